@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# ./build.sh run    installs, builds everything and runs the game's headless demo
+# ./build.sh test   installs, builds everything and runs all tests
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode="${1:-run}"
+shift || true
+./install.sh
+
+build_dir="${BUILD_DIR:-build}"
+jobs="${JOBS:-$(nproc)}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build "$build_dir" -j "$jobs"
+
+case "$mode" in
+    run)
+        exec "$build_dir/bin/Vendral" "$@"
+        ;;
+    test)
+        cd "$build_dir"
+        export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+        ctest --output-on-failure -j "$jobs" "$@"
+        ;;
+    *)
+        echo "usage: $0 run [args...] | test [ctest args...]" >&2
+        exit 2
+        ;;
+esac

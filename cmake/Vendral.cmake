@@ -1,0 +1,30 @@
+# vendral_add_test(<target> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per deliverable or layer, discovered by ctest.
+function(vendral_add_test target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${target}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vendral_add_benchmark(<target> SOURCES <files...> LIBS <targets...>)
+# Built by the default build, run by hand.
+function(vendral_add_benchmark target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt.
+macro(vendral_add_subfolders)
+    file(GLOB _vendral_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT _vendral_children)
+    foreach(_child ${_vendral_children})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+            add_subdirectory(${_child})
+        endif()
+    endforeach()
+endmacro()

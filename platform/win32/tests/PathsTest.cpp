@@ -1,0 +1,84 @@
+#include "Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+class PathsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_old = fs::current_path();
+        m_dir = fs::temp_directory_path() / ("vendral_paths_" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "data" / "NavData");
+        std::ofstream(m_dir / "data" / "stadtdaten.ini") << "[Stadt0]\n";
+        std::ofstream(m_dir / "data" / "NavData" / "nav_vec.dat") << "x";
+        fs::current_path(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_old);
+        fs::remove_all(m_dir);
+    }
+    fs::path m_old, m_dir;
+};
+
+TEST(Paths, NormalizeName)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Data\\StadtDaten.ini", "Data/StadtDaten.ini"}, {"./Data/verstecke.ini", "Data/verstecke.ini"},
+        {".\\Data\\.\\a.ini", "Data/a.ini"},            {"scripts//menu.ini", "scripts/menu.ini"},
+        {"/tmp/x", "/tmp/x"},                            {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NWin32::NormalizeName(c.in), c.out) << c.in;
+}
+
+TEST(Paths, NamesEqualIgnoresCaseAndSeparator)
+{
+    EXPECT_TRUE(NWin32::NamesEqual("Data\\StadtDaten.INI", "data/stadtdaten.ini"));
+    EXPECT_FALSE(NWin32::NamesEqual("Data/a", "Data/ab"));
+    EXPECT_FALSE(NWin32::NamesEqual("Data/a", "Data/b"));
+}
+
+TEST_F(PathsTest, FindsFilesWhateverTheCaseAndSeparator)
+{
+    EXPECT_TRUE(NWin32::FileExists("Data\\StadtDaten.ini"));
+    EXPECT_TRUE(NWin32::FileExists("./DATA/STADTDATEN.INI"));
+    EXPECT_TRUE(NWin32::FileExists("data\\navdata\\NAV_VEC.DAT"));
+    EXPECT_EQ(NWin32::ResolvePath("DATA\\navdata\\Nav_Vec.dat"), fs::path("data/NavData/nav_vec.dat"));
+    EXPECT_TRUE(NWin32::DirectoryExists("Data\\NAVDATA"));
+    EXPECT_FALSE(NWin32::FileExists("Data\\missing.ini"));
+    EXPECT_FALSE(NWin32::FileExists("Data"));
+
+    std::FILE* f = NWin32::OpenFile("Data\\StadtDaten.ini", "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[9] = {};
+    EXPECT_EQ(std::fread(buf, 1, 8, f), 8u);
+    EXPECT_STREQ(buf, "[Stadt0]");
+    std::fclose(f);
+}
+
+TEST_F(PathsTest, NewFilesKeepTheirSpellingInsideExistingFolders)
+{
+    EXPECT_EQ(NWin32::ResolvePath("DATA\\New\\File.txt"), fs::path("data/New/File.txt"));
+    std::FILE* f = NWin32::OpenFile("DATA\\Neu.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists(m_dir / "data" / "Neu.txt"));
+}
+
+TEST_F(PathsTest, AbsolutePathsResolveToo)
+{
+    const std::string abs = (m_dir / "DATA" / "StadtDaten.INI").string();
+    EXPECT_TRUE(NWin32::FileExists(abs));
+}
