@@ -14,12 +14,14 @@
 #include <vector>
 
 class CHaendler;
+class IMessageTexts;
 class INetworkLibrary;
 class ISessionClock;
+class ISessionWorld;
+class IWorldManagerTiming;
 class NotificationQueue;
 class SimRandom;
 class StartWorld;
-struct TownMapEntry;
 
 // A session fault that would leave this machine out of step with the others (a command that could not
 // be queued). The session cannot go on after it.
@@ -126,8 +128,8 @@ public:
     virtual CHaendler* GetPlayerTrader();
     CHaendler* GetLocalTrader() { return GetPlayerTrader(); }
 
-    // The simulation's random generator
-    SimRandom& GetRandom() { return *m_random; }
+    // The simulation's random generator: the world's one generator.
+    SimRandom& GetRandom();
 
     // Town map entries
     virtual void GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_t& y);
@@ -149,12 +151,20 @@ public:
     // Outside services, replaceable for tests; nullptr puts the program's own back.
     void SetClock(ISessionClock* clock);
     void SetNetworkLibrary(INetworkLibrary* library);
+    void SetWorld(ISessionWorld* world);
+    void SetMessageTexts(IMessageTexts* texts);              // none: nothing can be composed
+    void SetWorldManagerTiming(IWorldManagerTiming* timing); // none: no engine world manager
+
+    // The start-world choice of the selected game set-up (0 to 3), which fixes the pre-run's first tick.
+    void SetStartWorldChoice(std::uint8_t choice) { m_startWorldChoice = choice; }
 
     // The packets, for the pump's tests and the network thread.
     CommandPacket& GetOutgoing() { return m_outgoing; }
     CommandPacket& GetIncoming() { return m_incoming; }
 
 protected:
+    // The pump stores the time it read; a test drives the time advance with it directly.
+    void SetPumpTime(std::uint32_t time) { m_pumpTime = time; }
     // Runs one session command; the pump calls it for types from 0x10000.
     void ExecuteSessionCommand(CommandRecord& record);
     // A command that could not be queued would desynchronise this machine: the session stops.
@@ -168,6 +178,8 @@ private:
     };
 
     std::uint32_t Now();
+    IMessageTexts& Texts();
+    void SetGameSpeedThroughOptions(std::uint8_t speed);
     void EmitPause() { m_pauseSignal.emit(); }
     void HandleSimulationStep(const CommandRecord& record);
     void HandlePlayerInfoRequest(const CommandRecord& record);
@@ -182,9 +194,15 @@ private:
     std::uint32_t m_baseBattleStepLength = 0;
     std::uint32_t m_reservedTime = ReservedTimeDefault;
     std::uint32_t m_playTime = 0;
-    std::unique_ptr<StartWorld> m_startWorld;
+    StartWorld* m_startWorld = nullptr; // owned; made by the new-game set-up
     std::uint32_t m_playTimeStamp = 0;
-    std::vector<TownMapEntry> m_townEntries;
+    struct TownEntry
+    {
+        std::uint16_t x = 0, y = 0;
+        std::uint16_t approachX = 0, approachY = 0;
+        std::uint8_t seaSide = 255;
+    };
+    std::vector<TownEntry> m_townEntries;
     std::uint32_t m_sessionMode = SessionNone;
     std::int32_t m_lanGameCount = 0;
     std::vector<std::uint8_t> m_infoBlock;
@@ -201,7 +219,6 @@ private:
     std::unique_ptr<CommandPacket> m_merged;
     std::uint32_t m_threadId = 0;
     std::uint16_t m_versionNumber = 1000;
-    std::unique_ptr<SimRandom> m_random;
     std::uint32_t m_localTrader = NoLocalTrader;
     sigc::signal<void> m_pauseSignal;
     std::uint32_t m_prerunLength = PrerunLengthDefault;
@@ -216,6 +233,10 @@ private:
 
     ISessionClock* m_clock = nullptr;
     INetworkLibrary* m_library = nullptr;
+    ISessionWorld* m_world = nullptr;
+    IMessageTexts* m_texts = nullptr;
+    IWorldManagerTiming* m_worldManager = nullptr;
+    std::uint8_t m_startWorldChoice = 0;
 };
 
 // The program's one session object; tests may stand a recording one in for it (nullptr: the program's own).
