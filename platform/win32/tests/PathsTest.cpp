@@ -35,12 +35,9 @@ TEST(Paths, NormalizeName)
         const char* out;
     };
     const Case cases[] = {
-        {"Data\\StadtDaten.ini", "Data/StadtDaten.ini"},
-        {"./Data/verstecke.ini", "Data/verstecke.ini"},
-        {".\\Data\\.\\a.ini", "Data/a.ini"},
-        {"scripts//menu.ini", "scripts/menu.ini"},
-        {"/tmp/x", "/tmp/x"},
-        {"", ""},
+        {"Data\\StadtDaten.ini", "Data/StadtDaten.ini"}, {"./Data/verstecke.ini", "Data/verstecke.ini"},
+        {".\\Data\\.\\a.ini", "Data/a.ini"},            {"scripts//menu.ini", "scripts/menu.ini"},
+        {"/tmp/x", "/tmp/x"},                            {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NWin32::NormalizeName(c.in), c.out) << c.in;
