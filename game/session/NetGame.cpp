@@ -6,9 +6,9 @@
 #include "MessageTexts.h"
 #include "NetworkLibrary.h"
 #include "NotificationQueue.h"
-#include "SessionClock.h"
 #include "SessionWorld.h"
 #include "SimRandom.h"
+#include "Timer.h"
 #include "WorldManagerTiming.h"
 
 #include <algorithm>
@@ -17,7 +17,6 @@
 
 namespace
 {
-CSystemSessionClock g_systemClock;
 CNetworkLibrary g_networkLibrary;
 CSessionWorld g_sessionWorld;
 
@@ -74,11 +73,6 @@ NetGame::~NetGame()
 // ---------------------------------------------------------------------------------------------------------
 // Outside services
 
-void NetGame::SetClock(ISessionClock* clock)
-{
-    m_clock = clock;
-}
-
 void NetGame::SetNetworkLibrary(INetworkLibrary* library)
 {
     m_library = library;
@@ -101,7 +95,7 @@ void NetGame::SetWorldManagerTiming(IWorldManagerTiming* timing)
 
 std::uint32_t NetGame::Now()
 {
-    return (m_clock ? *m_clock : static_cast<ISessionClock&>(g_systemClock)).TimeGetTime();
+    return timeGetTime();
 }
 
 namespace

@@ -16,7 +16,6 @@
 class CHaendler;
 class IMessageTexts;
 class INetworkLibrary;
-class ISessionClock;
 class ISessionWorld;
 class IWorldManagerTiming;
 class NotificationQueue;
@@ -148,8 +147,8 @@ public:
     std::uint16_t GetVersionNumber() const { return m_versionNumber; }
     void SetVersionNumber(std::uint16_t version) { m_versionNumber = version; }
 
-    // Outside services, replaceable for tests; nullptr puts the program's own back.
-    void SetClock(ISessionClock* clock);
+    // Outside services, replaceable for tests; nullptr puts the program's own back. Real time is the
+    // multimedia clock (timeGetTime), which tests set with NWin32::SetClock.
     void SetNetworkLibrary(INetworkLibrary* library);
     void SetWorld(ISessionWorld* world);
     void SetMessageTexts(IMessageTexts* texts);              // none: nothing can be composed
@@ -231,7 +230,6 @@ private:
     std::unique_ptr<NotificationQueue> m_notifications;
     std::uint32_t m_pumpTime = 0;
 
-    ISessionClock* m_clock = nullptr;
     INetworkLibrary* m_library = nullptr;
     ISessionWorld* m_world = nullptr;
     IMessageTexts* m_texts = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "InGameController.h"
+#include "ManualClock.h"
 #include "MessageTexts.h"
 #include "NetGame.h"
 #include "NetworkLibrary.h"
-#include "SessionClock.h"
 #include "SessionWorld.h"
 
 #include <string>
@@ -12,11 +12,26 @@
 
 // Small stand-ins for what the session talks to, made by each test.
 
-class CFakeClock : public ISessionClock
+// The multimedia clock in simulated time; `now` is what timeGetTime reads.
+class CFakeClock
 {
 public:
-    std::uint32_t now = 0;
-    std::uint32_t TimeGetTime() override { return now; }
+    CFakeClock() { NWin32::SetClock(&m_clock); }
+    ~CFakeClock() { NWin32::SetClock(nullptr); }
+    CFakeClock(const CFakeClock&) = delete;
+
+    struct Now
+    {
+        NWin32::CManualClock& clock;
+        Now& operator=(std::uint32_t t)
+        {
+            clock.Set(t);
+            return *this;
+        }
+    } now{m_clock};
+
+private:
+    NWin32::CManualClock m_clock{0};
 };
 
 struct TickCall
@@ -157,7 +172,6 @@ public:
 
     CTestNetGame()
     {
-        SetClock(&clock);
         SetWorld(&world);
         SetNetworkLibrary(&library);
         SetMessageTexts(&texts);
