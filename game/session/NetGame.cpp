@@ -727,8 +727,8 @@ void NetGame::GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_
     x = y = 0;
     if (town < m_townEntries.size())
     {
-        x = m_townEntries[town].x;
-        y = m_townEntries[town].y;
+        x = m_townEntries[town].position[0];
+        y = m_townEntries[town].position[1];
     }
 }
 
@@ -737,8 +737,8 @@ bool NetGame::GetTownApproach(std::uint32_t town, std::uint16_t& x, std::uint16_
     x = y = 0;
     if (town >= m_townEntries.size())
         return false;
-    x = m_townEntries[town].approachX;
-    y = m_townEntries[town].approachY;
+    x = m_townEntries[town].approach[0];
+    y = m_townEntries[town].approach[1];
     return true;
 }
 
@@ -772,7 +772,14 @@ void NetGame::ResetGame()
 
 void NetGame::LoadTownEntries()
 {
-    throw std::logic_error("NetGame::LoadTownEntries: the town map entries are not part of this build");
+    m_townEntries.clear();
+    for (unsigned town = 0; town < 64; ++town)
+    {
+        TownMapEntry entry;
+        if (!TownMapEntry::Read(entry, static_cast<std::uint8_t>(town)))
+            break;
+        m_townEntries.push_back(entry);
+    }
 }
 
 void NetGame::PrepareStart()

@@ -2,6 +2,7 @@
 
 #include "CommandPacket.h"
 #include "CommandRecord.h"
+#include "TownMapEntry.h"
 
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
@@ -136,11 +137,14 @@ public:
     virtual std::uint8_t GetTownSeaSide(std::uint32_t town);
     std::uint8_t GetTownSeaDirection(std::uint32_t town) { return GetTownSeaSide(town); }
 
+    // Reads the town map entries again (at most 64, up to the first town without a position).
+    void LoadTownEntries();
+    std::uint32_t GetTownEntryCount() const { return static_cast<std::uint32_t>(m_townEntries.size()); }
+
     // Not yet part of this build: each fails with a clear error.
     virtual void AutoSave();
     virtual void IssueSyncCommand();
     virtual void ResetGame();
-    void LoadTownEntries();
     void PrepareStart();
 
     std::uint32_t PlayTime();
@@ -195,13 +199,7 @@ private:
     std::uint32_t m_playTime = 0;
     StartWorld* m_startWorld = nullptr; // owned; made by the new-game set-up
     std::uint32_t m_playTimeStamp = 0;
-    struct TownEntry
-    {
-        std::uint16_t x = 0, y = 0;
-        std::uint16_t approachX = 0, approachY = 0;
-        std::uint8_t seaSide = 255;
-    };
-    std::vector<TownEntry> m_townEntries;
+    std::vector<TownMapEntry> m_townEntries;
     std::uint32_t m_sessionMode = SessionNone;
     std::int32_t m_lanGameCount = 0;
     std::vector<std::uint8_t> m_infoBlock;
