@@ -218,9 +218,10 @@ TEST_F(ArchiverTest, ArchiveEntriesMapOnceAndReturnTheArchiveSpelling)
     EXPECT_EQ(nameA, nameB);
     EXPECT_EQ(a, b);
     EXPECT_EQ(sizeA, 5000u);
+    const std::string copied = nameA; // the name text goes with the last release
     EXPECT_EQ(arc_ReleaseMemMapped(m_container, nameA), 1);
     EXPECT_EQ(arc_ReleaseMemMapped(m_container, nameB), 1);
-    EXPECT_EQ(arc_ReleaseMemMapped(m_container, nameA), 0);
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, copied.c_str()), 0);
 }
 
 TEST_F(ArchiverTest, StoredAndDeflatedEntriesReadTheSame)
