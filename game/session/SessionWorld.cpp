@@ -57,9 +57,10 @@ bool CSessionWorld::GetConvoyTown(std::uint32_t convoy, std::uint8_t& town)
 std::uint16_t CSessionWorld::FindBattleFor(std::uint8_t)
 {
     // Without battles nobody takes part in one; who takes part in a battle is the sea battle's to say.
-    if (World::GetBattleCount() == 0)
-        return NoBattle;
-    throw std::logic_error("CSessionWorld::FindBattleFor: the sea battle's parties are not part of this build");
+    for (std::uint16_t slot = 0; slot < World::GetBattleCount(); ++slot)
+        if (World::GetBattleEntry(slot) != nullptr)
+            throw std::logic_error("CSessionWorld::FindBattleFor: the sea battle's parties are not part of this build");
+    return NoBattle;
 }
 
 int CSessionWorld::GetSeaBattleState(std::uint16_t)

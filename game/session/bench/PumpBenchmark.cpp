@@ -1,18 +1,13 @@
 #include "CommandTable.h"
 #include "NetGame.h"
 #include "SessionWorld.h"
-#if __has_include("World.h")
 #include "World.h"
-#define HAVE_WORLD 1
-#endif
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-void DoNothing(CommandRecord&)
-{
-}
+void DoNothing(CommandRecord&) {}
 
 CommandRecord Command(std::uint32_t type, std::uint32_t a1)
 {
@@ -64,11 +59,28 @@ void BM_EnqueueAndPump520(benchmark::State& state)
 }
 BENCHMARK(BM_EnqueueAndPump520);
 
-#ifdef HAVE_WORLD
+// The world's parts (events, sea lists, towns) are not all there yet; on an empty world they have
+// nothing to do, so the step runs the tick loop with work that does nothing.
+class CNoTickWork : public IWorldTickWork
+{
+public:
+    void StepBattle(BattleTableEntry&, std::uint32_t) override {}
+    void TraderDailyUpdate(CHaendler&, std::uint8_t) override {}
+    void StatisticsDailyStep() override {}
+    void NationRecalcTotals(CNation&) override {}
+    void TownStep(CStadt&) override {}
+    void HarbourListTick() override {}
+    void SeaListMove() override {}
+    void DispatchEvents(GameTime) override {}
+    void UpdateVisibility() override {}
+};
+
 // One simulation step of 16 ticks on an empty world.
 void BM_PumpStepOf16TicksOnAnEmptyWorld(benchmark::State& state)
 {
+    CNoTickWork noWork;
     World::Reset();
+    World::SetTickWork(&noWork);
     NetGame session;
     session.HostGame(1, u"SinglePlayerGame");
     for (auto _ : state)
@@ -82,10 +94,10 @@ void BM_PumpStepOf16TicksOnAnEmptyWorld(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 16);
     session.CloseSession();
+    World::SetTickWork(nullptr);
     World::Reset();
 }
 BENCHMARK(BM_PumpStepOf16TicksOnAnEmptyWorld);
-#endif
 } // namespace
 
 BENCHMARK_MAIN();
