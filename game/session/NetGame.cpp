@@ -128,9 +128,12 @@ void NetGame::FatalSessionError(const char* what)
 
 void NetGame::EnqueueCommand(const CommandRecord& record)
 {
-    // A network session takes the outgoing lock here; the network thread is not part of this build, so
-    // only the main thread touches the packet.
-    if (!m_outgoing.Append(record))
+    bool queued = false;
+    {
+        CPacketLock::CGuard guard(m_outgoingLock, IsNetworkSession());
+        queued = m_outgoing.Append(record);
+    }
+    if (!queued)
         FatalSessionError("NetGame: no memory for an overflow packet; a command could not be queued");
 }
 
@@ -141,11 +144,11 @@ void NetGame::PumpCommands()
     if (m_ownNumber == 0 && m_running)
         AdvanceGameTime();
 
-    if (m_sessionMode == SessionLocal)
-    {
-        if (!m_outgoing.MoveTo(m_incoming))
-            FatalSessionError("NetGame: no memory for an overflow packet; commands could not be moved");
-    }
+    // A network session leaves the outgoing packet to the network thread and holds the incoming packet
+    // until it is cleared; a local session moves its own commands straight across and takes no lock.
+    CPacketLock::CGuard guard(m_incomingLock, IsNetworkSession());
+    if (m_sessionMode == SessionLocal && !m_outgoing.MoveTo(m_incoming))
+        FatalSessionError("NetGame: no memory for an overflow packet; commands could not be moved");
 
     // Commands that the handlers issue land in the outgoing packet and run in a later pump.
     for (CommandPacket* packet = &m_incoming; packet; packet = packet->Overflow())

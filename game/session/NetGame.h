@@ -2,6 +2,7 @@
 
 #include "CommandPacket.h"
 #include "CommandRecord.h"
+#include "PacketLock.h"
 #include "TownMapEntry.h"
 
 #include <sigc++/connection.h>
@@ -164,6 +165,10 @@ public:
     // The packets, for the pump's tests and the network thread.
     CommandPacket& GetOutgoing() { return m_outgoing; }
     CommandPacket& GetIncoming() { return m_incoming; }
+    CPacketLock& GetOutgoingLock() { return m_outgoingLock; }
+    CPacketLock& GetIncomingLock() { return m_incomingLock; }
+    // The 112-byte game announcement block of the hosted session (bytes 20 to 111 are announced).
+    const std::vector<std::uint8_t>& GetInfoBlock() const { return m_infoBlock; }
 
 protected:
     // The pump stores the time it read; a test drives the time advance with it directly.
@@ -212,7 +217,9 @@ private:
     bool m_threadRunning = false;
     void* m_librarySession = nullptr;
     CommandPacket m_outgoing;
+    CPacketLock m_outgoingLock;
     CommandPacket m_incoming;
+    CPacketLock m_incomingLock;
     std::unique_ptr<CommandPacket> m_merged;
     std::uint32_t m_threadId = 0;
     std::uint16_t m_versionNumber = 1000;
