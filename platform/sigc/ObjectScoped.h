@@ -11,9 +11,10 @@ class ObjectScoped : public sigc::trackable
 {
 public:
     ObjectScoped() = default;
-    // A copy is a new object: it takes over none of the original's connections.
-    ObjectScoped(const ObjectScoped&) : sigc::trackable() {}
-    ObjectScoped& operator=(const ObjectScoped&) { return *this; }
+    // A copy is a new object and takes over none of the original's connections; assigning to an object
+    // disconnects the slots bound to it, as libsigc++ 2.0's trackable does.
+    ObjectScoped(const ObjectScoped&) = default;
+    ObjectScoped& operator=(const ObjectScoped&) = default;
     virtual ~ObjectScoped();
 };
 } // namespace SigC

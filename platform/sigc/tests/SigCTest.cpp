@@ -259,3 +259,21 @@ TEST_F(SigCTest, ScopedConnectionMovesAndReplaces)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a:1", "b:2"}));
     EXPECT_TRUE(changed.empty());
 }
+
+TEST_F(SigCTest, CopiedObjectsKeepTheirOwnConnections)
+{
+    SigC::Signal1<void, unsigned> changed;
+    auto* original = new CReceiver("original");
+    changed.connect(SigC::slot(*original, &CReceiver::OnValue));
+    CReceiver copy(*original);
+    delete original;
+    // The copy was never connected; the original's slot died with it.
+    changed.emit(1);
+    EXPECT_TRUE(g_calls.empty());
+
+    CReceiver target("target");
+    changed.connect(SigC::slot(target, &CReceiver::OnValue));
+    target = copy;
+    changed.emit(2);
+    EXPECT_TRUE(g_calls.empty()) << "assigning to an object disconnects the slots bound to it";
+}
