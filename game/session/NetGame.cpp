@@ -367,7 +367,7 @@ void NetGame::Resume()
     EmitPause();
 }
 
-sigc::connection NetGame::ConnectPauseSignal(const sigc::slot<void>& slot)
+SigC::Connection NetGame::ConnectPauseSignal(const SigC::Slot0<void>& slot)
 {
     return m_pauseSignal.connect(slot);
 }

@@ -5,8 +5,7 @@
 #include "PacketLock.h"
 #include "TownMapEntry.h"
 
-#include <sigc++/connection.h>
-#include <sigc++/signal.h>
+#include "SigC.h"
 
 #include <array>
 #include <cstdint>
@@ -86,7 +85,7 @@ public:
     bool IsStepPending() const { return m_stepPending != 0; }
     virtual void Pause();
     virtual void Resume();
-    sigc::connection ConnectPauseSignal(const sigc::slot<void>& slot);
+    SigC::Connection ConnectPauseSignal(const SigC::Slot0<void>& slot);
 
     // Game time
     void AdvanceGameTime();
@@ -224,7 +223,7 @@ private:
     std::uint32_t m_threadId = 0;
     std::uint16_t m_versionNumber = 1000;
     std::uint32_t m_localTrader = NoLocalTrader;
-    sigc::signal<void> m_pauseSignal;
+    SigC::Signal0<void> m_pauseSignal;
     std::uint32_t m_prerunLength = PrerunLengthDefault;
     std::uint32_t m_timeMode = TimeNormal;
     std::uint32_t m_lastAdvance = 0;
