@@ -150,6 +150,13 @@ void NetGame::PumpCommands()
     if (m_sessionMode == SessionLocal && !m_outgoing.MoveTo(m_incoming))
         FatalSessionError("NetGame: no memory for an overflow packet; commands could not be moved");
 
+    // The packet is emptied even when a command throws, so that no command of it runs twice.
+    struct CClearOnExit
+    {
+        CommandPacket& packet;
+        ~CClearOnExit() { packet.Clear(); }
+    } clearOnExit{m_incoming};
+
     // Commands that the handlers issue land in the outgoing packet and run in a later pump.
     for (CommandPacket* packet = &m_incoming; packet; packet = packet->Overflow())
     {
@@ -162,7 +169,6 @@ void NetGame::PumpCommands()
                 ExecuteSessionCommand(record);
         }
     }
-    m_incoming.Clear();
 }
 
 void NetGame::ExecuteSessionCommand(CommandRecord& record)

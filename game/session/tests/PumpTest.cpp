@@ -122,6 +122,23 @@ TEST_F(Pump, CommandThatCannotBeQueuedIsAFatalSessionError)
     EXPECT_EQ(session.GetOutgoing().ChainCount(), 52u);
 }
 
+void Throw(CommandRecord&)
+{
+    throw std::runtime_error("handler failed");
+}
+
+// A command that throws must not leave the commands before it to run a second time in the next pump.
+TEST_F(Pump, NoCommandRunsTwiceAfterAThrow)
+{
+    CCommandTable::Instance().Set(5, &Throw);
+    IssueCommand(Make(3, 1));
+    IssueCommand(Make(5, 2));
+    EXPECT_THROW(session.PumpCommands(), std::runtime_error);
+    EXPECT_TRUE(session.GetIncoming().ChainEmpty());
+    session.PumpCommands();
+    EXPECT_EQ(g_ran.size(), 1u);
+}
+
 TEST_F(Pump, ALocalSessionTakesNoLock)
 {
     g_locksHeld.clear();
