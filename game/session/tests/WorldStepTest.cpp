@@ -1,5 +1,8 @@
+#include "Haendler.h"
+#include "Konvoi.h"
 #include "ManualClock.h"
 #include "NetGame.h"
+#include "Stadt.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +75,28 @@ TEST_F(WorldStep, FrameStepsTheWorldClock)
     clock.Set(1100); // a stall: at most 16 ticks
     session.PumpCommands();
     EXPECT_EQ(World::GetGameTime(), start + 18);
+}
+
+// The session reads the local trader and its first convoy from the world itself.
+TEST_F(WorldStep, LocalTraderAndResumeFromTheWorld)
+{
+    EXPECT_EQ(session.GetPlayerTrader(), nullptr); // no local trader
+    const std::uint16_t trader = World::AddHaendler();
+    session.SetLocalTraderIndex(trader);
+    ASSERT_NE(session.GetPlayerTrader(), nullptr);
+    EXPECT_EQ(session.GetPlayerTrader(), World::GetHaendler(trader));
+    session.SetLocalTraderIndex(trader + 1);
+    EXPECT_EQ(session.GetPlayerTrader(), nullptr);
+    session.SetLocalTraderIndex(trader);
+
+    const std::uint16_t convoy =
+        World::AddKonvoi(100, 100, World::None8, static_cast<std::uint8_t>(trader), World::None16, 0);
+    ASSERT_EQ(World::GetHaendler(trader)->firstKonvoi, convoy);
+    ASSERT_EQ(World::AddStadt(new CStadt()), 0);
+    World::GetKonvoi(convoy)->town = 0; // lying in town 0
+    session.Resume();
+    EXPECT_FALSE(session.IsRunning());
+    World::GetKonvoi(convoy)->town = 1; // not a town: at sea
+    session.Resume();
+    EXPECT_TRUE(session.IsRunning());
 }
