@@ -208,6 +208,24 @@ TEST_F(NamedObjectRegistryTest, AnObjectUnderTwoNamesKeepsItsCountAndGoesOnce)
     delete resource;
 }
 
+// Regression: a registered object passed for another registered name is not destroyed under its holders.
+TEST_F(NamedObjectRegistryTest, ARegisteredObjectPassedForAnotherNameSurvives)
+{
+    SCalls a, b;
+    auto* first = new CProbe(a);
+    auto* second = new CProbe(b);
+    ASSERT_EQ(m_registry->Acquire(first, "first", 0), first);
+    ASSERT_EQ(m_registry->Acquire(second, "second", 0), second);
+    EXPECT_EQ(m_registry->Acquire(first, "second", 0), second);
+    EXPECT_EQ(a.destroyed, 0);
+    EXPECT_EQ(first->GetRefCount(), 1u);
+    EXPECT_EQ(second->GetRefCount(), 2u);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "first", 0), first);
+    Shutdown();
+    EXPECT_EQ(a.destroyed, 1);
+    EXPECT_EQ(b.destroyed, 1);
+}
+
 TEST_F(NamedObjectRegistryTest, TheRegistryDestroysWhatIsStillRegisteredOnce)
 {
     SCalls a, b;
