@@ -45,8 +45,8 @@ public:
     void UpdateVisibility() override { g_SeaList.UpdateVisibility(); }
 };
 
-// The world's fields, in the world's order.
-struct WorldState
+// The world's fields, in the world's order. It is a scoped object, so slots bound to it end with it.
+struct WorldState : public SigC::ObjectScoped
 {
     WorldState()
     {
