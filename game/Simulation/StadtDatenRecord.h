@@ -46,7 +46,7 @@ inline bool ParseDoubledPoint(const char* text, std::uint16_t& x, std::uint16_t&
 // Reads section "Stadt<n>" from an ini reader with the private-profile calls GetString (section, key, default,
 // buffer, size) and GetInt (section, key, default). False when "Stadtposition" is missing or not two numbers:
 // that town and every later one do not exist.
-template <class Ini> bool ReadRecord(const Ini& ini, unsigned int n, StadtDatenRecord& out)
+template <class Ini> bool ReadRecord(Ini& ini, unsigned int n, StadtDatenRecord& out)
 {
     out = StadtDatenRecord{};
     char section[32];
