@@ -652,7 +652,7 @@ TEST_F(SeaObjectTest, HarbourWalkSurvivesMembersLeaving)
 
 TEST_F(SeaObjectTest, CheckNearbySeesOnlyPlayerConvoysWithin300)
 {
-    world.traders = {CTestWorld::Trader{0}, CTestWorld::Trader{1}};
+    world.traders = {CTestWorld::TraderWith(0), CTestWorld::TraderWith(1)};
     struct Case
     {
         const char* name;
@@ -713,7 +713,7 @@ TEST_F(SeaObjectTest, UpdateVisibilityMarksWhatPlayerConvoysSee)
 {
     CTestObject mine(true), seen(true), unseen(true), idle(true);
     world.convoys = {&mine, &idle};
-    world.traders = {CTestWorld::Trader{0, 0}, CTestWorld::Trader{0, 1}, CTestWorld::Trader{1, 65535}};
+    world.traders = {CTestWorld::TraderWith(0, 0), CTestWorld::TraderWith(0, 1), CTestWorld::TraderWith(1, 65535)};
     Konvoi(mine, 9, 1, 0, 0);
     Konvoi(idle, 0, 1, 1, 1);
     Konvoi(seen, 9, 2, 255, 2);
@@ -824,7 +824,7 @@ TEST_F(SeaObjectTest, FindFreeWaterSpotNearAvoidsPlayerConvoys)
 {
     // A 300-unit ring is far beyond our grid; use the fine-grid-free open sea of an unloaded world.
     world.nav.Clear();
-    world.traders = {CTestWorld::Trader{0}};
+    world.traders = {CTestWorld::TraderWith(0)};
     CTestObject self;
     self.Place(5000, 5000);
     self.heading = 0;
