@@ -7,14 +7,14 @@
 namespace
 {
 constexpr SchiffTypeValues TYPE_VALUES[SCHIFF_TYPE_COUNT] = {
-    {5, 4, 30, 8, 10, 25, 0},      // Pinasse
-    {5, 6, 40, 14, 11, 25, 1},     // Schaluppe
-    {8, 6, 50, 16, 11, 40, 2},     // Brigg
-    {8, 8, 60, 20, 12, 40, 3},     // Barke
-    {12, 8, 80, 16, 10, 60, 4},    // Fleute
-    {18, 10, 100, 28, 11, 90, 6},  // Fregatte
-    {20, 10, 120, 36, 10, 100, 8}, // Karavelle
-    {20, 10, 140, 40, 12, 100, 9}, // Karacke
+    {5, 4, 30, 8, 10, 25, 0},       // Pinasse
+    {5, 6, 40, 14, 11, 25, 1},      // Schaluppe
+    {8, 6, 50, 16, 11, 40, 2},      // Brigg
+    {8, 8, 60, 20, 12, 40, 3},      // Barke
+    {12, 8, 80, 16, 10, 60, 4},     // Fleute
+    {18, 10, 100, 28, 11, 90, 6},   // Fregatte
+    {20, 10, 120, 36, 10, 100, 8},  // Karavelle
+    {20, 10, 140, 40, 12, 100, 9},  // Karacke
     {24, 12, 160, 46, 13, 120, 10}, // Galeone
     {28, 14, 200, 50, 14, 140, 11}, // Linienschiff
     {20, 6, 100, 10, 11, 100, 5},   // Handelsfleute
@@ -194,8 +194,7 @@ void CSchiff::RollRandomAttribute()
 void CSchiff::RequestRepair(std::uint16_t shipIndex) const
 {
     ISeaWorld& world = NSeaWorld::Get();
-    if (town >= world.TownCount() || owner >= world.TraderCount() || convoy < world.ConvoyTableSize() ||
-        state != 0)
+    if (town >= world.TownCount() || owner >= world.TraderCount() || convoy < world.ConvoyTableSize() || state != 0)
     {
         return;
     }
@@ -207,8 +206,7 @@ void CSchiff::RequestRepair(std::uint16_t shipIndex) const
         return;
     }
     world.IssueCommand(CMD_SHIP_PAID_SERVICE, static_cast<std::uint32_t>(price), days * 512,
-                       shipIndex | (static_cast<std::uint32_t>(town) << 16) |
-                           (static_cast<std::uint32_t>(owner) << 24),
+                       shipIndex | (static_cast<std::uint32_t>(town) << 16) | (static_cast<std::uint32_t>(owner) << 24),
                        0);
 }
 

@@ -229,7 +229,8 @@ bool SeaObject::CheckNearby() const
     ISeaWorld& world = World();
     const std::int32_t ox = WholeX();
     const std::int32_t oy = WholeY();
-    auto counts = [&](const SeaObject* other) {
+    auto counts = [&](const SeaObject* other)
+    {
         if (!other->IsKonvoi())
         {
             return false;
@@ -533,10 +534,8 @@ void CurrentAt(std::int32_t x, std::int32_t y, FixedPoint16& cx, FixedPoint16& c
     const std::int32_t a2 = 90 * x / 4864;
     const std::int32_t a3 = 90 * x / 2432;
     const std::int32_t a4 = 90 * y / 3840;
-    cx = FixedPoint16::FromRaw(
-        static_cast<std::int32_t>((static_cast<std::int64_t>(Sine(a1)) * Sine(a2)) >> 16));
-    cy = FixedPoint16::FromRaw(
-        static_cast<std::int32_t>((static_cast<std::int64_t>(Sine(a3)) * Sine(a4)) >> 16));
+    cx = FixedPoint16::FromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(Sine(a1)) * Sine(a2)) >> 16));
+    cy = FixedPoint16::FromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(Sine(a3)) * Sine(a4)) >> 16));
 }
 
 void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
@@ -578,10 +577,8 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
         {
             const FixedPoint16 cosine = FixedPoint16::FromRaw(static_cast<std::int32_t>((dot * 65536) / lengths));
             const FixedPoint16 fifth = FixedPoint16::FromRaw(13107);
-            dx = FixedPoint16::FromRaw(
-                dx.Raw() + FixedPoint16::Mul(FixedPoint16::Mul(dx, fifth), cosine).Raw());
-            dy = FixedPoint16::FromRaw(
-                dy.Raw() + FixedPoint16::Mul(FixedPoint16::Mul(dy, fifth), cosine).Raw());
+            dx = FixedPoint16::FromRaw(dx.Raw() + FixedPoint16::Mul(FixedPoint16::Mul(dx, fifth), cosine).Raw());
+            dy = FixedPoint16::FromRaw(dy.Raw() + FixedPoint16::Mul(FixedPoint16::Mul(dy, fifth), cosine).Raw());
             const FixedPoint16 s = FixedPoint16::FromRaw(speed);
             const std::int32_t corrected = speed + FixedPoint16::Mul(FixedPoint16::Mul(s, fifth), cosine).Raw();
             effectiveSpeed = static_cast<std::uint16_t>(corrected >> 8);
@@ -646,7 +643,8 @@ void SeaObject::MoveAlongRoute()
         TickAtSea();
         return;
     }
-    auto endRoute = [&]() {
+    auto endRoute = [&]()
+    {
         dx = dy = FixedPoint16();
         speed = effectiveSpeed = 0;
         DeleteRoute();
@@ -911,8 +909,7 @@ void NearestTwo(SeaPoint s, SeaPoint p, std::int32_t& first, std::int32_t& secon
     first = second = 0;
     for (std::int32_t i = 0; i < 12; ++i)
     {
-        const std::int64_t d =
-            Square(s.x + STORM_CIRCLE[i][0] - p.x) + Square(s.y + STORM_CIRCLE[i][1] - p.y);
+        const std::int64_t d = Square(s.x + STORM_CIRCLE[i][0] - p.x) + Square(s.y + STORM_CIRCLE[i][1] - p.y);
         if (d1 < 0 || d < d1)
         {
             second = first;
@@ -1083,9 +1080,10 @@ void SeaObject::SetInterceptRoute(const SeaObject& target)
 void SeaObject::SetPatrolCircle(std::int16_t cx, std::int16_t cy, std::int16_t radius)
 {
     // sin of k * 22.5 degrees in 16.16, clockwise from north.
-    static constexpr std::int32_t SIN16[16] = {0,      25079,  46340,  60547,  65536,  60547,  46340,  25079,
-                                               0,      -25079, -46340, -60547, -65536, -60547, -46340, -25079};
-    auto offset = [radius](std::int32_t s) {
+    static constexpr std::int32_t SIN16[16] = {0, 25079,  46340,  60547,  65536,  60547,  46340,  25079,
+                                               0, -25079, -46340, -60547, -65536, -60547, -46340, -25079};
+    auto offset = [radius](std::int32_t s)
+    {
         const std::int32_t magnitude = (std::abs(static_cast<std::int32_t>(radius)) * std::abs(s)) >> 16;
         return (s < 0) != (radius < 0) ? -magnitude : magnitude;
     };
@@ -1285,10 +1283,9 @@ SeaPoint RandomPointOnNationRoute(std::uint32_t r, std::uint32_t nationMask)
 
 void FindFreeWaterSpotNear(std::int16_t& outX, std::int16_t& outY, const SeaObject& object)
 {
-    static constexpr std::int16_t AROUND[16][2] = {{0, -300},   {114, -277}, {212, -212}, {277, -114},
-                                                   {300, 0},    {277, 114},  {212, 212},  {114, 277},
-                                                   {0, 300},    {-114, 277}, {-212, 212}, {-277, 114},
-                                                   {-300, 0},   {-277, -114}, {-212, -212}, {-114, -277}};
+    static constexpr std::int16_t AROUND[16][2] = {
+        {0, -300}, {114, -277}, {212, -212}, {277, -114}, {300, 0},  {277, 114},   {212, 212},   {114, 277},
+        {0, 300},  {-114, 277}, {-212, 212}, {-277, 114}, {-300, 0}, {-277, -114}, {-212, -212}, {-114, -277}};
     ISeaWorld& world = World();
     outX = object.WholeX();
     outY = object.WholeY();

@@ -1,4 +1,4 @@
 #include "Seamarker.h"
 
-sigc::signal<void, std::uint16_t> SeamarkerShown;
-sigc::signal<void, std::uint16_t> SeamarkerHidden;
+SigC::Signal1<void, std::uint16_t> SeamarkerShown;
+SigC::Signal1<void, std::uint16_t> SeamarkerHidden;

@@ -3,7 +3,7 @@
 #include "NotBuiltYet.h"
 #include "SeaObject.h"
 
-#include <sigc++/signal.h>
+#include "SigC.h"
 
 #include <cstdint>
 
@@ -27,5 +27,5 @@ public:
 };
 
 // Carry a marker id to the sea chart.
-extern sigc::signal<void, std::uint16_t> SeamarkerShown;
-extern sigc::signal<void, std::uint16_t> SeamarkerHidden;
+extern SigC::Signal1<void, std::uint16_t> SeamarkerShown;
+extern SigC::Signal1<void, std::uint16_t> SeamarkerHidden;

@@ -45,8 +45,8 @@ public:
     void UpdateVisibility() override { g_SeaList.UpdateVisibility(); }
 };
 
-// The world's fields, in the world's order.
-struct WorldState
+// The world's fields, in the world's order. It is a scoped object, so slots bound to it end with it.
+struct WorldState : public SigC::ObjectScoped
 {
     WorldState()
     {
@@ -59,9 +59,10 @@ struct WorldState
             report.Empty();
         }
     }
-    ~WorldState() { Clear(); }
+    // The end of the process deletes the markers without telling anyone.
+    ~WorldState() { Clear(false); }
 
-    void Clear();
+    void Clear(bool announceMarkers);
 
     WorldSignals signals;
     std::uint16_t dayOfYear = 0;
@@ -132,7 +133,7 @@ template <typename T> void FreeRecords(std::vector<T>& table)
     table.shrink_to_fit();
 }
 
-void WorldState::Clear()
+void WorldState::Clear(bool announceMarkers)
 {
     for (std::uint8_t t = 0; t < World::MaxTowns; ++t)
     {
@@ -156,7 +157,10 @@ void WorldState::Clear()
     DeleteAll(pirateIslands);
     for (CSeamarker*& marker : seamarkers)
     {
-        SeamarkerHidden.emit(marker->id);
+        if (announceMarkers)
+        {
+            SeamarkerHidden.emit(marker->id);
+        }
         delete marker;
         marker = nullptr;
     }
@@ -355,7 +359,7 @@ void World::Reset()
     {
         nation.Reset();
     }
-    w.Clear();
+    w.Clear(true);
 }
 
 WorldSignals& World::Signals()
@@ -1447,9 +1451,9 @@ std::uint16_t World::GetTownDistance(std::uint8_t a, std::uint8_t b)
 // ---------------------------------------------------------------------------------------------------------------
 // Unique-pirate reports
 
-CUPReport& World::GetUPReportRecord(std::uint8_t report)
+CUPReport* World::GetUPReportRecord(std::uint8_t report)
 {
-    return S().upReports[std::min<std::size_t>(report, UPReportCount - 1)];
+    return report < UPReportCount ? &S().upReports[report] : nullptr;
 }
 
 std::uint8_t World::GetUPReportCount()

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// The one object through which the player acts on a running game. The program keeps it in a global pointer that
-// is null outside a running game; every caller in the simulation tests it first. Below are the calls the game
-// session makes of it.
+// The controller of the map and screens of a running game, as far as the game session talks to it. There
+// is one, reached through g_pInGameController; none before a game is shown. The session and the missions
+// test for it before they show anything.
 class InGameController
 {
 public:

@@ -3,6 +3,7 @@
 #include "ByteWriter.h"
 #include "Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -300,18 +301,24 @@ CNavWriter::Files CNavWriter::Build(std::uint8_t regionRows, std::uint8_t region
         files.junction = junction.Take();
     }
 
-    // The fine grid repeats each coarse cell over its 4 x 4 fine cells; beyond the mask is land.
-    files.playerNav.assign(static_cast<std::size_t>(FINE_WIDTH) * FINE_HEIGHT / 8, 0);
-    for (std::int32_t fy = 0; fy < FINE_HEIGHT; ++fy)
+    // The fine grid repeats each coarse cell over its 4 x 4 fine cells; beyond the mask is land. A coarse cell
+    // is half a byte of a fine row, so a row is made once per coarse row and copied four times.
+    const std::size_t rowBytes = FINE_WIDTH / 8;
+    files.playerNav.assign(rowBytes * FINE_HEIGHT, 0xFF);
+    std::vector<std::uint8_t> row(rowBytes);
+    for (std::int32_t cy = 0; cy < m_height && cy * 4 < FINE_HEIGHT; ++cy)
     {
-        for (std::int32_t fx = 0; fx < FINE_WIDTH; ++fx)
+        std::fill(row.begin(), row.end(), 0xFF);
+        for (std::int32_t cx = 0; cx < m_width && cx * 4 < FINE_WIDTH; ++cx)
         {
-            const std::int32_t cx = fx / 4;
-            const std::int32_t cy = fy / 4;
-            if (cx >= m_width || cy >= m_height || IsLand(cx, cy))
+            if (!IsLand(cx, cy))
             {
-                SetBit(files.playerNav, static_cast<std::size_t>(fy) * FINE_WIDTH + fx);
+                row[cx / 2] &= static_cast<std::uint8_t>(cx % 2 ? 0xF0 : 0x0F);
             }
+        }
+        for (std::int32_t k = 0; k < 4; ++k)
+        {
+            std::copy(row.begin(), row.end(), files.playerNav.begin() + (cy * 4 + k) * rowBytes);
         }
     }
     return files;

@@ -95,6 +95,13 @@ public:
         std::int32_t money = 0;
         std::vector<std::uint8_t> knownTowns;
     };
+    static Trader TraderWith(std::uint32_t flags, std::uint16_t firstConvoy = 65535)
+    {
+        Trader t;
+        t.flags = flags;
+        t.firstConvoy = firstConvoy;
+        return t;
+    }
     struct KonvoiData
     {
         std::uint8_t state = 9;
