@@ -9,6 +9,7 @@
 #include "RecordBytes.h"
 #include "Schiff.h"
 #include "Stadt.h"
+#include "UPReport.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -409,5 +410,143 @@ TEST_F(HaendlerTest, TruncatedAndOversizedRecordsAreRefused)
     CByteReader markedIn(marked);
     EXPECT_THROW(h.Load(markedIn, 502, 3), CExeptInfo);
     EXPECT_EQ(h.money, 55);
+}
+} // namespace
+
+namespace
+{
+class HaendlerWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override { World::Reset(); }
+};
+
+TEST_F(HaendlerWorldTest, ClaimReportCreditsTheHouse)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->ClaimReport(5);
+    EXPECT_EQ(h->reportBits, 1u << 5);
+    EXPECT_EQ(World::GetUPReportRecord(5).trader, h->ownIndex);
+    EXPECT_EQ(h->rankPoints.Raw(), 20 * 65536);
+    h->ClaimReport(20);
+    EXPECT_EQ(h->reportBits, 1u << 5);
+}
+
+TEST_F(HaendlerWorldTest, FindKontorNeedsTheRightAndThePost)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    const std::uint16_t a = World::AddHaendler();
+    const std::uint16_t b = World::AddHaendler();
+    CHaendler* h = World::GetHaendler(a);
+    World::GetHaendler(b)->kind = 5;
+    h->kind = 5;
+    World::AddKontor(b, 0);
+    const std::uint16_t own = World::AddKontor(a, 0);
+    EXPECT_EQ(h->FindKontor(0), 65535) << "no right";
+    h->SetKontorRight(0);
+    EXPECT_EQ(h->FindKontor(0), own);
+    EXPECT_EQ(h->FindKontor(1), 65535);
+}
+
+// The daily refill of the sailor pools: a pool above the town's sailors is full again; otherwise it grows by
+// (mood class + 10) x population / 500, or by half the sailors and five when that is more than the sailors.
+TEST_F(HaendlerWorldTest, DailySailorPoolRefill)
+{
+    struct Case
+    {
+        std::uint8_t pool;
+        std::uint16_t sailors, population;
+        std::uint8_t moodLevel;
+        std::uint8_t after;
+    };
+    const Case cases[] = {{100, 50, 1000, 4, 250},  {10, 50, 1000, 4, 38},  {10, 20, 5000, 5, 25},
+                          {240, 255, 9000, 6, 250}, {245, 0, 1000, 4, 245}, {0, 0, 0, 4, 0}};
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        auto* town = new CStadt;
+        town->sailors = c.sailors;
+        town->population = c.population;
+        town->moodLevel = c.moodLevel;
+        World::AddStadt(town);
+        CHaendler* h = World::GetHaendler(World::AddHaendler());
+        h->CreateStatistics();
+        h->GetStatistics()->sailorPool[0] = c.pool;
+        h->DailyUpdate(3);
+        EXPECT_EQ(h->GetStatistics()->sailorPool[0], c.after) << int(c.pool) << " " << c.sailors;
+    }
+}
+
+TEST_F(HaendlerWorldTest, HireableSailorsAndThePool)
+{
+    auto* town = new CStadt;
+    town->nation = 1;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    EXPECT_EQ(h->GetHireableSailors(0, 300), 250) << "without statistics";
+    EXPECT_EQ(h->GetHireableSailors(0, 30), 30);
+    h->CreateStatistics();
+    h->GetStatistics()->sailorPool[0] = 40;
+    h->reputation[1] = FixedPoint16::FromInt(45); // level 3
+    EXPECT_EQ(h->GetHireableSailors(0, 50), 30);
+    h->ConsumeSailorPool(0, 12, 50);
+    EXPECT_EQ(h->GetStatistics()->sailorPool[0], 18);
+    h->ConsumeSailorPool(0, 100, 50);
+    EXPECT_EQ(h->GetStatistics()->sailorPool[0], 0);
+}
+
+TEST_F(HaendlerWorldTest, AssetsCountMoneyAndShips)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->money = 5000;
+    World::AddSchiff(0, static_cast<std::uint8_t>(h->ownIndex), SCHIFF_GALEONE);
+    World::AddSchiff(0, static_cast<std::uint8_t>(h->ownIndex), SCHIFF_PINASSE);
+    h->RecalculateAssets();
+    EXPECT_EQ(h->assets, 5000 + 180000 + 10000);
+}
+
+TEST_F(HaendlerWorldTest, BuyShipFromTheShipyard)
+{
+    CStadt* town = new CStadt;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    const std::uint16_t ship = World::AddSchiff(0, 255, SCHIFF_LINIENSCHIFF);
+    town->firstShip = World::GetSchiff(ship)->next;
+    World::GetSchiff(ship)->next = 65535;
+    town->firstShipyardShip = ship;
+
+    h->money = 100;
+    EXPECT_FALSE(h->BuyShip(0, ship, 1000)) << "not enough money";
+    h->money = 5000;
+    ASSERT_TRUE(h->BuyShip(0, ship, 1000));
+    EXPECT_EQ(h->money, 4000);
+    EXPECT_EQ(town->firstShipyardShip, 65535);
+    EXPECT_EQ(town->firstShip, ship);
+    EXPECT_EQ(h->firstShip, ship);
+    EXPECT_EQ(World::GetSchiff(ship)->owner, h->ownIndex);
+    EXPECT_EQ(h->rankPoints.Raw(), 14 * 65536);
+    EXPECT_EQ(h->shipPoints, 14);
+    EXPECT_FALSE(h->BuyShip(0, ship, 1)) << "no longer offered";
+}
+
+TEST_F(HaendlerWorldTest, ShipPointsStopAtOneHundred)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->shipPoints = 95;
+    h->AddShipPoints(14);
+    EXPECT_EQ(h->shipPoints, 100);
+    EXPECT_EQ(h->rankPoints.Raw(), 5 * 65536);
+    h->AddShipPoints(14);
+    EXPECT_EQ(h->rankPoints.Raw(), 5 * 65536);
+    for (int i = 0; i < 30; ++i)
+        h->AddBuildingPoints();
+    EXPECT_EQ(h->buildingPoints, 25);
+    EXPECT_EQ(h->rankPoints.Raw(), (5 + 100) * 65536);
 }
 } // namespace
