@@ -8,11 +8,13 @@
 #include "NetGame.h"
 #include "RecordBytes.h"
 #include "Schiff.h"
+#include "SimRandom.h"
 #include "Stadt.h"
 #include "UPReport.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
+#include <sigc++/connection.h>
 
 #include <vector>
 
@@ -548,5 +550,141 @@ TEST_F(HaendlerWorldTest, ShipPointsStopAtOneHundred)
         h->AddBuildingPoints();
     EXPECT_EQ(h->buildingPoints, 25);
     EXPECT_EQ(h->rankPoints.Raw(), (5 + 100) * 65536);
+}
+} // namespace
+
+namespace
+{
+class HaendlerTownsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override
+    {
+        SetNetGame(nullptr);
+        World::Reset();
+    }
+    static CStadt& Town(std::uint8_t nation, std::int16_t x, std::int16_t y)
+    {
+        auto* town = new CStadt;
+        town->nation = nation;
+        town->PlaceAt(x, y);
+        World::AddStadt(town);
+        return *town;
+    }
+};
+
+// A new house knows its start town and the four nearest towns of that town's nation; the small random part of
+// the key (below 4096) cannot reorder towns this far apart.
+TEST_F(HaendlerTownsTest, InitKnowsTheStartTownAndItsFourNearest)
+{
+    Town(1, 1000, 1000);               // 0: start
+    Town(1, 1000 + 500, 1000);         // 1
+    Town(1, 1000, 1000 + 700);         // 2
+    Town(2, 1010, 1000);               // 3: another nation
+    Town(1, 1000 - 900, 1000);         // 4
+    Town(1, 1000, 1000 - 1100);        // 5
+    Town(1, 1000 + 1300, 1000);        // 6: fifth nearest
+    Town(1, 1000 + 2000, 1000 + 2000); // 7
+    CHaendler* player = World::GetHaendler(World::AddHaendler());
+    player->homeNation = 1;
+    player->Init(1, 0, 12345);
+    EXPECT_EQ(player->knownTowns, 0b110111u);
+    for (std::uint8_t t : {0, 1, 2, 4, 5})
+    {
+        EXPECT_TRUE(World::GetStadt(t)->situation & STADT_SITUATION_KNOWN) << int(t);
+        EXPECT_TRUE(player->HasVisited(t)) << int(t);
+    }
+    EXPECT_FALSE(World::GetStadt(6)->situation & STADT_SITUATION_KNOWN);
+    EXPECT_FALSE(player->HasVisited(6));
+    EXPECT_EQ(player->GetReputation(1), 60);
+    EXPECT_EQ(player->GetReputation(0), 35);
+    EXPECT_EQ(player->startTown, 0);
+
+    CHaendler* house = World::GetHaendler(World::AddHaendler());
+    house->kind = HAENDLER_KIND_KEEPS_HOME_REPUTATION;
+    house->Init(3, 0, 1);
+    EXPECT_EQ(house->GetReputation(3), 60);
+    EXPECT_EQ(house->visitedTowns, 0u) << "only players' houses visit at start";
+}
+
+TEST_F(HaendlerTownsTest, TownMasksIgnoreTownsThatDoNotExist)
+{
+    Town(0, 100, 100);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->MarkTownKnown(0);
+    h->MarkTownKnown(1);
+    h->SetKontorRight(5);
+    EXPECT_EQ(h->knownTowns, 1u);
+    EXPECT_EQ(h->kontorRights, 0u);
+    EXPECT_FALSE(h->KnowsTown(1));
+    EXPECT_TRUE(h->HasVisited(1)) << "an invalid town counts as visited";
+    EXPECT_FALSE(h->HasVisited(0));
+    EXPECT_EQ(h->GetDaysSinceVisit(0), 255);
+    h->EnterTown(0);
+    EXPECT_EQ(h->GetDaysSinceVisit(0), 0);
+    EXPECT_EQ(h->eventFlags & 0x4, 0x4u);
+    EXPECT_EQ(h->GetDaysSinceVisit(1), 0);
+}
+
+// Only a founded town can become a home town, only once, and the local player's is announced.
+TEST_F(HaendlerTownsTest, SetHomeTown)
+{
+    RecordingNetGame net;
+    SetNetGame(&net);
+    CStadt& plain = Town(0, 100, 100);
+    CStadt& founded = Town(0, 200, 100);
+    founded.situation = STADT_SITUATION_FOUNDED;
+    (void)plain;
+    const std::uint16_t index = World::AddHaendler();
+    net.SetLocalTraderIndex(index);
+    CHaendler* h = World::GetHaendler(index);
+    std::vector<std::uint8_t> heard;
+    sigc::connection c = World::Signals().homeTownSet.connect([&](std::uint8_t t) { heard.push_back(t); });
+    h->SetHomeTown(0);
+    EXPECT_EQ(h->homeTown, 255);
+    h->SetHomeTown(1);
+    EXPECT_EQ(h->homeTown, 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], 1);
+    founded.situation |= STADT_SITUATION_FOUNDED;
+    h->SetHomeTown(1);
+    EXPECT_EQ(heard.size(), 1u) << "already set";
+    c.disconnect();
+}
+
+TEST_F(HaendlerTownsTest, ConvoyListHoldsTheFirstTen)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->CreateStatistics();
+    std::vector<std::uint16_t> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(World::AddKonvoi(100, 100, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE));
+    h->RebuildConvoyList();
+    // Each new convoy heads the owner's chain.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(h->GetStatistics()->convoyList[i], made[11 - i]) << i;
+    EXPECT_FALSE(h->MayAddConvoy()) << "rank 0 keeps one convoy";
+    h->rankPoints = FixedPoint16::FromInt(3500);
+    EXPECT_TRUE(h->MayAddConvoy()) << "rank 9 keeps twenty";
+}
+
+TEST_F(HaendlerTownsTest, SetStyleAndRollRankAmount)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    EXPECT_EQ(h->SetStyle(7, 1), 2u);
+    EXPECT_EQ(h->styleValue, 1);
+    EXPECT_EQ(h->styleFlag, 1);
+    h->SetStyle(2, 0);
+    EXPECT_EQ(h->styleFlag, 0);
+
+    // The amount is fixed for 256 ticks: the private generator is seeded from the tick's high byte.
+    World::SetGameTime(0x12340);
+    SimRandom reference;
+    reference.Seed(0x2301); // (0x12340 AND 0xFF00) OR 1
+    const std::uint32_t expected = (5 + reference.Next() % 20) * 1000;
+    EXPECT_EQ(h->RollRankAmount(), expected);
+    World::SetGameTime(0x123FF);
+    EXPECT_EQ(h->RollRankAmount(), expected);
 }
 } // namespace
