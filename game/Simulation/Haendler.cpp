@@ -4,14 +4,17 @@
 #include "ByteWriter.h"
 #include "CommandRecord.h"
 #include "HaendlerStatistik.h"
+#include "Kontor.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
 #include "Nation.h"
+#include "NotBuiltYet.h"
 #include "NetGame.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
 #include "SimRandom.h"
 #include "Stadt.h"
+#include "UPReport.h"
 #include "World.h"
 #include "WorldSignals.h"
 
@@ -354,6 +357,23 @@ std::uint32_t CHaendler::RollRankAmount() const
     return ((GetRank() + 1u) * 5u + r % 20u) * 1000u;
 }
 
+std::uint16_t CHaendler::FindKontor(std::uint32_t town) const
+{
+    if (!HasKontorIn(town))
+        return 65535;
+    const CStadt* stadt = World::GetStadt(static_cast<std::uint8_t>(town));
+    std::uint32_t guard = 0;
+    for (std::uint16_t p = stadt ? stadt->firstKontor : 65535; const CKontor* post = World::GetKontorByIndex(p);
+         p = post->nextInTown)
+    {
+        if (post->owner == ownIndex)
+            return p;
+        if (++guard > World::GetKontorTableSize())
+            break;
+    }
+    return 65535;
+}
+
 // ---- Rank
 
 void CHaendler::AddRankPoints(FixedPoint16 points)
@@ -395,6 +415,15 @@ void CHaendler::ResetRankProgress()
     rankPoints = FixedPoint16::FromRaw(0);
     buildingPoints = 0;
     shipPoints = 0;
+}
+
+void CHaendler::ClaimReport(std::uint32_t report)
+{
+    if (report >= 20)
+        return;
+    reportBits |= 1u << report;
+    World::GetUPReportRecord(static_cast<std::uint8_t>(report)).trader = static_cast<std::uint8_t>(ownIndex);
+    AddRankPoints(FixedPoint16::FromInt(static_cast<std::int32_t>(4 * report)));
 }
 
 void CHaendler::AddShipPoints(std::uint32_t points)
@@ -1015,8 +1044,10 @@ void CHaendler::DailyUpdate(std::uint32_t day)
             ++daysSinceVisit[t];
     }
 
+    RecalculateAssets();
     if (statistics)
     {
+        statistics->CounterAt(CHaendlerStatistik::Assets) = assets;
         for (std::uint32_t n = 0; n < NationCount; ++n)
         {
             auto& history = statistics->reputationHistory[n];
@@ -1026,6 +1057,22 @@ void CHaendler::DailyUpdate(std::uint32_t day)
         }
     }
     visitedTowns = 0;
+}
+
+void CHaendler::RecalculateAssets()
+{
+    // Money and ships; the stock of the trading posts and the convoys' cargo are valued by parts that come
+    // with the trading posts and the convoys' trade.
+    std::int64_t sum = money;
+    std::uint32_t guard = 0;
+    for (std::uint16_t s = firstShip; const CSchiff* schiff = World::GetSchiff(s); s = schiff->nextOfOwner)
+    {
+        if (schiff->type < ShipValueThousands.size())
+            sum += static_cast<std::int64_t>(ShipValueThousands[schiff->type]) * 1000;
+        if (++guard > World::GetSchiffTableSize())
+            break;
+    }
+    assets = static_cast<std::int32_t>(sum);
 }
 
 void CHaendler::RebuildConvoyList()

@@ -75,11 +75,14 @@ public:
     bool IsLandingAt(std::uint32_t town) const;
     std::uint8_t GetDaysSinceVisit(std::uint32_t town) const;
     std::uint32_t RollRankAmount() const;
+    std::uint16_t FindKontor(std::uint32_t town) const;
     bool IsPlayerHouse() const { return kind == HAENDLER_KIND_PLAYER; }
 
     // Changes
     void AddRankPoints(FixedPoint16 points);
     void ResetRankProgress();
+    void ClaimReport(std::uint32_t report);
+    void RecalculateAssets();
     void IncrementBattleCounter() { ++battleCounter; }
     void StepCappedCounter();
     void StampTime();

@@ -8,10 +8,13 @@
 #include "NetGame.h"
 #include "RecordBytes.h"
 #include "Schiff.h"
+#include "SimRandom.h"
 #include "Stadt.h"
+#include "UPReport.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
+#include <sigc++/connection.h>
 
 #include <vector>
 
@@ -409,5 +412,279 @@ TEST_F(HaendlerTest, TruncatedAndOversizedRecordsAreRefused)
     CByteReader markedIn(marked);
     EXPECT_THROW(h.Load(markedIn, 502, 3), CExeptInfo);
     EXPECT_EQ(h.money, 55);
+}
+} // namespace
+
+namespace
+{
+class HaendlerWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override { World::Reset(); }
+};
+
+TEST_F(HaendlerWorldTest, ClaimReportCreditsTheHouse)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->ClaimReport(5);
+    EXPECT_EQ(h->reportBits, 1u << 5);
+    EXPECT_EQ(World::GetUPReportRecord(5).trader, h->ownIndex);
+    EXPECT_EQ(h->rankPoints.Raw(), 20 * 65536);
+    h->ClaimReport(20);
+    EXPECT_EQ(h->reportBits, 1u << 5);
+}
+
+TEST_F(HaendlerWorldTest, FindKontorNeedsTheRightAndThePost)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    const std::uint16_t a = World::AddHaendler();
+    const std::uint16_t b = World::AddHaendler();
+    CHaendler* h = World::GetHaendler(a);
+    World::GetHaendler(b)->kind = 5;
+    h->kind = 5;
+    World::AddKontor(b, 0);
+    const std::uint16_t own = World::AddKontor(a, 0);
+    EXPECT_EQ(h->FindKontor(0), 65535) << "no right";
+    h->SetKontorRight(0);
+    EXPECT_EQ(h->FindKontor(0), own);
+    EXPECT_EQ(h->FindKontor(1), 65535);
+}
+
+// The daily refill of the sailor pools: a pool above the town's sailors is full again; otherwise it grows by
+// (mood class + 10) x population / 500, or by half the sailors and five when that is more than the sailors.
+TEST_F(HaendlerWorldTest, DailySailorPoolRefill)
+{
+    struct Case
+    {
+        std::uint8_t pool;
+        std::uint16_t sailors, population;
+        std::uint8_t moodLevel;
+        std::uint8_t after;
+    };
+    const Case cases[] = {{100, 50, 1000, 4, 250},  {10, 50, 1000, 4, 38},  {10, 20, 5000, 5, 25},
+                          {240, 255, 9000, 6, 250}, {245, 0, 1000, 4, 245}, {0, 0, 0, 4, 0}};
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        auto* town = new CStadt;
+        town->sailors = c.sailors;
+        town->population = c.population;
+        town->moodLevel = c.moodLevel;
+        World::AddStadt(town);
+        CHaendler* h = World::GetHaendler(World::AddHaendler());
+        h->CreateStatistics();
+        h->GetStatistics()->sailorPool[0] = c.pool;
+        h->DailyUpdate(3);
+        EXPECT_EQ(h->GetStatistics()->sailorPool[0], c.after) << int(c.pool) << " " << c.sailors;
+    }
+}
+
+TEST_F(HaendlerWorldTest, HireableSailorsAndThePool)
+{
+    auto* town = new CStadt;
+    town->nation = 1;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    EXPECT_EQ(h->GetHireableSailors(0, 300), 250) << "without statistics";
+    EXPECT_EQ(h->GetHireableSailors(0, 30), 30);
+    h->CreateStatistics();
+    h->GetStatistics()->sailorPool[0] = 40;
+    h->reputation[1] = FixedPoint16::FromInt(45); // level 3
+    EXPECT_EQ(h->GetHireableSailors(0, 50), 30);
+    h->ConsumeSailorPool(0, 12, 50);
+    EXPECT_EQ(h->GetStatistics()->sailorPool[0], 18);
+    h->ConsumeSailorPool(0, 100, 50);
+    EXPECT_EQ(h->GetStatistics()->sailorPool[0], 0);
+}
+
+TEST_F(HaendlerWorldTest, AssetsCountMoneyAndShips)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->money = 5000;
+    World::AddSchiff(0, static_cast<std::uint8_t>(h->ownIndex), SCHIFF_GALEONE);
+    World::AddSchiff(0, static_cast<std::uint8_t>(h->ownIndex), SCHIFF_PINASSE);
+    h->RecalculateAssets();
+    EXPECT_EQ(h->assets, 5000 + 180000 + 10000);
+}
+
+TEST_F(HaendlerWorldTest, BuyShipFromTheShipyard)
+{
+    CStadt* town = new CStadt;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    const std::uint16_t ship = World::AddSchiff(0, 255, SCHIFF_LINIENSCHIFF);
+    town->firstShip = World::GetSchiff(ship)->next;
+    World::GetSchiff(ship)->next = 65535;
+    town->firstShipyardShip = ship;
+
+    h->money = 100;
+    EXPECT_FALSE(h->BuyShip(0, ship, 1000)) << "not enough money";
+    h->money = 5000;
+    ASSERT_TRUE(h->BuyShip(0, ship, 1000));
+    EXPECT_EQ(h->money, 4000);
+    EXPECT_EQ(town->firstShipyardShip, 65535);
+    EXPECT_EQ(town->firstShip, ship);
+    EXPECT_EQ(h->firstShip, ship);
+    EXPECT_EQ(World::GetSchiff(ship)->owner, h->ownIndex);
+    EXPECT_EQ(h->rankPoints.Raw(), 14 * 65536);
+    EXPECT_EQ(h->shipPoints, 14);
+    EXPECT_FALSE(h->BuyShip(0, ship, 1)) << "no longer offered";
+}
+
+TEST_F(HaendlerWorldTest, ShipPointsStopAtOneHundred)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->shipPoints = 95;
+    h->AddShipPoints(14);
+    EXPECT_EQ(h->shipPoints, 100);
+    EXPECT_EQ(h->rankPoints.Raw(), 5 * 65536);
+    h->AddShipPoints(14);
+    EXPECT_EQ(h->rankPoints.Raw(), 5 * 65536);
+    for (int i = 0; i < 30; ++i)
+        h->AddBuildingPoints();
+    EXPECT_EQ(h->buildingPoints, 25);
+    EXPECT_EQ(h->rankPoints.Raw(), (5 + 100) * 65536);
+}
+} // namespace
+
+namespace
+{
+class HaendlerTownsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override
+    {
+        SetNetGame(nullptr);
+        World::Reset();
+    }
+    static CStadt& Town(std::uint8_t nation, std::int16_t x, std::int16_t y)
+    {
+        auto* town = new CStadt;
+        town->nation = nation;
+        town->PlaceAt(x, y);
+        World::AddStadt(town);
+        return *town;
+    }
+};
+
+// A new house knows its start town and the four nearest towns of that town's nation; the small random part of
+// the key (below 4096) cannot reorder towns this far apart.
+TEST_F(HaendlerTownsTest, InitKnowsTheStartTownAndItsFourNearest)
+{
+    Town(1, 1000, 1000);               // 0: start
+    Town(1, 1000 + 500, 1000);         // 1
+    Town(1, 1000, 1000 + 700);         // 2
+    Town(2, 1010, 1000);               // 3: another nation
+    Town(1, 1000 - 900, 1000);         // 4
+    Town(1, 1000, 1000 - 1100);        // 5
+    Town(1, 1000 + 1300, 1000);        // 6: fifth nearest
+    Town(1, 1000 + 2000, 1000 + 2000); // 7
+    CHaendler* player = World::GetHaendler(World::AddHaendler());
+    player->homeNation = 1;
+    player->Init(1, 0, 12345);
+    EXPECT_EQ(player->knownTowns, 0b110111u);
+    for (std::uint8_t t : {0, 1, 2, 4, 5})
+    {
+        EXPECT_TRUE(World::GetStadt(t)->situation & STADT_SITUATION_KNOWN) << int(t);
+        EXPECT_TRUE(player->HasVisited(t)) << int(t);
+    }
+    EXPECT_FALSE(World::GetStadt(6)->situation & STADT_SITUATION_KNOWN);
+    EXPECT_FALSE(player->HasVisited(6));
+    EXPECT_EQ(player->GetReputation(1), 60);
+    EXPECT_EQ(player->GetReputation(0), 35);
+    EXPECT_EQ(player->startTown, 0);
+
+    CHaendler* house = World::GetHaendler(World::AddHaendler());
+    house->kind = HAENDLER_KIND_KEEPS_HOME_REPUTATION;
+    house->Init(3, 0, 1);
+    EXPECT_EQ(house->GetReputation(3), 60);
+    EXPECT_EQ(house->visitedTowns, 0u) << "only players' houses visit at start";
+}
+
+TEST_F(HaendlerTownsTest, TownMasksIgnoreTownsThatDoNotExist)
+{
+    Town(0, 100, 100);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->MarkTownKnown(0);
+    h->MarkTownKnown(1);
+    h->SetKontorRight(5);
+    EXPECT_EQ(h->knownTowns, 1u);
+    EXPECT_EQ(h->kontorRights, 0u);
+    EXPECT_FALSE(h->KnowsTown(1));
+    EXPECT_TRUE(h->HasVisited(1)) << "an invalid town counts as visited";
+    EXPECT_FALSE(h->HasVisited(0));
+    EXPECT_EQ(h->GetDaysSinceVisit(0), 255);
+    h->EnterTown(0);
+    EXPECT_EQ(h->GetDaysSinceVisit(0), 0);
+    EXPECT_EQ(h->eventFlags & 0x4, 0x4u);
+    EXPECT_EQ(h->GetDaysSinceVisit(1), 0);
+}
+
+// Only a founded town can become a home town, only once, and the local player's is announced.
+TEST_F(HaendlerTownsTest, SetHomeTown)
+{
+    RecordingNetGame net;
+    SetNetGame(&net);
+    CStadt& plain = Town(0, 100, 100);
+    CStadt& founded = Town(0, 200, 100);
+    founded.situation = STADT_SITUATION_FOUNDED;
+    (void)plain;
+    const std::uint16_t index = World::AddHaendler();
+    net.SetLocalTraderIndex(index);
+    CHaendler* h = World::GetHaendler(index);
+    std::vector<std::uint8_t> heard;
+    sigc::connection c = World::Signals().homeTownSet.connect([&](std::uint8_t t) { heard.push_back(t); });
+    h->SetHomeTown(0);
+    EXPECT_EQ(h->homeTown, 255);
+    h->SetHomeTown(1);
+    EXPECT_EQ(h->homeTown, 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], 1);
+    founded.situation |= STADT_SITUATION_FOUNDED;
+    h->SetHomeTown(1);
+    EXPECT_EQ(heard.size(), 1u) << "already set";
+    c.disconnect();
+}
+
+TEST_F(HaendlerTownsTest, ConvoyListHoldsTheFirstTen)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->CreateStatistics();
+    std::vector<std::uint16_t> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(World::AddKonvoi(100, 100, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE));
+    h->RebuildConvoyList();
+    // Each new convoy heads the owner's chain.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(h->GetStatistics()->convoyList[i], made[11 - i]) << i;
+    EXPECT_FALSE(h->MayAddConvoy()) << "rank 0 keeps one convoy";
+    h->rankPoints = FixedPoint16::FromInt(3500);
+    EXPECT_TRUE(h->MayAddConvoy()) << "rank 9 keeps twenty";
+}
+
+TEST_F(HaendlerTownsTest, SetStyleAndRollRankAmount)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    EXPECT_EQ(h->SetStyle(7, 1), 2u);
+    EXPECT_EQ(h->styleValue, 1);
+    EXPECT_EQ(h->styleFlag, 1);
+    h->SetStyle(2, 0);
+    EXPECT_EQ(h->styleFlag, 0);
+
+    // The amount is fixed for 256 ticks: the private generator is seeded from the tick's high byte.
+    World::SetGameTime(0x12340);
+    SimRandom reference;
+    reference.Seed(0x2301); // (0x12340 AND 0xFF00) OR 1
+    const std::uint32_t expected = (5 + reference.Next() % 20) * 1000;
+    EXPECT_EQ(h->RollRankAmount(), expected);
+    World::SetGameTime(0x123FF);
+    EXPECT_EQ(h->RollRankAmount(), expected);
 }
 } // namespace

@@ -151,9 +151,14 @@ TEST_F(KonvoiTest, TruncatedAndOversizedRecordsAreRefused)
     for (std::size_t cut : {std::size_t{10}, std::size_t{300}, current.size() - 1})
     {
         CKonvoi k;
+        k.capacity = 77;
+        k.AddMissionTag(Tag(9, 9));
         std::vector<std::uint8_t> bytes(current.begin(), current.begin() + cut);
         CByteReader in(bytes);
         EXPECT_THROW(k.Load(in, 502), CExeptInfo) << cut;
+        EXPECT_EQ(k.capacity, 77u) << "the convoy is left as it was";
+        ASSERT_EQ(k.missionTags.size(), 1u);
+        EXPECT_EQ(k.missionTags[0].key, 9);
     }
     for (std::uint32_t count : {6u, 0xFFFFFFFFu})
     {
