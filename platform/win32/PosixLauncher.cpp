@@ -84,7 +84,7 @@ CProcessResult CPosixLauncher::Start(const CProcessStart& start)
     const std::filesystem::path program = FindProgram(start);
     if (program.empty())
     {
-        result.error = "program not found: " + start.program;
+        result.error = "program not found or not executable: " + start.program;
         return result;
     }
     std::vector<std::string> arguments = start.arguments;
