@@ -1451,9 +1451,9 @@ std::uint16_t World::GetTownDistance(std::uint8_t a, std::uint8_t b)
 // ---------------------------------------------------------------------------------------------------------------
 // Unique-pirate reports
 
-CUPReport& World::GetUPReportRecord(std::uint8_t report)
+CUPReport* World::GetUPReportRecord(std::uint8_t report)
 {
-    return S().upReports[std::min<std::size_t>(report, UPReportCount - 1)];
+    return report < UPReportCount ? &S().upReports[report] : nullptr;
 }
 
 std::uint8_t World::GetUPReportCount()

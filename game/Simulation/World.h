@@ -185,7 +185,8 @@ public:
     static std::uint16_t GetTownDistance(std::uint8_t a, std::uint8_t b);
 
     // Unique-pirate reports
-    static CUPReport& GetUPReportRecord(std::uint8_t report);
+    // The record itself, null for an index of 20 or more.
+    static CUPReport* GetUPReportRecord(std::uint8_t report);
     static std::uint8_t GetUPReportCount();
 
     // World flags

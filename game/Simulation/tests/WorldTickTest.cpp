@@ -1,5 +1,6 @@
 #include "Haendler.h"
 #include "Nation.h"
+#include "NotBuiltYet.h"
 #include "WorldTestSupport.h"
 
 #include <algorithm>
@@ -256,4 +257,18 @@ TEST_F(WorldTickTest, WorldFlagsSetAndClearPerEntity)
     World::ClearEntityFlags(0x6, 9);
     EXPECT_EQ(World::GetFlagCount(), 0);
     EXPECT_EQ(World::GetFlagListHead(), nullptr);
+}
+
+// The world's own work reaches parts this build does not have yet; a tick must say so rather than pretend.
+TEST(WorldOwnTickWorkTest, UnbuiltStepsFailLoudly)
+{
+    World::Reset();
+    World::SetTickWork(nullptr);
+    World::SetGameTime(10);
+    EXPECT_THROW(World::Tick(11, 0, 0), CNotBuiltYet);
+    World::SetGameTime(511);
+    World::AddHaendler();
+    EXPECT_THROW(World::Tick(512, 0, 0), CNotBuiltYet);
+    World::Reset();
+    World::SetGameTime(0);
 }
