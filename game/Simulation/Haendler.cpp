@@ -423,7 +423,8 @@ void CHaendler::ClaimReport(std::uint32_t report)
     if (report >= 20)
         return;
     reportBits |= 1u << report;
-    World::GetUPReportRecord(static_cast<std::uint8_t>(report)).trader = static_cast<std::uint8_t>(ownIndex);
+    if (CUPReport* record = World::GetUPReportRecord(static_cast<std::uint8_t>(report)))
+        record->trader = static_cast<std::uint8_t>(ownIndex);
     AddRankPoints(FixedPoint16::FromInt(static_cast<std::int32_t>(4 * report)));
 }
 

@@ -435,7 +435,7 @@ TEST_F(HaendlerWorldTest, ClaimReportCreditsTheHouse)
     h->kind = 5;
     h->ClaimReport(5);
     EXPECT_EQ(h->reportBits, 1u << 5);
-    EXPECT_EQ(World::GetUPReportRecord(5).trader, h->ownIndex);
+    EXPECT_EQ(World::GetUPReportRecord(5)->trader, h->ownIndex);
     EXPECT_EQ(h->rankPoints.Raw(), 20 * 65536);
     h->ClaimReport(20);
     EXPECT_EQ(h->reportBits, 1u << 5);
