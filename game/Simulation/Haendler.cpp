@@ -8,8 +8,8 @@
 #include "Konvoi.h"
 #include "MissionHandler.h"
 #include "Nation.h"
-#include "NotBuiltYet.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
 #include "SimRandom.h"
@@ -297,7 +297,8 @@ std::uint32_t CHaendler::CountKontorRights() const
     const std::uint32_t towns = World::GetTownCount();
     const std::uint64_t existing = towns >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << towns) - 1;
     std::uint32_t count = static_cast<std::uint32_t>(std::popcount(kontorRights & existing));
-    const bool homeValid = homeTown < towns && homeTown < HomeTownLimit;
+    // A home town is unset only when it is neither a town nor below the fixed towns' range.
+    const bool homeValid = homeTown < towns || homeTown < HomeTownLimit;
     if (homeValid && count > 1)
         count -= 1;
     return count;
@@ -422,7 +423,8 @@ void CHaendler::ClaimReport(std::uint32_t report)
     if (report >= 20)
         return;
     reportBits |= 1u << report;
-    World::GetUPReportRecord(static_cast<std::uint8_t>(report)).trader = static_cast<std::uint8_t>(ownIndex);
+    if (CUPReport* record = World::GetUPReportRecord(static_cast<std::uint8_t>(report)))
+        record->trader = static_cast<std::uint8_t>(ownIndex);
     AddRankPoints(FixedPoint16::FromInt(static_cast<std::int32_t>(4 * report)));
 }
 
@@ -1019,6 +1021,8 @@ void CHaendler::DailyUpdate(std::uint32_t day)
     // nothing to do then.
     if (day == 0 && World::GetKontorByIndex(firstKontor))
         throw CNotBuiltYet("CHaendler::WeeklyKontorStep");
+    if (day != 0 && statistics)
+        statistics->WeeklyProjection(day);
 
     DriftReputation();
     if (lettersOfMarque[0] | lettersOfMarque[1] | lettersOfMarque[2] | lettersOfMarque[3])
@@ -1087,4 +1091,38 @@ void CHaendler::RebuildConvoyList()
             break;
         statistics->convoyList[i++] = k;
     }
+}
+
+// ---- Parts that come with later work
+
+bool CHaendler::CanCourtDaughter(std::uint32_t /*town*/) const
+{
+    throw CNotBuiltYet("CHaendler::CanCourtDaughter (the people of a town)");
+}
+
+void CHaendler::FormatDisplayName(std::u16string& /*out*/) const
+{
+    throw CNotBuiltYet("CHaendler::FormatDisplayName (the text table and the name registry)");
+}
+
+void CHaendler::TakeFromKontor(std::uint32_t /*ware*/, std::uint32_t /*town*/, std::int32_t& /*amount*/)
+{
+    throw CNotBuiltYet("CHaendler::TakeFromKontor (the trading posts' stock)");
+}
+
+std::int32_t CHaendler::GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const
+{
+    const CStadt* stadt = IsTown(town) ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
+    if (!IsPlayerHouse() || !stadt || stadt->moodLevel <= 3)
+        return 0;
+    const std::uint32_t room = stadt->GetPopulationRoom();
+    return static_cast<std::int32_t>(stadt->moodLevel * std::min(settlers, room) * 10);
+}
+
+void CHaendler::AddSettlerBonus(std::uint32_t town, std::uint32_t settlers)
+{
+    const std::int32_t bonus = GetSettlerBonus(town, settlers);
+    money += bonus;
+    if (statistics)
+        statistics->CounterAt(CHaendlerStatistik::SettlerBooking) += bonus;
 }

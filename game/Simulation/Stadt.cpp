@@ -226,7 +226,7 @@ void CStadt::AssignFoundedName(std::uint32_t /*seed*/)
 {
     if (!(situation & STADT_SITUATION_FOUNDED))
         return;
-    throw std::logic_error("CStadt::AssignFoundedName: the name registry is not part of this build yet");
+    throw CNotBuiltYet("CStadt::AssignFoundedName (the name registry)");
 }
 
 bool CStadt::IsReputationLow() const
@@ -273,6 +273,11 @@ std::uint32_t CStadt::GetExportQuota(std::uint32_t ware) const
     if (!(situation & STADT_SITUATION_COLONIAL) || ware < 10 || ware > 14)
         return 0;
     throw CNotBuiltYet("CStadt::GetExportQuota (the nations' consumption totals)");
+}
+
+std::uint8_t CStadt::GetStockClass(std::uint32_t /*ware*/) const
+{
+    throw CNotBuiltYet("CStadt::GetStockClass (the price computation)");
 }
 
 void CStadt::HireSailors(std::uint32_t trader, std::uint16_t count)

@@ -50,6 +50,9 @@ public:
     // Market
     FixedPoint16 GetSupplyLevel(std::uint32_t ware) const;
     std::uint32_t GetExportQuota(std::uint32_t ware) const;
+    std::uint8_t GetStockClass(std::uint32_t ware) const;
+    // Room for new inhabitants; it comes with the town's daily work.
+    std::uint32_t GetPopulationRoom() const { throw CNotBuiltYet("CStadt::GetPopulationRoom"); }
     std::uint16_t GetSailorsForHire() const { return sailors; }
     void HireSailors(std::uint32_t trader, std::uint16_t count);
     void SetSailors(std::uint16_t count) { sailors = count; }

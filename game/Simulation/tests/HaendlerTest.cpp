@@ -243,6 +243,11 @@ TEST_F(HaendlerTest, KontorRightRules)
     EXPECT_EQ(h.CheckKontorRight(1), 3);
     EXPECT_FALSE(h.BuyKontorRight(9, 0));
     EXPECT_EQ(h.CountKontorRights(), 1u);
+    // The home town's right is not counted once a second right is held.
+    h.BuyKontorRight(0, 0);
+    EXPECT_EQ(h.CountKontorRights(), 2u);
+    h.homeTown = 1;
+    EXPECT_EQ(h.CountKontorRights(), 1u);
 }
 
 // Selling into a shipyard that already offers the type removes the ship from the world; otherwise the shipyard
@@ -430,7 +435,7 @@ TEST_F(HaendlerWorldTest, ClaimReportCreditsTheHouse)
     h->kind = 5;
     h->ClaimReport(5);
     EXPECT_EQ(h->reportBits, 1u << 5);
-    EXPECT_EQ(World::GetUPReportRecord(5).trader, h->ownIndex);
+    EXPECT_EQ(World::GetUPReportRecord(5)->trader, h->ownIndex);
     EXPECT_EQ(h->rankPoints.Raw(), 20 * 65536);
     h->ClaimReport(20);
     EXPECT_EQ(h->reportBits, 1u << 5);
@@ -686,5 +691,41 @@ TEST_F(HaendlerTownsTest, SetStyleAndRollRankAmount)
     EXPECT_EQ(h->RollRankAmount(), expected);
     World::SetGameTime(0x123FF);
     EXPECT_EQ(h->RollRankAmount(), expected);
+}
+} // namespace
+
+namespace
+{
+TEST(HaendlerStatistikTest, WeeklyProjectionAndCopies)
+{
+    CHaendlerStatistik s;
+    s.CounterAt(3) = 100;
+    s.CounterAt(36) = -50;
+    s.CounterAt(21) = 9;
+    s.CounterAt(30) = 4;
+    s.WeeklyProjection(1);
+    EXPECT_EQ(s.CounterAt(2), 700);
+    EXPECT_EQ(s.CounterAt(35), -350);
+    EXPECT_EQ(s.CounterAt(20), 9);
+    EXPECT_EQ(s.CounterAt(29), 4);
+    s.WeeklyProjection(3);
+    EXPECT_EQ(s.CounterAt(2), 233);
+    EXPECT_EQ(s.CounterAt(35), -116);
+    s.CounterAt(2) = 1;
+    s.WeeklyProjection(0);
+    EXPECT_EQ(s.CounterAt(2), 1) << "day 0 belongs to the trading posts";
+}
+
+TEST(HaendlerStatistikTest, SaveSizeFollowsTheTownCount)
+{
+    CHaendlerStatistik s;
+    EXPECT_EQ(s.GetSaveSize(3), 744u);
+    EXPECT_EQ(s.GetSaveSize(64), 2757u);
+    for (std::uint8_t n : {0, 3, 64})
+    {
+        CByteWriter out;
+        s.Save(out, n);
+        EXPECT_EQ(out.Size(), s.GetSaveSize(n));
+    }
 }
 } // namespace

@@ -1,0 +1,55 @@
+#include "NavTestWorld.h"
+#include "RoutePoints.h"
+#include "Stadt.h"
+#include "World.h"
+
+#include <gtest/gtest.h>
+
+using namespace NavTest;
+
+namespace
+{
+class SeaWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override
+    {
+        NSeaWorld::Nav().Clear();
+        World::Reset();
+    }
+
+    static void AddTown(std::int16_t x, std::int16_t y, std::uint8_t nation)
+    {
+        CStadt* town = new CStadt;
+        town->PlaceAt(x, y);
+        town->nation = nation;
+        ASSERT_NE(World::AddStadt(town), 255);
+    }
+};
+} // namespace
+
+// Without a test world installed, the sea objects and the navigation data read the game's World.
+TEST_F(SeaWorldTest, TownRoutesComeFromTheWorldsTowns)
+{
+    AddTown(16, 48, 1);
+    AddTown(136, 48, 2);
+    AddTown(80, 40, 0); // a town on the island's land
+    CNavData& nav = NSeaWorld::Nav();
+    ASSERT_TRUE(nav.LoadFrom(SourceOf(IslandFiles())));
+    nav.ResetTownRoutes();
+    EXPECT_EQ(nav.townRouteSide, 3);
+    EXPECT_EQ(nav.TownAt(SeaPoint{136, 48}), 1u);
+    EXPECT_EQ(nav.TownAt(SeaPoint{136, 49}), 16777215u);
+    CRoutePoints legs;
+    legs.Append(16, 48);
+    legs.Append(136, 48);
+    CRoutePoints* route = nullptr;
+    EXPECT_FALSE(nav.FindRoute(legs, route));
+    EXPECT_EQ(route, nav.CachedTownRoute(0, 1));
+    EXPECT_EQ(route->Count(), 6);
+    EXPECT_EQ(NSeaWorld::Get().TownNation(1), 2);
+    EXPECT_TRUE(IsPassable(80, 40));
+    EXPECT_FALSE(IsPassable(70, 40));
+    EXPECT_TRUE(IsPassable(16, 8));
+}
