@@ -818,10 +818,6 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
         throw CNotBuiltYet("World::DeleteKonvoi of a convoy with a scheduled event (CEreignisListe::Remove)");
     }
     const std::uint8_t formerOwner = c.owner;
-    if (formerOwner < w.haendlerCount)
-    {
-        throw CNotBuiltYet("World::DeleteKonvoi of an owned convoy (CHaendler::RebuildConvoyList)");
-    }
 
     c.Unlink();
 
@@ -864,34 +860,42 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
     }
 
     std::uint16_t* ownerChain = nullptr;
-    switch (c.kind)
+    if (formerOwner < w.haendlerCount)
     {
-    case CONVOY_TRANSPORT:
-        ownerChain = &w.transportChain;
-        break;
-    case CONVOY_TREASURE:
-        ownerChain = &w.kind7Chain;
-        break;
-    case CONVOY_BUCCANEER:
-        if (c.flagNation < NationCount)
+        ownerChain = &w.haendler[formerOwner].firstKonvoi;
+        c.owner = None8;
+    }
+    else
+    {
+        switch (c.kind)
         {
-            ownerChain = &w.nations[c.flagNation].firstKonvoi;
-        }
-        break;
-    case CONVOY_PIRATE:
-        ownerChain = &w.kind38Chain;
-        break;
-    case CONVOY_PLAYER_PIRATE:
-        if ((c.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0)
-        {
+        case CONVOY_TRANSPORT:
+            ownerChain = &w.transportChain;
+            break;
+        case CONVOY_TREASURE:
+            ownerChain = &w.kind7Chain;
+            break;
+        case CONVOY_BUCCANEER:
+            if (c.flagNation < NationCount)
+            {
+                ownerChain = &w.nations[c.flagNation].firstKonvoi;
+            }
+            break;
+        case CONVOY_PIRATE:
             ownerChain = &w.kind38Chain;
+            break;
+        case CONVOY_PLAYER_PIRATE:
+            if ((c.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0)
+            {
+                ownerChain = &w.kind38Chain;
+            }
+            break;
+        case CONVOY_UNIQUE_PIRATE:
+            ownerChain = &w.kind5Chain;
+            break;
+        default:
+            break;
         }
-        break;
-    case CONVOY_UNIQUE_PIRATE:
-        ownerChain = &w.kind5Chain;
-        break;
-    default:
-        break;
     }
     c.flagNation = None8;
     if (ownerChain != nullptr)
@@ -908,6 +912,10 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
 
     c.nextInTown = w.konvoiFreeHead;
     w.konvoiFreeHead = konvoi;
+    if (formerOwner < w.haendlerCount)
+    {
+        w.haendler[formerOwner].RebuildConvoyList();
+    }
     c.Clear();
     w.signals.konvoiDeleted.emit(konvoi);
 }
@@ -1062,6 +1070,7 @@ std::uint16_t World::AddHaendler()
     CHaendler& trader = w.haendler[i];
     trader.ownIndex = i;
     trader.homeNation = None8;
+    trader.routePoints.Clear();
     trader.lastLink = None16;
     ++w.haendlerCount;
     return i;

@@ -511,3 +511,25 @@ TEST_F(WorldTablesTest, ParticipantsBuiltLaterFailLoudlyAndChangeNothing)
     EXPECT_FALSE(World::IsKonvoiFree(k));
     EXPECT_EQ(World::GetKonvoi(k)->kind, CONVOY_MISSION);
 }
+
+TEST_F(WorldTablesTest, DeletingAnOwnedConvoyLeavesTheOwnersChain)
+{
+    const std::uint16_t trader = World::AddHaendler(); // a player's house
+    const auto owner = static_cast<std::uint8_t>(trader);
+    const std::uint16_t a = World::AddKonvoi(1, 1, 255, owner, 65535, CONVOY_PLAYER);
+    const std::uint16_t b = World::AddKonvoi(2, 2, 255, owner, 65535, CONVOY_PLAYER);
+    const std::uint16_t c = World::AddKonvoi(3, 3, 255, owner, 65535, CONVOY_PLAYER);
+    EXPECT_EQ(World::GetKonvoi(a)->flagNation, 5) << "a player's convoy shows the player's flag";
+    EXPECT_EQ(World::GetHaendler(trader)->firstKonvoi, c);
+
+    World::DeleteKonvoi(b);
+    std::vector<std::uint16_t> chain;
+    for (std::uint16_t k = World::GetHaendler(trader)->firstKonvoi; k < World::GetKonvoiTableSize();
+         k = World::GetKonvoi(k)->nextOfOwner)
+    {
+        chain.push_back(k);
+    }
+    EXPECT_EQ(chain, (std::vector<std::uint16_t>{c, a}));
+    EXPECT_EQ(World::GetKonvoi(b)->owner, 255);
+    EXPECT_TRUE(World::IsKonvoiFree(b));
+}
