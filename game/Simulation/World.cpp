@@ -13,6 +13,7 @@
 #include "NPC.h"
 #include "Nation.h"
 #include "NationStatistics.h"
+#include "NetGame.h"
 #include "NotBuiltYet.h"
 #include "PirateIsland.h"
 #include "Schiff.h"
@@ -1194,6 +1195,25 @@ void World::MovePlayerKontorLast(std::uint8_t town)
     }
     *link = moved;
     w.kontore[moved].nextInTown = None16;
+}
+
+std::uint8_t World::GetHighestRank()
+{
+    NetGame& session = GetNetGame();
+    if ((session.GetSessionMode() & 1) != 0)
+    {
+        const std::uint32_t local = session.GetLocalTraderIndex();
+        return local < S().haendlerCount ? S().haendler[local].GetRank() : 0;
+    }
+    std::uint8_t highest = 0;
+    for (std::uint16_t t = 0; t < S().haendlerCount; ++t)
+    {
+        if (IsHumanTrader(t))
+        {
+            highest = std::max(highest, S().haendler[t].GetRank());
+        }
+    }
+    return highest;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -147,6 +147,8 @@ public:
     static std::uint16_t AddKontor(std::uint16_t trader, std::uint8_t town);
     static CKontor* GetKontor(std::uint16_t trader, std::uint8_t town, bool create);
     static void MovePlayerKontorLast(std::uint8_t town);
+    // The highest rank of the players' houses; in a local session the rank of the local player's house.
+    static std::uint8_t GetHighestRank();
 
     // Captains and people
     static std::uint16_t GetCaptainTableSize();
