@@ -213,6 +213,29 @@ template <typename Next> bool UnlinkFromChain(std::uint16_t& head, std::uint16_t
     return false;
 }
 
+// The same for the 8-bit chains of towns.
+template <typename Next> bool UnlinkFromChain8(std::uint8_t& head, std::uint8_t i, std::size_t size, Next next)
+{
+    if (head == i)
+    {
+        head = next(i);
+        return true;
+    }
+    std::uint8_t at = head;
+    std::size_t steps = 0;
+    while (at < size && steps++ < size)
+    {
+        std::uint8_t& link = next(at);
+        if (link == i)
+        {
+            link = next(i);
+            return true;
+        }
+        at = link;
+    }
+    return false;
+}
+
 // Whether i lies on a free chain. The walk stops after size steps so a damaged chain cannot hang it.
 template <typename Next> bool OnChain(std::uint16_t head, std::uint16_t i, std::size_t size, Next next)
 {
@@ -568,6 +591,49 @@ std::uint8_t World::FindTownAt(std::int16_t x, std::int16_t y)
         }
     }
     return None8;
+}
+
+void World::MoveTownToNation(std::uint8_t town, std::uint8_t nation)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    if (stadt == nullptr)
+    {
+        return;
+    }
+    if (stadt->nation < NationCount)
+    {
+        UnlinkFromChain8(w.nations[stadt->nation].firstTown, town, w.townCount,
+                         [&w](std::uint8_t t) -> std::uint8_t& { return w.towns[t]->nextOfNation; });
+    }
+    stadt->nation = nation;
+    // Bit 15 follows the flags as they are, which re-announces nothing.
+    if ((stadt->situation & STADT_SITUATION_KNOWN) != 0)
+    {
+        stadt->SetSituationFlags(STADT_SITUATION_KNOWN);
+    }
+    else
+    {
+        stadt->ClearSituationFlags(STADT_SITUATION_KNOWN);
+    }
+    if (nation < NationCount)
+    {
+        stadt->nextOfNation = w.nations[nation].firstTown;
+        w.nations[nation].firstTown = town;
+    }
+}
+
+std::uint8_t World::CountTownsWithFlag0()
+{
+    std::uint8_t count = 0;
+    for (std::uint8_t t = 0; t < S().townCount; ++t)
+    {
+        if (S().towns[t] != nullptr && (S().towns[t]->situation & STADT_SITUATION_COLONIAL) != 0)
+        {
+            ++count;
+        }
+    }
+    return count;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
