@@ -128,9 +128,12 @@ void NetGame::FatalSessionError(const char* what)
 
 void NetGame::EnqueueCommand(const CommandRecord& record)
 {
-    // A network session takes the outgoing lock here; the network thread is not part of this build, so
-    // only the main thread touches the packet.
-    if (!m_outgoing.Append(record))
+    bool queued = false;
+    {
+        CPacketLock::CGuard guard(m_outgoingLock, IsNetworkSession());
+        queued = m_outgoing.Append(record);
+    }
+    if (!queued)
         FatalSessionError("NetGame: no memory for an overflow packet; a command could not be queued");
 }
 
@@ -141,11 +144,18 @@ void NetGame::PumpCommands()
     if (m_ownNumber == 0 && m_running)
         AdvanceGameTime();
 
-    if (m_sessionMode == SessionLocal)
+    // A network session leaves the outgoing packet to the network thread and holds the incoming packet
+    // until it is cleared; a local session moves its own commands straight across and takes no lock.
+    CPacketLock::CGuard guard(m_incomingLock, IsNetworkSession());
+    if (m_sessionMode == SessionLocal && !m_outgoing.MoveTo(m_incoming))
+        FatalSessionError("NetGame: no memory for an overflow packet; commands could not be moved");
+
+    // The packet is emptied even when a command throws, so that no command of it runs twice.
+    struct CClearOnExit
     {
-        if (!m_outgoing.MoveTo(m_incoming))
-            FatalSessionError("NetGame: no memory for an overflow packet; commands could not be moved");
-    }
+        CommandPacket& packet;
+        ~CClearOnExit() { packet.Clear(); }
+    } clearOnExit{m_incoming};
 
     // Commands that the handlers issue land in the outgoing packet and run in a later pump.
     for (CommandPacket* packet = &m_incoming; packet; packet = packet->Overflow())
@@ -159,7 +169,6 @@ void NetGame::PumpCommands()
                 ExecuteSessionCommand(record);
         }
     }
-    m_incoming.Clear();
 }
 
 void NetGame::ExecuteSessionCommand(CommandRecord& record)
@@ -364,7 +373,7 @@ void NetGame::Resume()
     EmitPause();
 }
 
-sigc::connection NetGame::ConnectPauseSignal(const sigc::slot<void>& slot)
+SigC::Connection NetGame::ConnectPauseSignal(const SigC::Slot0<void>& slot)
 {
     return m_pauseSignal.connect(slot);
 }
@@ -727,8 +736,8 @@ void NetGame::GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_
     x = y = 0;
     if (town < m_townEntries.size())
     {
-        x = m_townEntries[town].x;
-        y = m_townEntries[town].y;
+        x = m_townEntries[town].position[0];
+        y = m_townEntries[town].position[1];
     }
 }
 
@@ -737,8 +746,8 @@ bool NetGame::GetTownApproach(std::uint32_t town, std::uint16_t& x, std::uint16_
     x = y = 0;
     if (town >= m_townEntries.size())
         return false;
-    x = m_townEntries[town].approachX;
-    y = m_townEntries[town].approachY;
+    x = m_townEntries[town].approach[0];
+    y = m_townEntries[town].approach[1];
     return true;
 }
 
@@ -772,7 +781,14 @@ void NetGame::ResetGame()
 
 void NetGame::LoadTownEntries()
 {
-    throw std::logic_error("NetGame::LoadTownEntries: the town map entries are not part of this build");
+    m_townEntries.clear();
+    for (unsigned town = 0; town < 64; ++town)
+    {
+        TownMapEntry entry;
+        if (!TownMapEntry::Read(entry, static_cast<std::uint8_t>(town)))
+            break;
+        m_townEntries.push_back(entry);
+    }
 }
 
 void NetGame::PrepareStart()

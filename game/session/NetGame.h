@@ -2,9 +2,10 @@
 
 #include "CommandPacket.h"
 #include "CommandRecord.h"
+#include "PacketLock.h"
+#include "TownMapEntry.h"
 
-#include <sigc++/connection.h>
-#include <sigc++/signal.h>
+#include "SigC.h"
 
 #include <array>
 #include <cstdint>
@@ -84,7 +85,7 @@ public:
     bool IsStepPending() const { return m_stepPending != 0; }
     virtual void Pause();
     virtual void Resume();
-    sigc::connection ConnectPauseSignal(const sigc::slot<void>& slot);
+    SigC::Connection ConnectPauseSignal(const SigC::Slot0<void>& slot);
 
     // Game time
     void AdvanceGameTime();
@@ -136,11 +137,14 @@ public:
     virtual std::uint8_t GetTownSeaSide(std::uint32_t town);
     std::uint8_t GetTownSeaDirection(std::uint32_t town) { return GetTownSeaSide(town); }
 
+    // Reads the town map entries again (at most 64, up to the first town without a position).
+    void LoadTownEntries();
+    std::uint32_t GetTownEntryCount() const { return static_cast<std::uint32_t>(m_townEntries.size()); }
+
     // Not yet part of this build: each fails with a clear error.
     virtual void AutoSave();
     virtual void IssueSyncCommand();
     virtual void ResetGame();
-    void LoadTownEntries();
     void PrepareStart();
 
     std::uint32_t PlayTime();
@@ -160,6 +164,10 @@ public:
     // The packets, for the pump's tests and the network thread.
     CommandPacket& GetOutgoing() { return m_outgoing; }
     CommandPacket& GetIncoming() { return m_incoming; }
+    CPacketLock& GetOutgoingLock() { return m_outgoingLock; }
+    CPacketLock& GetIncomingLock() { return m_incomingLock; }
+    // The 112-byte game announcement block of the hosted session (bytes 20 to 111 are announced).
+    const std::vector<std::uint8_t>& GetInfoBlock() const { return m_infoBlock; }
 
 protected:
     // The pump stores the time it read; a test drives the time advance with it directly.
@@ -195,13 +203,7 @@ private:
     std::uint32_t m_playTime = 0;
     StartWorld* m_startWorld = nullptr; // owned; made by the new-game set-up
     std::uint32_t m_playTimeStamp = 0;
-    struct TownEntry
-    {
-        std::uint16_t x = 0, y = 0;
-        std::uint16_t approachX = 0, approachY = 0;
-        std::uint8_t seaSide = 255;
-    };
-    std::vector<TownEntry> m_townEntries;
+    std::vector<TownMapEntry> m_townEntries;
     std::uint32_t m_sessionMode = SessionNone;
     std::int32_t m_lanGameCount = 0;
     std::vector<std::uint8_t> m_infoBlock;
@@ -214,12 +216,14 @@ private:
     bool m_threadRunning = false;
     void* m_librarySession = nullptr;
     CommandPacket m_outgoing;
+    CPacketLock m_outgoingLock;
     CommandPacket m_incoming;
+    CPacketLock m_incomingLock;
     std::unique_ptr<CommandPacket> m_merged;
     std::uint32_t m_threadId = 0;
     std::uint16_t m_versionNumber = 1000;
     std::uint32_t m_localTrader = NoLocalTrader;
-    sigc::signal<void> m_pauseSignal;
+    SigC::Signal0<void> m_pauseSignal;
     std::uint32_t m_prerunLength = PrerunLengthDefault;
     std::uint32_t m_timeMode = TimeNormal;
     std::uint32_t m_lastAdvance = 0;

@@ -12,6 +12,15 @@ void Record(CommandRecord& record)
     g_ran.push_back(record);
 }
 
+std::vector<bool> g_locksHeld;
+
+// A local session takes neither packet lock, not even while commands run.
+void RecordLocks(CommandRecord&)
+{
+    g_locksHeld.push_back(GetNetGame().GetIncomingLock().IsHeld());
+    g_locksHeld.push_back(GetNetGame().GetOutgoingLock().IsHeld());
+}
+
 // Runs and issues a follow-up command of type 2 (with the same a1) from inside the pump.
 void RecordAndIssue(CommandRecord& record)
 {
@@ -111,6 +120,42 @@ TEST_F(Pump, CommandThatCannotBeQueuedIsAFatalSessionError)
     CommandPacket::SetAllocator([]() -> CommandPacket* { return nullptr; });
     EXPECT_THROW(IssueCommand(Make(3, 52)), CSessionFatalError);
     EXPECT_EQ(session.GetOutgoing().ChainCount(), 52u);
+}
+
+void Throw(CommandRecord&)
+{
+    throw std::runtime_error("handler failed");
+}
+
+// A command that throws must not leave the commands before it to run a second time in the next pump.
+TEST_F(Pump, NoCommandRunsTwiceAfterAThrow)
+{
+    CCommandTable::Instance().Set(5, &Throw);
+    IssueCommand(Make(3, 1));
+    IssueCommand(Make(5, 2));
+    EXPECT_THROW(session.PumpCommands(), std::runtime_error);
+    EXPECT_TRUE(session.GetIncoming().ChainEmpty());
+    session.PumpCommands();
+    EXPECT_EQ(g_ran.size(), 1u);
+}
+
+TEST_F(Pump, ALocalSessionTakesNoLock)
+{
+    g_locksHeld.clear();
+    CCommandTable::Instance().Set(4, &RecordLocks);
+    IssueCommand(Make(4, 0));
+    session.PumpCommands();
+    EXPECT_EQ(g_locksHeld, (std::vector<bool>{false, false}));
+}
+
+TEST_F(Pump, CommandsThatCannotBeMovedAreAFatalSessionError)
+{
+    for (std::uint32_t i = 0; i < 60; ++i)
+        IssueCommand(Make(3, i));
+    CommandPacket::SetAllocator([]() -> CommandPacket* { return nullptr; });
+    EXPECT_THROW(session.PumpCommands(), CSessionFatalError);
+    EXPECT_TRUE(g_ran.empty()); // nothing ran from a stream with a hole in it
+    EXPECT_EQ(session.GetOutgoing().ChainCount() + session.GetIncoming().ChainCount(), 60u);
 }
 
 TEST_F(Pump, PlayerInfoRequestInALocalSessionShowsOneLineWithAZeroAddress)

@@ -98,3 +98,62 @@ TEST(NetGameDefaults, PlayTimeCountsWholeSecondsFromTheFirstCall)
     session.clock.now = 12000;
     EXPECT_EQ(session.PlayTime(), 2u);
 }
+
+TEST(LocalSession, AnnouncementBlock)
+{
+    CTestNetGame session;
+    session.SetVersionNumber(0x1234);
+    ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
+    const std::vector<std::uint8_t>& block = session.GetInfoBlock();
+    ASSERT_EQ(block.size(), 112u);
+    const std::uint8_t* a = block.data() + 20; // the 92 announced bytes
+    EXPECT_EQ(a[0] | a[1] << 8, 0x1234);
+    EXPECT_EQ(a[2] | a[3] << 8, 8); // capacity
+    EXPECT_EQ(a[4] | a[5] << 8, 1); // present
+    for (int i = 6; i < 26; ++i)
+        EXPECT_EQ(a[i], 0) << i;
+    const std::u16string name = u"SinglePlayerGame";
+    for (std::size_t i = 0; i < name.size(); ++i)
+        EXPECT_EQ(a[26 + 2 * i] | a[27 + 2 * i] << 8, name[i]);
+    EXPECT_EQ(a[26 + 2 * name.size()] | a[27 + 2 * name.size()] << 8, 0);
+}
+
+TEST(LocalSession, LongGameNameIsCutTo31Characters)
+{
+    CTestNetGame session;
+    const std::u16string name(40, u'x');
+    ASSERT_EQ(session.HostGame(1, name), 1u);
+    const std::uint8_t* a = session.GetInfoBlock().data() + 20;
+    EXPECT_EQ(a[26 + 2 * 30], 'x');
+    EXPECT_EQ(a[26 + 2 * 31] | a[27 + 2 * 31] << 8, 0);
+    session.CloseSession();
+    EXPECT_TRUE(session.GetInfoBlock().empty());
+}
+
+TEST(LocalSession, DestroyingTheSessionObjectClosesItsSession)
+{
+    CFakeLibrary library;
+    {
+        NetGame session;
+        session.SetNetworkLibrary(&library);
+        ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
+    }
+    EXPECT_EQ(library.calls, std::vector<std::string>{"Shutdown"});
+}
+
+TEST(PacketLock, GuardTakesTheLockOnlyWhenTold)
+{
+    CPacketLock lock;
+    {
+        CPacketLock::CGuard none(lock, false);
+        EXPECT_FALSE(lock.IsHeld());
+    }
+    {
+        CPacketLock::CGuard held(lock, true);
+        EXPECT_TRUE(lock.IsHeld());
+        EXPECT_FALSE(lock.TryAcquire());
+    }
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_TRUE(lock.TryAcquire());
+    lock.Release();
+}
