@@ -849,9 +849,15 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
         }
     }
 
-    for (std::size_t guard = 0; IsAutoorderIndex(c.autoorder) && guard <= w.autoorders.size(); ++guard)
+    while (IsAutoorderIndex(c.autoorder))
     {
-        DeleteAutoorder(c.autoorder);
+        const std::uint16_t order = c.autoorder;
+        DeleteAutoorder(order);
+        if (c.autoorder == order)
+        {
+            // A link to an order that is not the slot's own: the new convoy must not inherit it.
+            c.autoorder = None16;
+        }
     }
     // The fields of one voyage start afresh.
     c.followTarget = None16;

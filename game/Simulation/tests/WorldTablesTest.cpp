@@ -587,3 +587,21 @@ TEST_F(WorldTablesTest, TownsMoveBetweenNationChains)
     World::MoveTownToNation(c, 0);
     EXPECT_NE(World::GetStadt(c)->situation & STADT_SITUATION_KNOWN, 0u) << "bit 15 follows the flags";
 }
+
+// Protects the order table: a convoy link to an order already on the free chain must neither hang the deletion
+// nor survive into the slot's next convoy, where deleting it would take someone else's order.
+TEST_F(WorldTablesTest, AStaleOrderLinkIsDroppedNotFollowed)
+{
+    const std::uint16_t k = World::AddKonvoi(1, 1, 255, 255, 65535, CONVOY_CLONE);
+    const std::uint16_t order = World::AddAutoorder();
+    World::DeleteAutoorder(order);
+    World::GetKonvoi(k)->autoorder = order;
+    World::DeleteKonvoi(k);
+    EXPECT_EQ(World::GetKonvoi(k)->autoorder, 65535);
+
+    World::GetKonvoi(k)->autoorder = order;
+    ASSERT_EQ(World::AddKonvoi(1, 1, 255, 255, 65535, CONVOY_CLONE), k);
+    EXPECT_EQ(World::GetKonvoi(k)->autoorder, 65535);
+    EXPECT_EQ(World::AddAutoorder(), order) << "the free order is still free, once";
+    EXPECT_NE(World::AddAutoorder(), order);
+}
