@@ -124,6 +124,24 @@ TEST_F(WorldTablesTest, DeletingAConvoyTwiceIsHarmless)
     EXPECT_EQ(World::GetKonvoi(first)->x.Fraction(), 0x7FFF);
     EXPECT_EQ(World::GetKonvoi(first)->destinationTown, 250);
 
+    // A slot comes back with the fields of a new voyage, whatever the last one left in it.
+    CKonvoi& reused = *World::GetKonvoi(second);
+    reused.morale = 0x640000;
+    reused.cargo[3] = 7000;
+    reused.weapons[1] = 9;
+    reused.stateCounter = 40;
+    reused.treasure = 123;
+    World::DeleteKonvoi(second);
+    ASSERT_EQ(World::AddKonvoi(300, 400, 255, 255, 65535, CONVOY_CLONE), second);
+    EXPECT_EQ(reused.morale, 0x40000);
+    EXPECT_EQ(reused.cargo[3], 0);
+    EXPECT_EQ(reused.weapons[1], 0);
+    EXPECT_EQ(reused.stateCounter, 0);
+    EXPECT_EQ(reused.treasure, 0);
+    EXPECT_EQ(reused.autoRouteStart, 0xFFFFFFFFu);
+    EXPECT_EQ(reused.captain, 65535);
+    deleted.clear();
+
     World::DeleteKonvoi(first);
     World::DeleteKonvoi(first);
     EXPECT_EQ(deleted, (std::vector<std::uint16_t>{first})) << "signal 6 once, for the real deletion";
@@ -187,6 +205,7 @@ TEST_F(WorldTablesTest, OwnerlessKindsGoToTheirChains)
             EXPECT_EQ(c.chain(), 65535) << "deletion unlinks kind " << int(c.kind);
         }
     }
+    // Protects the player pirate fleet's equipment: emptying the voyage's stocks after arming it left it unarmed.
     const std::uint16_t pirate = World::AddKonvoi(10, 10, 255, 255, 65535, CONVOY_PLAYER_PIRATE);
     EXPECT_EQ(World::GetKonvoi(pirate)->weapons[2], 500);
 }
@@ -510,4 +529,79 @@ TEST_F(WorldTablesTest, ParticipantsBuiltLaterFailLoudlyAndChangeNothing)
     EXPECT_THROW(World::DeleteKonvoi(k), CNotBuiltYet);
     EXPECT_FALSE(World::IsKonvoiFree(k));
     EXPECT_EQ(World::GetKonvoi(k)->kind, CONVOY_MISSION);
+}
+
+TEST_F(WorldTablesTest, DeletingAnOwnedConvoyLeavesTheOwnersChain)
+{
+    const std::uint16_t trader = World::AddHaendler(); // a player's house
+    const auto owner = static_cast<std::uint8_t>(trader);
+    const std::uint16_t a = World::AddKonvoi(1, 1, 255, owner, 65535, CONVOY_PLAYER);
+    const std::uint16_t b = World::AddKonvoi(2, 2, 255, owner, 65535, CONVOY_PLAYER);
+    const std::uint16_t c = World::AddKonvoi(3, 3, 255, owner, 65535, CONVOY_PLAYER);
+    EXPECT_EQ(World::GetKonvoi(a)->flagNation, 5) << "a player's convoy shows the player's flag";
+    EXPECT_EQ(World::GetHaendler(trader)->firstKonvoi, c);
+
+    World::DeleteKonvoi(b);
+    std::vector<std::uint16_t> chain;
+    for (std::uint16_t k = World::GetHaendler(trader)->firstKonvoi; k < World::GetKonvoiTableSize();
+         k = World::GetKonvoi(k)->nextOfOwner)
+    {
+        chain.push_back(k);
+    }
+    EXPECT_EQ(chain, (std::vector<std::uint16_t>{c, a}));
+    EXPECT_EQ(World::GetKonvoi(b)->owner, 255);
+    EXPECT_TRUE(World::IsKonvoiFree(b));
+}
+
+TEST_F(WorldTablesTest, TownsMoveBetweenNationChains)
+{
+    const std::uint8_t a = AddTownAt(1, 1);
+    const std::uint8_t b = AddTownAt(2, 2);
+    const std::uint8_t c = AddTownAt(3, 3);
+    World::MoveTownToNation(a, 1);
+    World::MoveTownToNation(b, 1);
+    World::MoveTownToNation(c, 1);
+    auto chainOf = [](std::uint8_t nation)
+    {
+        std::vector<int> chain;
+        for (std::uint8_t t = World::GetNation(nation)->firstTown; t < World::GetTownCount();
+             t = World::GetStadt(t)->nextOfNation)
+        {
+            chain.push_back(t);
+        }
+        return chain;
+    };
+    EXPECT_EQ(chainOf(1), (std::vector<int>{c, b, a}));
+
+    World::MoveTownToNation(b, 2);
+    EXPECT_EQ(chainOf(1), (std::vector<int>{c, a}));
+    EXPECT_EQ(chainOf(2), (std::vector<int>{b}));
+    EXPECT_EQ(World::GetStadt(b)->nation, 2);
+    World::MoveTownToNation(c, 4);
+    EXPECT_EQ(chainOf(1), (std::vector<int>{a}));
+    EXPECT_EQ(World::GetStadt(c)->nation, 4) << "nation 4 is stored but has no chain";
+
+    World::GetStadt(a)->SetSituationFlags(STADT_SITUATION_COLONIAL);
+    World::GetStadt(c)->SetSituationFlags(STADT_SITUATION_COLONIAL | STADT_SITUATION_KNOWN);
+    EXPECT_EQ(World::CountTownsWithFlag0(), 2);
+    World::MoveTownToNation(c, 0);
+    EXPECT_NE(World::GetStadt(c)->situation & STADT_SITUATION_KNOWN, 0u) << "bit 15 follows the flags";
+}
+
+// Protects the order table: a convoy link to an order already on the free chain must neither hang the deletion
+// nor survive into the slot's next convoy, where deleting it would take someone else's order.
+TEST_F(WorldTablesTest, AStaleOrderLinkIsDroppedNotFollowed)
+{
+    const std::uint16_t k = World::AddKonvoi(1, 1, 255, 255, 65535, CONVOY_CLONE);
+    const std::uint16_t order = World::AddAutoorder();
+    World::DeleteAutoorder(order);
+    World::GetKonvoi(k)->autoorder = order;
+    World::DeleteKonvoi(k);
+    EXPECT_EQ(World::GetKonvoi(k)->autoorder, 65535);
+
+    World::GetKonvoi(k)->autoorder = order;
+    ASSERT_EQ(World::AddKonvoi(1, 1, 255, 255, 65535, CONVOY_CLONE), k);
+    EXPECT_EQ(World::GetKonvoi(k)->autoorder, 65535);
+    EXPECT_EQ(World::AddAutoorder(), order) << "the free order is still free, once";
+    EXPECT_NE(World::AddAutoorder(), order);
 }
