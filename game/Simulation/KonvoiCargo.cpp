@@ -6,6 +6,7 @@
 #include "Konvoi.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
+#include "Schiff.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -210,8 +211,7 @@ std::int32_t CKonvoi::SellGoods(std::uint32_t ware, std::int32_t amount, bool re
 
     if (trader != nullptr)
     {
-        const std::int32_t price =
-            CStadt::GetGoodsSellPrice(ware, town, amount, autoRoute ? 0xFFFF : owner, 0);
+        const std::int32_t price = CStadt::GetGoodsSellPrice(ware, town, amount, autoRoute ? 0xFFFF : owner, 0);
         trader->EarnFromSale(town, ware, price, amount, autoRoute);
     }
     stadt->stock.amount[ware] += amount;

@@ -63,6 +63,12 @@ bool UnlinkFromChain(std::uint16_t& head, std::uint16_t ship)
     return false;
 }
 
+// The low seven bits of a relation byte equal to 1 mean war.
+bool AtWar(const CNation& nation, std::uint8_t other)
+{
+    return other >= 4 || (nation.relations[other] & 0x7F) == 1;
+}
+
 std::int32_t CeilDiv(std::int64_t a, std::int64_t b)
 {
     return b <= 0 ? 0 : static_cast<std::int32_t>((a + b - 1) / b);
@@ -115,9 +121,9 @@ void CKonvoi::RemoveSchiff(std::uint16_t ship)
         return;
     const bool last = ShipsOf(*this).size() == 1 && (flags & KONVOI_FLAG_IN_TRANSFER) == 0;
     // The world cannot delete these convoys yet; refused before anything changes so that the tables stay whole.
-    if (last && (World::GetCaptain(firstCaptive) != nullptr ||
-                 ((kind == CONVOY_TRANSPORT || kind == CONVOY_MISSION || kind == CONVOY_BUCCANEER) &&
-                  pendingEvent != 0xFFFF)))
+    if (last &&
+        (World::GetCaptain(firstCaptive) != nullptr ||
+         ((kind == CONVOY_TRANSPORT || kind == CONVOY_MISSION || kind == CONVOY_BUCCANEER) && pendingEvent != 0xFFFF)))
         throw CNotBuiltYet("CKonvoi::RemoveSchiff of the last ship of a convoy with captives or a scheduled event");
 
     UnlinkFromChain(firstShip, ship);
@@ -223,7 +229,7 @@ void CKonvoi::RecalcCapacity()
                 const CNation* nation = World::GetNation(flagNation);
                 for (std::uint8_t n = 0; n < 4; ++n)
                 {
-                    if (nation != nullptr && nation->IsAtWarWith(n))
+                    if (nation != nullptr && AtWar(*nation, n))
                         bits = static_cast<std::uint8_t>(bits | (1u << n));
                 }
                 hostility = bits;
@@ -322,8 +328,9 @@ void CKonvoi::UpdateShipStats()
         {
             CSchiff* s = ships[static_cast<std::size_t>(i)];
             const std::int32_t give =
-                i + 1 < n ? std::min(remaining / (n - i), static_cast<std::int32_t>(CSchiff::TypeValues(s->type).minCrew))
-                          : remaining;
+                i + 1 < n
+                    ? std::min(remaining / (n - i), static_cast<std::int32_t>(CSchiff::TypeValues(s->type).minCrew))
+                    : remaining;
             s->crew = static_cast<std::uint8_t>(std::min(give, 255));
             remaining -= s->crew;
         }
@@ -351,8 +358,8 @@ void CKonvoi::UpdateShipStats()
                 if (!belowMax || s->fullCrew)
                     base = v.maxCrew;
                 else
-                    base = v.minCrew, extra = CeilDiv(static_cast<std::int64_t>(spread) * (sailors - wanted),
-                                                      maxAll - wanted);
+                    base = v.minCrew,
+                    extra = CeilDiv(static_cast<std::int64_t>(spread) * (sailors - wanted), maxAll - wanted);
             }
             else
             {
@@ -388,7 +395,8 @@ void CKonvoi::UpdateShipStats()
             onFull += s->crew;
     }
     std::int32_t h = std::max(handWeapons, 0);
-    auto give = [this, &h](CSchiff* s, std::int32_t share) {
+    auto give = [this, &h](CSchiff* s, std::int32_t share)
+    {
         share = std::clamp(share, 0, std::min(h, 255 - static_cast<std::int32_t>(s->weaponUnits)));
         s->weaponUnits = static_cast<std::uint8_t>(s->weaponUnits + share);
         weapons[0] += share;
@@ -563,8 +571,7 @@ bool CKonvoi::CanBoard() const
 void CKonvoi::EquipShot()
 {
     const GameTime now = World::GetGameTime();
-    const std::int32_t seeds[3] = {static_cast<std::int32_t>(now & 15),
-                                   static_cast<std::int32_t>((now + index) & 15),
+    const std::int32_t seeds[3] = {static_cast<std::int32_t>(now & 15), static_cast<std::int32_t>((now + index) & 15),
                                    static_cast<std::int32_t>(World::GetDay() & 15)};
     for (int i = 0; i < 3; ++i)
         weapons[2 + i] = (seeds[i] + 6) * weapons[Cannons] / 4;
@@ -620,7 +627,7 @@ void CKonvoi::AddCaptain(std::uint16_t captainIndex)
         }
         // Made aside first: an initialiser that cannot run refuses before the table gives up a slot.
         CCaptain made;
-        made.InitForConvoy((flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ? CONVOY_PIRATE : kind, nation);
+        made.InitForConvoy((flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ? std::uint8_t{CONVOY_PIRATE} : kind, nation);
         World::ReleaseCaptain(captain);
         const std::uint16_t fresh = World::AddCaptain();
         CCaptain* c = World::GetCaptain(fresh);
