@@ -11,6 +11,7 @@
 #include "SeaWorld.h"
 #include "Verstecke.h"
 
+#include <cmath>
 #include <cstdlib>
 
 HarbourListHead g_HarbourList;
@@ -580,8 +581,17 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
         dy = FixedPoint16();
         return;
     }
-    const std::int64_t d =
-        FixedPoint32::Sqrt(FixedPoint32::FromInt(static_cast<std::int32_t>(dxw * dxw + dyw * dyw))).ToInt();
+    // The whole part of the root, as the 32.32 root gives it, without its range limit for far targets.
+    const std::int64_t d2 = dxw * dxw + dyw * dyw;
+    std::int64_t d = static_cast<std::int64_t>(std::sqrt(static_cast<long double>(d2)));
+    while (d * d > d2)
+    {
+        --d;
+    }
+    while ((d + 1) * (d + 1) <= d2)
+    {
+        ++d;
+    }
     const std::int64_t n = (d * 65536) / (static_cast<std::int64_t>(speed) * 39);
     const std::int64_t stepX =
         dxw == 0 ? 0 : (static_cast<std::int64_t>(tx) * 65536 - x.Raw() + (dxw > 0 ? n : 0)) / (n + 1);
@@ -593,7 +603,7 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
     FixedPoint16 cx;
     FixedPoint16 cy;
     CurrentAt(wx, wy, cx, cy);
-    if (cx.Raw() != 0 && cy.Raw() != 0 && tx != wx && ty != wy)
+    if (cx.Raw() != 0 && cy.Raw() != 0 && tx != wx && ty != wy && d2 < (std::int64_t{1} << 31))
     {
         const std::int64_t c5x = 5 * static_cast<std::int64_t>(cx.Raw());
         const std::int64_t c5y = 5 * static_cast<std::int64_t>(cy.Raw());
