@@ -3,13 +3,13 @@
 #include "Kontor.h"
 #include "Konvoi.h"
 #include "Nation.h"
+#include "NotBuiltYet.h"
 #include "Schiff.h"
 #include "Seamarker.h"
 #include "WorldTestSupport.h"
 
 #include <algorithm>
 #include <map>
-
 
 namespace
 {
@@ -457,4 +457,57 @@ TEST_F(WorldTablesTest, AlliancesDistancesAndTowns)
     PackIndexWord(word, 0xAB);
     EXPECT_EQ(word, 0xAB34);
     EXPECT_TRUE(GetAutoRouteFlag());
+}
+
+TEST_F(WorldTablesTest, TradersAndBuccaneersChangeNation)
+{
+    const std::uint16_t a = World::AddHaendler();
+    const std::uint16_t b = World::AddHaendler();
+    World::GetHaendler(a)->kind = 5;
+    const std::uint16_t k = World::AddKonvoi(1, 1, 255, static_cast<std::uint8_t>(a), 65535, CONVOY_PLAYER);
+    EXPECT_EQ(World::GetKonvoi(k)->owner, a);
+    EXPECT_EQ(World::GetKonvoi(k)->flagNation, 255) << "a computer house without nation yet";
+    EXPECT_EQ(World::GetHaendler(a)->firstKonvoi, k);
+
+    World::SetHaendlerNation(a, 2, false);
+    World::SetHaendlerNation(b, 2, false);
+    EXPECT_EQ(World::GetNation(2)->firstHaendler, b);
+    EXPECT_EQ(World::GetHaendler(b)->nextOfNation, a);
+    EXPECT_EQ(World::GetKonvoi(k)->flagNation, 2);
+    EXPECT_EQ(World::GetKonvoi(k)->kind, CONVOY_AI_TRADER) << "kind 1 becomes kind 2";
+
+    World::SetHaendlerNation(a, 1, false);
+    EXPECT_EQ(World::GetNation(2)->firstHaendler, b);
+    EXPECT_EQ(World::GetHaendler(b)->nextOfNation, 65535) << "a left nation 2's chain";
+    EXPECT_EQ(World::GetNation(1)->firstHaendler, a);
+    World::SetHaendlerNation(a, 4, false);
+    EXPECT_EQ(World::GetHaendler(a)->homeNation, 1) << "no nation 4";
+
+    const std::uint16_t buccaneer = World::AddKonvoi(1, 1, 255, 255, 65535, CONVOY_BUCCANEER);
+    World::SetConvoyNation(buccaneer, 3);
+    EXPECT_EQ(World::GetNation(3)->firstKonvoi, buccaneer);
+    World::SetConvoyNation(buccaneer, 0);
+    EXPECT_EQ(World::GetNation(3)->firstKonvoi, 65535);
+    EXPECT_EQ(World::GetNation(0)->firstKonvoi, buccaneer);
+    EXPECT_EQ(World::GetKonvoi(buccaneer)->flagNation, 0);
+    World::DeleteKonvoi(buccaneer);
+    EXPECT_EQ(World::GetNation(0)->firstKonvoi, 65535) << "deletion leaves the nation's chain";
+    World::SetConvoyNation(k, 3);
+    EXPECT_EQ(World::GetNation(3)->firstKonvoi, 65535) << "only kind-4 convoys have a nation chain";
+}
+
+TEST_F(WorldTablesTest, ParticipantsBuiltLaterFailLoudlyAndChangeNothing)
+{
+    const std::uint8_t town = AddTownAt(3, 3);
+    EXPECT_THROW(World::AddKonvoi(0, 0, town, 255, 65535, CONVOY_MISSION), CNotBuiltYet);
+    const std::uint16_t ship = World::AddSchiff(255, 255, 0);
+    EXPECT_THROW(World::AddKonvoi(0, 0, 255, 255, ship, CONVOY_MISSION), CNotBuiltYet);
+    EXPECT_EQ(World::GetKonvoiTableSize(), 0) << "nothing was taken";
+    EXPECT_EQ(World::GetStadt(town)->firstKonvoi, 65535);
+
+    const std::uint16_t k = World::AddKonvoi(0, 0, 255, 255, 65535, CONVOY_MISSION);
+    World::GetKonvoi(k)->captain = World::AddCaptain();
+    EXPECT_THROW(World::DeleteKonvoi(k), CNotBuiltYet);
+    EXPECT_FALSE(World::IsKonvoiFree(k));
+    EXPECT_EQ(World::GetKonvoi(k)->kind, CONVOY_MISSION);
 }
