@@ -13,6 +13,7 @@
 #include "NPC.h"
 #include "Nation.h"
 #include "NationStatistics.h"
+#include "NetGame.h"
 #include "NotBuiltYet.h"
 #include "PirateIsland.h"
 #include "Schiff.h"
@@ -202,6 +203,29 @@ template <typename Next> bool UnlinkFromChain(std::uint16_t& head, std::uint16_t
     while (at < size && steps++ < size)
     {
         std::uint16_t& link = next(at);
+        if (link == i)
+        {
+            link = next(i);
+            return true;
+        }
+        at = link;
+    }
+    return false;
+}
+
+// The same for the 8-bit chains of towns.
+template <typename Next> bool UnlinkFromChain8(std::uint8_t& head, std::uint8_t i, std::size_t size, Next next)
+{
+    if (head == i)
+    {
+        head = next(i);
+        return true;
+    }
+    std::uint8_t at = head;
+    std::size_t steps = 0;
+    while (at < size && steps++ < size)
+    {
+        std::uint8_t& link = next(at);
         if (link == i)
         {
             link = next(i);
@@ -569,6 +593,49 @@ std::uint8_t World::FindTownAt(std::int16_t x, std::int16_t y)
     return None8;
 }
 
+void World::MoveTownToNation(std::uint8_t town, std::uint8_t nation)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    if (stadt == nullptr)
+    {
+        return;
+    }
+    if (stadt->nation < NationCount)
+    {
+        UnlinkFromChain8(w.nations[stadt->nation].firstTown, town, w.townCount,
+                         [&w](std::uint8_t t) -> std::uint8_t& { return w.towns[t]->nextOfNation; });
+    }
+    stadt->nation = nation;
+    // Bit 15 follows the flags as they are, which re-announces nothing.
+    if ((stadt->situation & STADT_SITUATION_KNOWN) != 0)
+    {
+        stadt->SetSituationFlags(STADT_SITUATION_KNOWN);
+    }
+    else
+    {
+        stadt->ClearSituationFlags(STADT_SITUATION_KNOWN);
+    }
+    if (nation < NationCount)
+    {
+        stadt->nextOfNation = w.nations[nation].firstTown;
+        w.nations[nation].firstTown = town;
+    }
+}
+
+std::uint8_t World::CountTownsWithFlag0()
+{
+    std::uint8_t count = 0;
+    for (std::uint8_t t = 0; t < S().townCount; ++t)
+    {
+        if (S().towns[t] != nullptr && (S().towns[t]->situation & STADT_SITUATION_COLONIAL) != 0)
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Battles
 
@@ -818,10 +885,6 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
         throw CNotBuiltYet("World::DeleteKonvoi of a convoy with a scheduled event (CEreignisListe::Remove)");
     }
     const std::uint8_t formerOwner = c.owner;
-    if (formerOwner < w.haendlerCount)
-    {
-        throw CNotBuiltYet("World::DeleteKonvoi of an owned convoy (CHaendler::RebuildConvoyList)");
-    }
 
     c.Unlink();
 
@@ -864,34 +927,42 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
     }
 
     std::uint16_t* ownerChain = nullptr;
-    switch (c.kind)
+    if (formerOwner < w.haendlerCount)
     {
-    case CONVOY_TRANSPORT:
-        ownerChain = &w.transportChain;
-        break;
-    case CONVOY_TREASURE:
-        ownerChain = &w.kind7Chain;
-        break;
-    case CONVOY_BUCCANEER:
-        if (c.flagNation < NationCount)
+        ownerChain = &w.haendler[formerOwner].firstKonvoi;
+        c.owner = None8;
+    }
+    else
+    {
+        switch (c.kind)
         {
-            ownerChain = &w.nations[c.flagNation].firstKonvoi;
-        }
-        break;
-    case CONVOY_PIRATE:
-        ownerChain = &w.kind38Chain;
-        break;
-    case CONVOY_PLAYER_PIRATE:
-        if ((c.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0)
-        {
+        case CONVOY_TRANSPORT:
+            ownerChain = &w.transportChain;
+            break;
+        case CONVOY_TREASURE:
+            ownerChain = &w.kind7Chain;
+            break;
+        case CONVOY_BUCCANEER:
+            if (c.flagNation < NationCount)
+            {
+                ownerChain = &w.nations[c.flagNation].firstKonvoi;
+            }
+            break;
+        case CONVOY_PIRATE:
             ownerChain = &w.kind38Chain;
+            break;
+        case CONVOY_PLAYER_PIRATE:
+            if ((c.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0)
+            {
+                ownerChain = &w.kind38Chain;
+            }
+            break;
+        case CONVOY_UNIQUE_PIRATE:
+            ownerChain = &w.kind5Chain;
+            break;
+        default:
+            break;
         }
-        break;
-    case CONVOY_UNIQUE_PIRATE:
-        ownerChain = &w.kind5Chain;
-        break;
-    default:
-        break;
     }
     c.flagNation = None8;
     if (ownerChain != nullptr)
@@ -908,6 +979,10 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
 
     c.nextInTown = w.konvoiFreeHead;
     w.konvoiFreeHead = konvoi;
+    if (formerOwner < w.haendlerCount)
+    {
+        w.haendler[formerOwner].RebuildConvoyList();
+    }
     c.Clear();
     w.signals.konvoiDeleted.emit(konvoi);
 }
@@ -1062,6 +1137,7 @@ std::uint16_t World::AddHaendler()
     CHaendler& trader = w.haendler[i];
     trader.ownIndex = i;
     trader.homeNation = None8;
+    trader.routePoints.Clear();
     trader.lastLink = None16;
     ++w.haendlerCount;
     return i;
@@ -1185,6 +1261,25 @@ void World::MovePlayerKontorLast(std::uint8_t town)
     }
     *link = moved;
     w.kontore[moved].nextInTown = None16;
+}
+
+std::uint8_t World::GetHighestRank()
+{
+    NetGame& session = GetNetGame();
+    if ((session.GetSessionMode() & 1) != 0)
+    {
+        const std::uint32_t local = session.GetLocalTraderIndex();
+        return local < S().haendlerCount ? S().haendler[local].GetRank() : 0;
+    }
+    std::uint8_t highest = 0;
+    for (std::uint16_t t = 0; t < S().haendlerCount; ++t)
+    {
+        if (IsHumanTrader(t))
+        {
+            highest = std::max(highest, S().haendler[t].GetRank());
+        }
+    }
+    return highest;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

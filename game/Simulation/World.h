@@ -105,6 +105,9 @@ public:
     // 255 and the town deleted when the table is full.
     static std::uint8_t AddStadt(CStadt* town);
     static std::uint8_t FindTownAt(std::int16_t x, std::int16_t y);
+    static void MoveTownToNation(std::uint8_t town, std::uint8_t nation);
+    // The number of towns whose situation flags carry bit 0 (the colonial towns).
+    static std::uint8_t CountTownsWithFlag0();
 
     // Battles
     static std::uint16_t GetBattleCount();
@@ -147,6 +150,8 @@ public:
     static std::uint16_t AddKontor(std::uint16_t trader, std::uint8_t town);
     static CKontor* GetKontor(std::uint16_t trader, std::uint8_t town, bool create);
     static void MovePlayerKontorLast(std::uint8_t town);
+    // The highest rank of the players' houses; in a local session the rank of the local player's house.
+    static std::uint8_t GetHighestRank();
 
     // Captains and people
     static std::uint16_t GetCaptainTableSize();

@@ -511,3 +511,60 @@ TEST_F(WorldTablesTest, ParticipantsBuiltLaterFailLoudlyAndChangeNothing)
     EXPECT_FALSE(World::IsKonvoiFree(k));
     EXPECT_EQ(World::GetKonvoi(k)->kind, CONVOY_MISSION);
 }
+
+TEST_F(WorldTablesTest, DeletingAnOwnedConvoyLeavesTheOwnersChain)
+{
+    const std::uint16_t trader = World::AddHaendler(); // a player's house
+    const auto owner = static_cast<std::uint8_t>(trader);
+    const std::uint16_t a = World::AddKonvoi(1, 1, 255, owner, 65535, CONVOY_PLAYER);
+    const std::uint16_t b = World::AddKonvoi(2, 2, 255, owner, 65535, CONVOY_PLAYER);
+    const std::uint16_t c = World::AddKonvoi(3, 3, 255, owner, 65535, CONVOY_PLAYER);
+    EXPECT_EQ(World::GetKonvoi(a)->flagNation, 5) << "a player's convoy shows the player's flag";
+    EXPECT_EQ(World::GetHaendler(trader)->firstKonvoi, c);
+
+    World::DeleteKonvoi(b);
+    std::vector<std::uint16_t> chain;
+    for (std::uint16_t k = World::GetHaendler(trader)->firstKonvoi; k < World::GetKonvoiTableSize();
+         k = World::GetKonvoi(k)->nextOfOwner)
+    {
+        chain.push_back(k);
+    }
+    EXPECT_EQ(chain, (std::vector<std::uint16_t>{c, a}));
+    EXPECT_EQ(World::GetKonvoi(b)->owner, 255);
+    EXPECT_TRUE(World::IsKonvoiFree(b));
+}
+
+TEST_F(WorldTablesTest, TownsMoveBetweenNationChains)
+{
+    const std::uint8_t a = AddTownAt(1, 1);
+    const std::uint8_t b = AddTownAt(2, 2);
+    const std::uint8_t c = AddTownAt(3, 3);
+    World::MoveTownToNation(a, 1);
+    World::MoveTownToNation(b, 1);
+    World::MoveTownToNation(c, 1);
+    auto chainOf = [](std::uint8_t nation)
+    {
+        std::vector<int> chain;
+        for (std::uint8_t t = World::GetNation(nation)->firstTown; t < World::GetTownCount();
+             t = World::GetStadt(t)->nextOfNation)
+        {
+            chain.push_back(t);
+        }
+        return chain;
+    };
+    EXPECT_EQ(chainOf(1), (std::vector<int>{c, b, a}));
+
+    World::MoveTownToNation(b, 2);
+    EXPECT_EQ(chainOf(1), (std::vector<int>{c, a}));
+    EXPECT_EQ(chainOf(2), (std::vector<int>{b}));
+    EXPECT_EQ(World::GetStadt(b)->nation, 2);
+    World::MoveTownToNation(c, 4);
+    EXPECT_EQ(chainOf(1), (std::vector<int>{a}));
+    EXPECT_EQ(World::GetStadt(c)->nation, 4) << "nation 4 is stored but has no chain";
+
+    World::GetStadt(a)->SetSituationFlags(STADT_SITUATION_COLONIAL);
+    World::GetStadt(c)->SetSituationFlags(STADT_SITUATION_COLONIAL | STADT_SITUATION_KNOWN);
+    EXPECT_EQ(World::CountTownsWithFlag0(), 2);
+    World::MoveTownToNation(c, 0);
+    EXPECT_NE(World::GetStadt(c)->situation & STADT_SITUATION_KNOWN, 0u) << "bit 15 follows the flags";
+}
