@@ -1,14 +1,11 @@
 #include "NavData.h"
 
+#include "ArchiveFile.h"
+
 #include "ByteReader.h"
 #include "RoutePoints.h"
 #include "SeaMap.h"
 #include "SeaWorld.h"
-
-#if __has_include("ArchiveFile.h")
-#include "ArchiveFile.h"
-#define VENDRAL_HAVE_ARCHIVE_FILE 1
-#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -33,16 +30,10 @@ bool BitSet(const std::uint8_t* bits, std::size_t i)
     return (bits[i / 8] >> (7 - (i % 8))) & 1;
 }
 
-#ifndef VENDRAL_HAVE_ARCHIVE_FILE
-bool ReadArchiveFile(const std::string&, std::vector<std::uint8_t>&)
-{
-    throw std::logic_error("navigation data: this build has no archive reader");
-}
-#else
 bool ReadArchiveFile(const std::string& name, std::vector<std::uint8_t>& content)
 {
     ArchiveFile file;
-    if (file.Open(name.c_str()) == 0)
+    if (!file.Open(name.c_str()))
     {
         return false;
     }
@@ -52,7 +43,6 @@ bool ReadArchiveFile(const std::string& name, std::vector<std::uint8_t>& content
     file.Close();
     return got == length;
 }
-#endif
 
 SeaPoint Coarse(SeaPoint p)
 {

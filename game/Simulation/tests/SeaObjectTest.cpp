@@ -227,8 +227,14 @@ TEST_F(SeaObjectTest, TruncatedRecordIsRefused)
     for (std::size_t cut : {std::size_t{3}, std::size_t{30}, w.Size() - 1})
     {
         CTestObject target;
+        target.Place(7, 8);
+        target.GiveRoute({{9, 9}}, 0);
         CByteReader r(w.Data().data(), cut);
         EXPECT_THROW(target.Load(r, 30), CByteReaderOverrun) << cut;
+        // Nothing of the short record was taken.
+        EXPECT_EQ(target.WholePosition(), (SeaPoint{7, 8})) << cut;
+        EXPECT_EQ(target.RoutePoints(), (std::vector<SeaPoint>{{9, 9}})) << cut;
+        EXPECT_EQ(target.eventWatches, nullptr) << cut;
     }
     // A point count larger than the record is refused before anything is allocated.
     std::vector<std::uint8_t> bad = w.Data();
