@@ -375,6 +375,41 @@ TEST_F(StadtTest, ReputationIsLowBelowThirtyOne)
     SetNetGame(nullptr);
 }
 
+class PositionNetGame : public NetGame
+{
+public:
+    void GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_t& y) override
+    {
+        x = static_cast<std::uint16_t>(1000 + town);
+        y = 2000;
+    }
+};
+
+// Towns of the town file stand where it puts them; founded towns beside their sea point, on the side away
+// from their harbour.
+TEST_F(StadtTest, PositionOfFixedAndFoundedTowns)
+{
+    PositionNetGame net;
+    SetNetGame(&net);
+    CStadt fixed;
+    fixed.ownIndex = 7;
+    EXPECT_EQ(fixed.GetPositionX(), 1007);
+    EXPECT_EQ(fixed.GetPositionY(), 2000);
+
+    const int offsetX[8] = {0, -15, -15, -15, 0, 15, 15, 15};
+    const int offsetY[8] = {15, 15, 0, -15, -15, -15, 0, 15};
+    CStadt founded;
+    founded.ownIndex = 60;
+    founded.PlaceAt(500, 600);
+    for (std::uint8_t d = 0; d < 8; ++d)
+    {
+        founded.square.seaDirection = d;
+        EXPECT_EQ(founded.GetPositionX(), 500 + offsetX[d]) << int(d);
+        EXPECT_EQ(founded.GetPositionY(), 600 + offsetY[d]) << int(d);
+    }
+    SetNetGame(nullptr);
+}
+
 TEST_F(StadtTest, SupplyLevel)
 {
     CStadt town;
