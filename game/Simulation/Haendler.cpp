@@ -4,14 +4,17 @@
 #include "ByteWriter.h"
 #include "CommandRecord.h"
 #include "HaendlerStatistik.h"
+#include "Kontor.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
 #include "Nation.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
 #include "SimRandom.h"
 #include "Stadt.h"
+#include "UPReport.h"
 #include "World.h"
 #include "WorldSignals.h"
 
@@ -294,7 +297,8 @@ std::uint32_t CHaendler::CountKontorRights() const
     const std::uint32_t towns = World::GetTownCount();
     const std::uint64_t existing = towns >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << towns) - 1;
     std::uint32_t count = static_cast<std::uint32_t>(std::popcount(kontorRights & existing));
-    const bool homeValid = homeTown < towns && homeTown < HomeTownLimit;
+    // A home town is unset only when it is neither a town nor below the fixed towns' range.
+    const bool homeValid = homeTown < towns || homeTown < HomeTownLimit;
     if (homeValid && count > 1)
         count -= 1;
     return count;
@@ -354,6 +358,23 @@ std::uint32_t CHaendler::RollRankAmount() const
     return ((GetRank() + 1u) * 5u + r % 20u) * 1000u;
 }
 
+std::uint16_t CHaendler::FindKontor(std::uint32_t town) const
+{
+    if (!HasKontorIn(town))
+        return 65535;
+    const CStadt* stadt = World::GetStadt(static_cast<std::uint8_t>(town));
+    std::uint32_t guard = 0;
+    for (std::uint16_t p = stadt ? stadt->firstKontor : 65535; const CKontor* post = World::GetKontorByIndex(p);
+         p = post->nextInTown)
+    {
+        if (post->owner == ownIndex)
+            return p;
+        if (++guard > World::GetKontorTableSize())
+            break;
+    }
+    return 65535;
+}
+
 // ---- Rank
 
 void CHaendler::AddRankPoints(FixedPoint16 points)
@@ -395,6 +416,16 @@ void CHaendler::ResetRankProgress()
     rankPoints = FixedPoint16::FromRaw(0);
     buildingPoints = 0;
     shipPoints = 0;
+}
+
+void CHaendler::ClaimReport(std::uint32_t report)
+{
+    if (report >= 20)
+        return;
+    reportBits |= 1u << report;
+    if (CUPReport* record = World::GetUPReportRecord(static_cast<std::uint8_t>(report)))
+        record->trader = static_cast<std::uint8_t>(ownIndex);
+    AddRankPoints(FixedPoint16::FromInt(static_cast<std::int32_t>(4 * report)));
 }
 
 void CHaendler::AddShipPoints(std::uint32_t points)
@@ -990,6 +1021,8 @@ void CHaendler::DailyUpdate(std::uint32_t day)
     // nothing to do then.
     if (day == 0 && World::GetKontorByIndex(firstKontor))
         throw CNotBuiltYet("CHaendler::WeeklyKontorStep");
+    if (day != 0 && statistics)
+        statistics->WeeklyProjection(day);
 
     DriftReputation();
     if (lettersOfMarque[0] | lettersOfMarque[1] | lettersOfMarque[2] | lettersOfMarque[3])
@@ -1015,8 +1048,10 @@ void CHaendler::DailyUpdate(std::uint32_t day)
             ++daysSinceVisit[t];
     }
 
+    RecalculateAssets();
     if (statistics)
     {
+        statistics->CounterAt(CHaendlerStatistik::Assets) = assets;
         for (std::uint32_t n = 0; n < NationCount; ++n)
         {
             auto& history = statistics->reputationHistory[n];
@@ -1026,6 +1061,22 @@ void CHaendler::DailyUpdate(std::uint32_t day)
         }
     }
     visitedTowns = 0;
+}
+
+void CHaendler::RecalculateAssets()
+{
+    // Money and ships; the stock of the trading posts and the convoys' cargo are valued by parts that come
+    // with the trading posts and the convoys' trade.
+    std::int64_t sum = money;
+    std::uint32_t guard = 0;
+    for (std::uint16_t s = firstShip; const CSchiff* schiff = World::GetSchiff(s); s = schiff->nextOfOwner)
+    {
+        if (schiff->type < ShipValueThousands.size())
+            sum += static_cast<std::int64_t>(ShipValueThousands[schiff->type]) * 1000;
+        if (++guard > World::GetSchiffTableSize())
+            break;
+    }
+    assets = static_cast<std::int32_t>(sum);
 }
 
 void CHaendler::RebuildConvoyList()
@@ -1040,4 +1091,38 @@ void CHaendler::RebuildConvoyList()
             break;
         statistics->convoyList[i++] = k;
     }
+}
+
+// ---- Parts that come with later work
+
+bool CHaendler::CanCourtDaughter(std::uint32_t /*town*/) const
+{
+    throw CNotBuiltYet("CHaendler::CanCourtDaughter (the people of a town)");
+}
+
+void CHaendler::FormatDisplayName(std::u16string& /*out*/) const
+{
+    throw CNotBuiltYet("CHaendler::FormatDisplayName (the text table and the name registry)");
+}
+
+void CHaendler::TakeFromKontor(std::uint32_t /*ware*/, std::uint32_t /*town*/, std::int32_t& /*amount*/)
+{
+    throw CNotBuiltYet("CHaendler::TakeFromKontor (the trading posts' stock)");
+}
+
+std::int32_t CHaendler::GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const
+{
+    const CStadt* stadt = IsTown(town) ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
+    if (!IsPlayerHouse() || !stadt || stadt->moodLevel <= 3)
+        return 0;
+    const std::uint32_t room = stadt->GetPopulationRoom();
+    return static_cast<std::int32_t>(stadt->moodLevel * std::min(settlers, room) * 10);
+}
+
+void CHaendler::AddSettlerBonus(std::uint32_t town, std::uint32_t settlers)
+{
+    const std::int32_t bonus = GetSettlerBonus(town, settlers);
+    money += bonus;
+    if (statistics)
+        statistics->CounterAt(CHaendlerStatistik::SettlerBooking) += bonus;
 }

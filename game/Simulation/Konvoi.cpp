@@ -190,6 +190,17 @@ void CKonvoi::Save(CByteWriter& out)
 
 void CKonvoi::Load(CByteReader& in, std::uint32_t version)
 {
+    // A damaged record must not leave the convoy half read: a scratch convoy reads it first.
+    {
+        CByteReader trial = in;
+        CKonvoi scratch;
+        scratch.ReadRecord(trial, version);
+    }
+    ReadRecord(in, version);
+}
+
+void CKonvoi::ReadRecord(CByteReader& in, std::uint32_t version)
+{
     ReadRecordOrThrow(SourceFile, Section,
                       [&]
                       {

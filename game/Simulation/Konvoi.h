@@ -173,4 +173,7 @@ public:
     std::list<std::uint16_t> contactConvoys;
     std::list<std::uint16_t> ignoredConvoys;
     std::int32_t encounterDelay = 0;
+
+private:
+    void ReadRecord(CByteReader& in, std::uint32_t version);
 };

@@ -4,6 +4,7 @@
 #include "ExeptInfo.h"
 #include "MissionHandler.h"
 #include "RecordBytes.h"
+#include "RoutePoints.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -151,9 +152,14 @@ TEST_F(KonvoiTest, TruncatedAndOversizedRecordsAreRefused)
     for (std::size_t cut : {std::size_t{10}, std::size_t{300}, current.size() - 1})
     {
         CKonvoi k;
+        k.capacity = 77;
+        k.AddMissionTag(Tag(9, 9));
         std::vector<std::uint8_t> bytes(current.begin(), current.begin() + cut);
         CByteReader in(bytes);
         EXPECT_THROW(k.Load(in, 502), CExeptInfo) << cut;
+        EXPECT_EQ(k.capacity, 77u) << "the convoy is left as it was";
+        ASSERT_EQ(k.missionTags.size(), 1u);
+        EXPECT_EQ(k.missionTags[0].key, 9);
     }
     for (std::uint32_t count : {6u, 0xFFFFFFFFu})
     {
@@ -232,5 +238,40 @@ TEST_F(KonvoiTest, ClearSendsOneDisbandEventPerSubscription)
     EXPECT_EQ(k.kind, 255);
     EXPECT_TRUE(k.missionTags.empty());
     EXPECT_EQ(k.missionTagCount, 0u);
+}
+} // namespace
+
+namespace
+{
+// A free slot keeps no route of its own in the save.
+TEST(KonvoiSaveTest, AFreeSlotDropsItsRouteBeforeSaving)
+{
+    CKonvoi k;
+    k.route = new CRoutePoints;
+    k.route->Append(10, 10);
+    k.route->Append(20, 20);
+    k.routeOwned = true;
+    k.speed = 5;
+    ASSERT_EQ(k.state, 255);
+    CByteWriter out;
+    k.Save(out);
+    EXPECT_EQ(k.route, nullptr);
+    EXPECT_EQ(k.speed, 0);
+    EXPECT_EQ(out.Size(), 319u + 17 + 35);
+    EXPECT_EQ(out.Data().back(), 0) << "no route flag";
+}
+
+TEST(KonvoiSaveTest, ConstructedAndClearedValues)
+{
+    CKonvoi k;
+    EXPECT_EQ(k.morale, 0x64FFFF);
+    EXPECT_EQ(k.kind, 255);
+    EXPECT_EQ(k.state, 255);
+    EXPECT_EQ(k.owner, 255);
+    EXPECT_EQ(k.town, 255);
+    EXPECT_EQ(k.followTarget, 0xFFFF);
+    EXPECT_EQ(k.order.kind, 0);
+    EXPECT_EQ(k.order.arguments[3], 0xFFFFFFFFu);
+    EXPECT_EQ(k.homePoint[0], 0);
 }
 } // namespace
