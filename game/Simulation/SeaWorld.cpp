@@ -1,5 +1,6 @@
 #include "SeaWorld.h"
 
+#include "CommandRecord.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
@@ -102,9 +103,16 @@ public:
     {
         throw CNotBuiltYet("the search of the world event queue");
     }
-    void IssueCommand(std::uint32_t type, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
+    void IssueCommand(std::uint32_t type, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
+                      std::uint32_t a4) override
     {
-        throw CNotBuiltYet("issuing command " + std::to_string(type) + " from the simulation");
+        CommandRecord record;
+        record.type = type;
+        record.a1 = a1;
+        record.a2 = a2;
+        record.a3 = a3;
+        record.a4 = a4;
+        ::IssueCommand(record);
     }
 
 private:

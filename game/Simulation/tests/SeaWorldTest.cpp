@@ -1,5 +1,7 @@
+#include "CommandRecord.h"
 #include "Haendler.h"
 #include "NavTestWorld.h"
+#include "NetGame.h"
 #include "RoutePoints.h"
 #include "Schiff.h"
 #include "Stadt.h"
@@ -75,4 +77,28 @@ TEST_F(SeaWorldTest, TradersAnswerFromTheWorld)
     CSchiff ship;
     ship.owner = static_cast<std::uint8_t>(t);
     EXPECT_EQ(ship.GetNation(), 3);
+}
+
+namespace
+{
+class CRecordingNetGame : public NetGame
+{
+public:
+    void EnqueueCommand(const CommandRecord& record) override { records.push_back(record); }
+    std::vector<CommandRecord> records;
+};
+} // namespace
+
+TEST_F(SeaWorldTest, CommandsGoToTheNetworkGame)
+{
+    CRecordingNetGame net;
+    SetNetGame(&net);
+    NSeaWorld::Get().IssueCommand(33, 600, 1536, 0x01020304, 0);
+    SetNetGame(nullptr);
+    ASSERT_EQ(net.records.size(), 1u);
+    EXPECT_EQ(net.records[0].type, 33u);
+    EXPECT_EQ(net.records[0].a1, 600u);
+    EXPECT_EQ(net.records[0].a2, 1536u);
+    EXPECT_EQ(net.records[0].a3, 0x01020304u);
+    EXPECT_EQ(net.records[0].a4, 0u);
 }
