@@ -873,8 +873,12 @@ bool CHaendler::SellShip(std::uint32_t town, std::uint16_t ship, std::int32_t pr
     CSchiff* schiff = World::GetSchiff(ship);
     if (!stadt || !schiff || schiff->town != town)
         return false;
-    if (World::GetKonvoi(schiff->convoy))
-        throw CNotBuiltYet("CHaendler::SellShip of a ship in a convoy (CKonvoi::RemoveSchiff)");
+    if (CKonvoi* konvoi = World::GetKonvoi(schiff->convoy))
+    {
+        konvoi->RemoveSchiff(ship);
+        if (World::GetKonvoi(schiff->convoy))
+            return false; // the convoy did not let it go
+    }
 
     // Both chains are searched; a ship in neither is not this house's to sell here.
     const bool fromOwner = UnlinkShip(firstShip, ship, NextOfOwner);
