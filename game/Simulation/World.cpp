@@ -835,9 +835,7 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
             if (shipValid)
             {
                 c.destinationTown = w.schiffe[firstShip].owner;
-                c.weapons[0] = w.schiffe[firstShip].crew;
             }
-            c.weapons[2] = 500;
             c.nextOfOwner = w.kind38Chain;
             w.kind38Chain = i;
             break;
@@ -851,9 +849,46 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
         }
     }
 
-    for (std::size_t guard = 0; IsAutoorderIndex(c.autoorder) && guard <= w.autoorders.size(); ++guard)
+    while (IsAutoorderIndex(c.autoorder))
     {
-        DeleteAutoorder(c.autoorder);
+        const std::uint16_t order = c.autoorder;
+        DeleteAutoorder(order);
+        if (c.autoorder == order)
+        {
+            // A link to an order that is not the slot's own: the new convoy must not inherit it.
+            c.autoorder = None16;
+        }
+    }
+    // The fields of one voyage start afresh.
+    c.followTarget = None16;
+    c.pendingEvent = None16;
+    c.name = None16;
+    c.autoRoute = false;
+    c.routeLoops = false;
+    c.enteredTown = false;
+    c.stateCounter = 0;
+    c.spareCrew = 0;
+    c.spareCannons = 0;
+    c.treasure = 0;
+    c.autoRouteSum1 = 0;
+    c.autoRouteSum2 = 0;
+    c.nextActionTime = 0;
+    c.lastStormHit = 0;
+    c.captain = None16;
+    c.morale = 0x40000;
+    c.autoRouteStart = 0xFFFFFFFFu;
+    c.cargoValue = 0;
+    c.cargo.fill(0);
+    c.weapons.fill(0);
+    // A player pirate fleet sails armed: its shot and one hand weapon per sailor of its first ship. It is
+    // equipped after the voyage's stocks are emptied, or it would put to sea with nothing.
+    if (owner >= w.haendlerCount && kind == CONVOY_PLAYER_PIRATE)
+    {
+        c.weapons[2] = 500;
+        if (shipValid)
+        {
+            c.weapons[0] = w.schiffe[firstShip].crew;
+        }
     }
     c.kind = kind;
     c.destinationTown = 250;

@@ -124,6 +124,24 @@ TEST_F(WorldTablesTest, DeletingAConvoyTwiceIsHarmless)
     EXPECT_EQ(World::GetKonvoi(first)->x.Fraction(), 0x7FFF);
     EXPECT_EQ(World::GetKonvoi(first)->destinationTown, 250);
 
+    // A slot comes back with the fields of a new voyage, whatever the last one left in it.
+    CKonvoi& reused = *World::GetKonvoi(second);
+    reused.morale = 0x640000;
+    reused.cargo[3] = 7000;
+    reused.weapons[1] = 9;
+    reused.stateCounter = 40;
+    reused.treasure = 123;
+    World::DeleteKonvoi(second);
+    ASSERT_EQ(World::AddKonvoi(300, 400, 255, 255, 65535, CONVOY_CLONE), second);
+    EXPECT_EQ(reused.morale, 0x40000);
+    EXPECT_EQ(reused.cargo[3], 0);
+    EXPECT_EQ(reused.weapons[1], 0);
+    EXPECT_EQ(reused.stateCounter, 0);
+    EXPECT_EQ(reused.treasure, 0);
+    EXPECT_EQ(reused.autoRouteStart, 0xFFFFFFFFu);
+    EXPECT_EQ(reused.captain, 65535);
+    deleted.clear();
+
     World::DeleteKonvoi(first);
     World::DeleteKonvoi(first);
     EXPECT_EQ(deleted, (std::vector<std::uint16_t>{first})) << "signal 6 once, for the real deletion";
@@ -187,6 +205,7 @@ TEST_F(WorldTablesTest, OwnerlessKindsGoToTheirChains)
             EXPECT_EQ(c.chain(), 65535) << "deletion unlinks kind " << int(c.kind);
         }
     }
+    // Protects the player pirate fleet's equipment: emptying the voyage's stocks after arming it left it unarmed.
     const std::uint16_t pirate = World::AddKonvoi(10, 10, 255, 255, 65535, CONVOY_PLAYER_PIRATE);
     EXPECT_EQ(World::GetKonvoi(pirate)->weapons[2], 500);
 }
@@ -567,4 +586,22 @@ TEST_F(WorldTablesTest, TownsMoveBetweenNationChains)
     EXPECT_EQ(World::CountTownsWithFlag0(), 2);
     World::MoveTownToNation(c, 0);
     EXPECT_NE(World::GetStadt(c)->situation & STADT_SITUATION_KNOWN, 0u) << "bit 15 follows the flags";
+}
+
+// Protects the order table: a convoy link to an order already on the free chain must neither hang the deletion
+// nor survive into the slot's next convoy, where deleting it would take someone else's order.
+TEST_F(WorldTablesTest, AStaleOrderLinkIsDroppedNotFollowed)
+{
+    const std::uint16_t k = World::AddKonvoi(1, 1, 255, 255, 65535, CONVOY_CLONE);
+    const std::uint16_t order = World::AddAutoorder();
+    World::DeleteAutoorder(order);
+    World::GetKonvoi(k)->autoorder = order;
+    World::DeleteKonvoi(k);
+    EXPECT_EQ(World::GetKonvoi(k)->autoorder, 65535);
+
+    World::GetKonvoi(k)->autoorder = order;
+    ASSERT_EQ(World::AddKonvoi(1, 1, 255, 255, 65535, CONVOY_CLONE), k);
+    EXPECT_EQ(World::GetKonvoi(k)->autoorder, 65535);
+    EXPECT_EQ(World::AddAutoorder(), order) << "the free order is still free, once";
+    EXPECT_NE(World::AddAutoorder(), order);
 }
