@@ -546,15 +546,21 @@ void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std
 
 namespace
 {
-// The node chain from a to b as the precomputed next steps give it; a chain that does not reach b within the
-// node count is cut there rather than looping.
+// The node chain from a to b as the precomputed next steps give it; a chain that stops or does not reach b
+// within the node count is cut there rather than looping.
 std::vector<std::uint16_t> NodeChain(const CNavData& nav, std::uint16_t a, std::uint16_t b)
 {
     std::vector<std::uint16_t> chain{a};
     std::uint16_t c = a;
     for (std::int32_t guard = 0; c != b && guard < nav.NodeCount(); ++guard)
     {
-        c = nav.Pair(c, b).next;
+        const std::uint16_t next = nav.Pair(c, b).next;
+        // An unreachable pair names its own start as the next step.
+        if (next == c)
+        {
+            break;
+        }
+        c = next;
         chain.push_back(c);
     }
     return chain;

@@ -54,13 +54,21 @@ public:
         const CHaendler* h = World::GetHaendler(trader);
         return h ? h->firstKonvoi : 65535;
     }
-    bool TraderKnowsTown(std::uint16_t, std::uint8_t) const override { throw CNotBuiltYet("CHaendler::KnowsTown"); }
+    bool TraderKnowsTown(std::uint16_t trader, std::uint8_t town) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h && h->KnowsTown(town);
+    }
     std::uint8_t TraderNation(std::uint16_t trader) const override
     {
         const CHaendler* h = World::GetHaendler(trader);
         return h ? h->homeNation : 4;
     }
-    std::int32_t TraderMoney(std::uint16_t) const override { throw CNotBuiltYet("the trader's money"); }
+    std::int32_t TraderMoney(std::uint16_t trader) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h ? h->money : 0;
+    }
 
     std::uint16_t ConvoyTableSize() const override { return World::GetKonvoiTableSize(); }
     SeaObject* Convoy(std::uint16_t index) override { return World::GetKonvoi(index); }

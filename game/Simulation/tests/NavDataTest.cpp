@@ -450,3 +450,19 @@ TEST(NavDataLoad, ShortOrOversizedFilesAreRefused)
         EXPECT_EQ(world.nav.waterBits, nullptr) << c.name;
     }
 }
+
+TEST(NavDataRoute, SeparateSeasGiveAFiniteRoute)
+{
+    // Two seas split by a wall: the node pair has no path, and its next step names its own start.
+    CTestWorld world;
+    ASSERT_TRUE(world.nav.LoadFrom(SourceOf(MaskFiles("N.#.N\n..#..\n"))));
+    EXPECT_EQ(world.nav.Pair(0, 1).cost, 0xFFFFFFFFu);
+    CRoutePoints* route = nullptr;
+    EXPECT_TRUE(world.nav.FindRoute(RouteOf({{4, 12}, {36, 12}}), route));
+    ASSERT_NE(route, nullptr);
+    ASSERT_GE(route->Count(), 2);
+    EXPECT_LE(route->Count(), 4);
+    EXPECT_EQ((*route)[0], (SeaPoint{4, 12}));
+    EXPECT_EQ(route->Last(), (SeaPoint{36, 12}));
+    delete route;
+}

@@ -1,5 +1,7 @@
+#include "Haendler.h"
 #include "NavTestWorld.h"
 #include "RoutePoints.h"
+#include "Schiff.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -52,4 +54,25 @@ TEST_F(SeaWorldTest, TownRoutesComeFromTheWorldsTowns)
     EXPECT_TRUE(IsPassable(80, 40));
     EXPECT_FALSE(IsPassable(70, 40));
     EXPECT_TRUE(IsPassable(16, 8));
+}
+
+TEST_F(SeaWorldTest, TradersAnswerFromTheWorld)
+{
+    AddTown(16, 48, 1);
+    AddTown(136, 48, 2);
+    const std::uint16_t t = World::AddHaendler();
+    CHaendler* trader = World::GetHaendler(t);
+    ASSERT_NE(trader, nullptr);
+    trader->knownTowns = 1; // town 0 only
+    trader->money = 1234;
+    trader->homeNation = 3;
+    ISeaWorld& world = NSeaWorld::Get();
+    EXPECT_TRUE(world.TraderKnowsTown(t, 0));
+    EXPECT_FALSE(world.TraderKnowsTown(t, 1));
+    EXPECT_EQ(world.TraderMoney(t), 1234);
+    EXPECT_EQ(world.TraderNation(t), 3);
+    EXPECT_EQ(world.TraderCount(), t + 1);
+    CSchiff ship;
+    ship.owner = static_cast<std::uint8_t>(t);
+    EXPECT_EQ(ship.GetNation(), 3);
 }
