@@ -827,3 +827,22 @@ TEST_F(HaendlerAttackTest, LandingInATown)
     World::GetKonvoi(k)->town = 255;
 }
 } // namespace
+
+namespace
+{
+TEST(HaendlerRecordTest, EveryShortenedRecordIsRefused)
+{
+    CHaendler full;
+    full.CreateStatistics();
+    CByteWriter out;
+    full.Save(out, 3);
+    const std::vector<std::uint8_t>& record = out.Data();
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CHaendler h;
+        CByteReader in(bytes);
+        EXPECT_THROW(h.Load(in, 502, 3), CExeptInfo) << cut;
+    }
+}
+} // namespace

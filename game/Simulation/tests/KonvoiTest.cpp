@@ -384,3 +384,18 @@ TEST_F(KonvoiShipsTest, SellShipOutOfAConvoy)
     k->owner = 255;
 }
 } // namespace
+
+namespace
+{
+TEST(KonvoiRecordTest, EveryShortenedRecordIsRefused)
+{
+    const std::vector<std::uint8_t> record = KonvoiRecord({Tag(1, 0), Tag(2, 0)}).Bytes();
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CKonvoi k;
+        CByteReader in(bytes);
+        EXPECT_THROW(k.Load(in, 502), CExeptInfo) << cut;
+    }
+}
+} // namespace
