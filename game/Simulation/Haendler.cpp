@@ -1081,6 +1081,8 @@ void CHaendler::DailyUpdate(std::uint32_t day)
     for (std::uint16_t k = firstKonvoi; const CKonvoi* konvoi = World::GetKonvoi(k); k = konvoi->nextOfOwner)
     {
         wages += konvoi->crew * 3;
+        if (!IsPlayerHouse() && World::GetCaptain(konvoi->captain))
+            throw CNotBuiltYet("CHaendler::DailyUpdate of a captained convoy (CCaptain::GetWage)");
         if (++guard > World::GetKonvoiTableSize())
             break;
     }
@@ -1112,8 +1114,12 @@ void CHaendler::DailyUpdate(std::uint32_t day)
 
 void CHaendler::RecalculateAssets()
 {
-    // Money and ships; the stock of the trading posts and the convoys' cargo are valued by parts that come
-    // with the trading posts and the convoys' trade.
+    // Money and ships; the trading posts' stock and buildings and the convoys' cargo, weapons and crew are
+    // valued by parts that come with the trading posts and the convoys' trade.
+    if (World::GetKontorByIndex(firstKontor))
+        throw CNotBuiltYet("CHaendler::RecalculateAssets of a house with trading posts");
+    if (World::GetKonvoi(firstKonvoi))
+        throw CNotBuiltYet("CHaendler::RecalculateAssets of a house with convoys");
     std::int64_t sum = money;
     std::uint32_t guard = 0;
     for (std::uint16_t s = firstShip; const CSchiff* schiff = World::GetSchiff(s); s = schiff->nextOfOwner)

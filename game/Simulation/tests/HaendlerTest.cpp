@@ -6,6 +6,7 @@
 #include "Konvoi.h"
 #include "Nation.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "RecordBytes.h"
 #include "Schiff.h"
 #include "SimRandom.h"
@@ -844,5 +845,19 @@ TEST(HaendlerRecordTest, EveryShortenedRecordIsRefused)
         CByteReader in(bytes);
         EXPECT_THROW(h.Load(in, 502, 3), CExeptInfo) << cut;
     }
+}
+} // namespace
+
+namespace
+{
+// The worth of a house with convoys needs the convoys' own valuation; until it is there the day says so.
+TEST(HaendlerDayTest, AssetsOfAHouseWithConvoysAreNotGuessed)
+{
+    World::Reset();
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE);
+    EXPECT_THROW(h->DailyUpdate(2), CNotBuiltYet);
+    World::Reset();
 }
 } // namespace
