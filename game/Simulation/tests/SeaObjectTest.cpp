@@ -991,3 +991,26 @@ TEST_F(SeaObjectTest, TrimRouteEndCopiesASharedRoute)
     EXPECT_EQ(o.RoutePoints(), (std::vector<SeaPoint>{{16, 8}, {116, 8}}));
     EXPECT_EQ((*shared)[1], (SeaPoint{136, 8}));
 }
+
+TEST_F(SeaObjectTest, MoveAllStepsEveryMemberOnce)
+{
+    SeaListHead head;
+    CTestObject a, b, c;
+    a.Place(10, 10);
+    b.Place(20, 10);
+    c.Place(30, 10);
+    for (CTestObject* m : {&c, &b, &a})
+    {
+        m->InsertSorted(&head);
+    }
+    // b overtakes c during the walk; the snapshot still meets c once.
+    b.GiveRoute({{20, 10}, {40, 10}}, 1);
+    b.dx = FixedPoint16::FromInt(20);
+    head.MoveAll();
+    EXPECT_EQ(a.seaTicks, 1);
+    EXPECT_EQ(b.seaTicks, 1);
+    EXPECT_EQ(c.seaTicks, 1);
+    EXPECT_EQ(b.WholeX(), 40);
+    head.Reset();
+    EXPECT_EQ(head.nextInList, nullptr);
+}
