@@ -6,6 +6,7 @@
 #include "Konvoi.h"
 #include "Nation.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "RecordBytes.h"
 #include "Schiff.h"
 #include "SimRandom.h"
@@ -825,5 +826,38 @@ TEST_F(HaendlerAttackTest, LandingInATown)
     EXPECT_FALSE(h->IsLandingAt(0));
     EXPECT_FALSE(h->IsLandingAt(3));
     World::GetKonvoi(k)->town = 255;
+}
+} // namespace
+
+namespace
+{
+TEST(HaendlerRecordTest, EveryShortenedRecordIsRefused)
+{
+    CHaendler full;
+    full.CreateStatistics();
+    CByteWriter out;
+    full.Save(out, 3);
+    const std::vector<std::uint8_t>& record = out.Data();
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CHaendler h;
+        CByteReader in(bytes);
+        EXPECT_THROW(h.Load(in, 502, 3), CExeptInfo) << cut;
+    }
+}
+} // namespace
+
+namespace
+{
+// The worth of a house with convoys needs the convoys' own valuation; until it is there the day says so.
+TEST(HaendlerDayTest, AssetsOfAHouseWithConvoysAreNotGuessed)
+{
+    World::Reset();
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE);
+    EXPECT_THROW(h->DailyUpdate(2), CNotBuiltYet);
+    World::Reset();
 }
 } // namespace

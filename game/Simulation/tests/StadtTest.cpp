@@ -452,3 +452,20 @@ TEST_F(StadtTest, ReadTownDataFromTheTownFile)
     EXPECT_FALSE(CStadt::ReadTownData(r, 1));
 }
 } // namespace
+
+namespace
+{
+// Whatever the point at which a town record ends, the load refuses it with the loader's exception.
+TEST(StadtRecordTest, EveryShortenedRecordIsRefused)
+{
+    World::Reset();
+    const std::vector<std::uint8_t> record = TownRecord(7);
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CStadt town;
+        CByteReader in(bytes);
+        EXPECT_THROW(town.Load(in, 502), CExeptInfo) << cut;
+    }
+}
+} // namespace
