@@ -13,9 +13,9 @@
 #include "Stadt.h"
 #include "UPReport.h"
 #include "World.h"
+#include "ScopedConnection.h"
 
 #include <gtest/gtest.h>
-#include <sigc++/connection.h>
 
 #include <vector>
 
@@ -646,7 +646,7 @@ TEST_F(HaendlerTownsTest, SetHomeTown)
     net.SetLocalTraderIndex(index);
     CHaendler* h = World::GetHaendler(index);
     std::vector<std::uint8_t> heard;
-    sigc::connection c = World::Signals().homeTownSet.connect([&](std::uint8_t t) { heard.push_back(t); });
+    SigC::ScopedConnection c = World::Signals().homeTownSet.connect([&](std::uint8_t t) { heard.push_back(t); });
     h->SetHomeTown(0);
     EXPECT_EQ(h->homeTown, 255);
     h->SetHomeTown(1);

@@ -8,6 +8,7 @@
 #include "NamedObjectRegistry.h"
 #include "NetGame.h"
 #include "RecordBytes.h"
+#include "ScopedConnection.h"
 #include "SeaListHead.h"
 #include "Verstecke.h"
 #include "World.h"
@@ -232,7 +233,7 @@ TEST_F(StadtTest, SituationFlagSignalRules)
     CStadt* town = new CStadt;
     World::AddStadt(town);
     std::vector<std::uint8_t> heard;
-    sigc::connection connection =
+    SigC::ScopedConnection connection =
         World::Signals().townSituationChanged.connect([&](std::uint8_t t) { heard.push_back(t); });
 
     town->SetSituationFlags(0x4);
