@@ -7,6 +7,7 @@
 #include "Kontor.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
+#include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
@@ -407,7 +408,14 @@ void CHaendler::AddRankPoints(FixedPoint16 points)
     if (IsPlayerHouse())
     {
         GetNetGame().PostMessage(21, static_cast<std::uint8_t>(ownIndex), 0xFFFFFFFF, 0xFFFFFFFF, newRank);
-        // The log-book entry (message 305) waits for the log book.
+        CNachricht news;
+        news.type = 305;
+        news.senderA = homeNation;
+        news.senderKind = 3;
+        news.parameters[0] = firstName;
+        news.parameters[1] = familyName;
+        news.parameters[2] = newRank;
+        CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, news);
     }
 }
 
@@ -635,22 +643,57 @@ void CHaendler::ReviewLettersOfMarque()
 {
     if (!IsPlayerHouse())
         return;
+    struct Revoked
+    {
+        std::uint8_t issuer, target, reason;
+    };
+    std::vector<Revoked> revoked;
     for (std::uint32_t n = 0; n < NationCount; ++n)
     {
         if (lettersOfMarque[n] == 0)
             continue;
-        if (GetReputation(n) < 10)
-        {
-            lettersOfMarque[n] = 0;
-            continue;
-        }
+        const bool lost = GetReputation(n) < 10;
         for (std::uint32_t t = 0; t < NationCount; ++t)
         {
-            if (HasLetterOfMarque(n, t) && !NationsAtWar(n, t))
-                lettersOfMarque[n] = static_cast<std::uint8_t>(lettersOfMarque[n] & ~(1u << t));
+            if (!HasLetterOfMarque(n, t) || (!lost && NationsAtWar(n, t)))
+                continue;
+            lettersOfMarque[n] = static_cast<std::uint8_t>(lettersOfMarque[n] & ~(1u << t));
+            revoked.push_back({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(t),
+                               static_cast<std::uint8_t>(lost ? 0 : 127)});
         }
     }
-    // The log-book notes of the revoked letters (message 13) wait for the log book.
+    // The house learns of each revoked letter in its log book, the last one first, with a colonial town of
+    // the issuing nation as the place of the news.
+    std::uint8_t town = 0;
+    std::uint8_t townIssuer = 255;
+    for (auto it = revoked.rbegin(); it != revoked.rend(); ++it)
+    {
+        if (it->issuer != townIssuer)
+        {
+            townIssuer = it->issuer;
+            town = 0;
+            for (std::uint8_t t = World::GetTownCount(); t-- > 1;)
+            {
+                const CStadt* stadt = World::GetStadt(t);
+                if (stadt && (stadt->situation & STADT_SITUATION_COLONIAL) && stadt->nation == it->issuer)
+                {
+                    town = t;
+                    break;
+                }
+            }
+        }
+        CNachricht note;
+        note.type = 13;
+        note.senderKind = 3;
+        note.senderA = it->issuer;
+        note.parameters[0] = it->reason;
+        note.parameters[1] = it->target;
+        note.parameters[2] = town;
+        note.parameters[3] = GetRank();
+        note.parameters[4] = firstName;
+        note.parameters[5] = familyName;
+        CNachrichtenListe::Get().Add(ownIndex, note);
+    }
 }
 
 // ---- Reputation
@@ -830,8 +873,12 @@ bool CHaendler::SellShip(std::uint32_t town, std::uint16_t ship, std::int32_t pr
     CSchiff* schiff = World::GetSchiff(ship);
     if (!stadt || !schiff || schiff->town != town)
         return false;
-    if (World::GetKonvoi(schiff->convoy))
-        throw CNotBuiltYet("CHaendler::SellShip of a ship in a convoy (CKonvoi::RemoveSchiff)");
+    if (CKonvoi* konvoi = World::GetKonvoi(schiff->convoy))
+    {
+        konvoi->RemoveSchiff(ship);
+        if (World::GetKonvoi(schiff->convoy))
+            return false; // the convoy did not let it go
+    }
 
     // Both chains are searched; a ship in neither is not this house's to sell here.
     const bool fromOwner = UnlinkShip(firstShip, ship, NextOfOwner);
@@ -1034,6 +1081,8 @@ void CHaendler::DailyUpdate(std::uint32_t day)
     for (std::uint16_t k = firstKonvoi; const CKonvoi* konvoi = World::GetKonvoi(k); k = konvoi->nextOfOwner)
     {
         wages += konvoi->crew * 3;
+        if (!IsPlayerHouse() && World::GetCaptain(konvoi->captain))
+            throw CNotBuiltYet("CHaendler::DailyUpdate of a captained convoy (CCaptain::GetWage)");
         if (++guard > World::GetKonvoiTableSize())
             break;
     }
@@ -1065,8 +1114,12 @@ void CHaendler::DailyUpdate(std::uint32_t day)
 
 void CHaendler::RecalculateAssets()
 {
-    // Money and ships; the stock of the trading posts and the convoys' cargo are valued by parts that come
-    // with the trading posts and the convoys' trade.
+    // Money and ships; the trading posts' stock and buildings and the convoys' cargo, weapons and crew are
+    // valued by parts that come with the trading posts and the convoys' trade.
+    if (World::GetKontorByIndex(firstKontor))
+        throw CNotBuiltYet("CHaendler::RecalculateAssets of a house with trading posts");
+    if (World::GetKonvoi(firstKonvoi))
+        throw CNotBuiltYet("CHaendler::RecalculateAssets of a house with convoys");
     std::int64_t sum = money;
     std::uint32_t guard = 0;
     for (std::uint16_t s = firstShip; const CSchiff* schiff = World::GetSchiff(s); s = schiff->nextOfOwner)

@@ -1,5 +1,6 @@
 #include "SeaWorld.h"
 
+#include "CommandRecord.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
@@ -54,13 +55,21 @@ public:
         const CHaendler* h = World::GetHaendler(trader);
         return h ? h->firstKonvoi : 65535;
     }
-    bool TraderKnowsTown(std::uint16_t, std::uint8_t) const override { throw CNotBuiltYet("CHaendler::KnowsTown"); }
+    bool TraderKnowsTown(std::uint16_t trader, std::uint8_t town) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h && h->KnowsTown(town);
+    }
     std::uint8_t TraderNation(std::uint16_t trader) const override
     {
         const CHaendler* h = World::GetHaendler(trader);
         return h ? h->homeNation : 4;
     }
-    std::int32_t TraderMoney(std::uint16_t) const override { throw CNotBuiltYet("the trader's money"); }
+    std::int32_t TraderMoney(std::uint16_t trader) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h ? h->money : 0;
+    }
 
     std::uint16_t ConvoyTableSize() const override { return World::GetKonvoiTableSize(); }
     SeaObject* Convoy(std::uint16_t index) override { return World::GetKonvoi(index); }
@@ -94,9 +103,16 @@ public:
     {
         throw CNotBuiltYet("the search of the world event queue");
     }
-    void IssueCommand(std::uint32_t type, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
+    void IssueCommand(std::uint32_t type, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
+                      std::uint32_t a4) override
     {
-        throw CNotBuiltYet("issuing command " + std::to_string(type) + " from the simulation");
+        CommandRecord record;
+        record.type = type;
+        record.a1 = a1;
+        record.a2 = a2;
+        record.a3 = a3;
+        record.a4 = a4;
+        ::IssueCommand(record);
     }
 
 private:

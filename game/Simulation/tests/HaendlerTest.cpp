@@ -6,15 +6,16 @@
 #include "Konvoi.h"
 #include "Nation.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "RecordBytes.h"
 #include "Schiff.h"
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "UPReport.h"
 #include "World.h"
+#include "ScopedConnection.h"
 
 #include <gtest/gtest.h>
-#include <sigc++/connection.h>
 
 #include <vector>
 
@@ -645,7 +646,7 @@ TEST_F(HaendlerTownsTest, SetHomeTown)
     net.SetLocalTraderIndex(index);
     CHaendler* h = World::GetHaendler(index);
     std::vector<std::uint8_t> heard;
-    sigc::connection c = World::Signals().homeTownSet.connect([&](std::uint8_t t) { heard.push_back(t); });
+    SigC::ScopedConnection c = World::Signals().homeTownSet.connect([&](std::uint8_t t) { heard.push_back(t); });
     h->SetHomeTown(0);
     EXPECT_EQ(h->homeTown, 255);
     h->SetHomeTown(1);
@@ -727,5 +728,136 @@ TEST(HaendlerStatistikTest, SaveSizeFollowsTheTownCount)
         s.Save(out, n);
         EXPECT_EQ(out.Size(), s.GetSaveSize(n));
     }
+}
+} // namespace
+
+namespace
+{
+class HaendlerAttackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        World::Reset();
+        // England at war with Spain; everyone else at peace.
+        for (std::uint8_t a = 0; a < 4; ++a)
+            World::GetNation(a)->relations = {2, 2, 2, 2};
+        World::GetNation(0)->relations[3] = 1;
+        World::GetNation(3)->relations[0] = 1;
+    }
+    void TearDown() override { World::Reset(); }
+};
+
+// An attack on a town: its nation loses 10; a nation at war gains 5 for its own letter; a nation at peace loses
+// 5 unless a letter from a nation it is not at war with covers the attack; the occupier's home nation keeps
+// its reputation.
+TEST_F(HaendlerAttackTest, TownAttack)
+{
+    auto* town = new CStadt;
+    town->nation = 3;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->homeNation = 2;
+    h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+    h->lettersOfMarque[0] = 1 << 3;
+    h->UpdateReputationAfterTownAttack(3, 0);
+    EXPECT_EQ(h->reputation[3].Raw(), 20 * One);
+    EXPECT_EQ(h->reputation[0].Raw(), 35 * One);
+    EXPECT_EQ(h->reputation[1].Raw(), 30 * One); // England's letter covers it
+    EXPECT_EQ(h->reputation[2].Raw(), 30 * One);
+
+    h->lettersOfMarque[0] = 0;
+    h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+    town->spareByte = static_cast<std::uint8_t>(h->ownIndex);
+    h->UpdateReputationAfterTownAttack(3, 0);
+    EXPECT_EQ(h->reputation[0].Raw(), 30 * One) << "at war, without a letter";
+    EXPECT_EQ(h->reputation[1].Raw(), 25 * One);
+    EXPECT_EQ(h->reputation[2].Raw(), 30 * One) << "the occupier's home nation";
+}
+
+TEST_F(HaendlerAttackTest, VictoriesOverPiratesAndBuccaneers)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+    h->UpdateReputationAfterVictory(CONVOY_PIRATE, 4);
+    h->UpdateReputationAfterVictory(CONVOY_PLAYER_PIRATE, 4);
+    EXPECT_EQ(h->reputation[2].Raw(), 32 * One);
+    h->UpdateReputationAfterVictory(CONVOY_BUCCANEER, 3); // only England is at war with Spain
+    EXPECT_EQ(h->reputation[0].Raw(), 34 * One);
+    EXPECT_EQ(h->reputation[1].Raw(), 32 * One);
+    h->UpdateReputationAfterVictory(CONVOY_TREASURE, 0);
+    EXPECT_EQ(h->reputation[1].Raw(), 32 * One);
+}
+
+// Attack kind 1 and victims without a nation only count; a buccaneer victim counts twice.
+TEST_F(HaendlerAttackTest, AttackCountersAndNoChange)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+    h->UpdateReputationAfterAttack(CONVOY_BUCCANEER, 2, SCHIFF_BRIGG, 1);
+    h->UpdateReputationAfterAttack(CONVOY_PIRATE, 4, SCHIFF_BRIGG, 2);
+    EXPECT_EQ(h->attacksOnOthers, 1);
+    EXPECT_EQ(h->attacksOnBuccaneers, 1);
+    EXPECT_EQ(h->attacksOnKind2, 1);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(h->reputation[n].Raw(), 30 * One);
+}
+
+TEST_F(HaendlerAttackTest, LandingInATown)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    EXPECT_FALSE(h->IsLandingAt(0));
+    town->situation = STADT_SITUATION_LANDING;
+    EXPECT_TRUE(h->IsLandingAt(0));
+    town->situation = 0;
+    const std::uint16_t k = World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE);
+    World::GetKonvoi(k)->town = 0;
+    for (std::uint8_t state : {LANDUNG, LANDE_AN, LANDE_AB})
+    {
+        World::GetKonvoi(k)->state = state;
+        EXPECT_TRUE(h->IsLandingAt(0)) << int(state);
+    }
+    World::GetKonvoi(k)->state = AUF_SEE;
+    EXPECT_FALSE(h->IsLandingAt(0));
+    EXPECT_FALSE(h->IsLandingAt(3));
+    World::GetKonvoi(k)->town = 255;
+}
+} // namespace
+
+namespace
+{
+TEST(HaendlerRecordTest, EveryShortenedRecordIsRefused)
+{
+    CHaendler full;
+    full.CreateStatistics();
+    CByteWriter out;
+    full.Save(out, 3);
+    const std::vector<std::uint8_t>& record = out.Data();
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CHaendler h;
+        CByteReader in(bytes);
+        EXPECT_THROW(h.Load(in, 502, 3), CExeptInfo) << cut;
+    }
+}
+} // namespace
+
+namespace
+{
+// The worth of a house with convoys needs the convoys' own valuation; until it is there the day says so.
+TEST(HaendlerDayTest, AssetsOfAHouseWithConvoysAreNotGuessed)
+{
+    World::Reset();
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE);
+    EXPECT_THROW(h->DailyUpdate(2), CNotBuiltYet);
+    World::Reset();
 }
 } // namespace

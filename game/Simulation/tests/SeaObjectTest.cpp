@@ -227,8 +227,14 @@ TEST_F(SeaObjectTest, TruncatedRecordIsRefused)
     for (std::size_t cut : {std::size_t{3}, std::size_t{30}, w.Size() - 1})
     {
         CTestObject target;
+        target.Place(7, 8);
+        target.GiveRoute({{9, 9}}, 0);
         CByteReader r(w.Data().data(), cut);
         EXPECT_THROW(target.Load(r, 30), CByteReaderOverrun) << cut;
+        // Nothing of the short record was taken.
+        EXPECT_EQ(target.WholePosition(), (SeaPoint{7, 8})) << cut;
+        EXPECT_EQ(target.RoutePoints(), (std::vector<SeaPoint>{{9, 9}})) << cut;
+        EXPECT_EQ(target.eventWatches, nullptr) << cut;
     }
     // A point count larger than the record is refused before anything is allocated.
     std::vector<std::uint8_t> bad = w.Data();
@@ -984,4 +990,27 @@ TEST_F(SeaObjectTest, TrimRouteEndCopiesASharedRoute)
     EXPECT_TRUE(o.routeOwned);
     EXPECT_EQ(o.RoutePoints(), (std::vector<SeaPoint>{{16, 8}, {116, 8}}));
     EXPECT_EQ((*shared)[1], (SeaPoint{136, 8}));
+}
+
+TEST_F(SeaObjectTest, MoveAllStepsEveryMemberOnce)
+{
+    SeaListHead head;
+    CTestObject a, b, c;
+    a.Place(10, 10);
+    b.Place(20, 10);
+    c.Place(30, 10);
+    for (CTestObject* m : {&c, &b, &a})
+    {
+        m->InsertSorted(&head);
+    }
+    // b overtakes c during the walk; the snapshot still meets c once.
+    b.GiveRoute({{20, 10}, {40, 10}}, 1);
+    b.dx = FixedPoint16::FromInt(20);
+    head.MoveAll();
+    EXPECT_EQ(a.seaTicks, 1);
+    EXPECT_EQ(b.seaTicks, 1);
+    EXPECT_EQ(c.seaTicks, 1);
+    EXPECT_EQ(b.WholeX(), 40);
+    head.Reset();
+    EXPECT_EQ(head.nextInList, nullptr);
 }

@@ -1,5 +1,9 @@
+#include "CommandRecord.h"
+#include "Haendler.h"
 #include "NavTestWorld.h"
+#include "NetGame.h"
 #include "RoutePoints.h"
+#include "Schiff.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -52,4 +56,49 @@ TEST_F(SeaWorldTest, TownRoutesComeFromTheWorldsTowns)
     EXPECT_TRUE(IsPassable(80, 40));
     EXPECT_FALSE(IsPassable(70, 40));
     EXPECT_TRUE(IsPassable(16, 8));
+}
+
+TEST_F(SeaWorldTest, TradersAnswerFromTheWorld)
+{
+    AddTown(16, 48, 1);
+    AddTown(136, 48, 2);
+    const std::uint16_t t = World::AddHaendler();
+    CHaendler* trader = World::GetHaendler(t);
+    ASSERT_NE(trader, nullptr);
+    trader->knownTowns = 1; // town 0 only
+    trader->money = 1234;
+    trader->homeNation = 3;
+    ISeaWorld& world = NSeaWorld::Get();
+    EXPECT_TRUE(world.TraderKnowsTown(t, 0));
+    EXPECT_FALSE(world.TraderKnowsTown(t, 1));
+    EXPECT_EQ(world.TraderMoney(t), 1234);
+    EXPECT_EQ(world.TraderNation(t), 3);
+    EXPECT_EQ(world.TraderCount(), t + 1);
+    CSchiff ship;
+    ship.owner = static_cast<std::uint8_t>(t);
+    EXPECT_EQ(ship.GetNation(), 3);
+}
+
+namespace
+{
+class CRecordingNetGame : public NetGame
+{
+public:
+    void EnqueueCommand(const CommandRecord& record) override { records.push_back(record); }
+    std::vector<CommandRecord> records;
+};
+} // namespace
+
+TEST_F(SeaWorldTest, CommandsGoToTheNetworkGame)
+{
+    CRecordingNetGame net;
+    SetNetGame(&net);
+    NSeaWorld::Get().IssueCommand(33, 600, 1536, 0x01020304, 0);
+    SetNetGame(nullptr);
+    ASSERT_EQ(net.records.size(), 1u);
+    EXPECT_EQ(net.records[0].type, 33u);
+    EXPECT_EQ(net.records[0].a1, 600u);
+    EXPECT_EQ(net.records[0].a2, 1536u);
+    EXPECT_EQ(net.records[0].a3, 0x01020304u);
+    EXPECT_EQ(net.records[0].a4, 0u);
 }

@@ -8,6 +8,7 @@
 #include "NamedObjectRegistry.h"
 #include "NetGame.h"
 #include "RecordBytes.h"
+#include "ScopedConnection.h"
 #include "SeaListHead.h"
 #include "Verstecke.h"
 #include "World.h"
@@ -232,7 +233,7 @@ TEST_F(StadtTest, SituationFlagSignalRules)
     CStadt* town = new CStadt;
     World::AddStadt(town);
     std::vector<std::uint8_t> heard;
-    sigc::connection connection =
+    SigC::ScopedConnection connection =
         World::Signals().townSituationChanged.connect([&](std::uint8_t t) { heard.push_back(t); });
 
     town->SetSituationFlags(0x4);
@@ -375,6 +376,41 @@ TEST_F(StadtTest, ReputationIsLowBelowThirtyOne)
     SetNetGame(nullptr);
 }
 
+class PositionNetGame : public NetGame
+{
+public:
+    void GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_t& y) override
+    {
+        x = static_cast<std::uint16_t>(1000 + town);
+        y = 2000;
+    }
+};
+
+// Towns of the town file stand where it puts them; founded towns beside their sea point, on the side away
+// from their harbour.
+TEST_F(StadtTest, PositionOfFixedAndFoundedTowns)
+{
+    PositionNetGame net;
+    SetNetGame(&net);
+    CStadt fixed;
+    fixed.ownIndex = 7;
+    EXPECT_EQ(fixed.GetPositionX(), 1007);
+    EXPECT_EQ(fixed.GetPositionY(), 2000);
+
+    const int offsetX[8] = {0, -15, -15, -15, 0, 15, 15, 15};
+    const int offsetY[8] = {15, 15, 0, -15, -15, -15, 0, 15};
+    CStadt founded;
+    founded.ownIndex = 60;
+    founded.PlaceAt(500, 600);
+    for (std::uint8_t d = 0; d < 8; ++d)
+    {
+        founded.square.seaDirection = d;
+        EXPECT_EQ(founded.GetPositionX(), 500 + offsetX[d]) << int(d);
+        EXPECT_EQ(founded.GetPositionY(), 600 + offsetY[d]) << int(d);
+    }
+    SetNetGame(nullptr);
+}
+
 TEST_F(StadtTest, SupplyLevel)
 {
     CStadt town;
@@ -415,5 +451,22 @@ TEST_F(StadtTest, ReadTownDataFromTheTownFile)
     EXPECT_EQ(r.approachY, 100);
     EXPECT_EQ(r.seaAlignment, 3);
     EXPECT_FALSE(CStadt::ReadTownData(r, 1));
+}
+} // namespace
+
+namespace
+{
+// Whatever the point at which a town record ends, the load refuses it with the loader's exception.
+TEST(StadtRecordTest, EveryShortenedRecordIsRefused)
+{
+    World::Reset();
+    const std::vector<std::uint8_t> record = TownRecord(7);
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CStadt town;
+        CByteReader in(bytes);
+        EXPECT_THROW(town.Load(in, 502), CExeptInfo) << cut;
+    }
 }
 } // namespace

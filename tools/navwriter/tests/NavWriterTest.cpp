@@ -51,3 +51,19 @@ TEST(NavWriter, ShortestPathsGoRoundLand)
     EXPECT_EQ(cost(2, 2), 0);
     EXPECT_TRUE(f.junction.empty());
 }
+
+TEST(NavWriter, ScaledMaskCoversBlocksOfCells)
+{
+    const CNavWriter w = CNavWriter::FromText("N#\n..\n", 3);
+    EXPECT_EQ(w.Width(), 6);
+    EXPECT_EQ(w.Height(), 6);
+    ASSERT_EQ(w.Nodes().size(), 1u);
+    EXPECT_EQ(w.Nodes()[0].x, 1);
+    EXPECT_EQ(w.Nodes()[0].y, 1);
+    EXPECT_FALSE(w.IsLand(2, 2));
+    EXPECT_TRUE(w.IsLand(3, 0));
+    EXPECT_TRUE(w.IsLand(5, 2));
+    EXPECT_FALSE(w.IsLand(5, 3));
+    EXPECT_THROW(CNavWriter::FromText("..\n", 0), std::invalid_argument);
+    EXPECT_THROW(CNavWriter::FromText("..\n", 700), std::invalid_argument);
+}
