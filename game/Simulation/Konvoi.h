@@ -160,9 +160,7 @@ public:
 
     // Ships, crew and captain.
     void AddSchiff(std::uint16_t ship);
-    void RemoveSchiff(std::uint16_t ship);
     bool UnlinkShip(std::uint16_t ship);
-    void RecalcCapacity();
     void UpdateShipStats();
     bool BalanceCrew();
     void HireCrew(std::int32_t amount);
