@@ -178,6 +178,12 @@ public:
     std::uint8_t GetKindArgument() const;
     std::uint8_t GetOwnerFlag() const;
     bool HasShip(std::uint16_t ship) const;
+    // Tells the local player of problems before a harbour convoy sails; true when it may sail.
+    bool CheckReadyToSail();
+    // The lifeboat of a shipwrecked trader.
+    bool AddNewShip();
+    std::uint8_t GetBattleSide() const;
+    void ClearHostilityBits();
 
     std::uint32_t autoRouteSum1 = 0;
     std::uint32_t autoRouteSum2 = 0;

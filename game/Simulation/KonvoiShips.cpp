@@ -573,3 +573,122 @@ std::uint8_t CKonvoi::GetOwnerFlag() const
         return 8;
     return 255;
 }
+
+bool CKonvoi::CheckReadyToSail()
+{
+    if (state >= LANDUNG)
+        return true;
+    std::uint32_t problems = 0;
+    if (state == REPAIRS || state == AUSBAU || state == NEUBAU)
+        problems |= 1;
+    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    std::uint32_t minCrews = 0;
+    std::uint16_t freePorts = 0;
+    std::int64_t room = 0;
+    std::int64_t mounted = 0;
+    for (const CSchiff* s : ships)
+    {
+        const SchiffTypeValues& v = CSchiff::TypeValues(s->type);
+        if (static_cast<std::int64_t>(s->hull) * 5 < s->maxHull)
+            problems = (problems & 16) != 0 ? (problems | 32) : (problems | 16);
+        minCrews += v.minCrew;
+        freePorts = static_cast<std::uint16_t>(freePorts + v.gunPorts - s->cannons);
+        room += v.capacityFactor * 2000;
+        mounted += s->cannons;
+    }
+    if (minCrews > crew)
+        problems |= 4;
+    if (spareCannons > 0 && static_cast<std::uint16_t>(spareCannons) > freePorts)
+        problems |= 128;
+    room -= 1000 * (mounted + std::max<std::int16_t>(spareCannons, 0));
+    for (std::int32_t amount : cargo)
+    {
+        if (amount <= 0)
+            continue;
+        room -= amount;
+        if (room < 0)
+        {
+            problems |= 64;
+            break;
+        }
+    }
+    const bool local = owner < World::GetHaendlerCount() && owner == GetNetGame().GetLocalTraderIndex();
+    if (problems == 0)
+        return true;
+    if ((problems & ~48u) == 0)
+    {
+        if (local)
+            GetNetGame().PostNotification(52, index, 0, 0);
+        return true;
+    }
+    if (local && !GetNetGame().IsStepping())
+        GetNetGame().PostNotification(25, index, problems, 0);
+    return false;
+}
+
+bool CKonvoi::AddNewShip()
+{
+    if (kind != CONVOY_PLAYER || !ShipsOf(*this).empty())
+        return false;
+    const std::uint16_t ship = World::AddSchiff(town, owner, SCHIFF_RETTUNGSBOOT);
+    AddSchiff(ship);
+    flags |= KONVOI_FLAG_SHIPWRECKED;
+    cargo.fill(0);
+    cargoPrice.fill(0);
+    weapons.fill(0);
+    weaponPrice.fill(0);
+    spareCannons = 0;
+    spareCrew = 0;
+    UpdateShipStats();
+    RecalcCapacity();
+    if (CHaendler* trader = OwnerOf(*this))
+        trader->money = 0;
+    if (owner < World::GetHaendlerCount() && owner == GetNetGame().GetLocalTraderIndex())
+        GetNetGame().PostNotification(31, index, 0, 0);
+    RecomputeRoute(false);
+    return true;
+}
+
+std::uint8_t CKonvoi::GetBattleSide() const
+{
+    if (const CHaendler* trader = OwnerOf(*this))
+    {
+        if (!trader->IsPlayerHouse())
+            return flagNation & 3;
+        return owner == GetNetGame().GetLocalTraderIndex() ? 5 : 6;
+    }
+    switch (kind)
+    {
+    case CONVOY_PLAYER:
+        return 6;
+    case CONVOY_PIRATE:
+    case CONVOY_UNIQUE_PIRATE:
+    case CONVOY_PLAYER_PIRATE:
+        return 4;
+    case CONVOY_BUCCANEER:
+    {
+        const CHaendler* local = World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()));
+        if (local == nullptr || GetNetGame().GetLocalTraderIndex() >= World::GetHaendlerCount())
+            return flagNation;
+        return local->GetReputation(flagNation) < 2 ? 4 : flagNation;
+    }
+    case CONVOY_AI_TRADER:
+    case CONVOY_TRANSPORT:
+    case CONVOY_TREASURE:
+    case CONVOY_MISSION:
+    case CONVOY_CLONE:
+    case CONVOY_TOWN:
+        return flagNation;
+    default:
+        return flagNation & 3;
+    }
+}
+
+void CKonvoi::ClearHostilityBits()
+{
+    if ((kind == CONVOY_PIRATE || kind == CONVOY_BUCCANEER || kind == CONVOY_UNIQUE_PIRATE) &&
+        OwnerOf(*this) == nullptr)
+        hostility &= 0xF0;
+    else if (kind == CONVOY_PLAYER_PIRATE)
+        hostility &= 0x0F;
+}

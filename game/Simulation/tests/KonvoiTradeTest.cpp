@@ -3,17 +3,35 @@
 // reputation adds nothing.
 #include "Captain.h"
 #include "Konvoi.h"
+#include "NetGame.h"
 #include "Stadt.h"
 #include "TradeWorld.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 using namespace TradeWorld;
 
 constexpr std::uint32_t GETREIDE = 0, SIEDLER = 19;
+
+class RecordingNetGame : public NetGame
+{
+public:
+    struct Notice
+    {
+        std::uint8_t kind;
+        std::uint32_t a, b, c;
+    };
+    std::vector<Notice> notices;
+    void PostNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        notices.push_back({kind, a, b, c});
+    }
+};
 
 class KonvoiTradeTest : public ::testing::Test
 {
@@ -561,5 +579,146 @@ TEST_F(KonvoiTradeTest, NationAndFlags)
     EXPECT_EQ(pirate.flagNation, 4) << "pirates keep their flag";
     EXPECT_EQ(transport.GetKindArgument(), transport.kindArgument);
     EXPECT_EQ(pirate.GetKindArgument(), 255);
+}
+TEST_F(KonvoiTradeTest, CheckReadyToSail)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t state;
+        std::int16_t sailors;
+        std::int32_t hullOfFirst; // hull points of 100
+        std::int16_t spareCannons;
+        std::int32_t cargo;
+        bool ready;
+        std::uint8_t notice; // 0: none
+        std::uint32_t bits;
+    };
+    // Pinasse (4-30, 8 ports, 50000) and Brigg (6-50, 16 ports, 80000).
+    const Case cases[] = {
+        {"all well", WARTEND, 20, 100, 0, 0, true, 0, 0},
+        {"one damaged hull only warns", WARTEND, 20, 19, 0, 0, true, 52, 0},
+        {"too few sailors", WARTEND, 5, 100, 0, 0, false, 25, 4},
+        {"in repair", REPAIRS, 20, 100, 0, 0, false, 25, 1},
+        {"cannons without ports", WARTEND, 20, 100, 30, 0, false, 25, 128},
+        {"wares do not fit", WARTEND, 20, 100, 0, 130001, false, 25, 64},
+        {"at sea nothing is checked", AUF_SEE, 0, 10, 0, 0, true, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        RecordingNetGame net;
+        SetNetGame(&net);
+        AddTown();
+        CHaendler& h = AddPlayer(0);
+        net.SetLocalTraderIndex(h.ownIndex);
+        CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_PINASSE, SCHIFF_BRIGG});
+        k.spareCrew = c.sailors;
+        k.UpdateShipStats();
+        World::GetSchiff(k.firstShip)->hull = c.hullOfFirst << 16;
+        k.spareCannons = c.spareCannons;
+        k.cargo[GETREIDE] = c.cargo;
+        k.state = c.state;
+        EXPECT_EQ(k.CheckReadyToSail(), c.ready) << c.what;
+        if (c.notice == 0)
+        {
+            EXPECT_TRUE(net.notices.empty()) << c.what;
+        }
+        else
+        {
+            ASSERT_EQ(net.notices.size(), 1u) << c.what;
+            EXPECT_EQ(net.notices[0].kind, c.notice) << c.what;
+            EXPECT_EQ(net.notices[0].a, k.index) << c.what;
+            EXPECT_EQ(net.notices[0].b, c.bits) << c.what;
+        }
+        SetNetGame(nullptr);
+    }
+}
+
+TEST_F(KonvoiTradeTest, LifeboatForAShipwreckedTrader)
+{
+    RecordingNetGame net;
+    SetNetGame(&net);
+    AddTown();
+    CHaendler& h = AddPlayer(900);
+    net.SetLocalTraderIndex(h.ownIndex);
+    CKonvoi& k = AddConvoy(255, static_cast<std::uint8_t>(h.ownIndex), {});
+    k.cargo[3] = 4000;
+    k.weapons[2] = 30;
+    k.spareCrew = 12;
+    EXPECT_TRUE(k.AddNewShip());
+    EXPECT_EQ(World::GetSchiff(k.firstShip)->type, SCHIFF_RETTUNGSBOOT);
+    EXPECT_NE(k.flags & KONVOI_FLAG_SHIPWRECKED, 0u);
+    EXPECT_EQ(k.cargo[3], 0);
+    EXPECT_EQ(k.weapons[2], 0);
+    EXPECT_EQ(k.spareCrew, 0);
+    EXPECT_EQ(h.money, 0);
+    ASSERT_EQ(net.notices.size(), 1u);
+    EXPECT_EQ(net.notices[0].kind, 31);
+    EXPECT_FALSE(k.AddNewShip()) << "it has a ship now";
+    SetNetGame(nullptr);
+}
+
+TEST_F(KonvoiTradeTest, BattleSides)
+{
+    RecordingNetGame net;
+    SetNetGame(&net);
+    AddTown();
+    CHaendler& me = AddPlayer(0);
+    CHaendler& other = AddPlayer(0);
+    CHaendler& ai = AddComputerHouse(0);
+    net.SetLocalTraderIndex(me.ownIndex);
+    CKonvoi& mine = AddConvoy(255, static_cast<std::uint8_t>(me.ownIndex), {SCHIFF_PINASSE});
+    CKonvoi& theirs = AddConvoy(255, static_cast<std::uint8_t>(other.ownIndex), {SCHIFF_PINASSE});
+    CKonvoi& computer = AddConvoy(255, static_cast<std::uint8_t>(ai.ownIndex), {SCHIFF_PINASSE}, CONVOY_AI_TRADER);
+    computer.flagNation = 6;
+    CKonvoi& pirate = AddConvoy(255, 255, {SCHIFF_PINASSE}, CONVOY_PIRATE);
+    CKonvoi& transport = AddConvoy(255, 255, {SCHIFF_PINASSE}, CONVOY_TRANSPORT);
+    transport.flagNation = 3;
+    EXPECT_EQ(mine.GetBattleSide(), 5);
+    EXPECT_EQ(theirs.GetBattleSide(), 6);
+    EXPECT_EQ(computer.GetBattleSide(), 2);
+    EXPECT_EQ(pirate.GetBattleSide(), 4);
+    EXPECT_EQ(transport.GetBattleSide(), 3);
+    SetNetGame(nullptr);
+}
+
+TEST_F(KonvoiTradeTest, ReequipASingleShip)
+{
+    AddTown();
+    CHaendler& h = AddPlayer(0);
+    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_BRIGG});
+    k.cargo[7] = 3000;
+    k.ReequipSingleShip(true);
+    const CSchiff& ship = *World::GetSchiff(k.firstShip);
+    EXPECT_EQ(ship.crew, 50);
+    EXPECT_EQ(ship.cannons, 16);
+    EXPECT_EQ(k.weapons[2], 160);
+    EXPECT_EQ(k.weapons[5], 16);
+    EXPECT_EQ(k.crew, 50);
+    EXPECT_EQ(k.cargo[7], 0);
+    EXPECT_EQ(k.cargo[0], 5000);
+    EXPECT_EQ(k.cargo[4], 5000);
+    EXPECT_EQ(k.load, 10000 + 16000);
+    EXPECT_EQ(k.morale, 0x640000);
+}
+
+TEST_F(KonvoiTradeTest, AnAIConvoyHiresUpToItsGuns)
+{
+    CStadt& town = AddTown();
+    town.sailors = 40;
+    CHaendler& ai = AddComputerHouse(0);
+    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(ai.ownIndex), {SCHIFF_PINASSE, SCHIFF_BRIGG});
+    CSchiff& pinasse = *World::GetSchiff(k.firstShip);
+    CSchiff& brigg = *World::GetSchiff(pinasse.next);
+    brigg.cannons = 10;
+    // 4 and 6 to the minimums, then the Brigg up to 6 + min(44, 20).
+    EXPECT_TRUE(k.HireCrewForAI());
+    EXPECT_EQ(pinasse.crew, 4);
+    EXPECT_EQ(brigg.crew, 26);
+    EXPECT_EQ(town.sailors, 10);
+    town.sailors = 2;
+    pinasse.crew = 0;
+    EXPECT_FALSE(k.HireCrewForAI()) << "the town runs out before the minimum";
 }
 } // namespace
