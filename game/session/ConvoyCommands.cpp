@@ -6,6 +6,7 @@
 #include "Konvoi.h"
 #include "NotBuiltYet.h"
 #include "Schiff.h"
+#include "SeaObject.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -19,6 +20,9 @@ namespace
 constexpr std::uint32_t TownFlagKontor = 0x10000;
 constexpr std::uint32_t TownFlagPartner = 0x20000;
 constexpr std::uint32_t ItemFlagWeapon = 0x100;
+// The sea map in position units.
+constexpr std::uint32_t SeaMapWidthUnits = 9728;
+constexpr std::uint32_t SeaMapHeightUnits = 7680;
 
 CKonvoi* LiveKonvoi(std::uint32_t k)
 {
@@ -139,6 +143,34 @@ void Follow(CommandRecord& r)
     if (c == nullptr || LiveKonvoi(target) == nullptr)
         return;
     c->SetFollowTarget(target);
+}
+
+// ---- Type 6: a trader plans a route point by point; a point off the map starts it.
+void RouteAddPoint(CommandRecord& r)
+{
+    CHaendler* trader = TraderAt(r.a1);
+    if (trader == nullptr)
+        return;
+    CKonvoi* c = LiveKonvoi(r.a2);
+    if (c == nullptr || c->owner != r.a1)
+    {
+        trader->routePoints.Clear();
+        return;
+    }
+    if (trader->lastLink != r.a2)
+    {
+        trader->lastLink = r.GetU16(8);
+        trader->routePoints.Clear();
+    }
+    if (r.a3 < SeaMapWidthUnits && r.a4 < SeaMapHeightUnits)
+    {
+        const auto x = static_cast<std::int16_t>(r.a3);
+        const auto y = static_cast<std::int16_t>(r.a4);
+        if (IsPassable(x, y))
+            trader->routePoints.Append(x, y);
+        return;
+    }
+    throw CNotBuiltYet("CmdRouteAddPoint at the end of planning (CKonvoi::StartRoute)");
 }
 
 // ---- Type 8
@@ -399,6 +431,7 @@ void RegisterConvoyCommands(CCommandTable& table)
     table.Set(CmdConvoyTradeGoods, &TradeGoods);
     table.Set(CmdConvoyHireCrew, &HireCrew);
     table.Set(CmdConvoyFollow, &Follow);
+    table.Set(CmdRouteAddPoint, &RouteAddPoint);
     table.Set(CmdConvoyAddCaptain, &AddCaptain);
     table.Set(CmdConvoyAddShip, &AddShip);
     table.Set(CmdConvoyRemoveShip, &RemoveShip);

@@ -469,4 +469,41 @@ TEST_F(ConvoyCommandsTest, MostNegativeAmountSellsEverything)
     EXPECT_EQ(k.cargo[GETREIDE], 0);
     EXPECT_EQ(h.money, 85);
 }
+TEST_F(ConvoyCommandsTest, PlanningARoute)
+{
+    CStadt& harbour = AddTown();
+    harbour.x = FixedPoint16::FromInt(500);
+    harbour.y = FixedPoint16::FromInt(400);
+    CHaendler& h = AddPlayer(0);
+    CHaendler& other = AddPlayer(0);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    CKonvoi& a = AddConvoy(255, owner, {SCHIFF_PINASSE});
+    CKonvoi& b = AddConvoy(255, owner, {SCHIFF_PINASSE});
+    CKonvoi& foreign = AddConvoy(255, static_cast<std::uint8_t>(other.ownIndex), {SCHIFF_PINASSE});
+
+    // Points at a harbour are passable.
+    const struct Point
+    {
+        std::uint32_t convoy, x, y;
+        std::int32_t countAfter;
+    } points[] = {
+        {a.index, 500, 400, 1},       {a.index, 500, 400, 2},
+        {b.index, 500, 400, 1}, // planned for another convoy: the route starts afresh
+        {foreign.index, 500, 400, 0}, {World::GetKonvoiTableSize(), 500, 400, 0},
+    };
+    for (const Point& p : points)
+    {
+        CommandRecord record = Make(CmdRouteAddPoint, h.ownIndex, p.convoy, p.x, p.y);
+        ExecuteCommand(record);
+        EXPECT_EQ(h.routePoints.Count(), p.countAfter) << p.convoy << " " << p.x;
+    }
+    // A point off the map would start the route, which the convoy's movement has to do.
+    CommandRecord end = Make(CmdRouteAddPoint, h.ownIndex, a.index, 9728, 400);
+    EXPECT_THROW(ExecuteCommand(end), CNotBuiltYet);
+    CommandRecord noTrader = Make(CmdRouteAddPoint, World::GetHaendlerCount(), a.index, 500, 400);
+    const std::vector<std::uint8_t> before = Snapshot();
+    ExecuteCommand(noTrader);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(h.routePoints.Count(), 0);
+}
 } // namespace
