@@ -58,20 +58,29 @@ D3DFORMAT Substitute(D3DFORMAT format)
 {
     switch (format)
     {
-    case D3DFMT_R3G3B2: return D3DFMT_R5G6B5;
-    case D3DFMT_A8R3G3B2: return D3DFMT_A8R8G8B8;
-    case D3DFMT_L8: return D3DFMT_X8R8G8B8;
+    case D3DFMT_R3G3B2:
+        return D3DFMT_R5G6B5;
+    case D3DFMT_A8R3G3B2:
+        return D3DFMT_A8R8G8B8;
+    case D3DFMT_L8:
+        return D3DFMT_X8R8G8B8;
     case D3DFMT_A8L8:
     case D3DFMT_A4L4:
-    case D3DFMT_A8P8: return D3DFMT_A8R8G8B8;
-    case D3DFMT_DXT2: return D3DFMT_DXT3;
-    case D3DFMT_DXT4: return D3DFMT_DXT5;
+    case D3DFMT_A8P8:
+        return D3DFMT_A8R8G8B8;
+    case D3DFMT_DXT2:
+        return D3DFMT_DXT3;
+    case D3DFMT_DXT4:
+        return D3DFMT_DXT5;
     case D3DFMT_L6V5U5:
-    case D3DFMT_X8L8V8U8: return D3DFMT_V8U8;
+    case D3DFMT_X8L8V8U8:
+        return D3DFMT_V8U8;
     case D3DFMT_Q8W8V8U8:
     case D3DFMT_W11V11U10:
-    case D3DFMT_A2W10V10U10: return D3DFMT_V16U16;
-    default: return D3DFMT_A8R8G8B8;
+    case D3DFMT_A2W10V10U10:
+        return D3DFMT_V16U16;
+    default:
+        return D3DFMT_A8R8G8B8;
     }
 }
 } // namespace
