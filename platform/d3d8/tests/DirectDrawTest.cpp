@@ -17,7 +17,8 @@ void DecodeColourBlock(const std::uint8_t* block, bool dxt1, std::uint8_t out[16
     const unsigned c0 = block[0] | (block[1] << 8);
     const unsigned c1 = block[2] | (block[3] << 8);
     int colours[4][4];
-    auto expand = [](unsigned c, int* rgb) {
+    auto expand = [](unsigned c, int* rgb)
+    {
         rgb[0] = ((c >> 11) & 31) * 255 / 31;
         rgb[1] = ((c >> 5) & 63) * 255 / 63;
         rgb[2] = (c & 31) * 255 / 31;
@@ -48,7 +49,8 @@ void DecodeAlphaBlock(const std::uint8_t* block, std::uint8_t out[16])
     const int a1 = block[1];
     int values[8] = {a0, a1};
     for (int i = 1; i < 7; ++i)
-        values[i + 1] = a0 > a1 ? ((7 - i) * a0 + i * a1) / 7 : (i < 5 ? ((5 - i) * a0 + i * a1) / 5 : (i == 5 ? 0 : 255));
+        values[i + 1] =
+            a0 > a1 ? ((7 - i) * a0 + i * a1) / 7 : (i < 5 ? ((5 - i) * a0 + i * a1) / 5 : (i == 5 ? 0 : 255));
     std::uint64_t bits = 0;
     for (int i = 0; i < 6; ++i)
         bits |= static_cast<std::uint64_t>(block[2 + i]) << (8 * i);
@@ -87,7 +89,7 @@ struct SEncoder
         source.dwHeight = height;
         source.lPitch = static_cast<LONG>(width * 4);
         source.lpSurface = bgra.data();
-        source.ddpfPixelFormat = {32, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+        source.ddpfPixelFormat = {32,        DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
                                   0xFF000000};
         DDSURFACEDESC2 target = {};
         target.dwSize = sizeof(target);
