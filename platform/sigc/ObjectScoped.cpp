@@ -1,0 +1,6 @@
+#include "ObjectScoped.h"
+
+namespace SigC
+{
+ObjectScoped::~ObjectScoped() = default;
+} // namespace SigC

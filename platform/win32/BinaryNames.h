@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The one place where the system's names of its libraries and programs become Linux file names.
+//
+// Libraries: the folder part stays (with '/' for '\'), the file "Base.dll" (".dll" in any case, or no
+// extension at all, which Windows reads as ".dll") becomes "libBase.so", and any other "Base.ext" becomes
+// "libBase.ext.so":
+//     "Gantrova.dll"       -> "libGantrova.so"
+//     "Gantrova.sse"       -> "libGantrova.sse.so"    (likewise ".387" and ".3dn")
+//     "GanType.dll"        -> "libGanType.so"
+//     "plugins\GanQvm.dll" -> "plugins/libGanQvm.so"
+//     "processorprobe.dll" -> "libprocessorprobe.so"  (found as libProcessorProbe.so: the path layer
+//                                                      matches names without regard to case)
+// So a CMake library target named after the system's base name (add_library(GanType SHARED)) gives the
+// right file, and a processor-specific build sets OUTPUT_NAME to "Base.ext" (for example "Gantrova.sse").
+//
+// Programs: "Dir\Name.exe" (".exe" in any case) becomes "Dir/Name"; other names keep their spelling.
+namespace NWin32
+{
+std::string LinuxModuleName(std::string_view systemName);
+std::string LinuxProgramName(std::string_view systemName);
+
+// The folder of the running program, where the shared libraries and plug-ins are built.
+std::filesystem::path ProgramDirectory();
+} // namespace NWin32

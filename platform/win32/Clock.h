@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Win32Types.h"
+
+namespace NWin32
+{
+// The clock behind timeGetTime, GetTickCount and Sleep, so that tests run in simulated time.
+class IClock
+{
+public:
+    virtual ~IClock() = default;
+    // Milliseconds since an arbitrary start, wrapping at 2^32 as timeGetTime does.
+    virtual DWORD Milliseconds() = 0;
+    virtual void Sleep(DWORD milliseconds) = 0;
+};
+
+// Null restores the real clock. The clock is not owned and must outlive its use.
+void SetClock(IClock* clock);
+IClock& CurrentClock();
+} // namespace NWin32
