@@ -1,0 +1,120 @@
+#pragma once
+
+#include "FixedPoint16.h"
+#include "SeaPoint.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CByteReader;
+class CByteWriter;
+class CRoutePoints;
+
+// One mission instance's interest in the events of a sea object.
+struct SeaEventWatch
+{
+    std::uint32_t mask = 0;
+    std::uint16_t instance = 65535;
+    SeaEventWatch* next = nullptr;
+};
+
+// The sea map is 9728 x 7680 units, y growing southward.
+constexpr std::int32_t SEA_MAP_WIDTH = 9728;
+constexpr std::int32_t SEA_MAP_HEIGHT = 7680;
+
+// Everything with a place on the sea chart: position, step, route and the links of the two x-sorted lists.
+class SeaObject
+{
+public:
+    SeaObject() = default;
+    SeaObject(const SeaObject&) = delete;
+    SeaObject& operator=(const SeaObject&) = delete;
+    virtual ~SeaObject();
+
+    virtual void MarkVisible() { visible = true; }
+    virtual void TickInHarbour() = 0;
+    virtual std::uint16_t GetSpeed() = 0;
+    virtual void HitByStorm(std::uint16_t stormIndex, std::uint32_t value) = 0;
+    virtual bool IsKonvoi() const = 0;
+    virtual void TickAtSea() = 0;
+    virtual void OnRouteEnd() = 0;
+
+    // Lists
+    void Unlink();
+    void InsertSorted(SeaObject* anchor);
+    bool CheckNearby() const;
+
+    // Mission event watches
+    void AddEventWatch(std::uint32_t mask, std::uint16_t instance);
+    void RemoveEventWatch(std::uint32_t mask, std::uint16_t instance);
+    void ClearEventWatches();
+
+    // Persistence
+    std::size_t GetSaveSize();
+    void Save(CByteWriter& w) const;
+    void Load(CByteReader& r, std::uint32_t version);
+
+    // Routes
+    void SetHeading(std::int16_t tx, std::int16_t ty);
+    void MoveAlongRoute();
+    void SetRoute(CRoutePoints& points);
+    void SetRouteFromPoints(CRoutePoints& points);
+    void TrimRouteEnd(std::uint8_t distance);
+    void DampStep();
+    void AvoidStorm(std::uint16_t stormIndex);
+    void StopMoving();
+    void RecomputeRoute(bool dropRoute);
+    void SetInterceptRoute(const SeaObject& target);
+    void SetPatrolCircle(std::int16_t cx, std::int16_t cy, std::int16_t radius);
+
+    std::int16_t WholeX() const { return x.IntPart(); }
+    std::int16_t WholeY() const { return y.IntPart(); }
+    SeaPoint WholePosition() const { return SeaPoint{x.IntPart(), y.IntPart()}; }
+    // Places the object on a whole point with the fraction of a freshly placed object.
+    void PlaceAt(std::int16_t px, std::int16_t py);
+    void DeleteRoute();
+
+    SeaEventWatch* eventWatches = nullptr;
+    std::uint8_t eventWatchCount = 0;
+    std::uint8_t fromTown = 255;
+    std::uint8_t toTown = 255;
+    FixedPoint16 x;
+    FixedPoint16 y;
+    std::int16_t prevX = 0;
+    std::int16_t prevY = 0;
+    FixedPoint16 dx;
+    FixedPoint16 dy;
+    std::uint16_t speed = 0;
+    std::uint16_t effectiveSpeed = 0;
+    std::uint8_t heading = 0;
+    bool routeOwned = false;
+    std::uint16_t routeWord = 0;
+    std::uint16_t routeIndex = 0;
+    CRoutePoints* route = nullptr;
+    bool visible = false;
+    bool repeatRoute = false;
+    bool closeLoop = false;
+    SeaObject* nextInList = nullptr;
+    SeaObject* prevInList = nullptr;
+    SeaObject* walkNext = nullptr;
+
+private:
+    void MoveInListUntilOrdered(bool towardLarger);
+    bool RoutePointsAreWritten() const;
+};
+
+// Sea current at a whole point: two 16.16 values in -1..1.
+void CurrentAt(std::int32_t x, std::int32_t y, FixedPoint16& cx, FixedPoint16& cy);
+
+// Water for the fine test, or the whole position of a town.
+bool IsPassable(std::int16_t x, std::int16_t y);
+
+// Convoy indexes of the visible convoys of the sea list with xMin <= whole x <= xMax; the caller frees *out.
+std::uint32_t CollectSeaObjectIdsInRange(std::uint16_t*& out, std::int16_t xMin, std::int16_t xMax);
+
+// Placement helpers for new objects.
+void PickRandomTownTarget(SeaPoint& point, std::uint8_t r, std::uint8_t nation, bool preferNear);
+void PickWaterPointOnCircle(SeaPoint& point, std::int16_t avoidX, std::int16_t avoidY, std::uint8_t r);
+SeaPoint RandomPointOnTownRoute(std::uint32_t r);
+SeaPoint RandomPointOnNationRoute(std::uint32_t r, std::uint32_t nationMask);
+void FindFreeWaterSpotNear(std::int16_t& outX, std::int16_t& outY, const SeaObject& object);
