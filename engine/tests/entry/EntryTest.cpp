@@ -224,6 +224,33 @@ TEST_F(EntryTest, PlugInsLeaveInReverseLoadOrder)
         plugIns);
 }
 
+TEST_F(EntryTest, PlugInsGetTheEngineFolder)
+{
+    Populate();
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    EXPECT_EQ(2u, Count("folder " + m_folder.Path().string() + "/").size());
+    EXPECT_TRUE(Count("bad-info GanQvm").empty());
+    m_folder.exit();
+}
+
+TEST_F(EntryTest, MissingPlugInIsSkipped)
+{
+    Populate();
+    m_folder.Remove("GanParticleSystem.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    EXPECT_TRUE(Count("enter GanParticleSystem").empty());
+    EXPECT_EQ(1u, Count("enter GanQvm").size());
+    EXPECT_EQ(nullptr, m.resrcManager->LoadExtension("GanParticleSystem.dll"));
+    EXPECT_TRUE(
+        std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "Critical error!"; }));
+    EXPECT_EQ(m_caller, fs::current_path());
+    m_folder.exit();
+}
+
 TEST_F(EntryTest, OnePlugInUnderTwoSpellings)
 {
     Populate();

@@ -29,6 +29,7 @@ extern "C" __attribute__((visibility("default"))) bool EnterExtension(SExtension
         StandInLog("bad-info", PLUGIN_NAME);
         return false;
     }
+    StandInLog("folder", info->engineFolder);
 #ifdef PLUGIN_THROWS
     info->resrcManager->RegisterType(22, CreateNothing);
 #else
