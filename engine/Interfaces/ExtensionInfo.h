@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Win32Types.h"
+
 #include <cstdint>
 
 class CErrorDataBase;
@@ -21,7 +23,7 @@ constexpr std::uint32_t kEngineVersionTag = 0x312E3234;
 struct SExtensionInfo
 {
     std::uint32_t versionTag;
-    void* engineModule;
+    HMODULE engineModule;
     CErrorDataBase* errorDataBase;
     CGraphics* graphics;
     CRenderer2D* renderer2D;
