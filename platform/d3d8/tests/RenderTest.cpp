@@ -610,3 +610,18 @@ TEST_F(CDeviceTest, BumpMappingIsRefusedAtDraw)
               D3DERR_UNSUPPORTEDCOLOROPERATION);
     m_device->EndScene();
 }
+
+// Screen-space vertices keep their depth whatever depth range the viewport has.
+TEST_F(CDeviceTest, PretransformedDepthIgnoresTheViewportRange)
+{
+    const D3DVIEWPORT8 viewport = {0, 0, kSize, kSize, 0.5f, 1.0f};
+    ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 0.6f, 0);
+    DiffuseOnly(m_device);
+    m_device->BeginScene();
+    DrawRect(0, 0, 32, 64, 0xFFFF0000, 0.55f);
+    DrawRect(32, 0, 64, 64, 0xFF00FF00, 0.65f);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(16, 32, 0xFF0000, 0));
+    EXPECT_TRUE(PixelNear(48, 32, kBackground, 0));
+}
