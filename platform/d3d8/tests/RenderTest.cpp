@@ -711,3 +711,41 @@ TEST_F(CDeviceTest, CursorTakesAnArgbSurface)
     EXPECT_EQ(m_device->ShowCursor(FALSE), TRUE);
     m_device->SetCursorPosition(10, 10, D3DCURSOR_IMMEDIATE_UPDATE);
 }
+
+// Generated coordinates look up a cube map: camera-space positions ahead of the viewer hit +z, the normal
+// of a quad facing the viewer and the eye vector reflected off it both hit -z.
+TEST_F(CDeviceTest, GeneratedCoordinatesLookUpACubeMap)
+{
+    IDirect3DCubeTexture8* cube = nullptr;
+    ASSERT_EQ(m_device->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    for (int face = 0; face < 6; ++face)
+    {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = faces[face];
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    const D3DMATRIX projection = PerspectiveMatrix(3.14159265f / 2, 1.0f, 1.0f, 100.0f);
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, cube);
+    const SLitVertex quad[4] = {{-1, 1, 5, 0, 0, -1}, {1, 1, 5, 0, 0, -1}, {-1, -1, 5, 0, 0, -1}, {1, -1, 5, 0, 0, -1}};
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+    const std::pair<DWORD, D3DCOLOR> cases[] = {{D3DTSS_TCI_CAMERASPACEPOSITION, 0x00FFFF},
+                                                {D3DTSS_TCI_CAMERASPACENORMAL, 0xFF00FF},
+                                                {D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, 0xFF00FF}};
+    for (const auto& c : cases)
+    {
+        m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.first);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        m_device->BeginScene();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SLitVertex)), D3D_OK);
+        m_device->EndScene();
+        EXPECT_TRUE(PixelNear(32, 32, c.second, 0)) << std::hex << c.first;
+    }
+    m_device->SetTexture(0, nullptr);
+    cube->Release();
+}
