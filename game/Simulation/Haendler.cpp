@@ -4,14 +4,18 @@
 #include "ByteWriter.h"
 #include "CommandRecord.h"
 #include "HaendlerStatistik.h"
+#include "Kontor.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
+#include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
 #include "SimRandom.h"
 #include "Stadt.h"
+#include "UPReport.h"
 #include "World.h"
 #include "WorldSignals.h"
 
@@ -294,7 +298,8 @@ std::uint32_t CHaendler::CountKontorRights() const
     const std::uint32_t towns = World::GetTownCount();
     const std::uint64_t existing = towns >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << towns) - 1;
     std::uint32_t count = static_cast<std::uint32_t>(std::popcount(kontorRights & existing));
-    const bool homeValid = homeTown < towns && homeTown < HomeTownLimit;
+    // A home town is unset only when it is neither a town nor below the fixed towns' range.
+    const bool homeValid = homeTown < towns || homeTown < HomeTownLimit;
     if (homeValid && count > 1)
         count -= 1;
     return count;
@@ -354,6 +359,23 @@ std::uint32_t CHaendler::RollRankAmount() const
     return ((GetRank() + 1u) * 5u + r % 20u) * 1000u;
 }
 
+std::uint16_t CHaendler::FindKontor(std::uint32_t town) const
+{
+    if (!HasKontorIn(town))
+        return 65535;
+    const CStadt* stadt = World::GetStadt(static_cast<std::uint8_t>(town));
+    std::uint32_t guard = 0;
+    for (std::uint16_t p = stadt ? stadt->firstKontor : 65535; const CKontor* post = World::GetKontorByIndex(p);
+         p = post->nextInTown)
+    {
+        if (post->owner == ownIndex)
+            return p;
+        if (++guard > World::GetKontorTableSize())
+            break;
+    }
+    return 65535;
+}
+
 // ---- Rank
 
 void CHaendler::AddRankPoints(FixedPoint16 points)
@@ -386,7 +408,14 @@ void CHaendler::AddRankPoints(FixedPoint16 points)
     if (IsPlayerHouse())
     {
         GetNetGame().PostMessage(21, static_cast<std::uint8_t>(ownIndex), 0xFFFFFFFF, 0xFFFFFFFF, newRank);
-        // The log-book entry (message 305) waits for the log book.
+        CNachricht news;
+        news.type = 305;
+        news.senderA = homeNation;
+        news.senderKind = 3;
+        news.parameters[0] = firstName;
+        news.parameters[1] = familyName;
+        news.parameters[2] = newRank;
+        CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, news);
     }
 }
 
@@ -395,6 +424,16 @@ void CHaendler::ResetRankProgress()
     rankPoints = FixedPoint16::FromRaw(0);
     buildingPoints = 0;
     shipPoints = 0;
+}
+
+void CHaendler::ClaimReport(std::uint32_t report)
+{
+    if (report >= 20)
+        return;
+    reportBits |= 1u << report;
+    if (CUPReport* record = World::GetUPReportRecord(static_cast<std::uint8_t>(report)))
+        record->trader = static_cast<std::uint8_t>(ownIndex);
+    AddRankPoints(FixedPoint16::FromInt(static_cast<std::int32_t>(4 * report)));
 }
 
 void CHaendler::AddShipPoints(std::uint32_t points)
@@ -604,22 +643,57 @@ void CHaendler::ReviewLettersOfMarque()
 {
     if (!IsPlayerHouse())
         return;
+    struct Revoked
+    {
+        std::uint8_t issuer, target, reason;
+    };
+    std::vector<Revoked> revoked;
     for (std::uint32_t n = 0; n < NationCount; ++n)
     {
         if (lettersOfMarque[n] == 0)
             continue;
-        if (GetReputation(n) < 10)
-        {
-            lettersOfMarque[n] = 0;
-            continue;
-        }
+        const bool lost = GetReputation(n) < 10;
         for (std::uint32_t t = 0; t < NationCount; ++t)
         {
-            if (HasLetterOfMarque(n, t) && !NationsAtWar(n, t))
-                lettersOfMarque[n] = static_cast<std::uint8_t>(lettersOfMarque[n] & ~(1u << t));
+            if (!HasLetterOfMarque(n, t) || (!lost && NationsAtWar(n, t)))
+                continue;
+            lettersOfMarque[n] = static_cast<std::uint8_t>(lettersOfMarque[n] & ~(1u << t));
+            revoked.push_back({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(t),
+                               static_cast<std::uint8_t>(lost ? 0 : 127)});
         }
     }
-    // The log-book notes of the revoked letters (message 13) wait for the log book.
+    // The house learns of each revoked letter in its log book, the last one first, with a colonial town of
+    // the issuing nation as the place of the news.
+    std::uint8_t town = 0;
+    std::uint8_t townIssuer = 255;
+    for (auto it = revoked.rbegin(); it != revoked.rend(); ++it)
+    {
+        if (it->issuer != townIssuer)
+        {
+            townIssuer = it->issuer;
+            town = 0;
+            for (std::uint8_t t = World::GetTownCount(); t-- > 1;)
+            {
+                const CStadt* stadt = World::GetStadt(t);
+                if (stadt && (stadt->situation & STADT_SITUATION_COLONIAL) && stadt->nation == it->issuer)
+                {
+                    town = t;
+                    break;
+                }
+            }
+        }
+        CNachricht note;
+        note.type = 13;
+        note.senderKind = 3;
+        note.senderA = it->issuer;
+        note.parameters[0] = it->reason;
+        note.parameters[1] = it->target;
+        note.parameters[2] = town;
+        note.parameters[3] = GetRank();
+        note.parameters[4] = firstName;
+        note.parameters[5] = familyName;
+        CNachrichtenListe::Get().Add(ownIndex, note);
+    }
 }
 
 // ---- Reputation
@@ -799,8 +873,12 @@ bool CHaendler::SellShip(std::uint32_t town, std::uint16_t ship, std::int32_t pr
     CSchiff* schiff = World::GetSchiff(ship);
     if (!stadt || !schiff || schiff->town != town)
         return false;
-    if (World::GetKonvoi(schiff->convoy))
-        throw CNotBuiltYet("CHaendler::SellShip of a ship in a convoy (CKonvoi::RemoveSchiff)");
+    if (CKonvoi* konvoi = World::GetKonvoi(schiff->convoy))
+    {
+        konvoi->RemoveSchiff(ship);
+        if (World::GetKonvoi(schiff->convoy))
+            return false; // the convoy did not let it go
+    }
 
     // Both chains are searched; a ship in neither is not this house's to sell here.
     const bool fromOwner = UnlinkShip(firstShip, ship, NextOfOwner);
@@ -990,6 +1068,8 @@ void CHaendler::DailyUpdate(std::uint32_t day)
     // nothing to do then.
     if (day == 0 && World::GetKontorByIndex(firstKontor))
         throw CNotBuiltYet("CHaendler::WeeklyKontorStep");
+    if (day != 0 && statistics)
+        statistics->WeeklyProjection(day);
 
     DriftReputation();
     if (lettersOfMarque[0] | lettersOfMarque[1] | lettersOfMarque[2] | lettersOfMarque[3])
@@ -1001,6 +1081,8 @@ void CHaendler::DailyUpdate(std::uint32_t day)
     for (std::uint16_t k = firstKonvoi; const CKonvoi* konvoi = World::GetKonvoi(k); k = konvoi->nextOfOwner)
     {
         wages += konvoi->crew * 3;
+        if (!IsPlayerHouse() && World::GetCaptain(konvoi->captain))
+            throw CNotBuiltYet("CHaendler::DailyUpdate of a captained convoy (CCaptain::GetWage)");
         if (++guard > World::GetKonvoiTableSize())
             break;
     }
@@ -1015,8 +1097,10 @@ void CHaendler::DailyUpdate(std::uint32_t day)
             ++daysSinceVisit[t];
     }
 
+    RecalculateAssets();
     if (statistics)
     {
+        statistics->CounterAt(CHaendlerStatistik::Assets) = assets;
         for (std::uint32_t n = 0; n < NationCount; ++n)
         {
             auto& history = statistics->reputationHistory[n];
@@ -1026,6 +1110,26 @@ void CHaendler::DailyUpdate(std::uint32_t day)
         }
     }
     visitedTowns = 0;
+}
+
+void CHaendler::RecalculateAssets()
+{
+    // Money and ships; the trading posts' stock and buildings and the convoys' cargo, weapons and crew are
+    // valued by parts that come with the trading posts and the convoys' trade.
+    if (World::GetKontorByIndex(firstKontor))
+        throw CNotBuiltYet("CHaendler::RecalculateAssets of a house with trading posts");
+    if (World::GetKonvoi(firstKonvoi))
+        throw CNotBuiltYet("CHaendler::RecalculateAssets of a house with convoys");
+    std::int64_t sum = money;
+    std::uint32_t guard = 0;
+    for (std::uint16_t s = firstShip; const CSchiff* schiff = World::GetSchiff(s); s = schiff->nextOfOwner)
+    {
+        if (schiff->type < ShipValueThousands.size())
+            sum += static_cast<std::int64_t>(ShipValueThousands[schiff->type]) * 1000;
+        if (++guard > World::GetSchiffTableSize())
+            break;
+    }
+    assets = static_cast<std::int32_t>(sum);
 }
 
 void CHaendler::RebuildConvoyList()
@@ -1040,4 +1144,38 @@ void CHaendler::RebuildConvoyList()
             break;
         statistics->convoyList[i++] = k;
     }
+}
+
+// ---- Parts that come with later work
+
+bool CHaendler::CanCourtDaughter(std::uint32_t /*town*/) const
+{
+    throw CNotBuiltYet("CHaendler::CanCourtDaughter (the people of a town)");
+}
+
+void CHaendler::FormatDisplayName(std::u16string& /*out*/) const
+{
+    throw CNotBuiltYet("CHaendler::FormatDisplayName (the text table and the name registry)");
+}
+
+void CHaendler::TakeFromKontor(std::uint32_t /*ware*/, std::uint32_t /*town*/, std::int32_t& /*amount*/)
+{
+    throw CNotBuiltYet("CHaendler::TakeFromKontor (the trading posts' stock)");
+}
+
+std::int32_t CHaendler::GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const
+{
+    const CStadt* stadt = IsTown(town) ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
+    if (!IsPlayerHouse() || !stadt || stadt->moodLevel <= 3)
+        return 0;
+    const std::uint32_t room = stadt->GetPopulationRoom();
+    return static_cast<std::int32_t>(stadt->moodLevel * std::min(settlers, room) * 10);
+}
+
+void CHaendler::AddSettlerBonus(std::uint32_t town, std::uint32_t settlers)
+{
+    const std::int32_t bonus = GetSettlerBonus(town, settlers);
+    money += bonus;
+    if (statistics)
+        statistics->CounterAt(CHaendlerStatistik::SettlerBooking) += bonus;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CByteReader;
 class CByteWriter;
@@ -75,11 +76,17 @@ public:
     bool IsLandingAt(std::uint32_t town) const;
     std::uint8_t GetDaysSinceVisit(std::uint32_t town) const;
     std::uint32_t RollRankAmount() const;
+    std::uint16_t FindKontor(std::uint32_t town) const;
+    bool CanCourtDaughter(std::uint32_t town) const;
+    void FormatDisplayName(std::u16string& out) const;
+    std::int32_t GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const;
     bool IsPlayerHouse() const { return kind == HAENDLER_KIND_PLAYER; }
 
     // Changes
     void AddRankPoints(FixedPoint16 points);
     void ResetRankProgress();
+    void ClaimReport(std::uint32_t report);
+    void RecalculateAssets();
     void IncrementBattleCounter() { ++battleCounter; }
     void StepCappedCounter();
     void StampTime();
@@ -101,6 +108,8 @@ public:
     void IssueSellShip(std::uint32_t town, std::uint16_t ship, std::int32_t price) const;
     void AddShipPoints(std::uint32_t points);
     void AddBuildingPoints();
+    void TakeFromKontor(std::uint32_t ware, std::uint32_t town, std::int32_t& amount);
+    void AddSettlerBonus(std::uint32_t town, std::uint32_t settlers);
     void EarnFromSale(std::uint32_t town, std::uint32_t ware, std::int32_t amount, std::int32_t quantity, bool flag);
     void PayForPurchase(std::uint32_t town, std::uint32_t ware, std::int32_t amount, std::int32_t quantity, bool flag);
     void PayRepair(std::int32_t amount);

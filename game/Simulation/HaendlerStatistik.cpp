@@ -43,6 +43,23 @@ void CHaendlerStatistik::Reset(std::uint32_t slot)
     visitLevel.fill(255);
 }
 
+void CHaendlerStatistik::WeeklyProjection(std::uint32_t day)
+{
+    if (day < 1 || day > 6)
+        return;
+    const std::int32_t d = static_cast<std::int32_t>(day);
+    constexpr int Projected[][2] = {{2, 3}, {5, 6}, {8, 9}, {11, 12}, {14, 15}, {17, 18}, {35, 36}, {38, 39}, {41, 42}};
+    for (const auto& [to, from] : Projected)
+    {
+        // In 32 bits, as every machine computes it: a product that overflows wraps.
+        const auto week = static_cast<std::int32_t>(static_cast<std::uint32_t>(CounterAt(from)) * 7u);
+        CounterAt(to) = week / d;
+    }
+    constexpr int Copied[][2] = {{20, 21}, {32, 33}, {29, 30}, {23, 24}};
+    for (const auto& [to, from] : Copied)
+        CounterAt(to) = CounterAt(from);
+}
+
 std::uint32_t CHaendlerStatistik::GetSaveSize(std::uint8_t townCount) const
 {
     return 33u * townCount + 645u;

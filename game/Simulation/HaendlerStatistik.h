@@ -39,6 +39,8 @@ public:
     CHaendlerStatistik();
 
     void Reset(std::uint32_t slot);
+    // Days 1 to 6 of a week: the projections become a week's worth of the counters so far.
+    void WeeklyProjection(std::uint32_t day);
 
     std::uint32_t GetSaveSize(std::uint8_t townCount) const;
     void Save(CByteWriter& out, std::uint8_t townCount) const;

@@ -2,10 +2,17 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "Captain.h"
+#include "Haendler.h"
 #include "MissionHandler.h"
+#include "Nation.h"
+#include "NetGame.h"
 #include "NotBuiltYet.h"
 #include "RecordGuard.h"
+#include "Schiff.h"
+#include "Stadt.h"
 #include "World.h"
+#include "WorldSignals.h"
 
 #include <algorithm>
 
@@ -190,6 +197,17 @@ void CKonvoi::Save(CByteWriter& out)
 
 void CKonvoi::Load(CByteReader& in, std::uint32_t version)
 {
+    // A damaged record must not leave the convoy half read: a scratch convoy reads it first.
+    {
+        CByteReader trial = in;
+        CKonvoi scratch;
+        scratch.ReadRecord(trial, version);
+    }
+    ReadRecord(in, version);
+}
+
+void CKonvoi::ReadRecord(CByteReader& in, std::uint32_t version)
+{
     ReadRecordOrThrow(SourceFile, Section,
                       [&]
                       {
@@ -362,4 +380,168 @@ void CKonvoi::TickAtSea()
 void CKonvoi::OnRouteEnd()
 {
     throw CNotBuiltYet("CKonvoi::OnRouteEnd");
+}
+
+namespace
+{
+bool AtWar(std::uint8_t nation, std::uint8_t other)
+{
+    const CNation* n = World::GetNation(nation);
+    return n && other < 4 && (n->relations[other] & 0x7F) == 1;
+}
+} // namespace
+
+void CKonvoi::RemoveSchiff(std::uint16_t ship)
+{
+    CSchiff* schiff = World::GetSchiff(ship);
+    CStadt* stadt = World::GetStadt(town);
+    if (!schiff || !stadt)
+        return;
+    std::uint32_t guard = 0;
+    std::uint16_t* link = &firstShip;
+    for (; *link != ship; link = &World::GetSchiff(*link)->next)
+    {
+        if (!World::GetSchiff(*link) || ++guard > World::GetSchiffTableSize())
+            return; // not in this convoy
+    }
+    *link = schiff->next;
+    schiff->next = stadt->firstShip;
+    stadt->firstShip = ship;
+    schiff->town = town;
+    spareCannons = static_cast<std::int16_t>(spareCannons + schiff->cannons);
+    spareCrew = static_cast<std::int16_t>(spareCrew + schiff->crew);
+    schiff->cannons = 0;
+    schiff->crew = 0;
+    schiff->weaponUnits = 0;
+    schiff->convoy = 0xFFFF;
+    schiff->state = 0;
+
+    const std::uint8_t formerOwner = owner;
+    if (World::GetSchiff(firstShip) || (flags & KONVOI_FLAG_IN_TRANSFER))
+        RecalcCapacity();
+    else
+    {
+        // The last ship has gone: the captain waits in the tavern, and the convoy is no more.
+        if (CCaptain* c = World::GetCaptain(captain))
+        {
+            const std::uint16_t next = c->next;
+            c->next = stadt->firstCaptain;
+            stadt->firstCaptain = captain;
+            c->place = static_cast<std::uint16_t>(0x8000 | town);
+            captain = next;
+        }
+        if (owner != 255 && owner == GetNetGame().GetLocalTraderIndex())
+            World::Signals().konvoiChanged.emit(town, index);
+        World::DeleteKonvoi(index);
+    }
+    if (CHaendler* h = World::GetHaendler(formerOwner))
+        h->RebuildConvoyList();
+}
+
+void CKonvoi::RecalcCapacity()
+{
+    capacity = 0;
+    cannonSlots = 0;
+    std::int32_t cannonStock = spareCannons;
+    baseSpeed = 0x7FFFFFFF;
+    std::int32_t crewSum = spareCrew;
+    shipCount = 0;
+    flagshipType = 0;
+    std::int64_t hullSum = 0;
+    std::int64_t maxSum = 0;
+    std::uint32_t guard = 0;
+    for (std::uint16_t s = firstShip; CSchiff* schiff = World::GetSchiff(s); s = schiff->next)
+    {
+        if (++guard > World::GetSchiffTableSize())
+            break;
+        const SchiffTypeValues& values = CSchiff::TypeValues(schiff->type);
+        ++shipCount;
+        capacity += values.capacityFactor * 2000u;
+        cannonSlots = static_cast<std::uint16_t>(cannonSlots + values.gunPorts);
+        cannonStock += schiff->cannons;
+        if (schiff->cannons > values.gunPorts)
+        {
+            spareCannons = static_cast<std::int16_t>(spareCannons + (schiff->cannons - values.gunPorts));
+            schiff->cannons = values.gunPorts;
+        }
+        crewSum += schiff->crew;
+        if (values.rank > CSchiff::TypeValues(flagshipType).rank)
+            flagshipType = schiff->type;
+        baseSpeed = std::min(baseSpeed, schiff->GetSpeed());
+        hullSum += schiff->hull >> 16;
+        maxSum += schiff->maxHull >> 16;
+    }
+    crew = static_cast<std::uint16_t>(crewSum);
+    weapons[5] = cannonStock;
+    // In percent of the whole maximum: dividing by the truncated hundredth of the maximum first would read up
+    // to half again too high (260 of 260 points as 130).
+    if (maxSum >= 100)
+        condition = static_cast<std::uint8_t>(std::min<std::int64_t>(hullSum * 100 / maxSum, 255));
+    else
+    {
+        condition = 100;
+        capacity |= 1;
+    }
+
+    const CHaendler* h = World::GetHaendler(owner);
+    switch (kind)
+    {
+    case CONVOY_AI_TRADER:
+    case CONVOY_TRANSPORT:
+    case CONVOY_TREASURE:
+        hostility = 0;
+        break;
+    case CONVOY_PIRATE:
+        if (!h)
+            hostility = 0x20;
+        else if (h->IsPlayerHouse())
+            hostility = 0xFF;
+        else
+        {
+            kind = CONVOY_AI_TRADER;
+            hostility = 0;
+        }
+        break;
+    case CONVOY_BUCCANEER:
+        if (!h)
+        {
+            if (flagNation > 3)
+                hostility = 0x20;
+            else
+            {
+                std::uint8_t bits = 0xF0;
+                for (std::uint8_t n = 0; n < 4; ++n)
+                {
+                    if (AtWar(flagNation, n))
+                        bits = static_cast<std::uint8_t>(bits | (1u << n));
+                }
+                hostility = bits;
+            }
+        }
+        else if (!h->IsPlayerHouse())
+        {
+            kind = CONVOY_AI_TRADER;
+            hostility = 0;
+        }
+        break;
+    case CONVOY_UNIQUE_PIRATE:
+        if (!h)
+            hostility = 0x20;
+        else
+        {
+            kind = CONVOY_AI_TRADER;
+            hostility = 0;
+        }
+        break;
+    case CONVOY_PLAYER_PIRATE:
+        hostility &= 0x0F;
+        break;
+    default:
+        break;
+    }
+
+    std::int32_t wares = 0;
+    for (std::int32_t amount : cargo)
+        wares += amount;
+    load = wares + 1000 * cannonStock;
 }

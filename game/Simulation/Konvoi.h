@@ -101,6 +101,10 @@ public:
     bool HasMissionTag(std::uint16_t key, std::uint8_t kind, std::uint8_t keyByte) const;
 
     void SetFollowTarget(std::uint16_t target);
+    // Takes a ship lying with the convoy in a town out of it; a convoy left without ships is dissolved.
+    void RemoveSchiff(std::uint16_t ship);
+    // The convoy's totals from its ships.
+    void RecalcCapacity();
 
     std::uint8_t GetOwner() const { return owner; }
     std::uint32_t GetFlags() const { return flags; }
@@ -173,4 +177,7 @@ public:
     std::list<std::uint16_t> contactConvoys;
     std::list<std::uint16_t> ignoredConvoys;
     std::int32_t encounterDelay = 0;
+
+private:
+    void ReadRecord(CByteReader& in, std::uint32_t version);
 };

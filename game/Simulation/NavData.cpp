@@ -1,14 +1,11 @@
 #include "NavData.h"
 
+#include "ArchiveFile.h"
+
 #include "ByteReader.h"
 #include "RoutePoints.h"
 #include "SeaMap.h"
 #include "SeaWorld.h"
-
-#if __has_include("ArchiveFile.h")
-#include "ArchiveFile.h"
-#define VENDRAL_HAVE_ARCHIVE_FILE 1
-#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -33,16 +30,10 @@ bool BitSet(const std::uint8_t* bits, std::size_t i)
     return (bits[i / 8] >> (7 - (i % 8))) & 1;
 }
 
-#ifndef VENDRAL_HAVE_ARCHIVE_FILE
-bool ReadArchiveFile(const std::string&, std::vector<std::uint8_t>&)
-{
-    throw std::logic_error("navigation data: this build has no archive reader");
-}
-#else
 bool ReadArchiveFile(const std::string& name, std::vector<std::uint8_t>& content)
 {
     ArchiveFile file;
-    if (file.Open(name.c_str()) == 0)
+    if (!file.Open(name.c_str()))
     {
         return false;
     }
@@ -52,7 +43,6 @@ bool ReadArchiveFile(const std::string& name, std::vector<std::uint8_t>& content
     file.Close();
     return got == length;
 }
-#endif
 
 SeaPoint Coarse(SeaPoint p)
 {
@@ -556,15 +546,21 @@ void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std
 
 namespace
 {
-// The node chain from a to b as the precomputed next steps give it; a chain that does not reach b within the
-// node count is cut there rather than looping.
+// The node chain from a to b as the precomputed next steps give it; a chain that stops or does not reach b
+// within the node count is cut there rather than looping.
 std::vector<std::uint16_t> NodeChain(const CNavData& nav, std::uint16_t a, std::uint16_t b)
 {
     std::vector<std::uint16_t> chain{a};
     std::uint16_t c = a;
     for (std::int32_t guard = 0; c != b && guard < nav.NodeCount(); ++guard)
     {
-        c = nav.Pair(c, b).next;
+        const std::uint16_t next = nav.Pair(c, b).next;
+        // An unreachable pair names its own start as the next step.
+        if (next == c)
+        {
+            break;
+        }
+        c = next;
         chain.push_back(c);
     }
     return chain;

@@ -11,6 +11,7 @@
 #include "SeaWorld.h"
 #include "Verstecke.h"
 
+#include <cmath>
 #include <cstdlib>
 
 HarbourListHead g_HarbourList;
@@ -469,37 +470,37 @@ void SeaObject::Save(CByteWriter& w) const
 
 void SeaObject::Load(CByteReader& r, std::uint32_t version)
 {
-    ClearEventWatches();
-    DeleteRoute();
-    x = FixedPoint16::FromRaw(r.I32());
-    y = FixedPoint16::FromRaw(r.I32());
-    prevX = r.I16();
-    prevY = r.I16();
-    dx = FixedPoint16::FromRaw(r.I32());
-    dy = FixedPoint16::FromRaw(r.I32());
-    speed = r.U16();
-    heading = static_cast<std::uint8_t>(r.U8() % 32);
+    // Everything is read before anything changes, so a short record leaves the object as it was.
+    const std::int32_t rx = r.I32();
+    const std::int32_t ry = r.I32();
+    const std::int16_t rPrevX = r.I16();
+    const std::int16_t rPrevY = r.I16();
+    const std::int32_t rdx = r.I32();
+    const std::int32_t rdy = r.I32();
+    const std::uint16_t rSpeed = r.U16();
+    const std::uint8_t rHeading = r.U8();
     const std::uint8_t n = r.U8();
     r.Require(6 * static_cast<std::size_t>(n) + 11);
+    SeaEventWatch* watches = nullptr;
     for (std::uint8_t i = 0; i < n; ++i)
     {
         const std::uint32_t mask = r.U32();
         const std::uint16_t instance = r.U16();
-        eventWatches = new SeaEventWatch{mask, instance, eventWatches};
+        watches = new SeaEventWatch{mask, instance, watches};
     }
-    eventWatchCount = n;
     const std::uint8_t marker = r.U8();
-    routeWord = r.U16();
-    routeIndex = r.U16();
-    fromTown = r.U8();
-    toTown = r.U8();
-    visible = r.U8() != 0;
-    repeatRoute = r.U8() != 0;
-    closeLoop = r.U8() != 0;
+    const std::uint16_t rRouteWord = r.U16();
+    const std::uint16_t rRouteIndex = r.U16();
+    const std::uint8_t rFromTown = r.U8();
+    const std::uint8_t rToTown = r.U8();
+    const bool rVisible = r.U8() != 0;
+    const bool rRepeat = r.U8() != 0;
+    const bool rCloseLoop = r.U8() != 0;
     const bool hasRoute = r.U8() != 0;
+    CRoutePoints* points = nullptr;
     if (marker == ROUTE_POINTS_FOLLOW)
     {
-        CRoutePoints* points = new CRoutePoints();
+        points = new CRoutePoints();
         try
         {
             points->Load(r, version);
@@ -507,8 +508,37 @@ void SeaObject::Load(CByteReader& r, std::uint32_t version)
         catch (...)
         {
             delete points;
+            while (watches)
+            {
+                SeaEventWatch* next = watches->next;
+                delete watches;
+                watches = next;
+            }
             throw;
         }
+    }
+
+    ClearEventWatches();
+    DeleteRoute();
+    x = FixedPoint16::FromRaw(rx);
+    y = FixedPoint16::FromRaw(ry);
+    prevX = rPrevX;
+    prevY = rPrevY;
+    dx = FixedPoint16::FromRaw(rdx);
+    dy = FixedPoint16::FromRaw(rdy);
+    speed = rSpeed;
+    heading = static_cast<std::uint8_t>(rHeading % 32);
+    eventWatches = watches;
+    eventWatchCount = n;
+    routeWord = rRouteWord;
+    routeIndex = rRouteIndex;
+    fromTown = rFromTown;
+    toTown = rToTown;
+    visible = rVisible;
+    repeatRoute = rRepeat;
+    closeLoop = rCloseLoop;
+    if (points)
+    {
         route = points;
         routeOwned = true;
     }
@@ -551,8 +581,17 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
         dy = FixedPoint16();
         return;
     }
-    const std::int64_t d =
-        FixedPoint32::Sqrt(FixedPoint32::FromInt(static_cast<std::int32_t>(dxw * dxw + dyw * dyw))).ToInt();
+    // The whole part of the root, as the 32.32 root gives it, without its range limit for far targets.
+    const std::int64_t d2 = dxw * dxw + dyw * dyw;
+    std::int64_t d = static_cast<std::int64_t>(std::sqrt(static_cast<long double>(d2)));
+    while (d * d > d2)
+    {
+        --d;
+    }
+    while ((d + 1) * (d + 1) <= d2)
+    {
+        ++d;
+    }
     const std::int64_t n = (d * 65536) / (static_cast<std::int64_t>(speed) * 39);
     const std::int64_t stepX =
         dxw == 0 ? 0 : (static_cast<std::int64_t>(tx) * 65536 - x.Raw() + (dxw > 0 ? n : 0)) / (n + 1);
@@ -564,7 +603,7 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
     FixedPoint16 cx;
     FixedPoint16 cy;
     CurrentAt(wx, wy, cx, cy);
-    if (cx.Raw() != 0 && cy.Raw() != 0 && tx != wx && ty != wy)
+    if (cx.Raw() != 0 && cy.Raw() != 0 && tx != wx && ty != wy && d2 < (std::int64_t{1} << 31))
     {
         const std::int64_t c5x = 5 * static_cast<std::int64_t>(cx.Raw());
         const std::int64_t c5y = 5 * static_cast<std::int64_t>(cy.Raw());

@@ -58,8 +58,7 @@ public:
 
 namespace NSeaWorld
 {
-// The installed world; a process without one gets an empty sea (no towns, traders or convoys) whose
-// session operations throw.
+// The installed world; without one, the game's World, with the one navigation data of the process.
 ISeaWorld& Get();
 // Installs a world (nullptr returns to the empty sea); returns the one installed before.
 ISeaWorld* Install(ISeaWorld* world);

@@ -62,6 +62,17 @@ void CStadt::Save(CByteWriter& out) const
 
 void CStadt::Load(CByteReader& in, std::uint32_t version)
 {
+    // A damaged record must not leave the town half read: a scratch town reads it first.
+    {
+        CByteReader trial = in;
+        CStadt scratch;
+        scratch.ReadRecord(trial, version);
+    }
+    ReadRecord(in, version);
+}
+
+void CStadt::ReadRecord(CByteReader& in, std::uint32_t version)
+{
     ReadRecordOrThrow(SourceFile, Section,
                       [&]
                       {
@@ -215,7 +226,7 @@ void CStadt::AssignFoundedName(std::uint32_t /*seed*/)
 {
     if (!(situation & STADT_SITUATION_FOUNDED))
         return;
-    throw std::logic_error("CStadt::AssignFoundedName: the name registry is not part of this build yet");
+    throw CNotBuiltYet("CStadt::AssignFoundedName (the name registry)");
 }
 
 bool CStadt::IsReputationLow() const
@@ -255,6 +266,18 @@ FixedPoint16 CStadt::GetSupplyLevel(std::uint32_t ware) const
     if (s > t[0])
         return between(1, s - t[0], static_cast<std::int64_t>(t[1]) - t[0]);
     return between(0, s, t[0]);
+}
+
+std::uint32_t CStadt::GetExportQuota(std::uint32_t ware) const
+{
+    if (!(situation & STADT_SITUATION_COLONIAL) || ware < 10 || ware > 14)
+        return 0;
+    throw CNotBuiltYet("CStadt::GetExportQuota (the nations' consumption totals)");
+}
+
+std::uint8_t CStadt::GetStockClass(std::uint32_t /*ware*/) const
+{
+    throw CNotBuiltYet("CStadt::GetStockClass (the price computation)");
 }
 
 void CStadt::HireSailors(std::uint32_t trader, std::uint16_t count)

@@ -49,6 +49,10 @@ public:
 
     // Market
     FixedPoint16 GetSupplyLevel(std::uint32_t ware) const;
+    std::uint32_t GetExportQuota(std::uint32_t ware) const;
+    std::uint8_t GetStockClass(std::uint32_t ware) const;
+    // Room for new inhabitants; it comes with the town's daily work.
+    std::uint32_t GetPopulationRoom() const { throw CNotBuiltYet("CStadt::GetPopulationRoom"); }
     std::uint16_t GetSailorsForHire() const { return sailors; }
     void HireSailors(std::uint32_t trader, std::uint16_t count);
     void SetSailors(std::uint16_t count) { sailors = count; }
@@ -79,6 +83,7 @@ public:
     std::uint8_t spareByte = 255;
 
 private:
+    void ReadRecord(CByteReader& in, std::uint32_t version);
     void EmitChangedIfKnown();
     void PlaceOnSea(std::int16_t px, std::int16_t py);
 };

@@ -50,8 +50,12 @@ void WriteFile(const std::vector<std::uint8_t>& data, const std::string& name)
 }
 } // namespace
 
-CNavWriter CNavWriter::FromText(const std::string& text)
+CNavWriter CNavWriter::FromText(const std::string& text, std::int32_t scale)
 {
+    if (scale < 1)
+    {
+        throw std::invalid_argument("navwriter: the scale must be 1 or more");
+    }
     CNavWriter w;
     std::istringstream in(text);
     std::string line;
@@ -71,12 +75,13 @@ CNavWriter CNavWriter::FromText(const std::string& text)
     {
         throw std::invalid_argument("navwriter: empty land mask");
     }
-    if (rows.size() > 960 || rows[0].size() > 1216)
+    if (rows.size() * scale > 960 || rows[0].size() * scale > 1216)
     {
         throw std::invalid_argument("navwriter: the mask is larger than the sea map");
     }
-    w.m_width = static_cast<std::int16_t>(rows[0].size());
-    w.m_height = static_cast<std::int16_t>(rows.size());
+    w.m_width = static_cast<std::int16_t>(rows[0].size() * scale);
+    w.m_height = static_cast<std::int16_t>(rows.size() * scale);
+    w.m_land.assign(static_cast<std::size_t>(w.m_width) * w.m_height, false);
     for (std::size_t y = 0; y < rows.size(); ++y)
     {
         if (rows[y].size() != rows[0].size())
@@ -93,10 +98,17 @@ CNavWriter CNavWriter::FromText(const std::string& text)
                 throw std::invalid_argument(std::string("navwriter: unknown cell '") + c + "' in row " +
                                             std::to_string(y));
             }
-            w.m_land.push_back(c == '#');
+            for (std::int32_t cy = 0; cy < scale; ++cy)
+            {
+                for (std::int32_t cx = 0; cx < scale; ++cx)
+                {
+                    w.m_land[(y * scale + cy) * w.m_width + x * scale + cx] = c == '#';
+                }
+            }
             if (c == 'N')
             {
-                w.m_nodes.push_back(Node{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+                w.m_nodes.push_back(Node{static_cast<std::int16_t>(x * scale + scale / 2),
+                                         static_cast<std::int16_t>(y * scale + scale / 2)});
             }
         }
     }

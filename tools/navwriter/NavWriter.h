@@ -28,8 +28,10 @@ public:
         std::vector<std::uint8_t> playerNav;
     };
 
-    // Throws std::invalid_argument for ragged rows, unknown characters or an empty mask.
-    static CNavWriter FromText(const std::string& text);
+    // Throws std::invalid_argument for ragged rows, unknown characters, an empty mask or one larger than the
+    // sea map. With a scale, each character stands for scale x scale coarse cells and a node sits on the middle
+    // cell of its block, so a small mask can cover the whole chart.
+    static CNavWriter FromText(const std::string& text, std::int32_t scale = 1);
 
     std::int16_t Width() const { return m_width; }
     std::int16_t Height() const { return m_height; }

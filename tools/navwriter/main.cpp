@@ -1,5 +1,6 @@
-// navwriter MASK.txt OUTFOLDER [REGION_ROWS REGION_COLS]
-// Reads a text land mask and writes OUTFOLDER/NavData/ with the five navigation files.
+// navwriter MASK.txt OUTFOLDER [SCALE [REGION_ROWS REGION_COLS]]
+// Reads a text land mask and writes OUTFOLDER/NavData/ with the navigation files; each mask character stands
+// for SCALE x SCALE coarse cells of 8 x 8 map units.
 #include "NavWriter.h"
 
 #include <cstdio>
@@ -10,9 +11,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 5)
+    if (argc != 3 && argc != 4 && argc != 6)
     {
-        std::cerr << "usage: navwriter MASK.txt OUTFOLDER [REGION_ROWS REGION_COLS]\n";
+        std::cerr << "usage: navwriter MASK.txt OUTFOLDER [SCALE [REGION_ROWS REGION_COLS]]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -27,10 +28,21 @@ int main(int argc, char** argv)
     {
         std::uint8_t rows = 0;
         std::uint8_t cols = 0;
-        if (argc == 5)
+        long scale = 1;
+        if (argc >= 4)
         {
-            const long r = std::strtol(argv[3], nullptr, 10);
-            const long c = std::strtol(argv[4], nullptr, 10);
+            char* end = nullptr;
+            scale = std::strtol(argv[3], &end, 10);
+            if (*end != '\0' || scale < 1 || scale > 1216)
+            {
+                std::cerr << "navwriter: the scale must be a number from 1 to 1216\n";
+                return 2;
+            }
+        }
+        if (argc == 6)
+        {
+            const long r = std::strtol(argv[4], nullptr, 10);
+            const long c = std::strtol(argv[5], nullptr, 10);
             if (r < 1 || r > 255 || c < 1 || c > 255)
             {
                 std::cerr << "navwriter: region rows and columns must lie in 1..255\n";
@@ -39,7 +51,7 @@ int main(int argc, char** argv)
             rows = static_cast<std::uint8_t>(r);
             cols = static_cast<std::uint8_t>(c);
         }
-        const CNavWriter writer = CNavWriter::FromText(text.str());
+        const CNavWriter writer = CNavWriter::FromText(text.str(), static_cast<std::int32_t>(scale));
         CNavWriter::Write(writer.Build(rows, cols), argv[2]);
         std::cout << "navwriter: " << writer.Width() << " x " << writer.Height() << " cells, " << writer.Nodes().size()
                   << " nodes\n";

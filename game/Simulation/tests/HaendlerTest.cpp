@@ -6,10 +6,14 @@
 #include "Konvoi.h"
 #include "Nation.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "RecordBytes.h"
 #include "Schiff.h"
+#include "SimRandom.h"
 #include "Stadt.h"
+#include "UPReport.h"
 #include "World.h"
+#include "ScopedConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +244,11 @@ TEST_F(HaendlerTest, KontorRightRules)
     EXPECT_EQ(h.CheckKontorRight(1), 3);
     EXPECT_FALSE(h.BuyKontorRight(9, 0));
     EXPECT_EQ(h.CountKontorRights(), 1u);
+    // The home town's right is not counted once a second right is held.
+    h.BuyKontorRight(0, 0);
+    EXPECT_EQ(h.CountKontorRights(), 2u);
+    h.homeTown = 1;
+    EXPECT_EQ(h.CountKontorRights(), 1u);
 }
 
 // Selling into a shipyard that already offers the type removes the ship from the world; otherwise the shipyard
@@ -409,5 +418,446 @@ TEST_F(HaendlerTest, TruncatedAndOversizedRecordsAreRefused)
     CByteReader markedIn(marked);
     EXPECT_THROW(h.Load(markedIn, 502, 3), CExeptInfo);
     EXPECT_EQ(h.money, 55);
+}
+} // namespace
+
+namespace
+{
+class HaendlerWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override { World::Reset(); }
+};
+
+TEST_F(HaendlerWorldTest, ClaimReportCreditsTheHouse)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->ClaimReport(5);
+    EXPECT_EQ(h->reportBits, 1u << 5);
+    EXPECT_EQ(World::GetUPReportRecord(5)->trader, h->ownIndex);
+    EXPECT_EQ(h->rankPoints.Raw(), 20 * 65536);
+    h->ClaimReport(20);
+    EXPECT_EQ(h->reportBits, 1u << 5);
+}
+
+TEST_F(HaendlerWorldTest, FindKontorNeedsTheRightAndThePost)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    const std::uint16_t a = World::AddHaendler();
+    const std::uint16_t b = World::AddHaendler();
+    CHaendler* h = World::GetHaendler(a);
+    World::GetHaendler(b)->kind = 5;
+    h->kind = 5;
+    World::AddKontor(b, 0);
+    const std::uint16_t own = World::AddKontor(a, 0);
+    EXPECT_EQ(h->FindKontor(0), 65535) << "no right";
+    h->SetKontorRight(0);
+    EXPECT_EQ(h->FindKontor(0), own);
+    EXPECT_EQ(h->FindKontor(1), 65535);
+}
+
+// The daily refill of the sailor pools: a pool above the town's sailors is full again; otherwise it grows by
+// (mood class + 10) x population / 500, or by half the sailors and five when that is more than the sailors.
+TEST_F(HaendlerWorldTest, DailySailorPoolRefill)
+{
+    struct Case
+    {
+        std::uint8_t pool;
+        std::uint16_t sailors, population;
+        std::uint8_t moodLevel;
+        std::uint8_t after;
+    };
+    const Case cases[] = {{100, 50, 1000, 4, 250},  {10, 50, 1000, 4, 38},  {10, 20, 5000, 5, 25},
+                          {240, 255, 9000, 6, 250}, {245, 0, 1000, 4, 245}, {0, 0, 0, 4, 0}};
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        auto* town = new CStadt;
+        town->sailors = c.sailors;
+        town->population = c.population;
+        town->moodLevel = c.moodLevel;
+        World::AddStadt(town);
+        CHaendler* h = World::GetHaendler(World::AddHaendler());
+        h->CreateStatistics();
+        h->GetStatistics()->sailorPool[0] = c.pool;
+        h->DailyUpdate(3);
+        EXPECT_EQ(h->GetStatistics()->sailorPool[0], c.after) << int(c.pool) << " " << c.sailors;
+    }
+}
+
+TEST_F(HaendlerWorldTest, HireableSailorsAndThePool)
+{
+    auto* town = new CStadt;
+    town->nation = 1;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    EXPECT_EQ(h->GetHireableSailors(0, 300), 250) << "without statistics";
+    EXPECT_EQ(h->GetHireableSailors(0, 30), 30);
+    h->CreateStatistics();
+    h->GetStatistics()->sailorPool[0] = 40;
+    h->reputation[1] = FixedPoint16::FromInt(45); // level 3
+    EXPECT_EQ(h->GetHireableSailors(0, 50), 30);
+    h->ConsumeSailorPool(0, 12, 50);
+    EXPECT_EQ(h->GetStatistics()->sailorPool[0], 18);
+    h->ConsumeSailorPool(0, 100, 50);
+    EXPECT_EQ(h->GetStatistics()->sailorPool[0], 0);
+}
+
+TEST_F(HaendlerWorldTest, AssetsCountMoneyAndShips)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->money = 5000;
+    World::AddSchiff(0, static_cast<std::uint8_t>(h->ownIndex), SCHIFF_GALEONE);
+    World::AddSchiff(0, static_cast<std::uint8_t>(h->ownIndex), SCHIFF_PINASSE);
+    h->RecalculateAssets();
+    EXPECT_EQ(h->assets, 5000 + 180000 + 10000);
+}
+
+TEST_F(HaendlerWorldTest, BuyShipFromTheShipyard)
+{
+    CStadt* town = new CStadt;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    const std::uint16_t ship = World::AddSchiff(0, 255, SCHIFF_LINIENSCHIFF);
+    town->firstShip = World::GetSchiff(ship)->next;
+    World::GetSchiff(ship)->next = 65535;
+    town->firstShipyardShip = ship;
+
+    h->money = 100;
+    EXPECT_FALSE(h->BuyShip(0, ship, 1000)) << "not enough money";
+    h->money = 5000;
+    ASSERT_TRUE(h->BuyShip(0, ship, 1000));
+    EXPECT_EQ(h->money, 4000);
+    EXPECT_EQ(town->firstShipyardShip, 65535);
+    EXPECT_EQ(town->firstShip, ship);
+    EXPECT_EQ(h->firstShip, ship);
+    EXPECT_EQ(World::GetSchiff(ship)->owner, h->ownIndex);
+    EXPECT_EQ(h->rankPoints.Raw(), 14 * 65536);
+    EXPECT_EQ(h->shipPoints, 14);
+    EXPECT_FALSE(h->BuyShip(0, ship, 1)) << "no longer offered";
+}
+
+TEST_F(HaendlerWorldTest, ShipPointsStopAtOneHundred)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->shipPoints = 95;
+    h->AddShipPoints(14);
+    EXPECT_EQ(h->shipPoints, 100);
+    EXPECT_EQ(h->rankPoints.Raw(), 5 * 65536);
+    h->AddShipPoints(14);
+    EXPECT_EQ(h->rankPoints.Raw(), 5 * 65536);
+    for (int i = 0; i < 30; ++i)
+        h->AddBuildingPoints();
+    EXPECT_EQ(h->buildingPoints, 25);
+    EXPECT_EQ(h->rankPoints.Raw(), (5 + 100) * 65536);
+}
+} // namespace
+
+namespace
+{
+class HaendlerTownsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override
+    {
+        SetNetGame(nullptr);
+        World::Reset();
+    }
+    static CStadt& Town(std::uint8_t nation, std::int16_t x, std::int16_t y)
+    {
+        auto* town = new CStadt;
+        town->nation = nation;
+        town->PlaceAt(x, y);
+        World::AddStadt(town);
+        return *town;
+    }
+};
+
+// A new house knows its start town and the four nearest towns of that town's nation; the small random part of
+// the key (below 4096) cannot reorder towns this far apart.
+TEST_F(HaendlerTownsTest, InitKnowsTheStartTownAndItsFourNearest)
+{
+    Town(1, 1000, 1000);               // 0: start
+    Town(1, 1000 + 500, 1000);         // 1
+    Town(1, 1000, 1000 + 700);         // 2
+    Town(2, 1010, 1000);               // 3: another nation
+    Town(1, 1000 - 900, 1000);         // 4
+    Town(1, 1000, 1000 - 1100);        // 5
+    Town(1, 1000 + 1300, 1000);        // 6: fifth nearest
+    Town(1, 1000 + 2000, 1000 + 2000); // 7
+    CHaendler* player = World::GetHaendler(World::AddHaendler());
+    player->homeNation = 1;
+    player->Init(1, 0, 12345);
+    EXPECT_EQ(player->knownTowns, 0b110111u);
+    for (std::uint8_t t : {0, 1, 2, 4, 5})
+    {
+        EXPECT_TRUE(World::GetStadt(t)->situation & STADT_SITUATION_KNOWN) << int(t);
+        EXPECT_TRUE(player->HasVisited(t)) << int(t);
+    }
+    EXPECT_FALSE(World::GetStadt(6)->situation & STADT_SITUATION_KNOWN);
+    EXPECT_FALSE(player->HasVisited(6));
+    EXPECT_EQ(player->GetReputation(1), 60);
+    EXPECT_EQ(player->GetReputation(0), 35);
+    EXPECT_EQ(player->startTown, 0);
+
+    CHaendler* house = World::GetHaendler(World::AddHaendler());
+    house->kind = HAENDLER_KIND_KEEPS_HOME_REPUTATION;
+    house->Init(3, 0, 1);
+    EXPECT_EQ(house->GetReputation(3), 60);
+    EXPECT_EQ(house->visitedTowns, 0u) << "only players' houses visit at start";
+}
+
+TEST_F(HaendlerTownsTest, TownMasksIgnoreTownsThatDoNotExist)
+{
+    Town(0, 100, 100);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->MarkTownKnown(0);
+    h->MarkTownKnown(1);
+    h->SetKontorRight(5);
+    EXPECT_EQ(h->knownTowns, 1u);
+    EXPECT_EQ(h->kontorRights, 0u);
+    EXPECT_FALSE(h->KnowsTown(1));
+    EXPECT_TRUE(h->HasVisited(1)) << "an invalid town counts as visited";
+    EXPECT_FALSE(h->HasVisited(0));
+    EXPECT_EQ(h->GetDaysSinceVisit(0), 255);
+    h->EnterTown(0);
+    EXPECT_EQ(h->GetDaysSinceVisit(0), 0);
+    EXPECT_EQ(h->eventFlags & 0x4, 0x4u);
+    EXPECT_EQ(h->GetDaysSinceVisit(1), 0);
+}
+
+// Only a founded town can become a home town, only once, and the local player's is announced.
+TEST_F(HaendlerTownsTest, SetHomeTown)
+{
+    RecordingNetGame net;
+    SetNetGame(&net);
+    CStadt& plain = Town(0, 100, 100);
+    CStadt& founded = Town(0, 200, 100);
+    founded.situation = STADT_SITUATION_FOUNDED;
+    (void)plain;
+    const std::uint16_t index = World::AddHaendler();
+    net.SetLocalTraderIndex(index);
+    CHaendler* h = World::GetHaendler(index);
+    std::vector<std::uint8_t> heard;
+    SigC::ScopedConnection c = World::Signals().homeTownSet.connect([&](std::uint8_t t) { heard.push_back(t); });
+    h->SetHomeTown(0);
+    EXPECT_EQ(h->homeTown, 255);
+    h->SetHomeTown(1);
+    EXPECT_EQ(h->homeTown, 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], 1);
+    founded.situation |= STADT_SITUATION_FOUNDED;
+    h->SetHomeTown(1);
+    EXPECT_EQ(heard.size(), 1u) << "already set";
+    c.disconnect();
+}
+
+TEST_F(HaendlerTownsTest, ConvoyListHoldsTheFirstTen)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->CreateStatistics();
+    std::vector<std::uint16_t> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(World::AddKonvoi(100, 100, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE));
+    h->RebuildConvoyList();
+    // Each new convoy heads the owner's chain.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(h->GetStatistics()->convoyList[i], made[11 - i]) << i;
+    EXPECT_FALSE(h->MayAddConvoy()) << "rank 0 keeps one convoy";
+    h->rankPoints = FixedPoint16::FromInt(3500);
+    EXPECT_TRUE(h->MayAddConvoy()) << "rank 9 keeps twenty";
+}
+
+TEST_F(HaendlerTownsTest, SetStyleAndRollRankAmount)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    EXPECT_EQ(h->SetStyle(7, 1), 2u);
+    EXPECT_EQ(h->styleValue, 1);
+    EXPECT_EQ(h->styleFlag, 1);
+    h->SetStyle(2, 0);
+    EXPECT_EQ(h->styleFlag, 0);
+
+    // The amount is fixed for 256 ticks: the private generator is seeded from the tick's high byte.
+    World::SetGameTime(0x12340);
+    SimRandom reference;
+    reference.Seed(0x2301); // (0x12340 AND 0xFF00) OR 1
+    const std::uint32_t expected = (5 + reference.Next() % 20) * 1000;
+    EXPECT_EQ(h->RollRankAmount(), expected);
+    World::SetGameTime(0x123FF);
+    EXPECT_EQ(h->RollRankAmount(), expected);
+}
+} // namespace
+
+namespace
+{
+TEST(HaendlerStatistikTest, WeeklyProjectionAndCopies)
+{
+    CHaendlerStatistik s;
+    s.CounterAt(3) = 100;
+    s.CounterAt(36) = -50;
+    s.CounterAt(21) = 9;
+    s.CounterAt(30) = 4;
+    s.WeeklyProjection(1);
+    EXPECT_EQ(s.CounterAt(2), 700);
+    EXPECT_EQ(s.CounterAt(35), -350);
+    EXPECT_EQ(s.CounterAt(20), 9);
+    EXPECT_EQ(s.CounterAt(29), 4);
+    s.WeeklyProjection(3);
+    EXPECT_EQ(s.CounterAt(2), 233);
+    EXPECT_EQ(s.CounterAt(35), -116);
+    s.CounterAt(2) = 1;
+    s.WeeklyProjection(0);
+    EXPECT_EQ(s.CounterAt(2), 1) << "day 0 belongs to the trading posts";
+}
+
+TEST(HaendlerStatistikTest, SaveSizeFollowsTheTownCount)
+{
+    CHaendlerStatistik s;
+    EXPECT_EQ(s.GetSaveSize(3), 744u);
+    EXPECT_EQ(s.GetSaveSize(64), 2757u);
+    for (std::uint8_t n : {0, 3, 64})
+    {
+        CByteWriter out;
+        s.Save(out, n);
+        EXPECT_EQ(out.Size(), s.GetSaveSize(n));
+    }
+}
+} // namespace
+
+namespace
+{
+class HaendlerAttackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        World::Reset();
+        // England at war with Spain; everyone else at peace.
+        for (std::uint8_t a = 0; a < 4; ++a)
+            World::GetNation(a)->relations = {2, 2, 2, 2};
+        World::GetNation(0)->relations[3] = 1;
+        World::GetNation(3)->relations[0] = 1;
+    }
+    void TearDown() override { World::Reset(); }
+};
+
+// An attack on a town: its nation loses 10; a nation at war gains 5 for its own letter; a nation at peace loses
+// 5 unless a letter from a nation it is not at war with covers the attack; the occupier's home nation keeps
+// its reputation.
+TEST_F(HaendlerAttackTest, TownAttack)
+{
+    auto* town = new CStadt;
+    town->nation = 3;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->homeNation = 2;
+    h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+    h->lettersOfMarque[0] = 1 << 3;
+    h->UpdateReputationAfterTownAttack(3, 0);
+    EXPECT_EQ(h->reputation[3].Raw(), 20 * One);
+    EXPECT_EQ(h->reputation[0].Raw(), 35 * One);
+    EXPECT_EQ(h->reputation[1].Raw(), 30 * One); // England's letter covers it
+    EXPECT_EQ(h->reputation[2].Raw(), 30 * One);
+
+    h->lettersOfMarque[0] = 0;
+    h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+    town->spareByte = static_cast<std::uint8_t>(h->ownIndex);
+    h->UpdateReputationAfterTownAttack(3, 0);
+    EXPECT_EQ(h->reputation[0].Raw(), 30 * One) << "at war, without a letter";
+    EXPECT_EQ(h->reputation[1].Raw(), 25 * One);
+    EXPECT_EQ(h->reputation[2].Raw(), 30 * One) << "the occupier's home nation";
+}
+
+TEST_F(HaendlerAttackTest, VictoriesOverPiratesAndBuccaneers)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+    h->UpdateReputationAfterVictory(CONVOY_PIRATE, 4);
+    h->UpdateReputationAfterVictory(CONVOY_PLAYER_PIRATE, 4);
+    EXPECT_EQ(h->reputation[2].Raw(), 32 * One);
+    h->UpdateReputationAfterVictory(CONVOY_BUCCANEER, 3); // only England is at war with Spain
+    EXPECT_EQ(h->reputation[0].Raw(), 34 * One);
+    EXPECT_EQ(h->reputation[1].Raw(), 32 * One);
+    h->UpdateReputationAfterVictory(CONVOY_TREASURE, 0);
+    EXPECT_EQ(h->reputation[1].Raw(), 32 * One);
+}
+
+// Attack kind 1 and victims without a nation only count; a buccaneer victim counts twice.
+TEST_F(HaendlerAttackTest, AttackCountersAndNoChange)
+{
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+    h->UpdateReputationAfterAttack(CONVOY_BUCCANEER, 2, SCHIFF_BRIGG, 1);
+    h->UpdateReputationAfterAttack(CONVOY_PIRATE, 4, SCHIFF_BRIGG, 2);
+    EXPECT_EQ(h->attacksOnOthers, 1);
+    EXPECT_EQ(h->attacksOnBuccaneers, 1);
+    EXPECT_EQ(h->attacksOnKind2, 1);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(h->reputation[n].Raw(), 30 * One);
+}
+
+TEST_F(HaendlerAttackTest, LandingInATown)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    EXPECT_FALSE(h->IsLandingAt(0));
+    town->situation = STADT_SITUATION_LANDING;
+    EXPECT_TRUE(h->IsLandingAt(0));
+    town->situation = 0;
+    const std::uint16_t k = World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE);
+    World::GetKonvoi(k)->town = 0;
+    for (std::uint8_t state : {LANDUNG, LANDE_AN, LANDE_AB})
+    {
+        World::GetKonvoi(k)->state = state;
+        EXPECT_TRUE(h->IsLandingAt(0)) << int(state);
+    }
+    World::GetKonvoi(k)->state = AUF_SEE;
+    EXPECT_FALSE(h->IsLandingAt(0));
+    EXPECT_FALSE(h->IsLandingAt(3));
+    World::GetKonvoi(k)->town = 255;
+}
+} // namespace
+
+namespace
+{
+TEST(HaendlerRecordTest, EveryShortenedRecordIsRefused)
+{
+    CHaendler full;
+    full.CreateStatistics();
+    CByteWriter out;
+    full.Save(out, 3);
+    const std::vector<std::uint8_t>& record = out.Data();
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CHaendler h;
+        CByteReader in(bytes);
+        EXPECT_THROW(h.Load(in, 502, 3), CExeptInfo) << cut;
+    }
+}
+} // namespace
+
+namespace
+{
+// The worth of a house with convoys needs the convoys' own valuation; until it is there the day says so.
+TEST(HaendlerDayTest, AssetsOfAHouseWithConvoysAreNotGuessed)
+{
+    World::Reset();
+    CHaendler* h = World::GetHaendler(World::AddHaendler());
+    h->kind = 5;
+    World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE);
+    EXPECT_THROW(h->DailyUpdate(2), CNotBuiltYet);
+    World::Reset();
 }
 } // namespace

@@ -2,8 +2,12 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "ExeptInfo.h"
+#include "Haendler.h"
 #include "MissionHandler.h"
 #include "RecordBytes.h"
+#include "RoutePoints.h"
+#include "Schiff.h"
+#include "Stadt.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -151,9 +155,14 @@ TEST_F(KonvoiTest, TruncatedAndOversizedRecordsAreRefused)
     for (std::size_t cut : {std::size_t{10}, std::size_t{300}, current.size() - 1})
     {
         CKonvoi k;
+        k.capacity = 77;
+        k.AddMissionTag(Tag(9, 9));
         std::vector<std::uint8_t> bytes(current.begin(), current.begin() + cut);
         CByteReader in(bytes);
         EXPECT_THROW(k.Load(in, 502), CExeptInfo) << cut;
+        EXPECT_EQ(k.capacity, 77u) << "the convoy is left as it was";
+        ASSERT_EQ(k.missionTags.size(), 1u);
+        EXPECT_EQ(k.missionTags[0].key, 9);
     }
     for (std::uint32_t count : {6u, 0xFFFFFFFFu})
     {
@@ -232,5 +241,161 @@ TEST_F(KonvoiTest, ClearSendsOneDisbandEventPerSubscription)
     EXPECT_EQ(k.kind, 255);
     EXPECT_TRUE(k.missionTags.empty());
     EXPECT_EQ(k.missionTagCount, 0u);
+}
+} // namespace
+
+namespace
+{
+// A free slot keeps no route of its own in the save.
+TEST(KonvoiSaveTest, AFreeSlotDropsItsRouteBeforeSaving)
+{
+    CKonvoi k;
+    k.route = new CRoutePoints;
+    k.route->Append(10, 10);
+    k.route->Append(20, 20);
+    k.routeOwned = true;
+    k.speed = 5;
+    ASSERT_EQ(k.state, 255);
+    CByteWriter out;
+    k.Save(out);
+    EXPECT_EQ(k.route, nullptr);
+    EXPECT_EQ(k.speed, 0);
+    EXPECT_EQ(out.Size(), 319u + 17 + 35);
+    EXPECT_EQ(out.Data().back(), 0) << "no route flag";
+}
+
+TEST(KonvoiSaveTest, ConstructedAndClearedValues)
+{
+    CKonvoi k;
+    EXPECT_EQ(k.morale, 0x64FFFF);
+    EXPECT_EQ(k.kind, 255);
+    EXPECT_EQ(k.state, 255);
+    EXPECT_EQ(k.owner, 255);
+    EXPECT_EQ(k.town, 255);
+    EXPECT_EQ(k.followTarget, 0xFFFF);
+    EXPECT_EQ(k.order.kind, 0);
+    EXPECT_EQ(k.order.arguments[3], 0xFFFFFFFFu);
+    EXPECT_EQ(k.homePoint[0], 0);
+}
+} // namespace
+
+namespace
+{
+class KonvoiShipsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        World::Reset();
+        World::AddStadt(new CStadt);
+        konvoi = World::AddKonvoi(10, 10, 255, 255, 65535, CONVOY_CLONE);
+        CKonvoi* k = World::GetKonvoi(konvoi);
+        k->kind = CONVOY_PIRATE;
+        k->town = 0;
+        fregatte = World::AddSchiff(0, 255, SCHIFF_FREGATTE);
+        brigg = World::AddSchiff(0, 255, SCHIFF_BRIGG);
+        // Both ships from the town's harbour into the convoy, the frigate first.
+        World::GetStadt(0)->firstShip = 65535;
+        k->firstShip = fregatte;
+        World::GetSchiff(fregatte)->next = brigg;
+        World::GetSchiff(brigg)->next = 65535;
+        for (std::uint16_t s : {fregatte, brigg})
+        {
+            World::GetSchiff(s)->convoy = konvoi;
+            World::GetSchiff(s)->state = AUF_SEE;
+        }
+        World::GetSchiff(fregatte)->cannons = 30; // two more than its ports
+        World::GetSchiff(fregatte)->crew = 60;
+        World::GetSchiff(brigg)->cannons = 10;
+        World::GetSchiff(brigg)->crew = 20;
+        k->cargo[2] = 5000;
+    }
+    void TearDown() override { World::Reset(); }
+
+    std::uint16_t konvoi = 0, fregatte = 0, brigg = 0;
+};
+
+TEST_F(KonvoiShipsTest, RecalcCapacityFromTheShips)
+{
+    CKonvoi* k = World::GetKonvoi(konvoi);
+    k->RecalcCapacity();
+    EXPECT_EQ(k->shipCount, 2);
+    EXPECT_EQ(k->capacity, (90u + 40u) * 2000u);
+    EXPECT_EQ(k->cannonSlots, 28 + 16);
+    EXPECT_EQ(k->spareCannons, 2) << "the frigate's excess";
+    EXPECT_EQ(World::GetSchiff(fregatte)->cannons, 28);
+    EXPECT_EQ(k->weapons[5], 40);
+    EXPECT_EQ(k->crew, 80);
+    EXPECT_EQ(k->flagshipType, SCHIFF_FREGATTE);
+    EXPECT_EQ(k->baseSpeed, std::min(World::GetSchiff(fregatte)->GetSpeed(), World::GetSchiff(brigg)->GetSpeed()));
+    // Mended: 260 hull points of 260 are 100 percent, not 260 / (260 / 100) = 130.
+    EXPECT_EQ(k->condition, 100);
+    World::GetSchiff(brigg)->hull = 40 << 16;
+    k->RecalcCapacity();
+    EXPECT_EQ(k->condition, 220 * 100 / 260);
+    EXPECT_EQ(k->hostility, 0x20) << "an ownerless pirate hunts players";
+    EXPECT_EQ(k->load, 5000 + 40 * 1000);
+}
+
+// A ship taken out goes to the town's idle ships with its guns and sailors left to the convoy.
+TEST_F(KonvoiShipsTest, RemoveSchiffLeavesItInTheTown)
+{
+    CKonvoi* k = World::GetKonvoi(konvoi);
+    k->RemoveSchiff(fregatte);
+    const CSchiff* s = World::GetSchiff(fregatte);
+    EXPECT_EQ(World::GetStadt(0)->firstShip, fregatte);
+    EXPECT_EQ(s->convoy, 0xFFFF);
+    EXPECT_EQ(s->state, 0);
+    EXPECT_EQ(s->cannons, 0);
+    EXPECT_EQ(s->crew, 0);
+    EXPECT_EQ(k->firstShip, brigg);
+    EXPECT_EQ(k->shipCount, 1);
+    EXPECT_EQ(k->spareCannons, 30);
+    EXPECT_EQ(k->spareCrew, 60);
+    EXPECT_EQ(k->crew, 80);
+    EXPECT_EQ(k->capacity, 40u * 2000u | 1u) << "less than 100 hull points in all";
+    EXPECT_EQ(k->condition, 100);
+
+    k->RemoveSchiff(fregatte); // no longer in the convoy
+    EXPECT_EQ(k->shipCount, 1);
+    EXPECT_EQ(World::GetStadt(0)->firstShip, fregatte);
+}
+// A trader may sell a ship out of a convoy lying in the town; the convoy keeps its other ship.
+TEST_F(KonvoiShipsTest, SellShipOutOfAConvoy)
+{
+    const std::uint16_t trader = World::AddHaendler();
+    CHaendler* h = World::GetHaendler(trader);
+    CKonvoi* k = World::GetKonvoi(konvoi);
+    k->owner = static_cast<std::uint8_t>(trader);
+    for (std::uint16_t s : {fregatte, brigg})
+        World::GetSchiff(s)->owner = static_cast<std::uint8_t>(trader);
+    h->firstShip = fregatte;
+    World::GetSchiff(fregatte)->nextOfOwner = brigg;
+    World::GetSchiff(brigg)->nextOfOwner = 65535;
+
+    ASSERT_TRUE(h->SellShip(0, fregatte, 500));
+    EXPECT_EQ(h->money, 500);
+    EXPECT_EQ(h->firstShip, brigg);
+    EXPECT_EQ(k->firstShip, brigg);
+    EXPECT_EQ(k->shipCount, 1);
+    EXPECT_EQ(World::GetStadt(0)->firstShipyardShip, fregatte);
+    EXPECT_EQ(World::GetStadt(0)->firstShip, 65535);
+    EXPECT_EQ(World::GetSchiff(fregatte)->owner, 255);
+    k->owner = 255;
+}
+} // namespace
+
+namespace
+{
+TEST(KonvoiRecordTest, EveryShortenedRecordIsRefused)
+{
+    const std::vector<std::uint8_t> record = KonvoiRecord({Tag(1, 0), Tag(2, 0)}).Bytes();
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CKonvoi k;
+        CByteReader in(bytes);
+        EXPECT_THROW(k.Load(in, 502), CExeptInfo) << cut;
+    }
 }
 } // namespace

@@ -182,7 +182,8 @@ TEST(NavDataSnap, SnapToWaterChoices)
         {"search ends at the radius", "########\n########\n########\n########\n...N####\n", {0, 1}, 2, false, {0, 1}},
         {"water stays", "....\n...N\n", {3, 1}, 100, true, {3, 1}},
         {"no water within the radius", "####N\n#####\n", {0, 1}, 2, false, {0, 1}},
-        // Past the grid, including the first column and row past it.
+        // Mended: only points beyond the first column and row past the grid were refused, and then the cell
+        // at x = W or y = H was read (the next row's first cell). Now x >= W and y >= H are refused.
         {"x = W", "...N\n....\n", {4, 0}, 100, false, {4, 0}},
         {"y = H", "...N\n....\n", {0, 2}, 100, false, {0, 2}},
         {"negative", "...N\n....\n", {-1, 0}, 100, false, {-1, 0}},
@@ -349,6 +350,7 @@ TEST_F(NavDataTest, RandomSeaPointIsTheMidpointOfANodeAndANeighbour)
     EXPECT_EQ(p, (SeaPoint{(5 + 5) * 4, (1 + 10) * 4}));
 }
 
+// Mended: a node without neighbours took a remainder by a count of 0; now it is a sea point of its own.
 TEST(NavDataRandom, NodeWithoutNeighboursIsItsOwnPoint)
 {
     CTestWorld world;
@@ -447,4 +449,20 @@ TEST(NavDataLoad, ShortOrOversizedFilesAreRefused)
         EXPECT_NE(world.nav.LastError().find(c.file), std::string::npos) << c.name << ": " << world.nav.LastError();
         EXPECT_EQ(world.nav.waterBits, nullptr) << c.name;
     }
+}
+
+TEST(NavDataRoute, SeparateSeasGiveAFiniteRoute)
+{
+    // Two seas split by a wall: the node pair has no path, and its next step names its own start.
+    CTestWorld world;
+    ASSERT_TRUE(world.nav.LoadFrom(SourceOf(MaskFiles("N.#.N\n..#..\n"))));
+    EXPECT_EQ(world.nav.Pair(0, 1).cost, 0xFFFFFFFFu);
+    CRoutePoints* route = nullptr;
+    EXPECT_TRUE(world.nav.FindRoute(RouteOf({{4, 12}, {36, 12}}), route));
+    ASSERT_NE(route, nullptr);
+    ASSERT_GE(route->Count(), 2);
+    EXPECT_LE(route->Count(), 4);
+    EXPECT_EQ((*route)[0], (SeaPoint{4, 12}));
+    EXPECT_EQ(route->Last(), (SeaPoint{36, 12}));
+    delete route;
 }

@@ -227,8 +227,14 @@ TEST_F(SeaObjectTest, TruncatedRecordIsRefused)
     for (std::size_t cut : {std::size_t{3}, std::size_t{30}, w.Size() - 1})
     {
         CTestObject target;
+        target.Place(7, 8);
+        target.GiveRoute({{9, 9}}, 0);
         CByteReader r(w.Data().data(), cut);
         EXPECT_THROW(target.Load(r, 30), CByteReaderOverrun) << cut;
+        // Nothing of the short record was taken.
+        EXPECT_EQ(target.WholePosition(), (SeaPoint{7, 8})) << cut;
+        EXPECT_EQ(target.RoutePoints(), (std::vector<SeaPoint>{{9, 9}})) << cut;
+        EXPECT_EQ(target.eventWatches, nullptr) << cut;
     }
     // A point count larger than the record is refused before anything is allocated.
     std::vector<std::uint8_t> bad = w.Data();
@@ -877,4 +883,134 @@ TEST_F(SeaObjectTest, PatrolCircleSearchesEachWaterPoint)
     p.SetPatrolCircle(-5000, -5000, 100);
     EXPECT_EQ(p.route, nullptr);
     EXPECT_FALSE(p.closeLoop);
+}
+
+TEST_F(SeaObjectTest, AvoidStormSailsRoundTheCircle)
+{
+    // Open sea. The storm at (1100,1000) sits on the route; the exit is (1200,1000). From (1000,1000) the
+    // nearest circle points are 9 (1060,1000) and 8 (1066,1020) (8 before 10 on the tie); from the exit 3 and 2.
+    // diff = 6, and 3 + 1 is not 2, so the way round is clockwise: 9, 10, 11, 0, 1, 2 (2 is just before 3).
+    world.nav.Clear();
+    world.storms = {SeaPoint{5, 5}, SeaPoint{1100, 1000}};
+    CTestObject o(true);
+    Konvoi(o, 9, 2, 255, 0);
+    o.Place(1000, 1000);
+    o.GiveRoute({{1000, 1000}, {1100, 1000}, {1200, 1000}}, 1);
+    o.dx = FixedPoint16::FromInt(3);
+    o.AvoidStorm(1);
+    EXPECT_EQ(o.RoutePoints(), (std::vector<SeaPoint>{
+                                   {1000, 1000}, {1000, 1000}, {1060, 1000}, {1066, 980}, {1080, 966}, {1200, 1000}}));
+    EXPECT_EQ(o.routeIndex, 1);
+    EXPECT_EQ(o.dx.Raw(), 0);
+    EXPECT_TRUE(o.routeOwned);
+
+    // No such storm, or no route point clear of it: nothing changes.
+    CTestObject p(true);
+    Konvoi(p, 9, 2, 255, 1);
+    p.Place(1000, 1000);
+    p.GiveRoute({{1000, 1000}, {1100, 1000}}, 1);
+    p.AvoidStorm(7);
+    p.AvoidStorm(1);
+    EXPECT_EQ(p.RoutePoints(), (std::vector<SeaPoint>{{1000, 1000}, {1100, 1000}}));
+}
+
+TEST_F(SeaObjectTest, InterceptRouteLeadsTheTarget)
+{
+    world.nav.Clear();
+    CTestObject hunter(true), prey(true);
+    Konvoi(hunter, 9, 2, 255, 0);
+    Konvoi(prey, 9, 2, 255, 1);
+    hunter.Place(1000, 1000);
+    prey.Place(1100, 1000);
+    // A target that does not move is sailed to directly.
+    hunter.SetInterceptRoute(prey);
+    EXPECT_EQ(hunter.RoutePoints(), (std::vector<SeaPoint>{{1000, 1000}, {1100, 1000}}));
+    EXPECT_EQ(hunter.routeIndex, 1);
+    EXPECT_EQ(hunter.speed, 512);
+    EXPECT_EQ(hunter.heading, 8);
+
+    // Speed 2 against a prey 100 away going south at 1: the first t of 1, 4, ... 61 with
+    // 100^2 + t^2 < 4 t^2 is 58, so the meeting point is (1100, 1058).
+    hunter.dx = FixedPoint16::FromInt(2);
+    prey.dy = FixedPoint16::FromInt(1);
+    hunter.repeatRoute = true;
+    hunter.SetInterceptRoute(prey);
+    EXPECT_EQ(hunter.RoutePoints(), (std::vector<SeaPoint>{{1000, 1000}, {1100, 1058}}));
+    EXPECT_FALSE(hunter.repeatRoute);
+    // Aiming at the same point again changes nothing.
+    hunter.dx = FixedPoint16::FromInt(2);
+    CRoutePoints* before = hunter.route;
+    hunter.SetInterceptRoute(prey);
+    EXPECT_EQ(hunter.route, before);
+}
+
+TEST_F(SeaObjectTest, RandomPointOnNationRoute)
+{
+    world.nav.Clear();
+    world.towns = {CTestWorld::Town{{100, 100}, 0}, CTestWorld::Town{{300, 100}, 1}, CTestWorld::Town{{500, 100}, 0},
+                   CTestWorld::Town{{900, 100}, 0}};
+    // Nation 0's towns 0, 2, 3. r = 2: i = 2, j = 0: from town 0 to town 3.
+    EXPECT_EQ(RandomPointOnNationRoute(2, 1), (SeaPoint{500, 100}));
+    // r = 4: i = 1, j = 1 -> 2: from town 3 to town 2.
+    EXPECT_EQ(RandomPointOnNationRoute(4, 1), (SeaPoint{700, 100}));
+    // One town of the nation only, and no hideout: from the way out to itself.
+    EXPECT_EQ(RandomPointOnNationRoute(4, 2), (SeaPoint{9727, 1}));
+}
+
+TEST_F(SeaObjectTest, SetRouteFromPointsGivesAnOwnedCopy)
+{
+    CTestObject o;
+    o.routeIndex = 2;
+    o.routeWord = 9;
+    CRoutePoints points;
+    points.Append(1, 1);
+    points.Append(1, 1);
+    points.Append(5, 5);
+    o.SetRouteFromPoints(points);
+    EXPECT_EQ(o.RoutePoints(), (std::vector<SeaPoint>{{1, 1}, {5, 5}}));
+    EXPECT_TRUE(o.routeOwned);
+    EXPECT_NE(o.route, &points);
+    EXPECT_EQ(o.routeIndex, 2);
+    EXPECT_EQ(o.routeWord, 0);
+    EXPECT_EQ(o.fromTown, 255);
+}
+
+TEST_F(SeaObjectTest, TrimRouteEndCopiesASharedRoute)
+{
+    world.towns = {CTestWorld::Town{{16, 8}}, CTestWorld::Town{{136, 8}}};
+    world.nav.ResetTownRoutes();
+    CTestObject o;
+    CRoutePoints points;
+    points.Append(16, 8);
+    points.Append(136, 8);
+    o.SetRoute(points);
+    ASSERT_FALSE(o.routeOwned);
+    const CRoutePoints* shared = o.route;
+    o.TrimRouteEnd(20);
+    EXPECT_TRUE(o.routeOwned);
+    EXPECT_EQ(o.RoutePoints(), (std::vector<SeaPoint>{{16, 8}, {116, 8}}));
+    EXPECT_EQ((*shared)[1], (SeaPoint{136, 8}));
+}
+
+TEST_F(SeaObjectTest, MoveAllStepsEveryMemberOnce)
+{
+    SeaListHead head;
+    CTestObject a, b, c;
+    a.Place(10, 10);
+    b.Place(20, 10);
+    c.Place(30, 10);
+    for (CTestObject* m : {&c, &b, &a})
+    {
+        m->InsertSorted(&head);
+    }
+    // b overtakes c during the walk; the snapshot still meets c once.
+    b.GiveRoute({{20, 10}, {40, 10}}, 1);
+    b.dx = FixedPoint16::FromInt(20);
+    head.MoveAll();
+    EXPECT_EQ(a.seaTicks, 1);
+    EXPECT_EQ(b.seaTicks, 1);
+    EXPECT_EQ(c.seaTicks, 1);
+    EXPECT_EQ(b.WholeX(), 40);
+    head.Reset();
+    EXPECT_EQ(head.nextInList, nullptr);
 }

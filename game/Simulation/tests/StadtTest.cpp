@@ -3,10 +3,12 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "ExeptInfo.h"
+#include "Haendler.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "NetGame.h"
 #include "RecordBytes.h"
+#include "ScopedConnection.h"
 #include "SeaListHead.h"
 #include "Verstecke.h"
 #include "World.h"
@@ -209,8 +211,10 @@ TEST_F(StadtTest, TruncatedAndOversizedRecordsAreRefused)
     const std::vector<std::uint8_t> record = TownRecord(7);
     std::vector<std::uint8_t> shortBytes(record.begin(), record.end() - 1);
     CStadt a;
+    a.population = 321;
     CByteReader inShort(shortBytes);
     EXPECT_THROW(a.Load(inShort, 502), CExeptInfo);
+    EXPECT_EQ(a.population, 321) << "the town is left as it was";
 
     std::vector<std::uint8_t> huge = record;
     const std::size_t capacityAt = 35 + 268 + 559 + 8;
@@ -229,7 +233,7 @@ TEST_F(StadtTest, SituationFlagSignalRules)
     CStadt* town = new CStadt;
     World::AddStadt(town);
     std::vector<std::uint8_t> heard;
-    sigc::connection connection =
+    SigC::ScopedConnection connection =
         World::Signals().townSituationChanged.connect([&](std::uint8_t t) { heard.push_back(t); });
 
     town->SetSituationFlags(0x4);
@@ -248,6 +252,13 @@ TEST_F(StadtTest, SituationFlagSignalRules)
     EXPECT_EQ(heard[0], town->ownIndex);
     connection.disconnect();
 }
+
+class RecordingNetGame : public NetGame
+{
+public:
+    std::vector<CommandRecord> commands;
+    void EnqueueCommand(const CommandRecord& record) override { commands.push_back(record); }
+};
 
 class ApproachNetGame : public NetGame
 {
@@ -301,6 +312,105 @@ TEST_F(StadtTest, AssignMapSlotFixedAndHideout)
     SetNetGame(nullptr);
 }
 
+// A town the local player does not know asks, through a command, to become known; one founded by another
+// player does not.
+TEST_F(StadtTest, MarkVisibleAsksToLearnAnUnknownTown)
+{
+    RecordingNetGame net;
+    SetNetGame(&net);
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    const std::uint16_t local = World::AddHaendler();
+    const std::uint16_t other = World::AddHaendler();
+    net.SetLocalTraderIndex(local);
+
+    town->MarkVisible();
+    EXPECT_TRUE(town->visible);
+    ASSERT_EQ(net.commands.size(), 1u);
+    EXPECT_EQ(net.commands[0].type, static_cast<std::uint32_t>(CmdTraderDiscoverTown));
+    EXPECT_EQ(net.commands[0].a1, 0u);
+    EXPECT_EQ(net.commands[0].a2, local);
+
+    town->ownerTrader = static_cast<std::uint8_t>(other);
+    town->MarkVisible();
+    EXPECT_EQ(net.commands.size(), 1u);
+
+    town->ownerTrader = 255;
+    World::GetHaendler(local)->MarkTownKnown(0);
+    town->MarkVisible();
+    EXPECT_EQ(net.commands.size(), 1u);
+    SetNetGame(nullptr);
+}
+
+TEST_F(StadtTest, OwnerTraderMustBeAPlayersHouse)
+{
+    auto* town = new CStadt;
+    World::AddStadt(town);
+    const std::uint16_t player = World::AddHaendler();
+    const std::uint16_t house = World::AddHaendler();
+    World::GetHaendler(house)->kind = 5;
+    town->SetOwnerTrader(player);
+    EXPECT_EQ(town->ownerTrader, player);
+    town->SetOwnerTrader(house);
+    EXPECT_EQ(town->ownerTrader, 255);
+    town->SetOwnerTrader(0x100 + player); // taken as a byte
+    EXPECT_EQ(town->ownerTrader, player);
+    town->SetOwnerTrader(40);
+    EXPECT_EQ(town->ownerTrader, 255);
+}
+
+TEST_F(StadtTest, ReputationIsLowBelowThirtyOne)
+{
+    RecordingNetGame net;
+    SetNetGame(&net);
+    auto* town = new CStadt;
+    town->nation = 2;
+    World::AddStadt(town);
+    EXPECT_FALSE(town->IsReputationLow()) << "no local player";
+    const std::uint16_t local = World::AddHaendler();
+    net.SetLocalTraderIndex(local);
+    World::GetHaendler(local)->reputation[2] = FixedPoint16::FromRaw(31 * 65536 - 1);
+    EXPECT_TRUE(town->IsReputationLow());
+    World::GetHaendler(local)->reputation[2] = FixedPoint16::FromInt(31);
+    EXPECT_FALSE(town->IsReputationLow());
+    SetNetGame(nullptr);
+}
+
+class PositionNetGame : public NetGame
+{
+public:
+    void GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_t& y) override
+    {
+        x = static_cast<std::uint16_t>(1000 + town);
+        y = 2000;
+    }
+};
+
+// Towns of the town file stand where it puts them; founded towns beside their sea point, on the side away
+// from their harbour.
+TEST_F(StadtTest, PositionOfFixedAndFoundedTowns)
+{
+    PositionNetGame net;
+    SetNetGame(&net);
+    CStadt fixed;
+    fixed.ownIndex = 7;
+    EXPECT_EQ(fixed.GetPositionX(), 1007);
+    EXPECT_EQ(fixed.GetPositionY(), 2000);
+
+    const int offsetX[8] = {0, -15, -15, -15, 0, 15, 15, 15};
+    const int offsetY[8] = {15, 15, 0, -15, -15, -15, 0, 15};
+    CStadt founded;
+    founded.ownIndex = 60;
+    founded.PlaceAt(500, 600);
+    for (std::uint8_t d = 0; d < 8; ++d)
+    {
+        founded.square.seaDirection = d;
+        EXPECT_EQ(founded.GetPositionX(), 500 + offsetX[d]) << int(d);
+        EXPECT_EQ(founded.GetPositionY(), 600 + offsetY[d]) << int(d);
+    }
+    SetNetGame(nullptr);
+}
+
 TEST_F(StadtTest, SupplyLevel)
 {
     CStadt town;
@@ -341,5 +451,22 @@ TEST_F(StadtTest, ReadTownDataFromTheTownFile)
     EXPECT_EQ(r.approachY, 100);
     EXPECT_EQ(r.seaAlignment, 3);
     EXPECT_FALSE(CStadt::ReadTownData(r, 1));
+}
+} // namespace
+
+namespace
+{
+// Whatever the point at which a town record ends, the load refuses it with the loader's exception.
+TEST(StadtRecordTest, EveryShortenedRecordIsRefused)
+{
+    World::Reset();
+    const std::vector<std::uint8_t> record = TownRecord(7);
+    for (std::size_t cut = 0; cut < record.size(); ++cut)
+    {
+        const std::vector<std::uint8_t> bytes(record.begin(), record.begin() + cut);
+        CStadt town;
+        CByteReader in(bytes);
+        EXPECT_THROW(town.Load(in, 502), CExeptInfo) << cut;
+    }
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "Nation.h"
 #include "NotBuiltYet.h"
 #include "Schiff.h"
+#include "ScopedConnection.h"
 #include "Seamarker.h"
 #include "WorldTestSupport.h"
 
@@ -114,7 +115,9 @@ TEST_F(WorldTablesTest, DetachingAShipTwiceFreesItOnce)
 TEST_F(WorldTablesTest, DeletingAConvoyTwiceIsHarmless)
 {
     std::vector<std::uint16_t> deleted;
-    World::Signals().konvoiDeleted.connect([&deleted](std::uint16_t k) { deleted.push_back(k); });
+    // The world keeps its connections across Reset: this one must end with the test.
+    SigC::ScopedConnection c =
+        World::Signals().konvoiDeleted.connect([&deleted](std::uint16_t k) { deleted.push_back(k); });
 
     const std::uint16_t first = World::AddKonvoi(100, 200, 255, 255, 65535, CONVOY_CLONE);
     const std::uint16_t second = World::AddKonvoi(300, 400, 255, 255, 65535, CONVOY_CLONE);
@@ -314,7 +317,7 @@ TEST_F(WorldTablesTest, ResetEmitsTheMarkerRemovalSignalOncePerMarker)
     EXPECT_EQ(World::GetSeamarkerUsedChain(), 29);
 
     std::map<std::uint16_t, int> removed;
-    SigC::Connection c = SeamarkerHidden.connect([&removed](std::uint16_t id) { ++removed[id]; });
+    SigC::ScopedConnection c = SeamarkerHidden.connect([&removed](std::uint16_t id) { ++removed[id]; });
     World::Reset();
     c.disconnect();
 
@@ -330,7 +333,7 @@ TEST_F(WorldTablesTest, ResetEmitsTheMarkerRemovalSignalOncePerMarker)
 TEST_F(WorldTablesTest, ResetEmptiesEveryTableAndKeepsDateAndConnections)
 {
     int deletedSignals = 0;
-    SigC::Connection c = World::Signals().konvoiDeleted.connect([&](std::uint16_t) { ++deletedSignals; });
+    SigC::ScopedConnection c = World::Signals().konvoiDeleted.connect([&](std::uint16_t) { ++deletedSignals; });
     World::SetGameTime(5000);
     World::SetYear(1600);
     AddTownAt(1, 2);
