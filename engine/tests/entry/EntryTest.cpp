@@ -1,3 +1,4 @@
+#include "DirectX.h"
 #include "EngineFolder.h"
 #include "ExtensionInfo.h"
 #include "IBaseException.h"
@@ -235,6 +236,21 @@ TEST_F(EntryTest, PlugInsGetTheEngineFolder)
     m_folder.exit();
 }
 
+TEST_F(EntryTest, BoundImageLibraryReachesThePlugIns)
+{
+    Populate();
+    m_folder.Add(VYR20_FILE, "Vyr20.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m, 0));
+    EXPECT_TRUE(
+        std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "dll conflict"; }));
+    EXPECT_EQ(1u, Count("init Vyr20").size());
+    EXPECT_EQ(2u, Count("vyr yes").size());
+    m_folder.exit();
+    EXPECT_EQ(1u, Count("unload Vyr20").size());
+}
+
 TEST_F(EntryTest, MissingPlugInIsSkipped)
 {
     Populate();
@@ -249,6 +265,37 @@ TEST_F(EntryTest, MissingPlugInIsSkipped)
         std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "Critical error!"; }));
     EXPECT_EQ(m_caller, fs::current_path());
     m_folder.exit();
+}
+
+namespace
+{
+// A listener that only counts its references.
+class CCountedListener : public IDirectSound3DListener8
+{
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    ULONG refs = 3;
+};
+} // namespace
+
+TEST_F(EntryTest, LastExitForceReleasesTheDirectXHolders)
+{
+    Populate();
+    m_folder.LoadEngine();
+    auto* listener = static_cast<CDXAutoPtrDirectSound3DListener8*>(m_folder.Symbol("_ZN8NDirectX16dxapDS3DListenerE"));
+    ASSERT_NE(nullptr, listener);
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    ASSERT_EQ(1, Enter(m));
+    CCountedListener counted;
+    *listener->Out() = &counted;
+    m_folder.exit();
+    EXPECT_EQ(3u, counted.refs) << "only the last exit releases";
+    m_folder.exit();
+    EXPECT_EQ(0u, counted.refs);
+    EXPECT_TRUE(listener->IsEmpty());
 }
 
 TEST_F(EntryTest, OnePlugInUnderTwoSpellings)
