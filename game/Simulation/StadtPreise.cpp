@@ -146,6 +146,16 @@ const std::array<std::uint8_t, 20> WareBasePrice = {8,  20, 26, 20, 37, 30, 24, 
                                                     80, 20, 40, 13, 10, 50, 30, 20, 40, 0};
 const std::array<std::uint16_t, 6> WeaponBasePrice = {40, 200, 4, 5, 6, 400};
 
+std::uint8_t CStadt::GetStockClass(std::uint32_t ware) const
+{
+    if (ware >= 19)
+        return 1;
+    const std::int32_t s = stock.amount[ware];
+    if (s < thresholds[ware][0])
+        return 0;
+    return s > thresholds[ware][1] ? 2 : 1;
+}
+
 FixedPoint16 CStadt::GetPriceFactor(std::uint16_t trader, std::uint32_t ware, bool buying) const
 {
     std::int32_t f = 65536;

@@ -398,4 +398,23 @@ TEST_F(StadtPreiseTest, EvaluateTradeCountsTheDestinationsDays)
     // Factor 2.2 - 0.4 x 0.3 = 2.08 at 3000 and 1.8 - 0.8 x 1.0 = 1.0 at 20000.
     EXPECT_NEAR(ToDouble(margin), (2.08 + 1.0) / 2 - 1, 1e-6);
 }
+TEST_F(StadtPreiseTest, StockClass)
+{
+    struct Case
+    {
+        std::uint32_t ware;
+        std::int32_t stock;
+        std::uint8_t expected;
+    };
+    // Default thresholds 1000 and 2000: scarce below t0, plentiful above t1.
+    const Case cases[] = {{GETREIDE, 0, 0},    {GETREIDE, 999, 0}, {GETREIDE, 1000, 1}, {GETREIDE, 2000, 1},
+                          {GETREIDE, 2001, 2}, {SIEDLER, 0, 1},    {25, 0, 1}};
+    CStadt& town = AddTown();
+    for (const Case& c : cases)
+    {
+        if (c.ware < 20)
+            town.stock.amount[c.ware] = c.stock;
+        EXPECT_EQ(town.GetStockClass(c.ware), c.expected) << c.ware << " " << c.stock;
+    }
+}
 } // namespace
