@@ -6,6 +6,7 @@
 #include "CommandTable.h"
 #include "NotBuiltYet.h"
 #include "SessionFakes.h"
+#include "SimRandom.h"
 
 #include "../../Simulation/tests/TradeWorld.h"
 
@@ -81,7 +82,10 @@ protected:
     static std::vector<CSchiff*> Ships(const CKonvoi& k)
     {
         std::vector<CSchiff*> ships;
-        for (std::uint16_t s = k.firstShip; s < World::GetSchiffTableSize(); s = World::GetSchiff(s)->next)
+        // A chain that loops is cut after more ships than the table holds, so that the tests see it.
+        for (std::uint16_t s = k.firstShip;
+             s < World::GetSchiffTableSize() && ships.size() <= World::GetSchiffTableSize();
+             s = World::GetSchiff(s)->next)
             ships.push_back(World::GetSchiff(s));
         return ships;
     }
@@ -505,5 +509,52 @@ TEST_F(ConvoyCommandsTest, PlanningARoute)
     ExecuteCommand(noTrader);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(h.routePoints.Count(), 0);
+}
+// Whatever the arguments, a convoy command leaves a world whose chains still hold together; only work that is
+// not built yet may refuse, loudly.
+TEST_F(ConvoyCommandsTest, ArbitraryArgumentsNeverBreakTheWorld)
+{
+    CStadt& town = AddTown();
+    AddTown();
+    town.stock.amount[GETREIDE] = 5000;
+    town.weapons[5] = 20;
+    town.sailors = 100;
+    CHaendler& h = AddPlayer(5000);
+    CHaendler& ai = AddComputerHouse(5000);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    AddConvoy(0, owner, {SCHIFF_FREGATTE, SCHIFF_PINASSE});
+    AddConvoy(0, owner, {SCHIFF_BRIGG});
+    AddConvoy(255, owner, {SCHIFF_BRIGG});
+    AddConvoy(0, static_cast<std::uint8_t>(ai.ownIndex), {SCHIFF_FLEUTE}, CONVOY_AI_TRADER);
+    const std::uint32_t interesting[] = {
+        0,       1,         2,          3,          5,          8,          19,   20,   0x100, 0x105,
+        0x10000, 0x10001,   0x20000,    0x20001,    0x20003,    31,         32,   127,  128,   160,
+        0xFFFF,  0x10000FF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFC18, 1000, 2500, 9728,  7680};
+    const std::uint32_t types[] = {1, 2, 4, 8, 9, 10, 12, 13, 14, 15, 16, 20, 33, 92, 6};
+    SimRandom random;
+    random.Seed(99);
+    auto pick = [&]() { return interesting[random.Next() % std::size(interesting)]; };
+    for (int i = 0; i < 3000; ++i)
+    {
+        CommandRecord record = Make(types[random.Next() % std::size(types)], pick(), pick(), pick(), pick());
+        try
+        {
+            ExecuteCommand(record);
+        }
+        catch (const CNotBuiltYet&)
+        {
+        }
+        // Every live convoy's ship chain ends, names the convoy, and holds at most ten ships.
+        for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+        {
+            if (World::IsKonvoiFree(k))
+                continue;
+            const CKonvoi& c = *World::GetKonvoi(k);
+            const std::vector<CSchiff*> ships = Ships(c);
+            ASSERT_LE(ships.size(), 10u) << "command " << i;
+            for (const CSchiff* s : ships)
+                ASSERT_EQ(s->convoy, k) << "command " << i << " type " << record.type;
+        }
+    }
 }
 } // namespace
