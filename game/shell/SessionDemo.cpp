@@ -1,4 +1,5 @@
 #include "SessionDemo.h"
+#include "ClockOnlyTickWork.h"
 
 #include "GameTime.h"
 #include "ManualClock.h"
@@ -14,21 +15,6 @@ namespace
 constexpr std::uint32_t FrameLength = 20; // ms of simulated time a frame
 constexpr std::uint32_t FramesPerSpeed = 3000;
 constexpr std::uint32_t FramesPerLine = 750;
-
-// Work for a world whose parts are not all built: the clock and date advance, nothing else happens.
-class CClockOnlyTickWork : public IWorldTickWork
-{
-public:
-    void StepBattle(BattleTableEntry&, std::uint32_t) override {}
-    void TraderDailyUpdate(CHaendler&, std::uint8_t) override {}
-    void StatisticsDailyStep() override {}
-    void NationRecalcTotals(CNation&) override {}
-    void TownStep(CStadt&) override {}
-    void HarbourListTick() override {}
-    void SeaListMove() override {}
-    void DispatchEvents(GameTime) override {}
-    void UpdateVisibility() override {}
-};
 
 void PrintClock(std::uint32_t ms)
 {

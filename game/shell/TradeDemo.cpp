@@ -1,4 +1,5 @@
 #include "TradeDemo.h"
+#include "ClockOnlyTickWork.h"
 
 #include "CommandTable.h"
 #include "ConvoyCommands.h"
@@ -18,21 +19,6 @@ namespace
 constexpr std::uint32_t GETREIDE = 0;
 constexpr std::uint32_t TUCH = 5;
 constexpr std::uint32_t Shot = 2;
-
-// The town, trader and convoy steps of a tick are not all built; a tick that comes due here only moves the clock.
-class CClockOnlyTickWork : public IWorldTickWork
-{
-public:
-    void StepBattle(BattleTableEntry&, std::uint32_t) override {}
-    void TraderDailyUpdate(CHaendler&, std::uint8_t) override {}
-    void StatisticsDailyStep() override {}
-    void NationRecalcTotals(CNation&) override {}
-    void TownStep(CStadt&) override {}
-    void HarbourListTick() override {}
-    void SeaListMove() override {}
-    void DispatchEvents(GameTime) override {}
-    void UpdateVisibility() override {}
-};
 
 struct DemoWorld
 {

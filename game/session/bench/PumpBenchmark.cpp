@@ -1,3 +1,4 @@
+#include "ClockOnlyTickWork.h"
 #include "CommandTable.h"
 #include "NetGame.h"
 #include "SessionWorld.h"
@@ -59,26 +60,10 @@ void BM_EnqueueAndPump520(benchmark::State& state)
 }
 BENCHMARK(BM_EnqueueAndPump520);
 
-// The world's parts (events, sea lists, towns) are not all there yet; on an empty world they have
-// nothing to do, so the step runs the tick loop with work that does nothing.
-class CNoTickWork : public IWorldTickWork
-{
-public:
-    void StepBattle(BattleTableEntry&, std::uint32_t) override {}
-    void TraderDailyUpdate(CHaendler&, std::uint8_t) override {}
-    void StatisticsDailyStep() override {}
-    void NationRecalcTotals(CNation&) override {}
-    void TownStep(CStadt&) override {}
-    void HarbourListTick() override {}
-    void SeaListMove() override {}
-    void DispatchEvents(GameTime) override {}
-    void UpdateVisibility() override {}
-};
-
 // One simulation step of 16 ticks on an empty world.
 void BM_PumpStepOf16TicksOnAnEmptyWorld(benchmark::State& state)
 {
-    CNoTickWork noWork;
+    CClockOnlyTickWork noWork;
     World::Reset();
     World::SetTickWork(&noWork);
     NetGame session;
