@@ -22,7 +22,9 @@ void PrintUsage(std::FILE* out)
                  "usage: Vendral [--help] [seed]\n"
                  "  seed  unsigned 32-bit number (decimal, 0x hex or 0 octal); default %u\n"
                  "Prints the first draws of the simulation's random generator for the seed and the dates\n"
-                 "of a few world ticks from 1 January 1570.\n",
+                 "of a few world ticks from 1 January 1570, hosts a local \"SinglePlayerGame\" and steps its\n"
+                 "clock at each game speed on a simulated clock, then buys and sells goods in a small town\n"
+                 "through game commands, printing stock, money and prices.\n",
                  DefaultSeed);
 }
 
