@@ -1,0 +1,43 @@
+#pragma once
+
+namespace NGantrova
+{
+// The ids of the engine's error table; names that are not identifiers in the table are spelt with
+// underscores here.
+enum EErrorId : unsigned
+{
+    NULL_POINTER_USAGE = 0,
+    INDEX_OUT_OF_RANGE = 1,
+    NOT_INITIALIZED = 2,
+    INVALID_VERSION = 3,
+    INVALID_FILE = 4,
+    INVALID_FORMAT = 5,
+    RESRC_MAP_NOT_EMPTY = 6,
+    RESRC_NOT_FOUND = 7,
+    ERRORID_ALREADY_REGISTERED = 8,
+    UNKNOWN = 9,
+    OBJECT_NOT_FOUND = 10,
+    IS_STATIC = 11,
+    WRONG_TYPE = 12,
+    UNKNOWN_RESRC_TYPE = 13,
+    RESRCTYPE_ALREADY_REGISTERED = 14,
+    NO_PARENT = 15,
+    UNKNOWN_OBJECTTYPE = 16,
+    ATTRIBUTE_MISMATCH = 17,
+    INVALID_BOUNDARY = 18,
+    BEGIN_END_ERROR_IN_RENDERER2D = 19,
+    MISSINBG_BEGINSCENE = 20,
+    SOURCE_EQUALS_DEST = 21,
+    ALREADY_INITIALIZED = 22,
+    SCRATCHPAD_OVERFLOW = 23,
+    STRING_OVERFLOW = 24,
+    FOURCC_NOT_FOUND = 25,
+    EFFECT_INVALID_OPCODE = 26,
+    EFFECT_CONST_DEST = 27,
+    MISSING_PALETTE = 28,
+    INVALIDPARAM = 29,
+    INVALIDSOURCE = 30,
+    VYR_EXCEPTION = 31,
+    INVALID_OPERATION = 32,
+};
+} // namespace NGantrova

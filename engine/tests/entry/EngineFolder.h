@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Gantrova.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A temporary engine folder holding a copy of the engine and the stand-ins a test chooses, each under
+// the file name the module layer gives the system's library name. The engine copy is loaded from there,
+// so its own folder is that folder.
+class CEngineFolder
+{
+public:
+    CEngineFolder();
+    ~CEngineFolder();
+
+    // Copies a built file into the folder under the file name of a system library name ("GanType.dll").
+    void Add(const std::string& builtFile, const std::string& systemName);
+    void Remove(const std::string& systemName);
+    void LoadEngine();
+    void UnloadEngine();
+
+    std::vector<std::string> Log() const;
+    const std::filesystem::path& Path() const { return m_path; }
+
+    EnterGantrovaFunc enter = nullptr;
+    ExitGantrovaFunc exit = nullptr;
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_log;
+    void* m_engine = nullptr;
+};

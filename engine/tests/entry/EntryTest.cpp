@@ -1,0 +1,336 @@
+#include "EngineFolder.h"
+#include "ExtensionInfo.h"
+#include "IBaseException.h"
+#include "MessageSink.h"
+#include "Modules.h"
+#include "ResrcManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct SBox
+{
+    std::string text;
+    std::string caption;
+};
+
+struct SManagers
+{
+    CErrorDataBase* errorTable = nullptr;
+    CGraphics* graphics = nullptr;
+    CRenderer2D* renderer2D = nullptr;
+    CRenderer3D* renderer3D = nullptr;
+    CResrcManager* resrcManager = nullptr;
+    CWorldManager* worldManager = nullptr;
+    CSoundManager* soundManager = nullptr;
+
+    bool operator==(const SManagers&) const = default;
+};
+
+// The engine copies resolve the layer's calls to this program's, so the boxes of the engine land here.
+class CRecordingSink : public NWin32::IMessageSink
+{
+public:
+    int MessageBox(HWND, std::string_view text, std::string_view caption, UINT) override
+    {
+        boxes.push_back({std::string(text), std::string(caption)});
+        return 1;
+    }
+    void DebugOutput(std::string_view text) override { debug += text; }
+
+    std::vector<SBox> boxes;
+    std::string debug;
+};
+
+class EntryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_caller = fs::temp_directory_path();
+        m_saved = fs::current_path();
+        fs::current_path(m_caller);
+        NWin32::SetMessageSink(&m_sink);
+    }
+    void TearDown() override
+    {
+        m_folder.UnloadEngine();
+        NWin32::SetMessageSink(nullptr);
+        fs::current_path(m_saved);
+    }
+
+    // An engine folder with the probe, the font library and both plug-ins.
+    void Populate()
+    {
+        m_folder.Add(PROBE_FILE, "processorprobe.dll");
+        m_folder.Add(GANTYPE_FILE, "GanType.dll");
+        m_folder.Add(PARTICLES_FILE, "GanParticleSystem.dll");
+        m_folder.Add(QVM_FILE, "GanQvm.dll");
+    }
+
+    int Enter(SManagers& m, unsigned flags = NGantrova::kFlagSilent, std::uint32_t tag = NGantrova::kEngineVersionTag)
+    {
+        return m_folder.enter(1, flags, &m.errorTable, &m.graphics, &m.renderer2D, &m.renderer3D, &m.resrcManager,
+                              &m.worldManager, &m.soundManager, tag);
+    }
+
+    std::vector<std::string> Count(const std::string& line) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& l : m_folder.Log())
+            if (l == line)
+                found.push_back(l);
+        return found;
+    }
+
+    CEngineFolder m_folder;
+    fs::path m_caller, m_saved;
+    CRecordingSink m_sink;
+    std::vector<SBox>& m_boxes = m_sink.boxes;
+    std::string& m_debug = m_sink.debug;
+};
+} // namespace
+
+TEST_F(EntryTest, WrongTagReportsAndLeavesEverythingAlone)
+{
+    Populate();
+    m_folder.LoadEngine();
+    int marker = 0;
+    SManagers m;
+    m.errorTable = reinterpret_cast<CErrorDataBase*>(&marker);
+    m.resrcManager = reinterpret_cast<CResrcManager*>(&marker);
+    const SManagers before = m;
+    EXPECT_EQ(0, Enter(m, 0, 0x312E3233));
+    EXPECT_TRUE(m == before);
+    EXPECT_EQ(m_caller, fs::current_path());
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("Version Conflict", m_boxes[0].caption);
+    EXPECT_EQ(
+        "DLL-Version and EXE-Version does not match !\n\nRecompile EXE ! \nEngineVersion: 1.24\nInputVersion: 1.23",
+        m_boxes[0].text);
+    EXPECT_TRUE(m_folder.Log().empty()) << "nothing may be bound on a wrong tag";
+
+    m_boxes.clear();
+    EXPECT_EQ(0, Enter(m, NGantrova::kFlagSilent, 0));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(m == before);
+}
+
+TEST_F(EntryTest, WrongTagWithExitFlagEndsTheProcess)
+{
+    Populate();
+    m_folder.LoadEngine();
+    SManagers m;
+    EXPECT_EXIT(Enter(m, NGantrova::kFlagSilent | NGantrova::kFlagExitOnFailure, 0x12345678),
+                ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(EntryTest, StartCountsAndRestoresTheFolder)
+{
+    Populate();
+    m_folder.LoadEngine();
+    SManagers first, second;
+    ASSERT_EQ(1, Enter(first));
+    EXPECT_EQ(m_caller, fs::current_path());
+    EXPECT_NE(nullptr, first.errorTable);
+    EXPECT_NE(nullptr, first.resrcManager);
+    EXPECT_EQ(1, Enter(second));
+    EXPECT_TRUE(first == second);
+    EXPECT_EQ(1u, Count("init GanType").size());
+    EXPECT_NE(std::string::npos, m_debug.find("Gantrova current dir   " + m_folder.Path().string() + "/\n")) << m_debug;
+
+    // Two enters and one exit leave the engine running: a third enter starts nothing new.
+    m_folder.exit();
+    EXPECT_TRUE(Count("unload GanType").empty());
+    SManagers third;
+    ASSERT_EQ(1, Enter(third));
+    EXPECT_TRUE(first == third);
+    EXPECT_EQ(1u, Count("init GanType").size());
+    m_folder.exit();
+    m_folder.exit();
+    EXPECT_EQ(1u, Count("unload GanType").size());
+
+    // An exit without a matching enter changes nothing, and the engine can be started anew.
+    m_folder.exit();
+    SManagers again;
+    ASSERT_EQ(1, Enter(again));
+    EXPECT_EQ(2u, Count("init GanType").size());
+    EXPECT_NE(nullptr, again.resrcManager);
+    m_folder.exit();
+}
+
+TEST_F(EntryTest, MissingFontLibraryIsReportedAndTheStartGoesOn)
+{
+    Populate();
+    m_folder.Remove("GanType.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m, 0));
+    EXPECT_NE(nullptr, m.resrcManager);
+    EXPECT_EQ(m_caller, fs::current_path());
+    const auto gantype = std::find_if(m_boxes.begin(), m_boxes.end(),
+                                      [](const SBox& box) { return box.text == "Initializing of GanType.dll failed"; });
+    ASSERT_NE(m_boxes.end(), gantype);
+    EXPECT_EQ("dll conflict", gantype->caption);
+    const auto vyr = std::find_if(m_boxes.begin(), m_boxes.end(),
+                                  [](const SBox& box) { return box.text == "Initializing Vyr20.dll failed"; });
+    ASSERT_NE(m_boxes.end(), vyr);
+    EXPECT_EQ("dll conflict", vyr->caption);
+    EXPECT_LT(gantype, vyr);
+    m_folder.exit();
+    EXPECT_TRUE(Count("unload GanType").empty());
+}
+
+TEST_F(EntryTest, MissingFontLibraryWithExitFlagEndsTheProcess)
+{
+    Populate();
+    m_folder.Remove("GanType.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    EXPECT_EXIT(Enter(m, NGantrova::kFlagSilent | NGantrova::kFlagExitOnFailure), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(EntryTest, SilentStartShowsNoBox)
+{
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m, NGantrova::kFlagSilent));
+    EXPECT_TRUE(
+        std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "dll conflict"; }));
+    m_folder.exit();
+}
+
+TEST_F(EntryTest, PlugInsLeaveInReverseLoadOrder)
+{
+    Populate();
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    m_folder.exit();
+    std::vector<std::string> plugIns;
+    for (const std::string& line : m_folder.Log())
+        if (line.rfind("enter ", 0) == 0 || line.rfind("exit ", 0) == 0 || line.rfind("bad-info", 0) == 0)
+            plugIns.push_back(line);
+    EXPECT_EQ(
+        (std::vector<std::string>{"enter GanParticleSystem", "enter GanQvm", "exit GanQvm", "exit GanParticleSystem"}),
+        plugIns);
+}
+
+TEST_F(EntryTest, PlugInsGetTheEngineFolder)
+{
+    Populate();
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    EXPECT_EQ(2u, Count("folder " + m_folder.Path().string() + "/").size());
+    EXPECT_TRUE(Count("bad-info GanQvm").empty());
+    m_folder.exit();
+}
+
+TEST_F(EntryTest, MissingPlugInIsSkipped)
+{
+    Populate();
+    m_folder.Remove("GanParticleSystem.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    EXPECT_TRUE(Count("enter GanParticleSystem").empty());
+    EXPECT_EQ(1u, Count("enter GanQvm").size());
+    EXPECT_EQ(nullptr, m.resrcManager->LoadExtension("GanParticleSystem.dll"));
+    EXPECT_TRUE(
+        std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "Critical error!"; }));
+    EXPECT_EQ(m_caller, fs::current_path());
+    m_folder.exit();
+}
+
+TEST_F(EntryTest, OnePlugInUnderTwoSpellings)
+{
+    Populate();
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    HMODULE first = m.resrcManager->LoadExtension("GanQvm.dll");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, m.resrcManager->LoadExtension("plugins\\GanQvm.dll"));
+    EXPECT_EQ(first, m.resrcManager->LoadExtension("plugins/GANQVM.DLL"));
+    EXPECT_EQ(nullptr, m.resrcManager->LoadExtension(nullptr));
+    EXPECT_EQ(1u, Count("enter GanQvm").size());
+    EXPECT_EQ(m_caller, fs::current_path());
+    m_folder.exit();
+    EXPECT_EQ(1u, Count("exit GanQvm").size());
+}
+
+TEST_F(EntryTest, RefusingPlugInIsUnloadedAndNotCalledAtShutdown)
+{
+    Populate();
+    m_folder.Add(REFUSING_FILE, "GanQvm.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    const std::vector<std::string> afterStart = m_folder.Log();
+    const auto entered = std::find(afterStart.begin(), afterStart.end(), "enter GanQvm");
+    ASSERT_NE(afterStart.end(), entered);
+    EXPECT_NE(afterStart.end(), std::find(entered, afterStart.end(), "unload GanQvm"));
+    // Asked again, it is loaded and refuses again: it was never kept.
+    EXPECT_EQ(nullptr, m.resrcManager->LoadExtension("GanQvm.dll"));
+    EXPECT_EQ(2u, Count("enter GanQvm").size());
+    m_folder.exit();
+    EXPECT_TRUE(Count("exit GanQvm").empty());
+    EXPECT_EQ(1u, Count("exit GanParticleSystem").size());
+}
+
+TEST_F(EntryTest, MissingProbeIsReported)
+{
+    m_folder.Add(GANTYPE_FILE, "GanType.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    const auto probe = std::find_if(m_boxes.begin(), m_boxes.end(),
+                                    [](const SBox& box) { return box.text == "processorprobe.dll missing"; });
+    ASSERT_NE(m_boxes.end(), probe);
+    EXPECT_EQ("Critical error!", probe->caption);
+    EXPECT_EQ(m_caller, fs::current_path());
+    m_folder.exit();
+}
+
+// A start that throws half way rolls back what it made: the folder is the caller's again, the font
+// library is unbound, the count stays 0, and a later start builds everything anew.
+TEST_F(EntryTest, ExceptionDuringStartRollsBack)
+{
+    Populate();
+    m_folder.Add(THROWING_FILE, "GanQvm.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    try
+    {
+        Enter(m);
+        FAIL() << "no throw";
+    }
+    catch (NGantrova::IBaseException* e)
+    {
+        EXPECT_STREQ("RESRCTYPE_ALREADY_REGISTERED", e->StrError());
+        e->Delete();
+    }
+    EXPECT_EQ(m_caller, fs::current_path());
+    EXPECT_EQ(nullptr, m.resrcManager) << "out-arguments are not written by a failed start";
+    EXPECT_EQ(1u, Count("unload GanType").size());
+    EXPECT_EQ(1u, Count("exit GanParticleSystem").size());
+    EXPECT_EQ(1u, Count("unload GanQvm").size());
+
+    m_folder.exit();
+    EXPECT_EQ(1u, Count("unload GanType").size()) << "the failed start left the count at 0";
+
+    m_folder.Add(QVM_FILE, "GanQvm.dll");
+    ASSERT_EQ(1, Enter(m));
+    EXPECT_EQ(2u, Count("init GanType").size());
+    EXPECT_NE(nullptr, m.resrcManager);
+    m_folder.exit();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Resource.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ArcContainer;
+
+namespace NK2dLib
+{
+// Reader of ini and property files, shared by file name through NamedObjectRegistry. The whole file is
+// mapped once through the application's archive container (loose files come through it as well) and its
+// sections are indexed; queries are answered from that image.
+// Sections and keys compare without regard to case; a section header is a line that begins with '['; a
+// key is the text before a line's first '=', blanks around it ignored; lines that begin with ';' are comments.
+class CIniReader : public CResource
+{
+public:
+    CIniReader() = default;
+    ~CIniReader() override;
+
+    // Maps the file (a leading "./" or ".\" dropped); false when it cannot be mapped or is empty.
+    bool Load(const char* name, std::uint32_t parameter) override;
+    bool Reserved(std::uint32_t value) override;
+    void Unload() override;
+
+    // The value, or the default, cut to size - 1 characters; returns the length of what out holds.
+    std::uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* out,
+                            std::uint32_t size);
+    // The value read as "%i" (0x hexadecimal, a leading 0 octal); the default when absent or not a number.
+    std::int32_t GetInt(const char* section, const char* key, std::int32_t defaultValue);
+    // Appends the section names (lower case, trimmed) that begin with the prefix regardless of case, in
+    // ascending order; all of them for a null prefix.
+    void ListSections(const char* prefix, std::vector<std::string>& list) const;
+    // Copies the value into out (at most size - 1 characters); false when the section or key is absent.
+    bool Lookup(const char* section, const char* key, char* out, std::uint32_t size) const;
+
+    // The file name as it was mapped, and as it was asked for.
+    const std::string& GetEntryName() const { return m_entryName; }
+    const std::string& GetPath() const { return m_path; }
+
+private:
+    void BuildSectionIndex();
+
+    std::string m_entryName;
+    const char* m_text = nullptr;
+    std::int32_t m_length = 0;
+    // Offsets of a section's lines: from the end of its header line up to the next header (0: to the end).
+    std::map<std::string, std::pair<std::int32_t, std::int32_t>> m_sections;
+    bool m_archive = true;
+    std::string m_path;
+    // The container the image came from, so that it goes back to the same one.
+    ArcContainer* m_container = nullptr;
+};
+} // namespace NK2dLib

@@ -1,0 +1,113 @@
+#include "NamedObjectRegistry.h"
+
+#include "ExceptionHashValCollision.h"
+#include "ExceptionResNotAdded.h"
+#include "HashName.h"
+#include "Resource.h"
+#include "ResourceRef.h"
+
+#include <cstring>
+#include <set>
+
+namespace NK2dLib
+{
+NamedObjectRegistry::~NamedObjectRegistry()
+{
+    std::set<CResource*> gone;
+    for (auto& [key, entry] : m_entries)
+    {
+        if (!gone.insert(entry.object).second)
+            continue;
+        entry.object->Unload();
+        delete entry.object;
+    }
+    m_entries.clear();
+}
+
+CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std::uint32_t parameter)
+{
+    const std::string wanted = name ? name : "";
+    const std::uint32_t key = HashName(name);
+    const auto found = m_entries.find(key);
+    if (found != m_entries.end())
+    {
+        if (found->second.name != wanted)
+        {
+            if (!object)
+                return nullptr;
+            throw CExceptionHashValCollision();
+        }
+        CResource* registered = found->second.object;
+        ++registered->m_refCount;
+        if (object && object != registered)
+            delete object;
+        return registered;
+    }
+    if (!object)
+        return nullptr;
+
+    m_entries.emplace(key, SEntry{wanted, object});
+    if (object->m_refCount > 0)
+    {
+        // Already loaded under another name: the new name is another way to reach it.
+        ++object->m_refCount;
+        return object;
+    }
+    std::strncpy(object->m_name, wanted.c_str(), CResource::kNameSize - 1);
+    object->m_name[CResource::kNameSize - 1] = '\0';
+    object->m_refCount = 1;
+
+    // A resource that did not load must not be found later as if it had.
+    bool loaded = false;
+    try
+    {
+        loaded = object->Load(name, parameter);
+    }
+    catch (...)
+    {
+        m_entries.erase(key);
+        object->m_refCount = 0;
+        delete object;
+        throw;
+    }
+    if (!loaded)
+    {
+        m_entries.erase(key);
+        object->m_refCount = 0;
+        delete object;
+        throw CExceptionResNotAdded(name);
+    }
+    return object;
+}
+
+std::uint32_t NamedObjectRegistry::AddRef(CResource* object)
+{
+    if (!object)
+        return 0;
+    return ++object->m_refCount;
+}
+
+std::uint32_t NamedObjectRegistry::Release(CResource* object)
+{
+    if (!object || object->m_refCount == 0)
+        return 0;
+    if (--object->m_refCount != 0)
+        return object->m_refCount;
+    object->Unload();
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+    {
+        if (it->second.object == object)
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+    return 0;
+}
+
+void NamedObjectRegistry::ReleaseRef(CResourceRef& handle)
+{
+    CResource* object = handle.Get();
+    if (object && Release(object) == 0)
+        delete object;
+}
+} // namespace NK2dLib

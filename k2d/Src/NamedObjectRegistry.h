@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace NK2dLib
+{
+class CResource;
+class CResourceRef;
+
+// The one registry of shared, reference-counted resources, keyed by the hash of their names.
+// Two names that share a hash are told apart by their names: one name's object is never handed out for another.
+class NamedObjectRegistry
+{
+public:
+    NamedObjectRegistry() = default;
+    // Unloads and destroys every resource still registered, each once.
+    virtual ~NamedObjectRegistry();
+
+    NamedObjectRegistry(const NamedObjectRegistry&) = delete;
+    NamedObjectRegistry& operator=(const NamedObjectRegistry&) = delete;
+
+    // The resource registered under the name, with one more count; a passed object other than it is
+    // destroyed. Without an entry: null when no object is passed; otherwise the object is registered with
+    // a count of 1 and loaded. A failed load unregisters and destroys it and throws CExceptionResNotAdded.
+    // A name whose hash another name holds throws CExceptionHashValCollision for a passed object, which
+    // stays the caller's. An object already registered under another name gains this one as well.
+    CResource* Acquire(CResource* object, const char* name, std::uint32_t parameter);
+    // The new count; 0 for null.
+    std::uint32_t AddRef(CResource* object);
+    // The count left; at 0 the resource is unloaded and loses all its names, and the caller destroys it.
+    std::uint32_t Release(CResource* object);
+    // Releases the handle's resource and destroys it at 0; the handle keeps its pointer.
+    void ReleaseRef(CResourceRef& handle);
+
+private:
+    struct SEntry
+    {
+        std::string name;
+        CResource* object = nullptr;
+    };
+
+    std::map<std::uint32_t, SEntry> m_entries;
+};
+} // namespace NK2dLib

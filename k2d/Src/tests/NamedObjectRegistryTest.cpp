@@ -1,0 +1,268 @@
+#include "NamedObjectRegistry.h"
+#include "ExceptionHashValCollision.h"
+#include "ExceptionResNotAdded.h"
+#include "HashName.h"
+#include "LibraryGlobals.h"
+#include "Resource.h"
+#include "ResourceFileNames.h"
+#include "ResourceRef.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace NK2dLib;
+
+namespace
+{
+// The hash written out again from its definition, in 64-bit arithmetic with the wrap made explicit.
+std::uint32_t ReferenceHash(const std::string& name)
+{
+    std::uint64_t h = 0;
+    for (unsigned char c : name)
+    {
+        const std::int64_t b = c < 128 ? c : static_cast<std::int64_t>(c) - 256;
+        h = ((h * 64 + static_cast<std::uint64_t>(b)) & 0xFFFFFFFFu) % 9999991u;
+    }
+    return static_cast<std::uint32_t>(h);
+}
+
+struct SCalls
+{
+    int loads = 0;
+    int unloads = 0;
+    int destroyed = 0;
+    std::string loadedName;
+    std::uint32_t parameter = 0;
+};
+
+class CProbe : public CResource
+{
+public:
+    explicit CProbe(SCalls& calls, bool loads = true) : m_calls(calls), m_loads(loads) {}
+    ~CProbe() override { ++m_calls.destroyed; }
+    bool Load(const char* name, std::uint32_t parameter) override
+    {
+        ++m_calls.loads;
+        m_calls.loadedName = name ? name : "<null>";
+        m_calls.parameter = parameter;
+        return m_loads;
+    }
+    void Unload() override { ++m_calls.unloads; }
+
+private:
+    SCalls& m_calls;
+    bool m_loads;
+};
+
+class RegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_registry = std::make_unique<NamedObjectRegistry>();
+        g_pNamedObjectRegistry = m_registry.get();
+    }
+    void TearDown() override { Shutdown(); }
+    // Destroys what is still registered while the test's call records still live.
+    void Shutdown()
+    {
+        g_pNamedObjectRegistry = nullptr;
+        m_registry.reset();
+    }
+    std::unique_ptr<NamedObjectRegistry> m_registry;
+};
+} // namespace
+
+TEST(HashName, MatchesTheDefinition)
+{
+    EXPECT_EQ(HashName("a"), 97u);
+    EXPECT_EQ(HashName("abc"), 403683u);   // ((97 * 64) + 98) * 64 + 99
+    EXPECT_EQ(HashName("\xE4"), 4971129u); // 0xFFFFFFE4 mod 9999991: the byte counts as -28
+    EXPECT_EQ(HashName(""), 0u);
+    EXPECT_EQ(HashName(nullptr), 0u);
+    for (const char* name :
+         {"scripts/default.ini", "Scripts/Default.ini", "scripts/fonts.ini.00000007",
+          "a very long name that wraps the thirty-two bits many times over \xFC\xE4\xF6", "\x80\xFF\x01"})
+        EXPECT_EQ(HashName(name), ReferenceHash(name)) << name;
+}
+
+TEST_F(RegistryTest, NullObjectsCountNothing)
+{
+    EXPECT_EQ(m_registry->AddRef(nullptr), 0u);
+    EXPECT_EQ(m_registry->Release(nullptr), 0u);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "scripts/default.ini", 0), nullptr);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "scripts/default.ini", 0), nullptr) << "the null request registered nothing";
+}
+
+TEST_F(RegistryTest, AcquireSharesOneObjectAndCountsEveryHolder)
+{
+    SCalls first, second;
+    auto* resource = new CProbe(first);
+    EXPECT_EQ(m_registry->Acquire(resource, "scripts/default.ini", 42), resource);
+    EXPECT_EQ(first.loads, 1);
+    EXPECT_EQ(first.loadedName, "scripts/default.ini");
+    EXPECT_EQ(first.parameter, 42u);
+    EXPECT_STREQ(resource->GetName(), "scripts/default.ini");
+    EXPECT_EQ(resource->GetRefCount(), 1u);
+
+    EXPECT_EQ(m_registry->Acquire(nullptr, "scripts/default.ini", 0), resource);
+    EXPECT_EQ(resource->GetRefCount(), 2u);
+    EXPECT_EQ(m_registry->Acquire(new CProbe(second), "scripts/default.ini", 0), resource);
+    EXPECT_EQ(second.destroyed, 1) << "the late second object is destroyed";
+    EXPECT_EQ(second.loads, 0);
+    EXPECT_EQ(m_registry->Acquire(resource, "scripts/default.ini", 0), resource);
+    EXPECT_EQ(resource->GetRefCount(), 4u);
+    EXPECT_EQ(first.destroyed, 0);
+    EXPECT_EQ(first.loads, 1) << "a shared resource loads once";
+    EXPECT_EQ(m_registry->AddRef(resource), 5u);
+
+    for (std::uint32_t left : {4u, 3u, 2u, 1u})
+        EXPECT_EQ(m_registry->Release(resource), left);
+    EXPECT_EQ(first.unloads, 0);
+    EXPECT_EQ(m_registry->Release(resource), 0u);
+    EXPECT_EQ(first.unloads, 1) << "the last release unloads";
+    EXPECT_EQ(first.destroyed, 0) << "the caller destroys";
+    EXPECT_EQ(m_registry->Acquire(nullptr, "scripts/default.ini", 0), nullptr) << "and the name is free again";
+    EXPECT_EQ(m_registry->Release(resource), 0u) << "an unregistered object does not count below zero";
+    delete resource;
+}
+
+// Regression: two names with one hash must not share an object ("Aa" and "B!": 65 * 64 + 97 = 66 * 64 + 33).
+TEST_F(RegistryTest, NamesThatShareAHashAreNotConfused)
+{
+    ASSERT_EQ(HashName("Aa"), HashName("B!"));
+    SCalls calls, other;
+    auto* aa = new CProbe(calls);
+    ASSERT_EQ(m_registry->Acquire(aa, "Aa", 0), aa);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "B!", 0), nullptr) << "Aa's object is not B!'s";
+    EXPECT_EQ(aa->GetRefCount(), 1u);
+
+    auto* b = new CProbe(other);
+    EXPECT_THROW(m_registry->Acquire(b, "B!", 0), CExceptionHashValCollision);
+    EXPECT_EQ(other.destroyed, 0) << "a refused object stays the caller's";
+    EXPECT_EQ(other.loads, 0);
+    EXPECT_EQ(aa->GetRefCount(), 1u);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "Aa", 0), aa) << "the registered name is untouched";
+    delete b;
+    Shutdown();
+}
+
+// Regression: a resource whose load failed must not stay registered and be handed out later.
+TEST_F(RegistryTest, AFailedLoadLeavesNothingRegistered)
+{
+    SCalls failing, good;
+    try
+    {
+        m_registry->Acquire(new CProbe(failing, false), "scripts/missing.ini", 0);
+        FAIL() << "no exception";
+    }
+    catch (const CExceptionResNotAdded& e)
+    {
+        EXPECT_STREQ(e.GetName(), "scripts/missing.ini");
+    }
+    EXPECT_EQ(failing.loads, 1);
+    EXPECT_EQ(failing.destroyed, 1) << "the registry does not keep the failed object";
+    EXPECT_EQ(m_registry->Acquire(nullptr, "scripts/missing.ini", 0), nullptr);
+
+    auto* resource = new CProbe(good);
+    EXPECT_EQ(m_registry->Acquire(resource, "scripts/missing.ini", 0), resource) << "a later load may succeed";
+    EXPECT_EQ(resource->GetRefCount(), 1u);
+    Shutdown();
+    EXPECT_EQ(good.destroyed, 1);
+}
+
+TEST_F(RegistryTest, LongNamesAreCut)
+{
+    const std::string longName(600, 'n');
+    SCalls calls;
+    auto* resource = new CProbe(calls);
+    ASSERT_EQ(m_registry->Acquire(resource, longName.c_str(), 0), resource);
+    EXPECT_EQ(std::strlen(resource->GetName()), 511u);
+    EXPECT_EQ(m_registry->Acquire(nullptr, longName.c_str(), 0), resource) << "the full name still finds it";
+
+    const CExceptionResNotAdded cut(std::string(300, 'x').c_str());
+    EXPECT_EQ(std::strlen(cut.GetName()), 259u);
+    const CExceptionResNotAdded none(nullptr);
+    EXPECT_EQ(none.GetName()[0], '\0');
+    Shutdown();
+}
+
+TEST_F(RegistryTest, AnObjectUnderTwoNamesKeepsItsCountAndGoesOnce)
+{
+    SCalls calls;
+    auto* resource = new CProbe(calls);
+    ASSERT_EQ(m_registry->Acquire(resource, "fonts.ini", 0), resource);
+    ASSERT_EQ(m_registry->Acquire(resource, "./fonts.ini", 0), resource);
+    EXPECT_EQ(resource->GetRefCount(), 2u) << "the second name does not reset the count";
+    EXPECT_EQ(calls.loads, 1);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "./fonts.ini", 0), resource);
+    EXPECT_EQ(m_registry->Release(resource), 2u);
+    EXPECT_EQ(m_registry->Release(resource), 1u);
+    EXPECT_EQ(m_registry->Release(resource), 0u);
+    EXPECT_EQ(calls.unloads, 1);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "fonts.ini", 0), nullptr);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "./fonts.ini", 0), nullptr);
+    delete resource;
+}
+
+TEST_F(RegistryTest, TheRegistryDestroysWhatIsStillRegisteredOnce)
+{
+    SCalls a, b;
+    auto* first = new CProbe(a);
+    auto* second = new CProbe(b);
+    m_registry->Acquire(first, "one", 0);
+    m_registry->Acquire(first, "one again", 0);
+    m_registry->Acquire(second, "two", 0);
+    Shutdown();
+    EXPECT_EQ(a.unloads, 1);
+    EXPECT_EQ(a.destroyed, 1);
+    EXPECT_EQ(b.unloads, 1);
+    EXPECT_EQ(b.destroyed, 1);
+}
+
+TEST_F(RegistryTest, HandlesHoldOneCountEach)
+{
+    SCalls calls, other;
+    auto* resource = new CProbe(calls);
+    auto* second = new CProbe(other);
+    {
+        CResourceRef held(m_registry->Acquire(resource, "partmap.007", 0));
+        EXPECT_EQ(resource->GetRefCount(), 1u);
+        {
+            CResourceRef copy(held);
+            EXPECT_EQ(resource->GetRefCount(), 2u);
+            CResourceRef assigned;
+            assigned = held;
+            EXPECT_EQ(resource->GetRefCount(), 3u);
+            assigned = assigned;
+            EXPECT_EQ(resource->GetRefCount(), 3u) << "assigning the same resource changes nothing";
+            CResourceRef other2(m_registry->Acquire(second, "other", 0));
+            other2 = held;
+            EXPECT_EQ(other.destroyed, 1) << "the old resource went at its last count";
+            EXPECT_EQ(resource->GetRefCount(), 4u);
+        }
+        EXPECT_EQ(resource->GetRefCount(), 1u);
+        EXPECT_EQ(calls.destroyed, 0);
+    }
+    EXPECT_EQ(calls.unloads, 1);
+    EXPECT_EQ(calls.destroyed, 1) << "the last handle destroyed it";
+    EXPECT_EQ(m_registry->Acquire(nullptr, "partmap.007", 0), nullptr);
+}
+
+TEST(ResourceFileNames, SoundTableStartsEmpty)
+{
+    CResourceFileNames names;
+    char out[260] = "untouched";
+    for (std::uint32_t id : {0u, 1u, 0xFFFFFFFFu})
+        EXPECT_FALSE(names.GetSoundFileName(id, out));
+    EXPECT_STREQ(out, "untouched");
+    names.SetFontBaseName("scripts/fonts.ini");
+    EXPECT_EQ(names.GetFontBaseName(), "scripts/fonts.ini");
+    names.SetFontBaseName(nullptr);
+    EXPECT_EQ(names.GetFontBaseName(), "");
+    names.SetTextureBaseName("scripts/textures.ini");
+    EXPECT_EQ(names.GetTextureBaseName(), "scripts/textures.ini");
+}

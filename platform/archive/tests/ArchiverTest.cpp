@@ -1,0 +1,341 @@
+#include "Archiver.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct SFixtureEntry
+{
+    std::string name;
+    std::string content;
+};
+
+// Fixture archives come from libzip's writer; compressed entries are deflated, the others stored.
+void MakeZip(const fs::path& path, const std::vector<SFixtureEntry>& entries, bool compress = true)
+{
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const SFixtureEntry& e : entries)
+    {
+        if (!e.name.empty() && e.name.back() == '/')
+        {
+            ASSERT_GE(zip_dir_add(zip, e.name.c_str(), ZIP_FL_ENC_RAW), 0);
+            continue;
+        }
+        // zip_source_buffer does not copy: the text must live until zip_close, which the entries vector does.
+        zip_source_t* src = zip_source_buffer(zip, e.content.data(), e.content.size(), 0);
+        ASSERT_NE(src, nullptr);
+        const zip_int64_t index = zip_file_add(zip, e.name.c_str(), src, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The text of a mapping, or "<none>" when the name cannot be mapped (the mapping is released again).
+std::string MapText(ArcContainer* container, const char* name)
+{
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    const char* mapped = arc_CreateMemMapped(container, name, &data, &size);
+    if (!mapped)
+    {
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0u);
+        return "<none>";
+    }
+    std::string text(static_cast<const char*>(data), size);
+    EXPECT_EQ(static_cast<const char*>(data)[size], '\0') << "an image ends with a zero byte";
+    EXPECT_EQ(arc_ReleaseMemMapped(container, mapped), 1);
+    return text;
+}
+
+std::vector<std::string> Enumerate(ArcContainer* container)
+{
+    std::vector<std::string> names;
+    ArcEnumeration* e = arc_GetFirstFileStart(container);
+    while (const char* name = arc_GetNextFileName(container, e))
+        names.emplace_back(name);
+    arc_GetFileNameEnd(container, e);
+    return names;
+}
+
+class ArchiverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_old = fs::current_path();
+        m_dir = fs::temp_directory_path() / ("vendral_arc_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::current_path(m_dir);
+        NArchive::SetLogSink([this](const std::string& line) { m_log.push_back(line); });
+        m_container = arc_CreateContainerEx("Sarnoth", 4);
+        ASSERT_NE(m_container, nullptr);
+    }
+    void TearDown() override
+    {
+        arc_ReleaseContainer(m_container);
+        NArchive::SetLogSink(nullptr);
+        fs::current_path(m_old);
+        fs::remove_all(m_dir);
+    }
+
+    ArcContainer* m_container = nullptr;
+    std::vector<std::string> m_log;
+    fs::path m_old, m_dir;
+};
+} // namespace
+
+TEST_F(ArchiverTest, LaterArchivesWinForTheSameName)
+{
+    MakeZip("smain.cpr", {{"data/a.txt", "main a"}, {"data/b.txt", "main b"}});
+    MakeZip("spatch0.cpr", {{"Data\\A.TXT", "patch a"}, {"data/c.txt", "patch c"}});
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    ASSERT_EQ(arc_AppendArchive(m_container, "spatch0.cpr"), 1);
+    EXPECT_EQ(MapText(m_container, "data/a.txt"), "patch a");
+    EXPECT_EQ(MapText(m_container, "data/b.txt"), "main b");
+    EXPECT_EQ(MapText(m_container, "data/c.txt"), "patch c");
+
+    // The other order of appending makes the main archive the later one.
+    ArcContainer* reversed = arc_CreateContainerEx("Sarnoth", 4);
+    ASSERT_EQ(arc_AppendArchive(reversed, "spatch0.cpr"), 1);
+    ASSERT_EQ(arc_AppendArchive(reversed, "smain.cpr"), 1);
+    EXPECT_EQ(MapText(reversed, "data/a.txt"), "main a");
+    arc_ReleaseContainer(reversed);
+}
+
+TEST_F(ArchiverTest, NamesMatchWhateverTheCaseAndSeparator)
+{
+    MakeZip("smain.cpr", {{"Scripts/Menu.ini", "menu"}, {"sfx\\nomoney.wav", "wav"}});
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Scripts/Menu.ini", "menu"},
+        {"scripts\\menu.ini", "menu"},
+        {"./SCRIPTS/MENU.INI", "menu"},
+        {".\\scripts\\.\\menu.ini", "menu"},
+        {"scripts//menu.ini", "menu"},
+        {"Sfx\\nomoney.wav", "wav"},
+        {"sfx/NoMoney.WAV", "wav"},
+        {"scripts/menu.in", "<none>"},
+        {"menu.ini", "<none>"},
+        {"scripts", "<none>"},
+        {"", "<none>"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(MapText(m_container, c.name), c.text) << c.name;
+        EXPECT_EQ(arc_Exists(m_container, c.name) != 0, std::string(c.text) != "<none>") << c.name;
+    }
+}
+
+TEST_F(ArchiverTest, NamesNoArchiveHoldsComeFromTheDisk)
+{
+    MakeZip("smain.cpr", {{"data/a.txt", "archived a"}});
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    WriteAll("Save/Game1.brq", "saved game");
+    WriteAll("data/a.txt", "loose a");
+
+    EXPECT_EQ(MapText(m_container, "save\\game1.brq"), "saved game");
+    EXPECT_EQ(MapText(m_container, "Save/%s%s"), "<none>");
+    EXPECT_EQ(MapText(m_container, "data/a.txt"), "archived a") << "the archive wins over a loose file";
+    EXPECT_NE(arc_Exists(m_container, "SAVE/GAME1.BRQ"), 0);
+    EXPECT_EQ(arc_Exists(m_container, "Save"), 0) << "a folder is not a file";
+
+    // Without a container only the disk is read.
+    EXPECT_EQ(MapText(nullptr, "data/a.txt"), "loose a");
+    EXPECT_EQ(MapText(nullptr, "save/game1.brq"), "saved game");
+    fs::remove("data/a.txt");
+    EXPECT_EQ(MapText(nullptr, "data/a.txt"), "<none>");
+    EXPECT_EQ(arc_Exists(nullptr, "data/a.txt"), 0);
+}
+
+TEST_F(ArchiverTest, MappingsAreCountedPerNameAndFreedOnTheLastRelease)
+{
+    WriteAll("data/town.ini", "first");
+    const void* first = nullptr;
+    const void* second = nullptr;
+    std::uint32_t size = 0;
+    const char* name1 = arc_CreateMemMapped(m_container, "data/town.ini", &first, &size);
+    ASSERT_NE(name1, nullptr);
+    WriteAll("data/town.ini", "changed on disk");
+    const char* name2 = arc_CreateMemMapped(m_container, "DATA\\TOWN.INI", &second, &size);
+    ASSERT_NE(name2, nullptr);
+    EXPECT_EQ(first, second) << "a second map of the same name shares the first image";
+    EXPECT_EQ(std::string(static_cast<const char*>(second), size), "first");
+
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, name1), 1);
+    EXPECT_EQ(std::string(static_cast<const char*>(first), 5), "first") << "one count is still held";
+    EXPECT_EQ(MapText(m_container, "data/town.ini"), "first");
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, "data/town.ini"), 1);
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, "data/town.ini"), 0) << "nothing is mapped any more";
+    EXPECT_EQ(MapText(m_container, "data/town.ini"), "changed on disk") << "the last release freed the image";
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, "never/mapped.txt"), 0);
+}
+
+TEST_F(ArchiverTest, ArchiveEntriesMapOnceAndReturnTheArchiveSpelling)
+{
+    MakeZip("smain.cpr", {{"Towns/Stadtplatz01.tow", std::string(5000, 'x')}});
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    const void* a = nullptr;
+    const void* b = nullptr;
+    std::uint32_t sizeA = 0, sizeB = 0;
+    const char* nameA = arc_CreateMemMapped(m_container, "towns\\stadtplatz01.tow", &a, &sizeA);
+    const char* nameB = arc_CreateMemMapped(m_container, "TOWNS/STADTPLATZ01.TOW", &b, &sizeB);
+    ASSERT_NE(nameA, nullptr);
+    EXPECT_STREQ(nameA, "Towns\\Stadtplatz01.tow");
+    EXPECT_EQ(nameA, nameB);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(sizeA, 5000u);
+    const std::string copied = nameA; // the name text goes with the last release
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, nameA), 1);
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, nameB), 1);
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, copied.c_str()), 0);
+}
+
+TEST_F(ArchiverTest, StoredAndDeflatedEntriesReadTheSame)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    MakeZip("stored.cpr", {{"a.txt", text}}, false);
+    MakeZip("deflated.cpr", {{"b.txt", text}}, true);
+    ASSERT_EQ(arc_AppendArchive(m_container, "stored.cpr"), 1);
+    ASSERT_EQ(arc_AppendArchive(m_container, "deflated.cpr"), 1);
+    EXPECT_LT(fs::file_size("deflated.cpr"), text.size()) << "the fixture really is compressed";
+    EXPECT_EQ(MapText(m_container, "a.txt"), text);
+    EXPECT_EQ(MapText(m_container, "b.txt"), text);
+}
+
+TEST_F(ArchiverTest, FilesReadInPiecesAndOutliveTheContainer)
+{
+    MakeZip("smain.cpr", {{"video/intro.qvm", "0123456789"}});
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    ArcFile* file = arc_CreateFile(m_container, "Video\\Intro.qvm");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(arc_FileLength(file), 10u);
+    char buffer[8] = {};
+    EXPECT_EQ(arc_Read(file, buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    arc_ReleaseContainer(m_container);
+    m_container = nullptr;
+    EXPECT_EQ(arc_Read(file, buffer, 8), 6u);
+    EXPECT_EQ(std::string(buffer, 6), "456789");
+    EXPECT_EQ(arc_Read(file, buffer, 8), 0u) << "nothing is left";
+    arc_ReleaseFile(file);
+
+    EXPECT_EQ(arc_CreateFile(nullptr, "video/intro.qvm"), nullptr);
+    EXPECT_EQ(arc_Read(nullptr, buffer, 8), 0u);
+    EXPECT_EQ(arc_FileLength(nullptr), 0u);
+    arc_ReleaseFile(nullptr);
+}
+
+TEST_F(ArchiverTest, EnumerationListsEachNameOnceInFirstAppearanceOrder)
+{
+    MakeZip("smain.cpr", {{"maps/", ""}, {"maps/1600.gmf", "1600"}, {"b.txt", "b"}, {"a.txt", "a"}});
+    MakeZip("spatch0.cpr", {{"A.TXT", "A"}, {"cms/global/x.cms", "x"}, {"./d.txt", "d"}});
+    ArcContainer* none = nullptr;
+    EXPECT_TRUE(Enumerate(m_container).empty());
+    EXPECT_TRUE(Enumerate(none).empty());
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    ASSERT_EQ(arc_AppendArchive(m_container, "spatch0.cpr"), 1);
+    const std::vector<std::string> expected = {"maps\\1600.gmf", "b.txt", "A.TXT", "cms\\global\\x.cms", "d.txt"};
+    EXPECT_EQ(Enumerate(m_container), expected);
+}
+
+TEST_F(ArchiverTest, BadArchivesAreRefusedAndLeaveTheOthersAlone)
+{
+    MakeZip("smain.cpr", {{"data/a.txt", "main a"}});
+    MakeZip("good.zip", {{"data/a.txt", "should not win"}, {"data/b.txt", "nor be seen"}});
+    const std::string good = ReadAll("good.zip");
+    std::string damagedDirectory = good;
+    const std::size_t directory = damagedDirectory.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    damagedDirectory[directory + 2] = 'X';
+    WriteAll("truncated.cpr", good.substr(0, good.size() / 2));
+    WriteAll("garbage.cpr", std::string(300, 'G'));
+    WriteAll("empty.cpr", "");
+    WriteAll("directory.cpr", damagedDirectory);
+    fs::create_directories("folder.cpr");
+
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    const std::vector<std::string> before = Enumerate(m_container);
+    for (const char* bad : {"missing.cpr", "truncated.cpr", "garbage.cpr", "empty.cpr", "directory.cpr", "folder.cpr"})
+    {
+        m_log.clear();
+        EXPECT_EQ(arc_AppendArchive(m_container, bad), 0) << bad;
+        ASSERT_EQ(m_log.size(), 1u) << bad;
+        EXPECT_NE(m_log[0].find(bad), std::string::npos) << m_log[0];
+        EXPECT_EQ(Enumerate(m_container), before) << bad;
+        EXPECT_EQ(MapText(m_container, "data/a.txt"), "main a") << bad;
+        EXPECT_EQ(MapText(m_container, "data/b.txt"), "<none>") << bad;
+    }
+    EXPECT_EQ(arc_AppendArchive(nullptr, "smain.cpr"), 0);
+    EXPECT_EQ(arc_AppendArchive(m_container, nullptr), 0);
+}
+
+TEST_F(ArchiverTest, ACorruptEntryIsRefusedWhenReadAndTheRestStaysReadable)
+{
+    MakeZip("smain.cpr", {{"data/a.txt", "sound entry"}, {"data/b.txt", "damaged entry"}}, false);
+    std::string bytes = ReadAll("smain.cpr");
+    const std::size_t at = bytes.find("damaged entry");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'D';
+    WriteAll("smain.cpr", bytes);
+    WriteAll("data/b.txt", "loose b");
+
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    m_log.clear();
+    EXPECT_EQ(MapText(m_container, "data/b.txt"), "<none>") << "a damaged entry does not fall back to the disk";
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("corrupt"), std::string::npos) << m_log[0];
+    EXPECT_NE(m_log[0].find("data\\b.txt"), std::string::npos) << m_log[0];
+    EXPECT_EQ(arc_CreateFile(m_container, "data/b.txt"), nullptr);
+    EXPECT_EQ(MapText(m_container, "data/a.txt"), "sound entry");
+}
+
+TEST_F(ArchiverTest, NullArgumentsFailQuietly)
+{
+    const void* data = reinterpret_cast<const void*>(1);
+    std::uint32_t size = 7;
+    EXPECT_EQ(arc_CreateMemMapped(m_container, nullptr, &data, &size), nullptr);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(arc_ReleaseMemMapped(m_container, nullptr), 0);
+    EXPECT_EQ(arc_Exists(m_container, nullptr), 0);
+    EXPECT_EQ(arc_CreateFile(m_container, nullptr), nullptr);
+    EXPECT_EQ(arc_GetNextFileName(m_container, nullptr), nullptr);
+    arc_GetFileNameEnd(m_container, nullptr);
+    arc_ReleaseContainer(nullptr);
+}
