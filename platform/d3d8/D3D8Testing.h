@@ -1,0 +1,30 @@
+#pragma once
+
+// Hooks for tests and tools: a chosen list of display modes, an injected device loss, and a hidden
+// window to draw into.
+
+#include "d3d8.h"
+
+#include <cstddef>
+#include <vector>
+
+struct SDL_Window;
+
+namespace ND3D8Test
+{
+// Replaces the adapter's modes and desktop mode; nullptr for both restores SDL's own.
+void SetAdapterModes(const std::vector<D3DDISPLAYMODE>* modes, const D3DDISPLAYMODE* desktop);
+
+// The device loses its surfaces as when another program takes the screen: Present and
+// TestCooperativeLevel report D3DERR_DEVICELOST until EndDeviceLoss, then D3DERR_DEVICENOTRESET until Reset.
+bool InjectDeviceLost(IDirect3DDevice8* device);
+bool EndDeviceLoss(IDirect3DDevice8* device);
+
+// A hidden window of that client size and its handle for CreateDevice. SDL_VIDEODRIVER=offscreen in tests.
+SDL_Window* CreateWindow(int width, int height);
+HWND HandleOf(SDL_Window* window);
+void DestroyWindow(SDL_Window* window);
+
+// Number of generated fixed-function programs, to see that drawing reuses them.
+std::size_t ProgramCount(IDirect3DDevice8* device);
+} // namespace ND3D8Test

@@ -1,0 +1,21 @@
+#pragma once
+
+// The one place where a window handle becomes the SDL window the device draws into. Until the window
+// layer installs its own resolver, a handle is the SDL window itself.
+
+#include "WinTypes.h"
+
+struct SDL_Window;
+
+namespace NHwndAdapter
+{
+using Resolver = SDL_Window* (*)(HWND window);
+
+// Replaces the resolver (nullptr restores the default) and returns the previous one.
+Resolver SetResolver(Resolver resolver);
+
+SDL_Window* WindowFromHwnd(HWND window);
+
+// The handle under which the default resolver finds this window.
+HWND HwndFromWindow(SDL_Window* window);
+} // namespace NHwndAdapter

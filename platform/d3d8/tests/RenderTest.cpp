@@ -1,0 +1,612 @@
+#include "D3D8Testing.h"
+#include "DeviceFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr D3DCOLOR kBackground = D3DCOLOR_XRGB(0x20, 0x40, 0x60);
+
+struct SLitVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+};
+
+struct SPlainVertex
+{
+    float x, y, z;
+    D3DCOLOR diffuse;
+};
+
+// Stage 0 passes the vertex colour through, whatever texture is set.
+void DiffuseOnly(IDirect3DDevice8* device)
+{
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+}
+
+// A 2x2 texture: red, green on top; blue, white below.
+IDirect3DTexture8* QuadrantTexture(IDirect3DDevice8* device)
+{
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    auto* row0 = static_cast<DWORD*>(locked.pBits);
+    auto* row1 = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + locked.Pitch);
+    row0[0] = 0xFFFF0000;
+    row0[1] = 0xFF00FF00;
+    row1[0] = 0xFF0000FF;
+    row1[1] = 0xFFFFFFFF;
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    return texture;
+}
+
+void TextureOnly(IDirect3DDevice8* device)
+{
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+}
+} // namespace
+
+TEST_F(CDeviceTest, ClearFillsTheTarget)
+{
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBackground, 1.0f, 0),
+              D3D_OK);
+    EXPECT_TRUE(PixelNear(0, 0, kBackground, 0));
+    EXPECT_TRUE(PixelNear(63, 63, kBackground, 0));
+}
+
+TEST_F(CDeviceTest, ClearRectanglesStayInside)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    const D3DRECT rect = {10, 20, 30, 40};
+    ASSERT_EQ(m_device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    EXPECT_TRUE(PixelNear(10, 20, 0xFF0000, 0));
+    EXPECT_TRUE(PixelNear(29, 39, 0xFF0000, 0));
+    EXPECT_TRUE(PixelNear(30, 20, kBackground, 0));
+    EXPECT_TRUE(PixelNear(10, 40, kBackground, 0));
+}
+
+// Screen-space rectangles cover exactly the pixels whose centres lie inside them.
+TEST_F(CDeviceTest, PretransformedRectangleCoversItsPixels)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    DiffuseOnly(m_device);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    DrawRect(16, 16, 48, 48, 0xFFFF0000);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    EXPECT_TRUE(PixelNear(16, 16, 0xFF0000, 0));
+    EXPECT_TRUE(PixelNear(47, 47, 0xFF0000, 0));
+    EXPECT_TRUE(PixelNear(15, 30, kBackground, 0));
+    EXPECT_TRUE(PixelNear(30, 15, kBackground, 0));
+    EXPECT_TRUE(PixelNear(48, 30, kBackground, 0));
+    EXPECT_TRUE(PixelNear(30, 48, kBackground, 0));
+}
+
+TEST_F(CDeviceTest, DrawingOutsideAScenesIsRefused)
+{
+    DiffuseOnly(m_device);
+    const STlVertex quad[3] = {};
+    m_device->SetVertexShader(kTlFvf);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, quad, sizeof(STlVertex)), D3DERR_INVALIDCALL);
+}
+
+// With identity transforms +y is the top of the screen, and clockwise triangles face the viewer.
+TEST_F(CDeviceTest, ClipSpaceIsUpright_AndClockwiseIsFront)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    DiffuseOnly(m_device);
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    // Upper-left quarter, clockwise on screen: top-left, top-right, bottom-left.
+    const SPlainVertex front[3] = {{-1, 1, 0.5f, 0xFFFF0000}, {0, 1, 0.5f, 0xFFFF0000}, {-1, 0, 0.5f, 0xFFFF0000}};
+    // Lower-right quarter, counter-clockwise: culled by the default mode.
+    const SPlainVertex back[3] = {{1, -1, 0.5f, 0xFF00FF00}, {1, 0, 0.5f, 0xFF00FF00}, {0, -1, 0.5f, 0xFF00FF00}};
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, front, sizeof(SPlainVertex)), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, back, sizeof(SPlainVertex)), D3D_OK);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(4, 4, 0xFF0000));
+    EXPECT_TRUE(PixelNear(4, 60, kBackground));
+    EXPECT_TRUE(PixelNear(60, 4, kBackground));
+    EXPECT_TRUE(PixelNear(60, 60, kBackground));
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    m_device->BeginScene();
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, back, sizeof(SPlainVertex));
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(60, 60, 0x00FF00));
+}
+
+TEST_F(CDeviceTest, TexturedQuadModulatesTextureAndDiffuse)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    IDirect3DTexture8* texture = SolidTexture(8, 0xFF80FF40);
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0xFFFF8000);
+    m_device->EndScene();
+    // 0x80 * 0xFF / 255, 0xFF * 0x80 / 255, 0x40 * 0 / 255.
+    EXPECT_TRUE(PixelNear(32, 32, 0x808000));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// Texel rows go top to bottom and columns left to right, as in Direct3D.
+TEST_F(CDeviceTest, TextureKeepsItsOrientation)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    IDirect3DTexture8* texture = QuadrantTexture(m_device);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0xFFFFFFFF);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 8, 0xFF0000));
+    EXPECT_TRUE(PixelNear(56, 8, 0x00FF00));
+    EXPECT_TRUE(PixelNear(8, 56, 0x0000FF));
+    EXPECT_TRUE(PixelNear(56, 56, 0xFFFFFF));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(CDeviceTest, AlphaBlendingMixesWithTheTarget)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+    DiffuseOnly(m_device);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0x80FF0000);
+    m_device->EndScene();
+    // red * 128/255 + blue * 127/255
+    EXPECT_TRUE(PixelNear(32, 32, 0x80007F));
+}
+
+TEST_F(CDeviceTest, AlphaTestDropsFragments)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    DiffuseOnly(m_device);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    m_device->BeginScene();
+    DrawRect(0, 0, 32, 64, 0x40FF0000);
+    DrawRect(32, 0, 64, 64, 0xC000FF00);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(16, 32, kBackground, 0));
+    EXPECT_TRUE(PixelNear(48, 32, 0x00FF00, 0));
+}
+
+// Drawn from a vertex and an index buffer, so the buffer path is covered as well.
+TEST_F(CDeviceTest, DepthTestAndDepthWrite)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    DiffuseOnly(m_device);
+    IDirect3DVertexBuffer8* vertices = nullptr;
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(5 * 4 * sizeof(STlVertex), D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED,
+                                           &vertices),
+              D3D_OK);
+    ASSERT_EQ(m_device->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                          &indices),
+              D3D_OK);
+    struct SLayer
+    {
+        float z;
+        D3DCOLOR colour;
+    };
+    const SLayer layers[5] = {{0.3f, 0xFFFF0000}, {0.6f, 0xFF00FF00}, {0.2f, 0xFF0000FF}, {0.1f, 0xFFFFFF00},
+                              {0.15f, 0xFF00FFFF}};
+    BYTE* data = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
+    auto* v = reinterpret_cast<STlVertex*>(data);
+    for (int i = 0; i < 5; ++i)
+    {
+        v[i * 4 + 0] = {0, 0, layers[i].z, 1, layers[i].colour, 0, 0};
+        v[i * 4 + 1] = {64, 0, layers[i].z, 1, layers[i].colour, 0, 0};
+        v[i * 4 + 2] = {0, 64, layers[i].z, 1, layers[i].colour, 0, 0};
+        v[i * 4 + 3] = {64, 64, layers[i].z, 1, layers[i].colour, 0, 0};
+    }
+    ASSERT_EQ(vertices->Unlock(), D3D_OK);
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    const WORD quad[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(data, quad, sizeof(quad));
+    ASSERT_EQ(indices->Unlock(), D3D_OK);
+    m_device->SetVertexShader(kTlFvf);
+    m_device->SetStreamSource(0, vertices, sizeof(STlVertex));
+    auto drawLayer = [&](int i) {
+        m_device->SetIndices(indices, static_cast<UINT>(i * 4));
+        EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    };
+    m_device->BeginScene();
+    drawLayer(0);
+    drawLayer(1);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(32, 32, 0xFF0000, 0)) << "farther layer must fail the depth test";
+    m_device->BeginScene();
+    drawLayer(2);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(32, 32, 0x0000FF, 0));
+    m_device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    m_device->BeginScene();
+    drawLayer(3);
+    m_device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    drawLayer(4);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(32, 32, 0x00FFFF, 0)) << "the unwritten layer must leave depth 0.2 behind";
+    m_device->SetStreamSource(0, nullptr, 0);
+    m_device->SetIndices(nullptr, 0);
+    vertices->Release();
+    indices->Release();
+}
+
+// Shadow volumes count in the stencil buffer with wrapping increments and decrements, then darken
+// where the count is not zero.
+TEST_F(CDeviceTest, StencilIncrementAndDecrementPasses)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFFFFFFFF, 1.0f, 0);
+    DiffuseOnly(m_device);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    m_device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    m_device->BeginScene();
+    m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    DrawRect(0, 0, 48, 64, 0xFFFF0000);
+    m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_DECR);
+    DrawRect(16, 0, 64, 64, 0xFFFF0000);
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL);
+    m_device->SetRenderState(D3DRS_STENCILREF, 0);
+    m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_ZERO);
+    DrawRect(0, 0, 64, 64, 0xFF404040);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 32, 0x404040, 0));
+    EXPECT_TRUE(PixelNear(32, 32, 0xFFFFFF, 0));
+    EXPECT_TRUE(PixelNear(56, 32, 0x404040, 0)) << "a decrement below zero must wrap";
+}
+
+TEST_F(CDeviceTest, Dxt1TextureDecodes)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 8);
+    // Colour 0 pure red (5:6:5 0xF800), colour 1 pure blue (0x001F); two rows of index 0, two of index 1.
+    const BYTE block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x00, 0x55, 0x55};
+    std::memcpy(locked.pBits, block, 8);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0xFFFFFFFF);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(32, 8, 0xFF0000));
+    EXPECT_TRUE(PixelNear(32, 56, 0x0000FF));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(CDeviceTest, PalettedTextureFollowsItsPalette)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_P8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<BYTE*>(locked.pBits)[y * locked.Pitch + x] = x < 2 ? 0 : 1;
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    PALETTEENTRY palette[256] = {};
+    palette[0] = {0, 255, 0, 255};
+    palette[1] = {255, 0, 255, 255};
+    ASSERT_EQ(m_device->SetPaletteEntries(3, palette), D3D_OK);
+    ASSERT_EQ(m_device->SetCurrentTexturePalette(3), D3D_OK);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0xFFFFFFFF);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 32, 0x00FF00, 0));
+    EXPECT_TRUE(PixelNear(56, 32, 0xFF00FF, 0));
+    palette[0] = {255, 0, 0, 255};
+    ASSERT_EQ(m_device->SetPaletteEntries(3, palette), D3D_OK);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0xFFFFFFFF);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 32, 0xFF0000, 0)) << "changed entries must reach the texture";
+    PALETTEENTRY back[256];
+    ASSERT_EQ(m_device->GetPaletteEntries(3, back), D3D_OK);
+    EXPECT_EQ(back[1].peBlue, 255);
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(CDeviceTest, RenderIntoATextureThenDrawWithIt)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+              D3D_OK);
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+    IDirect3DSurface8* backBuffer = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(m_device->GetRenderTarget(&backBuffer), D3D_OK);
+    ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
+    D3DVIEWPORT8 viewport;
+    m_device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    DiffuseOnly(m_device);
+    m_device->BeginScene();
+    DrawRect(0, 0, 32, 16, 0xFF00FF00);
+    m_device->EndScene();
+    ASSERT_EQ(m_device->SetRenderTarget(backBuffer, depth), D3D_OK);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0xFFFFFFFF);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(32, 8, 0x00FF00));
+    EXPECT_TRUE(PixelNear(32, 56, 0xFF0000));
+    m_device->SetTexture(0, nullptr);
+    surface->Release();
+    backBuffer->Release();
+    depth->Release();
+    texture->Release();
+}
+
+TEST_F(CDeviceTest, RenderIntoCubeFacesThenSampleThem)
+{
+    IDirect3DCubeTexture8* cube = nullptr;
+    ASSERT_EQ(m_device->CreateCubeTexture(16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube),
+              D3D_OK);
+    IDirect3DSurface8* backBuffer = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    m_device->GetRenderTarget(&backBuffer);
+    m_device->GetDepthStencilSurface(&depth);
+    const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    for (int face = 0; face < 6; ++face)
+    {
+        IDirect3DSurface8* surface = nullptr;
+        ASSERT_EQ(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface), D3D_OK);
+        ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, faces[face], 1.0f, 0);
+        surface->Release();
+    }
+    m_device->SetRenderTarget(backBuffer, depth);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, cube);
+    struct SCubeVertex
+    {
+        float x, y, z, rhw;
+        float u, v, w;
+    };
+    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0);
+    m_device->SetVertexShader(fvf);
+    auto quad = [&](float x0, float x1, float u, float v, float w) {
+        const SCubeVertex q[4] = {{x0, 0, 0.5f, 1, u, v, w},
+                                  {x1, 0, 0.5f, 1, u, v, w},
+                                  {x0, 64, 0.5f, 1, u, v, w},
+                                  {x1, 64, 0.5f, 1, u, v, w}};
+        EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(SCubeVertex)), D3D_OK);
+    };
+    m_device->BeginScene();
+    quad(0, 32, 1, 0, 0);
+    quad(32, 64, 0, 0, -1);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(16, 32, 0xFF0000));
+    EXPECT_TRUE(PixelNear(48, 32, 0xFF00FF));
+    m_device->SetTexture(0, nullptr);
+    backBuffer->Release();
+    depth->Release();
+    cube->Release();
+}
+
+namespace
+{
+struct SLightCase
+{
+    const char* name;
+    D3DLIGHT8 light;
+};
+
+D3DLIGHT8 Light(D3DLIGHTTYPE type, D3DVECTOR position, D3DVECTOR direction, D3DCOLORVALUE diffuse, float range,
+                float a0, float a1 = 0.0f, float theta = 0.0f, float phi = 0.0f)
+{
+    D3DLIGHT8 l = {};
+    l.Type = type;
+    l.Position = position;
+    l.Direction = direction;
+    l.Diffuse = diffuse;
+    l.Range = range;
+    l.Attenuation0 = a0;
+    l.Attenuation1 = a1;
+    l.Falloff = 1.0f;
+    l.Theta = theta;
+    l.Phi = phi;
+    return l;
+}
+
+// The diffuse colour Direct3D's lighting gives a vertex at p with normal n under a white material and no
+// ambient light: N.L times the light's diffuse, times attenuation, times the spot factor.
+D3DCOLOR ReferenceLighting(const D3DLIGHT8& l, D3DVECTOR p, D3DVECTOR n)
+{
+    float lx, ly, lz, attenuation = 1.0f, spot = 1.0f;
+    if (l.Type == D3DLIGHT_DIRECTIONAL)
+    {
+        const float length = std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y +
+                                       l.Direction.z * l.Direction.z);
+        lx = -l.Direction.x / length, ly = -l.Direction.y / length, lz = -l.Direction.z / length;
+    }
+    else
+    {
+        lx = l.Position.x - p.x, ly = l.Position.y - p.y, lz = l.Position.z - p.z;
+        const float d = std::sqrt(lx * lx + ly * ly + lz * lz);
+        lx /= d, ly /= d, lz /= d;
+        attenuation = d > l.Range ? 0.0f : 1.0f / (l.Attenuation0 + l.Attenuation1 * d + l.Attenuation2 * d * d);
+        if (l.Type == D3DLIGHT_SPOT)
+        {
+            const float length = std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y +
+                                           l.Direction.z * l.Direction.z);
+            const float rho = -(lx * l.Direction.x + ly * l.Direction.y + lz * l.Direction.z) / length;
+            const float cosTheta = std::cos(l.Theta / 2), cosPhi = std::cos(l.Phi / 2);
+            spot = rho > cosTheta ? 1.0f
+                   : rho <= cosPhi ? 0.0f
+                                   : std::pow((rho - cosPhi) / (cosTheta - cosPhi), l.Falloff);
+        }
+    }
+    const float ndotl = std::max(0.0f, n.x * lx + n.y * ly + n.z * lz);
+    auto channel = [&](float c) {
+        return static_cast<DWORD>(std::lround(std::min(1.0f, c * ndotl * attenuation * spot) * 255.0f));
+    };
+    return D3DCOLOR_XRGB(channel(l.Diffuse.r), channel(l.Diffuse.g), channel(l.Diffuse.b));
+}
+
+// A small quad at z = 5 facing the camera; its corners lie 8 degrees off the view axis. Lighting is per
+// vertex, and all four corners see the same light, so the centre shows the corner value.
+const SLightCase kLightCases[] = {
+    {"DirectionalHeadOn", Light(D3DLIGHT_DIRECTIONAL, {0, 0, 0}, {0, 0, 1}, {1, 0.5f, 0.25f, 1}, 0, 0)},
+    {"DirectionalAtSixtyDegrees", Light(D3DLIGHT_DIRECTIONAL, {0, 0, 0}, {0, -0.8660254f, 0.5f}, {1, 1, 1, 1}, 0, 0)},
+    {"PointWithAttenuation", Light(D3DLIGHT_POINT, {0, 0, 0}, {0, 0, 1}, {1, 1, 1, 1}, 100, 1, 0.2f)},
+    {"PointOutOfRange", Light(D3DLIGHT_POINT, {0, 0, 0}, {0, 0, 1}, {1, 1, 1, 1}, 3, 1)},
+    {"SpotInsideTheCone", Light(D3DLIGHT_SPOT, {0, 0, 0}, {0, 0, 1}, {1, 1, 1, 1}, 100, 1, 0, 0.4f, 0.8f)},
+    {"SpotInThePenumbra", Light(D3DLIGHT_SPOT, {0, 0, 0}, {0, 0, 1}, {1, 1, 1, 1}, 100, 1, 0, 0.1f, 0.4f)},
+    {"SpotOutsideTheCone", Light(D3DLIGHT_SPOT, {0, 0, 0}, {1, 0, 1}, {1, 1, 1, 1}, 100, 1, 0, 0.4f, 0.8f)},
+};
+
+class CLightTest : public CDeviceTest, public ::testing::WithParamInterface<SLightCase>
+{
+};
+} // namespace
+
+TEST_P(CLightTest, LitQuad)
+{
+    const SLightCase& c = GetParam();
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    const D3DMATRIX projection = PerspectiveMatrix(3.14159265f / 2, 1.0f, 1.0f, 100.0f);
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    D3DMATERIAL8 material = {};
+    material.Diffuse = {1, 1, 1, 1};
+    m_device->SetMaterial(&material);
+    m_device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    m_device->SetRenderState(D3DRS_AMBIENT, 0);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    ASSERT_EQ(m_device->SetLight(0x7FFFFFF3, &c.light), D3D_OK) << "any 32-bit index names a light";
+    ASSERT_EQ(m_device->LightEnable(0x7FFFFFF3, TRUE), D3D_OK);
+    const float h = 0.5f;
+    const SLitVertex quad[4] = {
+        {-h, h, 5, 0, 0, -1}, {h, h, 5, 0, 0, -1}, {-h, -h, 5, 0, 0, -1}, {h, -h, 5, 0, 0, -1}};
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+    m_device->BeginScene();
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SLitVertex)), D3D_OK);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(32, 32, ReferenceLighting(c.light, {h, h, 5}, {0, 0, -1}), 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, CLightTest, ::testing::ValuesIn(kLightCases),
+                         [](const ::testing::TestParamInfo<SLightCase>& info) { return info.param.name; });
+
+// Projective texturing: camera-space positions through a texture matrix and the divide by the third
+// coordinate lay the texture exactly over the screen.
+TEST_F(CDeviceTest, CameraSpacePositionWithProjectedTransform)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    const D3DMATRIX projection = PerspectiveMatrix(3.14159265f / 2, 1.0f, 1.0f, 100.0f);
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    IDirect3DTexture8* texture = QuadrantTexture(m_device);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+    m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    // u = (x/2 + z/2) / z, v = (-y/2 + z/2) / z
+    D3DMATRIX m = {};
+    m._11 = 0.5f;
+    m._22 = -0.5f;
+    m._31 = 0.5f;
+    m._32 = 0.5f;
+    m._33 = 1.0f;
+    m._44 = 1.0f;
+    m_device->SetTransform(D3DTS_TEXTURE0, &m);
+    struct SPosition
+    {
+        float x, y, z;
+    };
+    // Tilted in depth, so the divide matters.
+    const SPosition quad[4] = {{-4, 4, 4}, {6, 6, 6}, {-4, -4, 4}, {6, -6, 6}};
+    m_device->SetVertexShader(D3DFVF_XYZ);
+    m_device->BeginScene();
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SPosition)), D3D_OK);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 8, 0xFF0000));
+    EXPECT_TRUE(PixelNear(56, 8, 0x00FF00));
+    EXPECT_TRUE(PixelNear(8, 56, 0x0000FF));
+    EXPECT_TRUE(PixelNear(56, 56, 0xFFFFFF));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(CDeviceTest, PresentCopiesToTheFrontBuffer)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface8* front = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    ASSERT_EQ(m_device->GetFrontBuffer(front), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(front->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<DWORD*>(locked.pBits)[0], 0xFF123456u);
+    front->UnlockRect();
+    front->Release();
+}
+
+TEST_F(CDeviceTest, UnchangedStateReusesItsPrograms)
+{
+    DiffuseOnly(m_device);
+    m_device->BeginScene();
+    DrawRect(0, 0, 8, 8, 0xFFFF0000);
+    const size_t programs = ND3D8Test::ProgramCount(m_device);
+    for (int i = 0; i < 10; ++i)
+        DrawRect(0, 0, 8, 8, 0xFF00FF00);
+    m_device->EndScene();
+    EXPECT_EQ(ND3D8Test::ProgramCount(m_device), programs);
+    EXPECT_EQ(programs, 2u);
+}
+
+TEST_F(CDeviceTest, BumpMappingIsRefusedAtDraw)
+{
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+    DWORD passes = 7;
+    EXPECT_EQ(m_device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDCOLOROPERATION);
+    EXPECT_EQ(passes, 0u);
+    const STlVertex quad[3] = {};
+    m_device->SetVertexShader(kTlFvf);
+    m_device->BeginScene();
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, quad, sizeof(STlVertex)),
+              D3DERR_UNSUPPORTEDCOLOROPERATION);
+    m_device->EndScene();
+}
