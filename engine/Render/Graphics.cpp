@@ -1,0 +1,580 @@
+#include "Graphics.h"
+
+#include "BaseResrc.h"
+#include "EngineState.h"
+#include "ErrorId.h"
+#include "GenericException.h"
+#include "HRException.h"
+#include "ModeEnumerator.h"
+#include "Modules.h"
+#include "RenderDevice.h"
+#include "ScreenGrabber.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const kSource = "Render\\Graphics";
+
+[[noreturn]] void Fail(unsigned id, unsigned line, const char* text = nullptr)
+{
+    auto* e = new CGenericException(id, kSource, line);
+    if (text)
+        e->InfoStream() << text << "\n";
+    throw e;
+}
+
+void Hold(IUnknown* object)
+{
+    if (object)
+        object->AddRef();
+}
+
+void Drop(IDirect3DSurface8*& surface)
+{
+    if (surface)
+        surface->Release();
+    surface = nullptr;
+}
+
+bool HasStencil(D3DFORMAT format)
+{
+    return format == D3DFMT_D24X4S4 || format == D3DFMT_D24S8;
+}
+} // namespace
+
+CGraphics::CGraphics()
+{
+    try
+    {
+        CreateRenderDirect3D();
+    }
+    catch (CBaseException* e)
+    {
+        e->AddCaller(kSource, __LINE__);
+        throw;
+    }
+}
+
+CGraphics::CGraphics(const CGraphics& other) : m_cursor(other.m_cursor)
+{
+    CopyFrom(other);
+}
+
+CGraphics& CGraphics::operator=(const CGraphics& other)
+{
+    if (this == &other)
+        return *this;
+    Hold(other.m_backBuffer);
+    Hold(other.m_depthStencil);
+    Hold(other.m_db16);
+    Hold(other.m_db24);
+    Drop(m_backBuffer);
+    Drop(m_depthStencil);
+    Drop(m_db16);
+    Drop(m_db24);
+    m_backBuffer = m_depthStencil = m_db16 = m_db24 = nullptr;
+    m_cursor = other.m_cursor;
+    CopyFrom(other);
+    return *this;
+}
+
+// The copies only keep the reference counts right; the service objects stay with the original, which
+// owns them, and the copy makes its own on first use.
+void CGraphics::CopyFrom(const CGraphics& other)
+{
+    m_caps = other.m_caps;
+    m_backBuffer = other.m_backBuffer;
+    m_depthStencil = other.m_depthStencil;
+    m_db16 = other.m_db16;
+    m_db24 = other.m_db24;
+    if (this != &other)
+    {
+        Hold(m_backBuffer);
+        Hold(m_depthStencil);
+        Hold(m_db16);
+        Hold(m_db24);
+    }
+    m_renderTarget = other.m_renderTarget;
+    m_adapter = other.m_adapter;
+    m_dynTexRes = other.m_dynTexRes;
+    m_desktopMode = other.m_desktopMode;
+    m_sceneFlags = other.m_sceneFlags;
+    m_desktopSizeMode = other.m_desktopSizeMode;
+    m_hardwareTarget = other.m_hardwareTarget;
+    m_initialized = other.m_initialized;
+    m_stencilClearBit = other.m_stencilClearBit;
+    m_resetListeners = other.m_resetListeners;
+    for (int i = 0; i < 3; ++i)
+        m_callBacks[i] = other.m_callBacks[i];
+}
+
+CGraphics::~CGraphics()
+{
+    m_initialized = false;
+    delete m_screenGrabber;
+    m_screenGrabber = nullptr;
+    delete m_modeEnumerator;
+    m_modeEnumerator = nullptr;
+    std::free(m_reserved);
+    m_reserved = nullptr;
+    KillVertexShader();
+    KillNVLinker();
+    FreeBackBufferSurfaces();
+    m_resetListeners.clear();
+    for (auto& list : m_callBacks)
+        list.clear();
+    m_cursor.ReleaseCursor();
+    Drop(m_db24);
+    Drop(m_db16);
+}
+
+void CGraphics::BeginScene() const
+{
+    CheckHResult(RenderDevice()->BeginScene(), kSource, __LINE__);
+    m_sceneFlags |= 1;
+    for (ICallBack* callBack : m_callBacks[CALLBACK_SCENEBEGIN])
+    {
+        try
+        {
+            callBack->Execute();
+        }
+        catch (CBaseException* e)
+        {
+            e->AddCaller(kSource, __LINE__);
+            e->InfoStream() << "Registered Callback function may be invalid"
+                            << "\n";
+            throw;
+        }
+    }
+}
+
+void CGraphics::Clear(unsigned long flags, unsigned long count, const D3DRECT* rects, unsigned long color,
+                      const CFloat& z, unsigned long stencil) const
+{
+    // The stencil is cleared exactly when the depth format has one, whatever the caller asked.
+    const DWORD clearFlags = m_stencilClearBit | (static_cast<DWORD>(flags) & ~D3DCLEAR_STENCIL);
+    RenderDevice()->Clear(static_cast<DWORD>(count), rects, clearFlags, static_cast<D3DCOLOR>(color), z,
+                          static_cast<DWORD>(stencil));
+}
+
+void CGraphics::EndScene() const
+{
+    CheckHResult(RenderDevice()->EndScene(), kSource, __LINE__);
+    m_sceneFlags &= ~1u;
+}
+
+void CGraphics::Initialize(D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_PARAMETERS& params,
+                           unsigned long behaviorFlags, unsigned adapter, unsigned desktopSizeMode)
+{
+    if (m_initialized)
+        Fail(NGantrova::ALREADY_INITIALIZED, __LINE__);
+    m_adapter = adapter;
+    m_desktopSizeMode = desktopSizeMode;
+    if (!RenderDirect3D())
+        CreateRenderDirect3D();
+    const D3DPRESENT_PARAMETERS adjustedOnce = PresentParams(params);
+    m_stencilClearBit = HasStencil(adjustedOnce.AutoDepthStencilFormat) ? D3DCLEAR_STENCIL : 0;
+    D3DPRESENT_PARAMETERS adjusted = adjustedOnce;
+    try
+    {
+        CreateRenderDevice(type, focusWindow, adjusted, static_cast<DWORD>(behaviorFlags), adapter);
+    }
+    catch (CBaseException* first)
+    {
+        first->Delete();
+        try
+        {
+            adjusted = adjustedOnce;
+            CreateRenderDevice(type, focusWindow, adjusted, D3DCREATE_SOFTWARE_VERTEXPROCESSING, adapter);
+        }
+        catch (CBaseException* second)
+        {
+            second->InfoStream() << "Could not create Device !!!";
+            second->AddCaller(kSource, __LINE__);
+            throw;
+        }
+    }
+    IDirect3DDevice8* device = RenderDevice();
+    device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    BackBufferSurfaces();
+    D3DVIEWPORT8 vp{};
+    device->GetViewport(&vp);
+    NotifyRenderer3D(vp);
+    InitVertexShader();
+    m_initialized = true;
+    SetInitialRenderStates();
+}
+
+D3DPRESENT_PARAMETERS CGraphics::PresentParams(const D3DPRESENT_PARAMETERS& in)
+{
+    D3DPRESENT_PARAMETERS out = in;
+    if (out.BackBufferFormat == D3DFMT_A8R8G8B8)
+        out.BackBufferFormat = D3DFMT_X8R8G8B8;
+    else if (out.BackBufferFormat == D3DFMT_A1R5G5B5 || out.BackBufferFormat == D3DFMT_A4R4G4B4)
+        out.BackBufferFormat = D3DFMT_R5G6B5;
+    IDirect3D8* d3d = RenderDirect3D();
+    CheckHResult(d3d->GetAdapterDisplayMode(m_adapter, &m_desktopMode), kSource, __LINE__);
+    if (m_desktopSizeMode == 1)
+    {
+        out.BackBufferWidth = m_desktopMode.Width;
+        out.BackBufferHeight = m_desktopMode.Height;
+    }
+    if (out.Windowed == 1 || out.BackBufferFormat == D3DFMT_UNKNOWN)
+        out.BackBufferFormat = m_desktopMode.Format;
+    const D3DFORMAT adapterFormat = out.Windowed ? m_desktopMode.Format : out.BackBufferFormat;
+    static const D3DFORMAT kDepthOrder[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D24X8, D3DFMT_D32, D3DFMT_D16};
+    for (D3DFORMAT candidate : kDepthOrder)
+    {
+        if (d3d->CheckDeviceFormat(m_adapter, D3DDEVTYPE_HAL, adapterFormat, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                   candidate) == D3D_OK &&
+            d3d->CheckDepthStencilMatch(m_adapter, D3DDEVTYPE_HAL, adapterFormat, adapterFormat, candidate) == D3D_OK)
+        {
+            out.AutoDepthStencilFormat = candidate;
+            break;
+        }
+    }
+    return out;
+}
+
+void CGraphics::EnumAdapterModes(unsigned adapter, unsigned mode, D3DDISPLAYMODE* out) const
+{
+    CheckHResult(RenderDirect3D()->EnumAdapterModes(adapter, mode, out), kSource, __LINE__);
+}
+
+unsigned CGraphics::AdapterCount() const
+{
+    return RenderDirect3D()->GetAdapterCount();
+}
+
+void CGraphics::AdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* out) const
+{
+    CheckHResult(RenderDirect3D()->GetAdapterDisplayMode(adapter, out), kSource, __LINE__);
+}
+
+void CGraphics::AdapterIdentifier(unsigned adapter, unsigned long flags, D3DADAPTER_IDENTIFIER8* out) const
+{
+    CheckHResult(RenderDirect3D()->GetAdapterIdentifier(adapter, static_cast<DWORD>(flags), out), kSource, __LINE__);
+}
+
+unsigned CGraphics::AdapterModeCount(unsigned adapter) const
+{
+    return RenderDirect3D()->GetAdapterModeCount(adapter);
+}
+
+void CGraphics::DeviceCaps(unsigned adapter, D3DDEVTYPE type, D3DCAPS8* out) const
+{
+    CheckHResult(RenderDirect3D()->GetDeviceCaps(adapter, type, out), kSource, __LINE__);
+}
+
+void CGraphics::RenderTarget(CBaseResrc* target)
+{
+    if (target == m_renderTarget)
+        return;
+    m_hardwareTarget = FALSE;
+    if (!target)
+        m_hardwareTarget = RenderDevice()->SetRenderTarget(m_backBuffer, m_depthStencil) == D3D_OK;
+    else
+    {
+        // Render-texture resources are not part of this build: such a target is recorded and the device
+        // left alone, as for any target the device cannot bind.
+        auto* e = new CGenericException(NGantrova::WRONG_TYPE, kSource, __LINE__);
+        e->InfoStream() << "Target: " << (target->ResrcName() ? target->ResrcName() : "") << "\n";
+        m_renderTarget = target;
+        throw e;
+    }
+    m_renderTarget = target;
+    D3DVIEWPORT8 vp{};
+    RenderDevice()->GetViewport(&vp);
+    NotifyRenderer3D(vp);
+}
+
+CBaseResrc* CGraphics::RenderTarget() const
+{
+    return m_renderTarget;
+}
+
+void CGraphics::Present(const RECT* source, const RECT* dest, HWND override) const
+{
+    CheckHResult(RenderDevice()->Present(source, dest, override, nullptr), kSource, __LINE__);
+}
+
+void CGraphics::Reset(const D3DPRESENT_PARAMETERS& params)
+{
+    _CheckNotInScene();
+    try
+    {
+        KillVertexShader();
+        FreeBackBufferSurfaces();
+        m_cursor.ReleaseCursor();
+        // The off-screen depth buffers live in the default pool; they are made again on their next use.
+        Drop(m_db16);
+        Drop(m_db24);
+        D3DPRESENT_PARAMETERS adjusted = PresentParams(params);
+        CheckHResult(RenderDevice()->Reset(&adjusted), kSource, __LINE__);
+        m_stencilClearBit = HasStencil(adjusted.AutoDepthStencilFormat) ? D3DCLEAR_STENCIL : 0;
+        BackBufferSurfaces();
+        InitVertexShader();
+    }
+    catch (CBaseException* e)
+    {
+        e->AddCaller(kSource, __LINE__);
+        throw;
+    }
+}
+
+void CGraphics::Viewport(const D3DVIEWPORT8& vp)
+{
+    CheckHResult(RenderDevice()->SetViewport(&vp), kSource, __LINE__);
+    NotifyRenderer3D(vp);
+}
+
+SUserSelection CGraphics::UserSelection()
+{
+    return SUserSelection{};
+}
+
+void* CGraphics::CreateOcclusionCuller(unsigned, unsigned, int, int) const
+{
+    auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
+    e->InfoStream() << "The occlusion culler is not part of this build"
+                    << "\n";
+    throw e;
+}
+
+CCursor* CGraphics::CursorInterface() const
+{
+    return const_cast<CCursor*>(&m_cursor);
+}
+
+IVyrClient* CGraphics::VyrInterface() const
+{
+    return EngineState().vyrClient;
+}
+
+NGantrova::IMultiTextureRenderer* CGraphics::MultiTextureRenderer() const
+{
+    auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
+    e->InfoStream() << "The multi-texture renderer is not part of this build"
+                    << "\n";
+    throw e;
+}
+
+NGantrova::IScreenGrabber* CGraphics::ScreenGrabber() const
+{
+    if (!m_screenGrabber)
+        m_screenGrabber = new (std::nothrow) CScreenGrabber();
+    return m_screenGrabber;
+}
+
+void CGraphics::GetViewport(D3DVIEWPORT8& vp) const
+{
+    CheckHResult(RenderDevice()->GetViewport(&vp), kSource, __LINE__);
+}
+
+void CGraphics::GetViewportMatrix(CMatrix4x4& m) const
+{
+    D3DVIEWPORT8 vp{};
+    RenderDevice()->GetViewport(&vp);
+    m.SetIdentity();
+    // The halves are whole pixels: a width of 801 scales by 400.
+    m._11 = static_cast<float>(vp.Width / 2);
+    m._22 = -static_cast<float>(vp.Height / 2);
+    m._33 = vp.MaxZ - vp.MinZ;
+    m._41 = static_cast<float>(vp.X + vp.Width / 2);
+    m._42 = static_cast<float>(vp.Y + vp.Height / 2);
+    m._43 = vp.MinZ;
+}
+
+void CGraphics::BackBufferDimensions(int& width, int& height) const
+{
+    width = 0;
+    height = 0;
+    D3DSURFACE_DESC desc{};
+    if (m_backBuffer && m_backBuffer->GetDesc(&desc) == D3D_OK)
+    {
+        width = static_cast<int>(desc.Width);
+        height = static_cast<int>(desc.Height);
+    }
+}
+
+INVLink* CGraphics::InitNVLinker(unsigned arg)
+{
+    if (!m_linkerModule)
+    {
+        const std::string& engine = EngineState().modulePath;
+        const std::size_t cut = engine.find_last_of("\\/");
+        const std::string name =
+            (cut == std::string::npos ? std::string() : engine.substr(0, cut + 1)) + "nvlinker.dll";
+        m_linkerModule = LoadLibraryA(name.c_str());
+        if (!m_linkerModule)
+            Fail(NGantrova::INVALID_FILE, __LINE__, "Unable to open nvlinker.dll\n");
+    }
+    using CreateLinkerFunction = INVLink* (*)(std::uint32_t, std::uint32_t);
+    auto create = reinterpret_cast<CreateLinkerFunction>(GetProcAddress(m_linkerModule, "CreateLinker"));
+    if (!create)
+        Fail(NGantrova::INVALID_FILE, __LINE__, "CreateLinker entrypoint in nvlinker.dll is missing\n");
+    INVLink* linker = create(arg, 1);
+    if (!linker)
+        Fail(NGantrova::INVALID_FILE, __LINE__, "Error calling CreateLinker in nvlinker.dll\n");
+    return linker;
+}
+
+void CGraphics::KillNVLinker()
+{
+    if (m_linkerModule)
+        FreeLibrary(m_linkerModule);
+    m_linkerModule = nullptr;
+}
+
+void CGraphics::FreeShaderCache(INVLink* linker)
+{
+    // The linker is the graphics vendor's object; all this side knows of it is its release as the first
+    // operation of a COM-style interface.
+    if (linker)
+        reinterpret_cast<IUnknown*>(linker)->Release();
+}
+
+void CGraphics::RegisterDeviceResetListener(NGantrova::IDeviceResetListener& listener)
+{
+    if (std::find(m_resetListeners.begin(), m_resetListeners.end(), &listener) != m_resetListeners.end())
+        Fail(NGantrova::INVALIDPARAM, __LINE__, "Listener already registered");
+    m_resetListeners.push_back(&listener);
+}
+
+void CGraphics::UnregisterDeviceResetListener(NGantrova::IDeviceResetListener& listener)
+{
+    auto it = std::find(m_resetListeners.begin(), m_resetListeners.end(), &listener);
+    if (it == m_resetListeners.end())
+        Fail(NGantrova::INVALIDPARAM, __LINE__, "Unknown listener");
+    m_resetListeners.erase(it);
+}
+
+NGantrova::IModeEnumerator* CGraphics::ModeEnumerator() const
+{
+    if (!m_modeEnumerator)
+        m_modeEnumerator = new (std::nothrow) CModeEnumerator();
+    return m_modeEnumerator;
+}
+
+void CGraphics::RegisterCallBack(ICallBack& callBack, CALLBACKTYPE type)
+{
+    if (static_cast<unsigned>(type) > 2)
+        Fail(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
+    std::vector<ICallBack*>& list = m_callBacks[type];
+    if (std::find(list.begin(), list.end(), &callBack) != list.end())
+        Fail(NGantrova::INVALIDPARAM, __LINE__, "Funcion is already registered!");
+    list.push_back(&callBack);
+}
+
+void CGraphics::UnregisterCallBack(ICallBack& callBack, CALLBACKTYPE type)
+{
+    if (static_cast<unsigned>(type) > 2)
+        Fail(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
+    std::vector<ICallBack*>& list = m_callBacks[type];
+    auto it = std::find(list.begin(), list.end(), &callBack);
+    if (it == list.end())
+        Fail(NGantrova::INVALIDPARAM, __LINE__, "Funcion is not registered!");
+    list.erase(it);
+}
+
+void CGraphics::_CheckInD3DSceneBlock() const
+{
+    if (!(m_sceneFlags & 1))
+        Fail(NGantrova::MISSINBG_BEGINSCENE, __LINE__);
+}
+
+void CGraphics::_CheckIn2DRendererBlock() const
+{
+    if (!(m_sceneFlags & 2))
+        Fail(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
+}
+
+void CGraphics::_CheckNotInScene() const
+{
+    if (m_sceneFlags & 3)
+        Fail(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
+}
+
+void CGraphics::_Begin2D()
+{
+    _CheckInD3DSceneBlock();
+    if (m_sceneFlags & 2)
+        Fail(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
+    m_sceneFlags |= 2;
+}
+
+void CGraphics::_End2D()
+{
+    _CheckIn2DRendererBlock();
+    m_sceneFlags &= ~2u;
+}
+
+D3DFORMAT CGraphics::_BackbufferFormat()
+{
+    D3DSURFACE_DESC desc{};
+    if (m_backBuffer)
+        m_backBuffer->GetDesc(&desc);
+    return desc.Format;
+}
+
+IDirect3DSurface8* CGraphics::_DB16() const
+{
+    if (!m_db16)
+        CheckHResult(RenderDevice()->CreateDepthStencilSurface(m_dynTexRes, m_dynTexRes, D3DFMT_D16,
+                                                               D3DMULTISAMPLE_NONE, &m_db16),
+                     kSource, __LINE__);
+    return m_db16;
+}
+
+IDirect3DSurface8* CGraphics::_DB24() const
+{
+    if (!m_db24)
+        CheckHResult(RenderDevice()->CreateDepthStencilSurface(m_dynTexRes, m_dynTexRes, D3DFMT_D24S8,
+                                                               D3DMULTISAMPLE_NONE, &m_db24),
+                     kSource, __LINE__);
+    return m_db24;
+}
+
+void CGraphics::BackBufferSurfaces()
+{
+    FreeBackBufferSurfaces();
+    IDirect3DDevice8* device = RenderDevice();
+    if (!device)
+        return;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &m_backBuffer);
+    device->GetDepthStencilSurface(&m_depthStencil);
+}
+
+void CGraphics::FreeBackBufferSurfaces()
+{
+    Drop(m_backBuffer);
+    Drop(m_depthStencil);
+}
+
+void CGraphics::InitVertexShader()
+{
+    RenderDevice()->GetDeviceCaps(&m_caps);
+    // The skinned and bump-mapped meshes' shared shaders arrive with the scene graph.
+    for (NGantrova::IDeviceResetListener* listener : m_resetListeners)
+        listener->InitVertexShader();
+}
+
+void CGraphics::KillVertexShader()
+{
+    if (!RenderDevice())
+        return;
+    for (NGantrova::IDeviceResetListener* listener : m_resetListeners)
+        listener->KillVertexShader();
+}
+
+void CGraphics::SetInitialRenderStates()
+{
+    RenderDevice()->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+}
+
+void CGraphics::NotifyRenderer3D(const D3DVIEWPORT8&) const
+{
+    // The 3D renderer and its occlusion culler arrive with the scene graph; without one there is nothing to
+    // resize.
+}
