@@ -16,6 +16,8 @@ packages=(
     libsdl2-dev libgl-dev libgl1-mesa-dri libegl1
     # DXT encoding
     libsquish-dev
+    # PNG frames of failed pixel tests
+    zlib1g-dev
     # network transport
     libenet-dev
 )

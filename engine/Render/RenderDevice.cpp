@@ -1,52 +1,35 @@
 #include "RenderDevice.h"
 
-#include "HRException.h"
-
-// TEMPORARY until the engine's DirectX holders are merged: the two pointers stand where the holders go.
-namespace
-{
-IDirect3D8* g_direct3D = nullptr;
-IDirect3DDevice8* g_device = nullptr;
-} // namespace
+#include "DirectX.h"
 
 IDirect3DDevice8* RenderDevice()
 {
-    return g_device;
+    return NDirectX::dxapD3DD8.Get();
 }
 
 IDirect3D8* RenderDirect3D()
 {
-    return g_direct3D;
+    return NDirectX::dxapD3D8.Get();
 }
 
 void AdoptRenderDirect3D(IDirect3D8* direct3D)
 {
-    if (g_direct3D)
-        g_direct3D->Release();
-    g_direct3D = direct3D;
+    NDirectX::dxapD3D8 = CDXAutoPtrDirect3D8(direct3D);
 }
 
 void CreateRenderDirect3D()
 {
-    AdoptRenderDirect3D(Direct3DCreate8(120));
+    NDirectX::dxapD3D8 = CDXAutoPtrDirect3D8(120u);
 }
 
 void CreateRenderDevice(D3DDEVTYPE type, HWND focusWindow, D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags,
                         UINT adapter)
 {
-    IDirect3DDevice8* device = nullptr;
-    CheckHResult(g_direct3D ? g_direct3D->CreateDevice(adapter, type, focusWindow, behaviorFlags, &params, &device)
-                            : D3DERR_NOTAVAILABLE,
-                 "DXWrapper\\DXAPDirect3D", __LINE__);
-    if (g_device)
-        g_device->Release();
-    g_device = device;
+    NDirectX::dxapD3DD8 = CDXAutoPtrDirect3DDevice8(type, focusWindow, &params, behaviorFlags, adapter);
 }
 
 void ReleaseRenderObjects()
 {
-    if (g_device)
-        g_device->Release();
-    g_device = nullptr;
-    AdoptRenderDirect3D(nullptr);
+    NDirectX::dxapD3DD8.Release();
+    NDirectX::dxapD3D8.Release();
 }

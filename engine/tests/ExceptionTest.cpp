@@ -54,7 +54,7 @@ TEST_F(ExceptionTest, HResultNames)
                  {0x8007000E, "E_OUTOFMEMORY"},
                  {0x88760000 | 2150, "D3DERR_NOTFOUND"},
                  {0x88760000 | 2156, "D3DERR_INVALIDCALL"},
-                 {0x12345, "Unknown"}};
+                 {0x12345, "Unknown error"}};
     for (const SCase& c : cases)
     {
         Owned<CHRException> e(new CHRException(static_cast<long>(static_cast<int>(c.result)), "x", 1));

@@ -39,7 +39,8 @@ CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std
         }
         CResource* registered = found->second.object;
         ++registered->m_refCount;
-        if (object && object != registered)
+        // An object that stands under another name is still in use there.
+        if (object && object != registered && object->m_refCount == 0)
             delete object;
         return registered;
     }

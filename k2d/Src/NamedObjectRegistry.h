@@ -22,10 +22,10 @@ public:
     NamedObjectRegistry& operator=(const NamedObjectRegistry&) = delete;
 
     // The resource registered under the name, with one more count; a passed object other than it is
-    // destroyed. Without an entry: null when no object is passed; otherwise the object is registered with
-    // a count of 1 and loaded. A failed load unregisters and destroys it and throws CExceptionResNotAdded.
-    // A name whose hash another name holds throws CExceptionHashValCollision for a passed object, which
-    // stays the caller's. An object already registered under another name gains this one as well.
+    // destroyed unless it is registered itself. Without an entry: null when no object is passed; otherwise the object
+    // is registered with a count of 1 and loaded. A failed load unregisters and destroys it and throws
+    // CExceptionResNotAdded. A name whose hash another name holds throws CExceptionHashValCollision for a passed
+    // object, which stays the caller's. An object already registered under another name gains this one as well.
     CResource* Acquire(CResource* object, const char* name, std::uint32_t parameter);
     // The new count; 0 for null.
     std::uint32_t AddRef(CResource* object);

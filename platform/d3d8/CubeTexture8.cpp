@@ -30,8 +30,7 @@ DWORD CDirect3DCubeTexture8::SetLOD(DWORD lod)
 HRESULT CDirect3DCubeTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
     if (!desc || level >= m_core.Levels())
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DCubeTexture8::GetLevelDesc",
-                              "no such level or no output");
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DCubeTexture8::GetLevelDesc", "no such level or no output");
     m_core.FillDesc(level, D3DRTYPE_SURFACE, desc);
     return D3D_OK;
 }

@@ -22,8 +22,7 @@ public:
     DWORD GetLevelCount() override { return m_core.Levels(); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface8** surface) override;
-    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                     DWORD flags) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
     HRESULT AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* rect) override;
 
@@ -34,6 +33,6 @@ private:
     void FreeDeviceObjects() override { m_core.FreeDeviceObjects(); }
 
     CTextureCore m_core;
-    std::vector<std::unique_ptr<CDirect3DSurface8>> m_surfaces;  // face-major
+    std::vector<std::unique_ptr<CDirect3DSurface8>> m_surfaces; // face-major
     DWORD m_lod = 0;
 };

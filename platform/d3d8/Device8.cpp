@@ -84,14 +84,22 @@ GLenum Compare(DWORD func)
 {
     switch (func)
     {
-    case D3DCMP_NEVER: return GL_NEVER;
-    case D3DCMP_LESS: return GL_LESS;
-    case D3DCMP_EQUAL: return GL_EQUAL;
-    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-    case D3DCMP_GREATER: return GL_GREATER;
-    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case D3DCMP_NEVER:
+        return GL_NEVER;
+    case D3DCMP_LESS:
+        return GL_LESS;
+    case D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case D3DCMP_GREATER:
+        return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
     }
 }
 
@@ -99,18 +107,30 @@ GLenum BlendFactor(DWORD blend)
 {
     switch (blend)
     {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -118,14 +138,22 @@ GLenum StencilOp(DWORD op)
 {
     switch (op)
     {
-    case D3DSTENCILOP_ZERO: return GL_ZERO;
-    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT: return GL_INCR;
-    case D3DSTENCILOP_DECRSAT: return GL_DECR;
-    case D3DSTENCILOP_INVERT: return GL_INVERT;
-    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case D3DSTENCILOP_ZERO:
+        return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+        return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+        return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+        return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+        return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+        return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
     }
 }
 
@@ -133,11 +161,16 @@ GLenum Address(DWORD address)
 {
     switch (address)
     {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    case D3DTADDRESS_MIRRORONCE: return kMirrorClampToEdge;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE:
+        return kMirrorClampToEdge;
+    default:
+        return GL_REPEAT;
     }
 }
 
@@ -376,7 +409,6 @@ HRESULT CDirect3DDevice8::Open(D3DDEVTYPE type, HWND focusWindow, DWORD behavior
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, getenv("D3D8_DEBUG") ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context)
         return ND3D8Log::Fail(D3DERR_NOTAVAILABLE, call, std::string("no OpenGL context: ") + SDL_GetError());
@@ -409,15 +441,6 @@ HRESULT CDirect3DDevice8::Open(D3DDEVTYPE type, HWND focusWindow, DWORD behavior
     if (FAILED(made))
         return made;
     SetDefaultState();
-    if (getenv("D3D8_DEBUG"))
-    {
-        auto cb = [](GLenum, GLenum, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-            fprintf(stderr, "GL: %s\n", message);
-        };
-        auto f = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKPROC>(SDL_GL_GetProcAddress("glDebugMessageCallback"));
-        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-        f(cb, nullptr);
-    }
     return D3D_OK;
 }
 
@@ -615,9 +638,12 @@ HRESULT CDirect3DDevice8::TestCooperativeLevel()
 {
     switch (m_cooperation)
     {
-    case ECooperation::Lost: return D3DERR_DEVICELOST;
-    case ECooperation::NotReset: return D3DERR_DEVICENOTRESET;
-    default: return D3D_OK;
+    case ECooperation::Lost:
+        return D3DERR_DEVICELOST;
+    case ECooperation::NotReset:
+        return D3DERR_DEVICENOTRESET;
+    default:
+        return D3D_OK;
     }
 }
 
@@ -771,8 +797,8 @@ void CDirect3DDevice8::BlitToFront()
     const GLsizei w = static_cast<GLsizei>(m_backBuffer->Width());
     const GLsizei h = static_cast<GLsizei>(m_backBuffer->Height());
     g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-    g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                m_backBuffer->Core()->Name(), 0);
+    g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Core()->Name(),
+                                0);
     g_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_writeFbo);
     g_gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontBuffer, 0);
     g_gl.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -857,8 +883,9 @@ HRESULT CDirect3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DW
     if (usage & D3DUSAGE_DEPTHSTENCIL)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "depth textures are not offered");
     if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !info->renderTarget))
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "render-target textures need the default pool and a "
-                                                        "renderable format");
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call,
+                              "render-target textures need the default pool and a "
+                              "renderable format");
     const UINT chain = NFormat::FullChain(width, height);
     if (levels == 0)
         levels = chain;
@@ -936,9 +963,8 @@ HRESULT CDirect3DDevice8::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
     return D3D_OK;
 }
 
-HRESULT CDirect3DDevice8::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
-                                             D3DMULTISAMPLE_TYPE multiSample, BOOL lockable,
-                                             IDirect3DSurface8** surface)
+HRESULT CDirect3DDevice8::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                             BOOL lockable, IDirect3DSurface8** surface)
 {
     const char* call = "IDirect3DDevice8::CreateRenderTarget";
     if (!surface)
@@ -966,8 +992,7 @@ HRESULT CDirect3DDevice8::CreateDepthStencilSurface(UINT width, UINT height, D3D
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "format refused for depth-stencil surfaces");
     if (multiSample != D3DMULTISAMPLE_NONE || width == 0 || height == 0 || width > 4096 || height > 4096)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "size or multisampling refused");
-    *surface =
-        new CDirect3DSurface8(this, CDirect3DSurface8::EKind::DepthStencil, *info, width, height, false, true);
+    *surface = new CDirect3DSurface8(this, CDirect3DSurface8::EKind::DepthStencil, *info, width, height, false, true);
     return D3D_OK;
 }
 
@@ -1012,8 +1037,7 @@ HRESULT CDirect3DDevice8::CopyRects(IDirect3DSurface8* source, const RECT* sourc
         const LONG w = r.right - r.left;
         const LONG h = r.bottom - r.top;
         if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || r.right > whole.right || r.bottom > whole.bottom ||
-            p.x < 0 || p.y < 0 || p.x + w > static_cast<LONG>(to->Width()) ||
-            p.y + h > static_cast<LONG>(to->Height()))
+            p.x < 0 || p.y < 0 || p.x + w > static_cast<LONG>(to->Width()) || p.y + h > static_cast<LONG>(to->Height()))
             return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "rectangle outside a surface");
         if (compressed && (r.left % 4 || r.top % 4 || p.x % 4 || p.y % 4))
             return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "compressed rectangles start on a 4x4 block");
@@ -1180,8 +1204,7 @@ void CDirect3DDevice8::ApplyTarget()
                        "OpenGL framebuffer incomplete: " + std::to_string(status));
 }
 
-HRESULT CDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                                DWORD stencil)
+HRESULT CDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
     const char* call = "IDirect3DDevice8::Clear";
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depthStencil)
@@ -1295,9 +1318,9 @@ HRESULT CDirect3DDevice8::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D
 
 HRESULT CDirect3DDevice8::SetViewport(const D3DVIEWPORT8* viewport)
 {
-    if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-        viewport->X + viewport->Width > TargetWidth() || viewport->Y + viewport->Height > TargetHeight() ||
-        viewport->MinZ < 0.0f || viewport->MaxZ > 1.0f || viewport->MinZ > viewport->MaxZ)
+    if (!viewport || viewport->Width == 0 || viewport->Height == 0 || viewport->X + viewport->Width > TargetWidth() ||
+        viewport->Y + viewport->Height > TargetHeight() || viewport->MinZ < 0.0f || viewport->MaxZ > 1.0f ||
+        viewport->MinZ > viewport->MaxZ)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetViewport", "viewport outside the target");
     m_viewport = *viewport;
     m_dirty |= DirtyViewport | DirtyMatrices;
@@ -1539,7 +1562,8 @@ HRESULT CDirect3DDevice8::GetInfo(DWORD, void*, DWORD)
 HRESULT CDirect3DDevice8::SetPaletteEntries(UINT palette, const PALETTEENTRY* entries)
 {
     if (!entries || palette > 0xFFFF)
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetPaletteEntries", "no entries or no such palette");
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetPaletteEntries",
+                              "no entries or no such palette");
     std::copy(entries, entries + 256, m_palettes[palette].begin());
     ++m_paletteGeneration;
     m_dirty |= DirtyTextures;
@@ -1751,17 +1775,30 @@ bool CDirect3DDevice8::DecodeFvf(DWORD fvf, SFvfLayout& layout)
     UINT offset = 0;
     switch (fvf & D3DFVF_POSITION_MASK)
     {
-    case D3DFVF_XYZ: offset = 12; break;
+    case D3DFVF_XYZ:
+        offset = 12;
+        break;
     case D3DFVF_XYZRHW:
         offset = 16;
         layout.positionSize = 4;
         break;
-    case D3DFVF_XYZB1: offset = 16; break;
-    case D3DFVF_XYZB2: offset = 20; break;
-    case D3DFVF_XYZB3: offset = 24; break;
-    case D3DFVF_XYZB4: offset = 28; break;
-    case D3DFVF_XYZB5: offset = 32; break;
-    default: return false;
+    case D3DFVF_XYZB1:
+        offset = 16;
+        break;
+    case D3DFVF_XYZB2:
+        offset = 20;
+        break;
+    case D3DFVF_XYZB3:
+        offset = 24;
+        break;
+    case D3DFVF_XYZB4:
+        offset = 28;
+        break;
+    case D3DFVF_XYZB5:
+        offset = 32;
+        break;
+    default:
+        return false;
     }
     if (fvf & D3DFVF_NORMAL)
     {
@@ -1800,13 +1837,27 @@ GLenum CDirect3DDevice8::PrimitiveMode(D3DPRIMITIVETYPE type, UINT count, GLsize
 {
     switch (type)
     {
-    case D3DPT_POINTLIST: vertices = static_cast<GLsizei>(count); return GL_POINTS;
-    case D3DPT_LINELIST: vertices = static_cast<GLsizei>(count * 2); return GL_LINES;
-    case D3DPT_LINESTRIP: vertices = static_cast<GLsizei>(count + 1); return GL_LINE_STRIP;
-    case D3DPT_TRIANGLELIST: vertices = static_cast<GLsizei>(count * 3); return GL_TRIANGLES;
-    case D3DPT_TRIANGLESTRIP: vertices = static_cast<GLsizei>(count + 2); return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: vertices = static_cast<GLsizei>(count + 2); return GL_TRIANGLE_FAN;
-    default: vertices = 0; return 0;
+    case D3DPT_POINTLIST:
+        vertices = static_cast<GLsizei>(count);
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        vertices = static_cast<GLsizei>(count * 2);
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        vertices = static_cast<GLsizei>(count + 1);
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST:
+        vertices = static_cast<GLsizei>(count * 3);
+        return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP:
+        vertices = static_cast<GLsizei>(count + 2);
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        vertices = static_cast<GLsizei>(count + 2);
+        return GL_TRIANGLE_FAN;
+    default:
+        vertices = 0;
+        return 0;
     }
 }
 
@@ -1841,8 +1892,8 @@ void CDirect3DDevice8::ApplyFixedState(std::uint32_t dirty)
         else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA)
             source = GL_ONE_MINUS_SRC_ALPHA, dest = GL_SRC_ALPHA;
         glBlendFunc(source, dest);
-        static const GLenum kOps[6] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
-                                       GL_MAX};
+        static const GLenum kOps[6] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
+                                       GL_MIN,      GL_MAX};
         g_gl.glBlendEquation(kOps[rs[D3DRS_BLENDOP] <= 5 ? rs[D3DRS_BLENDOP] : 1]);
     }
     if (dirty & DirtyAlphaTest)
@@ -1859,8 +1910,7 @@ void CDirect3DDevice8::ApplyFixedState(std::uint32_t dirty)
             glEnable(GL_STENCIL_TEST);
         else
             glDisable(GL_STENCIL_TEST);
-        glStencilFunc(Compare(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
-                      rs[D3DRS_STENCILMASK]);
+        glStencilFunc(Compare(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]), rs[D3DRS_STENCILMASK]);
         glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
                     StencilOp(rs[D3DRS_STENCILPASS]));
         glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
@@ -1878,10 +1928,14 @@ void CDirect3DDevice8::ApplyFixedState(std::uint32_t dirty)
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
             break;
-        default: glDisable(GL_CULL_FACE); break;
+        default:
+            glDisable(GL_CULL_FACE);
+            break;
         }
         const DWORD fill = rs[D3DRS_FILLMODE];
-        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT       ? GL_POINT
+                                         : fill == D3DFILL_WIREFRAME ? GL_LINE
+                                                                     : GL_FILL);
         glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
         if (rs[D3DRS_ZBIAS])
         {
@@ -1949,7 +2003,8 @@ void CDirect3DDevice8::BuildVertexKey(const SFvfLayout& layout, SVertexKey& key)
         for (const auto& entry : m_lights)
             if (entry.second.enabled && key.lightCount < kMaxActiveLights)
                 key.lightType[key.lightCount++] = static_cast<BYTE>(entry.second.light.Type);
-        auto source = [&](DWORD state) -> BYTE {
+        auto source = [&](DWORD state) -> BYTE
+        {
             if (!rs[D3DRS_COLORVERTEX])
                 return 0;
             const DWORD value = rs[state];
@@ -2186,7 +2241,8 @@ void CDirect3DDevice8::SetVertexPointers(const SFvfLayout& layout, GLuint buffer
         return;
     g_gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei stride = static_cast<GLsizei>(layout.stride);
-    auto attribute = [&](GLuint index, bool present, GLint size, GLenum type, bool normalized, UINT offset) {
+    auto attribute = [&](GLuint index, bool present, GLint size, GLenum type, bool normalized, UINT offset)
+    {
         if (present)
         {
             g_gl.glVertexAttribPointerARB(index, size, type, normalized, stride, base + offset);
@@ -2290,7 +2346,8 @@ HRESULT CDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     const GLenum mode = PrimitiveMode(type, primitiveCount, count);
     if (!mode)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no such primitive type");
-    if (static_cast<size_t>(startVertex + count) * m_streamStride > stream->Core().Length() + m_streamStride - layout.stride)
+    if (static_cast<size_t>(startVertex + count) * m_streamStride >
+        stream->Core().Length() + m_streamStride - layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "vertices past the end of the buffer");
     if (m_cooperation != ECooperation::Ok || primitiveCount == 0)
         return D3D_OK;
@@ -2304,8 +2361,8 @@ HRESULT CDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     return D3D_OK;
 }
 
-HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
-                                               UINT startIndex, UINT primitiveCount)
+HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
+                                               UINT primitiveCount)
 {
     const char* call = "IDirect3DDevice8::DrawIndexedPrimitive";
     auto* stream = dynamic_cast<CDirect3DVertexBuffer8*>(m_streamSource);
@@ -2328,8 +2385,9 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
     if (!stream->Core().Name() || !indices->Core().Name())
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "system-memory buffers are not drawn from");
     layout.stride = m_streamStride;
-    const HRESULT ready = PrepareDraw(call, layout, stream->Core().Name(),
-                                      reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(m_baseVertexIndex * m_streamStride)));
+    const HRESULT ready =
+        PrepareDraw(call, layout, stream->Core().Name(),
+                    reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(m_baseVertexIndex * m_streamStride)));
     if (FAILED(ready))
         return ready;
     g_gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->Core().Name());
@@ -2338,8 +2396,7 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
     return D3D_OK;
 }
 
-HRESULT CDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
-                                          UINT stride)
+HRESULT CDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
     const char* call = "IDirect3DDevice8::DrawPrimitiveUP";
     SFvfLayout layout;
@@ -2367,11 +2424,11 @@ HRESULT CDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
     g_gl.glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
     m_streamVboSize += (bytes + 15) & ~15u;
     layout.stride = stride;
-    const HRESULT ready = PrepareDraw(call, layout, m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(offset)));
+    const HRESULT ready =
+        PrepareDraw(call, layout, m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(offset)));
     if (FAILED(ready))
         return ready;
     glDrawArrays(mode, 0, count);
-    if (getenv("D3D8_DEBUG")) fprintf(stderr, "gl error %x vp %u fp %u\n", glGetError(), m_vertexProgram, m_fragmentProgram);
     return D3D_OK;
 }
 
@@ -2421,7 +2478,8 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
     g_gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, indexOffset, indexBytes, indices);
     m_streamIboSize += (indexBytes + 15) & ~15u;
     layout.stride = stride;
-    const HRESULT ready = PrepareDraw(call, layout, m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(vertexOffset)));
+    const HRESULT ready =
+        PrepareDraw(call, layout, m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(vertexOffset)));
     if (FAILED(ready))
         return ready;
     g_gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);

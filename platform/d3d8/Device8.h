@@ -162,7 +162,7 @@ private:
         DirtyBlend = 1u << 3,
         DirtyAlphaTest = 1u << 4,
         DirtyStencil = 1u << 5,
-        DirtyRaster = 1u << 6,  // cull, fill, shade, z-bias, colour mask, line pattern, dither
+        DirtyRaster = 1u << 6, // cull, fill, shade, z-bias, colour mask, line pattern, dither
         DirtyFog = 1u << 7,
         DirtyVertexKey = 1u << 8,
         DirtyFragmentKey = 1u << 9,
@@ -185,7 +185,7 @@ private:
     {
         DWORD fvf = 0;
         UINT stride = 0;
-        int positionSize = 3;  // 3 or 4 (rhw)
+        int positionSize = 3; // 3 or 4 (rhw)
         UINT normal = ~0u;
         UINT diffuse = ~0u;
         UINT specular = ~0u;
@@ -232,8 +232,8 @@ private:
     std::set<CResourceLink*> m_resources;
     CDirect3DSurface8* m_backBuffer = nullptr;
     CDirect3DSurface8* m_autoDepth = nullptr;
-    CDirect3DSurface8* m_renderTarget = nullptr;  // holds a reference
-    CDirect3DSurface8* m_depthStencil = nullptr;  // holds a reference, may be null
+    CDirect3DSurface8* m_renderTarget = nullptr; // holds a reference
+    CDirect3DSurface8* m_depthStencil = nullptr; // holds a reference, may be null
     GLuint m_frontBuffer = 0;
     GLuint m_drawFbo = 0;
     GLuint m_readFbo = 0;

@@ -30,9 +30,12 @@ D3DFORMAT FormatOfSdl(Uint32 format)
 {
     switch (SDL_BITSPERPIXEL(format))
     {
-    case 16: return D3DFMT_R5G6B5;
-    case 15: return D3DFMT_X1R5G5B5;
-    default: return D3DFMT_X8R8G8B8;
+    case 16:
+        return D3DFMT_R5G6B5;
+    case 15:
+        return D3DFMT_X1R5G5B5;
+    default:
+        return D3DFMT_X8R8G8B8;
     }
 }
 
@@ -180,8 +183,8 @@ HRESULT CDirect3D8::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out)
     return D3D_OK;
 }
 
-HRESULT CDirect3D8::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
-                                    D3DFORMAT backBufferFormat, BOOL)
+HRESULT CDirect3D8::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                                    BOOL)
 {
     if (adapter != 0)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3D8::CheckDeviceType", "no such adapter");
@@ -212,10 +215,12 @@ HRESULT CDirect3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT a
     {
     case D3DRTYPE_SURFACE:
     case D3DRTYPE_TEXTURE:
-    case D3DRTYPE_CUBETEXTURE: return info->texture ? D3D_OK : D3DERR_NOTAVAILABLE;
+    case D3DRTYPE_CUBETEXTURE:
+        return info->texture ? D3D_OK : D3DERR_NOTAVAILABLE;
     case D3DRTYPE_INDEXBUFFER:
         return checkFormat == D3DFMT_INDEX16 || checkFormat == D3DFMT_INDEX32 ? D3D_OK : D3DERR_NOTAVAILABLE;
-    default: return D3DERR_NOTAVAILABLE;
+    default:
+        return D3DERR_NOTAVAILABLE;
     }
 }
 
@@ -250,8 +255,8 @@ void CDirect3D8::FillCaps(D3DCAPS8* caps)
     caps->CursorCaps = D3DCURSORCAPS_COLOR;
     caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
                     D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_HWRASTERIZATION;
-    caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
-                              D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
+    caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+                              D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
     caps->RasterCaps = D3DPRASTERCAPS_ZBIAS | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
                        D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_MIPMAPLODBIAS;
     caps->ZCmpCaps = D3DPCMPCAPS_ALL;

@@ -35,9 +35,8 @@ HRESULT CDirectDrawSurface4::Create(const DDSURFACEDESC2& desc, IDirectDrawSurfa
             return ND3D8Log::Fail(DDERR_INVALIDPIXELFORMAT, call, "only DXT1, DXT3 and DXT5 are offered");
         }
         made->m_fourCC = pf.dwFourCC;
-        made->m_blocks.assign(static_cast<size_t>((desc.dwWidth + 3) / 4) * ((desc.dwHeight + 3) / 4) *
-                                  BlockBytes(pf.dwFourCC),
-                              0);
+        made->m_blocks.assign(
+            static_cast<size_t>((desc.dwWidth + 3) / 4) * ((desc.dwHeight + 3) / 4) * BlockBytes(pf.dwFourCC), 0);
     }
     else
     {

@@ -16,8 +16,7 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
-    HRESULT Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags,
-                DDBLTFX* effects) override;
+    HRESULT Blt(RECT* destRect, IDirectDrawSurface4* source, RECT* sourceRect, DWORD flags, DDBLTFX* effects) override;
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) override;
     HRESULT Unlock(RECT* rect) override;
 
@@ -26,7 +25,7 @@ private:
 
     ULONG m_references = 1;
     DDSURFACEDESC2 m_desc = {};
-    DWORD m_fourCC = 0;  // 0 for the 32-bit surface
+    DWORD m_fourCC = 0; // 0 for the 32-bit surface
     BYTE* m_pixels = nullptr;
     LONG m_pitch = 0;
     std::vector<BYTE> m_blocks;

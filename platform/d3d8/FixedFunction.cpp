@@ -8,8 +8,7 @@
 
 namespace
 {
-template <class TKey>
-std::string KeyBytes(const TKey& key)
+template <class TKey> std::string KeyBytes(const TKey& key)
 {
     return std::string(reinterpret_cast<const char*>(&key), sizeof(TKey));
 }
@@ -51,7 +50,6 @@ void CFixedFunction::FreeDeviceObjects()
 GLuint CFixedFunction::Build(GLenum target, const std::string& text)
 {
     GLuint name = 0;
-    if (getenv("D3D8_DEBUG")) fprintf(stderr, "%s\n", text.c_str());
     g_gl.glGenProgramsARB(1, &name);
     g_gl.glBindProgramARB(target, name);
     g_gl.glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.c_str());
@@ -126,13 +124,16 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
     else
     {
         for (int i = 0; i < 4; ++i)
-            p << "DP4 clip." << "xyzw"[i] << ", " << Env(NVertexEnv::WorldViewProjection + i) << ", iPos;\n";
+            p << "DP4 clip."
+              << "xyzw"[i] << ", " << Env(NVertexEnv::WorldViewProjection + i) << ", iPos;\n";
         for (int i = 0; i < 4; ++i)
-            p << "DP4 pv." << "xyzw"[i] << ", " << Env(NVertexEnv::WorldView + i) << ", iPos;\n";
+            p << "DP4 pv."
+              << "xyzw"[i] << ", " << Env(NVertexEnv::WorldView + i) << ", iPos;\n";
         if (key.hasNormal)
         {
             for (int i = 0; i < 3; ++i)
-                p << "DP3 n." << "xyz"[i] << ", " << Env(NVertexEnv::NormalMatrix + i) << ", iNrm;\n";
+                p << "DP3 n."
+                  << "xyz"[i] << ", " << Env(NVertexEnv::NormalMatrix + i) << ", iNrm;\n";
             if (key.normalize)
                 p << "DP3 n.w, n, n;\nRSQ n.w, n.w;\nMUL n.xyz, n, n.w;\n";
         }
@@ -242,7 +243,8 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
                 p << "MOV t, k.xxxx;\n";
                 p << "MOV t." << std::string("xyzw").substr(0, size) << ", iT" << index << ";\n";
                 if (size < 4)
-                    p << "MOV t." << "xyzw"[size] << ", k.y;\n";
+                    p << "MOV t."
+                      << "xyzw"[size] << ", k.y;\n";
             }
             else
             {
@@ -265,13 +267,15 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
         if (count)
         {
             for (int i = 0; i < 4; ++i)
-                p << "DP4 u." << "xyzw"[i] << ", " << Env(NVertexEnv::TextureMatrices + s * 4 + i) << ", t;\n";
+                p << "DP4 u."
+                  << "xyzw"[i] << ", " << Env(NVertexEnv::TextureMatrices + s * 4 + i) << ", t;\n";
             if (key.projected[s])
             {
                 // The last counted coordinate divides.
                 p << "MOV t, u;\n";
                 if (count < 4)
-                    p << "MOV t.w, u." << "xyzw"[count - 1] << ";\n";
+                    p << "MOV t.w, u."
+                      << "xyzw"[count - 1] << ";\n";
                 if (count < 3)
                     p << "MOV t.z, k.x;\n";
             }
@@ -279,7 +283,8 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
             {
                 p << "MOV t, u;\n";
                 for (int i = count; i < 4; ++i)
-                    p << "MOV t." << "xyzw"[i] << ", " << (i == 3 ? "k.y" : "k.x") << ";\n";
+                    p << "MOV t."
+                      << "xyzw"[i] << ", " << (i == 3 ? "k.y" : "k.x") << ";\n";
             }
         }
         p << "MOV result.texcoord[" << s << "], t;\n";
@@ -328,12 +333,24 @@ void Argument(std::ostringstream& p, const char* reg, BYTE arg, int stage, bool 
     std::string texture = "x" + std::to_string(stage);
     switch (arg & D3DTA_SELECTMASK)
     {
-    case D3DTA_DIFFUSE: source = "fragment.color.primary"; break;
-    case D3DTA_CURRENT: source = "cur"; break;
-    case D3DTA_TEXTURE: source = texture.c_str(); break;
-    case D3DTA_TFACTOR: source = "tf"; break;
-    case D3DTA_SPECULAR: source = "fragment.color.secondary"; break;
-    case D3DTA_TEMP: source = "tmp"; break;
+    case D3DTA_DIFFUSE:
+        source = "fragment.color.primary";
+        break;
+    case D3DTA_CURRENT:
+        source = "cur";
+        break;
+    case D3DTA_TEXTURE:
+        source = texture.c_str();
+        break;
+    case D3DTA_TFACTOR:
+        source = "tf";
+        break;
+    case D3DTA_SPECULAR:
+        source = "fragment.color.secondary";
+        break;
+    case D3DTA_TEMP:
+        source = "tmp";
+        break;
     }
     p << "MOV " << reg << ", " << source << ((arg & D3DTA_ALPHAREPLICATE) && !alpha ? ".wwww" : "") << ";\n";
     if (arg & D3DTA_COMPLEMENT)
@@ -346,33 +363,75 @@ void Operation(std::ostringstream& p, BYTE op, const char* m, int stage)
     const std::string tex = "x" + std::to_string(stage);
     switch (op)
     {
-    case D3DTOP_SELECTARG1: p << "MOV_SAT r" << m << ", a1;\n"; break;
-    case D3DTOP_SELECTARG2: p << "MOV_SAT r" << m << ", a2;\n"; break;
-    case D3DTOP_MODULATE: p << "MUL_SAT r" << m << ", a1, a2;\n"; break;
-    case D3DTOP_MODULATE2X: p << "MUL r" << m << ", a1, a2;\nADD_SAT r" << m << ", r, r;\n"; break;
-    case D3DTOP_MODULATE4X: p << "MUL r" << m << ", a1, a2;\nMUL_SAT r" << m << ", r, k.w;\n"; break;
-    case D3DTOP_ADD: p << "ADD_SAT r" << m << ", a1, a2;\n"; break;
-    case D3DTOP_ADDSIGNED: p << "ADD r" << m << ", a1, a2;\nSUB_SAT r" << m << ", r, k.z;\n"; break;
+    case D3DTOP_SELECTARG1:
+        p << "MOV_SAT r" << m << ", a1;\n";
+        break;
+    case D3DTOP_SELECTARG2:
+        p << "MOV_SAT r" << m << ", a2;\n";
+        break;
+    case D3DTOP_MODULATE:
+        p << "MUL_SAT r" << m << ", a1, a2;\n";
+        break;
+    case D3DTOP_MODULATE2X:
+        p << "MUL r" << m << ", a1, a2;\nADD_SAT r" << m << ", r, r;\n";
+        break;
+    case D3DTOP_MODULATE4X:
+        p << "MUL r" << m << ", a1, a2;\nMUL_SAT r" << m << ", r, k.w;\n";
+        break;
+    case D3DTOP_ADD:
+        p << "ADD_SAT r" << m << ", a1, a2;\n";
+        break;
+    case D3DTOP_ADDSIGNED:
+        p << "ADD r" << m << ", a1, a2;\nSUB_SAT r" << m << ", r, k.z;\n";
+        break;
     case D3DTOP_ADDSIGNED2X:
         p << "ADD r" << m << ", a1, a2;\nSUB r" << m << ", r, k.z;\nADD_SAT r" << m << ", r, r;\n";
         break;
-    case D3DTOP_SUBTRACT: p << "SUB_SAT r" << m << ", a1, a2;\n"; break;
-    case D3DTOP_ADDSMOOTH: p << "SUB q, k.y, a1;\nMAD_SAT r" << m << ", a2, q, a1;\n"; break;
-    case D3DTOP_BLENDDIFFUSEALPHA: p << "LRP_SAT r" << m << ", fragment.color.primary.w, a1, a2;\n"; break;
-    case D3DTOP_BLENDTEXTUREALPHA: p << "LRP_SAT r" << m << ", " << tex << ".w, a1, a2;\n"; break;
-    case D3DTOP_BLENDFACTORALPHA: p << "LRP_SAT r" << m << ", tf.w, a1, a2;\n"; break;
-    case D3DTOP_BLENDCURRENTALPHA: p << "LRP_SAT r" << m << ", cur.w, a1, a2;\n"; break;
-    case D3DTOP_BLENDTEXTUREALPHAPM: p << "SUB q, k.y, " << tex << ".w;\nMAD_SAT r" << m << ", a2, q, a1;\n"; break;
-    case D3DTOP_MODULATEALPHA_ADDCOLOR: p << "MAD_SAT r" << m << ", a1.w, a2, a1;\n"; break;
-    case D3DTOP_MODULATECOLOR_ADDALPHA: p << "MAD_SAT r" << m << ", a1, a2, a1.w;\n"; break;
-    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: p << "SUB q, k.y, a1.w;\nMAD_SAT r" << m << ", q, a2, a1;\n"; break;
-    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: p << "SUB q, k.y, a1;\nMAD_SAT r" << m << ", q, a2, a1.w;\n"; break;
+    case D3DTOP_SUBTRACT:
+        p << "SUB_SAT r" << m << ", a1, a2;\n";
+        break;
+    case D3DTOP_ADDSMOOTH:
+        p << "SUB q, k.y, a1;\nMAD_SAT r" << m << ", a2, q, a1;\n";
+        break;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+        p << "LRP_SAT r" << m << ", fragment.color.primary.w, a1, a2;\n";
+        break;
+    case D3DTOP_BLENDTEXTUREALPHA:
+        p << "LRP_SAT r" << m << ", " << tex << ".w, a1, a2;\n";
+        break;
+    case D3DTOP_BLENDFACTORALPHA:
+        p << "LRP_SAT r" << m << ", tf.w, a1, a2;\n";
+        break;
+    case D3DTOP_BLENDCURRENTALPHA:
+        p << "LRP_SAT r" << m << ", cur.w, a1, a2;\n";
+        break;
+    case D3DTOP_BLENDTEXTUREALPHAPM:
+        p << "SUB q, k.y, " << tex << ".w;\nMAD_SAT r" << m << ", a2, q, a1;\n";
+        break;
+    case D3DTOP_MODULATEALPHA_ADDCOLOR:
+        p << "MAD_SAT r" << m << ", a1.w, a2, a1;\n";
+        break;
+    case D3DTOP_MODULATECOLOR_ADDALPHA:
+        p << "MAD_SAT r" << m << ", a1, a2, a1.w;\n";
+        break;
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+        p << "SUB q, k.y, a1.w;\nMAD_SAT r" << m << ", q, a2, a1;\n";
+        break;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+        p << "SUB q, k.y, a1;\nMAD_SAT r" << m << ", q, a2, a1.w;\n";
+        break;
     case D3DTOP_DOTPRODUCT3:
         p << "SUB q, a1, k.z;\nSUB a0, a2, k.z;\nDP3 q, q, a0;\nMUL_SAT r, q, k.w;\n";
         break;
-    case D3DTOP_MULTIPLYADD: p << "MAD_SAT r" << m << ", a1, a2, a0;\n"; break;
-    case D3DTOP_LERP: p << "LRP_SAT r" << m << ", a0, a1, a2;\n"; break;
-    default: p << "MOV r" << m << ", cur;\n"; break;
+    case D3DTOP_MULTIPLYADD:
+        p << "MAD_SAT r" << m << ", a1, a2, a0;\n";
+        break;
+    case D3DTOP_LERP:
+        p << "LRP_SAT r" << m << ", a0, a1, a2;\n";
+        break;
+    default:
+        p << "MOV r" << m << ", cur;\n";
+        break;
     }
 }
 } // namespace

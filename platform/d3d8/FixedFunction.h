@@ -17,10 +17,10 @@ constexpr int kMaxActiveLights = 8;
 // Program environment slots of the vertex program.
 namespace NVertexEnv
 {
-constexpr int WorldViewProjection = 0;  // 4 columns
-constexpr int WorldView = 4;            // 4 columns
-constexpr int NormalMatrix = 8;         // 3 columns
-constexpr int ClipFix = 11;             // (1/W, 1/H, -1, 0): half-pixel shift, y flip, z range
+constexpr int WorldViewProjection = 0; // 4 columns
+constexpr int WorldView = 4;           // 4 columns
+constexpr int NormalMatrix = 8;        // 3 columns
+constexpr int ClipFix = 11;            // (1/W, 1/H, -1, 0): half-pixel shift, y flip, z range
 constexpr int RhwScale = 12;
 constexpr int RhwOffset = 13;
 constexpr int Ambient = 14;
@@ -29,9 +29,9 @@ constexpr int MaterialAmbient = 16;
 constexpr int MaterialSpecular = 17;
 constexpr int MaterialEmissive = 18;
 constexpr int MaterialPower = 19;
-constexpr int Lights = 24;  // 8 slots per light: position, direction, diffuse, specular, ambient, attenuation, spot
+constexpr int Lights = 24; // 8 slots per light: position, direction, diffuse, specular, ambient, attenuation, spot
 constexpr int LightStride = 8;
-constexpr int TextureMatrices = 90;  // 4 columns per stage
+constexpr int TextureMatrices = 90; // 4 columns per stage
 } // namespace NVertexEnv
 
 namespace NFragmentEnv
@@ -53,13 +53,13 @@ struct SVertexKey
     BYTE specular = 0;
     BYTE lightCount = 0;
     BYTE lightType[kMaxActiveLights] = {};
-    BYTE diffuseSource = 0;  // 0 material, 1 vertex diffuse, 2 vertex specular
+    BYTE diffuseSource = 0; // 0 material, 1 vertex diffuse, 2 vertex specular
     BYTE ambientSource = 0;
     BYTE specularSource = 0;
     BYTE emissiveSource = 0;
-    BYTE fog = 0;  // 0 none, 1 view depth, 2 range, 3 specular alpha
+    BYTE fog = 0; // 0 none, 1 view depth, 2 range, 3 specular alpha
     BYTE stageCount = 0;
-    BYTE texGen[kMaxStages] = {};  // 0 pass through, 1 camera normal, 2 camera position, 3 reflection
+    BYTE texGen[kMaxStages] = {}; // 0 pass through, 1 camera normal, 2 camera position, 3 reflection
     BYTE coordIndex[kMaxStages] = {};
     BYTE transformCount[kMaxStages] = {};
     BYTE projected[kMaxStages] = {};
@@ -68,11 +68,11 @@ struct SVertexKey
 struct SFragmentStage
 {
     BYTE colorOp = 0;
-    BYTE colorArg[3] = {};  // arg0, arg1, arg2
+    BYTE colorArg[3] = {}; // arg0, arg1, arg2
     BYTE alphaOp = 0;
     BYTE alphaArg[3] = {};
     BYTE resultTemp = 0;
-    BYTE texture = 0;  // 0 none (reads white), 1 2D, 2 cube
+    BYTE texture = 0; // 0 none (reads white), 1 2D, 2 cube
     BYTE projected = 0;
 };
 
@@ -81,7 +81,7 @@ struct SFragmentKey
     BYTE stageCount = 0;
     SFragmentStage stage[kMaxStages];
     BYTE specularAdd = 0;
-    BYTE fog = 0;  // 0 none, 1 linear, 2 exp, 3 exp2
+    BYTE fog = 0; // 0 none, 1 linear, 2 exp, 3 exp2
 };
 
 class CFixedFunction

@@ -10,15 +10,15 @@
 struct SFormatInfo
 {
     D3DFORMAT format;
-    UINT bitsPerPixel;  // 0 for block-compressed formats
-    UINT blockBytes;    // bytes per 4x4 block of a compressed format, else 0
-    bool texture;       // may be a texture or image surface
-    bool renderTarget;  // may be drawn into
-    bool depth;         // a depth-stencil format
-    bool stencil;       // carries stencil bits
-    bool display;       // may be a display or back-buffer format
-    GLenum glInternal;  // internal format of the texture or renderbuffer
-    GLenum glFormat;    // client format of the bytes (0 when converted or compressed)
+    UINT bitsPerPixel; // 0 for block-compressed formats
+    UINT blockBytes;   // bytes per 4x4 block of a compressed format, else 0
+    bool texture;      // may be a texture or image surface
+    bool renderTarget; // may be drawn into
+    bool depth;        // a depth-stencil format
+    bool stencil;      // carries stencil bits
+    bool display;      // may be a display or back-buffer format
+    GLenum glInternal; // internal format of the texture or renderbuffer
+    GLenum glFormat;   // client format of the bytes (0 when converted or compressed)
     GLenum glType;
 };
 

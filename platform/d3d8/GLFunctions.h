@@ -5,34 +5,34 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
-#define VENDRAL_GL_FUNCTIONS(X)                                                                                   \
-    X(PFNGLGENPROGRAMSARBPROC, glGenProgramsARB)                                                                   \
-    X(PFNGLBINDPROGRAMARBPROC, glBindProgramARB)                                                                   \
-    X(PFNGLPROGRAMSTRINGARBPROC, glProgramStringARB)                                                               \
-    X(PFNGLDELETEPROGRAMSARBPROC, glDeleteProgramsARB)                                                             \
-    X(PFNGLPROGRAMENVPARAMETER4FVARBPROC, glProgramEnvParameter4fvARB)                                             \
-    X(PFNGLVERTEXATTRIBPOINTERARBPROC, glVertexAttribPointerARB)                                                   \
-    X(PFNGLENABLEVERTEXATTRIBARRAYARBPROC, glEnableVertexAttribArrayARB)                                           \
-    X(PFNGLDISABLEVERTEXATTRIBARRAYARBPROC, glDisableVertexAttribArrayARB)                                         \
-    X(PFNGLVERTEXATTRIB4FARBPROC, glVertexAttrib4fARB)                                                             \
-    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                                           \
-    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                                           \
-    X(PFNGLBUFFERDATAPROC, glBufferData)                                                                           \
-    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                                                     \
-    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                                                     \
-    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                                                 \
-    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                                 \
-    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                                           \
-    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                                       \
-    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)                                                 \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                                   \
-    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                                                 \
-    X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                                                               \
-    X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                                                               \
-    X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                                                         \
-    X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                                                         \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                                     \
-    X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)                                                       \
+#define VENDRAL_GL_FUNCTIONS(X)                                                                                        \
+    X(PFNGLGENPROGRAMSARBPROC, glGenProgramsARB)                                                                       \
+    X(PFNGLBINDPROGRAMARBPROC, glBindProgramARB)                                                                       \
+    X(PFNGLPROGRAMSTRINGARBPROC, glProgramStringARB)                                                                   \
+    X(PFNGLDELETEPROGRAMSARBPROC, glDeleteProgramsARB)                                                                 \
+    X(PFNGLPROGRAMENVPARAMETER4FVARBPROC, glProgramEnvParameter4fvARB)                                                 \
+    X(PFNGLVERTEXATTRIBPOINTERARBPROC, glVertexAttribPointerARB)                                                       \
+    X(PFNGLENABLEVERTEXATTRIBARRAYARBPROC, glEnableVertexAttribArrayARB)                                               \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYARBPROC, glDisableVertexAttribArrayARB)                                             \
+    X(PFNGLVERTEXATTRIB4FARBPROC, glVertexAttrib4fARB)                                                                 \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                                                               \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                                               \
+    X(PFNGLBUFFERDATAPROC, glBufferData)                                                                               \
+    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                                                         \
+    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                                                         \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                                                     \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                                     \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                                               \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                                           \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)                                                     \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                                       \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                                                     \
+    X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                                                                   \
+    X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                                                                   \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                                                             \
+    X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                                                             \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                                         \
+    X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)                                                           \
     X(PFNGLBLENDEQUATIONPROC, glBlendEquation)
 
 struct SGLFunctions

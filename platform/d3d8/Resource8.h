@@ -37,13 +37,10 @@ private:
 
 HRESULT GetDeviceOf(CDirect3DDevice8* device, IDirect3DDevice8** out);
 
-template <class TInterface>
-class CResource8 : public TInterface, public CResourceLink
+template <class TInterface> class CResource8 : public TInterface, public CResourceLink
 {
 public:
-    CResource8(CDirect3DDevice8* device, D3DPOOL pool, bool deviceMemory) : CResourceLink(device, pool, deviceMemory)
-    {
-    }
+    CResource8(CDirect3DDevice8* device, D3DPOOL pool, bool deviceMemory) : CResourceLink(device, pool, deviceMemory) {}
 
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override

@@ -13,8 +13,8 @@ CDirect3DSurface8::CDirect3DSurface8(CDirect3DDevice8* device, IDirect3DBaseText
 
 CDirect3DSurface8::CDirect3DSurface8(CDirect3DDevice8* device, EKind kind, const SFormatInfo& format, UINT width,
                                      UINT height, bool lockable, bool countsForReset)
-    : CResourceLink(device, kind == EKind::Image ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT, countsForReset),
-      m_kind(kind), m_format(&format), m_width(width), m_height(height), m_lockable(lockable)
+    : CResourceLink(device, kind == EKind::Image ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT, countsForReset), m_kind(kind),
+      m_format(&format), m_width(width), m_height(height), m_lockable(lockable)
 {
     switch (kind)
     {
@@ -218,8 +218,8 @@ void CDirect3DSurface8::Write(const RECT& rect, const BYTE* bytes, UINT pitch)
         const bool compressed = NFormat::IsCompressed(*m_format);
         const UINT bpp = m_format->bitsPerPixel / 8;
         const UINT rows = compressed ? (rect.bottom - rect.top + 3) / 4 : rect.bottom - rect.top;
-        const UINT rowBytes = compressed ? (rect.right - rect.left + 3) / 4 * m_format->blockBytes
-                                         : (rect.right - rect.left) * bpp;
+        const UINT rowBytes =
+            compressed ? (rect.right - rect.left + 3) / 4 * m_format->blockBytes : (rect.right - rect.left) * bpp;
         const UINT firstRow = compressed ? rect.top / 4 : rect.top;
         const UINT firstByte = compressed ? rect.left / 4 * m_format->blockBytes : rect.left * bpp;
         for (UINT y = 0; y < rows; ++y)

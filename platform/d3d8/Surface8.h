@@ -71,7 +71,7 @@ private:
     UINT m_face = 0;
     UINT m_level = 0;
     GLuint m_renderbuffer = 0;
-    std::vector<BYTE> m_image;      // image surfaces, and the copy of a locked render target
+    std::vector<BYTE> m_image; // image surfaces, and the copy of a locked render target
     bool m_locked = false;
     DWORD m_lockFlags = 0;
     ULONG m_references = 1;

@@ -43,8 +43,7 @@ HRESULT CDirect3DTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 HRESULT CDirect3DTexture8::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface)
 {
     if (!surface || level >= m_core.Levels())
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DTexture8::GetSurfaceLevel",
-                              "no such level or no output");
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DTexture8::GetSurfaceLevel", "no such level or no output");
     *surface = m_surfaces[level].get();
     (*surface)->AddRef();
     return D3D_OK;

@@ -253,8 +253,8 @@ void CTextureCore::WriteRect(UINT face, UINT level, const RECT& rect, const BYTE
         const UINT levelPitch = NFormat::Pitch(*m_format, Width(level));
         const bool compressed = NFormat::IsCompressed(*m_format);
         const UINT rows = compressed ? (rect.bottom - rect.top + 3) / 4 : rect.bottom - rect.top;
-        const UINT rowBytes = compressed ? (rect.right - rect.left + 3) / 4 * m_format->blockBytes
-                                         : (rect.right - rect.left) * bpp;
+        const UINT rowBytes =
+            compressed ? (rect.right - rect.left + 3) / 4 * m_format->blockBytes : (rect.right - rect.left) * bpp;
         const UINT firstRow = compressed ? rect.top / 4 : rect.top;
         const UINT firstByte = compressed ? rect.left / 4 * m_format->blockBytes : rect.left * bpp;
         for (UINT y = 0; y < rows; ++y)

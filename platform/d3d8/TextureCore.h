@@ -32,8 +32,7 @@ public:
     CTextureCore& operator=(const CTextureCore&) = delete;
 
     // faces is 1 or 6. A render target has no CPU copy; system memory has no OpenGL texture.
-    void Create(const SFormatInfo& format, UINT width, UINT height, UINT levels, UINT faces, DWORD usage,
-                D3DPOOL pool);
+    void Create(const SFormatInfo& format, UINT width, UINT height, UINT levels, UINT faces, DWORD usage, D3DPOOL pool);
     void FreeDeviceObjects();
 
     const SFormatInfo& Format() const { return *m_format; }
@@ -76,7 +75,7 @@ private:
     D3DPOOL m_pool = D3DPOOL_MANAGED;
     GLuint m_name = 0;
     std::vector<std::vector<BYTE>> m_shadow;
-    std::vector<DWORD> m_lockFlags;  // per face and level; ~0 when not locked
+    std::vector<DWORD> m_lockFlags; // per face and level; ~0 when not locked
     const PALETTEENTRY* m_palette = nullptr;
     std::uint64_t m_paletteGeneration = 0;
     SSamplerState m_sampler;

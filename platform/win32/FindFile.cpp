@@ -44,8 +44,8 @@ void Fill(const SFound& found, WIN32_FIND_DATAA* data)
 {
     std::memset(data, 0, sizeof *data);
     data->dwFileAttributes = found.directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    data->nFileSizeHigh = static_cast<std::uint32_t>(found.size >> 32);
-    data->nFileSizeLow = static_cast<std::uint32_t>(found.size);
+    data->nFileSizeHigh = static_cast<DWORD>(found.size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(found.size);
     std::memcpy(data->cFileName, found.name.data(), found.name.size());
 }
 
@@ -56,7 +56,7 @@ SSearch* Live(HANDLE find)
 }
 } // namespace
 
-HANDLE FindFirstFileA(const char* fileName, WIN32_FIND_DATAA* data)
+HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* data)
 {
     if (!fileName || !data)
         return INVALID_HANDLE_VALUE;
@@ -105,23 +105,23 @@ HANDLE FindFirstFileA(const char* fileName, WIN32_FIND_DATAA* data)
     return handle;
 }
 
-int FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data)
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data)
 {
     std::lock_guard<std::mutex> guard(SearchLock());
     SSearch* search = Live(find);
     if (!search || !data || search->next >= search->found.size())
-        return 0;
+        return FALSE;
     Fill(search->found[search->next++], data);
-    return 1;
+    return TRUE;
 }
 
-int FindClose(HANDLE find)
+BOOL FindClose(HANDLE find)
 {
     std::lock_guard<std::mutex> guard(SearchLock());
     SSearch* search = Live(find);
     if (!search)
-        return 0;
+        return FALSE;
     Searches().erase(search);
     delete search;
-    return 1;
+    return TRUE;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Win32Types.h"
+
 #include <cstdint>
 
 // The folder enumeration of the Win32 base: the entries of one folder whose names match a wildcard.
@@ -7,28 +9,24 @@ using HANDLE = void*;
 #ifndef INVALID_HANDLE_VALUE
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 #endif
-#ifndef FILE_ATTRIBUTE_DIRECTORY
-#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
-#endif
-#ifndef FILE_ATTRIBUTE_NORMAL
-#define FILE_ATTRIBUTE_NORMAL 0x00000080u
-#endif
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 
 // Only the fields that the system reads.
 struct WIN32_FIND_DATAA
 {
-    std::uint32_t dwFileAttributes;
-    std::uint32_t nFileSizeHigh;
-    std::uint32_t nFileSizeLow;
-    char cFileName[260];
+    DWORD dwFileAttributes;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    char cFileName[MAX_PATH];
 };
 
 // The pattern is a folder (through the path layer, '\' or '/' ending it) followed by a name with '*' and '?'
 // ("*.*" takes every name). "." and ".." come first, as a Windows folder lists them, then the folder's
 // entries in the order the file system gives them. INVALID_HANDLE_VALUE when the folder is missing or
 // nothing matches; otherwise the first entry is in data.
-HANDLE FindFirstFileA(const char* fileName, WIN32_FIND_DATAA* data);
+HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* data);
 // Non-zero with the next entry in data; 0 at the end.
-int FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
 // Ends a search; 0 for a handle that is not a running search.
-int FindClose(HANDLE find);
+BOOL FindClose(HANDLE find);

@@ -8,10 +8,10 @@ char Fold(char c)
 }
 } // namespace
 
-int PathMatchSpecA(const char* file, const char* spec)
+BOOL PathMatchSpecA(LPCSTR file, LPCSTR spec)
 {
     if (!file || !spec)
-        return 0;
+        return FALSE;
     // Greedy match that, on a mismatch, lets the last '*' swallow one more character.
     const char* star = nullptr;
     const char* resume = nullptr;
@@ -33,9 +33,9 @@ int PathMatchSpecA(const char* file, const char* spec)
             file = ++resume;
         }
         else
-            return 0;
+            return FALSE;
     }
     while (*spec == '*')
         ++spec;
-    return *spec == '\0' ? 1 : 0;
+    return *spec == '\0' ? TRUE : FALSE;
 }

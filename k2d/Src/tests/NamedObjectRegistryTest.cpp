@@ -57,7 +57,7 @@ private:
     bool m_loads;
 };
 
-class RegistryTest : public ::testing::Test
+class NamedObjectRegistryTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -89,7 +89,7 @@ TEST(HashName, MatchesTheDefinition)
         EXPECT_EQ(HashName(name), ReferenceHash(name)) << name;
 }
 
-TEST_F(RegistryTest, NullObjectsCountNothing)
+TEST_F(NamedObjectRegistryTest, NullObjectsCountNothing)
 {
     EXPECT_EQ(m_registry->AddRef(nullptr), 0u);
     EXPECT_EQ(m_registry->Release(nullptr), 0u);
@@ -97,7 +97,7 @@ TEST_F(RegistryTest, NullObjectsCountNothing)
     EXPECT_EQ(m_registry->Acquire(nullptr, "scripts/default.ini", 0), nullptr) << "the null request registered nothing";
 }
 
-TEST_F(RegistryTest, AcquireSharesOneObjectAndCountsEveryHolder)
+TEST_F(NamedObjectRegistryTest, AcquireSharesOneObjectAndCountsEveryHolder)
 {
     SCalls first, second;
     auto* resource = new CProbe(first);
@@ -131,7 +131,7 @@ TEST_F(RegistryTest, AcquireSharesOneObjectAndCountsEveryHolder)
 }
 
 // Regression: two names with one hash must not share an object ("Aa" and "B!": 65 * 64 + 97 = 66 * 64 + 33).
-TEST_F(RegistryTest, NamesThatShareAHashAreNotConfused)
+TEST_F(NamedObjectRegistryTest, NamesThatShareAHashAreNotConfused)
 {
     ASSERT_EQ(HashName("Aa"), HashName("B!"));
     SCalls calls, other;
@@ -151,7 +151,7 @@ TEST_F(RegistryTest, NamesThatShareAHashAreNotConfused)
 }
 
 // Regression: a resource whose load failed must not stay registered and be handed out later.
-TEST_F(RegistryTest, AFailedLoadLeavesNothingRegistered)
+TEST_F(NamedObjectRegistryTest, AFailedLoadLeavesNothingRegistered)
 {
     SCalls failing, good;
     try
@@ -174,7 +174,7 @@ TEST_F(RegistryTest, AFailedLoadLeavesNothingRegistered)
     EXPECT_EQ(good.destroyed, 1);
 }
 
-TEST_F(RegistryTest, LongNamesAreCut)
+TEST_F(NamedObjectRegistryTest, LongNamesAreCut)
 {
     const std::string longName(600, 'n');
     SCalls calls;
@@ -190,7 +190,7 @@ TEST_F(RegistryTest, LongNamesAreCut)
     Shutdown();
 }
 
-TEST_F(RegistryTest, AnObjectUnderTwoNamesKeepsItsCountAndGoesOnce)
+TEST_F(NamedObjectRegistryTest, AnObjectUnderTwoNamesKeepsItsCountAndGoesOnce)
 {
     SCalls calls;
     auto* resource = new CProbe(calls);
@@ -208,7 +208,25 @@ TEST_F(RegistryTest, AnObjectUnderTwoNamesKeepsItsCountAndGoesOnce)
     delete resource;
 }
 
-TEST_F(RegistryTest, TheRegistryDestroysWhatIsStillRegisteredOnce)
+// Regression: a registered object passed for another registered name is not destroyed under its holders.
+TEST_F(NamedObjectRegistryTest, ARegisteredObjectPassedForAnotherNameSurvives)
+{
+    SCalls a, b;
+    auto* first = new CProbe(a);
+    auto* second = new CProbe(b);
+    ASSERT_EQ(m_registry->Acquire(first, "first", 0), first);
+    ASSERT_EQ(m_registry->Acquire(second, "second", 0), second);
+    EXPECT_EQ(m_registry->Acquire(first, "second", 0), second);
+    EXPECT_EQ(a.destroyed, 0);
+    EXPECT_EQ(first->GetRefCount(), 1u);
+    EXPECT_EQ(second->GetRefCount(), 2u);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "first", 0), first);
+    Shutdown();
+    EXPECT_EQ(a.destroyed, 1);
+    EXPECT_EQ(b.destroyed, 1);
+}
+
+TEST_F(NamedObjectRegistryTest, TheRegistryDestroysWhatIsStillRegisteredOnce)
 {
     SCalls a, b;
     auto* first = new CProbe(a);
@@ -223,7 +241,7 @@ TEST_F(RegistryTest, TheRegistryDestroysWhatIsStillRegisteredOnce)
     EXPECT_EQ(b.destroyed, 1);
 }
 
-TEST_F(RegistryTest, HandlesHoldOneCountEach)
+TEST_F(NamedObjectRegistryTest, HandlesHoldOneCountEach)
 {
     SCalls calls, other;
     auto* resource = new CProbe(calls);

@@ -238,7 +238,7 @@ TEST_F(ArchiverTest, StoredAndDeflatedEntriesReadTheSame)
     EXPECT_EQ(MapText(m_container, "b.txt"), text);
 }
 
-TEST_F(ArchiverTest, FilesReadInPiecesAndOutliveTheContainer)
+TEST_F(ArchiverTest, FilesReadInChunksAndOutliveTheContainer)
 {
     MakeZip("smain.cpr", {{"video/intro.qvm", "0123456789"}});
     ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);

@@ -15,8 +15,8 @@ void CDeviceTest::SetUp()
     m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(m_d3d, nullptr);
     D3DPRESENT_PARAMETERS pp = Parameters();
-    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, ND3D8Test::HandleOf(m_window),
-                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_device),
+    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, ND3D8Test::HandleOf(m_window), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                  &pp, &m_device),
               D3D_OK);
 }
 

@@ -198,19 +198,19 @@ TEST_F(CDeviceTest, DepthTestAndDepthWrite)
     DiffuseOnly(m_device);
     IDirect3DVertexBuffer8* vertices = nullptr;
     IDirect3DIndexBuffer8* indices = nullptr;
-    ASSERT_EQ(m_device->CreateVertexBuffer(5 * 4 * sizeof(STlVertex), D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED,
-                                           &vertices),
-              D3D_OK);
-    ASSERT_EQ(m_device->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                          &indices),
-              D3D_OK);
+    ASSERT_EQ(
+        m_device->CreateVertexBuffer(5 * 4 * sizeof(STlVertex), D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED, &vertices),
+        D3D_OK);
+    ASSERT_EQ(
+        m_device->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices),
+        D3D_OK);
     struct SLayer
     {
         float z;
         D3DCOLOR colour;
     };
-    const SLayer layers[5] = {{0.3f, 0xFFFF0000}, {0.6f, 0xFF00FF00}, {0.2f, 0xFF0000FF}, {0.1f, 0xFFFFFF00},
-                              {0.15f, 0xFF00FFFF}};
+    const SLayer layers[5] = {
+        {0.3f, 0xFFFF0000}, {0.6f, 0xFF00FF00}, {0.2f, 0xFF0000FF}, {0.1f, 0xFFFFFF00}, {0.15f, 0xFF00FFFF}};
     BYTE* data = nullptr;
     ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
     auto* v = reinterpret_cast<STlVertex*>(data);
@@ -228,7 +228,8 @@ TEST_F(CDeviceTest, DepthTestAndDepthWrite)
     ASSERT_EQ(indices->Unlock(), D3D_OK);
     m_device->SetVertexShader(kTlFvf);
     m_device->SetStreamSource(0, vertices, sizeof(STlVertex));
-    auto drawLayer = [&](int i) {
+    auto drawLayer = [&](int i)
+    {
         m_device->SetIndices(indices, static_cast<UINT>(i * 4));
         EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
     };
@@ -404,7 +405,8 @@ TEST_F(CDeviceTest, RenderIntoCubeFacesThenSampleThem)
     };
     const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0);
     m_device->SetVertexShader(fvf);
-    auto quad = [&](float x0, float x1, float u, float v, float w) {
+    auto quad = [&](float x0, float x1, float u, float v, float w)
+    {
         const SCubeVertex q[4] = {{x0, 0, 0.5f, 1, u, v, w},
                                   {x1, 0, 0.5f, 1, u, v, w},
                                   {x0, 64, 0.5f, 1, u, v, w},
@@ -455,8 +457,8 @@ D3DCOLOR ReferenceLighting(const D3DLIGHT8& l, D3DVECTOR p, D3DVECTOR n)
     float lx, ly, lz, attenuation = 1.0f, spot = 1.0f;
     if (l.Type == D3DLIGHT_DIRECTIONAL)
     {
-        const float length = std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y +
-                                       l.Direction.z * l.Direction.z);
+        const float length =
+            std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y + l.Direction.z * l.Direction.z);
         lx = -l.Direction.x / length, ly = -l.Direction.y / length, lz = -l.Direction.z / length;
     }
     else
@@ -471,15 +473,14 @@ D3DCOLOR ReferenceLighting(const D3DLIGHT8& l, D3DVECTOR p, D3DVECTOR n)
                                            l.Direction.z * l.Direction.z);
             const float rho = -(lx * l.Direction.x + ly * l.Direction.y + lz * l.Direction.z) / length;
             const float cosTheta = std::cos(l.Theta / 2), cosPhi = std::cos(l.Phi / 2);
-            spot = rho > cosTheta ? 1.0f
+            spot = rho > cosTheta  ? 1.0f
                    : rho <= cosPhi ? 0.0f
                                    : std::pow((rho - cosPhi) / (cosTheta - cosPhi), l.Falloff);
         }
     }
     const float ndotl = std::max(0.0f, n.x * lx + n.y * ly + n.z * lz);
-    auto channel = [&](float c) {
-        return static_cast<DWORD>(std::lround(std::min(1.0f, c * ndotl * attenuation * spot) * 255.0f));
-    };
+    auto channel = [&](float c)
+    { return static_cast<DWORD>(std::lround(std::min(1.0f, c * ndotl * attenuation * spot) * 255.0f)); };
     return D3DCOLOR_XRGB(channel(l.Diffuse.r), channel(l.Diffuse.g), channel(l.Diffuse.b));
 }
 
@@ -516,8 +517,7 @@ TEST_P(CLightTest, LitQuad)
     ASSERT_EQ(m_device->SetLight(0x7FFFFFF3, &c.light), D3D_OK) << "any 32-bit index names a light";
     ASSERT_EQ(m_device->LightEnable(0x7FFFFFF3, TRUE), D3D_OK);
     const float h = 0.5f;
-    const SLitVertex quad[4] = {
-        {-h, h, 5, 0, 0, -1}, {h, h, 5, 0, 0, -1}, {-h, -h, 5, 0, 0, -1}, {h, -h, 5, 0, 0, -1}};
+    const SLitVertex quad[4] = {{-h, h, 5, 0, 0, -1}, {h, h, 5, 0, 0, -1}, {-h, -h, 5, 0, 0, -1}, {h, -h, 5, 0, 0, -1}};
     m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
     m_device->BeginScene();
     ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SLitVertex)), D3D_OK);
