@@ -24,19 +24,6 @@ const char* const kSource = "Render\\Graphics";
     throw e;
 }
 
-void Hold(IUnknown* object)
-{
-    if (object)
-        object->AddRef();
-}
-
-void Drop(IDirect3DSurface8*& surface)
-{
-    if (surface)
-        surface->Release();
-    surface = nullptr;
-}
-
 bool HasStencil(D3DFORMAT format)
 {
     return format == D3DFMT_D24X4S4 || format == D3DFMT_D24S8;
@@ -56,7 +43,9 @@ CGraphics::CGraphics()
     }
 }
 
-CGraphics::CGraphics(const CGraphics& other) : m_cursor(other.m_cursor)
+CGraphics::CGraphics(const CGraphics& other)
+    : m_caps(other.m_caps), m_backBuffer(other.m_backBuffer), m_depthStencil(other.m_depthStencil),
+      m_db16(other.m_db16), m_db24(other.m_db24), m_cursor(other.m_cursor)
 {
     CopyFrom(other);
 }
@@ -65,36 +54,20 @@ CGraphics& CGraphics::operator=(const CGraphics& other)
 {
     if (this == &other)
         return *this;
-    Hold(other.m_backBuffer);
-    Hold(other.m_depthStencil);
-    Hold(other.m_db16);
-    Hold(other.m_db24);
-    Drop(m_backBuffer);
-    Drop(m_depthStencil);
-    Drop(m_db16);
-    Drop(m_db24);
-    m_backBuffer = m_depthStencil = m_db16 = m_db24 = nullptr;
-    m_cursor = other.m_cursor;
-    CopyFrom(other);
-    return *this;
-}
-
-// The copies only keep the reference counts right; the service objects stay with the original, which
-// owns them, and the copy makes its own on first use.
-void CGraphics::CopyFrom(const CGraphics& other)
-{
     m_caps = other.m_caps;
     m_backBuffer = other.m_backBuffer;
     m_depthStencil = other.m_depthStencil;
     m_db16 = other.m_db16;
     m_db24 = other.m_db24;
-    if (this != &other)
-    {
-        Hold(m_backBuffer);
-        Hold(m_depthStencil);
-        Hold(m_db16);
-        Hold(m_db24);
-    }
+    m_cursor = other.m_cursor;
+    CopyFrom(other);
+    return *this;
+}
+
+// The surface holders and the cursor count their own references. The service objects stay with the
+// original, which owns them; a copy makes its own on first use.
+void CGraphics::CopyFrom(const CGraphics& other)
+{
     m_renderTarget = other.m_renderTarget;
     m_adapter = other.m_adapter;
     m_dynTexRes = other.m_dynTexRes;
@@ -125,8 +98,8 @@ CGraphics::~CGraphics()
     for (auto& list : m_callBacks)
         list.clear();
     m_cursor.ReleaseCursor();
-    Drop(m_db24);
-    Drop(m_db16);
+    m_db24.Release();
+    m_db16.Release();
 }
 
 void CGraphics::BeginScene() const
@@ -308,8 +281,8 @@ void CGraphics::Reset(const D3DPRESENT_PARAMETERS& params)
         FreeBackBufferSurfaces();
         m_cursor.ReleaseCursor();
         // The off-screen depth buffers live in the default pool; they are made again on their next use.
-        Drop(m_db16);
-        Drop(m_db24);
+        m_db16.Release();
+        m_db24.Release();
         D3DPRESENT_PARAMETERS adjusted = PresentParams(params);
         CheckHResult(RenderDevice()->Reset(&adjusted), kSource, __LINE__);
         m_stencilClearBit = HasStencil(adjusted.AutoDepthStencilFormat) ? D3DCLEAR_STENCIL : 0;
@@ -391,7 +364,7 @@ void CGraphics::BackBufferDimensions(int& width, int& height) const
     width = 0;
     height = 0;
     D3DSURFACE_DESC desc{};
-    if (m_backBuffer && m_backBuffer->GetDesc(&desc) == D3D_OK)
+    if (!m_backBuffer.IsEmpty() && m_backBuffer->GetDesc(&desc) == D3D_OK)
     {
         width = static_cast<int>(desc.Width);
         height = static_cast<int>(desc.Height);
@@ -513,26 +486,22 @@ void CGraphics::_End2D()
 D3DFORMAT CGraphics::_BackbufferFormat()
 {
     D3DSURFACE_DESC desc{};
-    if (m_backBuffer)
+    if (!m_backBuffer.IsEmpty())
         m_backBuffer->GetDesc(&desc);
     return desc.Format;
 }
 
-IDirect3DSurface8* CGraphics::_DB16() const
+const CDXAutoPtrDirect3DSurface8& CGraphics::_DB16() const
 {
-    if (!m_db16)
-        CheckHResult(RenderDevice()->CreateDepthStencilSurface(m_dynTexRes, m_dynTexRes, D3DFMT_D16,
-                                                               D3DMULTISAMPLE_NONE, &m_db16),
-                     kSource, __LINE__);
+    if (m_db16.IsEmpty())
+        m_db16 = CDXAutoPtrDirect3DSurface8(m_dynTexRes, m_dynTexRes, D3DFMT_D16, true);
     return m_db16;
 }
 
-IDirect3DSurface8* CGraphics::_DB24() const
+const CDXAutoPtrDirect3DSurface8& CGraphics::_DB24() const
 {
-    if (!m_db24)
-        CheckHResult(RenderDevice()->CreateDepthStencilSurface(m_dynTexRes, m_dynTexRes, D3DFMT_D24S8,
-                                                               D3DMULTISAMPLE_NONE, &m_db24),
-                     kSource, __LINE__);
+    if (m_db24.IsEmpty())
+        m_db24 = CDXAutoPtrDirect3DSurface8(m_dynTexRes, m_dynTexRes, D3DFMT_D24S8, true);
     return m_db24;
 }
 
@@ -542,14 +511,14 @@ void CGraphics::BackBufferSurfaces()
     IDirect3DDevice8* device = RenderDevice();
     if (!device)
         return;
-    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &m_backBuffer);
-    device->GetDepthStencilSurface(&m_depthStencil);
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, m_backBuffer.Out());
+    device->GetDepthStencilSurface(m_depthStencil.Out());
 }
 
 void CGraphics::FreeBackBufferSurfaces()
 {
-    Drop(m_backBuffer);
-    Drop(m_depthStencil);
+    m_backBuffer.Release();
+    m_depthStencil.Release();
 }
 
 void CGraphics::InitVertexShader()

@@ -2,6 +2,7 @@
 
 #include "CallBack.h"
 #include "Cursor.h"
+#include "DXAPDirect3D.h"
 #include "DeviceResetListener.h"
 #include "Float.h"
 #include "Matrix4x4.h"
@@ -89,8 +90,8 @@ public:
     D3DFORMAT _BackbufferFormat();
     const D3DCAPS8& _CurrentCaps() const { return m_caps; }
     unsigned _DynTexRes() const { return m_dynTexRes; }
-    IDirect3DSurface8* _DB16() const;
-    IDirect3DSurface8* _DB24() const;
+    const CDXAutoPtrDirect3DSurface8& _DB16() const;
+    const CDXAutoPtrDirect3DSurface8& _DB24() const;
     INVLink* CreateShaderCache(unsigned arg) { return InitNVLinker(arg); }
     void FreeShaderCache(INVLink* linker);
     void BackBufferSurfaces();
@@ -113,10 +114,10 @@ private:
     void CopyFrom(const CGraphics& other);
 
     D3DCAPS8 m_caps{};
-    IDirect3DSurface8* m_backBuffer = nullptr;
-    IDirect3DSurface8* m_depthStencil = nullptr;
-    mutable IDirect3DSurface8* m_db16 = nullptr;
-    mutable IDirect3DSurface8* m_db24 = nullptr;
+    CDXAutoPtrDirect3DSurface8 m_backBuffer;
+    CDXAutoPtrDirect3DSurface8 m_depthStencil;
+    mutable CDXAutoPtrDirect3DSurface8 m_db16;
+    mutable CDXAutoPtrDirect3DSurface8 m_db24;
     CBaseResrc* m_renderTarget = nullptr;
     unsigned m_adapter = 0;
     unsigned m_dynTexRes = 128;

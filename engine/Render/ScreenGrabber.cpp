@@ -83,36 +83,26 @@ CScreenGrabber::~CScreenGrabber()
 bool CScreenGrabber::Grab(int source, D3DLOCKED_RECT& locked, D3DSURFACE_DESC& desc)
 {
     IDirect3DDevice8* device = RenderDevice();
-    IDirect3DSurface8* surface = nullptr;
+    CDXAutoPtrDirect3DSurface8 surface;
     if (source == 1)
     {
         D3DDISPLAYMODE mode{};
         CheckHResult(device->GetDisplayMode(&mode), kSource, __LINE__);
-        CheckHResult(device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface), kSource, __LINE__);
-        const HRESULT copied = device->GetFrontBuffer(surface);
-        if (copied != D3D_OK)
-        {
-            surface->Release();
-            CheckHResult(copied, kSource, __LINE__);
-        }
+        surface = CDXAutoPtrDirect3DSurface8(mode.Width, mode.Height, D3DFMT_A8R8G8B8);
+        CheckHResult(device->GetFrontBuffer(surface), kSource, __LINE__);
     }
-    else if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface) != D3D_OK || !surface)
+    else if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, surface.Out()) != D3D_OK || surface.IsEmpty())
         return false;
     surface->GetDesc(&desc);
     if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
     {
         // A surface that cannot be locked is read through a copy in system memory.
-        IDirect3DSurface8* copy = nullptr;
-        const bool copiedOver = device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy) == D3D_OK &&
-                                device->CopyRects(surface, nullptr, 0, copy, nullptr) == D3D_OK;
-        surface->Release();
-        surface = copy;
-        if (!copiedOver || surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
-        {
-            if (surface)
-                surface->Release();
+        CDXAutoPtrDirect3DSurface8 copy;
+        if (device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()) != D3D_OK ||
+            device->CopyRects(surface, nullptr, 0, copy, nullptr) != D3D_OK ||
+            copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
             return false;
-        }
+        surface = copy;
     }
     m_locked = surface;
     return true;
@@ -120,11 +110,10 @@ bool CScreenGrabber::Grab(int source, D3DLOCKED_RECT& locked, D3DSURFACE_DESC& d
 
 void CScreenGrabber::Ungrab()
 {
-    if (!m_locked)
+    if (m_locked.IsEmpty())
         return;
     m_locked->UnlockRect();
-    m_locked->Release();
-    m_locked = nullptr;
+    m_locked.Release();
 }
 
 void CScreenGrabber::NoImageLibrary(const char* what, const char* fileName)

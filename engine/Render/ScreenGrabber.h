@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DXAPDirect3D.h"
 #include "d3d8.h"
 
 #include <string>
@@ -39,5 +40,5 @@ private:
     void Ungrab();
     [[noreturn]] void NoImageLibrary(const char* what, const char* fileName);
 
-    IDirect3DSurface8* m_locked = nullptr;
+    CDXAutoPtrDirect3DSurface8 m_locked;
 };
