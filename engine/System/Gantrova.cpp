@@ -1,10 +1,12 @@
 #include "Gantrova.h"
 
 #include "CurrentFolder.h"
+#include "DirectX.h"
 #include "EndProcess.h"
 #include "EngineState.h"
 #include "ErrorDataBase.h"
 #include "ExtensionInfo.h"
+#include "Graphics.h"
 #include "Messages.h"
 #include "Modules.h"
 #include "ResrcManager.h"
@@ -81,6 +83,9 @@ void StopEngine(SEngineState& engine)
     // The managers that come with the renderers and the scene graph are not built yet; their
     // pointers stay null and nothing else can be in them.
     destroy(engine.resrcManager);
+    destroy(engine.graphics);
+    NDirectX::dxapD3DD8.ForceRelease();
+    NDirectX::dxapD3D8.ForceRelease();
     destroy(engine.scratchPad);
     destroy(engine.errorDataBase);
     UnbindFontLibrary(engine);
@@ -108,6 +113,7 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
 
     engine.errorDataBase = new CErrorDataBase();
     engine.scratchPad = new CScratchPad(512);
+    engine.graphics = new CGraphics();
     engine.resrcManager = new CResrcManager(2, 0x0A000000);
 
     if (!BindImageLibrary(&engine.vyrClient))
