@@ -8,6 +8,7 @@
 #include "ModeEnumerator.h"
 #include "Modules.h"
 #include "RenderDevice.h"
+#include "ResrcManager.h"
 #include "ScreenGrabber.h"
 
 #include <algorithm>
@@ -280,6 +281,13 @@ void CGraphics::Reset(const D3DPRESENT_PARAMETERS& params)
         KillVertexShader();
         FreeBackBufferSurfaces();
         m_cursor.ReleaseCursor();
+        // Managed resources give up their device objects, last registered first, and make them again on
+        // their next use.
+        if (CResrcManager* manager = CResrcManager::EngineManager())
+        {
+            manager->SuspendMemType(0);
+            manager->SuspendMemType(1);
+        }
         // The off-screen depth buffers live in the default pool; they are made again on their next use.
         m_db16.Release();
         m_db24.Release();
