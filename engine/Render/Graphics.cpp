@@ -5,6 +5,7 @@
 #include "ErrorId.h"
 #include "GenericException.h"
 #include "HRException.h"
+#include "MTextureRenderer.h"
 #include "ModeEnumerator.h"
 #include "Modules.h"
 #include "RenderDevice.h"
@@ -86,6 +87,8 @@ void CGraphics::CopyFrom(const CGraphics& other)
 CGraphics::~CGraphics()
 {
     m_initialized = false;
+    delete m_mTextureRenderer;
+    m_mTextureRenderer = nullptr;
     delete m_screenGrabber;
     m_screenGrabber = nullptr;
     delete m_modeEnumerator;
@@ -335,10 +338,9 @@ IVyrClient* CGraphics::VyrInterface() const
 
 NGantrova::IMultiTextureRenderer* CGraphics::MultiTextureRenderer() const
 {
-    auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
-    e->InfoStream() << "The multi-texture renderer is not part of this build"
-                    << "\n";
-    throw e;
+    if (!m_mTextureRenderer)
+        m_mTextureRenderer = new (std::nothrow) CMTextureRenderer(const_cast<CGraphics&>(*this));
+    return m_mTextureRenderer;
 }
 
 NGantrova::IScreenGrabber* CGraphics::ScreenGrabber() const

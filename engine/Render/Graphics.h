@@ -133,5 +133,6 @@ private:
     HMODULE m_linkerModule = nullptr;
     std::vector<ICallBack*> m_callBacks[3];
     mutable CModeEnumerator* m_modeEnumerator = nullptr;
+    mutable CMTextureRenderer* m_mTextureRenderer = nullptr;
     mutable CScreenGrabber* m_screenGrabber = nullptr;
 };

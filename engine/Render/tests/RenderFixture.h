@@ -44,6 +44,17 @@ public:
         clearFlags.push_back(flags);
         return m_real->Clear(count, rects, flags, color, z, stencil);
     }
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override
+    {
+        draws.push_back({false, start, count});
+        return m_real->DrawPrimitive(type, start, count);
+    }
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertices, UINT startIndex,
+                                 UINT count) override
+    {
+        draws.push_back({true, minIndex, count});
+        return m_real->DrawIndexedPrimitive(type, minIndex, vertices, startIndex, count);
+    }
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override
     {
         ++resets;
@@ -51,7 +62,15 @@ public:
     }
 
     std::vector<SStateWrite> writes;
+    struct SDraw
+    {
+        bool indexed;
+        UINT firstVertex;
+        UINT primitives;
+        bool operator==(const SDraw&) const = default;
+    };
     std::vector<DWORD> clearFlags;
+    std::vector<SDraw> draws;
     int resets = 0;
 };
 
