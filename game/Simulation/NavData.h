@@ -3,7 +3,9 @@
 #include "SeaPoint.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CRoutePoints;
 
@@ -27,8 +29,12 @@ public:
     CNavData(const CNavData&) = delete;
     CNavData& operator=(const CNavData&) = delete;
 
+    // Hands the whole content of a file of the game's archive, false when it cannot be read.
+    using FileSource = std::function<bool(const std::string& name, std::vector<std::uint8_t>& content)>;
+
     // All or nothing: on any failure the data is cleared again and the error says which file failed.
     bool Load();
+    bool LoadFrom(const FileSource& source);
     void Clear();
     const std::string& LastError() const { return m_lastError; }
 

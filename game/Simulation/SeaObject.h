@@ -18,10 +18,6 @@ struct SeaEventWatch
     SeaEventWatch* next = nullptr;
 };
 
-// The sea map is 9728 x 7680 units, y growing southward.
-constexpr std::int32_t SEA_MAP_WIDTH = 9728;
-constexpr std::int32_t SEA_MAP_HEIGHT = 7680;
-
 // Everything with a place on the sea chart: position, step, route and the links of the two x-sorted lists.
 class SeaObject
 {

@@ -44,11 +44,19 @@ public:
     Position* positions = nullptr;
     std::uint32_t* usedBits = nullptr;
 
+    // Why the last load failed, empty after a good one.
+    const std::string& LastError() const { return m_lastError; }
+    // False for an entry that the file does not give as three numbers; such a place is never handed out.
+    bool IsDefined(std::uint32_t index) const { return index < m_defined.size() && m_defined[index]; }
+
 private:
     bool IsUsed(std::uint32_t index) const;
     void SetUsed(std::uint32_t index, bool used);
     std::uint32_t WordCount() const { return (count + 31) / 32; }
     void FreeStorage();
+
+    std::vector<bool> m_defined;
+    std::string m_lastError;
 };
 
 extern CVerstecke g_Verstecke;

@@ -1,6 +1,8 @@
 // The game program. Until the game itself runs headless, it shows what the simulation core can do: draws of the
-// world's random generator for a seed and the calendar of a few world ticks.
+// world's random generator for a seed, the calendar of a few world ticks, and the single-player session
+// stepping the world clock at each game speed.
 #include "GameTime.h"
+#include "SessionDemo.h"
 #include "SimRandom.h"
 
 #include <cerrno>
@@ -89,5 +91,5 @@ int main(int argc, char** argv)
         GameTimeToDate(tick, day, month, year);
         std::printf("  tick %10u: %02u.%02u.%u (weekday %u)\n", tick, day, month, year, WeekdayOf(tick));
     }
-    return 0;
+    return RunSessionDemo();
 }

@@ -1,0 +1,3 @@
+#include "BattleStartState.h"
+
+std::int32_t BattleStartState = 0;

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "FixedPoint16.h"
+#include "RoutePoints.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CByteReader;
+class CByteWriter;
+class CHaendlerStatistik;
+
+// Trader kinds (the kind word): 0 a player's house; the bits of a computer house.
+enum : std::uint16_t
+{
+    HAENDLER_KIND_PLAYER = 0,
+    HAENDLER_KIND_KEEPS_HOME_REPUTATION = 0x1,
+    HAENDLER_KIND_TOWN_HOUSE = 3,
+    HAENDLER_KIND_PERSON_NAME = 0x4,
+    HAENDLER_KIND_NATION_HOUSE = 5
+};
+
+// A trading house: a human player's or one of the computer's. Addressed by its index in the world's trader
+// array.
+class CHaendler
+{
+public:
+    static constexpr int MaxTowns = 64;
+    static constexpr int NationCount = 4;
+    static constexpr std::uint32_t MaxRankPoints = 3500;
+    static constexpr std::uint32_t FixedSaveSize = 114;
+    static constexpr std::uint8_t StatisticsMarker = 0x55;
+    static constexpr std::uint16_t NoHomeTown = 255;
+    static constexpr std::uint16_t HomeTownLimit = 60;
+    // No house may buy a trading-post right beyond this count.
+    static constexpr std::uint32_t KontorRightLimit = 0;
+
+    static constexpr std::array<std::uint32_t, 10> RankThresholds = {0, 40, 80, 130, 200, 400, 800, 1400, 2000, 3500};
+    static constexpr std::array<std::uint8_t, 10> MaxConvoysByRank = {1, 2, 3, 4, 5, 6, 8, 10, 10, 20};
+    static constexpr std::array<std::uint16_t, 14> ShipValueThousands = {10,  19,  27,  36, 40,  70, 120,
+                                                                         140, 180, 255, 50, 100, 0,  0};
+    static constexpr std::array<std::uint8_t, 14> ShipRankPoints = {4, 6, 6, 8, 8, 10, 10, 10, 12, 14, 6, 10, 0, 0};
+
+    CHaendler();
+    ~CHaendler();
+    CHaendler(CHaendler&& other) noexcept;
+    CHaendler& operator=(CHaendler&& other) noexcept;
+    CHaendler(const CHaendler&) = delete;
+    CHaendler& operator=(const CHaendler&) = delete;
+
+    // Persistence; the town count is the world's unless given.
+    std::uint32_t GetSaveSize() const;
+    std::uint32_t GetSaveSize(std::uint8_t townCount) const;
+    void Save(CByteWriter& out) const;
+    void Save(CByteWriter& out, std::uint8_t townCount) const;
+    // Throws CExeptInfo for a short record or a town count beyond the 64 towns a house can know.
+    void Load(CByteReader& in, std::uint32_t version);
+    void Load(CByteReader& in, std::uint32_t version, std::uint8_t townCount);
+
+    // Queries
+    std::uint8_t GetRank() const;
+    std::int32_t GetReputation(std::uint32_t nation) const;
+    std::uint8_t GetReputationLevel(std::uint32_t nation) const;
+    std::int32_t GetReputationInTown(std::uint32_t town) const;
+    std::uint8_t GetReputationLevelInTown(std::uint32_t town) const;
+    void GetLevelFractionInTown(std::uint32_t town, FixedPoint16& out) const;
+    bool KnowsTown(std::uint32_t town) const;
+    bool HasKontorIn(std::uint32_t town) const;
+    bool HasVisited(std::uint32_t town) const;
+    std::uint32_t CountKontorRights() const;
+    bool HasLetterOfMarque(std::uint32_t issuer, std::uint32_t target) const;
+    bool HasWife() const;
+    bool MayAddConvoy() const;
+    bool IsLandingAt(std::uint32_t town) const;
+    std::uint8_t GetDaysSinceVisit(std::uint32_t town) const;
+    std::uint32_t RollRankAmount() const;
+    std::uint16_t FindKontor(std::uint32_t town) const;
+    bool CanCourtDaughter(std::uint32_t town) const;
+    void FormatDisplayName(std::u16string& out) const;
+    std::int32_t GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const;
+    bool IsPlayerHouse() const { return kind == HAENDLER_KIND_PLAYER; }
+
+    // Changes
+    void AddRankPoints(FixedPoint16 points);
+    void ResetRankProgress();
+    void ClaimReport(std::uint32_t report);
+    void RecalculateAssets();
+    void IncrementBattleCounter() { ++battleCounter; }
+    void StepCappedCounter();
+    void StampTime();
+    void MarkTownKnown(std::uint32_t town);
+    void SetKontorRight(std::uint32_t town);
+    void ClearKontorRight(std::uint32_t town);
+    void MarkVisited(std::uint32_t town);
+    void EnterTown(std::uint32_t town);
+    void SetHomeTown(std::uint32_t town);
+    std::uint32_t SetStyle(std::uint32_t choice, std::uint32_t mode);
+    void Init(std::uint8_t nation, std::uint8_t town, std::uint32_t seed);
+    std::uint8_t CheckKontorRight(std::uint32_t town, std::int32_t price) const;
+    std::uint8_t CheckKontorRight(std::uint32_t town) const { return CheckKontorRight(town, 0); }
+    bool BuyKontorRight(std::uint32_t town, std::int32_t price);
+    bool SellKontorRight(std::uint32_t town, std::uint32_t buyer, std::int32_t price);
+    bool BuyLetterOfMarque(std::uint32_t issuer, std::uint32_t target, std::int32_t price);
+    bool BuyShip(std::uint32_t town, std::uint16_t ship, std::int32_t price);
+    bool SellShip(std::uint32_t town, std::uint16_t ship, std::int32_t price);
+    void IssueSellShip(std::uint32_t town, std::uint16_t ship, std::int32_t price) const;
+    void AddShipPoints(std::uint32_t points);
+    void AddBuildingPoints();
+    void TakeFromKontor(std::uint32_t ware, std::uint32_t town, std::int32_t& amount);
+    void AddSettlerBonus(std::uint32_t town, std::uint32_t settlers);
+    void EarnFromSale(std::uint32_t town, std::uint32_t ware, std::int32_t amount, std::int32_t quantity, bool flag);
+    void PayForPurchase(std::uint32_t town, std::uint32_t ware, std::int32_t amount, std::int32_t quantity, bool flag);
+    void PayRepair(std::int32_t amount);
+    void AddPlunder(std::int32_t amount);
+    std::uint16_t GetHireableSailors(std::uint32_t town, std::uint16_t wanted) const;
+    void ConsumeSailorPool(std::uint32_t town, std::uint16_t hired, std::uint16_t wanted);
+    void UpdateReputationAfterAttack(std::uint8_t victimKind, std::uint8_t victimNation, std::uint8_t shipType,
+                                     std::uint8_t attackKind);
+    void UpdateReputationAfterVictory(std::uint8_t defeatedKind, std::uint8_t nation);
+    void UpdateReputationAfterTownAttack(std::uint8_t nation, std::uint32_t town);
+    void ReviewLettersOfMarque();
+    void DailyUpdate(std::uint32_t day);
+    void RebuildConvoyList();
+
+    // Bookings into the statistics block; computer houses keep none.
+    void BookWeaponTrade(std::int32_t amount);
+    void BookTradeB(std::int32_t amount);
+    void BookMisc(std::int32_t amount);
+    void BookShipTrade(std::int32_t amount);
+    void BookPlunder(std::int32_t amount);
+    void BookReward(std::int32_t amount);
+    void BookBuilding(std::int32_t amount);
+
+    CHaendlerStatistik* GetStatistics() const { return statistics.get(); }
+    void CreateStatistics();
+
+    std::int32_t money = 0;
+    std::uint16_t firstShip = 65535;
+    std::uint16_t firstKonvoi = 65535;
+    std::uint16_t firstKontor = 65535;
+    std::uint16_t nextOfNation = 65535;
+    std::uint16_t logBookHead = 65535;
+    std::uint16_t kind = HAENDLER_KIND_PLAYER;
+    std::uint8_t homeNation = 255;
+    std::uint8_t startTown = 255;
+    std::array<std::uint8_t, 7> reserved{};
+    std::uint8_t stateByte = 1;
+    std::int32_t assets = 0;
+    std::uint32_t eventFlags = 0;
+    std::uint32_t reportBits = 0;
+    FixedPoint16 rankPoints;
+    std::uint16_t attacksOnKind0 = 0;
+    std::uint16_t attacksOnOthers = 0;
+    std::uint16_t battleCounter = 0;
+    std::uint16_t attacksOnBuccaneers = 0;
+    std::uint16_t attacksOnKind2 = 0;
+    std::uint16_t ownIndex = 65535;
+    std::uint16_t homeTown = NoHomeTown;
+    std::uint16_t cappedCounterLimit = 0;
+    std::uint16_t cappedCounter = 0;
+    std::array<std::uint8_t, NationCount> lettersOfMarque{};
+    std::uint8_t firstName = 255;
+    std::uint8_t familyName = 255;
+    std::uint8_t settingC = 255;
+    std::uint8_t settingD = 255;
+    std::uint64_t knownTowns = 0;
+    std::uint64_t kontorRights = 0;
+    std::array<FixedPoint16, NationCount> reputation{};
+    std::array<std::uint8_t, MaxTowns> townBytes{};
+    std::uint32_t timeStamp = 0;
+    std::array<std::uint8_t, MaxTowns> daysSinceVisit;
+    std::uint64_t visitedTowns = 0;
+    std::unique_ptr<CHaendlerStatistik> statistics;
+    CRoutePoints routePoints;
+    std::uint16_t lastLink = 65535;
+    std::uint16_t spouse = 65535;
+    std::uint8_t styleFlag = 0;
+    std::uint8_t styleValue = 0;
+    std::uint8_t buildingPoints = 0;
+    std::uint8_t shipPoints = 0;
+
+private:
+    bool IsTown(std::uint32_t town) const;
+    static std::uint64_t TownBit(std::uint32_t town) { return std::uint64_t{1} << town; }
+    void ChangeReputation(std::uint32_t nation, std::int32_t delta);
+    void ClampReputation(std::uint32_t nation);
+    void DriftReputation();
+    void RefillSailorPools();
+    bool HasLetterAgainstFromOther(std::uint32_t target, std::uint32_t nation) const;
+};

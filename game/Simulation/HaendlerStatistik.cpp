@@ -1,0 +1,183 @@
+#include "HaendlerStatistik.h"
+
+#include "ByteReader.h"
+#include "ByteWriter.h"
+#include "RecordGuard.h"
+
+namespace
+{
+const char* const SourceFile = "Simulation\\HaendlerStatistik";
+const char* const Section = "Haendler";
+
+// The counters are kept in this order in a save (counter numbers, 1-based).
+constexpr int SaveOrder[CHaendlerStatistik::CounterCount] = {
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 25, 26, 27, 43, 44, 28,
+    29, 30, 19, 20, 21, 22, 23, 24, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47};
+
+constexpr std::int16_t WareBaseValue[19] = {8, 20, 26, 20, 37, 30, 24, 14, 4, 40, 80, 20, 40, 13, 10, 50, 30, 20, 40};
+
+constexpr std::uint32_t FirstVersionWithTownCountLayout = 107;
+constexpr std::uint32_t FirstVersionWithReputationHistory = 13;
+} // namespace
+
+CHaendlerStatistik::CHaendlerStatistik()
+{
+    convoyList.fill(0xFEFE);
+}
+
+void CHaendlerStatistik::Reset(std::uint32_t slot)
+{
+    for (int w = 0; w < 20; ++w)
+    {
+        const std::int16_t base = w < 19 ? WareBaseValue[w] : 0;
+        wareLimits[w] = {static_cast<std::int16_t>(9 * base), static_cast<std::int16_t>(-11 * base)};
+    }
+    sailorPool.fill(250);
+    convoyList.fill(65535);
+    slotByte = static_cast<std::uint8_t>(slot % 16);
+    townsTaken = 0;
+    promotionA.fill(0);
+    promotionB.fill(0);
+    visitPopulation.fill(65535);
+    visitStrength.fill(255);
+    visitLevel.fill(255);
+}
+
+void CHaendlerStatistik::WeeklyProjection(std::uint32_t day)
+{
+    if (day < 1 || day > 6)
+        return;
+    const std::int32_t d = static_cast<std::int32_t>(day);
+    constexpr int Projected[][2] = {{2, 3}, {5, 6}, {8, 9}, {11, 12}, {14, 15}, {17, 18}, {35, 36}, {38, 39}, {41, 42}};
+    for (const auto& [to, from] : Projected)
+    {
+        // In 32 bits, as every machine computes it: a product that overflows wraps.
+        const auto week = static_cast<std::int32_t>(static_cast<std::uint32_t>(CounterAt(from)) * 7u);
+        CounterAt(to) = week / d;
+    }
+    constexpr int Copied[][2] = {{20, 21}, {32, 33}, {29, 30}, {23, 24}};
+    for (const auto& [to, from] : Copied)
+        CounterAt(to) = CounterAt(from);
+}
+
+std::uint32_t CHaendlerStatistik::GetSaveSize(std::uint8_t townCount) const
+{
+    return 33u * townCount + 645u;
+}
+
+void CHaendlerStatistik::Save(CByteWriter& out, std::uint8_t townCount) const
+{
+    const int n = townCount < MaxTowns ? townCount : MaxTowns;
+    for (int t = 0; t < n; ++t)
+    {
+        for (const FixedPoint16& v : townValues[t])
+            out.I32(v.Raw());
+    }
+    for (const auto& nation : reputationHistory)
+    {
+        for (const FixedPoint16& v : nation)
+            out.I32(v.Raw());
+    }
+    for (int t = 0; t < n; ++t)
+        out.U8(sailorPool[t]);
+    for (const auto& limit : wareLimits)
+    {
+        out.I16(limit[0]);
+        out.I16(limit[1]);
+    }
+    for (int number : SaveOrder)
+        out.I32(CounterAt(number));
+    for (std::uint16_t v : fleetSnapshot)
+        out.U16(v);
+    out.U16(shipCount);
+    out.U8(convoyCount);
+    out.U8(kontorCount);
+    out.U8(smallestShipType);
+    out.U8(largestShipType);
+    out.U32(reservedE);
+    out.U32(reservedF);
+    for (int t = 0; t < n; ++t)
+        out.U32(courtshipTime[t]);
+    for (const auto* table : {&townTableG, &townTableH, &townTableI})
+    {
+        for (int t = 0; t < n; ++t)
+            out.U32((*table)[t]);
+    }
+    out.U8(goalFlag ? 127 : 0);
+    out.U8(slotByte);
+    out.U8(townsTaken);
+    out.I32(score);
+    out.Bytes(promotionA.data(), promotionA.size());
+    out.Bytes(promotionB.data(), promotionB.size());
+    for (std::uint16_t v : visitPopulation)
+        out.U16(v);
+    out.Bytes(visitStrength.data(), visitStrength.size());
+    out.Bytes(visitLevel.data(), visitLevel.size());
+}
+
+void CHaendlerStatistik::Load(CByteReader& in, std::uint32_t version, std::uint8_t townCount)
+{
+    CheckSavedCount(townCount, MaxTowns, SourceFile, Section);
+    // The older layouts stored their counters in groups of changing size; this build does not read them.
+    if (version < FirstVersionWithTownCountLayout)
+        throw CExeptInfo(SourceFile, Section);
+    CHaendlerStatistik read;
+    ReadRecordOrThrow(SourceFile, Section,
+                      [&]
+                      {
+                          const int n = townCount;
+                          for (int t = 0; t < n; ++t)
+                          {
+                              for (FixedPoint16& v : read.townValues[t])
+                                  v = FixedPoint16::FromRaw(in.I32());
+                          }
+                          if (version >= FirstVersionWithReputationHistory)
+                          {
+                              for (auto& nation : read.reputationHistory)
+                              {
+                                  for (FixedPoint16& v : nation)
+                                      v = FixedPoint16::FromRaw(in.I32());
+                              }
+                          }
+                          read.sailorPool.fill(250);
+                          for (int t = 0; t < n; ++t)
+                              read.sailorPool[t] = in.U8();
+                          for (auto& limit : read.wareLimits)
+                          {
+                              limit[0] = in.I16();
+                              limit[1] = in.I16();
+                          }
+                          for (int number : SaveOrder)
+                              read.CounterAt(number) = in.I32();
+                          for (std::uint16_t& v : read.fleetSnapshot)
+                              v = in.U16();
+                          read.shipCount = in.U16();
+                          read.convoyCount = in.U8();
+                          read.kontorCount = in.U8();
+                          read.smallestShipType = in.U8();
+                          read.largestShipType = in.U8();
+                          read.reservedE = in.U32();
+                          read.reservedF = in.U32();
+                          for (int t = 0; t < n; ++t)
+                              read.courtshipTime[t] = in.U32();
+                          for (auto* table : {&read.townTableG, &read.townTableH, &read.townTableI})
+                          {
+                              for (int t = 0; t < n; ++t)
+                                  (*table)[t] = in.U32();
+                          }
+                          read.goalFlag = in.U8() != 0;
+                          read.slotByte = in.U8();
+                          read.townsTaken = in.U8();
+                          read.score = in.I32();
+                          in.Bytes(read.promotionA.data(), read.promotionA.size());
+                          in.Bytes(read.promotionB.data(), read.promotionB.size());
+                          for (std::uint16_t& v : read.visitPopulation)
+                              v = in.U16();
+                          in.Bytes(read.visitStrength.data(), read.visitStrength.size());
+                          in.Bytes(read.visitLevel.data(), read.visitLevel.size());
+                      });
+    // The convoy list is rebuilt from the chains, never saved.
+    read.convoyList = convoyList;
+    read.workValue = 0;
+    *this = read;
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "KonvoiAuftrag.h"
+#include "MissionTag.h"
+#include "SeaObject.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class CByteReader;
+class CByteWriter;
+
+// Convoy kinds (the kind byte); the names are the game's own.
+enum : std::uint8_t
+{
+    CONVOY_NONE = 0,
+    CONVOY_PLAYER = 1,
+    CONVOY_AI_TRADER = 2,
+    CONVOY_PIRATE = 3,
+    CONVOY_BUCCANEER = 4,
+    CONVOY_UNIQUE_PIRATE = 5,
+    CONVOY_TRANSPORT = 6,
+    CONVOY_TREASURE = 7,
+    CONVOY_PLAYER_PIRATE = 8,
+    CONVOY_MISSION = 9,
+    CONVOY_CLONE = 10,
+    CONVOY_TOWN = 11
+};
+
+// Convoy states (the state byte); a cleared convoy has 255.
+enum : std::uint8_t
+{
+    WARTEND = 0,
+    AUSLAUF = 1,
+    ZUHAFEN = 2,
+    REPAIRS = 3,
+    AUSBAU = 4,
+    NEUBAU = 5,
+    LANDUNG = 6,
+    LANDE_AN = 7,
+    LANDE_AB = 8,
+    AUF_SEE = 9,
+    GESUNKEN = 10,
+    SEESCHLACHT = 11,
+    BESIEGT = 12,
+    INSEL = 13,
+    INSELREP = 14,
+    FLIEHEND = 15,
+    UNUSED = 16,
+    KONVOI_STATE_CLEARED = 255
+};
+
+// Bits of CKonvoi::flags.
+enum : std::uint32_t
+{
+    KONVOI_FLAG_NATION_NOTICE = 0x1,
+    KONVOI_FLAG_LONG_STAY = 0x4,
+    KONVOI_FLAG_TO_MAP_EDGE = 0x8,
+    KONVOI_FLAG_STARTED_TO_EDGE = 0x10,
+    KONVOI_FLAG_OWNER_CLASS_8 = 0x100,
+    KONVOI_FLAG_IN_TRANSFER = 0x200,
+    KONVOI_FLAG_SPLIT_OFF = 0x400,
+    KONVOI_FLAG_SHIPWRECKED = 0x800,
+    KONVOI_FLAG_MISSION_MADE = 0x1000,
+    KONVOI_FLAG_CLAIMED = 0x4000
+};
+
+// Mission event bit that a convoy's disbanding sends.
+constexpr std::uint32_t EVENT_CONVOY_DISBAND = 0x1;
+
+// A group of up to ten ships that sail, trade and fight together. Convoys live in the world's convoy table and
+// are addressed everywhere by their index there.
+class CKonvoi : public SeaObject
+{
+public:
+    static constexpr int WareCount = 20;
+    static constexpr int WeaponCount = 6;
+    static constexpr std::uint32_t MaxMissionTags = 5;
+    static constexpr std::int32_t ClearedMorale = 0x64FFFF;
+    // Save versions at which the record gained fields.
+    static constexpr std::uint32_t VersionAutoRouteOption = 106;
+    static constexpr std::uint32_t VersionAutoRouteStart = 4;
+    static constexpr std::uint32_t LastVersionWithoutCargoValue = 24;
+    static constexpr std::int32_t DefaultCargoValue = 300000;
+
+    CKonvoi();
+    ~CKonvoi() override;
+
+    // Returns the slot to the empty state when the world deletes the convoy.
+    void Clear();
+
+    std::uint32_t GetSaveSize();
+    void Save(CByteWriter& out);
+    // Throws CExeptInfo for a record that ends early or claims more mission tags than a convoy can hold.
+    void Load(CByteReader& in, std::uint32_t version);
+
+    bool AddMissionTag(const MissionTag& tag);
+    bool RemoveMissionTag(std::uint16_t key, std::uint8_t keyByte);
+    bool HasMissionTag(std::uint16_t key, std::uint8_t kind, std::uint8_t keyByte) const;
+
+    void SetFollowTarget(std::uint16_t target);
+    // Takes a ship lying with the convoy in a town out of it; a convoy left without ships is dissolved.
+    void RemoveSchiff(std::uint16_t ship);
+    // The convoy's totals from its ships.
+    void RecalcCapacity();
+
+    std::uint8_t GetOwner() const { return owner; }
+    std::uint32_t GetFlags() const { return flags; }
+
+    // SeaObject
+    void TickInHarbour() override;
+    std::uint16_t GetSpeed() override;
+    void HitByStorm(std::uint16_t stormIndex, std::uint32_t value) override;
+    bool IsKonvoi() const override { return true; }
+    void TickAtSea() override;
+    void OnRouteEnd() override;
+
+    std::uint32_t autoRouteSum1 = 0;
+    std::uint32_t autoRouteSum2 = 0;
+    std::uint32_t autoRouteStart = 0;
+    std::int32_t cargoValue = 0;
+    std::int32_t morale = ClearedMorale;
+    std::uint32_t capacity = 0;
+    std::uint32_t baseSpeed = 0;
+    std::int32_t load = 0;
+    std::uint32_t arrivalTime = 0;
+    std::uint32_t lastStormHit = 0;
+    std::uint32_t nextActionTime = 0;
+    std::uint16_t cannonSlots = 0;
+    std::int16_t spareCannons = 0;
+    std::uint16_t crew = 0;
+    std::int16_t spareCrew = 0;
+    std::uint16_t followTarget = 0xFFFF;
+    std::uint8_t shipCount = 0;
+    std::uint8_t condition = 0;
+    std::uint16_t name = 0xFFFF;
+    std::uint16_t autoorder = 0xFFFF;
+    std::uint16_t captain = 0xFFFF;
+    std::uint16_t index = 0xFFFF;
+    std::uint16_t pendingEvent = 0xFFFF;
+    std::uint16_t nextInTown = 0xFFFF;
+    std::uint16_t firstShip = 0xFFFF;
+    std::uint16_t nextOfOwner = 0xFFFF;
+    std::uint8_t owner = 255;
+    std::uint8_t town = 255;
+    std::uint8_t state = 255;
+    std::uint8_t stateCounter = 255;
+    std::uint8_t hostility = 0;
+    std::uint8_t kind = 255;
+    std::uint8_t flagNation = 255;
+    std::uint8_t kindArgument = 255;
+    std::uint8_t flagshipType = 255;
+    std::uint8_t destinationTown = 255;
+    bool autoRoute = false;
+    bool routeLoops = false;
+    bool enteredTown = false;
+    bool autoRouteOption = false;
+    std::array<std::int32_t, WareCount> cargo{};
+    std::array<std::uint32_t, WareCount> cargoPrice{};
+    std::array<std::int32_t, WeaponCount> weapons{};
+    std::array<std::uint32_t, WeaponCount> weaponPrice{};
+    std::array<std::int16_t, 2> homePoint{};
+    std::uint16_t firstCaptive = 0xFFFF;
+    std::int32_t treasure = 0;
+    // Head first.
+    std::vector<MissionTag> missionTags;
+    std::uint32_t missionTagCount = 0;
+    std::uint32_t flags = 0;
+    std::int16_t foodDebt = 0;
+    std::int16_t rumDebt = 0;
+    std::uint32_t battleImmuneUntil = 0;
+    std::uint8_t lastTown = 255;
+    CKonvoiAuftrag order;
+    std::list<std::uint16_t> sightedConvoys;
+    std::list<std::uint16_t> contactConvoys;
+    std::list<std::uint16_t> ignoredConvoys;
+    std::int32_t encounterDelay = 0;
+
+private:
+    void ReadRecord(CByteReader& in, std::uint32_t version);
+};

@@ -1,0 +1,14 @@
+#include "NationStatistics.h"
+
+#include "NotBuiltYet.h"
+
+NationStatistics& NationStatistics::Get()
+{
+    static NationStatistics s_statistics;
+    return s_statistics;
+}
+
+void NationStatistics::DailyStep()
+{
+    throw CNotBuiltYet("NationStatistics::DailyStep");
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// The nations' daily population records, beside the world.
+class NationStatistics
+{
+public:
+    static NationStatistics& Get();
+
+    void DailyStep();
+};

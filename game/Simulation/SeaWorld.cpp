@@ -1,0 +1,146 @@
+#include "SeaWorld.h"
+
+#include "CommandRecord.h"
+#include "Haendler.h"
+#include "Konvoi.h"
+#include "MissionHandler.h"
+#include "NavData.h"
+#include "NotBuiltYet.h"
+#include "SimRandom.h"
+#include "Stadt.h"
+#include "Unwetter.h"
+#include "World.h"
+
+namespace
+{
+const CKonvoi& AsKonvoi(const SeaObject& o)
+{
+    return static_cast<const CKonvoi&>(o);
+}
+
+// The running game's world. What the parts of the world that are not built yet would answer fails loudly.
+class CWorldSea : public ISeaWorld
+{
+public:
+    CNavData& Nav() override { return m_nav; }
+    std::uint32_t NextRandom() override { return SimRandom::GetWorld().Next(); }
+    bool GetAutoRouteFlag() const override { return ::GetAutoRouteFlag(); }
+    std::uint16_t MissionInstanceCount() const override { return MissionHandler::Get().GetInstanceCount(); }
+
+    std::uint8_t TownCount() const override { return World::GetTownCount(); }
+    SeaPoint TownPosition(std::uint8_t town) const override
+    {
+        const CStadt* t = World::GetStadt(town);
+        return t ? t->WholePosition() : SeaPoint{};
+    }
+    std::uint8_t TownNation(std::uint8_t town) const override
+    {
+        const CStadt* t = World::GetStadt(town);
+        return t ? t->nation : 4;
+    }
+    std::uint32_t TownFlags(std::uint8_t) const override { throw CNotBuiltYet("the town flag word"); }
+    void TownRepairCost(std::uint8_t, std::uint16_t, std::int32_t&, std::uint32_t&) const override
+    {
+        throw CNotBuiltYet("CStadt::GetRepairCost");
+    }
+
+    std::uint16_t TraderCount() const override { return World::GetHaendlerCount(); }
+    std::uint32_t TraderFlags(std::uint16_t trader) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h ? h->kind : 0xFFFFFFFF;
+    }
+    std::uint16_t TraderFirstConvoy(std::uint16_t trader) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h ? h->firstKonvoi : 65535;
+    }
+    bool TraderKnowsTown(std::uint16_t trader, std::uint8_t town) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h && h->KnowsTown(town);
+    }
+    std::uint8_t TraderNation(std::uint16_t trader) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h ? h->homeNation : 4;
+    }
+    std::int32_t TraderMoney(std::uint16_t trader) const override
+    {
+        const CHaendler* h = World::GetHaendler(trader);
+        return h ? h->money : 0;
+    }
+
+    std::uint16_t ConvoyTableSize() const override { return World::GetKonvoiTableSize(); }
+    SeaObject* Convoy(std::uint16_t index) override { return World::GetKonvoi(index); }
+    std::uint8_t KonvoiState(const SeaObject& k) const override { return AsKonvoi(k).state; }
+    std::uint8_t KonvoiKind(const SeaObject& k) const override { return AsKonvoi(k).kind; }
+    std::uint8_t KonvoiOwner(const SeaObject& k) const override { return AsKonvoi(k).owner; }
+    std::uint16_t KonvoiIndex(const SeaObject& k) const override { return AsKonvoi(k).index; }
+    std::uint8_t KonvoiFlagNation(const SeaObject& k) const override { return AsKonvoi(k).flagNation; }
+    void KonvoiRecomputeArrival(SeaObject&) override { throw CNotBuiltYet("the convoy's arrival time"); }
+    void KonvoiMarkSight(SeaObject&) override { throw CNotBuiltYet("the convoy's sight"); }
+    void KonvoiAddWeapons(SeaObject&, std::uint32_t, std::int32_t) override
+    {
+        throw CNotBuiltYet("CKonvoi::AddWeapons");
+    }
+    std::uint32_t KonvoiRepairEndTime(const SeaObject&) const override
+    {
+        throw CNotBuiltYet("the convoy's repair end time");
+    }
+
+    bool StormPosition(std::uint16_t storm, SeaPoint& out) const override
+    {
+        const CUnwetter* s = storm < World::GetUnwetterCount() ? World::GetUnwetter(storm) : nullptr;
+        if (!s)
+        {
+            return false;
+        }
+        out = s->WholePosition();
+        return true;
+    }
+    std::uint32_t FindShipEventTime(std::uint32_t, std::uint16_t) const override
+    {
+        throw CNotBuiltYet("the search of the world event queue");
+    }
+    void IssueCommand(std::uint32_t type, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
+                      std::uint32_t a4) override
+    {
+        CommandRecord record;
+        record.type = type;
+        record.a1 = a1;
+        record.a2 = a2;
+        record.a3 = a3;
+        record.a4 = a4;
+        ::IssueCommand(record);
+    }
+
+private:
+    CNavData m_nav;
+};
+
+ISeaWorld*& Installed()
+{
+    static ISeaWorld* world = nullptr;
+    return world;
+}
+} // namespace
+
+ISeaWorld& NSeaWorld::Get()
+{
+    static CWorldSea game;
+    ISeaWorld* world = Installed();
+    return world ? *world : game;
+}
+
+ISeaWorld* NSeaWorld::Install(ISeaWorld* world)
+{
+    ISeaWorld* old = Installed();
+    Installed() = world;
+    return old;
+}
+
+CNavData& NSeaWorld::Nav()
+{
+    return Get().Nav();
+}

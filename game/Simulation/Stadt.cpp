@@ -1,0 +1,317 @@
+#include "Stadt.h"
+
+#include "ByteReader.h"
+#include "ByteWriter.h"
+#include "CommandRecord.h"
+#include "Haendler.h"
+#include "IniReader.h"
+#include "LibraryGlobals.h"
+#include "NamedObjectRegistry.h"
+#include "NetGame.h"
+#include "RecordGuard.h"
+#include "SeaListHead.h"
+#include "Verstecke.h"
+#include "World.h"
+#include "WorldSignals.h"
+
+#include <stdexcept>
+
+namespace
+{
+const char* const SourceFile = "Simulation\\Stadt";
+const char* const Section = "Städte";
+
+// Offsets of a town's drawn position from its sea point, by the direction in which its harbour lies.
+constexpr std::int32_t SeaSideOffsetX[8] = {0, -15, -15, -15, 0, 15, 15, 15};
+constexpr std::int32_t SeaSideOffsetY[8] = {15, 15, 0, -15, -15, -15, 0, 15};
+} // namespace
+
+CStadt::CStadt() = default;
+
+CStadt::~CStadt() = default;
+
+std::uint32_t CStadt::GetSaveSize()
+{
+    return CLagerbestand::SaveSize + GetBuildingsSaveSize() + CStadtMarkt::SaveSize +
+           static_cast<std::uint32_t>(SeaObject::GetSaveSize()) + OwnSaveSize;
+}
+
+void CStadt::Save(CByteWriter& out) const
+{
+    SeaObject::Save(out);
+    stock.Save(out);
+    SaveMarket(out);
+    SaveBuildings(out);
+    out.U16(firstShip);
+    out.U16(firstKonvoi);
+    out.U16(firstShipyardShip);
+    out.U16(firstCaptain);
+    out.U16(firstNPC);
+    out.U16(sailors);
+    out.U16(hireLimit);
+    out.U16(governor);
+    out.U16(crowdedDays);
+    out.I16(mood);
+    out.I16(moodTarget);
+    out.U8(nation);
+    out.U8(nextOfNation);
+    out.U8(shortageDays);
+    out.U8(spareByte);
+    out.U8(moodLevel);
+}
+
+void CStadt::Load(CByteReader& in, std::uint32_t version)
+{
+    // A damaged record must not leave the town half read: a scratch town reads it first.
+    {
+        CByteReader trial = in;
+        CStadt scratch;
+        scratch.ReadRecord(trial, version);
+    }
+    ReadRecord(in, version);
+}
+
+void CStadt::ReadRecord(CByteReader& in, std::uint32_t version)
+{
+    ReadRecordOrThrow(SourceFile, Section,
+                      [&]
+                      {
+                          SeaObject::Load(in, version);
+                          stock.Load(in, version);
+                          LoadMarket(in, version);
+                          LoadBuildings(in);
+                          firstShip = in.U16();
+                          firstKonvoi = in.U16();
+                          firstShipyardShip = in.U16();
+                          firstCaptain = in.U16();
+                          firstNPC = in.U16();
+                          sailors = in.U16();
+                          hireLimit = in.U16();
+                          governor = in.U16();
+                          crowdedDays = version >= 26 ? in.U16() : 0;
+                          mood = in.I16();
+                          moodTarget = in.I16();
+                          nation = in.U8();
+                          nextOfNation = in.U8();
+                          shortageDays = in.U8();
+                          spareByte = in.U8();
+                          moodLevel = version >= 8 ? in.U8() : 4;
+                      });
+}
+
+bool CStadt::ReadTownData(StadtDatenRecord& out, std::uint8_t n)
+{
+    using namespace NK2dLib;
+    NamedObjectRegistry* registry = g_pNamedObjectRegistry;
+    if (!registry)
+        throw std::logic_error("CStadt::ReadTownData: the 2D library is not started");
+    CResource* found = registry->Acquire(nullptr, NStadtDaten::FileName, 0);
+    if (!found)
+        found = registry->Acquire(new CIniReader, NStadtDaten::FileName, 0);
+    CIniReader* ini = static_cast<CIniReader*>(found);
+    const bool valid = NStadtDaten::ReadRecord(*ini, n, out);
+    if (registry->Release(ini) == 0)
+        delete ini;
+    return valid;
+}
+
+std::int32_t CStadt::GetPositionX() const
+{
+    if (ownIndex < FixedTownCount)
+    {
+        std::uint16_t px = 0;
+        std::uint16_t py = 0;
+        GetNetGame().GetTownPosition(ownIndex, px, py);
+        return px;
+    }
+    const std::uint8_t d = square.GetSeaDirection();
+    return WholeX() + (d < 8 ? SeaSideOffsetX[d] : 0);
+}
+
+std::int32_t CStadt::GetPositionY() const
+{
+    if (ownIndex < FixedTownCount)
+    {
+        std::uint16_t px = 0;
+        std::uint16_t py = 0;
+        GetNetGame().GetTownPosition(ownIndex, px, py);
+        return py;
+    }
+    const std::uint8_t d = square.GetSeaDirection();
+    return WholeY() + (d < 8 ? SeaSideOffsetY[d] : 0);
+}
+
+void CStadt::SetOwnerTrader(std::uint32_t trader)
+{
+    const std::uint8_t t = static_cast<std::uint8_t>(trader);
+    const CHaendler* h = World::GetHaendler(t);
+    ownerTrader = (h && h->kind == HAENDLER_KIND_PLAYER) ? t : 255;
+}
+
+void CStadt::PlaceOnSea(std::int16_t px, std::int16_t py)
+{
+    PlaceAt(px, py);
+    InsertSorted(&g_SeaList);
+}
+
+void CStadt::AssignMapSlot(std::uint8_t slot)
+{
+    if (slot < HideoutSlotBase)
+    {
+        std::uint16_t ax = 0;
+        std::uint16_t ay = 0;
+        if (GetNetGame().GetTownApproach(slot, ax, ay))
+        {
+            mapSlot = slot;
+            PlaceOnSea(static_cast<std::int16_t>(ax), static_cast<std::int16_t>(ay));
+            return;
+        }
+    }
+    const std::uint32_t base = slot >= HideoutSlotBase ? slot - HideoutSlotBase : slot;
+    // Without a single hideout there is no free position to take; the town stays where it is.
+    if (g_Verstecke.count == 0)
+        return;
+    const std::uint8_t k = static_cast<std::uint8_t>(base % g_Verstecke.count);
+    std::uint16_t hx = 0;
+    std::uint16_t hy = 0;
+    g_Verstecke.TakePosition(k, hx, hy);
+    mapSlot = static_cast<std::uint8_t>(k + HideoutSlotBase);
+    PlaceOnSea(static_cast<std::int16_t>(hx), static_cast<std::int16_t>(hy));
+}
+
+void CStadt::EmitChangedIfKnown()
+{
+    if (situation & STADT_SITUATION_KNOWN)
+        World::Signals().townSituationChanged.emit(ownIndex);
+}
+
+void CStadt::SetSituationFlags(std::uint32_t bits)
+{
+    if ((situation & bits) == bits)
+        return;
+    situation |= bits;
+    EmitChangedIfKnown();
+}
+
+void CStadt::ClearSituationFlags(std::uint32_t bits)
+{
+    if ((situation & bits) == 0)
+        return;
+    situation &= ~bits;
+    EmitChangedIfKnown();
+}
+
+void CStadt::SetStrengthLevel(std::int8_t level)
+{
+    if (level <= 0)
+        strengthLevel = 1;
+    else if (level > static_cast<std::int8_t>(MaxStrengthLevel))
+        strengthLevel = MaxStrengthLevel;
+    else
+        strengthLevel = static_cast<std::uint16_t>(level);
+}
+
+void CStadt::SetBusinessAllowed(std::uint32_t kind, bool on)
+{
+    if (kind >= 15)
+        return;
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << kind);
+    if (on)
+        businessMask |= bit;
+    else
+        businessMask &= static_cast<std::uint16_t>(~bit);
+}
+
+void CStadt::AssignFoundedName(std::uint32_t /*seed*/)
+{
+    if (!(situation & STADT_SITUATION_FOUNDED))
+        return;
+    throw CNotBuiltYet("CStadt::AssignFoundedName (the name registry)");
+}
+
+bool CStadt::IsReputationLow() const
+{
+    const CHaendler* local = World::GetHaendler(GetNetGame().GetLocalTraderIndex());
+    if (!local)
+        return false;
+    return local->GetReputationInTown(ownIndex) < 31;
+}
+
+std::uint32_t CStadt::TakeCash()
+{
+    const std::uint32_t taken = cash + cashReserve;
+    cash = 0;
+    cashReserve = 0;
+    return taken;
+}
+
+FixedPoint16 CStadt::GetSupplyLevel(std::uint32_t ware) const
+{
+    if (ware >= 19)
+        return FixedPoint16::FromRaw(0);
+    const std::int64_t s = stock.amount[ware];
+    const auto& t = thresholds[ware];
+    // Where the stock stands between two thresholds, as a 16.16 fraction of the gap.
+    auto between = [](std::int32_t whole, std::int64_t above, std::int64_t width)
+    {
+        const std::int64_t part = width != 0 ? (above << 16) / width : 0;
+        return FixedPoint16::FromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(whole) << 16) + part));
+    };
+    if (s > t[3])
+        return FixedPoint16::FromInt(4);
+    if (s > t[2])
+        return between(3, s - t[2], static_cast<std::int64_t>(t[3]) - t[2]);
+    if (s > t[1])
+        return between(2, s - t[1], static_cast<std::int64_t>(t[2]) - t[1]);
+    if (s > t[0])
+        return between(1, s - t[0], static_cast<std::int64_t>(t[1]) - t[0]);
+    return between(0, s, t[0]);
+}
+
+std::uint32_t CStadt::GetExportQuota(std::uint32_t ware) const
+{
+    if (!(situation & STADT_SITUATION_COLONIAL) || ware < 10 || ware > 14)
+        return 0;
+    throw CNotBuiltYet("CStadt::GetExportQuota (the nations' consumption totals)");
+}
+
+std::uint8_t CStadt::GetStockClass(std::uint32_t /*ware*/) const
+{
+    throw CNotBuiltYet("CStadt::GetStockClass (the price computation)");
+}
+
+void CStadt::HireSailors(std::uint32_t trader, std::uint16_t count)
+{
+    if (CHaendler* h = World::GetHaendler(static_cast<std::uint8_t>(trader)))
+        h->ConsumeSailorPool(ownIndex, count, sailors);
+    sailors = count > sailors ? 0 : static_cast<std::uint16_t>(sailors - count);
+}
+
+void CStadt::MarkVisible()
+{
+    visible = true;
+    const std::uint32_t localIndex = GetNetGame().GetLocalTraderIndex();
+    const CHaendler* local = World::GetHaendler(localIndex);
+    if (!local || local->KnowsTown(ownIndex))
+        return;
+    // A town founded by another player is that player's to reveal.
+    if (ownerTrader < 255 && ownerTrader != localIndex)
+        return;
+    CommandRecord record;
+    record.Reset();
+    record.type = CmdTraderDiscoverTown;
+    record.a1 = ownIndex;
+    record.a2 = localIndex;
+    GetNetGame().EnqueueCommand(record);
+}
+
+void CStadt::TickInHarbour()
+{
+    Unlink();
+    InsertSorted(&g_SeaList);
+}
+
+std::uint16_t CStadt::GetSpeed()
+{
+    return 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "FixedPoint16.h"
+#include "NotBuiltYet.h"
+#include "StadtBebauung.h"
+#include "StadtDatenRecord.h"
+
+#include <cstdint>
+
+class CByteReader;
+class CByteWriter;
+
+// A town: market, buildings and square, and its own people lists and mood. At most 64 live in the world's town
+// table, addressed by index.
+class CStadt : public CStadtBebauung
+{
+public:
+    static constexpr std::uint8_t MaxTowns = 64;
+    static constexpr std::uint32_t OwnSaveSize = 27;
+    // Towns below this index stand where the town file puts them.
+    static constexpr std::uint8_t FixedTownCount = 60;
+    static constexpr std::uint8_t HideoutSlotBase = 64;
+
+    CStadt();
+    ~CStadt() override;
+
+    std::uint32_t GetSaveSize();
+    void Save(CByteWriter& out) const;
+    // Throws CExeptInfo when the record ends early or holds a table larger than it may.
+    void Load(CByteReader& in, std::uint32_t version);
+
+    // The fixed data of town n from the town file; false when the town does not exist there.
+    static bool ReadTownData(StadtDatenRecord& out, std::uint8_t n);
+
+    std::int32_t GetPositionX() const;
+    std::int32_t GetPositionY() const;
+    void SetOwnerTrader(std::uint32_t trader);
+    void AssignMapSlot(std::uint8_t slot);
+    void SetSituationFlags(std::uint32_t bits);
+    void ClearSituationFlags(std::uint32_t bits);
+    void SetStrengthLevel(std::int8_t level);
+    void SetBusinessAllowed(std::uint32_t kind, bool on);
+    void AssignFoundedName(std::uint32_t seed);
+    bool IsReputationLow() const;
+    std::uint32_t TakeCash();
+
+    // The town's step, once a day in its own slot of the day; it comes with the town's daily work.
+    void DailyUpdate() { throw CNotBuiltYet("CStadt::DailyUpdate"); }
+
+    // Market
+    FixedPoint16 GetSupplyLevel(std::uint32_t ware) const;
+    std::uint32_t GetExportQuota(std::uint32_t ware) const;
+    std::uint8_t GetStockClass(std::uint32_t ware) const;
+    // Room for new inhabitants; it comes with the town's daily work.
+    std::uint32_t GetPopulationRoom() const { throw CNotBuiltYet("CStadt::GetPopulationRoom"); }
+    std::uint16_t GetSailorsForHire() const { return sailors; }
+    void HireSailors(std::uint32_t trader, std::uint16_t count);
+    void SetSailors(std::uint16_t count) { sailors = count; }
+
+    // SeaObject
+    void MarkVisible() override;
+    void TickInHarbour() override;
+    std::uint16_t GetSpeed() override;
+    void HitByStorm(std::uint16_t, std::uint32_t) override {}
+    bool IsKonvoi() const override { return false; }
+    void TickAtSea() override {}
+    void OnRouteEnd() override {}
+
+    std::uint16_t firstShip = 65535;
+    std::uint16_t firstKonvoi = 65535;
+    std::uint16_t firstShipyardShip = 65535;
+    std::uint16_t firstCaptain = 65535;
+    std::uint16_t firstNPC = 65535;
+    std::uint16_t sailors = 0;
+    std::uint16_t hireLimit = 65535;
+    std::uint16_t governor = 65535;
+    std::uint16_t crowdedDays = 0;
+    std::int16_t mood = 0;
+    std::int16_t moodTarget = 0;
+    std::uint8_t moodLevel = 4;
+    std::uint8_t shortageDays = 0;
+    std::uint8_t levelHold = 0;
+    std::uint8_t spareByte = 255;
+
+private:
+    void ReadRecord(CByteReader& in, std::uint32_t version);
+    void EmitChangedIfKnown();
+    void PlaceOnSea(std::int16_t px, std::int16_t py);
+};

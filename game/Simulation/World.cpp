@@ -1,0 +1,1691 @@
+#include "World.h"
+
+#include "Autoorder.h"
+#include "BattleStartState.h"
+#include "BattleTableEntry.h"
+#include "Captain.h"
+#include "EreignisListe.h"
+#include "Haendler.h"
+#include "HarbourListHead.h"
+#include "Kontor.h"
+#include "Konvoi.h"
+#include "MissionHandler.h"
+#include "NPC.h"
+#include "Nation.h"
+#include "NationStatistics.h"
+#include "NetGame.h"
+#include "NotBuiltYet.h"
+#include "PirateIsland.h"
+#include "Schiff.h"
+#include "SeaListHead.h"
+#include "SeaMap.h"
+#include "Seamarker.h"
+#include "Stadt.h"
+#include "UPReport.h"
+#include "Unwetter.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The world's own tick work: each step goes to the part that owns it.
+class CWorldOwnTickWork : public IWorldTickWork
+{
+public:
+    void StepBattle(BattleTableEntry& entry, std::uint32_t battleSteps) override { entry.Step(battleSteps); }
+    void TraderDailyUpdate(CHaendler& trader, std::uint8_t weekday) override { trader.DailyUpdate(weekday); }
+    void StatisticsDailyStep() override { NationStatistics::Get().DailyStep(); }
+    void NationRecalcTotals(CNation& nation) override { nation.RecalcTotals(); }
+    void TownStep(CStadt& town) override { town.DailyUpdate(); }
+    void HarbourListTick() override { g_HarbourList.TickAll(); }
+    void SeaListMove() override { g_SeaList.MoveAll(); }
+    void DispatchEvents(GameTime now) override { CEreignisListe::Get().Dispatch(now); }
+    void UpdateVisibility() override { g_SeaList.UpdateVisibility(); }
+};
+
+// The world's fields, in the world's order. It is a scoped object, so slots bound to it end with it.
+struct WorldState : public SigC::ObjectScoped
+{
+    WorldState()
+    {
+        for (std::uint8_t n = 0; n < World::NationCount; ++n)
+        {
+            nations[n].ownIndex = n;
+        }
+        for (auto& report : upReports)
+        {
+            report.Empty();
+        }
+    }
+    // The end of the process deletes the markers without telling anyone.
+    ~WorldState() { Clear(false); }
+
+    void Clear(bool announceMarkers);
+
+    WorldSignals signals;
+    std::uint16_t dayOfYear = 0;
+    std::uint16_t year = 0;
+    std::uint8_t day = 0;
+    std::uint8_t month = 0;
+    GameTime clock = 0;
+    std::array<CNation, World::NationCount> nations;
+    std::array<CStadt*, World::MaxTowns> towns{};
+    std::vector<BattleTableEntry*> battles;
+    std::vector<CKonvoi*> konvois;
+    std::vector<CSchiff> schiffe;
+    std::vector<CHaendler> haendler;
+    std::vector<CKontor> kontore;
+    std::vector<CCaptain> captains;
+    std::vector<CPirateIsland*> pirateIslands;
+    std::vector<CNPC> npcs;
+    std::vector<CSeamarker*> seamarkers;
+    std::vector<CUnwetter*> unwetter;
+    std::vector<CAutoorder> autoorders;
+    std::vector<std::uint16_t> distances;
+    std::uint16_t konvoiFreeHead = 0;
+    std::uint16_t transportChain = World::None16;
+    std::uint16_t kind38Chain = World::None16;
+    std::uint16_t kind5Chain = World::None16;
+    std::uint8_t upReportCount = 0;
+    std::uint8_t reserveByte = 0;
+    std::uint16_t schiffFreeHead = 0;
+    std::uint16_t haendlerCount = 0;
+    std::uint16_t kontorFreeHead = 0;
+    std::uint16_t captainFreeHead = 0;
+    std::uint8_t townCount = 0;
+    std::uint16_t npcFreeHead = 0;
+    std::uint16_t seamarkerFreeHead = 0;
+    std::uint16_t seamarkerUsedChain = World::None16;
+    std::uint16_t autoorderFreeHead = 0;
+    std::uint8_t newWorld = 1;
+    std::array<CUPReport, World::UPReportCount> upReports;
+    std::uint16_t kind7Chain = World::None16;
+    WorldFlagEntry* flagList = nullptr;
+    std::uint8_t flagCount = 0;
+    std::set<std::uint16_t> visited;
+};
+
+WorldState& S()
+{
+    static WorldState s_world;
+    return s_world;
+}
+
+CWorldOwnTickWork s_ownTickWork;
+IWorldTickWork* s_tickWork = &s_ownTickWork;
+
+template <typename T> void DeleteAll(std::vector<T*>& table)
+{
+    for (T*& entry : table)
+    {
+        delete entry;
+        entry = nullptr;
+    }
+    table.clear();
+    table.shrink_to_fit();
+}
+
+template <typename T> void FreeRecords(std::vector<T>& table)
+{
+    table.clear();
+    table.shrink_to_fit();
+}
+
+void WorldState::Clear(bool announceMarkers)
+{
+    for (std::uint8_t t = 0; t < World::MaxTowns; ++t)
+    {
+        delete towns[t];
+        towns[t] = nullptr;
+    }
+    townCount = 0;
+    DeleteAll(battles);
+    DeleteAll(konvois);
+    konvoiFreeHead = 0;
+    FreeRecords(schiffe);
+    schiffFreeHead = 0;
+    FreeRecords(haendler);
+    haendlerCount = 0;
+    FreeRecords(kontore);
+    kontorFreeHead = 0;
+    FreeRecords(captains);
+    captainFreeHead = 0;
+    FreeRecords(npcs);
+    npcFreeHead = 0;
+    DeleteAll(pirateIslands);
+    for (CSeamarker*& marker : seamarkers)
+    {
+        if (announceMarkers)
+        {
+            SeamarkerHidden.emit(marker->id);
+        }
+        delete marker;
+        marker = nullptr;
+    }
+    FreeRecords(seamarkers);
+    seamarkerFreeHead = 0;
+    DeleteAll(unwetter);
+    FreeRecords(autoorders);
+    autoorderFreeHead = 0;
+    FreeRecords(distances);
+    transportChain = kind38Chain = kind5Chain = World::None16;
+    upReportCount = 0;
+    reserveByte = 0;
+    kind7Chain = World::None16;
+    seamarkerUsedChain = World::None16;
+    for (auto& report : upReports)
+    {
+        report.Empty();
+    }
+    while (flagList != nullptr)
+    {
+        WorldFlagEntry* next = flagList->next;
+        delete flagList;
+        flagList = next;
+    }
+    flagCount = 0;
+}
+
+// Removes index i from a chain that starts at head and links through next(index); a value not below size ends
+// the chain. Returns whether i was found.
+template <typename Next> bool UnlinkFromChain(std::uint16_t& head, std::uint16_t i, std::size_t size, Next next)
+{
+    if (head == i)
+    {
+        head = next(i);
+        return true;
+    }
+    std::uint16_t at = head;
+    std::size_t steps = 0;
+    while (at < size && steps++ < size)
+    {
+        std::uint16_t& link = next(at);
+        if (link == i)
+        {
+            link = next(i);
+            return true;
+        }
+        at = link;
+    }
+    return false;
+}
+
+// The same for the 8-bit chains of towns.
+template <typename Next> bool UnlinkFromChain8(std::uint8_t& head, std::uint8_t i, std::size_t size, Next next)
+{
+    if (head == i)
+    {
+        head = next(i);
+        return true;
+    }
+    std::uint8_t at = head;
+    std::size_t steps = 0;
+    while (at < size && steps++ < size)
+    {
+        std::uint8_t& link = next(at);
+        if (link == i)
+        {
+            link = next(i);
+            return true;
+        }
+        at = link;
+    }
+    return false;
+}
+
+// Whether i lies on a free chain. The walk stops after size steps so a damaged chain cannot hang it.
+template <typename Next> bool OnChain(std::uint16_t head, std::uint16_t i, std::size_t size, Next next)
+{
+    std::size_t steps = 0;
+    for (std::uint16_t at = head; at < size && steps++ < size; at = next(at))
+    {
+        if (at == i)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint16_t NextSize(std::size_t size, std::uint16_t first, std::uint16_t step)
+{
+    return static_cast<std::uint16_t>(size == 0 ? first : size + step);
+}
+
+void GrowKonvois()
+{
+    WorldState& w = S();
+    const std::size_t oldSize = w.konvois.size();
+    const std::uint16_t newSize = NextSize(oldSize, World::KonvoiFirstSize, World::KonvoiGrowth);
+    w.konvois.resize(newSize, nullptr);
+    for (std::size_t i = oldSize; i < newSize; ++i)
+    {
+        auto* konvoi = new CKonvoi();
+        konvoi->index = static_cast<std::uint16_t>(i);
+        konvoi->nextInTown = static_cast<std::uint16_t>(i + 1);
+        w.konvois[i] = konvoi;
+    }
+    w.konvoiFreeHead = static_cast<std::uint16_t>(oldSize);
+}
+
+void GrowSchiffe()
+{
+    WorldState& w = S();
+    const std::size_t oldSize = w.schiffe.size();
+    const std::uint16_t newSize = NextSize(oldSize, World::SchiffFirstSize, World::SchiffGrowth);
+    w.schiffe.resize(newSize);
+    for (std::size_t i = oldSize; i < newSize; ++i)
+    {
+        w.schiffe[i].next = static_cast<std::uint16_t>(i + 1);
+    }
+    w.schiffFreeHead = static_cast<std::uint16_t>(oldSize);
+}
+
+void GrowKontore()
+{
+    WorldState& w = S();
+    const std::size_t oldSize = w.kontore.size();
+    const std::uint16_t newSize = NextSize(oldSize, World::KontorFirstSize, World::KontorGrowth);
+    w.kontore.resize(newSize);
+    for (std::size_t i = oldSize; i < newSize; ++i)
+    {
+        w.kontore[i].nextOfTrader = static_cast<std::uint16_t>(i + 1);
+        w.kontore[i].nextInTown = static_cast<std::uint16_t>(i + 1);
+    }
+    w.kontorFreeHead = static_cast<std::uint16_t>(oldSize);
+}
+
+void GrowCaptains()
+{
+    WorldState& w = S();
+    const std::size_t oldSize = w.captains.size();
+    const std::uint16_t newSize = NextSize(oldSize, World::CaptainFirstSize, World::CaptainGrowth);
+    w.captains.resize(newSize);
+    for (std::size_t i = oldSize; i < newSize; ++i)
+    {
+        w.captains[i].Reset();
+        w.captains[i].index = static_cast<std::uint16_t>(i);
+        w.captains[i].next = static_cast<std::uint16_t>(i + 1);
+    }
+    w.captainFreeHead = static_cast<std::uint16_t>(oldSize);
+}
+
+void GrowNPCs()
+{
+    WorldState& w = S();
+    const std::size_t oldSize = w.npcs.size();
+    const std::uint16_t newSize = NextSize(oldSize, World::NPCFirstSize, World::NPCGrowth);
+    w.npcs.resize(newSize);
+    for (std::size_t i = oldSize; i < newSize; ++i)
+    {
+        w.npcs[i].index = static_cast<std::uint16_t>(i);
+        w.npcs[i].next = static_cast<std::uint16_t>(i + 1);
+    }
+    w.npcFreeHead = static_cast<std::uint16_t>(oldSize);
+}
+
+void GrowSeamarkers()
+{
+    WorldState& w = S();
+    const std::size_t oldSize = w.seamarkers.size();
+    const std::uint16_t newSize = NextSize(oldSize, World::SeamarkerFirstSize, World::SeamarkerGrowth);
+    w.seamarkers.resize(newSize, nullptr);
+    for (std::size_t i = oldSize; i < newSize; ++i)
+    {
+        auto* marker = new CSeamarker();
+        marker->id = static_cast<std::uint16_t>(i);
+        marker->nextMarker = static_cast<std::uint16_t>(i + 1);
+        w.seamarkers[i] = marker;
+    }
+    w.seamarkerFreeHead = static_cast<std::uint16_t>(oldSize);
+}
+
+void GrowAutoorders()
+{
+    WorldState& w = S();
+    const std::size_t oldSize = w.autoorders.size();
+    const std::uint16_t newSize = NextSize(oldSize, World::AutoorderFirstSize, World::AutoorderGrowth);
+    w.autoorders.resize(newSize);
+    for (std::size_t i = oldSize; i < newSize; ++i)
+    {
+        w.autoorders[i].Reset();
+        w.autoorders[i].ownIndex = static_cast<std::uint16_t>(i);
+        w.autoorders[i].next = static_cast<std::uint16_t>(i + 1);
+    }
+    w.autoorderFreeHead = static_cast<std::uint16_t>(oldSize);
+}
+
+bool IsHumanTrader(std::uint16_t trader)
+{
+    return trader < S().haendlerCount && S().haendler[trader].kind == 0;
+}
+
+void RecomputeDate()
+{
+    WorldState& w = S();
+    GameTimeToDate(w.clock, w.day, w.month, w.year);
+    w.dayOfYear = static_cast<std::uint16_t>((w.clock / TicksPerDay) % DaysPerYear);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lifecycle
+
+void World::Reset()
+{
+    WorldState& w = S();
+    w.clock = 0;
+    w.newWorld = 1;
+    for (CNation& nation : w.nations)
+    {
+        nation.Reset();
+    }
+    w.Clear(true);
+}
+
+WorldSignals& World::Signals()
+{
+    return S().signals;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Clock and date
+
+GameTime World::GetGameTime()
+{
+    return S().clock;
+}
+
+void World::SetGameTime(GameTime ticks)
+{
+    S().clock = ticks;
+}
+
+std::uint16_t World::GetDayOfYear()
+{
+    return S().dayOfYear;
+}
+
+std::uint16_t World::GetYear()
+{
+    return S().year;
+}
+
+std::uint8_t World::GetDay()
+{
+    return S().day;
+}
+
+std::uint8_t World::GetMonth()
+{
+    return S().month;
+}
+
+void World::SetYear(std::uint16_t year)
+{
+    S().year = year;
+}
+
+bool World::IsNewWorld()
+{
+    return S().newWorld != 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tick
+
+void World::SetTickWork(IWorldTickWork* work)
+{
+    s_tickWork = work != nullptr ? work : &s_ownTickWork;
+}
+
+// The order of the steps is part of the simulation: every machine draws the world generator in this order.
+void World::Tick(GameTime target, std::uint32_t stopMode, std::uint32_t battleSteps)
+{
+    WorldState& w = S();
+    IWorldTickWork& work = *s_tickWork;
+
+    if (battleSteps != 0)
+    {
+        bool stepped = false;
+        // A step may end its own battle, so the table is read afresh at every slot.
+        for (std::size_t slot = 0; slot < w.battles.size(); ++slot)
+        {
+            if (BattleTableEntry* entry = w.battles[slot])
+            {
+                work.StepBattle(*entry, battleSteps);
+                stepped = true;
+            }
+        }
+        if (!stepped)
+        {
+            BattleStartState = 0;
+        }
+    }
+
+    if (w.clock >= target)
+    {
+        return;
+    }
+
+    while (w.clock < target)
+    {
+        ++w.clock;
+        if (w.clock % TicksPerDay == 0)
+        {
+            const std::uint8_t weekday = static_cast<std::uint8_t>(WeekdayOf(w.clock));
+            for (std::uint16_t t = 0; t < w.haendlerCount; ++t)
+            {
+                work.TraderDailyUpdate(w.haendler[t], weekday);
+            }
+            RecomputeDate();
+            work.StatisticsDailyStep();
+            for (CNation& nation : w.nations)
+            {
+                work.NationRecalcTotals(nation);
+            }
+            // The handler may drop the entry it is told about, so the next node is taken first.
+            for (WorldFlagEntry* entry = w.flagList; entry != nullptr;)
+            {
+                WorldFlagEntry* next = entry->next;
+                if ((entry->flags & EVENT_DAILY_FLAG) != 0)
+                {
+                    MissionEvent event;
+                    event.words[0] = MissionEvent::KindWorldEvent;
+                    event.words[1] = EVENT_DAILY_FLAG;
+                    MissionHandler::Get().SendEvent(entry->entity, event);
+                }
+                entry = next;
+            }
+        }
+        else if (w.clock % 8 == 7)
+        {
+            const std::uint32_t slot = (w.clock / 8) % MaxTowns;
+            if (slot < w.townCount && w.towns[slot] != nullptr)
+            {
+                work.TownStep(*w.towns[slot]);
+            }
+        }
+        work.HarbourListTick();
+        work.SeaListMove();
+        work.DispatchEvents(w.clock);
+        if (stopMode == 1 && BattleStartState != 1)
+        {
+            target = 0;
+        }
+    }
+    work.UpdateVisibility();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Nations
+
+CNation* World::GetNation(std::uint8_t nation)
+{
+    return nation < NationCount ? &S().nations[nation] : nullptr;
+}
+
+void World::SetAlliance(std::uint8_t a, std::uint8_t b, bool on)
+{
+    if (a >= NationCount || b >= NationCount)
+    {
+        return;
+    }
+    auto apply = [on](std::uint8_t& relation)
+    {
+        relation = on ? static_cast<std::uint8_t>(relation | CNation::AllianceBit)
+                      : static_cast<std::uint8_t>(relation & ~CNation::AllianceBit);
+    };
+    apply(S().nations[a].relations[b]);
+    apply(S().nations[b].relations[a]);
+}
+
+bool World::IsAllied(std::uint8_t a, std::uint8_t b)
+{
+    if (a >= NationCount || b >= NationCount)
+    {
+        return false;
+    }
+    return (S().nations[a].relations[b] & CNation::AllianceBit) != 0 &&
+           (S().nations[b].relations[a] & CNation::AllianceBit) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Towns
+
+std::uint8_t World::GetTownCount()
+{
+    return S().townCount;
+}
+
+CStadt* World::GetStadt(std::uint8_t town)
+{
+    return town < S().townCount ? S().towns[town] : nullptr;
+}
+
+std::uint8_t World::AddStadt(CStadt* town)
+{
+    WorldState& w = S();
+    if (w.townCount >= MaxTowns)
+    {
+        delete town;
+        return None8;
+    }
+    const std::uint8_t index = w.townCount++;
+    w.towns[index] = town;
+    town->ownIndex = index;
+    return index;
+}
+
+std::uint8_t World::FindTownAt(std::int16_t x, std::int16_t y)
+{
+    for (std::uint8_t t = 0; t < S().townCount; ++t)
+    {
+        const CStadt* town = S().towns[t];
+        if (town != nullptr && town->WholeX() == x && town->WholeY() == y)
+        {
+            return t;
+        }
+    }
+    return None8;
+}
+
+void World::MoveTownToNation(std::uint8_t town, std::uint8_t nation)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    if (stadt == nullptr)
+    {
+        return;
+    }
+    if (stadt->nation < NationCount)
+    {
+        UnlinkFromChain8(w.nations[stadt->nation].firstTown, town, w.townCount,
+                         [&w](std::uint8_t t) -> std::uint8_t& { return w.towns[t]->nextOfNation; });
+    }
+    stadt->nation = nation;
+    // Bit 15 follows the flags as they are, which re-announces nothing.
+    if ((stadt->situation & STADT_SITUATION_KNOWN) != 0)
+    {
+        stadt->SetSituationFlags(STADT_SITUATION_KNOWN);
+    }
+    else
+    {
+        stadt->ClearSituationFlags(STADT_SITUATION_KNOWN);
+    }
+    if (nation < NationCount)
+    {
+        stadt->nextOfNation = w.nations[nation].firstTown;
+        w.nations[nation].firstTown = town;
+    }
+}
+
+std::uint8_t World::CountTownsWithFlag0()
+{
+    std::uint8_t count = 0;
+    for (std::uint8_t t = 0; t < S().townCount; ++t)
+    {
+        if (S().towns[t] != nullptr && (S().towns[t]->situation & STADT_SITUATION_COLONIAL) != 0)
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Battles
+
+std::uint16_t World::GetBattleCount()
+{
+    return static_cast<std::uint16_t>(S().battles.size());
+}
+
+std::uint16_t World::FindFreeBattleSlot()
+{
+    std::vector<BattleTableEntry*>& battles = S().battles;
+    if (battles.empty())
+    {
+        battles.assign(BattleFirstSize, nullptr);
+        return 0;
+    }
+    for (std::size_t slot = 0;; ++slot)
+    {
+        if (slot == battles.size())
+        {
+            battles.resize(battles.size() + BattleGrowth, nullptr);
+        }
+        if (battles[slot] == nullptr)
+        {
+            return static_cast<std::uint16_t>(slot);
+        }
+    }
+}
+
+std::uint16_t World::StoreBattle(BattleTableEntry* entry, std::uint8_t battleKind)
+{
+    const std::uint16_t slot = FindFreeBattleSlot();
+    S().battles[slot] = entry;
+    entry->battleKind = battleKind;
+    return slot;
+}
+
+BattleTableEntry* World::GetBattleEntry(std::uint16_t slot)
+{
+    return slot < S().battles.size() ? S().battles[slot] : nullptr;
+}
+
+BattleTableEntry* World::GetBattle(std::uint16_t slot)
+{
+    BattleTableEntry* entry = GetBattleEntry(slot);
+    return entry != nullptr && (entry->battleKind == 1 || entry->battleKind == 2) ? entry : nullptr;
+}
+
+BattleTableEntry* World::GetSeaBattle(std::uint16_t slot)
+{
+    BattleTableEntry* entry = GetBattleEntry(slot);
+    return entry != nullptr && entry->battleKind == BATTLE_KIND_SEA ? entry : nullptr;
+}
+
+void World::DeleteBattle(std::uint16_t slot)
+{
+    std::vector<BattleTableEntry*>& battles = S().battles;
+    if (slot < battles.size() && battles[slot] != nullptr)
+    {
+        delete battles[slot];
+        battles[slot] = nullptr;
+    }
+    // Keep up to the last used slot, and the first seven empty slots met on the way.
+    std::size_t length = 0;
+    std::size_t emptiesMet = 0;
+    bool anyUsed = false;
+    for (std::size_t position = 1; position <= battles.size(); ++position)
+    {
+        if (battles[position - 1] != nullptr)
+        {
+            anyUsed = true;
+            length = position;
+        }
+        else if (++emptiesMet <= 7)
+        {
+            length = position;
+        }
+    }
+    if (!anyUsed)
+    {
+        battles.clear();
+        battles.shrink_to_fit();
+        return;
+    }
+    battles.resize(length);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Convoys
+
+std::uint16_t World::GetKonvoiTableSize()
+{
+    return static_cast<std::uint16_t>(S().konvois.size());
+}
+
+std::uint16_t World::GetKonvoiFreeHead()
+{
+    return S().konvoiFreeHead;
+}
+
+CKonvoi* World::GetKonvoi(std::uint16_t konvoi)
+{
+    return konvoi < S().konvois.size() ? S().konvois[konvoi] : nullptr;
+}
+
+bool World::IsKonvoiFree(std::uint16_t konvoi)
+{
+    WorldState& w = S();
+    return OnChain(w.konvoiFreeHead, konvoi, w.konvois.size(),
+                   [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextInTown; });
+}
+
+std::uint16_t World::GetTransportChain()
+{
+    return S().transportChain;
+}
+
+std::uint16_t World::GetKind38Chain()
+{
+    return S().kind38Chain;
+}
+
+std::uint16_t World::GetKind5Chain()
+{
+    return S().kind5Chain;
+}
+
+std::uint16_t World::GetKind7Chain()
+{
+    return S().kind7Chain;
+}
+
+std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town, std::uint8_t owner,
+                               std::uint16_t firstShip, std::uint8_t kind)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    const bool shipValid = firstShip < w.schiffe.size();
+    // Refused before anything changes, so that the tables stay whole.
+    if (stadt != nullptr)
+    {
+        throw CNotBuiltYet("World::AddKonvoi in a town (the convoy's harbour entry)");
+    }
+    if (kind != CONVOY_CLONE && shipValid)
+    {
+        throw CNotBuiltYet("World::AddKonvoi with a first ship (CKonvoi::AddSchiff)");
+    }
+
+    if (w.konvoiFreeHead >= w.konvois.size())
+    {
+        GrowKonvois();
+    }
+    const std::uint16_t i = w.konvoiFreeHead;
+    CKonvoi& c = *w.konvois[i];
+    w.konvoiFreeHead = c.nextInTown;
+    c.nextInTown = None16;
+    c.firstCaptive = None16;
+    c.town = town;
+    c.x = FixedPoint16::FromRaw(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) << 16 | 0x7FFF));
+    c.y = FixedPoint16::FromRaw(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16 | 0x7FFF));
+    c.state = AUF_SEE;
+    c.homePoint = {SeaMapWidth, 0};
+    c.destinationTown = None8;
+
+    if (owner < w.haendlerCount)
+    {
+        CHaendler& trader = w.haendler[owner];
+        c.nextOfOwner = trader.firstKonvoi;
+        trader.firstKonvoi = i;
+        c.owner = owner;
+        c.flagNation = trader.kind == 0 ? 5 : trader.homeNation;
+    }
+    else
+    {
+        switch (kind)
+        {
+        case CONVOY_TRANSPORT:
+            c.nextOfOwner = w.transportChain;
+            w.transportChain = i;
+            break;
+        case CONVOY_PIRATE:
+        case CONVOY_UNIQUE_PIRATE:
+            c.flagNation = 4;
+            c.hostility = 0xF0;
+            if (kind == CONVOY_UNIQUE_PIRATE)
+            {
+                const SeaPoint home =
+                    RandomPointOnTownRoute(static_cast<std::uint32_t>(firstShip) * 29 +
+                                           static_cast<std::uint32_t>(i) * 17 + static_cast<std::uint32_t>(x + y));
+                c.homePoint = {home.x, home.y};
+            }
+            break;
+        case CONVOY_PLAYER_PIRATE:
+            c.flagNation = 4;
+            if (shipValid)
+            {
+                c.destinationTown = w.schiffe[firstShip].owner;
+            }
+            c.nextOfOwner = w.kind38Chain;
+            w.kind38Chain = i;
+            break;
+        default:
+            c.flagNation = None8;
+            break;
+        }
+        if (kind == CONVOY_TREASURE || kind == CONVOY_MISSION)
+        {
+            c.flags |= KONVOI_FLAG_MISSION_MADE;
+        }
+    }
+
+    while (IsAutoorderIndex(c.autoorder))
+    {
+        const std::uint16_t order = c.autoorder;
+        DeleteAutoorder(order);
+        if (c.autoorder == order)
+        {
+            // A link to an order that is not the slot's own: the new convoy must not inherit it.
+            c.autoorder = None16;
+        }
+    }
+    // The fields of one voyage start afresh.
+    c.followTarget = None16;
+    c.pendingEvent = None16;
+    c.name = None16;
+    c.autoRoute = false;
+    c.routeLoops = false;
+    c.enteredTown = false;
+    c.stateCounter = 0;
+    c.spareCrew = 0;
+    c.spareCannons = 0;
+    c.treasure = 0;
+    c.autoRouteSum1 = 0;
+    c.autoRouteSum2 = 0;
+    c.nextActionTime = 0;
+    c.lastStormHit = 0;
+    c.captain = None16;
+    c.morale = 0x40000;
+    c.autoRouteStart = 0xFFFFFFFFu;
+    c.cargoValue = 0;
+    c.cargo.fill(0);
+    c.weapons.fill(0);
+    // A player pirate fleet sails armed: its shot and one hand weapon per sailor of its first ship. It is
+    // equipped after the voyage's stocks are emptied, or it would put to sea with nothing.
+    if (owner >= w.haendlerCount && kind == CONVOY_PLAYER_PIRATE)
+    {
+        c.weapons[2] = 500;
+        if (shipValid)
+        {
+            c.weapons[0] = w.schiffe[firstShip].crew;
+        }
+    }
+    c.kind = kind;
+    c.destinationTown = 250;
+    c.InsertSorted(&g_SeaList);
+    return i;
+}
+
+void World::DeleteKonvoi(std::uint16_t konvoi)
+{
+    WorldState& w = S();
+    if (konvoi >= w.konvois.size())
+    {
+        return;
+    }
+    CKonvoi& c = *w.konvois[konvoi];
+    if (IsKonvoiFree(konvoi))
+    {
+        c.Clear();
+        return;
+    }
+    // Refused before anything changes, so that the tables stay whole.
+    if (c.captain < w.captains.size() || c.firstCaptive < w.captains.size())
+    {
+        throw CNotBuiltYet("World::DeleteKonvoi of a convoy with captains (World::ReleaseCaptain)");
+    }
+    if ((c.kind == CONVOY_TRANSPORT || c.kind == CONVOY_MISSION || c.kind == CONVOY_BUCCANEER) &&
+        c.pendingEvent != None16)
+    {
+        throw CNotBuiltYet("World::DeleteKonvoi of a convoy with a scheduled event (CEreignisListe::Remove)");
+    }
+    const std::uint8_t formerOwner = c.owner;
+
+    c.Unlink();
+
+    while (c.firstShip < w.schiffe.size())
+    {
+        const std::uint16_t ship = c.firstShip;
+        DetachSchiff(ship);
+        if (c.firstShip == ship)
+        {
+            // The ship did not name this convoy; drop the rest of the chain rather than loop for ever.
+            c.firstShip = None16;
+        }
+    }
+    while (IsAutoorderIndex(c.autoorder))
+    {
+        const std::uint16_t order = c.autoorder;
+        DeleteAutoorder(order);
+        if (c.autoorder == order)
+        {
+            c.autoorder = None16;
+        }
+    }
+
+    auto nextInTown = [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextInTown; };
+    if (c.state == INSEL || c.state == INSELREP)
+    {
+        for (CPirateIsland* island : w.pirateIslands)
+        {
+            if (island != nullptr && UnlinkFromChain(c.state == INSEL ? island->visitorChain : island->repairChain,
+                                                     konvoi, w.konvois.size(), nextInTown))
+            {
+                break;
+            }
+        }
+    }
+    else if (CStadt* town = GetStadt(c.town))
+    {
+        UnlinkFromChain(town->firstKonvoi, konvoi, w.konvois.size(), nextInTown);
+        c.town = None8;
+    }
+
+    std::uint16_t* ownerChain = nullptr;
+    if (formerOwner < w.haendlerCount)
+    {
+        ownerChain = &w.haendler[formerOwner].firstKonvoi;
+        c.owner = None8;
+    }
+    else
+    {
+        switch (c.kind)
+        {
+        case CONVOY_TRANSPORT:
+            ownerChain = &w.transportChain;
+            break;
+        case CONVOY_TREASURE:
+            ownerChain = &w.kind7Chain;
+            break;
+        case CONVOY_BUCCANEER:
+            if (c.flagNation < NationCount)
+            {
+                ownerChain = &w.nations[c.flagNation].firstKonvoi;
+            }
+            break;
+        case CONVOY_PIRATE:
+            ownerChain = &w.kind38Chain;
+            break;
+        case CONVOY_PLAYER_PIRATE:
+            if ((c.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0)
+            {
+                ownerChain = &w.kind38Chain;
+            }
+            break;
+        case CONVOY_UNIQUE_PIRATE:
+            ownerChain = &w.kind5Chain;
+            break;
+        default:
+            break;
+        }
+    }
+    c.flagNation = None8;
+    if (ownerChain != nullptr)
+    {
+        UnlinkFromChain(*ownerChain, konvoi, w.konvois.size(),
+                        [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextOfOwner; });
+    }
+    c.nextOfOwner = None16;
+    c.pendingEvent = None16;
+    c.state = KONVOI_STATE_CLEARED;
+    c.kind = 255;
+    c.captain = None16;
+    c.StopMoving();
+
+    c.nextInTown = w.konvoiFreeHead;
+    w.konvoiFreeHead = konvoi;
+    if (formerOwner < w.haendlerCount)
+    {
+        w.haendler[formerOwner].RebuildConvoyList();
+    }
+    c.Clear();
+    w.signals.konvoiDeleted.emit(konvoi);
+}
+
+void World::SetConvoyNation(std::uint16_t konvoi, std::uint8_t nation)
+{
+    WorldState& w = S();
+    CKonvoi* c = GetKonvoi(konvoi);
+    if (c == nullptr || c->kind != CONVOY_BUCCANEER || nation >= NationCount)
+    {
+        return;
+    }
+    auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextOfOwner; };
+    if (c->flagNation < NationCount)
+    {
+        UnlinkFromChain(w.nations[c->flagNation].firstKonvoi, konvoi, w.konvois.size(), next);
+    }
+    c->nextOfOwner = w.nations[nation].firstKonvoi;
+    w.nations[nation].firstKonvoi = konvoi;
+    c->flagNation = nation;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Ships
+
+std::uint16_t World::GetSchiffTableSize()
+{
+    return static_cast<std::uint16_t>(S().schiffe.size());
+}
+
+CSchiff* World::GetSchiff(std::uint16_t ship)
+{
+    return ship < S().schiffe.size() ? &S().schiffe[ship] : nullptr;
+}
+
+std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8_t type)
+{
+    WorldState& w = S();
+    if (w.schiffFreeHead >= w.schiffe.size())
+    {
+        GrowSchiffe();
+    }
+    const std::uint16_t i = w.schiffFreeHead;
+    CSchiff& ship = w.schiffe[i];
+    w.schiffFreeHead = ship.next;
+
+    ship.town = town;
+    if (CStadt* stadt = GetStadt(town))
+    {
+        ship.next = stadt->firstShip;
+        stadt->firstShip = i;
+    }
+    else
+    {
+        ship.next = None16;
+    }
+    ship.owner = owner;
+    if (owner < w.haendlerCount)
+    {
+        ship.nextOfOwner = w.haendler[owner].firstShip;
+        w.haendler[owner].firstShip = i;
+    }
+    else
+    {
+        ship.nextOfOwner = None16;
+    }
+    ship.type = type;
+    const std::int32_t hull = static_cast<std::int32_t>(CSchiff::TypeValues(type).hullFactor) * 655360;
+    ship.maxHull = hull;
+    ship.hull = hull;
+    ship.sails = hull;
+    ship.builtAt = w.clock;
+    ship.convoy = None16;
+    ship.reserved = 0;
+    ship.cannons = 0;
+    ship.crew = 0;
+    ship.fullCannons = false;
+    ship.fullCrew = false;
+    ship.weaponUnits = 0;
+    ship.missionFlags = 0;
+    return i;
+}
+
+void World::DetachSchiff(std::uint16_t ship)
+{
+    WorldState& w = S();
+    if (ship >= w.schiffe.size())
+    {
+        return;
+    }
+    auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.schiffe[i].next; };
+    // A second detach would put the slot on the free chain twice and hand it out to two owners.
+    if (OnChain(w.schiffFreeHead, ship, w.schiffe.size(), next))
+    {
+        return;
+    }
+    CSchiff& s = w.schiffe[ship];
+    if (CKonvoi* konvoi = GetKonvoi(s.convoy))
+    {
+        UnlinkFromChain(konvoi->firstShip, ship, w.schiffe.size(), next);
+    }
+    else if (CStadt* town = GetStadt(s.town))
+    {
+        UnlinkFromChain(town->firstShip, ship, w.schiffe.size(), next);
+    }
+    if (s.owner < w.haendlerCount)
+    {
+        UnlinkFromChain(w.haendler[s.owner].firstShip, ship, w.schiffe.size(),
+                        [&w](std::uint16_t i) -> std::uint16_t& { return w.schiffe[i].nextOfOwner; });
+    }
+    s.type = SCHIFF_NONE;
+    s.owner = None8;
+    s.town = None8;
+    s.convoy = 255;
+    s.state = 16;
+    s.nextOfOwner = None16;
+    s.next = w.schiffFreeHead;
+    w.schiffFreeHead = ship;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Traders and trading posts
+
+std::uint16_t World::GetHaendlerCount()
+{
+    return S().haendlerCount;
+}
+
+std::uint16_t World::GetHaendlerCapacity()
+{
+    return static_cast<std::uint16_t>(S().haendler.size());
+}
+
+CHaendler* World::GetHaendler(std::uint16_t trader)
+{
+    return trader < S().haendlerCount ? &S().haendler[trader] : nullptr;
+}
+
+std::uint16_t World::AddHaendler()
+{
+    WorldState& w = S();
+    if (w.haendlerCount >= w.haendler.size())
+    {
+        const std::uint16_t newSize = NextSize(w.haendler.size(), HaendlerFirstSize, HaendlerGrowth);
+        w.haendler.resize(newSize);
+        for (std::size_t i = 0; i < newSize; ++i)
+        {
+            w.haendler[i].ownIndex = static_cast<std::uint16_t>(i);
+        }
+    }
+    const std::uint16_t i = w.haendlerCount;
+    CHaendler& trader = w.haendler[i];
+    trader.ownIndex = i;
+    trader.homeNation = None8;
+    trader.routePoints.Clear();
+    trader.lastLink = None16;
+    ++w.haendlerCount;
+    return i;
+}
+
+void World::SetHaendlerNation(std::uint16_t trader, std::uint8_t nation, bool keep)
+{
+    WorldState& w = S();
+    if (trader >= w.haendlerCount || nation >= NationCount)
+    {
+        return;
+    }
+    auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.haendler[i].nextOfNation; };
+    if (!keep)
+    {
+        for (CNation& n : w.nations)
+        {
+            UnlinkFromChain(n.firstHaendler, trader, w.haendlerCount, next);
+        }
+    }
+    CHaendler& h = w.haendler[trader];
+    h.homeNation = nation;
+    h.nextOfNation = w.nations[nation].firstHaendler;
+    w.nations[nation].firstHaendler = trader;
+    std::size_t steps = 0;
+    for (std::uint16_t k = h.firstKonvoi; k < w.konvois.size() && steps++ < w.konvois.size();
+         k = w.konvois[k]->nextOfOwner)
+    {
+        CKonvoi& c = *w.konvois[k];
+        c.flagNation = nation;
+        if (c.kind == CONVOY_PLAYER)
+        {
+            c.kind = CONVOY_AI_TRADER;
+        }
+    }
+}
+
+std::uint16_t World::GetKontorTableSize()
+{
+    return static_cast<std::uint16_t>(S().kontore.size());
+}
+
+CKontor* World::GetKontorByIndex(std::uint16_t post)
+{
+    return post < S().kontore.size() ? &S().kontore[post] : nullptr;
+}
+
+std::uint16_t World::AddKontor(std::uint16_t trader, std::uint8_t town)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    if (trader >= w.haendlerCount || stadt == nullptr)
+    {
+        return None16;
+    }
+    if (w.kontorFreeHead >= w.kontore.size())
+    {
+        GrowKontore();
+    }
+    const std::uint16_t i = w.kontorFreeHead;
+    CKontor& post = w.kontore[i];
+    w.kontorFreeHead = post.nextOfTrader;
+    post.ownIndex = i;
+    post.owner = static_cast<std::uint8_t>(trader);
+    post.town = town;
+    post.nextOfTrader = w.haendler[trader].firstKontor;
+    w.haendler[trader].firstKontor = i;
+    post.nextInTown = stadt->firstKontor;
+    stadt->firstKontor = i;
+    if (IsHumanTrader(trader))
+    {
+        MovePlayerKontorLast(town);
+    }
+    return i;
+}
+
+CKontor* World::GetKontor(std::uint16_t trader, std::uint8_t town, bool create)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    if (trader >= w.haendlerCount || stadt == nullptr)
+    {
+        return nullptr;
+    }
+    std::size_t steps = 0;
+    for (std::uint16_t k = stadt->firstKontor; k < w.kontore.size() && steps++ < w.kontore.size();
+         k = w.kontore[k].nextInTown)
+    {
+        if (w.kontore[k].owner == trader)
+        {
+            return &w.kontore[k];
+        }
+    }
+    return create ? GetKontorByIndex(AddKontor(trader, town)) : nullptr;
+}
+
+void World::MovePlayerKontorLast(std::uint8_t town)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    if (stadt == nullptr)
+    {
+        return;
+    }
+    const std::size_t size = w.kontore.size();
+    std::uint16_t* link = &stadt->firstKontor;
+    std::size_t steps = 0;
+    while (*link < size && steps++ < size && !IsHumanTrader(w.kontore[*link].owner))
+    {
+        link = &w.kontore[*link].nextInTown;
+    }
+    if (*link >= size)
+    {
+        return;
+    }
+    const std::uint16_t moved = *link;
+    *link = w.kontore[moved].nextInTown;
+    while (*link < size && steps++ < 2 * size)
+    {
+        link = &w.kontore[*link].nextInTown;
+    }
+    *link = moved;
+    w.kontore[moved].nextInTown = None16;
+}
+
+std::uint8_t World::GetHighestRank()
+{
+    NetGame& session = GetNetGame();
+    if ((session.GetSessionMode() & 1) != 0)
+    {
+        const std::uint32_t local = session.GetLocalTraderIndex();
+        return local < S().haendlerCount ? S().haendler[local].GetRank() : 0;
+    }
+    std::uint8_t highest = 0;
+    for (std::uint16_t t = 0; t < S().haendlerCount; ++t)
+    {
+        if (IsHumanTrader(t))
+        {
+            highest = std::max(highest, S().haendler[t].GetRank());
+        }
+    }
+    return highest;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Captains and people
+
+std::uint16_t World::GetCaptainTableSize()
+{
+    return static_cast<std::uint16_t>(S().captains.size());
+}
+
+CCaptain* World::GetCaptain(std::uint16_t captain)
+{
+    return captain < S().captains.size() ? &S().captains[captain] : nullptr;
+}
+
+std::uint16_t World::AddCaptain()
+{
+    WorldState& w = S();
+    if (w.captainFreeHead >= w.captains.size())
+    {
+        GrowCaptains();
+    }
+    const std::uint16_t i = w.captainFreeHead;
+    w.captainFreeHead = w.captains[i].next;
+    w.captains[i].Reset();
+    return i;
+}
+
+void World::ReleaseCaptain(std::uint16_t captain)
+{
+    if (captain >= S().captains.size())
+    {
+        return;
+    }
+    throw CNotBuiltYet("World::ReleaseCaptain");
+}
+
+std::uint16_t World::GetNPCTableSize()
+{
+    return static_cast<std::uint16_t>(S().npcs.size());
+}
+
+CNPC* World::GetNPC(std::uint16_t npc)
+{
+    return npc < S().npcs.size() ? &S().npcs[npc] : nullptr;
+}
+
+std::uint16_t World::AddNPC()
+{
+    WorldState& w = S();
+    if (w.npcFreeHead >= w.npcs.size())
+    {
+        GrowNPCs();
+    }
+    const std::uint16_t i = w.npcFreeHead;
+    w.npcFreeHead = w.npcs[i].next;
+    w.npcs[i].next = None16;
+    return i;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pirate islands and storms
+
+std::uint8_t World::GetPirateIslandCount()
+{
+    return static_cast<std::uint8_t>(S().pirateIslands.size());
+}
+
+CPirateIsland* World::GetPirateIsland(std::uint8_t island)
+{
+    return island < S().pirateIslands.size() ? S().pirateIslands[island] : nullptr;
+}
+
+std::uint8_t World::AddPirateIsland(const std::uint32_t* arguments)
+{
+    std::vector<CPirateIsland*>& islands = S().pirateIslands;
+    auto free = std::find(islands.begin(), islands.end(), nullptr);
+    std::size_t slot = static_cast<std::size_t>(free - islands.begin());
+    if (free == islands.end())
+    {
+        // The table holds 8-bit indexes; 255 stays "none".
+        if (islands.size() + PirateIslandGrowth > None8)
+        {
+            return None8;
+        }
+        islands.resize(islands.size() + PirateIslandGrowth, nullptr);
+    }
+    auto island = std::make_unique<CPirateIsland>();
+    island->Init(arguments, static_cast<std::uint8_t>(slot));
+    islands[slot] = island.release();
+    return static_cast<std::uint8_t>(slot);
+}
+
+std::uint16_t World::GetUnwetterCount()
+{
+    return static_cast<std::uint16_t>(S().unwetter.size());
+}
+
+CUnwetter* World::GetUnwetter(std::uint16_t storm)
+{
+    return storm < S().unwetter.size() ? S().unwetter[storm] : nullptr;
+}
+
+std::uint16_t World::AddUnwetter(const std::uint32_t* arguments)
+{
+    std::vector<CUnwetter*>& storms = S().unwetter;
+    if (storms.empty())
+    {
+        storms.assign(UnwetterFirstSize, nullptr);
+    }
+    auto free = std::find(storms.begin(), storms.end(), nullptr);
+    std::size_t slot = static_cast<std::size_t>(free - storms.begin());
+    if (free == storms.end())
+    {
+        storms.resize(storms.size() + UnwetterGrowth, nullptr);
+    }
+    auto storm = std::make_unique<CUnwetter>();
+    storm->Init(static_cast<std::uint16_t>(slot), arguments);
+    storms[slot] = storm.release();
+    return static_cast<std::uint16_t>(slot);
+}
+
+void World::DeleteUnwetter(std::uint16_t storm)
+{
+    std::vector<CUnwetter*>& storms = S().unwetter;
+    if (storm < storms.size())
+    {
+        delete storms[storm];
+        storms[storm] = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Sea markers
+
+std::uint16_t World::GetSeamarkerTableSize()
+{
+    return static_cast<std::uint16_t>(S().seamarkers.size());
+}
+
+std::uint16_t World::GetSeamarkerUsedChain()
+{
+    return S().seamarkerUsedChain;
+}
+
+CSeamarker* World::GetSeamarker(std::uint16_t marker)
+{
+    return marker < S().seamarkers.size() ? S().seamarkers[marker] : nullptr;
+}
+
+std::uint16_t World::AddSeamarker()
+{
+    WorldState& w = S();
+    if (w.seamarkerFreeHead >= w.seamarkers.size())
+    {
+        GrowSeamarkers();
+    }
+    const std::uint16_t i = w.seamarkerFreeHead;
+    CSeamarker& marker = *w.seamarkers[i];
+    w.seamarkerFreeHead = marker.nextMarker;
+    marker.nextMarker = w.seamarkerUsedChain;
+    w.seamarkerUsedChain = i;
+    return i;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Automatic orders
+
+std::uint16_t World::GetAutoorderTableSize()
+{
+    return static_cast<std::uint16_t>(S().autoorders.size());
+}
+
+bool World::IsAutoorderIndex(std::uint16_t order)
+{
+    return order < S().autoorders.size();
+}
+
+CAutoorder* World::GetAutoorder(std::uint16_t order)
+{
+    return order < S().autoorders.size() ? &S().autoorders[order] : nullptr;
+}
+
+std::uint16_t World::AddAutoorder()
+{
+    WorldState& w = S();
+    if (w.autoorderFreeHead >= w.autoorders.size())
+    {
+        GrowAutoorders();
+    }
+    const std::uint16_t i = w.autoorderFreeHead;
+    CAutoorder& order = w.autoorders[i];
+    w.autoorderFreeHead = order.next;
+    order.Reset();
+    order.next = None16;
+    order.ownIndex = i;
+    return i;
+}
+
+void World::DeleteAutoorder(std::uint16_t order)
+{
+    WorldState& w = S();
+    const std::size_t size = w.autoorders.size();
+    if (order >= size || OnChain(w.autoorderFreeHead, order, size,
+                                 [&w](std::uint16_t i) -> std::uint16_t& { return w.autoorders[i].next; }))
+    {
+        return;
+    }
+    CAutoorder& record = w.autoorders[order];
+    bool unlinked = false;
+    for (CAutoorder& other : w.autoorders)
+    {
+        if (&other != &record && other.next == order)
+        {
+            other.next = record.next;
+            unlinked = true;
+            break;
+        }
+    }
+    if (!unlinked)
+    {
+        for (CKonvoi* konvoi : w.konvois)
+        {
+            if (konvoi->autoorder == order)
+            {
+                konvoi->autoorder = record.next;
+                if (konvoi->autoorder >= size)
+                {
+                    konvoi->autoRouteSum1 = 0;
+                    konvoi->autoRouteSum2 = 0;
+                    konvoi->autoRouteStart = 0xFFFFFFFFu;
+                }
+                break;
+            }
+        }
+    }
+    record.Reset();
+    record.next = w.autoorderFreeHead;
+    w.autoorderFreeHead = order;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Distances
+
+void World::SetTownDistances(const std::uint16_t* matrix)
+{
+    WorldState& w = S();
+    const std::size_t n = static_cast<std::size_t>(w.townCount) * w.townCount;
+    w.distances.assign(matrix, matrix + n);
+}
+
+std::uint16_t World::GetTownDistance(std::uint8_t a, std::uint8_t b)
+{
+    WorldState& w = S();
+    if (a >= w.townCount || b >= w.townCount || w.distances.empty())
+    {
+        return 0;
+    }
+    // Towns founded after the matrix was set have no row yet.
+    const std::size_t at = static_cast<std::size_t>(a) * w.townCount + b;
+    return at < w.distances.size() ? w.distances[at] : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Unique-pirate reports
+
+CUPReport* World::GetUPReportRecord(std::uint8_t report)
+{
+    return report < UPReportCount ? &S().upReports[report] : nullptr;
+}
+
+std::uint8_t World::GetUPReportCount()
+{
+    return S().upReportCount;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// World flags
+
+void World::SetEntityFlags(std::uint32_t bits, std::uint16_t entity)
+{
+    WorldState& w = S();
+    if (bits == 0 || entity >= MissionHandler::Get().GetInstanceCount())
+    {
+        return;
+    }
+    for (WorldFlagEntry* entry = w.flagList; entry != nullptr; entry = entry->next)
+    {
+        if (entry->entity == entity)
+        {
+            entry->flags |= bits;
+            return;
+        }
+    }
+    w.flagList = new WorldFlagEntry{bits, entity, w.flagList};
+    ++w.flagCount;
+}
+
+void World::ClearEntityFlags(std::uint32_t bits, std::uint16_t entity)
+{
+    WorldState& w = S();
+    for (WorldFlagEntry** link = &w.flagList; *link != nullptr; link = &(*link)->next)
+    {
+        WorldFlagEntry* entry = *link;
+        if (entry->entity != entity)
+        {
+            continue;
+        }
+        entry->flags &= ~bits;
+        if (entry->flags == 0)
+        {
+            *link = entry->next;
+            delete entry;
+            --w.flagCount;
+        }
+        return;
+    }
+}
+
+const WorldFlagEntry* World::GetFlagListHead()
+{
+    return S().flagList;
+}
+
+std::uint8_t World::GetFlagCount()
+{
+    return S().flagCount;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Queries
+
+bool World::IsShipTypeAvailable(std::uint8_t type)
+{
+    const std::uint16_t year = S().year;
+    switch (type)
+    {
+    case SCHIFF_KRIEGSFREGATTE:
+        return year > 1589;
+    case SCHIFF_LINIENSCHIFF:
+        return year > 1609;
+    case SCHIFF_HANDELSFLEUTE:
+        return year > 1629;
+    default:
+        return true;
+    }
+}
+
+std::uint8_t World::MapShipTypeForDisplay(std::uint8_t type)
+{
+    switch (type)
+    {
+    case SCHIFF_KRIEGSFREGATTE:
+        return SCHIFF_KARACKE;
+    case SCHIFF_HANDELSFLEUTE:
+        return SCHIFF_BARKE;
+    case SCHIFF_RETTUNGSBOOT:
+        return SCHIFF_PINASSE;
+    default:
+        return type;
+    }
+}
+
+void PackIndexWord(std::uint16_t& out, std::uint8_t high)
+{
+    out = static_cast<std::uint16_t>((out & 0xFF) + high * 256);
+}
+
+bool GetAutoRouteFlag()
+{
+    // The automatic-route switch: on from the start, and nothing turns it off.
+    static const bool s_autoRoute = true;
+    return s_autoRoute;
+}

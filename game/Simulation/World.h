@@ -1,0 +1,212 @@
+#pragma once
+
+#include "GameTime.h"
+#include "WorldSignals.h"
+
+#include <cstdint>
+#include <set>
+
+class BattleTableEntry;
+class CAutoorder;
+class CCaptain;
+class CHaendler;
+class CKonvoi;
+class CKontor;
+class CNation;
+class CNPC;
+class CPirateIsland;
+class CSchiff;
+class CSeamarker;
+class CStadt;
+class CUnwetter;
+class CUPReport;
+
+// The work a tick hands out, one call per step. The world's own forwards to the parts that do the work; tests
+// put a recording one in its place.
+class IWorldTickWork
+{
+public:
+    virtual ~IWorldTickWork() = default;
+    virtual void StepBattle(BattleTableEntry& entry, std::uint32_t battleSteps) = 0;
+    virtual void TraderDailyUpdate(CHaendler& trader, std::uint8_t weekday) = 0;
+    virtual void StatisticsDailyStep() = 0;
+    virtual void NationRecalcTotals(CNation& nation) = 0;
+    virtual void TownStep(CStadt& town) = 0;
+    virtual void HarbourListTick() = 0;
+    virtual void SeaListMove() = 0;
+    virtual void DispatchEvents(GameTime now) = 0;
+    virtual void UpdateVisibility() = 0;
+};
+
+// One node of the world flag list.
+struct WorldFlagEntry
+{
+    std::uint32_t flags = 0;
+    std::uint16_t entity = 0;
+    WorldFlagEntry* next = nullptr;
+};
+
+// The whole simulated world, once per process. Every collection is a table addressed by index; elements refer to
+// each other by index and are chained through index fields; indexes of live elements never move, and a value not
+// below a table's size means none.
+class World
+{
+public:
+    static constexpr std::uint16_t None16 = 65535;
+    static constexpr std::uint8_t None8 = 255;
+    static constexpr int MaxTowns = 64;
+    static constexpr int NationCount = 4;
+    static constexpr int UPReportCount = 20;
+
+    // Growth of the tables: first size and step.
+    static constexpr std::uint16_t BattleFirstSize = 8, BattleGrowth = 5;
+    static constexpr std::uint16_t KonvoiFirstSize = 32, KonvoiGrowth = 32;
+    static constexpr std::uint16_t SchiffFirstSize = 128, SchiffGrowth = 32;
+    static constexpr std::uint16_t HaendlerFirstSize = 128, HaendlerGrowth = 16;
+    static constexpr std::uint16_t KontorFirstSize = 192, KontorGrowth = 32;
+    static constexpr std::uint16_t CaptainFirstSize = 160, CaptainGrowth = 30;
+    static constexpr std::uint16_t NPCFirstSize = 30, NPCGrowth = 30;
+    static constexpr std::uint8_t PirateIslandFirstSize = 8, PirateIslandGrowth = 8;
+    static constexpr std::uint16_t SeamarkerFirstSize = 5, SeamarkerGrowth = 5;
+    static constexpr std::uint16_t UnwetterFirstSize = 32, UnwetterGrowth = 8;
+    static constexpr std::uint16_t AutoorderFirstSize = 8, AutoorderGrowth = 8;
+
+    // Lifecycle. The world is built with the process and destroyed at its end; Reset empties it for a new game,
+    // before a load and between tests. The date, the signals and their connections stay.
+    static void Reset();
+
+    static WorldSignals& Signals();
+
+    // Clock and date
+    static GameTime GetGameTime();
+    static void SetGameTime(GameTime ticks);
+    static std::uint16_t GetDayOfYear();
+    static std::uint16_t GetYear();
+    static std::uint8_t GetDay();
+    static std::uint8_t GetMonth();
+    static void SetYear(std::uint16_t year);
+    static bool IsNewWorld();
+
+    // The clock step: advances the clock one tick at a time to the target, running each tick's work in its
+    // fixed order. Stop mode 1 runs a single tick.
+    static void Tick(GameTime target, std::uint32_t stopMode, std::uint32_t battleSteps);
+    // nullptr puts the world's own work back.
+    static void SetTickWork(IWorldTickWork* work);
+
+    // Nations
+    static CNation* GetNation(std::uint8_t nation);
+    static void SetAlliance(std::uint8_t a, std::uint8_t b, bool on);
+    static bool IsAllied(std::uint8_t a, std::uint8_t b);
+
+    // Towns
+    static std::uint8_t GetTownCount();
+    static CStadt* GetStadt(std::uint8_t town);
+    // Takes a made town into the next index of the town table (the town creation and the load fill it so);
+    // 255 and the town deleted when the table is full.
+    static std::uint8_t AddStadt(CStadt* town);
+    static std::uint8_t FindTownAt(std::int16_t x, std::int16_t y);
+    static void MoveTownToNation(std::uint8_t town, std::uint8_t nation);
+    // The number of towns whose situation flags carry bit 0 (the colonial towns).
+    static std::uint8_t CountTownsWithFlag0();
+
+    // Battles
+    static std::uint16_t GetBattleCount();
+    static std::uint16_t FindFreeBattleSlot();
+    // Puts an entry made by the battle operations into a free slot; the slot's number.
+    static std::uint16_t StoreBattle(BattleTableEntry* entry, std::uint8_t battleKind);
+    static BattleTableEntry* GetBattleEntry(std::uint16_t slot);
+    static BattleTableEntry* GetBattle(std::uint16_t slot);
+    static BattleTableEntry* GetSeaBattle(std::uint16_t slot);
+    static void DeleteBattle(std::uint16_t slot);
+
+    // Convoys
+    static std::uint16_t GetKonvoiTableSize();
+    static std::uint16_t GetKonvoiFreeHead();
+    static CKonvoi* GetKonvoi(std::uint16_t konvoi);
+    static bool IsKonvoiFree(std::uint16_t konvoi);
+    static std::uint16_t AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town, std::uint8_t owner,
+                                   std::uint16_t firstShip, std::uint8_t kind);
+    static void DeleteKonvoi(std::uint16_t konvoi);
+    static void SetConvoyNation(std::uint16_t konvoi, std::uint8_t nation);
+    static std::uint16_t GetTransportChain();
+    static std::uint16_t GetKind38Chain();
+    static std::uint16_t GetKind5Chain();
+    static std::uint16_t GetKind7Chain();
+
+    // Ships
+    static std::uint16_t GetSchiffTableSize();
+    static CSchiff* GetSchiff(std::uint16_t ship);
+    static std::uint16_t AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8_t type);
+    static void DetachSchiff(std::uint16_t ship);
+
+    // Traders and trading posts
+    static std::uint16_t GetHaendlerCount();
+    static std::uint16_t GetHaendlerCapacity();
+    static CHaendler* GetHaendler(std::uint16_t trader);
+    static std::uint16_t AddHaendler();
+    static void SetHaendlerNation(std::uint16_t trader, std::uint8_t nation, bool keep);
+    static std::uint16_t GetKontorTableSize();
+    static CKontor* GetKontorByIndex(std::uint16_t post);
+    static std::uint16_t AddKontor(std::uint16_t trader, std::uint8_t town);
+    static CKontor* GetKontor(std::uint16_t trader, std::uint8_t town, bool create);
+    static void MovePlayerKontorLast(std::uint8_t town);
+    // The highest rank of the players' houses; in a local session the rank of the local player's house.
+    static std::uint8_t GetHighestRank();
+
+    // Captains and people
+    static std::uint16_t GetCaptainTableSize();
+    static CCaptain* GetCaptain(std::uint16_t captain);
+    static std::uint16_t AddCaptain();
+    static void ReleaseCaptain(std::uint16_t captain);
+    static std::uint16_t GetNPCTableSize();
+    static CNPC* GetNPC(std::uint16_t npc);
+    static std::uint16_t AddNPC();
+
+    // Pirate islands and storms
+    static std::uint8_t GetPirateIslandCount();
+    static CPirateIsland* GetPirateIsland(std::uint8_t island);
+    static std::uint8_t AddPirateIsland(const std::uint32_t* arguments);
+    static std::uint16_t GetUnwetterCount();
+    static CUnwetter* GetUnwetter(std::uint16_t storm);
+    static std::uint16_t AddUnwetter(const std::uint32_t* arguments);
+    static void DeleteUnwetter(std::uint16_t storm);
+
+    // Sea markers
+    static std::uint16_t GetSeamarkerTableSize();
+    static std::uint16_t GetSeamarkerUsedChain();
+    static CSeamarker* GetSeamarker(std::uint16_t marker);
+    // Takes a marker from the pool into the used chain.
+    static std::uint16_t AddSeamarker();
+
+    // Automatic orders
+    static std::uint16_t GetAutoorderTableSize();
+    static bool IsAutoorderIndex(std::uint16_t order);
+    static CAutoorder* GetAutoorder(std::uint16_t order);
+    static std::uint16_t AddAutoorder();
+    static void DeleteAutoorder(std::uint16_t order);
+
+    // Distances: town count x town count entries, row by row; 0 for anything that is not a town.
+    static void SetTownDistances(const std::uint16_t* matrix);
+    static std::uint16_t GetTownDistance(std::uint8_t a, std::uint8_t b);
+
+    // Unique-pirate reports
+    // The record itself, null for an index of 20 or more.
+    static CUPReport* GetUPReportRecord(std::uint8_t report);
+    static std::uint8_t GetUPReportCount();
+
+    // World flags
+    static void SetEntityFlags(std::uint32_t bits, std::uint16_t entity);
+    static void ClearEntityFlags(std::uint32_t bits, std::uint16_t entity);
+    static const WorldFlagEntry* GetFlagListHead();
+    static std::uint8_t GetFlagCount();
+
+    // Queries
+    static bool IsShipTypeAvailable(std::uint8_t type);
+    static std::uint8_t MapShipTypeForDisplay(std::uint8_t type);
+
+private:
+    World() = delete;
+};
+
+void PackIndexWord(std::uint16_t& out, std::uint8_t high);
+bool GetAutoRouteFlag();

@@ -1,0 +1,3 @@
+#include "InGameController.h"
+
+InGameController* g_pInGameController = nullptr;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The controller of the map and screens of a running game, as far as the game session talks to it. There
+// is one, reached through g_pInGameController; none before a game is shown. The session and the missions
+// test for it before they show anything.
+class InGameController
+{
+public:
+    virtual ~InGameController() = default;
+
+    virtual std::uint32_t GetMode() const = 0;
+    virtual std::uint32_t GetPreviousMode() const = 0;
+    // Display kind 255 shows nothing.
+    virtual void ShowMessage(std::uint32_t target, std::uint32_t b, std::uint32_t c, std::uint32_t displayKind,
+                             const std::u16string& text) = 0;
+    // permanent 0: the line disappears after 5,000 ms.
+    virtual void AddChatLine(const std::u16string& text, std::uint8_t permanent) = 0;
+    // Opens the dialog of the notification that has come to the front of the queue.
+    virtual void DispatchNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
+};
+
+extern InGameController* g_pInGameController;

@@ -1,0 +1,816 @@
+#include "NetGame.h"
+
+#include "ByteWriter.h"
+#include "CommandTable.h"
+#include "InGameController.h"
+#include "MessageTexts.h"
+#include "NetworkLibrary.h"
+#include "NotificationQueue.h"
+#include "SessionWorld.h"
+#include "SimRandom.h"
+#include "Timer.h"
+#include "WorldManagerTiming.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace
+{
+CNetworkLibrary g_networkLibrary;
+CSessionWorld g_sessionWorld;
+
+NetGame* g_pReplacement = nullptr;
+
+constexpr std::uint32_t NormalTickLengths[3] = {120, 45, 15};
+constexpr std::uint32_t BattleStepLengths[3] = {25, 18, 12};
+constexpr std::uint32_t FastForwardTickLengths[3] = {7, 7, 7};
+constexpr std::uint32_t FastForwardFactors[3] = {10, 3, 1};
+
+constexpr std::uint32_t NormalTickCap = 16;
+constexpr std::uint32_t FastForwardTickCap = 64;
+constexpr std::uint32_t BattleStepCap = 10;
+constexpr std::uint8_t SeaBattleRunning = 5;
+
+constexpr std::size_t InfoBlockSize = 112;
+constexpr std::size_t AnnouncedOffset = 20;
+constexpr std::size_t GameNameChars = 31;
+
+std::uint8_t SpeedIndex(std::uint8_t speed)
+{
+    return speed > 2 ? 1 : speed;
+}
+
+std::u16string FormatAddress(std::uint32_t address)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%u:%u:%u", address & 0xFF, (address >> 8) & 0xFF, (address >> 16) & 0xFF,
+                  address >> 24);
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+std::u16string FormatUnsigned(std::uint32_t value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+} // namespace
+
+NetGame::NetGame() : m_notifications(std::make_unique<NotificationQueue>())
+{
+    // State checks stay off until a check starts.
+    for (CheckRecord& record : m_checkRecords)
+        record.answerCount = 0x0FFFFFFF;
+    SetGameSpeeds(1, 1, 1);
+}
+
+NetGame::~NetGame()
+{
+    if (m_sessionMode != SessionNone || m_threadRunning)
+        CloseSession();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Outside services
+
+void NetGame::SetNetworkLibrary(INetworkLibrary* library)
+{
+    m_library = library;
+}
+
+void NetGame::SetWorld(ISessionWorld* world)
+{
+    m_world = world;
+}
+
+void NetGame::SetMessageTexts(IMessageTexts* texts)
+{
+    m_texts = texts;
+}
+
+void NetGame::SetWorldManagerTiming(IWorldManagerTiming* timing)
+{
+    m_worldManager = timing;
+}
+
+std::uint32_t NetGame::Now()
+{
+    return timeGetTime();
+}
+
+namespace
+{
+INetworkLibrary& Library(INetworkLibrary* library)
+{
+    return library ? *library : g_networkLibrary;
+}
+
+ISessionWorld& World(ISessionWorld* world)
+{
+    return world ? *world : g_sessionWorld;
+}
+} // namespace
+
+IMessageTexts& NetGame::Texts()
+{
+    if (!m_texts)
+        throw std::logic_error("NetGame: no game text table to compose a message with");
+    return *m_texts;
+}
+
+void NetGame::FatalSessionError(const char* what)
+{
+    throw CSessionFatalError(what);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Commands and the pump
+
+void NetGame::EnqueueCommand(const CommandRecord& record)
+{
+    bool queued = false;
+    {
+        CPacketLock::CGuard guard(m_outgoingLock, IsNetworkSession());
+        queued = m_outgoing.Append(record);
+    }
+    if (!queued)
+        FatalSessionError("NetGame: no memory for an overflow packet; a command could not be queued");
+}
+
+void NetGame::PumpCommands()
+{
+    m_pumpTime = Now();
+
+    if (m_ownNumber == 0 && m_running)
+        AdvanceGameTime();
+
+    // A network session leaves the outgoing packet to the network thread and holds the incoming packet
+    // until it is cleared; a local session moves its own commands straight across and takes no lock.
+    CPacketLock::CGuard guard(m_incomingLock, IsNetworkSession());
+    if (m_sessionMode == SessionLocal && !m_outgoing.MoveTo(m_incoming))
+        FatalSessionError("NetGame: no memory for an overflow packet; commands could not be moved");
+
+    // The packet is emptied even when a command throws, so that no command of it runs twice.
+    struct CClearOnExit
+    {
+        CommandPacket& packet;
+        ~CClearOnExit() { packet.Clear(); }
+    } clearOnExit{m_incoming};
+
+    // Commands that the handlers issue land in the outgoing packet and run in a later pump.
+    for (CommandPacket* packet = &m_incoming; packet; packet = packet->Overflow())
+    {
+        for (std::size_t i = 0; i < packet->Count(); ++i)
+        {
+            CommandRecord& record = packet->Slot(i);
+            if (record.type < SessionCommandBase)
+                ExecuteCommand(record);
+            else
+                ExecuteSessionCommand(record);
+        }
+    }
+}
+
+void NetGame::ExecuteSessionCommand(CommandRecord& record)
+{
+    switch (record.type)
+    {
+    case SysCmdSimulationStep:
+        HandleSimulationStep(record);
+        break;
+    case SysCmdStartGame:
+        PrepareStart();
+        break;
+    case SysCmdSetRunning:
+        m_running = record.a1 != 0 ? 1 : 0;
+        break;
+    case SysCmdPlayerInfoRequest:
+        HandlePlayerInfoRequest(record);
+        break;
+    case SysCmdPlayerInfo:
+        HandlePlayerInfo(record);
+        break;
+    default:
+        if (record.type >= SysCmdSyncStepA && record.type < SysCmdSyncStepB)
+            throw std::logic_error("NetGame: the cross-machine state check is not part of this build");
+        break;
+    }
+}
+
+void NetGame::HandleSimulationStep(const CommandRecord& record)
+{
+    m_stepping = 1;
+    World(m_world).Tick(record.a2, record.a4, record.a3);
+    m_stepping = 0;
+    m_stepPending = 0;
+}
+
+void NetGame::HandlePlayerInfoRequest(const CommandRecord& record)
+{
+    CommandRecord answer;
+    answer.Reset();
+    answer.type = SysCmdPlayerInfo;
+    answer.SetU8(4, static_cast<std::uint8_t>(m_ownNumber));
+    answer.a2 = GetOwnAddress();
+    answer.SetU8(12, static_cast<std::uint8_t>(m_localTrader));
+    answer.SetU8(13, record.GetU8(4));
+    EnqueueCommand(answer);
+}
+
+void NetGame::HandlePlayerInfo(const CommandRecord& record)
+{
+    if (m_ownNumber != record.GetU8(13) || !g_pInGameController)
+        return;
+    IMessageTexts& texts = Texts();
+    const std::uint8_t trader = record.GetU8(12);
+    const std::u16string name = trader < World(m_world).GetTraderCount() ? texts.TraderDisplayName(trader) : u"";
+    g_pInGameController->AddChatLine(texts.FormatText(5372, {name, FormatAddress(record.a2)}), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Session
+
+std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string& name)
+{
+    m_sessionMode = SessionNone;
+
+    m_hasInfoBlock = false;
+    try
+    {
+        CByteWriter block;
+        block.Zeros(AnnouncedOffset);
+        block.U16(m_versionNumber);
+        block.U16(8); // capacity
+        block.U16(1); // players present
+        block.U16(0);
+        block.U16(0);
+        block.Zeros(16);
+        const std::size_t length = std::min(name.size(), GameNameChars);
+        for (std::size_t i = 0; i < length; ++i)
+            block.U16(name[i]);
+        block.Zeros(2 * (32 - length)); // the terminating 0 and the unused rest of the name
+        block.Zeros(2);                 // reserved
+        m_infoBlock = block.Take();
+        m_hasInfoBlock = true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return HostOutOfMemory;
+    }
+
+    if (playerCount <= 1)
+    {
+        m_ownNumber = 0;
+        m_sessionMode = SessionLocal;
+        return 1;
+    }
+
+    INetworkLibrary& library = Library(m_library);
+    std::uint32_t result = library.Initialize();
+    if (result != 1)
+        return result;
+    result = library.InitializeCom(1, 1, 1, &m_librarySession);
+    if (result != 1)
+    {
+        m_librarySession = nullptr;
+        library.Shutdown();
+        return result;
+    }
+    result = library.StartGame(m_librarySession, m_infoBlock.data() + AnnouncedOffset,
+                               static_cast<std::uint32_t>(InfoBlockSize - AnnouncedOffset), 18592, 18595);
+    if (result != 1)
+    {
+        library.ShutdownCom(m_librarySession);
+        m_librarySession = nullptr;
+        library.Shutdown();
+        return result;
+    }
+    // Sessions of two to eight players need the network thread, which this build does not have: the
+    // session is closed again as when the thread cannot be started.
+    std::fprintf(stderr, "NetGame: a network session needs the network thread, which is not part of this build\n");
+    m_sessionMode = SessionNone;
+    m_ownNumber = OwnNumberNone;
+    library.ShutdownCom(m_librarySession);
+    m_librarySession = nullptr;
+    library.Shutdown();
+    return HostOutOfMemory;
+}
+
+void NetGame::CloseSession()
+{
+    m_sessionMode = SessionNone;
+    INetworkLibrary& library = Library(m_library);
+    if (m_listening)
+    {
+        library.StopRequestListening(m_librarySession);
+        m_listening = 0;
+    }
+    m_merged.reset();
+    m_lanGameCount = 0;
+    m_infoBlock.clear();
+    m_hasInfoBlock = false;
+    if (m_librarySession)
+    {
+        library.ShutdownCom(m_librarySession);
+        m_librarySession = nullptr;
+    }
+    library.Shutdown();
+    m_ownNumber = OwnNumberNone;
+    m_sessionMode = SessionNone;
+}
+
+std::uint32_t NetGame::GetOwnAddress()
+{
+    if (IsNetworkSession() && m_librarySession)
+        return Library(m_library).GetIPAddress(m_librarySession);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Running, pause and resume
+
+void NetGame::Pause()
+{
+    if (!m_running)
+        return;
+    m_running = 0;
+    EmitPause();
+}
+
+void NetGame::Resume()
+{
+    if (m_running)
+        return;
+    if (IsNetworkSession())
+    {
+        m_running = 1;
+        EmitPause();
+        return;
+    }
+    if (m_sessionMode != SessionLocal)
+        return;
+
+    ISessionWorld& world = World(m_world);
+    const std::uint32_t traders = world.GetTraderCount();
+    if (m_localTrader < traders)
+    {
+        // Not while the player's convoy lies in a town: the town's screens run paused.
+        std::uint8_t town = 0xFF;
+        const std::uint16_t convoy = world.GetFirstConvoy(m_localTrader);
+        if (convoy < world.GetConvoyCount() && world.GetConvoyTown(convoy, town) && town < world.GetTownCount())
+            return;
+    }
+    if (!m_notifications->IsEmpty())
+        return;
+    const std::uint16_t battle = world.FindBattleFor(static_cast<std::uint8_t>(m_localTrader));
+    if (battle != ISessionWorld::NoBattle)
+    {
+        const int state = world.GetSeaBattleState(battle);
+        if (state >= 0 && state != SeaBattleRunning)
+            return;
+    }
+    m_running = 1;
+    EmitPause();
+}
+
+SigC::Connection NetGame::ConnectPauseSignal(const SigC::Slot0<void>& slot)
+{
+    return m_pauseSignal.connect(slot);
+}
+
+SimRandom& NetGame::GetRandom()
+{
+    return SimRandom::GetWorld();
+}
+
+CHaendler* NetGame::GetPlayerTrader()
+{
+    ISessionWorld& world = World(m_world);
+    if (m_localTrader >= world.GetTraderCount())
+        return nullptr;
+    return world.GetHaendler(m_localTrader);
+}
+
+std::uint32_t NetGame::PlayTime()
+{
+    const std::uint32_t now = Now();
+    if (m_playTimeStamp != 0)
+        m_playTime += now - m_playTimeStamp;
+    m_playTimeStamp = now;
+    return m_playTime / 1000;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Game time
+
+void NetGame::AdvanceGameTime()
+{
+    // Never more than one step in flight.
+    if (m_stepPending)
+        return;
+
+    const std::uint32_t now = m_pumpTime;
+    CommandRecord step;
+    step.Reset();
+    step.type = SysCmdSimulationStep;
+    step.a1 = World(m_world).GetClock();
+    step.a3 = 0;
+    step.a4 = m_timeMode;
+
+    const std::uint32_t elapsed = now > m_lastAdvance ? now - m_lastAdvance : 0;
+    std::uint32_t ticks = 0;
+    std::uint32_t remainder = 0;
+    switch (m_timeMode)
+    {
+    case TimeNormal:
+        ticks = elapsed / m_normalTickLength;
+        remainder = elapsed - ticks * m_normalTickLength;
+        ticks = std::min(ticks, NormalTickCap);
+        m_battleStepTime = now;
+        break;
+    case TimeFastForward:
+        ticks = elapsed / m_fastForwardTickLength;
+        remainder = elapsed - ticks * m_fastForwardTickLength;
+        ticks = std::min(ticks, FastForwardTickCap);
+        m_battleStepTime = now;
+        break;
+    default:
+        ticks = elapsed / m_battleWorldTickLength;
+        remainder = elapsed - ticks * m_battleWorldTickLength;
+        ticks = IsNetworkSession() ? std::min(ticks, 1u) : 0;
+        if (m_battleStepTime < now)
+        {
+            const std::uint32_t steps = (now - m_battleStepTime) / m_battleStepLength;
+            if (steps > 0)
+            {
+                m_battleStepTime += steps * m_battleStepLength;
+                step.a3 = std::min(steps, BattleStepCap);
+            }
+        }
+        break;
+    }
+    // The remainder carries over; ticks cut off by the cap are dropped.
+    m_lastAdvance = now - remainder;
+
+    if (ticks == 0 && step.a3 == 0)
+        return;
+    step.a2 = step.a1 + ticks;
+    EnqueueCommand(step);
+    m_stepPending = 1;
+}
+
+void NetGame::SetGameSpeeds(std::uint8_t gameSpeed, std::uint8_t battleSpeed, std::uint8_t fastForward)
+{
+    const std::uint8_t g = SpeedIndex(gameSpeed);
+    const std::uint8_t b = SpeedIndex(battleSpeed);
+    const std::uint8_t f = SpeedIndex(fastForward);
+
+    m_normalTickLength = NormalTickLengths[g];
+    if (g_pInGameController && g_pInGameController->GetMode() != 4 && m_running)
+        g_pInGameController->AddChatLine(Texts().LoadText(6633 + g), 0);
+    m_baseBattleStepLength = m_battleStepLength = BattleStepLengths[b];
+    m_fastForwardTickLength = FastForwardTickLengths[f];
+    // The battle's world tick is a whole number of battle steps, rounded up.
+    const std::int32_t base = static_cast<std::int32_t>(m_baseBattleStepLength);
+    const std::int32_t q = (static_cast<std::int32_t>(FastForwardFactors[f] * m_normalTickLength) + base - 1) / base;
+    m_battleStepsPerWorldTick = static_cast<std::uint32_t>(q);
+    m_battleWorldTickLength = static_cast<std::uint32_t>(q) * m_baseBattleStepLength;
+}
+
+void NetGame::SetGameSpeedThroughOptions(std::uint8_t speed)
+{
+    // The options store the speed and set it with the default battle and fast-forward settings; the
+    // options file is not part of this build, so only the speeds change.
+    SetGameSpeeds(speed, 0, 0);
+}
+
+void NetGame::SpeedUp()
+{
+    if (m_normalTickLength == 120)
+        SetGameSpeedThroughOptions(1);
+    else if (m_normalTickLength == 45)
+        SetGameSpeedThroughOptions(2);
+}
+
+void NetGame::SlowDown()
+{
+    if (m_normalTickLength == 45)
+        SetGameSpeedThroughOptions(0);
+    else if (m_normalTickLength == 15)
+        SetGameSpeedThroughOptions(1);
+}
+
+std::uint32_t NetGame::StartFastForward()
+{
+    const std::uint32_t found = m_timeMode;
+    if (found == TimeNormal)
+    {
+        m_timeMode = TimeFastForward;
+        m_running = 1;
+    }
+    return found;
+}
+
+void NetGame::StopFastForward()
+{
+    if (m_timeMode == TimeFastForward)
+        m_timeMode = TimeNormal;
+}
+
+float NetGame::GetTimeScale() const
+{
+    switch (m_timeMode)
+    {
+    case TimeNormal:
+        return 45.0f / static_cast<float>(m_normalTickLength);
+    case TimeFastForward:
+        return 45.0f / static_cast<float>(m_fastForwardTickLength);
+    default:
+        return 1.0f;
+    }
+}
+
+std::uint32_t NetGame::PrerunProgress()
+{
+    ISessionWorld& world = World(m_world);
+    if (world.GetTraderCount() < 60)
+        return 0;
+    static constexpr std::uint32_t StartTicks[4] = {293401600, 297139200, 300876800, 304614400};
+    const std::uint32_t base = StartTicks[std::min<std::uint8_t>(m_startWorldChoice, 3)];
+    const std::uint32_t elapsed = world.GetClock() - base;
+    if (m_prerunLength <= elapsed)
+        return 50;
+    if (IsHost())
+    {
+        CommandRecord prerun;
+        prerun.Reset();
+        prerun.type = CmdPrerunWorld;
+        prerun.a1 = elapsed + m_prerunLength / 49;
+        prerun.a2 = m_prerunLength;
+        EnqueueCommand(prerun);
+    }
+    const std::uint64_t progress = std::uint64_t(elapsed) * 50 / m_prerunLength;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(progress, 49));
+}
+
+void NetGame::ResetPrerun()
+{
+    m_prerunLength = PrerunLengthDefault;
+    m_stepPending = 0;
+}
+
+void NetGame::BeginBattleTiming()
+{
+    if (m_sessionMode != SessionLocal || m_timeMode != TimeBattle || m_battleStepLength != m_baseBattleStepLength)
+        return;
+    m_battleStepsPerWorldTick *= 5;
+    m_battleStepLength = m_baseBattleStepLength / 5;
+    if (m_worldManager)
+        m_worldManager->SetFixedTiming(m_baseBattleStepLength, 10);
+}
+
+void NetGame::EndBattleTiming()
+{
+    if (m_baseBattleStepLength <= m_battleStepLength)
+        return;
+    m_battleStepLength = m_baseBattleStepLength;
+    m_battleStepsPerWorldTick /= 5;
+    if (m_worldManager)
+        m_worldManager->SetTiming(m_baseBattleStepLength, 1, 1000);
+}
+
+void NetGame::ReportBattleTiming()
+{
+    if (m_worldManager)
+        m_worldManager->SetTiming(m_baseBattleStepLength, 1, 1000);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Player messages and notifications
+
+void NetGame::PostNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+{
+    m_notifications->Push(kind, a, b, c);
+}
+
+void NetGame::PostMessage(std::uint8_t kind, std::uint8_t trader, std::uint32_t third, std::uint32_t w, std::uint32_t v)
+{
+    (void)third; // no kind reads it
+    // Every message ends fast-forward, on every machine, shown or not: that is what stops a running
+    // fast-forward step after its tick.
+    const bool wasFastForward = m_timeMode == TimeFastForward;
+    if (wasFastForward)
+        m_timeMode = TimeNormal;
+
+    if (!g_pInGameController || trader != static_cast<std::uint8_t>(m_localTrader))
+        return;
+
+    ISessionWorld& world = World(m_world);
+    auto ff = [wasFastForward](std::uint32_t target) { return wasFastForward ? target : 0xFFFFu; };
+    const std::uint32_t low = v & 0xFF;
+    const std::uint32_t high = (v >> 8) & 0xFF;
+
+    std::u16string text;
+    std::uint32_t display = 255;
+    std::uint32_t target = v;
+    switch (kind)
+    {
+    case 0:
+    {
+        std::uint8_t town = 0xFF;
+        if (v >= world.GetConvoyCount() || !world.GetConvoyTown(v, town))
+            return;
+        text = Texts().FormatText(6758, {Texts().TownName(town)});
+        display = 0;
+        target = ff(town);
+        break;
+    }
+    case 1:
+        display = v < 4 ? 1 + v : 5;
+        target = 0xFFFF;
+        break;
+    case 2:
+        text = Texts().LoadText(6748);
+        display = 7;
+        break;
+    case 3:
+        text = Texts().LoadText(6747);
+        display = 8;
+        break;
+    case 4:
+        text = Texts().FormatText(6746, {Texts().PersonName(v)});
+        display = 9;
+        target = 0xFFFF;
+        break;
+    case 5:
+        text = Texts().FormatText(6757, {Texts().TownName(v)});
+        display = 10;
+        target = ff(v);
+        break;
+    case 6:
+        text = Texts().FormatText(6741, {Texts().TownName(low)});
+        display = 11 + high;
+        target = ff(low);
+        break;
+    case 7:
+        text = Texts().FormatText(6742, {Texts().TownName(low), Texts().LoadText(5128 + high)});
+        display = 26;
+        target = ff(low);
+        break;
+    case 8:
+        text = Texts().FormatText(6743, {Texts().PersonName(v)});
+        display = 28;
+        target = 0xFFFF;
+        break;
+    case 9:
+        text = Texts().FormatText(6755, {Texts().PersonName(v)});
+        display = 29;
+        target = 0xFFFF;
+        break;
+    case 10:
+        text = Texts().FormatText(6740, {Texts().TownName(v), Texts().PersonName(w)});
+        target = ff(v);
+        break;
+    case 11:
+        text = Texts().FormatText(6756, {Texts().TownName(v)});
+        target = ff(v);
+        break;
+    case 12:
+        text = Texts().FormatText(5100, {Texts().TraderFirstName(trader), Texts().TownName(v)});
+        display = 32;
+        break;
+    case 14:
+        text = Texts().FormatText(6760, {Texts().TownName(high)});
+        display = 30;
+        target = ff(v);
+        break;
+    case 15:
+        text = Texts().FormatText(6744, {Texts().TownName(high)});
+        display = 31;
+        target = ff(v);
+        break;
+    case 16:
+    case 17:
+    case 22:
+        target = 0xFFFF;
+        break;
+    case 18:
+        text = Texts().FormatText((v & 0x8000) ? 6759 : 6745, {Texts().TownName(low)});
+        display = 27;
+        target = 0xFFFF;
+        break;
+    case 21:
+        if (v >= 1 && v <= 4)
+            text = Texts().FormatText(6750, {Texts().LoadText(6524 + v)});
+        else if (v >= 5 && v <= 9)
+        {
+            static constexpr std::uint32_t Plain[5] = {6754, 6753, 6752, 6749, 6751};
+            text = Texts().LoadText(Plain[v - 5]);
+        }
+        else if (v > 9)
+            text = Texts().FormatText(6750, {Texts().FormatText(6534, {FormatUnsigned(v - 9)})});
+        display = v < 9 ? 33 + v : 42;
+        target = 255;
+        break;
+    case 24:
+        text = Texts().LoadText(4424);
+        display = 43;
+        target = 0xFFFF;
+        break;
+    default: // 13, 19, 20, 23 and every kind above 24
+        break;
+    }
+
+    // Outside the sea chart a town target would move the view; the message is shown without one.
+    if (g_pInGameController->GetMode() != 1 && g_pInGameController->GetPreviousMode() == 0 &&
+        (target & 0xFF) < world.GetTownCount())
+        target = 0xFFFF;
+    g_pInGameController->ShowMessage(target, 0xFFFFFFFF, 0xFFFFFFFF, display, text);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Town map entries
+
+void NetGame::GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_t& y)
+{
+    x = y = 0;
+    if (town < m_townEntries.size())
+    {
+        x = m_townEntries[town].position[0];
+        y = m_townEntries[town].position[1];
+    }
+}
+
+bool NetGame::GetTownApproach(std::uint32_t town, std::uint16_t& x, std::uint16_t& y)
+{
+    x = y = 0;
+    if (town >= m_townEntries.size())
+        return false;
+    x = m_townEntries[town].approach[0];
+    y = m_townEntries[town].approach[1];
+    return true;
+}
+
+std::uint8_t NetGame::GetTownSeaSide(std::uint32_t town)
+{
+    return town < m_townEntries.size() ? m_townEntries[town].seaSide : 255;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Parts of the session that arrive with later work: each says so instead of pretending.
+
+void NetGame::AutoSave()
+{
+    throw std::logic_error("NetGame::AutoSave: save games are not part of this build");
+}
+
+void NetGame::IssueSyncCommand()
+{
+    if (!IsNetworkSession() || !IsHost())
+        return;
+    CommandRecord check;
+    check.Reset();
+    check.type = CmdSyncStateA;
+    EnqueueCommand(check);
+}
+
+void NetGame::ResetGame()
+{
+    throw std::logic_error("NetGame::ResetGame: the game reset is not part of this build");
+}
+
+void NetGame::LoadTownEntries()
+{
+    m_townEntries.clear();
+    for (unsigned town = 0; town < 64; ++town)
+    {
+        TownMapEntry entry;
+        if (!TownMapEntry::Read(entry, static_cast<std::uint8_t>(town)))
+            break;
+        m_townEntries.push_back(entry);
+    }
+}
+
+void NetGame::PrepareStart()
+{
+    m_running = 0;
+    ResetGame();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+NetGame& GetNetGame()
+{
+    static NetGame program;
+    return g_pReplacement ? *g_pReplacement : program;
+}
+
+void SetNetGame(NetGame* replacement)
+{
+    g_pReplacement = replacement;
+}
+
+std::uint32_t HostGame(std::uint32_t playerCount, const std::u16string& name)
+{
+    return GetNetGame().HostGame(playerCount, name);
+}

@@ -1,0 +1,249 @@
+#pragma once
+
+#include "CommandPacket.h"
+#include "CommandRecord.h"
+#include "PacketLock.h"
+#include "TownMapEntry.h"
+
+#include "SigC.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class CHaendler;
+class IMessageTexts;
+class INetworkLibrary;
+class ISessionWorld;
+class IWorldManagerTiming;
+class NotificationQueue;
+class SimRandom;
+class StartWorld;
+
+// A session fault that would leave this machine out of step with the others (a command that could not
+// be queued). The session cannot go on after it.
+class CSessionFatalError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one game-session object: the only road by which the game state changes. Commands issued anywhere
+// are appended to the outgoing packet; the pump executes what has arrived in the incoming packet.
+// The calls that the world makes of the session are virtual so that a recording session can stand in.
+class NetGame
+{
+public:
+    enum SessionMode : std::uint32_t
+    {
+        SessionNone = 0,
+        SessionLocal = 1,
+        SessionNetwork = 2,
+    };
+
+    enum TimeMode : std::uint32_t
+    {
+        TimeNormal = 0,
+        TimeFastForward = 1,
+        TimeBattle = 2,
+    };
+
+    static constexpr std::uint32_t OwnNumberNone = 0xFFFFFFFF;
+    static constexpr std::uint32_t OwnNumberJoinPending = 0xFFFFFFFE;
+    static constexpr std::uint32_t OwnNumberJoined = 0xFFFFFFFD;
+    static constexpr std::uint32_t NoLocalTrader = 0xFFFF;
+    static constexpr std::uint32_t PrerunLengthDefault = 30208;
+    static constexpr std::uint32_t ReservedTimeDefault = 300000;
+    static constexpr std::uint32_t HostOutOfMemory = 500;
+
+    NetGame();
+    virtual ~NetGame();
+    NetGame(const NetGame&) = delete;
+    NetGame& operator=(const NetGame&) = delete;
+
+    // Commands and the pump
+    virtual void EnqueueCommand(const CommandRecord& record);
+    void PumpCommands();
+
+    // Session
+    std::uint32_t HostGame(std::uint32_t playerCount, const std::u16string& name);
+    void CloseSession();
+    std::uint32_t GetSessionMode() const { return m_sessionMode; }
+    bool IsNetworkSession() const { return (m_sessionMode & 6) != 0; }
+    bool IsLocalSession() const { return m_sessionMode == SessionLocal; }
+    std::uint32_t GetOwnNumber() const { return m_ownNumber; }
+    bool IsHost() const { return m_ownNumber == 0; }
+    bool HasThread() const { return m_threadRunning; }
+    virtual std::uint32_t GetOwnAddress();
+
+    // Running, pause and resume
+    bool IsRunning() const { return m_running != 0; }
+    bool IsStepping() const { return m_stepping != 0; }
+    bool IsStepPending() const { return m_stepPending != 0; }
+    virtual void Pause();
+    virtual void Resume();
+    SigC::Connection ConnectPauseSignal(const SigC::Slot0<void>& slot);
+
+    // Game time
+    void AdvanceGameTime();
+    void SetGameSpeeds(std::uint8_t gameSpeed, std::uint8_t battleSpeed, std::uint8_t fastForward);
+    void SpeedUp();
+    void SlowDown();
+    std::uint32_t StartFastForward();
+    void StopFastForward();
+    float GetTimeScale() const;
+    std::uint32_t PrerunProgress();
+    void ResetPrerun();
+    void BeginBattleTiming();
+    virtual void EndBattleTiming();
+    void UpdateRecordLevel() { EndBattleTiming(); }
+    void ReportBattleTiming();
+    std::uint32_t GetTimeMode() const { return m_timeMode; }
+    void SetTimeMode(std::uint32_t mode) { m_timeMode = mode; }
+    std::uint32_t GetPumpTime() const { return m_pumpTime; }
+    std::uint32_t GetPrerunLength() const { return m_prerunLength; }
+    void SetPrerunLength(std::uint32_t ticks) { m_prerunLength = ticks; }
+
+    std::uint32_t GetNormalTickLength() const { return m_normalTickLength; }
+    std::uint32_t GetFastForwardTickLength() const { return m_fastForwardTickLength; }
+    std::uint32_t GetBattleWorldTickLength() const { return m_battleWorldTickLength; }
+    std::uint32_t GetBattleStepsPerWorldTick() const { return m_battleStepsPerWorldTick; }
+    std::uint32_t GetBattleStepLength() const { return m_battleStepLength; }
+    std::uint32_t GetBaseBattleStepLength() const { return m_baseBattleStepLength; }
+    std::uint32_t GetLastAdvance() const { return m_lastAdvance; }
+    std::uint32_t GetBattleStepTime() const { return m_battleStepTime; }
+
+    // Player messages and notifications
+    virtual void PostMessage(std::uint8_t kind, std::uint8_t trader, std::uint32_t third, std::uint32_t w,
+                             std::uint32_t v);
+    virtual void PostNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    NotificationQueue& GetNotifications() { return *m_notifications; }
+
+    // The local player
+    std::uint32_t GetLocalTraderIndex() const { return m_localTrader; }
+    void SetLocalTraderIndex(std::uint32_t trader) { m_localTrader = trader; }
+    virtual CHaendler* GetPlayerTrader();
+    CHaendler* GetLocalTrader() { return GetPlayerTrader(); }
+
+    // The simulation's random generator: the world's one generator.
+    SimRandom& GetRandom();
+
+    // Town map entries
+    virtual void GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_t& y);
+    virtual bool GetTownApproach(std::uint32_t town, std::uint16_t& x, std::uint16_t& y);
+    virtual std::uint8_t GetTownSeaSide(std::uint32_t town);
+    std::uint8_t GetTownSeaDirection(std::uint32_t town) { return GetTownSeaSide(town); }
+
+    // Reads the town map entries again (at most 64, up to the first town without a position).
+    void LoadTownEntries();
+    std::uint32_t GetTownEntryCount() const { return static_cast<std::uint32_t>(m_townEntries.size()); }
+
+    // Not yet part of this build: each fails with a clear error.
+    virtual void AutoSave();
+    virtual void IssueSyncCommand();
+    virtual void ResetGame();
+    void PrepareStart();
+
+    std::uint32_t PlayTime();
+    std::uint16_t GetVersionNumber() const { return m_versionNumber; }
+    void SetVersionNumber(std::uint16_t version) { m_versionNumber = version; }
+
+    // Outside services, replaceable for tests; nullptr puts the program's own back. Real time is the
+    // multimedia clock (timeGetTime), which tests set with NWin32::SetClock.
+    void SetNetworkLibrary(INetworkLibrary* library);
+    void SetWorld(ISessionWorld* world);
+    void SetMessageTexts(IMessageTexts* texts);              // none: nothing can be composed
+    void SetWorldManagerTiming(IWorldManagerTiming* timing); // none: no engine world manager
+
+    // The start-world choice of the selected game set-up (0 to 3), which fixes the pre-run's first tick.
+    void SetStartWorldChoice(std::uint8_t choice) { m_startWorldChoice = choice; }
+
+    // The packets, for the pump's tests and the network thread.
+    CommandPacket& GetOutgoing() { return m_outgoing; }
+    CommandPacket& GetIncoming() { return m_incoming; }
+    CPacketLock& GetOutgoingLock() { return m_outgoingLock; }
+    CPacketLock& GetIncomingLock() { return m_incomingLock; }
+    // The 112-byte game announcement block of the hosted session (bytes 20 to 111 are announced).
+    const std::vector<std::uint8_t>& GetInfoBlock() const { return m_infoBlock; }
+
+protected:
+    // The pump stores the time it read; a test drives the time advance with it directly.
+    void SetPumpTime(std::uint32_t time) { m_pumpTime = time; }
+    // Runs one session command; the pump calls it for types from 0x10000.
+    void ExecuteSessionCommand(CommandRecord& record);
+    // A command that could not be queued would desynchronise this machine: the session stops.
+    [[noreturn]] void FatalSessionError(const char* what);
+
+private:
+    struct CheckRecord
+    {
+        std::uint32_t answerCount = 0;
+        std::array<std::uint32_t, 4> reference{};
+    };
+
+    std::uint32_t Now();
+    IMessageTexts& Texts();
+    void SetGameSpeedThroughOptions(std::uint8_t speed);
+    void EmitPause() { m_pauseSignal.emit(); }
+    void HandleSimulationStep(const CommandRecord& record);
+    void HandlePlayerInfoRequest(const CommandRecord& record);
+    void HandlePlayerInfo(const CommandRecord& record);
+
+    std::array<CheckRecord, 6> m_checkRecords{};
+    std::uint32_t m_normalTickLength = 0;
+    std::uint32_t m_fastForwardTickLength = 0;
+    std::uint32_t m_battleWorldTickLength = 0;
+    std::uint32_t m_battleStepsPerWorldTick = 0;
+    std::uint32_t m_battleStepLength = 0;
+    std::uint32_t m_baseBattleStepLength = 0;
+    std::uint32_t m_reservedTime = ReservedTimeDefault;
+    std::uint32_t m_playTime = 0;
+    StartWorld* m_startWorld = nullptr; // owned; made by the new-game set-up
+    std::uint32_t m_playTimeStamp = 0;
+    std::vector<TownMapEntry> m_townEntries;
+    std::uint32_t m_sessionMode = SessionNone;
+    std::int32_t m_lanGameCount = 0;
+    std::vector<std::uint8_t> m_infoBlock;
+    bool m_hasInfoBlock = false;
+    std::uint32_t m_listening = 0;
+    std::uint32_t m_joinAddress = 0xFFFFFFFF;
+    std::uint16_t m_joinPort = 0xFFFF;
+    std::uint32_t m_ownNumber = OwnNumberNone;
+    std::uint32_t m_joinError = 0;
+    bool m_threadRunning = false;
+    void* m_librarySession = nullptr;
+    CommandPacket m_outgoing;
+    CPacketLock m_outgoingLock;
+    CommandPacket m_incoming;
+    CPacketLock m_incomingLock;
+    std::unique_ptr<CommandPacket> m_merged;
+    std::uint32_t m_threadId = 0;
+    std::uint16_t m_versionNumber = 1000;
+    std::uint32_t m_localTrader = NoLocalTrader;
+    SigC::Signal0<void> m_pauseSignal;
+    std::uint32_t m_prerunLength = PrerunLengthDefault;
+    std::uint32_t m_timeMode = TimeNormal;
+    std::uint32_t m_lastAdvance = 0;
+    std::uint32_t m_battleStepTime = 0;
+    std::uint8_t m_running = 0;
+    std::uint8_t m_stepping = 0;
+    std::uint8_t m_stepPending = 0;
+    std::unique_ptr<NotificationQueue> m_notifications;
+    std::uint32_t m_pumpTime = 0;
+
+    INetworkLibrary* m_library = nullptr;
+    ISessionWorld* m_world = nullptr;
+    IMessageTexts* m_texts = nullptr;
+    IWorldManagerTiming* m_worldManager = nullptr;
+    std::uint8_t m_startWorldChoice = 0;
+};
+
+// The program's one session object; tests may stand a recording one in for it (nullptr: the program's own).
+NetGame& GetNetGame();
+void SetNetGame(NetGame* replacement);
+
+// Opens a session on the one session object: 1 success, 500 out of memory or no thread, else the library's code.
+std::uint32_t HostGame(std::uint32_t playerCount, const std::u16string& name);

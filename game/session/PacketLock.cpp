@@ -1,0 +1,9 @@
+#include "PacketLock.h"
+
+#include "Timer.h"
+
+void CPacketLock::Acquire()
+{
+    while (!TryAcquire())
+        Sleep(1);
+}

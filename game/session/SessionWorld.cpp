@@ -1,0 +1,69 @@
+#include "SessionWorld.h"
+
+#include "Haendler.h"
+#include "Konvoi.h"
+#include "World.h"
+
+#include <stdexcept>
+
+std::uint32_t CSessionWorld::GetClock()
+{
+    return World::GetGameTime();
+}
+
+void CSessionWorld::Tick(std::uint32_t targetTick, std::uint32_t timeMode, std::uint32_t battleSteps)
+{
+    World::Tick(targetTick, timeMode, battleSteps);
+}
+
+std::uint32_t CSessionWorld::GetTraderCount()
+{
+    return World::GetHaendlerCount();
+}
+
+CHaendler* CSessionWorld::GetHaendler(std::uint32_t trader)
+{
+    return trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
+}
+
+std::uint16_t CSessionWorld::GetFirstConvoy(std::uint32_t trader)
+{
+    const CHaendler* record = GetHaendler(trader);
+    return record ? record->firstKonvoi : NoConvoy;
+}
+
+std::uint32_t CSessionWorld::GetTownCount()
+{
+    return World::GetTownCount();
+}
+
+std::uint32_t CSessionWorld::GetConvoyCount()
+{
+    return World::GetKonvoiTableSize();
+}
+
+bool CSessionWorld::GetConvoyTown(std::uint32_t convoy, std::uint8_t& town)
+{
+    town = 255;
+    if (convoy >= World::GetKonvoiTableSize() || World::IsKonvoiFree(static_cast<std::uint16_t>(convoy)))
+        return false;
+    const CKonvoi* record = World::GetKonvoi(static_cast<std::uint16_t>(convoy));
+    if (!record)
+        return false;
+    town = record->town;
+    return true;
+}
+
+std::uint16_t CSessionWorld::FindBattleFor(std::uint8_t)
+{
+    // Without battles nobody takes part in one; who takes part in a battle is the sea battle's to say.
+    for (std::uint16_t slot = 0; slot < World::GetBattleCount(); ++slot)
+        if (World::GetBattleEntry(slot) != nullptr)
+            throw std::logic_error("CSessionWorld::FindBattleFor: the sea battle's parties are not part of this build");
+    return NoBattle;
+}
+
+int CSessionWorld::GetSeaBattleState(std::uint16_t)
+{
+    throw std::logic_error("CSessionWorld::GetSeaBattleState: the sea battle's state is not part of this build");
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+class CHaendler;
+
+// What the session reads of the world and how it steps it. The program's CSessionWorld talks to the one
+// World; a test can stand a small world of its own in for it.
+class ISessionWorld
+{
+public:
+    static constexpr std::uint16_t NoBattle = 0xFFFF;
+    static constexpr std::uint16_t NoConvoy = 0xFFFF;
+
+    virtual ~ISessionWorld() = default;
+
+    virtual std::uint32_t GetClock() = 0;
+    virtual void Tick(std::uint32_t targetTick, std::uint32_t timeMode, std::uint32_t battleSteps) = 0;
+
+    virtual std::uint32_t GetTraderCount() = 0;
+    virtual CHaendler* GetHaendler(std::uint32_t trader) = 0;
+    virtual std::uint16_t GetFirstConvoy(std::uint32_t trader) = 0;
+    virtual std::uint32_t GetTownCount() = 0;
+    virtual std::uint32_t GetConvoyCount() = 0;
+    // The town byte of a convoy below the convoy count (a value not below the town count: at sea); false
+    // for an empty slot.
+    virtual bool GetConvoyTown(std::uint32_t convoy, std::uint8_t& town) = 0;
+    virtual std::uint16_t FindBattleFor(std::uint8_t trader) = 0;
+    // The state byte of a sea battle, or -1 when the index holds none.
+    virtual int GetSeaBattleState(std::uint16_t battle) = 0;
+};
+
+class CSessionWorld : public ISessionWorld
+{
+public:
+    std::uint32_t GetClock() override;
+    void Tick(std::uint32_t targetTick, std::uint32_t timeMode, std::uint32_t battleSteps) override;
+    std::uint32_t GetTraderCount() override;
+    CHaendler* GetHaendler(std::uint32_t trader) override;
+    std::uint16_t GetFirstConvoy(std::uint32_t trader) override;
+    std::uint32_t GetTownCount() override;
+    std::uint32_t GetConvoyCount() override;
+    bool GetConvoyTown(std::uint32_t convoy, std::uint8_t& town) override;
+    std::uint16_t FindBattleFor(std::uint8_t trader) override;
+    int GetSeaBattleState(std::uint16_t battle) override;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// The engine world manager's timing calls that the session makes while a battle is shown.
+class IWorldManagerTiming
+{
+public:
+    virtual ~IWorldManagerTiming() = default;
+    virtual void SetFixedTiming(std::uint32_t stepLength, std::uint32_t factor) = 0;
+    virtual void SetTiming(std::uint32_t stepLength, std::uint32_t a, std::uint32_t b) = 0;
+};
