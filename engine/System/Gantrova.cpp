@@ -89,6 +89,10 @@ void StopEngine(SEngineState& engine)
     destroy(engine.scratchPad);
     destroy(engine.errorDataBase);
     UnbindFontLibrary(engine);
+    NDirectX::dxapD3DD8.ForceRelease();
+    NDirectX::dxapD3D8.ForceRelease();
+    NDirectX::dxapDS3DListener.ForceRelease();
+    NDirectX::dxapDS8.ForceRelease();
     engine.modulePath.clear();
     engine.engineFolder.clear();
     if (engine.vyrModule)

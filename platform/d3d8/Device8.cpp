@@ -437,6 +437,9 @@ HRESULT CDirect3DDevice8::Open(D3DDEVTYPE type, HWND focusWindow, DWORD behavior
     glEnable(GL_VERTEX_PROGRAM_ARB);
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
     glFrontFace(GL_CCW);
+    // Flat shading takes the first vertex's colour in Direct3D.
+    if (auto provoking = reinterpret_cast<void (*)(GLenum)>(SDL_GL_GetProcAddress("glProvokingVertex")))
+        provoking(GL_FIRST_VERTEX_CONVENTION);
     const HRESULT made = MakeSwapSurfaces(adjusted);
     if (FAILED(made))
         return made;
@@ -2109,8 +2112,11 @@ void CDirect3DDevice8::UploadMatrices()
     const float x = static_cast<float>(m_viewport.X);
     const float y = static_cast<float>(m_viewport.Y);
     VertexEnv(NVertexEnv::ClipFix, 1.0f / w, 1.0f / h, -1.0f, 0.0f);
-    VertexEnv(NVertexEnv::RhwScale, 2.0f / w, -2.0f / h, 1.0f, 0.0f);
-    VertexEnv(NVertexEnv::RhwOffset, -1.0f - 2.0f * x / w, 1.0f + 2.0f * y / h, 0.0f, 1.0f);
+    // Screen-space depth is used as given: undo the viewport's depth range that OpenGL applies afterwards.
+    const float range = m_viewport.MaxZ - m_viewport.MinZ;
+    const float zScale = range > 1e-6f ? 1.0f / range : 1.0f;
+    VertexEnv(NVertexEnv::RhwScale, 2.0f / w, -2.0f / h, zScale, 0.0f);
+    VertexEnv(NVertexEnv::RhwOffset, -1.0f - 2.0f * x / w, 1.0f + 2.0f * y / h, -m_viewport.MinZ * zScale, 1.0f);
 }
 
 void CDirect3DDevice8::UploadLights()

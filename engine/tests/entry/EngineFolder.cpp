@@ -66,6 +66,11 @@ void CEngineFolder::UnloadEngine()
     exit = nullptr;
 }
 
+void* CEngineFolder::Symbol(const char* name) const
+{
+    return m_engine ? dlsym(m_engine, name) : nullptr;
+}
+
 std::vector<std::string> CEngineFolder::Log() const
 {
     std::vector<std::string> lines;

@@ -22,6 +22,8 @@ public:
     void UnloadEngine();
 
     std::vector<std::string> Log() const;
+    // An export of the loaded engine copy.
+    void* Symbol(const char* name) const;
     const std::filesystem::path& Path() const { return m_path; }
 
     EnterGantrovaFunc enter = nullptr;

@@ -1,3 +1,4 @@
+#include "DirectX.h"
 #include "EngineFolder.h"
 #include "ExtensionInfo.h"
 #include "IBaseException.h"
@@ -250,6 +251,37 @@ TEST_F(EntryTest, MissingPlugInIsSkipped)
         std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "Critical error!"; }));
     EXPECT_EQ(m_caller, fs::current_path());
     m_folder.exit();
+}
+
+namespace
+{
+// A listener that only counts its references.
+class CCountedListener : public IDirectSound3DListener8
+{
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    ULONG refs = 3;
+};
+} // namespace
+
+TEST_F(EntryTest, LastExitForceReleasesTheDirectXHolders)
+{
+    Populate();
+    m_folder.LoadEngine();
+    auto* listener = static_cast<CDXAutoPtrDirectSound3DListener8*>(m_folder.Symbol("_ZN8NDirectX16dxapDS3DListenerE"));
+    ASSERT_NE(nullptr, listener);
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    ASSERT_EQ(1, Enter(m));
+    CCountedListener counted;
+    *listener->Out() = &counted;
+    m_folder.exit();
+    EXPECT_EQ(3u, counted.refs) << "only the last exit releases";
+    m_folder.exit();
+    EXPECT_EQ(0u, counted.refs);
+    EXPECT_TRUE(listener->IsEmpty());
 }
 
 TEST_F(EntryTest, OnePlugInUnderTwoSpellings)

@@ -1,9 +1,12 @@
 #include "D3D8Testing.h"
 #include "DeviceFixture.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -609,4 +612,140 @@ TEST_F(CDeviceTest, BumpMappingIsRefusedAtDraw)
     EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, quad, sizeof(STlVertex)),
               D3DERR_UNSUPPORTEDCOLOROPERATION);
     m_device->EndScene();
+}
+
+// Screen-space vertices keep their depth whatever depth range the viewport has.
+TEST_F(CDeviceTest, PretransformedDepthIgnoresTheViewportRange)
+{
+    const D3DVIEWPORT8 viewport = {0, 0, kSize, kSize, 0.5f, 1.0f};
+    ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 0.6f, 0);
+    DiffuseOnly(m_device);
+    m_device->BeginScene();
+    DrawRect(0, 0, 32, 64, 0xFFFF0000, 0.55f);
+    DrawRect(32, 0, 64, 64, 0xFF00FF00, 0.65f);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(16, 32, 0xFF0000, 0));
+    EXPECT_TRUE(PixelNear(48, 32, kBackground, 0));
+}
+
+// Indices and vertices from the application's memory; blend weights in the vertex are skipped over while
+// vertex blending is off.
+TEST_F(CDeviceTest, IndexedDrawingFromUserMemoryWithBlendWeights)
+{
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    DiffuseOnly(m_device);
+    struct SWeighted
+    {
+        float x, y, z;
+        float weight;
+        D3DCOLOR diffuse;
+    };
+    const SWeighted vertices[5] = {{9, 9, 9, 9, 0},
+                                   {0, 1, 0.5f, 0.25f, 0xFF00FF00},
+                                   {1, 1, 0.5f, 0.25f, 0xFF00FF00},
+                                   {0, -1, 0.5f, 0.25f, 0xFF00FF00},
+                                   {1, -1, 0.5f, 0.25f, 0xFF00FF00}};
+    const WORD indices[6] = {1, 2, 3, 3, 2, 4};
+    m_device->SetVertexShader(D3DFVF_XYZB1 | D3DFVF_DIFFUSE);
+    m_device->BeginScene();
+    ASSERT_EQ(m_device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 1, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                               sizeof(SWeighted)),
+              D3D_OK);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(48, 32, 0x00FF00, 0));
+    EXPECT_TRUE(PixelNear(16, 32, kBackground, 0));
+    m_device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+    m_device->BeginScene();
+    EXPECT_EQ(m_device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 1, 4, 2, indices, D3DFMT_INDEX16, vertices,
+                                               sizeof(SWeighted)),
+              D3DERR_INVALIDCALL)
+        << "vertex blending is refused, not ignored";
+    m_device->EndScene();
+}
+
+TEST_F(CDeviceTest, TextureAddressModesWrapAndClamp)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    static_cast<DWORD*>(locked.pBits)[0] = 0xFFFF0000;
+    static_cast<DWORD*>(locked.pBits)[1] = 0xFF00FF00;
+    texture->UnlockRect(0);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    const STlVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                               {64, 0, 0.5f, 1, 0xFFFFFFFF, 2, 0},
+                               {0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                               {64, 64, 0.5f, 1, 0xFFFFFFFF, 2, 1}};
+    m_device->SetVertexShader(kTlFvf);
+    for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP})
+    {
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        m_device->BeginScene();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(STlVertex)), D3D_OK);
+        m_device->EndScene();
+        EXPECT_TRUE(PixelNear(8, 32, 0xFF0000, 0));
+        EXPECT_TRUE(PixelNear(24, 32, 0x00FF00, 0));
+        EXPECT_TRUE(PixelNear(40, 32, address == D3DTADDRESS_WRAP ? 0xFF0000 : 0x00FF00, 0)) << address;
+    }
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(CDeviceTest, CursorTakesAnArgbSurface)
+{
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    // SDL's offscreen driver has no cursors; there the call reports that instead of pretending.
+    const bool cursors = std::string(SDL_GetCurrentVideoDriver()) != "offscreen";
+    EXPECT_EQ(m_device->SetCursorProperties(2, 3, image), cursors ? D3D_OK : D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->SetCursorProperties(40, 3, image), D3DERR_INVALIDCALL) << "hot spot outside";
+    image->Release();
+    ASSERT_EQ(m_device->CreateImageSurface(32, 32, D3DFMT_R5G6B5, &image), D3D_OK);
+    EXPECT_EQ(m_device->SetCursorProperties(0, 0, image), D3DERR_INVALIDCALL);
+    image->Release();
+    EXPECT_EQ(m_device->ShowCursor(TRUE), FALSE);
+    EXPECT_EQ(m_device->ShowCursor(FALSE), TRUE);
+    m_device->SetCursorPosition(10, 10, D3DCURSOR_IMMEDIATE_UPDATE);
+}
+
+// Generated coordinates look up a cube map: camera-space positions ahead of the viewer hit +z, the normal
+// of a quad facing the viewer and the eye vector reflected off it both hit -z.
+TEST_F(CDeviceTest, GeneratedCoordinatesLookUpACubeMap)
+{
+    IDirect3DCubeTexture8* cube = nullptr;
+    ASSERT_EQ(m_device->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    const D3DCOLOR faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    for (int face = 0; face < 6; ++face)
+    {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = faces[face];
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    const D3DMATRIX projection = PerspectiveMatrix(3.14159265f / 2, 1.0f, 1.0f, 100.0f);
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, cube);
+    const SLitVertex quad[4] = {{-1, 1, 5, 0, 0, -1}, {1, 1, 5, 0, 0, -1}, {-1, -1, 5, 0, 0, -1}, {1, -1, 5, 0, 0, -1}};
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+    const std::pair<DWORD, D3DCOLOR> cases[] = {{D3DTSS_TCI_CAMERASPACEPOSITION, 0x00FFFF},
+                                                {D3DTSS_TCI_CAMERASPACENORMAL, 0xFF00FF},
+                                                {D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, 0xFF00FF}};
+    for (const auto& c : cases)
+    {
+        m_device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.first);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        m_device->BeginScene();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SLitVertex)), D3D_OK);
+        m_device->EndScene();
+        EXPECT_TRUE(PixelNear(32, 32, c.second, 0)) << std::hex << c.first;
+    }
+    m_device->SetTexture(0, nullptr);
+    cube->Release();
 }
