@@ -469,6 +469,15 @@ HRESULT CDirect3DDevice8::MakeSwapSurfaces(const D3DPRESENT_PARAMETERS& paramete
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    // Present reads the back buffer through one framebuffer and writes the front-buffer copy through the
+    // other; both stay attached until the swap surfaces change.
+    g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Core()->Name(),
+                                0);
+    g_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_writeFbo);
+    g_gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontBuffer, 0);
+    g_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    m_dirty |= DirtyTarget;
     return D3D_OK;
 }
 
@@ -800,10 +809,7 @@ void CDirect3DDevice8::BlitToFront()
     const GLsizei w = static_cast<GLsizei>(m_backBuffer->Width());
     const GLsizei h = static_cast<GLsizei>(m_backBuffer->Height());
     g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-    g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer->Core()->Name(),
-                                0);
     g_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_writeFbo);
-    g_gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontBuffer, 0);
     g_gl.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
@@ -1104,8 +1110,7 @@ HRESULT CDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* destination)
     const UINT w = m_backBuffer->Width();
     const UINT h = m_backBuffer->Height();
     std::vector<BYTE> bytes(static_cast<size_t>(w) * h * 4);
-    g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-    g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frontBuffer, 0);
+    g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_writeFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  bytes.data());
@@ -1673,6 +1678,8 @@ HRESULT CDirect3DDevice8::SetVertexShader(DWORD handle)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetVertexShader",
                               "only vertex formats (FVF codes) are offered");
     m_vertexShader = handle;
+    m_layout = layout;
+    m_layoutValid = true;
     return D3D_OK;
 }
 
@@ -2274,6 +2281,12 @@ HRESULT CDirect3DDevice8::PrepareDraw(const char* call, const SFvfLayout& layout
 {
     if (!m_inScene)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "drawing outside BeginScene and EndScene");
+    // Nothing changed since the last draw but perhaps the first vertex: nothing to tell OpenGL.
+    if (m_dirty == 0 && layout.fvf == m_appliedLayout.fvf && SUCCEEDED(m_fragmentSupport))
+    {
+        SetVertexPointers(layout, buffer, base);
+        return D3D_OK;
+    }
     const auto& rs = m_renderStates;
     std::uint32_t dirty = m_dirty;
     if (layout.fvf != m_appliedLayout.fvf)
@@ -2344,9 +2357,9 @@ HRESULT CDirect3DDevice8::PrepareDraw(const char* call, const SFvfLayout& layout
 HRESULT CDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     const char* call = "IDirect3DDevice8::DrawPrimitive";
-    auto* stream = dynamic_cast<CDirect3DVertexBuffer8*>(m_streamSource);
-    SFvfLayout layout;
-    if (!stream || !DecodeFvf(m_vertexShader, layout) || m_streamStride < layout.stride)
+    auto* stream = static_cast<CDirect3DVertexBuffer8*>(m_streamSource);
+    SFvfLayout layout = m_layout;
+    if (!stream || !m_layoutValid || m_streamStride < layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no stream source, or its stride is shorter than the format");
     GLsizei count = 0;
     const GLenum mode = PrimitiveMode(type, primitiveCount, count);
@@ -2371,10 +2384,10 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
                                                UINT primitiveCount)
 {
     const char* call = "IDirect3DDevice8::DrawIndexedPrimitive";
-    auto* stream = dynamic_cast<CDirect3DVertexBuffer8*>(m_streamSource);
-    auto* indices = dynamic_cast<CDirect3DIndexBuffer8*>(m_indices);
-    SFvfLayout layout;
-    if (!stream || !indices || !DecodeFvf(m_vertexShader, layout) || m_streamStride < layout.stride)
+    auto* stream = static_cast<CDirect3DVertexBuffer8*>(m_streamSource);
+    auto* indices = static_cast<CDirect3DIndexBuffer8*>(m_indices);
+    SFvfLayout layout = m_layout;
+    if (!stream || !indices || !m_layoutValid || m_streamStride < layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no stream source or indices");
     GLsizei count = 0;
     const GLenum mode = PrimitiveMode(type, primitiveCount, count);
@@ -2405,8 +2418,8 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
 HRESULT CDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
     const char* call = "IDirect3DDevice8::DrawPrimitiveUP";
-    SFvfLayout layout;
-    if (!vertices || !DecodeFvf(m_vertexShader, layout) || stride < layout.stride)
+    SFvfLayout layout = m_layout;
+    if (!vertices || !m_layoutValid || stride < layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertices, or the stride is shorter than the format");
     GLsizei count = 0;
     const GLenum mode = PrimitiveMode(type, primitiveCount, count);
@@ -2443,8 +2456,8 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
                                                  const void* vertices, UINT stride)
 {
     const char* call = "IDirect3DDevice8::DrawIndexedPrimitiveUP";
-    SFvfLayout layout;
-    if (!vertices || !indices || !DecodeFvf(m_vertexShader, layout) || stride < layout.stride)
+    SFvfLayout layout = m_layout;
+    if (!vertices || !indices || !m_layoutValid || stride < layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertices or indices, or the stride is too short");
     if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "indices are INDEX16 or INDEX32");

@@ -258,6 +258,8 @@ private:
     IDirect3DIndexBuffer8* m_indices = nullptr;
     UINT m_baseVertexIndex = 0;
     DWORD m_vertexShader = 0;
+    SFvfLayout m_layout;
+    bool m_layoutValid = false;
 
     // What OpenGL has been given.
     std::uint32_t m_dirty = DirtyAll;

@@ -1,42 +1,20 @@
 #pragma once
 
-// The handful of Windows base types and COM's IUnknown that the DirectX layers speak in. Widths follow
-// the Windows ABI (DWORD and LONG are 32 bits), since raw values travel through files and interfaces.
+// What the DirectX layers speak in beyond the Win32 base types: results, rectangles, GUIDs, palette
+// entries and COM's IUnknown. Widths follow the Windows ABI, since raw values travel through files and
+// interfaces.
+
+#include "Win32Types.h"
 
 #include <cstdint>
 
-#ifndef VENDRAL_WIN_BASE_TYPES
-#define VENDRAL_WIN_BASE_TYPES
-
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = std::uint32_t;
-using INT = std::int32_t;
-using LONG = std::int32_t;
-using ULONG = std::uint32_t;
-using BOOL = std::int32_t;
 using HRESULT = std::int32_t;
 using FLOAT = float;
 using LPVOID = void*;
-using LPCSTR = const char*;
-using LPSTR = char*;
 using HANDLE = void*;
 
-struct HWND__;
-using HWND = HWND__*;
 struct HMONITOR__;
 using HMONITOR = HMONITOR__*;
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 
 struct RECT
 {
@@ -124,5 +102,3 @@ protected:
 };
 
 extern const IID IID_IUnknown;
-
-#endif
