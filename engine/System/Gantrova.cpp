@@ -82,10 +82,9 @@ void StopEngine(SEngineState& engine)
     };
     // The managers that come with the renderers and the scene graph are not built yet; their
     // pointers stay null and nothing else can be in them.
-    destroy(engine.resrcManager);
+    // The graphics object gives its resource handles back while the manager still lives.
     destroy(engine.graphics);
-    NDirectX::dxapD3DD8.ForceRelease();
-    NDirectX::dxapD3D8.ForceRelease();
+    destroy(engine.resrcManager);
     destroy(engine.scratchPad);
     destroy(engine.errorDataBase);
     UnbindFontLibrary(engine);
