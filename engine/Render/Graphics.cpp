@@ -10,6 +10,7 @@
 #include "Modules.h"
 #include "RenderDevice.h"
 #include "ResrcManager.h"
+#include "ResrcRenderTarget.h"
 #include "ScreenGrabber.h"
 
 #include <algorithm>
@@ -62,6 +63,11 @@ CGraphics& CGraphics::operator=(const CGraphics& other)
     m_db16 = other.m_db16;
     m_db24 = other.m_db24;
     m_cursor = other.m_cursor;
+    if (CResrcManager* manager = CResrcManager::EngineManager())
+    {
+        manager->Release(m_rt32A);
+        manager->Release(m_rt32B);
+    }
     CopyFrom(other);
     return *this;
 }
@@ -70,6 +76,13 @@ CGraphics& CGraphics::operator=(const CGraphics& other)
 // original, which owns them; a copy makes its own on first use.
 void CGraphics::CopyFrom(const CGraphics& other)
 {
+    m_rt32A = other.m_rt32A;
+    m_rt32B = other.m_rt32B;
+    if (CResrcManager* manager = CResrcManager::EngineManager())
+    {
+        manager->AddRef(m_rt32A);
+        manager->AddRef(m_rt32B);
+    }
     m_renderTarget = other.m_renderTarget;
     m_adapter = other.m_adapter;
     m_dynTexRes = other.m_dynTexRes;
@@ -102,6 +115,12 @@ CGraphics::~CGraphics()
     for (auto& list : m_callBacks)
         list.clear();
     m_cursor.ReleaseCursor();
+    if (CResrcManager* manager = CResrcManager::EngineManager())
+    {
+        manager->Release(m_rt32B);
+        manager->Release(m_rt32A);
+    }
+    m_rt32B = m_rt32A = nullptr;
     m_db24.Release();
     m_db16.Release();
 }
@@ -249,20 +268,37 @@ void CGraphics::RenderTarget(CBaseResrc* target)
     if (target == m_renderTarget)
         return;
     m_hardwareTarget = FALSE;
+    IDirect3DDevice8* device = RenderDevice();
     if (!target)
-        m_hardwareTarget = RenderDevice()->SetRenderTarget(m_backBuffer, m_depthStencil) == D3D_OK;
+        m_hardwareTarget = device->SetRenderTarget(m_backBuffer, m_depthStencil) == D3D_OK;
+    else if (auto* texture = dynamic_cast<CResrcRenderTarget*>(target))
+    {
+        if (texture->Texture().IsEmpty())
+            texture->Ping();
+        CDXAutoPtrDirect3DSurface8 surface;
+        if (!texture->Texture().IsEmpty())
+            texture->Texture()->GetSurfaceLevel(0, surface.Out());
+        if (!surface.IsEmpty())
+        {
+            HRESULT result = device->SetRenderTarget(surface, m_depthStencil);
+            // A depth buffer of another size does not fit: the texture is drawn into without one.
+            if (result != D3D_OK)
+                result = device->SetRenderTarget(surface, nullptr);
+            m_hardwareTarget = result == D3D_OK;
+        }
+    }
     else
     {
-        // Render-texture resources are not part of this build: such a target is recorded and the device
-        // left alone, as for any target the device cannot bind.
+        // Dynamic images and textures are drawn by the 2D renderer's own means and are not bound here; any
+        // other kind is recorded as a target that no device can draw into, and reported.
+        m_renderTarget = target;
         auto* e = new CGenericException(NGantrova::WRONG_TYPE, kSource, __LINE__);
         e->InfoStream() << "Target: " << (target->ResrcName() ? target->ResrcName() : "") << "\n";
-        m_renderTarget = target;
         throw e;
     }
     m_renderTarget = target;
     D3DVIEWPORT8 vp{};
-    RenderDevice()->GetViewport(&vp);
+    device->GetViewport(&vp);
     NotifyRenderer3D(vp);
 }
 
@@ -499,6 +535,33 @@ D3DFORMAT CGraphics::_BackbufferFormat()
     if (!m_backBuffer.IsEmpty())
         m_backBuffer->GetDesc(&desc);
     return desc.Format;
+}
+
+const CDXAutoPtrDirect3DTexture8& CGraphics::RenderTexture(CResrcRenderTarget*& held, const char* name) const
+{
+    if (!held)
+    {
+        CResrcManager* manager = CResrcManager::EngineManager();
+        if (!manager)
+            Fail(NGantrova::NULL_POINTER_USAGE, __LINE__, "No resource manager for the render textures");
+        SRenderTargetParams params{m_dynTexRes, m_dynTexRes, D3DFMT_A8R8G8B8, 0};
+        held =
+            static_cast<CResrcRenderTarget*>(manager->GetResource(name, CResrcRenderTarget::kTypeId, &params, false));
+    }
+    held->Ping();
+    if (held->Texture().IsEmpty())
+        held->Ping();
+    return held->Texture();
+}
+
+const CDXAutoPtrDirect3DTexture8& CGraphics::_RT32A() const
+{
+    return RenderTexture(m_rt32A, "RenderTargetA.32");
+}
+
+const CDXAutoPtrDirect3DTexture8& CGraphics::_RT32B() const
+{
+    return RenderTexture(m_rt32B, "RenderTargetB.32");
 }
 
 const CDXAutoPtrDirect3DSurface8& CGraphics::_DB16() const

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CBaseResrc;
+class CResrcRenderTarget;
 class CModeEnumerator;
 class CMTextureRenderer;
 class CScreenGrabber;
@@ -92,6 +93,8 @@ public:
     unsigned _DynTexRes() const { return m_dynTexRes; }
     const CDXAutoPtrDirect3DSurface8& _DB16() const;
     const CDXAutoPtrDirect3DSurface8& _DB24() const;
+    const CDXAutoPtrDirect3DTexture8& _RT32A() const;
+    const CDXAutoPtrDirect3DTexture8& _RT32B() const;
     INVLink* CreateShaderCache(unsigned arg) { return InitNVLinker(arg); }
     void FreeShaderCache(INVLink* linker);
     void BackBufferSurfaces();
@@ -110,6 +113,7 @@ protected:
 
 private:
     void NotifyRenderer3D(const D3DVIEWPORT8& vp) const;
+    const CDXAutoPtrDirect3DTexture8& RenderTexture(CResrcRenderTarget*& held, const char* name) const;
     void DropAll();
     void CopyFrom(const CGraphics& other);
 
@@ -118,6 +122,8 @@ private:
     CDXAutoPtrDirect3DSurface8 m_depthStencil;
     mutable CDXAutoPtrDirect3DSurface8 m_db16;
     mutable CDXAutoPtrDirect3DSurface8 m_db24;
+    mutable CResrcRenderTarget* m_rt32A = nullptr;
+    mutable CResrcRenderTarget* m_rt32B = nullptr;
     CBaseResrc* m_renderTarget = nullptr;
     unsigned m_adapter = 0;
     unsigned m_dynTexRes = 128;

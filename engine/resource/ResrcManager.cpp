@@ -11,6 +11,7 @@
 #include "Paths.h"
 #include "ResrcDynIndexBuffer.h"
 #include "ResrcDynVertexBuffer.h"
+#include "ResrcRenderTarget.h"
 #include "Timer.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
+    RegisterType(CResrcRenderTarget::kTypeId, CResrcRenderTarget::Create);
 
     CResrcManager* none = nullptr;
     s_engineManager.compare_exchange_strong(none, this);

@@ -55,6 +55,11 @@ public:
         draws.push_back({true, minIndex, count});
         return m_real->DrawIndexedPrimitive(type, minIndex, vertices, startIndex, count);
     }
+    HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override
+    {
+        ++targetChanges;
+        return m_real->SetRenderTarget(target, depth);
+    }
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override
     {
         ++resets;
@@ -72,6 +77,7 @@ public:
     std::vector<DWORD> clearFlags;
     std::vector<SDraw> draws;
     int resets = 0;
+    int targetChanges = 0;
 };
 
 struct SCheck
