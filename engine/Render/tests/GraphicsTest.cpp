@@ -1,6 +1,9 @@
 #include "D3D8Testing.h"
+#include "Win32Window.h"
+
 #include "ErrorId.h"
 #include "RenderFixture.h"
+#include <SDL.h>
 
 #include <vector>
 
@@ -325,5 +328,57 @@ TEST_F(GraphicsTest, ViewportMatrixScalesByWholeHalves)
         EXPECT_FLOAT_EQ(0.0f, m._12);
         EXPECT_FLOAT_EQ(1.0f, m._44);
     }
+}
+} // namespace
+
+namespace
+{
+struct CThrowingCallBack : ICallBack
+{
+    void Execute() override { throw new CGenericException(NGantrova::INVALIDSOURCE, "test", 1); }
+};
+
+TEST_F(GraphicsTest, AFailingCallBackIsNamedAndTheSceneStaysOpen)
+{
+    InitializeDevice();
+    std::vector<int> log;
+    CThrowingCallBack bad;
+    CRecordingCallBack after(log, 1);
+    m_graphics->RegisterCallBack(bad, CGraphics::CALLBACK_SCENEBEGIN);
+    m_graphics->RegisterCallBack(after, CGraphics::CALLBACK_SCENEBEGIN);
+    SCaught caught = Catch([&] { m_graphics->BeginScene(); });
+    EXPECT_EQ(NGantrova::INVALIDSOURCE, caught.id);
+    EXPECT_EQ("Registered Callback function may be invalid\n", caught.info);
+    EXPECT_TRUE(log.empty()); // the rest of that frame's callbacks are skipped
+    EXPECT_EQ(1u, m_graphics->SceneFlags() & 1);
+    m_graphics->EndScene();
+}
+
+TEST_F(GraphicsTest, AMissingShaderLinkerIsReported)
+{
+    SCaught caught = Catch([&] { m_graphics->CreateShaderCache(16); });
+    EXPECT_EQ(NGantrova::INVALID_FILE, caught.id);
+    EXPECT_EQ("Unable to open nvlinker.dll\n\n", caught.info);
+    m_graphics->FreeShaderCache(nullptr);
+}
+
+TEST_F(GraphicsTest, TheHardwareCursorFollowsTheSystemCursor)
+{
+    InitializeDevice();
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(NWin32::SdlWindowFromHwnd(m_window));
+    motion.motion.x = 40;
+    motion.motion.y = 30;
+    ASSERT_EQ(1, SDL_PushEvent(&motion));
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
+    POINT at{};
+    ASSERT_TRUE(GetCursorPos(&at));
+    m_graphics->CursorInterface()->SetPosition(999, 999);
+    ASSERT_EQ(1u, Device().cursorMoves.size());
+    EXPECT_EQ((CCountingDevice::SCursorMove{at.x, at.y, D3DCURSOR_IMMEDIATE_UPDATE}), Device().cursorMoves[0]);
 }
 } // namespace

@@ -60,6 +60,11 @@ public:
         ++targetChanges;
         return m_real->SetRenderTarget(target, depth);
     }
+    void SetCursorPosition(int x, int y, DWORD flags) override
+    {
+        cursorMoves.push_back({x, y, static_cast<DWORD>(flags)});
+        m_real->SetCursorPosition(x, y, flags);
+    }
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override
     {
         ++resets;
@@ -78,6 +83,13 @@ public:
     std::vector<SDraw> draws;
     int resets = 0;
     int targetChanges = 0;
+    struct SCursorMove
+    {
+        int x, y;
+        DWORD flags;
+        bool operator==(const SCursorMove&) const = default;
+    };
+    std::vector<SCursorMove> cursorMoves;
 };
 
 struct SCheck
