@@ -237,6 +237,21 @@ TEST_F(EntryTest, PlugInsGetTheEngineFolder)
     m_folder.exit();
 }
 
+TEST_F(EntryTest, BoundImageLibraryReachesThePlugIns)
+{
+    Populate();
+    m_folder.Add(VYR20_FILE, "Vyr20.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m, 0));
+    EXPECT_TRUE(
+        std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "dll conflict"; }));
+    EXPECT_EQ(1u, Count("init Vyr20").size());
+    EXPECT_EQ(2u, Count("vyr yes").size());
+    m_folder.exit();
+    EXPECT_EQ(1u, Count("unload Vyr20").size());
+}
+
 TEST_F(EntryTest, MissingPlugInIsSkipped)
 {
     Populate();

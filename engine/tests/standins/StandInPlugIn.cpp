@@ -30,6 +30,7 @@ extern "C" __attribute__((visibility("default"))) bool EnterExtension(SExtension
         return false;
     }
     StandInLog("folder", info->engineFolder);
+    StandInLog("vyr", info->vyrClient ? "yes" : "no");
 #ifdef PLUGIN_THROWS
     info->resrcManager->RegisterType(22, CreateNothing);
 #else

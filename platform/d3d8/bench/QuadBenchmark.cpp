@@ -1,7 +1,8 @@
 // A 1024x768 frame of 2,000 textured, alpha-blended quads in 20 texture changes, once through the
 // Direct3D layer and once by the same OpenGL calls made directly. Run by hand; prints both frame rates
 // and the layer's cost as a ratio. On a busy machine llvmpipe's wall-clock figures swing with the load;
-// LP_NUM_THREADS=1 steadies them, and the CPU column shows the calling thread's own cost.
+// --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true compares the two fairly, and the
+// CPU column shows the calling thread's own cost.
 
 #include "D3D8Testing.h"
 #include "FixedFunction.h"
