@@ -2,6 +2,7 @@
 // in a cycling colour until the window closes or the asked number of frames is shown.
 
 #include "BaseException.h"
+#include "DirectX.h"
 #include "Graphics.h"
 #include "Win32Window.h"
 
@@ -19,8 +20,9 @@ LRESULT CALLBACK DemoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         PostQuitMessage(0);
         return 0;
     case WM_KEYDOWN:
+        // The device still draws into the window: the loop ends first, the window goes afterwards.
         if (wParam == VK_ESCAPE)
-            DestroyWindow(window);
+            PostQuitMessage(0);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
@@ -40,6 +42,8 @@ bool PumpMessages()
     }
     return true;
 }
+
+int Present(HWND window, long frames);
 
 int Run(long frames)
 {
@@ -62,7 +66,16 @@ int Run(long frames)
     }
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
+    const int result = Present(window, frames);
+    // As at the engine's exit: the device goes before the window it draws into.
+    NDirectX::dxapD3DD8.ForceRelease();
+    NDirectX::dxapD3D8.ForceRelease();
+    DestroyWindow(window);
+    return result;
+}
 
+int Present(HWND window, long frames)
+{
     CGraphics graphics;
     D3DPRESENT_PARAMETERS params{};
     params.BackBufferWidth = 640;
@@ -90,7 +103,6 @@ int Run(long frames)
         graphics.Present(nullptr, nullptr, nullptr);
     }
     std::printf("GraphicsDemo: done\n");
-    DestroyWindow(window);
     return 0;
 }
 } // namespace
