@@ -117,6 +117,74 @@ public:
     void TickAtSea() override;
     void OnRouteEnd() override;
 
+    // Cargo and trade. Amounts of goods are thousandths of a cargo unit, weapons pieces; buying, selling and
+    // loading from a trading post move whole units only.
+    std::int32_t GetFreeCapacity() const;
+    void AddCargo(std::uint32_t ware, std::int32_t amount);
+    void AddCargoWithValue(std::uint32_t ware, std::int32_t amount, std::int32_t value);
+    std::int32_t TakeCargo(std::uint32_t ware, std::int32_t amount);
+    void RemoveCargo(std::uint32_t ware, std::int32_t amount);
+    void GetCargoPrice(std::uint32_t ware, std::uint32_t& out) const;
+    std::uint16_t GetUnitPrice(std::uint32_t ware) const;
+    std::int32_t BuyGoods(std::uint32_t ware, std::int32_t amount);
+    std::int32_t SellGoods(std::uint32_t ware, std::int32_t amount, bool release);
+    void SellAllCargo(bool release);
+    std::int32_t LoadFromKontor(std::uint32_t ware, std::int32_t amount);
+    std::int32_t UnloadToKontor(std::uint32_t ware, std::int32_t amount);
+    std::int32_t TransferGoods(std::uint16_t partner, std::uint32_t ware, std::int32_t amount);
+
+    std::int32_t GetWeaponCount(std::uint32_t kind) const;
+    void AddWeapons(std::uint32_t kind, std::int32_t amount);
+    void AddWeaponsWithValue(std::uint32_t kind, std::int32_t amount, std::int32_t value);
+    // True, and nothing taken, when the stock is short.
+    bool ConsumeWeapon(std::uint32_t kind, std::int32_t amount);
+    std::uint32_t GetWeaponUnitValue(std::uint32_t kind) const;
+    std::int32_t BuyWeapons(std::uint32_t kind, std::int32_t amount);
+    std::int32_t SellWeapons(std::uint32_t kind, std::int32_t amount);
+    std::int32_t LoadWeaponsFromKontor(std::uint32_t kind, std::int32_t amount);
+    std::int32_t UnloadWeaponsToKontor(std::uint32_t kind, std::int32_t amount);
+    std::int32_t TransferWeapons(std::uint16_t partner, std::uint32_t kind, std::int32_t amount);
+
+    // The player's trade requests: each becomes a command that runs on every machine.
+    void IssueCargoIn(std::uint32_t ware, std::int32_t amount) const;
+    void IssueCargoOut(std::uint32_t ware, std::int32_t amount) const;
+    void IssueKontorCargoIn(std::uint32_t ware, std::int32_t amount) const;
+    void IssueKontorCargoOut(std::uint32_t ware, std::int32_t amount) const;
+    void IssueWeaponsIn(std::uint32_t kind, std::int32_t amount) const;
+    void IssueWeaponsOut(std::uint32_t kind, std::int32_t amount) const;
+    void IssueKontorWeaponsIn(std::uint32_t kind, std::int32_t amount) const;
+    void IssueKontorWeaponsOut(std::uint32_t kind, std::int32_t amount) const;
+    void IssueGoodsTransfer(std::uint16_t partner, std::uint32_t ware, std::int32_t amount) const;
+    void IssueWeaponTransfer(std::uint16_t partner, std::uint32_t kind, std::int32_t amount) const;
+    void IssueDisband() const;
+
+    // Ships, crew and captain.
+    void AddSchiff(std::uint16_t ship);
+    bool UnlinkShip(std::uint16_t ship);
+    void UpdateShipStats();
+    bool BalanceCrew();
+    void HireCrew(std::int32_t amount);
+    bool HireCrewForAI();
+    std::uint16_t GetMaxCrew() const;
+    std::uint16_t GetMinCrew() const;
+    std::uint16_t GetLargestShip() const;
+    std::uint8_t GetDisplaySpeed() const;
+    bool CanBoard() const;
+    void EquipShot();
+    void ReequipSingleShip(bool half);
+    void AddCaptain(std::uint16_t captainIndex);
+    std::uint8_t GetNation() const;
+    void SetFlagNation(std::uint8_t nation);
+    std::uint8_t GetKindArgument() const;
+    std::uint8_t GetOwnerFlag() const;
+    bool HasShip(std::uint16_t ship) const;
+    // Tells the local player of problems before a harbour convoy sails; true when it may sail.
+    bool CheckReadyToSail();
+    // The lifeboat of a shipwrecked trader.
+    bool AddNewShip();
+    std::uint8_t GetBattleSide() const;
+    void ClearHostilityBits();
+
     std::uint32_t autoRouteSum1 = 0;
     std::uint32_t autoRouteSum2 = 0;
     std::uint32_t autoRouteStart = 0;

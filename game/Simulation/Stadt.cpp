@@ -275,11 +275,6 @@ std::uint32_t CStadt::GetExportQuota(std::uint32_t ware) const
     throw CNotBuiltYet("CStadt::GetExportQuota (the nations' consumption totals)");
 }
 
-std::uint8_t CStadt::GetStockClass(std::uint32_t /*ware*/) const
-{
-    throw CNotBuiltYet("CStadt::GetStockClass (the price computation)");
-}
-
 void CStadt::HireSailors(std::uint32_t trader, std::uint16_t count)
 {
     if (CHaendler* h = World::GetHaendler(static_cast<std::uint8_t>(trader)))

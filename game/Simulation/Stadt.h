@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FixedPoint16.h"
+#include "FixedPoint32.h"
 #include "NotBuiltYet.h"
 #include "StadtBebauung.h"
 #include "StadtDatenRecord.h"
@@ -65,6 +66,28 @@ public:
     bool IsKonvoi() const override { return false; }
     void TickAtSea() override {}
     void OnRouteEnd() override {}
+
+    // Prices. They read the town and never change it: the caller moves goods and money afterwards.
+    static std::int32_t GetGoodsBuyPrice(std::uint32_t ware, std::uint32_t town, std::int32_t amount,
+                                         std::uint16_t trader, std::uint32_t bargain);
+    static std::int32_t GetGoodsSellPrice(std::uint32_t ware, std::uint32_t town, std::int32_t amount,
+                                          std::uint16_t trader, std::uint32_t bargain);
+    static std::int32_t GetWeaponBuyPrice(std::uint8_t town, std::uint8_t kind, std::int32_t pieces);
+    static std::int32_t GetWeaponSellPrice(std::uint8_t town, std::uint8_t kind, std::int32_t pieces);
+    static void GetUnitPrice(FixedPoint32& out, std::uint32_t town, std::uint32_t ware, bool buying,
+                             std::uint16_t trader, std::int32_t stockLevel);
+    static std::int32_t GetSellableAmount(std::int16_t target, std::uint32_t ware, std::uint32_t town,
+                                          std::uint8_t trader, std::uint32_t bargain);
+    static std::int32_t GetBuyableAmount(std::int16_t target, std::uint32_t ware, std::uint32_t town,
+                                         std::uint8_t trader, std::uint32_t bargain);
+    static void GetAffordableGoods(std::uint32_t ware, std::uint32_t town, std::int32_t money, std::int32_t& price,
+                                   std::int32_t& amount, std::uint16_t trader, std::uint32_t bargain);
+    static void GetAffordableWeapons(std::uint8_t town, std::uint8_t kind, std::int32_t money, std::int32_t& pieces,
+                                     std::int32_t& price);
+    static std::int32_t EvaluateTrade(std::uint32_t source, std::uint32_t destination, std::uint32_t ware,
+                                      FixedPoint32& margin, std::int32_t days, std::int32_t largest,
+                                      std::uint16_t trader);
+    FixedPoint16 GetPriceFactor(std::uint16_t trader, std::uint32_t ware, bool buying) const;
 
     std::uint16_t firstShip = 65535;
     std::uint16_t firstKonvoi = 65535;

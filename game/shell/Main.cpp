@@ -1,9 +1,10 @@
 // The game program. Until the game itself runs headless, it shows what the simulation core can do: draws of the
 // world's random generator for a seed, the calendar of a few world ticks, and the single-player session
-// stepping the world clock at each game speed.
+// stepping the world clock at each game speed, then a convoy buying and selling in a town through commands.
 #include "GameTime.h"
 #include "SessionDemo.h"
 #include "SimRandom.h"
+#include "TradeDemo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -91,5 +92,6 @@ int main(int argc, char** argv)
         GameTimeToDate(tick, day, month, year);
         std::printf("  tick %10u: %02u.%02u.%u (weekday %u)\n", tick, day, month, year, WeekdayOf(tick));
     }
-    return RunSessionDemo();
+    const int session = RunSessionDemo();
+    return session != 0 ? session : RunTradeDemo();
 }

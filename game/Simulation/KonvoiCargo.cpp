@@ -1,0 +1,488 @@
+// What a convoy carries and how it trades in the town where it lies. Prices come from the town; the money moves
+// through the owner's bookings. Every change a player asks for arrives here through a command, on every machine.
+#include "Captain.h"
+#include "CommandRecord.h"
+#include "Haendler.h"
+#include "Konvoi.h"
+#include "NetGame.h"
+#include "NotBuiltYet.h"
+#include "Schiff.h"
+#include "Stadt.h"
+#include "World.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr std::uint32_t Settlers = 19;
+constexpr std::uint32_t Cannons = 5;
+constexpr std::uint32_t TownFlagKontor = 0x10000;
+constexpr std::uint32_t TownFlagPartner = 0x20000;
+constexpr std::uint32_t ItemFlagWeapon = 0x100;
+
+CStadt* TownOf(const CKonvoi& c)
+{
+    return c.town < World::GetTownCount() ? World::GetStadt(c.town) : nullptr;
+}
+
+CHaendler* OwnerOf(const CKonvoi& c)
+{
+    return c.owner < World::GetHaendlerCount() ? World::GetHaendler(c.owner) : nullptr;
+}
+
+CKonvoi* LiveKonvoi(std::uint16_t k)
+{
+    CKonvoi* c = World::GetKonvoi(k);
+    return c != nullptr && !World::IsKonvoiFree(k) ? c : nullptr;
+}
+
+bool IsShot(std::uint32_t kind)
+{
+    return kind >= 2 && kind <= 4;
+}
+
+// Folds an amount bought at a total value into a 16.16 average price per unit.
+void FoldAverage(std::int32_t& held, std::uint32_t& average, std::int32_t amount, std::int32_t value)
+{
+    const std::int64_t old = static_cast<std::int64_t>(average) << 16;
+    const std::int64_t total = old * held + (static_cast<std::int64_t>(value) << 32);
+    held += amount;
+    average = held > 0 ? static_cast<std::uint32_t>((total / held) >> 16) : 0;
+}
+
+// The integer value of an amount at a 16.16 average.
+std::int32_t ValueAt(std::uint32_t average, std::int32_t amount)
+{
+    return static_cast<std::int32_t>(((static_cast<std::int64_t>(average) << 16) * amount) >> 32);
+}
+
+void CaptainTrades(CKonvoi& c)
+{
+    if (OwnerOf(c) == nullptr || !c.enteredTown)
+        return;
+    if (CCaptain* captain = World::GetCaptain(c.captain))
+        captain->AddTradeExperience();
+    c.enteredTown = false;
+}
+
+std::uint32_t CaptainTradingSkill(const CKonvoi& c)
+{
+    const CCaptain* captain = World::GetCaptain(c.captain);
+    return captain != nullptr ? captain->skill0 : 0;
+}
+
+void Issue(const CKonvoi& c, std::uint32_t a2, std::uint32_t a3, std::int32_t a4)
+{
+    CommandRecord record;
+    record.Reset();
+    record.type = CmdConvoyTradeGoods;
+    record.a1 = c.index;
+    record.a2 = a2;
+    record.a3 = a3;
+    record.a4 = static_cast<std::uint32_t>(a4);
+    GetNetGame().EnqueueCommand(record);
+}
+} // namespace
+
+// ---- Goods
+
+std::int32_t CKonvoi::GetFreeCapacity() const
+{
+    std::int64_t free = capacity;
+    for (std::int32_t amount : cargo)
+        free -= amount;
+    free -= 1000 * static_cast<std::int64_t>(weapons[Cannons]);
+    return free < 0 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(free, 0x7FFFFFFF));
+}
+
+void CKonvoi::AddCargo(std::uint32_t ware, std::int32_t amount)
+{
+    AddCargoWithValue(ware, amount, 0);
+}
+
+void CKonvoi::AddCargoWithValue(std::uint32_t ware, std::int32_t amount, std::int32_t value)
+{
+    if (amount <= 0 || ware >= WareCount)
+        return;
+    FoldAverage(cargo[ware], cargoPrice[ware], amount, value);
+    load += amount;
+}
+
+std::int32_t CKonvoi::TakeCargo(std::uint32_t ware, std::int32_t amount)
+{
+    if (ware >= WareCount || amount <= 0)
+        return 0;
+    const std::int32_t taken = std::min(amount, std::max(cargo[ware], 0));
+    cargo[ware] -= taken;
+    load -= taken;
+    if (load < 0)
+        RecalcCapacity();
+    if (cargo[ware] == 0)
+        cargoPrice[ware] = 0;
+    return taken;
+}
+
+void CKonvoi::RemoveCargo(std::uint32_t ware, std::int32_t amount)
+{
+    if (ware >= WareCount || amount <= 0)
+        return;
+    if (amount < cargo[ware])
+    {
+        cargo[ware] -= amount;
+        const std::int32_t cut = cargo[ware] % 1000;
+        cargo[ware] -= cut;
+        load -= amount + cut;
+    }
+    else
+    {
+        load -= cargo[ware];
+        cargo[ware] = 0;
+    }
+    if (cargo[ware] == 0)
+        cargoPrice[ware] = 0;
+    if (load < 0)
+        RecalcCapacity();
+}
+
+void CKonvoi::GetCargoPrice(std::uint32_t ware, std::uint32_t& out) const
+{
+    const std::uint32_t w = ware % 256;
+    out = w < WareCount ? cargoPrice[w] : 0;
+}
+
+std::uint16_t CKonvoi::GetUnitPrice(std::uint32_t ware) const
+{
+    if (ware >= WareCount)
+        return 0;
+    return static_cast<std::uint16_t>((cargoPrice[ware] * 1000u + 32768u) >> 16);
+}
+
+std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
+{
+    CStadt* stadt = TownOf(*this);
+    if (ware >= WareCount || amount <= 0 || stadt == nullptr)
+        return 0;
+    CHaendler* trader = OwnerOf(*this);
+    if (ware == Settlers && trader != nullptr)
+        throw CNotBuiltYet("CKonvoi::BuyGoods of settlers (CStadt::GetPopulationSurplus, CStadt::GetSettlersForSale)");
+    CaptainTrades(*this);
+
+    amount = std::min(amount, stadt->stock.amount[ware]);
+    amount = std::min(amount, GetFreeCapacity());
+    amount -= amount % 1000;
+    if (amount <= 0)
+        return 0;
+
+    std::int32_t price = 0;
+    if (trader != nullptr && ware < Settlers)
+    {
+        const std::uint16_t buyer = autoRoute ? 0xFFFF : owner;
+        const std::uint32_t bargain = autoRoute ? CaptainTradingSkill(*this) : 0;
+        price = CStadt::GetGoodsBuyPrice(ware, town, amount, buyer, bargain);
+        if (price > trader->money)
+            CStadt::GetAffordableGoods(ware, town, trader->money, price, amount, buyer, bargain);
+        if (amount <= 0)
+            return 0;
+        trader->PayForPurchase(town, ware, price, amount, autoRoute);
+    }
+    stadt->stock.amount[ware] -= amount;
+    AddCargoWithValue(ware, amount, price);
+    return amount;
+}
+
+std::int32_t CKonvoi::SellGoods(std::uint32_t ware, std::int32_t amount, bool release)
+{
+    if (ware >= WareCount || cargo[ware] <= 0)
+        return 0;
+    if (amount <= 0)
+        return cargo[ware];
+    amount = std::min(amount, cargo[ware]);
+    amount -= amount % 1000;
+    CStadt* stadt = TownOf(*this);
+    if (stadt == nullptr)
+        return 0;
+    // Less than one unit is no sale: nothing moves and the captain learns nothing.
+    if (amount == 0)
+        return cargo[ware];
+    CHaendler* trader = OwnerOf(*this);
+    if (ware == Settlers && trader != nullptr)
+        throw CNotBuiltYet("CKonvoi::SellGoods of settlers (CStadt::GetSettlerRoom, the town's population figures)");
+    CaptainTrades(*this);
+
+    if (trader != nullptr)
+    {
+        const std::int32_t price = CStadt::GetGoodsSellPrice(ware, town, amount, autoRoute ? 0xFFFF : owner, 0);
+        trader->EarnFromSale(town, ware, price, amount, autoRoute);
+    }
+    stadt->stock.amount[ware] += amount;
+    TakeCargo(ware, amount);
+    if (release)
+        stadt->incoming[ware] = std::max(stadt->incoming[ware] - amount, 0);
+    return cargo[ware];
+}
+
+void CKonvoi::SellAllCargo(bool release)
+{
+    for (std::uint32_t ware = 0; ware < WareCount; ++ware)
+        SellGoods(ware, cargo[ware], release);
+}
+
+std::int32_t CKonvoi::LoadFromKontor(std::uint32_t ware, std::int32_t amount)
+{
+    CHaendler* trader = OwnerOf(*this);
+    if (ware >= Settlers || trader == nullptr || TownOf(*this) == nullptr ||
+        trader->FindKontor(town) >= World::GetKontorTableSize() || amount <= 0)
+        return 0;
+    throw CNotBuiltYet("CKonvoi::LoadFromKontor (the trading post's goods, CKontor::RemoveGoods)");
+}
+
+std::int32_t CKonvoi::UnloadToKontor(std::uint32_t ware, std::int32_t amount)
+{
+    CHaendler* trader = OwnerOf(*this);
+    if (ware >= Settlers || trader == nullptr)
+        return 0;
+    amount = std::min(amount, cargo[ware]);
+    if (TownOf(*this) == nullptr)
+        return cargo[ware];
+    if (trader->FindKontor(town) >= World::GetKontorTableSize())
+        return 0;
+    if (amount <= 0)
+        return cargo[ware];
+    throw CNotBuiltYet("CKonvoi::UnloadToKontor (the trading post's goods, CKontor::AddGoods)");
+}
+
+std::int32_t CKonvoi::TransferGoods(std::uint16_t partner, std::uint32_t ware, std::int32_t amount)
+{
+    CKonvoi* other = LiveKonvoi(partner);
+    if (amount <= 0 || ware >= WareCount || other == nullptr || other == this || other->owner != owner ||
+        other->town != town)
+        return 0;
+    amount = std::min(amount, cargo[ware]);
+    amount = std::min(amount, other->GetFreeCapacity());
+    if (amount <= 0)
+        return 0;
+    const std::int32_t value = ValueAt(cargoPrice[ware], amount);
+    TakeCargo(ware, amount);
+    other->AddCargoWithValue(ware, amount, value);
+    return amount;
+}
+
+// ---- Weapons
+
+std::int32_t CKonvoi::GetWeaponCount(std::uint32_t kind) const
+{
+    return kind < WeaponCount ? weapons[kind] : 0;
+}
+
+void CKonvoi::AddWeapons(std::uint32_t kind, std::int32_t amount)
+{
+    if (kind < WeaponCount)
+        AddWeaponsWithValue(kind, amount, 0);
+}
+
+void CKonvoi::AddWeaponsWithValue(std::uint32_t kind, std::int32_t amount, std::int32_t value)
+{
+    if (amount <= 0 || kind >= WeaponCount)
+        return;
+    FoldAverage(weapons[kind], weaponPrice[kind], amount, value);
+    if (kind == Cannons)
+    {
+        spareCannons = static_cast<std::int16_t>(spareCannons + amount);
+        load += 1000 * amount;
+        UpdateShipStats();
+    }
+}
+
+bool CKonvoi::ConsumeWeapon(std::uint32_t kind, std::int32_t amount)
+{
+    if (kind >= WeaponCount || weapons[kind] < amount)
+        return true;
+    weapons[kind] -= amount;
+    return false;
+}
+
+std::uint32_t CKonvoi::GetWeaponUnitValue(std::uint32_t kind) const
+{
+    return kind < WeaponCount ? weaponPrice[kind] + 32768u : 0;
+}
+
+std::int32_t CKonvoi::BuyWeapons(std::uint32_t kind, std::int32_t amount)
+{
+    CStadt* stadt = TownOf(*this);
+    if (amount <= 0 || kind >= WeaponCount || stadt == nullptr)
+        return 0;
+    amount = std::min(amount, stadt->weapons[kind]);
+    if (kind == Cannons)
+    {
+        amount = std::min(amount, std::max<std::int32_t>(cannonSlots - weapons[Cannons], 0));
+        amount = std::min(amount, GetFreeCapacity() / 1000);
+    }
+    else if (IsShot(kind))
+    {
+        amount -= amount % 10;
+    }
+    if (amount <= 0)
+        return 0;
+
+    std::int32_t price = 0;
+    if (CHaendler* trader = OwnerOf(*this))
+    {
+        price = CStadt::GetWeaponBuyPrice(town, static_cast<std::uint8_t>(kind), amount);
+        if (price > trader->money)
+            CStadt::GetAffordableWeapons(town, static_cast<std::uint8_t>(kind), trader->money, amount, price);
+        if (amount <= 0)
+            return 0;
+        trader->BookWeaponTrade(-price);
+        trader->money -= price;
+    }
+    AddWeaponsWithValue(kind, amount, price);
+    stadt->weapons[kind] -= amount;
+    return amount;
+}
+
+std::int32_t CKonvoi::SellWeapons(std::uint32_t kind, std::int32_t amount)
+{
+    if (amount <= 0)
+        return 0;
+    CStadt* stadt = TownOf(*this);
+    if (kind >= WeaponCount || stadt == nullptr)
+        return -1;
+    amount = std::min(amount, std::max(weapons[kind], 0));
+    weapons[kind] -= amount;
+    if (kind == Cannons)
+    {
+        spareCannons = static_cast<std::int16_t>(spareCannons - amount);
+        load -= 1000 * amount;
+        UpdateShipStats();
+    }
+    if (CHaendler* trader = OwnerOf(*this))
+    {
+        const std::int32_t price = CStadt::GetWeaponSellPrice(town, static_cast<std::uint8_t>(kind), amount);
+        trader->BookWeaponTrade(price);
+        trader->money += price;
+    }
+    stadt->weapons[kind] += amount;
+    if (weapons[kind] == 0)
+        weaponPrice[kind] = 0;
+    return weapons[kind];
+}
+
+std::int32_t CKonvoi::LoadWeaponsFromKontor(std::uint32_t kind, std::int32_t amount)
+{
+    CHaendler* trader = OwnerOf(*this);
+    if (amount <= 0 || kind >= WeaponCount || trader == nullptr || TownOf(*this) == nullptr ||
+        trader->FindKontor(town) >= World::GetKontorTableSize())
+        return 0;
+    throw CNotBuiltYet("CKonvoi::LoadWeaponsFromKontor (the trading post's weapons, CKontor::GetWeaponValue)");
+}
+
+std::int32_t CKonvoi::UnloadWeaponsToKontor(std::uint32_t kind, std::int32_t amount)
+{
+    if (amount <= 0 || kind >= WeaponCount)
+        return 0;
+    CHaendler* trader = OwnerOf(*this);
+    if (trader == nullptr)
+        return 0;
+    if (TownOf(*this) == nullptr || trader->FindKontor(town) >= World::GetKontorTableSize())
+        return weapons[kind];
+    throw CNotBuiltYet("CKonvoi::UnloadWeaponsToKontor (the trading post's weapons)");
+}
+
+std::int32_t CKonvoi::TransferWeapons(std::uint16_t partner, std::uint32_t kind, std::int32_t amount)
+{
+    CKonvoi* other = LiveKonvoi(partner);
+    if (amount <= 0 || kind >= WeaponCount || other == nullptr || other == this || other->owner != owner ||
+        other->town != town)
+        return 0;
+    amount = std::min(amount, weapons[kind]);
+    if (kind == Cannons)
+    {
+        amount = std::min(amount, other->GetFreeCapacity() / 1000);
+        amount = std::min(amount, static_cast<std::int32_t>(other->cannonSlots) - other->weapons[Cannons]);
+        if (amount <= 0)
+            return 0;
+        other->spareCannons = static_cast<std::int16_t>(other->spareCannons + amount);
+        spareCannons = static_cast<std::int16_t>(spareCannons - amount);
+        other->UpdateShipStats();
+        other->RecalcCapacity();
+        UpdateShipStats();
+        RecalcCapacity();
+        return amount;
+    }
+    if (amount <= 0)
+        return 0;
+    weapons[kind] -= amount;
+    other->weapons[kind] += amount;
+    return amount;
+}
+
+// ---- Command issuers
+
+void CKonvoi::IssueCargoIn(std::uint32_t ware, std::int32_t amount) const
+{
+    Issue(*this, town, ware & 0xFF, amount);
+}
+
+void CKonvoi::IssueCargoOut(std::uint32_t ware, std::int32_t amount) const
+{
+    Issue(*this, town, ware & 0xFF, -amount);
+}
+
+void CKonvoi::IssueKontorCargoIn(std::uint32_t ware, std::int32_t amount) const
+{
+    Issue(*this, town | TownFlagKontor, ware & 0xFF, amount);
+}
+
+void CKonvoi::IssueKontorCargoOut(std::uint32_t ware, std::int32_t amount) const
+{
+    Issue(*this, town | TownFlagKontor, ware & 0xFF, -amount);
+}
+
+void CKonvoi::IssueWeaponsIn(std::uint32_t kind, std::int32_t amount) const
+{
+    Issue(*this, town, ItemFlagWeapon | (kind & 0xFF), amount);
+}
+
+void CKonvoi::IssueWeaponsOut(std::uint32_t kind, std::int32_t amount) const
+{
+    Issue(*this, town, ItemFlagWeapon | (kind & 0xFF), -amount);
+}
+
+void CKonvoi::IssueKontorWeaponsIn(std::uint32_t kind, std::int32_t amount) const
+{
+    Issue(*this, town | TownFlagKontor, ItemFlagWeapon | (kind & 0xFF), amount);
+}
+
+void CKonvoi::IssueKontorWeaponsOut(std::uint32_t kind, std::int32_t amount) const
+{
+    Issue(*this, town | TownFlagKontor, ItemFlagWeapon | (kind & 0xFF), -amount);
+}
+
+void CKonvoi::IssueGoodsTransfer(std::uint16_t partner, std::uint32_t ware, std::int32_t amount) const
+{
+    if (state == SEESCHLACHT)
+        throw CNotBuiltYet("CKonvoi::IssueGoodsTransfer in a sea battle (the battle's convoys, command 55)");
+    Issue(*this, partner | TownFlagPartner, ware & 0xFF, amount);
+}
+
+void CKonvoi::IssueWeaponTransfer(std::uint16_t partner, std::uint32_t kind, std::int32_t amount) const
+{
+    if (state == SEESCHLACHT)
+        throw CNotBuiltYet("CKonvoi::IssueWeaponTransfer in a sea battle (the battle's convoys, command 55)");
+    Issue(*this, partner | TownFlagPartner, ItemFlagWeapon | (kind & 0xFF), amount);
+}
+
+void CKonvoi::IssueDisband() const
+{
+    const std::uint16_t size = World::GetSchiffTableSize();
+    std::uint32_t guard = 0;
+    for (std::uint16_t s = firstShip; s < size && guard++ < size; s = World::GetSchiff(s)->next)
+    {
+        CommandRecord record;
+        record.Reset();
+        record.type = CmdConvoyRemoveShip;
+        record.a1 = index;
+        record.a2 = s;
+        IssueCommand(record);
+    }
+}

@@ -1,0 +1,446 @@
+#include "ConvoyCommands.h"
+
+#include "CommandRecord.h"
+#include "CommandTable.h"
+#include "Haendler.h"
+#include "Konvoi.h"
+#include "NotBuiltYet.h"
+#include "Schiff.h"
+#include "SeaObject.h"
+#include "Stadt.h"
+#include "World.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr std::uint32_t TownFlagKontor = 0x10000;
+constexpr std::uint32_t TownFlagPartner = 0x20000;
+constexpr std::uint32_t ItemFlagWeapon = 0x100;
+// The sea map in position units.
+constexpr std::uint32_t SeaMapWidthUnits = 9728;
+constexpr std::uint32_t SeaMapHeightUnits = 7680;
+
+CKonvoi* LiveKonvoi(std::uint32_t k)
+{
+    if (k >= World::GetKonvoiTableSize())
+        return nullptr;
+    const std::uint16_t index = static_cast<std::uint16_t>(k);
+    CKonvoi* c = World::GetKonvoi(index);
+    return c != nullptr && !World::IsKonvoiFree(index) ? c : nullptr;
+}
+
+CSchiff* LiveShip(std::uint32_t s)
+{
+    if (s >= World::GetSchiffTableSize())
+        return nullptr;
+    CSchiff* ship = World::GetSchiff(static_cast<std::uint16_t>(s));
+    return ship != nullptr && ship->type != SCHIFF_NONE ? ship : nullptr;
+}
+
+CStadt* TownAt(std::uint32_t town)
+{
+    return town < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
+}
+
+CHaendler* TraderAt(std::uint32_t trader)
+{
+    return trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
+}
+
+std::vector<CSchiff*> ShipsOf(const CKonvoi& c)
+{
+    std::vector<CSchiff*> ships;
+    const std::uint16_t size = World::GetSchiffTableSize();
+    for (std::uint16_t s = c.firstShip; s < size && ships.size() < size; s = World::GetSchiff(s)->next)
+        ships.push_back(World::GetSchiff(s));
+    return ships;
+}
+
+// The amount of a command word; the most negative word would have no opposite and counts as the largest sale.
+std::int32_t Magnitude(std::int32_t amount)
+{
+    return amount == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -amount;
+}
+
+void SetState(CKonvoi& c, std::uint8_t state)
+{
+    c.state = state;
+    for (CSchiff* s : ShipsOf(c))
+        s->state = state;
+}
+
+// Unlinks a ship from a convoy's chain and leaves its cannons and sailors in that convoy's spare pools.
+bool TakeShipOut(CKonvoi& c, std::uint16_t ship)
+{
+    if (!c.UnlinkShip(ship))
+        return false;
+    CSchiff* s = World::GetSchiff(ship);
+    c.spareCannons = static_cast<std::int16_t>(c.spareCannons + s->cannons);
+    c.spareCrew = static_cast<std::int16_t>(c.spareCrew + s->crew);
+    s->cannons = 0;
+    s->crew = 0;
+    return true;
+}
+
+// ---- Type 1: goods and weapons with the town, the own trading post or a partner convoy.
+void TradeGoods(CommandRecord& r)
+{
+    CKonvoi* c = LiveKonvoi(r.a1);
+    if (c == nullptr)
+        return;
+    const std::uint32_t item = r.GetU8(12);
+    const bool weapons = (r.a3 & ItemFlagWeapon) != 0;
+    const std::int32_t amount = static_cast<std::int32_t>(r.a4);
+
+    if (r.a2 < World::GetTownCount())
+    {
+        if (r.a2 != c->town)
+            return;
+        if (amount >= 0)
+            weapons ? c->BuyWeapons(item, amount) : c->BuyGoods(item, amount);
+        else
+            weapons ? c->SellWeapons(item, Magnitude(amount)) : c->SellGoods(item, Magnitude(amount), false);
+    }
+    else if ((r.a2 & TownFlagKontor) != 0)
+    {
+        if ((r.a2 & ~TownFlagKontor) != c->town)
+            return;
+        if (amount >= 0)
+            weapons ? c->LoadWeaponsFromKontor(item, amount) : c->LoadFromKontor(item, amount);
+        else
+            weapons ? c->UnloadWeaponsToKontor(item, Magnitude(amount)) : c->UnloadToKontor(item, Magnitude(amount));
+    }
+    else if ((r.a2 & TownFlagPartner) != 0)
+    {
+        const std::uint32_t partnerIndex = r.a2 & ~TownFlagPartner;
+        CKonvoi* partner = LiveKonvoi(partnerIndex);
+        if (partner == nullptr || partner->town != c->town)
+            return;
+        const std::uint16_t p = static_cast<std::uint16_t>(partnerIndex);
+        weapons ? c->TransferWeapons(p, item, amount) : c->TransferGoods(p, item, amount);
+    }
+}
+
+// ---- Type 2
+void HireCrew(CommandRecord& r)
+{
+    CKonvoi* c = LiveKonvoi(r.a1);
+    if (c == nullptr || TownAt(c->town) == nullptr)
+        return;
+    c->HireCrew(static_cast<std::int32_t>(r.a2));
+    c->UpdateShipStats();
+}
+
+// ---- Type 4
+void Follow(CommandRecord& r)
+{
+    CKonvoi* c = LiveKonvoi(r.a1);
+    const std::uint16_t target = r.GetU16(8);
+    if (c == nullptr || LiveKonvoi(target) == nullptr)
+        return;
+    c->SetFollowTarget(target);
+}
+
+// ---- Type 6: a trader plans a route point by point; a point off the map starts it.
+void RouteAddPoint(CommandRecord& r)
+{
+    CHaendler* trader = TraderAt(r.a1);
+    if (trader == nullptr)
+        return;
+    CKonvoi* c = LiveKonvoi(r.a2);
+    if (c == nullptr || c->owner != r.a1)
+    {
+        trader->routePoints.Clear();
+        return;
+    }
+    if (trader->lastLink != r.a2)
+    {
+        trader->lastLink = r.GetU16(8);
+        trader->routePoints.Clear();
+    }
+    if (r.a3 < SeaMapWidthUnits && r.a4 < SeaMapHeightUnits)
+    {
+        const auto x = static_cast<std::int16_t>(r.a3);
+        const auto y = static_cast<std::int16_t>(r.a4);
+        if (IsPassable(x, y))
+            trader->routePoints.Append(x, y);
+        return;
+    }
+    throw CNotBuiltYet("CmdRouteAddPoint at the end of planning (CKonvoi::StartRoute)");
+}
+
+// ---- Type 8
+void AddCaptain(CommandRecord& r)
+{
+    CKonvoi* c = LiveKonvoi(r.a2);
+    if (c == nullptr)
+        return;
+    c->AddCaptain(r.GetU16(4));
+}
+
+// ---- Type 9
+void AddShip(CommandRecord& r)
+{
+    CKonvoi* c = LiveKonvoi(r.a1);
+    const std::uint16_t ship = r.GetU16(8);
+    if (c == nullptr || LiveShip(ship) == nullptr)
+        return;
+    c->AddSchiff(ship);
+    c->UpdateShipStats();
+}
+
+// ---- Type 14: dismiss sailors into the town's pool.
+void DismissCrew(CKonvoi& c, std::uint32_t number)
+{
+    if (c.crew == 0)
+        return;
+    number = std::min<std::uint32_t>(number, c.crew);
+    if (c.state != WARTEND)
+        return;
+
+    const std::uint64_t maxCrew = c.GetMaxCrew();
+    const std::uint64_t crew = c.crew;
+    const std::uint64_t ten = 10u << 16;
+    const std::uint64_t penalty = maxCrew > crew ? (number + maxCrew - crew) * ten / maxCrew : number * ten / crew;
+    c.morale -= static_cast<std::int32_t>(penalty);
+    if (c.morale < 0)
+        c.morale = 0;
+
+    const std::uint32_t spare = c.spareCrew > 0 ? static_cast<std::uint32_t>(c.spareCrew) : 0;
+    std::uint32_t rest = 0;
+    if (number < spare)
+    {
+        c.spareCrew = static_cast<std::int16_t>(spare - number);
+    }
+    else
+    {
+        rest = number - spare;
+        c.spareCrew = 0;
+    }
+    if (CStadt* town = TownAt(c.town))
+    {
+        if (town->sailors + number < 65535)
+            town->sailors = static_cast<std::uint16_t>(town->sailors + number);
+    }
+    const std::vector<CSchiff*> ships = ShipsOf(c);
+    for (CSchiff* s : ships)
+    {
+        if (rest == 0)
+            break;
+        const std::uint8_t minCrew = CSchiff::TypeValues(s->type).minCrew;
+        const std::uint32_t excess = s->crew > minCrew ? s->crew - minCrew : 0;
+        const std::uint32_t given = std::min(excess, rest);
+        s->crew = static_cast<std::uint8_t>(s->crew - given);
+        rest -= given;
+    }
+    for (CSchiff* s : ships)
+    {
+        if (rest == 0)
+            break;
+        const std::uint32_t given = std::min<std::uint32_t>(s->crew, rest);
+        s->crew = static_cast<std::uint8_t>(s->crew - given);
+        rest -= given;
+    }
+    c.RecalcCapacity();
+}
+
+void DismissCrewCommand(CommandRecord& r)
+{
+    if (CKonvoi* c = LiveKonvoi(r.a1))
+        DismissCrew(*c, r.a2);
+}
+
+// ---- Type 10
+void RemoveShip(CommandRecord& r)
+{
+    CKonvoi* c = LiveKonvoi(r.a1);
+    const std::uint32_t ship = r.a2;
+    if (c == nullptr || LiveShip(ship) == nullptr)
+        return;
+    const bool only =
+        c->firstShip == ship && LiveShip(World::GetSchiff(static_cast<std::uint16_t>(ship))->next) == nullptr;
+    if (only && (c->flags & KONVOI_FLAG_IN_TRANSFER) == 0)
+        DismissCrew(*c, c->crew);
+    c->RemoveSchiff(static_cast<std::uint16_t>(ship));
+}
+
+// ---- Type 12: a ship from one convoy to another, optionally one back.
+void MoveShip(CommandRecord& r)
+{
+    CKonvoi* giver = LiveKonvoi(r.a1);
+    CKonvoi* taker = LiveKonvoi(r.a2);
+    if (giver == nullptr || taker == nullptr || LiveShip(r.a3) == nullptr)
+        return;
+    const std::uint16_t ship = static_cast<std::uint16_t>(r.a3);
+    if (!giver->HasShip(ship) || !TakeShipOut(*giver, ship))
+        return;
+    CSchiff* s = World::GetSchiff(ship);
+    s->next = taker->firstShip;
+    taker->firstShip = ship;
+    s->convoy = r.GetU16(8);
+
+    if (LiveShip(r.a4) != nullptr)
+    {
+        const std::uint16_t back = static_cast<std::uint16_t>(r.a4);
+        if (taker->HasShip(back) && TakeShipOut(*taker, back))
+        {
+            CSchiff* b = World::GetSchiff(back);
+            b->next = giver->firstShip;
+            giver->firstShip = back;
+            b->convoy = r.GetU16(4);
+        }
+    }
+    giver->UpdateShipStats();
+    giver->RecalcCapacity();
+    taker->UpdateShipStats();
+    taker->RecalcCapacity();
+}
+
+// ---- Type 13
+void LandingChoice(CommandRecord& r)
+{
+    CKonvoi* c = LiveKonvoi(r.a1);
+    if (c == nullptr || c->state != LANDE_AN || c->stateCounter < 2)
+        return;
+    CHaendler* owner = TraderAt(c->owner);
+    if (owner == nullptr)
+        return;
+    if (!owner->IsPlayerHouse())
+    {
+        SetState(*c, ZUHAFEN);
+    }
+    else if (r.a2 == 0)
+    {
+        c->stateCounter = 0;
+        SetState(*c, LANDE_AB);
+    }
+    else
+    {
+        c->stateCounter = 1;
+    }
+}
+
+// ---- Type 15: sailors from one convoy to another.
+void TransferCrew(CommandRecord& r)
+{
+    CKonvoi* giver = LiveKonvoi(r.a1);
+    CKonvoi* taker = LiveKonvoi(r.a2);
+    if (giver == nullptr || taker == nullptr || giver == taker)
+        return;
+    const std::vector<CSchiff*> giverShips = ShipsOf(*giver);
+    const std::vector<CSchiff*> takerShips = ShipsOf(*taker);
+    // Counted where the sailors are, so that a total that already holds the spare ones makes nobody up.
+    std::int64_t aboard = std::max<std::int16_t>(giver->spareCrew, 0);
+    for (const CSchiff* s : giverShips)
+        aboard += s->crew;
+    std::int64_t amount = std::min<std::int64_t>(static_cast<std::int32_t>(r.a3), aboard);
+    if (amount <= 0)
+        return;
+    std::int64_t berths = -std::max<std::int16_t>(taker->spareCrew, 0);
+    for (const CSchiff* s : takerShips)
+        berths += CSchiff::TypeValues(s->type).maxCrew - s->crew;
+    if (berths < 1)
+        return;
+    const std::int64_t moved = std::min(amount, berths);
+    taker->spareCrew = static_cast<std::int16_t>(taker->spareCrew + moved);
+    std::int64_t missing = moved;
+    for (CSchiff* s : giverShips)
+    {
+        const std::int64_t given = std::min<std::int64_t>(s->crew, missing);
+        s->crew = static_cast<std::uint8_t>(s->crew - given);
+        missing -= given;
+    }
+    giver->spareCrew = static_cast<std::int16_t>(std::max<std::int64_t>(giver->spareCrew - missing, 0));
+    giver->UpdateShipStats();
+    giver->RecalcCapacity();
+    taker->UpdateShipStats();
+    taker->RecalcCapacity();
+}
+
+// ---- Type 16
+void SetKeepEmpty(CommandRecord& r)
+{
+    const std::uint16_t index = r.GetU16(4);
+    CKonvoi* c = LiveKonvoi(index);
+    if (c == nullptr)
+        return;
+    if (r.a2 != 0)
+    {
+        c->flags &= ~KONVOI_FLAG_IN_TRANSFER;
+        if ((c->flags & KONVOI_FLAG_SPLIT_OFF) == 0 && ShipsOf(*c).empty())
+        {
+            DismissCrew(*c, c->crew);
+            World::DeleteKonvoi(index);
+        }
+        return;
+    }
+    const CHaendler* owner = TraderAt(c->owner);
+    if (owner != nullptr && owner->IsPlayerHouse() && TownAt(c->town) != nullptr && c->state == WARTEND)
+        c->flags |= KONVOI_FLAG_IN_TRANSFER;
+}
+
+// ---- Type 20
+void SetShipFlags(CommandRecord& r)
+{
+    CSchiff* s = LiveShip(r.a1);
+    if (s == nullptr)
+        return;
+    CKonvoi* c = LiveKonvoi(s->convoy);
+    if (c == nullptr || c->state > AUF_SEE || !c->HasShip(static_cast<std::uint16_t>(r.a1)))
+        return;
+    if (r.a2 >= 2 && r.a3 >= 2)
+        return;
+    if (r.a2 < 2)
+        s->fullCannons = r.a2 != 0;
+    if (r.a3 < 2)
+        s->fullCrew = r.a3 != 0;
+    c->UpdateShipStats();
+    c->RecalcCapacity();
+}
+
+// ---- Type 33
+void RepairShip(CommandRecord& r)
+{
+    CHaendler* trader = TraderAt(r.GetU8(15));
+    const std::uint16_t ship = r.GetU16(12);
+    CSchiff* s = LiveShip(ship);
+    const std::uint8_t town = r.GetU8(14);
+    if (trader == nullptr || s == nullptr || TownAt(town) == nullptr || s->town != town || s->state != 0)
+        return;
+    // A duration below 8 ticks would make the repair rate a division by zero.
+    if (r.a2 < 8)
+        return;
+    throw CNotBuiltYet("CmdShipRepair (the world event queue, EREIGNIS_SHIP_REPAIR)");
+}
+
+// ---- Type 92
+void PayConvoy(CommandRecord& r)
+{
+    if (TraderAt(r.GetU8(4)) == nullptr || LiveKonvoi(r.GetU16(12)) == nullptr)
+        return;
+    throw CNotBuiltYet("CmdTraderPayConvoy (World::CanAfford)");
+}
+} // namespace
+
+void RegisterConvoyCommands(CCommandTable& table)
+{
+    table.Set(CmdConvoyTradeGoods, &TradeGoods);
+    table.Set(CmdConvoyHireCrew, &HireCrew);
+    table.Set(CmdConvoyFollow, &Follow);
+    table.Set(CmdRouteAddPoint, &RouteAddPoint);
+    table.Set(CmdConvoyAddCaptain, &AddCaptain);
+    table.Set(CmdConvoyAddShip, &AddShip);
+    table.Set(CmdConvoyRemoveShip, &RemoveShip);
+    table.Set(CmdConvoyMoveShip, &MoveShip);
+    table.Set(CmdConvoyLandingChoice, &LandingChoice);
+    table.Set(CmdConvoyDismissCrew, &DismissCrewCommand);
+    table.Set(CmdConvoyTransferCrew, &TransferCrew);
+    table.Set(CmdConvoySetKeepEmpty, &SetKeepEmpty);
+    table.Set(CmdShipSetFlags, &SetShipFlags);
+    table.Set(CmdShipRepair, &RepairShip);
+    table.Set(CmdTraderPayConvoy, &PayConvoy);
+}
