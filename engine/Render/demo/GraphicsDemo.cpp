@@ -19,6 +19,9 @@ LRESULT CALLBACK DemoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    case WM_CLOSE:
+        PostQuitMessage(0);
+        return 0;
     case WM_KEYDOWN:
         // The device still draws into the window: the loop ends first, the window goes afterwards.
         if (wParam == VK_ESCAPE)
