@@ -6,6 +6,7 @@
 #include "EngineState.h"
 #include "ErrorDataBase.h"
 #include "ExtensionInfo.h"
+#include "Graphics.h"
 #include "Messages.h"
 #include "Modules.h"
 #include "ResrcManager.h"
@@ -81,6 +82,8 @@ void StopEngine(SEngineState& engine)
     };
     // The managers that come with the renderers and the scene graph are not built yet; their
     // pointers stay null and nothing else can be in them.
+    // The graphics object gives its resource handles back while the manager still lives.
+    destroy(engine.graphics);
     destroy(engine.resrcManager);
     destroy(engine.scratchPad);
     destroy(engine.errorDataBase);
@@ -113,6 +116,7 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
 
     engine.errorDataBase = new CErrorDataBase();
     engine.scratchPad = new CScratchPad(512);
+    engine.graphics = new CGraphics();
     engine.resrcManager = new CResrcManager(2, 0x0A000000);
 
     if (!BindImageLibrary(&engine.vyrClient))

@@ -9,6 +9,9 @@
 #include "Messages.h"
 #include "Modules.h"
 #include "Paths.h"
+#include "ResrcDynIndexBuffer.h"
+#include "ResrcDynVertexBuffer.h"
+#include "ResrcRenderTarget.h"
 #include "Timer.h"
 
 #include <algorithm>
@@ -74,6 +77,9 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     timeBeginPeriod(1);
     // Creators of the engine's other resource kinds register here as those kinds arrive.
     RegisterType(22, CreateNullResrc);
+    RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
+    RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
+    RegisterType(CResrcRenderTarget::kTypeId, CResrcRenderTarget::Create);
 
     CResrcManager* none = nullptr;
     s_engineManager.compare_exchange_strong(none, this);

@@ -143,6 +143,7 @@ TEST_F(EntryTest, StartCountsAndRestoresTheFolder)
     EXPECT_EQ(m_caller, fs::current_path());
     EXPECT_NE(nullptr, first.errorTable);
     EXPECT_NE(nullptr, first.resrcManager);
+    EXPECT_NE(nullptr, first.graphics);
     EXPECT_EQ(1, Enter(second));
     EXPECT_TRUE(first == second);
     EXPECT_EQ(1u, Count("init GanType").size());

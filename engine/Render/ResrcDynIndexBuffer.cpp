@@ -1,0 +1,51 @@
+#include "ResrcDynIndexBuffer.h"
+
+#include "RenderDevice.h"
+
+#include <cstring>
+
+CResrcDynIndexBuffer::CResrcDynIndexBuffer(const char* name, const SDynIndexBufferParams& params)
+    : CManagedResrc(strdup(name), 0, FLAG_OWNS_NAME), m_params(params)
+{
+}
+
+CBaseResrc* CResrcDynIndexBuffer::Create(ArchiveHandle, const char* name, void* parameters)
+{
+    if (!parameters)
+        return nullptr;
+    return new CResrcDynIndexBuffer(name, *static_cast<const SDynIndexBufferParams*>(parameters));
+}
+
+void CResrcDynIndexBuffer::Ping()
+{
+    if (!m_buffer.IsEmpty())
+        return;
+    const unsigned bytes = m_params.count * (m_params.format == D3DFMT_INDEX32 ? 4 : 2);
+    m_buffer = CDXAutoPtrDirect3DIndexBuffer8(bytes, m_params.usage, m_params.pool, m_params.format);
+    SetMemorySize(bytes);
+}
+
+void CResrcDynIndexBuffer::Suspend()
+{
+    m_buffer.Release();
+    SetMemorySize(0);
+}
+
+BYTE* CResrcDynIndexBuffer::Lock(UINT offset, UINT size, DWORD flags)
+{
+    Ping();
+    BYTE* data = nullptr;
+    return m_buffer->Lock(offset, size, &data, flags) == D3D_OK ? data : nullptr;
+}
+
+void CResrcDynIndexBuffer::Unlock()
+{
+    if (!m_buffer.IsEmpty())
+        m_buffer->Unlock();
+}
+
+void CResrcDynIndexBuffer::Bind(UINT baseVertex)
+{
+    Ping();
+    RenderDevice()->SetIndices(m_buffer, baseVertex);
+}

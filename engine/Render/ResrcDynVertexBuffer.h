@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DXAPDirect3D.h"
+#include "ManagedResrc.h"
+#include "ResrcManager.h"
+
+// Creation record of a dynamic vertex buffer (resource type 15).
+struct SDynVertexBufferParams
+{
+    unsigned count;
+    unsigned stride;
+    DWORD usage;
+    DWORD fvf;
+    D3DPOOL pool;
+};
+
+// A vertex buffer on the device shared by name among users with equal parameters. Its device buffer is
+// made on first use and dropped when the manager suspends it (before a device reset).
+class CResrcDynVertexBuffer : public CManagedResrc
+{
+public:
+    static constexpr unsigned kTypeId = 15;
+
+    CResrcDynVertexBuffer(const char* name, const SDynVertexBufferParams& params);
+
+    static CBaseResrc* Create(ArchiveHandle archive, const char* name, void* parameters);
+
+    void Ping() override;
+    void Suspend() override;
+
+    // The whole buffer, for writing; null when the device refuses.
+    BYTE* Lock();
+    void Unlock();
+    // Stream 0 with the buffer's stride and vertex format.
+    void Bind();
+    unsigned Count() const { return m_params.count; }
+    unsigned Stride() const { return m_params.stride; }
+
+private:
+    SDynVertexBufferParams m_params;
+    CDXAutoPtrDirect3DVertexBuffer8 m_buffer;
+};

@@ -1,0 +1,64 @@
+#include "RenderFixture.h"
+
+#include "D3D8Testing.h"
+#include "Win32Window.h"
+
+namespace
+{
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+} // namespace
+
+void RenderTest::SetUp()
+{
+    NWin32::ResetWindowLayer();
+    WNDCLASSEXA cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = PlainProc;
+    cls.lpszClassName = "RenderTest";
+    ASSERT_NE(0, RegisterClassExA(&cls));
+    m_window = CreateWindowExA(0, "RenderTest", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, m_window);
+    m_graphics = new CTestGraphics();
+    ASSERT_NE(nullptr, RenderDirect3D());
+    IDirect3D8* real = RenderDirect3D();
+    real->AddRef();
+    m_d3d = new CScriptedDirect3D(real);
+    AdoptRenderDirect3D(m_d3d);
+}
+
+void RenderTest::TearDown()
+{
+    delete m_graphics;
+    m_graphics = nullptr;
+    ReleaseRenderObjects();
+    ND3D8Test::SetAdapterModes(nullptr, nullptr);
+    NWin32::ResetWindowLayer();
+}
+
+D3DPRESENT_PARAMETERS RenderTest::Windowed(D3DFORMAT depth)
+{
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 320;
+    params.BackBufferHeight = 240;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = depth;
+    return params;
+}
+
+void RenderTest::InitializeDevice(D3DFORMAT depth)
+{
+    if (depth != D3DFMT_UNKNOWN)
+    {
+        m_d3d->scriptDepth = true;
+        m_d3d->formatAccepted = {depth};
+    }
+    m_graphics->Initialize(D3DDEVTYPE_HAL, m_window, Windowed(depth), D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    ASSERT_NE(nullptr, m_d3d->lastDevice);
+}

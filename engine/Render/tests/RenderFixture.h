@@ -1,0 +1,200 @@
+#pragma once
+
+// A window of the Win32 layer, a graphics object and decorators over the real Direct3D layer that script
+// and count what the tests look at.
+
+#include "BaseException.h"
+#include "Forwarding.h"
+#include "GenericException.h"
+#include "Graphics.h"
+#include "RenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+struct SStateWrite
+{
+    DWORD stage; // 0xFFFFFFFF for a render state
+    DWORD type;
+    DWORD value;
+    bool operator==(const SStateWrite&) const = default;
+};
+
+class CCountingDevice : public CForwardingDevice
+{
+public:
+    using CForwardingDevice::CForwardingDevice;
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
+    {
+        writes.push_back({0xFFFFFFFFu, static_cast<DWORD>(state), value});
+        return m_real->SetRenderState(state, value);
+    }
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override
+    {
+        writes.push_back({stage, static_cast<DWORD>(type), value});
+        return m_real->SetTextureStageState(stage, type, value);
+    }
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override
+    {
+        clearFlags.push_back(flags);
+        return m_real->Clear(count, rects, flags, color, z, stencil);
+    }
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override
+    {
+        draws.push_back({false, start, count});
+        return m_real->DrawPrimitive(type, start, count);
+    }
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertices, UINT startIndex,
+                                 UINT count) override
+    {
+        draws.push_back({true, minIndex, count});
+        return m_real->DrawIndexedPrimitive(type, minIndex, vertices, startIndex, count);
+    }
+    HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override
+    {
+        ++targetChanges;
+        return m_real->SetRenderTarget(target, depth);
+    }
+    void SetCursorPosition(int x, int y, DWORD flags) override
+    {
+        cursorMoves.push_back({x, y, static_cast<DWORD>(flags)});
+        m_real->SetCursorPosition(x, y, flags);
+    }
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override
+    {
+        ++resets;
+        return m_real->Reset(parameters);
+    }
+
+    std::vector<SStateWrite> writes;
+    struct SDraw
+    {
+        bool indexed;
+        UINT firstVertex;
+        UINT primitives;
+        bool operator==(const SDraw&) const = default;
+    };
+    std::vector<DWORD> clearFlags;
+    std::vector<SDraw> draws;
+    int resets = 0;
+    int targetChanges = 0;
+    struct SCursorMove
+    {
+        int x, y;
+        DWORD flags;
+        bool operator==(const SCursorMove&) const = default;
+    };
+    std::vector<SCursorMove> cursorMoves;
+};
+
+struct SCheck
+{
+    D3DDEVTYPE type;
+    D3DFORMAT adapterFormat;
+    D3DFORMAT candidate;
+};
+
+class CScriptedDirect3D : public CForwardingDirect3D
+{
+public:
+    using CForwardingDirect3D::CForwardingDirect3D;
+
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override
+    {
+        if (!(usage & D3DUSAGE_DEPTHSTENCIL) || !scriptDepth)
+            return m_real->CheckDeviceFormat(adapter, type, adapterFormat, usage, resourceType, checkFormat);
+        formatChecks.push_back({type, adapterFormat, checkFormat});
+        return formatAccepted.count(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+    HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT target,
+                                   D3DFORMAT depth) override
+    {
+        if (!scriptDepth)
+            return m_real->CheckDepthStencilMatch(adapter, type, adapterFormat, target, depth);
+        matchChecks.push_back({type, adapterFormat, depth});
+        return matchRefused.count(depth) ? D3DERR_NOTAVAILABLE : D3D_OK;
+    }
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override
+    {
+        creationFlags.push_back(behaviorFlags);
+        creationParams.push_back(*parameters);
+        if (failCreations > 0)
+        {
+            --failCreations;
+            return D3DERR_NOTAVAILABLE;
+        }
+        IDirect3DDevice8* real = nullptr;
+        const HRESULT result = m_real->CreateDevice(adapter, type, focusWindow, behaviorFlags, parameters, &real);
+        if (result != D3D_OK)
+            return result;
+        lastDevice = new CCountingDevice(real);
+        *device = lastDevice;
+        return D3D_OK;
+    }
+
+    bool scriptDepth = false;
+    std::set<D3DFORMAT> formatAccepted;
+    std::set<D3DFORMAT> matchRefused;
+    std::vector<SCheck> formatChecks;
+    std::vector<SCheck> matchChecks;
+    int failCreations = 0;
+    std::vector<DWORD> creationFlags;
+    std::vector<D3DPRESENT_PARAMETERS> creationParams;
+    CCountingDevice* lastDevice = nullptr;
+};
+
+// Opens up the parameter adjustment for the tests.
+class CTestGraphics : public CGraphics
+{
+public:
+    using CGraphics::PresentParams;
+};
+
+// The error id and info text of an engine exception that `action` throws; the exception is deleted.
+struct SCaught
+{
+    bool thrown = false;
+    long id = -1; // -1 for an exception that is not a generic one
+    std::string info;
+};
+
+inline SCaught Catch(const std::function<void()>& action)
+{
+    SCaught caught;
+    try
+    {
+        action();
+    }
+    catch (CBaseException* e)
+    {
+        caught.thrown = true;
+        if (auto* generic = dynamic_cast<CGenericException*>(e))
+            caught.id = static_cast<long>(generic->ErrorCode());
+        caught.info = e->InfoStream().str();
+        e->Delete();
+    }
+    return caught;
+}
+
+class RenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Windowed 320 × 240 parameters.
+    static D3DPRESENT_PARAMETERS Windowed(D3DFORMAT depth = D3DFMT_D16);
+    void InitializeDevice(D3DFORMAT depth = D3DFMT_D16);
+    CCountingDevice& Device() { return *m_d3d->lastDevice; }
+
+    HWND m_window = nullptr;
+    CTestGraphics* m_graphics = nullptr;
+    CScriptedDirect3D* m_d3d = nullptr;
+};

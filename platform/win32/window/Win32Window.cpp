@@ -1,0 +1,683 @@
+#include "Win32Window.h"
+
+#include "Clock.h"
+#include "Messages.h"
+#include "Text.h"
+#include "VirtualKeys.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SClass
+{
+    std::string name;
+    WNDCLASSEXA info;
+    ATOM atom;
+};
+
+struct SWindow
+{
+    WNDPROC proc;
+    UINT classStyle;
+    DWORD style;
+};
+
+// Key table entry: bit 7 held down, bit 0 toggled (as GetKeyState reports them); bit 1 pressed since the
+// last GetAsyncKeyState.
+constexpr BYTE kDown = 0x80;
+constexpr BYTE kToggled = 0x01;
+constexpr BYTE kPressedSince = 0x02;
+
+struct SLayer
+{
+    bool videoReady = false;
+    std::vector<SClass> classes;
+    std::map<HWND, SWindow> windows;
+    std::deque<MSG> queue;
+    bool quitPending = false;
+    int quitCode = 0;
+    BYTE keys[256] = {};
+    POINT cursor = {0, 0};
+};
+
+SLayer& Layer()
+{
+    static SLayer layer;
+    return layer;
+}
+
+bool SameName(const std::string& a, const char* b)
+{
+    const std::size_t length = std::char_traits<char>::length(b);
+    if (a.size() != length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool EnsureVideo()
+{
+    SLayer& layer = Layer();
+    if (!layer.videoReady)
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            OutputDebugStringA((std::string("Win32 window layer: no video: ") + SDL_GetError() + "\n").c_str());
+            return false;
+        }
+        layer.videoReady = true;
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        layer.cursor = {x, y};
+    }
+    return true;
+}
+
+SDL_Window* Sdl(HWND window)
+{
+    return reinterpret_cast<SDL_Window*>(window);
+}
+
+const SWindow* Find(HWND window)
+{
+    SLayer& layer = Layer();
+    auto it = layer.windows.find(window);
+    return it == layer.windows.end() ? nullptr : &it->second;
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const SWindow* record = Find(window);
+    if (!record || !record->proc)
+        return 0;
+    return record->proc(window, message, wParam, lParam);
+}
+
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    SLayer& layer = Layer();
+    MSG msg{window, message, wParam, lParam, NWin32::CurrentClock().Milliseconds(), layer.cursor};
+    layer.queue.push_back(msg);
+}
+
+bool KeyDown(int virtualKey)
+{
+    return (Layer().keys[virtualKey & 0xFF] & kDown) != 0;
+}
+
+void SetKey(int virtualKey, bool down)
+{
+    BYTE& key = Layer().keys[virtualKey & 0xFF];
+    if (down)
+    {
+        if (!(key & kDown))
+            key ^= kToggled;
+        key |= kDown | kPressedSince;
+    }
+    else
+        key &= static_cast<BYTE>(~kDown);
+}
+
+void SetModifierKey(int sideKey, bool down)
+{
+    SetKey(sideKey, down);
+    int left = 0;
+    int right = 0;
+    switch (NWin32::GenericVirtualKey(sideKey))
+    {
+    case VK_SHIFT:
+        left = VK_LSHIFT, right = VK_RSHIFT;
+        break;
+    case VK_CONTROL:
+        left = VK_LCONTROL, right = VK_RCONTROL;
+        break;
+    case VK_MENU:
+        left = VK_LMENU, right = VK_RMENU;
+        break;
+    default:
+        return;
+    }
+    SetKey(NWin32::GenericVirtualKey(sideKey), KeyDown(left) || KeyDown(right));
+}
+
+WPARAM MouseKeyFlags()
+{
+    WPARAM flags = 0;
+    if (KeyDown(VK_LBUTTON))
+        flags |= MK_LBUTTON;
+    if (KeyDown(VK_RBUTTON))
+        flags |= MK_RBUTTON;
+    if (KeyDown(VK_MBUTTON))
+        flags |= MK_MBUTTON;
+    if (KeyDown(VK_SHIFT))
+        flags |= MK_SHIFT;
+    if (KeyDown(VK_CONTROL))
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+HWND WindowOfEvent(Uint32 windowId)
+{
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    HWND handle = reinterpret_cast<HWND>(window);
+    return window && Find(handle) ? handle : nullptr;
+}
+
+void TrackCursor(HWND window, int x, int y)
+{
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(Sdl(window), &wx, &wy);
+    Layer().cursor = {wx + x, wy + y};
+}
+
+void ConvertKey(const SDL_KeyboardEvent& event)
+{
+    HWND window = WindowOfEvent(event.windowID);
+    const NWin32::SWindowsKey key = NWin32::WindowsKeyFromScancode(event.keysym.scancode);
+    if (!window || key.virtualKey == 0)
+        return;
+    const bool down = event.type == SDL_KEYDOWN;
+    const bool wasDown = KeyDown(key.virtualKey);
+    SetModifierKey(key.virtualKey, down);
+    // Alt held (or F10 alone) makes a system key, as Windows reports menu keys.
+    const bool alt = KeyDown(VK_MENU);
+    const bool system = alt || key.virtualKey == VK_F10 || NWin32::GenericVirtualKey(key.virtualKey) == VK_MENU;
+    DWORD lParam = 1u | (static_cast<DWORD>(key.scanCode & 0xFF) << 16);
+    if (key.extended)
+        lParam |= 1u << 24;
+    if (alt)
+        lParam |= 1u << 29;
+    if (down && (wasDown || event.repeat))
+        lParam |= 1u << 30;
+    if (!down)
+        lParam |= (1u << 30) | (1u << 31);
+    const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    Post(window, message, static_cast<WPARAM>(NWin32::GenericVirtualKey(key.virtualKey)), static_cast<LPARAM>(lParam));
+}
+
+void ConvertText(const SDL_TextInputEvent& event)
+{
+    HWND window = WindowOfEvent(event.windowID);
+    if (!window)
+        return;
+    // An ANSI window gets its characters in Windows-1252; what that code page lacks arrives as '?'.
+    for (unsigned char c : NText::Utf8ToCp1252(event.text))
+        Post(window, WM_CHAR, c, 1);
+}
+
+void ConvertButton(const SDL_MouseButtonEvent& event)
+{
+    HWND window = WindowOfEvent(event.windowID);
+    if (!window || event.which == SDL_TOUCH_MOUSEID)
+        return;
+    int virtualKey = 0;
+    UINT base = 0;
+    switch (event.button)
+    {
+    case SDL_BUTTON_LEFT:
+        virtualKey = VK_LBUTTON, base = WM_LBUTTONDOWN;
+        break;
+    case SDL_BUTTON_RIGHT:
+        virtualKey = VK_RBUTTON, base = WM_RBUTTONDOWN;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        virtualKey = VK_MBUTTON, base = WM_MBUTTONDOWN;
+        break;
+    default:
+        return;
+    }
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    TrackCursor(window, event.x, event.y);
+    SetKey(virtualKey, down);
+    UINT message = down ? base : base + 1;
+    if (down && event.clicks == 2 && (Find(window)->classStyle & CS_DBLCLKS))
+        message = base + 2;
+    Post(window, message, MouseKeyFlags(), MAKELPARAM(event.x, event.y));
+}
+
+void ConvertMotion(const SDL_MouseMotionEvent& event)
+{
+    HWND window = WindowOfEvent(event.windowID);
+    if (!window || event.which == SDL_TOUCH_MOUSEID)
+        return;
+    TrackCursor(window, event.x, event.y);
+    Post(window, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(event.x, event.y));
+}
+
+void ConvertWheel(const SDL_MouseWheelEvent& event)
+{
+    HWND window = WindowOfEvent(event.windowID);
+    if (!window || event.which == SDL_TOUCH_MOUSEID || event.y == 0)
+        return;
+    int y = event.y;
+    if (event.direction == SDL_MOUSEWHEEL_FLIPPED)
+        y = -y;
+    // The wheel message carries screen coordinates, unlike the other mouse messages.
+    const POINT at = Layer().cursor;
+    Post(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeyFlags()), y * WHEEL_DELTA), MAKELPARAM(at.x, at.y));
+}
+
+void ConvertWindowEvent(const SDL_WindowEvent& event)
+{
+    HWND window = WindowOfEvent(event.windowID);
+    if (!window)
+        return;
+    if (event.event == SDL_WINDOWEVENT_CLOSE)
+        Post(window, WM_CLOSE, 0, 0);
+}
+
+void PumpSdlEvents()
+{
+    if (!Layer().videoReady)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        switch (event.type)
+        {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            ConvertKey(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            ConvertText(event.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            ConvertButton(event.button);
+            break;
+        case SDL_MOUSEMOTION:
+            ConvertMotion(event.motion);
+            break;
+        case SDL_MOUSEWHEEL:
+            ConvertWheel(event.wheel);
+            break;
+        case SDL_WINDOWEVENT:
+            ConvertWindowEvent(event.window);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
+{
+    if (window == reinterpret_cast<HWND>(-1))
+    {
+        if (msg.hwnd)
+            return false;
+    }
+    else if (window && msg.hwnd != window)
+        return false;
+    if (filterMin == 0 && filterMax == 0)
+        return true;
+    return msg.message >= filterMin && msg.message <= filterMax;
+}
+} // namespace
+
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass)
+{
+    if (!windowClass || !windowClass->lpszClassName || windowClass->cbSize != sizeof(WNDCLASSEXA))
+        return 0;
+    SLayer& layer = Layer();
+    for (const SClass& known : layer.classes)
+        if (SameName(known.name, windowClass->lpszClassName))
+            return 0;
+    // Atoms of registered classes live in 0xC000-0xFFFF.
+    const ATOM atom = static_cast<ATOM>(0xC000 + layer.classes.size());
+    SClass entry{windowClass->lpszClassName, *windowClass, atom};
+    entry.info.lpszClassName = nullptr;
+    layer.classes.push_back(entry);
+    return atom;
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
+{
+    SLayer& layer = Layer();
+    if (!className)
+        return nullptr;
+    const SClass* found = nullptr;
+    for (const SClass& known : layer.classes)
+        if (SameName(known.name, className))
+            found = &known;
+    if (!found)
+    {
+        OutputDebugStringA((std::string("CreateWindowExA: unknown window class ") + className + "\n").c_str());
+        return nullptr;
+    }
+    if (style & WS_CHILD)
+    {
+        OutputDebugStringA("CreateWindowExA: child windows are not provided\n");
+        return nullptr;
+    }
+    if (!EnsureVideo())
+        return nullptr;
+    if (x == CW_USEDEFAULT)
+        x = static_cast<int>(SDL_WINDOWPOS_UNDEFINED), y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    if (width == CW_USEDEFAULT)
+        width = 640, height = 480;
+    // Every window can carry a Direct3D device, so every window can take an OpenGL context.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if ((style & WS_CAPTION) != WS_CAPTION)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if (style & WS_THICKFRAME)
+        flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* sdl =
+        SDL_CreateWindow(windowName ? windowName : "", x, y, std::max(width, 1), std::max(height, 1), flags);
+    if (!sdl)
+    {
+        OutputDebugStringA((std::string("CreateWindowExA: ") + SDL_GetError() + "\n").c_str());
+        return nullptr;
+    }
+    HWND handle = reinterpret_cast<HWND>(sdl);
+    layer.windows[handle] = SWindow{found->info.lpfnWndProc, found->info.style, style};
+
+    CREATESTRUCTA create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                         windowName, className, exStyle};
+    LPARAM createParam = reinterpret_cast<LPARAM>(&create);
+    if (Send(handle, WM_NCCREATE, 0, createParam) == 0 || Send(handle, WM_CREATE, 0, createParam) == -1)
+    {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    if (style & WS_VISIBLE)
+        ShowWindow(handle, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+    return handle;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    SLayer& layer = Layer();
+    if (!Find(window))
+        return FALSE;
+    Send(window, WM_DESTROY, 0, 0);
+    Send(window, WM_NCDESTROY, 0, 0);
+    layer.windows.erase(window);
+    std::erase_if(layer.queue, [window](const MSG& msg) { return msg.hwnd == window; });
+    SDL_DestroyWindow(Sdl(window));
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    return Find(window) ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND window, int showCommand)
+{
+    if (!Find(window))
+        return FALSE;
+    SDL_Window* sdl = Sdl(window);
+    const BOOL wasVisible = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
+    switch (showCommand)
+    {
+    case SW_HIDE:
+        SDL_HideWindow(sdl);
+        break;
+    case SW_SHOWMAXIMIZED:
+        SDL_ShowWindow(sdl);
+        SDL_MaximizeWindow(sdl);
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        SDL_ShowWindow(sdl);
+        SDL_MinimizeWindow(sdl);
+        break;
+    case SW_RESTORE:
+        SDL_ShowWindow(sdl);
+        SDL_RestoreWindow(sdl);
+        break;
+    default:
+        SDL_ShowWindow(sdl);
+        break;
+    }
+    return wasVisible;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    // Nothing is ever invalidated: the device draws the whole client area each frame, so there is no
+    // paint to send.
+    return Find(window) ? TRUE : FALSE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
+{
+    if (!Find(window))
+        return FALSE;
+    SDL_Window* sdl = Sdl(window);
+    int oldX = 0, oldY = 0, oldWidth = 0, oldHeight = 0;
+    SDL_GetWindowPosition(sdl, &oldX, &oldY);
+    SDL_GetWindowSize(sdl, &oldWidth, &oldHeight);
+    SDL_SetWindowPosition(sdl, x, y);
+    SDL_SetWindowSize(sdl, std::max(width, 1), std::max(height, 1));
+    int newWidth = 0, newHeight = 0;
+    SDL_GetWindowSize(sdl, &newWidth, &newHeight);
+    if (oldX != x || oldY != y)
+        Send(window, WM_MOVE, 0, MAKELPARAM(x, y));
+    if (oldWidth != newWidth || oldHeight != newHeight)
+        Send(window, WM_SIZE, 0, MAKELPARAM(newWidth, newHeight));
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (!Find(window) || !rect)
+        return FALSE;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(Sdl(window), &width, &height);
+    *rect = RECT{0, 0, width, height};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    if (!Find(window) || !rect)
+        return FALSE;
+    // SDL does not tell the frame of every platform, so the window's rectangle is its client area.
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(Sdl(window), &x, &y);
+    SDL_GetWindowSize(Sdl(window), &width, &height);
+    *rect = RECT{x, y, x + width, y + height};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    if (!Find(window) || !point)
+        return FALSE;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(Sdl(window), &x, &y);
+    point->x += x;
+    point->y += y;
+    return TRUE;
+}
+
+int GetSystemMetrics(int index)
+{
+    if (index != SM_CXSCREEN && index != SM_CYSCREEN)
+    {
+        OutputDebugStringA(("GetSystemMetrics: metric " + std::to_string(index) + " is not provided\n").c_str());
+        return 0;
+    }
+    if (!EnsureVideo())
+        return 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    {
+        OutputDebugStringA((std::string("GetSystemMetrics: ") + SDL_GetError() + "\n").c_str());
+        return 0;
+    }
+    return index == SM_CXSCREEN ? mode.w : mode.h;
+}
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage)
+{
+    SLayer& layer = Layer();
+    PumpSdlEvents();
+    for (auto it = layer.queue.begin(); it != layer.queue.end(); ++it)
+    {
+        if (!Matches(*it, window, filterMin, filterMax))
+            continue;
+        if (message)
+            *message = *it;
+        if (removeMessage & PM_REMOVE)
+            layer.queue.erase(it);
+        return TRUE;
+    }
+    // The quit message comes once the queue holds nothing else that was asked for.
+    if (layer.quitPending && (window == nullptr || window == reinterpret_cast<HWND>(-1)) &&
+        ((filterMin == 0 && filterMax == 0) || (filterMin <= WM_QUIT && WM_QUIT <= filterMax)))
+    {
+        if (message)
+            *message =
+                MSG{nullptr,     WM_QUIT, static_cast<WPARAM>(layer.quitCode), 0, NWin32::CurrentClock().Milliseconds(),
+                    layer.cursor};
+        if (removeMessage & PM_REMOVE)
+            layer.quitPending = false;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG* message)
+{
+    if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
+        return FALSE;
+    // Printable characters come from SDL's text input, right behind their key. The control characters that
+    // Windows also makes from keys are made here, as the next message.
+    int character = 0;
+    switch (message->wParam)
+    {
+    case VK_BACK:
+        character = 0x08;
+        break;
+    case VK_TAB:
+        character = 0x09;
+        break;
+    case VK_RETURN:
+        character = 0x0D;
+        break;
+    case VK_ESCAPE:
+        character = 0x1B;
+        break;
+    default:
+        break;
+    }
+    if (character && message->message == WM_KEYDOWN)
+    {
+        MSG msg{message->hwnd, WM_CHAR, static_cast<WPARAM>(character), message->lParam, message->time, message->pt};
+        Layer().queue.push_front(msg);
+    }
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* message)
+{
+    if (!message || !message->hwnd)
+        return 0;
+    return Send(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window && !Find(window))
+        return FALSE;
+    Post(window, message, wParam, lParam);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    Layer().quitPending = true;
+    Layer().quitCode = exitCode;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == static_cast<WPARAM>(VK_F1 + 3) && (lParam & (1 << 29)))
+            Post(window, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    EnsureVideo();
+    PumpSdlEvents();
+    *point = Layer().cursor;
+    return TRUE;
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    const BYTE key = Layer().keys[virtualKey & 0xFF];
+    return static_cast<SHORT>(((key & kDown) ? 0x8000 : 0) | (key & kToggled));
+}
+
+SHORT GetAsyncKeyState(int virtualKey)
+{
+    PumpSdlEvents();
+    BYTE& key = Layer().keys[virtualKey & 0xFF];
+    const SHORT state = static_cast<SHORT>(((key & kDown) ? 0x8000 : 0) | ((key & kPressedSince) ? 1 : 0));
+    key &= static_cast<BYTE>(~kPressedSince);
+    return state;
+}
+
+SDL_Window* NWin32::SdlWindowFromHwnd(HWND window)
+{
+    return Find(window) ? Sdl(window) : nullptr;
+}
+
+HWND NWin32::HwndFromSdlWindow(SDL_Window* window)
+{
+    HWND handle = reinterpret_cast<HWND>(window);
+    return Find(handle) ? handle : nullptr;
+}
+
+void NWin32::ResetWindowLayer()
+{
+    SLayer& layer = Layer();
+    while (!layer.windows.empty())
+    {
+        HWND window = layer.windows.begin()->first;
+        layer.windows.erase(layer.windows.begin());
+        SDL_DestroyWindow(Sdl(window));
+    }
+    if (layer.videoReady)
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+        {
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    layer = SLayer();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The Win32 window calls the system makes, over SDL2: window classes and windows, the message pump, the
+// cursor position and the key state. A window handle is the SDL window itself, so the Direct3D layer
+// finds the window a device is created on without being told.
+
+#include "WindowTypes.h"
+
+struct SDL_Window;
+
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL ShowWindow(HWND window, int showCommand);
+BOOL UpdateWindow(HWND window);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL ClientToScreen(HWND window, POINT* point);
+int GetSystemMetrics(int index);
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
+BOOL TranslateMessage(const MSG* message);
+LRESULT DispatchMessageA(const MSG* message);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+BOOL GetCursorPos(POINT* point);
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+
+namespace NWin32
+{
+// The SDL window behind a handle of this layer, null for anything else.
+SDL_Window* SdlWindowFromHwnd(HWND window);
+HWND HwndFromSdlWindow(SDL_Window* window);
+
+// Destroys every window and forgets classes, queued messages, key state and a pending quit, so that tests
+// start from nothing.
+void ResetWindowLayer();
+} // namespace NWin32
