@@ -10,25 +10,9 @@
 
 using HRESULT = std::int32_t;
 using FLOAT = float;
-using LPVOID = void*;
-using HANDLE = void*;
 
 struct HMONITOR__;
 using HMONITOR = HMONITOR__*;
-
-struct RECT
-{
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-
-struct POINT
-{
-    LONG x;
-    LONG y;
-};
 
 struct GUID
 {

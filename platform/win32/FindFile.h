@@ -5,7 +5,6 @@
 #include <cstdint>
 
 // The folder enumeration of the Win32 base: the entries of one folder whose names match a wildcard.
-using HANDLE = void*;
 #ifndef INVALID_HANDLE_VALUE
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 #endif

@@ -45,6 +45,23 @@ using PHKEY = HKEY*;
 // own signature without a warning, and nothing calls a FARPROC as it is.
 using FARPROC = void (*)();
 
+using LPVOID = void*;
+using HANDLE = void*;
+
+struct RECT
+{
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+struct POINT
+{
+    LONG x;
+    LONG y;
+};
+
 // Error codes returned by the registry calls.
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;

@@ -7,25 +7,6 @@
 
 #include <cstdint>
 
-// The Direct3D layer declares RECT and POINT with its other Windows base types; one definition serves both.
-#if __has_include("WinTypes.h")
-#include "WinTypes.h"
-#else
-struct RECT
-{
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-
-struct POINT
-{
-    LONG x;
-    LONG y;
-};
-#endif
-
 #ifndef CALLBACK
 #define CALLBACK
 #endif
