@@ -1050,8 +1050,7 @@ HRESULT CDirect3DDevice8::CopyRects(IDirect3DSurface8* source, const RECT* sourc
             return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "rectangle outside a surface");
         if (compressed && (r.left % 4 || r.top % 4 || p.x % 4 || p.y % 4))
             return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "compressed rectangles start on a 4x4 block");
-        const size_t offset = compressed ? (r.top / 4) * pitch + (r.left / 4) * format.blockBytes
-                                         : r.top * pitch + r.left * (format.bitsPerPixel / 8);
+        const size_t offset = NFormat::Offset(format, pitch, static_cast<UINT>(r.left), static_cast<UINT>(r.top));
         to->Write(RECT{p.x, p.y, p.x + w, p.y + h}, bytes.data() + offset, pitch);
     }
     return D3D_OK;

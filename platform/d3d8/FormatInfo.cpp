@@ -1,6 +1,7 @@
 #include "FormatInfo.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -73,4 +74,34 @@ UINT NFormat::FullChain(UINT width, UINT height)
         ++levels;
     }
     return levels;
+}
+
+size_t NFormat::Offset(const SFormatInfo& info, UINT pitch, UINT left, UINT top)
+{
+    if (IsCompressed(info))
+        return static_cast<size_t>(top / 4) * pitch + (left / 4) * info.blockBytes;
+    return static_cast<size_t>(top) * pitch + left * (info.bitsPerPixel / 8);
+}
+
+const char* NFormat::RectFault(const SFormatInfo& info, UINT width, UINT height, const RECT& rect)
+{
+    if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom ||
+        static_cast<UINT>(rect.right) > width || static_cast<UINT>(rect.bottom) > height)
+        return "rectangle outside the surface";
+    if (IsCompressed(info) && (rect.left % 4 || rect.top % 4))
+        return "compressed rectangles start on a 4x4 block";
+    return nullptr;
+}
+
+void NFormat::CopyRect(const SFormatInfo& info, const RECT& rect, const BYTE* bytes, UINT pitch, BYTE* level,
+                       UINT levelPitch)
+{
+    const bool compressed = IsCompressed(info);
+    const UINT bpp = info.bitsPerPixel / 8;
+    const UINT rows = compressed ? (rect.bottom - rect.top + 3) / 4 : rect.bottom - rect.top;
+    const UINT rowBytes =
+        compressed ? (rect.right - rect.left + 3) / 4 * info.blockBytes : (rect.right - rect.left) * bpp;
+    BYTE* first = level + Offset(info, levelPitch, static_cast<UINT>(rect.left), static_cast<UINT>(rect.top));
+    for (UINT y = 0; y < rows; ++y)
+        std::memcpy(first + static_cast<size_t>(y) * levelPitch, bytes + static_cast<size_t>(y) * pitch, rowBytes);
 }

@@ -7,6 +7,8 @@
 
 #include <SDL_opengl.h>
 
+#include <cstddef>
+
 struct SFormatInfo
 {
     D3DFORMAT format;
@@ -35,4 +37,11 @@ UINT Rows(const SFormatInfo& info, UINT height);
 UINT LevelBytes(const SFormatInfo& info, UINT width, UINT height);
 // Number of levels of a full chain down to 1x1.
 UINT FullChain(UINT width, UINT height);
+// Bytes from the start of a level to the pixel (for DXT the block) at left, top.
+size_t Offset(const SFormatInfo& info, UINT pitch, UINT left, UINT top);
+// Why a rectangle cannot be locked in a level of that size, or nullptr when it can: it must lie inside
+// and, for DXT, start on a 4x4 block.
+const char* RectFault(const SFormatInfo& info, UINT width, UINT height, const RECT& rect);
+// Copies the rows of a rectangle from bytes of the given pitch into a level of levelPitch.
+void CopyRect(const SFormatInfo& info, const RECT& rect, const BYTE* bytes, UINT pitch, BYTE* level, UINT levelPitch);
 } // namespace NFormat

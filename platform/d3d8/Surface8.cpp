@@ -153,26 +153,15 @@ HRESULT CDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "render target was not created lockable");
     if (m_locked)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "surface is locked already");
-    UINT left = 0;
-    UINT top = 0;
     if (rect)
-    {
-        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-            static_cast<UINT>(rect->right) > m_width || static_cast<UINT>(rect->bottom) > m_height)
-            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "rectangle outside the surface");
-        left = static_cast<UINT>(rect->left);
-        top = static_cast<UINT>(rect->top);
-        if (NFormat::IsCompressed(*m_format) && (left % 4 || top % 4))
-            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "compressed rectangles start on a 4x4 block");
-    }
+        if (const char* fault = NFormat::RectFault(*m_format, m_width, m_height, *rect))
+            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, fault);
     if (m_kind == EKind::RenderTarget)
         m_image = m_core->ReadLevel(0, 0);
     const UINT pitch = NFormat::Pitch(*m_format, m_width);
     BYTE* bits = m_image.data();
-    if (NFormat::IsCompressed(*m_format))
-        bits += (top / 4) * pitch + (left / 4) * m_format->blockBytes;
-    else
-        bits += top * pitch + left * (m_format->bitsPerPixel / 8);
+    if (rect)
+        bits += NFormat::Offset(*m_format, pitch, static_cast<UINT>(rect->left), static_cast<UINT>(rect->top));
     locked->Pitch = static_cast<INT>(pitch);
     locked->pBits = bits;
     m_locked = true;
@@ -214,17 +203,7 @@ void CDirect3DSurface8::Write(const RECT& rect, const BYTE* bytes, UINT pitch)
 {
     if (m_kind == EKind::Image)
     {
-        const UINT levelPitch = NFormat::Pitch(*m_format, m_width);
-        const bool compressed = NFormat::IsCompressed(*m_format);
-        const UINT bpp = m_format->bitsPerPixel / 8;
-        const UINT rows = compressed ? (rect.bottom - rect.top + 3) / 4 : rect.bottom - rect.top;
-        const UINT rowBytes =
-            compressed ? (rect.right - rect.left + 3) / 4 * m_format->blockBytes : (rect.right - rect.left) * bpp;
-        const UINT firstRow = compressed ? rect.top / 4 : rect.top;
-        const UINT firstByte = compressed ? rect.left / 4 * m_format->blockBytes : rect.left * bpp;
-        for (UINT y = 0; y < rows; ++y)
-            std::copy(bytes + y * pitch, bytes + y * pitch + rowBytes,
-                      m_image.begin() + (firstRow + y) * levelPitch + firstByte);
+        NFormat::CopyRect(*m_format, rect, bytes, pitch, m_image.data(), NFormat::Pitch(*m_format, m_width));
         return;
     }
     if (m_core)

@@ -4,7 +4,6 @@
 #include "GLFunctions.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -130,26 +129,13 @@ HRESULT CTextureCore::Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const 
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "render-target textures cannot be locked");
     if (IsLocked(face, level))
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "level is locked already");
-    const UINT width = Width(level);
-    const UINT height = Height(level);
-    UINT left = 0;
-    UINT top = 0;
     if (rect)
-    {
-        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-            static_cast<UINT>(rect->right) > width || static_cast<UINT>(rect->bottom) > height)
-            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "rectangle outside the level");
-        left = static_cast<UINT>(rect->left);
-        top = static_cast<UINT>(rect->top);
-        if (NFormat::IsCompressed(*m_format) && (left % 4 || top % 4))
-            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "compressed rectangles start on a 4x4 block");
-    }
-    const UINT pitch = NFormat::Pitch(*m_format, width);
+        if (const char* fault = NFormat::RectFault(*m_format, Width(level), Height(level), *rect))
+            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, fault);
+    const UINT pitch = NFormat::Pitch(*m_format, Width(level));
     BYTE* bits = Shadow(face, level).data();
-    if (NFormat::IsCompressed(*m_format))
-        bits += (top / 4) * pitch + (left / 4) * m_format->blockBytes;
-    else
-        bits += top * pitch + left * (m_format->bitsPerPixel / 8);
+    if (rect)
+        bits += NFormat::Offset(*m_format, pitch, static_cast<UINT>(rect->left), static_cast<UINT>(rect->top));
     locked->Pitch = static_cast<INT>(pitch);
     locked->pBits = bits;
     m_lockFlags[face * m_levels + level] = flags;
@@ -246,26 +232,17 @@ std::vector<BYTE> CTextureCore::ReadLevel(UINT face, UINT level) const
 
 void CTextureCore::WriteRect(UINT face, UINT level, const RECT& rect, const BYTE* bytes, UINT pitch)
 {
-    const UINT bpp = m_format->bitsPerPixel / 8;
     if (!IsRenderTarget())
     {
-        std::vector<BYTE>& shadow = Shadow(face, level);
-        const UINT levelPitch = NFormat::Pitch(*m_format, Width(level));
-        const bool compressed = NFormat::IsCompressed(*m_format);
-        const UINT rows = compressed ? (rect.bottom - rect.top + 3) / 4 : rect.bottom - rect.top;
-        const UINT rowBytes =
-            compressed ? (rect.right - rect.left + 3) / 4 * m_format->blockBytes : (rect.right - rect.left) * bpp;
-        const UINT firstRow = compressed ? rect.top / 4 : rect.top;
-        const UINT firstByte = compressed ? rect.left / 4 * m_format->blockBytes : rect.left * bpp;
-        for (UINT y = 0; y < rows; ++y)
-            std::memcpy(&shadow[(firstRow + y) * levelPitch + firstByte], bytes + y * pitch, rowBytes);
+        NFormat::CopyRect(*m_format, rect, bytes, pitch, Shadow(face, level).data(),
+                          NFormat::Pitch(*m_format, Width(level)));
         Upload(face, level);
         return;
     }
     CKeepBinding keep(Target());
     glBindTexture(Target(), m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / bpp));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / (m_format->bitsPerPixel / 8)));
     glTexSubImage2D(FaceTarget(face), static_cast<GLint>(level), rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, m_format->glFormat, m_format->glType, bytes);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
