@@ -1,7 +1,7 @@
 #pragma once
 
-// Holders of the D3DX 8 interfaces. Buffers are built; effects, fonts, sprites, matrix stacks and meshes
-// come with a later part of the Direct3D layer, so their creating constructors throw E_NOTIMPL.
+// Holders of the D3DX 8 interfaces. Buffers are built; the Direct3D layer offers no effects, fonts,
+// sprites, matrix stacks or meshes, so their creating constructors throw E_NOTIMPL.
 
 #include "BaseDXAutoPtr.h"
 #include "d3dx8.h"

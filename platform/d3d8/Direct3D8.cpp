@@ -303,7 +303,7 @@ void CDirect3D8::FillCaps(D3DCAPS8* caps)
     caps->MaxVertexIndex = 0xFFFFFF;
     caps->MaxStreams = 1;
     caps->MaxStreamStride = 255;
-    // No vertex or pixel shaders in this part of the layer.
+    // The layer draws with the fixed function only: no vertex or pixel shaders.
     caps->VertexShaderVersion = 0;
     caps->PixelShaderVersion = 0;
 }

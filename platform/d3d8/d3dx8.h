@@ -1,8 +1,8 @@
 #pragma once
 
-// The D3DX 8 calls the system makes of this part of the layer: texture requirements, mip filtering,
-// buffers and error texts. Effects, fonts, sprites, matrix stacks and meshes come with a later part; their
-// interfaces are declared so that holders can name them.
+// The D3DX 8 calls the layer offers: texture requirements, mip filtering, buffers and error texts.
+// Effects, fonts, sprites, matrix stacks and meshes are not offered; their interfaces are declared so
+// that holders can name them.
 
 #include "d3d8.h"
 
