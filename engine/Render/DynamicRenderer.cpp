@@ -10,7 +10,6 @@
 #include "ResrcManager.h"
 #include "ScratchPad.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -50,17 +49,6 @@ std::int32_t I32(const std::uint8_t* p)
                                      (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-CResrcManager& Manager()
-{
-    CResrcManager* manager = CResrcManager::EngineManager();
-    if (!manager)
-    {
-        auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, kSource, __LINE__);
-        e->InfoStream() << "No resource manager for the dynamic buffers\n";
-        throw e;
-    }
-    return *manager;
-}
 } // namespace
 
 struct CDynamicRenderer::SStateBlock
@@ -122,19 +110,10 @@ void CDynamicRenderer::Begin()
     IDirect3DDevice8* device = RenderDevice();
     if (!m_buffersMade)
     {
-        char name[96];
-        SDynVertexBufferParams vertices{m_vertexCapacity, kStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf,
-                                        D3DPOOL_DEFAULT};
-        std::snprintf(name, sizeof name, "DynVbDat_N%d_S%d_FVF%x_U%x_P%x", vertices.count, vertices.stride,
-                      vertices.fvf, vertices.usage, vertices.pool);
-        m_vertexBuffer = static_cast<CResrcDynVertexBuffer*>(
-            Manager().GetResource(name, CResrcDynVertexBuffer::kTypeId, &vertices, false));
-        SDynIndexBufferParams indices{m_indexCapacity, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                      D3DPOOL_DEFAULT};
-        std::snprintf(name, sizeof name, "DynVbDat_N%d_U%x_F%x_P%x", indices.count, indices.usage, indices.format,
-                      indices.pool);
-        m_indexBuffer = static_cast<CResrcDynIndexBuffer*>(
-            Manager().GetResource(name, CResrcDynIndexBuffer::kTypeId, &indices, false));
+        m_vertexBuffer = CResrcDynVertexBuffer::Shared(
+            {m_vertexCapacity, kStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT});
+        m_indexBuffer = CResrcDynIndexBuffer::Shared(
+            {m_indexCapacity, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT});
         m_buffersMade = true;
     }
     device->GetTransform(D3DTS_WORLD, &m_savedWorld);

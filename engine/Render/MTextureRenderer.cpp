@@ -10,7 +10,6 @@
 #include "ResrcManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -70,17 +69,6 @@ bool Stored(std::uint32_t type)
     throw new CGenericException(id, kSource, line);
 }
 
-CResrcManager& Manager()
-{
-    CResrcManager* manager = CResrcManager::EngineManager();
-    if (!manager)
-    {
-        auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, kSource, __LINE__);
-        e->InfoStream() << "No resource manager for the dynamic buffers\n";
-        throw e;
-    }
-    return *manager;
-}
 } // namespace
 
 void CMTextureRenderer::SStageBlock::Read(unsigned stageNumber)
@@ -144,18 +132,10 @@ void CMTextureRenderer::Begin()
     m_inBlock = true;
     if (!m_buffersMade)
     {
-        char name[96];
-        SDynVertexBufferParams vertices{kVertices, kStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf,
-                                        D3DPOOL_DEFAULT};
-        std::snprintf(name, sizeof name, "DynVbDat_N%d_S%d_FVF%x_U%x_P%x", vertices.count, vertices.stride,
-                      vertices.fvf, vertices.usage, vertices.pool);
-        m_vertexBuffer = static_cast<CResrcDynVertexBuffer*>(
-            Manager().GetResource(name, CResrcDynVertexBuffer::kTypeId, &vertices, false));
-        SDynIndexBufferParams indices{kIndices, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT};
-        std::snprintf(name, sizeof name, "DynVbDat_N%d_U%x_F%x_P%x", indices.count, indices.usage, indices.format,
-                      indices.pool);
-        m_indexBuffer = static_cast<CResrcDynIndexBuffer*>(
-            Manager().GetResource(name, CResrcDynIndexBuffer::kTypeId, &indices, false));
+        m_vertexBuffer = CResrcDynVertexBuffer::Shared(
+            {kVertices, kStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT});
+        m_indexBuffer = CResrcDynIndexBuffer::Shared(
+            {kIndices, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT});
         m_buffersMade = true;
     }
     m_commandWrite = m_commands;

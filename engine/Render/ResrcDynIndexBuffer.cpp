@@ -1,7 +1,9 @@
 #include "ResrcDynIndexBuffer.h"
 
 #include "RenderDevice.h"
+#include "ResrcDynVertexBuffer.h"
 
+#include <cstdio>
 #include <cstring>
 
 CResrcDynIndexBuffer::CResrcDynIndexBuffer(const char* name, const SDynIndexBufferParams& params)
@@ -14,6 +16,15 @@ CBaseResrc* CResrcDynIndexBuffer::Create(ArchiveHandle, const char* name, void* 
     if (!parameters)
         return nullptr;
     return new CResrcDynIndexBuffer(name, *static_cast<const SDynIndexBufferParams*>(parameters));
+}
+
+CResrcDynIndexBuffer* CResrcDynIndexBuffer::Shared(const SDynIndexBufferParams& params)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, "DynVbDat_N%d_U%x_F%x_P%x", params.count, params.usage, params.format,
+                  params.pool);
+    SDynIndexBufferParams copy = params;
+    return static_cast<CResrcDynIndexBuffer*>(DynBufferManager().GetResource(name, kTypeId, &copy, false));
 }
 
 void CResrcDynIndexBuffer::Ping()

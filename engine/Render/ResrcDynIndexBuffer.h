@@ -22,6 +22,7 @@ public:
     CResrcDynIndexBuffer(const char* name, const SDynIndexBufferParams& params);
 
     static CBaseResrc* Create(ArchiveHandle archive, const char* name, void* parameters);
+    static CResrcDynIndexBuffer* Shared(const SDynIndexBufferParams& params);
 
     void Ping() override;
     void Suspend() override;

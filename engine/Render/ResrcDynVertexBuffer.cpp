@@ -1,8 +1,23 @@
 #include "ResrcDynVertexBuffer.h"
 
+#include "ErrorId.h"
+#include "GenericException.h"
 #include "RenderDevice.h"
 
+#include <cstdio>
 #include <cstring>
+
+CResrcManager& DynBufferManager()
+{
+    CResrcManager* manager = CResrcManager::EngineManager();
+    if (!manager)
+    {
+        auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, "Render\\ResrcDynVertexBuffer", __LINE__);
+        e->InfoStream() << "No resource manager for the dynamic buffers\n";
+        throw e;
+    }
+    return *manager;
+}
 
 CResrcDynVertexBuffer::CResrcDynVertexBuffer(const char* name, const SDynVertexBufferParams& params)
     : CManagedResrc(strdup(name), 0, FLAG_OWNS_NAME), m_params(params)
@@ -14,6 +29,15 @@ CBaseResrc* CResrcDynVertexBuffer::Create(ArchiveHandle, const char* name, void*
     if (!parameters)
         return nullptr;
     return new CResrcDynVertexBuffer(name, *static_cast<const SDynVertexBufferParams*>(parameters));
+}
+
+CResrcDynVertexBuffer* CResrcDynVertexBuffer::Shared(const SDynVertexBufferParams& params)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, "DynVbDat_N%d_S%d_FVF%x_U%x_P%x", params.count, params.stride, params.fvf,
+                  params.usage, params.pool);
+    SDynVertexBufferParams copy = params;
+    return static_cast<CResrcDynVertexBuffer*>(DynBufferManager().GetResource(name, kTypeId, &copy, false));
 }
 
 void CResrcDynVertexBuffer::Ping()

@@ -24,6 +24,8 @@ public:
     CResrcDynVertexBuffer(const char* name, const SDynVertexBufferParams& params);
 
     static CBaseResrc* Create(ArchiveHandle archive, const char* name, void* parameters);
+    // The buffer of these parameters, shared by a name made of them, with a reference for the caller.
+    static CResrcDynVertexBuffer* Shared(const SDynVertexBufferParams& params);
 
     void Ping() override;
     void Suspend() override;
@@ -40,3 +42,6 @@ private:
     SDynVertexBufferParams m_params;
     CDXAutoPtrDirect3DVertexBuffer8 m_buffer;
 };
+
+// The engine's resource manager, which shares the dynamic buffers; throws when there is none.
+CResrcManager& DynBufferManager();
