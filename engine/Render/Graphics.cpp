@@ -47,8 +47,6 @@ CGraphics::CGraphics()
 }
 
 CGraphics::CGraphics(const CGraphics& other)
-    : m_caps(other.m_caps), m_backBuffer(other.m_backBuffer), m_depthStencil(other.m_depthStencil),
-      m_db16(other.m_db16), m_db24(other.m_db24), m_cursor(other.m_cursor)
 {
     CopyFrom(other);
 }
@@ -57,12 +55,6 @@ CGraphics& CGraphics::operator=(const CGraphics& other)
 {
     if (this == &other)
         return *this;
-    m_caps = other.m_caps;
-    m_backBuffer = other.m_backBuffer;
-    m_depthStencil = other.m_depthStencil;
-    m_db16 = other.m_db16;
-    m_db24 = other.m_db24;
-    m_cursor = other.m_cursor;
     if (CResrcManager* manager = CResrcManager::EngineManager())
     {
         manager->Release(m_rt32A);
@@ -76,6 +68,12 @@ CGraphics& CGraphics::operator=(const CGraphics& other)
 // original, which owns them; a copy makes its own on first use.
 void CGraphics::CopyFrom(const CGraphics& other)
 {
+    m_caps = other.m_caps;
+    m_backBuffer = other.m_backBuffer;
+    m_depthStencil = other.m_depthStencil;
+    m_db16 = other.m_db16;
+    m_db24 = other.m_db24;
+    m_cursor = other.m_cursor;
     m_rt32A = other.m_rt32A;
     m_rt32B = other.m_rt32B;
     if (CResrcManager* manager = CResrcManager::EngineManager())
