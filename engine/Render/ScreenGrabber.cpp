@@ -143,9 +143,8 @@ void CScreenGrabber::SaveTga(int source, int bitsPerPixel, const char* fileName)
                       "Errorstring the screen's pixel format " + std::to_string(desc.Format) + " cannot be saved\n");
     std::FILE* f = fileName ? NWin32::OpenFile(fileName, "wb") : nullptr;
     const bool written = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    if (f && std::fclose(f) != 0)
-        ThrowWithFile(NGantrova::VYR_EXCEPTION, fileName, "Errorstring the file could not be written\n");
-    if (!written)
+    const bool closed = f && std::fclose(f) == 0;
+    if (!written || !closed)
         ThrowWithFile(NGantrova::VYR_EXCEPTION, fileName, "Errorstring the file could not be written\n");
 }
 
