@@ -618,7 +618,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(window);
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == static_cast<WPARAM>(VK_F1 + 3) && (lParam & (1 << 29)))
+        // Alt+F4 (bit 29 is the Alt context) asks the window to close.
+        if (wParam == static_cast<WPARAM>(VK_F4) && (lParam & (1 << 29)))
             Post(window, WM_CLOSE, 0, 0);
         return 0;
     default:

@@ -390,4 +390,16 @@ TEST_F(WindowLayerTest, ClosingThroughThePumpDestroysTheWindowAndQuitComesLast)
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
+
+// The default procedure answers Alt+F4 by asking the window to close; F4 alone does nothing.
+TEST_F(WindowLayerTest, AltF4AsksTheWindowToClose)
+{
+    EXPECT_EQ(0, DefWindowProcA(m_window, WM_SYSKEYDOWN, VK_F4, 0));
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(0, DefWindowProcA(m_window, WM_SYSKEYDOWN, VK_F4, LPARAM{1} << 29));
+    const std::vector<MSG> taken = Drain();
+    ASSERT_EQ(1u, taken.size());
+    EXPECT_EQ(WM_CLOSE, taken[0].message);
+    EXPECT_EQ(m_window, taken[0].hwnd);
+}
 } // namespace
