@@ -82,6 +82,10 @@ void BM_Layer(benchmark::State& state)
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, ND3D8Test::HandleOf(window), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
                           &device) != D3D_OK)
     {
+        if (d3d)
+            d3d->Release();
+        if (window)
+            ND3D8Test::DestroyWindow(window);
         state.SkipWithError("no device");
         return;
     }
@@ -167,6 +171,10 @@ void BM_Direct(benchmark::State& state)
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context || !g_gl.Load(nullptr))
     {
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            ND3D8Test::DestroyWindow(window);
         state.SkipWithError("no context");
         return;
     }
