@@ -96,7 +96,7 @@ TEST_F(CDeviceTest, PretransformedRectangleCoversItsPixels)
     EXPECT_TRUE(PixelNear(30, 48, kBackground, 0));
 }
 
-TEST_F(CDeviceTest, DrawingOutsideAScenesIsRefused)
+TEST_F(CDeviceTest, DrawingOutsideASceneIsRefused)
 {
     DiffuseOnly(m_device);
     const STlVertex quad[3] = {};
