@@ -1676,9 +1676,7 @@ HRESULT CDirect3DDevice8::SetVertexShader(DWORD handle)
     if ((handle & 1) || !DecodeFvf(handle, layout))
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetVertexShader",
                               "only vertex formats (FVF codes) are offered");
-    m_vertexShader = handle;
     m_layout = layout;
-    m_layoutValid = true;
     return D3D_OK;
 }
 
@@ -1686,7 +1684,7 @@ HRESULT CDirect3DDevice8::GetVertexShader(DWORD* handle)
 {
     if (!handle)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::GetVertexShader", "no output");
-    *handle = m_vertexShader;
+    *handle = m_layout.fvf;
     return D3D_OK;
 }
 
@@ -2358,7 +2356,7 @@ HRESULT CDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     const char* call = "IDirect3DDevice8::DrawPrimitive";
     auto* stream = static_cast<CDirect3DVertexBuffer8*>(m_streamSource);
     SFvfLayout layout = m_layout;
-    if (!stream || !m_layoutValid || m_streamStride < layout.stride)
+    if (!stream || m_layout.fvf == 0 || m_streamStride < layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no stream source, or its stride is shorter than the format");
     GLsizei count = 0;
     const GLenum mode = PrimitiveMode(type, primitiveCount, count);
@@ -2386,7 +2384,7 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
     auto* stream = static_cast<CDirect3DVertexBuffer8*>(m_streamSource);
     auto* indices = static_cast<CDirect3DIndexBuffer8*>(m_indices);
     SFvfLayout layout = m_layout;
-    if (!stream || !indices || !m_layoutValid || m_streamStride < layout.stride)
+    if (!stream || !indices || m_layout.fvf == 0 || m_streamStride < layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no stream source or indices");
     GLsizei count = 0;
     const GLenum mode = PrimitiveMode(type, primitiveCount, count);
@@ -2418,7 +2416,7 @@ HRESULT CDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
 {
     const char* call = "IDirect3DDevice8::DrawPrimitiveUP";
     SFvfLayout layout = m_layout;
-    if (!vertices || !m_layoutValid || stride < layout.stride)
+    if (!vertices || m_layout.fvf == 0 || stride < layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertices, or the stride is shorter than the format");
     GLsizei count = 0;
     const GLenum mode = PrimitiveMode(type, primitiveCount, count);
@@ -2456,7 +2454,7 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
 {
     const char* call = "IDirect3DDevice8::DrawIndexedPrimitiveUP";
     SFvfLayout layout = m_layout;
-    if (!vertices || !indices || !m_layoutValid || stride < layout.stride)
+    if (!vertices || !indices || m_layout.fvf == 0 || stride < layout.stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertices or indices, or the stride is too short");
     if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "indices are INDEX16 or INDEX32");

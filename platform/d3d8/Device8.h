@@ -257,9 +257,7 @@ private:
     UINT m_streamStride = 0;
     IDirect3DIndexBuffer8* m_indices = nullptr;
     UINT m_baseVertexIndex = 0;
-    DWORD m_vertexShader = 0;
-    SFvfLayout m_layout;
-    bool m_layoutValid = false;
+    SFvfLayout m_layout; // of the vertex format set last; its fvf is 0 until one is set
 
     // What OpenGL has been given.
     std::uint32_t m_dirty = DirtyAll;

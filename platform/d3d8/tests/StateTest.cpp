@@ -478,6 +478,30 @@ TEST_F(CDeviceTest, LocksAndPitchesPerFormat)
     }
 }
 
+// The vertex format reads back as set, a refused one leaves the last in place, and drawing needs one.
+TEST_F(CDeviceTest, VertexFormatReadsBackAndDrawingNeedsOne)
+{
+    DWORD handle = 1;
+    ASSERT_EQ(m_device->GetVertexShader(&handle), D3D_OK);
+    EXPECT_EQ(handle, 0u) << "no format before one is set";
+    const float triangle[9] = {};
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    {
+        CLogCapture log;
+        EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12), D3DERR_INVALIDCALL);
+        EXPECT_FALSE(log.Lines().empty());
+    }
+    ASSERT_EQ(m_device->SetVertexShader(D3DFVF_XYZ), D3D_OK);
+    {
+        CLogCapture log;
+        EXPECT_EQ(m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_NORMAL), D3DERR_INVALIDCALL);
+    }
+    ASSERT_EQ(m_device->GetVertexShader(&handle), D3D_OK);
+    EXPECT_EQ(handle, static_cast<DWORD>(D3DFVF_XYZ)) << "a refused format leaves the last one";
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+}
+
 TEST_F(CDeviceTest, RefusedFormatsAndCapabilities)
 {
     CLogCapture log;
