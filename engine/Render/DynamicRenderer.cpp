@@ -108,13 +108,12 @@ CDynamicRenderer::~CDynamicRenderer()
 void CDynamicRenderer::Begin()
 {
     IDirect3DDevice8* device = RenderDevice();
-    if (!m_buffersMade)
+    if (!m_vertexBuffer)
     {
         m_vertexBuffer = CResrcDynVertexBuffer::Shared(
             {m_vertexCapacity, kStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT});
         m_indexBuffer = CResrcDynIndexBuffer::Shared(
             {m_indexCapacity, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT});
-        m_buffersMade = true;
     }
     device->GetTransform(D3DTS_WORLD, &m_savedWorld);
     device->GetTransform(D3DTS_VIEW, &m_savedView);

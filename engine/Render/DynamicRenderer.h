@@ -92,5 +92,4 @@ private:
     D3DVIEWPORT8 m_savedViewport{};
     IDirect3DBaseTexture8* m_savedTexture = nullptr;
     SStateBlock* m_stateBlock = nullptr;
-    bool m_buffersMade = false;
 };

@@ -130,13 +130,12 @@ void CMTextureRenderer::Begin()
 {
     m_graphics._Begin2D();
     m_inBlock = true;
-    if (!m_buffersMade)
+    if (!m_vertexBuffer)
     {
         m_vertexBuffer = CResrcDynVertexBuffer::Shared(
             {kVertices, kStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT});
         m_indexBuffer = CResrcDynIndexBuffer::Shared(
             {kIndices, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT});
-        m_buffersMade = true;
     }
     m_commandWrite = m_commands;
     for (unsigned stage = 0; stage < 8; ++stage)

@@ -134,7 +134,6 @@ private:
     CGraphics& m_graphics;
     CResrcDynVertexBuffer* m_vertexBuffer = nullptr;
     CResrcDynIndexBuffer* m_indexBuffer = nullptr;
-    bool m_buffersMade = false;
     std::uint16_t* m_indexWrite = nullptr;
     std::uint8_t* m_vertexWrite = nullptr;
     std::uint32_t* m_commandWrite = nullptr;
