@@ -141,6 +141,37 @@ TEST_F(GraphicsTest, InitializeFailsAfterTheSecondRefusal)
     EXPECT_FALSE(m_graphics->Initialized());
 }
 
+// A copy shares the original's surfaces and settings, and so does one assigned over another copy.
+TEST_F(GraphicsTest, CopiesShareTheSurfacesAndSettings)
+{
+    m_graphics->Initialize(D3DDEVTYPE_HAL, m_window, Windowed(), D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    IDirect3DSurface8* depth = m_graphics->_DB16().Get();
+    ASSERT_NE(nullptr, depth);
+    {
+        CGraphics copy(*m_graphics);
+        EXPECT_TRUE(copy.Initialized());
+        EXPECT_EQ(depth, copy._DB16().Get());
+        EXPECT_EQ(m_graphics->_CurrentCaps().MaxTextureWidth, copy._CurrentCaps().MaxTextureWidth);
+        int width = 0, height = 0;
+        copy.BackBufferDimensions(width, height);
+        EXPECT_EQ(320, width);
+        EXPECT_EQ(240, height);
+        CGraphics assigned(copy);
+        assigned = *m_graphics;
+        EXPECT_EQ(depth, assigned._DB16().Get());
+        width = height = 0;
+        assigned.BackBufferDimensions(width, height);
+        EXPECT_EQ(320, width);
+        EXPECT_EQ(240, height);
+    }
+    // The copies' deaths release only their own references.
+    EXPECT_EQ(depth, m_graphics->_DB16().Get());
+    int width = 0, height = 0;
+    m_graphics->BackBufferDimensions(width, height);
+    EXPECT_EQ(320, width);
+    EXPECT_EQ(240, height);
+}
+
 TEST_F(GraphicsTest, ASecondInitializeIsRefused)
 {
     InitializeDevice();
@@ -315,6 +346,8 @@ TEST_F(GraphicsTest, ViewportMatrixScalesByWholeHalves)
     m_graphics->Initialize(D3DDEVTYPE_HAL, m_window, big, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
     for (const SViewportCase& c : kViewportCases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << "viewport " << c.vp.X << "," << c.vp.Y << " " << c.vp.Width << "x" << c.vp.Height);
         m_graphics->Viewport(c.vp);
         CMatrix4x4 m;
         m._12 = 7.0f; // overwritten with the identity
