@@ -4,11 +4,10 @@
 #include "ExceptionResNotAdded.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,12 +45,7 @@ class IniReaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_old = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("vendral_ini_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "scripts");
-        fs::current_path(m_dir);
+        fs::create_directories("scripts");
         m_registry = std::make_unique<NamedObjectRegistry>();
         g_pNamedObjectRegistry = m_registry.get();
         g_pApplication = &m_application;
@@ -65,8 +59,6 @@ protected:
         if (m_application.GetArchive())
             arc_ReleaseContainer(m_application.GetArchive());
         NArchive::SetLogSink(nullptr);
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
     }
 
     static void WriteFile(const fs::path& path, const std::string& text)
@@ -114,7 +106,7 @@ protected:
 
     CApplication m_application;
     std::unique_ptr<NamedObjectRegistry> m_registry;
-    fs::path m_old, m_dir;
+    CCurrentTempFolder m_folder{"ini"};
 };
 } // namespace
 

@@ -1,9 +1,8 @@
 #include "Archiver.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,12 +88,6 @@ class ArchiverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_old = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("vendral_arc_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
         NArchive::SetLogSink([this](const std::string& line) { m_log.push_back(line); });
         m_container = arc_CreateContainerEx("Sarnoth", 4);
         ASSERT_NE(m_container, nullptr);
@@ -103,13 +96,11 @@ protected:
     {
         arc_ReleaseContainer(m_container);
         NArchive::SetLogSink(nullptr);
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
     }
 
     ArcContainer* m_container = nullptr;
     std::vector<std::string> m_log;
-    fs::path m_old, m_dir;
+    CCurrentTempFolder m_folder{"arc"};
 };
 } // namespace
 

@@ -1,10 +1,9 @@
 #include "CprPack.h"
 
 #include "Archiver.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,21 +18,6 @@ namespace
 class CprPackTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_old = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("vendral_cprpack_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
-    }
-
     static void WriteFile(const fs::path& path, const std::string& text)
     {
         fs::create_directories(path.parent_path());
@@ -46,7 +30,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path m_old, m_dir;
+    CCurrentTempFolder m_folder{"cprpack"};
 };
 
 std::string MapText(ArcContainer* container, const char* name)
