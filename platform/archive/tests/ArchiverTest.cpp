@@ -1,4 +1,5 @@
 #include "Archiver.h"
+#include "ArchiveContents.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using NArchiveContents::Enumerate;
+using NArchiveContents::MapText;
 
 namespace
 {
@@ -53,34 +56,6 @@ void WriteAll(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The text of a mapping, or "<none>" when the name cannot be mapped (the mapping is released again).
-std::string MapText(ArcContainer* container, const char* name)
-{
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(container, name, &data, &size);
-    if (!mapped)
-    {
-        EXPECT_EQ(data, nullptr);
-        EXPECT_EQ(size, 0u);
-        return "<none>";
-    }
-    std::string text(static_cast<const char*>(data), size);
-    EXPECT_EQ(static_cast<const char*>(data)[size], '\0') << "an image ends with a zero byte";
-    EXPECT_EQ(arc_ReleaseMemMapped(container, mapped), 1);
-    return text;
-}
-
-std::vector<std::string> Enumerate(ArcContainer* container)
-{
-    std::vector<std::string> names;
-    ArcEnumeration* e = arc_GetFirstFileStart(container);
-    while (const char* name = arc_GetNextFileName(container, e))
-        names.emplace_back(name);
-    arc_GetFileNameEnd(container, e);
-    return names;
 }
 
 class ArchiverTest : public ::testing::Test

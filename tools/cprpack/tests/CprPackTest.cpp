@@ -1,5 +1,6 @@
 #include "CprPack.h"
 
+#include "ArchiveContents.h"
 #include "Archiver.h"
 #include "TempFolder.h"
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using NArchiveContents::Enumerate;
+using NArchiveContents::MapText;
 
 namespace
 {
@@ -32,18 +35,6 @@ protected:
 
     CCurrentTempFolder m_folder{"cprpack"};
 };
-
-std::string MapText(ArcContainer* container, const char* name)
-{
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(container, name, &data, &size);
-    if (!mapped)
-        return "<none>";
-    std::string text(static_cast<const char*>(data), size);
-    arc_ReleaseMemMapped(container, mapped);
-    return text;
-}
 } // namespace
 
 TEST_F(CprPackTest, PacksAFolderThatTheArchiveLibraryReads)
@@ -71,14 +62,9 @@ TEST_F(CprPackTest, PacksAFolderThatTheArchiveLibraryReads)
     EXPECT_EQ(MapText(container, "maps/empty.gmf"), "");
     EXPECT_EQ(MapText(container, "\xE4rger.txt"), "umlaut");
 
-    std::vector<std::string> names;
-    ArcEnumeration* e = arc_GetFirstFileStart(container);
-    while (const char* name = arc_GetNextFileName(container, e))
-        names.emplace_back(name);
-    arc_GetFileNameEnd(container, e);
     const std::vector<std::string> expected = {"Data\\StadtDaten.ini", "b.txt", "maps\\empty.gmf", "scripts\\menu.ini",
                                                "\xE4rger.txt"};
-    EXPECT_EQ(names, expected) << "byte order of the names";
+    EXPECT_EQ(Enumerate(container), expected) << "byte order of the names";
     arc_ReleaseContainer(container);
 }
 
