@@ -114,6 +114,20 @@ TEST_F(MappedFileTest, CreateWritesAFileOfThatSizeAndReadsBack)
     EXPECT_EQ(0, std::memcmp(reader.Data(), "GantrovaScene", 13));
 }
 
+TEST_F(MappedFileTest, AClosedFileOpensAgainOnlyUnderANewName)
+{
+    const std::string name = (m_folder.Path() / "log.txt").string();
+    std::ofstream(name) << "entry";
+    CMappedFile file(name.c_str(), true);
+    ASSERT_NE(nullptr, file.Data());
+    file.Close();
+    EXPECT_FALSE(file.OpenRead());
+    EXPECT_EQ(nullptr, file.Data());
+    file.SetName(name.c_str());
+    ASSERT_TRUE(file.OpenRead());
+    EXPECT_EQ(0, std::memcmp(file.Data(), "entry", 5));
+}
+
 TEST_F(MappedFileTest, NamesGoThroughThePathLayer)
 {
     fs::create_directories(m_folder.Path() / "sfx");
