@@ -10,7 +10,6 @@
 #include <zip.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,11 +60,6 @@ protected:
         NArchive::SetLogSink(nullptr);
     }
 
-    static void WriteFile(const fs::path& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
     void MountArchive(const std::string& entry, const std::string& text)
     {
         int error = 0;
@@ -112,7 +106,7 @@ protected:
 
 TEST_F(IniReaderTest, ReadsLooseFilesWithoutAnArchive)
 {
-    WriteFile("scripts/default.ini", kSample);
+    m_folder.Write("scripts/default.ini", kSample);
     CIniReader* reader = Acquire("scripts/default.ini");
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(Get(reader, "Font3", "Name"), "Arial");
@@ -126,7 +120,7 @@ TEST_F(IniReaderTest, ReadsLooseFilesWithoutAnArchive)
 TEST_F(IniReaderTest, ReadsAnArchiveImageAndGivesItBack)
 {
     MountArchive("Scripts/ListBox.ini", "[LISTBOX7]\nRows=12\n");
-    WriteFile("scripts/listbox.ini", "[LISTBOX7]\nRows=99\n");
+    m_folder.Write("scripts/listbox.ini", "[LISTBOX7]\nRows=99\n");
     CIniReader* reader = Acquire("./scripts/listbox.ini");
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->GetInt("listbox7", "rows", 0), 12) << "the archive wins over the loose file";
@@ -140,7 +134,7 @@ TEST_F(IniReaderTest, ReadsAnArchiveImageAndGivesItBack)
 
 TEST_F(IniReaderTest, DefaultsForWhatIsAbsent)
 {
-    WriteFile("scripts/default.ini", kSample);
+    m_folder.Write("scripts/default.ini", kSample);
     CIniReader* reader = Acquire("scripts/default.ini");
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(Get(reader, "Nowhere", "Name"), "<default>");
@@ -174,7 +168,7 @@ TEST_F(IniReaderTest, NumbersReadAsPercentI)
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         text += "K" + std::to_string(i) + "=" + cases[i].value + "\n";
-    WriteFile("numbers.ini", text);
+    m_folder.Write("numbers.ini", text);
     CIniReader* reader = Acquire("numbers.ini");
     ASSERT_NE(reader, nullptr);
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -186,7 +180,7 @@ TEST_F(IniReaderTest, NumbersReadAsPercentI)
 
 TEST_F(IniReaderTest, SectionsAndKeys)
 {
-    WriteFile("scripts/default.ini", kSample);
+    m_folder.Write("scripts/default.ini", kSample);
     CIniReader* reader = Acquire("scripts/default.ini");
     ASSERT_NE(reader, nullptr);
     struct Case
@@ -231,7 +225,7 @@ TEST_F(IniReaderTest, SectionsAndKeys)
 
 TEST_F(IniReaderTest, FilesThatCannotBeReadAreNotRegistered)
 {
-    WriteFile("scripts/empty.ini", "");
+    m_folder.Write("scripts/empty.ini", "");
     for (const char* name : {"scripts/empty.ini", "scripts/missing.ini"})
     {
         try
@@ -246,7 +240,7 @@ TEST_F(IniReaderTest, FilesThatCannotBeReadAreNotRegistered)
         EXPECT_EQ(m_registry->Acquire(nullptr, name, 0), nullptr) << name;
     }
     EXPECT_EQ(arc_ReleaseMemMapped(nullptr, "scripts/empty.ini"), 0) << "the empty file's mapping was given back";
-    WriteFile("scripts/missing.ini", "[A]\nB=1\n");
+    m_folder.Write("scripts/missing.ini", "[A]\nB=1\n");
     CIniReader* reader = Acquire("scripts/missing.ini");
     ASSERT_NE(reader, nullptr) << "the file that appeared later loads";
     EXPECT_EQ(reader->GetInt("a", "b", 0), 1);
@@ -256,13 +250,13 @@ TEST_F(IniReaderTest, FilesThatCannotBeReadAreNotRegistered)
 // Regression: loading an unloaded reader again maps the file again instead of reporting success without text.
 TEST_F(IniReaderTest, ReloadingAfterUnloadReadsTheFileAgain)
 {
-    WriteFile("a.ini", "[S]\nK=1\n");
+    m_folder.Write("a.ini", "[S]\nK=1\n");
     CIniReader reader;
     ASSERT_TRUE(reader.Load("a.ini", 0));
     EXPECT_EQ(reader.GetInt("s", "k", 0), 1);
     reader.Unload();
     EXPECT_EQ(reader.GetInt("s", "k", 0), 0);
-    WriteFile("a.ini", "[S]\nK=2\n");
+    m_folder.Write("a.ini", "[S]\nK=2\n");
     ASSERT_TRUE(reader.Load("a.ini", 0));
     EXPECT_EQ(reader.GetInt("s", "k", 0), 2);
     fs::remove("a.ini");
