@@ -92,9 +92,7 @@ extern "C"
 
     HMODULE LoadCpuLibrary(const char* name)
     {
-        int processorClass = ProcessorProbe();
-        if (processorClass == 0)
-            processorClass = 1;
+        const int processorClass = ProcessorProbe();
         std::string base = name ? std::string(name) : std::string();
         if (EndsWithDll(base))
             base.resize(base.size() - 4);

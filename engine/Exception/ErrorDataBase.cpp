@@ -69,7 +69,6 @@ CErrorDataBase::CErrorDataBase()
     Enter(MISSING_PALETTE, "MISSING_PALETTE", "No Palette set or specified");
     Enter(INVALIDPARAM, "INVALIDPARAM", "One or more of the inputparameters are invalid");
     Enter(INVALIDSOURCE, "INVALIDSOURCE", "Selected Source is not compatible with the executed method");
-    Enter(INVALIDSOURCE, "INVALIDSOURCE", "Selected Source is not compatible with the executed method");
     Enter(VYR_EXCEPTION, "VYR-EXCEPTION", "Vyr caused an undefined error");
     Enter(INVALID_OPERATION, "INVALID_OPERATION", "The application performed an invalid operation");
 

@@ -1,6 +1,7 @@
 #include "CaseTable.h"
 
 #include <cstring>
+#include <limits>
 
 CCaseTable::CCaseTable(int mode)
 {
@@ -18,16 +19,10 @@ CCaseTable::CCaseTable(int mode)
         m_table[static_cast<unsigned char>('\\')] = '/';
 }
 
+// Both texts end with their zero, so a limit above any length compares them whole.
 int CCaseTable::Compare(const char* a, const char* b) const
 {
-    for (;; ++a, ++b)
-    {
-        const unsigned char fa = Fold(*a), fb = Fold(*b);
-        if (fa != fb)
-            return fa > fb ? 1 : -1;
-        if (*a == '\0')
-            return 0;
-    }
+    return CompareN(a, b, std::numeric_limits<unsigned>::max());
 }
 
 int CCaseTable::CompareN(const char* a, const char* b, unsigned n) const

@@ -50,8 +50,12 @@ const std::string& EngineFolder()
     SEngineState& state = EngineState();
     if (!state.engineFolder.empty())
         return state.engineFolder;
-    const std::string& path = LoadedFrom();
-    const std::size_t cut = path.find_last_of("/\\");
-    folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    folder = FolderOf(LoadedFrom());
     return folder;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }

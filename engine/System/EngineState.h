@@ -44,3 +44,6 @@ const std::string& ModulePath();
 
 // The folder the library was loaded from, with its trailing separator; known even before the first start.
 const std::string& EngineFolder();
+
+// The folder part of a file's path, with its trailing separator; empty for a bare name.
+std::string FolderOf(const std::string& path);

@@ -105,8 +105,7 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
     char path[1024];
     const DWORD length = engine.module ? GetModuleFileNameA(engine.module, path, sizeof path) : 0;
     engine.modulePath = length != 0 && length < sizeof path ? std::string(path, length) : ModulePath();
-    const std::size_t cut = engine.modulePath.find_last_of("/\\");
-    engine.engineFolder = cut == std::string::npos ? std::string() : engine.modulePath.substr(0, cut + 1);
+    engine.engineFolder = FolderOf(engine.modulePath);
     CCurrentFolder::Enter(engine.engineFolder);
     GanTrace("Gantrova current dir   %s\n", engine.engineFolder.c_str());
 

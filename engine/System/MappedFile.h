@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-// A file seen as memory through a mapping of the whole file.
+// A file seen as memory through a mapping of the whole file. A successful open gives the name up: a file
+// that is closed again opens only after SetName.
 class CMappedFile
 {
 public:

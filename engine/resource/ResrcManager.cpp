@@ -57,6 +57,14 @@ std::string PlainName(const char* name)
     return plain;
 }
 
+// A resource goes, and with it the mapping its creator made of its file under the resource's name.
+void Destroy(ArchiveHandle archive, CBaseResrc* resource)
+{
+    const std::string name = resource->ResrcName() ? resource->ResrcName() : "";
+    delete resource;
+    arc_ReleaseMemMapped(archive, name.c_str());
+}
+
 std::string ClassName(const CBaseResrc& resource)
 {
     const char* raw = typeid(resource).name();
@@ -92,11 +100,9 @@ CResrcManager::~CResrcManager()
     {
         auto it = m_open.begin();
         CBaseResrc* resource = it->second;
-        const std::string name = resource->ResrcName() ? resource->ResrcName() : "";
         m_open.erase(it);
-        MessageBoxA(nullptr, name.c_str(), "Resource still open", MB_ICONERROR);
-        delete resource;
-        arc_ReleaseMemMapped(m_archive, name.c_str());
+        MessageBoxA(nullptr, resource->ResrcName() ? resource->ResrcName() : "", "Resource still open", MB_ICONERROR);
+        Destroy(m_archive, resource);
     }
     for (auto it = m_plugIns.rbegin(); it != m_plugIns.rend(); ++it)
     {
@@ -235,9 +241,7 @@ void CResrcManager::Release(CBaseResrc* resource)
         }
     if (auto* managed = dynamic_cast<CManagedResrc*>(resource); managed && !managed->IsSuspended())
         managed->Suspend();
-    const std::string name = resource->ResrcName() ? resource->ResrcName() : "";
-    delete resource;
-    arc_ReleaseMemMapped(m_archive, name.c_str());
+    Destroy(m_archive, resource);
 }
 
 float CResrcManager::UpdateTime()

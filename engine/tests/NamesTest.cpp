@@ -1,12 +1,12 @@
 #include "CaseTable.h"
 #include "MappedFile.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -86,18 +86,12 @@ TEST(CaseTable, MatchWildcard)
 class MappedFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("gantrova_mapped_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    fs::path m_dir;
+    CTempFolder m_folder{"mapped"};
 };
 
 TEST_F(MappedFileTest, MissingFileDoesNotOpen)
 {
-    CMappedFile file((m_dir / "missing.wav").string().c_str(), true);
+    CMappedFile file((m_folder.Path() / "missing.wav").string().c_str(), true);
     EXPECT_EQ(nullptr, file.Data());
     EXPECT_FALSE(file.OpenRead());
     EXPECT_EQ(nullptr, file.Data());
@@ -105,7 +99,7 @@ TEST_F(MappedFileTest, MissingFileDoesNotOpen)
 
 TEST_F(MappedFileTest, CreateWritesAFileOfThatSizeAndReadsBack)
 {
-    const std::string name = (m_dir / "scene.xml").string();
+    const std::string name = (m_folder.Path() / "scene.xml").string();
     {
         CMappedFile file(name.c_str());
         ASSERT_TRUE(file.CreateReadWrite(100));
@@ -120,11 +114,25 @@ TEST_F(MappedFileTest, CreateWritesAFileOfThatSizeAndReadsBack)
     EXPECT_EQ(0, std::memcmp(reader.Data(), "GantrovaScene", 13));
 }
 
+TEST_F(MappedFileTest, AClosedFileOpensAgainOnlyUnderANewName)
+{
+    const std::string name = (m_folder.Path() / "log.txt").string();
+    std::ofstream(name) << "entry";
+    CMappedFile file(name.c_str(), true);
+    ASSERT_NE(nullptr, file.Data());
+    file.Close();
+    EXPECT_FALSE(file.OpenRead());
+    EXPECT_EQ(nullptr, file.Data());
+    file.SetName(name.c_str());
+    ASSERT_TRUE(file.OpenRead());
+    EXPECT_EQ(0, std::memcmp(file.Data(), "entry", 5));
+}
+
 TEST_F(MappedFileTest, NamesGoThroughThePathLayer)
 {
-    fs::create_directories(m_dir / "sfx");
-    std::ofstream(m_dir / "sfx" / "bell.wav") << "RIFF";
-    const std::string name = (m_dir / "SFX\\Bell.WAV").string();
+    fs::create_directories(m_folder.Path() / "sfx");
+    std::ofstream(m_folder.Path() / "sfx" / "bell.wav") << "RIFF";
+    const std::string name = (m_folder.Path() / "SFX\\Bell.WAV").string();
     CMappedFile file(name.c_str(), true);
     ASSERT_NE(nullptr, file.Data());
     EXPECT_EQ(0, std::memcmp(file.Data(), "RIFF", 4));

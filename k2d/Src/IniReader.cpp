@@ -50,7 +50,6 @@ bool CIniReader::Load(const char* name, std::uint32_t /*parameter*/)
     // Loading again starts from scratch, so a reader never reports a file it does not hold.
     if (m_text)
         CIniReader::Unload();
-    m_archive = true;
     if (!name)
         return false;
     m_path = name;
@@ -90,7 +89,6 @@ void CIniReader::Unload()
     m_length = 0;
     m_container = nullptr;
     m_sections.clear();
-    m_archive = false;
 }
 
 void CIniReader::BuildSectionIndex()

@@ -51,7 +51,6 @@ private:
     std::int32_t m_length = 0;
     // Offsets of a section's lines: from the end of its header line up to the next header (0: to the end).
     std::map<std::string, std::pair<std::int32_t, std::int32_t>> m_sections;
-    bool m_archive = true;
     std::string m_path;
     // The container the image came from, so that it goes back to the same one.
     ArcContainer* m_container = nullptr;

@@ -59,6 +59,12 @@ CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std
     object->m_refCount = 1;
 
     // A resource that did not load must not be found later as if it had.
+    const auto forget = [&]
+    {
+        m_entries.erase(key);
+        object->m_refCount = 0;
+        delete object;
+    };
     bool loaded = false;
     try
     {
@@ -66,16 +72,12 @@ CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std
     }
     catch (...)
     {
-        m_entries.erase(key);
-        object->m_refCount = 0;
-        delete object;
+        forget();
         throw;
     }
     if (!loaded)
     {
-        m_entries.erase(key);
-        object->m_refCount = 0;
-        delete object;
+        forget();
         throw CExceptionResNotAdded(name);
     }
     return object;

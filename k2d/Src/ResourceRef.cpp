@@ -18,8 +18,7 @@ CResourceRef& CResourceRef::operator=(const CResourceRef& other)
         return *this;
     if (g_pNamedObjectRegistry)
     {
-        if (m_resource && g_pNamedObjectRegistry->Release(m_resource) == 0)
-            delete m_resource;
+        g_pNamedObjectRegistry->ReleaseRef(*this);
         g_pNamedObjectRegistry->AddRef(other.m_resource);
     }
     m_resource = other.m_resource;

@@ -48,9 +48,12 @@ std::uint32_t CByteReader::U32()
 
 std::uint64_t CByteReader::U64()
 {
-    std::uint64_t lo = U32();
-    std::uint64_t hi = U32();
-    return lo | (hi << 32);
+    // Both halves are taken at once, so a field cut short by the end reads nothing of itself.
+    const std::uint8_t* p = Take(8);
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
 }
 
 float CByteReader::F32()

@@ -173,19 +173,24 @@ std::string Utf8ToCp1252(std::string_view utf8)
     return out;
 }
 
-std::size_t BoundedLength(const char16_t* s, std::size_t max)
+namespace
+{
+template <class TChar> std::size_t LengthUpTo(const TChar* s, std::size_t max)
 {
     std::size_t n = 0;
     while (n < max && s[n])
         ++n;
     return n;
 }
+} // namespace
+
+std::size_t BoundedLength(const char16_t* s, std::size_t max)
+{
+    return LengthUpTo(s, max);
+}
 
 std::size_t BoundedLength(const char* s, std::size_t max)
 {
-    std::size_t n = 0;
-    while (n < max && s[n])
-        ++n;
-    return n;
+    return LengthUpTo(s, max);
 }
 } // namespace NText

@@ -14,8 +14,7 @@ ScopedConnection& ScopedConnection::operator=(ScopedConnection&& other) noexcept
 {
     if (this != &other)
     {
-        m_connection.disconnect();
-        m_connection = other.m_connection;
+        *this = other.m_connection;
         other.m_connection = sigc::connection();
     }
     return *this;

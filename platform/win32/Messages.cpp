@@ -1,26 +1,23 @@
 #include "Messages.h"
 
+#include "Replaceable.h"
 #include "StderrMessageSink.h"
-
-#include <atomic>
 
 namespace NWin32
 {
 namespace
 {
-CStderrMessageSink g_stderrSink;
-std::atomic<IMessageSink*> g_sink{nullptr};
+CReplaceable<IMessageSink, CStderrMessageSink> g_sink;
 } // namespace
 
 void SetMessageSink(IMessageSink* sink)
 {
-    g_sink.store(sink);
+    g_sink.Set(sink);
 }
 
 IMessageSink& CurrentMessageSink()
 {
-    IMessageSink* sink = g_sink.load();
-    return sink != nullptr ? *sink : g_stderrSink;
+    return g_sink.Current();
 }
 } // namespace NWin32
 

@@ -2,12 +2,12 @@
 
 #include "BinaryNames.h"
 #include "Paths.h"
+#include "Replaceable.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +20,7 @@ namespace NWin32
 {
 namespace
 {
-CPosixLauncher g_posixLauncher;
-std::atomic<ILauncher*> g_launcher{nullptr};
+CReplaceable<ILauncher, CPosixLauncher> g_launcher;
 
 bool IsExecutableFile(const std::filesystem::path& path)
 {
@@ -130,13 +129,12 @@ CProcessResult CPosixLauncher::Start(const CProcessStart& start)
 
 void SetLauncher(ILauncher* launcher)
 {
-    g_launcher.store(launcher);
+    g_launcher.Set(launcher);
 }
 
 ILauncher& CurrentLauncher()
 {
-    ILauncher* launcher = g_launcher.load();
-    return launcher != nullptr ? *launcher : g_posixLauncher;
+    return g_launcher.Current();
 }
 
 CProcessResult StartProcess(const CProcessStart& start)

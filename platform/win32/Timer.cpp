@@ -1,8 +1,8 @@
 #include "Timer.h"
 
 #include "RealClock.h"
+#include "Replaceable.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -10,19 +10,17 @@ namespace NWin32
 {
 namespace
 {
-CRealClock g_realClock;
-std::atomic<IClock*> g_clock{nullptr};
+CReplaceable<IClock, CRealClock> g_clock;
 } // namespace
 
 void SetClock(IClock* clock)
 {
-    g_clock.store(clock);
+    g_clock.Set(clock);
 }
 
 IClock& CurrentClock()
 {
-    IClock* clock = g_clock.load();
-    return clock != nullptr ? *clock : g_realClock;
+    return g_clock.Current();
 }
 } // namespace NWin32
 

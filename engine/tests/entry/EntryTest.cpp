@@ -92,6 +92,17 @@ protected:
         return found;
     }
 
+    // The first box with that text, or the end of the boxes.
+    std::vector<SBox>::const_iterator FindBox(const std::string& text) const
+    {
+        return std::find_if(m_boxes.begin(), m_boxes.end(), [&](const SBox& box) { return box.text == text; });
+    }
+
+    bool AnyBoxCaptioned(const std::string& caption) const
+    {
+        return std::any_of(m_boxes.begin(), m_boxes.end(), [&](const SBox& box) { return box.caption == caption; });
+    }
+
     CEngineFolder m_folder;
     fs::path m_caller, m_saved;
     CRecordingSink m_sink;
@@ -178,12 +189,10 @@ TEST_F(EntryTest, MissingFontLibraryIsReportedAndTheStartGoesOn)
     ASSERT_EQ(1, Enter(m, 0));
     EXPECT_NE(nullptr, m.resrcManager);
     EXPECT_EQ(m_caller, fs::current_path());
-    const auto gantype = std::find_if(m_boxes.begin(), m_boxes.end(),
-                                      [](const SBox& box) { return box.text == "Initializing of GanType.dll failed"; });
+    const auto gantype = FindBox("Initializing of GanType.dll failed");
     ASSERT_NE(m_boxes.end(), gantype);
     EXPECT_EQ("dll conflict", gantype->caption);
-    const auto vyr = std::find_if(m_boxes.begin(), m_boxes.end(),
-                                  [](const SBox& box) { return box.text == "Initializing Vyr20.dll failed"; });
+    const auto vyr = FindBox("Initializing Vyr20.dll failed");
     ASSERT_NE(m_boxes.end(), vyr);
     EXPECT_EQ("dll conflict", vyr->caption);
     EXPECT_LT(gantype, vyr);
@@ -205,8 +214,7 @@ TEST_F(EntryTest, SilentStartShowsNoBox)
     m_folder.LoadEngine();
     SManagers m;
     ASSERT_EQ(1, Enter(m, NGantrova::kFlagSilent));
-    EXPECT_TRUE(
-        std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "dll conflict"; }));
+    EXPECT_FALSE(AnyBoxCaptioned("dll conflict"));
     m_folder.exit();
 }
 
@@ -244,8 +252,7 @@ TEST_F(EntryTest, BoundImageLibraryReachesThePlugIns)
     m_folder.LoadEngine();
     SManagers m;
     ASSERT_EQ(1, Enter(m, 0));
-    EXPECT_TRUE(
-        std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "dll conflict"; }));
+    EXPECT_FALSE(AnyBoxCaptioned("dll conflict"));
     EXPECT_EQ(1u, Count("init Vyr20").size());
     EXPECT_EQ(2u, Count("vyr yes").size());
     m_folder.exit();
@@ -262,8 +269,7 @@ TEST_F(EntryTest, MissingPlugInIsSkipped)
     EXPECT_TRUE(Count("enter GanParticleSystem").empty());
     EXPECT_EQ(1u, Count("enter GanQvm").size());
     EXPECT_EQ(nullptr, m.resrcManager->LoadExtension("GanParticleSystem.dll"));
-    EXPECT_TRUE(
-        std::none_of(m_boxes.begin(), m_boxes.end(), [](const SBox& box) { return box.caption == "Critical error!"; }));
+    EXPECT_FALSE(AnyBoxCaptioned("Critical error!"));
     EXPECT_EQ(m_caller, fs::current_path());
     m_folder.exit();
 }
@@ -341,8 +347,7 @@ TEST_F(EntryTest, MissingProbeIsReported)
     m_folder.LoadEngine();
     SManagers m;
     ASSERT_EQ(1, Enter(m));
-    const auto probe = std::find_if(m_boxes.begin(), m_boxes.end(),
-                                    [](const SBox& box) { return box.text == "processorprobe.dll missing"; });
+    const auto probe = FindBox("processorprobe.dll missing");
     ASSERT_NE(m_boxes.end(), probe);
     EXPECT_EQ("Critical error!", probe->caption);
     EXPECT_EQ(m_caller, fs::current_path());

@@ -4,14 +4,12 @@
 #include "ExceptionResNotAdded.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,12 +44,7 @@ class IniReaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_old = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("vendral_ini_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "scripts");
-        fs::current_path(m_dir);
+        fs::create_directories("scripts");
         m_registry = std::make_unique<NamedObjectRegistry>();
         g_pNamedObjectRegistry = m_registry.get();
         g_pApplication = &m_application;
@@ -65,13 +58,6 @@ protected:
         if (m_application.GetArchive())
             arc_ReleaseContainer(m_application.GetArchive());
         NArchive::SetLogSink(nullptr);
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
-    }
-
-    static void WriteFile(const fs::path& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
     }
 
     void MountArchive(const std::string& entry, const std::string& text)
@@ -114,13 +100,13 @@ protected:
 
     CApplication m_application;
     std::unique_ptr<NamedObjectRegistry> m_registry;
-    fs::path m_old, m_dir;
+    CCurrentTempFolder m_folder{"ini"};
 };
 } // namespace
 
 TEST_F(IniReaderTest, ReadsLooseFilesWithoutAnArchive)
 {
-    WriteFile("scripts/default.ini", kSample);
+    m_folder.Write("scripts/default.ini", kSample);
     CIniReader* reader = Acquire("scripts/default.ini");
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(Get(reader, "Font3", "Name"), "Arial");
@@ -134,7 +120,7 @@ TEST_F(IniReaderTest, ReadsLooseFilesWithoutAnArchive)
 TEST_F(IniReaderTest, ReadsAnArchiveImageAndGivesItBack)
 {
     MountArchive("Scripts/ListBox.ini", "[LISTBOX7]\nRows=12\n");
-    WriteFile("scripts/listbox.ini", "[LISTBOX7]\nRows=99\n");
+    m_folder.Write("scripts/listbox.ini", "[LISTBOX7]\nRows=99\n");
     CIniReader* reader = Acquire("./scripts/listbox.ini");
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->GetInt("listbox7", "rows", 0), 12) << "the archive wins over the loose file";
@@ -148,7 +134,7 @@ TEST_F(IniReaderTest, ReadsAnArchiveImageAndGivesItBack)
 
 TEST_F(IniReaderTest, DefaultsForWhatIsAbsent)
 {
-    WriteFile("scripts/default.ini", kSample);
+    m_folder.Write("scripts/default.ini", kSample);
     CIniReader* reader = Acquire("scripts/default.ini");
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(Get(reader, "Nowhere", "Name"), "<default>");
@@ -182,7 +168,7 @@ TEST_F(IniReaderTest, NumbersReadAsPercentI)
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         text += "K" + std::to_string(i) + "=" + cases[i].value + "\n";
-    WriteFile("numbers.ini", text);
+    m_folder.Write("numbers.ini", text);
     CIniReader* reader = Acquire("numbers.ini");
     ASSERT_NE(reader, nullptr);
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -194,7 +180,7 @@ TEST_F(IniReaderTest, NumbersReadAsPercentI)
 
 TEST_F(IniReaderTest, SectionsAndKeys)
 {
-    WriteFile("scripts/default.ini", kSample);
+    m_folder.Write("scripts/default.ini", kSample);
     CIniReader* reader = Acquire("scripts/default.ini");
     ASSERT_NE(reader, nullptr);
     struct Case
@@ -239,7 +225,7 @@ TEST_F(IniReaderTest, SectionsAndKeys)
 
 TEST_F(IniReaderTest, FilesThatCannotBeReadAreNotRegistered)
 {
-    WriteFile("scripts/empty.ini", "");
+    m_folder.Write("scripts/empty.ini", "");
     for (const char* name : {"scripts/empty.ini", "scripts/missing.ini"})
     {
         try
@@ -254,7 +240,7 @@ TEST_F(IniReaderTest, FilesThatCannotBeReadAreNotRegistered)
         EXPECT_EQ(m_registry->Acquire(nullptr, name, 0), nullptr) << name;
     }
     EXPECT_EQ(arc_ReleaseMemMapped(nullptr, "scripts/empty.ini"), 0) << "the empty file's mapping was given back";
-    WriteFile("scripts/missing.ini", "[A]\nB=1\n");
+    m_folder.Write("scripts/missing.ini", "[A]\nB=1\n");
     CIniReader* reader = Acquire("scripts/missing.ini");
     ASSERT_NE(reader, nullptr) << "the file that appeared later loads";
     EXPECT_EQ(reader->GetInt("a", "b", 0), 1);
@@ -264,13 +250,13 @@ TEST_F(IniReaderTest, FilesThatCannotBeReadAreNotRegistered)
 // Regression: loading an unloaded reader again maps the file again instead of reporting success without text.
 TEST_F(IniReaderTest, ReloadingAfterUnloadReadsTheFileAgain)
 {
-    WriteFile("a.ini", "[S]\nK=1\n");
+    m_folder.Write("a.ini", "[S]\nK=1\n");
     CIniReader reader;
     ASSERT_TRUE(reader.Load("a.ini", 0));
     EXPECT_EQ(reader.GetInt("s", "k", 0), 1);
     reader.Unload();
     EXPECT_EQ(reader.GetInt("s", "k", 0), 0);
-    WriteFile("a.ini", "[S]\nK=2\n");
+    m_folder.Write("a.ini", "[S]\nK=2\n");
     ASSERT_TRUE(reader.Load("a.ini", 0));
     EXPECT_EQ(reader.GetInt("s", "k", 0), 2);
     fs::remove("a.ini");

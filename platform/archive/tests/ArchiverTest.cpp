@@ -1,17 +1,17 @@
 #include "Archiver.h"
+#include "ArchiveContents.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using NArchiveContents::Enumerate;
+using NArchiveContents::MapText;
 
 namespace
 {
@@ -44,57 +44,11 @@ void MakeZip(const fs::path& path, const std::vector<SFixtureEntry>& entries, bo
     ASSERT_EQ(zip_close(zip), 0);
 }
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The text of a mapping, or "<none>" when the name cannot be mapped (the mapping is released again).
-std::string MapText(ArcContainer* container, const char* name)
-{
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(container, name, &data, &size);
-    if (!mapped)
-    {
-        EXPECT_EQ(data, nullptr);
-        EXPECT_EQ(size, 0u);
-        return "<none>";
-    }
-    std::string text(static_cast<const char*>(data), size);
-    EXPECT_EQ(static_cast<const char*>(data)[size], '\0') << "an image ends with a zero byte";
-    EXPECT_EQ(arc_ReleaseMemMapped(container, mapped), 1);
-    return text;
-}
-
-std::vector<std::string> Enumerate(ArcContainer* container)
-{
-    std::vector<std::string> names;
-    ArcEnumeration* e = arc_GetFirstFileStart(container);
-    while (const char* name = arc_GetNextFileName(container, e))
-        names.emplace_back(name);
-    arc_GetFileNameEnd(container, e);
-    return names;
-}
-
 class ArchiverTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_old = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("vendral_arc_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
         NArchive::SetLogSink([this](const std::string& line) { m_log.push_back(line); });
         m_container = arc_CreateContainerEx("Sarnoth", 4);
         ASSERT_NE(m_container, nullptr);
@@ -103,13 +57,11 @@ protected:
     {
         arc_ReleaseContainer(m_container);
         NArchive::SetLogSink(nullptr);
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
     }
 
     ArcContainer* m_container = nullptr;
     std::vector<std::string> m_log;
-    fs::path m_old, m_dir;
+    CCurrentTempFolder m_folder{"arc"};
 };
 } // namespace
 
@@ -164,8 +116,8 @@ TEST_F(ArchiverTest, NamesNoArchiveHoldsComeFromTheDisk)
 {
     MakeZip("smain.cpr", {{"data/a.txt", "archived a"}});
     ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
-    WriteAll("Save/Game1.brq", "saved game");
-    WriteAll("data/a.txt", "loose a");
+    m_folder.Write("Save/Game1.brq", "saved game");
+    m_folder.Write("data/a.txt", "loose a");
 
     EXPECT_EQ(MapText(m_container, "save\\game1.brq"), "saved game");
     EXPECT_EQ(MapText(m_container, "Save/%s%s"), "<none>");
@@ -183,13 +135,13 @@ TEST_F(ArchiverTest, NamesNoArchiveHoldsComeFromTheDisk)
 
 TEST_F(ArchiverTest, MappingsAreCountedPerNameAndFreedOnTheLastRelease)
 {
-    WriteAll("data/town.ini", "first");
+    m_folder.Write("data/town.ini", "first");
     const void* first = nullptr;
     const void* second = nullptr;
     std::uint32_t size = 0;
     const char* name1 = arc_CreateMemMapped(m_container, "data/town.ini", &first, &size);
     ASSERT_NE(name1, nullptr);
-    WriteAll("data/town.ini", "changed on disk");
+    m_folder.Write("data/town.ini", "changed on disk");
     const char* name2 = arc_CreateMemMapped(m_container, "DATA\\TOWN.INI", &second, &size);
     ASSERT_NE(name2, nullptr);
     EXPECT_EQ(first, second) << "a second map of the same name shares the first image";
@@ -278,15 +230,15 @@ TEST_F(ArchiverTest, BadArchivesAreRefusedAndLeaveTheOthersAlone)
 {
     MakeZip("smain.cpr", {{"data/a.txt", "main a"}});
     MakeZip("good.zip", {{"data/a.txt", "should not win"}, {"data/b.txt", "nor be seen"}});
-    const std::string good = ReadAll("good.zip");
+    const std::string good = m_folder.Read("good.zip");
     std::string damagedDirectory = good;
     const std::size_t directory = damagedDirectory.find("PK\x01\x02");
     ASSERT_NE(directory, std::string::npos);
     damagedDirectory[directory + 2] = 'X';
-    WriteAll("truncated.cpr", good.substr(0, good.size() / 2));
-    WriteAll("garbage.cpr", std::string(300, 'G'));
-    WriteAll("empty.cpr", "");
-    WriteAll("directory.cpr", damagedDirectory);
+    m_folder.Write("truncated.cpr", good.substr(0, good.size() / 2));
+    m_folder.Write("garbage.cpr", std::string(300, 'G'));
+    m_folder.Write("empty.cpr", "");
+    m_folder.Write("directory.cpr", damagedDirectory);
     fs::create_directories("folder.cpr");
 
     ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
@@ -308,12 +260,12 @@ TEST_F(ArchiverTest, BadArchivesAreRefusedAndLeaveTheOthersAlone)
 TEST_F(ArchiverTest, ACorruptEntryIsRefusedWhenReadAndTheRestStaysReadable)
 {
     MakeZip("smain.cpr", {{"data/a.txt", "sound entry"}, {"data/b.txt", "damaged entry"}}, false);
-    std::string bytes = ReadAll("smain.cpr");
+    std::string bytes = m_folder.Read("smain.cpr");
     const std::size_t at = bytes.find("damaged entry");
     ASSERT_NE(at, std::string::npos);
     bytes[at] = 'D';
-    WriteAll("smain.cpr", bytes);
-    WriteAll("data/b.txt", "loose b");
+    m_folder.Write("smain.cpr", bytes);
+    m_folder.Write("data/b.txt", "loose b");
 
     ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
     m_log.clear();

@@ -28,6 +28,26 @@ TEST(ByteReader, OverrunThrowsAndReadsNothing)
     EXPECT_THROW(r.U8(), CByteReaderOverrun);
 }
 
+// A 64-bit field with only its low half present used to take that half before it threw.
+TEST(ByteReader, OverrunOfA64BitFieldReadsNothing)
+{
+    const std::uint8_t data[] = {1, 2, 3, 4, 5};
+    CByteReader r(data, sizeof data);
+    EXPECT_THROW(r.U64(), CByteReaderOverrun);
+    EXPECT_EQ(r.Offset(), 0u);
+    EXPECT_THROW(r.F64(), CByteReaderOverrun);
+    EXPECT_EQ(r.Offset(), 0u);
+    EXPECT_EQ(r.U32(), 0x04030201u);
+}
+
+TEST(ByteReader, Reads64BitFieldsLowByteFirst)
+{
+    const std::uint8_t data[] = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x81};
+    CByteReader r(data, sizeof data);
+    EXPECT_EQ(r.U64(), 0x8102030405060708ull);
+    EXPECT_TRUE(r.AtEnd());
+}
+
 TEST(ByteReader, HugeCountsFromTheDataAreRefused)
 {
     const std::uint8_t data[] = {1, 2, 3, 4};

@@ -1,12 +1,10 @@
 #include "FindFile.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,20 +17,11 @@ class FindFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_old = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("vendral_find_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "Cms" / "Old" / "sub.cms");
-        std::ofstream(m_dir / "Cms" / "Old" / "a.cms") << "12345";
-        std::ofstream(m_dir / "Cms" / "Old" / "B.CMS") << "";
-        std::ofstream(m_dir / "Cms" / "Old" / "c.txt") << "";
-        std::ofstream(m_dir / "top.brq") << "";
-        fs::current_path(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
+        fs::create_directories(m_folder.Path() / "Cms" / "Old" / "sub.cms");
+        m_folder.Write("Cms/Old/a.cms", "12345");
+        m_folder.Write("Cms/Old/B.CMS", "");
+        m_folder.Write("Cms/Old/c.txt", "");
+        m_folder.Write("top.brq", "");
     }
 
     // Every name the search yields, sorted (the file system's order is its own).
@@ -51,7 +40,7 @@ protected:
         return names;
     }
 
-    fs::path m_old, m_dir;
+    CCurrentTempFolder m_folder{"find"};
 };
 } // namespace
 

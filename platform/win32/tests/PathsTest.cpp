@@ -1,8 +1,10 @@
 #include "Paths.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 
 namespace fs = std::filesystem;
 
@@ -11,20 +13,10 @@ class PathsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_old = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("vendral_paths_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "data" / "NavData");
-        std::ofstream(m_dir / "data" / "stadtdaten.ini") << "[Stadt0]\n";
-        std::ofstream(m_dir / "data" / "NavData" / "nav_vec.dat") << "x";
-        fs::current_path(m_dir);
+        m_folder.Write("data/stadtdaten.ini", "[Stadt0]\n");
+        m_folder.Write("data/NavData/nav_vec.dat", "x");
     }
-    void TearDown() override
-    {
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
-    }
-    fs::path m_old, m_dir;
+    CCurrentTempFolder m_folder{"paths"};
 };
 
 TEST(Paths, NormalizeName)
@@ -35,9 +27,12 @@ TEST(Paths, NormalizeName)
         const char* out;
     };
     const Case cases[] = {
-        {"Data\\StadtDaten.ini", "Data/StadtDaten.ini"}, {"./Data/verstecke.ini", "Data/verstecke.ini"},
-        {".\\Data\\.\\a.ini", "Data/a.ini"},            {"scripts//menu.ini", "scripts/menu.ini"},
-        {"/tmp/x", "/tmp/x"},                            {"", ""},
+        {"Data\\StadtDaten.ini", "Data/StadtDaten.ini"},
+        {"./Data/verstecke.ini", "Data/verstecke.ini"},
+        {".\\Data\\.\\a.ini", "Data/a.ini"},
+        {"scripts//menu.ini", "scripts/menu.ini"},
+        {"/tmp/x", "/tmp/x"},
+        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NWin32::NormalizeName(c.in), c.out) << c.in;
@@ -74,11 +69,11 @@ TEST_F(PathsTest, NewFilesKeepTheirSpellingInsideExistingFolders)
     std::FILE* f = NWin32::OpenFile("DATA\\Neu.txt", "wb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    EXPECT_TRUE(fs::exists(m_dir / "data" / "Neu.txt"));
+    EXPECT_TRUE(fs::exists(m_folder.Path() / "data" / "Neu.txt"));
 }
 
 TEST_F(PathsTest, AbsolutePathsResolveToo)
 {
-    const std::string abs = (m_dir / "DATA" / "StadtDaten.INI").string();
+    const std::string abs = (m_folder.Path() / "DATA" / "StadtDaten.INI").string();
     EXPECT_TRUE(NWin32::FileExists(abs));
 }

@@ -1,23 +1,29 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards. Its name holds the process and the running test, so
+// tests that run side by side, or one after another in one program, never share a folder.
 class CTempFolder
 {
 public:
-    explicit CTempFolder(const std::string& tag)
-        : m_path(std::filesystem::temp_directory_path() / ("vendral_" + tag + "_" + std::to_string(::getpid())))
+    explicit CTempFolder(const std::string& tag) : m_path(std::filesystem::temp_directory_path() / Name(tag))
     {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
     ~CTempFolder() { std::filesystem::remove_all(m_path); }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
 
@@ -29,6 +35,36 @@ public:
         return file;
     }
 
+    std::string Read(const std::string& relative) const
+    {
+        std::ifstream in(m_path / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
 private:
+    static std::string Name(const std::string& tag)
+    {
+        std::string name = "vendral_" + tag + "_" + std::to_string(::getpid());
+        if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+            name += std::string("_") + test->test_suite_name() + "_" + test->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // parameterised tests are named "Suite/Case/0"
+        return name;
+    }
+
     std::filesystem::path m_path;
+};
+
+// A fresh folder that is the current directory while it lives, for code that reads relative names;
+// the caller's directory comes back before the folder is removed.
+class CCurrentTempFolder : public CTempFolder
+{
+public:
+    explicit CCurrentTempFolder(const std::string& tag) : CTempFolder(tag), m_caller(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(Path());
+    }
+    ~CCurrentTempFolder() { std::filesystem::current_path(m_caller); }
+
+private:
+    std::filesystem::path m_caller;
 };

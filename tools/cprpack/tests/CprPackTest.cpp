@@ -1,65 +1,26 @@
 #include "CprPack.h"
 
+#include "ArchiveContents.h"
 #include "Archiver.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using NArchiveContents::Enumerate;
+using NArchiveContents::MapText;
 
 namespace
 {
 class CprPackTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_old = fs::current_path();
-        m_dir = fs::temp_directory_path() / ("vendral_cprpack_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
-    }
-
-    static void WriteFile(const fs::path& path, const std::string& text)
-    {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    static std::string ReadAll(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path m_old, m_dir;
+    CCurrentTempFolder m_folder{"cprpack"};
 };
-
-std::string MapText(ArcContainer* container, const char* name)
-{
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(container, name, &data, &size);
-    if (!mapped)
-        return "<none>";
-    std::string text(static_cast<const char*>(data), size);
-    arc_ReleaseMemMapped(container, mapped);
-    return text;
-}
 } // namespace
 
 TEST_F(CprPackTest, PacksAFolderThatTheArchiveLibraryReads)
@@ -67,11 +28,11 @@ TEST_F(CprPackTest, PacksAFolderThatTheArchiveLibraryReads)
     std::string big;
     for (int i = 0; i < 3000; ++i)
         big += "row " + std::to_string(i) + "\n";
-    WriteFile("data/Data/StadtDaten.ini", "[Stadt0]\nName=Havanna\n");
-    WriteFile("data/scripts/menu.ini", big);
-    WriteFile("data/maps/empty.gmf", "");
-    WriteFile("data/b.txt", "b");
-    WriteFile("data/\xC3\xA4rger.txt", "umlaut"); // UTF-8 on disk, one Windows-1252 byte in the archive
+    m_folder.Write("data/Data/StadtDaten.ini", "[Stadt0]\nName=Havanna\n");
+    m_folder.Write("data/scripts/menu.ini", big);
+    m_folder.Write("data/maps/empty.gmf", "");
+    m_folder.Write("data/b.txt", "b");
+    m_folder.Write("data/\xC3\xA4rger.txt", "umlaut"); // UTF-8 on disk, one Windows-1252 byte in the archive
 
     std::string error;
     std::size_t packed = 0;
@@ -87,31 +48,26 @@ TEST_F(CprPackTest, PacksAFolderThatTheArchiveLibraryReads)
     EXPECT_EQ(MapText(container, "maps/empty.gmf"), "");
     EXPECT_EQ(MapText(container, "\xE4rger.txt"), "umlaut");
 
-    std::vector<std::string> names;
-    ArcEnumeration* e = arc_GetFirstFileStart(container);
-    while (const char* name = arc_GetNextFileName(container, e))
-        names.emplace_back(name);
-    arc_GetFileNameEnd(container, e);
     const std::vector<std::string> expected = {"Data\\StadtDaten.ini", "b.txt", "maps\\empty.gmf", "scripts\\menu.ini",
                                                "\xE4rger.txt"};
-    EXPECT_EQ(names, expected) << "byte order of the names";
+    EXPECT_EQ(Enumerate(container), expected) << "byte order of the names";
     arc_ReleaseContainer(container);
 }
 
 TEST_F(CprPackTest, TheSameFolderGivesTheSameBytes)
 {
-    WriteFile("data/a.txt", "a");
-    WriteFile("data/sub/b.txt", "b");
+    m_folder.Write("data/a.txt", "a");
+    m_folder.Write("data/sub/b.txt", "b");
     std::string error;
     ASSERT_TRUE(NCprPack::PackFolder("data", "one.cpr", error)) << error;
     fs::last_write_time("data/a.txt", fs::last_write_time("data/a.txt") - std::chrono::hours(48));
     ASSERT_TRUE(NCprPack::PackFolder("data", "two.cpr", error)) << error;
-    EXPECT_EQ(ReadAll("one.cpr"), ReadAll("two.cpr"));
+    EXPECT_EQ(m_folder.Read("one.cpr"), m_folder.Read("two.cpr"));
 }
 
 TEST_F(CprPackTest, TheArchiveInsideTheFolderIsNotPackedIntoItself)
 {
-    WriteFile("data/a.txt", "a");
+    m_folder.Write("data/a.txt", "a");
     std::string error;
     std::size_t packed = 0;
     ASSERT_TRUE(NCprPack::PackFolder("data", "data/smain.cpr", error, &packed)) << error;
@@ -126,7 +82,7 @@ TEST_F(CprPackTest, RefusesWhatItCannotPack)
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists("out.cpr"));
 
-    WriteFile("data/\xE6\x97\xA5.txt", "no Windows-1252 form");
+    m_folder.Write("data/\xE6\x97\xA5.txt", "no Windows-1252 form");
     error.clear();
     EXPECT_FALSE(NCprPack::PackFolder("data", "out.cpr", error));
     EXPECT_NE(error.find("Windows-1252"), std::string::npos) << error;
