@@ -11,6 +11,7 @@
 
 class CByteReader;
 class CByteWriter;
+class CSchiff;
 
 // Convoy kinds (the kind byte); the names are the game's own.
 enum : std::uint8_t
@@ -159,6 +160,8 @@ public:
     void IssueDisband() const;
 
     // Ships, crew and captain.
+    // The ships of the chain in order. A chain that runs into a loop is cut where it comes round again.
+    std::vector<CSchiff*> GetShips() const;
     void AddSchiff(std::uint16_t ship);
     bool UnlinkShip(std::uint16_t ship);
     void UpdateShipStats();

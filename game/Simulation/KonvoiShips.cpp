@@ -34,16 +34,6 @@ CHaendler* OwnerOf(const CKonvoi& c)
     return c.owner < World::GetHaendlerCount() ? World::GetHaendler(c.owner) : nullptr;
 }
 
-// The ships of the chain in order. A chain that runs into a loop is cut where it comes round again.
-std::vector<CSchiff*> ShipsOf(const CKonvoi& c)
-{
-    std::vector<CSchiff*> ships;
-    const std::uint16_t size = World::GetSchiffTableSize();
-    for (std::uint16_t s = c.firstShip; s < size && ships.size() < size; s = World::GetSchiff(s)->next)
-        ships.push_back(World::GetSchiff(s));
-    return ships;
-}
-
 // Unlinks a ship from a chain that starts at head; false when it is not there.
 bool UnlinkFromChain(std::uint16_t& head, std::uint16_t ship)
 {
@@ -69,9 +59,18 @@ std::int32_t CeilDiv(std::int64_t a, std::int64_t b)
 }
 } // namespace
 
+std::vector<CSchiff*> CKonvoi::GetShips() const
+{
+    std::vector<CSchiff*> ships;
+    const std::uint16_t size = World::GetSchiffTableSize();
+    for (std::uint16_t s = firstShip; s < size && ships.size() < size; s = World::GetSchiff(s)->next)
+        ships.push_back(World::GetSchiff(s));
+    return ships;
+}
+
 bool CKonvoi::HasShip(std::uint16_t ship) const
 {
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
     {
         if (s == World::GetSchiff(ship))
             return true;
@@ -94,7 +93,7 @@ void CKonvoi::AddSchiff(std::uint16_t ship)
     if (s->convoy != index && World::GetKonvoi(s->convoy) != nullptr && !World::IsKonvoiFree(s->convoy) &&
         World::GetKonvoi(s->convoy)->HasShip(ship))
         return;
-    if (ShipsOf(*this).size() >= MaxShips)
+    if (GetShips().size() >= MaxShips)
         return;
     if (stadt != nullptr)
         UnlinkFromChain(stadt->firstShip, ship);
@@ -111,7 +110,7 @@ void CKonvoi::UpdateShipStats()
 {
     const std::int32_t handWeapons = weapons[0];
     weapons[0] = 0;
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
 
     std::int32_t fullPorts = 0;
     std::int32_t slots = 0;
@@ -286,7 +285,7 @@ void CKonvoi::UpdateShipStats()
 
 bool CKonvoi::BalanceCrew()
 {
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
     std::size_t scan = 0;
     for (CSchiff* needy : ships)
     {
@@ -328,7 +327,7 @@ bool CKonvoi::HireCrewForAI()
     CStadt* stadt = TownOf(*this);
     if (stadt == nullptr)
         return false;
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
     std::int32_t offer = stadt->GetSailorsForHire();
     std::int32_t hired = 0;
     bool enough = true;
@@ -366,7 +365,7 @@ bool CKonvoi::HireCrewForAI()
 std::uint16_t CKonvoi::GetMaxCrew() const
 {
     std::uint32_t sum = 0;
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
         sum += CSchiff::TypeValues(s->type).maxCrew;
     return static_cast<std::uint16_t>(sum);
 }
@@ -374,7 +373,7 @@ std::uint16_t CKonvoi::GetMaxCrew() const
 std::uint16_t CKonvoi::GetMinCrew() const
 {
     std::uint32_t sum = 0;
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
         sum += CSchiff::TypeValues(s->type).minCrew;
     return static_cast<std::uint16_t>(sum);
 }
@@ -400,7 +399,7 @@ std::uint16_t CKonvoi::GetLargestShip() const
 std::uint8_t CKonvoi::GetDisplaySpeed() const
 {
     std::uint32_t speed = 255;
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
         speed = std::min(speed, s->GetDisplaySpeed());
     return static_cast<std::uint8_t>(speed);
 }
@@ -410,7 +409,7 @@ bool CKonvoi::CanBoard() const
     if (weapons[0] < 1 && weapons[1] < 1)
         return false;
     std::int32_t free = spareCrew;
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
         free += s->crew - CSchiff::TypeValues(s->type).minCrew;
     return static_cast<std::int16_t>(free) > 0;
 }
@@ -428,7 +427,7 @@ void CKonvoi::ReequipSingleShip(bool half)
 {
     if (kind != CONVOY_PLAYER || (flags & KONVOI_FLAG_SHIPWRECKED) != 0)
         return;
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
     if (ships.size() >= 2)
         return;
     std::int32_t ports = 0;
@@ -581,7 +580,7 @@ bool CKonvoi::CheckReadyToSail()
     std::uint32_t problems = 0;
     if (state == REPAIRS || state == AUSBAU || state == NEUBAU)
         problems |= 1;
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
     std::uint32_t minCrews = 0;
     std::uint16_t freePorts = 0;
     std::int64_t room = 0;
@@ -628,7 +627,7 @@ bool CKonvoi::CheckReadyToSail()
 
 bool CKonvoi::AddNewShip()
 {
-    if (kind != CONVOY_PLAYER || !ShipsOf(*this).empty())
+    if (kind != CONVOY_PLAYER || !GetShips().empty())
         return false;
     const std::uint16_t ship = World::AddSchiff(town, owner, SCHIFF_RETTUNGSBOOT);
     AddSchiff(ship);

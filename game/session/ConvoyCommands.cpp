@@ -51,15 +51,6 @@ CHaendler* TraderAt(std::uint32_t trader)
     return trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
 }
 
-std::vector<CSchiff*> ShipsOf(const CKonvoi& c)
-{
-    std::vector<CSchiff*> ships;
-    const std::uint16_t size = World::GetSchiffTableSize();
-    for (std::uint16_t s = c.firstShip; s < size && ships.size() < size; s = World::GetSchiff(s)->next)
-        ships.push_back(World::GetSchiff(s));
-    return ships;
-}
-
 // The amount of a command word; the most negative word would have no opposite and counts as the largest sale.
 std::int32_t Magnitude(std::int32_t amount)
 {
@@ -69,7 +60,7 @@ std::int32_t Magnitude(std::int32_t amount)
 void SetState(CKonvoi& c, std::uint8_t state)
 {
     c.state = state;
-    for (CSchiff* s : ShipsOf(c))
+    for (CSchiff* s : c.GetShips())
         s->state = state;
 }
 
@@ -226,7 +217,7 @@ void DismissCrew(CKonvoi& c, std::uint32_t number)
         if (town->sailors + number < 65535)
             town->sailors = static_cast<std::uint16_t>(town->sailors + number);
     }
-    const std::vector<CSchiff*> ships = ShipsOf(c);
+    const std::vector<CSchiff*> ships = c.GetShips();
     for (CSchiff* s : ships)
     {
         if (rest == 0)
@@ -331,8 +322,8 @@ void TransferCrew(CommandRecord& r)
     CKonvoi* taker = LiveKonvoi(r.a2);
     if (giver == nullptr || taker == nullptr || giver == taker)
         return;
-    const std::vector<CSchiff*> giverShips = ShipsOf(*giver);
-    const std::vector<CSchiff*> takerShips = ShipsOf(*taker);
+    const std::vector<CSchiff*> giverShips = giver->GetShips();
+    const std::vector<CSchiff*> takerShips = taker->GetShips();
     // Counted where the sailors are, so that a total that already holds the spare ones makes nobody up.
     std::int64_t aboard = std::max<std::int16_t>(giver->spareCrew, 0);
     for (const CSchiff* s : giverShips)
@@ -371,7 +362,7 @@ void SetKeepEmpty(CommandRecord& r)
     if (r.a2 != 0)
     {
         c->flags &= ~KONVOI_FLAG_IN_TRANSFER;
-        if ((c->flags & KONVOI_FLAG_SPLIT_OFF) == 0 && ShipsOf(*c).empty())
+        if ((c->flags & KONVOI_FLAG_SPLIT_OFF) == 0 && c->GetShips().empty())
         {
             DismissCrew(*c, c->crew);
             World::DeleteKonvoi(index);
