@@ -362,6 +362,16 @@ void CKonvoi::TickInHarbour()
     throw CNotBuiltYet("CKonvoi::TickInHarbour");
 }
 
+CStadt* CKonvoi::GetStadt() const
+{
+    return World::GetStadt(town);
+}
+
+CHaendler* CKonvoi::GetHaendler() const
+{
+    return World::GetHaendler(owner);
+}
+
 std::uint16_t CKonvoi::GetSpeed()
 {
     throw CNotBuiltYet("CKonvoi::GetSpeed");

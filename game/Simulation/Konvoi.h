@@ -11,6 +11,8 @@
 
 class CByteReader;
 class CByteWriter;
+class CHaendler;
+class CStadt;
 class CSchiff;
 
 // Convoy kinds (the kind byte); the names are the game's own.
@@ -108,6 +110,10 @@ public:
     void RecalcCapacity();
 
     std::uint8_t GetOwner() const { return owner; }
+    // The town where the convoy lies; none at sea.
+    CStadt* GetStadt() const;
+    // The trader who owns the convoy; none for an owner outside the trader table.
+    CHaendler* GetHaendler() const;
     std::uint32_t GetFlags() const { return flags; }
 
     // SeaObject

@@ -20,16 +20,6 @@ constexpr std::uint32_t TownFlagKontor = 0x10000;
 constexpr std::uint32_t TownFlagPartner = 0x20000;
 constexpr std::uint32_t ItemFlagWeapon = 0x100;
 
-CStadt* TownOf(const CKonvoi& c)
-{
-    return c.town < World::GetTownCount() ? World::GetStadt(c.town) : nullptr;
-}
-
-CHaendler* OwnerOf(const CKonvoi& c)
-{
-    return c.owner < World::GetHaendlerCount() ? World::GetHaendler(c.owner) : nullptr;
-}
-
 CKonvoi* LiveKonvoi(std::uint16_t k)
 {
     CKonvoi* c = World::GetKonvoi(k);
@@ -58,7 +48,7 @@ std::int32_t ValueAt(std::uint32_t average, std::int32_t amount)
 
 void CaptainTrades(CKonvoi& c)
 {
-    if (OwnerOf(c) == nullptr || !c.enteredTown)
+    if (c.GetHaendler() == nullptr || !c.enteredTown)
         return;
     if (CCaptain* captain = World::GetCaptain(c.captain))
         captain->AddTradeExperience();
@@ -159,10 +149,10 @@ std::uint16_t CKonvoi::GetUnitPrice(std::uint32_t ware) const
 
 std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
 {
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (ware >= WareCount || amount <= 0 || stadt == nullptr)
         return 0;
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     if (ware == Settlers && trader != nullptr)
         throw CNotBuiltYet("CKonvoi::BuyGoods of settlers (CStadt::GetPopulationSurplus, CStadt::GetSettlersForSale)");
     CaptainTrades(*this);
@@ -198,13 +188,13 @@ std::int32_t CKonvoi::SellGoods(std::uint32_t ware, std::int32_t amount, bool re
         return cargo[ware];
     amount = std::min(amount, cargo[ware]);
     amount -= amount % 1000;
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (stadt == nullptr)
         return 0;
     // Less than one unit is no sale: nothing moves and the captain learns nothing.
     if (amount == 0)
         return cargo[ware];
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     if (ware == Settlers && trader != nullptr)
         throw CNotBuiltYet("CKonvoi::SellGoods of settlers (CStadt::GetSettlerRoom, the town's population figures)");
     CaptainTrades(*this);
@@ -229,8 +219,8 @@ void CKonvoi::SellAllCargo(bool release)
 
 std::int32_t CKonvoi::LoadFromKontor(std::uint32_t ware, std::int32_t amount)
 {
-    CHaendler* trader = OwnerOf(*this);
-    if (ware >= Settlers || trader == nullptr || TownOf(*this) == nullptr ||
+    CHaendler* trader = GetHaendler();
+    if (ware >= Settlers || trader == nullptr || GetStadt() == nullptr ||
         trader->FindKontor(town) >= World::GetKontorTableSize() || amount <= 0)
         return 0;
     throw CNotBuiltYet("CKonvoi::LoadFromKontor (the trading post's goods, CKontor::RemoveGoods)");
@@ -238,11 +228,11 @@ std::int32_t CKonvoi::LoadFromKontor(std::uint32_t ware, std::int32_t amount)
 
 std::int32_t CKonvoi::UnloadToKontor(std::uint32_t ware, std::int32_t amount)
 {
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     if (ware >= Settlers || trader == nullptr)
         return 0;
     amount = std::min(amount, cargo[ware]);
-    if (TownOf(*this) == nullptr)
+    if (GetStadt() == nullptr)
         return cargo[ware];
     if (trader->FindKontor(town) >= World::GetKontorTableSize())
         return 0;
@@ -308,7 +298,7 @@ std::uint32_t CKonvoi::GetWeaponUnitValue(std::uint32_t kind) const
 
 std::int32_t CKonvoi::BuyWeapons(std::uint32_t kind, std::int32_t amount)
 {
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (amount <= 0 || kind >= WeaponCount || stadt == nullptr)
         return 0;
     amount = std::min(amount, stadt->weapons[kind]);
@@ -325,7 +315,7 @@ std::int32_t CKonvoi::BuyWeapons(std::uint32_t kind, std::int32_t amount)
         return 0;
 
     std::int32_t price = 0;
-    if (CHaendler* trader = OwnerOf(*this))
+    if (CHaendler* trader = GetHaendler())
     {
         price = CStadt::GetWeaponBuyPrice(town, static_cast<std::uint8_t>(kind), amount);
         if (price > trader->money)
@@ -344,7 +334,7 @@ std::int32_t CKonvoi::SellWeapons(std::uint32_t kind, std::int32_t amount)
 {
     if (amount <= 0)
         return 0;
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (kind >= WeaponCount || stadt == nullptr)
         return -1;
     amount = std::min(amount, std::max(weapons[kind], 0));
@@ -355,7 +345,7 @@ std::int32_t CKonvoi::SellWeapons(std::uint32_t kind, std::int32_t amount)
         load -= 1000 * amount;
         UpdateShipStats();
     }
-    if (CHaendler* trader = OwnerOf(*this))
+    if (CHaendler* trader = GetHaendler())
     {
         const std::int32_t price = CStadt::GetWeaponSellPrice(town, static_cast<std::uint8_t>(kind), amount);
         trader->BookWeaponTrade(price);
@@ -369,8 +359,8 @@ std::int32_t CKonvoi::SellWeapons(std::uint32_t kind, std::int32_t amount)
 
 std::int32_t CKonvoi::LoadWeaponsFromKontor(std::uint32_t kind, std::int32_t amount)
 {
-    CHaendler* trader = OwnerOf(*this);
-    if (amount <= 0 || kind >= WeaponCount || trader == nullptr || TownOf(*this) == nullptr ||
+    CHaendler* trader = GetHaendler();
+    if (amount <= 0 || kind >= WeaponCount || trader == nullptr || GetStadt() == nullptr ||
         trader->FindKontor(town) >= World::GetKontorTableSize())
         return 0;
     throw CNotBuiltYet("CKonvoi::LoadWeaponsFromKontor (the trading post's weapons, CKontor::GetWeaponValue)");
@@ -380,10 +370,10 @@ std::int32_t CKonvoi::UnloadWeaponsToKontor(std::uint32_t kind, std::int32_t amo
 {
     if (amount <= 0 || kind >= WeaponCount)
         return 0;
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     if (trader == nullptr)
         return 0;
-    if (TownOf(*this) == nullptr || trader->FindKontor(town) >= World::GetKontorTableSize())
+    if (GetStadt() == nullptr || trader->FindKontor(town) >= World::GetKontorTableSize())
         return weapons[kind];
     throw CNotBuiltYet("CKonvoi::UnloadWeaponsToKontor (the trading post's weapons)");
 }

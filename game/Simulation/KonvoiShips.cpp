@@ -24,16 +24,6 @@ CSchiff* LiveShip(std::uint16_t s)
     return ship != nullptr && ship->type != SCHIFF_NONE ? ship : nullptr;
 }
 
-CStadt* TownOf(const CKonvoi& c)
-{
-    return c.town < World::GetTownCount() ? World::GetStadt(c.town) : nullptr;
-}
-
-CHaendler* OwnerOf(const CKonvoi& c)
-{
-    return c.owner < World::GetHaendlerCount() ? World::GetHaendler(c.owner) : nullptr;
-}
-
 // Unlinks a ship from a chain that starts at head; false when it is not there.
 bool UnlinkFromChain(std::uint16_t& head, std::uint16_t ship)
 {
@@ -86,7 +76,7 @@ bool CKonvoi::UnlinkShip(std::uint16_t ship)
 void CKonvoi::AddSchiff(std::uint16_t ship)
 {
     CSchiff* s = LiveShip(ship);
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (s == nullptr || s->town != town || s->state == 3 || (stadt != nullptr && s->owner != owner) || HasShip(ship))
         return;
     // A ship still in another convoy's chain would end up in two chains.
@@ -102,7 +92,7 @@ void CKonvoi::AddSchiff(std::uint16_t ship)
     s->state = state;
     s->convoy = index;
     RecalcCapacity();
-    if (CHaendler* trader = OwnerOf(*this))
+    if (CHaendler* trader = GetHaendler())
         trader->RebuildConvoyList();
 }
 
@@ -164,7 +154,7 @@ void CKonvoi::UpdateShipStats()
 
     // Crew.
     const std::int32_t sailors = std::max(spareS, 0);
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     const bool humanOrNone = trader == nullptr || trader->IsPlayerHouse();
     const std::int32_t n = static_cast<std::int32_t>(ships.size());
     std::int32_t remaining = sailors;
@@ -310,7 +300,7 @@ bool CKonvoi::BalanceCrew()
 
 void CKonvoi::HireCrew(std::int32_t amount)
 {
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (stadt == nullptr || amount <= 0)
         return;
     amount = std::min<std::int32_t>(amount, stadt->GetSailorsForHire());
@@ -324,7 +314,7 @@ void CKonvoi::HireCrew(std::int32_t amount)
 
 bool CKonvoi::HireCrewForAI()
 {
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (stadt == nullptr)
         return false;
     const std::vector<CSchiff*> ships = GetShips();
@@ -462,8 +452,8 @@ void CKonvoi::AddCaptain(std::uint16_t captainIndex)
         std::uint8_t nation = flagNation;
         if (nation >= 4)
         {
-            const CHaendler* trader = OwnerOf(*this);
-            const CStadt* stadt = TownOf(*this);
+            const CHaendler* trader = GetHaendler();
+            const CStadt* stadt = GetStadt();
             if (trader != nullptr && trader->homeNation < 4)
                 nation = trader->homeNation;
             else if (stadt != nullptr && stadt->nation < 4)
@@ -546,7 +536,7 @@ std::uint8_t CKonvoi::GetNation() const
 {
     if (flagNation <= 4)
         return flagNation;
-    const CHaendler* trader = OwnerOf(*this);
+    const CHaendler* trader = GetHaendler();
     return trader != nullptr ? trader->homeNation : 4;
 }
 
@@ -565,7 +555,7 @@ std::uint8_t CKonvoi::GetKindArgument() const
 
 std::uint8_t CKonvoi::GetOwnerFlag() const
 {
-    if (const CHaendler* trader = OwnerOf(*this))
+    if (const CHaendler* trader = GetHaendler())
         return trader->settingC;
     if ((flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 || kind == CONVOY_PIRATE || kind == CONVOY_UNIQUE_PIRATE ||
         kind == CONVOY_PLAYER_PIRATE)
@@ -640,7 +630,7 @@ bool CKonvoi::AddNewShip()
     spareCrew = 0;
     UpdateShipStats();
     RecalcCapacity();
-    if (CHaendler* trader = OwnerOf(*this))
+    if (CHaendler* trader = GetHaendler())
         trader->money = 0;
     if (owner < World::GetHaendlerCount() && owner == GetNetGame().GetLocalTraderIndex())
         GetNetGame().PostNotification(31, index, 0, 0);
@@ -650,7 +640,7 @@ bool CKonvoi::AddNewShip()
 
 std::uint8_t CKonvoi::GetBattleSide() const
 {
-    if (const CHaendler* trader = OwnerOf(*this))
+    if (const CHaendler* trader = GetHaendler())
     {
         if (!trader->IsPlayerHouse())
             return flagNation & 3;
@@ -685,8 +675,7 @@ std::uint8_t CKonvoi::GetBattleSide() const
 
 void CKonvoi::ClearHostilityBits()
 {
-    if ((kind == CONVOY_PIRATE || kind == CONVOY_BUCCANEER || kind == CONVOY_UNIQUE_PIRATE) &&
-        OwnerOf(*this) == nullptr)
+    if ((kind == CONVOY_PIRATE || kind == CONVOY_BUCCANEER || kind == CONVOY_UNIQUE_PIRATE) && GetHaendler() == nullptr)
         hostility &= 0xF0;
     else if (kind == CONVOY_PLAYER_PIRATE)
         hostility &= 0x0F;
