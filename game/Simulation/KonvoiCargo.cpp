@@ -16,9 +16,6 @@ namespace
 {
 constexpr std::uint32_t Settlers = 19;
 constexpr std::uint32_t Cannons = 5;
-constexpr std::uint32_t TownFlagKontor = 0x10000;
-constexpr std::uint32_t TownFlagPartner = 0x20000;
-constexpr std::uint32_t ItemFlagWeapon = 0x100;
 
 CKonvoi* LiveKonvoi(std::uint16_t k)
 {

@@ -17,9 +17,6 @@
 
 namespace
 {
-constexpr std::uint32_t TownFlagKontor = 0x10000;
-constexpr std::uint32_t TownFlagPartner = 0x20000;
-constexpr std::uint32_t ItemFlagWeapon = 0x100;
 // The sea map in position units.
 constexpr std::uint32_t SeaMapWidthUnits = 9728;
 constexpr std::uint32_t SeaMapHeightUnits = 7680;
