@@ -6,6 +6,7 @@
 #include "Konvoi.h"
 #include "NotBuiltYet.h"
 #include "Schiff.h"
+#include "SeaMap.h"
 #include "SeaObject.h"
 #include "Stadt.h"
 #include "World.h"
@@ -17,10 +18,6 @@
 
 namespace
 {
-// The sea map in position units.
-constexpr std::uint32_t SeaMapWidthUnits = 9728;
-constexpr std::uint32_t SeaMapHeightUnits = 7680;
-
 CKonvoi* LiveKonvoi(std::uint32_t k)
 {
     if (k >= World::GetKonvoiTableSize())
@@ -150,7 +147,7 @@ void RouteAddPoint(CommandRecord& r)
         trader->lastLink = r.GetU16(8);
         trader->routePoints.Clear();
     }
-    if (r.a3 < SeaMapWidthUnits && r.a4 < SeaMapHeightUnits)
+    if (r.a3 < static_cast<std::uint32_t>(SeaMapWidth) && r.a4 < static_cast<std::uint32_t>(SeaMapHeight))
     {
         const auto x = static_cast<std::int16_t>(r.a3);
         const auto y = static_cast<std::int16_t>(r.a4);
