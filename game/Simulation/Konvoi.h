@@ -80,6 +80,8 @@ class CKonvoi : public SeaObject
 public:
     static constexpr int WareCount = 20;
     static constexpr int WeaponCount = 6;
+    // The weapon kind of the cannons: they take cargo room and are shared over the ships' gun ports.
+    static constexpr std::uint32_t CannonKind = 5;
     static constexpr std::uint32_t MaxMissionTags = 5;
     static constexpr std::int32_t ClearedMorale = 0x64FFFF;
     // Save versions at which the record gained fields.

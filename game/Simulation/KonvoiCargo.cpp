@@ -15,7 +15,6 @@
 namespace
 {
 constexpr std::uint32_t Settlers = 19;
-constexpr std::uint32_t Cannons = 5;
 
 CKonvoi* LiveKonvoi(std::uint16_t k)
 {
@@ -78,7 +77,7 @@ std::int32_t CKonvoi::GetFreeCapacity() const
     std::int64_t free = capacity;
     for (std::int32_t amount : cargo)
         free -= amount;
-    free -= 1000 * static_cast<std::int64_t>(weapons[Cannons]);
+    free -= 1000 * static_cast<std::int64_t>(weapons[CannonKind]);
     return free < 0 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(free, 0x7FFFFFFF));
 }
 
@@ -272,7 +271,7 @@ void CKonvoi::AddWeaponsWithValue(std::uint32_t kind, std::int32_t amount, std::
     if (amount <= 0 || kind >= WeaponCount)
         return;
     FoldAverage(weapons[kind], weaponPrice[kind], amount, value);
-    if (kind == Cannons)
+    if (kind == CannonKind)
     {
         spareCannons = static_cast<std::int16_t>(spareCannons + amount);
         load += 1000 * amount;
@@ -299,9 +298,9 @@ std::int32_t CKonvoi::BuyWeapons(std::uint32_t kind, std::int32_t amount)
     if (amount <= 0 || kind >= WeaponCount || stadt == nullptr)
         return 0;
     amount = std::min(amount, stadt->weapons[kind]);
-    if (kind == Cannons)
+    if (kind == CannonKind)
     {
-        amount = std::min(amount, std::max<std::int32_t>(cannonSlots - weapons[Cannons], 0));
+        amount = std::min(amount, std::max<std::int32_t>(cannonSlots - weapons[CannonKind], 0));
         amount = std::min(amount, GetFreeCapacity() / 1000);
     }
     else if (IsShot(kind))
@@ -336,7 +335,7 @@ std::int32_t CKonvoi::SellWeapons(std::uint32_t kind, std::int32_t amount)
         return -1;
     amount = std::min(amount, std::max(weapons[kind], 0));
     weapons[kind] -= amount;
-    if (kind == Cannons)
+    if (kind == CannonKind)
     {
         spareCannons = static_cast<std::int16_t>(spareCannons - amount);
         load -= 1000 * amount;
@@ -382,10 +381,10 @@ std::int32_t CKonvoi::TransferWeapons(std::uint16_t partner, std::uint32_t kind,
         other->town != town)
         return 0;
     amount = std::min(amount, weapons[kind]);
-    if (kind == Cannons)
+    if (kind == CannonKind)
     {
         amount = std::min(amount, other->GetFreeCapacity() / 1000);
-        amount = std::min(amount, static_cast<std::int32_t>(other->cannonSlots) - other->weapons[Cannons]);
+        amount = std::min(amount, static_cast<std::int32_t>(other->cannonSlots) - other->weapons[CannonKind]);
         if (amount <= 0)
             return 0;
         other->spareCannons = static_cast<std::int16_t>(other->spareCannons + amount);

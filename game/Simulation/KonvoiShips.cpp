@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr std::uint32_t Cannons = 5;
 constexpr std::uint32_t MaxShips = 10;
 
 CSchiff* LiveShip(std::uint16_t s)
@@ -124,7 +123,7 @@ void CKonvoi::UpdateShipStats()
         maxAll += v.maxCrew;
         minAll += v.minCrew;
     }
-    weapons[Cannons] = spareC;
+    weapons[CannonKind] = spareC;
 
     // Cannons: the full-cannon ships are served first.
     const std::int32_t c = std::max(spareC, 0);
@@ -410,7 +409,7 @@ void CKonvoi::EquipShot()
     const std::int32_t seeds[3] = {static_cast<std::int32_t>(now & 15), static_cast<std::int32_t>((now + index) & 15),
                                    static_cast<std::int32_t>(World::GetDay() & 15)};
     for (int i = 0; i < 3; ++i)
-        weapons[2 + i] = (seeds[i] + 6) * weapons[Cannons] / 4;
+        weapons[2 + i] = (seeds[i] + 6) * weapons[CannonKind] / 4;
 }
 
 void CKonvoi::ReequipSingleShip(bool half)
@@ -431,7 +430,7 @@ void CKonvoi::ReequipSingleShip(bool half)
     crew = 0;
     spareCrew = 0;
     spareCannons = 0;
-    weapons[Cannons] = 0;
+    weapons[CannonKind] = 0;
     for (int k = 2; k <= 4; ++k)
         weapons[k] = ports * (half ? 10 : 20);
     morale = 0x640000;
