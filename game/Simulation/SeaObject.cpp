@@ -275,8 +275,8 @@ void HarbourListHead::Reset()
 
 namespace
 {
-// Every object's successor is noted before the first step, so that a step may take its own object out of the
-// list (a convoy entering a town, a storm dying out) without the walk losing its way.
+// Every object's successor is noted before the first step, so that a step may move its own object within the
+// list, or take it out, without the walk losing its way.
 template <class Step> void StepEach(SeaObject* first, Step step)
 {
     for (SeaObject* o = first; o; o = o->nextInList)
