@@ -16,12 +16,6 @@ namespace
 {
 constexpr std::uint32_t Settlers = 19;
 
-CKonvoi* LiveKonvoi(std::uint16_t k)
-{
-    CKonvoi* c = World::GetKonvoi(k);
-    return c != nullptr && !World::IsKonvoiFree(k) ? c : nullptr;
-}
-
 bool IsShot(std::uint32_t kind)
 {
     return kind >= 2 && kind <= 4;
@@ -239,7 +233,7 @@ std::int32_t CKonvoi::UnloadToKontor(std::uint32_t ware, std::int32_t amount)
 
 std::int32_t CKonvoi::TransferGoods(std::uint16_t partner, std::uint32_t ware, std::int32_t amount)
 {
-    CKonvoi* other = LiveKonvoi(partner);
+    CKonvoi* other = World::GetLiveKonvoi(partner);
     if (amount <= 0 || ware >= WareCount || other == nullptr || other == this || other->owner != owner ||
         other->town != town)
         return 0;
@@ -376,7 +370,7 @@ std::int32_t CKonvoi::UnloadWeaponsToKontor(std::uint32_t kind, std::int32_t amo
 
 std::int32_t CKonvoi::TransferWeapons(std::uint16_t partner, std::uint32_t kind, std::int32_t amount)
 {
-    CKonvoi* other = LiveKonvoi(partner);
+    CKonvoi* other = World::GetLiveKonvoi(partner);
     if (amount <= 0 || kind >= WeaponCount || other == nullptr || other == this || other->owner != owner ||
         other->town != town)
         return 0;

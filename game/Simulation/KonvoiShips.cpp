@@ -79,8 +79,8 @@ void CKonvoi::AddSchiff(std::uint16_t ship)
     if (s == nullptr || s->town != town || s->state == 3 || (stadt != nullptr && s->owner != owner) || HasShip(ship))
         return;
     // A ship still in another convoy's chain would end up in two chains.
-    if (s->convoy != index && World::GetKonvoi(s->convoy) != nullptr && !World::IsKonvoiFree(s->convoy) &&
-        World::GetKonvoi(s->convoy)->HasShip(ship))
+    const CKonvoi* holder = World::GetLiveKonvoi(s->convoy);
+    if (s->convoy != index && holder != nullptr && holder->HasShip(ship))
         return;
     if (GetShips().size() >= MaxShips)
         return;
@@ -480,9 +480,9 @@ void CKonvoi::AddCaptain(std::uint16_t captainIndex)
     if (c == nullptr)
         return;
     const std::uint16_t otherIndex = c->GetConvoy();
-    CKonvoi* other = World::GetKonvoi(otherIndex);
+    CKonvoi* other = World::GetLiveKonvoi(otherIndex);
     const std::uint8_t inTown = c->GetTown();
-    if (other != nullptr && !World::IsKonvoiFree(otherIndex))
+    if (other != nullptr)
     {
         CCaptain* mine = World::GetCaptain(captain);
         if (other == this || mine == nullptr)

@@ -748,6 +748,14 @@ bool World::IsKonvoiFree(std::uint16_t konvoi)
                    [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextInTown; });
 }
 
+CKonvoi* World::GetLiveKonvoi(std::uint32_t konvoi)
+{
+    if (konvoi >= S().konvois.size())
+        return nullptr;
+    const auto index = static_cast<std::uint16_t>(konvoi);
+    return IsKonvoiFree(index) ? nullptr : S().konvois[index];
+}
+
 std::uint16_t World::GetTransportChain()
 {
     return S().transportChain;

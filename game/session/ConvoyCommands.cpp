@@ -18,15 +18,6 @@
 
 namespace
 {
-CKonvoi* LiveKonvoi(std::uint32_t k)
-{
-    if (k >= World::GetKonvoiTableSize())
-        return nullptr;
-    const std::uint16_t index = static_cast<std::uint16_t>(k);
-    CKonvoi* c = World::GetKonvoi(index);
-    return c != nullptr && !World::IsKonvoiFree(index) ? c : nullptr;
-}
-
 CSchiff* LiveShip(std::uint32_t s)
 {
     if (s >= World::GetSchiffTableSize())
@@ -74,7 +65,7 @@ bool TakeShipOut(CKonvoi& c, std::uint16_t ship)
 // ---- Type 1: goods and weapons with the town, the own trading post or a partner convoy.
 void TradeGoods(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr)
         return;
     const std::uint32_t item = r.GetU8(12);
@@ -102,7 +93,7 @@ void TradeGoods(CommandRecord& r)
     else if ((r.a2 & TownFlagPartner) != 0)
     {
         const std::uint32_t partnerIndex = r.a2 & ~TownFlagPartner;
-        CKonvoi* partner = LiveKonvoi(partnerIndex);
+        CKonvoi* partner = World::GetLiveKonvoi(partnerIndex);
         if (partner == nullptr || partner->town != c->town)
             return;
         const std::uint16_t p = static_cast<std::uint16_t>(partnerIndex);
@@ -113,7 +104,7 @@ void TradeGoods(CommandRecord& r)
 // ---- Type 2
 void HireCrew(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr || TownAt(c->town) == nullptr)
         return;
     c->HireCrew(static_cast<std::int32_t>(r.a2));
@@ -123,9 +114,9 @@ void HireCrew(CommandRecord& r)
 // ---- Type 4
 void Follow(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     const std::uint16_t target = r.GetU16(8);
-    if (c == nullptr || LiveKonvoi(target) == nullptr)
+    if (c == nullptr || World::GetLiveKonvoi(target) == nullptr)
         return;
     c->SetFollowTarget(target);
 }
@@ -136,7 +127,7 @@ void RouteAddPoint(CommandRecord& r)
     CHaendler* trader = TraderAt(r.a1);
     if (trader == nullptr)
         return;
-    CKonvoi* c = LiveKonvoi(r.a2);
+    CKonvoi* c = World::GetLiveKonvoi(r.a2);
     if (c == nullptr || c->owner != r.a1)
     {
         trader->routePoints.Clear();
@@ -161,7 +152,7 @@ void RouteAddPoint(CommandRecord& r)
 // ---- Type 8
 void AddCaptain(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a2);
+    CKonvoi* c = World::GetLiveKonvoi(r.a2);
     if (c == nullptr)
         return;
     c->AddCaptain(r.GetU16(4));
@@ -170,7 +161,7 @@ void AddCaptain(CommandRecord& r)
 // ---- Type 9
 void AddShip(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     const std::uint16_t ship = r.GetU16(8);
     if (c == nullptr || LiveShip(ship) == nullptr)
         return;
@@ -235,14 +226,14 @@ void DismissCrew(CKonvoi& c, std::uint32_t number)
 
 void DismissCrewCommand(CommandRecord& r)
 {
-    if (CKonvoi* c = LiveKonvoi(r.a1))
+    if (CKonvoi* c = World::GetLiveKonvoi(r.a1))
         DismissCrew(*c, r.a2);
 }
 
 // ---- Type 10
 void RemoveShip(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     const std::uint32_t ship = r.a2;
     if (c == nullptr || LiveShip(ship) == nullptr)
         return;
@@ -256,8 +247,8 @@ void RemoveShip(CommandRecord& r)
 // ---- Type 12: a ship from one convoy to another, optionally one back.
 void MoveShip(CommandRecord& r)
 {
-    CKonvoi* giver = LiveKonvoi(r.a1);
-    CKonvoi* taker = LiveKonvoi(r.a2);
+    CKonvoi* giver = World::GetLiveKonvoi(r.a1);
+    CKonvoi* taker = World::GetLiveKonvoi(r.a2);
     if (giver == nullptr || taker == nullptr || LiveShip(r.a3) == nullptr)
         return;
     const std::uint16_t ship = static_cast<std::uint16_t>(r.a3);
@@ -288,7 +279,7 @@ void MoveShip(CommandRecord& r)
 // ---- Type 13
 void LandingChoice(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr || c->state != LANDE_AN || c->stateCounter < 2)
         return;
     CHaendler* owner = TraderAt(c->owner);
@@ -312,8 +303,8 @@ void LandingChoice(CommandRecord& r)
 // ---- Type 15: sailors from one convoy to another.
 void TransferCrew(CommandRecord& r)
 {
-    CKonvoi* giver = LiveKonvoi(r.a1);
-    CKonvoi* taker = LiveKonvoi(r.a2);
+    CKonvoi* giver = World::GetLiveKonvoi(r.a1);
+    CKonvoi* taker = World::GetLiveKonvoi(r.a2);
     if (giver == nullptr || taker == nullptr || giver == taker)
         return;
     const std::vector<CSchiff*> giverShips = giver->GetShips();
@@ -350,7 +341,7 @@ void TransferCrew(CommandRecord& r)
 void SetKeepEmpty(CommandRecord& r)
 {
     const std::uint16_t index = r.GetU16(4);
-    CKonvoi* c = LiveKonvoi(index);
+    CKonvoi* c = World::GetLiveKonvoi(index);
     if (c == nullptr)
         return;
     if (r.a2 != 0)
@@ -374,7 +365,7 @@ void SetShipFlags(CommandRecord& r)
     CSchiff* s = LiveShip(r.a1);
     if (s == nullptr)
         return;
-    CKonvoi* c = LiveKonvoi(s->convoy);
+    CKonvoi* c = World::GetLiveKonvoi(s->convoy);
     if (c == nullptr || c->state > AUF_SEE || !c->HasShip(static_cast<std::uint16_t>(r.a1)))
         return;
     if (r.a2 >= 2 && r.a3 >= 2)
@@ -405,7 +396,7 @@ void RepairShip(CommandRecord& r)
 // ---- Type 92
 void PayConvoy(CommandRecord& r)
 {
-    if (TraderAt(r.GetU8(4)) == nullptr || LiveKonvoi(r.GetU16(12)) == nullptr)
+    if (TraderAt(r.GetU8(4)) == nullptr || World::GetLiveKonvoi(r.GetU16(12)) == nullptr)
         return;
     throw CNotBuiltYet("CmdTraderPayConvoy (World::CanAfford)");
 }

@@ -161,6 +161,21 @@ TEST_F(WorldTablesTest, DeletingAConvoyTwiceIsHarmless)
     EXPECT_EQ(deleted.size(), 1u);
 }
 
+// Only a slot in use holds a live convoy: a deleted slot, a slot never handed out and an index past the table
+// hold none, however large the index.
+TEST_F(WorldTablesTest, LiveConvoyOnlyInAUsedSlot)
+{
+    const std::uint16_t used = World::AddKonvoi(100, 200, 255, 255, 65535, CONVOY_CLONE);
+    const std::uint16_t deleted = World::AddKonvoi(300, 400, 255, 255, 65535, CONVOY_CLONE);
+    World::DeleteKonvoi(deleted);
+    ASSERT_EQ(World::GetKonvoiTableSize(), 32);
+    EXPECT_EQ(World::GetLiveKonvoi(used), World::GetKonvoi(used));
+    EXPECT_EQ(World::GetLiveKonvoi(deleted), nullptr);
+    EXPECT_EQ(World::GetLiveKonvoi(31), nullptr) << "never handed out";
+    EXPECT_EQ(World::GetLiveKonvoi(32), nullptr);
+    EXPECT_EQ(World::GetLiveKonvoi(0x10000u + used), nullptr) << "no wrap onto a used slot";
+}
+
 TEST_F(WorldTablesTest, ConvoyTableGrowsBy32AndKeepsIndexes)
 {
     for (int i = 0; i < 33; ++i)
