@@ -17,12 +17,6 @@ namespace
 {
 constexpr std::uint32_t MaxShips = 10;
 
-CSchiff* LiveShip(std::uint16_t s)
-{
-    CSchiff* ship = World::GetSchiff(s);
-    return ship != nullptr && ship->type != SCHIFF_NONE ? ship : nullptr;
-}
-
 // Unlinks a ship from a chain that starts at head; false when it is not there.
 bool UnlinkFromChain(std::uint16_t& head, std::uint16_t ship)
 {
@@ -74,7 +68,7 @@ bool CKonvoi::UnlinkShip(std::uint16_t ship)
 
 void CKonvoi::AddSchiff(std::uint16_t ship)
 {
-    CSchiff* s = LiveShip(ship);
+    CSchiff* s = World::GetLiveSchiff(ship);
     CStadt* stadt = GetStadt();
     if (s == nullptr || s->town != town || s->state == 3 || (stadt != nullptr && s->owner != owner) || HasShip(ship))
         return;

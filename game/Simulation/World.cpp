@@ -1061,6 +1061,14 @@ CSchiff* World::GetSchiff(std::uint16_t ship)
     return ship < S().schiffe.size() ? &S().schiffe[ship] : nullptr;
 }
 
+CSchiff* World::GetLiveSchiff(std::uint32_t ship)
+{
+    if (ship >= S().schiffe.size())
+        return nullptr;
+    CSchiff& s = S().schiffe[ship];
+    return s.type != SCHIFF_NONE ? &s : nullptr;
+}
+
 std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8_t type)
 {
     WorldState& w = S();

@@ -18,14 +18,6 @@
 
 namespace
 {
-CSchiff* LiveShip(std::uint32_t s)
-{
-    if (s >= World::GetSchiffTableSize())
-        return nullptr;
-    CSchiff* ship = World::GetSchiff(static_cast<std::uint16_t>(s));
-    return ship != nullptr && ship->type != SCHIFF_NONE ? ship : nullptr;
-}
-
 CStadt* TownAt(std::uint32_t town)
 {
     return town < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
@@ -163,7 +155,7 @@ void AddShip(CommandRecord& r)
 {
     CKonvoi* c = World::GetLiveKonvoi(r.a1);
     const std::uint16_t ship = r.GetU16(8);
-    if (c == nullptr || LiveShip(ship) == nullptr)
+    if (c == nullptr || World::GetLiveSchiff(ship) == nullptr)
         return;
     c->AddSchiff(ship);
     c->UpdateShipStats();
@@ -235,10 +227,10 @@ void RemoveShip(CommandRecord& r)
 {
     CKonvoi* c = World::GetLiveKonvoi(r.a1);
     const std::uint32_t ship = r.a2;
-    if (c == nullptr || LiveShip(ship) == nullptr)
+    if (c == nullptr || World::GetLiveSchiff(ship) == nullptr)
         return;
-    const bool only =
-        c->firstShip == ship && LiveShip(World::GetSchiff(static_cast<std::uint16_t>(ship))->next) == nullptr;
+    const bool only = c->firstShip == ship &&
+                      World::GetLiveSchiff(World::GetSchiff(static_cast<std::uint16_t>(ship))->next) == nullptr;
     if (only && (c->flags & KONVOI_FLAG_IN_TRANSFER) == 0)
         DismissCrew(*c, c->crew);
     c->RemoveSchiff(static_cast<std::uint16_t>(ship));
@@ -249,7 +241,7 @@ void MoveShip(CommandRecord& r)
 {
     CKonvoi* giver = World::GetLiveKonvoi(r.a1);
     CKonvoi* taker = World::GetLiveKonvoi(r.a2);
-    if (giver == nullptr || taker == nullptr || LiveShip(r.a3) == nullptr)
+    if (giver == nullptr || taker == nullptr || World::GetLiveSchiff(r.a3) == nullptr)
         return;
     const std::uint16_t ship = static_cast<std::uint16_t>(r.a3);
     if (!giver->HasShip(ship) || !TakeShipOut(*giver, ship))
@@ -259,7 +251,7 @@ void MoveShip(CommandRecord& r)
     taker->firstShip = ship;
     s->convoy = r.GetU16(8);
 
-    if (LiveShip(r.a4) != nullptr)
+    if (World::GetLiveSchiff(r.a4) != nullptr)
     {
         const std::uint16_t back = static_cast<std::uint16_t>(r.a4);
         if (taker->HasShip(back) && TakeShipOut(*taker, back))
@@ -362,7 +354,7 @@ void SetKeepEmpty(CommandRecord& r)
 // ---- Type 20
 void SetShipFlags(CommandRecord& r)
 {
-    CSchiff* s = LiveShip(r.a1);
+    CSchiff* s = World::GetLiveSchiff(r.a1);
     if (s == nullptr)
         return;
     CKonvoi* c = World::GetLiveKonvoi(s->convoy);
@@ -383,7 +375,7 @@ void RepairShip(CommandRecord& r)
 {
     CHaendler* trader = TraderAt(r.GetU8(15));
     const std::uint16_t ship = r.GetU16(12);
-    CSchiff* s = LiveShip(ship);
+    CSchiff* s = World::GetLiveSchiff(ship);
     const std::uint8_t town = r.GetU8(14);
     if (trader == nullptr || s == nullptr || TownAt(town) == nullptr || s->town != town || s->state != 0)
         return;

@@ -176,6 +176,19 @@ TEST_F(WorldTablesTest, LiveConvoyOnlyInAUsedSlot)
     EXPECT_EQ(World::GetLiveKonvoi(0x10000u + used), nullptr) << "no wrap onto a used slot";
 }
 
+// Only a slot that holds a ship gives a live one: an empty slot and an index past the table give none.
+TEST_F(WorldTablesTest, LiveShipOnlyInAFilledSlot)
+{
+    const std::uint16_t ship = World::AddSchiff(255, 255, SCHIFF_BRIGG);
+    ASSERT_LT(ship, World::GetSchiffTableSize());
+    EXPECT_EQ(World::GetLiveSchiff(ship), World::GetSchiff(ship));
+    const std::uint16_t empty = ship == 0 ? 1 : 0;
+    ASSERT_LT(empty, World::GetSchiffTableSize());
+    EXPECT_EQ(World::GetLiveSchiff(empty), nullptr);
+    EXPECT_EQ(World::GetLiveSchiff(World::GetSchiffTableSize()), nullptr);
+    EXPECT_EQ(World::GetLiveSchiff(0x10000u + ship), nullptr) << "no wrap onto a filled slot";
+}
+
 TEST_F(WorldTablesTest, ConvoyTableGrowsBy32AndKeepsIndexes)
 {
     for (int i = 0; i < 33; ++i)
