@@ -2,8 +2,8 @@
 
 #include "World.h"
 
-// Tick work that does nothing: the clock and the date advance, nothing else happens. For the demo and the
-// benchmarks, while the parts that do the world's daily work are not all there.
+// Tick work that does nothing: the clock and the date advance, nothing else happens. For the demos, the tests that
+// only need the date and the benchmarks, while the parts that do the world's daily work are not all there.
 class CClockOnlyTickWork : public IWorldTickWork
 {
 public:

@@ -362,6 +362,16 @@ void CKonvoi::TickInHarbour()
     throw CNotBuiltYet("CKonvoi::TickInHarbour");
 }
 
+CStadt* CKonvoi::GetStadt() const
+{
+    return World::GetStadt(town);
+}
+
+CHaendler* CKonvoi::GetHaendler() const
+{
+    return World::GetHaendler(owner);
+}
+
 std::uint16_t CKonvoi::GetSpeed()
 {
     throw CNotBuiltYet("CKonvoi::GetSpeed");
@@ -472,7 +482,7 @@ void CKonvoi::RecalcCapacity()
         maxSum += schiff->maxHull >> 16;
     }
     crew = static_cast<std::uint16_t>(crewSum);
-    weapons[5] = cannonStock;
+    weapons[CannonKind] = cannonStock;
     // In percent of the whole maximum: dividing by the truncated hundredth of the maximum first would read up
     // to half again too high (260 of 260 points as 130).
     if (maxSum >= 100)

@@ -11,6 +11,9 @@
 
 class CByteReader;
 class CByteWriter;
+class CHaendler;
+class CStadt;
+class CSchiff;
 
 // Convoy kinds (the kind byte); the names are the game's own.
 enum : std::uint8_t
@@ -77,6 +80,8 @@ class CKonvoi : public SeaObject
 public:
     static constexpr int WareCount = 20;
     static constexpr int WeaponCount = 6;
+    // The weapon kind of the cannons: they take cargo room and are shared over the ships' gun ports.
+    static constexpr std::uint32_t CannonKind = 5;
     static constexpr std::uint32_t MaxMissionTags = 5;
     static constexpr std::int32_t ClearedMorale = 0x64FFFF;
     // Save versions at which the record gained fields.
@@ -107,6 +112,10 @@ public:
     void RecalcCapacity();
 
     std::uint8_t GetOwner() const { return owner; }
+    // The town where the convoy lies; none at sea.
+    CStadt* GetStadt() const;
+    // The trader who owns the convoy; none for an owner outside the trader table.
+    CHaendler* GetHaendler() const;
     std::uint32_t GetFlags() const { return flags; }
 
     // SeaObject
@@ -159,6 +168,8 @@ public:
     void IssueDisband() const;
 
     // Ships, crew and captain.
+    // The ships of the chain in order. A chain that runs into a loop is cut where it comes round again.
+    std::vector<CSchiff*> GetShips() const;
     void AddSchiff(std::uint16_t ship);
     bool UnlinkShip(std::uint16_t ship);
     void UpdateShipStats();

@@ -15,26 +15,6 @@
 namespace
 {
 constexpr std::uint32_t Settlers = 19;
-constexpr std::uint32_t Cannons = 5;
-constexpr std::uint32_t TownFlagKontor = 0x10000;
-constexpr std::uint32_t TownFlagPartner = 0x20000;
-constexpr std::uint32_t ItemFlagWeapon = 0x100;
-
-CStadt* TownOf(const CKonvoi& c)
-{
-    return c.town < World::GetTownCount() ? World::GetStadt(c.town) : nullptr;
-}
-
-CHaendler* OwnerOf(const CKonvoi& c)
-{
-    return c.owner < World::GetHaendlerCount() ? World::GetHaendler(c.owner) : nullptr;
-}
-
-CKonvoi* LiveKonvoi(std::uint16_t k)
-{
-    CKonvoi* c = World::GetKonvoi(k);
-    return c != nullptr && !World::IsKonvoiFree(k) ? c : nullptr;
-}
 
 bool IsShot(std::uint32_t kind)
 {
@@ -58,7 +38,7 @@ std::int32_t ValueAt(std::uint32_t average, std::int32_t amount)
 
 void CaptainTrades(CKonvoi& c)
 {
-    if (OwnerOf(c) == nullptr || !c.enteredTown)
+    if (c.GetHaendler() == nullptr || !c.enteredTown)
         return;
     if (CCaptain* captain = World::GetCaptain(c.captain))
         captain->AddTradeExperience();
@@ -91,7 +71,7 @@ std::int32_t CKonvoi::GetFreeCapacity() const
     std::int64_t free = capacity;
     for (std::int32_t amount : cargo)
         free -= amount;
-    free -= 1000 * static_cast<std::int64_t>(weapons[Cannons]);
+    free -= 1000 * static_cast<std::int64_t>(weapons[CannonKind]);
     return free < 0 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(free, 0x7FFFFFFF));
 }
 
@@ -159,10 +139,10 @@ std::uint16_t CKonvoi::GetUnitPrice(std::uint32_t ware) const
 
 std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
 {
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (ware >= WareCount || amount <= 0 || stadt == nullptr)
         return 0;
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     if (ware == Settlers && trader != nullptr)
         throw CNotBuiltYet("CKonvoi::BuyGoods of settlers (CStadt::GetPopulationSurplus, CStadt::GetSettlersForSale)");
     CaptainTrades(*this);
@@ -198,13 +178,13 @@ std::int32_t CKonvoi::SellGoods(std::uint32_t ware, std::int32_t amount, bool re
         return cargo[ware];
     amount = std::min(amount, cargo[ware]);
     amount -= amount % 1000;
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (stadt == nullptr)
         return 0;
     // Less than one unit is no sale: nothing moves and the captain learns nothing.
     if (amount == 0)
         return cargo[ware];
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     if (ware == Settlers && trader != nullptr)
         throw CNotBuiltYet("CKonvoi::SellGoods of settlers (CStadt::GetSettlerRoom, the town's population figures)");
     CaptainTrades(*this);
@@ -229,8 +209,8 @@ void CKonvoi::SellAllCargo(bool release)
 
 std::int32_t CKonvoi::LoadFromKontor(std::uint32_t ware, std::int32_t amount)
 {
-    CHaendler* trader = OwnerOf(*this);
-    if (ware >= Settlers || trader == nullptr || TownOf(*this) == nullptr ||
+    CHaendler* trader = GetHaendler();
+    if (ware >= Settlers || trader == nullptr || GetStadt() == nullptr ||
         trader->FindKontor(town) >= World::GetKontorTableSize() || amount <= 0)
         return 0;
     throw CNotBuiltYet("CKonvoi::LoadFromKontor (the trading post's goods, CKontor::RemoveGoods)");
@@ -238,11 +218,11 @@ std::int32_t CKonvoi::LoadFromKontor(std::uint32_t ware, std::int32_t amount)
 
 std::int32_t CKonvoi::UnloadToKontor(std::uint32_t ware, std::int32_t amount)
 {
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     if (ware >= Settlers || trader == nullptr)
         return 0;
     amount = std::min(amount, cargo[ware]);
-    if (TownOf(*this) == nullptr)
+    if (GetStadt() == nullptr)
         return cargo[ware];
     if (trader->FindKontor(town) >= World::GetKontorTableSize())
         return 0;
@@ -253,7 +233,7 @@ std::int32_t CKonvoi::UnloadToKontor(std::uint32_t ware, std::int32_t amount)
 
 std::int32_t CKonvoi::TransferGoods(std::uint16_t partner, std::uint32_t ware, std::int32_t amount)
 {
-    CKonvoi* other = LiveKonvoi(partner);
+    CKonvoi* other = World::GetLiveKonvoi(partner);
     if (amount <= 0 || ware >= WareCount || other == nullptr || other == this || other->owner != owner ||
         other->town != town)
         return 0;
@@ -285,7 +265,7 @@ void CKonvoi::AddWeaponsWithValue(std::uint32_t kind, std::int32_t amount, std::
     if (amount <= 0 || kind >= WeaponCount)
         return;
     FoldAverage(weapons[kind], weaponPrice[kind], amount, value);
-    if (kind == Cannons)
+    if (kind == CannonKind)
     {
         spareCannons = static_cast<std::int16_t>(spareCannons + amount);
         load += 1000 * amount;
@@ -308,13 +288,13 @@ std::uint32_t CKonvoi::GetWeaponUnitValue(std::uint32_t kind) const
 
 std::int32_t CKonvoi::BuyWeapons(std::uint32_t kind, std::int32_t amount)
 {
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (amount <= 0 || kind >= WeaponCount || stadt == nullptr)
         return 0;
     amount = std::min(amount, stadt->weapons[kind]);
-    if (kind == Cannons)
+    if (kind == CannonKind)
     {
-        amount = std::min(amount, std::max<std::int32_t>(cannonSlots - weapons[Cannons], 0));
+        amount = std::min(amount, std::max<std::int32_t>(cannonSlots - weapons[CannonKind], 0));
         amount = std::min(amount, GetFreeCapacity() / 1000);
     }
     else if (IsShot(kind))
@@ -325,7 +305,7 @@ std::int32_t CKonvoi::BuyWeapons(std::uint32_t kind, std::int32_t amount)
         return 0;
 
     std::int32_t price = 0;
-    if (CHaendler* trader = OwnerOf(*this))
+    if (CHaendler* trader = GetHaendler())
     {
         price = CStadt::GetWeaponBuyPrice(town, static_cast<std::uint8_t>(kind), amount);
         if (price > trader->money)
@@ -344,18 +324,18 @@ std::int32_t CKonvoi::SellWeapons(std::uint32_t kind, std::int32_t amount)
 {
     if (amount <= 0)
         return 0;
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (kind >= WeaponCount || stadt == nullptr)
         return -1;
     amount = std::min(amount, std::max(weapons[kind], 0));
     weapons[kind] -= amount;
-    if (kind == Cannons)
+    if (kind == CannonKind)
     {
         spareCannons = static_cast<std::int16_t>(spareCannons - amount);
         load -= 1000 * amount;
         UpdateShipStats();
     }
-    if (CHaendler* trader = OwnerOf(*this))
+    if (CHaendler* trader = GetHaendler())
     {
         const std::int32_t price = CStadt::GetWeaponSellPrice(town, static_cast<std::uint8_t>(kind), amount);
         trader->BookWeaponTrade(price);
@@ -369,8 +349,8 @@ std::int32_t CKonvoi::SellWeapons(std::uint32_t kind, std::int32_t amount)
 
 std::int32_t CKonvoi::LoadWeaponsFromKontor(std::uint32_t kind, std::int32_t amount)
 {
-    CHaendler* trader = OwnerOf(*this);
-    if (amount <= 0 || kind >= WeaponCount || trader == nullptr || TownOf(*this) == nullptr ||
+    CHaendler* trader = GetHaendler();
+    if (amount <= 0 || kind >= WeaponCount || trader == nullptr || GetStadt() == nullptr ||
         trader->FindKontor(town) >= World::GetKontorTableSize())
         return 0;
     throw CNotBuiltYet("CKonvoi::LoadWeaponsFromKontor (the trading post's weapons, CKontor::GetWeaponValue)");
@@ -380,25 +360,25 @@ std::int32_t CKonvoi::UnloadWeaponsToKontor(std::uint32_t kind, std::int32_t amo
 {
     if (amount <= 0 || kind >= WeaponCount)
         return 0;
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     if (trader == nullptr)
         return 0;
-    if (TownOf(*this) == nullptr || trader->FindKontor(town) >= World::GetKontorTableSize())
+    if (GetStadt() == nullptr || trader->FindKontor(town) >= World::GetKontorTableSize())
         return weapons[kind];
     throw CNotBuiltYet("CKonvoi::UnloadWeaponsToKontor (the trading post's weapons)");
 }
 
 std::int32_t CKonvoi::TransferWeapons(std::uint16_t partner, std::uint32_t kind, std::int32_t amount)
 {
-    CKonvoi* other = LiveKonvoi(partner);
+    CKonvoi* other = World::GetLiveKonvoi(partner);
     if (amount <= 0 || kind >= WeaponCount || other == nullptr || other == this || other->owner != owner ||
         other->town != town)
         return 0;
     amount = std::min(amount, weapons[kind]);
-    if (kind == Cannons)
+    if (kind == CannonKind)
     {
         amount = std::min(amount, other->GetFreeCapacity() / 1000);
-        amount = std::min(amount, static_cast<std::int32_t>(other->cannonSlots) - other->weapons[Cannons]);
+        amount = std::min(amount, static_cast<std::int32_t>(other->cannonSlots) - other->weapons[CannonKind]);
         if (amount <= 0)
             return 0;
         other->spareCannons = static_cast<std::int16_t>(other->spareCannons + amount);

@@ -15,34 +15,7 @@
 
 namespace
 {
-constexpr std::uint32_t Cannons = 5;
 constexpr std::uint32_t MaxShips = 10;
-
-CSchiff* LiveShip(std::uint16_t s)
-{
-    CSchiff* ship = World::GetSchiff(s);
-    return ship != nullptr && ship->type != SCHIFF_NONE ? ship : nullptr;
-}
-
-CStadt* TownOf(const CKonvoi& c)
-{
-    return c.town < World::GetTownCount() ? World::GetStadt(c.town) : nullptr;
-}
-
-CHaendler* OwnerOf(const CKonvoi& c)
-{
-    return c.owner < World::GetHaendlerCount() ? World::GetHaendler(c.owner) : nullptr;
-}
-
-// The ships of the chain in order. A chain that runs into a loop is cut where it comes round again.
-std::vector<CSchiff*> ShipsOf(const CKonvoi& c)
-{
-    std::vector<CSchiff*> ships;
-    const std::uint16_t size = World::GetSchiffTableSize();
-    for (std::uint16_t s = c.firstShip; s < size && ships.size() < size; s = World::GetSchiff(s)->next)
-        ships.push_back(World::GetSchiff(s));
-    return ships;
-}
 
 // Unlinks a ship from a chain that starts at head; false when it is not there.
 bool UnlinkFromChain(std::uint16_t& head, std::uint16_t ship)
@@ -69,9 +42,18 @@ std::int32_t CeilDiv(std::int64_t a, std::int64_t b)
 }
 } // namespace
 
+std::vector<CSchiff*> CKonvoi::GetShips() const
+{
+    std::vector<CSchiff*> ships;
+    const std::uint16_t size = World::GetSchiffTableSize();
+    for (std::uint16_t s = firstShip; s < size && ships.size() < size; s = World::GetSchiff(s)->next)
+        ships.push_back(World::GetSchiff(s));
+    return ships;
+}
+
 bool CKonvoi::HasShip(std::uint16_t ship) const
 {
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
     {
         if (s == World::GetSchiff(ship))
             return true;
@@ -86,15 +68,15 @@ bool CKonvoi::UnlinkShip(std::uint16_t ship)
 
 void CKonvoi::AddSchiff(std::uint16_t ship)
 {
-    CSchiff* s = LiveShip(ship);
-    CStadt* stadt = TownOf(*this);
+    CSchiff* s = World::GetLiveSchiff(ship);
+    CStadt* stadt = GetStadt();
     if (s == nullptr || s->town != town || s->state == 3 || (stadt != nullptr && s->owner != owner) || HasShip(ship))
         return;
     // A ship still in another convoy's chain would end up in two chains.
-    if (s->convoy != index && World::GetKonvoi(s->convoy) != nullptr && !World::IsKonvoiFree(s->convoy) &&
-        World::GetKonvoi(s->convoy)->HasShip(ship))
+    const CKonvoi* holder = World::GetLiveKonvoi(s->convoy);
+    if (s->convoy != index && holder != nullptr && holder->HasShip(ship))
         return;
-    if (ShipsOf(*this).size() >= MaxShips)
+    if (GetShips().size() >= MaxShips)
         return;
     if (stadt != nullptr)
         UnlinkFromChain(stadt->firstShip, ship);
@@ -103,7 +85,7 @@ void CKonvoi::AddSchiff(std::uint16_t ship)
     s->state = state;
     s->convoy = index;
     RecalcCapacity();
-    if (CHaendler* trader = OwnerOf(*this))
+    if (CHaendler* trader = GetHaendler())
         trader->RebuildConvoyList();
 }
 
@@ -111,7 +93,7 @@ void CKonvoi::UpdateShipStats()
 {
     const std::int32_t handWeapons = weapons[0];
     weapons[0] = 0;
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
 
     std::int32_t fullPorts = 0;
     std::int32_t slots = 0;
@@ -135,7 +117,7 @@ void CKonvoi::UpdateShipStats()
         maxAll += v.maxCrew;
         minAll += v.minCrew;
     }
-    weapons[Cannons] = spareC;
+    weapons[CannonKind] = spareC;
 
     // Cannons: the full-cannon ships are served first.
     const std::int32_t c = std::max(spareC, 0);
@@ -165,7 +147,7 @@ void CKonvoi::UpdateShipStats()
 
     // Crew.
     const std::int32_t sailors = std::max(spareS, 0);
-    CHaendler* trader = OwnerOf(*this);
+    CHaendler* trader = GetHaendler();
     const bool humanOrNone = trader == nullptr || trader->IsPlayerHouse();
     const std::int32_t n = static_cast<std::int32_t>(ships.size());
     std::int32_t remaining = sailors;
@@ -286,7 +268,7 @@ void CKonvoi::UpdateShipStats()
 
 bool CKonvoi::BalanceCrew()
 {
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
     std::size_t scan = 0;
     for (CSchiff* needy : ships)
     {
@@ -311,7 +293,7 @@ bool CKonvoi::BalanceCrew()
 
 void CKonvoi::HireCrew(std::int32_t amount)
 {
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (stadt == nullptr || amount <= 0)
         return;
     amount = std::min<std::int32_t>(amount, stadt->GetSailorsForHire());
@@ -325,10 +307,10 @@ void CKonvoi::HireCrew(std::int32_t amount)
 
 bool CKonvoi::HireCrewForAI()
 {
-    CStadt* stadt = TownOf(*this);
+    CStadt* stadt = GetStadt();
     if (stadt == nullptr)
         return false;
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
     std::int32_t offer = stadt->GetSailorsForHire();
     std::int32_t hired = 0;
     bool enough = true;
@@ -366,7 +348,7 @@ bool CKonvoi::HireCrewForAI()
 std::uint16_t CKonvoi::GetMaxCrew() const
 {
     std::uint32_t sum = 0;
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
         sum += CSchiff::TypeValues(s->type).maxCrew;
     return static_cast<std::uint16_t>(sum);
 }
@@ -374,7 +356,7 @@ std::uint16_t CKonvoi::GetMaxCrew() const
 std::uint16_t CKonvoi::GetMinCrew() const
 {
     std::uint32_t sum = 0;
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
         sum += CSchiff::TypeValues(s->type).minCrew;
     return static_cast<std::uint16_t>(sum);
 }
@@ -400,7 +382,7 @@ std::uint16_t CKonvoi::GetLargestShip() const
 std::uint8_t CKonvoi::GetDisplaySpeed() const
 {
     std::uint32_t speed = 255;
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
         speed = std::min(speed, s->GetDisplaySpeed());
     return static_cast<std::uint8_t>(speed);
 }
@@ -410,7 +392,7 @@ bool CKonvoi::CanBoard() const
     if (weapons[0] < 1 && weapons[1] < 1)
         return false;
     std::int32_t free = spareCrew;
-    for (const CSchiff* s : ShipsOf(*this))
+    for (const CSchiff* s : GetShips())
         free += s->crew - CSchiff::TypeValues(s->type).minCrew;
     return static_cast<std::int16_t>(free) > 0;
 }
@@ -421,14 +403,14 @@ void CKonvoi::EquipShot()
     const std::int32_t seeds[3] = {static_cast<std::int32_t>(now & 15), static_cast<std::int32_t>((now + index) & 15),
                                    static_cast<std::int32_t>(World::GetDay() & 15)};
     for (int i = 0; i < 3; ++i)
-        weapons[2 + i] = (seeds[i] + 6) * weapons[Cannons] / 4;
+        weapons[2 + i] = (seeds[i] + 6) * weapons[CannonKind] / 4;
 }
 
 void CKonvoi::ReequipSingleShip(bool half)
 {
     if (kind != CONVOY_PLAYER || (flags & KONVOI_FLAG_SHIPWRECKED) != 0)
         return;
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
     if (ships.size() >= 2)
         return;
     std::int32_t ports = 0;
@@ -442,7 +424,7 @@ void CKonvoi::ReequipSingleShip(bool half)
     crew = 0;
     spareCrew = 0;
     spareCannons = 0;
-    weapons[Cannons] = 0;
+    weapons[CannonKind] = 0;
     for (int k = 2; k <= 4; ++k)
         weapons[k] = ports * (half ? 10 : 20);
     morale = 0x640000;
@@ -463,8 +445,8 @@ void CKonvoi::AddCaptain(std::uint16_t captainIndex)
         std::uint8_t nation = flagNation;
         if (nation >= 4)
         {
-            const CHaendler* trader = OwnerOf(*this);
-            const CStadt* stadt = TownOf(*this);
+            const CHaendler* trader = GetHaendler();
+            const CStadt* stadt = GetStadt();
             if (trader != nullptr && trader->homeNation < 4)
                 nation = trader->homeNation;
             else if (stadt != nullptr && stadt->nation < 4)
@@ -492,9 +474,9 @@ void CKonvoi::AddCaptain(std::uint16_t captainIndex)
     if (c == nullptr)
         return;
     const std::uint16_t otherIndex = c->GetConvoy();
-    CKonvoi* other = World::GetKonvoi(otherIndex);
+    CKonvoi* other = World::GetLiveKonvoi(otherIndex);
     const std::uint8_t inTown = c->GetTown();
-    if (other != nullptr && !World::IsKonvoiFree(otherIndex))
+    if (other != nullptr)
     {
         CCaptain* mine = World::GetCaptain(captain);
         if (other == this || mine == nullptr)
@@ -547,7 +529,7 @@ std::uint8_t CKonvoi::GetNation() const
 {
     if (flagNation <= 4)
         return flagNation;
-    const CHaendler* trader = OwnerOf(*this);
+    const CHaendler* trader = GetHaendler();
     return trader != nullptr ? trader->homeNation : 4;
 }
 
@@ -566,7 +548,7 @@ std::uint8_t CKonvoi::GetKindArgument() const
 
 std::uint8_t CKonvoi::GetOwnerFlag() const
 {
-    if (const CHaendler* trader = OwnerOf(*this))
+    if (const CHaendler* trader = GetHaendler())
         return trader->settingC;
     if ((flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 || kind == CONVOY_PIRATE || kind == CONVOY_UNIQUE_PIRATE ||
         kind == CONVOY_PLAYER_PIRATE)
@@ -581,7 +563,7 @@ bool CKonvoi::CheckReadyToSail()
     std::uint32_t problems = 0;
     if (state == REPAIRS || state == AUSBAU || state == NEUBAU)
         problems |= 1;
-    const std::vector<CSchiff*> ships = ShipsOf(*this);
+    const std::vector<CSchiff*> ships = GetShips();
     std::uint32_t minCrews = 0;
     std::uint16_t freePorts = 0;
     std::int64_t room = 0;
@@ -628,7 +610,7 @@ bool CKonvoi::CheckReadyToSail()
 
 bool CKonvoi::AddNewShip()
 {
-    if (kind != CONVOY_PLAYER || !ShipsOf(*this).empty())
+    if (kind != CONVOY_PLAYER || !GetShips().empty())
         return false;
     const std::uint16_t ship = World::AddSchiff(town, owner, SCHIFF_RETTUNGSBOOT);
     AddSchiff(ship);
@@ -641,7 +623,7 @@ bool CKonvoi::AddNewShip()
     spareCrew = 0;
     UpdateShipStats();
     RecalcCapacity();
-    if (CHaendler* trader = OwnerOf(*this))
+    if (CHaendler* trader = GetHaendler())
         trader->money = 0;
     if (owner < World::GetHaendlerCount() && owner == GetNetGame().GetLocalTraderIndex())
         GetNetGame().PostNotification(31, index, 0, 0);
@@ -651,7 +633,7 @@ bool CKonvoi::AddNewShip()
 
 std::uint8_t CKonvoi::GetBattleSide() const
 {
-    if (const CHaendler* trader = OwnerOf(*this))
+    if (const CHaendler* trader = GetHaendler())
     {
         if (!trader->IsPlayerHouse())
             return flagNation & 3;
@@ -686,8 +668,7 @@ std::uint8_t CKonvoi::GetBattleSide() const
 
 void CKonvoi::ClearHostilityBits()
 {
-    if ((kind == CONVOY_PIRATE || kind == CONVOY_BUCCANEER || kind == CONVOY_UNIQUE_PIRATE) &&
-        OwnerOf(*this) == nullptr)
+    if ((kind == CONVOY_PIRATE || kind == CONVOY_BUCCANEER || kind == CONVOY_UNIQUE_PIRATE) && GetHaendler() == nullptr)
         hostility &= 0xF0;
     else if (kind == CONVOY_PLAYER_PIRATE)
         hostility &= 0x0F;

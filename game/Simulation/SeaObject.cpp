@@ -273,32 +273,33 @@ void HarbourListHead::Reset()
     Unlink();
 }
 
-void HarbourListHead::TickAll()
+namespace
 {
-    for (SeaObject* o = nextInList; o; o = o->nextInList)
+// Every object's successor is noted before the first step, so that a step may move its own object within the
+// list, or take it out, without the walk losing its way.
+template <class Step> void StepEach(SeaObject* first, Step step)
+{
+    for (SeaObject* o = first; o; o = o->nextInList)
     {
         o->walkNext = o->nextInList;
     }
-    for (SeaObject* o = nextInList; o;)
+    for (SeaObject* o = first; o;)
     {
         SeaObject* next = o->walkNext;
-        o->TickInHarbour();
+        step(*o);
         o = next;
     }
+}
+} // namespace
+
+void HarbourListHead::TickAll()
+{
+    StepEach(nextInList, [](SeaObject& o) { o.TickInHarbour(); });
 }
 
 void SeaListHead::MoveAll()
 {
-    for (SeaObject* o = nextInList; o; o = o->nextInList)
-    {
-        o->walkNext = o->nextInList;
-    }
-    for (SeaObject* o = nextInList; o;)
-    {
-        SeaObject* next = o->walkNext;
-        o->MoveAlongRoute();
-        o = next;
-    }
+    StepEach(nextInList, [](SeaObject& o) { o.MoveAlongRoute(); });
 }
 
 void SeaListHead::UpdateVisibility()

@@ -115,30 +115,38 @@ bool CStadt::ReadTownData(StadtDatenRecord& out, std::uint8_t n)
     return valid;
 }
 
-std::int32_t CStadt::GetPositionX() const
+namespace
 {
-    if (ownIndex < FixedTownCount)
+struct DrawnPoint
+{
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// A fixed town stands where the session's town map puts it; a founded one off its sea point, on the side where
+// its harbour lies.
+DrawnPoint DrawnPosition(const CStadt& town)
+{
+    if (town.ownIndex < CStadt::FixedTownCount)
     {
         std::uint16_t px = 0;
         std::uint16_t py = 0;
-        GetNetGame().GetTownPosition(ownIndex, px, py);
-        return px;
+        GetNetGame().GetTownPosition(town.ownIndex, px, py);
+        return {px, py};
     }
-    const std::uint8_t d = square.GetSeaDirection();
-    return WholeX() + (d < 8 ? SeaSideOffsetX[d] : 0);
+    const std::uint8_t d = town.square.GetSeaDirection();
+    return {town.WholeX() + (d < 8 ? SeaSideOffsetX[d] : 0), town.WholeY() + (d < 8 ? SeaSideOffsetY[d] : 0)};
+}
+} // namespace
+
+std::int32_t CStadt::GetPositionX() const
+{
+    return DrawnPosition(*this).x;
 }
 
 std::int32_t CStadt::GetPositionY() const
 {
-    if (ownIndex < FixedTownCount)
-    {
-        std::uint16_t px = 0;
-        std::uint16_t py = 0;
-        GetNetGame().GetTownPosition(ownIndex, px, py);
-        return py;
-    }
-    const std::uint8_t d = square.GetSeaDirection();
-    return WholeY() + (d < 8 ? SeaSideOffsetY[d] : 0);
+    return DrawnPosition(*this).y;
 }
 
 void CStadt::SetOwnerTrader(std::uint32_t trader)

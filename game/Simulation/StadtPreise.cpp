@@ -359,8 +359,13 @@ std::int32_t CStadt::GetBuyableAmount(std::int16_t target, std::uint32_t ware, s
     return amount <= 0 ? 0 : static_cast<std::int32_t>(amount);
 }
 
-void CStadt::GetAffordableGoods(std::uint32_t ware, std::uint32_t town, std::int32_t money, std::int32_t& price,
-                                std::int32_t& amount, std::uint16_t trader, std::uint32_t bargain)
+namespace
+{
+// Shrinks the requested amount in whole steps until its price fits the money, then grows it back a step at a time
+// while the price stays below the money. Nothing is bought without money or when not even one step can be paid.
+template <class PriceOf>
+void FitToMoney(std::int32_t requested, std::int32_t step, std::int32_t money, PriceOf priceOf, std::int32_t& price,
+                std::int32_t& amount)
 {
     if (money <= 0)
     {
@@ -368,40 +373,48 @@ void CStadt::GetAffordableGoods(std::uint32_t ware, std::uint32_t town, std::int
         amount = 0;
         return;
     }
-    const std::int32_t requested = amount;
-    const std::int32_t p0 = GetGoodsBuyPrice(ware, town, requested, trader, bargain);
-    price = p0;
+    const std::int32_t firstPrice = priceOf(requested);
+    price = firstPrice;
     // The whole amount is affordable (a free ware among them): nothing to shrink, and no division by a zero price.
-    if (p0 <= money)
+    if (firstPrice <= money)
         return;
 
     std::int64_t a = requested;
     std::int32_t p;
     do
     {
-        a = a * money / p0;
-        a -= a % 1000;
+        a = a * money / firstPrice;
+        a -= a % step;
         if (a <= 0)
         {
             price = 0;
             amount = 0;
             return;
         }
-        p = GetGoodsBuyPrice(ware, town, static_cast<std::int32_t>(a), trader, bargain);
+        p = priceOf(static_cast<std::int32_t>(a));
     } while (p > money);
 
     for (;;)
     {
         price = p;
         amount = static_cast<std::int32_t>(a);
-        const std::int64_t next = a + 1000;
+        const std::int64_t next = a + step;
         if (next > requested)
             break;
-        p = GetGoodsBuyPrice(ware, town, static_cast<std::int32_t>(next), trader, bargain);
+        p = priceOf(static_cast<std::int32_t>(next));
         if (p >= money)
             break;
         a = next;
     }
+}
+} // namespace
+
+void CStadt::GetAffordableGoods(std::uint32_t ware, std::uint32_t town, std::int32_t money, std::int32_t& price,
+                                std::int32_t& amount, std::uint16_t trader, std::uint32_t bargain)
+{
+    FitToMoney(
+        amount, 1000, money, [&](std::int32_t a) { return GetGoodsBuyPrice(ware, town, a, trader, bargain); }, price,
+        amount);
 }
 
 void CStadt::GetAffordableWeapons(std::uint8_t town, std::uint8_t kind, std::int32_t money, std::int32_t& pieces,
@@ -410,45 +423,9 @@ void CStadt::GetAffordableWeapons(std::uint8_t town, std::uint8_t kind, std::int
     price = 0;
     if (TownAt(town) == nullptr || kind > 5)
         return;
-    if (money <= 0)
-    {
-        pieces = 0;
-        return;
-    }
-    const std::int32_t step = WeaponStep(kind);
-    const std::int32_t requested = pieces;
-    const std::int32_t p0 = GetWeaponBuyPrice(town, kind, requested);
-    price = p0;
-    if (p0 <= money)
-        return;
-
-    std::int64_t a = requested;
-    std::int32_t p;
-    do
-    {
-        a = a * money / p0;
-        a -= a % step;
-        if (a <= 0)
-        {
-            price = 0;
-            pieces = 0;
-            return;
-        }
-        p = GetWeaponBuyPrice(town, kind, static_cast<std::int32_t>(a));
-    } while (p > money);
-
-    for (;;)
-    {
-        price = p;
-        pieces = static_cast<std::int32_t>(a);
-        const std::int64_t next = a + step;
-        if (next > requested)
-            break;
-        p = GetWeaponBuyPrice(town, kind, static_cast<std::int32_t>(next));
-        if (p >= money)
-            break;
-        a = next;
-    }
+    FitToMoney(
+        pieces, WeaponStep(kind), money, [&](std::int32_t a) { return GetWeaponBuyPrice(town, kind, a); }, price,
+        pieces);
 }
 
 std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destination, std::uint32_t ware,

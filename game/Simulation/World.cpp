@@ -748,6 +748,14 @@ bool World::IsKonvoiFree(std::uint16_t konvoi)
                    [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextInTown; });
 }
 
+CKonvoi* World::GetLiveKonvoi(std::uint32_t konvoi)
+{
+    if (konvoi >= S().konvois.size())
+        return nullptr;
+    const auto index = static_cast<std::uint16_t>(konvoi);
+    return IsKonvoiFree(index) ? nullptr : S().konvois[index];
+}
+
 std::uint16_t World::GetTransportChain()
 {
     return S().transportChain;
@@ -1051,6 +1059,14 @@ std::uint16_t World::GetSchiffTableSize()
 CSchiff* World::GetSchiff(std::uint16_t ship)
 {
     return ship < S().schiffe.size() ? &S().schiffe[ship] : nullptr;
+}
+
+CSchiff* World::GetLiveSchiff(std::uint32_t ship)
+{
+    if (ship >= S().schiffe.size())
+        return nullptr;
+    CSchiff& s = S().schiffe[ship];
+    return s.type != SCHIFF_NONE ? &s : nullptr;
 }
 
 std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8_t type)

@@ -124,6 +124,8 @@ public:
     static std::uint16_t GetKonvoiFreeHead();
     static CKonvoi* GetKonvoi(std::uint16_t konvoi);
     static bool IsKonvoiFree(std::uint16_t konvoi);
+    // The convoy at that index when its slot is in use; none for a free slot or an index outside the table.
+    static CKonvoi* GetLiveKonvoi(std::uint32_t konvoi);
     static std::uint16_t AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town, std::uint8_t owner,
                                    std::uint16_t firstShip, std::uint8_t kind);
     static void DeleteKonvoi(std::uint16_t konvoi);
@@ -136,6 +138,8 @@ public:
     // Ships
     static std::uint16_t GetSchiffTableSize();
     static CSchiff* GetSchiff(std::uint16_t ship);
+    // The ship at that index when its slot holds one; none for an empty slot or an index outside the table.
+    static CSchiff* GetLiveSchiff(std::uint32_t ship);
     static std::uint16_t AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8_t type);
     static void DetachSchiff(std::uint16_t ship);
 

@@ -121,3 +121,10 @@ enum : CommandType
 
     CommandTypeNone = 0xFFFFFFFF,
 };
+
+// Marks in the arguments of a convoy's trade command, shared by the convoy that issues it and the handler that
+// runs it: a2 is the town, or with a mark the town's trading post or a partner convoy; a3 is a ware, or with the
+// mark a weapon kind.
+constexpr std::uint32_t TownFlagKontor = 0x10000;
+constexpr std::uint32_t TownFlagPartner = 0x20000;
+constexpr std::uint32_t ItemFlagWeapon = 0x100;

@@ -6,6 +6,7 @@
 #include "Konvoi.h"
 #include "NotBuiltYet.h"
 #include "Schiff.h"
+#include "SeaMap.h"
 #include "SeaObject.h"
 #include "Stadt.h"
 #include "World.h"
@@ -17,30 +18,6 @@
 
 namespace
 {
-constexpr std::uint32_t TownFlagKontor = 0x10000;
-constexpr std::uint32_t TownFlagPartner = 0x20000;
-constexpr std::uint32_t ItemFlagWeapon = 0x100;
-// The sea map in position units.
-constexpr std::uint32_t SeaMapWidthUnits = 9728;
-constexpr std::uint32_t SeaMapHeightUnits = 7680;
-
-CKonvoi* LiveKonvoi(std::uint32_t k)
-{
-    if (k >= World::GetKonvoiTableSize())
-        return nullptr;
-    const std::uint16_t index = static_cast<std::uint16_t>(k);
-    CKonvoi* c = World::GetKonvoi(index);
-    return c != nullptr && !World::IsKonvoiFree(index) ? c : nullptr;
-}
-
-CSchiff* LiveShip(std::uint32_t s)
-{
-    if (s >= World::GetSchiffTableSize())
-        return nullptr;
-    CSchiff* ship = World::GetSchiff(static_cast<std::uint16_t>(s));
-    return ship != nullptr && ship->type != SCHIFF_NONE ? ship : nullptr;
-}
-
 CStadt* TownAt(std::uint32_t town)
 {
     return town < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
@@ -49,15 +26,6 @@ CStadt* TownAt(std::uint32_t town)
 CHaendler* TraderAt(std::uint32_t trader)
 {
     return trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
-}
-
-std::vector<CSchiff*> ShipsOf(const CKonvoi& c)
-{
-    std::vector<CSchiff*> ships;
-    const std::uint16_t size = World::GetSchiffTableSize();
-    for (std::uint16_t s = c.firstShip; s < size && ships.size() < size; s = World::GetSchiff(s)->next)
-        ships.push_back(World::GetSchiff(s));
-    return ships;
 }
 
 // The amount of a command word; the most negative word would have no opposite and counts as the largest sale.
@@ -69,7 +37,7 @@ std::int32_t Magnitude(std::int32_t amount)
 void SetState(CKonvoi& c, std::uint8_t state)
 {
     c.state = state;
-    for (CSchiff* s : ShipsOf(c))
+    for (CSchiff* s : c.GetShips())
         s->state = state;
 }
 
@@ -89,7 +57,7 @@ bool TakeShipOut(CKonvoi& c, std::uint16_t ship)
 // ---- Type 1: goods and weapons with the town, the own trading post or a partner convoy.
 void TradeGoods(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr)
         return;
     const std::uint32_t item = r.GetU8(12);
@@ -117,7 +85,7 @@ void TradeGoods(CommandRecord& r)
     else if ((r.a2 & TownFlagPartner) != 0)
     {
         const std::uint32_t partnerIndex = r.a2 & ~TownFlagPartner;
-        CKonvoi* partner = LiveKonvoi(partnerIndex);
+        CKonvoi* partner = World::GetLiveKonvoi(partnerIndex);
         if (partner == nullptr || partner->town != c->town)
             return;
         const std::uint16_t p = static_cast<std::uint16_t>(partnerIndex);
@@ -128,7 +96,7 @@ void TradeGoods(CommandRecord& r)
 // ---- Type 2
 void HireCrew(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr || TownAt(c->town) == nullptr)
         return;
     c->HireCrew(static_cast<std::int32_t>(r.a2));
@@ -138,9 +106,9 @@ void HireCrew(CommandRecord& r)
 // ---- Type 4
 void Follow(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     const std::uint16_t target = r.GetU16(8);
-    if (c == nullptr || LiveKonvoi(target) == nullptr)
+    if (c == nullptr || World::GetLiveKonvoi(target) == nullptr)
         return;
     c->SetFollowTarget(target);
 }
@@ -151,7 +119,7 @@ void RouteAddPoint(CommandRecord& r)
     CHaendler* trader = TraderAt(r.a1);
     if (trader == nullptr)
         return;
-    CKonvoi* c = LiveKonvoi(r.a2);
+    CKonvoi* c = World::GetLiveKonvoi(r.a2);
     if (c == nullptr || c->owner != r.a1)
     {
         trader->routePoints.Clear();
@@ -162,7 +130,7 @@ void RouteAddPoint(CommandRecord& r)
         trader->lastLink = r.GetU16(8);
         trader->routePoints.Clear();
     }
-    if (r.a3 < SeaMapWidthUnits && r.a4 < SeaMapHeightUnits)
+    if (r.a3 < static_cast<std::uint32_t>(SeaMapWidth) && r.a4 < static_cast<std::uint32_t>(SeaMapHeight))
     {
         const auto x = static_cast<std::int16_t>(r.a3);
         const auto y = static_cast<std::int16_t>(r.a4);
@@ -176,7 +144,7 @@ void RouteAddPoint(CommandRecord& r)
 // ---- Type 8
 void AddCaptain(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a2);
+    CKonvoi* c = World::GetLiveKonvoi(r.a2);
     if (c == nullptr)
         return;
     c->AddCaptain(r.GetU16(4));
@@ -185,9 +153,9 @@ void AddCaptain(CommandRecord& r)
 // ---- Type 9
 void AddShip(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     const std::uint16_t ship = r.GetU16(8);
-    if (c == nullptr || LiveShip(ship) == nullptr)
+    if (c == nullptr || World::GetLiveSchiff(ship) == nullptr)
         return;
     c->AddSchiff(ship);
     c->UpdateShipStats();
@@ -226,7 +194,7 @@ void DismissCrew(CKonvoi& c, std::uint32_t number)
         if (town->sailors + number < 65535)
             town->sailors = static_cast<std::uint16_t>(town->sailors + number);
     }
-    const std::vector<CSchiff*> ships = ShipsOf(c);
+    const std::vector<CSchiff*> ships = c.GetShips();
     for (CSchiff* s : ships)
     {
         if (rest == 0)
@@ -250,19 +218,19 @@ void DismissCrew(CKonvoi& c, std::uint32_t number)
 
 void DismissCrewCommand(CommandRecord& r)
 {
-    if (CKonvoi* c = LiveKonvoi(r.a1))
+    if (CKonvoi* c = World::GetLiveKonvoi(r.a1))
         DismissCrew(*c, r.a2);
 }
 
 // ---- Type 10
 void RemoveShip(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     const std::uint32_t ship = r.a2;
-    if (c == nullptr || LiveShip(ship) == nullptr)
+    if (c == nullptr || World::GetLiveSchiff(ship) == nullptr)
         return;
-    const bool only =
-        c->firstShip == ship && LiveShip(World::GetSchiff(static_cast<std::uint16_t>(ship))->next) == nullptr;
+    const bool only = c->firstShip == ship &&
+                      World::GetLiveSchiff(World::GetSchiff(static_cast<std::uint16_t>(ship))->next) == nullptr;
     if (only && (c->flags & KONVOI_FLAG_IN_TRANSFER) == 0)
         DismissCrew(*c, c->crew);
     c->RemoveSchiff(static_cast<std::uint16_t>(ship));
@@ -271,9 +239,9 @@ void RemoveShip(CommandRecord& r)
 // ---- Type 12: a ship from one convoy to another, optionally one back.
 void MoveShip(CommandRecord& r)
 {
-    CKonvoi* giver = LiveKonvoi(r.a1);
-    CKonvoi* taker = LiveKonvoi(r.a2);
-    if (giver == nullptr || taker == nullptr || LiveShip(r.a3) == nullptr)
+    CKonvoi* giver = World::GetLiveKonvoi(r.a1);
+    CKonvoi* taker = World::GetLiveKonvoi(r.a2);
+    if (giver == nullptr || taker == nullptr || World::GetLiveSchiff(r.a3) == nullptr)
         return;
     const std::uint16_t ship = static_cast<std::uint16_t>(r.a3);
     if (!giver->HasShip(ship) || !TakeShipOut(*giver, ship))
@@ -283,7 +251,7 @@ void MoveShip(CommandRecord& r)
     taker->firstShip = ship;
     s->convoy = r.GetU16(8);
 
-    if (LiveShip(r.a4) != nullptr)
+    if (World::GetLiveSchiff(r.a4) != nullptr)
     {
         const std::uint16_t back = static_cast<std::uint16_t>(r.a4);
         if (taker->HasShip(back) && TakeShipOut(*taker, back))
@@ -303,7 +271,7 @@ void MoveShip(CommandRecord& r)
 // ---- Type 13
 void LandingChoice(CommandRecord& r)
 {
-    CKonvoi* c = LiveKonvoi(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr || c->state != LANDE_AN || c->stateCounter < 2)
         return;
     CHaendler* owner = TraderAt(c->owner);
@@ -327,12 +295,12 @@ void LandingChoice(CommandRecord& r)
 // ---- Type 15: sailors from one convoy to another.
 void TransferCrew(CommandRecord& r)
 {
-    CKonvoi* giver = LiveKonvoi(r.a1);
-    CKonvoi* taker = LiveKonvoi(r.a2);
+    CKonvoi* giver = World::GetLiveKonvoi(r.a1);
+    CKonvoi* taker = World::GetLiveKonvoi(r.a2);
     if (giver == nullptr || taker == nullptr || giver == taker)
         return;
-    const std::vector<CSchiff*> giverShips = ShipsOf(*giver);
-    const std::vector<CSchiff*> takerShips = ShipsOf(*taker);
+    const std::vector<CSchiff*> giverShips = giver->GetShips();
+    const std::vector<CSchiff*> takerShips = taker->GetShips();
     // Counted where the sailors are, so that a total that already holds the spare ones makes nobody up.
     std::int64_t aboard = std::max<std::int16_t>(giver->spareCrew, 0);
     for (const CSchiff* s : giverShips)
@@ -365,13 +333,13 @@ void TransferCrew(CommandRecord& r)
 void SetKeepEmpty(CommandRecord& r)
 {
     const std::uint16_t index = r.GetU16(4);
-    CKonvoi* c = LiveKonvoi(index);
+    CKonvoi* c = World::GetLiveKonvoi(index);
     if (c == nullptr)
         return;
     if (r.a2 != 0)
     {
         c->flags &= ~KONVOI_FLAG_IN_TRANSFER;
-        if ((c->flags & KONVOI_FLAG_SPLIT_OFF) == 0 && ShipsOf(*c).empty())
+        if ((c->flags & KONVOI_FLAG_SPLIT_OFF) == 0 && c->GetShips().empty())
         {
             DismissCrew(*c, c->crew);
             World::DeleteKonvoi(index);
@@ -386,10 +354,10 @@ void SetKeepEmpty(CommandRecord& r)
 // ---- Type 20
 void SetShipFlags(CommandRecord& r)
 {
-    CSchiff* s = LiveShip(r.a1);
+    CSchiff* s = World::GetLiveSchiff(r.a1);
     if (s == nullptr)
         return;
-    CKonvoi* c = LiveKonvoi(s->convoy);
+    CKonvoi* c = World::GetLiveKonvoi(s->convoy);
     if (c == nullptr || c->state > AUF_SEE || !c->HasShip(static_cast<std::uint16_t>(r.a1)))
         return;
     if (r.a2 >= 2 && r.a3 >= 2)
@@ -407,7 +375,7 @@ void RepairShip(CommandRecord& r)
 {
     CHaendler* trader = TraderAt(r.GetU8(15));
     const std::uint16_t ship = r.GetU16(12);
-    CSchiff* s = LiveShip(ship);
+    CSchiff* s = World::GetLiveSchiff(ship);
     const std::uint8_t town = r.GetU8(14);
     if (trader == nullptr || s == nullptr || TownAt(town) == nullptr || s->town != town || s->state != 0)
         return;
@@ -420,7 +388,7 @@ void RepairShip(CommandRecord& r)
 // ---- Type 92
 void PayConvoy(CommandRecord& r)
 {
-    if (TraderAt(r.GetU8(4)) == nullptr || LiveKonvoi(r.GetU16(12)) == nullptr)
+    if (TraderAt(r.GetU8(4)) == nullptr || World::GetLiveKonvoi(r.GetU16(12)) == nullptr)
         return;
     throw CNotBuiltYet("CmdTraderPayConvoy (World::CanAfford)");
 }

@@ -1,4 +1,5 @@
 #include "NachrichtenListe.h"
+#include "ClockOnlyTickWork.h"
 #include "Haendler.h"
 #include "Nation.h"
 #include "Stadt.h"
@@ -69,18 +70,7 @@ TEST_F(NachrichtenListeTest, ThePoolGrowsByTwoHundredAndKeepsItsIndices)
 TEST_F(NachrichtenListeTest, RefusalsAndTheDate)
 {
     // The date comes from the clock at a day's turn; nothing else of the tick matters here.
-    struct Quiet : IWorldTickWork
-    {
-        void StepBattle(BattleTableEntry&, std::uint32_t) override {}
-        void TraderDailyUpdate(CHaendler&, std::uint8_t) override {}
-        void StatisticsDailyStep() override {}
-        void NationRecalcTotals(CNation&) override {}
-        void TownStep(CStadt&) override {}
-        void HarbourListTick() override {}
-        void SeaListMove() override {}
-        void DispatchEvents(GameTime) override {}
-        void UpdateVisibility() override {}
-    } quiet;
+    CClockOnlyTickWork quiet;
     World::SetTickWork(&quiet);
     World::SetGameTime(FirstTickOfYear(1600) + 41 * 512 - 1);
     World::Tick(FirstTickOfYear(1600) + 41 * 512, 0, 0); // day 41 of the year: 11 February 1600

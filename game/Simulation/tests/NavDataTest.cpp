@@ -1,5 +1,5 @@
 #include "NavTestWorld.h"
-#include "RoutePoints.h"
+#include "RoutePointsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,26 +7,6 @@ using namespace NavTest;
 
 namespace
 {
-std::vector<SeaPoint> Points(const CRoutePoints& r)
-{
-    std::vector<SeaPoint> out;
-    for (std::int32_t i = 0; i < r.Count(); ++i)
-    {
-        out.push_back(r[i]);
-    }
-    return out;
-}
-
-CRoutePoints RouteOf(std::initializer_list<SeaPoint> points)
-{
-    CRoutePoints r;
-    for (SeaPoint p : points)
-    {
-        r.Append(p);
-    }
-    return r;
-}
-
 class NavDataTest : public ::testing::Test
 {
 protected:

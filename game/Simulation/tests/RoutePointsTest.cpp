@@ -1,31 +1,8 @@
-#include "RoutePoints.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "RoutePointsSupport.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-std::vector<SeaPoint> Points(const CRoutePoints& r)
-{
-    std::vector<SeaPoint> out;
-    for (std::int32_t i = 0; i < r.Count(); ++i)
-    {
-        out.push_back(r[i]);
-    }
-    return out;
-}
-
-CRoutePoints Of(std::initializer_list<SeaPoint> points)
-{
-    CRoutePoints r;
-    for (SeaPoint p : points)
-    {
-        r.Append(p);
-    }
-    return r;
-}
-} // namespace
 
 TEST(RoutePoints, GrowthSteps)
 {
@@ -60,12 +37,12 @@ TEST(RoutePoints, GrowthSteps)
 TEST(RoutePoints, DuplicatesReverseAssign)
 {
     // The first point is compared with (-1,-1), so a leading (-1,-1) goes as well.
-    CRoutePoints r = Of({{-1, -1}, {5, 5}, {5, 5}, {6, 6}, {5, 5}, {5, 5}});
+    CRoutePoints r = RouteOf({{-1, -1}, {5, 5}, {5, 5}, {6, 6}, {5, 5}, {5, 5}});
     r.RemoveConsecutiveDuplicates();
     EXPECT_EQ(Points(r), (std::vector<SeaPoint>{{5, 5}, {6, 6}, {5, 5}}));
     r.Reverse();
     EXPECT_EQ(Points(r), (std::vector<SeaPoint>{{5, 5}, {6, 6}, {5, 5}}));
-    CRoutePoints s = Of({{1, 2}, {3, 4}});
+    CRoutePoints s = RouteOf({{1, 2}, {3, 4}});
     s.Reverse();
     EXPECT_EQ(Points(s), (std::vector<SeaPoint>{{3, 4}, {1, 2}}));
     r.Assign(s);
@@ -100,11 +77,7 @@ TEST(RoutePoints, TrimEndCases)
     };
     for (const Case& c : cases)
     {
-        CRoutePoints r;
-        for (SeaPoint p : c.points)
-        {
-            r.Append(p);
-        }
+        CRoutePoints r = RouteOf(c.points);
         r.TrimEnd(c.distance, c.keep);
         EXPECT_EQ(Points(r), c.result) << c.name;
     }
@@ -112,7 +85,7 @@ TEST(RoutePoints, TrimEndCases)
 
 TEST(RoutePoints, SaveAndLoad)
 {
-    CRoutePoints r = Of({{1, 2}, {-3, 7680}});
+    CRoutePoints r = RouteOf({{1, 2}, {-3, 7680}});
     CByteWriter w;
     r.Save(w);
     EXPECT_EQ(w.Data(), (std::vector<std::uint8_t>{2, 0, 0, 0, 1, 0, 2, 0, 0xFD, 0xFF, 0x00, 0x1E}));

@@ -161,6 +161,34 @@ TEST_F(WorldTablesTest, DeletingAConvoyTwiceIsHarmless)
     EXPECT_EQ(deleted.size(), 1u);
 }
 
+// Only a slot in use holds a live convoy: a deleted slot, a slot never handed out and an index past the table
+// hold none, however large the index.
+TEST_F(WorldTablesTest, LiveConvoyOnlyInAUsedSlot)
+{
+    const std::uint16_t used = World::AddKonvoi(100, 200, 255, 255, 65535, CONVOY_CLONE);
+    const std::uint16_t deleted = World::AddKonvoi(300, 400, 255, 255, 65535, CONVOY_CLONE);
+    World::DeleteKonvoi(deleted);
+    ASSERT_EQ(World::GetKonvoiTableSize(), 32);
+    EXPECT_EQ(World::GetLiveKonvoi(used), World::GetKonvoi(used));
+    EXPECT_EQ(World::GetLiveKonvoi(deleted), nullptr);
+    EXPECT_EQ(World::GetLiveKonvoi(31), nullptr) << "never handed out";
+    EXPECT_EQ(World::GetLiveKonvoi(32), nullptr);
+    EXPECT_EQ(World::GetLiveKonvoi(0x10000u + used), nullptr) << "no wrap onto a used slot";
+}
+
+// Only a slot that holds a ship gives a live one: an empty slot and an index past the table give none.
+TEST_F(WorldTablesTest, LiveShipOnlyInAFilledSlot)
+{
+    const std::uint16_t ship = World::AddSchiff(255, 255, SCHIFF_BRIGG);
+    ASSERT_LT(ship, World::GetSchiffTableSize());
+    EXPECT_EQ(World::GetLiveSchiff(ship), World::GetSchiff(ship));
+    const std::uint16_t empty = ship == 0 ? 1 : 0;
+    ASSERT_LT(empty, World::GetSchiffTableSize());
+    EXPECT_EQ(World::GetLiveSchiff(empty), nullptr);
+    EXPECT_EQ(World::GetLiveSchiff(World::GetSchiffTableSize()), nullptr);
+    EXPECT_EQ(World::GetLiveSchiff(0x10000u + ship), nullptr) << "no wrap onto a filled slot";
+}
+
 TEST_F(WorldTablesTest, ConvoyTableGrowsBy32AndKeepsIndexes)
 {
     for (int i = 0; i < 33; ++i)
