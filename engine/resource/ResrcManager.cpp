@@ -393,6 +393,8 @@ HMODULE CResrcManager::LoadExtension(const char* name)
     using LoadCpuLibraryFunc = HMODULE (*)(const char*);
     auto loadCpuLibrary = reinterpret_cast<LoadCpuLibraryFunc>(GetProcAddress(probe, "LoadCpuLibrary"));
     HMODULE module = loadCpuLibrary ? loadCpuLibrary(plain.c_str()) : nullptr;
+    // The plug-in holds its own reference; the probe is needed only for the one load.
+    FreeLibrary(probe);
     if (!module)
         return nullptr;
     // A build reached under another spelling is the same plug-in: enter it only once.

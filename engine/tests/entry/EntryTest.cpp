@@ -322,6 +322,20 @@ TEST_F(EntryTest, OnePlugInUnderTwoSpellings)
     EXPECT_EQ(1u, Count("exit GanQvm").size());
 }
 
+// Each plug-in load borrows the probe; keeping it would pin it with one more reference per load.
+TEST_F(EntryTest, PlugInLoadsLetTheProbeGo)
+{
+    Populate();
+    m_folder.LoadEngine();
+    const std::string probe = (m_folder.Path() / "processorprobe.dll").string();
+    ASSERT_EQ(nullptr, GetModuleHandleA(probe.c_str()));
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    ASSERT_NE(nullptr, m.resrcManager->LoadExtension("GanQvm.dll"));
+    EXPECT_EQ(nullptr, GetModuleHandleA(probe.c_str()));
+    m_folder.exit();
+}
+
 TEST_F(EntryTest, RefusingPlugInIsUnloadedAndNotCalledAtShutdown)
 {
     Populate();
