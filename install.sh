@@ -6,8 +6,12 @@ set -euo pipefail
 packages=(
     # build
     g++ cmake ninja-build ccache pkg-config
+    # the second compiler the tree must build with, and the fuzz targets' compiler with its libFuzzer runtime
+    clang libclang-rt-14-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # localedef's character maps, for the tests that write numbers under a decimal-comma locale
+    locales
     # signals and slots
     libsigc++-2.0-dev
     # archives (.cpr files are zip files); zip for making fixtures by hand
@@ -16,10 +20,16 @@ packages=(
     libsdl2-dev libgl-dev libgl1-mesa-dri libegl1
     # DXT encoding
     libsquish-dev
+    # JPEG coding of the image library
+    libjpeg62-turbo-dev
     # PNG frames of failed pixel tests
     zlib1g-dev
     # network transport
     libenet-dev
+    # sound samples: OpenAL Soft output, WAV decoding
+    libopenal-dev libsndfile1-dev
+    # glyph rasterising, and the faces the font tests load
+    libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

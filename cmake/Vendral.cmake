@@ -1,10 +1,11 @@
-# vendral_add_test(<target> SOURCES <files...> LIBS <targets...>)
+# vendral_add_test(<target> SOURCES <files...> LIBS <targets...> [TEST_PREFIX <prefix>])
 # One GoogleTest executable per deliverable or layer, discovered by ctest.
 function(vendral_add_test target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${target}
+        TEST_PREFIX "${ARG_TEST_PREFIX}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null"
         DISCOVERY_TIMEOUT 60)

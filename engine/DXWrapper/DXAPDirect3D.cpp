@@ -8,12 +8,9 @@ namespace
 {
 const char* const kFile = "DXWrapper\\DXAPDirect3D";
 
-// Every creating call goes to the process-wide device; without one it is a clear failure, not a crash.
 IDirect3DDevice8* Device(unsigned line)
 {
-    if (NDirectX::dxapD3DD8.IsEmpty())
-        NDXAPCheck::Refuse(E_POINTER, kFile, line, "No Direct3D device has been created\n");
-    return NDirectX::dxapD3DD8.Get();
+    return NDXAPCheck::Device(kFile, line);
 }
 
 const char* const kNoLoaders = "The D3DX file and resource loaders are not offered\n";

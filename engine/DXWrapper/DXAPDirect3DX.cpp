@@ -5,7 +5,10 @@
 namespace
 {
 const char* const kFile = "DXWrapper\\DXAPDirect3DX";
-const char* const kNotOffered = "D3DX effects, fonts, sprites, matrix stacks and meshes are not offered yet\n";
+const char* const kNotOffered = "D3DX fonts, sprites and matrix stacks are not offered\n";
+const char* const kMeshNotOffered =
+    "D3DX meshes other than boxes and empty meshes (X files, spheres, polygons, tori, teapots, progressive, "
+    "simplification and skin meshes) are not offered\n";
 } // namespace
 
 CDXAutoPtrD3DXBuffer::CDXAutoPtrD3DXBuffer(DWORD size)
@@ -13,22 +16,37 @@ CDXAutoPtrD3DXBuffer::CDXAutoPtrD3DXBuffer(DWORD size)
     NDXAPCheck::Check(D3DXCreateBuffer(size, Out()), kFile, __LINE__);
 }
 
-CDXAutoPtrD3DXEffect::CDXAutoPtrD3DXEffect(const void*, UINT, DWORD)
+CDXAutoPtrD3DXEffect::CDXAutoPtrD3DXEffect(const void* data, UINT size, DWORD flags)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Check(D3DXCreateEffect(NDXAPCheck::Device(kFile, __LINE__), data, size, flags, Out()), kFile, __LINE__);
 }
 
-UINT CDXAutoPtrD3DXEffect::GetNameID(DWORD) const
+UINT CDXAutoPtrD3DXEffect::GetNameID(DWORD nameId) const
 {
-    // No effect is ever held, so it has no techniques.
-    return 0;
+    if (IsEmpty())
+        return 0;
+    D3DXEFFECT_DESC effect;
+    m_object->GetDesc(&effect);
+    for (UINT i = 0; i < effect.Techniques; ++i)
+    {
+        D3DXTECHNIQUE_DESC technique;
+        if (SUCCEEDED(m_object->GetTechniqueDesc(i, &technique)) && technique.Name == nameId)
+            return i;
+    }
+    return effect.Techniques;
 }
 
 CDXAutoPtrD3DXTechnique::CDXAutoPtrD3DXTechnique(const CDXAutoPtrD3DXEffect& effect, DWORD nameId)
 {
-    if (effect.IsEmpty() || effect.GetNameID(nameId) == 0)
+    D3DXEFFECT_DESC desc = {};
+    if (!effect.IsEmpty())
+        effect->GetDesc(&desc);
+    const UINT index = effect.GetNameID(nameId);
+    if (index >= desc.Techniques)
         NDXAPCheck::Refuse(D3DERR_NOTFOUND, kFile, __LINE__, "The effect has no technique of that name\n");
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    D3DXTECHNIQUE_DESC technique;
+    NDXAPCheck::Check(effect->GetTechniqueDesc(index, &technique), kFile, __LINE__);
+    NDXAPCheck::Check(effect->GetTechnique(technique.Name, Out()), kFile, __LINE__);
 }
 
 CDXAutoPtrD3DXFont::CDXAutoPtrD3DXFont(HFONT__*)
@@ -46,66 +64,68 @@ CDXAutoPtrD3DXMatrixStack::CDXAutoPtrD3DXMatrixStack(DWORD)
     NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
 }
 
-CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(DWORD, DWORD, DWORD, DWORD)
+CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(DWORD faces, DWORD vertices, DWORD fvf, DWORD options)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Check(D3DXCreateMeshFVF(faces, vertices, options, fvf, NDXAPCheck::Device(kFile, __LINE__), Out()),
+                      kFile, __LINE__);
 }
 
 CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(const char*, CDXAutoPtrD3DXBuffer&, CDXAutoPtrD3DXBuffer&, DWORD*, DWORD)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
-CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(float, float, float)
+CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(float width, float height, float depth)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Check(D3DXCreateBox(NDXAPCheck::Device(kFile, __LINE__), width, height, depth, Out(), nullptr), kFile,
+                      __LINE__);
 }
 
 CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(float, UINT, UINT)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(float, UINT)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(float, float, UINT, UINT)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(bool)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXPMesh::CDXAutoPtrD3DXPMesh(IStream*, CDXAutoPtrD3DXBuffer&, DWORD*, DWORD)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXPMesh::CDXAutoPtrD3DXPMesh(const CDXAutoPtrD3DXMesh&, const DWORD*, const D3DXATTRIBUTEWEIGHTS*,
                                          const float*, DWORD, DWORD)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXSPMesh::CDXAutoPtrD3DXSPMesh(const CDXAutoPtrD3DXMesh&, const DWORD*, const D3DXATTRIBUTEWEIGHTS*,
                                            const float*)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXSkinMesh::CDXAutoPtrD3DXSkinMesh(DWORD, DWORD, DWORD, DWORD, DWORD)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXSkinMesh::CDXAutoPtrD3DXSkinMesh(const CDXAutoPtrD3DXMesh&, DWORD)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNotOffered);
+    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kMeshNotOffered);
 }
 
 CDXAutoPtrD3DXSprite::CDXAutoPtrD3DXSprite(bool)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Holders of the D3DX 8 interfaces. Buffers are built; the Direct3D layer offers no effects, fonts,
-// sprites, matrix stacks or meshes, so their creating constructors throw E_NOTIMPL.
+// Holders of the D3DX 8 interfaces. Buffers, effects, techniques, empty meshes and boxes are made on the
+// process-wide device; the Direct3D layer offers no fonts, sprites, matrix stacks or other meshes, so those
+// creating constructors throw E_NOTIMPL.
 
 #include "BaseDXAutoPtr.h"
 #include "d3dx8.h"

@@ -99,12 +99,11 @@ void CDXAutoPtrDirectSoundBuffer8::LoadImage(const void* image, std::size_t size
         const std::string reason = std::string("Malformed WAV image: ") + wave.Problem() + "\n";
         NDXAPCheck::Refuse(DSERR_BADFORMAT, kFile, __LINE__, reason.c_str());
     }
-    WAVEFORMATEX format = wave.Format();
     DSBUFFERDESC description = {};
     description.dwSize = sizeof(description);
     description.dwFlags = flags;
     description.dwBufferBytes = wave.SampleBytes();
-    description.lpwfxFormat = &format;
+    description.lpwfxFormat = const_cast<WAVEFORMATEX*>(&wave.Format());
     description.guid3DAlgorithm = algorithm3D;
     try
     {

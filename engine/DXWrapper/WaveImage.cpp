@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -16,7 +17,7 @@ bool IdIs(const BYTE* id, const char* name)
 
 CWaveImage::EResult CWaveImage::Read(const void* image, std::size_t size)
 {
-    m_format = {};
+    m_formatBlock.assign(sizeof(WAVEFORMATEX), 0);
     m_samples = nullptr;
     m_sampleBytes = 0;
     const BYTE* bytes = static_cast<const BYTE*>(image);
@@ -42,13 +43,20 @@ CWaveImage::EResult CWaveImage::Read(const void* image, std::size_t size)
         }
         reader.Require(formatBytes);
         CByteReader format(reader.Current(), formatBytes);
-        m_format.wFormatTag = format.U16();
-        m_format.nChannels = format.U16();
-        m_format.nSamplesPerSec = format.U32();
-        m_format.nAvgBytesPerSec = format.U32();
-        m_format.nBlockAlign = format.U16();
-        m_format.wBitsPerSample = format.U16();
-        m_format.cbSize = formatBytes >= 18 ? format.U16() : 0;
+        WAVEFORMATEX fields = {};
+        fields.wFormatTag = format.U16();
+        fields.nChannels = format.U16();
+        fields.nSamplesPerSec = format.U32();
+        fields.nAvgBytesPerSec = format.U32();
+        fields.nBlockAlign = format.U16();
+        fields.wBitsPerSample = format.U16();
+        // An extension is kept as far as the chunk holds it; cbSize then says what is really there.
+        const WORD stated = formatBytes >= sizeof(WAVEFORMATEX) ? format.U16() : 0;
+        fields.cbSize = static_cast<WORD>(std::min<std::size_t>(stated, format.Remaining()));
+        m_formatBlock.resize(sizeof(WAVEFORMATEX) + fields.cbSize);
+        std::memcpy(m_formatBlock.data(), &fields, sizeof fields);
+        if (fields.cbSize)
+            std::memcpy(m_formatBlock.data() + sizeof fields, format.Current(), fields.cbSize);
         // Walk the chunks from the first, each an id, a size and that many bytes (padded to even), to "data".
         reader.Seek(kChunksStart);
         for (;;)

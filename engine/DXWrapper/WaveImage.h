@@ -6,6 +6,7 @@
 #include "dsound.h"
 
 #include <cstddef>
+#include <vector>
 
 class CWaveImage
 {
@@ -19,14 +20,17 @@ public:
 
     EResult Read(const void* image, std::size_t size);
 
-    const WAVEFORMATEX& Format() const { return m_format; }
+    // The whole format block the file gives: the wave format and, directly behind it, the cbSize bytes of
+    // its extension that the chunk holds, so that whoever reads cbSize bytes further stays inside it.
+    const WAVEFORMATEX& Format() const { return *reinterpret_cast<const WAVEFORMATEX*>(m_formatBlock.data()); }
+    std::size_t FormatBytes() const { return m_formatBlock.size(); }
     const BYTE* Samples() const { return m_samples; }
     DWORD SampleBytes() const { return m_sampleBytes; }
     // Why a malformed image was refused.
     const char* Problem() const { return m_problem; }
 
 private:
-    WAVEFORMATEX m_format = {};
+    std::vector<BYTE> m_formatBlock = std::vector<BYTE>(sizeof(WAVEFORMATEX));
     const BYTE* m_samples = nullptr;
     DWORD m_sampleBytes = 0;
     const char* m_problem = "";

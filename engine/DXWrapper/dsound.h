@@ -37,6 +37,9 @@ constexpr DWORD DSBLOCK_ENTIREBUFFER = 0x2;
 constexpr DWORD DS3D_IMMEDIATE = 0x0;
 constexpr DWORD DS3D_DEFERRED = 0x1;
 
+// 18 bytes without padding, as files and the SDK lay it out: cbSize bytes of the format's own extension
+// follow it directly.
+#pragma pack(push, 1)
 struct WAVEFORMATEX
 {
     WORD wFormatTag;
@@ -47,6 +50,8 @@ struct WAVEFORMATEX
     WORD wBitsPerSample;
     WORD cbSize;
 };
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEX) == 18);
 
 struct DSBUFFERDESC
 {

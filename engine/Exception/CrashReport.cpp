@@ -1,16 +1,83 @@
 #include "CrashReport.h"
 
 #include "BaseException.h"
+#include "CurrentFolder.h"
 #include "DirectX.h"
 #include "EndProcess.h"
+#include "EngineState.h"
+#include "FaultReporterLaunch.h"
+#include "Launcher.h"
 #include "Messages.h"
+#include "Paths.h"
+#include "StartupInfo.h"
 
+#include <cstdio>
 #include <string>
+
+namespace
+{
+const char kReportName[] = "GanException.txt";
+
+void AddElement(std::string& report, const char* tag, const std::string& content)
+{
+    report += std::string("  <") + tag + ">\n    " + content + "\n  </" + tag + ">\n";
+}
+
+// The report as the crash reporter reads it. Texts go in as they stand, so only the first line of a text
+// of several lines is indented, and the caller stack's own last line end leaves an empty line.
+std::string ReportText(const CBaseException& exception)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    std::string report = "<?xml version=\"1.0\"?>\n<Exception>\n";
+    AddElement(report, "DialogTitle", "Gantrova Exception");
+    AddElement(report, "Module", startup.lpTitle ? startup.lpTitle : "");
+    const std::string help = exception.HtmlLink();
+    if (!help.empty())
+        AddElement(report, "Help", help);
+    AddElement(report, "Source", exception.Thrower());
+    AddElement(report, "Error", exception.Error());
+    AddElement(report, "Description", exception.ErrorDescription());
+    AddElement(report, "Info", exception.InfoText());
+    AddElement(report, "CallStack", exception.CallerStackText());
+    report += "</Exception>\n";
+    return report;
+}
+
+// A text-mode file: every line end, those inside the texts too, becomes a carriage return and a line feed.
+bool WriteReport(const std::string& report)
+{
+    std::FILE* file = NWin32::OpenFile(kReportName, "wb");
+    if (file == nullptr)
+        return false;
+    bool written = true;
+    for (const char c : report)
+    {
+        if (c == '\n')
+            written = written && std::fputc('\r', file) != EOF;
+        written = written && std::fputc(c, file) != EOF;
+    }
+    return std::fclose(file) == 0 && written;
+}
+
+void StartFaultReporter()
+{
+    NWin32::CProcessStart start;
+    start.program = NWin32::kFaultReporterProgram;
+    start.arguments = {NWin32::kFaultReporterProgram, NWin32::kFaultReporterSwitch, kReportName};
+    start.wait = false;
+    start.searchPath = true;
+    if (!NWin32::StartProcess(start).started)
+    {
+        const std::string text = std::string(NWin32::kFaultReporterProgram) + " not found.";
+        MessageBoxA(nullptr, text.c_str(), "Gantrova - Exception", MB_OK);
+    }
+}
+} // namespace
 
 namespace NCrashReport
 {
-// The XML report and the start of the crash reporter come with the crash reporter itself; until then
-// the error goes to the debugger output and the process ends as it would after the report.
 void Report(const CBaseException& exception)
 {
     NDirectX::dxapD3DD8.ForceRelease();
@@ -21,11 +88,10 @@ void Report(const CBaseException& exception)
     NDirectX::dxapDS3DListener.ForceRelease();
     NDirectX::dxapDS8.ForceRelease();
     NDirectX::dxapDSC8.ForceRelease();
-    const std::string text = std::string("Gantrova Exception (no crash report written yet)\nSource: ") +
-                             exception.Thrower() + "\nError: " + exception.Error() +
-                             "\nDescription: " + exception.ErrorDescription() + "\nInfo: " + exception.InfoText() +
-                             "\nCallStack: " + exception.CallerStackText() + "\n";
-    OutputDebugStringA(text.c_str());
+    // The reporter is started in the engine folder and reads the report from there. A folder that cannot
+    // be entered takes no report: it would land in the game's folder, where nobody looks for it.
+    if (CCurrentFolder::Enter(EngineFolder()) && WriteReport(ReportText(exception)))
+        StartFaultReporter();
     NGantrova::EndProcess(1);
 }
 } // namespace NCrashReport

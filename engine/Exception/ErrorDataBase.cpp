@@ -16,7 +16,10 @@ std::atomic<const CErrorDataBase*> s_engineTable{nullptr};
 class CHandedGenericException final : public NGantrova::IGenericException
 {
 public:
-    CHandedGenericException(unsigned id, const char* file, unsigned line) : m_body(id, file, line) {}
+    CHandedGenericException(const CErrorDataBase& table, unsigned id, const char* file, unsigned line)
+        : m_body(id, file, line, &table)
+    {
+    }
 
     void AddCaller(const char* file, unsigned line) override { m_body.AddCaller(file, line); }
     [[noreturn]] void ReportError() const override { m_body.ReportError(); }
@@ -69,6 +72,7 @@ CErrorDataBase::CErrorDataBase()
     Enter(MISSING_PALETTE, "MISSING_PALETTE", "No Palette set or specified");
     Enter(INVALIDPARAM, "INVALIDPARAM", "One or more of the inputparameters are invalid");
     Enter(INVALIDSOURCE, "INVALIDSOURCE", "Selected Source is not compatible with the executed method");
+    Enter(INVALIDSOURCE, "INVALIDSOURCE", "Selected Source is not compatible with the executed method");
     Enter(VYR_EXCEPTION, "VYR-EXCEPTION", "Vyr caused an undefined error");
     Enter(INVALID_OPERATION, "INVALID_OPERATION", "The application performed an invalid operation");
 
@@ -91,7 +95,7 @@ void CErrorDataBase::Enter(unsigned id, const char* name, const char* descriptio
 
 NGantrova::IGenericException* CErrorDataBase::CreateGenericException(unsigned id, const char* file, unsigned line)
 {
-    return new CHandedGenericException(id, file, line);
+    return new CHandedGenericException(*this, id, file, line);
 }
 
 CHRException* CErrorDataBase::CreateHRException(long result, const char* file, unsigned line)
@@ -99,16 +103,18 @@ CHRException* CErrorDataBase::CreateHRException(long result, const char* file, u
     return new CHRException(result, file, line);
 }
 
+// An id holds its name first and its description second; an id entered twice holds them twice, and only
+// the first pair is read.
 const char* CErrorDataBase::ErrorName(unsigned id) const
 {
-    auto it = m_entries.find(id);
-    return it == m_entries.end() ? UnknownName() : it->second.c_str();
+    auto it = m_entries.lower_bound(id);
+    return it == m_entries.end() || it->first != id ? UnknownName() : it->second.c_str();
 }
 
 const char* CErrorDataBase::ErrorDescription(unsigned id) const
 {
-    auto it = m_entries.find(id);
-    if (it == m_entries.end() || ++it == m_entries.end() || it->first != id)
+    auto it = m_entries.lower_bound(id);
+    if (it == m_entries.end() || it->first != id || ++it == m_entries.end() || it->first != id)
         return UnknownDescription();
     return it->second.c_str();
 }
@@ -117,7 +123,7 @@ void CErrorDataBase::RegisterError(unsigned id, const char* name, const char* de
 {
     if (IsRegistered(id))
     {
-        auto* error = new CGenericException(NGantrova::ERRORID_ALREADY_REGISTERED, kSource, __LINE__);
+        auto* error = new CGenericException(NGantrova::ERRORID_ALREADY_REGISTERED, kSource, __LINE__, this);
         error->InfoStream() << "Tried to overload ErrorID: " << id << '\n';
         throw error;
     }

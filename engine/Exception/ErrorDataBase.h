@@ -22,7 +22,7 @@ public:
     virtual void RegisterError(unsigned id, const char* name, const char* description);
     virtual bool IsRegistered(unsigned id) const;
 
-    // The table CGenericException reads its texts from: the first one alive.
+    // The table a CGenericException made without one reads its texts from: the first one alive.
     static const CErrorDataBase* EngineTable();
     static const char* UnknownName();
     static const char* UnknownDescription();

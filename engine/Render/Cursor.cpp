@@ -50,6 +50,23 @@ void CCursor::SetPosition(int, int)
     RenderDevice()->SetCursorPosition(at.x, at.y, D3DCURSOR_IMMEDIATE_UPDATE);
 }
 
+void CCursor::SetCursor(unsigned xHotSpot, unsigned yHotSpot,
+                        const CResrcButtler<CResrcCursor, CResrcCursor::kTypeId, 0>& cursor)
+{
+    if (cursor.Get() == m_cursor)
+        return;
+    Drop(m_cursor);
+    m_cursor = cursor.Get();
+    if (!m_cursor)
+        return;
+    Hold(m_cursor);
+    if (m_cursor->IsSuspended())
+        m_cursor->Ping();
+    IDirect3DDevice8* device = RenderDevice();
+    device->SetCursorProperties(xHotSpot, yHotSpot, m_cursor->Surface());
+    device->ShowCursor(TRUE);
+}
+
 void CCursor::ReleaseCursor()
 {
     Drop(m_cursor);

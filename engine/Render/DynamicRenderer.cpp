@@ -8,6 +8,8 @@
 #include "ResrcDynIndexBuffer.h"
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcManager.h"
+#include "ResrcStaticImage.h"
+#include "ResrcStaticTexture.h"
 #include "ScratchPad.h"
 
 #include <cstring>
@@ -107,6 +109,25 @@ CDynamicRenderer::~CDynamicRenderer()
 
 void CDynamicRenderer::Begin()
 {
+    if (m_stateBlock)
+    {
+        auto* e = new CGenericException(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, kSource, __LINE__);
+        e->InfoStream() << "The dynamic renderer's block is already open\n";
+        throw e;
+    }
+    try
+    {
+        Open();
+    }
+    catch (...)
+    {
+        Close();
+        throw;
+    }
+}
+
+void CDynamicRenderer::Open()
+{
     IDirect3DDevice8* device = RenderDevice();
     if (!m_vertexBuffer)
     {
@@ -115,15 +136,20 @@ void CDynamicRenderer::Begin()
         m_indexBuffer = CResrcDynIndexBuffer::Shared(
             {m_indexCapacity, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT});
     }
+    // The block writes into both buffers until its end: no budget may take them away meanwhile.
+    m_vertexPin.Hold(m_vertexBuffer);
+    m_indexPin.Hold(m_indexBuffer);
     device->GetTransform(D3DTS_WORLD, &m_savedWorld);
     device->GetTransform(D3DTS_VIEW, &m_savedView);
     device->GetTransform(D3DTS_PROJECTION, &m_savedProjection);
     device->GetTransform(D3DTS_TEXTURE0, &m_savedTexture0);
+    m_transformsSaved = true;
     const CMatrix4x4 identity;
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetTransform(D3DTS_VIEW, &identity);
     device->SetTransform(D3DTS_TEXTURE0, &identity);
     device->GetTexture(0, &m_savedTexture);
+    m_textureSaved = true;
 
     m_stateBlock = new SStateBlock();
     SStateBlock& block = *m_stateBlock;
@@ -164,7 +190,9 @@ void CDynamicRenderer::Begin()
     block.SetStage(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 
     m_commandBase = static_cast<std::uint8_t*>(EngineState().scratchPad->Alloc(m_commandCapacity));
+    m_commandWrite = m_commandBase;
     device->GetViewport(&m_savedViewport);
+    m_viewportSaved = true;
     Viewport(static_cast<std::int32_t>(m_savedViewport.X), static_cast<std::int32_t>(m_savedViewport.Y),
              static_cast<std::int32_t>(m_savedViewport.X + m_savedViewport.Width),
              static_cast<std::int32_t>(m_savedViewport.Y + m_savedViewport.Height));
@@ -177,25 +205,61 @@ void CDynamicRenderer::Begin()
 
 void CDynamicRenderer::End()
 {
-    IDirect3DDevice8* device = RenderDevice();
+    if (!m_stateBlock)
+    {
+        auto* e = new CGenericException(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, kSource, __LINE__);
+        e->InfoStream() << "The dynamic renderer's block is not open\n";
+        throw e;
+    }
     Unlock();
-    Execute();
-    EngineState().scratchPad->Free(m_commandCapacity);
-    m_commandBase = m_commandWrite = nullptr;
-    device->SetTransform(D3DTS_WORLD, &m_savedWorld);
-    device->SetTransform(D3DTS_VIEW, &m_savedView);
-    device->SetTransform(D3DTS_PROJECTION, &m_savedProjection);
-    device->SetTransform(D3DTS_TEXTURE0, &m_savedTexture0);
+    try
+    {
+        Execute();
+    }
+    catch (...)
+    {
+        Close();
+        throw;
+    }
+    CheckHResult(Close(), kSource, __LINE__);
+}
+
+HRESULT CDynamicRenderer::Close()
+{
+    IDirect3DDevice8* device = RenderDevice();
+    if (m_commandBase)
+    {
+        Discard(m_commandBase);
+        EngineState().scratchPad->Free(m_commandCapacity);
+        m_commandBase = m_commandWrite = nullptr;
+    }
+    if (m_transformsSaved)
+    {
+        device->SetTransform(D3DTS_WORLD, &m_savedWorld);
+        device->SetTransform(D3DTS_VIEW, &m_savedView);
+        device->SetTransform(D3DTS_PROJECTION, &m_savedProjection);
+        device->SetTransform(D3DTS_TEXTURE0, &m_savedTexture0);
+        m_transformsSaved = false;
+    }
     delete m_stateBlock;
     m_stateBlock = nullptr;
-    device->SetTexture(0, m_savedTexture);
-    CheckHResult(device->SetViewport(&m_savedViewport), kSource, __LINE__);
+    if (m_textureSaved)
+        device->SetTexture(0, m_savedTexture);
+    m_textureSaved = false;
+    HRESULT result = D3D_OK;
+    if (m_viewportSaved)
+        result = device->SetViewport(&m_savedViewport);
+    m_viewportSaved = false;
     if (CResrcManager* manager = CResrcManager::EngineManager())
         manager->Release(m_record.resource);
     m_record.resource = nullptr;
     if (m_savedTexture)
         m_savedTexture->Release();
     m_savedTexture = nullptr;
+    m_textureBound = false;
+    m_vertexPin.Drop();
+    m_indexPin.Drop();
+    return result;
 }
 
 void CDynamicRenderer::ExecuteIfNotEmpty()
@@ -203,7 +267,16 @@ void CDynamicRenderer::ExecuteIfNotEmpty()
     if (m_commandWrite == m_commandBase)
         return;
     Unlock();
-    Execute();
+    try
+    {
+        Execute();
+    }
+    catch (...)
+    {
+        // The block stays open and writable; its End puts everything back.
+        Lock();
+        throw;
+    }
     Lock();
 }
 
@@ -211,6 +284,15 @@ void CDynamicRenderer::Lock()
 {
     m_indexBase = reinterpret_cast<std::uint16_t*>(m_indexBuffer->Lock(0, 0, D3DLOCK_DISCARD));
     m_vertexBase = m_vertexBuffer->Lock();
+    if (!m_indexBase || !m_vertexBase)
+    {
+        Unlock();
+        m_indexBase = m_indexWrite = nullptr;
+        m_vertexBase = m_vertexWrite = nullptr;
+        auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
+        e->InfoStream() << "The device refused to lock the dynamic buffers\n";
+        throw e;
+    }
     m_indexWrite = m_indexBase;
     m_vertexWrite = m_vertexBase;
     m_commandWrite = m_commandBase;
@@ -229,15 +311,31 @@ void CDynamicRenderer::Unlock()
 
 void CDynamicRenderer::Execute()
 {
-    IDirect3DDevice8* device = RenderDevice();
     if (m_commandWrite != m_commandBase)
     {
         m_indexBuffer->Bind(0);
         m_vertexBuffer->Bind();
     }
+    const std::uint8_t* at = m_commandBase;
+    try
+    {
+        ExecuteCommands(at);
+    }
+    catch (...)
+    {
+        // What follows the failed command is never executed; its records give their references back.
+        Discard(at);
+        m_commandWrite = m_commandBase;
+        throw;
+    }
+    m_commandWrite = m_commandBase;
+}
+
+void CDynamicRenderer::ExecuteCommands(const std::uint8_t*& at)
+{
+    IDirect3DDevice8* device = RenderDevice();
     UINT v = 0;
     UINT i = 0;
-    const std::uint8_t* at = m_commandBase;
     while (at < m_commandWrite)
     {
         const std::uint8_t opcode = *at;
@@ -324,14 +422,56 @@ void CDynamicRenderer::Execute()
         default:
         {
             // The writers never produce another opcode; the rest of the area cannot be read reliably.
-            m_commandWrite = m_commandBase;
             auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
             e->InfoStream() << "Unknown command " << unsigned(opcode) << " in the dynamic renderer\n";
             throw e;
         }
         }
     }
-    m_commandWrite = m_commandBase;
+}
+
+void CDynamicRenderer::Discard(const std::uint8_t* from)
+{
+    CResrcManager* manager = CResrcManager::EngineManager();
+    const std::uint8_t* at = from;
+    while (at < m_commandWrite)
+    {
+        std::size_t size = 0;
+        switch (*at)
+        {
+        case OP_TEXTURED_QUADS:
+        case OP_QUADS:
+        case OP_LINES:
+        case OP_LINE_STRIP:
+            size = 3;
+            break;
+        case OP_TRIANGLES:
+        case OP_INDEXED_TRIANGLES:
+            size = 5;
+            break;
+        case OP_VIEWPORT:
+            size = 17;
+            break;
+        case OP_RENDER_STATE:
+        {
+            SRenderStateRecord record;
+            std::memcpy(&record, at + 1, sizeof record);
+            if (manager)
+                manager->Release(record.resource);
+            --m_recordsInFlight;
+            size = 1 + sizeof record;
+            break;
+        }
+        case OP_FILTER:
+        case OP_DEPTH:
+            size = 2;
+            break;
+        default:
+            // The rest cannot be read reliably.
+            return;
+        }
+        at += size;
+    }
 }
 
 void CDynamicRenderer::Viewport(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
@@ -368,12 +508,21 @@ void CDynamicRenderer::BindTexture()
 {
     if (m_textureBound)
         return;
-    if (m_record.kind == 1)
+    auto* image = m_record.kind == 2 ? dynamic_cast<CResrcStaticImage*>(m_record.resource) : nullptr;
+    auto* texture = m_record.kind == 3 ? dynamic_cast<CResrcStaticTexture*>(m_record.resource) : nullptr;
+    if (image)
+    {
+        image->Ping();
+        image->ApplyPart(m_record.tile, 0);
+    }
+    else if (texture)
+        texture->Apply(0);
+    else if (m_record.kind == 1)
         RenderDevice()->SetTexture(0, nullptr);
     else
     {
         auto* e = new CGenericException(NGantrova::WRONG_TYPE, kSource, __LINE__);
-        e->InfoStream() << "Image and texture resources are not part of this build\n";
+        e->InfoStream() << "A render state of kind " << m_record.kind << " without its image or texture\n";
         throw e;
     }
     m_textureBound = true;

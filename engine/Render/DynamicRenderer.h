@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManagedResrc.h"
 #include "Matrix4x4.h"
 #include "RenderStateSaver.h"
 #include "TextureStageStateSaver.h"
@@ -75,9 +76,17 @@ public:
 private:
     struct SStateBlock;
 
+    void Open();
     void Lock();
     void Unlock();
     void Execute();
+    void ExecuteCommands(const std::uint8_t*& at);
+    // Gives back the references of the render-state records from `from` to the write position, which will
+    // not be executed.
+    void Discard(const std::uint8_t* from);
+    // Puts back whatever the open block changed and gives back what it holds, on every way out of a block;
+    // the result of restoring the viewport is returned after everything else was done.
+    HRESULT Close();
     void Viewport(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     void SwitchRenderState(const SRenderStateRecord& record);
     void ApplyMode(std::uint32_t mode, const SRenderStateRecord& record);
@@ -91,5 +100,9 @@ private:
     CMatrix4x4 m_savedWorld, m_savedView, m_savedProjection, m_savedTexture0;
     D3DVIEWPORT8 m_savedViewport{};
     IDirect3DBaseTexture8* m_savedTexture = nullptr;
+    bool m_transformsSaved = false;
+    bool m_textureSaved = false;
+    bool m_viewportSaved = false;
     SStateBlock* m_stateBlock = nullptr;
+    CResrcPin m_vertexPin, m_indexPin;
 };

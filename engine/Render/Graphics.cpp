@@ -10,6 +10,7 @@
 #include "Modules.h"
 #include "RenderDevice.h"
 #include "ResrcManager.h"
+#include "PaletteTable.h"
 #include "ResrcRenderTarget.h"
 #include "ScreenGrabber.h"
 
@@ -26,6 +27,10 @@ const char* const kSource = "Render\\Graphics";
         e->InfoStream() << text << "\n";
     throw e;
 }
+
+// The resource types of dynamic images and dynamic textures, which are render targets of the 2D renderer.
+constexpr unsigned kDynamicImageType = 2;
+constexpr unsigned kDynamicTextureType = 3;
 
 bool HasStencil(D3DFORMAT format)
 {
@@ -285,10 +290,14 @@ void CGraphics::RenderTarget(CBaseResrc* target)
             m_hardwareTarget = result == D3D_OK;
         }
     }
+    else if (target->TypeId() == kDynamicImageType || target->TypeId() == kDynamicTextureType)
+    {
+        // Dynamic images and textures are drawn by the 2D renderer's own means: the device is not touched
+        // and the target is no hardware one.
+    }
     else
     {
-        // Dynamic images and textures are drawn by the 2D renderer's own means and are not bound here; any
-        // other kind is recorded as a target that no device can draw into, and reported.
+        // Any other kind is recorded as a target that no device can draw into, and reported.
         m_renderTarget = target;
         auto* e = new CGenericException(NGantrova::WRONG_TYPE, kSource, __LINE__);
         e->InfoStream() << "Target: " << (target->ResrcName() ? target->ResrcName() : "") << "\n";
@@ -320,11 +329,19 @@ void CGraphics::Reset(const D3DPRESENT_PARAMETERS& params)
         m_cursor.ReleaseCursor();
         // Managed resources give up their device objects, last registered first, and make them again on
         // their next use.
+        // What the renderers left bound holds device memory too; a reset needs it all given back.
+        IDirect3DDevice8* device = RenderDevice();
+        device->SetStreamSource(0, nullptr, 0);
+        device->SetIndices(nullptr, 0);
+        for (DWORD stage = 0; stage < 8; ++stage)
+            device->SetTexture(stage, nullptr);
         if (CResrcManager* manager = CResrcManager::EngineManager())
         {
             manager->SuspendMemType(0);
             manager->SuspendMemType(1);
         }
+        // The device forgets its texture palettes; the next selection uploads them all again.
+        CPaletteTable::Invalidate();
         // The off-screen depth buffers live in the default pool; they are made again on their next use.
         m_db16.Release();
         m_db24.Release();

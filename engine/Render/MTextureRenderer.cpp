@@ -8,6 +8,7 @@
 #include "ResrcDynIndexBuffer.h"
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcManager.h"
+#include "ResrcStaticTexture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -130,30 +131,42 @@ void CMTextureRenderer::Begin()
 {
     m_graphics._Begin2D();
     m_inBlock = true;
-    if (!m_vertexBuffer)
+    try
     {
-        m_vertexBuffer = CResrcDynVertexBuffer::Shared(
-            {kVertices, kStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT});
-        m_indexBuffer = CResrcDynIndexBuffer::Shared(
-            {kIndices, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT});
+        if (!m_vertexBuffer)
+        {
+            m_vertexBuffer = CResrcDynVertexBuffer::Shared(
+                {kVertices, kStride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT});
+            m_indexBuffer = CResrcDynIndexBuffer::Shared(
+                {kIndices, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT});
+        }
+        // The block writes into both buffers until its end: no budget may take them away meanwhile.
+        m_vertexPin.Hold(m_vertexBuffer);
+        m_indexPin.Hold(m_indexBuffer);
+        m_commandWrite = m_commands;
+        for (unsigned stage = 0; stage < 8; ++stage)
+            m_stages[stage].Read(stage);
+        for (unsigned i = 0; i < 12; ++i)
+        {
+            m_savers[i].emplace(kSaved[i]);
+            m_savers[i]->Set(kSavedValues[i]);
+        }
+        IDirect3DDevice8* device = RenderDevice();
+        device->GetTransform(D3DTS_WORLD, &m_savedWorld);
+        device->GetTransform(D3DTS_VIEW, &m_savedView);
+        device->GetTransform(D3DTS_PROJECTION, &m_savedProjection);
+        device->GetViewport(&m_savedViewport);
+        device->GetMaterial(&m_savedMaterial);
+        m_deviceSaved = true;
+        device->SetMaterial(&kDefaultMaterial);
+        Lock();
+        SetScreenRect(nullptr);
     }
-    m_commandWrite = m_commands;
-    for (unsigned stage = 0; stage < 8; ++stage)
-        m_stages[stage].Read(stage);
-    for (unsigned i = 0; i < 12; ++i)
+    catch (...)
     {
-        m_savers[i].emplace(kSaved[i]);
-        m_savers[i]->Set(kSavedValues[i]);
+        Close();
+        throw;
     }
-    IDirect3DDevice8* device = RenderDevice();
-    device->GetTransform(D3DTS_WORLD, &m_savedWorld);
-    device->GetTransform(D3DTS_VIEW, &m_savedView);
-    device->GetTransform(D3DTS_PROJECTION, &m_savedProjection);
-    device->GetViewport(&m_savedViewport);
-    device->GetMaterial(&m_savedMaterial);
-    device->SetMaterial(&kDefaultMaterial);
-    Lock();
-    SetScreenRect(nullptr);
 }
 
 void CMTextureRenderer::End()
@@ -161,25 +174,57 @@ void CMTextureRenderer::End()
     CheckInBlock();
     Word(OP_END);
     Unlock();
-    Execute();
+    try
+    {
+        Execute();
+    }
+    catch (...)
+    {
+        Close();
+        throw;
+    }
+    CheckHResult(Close(), kSource, __LINE__);
+}
+
+HRESULT CMTextureRenderer::Close()
+{
     for (SStageBlock& stage : m_stages)
         stage.Restore();
     for (unsigned i = 12; i-- > 0;)
         m_savers[i].reset();
-    IDirect3DDevice8* device = RenderDevice();
-    device->SetMaterial(&m_savedMaterial);
-    CheckHResult(device->SetTransform(D3DTS_WORLD, &m_savedWorld), kSource, __LINE__);
-    CheckHResult(device->SetTransform(D3DTS_VIEW, &m_savedView), kSource, __LINE__);
-    CheckHResult(device->SetTransform(D3DTS_PROJECTION, &m_savedProjection), kSource, __LINE__);
-    CheckHResult(device->SetViewport(&m_savedViewport), kSource, __LINE__);
+    HRESULT result = D3D_OK;
+    if (m_deviceSaved)
+    {
+        IDirect3DDevice8* device = RenderDevice();
+        device->SetMaterial(&m_savedMaterial);
+        for (HRESULT step :
+             {device->SetTransform(D3DTS_WORLD, &m_savedWorld), device->SetTransform(D3DTS_VIEW, &m_savedView),
+              device->SetTransform(D3DTS_PROJECTION, &m_savedProjection), device->SetViewport(&m_savedViewport)})
+            if (result == D3D_OK)
+                result = step;
+        m_deviceSaved = false;
+    }
+    m_commandWrite = m_commands;
+    m_vertexPin.Drop();
+    m_indexPin.Drop();
     m_inBlock = false;
     m_graphics._End2D();
+    return result;
 }
 
 void CMTextureRenderer::Lock()
 {
     m_indexWrite = reinterpret_cast<std::uint16_t*>(m_indexBuffer->Lock(0, 0, D3DLOCK_DISCARD));
     m_vertexWrite = m_vertexBuffer->Lock();
+    if (!m_indexWrite || !m_vertexWrite)
+    {
+        Unlock();
+        m_indexWrite = nullptr;
+        m_vertexWrite = nullptr;
+        auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
+        e->InfoStream() << "The device refused to lock the dynamic buffers\n";
+        throw e;
+    }
     m_commandWrite = m_commands;
     m_indexRoom = kIndices * 2;
     m_vertexRoom = kVertices * kStride;
@@ -225,7 +270,6 @@ void CMTextureRenderer::Execute()
     UINT i = 0;
     const std::uint32_t* at = m_commands;
     const std::uint32_t* end = m_commandWrite;
-    CResrcManager* manager = CResrcManager::EngineManager();
     while (at < end)
     {
         switch (at[0])
@@ -235,17 +279,12 @@ void CMTextureRenderer::Execute()
             {
                 CBaseResrc* resource = nullptr;
                 std::memcpy(&resource, at + 1 + 2 * stage, sizeof resource);
-                if (resource)
-                {
-                    // Texture resources that bind themselves are not part of this build.
-                    if (manager)
-                        manager->Release(resource);
-                    m_commandWrite = m_commands;
-                    auto* e = new CGenericException(NGantrova::WRONG_TYPE, kSource, __LINE__);
-                    e->InfoStream() << "Texture resources are not part of this build\n";
-                    throw e;
-                }
-                device->SetTexture(stage, nullptr);
+                if (auto* texture = dynamic_cast<CResrcStaticTexture*>(resource))
+                    texture->Apply(stage);
+                else
+                    device->SetTexture(stage, nullptr);
+                if (CResrcManager* manager = CResrcManager::EngineManager())
+                    manager->Release(resource);
             }
             at += 5;
             break;
@@ -334,12 +373,13 @@ void CMTextureRenderer::SetTextures(CBaseResrc* texture0, CBaseResrc* texture1)
     CheckInBlock();
     MakeRoom(20);
     Word(OP_TEXTURES);
-    // Resource pointers take two words each in this 64-bit build.
+    // Resource pointers take two words each in this 64-bit build; the command holds a reference to each.
+    CResrcManager* manager = CResrcManager::EngineManager();
     for (CBaseResrc* resource : {texture0, texture1})
     {
-        if (resource && CResrcManager::EngineManager())
-            CResrcManager::EngineManager()->AddRef(resource);
-        std::uint32_t words[2] = {};
+        if (resource && manager)
+            manager->AddRef(resource);
+        std::uint32_t words[2] = {0, 0};
         std::memcpy(words, &resource, sizeof resource);
         Word(words[0]);
         Word(words[1]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManagedResrc.h"
 #include "Matrix4x4.h"
 #include "RenderStateSaver.h"
 #include "d3d8.h"
@@ -121,6 +122,9 @@ private:
     };
 
     void CheckInBlock() const;
+    // Puts back whatever the open block changed and gives back what it holds, on every way out of a block;
+    // the first failed restore is returned, after everything was put back.
+    HRESULT Close();
     // Flushes when the command area (and the buffers) cannot take that much more; one word always stays
     // free for the end marker.
     void MakeRoom(unsigned commandBytes, unsigned indexBytes = 0, unsigned vertexBytes = 0);
@@ -143,6 +147,8 @@ private:
     unsigned m_commandRoom = 0;
     unsigned m_baseVertex = 0;
     bool m_inBlock = false;
+    bool m_deviceSaved = false;
+    CResrcPin m_vertexPin, m_indexPin;
     D3DVIEWPORT8 m_savedViewport{};
     CMatrix4x4 m_savedWorld, m_savedView, m_savedProjection;
     D3DMATERIAL8 m_savedMaterial{};

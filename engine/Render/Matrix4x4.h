@@ -1,9 +1,9 @@
 #pragma once
 
-#include "d3d8.h"
+#include "BaseMatrix.h"
 
 // 4 × 4 floats used with row vectors (point × matrix), laid out as Direct3D's matrix.
-class CMatrix4x4 : public D3DMATRIX
+class CMatrix4x4 : public CBaseMatrix
 {
 public:
     CMatrix4x4() { SetIdentity(); }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 CResrcDynIndexBuffer::CResrcDynIndexBuffer(const char* name, const SDynIndexBufferParams& params)
-    : CManagedResrc(strdup(name), 0, FLAG_OWNS_NAME), m_params(params)
+    : CManagedResrc(strdup(name), CResrcDynVertexBuffer::kMemoryType, FLAG_OWNS_NAME), m_params(params)
 {
 }
 
@@ -27,19 +27,16 @@ CResrcDynIndexBuffer* CResrcDynIndexBuffer::Shared(const SDynIndexBufferParams& 
     return static_cast<CResrcDynIndexBuffer*>(DynBufferManager().GetResource(name, kTypeId, &copy, false));
 }
 
-void CResrcDynIndexBuffer::Ping()
+unsigned CResrcDynIndexBuffer::MakeDeviceObjects()
 {
-    if (!m_buffer.IsEmpty())
-        return;
     const unsigned bytes = m_params.count * (m_params.format == D3DFMT_INDEX32 ? 4 : 2);
     m_buffer = CDXAutoPtrDirect3DIndexBuffer8(bytes, m_params.usage, m_params.pool, m_params.format);
-    SetMemorySize(bytes);
+    return bytes;
 }
 
-void CResrcDynIndexBuffer::Suspend()
+void CResrcDynIndexBuffer::FreeDeviceObjects()
 {
     m_buffer.Release();
-    SetMemorySize(0);
 }
 
 BYTE* CResrcDynIndexBuffer::Lock(UINT offset, UINT size, DWORD flags)

@@ -24,15 +24,16 @@ public:
     static CBaseResrc* Create(ArchiveHandle archive, const char* name, void* parameters);
     static CResrcDynIndexBuffer* Shared(const SDynIndexBufferParams& params);
 
-    void Ping() override;
-    void Suspend() override;
-
     BYTE* Lock(UINT offset, UINT size, DWORD flags);
     void Unlock();
     // The device's current index buffer, counted from the base vertex.
     void Bind(UINT baseVertex);
     unsigned Count() const { return m_params.count; }
     D3DFORMAT Format() const { return m_params.format; }
+
+protected:
+    unsigned MakeDeviceObjects() override;
+    void FreeDeviceObjects() override;
 
 private:
     SDynIndexBufferParams m_params;

@@ -20,7 +20,7 @@ CResrcManager& DynBufferManager()
 }
 
 CResrcDynVertexBuffer::CResrcDynVertexBuffer(const char* name, const SDynVertexBufferParams& params)
-    : CManagedResrc(strdup(name), 0, FLAG_OWNS_NAME), m_params(params)
+    : CManagedResrc(strdup(name), kMemoryType, FLAG_OWNS_NAME), m_params(params)
 {
 }
 
@@ -40,19 +40,16 @@ CResrcDynVertexBuffer* CResrcDynVertexBuffer::Shared(const SDynVertexBufferParam
     return static_cast<CResrcDynVertexBuffer*>(DynBufferManager().GetResource(name, kTypeId, &copy, false));
 }
 
-void CResrcDynVertexBuffer::Ping()
+unsigned CResrcDynVertexBuffer::MakeDeviceObjects()
 {
-    if (!m_buffer.IsEmpty())
-        return;
     const unsigned bytes = m_params.count * m_params.stride;
     m_buffer = CDXAutoPtrDirect3DVertexBuffer8(bytes, m_params.usage, m_params.fvf, m_params.pool);
-    SetMemorySize(bytes);
+    return bytes;
 }
 
-void CResrcDynVertexBuffer::Suspend()
+void CResrcDynVertexBuffer::FreeDeviceObjects()
 {
     m_buffer.Release();
-    SetMemorySize(0);
 }
 
 BYTE* CResrcDynVertexBuffer::Lock()

@@ -20,15 +20,14 @@ class CResrcDynVertexBuffer : public CManagedResrc
 {
 public:
     static constexpr unsigned kTypeId = 15;
+    // The dynamic vertex and index buffers have a budget of their own, apart from textures and images.
+    static constexpr unsigned kMemoryType = 1;
 
     CResrcDynVertexBuffer(const char* name, const SDynVertexBufferParams& params);
 
     static CBaseResrc* Create(ArchiveHandle archive, const char* name, void* parameters);
     // The buffer of these parameters, shared by a name made of them, with a reference for the caller.
     static CResrcDynVertexBuffer* Shared(const SDynVertexBufferParams& params);
-
-    void Ping() override;
-    void Suspend() override;
 
     // The whole buffer, for writing; null when the device refuses.
     BYTE* Lock();
@@ -37,6 +36,10 @@ public:
     void Bind();
     unsigned Count() const { return m_params.count; }
     unsigned Stride() const { return m_params.stride; }
+
+protected:
+    unsigned MakeDeviceObjects() override;
+    void FreeDeviceObjects() override;
 
 private:
     SDynVertexBufferParams m_params;

@@ -3,7 +3,7 @@
 #include "ByteWriter.h"
 #include "ErrorId.h"
 #include "GenericException.h"
-#include "HRException.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "RenderDevice.h"
 
@@ -73,6 +73,13 @@ std::vector<std::uint8_t> TgaFile(const D3DLOCKED_RECT& locked, const D3DSURFACE
     e->InfoStream() << "Filename: " << (fileName ? fileName : "") << "\n" << text;
     throw e;
 }
+
+bool NotSaved(const char* fileName, const std::string& reason)
+{
+    OutputDebugStringA(
+        ("Screenshot \"" + std::string(fileName ? fileName : "") + "\" not saved: " + reason + "\n").c_str());
+    return false;
+}
 } // namespace
 
 CScreenGrabber::~CScreenGrabber()
@@ -80,19 +87,20 @@ CScreenGrabber::~CScreenGrabber()
     Ungrab();
 }
 
-bool CScreenGrabber::Grab(int source, D3DLOCKED_RECT& locked, D3DSURFACE_DESC& desc)
+const char* CScreenGrabber::Grab(int source, D3DLOCKED_RECT& locked, D3DSURFACE_DESC& desc)
 {
     IDirect3DDevice8* device = RenderDevice();
     CDXAutoPtrDirect3DSurface8 surface;
     if (source == 1)
     {
         D3DDISPLAYMODE mode{};
-        CheckHResult(device->GetDisplayMode(&mode), kSource, __LINE__);
-        surface = CDXAutoPtrDirect3DSurface8(mode.Width, mode.Height, D3DFMT_A8R8G8B8);
-        CheckHResult(device->GetFrontBuffer(surface), kSource, __LINE__);
+        if (device->GetDisplayMode(&mode) != D3D_OK ||
+            device->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, surface.Out()) != D3D_OK ||
+            device->GetFrontBuffer(surface) != D3D_OK)
+            return "the front buffer could not be copied";
     }
     else if (device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, surface.Out()) != D3D_OK || surface.IsEmpty())
-        return false;
+        return "there is no back buffer";
     surface->GetDesc(&desc);
     if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
     {
@@ -101,11 +109,11 @@ bool CScreenGrabber::Grab(int source, D3DLOCKED_RECT& locked, D3DSURFACE_DESC& d
         if (device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()) != D3D_OK ||
             device->CopyRects(surface, nullptr, 0, copy, nullptr) != D3D_OK ||
             copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
-            return false;
+            return "the screen could not be read";
         surface = copy;
     }
     m_locked = surface;
-    return true;
+    return nullptr;
 }
 
 void CScreenGrabber::Ungrab()
@@ -122,45 +130,54 @@ void CScreenGrabber::NoImageLibrary(const char* what, const char* fileName)
                   std::string("Errorstring ") + what + " needs the image library, which this build does not have\n");
 }
 
-void CScreenGrabber::SaveTga(int source, int bitsPerPixel, const char* fileName)
+bool CScreenGrabber::SaveTga(int source, int bitsPerPixel, const char* fileName)
 {
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
-        return;
+        return NotSaved(fileName, "a TGA file has 8, 16, 24 or 32 bits per pixel, not " + std::to_string(bitsPerPixel));
     // Palettised and high-colour files go through the image library's quantiser and conversions.
     if (bitsPerPixel == 8 || bitsPerPixel == 16)
         NoImageLibrary(bitsPerPixel == 8 ? "An 8-bit TGA" : "A 16-bit TGA", fileName);
+    if (!fileName)
+        return NotSaved(fileName, "no file name");
     D3DLOCKED_RECT locked{};
     D3DSURFACE_DESC desc{};
-    if (!Grab(source, locked, desc))
-        return;
+    if (const char* problem = Grab(source, locked, desc))
+        return NotSaved(fileName, problem);
     std::vector<std::uint8_t> file;
     const bool readable = ReadablePixels(desc.Format);
     if (readable)
         file = TgaFile(locked, desc, bitsPerPixel);
     Ungrab();
     if (!readable)
-        ThrowWithFile(NGantrova::VYR_EXCEPTION, fileName,
-                      "Errorstring the screen's pixel format " + std::to_string(desc.Format) + " cannot be saved\n");
-    std::FILE* f = fileName ? NWin32::OpenFile(fileName, "wb") : nullptr;
-    const bool written = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    const bool closed = f && std::fclose(f) == 0;
+        return NotSaved(fileName, "the screen's pixel format " + std::to_string(desc.Format) + " cannot be saved");
+    std::FILE* f = NWin32::OpenFile(fileName, "wb");
+    if (!f)
+        return NotSaved(fileName, "the file could not be created");
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    const bool closed = std::fclose(f) == 0;
     if (!written || !closed)
-        ThrowWithFile(NGantrova::VYR_EXCEPTION, fileName, "Errorstring the file could not be written\n");
+    {
+        // A cut file is worse than none.
+        std::error_code ignored;
+        std::filesystem::remove(NWin32::ResolvePath(fileName), ignored);
+        return NotSaved(fileName, "the file could not be written");
+    }
+    return true;
 }
 
-void CScreenGrabber::SaveBmp(int, int bitsPerPixel, const char* fileName)
+bool CScreenGrabber::SaveBmp(int, int bitsPerPixel, const char* fileName)
 {
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24)
-        return;
+        return NotSaved(fileName, "a BMP file has 8, 16 or 24 bits per pixel, not " + std::to_string(bitsPerPixel));
     NoImageLibrary("A BMP file", fileName);
 }
 
-void CScreenGrabber::SaveJpg(int, unsigned, const char* fileName)
+bool CScreenGrabber::SaveJpg(int, unsigned, const char* fileName)
 {
     NoImageLibrary("A JPEG file", fileName);
 }
 
-void CScreenGrabber::SaveVyr(int, const char* fileName)
+bool CScreenGrabber::SaveVyr(int, const char* fileName)
 {
     NoImageLibrary("The image library's container", fileName);
 }

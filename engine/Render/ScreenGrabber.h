@@ -8,13 +8,15 @@
 namespace NGantrova
 {
 // Writes what is on screen to an image file. Source 1 is the front buffer, anything else back buffer 0.
+// A screenshot that cannot be taken or written is no reason to stop the game: it says why on the debugger
+// output and the operation returns false.
 class IScreenGrabber
 {
 public:
-    virtual void SaveTga(int source, int bitsPerPixel, const char* fileName) = 0;
-    virtual void SaveBmp(int source, int bitsPerPixel, const char* fileName) = 0;
-    virtual void SaveJpg(int source, unsigned quality, const char* fileName) = 0;
-    virtual void SaveVyr(int source, const char* fileName) = 0;
+    virtual bool SaveTga(int source, int bitsPerPixel, const char* fileName) = 0;
+    virtual bool SaveBmp(int source, int bitsPerPixel, const char* fileName) = 0;
+    virtual bool SaveJpg(int source, unsigned quality, const char* fileName) = 0;
+    virtual bool SaveVyr(int source, const char* fileName) = 0;
 
 protected:
     ~IScreenGrabber() = default;
@@ -29,14 +31,14 @@ public:
     CScreenGrabber(const CScreenGrabber&) = delete;
     CScreenGrabber& operator=(const CScreenGrabber&) = delete;
 
-    void SaveTga(int source, int bitsPerPixel, const char* fileName) override;
-    void SaveBmp(int source, int bitsPerPixel, const char* fileName) override;
-    void SaveJpg(int source, unsigned quality, const char* fileName) override;
-    void SaveVyr(int source, const char* fileName) override;
+    bool SaveTga(int source, int bitsPerPixel, const char* fileName) override;
+    bool SaveBmp(int source, int bitsPerPixel, const char* fileName) override;
+    bool SaveJpg(int source, unsigned quality, const char* fileName) override;
+    bool SaveVyr(int source, const char* fileName) override;
 
 private:
-    // Copies the chosen buffer into a lockable surface and locks it; false when nothing can be read.
-    bool Grab(int source, D3DLOCKED_RECT& locked, D3DSURFACE_DESC& desc);
+    // Copies the chosen buffer into a lockable surface and locks it; the reason when nothing can be read.
+    const char* Grab(int source, D3DLOCKED_RECT& locked, D3DSURFACE_DESC& desc);
     void Ungrab();
     [[noreturn]] void NoImageLibrary(const char* what, const char* fileName);
 

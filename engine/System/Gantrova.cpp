@@ -7,6 +7,7 @@
 #include "ErrorDataBase.h"
 #include "ExtensionInfo.h"
 #include "Graphics.h"
+#include "IVyrClient.h"
 #include "Messages.h"
 #include "Modules.h"
 #include "ResrcManager.h"
@@ -19,7 +20,6 @@
 namespace
 {
 using InitializeFunc = int (*)(FontFactory** factory, std::uint32_t tag);
-using VyrInitializeFunc = int (*)(IVyrClient** client, std::uint32_t tag);
 
 // The font library leaves its factory's second word free for us: its module handle goes there.
 HMODULE& FontModuleSlot(FontFactory* factory)

@@ -2,8 +2,9 @@
 
 #include "ResrcManager.h"
 
+// Every managed resource starts suspended: it has made no device objects yet.
 CManagedResrc::CManagedResrc(const char* name, unsigned memoryType, unsigned flags)
-    : CBaseResrc(name, flags), m_memoryType(memoryType)
+    : CBaseResrc(name, flags | FLAG_SUSPENDED), m_memoryType(memoryType)
 {
 }
 
@@ -13,6 +14,24 @@ CManagedResrc::~CManagedResrc()
     if (m_memorySize != 0)
         if (CResrcManager* manager = CResrcManager::EngineManager())
             manager->UnregisterResident(this);
+}
+
+void CManagedResrc::Ping()
+{
+    CResrcManager* manager = CResrcManager::EngineManager();
+    m_lastUse = manager ? manager->TimeMs() : 0;
+    if (!_IsSuspended())
+        return;
+    const unsigned bytes = MakeDeviceObjects();
+    ClearFlag(FLAG_SUSPENDED);
+    SetMemorySize(bytes);
+}
+
+void CManagedResrc::Suspend()
+{
+    FreeDeviceObjects();
+    SetMemorySize(0);
+    SetFlag(FLAG_SUSPENDED);
 }
 
 int CManagedResrc::HasFlag2() const

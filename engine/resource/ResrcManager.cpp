@@ -9,8 +9,11 @@
 #include "Messages.h"
 #include "Modules.h"
 #include "Paths.h"
+#include "ResrcCursor.h"
 #include "ResrcDynIndexBuffer.h"
 #include "ResrcDynVertexBuffer.h"
+#include "ResrcDynamicImage.h"
+#include "ResrcDynamicTexture.h"
 #include "ResrcRenderTarget.h"
 #include "Timer.h"
 
@@ -35,9 +38,10 @@ const CCaseTable& NameTable()
     return table;
 }
 
+// A plain resource keeps its own copy of the name it was asked for: the caller's buffer may change or go.
 CBaseResrc* CreateNullResrc(ArchiveHandle, const char* name, void*)
 {
-    return new CBaseResrc(name, CBaseResrc::FLAG_SUSPENDED);
+    return new CBaseResrc(strdup(name), CBaseResrc::FLAG_SUSPENDED | CBaseResrc::FLAG_OWNS_NAME);
 }
 
 [[noreturn]] void Throw(unsigned id, unsigned line, const std::string& info)
@@ -84,6 +88,11 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
 {
     timeBeginPeriod(1);
     // Creators of the engine's other resource kinds register here as those kinds arrive.
+    RegisterType(CResrcDynamicImage::kTypeId, CResrcDynamicImage::Create);
+    RegisterType(CResrcDynamicTexture::kTypeId, CResrcDynamicTexture::Create);
+    RegisterType(CResrcStaticImage::kTypeId, CResrcStaticImage::Create);
+    RegisterType(CResrcStaticTexture::kTypeId, CResrcStaticTexture::Create);
+    RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
@@ -356,6 +365,9 @@ unsigned CResrcManager::Evict(unsigned memoryType, unsigned needed)
         if (i >= list.size())
             continue;
         CManagedResrc* victim = list[i];
+        // Memory that is locked or drawn from this frame stays; the budget is exceeded until it is let go.
+        if (victim->IsPinned())
+            continue;
         freed += victim->MemorySize();
         // The engine's trace of "Suspending %s  memtype %d" prints nothing.
         victim->Suspend();

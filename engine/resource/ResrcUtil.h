@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Archiver.h"
+
+#include <cstdint>
+
 // Small helpers of the readers of packed resource data.
 
 inline const unsigned char*& SkipBytes(const unsigned char*& data, unsigned count)
@@ -15,3 +19,26 @@ inline unsigned PadTo16(unsigned size)
 
 // Whether a memory image starts with the image library's container magic.
 bool ResourceHeaderIsVyr(const void* data);
+
+// A resource's file mapped from the engine's archive while this lives, given back on every way out.
+class CResrcFileMapping
+{
+public:
+    explicit CResrcFileMapping(const char* name);
+    ~CResrcFileMapping();
+    CResrcFileMapping(const CResrcFileMapping&) = delete;
+    CResrcFileMapping& operator=(const CResrcFileMapping&) = delete;
+
+    const void* Data() const { return m_data; }
+    std::uint32_t Size() const { return m_size; }
+
+private:
+    ArcContainer* m_archive;
+    const char* m_name = nullptr;
+    const void* m_data = nullptr;
+    std::uint32_t m_size = 0;
+};
+
+// For the creators of resources read from ".vyr" containers: the mapped name that the new resource keeps,
+// or null, with nothing left mapped, when the file is missing or holds no container.
+const char* MapVyrContainer(ArcContainer* archive, const char* name);

@@ -185,3 +185,52 @@ TEST_F(ExceptionTest, EngineExceptionIsCaughtThroughTheInterface)
         e->Delete();
     }
 }
+
+// An id entered twice holds its two texts twice; every lookup reads the first pair, and its neighbours
+// keep their own.
+TEST_F(ExceptionTest, AnIdEnteredTwiceGivesItsFirstPairOfTexts)
+{
+    struct SCase
+    {
+        unsigned id;
+        const char* name;
+        const char* description;
+    };
+    const SCase cases[] = {
+        {NGantrova::INVALIDPARAM, "INVALIDPARAM", "One or more of the inputparameters are invalid"},
+        {NGantrova::INVALIDSOURCE, "INVALIDSOURCE", "Selected Source is not compatible with the executed method"},
+        {NGantrova::VYR_EXCEPTION, "VYR-EXCEPTION", "Vyr caused an undefined error"},
+    };
+    for (const SCase& c : cases)
+    {
+        EXPECT_STREQ(c.name, m_table.ErrorName(c.id)) << c.id;
+        EXPECT_STREQ(c.description, m_table.ErrorDescription(c.id)) << c.id;
+        Owned<CGenericException> e(new CGenericException(c.id, "f", 1));
+        EXPECT_STREQ(c.name, e->StrError()) << c.id;
+        EXPECT_STREQ(c.description, e->StrErrorDescription()) << c.id;
+    }
+    EXPECT_STREQ("UNKNOWN", m_table.ErrorName(99));
+    EXPECT_STREQ("N/A", m_table.ErrorDescription(99));
+}
+
+// A table that is not the engine's first hands out exceptions with its own texts.
+TEST_F(ExceptionTest, AnExceptionCarriesTheTextsOfTheTableThatMadeIt)
+{
+    CErrorDataBase other;
+    other.RegisterError(40, "SHIP_SUNK", "The ship went down");
+    Owned<NGantrova::IGenericException> handed(other.CreateGenericException(40, "sea.cpp", 3));
+    EXPECT_STREQ("SHIP_SUNK", handed->StrError());
+    EXPECT_STREQ("The ship went down", handed->StrErrorDescription());
+    EXPECT_FALSE(m_table.IsRegistered(40));
+
+    Owned<CGenericException> made(new CGenericException(40, "sea.cpp", 4, &other));
+    EXPECT_EQ(&other, made->ErrorTable());
+    EXPECT_STREQ("SHIP_SUNK", made->StrError());
+    const CGenericException copy(*made);
+    EXPECT_EQ(&other, copy.ErrorTable());
+
+    // Engine code that throws without a table uses the engine's own, the first one alive.
+    Owned<CGenericException> plain(new CGenericException(40, "sea.cpp", 5));
+    EXPECT_EQ(&m_table, plain->ErrorTable());
+    EXPECT_STREQ("UNKNOWN", plain->StrError());
+}

@@ -41,28 +41,29 @@ CBaseResrc* CreateNamed(ArchiveHandle, const char* name, void*)
 class CTestTexture : public CManagedResrc
 {
 public:
-    CTestTexture(const char* name, unsigned size)
-        : CManagedResrc(strdup(name), 0, FLAG_SUSPENDED | FLAG_OWNS_NAME), m_size(size)
-    {
-    }
+    CTestTexture(const char* name, unsigned size) : CManagedResrc(strdup(name), 0, FLAG_OWNS_NAME), m_size(size) {}
     ~CTestTexture() override { ++s_destroyed; }
 
-    void Suspend() override
+    // Made resident at the manager's time `now`.
+    void Resume(CResrcManager& manager, NWin32::CManualClock& clock, unsigned now)
     {
-        ++m_suspends;
-        SetMemorySize(0);
-        SetFlag(FLAG_SUSPENDED);
-    }
-    void Resume(unsigned now)
-    {
-        SetLastUse(now);
-        ClearFlag(FLAG_SUSPENDED);
-        SetMemorySize(m_size);
+        clock.Set(now);
+        manager.UpdateTime();
+        Ping();
     }
 
     unsigned m_size;
+    int m_makes = 0;
     int m_suspends = 0;
     static int s_destroyed;
+
+protected:
+    unsigned MakeDeviceObjects() override
+    {
+        ++m_makes;
+        return m_size;
+    }
+    void FreeDeviceObjects() override { ++m_suspends; }
 };
 int CTestTexture::s_destroyed = 0;
 
@@ -94,6 +95,13 @@ template <class F> std::string ExpectError(unsigned id, F&& call)
     return std::string();
 }
 
+// Puts a simulated clock behind the manager's time for as long as it lives.
+struct SInstalledClock
+{
+    explicit SInstalledClock(NWin32::IClock& clock) { NWin32::SetClock(&clock); }
+    ~SInstalledClock() { NWin32::SetClock(nullptr); }
+};
+
 class ResrcTest : public ::testing::Test
 {
 protected:
@@ -106,6 +114,8 @@ protected:
     }
 
     CErrorDataBase m_table;
+    NWin32::CManualClock m_clock;
+    SInstalledClock m_installed{m_clock};
     CResrcManager m_manager{2, 0x0A000000};
 };
 } // namespace
@@ -220,11 +230,20 @@ TEST_F(ResrcTest, TypeErrors)
 
 TEST_F(ResrcTest, NullResource)
 {
-    CBaseResrc* null = m_manager.GetResource("NullResrc", 22, nullptr, false);
+    char name[] = "NullResrc";
+    CBaseResrc* null = m_manager.GetResource(name, 22, nullptr, false);
     ASSERT_NE(nullptr, null);
-    EXPECT_EQ(1u, null->Flags());
+    // Suspended, with a name of its own: the caller's buffer may change or go.
+    EXPECT_EQ(unsigned(CBaseResrc::FLAG_SUSPENDED | CBaseResrc::FLAG_OWNS_NAME), null->Flags());
     EXPECT_TRUE(null->IsSuspended());
+    std::strcpy(name, "Renamed!!");
+    EXPECT_STREQ("NullResrc", null->ResrcName());
+    EXPECT_TRUE(m_manager.IsLoaded("NullResrc"));
+    EXPECT_FALSE(m_manager.IsLoaded("Renamed!!"));
+    EXPECT_EQ(null, m_manager.GetResource("NullResrc", 22, nullptr, false));
     m_manager.Release(null);
+    m_manager.Release(null);
+    EXPECT_FALSE(m_manager.IsLoaded("NullResrc"));
 }
 
 TEST_F(ResrcTest, ChangingTheArchiveWithOpenResourcesThrowsAndListsThem)
@@ -251,7 +270,7 @@ TEST_F(ResrcTest, BudgetZeroEvictsEveryOtherResident)
     for (const char* name : {"t1.vyr", "t2.vyr", "t3.vyr"})
     {
         auto* texture = static_cast<CTestTexture*>(m_manager.GetResource(name, kTestType + 1, nullptr, false));
-        texture->Resume(0);
+        texture->Resume(m_manager, m_clock, 0);
         textures.push_back(texture);
         for (CTestTexture* earlier : textures)
             EXPECT_EQ(earlier != texture, earlier->IsSuspended() != 0) << name;
@@ -271,12 +290,10 @@ TEST_F(ResrcTest, EvictionTakesTheLeastRecentlyUsedFirst)
     {
         const std::string name = "t" + std::to_string(i);
         auto* texture = static_cast<CTestTexture*>(m_manager.GetResource(name.c_str(), kTestType + 1, nullptr, false));
-        texture->Resume(lastUse[i]);
+        texture->Resume(m_manager, m_clock, lastUse[i]);
         textures.push_back(texture);
     }
     EXPECT_EQ(400u, m_manager.MemTypeInfo(0)->inUse);
-    // The list is sorted by last use only when the clock reads another time than its last sort.
-    m_manager.MemTypeInfo(0)->lastSortTime = 1;
     EXPECT_EQ(200u, m_manager.Evict(0, 150));
     EXPECT_TRUE(textures[1]->IsSuspended());
     EXPECT_TRUE(textures[3]->IsSuspended());
@@ -295,12 +312,91 @@ TEST_F(ResrcTest, ReleaseSuspendsAResidentResourceBeforeDestroyingIt)
     m_manager.RegisterType(kTestType + 1, CreateTexture);
     unsigned size = 64;
     auto* texture = static_cast<CTestTexture*>(m_manager.GetResource("t.vyr", kTestType + 1, &size, false));
-    texture->Resume(0);
+    texture->Resume(m_manager, m_clock, 0);
     EXPECT_EQ(64u, m_manager.MemTypeInfo(0)->inUse);
     const int destroyed = CTestTexture::s_destroyed;
     m_manager.Release(texture);
     EXPECT_EQ(destroyed + 1, CTestTexture::s_destroyed);
     EXPECT_EQ(0u, m_manager.MemTypeInfo(0)->inUse);
+}
+
+// Flag 1 and the last use follow the resource through its life, whatever its kind.
+TEST_F(ResrcTest, PingAndSuspendKeepFlagOneAndTheLastUse)
+{
+    m_manager.RegisterType(kTestType + 1, CreateTexture);
+    unsigned size = 64;
+    auto* texture = static_cast<CTestTexture*>(m_manager.GetResource("t.vyr", kTestType + 1, &size, false));
+    EXPECT_TRUE(texture->IsSuspended()) << "a managed resource starts suspended";
+    EXPECT_EQ(0u, texture->MemorySize());
+
+    texture->Resume(m_manager, m_clock, 70);
+    EXPECT_FALSE(texture->IsSuspended());
+    EXPECT_EQ(70u, texture->LastUse());
+    EXPECT_EQ(64u, texture->MemorySize());
+    EXPECT_EQ(64u, m_manager.MemTypeInfo(0)->inUse);
+
+    // A resident resource only notes the time; nothing is made again.
+    texture->Resume(m_manager, m_clock, 90);
+    EXPECT_EQ(90u, texture->LastUse());
+    EXPECT_EQ(1, texture->m_makes);
+    EXPECT_EQ(64u, m_manager.MemTypeInfo(0)->inUse);
+
+    texture->Suspend();
+    EXPECT_TRUE(texture->IsSuspended());
+    EXPECT_EQ(0u, texture->MemorySize());
+    EXPECT_EQ(0u, m_manager.MemTypeInfo(0)->inUse);
+    EXPECT_EQ(1, texture->m_suspends);
+
+    texture->Resume(m_manager, m_clock, 120);
+    EXPECT_FALSE(texture->IsSuspended());
+    EXPECT_EQ(2, texture->m_makes);
+    EXPECT_EQ(64u, m_manager.MemTypeInfo(0)->inUse);
+    m_manager.Release(texture);
+}
+
+// Memory that is locked or drawn from must not be freed under its user: eviction passes over it, and the
+// budget stays exceeded while only pinned memory is left.
+TEST_F(ResrcTest, EvictionPassesOverPinnedResources)
+{
+    m_manager.RegisterType(kTestType + 1, CreateTexture);
+    m_manager.SetMemTypeInfo(0, 250);
+    std::vector<CTestTexture*> textures;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "p" + std::to_string(i);
+        textures.push_back(
+            static_cast<CTestTexture*>(m_manager.GetResource(name.c_str(), kTestType + 1, nullptr, false)));
+    }
+    textures[0]->Resume(m_manager, m_clock, 10);
+    textures[1]->Resume(m_manager, m_clock, 20);
+    {
+        CResrcPin pin(textures[0]);
+        EXPECT_TRUE(textures[0]->IsPinned());
+        // 300 bytes over a budget of 250: the least recently used one is pinned, so the next one goes.
+        textures[2]->Resume(m_manager, m_clock, 30);
+        EXPECT_FALSE(textures[0]->IsSuspended());
+        EXPECT_TRUE(textures[1]->IsSuspended());
+        EXPECT_FALSE(textures[2]->IsSuspended());
+
+        // Only pinned memory left to free: the budget is exceeded, nothing pinned is suspended.
+        CResrcPin other(textures[2]);
+        textures[1]->Resume(m_manager, m_clock, 40);
+        EXPECT_FALSE(textures[0]->IsSuspended());
+        EXPECT_FALSE(textures[1]->IsSuspended());
+        EXPECT_FALSE(textures[2]->IsSuspended());
+        EXPECT_EQ(300u, m_manager.MemTypeInfo(0)->inUse);
+        // Asked for more than the one unpinned resource holds, eviction frees that one and stops.
+        EXPECT_EQ(100u, m_manager.Evict(0, 300));
+        EXPECT_TRUE(textures[1]->IsSuspended());
+        EXPECT_FALSE(textures[0]->IsSuspended());
+        EXPECT_FALSE(textures[2]->IsSuspended());
+    }
+    EXPECT_FALSE(textures[0]->IsPinned());
+    // Let go, the oldest is evicted first again.
+    EXPECT_EQ(100u, m_manager.Evict(0, 50));
+    EXPECT_TRUE(textures[0]->IsSuspended());
+    for (CTestTexture* texture : textures)
+        m_manager.Release(texture);
 }
 
 TEST_F(ResrcTest, ButtlerHoldsOneReference)

@@ -19,6 +19,11 @@ public:
     // Advances the entry by that many battle steps.
     virtual void Step(std::uint32_t battleSteps) = 0;
 
+    // The traders of the two parties and the choice byte of a side; each kind of entry answers for its own.
+    virtual std::uint8_t GetFirstPartyTrader() const;
+    virtual std::uint8_t GetSecondPartyTrader() const;
+    virtual std::uint8_t GetPartyChoice(std::uint8_t side) const;
+
     void TickInHarbour() override {}
     std::uint16_t GetSpeed() override { return 0; }
     void HitByStorm(std::uint16_t, std::uint32_t) override {}

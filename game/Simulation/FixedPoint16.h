@@ -1,5 +1,17 @@
 #pragma once
 
+// How wide the simulation computes. Every machine of a game runs the same code, so any width is deterministic;
+// what matters is that each result is the one the game's own rules give:
+// - Where 16.16 (or the width a rule names) holds the values the game produces (map coordinates below 2^15,
+//   speeds, steps, the length of one leg), the computation uses exactly that width, with its truncation and
+//   rounding, even where a wider type would give a "better" answer.
+// - Where the rule's width overflows for values the game does produce (a 16.16 product of two map
+//   coordinates), the computation is wider, since the narrow result would be plainly wrong; each such place
+//   says so where it computes, with the case that overflows.
+// - Values outside what the game produces (route points off the map) are refused when a record is loaded,
+//   rather than widening for them.
+
+#include <compare>
 #include <cstdint>
 
 // Signed 16.16 fixed point: the value is raw / 65536. Sea positions, steps, speeds and rotations use it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 class FixedPoint16;
@@ -76,6 +77,12 @@ public:
             return FromRaw(static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(a.m_raw)));
         }
         return FromRaw(a.m_raw / n);
+    }
+
+    // The exact quotient of two whole numbers, truncated toward zero; 0 without a divisor.
+    static constexpr FixedPoint32 Quotient(std::int64_t num, std::int64_t den)
+    {
+        return den != 0 ? FromRaw(static_cast<std::int64_t>(static_cast<std::uint64_t>(num) << 32) / den) : FromRaw(0);
     }
 
     // Integer square root of raw * 2^32, rounded down; the operand must not be negative.

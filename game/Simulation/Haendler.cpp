@@ -2,7 +2,10 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "Captain.h"
 #include "CommandRecord.h"
+#include "EreignisListe.h"
+#include "FixedPoint32.h"
 #include "HaendlerStatistik.h"
 #include "Kontor.h"
 #include "Konvoi.h"
@@ -40,13 +43,10 @@ constexpr std::uint32_t VersionWithoutReputationPadding = 12;
 constexpr std::uint32_t VersionTownCountLayout = 107;
 constexpr std::uint32_t VersionBuildingPoints = 10;
 
-// Relation byte n of a nation: its low seven bits at 1 mean war.
 bool NationsAtWar(std::uint32_t a, std::uint32_t b)
 {
-    if (b >= 4)
-        return true;
     const CNation* nation = World::GetNation(static_cast<std::uint8_t>(a));
-    return nation && (nation->relations[b] & 0x7F) == 1;
+    return nation != nullptr && nation->IsAtWarWith(static_cast<std::uint8_t>(b));
 }
 
 void WriteMask(CByteWriter& out, std::uint64_t mask)
@@ -202,19 +202,12 @@ void CHaendler::Load(CByteReader& in, std::uint32_t version, std::uint8_t townCo
                           read.styleValue = in.U8();
                           read.shipPoints = in.U8();
                           read.buildingPoints = version >= VersionBuildingPoints ? in.U8() : 0;
+                          // Read into a block of its own: a refused record leaves the house's block, or its
+                          // lack of one, as it was.
                           if (in.U8() != 0)
                           {
-                              read.statistics =
-                                  statistics ? std::move(statistics) : std::make_unique<CHaendlerStatistik>();
-                              try
-                              {
-                                  read.statistics->Load(in, version, townCount);
-                              }
-                              catch (...)
-                              {
-                                  statistics = std::move(read.statistics);
-                                  throw;
-                              }
+                              read.statistics = std::make_unique<CHaendlerStatistik>();
+                              read.statistics->Load(in, version, townCount);
                           }
                       });
     read.routePoints.Clear();
@@ -280,6 +273,12 @@ void CHaendler::GetLevelFractionInTown(std::uint32_t town, FixedPoint16& out) co
 bool CHaendler::KnowsTown(std::uint32_t town) const
 {
     return IsTown(town) && (knownTowns & TownBit(town)) != 0;
+}
+
+bool CHaendler::IsComputerHouse(std::uint16_t trader)
+{
+    const CHaendler* h = World::GetHaendler(trader);
+    return h != nullptr && !h->IsPlayerHouse();
 }
 
 bool CHaendler::HasKontorIn(std::uint32_t town) const
@@ -622,8 +621,18 @@ bool CHaendler::SellKontorRight(std::uint32_t town, std::uint32_t buyer, std::in
     CHaendler* other = World::GetHaendler(static_cast<std::uint16_t>(buyer));
     if (!IsTown(town) || !other || buyer >= World::GetHaendlerCount() || other->money < price)
         return false;
-    // Handing over the post itself and the follow-up check wait for the trading posts and the event queue.
-    throw CNotBuiltYet("CHaendler::SellKontorRight");
+    other->money -= price;
+    money += price;
+    BookMisc(price);
+    World::TransferKontor(ownIndex, static_cast<std::uint8_t>(town), static_cast<std::uint16_t>(buyer));
+    ClearKontorRight(town);
+    // The new owner fits the businesses it took over to its nation's market two days later.
+    if (CEreignis* check = CEreignisListe::Get().Add(World::GetGameTime() + 1024))
+    {
+        check->type = EREIGNIS_TRADER_AI_LICENCE_TRANSFER_CHECK;
+        check->SetU8(0, static_cast<std::uint8_t>(buyer));
+    }
+    return true;
 }
 
 // ---- Letters of marque
@@ -781,7 +790,8 @@ void CHaendler::UpdateReputationAfterVictory(std::uint8_t defeatedKind, std::uin
             ChangeReputation(n, 2 * One);
             break;
         case CONVOY_BUCCANEER:
-            if (nation < NationCount && NationsAtWar(n, nation))
+            // Every nation is at war with a flag of 4 or above.
+            if (NationsAtWar(n, nation))
                 ChangeReputation(n, 2 * One);
             break;
         default:
@@ -1017,6 +1027,12 @@ void CHaendler::BookBuilding(std::int32_t amount)
         statistics->CounterAt(CHaendlerStatistik::BuildingBooking) += amount;
 }
 
+void CHaendler::BookKontor(std::int32_t amount)
+{
+    if (statistics)
+        statistics->CounterAt(CHaendlerStatistik::KontorBooking) += amount;
+}
+
 // ---- Sailors
 
 std::uint16_t CHaendler::GetHireableSailors(std::uint32_t town, std::uint16_t wanted) const
@@ -1064,31 +1080,27 @@ void CHaendler::RefillSailorPools()
 void CHaendler::DailyUpdate(std::uint32_t day)
 {
     day %= 7;
-    // Day 0 is the trading posts' weekly step; they are not part of this build, and a house without one has
-    // nothing to do then.
-    if (day == 0 && World::GetKontorByIndex(firstKontor))
-        throw CNotBuiltYet("CHaendler::WeeklyKontorStep");
-    if (day != 0 && statistics)
+    // The steps of the day that this build does not have are refused before any step runs, so that a day is
+    // either whole or not begun.
+    if (IsPlayerHouse() && World::GetKonvoi(firstKonvoi))
+        throw CNotBuiltYet("CHaendler::DailyUpdate of a player's convoy (the convoy's daily crew step)");
+    const std::int32_t wages = GetDailyWages();
+    const std::int32_t moneyAfterWages = IsPlayerHouse() ? money : money - wages;
+    if (NeedsBankruptcyAid(moneyAfterWages, AssetsWith(moneyAfterWages)))
+        throw CNotBuiltYet("World::GiveBankruptcyAid");
+
+    if (day == 0)
+        WeeklyKontorStep();
+    else if (statistics)
         statistics->WeeklyProjection(day);
 
     DriftReputation();
     if (lettersOfMarque[0] | lettersOfMarque[1] | lettersOfMarque[2] | lettersOfMarque[3])
         ReviewLettersOfMarque();
 
-    // Wages: three a sailor; the captains' own wages come with the captains.
-    std::int32_t wages = 0;
-    std::uint32_t guard = 0;
-    for (std::uint16_t k = firstKonvoi; const CKonvoi* konvoi = World::GetKonvoi(k); k = konvoi->nextOfOwner)
-    {
-        wages += konvoi->crew * 3;
-        if (!IsPlayerHouse() && World::GetCaptain(konvoi->captain))
-            throw CNotBuiltYet("CHaendler::DailyUpdate of a captained convoy (CCaptain::GetWage)");
-        if (++guard > World::GetKonvoiTableSize())
-            break;
-    }
-    if (!IsPlayerHouse())
-        money -= wages;
-    else if (statistics)
+    // Computer houses pay their sailors and captains from the money; player houses fill the sailor pools.
+    money = moneyAfterWages;
+    if (IsPlayerHouse() && statistics)
         RefillSailorPools();
 
     for (std::uint8_t t = 0; t < World::GetTownCount() && t < MaxTowns; ++t)
@@ -1108,28 +1120,135 @@ void CHaendler::DailyUpdate(std::uint32_t day)
                 history[i] = history[i - 1];
             history[0] = reputation[n];
         }
+        TakeSnapshot();
     }
     visitedTowns = 0;
 }
 
+template <class Step> void CHaendler::ForEachKontor(Step step) const
+{
+    const std::uint16_t size = World::GetKontorTableSize();
+    std::uint32_t guard = 0;
+    for (std::uint16_t k = firstKontor; k < size && guard++ < size; k = World::GetKontorByIndex(k)->nextOfTrader)
+        step(*World::GetKontorByIndex(k));
+}
+
+void CHaendler::WeeklyKontorStep()
+{
+    ForEachKontor([](CKontor& post) { post.WeeklyStep(); });
+}
+
+std::int32_t CHaendler::GetDailyWages() const
+{
+    // Three a sailor, and each convoy's captain his own wage.
+    std::int32_t wages = 0;
+    std::uint32_t guard = 0;
+    for (std::uint16_t k = firstKonvoi; const CKonvoi* konvoi = World::GetKonvoi(k); k = konvoi->nextOfOwner)
+    {
+        wages += konvoi->crew * 3;
+        if (const CCaptain* captain = World::GetCaptain(konvoi->captain))
+            wages += static_cast<std::int32_t>(captain->GetWage());
+        if (++guard > World::GetKonvoiTableSize())
+            break;
+    }
+    return wages;
+}
+
+bool CHaendler::NeedsBankruptcyAid(std::int32_t moneyNow, std::int32_t assetsNow) const
+{
+    return (eventFlags & 1) == 0 && moneyNow < 1 && assetsNow <= 10000;
+}
+
 void CHaendler::RecalculateAssets()
 {
-    // Money and ships; the trading posts' stock and buildings and the convoys' cargo, weapons and crew are
-    // valued by parts that come with the trading posts and the convoys' trade.
-    if (World::GetKontorByIndex(firstKontor))
-        throw CNotBuiltYet("CHaendler::RecalculateAssets of a house with trading posts");
-    if (World::GetKonvoi(firstKonvoi))
-        throw CNotBuiltYet("CHaendler::RecalculateAssets of a house with convoys");
-    std::int64_t sum = money;
+    assets = AssetsWith(money);
+}
+
+namespace
+{
+// What a building of each type adds to its house's worth.
+constexpr std::int32_t BuildingValue[24] = {7600, 16400, 11000, 7600, 11000, 21600, 11000, 7600,
+                                            8600, 7600,  7600,  7600, 7600,  7600,  7600,  8400,
+                                            8400, 8400,  8400,  8400, 8400,  8400,  0,     14400};
+
+// An amount at a 16.16 price. A hold of wine is worth far more than the 32767 that a 16.16 product holds, so the
+// products are taken in 32.32.
+FixedPoint32 Worth(std::int64_t priceRaw, std::int32_t amount)
+{
+    return FixedPoint32::MulInt(FixedPoint32::FromRaw(priceRaw << 16), amount);
+}
+} // namespace
+
+std::int32_t CHaendler::AssetsWith(std::int32_t cash) const
+{
+    // Goods count at their average purchase prices, the posts' weapons at their rounded averages.
+    FixedPoint32 sum;
+    ForEachKontor(
+        [&](const CKontor& post)
+        {
+            for (int w = 0; w < CLagerbestand::WareCount; ++w)
+                sum = sum + Worth(post.avgPrice[w].Raw(), post.stock.amount[w]);
+            for (std::uint32_t k = 0; k < CLagerbestand::WeaponCount; ++k)
+                sum = sum + Worth(post.GetWeaponValue(k).Raw(), post.stock.weaponAmount[k]);
+            CStadt* stadt = post.GetStadt();
+            if (!stadt)
+                return;
+            for (std::uint16_t head : {post.firstBusiness, post.firstHouse, post.firstOffice})
+            {
+                std::size_t steps = 0;
+                for (std::uint16_t e = head; e < stadt->buildings.size() && steps++ < stadt->buildings.size();
+                     e = stadt->buildings[e].next)
+                {
+                    const std::uint8_t type = stadt->buildings[e].type;
+                    if (type < std::size(BuildingValue))
+                        sum = sum + FixedPoint32::FromInt(BuildingValue[type]);
+                }
+            }
+        });
     std::uint32_t guard = 0;
+    for (std::uint16_t k = firstKonvoi; const CKonvoi* konvoi = World::GetKonvoi(k); k = konvoi->nextOfOwner)
+    {
+        for (std::uint32_t w = 0; w < CKonvoi::WareCount; ++w)
+        {
+            std::uint32_t price = 0;
+            konvoi->GetCargoPrice(w, price);
+            sum = sum + Worth(price, konvoi->cargo[w]);
+        }
+        std::int64_t pieces = 0;
+        for (std::uint32_t kind = 0; kind + 1 < CKonvoi::WeaponCount; ++kind)
+            pieces +=
+                static_cast<std::int64_t>(konvoi->GetWeaponCount(kind)) * (konvoi->GetWeaponUnitValue(kind) >> 16);
+        pieces +=
+            static_cast<std::int64_t>(konvoi->crew) * (konvoi->GetWeaponUnitValue(CKonvoi::WeaponCount - 1) >> 16);
+        sum = sum + FixedPoint32::FromRaw(static_cast<std::int64_t>(static_cast<std::uint64_t>(pieces) << 32));
+        if (++guard > World::GetKonvoiTableSize())
+            break;
+    }
+    guard = 0;
     for (std::uint16_t s = firstShip; const CSchiff* schiff = World::GetSchiff(s); s = schiff->nextOfOwner)
     {
         if (schiff->type < ShipValueThousands.size())
-            sum += static_cast<std::int64_t>(ShipValueThousands[schiff->type]) * 1000;
+            sum = sum + FixedPoint32::FromInt(static_cast<std::int32_t>(ShipValueThousands[schiff->type]) * 1000);
         if (++guard > World::GetSchiffTableSize())
             break;
     }
-    assets = static_cast<std::int32_t>(sum);
+    // Loans still to be paid off: owed to this house, or owed by it.
+    const CEreignisListe& queue = CEreignisListe::Get();
+    guard = 0;
+    for (std::uint16_t e = queue.GetHead(); const CEreignis* entry = queue.GetEntry(e); e = entry->next)
+    {
+        if (entry->type == EREIGNIS_LOAN_PAYOFF)
+        {
+            const auto amount = static_cast<std::int32_t>(entry->GetU32(4));
+            if (entry->GetU8(12) == ownIndex)
+                sum = sum + FixedPoint32::FromInt(amount);
+            if (entry->GetU8(11) == ownIndex)
+                sum = sum - FixedPoint32::FromInt(amount);
+        }
+        if (++guard > queue.GetPoolSize())
+            break;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(cash) + static_cast<std::uint32_t>(sum.ToInt()));
 }
 
 void CHaendler::RebuildConvoyList()
@@ -1148,19 +1267,66 @@ void CHaendler::RebuildConvoyList()
 
 // ---- Parts that come with later work
 
-bool CHaendler::CanCourtDaughter(std::uint32_t /*town*/) const
-{
-    throw CNotBuiltYet("CHaendler::CanCourtDaughter (the people of a town)");
-}
-
 void CHaendler::FormatDisplayName(std::u16string& /*out*/) const
 {
     throw CNotBuiltYet("CHaendler::FormatDisplayName (the text table and the name registry)");
 }
 
-void CHaendler::TakeFromKontor(std::uint32_t /*ware*/, std::uint32_t /*town*/, std::int32_t& /*amount*/)
+void CHaendler::TakeFromKontor(std::uint32_t ware, std::uint32_t town, std::int32_t& amount)
 {
-    throw CNotBuiltYet("CHaendler::TakeFromKontor (the trading posts' stock)");
+    if (ware >= 20 || amount <= 0)
+        return;
+    // The post gives whole units; less than one unit in store gives nothing.
+    const std::uint16_t posts = World::GetKontorTableSize();
+    std::uint32_t steps = 0;
+    for (std::uint16_t k = firstKontor; k < posts && steps++ < posts; k = World::GetKontorByIndex(k)->nextOfTrader)
+    {
+        CKontor& post = *World::GetKontorByIndex(k);
+        if (post.town != town)
+            continue;
+        std::int32_t& held = post.stock.amount[ware];
+        if (held >= 1000 && held >= amount)
+        {
+            held -= amount;
+            amount = 0;
+            return;
+        }
+        if (held >= 1000)
+        {
+            amount -= held / 1000 * 1000;
+            held %= 1000;
+        }
+        break;
+    }
+    steps = 0;
+    const std::uint16_t convoys = World::GetKonvoiTableSize();
+    for (std::uint16_t k = firstKonvoi; k < convoys && steps++ < convoys && amount > 0;
+         k = World::GetKonvoi(k)->nextOfOwner)
+    {
+        CKonvoi& c = *World::GetKonvoi(k);
+        if (c.town != town || c.state != WARTEND || c.cargo[ware] < 1000)
+            continue;
+        const std::int32_t taken = std::min(c.cargo[ware], amount);
+        c.RemoveCargo(ware, taken);
+        c.RecalcCapacity();
+        amount -= taken;
+    }
+}
+
+void CHaendler::SetupComputerHouse(std::uint8_t town, std::uint8_t nation, std::uint32_t /*seed*/)
+{
+    homeNation = nation;
+    startTown = town;
+    money = 10000000;
+    kind = HAENDLER_KIND_NATION_HOUSE;
+}
+
+void CHaendler::SetupTownHouse(std::uint8_t town, std::uint32_t /*seed*/)
+{
+    homeNation = 255;
+    startTown = town;
+    money = 10000000;
+    kind = HAENDLER_KIND_TOWN_HOUSE;
 }
 
 std::int32_t CHaendler::GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const

@@ -81,12 +81,16 @@ public:
     void FormatDisplayName(std::u16string& out) const;
     std::int32_t GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const;
     bool IsPlayerHouse() const { return kind == HAENDLER_KIND_PLAYER; }
+    // A trader of the world's table that is one of the computer's houses.
+    static bool IsComputerHouse(std::uint16_t trader);
 
     // Changes
     void AddRankPoints(FixedPoint16 points);
     void ResetRankProgress();
     void ClaimReport(std::uint32_t report);
     void RecalculateAssets();
+    // A player house's daily step of the sailor pools of the towns (part of DailyUpdate).
+    void RefillSailorPools();
     void IncrementBattleCounter() { ++battleCounter; }
     void StepCappedCounter();
     void StampTime();
@@ -108,6 +112,8 @@ public:
     void IssueSellShip(std::uint32_t town, std::uint16_t ship, std::int32_t price) const;
     void AddShipPoints(std::uint32_t points);
     void AddBuildingPoints();
+    // Building materials out of the house's post in the town and its waiting convoys there; the amount left is
+    // what is still missing.
     void TakeFromKontor(std::uint32_t ware, std::uint32_t town, std::int32_t& amount);
     void AddSettlerBonus(std::uint32_t town, std::uint32_t settlers);
     void EarnFromSale(std::uint32_t town, std::uint32_t ware, std::int32_t amount, std::int32_t quantity, bool flag);
@@ -122,7 +128,24 @@ public:
     void UpdateReputationAfterTownAttack(std::uint8_t nation, std::uint32_t town);
     void ReviewLettersOfMarque();
     void DailyUpdate(std::uint32_t day);
+    // Day 0 of the week: every trading post of the house rotates its weekly counters.
+    void WeeklyKontorStep();
     void RebuildConvoyList();
+    // Player houses: the day's picture of the fleet and the trading posts in the statistics.
+    void TakeSnapshot();
+
+    // Promotion: the first level up to the rank whose quota is not yet reached gets the point.
+    void AddPromotionPointA();
+    void AddPromotionPointB();
+    // What the first short level still lacks, A's counter tested before B's at each level; 0 when the other
+    // counter falls short first or nothing is short.
+    std::uint32_t GetPromotionShortfallA() const { return GetPromotionShortfall(true); }
+    std::uint32_t GetPromotionShortfallB() const { return GetPromotionShortfall(false); }
+    // The loot and its shares for the screens; computer houses get zeros.
+    void CalcLootShares(std::uint16_t ship, std::int32_t& loot, std::int32_t& ownShare, std::int32_t& sharePerSailor,
+                        std::int32_t& outScore) const;
+    // The end of the game adds the house's worth to its score; a local game stores its era and difficulty.
+    void AddFinalScore();
 
     // Bookings into the statistics block; computer houses keep none.
     void BookWeaponTrade(std::int32_t amount);
@@ -132,6 +155,12 @@ public:
     void BookPlunder(std::int32_t amount);
     void BookReward(std::int32_t amount);
     void BookBuilding(std::int32_t amount);
+    void BookKontor(std::int32_t amount);
+
+    // A new game's houses: only the house's own fields (kind, nations, start town, money). Their first convoy,
+    // its ships, captain and activation, and the house's name come with the game set-ups.
+    void SetupComputerHouse(std::uint8_t town, std::uint8_t nation, std::uint32_t seed);
+    void SetupTownHouse(std::uint8_t town, std::uint32_t seed);
 
     CHaendlerStatistik* GetStatistics() const { return statistics.get(); }
     void CreateStatistics();
@@ -187,6 +216,11 @@ private:
     void ChangeReputation(std::uint32_t nation, std::int32_t delta);
     void ClampReputation(std::uint32_t nation);
     void DriftReputation();
-    void RefillSailorPools();
+    std::int32_t GetDailyWages() const;
+    bool NeedsBankruptcyAid(std::int32_t moneyNow, std::int32_t assetsNow) const;
+    // Money plus what the convoys carry and the ships are worth.
+    std::int32_t AssetsWith(std::int32_t cash) const;
+    std::uint32_t GetPromotionShortfall(bool counterA) const;
     bool HasLetterAgainstFromOther(std::uint32_t target, std::uint32_t nation) const;
+    template <class Step> void ForEachKontor(Step step) const;
 };

@@ -18,6 +18,16 @@ constexpr std::int16_t WareBaseValue[19] = {8, 20, 26, 20, 37, 30, 24, 14, 4, 40
 
 constexpr std::uint32_t FirstVersionWithTownCountLayout = 107;
 constexpr std::uint32_t FirstVersionWithReputationHistory = 13;
+constexpr std::uint32_t FirstVersionWithAllCounters = 17;
+constexpr std::uint32_t FirstVersionWithTablesGH = 19;
+constexpr std::uint32_t FirstVersionWithTableI = 27;
+constexpr std::uint32_t FirstVersionWithGoalFlag = 8;
+
+// Counters that saves before version 17 do not hold.
+bool IsLateCounter(int number)
+{
+    return (number >= 7 && number <= 12) || (number >= 19 && number <= 24) || (number >= 31 && number <= 33);
+}
 } // namespace
 
 CHaendlerStatistik::CHaendlerStatistik()
@@ -118,14 +128,12 @@ void CHaendlerStatistik::Save(CByteWriter& out, std::uint8_t townCount) const
 void CHaendlerStatistik::Load(CByteReader& in, std::uint32_t version, std::uint8_t townCount)
 {
     CheckSavedCount(townCount, MaxTowns, SourceFile, Section);
-    // The older layouts stored their counters in groups of changing size; this build does not read them.
-    if (version < FirstVersionWithTownCountLayout)
-        throw CExeptInfo(SourceFile, Section);
     CHaendlerStatistik read;
     ReadRecordOrThrow(SourceFile, Section,
                       [&]
                       {
-                          const int n = townCount;
+                          // Older saves kept every per-town table for all 64 towns.
+                          const int n = version < FirstVersionWithTownCountLayout ? MaxTowns : townCount;
                           for (int t = 0; t < n; ++t)
                           {
                               for (FixedPoint16& v : read.townValues[t])
@@ -140,15 +148,21 @@ void CHaendlerStatistik::Load(CByteReader& in, std::uint32_t version, std::uint8
                               }
                           }
                           read.sailorPool.fill(250);
-                          for (int t = 0; t < n; ++t)
+                          for (int t = 0; t < townCount; ++t)
                               read.sailorPool[t] = in.U8();
                           for (auto& limit : read.wareLimits)
                           {
                               limit[0] = in.I16();
                               limit[1] = in.I16();
                           }
+                          // The groups are read one value after the other. Old writers stored fewer values per
+                          // group than the reader takes, so a group's last value comes from the next group's
+                          // first; stored files rely on that reading, so it stays.
                           for (int number : SaveOrder)
-                              read.CounterAt(number) = in.I32();
+                          {
+                              if (version >= FirstVersionWithAllCounters || !IsLateCounter(number))
+                                  read.CounterAt(number) = in.I32();
+                          }
                           for (std::uint16_t& v : read.fleetSnapshot)
                               v = in.U16();
                           read.shipCount = in.U16();
@@ -160,12 +174,21 @@ void CHaendlerStatistik::Load(CByteReader& in, std::uint32_t version, std::uint8
                           read.reservedF = in.U32();
                           for (int t = 0; t < n; ++t)
                               read.courtshipTime[t] = in.U32();
-                          for (auto* table : {&read.townTableG, &read.townTableH, &read.townTableI})
+                          if (version >= FirstVersionWithTablesGH)
+                          {
+                              for (auto* table : {&read.townTableG, &read.townTableH})
+                              {
+                                  for (int t = 0; t < n; ++t)
+                                      (*table)[t] = in.U32();
+                              }
+                          }
+                          if (version >= FirstVersionWithTableI)
                           {
                               for (int t = 0; t < n; ++t)
-                                  (*table)[t] = in.U32();
+                                  read.townTableI[t] = in.U32();
                           }
-                          read.goalFlag = in.U8() != 0;
+                          if (version >= FirstVersionWithGoalFlag)
+                              read.goalFlag = in.U8() != 0;
                           read.slotByte = in.U8();
                           read.townsTaken = in.U8();
                           read.score = in.I32();

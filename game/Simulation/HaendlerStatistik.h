@@ -44,7 +44,7 @@ public:
 
     std::uint32_t GetSaveSize(std::uint8_t townCount) const;
     void Save(CByteWriter& out, std::uint8_t townCount) const;
-    // Saves older than the per-town layout of version 107 are refused with CExeptInfo.
+    // Reads every layout from version 2 on; a record shorter than its version's layout throws CExeptInfo.
     void Load(CByteReader& in, std::uint32_t version, std::uint8_t townCount);
 
     std::int32_t& CounterAt(int number) { return counters[number - 1]; }

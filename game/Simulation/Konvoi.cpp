@@ -277,8 +277,8 @@ void CKonvoi::ReadRecord(CByteReader& in, std::uint32_t version)
                               tag.byte = in.U8();
                               tag.key = in.U16();
                               tag.keyByte = in.U8();
-                              // Each read tag goes to the head, as the convoy always kept them.
-                              missionTags.insert(missionTags.begin(), tag);
+                              // In their saved order, so that saving what was loaded gives the same bytes.
+                              missionTags.push_back(tag);
                           }
                           missionTagCount = count;
 
@@ -356,12 +356,6 @@ void CKonvoi::SetFollowTarget(std::uint16_t target)
     followTarget = 0xFFFF;
 }
 
-// The convoy's behaviour at sea and in harbour comes with its movement, storms and decisions.
-void CKonvoi::TickInHarbour()
-{
-    throw CNotBuiltYet("CKonvoi::TickInHarbour");
-}
-
 CStadt* CKonvoi::GetStadt() const
 {
     return World::GetStadt(town);
@@ -371,35 +365,6 @@ CHaendler* CKonvoi::GetHaendler() const
 {
     return World::GetHaendler(owner);
 }
-
-std::uint16_t CKonvoi::GetSpeed()
-{
-    throw CNotBuiltYet("CKonvoi::GetSpeed");
-}
-
-void CKonvoi::HitByStorm(std::uint16_t, std::uint32_t)
-{
-    throw CNotBuiltYet("CKonvoi::HitByStorm");
-}
-
-void CKonvoi::TickAtSea()
-{
-    throw CNotBuiltYet("CKonvoi::TickAtSea");
-}
-
-void CKonvoi::OnRouteEnd()
-{
-    throw CNotBuiltYet("CKonvoi::OnRouteEnd");
-}
-
-namespace
-{
-bool AtWar(std::uint8_t nation, std::uint8_t other)
-{
-    const CNation* n = World::GetNation(nation);
-    return n && other < 4 && (n->relations[other] & 0x7F) == 1;
-}
-} // namespace
 
 void CKonvoi::RemoveSchiff(std::uint16_t ship)
 {
@@ -440,12 +405,19 @@ void CKonvoi::RemoveSchiff(std::uint16_t ship)
             c->place = static_cast<std::uint16_t>(0x8000 | town);
             captain = next;
         }
-        if (owner != 255 && owner == GetNetGame().GetLocalTraderIndex())
+        if (IsLocalPlayers())
             World::Signals().konvoiChanged.emit(town, index);
         World::DeleteKonvoi(index);
     }
     if (CHaendler* h = World::GetHaendler(formerOwner))
         h->RebuildConvoyList();
+}
+
+std::int32_t CKonvoi::CalcAttackStrength(std::uint16_t /*excludedShip*/) const
+{
+    if (kind != CONVOY_PLAYER || (flags & KONVOI_FLAG_SHIPWRECKED) != 0)
+        return 0;
+    throw CNotBuiltYet("CKonvoi::CalcAttackStrength of a trader's convoy");
 }
 
 void CKonvoi::RecalcCapacity()
@@ -522,7 +494,7 @@ void CKonvoi::RecalcCapacity()
                 std::uint8_t bits = 0xF0;
                 for (std::uint8_t n = 0; n < 4; ++n)
                 {
-                    if (AtWar(flagNation, n))
+                    if (World::GetNation(flagNation)->IsAtWarWith(n))
                         bits = static_cast<std::uint8_t>(bits | (1u << n));
                 }
                 hostility = bits;

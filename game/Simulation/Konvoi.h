@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GameTime.h"
 #include "KonvoiAuftrag.h"
 #include "MissionTag.h"
 #include "SeaObject.h"
@@ -9,9 +10,11 @@
 #include <list>
 #include <vector>
 
+class CAutoorder;
 class CByteReader;
 class CByteWriter;
 class CHaendler;
+class CRoutePoints;
 class CStadt;
 class CSchiff;
 
@@ -70,8 +73,11 @@ enum : std::uint32_t
     KONVOI_FLAG_CLAIMED = 0x4000
 };
 
-// Mission event bit that a convoy's disbanding sends.
+// Mission event bits that a convoy sends to the missions watching it.
 constexpr std::uint32_t EVENT_CONVOY_DISBAND = 0x1;
+constexpr std::uint32_t EVENT_CONVOY_ENTER_TOWN = 0x2;
+constexpr std::uint32_t EVENT_CONVOY_HITSTORM = 0x10;
+constexpr std::uint32_t EVENT_CONVOY_ROUTE_END = 0x1000;
 
 // A group of up to ten ships that sail, trade and fight together. Convoys live in the world's convoy table and
 // are addressed everywhere by their index there.
@@ -110,6 +116,9 @@ public:
     void RemoveSchiff(std::uint16_t ship);
     // The convoy's totals from its ships.
     void RecalcCapacity();
+    // The worth of a trader's convoy without the excluded ship; 0 for every other convoy. The worth of the
+    // ships and cargo comes with the convoys' morale and worth, and until then a trader's convoy refuses.
+    std::int32_t CalcAttackStrength(std::uint16_t excludedShip) const;
 
     std::uint8_t GetOwner() const { return owner; }
     // The town where the convoy lies; none at sea.
@@ -119,12 +128,64 @@ public:
     std::uint32_t GetFlags() const { return flags; }
 
     // SeaObject
+    // The step of a convoy on the harbour list: waiting, leaving, entering, landing.
     void TickInHarbour() override;
+    // The slowest ship's speed, a tenth less at full load; 0xFFFF without ships.
     std::uint16_t GetSpeed() override;
-    void HitByStorm(std::uint16_t stormIndex, std::uint32_t value) override;
+    void HitByStorm(std::uint16_t stormIndex, std::uint32_t damage) override;
     bool IsKonvoi() const override { return true; }
     void TickAtSea() override;
+    // Arrival at a town, or what a convoy of each kind does where its route ends at sea.
     void OnRouteEnd() override;
+
+    // Movement
+    // Plans a route to a map point and starts the voyage; false when the convoy cannot sail.
+    bool SetCourse(std::int16_t x, std::int16_t y);
+    bool SetCourseToTown(std::uint8_t townIndex);
+    // Sails a prepared route of way points.
+    void StartRoute(const CRoutePoints& points);
+    // The convoy's stance: kind 1, 3 or 4 with its hostility, anything else a peaceful trader; the loop flag
+    // lets the route repeat.
+    void SetStance(std::uint8_t newKind, std::uint8_t newHostility, bool loop);
+    // Seats the spare crew and cannons on the ships and cuts the cargo to the capacity.
+    void StowForDeparture();
+    void CalcArrivalTime();
+    GameTime GetRepairEndTime() const;
+    CAutoorder* GetAutoorder() const;
+    std::uint16_t TakeAutoRouteDays();
+    void SetState(std::uint8_t newState);
+    void SetTown(std::uint8_t newTown);
+    // At sea in the given list, after a battle.
+    void PlaceAtPosition(SeaObject* list);
+    void MoveTo(std::int16_t px, std::int16_t py);
+    void PutIntoTown(std::uint8_t townIndex);
+    std::int32_t DistanceSquaredTo(std::uint16_t konvoi) const;
+    bool IsApproaching(const SeaObject& object) const;
+    void ResetDepartureTime();
+    bool IsReadyToAct() const;
+    bool CanBeEngaged() const;
+    void SetBattleImmunity();
+    void SetEncounterDelay() { encounterDelay = 128; }
+    // Wakes the convoy after a delay through the event queue.
+    void ScheduleActivation(std::uint32_t delay, std::uint8_t argument);
+    bool AttachControlEvent(std::uint16_t event, std::uint8_t newHostility);
+    void StartRepair(std::uint32_t days);
+    void FinishRepair(bool restore);
+    void NotifyTownSignal(std::uint8_t newTown);
+    void OnCreatedInTown();
+    bool IsLocalPlayers() const;
+
+    // A player's convoy makes what it sees visible.
+    void MarkSightings();
+    void ClearConvoyLists();
+    // Decisions at sea and in harbour whose own work is still to come: each does the least that keeps its caller
+    // right (see its definition).
+    void PiratePatrol();
+    void BuccaneerPatrol();
+    void HomePointPatrol();
+    void SeekRepair();
+    void HarbourStay();
+    void ReleaseCaptives();
 
     // Cargo and trade. Amounts of goods are thousandths of a cargo unit, weapons pieces; buying, selling and
     // loading from a trading post move whole units only.
@@ -259,4 +320,9 @@ public:
 
 private:
     void ReadRecord(CByteReader& in, std::uint32_t version);
+    void Depart();
+    void EnterHarbour();
+    void EndLanding();
+    void ArriveAt(std::uint8_t found);
+    void EndRouteAtSea();
 };

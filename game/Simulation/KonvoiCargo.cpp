@@ -1,8 +1,10 @@
 // What a convoy carries and how it trades in the town where it lies. Prices come from the town; the money moves
 // through the owner's bookings. Every change a player asks for arrives here through a command, on every machine.
+#include "AveragePrice.h"
 #include "Captain.h"
 #include "CommandRecord.h"
 #include "Haendler.h"
+#include "Kontor.h"
 #include "Konvoi.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
@@ -24,16 +26,15 @@ bool IsShot(std::uint32_t kind)
 // Folds an amount bought at a total value into a 16.16 average price per unit.
 void FoldAverage(std::int32_t& held, std::uint32_t& average, std::int32_t amount, std::int32_t value)
 {
-    const std::int64_t old = static_cast<std::int64_t>(average) << 16;
-    const std::int64_t total = old * held + (static_cast<std::int64_t>(value) << 32);
+    average = static_cast<std::uint32_t>(FoldedAverageRaw(average, held, amount, value));
     held += amount;
-    average = held > 0 ? static_cast<std::uint32_t>((total / held) >> 16) : 0;
 }
 
-// The integer value of an amount at a 16.16 average.
-std::int32_t ValueAt(std::uint32_t average, std::int32_t amount)
+// The trader's post in the convoy's town, none without a trader, a town or a post there.
+CKontor* OwnersKontor(const CKonvoi& c)
 {
-    return static_cast<std::int32_t>(((static_cast<std::int64_t>(average) << 16) * amount) >> 32);
+    const CHaendler* trader = c.GetHaendler();
+    return trader != nullptr && c.GetStadt() != nullptr ? World::GetKontorByIndex(trader->FindKontor(c.town)) : nullptr;
 }
 
 void CaptainTrades(CKonvoi& c)
@@ -143,11 +144,14 @@ std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
     if (ware >= WareCount || amount <= 0 || stadt == nullptr)
         return 0;
     CHaendler* trader = GetHaendler();
-    if (ware == Settlers && trader != nullptr)
-        throw CNotBuiltYet("CKonvoi::BuyGoods of settlers (CStadt::GetPopulationSurplus, CStadt::GetSettlersForSale)");
+    if (ware == Settlers && trader != nullptr && !trader->IsPlayerHouse())
+        throw CNotBuiltYet("CKonvoi::BuyGoods of settlers for a computer house (CStadt::GetSettlersForSale)");
     CaptainTrades(*this);
 
     amount = std::min(amount, stadt->stock.amount[ware]);
+    // A player takes only the settlers the town's posts do not want.
+    if (ware == Settlers && trader != nullptr)
+        amount = std::min(amount, 1000 * static_cast<std::int32_t>(stadt->GetPopulationSurplus()));
     amount = std::min(amount, GetFreeCapacity());
     amount -= amount % 1000;
     if (amount <= 0)
@@ -209,11 +213,19 @@ void CKonvoi::SellAllCargo(bool release)
 
 std::int32_t CKonvoi::LoadFromKontor(std::uint32_t ware, std::int32_t amount)
 {
-    CHaendler* trader = GetHaendler();
-    if (ware >= Settlers || trader == nullptr || GetStadt() == nullptr ||
-        trader->FindKontor(town) >= World::GetKontorTableSize() || amount <= 0)
+    CKontor* post = OwnersKontor(*this);
+    if (ware >= Settlers || post == nullptr || amount <= 0)
         return 0;
-    throw CNotBuiltYet("CKonvoi::LoadFromKontor (the trading post's goods, CKontor::RemoveGoods)");
+    amount = std::min(amount, post->stock.amount[ware]);
+    amount = std::min(amount, GetFreeCapacity());
+    amount -= amount % 1000;
+    if (amount <= 0)
+        return 0;
+    // Valued before the post gives it up: its last unit takes the average price with it.
+    const std::int32_t value = ValueAtAverage(post->GetAvgPrice(ware).Raw(), amount);
+    post->RemoveGoods(ware, amount);
+    AddCargoWithValue(ware, amount, value);
+    return amount;
 }
 
 std::int32_t CKonvoi::UnloadToKontor(std::uint32_t ware, std::int32_t amount)
@@ -224,11 +236,15 @@ std::int32_t CKonvoi::UnloadToKontor(std::uint32_t ware, std::int32_t amount)
     amount = std::min(amount, cargo[ware]);
     if (GetStadt() == nullptr)
         return cargo[ware];
-    if (trader->FindKontor(town) >= World::GetKontorTableSize())
+    CKontor* post = OwnersKontor(*this);
+    if (post == nullptr)
         return 0;
     if (amount <= 0)
         return cargo[ware];
-    throw CNotBuiltYet("CKonvoi::UnloadToKontor (the trading post's goods, CKontor::AddGoods)");
+    const std::int32_t value = ValueAtAverage(cargoPrice[ware], amount);
+    TakeCargo(ware, amount);
+    post->AddGoods(ware, amount, value);
+    return cargo[ware];
 }
 
 std::int32_t CKonvoi::TransferGoods(std::uint16_t partner, std::uint32_t ware, std::int32_t amount)
@@ -241,7 +257,7 @@ std::int32_t CKonvoi::TransferGoods(std::uint16_t partner, std::uint32_t ware, s
     amount = std::min(amount, other->GetFreeCapacity());
     if (amount <= 0)
         return 0;
-    const std::int32_t value = ValueAt(cargoPrice[ware], amount);
+    const std::int32_t value = ValueAtAverage(cargoPrice[ware], amount);
     TakeCargo(ware, amount);
     other->AddCargoWithValue(ware, amount, value);
     return amount;
@@ -349,23 +365,45 @@ std::int32_t CKonvoi::SellWeapons(std::uint32_t kind, std::int32_t amount)
 
 std::int32_t CKonvoi::LoadWeaponsFromKontor(std::uint32_t kind, std::int32_t amount)
 {
-    CHaendler* trader = GetHaendler();
-    if (amount <= 0 || kind >= WeaponCount || trader == nullptr || GetStadt() == nullptr ||
-        trader->FindKontor(town) >= World::GetKontorTableSize())
+    CKontor* post = OwnersKontor(*this);
+    if (amount <= 0 || kind >= WeaponCount || post == nullptr)
         return 0;
-    throw CNotBuiltYet("CKonvoi::LoadWeaponsFromKontor (the trading post's weapons, CKontor::GetWeaponValue)");
+    amount = std::min(amount, post->stock.weaponAmount[kind]);
+    if (kind == CannonKind)
+    {
+        amount = std::min(amount, std::max<std::int32_t>(cannonSlots - weapons[CannonKind], 0));
+        amount = std::min(amount, GetFreeCapacity() / 1000);
+    }
+    if (amount <= 0)
+        return 0;
+    const std::int32_t value = ValueAtAverage(post->GetWeaponValue(kind).Raw(), amount);
+    post->stock.weaponAmount[kind] -= amount;
+    AddWeaponsWithValue(kind, amount, value);
+    return amount;
 }
 
 std::int32_t CKonvoi::UnloadWeaponsToKontor(std::uint32_t kind, std::int32_t amount)
 {
     if (amount <= 0 || kind >= WeaponCount)
         return 0;
-    CHaendler* trader = GetHaendler();
-    if (trader == nullptr)
+    if (GetHaendler() == nullptr)
         return 0;
-    if (GetStadt() == nullptr || trader->FindKontor(town) >= World::GetKontorTableSize())
+    CKontor* post = OwnersKontor(*this);
+    if (post == nullptr)
         return weapons[kind];
-    throw CNotBuiltYet("CKonvoi::UnloadWeaponsToKontor (the trading post's weapons)");
+    amount = std::min(amount, std::max(weapons[kind], 0));
+    const std::int32_t value = ValueAtAverage(GetWeaponUnitValue(kind), amount);
+    weapons[kind] -= amount;
+    if (kind == CannonKind)
+    {
+        spareCannons = static_cast<std::int16_t>(spareCannons - amount);
+        load -= 1000 * amount;
+        UpdateShipStats();
+    }
+    if (weapons[kind] == 0)
+        weaponPrice[kind] = 0;
+    post->AddWeapons(kind, amount, value);
+    return weapons[kind];
 }
 
 std::int32_t CKonvoi::TransferWeapons(std::uint16_t partner, std::uint32_t kind, std::int32_t amount)

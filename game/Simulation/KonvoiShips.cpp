@@ -167,38 +167,29 @@ void CKonvoi::UpdateShipStats()
     }
     else if (sailors > minAll)
     {
-        // Each ship's base share (max or min crew) is held back for the ships still to come.
-        std::int32_t baseStillToCome = 0;
+        // Each ship in chain order takes its share, at most what is left; the last ships may so come short.
         const bool aboveWanted = sailors > wanted;
         const bool belowMax = sailors < maxAll;
         for (CSchiff* s : ships)
         {
             const SchiffTypeValues& v = CSchiff::TypeValues(s->type);
-            baseStillToCome += aboveWanted ? (s->fullCrew || !belowMax ? v.maxCrew : v.minCrew) : v.minCrew;
-        }
-        for (CSchiff* s : ships)
-        {
-            const SchiffTypeValues& v = CSchiff::TypeValues(s->type);
             const std::int32_t spread = v.maxCrew - v.minCrew;
-            std::int32_t base;
-            std::int32_t extra = 0;
+            std::int32_t share;
             if (aboveWanted)
             {
                 if (!belowMax || s->fullCrew)
-                    base = v.maxCrew;
+                    share = v.maxCrew;
                 else
-                    base = v.minCrew,
-                    extra = CeilDiv(static_cast<std::int64_t>(spread) * (sailors - wanted), maxAll - wanted);
+                    share =
+                        v.minCrew + CeilDiv(static_cast<std::int64_t>(spread) * (sailors - wanted), maxAll - wanted);
             }
             else
             {
-                base = v.minCrew;
+                share = v.minCrew;
                 if (s->fullCrew)
-                    extra = CeilDiv(static_cast<std::int64_t>(spread) * (sailors - minAll), wanted - minAll);
+                    share += CeilDiv(static_cast<std::int64_t>(spread) * (sailors - minAll), wanted - minAll);
             }
-            baseStillToCome -= base;
-            extra = std::clamp(extra, 0, std::max(remaining - base - baseStillToCome, 0));
-            const std::int32_t give = std::min(base + extra, remaining);
+            const std::int32_t give = std::min(share, remaining);
             s->crew = static_cast<std::uint8_t>(give);
             remaining -= give;
         }

@@ -12,3 +12,8 @@ void NationStatistics::DailyStep()
 {
     throw CNotBuiltYet("NationStatistics::DailyStep");
 }
+
+void NationStatistics::Reset()
+{
+    // The record holds no days yet: its daily step is what fills it.
+}

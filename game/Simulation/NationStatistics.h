@@ -7,4 +7,6 @@ public:
     static NationStatistics& Get();
 
     void DailyStep();
+    // Empties the record for a new game or a load.
+    void Reset();
 };

@@ -153,6 +153,8 @@ bool CNavData::Load()
     return LoadFrom(ReadArchiveFile);
 }
 
+// A file shorter than its header asks for is refused; bytes beyond what it asks for are not read. Either every
+// file is taken or the object is left empty.
 bool CNavData::LoadFrom(const FileSource& source)
 {
     FreeGrids();
@@ -177,7 +179,7 @@ bool CNavData::LoadFrom(const FileSource& source)
                             " is not positive");
             }
             const std::size_t bytes = (static_cast<std::size_t>(w) * h + 7) / 8;
-            if (r.Remaining() != bytes)
+            if (r.Remaining() < bytes)
             {
                 return Fail(std::string(NAV_MATRIX) + ": " + std::to_string(r.Remaining()) +
                             " grid bytes where the size asks for " + std::to_string(bytes));
@@ -201,7 +203,7 @@ bool CNavData::LoadFrom(const FileSource& source)
             {
                 return Fail(std::string(NAV_VEC) + ": node count " + std::to_string(n) + " is not positive");
             }
-            if (r.Remaining() != static_cast<std::size_t>(n) * 4)
+            if (r.Remaining() < static_cast<std::size_t>(n) * 4)
             {
                 return Fail(std::string(NAV_VEC) + ": " + std::to_string(r.Remaining()) + " node bytes for " +
                             std::to_string(n) + " nodes");
@@ -221,7 +223,7 @@ bool CNavData::LoadFrom(const FileSource& source)
         }
         {
             const std::size_t n = static_cast<std::size_t>(nodeCount);
-            if (content.size() != n * n * 6)
+            if (content.size() < n * n * 6)
             {
                 return Fail(std::string(MATRIX_INT) + ": " + std::to_string(content.size()) + " bytes for " +
                             std::to_string(n) + " x " + std::to_string(n) + " node pairs");
@@ -256,7 +258,7 @@ bool CNavData::LoadFrom(const FileSource& source)
                 return Fail(std::string(NAC_JUNCTION) + ": empty region grid");
             }
             const std::size_t bytes = (static_cast<std::size_t>(g) * g * h * h + 7) / 8;
-            if (r.Remaining() != bytes)
+            if (r.Remaining() < bytes)
             {
                 return Fail(std::string(NAC_JUNCTION) + ": " + std::to_string(r.Remaining()) +
                             " region bytes where the size asks for " + std::to_string(bytes));
@@ -270,7 +272,7 @@ bool CNavData::LoadFrom(const FileSource& source)
         current = PLAYER_NAV;
         if (source(PLAYER_NAV, content))
         {
-            if (content.size() != FINE_GRID_BYTES)
+            if (content.size() < FINE_GRID_BYTES)
             {
                 return Fail(std::string(PLAYER_NAV) + ": " + std::to_string(content.size()) +
                             " bytes where the fine grid has " + std::to_string(FINE_GRID_BYTES));
@@ -813,7 +815,8 @@ void CNavData::RandomSeaPoint(SeaPoint& out, std::uint16_t r1, std::uint16_t r2)
     std::vector<std::int32_t> neighbours;
     for (std::int32_t m = 0; m < nodeCount; ++m)
     {
-        if (m != k && nodeMatrix[k][m].next == m)
+        // The record (k, k) names k itself, so a node counts among its own neighbours.
+        if (nodeMatrix[k][m].next == m)
         {
             neighbours.push_back(m);
         }

@@ -2,10 +2,19 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "ExeptInfo.h"
 #include "FixedPoint16.h"
 #include "FixedPoint32.h"
+#include "SeaMap.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace
+{
+const char* const SourceFile = "Simulation\\RoutePoints";
+const char* const Section = "Routenpunkte";
+} // namespace
 
 CRoutePoints::CRoutePoints(std::int32_t n)
 {
@@ -146,25 +155,26 @@ void CRoutePoints::Assign(const CRoutePoints& other)
 
 void CRoutePoints::TrimEnd(std::uint8_t distance, std::uint8_t keepIndex)
 {
-    FixedPoint32 remaining = FixedPoint32::FromInt(distance);
+    // 16.16 throughout: the points lie on the map, so a segment's squared length fits 32 bits and its length,
+    // the distance left and their ratio fit 16.16.
+    FixedPoint16 remaining = FixedPoint16::FromInt(distance);
     while (Count() > 0 && count - 1 > keepIndex)
     {
         SeaPoint& last = data[count - 1];
         const SeaPoint before = data[count - 2];
         const std::int32_t ex = before.x - last.x;
         const std::int32_t ey = before.y - last.y;
-        const FixedPoint32 length = FixedPoint32::Sqrt(FixedPoint32::FromInt(ex * ex + ey * ey));
+        const FixedPoint16 length = FixedPoint32::Sqrt(FixedPoint32::FromInt(ex * ex + ey * ey)).ToFixedPoint16();
         if (length < remaining)
         {
             --count;
-            remaining = remaining - length;
+            remaining = FixedPoint16::FromRaw(remaining.Raw() - length.Raw());
             continue;
         }
         // A point on top of its predecessor with nothing left to trim stays where it is.
         if (length.Raw() != 0)
         {
-            const FixedPoint32 ratio = FixedPoint32::FromRaw(static_cast<std::int64_t>(
-                (static_cast<__int128>(remaining.Raw()) << 32) / static_cast<__int128>(length.Raw())));
+            const FixedPoint32 ratio = FixedPoint32::FromFixedPoint16(FixedPoint16::Div(remaining, length));
             last.x = static_cast<std::int16_t>(last.x + FixedPoint32::MulInt(ratio, ex).ToInt());
             last.y = static_cast<std::int16_t>(last.y + FixedPoint32::MulInt(ratio, ey).ToInt());
         }
@@ -185,15 +195,20 @@ void CRoutePoints::Load(CByteReader& r, std::uint32_t /*version*/)
 {
     const std::uint32_t n = r.U32();
     r.Require(static_cast<std::size_t>(n) * 4);
+    std::vector<SeaPoint> points(n);
+    for (SeaPoint& p : points)
+    {
+        p = SeaPoint::Unpack(r.U32());
+        // No route of the game leaves the map, and the route arithmetic relies on that.
+        if (p.x < 0 || p.x >= SeaMapWidth || p.y < 0 || p.y >= SeaMapHeight)
+            throw CExeptInfo(SourceFile, Section);
+    }
     Clear();
     if (n > 0)
     {
         data = new SeaPoint[n];
         capacity = static_cast<std::int32_t>(n);
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            data[i] = SeaPoint::Unpack(r.U32());
-        }
+        std::copy(points.begin(), points.end(), data);
         count = capacity;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "Ereignis.h"
 #include "SeaWorld.h"
 
 namespace
@@ -26,7 +27,6 @@ constexpr SchiffTypeValues TYPE_VALUES[SCHIFF_TYPE_COUNT] = {
 constexpr std::uint16_t STATE_REPAIRS = 3;
 constexpr std::uint16_t STATE_SEESCHLACHT = 11;
 constexpr std::uint32_t CMD_SHIP_PAID_SERVICE = 33;
-constexpr std::uint32_t EREIGNIS_SHIP_REPAIR = 37;
 } // namespace
 
 const SchiffTypeValues& CSchiff::TypeValues(std::uint8_t type)

@@ -482,12 +482,15 @@ void SeaObject::Load(CByteReader& r, std::uint32_t version)
     const std::uint8_t rHeading = r.U8();
     const std::uint8_t n = r.U8();
     r.Require(6 * static_cast<std::size_t>(n) + 11);
+    // The watches keep their saved order, so that saving what was loaded gives the same bytes.
     SeaEventWatch* watches = nullptr;
+    SeaEventWatch** tail = &watches;
     for (std::uint8_t i = 0; i < n; ++i)
     {
         const std::uint32_t mask = r.U32();
         const std::uint16_t instance = r.U16();
-        watches = new SeaEventWatch{mask, instance, watches};
+        *tail = new SeaEventWatch{mask, instance, nullptr};
+        tail = &(*tail)->next;
     }
     const std::uint8_t marker = r.U8();
     const std::uint16_t rRouteWord = r.U16();
@@ -608,7 +611,9 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
     {
         const std::int64_t c5x = 5 * static_cast<std::int64_t>(cx.Raw());
         const std::int64_t c5y = 5 * static_cast<std::int64_t>(cy.Raw());
-        // u . c in 16.16 (u whole), the lengths as 32.32 roots, their product brought to 16.16.
+        // u . c and |u| |c| are 16.16 values, but wider here: with |c| up to 5 sqrt 2, a leg longer than about
+        // 4634 units (a player's convoy sailing straight across the chart) makes them overflow 16.16. The
+        // lengths are 32.32 roots.
         const std::int64_t dot = dxw * c5x + dyw * c5y;
         const FixedPoint32 lu = FixedPoint32::Sqrt(FixedPoint32::FromRaw((dxw * dxw + dyw * dyw) << 32));
         const FixedPoint32 lc = FixedPoint32::Sqrt(FixedPoint32::FromRaw(c5x * c5x + c5y * c5y));
@@ -722,18 +727,27 @@ void SeaObject::MoveAlongRoute()
     }
 
     const SeaPoint t = (*route)[routeIndex];
-    if ((dx.Raw() < 0 && WholeX() < t.x) || (dx.Raw() > 0 && WholeX() > t.x))
+    const bool overshotX = (dx.Raw() < 0 && WholeX() < t.x) || (dx.Raw() > 0 && WholeX() > t.x);
+    if (overshotX)
     {
         PlaceAt(t.x, t.y);
         MoveInListUntilOrdered(dx.Raw() < 0);
-        if (dx.Raw() != 0)
-        {
-            MoveInListUntilOrdered(dx.Raw() > 0);
-        }
     }
-    if ((dy.Raw() < 0 && WholeY() < t.y) || (dy.Raw() >= 0 && WholeY() > t.y))
+    const bool overshotY = (dy.Raw() < 0 && WholeY() < t.y) || (dy.Raw() >= 0 && WholeY() > t.y);
+    if (overshotY)
     {
         PlaceAt(t.x, t.y);
+    }
+    // Every walk of the list relies on its x order, so the object takes its place again after any move; a
+    // snap back to the target point may have moved it against its motion.
+    if (overshotY)
+    {
+        MoveInListUntilOrdered(false);
+        MoveInListUntilOrdered(true);
+    }
+    else if (dx.Raw() != 0)
+    {
+        MoveInListUntilOrdered(dx.Raw() > 0);
     }
 
     TickAtSea();
@@ -1068,6 +1082,8 @@ void SeaObject::SetInterceptRoute(const SeaObject& target)
     }
     else
     {
+        // The squares are 16.16 products, taken in 64 bits: |r + w t|^2 overflows 16.16 once the target is
+        // more than 181 units away.
         const std::int64_t s = (Square(dx.Raw()) >> 16) + (Square(dy.Raw()) >> 16);
         const std::int64_t rx = static_cast<std::int64_t>(tp.x - WholeX()) << 16;
         const std::int64_t ry = static_cast<std::int64_t>(tp.y - WholeY()) << 16;

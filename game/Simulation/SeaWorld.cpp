@@ -1,6 +1,7 @@
 #include "SeaWorld.h"
 
 #include "CommandRecord.h"
+#include "EreignisListe.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
@@ -78,16 +79,13 @@ public:
     std::uint8_t KonvoiOwner(const SeaObject& k) const override { return AsKonvoi(k).owner; }
     std::uint16_t KonvoiIndex(const SeaObject& k) const override { return AsKonvoi(k).index; }
     std::uint8_t KonvoiFlagNation(const SeaObject& k) const override { return AsKonvoi(k).flagNation; }
-    void KonvoiRecomputeArrival(SeaObject&) override { throw CNotBuiltYet("the convoy's arrival time"); }
-    void KonvoiMarkSight(SeaObject&) override { throw CNotBuiltYet("the convoy's sight"); }
-    void KonvoiAddWeapons(SeaObject&, std::uint32_t, std::int32_t) override
+    void KonvoiRecomputeArrival(SeaObject& k) override { static_cast<CKonvoi&>(k).CalcArrivalTime(); }
+    void KonvoiMarkSight(SeaObject& k) override { static_cast<CKonvoi&>(k).MarkSightings(); }
+    void KonvoiAddWeapons(SeaObject& k, std::uint32_t stock, std::int32_t amount) override
     {
-        throw CNotBuiltYet("CKonvoi::AddWeapons");
+        static_cast<CKonvoi&>(k).AddWeapons(stock, amount);
     }
-    std::uint32_t KonvoiRepairEndTime(const SeaObject&) const override
-    {
-        throw CNotBuiltYet("the convoy's repair end time");
-    }
+    std::uint32_t KonvoiRepairEndTime(const SeaObject& k) const override { return AsKonvoi(k).GetRepairEndTime(); }
 
     bool StormPosition(std::uint16_t storm, SeaPoint& out) const override
     {
@@ -99,9 +97,15 @@ public:
         out = s->WholePosition();
         return true;
     }
-    std::uint32_t FindShipEventTime(std::uint32_t, std::uint16_t) const override
+    std::uint32_t FindShipEventTime(std::uint32_t eventType, std::uint16_t ship) const override
     {
-        throw CNotBuiltYet("the search of the world event queue");
+        // Only a shipyard's repair names a ship: bytes 6-7, with its end time in bytes 0-3.
+        if (eventType != EREIGNIS_SHIP_REPAIR)
+            return 0;
+        const CEreignisListe& queue = CEreignisListe::Get();
+        const std::uint16_t found =
+            queue.Find(EREIGNIS_SHIP_REPAIR, [ship](const CEreignis& e) { return e.GetU16(6) == ship; });
+        return found != CEreignisListe::None ? queue.GetEntry(found)->GetU32(0) : 0;
     }
     void IssueCommand(std::uint32_t type, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3,
                       std::uint32_t a4) override

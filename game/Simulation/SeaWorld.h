@@ -50,7 +50,7 @@ public:
     virtual std::uint32_t KonvoiRepairEndTime(const SeaObject& konvoi) const = 0;
 
     virtual bool StormPosition(std::uint16_t storm, SeaPoint& out) const = 0;
-    // Due time of the first queued world event of a type whose ship parameter is the ship, 0 when none.
+    // The end time held by the first queued world event of a type whose ship parameter is the ship, 0 when none.
     virtual std::uint32_t FindShipEventTime(std::uint32_t eventType, std::uint16_t ship) const = 0;
     virtual void IssueCommand(std::uint32_t type, std::uint32_t arg1, std::uint32_t arg2, std::uint32_t arg3,
                               std::uint32_t arg4) = 0;

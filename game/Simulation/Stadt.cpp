@@ -3,11 +3,15 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "CommandRecord.h"
+#include "ExceptionResNotAdded.h"
 #include "Haendler.h"
 #include "IniReader.h"
+#include "Kontor.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
+#include "Nation.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "SeaListHead.h"
 #include "Verstecke.h"
@@ -106,8 +110,17 @@ bool CStadt::ReadTownData(StadtDatenRecord& out, std::uint8_t n)
     if (!registry)
         throw std::logic_error("CStadt::ReadTownData: the 2D library is not started");
     CResource* found = registry->Acquire(nullptr, NStadtDaten::FileName, 0);
-    if (!found)
-        found = registry->Acquire(new CIniReader, NStadtDaten::FileName, 0);
+    try
+    {
+        if (!found)
+            found = registry->Acquire(new CIniReader, NStadtDaten::FileName, 0);
+    }
+    catch (const CExceptionResNotAdded&)
+    {
+        // No town file, or an empty one: there is no such town, and the record is cleared as for any other.
+        out = StadtDatenRecord{};
+        return false;
+    }
     CIniReader* ini = static_cast<CIniReader*>(found);
     const bool valid = NStadtDaten::ReadRecord(*ini, n, out);
     if (registry->Release(ini) == 0)
@@ -278,9 +291,14 @@ FixedPoint16 CStadt::GetSupplyLevel(std::uint32_t ware) const
 
 std::uint32_t CStadt::GetExportQuota(std::uint32_t ware) const
 {
-    if (!(situation & STADT_SITUATION_COLONIAL) || ware < 10 || ware > 14)
+    const CNation* owner = World::GetNation(nation);
+    if (!(situation & STADT_SITUATION_COLONIAL) || ware < 10 || ware > 14 || owner == nullptr ||
+        owner->flaggedPopulation == 0)
         return 0;
-    throw CNotBuiltYet("CStadt::GetExportQuota (the nations' consumption totals)");
+    // The product of a nation's daily use and a town's people passes 32 bits in a large colonial empire
+    // (100,000 a day and 10,000 inhabitants), so it is taken in 64 bits.
+    const std::uint64_t share = static_cast<std::uint64_t>(owner->consumption[ware]) * population * 6;
+    return static_cast<std::uint32_t>(share / owner->flaggedPopulation);
 }
 
 void CStadt::HireSailors(std::uint32_t trader, std::uint16_t count)
@@ -317,4 +335,53 @@ void CStadt::TickInHarbour()
 std::uint16_t CStadt::GetSpeed()
 {
     return 0;
+}
+
+// ---- Housing
+
+std::uint16_t CStadt::GetHouseCapacity() const
+{
+    static constexpr std::uint16_t ByMood[8] = {40, 40, 60, 60, 100, 120, 120, 120};
+    return ByMood[moodLevel < 8 ? moodLevel : 7];
+}
+
+std::vector<CKontor*> CStadt::GetKontore() const
+{
+    std::vector<CKontor*> posts;
+    const std::uint16_t size = World::GetKontorTableSize();
+    for (std::uint16_t k = firstKontor; k < size && posts.size() < size; k = World::GetKontorByIndex(k)->nextInTown)
+        posts.push_back(World::GetKontorByIndex(k));
+    return posts;
+}
+
+void CStadt::BalanceHousing()
+{
+    const std::int32_t homeless = freeHousing - housingPlaces + population;
+    const std::uint16_t capacity = GetHouseCapacity();
+    if (homeless >= 1 && freeHousing > 0)
+    {
+        FixedPoint32 pool = FixedPoint32::FromInt(homeless);
+        const std::uint16_t freeTotal = freeHousing;
+        for (CKontor* post : GetKontore())
+            post->MoveIn(pool, homeless, freeTotal, capacity);
+        freeHousing = static_cast<std::uint16_t>(freeHousing - (homeless - pool.High()));
+    }
+    else if (homeless < 0)
+    {
+        const std::int32_t deficit = -homeless;
+        std::int32_t remaining = deficit;
+        for (CKontor* post : GetKontore())
+            post->MoveOut(remaining, deficit, population, capacity);
+        const std::int32_t cut = deficit - remaining;
+        const std::int32_t overfill = housingPlaces - housingCapacity;
+        if (overfill < cut)
+        {
+            freeHousing = static_cast<std::uint16_t>(freeHousing + cut - overfill);
+            housingPlaces = housingCapacity;
+        }
+        else
+        {
+            housingPlaces = static_cast<std::uint16_t>(housingPlaces - cut);
+        }
+    }
 }

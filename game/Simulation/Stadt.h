@@ -2,14 +2,16 @@
 
 #include "FixedPoint16.h"
 #include "FixedPoint32.h"
-#include "NotBuiltYet.h"
 #include "StadtBebauung.h"
 #include "StadtDatenRecord.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class CByteReader;
 class CByteWriter;
+class CKontor;
 
 // A town: market, buildings and square, and its own people lists and mood. At most 64 live in the world's town
 // table, addressed by index.
@@ -45,16 +47,61 @@ public:
     bool IsReputationLow() const;
     std::uint32_t TakeCash();
 
-    // The town's step, once a day in its own slot of the day; it comes with the town's daily work.
-    void DailyUpdate() { throw CNotBuiltYet("CStadt::DailyUpdate"); }
+    // ---- The day, once in the town's own slot of it. The steps run in a fixed order and draw from the world
+    // generator in it, so every machine of a game computes the same day.
+    void DailyUpdate();
+    void ConsumeGoods();
+    void UpdateThresholds();
+    void UpdateMood();
+    void UpdateMoodLevel();
+    void Grow();
+    void ReleaseWorkers();
+    void HireWorkers();
+    void RefillSettlers();
+    void UpdateSailors();
+    void UpdateWeapons();
+    // The town's people whose time is over leave; the others of type 1 are counted.
+    std::uint32_t CheckNPCs();
+    void CheckHousingShortage();
+    void UpdatePopulationFlags();
+    // A new game's stock, and the hand-over of a founded town to its owner with the given buildings per
+    // business kind.
+    void InitStock();
+    void HandOver(const std::array<std::uint8_t, 15>& counts);
+    // After a change of owner: a town house of its own and a fresh mood.
+    void ResetForNewOwner(std::uint16_t mask, std::uint16_t founding, std::uint32_t seed);
+    void SetCaptured();
+
+    // ---- Buildings and the square
+    void ResetBuildings();
+    bool ConstructBuilding(std::uint8_t trader, std::uint8_t row, std::uint8_t col, std::uint8_t variant,
+                           std::uint8_t type);
+    bool AddBusiness(std::uint8_t trader, std::uint8_t type);
+    void RemoveBuilding(std::uint16_t entry);
+    void PlaceStand(std::uint8_t trader, std::uint8_t row, std::uint8_t col, std::uint8_t variant);
+    void UpdateHouses();
+    void ProgressConstruction();
+    void FinishBusinesses();
+    // The entry pool: NoEntry when the pool cannot grow.
+    std::uint16_t AllocBuilding();
+    // Refused for an index outside the pool, the free list's head or an entry still linked behind another.
+    bool FreeBuilding(std::uint16_t entry);
+    void AppendBuilding(std::uint16_t entry, std::uint16_t& head);
 
     // Market
     FixedPoint16 GetSupplyLevel(std::uint32_t ware) const;
     std::uint32_t GetExportQuota(std::uint32_t ware) const;
     std::uint8_t GetStockClass(std::uint32_t ware) const;
-    // Room for new inhabitants; it comes with the town's daily work.
-    std::uint32_t GetPopulationRoom() const { throw CNotBuiltYet("CStadt::GetPopulationRoom"); }
+    // Settlers the town could still take, and settlers beyond those its posts want (whole settlers).
+    std::uint16_t GetPopulationRoom() const;
+    std::uint16_t GetPopulationSurplus() const;
     std::uint16_t GetSailorsForHire() const { return sailors; }
+    // The trading posts of the town in chain order; a damaged chain is cut where it comes round again.
+    std::vector<CKontor*> GetKontore() const;
+    // Residents one house of a trading post holds at the town's mood.
+    std::uint16_t GetHouseCapacity() const;
+    // Houses the inhabitants without a place in the trading posts' houses, or takes out those without a home.
+    void BalanceHousing();
     void HireSailors(std::uint32_t trader, std::uint16_t count);
     void SetSailors(std::uint16_t count) { sailors = count; }
 
@@ -108,5 +155,8 @@ public:
 private:
     void ReadRecord(CByteReader& in, std::uint32_t version);
     void EmitChangedIfKnown();
+    // Need of a ware for a day: the businesses' use and the people's consumption.
+    std::int32_t GetNeed(std::uint32_t ware) const;
+    bool IsOwned() const;
     void PlaceOnSea(std::int16_t px, std::int16_t py);
 };

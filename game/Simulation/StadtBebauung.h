@@ -3,6 +3,7 @@
 #include "StadtMarkt.h"
 #include "Stadtplatz.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +27,44 @@ struct BuildingEntry
 class CStadtBebauung : public CStadtMarkt
 {
 public:
+    static constexpr std::uint16_t EntryGrowth = 128;
+    static constexpr std::uint16_t NoEntry = 65535;
+    static constexpr std::uint8_t LastBuildingType = 23;
+    static constexpr std::uint8_t SpecialType = 22;
+    static constexpr std::uint8_t FortType = 23;
+    static constexpr std::uint8_t TownHouseType = 24;
+    static constexpr std::uint8_t StandType = 27;
+    // The building materials, in the order of the building table: bricks, wood, iron, hemp.
+    static constexpr int MaterialCount = 4;
+    static constexpr std::array<std::uint8_t, MaterialCount> MaterialWares = {7, 8, 16, 9};
+
+    // What a type of building takes: days to build, materials in thousandths and the base cost in gold.
+    struct BuildingType
+    {
+        std::uint8_t days;
+        std::array<std::int32_t, MaterialCount> materials;
+        std::int32_t baseCost;
+    };
+    // Types without a row of the table take nothing.
+    static const BuildingType& GetBuildingType(std::uint8_t type);
+
     CStadtBebauung() = default;
     ~CStadtBebauung() override;
+
+    // Walks a list of building entries; the walk stops after as many steps as there are entries, so a damaged
+    // list cannot hold it. The step may change the entry; the walk goes on from its link afterwards.
+    template <class Step> void ForEachBuilding(std::uint16_t head, Step step)
+    {
+        std::size_t steps = 0;
+        for (std::size_t i = head; i < buildings.size() && steps++ < buildings.size(); i = buildings[i].next)
+            step(buildings[i]);
+    }
+    template <class Step> void ForEachBuilding(std::uint16_t head, Step step) const
+    {
+        std::size_t steps = 0;
+        for (std::size_t i = head; i < buildings.size() && steps++ < buildings.size(); i = buildings[i].next)
+            step(buildings[i]);
+    }
 
     CStadtplatz square;
     std::vector<BuildingEntry> buildings;

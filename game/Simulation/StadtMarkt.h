@@ -18,10 +18,14 @@ enum : std::uint32_t
     STADT_SITUATION_DEMAND = 0x8,
     STADT_SITUATION_LANDING = 0x10,
     STADT_SITUATION_TREASURE_FLEET = 0x40,
-    STADT_SITUATION_ROOM = 0x80,
-    STADT_SITUATION_SURPLUS = 0x100,
+    // Set by the town's day: more than four settlers to spare, or room for more than four.
+    STADT_SITUATION_SURPLUS = 0x80,
+    STADT_SITUATION_ROOM = 0x100,
     STADT_SITUATION_KNOWN = 0x8000,
     STADT_SITUATION_FOUNDED = 0x10000,
+    STADT_SITUATION_DISCONTENT = 0x20000,
+    // The businesses of the posts stand still.
+    STADT_SITUATION_IDLE_BUSINESSES = 0x40000,
     STADT_SITUATION_EVENT_20 = 0x100000
 };
 

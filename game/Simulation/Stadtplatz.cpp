@@ -1,16 +1,49 @@
 #include "Stadtplatz.h"
 
+#include "Application.h"
+#include "Archiver.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "LibraryGlobals.h"
 #include "RecordGuard.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
 const char* const SourceFile = "Simulation\\Stadtplatz";
 const char* const Section = "Stadtplatz";
 constexpr std::uint8_t GridMarker = 127;
+constexpr std::uint8_t BorderCell = 0x4A;
+constexpr std::uint8_t KindMask = 0x0F;
+constexpr std::uint8_t KeptByBorder = 14;
+constexpr std::uint8_t StandBit = 0x10;
+constexpr std::int64_t Row = CStadtplatz::Columns;
+
+// Kind bits 1 to 3 of a cell take the value.
+void SetKindBits(std::uint8_t* cell, std::uint8_t value)
+{
+    if (cell != nullptr)
+        *cell = static_cast<std::uint8_t>((*cell & 0xF1) | (value << 1));
+}
+
+// The steps of the square's diagonal rows: along a row and from one row's start to the next.
+std::int64_t StepAlong(std::int64_t c)
+{
+    return (c & 1) != 0 ? c + 225 : c - 1;
+}
+
+std::int64_t StepDown(std::int64_t start)
+{
+    return (start & 1) != 0 ? start - 1 : start - 227;
+}
+
+// The third cell of a stand: beside its first by the column's parity.
+std::int64_t StandThird(std::int64_t c, std::int32_t col)
+{
+    return (col & 1) == 0 ? c - 1 : c + 224;
+}
 
 void WriteSpot(CByteWriter& out, const CStadtplatz::Spot& s)
 {
@@ -123,4 +156,177 @@ void CStadtplatz::Load(CByteReader& in)
     read.centre[2] = static_cast<std::uint8_t>(read.centre[2] % LayoutCount);
     read.centre[3] = 0;
     *this = std::move(read);
+}
+
+// ---- Layout files and the default square
+
+void CStadtplatz::LoadLayout(std::uint8_t number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "towns\\stadtplatz%.2d.tow", number);
+    ArcContainer* archive = NK2dLib::g_pApplication != nullptr ? NK2dLib::g_pApplication->GetArchive() : nullptr;
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    if (const char* mapped = arc_CreateMemMapped(archive, name, &data, &size))
+    {
+        bool read = false;
+        // A layout file is read as a saved square is; one that does not hold a whole square is not used.
+        try
+        {
+            CByteReader in(data, size);
+            Load(in);
+            read = true;
+        }
+        catch (const CExeptInfo&)
+        {
+        }
+        arc_ReleaseMemMapped(archive, mapped);
+        if (read)
+            return;
+    }
+    BuildDefault(number);
+}
+
+void CStadtplatz::BuildDefault(std::uint8_t number)
+{
+    if (grid.size() != GridSize)
+        grid.assign(GridSize, 0);
+    centre = {64, 113, number, 0};
+    for (int k = 0; k < 2; ++k)
+    {
+        corners[k][0] = 64;
+        corners[k][1] = 113;
+    }
+    for (std::uint8_t k = 0; k < extraSpots.size(); ++k)
+        extraSpots[k] = {static_cast<std::uint8_t>(20 + k), 20, 0, 0};
+    std::fill(grid.begin(), grid.end(), 15);
+    auto cell = [&](int r, int c) -> std::uint8_t& { return grid[static_cast<std::size_t>(r * Columns + c)]; };
+    for (int r = 0; r < Rows; ++r)
+    {
+        for (int c = 0; c < Columns; ++c)
+        {
+            std::uint8_t v = 0;
+            if (r >= 4 && r <= 123 && c >= 12)
+            {
+                if (r == 4)
+                    v = (c & 1) != 0 ? 2 : 0;
+                else if (r == 123)
+                    v = (c & 1) != 0 ? 0 : 2;
+                else
+                    v = 2;
+            }
+            cell(r, c) = v;
+        }
+    }
+    MarkBorder();
+}
+
+void CStadtplatz::MarkBorder()
+{
+    const Cells cells = GetCells();
+    auto mark = [&](std::int64_t c)
+    {
+        if (std::uint8_t* p = cells.At(c); p != nullptr && (*p & KindMask) != KeptByBorder)
+            *p = BorderCell;
+    };
+    for (std::int64_t c = 0; c < Row; ++c)
+    {
+        mark(c);
+        mark((Rows - 1) * Row + c);
+    }
+    for (std::int64_t first = 224; first < (Rows - 1) * Row; first += Row)
+    {
+        for (std::int64_t c = first; c < first + 4; ++c)
+            mark(c);
+    }
+}
+
+// ---- Cells of stands and buildings
+
+void CStadtplatz::ReserveStand(Cells cells, std::int32_t row, std::int32_t col)
+{
+    const std::int64_t c = static_cast<std::int64_t>(row) * Row + col;
+    for (std::int64_t x : {c, c + 225, StandThird(c, col)})
+    {
+        if (std::uint8_t* p = cells.At(x))
+            *p = static_cast<std::uint8_t>(*p | StandBit);
+    }
+}
+
+void CStadtplatz::ReleaseStand(Cells cells, std::int32_t row, std::int32_t col)
+{
+    const std::int64_t c = static_cast<std::int64_t>(row) * Row + col;
+    for (std::int64_t x : {c, c + 225, StandThird(c, col)})
+    {
+        if (std::uint8_t* p = cells.At(x))
+            *p = static_cast<std::uint8_t>(*p & ~StandBit);
+    }
+}
+
+void CStadtplatz::ClearArea(Cells cells, std::int32_t row, std::int32_t col)
+{
+    const std::int64_t first = static_cast<std::int64_t>(row) * Row + col;
+    std::int64_t start = first;
+    for (int r = 0; r < 6; ++r)
+    {
+        std::int64_t c = start;
+        for (int i = 0; i < 6; ++i)
+        {
+            SetKindBits(cells.At(c), 2);
+            c = StepAlong(c);
+        }
+        start = StepDown(start);
+    }
+    SetKindBits(cells.At(first), 1);
+}
+
+void CStadtplatz::ClearHouse(Cells cells, std::int32_t row, std::int32_t col)
+{
+    const std::int64_t c = static_cast<std::int64_t>(row) * Row + col;
+    const bool odd = (col & 1) != 0;
+    if (c >= 4)
+    {
+        for (std::int64_t x = c - 4; x <= c; ++x)
+            SetKindBits(cells.At(x), 2);
+    }
+    SetKindBits(cells.At(odd ? c - 228 : c + 224), 2);
+    const std::int64_t x = odd ? c + 224 : c - 228;
+    for (std::int64_t y : {x - 1, x + 1, x})
+        SetKindBits(cells.At(y), 2);
+}
+
+void CStadtplatz::ReserveStand(std::int32_t row, std::int32_t col)
+{
+    ReserveStand(GetCells(), row, col);
+}
+
+void CStadtplatz::ReleaseStand(std::int32_t row, std::int32_t col)
+{
+    ReleaseStand(GetCells(), row, col);
+}
+
+void CStadtplatz::ClearArea(std::int32_t row, std::int32_t col)
+{
+    ClearArea(GetCells(), row, col);
+}
+
+void CStadtplatz::ClearHouse(std::int32_t row, std::int32_t col)
+{
+    ClearHouse(GetCells(), row, col);
+}
+
+bool CStadtplatz::FindPlace(std::uint8_t& row, std::uint8_t& col, bool flagA, bool flagB) const
+{
+    if (flagA && flagB)
+        return false;
+    row = 0;
+    col = 0;
+    return true;
+}
+
+bool CStadtplatz::FindPlaceSimple(std::uint8_t& row, std::uint8_t& col) const
+{
+    row = 0;
+    col = 0;
+    return true;
 }

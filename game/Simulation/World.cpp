@@ -21,6 +21,7 @@
 #include "SeaMap.h"
 #include "Seamarker.h"
 #include "Stadt.h"
+#include "TownLanding.h"
 #include "UPReport.h"
 #include "Unwetter.h"
 
@@ -381,7 +382,7 @@ void World::Reset()
     w.newWorld = 1;
     for (CNation& nation : w.nations)
     {
-        nation.Reset();
+        nation.Reset(static_cast<std::uint8_t>(&nation - w.nations.data()));
     }
     w.Clear(true);
 }
@@ -636,6 +637,32 @@ std::uint8_t World::CountTownsWithFlag0()
     return count;
 }
 
+void World::UpdateKind7Mark(std::uint8_t town)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    if (stadt == nullptr)
+    {
+        return;
+    }
+    bool fleet = false;
+    std::size_t steps = 0;
+    for (std::uint16_t k = stadt->firstKonvoi; k < w.konvois.size() && steps++ < w.konvois.size();
+         k = w.konvois[k]->nextInTown)
+    {
+        const CKonvoi& c = *w.konvois[k];
+        fleet = fleet || (c.kind == CONVOY_TREASURE && (c.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0);
+    }
+    if (fleet)
+    {
+        stadt->SetSituationFlags(STADT_SITUATION_TREASURE_FLEET);
+    }
+    else
+    {
+        stadt->ClearSituationFlags(STADT_SITUATION_TREASURE_FLEET);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Battles
 
@@ -723,6 +750,55 @@ void World::DeleteBattle(std::uint16_t slot)
     battles.resize(length);
 }
 
+std::uint16_t World::CreateTownLanding(std::uint16_t konvoi, std::uint8_t town)
+{
+    auto landing = std::make_unique<TownLanding>();
+    const std::uint16_t slot = StoreBattle(landing.get(), BATTLE_KIND_TOWN_LANDING);
+    TownLanding* placed = landing.release();
+    placed->Init(slot, konvoi, town);
+    if (CStadt* stadt = GetStadt(town))
+    {
+        placed->PlaceAt(stadt->WholeX(), stadt->WholeY());
+        placed->InsertSorted(stadt);
+    }
+    return slot;
+}
+
+std::uint16_t World::FindBattleFor(std::uint8_t trader)
+{
+    const std::vector<BattleTableEntry*>& battles = S().battles;
+    for (std::size_t slot = 0; slot < battles.size(); ++slot)
+    {
+        const BattleTableEntry* e = battles[slot];
+        if (e == nullptr)
+        {
+            continue;
+        }
+        bool takesPart = false;
+        switch (e->battleKind)
+        {
+        case BATTLE_KIND_SEA:
+            takesPart = (e->GetFirstPartyTrader() == trader && e->GetPartyChoice(0) < 2) ||
+                        (e->GetSecondPartyTrader() == trader && e->GetPartyChoice(1) < 2);
+            break;
+        case 2:
+        case 3:
+            takesPart = e->GetFirstPartyTrader() == trader || e->GetSecondPartyTrader() == trader;
+            break;
+        case BATTLE_KIND_TOWN_LANDING:
+            takesPart = e->GetFirstPartyTrader() == trader;
+            break;
+        default:
+            break;
+        }
+        if (takesPart)
+        {
+            return static_cast<std::uint16_t>(slot);
+        }
+    }
+    return None16;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Convoys
 
@@ -782,15 +858,6 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
     WorldState& w = S();
     CStadt* stadt = GetStadt(town);
     const bool shipValid = firstShip < w.schiffe.size();
-    // Refused before anything changes, so that the tables stay whole.
-    if (stadt != nullptr)
-    {
-        throw CNotBuiltYet("World::AddKonvoi in a town (the convoy's harbour entry)");
-    }
-    if (kind != CONVOY_CLONE && shipValid)
-    {
-        throw CNotBuiltYet("World::AddKonvoi with a first ship (CKonvoi::AddSchiff)");
-    }
 
     if (w.konvoiFreeHead >= w.konvois.size())
     {
@@ -802,11 +869,19 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
     c.nextInTown = None16;
     c.firstCaptive = None16;
     c.town = town;
-    c.x = FixedPoint16::FromRaw(
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) << 16 | 0x7FFF));
-    c.y = FixedPoint16::FromRaw(
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16 | 0x7FFF));
-    c.state = AUF_SEE;
+    if (stadt != nullptr)
+    {
+        c.nextInTown = stadt->firstKonvoi;
+        stadt->firstKonvoi = i;
+        c.PlaceAt(stadt->WholeX(), stadt->WholeY());
+        c.state = WARTEND;
+        c.lastTown = town;
+    }
+    else
+    {
+        c.PlaceAt(x, y);
+        c.state = AUF_SEE;
+    }
     c.homePoint = {SeaMapWidth, 0};
     c.destinationTown = None8;
 
@@ -899,8 +974,21 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
         }
     }
     c.kind = kind;
+    if (kind != CONVOY_CLONE)
+    {
+        c.AddSchiff(firstShip);
+    }
     c.destinationTown = 250;
-    c.InsertSorted(&g_SeaList);
+    if (stadt != nullptr)
+    {
+        // A convoy made in a town lies in its harbour; the local player's interface hears of it.
+        c.InsertSorted(&g_HarbourList);
+        c.OnCreatedInTown();
+    }
+    else
+    {
+        c.InsertSorted(&g_SeaList);
+    }
     return i;
 }
 
@@ -921,11 +1009,6 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
     if (c.captain < w.captains.size() || c.firstCaptive < w.captains.size())
     {
         throw CNotBuiltYet("World::DeleteKonvoi of a convoy with captains (World::ReleaseCaptain)");
-    }
-    if ((c.kind == CONVOY_TRANSPORT || c.kind == CONVOY_MISSION || c.kind == CONVOY_BUCCANEER) &&
-        c.pendingEvent != None16)
-    {
-        throw CNotBuiltYet("World::DeleteKonvoi of a convoy with a scheduled event (CEreignisListe::Remove)");
     }
     const std::uint8_t formerOwner = c.owner;
 
@@ -1014,6 +1097,16 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
                         [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextOfOwner; });
     }
     c.nextOfOwner = None16;
+    // The convoy's scheduled work goes with it, while the entry it holds is still its own.
+    if (c.kind == CONVOY_TRANSPORT || c.kind == CONVOY_MISSION || c.kind == CONVOY_BUCCANEER)
+    {
+        CEreignisListe& queue = CEreignisListe::Get();
+        const CEreignis* pending = queue.GetEntry(c.pendingEvent);
+        if (pending != nullptr && pending->GetConvoy() == konvoi)
+        {
+            queue.Remove(c.pendingEvent);
+        }
+    }
     c.pendingEvent = None16;
     c.state = KONVOI_STATE_CLEARED;
     c.kind = 255;
@@ -1079,6 +1172,8 @@ std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8
     const std::uint16_t i = w.schiffFreeHead;
     CSchiff& ship = w.schiffe[i];
     w.schiffFreeHead = ship.next;
+    // A new ship starts from a fresh record, whatever the slot held before (a detached ship leaves state 16).
+    ship = CSchiff{};
 
     ship.town = town;
     if (CStadt* stadt = GetStadt(town))
@@ -1106,14 +1201,6 @@ std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8
     ship.hull = hull;
     ship.sails = hull;
     ship.builtAt = w.clock;
-    ship.convoy = None16;
-    ship.reserved = 0;
-    ship.cannons = 0;
-    ship.crew = 0;
-    ship.fullCannons = false;
-    ship.fullCrew = false;
-    ship.weaponUnits = 0;
-    ship.missionFlags = 0;
     return i;
 }
 
@@ -1314,6 +1401,38 @@ void World::MovePlayerKontorLast(std::uint8_t town)
     w.kontore[moved].nextInTown = None16;
 }
 
+void World::TransferKontor(std::uint16_t from, std::uint8_t town, std::uint16_t to)
+{
+    WorldState& w = S();
+    CStadt* stadt = GetStadt(town);
+    CKontor* old = GetKontor(from, town, false);
+    if (to >= w.haendlerCount || old == nullptr)
+    {
+        return;
+    }
+    const auto oldIndex = static_cast<std::uint16_t>(old - w.kontore.data());
+    UnlinkFromChain(w.haendler[from].firstKontor, oldIndex, w.kontore.size(),
+                    [&w](std::uint16_t i) -> std::uint16_t& { return w.kontore[i].nextOfTrader; });
+    UnlinkFromChain(stadt->firstKontor, oldIndex, w.kontore.size(),
+                    [&w](std::uint16_t i) -> std::uint16_t& { return w.kontore[i].nextInTown; });
+    // The new owner's post may grow the table, which moves the records.
+    CKontor* target = GetKontor(to, town, true);
+    old = &w.kontore[oldIndex];
+    if (target != nullptr)
+    {
+        target->Absorb(*old);
+    }
+    if (old->businesses)
+    {
+        old->businesses->DeleteChain();
+    }
+    // The freed record keeps nothing of the old post, so that a post made in it later starts empty.
+    *old = CKontor();
+    old->nextOfTrader = w.kontorFreeHead;
+    old->nextInTown = w.kontorFreeHead;
+    w.kontorFreeHead = oldIndex;
+}
+
 std::uint8_t World::GetHighestRank()
 {
     NetGame& session = GetNetGame();
@@ -1344,6 +1463,17 @@ std::uint16_t World::GetCaptainTableSize()
 CCaptain* World::GetCaptain(std::uint16_t captain)
 {
     return captain < S().captains.size() ? &S().captains[captain] : nullptr;
+}
+
+CCaptain* World::GetLiveCaptain(std::uint32_t captain)
+{
+    WorldState& w = S();
+    if (captain >= w.captains.size())
+        return nullptr;
+    const auto index = static_cast<std::uint16_t>(captain);
+    const bool free = OnChain(w.captainFreeHead, index, w.captains.size(),
+                              [&w](std::uint16_t i) -> std::uint16_t& { return w.captains[i].next; });
+    return free ? nullptr : &w.captains[index];
 }
 
 std::uint16_t World::AddCaptain()
@@ -1389,6 +1519,33 @@ std::uint16_t World::AddNPC()
     w.npcFreeHead = w.npcs[i].next;
     w.npcs[i].next = None16;
     return i;
+}
+
+std::uint16_t World::GetNPCFreeHead()
+{
+    return S().npcFreeHead;
+}
+
+void World::RemoveNPC(std::uint16_t npc)
+{
+    WorldState& w = S();
+    if (npc >= w.npcs.size() || OnChain(w.npcFreeHead, npc, w.npcs.size(), [&](std::uint16_t i) { return w.npcs[i].next; }))
+    {
+        return;
+    }
+    CNPC& person = w.npcs[npc];
+    person.DetachAllMissions();
+    if (CStadt* stadt = GetStadt(person.town))
+    {
+        UnlinkFromChain(stadt->firstNPC, npc, w.npcs.size(), [&](std::uint16_t i) -> std::uint16_t& { return w.npcs[i].next; });
+    }
+    if (person.pendingEvent != None16)
+    {
+        CEreignisListe::Get().Remove(person.pendingEvent);
+    }
+    person.Reset();
+    person.next = w.npcFreeHead;
+    w.npcFreeHead = npc;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1486,6 +1643,11 @@ std::uint16_t World::AddSeamarker()
     WorldState& w = S();
     if (w.seamarkerFreeHead >= w.seamarkers.size())
     {
+        // The marker code addresses its slots with a byte; 255 slots are the most it can have.
+        if (w.seamarkers.size() + SeamarkerGrowth > SeamarkerMaxSlots)
+        {
+            return None16;
+        }
         GrowSeamarkers();
     }
     const std::uint16_t i = w.seamarkerFreeHead;
@@ -1494,6 +1656,29 @@ std::uint16_t World::AddSeamarker()
     marker.nextMarker = w.seamarkerUsedChain;
     w.seamarkerUsedChain = i;
     return i;
+}
+
+std::uint16_t World::GetSeamarkerFreeHead()
+{
+    return S().seamarkerFreeHead;
+}
+
+void World::RemoveSeamarker(std::uint16_t id)
+{
+    WorldState& w = S();
+    const std::size_t size = w.seamarkers.size();
+    auto next = [&](std::uint16_t i) -> std::uint16_t& { return w.seamarkers[i]->nextMarker; };
+    if (id >= size || OnChain(w.seamarkerFreeHead, id, size, next))
+    {
+        return;
+    }
+    CSeamarker& marker = *w.seamarkers[id];
+    marker.Unlink();
+    UnlinkFromChain(w.seamarkerUsedChain, id, size, next);
+    SeamarkerHidden.emit(id);
+    marker.Reset();
+    marker.nextMarker = w.seamarkerFreeHead;
+    w.seamarkerFreeHead = id;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1697,6 +1882,13 @@ std::uint8_t World::MapShipTypeForDisplay(std::uint8_t type)
 void PackIndexWord(std::uint16_t& out, std::uint8_t high)
 {
     out = static_cast<std::uint16_t>((out & 0xFF) + high * 256);
+}
+
+GameTime HasQueuedEventType31()
+{
+    const CEreignisListe& queue = CEreignisListe::Get();
+    const std::uint16_t end = queue.Find(EREIGNIS_SPIELENDE, [](const CEreignis&) { return true; });
+    return end != CEreignisListe::None ? queue.GetEntry(end)->due : 0;
 }
 
 bool GetAutoRouteFlag()

@@ -67,7 +67,7 @@ public:
     static constexpr std::uint16_t CaptainFirstSize = 160, CaptainGrowth = 30;
     static constexpr std::uint16_t NPCFirstSize = 30, NPCGrowth = 30;
     static constexpr std::uint8_t PirateIslandFirstSize = 8, PirateIslandGrowth = 8;
-    static constexpr std::uint16_t SeamarkerFirstSize = 5, SeamarkerGrowth = 5;
+    static constexpr std::uint16_t SeamarkerFirstSize = 5, SeamarkerGrowth = 5, SeamarkerMaxSlots = 255;
     static constexpr std::uint16_t UnwetterFirstSize = 32, UnwetterGrowth = 8;
     static constexpr std::uint16_t AutoorderFirstSize = 8, AutoorderGrowth = 8;
 
@@ -108,6 +108,8 @@ public:
     static void MoveTownToNation(std::uint8_t town, std::uint8_t nation);
     // The number of towns whose situation flags carry bit 0 (the colonial towns).
     static std::uint8_t CountTownsWithFlag0();
+    // The town's mark of a treasure fleet in its harbour follows its convoys.
+    static void UpdateKind7Mark(std::uint8_t town);
 
     // Battles
     static std::uint16_t GetBattleCount();
@@ -118,6 +120,10 @@ public:
     static BattleTableEntry* GetBattle(std::uint16_t slot);
     static BattleTableEntry* GetSeaBattle(std::uint16_t slot);
     static void DeleteBattle(std::uint16_t slot);
+    // A landing of the convoy at the town, placed next to the town; its slot.
+    static std::uint16_t CreateTownLanding(std::uint16_t konvoi, std::uint8_t town);
+    // The first battle the trader takes part in; 65535 when none.
+    static std::uint16_t FindBattleFor(std::uint8_t trader);
 
     // Convoys
     static std::uint16_t GetKonvoiTableSize();
@@ -154,17 +160,24 @@ public:
     static std::uint16_t AddKontor(std::uint16_t trader, std::uint8_t town);
     static CKontor* GetKontor(std::uint16_t trader, std::uint8_t town, bool create);
     static void MovePlayerKontorLast(std::uint8_t town);
+    // Hands a trader's post in a town, with its contents, to another trader, whose post there takes it over.
+    static void TransferKontor(std::uint16_t from, std::uint8_t town, std::uint16_t to);
     // The highest rank of the players' houses; in a local session the rank of the local player's house.
     static std::uint8_t GetHighestRank();
 
     // Captains and people
     static std::uint16_t GetCaptainTableSize();
     static CCaptain* GetCaptain(std::uint16_t captain);
+    // The captain at that index when his slot is in use; none for a free slot or an index outside the table.
+    static CCaptain* GetLiveCaptain(std::uint32_t captain);
     static std::uint16_t AddCaptain();
     static void ReleaseCaptain(std::uint16_t captain);
     static std::uint16_t GetNPCTableSize();
     static CNPC* GetNPC(std::uint16_t npc);
     static std::uint16_t AddNPC();
+    static std::uint16_t GetNPCFreeHead();
+    // Takes a living person out of its town: its missions detached, its event dropped, its slot freed and reset.
+    static void RemoveNPC(std::uint16_t npc);
 
     // Pirate islands and storms
     static std::uint8_t GetPirateIslandCount();
@@ -179,8 +192,11 @@ public:
     static std::uint16_t GetSeamarkerTableSize();
     static std::uint16_t GetSeamarkerUsedChain();
     static CSeamarker* GetSeamarker(std::uint16_t marker);
-    // Takes a marker from the pool into the used chain.
+    static std::uint16_t GetSeamarkerFreeHead();
+    // Takes a marker from the pool into the used chain; 65535 when all 255 slots are in use.
     static std::uint16_t AddSeamarker();
+    // Puts an active marker back into the pool: off the sea, off the used chain, hidden on the chart and reset.
+    static void RemoveSeamarker(std::uint16_t id);
 
     // Automatic orders
     static std::uint16_t GetAutoorderTableSize();
@@ -213,4 +229,6 @@ private:
 };
 
 void PackIndexWord(std::uint16_t& out, std::uint8_t high);
+// The due time of the first queued end of the game, 0 when none is queued.
+GameTime HasQueuedEventType31();
 bool GetAutoRouteFlag();

@@ -2,7 +2,12 @@
 
 #include "MissionEvent.h"
 
+class MissionInstance;
+
 #include <cstdint>
+
+class CByteReader;
+class CByteWriter;
 
 // Runs the mission programs as mission instances. One handler serves the program; tests may put their own in
 // its place.
@@ -24,6 +29,21 @@ public:
 
     // The size of the instance table; the world flag list takes only entity numbers below it.
     virtual std::uint16_t GetInstanceCount() const { return m_slotCount; }
+
+    // Ends every instance and forgets the table, as before a load or a new game.
+    void Clear();
+
+    // The mission section of a save game. No mission program runs in this build, so the section is that of a
+    // handler with ten free slots and no pending activation; a section that holds a running mission or a
+    // pending activation is refused with CExeptInfo rather than dropped.
+    std::uint32_t GetSaveSize() const;
+    void SaveState(CByteWriter& out) const;
+    void LoadState(CByteReader& in, std::uint32_t version);
+
+    // The instance in that slot; none for a slot outside the table or a free one.
+    virtual MissionInstance* GetInstance(std::uint16_t instance);
+    // Takes the instance off the chain of the person (or the global list) that offers it.
+    virtual void DetachFromNpc(std::uint16_t instance);
 
 private:
     std::uint16_t m_slotCount = 0;

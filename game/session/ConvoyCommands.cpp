@@ -2,10 +2,12 @@
 
 #include "CommandRecord.h"
 #include "CommandTable.h"
+#include "EreignisListe.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "NotBuiltYet.h"
 #include "Schiff.h"
+#include "SeaListHead.h"
 #include "SeaMap.h"
 #include "SeaObject.h"
 #include "Stadt.h"
@@ -52,6 +54,23 @@ bool TakeShipOut(CKonvoi& c, std::uint16_t ship)
     s->cannons = 0;
     s->crew = 0;
     return true;
+}
+
+// ---- Type 0: a course to a town or a point; the convoy gives up its automatic route and whom it followed.
+void SetCourse(CommandRecord& r)
+{
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
+    if (c == nullptr || c->state == SEESCHLACHT)
+        return;
+    c->autoRoute = false;
+    if (World::GetLiveKonvoi(c->followTarget) != nullptr)
+        c->SetFollowTarget(0xFFFF);
+    if (r.a2 < World::GetTownCount())
+        c->SetCourseToTown(static_cast<std::uint8_t>(r.a2));
+    else
+        c->SetCourse(r.GetI16(12), r.GetI16(16));
+    // The new course needs a new estimate of the arrival.
+    c->CalcArrivalTime();
 }
 
 // ---- Type 1: goods and weapons with the town, the own trading post or a partner convoy.
@@ -103,6 +122,30 @@ void HireCrew(CommandRecord& r)
     c->UpdateShipStats();
 }
 
+// ---- Type 3: a ship lying free in a town becomes a convoy of its own with a captain.
+void FormConvoy(CommandRecord& r)
+{
+    const std::uint16_t ship = r.GetU16(4);
+    const CSchiff* s = World::GetLiveSchiff(ship);
+    if (s == nullptr)
+        return;
+    CHaendler* owner = TraderAt(s->owner);
+    CStadt* town = TownAt(s->town);
+    // A ship already sailing in a convoy would leave the new convoy empty.
+    const CKonvoi* holder = World::GetLiveKonvoi(s->convoy);
+    if (owner == nullptr || !owner->MayAddConvoy() || town == nullptr ||
+        World::GetLiveCaptain(r.GetU16(8)) == nullptr || (holder != nullptr && holder->HasShip(ship)))
+        return;
+    const std::uint16_t k = World::AddKonvoi(town->WholeX(), town->WholeY(), s->town, s->owner, ship,
+                                             owner->IsPlayerHouse() ? CONVOY_PLAYER : CONVOY_AI_TRADER);
+    CKonvoi* c = World::GetKonvoi(k);
+    c->AddCaptain(r.GetU16(8));
+    c->SetTown(c->town);
+    // A player's convoy shows on the sea chart.
+    if (owner->IsPlayerHouse())
+        c->InsertSorted(&g_SeaList);
+}
+
 // ---- Type 4
 void Follow(CommandRecord& r)
 {
@@ -111,6 +154,16 @@ void Follow(CommandRecord& r)
     if (c == nullptr || World::GetLiveKonvoi(target) == nullptr)
         return;
     c->SetFollowTarget(target);
+}
+
+// ---- Type 5: a player's convoy turns raider with the given hostility, its route looping or not.
+void SetRaiderMode(CommandRecord& r)
+{
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
+    const CHaendler* owner = c != nullptr ? TraderAt(c->owner) : nullptr;
+    if (owner == nullptr || !owner->IsPlayerHouse())
+        return;
+    c->SetStance(CONVOY_PLAYER, r.GetU8(8), r.a3 != 0);
 }
 
 // ---- Type 6: a trader plans a route point by point; a point off the map starts it.
@@ -138,16 +191,20 @@ void RouteAddPoint(CommandRecord& r)
             trader->routePoints.Append(x, y);
         return;
     }
-    throw CNotBuiltYet("CmdRouteAddPoint at the end of planning (CKonvoi::StartRoute)");
+    c->StartRoute(trader->routePoints);
+    trader->routePoints.Clear();
 }
 
 // ---- Type 8
 void AddCaptain(CommandRecord& r)
 {
     CKonvoi* c = World::GetLiveKonvoi(r.a2);
-    if (c == nullptr)
+    const std::uint16_t captain = r.GetU16(4);
+    // 0xFFFF asks for a new captain; any other index must name a captain in use, or a free slot would be
+    // handed out twice.
+    if (c == nullptr || (captain != 0xFFFF && World::GetLiveCaptain(captain) == nullptr))
         return;
-    c->AddCaptain(r.GetU16(4));
+    c->AddCaptain(captain);
 }
 
 // ---- Type 9
@@ -251,9 +308,9 @@ void MoveShip(CommandRecord& r)
     taker->firstShip = ship;
     s->convoy = r.GetU16(8);
 
-    if (World::GetLiveSchiff(r.a4) != nullptr)
+    const std::uint16_t back = r.GetU16(16);
+    if (World::GetLiveSchiff(back) != nullptr)
     {
-        const std::uint16_t back = static_cast<std::uint16_t>(r.a4);
         if (taker->HasShip(back) && TakeShipOut(*taker, back))
         {
             CSchiff* b = World::GetSchiff(back);
@@ -297,7 +354,7 @@ void TransferCrew(CommandRecord& r)
 {
     CKonvoi* giver = World::GetLiveKonvoi(r.a1);
     CKonvoi* taker = World::GetLiveKonvoi(r.a2);
-    if (giver == nullptr || taker == nullptr || giver == taker)
+    if (giver == nullptr || taker == nullptr)
         return;
     const std::vector<CSchiff*> giverShips = giver->GetShips();
     const std::vector<CSchiff*> takerShips = taker->GetShips();
@@ -329,11 +386,11 @@ void TransferCrew(CommandRecord& r)
     taker->RecalcCapacity();
 }
 
-// ---- Type 16
+// ---- Type 16: the convoy is the u16 at 4, checked as the whole of a1.
 void SetKeepEmpty(CommandRecord& r)
 {
     const std::uint16_t index = r.GetU16(4);
-    CKonvoi* c = World::GetLiveKonvoi(index);
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr)
         return;
     if (r.a2 != 0)
@@ -351,6 +408,25 @@ void SetKeepEmpty(CommandRecord& r)
         c->flags |= KONVOI_FLAG_IN_TRANSFER;
 }
 
+// ---- Type 17: the trader's own convoy sails the route planned for it.
+void StartRoute(CommandRecord& r)
+{
+    CHaendler* trader = TraderAt(r.a1);
+    CKonvoi* c = World::GetLiveKonvoi(r.a2);
+    if (trader == nullptr || c == nullptr || trader->routePoints.Count() == 0 || c->owner != r.a1)
+        return;
+    c->StartRoute(trader->routePoints);
+}
+
+// ---- Type 19: a raider at sea plans its way again from where it is.
+void RecomputeRoute(CommandRecord& r)
+{
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
+    if (c == nullptr || c->kind != CONVOY_PLAYER || c->state != AUF_SEE)
+        return;
+    c->RecomputeRoute(true);
+}
+
 // ---- Type 20
 void SetShipFlags(CommandRecord& r)
 {
@@ -358,7 +434,7 @@ void SetShipFlags(CommandRecord& r)
     if (s == nullptr)
         return;
     CKonvoi* c = World::GetLiveKonvoi(s->convoy);
-    if (c == nullptr || c->state > AUF_SEE || !c->HasShip(static_cast<std::uint16_t>(r.a1)))
+    if (c == nullptr || c->state > AUF_SEE)
         return;
     if (r.a2 >= 2 && r.a3 >= 2)
         return;
@@ -382,7 +458,21 @@ void RepairShip(CommandRecord& r)
     // A duration below 8 ticks would make the repair rate a division by zero.
     if (r.a2 < 8)
         return;
-    throw CNotBuiltYet("CmdShipRepair (the world event queue, EREIGNIS_SHIP_REPAIR)");
+    const GameTime now = World::GetGameTime();
+    CEreignis* repair = CEreignisListe::Get().Add(now + 1);
+    // A full queue repairs nothing, and nothing is paid.
+    if (repair == nullptr)
+        return;
+    trader->money -= static_cast<std::int32_t>(r.a1);
+    // The hull mended every 8 ticks, in whole hull points rounded up: the 16.16 rate would not fit its 16 bits.
+    const std::uint32_t perStep = static_cast<std::uint32_t>(std::max(s->maxHull - s->hull, 0)) / (r.a2 / 8);
+    const std::uint32_t points = std::min<std::uint32_t>((perStep + 0xFFFF) >> 16, 0xFFFF);
+    repair->type = EREIGNIS_SHIP_REPAIR;
+    repair->SetU32(0, now + r.a2);
+    repair->SetU16(4, static_cast<std::uint16_t>(points));
+    repair->SetU16(6, ship);
+    repair->SetU8(8, town);
+    s->state = REPAIRS;
 }
 
 // ---- Type 92
@@ -396,9 +486,12 @@ void PayConvoy(CommandRecord& r)
 
 void RegisterConvoyCommands(CCommandTable& table)
 {
+    table.Set(CmdConvoySetCourse, &SetCourse);
     table.Set(CmdConvoyTradeGoods, &TradeGoods);
     table.Set(CmdConvoyHireCrew, &HireCrew);
+    table.Set(CmdShipFormConvoy, &FormConvoy);
     table.Set(CmdConvoyFollow, &Follow);
+    table.Set(CmdConvoySetRaiderMode, &SetRaiderMode);
     table.Set(CmdRouteAddPoint, &RouteAddPoint);
     table.Set(CmdConvoyAddCaptain, &AddCaptain);
     table.Set(CmdConvoyAddShip, &AddShip);
@@ -408,6 +501,8 @@ void RegisterConvoyCommands(CCommandTable& table)
     table.Set(CmdConvoyDismissCrew, &DismissCrewCommand);
     table.Set(CmdConvoyTransferCrew, &TransferCrew);
     table.Set(CmdConvoySetKeepEmpty, &SetKeepEmpty);
+    table.Set(CmdConvoyStartRoute, &StartRoute);
+    table.Set(CmdConvoyRecomputeRoute, &RecomputeRoute);
     table.Set(CmdShipSetFlags, &SetShipFlags);
     table.Set(CmdShipRepair, &RepairShip);
     table.Set(CmdTraderPayConvoy, &PayConvoy);

@@ -2,13 +2,26 @@
 
 #include "ByteWriter.h"
 #include "CommandTable.h"
+#include "EreignisListe.h"
+#include "HarbourListHead.h"
 #include "InGameController.h"
 #include "MessageTexts.h"
+#include "MissionHandler.h"
+#include "NachrichtenListe.h"
+#include "NationStatistics.h"
+#include "NavData.h"
 #include "NetworkLibrary.h"
+#include "NotBuiltYet.h"
 #include "NotificationQueue.h"
+#include "Options.h"
+#include "SeaListHead.h"
+#include "SeaWorld.h"
 #include "SessionWorld.h"
 #include "SimRandom.h"
+#include "TextIds.h"
 #include "Timer.h"
+#include "Verstecke.h"
+#include "World.h"
 #include "WorldManagerTiming.h"
 
 #include <algorithm>
@@ -105,7 +118,7 @@ INetworkLibrary& Library(INetworkLibrary* library)
     return library ? *library : g_networkLibrary;
 }
 
-ISessionWorld& World(ISessionWorld* world)
+ISessionWorld& SessionWorldOf(ISessionWorld* world)
 {
     return world ? *world : g_sessionWorld;
 }
@@ -192,17 +205,32 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         break;
     default:
         if (record.type >= SysCmdSyncStepA && record.type < SysCmdSyncStepB)
-            throw std::logic_error("NetGame: the cross-machine state check is not part of this build");
+            throw CNotBuiltYet("NetGame::CheckClientState");
         break;
     }
 }
 
 void NetGame::HandleSimulationStep(const CommandRecord& record)
 {
+    // A tick that throws must not wedge the clock: the step is over on every way out, so the next frame may
+    // issue the next one.
+    struct CStepEnd
+    {
+        NetGame& session;
+        ~CStepEnd()
+        {
+            session.m_stepping = 0;
+            session.m_stepPending = 0;
+        }
+    } stepEnd{*this};
     m_stepping = 1;
-    World(m_world).Tick(record.a2, record.a4, record.a3);
-    m_stepping = 0;
-    m_stepPending = 0;
+    // No frame asks for more than its caps, so a step from a broken or hostile peer is cut to them rather than
+    // holding the game for billions of ticks; every machine cuts it alike, from the same clock.
+    ISessionWorld& world = SessionWorldOf(m_world);
+    const std::uint32_t clock = world.GetClock();
+    const std::uint32_t target =
+        record.a2 > clock && record.a2 - clock > FastForwardTickCap ? clock + FastForwardTickCap : record.a2;
+    world.Tick(target, record.a4, std::min(record.a3, BattleStepCap));
 }
 
 void NetGame::HandlePlayerInfoRequest(const CommandRecord& record)
@@ -223,8 +251,9 @@ void NetGame::HandlePlayerInfo(const CommandRecord& record)
         return;
     IMessageTexts& texts = Texts();
     const std::uint8_t trader = record.GetU8(12);
-    const std::u16string name = trader < World(m_world).GetTraderCount() ? texts.TraderDisplayName(trader) : u"";
-    g_pInGameController->AddChatLine(texts.FormatText(5372, {name, FormatAddress(record.a2)}), 0);
+    const std::u16string name =
+        trader < SessionWorldOf(m_world).GetTraderCount() ? texts.TraderDisplayName(trader) : u"";
+    g_pInGameController->AddChatLine(texts.FormatText(NTextIds::PlayerInfo, {name, FormatAddress(record.a2)}), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -350,7 +379,7 @@ void NetGame::Resume()
     if (m_sessionMode != SessionLocal)
         return;
 
-    ISessionWorld& world = World(m_world);
+    ISessionWorld& world = SessionWorldOf(m_world);
     const std::uint32_t traders = world.GetTraderCount();
     if (m_localTrader < traders)
     {
@@ -385,7 +414,7 @@ SimRandom& NetGame::GetRandom()
 
 CHaendler* NetGame::GetPlayerTrader()
 {
-    ISessionWorld& world = World(m_world);
+    ISessionWorld& world = SessionWorldOf(m_world);
     if (m_localTrader >= world.GetTraderCount())
         return nullptr;
     return world.GetHaendler(m_localTrader);
@@ -413,7 +442,7 @@ void NetGame::AdvanceGameTime()
     CommandRecord step;
     step.Reset();
     step.type = SysCmdSimulationStep;
-    step.a1 = World(m_world).GetClock();
+    step.a1 = SessionWorldOf(m_world).GetClock();
     step.a3 = 0;
     step.a4 = m_timeMode;
 
@@ -467,7 +496,7 @@ void NetGame::SetGameSpeeds(std::uint8_t gameSpeed, std::uint8_t battleSpeed, st
 
     m_normalTickLength = NormalTickLengths[g];
     if (g_pInGameController && g_pInGameController->GetMode() != 4 && m_running)
-        g_pInGameController->AddChatLine(Texts().LoadText(6633 + g), 0);
+        g_pInGameController->AddChatLine(Texts().LoadText(NTextIds::GameSpeeds + g), 0);
     m_baseBattleStepLength = m_battleStepLength = BattleStepLengths[b];
     m_fastForwardTickLength = FastForwardTickLengths[f];
     // The battle's world tick is a whole number of battle steps, rounded up.
@@ -479,9 +508,7 @@ void NetGame::SetGameSpeeds(std::uint8_t gameSpeed, std::uint8_t battleSpeed, st
 
 void NetGame::SetGameSpeedThroughOptions(std::uint8_t speed)
 {
-    // The options store the speed and set it with the default battle and fast-forward settings; the
-    // options file is not part of this build, so only the speeds change.
-    SetGameSpeeds(speed, 0, 0);
+    Options::Get().SetGameSpeed(speed, *this);
 }
 
 void NetGame::SpeedUp()
@@ -532,7 +559,7 @@ float NetGame::GetTimeScale() const
 
 std::uint32_t NetGame::PrerunProgress()
 {
-    ISessionWorld& world = World(m_world);
+    ISessionWorld& world = SessionWorldOf(m_world);
     if (world.GetTraderCount() < 60)
         return 0;
     static constexpr std::uint32_t StartTicks[4] = {293401600, 297139200, 300876800, 304614400};
@@ -605,7 +632,7 @@ void NetGame::PostMessage(std::uint8_t kind, std::uint8_t trader, std::uint32_t 
     if (!g_pInGameController || trader != static_cast<std::uint8_t>(m_localTrader))
         return;
 
-    ISessionWorld& world = World(m_world);
+    ISessionWorld& world = SessionWorldOf(m_world);
     auto ff = [wasFastForward](std::uint32_t target) { return wasFastForward ? target : 0xFFFFu; };
     const std::uint32_t low = v & 0xFF;
     const std::uint32_t high = (v >> 8) & 0xFF;
@@ -620,7 +647,7 @@ void NetGame::PostMessage(std::uint8_t kind, std::uint8_t trader, std::uint32_t 
         std::uint8_t town = 0xFF;
         if (v >= world.GetConvoyCount() || !world.GetConvoyTown(v, town))
             return;
-        text = Texts().FormatText(6758, {Texts().TownName(town)});
+        text = Texts().FormatText(NTextIds::MessageKind0, {Texts().TownName(town)});
         display = 0;
         target = ff(town);
         break;
@@ -630,62 +657,63 @@ void NetGame::PostMessage(std::uint8_t kind, std::uint8_t trader, std::uint32_t 
         target = 0xFFFF;
         break;
     case 2:
-        text = Texts().LoadText(6748);
+        text = Texts().LoadText(NTextIds::MessageKind2);
         display = 7;
         break;
     case 3:
-        text = Texts().LoadText(6747);
+        text = Texts().LoadText(NTextIds::MessageKind3);
         display = 8;
         break;
     case 4:
-        text = Texts().FormatText(6746, {Texts().PersonName(v)});
+        text = Texts().FormatText(NTextIds::MessageKind4, {Texts().PersonName(v)});
         display = 9;
         target = 0xFFFF;
         break;
     case 5:
-        text = Texts().FormatText(6757, {Texts().TownName(v)});
+        text = Texts().FormatText(NTextIds::MessageKind5, {Texts().TownName(v)});
         display = 10;
         target = ff(v);
         break;
     case 6:
-        text = Texts().FormatText(6741, {Texts().TownName(low)});
+        text = Texts().FormatText(NTextIds::MessageKind6, {Texts().TownName(low)});
         display = 11 + high;
         target = ff(low);
         break;
     case 7:
-        text = Texts().FormatText(6742, {Texts().TownName(low), Texts().LoadText(5128 + high)});
+        text = Texts().FormatText(NTextIds::MessageKind7,
+                                  {Texts().TownName(low), Texts().LoadText(NTextIds::MessageKind7Reasons + high)});
         display = 26;
         target = ff(low);
         break;
     case 8:
-        text = Texts().FormatText(6743, {Texts().PersonName(v)});
+        text = Texts().FormatText(NTextIds::MessageKind8, {Texts().PersonName(v)});
         display = 28;
         target = 0xFFFF;
         break;
     case 9:
-        text = Texts().FormatText(6755, {Texts().PersonName(v)});
+        text = Texts().FormatText(NTextIds::MessageKind9, {Texts().PersonName(v)});
         display = 29;
         target = 0xFFFF;
         break;
     case 10:
-        text = Texts().FormatText(6740, {Texts().TownName(v), Texts().PersonName(w)});
+        text = Texts().FormatText(NTextIds::MessageKind10, {Texts().TownName(v), Texts().PersonName(w)});
         target = ff(v);
         break;
     case 11:
-        text = Texts().FormatText(6756, {Texts().TownName(v)});
+        text = Texts().FormatText(NTextIds::MessageKind11, {Texts().TownName(v)});
         target = ff(v);
         break;
     case 12:
-        text = Texts().FormatText(5100, {Texts().TraderFirstName(trader), Texts().TownName(v)});
+        text = Texts().FormatText(NTextIds::MessageKind12, {Texts().TraderFirstName(trader), Texts().TownName(v)});
         display = 32;
         break;
     case 14:
-        text = Texts().FormatText(6760, {Texts().TownName(high)});
+        text = Texts().FormatText(NTextIds::MessageKind14, {Texts().TownName(high)});
         display = 30;
         target = ff(v);
         break;
     case 15:
-        text = Texts().FormatText(6744, {Texts().TownName(high)});
+        text = Texts().FormatText(NTextIds::MessageKind15, {Texts().TownName(high)});
         display = 31;
         target = ff(v);
         break;
@@ -695,25 +723,29 @@ void NetGame::PostMessage(std::uint8_t kind, std::uint8_t trader, std::uint32_t 
         target = 0xFFFF;
         break;
     case 18:
-        text = Texts().FormatText((v & 0x8000) ? 6759 : 6745, {Texts().TownName(low)});
+        text = Texts().FormatText((v & 0x8000) ? NTextIds::MessageKind18Known : NTextIds::MessageKind18,
+                                  {Texts().TownName(low)});
         display = 27;
         target = 0xFFFF;
         break;
     case 21:
         if (v >= 1 && v <= 4)
-            text = Texts().FormatText(6750, {Texts().LoadText(6524 + v)});
+            text = Texts().FormatText(NTextIds::MessageKind21, {Texts().LoadText(NTextIds::RankNames + v)});
         else if (v >= 5 && v <= 9)
         {
-            static constexpr std::uint32_t Plain[5] = {6754, 6753, 6752, 6749, 6751};
+            static constexpr std::uint32_t Plain[5] = {NTextIds::MessageKind21Rank5, NTextIds::MessageKind21Rank6,
+                                                       NTextIds::MessageKind21Rank7, NTextIds::MessageKind21Rank8,
+                                                       NTextIds::MessageKind21Rank9};
             text = Texts().LoadText(Plain[v - 5]);
         }
         else if (v > 9)
-            text = Texts().FormatText(6750, {Texts().FormatText(6534, {FormatUnsigned(v - 9)})});
+            text = Texts().FormatText(NTextIds::MessageKind21,
+                                      {Texts().FormatText(NTextIds::LevelNumber, {FormatUnsigned(v - 9)})});
         display = v < 9 ? 33 + v : 42;
         target = 255;
         break;
     case 24:
-        text = Texts().LoadText(4424);
+        text = Texts().LoadText(NTextIds::MessageKind24);
         display = 43;
         target = 0xFFFF;
         break;
@@ -757,12 +789,7 @@ std::uint8_t NetGame::GetTownSeaSide(std::uint32_t town)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Parts of the session that arrive with later work: each says so instead of pretending.
-
-void NetGame::AutoSave()
-{
-    throw std::logic_error("NetGame::AutoSave: save games are not part of this build");
-}
+// The game reset, the state-check command and the town map entries.
 
 void NetGame::IssueSyncCommand()
 {
@@ -776,7 +803,25 @@ void NetGame::IssueSyncCommand()
 
 void NetGame::ResetGame()
 {
-    throw std::logic_error("NetGame::ResetGame: the game reset is not part of this build");
+    World::Reset();
+    g_SeaList.Reset();
+    g_HarbourList.Reset();
+    CEreignisListe::Get().Clear();
+    CNachrichtenListe::Get().Reset();
+    g_Verstecke.ResetUsed();
+    NationStatistics::Get().Reset();
+    MissionHandler::Get().Clear();
+    if (m_townEntries.empty())
+        LoadTownEntries();
+    NSeaWorld::Nav().Clear();
+    m_playTimeStamp = 0;
+    m_playTime = 0;
+    // The sea scene rebuilds its flag textures here once the game has one.
+    for (CheckRecord& record : m_checkRecords)
+        record.answerCount = 0x0FFFFFFF;
+    Pause();
+    m_timeMode = TimeNormal;
+    ResetPrerun();
 }
 
 void NetGame::LoadTownEntries()

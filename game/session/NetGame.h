@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+class CByteReader;
+class CByteWriter;
 class CHaendler;
+class IDeviceCapabilities;
 class IMessageTexts;
 class INetworkLibrary;
 class ISessionWorld;
@@ -141,11 +144,18 @@ public:
     void LoadTownEntries();
     std::uint32_t GetTownEntryCount() const { return static_cast<std::uint32_t>(m_townEntries.size()); }
 
-    // Not yet part of this build: each fails with a clear error.
+    // Writes the next of the three automatic saves while the options ask for them.
     virtual void AutoSave();
     virtual void IssueSyncCommand();
+    // Empties every part of the game that a save game holds; the game is then paused in normal time.
     virtual void ResetGame();
     void PrepareStart();
+
+    // The save image: its size, its writer and its reader (into a reset game). The reader throws CExeptInfo
+    // for an image it cannot take.
+    std::uint32_t SaveGameSize();
+    void SerializeGame(CByteWriter& out);
+    void ParseGame(CByteReader& in, std::uint8_t pictureFlag);
 
     std::uint32_t PlayTime();
     std::uint16_t GetVersionNumber() const { return m_versionNumber; }
@@ -157,6 +167,11 @@ public:
     void SetWorld(ISessionWorld* world);
     void SetMessageTexts(IMessageTexts* texts);              // none: nothing can be composed
     void SetWorldManagerTiming(IWorldManagerTiming* timing); // none: no engine world manager
+    void SetDeviceCapabilities(IDeviceCapabilities* device)  // none: no engine 3D device
+    {
+        m_device = device;
+    }
+    IDeviceCapabilities* GetDeviceCapabilities() const { return m_device; }
 
     // The start-world choice of the selected game set-up (0 to 3), which fixes the pre-run's first tick.
     void SetStartWorldChoice(std::uint8_t choice) { m_startWorldChoice = choice; }
@@ -238,6 +253,7 @@ private:
     ISessionWorld* m_world = nullptr;
     IMessageTexts* m_texts = nullptr;
     IWorldManagerTiming* m_worldManager = nullptr;
+    IDeviceCapabilities* m_device = nullptr;
     std::uint8_t m_startWorldChoice = 0;
 };
 
@@ -247,3 +263,13 @@ void SetNetGame(NetGame* replacement);
 
 // Opens a session on the one session object: 1 success, 500 out of memory or no thread, else the library's code.
 std::uint32_t HostGame(std::uint32_t playerCount, const std::u16string& name);
+
+// Save games "Save\<name>.brq" of the one session object. A name that is empty, begins with '.' or holds
+// '\', '/', ':' or a control character is refused (false) and no file is touched.
+bool IsValidSaveName(const std::string& name);
+bool SaveGame(const std::string& name);
+// False with the game untouched when the file cannot be read or unpacked; false with the game reset when
+// the image cannot be taken.
+bool LoadGame(const std::string& name);
+// Only the information block, for the load screen; false for any version but the current one.
+bool ReadSaveGameInfo(const std::string& name, class SaveGameInfo& target, std::uint8_t pictureFlag);

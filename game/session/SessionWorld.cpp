@@ -54,16 +54,15 @@ bool CSessionWorld::GetConvoyTown(std::uint32_t convoy, std::uint8_t& town)
     return true;
 }
 
-std::uint16_t CSessionWorld::FindBattleFor(std::uint8_t)
+std::uint16_t CSessionWorld::FindBattleFor(std::uint8_t trader)
 {
-    // Without battles nobody takes part in one; who takes part in a battle is the sea battle's to say.
-    for (std::uint16_t slot = 0; slot < World::GetBattleCount(); ++slot)
-        if (World::GetBattleEntry(slot) != nullptr)
-            throw std::logic_error("CSessionWorld::FindBattleFor: the sea battle's parties are not part of this build");
-    return NoBattle;
+    return World::FindBattleFor(trader);
 }
 
-int CSessionWorld::GetSeaBattleState(std::uint16_t)
+int CSessionWorld::GetSeaBattleState(std::uint16_t index)
 {
+    // A town landing is no sea battle and has no battle state.
+    if (World::GetSeaBattle(index) == nullptr)
+        return -1;
     throw std::logic_error("CSessionWorld::GetSeaBattleState: the sea battle's state is not part of this build");
 }

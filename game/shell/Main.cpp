@@ -1,7 +1,9 @@
 // The game program. Until the game itself runs headless, it shows what the simulation core can do: draws of the
 // world's random generator for a seed, the calendar of a few world ticks, and the single-player session
-// stepping the world clock at each game speed, then a convoy buying and selling in a town through commands.
+// stepping the world clock at each game speed, a convoy buying and selling in a town through commands, and the
+// sample world read from its archives.
 #include "GameTime.h"
+#include "SampleWorldDemo.h"
 #include "SessionDemo.h"
 #include "SimRandom.h"
 #include "TradeDemo.h"
@@ -24,7 +26,8 @@ void PrintUsage(std::FILE* out)
                  "Prints the first draws of the simulation's random generator for the seed and the dates\n"
                  "of a few world ticks from 1 January 1570, hosts a local \"SinglePlayerGame\" and steps its\n"
                  "clock at each game speed on a simulated clock, then buys and sells goods in a small town\n"
-                 "through game commands, printing stock, money and prices.\n",
+                 "through game commands, printing stock, money and prices, and last reads the towns, hideouts\n"
+                 "and navigation of the sample world from its archives.\n",
                  DefaultSeed);
 }
 
@@ -95,5 +98,6 @@ int main(int argc, char** argv)
         std::printf("  tick %10u: %02u.%02u.%u (weekday %u)\n", tick, day, month, year, WeekdayOf(tick));
     }
     const int session = RunSessionDemo();
-    return session != 0 ? session : RunTradeDemo();
+    const int trade = session != 0 ? session : RunTradeDemo();
+    return trade != 0 ? trade : RunSampleWorldDemo();
 }

@@ -2,7 +2,7 @@
 #include "ClockOnlyTickWork.h"
 
 #include "CommandTable.h"
-#include "ConvoyCommands.h"
+#include "GameCommands.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "NetGame.h"
@@ -84,7 +84,7 @@ int RunTradeDemo()
     World::Reset();
     World::SetTickWork(&clockOnly);
     CCommandTable::Instance().Clear();
-    RegisterConvoyCommands(CCommandTable::Instance());
+    RegisterGameCommands(CCommandTable::Instance());
     NetGame& session = GetNetGame();
     int result = 0;
     try

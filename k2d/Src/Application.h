@@ -1,25 +1,97 @@
 #pragma once
 
 #include "Archiver.h"
+#include "Object.h"
+#include "ScreenRect.h"
+#include "SigC.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
 
 namespace NK2dLib
 {
-// The 2D library's application object: here only the holder of the archive container through which the
-// library and the game read their files. There is one, reached through g_pApplication.
-class CApplication
+class CMessage;
+
+// The library's application object: every message goes through SendMessage, all library files are read
+// through its archive container, and it counts the drawing sections that begin and end the device's scene.
+// There is one, reached through g_pApplication; the program makes it in its Win32 form, which supplies the
+// screen, string, sound, frame and cursor operations. Made as it is, it serves programs without a window
+// (the archive, messages, timers), and each of those operations refuses with CNotBuiltYet.
+class CApplication : public CObject
 {
 public:
-    CApplication() = default;
-    virtual ~CApplication() = default;
+    CApplication();
+    ~CApplication() override;
 
-    CApplication(const CApplication&) = delete;
-    CApplication& operator=(const CApplication&) = delete;
+    // The application's filters first (unless the target is the application itself), then the target.
+    bool SendMessage(CObject* target, CMessage& message);
 
     // The mounted container, or null when none is mounted (reads then go to the disk).
     ArcContainer* GetArchive() const { return m_archive; }
+    // Also hands the container to the engine's resource manager when there is one; an engine failure there
+    // is reported and ends the program.
     void SetArchive(ArcContainer* archive);
 
-private:
+    bool IsStopped() const { return m_stopped != 0; }
+    void SetStopped(bool stopped) { m_stopped = stopped ? 1 : 0; }
+    // The owner asks for the back buffer to be cleared at the next frame's beginning.
+    bool IsClearRequested() const { return m_clearRequest != 0; }
+    void SetClearRequest(bool clear) { m_clearRequest = clear ? 1 : 0; }
+
+    // Only the outermost section begins and ends the device's scene; a beginning that fails leaves no
+    // section open.
+    void BeginDrawingSection();
+    void EndDrawingSection();
+    std::int32_t GetFrameDepth() const { return m_frameDepth; }
+
+    // The game's 2D renderer's block, shared by the window manager's drawing and the fonts.
+    void Begin2DBlock();
+    void End2DBlock();
+
+    std::int32_t GetSystemCursorCount() const { return m_systemCursorCount; }
+    // Returns the new count; the caller shows or hides the cursor at the transitions it cares about.
+    std::int32_t AdjustSystemCursorCount(std::int32_t delta) { return m_systemCursorCount += delta; }
+
+    // Nothing in the library emits it; the window manager connects its HideAll.
+    SigC::Connection ConnectHideAll(const SigC::Slot0<void>& slot);
+    SigC::Signal_& HideAllSignal() { return m_hideAll; }
+
+    // Sound, the system cursor and the "Global" string table.
+    virtual bool Startup();
+    virtual void Shutdown();
+
+    virtual CScreenRect GetScreenRect();
+    virtual std::int32_t GetScreenWidth();
+    virtual std::int32_t GetScreenHeight();
+    virtual std::u16string GetString(std::uint32_t id);
+    virtual bool LoadString(std::uint32_t id, char16_t* buffer, std::uint32_t size);
+    virtual bool LoadString(std::uint32_t id, std::u16string& text);
+    // The arguments are UTF-16 texts, the last one followed by a null pointer.
+    virtual bool FormatString(std::uint32_t id, char16_t* buffer, std::uint32_t size, ...);
+    virtual bool FormatString(std::uint32_t id, std::u16string& text, ...);
+    virtual bool FormatString(std::uint32_t id, std::u16string& text, std::va_list arguments);
+    virtual std::u16string FormatString(std::uint32_t id, ...);
+    virtual bool LoadStringTable(const char* name);
+    virtual void UnloadStringTable(const char* name);
+    virtual bool LoadStringTableFromMemory(const char* name, const void* data, std::uint32_t size);
+    virtual void UnloadStringTableFromMemory(const char* name);
+    virtual void StartSound();
+    virtual void StopSound();
+    virtual bool BeginFrame();
+    virtual bool EndFrame();
+    virtual bool PresentFrame();
+    virtual void ShowSystemCursor();
+    virtual void HideSystemCursor();
+
+protected:
+    std::uint8_t m_stopped = 0;
+    std::uint8_t m_clearRequest = 0;
+    std::uint8_t m_blockClosed = 0;
+    std::uint8_t m_blockReopen = 1;
+    std::int32_t m_frameDepth = 0;
     ArcContainer* m_archive = nullptr;
+    std::int32_t m_systemCursorCount = 1;
+    SigC::Signal_ m_hideAll;
 };
 } // namespace NK2dLib

@@ -29,6 +29,10 @@ public:
     void Unload() override;
 
     // The value, or the default, cut to size - 1 characters; returns the length of what out holds.
+    // A line's key is all of it before the first '=' and its value all after that '=', and only a line that
+    // starts with '[' heads a section. Matching the key as a prefix would give "Font2" the value of "Font",
+    // taking the value after the last '=' would cut every value that holds one, and a '[' inside a value
+    // would start a section.
     std::uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* out,
                             std::uint32_t size);
     // The value read as "%i" (0x hexadecimal, a leading 0 octal); the default when absent or not a number.

@@ -14,12 +14,12 @@ namespace NK2dLib
 NamedObjectRegistry::~NamedObjectRegistry()
 {
     std::set<CResource*> gone;
-    for (auto& [key, entry] : m_entries)
+    for (auto& [key, object] : m_entries)
     {
-        if (!gone.insert(entry.object).second)
+        if (!gone.insert(object).second)
             continue;
-        entry.object->Unload();
-        delete entry.object;
+        object->Unload();
+        delete object;
     }
     m_entries.clear();
 }
@@ -27,17 +27,11 @@ NamedObjectRegistry::~NamedObjectRegistry()
 CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std::uint32_t parameter)
 {
     const std::string wanted = name ? name : "";
-    const std::uint32_t key = HashName(name);
+    const Key key{HashName(name), wanted};
     const auto found = m_entries.find(key);
     if (found != m_entries.end())
     {
-        if (found->second.name != wanted)
-        {
-            if (!object)
-                return nullptr;
-            throw CExceptionHashValCollision();
-        }
-        CResource* registered = found->second.object;
+        CResource* registered = found->second;
         ++registered->m_refCount;
         // An object that stands under another name is still in use there.
         if (object && object != registered && object->m_refCount == 0)
@@ -47,7 +41,8 @@ CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std
     if (!object)
         return nullptr;
 
-    m_entries.emplace(key, SEntry{wanted, object});
+    if (!m_entries.emplace(key, object).second)
+        throw CExceptionHashValCollision();
     if (object->m_refCount > 0)
     {
         // Already loaded under another name: the new name is another way to reach it.
@@ -99,7 +94,7 @@ std::uint32_t NamedObjectRegistry::Release(CResource* object)
     object->Unload();
     for (auto it = m_entries.begin(); it != m_entries.end();)
     {
-        if (it->second.object == object)
+        if (it->second == object)
             it = m_entries.erase(it);
         else
             ++it;

@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace NK2dLib
 {
 class CResource;
 class CResourceRef;
 
-// The one registry of shared, reference-counted resources, keyed by the hash of their names.
-// Two names that share a hash are told apart by their names: one name's object is never handed out for another.
+// The one registry of shared, reference-counted resources, keyed by the hash of their names and the names
+// themselves: two names that share a hash are two entries, each with its own resource.
 class NamedObjectRegistry
 {
 public:
@@ -24,8 +25,8 @@ public:
     // The resource registered under the name, with one more count; a passed object other than it is
     // destroyed unless it is registered itself. Without an entry: null when no object is passed; otherwise the object
     // is registered with a count of 1 and loaded. A failed load unregisters and destroys it and throws
-    // CExceptionResNotAdded. A name whose hash another name holds throws CExceptionHashValCollision for a passed
-    // object, which stays the caller's. An object already registered under another name gains this one as well.
+    // CExceptionResNotAdded. An insertion that the map refuses throws CExceptionHashValCollision, and the passed
+    // object stays the caller's. An object already registered under another name gains this one as well.
     CResource* Acquire(CResource* object, const char* name, std::uint32_t parameter);
     // The new count; 0 for null.
     std::uint32_t AddRef(CResource* object);
@@ -35,12 +36,9 @@ public:
     void ReleaseRef(CResourceRef& handle);
 
 private:
-    struct SEntry
-    {
-        std::string name;
-        CResource* object = nullptr;
-    };
+    // The hash first, so that the entries keep the hash order; the name tells equal hashes apart.
+    using Key = std::pair<std::uint32_t, std::string>;
 
-    std::map<std::uint32_t, SEntry> m_entries;
+    std::map<Key, CResource*> m_entries;
 };
 } // namespace NK2dLib

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -29,11 +30,49 @@ std::function<void(const std::string&)>& Sink()
 
 void Log(const std::string& line)
 {
-    std::lock_guard<std::mutex> guard(SinkLock());
-    if (Sink())
-        Sink()(line);
-    else
-        std::fprintf(stderr, "%s\n", line.c_str());
+    // A log line that cannot be written is lost; it must not turn a refusal into a failure of the call.
+    try
+    {
+        std::lock_guard<std::mutex> guard(SinkLock());
+        if (Sink())
+            Sink()(line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    catch (...)
+    {
+    }
+}
+
+// No exception leaves a call of the library: whatever goes wrong inside one (memory, above all) is logged and
+// answered as a file that cannot be read.
+template <class Result, class Body> Result Guarded(const char* call, Result failure, Body&& body) noexcept
+{
+    try
+    {
+        return body();
+    }
+    catch (const std::exception& e)
+    {
+        try
+        {
+            Log(std::string("Archiver: ") + call + " failed: " + e.what());
+        }
+        catch (...)
+        {
+        }
+    }
+    catch (...)
+    {
+        Log("Archiver: a call failed");
+    }
+    return failure;
+}
+
+std::atomic<std::uint64_t>& EntrySizeCeiling()
+{
+    static std::atomic<std::uint64_t> ceiling{std::uint64_t{1} << 30};
+    return ceiling;
 }
 
 // The key under which a name is looked up: separators unified, "./" dropped, ASCII letters folded.
@@ -83,6 +122,7 @@ SMapTable& DiskTable()
 struct CZipArchive
 {
     std::string fileName;
+    std::uint64_t fileLength = 0;
     zip_t* zip = nullptr;
 
     ~CZipArchive()
@@ -140,7 +180,8 @@ struct ArcContainer
     std::mutex lock; // guards the archives (libzip handles are not shared between threads) and the index
     std::vector<std::unique_ptr<CZipArchive>> archives;
     std::unordered_map<std::string, SEntry> index;
-    std::vector<std::string> order;
+    // Every entry of every archive, in append order and each archive's own order and spelling.
+    std::vector<std::string> listing;
     SMapTable table;
 };
 
@@ -173,44 +214,51 @@ std::shared_ptr<SImage> ReadEntry(const CZipArchive& archive, const SEntry& entr
         Log("Archiver: the entry " + where + " is larger than 4 GB");
         return nullptr;
     }
-    zip_file_t* file = zip_fopen_index(archive.zip, entry.index, 0);
+    // The sizes an entry declares are believed only as far as the archive can hold them: a stored entry's
+    // bytes lie in the archive itself, and what a deflated one may grow to has a ceiling.
+    const bool stored = (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_STORE;
+    const bool compressedFits = !(stat.valid & ZIP_STAT_COMP_SIZE) || stat.comp_size <= archive.fileLength;
+    if (!compressedFits || (stored && stat.size > archive.fileLength) || (!stored && stat.size > EntrySizeCeiling()))
+    {
+        Log("Archiver: the entry " + where + " is corrupt: it claims " + std::to_string(stat.size) +
+            " bytes in an archive of " + std::to_string(archive.fileLength));
+        return nullptr;
+    }
+    // Closed on every way out, a failed allocation included.
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> opened(zip_fopen_index(archive.zip, entry.index, 0),
+                                                                   &zip_fclose);
+    zip_file_t* file = opened.get();
     if (!file)
     {
         Log("Archiver: cannot open the entry " + where + ": " + zip_strerror(archive.zip));
         return nullptr;
     }
+    // The buffer grows with what is actually read, so a size that lies costs no more than the data.
     auto image = std::make_shared<SImage>();
-    image->size = static_cast<std::uint32_t>(stat.size);
-    image->bytes.resize(static_cast<std::size_t>(stat.size) + 1, 0);
-    zip_uint64_t done = 0;
     bool failed = false;
-    while (done < stat.size)
+    unsigned char chunk[65536];
+    while (image->bytes.size() < stat.size)
     {
-        const zip_int64_t got = zip_fread(file, image->bytes.data() + done, stat.size - done);
+        const zip_uint64_t want = std::min<zip_uint64_t>(sizeof chunk, stat.size - image->bytes.size());
+        const zip_int64_t got = zip_fread(file, chunk, want);
         if (got <= 0)
         {
             failed = true;
             break;
         }
-        done += static_cast<zip_uint64_t>(got);
+        image->bytes.insert(image->bytes.end(), chunk, chunk + got);
     }
     // One read past the end makes libzip compare the checksum.
-    unsigned char extra = 0;
-    if (!failed && zip_fread(file, &extra, 1) != 0)
+    if (!failed && zip_fread(file, chunk, 1) != 0)
         failed = true;
-    std::string reason;
     if (failed)
     {
         const char* text = zip_file_strerror(file);
-        reason = text ? text : "short read";
-    }
-    zip_fclose(file);
-    if (failed)
-    {
-        Log("Archiver: the entry " + where + " is corrupt: " + reason);
+        Log("Archiver: the entry " + where + " is corrupt: " + (text ? text : "short read"));
         return nullptr;
     }
-    image->bytes[image->size] = 0;
+    image->size = static_cast<std::uint32_t>(image->bytes.size());
+    image->bytes.push_back(0);
     return image;
 }
 
@@ -240,16 +288,16 @@ std::mutex& LockOf(ArcContainer* container)
 {
     return container ? container->lock : DiskTable().lock;
 }
-} // namespace
 
-ArcContainer* arc_CreateContainerEx(const char* name, int /*flags*/)
+// The calls themselves; the exported ones below run them so that nothing they throw leaves the library.
+ArcContainer* CreateContainer(const char* name)
 {
     auto* container = new ArcContainer;
     container->name = name ? name : "";
     return container;
 }
 
-int arc_AppendArchive(ArcContainer* container, const char* archiveFileName)
+int AppendArchive(ArcContainer* container, const char* archiveFileName)
 {
     if (!container || !archiveFileName)
     {
@@ -268,6 +316,14 @@ int arc_AppendArchive(ArcContainer* container, const char* archiveFileName)
         Log("Archiver: the archive \"" + fileName + "\" cannot be opened");
         return 0;
     }
+    // The real length, against which the sizes the entries claim are checked.
+    std::uint64_t length = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long end = std::ftell(file);
+        length = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    std::rewind(file);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
@@ -280,6 +336,7 @@ int arc_AppendArchive(ArcContainer* container, const char* archiveFileName)
     }
     auto archive = std::make_unique<CZipArchive>();
     archive->fileName = fileName;
+    archive->fileLength = length;
     archive->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive->zip)
     {
@@ -335,19 +392,13 @@ int arc_AppendArchive(ArcContainer* container, const char* archiveFileName)
     for (auto& [key, entry] : entries)
     {
         entry.archive = archiveIndex;
-        const auto [it, inserted] = container->index.insert_or_assign(key, std::move(entry));
-        if (inserted)
-            container->order.push_back(key);
+        container->listing.push_back(entry.name);
+        container->index.insert_or_assign(key, std::move(entry));
     }
     return 1;
 }
 
-void arc_ReleaseContainer(ArcContainer* container)
-{
-    delete container;
-}
-
-int arc_Exists(ArcContainer* container, const char* path)
+int Exists(ArcContainer* container, const char* path)
 {
     if (!path)
         return 0;
@@ -363,7 +414,7 @@ int arc_Exists(ArcContainer* container, const char* path)
     return NWin32::FileExists(path) ? 1 : 0;
 }
 
-const char* arc_CreateMemMapped(ArcContainer* container, const char* name, const void** data, std::uint32_t* size)
+const char* CreateMemMapped(ArcContainer* container, const char* name, const void** data, std::uint32_t* size)
 {
     if (data)
         *data = nullptr;
@@ -397,7 +448,7 @@ const char* arc_CreateMemMapped(ArcContainer* container, const char* name, const
     return mapping.name.c_str();
 }
 
-int arc_ReleaseMemMapped(ArcContainer* container, const char* name)
+int ReleaseMemMapped(ArcContainer* container, const char* name)
 {
     if (!name)
         return 0;
@@ -412,7 +463,7 @@ int arc_ReleaseMemMapped(ArcContainer* container, const char* name)
     return 1;
 }
 
-ArcFile* arc_CreateFile(ArcContainer* container, const char* name)
+ArcFile* OpenArchiveFile(ArcContainer* container, const char* name)
 {
     if (!name)
         return nullptr;
@@ -435,6 +486,54 @@ ArcFile* arc_CreateFile(ArcContainer* container, const char* name)
     auto* file = new ArcFile;
     file->image = std::move(image);
     return file;
+}
+
+ArcEnumeration* GetFirstFileStart(ArcContainer* container)
+{
+    auto* enumeration = new ArcEnumeration;
+    if (container)
+    {
+        std::lock_guard<std::mutex> guard(container->lock);
+        enumeration->names = container->listing;
+    }
+    return enumeration;
+}
+} // namespace
+
+ArcContainer* arc_CreateContainerEx(const char* name, int /*flags*/)
+{
+    return Guarded("arc_CreateContainerEx", static_cast<ArcContainer*>(nullptr), [&] { return CreateContainer(name); });
+}
+
+int arc_AppendArchive(ArcContainer* container, const char* archiveFileName)
+{
+    return Guarded("arc_AppendArchive", 0, [&] { return AppendArchive(container, archiveFileName); });
+}
+
+void arc_ReleaseContainer(ArcContainer* container)
+{
+    delete container;
+}
+
+int arc_Exists(ArcContainer* container, const char* path)
+{
+    return Guarded("arc_Exists", 0, [&] { return Exists(container, path); });
+}
+
+const char* arc_CreateMemMapped(ArcContainer* container, const char* name, const void** data, std::uint32_t* size)
+{
+    return Guarded("arc_CreateMemMapped", static_cast<const char*>(nullptr),
+                   [&] { return CreateMemMapped(container, name, data, size); });
+}
+
+int arc_ReleaseMemMapped(ArcContainer* container, const char* name)
+{
+    return Guarded("arc_ReleaseMemMapped", 0, [&] { return ReleaseMemMapped(container, name); });
+}
+
+ArcFile* arc_CreateFile(ArcContainer* container, const char* name)
+{
+    return Guarded("arc_CreateFile", static_cast<ArcFile*>(nullptr), [&] { return OpenArchiveFile(container, name); });
 }
 
 std::uint32_t arc_Read(ArcFile* file, void* buffer, std::uint32_t count)
@@ -460,15 +559,8 @@ void arc_ReleaseFile(ArcFile* file)
 
 ArcEnumeration* arc_GetFirstFileStart(ArcContainer* container)
 {
-    auto* enumeration = new ArcEnumeration;
-    if (container)
-    {
-        std::lock_guard<std::mutex> guard(container->lock);
-        enumeration->names.reserve(container->order.size());
-        for (const std::string& key : container->order)
-            enumeration->names.push_back(container->index.at(key).name);
-    }
-    return enumeration;
+    return Guarded("arc_GetFirstFileStart", static_cast<ArcEnumeration*>(nullptr),
+                   [&] { return GetFirstFileStart(container); });
 }
 
 const char* arc_GetNextFileName(ArcContainer* /*container*/, ArcEnumeration* enumeration)
@@ -489,5 +581,15 @@ void SetLogSink(std::function<void(const std::string&)> sink)
 {
     std::lock_guard<std::mutex> guard(SinkLock());
     Sink() = std::move(sink);
+}
+
+void SetEntrySizeCeiling(std::uint64_t bytes)
+{
+    EntrySizeCeiling() = bytes;
+}
+
+std::uint64_t GetEntrySizeCeiling()
+{
+    return EntrySizeCeiling();
 }
 } // namespace NArchive

@@ -26,8 +26,9 @@ int arc_Exists(ArcContainer* container, const char* path);
 
 // A memory image of the named file, valid until the last arc_ReleaseMemMapped of that name: mapping a name
 // again gives the same image and counts once more. Returns the name text of the mapping (stable while
-// mapped, usable for the release), or null with *data null and *size 0 when the file cannot be read.
-// A zero byte follows every image.
+// mapped, usable for the release), or null with *data null and *size 0 when the file cannot be read (an
+// entry whose data do not match the sizes it claims included). A zero byte follows every image.
+// No call of the library throws.
 const char* arc_CreateMemMapped(ArcContainer* container, const char* name, const void** data, std::uint32_t* size);
 // Gives back one count of the image mapped under the name; the last one frees it. 0 when nothing is mapped
 // under that name.
@@ -41,8 +42,8 @@ std::uint32_t arc_Read(ArcFile* file, void* buffer, std::uint32_t count);
 std::uint32_t arc_FileLength(ArcFile* file);
 void arc_ReleaseFile(ArcFile* file);
 
-// Lists every name of the mounted archives once, in the order in which it first appears (archives in
-// append order, each in its own entry order), spelled as the winning archive spells it, with '\'.
+// Lists every entry of the mounted archives, archives in append order and each in its own entry order, spelled
+// as its archive spells it, with '\': a name that several archives hold comes once for each of them.
 // The enumeration is a snapshot; names stay valid until arc_GetFileNameEnd.
 ArcEnumeration* arc_GetFirstFileStart(ArcContainer* container);
 // The next name, or null at the end.
@@ -53,4 +54,7 @@ namespace NArchive
 {
 // Where the library's log lines go (standard error by default); an empty sink restores the default.
 void SetLogSink(std::function<void(const std::string&)> sink);
+// The largest size a compressed entry may claim; an entry that claims more cannot be read. 1 GiB by default.
+void SetEntrySizeCeiling(std::uint64_t bytes);
+std::uint64_t GetEntrySizeCeiling();
 } // namespace NArchive

@@ -1,6 +1,7 @@
 #include "d3dx8.h"
 
 #include "D3D8Log.h"
+#include "D3DXObject.h"
 #include "FormatInfo.h"
 
 #include <algorithm>
@@ -135,35 +136,15 @@ HRESULT D3DXGetErrorStringA(HRESULT result, char* buffer, UINT size)
 
 namespace
 {
-class CD3DXBuffer final : public ID3DXBuffer
+class CD3DXBuffer final : public CD3DXObject<ID3DXBuffer>
 {
 public:
-    explicit CD3DXBuffer(DWORD size) : m_bytes(size, 0) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!(riid == IID_IUnknown))
-            return ND3D8Log::Fail(E_NOINTERFACE, "ID3DXBuffer::QueryInterface", "interface not offered");
-        *object = static_cast<ID3DXBuffer*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    explicit CD3DXBuffer(DWORD size) : CD3DXObject("ID3DXBuffer"), m_bytes(size, 0) {}
     void* GetBufferPointer() override { return m_bytes.empty() ? nullptr : m_bytes.data(); }
     DWORD GetBufferSize() override { return static_cast<DWORD>(m_bytes.size()); }
 
 private:
     std::vector<BYTE> m_bytes;
-    ULONG m_references = 1;
 };
 
 HRESULT FilterChain(const char* call, UINT levels, UINT sourceLevel, DWORD filter,

@@ -241,19 +241,19 @@ const SRenderStateEntry kRenderStates[] = {
     {D3DRS_VERTEXBLEND, kKeys},
     {D3DRS_CLIPPLANEENABLE, kKeys},
     {D3DRS_SOFTWAREVERTEXPROCESSING, 0},
-    {D3DRS_POINTSIZE, 0},
-    {D3DRS_POINTSIZE_MIN, 0},
-    {D3DRS_POINTSPRITEENABLE, kKeys},
+    {D3DRS_POINTSIZE, 1u << 16},
+    {D3DRS_POINTSIZE_MIN, 1u << 16},
+    {D3DRS_POINTSPRITEENABLE, 1u << 16},
     {D3DRS_POINTSCALEENABLE, kKeys},
-    {D3DRS_POINTSCALE_A, 0},
-    {D3DRS_POINTSCALE_B, 0},
-    {D3DRS_POINTSCALE_C, 0},
+    {D3DRS_POINTSCALE_A, 1u << 16},
+    {D3DRS_POINTSCALE_B, 1u << 16},
+    {D3DRS_POINTSCALE_C, 1u << 16},
     {D3DRS_MULTISAMPLEANTIALIAS, 0},
     {D3DRS_MULTISAMPLEMASK, 0},
     {D3DRS_PATCHEDGESTYLE, 0},
     {D3DRS_PATCHSEGMENTS, 0},
     {D3DRS_DEBUGMONITORTOKEN, 0},
-    {D3DRS_POINTSIZE_MAX, 0},
+    {D3DRS_POINTSIZE_MAX, 1u << 16},
     {D3DRS_INDEXEDVERTEXBLENDENABLE, kKeys},
     {D3DRS_COLORWRITEENABLE, 1u << 6},
     {D3DRS_TWEENFACTOR, 0},
@@ -271,6 +271,39 @@ const SRenderStateEntry* FindRenderState(DWORD state)
 bool IsSamplerState(DWORD type)
 {
     return (type >= D3DTSS_ADDRESSU && type <= D3DTSS_MAXANISOTROPY) || type == D3DTSS_ADDRESSW;
+}
+
+// What the generated and translated programs ask of OpenGL; null when it offers all of it, else what lacks.
+const char* LackingProgramLimit()
+{
+    auto limit = [](GLenum target, GLenum name)
+    {
+        GLint value = 0;
+        g_gl.glGetProgramivARB(target, name, &value);
+        return value;
+    };
+    // A translated shader declares its 96 constants twice over (for relative offsets past 63) and a few more.
+    constexpr GLint kParameters = NShaderTranslator::kConstants * 2 - NShaderTranslator::kHighBase + 8;
+    if (limit(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_ENV_PARAMETERS_ARB) <
+        NShaderTranslator::kEnvBase + NShaderTranslator::kConstants)
+        return "vertex program environment slots for 96 shader constants";
+    if (limit(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_PARAMETERS_ARB) < kParameters)
+        return "vertex program parameters";
+    if (limit(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_TEMPORARIES_ARB) < 24)
+        return "vertex program temporaries";
+    if (limit(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_ADDRESS_REGISTERS_ARB) < 1)
+        return "vertex program address registers";
+    if (limit(GL_FRAGMENT_PROGRAM_ARB, GL_MAX_PROGRAM_ENV_PARAMETERS_ARB) < NFragmentEnv::BumpMatrix + kMaxStages)
+        return "fragment program environment slots";
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS_ARB, &attributes);
+    if (attributes < 16)
+        return "vertex attributes for 16 shader inputs";
+    GLfloat points[2] = {};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, points);
+    if (points[1] < kMaxPointSize)
+        return "point sizes";
+    return nullptr;
 }
 } // namespace
 
@@ -417,9 +450,12 @@ HRESULT CDirect3DDevice8::Open(D3DDEVTYPE type, HWND focusWindow, DWORD behavior
     if (!g_gl.Load(&missing))
         return ND3D8Log::Fail(D3DERR_NOTAVAILABLE, call, std::string("OpenGL lacks ") + missing);
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    for (const char* needed : {"GL_ARB_vertex_program", "GL_ARB_fragment_program", "GL_EXT_texture_compression_s3tc"})
+    for (const char* needed : {"GL_ARB_vertex_program", "GL_ARB_fragment_program", "GL_EXT_texture_compression_s3tc",
+                               "GL_ARB_sampler_objects"})
         if (!extensions || !std::strstr(extensions, needed))
             return ND3D8Log::Fail(D3DERR_NOTAVAILABLE, call, std::string("OpenGL lacks ") + needed);
+    if (const char* lacking = LackingProgramLimit())
+        return ND3D8Log::Fail(D3DERR_NOTAVAILABLE, call, std::string("OpenGL offers too few ") + lacking);
     SDL_GL_SetSwapInterval(adjusted.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
     m_creation = {0, type, focusWindow, behaviorFlags};
@@ -436,6 +472,15 @@ HRESULT CDirect3DDevice8::Open(D3DDEVTYPE type, HWND focusWindow, DWORD behavior
     g_gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     glEnable(GL_VERTEX_PROGRAM_ARB);
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    // Every program writes its point size. Points are squares of that size, and sprite coordinates start
+    // at the top row, which the layer keeps first.
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+    glEnable(GL_POINT_SPRITE);
+    g_gl.glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    // Direct3D keeps filters and addressing per stage, so one texture can be drawn two ways at once.
+    g_gl.glGenSamplers(kMaxStages, m_samplers.data());
+    for (int stage = 0; stage < kMaxStages; ++stage)
+        g_gl.glBindSampler(static_cast<GLuint>(stage), m_samplers[stage]);
     glFrontFace(GL_CCW);
     // Flat shading takes the first vertex's colour in Direct3D.
     if (auto provoking = reinterpret_cast<void (*)(GLenum)>(SDL_GL_GetProcAddress("glProvokingVertex")))
@@ -572,11 +617,9 @@ CDirect3DDevice8::~CDirect3DDevice8()
         if (texture)
             texture->Release();
     m_textures = {};
-    if (m_streamSource)
-        m_streamSource->Release();
+    ReleaseStreams();
     if (m_indices)
         m_indices->Release();
-    m_streamSource = nullptr;
     m_indices = nullptr;
     ReleaseSwapSurfaces();
     // Whatever the application still holds outlives the device without its OpenGL objects.
@@ -586,6 +629,9 @@ CDirect3DDevice8::~CDirect3DDevice8()
     if (m_context)
     {
         m_fixedFunction.FreeDeviceObjects();
+        m_shaders.clear();
+        if (m_samplers[0])
+            g_gl.glDeleteSamplers(kMaxStages, m_samplers.data());
         g_gl.glDeleteFramebuffers(1, &m_drawFbo);
         g_gl.glDeleteFramebuffers(1, &m_readFbo);
         g_gl.glDeleteFramebuffers(1, &m_writeFbo);
@@ -735,9 +781,13 @@ HRESULT CDirect3DDevice8::SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSur
     return D3D_OK;
 }
 
+// The position is on the desktop; SDL places the mouse within the window.
 void CDirect3DDevice8::SetCursorPosition(int x, int y, DWORD)
 {
-    SDL_WarpMouseInWindow(m_window, x, y);
+    int left = 0;
+    int top = 0;
+    NHwndAdapter::ClientOrigin(m_window, left, top);
+    SDL_WarpMouseInWindow(m_window, x - left, y - top);
 }
 
 BOOL CDirect3DDevice8::ShowCursor(BOOL show)
@@ -786,11 +836,9 @@ HRESULT CDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* parameters)
         if (texture)
             texture->Release();
     m_textures = {};
-    if (m_streamSource)
-        m_streamSource->Release();
+    ReleaseStreams();
     if (m_indices)
         m_indices->Release();
-    m_streamSource = nullptr;
     m_indices = nullptr;
     ReleaseSwapSurfaces();
     m_parameters = adjusted;
@@ -799,7 +847,7 @@ HRESULT CDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* parameters)
     SDL_GL_SetSwapInterval(adjusted.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     SetDefaultState();
     m_boundTexture = {};
-    m_appliedBuffer = ~0u;
+    m_appliedStreams = {};
     m_cooperation = ECooperation::Ok;
     return D3D_OK;
 }
@@ -947,10 +995,10 @@ HRESULT CDirect3DDevice8::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "empty buffer or no such pool");
     if (fvf)
     {
-        SFvfLayout layout;
+        SVertexLayout layout;
         if (!DecodeFvf(fvf, layout))
             return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "vertex format not known");
-        if (length < layout.stride)
+        if (length < layout.stride[0])
             return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "shorter than one vertex");
     }
     *buffer = new CDirect3DVertexBuffer8(this, length, usage, fvf, pool);
@@ -1102,20 +1150,47 @@ HRESULT CDirect3DDevice8::UpdateTexture(IDirect3DBaseTexture8* source, IDirect3D
 HRESULT CDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* destination)
 {
     const char* call = "IDirect3DDevice8::GetFrontBuffer";
+    // The destination is the whole screen: the window's client area lands where it lies on the desktop.
+    // What other windows show is not this device's to read; it stays black.
+    D3DDISPLAYMODE screen{};
+    const HRESULT mode = GetDisplayMode(&screen);
+    if (FAILED(mode))
+        return mode;
     auto* to = dynamic_cast<CDirect3DSurface8*>(destination);
     if (!to || to->Kind() != CDirect3DSurface8::EKind::Image || to->Format().format != D3DFMT_A8R8G8B8 ||
-        to->Width() < m_backBuffer->Width() || to->Height() < m_backBuffer->Height())
+        to->Width() < screen.Width || to->Height() < screen.Height)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "an A8R8G8B8 image surface of the screen's size is needed");
     const UINT w = m_backBuffer->Width();
     const UINT h = m_backBuffer->Height();
-    std::vector<BYTE> bytes(static_cast<size_t>(w) * h * 4);
+    std::vector<BYTE> front(static_cast<size_t>(w) * h * 4);
     g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_writeFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 bytes.data());
+                 front.data());
+    int left = 0;
+    int top = 0;
+    if (m_parameters.Windowed)
+        NHwndAdapter::ClientOrigin(m_window, left, top);
+    const UINT width = to->Width();
+    const UINT height = to->Height();
+    std::vector<BYTE> bytes(static_cast<size_t>(width) * height * 4, 0);
     for (size_t i = 3; i < bytes.size(); i += 4)
         bytes[i] = 0xFF;
-    to->Write(RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)}, bytes.data(), w * 4);
+    for (UINT row = 0; row < h; ++row)
+    {
+        const long y = top + static_cast<long>(row);
+        if (y < 0 || y >= static_cast<long>(height))
+            continue;
+        for (UINT column = 0; column < w; ++column)
+        {
+            const long x = left + static_cast<long>(column);
+            if (x < 0 || x >= static_cast<long>(width))
+                continue;
+            BYTE* pixel = &bytes[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4];
+            std::memcpy(pixel, &front[(static_cast<size_t>(row) * w + column) * 4], 3);
+        }
+    }
+    to->Write(RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)}, bytes.data(), width * 4);
     return D3D_OK;
 }
 
@@ -1542,9 +1617,9 @@ HRESULT CDirect3DDevice8::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
     if (IsSamplerState(type))
         m_dirty |= DirtyTextures;
     else if (type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11)
-        ;
+        m_dirty |= DirtyBump;
     else if (type == D3DTSS_BUMPENVLSCALE || type == D3DTSS_BUMPENVLOFFSET)
-        ;
+        ; // read only by luminance bump mapping, which is not offered
     else
         m_dirty |= DirtyVertexKey | DirtyFragmentKey | DirtyTextures;
     return D3D_OK;
@@ -1608,29 +1683,40 @@ HRESULT CDirect3DDevice8::GetCurrentTexturePalette(UINT* palette)
 
 HRESULT CDirect3DDevice8::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride)
 {
-    if (stream != 0)
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetStreamSource", "only stream 0 is offered");
+    const char* call = "IDirect3DDevice8::SetStreamSource";
+    if (stream >= kMaxStreams)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "streams 0 and 1 are offered");
     if (buffer && !dynamic_cast<CDirect3DVertexBuffer8*>(buffer))
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetStreamSource", "not a buffer of this layer");
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "not a buffer of this layer");
     if (buffer)
         buffer->AddRef();
-    if (m_streamSource)
-        m_streamSource->Release();
-    m_streamSource = buffer;
-    m_streamStride = stride;
-    m_appliedBuffer = ~0u;
+    if (m_streams[stream].buffer)
+        m_streams[stream].buffer->Release();
+    m_streams[stream] = {buffer, stride};
+    // OpenGL may give a new buffer the name of a deleted one: the next draw points the attributes anew.
+    m_appliedStreams[stream] = SStreamBinding{};
     return D3D_OK;
 }
 
 HRESULT CDirect3DDevice8::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride)
 {
-    if (stream != 0 || !buffer || !stride)
+    if (stream >= kMaxStreams || !buffer || !stride)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::GetStreamSource", "no such stream or no output");
-    *buffer = m_streamSource;
-    *stride = m_streamStride;
-    if (m_streamSource)
-        m_streamSource->AddRef();
+    *buffer = m_streams[stream].buffer;
+    *stride = m_streams[stream].stride;
+    if (*buffer)
+        (*buffer)->AddRef();
     return D3D_OK;
+}
+
+void CDirect3DDevice8::ReleaseStreams()
+{
+    for (SStreamSource& stream : m_streams)
+    {
+        if (stream.buffer)
+            stream.buffer->Release();
+        stream = {};
+    }
 }
 
 HRESULT CDirect3DDevice8::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex)
@@ -1662,20 +1748,57 @@ HRESULT CDirect3DDevice8::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffe
     return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::ProcessVertices", "not offered");
 }
 
-HRESULT CDirect3DDevice8::CreateVertexShader(const DWORD*, const DWORD*, DWORD* handle, DWORD)
+CVertexShader8* CDirect3DDevice8::FindShader(DWORD handle) const
 {
-    if (handle)
-        *handle = 0;
-    return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::CreateVertexShader",
-                          "vertex shaders from declarations are not built yet");
+    auto found = m_shaders.find(handle);
+    return found == m_shaders.end() ? nullptr : found->second.get();
+}
+
+HRESULT CDirect3DDevice8::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                             DWORD usage)
+{
+    const char* call = "IDirect3DDevice8::CreateVertexShader";
+    if (!handle)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no output");
+    *handle = 0;
+    // Vertices are processed the same way whichever processing is asked for.
+    if (usage & ~D3DUSAGE_SOFTWAREPROCESSING)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "usage other than software processing");
+    auto shader = std::make_unique<CVertexShader8>();
+    std::string why;
+    if (!shader->Create(declaration, function, why))
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, why);
+    SVertexLayout layout;
+    if (!function && !DecodeDeclaration(*shader, layout, why))
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, why);
+    // Shader handles are odd, FVF codes even: SetVertexShader tells them apart by the lowest bit.
+    const DWORD made = (m_nextShader++ << 1) | 1;
+    m_shaders.emplace(made, std::move(shader));
+    *handle = made;
+    return D3D_OK;
 }
 
 HRESULT CDirect3DDevice8::SetVertexShader(DWORD handle)
 {
-    SFvfLayout layout;
-    if ((handle & 1) || !DecodeFvf(handle, layout))
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetVertexShader",
-                              "only vertex formats (FVF codes) are offered");
+    const char* call = "IDirect3DDevice8::SetVertexShader";
+    SVertexLayout layout;
+    if (handle & 1)
+    {
+        CVertexShader8* shader = FindShader(handle);
+        std::string why;
+        if (!shader)
+            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertex shader of that handle");
+        if (!DecodeDeclaration(*shader, layout, why))
+            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, why);
+        layout.shader = handle;
+    }
+    else if (!DecodeFvf(handle, layout))
+    {
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "vertex format not known");
+    }
+    // Fog takes another path through the fragment program when a shader's function draws.
+    if ((layout.program != nullptr) != (m_layout.program != nullptr))
+        m_dirty |= DirtyFragmentKey;
     m_layout = layout;
     return D3D_OK;
 }
@@ -1684,34 +1807,87 @@ HRESULT CDirect3DDevice8::GetVertexShader(DWORD* handle)
 {
     if (!handle)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::GetVertexShader", "no output");
-    *handle = m_layout.fvf;
+    *handle = m_layout.shader;
     return D3D_OK;
 }
 
-HRESULT CDirect3DDevice8::DeleteVertexShader(DWORD)
+HRESULT CDirect3DDevice8::DeleteVertexShader(DWORD handle)
 {
-    return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::DeleteVertexShader", "no vertex shaders exist");
+    auto found = m_shaders.find(handle);
+    if (found == m_shaders.end())
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::DeleteVertexShader",
+                              "no vertex shader of that handle");
+    if (m_layout.shader == handle)
+        m_layout = SVertexLayout{};
+    // OpenGL may hand the program's names out again; nothing bound may be taken for them.
+    m_appliedLayout = SVertexLayout{};
+    m_vertexProgram = 0;
+    m_dirty |= DirtyVertexKey | DirtyFragmentKey;
+    m_shaders.erase(found);
+    return D3D_OK;
 }
 
-HRESULT CDirect3DDevice8::SetVertexShaderConstant(DWORD, const void*, DWORD)
+HRESULT CDirect3DDevice8::SetVertexShaderConstant(DWORD reg, const void* data, DWORD count)
 {
-    return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetVertexShaderConstant", "no vertex shaders exist");
+    if (!data || reg >= NShaderTranslator::kConstants || count > NShaderTranslator::kConstants - reg)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::SetVertexShaderConstant",
+                              "no data, or registers past c95");
+    std::memcpy(&m_constants[reg * 4], data, count * 4 * sizeof(float));
+    const int low = static_cast<int>(reg);
+    const int high = static_cast<int>(reg + count);
+    if (m_constantsLow == m_constantsHigh)
+        m_constantsLow = low, m_constantsHigh = high;
+    else
+        m_constantsLow = std::min(m_constantsLow, low), m_constantsHigh = std::max(m_constantsHigh, high);
+    m_dirty |= DirtyShaderConstants;
+    return D3D_OK;
 }
 
-HRESULT CDirect3DDevice8::GetVertexShaderConstant(DWORD, void*, DWORD)
+HRESULT CDirect3DDevice8::GetVertexShaderConstant(DWORD reg, void* data, DWORD count)
 {
-    return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::GetVertexShaderConstant", "no vertex shaders exist");
+    if (!data || reg >= NShaderTranslator::kConstants || count > NShaderTranslator::kConstants - reg)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::GetVertexShaderConstant",
+                              "no output, or registers past c95");
+    std::memcpy(data, &m_constants[reg * 4], count * 4 * sizeof(float));
+    return D3D_OK;
 }
 
-HRESULT CDirect3DDevice8::GetVertexShaderDeclaration(DWORD, void*, DWORD*)
+namespace
 {
-    return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::GetVertexShaderDeclaration",
-                          "no vertex shaders exist");
+// Copies tokens out as Direct3D does: the size alone without a buffer, D3DERR_MOREDATA for a short one.
+HRESULT CopyTokens(const std::vector<DWORD>& tokens, void* data, DWORD* size, const char* call)
+{
+    if (!size)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no size");
+    const DWORD bytes = static_cast<DWORD>(tokens.size() * sizeof(DWORD));
+    if (data && *size < bytes)
+    {
+        *size = bytes;
+        return D3DERR_MOREDATA;
+    }
+    if (data && bytes)
+        std::memcpy(data, tokens.data(), bytes);
+    *size = bytes;
+    return D3D_OK;
+}
+} // namespace
+
+HRESULT CDirect3DDevice8::GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* size)
+{
+    const char* call = "IDirect3DDevice8::GetVertexShaderDeclaration";
+    const CVertexShader8* shader = FindShader(handle);
+    if (!shader)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertex shader of that handle");
+    return CopyTokens(shader->Declaration(), data, size, call);
 }
 
-HRESULT CDirect3DDevice8::GetVertexShaderFunction(DWORD, void*, DWORD*)
+HRESULT CDirect3DDevice8::GetVertexShaderFunction(DWORD handle, void* data, DWORD* size)
 {
-    return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::GetVertexShaderFunction", "no vertex shaders exist");
+    const char* call = "IDirect3DDevice8::GetVertexShaderFunction";
+    const CVertexShader8* shader = FindShader(handle);
+    if (!shader)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertex shader of that handle");
+    return CopyTokens(shader->Function(), data, size, call);
 }
 
 HRESULT CDirect3DDevice8::CreatePixelShader(const DWORD*, DWORD* handle)
@@ -1773,59 +1949,50 @@ HRESULT CDirect3DDevice8::DeletePatch(UINT)
 
 // ---- drawing ----
 
-bool CDirect3DDevice8::DecodeFvf(DWORD fvf, SFvfLayout& layout)
+bool CDirect3DDevice8::DecodeFvf(DWORD fvf, SVertexLayout& layout)
 {
     if (fvf & (D3DFVF_RESERVED0 | D3DFVF_RESERVED2 | 0xFF000000u))
         return false;
-    layout = SFvfLayout{};
-    layout.fvf = fvf;
+    layout = SVertexLayout{};
+    layout.shader = fvf;
     UINT offset = 0;
+    auto add = [&](int attribute, DWORD type, UINT bytes)
+    {
+        layout.attribute[attribute] = {true, 0, static_cast<BYTE>(type), offset};
+        offset += bytes;
+    };
     switch (fvf & D3DFVF_POSITION_MASK)
     {
     case D3DFVF_XYZ:
-        offset = 12;
+        add(0, D3DVSDT_FLOAT3, 12);
         break;
     case D3DFVF_XYZRHW:
-        offset = 16;
-        layout.positionSize = 4;
+        add(0, D3DVSDT_FLOAT4, 16);
+        layout.rhw = true;
         break;
     case D3DFVF_XYZB1:
-        offset = 16;
-        break;
     case D3DFVF_XYZB2:
-        offset = 20;
-        break;
     case D3DFVF_XYZB3:
-        offset = 24;
-        break;
     case D3DFVF_XYZB4:
-        offset = 28;
-        break;
     case D3DFVF_XYZB5:
-        offset = 32;
+        // Blend weights follow the position; nothing reads them while vertex blending is off.
+        add(0, D3DVSDT_FLOAT3, 12 + 4 * (((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZB1) / 2 + 1));
         break;
     default:
         return false;
     }
     if (fvf & D3DFVF_NORMAL)
     {
-        if (layout.positionSize == 4)
+        if (layout.rhw)
             return false;
-        layout.normal = offset;
-        offset += 12;
+        add(2, D3DVSDT_FLOAT3, 12);
     }
     if (fvf & D3DFVF_PSIZE)
-        offset += 4;
+        add(5, D3DVSDT_FLOAT1, 4);
     if (fvf & D3DFVF_DIFFUSE)
-    {
-        layout.diffuse = offset;
-        offset += 4;
-    }
+        add(3, D3DVSDT_D3DCOLOR, 4);
     if (fvf & D3DFVF_SPECULAR)
-    {
-        layout.specular = offset;
-        offset += 4;
-    }
+        add(4, D3DVSDT_D3DCOLOR, 4);
     layout.texCount = static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
     if (layout.texCount > 8)
         return false;
@@ -1833,38 +2000,125 @@ bool CDirect3DDevice8::DecodeFvf(DWORD fvf, SFvfLayout& layout)
     {
         static const int kSizes[4] = {2, 3, 4, 1};
         layout.texSize[i] = kSizes[(fvf >> (16 + i * 2)) & 3];
-        layout.tex[i] = offset;
-        offset += static_cast<UINT>(layout.texSize[i]) * 4;
+        add(8 + i, D3DVSDT_FLOAT1 + static_cast<DWORD>(layout.texSize[i]) - 1,
+            static_cast<UINT>(layout.texSize[i]) * 4);
     }
-    layout.stride = offset;
+    layout.stride[0] = offset;
     return true;
 }
 
-GLenum CDirect3DDevice8::PrimitiveMode(D3DPRIMITIVETYPE type, UINT count, GLsizei& vertices)
+bool CDirect3DDevice8::DescribeFvf(DWORD fvf, UINT& stride, std::vector<bool>& colourWords)
+{
+    SVertexLayout layout;
+    if (!DecodeFvf(fvf, layout))
+        return false;
+    stride = layout.stride[0];
+    colourWords.assign(stride / 4, false);
+    for (const SVertexAttribute& a : layout.attribute)
+        if (a.present && a.type == D3DVSDT_D3DCOLOR)
+            colourWords[a.offset / 4] = true;
+    return true;
+}
+
+bool CDirect3DDevice8::DecodeDeclaration(CVertexShader8& shader, SVertexLayout& layout, std::string& why)
+{
+    layout = SVertexLayout{};
+    for (int s = 0; s < kMaxStreams; ++s)
+        layout.stride[s] = shader.StreamBytes(s);
+    if (shader.HasFunction())
+    {
+        layout.program = &shader;
+        for (const SDeclaredRegister& r : shader.Registers())
+            layout.attribute[r.reg] = {true, r.stream, r.type, r.offset};
+        return true;
+    }
+    // The fixed function reads the registers by their Direct3D meaning.
+    bool position = false;
+    for (const SDeclaredRegister& r : shader.Registers())
+    {
+        int attribute = -1;
+        bool fits = false;
+        switch (r.reg)
+        {
+        case D3DVSDE_POSITION:
+            attribute = 0;
+            fits = r.type == D3DVSDT_FLOAT3 || r.type == D3DVSDT_FLOAT4;
+            position = true;
+            break;
+        case D3DVSDE_BLENDWEIGHT:
+        case D3DVSDE_BLENDINDICES:
+        case D3DVSDE_POSITION2:
+            // Read by vertex blending and tweening only, which are not offered.
+            continue;
+        case D3DVSDE_NORMAL:
+            attribute = 2;
+            fits = r.type == D3DVSDT_FLOAT3;
+            break;
+        case D3DVSDE_PSIZE:
+            attribute = 5;
+            fits = r.type == D3DVSDT_FLOAT1;
+            break;
+        case D3DVSDE_DIFFUSE:
+        case D3DVSDE_SPECULAR:
+            attribute = r.reg == D3DVSDE_DIFFUSE ? 3 : 4;
+            fits = r.type == D3DVSDT_D3DCOLOR;
+            break;
+        default:
+        {
+            const int set = r.reg - static_cast<int>(D3DVSDE_TEXCOORD0);
+            attribute = 8 + set;
+            fits = r.type <= D3DVSDT_FLOAT4;
+            layout.texCount = std::max(layout.texCount, set + 1);
+            layout.texSize[set] = static_cast<int>(r.type) + 1;
+            break;
+        }
+        }
+        if (!fits)
+        {
+            why = "the fixed-function pipeline cannot read register " + std::to_string(r.reg) + " with that type";
+            return false;
+        }
+        layout.attribute[attribute] = {true, r.stream, r.type, r.offset};
+    }
+    if (!position)
+    {
+        why = "the declaration has no position for the fixed-function pipeline";
+        return false;
+    }
+    return true;
+}
+
+bool CDirect3DDevice8::PrimitiveMode(D3DPRIMITIVETYPE type, UINT count, GLenum& mode, GLsizei& vertices)
 {
     switch (type)
     {
     case D3DPT_POINTLIST:
         vertices = static_cast<GLsizei>(count);
-        return GL_POINTS;
+        mode = GL_POINTS;
+        return true;
     case D3DPT_LINELIST:
         vertices = static_cast<GLsizei>(count * 2);
-        return GL_LINES;
+        mode = GL_LINES;
+        return true;
     case D3DPT_LINESTRIP:
         vertices = static_cast<GLsizei>(count + 1);
-        return GL_LINE_STRIP;
+        mode = GL_LINE_STRIP;
+        return true;
     case D3DPT_TRIANGLELIST:
         vertices = static_cast<GLsizei>(count * 3);
-        return GL_TRIANGLES;
+        mode = GL_TRIANGLES;
+        return true;
     case D3DPT_TRIANGLESTRIP:
         vertices = static_cast<GLsizei>(count + 2);
-        return GL_TRIANGLE_STRIP;
+        mode = GL_TRIANGLE_STRIP;
+        return true;
     case D3DPT_TRIANGLEFAN:
         vertices = static_cast<GLsizei>(count + 2);
-        return GL_TRIANGLE_FAN;
+        mode = GL_TRIANGLE_FAN;
+        return true;
     default:
         vertices = 0;
-        return 0;
+        return false;
     }
 }
 
@@ -1982,22 +2236,36 @@ void CDirect3DDevice8::ApplyFixedState(std::uint32_t dirty)
         float colour[4];
         Colour(rs[D3DRS_FOGCOLOR], colour);
         glFogfv(GL_FOG_COLOR, colour);
-        // Fog from the specular alpha runs from 0 to 1; the others use the render states.
-        const bool fromSpecular = m_vertexKey.fog == 3;
-        glFogf(GL_FOG_START, fromSpecular ? 0.0f : AsFloat(rs[D3DRS_FOGSTART]));
-        glFogf(GL_FOG_END, fromSpecular ? 1.0f : AsFloat(rs[D3DRS_FOGEND]));
-        glFogf(GL_FOG_DENSITY, AsFloat(rs[D3DRS_FOGDENSITY]));
+        // A factor made per vertex (vertex fog, the specular alpha, a shader's oFog) runs from 0 to 1; table
+        // fog uses the render states.
+        const bool factor = m_vertexKey.fog == 3 || m_vertexKey.vertexFog;
+        const float start = AsFloat(rs[D3DRS_FOGSTART]);
+        const float end = AsFloat(rs[D3DRS_FOGEND]);
+        const float density = AsFloat(rs[D3DRS_FOGDENSITY]);
+        glFogf(GL_FOG_START, factor ? 0.0f : start);
+        glFogf(GL_FOG_END, factor ? 1.0f : end);
+        glFogf(GL_FOG_DENSITY, density);
+        VertexEnv(NVertexEnv::Fog, density, start, end, end != start ? 1.0f / (end - start) : 0.0f);
     }
 }
 
-void CDirect3DDevice8::BuildVertexKey(const SFvfLayout& layout, SVertexKey& key) const
+void CDirect3DDevice8::BuildVertexKey(const SVertexLayout& layout, SVertexKey& key) const
 {
     const auto& rs = m_renderStates;
     key = SVertexKey{};
-    key.rhw = layout.positionSize == 4;
-    key.hasNormal = layout.normal != ~0u;
-    key.hasDiffuse = layout.diffuse != ~0u;
-    key.hasSpecular = layout.specular != ~0u;
+    if (layout.program)
+    {
+        // The shader's program writes the fog coordinate: a factor from 0 to 1, or the depth for table fog.
+        if (rs[D3DRS_FOGENABLE])
+            key.fog = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? 1 : 3;
+        return;
+    }
+    key.rhw = layout.rhw;
+    key.hasNormal = layout.attribute[2].present;
+    key.hasDiffuse = layout.attribute[3].present;
+    key.hasSpecular = layout.attribute[4].present;
+    key.hasPointSize = layout.attribute[5].present;
+    key.pointScale = rs[D3DRS_POINTSCALEENABLE] != 0;
     key.texCount = static_cast<BYTE>(layout.texCount);
     for (int i = 0; i < layout.texCount; ++i)
         key.texSize[i] = static_cast<BYTE>(layout.texSize[i]);
@@ -2026,15 +2294,22 @@ void CDirect3DDevice8::BuildVertexKey(const SFvfLayout& layout, SVertexKey& key)
         key.specularSource = source(D3DRS_SPECULARMATERIALSOURCE);
         key.emissiveSource = source(D3DRS_EMISSIVEMATERIALSOURCE);
     }
+    // Table fog is worked out per pixel from the view depth, vertex fog per vertex; transformed vertices,
+    // which have no view depth, carry their fog factor in the specular alpha.
     if (rs[D3DRS_FOGENABLE])
     {
+        const DWORD vertexMode = rs[D3DRS_FOGVERTEXMODE];
         if (rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE)
             key.fog = 1;
-        else if (rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE)
-            key.fog = rs[D3DRS_RANGEFOGENABLE] && !key.rhw ? 2 : 1;
+        else if (vertexMode != D3DFOG_NONE && !key.rhw)
+        {
+            key.vertexFog = vertexMode == D3DFOG_LINEAR ? 1 : vertexMode == D3DFOG_EXP ? 2 : 3;
+            key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != 0;
+        }
         else
             key.fog = 3;
     }
+    key.flat = layout.flat && key.lighting;
     for (int s = 0; s < kMaxStages && m_stageStates[s][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++s)
     {
         const DWORD index = m_stageStates[s][D3DTSS_TEXCOORDINDEX];
@@ -2076,7 +2351,9 @@ HRESULT CDirect3DDevice8::BuildFragmentKey(SFragmentKey& key) const
     key.specularAdd = rs[D3DRS_SPECULARENABLE] != 0;
     if (rs[D3DRS_FOGENABLE])
     {
-        DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+        // Without table fog the factor is made per vertex (vertex fog, the specular alpha, a shader's oFog) and
+        // handed over as a linear ramp from 0 to 1.
+        DWORD mode = rs[D3DRS_FOGTABLEMODE];
         if (mode == D3DFOG_NONE)
             mode = D3DFOG_LINEAR;
         key.fog = mode == D3DFOG_LINEAR ? 1 : mode == D3DFOG_EXP ? 2 : 3;
@@ -2178,6 +2455,12 @@ void CDirect3DDevice8::UploadTextureMatrices()
 void CDirect3DDevice8::ApplySampler(int stage, CTextureCore& core)
 {
     const auto& t = m_stageStates[stage];
+    const DWORD baseLevel = std::min<DWORD>(t[D3DTSS_MAXMIPLEVEL], core.Levels() - 1);
+    if (core.AppliedBaseLevel() != baseLevel)
+    {
+        glTexParameteri(core.Target(), GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(baseLevel));
+        core.AppliedBaseLevel() = baseLevel;
+    }
     SSamplerState wanted;
     wanted.addressU = t[D3DTSS_ADDRESSU];
     wanted.addressV = t[D3DTSS_ADDRESSV];
@@ -2185,31 +2468,29 @@ void CDirect3DDevice8::ApplySampler(int stage, CTextureCore& core)
     wanted.magFilter = t[D3DTSS_MAGFILTER];
     wanted.minFilter = t[D3DTSS_MINFILTER];
     wanted.mipFilter = t[D3DTSS_MIPFILTER];
-    wanted.maxMipLevel = t[D3DTSS_MAXMIPLEVEL];
     wanted.lodBias = t[D3DTSS_MIPMAPLODBIAS];
     wanted.borderColor = t[D3DTSS_BORDERCOLOR];
-    wanted.maxAnisotropy = t[D3DTSS_MAXANISOTROPY];
-    SSamplerState& applied = core.AppliedSampler();
+    SSamplerState& applied = m_appliedSamplers[stage];
     if (applied == wanted)
         return;
-    const GLenum target = core.Target();
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(wanted.addressU)));
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(wanted.addressV)));
-    glTexParameteri(target, GL_TEXTURE_WRAP_R, static_cast<GLint>(Address(wanted.addressW)));
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, wanted.magFilter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    const GLuint sampler = m_samplers[stage];
+    g_gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(wanted.addressU)));
+    g_gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(wanted.addressV)));
+    g_gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(Address(wanted.addressW)));
+    g_gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                             wanted.magFilter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    // A texture of one level has no mipmaps to filter between: OpenGL's level range ends at its last level.
     const bool linear = wanted.minFilter != D3DTEXF_POINT && wanted.minFilter != D3DTEXF_NONE;
     GLint min = linear ? GL_LINEAR : GL_NEAREST;
-    if (core.Levels() > 1 && wanted.mipFilter == D3DTEXF_POINT)
+    if (wanted.mipFilter == D3DTEXF_POINT)
         min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    else if (core.Levels() > 1 && wanted.mipFilter >= D3DTEXF_LINEAR)
+    else if (wanted.mipFilter >= D3DTEXF_LINEAR)
         min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
-    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL,
-                    static_cast<GLint>(std::min<DWORD>(wanted.maxMipLevel, core.Levels() - 1)));
-    glTexParameterf(target, GL_TEXTURE_LOD_BIAS, AsFloat(wanted.lodBias));
+    g_gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
+    g_gl.glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(wanted.lodBias));
     float border[4];
     Colour(wanted.borderColor, border);
-    glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
+    g_gl.glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
     applied = wanted;
 }
 
@@ -2244,58 +2525,86 @@ void CDirect3DDevice8::ApplyTextures()
     }
 }
 
-void CDirect3DDevice8::SetVertexPointers(const SFvfLayout& layout, GLuint buffer, const BYTE* base)
+void CDirect3DDevice8::SetVertexPointers(const SVertexLayout& layout, const SStreamBinding* streams)
 {
-    if (buffer == m_appliedBuffer && base == m_appliedBase && layout.fvf == m_appliedLayout.fvf &&
-        layout.stride == m_appliedLayout.stride)
+    bool same = layout.shader == m_appliedLayout.shader && layout.program == m_appliedLayout.program &&
+                layout.flat == m_appliedLayout.flat;
+    for (int s = 0; s < kMaxStreams && same; ++s)
+        same = !layout.stride[s] || streams[s] == m_appliedStreams[s];
+    if (same)
         return;
-    g_gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const GLsizei stride = static_cast<GLsizei>(layout.stride);
-    auto attribute = [&](GLuint index, bool present, GLint size, GLenum type, bool normalized, UINT offset)
+    GLuint bound = ~0u;
+    for (GLuint index = 0; index < 16; ++index)
     {
-        if (present)
-        {
-            g_gl.glVertexAttribPointerARB(index, size, type, normalized, stride, base + offset);
-            g_gl.glEnableVertexAttribArrayARB(index);
-        }
-        else
+        const SVertexAttribute& a = layout.attribute[index];
+        if (!a.present)
         {
             g_gl.glDisableVertexAttribArrayARB(index);
+            continue;
         }
-    };
-    attribute(0, true, layout.positionSize, GL_FLOAT, false, 0);
-    attribute(2, layout.normal != ~0u, 3, GL_FLOAT, false, layout.normal);
-    attribute(3, layout.diffuse != ~0u, 4, GL_UNSIGNED_BYTE, true, layout.diffuse);
-    attribute(4, layout.specular != ~0u, 4, GL_UNSIGNED_BYTE, true, layout.specular);
-    for (int i = 0; i < 8; ++i)
-        attribute(static_cast<GLuint>(8 + i), i < layout.texCount, layout.texSize[i], GL_FLOAT, false, layout.tex[i]);
+        const SStreamBinding& stream = streams[a.stream];
+        if (stream.buffer != bound)
+            g_gl.glBindBuffer(GL_ARRAY_BUFFER, bound = stream.buffer);
+        // Colours keep their memory order here; the programs read them as red, green, blue, alpha.
+        const bool colour = a.type == D3DVSDT_D3DCOLOR;
+        g_gl.glVertexAttribPointerARB(index, colour ? 4 : static_cast<GLint>(a.type) + 1,
+                                      colour ? GL_UNSIGNED_BYTE : GL_FLOAT, colour, static_cast<GLsizei>(stream.stride),
+                                      stream.base + a.offset);
+        g_gl.glEnableVertexAttribArrayARB(index);
+    }
     m_appliedLayout = layout;
-    m_appliedBuffer = buffer;
-    m_appliedBase = base;
+    for (int s = 0; s < kMaxStreams; ++s)
+        m_appliedStreams[s] = streams[s];
 }
 
-HRESULT CDirect3DDevice8::PrepareDraw(const char* call, const SFvfLayout& layout, GLuint buffer, const BYTE* base)
+void CDirect3DDevice8::ApplyPoints()
+{
+    const auto& rs = m_renderStates;
+    const float size[4] = {AsFloat(rs[D3DRS_POINTSIZE]), AsFloat(rs[D3DRS_POINTSIZE_MIN]),
+                           std::min(AsFloat(rs[D3DRS_POINTSIZE_MAX]), kMaxPointSize),
+                           static_cast<float>(m_viewport.Height)};
+    g_gl.glProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, NVertexEnv::PointSize, size);
+    VertexEnv(NVertexEnv::PointScale, AsFloat(rs[D3DRS_POINTSCALE_A]), AsFloat(rs[D3DRS_POINTSCALE_B]),
+              AsFloat(rs[D3DRS_POINTSCALE_C]), 0.0f);
+    // Sprites run their texture coordinates from 0 to 1 across the square on every stage.
+    const GLint replace = rs[D3DRS_POINTSPRITEENABLE] ? GL_TRUE : GL_FALSE;
+    for (int stage = 0; stage < kMaxStages; ++stage)
+    {
+        g_gl.glActiveTexture(GL_TEXTURE0 + stage);
+        glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, replace);
+    }
+}
+
+void CDirect3DDevice8::UploadShaderConstants()
+{
+    for (int reg = m_constantsLow; reg < m_constantsHigh; ++reg)
+        g_gl.glProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(NShaderTranslator::kEnvBase + reg),
+                                         &m_constants[reg * 4]);
+    m_constantsLow = m_constantsHigh = 0;
+}
+
+HRESULT CDirect3DDevice8::PrepareDraw(const char* call, const SVertexLayout& layout, const SStreamBinding* streams)
 {
     if (!m_inScene)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "drawing outside BeginScene and EndScene");
+    const bool sameLayout = layout.shader == m_appliedLayout.shader && layout.program == m_appliedLayout.program &&
+                            layout.flat == m_appliedLayout.flat;
     // Nothing changed since the last draw but perhaps the first vertex: nothing to tell OpenGL.
-    if (m_dirty == 0 && layout.fvf == m_appliedLayout.fvf && SUCCEEDED(m_fragmentSupport))
+    if (m_dirty == 0 && sameLayout && SUCCEEDED(m_fragmentSupport))
     {
-        SetVertexPointers(layout, buffer, base);
+        SetVertexPointers(layout, streams);
         return D3D_OK;
     }
     const auto& rs = m_renderStates;
     std::uint32_t dirty = m_dirty;
-    if (layout.fvf != m_appliedLayout.fvf)
+    if (!sameLayout)
         dirty |= DirtyVertexKey;
     if (dirty & DirtyVertexKey)
     {
-        if (rs[D3DRS_VERTEXBLEND] != D3DVBF_DISABLE || rs[D3DRS_INDEXEDVERTEXBLENDENABLE])
+        if (!layout.program && (rs[D3DRS_VERTEXBLEND] != D3DVBF_DISABLE || rs[D3DRS_INDEXEDVERTEXBLENDENABLE]))
             return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "vertex blending is not built yet");
         if (rs[D3DRS_CLIPPLANEENABLE])
             return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "user clip planes are not offered");
-        if (rs[D3DRS_POINTSPRITEENABLE] || rs[D3DRS_POINTSCALEENABLE])
-            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "point sprites are not built yet");
     }
     if (dirty & DirtyFragmentKey)
     {
@@ -2318,7 +2627,8 @@ HRESULT CDirect3DDevice8::PrepareDraw(const char* call, const SFvfLayout& layout
     if (dirty & DirtyVertexKey)
     {
         BuildVertexKey(layout, m_vertexKey);
-        const GLuint program = m_fixedFunction.VertexProgram(m_vertexKey);
+        const GLuint program =
+            layout.program ? layout.program->Program(m_vertexKey.fog == 1) : m_fixedFunction.VertexProgram(m_vertexKey);
         if (!program)
         {
             m_dirty = dirty;
@@ -2342,35 +2652,83 @@ HRESULT CDirect3DDevice8::PrepareDraw(const char* call, const SFvfLayout& layout
         Colour(rs[D3DRS_TEXTUREFACTOR], factor);
         g_gl.glProgramEnvParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, NFragmentEnv::TextureFactor, factor);
     }
+    if (dirty & DirtyBump)
+        for (int stage = 0; stage < kMaxStages; ++stage)
+        {
+            const auto& t = m_stageStates[stage];
+            const float matrix[4] = {AsFloat(t[D3DTSS_BUMPENVMAT00]), AsFloat(t[D3DTSS_BUMPENVMAT01]),
+                                     AsFloat(t[D3DTSS_BUMPENVMAT10]), AsFloat(t[D3DTSS_BUMPENVMAT11])};
+            g_gl.glProgramEnvParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB,
+                                             static_cast<GLuint>(NFragmentEnv::BumpMatrix + stage), matrix);
+        }
+    if (dirty & (DirtyPoints | DirtyViewport))
+        ApplyPoints();
+    if (dirty & DirtyShaderConstants)
+        UploadShaderConstants();
     if (dirty & DirtyTextures)
         ApplyTextures();
     if (dirty & DirtyTextureMatrices)
         UploadTextureMatrices();
-    SetVertexPointers(layout, buffer, base);
+    SetVertexPointers(layout, streams);
     m_dirty = 0;
     return D3D_OK;
+}
+
+HRESULT CDirect3DDevice8::BindStreams(const char* call, UINT first, UINT count, UINT baseVertex,
+                                      SStreamBinding* bindings) const
+{
+    for (int s = 0; s < kMaxStreams; ++s)
+    {
+        const UINT bytes = m_layout.stride[s];
+        if (!bytes)
+            continue;
+        auto* buffer = static_cast<CDirect3DVertexBuffer8*>(m_streams[s].buffer);
+        const UINT stride = m_streams[s].stride;
+        if (!buffer || stride < bytes)
+            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call,
+                                  "no source on stream " + std::to_string(s) +
+                                      ", or its stride is shorter than the vertex");
+        if (static_cast<size_t>(first + count) * stride > buffer->Core().Length() + stride - bytes)
+            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "vertices past the end of stream " + std::to_string(s));
+        bindings[s] = {buffer->Core().Name(),
+                       reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(baseVertex) * stride), stride};
+    }
+    return D3D_OK;
+}
+
+bool CDirect3DDevice8::ReadsSystemMemory(const SStreamBinding* streams) const
+{
+    for (int s = 0; s < kMaxStreams; ++s)
+        if (m_layout.stride[s] && !streams[s].buffer)
+            return true;
+    return false;
 }
 
 HRESULT CDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     const char* call = "IDirect3DDevice8::DrawPrimitive";
-    auto* stream = static_cast<CDirect3DVertexBuffer8*>(m_streamSource);
-    SFvfLayout layout = m_layout;
-    if (!stream || m_layout.fvf == 0 || m_streamStride < layout.stride)
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no stream source, or its stride is shorter than the format");
+    if (m_layout.shader == 0)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertex format or shader is set");
     GLsizei count = 0;
-    const GLenum mode = PrimitiveMode(type, primitiveCount, count);
-    if (!mode)
+    GLenum mode = 0;
+    if (!PrimitiveMode(type, primitiveCount, mode, count))
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no such primitive type");
-    if (static_cast<size_t>(startVertex + count) * m_streamStride >
-        stream->Core().Length() + m_streamStride - layout.stride)
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "vertices past the end of the buffer");
+    SStreamBinding streams[kMaxStreams];
+    const HRESULT bound = BindStreams(call, startVertex, static_cast<UINT>(count), 0, streams);
+    if (FAILED(bound))
+        return bound;
     if (m_cooperation != ECooperation::Ok || primitiveCount == 0)
         return D3D_OK;
-    if (!stream->Core().Name())
+    if (ReadsSystemMemory(streams))
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "system-memory buffers are not drawn from");
-    layout.stride = m_streamStride;
-    const HRESULT ready = PrepareDraw(call, layout, stream->Core().Name(), nullptr);
+    if (DrawsFlat(type))
+    {
+        auto* buffer = static_cast<CDirect3DVertexBuffer8*>(m_streams[0].buffer);
+        const UINT stride = m_streams[0].stride;
+        return DrawFlat(call, type, primitiveCount, buffer->Core().Bytes() + size_t(startVertex) * stride,
+                        size_t(count) * stride, stride, nullptr, 0);
+    }
+    const HRESULT ready = PrepareDraw(call, m_layout, streams);
     if (FAILED(ready))
         return ready;
     glDrawArrays(mode, static_cast<GLint>(startVertex), count);
@@ -2381,29 +2739,34 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
                                                UINT primitiveCount)
 {
     const char* call = "IDirect3DDevice8::DrawIndexedPrimitive";
-    auto* stream = static_cast<CDirect3DVertexBuffer8*>(m_streamSource);
     auto* indices = static_cast<CDirect3DIndexBuffer8*>(m_indices);
-    SFvfLayout layout = m_layout;
-    if (!stream || !indices || m_layout.fvf == 0 || m_streamStride < layout.stride)
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no stream source or indices");
+    if (!indices || m_layout.shader == 0)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no indices, or no vertex format or shader is set");
     GLsizei count = 0;
-    const GLenum mode = PrimitiveMode(type, primitiveCount, count);
-    if (!mode)
+    GLenum mode = 0;
+    if (!PrimitiveMode(type, primitiveCount, mode, count))
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no such primitive type");
     const UINT indexSize = indices->Format() == D3DFMT_INDEX32 ? 4 : 2;
     if (static_cast<size_t>(startIndex + count) * indexSize > indices->Core().Length())
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "indices past the end of the buffer");
-    if (static_cast<size_t>(m_baseVertexIndex + minIndex + vertexCount) * m_streamStride >
-        stream->Core().Length() + m_streamStride - layout.stride)
-        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "vertex range past the end of the buffer");
+    SStreamBinding streams[kMaxStreams];
+    const HRESULT bound = BindStreams(call, m_baseVertexIndex + minIndex, vertexCount, m_baseVertexIndex, streams);
+    if (FAILED(bound))
+        return bound;
     if (m_cooperation != ECooperation::Ok || primitiveCount == 0)
         return D3D_OK;
-    if (!stream->Core().Name() || !indices->Core().Name())
+    if (ReadsSystemMemory(streams) || !indices->Core().Name())
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "system-memory buffers are not drawn from");
-    layout.stride = m_streamStride;
-    const HRESULT ready =
-        PrepareDraw(call, layout, stream->Core().Name(),
-                    reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(m_baseVertexIndex * m_streamStride)));
+    if (DrawsFlat(type))
+    {
+        auto* buffer = static_cast<CDirect3DVertexBuffer8*>(m_streams[0].buffer);
+        const UINT stride = m_streams[0].stride;
+        const size_t length = buffer->Core().Length();
+        const size_t skipped = std::min(size_t(m_baseVertexIndex) * stride, length);
+        return DrawFlat(call, type, primitiveCount, buffer->Core().Bytes() + skipped, length - skipped, stride,
+                        indices->Core().Bytes() + size_t(startIndex) * indexSize, indexSize);
+    }
+    const HRESULT ready = PrepareDraw(call, m_layout, streams);
     if (FAILED(ready))
         return ready;
     g_gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->Core().Name());
@@ -2412,36 +2775,139 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
     return D3D_OK;
 }
 
+namespace
+{
+// User-memory drawing copies into the layer's streaming buffer; a full buffer starts over in a new store.
+UINT StreamOut(GLenum target, GLuint name, UINT& used, UINT bytes, const void* data, UINT capacity)
+{
+    g_gl.glBindBuffer(target, name);
+    if (used + bytes > capacity || bytes > capacity)
+    {
+        g_gl.glBufferData(target, std::max(capacity, bytes), nullptr, GL_STREAM_DRAW);
+        used = 0;
+    }
+    const UINT offset = used;
+    g_gl.glBufferSubData(target, offset, bytes, data);
+    used += (bytes + 15) & ~15u;
+    return offset;
+}
+} // namespace
+
+bool CDirect3DDevice8::DrawsFlat(D3DPRIMITIVETYPE type) const
+{
+    return m_renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT && type != D3DPT_POINTLIST && !m_layout.program &&
+           !m_layout.stride[1];
+}
+
+// OpenGL's fragment programs interpolate every colour, whatever the shade model says. So each corner of a
+// flat line or triangle takes the colours of the primitive's first vertex (for a fan, the first after the
+// centre) but its own specular alpha, which carries fog, and is followed by a copy of that first vertex,
+// from whose position and normal the program lights it.
+HRESULT CDirect3DDevice8::DrawFlat(const char* call, D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices,
+                                   size_t bytes, UINT stride, const BYTE* indices, UINT indexSize)
+{
+    SVertexLayout layout = m_layout;
+    const UINT size = layout.stride[0];
+    const bool lines = type == D3DPT_LINELIST || type == D3DPT_LINESTRIP;
+    const UINT corners = lines ? 2 : 3;
+    const SVertexAttribute& diffuse = layout.attribute[3];
+    const SVertexAttribute& specular = layout.attribute[4];
+    m_flatVertices.resize(size_t(primitiveCount) * corners * 2 * size);
+    BYTE* out = m_flatVertices.data();
+    auto number = [&](UINT at) -> UINT
+    {
+        if (!indices)
+            return at;
+        if (indexSize == 4)
+        {
+            std::uint32_t value;
+            std::memcpy(&value, indices + size_t(at) * 4, 4);
+            return value;
+        }
+        std::uint16_t value;
+        std::memcpy(&value, indices + size_t(at) * 2, 2);
+        return value;
+    };
+    for (UINT p = 0; p < primitiveCount; ++p)
+    {
+        UINT at[3] = {};
+        UINT first = 0;
+        switch (type)
+        {
+        case D3DPT_LINELIST:
+            at[0] = 2 * p, at[1] = 2 * p + 1, first = 2 * p;
+            break;
+        case D3DPT_LINESTRIP:
+            at[0] = p, at[1] = p + 1, first = p;
+            break;
+        case D3DPT_TRIANGLELIST:
+            at[0] = 3 * p, at[1] = 3 * p + 1, at[2] = 3 * p + 2, first = 3 * p;
+            break;
+        case D3DPT_TRIANGLESTRIP:
+            // Every second triangle of a strip turns the other way round.
+            at[0] = p, at[1] = p + 1 + (p & 1), at[2] = p + 2 - (p & 1), first = p;
+            break;
+        default:
+            at[0] = 0, at[1] = p + 1, at[2] = p + 2, first = p + 1;
+            break;
+        }
+        const UINT firstVertex = number(first);
+        if (size_t(firstVertex) * stride + size > bytes)
+            return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "an index names a vertex past the end of the vertices");
+        const BYTE* from = vertices + size_t(firstVertex) * stride;
+        for (UINT c = 0; c < corners; ++c)
+        {
+            const UINT vertex = number(at[c]);
+            if (size_t(vertex) * stride + size > bytes)
+                return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "an index names a vertex past the end of the vertices");
+            std::memcpy(out, vertices + size_t(vertex) * stride, size);
+            if (diffuse.present)
+                std::memcpy(out + diffuse.offset, from + diffuse.offset, 4);
+            if (specular.present)
+                std::memcpy(out + specular.offset, from + specular.offset, 3);
+            std::memcpy(out + size, from, size);
+            out += 2 * size;
+        }
+    }
+    const UINT offset = StreamOut(GL_ARRAY_BUFFER, m_streamVbo, m_streamVboSize,
+                                  static_cast<UINT>(m_flatVertices.size()), m_flatVertices.data(), kStreamBytes);
+    layout.stride[0] = 2 * size;
+    layout.flat = true;
+    layout.attribute[6] = {true, 0, layout.attribute[0].type, size + layout.attribute[0].offset};
+    if (layout.attribute[2].present)
+        layout.attribute[7] = {true, 0, layout.attribute[2].type, size + layout.attribute[2].offset};
+    const SStreamBinding streams[kMaxStreams] = {
+        {m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(offset)), 2 * size}, {}};
+    const HRESULT ready = PrepareDraw(call, layout, streams);
+    if (FAILED(ready))
+        return ready;
+    glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(primitiveCount * corners));
+    return D3D_OK;
+}
+
 HRESULT CDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
     const char* call = "IDirect3DDevice8::DrawPrimitiveUP";
-    SFvfLayout layout = m_layout;
-    if (!vertices || m_layout.fvf == 0 || stride < layout.stride)
+    if (!vertices || m_layout.shader == 0 || stride < m_layout.stride[0])
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertices, or the stride is shorter than the format");
+    if (m_layout.stride[1])
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "drawing from user memory reads stream 0 only");
     GLsizei count = 0;
-    const GLenum mode = PrimitiveMode(type, primitiveCount, count);
-    if (!mode)
+    GLenum mode = 0;
+    if (!PrimitiveMode(type, primitiveCount, mode, count))
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no such primitive type");
     // As in Direct3D, drawing from user memory forgets the stream source.
-    if (m_streamSource)
-        m_streamSource->Release();
-    m_streamSource = nullptr;
-    m_streamStride = 0;
+    ReleaseStreams();
     if (m_cooperation != ECooperation::Ok || primitiveCount == 0)
         return D3D_OK;
-    const UINT bytes = static_cast<UINT>(count) * stride;
-    g_gl.glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
-    if (m_streamVboSize + bytes > kStreamBytes || bytes > kStreamBytes)
-    {
-        g_gl.glBufferData(GL_ARRAY_BUFFER, std::max(kStreamBytes, bytes), nullptr, GL_STREAM_DRAW);
-        m_streamVboSize = 0;
-    }
-    const UINT offset = m_streamVboSize;
-    g_gl.glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
-    m_streamVboSize += (bytes + 15) & ~15u;
-    layout.stride = stride;
-    const HRESULT ready =
-        PrepareDraw(call, layout, m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(offset)));
+    if (DrawsFlat(type))
+        return DrawFlat(call, type, primitiveCount, static_cast<const BYTE*>(vertices), size_t(count) * stride, stride,
+                        nullptr, 0);
+    const UINT offset = StreamOut(GL_ARRAY_BUFFER, m_streamVbo, m_streamVboSize, static_cast<UINT>(count) * stride,
+                                  vertices, kStreamBytes);
+    const SStreamBinding streams[kMaxStreams] = {
+        {m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(offset)), stride}, {}};
+    const HRESULT ready = PrepareDraw(call, m_layout, streams);
     if (FAILED(ready))
         return ready;
     glDrawArrays(mode, 0, count);
@@ -2453,49 +2919,34 @@ HRESULT CDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
                                                  const void* vertices, UINT stride)
 {
     const char* call = "IDirect3DDevice8::DrawIndexedPrimitiveUP";
-    SFvfLayout layout = m_layout;
-    if (!vertices || !indices || m_layout.fvf == 0 || stride < layout.stride)
+    if (!vertices || !indices || m_layout.shader == 0 || stride < m_layout.stride[0])
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no vertices or indices, or the stride is too short");
+    if (m_layout.stride[1])
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "drawing from user memory reads stream 0 only");
     if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "indices are INDEX16 or INDEX32");
     GLsizei count = 0;
-    const GLenum mode = PrimitiveMode(type, primitiveCount, count);
-    if (!mode)
+    GLenum mode = 0;
+    if (!PrimitiveMode(type, primitiveCount, mode, count))
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no such primitive type");
-    if (m_streamSource)
-        m_streamSource->Release();
-    m_streamSource = nullptr;
-    m_streamStride = 0;
+    ReleaseStreams();
     if (m_indices)
         m_indices->Release();
     m_indices = nullptr;
     if (m_cooperation != ECooperation::Ok || primitiveCount == 0)
         return D3D_OK;
-    // Vertices from the first to the last one the indices may name.
-    const UINT vertexBytes = (minIndex + vertexCount) * stride;
-    g_gl.glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
-    if (m_streamVboSize + vertexBytes > kStreamBytes || vertexBytes > kStreamBytes)
-    {
-        g_gl.glBufferData(GL_ARRAY_BUFFER, std::max(kStreamBytes, vertexBytes), nullptr, GL_STREAM_DRAW);
-        m_streamVboSize = 0;
-    }
-    const UINT vertexOffset = m_streamVboSize;
-    g_gl.glBufferSubData(GL_ARRAY_BUFFER, vertexOffset, vertexBytes, vertices);
-    m_streamVboSize += (vertexBytes + 15) & ~15u;
     const UINT indexSize = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
-    const UINT indexBytes = static_cast<UINT>(count) * indexSize;
-    g_gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);
-    if (m_streamIboSize + indexBytes > kStreamBytes || indexBytes > kStreamBytes)
-    {
-        g_gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max(kStreamBytes, indexBytes), nullptr, GL_STREAM_DRAW);
-        m_streamIboSize = 0;
-    }
-    const UINT indexOffset = m_streamIboSize;
-    g_gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, indexOffset, indexBytes, indices);
-    m_streamIboSize += (indexBytes + 15) & ~15u;
-    layout.stride = stride;
-    const HRESULT ready =
-        PrepareDraw(call, layout, m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(vertexOffset)));
+    if (DrawsFlat(type))
+        return DrawFlat(call, type, primitiveCount, static_cast<const BYTE*>(vertices),
+                        size_t(minIndex + vertexCount) * stride, stride, static_cast<const BYTE*>(indices), indexSize);
+    // Vertices from the first to the last one the indices may name.
+    const UINT vertexOffset = StreamOut(GL_ARRAY_BUFFER, m_streamVbo, m_streamVboSize,
+                                        (minIndex + vertexCount) * stride, vertices, kStreamBytes);
+    const UINT indexOffset = StreamOut(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo, m_streamIboSize,
+                                       static_cast<UINT>(count) * indexSize, indices, kStreamBytes);
+    const SStreamBinding streams[kMaxStreams] = {
+        {m_streamVbo, reinterpret_cast<const BYTE*>(static_cast<uintptr_t>(vertexOffset)), stride}, {}};
+    const HRESULT ready = PrepareDraw(call, m_layout, streams);
     if (FAILED(ready))
         return ready;
     g_gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);

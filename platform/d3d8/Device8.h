@@ -5,12 +5,14 @@
 
 #include "FixedFunction.h"
 #include "Resource8.h"
+#include "VertexShader8.h"
 
 #include <SDL_opengl.h>
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -136,6 +138,10 @@ public:
     HRESULT DrawTriPatch(UINT handle, const float* segments, const void* info) override;
     HRESULT DeletePatch(UINT handle) override;
 
+    // The bytes of one vertex of an FVF code and which of its 32-bit words hold colours; false for a code
+    // the layer does not draw.
+    static bool DescribeFvf(DWORD fvf, UINT& stride, std::vector<bool>& colourWords);
+
     // Resource bookkeeping.
     void Register(CResourceLink* resource);
     void Unregister(CResourceLink* resource);
@@ -172,6 +178,9 @@ private:
         DirtyTextureFactor = 1u << 13,
         DirtyTextures = 1u << 14,
         DirtyTextureMatrices = 1u << 15,
+        DirtyPoints = 1u << 16, // sizes, scale factors and sprite coordinates
+        DirtyBump = 1u << 17,
+        DirtyShaderConstants = 1u << 18,
         DirtyAll = 0xFFFFFFFFu,
     };
 
@@ -181,17 +190,58 @@ private:
         bool enabled = false;
     };
 
-    struct SFvfLayout
+    // One vertex input: the OpenGL attribute it feeds (its index in the layout), the stream it comes from,
+    // where it lies in the vertex and its D3DVSDT type.
+    struct SVertexAttribute
     {
-        DWORD fvf = 0;
-        UINT stride = 0;
-        int positionSize = 3; // 3 or 4 (rhw)
-        UINT normal = ~0u;
-        UINT diffuse = ~0u;
-        UINT specular = ~0u;
+        bool present = false;
+        BYTE stream = 0;
+        BYTE type = 0;
+        UINT offset = 0;
+    };
+
+    // What a draw reads, from the FVF code or vertex shader set last. The fixed-function program reads
+    // position 0, normal 2, diffuse 3, specular 4, point size 5 and texture coordinates 8 to 15; a shader's
+    // function reads input register n from attribute n.
+    struct SVertexLayout
+    {
+        DWORD shader = 0;                  // the FVF code or shader handle it was made from; 0 while none is set
+        CVertexShader8* program = nullptr; // the shader whose function draws; null for the fixed function
+        bool rhw = false;
         int texCount = 0;
-        UINT tex[8] = {};
-        int texSize[8] = {};
+        int texSize[8] = {};           // 0 for a set the vertex lacks
+        UINT stride[kMaxStreams] = {}; // bytes of one vertex in each stream; 0 for a stream not read
+        SVertexAttribute attribute[16];
+        // Flat shading: each vertex is followed by a copy of its primitive's first vertex (DrawFlat).
+        bool flat = false;
+    };
+
+    struct SStreamSource
+    {
+        IDirect3DVertexBuffer8* buffer = nullptr; // holds a reference
+        UINT stride = 0;
+    };
+
+    // A stream as OpenGL reads it in one draw.
+    struct SStreamBinding
+    {
+        GLuint buffer = ~0u;
+        const BYTE* base = nullptr;
+        UINT stride = 0;
+        bool operator==(const SStreamBinding&) const = default;
+    };
+
+    struct SSamplerState
+    {
+        DWORD addressU = 0;
+        DWORD addressV = 0;
+        DWORD addressW = 0;
+        DWORD magFilter = 0;
+        DWORD minFilter = 0;
+        DWORD mipFilter = 0;
+        DWORD lodBias = 0;
+        DWORD borderColor = 0;
+        bool operator==(const SSamplerState&) const = default;
     };
 
     CDirect3DDevice8(CDirect3D8* d3d);
@@ -201,11 +251,24 @@ private:
     void SetDefaultState();
     bool AdjustPresentParameters(D3DPRESENT_PARAMETERS& parameters, const char* call);
 
-    static bool DecodeFvf(DWORD fvf, SFvfLayout& layout);
-    HRESULT PrepareDraw(const char* call, const SFvfLayout& layout, GLuint buffer, const BYTE* base);
+    static bool DecodeFvf(DWORD fvf, SVertexLayout& layout);
+    static bool DecodeDeclaration(CVertexShader8& shader, SVertexLayout& layout, std::string& why);
+    // Checks that every stream the layout reads has a buffer holding the vertices from `first` on.
+    HRESULT BindStreams(const char* call, UINT first, UINT count, UINT baseVertex, SStreamBinding* bindings) const;
+    bool ReadsSystemMemory(const SStreamBinding* streams) const;
+    HRESULT PrepareDraw(const char* call, const SVertexLayout& layout, const SStreamBinding* streams);
+    // Whether the primitives are drawn flat: lines and triangles of the fixed function from one stream while
+    // the shade mode is flat.
+    bool DrawsFlat(D3DPRIMITIVETYPE type) const;
+    // Draws the primitives flat: `vertices` holds `bytes`, one vertex every `stride` bytes; `indices` (null
+    // for none) hold 16- or 32-bit numbers of those vertices.
+    HRESULT DrawFlat(const char* call, D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices, size_t bytes,
+                     UINT stride, const BYTE* indices, UINT indexSize);
     void ApplyTarget();
     void ApplyFixedState(std::uint32_t dirty);
-    void BuildVertexKey(const SFvfLayout& layout, SVertexKey& key) const;
+    void ApplyPoints();
+    void UploadShaderConstants();
+    void BuildVertexKey(const SVertexLayout& layout, SVertexKey& key) const;
     HRESULT BuildFragmentKey(SFragmentKey& key) const;
     void UploadMatrices();
     void UploadLights();
@@ -213,8 +276,11 @@ private:
     void ApplyTextures();
     void ApplySampler(int stage, CTextureCore& core);
     void UploadTextureMatrices();
-    void SetVertexPointers(const SFvfLayout& layout, GLuint buffer, const BYTE* base);
-    static GLenum PrimitiveMode(D3DPRIMITIVETYPE type, UINT count, GLsizei& vertices);
+    void SetVertexPointers(const SVertexLayout& layout, const SStreamBinding* streams);
+    void ReleaseStreams();
+    CVertexShader8* FindShader(DWORD handle) const;
+    // False for a type not known (GL_POINTS is 0, so the mode alone cannot tell).
+    static bool PrimitiveMode(D3DPRIMITIVETYPE type, UINT count, GLenum& mode, GLsizei& vertices);
     CTextureCore* CoreOf(IDirect3DBaseTexture8* texture, bool* cube) const;
     UINT TargetWidth() const;
     UINT TargetHeight() const;
@@ -253,30 +319,35 @@ private:
     std::uint64_t m_paletteGeneration = 1;
     D3DGAMMARAMP m_gamma = {};
     std::array<IDirect3DBaseTexture8*, kMaxStages> m_textures = {};
-    IDirect3DVertexBuffer8* m_streamSource = nullptr;
-    UINT m_streamStride = 0;
+    std::array<SStreamSource, kMaxStreams> m_streams;
     IDirect3DIndexBuffer8* m_indices = nullptr;
     UINT m_baseVertexIndex = 0;
-    SFvfLayout m_layout; // of the vertex format set last; its fvf is 0 until one is set
+    SVertexLayout m_layout; // of the vertex format or shader set last
+    std::map<DWORD, std::unique_ptr<CVertexShader8>> m_shaders;
+    DWORD m_nextShader = 1;
+    std::array<float, NShaderTranslator::kConstants* 4> m_constants = {};
+    int m_constantsLow = 0; // registers from low to high (excluded) changed since the last upload
+    int m_constantsHigh = 0;
 
     // What OpenGL has been given.
     std::uint32_t m_dirty = DirtyAll;
     CFixedFunction m_fixedFunction;
     SVertexKey m_vertexKey;
     SFragmentKey m_fragmentKey;
-    SFvfLayout m_appliedLayout;
-    GLuint m_appliedBuffer = ~0u;
-    const BYTE* m_appliedBase = nullptr;
+    SVertexLayout m_appliedLayout;
+    std::array<SStreamBinding, kMaxStreams> m_appliedStreams;
     HRESULT m_fragmentSupport = D3D_OK;
-    const char* m_fragmentWhy = "";
     GLuint m_vertexProgram = 0;
     GLuint m_fragmentProgram = 0;
     std::array<GLuint, kMaxStages> m_boundTexture = {};
     std::array<GLenum, kMaxStages> m_boundTarget = {};
+    std::array<GLuint, kMaxStages> m_samplers = {};
+    std::array<SSamplerState, kMaxStages> m_appliedSamplers = {};
     int m_activeLights = 0;
     GLuint m_streamVbo = 0;
     GLuint m_streamIbo = 0;
     UINT m_streamVboSize = 0;
+    std::vector<BYTE> m_flatVertices;
     UINT m_streamIboSize = 0;
 
     // Cursor.

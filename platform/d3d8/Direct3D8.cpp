@@ -257,8 +257,9 @@ void CDirect3D8::FillCaps(D3DCAPS8* caps)
                     D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_HWRASTERIZATION;
     caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
                               D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
+    // Table fog follows the distance from the eye (w), not the depth buffer's z.
     caps->RasterCaps = D3DPRASTERCAPS_ZBIAS | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
-                       D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_MIPMAPLODBIAS;
+                       D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_MIPMAPLODBIAS;
     caps->ZCmpCaps = D3DPCMPCAPS_ALL;
     caps->AlphaCmpCaps = D3DPCMPCAPS_ALL;
     caps->SrcBlendCaps = D3DPBLENDCAPS_ALL;
@@ -282,7 +283,7 @@ void CDirect3D8::FillCaps(D3DCAPS8* caps)
     caps->MaxVertexW = 1e10f;
     caps->StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
                         D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR;
-    caps->FVFCaps = 8;
+    caps->FVFCaps = 8 | D3DFVFCAPS_PSIZE;
     caps->TextureOpCaps =
         D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
         D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED |
@@ -290,7 +291,7 @@ void CDirect3D8::FillCaps(D3DCAPS8* caps)
         D3DTEXOPCAPS_BLENDTEXTUREALPHA | D3DTEXOPCAPS_BLENDFACTORALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHAPM |
         D3DTEXOPCAPS_BLENDCURRENTALPHA | D3DTEXOPCAPS_MODULATEALPHA_ADDCOLOR | D3DTEXOPCAPS_MODULATECOLOR_ADDALPHA |
         D3DTEXOPCAPS_MODULATEINVALPHA_ADDCOLOR | D3DTEXOPCAPS_MODULATEINVCOLOR_ADDALPHA | D3DTEXOPCAPS_DOTPRODUCT3 |
-        D3DTEXOPCAPS_MULTIPLYADD | D3DTEXOPCAPS_LERP;
+        D3DTEXOPCAPS_MULTIPLYADD | D3DTEXOPCAPS_LERP | D3DTEXOPCAPS_BUMPENVMAP;
     caps->MaxTextureBlendStages = 8;
     caps->MaxSimultaneousTextures = 8;
     caps->VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
@@ -298,13 +299,14 @@ void CDirect3D8::FillCaps(D3DCAPS8* caps)
     caps->MaxActiveLights = 8;
     caps->MaxUserClipPlanes = 0;
     caps->MaxVertexBlendMatrices = 0;
-    caps->MaxPointSize = 1.0f;
+    caps->MaxPointSize = kMaxPointSize;
     caps->MaxPrimitiveCount = 0xFFFFF;
     caps->MaxVertexIndex = 0xFFFFFF;
-    caps->MaxStreams = 1;
+    caps->MaxStreams = kMaxStreams;
     caps->MaxStreamStride = 255;
-    // The layer draws with the fixed function only: no vertex or pixel shaders.
-    caps->VertexShaderVersion = 0;
+    // Vertex shaders are translated into ARB vertex programs; pixel shaders are not offered.
+    caps->VertexShaderVersion = D3DVS_VERSION(1, 1);
+    caps->MaxVertexShaderConst = NShaderTranslator::kConstants;
     caps->PixelShaderVersion = 0;
 }
 

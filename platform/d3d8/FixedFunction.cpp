@@ -100,7 +100,11 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
     p << "ATTRIB iSpe = vertex.attrib[4];\n";
     for (int i = 0; i < key.texCount; ++i)
         p << "ATTRIB iT" << i << " = vertex.attrib[" << 8 + i << "];\n";
-    p << "TEMP clip, pv, n, vd, vs, t, u, accD, accS, accA, L, H, V, A, mD, mA, mS, mE;\n";
+    if (key.hasPointSize)
+        p << "ATTRIB iPsz = vertex.attrib[5];\n";
+    if (key.flat)
+        p << "ATTRIB fPos = vertex.attrib[6];\nATTRIB fNrm = vertex.attrib[7];\n";
+    p << "TEMP clip, pv, n, vd, vs, t, u, accD, accS, accA, L, H, V, A, mD, mA, mS, mE, lp, ln, lV;\n";
 
     // Colours arrive as BGRA bytes.
     if (key.hasDiffuse)
@@ -145,10 +149,32 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
             p << "DP3 t.w, pv, pv;\nRSQ t.w, t.w;\nMUL V.xyz, -pv, t.w;\n";
         else
             p << "MOV V, -k.xxyx;\n";
+        // Flat shading lights the first vertex: its position, normal and eye vector; texture coordinates and
+        // fog keep the vertex's own.
+        if (key.flat && key.lighting)
+        {
+            for (int i = 0; i < 4; ++i)
+                p << "DP4 lp."
+                  << "xyzw"[i] << ", " << Env(NVertexEnv::WorldView + i) << ", fPos;\n";
+            if (key.hasNormal)
+            {
+                for (int i = 0; i < 3; ++i)
+                    p << "DP3 ln."
+                      << "xyz"[i] << ", " << Env(NVertexEnv::NormalMatrix + i) << ", fNrm;\n";
+                if (key.normalize)
+                    p << "DP3 ln.w, ln, ln;\nRSQ ln.w, ln.w;\nMUL ln.xyz, ln, ln.w;\n";
+            }
+            else
+                p << "MOV ln, k.x;\n";
+            if (key.localViewer)
+                p << "DP3 t.w, lp, lp;\nRSQ t.w, t.w;\nMUL lV.xyz, -lp, t.w;\n";
+            else
+                p << "MOV lV, -k.xxyx;\n";
+        }
+        else if (key.lighting)
+            p << "MOV lp, pv;\nMOV ln, n;\nMOV lV, V;\n";
     }
-    // D3D's clip space (z from 0 to w, y up, pixel centres on integers) to OpenGL's rendering flipped rows.
-    p << "MUL t, clip.w, " << Env(NVertexEnv::ClipFix) << ";\n";
-    p << "MAD result.position, clip, {1, -1, 2, 1}, t;\n";
+    PositionEnd(p, "clip", "t");
 
     if (key.lighting && !key.rhw)
     {
@@ -171,7 +197,7 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
             else
             {
                 // Distance attenuation 1 / (a0 + a1 d + a2 d^2), nothing beyond the range.
-                p << "SUB L, " << Env(b) << ", pv;\n";
+                p << "SUB L, " << Env(b) << ", lp;\n";
                 p << "DP3 u.w, L, L;\nRSQ u.y, u.w;\nMUL L.xyz, L, u.y;\nMUL u.x, u.w, u.y;\n";
                 p << "MUL t.x, " << Env(b + 5) << ".z, u.w;\n";
                 p << "ADD t.x, t.x, " << Env(b + 5) << ".x;\n";
@@ -193,15 +219,15 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
             p << "MAD accA, " << Env(b + 4) << ", A.x, accA;\n";
             if (key.hasNormal)
             {
-                p << "DP3 t.x, n, L;\n";
+                p << "DP3 t.x, ln, L;\n";
                 p << "SLT t.z, k.x, t.x;\n";
                 p << "MAX t.x, t.x, k.x;\n";
                 p << "MUL t.x, t.x, A.x;\n";
                 p << "MAD accD, " << Env(b + 2) << ", t.x, accD;\n";
                 if (key.specular)
                 {
-                    p << "ADD H, L, V;\nDP3 H.w, H, H;\nRSQ H.w, H.w;\nMUL H.xyz, H, H.w;\n";
-                    p << "DP3 t.y, n, H;\nMAX t.y, t.y, k.x;\n";
+                    p << "ADD H, L, lV;\nDP3 H.w, H, H;\nRSQ H.w, H.w;\nMUL H.xyz, H, H.w;\n";
+                    p << "DP3 t.y, ln, H;\nMAX t.y, t.y, k.x;\n";
                     p << "POW t.y, t.y, " << Env(NVertexEnv::MaterialPower) << ".x;\n";
                     p << "MUL t.y, t.y, t.z;\nMUL t.y, t.y, A.x;\n";
                     p << "MAD accS, " << Env(b + 3) << ", t.y, accS;\n";
@@ -224,7 +250,7 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
         const int gen = key.texGen[s];
         const int index = key.coordIndex[s];
         const int count = key.transformCount[s];
-        if (gen == 0 && index >= key.texCount)
+        if (gen == 0 && (index >= key.texCount || key.texSize[index] == 0))
         {
             p << "MOV result.texcoord[" << s << "], k.xxxy;\n";
             continue;
@@ -292,12 +318,55 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
 
     if (key.fog == 1)
         p << "MOV result.fogcoord.x, " << (key.rhw ? "clip.w" : "pv.z") << ";\n";
-    else if (key.fog == 2)
-        p << "DP3 t.x, pv, pv;\nRSQ t.y, t.x;\nMUL result.fogcoord.x, t.x, t.y;\n";
     else if (key.fog == 3)
         p << "SUB result.fogcoord.x, k.y, vs.w;\n";
+    if (key.vertexFog && !key.rhw)
+    {
+        // The factor from the distance after the view transform; e^x is 2^(x log2 e).
+        if (key.rangeFog)
+            p << "DP3 t.x, pv, pv;\nRSQ t.y, t.x;\nMUL t.x, t.x, t.y;\n";
+        else
+            p << "MOV t.x, pv.z;\n";
+        if (key.vertexFog == 1)
+            p << "SUB t.y, " << Env(NVertexEnv::Fog) << ".z, t.x;\nMUL t.y, t.y, " << Env(NVertexEnv::Fog) << ".w;\n";
+        else
+        {
+            p << "MUL t.y, t.x, " << Env(NVertexEnv::Fog) << ".x;\n";
+            if (key.vertexFog == 3)
+                p << "MUL t.y, t.y, t.y;\n";
+            p << "MUL t.y, t.y, -1.4426950408889634;\nEX2 t.y, t.y;\n";
+        }
+        p << "MAX t.y, t.y, k.x;\nMIN t.y, t.y, k.y;\nSUB result.fogcoord.x, k.y, t.y;\n";
+    }
+
+    const std::string pointSize = "program.env[" + std::to_string(NVertexEnv::PointSize) + "]";
+    const std::string pointScale = "program.env[" + std::to_string(NVertexEnv::PointScale) + "]";
+    p << "MOV u.x, " << (key.hasPointSize ? "iPsz.x" : pointSize + ".x") << ";\n";
+    if (key.pointScale && !key.rhw)
+    {
+        // Direct3D's size in pixels: viewport height x size x sqrt(1 / (A + B d + C d^2)), d the camera
+        // distance (taken as 1 / (1 / sqrt(d^2)), which is 0 at the eye).
+        p << "DP3 u.y, pv, pv;\nRSQ u.z, u.y;\nRCP u.z, u.z;\n";
+        p << "MAD u.w, " << pointScale << ".z, u.z, " << pointScale << ".y;\n";
+        p << "MAD u.w, u.w, u.z, " << pointScale << ".x;\n";
+        p << "RSQ u.w, u.w;\nMUL u.x, u.x, u.w;\nMUL u.x, u.x, " << pointSize << ".w;\n";
+    }
+    PointSizeEnd(p, "u.x", "t");
     p << "END\n";
     return p.str();
+}
+
+void CFixedFunction::PositionEnd(std::ostream& p, const char* clip, const char* scratch)
+{
+    // Direct3D's clip space (z from 0 to w, y up, pixel centres on integers) to OpenGL's rendering flipped rows.
+    p << "MUL " << scratch << ", " << clip << ".w, program.env[" << NVertexEnv::ClipFix << "];\n";
+    p << "MAD result.position, " << clip << ", {1, -1, 2, 1}, " << scratch << ";\n";
+}
+
+void CFixedFunction::PointSizeEnd(std::ostream& p, const char* size, const char* scratch)
+{
+    p << "MIN " << scratch << ".x, " << size << ", program.env[" << NVertexEnv::PointSize << "].z;\n";
+    p << "MAX result.pointsize.x, " << scratch << ".x, program.env[" << NVertexEnv::PointSize << "].y;\n";
 }
 
 bool CFixedFunction::Supported(const SFragmentKey& key, const char** why)
@@ -306,12 +375,23 @@ bool CFixedFunction::Supported(const SFragmentKey& key, const char** why)
     {
         for (BYTE op : {key.stage[s].colorOp, key.stage[s].alphaOp})
         {
-            if (op == D3DTOP_PREMODULATE || op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE ||
-                op > D3DTOP_LERP || op == 0)
+            if (op == D3DTOP_PREMODULATE || op == D3DTOP_BUMPENVMAPLUMINANCE || op > D3DTOP_LERP || op == 0)
             {
-                *why = "texture operation not carried out by this layer (premodulate and bump mapping are not built)";
+                *why = "texture operation not carried out by this layer (premodulate and luminance bump mapping are "
+                       "not offered)";
                 return false;
             }
+        }
+        if (key.stage[s].alphaOp == D3DTOP_BUMPENVMAP)
+        {
+            *why = "bump mapping is a colour operation";
+            return false;
+        }
+        if (key.stage[s].colorOp == D3DTOP_BUMPENVMAP && s + 1 < key.stageCount &&
+            (key.stage[s + 1].texture == 2 || key.stage[s + 1].projected))
+        {
+            *why = "a bump stage offsets only a 2D texture without projection on the next stage";
+            return false;
         }
         for (const BYTE* args : {key.stage[s].colorArg, key.stage[s].alphaArg})
             for (int a = 0; a < 3; ++a)
@@ -429,6 +509,10 @@ void Operation(std::ostringstream& p, BYTE op, const char* m, int stage)
     case D3DTOP_LERP:
         p << "LRP_SAT r" << m << ", a0, a1, a2;\n";
         break;
+    case D3DTOP_BUMPENVMAP:
+        // The stage moves the next stage's coordinates (FragmentText); its colour is the current one.
+        p << "MOV r" << m << ", cur;\n";
+        break;
     default:
         p << "MOV r" << m << ", cur;\n";
         break;
@@ -455,10 +539,22 @@ std::string CFixedFunction::FragmentText(const SFragmentKey& key)
     {
         const SFragmentStage& stage = key.stage[s];
         if (stage.texture == 0)
+        {
             p << "MOV x" << s << ", k.y;\n";
+        }
+        else if (s > 0 && key.stage[s - 1].colorOp == D3DTOP_BUMPENVMAP)
+        {
+            // (du, dv) of the bump stage through its matrix: u += M00 du + M10 dv, v += M01 du + M11 dv.
+            p << "MUL q, x" << s - 1 << ".xxyy, program.env[" << NFragmentEnv::BumpMatrix + s - 1 << "];\n";
+            p << "ADD q.xy, q, q.zwzw;\n";
+            p << "MOV r, fragment.texcoord[" << s << "];\nADD r.xy, r, q;\n";
+            p << "TEX x" << s << ", r, texture[" << s << "], 2D;\n";
+        }
         else
+        {
             p << (stage.projected ? "TXP x" : "TEX x") << s << ", fragment.texcoord[" << s << "], texture[" << s
               << "], " << (stage.texture == 2 ? "CUBE" : "2D") << ";\n";
+        }
     }
     p << "MOV cur, fragment.color.primary;\n";
     p << "MOV tmp, k.x;\n";

@@ -8,11 +8,14 @@
 
 #include <SDL_opengl.h>
 
+#include <iosfwd>
 #include <map>
 #include <string>
 
 constexpr int kMaxStages = 8;
 constexpr int kMaxActiveLights = 8;
+// Point sizes in pixels are clamped to this, what the capabilities report.
+constexpr float kMaxPointSize = 64.0f;
 
 // Program environment slots of the vertex program.
 namespace NVertexEnv
@@ -29,14 +32,19 @@ constexpr int MaterialAmbient = 16;
 constexpr int MaterialSpecular = 17;
 constexpr int MaterialEmissive = 18;
 constexpr int MaterialPower = 19;
+constexpr int Fog = 20;    // (density, start, end, 1 / (end - start)) of vertex fog
 constexpr int Lights = 24; // 8 slots per light: position, direction, diffuse, specular, ambient, attenuation, spot
 constexpr int LightStride = 8;
 constexpr int TextureMatrices = 90; // 4 columns per stage
+constexpr int PointSize = 122;      // (size, minimum, maximum, viewport height)
+constexpr int PointScale = 123;     // (A, B, C, 0)
+// Slots 128 to 223 hold the 96 vertex shader constants (NShaderTranslator).
 } // namespace NVertexEnv
 
 namespace NFragmentEnv
 {
 constexpr int TextureFactor = 0;
+constexpr int BumpMatrix = 1; // one slot per stage: (M00, M01, M10, M11)
 } // namespace NFragmentEnv
 
 struct SVertexKey
@@ -57,12 +65,22 @@ struct SVertexKey
     BYTE ambientSource = 0;
     BYTE specularSource = 0;
     BYTE emissiveSource = 0;
-    BYTE fog = 0; // 0 none, 1 view depth, 2 range, 3 specular alpha
+    BYTE fog = 0; // fog coordinate: 0 none, 1 view depth (table fog), 3 one minus the specular alpha
     BYTE stageCount = 0;
     BYTE texGen[kMaxStages] = {}; // 0 pass through, 1 camera normal, 2 camera position, 3 reflection
     BYTE coordIndex[kMaxStages] = {};
     BYTE transformCount[kMaxStages] = {};
     BYTE projected[kMaxStages] = {};
+    BYTE hasPointSize = 0; // the vertex carries its point size
+    BYTE pointScale = 0;   // point sizes shrink with the camera-space distance
+    // Flat shading: the lighting of the primitive's first vertex, read from the copy of its position and
+    // normal that follows each vertex (attributes 6 and 7); its colours are copied in before the draw.
+    BYTE flat = 0;
+    // Vertex fog: the factor worked out per vertex (1 linear, 2 exp, 3 exp2) from the view depth, or from
+    // the distance to the eye when rangeFog is set, clamped and interpolated; handed on as 1 - factor, the
+    // linear ramp from 0 to 1 that specular-alpha fog takes too.
+    BYTE vertexFog = 0;
+    BYTE rangeFog = 0;
 };
 
 struct SFragmentStage
@@ -94,6 +112,7 @@ public:
 
     // 0 with a logged reason when OpenGL refuses the generated text.
     GLuint VertexProgram(const SVertexKey& key);
+    static GLuint Build(GLenum target, const std::string& text);
     GLuint FragmentProgram(const SFragmentKey& key);
     void FreeDeviceObjects();
 
@@ -104,9 +123,13 @@ public:
 
     size_t ProgramCount() const { return m_vertex.size() + m_fragment.size(); }
 
-private:
-    GLuint Build(GLenum target, const std::string& text);
+    // The end of every vertex program, generated or translated: Direct3D's clip space to OpenGL's (y flip,
+    // half-pixel shift, depth range) from the temporary `clip`, and the point size clamped to the render
+    // states' minimum and maximum. `scratch` is a temporary they may overwrite.
+    static void PositionEnd(std::ostream& p, const char* clip, const char* scratch);
+    static void PointSizeEnd(std::ostream& p, const char* size, const char* scratch);
 
+private:
     std::map<std::string, GLuint> m_vertex;
     std::map<std::string, GLuint> m_fragment;
 };

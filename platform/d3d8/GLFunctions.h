@@ -33,7 +33,15 @@
     X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                                                             \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                                         \
     X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)                                                           \
-    X(PFNGLBLENDEQUATIONPROC, glBlendEquation)
+    X(PFNGLBLENDEQUATIONPROC, glBlendEquation)                                                                         \
+    X(PFNGLGETPROGRAMIVARBPROC, glGetProgramivARB)                                                                     \
+    X(PFNGLPOINTPARAMETERIPROC, glPointParameteri)                                                                     \
+    X(PFNGLGENSAMPLERSPROC, glGenSamplers)                                                                             \
+    X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers)                                                                       \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                                                                             \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)                                                                 \
+    X(PFNGLSAMPLERPARAMETERFPROC, glSamplerParameterf)                                                                 \
+    X(PFNGLSAMPLERPARAMETERFVPROC, glSamplerParameterfv)
 
 struct SGLFunctions
 {

@@ -1,5 +1,7 @@
 #include "HwndAdapter.h"
 
+#include <SDL.h>
+
 namespace
 {
 SDL_Window* DefaultResolver(HWND window)
@@ -25,4 +27,12 @@ SDL_Window* NHwndAdapter::WindowFromHwnd(HWND window)
 HWND NHwndAdapter::HwndFromWindow(SDL_Window* window)
 {
     return reinterpret_cast<HWND>(window);
+}
+
+void NHwndAdapter::ClientOrigin(SDL_Window* window, int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    if (window)
+        SDL_GetWindowPosition(window, &x, &y);
 }

@@ -18,4 +18,8 @@ SDL_Window* WindowFromHwnd(HWND window);
 
 // The handle under which the default resolver finds this window.
 HWND HwndFromWindow(SDL_Window* window);
+
+// Where the window's client area starts on the desktop, as the window layer's ClientToScreen maps it: the
+// SDL window's position.
+void ClientOrigin(SDL_Window* window, int& x, int& y);
 } // namespace NHwndAdapter

@@ -99,8 +99,7 @@ void CTextureCore::Create(const SFormatInfo& format, UINT width, UINT height, UI
                              nullptr);
             }
         }
-    m_sampler = SSamplerState{};
-    m_sampler.magFilter = m_sampler.minFilter = D3DTEXF_POINT;
+    m_baseLevel = 0;
 }
 
 void CTextureCore::FillDesc(UINT level, D3DRESOURCETYPE type, D3DSURFACE_DESC* desc) const

@@ -1,27 +1,12 @@
 #pragma once
 
 // Storage of a texture, cube texture or colour render target: the OpenGL texture, a CPU copy of every
-// level that can be locked, and the sampler state last given to OpenGL. Internal to the layer.
+// level that can be locked, and the base level last given to OpenGL. Internal to the layer.
 
 #include "FormatInfo.h"
 
 #include <cstdint>
 #include <vector>
-
-struct SSamplerState
-{
-    DWORD addressU = 0;
-    DWORD addressV = 0;
-    DWORD addressW = 0;
-    DWORD magFilter = 0;
-    DWORD minFilter = 0;
-    DWORD mipFilter = 0;
-    DWORD maxMipLevel = 0;
-    DWORD lodBias = 0;
-    DWORD borderColor = 0;
-    DWORD maxAnisotropy = 0;
-    bool operator==(const SSamplerState&) const = default;
-};
 
 class CTextureCore
 {
@@ -60,7 +45,9 @@ public:
     // Palettised textures are expanded with the palette in use when drawn; a new palette re-expands them.
     void UsePalette(const PALETTEENTRY* palette, std::uint64_t generation);
 
-    SSamplerState& AppliedSampler() { return m_sampler; }
+    // The largest level drawn from (D3DTSS_MAXMIPLEVEL): a texture's own state in OpenGL, unlike the
+    // filters and addressing that each stage's sampler keeps.
+    DWORD& AppliedBaseLevel() { return m_baseLevel; }
 
 private:
     std::vector<BYTE>& Shadow(UINT face, UINT level) { return m_shadow[face * m_levels + level]; }
@@ -78,5 +65,5 @@ private:
     std::vector<DWORD> m_lockFlags; // per face and level; ~0 when not locked
     const PALETTEENTRY* m_palette = nullptr;
     std::uint64_t m_paletteGeneration = 0;
-    SSamplerState m_sampler;
+    DWORD m_baseLevel = 0;
 };

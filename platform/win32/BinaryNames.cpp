@@ -31,6 +31,25 @@ std::string LinuxModuleName(std::string_view systemName)
     return folder + "lib" + file + ".so";
 }
 
+std::string LinuxExportName(std::string_view systemName)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (const char c : systemName)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_')
+            name += c;
+        else
+        {
+            name += '_';
+            name += kHex[u >> 4];
+            name += kHex[u & 15];
+        }
+    }
+    return name;
+}
+
 std::string LinuxProgramName(std::string_view systemName)
 {
     auto [folder, file] = SplitFolder(NormalizeName(systemName));

@@ -102,7 +102,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
         return nullptr;
     }
     dlerror();
-    void* symbol = dlsym(ToHandle(module), procName);
+    void* symbol = dlsym(ToHandle(module), NWin32::LinuxExportName(procName).c_str());
     if (symbol == nullptr)
     {
         g_lastError = std::string("GetProcAddress: ") + procName + " not exported";

@@ -115,30 +115,40 @@ CNavWriter CNavWriter::FromText(const std::string& text, std::int32_t scale)
     return w;
 }
 
-// Conservative: every cell that the segment between the two cell centres touches must be water.
+// Conservative: every cell that the segment between the two cell centres comes within 0.45 cells of (in x
+// and in y) must be water. The game walks its lines cell by cell and cuts the corners of a route next to the
+// nodes, so a link that only grazes a coast would run aground there. The cells are visited column by column,
+// so a long line costs its length, not a fine sampling of it.
 bool CNavWriter::Clear(Node a, Node b) const
 {
-    const double ax = a.x + 0.5;
-    const double ay = a.y + 0.5;
-    const double bx = b.x + 0.5;
-    const double by = b.y + 0.5;
-    const double length = std::hypot(bx - ax, by - ay);
-    const std::int32_t steps = static_cast<std::int32_t>(length * 8) + 1;
-    for (std::int32_t i = 0; i <= steps; ++i)
+    constexpr double margin = 0.45;
+    double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
+    if (ax > bx)
     {
-        const double t = static_cast<double>(i) / steps;
-        const double px = ax + (bx - ax) * t;
-        const double py = ay + (by - ay) * t;
-        for (double ox : {-0.05, 0.05})
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const auto yAt = [&](double x) { return bx == ax ? ay : ay + (by - ay) * (x - ax) / (bx - ax); };
+    const std::int32_t firstColumn = static_cast<std::int32_t>(std::floor(ax - margin));
+    const std::int32_t lastColumn = static_cast<std::int32_t>(std::floor(bx + margin));
+    for (std::int32_t cx = firstColumn; cx <= lastColumn; ++cx)
+    {
+        // The part of the segment whose widened band reaches into this column.
+        const double x0 = std::max(ax, cx - margin);
+        const double x1 = std::min(bx, cx + 1 + margin);
+        double y0 = bx == ax ? std::min(ay, by) : yAt(x0);
+        double y1 = bx == ax ? std::max(ay, by) : yAt(x1);
+        if (y0 > y1)
         {
-            for (double oy : {-0.05, 0.05})
+            std::swap(y0, y1);
+        }
+        const std::int32_t firstRow = static_cast<std::int32_t>(std::floor(y0 - margin));
+        const std::int32_t lastRow = static_cast<std::int32_t>(std::floor(y1 + margin));
+        for (std::int32_t cy = firstRow; cy <= lastRow; ++cy)
+        {
+            if (cx < 0 || cy < 0 || cx >= m_width || cy >= m_height || IsLand(cx, cy))
             {
-                const std::int32_t cx = static_cast<std::int32_t>(std::floor(px + ox));
-                const std::int32_t cy = static_cast<std::int32_t>(std::floor(py + oy));
-                if (cx < 0 || cy < 0 || cx >= m_width || cy >= m_height || IsLand(cx, cy))
-                {
-                    return false;
-                }
+                return false;
             }
         }
     }
@@ -191,19 +201,20 @@ CNavWriter::Files CNavWriter::Build(std::uint8_t regionRows, std::uint8_t region
     // All-pairs shortest paths (Floyd-Warshall); a strict improvement only, so ties keep the earlier path.
     std::vector<std::uint64_t> cost(n * n, std::numeric_limits<std::uint64_t>::max());
     std::vector<std::uint16_t> next(n * n, 0);
+    // A line of sight holds both ways, so each pair is tested once.
     for (std::size_t a = 0; a < n; ++a)
     {
-        for (std::size_t b = 0; b < n; ++b)
+        next[a * n + a] = static_cast<std::uint16_t>(a);
+        cost[a * n + a] = 0;
+        for (std::size_t b = a + 1; b < n; ++b)
         {
             next[a * n + b] = static_cast<std::uint16_t>(a);
-            if (a == b)
+            next[b * n + a] = static_cast<std::uint16_t>(b);
+            if (Clear(m_nodes[a], m_nodes[b]))
             {
-                cost[a * n + b] = 0;
-            }
-            else if (Clear(m_nodes[a], m_nodes[b]))
-            {
-                cost[a * n + b] = Distance(m_nodes[a], m_nodes[b]);
+                cost[a * n + b] = cost[b * n + a] = Distance(m_nodes[a], m_nodes[b]);
                 next[a * n + b] = static_cast<std::uint16_t>(b);
+                next[b * n + a] = static_cast<std::uint16_t>(a);
             }
         }
     }

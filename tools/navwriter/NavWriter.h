@@ -9,7 +9,7 @@
 // units), one line per row:
 //   '#' land, '.' water, 'N' water with a navigation node on it.
 // Nodes are numbered in reading order. Two nodes are neighbours when the straight line between their cells
-// crosses only water; the node-pair table holds the shortest paths over these links.
+// keeps almost half a cell clear of land; the node-pair table holds the shortest paths over these links.
 class CNavWriter
 {
 public:

@@ -243,3 +243,66 @@ TEST(HolderTest, InterfacesThisSystemNeverCallsRefuse)
                       CDXAutoPtrD3DXTechnique technique(effect, 0x31303030);
                   });
 }
+
+namespace
+{
+constexpr DWORD kSolid = 0x30303054;   // "T000"
+constexpr DWORD kBlended = 0x5F303054; // "T00_"
+
+const char kEffect[] = "vendral-effect 1\n"
+                       "parameter TFAC vector 1 1 1 1\n"
+                       "technique T000\n"
+                       "pass P0\n"
+                       "render TEXTUREFACTOR TFAC\n"
+                       "technique T00_\n"
+                       "pass P0\n"
+                       "pass P1\n";
+} // namespace
+
+TEST_F(CDirect3DHolderTest, EffectHoldersFindTechniquesByNameId)
+{
+    CDXAutoPtrD3DXEffect effect(kEffect, sizeof(kEffect) - 1, 0);
+    ASSERT_FALSE(effect.IsEmpty());
+    EXPECT_EQ(effect.GetNameID(kSolid), 0u);
+    EXPECT_EQ(effect.GetNameID(kBlended), 1u);
+    EXPECT_EQ(effect.GetNameID(0x31313131), 2u) << "an unknown id gives the technique count";
+    CDXAutoPtrD3DXTechnique technique(effect, kBlended);
+    ASSERT_FALSE(technique.IsEmpty());
+    UINT passes = 0;
+    ASSERT_EQ(technique->Begin(&passes), D3D_OK);
+    EXPECT_EQ(passes, 2u);
+    technique->End();
+    ND3D8Log::Sink previous = ND3D8Log::SetSink([](const std::string&) {});
+    ExpectHResult(D3DERR_NOTFOUND, [&] { CDXAutoPtrD3DXTechnique unknown(effect, 0x31313131); });
+    const std::string texts =
+        ExpectHResult(D3DXERR_INVALIDDATA, [] { CDXAutoPtrD3DXEffect broken("vendral-effect 9\n", 17, 0); });
+    EXPECT_EQ(texts.rfind("DXWrapper\\DXAPDirect3DX L", 0), 0u) << texts;
+    ND3D8Log::SetSink(previous);
+}
+
+TEST_F(CDirect3DHolderTest, MeshHoldersMakeEmptyMeshesAndBoxesAndRefuseTheRest)
+{
+    CDXAutoPtrD3DXMesh empty(DWORD{20}, DWORD{30}, DWORD{D3DFVF_XYZ | D3DFVF_DIFFUSE}, D3DXMESH_SYSTEMMEM);
+    ASSERT_FALSE(empty.IsEmpty());
+    EXPECT_EQ(empty->GetNumFaces(), 20u);
+    EXPECT_EQ(empty->GetNumVertices(), 30u);
+    EXPECT_EQ(empty->GetFVF(), D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    CDXAutoPtrD3DXMesh box(1.0f, 1.0f, 1.0f);
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_EQ(box->GetNumFaces(), 12u);
+    CDXAutoPtrD3DXBuffer adjacency(DWORD{4});
+    CDXAutoPtrD3DXBuffer materials(DWORD{4});
+    DWORD count = 0;
+    const std::string texts =
+        ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrD3DXMesh file("ships\\hull.x", adjacency, materials, &count, 0); });
+    EXPECT_NE(texts.find("are not offered"), std::string::npos) << texts;
+    ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXMesh sphere(1.0f, 8u, 8u); });
+    ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXMesh polygon(1.0f, 6u); });
+    ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXMesh torus(0.5f, 1.0f, 8u, 8u); });
+    ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXMesh teapot(true); });
+    ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrD3DXPMesh stream(nullptr, materials, &count, D3DXMESH_SYSTEMMEM); });
+    ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrD3DXPMesh generated(box, nullptr, nullptr, nullptr, 1, 0); });
+    ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrD3DXSPMesh simplification(box, nullptr, nullptr, nullptr); });
+    ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXSkinMesh skin(1, 3, 1, D3DFVF_XYZ, 0); });
+    ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrD3DXSkinMesh fromMesh(box, 1); });
+}

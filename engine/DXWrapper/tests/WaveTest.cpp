@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,6 +77,9 @@ public:
         ++creations;
         lastDesc = *desc;
         lastFormat = *desc->lpwfxFormat;
+        // As the sound layer reads it: the format and the cbSize bytes behind it.
+        const BYTE* block = reinterpret_cast<const BYTE*>(desc->lpwfxFormat);
+        lastFormatBlock.assign(block, block + sizeof(WAVEFORMATEX) + desc->lpwfxFormat->cbSize);
         *buffer = new CFakeBuffer(desc->dwBufferBytes);
         return DS_OK;
     }
@@ -83,6 +87,7 @@ public:
     int creations = 0;
     DSBUFFERDESC lastDesc = {};
     WAVEFORMATEX lastFormat = {};
+    std::vector<BYTE> lastFormatBlock;
     ULONG m_references = 1;
 };
 
@@ -158,6 +163,56 @@ TEST_F(CWaveTest, LoadsTheDataChunkIntoANewBuffer)
     EXPECT_EQ(fake->m_lockFlags, DSBLOCK_ENTIREBUFFER);
     EXPECT_EQ(fake->m_unlocks, 1);
     EXPECT_EQ(fake->m_position, 0u);
+}
+
+// The payload of an extensible format's "fmt " chunk: the 16 bytes of the plain format, cbSize as stated,
+// and `extension` bytes that follow.
+std::vector<BYTE> ExtensibleFormat(WORD statedExtension, std::size_t extension)
+{
+    CByteWriter w;
+    w.U16(0xFFFE);
+    w.U16(2);
+    w.U32(44100);
+    w.U32(44100 * 4);
+    w.U16(4);
+    w.U16(16);
+    w.U16(statedExtension);
+    for (std::size_t i = 0; i < extension; ++i)
+        w.U8(static_cast<BYTE>(0xA0 + i));
+    return w.Data();
+}
+
+// The sound layer reads cbSize bytes behind the format: it gets exactly the extension the file holds,
+// and cbSize never claims more than the chunk carries.
+TEST_F(CWaveTest, TheWholeFormatBlockOfTheFileIsHandedOn)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<BYTE> payload;
+        WORD cbSize;
+    };
+    const SCase cases[] = {
+        {"Extensible", ExtensibleFormat(22, 22), 22},
+        {"ExtensionCutByTheChunk", ExtensibleFormat(22, 12), 12},
+        {"NoRoomForAnExtension", ExtensibleFormat(22, 0), 0},
+        {"PlainFormatWithoutCbSize", FormatPayload(1, 8000, 8), 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<BYTE> image = Wave({{"fmt ", c.payload, ~0u}, {"data", kSamples, ~0u}});
+        CDXAutoPtrDirectSoundBuffer8 buffer(image.data(), image.size(), 0, GUID{});
+        ASSERT_FALSE(buffer.IsEmpty());
+        ASSERT_EQ(sizeof(WAVEFORMATEX) + c.cbSize, m_sound->lastFormatBlock.size());
+        EXPECT_EQ(c.cbSize, m_sound->lastFormat.cbSize);
+        std::vector<BYTE> expected(c.payload.begin(), c.payload.begin() + std::min<std::size_t>(16, c.payload.size()));
+        expected.push_back(static_cast<BYTE>(c.cbSize));
+        expected.push_back(0);
+        if (c.cbSize)
+            expected.insert(expected.end(), c.payload.begin() + 18, c.payload.begin() + 18 + c.cbSize);
+        EXPECT_EQ(expected, m_sound->lastFormatBlock);
+    }
 }
 
 TEST_F(CWaveTest, SkipsChunksBetweenFormatAndData)

@@ -1,5 +1,6 @@
 #include "DynamicRenderer.h"
 #include "EngineState.h"
+#include "ErrorId.h"
 #include "RenderFixture.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
@@ -89,13 +90,35 @@ protected:
         m_renderer->m_commandRoom -= static_cast<unsigned>(bytes.size());
     }
 
-    void RenderState(std::uint32_t mode)
+    // A render-state command; a resource gains the reference the command holds until it is executed.
+    void RenderState(std::uint32_t mode, std::uint32_t kind = 1, CBaseResrc* resource = nullptr)
     {
-        SRenderStateRecord record{1, nullptr, 0, mode, 0, 255};
+        SRenderStateRecord record{kind, resource, 0, mode, 0, 255};
+        m_manager->AddRef(resource);
         *m_renderer->m_commandWrite++ = CDynamicRenderer::OP_RENDER_STATE;
         std::memcpy(m_renderer->m_commandWrite, &record, sizeof record);
         m_renderer->m_commandWrite += sizeof record;
         ++m_renderer->m_recordsInFlight;
+    }
+
+    // An untextured quad over pixels [x0, x1) x [y0, y1) in the colour given.
+    void Quad(float x0, float y0, float x1, float y1, D3DCOLOR colour)
+    {
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+        for (const auto& corner : corners)
+        {
+            const float vertex[3] = {corner[0], corner[1], 0.5f};
+            std::memcpy(m_renderer->m_vertexWrite, vertex, 12);
+            std::memcpy(m_renderer->m_vertexWrite + 12, &colour, 4);
+            std::memset(m_renderer->m_vertexWrite + 16, 0, 8);
+            m_renderer->m_vertexWrite += CDynamicRenderer::kStride;
+        }
+        for (unsigned index : {0u, 1u, 2u, 2u, 1u, 3u})
+            *m_renderer->m_indexWrite++ = static_cast<std::uint16_t>(m_renderer->m_baseVertex + index);
+        m_renderer->m_baseVertex += 4;
+        m_renderer->m_vertexRoom -= 4 * CDynamicRenderer::kStride;
+        m_renderer->m_indexRoom -= 12;
+        Command({CDynamicRenderer::OP_QUADS, 1, 0});
     }
 
     static DWORD State(D3DRENDERSTATETYPE state)
@@ -242,5 +265,104 @@ TEST_F(DynamicRendererTest, AResetAfterAFrameSucceedsAndTheBuffersComeBack)
     ASSERT_NE(nullptr, m_renderer->m_vertexBase);
     m_renderer->End();
     m_graphics->EndScene();
+}
+
+TEST_F(DynamicRendererTest, TheBuffersCountAgainstTheBufferBudget)
+{
+    m_graphics->BeginScene();
+    m_renderer->Begin();
+    m_renderer->End();
+    m_graphics->EndScene();
+    EXPECT_EQ(1024u * 24 + 1536u * 2, m_manager->MemTypeInfo(1)->inUse);
+    EXPECT_EQ(0u, m_manager->MemTypeInfo(0)->inUse);
+}
+
+// With budgets of one byte, every memory that becomes resident is over budget: a render texture made
+// while the block is open must not take the buffers it writes into.
+TEST_F(DynamicRendererTest, AOneByteBudgetNeverTakesTheBuffersOfAnOpenBlock)
+{
+    m_manager->SetMemTypeInfo(0, 1);
+    m_manager->SetMemTypeInfo(1, 1);
+    m_graphics->BeginScene();
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
+    m_renderer->Begin();
+    Quad(0, 0, 32, 32, 0xFFFF0000);
+    ASSERT_NE(nullptr, m_graphics->_RT32A().Get());
+    Quad(40, 0, 72, 32, 0xFF0000FF);
+    ASSERT_NE(nullptr, m_graphics->_RT32B().Get());
+    m_renderer->End();
+    m_graphics->EndScene();
+    EXPECT_EQ(0xFF0000u, BackBufferPixel(16, 16));
+    EXPECT_EQ(0x0000FFu, BackBufferPixel(56, 16));
+    EXPECT_EQ(0x000000u, BackBufferPixel(100, 100));
+}
+
+// A command that fails while the area is executed ends the block all the same: every state, transform,
+// texture and the viewport are put back, the scratch pad is given back and no reference is left behind.
+TEST_F(DynamicRendererTest, AFailedExecutionStillClosesTheBlock)
+{
+    IDirect3DDevice8* device = RenderDevice();
+    IDirect3DTexture8* stageTexture = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &stageTexture));
+    device->SetTexture(0, stageTexture);
+    const SSnapshot before = Snapshot();
+    CBaseResrc* first = m_manager->GetResource("NullResrc", 22, nullptr, false);
+    CBaseResrc* second = m_manager->GetResource("Other", 22, nullptr, false);
+    for (std::uint32_t kind : {2u, 3u})
+    {
+        SCOPED_TRACE(kind);
+        m_graphics->BeginScene();
+        m_renderer->Begin();
+        RenderState(7, kind, first);
+        Command({CDynamicRenderer::OP_TEXTURED_QUADS, 1, 0});
+        RenderState(6, 1, second);
+        Command({CDynamicRenderer::OP_DEPTH, 3});
+        EXPECT_EQ(NGantrova::WRONG_TYPE, Catch([&] { m_renderer->End(); }).id);
+        m_graphics->EndScene();
+        EXPECT_TRUE(before == Snapshot());
+        EXPECT_EQ(DWORD(D3DCMP_LESSEQUAL), State(D3DRS_ZFUNC));
+        EXPECT_EQ(0u, m_pad->Used());
+        EXPECT_EQ(1u, first->RefCount());
+        EXPECT_EQ(1u, second->RefCount());
+        EXPECT_EQ(0, m_renderer->m_recordsInFlight);
+    }
+    // The failure inside a flush leaves the block open and writable; its End closes it.
+    m_graphics->BeginScene();
+    m_renderer->Begin();
+    RenderState(7, 3, first);
+    Command({CDynamicRenderer::OP_TRIANGLES, 1, 0, 0, 0});
+    EXPECT_EQ(NGantrova::WRONG_TYPE, Catch([&] { m_renderer->ExecuteIfNotEmpty(); }).id);
+    ASSERT_NE(nullptr, m_renderer->m_vertexWrite);
+    EXPECT_FALSE(Catch([&] { m_renderer->End(); }).thrown);
+    m_graphics->EndScene();
+    EXPECT_TRUE(before == Snapshot());
+    EXPECT_EQ(1u, first->RefCount());
+    m_manager->Release(first);
+    m_manager->Release(second);
+    device->SetTexture(0, nullptr);
+    stageTexture->AddRef();
+    EXPECT_EQ(1u, stageTexture->Release()) << "the block gave back the stage texture it saved";
+    stageTexture->Release();
+}
+
+// A Begin that fails half-way puts back what it changed; the next Begin starts from a clean renderer.
+TEST_F(DynamicRendererTest, AFailedBeginLeavesNothingBehind)
+{
+    const SSnapshot before = Snapshot();
+    CScratchPad small(1);
+    EngineState().scratchPad = &small;
+    m_graphics->BeginScene();
+    EXPECT_EQ(NGantrova::SCRATCHPAD_OVERFLOW, Catch([&] { m_renderer->Begin(); }).id);
+    EXPECT_TRUE(before == Snapshot());
+    EXPECT_EQ(0u, small.Used());
+    EngineState().scratchPad = m_pad;
+    m_renderer->Begin();
+    EXPECT_EQ(4096u, m_pad->Used());
+    EXPECT_EQ(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, Catch([&] { m_renderer->Begin(); }).id);
+    m_renderer->End();
+    EXPECT_EQ(0u, m_pad->Used());
+    EXPECT_EQ(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, Catch([&] { m_renderer->End(); }).id);
+    m_graphics->EndScene();
+    EXPECT_TRUE(before == Snapshot());
 }
 } // namespace

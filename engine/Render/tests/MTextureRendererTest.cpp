@@ -3,6 +3,7 @@
 #include "ErrorId.h"
 #include "RenderFixture.h"
 #include "ResrcManager.h"
+#include "ResrcRenderTarget.h"
 
 namespace
 {
@@ -206,5 +207,71 @@ TEST_F(MTextureRendererTest, EndPutsBackTheSavedRenderStates)
     EXPECT_EQ(1u, value);
     RenderDevice()->GetRenderState(D3DRS_ALPHABLENDENABLE, &value);
     EXPECT_EQ(0u, value);
+}
+
+// A triangle over the pixels around (16, 16), in the colour given.
+std::vector<CVertex> Triangle(D3DCOLOR colour)
+{
+    return {CVertex{0, 0, 0.5f, colour, 0, 0, 0, 0, 0}, CVertex{64, 0, 0.5f, colour, 0, 0, 0, 0, 0},
+            CVertex{0, 64, 0.5f, colour, 0, 0, 0, 0, 0}};
+}
+
+// With budgets of one byte, every memory that becomes resident is over budget: a render texture made
+// during the block must not take the buffers the block writes into.
+TEST_F(MTextureRendererTest, AOneByteBudgetNeverTakesTheBuffersOfAnOpenBlock)
+{
+    m_manager->SetMemTypeInfo(0, 1);
+    m_manager->SetMemTypeInfo(1, 1);
+    m_graphics->BeginScene();
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
+    m_renderer->Begin();
+    ASSERT_NE(nullptr, m_graphics->_RT32A().Get());
+    ASSERT_NE(nullptr, m_graphics->_RT32B().Get());
+    const std::vector<CVertex> red = Triangle(0xFFFF0000);
+    m_renderer->DrawTriangles(red.data(), 1);
+    const unsigned short indices[3] = {0, 1, 2};
+    const std::vector<CVertex> green = Triangle(0xFF00FF00);
+    m_renderer->DrawIndexed(green.data(), indices, 3, 1);
+    m_renderer->End();
+    m_graphics->EndScene();
+    EXPECT_EQ(0x00FF00u, BackBufferPixel(16, 16));
+    EXPECT_EQ(0x000000u, BackBufferPixel(100, 100));
+    // Let go, the buffers are memory like any other and go when the budget asks.
+    m_manager->Evict(1, 0xFFFFFFFF);
+    EXPECT_EQ(0u, m_manager->MemTypeInfo(1)->inUse);
+}
+
+// Each command holds a reference to its textures until it is executed; a texture binds itself to its stage
+// and anything that is no texture leaves the stage empty.
+TEST_F(MTextureRendererTest, SetTexturesHoldsItsTexturesUntilTheyAreBound)
+{
+    SRenderTargetParams params{32, 32, D3DFMT_A8R8G8B8, 0};
+    CBaseResrc* texture = m_manager->GetResource("Stage", CResrcRenderTarget::kTypeId, &params, false);
+    CBaseResrc* plain = m_manager->GetResource("NullResrc", 22, nullptr, false);
+    m_graphics->BeginScene();
+    m_renderer->Begin();
+    m_renderer->SetTextures(nullptr, nullptr);
+    m_renderer->SetTextures(texture, plain);
+    m_renderer->SetTextures(plain, texture);
+    EXPECT_EQ(3u, texture->RefCount());
+    EXPECT_EQ(3u, plain->RefCount());
+    const std::vector<CVertex> red = Triangle(0xFFFF0000);
+    m_renderer->DrawTriangles(red.data(), 1);
+    m_renderer->Flush();
+    EXPECT_EQ(1u, texture->RefCount());
+    EXPECT_EQ(1u, plain->RefCount());
+    IDirect3DBaseTexture8* bound = nullptr;
+    RenderDevice()->GetTexture(1, &bound);
+    EXPECT_EQ(static_cast<IDirect3DBaseTexture8*>(static_cast<CResrcRenderTarget*>(texture)->Texture().Get()), bound);
+    if (bound)
+        bound->Release();
+    RenderDevice()->GetTexture(0, &bound);
+    EXPECT_EQ(nullptr, bound);
+    EXPECT_FALSE(Catch([&] { m_renderer->End(); }).thrown);
+    m_graphics->EndScene();
+    RenderDevice()->SetTexture(1, nullptr);
+    m_manager->Release(texture);
+    m_manager->Release(plain);
+    EXPECT_FALSE(Catch([&] { m_graphics->Reset(Windowed()); }).thrown);
 }
 } // namespace

@@ -3,6 +3,9 @@
 #include "D3D8Testing.h"
 #include "Win32Window.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -61,4 +64,22 @@ void RenderTest::InitializeDevice(D3DFORMAT depth)
     }
     m_graphics->Initialize(D3DDEVTYPE_HAL, m_window, Windowed(depth), D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
     ASSERT_NE(nullptr, m_d3d->lastDevice);
+}
+
+D3DCOLOR RenderTest::BackBufferPixel(int x, int y)
+{
+    IDirect3DDevice8* device = RenderDevice();
+    CDXAutoPtrDirect3DSurface8 back;
+    EXPECT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    CDXAutoPtrDirect3DSurface8 copy;
+    EXPECT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
+    EXPECT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+    D3DCOLOR pixel = 0;
+    std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+    copy->UnlockRect();
+    return pixel & 0x00FFFFFF;
 }

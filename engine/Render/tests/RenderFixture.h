@@ -65,6 +65,33 @@ public:
         cursorMoves.push_back({x, y, static_cast<DWORD>(flags)});
         m_real->SetCursorPosition(x, y, flags);
     }
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override
+    {
+        ++textureCreations;
+        if (outOfVideoMemory > 0)
+        {
+            --outOfVideoMemory;
+            *texture = nullptr;
+            return static_cast<HRESULT>(0x8876017C);
+        }
+        return m_real->CreateTexture(width, height, levels, usage, format, pool, texture);
+    }
+    HRESULT SetPaletteEntries(UINT palette, const PALETTEENTRY* entries) override
+    {
+        paletteUploads.push_back({palette, entries[0]});
+        return m_real->SetPaletteEntries(palette, entries);
+    }
+    HRESULT SetCurrentTexturePalette(UINT palette) override
+    {
+        paletteSelections.push_back(palette);
+        return m_real->SetCurrentTexturePalette(palette);
+    }
+    HRESULT SetCursorProperties(UINT hotX, UINT hotY, IDirect3DSurface8* bitmap) override
+    {
+        cursorImages.push_back(bitmap);
+        return m_real->SetCursorProperties(hotX, hotY, bitmap);
+    }
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override
     {
         ++resets;
@@ -90,6 +117,17 @@ public:
         bool operator==(const SCursorMove&) const = default;
     };
     std::vector<SCursorMove> cursorMoves;
+    // CreateTexture answers "out of video memory" this many times.
+    int outOfVideoMemory = 0;
+    int textureCreations = 0;
+    struct SPaletteUpload
+    {
+        UINT palette;
+        PALETTEENTRY first;
+    };
+    std::vector<SPaletteUpload> paletteUploads;
+    std::vector<UINT> paletteSelections;
+    std::vector<IDirect3DSurface8*> cursorImages;
 };
 
 struct SCheck
@@ -193,6 +231,8 @@ protected:
     static D3DPRESENT_PARAMETERS Windowed(D3DFORMAT depth = D3DFMT_D16);
     void InitializeDevice(D3DFORMAT depth = D3DFMT_D16);
     CCountingDevice& Device() { return *m_d3d->lastDevice; }
+    // A pixel of the back buffer as the device holds it.
+    static D3DCOLOR BackBufferPixel(int x, int y);
 
     HWND m_window = nullptr;
     CTestGraphics* m_graphics = nullptr;

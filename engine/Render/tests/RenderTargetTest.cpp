@@ -1,7 +1,10 @@
 #include "ErrorId.h"
+#include "ManualClock.h"
 #include "RenderFixture.h"
 #include "ResrcManager.h"
 #include "ResrcRenderTarget.h"
+
+#include <cstring>
 
 namespace
 {
@@ -12,6 +15,7 @@ protected:
     {
         RenderTest::SetUp();
         InitializeDevice();
+        NWin32::SetClock(&m_clock);
         m_manager = new CResrcManager(2, 0x0A000000);
     }
 
@@ -20,9 +24,18 @@ protected:
         delete m_graphics;
         m_graphics = nullptr;
         delete m_manager;
+        NWin32::SetClock(nullptr);
         RenderTest::TearDown();
     }
 
+    // The manager's time reads `ms`.
+    void At(unsigned ms)
+    {
+        m_clock.Set(ms);
+        m_manager->UpdateTime();
+    }
+
+    NWin32::CManualClock m_clock;
     CResrcManager* m_manager = nullptr;
 };
 
@@ -82,5 +95,44 @@ TEST_F(RenderTargetTest, RenderTexturesAreMadeOnceAt128)
     // A reset drops them with the other managed resources; they come back on the next call.
     m_graphics->Reset(Windowed());
     EXPECT_NE(nullptr, m_graphics->_RT32A().Get());
+}
+
+// Eviction takes the least recently used: a target used again later stays, the one left alone goes.
+TEST_F(RenderTargetTest, EvictionFollowsTheLastUse)
+{
+    SRenderTargetParams params{64, 32, D3DFMT_A8R8G8B8, 0};
+    const unsigned bytes = 64 * 32 * 4;
+    m_manager->SetMemTypeInfo(0, 2 * bytes);
+    auto target = [&](const char* name) {
+        return static_cast<CResrcRenderTarget*>(
+            m_manager->GetResource(name, CResrcRenderTarget::kTypeId, &params, false));
+    };
+    CResrcRenderTarget* a = target("A");
+    CResrcRenderTarget* b = target("B");
+    CResrcRenderTarget* c = target("C");
+    for (CResrcRenderTarget* t : {a, b, c})
+        EXPECT_TRUE(t->IsSuspended()) << "nothing is made before the first use";
+    At(10);
+    a->Ping();
+    At(20);
+    b->Ping();
+    At(30);
+    a->Ping();
+    EXPECT_EQ(30u, a->LastUse());
+    EXPECT_EQ(20u, b->LastUse());
+    At(40);
+    c->Ping();
+    EXPECT_FALSE(a->IsSuspended());
+    EXPECT_TRUE(b->IsSuspended());
+    EXPECT_TRUE(b->Texture().IsEmpty());
+    EXPECT_FALSE(c->IsSuspended());
+    EXPECT_EQ(2 * bytes, m_manager->MemTypeInfo(0)->inUse);
+    // Its next use brings it back, and the least recently used of the others makes room.
+    At(50);
+    b->Ping();
+    EXPECT_FALSE(b->Texture().IsEmpty());
+    EXPECT_TRUE(a->IsSuspended());
+    for (CResrcRenderTarget* t : {a, b, c})
+        m_manager->Release(t);
 }
 } // namespace

@@ -1,10 +1,13 @@
 #include "ScreenGrabber.h"
 #include "D3D8Testing.h"
 #include "ErrorId.h"
+#include "MessageSink.h"
 #include "RenderFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <unistd.h>
 
@@ -12,6 +15,18 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// What the engine writes to the debugger output while it lives.
+class CDebugLines : public NWin32::IMessageSink
+{
+public:
+    CDebugLines() { NWin32::SetMessageSink(this); }
+    ~CDebugLines() override { NWin32::SetMessageSink(nullptr); }
+    int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return 1; }
+    void DebugOutput(std::string_view text) override { lines += text; }
+
+    std::string lines;
+};
+
 class ScreenGrabberTest : public RenderTest
 {
 protected:
@@ -64,7 +79,7 @@ TEST_F(ScreenGrabberTest, TgaOfTheBackBufferHoldsTheDrawnFrame)
     {
         SCOPED_TRACE(bits);
         const std::string name = Name(bits == 32 ? "shot32.tga" : "shot24.tga");
-        m_grabber->SaveTga(0, bits, name.c_str());
+        EXPECT_TRUE(m_grabber->SaveTga(0, bits, name.c_str()));
         const std::vector<std::uint8_t> file = Read(name);
         const int bytes = bits / 8;
         ASSERT_EQ(18u + 320u * 240u * bytes, file.size());
@@ -105,13 +120,38 @@ TEST_F(ScreenGrabberTest, TheNextFrameRendersAndIsGrabbedAfterASave)
     m_graphics->Present(nullptr, nullptr, nullptr);
 }
 
-TEST_F(ScreenGrabberTest, UnsupportedDepthsWriteNothing)
+// A screenshot that fails says so in one line naming the file and the reason, and the game goes on.
+TEST_F(ScreenGrabberTest, AFailedScreenshotIsOneLineAndFalse)
 {
     DrawFrame(0xFF000000u, 0xFF000000u, {0, 0, 1, 1});
-    m_grabber->SaveTga(0, 12, Name("twelve.tga").c_str());
-    m_grabber->SaveBmp(0, 32, Name("deep.bmp").c_str());
-    EXPECT_FALSE(fs::exists(Name("twelve.tga")));
-    EXPECT_FALSE(fs::exists(Name("deep.bmp")));
+    struct SCase
+    {
+        const char* file;
+        std::function<bool(const char*)> save;
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"twelve.tga", [&](const char* name) { return m_grabber->SaveTga(0, 12, name); }, "not 12"},
+        {"deep.bmp", [&](const char* name) { return m_grabber->SaveBmp(0, 32, name); }, "not 32"},
+        {"missing/folder/shot.tga", [&](const char* name) { return m_grabber->SaveTga(0, 32, name); },
+         "could not be created"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string name = Name(c.file);
+        CDebugLines debug;
+        bool saved = true;
+        SCaught caught = Catch([&] { saved = c.save(name.c_str()); });
+        EXPECT_FALSE(caught.thrown) << caught.id << " " << caught.info;
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(fs::exists(name));
+        EXPECT_EQ(0u, debug.lines.find("Screenshot \"" + name + "\" not saved: ")) << debug.lines;
+        EXPECT_NE(std::string::npos, debug.lines.find(c.reason)) << debug.lines;
+        EXPECT_EQ(1, std::count(debug.lines.begin(), debug.lines.end(), '\n')) << debug.lines;
+    }
+    // The back buffer is not left locked.
+    EXPECT_TRUE(m_grabber->SaveTga(0, 32, Name("after.tga").c_str()));
 }
 
 // Until the image library is built, what needs it reports so instead of writing a wrong file.
@@ -131,14 +171,5 @@ TEST_F(ScreenGrabberTest, FormatsOfTheImageLibraryReportThatTheyCannotBeWritten)
     DrawFrame(0xFF000000u, 0xFF000000u, {0, 0, 1, 1});
     m_grabber->SaveTga(0, 32, Name("after.tga").c_str());
     EXPECT_TRUE(fs::exists(Name("after.tga")));
-}
-
-TEST_F(ScreenGrabberTest, AFileThatCannotBeCreatedIsReported)
-{
-    DrawFrame(0xFF000000u, 0xFF000000u, {0, 0, 1, 1});
-    const std::string name = Name("missing/folder/shot.tga");
-    SCaught caught = Catch([&] { m_grabber->SaveTga(0, 32, name.c_str()); });
-    EXPECT_EQ(NGantrova::VYR_EXCEPTION, caught.id);
-    EXPECT_EQ(0u, caught.info.find("Filename: " + name + "\n"));
 }
 } // namespace

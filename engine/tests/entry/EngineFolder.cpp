@@ -41,6 +41,16 @@ void CEngineFolder::Add(const std::string& builtFile, const std::string& systemN
     fs::copy_file(builtFile, m_path / NWin32::LinuxModuleName(systemName), fs::copy_options::overwrite_existing);
 }
 
+fs::path CEngineFolder::AddProgram(const std::string& builtFile, const std::string& systemName,
+                                   const std::string& subfolder)
+{
+    const fs::path folder = m_path / subfolder;
+    fs::create_directories(folder);
+    const fs::path file = folder / NWin32::LinuxProgramName(systemName);
+    fs::copy_file(builtFile, file, fs::copy_options::overwrite_existing);
+    return file;
+}
+
 void CEngineFolder::Remove(const std::string& systemName)
 {
     fs::remove(m_path / NWin32::LinuxModuleName(systemName));

@@ -18,6 +18,10 @@ public:
     // Copies a built file into the folder under the file name of a system library name ("GanType.dll").
     void Add(const std::string& builtFile, const std::string& systemName);
     void Remove(const std::string& systemName);
+    // Copies a built program into the folder, or into a subfolder of it, under the file name of a system
+    // program name ("FaultReporter.exe"); returns where it went.
+    std::filesystem::path AddProgram(const std::string& builtFile, const std::string& systemName,
+                                     const std::string& subfolder = {});
     void LoadEngine();
     void UnloadEngine();
 

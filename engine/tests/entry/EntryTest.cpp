@@ -1,7 +1,11 @@
+#include "Bgra32Image.h"
 #include "DirectX.h"
 #include "EngineFolder.h"
+#include "EngineState.h"
 #include "ExtensionInfo.h"
+#include "Graphics.h"
 #include "IBaseException.h"
+#include "IVyrClient.h"
 #include "MessageSink.h"
 #include "Modules.h"
 #include "ResrcManager.h"
@@ -103,6 +107,9 @@ protected:
         return std::any_of(m_boxes.begin(), m_boxes.end(), [&](const SBox& box) { return box.caption == caption; });
     }
 
+    // The font library of the engine folder, while it is loaded.
+    HMODULE FontLibrary() const { return GetModuleHandleA((m_folder.Path() / "GanType.dll").string().c_str()); }
+
     CEngineFolder m_folder;
     fs::path m_caller, m_saved;
     CRecordingSink m_sink;
@@ -157,27 +164,49 @@ TEST_F(EntryTest, StartCountsAndRestoresTheFolder)
     EXPECT_NE(nullptr, first.graphics);
     EXPECT_EQ(1, Enter(second));
     EXPECT_TRUE(first == second);
-    EXPECT_EQ(1u, Count("init GanType").size());
+    EXPECT_NE(nullptr, FontLibrary());
     EXPECT_NE(std::string::npos, m_debug.find("Gantrova current dir   " + m_folder.Path().string() + "/\n")) << m_debug;
 
-    // Two enters and one exit leave the engine running: a third enter starts nothing new.
+    // Two enters and one exit leave the engine running: a third enter starts nothing new. The font library
+    // was bound once, so the last exit unloads it.
     m_folder.exit();
-    EXPECT_TRUE(Count("unload GanType").empty());
+    EXPECT_NE(nullptr, FontLibrary());
     SManagers third;
     ASSERT_EQ(1, Enter(third));
     EXPECT_TRUE(first == third);
-    EXPECT_EQ(1u, Count("init GanType").size());
     m_folder.exit();
     m_folder.exit();
-    EXPECT_EQ(1u, Count("unload GanType").size());
+    EXPECT_EQ(nullptr, FontLibrary());
 
     // An exit without a matching enter changes nothing, and the engine can be started anew.
     m_folder.exit();
     SManagers again;
     ASSERT_EQ(1, Enter(again));
-    EXPECT_EQ(2u, Count("init GanType").size());
+    EXPECT_NE(nullptr, FontLibrary());
     EXPECT_NE(nullptr, again.resrcManager);
     m_folder.exit();
+    EXPECT_EQ(nullptr, FontLibrary());
+}
+
+// The engine keeps the font library's module handle in the factory's free second word and unloads the
+// library through it.
+TEST_F(EntryTest, FontFactoryCarriesTheModuleHandleThatUnloadsIt)
+{
+    Populate();
+    m_folder.LoadEngine();
+    auto engineState = reinterpret_cast<SEngineState& (*)()>(m_folder.Symbol("_Z11EngineStatev"));
+    ASSERT_NE(nullptr, engineState);
+    SManagers m;
+    ASSERT_EQ(1, Enter(m, 0));
+    EXPECT_EQ(m_boxes.end(), FindBox("Initializing of GanType.dll failed"));
+    EXPECT_FALSE(AnyBoxCaptioned("Version Conflict")) << "the engine's tag is one the library accepts";
+    FontFactory* factory = engineState().fontFactory;
+    ASSERT_NE(nullptr, factory);
+    const HMODULE library = FontLibrary();
+    ASSERT_NE(nullptr, library);
+    EXPECT_EQ(static_cast<void*>(library), reinterpret_cast<void**>(factory)[1]);
+    m_folder.exit();
+    EXPECT_EQ(nullptr, FontLibrary());
 }
 
 TEST_F(EntryTest, MissingFontLibraryIsReportedAndTheStartGoesOn)
@@ -197,7 +226,6 @@ TEST_F(EntryTest, MissingFontLibraryIsReportedAndTheStartGoesOn)
     EXPECT_EQ("dll conflict", vyr->caption);
     EXPECT_LT(gantype, vyr);
     m_folder.exit();
-    EXPECT_TRUE(Count("unload GanType").empty());
 }
 
 TEST_F(EntryTest, MissingFontLibraryWithExitFlagEndsTheProcess)
@@ -250,13 +278,21 @@ TEST_F(EntryTest, BoundImageLibraryReachesThePlugIns)
     Populate();
     m_folder.Add(VYR20_FILE, "Vyr20.dll");
     m_folder.LoadEngine();
+    const std::string library = (m_folder.Path() / "vyr20.dll").string();
     SManagers m;
     ASSERT_EQ(1, Enter(m, 0));
     EXPECT_FALSE(AnyBoxCaptioned("dll conflict"));
-    EXPECT_EQ(1u, Count("init Vyr20").size());
+    EXPECT_FALSE(AnyBoxCaptioned("Version Conflict")) << "the engine's tag is one the library accepts";
+    EXPECT_NE(nullptr, GetModuleHandleA(library.c_str()));
     EXPECT_EQ(2u, Count("vyr yes").size());
+    ASSERT_NE(nullptr, m.graphics);
+    IVyrClient* client = m.graphics->VyrInterface();
+    ASSERT_NE(nullptr, client);
+    CBgra32Image* image = client->CreateBgra32Image(4, 2);
+    EXPECT_EQ(4u, image->Width());
+    image->Release();
     m_folder.exit();
-    EXPECT_EQ(1u, Count("unload Vyr20").size());
+    EXPECT_EQ(nullptr, GetModuleHandleA(library.c_str())) << "the last exit unloads the library";
 }
 
 TEST_F(EntryTest, MissingPlugInIsSkipped)
@@ -388,16 +424,16 @@ TEST_F(EntryTest, ExceptionDuringStartRollsBack)
     }
     EXPECT_EQ(m_caller, fs::current_path());
     EXPECT_EQ(nullptr, m.resrcManager) << "out-arguments are not written by a failed start";
-    EXPECT_EQ(1u, Count("unload GanType").size());
+    EXPECT_EQ(nullptr, FontLibrary());
     EXPECT_EQ(1u, Count("exit GanParticleSystem").size());
     EXPECT_EQ(1u, Count("unload GanQvm").size());
 
     m_folder.exit();
-    EXPECT_EQ(1u, Count("unload GanType").size()) << "the failed start left the count at 0";
+    EXPECT_EQ(1u, Count("exit GanParticleSystem").size()) << "the failed start left the count at 0";
 
     m_folder.Add(QVM_FILE, "GanQvm.dll");
     ASSERT_EQ(1, Enter(m));
-    EXPECT_EQ(2u, Count("init GanType").size());
+    EXPECT_NE(nullptr, FontLibrary());
     EXPECT_NE(nullptr, m.resrcManager);
     m_folder.exit();
 }

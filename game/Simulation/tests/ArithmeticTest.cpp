@@ -126,6 +126,19 @@ TEST(FixedPoint32Test, DivIntTruncatesTowardZero)
     }
 }
 
+// Whole numbers divided with 32 fraction bits: 1 / 3 is 0x55555555, -7 / 2 exactly -3.5.
+TEST(FixedPoint32Test, QuotientOfWholeNumbers)
+{
+    const BinaryCase cases[] = {
+        {"1 / 3", 1, 3, 1431655765},
+        {"-7 / 2", -7, 2, -7 * One32 / 2},
+        {"-1 / 3 toward zero", -1, 3, -1431655765},
+        {"no divisor", 5, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedPoint32::Quotient(c.a, c.b).Raw(), c.expected) << c.name;
+}
+
 TEST(FixedPoint32Test, SqrtIsTheFloorOfTheExactRoot)
 {
     const BinaryCase handWorked[] = {

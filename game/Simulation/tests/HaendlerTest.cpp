@@ -1,6 +1,7 @@
 #include "Haendler.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "Captain.h"
 #include "ExeptInfo.h"
 #include "HaendlerStatistik.h"
 #include "Konvoi.h"
@@ -9,11 +10,11 @@
 #include "NotBuiltYet.h"
 #include "RecordBytes.h"
 #include "Schiff.h"
+#include "ScopedConnection.h"
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "UPReport.h"
 #include "World.h"
-#include "ScopedConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,7 @@ TEST_F(HaendlerTest, ReputationDriftEdges)
     {
         CHaendler& h = AddTrader(5);
         h.homeNation = 0;
+        h.money = 50000; // not a case for the bankruptcy aid
         h.reputation[2] = FixedPoint16::FromRaw(c.before);
         h.DailyUpdate(1);
         EXPECT_EQ(h.reputation[2].Raw(), c.after) << c.before;
@@ -483,7 +485,7 @@ TEST_F(HaendlerWorldTest, DailySailorPoolRefill)
         CHaendler* h = World::GetHaendler(World::AddHaendler());
         h->CreateStatistics();
         h->GetStatistics()->sailorPool[0] = c.pool;
-        h->DailyUpdate(3);
+        h->RefillSailorPools();
         EXPECT_EQ(h->GetStatistics()->sailorPool[0], c.after) << int(c.pool) << " " << c.sailors;
     }
 }
@@ -789,6 +791,14 @@ TEST_F(HaendlerAttackTest, VictoriesOverPiratesAndBuccaneers)
     EXPECT_EQ(h->reputation[1].Raw(), 32 * One);
     h->UpdateReputationAfterVictory(CONVOY_TREASURE, 0);
     EXPECT_EQ(h->reputation[1].Raw(), 32 * One);
+    // A buccaneer under no nation's flag (4 or above) is at war with every nation: +2.0 with each.
+    for (std::uint8_t flag : {4, 200})
+    {
+        h->reputation = {Rep(30), Rep(30), Rep(30), Rep(30)};
+        h->UpdateReputationAfterVictory(CONVOY_BUCCANEER, flag);
+        for (std::size_t n = 0; n < 4; ++n)
+            EXPECT_EQ(h->reputation[n].Raw(), 32 * One) << "flag " << int{flag} << ", nation " << n;
+    }
 }
 
 // Attack kind 1 and victims without a nation only count; a buccaneer victim counts twice.
@@ -850,14 +860,104 @@ TEST(HaendlerRecordTest, EveryShortenedRecordIsRefused)
 
 namespace
 {
-// The worth of a house with convoys needs the convoys' own valuation; until it is there the day says so.
-TEST(HaendlerDayTest, AssetsOfAHouseWithConvoysAreNotGuessed)
+class HaendlerDayTest : public ::testing::Test
 {
-    World::Reset();
-    CHaendler* h = World::GetHaendler(World::AddHaendler());
-    h->kind = 5;
-    World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_CLONE);
-    EXPECT_THROW(h->DailyUpdate(2), CNotBuiltYet);
-    World::Reset();
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override { World::Reset(); }
+
+    static CHaendler& House(std::uint16_t kind, std::int32_t money)
+    {
+        CHaendler* h = World::GetHaendler(World::AddHaendler());
+        h->kind = kind;
+        h->money = money;
+        return *h;
+    }
+    static std::vector<std::uint8_t> Bytes(const CHaendler& h)
+    {
+        CByteWriter out;
+        h.Save(out, 0);
+        return out.Data();
+    }
+};
+
+// A computer house pays three a sailor and each convoy's captain his wage, and counts what its convoys carry
+// and its ships are worth.
+TEST_F(HaendlerDayTest, AComputerHousePaysSailorsAndCaptainsAndCountsItsConvoys)
+{
+    CHaendler& h = House(5, 100000);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    const std::uint16_t ship = World::AddSchiff(255, owner, SCHIFF_BRIGG);
+    CKonvoi& k = *World::GetKonvoi(World::AddKonvoi(10, 10, 255, owner, ship, CONVOY_AI_TRADER));
+    ASSERT_EQ(k.firstShip, ship);
+    k.crew = 40;
+    CCaptain& captain = *World::GetCaptain(World::AddCaptain());
+    captain.skill0 = 2;
+    captain.skill1 = 3;
+    captain.skill2 = 4;
+    k.captain = captain.index;
+    k.cargo[0] = 5000;
+    k.cargoPrice[0] = 6554;                // 0.100006 a thousandth
+    k.weapons[0] = 10;
+    k.weaponPrice[0] = 20u << 16;          // 20 a piece
+    k.weapons[1] = 3;
+    k.weaponPrice[1] = (7u << 16) + 40000; // 7.61, rounded to 8
+    k.weaponPrice[5] = 150u << 16;         // the sailors count at the sixth kind's 150
+
+    h.DailyUpdate(2);
+    // Wages: 40 x 3 and the captain's (2 + 3 + 4 + 1) x 5.
+    EXPECT_EQ(h.money, 100000 - 120 - 50);
+    // 5000 x 0.100006 = 500.03, 10 x 20, 3 x 8, 40 x 150 and a Brigg's 27000: 33724 on top of the money.
+    EXPECT_EQ(h.assets, 99830 + 33724);
+}
+
+// A full hold of wine is worth far more than the 32767 that a 16.16 product holds: 240 units at 0.5 a
+// thousandth are 120000.
+TEST_F(HaendlerDayTest, ACargoWorthMoreThanSixteenBitsIsCountedWhole)
+{
+    CHaendler& h = House(5, 100000);
+    CKonvoi& k = *World::GetKonvoi(
+        World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h.ownIndex), 65535, CONVOY_AI_TRADER));
+    k.cargo[15] = 240000;
+    k.cargoPrice[15] = 32768;
+    h.DailyUpdate(2);
+    EXPECT_EQ(h.assets, 100000 + 120000);
+}
+
+// The days that need work this build does not have are refused before anything of the day happens.
+TEST_F(HaendlerDayTest, UnbuiltStepsOfTheDayRefuseBeforeTheDayBegins)
+{
+    const auto broke = [] { return &House(5, 0); };
+    const auto playerWithConvoy = []
+    {
+        CHaendler* h = &House(HAENDLER_KIND_PLAYER, 50000);
+        World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_PLAYER);
+        return h;
+    };
+    const struct Case
+    {
+        const char* what;
+        CHaendler* (*make)();
+    } cases[] = {
+        {"the bankruptcy aid of a broke house", +broke},
+        {"the daily crew step of a player's convoy", +playerWithConvoy},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CHaendler& h = *c.make();
+        h.reputation = {Rep(50), Rep(10), Rep(35), Rep(20)};
+        h.daysSinceVisit[0] = 3;
+        h.visitedTowns = 1;
+        const std::vector<std::uint8_t> before = Bytes(h);
+        EXPECT_THROW(h.DailyUpdate(3), CNotBuiltYet) << c.what;
+        EXPECT_EQ(Bytes(h), before) << c.what;
+    }
+    // Once the aid has been given, a broke house's day runs.
+    CHaendler& aided = House(5, 0);
+    aided.eventFlags |= 1;
+    aided.reputation = {Rep(50), Rep(10), Rep(35), Rep(20)};
+    aided.DailyUpdate(3);
+    EXPECT_EQ(aided.reputation[0].Raw(), Rep(50).Raw() - 6553);
 }
 } // namespace

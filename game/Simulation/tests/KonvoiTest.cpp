@@ -83,7 +83,8 @@ protected:
     void TearDown() override { World::Reset(); }
 };
 
-TEST_F(KonvoiTest, SaveRoundTripIsByteExactAndTagsReverse)
+// The tags keep their order through a load, so that a saved game saved again after loading is the same file.
+TEST_F(KonvoiTest, SaveRoundTripIsByteExactAndTagsKeepTheirOrder)
 {
     const std::vector<MissionTag> saved = {Tag(1, 0), Tag(2, 0), Tag(3, 7)}; // A, B, C from the head
     const RecordBytes record = KonvoiRecord(saved);
@@ -101,13 +102,12 @@ TEST_F(KonvoiTest, SaveRoundTripIsByteExactAndTagsReverse)
     EXPECT_EQ(k.WholeX(), 300);
     ASSERT_EQ(k.missionTags.size(), 3u);
     EXPECT_EQ(k.missionTagCount, 3u);
-    EXPECT_EQ(k.missionTags[0], saved[2]); // C, B, A
-    EXPECT_EQ(k.missionTags[2], saved[0]);
+    EXPECT_EQ(k.missionTags, saved);
 
     EXPECT_EQ(k.GetSaveSize(), 319u + 27 + 17 + 35);
     CByteWriter out;
     k.Save(out);
-    EXPECT_EQ(out.Data(), KonvoiRecord({saved[2], saved[1], saved[0]}).Bytes());
+    EXPECT_EQ(out.Data(), record.Bytes());
 }
 
 TEST_F(KonvoiTest, VersionGates)

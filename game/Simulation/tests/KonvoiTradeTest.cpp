@@ -4,6 +4,7 @@
 #include "Captain.h"
 #include "Konvoi.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "Stadt.h"
 #include "TradeWorld.h"
 #include "World.h"
@@ -169,6 +170,29 @@ TEST_F(KonvoiTradeTest, OwnerlessConvoyPaysNothingAndIsPaidNothing)
     EXPECT_EQ(k.SellGoods(GETREIDE, 2000, false), 0);
     EXPECT_EQ(town.stock.amount[GETREIDE], 5000);
     EXPECT_EQ(bystander.money, 500);
+}
+
+// A player takes the settlers beyond those the town's posts want, at no price; a computer house's purchase of
+// settlers is refused before anything changes.
+TEST_F(KonvoiTradeTest, SettlersForAPlayer)
+{
+    CStadt& town = AddTown();
+    town.stock.amount[SIEDLER] = 9500;
+    town.workersWanted = 4;
+    CHaendler& player = AddPlayer(500);
+    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(player.ownIndex), {SCHIFF_FLEUTE});
+    EXPECT_EQ(k.BuyGoods(SIEDLER, 8000), 5000) << "9 settlers, 4 of them wanted";
+    EXPECT_EQ(town.stock.amount[SIEDLER], 4500);
+    EXPECT_EQ(k.cargo[SIEDLER], 5000);
+    EXPECT_EQ(player.money, 500);
+    town.workersWanted = 10;
+    EXPECT_EQ(k.BuyGoods(SIEDLER, 1000), 0) << "none to spare";
+
+    CHaendler& house = AddComputerHouse(500);
+    CKonvoi& c = AddConvoy(0, static_cast<std::uint8_t>(house.ownIndex), {SCHIFF_FLEUTE}, CONVOY_AI_TRADER);
+    EXPECT_THROW(c.BuyGoods(SIEDLER, 1000), CNotBuiltYet);
+    EXPECT_EQ(c.cargo[SIEDLER], 0);
+    EXPECT_EQ(town.stock.amount[SIEDLER], 4500);
 }
 
 TEST_F(KonvoiTradeTest, AConvoyAtSeaDoesNotTrade)
@@ -405,8 +429,10 @@ TEST_F(KonvoiTradeTest, CrewDistribution)
         std::uint8_t crews[3];
         std::int16_t spare;
         std::uint16_t total;
+        std::vector<std::uint8_t> types = {SCHIFF_PINASSE, SCHIFF_SCHALUPPE, SCHIFF_LINIENSCHIFF};
     };
-    // Pinasse (4-30), Schaluppe (6-40), Linienschiff (14-200) in chain order; minimum 24, maximum 270.
+    // Unless a row says otherwise: Pinasse (4-30), Schaluppe (6-40), Linienschiff (14-200) in chain order;
+    // minimum 24, maximum 270.
     const Case cases[] = {
         // 15 / 3 = 5 capped at 4, 11 / 2 = 5, the last the remaining 6.
         {"below the minimum, human", true, 15, false, {4, 5, 6}, 0, 15},
@@ -417,11 +443,16 @@ TEST_F(KonvoiTradeTest, CrewDistribution)
         {"everything full", true, 300, false, {30, 40, 200}, 30, 300},
         // T = 4 + 6 + 200: the full-crew ship gets min + ceil(186 x 76 / 186) on top of the others' minimums.
         {"full-crew ship first", true, 100, true, {4, 6, 90}, 0, 100},
+        // One over the minimum: each takes min + ceil(spread / 246) = 5, 7, 15 in turn, at most what is left.
+        {"shares in chain order, the last what is left", true, 25, false, {5, 7, 13}, 0, 25},
+        // Three Pinassen (4-30), 13 sailors: each 4 + ceil(26 x 1 / 78) = 5 while they last.
+        {"three Pinassen", true, 13, false, {5, 5, 3}, 0, 13, {SCHIFF_PINASSE, SCHIFF_PINASSE, SCHIFF_PINASSE}},
     };
     for (const Case& c : cases)
     {
-        CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(c.humanOwner ? human.ownIndex : ai.ownIndex),
-                               {SCHIFF_PINASSE, SCHIFF_SCHALUPPE, SCHIFF_LINIENSCHIFF});
+        CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(c.humanOwner ? human.ownIndex : ai.ownIndex), {});
+        for (auto it = c.types.rbegin(); it != c.types.rend(); ++it)
+            k.AddSchiff(AddShip(0, k.owner, *it));
         std::vector<CSchiff*> ships;
         for (std::uint16_t s = k.firstShip; s != 0xFFFF; s = World::GetSchiff(s)->next)
             ships.push_back(World::GetSchiff(s));

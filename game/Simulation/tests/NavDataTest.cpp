@@ -320,14 +320,28 @@ TEST(NavDataCorner, AddCornerCases)
     }
 }
 
+// A node's own record (k, k) names k as the next node, so k is among its neighbours: the storms' set-up draws
+// through this, and the count decides every later draw.
 TEST_F(NavDataTest, RandomSeaPointIsTheMidpointOfANodeAndANeighbour)
 {
-    // Node 0's neighbours in index order: 1 (14,1) and 2 (5,10).
-    SeaPoint p;
-    world.nav.RandomSeaPoint(p, 4, 0);
-    EXPECT_EQ(p, (SeaPoint{(5 + 14) * 4, (1 + 1) * 4}));
-    world.nav.RandomSeaPoint(p, 0, 3);
-    EXPECT_EQ(p, (SeaPoint{(5 + 5) * 4, (1 + 10) * 4}));
+    ASSERT_EQ(world.nav.Pair(0, 0).next, 0);
+    // Node 0 (5,1) and its neighbours in index order: 0 itself, 1 (14,1) and 2 (5,10).
+    const struct Case
+    {
+        std::uint16_t r1, r2;
+        SeaPoint expected;
+    } cases[] = {
+        {4, 0, {(5 + 5) * 4, (1 + 1) * 4}},
+        {4, 1, {(5 + 14) * 4, (1 + 1) * 4}},
+        {0, 2, {(5 + 5) * 4, (1 + 10) * 4}},
+        {0, 3, {(5 + 5) * 4, (1 + 1) * 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SeaPoint p;
+        world.nav.RandomSeaPoint(p, c.r1, c.r2);
+        EXPECT_EQ(p, c.expected) << c.r1 << ", " << c.r2;
+    }
 }
 
 // Mended: a node without neighbours took a remainder by a count of 0; now it is a sea point of its own.
@@ -390,7 +404,7 @@ TEST(NavDataLoad, FailedLoadDropsEarlierData)
 }
 
 // Mended: every count and size read from a file is checked against the file's length.
-TEST(NavDataLoad, ShortOrOversizedFilesAreRefused)
+TEST(NavDataLoad, ShortFilesAreRefused)
 {
     struct Case
     {
@@ -400,23 +414,18 @@ TEST(NavDataLoad, ShortOrOversizedFilesAreRefused)
     };
     const Case cases[] = {
         {"grid one byte short", "NavData/nav_matrix.dat", [](auto& v) { v.pop_back(); }},
-        {"grid one byte over", "NavData/nav_matrix.dat", [](auto& v) { v.push_back(0); }},
         {"grid header cut", "NavData/nav_matrix.dat", [](auto& v) { v.resize(3); }},
         {"grid width negative", "NavData/nav_matrix.dat", [](auto& v) { v[1] = 0x80; }},
         {"grid height zero", "NavData/nav_matrix.dat", [](auto& v) { v[2] = v[3] = 0; }},
         {"nodes short", "NavData/nav_vec.dat", [](auto& v) { v.pop_back(); }},
-        {"nodes over", "NavData/nav_vec.dat", [](auto& v) { v.insert(v.end(), 4, 0); }},
         {"node count huge", "NavData/nav_vec.dat", [](auto& v) { v[0] = 0xFF, v[1] = 0x7F; }},
         {"node count zero", "NavData/nav_vec.dat", [](auto& v) { v.resize(4), v[0] = v[1] = 0; }},
         {"pairs short", "NavData/matrix_int.dat", [](auto& v) { v.resize(v.size() - 6); }},
-        {"pairs over", "NavData/matrix_int.dat", [](auto& v) { v.push_back(1); }},
         {"pair next out of range", "NavData/matrix_int.dat", [](auto& v) { v[4] = 9; }},
         {"regions short", "NavData/nac_junction.dat", [](auto& v) { v.pop_back(); }},
-        {"regions over", "NavData/nac_junction.dat", [](auto& v) { v.push_back(0); }},
         {"regions empty grid", "NavData/nac_junction.dat", [](auto& v) { v[0] = 0; }},
         {"regions cut", "NavData/nac_junction.dat", [](auto& v) { v.resize(1); }},
         {"fine grid short", "NavData/player_nav.dat", [](auto& v) { v.pop_back(); }},
-        {"fine grid over", "NavData/player_nav.dat", [](auto& v) { v.push_back(0); }},
     };
     for (const Case& c : cases)
     {
@@ -428,6 +437,32 @@ TEST(NavDataLoad, ShortOrOversizedFilesAreRefused)
         EXPECT_FALSE(world.nav.LastError().empty()) << c.name;
         EXPECT_NE(world.nav.LastError().find(c.file), std::string::npos) << c.name << ": " << world.nav.LastError();
         EXPECT_EQ(world.nav.waterBits, nullptr) << c.name;
+    }
+}
+
+// Bytes after what a file's header asks for are not part of the data: the files load as without them.
+TEST(NavDataLoad, TrailingBytesAreIgnored)
+{
+    CTestWorld plain;
+    ASSERT_TRUE(plain.nav.LoadFrom(SourceOf(IslandFiles())));
+    for (const char* file : {"NavData/nav_matrix.dat", "NavData/nav_vec.dat", "NavData/matrix_int.dat",
+                             "NavData/nac_junction.dat", "NavData/player_nav.dat"})
+    {
+        CTestWorld world;
+        FileMap files = IslandFiles();
+        files[file].insert(files[file].end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+        ASSERT_TRUE(world.nav.LoadFrom(SourceOf(files))) << file << ": " << world.nav.LastError();
+        EXPECT_EQ(world.nav.NodeCount(), plain.nav.NodeCount()) << file;
+        EXPECT_EQ(world.nav.Pair(0, 3).cost, plain.nav.Pair(0, 3).cost) << file;
+        EXPECT_EQ(world.nav.Node(3), plain.nav.Node(3)) << file;
+        for (std::int32_t x : {0, 63, 64, 95, 96, 159})
+        {
+            EXPECT_EQ(world.nav.IsWaterXY(x, 30, 0), plain.nav.IsWaterXY(x, 30, 0)) << file << " x " << x;
+            EXPECT_EQ(world.nav.IsWaterXY(x, 30, 1), plain.nav.IsWaterXY(x, 30, 1)) << file << " x " << x;
+        }
+        EXPECT_EQ(world.nav.LineOfSight(SeaPoint{5, 1}, SeaPoint{5, 10}),
+                  plain.nav.LineOfSight(SeaPoint{5, 1}, SeaPoint{5, 10}))
+            << file;
     }
 }
 

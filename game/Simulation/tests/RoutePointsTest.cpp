@@ -1,5 +1,6 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "ExeptInfo.h"
 #include "RoutePointsSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,9 @@ TEST(RoutePoints, TrimEndCases)
         {"keeps the point sailed to", {{0, 0}, {10, 0}, {20, 0}}, 100, 1, {{0, 0}, {10, 0}}},
         {"zero distance", {{0, 0}, {10, 0}}, 0, 0, {{0, 0}, {10, 0}}},
         {"repeated point", {{0, 0}, {10, 0}, {10, 0}}, 0, 0, {{0, 0}, {10, 0}, {10, 0}}},
+        // Length sqrt(22^2 + 39^2) = 44.7772 is 2934520 in 16.16; 31 / it truncates to 45371 (0.692307), and
+        // 22 and 39 times that are 15.23 and 26.9999. The unrounded ratio 0.692317 would give 27.0004 for y.
+        {"ratio in 16.16", {{1022, 1039}, {1000, 1000}}, 31, 0, {{1022, 1039}, {1015, 1026}}},
     };
     for (const Case& c : cases)
     {
@@ -85,10 +89,10 @@ TEST(RoutePoints, TrimEndCases)
 
 TEST(RoutePoints, SaveAndLoad)
 {
-    CRoutePoints r = RouteOf({{1, 2}, {-3, 7680}});
+    CRoutePoints r = RouteOf({{1, 2}, {9727, 7679}});
     CByteWriter w;
     r.Save(w);
-    EXPECT_EQ(w.Data(), (std::vector<std::uint8_t>{2, 0, 0, 0, 1, 0, 2, 0, 0xFD, 0xFF, 0x00, 0x1E}));
+    EXPECT_EQ(w.Data(), (std::vector<std::uint8_t>{2, 0, 0, 0, 1, 0, 2, 0, 0xFF, 0x25, 0xFF, 0x1D}));
     EXPECT_EQ(r.GetSaveSize(), w.Size());
     CRoutePoints back;
     CByteReader rd(w.Data());
@@ -106,4 +110,21 @@ TEST(RoutePoints, SaveAndLoad)
     CByteReader rb(bad);
     EXPECT_THROW(back.Load(rb, 0), CByteReaderOverrun);
     EXPECT_EQ(Points(back), Points(r));
+}
+
+// No route of the game leaves the map, and trimming the far ends of (-32768, 0) and (32767, 0) would overflow
+// the squared length: a saved route with such a point is refused and the points stay.
+TEST(RoutePoints, PointsOffTheMapAreRefused)
+{
+    const std::vector<std::vector<SeaPoint>> refused = {
+        {{-32768, 0}, {32767, 0}}, {{5, 5}, {-1, 0}}, {{9728, 0}}, {{0, 7680}}, {{0, -1}}};
+    for (const std::vector<SeaPoint>& points : refused)
+    {
+        CByteWriter w;
+        RouteOf(points).Save(w);
+        CRoutePoints back = RouteOf({{1, 2}});
+        CByteReader in(w.Data());
+        EXPECT_THROW(back.Load(in, 0), CExeptInfo) << points.back().x << ", " << points.back().y;
+        EXPECT_EQ(Points(back), (std::vector<SeaPoint>{{1, 2}}));
+    }
 }

@@ -145,14 +145,15 @@ TEST_F(SeaObjectTest, SaveRecordRoundTripsByteForByte)
     o.heading = 5;
     o.AddEventWatch(0x1000, 3);
     o.AddEventWatch(0x1, 8);
+    o.AddEventWatch(0x20, 5);
     o.GiveRoute({{300, 400}, {350, 420}, {500, 420}}, 1);
     o.repeatRoute = true;
     CByteWriter first;
     o.Save(first);
     ASSERT_EQ(o.GetSaveSize(), first.Size());
-    // 35 + 2 watches of 6, plus the count and three points.
-    EXPECT_EQ(first.Size(), 35u + 12 + 4 + 12);
-    EXPECT_EQ(first.Data()[35 - 11 + 12], 127);
+    // 35 + 3 watches of 6, plus the count and three points.
+    EXPECT_EQ(first.Size(), 35u + 18 + 4 + 12);
+    EXPECT_EQ(first.Data()[24 + 18], 127);
 
     CTestObject loaded;
     CByteReader r(first.Data());
@@ -160,20 +161,11 @@ TEST_F(SeaObjectTest, SaveRecordRoundTripsByteForByte)
     EXPECT_TRUE(r.AtEnd());
     EXPECT_TRUE(loaded.routeOwned);
     EXPECT_EQ(loaded.RoutePoints(), o.RoutePoints());
-    EXPECT_EQ(loaded.eventWatchCount, 2);
+    EXPECT_EQ(loaded.eventWatchCount, 3);
+    // The watches keep their order, so saving what was loaded gives the same bytes.
     CByteWriter second;
     loaded.Save(second);
-    // The watch chain comes back reversed; saved again it has the other order, so compare watch sets.
-    ASSERT_EQ(second.Size(), first.Size());
-    std::vector<std::uint8_t> a = first.Data();
-    std::vector<std::uint8_t> b = second.Data();
-    std::vector<std::uint8_t> wa(a.begin() + 24, a.begin() + 36);
-    std::vector<std::uint8_t> wb(b.begin() + 30, b.begin() + 36);
-    wb.insert(wb.end(), b.begin() + 24, b.begin() + 30);
-    EXPECT_EQ(wa, wb);
-    a.erase(a.begin() + 24, a.begin() + 36);
-    b.erase(b.begin() + 24, b.begin() + 36);
-    EXPECT_EQ(a, b);
+    EXPECT_EQ(second.Data(), first.Data());
 
     // With one watch the record is identical.
     CTestObject single;
@@ -288,6 +280,22 @@ TEST_F(SeaObjectTest, SetHeadingStepGoldenValues)
 }
 
 // Mended: a heading at speed 0 divided by zero; now the object keeps still.
+// A leg across most of the chart in a strong current: u . c is -33553 and |u| |c| about 35576, beyond what
+// 16.16 holds, and the step is corrected with the cosine of the true angle. Reference values from the steps
+// written out in exact integer arithmetic: at (3242, 1920) the current is (-56175, 40530) raw; the leg of
+// (6458, -1900) at speed 512 gives the uncorrected step 19157, -5637 and the corrected 15543, -4574 (with the
+// products wrapped to 32 bits the cosine would come out positive and give 15067, -4433).
+TEST_F(SeaObjectTest, SetHeadingInACurrentOverALongLeg)
+{
+    CTestObject o;
+    o.Place(3242, 1920);
+    o.speed = 512;
+    o.SetHeading(9700, 20);
+    EXPECT_EQ(o.dx.Raw(), 15543);
+    EXPECT_EQ(o.dy.Raw(), -4574);
+    EXPECT_EQ(o.effectiveSpeed, 1);
+}
+
 TEST_F(SeaObjectTest, SetHeadingAtSpeedZeroKeepsStill)
 {
     CTestObject o;
@@ -386,6 +394,47 @@ TEST_F(SeaObjectTest, OvershootSnapsAndResortsTheList)
     v.MoveAlongRoute();
     EXPECT_EQ(v.y, Fx(95));
     EXPECT_EQ(v.routeEnds, 1);
+}
+
+// The list walks (neighbours, the x range of the sea chart, the sorted insert) rely on the x order, so a
+// step of any kind leaves the list sorted: plain steps both ways, overshoots in x and in y, and a stop.
+TEST_F(SeaObjectTest, ListStaysSortedAfterEveryKindOfStep)
+{
+    const struct Case
+    {
+        const char* what;
+        std::int16_t x, y;
+        std::int32_t dx, dy; // raw 16.16
+        SeaPoint target;
+        std::int16_t wholeXAfter;
+    } cases[] = {
+        {"plain step toward larger x", 100, 100, 10 << 16, 0, {300, 100}, 110},
+        {"plain step toward smaller x", 112, 100, -(10 << 16), 0, {0, 100}, 102},
+        {"x overshoot snaps back against the motion", 112, 100, -(10 << 16), 0, {108, 100}, 108},
+        {"x overshoot toward larger x", 100, 100, 10 << 16, 0, {103, 100}, 103},
+        {"y overshoot snaps x forward past a neighbour", 100, 100, 1 << 16, 10 << 16, {104, 105}, 104},
+        {"stop at the end of the route", 100, 100, 0, 0, {100, 100}, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SeaListHead head;
+        CTestObject left, middle, right, mover;
+        left.Place(95, 0);
+        middle.Place(102, 0);
+        right.Place(105, 0);
+        mover.Place(c.x, c.y);
+        for (CTestObject* m : {&left, &middle, &right, &mover})
+            m->InsertSorted(&head);
+        mover.GiveRoute({{c.x, c.y}, c.target}, 1);
+        mover.dx = FixedPoint16::FromRaw(c.dx);
+        mover.dy = FixedPoint16::FromRaw(c.dy);
+        mover.MoveAlongRoute();
+        EXPECT_EQ(mover.WholeX(), c.wholeXAfter) << c.what;
+        const std::vector<const SeaObject*> list = ListOf(head);
+        EXPECT_EQ(list.size(), 4u) << c.what;
+        for (std::size_t i = 1; i < list.size(); ++i)
+            EXPECT_LE(list[i - 1]->x, list[i]->x) << c.what << ", place " << i;
+    }
 }
 
 TEST_F(SeaObjectTest, RepeatingRouteReversesAtTheEnd)
@@ -942,6 +991,16 @@ TEST_F(SeaObjectTest, InterceptRouteLeadsTheTarget)
     CRoutePoints* before = hunter.route;
     hunter.SetInterceptRoute(prey);
     EXPECT_EQ(hunter.route, before);
+
+    // 256 away the squared distance is 65536, more than a 16.16 product holds (it would wrap to 0 and meet
+    // at t = 1): no t of 1 .. 61 has 256^2 + t^2 < 4 t^2, so the hunter aims 64 steps ahead, at (1256, 1064).
+    CTestObject far(true);
+    Konvoi(far, 9, 2, 255, 2);
+    far.Place(1256, 1000);
+    far.dy = FixedPoint16::FromInt(1);
+    hunter.dx = FixedPoint16::FromInt(2);
+    hunter.SetInterceptRoute(far);
+    EXPECT_EQ(hunter.RoutePoints(), (std::vector<SeaPoint>{{1000, 1000}, {1256, 1064}}));
 }
 
 TEST_F(SeaObjectTest, RandomPointOnNationRoute)

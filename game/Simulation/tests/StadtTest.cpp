@@ -14,6 +14,8 @@
 #include "World.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sigc++/connection.h>
 
 #include <unistd.h>
@@ -451,6 +453,25 @@ TEST_F(StadtTest, ReadTownDataFromTheTownFile)
     EXPECT_EQ(r.approachY, 100);
     EXPECT_EQ(r.seaAlignment, 3);
     EXPECT_FALSE(CStadt::ReadTownData(r, 1));
+}
+
+// A missing or empty town file holds no town: the answer is false, not the reader's exception.
+TEST_F(StadtTest, ReadTownDataWithoutATownFileIsFalse)
+{
+    LooseDataFiles files("vendral_no_towns");
+    StadtDatenRecord r;
+    EXPECT_FALSE(CStadt::ReadTownData(r, 0));
+    files.Write("Data/StadtDaten.ini", "");
+    // What a caller held before is not left as if it were the town's: the record is cleared, name and all.
+    std::memset(r.name, 'x', sizeof r.name);
+    r.positionX = 7;
+    EXPECT_FALSE(CStadt::ReadTownData(r, 0));
+    EXPECT_STREQ(r.name, "");
+    EXPECT_EQ(r.positionX, 0);
+    // Nothing of the failed reads stays behind: a file written now is read.
+    files.Write("Data/StadtDaten.ini", "[Stadt0]\nName=Havanna\nStadtposition=100,50\n");
+    EXPECT_TRUE(CStadt::ReadTownData(r, 0));
+    EXPECT_STREQ(r.name, "Havanna");
 }
 } // namespace
 

@@ -55,11 +55,8 @@ inline std::uint16_t AddShip(std::uint8_t town, std::uint8_t owner, std::uint8_t
 inline CKonvoi& AddConvoy(std::uint8_t town, std::uint8_t owner, std::initializer_list<std::uint8_t> types,
                           std::uint8_t kind = CONVOY_PLAYER)
 {
-    const std::uint16_t k = World::AddKonvoi(100, 100, 255, owner, 0xFFFF, kind);
+    const std::uint16_t k = World::AddKonvoi(100, 100, town, owner, 0xFFFF, kind);
     CKonvoi& c = *World::GetKonvoi(k);
-    c.index = k;
-    c.town = town;
-    c.state = town < World::GetTownCount() ? WARTEND : AUF_SEE;
     std::vector<std::uint8_t> order(types);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         c.AddSchiff(AddShip(town, owner, *it));

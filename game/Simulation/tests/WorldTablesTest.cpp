@@ -1,4 +1,5 @@
 #include "Autoorder.h"
+#include "ByteWriter.h"
 #include "Haendler.h"
 #include "Kontor.h"
 #include "Konvoi.h"
@@ -96,6 +97,60 @@ TEST_F(WorldTablesTest, ShipsJoinAndLeaveTheirTownAndOwnerChains)
     EXPECT_EQ(freed.nextOfOwner, 65535);
     // The freed slot is reused first.
     EXPECT_EQ(World::AddSchiff(255, 255, 0), b);
+}
+
+// A detached ship leaves its slot with state 16; the next ship in that slot must not inherit it (a ship of
+// state 16 shows the wrong speed and is refused repairs).
+TEST_F(WorldTablesTest, AReusedShipSlotStartsAsANewShip)
+{
+    const std::uint16_t trader = World::AddHaendler();
+    World::SetGameTime(4096);
+    const std::uint16_t old = World::AddSchiff(255, static_cast<std::uint8_t>(trader), SCHIFF_GALEONE);
+    CSchiff& used = *World::GetSchiff(old);
+    used.state = 3;
+    used.crew = 40;
+    used.cannons = 12;
+    used.fullCannons = used.fullCrew = true;
+    used.weaponUnits = 9;
+    used.missionFlags = 1;
+    used.reserved = 7;
+    World::DetachSchiff(old);
+
+    const std::uint16_t reused = World::AddSchiff(255, 255, SCHIFF_BRIGG);
+    ASSERT_EQ(reused, old);
+    const std::uint16_t fresh = World::AddSchiff(255, 255, SCHIFF_BRIGG);
+    ASSERT_NE(fresh, old);
+    const CSchiff& a = *World::GetSchiff(reused);
+    EXPECT_EQ(a.state, 0);
+    EXPECT_EQ(a.convoy, 65535);
+    EXPECT_EQ(a.hull, 8 * 10 * 65536) << "a Brigg's hull factor is 8";
+    EXPECT_EQ(a.GetDisplaySpeed(), World::GetSchiff(fresh)->GetDisplaySpeed());
+    CByteWriter reusedBytes;
+    a.Save(reusedBytes);
+    CByteWriter freshBytes;
+    World::GetSchiff(fresh)->Save(freshBytes);
+    EXPECT_EQ(reusedBytes.Data(), freshBytes.Data());
+}
+
+// A convoy made with a first ship sails with it; the clone kind takes none.
+TEST_F(WorldTablesTest, AConvoyStartsWithItsFirstShip)
+{
+    const std::uint16_t trader = World::AddHaendler();
+    const auto owner = static_cast<std::uint8_t>(trader);
+    const std::uint16_t ship = World::AddSchiff(255, owner, SCHIFF_FLEUTE);
+    const std::uint16_t k = World::AddKonvoi(500, 600, 255, owner, ship, CONVOY_PLAYER);
+    const CKonvoi& c = *World::GetKonvoi(k);
+    EXPECT_EQ(c.firstShip, ship);
+    EXPECT_EQ(World::GetSchiff(ship)->convoy, k);
+    EXPECT_EQ(World::GetSchiff(ship)->state, AUF_SEE);
+    EXPECT_EQ(c.shipCount, 1);
+    EXPECT_EQ(c.capacity, 60u * 2000) << "a Fleute's capacity factor is 60";
+    EXPECT_EQ(c.destinationTown, 250);
+
+    const std::uint16_t other = World::AddSchiff(255, owner, SCHIFF_PINASSE);
+    const std::uint16_t clone = World::AddKonvoi(500, 600, 255, owner, other, CONVOY_CLONE);
+    EXPECT_EQ(World::GetKonvoi(clone)->firstShip, 65535);
+    EXPECT_EQ(World::GetSchiff(other)->convoy, 65535);
 }
 
 // Protects the free chain: detaching the same ship twice used to chain the slot twice and hand it to two owners.
@@ -548,13 +603,6 @@ TEST_F(WorldTablesTest, TradersAndBuccaneersChangeNation)
 
 TEST_F(WorldTablesTest, ParticipantsBuiltLaterFailLoudlyAndChangeNothing)
 {
-    const std::uint8_t town = AddTownAt(3, 3);
-    EXPECT_THROW(World::AddKonvoi(0, 0, town, 255, 65535, CONVOY_MISSION), CNotBuiltYet);
-    const std::uint16_t ship = World::AddSchiff(255, 255, 0);
-    EXPECT_THROW(World::AddKonvoi(0, 0, 255, 255, ship, CONVOY_MISSION), CNotBuiltYet);
-    EXPECT_EQ(World::GetKonvoiTableSize(), 0) << "nothing was taken";
-    EXPECT_EQ(World::GetStadt(town)->firstKonvoi, 65535);
-
     const std::uint16_t k = World::AddKonvoi(0, 0, 255, 255, 65535, CONVOY_MISSION);
     World::GetKonvoi(k)->captain = World::AddCaptain();
     EXPECT_THROW(World::DeleteKonvoi(k), CNotBuiltYet);

@@ -1,3 +1,4 @@
+#include "EreignisListe.h"
 #include "Haendler.h"
 #include "Nation.h"
 #include "NotBuiltYet.h"
@@ -260,15 +261,32 @@ TEST_F(WorldTickTest, WorldFlagsSetAndClearPerEntity)
 }
 
 // The world's own work reaches parts this build does not have yet; a tick must say so rather than pretend.
-TEST(WorldOwnTickWorkTest, UnbuiltStepsFailLoudly)
+// The world's own work steps the two lists and runs the due events; the daily steps whose work is not built
+// yet still refuse loudly.
+TEST(WorldOwnTickWorkTest, TheQueueRunsAndUnbuiltDailyStepsFailLoudly)
 {
     World::Reset();
     World::SetTickWork(nullptr);
+    CEreignisListe& queue = CEreignisListe::Get();
+    queue.Clear();
+    std::vector<GameTime> ran;
+    queue.SetHandler(EREIGNIS_SYSTEM_CONTROL,
+                     [&](CEreignis&, std::uint16_t)
+                     {
+                         ran.push_back(World::GetGameTime());
+                         return CEreignisListe::Outcome::Finish;
+                     });
     World::SetGameTime(10);
-    EXPECT_THROW(World::Tick(11, 0, 0), CNotBuiltYet);
+    queue.Add(12)->type = EREIGNIS_SYSTEM_CONTROL;
+    World::Tick(11, 0, 0);
+    EXPECT_TRUE(ran.empty());
+    World::Tick(13, 0, 0);
+    EXPECT_EQ(ran, (std::vector<GameTime>{12}));
     World::SetGameTime(511);
     World::AddHaendler();
     EXPECT_THROW(World::Tick(512, 0, 0), CNotBuiltYet);
+    queue.SetHandler(EREIGNIS_SYSTEM_CONTROL, nullptr);
+    queue.Clear();
     World::Reset();
     World::SetGameTime(0);
 }

@@ -1,4 +1,5 @@
 #include "CommandTable.h"
+#include "GameCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -53,5 +54,39 @@ TEST(CommandDispatchTable, HandlerRunsForItsTypeOnly)
         ExecuteCommand(record);
     }
     EXPECT_EQ(g_executed, std::vector<CommandType>{136u});
+    CCommandTable::Instance().Clear();
+}
+
+namespace
+{
+// The types that still have no handler once every family is registered. The work that builds a handler takes
+// its type off this list; what stays at the end are the types that have no handler by design: 50, 51, 57, 62,
+// 76 and 115 to 135.
+struct TypeRange
+{
+    CommandType first, last;
+};
+constexpr TypeRange TypesWithoutHandler[] = {
+    {7, 7},   {11, 11}, {18, 18},   {21, 32},   {34, 59},  {62, 62},
+    {71, 76}, {79, 82}, {84, 91}, {93, 104}, {110, 112}, {115, 136},
+};
+} // namespace
+
+TEST(CommandDispatchTable, TheTypesWithoutHandlerAreTheListedOnes)
+{
+    CCommandTable::Instance().Clear();
+    RegisterGameCommands(CCommandTable::Instance());
+    std::vector<CommandType> listed;
+    for (const TypeRange& range : TypesWithoutHandler)
+        for (CommandType t = range.first; t <= range.last; ++t)
+            listed.push_back(t);
+    std::vector<CommandType> without;
+    for (CommandType t = 0; t < GameCommandTypeCount; ++t)
+        if (CCommandTable::Instance().Get(t) == nullptr)
+            without.push_back(t);
+    EXPECT_EQ(without, listed);
+    // The types that do nothing by design run an empty handler.
+    for (CommandType t : {60u, 61u, 63u, 70u, 83u, 113u, 114u})
+        EXPECT_NE(CCommandTable::Instance().Get(t), nullptr) << t;
     CCommandTable::Instance().Clear();
 }

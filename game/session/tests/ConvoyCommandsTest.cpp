@@ -4,7 +4,9 @@
 #include "ByteWriter.h"
 #include "Captain.h"
 #include "CommandTable.h"
+#include "EreignisListe.h"
 #include "NotBuiltYet.h"
+#include "RoutePoints.h"
 #include "SessionFakes.h"
 #include "SimRandom.h"
 
@@ -197,6 +199,20 @@ TEST_F(ConvoyCommandsTest, StaleAndForeignArgumentsChangeNothing)
     full.UpdateShipStats();
     atSea.spareCrew = 20;
     atSea.UpdateShipStats();
+    CKonvoi& fighting = AddConvoy(255, owner, {SCHIFF_BRIGG});
+    fighting.state = SEESCHLACHT;
+    fighting.autoRoute = true;
+    h.routePoints.Append(500, 500);
+    const std::uint16_t loose = AddShip(0, owner, SCHIFF_PINASSE);
+    // A convoy that is gone, a ship slot given back and a captain slot never handed out: indexes inside their
+    // tables that name nothing alive.
+    const std::uint32_t gone = AddConvoy(0, owner, {}).index;
+    World::DeleteKonvoi(static_cast<std::uint16_t>(gone));
+    const std::uint16_t freedShip = World::AddSchiff(0, owner, SCHIFF_BRIGG);
+    World::DetachSchiff(freedShip);
+    const std::uint16_t captain = World::AddCaptain();
+    const auto freeCaptain = static_cast<std::uint16_t>(captain + 1); // the table holds 160, one handed out
+    ASSERT_EQ(World::GetLiveCaptain(freeCaptain), nullptr);
     const std::uint32_t konvoiSize = World::GetKonvoiTableSize();
     const std::uint32_t shipSize = World::GetSchiffTableSize();
     const std::uint32_t aShip = a.firstShip;
@@ -207,6 +223,20 @@ TEST_F(ConvoyCommandsTest, StaleAndForeignArgumentsChangeNothing)
         const char* what;
         CommandRecord record;
     } cases[] = {
+        {"course: in a sea battle", Make(0, fighting.index, 0)},
+        {"course: no such convoy", Make(0, konvoiSize, 0)},
+        {"form convoy: no such ship", Make(3, shipSize, 0)},
+        {"form convoy: a ship sailing in a convoy", Make(3, aShip, captain)},
+        {"form convoy: rank 0 and a convoy already", Make(3, loose, captain)},
+        {"form convoy: no such captain", Make(3, aShip, 0xFFFF)},
+        {"raider: a computer house's convoy", Make(5, foreign.index, 3, 1)},
+        {"raider: no such convoy", Make(5, konvoiSize, 3, 1)},
+        {"start route: another trader's convoy", Make(17, h.ownIndex, foreign.index)},
+        {"start route: nothing planned", Make(17, ai.ownIndex, foreign.index)},
+        {"start route: no such trader", Make(17, 0xFF, a.index)},
+        {"start route: no such convoy", Make(17, h.ownIndex, konvoiSize)},
+        {"recompute route: in a harbour", Make(19, a.index)},
+        {"recompute route: a merchant at sea", Make(19, foreign.index)},
         {"trade: no such convoy", Make(1, konvoiSize, 0, GETREIDE, 1000)},
         {"trade: convoy index far out", Make(1, 0xFFFFFFFF, 0, GETREIDE, 1000)},
         {"trade: another town", Make(1, a.index, 1, GETREIDE, 1000)},
@@ -239,7 +269,6 @@ TEST_F(ConvoyCommandsTest, StaleAndForeignArgumentsChangeNothing)
         {"dismiss: no such convoy", Make(14, konvoiSize, 5)},
         {"transfer crew: taker fully manned", Make(15, a.index, full.index, 10)},
         {"transfer crew: no such taker", Make(15, a.index, konvoiSize, 10)},
-        {"transfer crew: to itself", Make(15, a.index, a.index, 10)},
         {"keep empty: no such convoy", Make(16, konvoiSize, 0)},
         {"keep empty: at sea", Make(16, atSea.index, 0)},
         {"ship flags: no such ship", Make(20, shipSize, 1, 1)},
@@ -249,6 +278,29 @@ TEST_F(ConvoyCommandsTest, StaleAndForeignArgumentsChangeNothing)
         {"repair: ship in another town", Make(33, 100, 100, aShip | 1u << 16 | std::uint32_t{owner} << 24)},
         {"pay convoy: no such trader", Make(92, 0xFF, 100, a.index)},
         {"pay convoy: no such convoy", Make(92, owner, 100, konvoiSize)},
+        {"trade: a deleted convoy", Make(1, gone, 0, GETREIDE, 1000)},
+        {"trade: a deleted partner", Make(1, a.index, 0x20000 | gone, GETREIDE, 1000)},
+        {"hire: a deleted convoy", Make(2, gone, 10)},
+        {"follow: a deleted convoy", Make(4, gone, a.index)},
+        {"follow: a deleted target", Make(4, a.index, gone)},
+        {"captain: a slot on the free list", Make(8, freeCaptain, a.index)},
+        {"captain: a deleted convoy", Make(8, captain, gone)},
+        {"add ship: a freed ship", Make(9, a.index, freedShip)},
+        {"add ship: a deleted convoy", Make(9, gone, aShip)},
+        {"remove ship: a freed ship", Make(10, a.index, freedShip)},
+        {"remove ship: a deleted convoy", Make(10, gone, aShip)},
+        {"move ship: a freed ship", Make(12, a.index, full.index, freedShip)},
+        {"move ship: a deleted giver", Make(12, gone, full.index, aShip)},
+        {"move ship: a deleted taker", Make(12, a.index, gone, aShip)},
+        {"landing: a deleted convoy", Make(13, gone, 0)},
+        {"dismiss: a deleted convoy", Make(14, gone, 5)},
+        {"transfer crew: a deleted giver", Make(15, gone, full.index, 10)},
+        {"transfer crew: a deleted taker", Make(15, a.index, gone, 10)},
+        {"keep empty: a1 is more than its u16", Make(16, 0x10000 | a.index, 0)},
+        {"keep empty: a deleted convoy", Make(16, gone, 0)},
+        {"ship flags: a freed ship", Make(20, freedShip, 1, 1)},
+        {"repair: a freed ship", Make(33, 100, 100, freedShip | 0u << 16 | std::uint32_t{owner} << 24)},
+        {"pay convoy: a deleted convoy", Make(92, owner, 100, gone)},
         {"type 137", Make(137, a.index, 0, GETREIDE, 1000)},
         {"empty record", Make(0xFFFFFFFF, a.index, 0, GETREIDE, 1000)},
     };
@@ -341,8 +393,9 @@ TEST_F(ConvoyCommandsTest, MovingShipsBetweenConvoys)
     EXPECT_EQ(a.weapons[5], 12);
     EXPECT_EQ(b.weapons[5], 0);
 
-    // Swap: the Fregatte goes back and the taker gives its Pinasse for it.
-    CommandRecord swap = Make(CmdConvoyMoveShip, b.index, a.index, fregatte, pinasse);
+    // Swap: the Fregatte goes back and the taker gives its Pinasse for it. Only the u16 at 16 names the ship
+    // given back.
+    CommandRecord swap = Make(CmdConvoyMoveShip, b.index, a.index, fregatte, 0xABCD0000u | pinasse);
     ExecuteCommand(swap);
     EXPECT_TRUE(a.HasShip(fregatte));
     EXPECT_TRUE(b.HasShip(brigg));
@@ -392,6 +445,43 @@ TEST_F(ConvoyCommandsTest, TransferringSailors)
     EXPECT_EQ(taker.crew, 30);
     EXPECT_EQ(giver.crew, 4);
     EXPECT_EQ(Ships(giver)[0]->crew, 4) << "a human convoy short of sailors keeps what it has";
+}
+
+// Within one convoy the sailors go from its ships to its spare pool (ship 15, spare 15), and the closing stats
+// step puts all 30 aboard again; nothing refuses the giver as its own taker.
+TEST_F(ConvoyCommandsTest, TransferringSailorsWithinOneConvoy)
+{
+    AddTown();
+    CHaendler& h = AddPlayer(0);
+    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_SCHALUPPE});
+    CSchiff& ship = *Ships(k)[0];
+    ship.crew = 20;
+    k.spareCrew = 10;
+    k.crew = 30;
+    CommandRecord record = Make(CmdConvoyTransferCrew, k.index, k.index, 5);
+    ExecuteCommand(record);
+    EXPECT_EQ(ship.crew, 30) << "a Schaluppe takes 6 + ceil(34 x 24 / 34) of 30";
+    EXPECT_EQ(k.spareCrew, 0);
+    EXPECT_EQ(k.crew, 30);
+}
+
+// The flags of a ship that names a convoy whose chain no longer holds it (a sea battle unlinks ships) are set
+// all the same; the convoy's chain and totals are its own ships'.
+TEST_F(ConvoyCommandsTest, ShipFlagsOfAShipOutOfItsConvoysChain)
+{
+    AddTown();
+    CHaendler& h = AddPlayer(0);
+    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_PINASSE, SCHIFF_BRIGG});
+    const std::uint16_t brigg = World::GetSchiff(k.firstShip)->next;
+    ASSERT_TRUE(k.UnlinkShip(brigg));
+    ASSERT_EQ(World::GetSchiff(brigg)->convoy, k.index);
+    CommandRecord flags = Make(CmdShipSetFlags, brigg, 1, 1);
+    ExecuteCommand(flags);
+    EXPECT_TRUE(World::GetSchiff(brigg)->fullCannons);
+    EXPECT_TRUE(World::GetSchiff(brigg)->fullCrew);
+    ASSERT_EQ(Ships(k).size(), 1u);
+    EXPECT_EQ(k.shipCount, 1);
+    EXPECT_EQ(k.capacity, 25u * 2000) << "the Pinasse alone";
 }
 
 TEST_F(ConvoyCommandsTest, LandingChoice)
@@ -447,16 +537,46 @@ TEST_F(ConvoyCommandsTest, KeepEmptyAndShipFlags)
     EXPECT_EQ(World::GetSchiff(k.firstShip)->cannons, 2);
 }
 
-TEST_F(ConvoyCommandsTest, RepairOfEightTicksNeedsTheEventQueue)
+// A repair in the shipyard mends the hull every 8 ticks until its end time.
+TEST_F(ConvoyCommandsTest, ShipRepairsAreScheduled)
 {
     AddTown();
     CHaendler& h = AddPlayer(1000);
     const auto owner = static_cast<std::uint8_t>(h.ownIndex);
     const std::uint16_t ship = AddShip(0, owner, SCHIFF_BRIGG);
-    CommandRecord record = Make(CmdShipRepair, 100, 8, ship | std::uint32_t{owner} << 24);
+    CSchiff& s = *World::GetSchiff(ship);
+    s.hull = 40 << 16; // 60 of 100 points missing
+    World::SetGameTime(3000);
+    CommandRecord tooShort = Make(CmdShipRepair, 100, 7, ship | std::uint32_t{owner} << 24);
     const std::vector<std::uint8_t> before = Snapshot();
-    EXPECT_THROW(ExecuteCommand(record), CNotBuiltYet);
+    ExecuteCommand(tooShort);
     EXPECT_EQ(Snapshot(), before);
+
+    CommandRecord record = Make(CmdShipRepair, 100, 8, ship | std::uint32_t{owner} << 24);
+    ExecuteCommand(record);
+    EXPECT_EQ(h.money, 900);
+    EXPECT_EQ(s.state, 3);
+    const CEreignisListe& queue = CEreignisListe::Get();
+    ASSERT_LT(queue.GetHead(), queue.GetPoolSize());
+    const CEreignis& e = *queue.GetEntry(queue.GetHead());
+    EXPECT_EQ(e.type, EREIGNIS_SHIP_REPAIR);
+    EXPECT_EQ(e.due, 3001u);
+    EXPECT_EQ(e.GetU32(0), 3008u);
+    EXPECT_EQ(e.GetU16(4), 60) << "one step mends the whole missing hull";
+    EXPECT_EQ(e.GetU16(6), ship);
+    EXPECT_EQ(e.GetU8(8), 0);
+    EXPECT_EQ(s.GetRepairEndTime(ship), 3008u);
+
+    // Over a day, 64 steps for 60 points: at least one point each.
+    const std::uint16_t second = AddShip(0, owner, SCHIFF_BRIGG);
+    World::GetSchiff(second)->hull = 40 << 16;
+    CommandRecord day = Make(CmdShipRepair, 100, 512, second | std::uint32_t{owner} << 24);
+    ExecuteCommand(day);
+    const std::uint16_t found =
+        queue.Find(EREIGNIS_SHIP_REPAIR, [second](const CEreignis& x) { return x.GetU16(6) == second; });
+    ASSERT_NE(found, CEreignisListe::None);
+    EXPECT_EQ(queue.GetEntry(found)->GetU16(4), 1);
+    CEreignisListe::Get().Clear();
 }
 
 // The most negative amount has no opposite; it sells what is aboard rather than overflowing.
@@ -501,9 +621,17 @@ TEST_F(ConvoyCommandsTest, PlanningARoute)
         ExecuteCommand(record);
         EXPECT_EQ(h.routePoints.Count(), p.countAfter) << p.convoy << " " << p.x;
     }
-    // A point off the map would start the route, which the convoy's movement has to do.
+    // A point off the map starts the route.
+    for (std::uint32_t y : {400u, 300u})
+    {
+        CommandRecord point = Make(CmdRouteAddPoint, h.ownIndex, a.index, 600, y);
+        ExecuteCommand(point);
+    }
     CommandRecord end = Make(CmdRouteAddPoint, h.ownIndex, a.index, 9728, 400);
-    EXPECT_THROW(ExecuteCommand(end), CNotBuiltYet);
+    ExecuteCommand(end);
+    EXPECT_EQ(h.routePoints.Count(), 0);
+    ASSERT_NE(a.route, nullptr);
+    EXPECT_EQ((*a.route)[a.route->Count() - 1], (SeaPoint{600, 300}));
     CommandRecord noTrader = Make(CmdRouteAddPoint, World::GetHaendlerCount(), a.index, 500, 400);
     const std::vector<std::uint8_t> before = Snapshot();
     ExecuteCommand(noTrader);
@@ -530,7 +658,7 @@ TEST_F(ConvoyCommandsTest, ArbitraryArgumentsNeverBreakTheWorld)
         0,       1,         2,          3,          5,          8,          19,   20,   0x100, 0x105,
         0x10000, 0x10001,   0x20000,    0x20001,    0x20003,    31,         32,   127,  128,   160,
         0xFFFF,  0x10000FF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFC18, 1000, 2500, 9728,  7680};
-    const std::uint32_t types[] = {1, 2, 4, 8, 9, 10, 12, 13, 14, 15, 16, 20, 33, 92, 6};
+    const std::uint32_t types[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 12, 13, 14, 15, 16, 17, 19, 20, 33, 92, 6};
     SimRandom random;
     random.Seed(99);
     auto pick = [&]() { return interesting[random.Next() % std::size(interesting)]; };
@@ -558,3 +686,131 @@ TEST_F(ConvoyCommandsTest, ArbitraryArgumentsNeverBreakTheWorld)
     }
 }
 } // namespace
+
+namespace
+{
+std::vector<SeaPoint> RouteOf(const CKonvoi& k)
+{
+    std::vector<SeaPoint> points;
+    for (std::int32_t i = 0; k.route != nullptr && i < k.route->Count(); ++i)
+        points.push_back((*k.route)[i]);
+    return points;
+}
+} // namespace
+
+TEST_F(ConvoyCommandsTest, SettingACourse)
+{
+    CStadt& harbour = AddTown();
+    harbour.PlaceAt(200, 200);
+    CStadt& target = AddTown();
+    target.PlaceAt(800, 600);
+    CHaendler& h = AddPlayer(0);
+    h.MarkTownKnown(1);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    CKonvoi& k = AddConvoy(0, owner, {SCHIFF_PINASSE});
+    k.spareCrew = 10;
+    k.UpdateShipStats();
+    CKonvoi& prey = AddConvoy(255, 255, {SCHIFF_PINASSE}, CONVOY_TRANSPORT);
+    k.SetFollowTarget(prey.index);
+    k.autoRoute = true;
+    k.routeLoops = true;
+
+    // To a town: the route ends there and does not loop; the estimate follows.
+    CommandRecord toTown = Make(CmdConvoySetCourse, k.index, 1);
+    ExecuteCommand(toTown);
+    EXPECT_EQ(k.state, AUSLAUF);
+    EXPECT_FALSE(k.autoRoute);
+    EXPECT_FALSE(k.routeLoops);
+    EXPECT_EQ(k.followTarget, 0xFFFF);
+    EXPECT_EQ(RouteOf(k).back(), (SeaPoint{800, 600}));
+    EXPECT_EQ(k.toTown, 1);
+    EXPECT_NE(k.arrivalTime, 0u);
+
+    // To a point: the town argument is none.
+    CommandRecord toPoint = Make(CmdConvoySetCourse, k.index, 0xFF, 350, 420);
+    ExecuteCommand(toPoint);
+    EXPECT_EQ(RouteOf(k).back(), (SeaPoint{350, 420}));
+    EXPECT_EQ(k.toTown, 255);
+}
+
+TEST_F(ConvoyCommandsTest, ARaiderLoopsItsRoute)
+{
+    CHaendler& h = AddPlayer(0);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    CKonvoi& k = AddConvoy(255, owner, {SCHIFF_FREGATTE});
+    k.PlaceAt(100, 100);
+    // A route of four points, heading for the third.
+    k.route = new CRoutePoints(4);
+    k.routeOwned = true;
+    for (SeaPoint p : {SeaPoint{0, 0}, SeaPoint{200, 0}, SeaPoint{200, 200}, SeaPoint{0, 200}})
+        k.route->Append(p);
+    k.routeIndex = 2;
+    CommandRecord raider = Make(CmdConvoySetRaiderMode, k.index, 0x0B, 1);
+    ExecuteCommand(raider);
+    EXPECT_EQ(k.kind, CONVOY_PLAYER);
+    EXPECT_EQ(k.hostility, 0x0B);
+    EXPECT_TRUE(k.routeLoops);
+    EXPECT_TRUE(k.repeatRoute);
+    // From here: the points ahead, those passed, and back here.
+    EXPECT_EQ(RouteOf(k), (std::vector<SeaPoint>{{100, 100}, {200, 200}, {0, 200}, {0, 0}, {200, 0}, {100, 100}}));
+
+    // Switching the loop off keeps the route.
+    CommandRecord plain = Make(CmdConvoySetRaiderMode, k.index, 0x0B, 0);
+    ExecuteCommand(plain);
+    EXPECT_FALSE(k.routeLoops);
+    EXPECT_FALSE(k.repeatRoute);
+    EXPECT_EQ(RouteOf(k).size(), 6u);
+}
+
+TEST_F(ConvoyCommandsTest, StartingAndReplanningARoute)
+{
+    CHaendler& h = AddPlayer(0);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    CKonvoi& k = AddConvoy(255, owner, {SCHIFF_FREGATTE});
+    k.PlaceAt(100, 100);
+    h.routePoints.Append(300, 100);
+    h.routePoints.Append(300, 300);
+    CommandRecord start = Make(CmdConvoyStartRoute, h.ownIndex, k.index);
+    ExecuteCommand(start);
+    EXPECT_EQ(RouteOf(k), (std::vector<SeaPoint>{{100, 100}, {300, 100}, {300, 300}}));
+    EXPECT_EQ(h.routePoints.Count(), 2) << "the plan stays";
+
+    // A raider at sea drops its route and plans again from where it is.
+    CommandRecord again = Make(CmdConvoyRecomputeRoute, k.index);
+    ExecuteCommand(again);
+    EXPECT_EQ(k.route, nullptr);
+    EXPECT_FALSE(k.repeatRoute);
+}
+
+TEST_F(ConvoyCommandsTest, AShipInTownBecomesAConvoyWithTheTavernCaptain)
+{
+    CStadt& town = AddTown();
+    town.PlaceAt(300, 200);
+    CHaendler& h = AddPlayer(0);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    const std::uint16_t ship = AddShip(0, owner, SCHIFF_BRIGG);
+    const std::uint16_t second = AddShip(0, owner, SCHIFF_PINASSE);
+    const std::uint16_t tavern = World::AddCaptain();
+    World::GetCaptain(tavern)->SetTown(0);
+    World::GetCaptain(tavern)->next = town.firstCaptain;
+    town.firstCaptain = tavern;
+
+    CommandRecord form = Make(CmdShipFormConvoy, ship, tavern);
+    ExecuteCommand(form);
+    CKonvoi* k = World::GetLiveKonvoi(h.firstKonvoi);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->kind, CONVOY_PLAYER);
+    EXPECT_EQ(k->state, WARTEND);
+    EXPECT_EQ(k->town, 0);
+    EXPECT_EQ(k->WholePosition(), (SeaPoint{300, 200}));
+    EXPECT_EQ(k->firstShip, ship);
+    EXPECT_EQ(World::GetSchiff(ship)->convoy, k->index);
+    EXPECT_EQ(k->captain, tavern);
+    EXPECT_NE(town.firstCaptain, tavern) << "the captain left the tavern";
+    EXPECT_EQ(town.firstKonvoi, k->index);
+    // A house of rank 0 keeps to one convoy.
+    const std::vector<std::uint8_t> before = Snapshot();
+    CommandRecord again = Make(CmdShipFormConvoy, second, tavern);
+    ExecuteCommand(again);
+    EXPECT_EQ(Snapshot(), before);
+}

@@ -72,6 +72,16 @@ TEST_F(FileFinderTest, ArchiveModeSortsWhateverTheArchiveOrder)
     EXPECT_EQ(finder.GetCurrent(), "");
 }
 
+// A name that the main archive and a patch both hold is listed for each of them, the equals side by side.
+TEST_F(FileFinderTest, ArchiveModeKeepsEqualNamesOfSeveralArchives)
+{
+    Mount({{"m/b.cms", "main b"}, {"m/a.cms", "main a"}});
+    WriteStoredZip("spatch0.cpr", {{"m/a.cms", "patched a"}, {"m/c.cms", "patch c"}});
+    ASSERT_EQ(arc_AppendArchive(m_application.GetArchive(), "spatch0.cpr"), 1);
+    CFileFinder finder;
+    EXPECT_EQ(FindAll(finder, "m\\*.cms"), (Names{"m\\a.cms", "m\\a.cms", "m\\b.cms", "m\\c.cms"}));
+}
+
 TEST_F(FileFinderTest, AnEmptyArchiveFindsNothing)
 {
     Mount({});

@@ -2,11 +2,13 @@
 #include "Konvoi.h"
 #include "ManualClock.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "Stadt.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -16,12 +18,22 @@ class CSteppingProbe : public IWorldTickWork
 {
 public:
     std::vector<bool> stepping;
-    void StepBattle(BattleTableEntry&, std::uint32_t) override {}
+    std::uint32_t battleSteps = 0;
+    void StepBattle(BattleTableEntry&, std::uint32_t steps) override { battleSteps = steps; }
     void TraderDailyUpdate(CHaendler&, std::uint8_t) override {}
     void StatisticsDailyStep() override {}
     void NationRecalcTotals(CNation&) override {}
     void TownStep(CStadt&) override {}
-    void HarbourListTick() override { stepping.push_back(GetNetGame().IsStepping()); }
+    void HarbourListTick() override
+    {
+        stepping.push_back(GetNetGame().IsStepping());
+        if (throwOnce)
+        {
+            throwOnce = false;
+            throw std::runtime_error("a tick that fails");
+        }
+    }
+    bool throwOnce = false;
     void SeaListMove() override {}
     void DispatchEvents(GameTime) override {}
     void UpdateVisibility() override {}
@@ -77,6 +89,31 @@ TEST_F(WorldStep, FrameStepsTheWorldClock)
     EXPECT_EQ(World::GetGameTime(), start + 18);
 }
 
+// A tick that throws ends its step all the same: the exception reaches the caller, and the next frame steps.
+TEST_F(WorldStep, AFailedTickDoesNotWedgeTheClock)
+{
+    CommandRecord run;
+    run.Reset();
+    run.type = SysCmdSetRunning;
+    run.a1 = 1;
+    IssueCommand(run);
+    session.PumpCommands();
+
+    const GameTime start = World::GetGameTime();
+    probe.throwOnce = true;
+    clock.Set(100);
+    EXPECT_THROW(session.PumpCommands(), std::runtime_error);
+    EXPECT_FALSE(session.IsStepping());
+    EXPECT_FALSE(session.IsStepPending());
+    const GameTime afterFailure = World::GetGameTime();
+    EXPECT_EQ(afterFailure, start + 1) << "the failing tick had begun";
+
+    clock.Set(200); // 100 ms on at speed 1: two ticks more
+    session.PumpCommands();
+    EXPECT_EQ(World::GetGameTime(), afterFailure + 2);
+    EXPECT_FALSE(session.IsStepPending());
+}
+
 // The session reads the local trader and its first convoy from the world itself.
 TEST_F(WorldStep, LocalTraderAndResumeFromTheWorld)
 {
@@ -99,4 +136,66 @@ TEST_F(WorldStep, LocalTraderAndResumeFromTheWorld)
     World::GetKonvoi(convoy)->town = 1; // not a town: at sea
     session.Resume();
     EXPECT_TRUE(session.IsRunning());
+}
+
+// A house landing at a town takes part in no sea battle: the session goes on.
+TEST_F(WorldStep, ALandingDoesNotHoldTheGame)
+{
+    const std::uint16_t trader = World::AddHaendler();
+    session.SetLocalTraderIndex(trader);
+    World::AddStadt(new CStadt());
+    const std::uint16_t convoy =
+        World::AddKonvoi(100, 100, World::None8, static_cast<std::uint8_t>(trader), World::None16, 0);
+    const std::uint16_t landing = World::CreateTownLanding(convoy, 0);
+    EXPECT_EQ(World::FindBattleFor(static_cast<std::uint8_t>(trader)), landing);
+    session.Resume();
+    EXPECT_TRUE(session.IsRunning());
+}
+
+// A step command as a peer may send it: the world runs at most the ticks a fast-forward frame asks for, and
+// a battle at most the steps a frame gives it.
+TEST_F(WorldStep, AStepFromAPeerRunsNoFurtherThanAFrameDoes)
+{
+    const std::uint16_t trader = World::AddHaendler();
+    World::AddStadt(new CStadt());
+    World::CreateTownLanding(
+        World::AddKonvoi(100, 100, World::None8, static_cast<std::uint8_t>(trader), World::None16, 0), 0);
+    const struct
+    {
+        std::uint32_t ahead;
+        std::uint32_t ran;
+        std::uint32_t battleSteps;
+        std::uint32_t battleStepsRun;
+    } cases[] = {{0, 0, 1, 1}, {5, 5, 10, 10}, {64, 64, 11, 10}, {65, 64, 0xFFFFFFFF, 10}, {0x7FFFFFFF, 64, 3, 3}};
+    for (const auto& c : cases)
+    {
+        const GameTime start = World::GetGameTime();
+        CommandRecord step;
+        step.Reset();
+        step.type = SysCmdSimulationStep;
+        step.a1 = start;
+        step.a2 = start + c.ahead;
+        step.a3 = c.battleSteps;
+        IssueCommand(step);
+        session.PumpCommands();
+        EXPECT_EQ(World::GetGameTime(), start + c.ran) << c.ahead << " ticks ahead";
+        EXPECT_EQ(probe.battleSteps, c.battleStepsRun) << c.battleSteps << " battle steps";
+        EXPECT_FALSE(session.IsStepPending());
+    }
+}
+
+// The host's comparison of state-check reports is not built: a peer's command that needs it says so, and
+// runs only once.
+TEST_F(WorldStep, StateCheckReportsSayTheComparisonIsNotBuilt)
+{
+    for (const std::uint32_t type :
+         {std::uint32_t{SysCmdSyncStepA}, std::uint32_t{SysCmdSyncStepB} - 1})
+    {
+        CommandRecord report;
+        report.Reset();
+        report.type = type;
+        IssueCommand(report);
+        EXPECT_THROW(session.PumpCommands(), CNotBuiltYet);
+        EXPECT_NO_THROW(session.PumpCommands());
+    }
 }

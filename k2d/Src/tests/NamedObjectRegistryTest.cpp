@@ -130,24 +130,39 @@ TEST_F(NamedObjectRegistryTest, AcquireSharesOneObjectAndCountsEveryHolder)
     delete resource;
 }
 
-// Regression: two names with one hash must not share an object ("Aa" and "B!": 65 * 64 + 97 = 66 * 64 + 33).
-TEST_F(NamedObjectRegistryTest, NamesThatShareAHashAreNotConfused)
+// Regression: two names with one hash are two entries, each with its own resource ("Aa" and "B!":
+// 65 * 64 + 97 = 66 * 64 + 33; five-letter names such as "baala" and "flcab" collide as easily).
+TEST_F(NamedObjectRegistryTest, NamesThatShareAHashAreTwoEntries)
 {
-    ASSERT_EQ(HashName("Aa"), HashName("B!"));
-    SCalls calls, other;
-    auto* aa = new CProbe(calls);
-    ASSERT_EQ(m_registry->Acquire(aa, "Aa", 0), aa);
-    EXPECT_EQ(m_registry->Acquire(nullptr, "B!", 0), nullptr) << "Aa's object is not B!'s";
-    EXPECT_EQ(aa->GetRefCount(), 1u);
+    for (const auto& [first, second] : {std::pair<const char*, const char*>{"Aa", "B!"}, {"baala", "flcab"}})
+    {
+        ASSERT_EQ(HashName(first), HashName(second)) << first;
+        SCalls calls, other;
+        auto* a = new CProbe(calls);
+        ASSERT_EQ(m_registry->Acquire(a, first, 0), a);
+        EXPECT_EQ(m_registry->Acquire(nullptr, second, 0), nullptr) << first << "'s object is not " << second << "'s";
+        EXPECT_EQ(a->GetRefCount(), 1u);
 
-    auto* b = new CProbe(other);
-    EXPECT_THROW(m_registry->Acquire(b, "B!", 0), CExceptionHashValCollision);
-    EXPECT_EQ(other.destroyed, 0) << "a refused object stays the caller's";
-    EXPECT_EQ(other.loads, 0);
-    EXPECT_EQ(aa->GetRefCount(), 1u);
-    EXPECT_EQ(m_registry->Acquire(nullptr, "Aa", 0), aa) << "the registered name is untouched";
-    delete b;
-    Shutdown();
+        auto* b = new CProbe(other);
+        EXPECT_EQ(m_registry->Acquire(b, second, 0), b) << second << " gets its own resource";
+        EXPECT_EQ(other.loads, 1);
+        EXPECT_EQ(other.loadedName, second);
+        EXPECT_EQ(m_registry->Acquire(nullptr, first, 0), a);
+        EXPECT_EQ(m_registry->Acquire(nullptr, second, 0), b);
+        EXPECT_EQ(a->GetRefCount(), 2u);
+        EXPECT_EQ(b->GetRefCount(), 2u);
+
+        // Releasing one leaves the other registered.
+        EXPECT_EQ(m_registry->Release(b), 1u);
+        EXPECT_EQ(m_registry->Release(b), 0u);
+        delete b;
+        EXPECT_EQ(m_registry->Acquire(nullptr, second, 0), nullptr);
+        EXPECT_EQ(m_registry->Acquire(nullptr, first, 0), a);
+        for (int i = 0; i < 3; ++i)
+            m_registry->Release(a);
+        EXPECT_EQ(calls.unloads, 1);
+        delete a;
+    }
 }
 
 // Regression: a resource whose load failed must not stay registered and be handed out later.

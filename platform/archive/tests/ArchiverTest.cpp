@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -213,7 +218,9 @@ TEST_F(ArchiverTest, FilesReadInChunksAndOutliveTheContainer)
     arc_ReleaseFile(nullptr);
 }
 
-TEST_F(ArchiverTest, EnumerationListsEachNameOnceInFirstAppearanceOrder)
+// The file finder sorts the names itself and keeps equal names, each after its equals: the listing has every
+// entry of every archive.
+TEST_F(ArchiverTest, EnumerationListsEveryEntryOfEveryArchiveInOrder)
 {
     MakeZip("smain.cpr", {{"maps/", ""}, {"maps/1600.gmf", "1600"}, {"b.txt", "b"}, {"a.txt", "a"}});
     MakeZip("spatch0.cpr", {{"A.TXT", "A"}, {"cms/global/x.cms", "x"}, {"./d.txt", "d"}});
@@ -222,7 +229,8 @@ TEST_F(ArchiverTest, EnumerationListsEachNameOnceInFirstAppearanceOrder)
     EXPECT_TRUE(Enumerate(none).empty());
     ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
     ASSERT_EQ(arc_AppendArchive(m_container, "spatch0.cpr"), 1);
-    const std::vector<std::string> expected = {"maps\\1600.gmf", "b.txt", "A.TXT", "cms\\global\\x.cms", "d.txt"};
+    const std::vector<std::string> expected = {"maps\\1600.gmf",     "b.txt", "a.txt", "A.TXT",
+                                               "cms\\global\\x.cms", "d.txt"};
     EXPECT_EQ(Enumerate(m_container), expected);
 }
 
@@ -275,6 +283,101 @@ TEST_F(ArchiverTest, ACorruptEntryIsRefusedWhenReadAndTheRestStaysReadable)
     EXPECT_NE(m_log[0].find("data\\b.txt"), std::string::npos) << m_log[0];
     EXPECT_EQ(arc_CreateFile(m_container, "data/b.txt"), nullptr);
     EXPECT_EQ(MapText(m_container, "data/a.txt"), "sound entry");
+}
+
+namespace
+{
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.at(at + i) = static_cast<char>(value >> (8 * i));
+}
+
+// An archive of one 64-byte entry whose local and central headers both claim another uncompressed size.
+std::string ForgedArchive(const char* name, bool compressed, std::uint32_t claimed)
+{
+    MakeZip(name, {{"data/big.bin", std::string(64, 'x')}}, compressed);
+    std::string bytes;
+    {
+        std::ifstream in(name, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t local = bytes.find("PK\x03\x04");
+    const std::size_t central = bytes.find("PK\x01\x02");
+    PutU32(bytes, local + 22, claimed);
+    PutU32(bytes, central + 24, claimed);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+    return bytes;
+}
+} // namespace
+
+// A forged entry size must not cost the memory it claims: a stored entry is held to the archive's length, a
+// compressed one to the ceiling, and the data are read into a buffer that grows with what actually comes.
+TEST_F(ArchiverTest, ForgedEntrySizesAreRefusedWithoutTheirMemory)
+{
+    const struct Case
+    {
+        const char* archive;
+        bool compressed;
+        std::uint32_t claimed;
+    } cases[] = {
+        {"stored.cpr", false, 0xF0000000u},
+        {"deflated.cpr", true, 0xF0000000u},
+        {"belowceiling.cpr", true, 0x30000000u}, // 768 MB: under the ceiling, far over the data
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bytes = ForgedArchive(c.archive, c.compressed, c.claimed);
+        ASSERT_LT(bytes.size(), 400u) << c.archive;
+        ArcContainer* container = arc_CreateContainerEx("Sarnoth", 4);
+        ASSERT_EQ(arc_AppendArchive(container, c.archive), 1) << c.archive;
+        m_log.clear();
+        EXPECT_EQ(MapText(container, "data/big.bin"), "<none>") << c.archive;
+        EXPECT_EQ(m_log.size(), 1u) << c.archive;
+        EXPECT_EQ(arc_CreateFile(container, "data/big.bin"), nullptr) << c.archive;
+        arc_ReleaseContainer(container);
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit below allows";
+#else
+    // Under an address-space limit a call that allocated what the headers claim would fail with bad_alloc.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto refusedUnderTheLimit = [&cases]
+    {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t{512} << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        bool refused = true;
+        for (const Case& c : cases)
+        {
+            ArcContainer* container = arc_CreateContainerEx("Sarnoth", 4);
+            const void* data = nullptr;
+            std::uint32_t size = 0;
+            refused = refused && arc_AppendArchive(container, c.archive) == 1 &&
+                      arc_CreateMemMapped(container, "data/big.bin", &data, &size) == nullptr &&
+                      arc_CreateFile(container, "data/big.bin") == nullptr;
+            arc_ReleaseContainer(container);
+        }
+        return refused;
+    };
+    EXPECT_EXIT(std::_Exit(refusedUnderTheLimit() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// The ceiling is a setting: an honest entry larger than it is refused too.
+TEST_F(ArchiverTest, TheCeilingOfCompressedEntriesIsASetting)
+{
+    EXPECT_EQ(NArchive::GetEntrySizeCeiling(), std::uint64_t{1} << 30);
+    MakeZip("smain.cpr", {{"a.txt", std::string(100, 'a')}, {"b.txt", std::string(10, 'b')}});
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    NArchive::SetEntrySizeCeiling(50);
+    m_log.clear();
+    EXPECT_EQ(MapText(m_container, "a.txt"), "<none>");
+    EXPECT_EQ(m_log.size(), 1u);
+    EXPECT_EQ(MapText(m_container, "b.txt"), std::string(10, 'b'));
+    NArchive::SetEntrySizeCeiling(std::uint64_t{1} << 30);
+    EXPECT_EQ(MapText(m_container, "a.txt"), std::string(100, 'a'));
 }
 
 TEST_F(ArchiverTest, NullArgumentsFailQuietly)

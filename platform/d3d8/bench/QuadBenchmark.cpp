@@ -1,6 +1,7 @@
 // A 1024x768 frame of 2,000 textured, alpha-blended quads in 20 texture changes, once through the
 // Direct3D layer and once by the same OpenGL calls made directly. Run by hand; prints both frame rates
-// and the layer's cost as a ratio. On a busy machine llvmpipe's wall-clock figures swing with the load;
+// and the layer's cost as a ratio, over every repetition. On a busy machine llvmpipe's wall-clock figures swing with
+// the load;
 // --benchmark_repetitions=4 --benchmark_enable_random_interleaving=true compares the two fairly, and the
 // CPU column shows the calling thread's own cost.
 
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +35,55 @@ struct SVertex
 };
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-double g_layerSeconds = 0.0;
-double g_directSeconds = 0.0;
-long g_layerFrames = 0;
-long g_directFrames = 0;
+// Frames and seconds of every repetition of each benchmark, in the order they ran; the runs that find the
+// number of iterations are not among them.
+struct SRuns
+{
+    std::vector<double> frames;
+    std::vector<double> seconds;
+
+    // All repetitions together: their frames over their time.
+    double Fps() const
+    {
+        double f = 0.0;
+        double s = 0.0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            f += frames[i], s += seconds[i];
+        return s > 0.0 ? f / s : 0.0;
+    }
+    std::string Each() const
+    {
+        std::string text;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            char run[32];
+            std::snprintf(run, sizeof run, "%s%.1f", i ? ", " : "", seconds[i] > 0.0 ? frames[i] / seconds[i] : 0.0);
+            text += run;
+        }
+        return text;
+    }
+};
+
+// The console's report, and beside it each repetition of the two benchmarks.
+class CSummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        for (const Run& run : reports)
+        {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            SRuns& runs = run.run_name.function_name == "BM_Layer" ? layer : direct;
+            runs.frames.push_back(static_cast<double>(run.iterations));
+            runs.seconds.push_back(run.real_accumulated_time);
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    SRuns layer;
+    SRuns direct;
+};
 
 std::vector<SVertex> Quads()
 {
@@ -122,7 +167,6 @@ void BM_Layer(benchmark::State& state)
     device->SetVertexShader(kFvf);
     device->SetStreamSource(0, buffer, sizeof(SVertex));
     long frames = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
@@ -138,8 +182,6 @@ void BM_Layer(benchmark::State& state)
         glFinish();
         ++frames;
     }
-    g_layerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    g_layerFrames = frames;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     device->SetTexture(0, nullptr);
     device->SetStreamSource(0, nullptr, 0);
@@ -254,7 +296,6 @@ void BM_Direct(benchmark::State& state)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     long frames = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         g_gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo[0]);
@@ -279,8 +320,6 @@ void BM_Direct(benchmark::State& state)
         glFinish();
         ++frames;
     }
-    g_directSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    g_directFrames = frames;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     g_gl.glDeleteBuffers(1, &buffer);
     glDeleteTextures(kTextures, textures.data());
@@ -301,14 +340,18 @@ int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CSummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (g_layerFrames && g_directFrames)
+    const double layerFps = reporter.layer.Fps();
+    const double directFps = reporter.direct.Fps();
+    if (layerFps > 0.0 && directFps > 0.0)
     {
-        const double layerFps = g_layerFrames / g_layerSeconds;
-        const double directFps = g_directFrames / g_directSeconds;
-        std::printf("direct OpenGL: %.1f frames/s, through the layer: %.1f frames/s, layer cost: %+.1f%%\n", directFps,
-                    layerFps, (directFps / layerFps - 1.0) * 100.0);
+        std::printf("direct OpenGL, each repetition: %s frames/s\n", reporter.direct.Each().c_str());
+        std::printf("through the layer, each repetition: %s frames/s\n", reporter.layer.Each().c_str());
+        std::printf(
+            "all repetitions: direct OpenGL %.1f frames/s, through the layer %.1f frames/s, layer cost: %+.1f%%\n",
+            directFps, layerFps, (directFps / layerFps - 1.0) * 100.0);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 // A hidden window with a device on it, and pixel checks that save the frame when they fail.
 
+#include "D3D8Log.h"
 #include "d3d8.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,28 @@ protected:
     IDirect3D8* m_d3d = nullptr;
     IDirect3DDevice8* m_device = nullptr;
 };
+
+// Collects the layer's log lines while it lives, so that expected refusals stay out of the test output.
+class CLogCapture
+{
+public:
+    CLogCapture();
+    ~CLogCapture();
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    ND3D8Log::Sink m_previous;
+    std::vector<std::string> m_lines;
+};
+
+ULONG References(IUnknown* object);
+
+// Stage 0 passes the vertex colour through, whatever texture is set.
+void DiffuseOnly(IDirect3DDevice8* device);
+// Stage 0 passes its texture through.
+void TextureOnly(IDirect3DDevice8* device);
+// A 2x2 texture: red, green on top; blue, white below.
+IDirect3DTexture8* QuadrantTexture(IDirect3DDevice8* device);
 
 // Row-vector matrices built by hand.
 D3DMATRIX IdentityMatrix();

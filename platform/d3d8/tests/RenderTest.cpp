@@ -24,41 +24,6 @@ struct SPlainVertex
     D3DCOLOR diffuse;
 };
 
-// Stage 0 passes the vertex colour through, whatever texture is set.
-void DiffuseOnly(IDirect3DDevice8* device)
-{
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-}
-
-// A 2x2 texture: red, green on top; blue, white below.
-IDirect3DTexture8* QuadrantTexture(IDirect3DDevice8* device)
-{
-    IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-    D3DLOCKED_RECT locked;
-    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    auto* row0 = static_cast<DWORD*>(locked.pBits);
-    auto* row1 = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + locked.Pitch);
-    row0[0] = 0xFFFF0000;
-    row0[1] = 0xFF00FF00;
-    row1[0] = 0xFF0000FF;
-    row1[1] = 0xFFFFFFFF;
-    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
-    return texture;
-}
-
-void TextureOnly(IDirect3DDevice8* device)
-{
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-}
 } // namespace
 
 TEST_F(CDeviceTest, ClearFillsTheTarget)
@@ -127,6 +92,123 @@ TEST_F(CDeviceTest, ClipSpaceIsUpright_AndClockwiseIsFront)
     m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, back, sizeof(SPlainVertex));
     m_device->EndScene();
     EXPECT_TRUE(PixelNear(60, 60, 0x00FF00));
+}
+
+// Flat shading gives each triangle the colours of its first vertex, diffuse and specular alike; Gouraud
+// blends them.
+TEST_F(CDeviceTest, FlatShadingTakesTheFirstVertexColours)
+{
+    struct SVertex
+    {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+        D3DCOLOR specular;
+    };
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+    // A strip over the whole target: the first triangle starts with the red vertex, the second with the
+    // blue one; the specular colour of the first vertex of each adds green.
+    const SVertex strip[4] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0xFF004000},
+                              {64, 0, 0.5f, 1, 0xFF0000FF, 0xFF000000},
+                              {0, 64, 0.5f, 1, 0xFF0000FF, 0xFF000000},
+                              {64, 64, 0.5f, 1, 0xFF0000FF, 0xFF000000}};
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    m_device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    m_device->BeginScene();
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(SVertex)), D3D_OK);
+    m_device->EndScene();
+    // Upper-left triangle (vertices 0, 1, 2) from vertex 0; lower-right (1, 2, 3) from vertex 1.
+    EXPECT_TRUE(PixelNear(4, 4, 0xFF4000, 0));
+    EXPECT_TRUE(PixelNear(40, 20, 0xFF4000, 0));
+    EXPECT_TRUE(PixelNear(20, 40, 0xFF4000, 0));
+    EXPECT_TRUE(PixelNear(60, 60, 0x0000FF, 0));
+    EXPECT_TRUE(PixelNear(50, 40, 0x0000FF, 0));
+    m_device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    m_device->BeginScene();
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(SVertex)), D3D_OK);
+    m_device->EndScene();
+    const D3DCOLOR blended = Pixel(16, 16);
+    EXPECT_GT(blended & 0xFF, 0x40u) << std::hex << blended;
+    EXPECT_LT((blended >> 16) & 0xFF, 0xF0u) << std::hex << blended;
+}
+
+// Indexed, fanned and lit draws are flat from their first vertex too: for a fan the first after the
+// centre, for indices the vertex the first index names, and a lit triangle takes the light of that vertex.
+TEST_F(CDeviceTest, FlatShadingFollowsTheFirstVertexOfEveryKindOfDraw)
+{
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    m_device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    DiffuseOnly(m_device);
+    m_device->SetVertexShader(kTlFvf);
+    // The whole target as two triangles of an indexed list whose first index names the green vertex.
+    const STlVertex corners[4] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+                                  {64, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
+                                  {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0},
+                                  {64, 64, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    const WORD list[6] = {1, 0, 2, 3, 2, 1};
+    m_device->BeginScene();
+    ASSERT_EQ(
+        m_device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, list, D3DFMT_INDEX16, corners, sizeof(STlVertex)),
+        D3D_OK);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 8, 0x00FF00, 0));
+    EXPECT_TRUE(PixelNear(56, 56, 0xFFFFFF, 0));
+    const WORD wild[3] = {0, 1, 9};
+    m_device->BeginScene();
+    EXPECT_EQ(
+        m_device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 1, wild, D3DFMT_INDEX16, corners, sizeof(STlVertex)),
+        D3DERR_INVALIDCALL)
+        << "an index past the vertices";
+    m_device->EndScene();
+
+    // A fan from a vertex buffer: centre red, then blue and white; its one triangle is blue.
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(3 * sizeof(STlVertex), D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED, &buffer),
+              D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    const STlVertex fan[3] = {corners[0], {64, 0, 0.5f, 1, 0xFF0000FF, 0, 0}, {0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    std::memcpy(data, fan, sizeof fan);
+    buffer->Unlock();
+    m_device->SetStreamSource(0, buffer, sizeof(STlVertex));
+    m_device->BeginScene();
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 1), D3D_OK);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 8, 0x0000FF, 0));
+    m_device->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+
+    // Lit: the normals turn from the light to away from it; the triangle takes the first vertex's light.
+    D3DLIGHT8 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0, 0, 1};
+    m_device->SetLight(0, &light);
+    m_device->LightEnable(0, TRUE);
+    D3DMATERIAL8 material = {};
+    material.Diffuse = {1, 0.5f, 0, 1};
+    m_device->SetMaterial(&material);
+    m_device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    m_device->SetRenderState(D3DRS_AMBIENT, 0);
+    struct SLit
+    {
+        float x, y, z;
+        float nx, ny, nz;
+    };
+    const SLit lit[3] = {{-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, 1}, {-1, -1, 0.5f, 0, 0, 1}};
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    m_device->BeginScene();
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, lit, sizeof(SLit)), D3D_OK);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(4, 4, 0xFF8000, 1));
+    EXPECT_TRUE(PixelNear(50, 8, 0xFF8000, 1));
+    EXPECT_TRUE(PixelNear(8, 50, 0xFF8000, 1));
 }
 
 TEST_F(CDeviceTest, TexturedQuadModulatesTextureAndDiffuse)
@@ -576,14 +658,54 @@ TEST_F(CDeviceTest, PresentCopiesToTheFrontBuffer)
 {
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
     ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    D3DDISPLAYMODE screen;
+    ASSERT_EQ(m_device->GetDisplayMode(&screen), D3D_OK);
     IDirect3DSurface8* front = nullptr;
-    ASSERT_EQ(m_device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    ASSERT_EQ(m_device->CreateImageSurface(screen.Width, screen.Height, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    SDL_SetWindowPosition(m_window, 0, 0);
     ASSERT_EQ(m_device->GetFrontBuffer(front), D3D_OK);
     D3DLOCKED_RECT locked;
     ASSERT_EQ(front->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(static_cast<DWORD*>(locked.pBits)[0], 0xFF123456u);
     front->UnlockRect();
     front->Release();
+}
+
+// The front buffer is read as the whole screen: the window's client area where it lies on the desktop, the
+// rest black; a surface of the window's size is too small.
+TEST_F(CDeviceTest, TheFrontBufferIsTheScreenWithTheWindowAtItsPlace)
+{
+    const D3DDISPLAYMODE desktop = {160, 120, 60, D3DFMT_X8R8G8B8};
+    const std::vector<D3DDISPLAYMODE> modes = {desktop};
+    ND3D8Test::SetAdapterModes(&modes, &desktop);
+    SDL_SetWindowPosition(m_window, 30, 20);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    ASSERT_EQ(30, x);
+    ASSERT_EQ(20, y);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface8* small = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(kSize, kSize, D3DFMT_A8R8G8B8, &small), D3D_OK);
+    EXPECT_EQ(m_device->GetFrontBuffer(small), D3DERR_INVALIDCALL);
+    small->Release();
+    IDirect3DSurface8* front = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(160, 120, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    ASSERT_EQ(m_device->GetFrontBuffer(front), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(front->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto at = [&](int px, int py)
+    { return *reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + py * locked.Pitch + px * 4); };
+    EXPECT_EQ(at(x, y), 0xFF123456u);
+    EXPECT_EQ(at(x + kSize - 1, y + kSize - 1), 0xFF123456u);
+    EXPECT_EQ(at(x - 1, y), 0xFF000000u);
+    EXPECT_EQ(at(x, y - 1), 0xFF000000u);
+    EXPECT_EQ(at(x + kSize, y + kSize - 1), 0xFF000000u);
+    EXPECT_EQ(at(0, 0), 0xFF000000u);
+    EXPECT_EQ(at(159, 119), 0xFF000000u);
+    front->UnlockRect();
+    front->Release();
+    ND3D8Test::SetAdapterModes(nullptr, nullptr);
 }
 
 TEST_F(CDeviceTest, UnchangedStateReusesItsPrograms)
@@ -599,19 +721,26 @@ TEST_F(CDeviceTest, UnchangedStateReusesItsPrograms)
     EXPECT_EQ(programs, 2u);
 }
 
-TEST_F(CDeviceTest, BumpMappingIsRefusedAtDraw)
+TEST_F(CDeviceTest, LuminanceBumpMappingAndPremodulateAreRefusedAtDraw)
 {
     m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
-    DWORD passes = 7;
-    EXPECT_EQ(m_device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDCOLOROPERATION);
-    EXPECT_EQ(passes, 0u);
     const STlVertex quad[3] = {};
     m_device->SetVertexShader(kTlFvf);
-    m_device->BeginScene();
-    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, quad, sizeof(STlVertex)),
-              D3DERR_UNSUPPORTEDCOLOROPERATION);
-    m_device->EndScene();
+    for (DWORD op : {D3DTOP_BUMPENVMAPLUMINANCE, D3DTOP_PREMODULATE})
+    {
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, op);
+        DWORD passes = 7;
+        EXPECT_EQ(m_device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDCOLOROPERATION);
+        EXPECT_EQ(passes, 0u);
+        m_device->BeginScene();
+        EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, quad, sizeof(STlVertex)),
+                  D3DERR_UNSUPPORTEDCOLOROPERATION)
+            << op;
+        m_device->EndScene();
+    }
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_BUMPENVMAP);
+    EXPECT_EQ(m_device->ValidateDevice(nullptr), D3DERR_UNSUPPORTEDCOLOROPERATION) << "bump mapping is for colours";
 }
 
 // Screen-space vertices keep their depth whatever depth range the viewport has.
@@ -709,7 +838,23 @@ TEST_F(CDeviceTest, CursorTakesAnArgbSurface)
     image->Release();
     EXPECT_EQ(m_device->ShowCursor(TRUE), FALSE);
     EXPECT_EQ(m_device->ShowCursor(FALSE), TRUE);
-    m_device->SetCursorPosition(10, 10, D3DCURSOR_IMMEDIATE_UPDATE);
+}
+
+// The cursor position is on the desktop: with the window's client area at (30, 20), the desktop point
+// (40, 32) is the window's (10, 12).
+TEST_F(CDeviceTest, TheCursorPositionIsOnTheDesktop)
+{
+    SDL_SetWindowPosition(m_window, 30, 20);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    ASSERT_EQ(30, x);
+    ASSERT_EQ(20, y);
+    m_device->SetCursorPosition(x + 10, y + 12, D3DCURSOR_IMMEDIATE_UPDATE);
+    SDL_PumpEvents();
+    int inWindowX = -1, inWindowY = -1;
+    SDL_GetMouseState(&inWindowX, &inWindowY);
+    EXPECT_EQ(10, inWindowX);
+    EXPECT_EQ(12, inWindowY);
 }
 
 // Generated coordinates look up a cube map: camera-space positions ahead of the viewer hit +z, the normal

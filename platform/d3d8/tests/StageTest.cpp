@@ -207,6 +207,82 @@ TEST_F(CDeviceTest, LinearFogMixesTheFogColour)
     }
 }
 
+// Vertex fog is worked out at the vertices from their view depth, clamped, and interpolated between them:
+// on a floor running from 2 to 100 ahead, each row of pixels shows the interpolation of the two ends'
+// factors, not the factor of its own depth.
+TEST_F(CDeviceTest, VertexFogIsInterpolatedFromTheVertices)
+{
+    constexpr float kNear = 2.0f;
+    constexpr float kFar = 100.0f;
+    struct SCase
+    {
+        const char* name;
+        DWORD mode;
+        float start, end, density;
+        std::function<float(float depth)> factor;
+    };
+    const SCase cases[] = {
+        {"linear", D3DFOG_LINEAR, 10.0f, 50.0f, 0.0f,
+         [](float d) { return std::clamp((50.0f - d) / (50.0f - 10.0f), 0.0f, 1.0f); }},
+        {"exp", D3DFOG_EXP, 0.0f, 1.0f, 0.05f, [](float d) { return std::exp(-0.05f * d); }},
+        {"exp2", D3DFOG_EXP2, 0.0f, 1.0f, 0.02f, [](float d) { return std::exp(-(0.02f * d) * (0.02f * d)); }},
+    };
+    // A 90-degree view: a point of the floor (y = -1) at depth z lies on the row where y / z = -1 / z, and
+    // pixel centres lie on whole coordinates.
+    const D3DMATRIX projection = PerspectiveMatrix(3.14159265f / 2, 1.0f, 1.0f, 200.0f);
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+    m_device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    struct SVertex
+    {
+        float x, y, z;
+        D3DCOLOR diffuse;
+    };
+    const SVertex floor[4] = {{-60, -1, kFar, 0xFFFFFFFF},
+                              {60, -1, kFar, 0xFFFFFFFF},
+                              {-60, -1, kNear, 0xFFFFFFFF},
+                              {60, -1, kNear, 0xFFFFFFFF}};
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_device->SetRenderState(D3DRS_FOGVERTEXMODE, c.mode);
+        m_device->SetRenderState(D3DRS_FOGSTART, FloatBits(c.start));
+        m_device->SetRenderState(D3DRS_FOGEND, FloatBits(c.end));
+        m_device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(c.density));
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        m_device->BeginScene();
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, floor, sizeof(SVertex)), D3D_OK);
+        m_device->EndScene();
+        const float nearFactor = c.factor(kNear);
+        const float farFactor = c.factor(kFar);
+        for (int row : {33, 34, 36, 40, 44})
+        {
+            const float depth = 1.0f / (2.0f * row / kSize - 1.0f);
+            const float f = nearFactor + (farFactor - nearFactor) * (depth - kNear) / (kFar - kNear);
+            const int g = static_cast<int>(std::lround(255.0f * f));
+            EXPECT_TRUE(PixelNear(32, row, D3DCOLOR_XRGB(255, g, g), 3)) << "row " << row << " depth " << depth;
+        }
+    }
+}
+
+// The capabilities claim the fog that is drawn: per vertex, with the range, and per pixel from the distance
+// to the eye (the table case of the linear fog test), never from the depth buffer.
+TEST_F(CDeviceTest, FogCapabilitiesSayWhatIsDrawn)
+{
+    D3DCAPS8 caps;
+    ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+    for (DWORD bit : {D3DPRASTERCAPS_FOGVERTEX, D3DPRASTERCAPS_FOGRANGE, D3DPRASTERCAPS_FOGTABLE, D3DPRASTERCAPS_WFOG})
+        EXPECT_EQ(bit, caps.RasterCaps & bit) << std::hex << bit;
+    EXPECT_EQ(0u, caps.RasterCaps & D3DPRASTERCAPS_ZFOG);
+    EXPECT_EQ(D3DPSHADECAPS_FOGGOURAUD, caps.ShadeCaps & D3DPSHADECAPS_FOGGOURAUD);
+}
+
 // Specular light adds after the texture stages when it is enabled, and not otherwise.
 TEST_F(CDeviceTest, SpecularAddsWhenEnabled)
 {

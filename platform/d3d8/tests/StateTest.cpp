@@ -127,26 +127,6 @@ const SStateValue kRenderDefaults[] = {
     {D3DRS_SOFTWAREVERTEXPROCESSING, 0},
 };
 
-class CLogCapture
-{
-public:
-    CLogCapture()
-    {
-        m_previous = ND3D8Log::SetSink([this](const std::string& line) { m_lines.push_back(line); });
-    }
-    ~CLogCapture() { ND3D8Log::SetSink(m_previous); }
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    ND3D8Log::Sink m_previous;
-    std::vector<std::string> m_lines;
-};
-
-ULONG References(IUnknown* object)
-{
-    object->AddRef();
-    return object->Release();
-}
 } // namespace
 
 TEST_F(CDeviceTest, EveryRenderStateReadsBackWhatWasSet)
@@ -552,16 +532,23 @@ TEST_F(CDeviceTest, RefusedFormatsAndCapabilities)
     EXPECT_EQ(m_device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume),
               D3DERR_NOTAVAILABLE);
     DWORD handle = 1;
-    const DWORD declaration[] = {0};
-    EXPECT_EQ(m_device->CreateVertexShader(declaration, nullptr, &handle, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_device->SetVertexShader(0x101), D3DERR_INVALIDCALL) << "shader handles are not vertex formats";
+    const DWORD declaration[] = {D3DVSD_END()};
+    EXPECT_EQ(m_device->CreateVertexShader(declaration, nullptr, &handle, 0), D3DERR_INVALIDCALL)
+        << "the fixed pipeline needs a position";
+    EXPECT_EQ(m_device->SetVertexShader(0x101), D3DERR_INVALIDCALL) << "no shader of that handle exists";
     EXPECT_EQ(m_device->BeginStateBlock(), D3DERR_INVALIDCALL);
     // Every refusal above was logged.
     EXPECT_GE(log.Lines().size(), std::size(refused) + 4);
     D3DCAPS8 caps;
     ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
     EXPECT_EQ(caps.MaxSimultaneousTextures, 8u);
-    EXPECT_EQ(caps.VertexShaderVersion, 0u) << "no vertex shaders are claimed";
+    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
+    EXPECT_EQ(caps.MaxVertexShaderConst, 96u);
+    EXPECT_EQ(caps.PixelShaderVersion, 0u) << "no pixel shaders are claimed";
+    EXPECT_EQ(caps.MaxStreams, 2u);
+    EXPECT_EQ(caps.MaxPointSize, 64.0f);
+    EXPECT_NE(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP, 0u);
+    EXPECT_NE(caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3, 0u);
     EXPECT_EQ(caps.MaxActiveLights, 8u);
 }
 

@@ -45,6 +45,13 @@ TEST(BinaryNames, MapsProgramNames)
     EXPECT_EQ(NWin32::LinuxProgramName("/bin/true"), "/bin/true");
 }
 
+TEST(BinaryNames, MapsDecoratedExportNames)
+{
+    EXPECT_EQ("_3FVYR_INIT_40_40YAXPAUVYR_IMAGE_40_40_40Z", NWin32::LinuxExportName("?VYR_INIT@@YAXPAUVYR_IMAGE@@@Z"));
+    EXPECT_EQ("VyrInitialize", NWin32::LinuxExportName("VyrInitialize"));
+    EXPECT_EQ("Plain_Name9", NWin32::LinuxExportName("Plain_Name9"));
+}
+
 TEST(Modules, LoadsAModuleByItsSystemName)
 {
     // Spelled as the system would: '\' separators, ".DLL" and a different case.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,4 +68,27 @@ public:
 
 private:
     std::filesystem::path m_caller;
+};
+
+// Points TMPDIR somewhere else while it lives.
+class CTempDirSetting
+{
+public:
+    explicit CTempDirSetting(const std::string& value)
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            m_old = old, m_had = true;
+        ::setenv("TMPDIR", value.c_str(), 1);
+    }
+    ~CTempDirSetting()
+    {
+        if (m_had)
+            ::setenv("TMPDIR", m_old.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
 };

@@ -1,0 +1,12 @@
+# With -DVENDRAL_FUZZ=ON (clang only) every target of the tree is built for libFuzzer: coverage for the fuzzer
+# and AddressSanitizer and UndefinedBehaviorSanitizer for what it finds. The default build is left as it is.
+option(VENDRAL_FUZZ "Build the libFuzzer targets of fuzz/ (needs clang)" OFF)
+if(VENDRAL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VENDRAL_FUZZ needs clang++ (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+    endif()
+    # vptr checks need type information that the shared libraries do not all export.
+    set(VENDRAL_SANITIZERS -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
+    add_compile_options(${VENDRAL_SANITIZERS} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+    add_link_options(${VENDRAL_SANITIZERS})
+endif()

@@ -1,0 +1,30 @@
+// Game commands one at a time, 20 bytes each, handed to the dispatcher on a small world; every chain of the
+// tables holds after each of them.
+#include "ByteReader.h"
+#include "ByteWriter.h"
+#include "CommandWorld.h"
+
+void NFuzz::Seeds(CSeeds& seeds)
+{
+    const CommandRecord commands[] = {
+        {1, 0, 0, 0, 1000}, {15, 0, 0, 5, 0}, {8, 1, 0, 0, 0}, {12, 0, 1, 0, 0}, {20, 0, 3, 0, 0}, {9, 2, 0, 0, 0},
+    };
+    CByteWriter out;
+    for (const CommandRecord& c : commands)
+        c.Write(out);
+    seeds.Add("convoy commands", out.Data());
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    NFuzz::StartCommandWorld();
+    CByteReader in(data, size);
+    while (in.Remaining() >= CommandRecord::Size)
+    {
+        CommandRecord record = CommandRecord::Read(in);
+        NFuzz::RunCommand([&] { ExecuteCommand(record); });
+        NFuzz::ValidateConvoyChains();
+    }
+    NFuzz::NoteAccepted();
+    return 0;
+}

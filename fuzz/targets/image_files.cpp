@@ -1,0 +1,114 @@
+// A BMP, TGA or JPEG file taken whole as a resource of the library: from memory, from a buffer, from a file,
+// or as the body of a stored resource. A file that is taken gives its picture in 32 bits (a JPEG file may
+// still fail to decode), and that picture written as a file of the same kind is taken again at the same
+// size.
+#include "Bgra32Image.h"
+#include "BmpResource.h"
+#include "ImageSupport.h"
+#include "JpgResource.h"
+#include "Pal8Image.h"
+#include "TgaResource.h"
+
+namespace
+{
+constexpr std::size_t kKinds = 3;
+constexpr std::size_t kWays = 4;
+
+CFileResource* Read(std::size_t kind, std::size_t way, const std::uint8_t* data, std::size_t size)
+{
+    const auto length = static_cast<std::uint32_t>(size);
+    const std::string file = (NFuzz::WorkFolder() / "picture").string();
+    if (way == 2)
+        NFuzz::WriteFile(file, data, size);
+    if (way == 3)
+    {
+        // The body of a stored resource: its own width and height, then the file.
+        CFileResource* empty = static_cast<CFileResource*>(kind == 0   ? CBmpResource::CreateEmpty()
+                                                           : kind == 1 ? CTgaResource::CreateEmpty()
+                                                                       : CJpgResource::CreateEmpty());
+        CRef<CFileResource> held = NFuzz::Own(empty);
+        CRef<CBuffer> bytes = NFuzz::BufferOf(data, size);
+        CBufferStream stream(bytes.Get());
+        held->Serialize(stream, 0);
+        return held.Detach();
+    }
+    switch (kind)
+    {
+    case 0:
+        return way == 0 ? CBmpResource::FromMemory(data, length)
+               : way == 1 ? CBmpResource::FromBuffer(NFuzz::BufferOf(data, size).Get())
+                          : CBmpResource::FromFile(file.c_str());
+    case 1:
+        return way == 0 ? CTgaResource::FromMemory(data, length)
+               : way == 1 ? CTgaResource::FromBuffer(NFuzz::BufferOf(data, size).Get())
+                          : CTgaResource::FromFile(file.c_str());
+    default:
+        return way == 0 ? CJpgResource::FromMemory(data, length)
+               : way == 1 ? CJpgResource::FromBuffer(NFuzz::BufferOf(data, size).Get())
+                          : CJpgResource::FromFile(file.c_str());
+    }
+}
+
+CFileResource* Written(std::size_t kind, CImageBase* picture, CImageBase* templateImage)
+{
+    if (kind == 0)
+        return CBmpResource::FromImage(picture, templateImage);
+    if (kind == 1)
+        return CTgaResource::FromImage(picture);
+    return CJpgResource::FromImage(picture, 90);
+}
+} // namespace
+
+void NFuzz::Seeds(CSeeds& seeds)
+{
+    SilenceImageLibrary();
+    auto picture = SamplePicture(5, 3);
+    auto paletted = Own(CPal8Image::ConvertFrom(picture.Get()));
+    for (std::uint8_t kind = 0; kind < kKinds; ++kind)
+    {
+        const Bytes file = BytesOf(*Own(Written(kind, picture.Get(), nullptr))->FileData());
+        for (std::uint8_t way = 0; way < 3; ++way)
+            seeds.Add("kind " + std::to_string(kind) + " way " + std::to_string(way), WithOptions({kind, way}, file));
+        auto stored = Own(Written(kind, picture.Get(), nullptr));
+        seeds.Add("kind " + std::to_string(kind) + " stored", WithOptions({kind, 3}, BodyOf(*stored)));
+    }
+    seeds.Add("8-bit bmp", WithOptions({0, 0}, BytesOf(*Own(Written(0, picture.Get(), paletted.Get()))->FileData())));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    NFuzz::SilenceImageLibrary();
+    NFuzz::CInput input(data, size);
+    const std::size_t kind = input.Choice(kKinds);
+    const std::size_t way = input.Choice(kWays);
+    // The resource may keep a view of the caller's bytes: they live as long as it does.
+    const NFuzz::Bytes bytes = input.RestBytes();
+    std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[bytes.size() + 1]);
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    CRef<CFileResource> resource;
+    if (NFuzz::ErrorOf([&] { resource = NFuzz::Own(Read(kind, way, copy.get(), bytes.size())); }) != -1)
+        return 0;
+    NFuzz::NoteAccepted();
+    const std::uint32_t width = resource->Width();
+    const std::uint32_t height = resource->Height();
+    CRef<CBgra32Image> picture;
+    const int error = NFuzz::ErrorOf([&] { picture = NFuzz::Own(CBgra32Image::ConvertFrom(resource.Get())); });
+    // A JPEG file is taken on its header; its data may still fail to decode, with the library's error.
+    if (kind == 2 && error != -1)
+        return 0;
+    NFuzz::Check(error == -1, "a BMP or TGA file that was taken gives no picture");
+    NFuzz::Check(picture->Width() == width && picture->Height() == height, "a file's picture has another size");
+    // An 8-bit BMP file may hold no pixels; a picture of none is no file of any kind to write.
+    if (std::uint64_t(width) * height == 0)
+        return 0;
+    // A small run-length file can stand for a huge picture; writing that out again only measures the
+    // machine's memory speed, and on a slow one runs past the fuzzer's time limit.
+    constexpr std::uint64_t kLargestRewritten = 1u << 22;
+    if (std::uint64_t(width) * height > kLargestRewritten)
+        return 0;
+    auto again = NFuzz::Own(Written(kind, picture.Get(), nullptr));
+    const NFuzz::Bytes file = NFuzz::BytesOf(*again->FileData());
+    auto back = NFuzz::Own(Read(kind, 0, file.data(), file.size()));
+    NFuzz::Check(back->Width() == width && back->Height() == height, "a picture written again has another size");
+    return 0;
+}

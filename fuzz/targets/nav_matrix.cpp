@@ -1,0 +1,13 @@
+// The navigation file "nav_matrix.dat" of a small chart whose other files are valid.
+#include "NavFiles.h"
+
+void NFuzz::Seeds(CSeeds& seeds)
+{
+    seeds.Add("island", IslandNavFiles().at(kNavFileNames[0]));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    NFuzz::FuzzOneNavFile(NFuzz::kNavFileNames[0], data, size);
+    return 0;
+}

@@ -1,0 +1,103 @@
+// A ".screen" layout file read through the 2D library's drawable factory.
+#include "IniFolder.h"
+
+#include "Application.h"
+#include "Drawable.h"
+#include "DrawableFactory.h"
+#include "LibraryGlobals.h"
+#include "NamedObjectRegistry.h"
+#include "ScreenWriter.h"
+#include "TimerManager.h"
+#include "VersionedFileException.h"
+#include "WindowManager.h"
+
+#include <memory>
+#include <string>
+
+namespace
+{
+// Screens ask for their text tables and drawables for their texts; no table is there to find.
+class CFuzzApplication : public NK2dLib::CApplication
+{
+public:
+    bool LoadStringTable(const char*) override { return false; }
+    void UnloadStringTable(const char*) override {}
+    bool LoadString(std::uint32_t, char16_t*, std::uint32_t) override { return false; }
+    bool LoadString(std::uint32_t, std::u16string&) override { return false; }
+};
+} // namespace
+
+void NFuzz::Seeds(CSeeds& seeds)
+{
+    SScreenDrawable screen;
+    screen.isScreen = true;
+    screen.className = "CScreen";
+    screen.windowName = "Main";
+    screen.width = 800;
+    screen.height = 600;
+    SScreenDrawable child;
+    child.windowName = "Child";
+    child.width = 10;
+    child.height = 10;
+    child.sounds.emplace_back(4, "click.wav");
+    screen.children = {child, child};
+    screen.children[1].windowName = "Other";
+    for (std::uint32_t version : {13u, 12u, 10u})
+    {
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(screen, version);
+        seeds.Add("screen_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace NK2dLib;
+    NFuzz::WriteInput("fuzz.screen", data, size);
+    CApplication* const outer = g_pApplication;
+    CFuzzApplication application;
+    g_pApplication = &application;
+    g_pTimerManager = new CTimerManager;
+    g_pNamedObjectRegistry = new NamedObjectRegistry;
+    g_pWindowManager = new CWindowManager;
+    g_pDrawableFactory = new CDrawableFactory;
+    {
+        CDrawable parent("Parent", nullptr, -1);
+        std::unique_ptr<CDrawable> loaded;
+        try
+        {
+            loaded.reset(g_pDrawableFactory->LoadScreenFile("fuzz.screen", &parent));
+        }
+        catch (const CVersionedFileException&)
+        {
+        }
+        if (!loaded)
+            NFuzz::Check(parent.GetChildren() == nullptr, "a refused screen left a drawable behind");
+        else
+        {
+            NFuzz::NoteAccepted();
+            NFuzz::Check(loaded->GetParent() == &parent, "the screen is not under its parent");
+            try
+            {
+                loaded->Create();
+                g_pWindowManager->UpdateFrame();
+            }
+            catch (const std::exception&)
+            {
+                // Two children of one name: the second is refused, as the window manager refuses any.
+            }
+            loaded.reset();
+            NFuzz::Check(g_pWindowManager->GetZOrder().empty() && g_pWindowManager->GetPending().empty(),
+                         "a deleted screen stayed in the window manager");
+        }
+    }
+    delete g_pDrawableFactory;
+    g_pDrawableFactory = nullptr;
+    delete g_pWindowManager;
+    g_pWindowManager = nullptr;
+    delete g_pNamedObjectRegistry;
+    g_pNamedObjectRegistry = nullptr;
+    delete g_pTimerManager;
+    g_pTimerManager = nullptr;
+    g_pApplication = outer;
+    return 0;
+}

@@ -1,0 +1,331 @@
+#pragma once
+
+#include <cstdint>
+
+// The ids of the game's text table ("Scripts\Global.res") that the game formats or shows. Every id is written
+// here once; the code adds an index to a run's first id. The catalogue at the end lists every run with the
+// number of arguments its texts are filled with, so the localisation data can be checked against the code.
+namespace NTextIds
+{
+// Name registry: names by kind and number.
+constexpr std::uint32_t FirstNames = 7060;         // 111: first names 0 to 110
+constexpr std::uint32_t FirstNamesFrom130 = 4431;  // 100: first names 130 to 229
+constexpr std::uint32_t FamilyNames = 6241;        // 103: family names 0 to 102
+constexpr std::uint32_t FamilyNamesFrom130 = 4222; // 100: family names 130 to 229
+constexpr std::uint32_t BuccaneerNames = 5146;     // 50
+constexpr std::uint32_t BuccaneerNameOther = 5753;
+constexpr std::uint32_t UniquePirateNames = 6439;   // 20
+constexpr std::uint32_t TownNames = 6927;           // 60: the fixed towns, as the town file names them
+constexpr std::uint32_t NationNames = 6222;         // 4
+constexpr std::uint32_t ShipTypeNames = 6549;       // 10: ship types 0 to 9
+constexpr std::uint32_t ShipTypeNamesFrom10 = 4225; // 4: ship types 10 to 13
+constexpr std::uint32_t RankNames = 6524;           // 10
+constexpr std::uint32_t WareNames = 5449;           // 20
+constexpr std::uint32_t FounderName = 4423;         // %1 the founder's family name
+
+// Display names of convoys, by the convoy's grade (four each) where a run is given.
+constexpr std::uint32_t ConvoyCaptainLong = 4488;  // 4, %1 the captain
+constexpr std::uint32_t ConvoyCaptainShort = 4492; // 4
+constexpr std::uint32_t ConvoyNamedLong = 4496;    // 4, %1 the captain
+constexpr std::uint32_t ConvoyNamedShort = 4500;   // 4
+constexpr std::uint32_t ConvoyPirate = 4504;
+constexpr std::uint32_t ConvoyTraderLong = 4505;       // 4
+constexpr std::uint32_t ConvoyTraderShort = 4509;      // 4
+constexpr std::uint32_t ConvoyTransportLong = 4513;    // 4
+constexpr std::uint32_t ConvoyTransportShort = 4517;   // 4
+constexpr std::uint32_t ConvoyUniquePirateLong = 4521; // %1 the pirate
+constexpr std::uint32_t ConvoyUniquePirateShort = 4522;
+constexpr std::uint32_t ConvoyTreasureLong = 5237;
+constexpr std::uint32_t ConvoyTreasureShort = 4527;
+constexpr std::uint32_t ConvoyOther = 5369; // %1 first name, %2 family name
+
+// Houses.
+constexpr std::uint32_t HouseOfPerson = 5370; // %1 first name, %2 family name
+constexpr std::uint32_t HouseOfTown = 5371;   // %1 the town
+constexpr std::uint32_t AdviceStart = 5024;
+constexpr std::uint32_t AdviceShortfall = 5025;
+constexpr std::uint32_t AdviceNoShortfall = 5026;
+constexpr std::uint32_t AdviceGoalReached = 5027;
+constexpr std::uint32_t AdviceMissionEnded = 4988;
+
+// The sixteen game set-ups: two texts per nation.
+constexpr std::uint32_t SetupSpanienFirst = 6466;
+constexpr std::uint32_t SetupSpanienSecond = 6465;
+constexpr std::uint32_t SetupEnglandFirst = 7210;
+constexpr std::uint32_t SetupEnglandSecond = 7209;
+constexpr std::uint32_t SetupFrankreichFirst = 7212;
+constexpr std::uint32_t SetupFrankreichSecond = 7211;
+constexpr std::uint32_t SetupHollandFirst = 7217;
+constexpr std::uint32_t SetupHollandSecond = 7216;
+
+// Numbers, dates, levels and titles.
+constexpr std::uint32_t AmountA = 5368;           // %1 the amount
+constexpr std::uint32_t AmountB = 5385;           // %1 the amount
+constexpr std::uint32_t NumberI = 5366;           // %1 the number
+constexpr std::uint32_t NumberA = 5367;           // %1 the number
+constexpr std::uint32_t DateNumeric = 5334;       // %1 day, %2 month, %3 year
+constexpr std::uint32_t DateWithMonthName = 5335; // %1 day, %2 month name, %3 year
+constexpr std::uint32_t MonthNamesAlt = 6131;     // 12, in the order of the month table
+constexpr std::uint32_t MonthNames = 6143;        // 12, in the order of the month table
+constexpr std::uint32_t LevelNames = 6674;        // 10
+constexpr std::uint32_t LevelNumber = 6534;       // %1 the level above 9
+constexpr std::uint32_t TraderTitle = 6219;       // %1 first name, %2 family name, %3 rank
+constexpr std::uint32_t FittedName = 6220;        // %1, %2 the two names
+constexpr std::uint32_t MissionEndAppendix = 6112;
+
+// Player messages of the session.
+constexpr std::uint32_t MessageKind10 = 6740; // %1 town, %2 person
+constexpr std::uint32_t MessageKind6 = 6741;  // %1 town
+constexpr std::uint32_t MessageKind7 = 6742;  // %1 town, %2 the reason
+constexpr std::uint32_t MessageKind8 = 6743;  // %1 person
+constexpr std::uint32_t MessageKind15 = 6744; // %1 town
+constexpr std::uint32_t MessageKind18 = 6745; // %1 town
+constexpr std::uint32_t MessageKind4 = 6746;  // %1 person
+constexpr std::uint32_t MessageKind3 = 6747;
+constexpr std::uint32_t MessageKind2 = 6748;
+constexpr std::uint32_t MessageKind21Rank8 = 6749;
+constexpr std::uint32_t MessageKind21 = 6750; // %1 the rank
+constexpr std::uint32_t MessageKind21Rank9 = 6751;
+constexpr std::uint32_t MessageKind21Rank7 = 6752;
+constexpr std::uint32_t MessageKind21Rank6 = 6753;
+constexpr std::uint32_t MessageKind21Rank5 = 6754;
+constexpr std::uint32_t MessageKind9 = 6755;        // %1 person
+constexpr std::uint32_t MessageKind11 = 6756;       // %1 town
+constexpr std::uint32_t MessageKind5 = 6757;        // %1 town
+constexpr std::uint32_t MessageKind0 = 6758;        // %1 town
+constexpr std::uint32_t MessageKind18Known = 6759;  // %1 town
+constexpr std::uint32_t MessageKind14 = 6760;       // %1 town
+constexpr std::uint32_t MessageKind12 = 5100;       // %1 first name, %2 town
+constexpr std::uint32_t MessageKind7Reasons = 5128; // 4, by the high byte of the value
+constexpr std::uint32_t MessageKind24 = 4424;
+constexpr std::uint32_t PlayerInfo = 5372; // %1 house, %2 address
+constexpr std::uint32_t GameSpeeds = 6633; // 3, by game speed
+constexpr std::uint32_t StateMismatch = 4240;
+
+// Log book and chronicle.
+constexpr std::uint32_t LogSenderWorld = 4956;
+constexpr std::uint32_t LogNewCaptainHead = 5609;
+constexpr std::uint32_t LogNewCaptain = 5610; // %1 first, %2 family name
+constexpr std::uint32_t LogArrivalHead = 5626;
+constexpr std::uint32_t LogArrivalAtSea = 5627;
+constexpr std::uint32_t LogArrivalInTown = 5628; // %1 town
+constexpr std::uint32_t LogArrivalColony = 5624; // %1 town
+constexpr std::uint32_t LogArrivalTown = 5625;   // %1 town
+constexpr std::uint32_t LogTaxHead = 5642;
+constexpr std::uint32_t LogTax = 5643; // %1 trader, %2 amount, %3 town
+constexpr std::uint32_t LogLoanHead = 5599;
+constexpr std::uint32_t LogLoan = 5600; // %1 trader, %2 amount, %3 date, %4 town
+constexpr std::uint32_t LogGreetingHead = 4128;
+constexpr std::uint32_t LogGreeting = 4129; // %1 sender
+constexpr std::uint32_t LogShipHead = 5618; // %1 ship type
+constexpr std::uint32_t LogShipNoCaptain = 5619;
+constexpr std::uint32_t LogShipCaptain = 5620; // %1 first, %2 family name, %3 number
+constexpr std::uint32_t LogStorm = 5641;
+constexpr std::uint32_t LogEventHead = 5630;
+constexpr std::uint32_t LogEvents = 5632; // 9
+constexpr std::uint32_t LogWeddingHead = 5647;
+constexpr std::uint32_t LogWedding = 6382; // %1 first, %2 family name, %3 town, %4 date
+constexpr std::uint32_t LogMutiny = 5629;
+constexpr std::uint32_t LogDesertion = 5644;
+constexpr std::uint32_t LogPromotionHead = 5621;
+constexpr std::uint32_t LogPromotion = 5622;      // %1 level, %2 first, %3 family, %4 and %5 nations, %6 town
+constexpr std::uint32_t LogPromotionOther = 5623; // %1 level, %2 first, %3 family, %4 to %6 nations, %7 town
+constexpr std::uint32_t LogShareHead = 5645;
+constexpr std::uint32_t LogShare = 5646; // %1 sender, %2 amount
+constexpr std::uint32_t LogPirateHead = 5606;
+constexpr std::uint32_t LogPirateIntro = 5601;
+constexpr std::uint32_t LogPirateKinds = 5602; // 4, %1 the pirate
+constexpr std::uint32_t LogHuntHead = 5608;
+constexpr std::uint32_t LogHunt = 5607; // %1 the pirate, %2 town
+constexpr std::uint32_t LogRouteHead = 5611;
+constexpr std::uint32_t LogRoutes = 5612; // 6, %1 town
+constexpr std::uint32_t LogGovernorHead = 5648;
+constexpr std::uint32_t LogGovernor = 5649; // %1 and %2 town, %3 first, %4 family, %5 town
+constexpr std::uint32_t LogInterestHead = 7226;
+constexpr std::uint32_t LogInterest = 7227;       // %1 amount
+constexpr std::uint32_t NewsTownA = 5210;         // 5, %1 town
+constexpr std::uint32_t NewsTownB = 5200;         // 4, %1 town
+constexpr std::uint32_t NewsTownC = 5219;         // %1 town
+constexpr std::uint32_t NewsPromotion = 5220;     // 4, %1 level, %2 first, %3 family, %4 town
+constexpr std::uint32_t NewsPeace = 5208;         // %1, %2 nations
+constexpr std::uint32_t NewsWar = 5209;           // %1, %2 nations
+constexpr std::uint32_t NewsRank = 5224;          // %1 first, %2 family, %3 level
+constexpr std::uint32_t NewsUniquePirate = 4486;  // %1 pirate, %2 level, %3 first, %4 family
+constexpr std::uint32_t NewsUniquePirates = 5215; // 4, %1 pirate
+constexpr std::uint32_t NewsWant = 5204;          // 4, by nation, %1 town
+constexpr std::uint32_t NewsTownNation = 5227;    // 4, by the old nation, %1 town, %2 new nation
+constexpr std::uint32_t NewsTownFallen = 5225;    // %1 town
+constexpr std::uint32_t NewsTownHeld = 5226;      // %1 town
+constexpr std::uint32_t NewsTownD = 4661;         // 4, %1 town
+constexpr std::uint32_t NewsTownE = 4665;         // 4, %1 town
+constexpr std::uint32_t NewsPirateTown = 4669;    // %1 pirate, %2 town
+constexpr std::uint32_t NewsTownF = 4660;         // %1 town
+constexpr std::uint32_t NewsWorldHead = 4654;
+constexpr std::uint32_t NewsRaid = 4655; // 4, by nation, %1 town
+constexpr std::uint32_t NewsRaidEnd = 4659;
+constexpr std::uint32_t NewsWorld = 4650; // 4
+constexpr std::uint32_t LogPrize = 5500;  // %1 number, %2 amount, %3 date, %4 state
+constexpr std::uint32_t LogPrizePaid = 5498;
+constexpr std::uint32_t LogPrizeOpen = 5501;
+constexpr std::uint32_t LogOrderReport = 5494; // %1 number, %2 to %4 amounts
+
+// One run of consecutive ids, and how many arguments fill each of its texts.
+struct STextRun
+{
+    std::uint32_t first;
+    std::uint32_t count;
+    std::uint8_t arguments;
+    const char* name;
+};
+
+inline constexpr STextRun Catalogue[] = {
+    {FirstNames, 111, 0, "FirstNames"},
+    {FirstNamesFrom130, 100, 0, "FirstNamesFrom130"},
+    {FamilyNames, 103, 0, "FamilyNames"},
+    {FamilyNamesFrom130, 100, 0, "FamilyNamesFrom130"},
+    {BuccaneerNames, 50, 0, "BuccaneerNames"},
+    {BuccaneerNameOther, 1, 0, "BuccaneerNameOther"},
+    {UniquePirateNames, 20, 0, "UniquePirateNames"},
+    {TownNames, 60, 0, "TownNames"},
+    {NationNames, 4, 0, "NationNames"},
+    {ShipTypeNames, 10, 0, "ShipTypeNames"},
+    {ShipTypeNamesFrom10, 4, 0, "ShipTypeNamesFrom10"},
+    {RankNames, 10, 0, "RankNames"},
+    {WareNames, 20, 0, "WareNames"},
+    {FounderName, 1, 1, "FounderName"},
+    {ConvoyCaptainLong, 4, 1, "ConvoyCaptainLong"},
+    {ConvoyCaptainShort, 4, 0, "ConvoyCaptainShort"},
+    {ConvoyNamedLong, 4, 1, "ConvoyNamedLong"},
+    {ConvoyNamedShort, 4, 0, "ConvoyNamedShort"},
+    {ConvoyPirate, 1, 0, "ConvoyPirate"},
+    {ConvoyTraderLong, 4, 0, "ConvoyTraderLong"},
+    {ConvoyTraderShort, 4, 0, "ConvoyTraderShort"},
+    {ConvoyTransportLong, 4, 0, "ConvoyTransportLong"},
+    {ConvoyTransportShort, 4, 0, "ConvoyTransportShort"},
+    {ConvoyUniquePirateLong, 1, 1, "ConvoyUniquePirateLong"},
+    {ConvoyUniquePirateShort, 1, 0, "ConvoyUniquePirateShort"},
+    {ConvoyTreasureLong, 1, 0, "ConvoyTreasureLong"},
+    {ConvoyTreasureShort, 1, 0, "ConvoyTreasureShort"},
+    {ConvoyOther, 1, 2, "ConvoyOther"},
+    {HouseOfPerson, 1, 2, "HouseOfPerson"},
+    {HouseOfTown, 1, 1, "HouseOfTown"},
+    {AdviceStart, 1, 0, "AdviceStart"},
+    {AdviceShortfall, 1, 0, "AdviceShortfall"},
+    {AdviceNoShortfall, 1, 0, "AdviceNoShortfall"},
+    {AdviceGoalReached, 1, 0, "AdviceGoalReached"},
+    {AdviceMissionEnded, 1, 0, "AdviceMissionEnded"},
+    {SetupSpanienFirst, 1, 0, "SetupSpanienFirst"},
+    {SetupSpanienSecond, 1, 0, "SetupSpanienSecond"},
+    {SetupEnglandFirst, 1, 0, "SetupEnglandFirst"},
+    {SetupEnglandSecond, 1, 0, "SetupEnglandSecond"},
+    {SetupFrankreichFirst, 1, 0, "SetupFrankreichFirst"},
+    {SetupFrankreichSecond, 1, 0, "SetupFrankreichSecond"},
+    {SetupHollandFirst, 1, 0, "SetupHollandFirst"},
+    {SetupHollandSecond, 1, 0, "SetupHollandSecond"},
+    {AmountA, 1, 1, "AmountA"},
+    {AmountB, 1, 1, "AmountB"},
+    {NumberI, 1, 1, "NumberI"},
+    {NumberA, 1, 1, "NumberA"},
+    {DateNumeric, 1, 3, "DateNumeric"},
+    {DateWithMonthName, 1, 3, "DateWithMonthName"},
+    {MonthNamesAlt, 12, 0, "MonthNamesAlt"},
+    {MonthNames, 12, 0, "MonthNames"},
+    {LevelNames, 10, 0, "LevelNames"},
+    {LevelNumber, 1, 1, "LevelNumber"},
+    {TraderTitle, 1, 3, "TraderTitle"},
+    {FittedName, 1, 2, "FittedName"},
+    {MissionEndAppendix, 1, 0, "MissionEndAppendix"},
+    {MessageKind10, 1, 2, "MessageKind10"},
+    {MessageKind6, 1, 1, "MessageKind6"},
+    {MessageKind7, 1, 2, "MessageKind7"},
+    {MessageKind8, 1, 1, "MessageKind8"},
+    {MessageKind15, 1, 1, "MessageKind15"},
+    {MessageKind18, 1, 1, "MessageKind18"},
+    {MessageKind4, 1, 1, "MessageKind4"},
+    {MessageKind3, 1, 0, "MessageKind3"},
+    {MessageKind2, 1, 0, "MessageKind2"},
+    {MessageKind21Rank8, 1, 0, "MessageKind21Rank8"},
+    {MessageKind21, 1, 1, "MessageKind21"},
+    {MessageKind21Rank9, 1, 0, "MessageKind21Rank9"},
+    {MessageKind21Rank7, 1, 0, "MessageKind21Rank7"},
+    {MessageKind21Rank6, 1, 0, "MessageKind21Rank6"},
+    {MessageKind21Rank5, 1, 0, "MessageKind21Rank5"},
+    {MessageKind9, 1, 1, "MessageKind9"},
+    {MessageKind11, 1, 1, "MessageKind11"},
+    {MessageKind5, 1, 1, "MessageKind5"},
+    {MessageKind0, 1, 1, "MessageKind0"},
+    {MessageKind18Known, 1, 1, "MessageKind18Known"},
+    {MessageKind14, 1, 1, "MessageKind14"},
+    {MessageKind12, 1, 2, "MessageKind12"},
+    {MessageKind7Reasons, 4, 0, "MessageKind7Reasons"},
+    {MessageKind24, 1, 0, "MessageKind24"},
+    {PlayerInfo, 1, 2, "PlayerInfo"},
+    {GameSpeeds, 3, 0, "GameSpeeds"},
+    {StateMismatch, 1, 0, "StateMismatch"},
+    {LogSenderWorld, 1, 0, "LogSenderWorld"},
+    {LogNewCaptainHead, 1, 0, "LogNewCaptainHead"},
+    {LogNewCaptain, 1, 2, "LogNewCaptain"},
+    {LogArrivalHead, 1, 0, "LogArrivalHead"},
+    {LogArrivalAtSea, 1, 0, "LogArrivalAtSea"},
+    {LogArrivalInTown, 1, 1, "LogArrivalInTown"},
+    {LogArrivalColony, 1, 1, "LogArrivalColony"},
+    {LogArrivalTown, 1, 1, "LogArrivalTown"},
+    {LogTaxHead, 1, 0, "LogTaxHead"},
+    {LogTax, 1, 3, "LogTax"},
+    {LogLoanHead, 1, 0, "LogLoanHead"},
+    {LogLoan, 1, 4, "LogLoan"},
+    {LogGreetingHead, 1, 0, "LogGreetingHead"},
+    {LogGreeting, 1, 1, "LogGreeting"},
+    {LogShipHead, 1, 1, "LogShipHead"},
+    {LogShipNoCaptain, 1, 0, "LogShipNoCaptain"},
+    {LogShipCaptain, 1, 3, "LogShipCaptain"},
+    {LogStorm, 1, 0, "LogStorm"},
+    {LogEventHead, 1, 0, "LogEventHead"},
+    {LogEvents, 9, 0, "LogEvents"},
+    {LogWeddingHead, 1, 0, "LogWeddingHead"},
+    {LogWedding, 1, 4, "LogWedding"},
+    {LogMutiny, 1, 0, "LogMutiny"},
+    {LogDesertion, 1, 0, "LogDesertion"},
+    {LogPromotionHead, 1, 0, "LogPromotionHead"},
+    {LogPromotion, 1, 6, "LogPromotion"},
+    {LogPromotionOther, 1, 7, "LogPromotionOther"},
+    {LogShareHead, 1, 0, "LogShareHead"},
+    {LogShare, 1, 2, "LogShare"},
+    {LogPirateHead, 1, 0, "LogPirateHead"},
+    {LogPirateIntro, 1, 0, "LogPirateIntro"},
+    {LogPirateKinds, 4, 1, "LogPirateKinds"},
+    {LogHuntHead, 1, 0, "LogHuntHead"},
+    {LogHunt, 1, 2, "LogHunt"},
+    {LogRouteHead, 1, 0, "LogRouteHead"},
+    {LogRoutes, 6, 1, "LogRoutes"},
+    {LogGovernorHead, 1, 0, "LogGovernorHead"},
+    {LogGovernor, 1, 5, "LogGovernor"},
+    {LogInterestHead, 1, 0, "LogInterestHead"},
+    {LogInterest, 1, 1, "LogInterest"},
+    {NewsTownA, 5, 1, "NewsTownA"},
+    {NewsTownB, 4, 1, "NewsTownB"},
+    {NewsTownC, 1, 1, "NewsTownC"},
+    {NewsPromotion, 4, 4, "NewsPromotion"},
+    {NewsPeace, 1, 2, "NewsPeace"},
+    {NewsWar, 1, 2, "NewsWar"},
+    {NewsRank, 1, 3, "NewsRank"},
+    {NewsUniquePirate, 1, 4, "NewsUniquePirate"},
+    {NewsUniquePirates, 4, 1, "NewsUniquePirates"},
+    {NewsWant, 4, 1, "NewsWant"},
+    {NewsTownNation, 4, 2, "NewsTownNation"},
+    {NewsTownFallen, 1, 1, "NewsTownFallen"},
+    {NewsTownHeld, 1, 1, "NewsTownHeld"},
+    {NewsTownD, 4, 1, "NewsTownD"},
+    {NewsTownE, 4, 1, "NewsTownE"},
+    {NewsPirateTown, 1, 2, "NewsPirateTown"},
+    {NewsTownF, 1, 1, "NewsTownF"},
+    {NewsWorldHead, 1, 0, "NewsWorldHead"},
+    {NewsRaid, 4, 1, "NewsRaid"},
+    {NewsRaidEnd, 1, 0, "NewsRaidEnd"},
+    {NewsWorld, 4, 0, "NewsWorld"},
+    {LogPrize, 1, 4, "LogPrize"},
+    {LogPrizePaid, 1, 0, "LogPrizePaid"},
+    {LogPrizeOpen, 1, 0, "LogPrizeOpen"},
+    {LogOrderReport, 1, 4, "LogOrderReport"},
+};
+} // namespace NTextIds

@@ -1,0 +1,360 @@
+#include "ByteReader.h"
+#include "ByteWriter.h"
+#include "CommandRecord.h"
+#include "CommandTable.h"
+#include "ExeptInfo.h"
+#include "GameCommands.h"
+#include "PirateIsland.h"
+#include "SeaListHead.h"
+#include "Seamarker.h"
+#include "Stadtplatz.h"
+#include "TradeWorld.h"
+#include "Unwetter.h"
+#include "WorldTestSupport.h"
+
+namespace
+{
+class SeaElementsTest : public WorldTestBase
+{
+protected:
+    CSeamarker& Marker(std::uint8_t kind, std::int16_t x, std::int16_t y, std::uint32_t expiry = 4294967295u)
+    {
+        CSeamarker& m = *World::GetSeamarker(World::AddSeamarker());
+        m.Init(kind, x, y, expiry);
+        return m;
+    }
+
+    CKonvoi& ConvoyAt(std::uint8_t owner, std::int16_t x, std::int16_t y, std::uint8_t kind = CONVOY_PLAYER)
+    {
+        CKonvoi& c = TradeWorld::AddConvoy(255, owner, {3}, kind);
+        c.PlaceAt(x, y);
+        c.InsertSorted(&g_SeaList);
+        return c;
+    }
+
+    static std::uint16_t StormAt(std::uint8_t kind, std::uint32_t endIn, std::int16_t x, std::int16_t y,
+                                 std::uint16_t strength = 1000)
+    {
+        const std::uint32_t args[4] = {static_cast<std::uint16_t>(x) | std::uint32_t(static_cast<std::uint16_t>(y)) << 16,
+                                       std::uint32_t(x + 100) | std::uint32_t(y) << 16, endIn | std::uint32_t(strength) << 16,
+                                       5u | std::uint32_t(kind) << 16};
+        return World::AddUnwetter(args);
+    }
+};
+
+// A sea object that notes the storms that hit it.
+class CHitRecorder : public SeaObject
+{
+public:
+    void TickInHarbour() override {}
+    std::uint16_t GetSpeed() override { return 0; }
+    void HitByStorm(std::uint16_t storm, std::uint32_t value) override { hits.push_back({storm, value}); }
+    bool IsKonvoi() const override { return false; }
+    void TickAtSea() override {}
+    void OnRouteEnd() override {}
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> hits;
+};
+
+template <class T> std::vector<std::uint8_t> Saved(const T& element)
+{
+    CByteWriter w;
+    element.Save(w);
+    return w.Data();
+}
+} // namespace
+
+TEST_F(SeaElementsTest, AMarkerExpiresOneTickAfterItsTime)
+{
+    World::SetGameTime(1000);
+    CSeamarker& m = Marker(3, 50, 50, 1000);
+    const std::uint16_t id = m.id;
+    m.TickAtSea();
+    EXPECT_EQ(World::GetSeamarkerUsedChain(), id);
+    World::SetGameTime(1001);
+    std::vector<std::uint16_t> hidden;
+    SigC::ScopedConnection watch = SeamarkerHidden.connect([&](std::uint16_t i) { hidden.push_back(i); });
+    m.TickAtSea();
+    EXPECT_EQ(World::GetSeamarkerUsedChain(), World::None16);
+    EXPECT_EQ(World::GetSeamarkerFreeHead(), id);
+    EXPECT_EQ(hidden, std::vector<std::uint16_t>{id});
+    EXPECT_EQ(m.kind, 0);
+    EXPECT_EQ(m.prevInList, nullptr);
+}
+
+TEST_F(SeaElementsTest, ATreasureWithoutItsMapBitStays)
+{
+    TradeWorld::AddPlayer(0);
+    CSeamarker& m = Marker(2, 100, 100);
+    m.AddDiscoverer(0);
+    m.SetDataU16(0, 0x0001);
+    m.data[8] = 3; // bit 3 of mask 1 is clear
+    ConvoyAt(0, 101, 100);
+    m.TickAtSea();
+    EXPECT_EQ(m.kind, 2);
+    EXPECT_EQ(World::GetSeamarkerUsedChain(), m.id);
+}
+
+TEST_F(SeaElementsTest, AMarkerKnownToAllIgnoresPiratesAndFlaggedTraders)
+{
+    TradeWorld::AddPlayer(0);
+    CSeamarker& m = Marker(3, 100, 100);
+    m.radius = 20;
+    m.AddDiscoverer(4);
+    m.AddDiscoverer(255);
+    ASSERT_EQ(m.discovererCount, 1);
+    ConvoyAt(0, 105, 100, CONVOY_PIRATE);
+    CKonvoi& flagged = ConvoyAt(0, 95, 102);
+    flagged.flags |= KONVOI_FLAG_OWNER_CLASS_8;
+    m.TickAtSea();
+    EXPECT_EQ(m.kind, 3);
+    ConvoyAt(0, 110, 100);
+    m.TickAtSea();
+    EXPECT_EQ(m.kind, 0);
+}
+
+TEST_F(SeaElementsTest, AGuardedZoneWithTwoNeighboursNeverTriggers)
+{
+    CHaendler& trader = TradeWorld::AddPlayer(0);
+    trader.reputation[2] = FixedPoint16::FromInt(0);
+    std::vector<CSeamarker*> zone;
+    for (std::int16_t x : {1000, 1200, 1400})
+    {
+        CSeamarker& m = *World::GetSeamarker(World::AddSeamarker());
+        m.AddDiscoverer(0);
+        m.Init(6, x, 1000, 2);
+        zone.push_back(&m);
+    }
+    EXPECT_EQ(zone[2]->DataU32(0), 2u);
+    ConvoyAt(0, 1401, 1000);
+    zone[2]->TickAtSea();
+    EXPECT_EQ(zone[2]->kind, 6);
+    EXPECT_EQ(zone[2]->DataU32(12), 0u);
+}
+
+TEST_F(SeaElementsTest, DiscoverersAreAtMostEight)
+{
+    CSeamarker m;
+    m.AddDiscoverer(1);
+    m.AddDiscoverer(2);
+    m.AddDiscoverer(255);
+    EXPECT_EQ(m.discovererCount, 1);
+    EXPECT_EQ(m.discoverers[0], 255);
+    for (int i = 0; i < 10; ++i)
+        m.AddDiscoverer(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(m.discovererCount, 8);
+}
+
+TEST_F(SeaElementsTest, TheMarkerRecordRoundTripsAndRefusesHostileBytes)
+{
+    CSeamarker m;
+    m.kind = 9;
+    m.text = u"Hier";
+    m.AddDiscoverer(3);
+    m.SetDataU32(4, 0xDEADBEEF);
+    const std::vector<std::uint8_t> bytes = Saved(m);
+    EXPECT_EQ(bytes.size(), m.GetSaveSize());
+    EXPECT_EQ(m.GetSaveSize(), m.SeaObject::GetSaveSize() + 43 + 2 * 4);
+    const std::size_t base = m.SeaObject::GetSaveSize();
+    CSeamarker back;
+    CByteReader r(bytes);
+    back.Load(r, 502);
+    EXPECT_EQ(Saved(back), bytes);
+    EXPECT_EQ(back.text, u"Hier");
+
+    struct Case
+    {
+        const char* what;
+        std::size_t offset;
+        std::uint8_t value;
+    };
+    const Case cases[] = {{"kind 11", 0, 11}, {"nine discoverers", 6, 9}, {"text past the data", 41, 200}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bad = bytes;
+        bad[base + c.offset] = c.value;
+        CSeamarker target;
+        target.kind = 4;
+        CByteReader in(bad);
+        try
+        {
+            target.Load(in, 502);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const CExeptInfo& e)
+        {
+            EXPECT_STREQ(e.GetMessage(), "Seamarker");
+        }
+        EXPECT_EQ(target.kind, 4);
+        EXPECT_EQ(target.text, u"NO TEXT");
+    }
+}
+
+TEST_F(SeaElementsTest, ThePoolStopsAt255Slots)
+{
+    for (int i = 0; i < 255; ++i)
+        ASSERT_EQ(World::AddSeamarker(), i) << i;
+    EXPECT_EQ(World::GetSeamarkerTableSize(), 255);
+    EXPECT_EQ(World::AddSeamarker(), World::None16);
+    EXPECT_EQ(World::GetSeamarkerTableSize(), 255);
+    EXPECT_EQ(World::GetSeamarkerUsedChain(), 254);
+    World::RemoveSeamarker(17);
+    World::RemoveSeamarker(17); // already free: nothing
+    EXPECT_EQ(World::GetSeamarkerFreeHead(), 17);
+    EXPECT_EQ(World::AddSeamarker(), 17);
+}
+
+TEST_F(SeaElementsTest, StormsOfEqualEndBothGoOn)
+{
+    World::SetGameTime(100);
+    CUnwetter& a = *World::GetUnwetter(StormAt(0, 500, 100, 100));
+    CUnwetter& b = *World::GetUnwetter(StormAt(0, 500, 110, 100));
+    a.HitByStorm(b.index, 10);
+    b.HitByStorm(a.index, 10);
+    EXPECT_EQ(a.endTime, 600u);
+    EXPECT_EQ(b.endTime, 600u);
+    CUnwetter& shorter = *World::GetUnwetter(StormAt(0, 400, 120, 100));
+    shorter.HitByStorm(a.index, 10);
+    EXPECT_EQ(shorter.endTime, 0u);
+    CUnwetter& calm = *World::GetUnwetter(StormAt(1, 900, 130, 100));
+    calm.HitByStorm(a.index, 10);
+    EXPECT_EQ(calm.endTime, 0u);
+}
+
+TEST_F(SeaElementsTest, AStormHitsOnlyWithinThirtyTwoUnits)
+{
+    World::SetGameTime(100);
+    CUnwetter& storm = *World::GetUnwetter(StormAt(0, 500, 1000, 1000, 2000));
+    CHitRecorder at32, at31;
+    at32.PlaceAt(1032, 1000);
+    at31.PlaceAt(1000, 969);
+    at32.InsertSorted(&g_SeaList);
+    at31.InsertSorted(&g_SeaList);
+    storm.TickAtSea();
+    EXPECT_TRUE(at32.hits.empty());
+    ASSERT_EQ(at31.hits.size(), 1u);
+    EXPECT_EQ(at31.hits[0].first, storm.index);
+    EXPECT_EQ(at31.hits[0].second, 2000u * 63 >> 10);
+}
+
+TEST_F(SeaElementsTest, AStormAtItsEndDissolves)
+{
+    World::SetGameTime(100);
+    const std::uint16_t calm = StormAt(1, 0, 500, 500);
+    std::vector<std::uint16_t> hidden;
+    SigC::ScopedConnection watch =
+        World::Signals().stormHidden.connect([&](std::uint16_t i) { hidden.push_back(i); });
+    CUnwetter& c = *World::GetUnwetter(calm);
+    c.visible = true;
+    c.TickAtSea(); // shown, then at its end: gone
+    EXPECT_EQ(World::GetUnwetter(calm), nullptr);
+    EXPECT_EQ(hidden, std::vector<std::uint16_t>{calm});
+}
+
+TEST_F(SeaElementsTest, ReplayingTheStormCommandMakesTheSameStorm)
+{
+    CCommandTable table;
+    RegisterGameCommands(table);
+    CommandRecord command;
+    command.type = CmdAddStorm;
+    command.a1 = 300 | 400u << 16;
+    command.a2 = 900 | 50u << 16;
+    command.a3 = 2000 | 1234u << 16;
+    command.a4 = 88;
+    World::SetGameTime(7000);
+    table.Execute(command);
+    const std::vector<std::uint8_t> first = Saved(*World::GetUnwetter(0));
+    World::Reset();
+    World::SetGameTime(7000);
+    table.Execute(command);
+    const CUnwetter& s = *World::GetUnwetter(0);
+    EXPECT_EQ(Saved(s), first);
+    EXPECT_EQ(s.endTime, 9000u);
+    EXPECT_EQ(s.strength, 1234);
+    EXPECT_EQ(const_cast<CUnwetter&>(s).GetSpeed(), 88);
+    EXPECT_EQ(s.WholeX(), 300);
+    EXPECT_EQ(s.x.Raw() & 0xFFFF, 0x7FFF);
+    ASSERT_NE(s.route, nullptr);
+    EXPECT_EQ(s.route->Count(), 2);
+
+    CUnwetter back;
+    CByteReader r(first);
+    back.Load(r, 502);
+    EXPECT_EQ(Saved(back), first);
+    std::vector<std::uint8_t> cut(first.begin(), first.end() - 1);
+    CUnwetter target;
+    CByteReader in(cut);
+    EXPECT_THROW(target.Load(in, 502), CExeptInfo);
+    EXPECT_EQ(target.strength, 0);
+}
+
+TEST_F(SeaElementsTest, ADockedConvoyAtFullHullSailsOnTheNext64thTick)
+{
+    TradeWorld::AddPlayer(0);
+    CPirateIsland island;
+    CKonvoi& pirate = TradeWorld::AddConvoy(255, 0, {3, 0}, CONVOY_PIRATE);
+    pirate.weapons[5] = 10;
+    island.Dock(pirate.index);
+    EXPECT_EQ(pirate.state, INSELREP);
+    EXPECT_EQ(island.repairChain, pirate.index);
+    World::SetGameTime(64 * 10 + 1);
+    island.TickAtSea();
+    EXPECT_EQ(pirate.state, INSELREP);
+    World::SetGameTime(64 * 11);
+    island.TickAtSea();
+    EXPECT_EQ(pirate.state, AUF_SEE);
+    EXPECT_EQ(island.repairChain, World::None16);
+    for (CSchiff* ship : pirate.GetShips())
+        EXPECT_EQ(ship->crew, CSchiff::TypeValues(ship->type).maxCrew);
+    EXPECT_EQ(pirate.weapons[0], pirate.crew);
+    const std::int32_t cannons = pirate.weapons[5] & 0xFFFF;
+    EXPECT_EQ(pirate.weapons[2], (std::int32_t(704 & 15) + 12) * cannons / 4);
+    EXPECT_EQ(pirate.weapons[3], (std::int32_t((pirate.index + 704) & 15) + 12) * cannons / 4);
+}
+
+TEST_F(SeaElementsTest, IslandRecordsWithAndWithoutSquareAndOfVersion102)
+{
+    CPirateIsland island;
+    island.hideoutIndex = 9;
+    island.entries.push_back({1, 2, 3, 4, 5, 6, 7, 8});
+    island.entryCount2 = 3;
+    island.islandWordA = 0xAABBCCDD;
+    const std::vector<std::uint8_t> plain = Saved(island);
+    EXPECT_EQ(plain.size(), island.GetSaveSize());
+    CPirateIsland back;
+    CByteReader r(plain);
+    back.Load(r, 502);
+    EXPECT_EQ(Saved(back), plain);
+
+    island.square = std::make_unique<CStadtplatz>();
+    island.square->BuildDefault(1);
+    const std::vector<std::uint8_t> withSquare = Saved(island);
+    EXPECT_EQ(withSquare.size(), island.GetSaveSize());
+    CPirateIsland squared;
+    CByteReader rs(withSquare);
+    squared.Load(rs, 502);
+    ASSERT_NE(squared.square, nullptr);
+    EXPECT_EQ(Saved(squared), withSquare);
+
+    // Version 102 has no hideout byte: drop it from the plain record.
+    std::vector<std::uint8_t> old = plain;
+    const std::size_t hideoutAt = island.SeaObject::GetSaveSize() + 4 + 16;
+    old.erase(old.begin() + static_cast<std::ptrdiff_t>(hideoutAt));
+    CPirateIsland legacy;
+    CByteReader ro(old);
+    legacy.Load(ro, 102);
+    EXPECT_EQ(legacy.hideoutIndex, 255);
+    EXPECT_EQ(legacy.entries.size(), 1u);
+    EXPECT_EQ(ro.Remaining(), 0u);
+
+    std::vector<std::uint8_t> bad = plain;
+    bad[island.SeaObject::GetSaveSize() + 4 + 2] = 0xFF; // entries past the data
+    CPirateIsland target;
+    CByteReader rb(bad);
+    EXPECT_THROW(target.Load(rb, 502), CExeptInfo);
+    EXPECT_TRUE(target.entries.empty());
+    bad = plain;
+    bad.back() = 5; // neither square nor none
+    CByteReader rm(bad);
+    EXPECT_THROW(target.Load(rm, 502), CExeptInfo);
+}

@@ -1,0 +1,3 @@
+#include "MusicPlayer.h"
+
+MusicPlayer* g_pMusicPlayer = nullptr;

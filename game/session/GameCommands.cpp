@@ -1,0 +1,21 @@
+#include "GameCommands.h"
+
+#include "CommandTable.h"
+#include "ConvoyCommands.h"
+#include "NpcCommands.h"
+#include "SeaCommands.h"
+
+namespace
+{
+// Types that are carried and run but change nothing.
+void NoEffect(CommandRecord& /*record*/) {}
+} // namespace
+
+void RegisterGameCommands(CCommandTable& table)
+{
+    RegisterConvoyCommands(table);
+    RegisterNpcCommands(table);
+    RegisterSeaCommands(table);
+    for (CommandType type : {60u, 61u, 63u, 64u, 65u, 66u, 67u, 68u, 69u, 70u, 83u, 113u, 114u})
+        table.Set(type, &NoEffect);
+}

@@ -1,0 +1,302 @@
+// The save-game file: version, information block, the six timing words and the nine sections of their
+// owners, each followed by a separator byte, packed as one block.
+#include "NetGame.h"
+
+#include "Application.h"
+#include "Archiver.h"
+#include "ByteReader.h"
+#include "ByteWriter.h"
+#include "CommandType.h"
+#include "EreignisListe.h"
+#include "HarbourListHead.h"
+#include "InGameController.h"
+#include "LibraryGlobals.h"
+#include "LzBlockPacker.h"
+#include "Messages.h"
+#include "MissionHandler.h"
+#include "NavData.h"
+#include "NotBuiltYet.h"
+#include "Options.h"
+#include "Paths.h"
+#include "RecordGuard.h"
+#include "SafeWrite.h"
+#include "SaveGameInfo.h"
+#include "SeaListHead.h"
+#include "SeaWorld.h"
+#include "Verstecke.h"
+#include "World.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+namespace
+{
+constexpr std::uint32_t SaveVersion = 502;
+constexpr std::uint8_t Separator = '{';
+constexpr const char* SourceFile = "Session\\SaveGame";
+
+// A section of the image and its owner's operations; an owner whose operations are not built yet has none.
+struct SSection
+{
+    const char* owner;
+    std::uint32_t firstVersion;
+    std::uint32_t (*size)();
+    void (*save)(CByteWriter& out);
+    void (*load)(CByteReader& in, std::uint32_t version);
+    // What an image older than the section's first version leaves in its place.
+    void (*absent)() = nullptr;
+};
+
+const SSection Sections[] = {
+    {"World::Save and World::Load", 0, nullptr, nullptr, nullptr},
+    {"g_SeaList", 0, [] { return static_cast<std::uint32_t>(g_SeaList.GetSaveSize()); },
+     [](CByteWriter& out) { g_SeaList.Save(out); },
+     [](CByteReader& in, std::uint32_t version) { g_SeaList.Load(in, version); }},
+    {"g_HarbourList", 0, [] { return static_cast<std::uint32_t>(g_HarbourList.GetSaveSize()); },
+     [](CByteWriter& out) { g_HarbourList.Save(out); },
+     [](CByteReader& in, std::uint32_t version) { g_HarbourList.Load(in, version); }},
+    {"CEreignisListe", 0, [] { return CEreignisListe::Get().GetSaveSize(); },
+     [](CByteWriter& out) { CEreignisListe::Get().Save(out); },
+     [](CByteReader& in, std::uint32_t) { CEreignisListe::Get().Load(in); }},
+    {"the log book's save (CNachrichtenListe::Save and Load)", 0, nullptr, nullptr, nullptr},
+    {"CVerstecke", 0, [] { return g_Verstecke.GetUsedSaveSize(); }, [](CByteWriter& out) { g_Verstecke.SaveUsed(out); },
+     [](CByteReader& in, std::uint32_t) { g_Verstecke.LoadUsed(in); }},
+    {"NationStatistics::Save and Load", 0, nullptr, nullptr, nullptr},
+    {"MissionHandler", 0, [] { return MissionHandler::Get().GetSaveSize(); },
+     [](CByteWriter& out) { MissionHandler::Get().SaveState(out); },
+     [](CByteReader& in, std::uint32_t version) { MissionHandler::Get().LoadState(in, version); }},
+    {"the name registry (CNamensregister)", 19, nullptr, nullptr, nullptr},
+};
+
+// Saving and loading stop here, before anything is written or reset, while a section's owner is missing;
+// so does the world's pass over its sea objects that ends every load (World::RebuildSeaObjectLists).
+void RequireSectionOwners()
+{
+    for (const SSection& section : Sections)
+        if (!section.size || !section.save || !section.load || (section.firstVersion > 0 && !section.absent))
+            throw CNotBuiltYet(std::string("the save-game section of ") + section.owner);
+    throw CNotBuiltYet("World::RebuildSeaObjectLists, which ends a load");
+}
+
+ArcContainer* Archive()
+{
+    return NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetArchive() : nullptr;
+}
+
+// A save game mapped through the archive library, given back when it goes.
+class CMappedSave
+{
+public:
+    explicit CMappedSave(const std::string& name)
+    {
+        const std::string path = "Save/" + name + ".brq";
+        m_name = arc_CreateMemMapped(Archive(), path.c_str(), &m_data, &m_size);
+    }
+    ~CMappedSave()
+    {
+        if (m_name)
+            arc_ReleaseMemMapped(Archive(), m_name);
+    }
+    CMappedSave(const CMappedSave&) = delete;
+    CMappedSave& operator=(const CMappedSave&) = delete;
+
+    // The unpacked image; false when there is no file or its block is refused.
+    bool Unpack(std::vector<std::uint8_t>& image) const
+    {
+        return m_name && LzBlockPacker().UnpackAll(m_data, m_size, image);
+    }
+
+private:
+    const char* m_name = nullptr;
+    const void* m_data = nullptr;
+    std::uint32_t m_size = 0;
+};
+} // namespace
+
+bool IsValidSaveName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.')
+        return false;
+    for (const char c : name)
+        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+std::uint32_t NetGame::SaveGameSize()
+{
+    RequireSectionOwners();
+    std::uint32_t size = 4 + g_SaveGameInfo.GetSize() + 24;
+    for (const SSection& section : Sections)
+        size += section.size() + 1;
+    return size;
+}
+
+void NetGame::SerializeGame(CByteWriter& out)
+{
+    RequireSectionOwners();
+    out.U32(SaveVersion);
+    g_SaveGameInfo.Serialize(out);
+    out.U32(m_normalTickLength);
+    out.U32(m_fastForwardTickLength);
+    out.U32(m_battleStepsPerWorldTick);
+    out.U32(m_baseBattleStepLength);
+    out.U32(m_reservedTime);
+    out.U32(m_playTime);
+    for (const SSection& section : Sections)
+    {
+        section.save(out);
+        out.U8(Separator);
+    }
+}
+
+void NetGame::ParseGame(CByteReader& in, std::uint8_t pictureFlag)
+{
+    RequireSectionOwners();
+    // The world section brings its own navigation data.
+    NSeaWorld::Nav().Clear();
+    std::uint32_t version = 0;
+    ReadRecordOrThrow(SourceFile, "Version", [&] { version = in.U32(); });
+    g_SaveGameInfo.Parse(in, version, pictureFlag);
+    ReadRecordOrThrow(SourceFile, "Zeiten",
+                      [&]
+                      {
+                          m_normalTickLength = in.U32();
+                          m_fastForwardTickLength = in.U32();
+                          if (version < 28)
+                          {
+                              in.Skip(4);
+                              m_battleStepsPerWorldTick = 40;
+                              m_baseBattleStepLength = 40;
+                          }
+                          else
+                          {
+                              m_battleStepsPerWorldTick = in.U32();
+                              m_baseBattleStepLength = in.U32();
+                          }
+                          m_battleWorldTickLength = m_battleStepsPerWorldTick * m_baseBattleStepLength;
+                          m_battleStepLength = m_baseBattleStepLength;
+                          m_reservedTime = in.U32();
+                          m_playTime = version <= 5 ? 0 : in.U32();
+                      });
+    for (const SSection& section : Sections)
+    {
+        if (version < section.firstVersion)
+        {
+            section.absent();
+            continue;
+        }
+        ReadRecordOrThrow(SourceFile, section.owner,
+                          [&]
+                          {
+                              section.load(in, version);
+                              in.Skip(1); // the separator, not tested
+                          });
+    }
+    m_playTimeStamp = 0;
+    PlayTime();
+    ReportBattleTiming();
+}
+
+bool SaveGame(const std::string& name)
+{
+    if (!IsValidSaveName(name) || !g_pInGameController)
+        return false;
+    NetGame& session = GetNetGame();
+    if (session.IsLocalSession() &&
+        World::FindBattleFor(static_cast<std::uint8_t>(session.GetLocalTraderIndex())) != World::None16)
+        return false;
+    std::vector<std::uint8_t> packed;
+    try
+    {
+        const std::uint32_t size = session.SaveGameSize();
+        session.PlayTime();
+        CByteWriter image;
+        session.SerializeGame(image);
+        if (image.Size() != size)
+            return false;
+        packed.resize(size + 4);
+        packed.resize(LzBlockPacker().LzPack(image.Data().data(), packed.data(), size));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    std::error_code ec;
+    if (!NWin32::DirectoryExists("Save") && !std::filesystem::create_directory("Save", ec))
+        return false;
+    return NWin32::WriteFileSafely("Save\\" + name + ".brq", packed.data(), packed.size());
+}
+
+bool LoadGame(const std::string& name)
+{
+    if (!IsValidSaveName(name))
+        return false;
+    std::vector<std::uint8_t> image;
+    {
+        const CMappedSave file(name);
+        if (!file.Unpack(image))
+            return false;
+    }
+    RequireSectionOwners();
+    NetGame& session = GetNetGame();
+    session.ResetGame();
+    try
+    {
+        CByteReader in(image);
+        session.ParseGame(in, 1);
+    }
+    catch (const CExeptInfo& error)
+    {
+        char line[128];
+        std::snprintf(line, sizeof line, "Ladefehler in %s: Problem %s \n", error.GetSourceFile(), error.GetMessage());
+        OutputDebugStringA(line);
+        session.ResetGame();
+        return false;
+    }
+    CommandRecord loaded;
+    loaded.Reset();
+    loaded.type = CmdGameLoaded;
+    loaded.a1 = session.GetOwnNumber();
+    loaded.a2 = 255;
+    IssueCommand(loaded);
+    return true;
+}
+
+bool ReadSaveGameInfo(const std::string& name, SaveGameInfo& target, std::uint8_t pictureFlag)
+{
+    if (!IsValidSaveName(name))
+        return false;
+    std::vector<std::uint8_t> image;
+    if (!CMappedSave(name).Unpack(image))
+        return false;
+    CByteReader in(image);
+    try
+    {
+        if (in.U32() != SaveVersion)
+            return false;
+        target.Parse(in, SaveVersion, pictureFlag);
+    }
+    catch (const CByteReaderOverrun&)
+    {
+        return false;
+    }
+    catch (const CExeptInfo&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void NetGame::AutoSave()
+{
+    if (!Options::Get().autoSave)
+        return;
+    RequireSectionOwners();
+    g_SaveGameInfo.Fill();
+    char name[32];
+    std::snprintf(name, sizeof name, "AutoSave_%i", (g_SaveGameInfo.autoSaveCounter & 0xFF) + 1);
+    g_SaveGameInfo.autoSaveCounter = static_cast<std::uint16_t>(((g_SaveGameInfo.autoSaveCounter & 0xFF) + 1) % 3);
+    SaveGame(name);
+}

@@ -1,0 +1,93 @@
+#include "ChunkFile.h"
+
+#include "Application.h"
+#include "Archiver.h"
+#include "LibraryGlobals.h"
+#include "Paths.h"
+#include "VersionedFileException.h"
+
+#include <cstring>
+
+namespace NK2dLib
+{
+namespace
+{
+const char kMagic[] = "K2DFILE";
+constexpr std::size_t kMagicCompared = 7;
+} // namespace
+
+CChunkFile::~CChunkFile()
+{
+    CChunkFile::Close();
+}
+
+bool CChunkFile::Open(const char* path, int mode)
+{
+    Close();
+    if (!path)
+        return false;
+    if (mode == MODE_READ)
+    {
+        ArcFile* file = arc_CreateFile(g_pApplication ? g_pApplication->GetArchive() : nullptr, path);
+        if (!file)
+            return false;
+        unsigned char header[kHeaderSize];
+        if (arc_Read(file, header, kHeaderSize) != kHeaderSize || std::memcmp(header, kMagic, kMagicCompared) != 0)
+        {
+            arc_ReleaseFile(file);
+            return false;
+        }
+        m_readFile = file;
+        m_writing = 0;
+        SetVersion(static_cast<std::uint32_t>(header[12]) | static_cast<std::uint32_t>(header[13]) << 8 |
+                   static_cast<std::uint32_t>(header[14]) << 16 | static_cast<std::uint32_t>(header[15]) << 24);
+        return true;
+    }
+    if (mode != MODE_WRITE)
+        return false;
+    std::FILE* file = NWin32::OpenFile(path, "wb");
+    if (!file)
+        return false;
+    unsigned char header[kHeaderSize] = {};
+    std::memcpy(header, kMagic, sizeof kMagic);
+    const std::uint32_t words[2] = {kHeaderSize, kCurrentVersion};
+    for (int w = 0; w < 2; ++w)
+        for (int b = 0; b < 4; ++b)
+            header[8 + 4 * w + b] = static_cast<unsigned char>(words[w] >> (8 * b));
+    if (std::fwrite(header, 1, kHeaderSize, file) != kHeaderSize)
+    {
+        std::fclose(file);
+        return false;
+    }
+    m_writeFile = file;
+    m_writing = 1;
+    SetVersion(kCurrentVersion);
+    return true;
+}
+
+void CChunkFile::Close()
+{
+    if (m_writeFile)
+        std::fclose(m_writeFile);
+    if (m_readFile)
+        arc_ReleaseFile(m_readFile);
+    m_writeFile = nullptr;
+    m_readFile = nullptr;
+}
+
+void CChunkFile::Read(void* buffer, std::uint32_t count)
+{
+    if (!m_readFile)
+        throw CExceptionFileNotOpen();
+    if (arc_Read(m_readFile, buffer, count) != count)
+        throw CExceptionEof();
+}
+
+void CChunkFile::Write(const void* buffer, std::uint32_t count)
+{
+    if (!m_writeFile)
+        throw CExceptionFileNotOpen();
+    if (count > 0 && std::fwrite(buffer, count, 1, m_writeFile) != 1)
+        throw CExceptionEof();
+}
+} // namespace NK2dLib

@@ -1,0 +1,248 @@
+#include "WindowFixture.h"
+
+#include "DragObject.h"
+#include "NotBuiltYet.h"
+
+using namespace NK2dLib;
+
+namespace
+{
+class WindowManagerTest : public WindowFixture
+{
+};
+} // namespace
+
+TEST_F(WindowManagerTest, DuplicateNamesAndIdsThatNeverAreZero)
+{
+    CLoggingDrawable* first = Make("A", 0, 0, 10, 10);
+    CLoggingDrawable second("A", nullptr, nullptr);
+    EXPECT_EQ(Wm().RegisterDrawable("A", &second), 0u);
+    EXPECT_EQ(Wm().FindDrawable("A"), first);
+    CWindowManager::SetNextId(0xFFFFFFFEu);
+    EXPECT_EQ(CWindowManager::NextId(), 0xFFFFFFFEu);
+    EXPECT_EQ(CWindowManager::NextId(), 0xFFFFFFFFu);
+    EXPECT_EQ(CWindowManager::NextId(), 1u);
+}
+
+TEST_F(WindowManagerTest, CreatedDrawablesJoinAtTheNextFrameAndDestroyedOnesLeaveThere)
+{
+    CLoggingDrawable* a = Make("A", 0, 0, 10, 10);
+    EXPECT_EQ(Wm().FindDrawable("A"), a);
+    EXPECT_TRUE(Wm().GetZOrder().empty());
+    EXPECT_EQ(Wm().HitTest(CScreenPoint(5, 5), false, 0), -1);
+    NextFrame();
+    EXPECT_EQ(Wm().HitTest(CScreenPoint(5, 5), false, 0), 0);
+    m_owned.back().release();
+    a->Destroy();
+    EXPECT_EQ(Wm().FindDrawable("A"), nullptr);
+    EXPECT_EQ(Wm().HitTest(CScreenPoint(5, 5), false, 0), 0);
+    NextFrame();
+    EXPECT_TRUE(Wm().GetZOrder().empty());
+}
+
+TEST_F(WindowManagerTest, IndicesFollowMovesAndRemovals)
+{
+    CLoggingDrawable* a = Make("A", 0, 0, 10, 10);
+    CLoggingDrawable* b = Make("B", 20, 0, 10, 10);
+    CLoggingDrawable* c = Make("C", 40, 0, 10, 10);
+    NextFrame();
+    Wm().SetFocus(b);
+    Wm().OnMouseMove(CScreenPoint(45, 5));
+    c->SetCapture();
+    ASSERT_EQ(Wm().GetFocusIndex(), 1);
+    ASSERT_EQ(Wm().GetCaptureIndex(), 2);
+    a->BringToFront();
+    NextFrame();
+    EXPECT_EQ(Wm().GetZOrder(), (std::vector<CDrawable*>{b, c, a}));
+    EXPECT_EQ(Wm().GetFocusIndex(), 0);
+    EXPECT_EQ(Wm().GetCaptureIndex(), 1);
+    EXPECT_EQ(Wm().GetHoveredIndex(), 1);
+    // A kind-2 change whose reference has no entry moves nothing but marks the hover stale.
+    CLoggingDrawable outside("X", nullptr, nullptr);
+    Wm().ApplyZOrderChange(a, &outside, CWindowManager::ZORDER_BELOW);
+    EXPECT_EQ(Wm().GetZOrder(), (std::vector<CDrawable*>{b, c, a}));
+    EXPECT_TRUE(Wm().IsHoverStale());
+    m_owned.erase(m_owned.begin() + 1);
+    EXPECT_EQ(Wm().GetZOrder(), (std::vector<CDrawable*>{c, a}));
+    EXPECT_EQ(Wm().GetFocusIndex(), -1);
+    EXPECT_EQ(Wm().GetCaptureIndex(), 0);
+    EXPECT_EQ(Wm().GetHoveredIndex(), 0);
+}
+
+TEST_F(WindowManagerTest, RemovingTheTooltipOrTheDropTargetEndsThem)
+{
+    CTestTooltip tooltip;
+    tooltip.Create();
+    NextFrame();
+    Wm().SetTooltip(&tooltip);
+    Wm().RemoveDrawable(&tooltip);
+    EXPECT_EQ(Wm().GetTooltip(), nullptr);
+
+    CLoggingDrawable* target = Make("T", 0, 0, 10, 10);
+    target->acceptDrag = true;
+    NextFrame();
+    auto* drag = new CDragObject("Ship", "drag", nullptr, 0);
+    drag->StartDrag();
+    Wm().OnMouseMove(CScreenPoint(5, 5));
+    ASSERT_EQ(Wm().GetDropAcceptingIndex(), 0);
+    m_owned.clear();
+    EXPECT_EQ(Wm().GetDragObject(), nullptr);
+    EXPECT_EQ(Wm().GetDropAcceptingIndex(), -1);
+}
+
+// Input sequences and the messages they give, in the log's form "window:type[/buttons/over]".
+TEST_F(WindowManagerTest, InputRouting)
+{
+    struct SStep
+    {
+        const char* action;
+        int x;
+        int y;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<SStep> steps;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"overlapping screens: the later root wins", {{"move", 15, 15}, {"ldown", 0, 0}}, {"R2:9/0/1", "R2:2/0/1", "R2:4/1/1", "R2:13"}},
+        {"a child beats its root", {{"move", 2, 2}}, {"C1:9/0/1", "C1:2/0/1"}},
+        {"release outside goes to the pressed one with over 0",
+         {{"move", 2, 2}, {"ldown", 0, 0}, {"move", 50, 50}, {"lup", 0, 0}},
+         {"C1:9/0/1", "C1:2/0/1", "C1:4/1/1", "C1:13", "C1:10/1/0", "C1:5/1/0"}},
+        {"wheel to the focus, app without focus", {{"move", 2, 2}, {"wheel", 120, 0}}, {"C1:9/0/1", "C1:2/0/1"}},
+        {"right press leaves the focus but asks it to go",
+         {{"move", 2, 2}, {"ldown", 0, 0}, {"lup", 0, 0}, {"move", 15, 15}, {"rdown", 0, 0}},
+         {"C1:9/0/1", "C1:2/0/1", "C1:4/1/1", "C1:13", "C1:5/1/1", "C1:10/0/0", "R2:9/0/1", "R2:2/0/1", "R2:4/4/1",
+          "C1:14"}},
+        {"capture hand-over", {{"capture", 0, 0}, {"move", 15, 15}, {"ldown", 0, 0}},
+         {"C1:37", "C1:2/0/0", "C1:38", "C1:10", "R2:9", "R2:4/1/1", "R2:13"}},
+        {"disabled drawable gives no hover", {{"disable", 0, 0}, {"move", 2, 2}, {"ldown", 0, 0}}, {"C1:24"}},
+        {"hidden parent hides its child", {{"hide", 0, 0}, {"move", 2, 2}}, {"R1:22"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // R1 (0..10) with child C1 (0..5), R2 (10..30) overlapping nothing but later; R1 a screen-like root.
+        CLoggingDrawable* r1 = Make("R1", 0, 0, 12, 12);
+        CLoggingDrawable* c1 = Make("C1", 0, 0, 5, 5, r1);
+        CLoggingDrawable* r2 = Make("R2", 10, 10, 20, 20);
+        (void)r2;
+        NextFrame();
+        for (const SStep& step : c.steps)
+        {
+            const std::string action = step.action;
+            if (action == "move")
+                Wm().OnMouseMove(CScreenPoint(step.x, step.y));
+            else if (action == "ldown")
+                Wm().OnLeftButtonDown();
+            else if (action == "lup")
+                Wm().OnLeftButtonUp();
+            else if (action == "rdown")
+                Wm().OnRightButtonDown();
+            else if (action == "wheel")
+                Wm().OnMouseWheel(step.x);
+            else if (action == "capture")
+                c1->SetCapture();
+            else if (action == "disable")
+                c1->SetEnabled(false);
+            else if (action == "hide")
+                r1->SetVisible(false);
+        }
+        EXPECT_EQ(log, c.expected);
+        m_owned.clear();
+        log.clear();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(WindowManagerTest, WheelGoesToTheFocusedDrawable)
+{
+    CLoggingDrawable* a = Make("A", 0, 0, 10, 10);
+    Make("B", 20, 0, 10, 10);
+    NextFrame();
+    Wm().SetFocus(a);
+    Wm().OnMouseMove(CScreenPoint(25, 5));
+    log.clear();
+    Wm().OnMouseWheel(-120);
+    EXPECT_EQ(log, std::vector<std::string>{"A:3/0/0"});
+}
+
+TEST_F(WindowManagerTest, AcceptedDropSuppressesTheReleaseAndDeletesTheDrag)
+{
+    CLoggingDrawable* source = Make("S", 0, 0, 10, 10);
+    CLoggingDrawable* target = Make("T", 20, 0, 10, 10);
+    target->acceptDrag = true;
+    NextFrame();
+    Wm().OnMouseMove(CScreenPoint(5, 5));
+    Wm().OnLeftButtonDown();
+    auto* drag = new CDragObject("Ship", "drag", nullptr, 0);
+    auto* shown = new CLoggingDrawable("Shown", nullptr, &log);
+    drag->SetDragDrawable(shown, CScreenPoint(0, 0));
+    drag->StartDrag();
+    EXPECT_EQ(Wm().FindDrawable("Shown"), nullptr);
+    log.clear();
+    Wm().OnMouseMove(CScreenPoint(25, 5));
+    Wm().OnLeftButtonUp();
+    EXPECT_EQ(log, (std::vector<std::string>{"S:10/1/0", "T:9/1/1", "T:2/1/1", "T:25", "T:28"}));
+    EXPECT_EQ(Wm().GetDragObject(), nullptr);
+    (void)source;
+
+    // A second drag deletes the first; leaving all drawables sends 27 and a release then no 28.
+    auto* first = new CDragObject("Ship", "first", nullptr, 0);
+    first->StartDrag();
+    auto* second = new CDragObject("Ship", "second", nullptr, 0);
+    second->StartDrag();
+    EXPECT_EQ(Wm().GetDragObject(), second);
+    Wm().OnMouseMove(CScreenPoint(25, 5));
+    log.clear();
+    Wm().OnMouseMove(CScreenPoint(100, 100));
+    Wm().OnLeftButtonUp();
+    EXPECT_EQ(log, (std::vector<std::string>{"T:10/0/0", "T:27", "S:5/0/0"}));
+}
+
+TEST_F(WindowManagerTest, TooltipAfterTheDelayPlacedAtTheEdges)
+{
+    CTestTooltip tooltip;
+    Wm().SetTooltip(&tooltip);
+    CLoggingDrawable* right = Make("Right", 750, 0, 50, 50);
+    right->SetTooltipText(u"Hello");
+    NextFrame();
+    Wm().OnMouseMove(CScreenPoint(760, 10));
+    g_pTimerManager->Update(1999);
+    EXPECT_FALSE(tooltip.IsVisible());
+    g_pTimerManager->Update(1);
+    EXPECT_TRUE(tooltip.IsVisible());
+    EXPECT_EQ(tooltip.GetText(), u"Hello");
+    // Right edge: shifted to touch it; top: clamped to 0.
+    EXPECT_EQ(tooltip.GetPosition(), CScreenPoint(700, 0));
+    Wm().OnKeyDown(0x41, 1, 30);
+    EXPECT_FALSE(tooltip.IsVisible());
+    g_pTimerManager->Update(2000);
+    EXPECT_TRUE(tooltip.IsVisible());
+    Wm().DisableTooltips();
+    g_pTimerManager->Update(5000);
+    EXPECT_FALSE(tooltip.IsVisible());
+    Wm().SetTooltip(nullptr);
+}
+
+TEST_F(WindowManagerTest, CursorCountActsOnlyAtItsTransitions)
+{
+    // The application starts with a count of 1: the library's start-up hides it once.
+    m_application->AdjustSystemCursorCount(-1);
+    Wm().ShowCursor(true);
+    Wm().ShowCursor(true);
+    Wm().ShowCursor(false);
+    EXPECT_EQ(m_application->calls, std::vector<std::string>{"ShowSystemCursor"});
+    Wm().ShowCursor(false);
+    EXPECT_EQ(m_application->calls, (std::vector<std::string>{"ShowSystemCursor", "HideSystemCursor"}));
+}
+
+TEST_F(WindowManagerTest, FrameDrawingIsNotBuiltYet)
+{
+    Make("A", 0, 0, 10, 10);
+    EXPECT_THROW(Wm().Frame(), CNotBuiltYet);
+    // The deferred work ran before the drawing refused.
+    EXPECT_EQ(Wm().GetZOrder().size(), 1u);
+}

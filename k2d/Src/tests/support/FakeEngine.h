@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Archiver.h"
+#include "IBaseException.h"
+#include "ResrcManager.h"
+#include "ResrcUser.h"
+
+#include <string>
+#include <vector>
+
+// An engine exception that records what its catchers do with it. ReportError would end the process; here it
+// throws SReported, so a test sees that the report was asked for.
+class CRecordingException : public NGantrova::IBaseException
+{
+public:
+    struct SReported
+    {
+    };
+
+    void AddCaller(const char* file, unsigned line) override { callers.push_back(std::string(file) + ":" + std::to_string(line)); }
+    [[noreturn]] void ReportError() const override { throw SReported{}; }
+    void Delete() override { ++(*deletes); }
+    void AddInfo(const char*) override {}
+    const char* StrError() const override { return "test"; }
+    const char* StrErrorDescription() const override { return "test exception"; }
+    const char* StrThrower() const override { return "test"; }
+    void HtmlLink(const char*) override {}
+    const char* HtmlLink() const override { return ""; }
+
+    std::vector<std::string> callers;
+    int* deletes = nullptr;
+};
+
+// The engine's resource manager with a record of the archive it was given and the releases it saw; type 8
+// hands out a user resource over the file's image mapped from the manager's archive.
+class CRecordingResrcManager : public CResrcManager
+{
+public:
+    CRecordingResrcManager() : CResrcManager(2, 0x01000000) { RegisterType(8, &CreateUser); }
+
+    void SetArchive(ArchiveHandle archive) override
+    {
+        archives.push_back(archive);
+        if (throwOnSetArchive)
+            throw throwOnSetArchive;
+        CResrcManager::SetArchive(archive);
+    }
+    CBaseResrc* GetResource(const char* name, unsigned type, void* parameters, bool unique) override
+    {
+        if (throwOnGetResource)
+            throw throwOnGetResource;
+        return CResrcManager::GetResource(name, type, parameters, unique);
+    }
+    void Release(CBaseResrc* resource) override
+    {
+        released.push_back(resource);
+        CResrcManager::Release(resource);
+    }
+
+    std::vector<ArchiveHandle> archives;
+    std::vector<CBaseResrc*> released;
+    NGantrova::IBaseException* throwOnSetArchive = nullptr;
+    NGantrova::IBaseException* throwOnGetResource = nullptr;
+
+private:
+    static CBaseResrc* CreateUser(ArchiveHandle archive, const char* name, void*)
+    {
+        const void* data = nullptr;
+        std::uint32_t size = 0;
+        const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
+        if (!mapped)
+            return nullptr;
+        return new CResrcUser(mapped, const_cast<void*>(data), size);
+    }
+};

@@ -1,0 +1,72 @@
+#include "SafeWrite.h"
+
+#include "Paths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace NWin32
+{
+namespace
+{
+constexpr std::size_t NoFailure = static_cast<std::size_t>(-1);
+std::atomic<std::size_t> g_failAfter{NoFailure};
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
+{
+    const std::size_t limit = g_failAfter.load();
+    std::size_t done = 0;
+    while (done < size)
+    {
+        std::size_t chunk = size - done;
+        if (limit != NoFailure)
+        {
+            if (done >= limit)
+                return false;
+            chunk = std::min(chunk, limit - done);
+        }
+        const ssize_t n = ::write(fd, data + done, chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return limit == NoFailure || size <= limit;
+}
+} // namespace
+
+bool WriteFileSafely(std::string_view name, const void* data, std::size_t size)
+{
+    const std::string target = ResolvePath(name).string();
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool written = WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0;
+    // mkstemp makes the file private; a replaced file gets the usual permissions.
+    written = ::fchmod(fd, 0644) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (written && std::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+void SetWriteFailureAfter(std::size_t bytes)
+{
+    g_failAfter = bytes;
+}
+
+void ClearWriteFailure()
+{
+    g_failAfter = NoFailure;
+}
+} // namespace NWin32

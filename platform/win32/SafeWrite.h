@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Writes that never destroy the file they replace: the bytes go into a new temporary file beside the target,
+// which is flushed to disk and renamed over the target only when every byte was written. On any failure the
+// temporary file is removed and the target stays as it was. Names go through the path layer.
+namespace NWin32
+{
+// The folder of the name must exist. False when anything failed.
+bool WriteFileSafely(std::string_view name, const void* data, std::size_t size);
+
+// For tests: the safe writes fail once this many bytes of a file have been written (as a full disk would);
+// ClearWriteFailure lets them succeed again.
+void SetWriteFailureAfter(std::size_t bytes);
+void ClearWriteFailure();
+} // namespace NWin32

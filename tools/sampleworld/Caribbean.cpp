@@ -1,0 +1,560 @@
+// The project's own Caribbean: every shape, place, name and number here is chosen for this game.
+#include "SampleWorld.h"
+
+#include "TextIds.h"
+
+#include <iterator>
+#include <map>
+
+namespace NSampleWorld
+{
+namespace
+{
+using EKind = SShape::EKind;
+
+SShape Land(std::vector<SPoint> points)
+{
+    return {EKind::Polygon, false, std::move(points)};
+}
+
+SShape Island(std::int32_t x, std::int32_t y, std::int32_t rx, std::int32_t ry)
+{
+    return {EKind::Ellipse, false, {{x, y}, {rx, ry}}};
+}
+
+SShape Bay(std::int32_t x, std::int32_t y, std::int32_t rx, std::int32_t ry)
+{
+    return {EKind::Ellipse, true, {{x, y}, {rx, ry}}};
+}
+
+std::vector<SShape> Shapes()
+{
+    return {
+        // The gulf coast of the north, the long peninsula, and the mainland from the west round to the south.
+        Land({{0, 0}, {3000, 0}, {2950, 260}, {2400, 330}, {1800, 300}, {1200, 380}, {600, 330}, {0, 420}}),
+        Land({{2900, 0},
+              {3700, 0},
+              {3720, 500},
+              {3600, 1000},
+              {3450, 1350},
+              {3330, 1330},
+              {3250, 900},
+              {3050, 450},
+              {2950, 250}}),
+        Land({{0, 420},     {450, 500},   {350, 1100},  {450, 1600},  {700, 1950},  {1000, 2000}, {1150, 1600},
+              {1500, 1380}, {1900, 1420}, {1950, 1900}, {1850, 2500}, {1700, 3000}, {1550, 3200}, {1400, 3350},
+              {1700, 3500}, {2150, 3550}, {2250, 3800}, {1950, 4200}, {1700, 4700}, {1750, 5200}, {2000, 5600},
+              {2350, 5900}, {2700, 6150}, {3100, 6250}, {3450, 6150}, {3800, 6050}, {4150, 5950}, {4400, 5980},
+              {4700, 6050}, {5000, 6000}, {5300, 6050}, {5700, 6120}, {6100, 6150}, {6500, 6120}, {6900, 6180},
+              {7300, 6250}, {7700, 6220}, {8100, 6300}, {8350, 6500}, {8700, 6700}, {9727, 6750}, {9727, 7679},
+              {0, 7679}}),
+        Bay(4600, 6180, 170, 220),
+        // The great islands.
+        Land({{2200, 1800},
+              {2700, 1620},
+              {3300, 1680},
+              {3900, 1850},
+              {4400, 2050},
+              {4850, 2300},
+              {4900, 2450},
+              {4500, 2480},
+              {4000, 2380},
+              {3500, 2250},
+              {3000, 2150},
+              {2600, 2080},
+              {2250, 2000}}),
+        Land({{5050, 2550},
+              {5600, 2450},
+              {6250, 2520},
+              {6700, 2700},
+              {6750, 2950},
+              {6300, 3100},
+              {5800, 3150},
+              {5400, 3200},
+              {5100, 3320},
+              {5000, 3050},
+              {4980, 2800}}),
+        Island(4000, 3450, 380, 130),
+        Island(7250, 3050, 330, 110),
+        Island(2850, 2330, 140, 80),
+        // The small islands of the north and the west.
+        Island(4300, 1000, 220, 80),
+        Island(4750, 1450, 160, 60),
+        Island(3950, 550, 120, 180),
+        Island(5000, 1850, 120, 55),
+        Island(5650, 2350, 110, 35),
+        Island(3300, 3000, 100, 40),
+        Island(2050, 2550, 45, 90),
+        Island(1900, 3380, 100, 30),
+        Island(2700, 4600, 40, 60),
+        Island(2800, 4350, 30, 40),
+        // The chain in the east, from north to south, and the islands off the southern main.
+        Island(7750, 3000, 90, 40),
+        Island(8000, 3250, 50, 35),
+        Island(8080, 3400, 35, 35),
+        Island(8180, 3480, 80, 45),
+        Island(8260, 3580, 45, 45),
+        Island(8520, 3520, 95, 75),
+        Island(8330, 3720, 40, 50),
+        Island(8480, 3950, 140, 110),
+        Island(8500, 4300, 60, 120),
+        Island(8560, 4650, 80, 130),
+        Island(8600, 5000, 55, 100),
+        Island(8580, 5300, 45, 70),
+        Island(8460, 5700, 55, 75),
+        Island(9150, 5150, 70, 90),
+        Island(8900, 6000, 90, 40),
+        Island(8650, 6330, 200, 120),
+        Island(7400, 5900, 140, 50),
+        Island(5150, 5700, 80, 35),
+        Island(5550, 5820, 140, 45),
+        Island(5950, 5830, 80, 40),
+    };
+}
+
+// Approach points in map units here; the town file keeps half units.
+STown Town(const char* name, std::int32_t x, std::int32_t y, std::uint8_t seaSide)
+{
+    return {name, {x / 2, y / 2}, seaSide};
+}
+
+std::vector<STown> Towns()
+{
+    return {
+        Town("Santo Domingo", 5800, 3230, 4),
+        Town("San Juan", 7250, 2880, 0),
+        Town("La Habana", 2900, 1580, 0),
+        Town("La Yaguana", 4920, 2950, 6),
+        Town("Basse-Terre", 8290, 3980, 6),
+        Town("Saint-Pierre", 8430, 4600, 6),
+        Town("Castries", 8500, 5000, 6),
+        Town("Roseau", 8395, 4330, 6),
+        Town("Cap-Français", 6000, 2430, 0),
+        Town("Port-de-Paix", 5350, 2440, 0),
+        Town("Cayonne", 5650, 2270, 0),
+        Town("Willemstad", 5550, 5910, 4),
+        Town("Oranjestad", 8010, 3400, 6),
+        Town("Nieuw Walcheren", 8900, 6080, 4),
+        Town("Sint Maarten", 8000, 3320, 4),
+        Town("Kralendijk", 5830, 5850, 6),
+        Town("Sint Nicolaas", 5150, 5620, 0),
+        Town("Nieuw Vlissingen", 8650, 6160, 0),
+        Town("Plymouth", 8245, 3720, 6),
+        Town("Charlestown", 8170, 3600, 6),
+        Town("Basseterre", 8200, 3390, 0),
+        Town("Cartagena", 3600, 6040, 0),
+        Town("Portobelo", 2900, 6130, 0),
+        Town("Nombre de Dios", 2500, 5940, 0),
+        Town("Veracruz", 460, 1300, 2),
+        Town("Tampico", 490, 700, 2),
+        Town("Campeche", 1000, 1800, 6),
+        Town("Santiago de Cuba", 4600, 2540, 4),
+        Town("Bridgetown", 9030, 5170, 6),
+        Town("Santa Marta", 4200, 5890, 0),
+        Town("Puerto Caballos", 1550, 3360, 0),
+        Town("Bluefields", 1900, 4450, 2),
+        Town("Nassau", 4300, 1140, 4),
+        Town("Port Royal", 4000, 3640, 4),
+        Town("Santa Ana", 3950, 3260, 0),
+        Town("Bodden Town", 3300, 3090, 4),
+        Town("Kingstown", 8490, 5300, 6),
+        Town("Saint George's", 8360, 5700, 6),
+        Town("Pensacola", 2100, 380, 4),
+        Town("Apalache", 2700, 360, 4),
+        Town("Bacalar", 1960, 2200, 2),
+        Town("Baracoa", 4600, 2100, 0),
+        Town("Matanzas", 3500, 1680, 0),
+        Town("Maracaibo", 4480, 6200, 2),
+        Town("Tolú", 3300, 6130, 0),
+        Town("Cumaná", 7500, 6170, 0),
+        Town("La Guaira", 6700, 6090, 0),
+        Town("Coro", 5150, 5960, 0),
+        Town("Río de la Hacha", 4350, 5910, 0),
+        Town("Trujillo", 1950, 3470, 0),
+        Town("San Agustín", 3790, 300, 2),
+        Town("La Asunción", 7400, 5800, 0),
+        Town("Sisal", 1700, 1340, 0),
+        Town("Puerto Príncipe", 4100, 1870, 0),
+        Town("San Germán", 6870, 3050, 6),
+        Town("Puerto Cabello", 6000, 6080, 0),
+        Town("Saint John's", 8375, 3520, 6),
+        Town("San José de Oruña", 8400, 6330, 6),
+        Town("San Miguel de Cozumel", 2140, 2550, 2),
+        Town("Santa Catalina", 2870, 4350, 2),
+    };
+}
+
+SHideout Hideout(std::int32_t x, std::int32_t y, std::uint8_t keypad)
+{
+    return {x / 8, y / 8, keypad};
+}
+
+std::vector<SHideout> Hideouts()
+{
+    return {
+        Hideout(1000, 1000, 8), Hideout(1800, 900, 2),  Hideout(2500, 1000, 4), Hideout(2700, 700, 6),
+        Hideout(1300, 700, 8),  Hideout(4600, 800, 2),  Hideout(5000, 1200, 4), Hideout(4500, 1700, 6),
+        Hideout(3900, 1200, 8), Hideout(6000, 1000, 2), Hideout(7000, 1500, 4), Hideout(8000, 2000, 6),
+        Hideout(9000, 2600, 8), Hideout(3000, 3600, 2), Hideout(3500, 4200, 4), Hideout(4300, 4000, 6),
+        Hideout(5000, 4500, 8), Hideout(5800, 4000, 2), Hideout(6500, 4500, 4), Hideout(7200, 4000, 6),
+        Hideout(6000, 5200, 8), Hideout(7000, 5300, 2), Hideout(4500, 5300, 4), Hideout(3200, 5000, 6),
+        Hideout(2600, 5300, 8), Hideout(3700, 2700, 2), Hideout(2500, 2700, 4), Hideout(5600, 3700, 6),
+        Hideout(7300, 3400, 8), Hideout(9000, 3600, 2), Hideout(9200, 4400, 4), Hideout(9400, 5600, 6),
+        Hideout(9300, 6300, 8), Hideout(2400, 4200, 2), Hideout(2300, 3300, 4), Hideout(2600, 4000, 6),
+        Hideout(6300, 5700, 8), Hideout(7800, 5700, 2), Hideout(4800, 5700, 4), Hideout(3600, 3900, 6),
+        Hideout(5500, 5400, 8), Hideout(8000, 4800, 2), Hideout(7600, 4600, 4), Hideout(2300, 2300, 6),
+    };
+}
+
+constexpr std::uint8_t E = 0, F = 1, H = 2, S = 3;
+
+// Who holds which town: the Spanish main and the great islands stay Spanish; the other nations gain ground
+// from one start year to the next.
+SStartYear Year(const char* file, std::initializer_list<std::uint8_t> england,
+                std::initializer_list<std::uint8_t> france, std::initializer_list<std::uint8_t> holland,
+                bool laterPlantations)
+{
+    SStartYear y{file, {}, {}, {}};
+    y.nations.fill(S);
+    for (auto [nation, towns] : {std::pair{E, england}, {F, france}, {H, holland}})
+        for (std::uint8_t t : towns)
+            y.nations[t] = nation;
+    // Every town works two of the staple kinds; the warm coasts add a plantation kind, and later years a
+    // second one in every third town.
+    for (std::size_t t = 0; t < TownCount; ++t)
+    {
+        std::uint16_t native = static_cast<std::uint16_t>(1u << (t % 10) | 1u << ((t * 3 + 4) % 10));
+        const bool temperate = t == 25 || t == 32 || t == 38 || t == 39 || t == 50;
+        if (!temperate)
+        {
+            native |= static_cast<std::uint16_t>(1u << (10 + t % 5));
+            if (laterPlantations && t % 3 == 0)
+                native |= static_cast<std::uint16_t>(1u << (10 + (t + 2) % 5));
+        }
+        y.native[t] = native;
+        const std::uint16_t side = static_cast<std::uint16_t>(1u << ((t * 7 + 1) % 10));
+        y.side[t] = (native & side) ? 0 : side;
+    }
+    return y;
+}
+
+std::vector<SStartYear> Years()
+{
+    return {
+        Year("maps\\1570.gmf", {28, 56, 18, 19, 20, 36, 37, 32}, {4, 5, 6, 7, 8, 9, 10, 35},
+             {11, 12, 13, 14, 15, 16, 17, 59}, false),
+        Year("maps\\1600.gmf", {28, 56, 18, 19, 20, 36, 37, 32, 59}, {4, 5, 6, 7, 8, 9, 10, 3},
+             {11, 12, 13, 14, 15, 16, 17, 35}, false),
+        Year("maps\\1630.gmf", {28, 56, 18, 19, 20, 36, 37, 32, 59, 31, 33, 34}, {4, 5, 6, 7, 8, 9, 10, 3},
+             {11, 12, 13, 14, 15, 16, 17, 35, 57}, true),
+        Year("maps\\1660.gmf", {28, 56, 18, 19, 20, 36, 37, 32, 59, 31, 33, 34, 30, 58},
+             {4, 5, 6, 7, 8, 9, 10, 3, 41, 42}, {11, 12, 13, 14, 15, 16, 17, 35, 57, 44}, true),
+    };
+}
+
+std::vector<SCaptain> Captains()
+{
+    return {
+        {"Jonas Brandt", 98000, 41, 12},    {"Isabel de Ortega", 87500, 38, 10}, {"Thomas Whitlock", 76000, 33, 9},
+        {"Marguerite Dulac", 65500, 30, 8}, {"Pieter van Gelder", 54000, 27, 7}, {"Diego Salcedo", 43500, 22, 6},
+        {"Anne Rowley", 32000, 18, 5},      {"Henri Vasseur", 21500, 14, 4},     {"Willem Oosting", 11000, 9, 3},
+        {"Catalina Ruiz", 5000, 5, 2},
+    };
+}
+
+// Names by nation, 24 each, in the order England, Frankreich, Holland, Spanien.
+const char* const FirstNameList[] = {
+    "John",      "William",  "Thomas",    "Richard",   "Henry",       "Edward",    "Robert",    "George",    "James",
+    "Francis",   "Walter",   "Humphrey",  "Nicholas",  "Christopher", "Anthony",   "Edmund",    "Ralph",     "Roger",
+    "Hugh",      "Martin",   "Samuel",    "Nathaniel", "Oliver",      "Miles",     "Peregrine", "Jean",      "Pierre",
+    "Jacques",   "François", "Louis",     "Antoine",   "Nicolas",     "Michel",    "Étienne",   "Guillaume", "Philippe",
+    "Claude",    "Charles",  "Bertrand",  "Denis",     "Gilles",      "Honoré",    "Mathieu",   "René",      "Olivier",
+    "Yves",      "Laurent",  "Simon",     "Benoît",    "Noël",        "Jan",       "Pieter",    "Cornelis",  "Willem",
+    "Hendrik",   "Jacob",    "Dirk",      "Claes",     "Adriaan",     "Maarten",   "Joost",     "Gerrit",    "Reinier",
+    "Huybrecht", "Abraham",  "Isaak",     "Lambert",   "Matthijs",    "Rutger",    "Steven",    "Wouter",    "Frans",
+    "Jeroen",    "Karel",    "Teunis",    "Juan",      "Pedro",       "Diego",     "Francisco", "Alonso",    "Hernando",
+    "Rodrigo",   "Gonzalo",  "Luis",      "Martín",    "Andrés",      "Cristóbal", "Fernando",  "Gaspar",    "Baltasar",
+    "Melchor",   "Sancho",   "Íñigo",     "Lope",      "Tomás",       "Esteban",   "Sebastián", "Bartolomé", "Jerónimo",
+    "Álvaro",    "Mary",     "Elizabeth", "Anne",      "Marie",       "Catherine", "Margriet",  "Geertruyd", "Isabel",
+    "María",     "Leonor",   "Beatriz"};
+const char* const FamilyNameList[] = {
+    "Ashby",      "Barlow",    "Carter",     "Dawson",    "Ellis",     "Gilbert",   "Fletcher",     "Fenner",
+    "Winter",     "Norris",    "Cumberland", "Knollys",   "Dudley",    "Preston",   "Somers",       "Parker",
+    "Newport",    "Warner",    "Jackson",    "Bell",      "Butler",    "Whetstone", "Granger",      "Lockwood",
+    "Harcourt",   "Duval",     "Lefèvre",    "Moreau",    "Fontaine",  "Girard",    "Bonnet",       "Dupont",
+    "Lambert",    "Rousseau",  "Mercier",    "Blanchard", "Garnier",   "Chevalier", "Perrin",       "Marchand",
+    "Aubert",     "Barbier",   "Caron",      "Delorme",   "Fournier",  "Gauthier",  "Hébert",       "Joubert",
+    "Leclerc",    "Brissac",   "de Vries",   "van Dijk",  "Bakker",    "Visser",    "Smit",         "Meijer",
+    "de Boer",    "Mulder",    "de Groot",   "Bos",       "Vos",       "Peters",    "Hendriks",     "van Leeuwen",
+    "Dekker",     "Brouwer",   "de Wit",     "Dijkstra",  "Smits",     "de Graaf",  "van der Meer", "Kok",
+    "Jacobs",     "Vermeulen", "Haring",     "de Lugo",   "Menéndez",  "de Avilés", "Zárate",       "Valdés",
+    "de Heredia", "Ponce",     "Cabrera",    "Velázquez", "de Bazán",  "Mendoza",   "Quintero",     "Osorio",
+    "Sandoval",   "Guzmán",    "Ribera",     "Ochoa",     "Aguirre",   "Carvajal",  "Enríquez",     "Figueroa",
+    "Salazar",    "Urdaneta",  "Villalobos", "Ibarra",    "Blackwood", "Tremblay",  "Oudeman"};
+const char* const BuccaneerNameList[] = {
+    "Black Hendrik",   "Red Cornelis",     "One-Eyed Jack", "Le Basque",         "El Tuerto",       "Long Tom",
+    "Iron Pierre",     "Scarred Willem",   "Mad Ned",       "El Zurdo",          "Le Borgne",       "Grey Bartholomew",
+    "Salty Meg",       "Calico Dirk",      "Black Gaspard", "Hook-Hand Hugh",    "El Cojo",         "Blind Abel",
+    "Le Gascon",       "Bloody Martin",    "Old Crookback", "Silver Sancho",     "Ten-Guns Teunis", "Le Rouge",
+    "Captain Nobody",  "Lucky Lope",       "Quiet Jeroen",  "Sharkbait Sam",     "Le Fou",          "El Gallo",
+    "Dark Adriaan",    "Cutlass Kate",     "Bosun Bones",   "Le Loup",           "El Diablo",       "Stormy Steven",
+    "Half-Moon Hal",   "Goldtooth Gerrit", "Le Chat",       "Barefoot Baltasar", "Powder Pete",     "Nine-Lives Noël",
+    "Mudflat Maarten", "El Rayo",          "Drowned Dan",   "Le Corbeau",        "Tar-Beard Tom",   "Whistling Wouter",
+    "El Lobo de Mar",  "Smoky Simon"};
+const char* const UniquePirateList[] = {
+    "Captain Rackham Vane", "Dona Inés the Fierce", "Jacques Noirmont",    "Kapitein Zwartbaard", "Ned Gallows",
+    "El Capitán Fantasma",  "Madame Corsaire",      "Hendrik the Hangman", "Black Bess Mallory",  "Tiburón Moreno",
+    "Baron de la Roche",    "Captain Quill",        "Lady Ashgrove",       "Le Comte Sanglant",   "Mad Jan Pruyn",
+    "Captain Tempest",      "La Viuda Negra",       "Old Salt Harrow",     "Capitaine Fouet",     "Saint Barnaby Cole"};
+const char* const ShipTypeList[] = {"Pinnace",        "Sloop",       "Brig",     "Barque",   "Fluyt",
+                                    "Frigate",        "Caravel",     "Carrack",  "Galleon",  "Ship of the line",
+                                    "Merchant fluyt", "War frigate", "Lifeboat", "Gun tower"};
+const char* const RankList[] = {"Pedlar",     "Shopkeeper",       "Merchant", "Trader",          "Shipowner",
+                                "Wholesaler", "Merchant captain", "Magnate",  "Merchant prince", "Lord of the trade"};
+const char* const WareList[] = {"Grain",  "Fish",   "Meat", "Potatoes", "Rum",      "Cloth",   "Salt",
+                                "Bricks", "Timber", "Hemp", "Tobacco",  "Dyes",     "Cocoa",   "Sugar",
+                                "Cotton", "Wine",   "Iron", "Pottery",  "Clothing", "Settlers"};
+const char* const LevelList[] = {"Unknown",  "Noticed",  "Known",  "Respected",  "Esteemed",
+                                 "Honoured", "Renowned", "Famous", "Celebrated", "Legendary"};
+// In the order of the month table of the date texts: April, August, December, February, January, July, June,
+// March, May, November, October, September.
+const char* const MonthList[] = {"April", "August", "December", "February", "January", "July",
+                                 "June",  "March",  "May",      "November", "October", "September"};
+const char* const MonthShortList[] = {"Apr", "Aug", "Dec", "Feb", "Jan", "Jul",
+                                      "Jun", "Mar", "May", "Nov", "Oct", "Sep"};
+
+static_assert(std::size(FirstNameList) == 111 && std::size(FamilyNameList) == 103);
+static_assert(std::size(BuccaneerNameList) == 50 && std::size(UniquePirateList) == 20);
+static_assert(std::size(ShipTypeList) == 14 && std::size(RankList) == 10 && std::size(WareList) == 20);
+static_assert(std::size(LevelList) == 10 && std::size(MonthList) == 12 && std::size(MonthShortList) == 12);
+
+template <std::size_t N>
+void Run(std::map<std::uint32_t, std::string>& t, std::uint32_t first, const char* const (&list)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        t[first + static_cast<std::uint32_t>(i)] = list[i];
+}
+
+std::vector<SText> Texts(const std::vector<STown>& towns)
+{
+    using namespace NTextIds;
+    std::map<std::uint32_t, std::string> t;
+    // The name numbers from 130 on repeat the first names; texts of other runs that share their ids follow
+    // and take those ids.
+    for (std::uint32_t i = 0; i < 100; ++i)
+    {
+        t[FirstNamesFrom130 + i] = FirstNameList[i];
+        t[FamilyNamesFrom130 + i] = FamilyNameList[i];
+    }
+    Run(t, FirstNames, FirstNameList);
+    Run(t, FamilyNames, FamilyNameList);
+    Run(t, BuccaneerNames, BuccaneerNameList);
+    t[BuccaneerNameOther] = "a nameless buccaneer";
+    Run(t, UniquePirateNames, UniquePirateList);
+    for (std::size_t i = 0; i < towns.size(); ++i)
+        t[TownNames + static_cast<std::uint32_t>(i)] = towns[i].name;
+    const char* const nations[] = {"England", "France", "Holland", "Spain"};
+    Run(t, NationNames, nations);
+    for (std::uint32_t i = 0; i < 14; ++i)
+        t[i < 10 ? ShipTypeNames + i : ShipTypeNamesFrom10 + (i - 10)] = ShipTypeList[i];
+    Run(t, RankNames, RankList);
+    Run(t, WareNames, WareList);
+    t[FounderName] = "%1's Landing";
+
+    const char* const grades[] = {"", "Captain ", "Commodore ", "Admiral "};
+    for (std::uint32_t g = 0; g < 4; ++g)
+    {
+        const std::string grade = grades[g];
+        t[ConvoyCaptainLong + g] = grade + "%1's squadron";
+        t[ConvoyCaptainShort + g] = grade + "squadron";
+        t[ConvoyNamedLong + g] = grade + "%1's convoy";
+        t[ConvoyNamedShort + g] = grade + "convoy";
+        t[ConvoyTraderLong + g] = grade + "merchant convoy";
+        t[ConvoyTraderShort + g] = grade + "merchant";
+        t[ConvoyTransportLong + g] = grade + "transport convoy";
+        t[ConvoyTransportShort + g] = grade + "transport";
+    }
+    t[ConvoyPirate] = "Pirates";
+    t[ConvoyUniquePirateLong] = "the ship of %1";
+    t[ConvoyUniquePirateShort] = "notorious pirate";
+    t[ConvoyTreasureLong] = "the treasure fleet";
+    t[ConvoyTreasureShort] = "treasure fleet";
+    t[ConvoyOther] = "%1 %2";
+
+    t[HouseOfPerson] = "House of %1 %2";
+    t[HouseOfTown] = "Merchants of %1";
+    t[AdviceStart] = "Your trade has begun. Buy cheap where goods are plenty and sell where they are wanted.";
+    t[AdviceShortfall] = "You still lack the standing for a higher rank. Trade more and keep your word.";
+    t[AdviceNoShortfall] = "You have earned your next rank. Call on the governor.";
+    t[AdviceGoalReached] = "You have reached your goal. The Crown is pleased.";
+    t[AdviceMissionEnded] = "A task of yours has come to an end. Report to the one who gave it.";
+
+    t[SetupSpanienFirst] = "Spain";
+    t[SetupSpanienSecond] = "Guard the treasure of the Indies and hold the Spanish main.";
+    t[SetupEnglandFirst] = "England";
+    t[SetupEnglandSecond] = "Break into the Spanish seas from the small islands of the east.";
+    t[SetupFrankreichFirst] = "France";
+    t[SetupFrankreichSecond] = "Grow the French islands into a trading power.";
+    t[SetupHollandFirst] = "Holland";
+    t[SetupHollandSecond] = "Carry the goods of every nation from the Dutch islands.";
+
+    t[AmountA] = "%1 gold";
+    t[AmountB] = "%1 pieces";
+    t[NumberI] = "%1";
+    t[NumberA] = "%1 units";
+    t[DateNumeric] = "%1.%2.%3";
+    t[DateWithMonthName] = "%1 %2 %3";
+    Run(t, MonthNamesAlt, MonthShortList);
+    Run(t, MonthNames, MonthList);
+    Run(t, LevelNames, LevelList);
+    t[LevelNumber] = "Legendary %1";
+    t[TraderTitle] = "%1 %2, %3";
+    t[FittedName] = "%1 %2";
+    t[MissionEndAppendix] = " The task is over.";
+
+    t[MessageKind0] = "A convoy has reached %1.";
+    t[MessageKind2] = "A sea marker has been found.";
+    t[MessageKind3] = "A sea marker has been lost.";
+    t[MessageKind4] = "%1 has reached the marked place.";
+    t[MessageKind5] = "You are not welcome in %1.";
+    t[MessageKind6] = "News from %1.";
+    t[MessageKind7] = "Trouble in %1: %2";
+    const char* const reasons[] = {"the harbour is closed", "the governor refuses you", "the town is besieged",
+                                   "the market is closed"};
+    Run(t, MessageKind7Reasons, reasons);
+    t[MessageKind8] = "%1 has joined your house.";
+    t[MessageKind9] = "%1 has left your house.";
+    t[MessageKind10] = "A rival has arrived in %1: %2.";
+    t[MessageKind11] = "A route ends at sea off %1.";
+    t[MessageKind12] = "%1 has married in %2.";
+    t[MessageKind14] = "The crew of a convoy near %1 is restless.";
+    t[MessageKind15] = "Your soldiers have landed at %1.";
+    t[MessageKind18] = "%1 celebrates.";
+    t[MessageKind18Known] = "%1 celebrates your arrival.";
+    t[MessageKind21] = "You have risen to the rank of %1.";
+    t[MessageKind21Rank5] = "You are now a wholesaler.";
+    t[MessageKind21Rank6] = "You now command merchant captains.";
+    t[MessageKind21Rank7] = "You are now a magnate.";
+    t[MessageKind21Rank8] = "You are now a merchant prince.";
+    t[MessageKind21Rank9] = "You are now a lord of the trade.";
+    t[MessageKind24] = "A treasure marker has been sighted.";
+    t[PlayerInfo] = "%1 plays from %2";
+    const char* const speeds[] = {"Game speed: slow", "Game speed: normal", "Game speed: fast"};
+    Run(t, GameSpeeds, speeds);
+    t[StateMismatch] = "The worlds of the players no longer agree.";
+
+    t[LogSenderWorld] = "The Crown";
+    t[LogNewCaptainHead] = "A new captain";
+    t[LogNewCaptain] = "%1 %2 has signed on as captain.";
+    t[LogArrivalHead] = "Arrival";
+    t[LogArrivalAtSea] = "A convoy has come to rest at sea.";
+    t[LogArrivalInTown] = "A convoy has come into %1.";
+    t[LogArrivalColony] = "%1 wants the goods of the plantations.";
+    t[LogArrivalTown] = "%1 trades in every good.";
+    t[LogTaxHead] = "Taxes";
+    t[LogTax] = "%1 has paid %2 in taxes in %3.";
+    t[LogLoanHead] = "A loan";
+    t[LogLoan] = "%1 owes %2, due on %3, in %4.";
+    t[LogGreetingHead] = "A greeting";
+    t[LogGreeting] = "%1 sends you greetings.";
+    t[LogShipHead] = "A new %1";
+    t[LogShipNoCaptain] = "The ship has no captain yet.";
+    t[LogShipCaptain] = "%1 %2 commands it, with %3 sailors.";
+    t[LogStorm] = "A storm has struck your convoy.";
+    t[LogEventHead] = "News";
+    const char* const events[] = {
+        "A fever has broken out.",       "The harvest has failed.", "A fire has burnt the docks.",
+        "A fleet has come from Europe.", "Prices are rising.",      "Prices are falling.",
+        "Pirates have been seen.",       "The roads are flooded.",  "A festival is held."};
+    Run(t, LogEvents, events);
+    t[LogWeddingHead] = "A wedding";
+    t[LogWedding] = "%1 %2 has married in %3 on %4.";
+    t[LogMutiny] = "Your crew has mutinied.";
+    t[LogDesertion] = "Sailors have deserted.";
+    t[LogPromotionHead] = "A promotion";
+    t[LogPromotion] = "As %1, %2 %3 serves %4 against %5 from %6.";
+    t[LogPromotionOther] = "As %1, %2 %3 has left %4 to serve %5; %6 welcomes the move in %7.";
+    t[LogShareHead] = "A share of the prize";
+    t[LogShare] = "%1 has received %2.";
+    t[LogPirateHead] = "Pirates";
+    t[LogPirateIntro] = "Word from the harbours: ";
+    const char* const pirateKinds[] = {"%1 has been sighted.", "%1 has taken a ship.", "%1 has been caught.",
+                                       "%1 has fled."};
+    Run(t, LogPirateKinds, pirateKinds);
+    t[LogHuntHead] = "A pirate hunt";
+    t[LogHunt] = "%1 is hunted near %2.";
+    t[LogRouteHead] = "A route";
+    const char* const routes[] = {"The route is set.",     "The route is cleared.", "The route leads to %1.",
+                                  "The route ends in %1.", "The route avoids %1.",  "The route waits in %1."};
+    Run(t, LogRoutes, routes);
+    t[LogGovernorHead] = "A new governor";
+    t[LogGovernor] = "%1 has a new governor. In %2, %3 %4 now rules over %5.";
+    t[LogInterestHead] = "Interest";
+    t[LogInterest] = "Your savings earned %1.";
+    const char* const newsA[] = {"%1 is growing.", "%1 is shrinking.", "%1 lacks goods.", "%1 has plenty.",
+                                 "%1 builds a church."};
+    Run(t, NewsTownA, newsA);
+    const char* const newsB[] = {"%1 builds a fort.", "%1 builds a wharf.", "%1 builds a market.", "%1 builds a wall."};
+    Run(t, NewsTownB, newsB);
+    t[NewsTownC] = "%1 has been founded.";
+    const char* const promotions[] = {"As %1, %2 %3 sails from %4.", "As %1, %2 %3 returns to %4.",
+                                      "As %1, %2 %3 defends %4.", "As %1, %2 %3 attacks %4."};
+    Run(t, NewsPromotion, promotions);
+    t[NewsPeace] = "%1 and %2 have made peace.";
+    t[NewsWar] = "%1 and %2 are at war.";
+    t[NewsRank] = "%1 %2 is now %3.";
+    t[NewsUniquePirate] = "%1, %2, was beaten by %3 %4.";
+    const char* const pirates[] = {"%1 has been seen again.", "%1 has struck once more.", "%1 has been hanged.",
+                                   "%1 has vanished."};
+    Run(t, NewsUniquePirates, pirates);
+    const char* const want[] = {"%1 suffers want under English rule.", "%1 suffers want under French rule.",
+                                "%1 suffers want under Dutch rule.", "%1 suffers want under Spanish rule."};
+    Run(t, NewsWant, want);
+    const char* const changes[] = {"%1, once English, now belongs to %2.", "%1, once French, now belongs to %2.",
+                                   "%1, once Dutch, now belongs to %2.", "%1, once Spanish, now belongs to %2."};
+    Run(t, NewsTownNation, changes);
+    t[NewsTownFallen] = "%1 has fallen.";
+    t[NewsTownHeld] = "%1 has held out.";
+    const char* const newsD[] = {"%1 is raided.", "%1 is blockaded.", "%1 is relieved.", "%1 is spared."};
+    Run(t, NewsTownD, newsD);
+    const char* const newsE[] = {"%1 pays tribute.", "%1 refuses tribute.", "%1 arms its ships.",
+                                 "%1 disarms its ships."};
+    Run(t, NewsTownE, newsE);
+    t[NewsPirateTown] = "%1 has attacked %2.";
+    t[NewsTownF] = "The defences of %1 are weakened.";
+    t[NewsWorldHead] = "News from the islands";
+    const char* const raids[] = {"English raiders have sacked %1.", "French raiders have sacked %1.",
+                                 "Dutch raiders have sacked %1.", "Spanish raiders have sacked %1."};
+    Run(t, NewsRaid, raids);
+    t[NewsRaidEnd] = " Its walls will take time to rebuild.";
+    const char* const world[] = {"A hurricane season is feared.", "Silver prices are high in Europe.",
+                                 "A war in Europe is rumoured.", "A new governor-general has arrived."};
+    Run(t, NewsWorld, world);
+    t[LogPrize] = "Your share from %1 battles: %2 on %3 (%4)";
+    t[LogPrizePaid] = "paid";
+    t[LogPrizeOpen] = "not yet paid";
+    t[LogOrderReport] = "Order %1: sold for %2, bought for %3, gain %4.";
+
+    std::vector<SText> texts;
+    for (auto& [id, text] : t)
+        texts.push_back({id, std::move(text)});
+    return texts;
+}
+} // namespace
+
+const SDescription& Caribbean()
+{
+    static const SDescription description = []
+    {
+        SDescription d;
+        d.shapes = Shapes();
+        d.towns = Towns();
+        d.hideouts = Hideouts();
+        d.years = Years();
+        d.captains = Captains();
+        d.texts = Texts(d.towns);
+        return d;
+    }();
+    return description;
+}
+} // namespace NSampleWorld

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The project's own small Caribbean: a description of the chart, its towns and hideouts, the start years and
+// the texts, and the generator that writes it in the game's formats and packs it into "smain.cpr" (everything
+// but the texts) and "sloca.cpr" (the text table). Nothing in it is random, so two runs give the same bytes.
+namespace NSampleWorld
+{
+constexpr std::int32_t MapWidth = 9728;
+constexpr std::int32_t MapHeight = 7680;
+constexpr std::int32_t CoarseWidth = MapWidth / 8;
+constexpr std::int32_t CoarseHeight = MapHeight / 8;
+constexpr std::size_t TownCount = 60;
+
+struct SPoint
+{
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// Land, or water cut out of the land drawn before it; in map units.
+struct SShape
+{
+    enum class EKind
+    {
+        Ellipse, // points[0] the centre, points[1] the two radii
+        Polygon,
+    };
+    EKind kind;
+    bool water;
+    std::vector<SPoint> points;
+};
+
+struct STown
+{
+    std::string name; // UTF-8; written in Windows-1252
+    // The point where ships anchor, in half map units as the town file keeps it. The town itself stands on the
+    // first land met from there against its sea side.
+    SPoint approach;
+    std::uint8_t seaSide; // 0 north, 1 north-east, ... 7 north-west: toward open water
+};
+
+struct SHideout
+{
+    std::int32_t x; // coarse units
+    std::int32_t y;
+    std::uint8_t keypad; // 2 south, 4 west, 6 east, 8 north
+};
+
+struct SStartYear
+{
+    const char* file;
+    std::array<std::uint8_t, TownCount> nations;
+    std::array<std::uint16_t, TownCount> native; // bit k: production kind k, 0 to 14
+    std::array<std::uint16_t, TownCount> side;
+};
+
+struct SCaptain
+{
+    std::string name;
+    std::int32_t score;
+    std::uint16_t valueA;
+    std::uint16_t valueB;
+};
+
+struct SText
+{
+    std::uint32_t id;
+    std::string text; // UTF-8
+};
+
+struct SDescription
+{
+    std::vector<SShape> shapes;
+    std::vector<STown> towns;
+    std::vector<SHideout> hideouts;
+    std::vector<SStartYear> years;
+    std::vector<SCaptain> captains;
+    std::vector<SText> texts;
+};
+
+// The built-in Caribbean.
+const SDescription& Caribbean();
+
+// Rules that the start years keep.
+struct SNationRule
+{
+    std::uint8_t town;
+    std::uint8_t nation;
+};
+extern const std::vector<SNationRule> FixedNations;
+constexpr std::size_t MinTownsPerNation = 8;
+constexpr std::size_t MaxTownsPerKind = 22;
+
+// The chart drawn from the shapes, one byte per coarse cell (1 land).
+std::vector<std::uint8_t> DrawLand(const SDescription& description);
+
+// What the generator found wrong with a description: one line per broken rule, each naming the file.
+std::vector<std::string> Check(const SDescription& description);
+
+// Writes every file into folder/ and packs them into folder/smain.cpr and folder/sloca.cpr, the files below
+// folder/smain and folder/sloca. False with the broken rules, or the failure, in errors; nothing is written
+// for a description that breaks a rule.
+bool Generate(const SDescription& description, const std::filesystem::path& folder, std::vector<std::string>& errors);
+
+// The program: 0 when the world is written, 1 with one line per broken rule or failure on err.
+int Run(const SDescription& description, const std::filesystem::path& folder, std::ostream& err);
+} // namespace NSampleWorld

@@ -1,0 +1,662 @@
+#include "SampleWorld.h"
+
+#include "Application.h"
+#include "Archiver.h"
+#include "ByteReader.h"
+#include "IniReader.h"
+#include "LibraryGlobals.h"
+#include "NamedObjectRegistry.h"
+#include "NavTestWorld.h"
+#include "NetGame.h"
+#include "RoutePoints.h"
+#include "Stadt.h"
+#include "StringTable.h"
+#include "TempFolder.h"
+#include "Text.h"
+#include "TextIds.h"
+#include "Verstecke.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace NSampleWorld;
+
+namespace
+{
+const fs::path Generated = VENDRAL_SAMPLE_WORLD;
+
+std::vector<std::uint8_t> ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string TownFileText()
+{
+    const auto bytes = ReadFile(Generated / "smain" / "Data" / "StadtDaten.ini");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// "key=value" lines of one section of an ini text, read here without the game's reader.
+std::map<std::string, std::string> Section(const std::string& text, const std::string& name)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            inside = line == "[" + name + "]";
+        else if (inside && line.find('=') != std::string::npos)
+            values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    return values;
+}
+
+std::pair<int, int> Pair(const std::string& text)
+{
+    int x = -1, y = -1;
+    std::sscanf(text.c_str(), "%d,%d", &x, &y);
+    return {x, y};
+}
+
+// The generated world as the game reads it: from the folder of loose files, or from the two archives mounted
+// while the current folder holds nothing.
+enum class ESource
+{
+    Folder,
+    Archives,
+};
+
+void PrintTo(ESource source, std::ostream* os)
+{
+    *os << (source == ESource::Folder ? "the folder" : "the archives");
+}
+
+class SampleWorldFiles : public ::testing::TestWithParam<ESource>
+{
+protected:
+    void SetUp() override
+    {
+        m_registry = std::make_unique<NK2dLib::NamedObjectRegistry>();
+        NK2dLib::g_pNamedObjectRegistry = m_registry.get();
+        NK2dLib::g_pApplication = &m_application;
+        if (GetParam() == ESource::Folder)
+        {
+            fs::current_path(Generated / "smain");
+            return;
+        }
+        m_empty = std::make_unique<CCurrentTempFolder>("sampleworld");
+        m_archive = arc_CreateContainerEx("Sarnoth", 4);
+        ASSERT_EQ(arc_AppendArchive(m_archive, (Generated / "smain.cpr").c_str()), 1);
+        ASSERT_EQ(arc_AppendArchive(m_archive, (Generated / "sloca.cpr").c_str()), 1);
+        m_application.SetArchive(m_archive);
+    }
+    void TearDown() override
+    {
+        NK2dLib::g_pNamedObjectRegistry = nullptr;
+        m_registry.reset();
+        m_application.SetArchive(nullptr);
+        NK2dLib::g_pApplication = nullptr;
+        if (m_archive)
+            arc_ReleaseContainer(m_archive);
+        m_empty.reset();
+        fs::current_path(m_caller);
+    }
+    // A whole file through the archive reader (the disk when nothing is mounted).
+    std::vector<std::uint8_t> Read(const char* name)
+    {
+        std::vector<std::uint8_t> bytes;
+        if (ArcFile* f = arc_CreateFile(m_archive, name))
+        {
+            bytes.resize(arc_FileLength(f));
+            bytes.resize(arc_Read(f, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+            arc_ReleaseFile(f);
+        }
+        return bytes;
+    }
+
+    const std::string m_townText = TownFileText();
+    NK2dLib::CApplication m_application;
+    std::unique_ptr<NK2dLib::NamedObjectRegistry> m_registry;
+    std::unique_ptr<CCurrentTempFolder> m_empty;
+    ArcContainer* m_archive = nullptr;
+    fs::path m_caller = fs::current_path();
+};
+
+INSTANTIATE_TEST_SUITE_P(Both, SampleWorldFiles, ::testing::Values(ESource::Folder, ESource::Archives),
+                         [](const auto& info) { return info.param == ESource::Folder ? "Folder" : "Archives"; });
+
+// Keypad directions as the hideout file writes them, and the compass index the game keeps.
+std::uint16_t Compass(int keypad)
+{
+    switch (keypad)
+    {
+    case 6:
+        return 2;
+    case 4:
+        return 6;
+    case 2:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+TEST_P(SampleWorldFiles, SixtyTownsWithTheirPointsDoubledAndTheirApproachesAtSea)
+{
+    CNavData nav;
+    ASSERT_TRUE(nav.Load()) << nav.LastError();
+    for (std::uint8_t n = 0; n < 60; ++n)
+    {
+        StadtDatenRecord r;
+        ASSERT_TRUE(CStadt::ReadTownData(r, n)) << int(n);
+        const auto file = Section(m_townText, "Stadt" + std::to_string(n));
+        EXPECT_EQ(r.name, file.at("Name"));
+        struct Key
+        {
+            const char* name;
+            std::uint16_t x, y;
+        };
+        for (const Key& k : {Key{"Stadtposition", r.positionX, r.positionY}, Key{"PosName", r.nameX, r.nameY},
+                             Key{"PosIcons", r.iconsX, r.iconsY}, Key{"PosBanner", r.bannerX, r.bannerY},
+                             Key{"Anfahrt", r.approachX, r.approachY}})
+        {
+            const auto [x, y] = Pair(file.at(k.name));
+            EXPECT_EQ(k.x, 2 * x) << int(n) << " " << k.name;
+            EXPECT_EQ(k.y, 2 * y) << int(n) << " " << k.name;
+        }
+        EXPECT_TRUE(r.nameAlignment == 'l' || r.nameAlignment == 'r');
+        EXPECT_LE(r.seaAlignment, 7);
+        EXPECT_TRUE(nav.IsWaterXY(r.approachX, r.approachY, 0)) << int(n);
+        EXPECT_TRUE(nav.IsWaterXY(r.approachX, r.approachY, 1)) << int(n);
+        // The town itself stands on the land of its coast.
+        EXPECT_FALSE(nav.IsWaterXY(r.positionX, r.positionY, 1)) << int(n);
+    }
+    StadtDatenRecord beyond;
+    EXPECT_FALSE(CStadt::ReadTownData(beyond, 60));
+}
+
+TEST_P(SampleWorldFiles, HideoutsAreAtSeaWithTheirDirections)
+{
+    CNavData nav;
+    ASSERT_TRUE(nav.Load()) << nav.LastError();
+    CVerstecke hideouts;
+    ASSERT_TRUE(hideouts.Load()) << hideouts.LastError();
+    ASSERT_GE(hideouts.count, 40u);
+    const auto bytes = ReadFile(Generated / "smain" / "Data" / "verstecke.ini");
+    const auto file = Section(std::string(bytes.begin(), bytes.end()), "Positionen");
+    EXPECT_EQ(std::to_string(hideouts.count), file.at("Anzahl"));
+    for (std::uint8_t i = 0; i < hideouts.count; ++i)
+    {
+        int x = -1, y = -1, keypad = -1;
+        ASSERT_EQ(std::sscanf(file.at("Pos" + std::to_string(i)).c_str(), "%d,%d,%d", &x, &y, &keypad), 3);
+        std::uint16_t px = 0, py = 0;
+        ASSERT_TRUE(hideouts.GetPosition(i, px, py));
+        EXPECT_EQ(px, 8 * x);
+        EXPECT_EQ(py, 8 * y);
+        EXPECT_EQ(hideouts.GetDirection(i), Compass(keypad)) << int(i);
+        EXPECT_TRUE(nav.IsWaterXY(px, py, 0) && nav.IsWaterXY(px, py, 1)) << int(i);
+        // Farther from every town than the distance at which the game looks for a town near a hideout.
+        for (std::uint8_t n = 0; n < 60; ++n)
+        {
+            StadtDatenRecord r;
+            ASSERT_TRUE(CStadt::ReadTownData(r, n));
+            EXPECT_TRUE(std::abs(px - r.positionX) > 150 || std::abs(py - r.positionY) > 150)
+                << "hideout " << int(i) << ", town " << int(n);
+        }
+    }
+}
+
+TEST_P(SampleWorldFiles, CollisionMapsHaveLandAwayFromTheSea)
+{
+    constexpr int SideX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    constexpr int SideY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    for (std::uint8_t n = 0; n < 60; ++n)
+    {
+        const std::string name = "Collisionmaps\\Town" + std::to_string(n) + ".raw";
+        const std::vector<std::uint8_t> map = Read(name.c_str());
+        ASSERT_EQ(map.size(), 4096u) << name;
+        EXPECT_NE(std::count(map.begin(), map.end(), 0), 0) << name;
+        EXPECT_NE(std::count(map.begin(), map.end(), 1), 0) << name;
+        EXPECT_EQ(std::count(map.begin(), map.end(), 0) + std::count(map.begin(), map.end(), 1), 4096) << name;
+        StadtDatenRecord r;
+        ASSERT_TRUE(CStadt::ReadTownData(r, n));
+        const int sx = SideX[r.seaAlignment], sy = SideY[r.seaAlignment];
+        EXPECT_EQ(map[(32 + 28 * sy) * 64 + 32 + 28 * sx], 0) << name << ": the sea side";
+        EXPECT_EQ(map[(32 - 28 * sy) * 64 + 32 - 28 * sx], 1) << name << ": the land side";
+    }
+}
+
+TEST_P(SampleWorldFiles, MenuHoldsTheHallOfFameAndTheGraphicsLevels)
+{
+    auto* ini = new NK2dLib::CIniReader;
+    ASSERT_TRUE(ini->Load("scripts\\menu.ini", 0));
+    EXPECT_EQ(ini->GetInt("Ruhmeshalle", "Count", 0), 10);
+    const std::vector<SCaptain>& captains = Caribbean().captains;
+    ASSERT_EQ(captains.size(), 10u);
+    for (int i = 1; i <= 10; ++i)
+    {
+        char key[16], text[128];
+        std::snprintf(key, sizeof key, "Name_%02i", i);
+        ini->GetString("Ruhmeshalle", key, "", text, sizeof text);
+        EXPECT_EQ(NText::Cp1252ToUtf8(text), captains[i - 1].name);
+        std::snprintf(key, sizeof key, "Werte_%02i", i);
+        ini->GetString("Ruhmeshalle", key, "0,0,0", text, sizeof text);
+        int score = 0, a = 0, b = 0;
+        ASSERT_EQ(std::sscanf(text, "%d,%d,%d", &score, &a, &b), 3) << text;
+        EXPECT_EQ(score, captains[i - 1].score);
+        EXPECT_EQ(a, captains[i - 1].valueA);
+        EXPECT_EQ(b, captains[i - 1].valueB);
+    }
+    for (const char* level : {"low", "middle", "high"})
+        for (const char* key : {"Wasserdetails", "Schiffdetails", "Partikel"})
+        {
+            char text[65];
+            ini->GetString((std::string("GrafikDetailsStufe_") + level).c_str(), key, "", text, sizeof text);
+            EXPECT_STREQ(text, level) << key;
+        }
+    ini->Unload();
+    delete ini;
+}
+
+// One way to look a text up by id: the image read field by field, or the game's text table.
+using Lookup = std::function<std::optional<std::u16string>(std::int32_t)>;
+
+void CheckTexts(const Lookup& lookup, const std::string& townText)
+{
+    for (const NTextIds::STextRun& run : NTextIds::Catalogue)
+        for (std::uint32_t k = 0; k < run.count; ++k)
+            EXPECT_TRUE(lookup(static_cast<std::int32_t>(run.first + k)).has_value()) << run.name << " + " << k;
+    for (int n = 0; n < 60; ++n)
+    {
+        const auto text = lookup(static_cast<std::int32_t>(NTextIds::TownNames) + n);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, NText::Cp1252ToUtf16(Section(townText, "Stadt" + std::to_string(n)).at("Name")));
+    }
+    EXPECT_FALSE(lookup(0).has_value());
+    EXPECT_FALSE(lookup(-1).has_value());
+}
+
+TEST_P(SampleWorldFiles, TextTableIsSortedAndHoldsEveryTextOfTheGame)
+{
+    const std::vector<std::uint8_t> image = GetParam() == ESource::Folder
+                                                ? ReadFile(Generated / "sloca" / "Scripts" / "Global.res")
+                                                : Read("Scripts\\Global.res");
+    ASSERT_GE(image.size(), 12u);
+    CByteReader r(image);
+    r.Skip(4);
+    const std::uint32_t first = r.U32();
+    ASSERT_EQ(first % 12, 0u);
+    ASSERT_LE(first, image.size());
+    const std::uint32_t count = first / 12;
+    std::map<std::int32_t, std::u16string> texts;
+    CByteReader index(image.data(), first);
+    std::int32_t previousId = 0;
+    std::uint32_t previousOffset = 0;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> entries;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::int32_t id = index.I32();
+        const std::uint32_t offset = index.U32();
+        index.U32();
+        if (i > 0)
+        {
+            EXPECT_GT(id, previousId);
+            EXPECT_GE(offset, previousOffset);
+        }
+        EXPECT_LE(offset, image.size());
+        EXPECT_EQ(offset % 2, 0u);
+        entries.push_back({id, offset});
+        previousId = id;
+        previousOffset = offset;
+    }
+    EXPECT_EQ(entries.front().second, first);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const std::uint32_t end = i + 1 < entries.size() ? entries[i + 1].second : image.size();
+        CByteReader text(image.data() + entries[i].second, end - entries[i].second);
+        std::u16string s;
+        while (text.Remaining() >= 2)
+            s += static_cast<char16_t>(text.U16());
+        texts[entries[i].first] = s;
+    }
+    const Lookup byBytes = [&](std::int32_t id) -> std::optional<std::u16string>
+    {
+        const auto it = texts.find(id);
+        return it == texts.end() ? std::nullopt : std::optional(it->second);
+    };
+    CheckTexts(byBytes, m_townText);
+
+    NK2dLib::CStringTable table;
+    const void* data = image.data();
+    ASSERT_TRUE(table.SetData(data, static_cast<std::uint32_t>(image.size())));
+    const Lookup byTable = [&](std::int32_t id) { return table.FindText(id); };
+    CheckTexts(byTable, m_townText);
+    for (const auto& [id, text] : texts)
+        EXPECT_EQ(table.GetText(id, nullptr), text) << id;
+    // The session's texts take the arguments it fills them with.
+    EXPECT_EQ(table.GetText(NTextIds::PlayerInfo, u"House of Ana", u"1.2.3.4", nullptr),
+              u"House of Ana plays from 1.2.3.4");
+    const std::u16string town = *byBytes(NTextIds::TownNames + 2);
+    EXPECT_NE(table.GetText(NTextIds::MessageKind0, town.c_str(), nullptr).find(town), std::u16string::npos);
+}
+
+// Navigation ---------------------------------------------------------------------------------------------------
+
+class SampleWorldNavigation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::current_path(Generated / "smain");
+        ASSERT_TRUE(m_world.nav.Load()) << m_world.nav.LastError();
+        fs::current_path(m_caller);
+        for (std::uint8_t n = 0; n < 60; ++n)
+        {
+            std::uint16_t x = 0, y = 0;
+            TownPoint(n, x, y);
+            m_world.towns.push_back({SeaPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}});
+        }
+        m_world.nav.ResetTownRoutes();
+    }
+    void TownPoint(std::uint8_t n, std::uint16_t& x, std::uint16_t& y)
+    {
+        const auto [hx, hy] = Pair(Section(m_towns, "Stadt" + std::to_string(n)).at("Anfahrt"));
+        x = static_cast<std::uint16_t>(2 * hx);
+        y = static_cast<std::uint16_t>(2 * hy);
+    }
+    // The straight line between two points crosses only water, tried every two map units.
+    bool WaterAlong(SeaPoint a, SeaPoint b) const
+    {
+        const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 2 + 1;
+        for (int k = 0; k <= steps; ++k)
+            if (!m_world.nav.IsWaterXY(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps, 1))
+                return false;
+        return true;
+    }
+    // A route ends where it was asked to, on water. Its ends see each other, or each sees its end of a chain
+    // of the network that links them; between the nodes every leg crosses only water.
+    void ExpectSailable(const CRoutePoints& route, SeaPoint from, SeaPoint to, const std::string& what)
+    {
+        ASSERT_GE(route.Count(), 2) << what;
+        EXPECT_EQ(route[0].x, from.x) << what;
+        EXPECT_EQ(route[0].y, from.y) << what;
+        EXPECT_EQ(route[route.Count() - 1].x, to.x) << what;
+        EXPECT_EQ(route[route.Count() - 1].y, to.y) << what;
+        for (std::int32_t i = 0; i < route.Count(); ++i)
+            ASSERT_TRUE(m_world.nav.IsWater(route[i], 0)) << what << " point " << i;
+        const SeaPoint s{static_cast<std::int16_t>(from.x / 8), static_cast<std::int16_t>(from.y / 8)};
+        const SeaPoint g{static_cast<std::int16_t>(to.x / 8), static_cast<std::int16_t>(to.y / 8)};
+        if (m_world.nav.LineOfSight(s, g))
+            return;
+        std::uint16_t a = 0, b = 0;
+        m_world.nav.FindBestNodePair(s, g, a, b);
+        EXPECT_TRUE(m_world.nav.LineOfSight(s, m_world.nav.Node(a))) << what;
+        EXPECT_TRUE(m_world.nav.LineOfSight(g, m_world.nav.Node(b))) << what;
+        EXPECT_NE(m_world.nav.Pair(a, b).cost, 0xFFFFFFFFu) << what;
+        for (std::int32_t i = 1; i + 2 < route.Count(); ++i)
+            ASSERT_TRUE(WaterAlong(route[i], route[i + 1])) << what << " leg " << i;
+    }
+
+    const std::string m_towns = TownFileText();
+    NavTest::CTestWorld m_world;
+    fs::path m_caller = fs::current_path();
+};
+
+TEST_F(SampleWorldNavigation, EveryTownReachesEveryOtherTown)
+{
+    EXPECT_TRUE(m_world.nav.IsLoaded());
+    EXPECT_LE(m_world.nav.NodeCount(), 600);
+    for (std::uint8_t i = 0; i < 60; ++i)
+        for (std::uint8_t j = 0; j < 60; ++j)
+        {
+            if (i == j)
+                continue;
+            m_world.nav.BuildTownRoute(i, j);
+            const CRoutePoints* route = m_world.nav.CachedTownRoute(i, j);
+            ASSERT_NE(route, nullptr) << int(i) << " to " << int(j);
+            ExpectSailable(*route, m_world.towns[i].position, m_world.towns[j].position,
+                           std::to_string(i) + " to " + std::to_string(j));
+        }
+}
+
+TEST_F(SampleWorldNavigation, EveryTownReachesEveryHideoutAndTheExit)
+{
+    const auto bytes = ReadFile(Generated / "smain" / "Data" / "verstecke.ini");
+    const auto file = Section(std::string(bytes.begin(), bytes.end()), "Positionen");
+    std::vector<SeaPoint> goals = {SeaPoint{9726, 2}};
+    for (int i = 0; i < std::stoi(file.at("Anzahl")); ++i)
+    {
+        const auto [x, y] = Pair(file.at("Pos" + std::to_string(i)));
+        goals.push_back(SeaPoint{static_cast<std::int16_t>(8 * x), static_cast<std::int16_t>(8 * y)});
+    }
+    for (std::uint8_t i = 0; i < 60; ++i)
+        for (const SeaPoint goal : goals)
+        {
+            CRoutePoints legs;
+            legs.Append(m_world.towns[i].position);
+            legs.Append(goal);
+            CRoutePoints* route = nullptr;
+            ASSERT_TRUE(m_world.nav.FindRoute(legs, route));
+            std::unique_ptr<CRoutePoints> owned(route);
+            ExpectSailable(*route, m_world.towns[i].position, goal,
+                           std::to_string(i) + " to " + std::to_string(goal.x) + "," + std::to_string(goal.y));
+        }
+}
+
+TEST_F(SampleWorldNavigation, TheNorthEastIsOpenSea)
+{
+    std::vector<SeaPoint> points = {{9726, 2}, {9718, 10}};
+    for (std::int16_t x = 5160; x < 9728; x += 2)
+        points.push_back({x, 0});
+    for (std::int16_t y = 0; y < 3300; y += 2)
+        points.push_back({9720, y});
+    for (const SeaPoint p : points)
+    {
+        EXPECT_TRUE(m_world.nav.IsWater(p, 0)) << p.x << "," << p.y;
+        EXPECT_TRUE(m_world.nav.IsWater(p, 1)) << p.x << "," << p.y;
+    }
+}
+
+// The session -------------------------------------------------------------------------------------------------
+
+TEST(SampleWorldSession, TheSessionCountsSixtyTowns)
+{
+    const fs::path caller = fs::current_path();
+    fs::current_path(Generated / "smain");
+    NetGame session;
+    session.LoadTownEntries();
+    fs::current_path(caller);
+    EXPECT_EQ(session.GetTownEntryCount(), 60u);
+}
+
+// The description ---------------------------------------------------------------------------------------------
+
+TEST(SampleWorldDescription, StartYearsKeepTheFixedNationsAndTheBudgets)
+{
+    const SDescription& d = Caribbean();
+    ASSERT_EQ(d.years.size(), 4u);
+    const char* const files[] = {"maps\\1570.gmf", "maps\\1600.gmf", "maps\\1630.gmf", "maps\\1660.gmf"};
+    // Spanien's towns: the treasure fleet's route and the home towns of its set-ups.
+    const std::vector<int> spanish = {0,  1,  2,  21, 22, 23, 24, 26, 27, 29, 43,
+                                      45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55};
+    std::vector<std::array<int, 4>> held;
+    for (std::size_t y = 0; y < 4; ++y)
+    {
+        const SStartYear& year = d.years[y];
+        EXPECT_STREQ(year.file, files[y]);
+        for (int t : spanish)
+            EXPECT_EQ(year.nations[t], 3) << files[y] << " town " << t;
+        EXPECT_EQ(year.nations[28], 0);
+        EXPECT_EQ(year.nations[56], 0);
+        EXPECT_EQ(year.nations[4], 1);
+        EXPECT_EQ(year.nations[11], 2);
+        std::array<int, 4> count{};
+        std::array<int, 15> kinds{};
+        for (std::size_t t = 0; t < 60; ++t)
+        {
+            ASSERT_LT(year.nations[t], 4);
+            ++count[year.nations[t]];
+            for (int k = 0; k < 15; ++k)
+                kinds[k] += year.native[t] >> k & 1;
+            EXPECT_EQ(year.native[t] >> 15, 0);
+        }
+        for (int n = 0; n < 4; ++n)
+            EXPECT_GE(count[n], 8) << files[y] << " nation " << n;
+        // A staple kind gives a town one unit of a budget of 23, a plantation kind two of 45.
+        for (int k = 0; k < 15; ++k)
+        {
+            const int units = kinds[k] * (k < 10 ? 1 : 2);
+            EXPECT_LT(units, k < 10 ? 23 : 45) << files[y] << " kind " << k;
+            EXPECT_GT(kinds[k], 0) << files[y] << " kind " << k;
+        }
+        held.push_back(count);
+    }
+    EXPECT_GT(held[0][3], held[3][3]);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_GT(held[3][n], held[0][n]) << n;
+}
+
+TEST(SampleWorldDescription, TheBuiltInWorldKeepsEveryRule)
+{
+    EXPECT_EQ(Check(Caribbean()), std::vector<std::string>{});
+}
+
+// A broken description is refused with the file and the rule it breaks.
+struct SBroken
+{
+    const char* name;
+    std::function<void(SDescription&)> breakIt;
+    const char* message;
+};
+
+const SBroken BrokenDescriptions[] = {
+    {"TownOnLand",
+     [](SDescription& d) {
+         d.towns[5].approach = {1000, 3500};
+     },
+     "./Data/StadtDaten.ini: town 5 \"Saint-Pierre\": its approach point 2000,7000 is land"},
+    {"TownUnreachable",
+     [](SDescription& d)
+     {
+         d.shapes.push_back({SShape::EKind::Ellipse, true, {{4000, 7000}, {200, 200}}});
+         d.towns[5].approach = {2000, 3500};
+     },
+     "./Data/StadtDaten.ini: town 5 \"Saint-Pierre\": its approach point 4000,7000 cannot be reached"},
+    {"HideoutOnLand",
+     [](SDescription& d)
+     {
+         d.hideouts[3].x = 100;
+         d.hideouts[3].y = 900;
+     },
+     "./Data/verstecke.ini: hideout 3 at 800,7200 is land"},
+    {"HideoutUnreachable",
+     [](SDescription& d)
+     {
+         d.shapes.push_back({SShape::EKind::Ellipse, true, {{4000, 7000}, {200, 200}}});
+         d.hideouts[3] = {500, 875, 2};
+     },
+     "./Data/verstecke.ini: hideout 3 at 4000,7000 cannot be reached"},
+    {"HideoutAtATown",
+     [](SDescription& d) {
+         d.hideouts[0] = {5800 / 8, 3300 / 8, 2};
+     },
+     "./Data/verstecke.ini: hideout 0 lies within 150 units of town 0 \"Santo Domingo\""},
+    {"NameTooLong", [](SDescription& d) { d.towns[7].name = "Roseau on the Leeward Coast of Dominica"; },
+     "./Data/StadtDaten.ini: town 7 \"Roseau on the Leeward Coast of Dominica\": a name has 1 to 31 bytes"},
+    {"NameOutsideWindows1252", [](SDescription& d) { d.towns[7].name = "Gdańsk"; },
+     "./Data/StadtDaten.ini: town 7 \"Gdańsk\": the name has characters outside Windows-1252"},
+    {"FixedTownOfAnotherNation", [](SDescription& d) { d.years[2].nations[45] = 0; },
+     "maps\\1630.gmf: town 45 \"Cumaná\" belongs to Spanien in every start year"},
+    {"NationWithFewTowns",
+     [](SDescription& d)
+     {
+         for (std::uint8_t t : {5, 6, 7})
+             d.years[0].nations[t] = 3;
+     },
+     "maps\\1570.gmf: Frankreich holds 5 towns, fewer than 8"},
+    {"KindOverBudget",
+     [](SDescription& d)
+     {
+         for (auto& native : d.years[1].native)
+             native |= 1 << 12;
+     },
+     "maps\\1600.gmf: production kind 12 is native in 60 towns, over its budget of 22"},
+    {"PlaceholderNotFilled",
+     [](SDescription& d)
+     {
+         for (SText& t : d.texts)
+             if (t.id == NTextIds::MessageKind5)
+                 t.text = "You are not welcome in %1, %2.";
+     },
+     "Scripts\\Global.res: text 6757 (MessageKind5) has %2, but is filled with 1 arguments"},
+    {"MissingText",
+     [](SDescription& d)
+     {
+         d.texts.erase(std::remove_if(d.texts.begin(), d.texts.end(),
+                                      [](const SText& t) { return t.id == NTextIds::PlayerInfo; }),
+                       d.texts.end());
+     },
+     "Scripts\\Global.res: text 5372 (PlayerInfo) is missing"},
+};
+
+void PrintTo(const SBroken& broken, std::ostream* os)
+{
+    *os << broken.name;
+}
+
+class SampleWorldRefusal : public ::testing::TestWithParam<SBroken>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SampleWorldRefusal, ::testing::ValuesIn(BrokenDescriptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(SampleWorldRefusal, NamesTheFileAndTheRuleAndWritesNothing)
+{
+    SDescription d = Caribbean();
+    GetParam().breakIt(d);
+    CTempFolder out("sampleworld_refused");
+    std::ostringstream err;
+    EXPECT_EQ(NSampleWorld::Run(d, out.Path(), err), 1);
+    EXPECT_NE(err.str().find(GetParam().message), std::string::npos) << err.str();
+    EXPECT_TRUE(fs::is_empty(out.Path()));
+}
+
+// Two runs ----------------------------------------------------------------------------------------------------
+
+std::map<std::string, std::vector<std::uint8_t>> Tree(const fs::path& root)
+{
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).generic_string()] = ReadFile(entry.path());
+    return files;
+}
+
+TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
+{
+    CTempFolder first("sampleworld_first"), second("sampleworld_second");
+    std::ostringstream err;
+    ASSERT_EQ(NSampleWorld::Run(Caribbean(), first.Path(), err), 0) << err.str();
+    ASSERT_EQ(NSampleWorld::Run(Caribbean(), second.Path(), err), 0) << err.str();
+    const auto a = Tree(first.Path());
+    const auto b = Tree(second.Path());
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 1 + 2);
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(a == Tree(Generated));
+}
+} // namespace

@@ -1,0 +1,76 @@
+#include "ScreenWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace
+{
+std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+}
+} // namespace
+
+TEST(ScreenWriterTest, RecordSizesFollowTheVersion)
+{
+    SScreenDrawable drawable;
+    drawable.sounds.emplace_back(4, "click.wav");
+    const struct
+    {
+        std::uint32_t version;
+        std::size_t classRecord;
+        std::size_t drawableRecord;
+    } cases[] = {{13, 416, 304 + 272}, {12, 416, 48 + 272}, {11, 416, 48 + 272}, {10, 284, 48 + 272}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(WriteClassRecord(drawable, c.version).size(), c.classRecord);
+        const auto record = WriteDrawableRecord(drawable, c.version);
+        ASSERT_EQ(record.size(), c.drawableRecord);
+        EXPECT_EQ(U32At(record, 8), c.version >= 13 ? 304u : 48u);
+        EXPECT_EQ(U32At(record, c.version >= 13 ? 292 : 36), 1u);
+    }
+}
+
+TEST(ScreenWriterTest, TextDescriptionNestsChildrenUnderTheScreen)
+{
+    const auto bytes = WriteScreenFromText("version 13\n"
+                                           "screen Main 0 0 800 600\n"
+                                           "{\n"
+                                           "drawable A 10 20 30 40 flags 1 data 0102\n"
+                                           "sound 9 hover.wav\n"
+                                           "}\n");
+    // Header, the screen's class record, record, screen record and count, then the child.
+    const std::size_t screen = 28 + 416 + 304 + 568 + 4;
+    ASSERT_EQ(bytes.size(), screen + 416 + 304 + 272 + 2);
+    EXPECT_EQ(std::memcmp(bytes.data(), "K2DFILE", 7), 0);
+    EXPECT_EQ(U32At(bytes, 12), 13u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[28 + 16])), "CScreen");
+    EXPECT_EQ(U32At(bytes, screen - 4), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[screen + 80])), "A");
+    EXPECT_EQ(U32At(bytes, screen + 416 + 12), 10u);
+    EXPECT_EQ(U32At(bytes, screen + 416 + 28), 1u);
+    EXPECT_EQ(bytes[bytes.size() - 2], 1);
+    EXPECT_EQ(bytes.back(), 2);
+}
+
+TEST(ScreenWriterTest, LongNamesEndInsideTheirField)
+{
+    SScreenDrawable drawable;
+    drawable.className = std::string(100, 'C');
+    const auto record = WriteClassRecord(drawable, 13);
+    EXPECT_EQ(record[16 + 62], 'C');
+    EXPECT_EQ(record[16 + 63], 0);
+}
+
+TEST(ScreenWriterTest, BadDescriptionsNameTheirLine)
+{
+    for (const char* text : {"screen A 0 0\n", "drawable A 0 0 1 1\ndrawable B 0 0 1 1\n", "screen A 0 0 1 1\n{\n",
+                             "drawable A 0 0 1 1 flags x\n", "}\n", "bogus\n"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(WriteScreenFromText(text), std::runtime_error);
+    }
+}
