@@ -142,7 +142,8 @@ std::uint16_t* CNachrichtenListe::ChainHead(std::int32_t trader)
 {
     if (trader < 0)
         return &m_chronicleHead;
-    CHaendler* h = trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
+    CHaendler* h =
+        trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
     return h ? &h->logBookHead : nullptr;
 }
 
@@ -414,9 +415,8 @@ std::uint32_t CNachrichtenListe::GetSaveSize() const
     for (std::uint32_t i = 0; i < m_capacity; ++i)
     {
         const CNachricht& m = m_records[i];
-        size += CNachricht::IsTextType(m.type)
-                    ? 20 + 2 * static_cast<std::uint32_t>(m.text1.size() + m.text2.size())
-                    : 28;
+        size +=
+            CNachricht::IsTextType(m.type) ? 20 + 2 * static_cast<std::uint32_t>(m.text1.size() + m.text2.size()) : 28;
     }
     return size;
 }

@@ -14,17 +14,13 @@ std::u16string Format(std::uint32_t id, const std::u16string& a)
 {
     if (!NK2dLib::g_pApplication)
         return {};
-    std::u16string text;
-    NK2dLib::g_pApplication->FormatString(id, text, a.c_str(), static_cast<const char16_t*>(nullptr));
-    return text;
+    return NK2dLib::g_pApplication->FormatString(id, a.c_str(), static_cast<const char16_t*>(nullptr));
 }
 
 std::u16string Format(std::uint32_t id, const std::u16string& a, const std::u16string& b)
 {
     if (!NK2dLib::g_pApplication)
         return {};
-    std::u16string text;
-    NK2dLib::g_pApplication->FormatString(id, text, a.c_str(), b.c_str(), static_cast<const char16_t*>(nullptr));
-    return text;
+    return NK2dLib::g_pApplication->FormatString(id, a.c_str(), b.c_str(), static_cast<const char16_t*>(nullptr));
 }
 } // namespace NTextTable

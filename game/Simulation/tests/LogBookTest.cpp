@@ -1,12 +1,12 @@
 // The log book's own operations beyond taking messages in: hints, merging and replacing, removing, reading,
 // ageing and the pool's save part.
-#include "NachrichtenListe.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "ClockOnlyTickWork.h"
 #include "ExeptInfo.h"
 #include "Haendler.h"
 #include "InGameController.h"
+#include "NachrichtenListe.h"
 #include "RecordingNetGame.h"
 #include "ScopedConnection.h"
 #include "World.h"
@@ -65,10 +65,7 @@ protected:
         m.parameters[12] = count;
         return m;
     }
-    static std::uint16_t Player()
-    {
-        return World::AddHaendler();
-    }
+    static std::uint16_t Player() { return World::AddHaendler(); }
     static std::vector<std::uint16_t> Chain(std::uint16_t head)
     {
         std::vector<std::uint16_t> chain;
@@ -171,8 +168,8 @@ TEST_F(LogBookTest, MergedMessagesStandInTheOrderOfTheirAmounts)
     CNachricht plain = Message(5);
     Pool().Add(t, plain);
     std::vector<std::uint16_t> indices;
-    for (const auto& [key, amount] : std::vector<std::pair<std::uint16_t, std::int32_t>>{
-             {1, 10}, {2, 30}, {3, 20}, {4, -5}, {5, 30}})
+    for (const auto& [key, amount] :
+         std::vector<std::pair<std::uint16_t, std::int32_t>>{{1, 10}, {2, 30}, {3, 20}, {4, -5}, {5, 30}})
     {
         CNachricht m = Amount(key, amount, 1);
         indices.push_back(Pool().AddMerged(t, m));
@@ -260,8 +257,8 @@ TEST_F(LogBookTest, MarkReadIsReadAndCategories)
     EXPECT_TRUE(Pool().IsRead(index));
     EXPECT_FALSE(Pool().IsRead(65000));
 
-    const std::pair<std::uint16_t, std::uint8_t> categories[] = {{0, 0},   {9, 3},   {12, 3},  {13, 0},
-                                                                 {100, 1}, {102, 0}, {299, 1}, {300, 2}, {601, 2}};
+    const std::pair<std::uint16_t, std::uint8_t> categories[] = {{0, 0},   {9, 3},   {12, 3},  {13, 0}, {100, 1},
+                                                                 {102, 0}, {299, 1}, {300, 2}, {601, 2}};
     for (const auto& [type, category] : categories)
     {
         CNachricht c = Message(type);
