@@ -232,6 +232,19 @@ std::uint32_t MissionInstance::MissionScriptInterpreter()
     if (program == nullptr || run.TooDeep())
         return Ended;
     LocalRandom().Seed(World::GetGameTime());
+    // While its code runs the instance is busy, so that an entry it causes itself runs only the event code.
+    const bool owner = busy == 0;
+    busy = 1;
+    struct Release
+    {
+        MissionInstance& instance;
+        bool owner;
+        ~Release()
+        {
+            if (owner)
+                instance.busy = 0;
+        }
+    } release{*this, owner};
     const std::uint32_t count = static_cast<std::uint32_t>(program->instructions.size());
     std::int32_t operands[MissionProgram::MaxOperands] = {};
     while (currentInstruction != Ended && currentInstruction < count)

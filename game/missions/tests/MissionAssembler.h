@@ -7,7 +7,7 @@
 //   p.Label("event").Op(9);                        // wait: the event code ends
 //   p.Label("main").Op(2, {Imm(5), Imm(20)}).Op(11);
 //
-// Operands: Var(i) reads variable i, Imm(v) is the value itself, At("label") the instruction index of a label.
+// Operands: Var(i) reads variable i, Imm(v) is the value itself, To("label") the instruction index of a label.
 
 #include "ByteWriter.h"
 #include "MissionProgram.h"
@@ -36,7 +36,7 @@ inline MissionOperand Imm(std::int64_t value)
 {
     return {1, static_cast<std::uint32_t>(value), {}};
 }
-inline MissionOperand At(const std::string& label)
+inline MissionOperand To(const std::string& label)
 {
     return {1, 0, label};
 }

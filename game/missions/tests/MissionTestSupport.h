@@ -13,6 +13,21 @@
 #include <filesystem>
 #include <string>
 
+// The day's work of the world stays out of the way; only the due world events run.
+class CQuietTickWork : public IWorldTickWork
+{
+public:
+    void StepBattle(BattleTableEntry& /*entry*/, std::uint32_t /*battleSteps*/) override {}
+    void TraderDailyUpdate(CHaendler& /*trader*/, std::uint8_t /*weekday*/) override {}
+    void StatisticsDailyStep() override {}
+    void NationRecalcTotals(CNation& /*nation*/) override {}
+    void TownStep(CStadt& /*town*/) override {}
+    void HarbourListTick() override {}
+    void SeaListMove() override {}
+    void DispatchEvents(GameTime now) override { CEreignisListe::Get().Dispatch(now); }
+    void UpdateVisibility() override {}
+};
+
 // An empty world, an empty event queue and a handler of the test's own with ten free slots.
 class MissionTest : public ::testing::Test
 {
@@ -20,6 +35,7 @@ protected:
     void SetUp() override
     {
         World::Reset();
+        World::SetTickWork(&tickWork);
         CEreignisListe::Get().Clear();
         MissionHandler::SetInstance(&handler);
         handler.Init();
@@ -29,6 +45,7 @@ protected:
         handler.Clear();
         MissionHandler::SetInstance(nullptr);
         CEreignisListe::Get().Clear();
+        World::SetTickWork(nullptr);
         World::Reset();
     }
 
@@ -46,6 +63,7 @@ protected:
 
     MissionInstance* At(std::uint16_t slot) { return handler.GetInstance(slot); }
 
+    CQuietTickWork tickWork;
     MissionHandler handler;
 };
 
