@@ -318,3 +318,32 @@ TEST_F(MissionHandlerTest, TheWorldsCallsReachTheInstances)
     EXPECT_EQ(At(daily)->variables[22], static_cast<std::int32_t>(EVENT_DAILY_FLAG));
     EXPECT_EQ(At(watcher)->variables[22], static_cast<std::int32_t>(EVENT_CONVOY_DISBAND)) << "flag list only";
 }
+
+TEST_F(MissionHandlerTest, ScratchArrays)
+{
+    EXPECT_EQ(handler.AllocArray(MissionHandler::MaxArrayElements + 1), None) << "more elements than are addressed";
+    const std::uint16_t a = handler.AllocArray(3);
+    const std::uint16_t b = handler.AllocArray(MissionHandler::MaxArrayElements);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    handler.SetArrayValue(a, 2, 77);
+    handler.SetArrayValue(a, 3, 88);
+    handler.SetArrayValue(9, 0, 88);
+    EXPECT_EQ(handler.GetArrayValue(a, 2), 77u);
+    EXPECT_EQ(handler.GetArrayValue(a, 0), 0u);
+    EXPECT_EQ(handler.GetArrayValue(a, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(handler.GetArrayValue(9, 0), 0xFFFFFFFFu) << "a free entry";
+    EXPECT_EQ(handler.GetArrayValue(b, MissionHandler::MaxArrayElements - 1), 0u);
+    handler.FreeArray(a);
+    EXPECT_EQ(handler.GetArrayValue(a, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(handler.AllocArray(1), a) << "a freed entry is taken first";
+    handler.FreeArray(b);
+
+    // The table stops one short of its none value.
+    std::uint16_t last = 0;
+    for (std::uint32_t i = 1; i < 65535; ++i)
+        last = handler.AllocArray(0);
+    EXPECT_EQ(last, 65534);
+    EXPECT_EQ(handler.AllocArray(0), None);
+    EXPECT_EQ(handler.AllocArray(5), None);
+}
