@@ -81,7 +81,8 @@ public:
     std::uint16_t GetRunningInstances() const { return m_runningCount; }
     std::uint16_t GetFreeHead() const { return m_freeHead; }
     std::uint16_t GetActiveHead() const { return m_activeHead; }
-    std::uint16_t GetGlobalListHead() const { return m_globalHead; }
+    // The first instance of the global mission list, chained through the instances' offer links.
+    virtual std::uint16_t GetGlobalListHead() const { return m_globalHead; }
     // The slot object itself, free or not; none outside the table.
     MissionInstance* GetSlot(std::uint16_t slot);
 

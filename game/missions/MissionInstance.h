@@ -84,6 +84,10 @@ public:
     std::u16string MissionText(std::uint32_t id) const;
     std::uint8_t BuildText(std::int8_t kind, std::int16_t a, std::int8_t b, std::u16string& out);
     std::uint8_t BuildDialogText(std::int16_t a, std::int8_t b, std::u16string& out);
+    // The program's text for a mode (0 the offer, 1 accepted, 2 running, 3 achieved, 4 failed, 6 the governor's
+    // advice) into out; returns the answer kind.
+    virtual std::uint32_t GetDialogText(std::uint32_t mode, std::uint16_t person, std::uint8_t trader,
+                                        std::u16string& out);
     std::uint16_t PostLogMessage(std::uint8_t trader, std::uint32_t value, std::uint32_t text1,
                                  std::uint32_t text2) const;
 

@@ -152,6 +152,13 @@ std::uint8_t MissionInstance::BuildText(std::int8_t kind, std::int16_t a, std::i
     return result;
 }
 
+std::uint32_t MissionInstance::GetDialogText(std::uint32_t mode, std::uint16_t person, std::uint8_t trader,
+                                             std::u16string& out)
+{
+    return BuildText(static_cast<std::int8_t>(mode), static_cast<std::int16_t>(person),
+                     static_cast<std::int8_t>(trader), out);
+}
+
 std::uint8_t MissionInstance::BuildDialogText(std::int16_t a, std::int8_t b, std::u16string& out)
 {
     out.clear();
