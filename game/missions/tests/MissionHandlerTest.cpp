@@ -347,3 +347,19 @@ TEST_F(MissionHandlerTest, ScratchArrays)
     EXPECT_EQ(handler.AllocArray(0), None);
     EXPECT_EQ(handler.AllocArray(5), None);
 }
+
+TEST_F(MissionHandlerTest, AnOfferExpiresAfterItsLifetime)
+{
+    CMissionAssembler p = RecorderProgram(13);
+    p.Lifetime(2);
+    Add(p);
+    World::SetGameTime(100);
+    const std::uint16_t slot = handler.StartMission(0, 255, 13);
+    ASSERT_NE(At(slot), nullptr);
+    World::SetGameTime(100 + 2 * TicksPerDay);
+    EXPECT_FALSE(At(slot)->IsExpired());
+    World::SetGameTime(100 + 2 * TicksPerDay + 1);
+    EXPECT_TRUE(At(slot)->IsExpired());
+    EXPECT_TRUE(handler.AnswerOffer(slot, 0, 1, 0));
+    EXPECT_FALSE(At(slot)->IsExpired()) << "an accepted mission is no open offer";
+}
