@@ -190,8 +190,8 @@ void CRenderer2D::Begin()
                 Reset();
             }
             SelectDestination();
-            m_fullTarget = RECT{0, 0, static_cast<LONG>(m_destinationDesc.Width),
-                                static_cast<LONG>(m_destinationDesc.Height)};
+            m_fullTarget =
+                RECT{0, 0, static_cast<LONG>(m_destinationDesc.Width), static_cast<LONG>(m_destinationDesc.Height)};
             m_applied.clip = m_pending.clip = m_fullTarget;
             m_buffer.Begin();
             bufferOpen = true;
@@ -857,9 +857,8 @@ bool CRenderer2D::Overlaps(int x, int y, int width, int height) const
     return y < clip.bottom && clip.top < bottom && clip.left < right && x < clip.right;
 }
 
-void CRenderer2D::BlitScaled(int x, int y, int width, int height, std::int64_t x16, std::int64_t y16,
-                             std::int64_t w16, std::int64_t h16, float u0, float v0, float u1, float v1, int sx,
-                             int sy, int sw, int sh)
+void CRenderer2D::BlitScaled(int x, int y, int width, int height, std::int64_t x16, std::int64_t y16, std::int64_t w16,
+                             std::int64_t h16, float u0, float v0, float u1, float v1, int sx, int sy, int sw, int sh)
 {
     if (m_sourceKind == SOURCE_TEXTURE)
     {
@@ -886,8 +885,8 @@ void CRenderer2D::Blit(int x, int y, int sourceX, int sourceY, int width, int he
              static_cast<float>(sourceY) * m_inverseHeight, static_cast<float>(sourceX + width) * m_inverseWidth,
              static_cast<float>(sourceY + height) * m_inverseHeight, true);
     else if (m_sourceKind == SOURCE_TILED)
-        PartBlit(std::int64_t(x) << 16, std::int64_t(y) << 16, std::int64_t(width) << 16,
-                 std::int64_t(height) << 16, sourceX, sourceY, width, height, 0x10000, 0x10000);
+        PartBlit(std::int64_t(x) << 16, std::int64_t(y) << 16, std::int64_t(width) << 16, std::int64_t(height) << 16,
+                 sourceX, sourceY, width, height, 0x10000, 0x10000);
 }
 
 void CRenderer2D::BlitAll(int x, int y)
@@ -906,12 +905,11 @@ void CRenderer2D::BlitRect(int x, int y, int width, int height, int sourceX, int
         return;
     if (m_applied.source)
         m_applied.source->Ping();
-    BlitScaled(x, y, width, height, std::int64_t(x) << 16, std::int64_t(y) << 16, std::int64_t(width) << 16,
-               std::int64_t(height) << 16, static_cast<float>(sourceX) * m_inverseWidth,
-               static_cast<float>(sourceY) * m_inverseHeight,
-               static_cast<float>(sourceX + sourceWidth) * m_inverseWidth,
-               static_cast<float>(sourceY + sourceHeight) * m_inverseHeight, sourceX, sourceY, sourceWidth,
-               sourceHeight);
+    BlitScaled(
+        x, y, width, height, std::int64_t(x) << 16, std::int64_t(y) << 16, std::int64_t(width) << 16,
+        std::int64_t(height) << 16, static_cast<float>(sourceX) * m_inverseWidth,
+        static_cast<float>(sourceY) * m_inverseHeight, static_cast<float>(sourceX + sourceWidth) * m_inverseWidth,
+        static_cast<float>(sourceY + sourceHeight) * m_inverseHeight, sourceX, sourceY, sourceWidth, sourceHeight);
 }
 
 void CRenderer2D::BlitRectF(float x, float y, float width, float height, float sourceX, float sourceY,
@@ -1123,14 +1121,14 @@ void CRenderer2D::DrawTriangles(const STriangleVertex2D* vertices, const std::ui
     m_buffer.m_commandRoom -= 5;
 }
 
-void CRenderer2D::TrianglesUnindexed(const STriangleVertex2D* vertices, const std::uint16_t* indices,
-                                     int triangleCount)
+void CRenderer2D::TrianglesUnindexed(const STriangleVertex2D* vertices, const std::uint16_t* indices, int triangleCount)
 {
     int done = 0;
     while (done < triangleCount)
     {
         const unsigned commandBytes = 5 + (m_recordDirty ? kRecordCommand : 0);
-        auto room = [&] { return m_buffer.m_commandRoom >= commandBytes ? m_buffer.m_vertexRoom / kTriangleVertexBytes : 0u; };
+        auto room = [&]
+        { return m_buffer.m_commandRoom >= commandBytes ? m_buffer.m_vertexRoom / kTriangleVertexBytes : 0u; };
         if (room() == 0)
             m_buffer.ExecuteIfNotEmpty();
         if (room() == 0)
@@ -1220,8 +1218,8 @@ void CRenderer2D::DrawBitmapText(int x, int y, const char* text)
     {
         const unsigned glyph = map[static_cast<std::uint8_t>(*c)];
         const int blitWidth = font->WidthOfGlyph(glyph);
-        const int advance = font->Pairs() ? font->AdvanceOfGlyphs(glyph, map[static_cast<std::uint8_t>(c[1])])
-                                          : blitWidth;
+        const int advance =
+            font->Pairs() ? font->AdvanceOfGlyphs(glyph, map[static_cast<std::uint8_t>(c[1])]) : blitWidth;
         Blit(x, y, static_cast<int>(glyph) * font->CellWidth(), 0, blitWidth, height);
         x += advance;
     }
@@ -1260,8 +1258,7 @@ void CRenderer2D::PrintMappedW(const char16_t* text, int byteOrder, const STextM
     ApplyState();
     if (m_printer != PRINTER_TRUETYPE)
         return;
-    PrintWith([&](CTextPrinter&)
-              { m_trueTypePrinter.PrintMappedW(this, text, byteOrder, mapping, flags, length); });
+    PrintWith([&](CTextPrinter&) { m_trueTypePrinter.PrintMappedW(this, text, byteOrder, mapping, flags, length); });
 }
 
 void CRenderer2D::PrintMapped(const char* text, const STextMapping& mapping, unsigned flags, int length)

@@ -90,8 +90,8 @@ public:
     virtual void PrintMappedW(const char16_t* text, int byteOrder, const STextMapping& mapping, unsigned flags,
                               int length);
     virtual void PrintMapped(const char* text, const STextMapping& mapping, unsigned flags, int length);
-    virtual void BlitRectF(float x, float y, float width, float height, float sourceX, float sourceY,
-                           float sourceWidth, float sourceHeight);
+    virtual void BlitRectF(float x, float y, float width, float height, float sourceX, float sourceY, float sourceWidth,
+                           float sourceHeight);
     virtual int SetAlphaFunc(int function);
     virtual int AlphaFunc() const;
     virtual int SetAlphaRef(int reference);

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 CResrcBitmapFont::CResrcBitmapFont(const char* name, CResrcStaticImage* image, const std::uint8_t* characterMap,
-                                   const std::uint8_t* widths, const std::uint8_t* pairs, int cellWidth,
-                                   int cellHeight, int glyphCount)
+                                   const std::uint8_t* widths, const std::uint8_t* pairs, int cellWidth, int cellHeight,
+                                   int glyphCount)
     : CBaseResrc(name, 0), m_image(image), m_widths(widths), m_pairs(pairs), m_map(characterMap),
       m_cellWidth(cellWidth), m_cellHeight(cellHeight), m_glyphCount(std::max(glyphCount, 0)), m_baseline(cellHeight)
 {

@@ -1,7 +1,7 @@
+#include "Renderer2D.h"
 #include "ErrorId.h"
 #include "ImageFixture.h"
 #include "NotBuiltYet.h"
-#include "Renderer2D.h"
 #include "ResrcBitmapFont.h"
 #include "ResrcRenderTarget.h"
 #include "ResrcStaticImage.h"
@@ -227,7 +227,8 @@ TEST_F(Renderer2DTest, ClipModeAndRectangleInOneFlushGiveTwoViewports)
     EXPECT_EQ(320, commands[0].Viewport().right);
     EXPECT_EQ(1, commands[1].operands[0]);
     const RECT clip = commands[2].Viewport();
-    EXPECT_EQ((std::vector<LONG>{100, 100, 200, 180}), (std::vector<LONG>{clip.left, clip.top, clip.right, clip.bottom}));
+    EXPECT_EQ((std::vector<LONG>{100, 100, 200, 180}),
+              (std::vector<LONG>{clip.left, clip.top, clip.right, clip.bottom}));
     EXPECT_EQ(3, commands[3].operands[0]);
 
     // Setting back what is applied cancels the change.
@@ -277,8 +278,8 @@ TEST_F(Renderer2DTest, SourceErrorsComeAtTheNextDraw)
 TEST_F(Renderer2DTest, DrawingFromTheTargetBeingDrawnToIsRefused)
 {
     SRenderTargetParams params{64, 64, D3DFMT_A8R8G8B8, 0};
-    auto* target = static_cast<CResrcRenderTarget*>(
-        m_manager->GetResource("Canvas", CResrcRenderTarget::kTypeId, &params, false));
+    auto* target =
+        static_cast<CResrcRenderTarget*>(m_manager->GetResource("Canvas", CResrcRenderTarget::kTypeId, &params, false));
     m_graphics->RenderTarget(target);
     m_renderer->Begin();
     EXPECT_EQ(64, m_renderer->ClipRect().right);
@@ -513,8 +514,8 @@ TEST_F(Renderer2DTest, BitmapTextIsMeasuredAndAligned)
     auto* plain = new CResrcBitmapFont("Plain", glyphs, map.data(), nullptr, nullptr, 4, 6, 8);
     auto* narrow = new CResrcBitmapFont("Narrow", glyphs, map.data(), widths.data(), nullptr, 4, 6, 8);
     auto* kerned = new CResrcBitmapFont("Kerned", glyphs, map.data(), widths.data(), pairs.data(), 4, 6, 8);
-    for (CBaseResrc* font : {static_cast<CBaseResrc*>(plain), static_cast<CBaseResrc*>(narrow),
-                             static_cast<CBaseResrc*>(kerned)})
+    for (CBaseResrc* font :
+         {static_cast<CBaseResrc*>(plain), static_cast<CBaseResrc*>(narrow), static_cast<CBaseResrc*>(kerned)})
         m_manager->AddRef(font);
     m_renderer->Begin();
     EXPECT_EQ(0, m_renderer->MeasureBitmapText("AB"));
@@ -546,8 +547,8 @@ TEST_F(Renderer2DTest, BitmapTextIsMeasuredAndAligned)
     EXPECT_EQ(93.0f, VertexAt(0).x);
     EXPECT_EQ(100.0f, VertexAt(6).x);
     m_renderer->End();
-    for (CBaseResrc* font : {static_cast<CBaseResrc*>(plain), static_cast<CBaseResrc*>(narrow),
-                             static_cast<CBaseResrc*>(kerned)})
+    for (CBaseResrc* font :
+         {static_cast<CBaseResrc*>(plain), static_cast<CBaseResrc*>(narrow), static_cast<CBaseResrc*>(kerned)})
         m_manager->Release(font);
     m_manager->Release(glyphs);
 }
