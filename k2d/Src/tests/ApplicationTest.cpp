@@ -1,9 +1,11 @@
 #include "Application.h"
+#include "EngineRenderers.h"
 #include "FakeEngine.h"
 #include "IniReader.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "NotBuiltYet.h"
+#include "Renderer2D.h"
 #include "TempFolder.h"
 #include "TestApplication.h"
 #include "ZipFixture.h"
@@ -99,10 +101,30 @@ TEST_F(ApplicationTest, TheHideAllSignalCallsWhatIsConnected)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ApplicationTest, TheRenderersBlockWaitsForTheEngines2DRenderer)
+// The engine's 2D renderer, counting the blocks it is asked for.
+class CCountingRenderer2D : public CRenderer2D
 {
-    EXPECT_THROW(m_application.Begin2DBlock(), CNotBuiltYet);
-    EXPECT_THROW(m_application.End2DBlock(), CNotBuiltYet);
+public:
+    void Begin() override { calls.push_back("Begin"); }
+    void End() override { calls.push_back("End"); }
+    Calls calls;
+};
+
+TEST_F(ApplicationTest, TheRenderersBlockOpensAndClosesOnceEachWay)
+{
+    CCountingRenderer2D renderer;
+    g_pRenderer2D = &renderer;
+    // The application starts with the block to be opened.
+    m_application.Begin2DBlock();
+    m_application.Begin2DBlock();
+    m_application.End2DBlock();
+    m_application.End2DBlock();
+    m_application.Begin2DBlock();
+    m_application.End2DBlock();
+    g_pRenderer2D = nullptr;
+    EXPECT_EQ(renderer.calls, (Calls{"Begin", "End", "Begin", "End"}));
+    // Without the engine's renderer the block cannot open.
+    EXPECT_THROW(m_application.Begin2DBlock(), std::logic_error);
 }
 
 TEST_F(ApplicationTest, SetArchiveHandsTheContainerToTheResourceManagerAndReadersStillReadThroughIt)

@@ -1,0 +1,10 @@
+#pragma once
+
+class CRenderer2D;
+
+namespace NK2dLib
+{
+// The engine's 2D renderer as the program hands it over; null while there is no engine. The window
+// manager's drawing and the fonts share its block through the application (Begin2DBlock, End2DBlock).
+extern CRenderer2D* g_pRenderer2D;
+} // namespace NK2dLib
