@@ -1,11 +1,11 @@
 #include "Application.h"
 #include "EngineRenderers.h"
 #include "FakeEngine.h"
+#include "FakeRenderer2D.h"
 #include "IniReader.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "NotBuiltYet.h"
-#include "Renderer2D.h"
 #include "TempFolder.h"
 #include "TestApplication.h"
 #include "ZipFixture.h"
@@ -101,18 +101,9 @@ TEST_F(ApplicationTest, TheHideAllSignalCallsWhatIsConnected)
     EXPECT_EQ(calls, 1);
 }
 
-// The engine's 2D renderer, counting the blocks it is asked for.
-class CCountingRenderer2D : public CRenderer2D
-{
-public:
-    void Begin() override { calls.push_back("Begin"); }
-    void End() override { calls.push_back("End"); }
-    Calls calls;
-};
-
 TEST_F(ApplicationTest, TheRenderersBlockOpensAndClosesOnceEachWay)
 {
-    CCountingRenderer2D renderer;
+    CRecordingRenderer2D renderer;
     g_pRenderer2D = &renderer;
     // The application starts with the block to be opened.
     m_application.Begin2DBlock();
