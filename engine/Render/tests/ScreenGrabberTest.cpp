@@ -309,4 +309,22 @@ TEST_F(ScreenGrabberFilesTest, ALibraryFailureIsError31AndTheNextFrameRenders)
     ASSERT_TRUE(m_grabber->SaveBmp(0, 24, Name("after.bmp").c_str()));
     EXPECT_EQ(0xFF10FF20u & 0xFFFFFF, ReadBack(m_vyr, Name("after.bmp")).At(5, 5) & 0xFFFFFF);
 }
+// A back buffer without alpha still gives an opaque 32-bit file.
+TEST_F(ScreenGrabberTest, ABackBufferWithoutAlphaIsSavedOpaque)
+{
+    D3DPRESENT_PARAMETERS params = Windowed();
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    m_graphics->Reset(params);
+    DrawFrame(0x00204080u, 0x00C0A010u, {0, 0, 10, 10});
+    const std::string name = Name("opaque.tga");
+    ASSERT_TRUE(m_grabber->SaveTga(0, 32, name.c_str()));
+    const std::vector<std::uint8_t> file = Read(name);
+    ASSERT_EQ(18u + 320u * 240u * 4u, file.size());
+    for (std::size_t at = 18; at < file.size(); at += 4)
+        ASSERT_EQ(0xFF, file[at + 3]) << at;
+    // The colours are the frame's: the bottom row comes first.
+    EXPECT_EQ(0x80, file[18]);
+    EXPECT_EQ(0x40, file[19]);
+    EXPECT_EQ(0x20, file[20]);
+}
 } // namespace
