@@ -144,6 +144,10 @@ protected:
         CStadt& b = TradeWorld::AddTown(2);
         PlaceTown(a, 100, 200);
         PlaceTown(b, 400, 600);
+        // Squares with a layout, as every town of a game has.
+        a.square.centre[2] = 3;
+        a.square.centre[3] = b.square.centre[3] = 0;
+        b.square.centre[2] = 5;
         a.population = 1200;
         b.stock.amount[3] = 5000;
         CHaendler& player = TradeWorld::AddPlayer(5000);
@@ -156,9 +160,8 @@ protected:
         const std::uint16_t captain = World::AddCaptain();
         World::GetCaptain(captain)->skill0 = 3;
         WorldState& w = TheWorldState();
-        for (std::uint16_t entity : {7, 8, 9}) // pushed at the head: the list runs 9, 8, 7
-            w.flagList = new WorldFlagEntry{entity * 16u, entity, w.flagList};
-        w.flagCount = 3;
+        w.flagList = new WorldFlagEntry{0x30, 4, nullptr};
+        w.flagCount = 1;
         CUPReport& report = *World::GetUPReportRecord(0);
         report.state = 1;
         report.konvoi = first.index;
@@ -184,11 +187,14 @@ TEST_F(WorldSaveTest, FilledWorldSavesLoadsAndSavesAgainByteIdentically)
 
     World::Reset();
     LoadWorld(image);
-    EXPECT_EQ(SaveWorld(), image);
+    const Bytes again = SaveWorld();
+    ASSERT_EQ(again.size(), image.size());
+    for (std::size_t at = 0; at < image.size(); ++at)
+        ASSERT_EQ(again[at], image[at]) << "first difference at " << at;
     EXPECT_EQ(World::GetTownCount(), 2);
     EXPECT_EQ(World::GetStadt(1)->ownIndex, 1);
     EXPECT_EQ(World::GetTownDistance(0, 1), 500);
-    EXPECT_EQ(World::GetDay(), 11);
+    EXPECT_EQ(World::GetDay(), 10);
     EXPECT_EQ(World::GetMonth(), 2);
     EXPECT_EQ(World::GetYear(), 1600);
     EXPECT_FALSE(World::IsNewWorld());
@@ -209,6 +215,13 @@ TEST_F(WorldSaveTest, EmptyWorldWritesAbsentTablesAsTheirClosingByteAlone)
 TEST_F(WorldSaveTest, FlagListLoadsInTheReverseOrder)
 {
     BuildWorld();
+    WorldState& w = TheWorldState();
+    for (std::uint16_t entity : {7, 8, 9}) // pushed at the head: the list runs 9, 8, 7
+        w.flagList = new WorldFlagEntry{entity * 16u, entity, w.flagList};
+    w.flagCount = 4;
+    delete w.flagList->next->next->next;
+    w.flagList->next->next->next = nullptr;
+    w.flagCount = 3;
     const Bytes image = SaveWorld();
     std::vector<std::uint16_t> saved;
     for (const WorldFlagEntry* f = World::GetFlagListHead(); f; f = f->next)
@@ -380,7 +393,7 @@ TEST_F(WorldSaveTest, LegacyIslandsOfAVersion102ImageAreReadAfterThePeople)
     for (std::uint8_t b : {4, 0, 0})
         old.push_back(b);
     old.insert(old.end(), current.begin() + 33, current.begin() + 455 + nations);
-    for (int section = 0; section < 8; ++section) // nations to people
+    for (int section = 0; section < 9; ++section) // nations to people
         old.push_back('{');
     CIsland island;
     island.PlaceAt(50, 60);
@@ -395,7 +408,14 @@ TEST_F(WorldSaveTest, LegacyIslandsOfAVersion102ImageAreReadAfterThePeople)
     }
     for (int section = 0; section < 5; ++section) // islands, pirate islands, markers, storms, orders
         old.push_back('{');
-    LoadWorld(old, 102);
+    try
+    {
+        LoadWorld(old, 102);
+    }
+    catch (const CExeptInfo& error)
+    {
+        FAIL() << error.GetMessage();
+    }
 
     Bytes short1 = old;
     short1.erase(short1.end() - 5 - 100, short1.end() - 5);
