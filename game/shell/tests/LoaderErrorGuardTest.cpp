@@ -62,8 +62,8 @@ std::vector<std::uint8_t> ImageWithBrokenTownsClosing()
     for (std::uint8_t n = 0; n < World::NationCount; ++n)
         at += World::GetNation(n)->GetSaveSize();
     at += 1 + World::GetStadt(0)->GetSaveSize();
-    EXPECT_EQ(image.at(at - 1), '{');
-    image[at - 1] = 'x';
+    EXPECT_EQ(image.at(at), '{');
+    image[at] = 'x';
     World::Reset();
     return image;
 }
