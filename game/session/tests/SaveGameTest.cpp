@@ -5,7 +5,6 @@
 #include "NachrichtenListe.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
-#include "NotBuiltYet.h"
 #include "Options.h"
 #include "SaveGameInfo.h"
 #include "SessionFakes.h"
