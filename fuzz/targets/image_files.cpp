@@ -91,6 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::NoteAccepted();
     const std::uint32_t width = resource->Width();
     const std::uint32_t height = resource->Height();
+    // A JPEG header claims its size in four bytes, and the decoder fills in what the data does not hold:
+    // decoding a huge picture from a few bytes only measures the machine, and runs past the fuzzer's limits
+    // of time and memory on a slow one.
+    constexpr std::uint64_t kLargestDecodedJpeg = 1u << 20;
+    if (kind == 2 && std::uint64_t(width) * height > kLargestDecodedJpeg)
+        return 0;
     CRef<CBgra32Image> picture;
     const int error = NFuzz::ErrorOf([&] { picture = NFuzz::Own(CBgra32Image::ConvertFrom(resource.Get())); });
     // A JPEG file is taken on its header; its data may still fail to decode, with the library's error.

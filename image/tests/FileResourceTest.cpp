@@ -322,9 +322,23 @@ TEST(TgaTest, RefusedFiles)
         {"ID field cut short", WithZeros(TgaHeader(10, 2, 2, 24, 0, 0, 0, 20), 10)},
         {"colour map cut short", WithZeros(TgaHeader(1, 1, 1, 8, 0, 256, 24), 767)},
         {"colour map of 32-bit entries", WithZeros(TgaHeader(1, 1, 1, 8, 0, 2, 32), 9)},
+        // 129 pixels need two run packets at the least.
+        {"runs too few for the picture", WithZeros(TgaHeader(10, 129, 1, 24), 7)},
+        {"a few bytes for four gigabytes", WithZeros(TgaHeader(10, 32767, 32767, 32), 5)},
     };
     for (const auto& [what, file] : cases)
         EXPECT_EQ(3, TgaCode(file)) << what;
+}
+
+// Two run packets are the least that 129 pixels can be coded in.
+TEST(TgaTest, TheFewestRunsForThePictureAreTaken)
+{
+    Bytes file = TgaHeader(10, 129, 1, 24);
+    file.insert(file.end(), {255, 1, 2, 3, 128, 4, 5, 6});
+    auto tga = Own(CTgaResource::FromMemory(file.data(), std::uint32_t(file.size())));
+    auto out = Decoded(*tga);
+    EXPECT_EQ((SBgra{1, 2, 3, 255}), PixelAt(*out, 127, 0));
+    EXPECT_EQ((SBgra{4, 5, 6, 255}), PixelAt(*out, 128, 0));
 }
 
 // The run-length reader stops at the end of the bytes; what it did not reach is zero, not memory.
