@@ -91,11 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::NoteAccepted();
     const std::uint32_t width = resource->Width();
     const std::uint32_t height = resource->Height();
-    // A JPEG header claims its size in four bytes, and the decoder fills in what the data does not hold:
-    // decoding a huge picture from a few bytes only measures the machine, and runs past the fuzzer's limits
-    // of time and memory on a slow one.
-    constexpr std::uint64_t kLargestDecodedJpeg = 1u << 20;
-    if (kind == 2 && std::uint64_t(width) * height > kLargestDecodedJpeg)
+    // A JPEG header claims its size in four bytes and the decoder fills in what the data does not hold; a BMP
+    // or TGA file must hold its picture, but a run-length one still stands for far more than its bytes.
+    // Decoding or writing a huge picture only measures the machine's memory, past the fuzzer's limits.
+    constexpr std::uint64_t kLargestPicture = 1u << 22;
+    constexpr std::uint64_t kLargestJpeg = 1u << 20;
+    if (std::uint64_t(width) * height > (kind == 2 ? kLargestJpeg : kLargestPicture))
         return 0;
     CRef<CBgra32Image> picture;
     const int error = NFuzz::ErrorOf([&] { picture = NFuzz::Own(CBgra32Image::ConvertFrom(resource.Get())); });
@@ -106,11 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::Check(picture->Width() == width && picture->Height() == height, "a file's picture has another size");
     // An 8-bit BMP file may hold no pixels; a picture of none is no file of any kind to write.
     if (std::uint64_t(width) * height == 0)
-        return 0;
-    // A small run-length file can stand for a huge picture; writing that out again only measures the
-    // machine's memory speed, and on a slow one runs past the fuzzer's time limit.
-    constexpr std::uint64_t kLargestRewritten = 1u << 22;
-    if (std::uint64_t(width) * height > kLargestRewritten)
         return 0;
     auto again = NFuzz::Own(Written(kind, picture.Get(), nullptr));
     const NFuzz::Bytes file = NFuzz::BytesOf(*again->FileData());
