@@ -99,6 +99,16 @@ TEST(BmpTest, TwentyFourBitFilesNeedEveryRow)
     EXPECT_EQ(3, BmpCode(Bytes(file.begin(), file.begin() + 53)));
 }
 
+// An 8-bit file may hold no pixels; one of no columns and two billion rows still gives its empty picture.
+TEST(BmpTest, APictureOfNoColumnsConvertsToItsEmptyPicture)
+{
+    const Bytes file = WithZeros(BmpHeader(8, 0, 2000000000, 0), 1024);
+    auto bmp = Own(CBmpResource::FromMemory(file.data(), std::uint32_t(file.size())));
+    auto wide = Own(CBgra32Image::ConvertFrom(bmp.Get()));
+    EXPECT_EQ(0u, wide->Width());
+    EXPECT_EQ(2000000000u, wide->Height());
+}
+
 TEST(BmpTest, EightBitRowsFollowTheUsedColours)
 {
     Bytes file = BmpHeader(8, 2, 2, 0, 16);
