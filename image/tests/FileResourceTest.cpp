@@ -162,6 +162,7 @@ TEST(BmpTest, RefusedFiles)
         {"32-bit", WithZeros(BmpHeader(32, 2, 2, 0), 16)},
         {"4-bit", WithZeros(BmpHeader(4, 2, 2, 0), 64 + 8)},
         {"RLE", WithZeros(BmpHeader(8, 2, 2, 1), 1024 + 8)},
+        {"no rows of a width past 32-bit pictures", WithZeros(BmpHeader(8, 0x42000005, 0, 0), 1024)},
         {"16-bit without bit fields", WithZeros(BmpHeader(16, 2, 2, 0), 12 + 8)},
         {"negative width", WithZeros(BmpHeader(24, -2, 2, 0), 64)},
         {"negative height", WithZeros(BmpHeader(24, 2, -2, 0), 64)},
