@@ -52,6 +52,8 @@ struct SLayer
     BYTE keys[256] = {};
     POINT cursor = {0, 0};
     HWND focus = nullptr;
+    NWin32::DefWindowProcObserver defObserver = nullptr;
+    void* defObserverContext = nullptr;
     int cursorCount = 0;
     std::uintptr_t nextRegion = 1;
     std::map<HRGN, RECT> regions;
@@ -728,6 +730,8 @@ void PostQuitMessage(int exitCode)
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (SLayer& layer = Layer(); layer.defObserver)
+        layer.defObserver(layer.defObserverContext, window, message, wParam, lParam);
     switch (message)
     {
     case WM_NCCREATE:
@@ -798,6 +802,12 @@ HWND NWin32::HwndFromSdlWindow(SDL_Window* window)
 {
     HWND handle = reinterpret_cast<HWND>(window);
     return Find(handle) ? handle : nullptr;
+}
+
+void NWin32::SetDefWindowProcObserver(DefWindowProcObserver observer, void* context)
+{
+    Layer().defObserver = observer;
+    Layer().defObserverContext = context;
 }
 
 RECT NWin32::WindowRegion(HWND window, bool* present)

@@ -48,6 +48,11 @@ namespace NWin32
 // The SDL window behind a handle of this layer, null for anything else.
 SDL_Window* SdlWindowFromHwnd(HWND window);
 HWND HwndFromSdlWindow(SDL_Window* window);
+// Sees every DefWindowProcA call before it is handled, so tests can tell what a procedure passed on. Null
+// removes it.
+using DefWindowProcObserver = void (*)(void* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void SetDefWindowProcObserver(DefWindowProcObserver observer, void* context);
+
 // The region a window was last given (null for none), for tests.
 RECT WindowRegion(HWND window, bool* present);
 

@@ -224,3 +224,22 @@ TEST_F(WindowStateTest, TheImmCallsReachAScriptedInputMethod)
     EXPECT_EQ("SetCandidateWindow 0 64 0,0", scripted.calls[2]);
 }
 } // namespace
+
+namespace
+{
+void Observe(void* context, HWND, UINT message, WPARAM, LPARAM lParam)
+{
+    static_cast<std::vector<std::pair<UINT, LPARAM>>*>(context)->push_back({message, lParam});
+}
+
+TEST_F(WindowStateTest, TheDefaultProcedureCanBeObserved)
+{
+    std::vector<std::pair<UINT, LPARAM>> seen;
+    NWin32::SetDefWindowProcObserver(&Observe, &seen);
+    DefWindowProcA(m_window, WM_IME_SETCONTEXT, 1, 0);
+    NWin32::SetDefWindowProcObserver(nullptr, nullptr);
+    DefWindowProcA(m_window, WM_IME_NOTIFY, 1, 0);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(WM_IME_SETCONTEXT, seen[0].first);
+}
+} // namespace
