@@ -765,6 +765,16 @@ SHORT GetKeyState(int virtualKey)
     return static_cast<SHORT>(((key & kDown) ? 0x8000 : 0) | (key & kToggled));
 }
 
+BOOL GetKeyboardState(BYTE* keyState)
+{
+    if (!keyState)
+        return FALSE;
+    PumpSdlEvents();
+    for (int i = 0; i < 256; ++i)
+        keyState[i] = Layer().keys[i] & (kDown | kToggled);
+    return TRUE;
+}
+
 SHORT GetAsyncKeyState(int virtualKey)
 {
     PumpSdlEvents();

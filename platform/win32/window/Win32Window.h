@@ -39,6 +39,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GetCursorPos(POINT* point);
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
+// Bit 7 of an entry: the key is down; bit 0: it is toggled.
+BOOL GetKeyboardState(BYTE* keyState);
+// The characters of a key on the one layout (US English), which has no dead keys: their count, 0 for none
+// (also for a scan code with bit 15, a key going up).
+int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, char16_t* buffer, int size, UINT flags);
 // The display count: the cursor shows while it is 0 or more. Returns the new count.
 int ShowCursor(BOOL show);
 BOOL SetCursorPos(int x, int y);
