@@ -86,6 +86,8 @@ public:
     static std::uint8_t GetMonth();
     static void SetYear(std::uint16_t year);
     static bool IsNewWorld();
+    // The first tick of 1 March of the chosen set-up's start year.
+    static GameTime GetStartPhaseEnd();
 
     // The clock step: advances the clock one tick at a time to the target, running each tick's work in its
     // fixed order. Stop mode 1 runs a single tick.
