@@ -2,10 +2,8 @@
 
 namespace NK2dLib
 {
-// The library-wide object that every draw context carries; it has no state.
+// The library-wide object that every draw context is built over; it has no state of its own.
 class CRenderDataAnchor
 {
-public:
-    virtual ~CRenderDataAnchor() = default;
 };
 } // namespace NK2dLib

@@ -195,11 +195,6 @@ void CW32Application::GetDisplaySettings(D3DPRESENT_PARAMETERS& parameters, std:
 
 void CW32Application::PrepareGraphics(CGraphics*) {}
 
-const char* CW32Application::GetScriptFolder()
-{
-    return "Scripts\\";
-}
-
 void CW32Application::OnLButtonDown(const CScreenPoint& point)
 {
     if (g_pW32Mouse)

@@ -42,7 +42,6 @@ public:
     virtual void GetDisplaySettings(D3DPRESENT_PARAMETERS& parameters, std::uint32_t& extra,
                                     std::uint32_t& secondExtra);
     virtual void PrepareGraphics(CGraphics* graphics);
-    virtual const char* GetScriptFolder();
     virtual void OnLButtonDown(const CScreenPoint& point);
     virtual void OnLButtonUp(const CScreenPoint& point);
     virtual void OnRButtonDown(const CScreenPoint& point);
