@@ -16,6 +16,17 @@
 #include <string>
 #include <vector>
 
+// A recorded engine exception that frees itself on Delete, as the engine's own do.
+class CDeletingException : public CRecordingException
+{
+public:
+    void Delete() override
+    {
+        CRecordingException::Delete();
+        delete this;
+    }
+};
+
 // The engine's graphics object with a record of the scene calls; a present or reset can be made to throw.
 class CRecordingGraphics : public CGraphics
 {
@@ -42,7 +53,7 @@ public:
         if (failingPresents > 0)
         {
             --failingPresents;
-            auto* exception = new CRecordingException;
+            auto* exception = new CDeletingException;
             exception->deletes = &deletes;
             throw static_cast<NGantrova::IBaseException*>(exception);
         }
@@ -53,7 +64,7 @@ public:
         if (failingResets > 0)
         {
             --failingResets;
-            auto* exception = new CRecordingException;
+            auto* exception = new CDeletingException;
             exception->deletes = &deletes;
             throw static_cast<NGantrova::IBaseException*>(exception);
         }
