@@ -8,7 +8,7 @@
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
-#include "RenderDataAnchor.h"
+#include "RenderData.h"
 #include "ResourceFileNames.h"
 #include "Textparser.h"
 #include "TimerManager.h"

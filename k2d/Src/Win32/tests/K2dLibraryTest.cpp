@@ -7,7 +7,7 @@
 #include "LibraryStrings.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
-#include "RenderDataAnchor.h"
+#include "RenderData.h"
 #include "ResourceFileNames.h"
 #include "ScriptedInputMethod.h"
 #include "TempFolder.h"
