@@ -5,12 +5,14 @@
 namespace
 {
 const char* const kFile = "DXWrapper\\DXAPDirectInput";
-const char* const kNone = "DirectInput is not offered: input comes through the window layer\n";
+const char* const kNone = "DirectInput devices are not offered: input comes through the window layer\n";
 } // namespace
 
-CDXAutoPtrDirectInput8::CDXAutoPtrDirectInput8(HINSTANCE, REFIID, DWORD)
+CDXAutoPtrDirectInput8::CDXAutoPtrDirectInput8(HINSTANCE instance, REFIID riid, DWORD version)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    void* created = nullptr;
+    NDXAPCheck::Check(DirectInput8Create(instance, version, riid, &created, nullptr), kFile, __LINE__);
+    m_object = static_cast<IDirectInput8*>(created);
 }
 
 CDXAutoPtrDirectInputDevice8::CDXAutoPtrDirectInputDevice8(REFGUID, const void*, DWORD)

@@ -1,7 +1,7 @@
 #pragma once
 
-// Holders of the DirectInput 8 interfaces. This system fills none of them (input comes through the window
-// layer), so every creating constructor throws E_NOTIMPL; the holders exist for the process-wide globals.
+// Holders of the DirectInput 8 interfaces. The shared DirectInput 8 object can be created; no device ever is
+// (input comes through the window layer), so the device and effect constructors throw E_NOTIMPL.
 
 #include "BaseDXAutoPtr.h"
 #include "dinput.h"
@@ -10,6 +10,7 @@ class CDXAutoPtrDirectInput8 : public CBaseDXAutoPtr<IDirectInput8>
 {
 public:
     using CBaseDXAutoPtr::CBaseDXAutoPtr;
+    // A failed creation throws the engine's DirectX exception.
     CDXAutoPtrDirectInput8(HINSTANCE instance, REFIID riid, DWORD version);
 };
 

@@ -60,6 +60,11 @@ public:
     SigC::Connection ConnectHideAll(const SigC::Slot0<void>& slot);
     SigC::Signal_& HideAllSignal() { return m_hideAll; }
 
+    // One frame: frame counter, timers, queued input, the window manager's frame inside a drawing section,
+    // then the present. The window manager frame's result (true when nothing was drawn); false when stopped.
+    bool RunFrame();
+    void PollInputHandlers();
+
     // Sound, the system cursor and the "Global" string table.
     virtual bool Startup();
     virtual void Shutdown();

@@ -18,4 +18,6 @@ CK2dWorldManager* g_pK2dWorldManager = nullptr;
 CTextparser* g_pTextparser = nullptr;
 CW32IMHandler* g_pIMHandler = nullptr;
 CResrcManager* g_pResrcManager = nullptr;
+CGraphics* g_pGraphics = nullptr;
+CWorldManager* g_pWorldManager = nullptr;
 } // namespace NK2dLib

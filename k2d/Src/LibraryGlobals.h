@@ -1,6 +1,8 @@
 #pragma once
 
+class CGraphics;
 class CResrcManager;
+class CWorldManager;
 
 // The library's singletons, each reached through its global pointer; null while the library is not started.
 namespace NK2dLib
@@ -40,4 +42,7 @@ extern CW32IMHandler* g_pIMHandler;
 
 // The engine's resource manager as the program hands it over; null while there is no engine.
 extern CResrcManager* g_pResrcManager;
+// The engine's graphics object and world manager, likewise.
+extern CGraphics* g_pGraphics;
+extern CWorldManager* g_pWorldManager;
 } // namespace NK2dLib

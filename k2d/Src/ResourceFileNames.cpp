@@ -1,5 +1,7 @@
 #include "ResourceFileNames.h"
 
+#include "NotBuiltYet.h"
+
 #include <cstring>
 
 namespace NK2dLib
@@ -23,5 +25,10 @@ bool CResourceFileNames::GetSoundFileName(std::uint32_t id, char* out) const
     std::memcpy(out, name.data(), n);
     out[n] = '\0';
     return true;
+}
+
+bool CResourceFileNames::GetTexturePageFileName(std::int32_t, char*)
+{
+    throw CNotBuiltYet("CResourceFileNames::GetTexturePageFileName (CTexturePage::WriteTexturePageFile)");
 }
 } // namespace NK2dLib

@@ -23,6 +23,9 @@ public:
     // False when id is not below the table's length (always, while the table is empty); otherwise the
     // entry (an unset one as the empty text) is copied to out, which holds at least 260 bytes.
     bool GetSoundFileName(std::uint32_t id, char* out) const;
+    // The compiled texture-page file of an id (written beside its ini description); the writer comes with
+    // texture pages.
+    bool GetTexturePageFileName(std::int32_t id, char* out);
 
 private:
     std::string m_textureBaseName;

@@ -6,6 +6,7 @@
 #include "CriticalSection.h"
 #include "Directory.h"
 #include "FaultReporterLaunch.h"
+#include "LastError.h"
 #include "Launcher.h"
 #include "ManualClock.h"
 #include "Messages.h"

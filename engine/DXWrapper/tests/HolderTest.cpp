@@ -226,12 +226,27 @@ TEST(HolderTest, WithoutADeviceCreationFailsClearly)
     EXPECT_NE(texts.find("No Direct3D device"), std::string::npos);
 }
 
+TEST(HolderTest, TheDirectInputHolderHoldsAndReleasesTheObject)
+{
+    {
+        CDXAutoPtrDirectInput8 input(nullptr, IID_IDirectInput8A, 0x0800);
+        ASSERT_FALSE(input.IsEmpty());
+        EXPECT_EQ(1, NDInput::LiveObjects());
+        CDXAutoPtrDirectInput8 copy = input;
+        EXPECT_EQ(copy.Get(), input.Get());
+        EXPECT_EQ(3u, input->AddRef()) << "the holder and its copy hold one reference each";
+        input->Release();
+    }
+    EXPECT_EQ(0, NDInput::LiveObjects());
+}
+
 TEST(HolderTest, InterfacesThisSystemNeverCallsRefuse)
 {
     const GUID none = {};
     ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrDID8Keyboard keyboard(16); });
     ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrDID8Mouse mouse(16); });
-    ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrDirectInput8 input(nullptr, none, 0x800); });
+    // The shared object can be created, but only with the DirectInput 8 interface id.
+    ExpectHResult(E_NOINTERFACE, [&] { CDXAutoPtrDirectInput8 input(nullptr, none, 0x800); });
     ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrDirectSoundCapture8 capture(&none); });
     ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXMatrixStack stack(0u); });
     ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXSprite sprite(true); });

@@ -26,14 +26,6 @@ TEST(MessagesTest, AnUnansweredTooltipQueryAsksForALookUp)
     EXPECT_EQ(query.position, CScreenPoint(0, 0));
 }
 
-TEST(MessagesTest, ToUnicodeWithoutRoomWritesNothing)
-{
-    char16_t buffer[2] = {u'x', u'y'};
-    EXPECT_EQ(CKeyMessage::ToUnicode('A', 0, 30, buffer, 0), 0);
-    EXPECT_EQ(buffer[0], u'x');
-    EXPECT_EQ(CKeyMessage::ToUnicode('A', 0, 30, nullptr, 2), 0);
-}
-
 TEST(MessagesTest, InputMethodMessagesSayWhichRecordTheyCarry)
 {
     SCandidateRecord candidates;

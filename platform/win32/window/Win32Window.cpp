@@ -1,6 +1,7 @@
 #include "Win32Window.h"
 
 #include "Clock.h"
+#include "Imm.h"
 #include "Messages.h"
 #include "Text.h"
 #include "VirtualKeys.h"
@@ -28,6 +29,10 @@ struct SWindow
     WNDPROC proc;
     UINT classStyle;
     DWORD style;
+    // Kept here as well, since not every SDL video driver minimises.
+    bool minimised = false;
+    bool hasRegion = false;
+    RECT region = {0, 0, 0, 0};
 };
 
 // Key table entry: bit 7 held down, bit 0 toggled (as GetKeyState reports them); bit 1 pressed since the
@@ -46,6 +51,12 @@ struct SLayer
     int quitCode = 0;
     BYTE keys[256] = {};
     POINT cursor = {0, 0};
+    HWND focus = nullptr;
+    NWin32::DefWindowProcObserver defObserver = nullptr;
+    void* defObserverContext = nullptr;
+    int cursorCount = 0;
+    std::uintptr_t nextRegion = 1;
+    std::map<HRGN, RECT> regions;
 };
 
 SLayer& Layer()
@@ -212,6 +223,9 @@ void ConvertText(const SDL_TextInputEvent& event)
     HWND window = WindowOfEvent(event.windowID);
     if (!window)
         return;
+    // The end of a composition brings its result as text: the input method hands it over instead.
+    if (NWin32::ImeTextInput(window, event.text))
+        return;
     // An ANSI window gets its characters in Windows-1252; what that code page lacks arrives as '?'.
     for (unsigned char c : NText::Utf8ToCp1252(event.text))
         Post(window, WM_CHAR, c, 1);
@@ -274,8 +288,29 @@ void ConvertWindowEvent(const SDL_WindowEvent& event)
     HWND window = WindowOfEvent(event.windowID);
     if (!window)
         return;
-    if (event.event == SDL_WINDOWEVENT_CLOSE)
+    SLayer& layer = Layer();
+    switch (event.event)
+    {
+    case SDL_WINDOWEVENT_CLOSE:
         Post(window, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        layer.focus = window;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (layer.focus == window)
+            layer.focus = nullptr;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        layer.windows[window].minimised = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        layer.windows[window].minimised = false;
+        break;
+    default:
+        break;
+    }
 }
 
 void PumpSdlEvents()
@@ -293,6 +328,10 @@ void PumpSdlEvents()
             break;
         case SDL_TEXTINPUT:
             ConvertText(event.text);
+            break;
+        case SDL_TEXTEDITING:
+            if (HWND window = WindowOfEvent(event.edit.windowID))
+                NWin32::ImeTextEditing(window, event.edit.text, event.edit.start);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -407,6 +446,8 @@ BOOL DestroyWindow(HWND window)
     Send(window, WM_DESTROY, 0, 0);
     Send(window, WM_NCDESTROY, 0, 0);
     layer.windows.erase(window);
+    if (layer.focus == window)
+        layer.focus = nullptr;
     std::erase_if(layer.queue, [window](const MSG& msg) { return msg.hwnd == window; });
     SDL_DestroyWindow(Sdl(window));
     return TRUE;
@@ -421,31 +462,54 @@ BOOL ShowWindow(HWND window, int showCommand)
 {
     if (!Find(window))
         return FALSE;
+    SLayer& layer = Layer();
+    SWindow& record = layer.windows[window];
     SDL_Window* sdl = Sdl(window);
     const BOOL wasVisible = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
+    // As on Windows, the commands that activate give the window the keyboard focus.
+    bool activates = true;
     switch (showCommand)
     {
     case SW_HIDE:
         SDL_HideWindow(sdl);
+        activates = false;
+        if (layer.focus == window)
+            layer.focus = nullptr;
         break;
     case SW_SHOWMAXIMIZED:
         SDL_ShowWindow(sdl);
         SDL_MaximizeWindow(sdl);
+        record.minimised = false;
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
         SDL_ShowWindow(sdl);
         SDL_MinimizeWindow(sdl);
+        record.minimised = true;
+        activates = showCommand == SW_SHOWMINIMIZED;
+        if (!activates && layer.focus == window)
+            layer.focus = nullptr;
         break;
     case SW_RESTORE:
+    case SW_SHOWNORMAL:
+    case SW_SHOWDEFAULT:
         SDL_ShowWindow(sdl);
-        SDL_RestoreWindow(sdl);
+        if (record.minimised || (SDL_GetWindowFlags(sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+            SDL_RestoreWindow(sdl);
+        record.minimised = false;
+        break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+        SDL_ShowWindow(sdl);
+        activates = false;
         break;
     default:
         SDL_ShowWindow(sdl);
         break;
     }
+    if (activates)
+        layer.focus = window;
     return wasVisible;
 }
 
@@ -524,6 +588,62 @@ int GetSystemMetrics(int index)
         return 0;
     }
     return index == SM_CXSCREEN ? mode.w : mode.h;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    if (!Find(window))
+        return FALSE;
+    return (SDL_GetWindowFlags(Sdl(window)) & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window)
+{
+    const SWindow* record = Find(window);
+    if (!record)
+        return FALSE;
+    return (record->minimised || (SDL_GetWindowFlags(Sdl(window)) & SDL_WINDOW_MINIMIZED)) ? TRUE : FALSE;
+}
+
+HWND GetFocus()
+{
+    PumpSdlEvents();
+    return Layer().focus;
+}
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom)
+{
+    SLayer& layer = Layer();
+    HRGN region = reinterpret_cast<HRGN>(layer.nextRegion++);
+    layer.regions[region] = RECT{left, top, right, bottom};
+    return region;
+}
+
+int SetWindowRgn(HWND window, HRGN region, BOOL)
+{
+    SLayer& layer = Layer();
+    auto window_ = layer.windows.find(window);
+    if (window_ == layer.windows.end())
+        return 0;
+    if (!region)
+    {
+        window_->second.hasRegion = false;
+        return 1;
+    }
+    auto found = layer.regions.find(region);
+    if (found == layer.regions.end())
+        return 0;
+    // The window owns the region from here on, as on Windows.
+    window_->second.hasRegion = true;
+    window_->second.region = found->second;
+    layer.regions.erase(found);
+    return 1;
+}
+
+HKL GetKeyboardLayout(DWORD)
+{
+    // One layout, US English, in the form Windows gives it (language in both words).
+    return reinterpret_cast<HKL>(static_cast<std::uintptr_t>(0x04090409));
 }
 
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage)
@@ -610,6 +730,8 @@ void PostQuitMessage(int exitCode)
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (SLayer& layer = Layer(); layer.defObserver)
+        layer.defObserver(layer.defObserverContext, window, message, wParam, lParam);
     switch (message)
     {
     case WM_NCCREATE:
@@ -643,6 +765,16 @@ SHORT GetKeyState(int virtualKey)
     return static_cast<SHORT>(((key & kDown) ? 0x8000 : 0) | (key & kToggled));
 }
 
+BOOL GetKeyboardState(BYTE* keyState)
+{
+    if (!keyState)
+        return FALSE;
+    PumpSdlEvents();
+    for (int i = 0; i < 256; ++i)
+        keyState[i] = Layer().keys[i] & (kDown | kToggled);
+    return TRUE;
+}
+
 SHORT GetAsyncKeyState(int virtualKey)
 {
     PumpSdlEvents();
@@ -650,6 +782,25 @@ SHORT GetAsyncKeyState(int virtualKey)
     const SHORT state = static_cast<SHORT>(((key & kDown) ? 0x8000 : 0) | ((key & kPressedSince) ? 1 : 0));
     key &= static_cast<BYTE>(~kPressedSince);
     return state;
+}
+
+int ShowCursor(BOOL show)
+{
+    SLayer& layer = Layer();
+    layer.cursorCount += show ? 1 : -1;
+    if (layer.videoReady)
+        SDL_ShowCursor(layer.cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return layer.cursorCount;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    if (!EnsureVideo())
+        return FALSE;
+    // Drivers without a pointer (the offscreen one) cannot warp; the layer's position moves all the same.
+    SDL_WarpMouseGlobal(x, y);
+    Layer().cursor = {x, y};
+    return TRUE;
 }
 
 SDL_Window* NWin32::SdlWindowFromHwnd(HWND window)
@@ -661,6 +812,21 @@ HWND NWin32::HwndFromSdlWindow(SDL_Window* window)
 {
     HWND handle = reinterpret_cast<HWND>(window);
     return Find(handle) ? handle : nullptr;
+}
+
+void NWin32::SetDefWindowProcObserver(DefWindowProcObserver observer, void* context)
+{
+    Layer().defObserver = observer;
+    Layer().defObserverContext = context;
+}
+
+RECT NWin32::WindowRegion(HWND window, bool* present)
+{
+    const SWindow* record = Find(window);
+    const bool has = record && record->hasRegion;
+    if (present)
+        *present = has;
+    return has ? record->region : RECT{0, 0, 0, 0};
 }
 
 void NWin32::ResetWindowLayer()
@@ -681,4 +847,5 @@ void NWin32::ResetWindowLayer()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     layer = SLayer();
+    NWin32::ResetInputMethod();
 }

@@ -27,6 +27,10 @@ using HICON = HICON__*;
 using HCURSOR = HICON;
 using HBRUSH = HBRUSH__*;
 using HMENU = HMENU__*;
+struct HRGN__;
+struct HKL__;
+using HRGN = HRGN__*;
+using HKL = HKL__*;
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -176,6 +180,19 @@ constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_MOUSELAST = 0x020A;
 constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+constexpr UINT WM_IME_COMPOSITION = 0x010F;
+constexpr UINT WM_IME_KEYLAST = 0x010F;
+constexpr UINT WM_IME_SETCONTEXT = 0x0281;
+constexpr UINT WM_IME_NOTIFY = 0x0282;
+constexpr UINT WM_IME_CONTROL = 0x0283;
+constexpr UINT WM_IME_COMPOSITIONFULL = 0x0284;
+constexpr UINT WM_IME_SELECT = 0x0285;
+constexpr UINT WM_IME_CHAR = 0x0286;
+constexpr UINT WM_IME_KEYDOWN = 0x0290;
+constexpr UINT WM_IME_KEYUP = 0x0291;
 
 constexpr int WHEEL_DELTA = 120;
 
