@@ -3,7 +3,7 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "Konvoi.h"
-#include "NotBuiltYet.h"
+#include "Namensregister.h"
 #include "SimRandom.h"
 #include "World.h"
 
@@ -12,31 +12,6 @@ namespace
 // Twenty years of 365 days, and the spread of up to ten more.
 constexpr std::uint32_t TwentyYears = 3737600;
 constexpr std::uint32_t AgeStep = 1825;
-
-// The names of a nation's people come from the name registry, which this build does not have yet. The callers
-// check before they draw, so that a refused initialiser leaves the record and the generator as they were.
-[[noreturn]] void NoNameRegistry(const char* what)
-{
-    throw CNotBuiltYet(what);
-}
-
-bool KindNeedsRegistry(std::uint8_t kind)
-{
-    switch (kind)
-    {
-    case CONVOY_PLAYER:
-    case CONVOY_AI_TRADER:
-    case CONVOY_TRANSPORT:
-    case CONVOY_TREASURE:
-    case CONVOY_MISSION:
-    case CONVOY_TOWN:
-    case CONVOY_PLAYER_PIRATE:
-    case CONVOY_BUCCANEER:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 void CCaptain::Reset()
@@ -104,25 +79,46 @@ void CCaptain::SetBirthDate(std::uint32_t draw)
 
 void CCaptain::InitForConvoy(std::uint8_t convoyKind, std::uint8_t nationOfConvoy)
 {
-    if (KindNeedsRegistry(convoyKind))
-        NoNameRegistry("CCaptain::InitForConvoy: the names of a captain (CNamensregister)");
-    if (convoyKind == CONVOY_UNIQUE_PIRATE)
-        NoNameRegistry("CCaptain::InitForConvoy: the world's count of unique-pirate convoys");
     Reset();
     const std::uint32_t r = SimRandom::GetWorld().Next();
     SetBirthDate(r);
     nation = nationOfConvoy;
-    if (convoyKind == CONVOY_PIRATE)
+    CNamensregister& names = CNamensregister::Get();
+    switch (convoyKind)
     {
-        flags |= CAPTAIN_FLAG_FIXED;
-        skill0 = skill1 = skill2 = 4;
+    case CONVOY_PLAYER:
+    case CONVOY_AI_TRADER:
+    case CONVOY_TRANSPORT:
+    case CONVOY_TREASURE:
+    case CONVOY_MISSION:
+    case CONVOY_TOWN:
+        names.PickPersonName(firstName, familyName, r, nation);
+        return;
+    case CONVOY_PLAYER_PIRATE:
+        names.PickPersonName(firstName, familyName, r, nation);
+        skill0 = static_cast<std::uint8_t>(r % 6);
+        skill2 = static_cast<std::uint8_t>((r >> 4) & 1);
+        skill1 = static_cast<std::uint8_t>((r >> 8) & 1);
+        flags |= CAPTAIN_FLAG_MISSION;
+        return;
+    case CONVOY_PIRATE:
+        break;
+    case CONVOY_BUCCANEER:
+        familyName = static_cast<std::uint8_t>(names.NextRotatingIndex(nation));
+        break;
+    case CONVOY_UNIQUE_PIRATE:
+        familyName = World::GetUPReportCount();
+        break;
+    default:
+        return;
     }
+    // The pirates' captains: fixed names and skills.
+    flags |= CAPTAIN_FLAG_FIXED;
+    skill0 = skill1 = skill2 = 4;
 }
 
 void CCaptain::InitRandom(std::uint32_t level, std::uint32_t nationOfCaptain, std::uint16_t namePair)
 {
-    if (namePair == 65535)
-        NoNameRegistry("CCaptain::InitRandom: a name of the nation (CNamensregister::PickPersonName)");
     if (level > 15)
         level = 15;
     if (nationOfCaptain >= 4)
@@ -143,8 +139,13 @@ void CCaptain::InitRandom(std::uint32_t level, std::uint32_t nationOfCaptain, st
             --count;
         }
     }
-    familyName = static_cast<std::uint8_t>(namePair);
-    firstName = static_cast<std::uint8_t>(namePair >> 8);
+    if (namePair == 65535)
+        CNamensregister::Get().PickPersonName(firstName, familyName, random.Next() % 100, nationOfCaptain);
+    else
+    {
+        familyName = static_cast<std::uint8_t>(namePair);
+        firstName = static_cast<std::uint8_t>(namePair >> 8);
+    }
     nation = static_cast<std::uint8_t>(nationOfCaptain);
 }
 

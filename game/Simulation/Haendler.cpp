@@ -11,6 +11,7 @@
 #include "Konvoi.h"
 #include "MissionHandler.h"
 #include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "Nation.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
@@ -18,6 +19,8 @@
 #include "Schiff.h"
 #include "SimRandom.h"
 #include "Stadt.h"
+#include "TextIds.h"
+#include "TextTable.h"
 #include "UPReport.h"
 #include "World.h"
 #include "WorldSignals.h"
@@ -1266,9 +1269,20 @@ void CHaendler::RebuildConvoyList()
 
 // ---- Parts that come with later work
 
-void CHaendler::FormatDisplayName(std::u16string& /*out*/) const
+void CHaendler::FormatDisplayName(std::u16string& out) const
 {
-    throw CNotBuiltYet("CHaendler::FormatDisplayName (the text table and the name registry)");
+    const CNamensregister& names = CNamensregister::Get();
+    std::u16string first;
+    if (!IsPlayerHouse() && (kind & 4) == 0)
+    {
+        names.GetName(5, ownIndex, first);
+        out = NTextTable::Format(NTextIds::HouseOfTown, first);
+        return;
+    }
+    std::u16string family;
+    names.GetName(0, firstName, first);
+    names.GetName(1, familyName, family);
+    out = NTextTable::Format(NTextIds::HouseOfPerson, first, family);
 }
 
 void CHaendler::TakeFromKontor(std::uint32_t ware, std::uint32_t town, std::int32_t& amount)

@@ -445,17 +445,12 @@ void CKonvoi::AddCaptain(std::uint16_t captainIndex)
             else
                 nation = static_cast<std::uint8_t>(index % 4);
         }
-        // Made aside first: an initialiser that cannot run refuses before the table gives up a slot.
-        CCaptain made;
-        made.InitForConvoy((flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ? std::uint8_t{CONVOY_PIRATE} : kind, nation);
         World::ReleaseCaptain(captain);
         const std::uint16_t fresh = World::AddCaptain();
         CCaptain* c = World::GetCaptain(fresh);
         if (c == nullptr)
             return;
-        made.index = c->index;
-        made.next = c->next;
-        *c = made;
+        c->InitForConvoy((flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ? std::uint8_t{CONVOY_PIRATE} : kind, nation);
         c->SetConvoy(index);
         captain = fresh;
         return;

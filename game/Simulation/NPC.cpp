@@ -7,6 +7,7 @@
 #include "Konvoi.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
+#include "Namensregister.h"
 #include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "SimRandom.h"
@@ -157,13 +158,20 @@ bool CNPC::Create(std::uint8_t newType, std::uint8_t first, std::uint8_t family,
 {
     if (inTown >= World::GetTownCount() || at > NPC_LOCAT_PALACE || endsAt < World::GetGameTime())
         return false;
-    if (first >= RegistryPick || family >= RegistryPick)
-        throw CNotBuiltYet("CNPC::Create with a name to pick (CNamensregister::PickPersonName)");
     SimRandom& random = SimRandom::GetWorld();
     seed = random.Next();
     nation = ofNation;
     firstName = first;
     familyName = family;
+    CNamensregister& names = CNamensregister::Get();
+    if (first >= RegistryPick)
+    {
+        names.PickPersonName(firstName, familyName, seed & 0xFF, nation);
+        if (isFemale == 1)
+            firstName = static_cast<std::uint8_t>(random.Next() % 30 + FemaleNameBase);
+    }
+    if (familyName >= RegistryPick)
+        familyName = static_cast<std::uint8_t>(CNamensregister::GetNationNameIndex(nation, seed));
     town = inTown;
     leavesWhenTaken = leaves;
     location = at;

@@ -11,4 +11,48 @@ void CNachricht::Clear()
     senderKind = 255;
     owner = 255;
     parameters.fill(0);
+    text1.clear();
+    text2.clear();
+}
+
+void CNachricht::CopyFrom(const CNachricht& source)
+{
+    const std::uint16_t link = next;
+    *this = source;
+    next = link;
+    if (!IsTextType(type))
+    {
+        text1.clear();
+        text2.clear();
+    }
+}
+
+void CNachricht::MoveFrom(CNachricht& source)
+{
+    *this = std::move(source);
+    source = CNachricht{};
+}
+
+std::uint32_t CNachricht::GetU32(std::size_t offset) const
+{
+    return static_cast<std::uint32_t>(parameters[offset]) | static_cast<std::uint32_t>(parameters[offset + 1]) << 8 |
+           static_cast<std::uint32_t>(parameters[offset + 2]) << 16 |
+           static_cast<std::uint32_t>(parameters[offset + 3]) << 24;
+}
+
+void CNachricht::SetU32(std::size_t offset, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        parameters[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint16_t CNachricht::GetU16(std::size_t offset) const
+{
+    return static_cast<std::uint16_t>(parameters[offset] | parameters[offset + 1] << 8);
+}
+
+void CNachricht::SetU16(std::size_t offset, std::uint16_t value)
+{
+    parameters[offset] = static_cast<std::uint8_t>(value);
+    parameters[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }

@@ -1,15 +1,30 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
-// One record of the log-book pool: a dated message of a type with its sender and sixteen parameter bytes.
+// One record of the log-book pool: a dated message of a type with its sender and sixteen parameter bytes. The
+// types 100 to 102 carry two texts of their own in place of the parameters.
 class CNachricht
 {
 public:
     static constexpr std::uint8_t UnreadMark = 0x80;
 
+    static bool IsTextType(std::uint16_t type) { return type >= 100 && type <= 102; }
+
+    // Empty, the texts freed; the link stays.
     void Clear();
+    // Every field but the link; the texts only for a text type.
+    void CopyFrom(const CNachricht& source);
+    // Every field, the link included; the source is left empty.
+    void MoveFrom(CNachricht& source);
+
+    std::uint32_t GetU32(std::size_t offset) const;
+    void SetU32(std::size_t offset, std::uint32_t value);
+    std::uint16_t GetU16(std::size_t offset) const;
+    void SetU16(std::size_t offset, std::uint16_t value);
 
     std::uint16_t type = 65535;
     std::uint16_t next = 65535;
@@ -21,4 +36,6 @@ public:
     std::uint8_t senderKind = 255;
     std::uint8_t owner = 255;
     std::array<std::uint8_t, 16> parameters{};
+    std::u16string text1;
+    std::u16string text2;
 };

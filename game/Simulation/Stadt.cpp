@@ -9,9 +9,9 @@
 #include "Kontor.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
+#include "Namensregister.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "SeaListHead.h"
 #include "Verstecke.h"
@@ -243,11 +243,11 @@ void CStadt::SetBusinessAllowed(std::uint32_t kind, bool on)
         businessMask &= static_cast<std::uint16_t>(~bit);
 }
 
-void CStadt::AssignFoundedName(std::uint32_t /*seed*/)
+void CStadt::AssignFoundedName(std::u16string_view name)
 {
     if (!(situation & STADT_SITUATION_FOUNDED))
         return;
-    throw CNotBuiltYet("CStadt::AssignFoundedName (the name registry)");
+    nameIndex = CNamensregister::Get().AddName(2, name);
 }
 
 bool CStadt::IsReputationLow() const

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class CByteReader;
@@ -43,7 +44,8 @@ public:
     void ClearSituationFlags(std::uint32_t bits);
     void SetStrengthLevel(std::int8_t level);
     void SetBusinessAllowed(std::uint32_t kind, bool on);
-    void AssignFoundedName(std::uint32_t seed);
+    // A founded town takes its name into the registry's list.
+    void AssignFoundedName(std::u16string_view name);
     bool IsReputationLow() const;
     std::uint32_t TakeCash();
 

@@ -20,6 +20,8 @@ public:
     virtual void AddChatLine(const std::u16string& text, std::uint8_t permanent) = 0;
     // Opens the dialog of the notification that has come to the front of the queue.
     virtual void DispatchNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
+    // The hint line of the map: restarts its timer with the kind (0 to 6; others show as 0) and the flag.
+    virtual void SetStatusHint(std::uint32_t kind, std::uint8_t flag) = 0;
 };
 
 extern InGameController* g_pInGameController;

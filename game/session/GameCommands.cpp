@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "ConvoyCommands.h"
+#include "LogBookCommands.h"
 #include "MissionCommands.h"
 #include "NpcCommands.h"
 #include "SeaCommands.h"
@@ -15,6 +16,7 @@ void NoEffect(CommandRecord& /*record*/) {}
 void RegisterGameCommands(CCommandTable& table)
 {
     RegisterConvoyCommands(table);
+    RegisterLogBookCommands(table);
     RegisterMissionCommands(table);
     RegisterNpcCommands(table);
     RegisterSeaCommands(table);

@@ -14,6 +14,8 @@
 #include "LzBlockPacker.h"
 #include "Messages.h"
 #include "MissionHandler.h"
+#include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "NationStatistics.h"
 #include "NavData.h"
 #include "NotBuiltYet.h"
@@ -61,7 +63,9 @@ const SSection Sections[] = {
     {"CEreignisListe", 0, [] { return CEreignisListe::Get().GetSaveSize(); },
      [](CByteWriter& out) { CEreignisListe::Get().Save(out); },
      [](CByteReader& in, std::uint32_t) { CEreignisListe::Get().Load(in); }},
-    {"the log book's save (CNachrichtenListe::Save and Load)", 0, nullptr, nullptr, nullptr},
+    {"CNachrichtenListe", 0, [] { return CNachrichtenListe::Get().GetSaveSize(); },
+     [](CByteWriter& out) { CNachrichtenListe::Get().Save(out); },
+     [](CByteReader& in, std::uint32_t version) { CNachrichtenListe::Get().Load(in, version); }},
     {"CVerstecke", 0, [] { return g_Verstecke.GetUsedSaveSize(); }, [](CByteWriter& out) { g_Verstecke.SaveUsed(out); },
      [](CByteReader& in, std::uint32_t) { g_Verstecke.LoadUsed(in); }},
     {"NationStatistics", 0, [] { return NationStatistics::Get().GetSaveSize(); },
@@ -70,7 +74,10 @@ const SSection Sections[] = {
     {"MissionHandler", 0, [] { return MissionHandler::Get().GetSaveSize(); },
      [](CByteWriter& out) { MissionHandler::Get().SaveState(out); },
      [](CByteReader& in, std::uint32_t version) { MissionHandler::Get().LoadState(in, version); }},
-    {"the name registry (CNamensregister)", 19, nullptr, nullptr, nullptr},
+    {"CNamensregister", 19, [] { return CNamensregister::Get().GetSaveSize(); },
+     [](CByteWriter& out) { CNamensregister::Get().Save(out); },
+     [](CByteReader& in, std::uint32_t version) { CNamensregister::Get().Load(in, version); },
+     [] { CNamensregister::Get().Clear(); }},
 };
 
 // Saving and loading stop here, before anything is written or reset, while a section's owner is missing.

@@ -6,6 +6,11 @@
 #include "NotBuiltYet.h"
 #include "Renderer2D.h"
 #include "ResrcManager.h"
+#include "StringTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
 
 #include <stdexcept>
 #include <string>
@@ -15,6 +20,19 @@ namespace NK2dLib
 namespace
 {
 const char kSource[] = "K2d\\Application.cpp";
+const char MemoryTablePrefix[] = "RESTYPE_BIN:";
+constexpr std::size_t LoadBufferSize = 2048;
+constexpr std::size_t MaxPathLength = 259;
+
+bool CopyOut(const std::u16string& text, char16_t* buffer, std::uint32_t size)
+{
+    if (!buffer || size == 0)
+        return false;
+    const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+    std::copy_n(text.begin(), n, buffer);
+    buffer[n] = u'\0';
+    return n > 0;
+}
 } // namespace
 
 CApplication::CApplication() : CObject("", nullptr) {}
@@ -123,59 +141,122 @@ std::int32_t CApplication::GetScreenHeight()
     throw CNotBuiltYet("CApplication::GetScreenHeight (the Win32 application)");
 }
 
-std::u16string CApplication::GetString(std::uint32_t)
+std::u16string CApplication::GetString(std::uint32_t id)
 {
-    throw CNotBuiltYet("CApplication::GetString (the Win32 application)");
+    std::u16string text;
+    LoadString(id, text);
+    return text;
 }
 
-bool CApplication::LoadString(std::uint32_t, char16_t*, std::uint32_t)
+bool CApplication::LoadString(std::uint32_t id, char16_t* buffer, std::uint32_t size)
 {
-    throw CNotBuiltYet("CApplication::LoadString (the Win32 application)");
+    std::u16string text;
+    LoadString(id, text);
+    return CopyOut(text, buffer, size);
 }
 
-bool CApplication::LoadString(std::uint32_t, std::u16string&)
+bool CApplication::LoadString(std::uint32_t id, std::u16string& text)
 {
-    throw CNotBuiltYet("CApplication::LoadString (the Win32 application)");
+    text.clear();
+    for (const auto& [key, table] : m_stringTables)
+    {
+        std::optional<std::u16string> found = table->FindText(static_cast<std::int32_t>(id));
+        if (found && !found->empty())
+        {
+            // The text is read through a buffer of LoadBufferSize characters.
+            text = found->substr(0, LoadBufferSize - 1);
+            break;
+        }
+    }
+    return !text.empty();
 }
 
-bool CApplication::FormatString(std::uint32_t, char16_t*, std::uint32_t, ...)
+bool CApplication::FormatString(std::uint32_t id, char16_t* buffer, std::uint32_t size, ...)
 {
-    throw CNotBuiltYet("CApplication::FormatString (the Win32 application)");
+    std::va_list arguments;
+    va_start(arguments, size);
+    std::u16string text;
+    FormatString(id, text, arguments);
+    va_end(arguments);
+    return CopyOut(text, buffer, size);
 }
 
-bool CApplication::FormatString(std::uint32_t, std::u16string&, ...)
+bool CApplication::FormatString(std::uint32_t id, std::u16string& text, ...)
 {
-    throw CNotBuiltYet("CApplication::FormatString (the Win32 application)");
+    std::va_list arguments;
+    va_start(arguments, text);
+    const bool found = FormatString(id, text, arguments);
+    va_end(arguments);
+    return found;
 }
 
-bool CApplication::FormatString(std::uint32_t, std::u16string&, std::va_list)
+bool CApplication::FormatString(std::uint32_t id, std::u16string& text, std::va_list arguments)
 {
-    throw CNotBuiltYet("CApplication::FormatString (the Win32 application)");
+    text.clear();
+    for (const auto& [key, table] : m_stringTables)
+    {
+        std::va_list copy;
+        va_copy(copy, arguments);
+        text = table->GetTextV(static_cast<std::int32_t>(id), copy);
+        va_end(copy);
+        if (!text.empty())
+            break;
+    }
+    return !text.empty();
 }
 
-std::u16string CApplication::FormatString(std::uint32_t, ...)
+std::u16string CApplication::FormatString(std::uint32_t id, ...)
 {
-    throw CNotBuiltYet("CApplication::FormatString (the Win32 application)");
+    std::va_list arguments;
+    va_start(arguments, id);
+    std::u16string text;
+    FormatString(id, text, arguments);
+    va_end(arguments);
+    return text;
 }
 
-bool CApplication::LoadStringTable(const char*)
+bool CApplication::LoadStringTable(const char* name)
 {
-    throw CNotBuiltYet("CApplication::LoadStringTable (the Win32 application)");
+    if (!name || !*name)
+        return false;
+    std::string path = GetScriptFolder() + name + ".res";
+    // A longer path would be cut to another file's name.
+    if (path.size() > MaxPathLength)
+        return false;
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (m_stringTables.count(path))
+        return false;
+    auto table = std::make_unique<CStringTable>();
+    if (!table->Load(path.c_str()))
+        return false;
+    m_stringTables.emplace(path, std::move(table));
+    return true;
 }
 
-void CApplication::UnloadStringTable(const char*)
+void CApplication::UnloadStringTable(const char* name)
 {
-    throw CNotBuiltYet("CApplication::UnloadStringTable (the Win32 application)");
+    if (!name)
+        return;
+    std::string path = GetScriptFolder() + name + ".res";
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    m_stringTables.erase(path);
 }
 
-bool CApplication::LoadStringTableFromMemory(const char*, const void*, std::uint32_t)
+bool CApplication::LoadStringTableFromMemory(const char* name, const void* data, std::uint32_t size)
 {
-    throw CNotBuiltYet("CApplication::LoadStringTableFromMemory (the Win32 application)");
+    if (!name)
+        return false;
+    auto table = std::make_unique<CStringTable>();
+    if (!table->SetData(data, size))
+        return false;
+    m_stringTables[std::string(MemoryTablePrefix) + name] = std::move(table);
+    return true;
 }
 
-void CApplication::UnloadStringTableFromMemory(const char*)
+void CApplication::UnloadStringTableFromMemory(const char* name)
 {
-    throw CNotBuiltYet("CApplication::UnloadStringTableFromMemory (the Win32 application)");
+    if (name)
+        m_stringTables.erase(std::string(MemoryTablePrefix) + name);
 }
 
 void CApplication::StartSound()

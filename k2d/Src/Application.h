@@ -7,17 +7,20 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace NK2dLib
 {
 class CMessage;
+class CStringTable;
 
 // The library's application object: every message goes through SendMessage, all library files are read
 // through its archive container, and it counts the drawing sections that begin and end the device's scene.
 // There is one, reached through g_pApplication; the program makes it in its Win32 form, which supplies the
-// screen, string, sound, frame and cursor operations. Made as it is, it serves programs without a window
-// (the archive, messages, timers), and each of those operations refuses with CNotBuiltYet.
+// screen, sound, frame and cursor operations. Made as it is, it serves programs without a window (the archive,
+// messages, timers, the string tables), and each of those operations refuses with CNotBuiltYet.
 class CApplication : public CObject
 {
 public:
@@ -69,6 +72,9 @@ public:
     virtual CScreenRect GetScreenRect();
     virtual std::int32_t GetScreenWidth();
     virtual std::int32_t GetScreenHeight();
+    // Texts by id: the loaded tables are asked in the order of their keys and the first non-empty text is
+    // taken; false (and an empty text) when no table has one. A buffer gets at most size - 1 characters and a
+    // terminator.
     virtual std::u16string GetString(std::uint32_t id);
     virtual bool LoadString(std::uint32_t id, char16_t* buffer, std::uint32_t size);
     virtual bool LoadString(std::uint32_t id, std::u16string& text);
@@ -77,8 +83,11 @@ public:
     virtual bool FormatString(std::uint32_t id, std::u16string& text, ...);
     virtual bool FormatString(std::uint32_t id, std::u16string& text, std::va_list arguments);
     virtual std::u16string FormatString(std::uint32_t id, ...);
+    // "<script folder><name>.res" from the archives, kept under its lower-cased path; an empty name, a file
+    // that does not load or a path already loaded adds nothing.
     virtual bool LoadStringTable(const char* name);
     virtual void UnloadStringTable(const char* name);
+    // Kept under "RESTYPE_BIN:<name>".
     virtual bool LoadStringTableFromMemory(const char* name, const void* data, std::uint32_t size);
     virtual void UnloadStringTableFromMemory(const char* name);
     virtual void StartSound();
@@ -88,6 +97,10 @@ public:
     virtual bool PresentFrame();
     virtual void ShowSystemCursor();
     virtual void HideSystemCursor();
+    // Where the string tables lie.
+    virtual std::string GetScriptFolder() const { return "Scripts\\"; }
+
+    bool HasStringTable(const std::string& key) const { return m_stringTables.count(key) != 0; }
 
 protected:
     std::uint8_t m_stopped = 0;
@@ -98,5 +111,6 @@ protected:
     ArcContainer* m_archive = nullptr;
     std::int32_t m_systemCursorCount = 1;
     SigC::Signal_ m_hideAll;
+    std::map<std::string, std::unique_ptr<CStringTable>> m_stringTables;
 };
 } // namespace NK2dLib

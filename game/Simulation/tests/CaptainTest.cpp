@@ -3,7 +3,7 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "Konvoi.h"
-#include "NotBuiltYet.h"
+#include "Namensregister.h"
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "World.h"
@@ -157,16 +157,102 @@ TEST_F(CaptainTest, InitForConvoyDrawsOnce)
     }
 }
 
-// Names of a nation come from the name registry, which is not there yet: the refusal changes nothing.
-TEST_F(CaptainTest, InitialisersNeedingTheNameRegistryRefuseBeforeDrawing)
+// The names come from the registry, drawn with the one draw of the date: a registry of the same uses, given the
+// same seed, picks the same names.
+TEST_F(CaptainTest, InitForConvoyDrawsItsNamesByKind)
 {
-    CCaptain captain;
-    captain.skill0 = 3;
-    EXPECT_THROW(captain.InitForConvoy(CONVOY_PLAYER, 0), CNotBuiltYet);
-    EXPECT_THROW(captain.InitForConvoy(CONVOY_PLAYER_PIRATE, 0), CNotBuiltYet);
-    EXPECT_THROW(captain.InitRandom(3, 0, 65535), CNotBuiltYet);
-    EXPECT_EQ(captain.skill0, 3);
+    CNamensregister::Get().Clear();
+    CNamensregister reference;
+    for (std::uint8_t kind : {CONVOY_PLAYER, CONVOY_AI_TRADER, CONVOY_TRANSPORT, CONVOY_TREASURE, CONVOY_MISSION,
+                              CONVOY_TOWN, CONVOY_PLAYER_PIRATE})
+    {
+        CCaptain captain;
+        captain.InitForConvoy(kind, 2);
+        const std::uint32_t r = m_reference.Next();
+        std::uint8_t first = 255;
+        std::uint8_t family = 255;
+        reference.PickPersonName(first, family, r, 2);
+        EXPECT_EQ(captain.date, BirthDate(r)) << int(kind);
+        EXPECT_EQ(captain.firstName, first) << int(kind);
+        EXPECT_EQ(captain.familyName, family) << int(kind);
+        EXPECT_GE(captain.familyName, 50);
+        EXPECT_LT(captain.familyName, 74);
+        EXPECT_EQ(captain.nation, 2);
+        if (kind == CONVOY_PLAYER_PIRATE)
+        {
+            EXPECT_EQ(captain.skill0, r % 6);
+            EXPECT_EQ(captain.skill2, (r >> 4) & 1);
+            EXPECT_EQ(captain.skill1, (r >> 8) & 1);
+            EXPECT_EQ(captain.flags, CAPTAIN_FLAG_MISSION);
+        }
+        else
+        {
+            EXPECT_EQ(captain.GetLevel(), 0u) << int(kind);
+            EXPECT_EQ(captain.flags, 0) << int(kind);
+        }
+    }
+    EXPECT_EQ(SimRandom::GetWorld().Next(), m_reference.Next()) << "one draw each";
+}
+
+TEST_F(CaptainTest, PirateCaptainsGetTheirFixedNames)
+{
+    CNamensregister::Get().Clear();
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint8_t nation;
+        std::uint8_t family;
+    };
+    const Case cases[] = {
+        {CONVOY_BUCCANEER, 1, 10}, // the nation's rotating pirate name
+        {CONVOY_BUCCANEER, 1, 11},
+        {CONVOY_BUCCANEER, 3, 30},
+        {CONVOY_UNIQUE_PIRATE, 0, World::GetUPReportCount()},
+        {CONVOY_PIRATE, 2, 255},
+    };
+    for (const Case& c : cases)
+    {
+        CCaptain captain;
+        captain.InitForConvoy(c.kind, c.nation);
+        EXPECT_EQ(captain.date, BirthDate(m_reference.Next()));
+        EXPECT_EQ(captain.firstName, 255);
+        EXPECT_EQ(captain.familyName, c.family) << int(c.kind);
+        EXPECT_EQ(captain.flags, CAPTAIN_FLAG_FIXED);
+        EXPECT_EQ(captain.GetLevel(), 12u);
+    }
     EXPECT_EQ(SimRandom::GetWorld().Next(), m_reference.Next());
+}
+
+TEST_F(CaptainTest, InitRandomPicksANameOfTheNationWithAThirdDraw)
+{
+    CNamensregister::Get().Clear();
+    CNamensregister reference;
+    CCaptain captain;
+    captain.InitRandom(0, 3, 65535);
+    EXPECT_EQ(captain.date, BirthDate(m_reference.Next()));
+    std::uint8_t first = 255;
+    std::uint8_t family = 255;
+    reference.PickPersonName(first, family, m_reference.Next() % 100, 3);
+    EXPECT_EQ(captain.firstName, first);
+    EXPECT_EQ(captain.familyName, family);
+    EXPECT_EQ(captain.nation, 3);
+    EXPECT_EQ(CNamensregister::Get().GetFamilyNameUses(family), 1) << "the pick is counted";
+    EXPECT_EQ(SimRandom::GetWorld().Next(), m_reference.Next());
+}
+
+// With the registry, every kind of convoy without a captain gets one of its own.
+TEST_F(CaptainTest, EveryKindOfConvoyGetsANewCaptain)
+{
+    CNamensregister::Get().Clear();
+    for (std::uint8_t kind = CONVOY_PLAYER; kind <= CONVOY_TOWN; ++kind)
+    {
+        const std::uint16_t k = World::AddKonvoi(10, 10, 255, 255, 0xFFFF, kind);
+        CKonvoi* convoy = World::GetKonvoi(k);
+        convoy->AddCaptain(0xFFFF);
+        const CCaptain* captain = World::GetLiveCaptain(convoy->captain);
+        ASSERT_NE(captain, nullptr) << int(kind);
+        EXPECT_EQ(captain->GetConvoy(), k);
+    }
 }
 
 TEST_F(CaptainTest, AddSkill)

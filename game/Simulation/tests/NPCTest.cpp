@@ -7,6 +7,7 @@
 #include "HaendlerStatistik.h"
 #include "Kontor.h"
 #include "NPC.h"
+#include "Namensregister.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
 #include "WorldTestSupport.h"
@@ -172,6 +173,42 @@ TEST_F(NPCTest, CreateSetsPlaceAndDateByType)
     ASSERT_TRUE(daughter.Create(NPC_TYPE_DAUGHTER, 140, 2, 1, 0, 3, CNPC::Never, 0, NPC_LOCAT_PALACE));
     EXPECT_GE(daughter.portrait, 39);
     EXPECT_LE(daughter.portrait, 48);
+}
+
+// Names of 230 and above are drawn: a pick of the nation with the seed's low byte, a woman's first name from
+// the female range with one more draw, and a family name alone from the nation's block by the seed.
+TEST_F(NPCTest, CreatePicksTheNamesItIsNotGiven)
+{
+    TradeWorld::AddTown();
+    World::SetGameTime(1000);
+    CNamensregister::Get().Clear();
+    CNamensregister reference;
+    SimRandom::GetWorld().Seed(21);
+    SimRandom draws = SimRandom::GetWorld();
+
+    CNPC man;
+    ASSERT_TRUE(man.Create(NPC_TYPE_MISSION, 255, 255, 0, 0, 1, 5000, 0, NPC_LOCAT_TAVERN));
+    const std::uint32_t seed = draws.Next();
+    EXPECT_EQ(man.seed, seed);
+    std::uint8_t first = 0;
+    std::uint8_t family = 0;
+    reference.PickPersonName(first, family, seed & 0xFF, 1);
+    EXPECT_EQ(man.firstName, first);
+    EXPECT_EQ(man.familyName, family);
+    draws.Next(); // the portrait
+
+    CNPC woman;
+    ASSERT_TRUE(woman.Create(NPC_TYPE_MISSION, 230, 255, 1, 0, 1, 5000, 0, NPC_LOCAT_TAVERN));
+    draws.Next();
+    EXPECT_EQ(woman.firstName, draws.Next() % 30 + 134);
+    draws.Next();
+
+    CNPC named;
+    ASSERT_TRUE(named.Create(NPC_TYPE_MISSION, 7, 240, 0, 0, 2, 5000, 0, NPC_LOCAT_TAVERN));
+    EXPECT_EQ(named.firstName, 7);
+    EXPECT_EQ(named.familyName, 50 + draws.Next() % 25);
+    draws.Next();
+    EXPECT_EQ(SimRandom::GetWorld().Next(), draws.Next());
 }
 
 TEST_F(NPCTest, DealItemsThatDoNotFitChangeNothing)

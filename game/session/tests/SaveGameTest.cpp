@@ -3,7 +3,8 @@
 #include "Haendler.h"
 #include "LzBlockPacker.h"
 #include "NachrichtenListe.h"
-#include "NotBuiltYet.h"
+#include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "Options.h"
 #include "SaveGameInfo.h"
 #include "SessionFakes.h"
@@ -130,21 +131,29 @@ TEST_F(SaveGameTest, ABlockTheUnpackerRefusesLeavesTheGameUntouched)
     }
 }
 
-// The world's, the log book's, the statistics' and the name registry's sections have no save yet: saving and
-// loading say so before anything is written or reset.
-TEST_F(SaveGameTest, MissingSectionOwnersStopSavesAndLoadsBeforeAnyChange)
+// Every section has its owner: a save loads back, the log book and the name registry as they were saved.
+TEST_F(SaveGameTest, ASaveLoadsBackWithTheLogBookAndTheNames)
 {
     CFakeController controller;
-    m_folder.Write("Save/game.brq", SaveFileOf(502, Described()));
-    EXPECT_THROW(SaveGame("new"), CNotBuiltYet);
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Save" / "new.brq"));
-    EXPECT_THROW(LoadGame("game"), CNotBuiltYet);
-    EXPECT_TRUE(WorldUntouched());
-    EXPECT_EQ(m_session.GetOutgoing().Count(), 0);
-
-    const std::uint16_t counter = g_SaveGameInfo.autoSaveCounter;
-    EXPECT_THROW(m_session.AutoSave(), CNotBuiltYet);
-    EXPECT_EQ(g_SaveGameInfo.autoSaveCounter, counter);
+    CNachricht news;
+    news.type = 300;
+    news.senderKind = 0;
+    const std::uint16_t index = CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, news);
+    CNamensregister::Get().Clear();
+    CNamensregister::Get().AddName(2, u"Hope");
+    ASSERT_TRUE(SaveGame("new"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "Save" / "new.brq"));
+    CNachrichtenListe::Get().Reset();
+    CNamensregister::Get().Clear();
+    ASSERT_TRUE(LoadGame("new"));
+    EXPECT_EQ(CNachrichtenListe::Get().GetChronicleHead(), index);
+    ASSERT_NE(CNachrichtenListe::Get().GetRecord(index), nullptr);
+    EXPECT_EQ(CNachrichtenListe::Get().GetRecord(index)->type, 300);
+    std::u16string name;
+    CNamensregister::Get().GetName(2, 0, name);
+    EXPECT_EQ(name, u"Hope");
+    CNachrichtenListe::Get().Reset();
+    CNamensregister::Get().Clear();
 }
 
 TEST_F(SaveGameTest, NoAutomaticSaveWhileTheOptionIsOff)

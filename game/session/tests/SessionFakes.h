@@ -8,6 +8,7 @@
 #include "SessionWorld.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Small stand-ins for what the session talks to, made by each test.
@@ -105,6 +106,9 @@ public:
     {
         dispatched.push_back(kind);
     }
+    void SetStatusHint(std::uint32_t kind, std::uint8_t flag) override { statusHints.push_back({kind, flag}); }
+
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> statusHints;
 };
 
 inline std::u16string U16(const std::string& s)

@@ -155,21 +155,9 @@ TEST_F(ApplicationTest, AnEngineFailureWhileHandingOnTheArchiveIsReportedWithThi
 TEST(PlainApplicationTest, TheWin32OperationsRefuseUntilTheWin32FormSuppliesThem)
 {
     CApplication application;
-    std::u16string text;
-    char16_t buffer[4];
     EXPECT_THROW(application.GetScreenRect(), CNotBuiltYet);
     EXPECT_THROW(application.GetScreenWidth(), CNotBuiltYet);
     EXPECT_THROW(application.GetScreenHeight(), CNotBuiltYet);
-    EXPECT_THROW(application.GetString(1), CNotBuiltYet);
-    EXPECT_THROW(application.LoadString(1, buffer, 4), CNotBuiltYet);
-    EXPECT_THROW(application.LoadString(1, text), CNotBuiltYet);
-    EXPECT_THROW(application.FormatString(1, buffer, 4, nullptr), CNotBuiltYet);
-    EXPECT_THROW(application.FormatString(1, text, nullptr), CNotBuiltYet);
-    EXPECT_THROW(application.FormatString(1, nullptr), CNotBuiltYet);
-    EXPECT_THROW(application.LoadStringTable("Global"), CNotBuiltYet);
-    EXPECT_THROW(application.UnloadStringTable("Global"), CNotBuiltYet);
-    EXPECT_THROW(application.LoadStringTableFromMemory("x", buffer, 4), CNotBuiltYet);
-    EXPECT_THROW(application.UnloadStringTableFromMemory("x"), CNotBuiltYet);
     EXPECT_THROW(application.StartSound(), CNotBuiltYet);
     EXPECT_THROW(application.StopSound(), CNotBuiltYet);
     EXPECT_THROW(application.BeginFrame(), CNotBuiltYet);

@@ -222,3 +222,49 @@ TEST_F(StringTableTest, TheApplicationsStringServicesAskItsTables)
     arc_ReleaseContainer(m_application.GetArchive());
     m_application.SetArchive(nullptr);
 }
+
+namespace
+{
+// The application's own string services, without an archive: tables given from memory.
+TEST(ApplicationStringsTest, TablesAreAskedInKeyOrderAndTheFirstNonEmptyTextIsTaken)
+{
+    CApplication application;
+    const std::string a = Image({{1, u""}, {2, u"a2 %1"}, {3, u"a3"}});
+    const std::string b = Image({{1, u"b1"}, {2, u"b2 %1"}, {4, u"%2-%1"}});
+    ASSERT_TRUE(application.LoadStringTableFromMemory("b", b.data(), static_cast<std::uint32_t>(b.size())));
+    ASSERT_TRUE(application.LoadStringTableFromMemory("a", a.data(), static_cast<std::uint32_t>(a.size())));
+    EXPECT_TRUE(application.HasStringTable("RESTYPE_BIN:a"));
+    EXPECT_EQ(application.GetString(1), u"b1") << "a's empty text is passed over";
+    EXPECT_EQ(application.GetString(3), u"a3");
+    EXPECT_EQ(application.FormatString(2, u"x", nullptr), u"a2 x");
+    EXPECT_EQ(application.FormatString(4, u"x", u"y", nullptr), u"y-x");
+    std::u16string text = u"old";
+    EXPECT_FALSE(application.LoadString(99, text));
+    EXPECT_EQ(text, u"");
+    char16_t buffer[3] = {u'z', u'z', u'z'};
+    EXPECT_TRUE(application.FormatString(2, buffer, 3, u"x", nullptr));
+    EXPECT_EQ(std::u16string(buffer), u"a2");
+    EXPECT_FALSE(application.LoadString(3, nullptr, 3));
+
+    application.UnloadStringTableFromMemory("b");
+    EXPECT_EQ(application.GetString(1), u"");
+    EXPECT_FALSE(application.LoadStringTableFromMemory("c", nullptr, 0));
+    EXPECT_FALSE(application.HasStringTable("RESTYPE_BIN:c"));
+}
+
+TEST(ApplicationStringsTest, ALookedUpTextIsReadThroughABufferOf2048Characters)
+{
+    CApplication application;
+    const std::string image = Image({{5, std::u16string(3000, u'q')}});
+    ASSERT_TRUE(application.LoadStringTableFromMemory("long", image.data(), static_cast<std::uint32_t>(image.size())));
+    EXPECT_EQ(application.GetString(5).size(), 2047u);
+}
+
+TEST(ApplicationStringsTest, AnEmptyNameOrAMissingFileLoadsNoTable)
+{
+    CApplication application;
+    EXPECT_FALSE(application.LoadStringTable(""));
+    EXPECT_FALSE(application.LoadStringTable(nullptr));
+    EXPECT_FALSE(application.LoadStringTable(std::string(300, 'n').c_str())) << "a path of more than 259 characters";
+}
+} // namespace

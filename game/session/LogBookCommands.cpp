@@ -1,0 +1,54 @@
+#include "LogBookCommands.h"
+
+#include "CommandRecord.h"
+#include "CommandTable.h"
+#include "NachrichtenListe.h"
+#include "World.h"
+
+namespace
+{
+constexpr std::size_t TraderAt = 4;
+constexpr std::size_t MessageAt = 6;
+
+CommandRecord MessageCommand(CommandType type, std::uint8_t trader, std::uint16_t index)
+{
+    CommandRecord r;
+    r.Reset();
+    r.type = type;
+    r.SetU8(TraderAt, trader);
+    r.SetU16(MessageAt, index);
+    return r;
+}
+
+// ---- Type 110
+void MarkMessageRead(CommandRecord& r)
+{
+    const std::uint8_t trader = r.GetU8(TraderAt);
+    if (trader < World::GetHaendlerCount())
+        CNachrichtenListe::Get().MarkRead(trader, r.GetU16(MessageAt));
+}
+
+// ---- Type 111
+void DeleteMessage(CommandRecord& r)
+{
+    const std::uint8_t trader = r.GetU8(TraderAt);
+    if (trader < World::GetHaendlerCount())
+        CNachrichtenListe::Get().Remove(trader, r.GetU16(MessageAt));
+}
+} // namespace
+
+void IssueMarkMessageReadCommand(std::uint8_t trader, std::uint16_t index)
+{
+    IssueCommand(MessageCommand(CmdMarkMessageRead, trader, index));
+}
+
+void IssueDeleteMessageCommand(std::uint8_t trader, std::uint16_t index)
+{
+    IssueCommand(MessageCommand(CmdDeleteMessage, trader, index));
+}
+
+void RegisterLogBookCommands(CCommandTable& table)
+{
+    table.Set(CmdMarkMessageRead, &MarkMessageRead);
+    table.Set(CmdDeleteMessage, &DeleteMessage);
+}
