@@ -2,6 +2,7 @@
 
 #include "Haendler.h"
 #include "Kontor.h"
+#include "NPC.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
@@ -74,9 +75,8 @@ std::uint16_t CStadt::GetPopulationSurplus() const
 void CStadt::DailyUpdate()
 {
     // Steps whose work is not in this build are refused before the day begins, so a day is whole or not begun.
-    if (World::GetNPC(firstNPC) != nullptr || World::GetNPC(governor) != nullptr)
-        throw CNotBuiltYet("CStadt::DailyUpdate of a town with people (CNPC::ShouldLeave, World::RemoveNPC, the "
-                           "governor's day)");
+    if (World::GetNPC(governor) != nullptr)
+        throw CNotBuiltYet("CStadt::DailyUpdate of a town with a governor (the governor's day)");
 
     ConsumeGoods();
     UpdateThresholds();
@@ -524,10 +524,21 @@ void CStadt::UpdateWeapons()
 
 std::uint32_t CStadt::CheckNPCs()
 {
-    // The people of a town come with their own work; a town with any is refused when its day begins.
-    if (World::GetNPC(firstNPC) != nullptr)
-        throw CNotBuiltYet("CStadt::CheckNPCs (CNPC::ShouldLeave, World::RemoveNPC)");
-    return 0;
+    std::uint32_t staying = 0;
+    const std::uint16_t size = World::GetNPCTableSize();
+    std::uint32_t steps = 0;
+    // The removal relinks the chain, so the next person is taken first.
+    for (std::uint16_t n = firstNPC; n < size && steps++ <= size;)
+    {
+        const CNPC& person = *World::GetNPC(n);
+        const std::uint16_t next = person.next;
+        if (person.ShouldLeave())
+            World::RemoveNPC(n);
+        else if (person.type == NPC_TYPE_MISSION)
+            ++staying;
+        n = next;
+    }
+    return staying;
 }
 
 void CStadt::CheckHousingShortage()

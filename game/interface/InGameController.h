@@ -20,6 +20,11 @@ public:
     virtual void AddChatLine(const std::u16string& text, std::uint8_t permanent) = 0;
     // Opens the dialog of the notification that has come to the front of the queue.
     virtual void DispatchNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
+    // Mode 0 is the sea chart.
+    virtual void SetMode(std::uint32_t mode) = 0;
+    // When not 0, a trader leaving a town switches the local player's view to the sea chart.
+    virtual std::uint32_t GetViewFlag() const = 0;
+    virtual void PlayNoMoneySound() = 0;
 };
 
 extern InGameController* g_pInGameController;

@@ -3,6 +3,7 @@
 #include "MissionEvent.h"
 
 class MissionInstance;
+struct MissionProgram;
 
 #include <cstdint>
 
@@ -44,6 +45,17 @@ public:
     virtual MissionInstance* GetInstance(std::uint16_t instance);
     // Takes the instance off the chain of the person (or the global list) that offers it.
     virtual void DetachFromNpc(std::uint16_t instance);
+
+    // The program table and the starts of the offer code. No program is loaded in this build, so there is
+    // nothing to find, to try or to start.
+    virtual const MissionProgram* GetProgram(std::uint16_t) const { return nullptr; }
+    virtual std::uint16_t FindProgram(std::uint16_t, std::uint32_t) const { return 65535; }
+    virtual bool IsActivationPending(std::uint16_t) const { return false; }
+    virtual bool CanStart(const MissionProgram&, std::uint16_t, std::uint8_t) { return false; }
+    virtual std::uint32_t GetRunningCount(std::uint16_t) const { return 0; }
+    // The new instance's slot, 65535 when it did not start.
+    virtual std::uint16_t StartMission(std::uint16_t, std::uint8_t, std::uint16_t, const MissionEvent*) { return 65535; }
+    virtual const MissionProgram* GetInstanceProgram(std::uint16_t) const { return nullptr; }
 
 private:
     std::uint16_t m_slotCount = 0;

@@ -89,6 +89,9 @@ public:
     std::vector<ShownMessage> messages;
     std::vector<std::u16string> chatLines;
     std::vector<std::uint8_t> dispatched;
+    std::vector<std::uint32_t> modesSet;
+    std::uint32_t viewFlag = 0;
+    std::uint32_t noMoneySounds = 0;
 
     CFakeController() { g_pInGameController = this; }
     ~CFakeController() override { g_pInGameController = nullptr; }
@@ -105,6 +108,9 @@ public:
     {
         dispatched.push_back(kind);
     }
+    void SetMode(std::uint32_t m) override { modesSet.push_back(m); }
+    std::uint32_t GetViewFlag() const override { return viewFlag; }
+    void PlayNoMoneySound() override { ++noMoneySounds; }
 };
 
 inline std::u16string U16(const std::string& s)
