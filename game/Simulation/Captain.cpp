@@ -19,8 +19,9 @@ constexpr std::uint32_t AgeStep = 1825;
 {
     throw CNotBuiltYet(what);
 }
+} // namespace
 
-bool KindNeedsRegistry(std::uint8_t kind)
+bool CCaptain::KindNeedsRegistry(std::uint8_t kind)
 {
     switch (kind)
     {
@@ -37,7 +38,6 @@ bool KindNeedsRegistry(std::uint8_t kind)
         return false;
     }
 }
-} // namespace
 
 void CCaptain::Reset()
 {
@@ -106,13 +106,14 @@ void CCaptain::InitForConvoy(std::uint8_t convoyKind, std::uint8_t nationOfConvo
 {
     if (KindNeedsRegistry(convoyKind))
         NoNameRegistry("CCaptain::InitForConvoy: the names of a captain (CNamensregister)");
-    if (convoyKind == CONVOY_UNIQUE_PIRATE)
-        NoNameRegistry("CCaptain::InitForConvoy: the world's count of unique-pirate convoys");
     Reset();
     const std::uint32_t r = SimRandom::GetWorld().Next();
     SetBirthDate(r);
     nation = nationOfConvoy;
-    if (convoyKind == CONVOY_PIRATE)
+    // A unique pirate is known by his number among them, the one the convoy creation is about to count.
+    if (convoyKind == CONVOY_UNIQUE_PIRATE)
+        familyName = World::GetUPReportCount();
+    if (convoyKind == CONVOY_PIRATE || convoyKind == CONVOY_UNIQUE_PIRATE)
     {
         flags |= CAPTAIN_FLAG_FIXED;
         skill0 = skill1 = skill2 = 4;

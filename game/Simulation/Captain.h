@@ -32,6 +32,8 @@ public:
     // The section version is not needed: the record has been the same in every version.
     void Load(CByteReader& in, std::uint32_t version);
 
+    // Whether the captain of a convoy of that kind takes his names from the name registry.
+    static bool KindNeedsRegistry(std::uint8_t kind);
     // The captain of a new convoy. The callers pass kind 3 for a convoy whose flag word has bit 8 set.
     void InitForConvoy(std::uint8_t convoyKind, std::uint8_t nation);
     // Tavern and mission captains; a name pair of 65535 picks a name of the nation.

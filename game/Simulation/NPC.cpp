@@ -336,7 +336,15 @@ std::uint16_t CNPC::DealTransfer(std::uint8_t item, std::int32_t amount, std::ui
                 post->RemoveGoods(item, amount);
         }
         else if (item == ItemMoney && amount > 0)
-            throw CNotBuiltYet("CNPC::DealTransfer of money asked for (World::CanAfford)");
+        {
+            if (World::CanAfford(currentTrader, amount))
+            {
+                trader.money -= amount;
+                trader.BookReward(-amount);
+            }
+            else
+                amount = 0;
+        }
         dealProgress[slot] += amount;
         bool done = true;
         for (std::uint8_t s = 0; s < count; ++s)

@@ -11,6 +11,7 @@
 #include "InGameController.h"
 #include "Konvoi.h"
 #include "NPC.h"
+#include "NotBuiltYet.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
@@ -121,6 +122,11 @@ std::uint16_t World::CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::u
 {
     if (kind != CONVOY_PIRATE && kind != CONVOY_BUCCANEER && kind != CONVOY_UNIQUE_PIRATE)
         return None16;
+    if (kind == CONVOY_BUCCANEER && nation >= NationCount)
+        return None16;
+    // The captain's names come from the name registry, which this build does not have: refused before any draw.
+    if (CCaptain::KindNeedsRegistry(scripted != 0 ? std::uint8_t{CONVOY_MISSION} : kind))
+        throw CNotBuiltYet("World::CreateKonvoi of a fleet whose captain needs a name (CNamensregister)");
     const std::uint8_t h = GetHighestRank();
     const std::uint8_t s = GetStrongestPlayerShipClass();
     const std::uint8_t reports = GetUPReportCount();
@@ -134,8 +140,6 @@ std::uint16_t World::CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::u
         n = static_cast<std::int32_t>(Draw() % DifficultyFigure()) + h / 3 + 1;
         break;
     case CONVOY_BUCCANEER:
-        if (nation >= NationCount)
-            return None16;
         n = std::min(h / 3 + 1, 3);
         b = std::max(s - n, 0);
         break;
@@ -460,6 +464,7 @@ std::uint16_t World::SpawnGuardPatrol(std::uint8_t nation, std::uint16_t konvoi)
     CKonvoi* guarded = GetLiveKonvoi(konvoi);
     if (guarded == nullptr)
         return None16;
+    throw CNotBuiltYet("World::SpawnGuardPatrol (the patrol captain's name, CNamensregister::PickPersonName)");
     const auto n = std::min<std::uint32_t>(Draw() % DifficultyFigure() + 2, 4);
     std::uint16_t patrol = None16;
     for (std::uint32_t i = 0; i < n; ++i)
@@ -544,6 +549,8 @@ void World::CheckActivationEvents()
             entry->SetU8(2, 1);
         }
     };
+    // The unmarked convoys of every town, the last town first; a town's walk ends at an empty slot.
+    std::vector<std::uint16_t> unmarked;
     for (int t = GetTownCount() - 1; t >= 0; --t)
     {
         const CStadt* town = GetStadt(static_cast<std::uint8_t>(t));
@@ -553,40 +560,54 @@ void World::CheckActivationEvents()
         for (std::uint16_t k = town->firstKonvoi; k < size && !IsKonvoiFree(k) && steps++ <= size;
              k = GetKonvoi(k)->nextInTown)
         {
-            if (marked[k])
+            if (!marked[k])
+                unmarked.push_back(k);
+        }
+    }
+    auto captainKind = [](const CKonvoi& c)
+    { return (c.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ? std::uint8_t{CONVOY_PIRATE} : c.kind; };
+    // A new captain's names come from the name registry, which this build does not have: refused before any
+    // convoy is touched.
+    for (std::uint16_t k : unmarked)
+    {
+        const CKonvoi& c = *GetKonvoi(k);
+        const CHaendler* owner = GetHaendler(c.owner);
+        if (owner != nullptr && owner->kind != 0 && GetLiveCaptain(c.captain) == nullptr &&
+            CCaptain::KindNeedsRegistry(captainKind(c)))
+            throw CNotBuiltYet("World::CheckActivationEvents of a convoy without captain (CNamensregister)");
+    }
+    for (std::uint16_t k : unmarked)
+    {
+        CKonvoi& c = *GetKonvoi(k);
+        const CHaendler* owner = GetHaendler(c.owner);
+        if (owner != nullptr && owner->kind == 0)
+        {
+            if (c.state != REPAIRS)
                 continue;
-            CKonvoi& c = *GetKonvoi(k);
-            const CHaendler* owner = GetHaendler(c.owner);
-            if (owner != nullptr && owner->kind == 0)
+            for (CSchiff* ship : c.GetShips())
             {
-                if (c.state != REPAIRS)
-                    continue;
-                for (CSchiff* ship : c.GetShips())
-                {
-                    ship->state = WARTEND;
-                    ship->hull = ship->maxHull;
-                }
-                c.state = WARTEND;
-                c.stateCounter = 0;
-                c.RecalcCapacity();
+                ship->state = WARTEND;
+                ship->hull = ship->maxHull;
             }
-            else if (owner != nullptr)
+            c.state = WARTEND;
+            c.stateCounter = 0;
+            c.RecalcCapacity();
+        }
+        else if (owner != nullptr)
+        {
+            if (GetLiveCaptain(c.captain) == nullptr)
             {
-                if (GetLiveCaptain(c.captain) == nullptr)
-                {
-                    const std::uint16_t captain = AddCaptain();
-                    c.captain = captain;
-                    CCaptain& made = *GetCaptain(captain);
-                    made.InitForConvoy((c.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ? std::uint8_t{CONVOY_PIRATE} : c.kind,
-                                       static_cast<std::uint8_t>(c.flagNation & 3));
-                    made.SetConvoy(k);
-                }
-                activate(k);
+                const std::uint16_t captain = AddCaptain();
+                c.captain = captain;
+                CCaptain& made = *GetCaptain(captain);
+                made.InitForConvoy(captainKind(c), static_cast<std::uint8_t>(c.flagNation & 3));
+                made.SetConvoy(k);
             }
-            else if (c.kind == CONVOY_TREASURE)
-            {
-                activate(k);
-            }
+            activate(k);
+        }
+        else if (c.kind == CONVOY_TREASURE)
+        {
+            activate(k);
         }
     }
 }
