@@ -356,6 +356,18 @@ std::uint16_t CNPC::DealTransfer(std::uint8_t item, std::int32_t amount, std::ui
     return static_cast<std::uint16_t>(amount);
 }
 
+void CNPC::EndCelebration()
+{
+    if (type != NPC_TYPE_CELEB)
+        return;
+    pendingEvent = 65535;
+    endDate = World::GetGameTime();
+    boundTrader = 255;
+    offerTaken = 0;
+    ResetDeal();
+    NPCChanged.emit(index);
+}
+
 // ---- Missions
 
 std::uint16_t CNPC::FindMissionFor(std::uint8_t trader) const

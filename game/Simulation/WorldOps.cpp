@@ -4,6 +4,7 @@
 
 #include "Captain.h"
 #include "Ereignis.h"
+#include "FixedPoint32.h"
 #include "EreignisListe.h"
 #include "GameSetup.h"
 #include "Haendler.h"
@@ -522,7 +523,8 @@ void World::CheckActivationEvents()
     };
     const CEreignisListe& queue = CEreignisListe::Get();
     std::uint32_t steps = 0;
-    for (std::uint16_t e = queue.GetHead(); const CEreignis* entry = queue.GetEntry(e); e = entry->next)
+    std::uint16_t e = queue.GetHead();
+    while (const CEreignis* entry = queue.GetEntry(e))
     {
         if (steps++ > queue.GetPoolSize())
             break;
@@ -530,6 +532,7 @@ void World::CheckActivationEvents()
             mark(entry->GetU16(0));
         else if (entry->type == EREIGNIS_REPARIEREKONVOI)
             mark(entry->GetU16(4));
+        e = entry->next;
     }
     steps = 0;
     for (SeaObject* at = g_HarbourList.nextInList; at != nullptr && steps++ <= size; at = at->nextInList)
@@ -633,7 +636,8 @@ void World::GiveBankruptcyAid(std::uint8_t trader)
     std::uint8_t town = None8;
     best = -1000;
     std::uint32_t steps = 0;
-    for (std::uint8_t t = GetNation(nation)->firstTown; const CStadt* stadt = GetStadt(t); t = stadt->nextOfNation)
+    std::uint8_t t = GetNation(nation)->firstTown;
+    while (const CStadt* stadt = GetStadt(t))
     {
         if (steps++ > MaxTowns)
             break;
@@ -642,6 +646,7 @@ void World::GiveBankruptcyAid(std::uint8_t trader)
             best = h->GetReputationInTown(t);
             town = t;
         }
+        t = stadt->nextOfNation;
     }
     h->money += 10000;
     CNachricht message = MessageFrom(1, town, 0);
@@ -834,4 +839,87 @@ void World::ResetStormsShown()
         if (CUnwetter* storm = GetUnwetter(s))
             storm->shown = false;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Marriage and celebrations
+
+namespace
+{
+// Whether a marriage into the town can go ahead: a town with a governor and a trader to marry.
+bool CanMarry(std::uint8_t trader, std::uint8_t town)
+{
+    const CStadt* stadt = World::GetStadt(town);
+    return stadt != nullptr && World::GetHaendler(trader) != nullptr && World::GetNPC(stadt->governor) != nullptr;
+}
+
+constexpr std::uint8_t NpcTypeBride = 4;
+} // namespace
+
+void World::Marry(std::uint8_t trader, std::uint8_t town, std::uint8_t)
+{
+    if (!CanMarry(trader, town))
+        return;
+    // The proposal's message is marked read in the log book, whose operations this build does not have.
+    if (GetHaendler(trader)->logBookHead != None16)
+        throw CNotBuiltYet("World::Marry of a trader with messages (CNachrichtenListe::MarkRead)");
+    const std::uint16_t n = AddNPC();
+    CStadt& stadt = *GetStadt(town);
+    CHaendler& h = *GetHaendler(trader);
+    CNPC& bride = *GetNPC(n);
+    const std::uint32_t r = Draw();
+    bride.Create(NPC_TYPE_DAUGHTER, static_cast<std::uint8_t>(r % 30 + 134), h.familyName, 1, town, stadt.nation,
+                 CNPC::Never, 0, NPC_LOCAT_PALACE);
+    bride.SetPortrait(static_cast<std::uint8_t>(39 + GetNPC(stadt.governor)->seed % 10));
+    MoveNPCToTown(n, town);
+    bride.SetBoundTraderIfUnset(trader);
+    h.spouse = n;
+    h.StampTime();
+    bride.endDate = GetGameTime();
+    GetNetGame().PostMessage(12, trader, 0xFFFFFFFFu, 0xFFFFFFFFu, town);
+    Signals().marriage.emit(town);
+}
+
+void World::FinishCelebration(std::uint16_t npc)
+{
+    CNPC* person = GetNPC(npc);
+    if (person == nullptr)
+        return;
+    const CEreignis* event = CEreignisListe::Get().GetEntry(person->pendingEvent);
+    CStadt* town = GetStadt(person->town);
+    if (event == nullptr || event->type != EREIGNIS_TOWN_CELEBRATION || event->due != GetGameTime() ||
+        GetHaendler(person->boundTrader) == nullptr || town == nullptr)
+        return;
+    const std::uint8_t trader = person->boundTrader;
+    if (person->type == NpcTypeBride && CanMarry(trader, person->town))
+        throw CNotBuiltYet("World::FinishCelebration of a wedding (CNachrichtenListe::MarkRead)");
+
+    std::int64_t product = 1;
+    for (std::uint8_t slot = 0; slot < person->dealCount && slot < CNPC::DealSlots; ++slot)
+    {
+        const std::int32_t progress = person->dealProgress[slot];
+        product *= progress == 0 ? 1 : progress;
+    }
+    // A town of fewer than fifty counts as fifty, or the figure would divide by nothing.
+    const std::int64_t q = std::max<std::int64_t>(town->population / 50, 1);
+    const auto whole = static_cast<std::int16_t>(product / (q * q * q));
+    const FixedPoint32 f = FixedPoint32::DivInt(FixedPoint32::FromInt(whole), q);
+    std::uint8_t grade = 3;
+    if (f < FixedPoint32::FromRaw(std::int64_t{0x8000} << 16))
+        grade = 0;
+    else if (f < FixedPoint32::FromRaw(std::int64_t{0xCCCC} << 16))
+        grade = 1;
+    else if (f < FixedPoint32::FromInt(1))
+        grade = 2;
+    const std::int32_t bonus = town->moodLevel < 5 ? (grade == 3 ? 10 : grade == 2 ? 5 : 0) : 0;
+
+    CNachricht message = MessageFrom(17, person->town, 0);
+    message.parameters[0] = grade;
+    CNachrichtenListe::Get().Add(trader, message);
+    if (person->type == NpcTypeBride)
+        Marry(trader, person->town, 0);
+    else
+        GetNetGame().PostMessage(23, trader, 0, 0, person->town);
+    town->mood = static_cast<std::int16_t>(town->mood + bonus * 256);
+    GetNPC(npc)->EndCelebration();
 }

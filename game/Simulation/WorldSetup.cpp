@@ -2,6 +2,7 @@
 // element types at once.
 #include "World.h"
 
+#include "Captain.h"
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "FixedPoint32.h"
@@ -119,6 +120,9 @@ std::uint8_t World::AddPlayerHaendler(std::uint8_t nation, std::uint8_t town, st
     CStadt* stadt = GetStadt(town);
     if (slot >= 3 || stadt == nullptr)
         return 0;
+    // The convoy's captain takes his names from the name registry, which this build does not have.
+    if (CCaptain::KindNeedsRegistry(CONVOY_PLAYER))
+        throw CNotBuiltYet("World::AddPlayerHaendler (the captain's name, CNamensregister::PickPersonName)");
     const std::uint16_t index = AddHaendler();
     CHaendler* trader = GetHaendler(index);
     if (trader->GetStatistics() == nullptr)
@@ -240,22 +244,30 @@ std::uint8_t World::FoundTown(std::uint8_t trader, std::uint8_t hideout)
     return i;
 }
 
-std::uint16_t World::ScheduleTownReset(std::uint8_t town, std::uint8_t days)
+namespace
 {
-    CStadt* stadt = GetStadt(town);
-    if (stadt == nullptr)
-        return None16;
-    stadt->SetSituationFlags(STADT_SITUATION_DISCONTENT);
-    const std::uint16_t index = CEreignisListe::Get().AddGetIndex(GetGameTime() + days * 512u);
+// The event that puts the town's situation back. A crisis sets its own mood, which the reset's cap must not
+// undo: a crisis of a content town leaves it at 20.
+std::uint16_t ScheduleReset(CStadt& stadt, std::uint8_t town, std::uint8_t days, bool capMood)
+{
+    stadt.SetSituationFlags(STADT_SITUATION_DISCONTENT);
+    const std::uint16_t index = CEreignisListe::Get().AddGetIndex(World::GetGameTime() + days * 512u);
     if (CEreignis* entry = CEreignisListe::Get().GetEntry(index))
     {
         entry->type = EREIGNIS_RESETSTADTSITUATION;
         entry->SetU32(0, STADT_SITUATION_DISCONTENT);
         entry->SetU8(4, town);
     }
-    if (stadt->mood / 256 > 15)
-        stadt->mood = 15 * 256;
+    if (capMood && stadt.mood / 256 > 15)
+        stadt.mood = 15 * 256;
     return index;
+}
+} // namespace
+
+std::uint16_t World::ScheduleTownReset(std::uint8_t town, std::uint8_t days)
+{
+    CStadt* stadt = GetStadt(town);
+    return stadt != nullptr ? ScheduleReset(*stadt, town, days, true) : None16;
 }
 
 std::uint16_t World::StartTownCrisis(std::uint8_t town, std::uint8_t days)
@@ -277,7 +289,7 @@ std::uint16_t World::StartTownCrisis(std::uint8_t town, std::uint8_t days)
         if (stadt->moodLevel > 0)
             --stadt->moodLevel;
     }
-    const std::uint16_t index = ScheduleTownReset(town, days);
+    const std::uint16_t index = ScheduleReset(*stadt, town, days, false);
     if (CEreignis* entry = CEreignisListe::Get().GetEntry(index))
         entry->SetU32(0, entry->GetU32(0) | STADT_SITUATION_EVENT_2);
     MessageToAll(300, 3, town, stadt->nation);
