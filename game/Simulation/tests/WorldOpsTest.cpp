@@ -13,6 +13,7 @@
 #include "RecordingNetGame.h"
 #include "Schiff.h"
 #include "InGameController.h"
+#include "ScopedConnection.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
 #include "UPReport.h"
@@ -620,5 +621,122 @@ TEST_F(WorldOpsTest, StormsAreToldAgainAfterAReset)
     World::GetUnwetter(s)->shown = true;
     World::ResetStormsShown();
     EXPECT_FALSE(World::GetUnwetter(s)->shown);
+}
+} // namespace
+
+namespace
+{
+class WorldCelebrationTest : public WorldOpsTest
+{
+protected:
+    // A celebrity of the town with a celebration due now, bound to the trader.
+    static CNPC& Celebrity(std::uint8_t town, std::uint8_t trader, std::uint8_t type = NPC_TYPE_CELEB)
+    {
+        const std::uint16_t n = World::AddNPC();
+        CNPC& p = *World::GetNPC(n);
+        p.type = type;
+        p.town = town;
+        p.boundTrader = trader;
+        p.pendingEvent = CEreignisListe::Get().AddGetIndex(World::GetGameTime());
+        CEreignisListe::Get().GetEntry(p.pendingEvent)->type = EREIGNIS_TOWN_CELEBRATION;
+        return p;
+    }
+};
+
+TEST_F(WorldCelebrationTest, TheFestivalGradeByTheDealsAndTheTownsSize)
+{
+    const struct
+    {
+        const char* what;
+        std::uint16_t population;
+        std::vector<std::int32_t> progress;
+        std::uint8_t grade;
+    } cases[] = {
+        {"no deal slots: P = 1, q = 1", 60, {}, 3},
+        {"fewer than fifty people count as fifty", 10, {}, 3},
+        {"P = 4000 below half of q^4 = 10000", 500, {4000}, 0},
+        {"a progress of 0 counts as 1", 500, {10000, 0}, 3},
+        {"0.5 <= f < 0.8", 500, {6000}, 1},
+        {"0.8 <= f < 1", 500, {9000}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        CNachrichtenListe::Get().Reset();
+        net.messages.clear();
+        World::SetGameTime(10000);
+        CStadt& town = AddTown();
+        town.population = c.population;
+        town.moodLevel = 4;
+        town.mood = 30 * 256;
+        CHaendler& h = AddPlayer(0);
+        CNPC& p = Celebrity(0, static_cast<std::uint8_t>(h.ownIndex));
+        p.dealCount = static_cast<std::uint8_t>(c.progress.size());
+        for (std::size_t i = 0; i < c.progress.size(); ++i)
+            p.dealProgress[i] = c.progress[i];
+        World::FinishCelebration(p.index);
+        const CNachricht* news = CNachrichtenListe::Get().GetRecord(h.logBookHead);
+        ASSERT_NE(news, nullptr) << c.what;
+        EXPECT_EQ(news->type, 17) << c.what;
+        EXPECT_EQ(news->parameters[0], c.grade) << c.what;
+        const int bonus = c.grade == 3 ? 10 : c.grade == 2 ? 5 : 0;
+        EXPECT_EQ(town.mood, (30 + bonus) * 256) << c.what;
+        ASSERT_EQ(net.messages.size(), 1u) << c.what;
+        EXPECT_EQ(net.messages[0][0], 23u) << c.what;
+        EXPECT_EQ(p.pendingEvent, 65535) << c.what;
+        EXPECT_EQ(p.boundTrader, 255) << c.what;
+        EXPECT_EQ(p.dealCount, 0) << c.what;
+    }
+}
+
+TEST_F(WorldCelebrationTest, AContentTownGetsNoBonusAndAnEventNotDueIsLeftAlone)
+{
+    World::SetGameTime(10000);
+    CStadt& town = AddTown();
+    town.population = 60;
+    town.moodLevel = 5;
+    town.mood = 30 * 256;
+    CHaendler& h = AddPlayer(0);
+    CNPC& p = Celebrity(0, static_cast<std::uint8_t>(h.ownIndex));
+    CEreignisListe::Get().GetEntry(p.pendingEvent)->due = 10001;
+    World::FinishCelebration(p.index);
+    EXPECT_EQ(h.logBookHead, 65535) << "not due";
+    CEreignisListe::Get().GetEntry(p.pendingEvent)->due = 10000;
+    World::FinishCelebration(p.index);
+    EXPECT_EQ(town.mood, 30 * 256);
+}
+
+TEST_F(WorldCelebrationTest, AMarriageGivesTheTraderAWifeInTheTown)
+{
+    CStadt& town = AddTown(2);
+    const std::uint16_t governor = World::AddNPC();
+    World::GetNPC(governor)->seed = 23;
+    town.governor = governor;
+    CHaendler& h = AddPlayer(0);
+    h.familyName = 42;
+    std::uint8_t signalled = 255;
+    World::SetGameTime(5000);
+    {
+        SigC::ScopedConnection c = World::Signals().marriage.connect([&](std::uint8_t t) { signalled = t; });
+        World::Marry(static_cast<std::uint8_t>(h.ownIndex), 0, 9);
+    }
+    const CNPC* wife = World::GetNPC(h.spouse);
+    ASSERT_NE(wife, nullptr);
+    EXPECT_EQ(wife->type, NPC_TYPE_DAUGHTER);
+    EXPECT_EQ(wife->familyName, 42);
+    EXPECT_GE(wife->firstName, 134);
+    EXPECT_LT(wife->firstName, 164);
+    EXPECT_EQ(wife->portrait, 39 + 3);
+    EXPECT_EQ(wife->boundTrader, h.ownIndex);
+    EXPECT_EQ(wife->endDate, 5000u);
+    EXPECT_EQ(town.firstNPC, h.spouse);
+    EXPECT_EQ(signalled, 0);
+    ASSERT_EQ(net.messages.size(), 1u);
+    EXPECT_EQ(net.messages[0][0], 12u);
+
+    const std::uint16_t before = h.spouse;
+    World::Marry(static_cast<std::uint8_t>(h.ownIndex), 5, 0);
+    EXPECT_EQ(h.spouse, before) << "no such town";
 }
 } // namespace
