@@ -91,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::NoteAccepted();
     const std::uint32_t width = resource->Width();
     const std::uint32_t height = resource->Height();
+    // A few bytes of run-length file can stand for a picture of gigabytes, which the library then allocates
+    // as asked; decoding or writing that only measures the machine's memory, past the fuzzer's limits.
+    constexpr std::uint64_t kLargestPicture = 1u << 22;
+    if (std::uint64_t(width) * height > kLargestPicture)
+        return 0;
     CRef<CBgra32Image> picture;
     const int error = NFuzz::ErrorOf([&] { picture = NFuzz::Own(CBgra32Image::ConvertFrom(resource.Get())); });
     // A JPEG file is taken on its header; its data may still fail to decode, with the library's error.
@@ -100,11 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::Check(picture->Width() == width && picture->Height() == height, "a file's picture has another size");
     // An 8-bit BMP file may hold no pixels; a picture of none is no file of any kind to write.
     if (std::uint64_t(width) * height == 0)
-        return 0;
-    // A small run-length file can stand for a huge picture; writing that out again only measures the
-    // machine's memory speed, and on a slow one runs past the fuzzer's time limit.
-    constexpr std::uint64_t kLargestRewritten = 1u << 22;
-    if (std::uint64_t(width) * height > kLargestRewritten)
         return 0;
     auto again = NFuzz::Own(Written(kind, picture.Get(), nullptr));
     const NFuzz::Bytes file = NFuzz::BytesOf(*again->FileData());

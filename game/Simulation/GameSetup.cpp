@@ -1,5 +1,7 @@
 #include "GameSetup.h"
 
+#include "SaveGameInfo.h"
+
 namespace
 {
 constexpr std::uint8_t England = 0, Frankreich = 1, Holland = 2, Spanien = 3;
@@ -25,8 +27,6 @@ constexpr std::array<GameSetup, GameSetupTable::Count> Table = {
     Make(2, England, 28, 6, 10, 2),    Make(2, Frankreich, 4, 8, 8, 4),  Make(2, Holland, 11, 8, 8, 4),
     Make(3, Spanien, 45, 8, 6, 5),     Make(3, England, 28, 8, 6, 5),    Make(3, Frankreich, 4, 8, 10, 3),
     Make(3, Holland, 11, 8, 10, 3)};
-
-std::uint8_t s_chosen = 0;
 } // namespace
 
 const GameSetup& GameSetupTable::Get(std::uint8_t index)
@@ -36,15 +36,15 @@ const GameSetup& GameSetupTable::Get(std::uint8_t index)
 
 const GameSetup& GameSetupTable::Chosen()
 {
-    return Get(s_chosen);
+    return Get(GetChosenIndex());
 }
 
 std::uint8_t GameSetupTable::GetChosenIndex()
 {
-    return s_chosen;
+    return g_SaveGameInfo.setupRecord;
 }
 
-void GameSetupTable::SetChosenIndex(std::uint8_t index)
+std::uint8_t GameSetupTable::GetSettingsFirstByte()
 {
-    s_chosen = index;
+    return g_SaveGameInfo.setupA;
 }

@@ -26,9 +26,9 @@ public:
     // Indexes of 16 or more read as the last record, so no caller reads past the table.
     static const GameSetup& Get(std::uint8_t index);
 
-    // The record the new-game screens chose. The index is the game information block's set-up byte; until that
-    // block exists the session sets it here.
+    // The record the new-game screens chose: the game information block's set-up byte is its index.
     static const GameSetup& Chosen();
     static std::uint8_t GetChosenIndex();
-    static void SetChosenIndex(std::uint8_t index);
+    // The game information block's first set-up byte; 1 makes computer-led ships take more damage in battle.
+    static std::uint8_t GetSettingsFirstByte();
 };

@@ -141,6 +141,9 @@ public:
     // counter falls short first or nothing is short.
     std::uint32_t GetPromotionShortfallA() const { return GetPromotionShortfall(true); }
     std::uint32_t GetPromotionShortfallB() const { return GetPromotionShortfall(false); }
+    // The governor's advice to the house: its goal, the start of the game, its running missions or its
+    // promotion; "ERROR" when none applies or there is no text table.
+    void GetAdviceText(std::u16string& out) const;
     // The loot and its shares for the screens; computer houses get zeros.
     void CalcLootShares(std::uint16_t ship, std::int32_t& loot, std::int32_t& ownShare, std::int32_t& sharePerSailor,
                         std::int32_t& outScore) const;

@@ -1,13 +1,19 @@
-// The trader's statistics work: the daily snapshot, promotion, courtship, loot shares and the final score.
+// The trader's statistics work: the daily snapshot, promotion, the governor's advice, courtship, loot shares and
+// the final score.
+#include "Application.h"
 #include "GameSetup.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
 #include "Kontor.h"
 #include "Konvoi.h"
+#include "LibraryGlobals.h"
+#include "MissionHandler.h"
+#include "MissionInstance.h"
 #include "NPC.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
 #include "PromotionThresholds.h"
+#include "ScenarioFile.h"
 #include "Schiff.h"
 #include "Stadt.h"
 #include "World.h"
@@ -157,6 +163,40 @@ bool CHaendler::CanCourtDaughter(std::uint32_t town) const
     return GetReputationLevelInTown(town) >= 2;
 }
 
+void CHaendler::GetAdviceText(std::u16string& out) const
+{
+    constexpr std::uint32_t GoalReached = 5027, FirstDay = 5024, MissionOver = 4988, Promoted = 5026,
+                            PromotionAhead = 5025;
+    constexpr std::uint32_t AdviceMode = 6;
+    out = u"ERROR";
+    auto text = [&out](std::uint32_t id)
+    {
+        if (NK2dLib::g_pApplication != nullptr)
+            out = NK2dLib::g_pApplication->GetString(id);
+    };
+    if (statistics && statistics->goalFlag)
+        return text(GoalReached);
+    if (World::GetGameTime() - World::GetStartPhaseEnd() < TicksPerDay)
+        return text(FirstDay);
+    MissionHandler& handler = MissionHandler::Get();
+    std::uint32_t steps = 0;
+    for (std::uint16_t i = handler.GetGlobalListHead(); MissionInstance* instance = handler.GetInstance(i);
+         i = instance->next)
+    {
+        if (instance->state == MSTATE_RUNNING)
+        {
+            instance->GetDialogText(AdviceMode, 65535, static_cast<std::uint8_t>(ownIndex), out);
+            return;
+        }
+        if (instance->state == MSTATE_ACHIEVED || instance->state == MSTATE_FAILED)
+            return text(MissionOver);
+        // A list that loops ends the walk rather than the program.
+        if (++steps > handler.GetInstanceCount())
+            break;
+    }
+    text(GetPromotionShortfallA() == 0 && GetPromotionShortfallB() == 0 ? Promoted : PromotionAhead);
+}
+
 void CHaendler::CalcLootShares(std::uint16_t ship, std::int32_t& loot, std::int32_t& ownShare,
                                std::int32_t& sharePerSailor, std::int32_t& outScore) const
 {
@@ -178,9 +218,10 @@ void CHaendler::AddFinalScore()
         return;
     const CKonvoi* first = World::GetKonvoi(firstKonvoi);
     const std::int64_t strength = first != nullptr ? first->CalcAttackStrength(65535) : 0;
-    const bool local = !GetNetGame().IsNetworkSession();
-    if (local)
-        throw CNotBuiltYet("CHaendler::AddFinalScore in a local session (WriteScenarioFile)");
     const std::int64_t worth = strength + money;
     statistics->score += static_cast<std::int32_t>((DifficultyFigure() + 3) * worth * 5 / 100);
+    // A network game's end does not count for this machine's progress.
+    if (!GetNetGame().IsNetworkSession())
+        WriteScenarioFile(static_cast<std::uint8_t>(GameSetupTable::Chosen().era + 1),
+                          static_cast<std::uint8_t>(DifficultyFigure() + 1));
 }

@@ -9,11 +9,6 @@ namespace
 const char* const SourceFile = "Simulation\\HaendlerStatistik";
 const char* const Section = "Haendler";
 
-// The counters are kept in this order in a save (counter numbers, 1-based).
-constexpr int SaveOrder[CHaendlerStatistik::CounterCount] = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 25, 26, 27, 43, 44, 28,
-    29, 30, 19, 20, 21, 22, 23, 24, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47};
-
 constexpr std::int16_t WareBaseValue[19] = {8, 20, 26, 20, 37, 30, 24, 14, 4, 40, 80, 20, 40, 13, 10, 50, 30, 20, 40};
 
 constexpr std::uint32_t FirstVersionWithTownCountLayout = 107;
@@ -23,10 +18,34 @@ constexpr std::uint32_t FirstVersionWithTablesGH = 19;
 constexpr std::uint32_t FirstVersionWithTableI = 27;
 constexpr std::uint32_t FirstVersionWithGoalFlag = 8;
 
+constexpr std::uint32_t LastVersionWithShortGroups = 3;
+constexpr std::uint32_t LastVersionWithShortGroup25 = 17;
+
 // Counters that saves before version 17 do not hold.
 bool IsLateCounter(int number)
 {
     return (number >= 7 && number <= 12) || (number >= 19 && number <= 24) || (number >= 31 && number <= 33);
+}
+
+// The counters' save order: groups of counters that follow each other (first counter, size), every group but the
+// pair 43, 44 of three.
+struct CounterGroup
+{
+    int first;
+    int size;
+};
+constexpr CounterGroup SaveGroups[] = {{1, 3},  {4, 3},  {7, 3},  {10, 3}, {13, 3}, {16, 3}, {25, 3}, {43, 2},
+                                       {28, 3}, {19, 3}, {22, 3}, {31, 3}, {34, 3}, {37, 3}, {40, 3}, {45, 3}};
+
+// How many values of a group a save of that version holds.
+int StoredValues(const CounterGroup& group, std::uint32_t version)
+{
+    if (version < FirstVersionWithAllCounters && IsLateCounter(group.first))
+        return 0;
+    if (group.size == 3 &&
+        (version <= LastVersionWithShortGroups || (group.first == 25 && version <= LastVersionWithShortGroup25)))
+        return 2;
+    return group.size;
 }
 } // namespace
 
@@ -95,8 +114,11 @@ void CHaendlerStatistik::Save(CByteWriter& out, std::uint8_t townCount) const
         out.I16(limit[0]);
         out.I16(limit[1]);
     }
-    for (int number : SaveOrder)
-        out.I32(CounterAt(number));
+    for (const CounterGroup& group : SaveGroups)
+    {
+        for (int i = 0; i < group.size; ++i)
+            out.I32(CounterAt(group.first + i));
+    }
     for (std::uint16_t v : fleetSnapshot)
         out.U16(v);
     out.U16(shipCount);
@@ -155,13 +177,18 @@ void CHaendlerStatistik::Load(CByteReader& in, std::uint32_t version, std::uint8
                               limit[0] = in.I16();
                               limit[1] = in.I16();
                           }
-                          // The groups are read one value after the other. Old writers stored fewer values per
-                          // group than the reader takes, so a group's last value comes from the next group's
-                          // first; stored files rely on that reading, so it stays.
-                          for (int number : SaveOrder)
+                          // Each group is read whole, and the reader moves on by what the save holds of it.
+                          // Where an old writer stored fewer values, a group's last counter takes the next
+                          // stored value; stored files rely on that reading, so it stays.
+                          for (const CounterGroup& group : SaveGroups)
                           {
-                              if (version >= FirstVersionWithAllCounters || !IsLateCounter(number))
-                                  read.CounterAt(number) = in.I32();
+                              const int stored = StoredValues(group, version);
+                              if (stored == 0)
+                                  continue;
+                              const std::size_t next = in.Offset() + 4u * static_cast<std::size_t>(stored);
+                              for (int i = 0; i < group.size; ++i)
+                                  read.CounterAt(group.first + i) = in.I32();
+                              in.Seek(next);
                           }
                           for (std::uint16_t& v : read.fleetSnapshot)
                               v = in.U16();

@@ -5,6 +5,7 @@
 #include "NPC.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
+#include "NPC.h"
 #include "Nation.h"
 #include "NotBuiltYet.h"
 #include "SimRandom.h"
@@ -74,10 +75,6 @@ std::uint16_t CStadt::GetPopulationSurplus() const
 
 void CStadt::DailyUpdate()
 {
-    // Steps whose work is not in this build are refused before the day begins, so a day is whole or not begun.
-    if (World::GetNPC(governor) != nullptr)
-        throw CNotBuiltYet("CStadt::DailyUpdate of a town with a governor (the governor's day)");
-
     ConsumeGoods();
     UpdateThresholds();
     UpdateMood();
@@ -127,6 +124,8 @@ void CStadt::DailyUpdate()
     ProgressConstruction();
     UpdateHouses();
     CheckNPCs();
+    if (CNPC* person = World::GetNPC(governor))
+        person->DetachExpiredMissions();
 
     if (moodLevel >= 4 && !IsOwned())
         CheckHousingShortage();
@@ -524,21 +523,22 @@ void CStadt::UpdateWeapons()
 
 std::uint32_t CStadt::CheckNPCs()
 {
-    std::uint32_t staying = 0;
+    std::uint32_t missionPeople = 0;
     const std::uint16_t size = World::GetNPCTableSize();
     std::uint32_t steps = 0;
-    // The removal relinks the chain, so the next person is taken first.
-    for (std::uint16_t n = firstNPC; n < size && steps++ <= size;)
+    for (std::uint16_t n = firstNPC; CNPC* person = World::GetNPC(n);)
     {
-        const CNPC& person = *World::GetNPC(n);
-        const std::uint16_t next = person.next;
-        if (person.ShouldLeave())
+        // A chain that loops ends the walk rather than the program.
+        if (++steps > size)
+            break;
+        const std::uint16_t following = person->next;
+        if (person->ShouldLeave())
             World::RemoveNPC(n);
-        else if (person.type == NPC_TYPE_MISSION)
-            ++staying;
-        n = next;
+        else if (person->type == NPC_TYPE_MISSION)
+            ++missionPeople;
+        n = following;
     }
-    return staying;
+    return missionPeople;
 }
 
 void CStadt::CheckHousingShortage()
@@ -592,9 +592,10 @@ void CStadt::UpdatePopulationFlags()
 
 void CStadt::InitStock()
 {
-    // A colonial town gets its governor with its stock; the people of a town come with their own work.
+    // A colonial town gets its governor with its stock, and the governor's names come from the name registry.
     if ((situation & STADT_SITUATION_COLONIAL) != 0)
-        throw CNotBuiltYet("CStadt::InitStock of a colonial town (its governor, CNPC::Create)");
+        throw CNotBuiltYet("CStadt::InitStock of a colonial town (its governor's names, "
+                           "CNamensregister::PickPersonName)");
     ConsumeGoods();
     UpdateThresholds();
     for (std::uint32_t w = 0; w < SIEDLER; ++w)

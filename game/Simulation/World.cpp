@@ -5,6 +5,7 @@
 #include "BattleTableEntry.h"
 #include "Captain.h"
 #include "EreignisListe.h"
+#include "GameSetup.h"
 #include "Haendler.h"
 #include "HarbourListHead.h"
 #include "Kontor.h"
@@ -433,6 +434,13 @@ void World::SetYear(std::uint16_t year)
 bool World::IsNewWorld()
 {
     return S().newWorld != 0;
+}
+
+GameTime World::GetStartPhaseEnd()
+{
+    static constexpr GameTime FirstOfMarch[4] = {293431808, 297169408, 300907008, 304644608};
+    const std::uint8_t era = GameSetupTable::Chosen().era;
+    return era < 4 ? FirstOfMarch[era] : 30208;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

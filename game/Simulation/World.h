@@ -87,6 +87,8 @@ public:
     static std::uint8_t GetMonth();
     static void SetYear(std::uint16_t year);
     static bool IsNewWorld();
+    // The first tick of 1 March of the chosen set-up's start year.
+    static GameTime GetStartPhaseEnd();
 
     // The clock step: advances the clock one tick at a time to the target, running each tick's work in its
     // fixed order. Stop mode 1 runs a single tick.
@@ -284,7 +286,6 @@ public:
                                              std::int16_t toY, std::uint16_t konvoi);
     static void FindExitPoint(std::uint8_t town, std::int16_t& x, std::int16_t& y);
     static void AddFinalScores();
-    static GameTime GetStartPhaseEnd();
 
     // Start ship type and money of the three player slots.
     struct StartSetting

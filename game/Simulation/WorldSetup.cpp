@@ -420,20 +420,3 @@ void World::AddFinalScores()
             GetHaendler(t)->AddFinalScore();
     }
 }
-
-GameTime World::GetStartPhaseEnd()
-{
-    switch (GameSetupTable::Chosen().era)
-    {
-    case 0:
-        return 293431808;
-    case 1:
-        return 297169408;
-    case 2:
-        return 300907008;
-    case 3:
-        return 304644608;
-    default:
-        return 30208;
-    }
-}

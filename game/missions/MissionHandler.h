@@ -41,6 +41,10 @@ public:
     void SaveState(CByteWriter& out) const;
     void LoadState(CByteReader& in, std::uint32_t version);
 
+    // The first instance of the global mission list, chained through the instances' offer links; none without
+    // an instance table.
+    virtual std::uint16_t GetGlobalListHead() const { return 65535; }
+
     // The instance in that slot; none for a slot outside the table or a free one.
     virtual MissionInstance* GetInstance(std::uint16_t instance);
     // Takes the instance off the chain of the person (or the global list) that offers it.

@@ -173,9 +173,6 @@ public:
     }
     IDeviceCapabilities* GetDeviceCapabilities() const { return m_device; }
 
-    // The start-world choice of the selected game set-up (0 to 3), which fixes the pre-run's first tick.
-    void SetStartWorldChoice(std::uint8_t choice) { m_startWorldChoice = choice; }
-
     // The packets, for the pump's tests and the network thread.
     CommandPacket& GetOutgoing() { return m_outgoing; }
     CommandPacket& GetIncoming() { return m_incoming; }
@@ -187,6 +184,8 @@ public:
 protected:
     // The pump stores the time it read; a test drives the time advance with it directly.
     void SetPumpTime(std::uint32_t time) { m_pumpTime = time; }
+    // This build opens no network session; a test stands in for one by setting the mode word.
+    void SetSessionMode(std::uint32_t mode) { m_sessionMode = mode; }
     // Runs one session command; the pump calls it for types from 0x10000.
     void ExecuteSessionCommand(CommandRecord& record);
     // A command that could not be queued would desynchronise this machine: the session stops.
@@ -254,7 +253,6 @@ private:
     IMessageTexts* m_texts = nullptr;
     IWorldManagerTiming* m_worldManager = nullptr;
     IDeviceCapabilities* m_device = nullptr;
-    std::uint8_t m_startWorldChoice = 0;
 };
 
 // The program's one session object; tests may stand a recording one in for it (nullptr: the program's own).

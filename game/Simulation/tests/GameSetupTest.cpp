@@ -1,5 +1,8 @@
 #include "GameSetup.h"
+#include "ByteReader.h"
+#include "ByteWriter.h"
 #include "PromotionThresholds.h"
+#include "SaveGameInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,7 @@ constexpr SetupRow Rows[] = {{0, 0, 3, 29, 3, 10, 0},  {1, 0, 0, 56, 6, 10, 2}, 
 class GameSetupTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { GameSetupTable::SetChosenIndex(0); }
+    void TearDown() override { g_SaveGameInfo = SaveGameInfo(); }
 };
 } // namespace
 
@@ -51,6 +54,26 @@ TEST_F(GameSetupTest, AnIndexPastTheTableReadsTheLastRecord)
     EXPECT_EQ(&GameSetupTable::Get(255), &GameSetupTable::Get(15));
 }
 
+TEST_F(GameSetupTest, TheChoiceAndTheFirstByteComeFromTheGameInformationBlock)
+{
+    SaveGameInfo written;
+    written.setupRecord = 13;
+    written.setupA = 0;
+    CByteWriter out;
+    written.Serialize(out);
+    const std::vector<std::uint8_t> block = out.Take();
+    CByteReader in(block.data(), block.size());
+    g_SaveGameInfo.Parse(in, 502, 0);
+    EXPECT_EQ(GameSetupTable::GetChosenIndex(), 13);
+    EXPECT_EQ(&GameSetupTable::Chosen(), &GameSetupTable::Get(13));
+    EXPECT_EQ(GameSetupTable::Chosen().difficulty, 5);
+    EXPECT_EQ(GameSetupTable::GetSettingsFirstByte(), 0);
+    g_SaveGameInfo.setupA = 1;
+    g_SaveGameInfo.setupRecord = 2;
+    EXPECT_EQ(GameSetupTable::GetSettingsFirstByte(), 1);
+    EXPECT_EQ(GameSetupTable::Chosen().nation, 1);
+}
+
 TEST_F(GameSetupTest, PromotionQuotasFollowTheChosenDifficulty)
 {
     struct Case
@@ -71,7 +94,7 @@ TEST_F(GameSetupTest, PromotionQuotasFollowTheChosenDifficulty)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "setup " << int(c.setup) << " level " << c.level);
-        GameSetupTable::SetChosenIndex(c.setup);
+        g_SaveGameInfo.setupRecord = c.setup;
         EXPECT_EQ(GetPromotionThresholdA(c.level), c.a);
         EXPECT_EQ(GetPromotionThresholdB(c.level), c.b);
     }

@@ -1,9 +1,16 @@
+#include "Application.h"
 #include "GameSetup.h"
 #include "HaendlerStatistik.h"
 #include "Kontor.h"
+#include "LibraryGlobals.h"
+#include "MissionHandler.h"
+#include "MissionInstance.h"
 #include "NPC.h"
 #include "NotBuiltYet.h"
 #include "RecordingNetGame.h"
+#include "SaveGameInfo.h"
+#include "ScenarioFile.h"
+#include "TempFolder.h"
 #include "TradeWorld.h"
 #include "WorldTestSupport.h"
 
@@ -14,7 +21,7 @@ class HaendlerScoreTest : public WorldTestBase
 protected:
     void TearDown() override
     {
-        GameSetupTable::SetChosenIndex(0);
+        g_SaveGameInfo = SaveGameInfo();
         WorldTestBase::TearDown();
     }
 
@@ -72,7 +79,7 @@ TEST_F(HaendlerScoreTest, ASnapshotOfNoShipsMarksBothTypesNone)
 
 TEST_F(HaendlerScoreTest, PromotionPointsGoToTheFirstShortLevel)
 {
-    GameSetupTable::SetChosenIndex(12); // difficulty 5: A quotas 1, 2, 2 ...; B quotas 0, 1, 1 ...
+    g_SaveGameInfo.setupRecord = 12; // difficulty 5: A quotas 1, 2, 2 ...; B quotas 0, 1, 1 ...
     CHaendler& h = Player();
     CHaendlerStatistik& s = *h.GetStatistics();
     h.AddPromotionPointA();
@@ -89,7 +96,7 @@ TEST_F(HaendlerScoreTest, PromotionPointsGoToTheFirstShortLevel)
 
 TEST_F(HaendlerScoreTest, ShortfallsWalkTheLevelsTestingAFirst)
 {
-    GameSetupTable::SetChosenIndex(12);
+    g_SaveGameInfo.setupRecord = 12;
     CHaendler& h = Player();
     CHaendlerStatistik& s = *h.GetStatistics();
     SetRank(h, 1);
@@ -171,11 +178,161 @@ TEST_F(HaendlerScoreTest, LootSharesOfAnUnmannedHouseAreZerosAndTheScore)
     EXPECT_EQ(score, 0);
 }
 
-TEST_F(HaendlerScoreTest, TheFinalScoreOfALocalGameWaitsForTheScenarioFile)
+TEST_F(HaendlerScoreTest, TheFinalScoreCountsTheWorthAndALocalGameWritesTheScenarioFile)
 {
+    struct Case
+    {
+        const char* what;
+        bool network;
+        std::uint8_t setup;
+        std::int32_t money;
+        std::int32_t score; // after
+        std::uint8_t group, difficulty; // in the scenario file, 0 0 when none was written
+    };
+    const Case cases[] = {
+        {"local, set-up 9: era 3, difficulty 2", false, 9, 1000, 5 + 5 * 1000 * 5 / 100, 3, 3},
+        {"local, set-up 0: a difficulty of 1 is stored as 2", false, 0, 999, 5 + 3 * 999 * 5 / 100, 1, 2},
+        {"local, debts lower the score", false, 13, -2000, 5 - 8 * 2000 * 5 / 100, 4, 6},
+        {"network game", true, 9, 1000, 5 + 5 * 1000 * 5 / 100, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCurrentTempFolder folder("finalscore");
+        struct Session : CRecordingNetGame
+        {
+            using NetGame::SetSessionMode;
+        } session;
+        if (c.network)
+            session.SetSessionMode(NetGame::SessionNetwork);
+        g_SaveGameInfo.setupRecord = c.setup;
+        CHaendler& h = Player(c.money);
+        h.GetStatistics()->score = 5;
+        h.AddFinalScore();
+        EXPECT_EQ(h.GetStatistics()->score, c.score);
+        EXPECT_EQ(ReadScenarioGroup(), c.group);
+        EXPECT_EQ(ReadScenarioDifficulty(), c.difficulty);
+        EXPECT_EQ(std::filesystem::exists(folder.Path() / "scenario.dat"), !c.network);
+        World::Reset();
+    }
+}
+
+TEST_F(HaendlerScoreTest, AComputerHouseGetsNoFinalScore)
+{
+    CCurrentTempFolder folder("finalscore");
     CRecordingNetGame session;
-    CHaendler& h = Player(1000);
-    h.GetStatistics()->score = 5;
-    EXPECT_THROW(h.AddFinalScore(), CNotBuiltYet);
-    EXPECT_EQ(h.GetStatistics()->score, 5);
+    CHaendler& computer = TradeWorld::AddComputerHouse(500000);
+    computer.AddFinalScore();
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "scenario.dat"));
+}
+
+namespace
+{
+// Texts are their numbers.
+class CNumberedTexts : public NK2dLib::CApplication
+{
+public:
+    CNumberedTexts() { NK2dLib::g_pApplication = this; }
+    ~CNumberedTexts() override { NK2dLib::g_pApplication = nullptr; }
+    std::u16string GetString(std::uint32_t id) override
+    {
+        const std::string n = std::to_string(id);
+        return std::u16string(n.begin(), n.end());
+    }
+};
+
+class CAdviceInstance : public MissionInstance
+{
+public:
+    std::uint32_t GetDialogText(std::uint32_t mode, std::uint16_t, std::uint8_t trader, std::u16string& out) override
+    {
+        out = u"mission " + std::u16string(1, static_cast<char16_t>(u'0' + mode)) + u" for " +
+              std::u16string(1, static_cast<char16_t>(u'0' + trader));
+        return 1;
+    }
+};
+
+// A global mission list of the given states, in list order.
+class CGlobalList : public MissionHandler
+{
+public:
+    explicit CGlobalList(std::vector<std::uint8_t> states) : m_instances(states.size())
+    {
+        for (std::size_t i = 0; i < states.size(); ++i)
+        {
+            m_instances[i].index = static_cast<std::uint16_t>(i);
+            m_instances[i].next = static_cast<std::uint16_t>(i + 1 < states.size() ? i + 1 : 65535);
+            m_instances[i].state = states[i];
+        }
+        SetInstance(this);
+    }
+    ~CGlobalList() override { SetInstance(nullptr); }
+    std::uint16_t GetGlobalListHead() const override { return m_instances.empty() ? 65535 : 0; }
+    MissionInstance* GetInstance(std::uint16_t i) override { return i < m_instances.size() ? &m_instances[i] : nullptr; }
+    std::uint16_t GetInstanceCount() const override { return static_cast<std::uint16_t>(m_instances.size()); }
+
+private:
+    std::vector<CAdviceInstance> m_instances;
+};
+} // namespace
+
+TEST_F(HaendlerScoreTest, TheGovernorsAdviceByTheHousesState)
+{
+    struct Case
+    {
+        const char* what;
+        bool goal;
+        std::int32_t sinceStartPhase; // ticks after its end
+        std::vector<std::uint8_t> missions;
+        std::uint8_t promotionA0; // level 0's quota A is 1 at difficulty 0
+        const char16_t* advice;
+    };
+    const Case cases[] = {
+        {"the goal is reached", true, 0, {MSTATE_RUNNING}, 0, u"5027"},
+        {"the first day after the start phase", false, 511, {MSTATE_RUNNING}, 0, u"5024"},
+        {"a running mission speaks", false, 512, {MSTATE_OFFERING, MSTATE_RUNNING, MSTATE_FAILED}, 0,
+         u"mission 6 for 0"},
+        {"a mission that is over", false, 512, {MSTATE_OFFERING, MSTATE_ACHIEVED, MSTATE_RUNNING}, 0, u"4988"},
+        {"a failed mission", false, 5000, {MSTATE_FAILED}, 0, u"4988"},
+        {"before the start phase ends", false, -1, {}, 1, u"5026"},
+        {"nothing is short", false, 512, {MSTATE_OFFERING, MSTATE_COMPLETED}, 1, u"5026"},
+        {"a promotion is ahead", false, 512, {}, 0, u"5025"},
+    };
+    CNumberedTexts texts;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CHaendler& h = Player();
+        ASSERT_EQ(h.ownIndex, 0);
+        h.GetStatistics()->goalFlag = c.goal;
+        h.GetStatistics()->promotionA[0] = c.promotionA0;
+        World::SetGameTime(World::GetStartPhaseEnd() + static_cast<std::uint32_t>(c.sinceStartPhase));
+        CGlobalList list(c.missions);
+        std::u16string advice = u"old";
+        h.GetAdviceText(advice);
+        EXPECT_EQ(advice, c.advice);
+        World::Reset();
+    }
+}
+
+TEST_F(HaendlerScoreTest, WithoutATextTableTheAdviceIsError)
+{
+    CHaendler& h = Player();
+    h.GetStatistics()->goalFlag = true;
+    std::u16string advice;
+    h.GetAdviceText(advice);
+    EXPECT_EQ(advice, u"ERROR");
+}
+
+TEST_F(HaendlerScoreTest, TheStartPhaseEndsOnTheFirstOfMarchOfTheChosenEra)
+{
+    const GameTime firstOfMarch[4] = {FirstTickOfYear(1570) + 59 * TicksPerDay, FirstTickOfYear(1590) + 59 * TicksPerDay,
+                                      FirstTickOfYear(1610) + 59 * TicksPerDay, FirstTickOfYear(1630) + 59 * TicksPerDay};
+    for (std::uint8_t setup = 0; setup < GameSetupTable::Count; ++setup)
+    {
+        g_SaveGameInfo.setupRecord = setup;
+        EXPECT_EQ(World::GetStartPhaseEnd(), firstOfMarch[setup / 4]) << int(setup);
+    }
+    g_SaveGameInfo.setupRecord = 5;
+    EXPECT_EQ(World::GetStartPhaseEnd(), 297169408u);
 }

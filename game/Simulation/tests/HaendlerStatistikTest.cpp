@@ -6,17 +6,28 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace
 {
-// The counters of a save, in the order they are stored.
-constexpr int StoredOrder[47] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                                 17, 18, 25, 26, 27, 43, 44, 28, 29, 30, 19, 20, 21, 22, 23, 24,
-                                 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 45, 46, 47};
+// The counters of a save in the order they are stored, in their groups.
+const std::vector<std::vector<int>> StoredGroups = {
+    {1, 2, 3},    {4, 5, 6},    {7, 8, 9},    {10, 11, 12}, {13, 14, 15}, {16, 17, 18}, {25, 26, 27}, {43, 44},
+    {28, 29, 30}, {19, 20, 21}, {22, 23, 24}, {31, 32, 33}, {34, 35, 36}, {37, 38, 39}, {40, 41, 42}, {45, 46, 47}};
 
 bool AbsentBefore17(int n)
 {
     return (n >= 7 && n <= 12) || (n >= 19 && n <= 24) || (n >= 31 && n <= 33);
+}
+
+// Writers up to version 3 stored two counters of each group of three, and up to version 17 two of 25 to 27.
+std::size_t StoredOfGroup(const std::vector<int>& group, std::uint32_t version)
+{
+    if (version < 17 && AbsentBefore17(group[0]))
+        return 0;
+    if (group.size() == 3 && (version <= 3 || (group[0] == 25 && version <= 17)))
+        return 2;
+    return group.size();
 }
 
 // A record as a save of that version holds it: every counter holds its own number, every other value a marker.
@@ -33,9 +44,9 @@ std::vector<std::uint8_t> HandMade(std::uint32_t version, std::uint8_t towns, st
         w.U8(static_cast<std::uint8_t>(t + 1));
     for (int i = 0; i < 20; ++i)
         w.I16(static_cast<std::int16_t>(i)), w.I16(static_cast<std::int16_t>(-i));
-    for (int c : StoredOrder)
-        if (version >= 17 || !AbsentBefore17(c))
-            w.I32(c);
+    for (const std::vector<int>& group : StoredGroups)
+        for (std::size_t i = 0; i < StoredOfGroup(group, version); ++i)
+            w.I32(group[i]);
     for (int i = 0; i < 8; ++i)
         w.U16(static_cast<std::uint16_t>(100 + i));
     w.U16(7);
@@ -119,7 +130,7 @@ TEST(HaendlerStatistikTest, WeeklyProjectionOnDayOne)
 
 TEST(HaendlerStatistikTest, OlderLayoutsLoadWithTheirGates)
 {
-    for (std::uint32_t version : {2u, 7u, 12u, 16u, 18u, 26u, 106u, 107u})
+    for (std::uint32_t version : {2u, 3u, 4u, 7u, 12u, 16u, 17u, 18u, 26u, 106u, 107u})
     {
         SCOPED_TRACE(version);
         const std::uint8_t towns = 3;
@@ -131,7 +142,22 @@ TEST(HaendlerStatistikTest, OlderLayoutsLoadWithTheirGates)
         EXPECT_EQ(s.sailorPool[3], 250);
         EXPECT_EQ(s.wareLimits[19][1], -19);
         for (int c = 1; c <= 47; ++c)
-            EXPECT_EQ(s.CounterAt(c), version < 17 && AbsentBefore17(c) ? 0 : c) << "counter " << c;
+        {
+            // A short group's last counter holds the next value stored: the next group's first, or after
+            // the last group the first two fleet figures (100 and 101).
+            int expected = version < 17 && AbsentBefore17(c) ? 0 : c;
+            if (version <= 3 && c % 3 == 0 && c != 45 && !AbsentBefore17(c))
+            {
+                const std::map<int, int> next = {{3, 4},   {6, 13},  {15, 16}, {18, 25}, {27, 43},
+                                                 {30, 34}, {36, 37}, {39, 40}, {42, 45}};
+                expected = next.at(c);
+            }
+            if (version <= 3 && c == 47)
+                expected = 100 | 101 << 16;
+            if (version > 3 && version <= 17 && c == 27)
+                expected = 43;
+            EXPECT_EQ(s.CounterAt(c), expected) << "counter " << c;
+        }
         EXPECT_EQ(s.fleetSnapshot[7], 107);
         EXPECT_EQ(s.largestShipType, 5);
         EXPECT_EQ(s.reservedF, 0xFu);

@@ -37,11 +37,19 @@ public:
 class NewWorldRunTest : public WorldTestBase
 {
 protected:
+    void SetUp() override
+    {
+        m_savedRandom = SimRandom::GetWorld();
+        WorldTestBase::SetUp();
+    }
     void TearDown() override
     {
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
         WorldTestBase::TearDown();
+        // The date of a new world goes with it, and the world generator goes on as it was.
+        World::StartNewWorld(0);
+        SimRandom::GetWorld() = m_savedRandom;
     }
 
     // A new world in the new-game order: the clock and the towns, their stock, the nations, the colonial ships'
@@ -95,6 +103,7 @@ protected:
     }
 
     CRecordingNetGame net;
+    SimRandom m_savedRandom;
 };
 
 TEST_F(NewWorldRunTest, TwoRunsFromOneSeedAreTheSame)

@@ -3,6 +3,10 @@
 #include "CommandRecord.h"
 #include "CommandTable.h"
 #include "ExeptInfo.h"
+#include "NavTestWorld.h"
+#include "Rand.h"
+#include "RecordingNetGame.h"
+#include "RoutePoints.h"
 #include "GameCommands.h"
 #include "PirateIsland.h"
 #include "SeaListHead.h"
@@ -357,4 +361,116 @@ TEST_F(SeaElementsTest, IslandRecordsWithAndWithoutSquareAndOfVersion102)
     bad.back() = 5; // neither square nor none
     CByteReader rm(bad);
     EXPECT_THROW(target.Load(rm, 502), CExeptInfo);
+}
+
+TEST_F(SeaElementsTest, ACalmSlowsOnlyConvoysSteppingInBothAxes)
+{
+    TradeWorld::AddPlayer(0);
+    World::SetGameTime(100);
+    CUnwetter& calm = *World::GetUnwetter(StormAt(1, 500, 500, 500));
+    struct Case
+    {
+        std::int16_t x, y; // where the convoy stands after its step
+        std::int32_t dx, dy;
+        std::int32_t backX, backY; // what the calm takes back
+    };
+    const Case cases[] = {{505, 500, 8, 0, 0, 0}, {500, 510, 0, 8, 0, 0}, {490, 490, -16, 8, 14, -7}};
+    std::vector<CKonvoi*> convoys;
+    for (const Case& c : cases)
+    {
+        CKonvoi& k = ConvoyAt(0, c.x, c.y);
+        CRoutePoints points;
+        points.Append(0, 0);
+        points.Append(1, 1);
+        k.SetRouteFromPoints(points);
+        k.dx = FixedPoint16::FromInt(c.dx);
+        k.dy = FixedPoint16::FromInt(c.dy);
+        convoys.push_back(&k);
+    }
+    calm.TickAtSea();
+    for (std::size_t i = 0; i < convoys.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(convoys[i]->WholeX(), cases[i].x + cases[i].backX);
+        EXPECT_EQ(convoys[i]->WholeY(), cases[i].y + cases[i].backY);
+    }
+}
+
+TEST_F(SeaElementsTest, ANewStormDrawsInItsOrderAndNeverStartsAtItsTarget)
+{
+    NavTest::CTestWorld sea;
+    ASSERT_TRUE(sea.nav.LoadFrom(NavTest::SourceOf(NavTest::IslandFiles())));
+    CRecordingNetGame session;
+    auto point = [&](std::uint16_t r1, std::uint16_t r2)
+    {
+        SeaPoint p{};
+        sea.nav.RandomSeaPoint(p, r1, r2);
+        return static_cast<std::uint16_t>(p.x) | std::uint32_t{static_cast<std::uint16_t>(p.y)} << 16;
+    };
+    int fallbacks = 0;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        World::SetGameTime(0x10000 * 3 + seed * 37);
+        const std::uint16_t now = static_cast<std::uint16_t>(World::GetGameTime());
+        NWin32::SRand(seed);
+        const std::uint32_t duration = NWin32::Rand(), speed = NWin32::Rand(), s1 = NWin32::Rand(),
+                            s2 = NWin32::Rand();
+        const auto r = static_cast<std::uint16_t>(NWin32::Rand());
+        NWin32::SRand(seed);
+        session.sent.clear();
+        IssueNewStorm(0);
+        ASSERT_EQ(session.sent.size(), 1u);
+        const CommandRecord& c = session.sent[0];
+        EXPECT_EQ(c.type, std::uint32_t{CmdAddStorm});
+        EXPECT_EQ(c.a3 & 0xFFFF, (duration & 2047) + 1536);
+        EXPECT_EQ(c.a3 >> 16, (s1 & 2047) + (s2 & 1023) + 500);
+        EXPECT_EQ(c.a4, ((speed & 65535) * 30 + 1310720) / 19968);
+        EXPECT_EQ(c.a1, point(r, now));
+        EXPECT_NE(c.a1, c.a2);
+        if (point(now, r) == c.a1)
+        {
+            EXPECT_EQ(c.a2, 9718u | 10u << 16);
+            ++fallbacks;
+        }
+        else
+            EXPECT_EQ(c.a2, point(now, r));
+    }
+    EXPECT_GT(fallbacks, 0) << "the island's few sea points must give equal points for some seeds";
+
+    NWin32::SRand(5);
+    const std::uint32_t duration = NWin32::Rand(), r = NWin32::Rand();
+    NWin32::SRand(5);
+    session.sent.clear();
+    IssueNewStorm(1);
+    ASSERT_EQ(session.sent.size(), 1u);
+    EXPECT_EQ(session.sent[0].a3, ((duration & 2047) + 1536) | 100u << 16);
+    EXPECT_EQ(session.sent[0].a4, 100u | 1u << 16);
+    EXPECT_EQ(session.sent[0].a1, point(static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(World::GetGameTime())));
+    EXPECT_EQ(session.sent[0].a2, 0u);
+    session.sent.clear();
+    IssueNewStorm(2);
+    EXPECT_TRUE(session.sent.empty());
+}
+
+TEST_F(SeaElementsTest, TheIssuedStormCommandMakesTheSameStormOnAResetWorld)
+{
+    NavTest::CTestWorld sea;
+    ASSERT_TRUE(sea.nav.LoadFrom(NavTest::SourceOf(NavTest::IslandFiles())));
+    CRecordingNetGame session;
+    CCommandTable table;
+    RegisterGameCommands(table);
+    World::SetGameTime(4242);
+    NWin32::SRand(99);
+    IssueNewStorm(0);
+    ASSERT_EQ(session.sent.size(), 1u);
+    CommandRecord command = session.sent[0];
+    table.Execute(command);
+    ASSERT_NE(World::GetUnwetter(0), nullptr);
+    const std::vector<std::uint8_t> first = Saved(*World::GetUnwetter(0));
+    World::Reset();
+    World::SetGameTime(4242);
+    table.Execute(command);
+    ASSERT_NE(World::GetUnwetter(0), nullptr);
+    EXPECT_EQ(Saved(*World::GetUnwetter(0)), first);
 }

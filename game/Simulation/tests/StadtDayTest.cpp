@@ -1,6 +1,9 @@
 #include "ClockOnlyTickWork.h"
 #include "EreignisListe.h"
 #include "Kontor.h"
+#include "MissionHandler.h"
+#include "MissionInstance.h"
+#include "NPC.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NotBuiltYet.h"
@@ -430,6 +433,104 @@ TEST_F(StadtDayTest, NewOwnerAndCapture)
     EXPECT_EQ(town.levelHold, 1);
     EXPECT_EQ(town.situation & STADT_SITUATION_LANDING, 0u);
 }
+// A handler with a few instances of its own that notes which ones are taken off their person.
+class CDetachLog : public MissionHandler
+{
+public:
+    CDetachLog() { SetInstance(this); }
+    ~CDetachLog() override { SetInstance(nullptr); }
+    MissionInstance* GetInstance(std::uint16_t i) override { return i < instances.size() ? &instances[i] : nullptr; }
+    std::uint16_t GetInstanceCount() const override { return static_cast<std::uint16_t>(instances.size()); }
+    void DetachFromNpc(std::uint16_t i) override { detached.push_back(i); }
+    std::vector<MissionInstance> instances;
+    std::vector<std::uint16_t> detached;
+};
+
+// People whose time is over leave with the town's day; the mission people who stay are counted.
+TEST_F(StadtDayTest, TheDaySendsOffPeopleWhoseTimeIsOver)
+{
+    CStadt& town = AddTown();
+    AddPlayer(0);
+    World::SetGameTime(1000);
+    struct Person
+    {
+        const char* what;
+        std::uint8_t type;
+        std::uint32_t endDate;
+        std::uint16_t missionHead;
+        std::uint8_t talkingTrader;
+        bool stays;
+    };
+    const Person people[] = {
+        {"a mission person whose mission is gone", NPC_TYPE_MISSION, 5000, 65535, 255, false},
+        {"a mission person with an offer", NPC_TYPE_MISSION, 5000, 0, 255, true},
+        {"a celebrity", NPC_TYPE_CELEB, 5000, 65535, 255, true},
+        {"a mission person past its end date", NPC_TYPE_MISSION, 999, 0, 255, false},
+        {"a mission person past its end date in conversation", NPC_TYPE_MISSION, 999, 0, 0, true},
+        {"a daughter", NPC_TYPE_DAUGHTER, 999, 65535, 255, true},
+    };
+    std::vector<std::uint16_t> made;
+    for (const Person& p : people)
+    {
+        const std::uint16_t n = World::AddNPC();
+        CNPC& person = *World::GetNPC(n);
+        ASSERT_TRUE(person.Create(p.type, 5, 6, 0, town.ownIndex, 1, 5000, 0, NPC_LOCAT_TAVERN));
+        person.index = n;
+        person.endDate = p.endDate;
+        person.missionHead = p.missionHead;
+        person.currentTrader = p.talkingTrader;
+        made.push_back(n);
+    }
+    for (std::size_t i = 0; i + 1 < made.size(); ++i)
+        World::GetNPC(made[i])->next = made[i + 1];
+    World::GetNPC(made.back())->next = 65535;
+    town.firstNPC = made.front();
+
+    EXPECT_EQ(town.CheckNPCs(), 2u) << "the two mission people who stay";
+    std::vector<std::uint16_t> chain;
+    for (std::uint16_t n = town.firstNPC; const CNPC* p = World::GetNPC(n); n = p->next)
+        chain.push_back(n);
+    std::vector<std::uint16_t> expected;
+    for (std::size_t i = 0; i < made.size(); ++i)
+    {
+        SCOPED_TRACE(people[i].what);
+        if (people[i].stays)
+            expected.push_back(made[i]);
+        else
+            EXPECT_EQ(World::GetNPC(made[i])->type, 255) << "reset";
+    }
+    EXPECT_EQ(chain, expected);
+    EXPECT_EQ(World::GetNPCFreeHead(), made[3]) << "the last one removed heads the free chain";
+    EXPECT_EQ(World::GetNPC(made[3])->next, made[0]);
+}
+
+// A town with a governor runs its whole day; the governor gives up the offers whose time ran out.
+TEST_F(StadtDayTest, TheGovernorDropsExpiredOffersWithTheDay)
+{
+    CStadt& town = AddTown();
+    CDetachLog handler;
+    handler.instances.resize(3);
+    for (std::uint16_t i = 0; i < 3; ++i)
+    {
+        handler.instances[i].index = i;
+        handler.instances[i].next = static_cast<std::uint16_t>(i + 1);
+        handler.instances[i].durationDays = 1;
+    }
+    handler.instances[1].startTime = 2 * TicksPerDay; // still open
+    handler.instances[2].next = 65535;
+    handler.instances[2].state = MSTATE_RUNNING;     // running offers never expire
+    World::SetGameTime(2 * TicksPerDay + 10);
+    const std::uint16_t g = World::AddNPC();
+    CNPC& governor = *World::GetNPC(g);
+    ASSERT_TRUE(governor.Create(NPC_TYPE_GOVERNOR, 5, 6, 0, town.ownIndex, 1, 0xFFFFFFFF, 0, NPC_LOCAT_PALACE));
+    governor.index = g;
+    governor.missionHead = 0;
+    town.governor = g;
+    town.DailyUpdate();
+    EXPECT_EQ(handler.detached, std::vector<std::uint16_t>{0});
+    EXPECT_EQ(World::GetNPC(g)->type, NPC_TYPE_GOVERNOR) << "a governor stays for the whole game";
+}
+
 // A new game's stock: ten to twenty days of need per ware, 31 days more of the wares the town is known for.
 TEST_F(StadtDayTest, InitStock)
 {

@@ -58,6 +58,7 @@ class StadtServicesTest : public WorldTestBase
 protected:
     void SetUp() override
     {
+        m_savedRandom = SimRandom::GetWorld();
         WorldTestBase::SetUp();
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
@@ -68,6 +69,8 @@ protected:
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
         WorldTestBase::TearDown();
+        // The world generator goes on for the tests after these as it was.
+        SimRandom::GetWorld() = m_savedRandom;
     }
 
     // A player whose reputation gives level 0 in every town.
@@ -80,6 +83,7 @@ protected:
     }
 
     CTownNetGame net;
+    SimRandom m_savedRandom;
 };
 
 TEST_F(StadtServicesTest, TheShipyardPaysByWorthHullAndReputation)

@@ -2,6 +2,7 @@
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "GameSetup.h"
+#include "SaveGameInfo.h"
 #include "Haendler.h"
 #include "HarbourListHead.h"
 #include "Konvoi.h"
@@ -50,18 +51,21 @@ class WorldOpsTest : public WorldTestBase
 protected:
     void SetUp() override
     {
+        m_savedRandom = SimRandom::GetWorld();
         WorldTestBase::SetUp();
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
         SimRandom::GetWorld().Seed(12345);
-        GameSetupTable::SetChosenIndex(1); // difficulty 2
+        g_SaveGameInfo.setupRecord = 1; // difficulty 2
     }
     void TearDown() override
     {
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
-        GameSetupTable::SetChosenIndex(0);
+        g_SaveGameInfo.setupRecord = 0;
         WorldTestBase::TearDown();
+        // The world generator goes on for the tests after these as it was.
+        SimRandom::GetWorld() = m_savedRandom;
     }
 
     // A player's house of rank 9 whose strongest ship is of the type given.
@@ -91,6 +95,7 @@ protected:
     }
 
     CRecordingNetGame net;
+    SimRandom m_savedRandom;
 };
 
 TEST_F(WorldOpsTest, StrongestPlayerShipClassCountsTheWarshipsAsTheirClass)
@@ -107,7 +112,7 @@ TEST_F(WorldOpsTest, StrongestPlayerShipClassCountsTheWarshipsAsTheirClass)
 
 TEST_F(WorldOpsTest, PirateFleetsStopAtTheirLimitUnlessAskedOtherwise)
 {
-    GameSetupTable::SetChosenIndex(0); // difficulty 0 acts as 1
+    g_SaveGameInfo.setupRecord = 0; // difficulty 0 acts as 1
     for (int i = 0; i < 30; ++i)
     {
         const std::uint16_t k = World::CreateKonvoi(CONVOY_PIRATE, 255, 0xFFFFFFFFu, 1, 0);

@@ -1,6 +1,7 @@
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "GameSetup.h"
+#include "SaveGameInfo.h"
 #include "GameTime.h"
 #include "Haendler.h"
 #include "Konvoi.h"
@@ -35,6 +36,7 @@ class WorldSetupTest : public WorldTestBase
 protected:
     void SetUp() override
     {
+        m_savedRandom = SimRandom::GetWorld();
         WorldTestBase::SetUp();
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
@@ -44,8 +46,11 @@ protected:
     {
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
-        GameSetupTable::SetChosenIndex(0);
+        g_SaveGameInfo.setupRecord = 0;
         WorldTestBase::TearDown();
+        // The date of a new world goes with it, and the world generator goes on as it was.
+        World::StartNewWorld(0);
+        SimRandom::GetWorld() = m_savedRandom;
     }
 
     static std::vector<const CEreignis*> Events()
@@ -62,6 +67,7 @@ protected:
     }
 
     CDirectionsNetGame net;
+    SimRandom m_savedRandom;
 };
 
 TEST_F(WorldSetupTest, ANewWorldStartsAtItsTickWithoutTowns)
@@ -222,17 +228,6 @@ TEST_F(WorldSetupTest, TheExitPointLiesInTheTownsSeaDirection)
     World::FindExitPoint(7, x, y);
     EXPECT_EQ(x, 9726);
     EXPECT_EQ(y, 2);
-}
-
-TEST_F(WorldSetupTest, TheStartPhaseEndsInMarchOfTheStartYear)
-{
-    const GameTime expected[] = {293431808, 297169408, 300907008, 304644608};
-    for (std::uint8_t era = 0; era < 4; ++era)
-    {
-        GameSetupTable::SetChosenIndex(static_cast<std::uint8_t>(era * 4));
-        EXPECT_EQ(World::GetStartPhaseEnd(), expected[era]) << int(era);
-    }
-    EXPECT_EQ(World::GetStartPhaseEnd() - FirstTickOfYear(1630), 59u * 512u) << "1 March";
 }
 
 TEST_F(WorldSetupTest, APlayersHouseNeedsANamedCaptain)

@@ -1,3 +1,5 @@
+#include "GameSetup.h"
+#include "SaveGameInfo.h"
 #include "SessionFakes.h"
 #include "WorldManagerTiming.h"
 
@@ -271,7 +273,7 @@ struct PrerunCase
 {
     const char* name;
     std::uint32_t traders;
-    std::uint8_t choice;
+    std::uint8_t setup; // the chosen set-up, whose era fixes the first tick
     std::uint32_t elapsed;
     bool host;
     std::uint32_t expected;
@@ -280,8 +282,8 @@ struct PrerunCase
 
 const PrerunCase PrerunCases[] = {
     {"FewerThan60Traders", 59, 0, 15104, true, 0, false},     {"HalfWay", 60, 0, 15104, true, 25, true},
-    {"HalfWayFrom1610", 80, 2, 15104, true, 25, true},        {"AnyOtherChoiceIs1630", 80, 9, 0, true, 0, true},
-    {"AlmostDoneStaysBelow50", 60, 1, 30207, true, 49, true}, {"Done", 60, 0, 30208, true, 50, false},
+    {"HalfWayFrom1610", 80, 8, 15104, true, 25, true},        {"StartOf1630", 80, 13, 0, true, 0, true},
+    {"AlmostDoneStaysBelow50", 60, 5, 30207, true, 49, true}, {"Done", 60, 0, 30208, true, 50, false},
     {"ClientAsksForNothing", 60, 0, 15104, false, 25, false},
 };
 
@@ -305,9 +307,11 @@ TEST_P(PrerunProgress, ProgressAndTheStepItAsksFor)
         ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
     }
     session.world.traders = c.traders;
-    session.SetStartWorldChoice(c.choice);
-    session.world.clock = StartTick[c.choice > 3 ? 3 : c.choice] + c.elapsed;
-    EXPECT_EQ(session.PrerunProgress(), c.expected);
+    g_SaveGameInfo.setupRecord = c.setup;
+    session.world.clock = StartTick[GameSetupTable::Get(c.setup).era] + c.elapsed;
+    const std::uint32_t progress = session.PrerunProgress();
+    g_SaveGameInfo = SaveGameInfo();
+    EXPECT_EQ(progress, c.expected);
     if (!c.issues)
     {
         EXPECT_TRUE(session.GetOutgoing().ChainEmpty());
