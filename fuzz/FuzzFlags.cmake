@@ -10,3 +10,12 @@ if(VENDRAL_FUZZ)
     add_compile_options(${VENDRAL_SANITIZERS} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
     add_link_options(${VENDRAL_SANITIZERS})
 endif()
+
+# With -DVENDRAL_SANITIZE=ON an ordinary build (gcc or clang) runs its tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, so that a read past a buffer fails the test that makes it.
+option(VENDRAL_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VENDRAL_SANITIZE AND NOT VENDRAL_FUZZ)
+    set(VENDRAL_SANITIZERS -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
+    add_compile_options(${VENDRAL_SANITIZERS} -fno-omit-frame-pointer)
+    add_link_options(${VENDRAL_SANITIZERS})
+endif()

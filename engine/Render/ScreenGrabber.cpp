@@ -1,75 +1,35 @@
 #include "ScreenGrabber.h"
 
-#include "ByteWriter.h"
+#include "Bgr24Image.h"
+#include "Bgr565Image.h"
+#include "Bgra32Image.h"
+#include "BmpResource.h"
+#include "CountedRef.h"
+#include "EngineState.h"
 #include "ErrorId.h"
+#include "FileResource.h"
 #include "GenericException.h"
+#include "IVyrClient.h"
+#include "IVyrException.h"
+#include "JpgResource.h"
 #include "Messages.h"
-#include "Paths.h"
+#include "Pal8Image.h"
 #include "RenderDevice.h"
+#include "TgaResource.h"
+#include "TiledImage.h"
+#include "VyrParams.h"
+#include "VyrResource.h"
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+#include <string>
 
 namespace
 {
 const char* const kSource = "Render\\ScreenGrabber";
 
-// One pixel of the grabbed surface as blue, green, red, alpha.
-struct SBgra
+[[noreturn]] void ThrowWithFile(const char* fileName, const std::string& text)
 {
-    std::uint8_t b, g, r, a;
-};
-
-bool ReadablePixels(D3DFORMAT format)
-{
-    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5;
-}
-
-SBgra PixelAt(const D3DLOCKED_RECT& locked, D3DFORMAT format, UINT x, UINT y)
-{
-    const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
-    if (format == D3DFMT_R5G6B5)
-    {
-        const unsigned v = row[x * 2] | (row[x * 2 + 1] << 8);
-        const unsigned r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-        return {static_cast<std::uint8_t>((b << 3) | (b >> 2)), static_cast<std::uint8_t>((g << 2) | (g >> 4)),
-                static_cast<std::uint8_t>((r << 3) | (r >> 2)), 255};
-    }
-    const std::uint8_t* p = row + x * 4;
-    // A surface without alpha keeps undefined bytes there; the picture is opaque.
-    return {p[0], p[1], p[2], format == D3DFMT_X8R8G8B8 ? std::uint8_t(255) : p[3]};
-}
-
-// TGA as the image library writes it: uncompressed true colour, rows from the bottom up, not padded.
-std::vector<std::uint8_t> TgaFile(const D3DLOCKED_RECT& locked, const D3DSURFACE_DESC& desc, int bits)
-{
-    CByteWriter out;
-    out.U8(0);
-    out.U8(0);
-    out.U8(2);
-    out.Zeros(5);
-    out.U16(0);
-    out.U16(0);
-    out.U16(static_cast<std::uint16_t>(desc.Width));
-    out.U16(static_cast<std::uint16_t>(desc.Height));
-    out.U8(static_cast<std::uint8_t>(bits));
-    out.U8(bits == 32 ? 8 : 0);
-    for (UINT y = desc.Height; y-- > 0;)
-        for (UINT x = 0; x < desc.Width; ++x)
-        {
-            const SBgra p = PixelAt(locked, desc.Format, x, y);
-            out.U8(p.b);
-            out.U8(p.g);
-            out.U8(p.r);
-            if (bits == 32)
-                out.U8(p.a);
-        }
-    return out.Take();
-}
-
-[[noreturn]] void ThrowWithFile(unsigned id, const char* fileName, const std::string& text)
-{
-    auto* e = new CGenericException(id, kSource, __LINE__);
+    auto* e = new CGenericException(NGantrova::VYR_EXCEPTION, kSource, __LINE__);
     e->InfoStream() << "Filename: " << (fileName ? fileName : "") << "\n" << text;
     throw e;
 }
@@ -79,6 +39,14 @@ bool NotSaved(const char* fileName, const std::string& reason)
     OutputDebugStringA(
         ("Screenshot \"" + std::string(fileName ? fileName : "") + "\" not saved: " + reason + "\n").c_str());
     return false;
+}
+
+IVyrClient* ImageLibrary(const char* fileName)
+{
+    IVyrClient* client = EngineState().vyrClient;
+    if (!client)
+        ThrowWithFile(fileName, "Errorstring The image library is not loaded\n");
+    return client;
 }
 } // namespace
 
@@ -124,60 +92,103 @@ void CScreenGrabber::Ungrab()
     m_locked.Release();
 }
 
-void CScreenGrabber::NoImageLibrary(const char* what, const char* fileName)
+template <typename Writing> bool CScreenGrabber::Save(int source, const char* fileName, Writing writing)
 {
-    ThrowWithFile(NGantrova::VYR_EXCEPTION, fileName,
-                  std::string("Errorstring ") + what + " needs the image library, which this build does not have\n");
+    if (!fileName)
+        return NotSaved(fileName, "no file name");
+    IVyrClient* client = ImageLibrary(fileName);
+    D3DLOCKED_RECT locked{};
+    D3DSURFACE_DESC desc{};
+    if (const char* problem = Grab(source, locked, desc))
+        return NotSaved(fileName, problem);
+    try
+    {
+        // The picture lies over the locked surface; everything made from it goes before the unlock.
+        auto screen = CRef<CImageBase>::Adopt(client->ImageFromSurface(&desc, &locked));
+        writing(*client, screen.Get());
+    }
+    catch (IVyrException* e)
+    {
+        const std::string text = e->Text() ? e->Text() : "";
+        e->Release();
+        Ungrab();
+        ThrowWithFile(fileName, "Errorstring " + text + "\n");
+    }
+    catch (...)
+    {
+        Ungrab();
+        throw;
+    }
+    Ungrab();
+    return true;
 }
+
+namespace
+{
+// The screen converted to the depth asked for: palettised by the library's quantiser, 565 without
+// dithering, 24 or 32 bits.
+CRef<CImageBase> Converted(IVyrClient& client, CImageBase* screen, int bitsPerPixel)
+{
+    switch (bitsPerPixel)
+    {
+    case 8:
+        return CRef<CImageBase>::Adopt(client.ConvertPal8Image(screen, 0, 0));
+    case 16:
+        return CRef<CImageBase>::Adopt(client.ConvertBgr565Image(screen, 0));
+    case 24:
+        return CRef<CImageBase>::Adopt(client.ConvertBgr24Image(screen));
+    default:
+        return CRef<CImageBase>::Adopt(client.ConvertBgra32Image(screen));
+    }
+}
+} // namespace
 
 bool CScreenGrabber::SaveTga(int source, int bitsPerPixel, const char* fileName)
 {
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
         return NotSaved(fileName, "a TGA file has 8, 16, 24 or 32 bits per pixel, not " + std::to_string(bitsPerPixel));
-    // Palettised and high-colour files go through the image library's quantiser and conversions.
-    if (bitsPerPixel == 8 || bitsPerPixel == 16)
-        NoImageLibrary(bitsPerPixel == 8 ? "An 8-bit TGA" : "A 16-bit TGA", fileName);
-    if (!fileName)
-        return NotSaved(fileName, "no file name");
-    D3DLOCKED_RECT locked{};
-    D3DSURFACE_DESC desc{};
-    if (const char* problem = Grab(source, locked, desc))
-        return NotSaved(fileName, problem);
-    std::vector<std::uint8_t> file;
-    const bool readable = ReadablePixels(desc.Format);
-    if (readable)
-        file = TgaFile(locked, desc, bitsPerPixel);
-    Ungrab();
-    if (!readable)
-        return NotSaved(fileName, "the screen's pixel format " + std::to_string(desc.Format) + " cannot be saved");
-    std::FILE* f = NWin32::OpenFile(fileName, "wb");
-    if (!f)
-        return NotSaved(fileName, "the file could not be created");
-    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
-    {
-        // A cut file is worse than none.
-        std::error_code ignored;
-        std::filesystem::remove(NWin32::ResolvePath(fileName), ignored);
-        return NotSaved(fileName, "the file could not be written");
-    }
-    return true;
+    return Save(source, fileName,
+                [&](IVyrClient& client, CImageBase* screen)
+                {
+                    const CRef<CImageBase> image = Converted(client, screen, bitsPerPixel);
+                    auto file = CRef<CFileResource>::Adopt(client.CreateTgaResourceFrom(image.Get(), 0));
+                    file->SaveFile(fileName);
+                });
 }
 
-bool CScreenGrabber::SaveBmp(int, int bitsPerPixel, const char* fileName)
+bool CScreenGrabber::SaveBmp(int source, int bitsPerPixel, const char* fileName)
 {
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24)
         return NotSaved(fileName, "a BMP file has 8, 16 or 24 bits per pixel, not " + std::to_string(bitsPerPixel));
-    NoImageLibrary("A BMP file", fileName);
+    return Save(source, fileName,
+                [&](IVyrClient& client, CImageBase* screen)
+                {
+                    const CRef<CImageBase> image = Converted(client, screen, bitsPerPixel);
+                    auto file = CRef<CFileResource>::Adopt(client.CreateBmpResourceFrom(image.Get(), 0));
+                    file->SaveFile(fileName);
+                });
 }
 
-bool CScreenGrabber::SaveJpg(int, unsigned, const char* fileName)
+bool CScreenGrabber::SaveJpg(int source, unsigned quality, const char* fileName)
 {
-    NoImageLibrary("A JPEG file", fileName);
+    const int clamped = static_cast<int>(std::min(quality, 100u));
+    return Save(source, fileName,
+                [&](IVyrClient& client, CImageBase* screen)
+                {
+                    const CRef<CImageBase> image = Converted(client, screen, 8);
+                    auto file = CRef<CFileResource>::Adopt(client.CreateJpgResourceQuality(image.Get(), clamped));
+                    file->SaveFile(fileName);
+                });
 }
 
-bool CScreenGrabber::SaveVyr(int, const char* fileName)
+bool CScreenGrabber::SaveVyr(int source, const char* fileName)
 {
-    NoImageLibrary("The image library's container", fileName);
+    return Save(source, fileName,
+                [&](IVyrClient& client, CImageBase* screen)
+                {
+                    const STileParams tiles{8, 8};
+                    auto tiled = CRef<CTiledImage>::Adopt(client.CreateTiledImage(&tiles, screen));
+                    auto resource = CRef<CVyrResource>::Adopt(client.ResourceFromTiledImage(tiled.Get()));
+                    resource->Save(fileName);
+                });
 }

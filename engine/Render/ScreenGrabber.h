@@ -40,7 +40,8 @@ private:
     // Copies the chosen buffer into a lockable surface and locks it; the reason when nothing can be read.
     const char* Grab(int source, D3DLOCKED_RECT& locked, D3DSURFACE_DESC& desc);
     void Ungrab();
-    [[noreturn]] void NoImageLibrary(const char* what, const char* fileName);
+    // Grabs, lets `writing` convert and write the screen through the image library, and lets the surface go.
+    template <typename Writing> bool Save(int source, const char* fileName, Writing writing);
 
     CDXAutoPtrDirect3DSurface8 m_locked;
 };

@@ -10,6 +10,7 @@
 #include "IVyrClient.h"
 #include "Messages.h"
 #include "Modules.h"
+#include "Renderer2D.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
 
@@ -80,9 +81,10 @@ void StopEngine(SEngineState& engine)
         delete manager;
         manager = nullptr;
     };
-    // The managers that come with the renderers and the scene graph are not built yet; their
+    // The managers that come with the 3D renderer and the scene graph are not built yet; their
     // pointers stay null and nothing else can be in them.
-    // The graphics object gives its resource handles back while the manager still lives.
+    // The renderer and the graphics object give their resource handles back while the manager still lives.
+    destroy(engine.renderer2D);
     destroy(engine.graphics);
     destroy(engine.resrcManager);
     destroy(engine.scratchPad);
@@ -117,6 +119,7 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
     engine.scratchPad = new CScratchPad(512);
     engine.graphics = new CGraphics();
     engine.resrcManager = new CResrcManager(2, 0x0A000000);
+    engine.renderer2D = new CRenderer2D();
 
     if (!BindImageLibrary(&engine.vyrClient))
         LibraryFailed(flags, "Initializing Vyr20.dll failed");

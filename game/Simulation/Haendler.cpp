@@ -34,7 +34,6 @@ constexpr std::int32_t One = 65536;
 constexpr std::int32_t MaxReputation = 60 * One;
 constexpr std::int32_t PlayerHomeFloor = 20 * One;
 constexpr std::int32_t PlayerHomeRaised = 21 * One;
-constexpr std::uint32_t EVENT_TRADER_LEVELUP = 0x80000;
 
 constexpr std::uint32_t VersionFifthAttackCounter = 502;
 constexpr std::uint32_t VersionSettingC = 6;

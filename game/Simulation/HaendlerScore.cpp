@@ -181,14 +181,14 @@ void CHaendler::GetAdviceText(std::u16string& out) const
     MissionHandler& handler = MissionHandler::Get();
     std::uint32_t steps = 0;
     for (std::uint16_t i = handler.GetGlobalListHead(); MissionInstance* instance = handler.GetInstance(i);
-         i = instance->next)
+         i = instance->GetOfferLink())
     {
-        if (instance->state == MSTATE_RUNNING)
+        if (instance->GetState() == MSTATE_RUNNING)
         {
             instance->GetDialogText(AdviceMode, 65535, static_cast<std::uint8_t>(ownIndex), out);
             return;
         }
-        if (instance->state == MSTATE_ACHIEVED || instance->state == MSTATE_FAILED)
+        if (instance->GetState() == MSTATE_ACHIEVED || instance->GetState() == MSTATE_FAILED)
             return text(MissionOver);
         // A list that loops ends the walk rather than the program.
         if (++steps > handler.GetInstanceCount())

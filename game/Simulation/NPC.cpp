@@ -377,9 +377,9 @@ std::uint16_t CNPC::FindMissionFor(std::uint8_t trader) const
     MissionHandler& handler = MissionHandler::Get();
     std::uint32_t steps = 0;
     for (std::uint16_t i = missionHead; const MissionInstance* instance = handler.GetInstance(i);
-         i = instance->next)
+         i = instance->GetOfferLink())
     {
-        if (instance->boundTrader == trader || instance->boundTrader == 255)
+        if (instance->GetTrader() == trader || instance->GetTrader() == 255)
             return i;
         if (++steps > handler.GetInstanceCount())
             break;
@@ -390,7 +390,7 @@ std::uint16_t CNPC::FindMissionFor(std::uint8_t trader) const
 bool CNPC::HasOpenMission(std::uint8_t trader) const
 {
     const MissionInstance* instance = MissionHandler::Get().GetInstance(FindMissionFor(trader));
-    return instance != nullptr && instance->state == MSTATE_OFFERING && !instance->IsExpired();
+    return instance != nullptr && instance->GetState() == MSTATE_OFFERING && !instance->IsExpired();
 }
 
 void CNPC::DetachAllMissions()
@@ -399,8 +399,8 @@ void CNPC::DetachAllMissions()
     std::uint32_t steps = 0;
     for (std::uint16_t i = missionHead; const MissionInstance* instance = handler.GetInstance(i);)
     {
-        const std::uint16_t following = instance->next;
-        handler.DetachFromNpc(i);
+        const std::uint16_t following = instance->GetOfferLink();
+        handler.DetachFromNpc(i, index);
         if (type != NPC_TYPE_GOVERNOR || ++steps > handler.GetInstanceCount())
             break;
         i = following;
@@ -415,9 +415,9 @@ void CNPC::DetachExpiredMissions()
     std::uint32_t steps = 0;
     for (std::uint16_t i = missionHead; const MissionInstance* instance = handler.GetInstance(i);)
     {
-        const std::uint16_t following = instance->next;
+        const std::uint16_t following = instance->GetOfferLink();
         if (instance->IsExpired())
-            handler.DetachFromNpc(i);
+            handler.DetachFromNpc(i, index);
         if (++steps > handler.GetInstanceCount())
             break;
         i = following;

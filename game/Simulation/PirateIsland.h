@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SeaObject.h"
+#include "Island.h"
 
 #include <array>
 #include <cstdint>
@@ -11,10 +11,9 @@ class CStadtplatz;
 
 // A pirate island at a hideout, in the world's pirate-island table: pirate convoys dock there, are repaired a
 // little every 64 ticks and sail again fully armed and manned.
-class CPirateIsland : public SeaObject
+class CPirateIsland : public CIsland
 {
 public:
-    static constexpr std::uint32_t IslandRecordSize = 4;
     static constexpr std::uint32_t RecordSize = 18;
     // Older records lack the hideout byte.
     static constexpr std::uint32_t FirstVersionWithHideout = 103;
@@ -33,18 +32,9 @@ public:
     // a square marker other than 0 and 127; the island is then as it was.
     void Load(CByteReader& in, std::uint32_t version);
 
-    void TickInHarbour() override {}
-    std::uint16_t GetSpeed() override { return 0; }
-    void HitByStorm(std::uint16_t, std::uint32_t) override {}
-    bool IsKonvoi() const override { return false; }
     void TickAtSea() override;
-    void OnRouteEnd() override {}
 
-    // The island's part: its visitors, its slot and the byte of the creating command.
-    std::uint16_t visitorChain = 65535;
-    std::uint8_t slotByte = 255;
-    std::uint8_t commandByte = 255;
-
+    // The pirate island's own part; the island's visitors, slot and command byte are the base's.
     std::unique_ptr<CStadtplatz> square;
     std::vector<std::array<std::uint8_t, 8>> entries;
     std::uint16_t entryCount2 = 0;

@@ -4,6 +4,7 @@
 #include "ByteWriter.h"
 #include "Haendler.h"
 #include "Konvoi.h"
+#include "MissionEvent.h"
 #include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "SeaListHead.h"
@@ -23,7 +24,6 @@ namespace
 const char* const SourceFile = "Simulation\\Seamarker";
 const char* const Section = "Seamarker";
 
-constexpr std::uint32_t EVENT_SEAMARKER_TRIGGER = 0x100;
 constexpr std::uint32_t EVENT_SEAMARKER_REMOVED = 0x400000;
 constexpr std::int32_t GuardReach = 400;
 

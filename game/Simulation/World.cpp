@@ -25,6 +25,7 @@
 #include "TownLanding.h"
 #include "UPReport.h"
 #include "Unwetter.h"
+#include "WorldState.h"
 
 #include <algorithm>
 #include <array>
@@ -48,72 +49,9 @@ public:
     void UpdateVisibility() override { g_SeaList.UpdateVisibility(); }
 };
 
-// The world's fields, in the world's order. It is a scoped object, so slots bound to it end with it.
-struct WorldState : public SigC::ObjectScoped
-{
-    WorldState()
-    {
-        for (std::uint8_t n = 0; n < World::NationCount; ++n)
-        {
-            nations[n].ownIndex = n;
-        }
-        for (auto& report : upReports)
-        {
-            report.Empty();
-        }
-    }
-    // The end of the process deletes the markers without telling anyone.
-    ~WorldState() { Clear(false); }
-
-    void Clear(bool announceMarkers);
-
-    WorldSignals signals;
-    std::uint16_t dayOfYear = 0;
-    std::uint16_t year = 0;
-    std::uint8_t day = 0;
-    std::uint8_t month = 0;
-    GameTime clock = 0;
-    std::array<CNation, World::NationCount> nations;
-    std::array<CStadt*, World::MaxTowns> towns{};
-    std::vector<BattleTableEntry*> battles;
-    std::vector<CKonvoi*> konvois;
-    std::vector<CSchiff> schiffe;
-    std::vector<CHaendler> haendler;
-    std::vector<CKontor> kontore;
-    std::vector<CCaptain> captains;
-    std::vector<CPirateIsland*> pirateIslands;
-    std::vector<CNPC> npcs;
-    std::vector<CSeamarker*> seamarkers;
-    std::vector<CUnwetter*> unwetter;
-    std::vector<CAutoorder> autoorders;
-    std::vector<std::uint16_t> distances;
-    std::uint16_t konvoiFreeHead = 0;
-    std::uint16_t transportChain = World::None16;
-    std::uint16_t kind38Chain = World::None16;
-    std::uint16_t kind5Chain = World::None16;
-    std::uint8_t upReportCount = 0;
-    std::uint8_t reserveByte = 0;
-    std::uint16_t schiffFreeHead = 0;
-    std::uint16_t haendlerCount = 0;
-    std::uint16_t kontorFreeHead = 0;
-    std::uint16_t captainFreeHead = 0;
-    std::uint8_t townCount = 0;
-    std::uint16_t npcFreeHead = 0;
-    std::uint16_t seamarkerFreeHead = 0;
-    std::uint16_t seamarkerUsedChain = World::None16;
-    std::uint16_t autoorderFreeHead = 0;
-    std::uint8_t newWorld = 1;
-    std::array<CUPReport, World::UPReportCount> upReports;
-    std::uint16_t kind7Chain = World::None16;
-    WorldFlagEntry* flagList = nullptr;
-    std::uint8_t flagCount = 0;
-    std::set<std::uint16_t> visited;
-};
-
 WorldState& S()
 {
-    static WorldState s_world;
-    return s_world;
+    return TheWorldState();
 }
 
 CWorldOwnTickWork s_ownTickWork;
@@ -136,60 +74,6 @@ template <typename T> void FreeRecords(std::vector<T>& table)
     table.shrink_to_fit();
 }
 
-void WorldState::Clear(bool announceMarkers)
-{
-    for (std::uint8_t t = 0; t < World::MaxTowns; ++t)
-    {
-        delete towns[t];
-        towns[t] = nullptr;
-    }
-    townCount = 0;
-    DeleteAll(battles);
-    DeleteAll(konvois);
-    konvoiFreeHead = 0;
-    FreeRecords(schiffe);
-    schiffFreeHead = 0;
-    FreeRecords(haendler);
-    haendlerCount = 0;
-    FreeRecords(kontore);
-    kontorFreeHead = 0;
-    FreeRecords(captains);
-    captainFreeHead = 0;
-    FreeRecords(npcs);
-    npcFreeHead = 0;
-    DeleteAll(pirateIslands);
-    for (CSeamarker*& marker : seamarkers)
-    {
-        if (announceMarkers)
-        {
-            SeamarkerHidden.emit(marker->id);
-        }
-        delete marker;
-        marker = nullptr;
-    }
-    FreeRecords(seamarkers);
-    seamarkerFreeHead = 0;
-    DeleteAll(unwetter);
-    FreeRecords(autoorders);
-    autoorderFreeHead = 0;
-    FreeRecords(distances);
-    transportChain = kind38Chain = kind5Chain = World::None16;
-    upReportCount = 0;
-    reserveByte = 0;
-    kind7Chain = World::None16;
-    seamarkerUsedChain = World::None16;
-    for (auto& report : upReports)
-    {
-        report.Empty();
-    }
-    while (flagList != nullptr)
-    {
-        WorldFlagEntry* next = flagList->next;
-        delete flagList;
-        flagList = next;
-    }
-    flagCount = 0;
-}
 
 // Removes index i from a chain that starts at head and links through next(index); a value not below size ends
 // the chain. Returns whether i was found.
@@ -372,6 +256,67 @@ void RecomputeDate()
     w.dayOfYear = static_cast<std::uint16_t>((w.clock / TicksPerDay) % DaysPerYear);
 }
 } // namespace
+
+void WorldState::Clear(bool announceMarkers)
+{
+    for (std::uint8_t t = 0; t < World::MaxTowns; ++t)
+    {
+        delete towns[t];
+        towns[t] = nullptr;
+    }
+    townCount = 0;
+    DeleteAll(battles);
+    DeleteAll(konvois);
+    konvoiFreeHead = 0;
+    FreeRecords(schiffe);
+    schiffFreeHead = 0;
+    FreeRecords(haendler);
+    haendlerCount = 0;
+    FreeRecords(kontore);
+    kontorFreeHead = 0;
+    FreeRecords(captains);
+    captainFreeHead = 0;
+    FreeRecords(npcs);
+    npcFreeHead = 0;
+    DeleteAll(pirateIslands);
+    for (CSeamarker*& marker : seamarkers)
+    {
+        if (announceMarkers)
+        {
+            SeamarkerHidden.emit(marker->id);
+        }
+        delete marker;
+        marker = nullptr;
+    }
+    FreeRecords(seamarkers);
+    seamarkerFreeHead = 0;
+    DeleteAll(unwetter);
+    FreeRecords(autoorders);
+    autoorderFreeHead = 0;
+    FreeRecords(distances);
+    transportChain = kind38Chain = kind5Chain = World::None16;
+    upReportCount = 0;
+    reserveByte = 0;
+    kind7Chain = World::None16;
+    seamarkerUsedChain = World::None16;
+    for (auto& report : upReports)
+    {
+        report.Empty();
+    }
+    while (flagList != nullptr)
+    {
+        WorldFlagEntry* next = flagList->next;
+        delete flagList;
+        flagList = next;
+    }
+    flagCount = 0;
+}
+
+WorldState& TheWorldState()
+{
+    static WorldState s_world;
+    return s_world;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Lifecycle
@@ -1846,11 +1791,6 @@ std::uint16_t World::GetTownDistance(std::uint8_t a, std::uint8_t b)
     // Towns founded after the matrix was set have no row yet.
     const std::size_t at = static_cast<std::size_t>(a) * w.townCount + b;
     return at < w.distances.size() ? w.distances[at] : 0;
-}
-
-bool World::HasTownDistances()
-{
-    return !S().distances.empty();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <set>
 
 class BattleTableEntry;
+class CByteReader;
+class CByteWriter;
 class CAutoorder;
 class CCaptain;
 class CHaendler;
@@ -211,18 +213,42 @@ public:
     // Distances: town count x town count entries, row by row; 0 for anything that is not a town.
     static void SetTownDistances(const std::uint16_t* matrix);
     static std::uint16_t GetTownDistance(std::uint8_t a, std::uint8_t b);
-    static bool HasTownDistances();
 
     // Unique-pirate reports
     // The record itself, null for an index of 20 or more.
     static CUPReport* GetUPReportRecord(std::uint8_t report);
     static std::uint8_t GetUPReportCount();
+    // Repairs record i before the world's own callers use it: a record in use beyond the count is logged to
+    // "PR_UPRError.txt" and emptied, a reward above the limit redrawn and a lost town replaced by the nearest.
+    // Record 19 and indexes above it are left alone.
+    static void CheckUPReports(std::uint8_t report);
+    // The record as it stands, for the interface: a check on one machine only would let that machine's world
+    // drift from the others'. Null for an index of 20 or more.
+    static const CUPReport* PeekUPReport(std::uint8_t report);
 
     // World flags
     static void SetEntityFlags(std::uint32_t bits, std::uint16_t entity);
     static void ClearEntityFlags(std::uint32_t bits, std::uint16_t entity);
     static const WorldFlagEntry* GetFlagListHead();
     static std::uint8_t GetFlagCount();
+
+    // The world's part of a save game: its own fields and one section per table, each closed by '{'. Load
+    // reads through the bounded reader and throws CExeptInfo naming the section ("Simulation\\Welt") for a
+    // refused image, leaving the world as it was; the version is the save game's.
+    static std::uint32_t GetSaveSize();
+    static void Save(CByteWriter& out);
+    static void Load(CByteReader& in, std::uint32_t version);
+    // The distance matrix of the current towns: from "data/TownDistances.ini" when it fits them, otherwise
+    // along the routes.
+    static void LoadTownDistances();
+    static std::uint16_t ComputeTravelDistance(std::uint8_t a, std::uint8_t b);
+    // Grows the matrix by the town just added.
+    static void ExtendTownDistances();
+    static bool ValidateConvoyChains();
+    static void RebuildConvoyChains();
+    // After a load: the towns, the convoys their states put on a list, the battles, markers, storms and pirate
+    // islands go into the two sea-object lists, and the ship slots get the states their chains call for.
+    static void RebuildSeaObjectLists();
 
     // Queries
     static bool IsShipTypeAvailable(std::uint8_t type);

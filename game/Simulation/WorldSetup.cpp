@@ -165,10 +165,6 @@ std::uint8_t World::FoundTown(std::uint8_t trader, std::uint8_t hideout)
     const std::uint8_t i = GetTownCount();
     if (founder == nullptr || i >= MaxTowns)
         return 0;
-    // The distance matrix must gain the town with it; refused before anything changes.
-    if (HasTownDistances())
-        throw CNotBuiltYet("World::FoundTown with a distance matrix (World::ExtendTownDistances)");
-
     // Production and need of the towns there are, before the new one joins them.
     std::array<std::int64_t, 15> produced{};
     std::array<std::int64_t, 15> needed{};
@@ -208,6 +204,7 @@ std::uint8_t World::FoundTown(std::uint8_t trader, std::uint8_t hideout)
         return 0;
     town->AssignMapSlot(static_cast<std::uint8_t>(hideout + CStadt::HideoutSlotBase));
     NSeaWorld::Nav().ResizeTownRoutes();
+    ExtendTownDistances();
     for (auto& stages : town->thresholds)
     {
         stages = {1000, 2000, 3000, 4000};

@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "ConvoyCommands.h"
+#include "MissionCommands.h"
 #include "NpcCommands.h"
 #include "SeaCommands.h"
 
@@ -14,6 +15,7 @@ void NoEffect(CommandRecord& /*record*/) {}
 void RegisterGameCommands(CCommandTable& table)
 {
     RegisterConvoyCommands(table);
+    RegisterMissionCommands(table);
     RegisterNpcCommands(table);
     RegisterSeaCommands(table);
     for (CommandType type : {60u, 61u, 63u, 64u, 65u, 66u, 67u, 68u, 69u, 70u, 83u, 113u, 114u})

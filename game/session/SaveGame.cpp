@@ -14,6 +14,7 @@
 #include "LzBlockPacker.h"
 #include "Messages.h"
 #include "MissionHandler.h"
+#include "NationStatistics.h"
 #include "NavData.h"
 #include "NotBuiltYet.h"
 #include "Options.h"
@@ -49,7 +50,8 @@ struct SSection
 };
 
 const SSection Sections[] = {
-    {"World::Save and World::Load", 0, nullptr, nullptr, nullptr},
+    {"World", 0, [] { return World::GetSaveSize(); }, [](CByteWriter& out) { World::Save(out); },
+     [](CByteReader& in, std::uint32_t version) { World::Load(in, version); }},
     {"g_SeaList", 0, [] { return static_cast<std::uint32_t>(g_SeaList.GetSaveSize()); },
      [](CByteWriter& out) { g_SeaList.Save(out); },
      [](CByteReader& in, std::uint32_t version) { g_SeaList.Load(in, version); }},
@@ -62,21 +64,21 @@ const SSection Sections[] = {
     {"the log book's save (CNachrichtenListe::Save and Load)", 0, nullptr, nullptr, nullptr},
     {"CVerstecke", 0, [] { return g_Verstecke.GetUsedSaveSize(); }, [](CByteWriter& out) { g_Verstecke.SaveUsed(out); },
      [](CByteReader& in, std::uint32_t) { g_Verstecke.LoadUsed(in); }},
-    {"NationStatistics::Save and Load", 0, nullptr, nullptr, nullptr},
+    {"NationStatistics", 0, [] { return NationStatistics::Get().GetSaveSize(); },
+     [](CByteWriter& out) { NationStatistics::Get().Save(out); },
+     [](CByteReader& in, std::uint32_t version) { NationStatistics::Get().Load(in, version); }},
     {"MissionHandler", 0, [] { return MissionHandler::Get().GetSaveSize(); },
      [](CByteWriter& out) { MissionHandler::Get().SaveState(out); },
      [](CByteReader& in, std::uint32_t version) { MissionHandler::Get().LoadState(in, version); }},
     {"the name registry (CNamensregister)", 19, nullptr, nullptr, nullptr},
 };
 
-// Saving and loading stop here, before anything is written or reset, while a section's owner is missing;
-// so does the world's pass over its sea objects that ends every load (World::RebuildSeaObjectLists).
+// Saving and loading stop here, before anything is written or reset, while a section's owner is missing.
 void RequireSectionOwners()
 {
     for (const SSection& section : Sections)
         if (!section.size || !section.save || !section.load || (section.firstVersion > 0 && !section.absent))
             throw CNotBuiltYet(std::string("the save-game section of ") + section.owner);
-    throw CNotBuiltYet("World::RebuildSeaObjectLists, which ends a load");
 }
 
 ArcContainer* Archive()
@@ -194,6 +196,8 @@ void NetGame::ParseGame(CByteReader& in, std::uint8_t pictureFlag)
                               in.Skip(1); // the separator, not tested
                           });
     }
+    // The world's links and lists follow from what all sections brought.
+    World::RebuildSeaObjectLists();
     m_playTimeStamp = 0;
     PlayTime();
     ReportBattleTiming();

@@ -3,6 +3,7 @@
 // stepping the world clock at each game speed, a convoy buying and selling in a town through commands, and the
 // sample world read from its archives.
 #include "GameTime.h"
+#include "LoaderErrorGuard.h"
 #include "SampleWorldDemo.h"
 #include "SessionDemo.h"
 #include "SimRandom.h"
@@ -72,32 +73,36 @@ int main(int argc, char** argv)
         }
     }
 
-    SimRandom& random = SimRandom::GetWorld();
-    random.Seed(seed);
-    std::printf("SimRandom seed %u (draws as %u):\n", seed, seed | 1u);
-    for (int i = 0; i < DrawCount; ++i)
-    {
-        std::printf("  draw %d: %u\n", i + 1, random.Next());
-    }
+    return RunShowingLoaderErrors(
+        [seed]
+        {
+            SimRandom& random = SimRandom::GetWorld();
+            random.Seed(seed);
+            std::printf("SimRandom seed %u (draws as %u):\n", seed, seed | 1u);
+            for (int i = 0; i < DrawCount; ++i)
+            {
+                std::printf("  draw %d: %u\n", i + 1, random.Next());
+            }
 
-    const GameTime start = FirstTickOfYear(1570);
-    const GameTime ticks[] = {start,
-                              start + 511,
-                              start + TicksPerDay,
-                              start + 58 * TicksPerDay,
-                              start + 59 * TicksPerDay,
-                              start + 364 * TicksPerDay + 511,
-                              start + 365 * TicksPerDay};
-    std::printf("World ticks:\n");
-    for (GameTime tick : ticks)
-    {
-        std::uint8_t day = 0;
-        std::uint8_t month = 0;
-        std::uint16_t year = 0;
-        GameTimeToDate(tick, day, month, year);
-        std::printf("  tick %10u: %02u.%02u.%u (weekday %u)\n", tick, day, month, year, WeekdayOf(tick));
-    }
-    const int session = RunSessionDemo();
-    const int trade = session != 0 ? session : RunTradeDemo();
-    return trade != 0 ? trade : RunSampleWorldDemo();
+            const GameTime start = FirstTickOfYear(1570);
+            const GameTime ticks[] = {start,
+                                      start + 511,
+                                      start + TicksPerDay,
+                                      start + 58 * TicksPerDay,
+                                      start + 59 * TicksPerDay,
+                                      start + 364 * TicksPerDay + 511,
+                                      start + 365 * TicksPerDay};
+            std::printf("World ticks:\n");
+            for (GameTime tick : ticks)
+            {
+                std::uint8_t day = 0;
+                std::uint8_t month = 0;
+                std::uint16_t year = 0;
+                GameTimeToDate(tick, day, month, year);
+                std::printf("  tick %10u: %02u.%02u.%u (weekday %u)\n", tick, day, month, year, WeekdayOf(tick));
+            }
+            const int session = RunSessionDemo();
+            const int trade = session != 0 ? session : RunTradeDemo();
+            return trade != 0 ? trade : RunSampleWorldDemo();
+        });
 }

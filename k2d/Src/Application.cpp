@@ -1,9 +1,14 @@
 #include "Application.h"
 
+#include "EngineRenderers.h"
 #include "IBaseException.h"
 #include "LibraryGlobals.h"
 #include "NotBuiltYet.h"
+#include "Renderer2D.h"
 #include "ResrcManager.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace NK2dLib
 {
@@ -54,14 +59,32 @@ void CApplication::EndDrawingSection()
         EndFrame();
 }
 
+namespace
+{
+CRenderer2D& GameRenderer2D(const char* operation)
+{
+    if (!g_pRenderer2D)
+        throw std::logic_error(std::string(operation) + " without the engine's 2D renderer");
+    return *g_pRenderer2D;
+}
+} // namespace
+
 void CApplication::Begin2DBlock()
 {
-    throw CNotBuiltYet("CApplication::Begin2DBlock (the engine's 2D renderer)");
+    m_blockClosed = 0;
+    if (!m_blockReopen)
+        return;
+    GameRenderer2D("CApplication::Begin2DBlock").Begin();
+    m_blockReopen = 0;
 }
 
 void CApplication::End2DBlock()
 {
-    throw CNotBuiltYet("CApplication::End2DBlock (the engine's 2D renderer)");
+    if (m_blockClosed)
+        return;
+    m_blockClosed = 1;
+    GameRenderer2D("CApplication::End2DBlock").End();
+    m_blockReopen = 1;
 }
 
 SigC::Connection CApplication::ConnectHideAll(const SigC::Slot0<void>& slot)

@@ -1,14 +1,28 @@
 // Opens the main window through the Win32 layer, creates the graphics device on it and presents frames
-// in a cycling colour until the window closes or the asked number of frames is shown.
+// until the window closes or the asked number of frames is shown: a cycling background and a 2D screen of a
+// picture that the image library wrote as a ".vyr" file, a filled rectangle and a line strip.
 
+#include "Archiver.h"
 #include "BaseException.h"
+#include "Bgra32Image.h"
+#include "CountedRef.h"
 #include "DirectX.h"
+#include "EngineState.h"
 #include "Graphics.h"
+#include "IVyrClient.h"
+#include "Renderer2D.h"
+#include "ResrcManager.h"
+#include "ResrcStaticImage.h"
+#include "ScratchPad.h"
+#include "VyrResource.h"
 #include "Win32Window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -47,6 +61,7 @@ bool PumpMessages()
 }
 
 int Present(HWND window, long frames);
+int Present(HWND window, long frames, const std::string& picturePath);
 
 int Run(long frames)
 {
@@ -77,9 +92,67 @@ int Run(long frames)
     return result;
 }
 
+// A 300 × 200 picture (more than one part of the 2D renderer) written by the image library; its path.
+std::string WritePicture(IVyrClient* vyr)
+{
+    auto image = CRef<CBgra32Image>::Adopt(vyr->CreateBgra32Image(300, 200));
+    for (unsigned y = 0; y < 200; ++y)
+        for (unsigned x = 0; x < 300; ++x)
+        {
+            const std::uint32_t colour = 0xFF000000u | ((x * 255 / 300) << 16) | ((y * 255 / 200) << 8) | 0x80;
+            std::memcpy(image->WritableData() + y * image->Pitch() + x * 4, &colour, 4);
+        }
+    auto resource = CRef<CVyrResource>::Adopt(vyr->ResourceFromImageTiled(image.Get()));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("GraphicsDemo-" + std::to_string(::getpid()) + ".vyr")).string();
+    resource->Save(path.c_str());
+    return path;
+}
+
+void DrawScreen(CRenderer2D& renderer, CResrcStaticImage* picture, long frame)
+{
+    renderer.Begin();
+    renderer.SetSourceImage(picture);
+    renderer.BlitAll(20 + static_cast<int>(frame % 40), 20);
+    renderer.SetSource(nullptr);
+    renderer.SetRenderMode(1);
+    renderer.SetColor(0xFFE0C040u);
+    renderer.DrawRect(360, 40, 200, 120);
+    const POINT strip[] = {{40, 400}, {160, 300}, {280, 420}, {400, 280}, {600, 440}};
+    renderer.SetColor(0xFFFFFFFFu);
+    renderer.DrawLineStrip(strip, 5);
+    renderer.End();
+}
+
 int Present(HWND window, long frames)
 {
+    SEngineState& engine = EngineState();
+    IVyrClient* vyr = nullptr;
+    if (VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24) != 1 || !vyr)
+    {
+        std::fprintf(stderr, "GraphicsDemo: no image library\n");
+        return 1;
+    }
+    engine.vyrClient = vyr;
+    CScratchPad pad(64);
+    engine.scratchPad = &pad;
+    ArcContainer* archive = arc_CreateContainerEx("GraphicsDemo", 0);
+    CResrcManager manager(2, 0x0A000000);
+    manager.SetArchive(archive);
+    const std::string path = WritePicture(vyr);
+    const int result = Present(window, frames, path);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    arc_ReleaseContainer(archive);
+    engine.scratchPad = nullptr;
+    engine.vyrClient = nullptr;
+    return result;
+}
+
+int Present(HWND window, long frames, const std::string& picturePath)
+{
     CGraphics graphics;
+    EngineState().graphics = &graphics;
     D3DPRESENT_PARAMETERS params{};
     params.BackBufferWidth = 640;
     params.BackBufferHeight = 480;
@@ -95,16 +168,25 @@ int Present(HWND window, long frames)
     int width = 0, height = 0;
     graphics.BackBufferDimensions(width, height);
     std::printf("GraphicsDemo: device on a %d x %d back buffer\n", width, height);
-    for (long frame = 0; frames < 0 || frame < frames; ++frame)
+    CResrcManager* manager = CResrcManager::EngineManager();
+    auto* picture = static_cast<CResrcStaticImage*>(
+        manager->GetResource(picturePath.c_str(), CResrcStaticImage::kTypeId, nullptr, false));
     {
-        if (!PumpMessages())
-            break;
-        graphics.BeginScene();
-        const unsigned shade = static_cast<unsigned>(frame * 8) & 0xFF;
-        graphics.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, nullptr, 0xFF000000u | (shade << 16) | 0x40, 1.0f, 0);
-        graphics.EndScene();
-        graphics.Present(nullptr, nullptr, nullptr);
+        CRenderer2D renderer;
+        for (long frame = 0; frames < 0 || frame < frames; ++frame)
+        {
+            if (!PumpMessages())
+                break;
+            graphics.BeginScene();
+            const unsigned shade = static_cast<unsigned>(frame * 8) & 0xFF;
+            graphics.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, nullptr, 0xFF000000u | (shade << 16) | 0x40, 1.0f, 0);
+            DrawScreen(renderer, picture, frame);
+            graphics.EndScene();
+            graphics.Present(nullptr, nullptr, nullptr);
+        }
     }
+    manager->Release(picture);
+    EngineState().graphics = nullptr;
     std::printf("GraphicsDemo: done\n");
     return 0;
 }

@@ -162,6 +162,7 @@ TEST_F(EntryTest, StartCountsAndRestoresTheFolder)
     EXPECT_NE(nullptr, first.errorTable);
     EXPECT_NE(nullptr, first.resrcManager);
     EXPECT_NE(nullptr, first.graphics);
+    EXPECT_NE(nullptr, first.renderer2D);
     EXPECT_EQ(1, Enter(second));
     EXPECT_TRUE(first == second);
     EXPECT_NE(nullptr, FontLibrary());

@@ -260,9 +260,10 @@ public:
     {
         for (std::size_t i = 0; i < states.size(); ++i)
         {
-            m_instances[i].index = static_cast<std::uint16_t>(i);
-            m_instances[i].next = static_cast<std::uint16_t>(i + 1 < states.size() ? i + 1 : 65535);
-            m_instances[i].state = states[i];
+            m_instances[i].slotId = static_cast<std::uint16_t>(i);
+            m_instances[i].offerLink = static_cast<std::uint16_t>(i + 1 < states.size() ? i + 1 : 65535);
+            m_instances[i].variables.assign(20, 0);
+            m_instances[i].variables[0] = states[i];
         }
         SetInstance(this);
     }

@@ -8,6 +8,7 @@
 #include "Konvoi.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
+#include "NationStatistics.h"
 #include "RecordingNetGame.h"
 #include "Schiff.h"
 #include "SeaListHead.h"
@@ -19,21 +20,6 @@
 
 namespace
 {
-// The world's own day, but for the nation statistics' step, which this build does not have.
-class CWorkWithoutStatistics : public IWorldTickWork
-{
-public:
-    void StepBattle(BattleTableEntry& entry, std::uint32_t battleSteps) override { entry.Step(battleSteps); }
-    void TraderDailyUpdate(CHaendler& trader, std::uint8_t weekday) override { trader.DailyUpdate(weekday); }
-    void StatisticsDailyStep() override {}
-    void NationRecalcTotals(CNation& nation) override { nation.RecalcTotals(); }
-    void TownStep(CStadt& town) override { town.DailyUpdate(); }
-    void HarbourListTick() override { g_HarbourList.TickAll(); }
-    void SeaListMove() override { g_SeaList.MoveAll(); }
-    void DispatchEvents(GameTime now) override { CEreignisListe::Get().Dispatch(now); }
-    void UpdateVisibility() override { g_SeaList.UpdateVisibility(); }
-};
-
 class NewWorldRunTest : public WorldTestBase
 {
 protected:
@@ -53,7 +39,7 @@ protected:
     }
 
     // A new world in the new-game order: the clock and the towns, their stock, the nations, the colonial ships'
-    // events and the pirates; then thirty days. The world's tables as bytes.
+    // events and the pirates; then thirty days. The world's save.
     static std::vector<std::uint8_t> Run(std::uint32_t seed)
     {
         World::Reset();
@@ -72,32 +58,18 @@ protected:
             World::GetStadt(i)->PlaceAt(static_cast<std::int16_t>(800 + 900 * i), static_cast<std::int16_t>(600 + 300 * i));
             World::GetStadt(i)->population = static_cast<std::uint16_t>(1200 + 400 * i);
         }
+        NationStatistics::Get().StartNewGame();
+        World::LoadTownDistances();
         for (std::uint8_t n = 0; n < World::NationCount; ++n)
             World::GetNation(n)->SetupNewGame(1570, SimRandom::GetWorld().Next());
         World::ScheduleColonialShipEvents();
         World::StartPirates();
 
-        CWorkWithoutStatistics work;
-        World::SetTickWork(&work);
-        World::Tick(World::GetGameTime() + 30 * TicksPerDay, 0, 0);
         World::SetTickWork(nullptr);
+        World::Tick(World::GetGameTime() + 30 * TicksPerDay, 0, 0);
 
         CByteWriter out;
-        out.U32(World::GetGameTime());
-        for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
-            World::GetStadt(t)->Save(out);
-        for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
-        {
-            out.U8(World::IsKonvoiFree(k) ? 0 : 1);
-            World::GetKonvoi(k)->Save(out);
-        }
-        for (std::uint16_t s = 0; s < World::GetSchiffTableSize(); ++s)
-            World::GetSchiff(s)->Save(out);
-        for (std::uint16_t c = 0; c < World::GetCaptainTableSize(); ++c)
-            World::GetCaptain(c)->Save(out);
-        for (std::uint16_t h = 0; h < World::GetHaendlerCount(); ++h)
-            World::GetHaendler(h)->Save(out, World::GetTownCount());
-        CEreignisListe::Get().Save(out);
+        World::Save(out);
         out.U32(SimRandom::GetWorld().Next());
         return out.Data();
     }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 namespace
 {
 using namespace TradeWorld;
@@ -441,8 +443,8 @@ public:
     ~CDetachLog() override { SetInstance(nullptr); }
     MissionInstance* GetInstance(std::uint16_t i) override { return i < instances.size() ? &instances[i] : nullptr; }
     std::uint16_t GetInstanceCount() const override { return static_cast<std::uint16_t>(instances.size()); }
-    void DetachFromNpc(std::uint16_t i) override { detached.push_back(i); }
-    std::vector<MissionInstance> instances;
+    void DetachFromNpc(std::uint16_t i, std::uint16_t /*person*/) override { detached.push_back(i); }
+    std::deque<MissionInstance> instances;
     std::vector<std::uint16_t> detached;
 };
 
@@ -509,16 +511,20 @@ TEST_F(StadtDayTest, TheGovernorDropsExpiredOffersWithTheDay)
 {
     CStadt& town = AddTown();
     CDetachLog handler;
-    handler.instances.resize(3);
+    MissionProgram offer;
+    offer.header[MissionProgram::WordOfferLifetime] = 1;
+    const std::uint16_t program = handler.AddProgram(offer);
     for (std::uint16_t i = 0; i < 3; ++i)
     {
-        handler.instances[i].index = i;
-        handler.instances[i].next = static_cast<std::uint16_t>(i + 1);
-        handler.instances[i].durationDays = 1;
+        MissionInstance& instance = handler.instances.emplace_back();
+        instance.slotId = i;
+        instance.offerLink = static_cast<std::uint16_t>(i + 1);
+        instance.programIndex = program;
+        instance.variables.assign(20, 0);
     }
     handler.instances[1].startTime = 2 * TicksPerDay; // still open
-    handler.instances[2].next = 65535;
-    handler.instances[2].state = MSTATE_RUNNING;     // running offers never expire
+    handler.instances[2].offerLink = 65535;
+    handler.instances[2].variables[0] = MSTATE_RUNNING; // running offers never expire
     World::SetGameTime(2 * TicksPerDay + 10);
     const std::uint16_t g = World::AddNPC();
     CNPC& governor = *World::GetNPC(g);

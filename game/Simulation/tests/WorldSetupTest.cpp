@@ -132,10 +132,15 @@ TEST_F(WorldSetupTest, FoundingATownUpToTheLastSlot)
 
 TEST_F(WorldSetupTest, AFoundedTownTakesItsFoundersHomeNation)
 {
-    AddTown(3);
+    AddTownAt(100, 100);
+    World::GetStadt(0)->nation = 3;
+    const std::uint16_t matrix[1] = {0};
+    World::SetTownDistances(matrix);
     CHaendler& founder = AddComputerHouse(0);
     founder.startTown = 0;
     ASSERT_EQ(World::FoundTown(static_cast<std::uint8_t>(founder.ownIndex), 1), 1);
+    EXPECT_EQ(World::GetTownDistance(0, 1), World::ComputeTravelDistance(0, 1)) << "the matrix gains the town";
+    EXPECT_EQ(World::GetTownDistance(1, 0), World::ComputeTravelDistance(0, 1));
     EXPECT_EQ(World::GetStadt(1)->nation, 3);
     EXPECT_EQ(World::GetStadt(1)->ownerTrader, 255) << "only a player owns the town";
 }

@@ -67,7 +67,7 @@ struct TypeRange
     CommandType first, last;
 };
 constexpr TypeRange TypesWithoutHandler[] = {
-    {7, 7},   {11, 11}, {18, 18},   {21, 32},   {34, 59},  {62, 62},
+    {7, 7},   {11, 11}, {18, 18},   {21, 32},   {34, 51},  {53, 59},  {62, 62},
     {71, 76}, {79, 82}, {84, 91}, {93, 104}, {110, 112}, {115, 136},
 };
 } // namespace

@@ -11,6 +11,8 @@
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "NotBuiltYet.h"
+#include "RenderData.h"
+#include "Renderer2D.h"
 #include "ResourceFileNames.h"
 #include "SoundSample.h"
 #include "WindowManager.h"
@@ -298,9 +300,11 @@ void CDrawable::OnEditEnd(CEditMessage&) {}
 void CDrawable::OnMessage32(CMessage&) {}
 void CDrawable::OnDrawBegin(CDrawMessage&) {}
 
-void CDrawable::OnDraw(CDrawMessage&)
+void CDrawable::OnDraw(CDrawMessage& message)
 {
-    throw CNotBuiltYet("CDrawable::OnDraw (CRenderer2D::SetRenderMode through the draw context)");
+    if (CRenderData* context = message.GetRenderData())
+        if (CRenderer2D* renderer = context->GetRenderer2D())
+            renderer->SetRenderMode(m_renderMode);
 }
 
 void CDrawable::OnDrawEnd(CDrawMessage&) {}

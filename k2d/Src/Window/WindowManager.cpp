@@ -2,11 +2,12 @@
 
 #include "Application.h"
 #include "DragObject.h"
+#include "EngineRenderers.h"
 #include "Drawable.h"
 #include "ErrorLog.h"
 #include "LibraryGlobals.h"
 #include "Messages.h"
-#include "NotBuiltYet.h"
+#include "RenderData.h"
 #include "TTipDrawable.h"
 #include "TimerManager.h"
 
@@ -334,7 +335,71 @@ void CWindowManager::UpdateFrame()
 
 void CWindowManager::DrawFrame()
 {
-    throw CNotBuiltYet("CWindowManager::Frame drawing (the draw context over CRenderer2D::Begin and End)");
+    CRenderData frame(g_pRenderer2D, g_pRenderer3D, g_pRenderDataAnchor, 0, 0);
+    {
+        struct SLock
+        {
+            CRITICAL_SECTION& lock;
+            explicit SLock(CRITICAL_SECTION& l) : lock(l) { EnterCriticalSection(&lock); }
+            ~SLock() { LeaveCriticalSection(&lock); }
+        } held(m_lock);
+        g_pApplication->Begin2DBlock();
+        CRenderData context(frame);
+        context.ResetZValue();
+        // Drawables shown or created by a drawing step join the list at the next frame.
+        for (std::size_t i = 0; i < m_zOrder.size(); ++i)
+        {
+            CDrawable* drawable = m_zOrder[i];
+            if (!drawable->IsVisible() || !drawable->IsTopLevel())
+                continue;
+            context.GetOrigin() = CScreenPoint(0, 0);
+            DrawDrawable(context, drawable);
+        }
+        if (m_dragObject)
+            if (CDrawable* dragged = m_dragObject->GetDragDrawable())
+            {
+                context.GetOrigin() = m_mousePosition;
+                context.NextZValue();
+                CDrawMessage draw(MSG_DRAW, &context);
+                g_pApplication->SendMessage(dragged, draw);
+            }
+        if (m_tooltip && static_cast<CDrawable*>(m_tooltip)->IsVisible())
+        {
+            context.GetOrigin() = CScreenPoint(0, 0);
+            DrawDrawable(context, m_tooltip);
+        }
+    }
+    g_pApplication->End2DBlock();
+}
+
+void CWindowManager::DrawDrawable(CRenderData& context, CDrawable* drawable)
+{
+    // The 3D renderer draws outside the 2D block.
+    if (drawable->IsRawDrawing())
+        g_pApplication->End2DBlock();
+    else
+    {
+        g_pApplication->Begin2DBlock();
+        context.NextZValue();
+    }
+    context.GetOrigin().AddTo(drawable->GetPosition());
+    CDrawMessage begin(MSG_DRAWBEGIN, &context);
+    g_pApplication->SendMessage(drawable, begin);
+    CDrawMessage draw(MSG_DRAW, &context);
+    g_pApplication->SendMessage(drawable, draw);
+    if (const std::list<CObject*>* children = drawable->GetChildren())
+        for (CObject* object : *children)
+        {
+            if (!object->IsDrawable())
+                continue;
+            auto* child = static_cast<CDrawable*>(object);
+            if (!child->IsVisible() || child->IsTopLevel())
+                continue;
+            CRenderData copy(context);
+            DrawDrawable(copy, child);
+        }
+    CDrawMessage end(MSG_DRAWEND, &context);
+    g_pApplication->SendMessage(drawable, end);
 }
 
 CDrawable* CWindowManager::At(std::int32_t index) const

@@ -15,6 +15,7 @@ namespace NK2dLib
 {
 class CDragObject;
 class CDrawable;
+class CRenderData;
 class CTimerEntry;
 class CTTipDrawable;
 
@@ -76,6 +77,9 @@ public:
     // the z-order list holds a drawable.
     bool Frame();
     void UpdateFrame();
+    // Draws the drawable at the context's origin plus its position, then its children (each from a copy of
+    // the context), between the draw-begin and draw-end messages.
+    void DrawDrawable(CRenderData& context, CDrawable* drawable);
     CScreenPoint& GetMousePosition() { return m_mousePosition; }
 
     // Input.

@@ -1,5 +1,7 @@
 #include "Application.h"
+#include "EngineRenderers.h"
 #include "FakeEngine.h"
+#include "FakeRenderer2D.h"
 #include "IniReader.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
@@ -99,10 +101,21 @@ TEST_F(ApplicationTest, TheHideAllSignalCallsWhatIsConnected)
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ApplicationTest, TheRenderersBlockWaitsForTheEngines2DRenderer)
+TEST_F(ApplicationTest, TheRenderersBlockOpensAndClosesOnceEachWay)
 {
-    EXPECT_THROW(m_application.Begin2DBlock(), CNotBuiltYet);
-    EXPECT_THROW(m_application.End2DBlock(), CNotBuiltYet);
+    CRecordingRenderer2D renderer;
+    g_pRenderer2D = &renderer;
+    // The application starts with the block to be opened.
+    m_application.Begin2DBlock();
+    m_application.Begin2DBlock();
+    m_application.End2DBlock();
+    m_application.End2DBlock();
+    m_application.Begin2DBlock();
+    m_application.End2DBlock();
+    g_pRenderer2D = nullptr;
+    EXPECT_EQ(renderer.calls, (Calls{"Begin", "End", "Begin", "End"}));
+    // Without the engine's renderer the block cannot open.
+    EXPECT_THROW(m_application.Begin2DBlock(), std::logic_error);
 }
 
 TEST_F(ApplicationTest, SetArchiveHandsTheContainerToTheResourceManagerAndReadersStillReadThroughIt)

@@ -1,7 +1,9 @@
 #include "WindowFixture.h"
 
 #include "DragObject.h"
-#include "NotBuiltYet.h"
+#include "EngineRenderers.h"
+#include "FakeRenderer2D.h"
+#include "RenderData.h"
 
 using namespace NK2dLib;
 
@@ -239,10 +241,91 @@ TEST_F(WindowManagerTest, CursorCountActsOnlyAtItsTransitions)
     EXPECT_EQ(m_application->calls, (std::vector<std::string>{"ShowSystemCursor", "HideSystemCursor"}));
 }
 
-TEST_F(WindowManagerTest, FrameDrawingIsNotBuiltYet)
+namespace
 {
-    Make("A", 0, 0, 10, 10);
-    EXPECT_THROW(Wm().Frame(), CNotBuiltYet);
-    // The deferred work ran before the drawing refused.
-    EXPECT_EQ(Wm().GetZOrder().size(), 1u);
+// Where the draw context's origin is when the drawable draws.
+class COriginDrawable : public CLoggingDrawable
+{
+public:
+    COriginDrawable(const std::string& name, CObject* parent, std::vector<std::string>* log, bool raw = false)
+        : CLoggingDrawable(name, parent, log)
+    {
+        m_rawDrawing = raw ? 1 : 0;
+    }
+    void OnDraw(CDrawMessage& message) override { origin = message.GetRenderData()->GetOrigin(); }
+    CScreenPoint origin{-1, -1};
+};
+
+class FrameDrawingTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        g_pRenderer2D = &m_renderer;
+    }
+    void TearDown() override
+    {
+        g_pRenderer2D = nullptr;
+        WindowFixture::TearDown();
+    }
+    COriginDrawable* Add(const std::string& name, int x, int y, CDrawable* parent = nullptr, bool raw = false)
+    {
+        auto* drawable = new COriginDrawable(name, parent, &log, raw);
+        drawable->SetPosition(x, y);
+        drawable->SetSize(10, 10);
+        if (!parent)
+            m_owned.emplace_back(drawable);
+        if (!parent || parent->IsCreated())
+            drawable->Create();
+        return drawable;
+    }
+
+    CRecordingRenderer2D m_renderer;
+};
+} // namespace
+
+TEST_F(FrameDrawingTest, TopLevelDrawablesDrawWithTheirChildrenInsideOneBlock)
+{
+    COriginDrawable* a = Add("A", 10, 20);
+    COriginDrawable* b = Add("B", 5, 6, a);
+    COriginDrawable* c = Add("C", 1, 2);
+    COriginDrawable* hidden = Add("H", 0, 0, a);
+    Add("I", 0, 0, hidden);
+    hidden->SetVisible(false);
+    NextFrame();
+    EXPECT_TRUE(Wm().Frame());
+    EXPECT_EQ(log, (std::vector<std::string>{"A:33", "A:12", "B:33", "B:12", "B:34", "A:34", "C:33", "C:12", "C:34"}));
+    EXPECT_EQ(a->origin, CScreenPoint(10, 20));
+    EXPECT_EQ(b->origin, CScreenPoint(15, 26));
+    EXPECT_EQ(c->origin, CScreenPoint(1, 2));
+    // Each drawable lies a step in front; a child's step is not carried back to its parent's siblings.
+    EXPECT_EQ(m_renderer.calls, (std::vector<std::string>{"Begin", "Z 1", "Z 2", "Z 2", "End"}));
+}
+
+TEST_F(FrameDrawingTest, ARawDrawingDrawableDrawsOutsideTheBlock)
+{
+    Add("A", 0, 0);
+    Add("R", 0, 0, nullptr, true);
+    Add("C", 0, 0);
+    NextFrame();
+    Wm().Frame();
+    EXPECT_EQ(m_renderer.calls, (std::vector<std::string>{"Begin", "Z 1", "End", "Begin", "Z 2", "End"}));
+    // Ending on a raw drawable leaves the block closed once.
+    m_renderer.calls.clear();
+    COriginDrawable* last = Add("S", 0, 0, nullptr, true);
+    NextFrame();
+    Wm().Frame();
+    EXPECT_EQ(m_renderer.calls, (std::vector<std::string>{"Begin", "Z 1", "End", "Begin", "Z 2", "End"}));
+    EXPECT_EQ(last->origin, CScreenPoint(0, 0));
+}
+
+TEST_F(FrameDrawingTest, APlainDrawableSetsItsRenderMode)
+{
+    auto* plain = new CDrawable("P", nullptr, -1);
+    m_owned.emplace_back(plain);
+    plain->Create();
+    NextFrame();
+    Wm().Frame();
+    EXPECT_EQ(m_renderer.calls, (std::vector<std::string>{"Begin", "Z 1", "Mode 7", "End"}));
 }

@@ -1,0 +1,89 @@
+// A mission program run by the interpreter: it starts, hears events and answers, and ends or waits, but never
+// hangs, overflows or breaks the handler's lists.
+#include "EreignisListe.h"
+#include "ExeptInfo.h"
+#include "FuzzSupport.h"
+#include "MissionHandler.h"
+#include "MissionInstance.h"
+#include "NotBuiltYet.h"
+#include "World.h"
+
+#include "../../game/missions/tests/MissionAssembler.h"
+
+namespace
+{
+// The active list is as long as the running count, and every slot on it is in use.
+bool ListsHold(MissionHandler& handler)
+{
+    std::uint32_t active = 0;
+    for (std::uint16_t v = handler.GetActiveHead(); v != 65535; v = handler.GetSlot(v)->listLink)
+    {
+        if (v >= handler.GetInstanceCount() || handler.GetInstance(v) == nullptr ||
+            ++active > handler.GetInstanceCount())
+            return false;
+    }
+    return active == handler.GetRunningInstances();
+}
+} // namespace
+
+void NFuzz::Seeds(CSeeds& seeds)
+{
+    CMissionAssembler p;
+    p.Id(1).Event("event").Main("main");
+    p.Label("event").Op(0, {Var(3), Imm(2), Imm(8), Imm(20)}).Op(10, {Var(20), To("done")});
+    p.Op(3, {Var(21), Var(5), Imm(21)}).Op(12, {Imm(40)}).Label("done").Op(9);
+    p.Label("main").Op(106, {Imm(10), Imm(22)}).Op(8, {Imm(20), Var(22), Imm(1), Imm(23)}).Op(9);
+    p.Op(212, {Var(21), Imm(24)}).Op(1, {To("main")});
+    seeds.Add("waiting program", p.Bytes());
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    MissionProgram program;
+    try
+    {
+        if (!ParseMissionProgram(data, size, program))
+            return 0;
+    }
+    catch (const CExeptInfo&)
+    {
+        return 0;
+    }
+    NFuzz::NoteAccepted();
+    // The input's id and class are set so that it can be started.
+    program.header[MissionProgram::WordId] = 1;
+    program.header[MissionProgram::WordClass] = MissionInstance::StartClass;
+    program.header[MissionProgram::WordOfferType] = 0;
+
+    World::Reset();
+    CEreignisListe::Get().Clear();
+    MissionHandler handler;
+    MissionHandler::SetInstance(&handler);
+    handler.Init();
+    handler.AddProgram(program);
+    try
+    {
+        const std::uint16_t slot = handler.StartMission(0, 0, 1);
+        for (std::uint32_t bits : {0x8u, 0x1000000u, 0x4000000u})
+        {
+            MissionEvent event;
+            event.words[0] = MissionEvent::KindWorldEvent;
+            event.words[1] = bits;
+            event.words[2] = 3;
+            handler.SendEvent(slot, event);
+        }
+        handler.AnswerOffer(slot, 0, 1, 0);
+        if (MissionInstance* instance = handler.GetInstance(slot))
+            NFuzz::Check(instance->busy == 0, "an instance stayed busy after its entries");
+    }
+    catch (const CNotBuiltYet&)
+    {
+        // An opcode of a family that is not built yet stops the run before it changes anything.
+    }
+    NFuzz::Check(ListsHold(handler), "the handler's lists broke");
+    MissionHandler::SetInstance(nullptr);
+    handler.Clear();
+    CEreignisListe::Get().Clear();
+    World::Reset();
+    return 0;
+}

@@ -1,0 +1,186 @@
+#include "Application.h"
+#include "LibraryGlobals.h"
+#include "MissionTestSupport.h"
+
+#include <cstdarg>
+#include <map>
+
+namespace
+{
+constexpr std::uint32_t Reference = 0x10000000;
+
+// The game's text table, as far as the tests need it; a number text shows its argument after a '#'.
+class CTextTable : public NK2dLib::CApplication
+{
+public:
+    bool LoadString(std::uint32_t id, std::u16string& text) override
+    {
+        ++lookups;
+        const auto found = texts.find(id);
+        if (found == texts.end())
+            return false;
+        text = found->second;
+        return true;
+    }
+    bool FormatString(std::uint32_t id, std::u16string& text, ...) override
+    {
+        std::va_list arguments;
+        va_start(arguments, text);
+        const char16_t* argument = va_arg(arguments, const char16_t*);
+        va_end(arguments);
+        const std::string head = "#" + std::to_string(id) + ":";
+        text.assign(head.begin(), head.end());
+        for (const char16_t* c = argument; c != nullptr && *c != 0; ++c)
+            text.push_back(*c);
+        return true;
+    }
+
+    std::map<std::uint32_t, std::u16string> texts;
+    int lookups = 0;
+};
+
+// On a text request the program writes the given variables; every other entry ends at once.
+CMissionAssembler TextProgram(std::uint32_t id, const std::vector<std::pair<std::int32_t, std::int64_t>>& answer)
+{
+    CMissionAssembler p;
+    p.Id(id).Variables(28).Event("event").Main("main");
+    p.Label("event").Op(0, {Var(3), Imm(2), Imm(5), Imm(27)}).Op(10, {Var(27), To("done")});
+    for (const auto& [variable, value] : answer)
+        p.Op(2, {Imm(value), Imm(variable)});
+    p.Label("done").Op(9);
+    p.Label("main").Op(9);
+    return p;
+}
+} // namespace
+
+class MissionTextTest : public MissionTest
+{
+protected:
+    void SetUp() override
+    {
+        MissionTest::SetUp();
+        NK2dLib::g_pApplication = &table;
+        table.texts = {{100, u"plain"},   {101, u"to @Z5!"},       {102, u"count @I"},     {103, u"@I12 and @a3"},
+                       {104, u"bad @I28"}, {105, u"@"},            {106, u"digits @I0012x"}};
+    }
+    void TearDown() override
+    {
+        NK2dLib::g_pApplication = nullptr;
+        MissionTest::TearDown();
+    }
+
+    MissionInstance* Started(std::uint32_t id, const std::vector<std::pair<std::int32_t, std::int64_t>>& answer)
+    {
+        Add(TextProgram(id, answer));
+        return At(handler.StartMission(0, 255, static_cast<std::uint16_t>(id)));
+    }
+
+    CTextTable table;
+};
+
+TEST_F(MissionTextTest, Placeholders)
+{
+    MissionInstance* instance = Started(1, {});
+    ASSERT_NE(instance, nullptr);
+    instance->variables[0] = 42;
+    instance->variables[12] = 3;
+    instance->variables[3] = -7;
+    struct Row
+    {
+        std::uint32_t id;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {100, u"plain"},
+        {101, u"to ???!"},
+        {102, u"count #5366:42"},
+        {103, u"#5366:3 and #5367:-7"},
+        {104, u"INVALID VARIABLE NUMBER ENCOUNTERED!"},
+        {105, u"???"},
+        {106, u"digits #5366:3x"},
+        {999, u"ERROR LOADING STRING!"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(instance->MissionText(r.id), r.text) << r.id;
+    const int before = table.lookups;
+    EXPECT_EQ(instance->MissionText(4982), u"");
+    EXPECT_EQ(table.lookups, before) << "the empty text is not looked up";
+}
+
+TEST_F(MissionTextTest, TextRequests)
+{
+    MissionInstance* none = Started(1, {{4, 0}, {5, 3}});
+    ASSERT_NE(none, nullptr);
+    std::u16string out = u"old";
+    EXPECT_EQ(none->BuildText(0, 10, 20, out), 3);
+    EXPECT_EQ(out, u"");
+    EXPECT_EQ(none->variables[2], -1) << "variable 2 is restored";
+
+    MissionInstance* other = Started(2, {{4, 1}, {6, 100}, {5, 9}});
+    ASSERT_NE(other, nullptr);
+    const std::int64_t otherRef = Reference | other->slotId | (1 << 16);
+    const std::int64_t freeRef = Reference | 7;
+    MissionInstance* parts = Started(3, {{4, 3}, {6, 101}, {7, freeRef}, {8, 4982}, {5, 1}});
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(parts->BuildText(0, 0, 0, out), 1) << "a free slot leaves the result byte";
+    EXPECT_EQ(out, u"to ???!");
+
+    MissionInstance* nested = Started(4, {{4, 2}, {6, 100}, {7, otherRef}, {5, 2}});
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->BuildText(0, 0, 0, out), 9) << "the referenced mission's result byte";
+    EXPECT_EQ(out, u"plainplain");
+    EXPECT_EQ(other->variables[4], 1);
+
+    // A request that refers back to itself adds nothing for the reference.
+    const std::uint16_t selfSlot = handler.GetFreeHead();
+    MissionInstance* self = Started(5, {{4, 2}, {6, 100}, {7, Reference | selfSlot}, {5, 4}});
+    ASSERT_NE(self, nullptr);
+    ASSERT_EQ(self->slotId, selfSlot);
+    EXPECT_EQ(self->BuildText(0, 0, 0, out), 4);
+    EXPECT_EQ(out, u"plain");
+
+    // A count past the variables stops at the last one.
+    MissionInstance* greedy = Started(6, {{4, 1000}, {5, 6}});
+    ASSERT_NE(greedy, nullptr);
+    EXPECT_EQ(greedy->BuildText(0, 0, 0, out), 6);
+    std::u16string expected;
+    for (int i = 0; i < 28 - 6; ++i)
+        expected += u"ERROR LOADING STRING!";
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(MissionTextTest, DialogTextFollowsTheState)
+{
+    // The request kind comes back as the dialog kind.
+    MissionInstance* instance = Started(1, {{4, 1}, {6, 100}});
+    ASSERT_NE(instance, nullptr);
+    struct Row
+    {
+        std::int32_t state;
+        std::uint8_t kind;
+        std::u16string text;
+    };
+    const Row rows[] = {{0, 0, u"plain"}, {1, 2, u"plain"}, {2, 3, u"plain"},
+                        {3, 4, u"plain"}, {4, 0, u""},      {5, 0, u""}};
+    CMissionAssembler echo;
+    echo.Id(9).Variables(28).Event("event").Main("main");
+    echo.Label("event").Op(2, {Var(4), Imm(5)}).Op(2, {Imm(1), Imm(4)}).Op(2, {Imm(100), Imm(6)}).Op(9);
+    echo.Label("main").Op(9);
+    Add(echo);
+    instance = At(handler.StartMission(0, 255, 9));
+    ASSERT_NE(instance, nullptr);
+    for (const Row& r : rows)
+    {
+        instance->variables[0] = r.state;
+        std::u16string out = u"old";
+        EXPECT_EQ(instance->BuildDialogText(0, 0, out), r.kind) << r.state;
+        EXPECT_EQ(out, r.text) << r.state;
+    }
+}
+
+TEST_F(MissionTextTest, LogMessagesNeedAValidTrader)
+{
+    MissionInstance* instance = Started(1, {});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->PostLogMessage(0, 0, 100, 100), 65535) << "no trader";
+}
