@@ -91,10 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::NoteAccepted();
     const std::uint32_t width = resource->Width();
     const std::uint32_t height = resource->Height();
-    // A few bytes of run-length file can stand for a picture of gigabytes, which the library then allocates
-    // as asked; decoding or writing that only measures the machine's memory, past the fuzzer's limits.
+    // A JPEG header claims its size in four bytes and the decoder fills in what the data does not hold; a BMP
+    // or TGA file must hold its picture, but a run-length one still stands for far more than its bytes.
+    // Decoding or writing a huge picture only measures the machine's memory, past the fuzzer's limits.
     constexpr std::uint64_t kLargestPicture = 1u << 22;
-    if (std::uint64_t(width) * height > kLargestPicture)
+    constexpr std::uint64_t kLargestJpeg = 1u << 20;
+    if (std::uint64_t(width) * height > (kind == 2 ? kLargestJpeg : kLargestPicture))
         return 0;
     CRef<CBgra32Image> picture;
     const int error = NFuzz::ErrorOf([&] { picture = NFuzz::Own(CBgra32Image::ConvertFrom(resource.Get())); });

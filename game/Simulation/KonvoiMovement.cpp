@@ -376,7 +376,9 @@ void CKonvoi::CalcArrivalTime()
     {
         const std::int32_t dx2 = (*route)[i].x - (*route)[i - 1].x;
         const std::int32_t dy2 = (*route)[i].y - (*route)[i - 1].y;
-        const std::uint32_t length = FloorSqrt(static_cast<std::uint32_t>(dx2 * dx2 + dy2 * dy2));
+        // Unsigned: two steps across the whole 16-bit range square past the signed range.
+        const std::uint32_t length = FloorSqrt(static_cast<std::uint32_t>(dx2) * static_cast<std::uint32_t>(dx2) +
+                                               static_cast<std::uint32_t>(dy2) * static_cast<std::uint32_t>(dy2));
         t += static_cast<std::uint32_t>(static_cast<std::int32_t>(length * 65536) / (speedNow * 39) + 1);
     }
     arrivalTime = t;

@@ -456,7 +456,8 @@ void RepairShip(CommandRecord& r)
     // A full queue repairs nothing, and nothing is paid.
     if (repair == nullptr)
         return;
-    trader->money -= static_cast<std::int32_t>(r.a1);
+    // In 32 bits as every peer computes it: a price from the packet may carry the sum past the range.
+    trader->money = static_cast<std::int32_t>(static_cast<std::uint32_t>(trader->money) - r.a1);
     // The hull mended every 8 ticks, in whole hull points rounded up: the 16.16 rate would not fit its 16 bits.
     const std::uint32_t perStep = static_cast<std::uint32_t>(std::max(s->maxHull - s->hull, 0)) / (r.a2 / 8);
     const std::uint32_t points = std::min<std::uint32_t>((perStep + 0xFFFF) >> 16, 0xFFFF);

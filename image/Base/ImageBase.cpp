@@ -127,6 +127,9 @@ CBgra32Image* CImageBase::ConvertByWriting(void* place)
 {
     CBgra32Image* image =
         CBgra32Image::ConstructAt(place, Width(), Height(), CPixelImage::DefaultPitch(Width(), 4), Height());
+    // A picture without pixels has nothing to write, however many empty rows its file gives it.
+    if (std::uint64_t(Width()) * Height() == 0)
+        return image;
     try
     {
         WriteToBgra32(image);

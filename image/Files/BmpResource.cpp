@@ -183,6 +183,9 @@ void CBmpResource::CheckFile(const CBuffer& bytes, std::uint32_t& width, std::ui
         ThrowImageError(kErrorFileFormat);
     width = std::uint32_t(signedWidth);
     height = std::uint32_t(signedHeight);
+    // An 8-bit file may hold no rows at all, but its picture still has rows of 32-bit pixels of that width.
+    if (std::uint64_t(width) * 4 > UINT32_MAX - 7)
+        ThrowImageError(kErrorFileFormat);
     const std::uint64_t pixels = RowBytesOf(bitCount, width) * height;
     // What lies before the rows counts too, the two-entry table of a 1-bit file included.
     const std::uint64_t before = RowsAt(bitCount, CappedColours(std::uint32_t(used))) - kHeaderSize;

@@ -206,8 +206,15 @@ void CTgaResource::CheckFile(const CBuffer& bytes, std::uint32_t& width, std::ui
         ThrowImageError(kErrorFileFormat);
     // The header, the ID field and the colour map must be there, and the pixels of a file that is read in place.
     std::uint64_t needed = header.RowsAt();
+    const std::uint64_t pixels = std::uint64_t(header.width) * header.height;
     if (header.Uncompressed())
-        needed += std::uint64_t(header.width) * header.height * header.BytesPerPixel();
+        needed += pixels * header.BytesPerPixel();
+    else
+    {
+        // A run packet covers at most 128 pixels: a file too short to cover its picture even with runs only
+        // would have a few bytes stand for gigabytes of pixels. A file cut shorter than that still loads.
+        needed += (pixels + 127) / 128 * (1 + header.BytesPerPixel());
+    }
     if (bytes.Size() < needed)
         ThrowImageError(kErrorFileFormat);
     width = header.width;

@@ -99,6 +99,16 @@ TEST(BmpTest, TwentyFourBitFilesNeedEveryRow)
     EXPECT_EQ(3, BmpCode(Bytes(file.begin(), file.begin() + 53)));
 }
 
+// An 8-bit file may hold no pixels; one of no columns and two billion rows still gives its empty picture.
+TEST(BmpTest, APictureOfNoColumnsConvertsToItsEmptyPicture)
+{
+    const Bytes file = WithZeros(BmpHeader(8, 0, 2000000000, 0), 1024);
+    auto bmp = Own(CBmpResource::FromMemory(file.data(), std::uint32_t(file.size())));
+    auto wide = Own(CBgra32Image::ConvertFrom(bmp.Get()));
+    EXPECT_EQ(0u, wide->Width());
+    EXPECT_EQ(2000000000u, wide->Height());
+}
+
 TEST(BmpTest, EightBitRowsFollowTheUsedColours)
 {
     Bytes file = BmpHeader(8, 2, 2, 0, 16);
@@ -152,6 +162,7 @@ TEST(BmpTest, RefusedFiles)
         {"32-bit", WithZeros(BmpHeader(32, 2, 2, 0), 16)},
         {"4-bit", WithZeros(BmpHeader(4, 2, 2, 0), 64 + 8)},
         {"RLE", WithZeros(BmpHeader(8, 2, 2, 1), 1024 + 8)},
+        {"no rows of a width past 32-bit pictures", WithZeros(BmpHeader(8, 0x42000005, 0, 0), 1024)},
         {"16-bit without bit fields", WithZeros(BmpHeader(16, 2, 2, 0), 12 + 8)},
         {"negative width", WithZeros(BmpHeader(24, -2, 2, 0), 64)},
         {"negative height", WithZeros(BmpHeader(24, 2, -2, 0), 64)},
@@ -322,9 +333,23 @@ TEST(TgaTest, RefusedFiles)
         {"ID field cut short", WithZeros(TgaHeader(10, 2, 2, 24, 0, 0, 0, 20), 10)},
         {"colour map cut short", WithZeros(TgaHeader(1, 1, 1, 8, 0, 256, 24), 767)},
         {"colour map of 32-bit entries", WithZeros(TgaHeader(1, 1, 1, 8, 0, 2, 32), 9)},
+        // 129 pixels need two run packets at the least.
+        {"runs too few for the picture", WithZeros(TgaHeader(10, 129, 1, 24), 7)},
+        {"a few bytes for four gigabytes", WithZeros(TgaHeader(10, 32767, 32767, 32), 5)},
     };
     for (const auto& [what, file] : cases)
         EXPECT_EQ(3, TgaCode(file)) << what;
+}
+
+// Two run packets are the least that 129 pixels can be coded in.
+TEST(TgaTest, TheFewestRunsForThePictureAreTaken)
+{
+    Bytes file = TgaHeader(10, 129, 1, 24);
+    file.insert(file.end(), {255, 1, 2, 3, 128, 4, 5, 6});
+    auto tga = Own(CTgaResource::FromMemory(file.data(), std::uint32_t(file.size())));
+    auto out = Decoded(*tga);
+    EXPECT_EQ((SBgra{1, 2, 3, 255}), PixelAt(*out, 127, 0));
+    EXPECT_EQ((SBgra{4, 5, 6, 255}), PixelAt(*out, 128, 0));
 }
 
 // The run-length reader stops at the end of the bytes; what it did not reach is zero, not memory.

@@ -2,6 +2,7 @@
 
 #include "ByteWriter.h"
 #include "CprPack.h"
+#include "LzBlockPacker.h"
 #include "NavData.h"
 #include "NavWriter.h"
 #include "Text.h"
@@ -468,6 +469,20 @@ void CheckTexts(const SDescription& d, std::vector<std::string>& errors)
 
 // Writing ----------------------------------------------------------------------------------------------------
 
+// A game file name ("maps\\1570.gmf") as a path below a folder to pack.
+fs::path ArchivePath(const std::string& name)
+{
+    fs::path path;
+    std::size_t start = 0;
+    while (start <= name.size())
+    {
+        const std::size_t end = std::min(name.find('\\', start), name.size());
+        path /= name.substr(start, end - start);
+        start = end + 1;
+    }
+    return path;
+}
+
 void WriteBytes(const fs::path& file, const std::string& bytes)
 {
     fs::create_directories(file.parent_path());
@@ -557,6 +572,32 @@ std::string CollisionMap(std::size_t town, std::uint8_t seaSide)
                 map[static_cast<std::size_t>(row) * 64 + col] = 1;
         }
     return map;
+}
+
+// The start world of one year as one packed block: a word the reader skips, a header of 50 words that the
+// game does not use, the town count and the town records, town i at site i.
+std::string StartWorldFile(const SStartYear& year)
+{
+    std::string image(4 + 200 + 1 + TownCount * StartWorldRecordSize, '\0');
+    image[204] = static_cast<char>(TownCount);
+    for (std::size_t t = 0; t < TownCount; ++t)
+    {
+        char* record = image.data() + 205 + t * StartWorldRecordSize;
+        record[0] = static_cast<char>(t);
+        // The plantation towns get the double production share.
+        record[1] = (year.native[t] & PlantationKinds) != 0 ? 1 : 0;
+        record[2] = static_cast<char>(year.nations[t]);
+        for (std::size_t k = 0; k < 15; ++k)
+        {
+            record[24 + k] = year.native[t] >> k & 1;
+            record[43 + k] = year.side[t] >> k & 1;
+        }
+    }
+    std::string block(image.size() + 4, '\0');
+    const std::uint32_t length =
+        LzBlockPacker().LzPack(image.data(), block.data(), static_cast<std::uint32_t>(image.size()));
+    block.resize(length);
+    return block;
 }
 
 std::string TextTable(const SDescription& d)
@@ -679,6 +720,8 @@ bool Generate(const SDescription& d, const fs::path& folder, std::vector<std::st
         for (std::size_t i = 0; i < d.towns.size(); ++i)
             WriteBytes(main / "Collisionmaps" / ("Town" + std::to_string(i) + ".raw"),
                        CollisionMap(i, d.towns[i].seaSide));
+        for (const SStartYear& year : d.years)
+            WriteBytes(main / ArchivePath(year.file), StartWorldFile(year));
         WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
         for (const auto& [source, archive] : {std::pair{main, folder / "smain.cpr"}, {loca, folder / "sloca.cpr"}})
         {

@@ -97,6 +97,9 @@ struct SNationRule
 extern const std::vector<SNationRule> FixedNations;
 constexpr std::size_t MinTownsPerNation = 8;
 constexpr std::size_t MaxTownsPerKind = 22;
+// Production kinds 10 to 14: a town that produces one natively is a plantation town.
+constexpr std::uint16_t PlantationKinds = 0x7C00;
+constexpr std::size_t StartWorldRecordSize = 62;
 
 // The chart drawn from the shapes, one byte per coarse cell (1 land).
 std::vector<std::uint8_t> DrawLand(const SDescription& description);

@@ -4,6 +4,7 @@
 #include "Archiver.h"
 #include "ByteReader.h"
 #include "IniReader.h"
+#include "LzBlockPacker.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "NavTestWorld.h"
@@ -238,6 +239,64 @@ TEST_P(SampleWorldFiles, CollisionMapsHaveLandAwayFromTheSea)
         EXPECT_EQ(map[(32 + 28 * sy) * 64 + 32 + 28 * sx], 0) << name << ": the sea side";
         EXPECT_EQ(map[(32 - 28 * sy) * 64 + 32 - 28 * sx], 1) << name << ": the land side";
     }
+}
+
+TEST_P(SampleWorldFiles, StartWorldsUnpackToTheirTownRecords)
+{
+    const char* const files[] = {"maps\\1570.gmf", "maps\\1600.gmf", "maps\\1630.gmf", "maps\\1660.gmf"};
+    constexpr std::size_t Size = 4 + 200 + 1 + 60 * 62;
+    std::vector<std::array<std::uint8_t, 60>> nations;
+    for (const char* name : files)
+    {
+        const std::vector<std::uint8_t> block = Read(name);
+        ASSERT_FALSE(block.empty()) << name;
+        std::uint32_t size = 0;
+        ASSERT_TRUE(LzBlockPacker::GetUnpackedSize(block.data(), block.size(), size)) << name;
+        EXPECT_EQ(size, Size) << name;
+        // Packed rather than stored: the records are mostly zeros.
+        EXPECT_LT(block.size(), Size) << name;
+        std::vector<std::uint8_t> image;
+        ASSERT_TRUE(LzBlockPacker().UnpackAll(block.data(), block.size(), image)) << name;
+        ASSERT_EQ(image.size(), Size) << name;
+        EXPECT_TRUE(std::all_of(image.begin(), image.begin() + 204, [](std::uint8_t b) { return b == 0; })) << name;
+        ASSERT_EQ(image[204], 60) << name;
+        std::array<std::uint8_t, 60> held{};
+        std::array<int, 4> perNation{};
+        std::array<int, 15> perKind{};
+        for (std::size_t t = 0; t < 60; ++t)
+        {
+            const std::uint8_t* r = image.data() + 205 + t * 62;
+            EXPECT_EQ(r[0], t) << name;
+            ASSERT_LT(r[2], 4) << name << " town " << t;
+            held[t] = r[2];
+            ++perNation[r[2]];
+            bool plantation = false;
+            for (int k = 0; k < 15; ++k)
+            {
+                EXPECT_LE(r[24 + k], 1) << name << " town " << t;
+                EXPECT_LE(r[43 + k], 1) << name << " town " << t;
+                perKind[k] += r[24 + k];
+                plantation = plantation || (k >= 10 && r[24 + k]);
+            }
+            EXPECT_EQ(r[1], plantation ? 1 : 0) << name << " town " << t;
+            for (int b : {3, 23, 39, 42, 58, 61})
+                EXPECT_EQ(r[b], 0) << name << " town " << t << " byte " << b;
+        }
+        for (int n = 0; n < 4; ++n)
+            EXPECT_GE(perNation[n], 8) << name << " nation " << n;
+        // A staple kind gives a town one unit of a budget of 23, a plantation kind two of 45.
+        for (int k = 0; k < 15; ++k)
+            EXPECT_LT(perKind[k] * (k < 10 ? 1 : 2), k < 10 ? 23 : 45) << name << " kind " << k;
+        for (int t : {0, 1, 2, 21, 22, 23, 24, 26, 27, 29, 43, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55})
+            EXPECT_EQ(held[t], 3) << name << " town " << t;
+        EXPECT_EQ(held[28], 0) << name;
+        EXPECT_EQ(held[56], 0) << name;
+        EXPECT_EQ(held[4], 1) << name;
+        EXPECT_EQ(held[11], 2) << name;
+        nations.push_back(held);
+    }
+    // The Spanish hold more towns in 1570 than in 1660.
+    EXPECT_GT(std::count(nations[0].begin(), nations[0].end(), 3), std::count(nations[3].begin(), nations[3].end(), 3));
 }
 
 TEST_P(SampleWorldFiles, MenuHoldsTheHallOfFameAndTheGraphicsLevels)
@@ -655,7 +714,8 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     ASSERT_EQ(NSampleWorld::Run(Caribbean(), second.Path(), err), 0) << err.str();
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 1 + 2);
+    // Collision maps, navigation files, town and hideout files, menu, start worlds, text table, archives.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 2);
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(a == Tree(Generated));
 }
