@@ -1,11 +1,11 @@
 #include "Drawable.h"
 #include "EngineRenderers.h"
+#include "FakeRenderer2D.h"
 #include "FrameCounter.h"
 #include "Graphics.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "RealClock.h"
-#include "Renderer2D.h"
 #include "TimerManager.h"
 #include "W32Application.h"
 #include "W32Keyboard.h"
@@ -42,15 +42,6 @@ public:
     void Initialize(D3DDEVTYPE, HWND, const D3DPRESENT_PARAMETERS&, unsigned long, unsigned, unsigned) override {}
     void Present(const RECT*, const RECT*, HWND) const override {}
     void Reset(const D3DPRESENT_PARAMETERS&) override {}
-};
-
-class CNullRenderer2D : public CRenderer2D
-{
-public:
-    void Begin() override {}
-    void End() override {}
-    CFloat SetZValue(CFloat) override { return 0.0f; }
-    int SetRenderMode(int) override { return 0; }
 };
 
 // Nothing is loaded from the archives.

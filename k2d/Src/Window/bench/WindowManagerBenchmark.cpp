@@ -1,8 +1,8 @@
 #include "Drawable.h"
 #include "EngineRenderers.h"
+#include "FakeRenderer2D.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
-#include "Renderer2D.h"
 #include "TestApplication.h"
 #include "TimerManager.h"
 #include "WindowManager.h"
@@ -17,16 +17,6 @@ using namespace NK2dLib;
 
 namespace
 {
-// A 2D renderer that draws nothing, so only the window manager's own walk is timed.
-class CNullRenderer2D : public CRenderer2D
-{
-public:
-    void Begin() override {}
-    void End() override {}
-    CFloat SetZValue(CFloat) override { return 0.0f; }
-    int SetRenderMode(int) override { return 0; }
-};
-
 // The library's singletons with `count` created plain drawables, joined to the z-order list. Laid out in a
 // grid over the 800 x 600 screen, or all on one spot when they overlap.
 class CWindowSetup
