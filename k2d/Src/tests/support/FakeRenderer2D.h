@@ -26,3 +26,13 @@ public:
 
     std::vector<std::string> calls;
 };
+
+// The engine's 2D renderer drawing nothing and recording nothing, for benchmarks of what calls it.
+class CNullRenderer2D : public CRenderer2D
+{
+public:
+    void Begin() override {}
+    void End() override {}
+    CFloat SetZValue(CFloat) override { return 0.0f; }
+    int SetRenderMode(int) override { return 0; }
+};
