@@ -19,18 +19,6 @@
 
 namespace
 {
-// A save file of the given version whose image holds the information block and then a few bytes.
-std::string SaveFileOf(std::uint32_t version, const SaveGameInfo& info)
-{
-    CByteWriter image;
-    image.U32(version);
-    info.Serialize(image);
-    image.Zeros(24);
-    std::vector<std::uint8_t> packed(image.Size() + 4);
-    packed.resize(LzBlockPacker().LzPack(image.Data().data(), packed.data(), static_cast<std::uint32_t>(image.Size())));
-    return std::string(packed.begin(), packed.end());
-}
-
 std::vector<std::uint8_t> Unpacked(const std::string& file)
 {
     std::vector<std::uint8_t> image;
@@ -43,6 +31,16 @@ std::string Packed(const std::vector<std::uint8_t>& image)
     std::vector<std::uint8_t> packed(image.size() + 4);
     packed.resize(LzBlockPacker().LzPack(image.data(), packed.data(), static_cast<std::uint32_t>(image.size())));
     return std::string(packed.begin(), packed.end());
+}
+
+// A save file of the given version whose image holds the information block and then a few bytes.
+std::string SaveFileOf(std::uint32_t version, const SaveGameInfo& info)
+{
+    CByteWriter image;
+    image.U32(version);
+    info.Serialize(image);
+    image.Zeros(24);
+    return Packed(image.Take());
 }
 
 int CountGameLoaded(const CommandPacket& packet)
