@@ -1,11 +1,13 @@
 #include "ByteWriter.h"
+#include "CommandType.h"
 #include "EreignisListe.h"
 #include "Haendler.h"
 #include "LzBlockPacker.h"
 #include "NachrichtenListe.h"
-#include "NachrichtenListe.h"
 #include "Namensregister.h"
+#include "Nation.h"
 #include "Options.h"
+#include "SafeWrite.h"
 #include "SaveGameInfo.h"
 #include "SessionFakes.h"
 #include "TempFolder.h"
@@ -17,6 +19,20 @@
 
 namespace
 {
+std::vector<std::uint8_t> Unpacked(const std::string& file)
+{
+    std::vector<std::uint8_t> image;
+    EXPECT_TRUE(LzBlockPacker().UnpackAll(file.data(), static_cast<std::uint32_t>(file.size()), image));
+    return image;
+}
+
+std::string Packed(const std::vector<std::uint8_t>& image)
+{
+    std::vector<std::uint8_t> packed(image.size() + 4);
+    packed.resize(LzBlockPacker().LzPack(image.data(), packed.data(), static_cast<std::uint32_t>(image.size())));
+    return std::string(packed.begin(), packed.end());
+}
+
 // A save file of the given version whose image holds the information block and then a few bytes.
 std::string SaveFileOf(std::uint32_t version, const SaveGameInfo& info)
 {
@@ -24,10 +40,68 @@ std::string SaveFileOf(std::uint32_t version, const SaveGameInfo& info)
     image.U32(version);
     info.Serialize(image);
     image.Zeros(24);
-    std::vector<std::uint8_t> packed(image.Size() + 4);
-    packed.resize(LzBlockPacker().LzPack(image.Data().data(), packed.data(), static_cast<std::uint32_t>(image.Size())));
-    return std::string(packed.begin(), packed.end());
+    return Packed(image.Take());
 }
+
+int CountGameLoaded(const CommandPacket& packet)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < packet.Count(); ++i)
+        count += packet.Slot(i).type == CmdGameLoaded;
+    return count;
+}
+
+// A saved empty game as a version from 16 to 28 wrote it: one timing word where battle steps and base step
+// length are now, the empty world in its old layout (the old island count in the header and an island table,
+// nations without their two transport words, no distance matrix) and, before version 19, no name registry.
+// The other sections of these versions have today's layout.
+std::vector<std::uint8_t> OldImage(const std::vector<std::uint8_t>& current, std::uint32_t version,
+                                   std::uint32_t reserved, std::uint32_t playTime)
+{
+    CByteWriter worldWriter;
+    World::Save(worldWriter);
+    const std::vector<std::uint8_t> world = worldWriter.Take();
+    std::size_t nations = 0;
+    for (std::uint8_t n = 0; n < World::NationCount; ++n)
+        nations += World::GetNation(n)->GetSaveSize();
+    constexpr std::size_t ClosingsAfterNations = 14; // nations to the orders, and the distance matrix
+    constexpr std::size_t IslandCountAt = 33;
+    const std::size_t header = world.size() - nations - ClosingsAfterNations;
+    const std::size_t infoEnd = 4 + g_SaveGameInfo.GetSize();
+
+    CByteWriter old;
+    old.U32(version);
+    old.Bytes(current.data() + 4, infoEnd - 4);
+    old.U32(100);
+    old.U32(25);
+    old.U32(0xDEADBEEF); // skipped
+    old.U32(reserved);
+    old.U32(playTime);
+    old.Bytes(world.data(), IslandCountAt);
+    old.Zeros(3);
+    old.Bytes(world.data() + IslandCountAt, header - IslandCountAt);
+    std::size_t at = header;
+    for (std::uint8_t n = 0; n < World::NationCount; ++n)
+    {
+        const std::size_t size = World::GetNation(n)->GetSaveSize();
+        old.Bytes(world.data() + at, size - 8);
+        at += size;
+    }
+    for (std::size_t i = 0; i < ClosingsAfterNations; ++i) // the island table's closing in place of the matrix
+        old.U8('{');
+    old.U8('{'); // after the world section
+    const std::size_t rest = infoEnd + 24 + world.size() + 1;
+    const std::size_t names = version < 19 ? CNamensregister::Get().GetSaveSize() + 1 : 0;
+    old.Bytes(current.data() + rest, current.size() - rest - names);
+    return old.Take();
+}
+
+// The safe writes fail after this many bytes while it lives.
+struct CWriteFailure
+{
+    explicit CWriteFailure(std::size_t after) { NWin32::SetWriteFailureAfter(after); }
+    ~CWriteFailure() { NWin32::ClearWriteFailure(); }
+};
 
 SaveGameInfo Described()
 {
@@ -170,4 +244,138 @@ TEST_F(SaveGameTest, NothingIsSavedWithoutAnInGameController)
 {
     EXPECT_FALSE(SaveGame("game"));
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Save"));
+}
+
+// A fresh game comes back from its save as it was: saved again, the file is the same byte for byte.
+TEST_F(SaveGameTest, AFreshGameLoadsBackAndIsAnnouncedOnce)
+{
+    CFakeController controller;
+    ASSERT_EQ(m_session.HostGame(1, u"SinglePlayerGame"), 1u);
+    m_session.ResetGame();
+    World::AddHaendler();
+    m_session.clock.now = 1000;
+    m_session.PlayTime();
+    m_session.clock.now = 1000 + 125000;
+    ASSERT_TRUE(SaveGame("fresh"));
+    const std::string saved = m_folder.Read("Save/fresh.brq");
+
+    World::AddHaendler();
+    m_session.clock.now = 900000;
+    const std::size_t before = m_session.GetOutgoing().Count();
+    ASSERT_TRUE(LoadGame("fresh"));
+    EXPECT_EQ(World::GetHaendlerCount(), 1);
+    EXPECT_EQ(m_session.PlayTime(), 125u);
+    const CommandPacket& outgoing = m_session.GetOutgoing();
+    ASSERT_EQ(outgoing.Count(), before + 1);
+    EXPECT_EQ(CountGameLoaded(outgoing), 1);
+    const CommandRecord& loaded = outgoing.Slot(before);
+    EXPECT_EQ(loaded.type, CmdGameLoaded);
+    EXPECT_EQ(loaded.a1, m_session.GetOwnNumber());
+    EXPECT_EQ(loaded.a2, 255u);
+
+    ASSERT_TRUE(SaveGame("again"));
+    EXPECT_EQ(m_folder.Read("Save/again.brq"), saved);
+}
+
+TEST_F(SaveGameTest, FourAutomaticSavesCycleThroughThreeNames)
+{
+    CFakeController controller;
+    Options::Get().autoSave = 1;
+    const std::uint16_t counter = g_SaveGameInfo.autoSaveCounter;
+    g_SaveGameInfo.autoSaveCounter = 0;
+    for (int i = 0; i < 3; ++i)
+        m_session.AutoSave();
+    std::string first = m_folder.Read("Save/AutoSave_1.brq");
+    const std::string second = m_folder.Read("Save/AutoSave_2.brq");
+    const std::string third = m_folder.Read("Save/AutoSave_3.brq");
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+    EXPECT_FALSE(third.empty());
+
+    World::AddHaendler();
+    m_session.AutoSave();
+    EXPECT_NE(m_folder.Read("Save/AutoSave_1.brq"), first);
+    EXPECT_EQ(m_folder.Read("Save/AutoSave_2.brq"), second);
+    EXPECT_EQ(m_folder.Read("Save/AutoSave_3.brq"), third);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Save" / "AutoSave_4.brq"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path() / "Save"), {}), 3);
+    EXPECT_EQ(g_SaveGameInfo.autoSaveCounter & 0xFF, 1);
+    g_SaveGameInfo.autoSaveCounter = counter;
+}
+
+TEST_F(SaveGameTest, AWriteThatFailsPartWayKeepsThePreviousSave)
+{
+    CFakeController controller;
+    ASSERT_TRUE(SaveGame("keep"));
+    const std::string previous = m_folder.Read("Save/keep.brq");
+    World::AddHaendler();
+    for (const std::size_t after : {std::size_t{0}, std::size_t{5}, previous.size() / 2})
+    {
+        const CWriteFailure failure(after);
+        EXPECT_FALSE(SaveGame("keep")) << after;
+        EXPECT_EQ(m_folder.Read("Save/keep.brq"), previous) << after;
+        // Nothing of the failed write is left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path() / "Save"), {}), 1) << after;
+    }
+}
+
+// An image cut short anywhere, from the information block to the last section's separator, fails the load;
+// the game is then reset and nothing announces a loaded game.
+TEST_F(SaveGameTest, AnImageThatEndsEarlyFailsTheLoadAndLeavesTheGameReset)
+{
+    CFakeController controller;
+    CNamensregister::Get().Clear();
+    CNamensregister::Get().AddName(2, u"Hope");
+    ASSERT_TRUE(SaveGame("whole"));
+    const std::vector<std::uint8_t> image = Unpacked(m_folder.Read("Save/whole.brq"));
+    ASSERT_GT(image.size(), 100u);
+    const std::size_t infoEnd = 4 + g_SaveGameInfo.GetSize();
+    for (const std::size_t length : {std::size_t{2}, std::size_t{10}, infoEnd - 1, infoEnd + 10, infoEnd + 40,
+                                     image.size() / 2, image.size() - 3, image.size() - 1})
+    {
+        m_folder.Write("Save/cut.brq", Packed({image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length)}));
+        World::AddHaendler();
+        const std::size_t before = m_session.GetOutgoing().Count();
+        EXPECT_FALSE(LoadGame("cut")) << length;
+        EXPECT_EQ(World::GetHaendlerCount(), 0) << length;
+        EXPECT_EQ(m_session.GetOutgoing().Count(), before) << length;
+    }
+    CNamensregister::Get().Clear();
+}
+
+TEST_F(SaveGameTest, OlderImagesTakeTheirTimingWordsAndNamesByVersion)
+{
+    CFakeController controller;
+    ASSERT_EQ(m_session.HostGame(1, u"SinglePlayerGame"), 1u);
+    m_session.ResetGame();
+    CNamensregister::Get().Clear();
+    CNamensregister::Get().AddName(2, u"Hope");
+    ASSERT_TRUE(SaveGame("current"));
+    const std::vector<std::uint8_t> current = Unpacked(m_folder.Read("Save/current.brq"));
+    for (const std::uint32_t version : {27u, 18u})
+    {
+        m_folder.Write("Save/old.brq", Packed(OldImage(current, version, 250000, 7000)));
+        CNamensregister::Get().AddName(2, u"Grace");
+        ASSERT_TRUE(LoadGame("old")) << version;
+        EXPECT_EQ(m_session.GetNormalTickLength(), 100u) << version;
+        EXPECT_EQ(m_session.GetFastForwardTickLength(), 25u) << version;
+        EXPECT_EQ(m_session.GetBattleStepsPerWorldTick(), 40u) << version;
+        EXPECT_EQ(m_session.GetBaseBattleStepLength(), 40u) << version;
+        EXPECT_EQ(m_session.GetBattleStepLength(), 40u) << version;
+        EXPECT_EQ(m_session.GetBattleWorldTickLength(), 1600u) << version;
+        EXPECT_EQ(m_session.PlayTime(), 7u) << version;
+        std::u16string name;
+        CNamensregister::Get().GetName(2, 0, name);
+        if (version >= 19)
+        {
+            EXPECT_EQ(CNamensregister::Get().GetListCount(), 1) << version;
+            EXPECT_EQ(name, u"Hope") << version;
+        }
+        else
+        {
+            EXPECT_EQ(CNamensregister::Get().GetListCount(), 0) << version;
+            EXPECT_EQ(name, u"") << version;
+        }
+    }
+    CNamensregister::Get().Clear();
 }
