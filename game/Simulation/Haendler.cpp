@@ -1088,8 +1088,6 @@ void CHaendler::DailyUpdate(std::uint32_t day)
         throw CNotBuiltYet("CHaendler::DailyUpdate of a player's convoy (the convoy's daily crew step)");
     const std::int32_t wages = GetDailyWages();
     const std::int32_t moneyAfterWages = IsPlayerHouse() ? money : money - wages;
-    if (NeedsBankruptcyAid(moneyAfterWages, AssetsWith(moneyAfterWages)))
-        throw CNotBuiltYet("World::GiveBankruptcyAid");
 
     if (day == 0)
         WeeklyKontorStep();
@@ -1124,6 +1122,7 @@ void CHaendler::DailyUpdate(std::uint32_t day)
         }
         TakeSnapshot();
     }
+    World::GiveBankruptcyAid(static_cast<std::uint8_t>(ownIndex));
     visitedTowns = 0;
 }
 
@@ -1154,11 +1153,6 @@ std::int32_t CHaendler::GetDailyWages() const
             break;
     }
     return wages;
-}
-
-bool CHaendler::NeedsBankruptcyAid(std::int32_t moneyNow, std::int32_t assetsNow) const
-{
-    return (eventFlags & 1) == 0 && moneyNow < 1 && assetsNow <= 10000;
 }
 
 void CHaendler::RecalculateAssets()

@@ -220,7 +220,6 @@ private:
     void ClampReputation(std::uint32_t nation);
     void DriftReputation();
     std::int32_t GetDailyWages() const;
-    bool NeedsBankruptcyAid(std::int32_t moneyNow, std::int32_t assetsNow) const;
     // Money plus what the convoys carry and the ships are worth.
     std::int32_t AssetsWith(std::int32_t cash) const;
     std::uint32_t GetPromotionShortfall(bool counterA) const;

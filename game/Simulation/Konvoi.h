@@ -186,6 +186,9 @@ public:
     void SeekRepair();
     void HarbourStay();
     void ReleaseCaptives();
+    // Crew that leaves a convoy in port at its lowest morale. The morale rules that decide it are still to come:
+    // until then nobody deserts.
+    void DesertInPort() {}
 
     // Cargo and trade. Amounts of goods are thousandths of a cargo unit, weapons pieces; buying, selling and
     // loading from a trading post move whole units only.

@@ -144,14 +144,14 @@ std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
     if (ware >= WareCount || amount <= 0 || stadt == nullptr)
         return 0;
     CHaendler* trader = GetHaendler();
-    if (ware == Settlers && trader != nullptr && !trader->IsPlayerHouse())
-        throw CNotBuiltYet("CKonvoi::BuyGoods of settlers for a computer house (CStadt::GetSettlersForSale)");
     CaptainTrades(*this);
 
     amount = std::min(amount, stadt->stock.amount[ware]);
-    // A player takes only the settlers the town's posts do not want.
+    // A player takes only the settlers the town's posts do not want; a computer house those the town offers.
     if (ware == Settlers && trader != nullptr)
-        amount = std::min(amount, 1000 * static_cast<std::int32_t>(stadt->GetPopulationSurplus()));
+        amount = std::min(amount, 1000 * static_cast<std::int32_t>(trader->IsPlayerHouse()
+                                                                       ? stadt->GetPopulationSurplus()
+                                                                       : stadt->GetSettlersForSale()));
     amount = std::min(amount, GetFreeCapacity());
     amount -= amount % 1000;
     if (amount <= 0)
@@ -189,16 +189,28 @@ std::int32_t CKonvoi::SellGoods(std::uint32_t ware, std::int32_t amount, bool re
     if (amount == 0)
         return cargo[ware];
     CHaendler* trader = GetHaendler();
-    if (ware == Settlers && trader != nullptr)
-        throw CNotBuiltYet("CKonvoi::SellGoods of settlers (CStadt::GetSettlerRoom, the town's population figures)");
     CaptainTrades(*this);
 
-    if (trader != nullptr)
+    if (ware == Settlers && trader != nullptr)
     {
-        const std::int32_t price = CStadt::GetGoodsSellPrice(ware, town, amount, autoRoute ? 0xFFFF : owner, 0);
-        trader->EarnFromSale(town, ware, price, amount, autoRoute);
+        // Settlers a trader brings join the town's people, as far as the town has room for them.
+        amount = std::min(amount, 1000 * static_cast<std::int32_t>(stadt->GetSettlerRoom()));
+        if (amount <= 0)
+            return cargo[ware];
+        const auto settlers = static_cast<std::uint32_t>(amount / 1000);
+        trader->AddSettlerBonus(town, settlers);
+        stadt->extraPopulation = static_cast<std::uint16_t>(stadt->extraPopulation + settlers);
+        stadt->population = static_cast<std::uint16_t>(stadt->population + settlers);
     }
-    stadt->stock.amount[ware] += amount;
+    else
+    {
+        if (trader != nullptr)
+        {
+            const std::int32_t price = CStadt::GetGoodsSellPrice(ware, town, amount, autoRoute ? 0xFFFF : owner, 0);
+            trader->EarnFromSale(town, ware, price, amount, autoRoute);
+        }
+        stadt->stock.amount[ware] += amount;
+    }
     TakeCargo(ware, amount);
     if (release)
         stadt->incoming[ware] = std::max(stadt->incoming[ware] - amount, 0);

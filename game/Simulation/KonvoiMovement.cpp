@@ -4,6 +4,7 @@
 #include "Autoorder.h"
 #include "CommandRecord.h"
 #include "EreignisListe.h"
+#include "Captain.h"
 #include "Haendler.h"
 #include "HarbourListHead.h"
 #include "Konvoi.h"
@@ -21,6 +22,7 @@
 #include "WorldSignals.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -1037,6 +1039,22 @@ void CKonvoi::HarbourStay() {}
 // holds some refuses until releasing them is built.
 void CKonvoi::ReleaseCaptives()
 {
-    if (World::GetCaptain(firstCaptive) != nullptr)
-        throw CNotBuiltYet("CKonvoi::ReleaseCaptives (World::ReleaseCaptain)");
+    const GameTime now = World::GetGameTime();
+    const std::uint16_t size = World::GetCaptainTableSize();
+    std::vector<std::uint16_t> due;
+    std::uint32_t steps = 0;
+    for (std::uint16_t c = firstCaptive; c < size && steps++ <= size; c = World::GetCaptain(c)->next)
+    {
+        if (World::GetCaptain(c)->date <= now)
+            due.push_back(c);
+    }
+    if (due.empty())
+        return;
+    // The owner's log book tells of each release and forgets the capture; refused before anyone goes free.
+    if (World::GetHaendler(owner) != nullptr)
+        throw CNotBuiltYet("CKonvoi::ReleaseCaptives of an owned convoy (the log book's messages 15 and 16)");
+    for (std::uint16_t c : due)
+    {
+        World::ReleaseCaptain(c);
+    }
 }

@@ -344,7 +344,15 @@ std::uint16_t CNPC::DealTransfer(std::uint8_t item, std::int32_t amount, std::ui
                 post->RemoveGoods(item, amount);
         }
         else if (item == ItemMoney && amount > 0)
-            throw CNotBuiltYet("CNPC::DealTransfer of money asked for (World::CanAfford)");
+        {
+            if (World::CanAfford(currentTrader, amount))
+            {
+                trader.money -= amount;
+                trader.BookReward(-amount);
+            }
+            else
+                amount = 0;
+        }
         dealProgress[slot] += amount;
         bool done = true;
         for (std::uint8_t s = 0; s < count; ++s)
@@ -354,6 +362,18 @@ std::uint16_t CNPC::DealTransfer(std::uint8_t item, std::int32_t amount, std::ui
     }
     NPCChanged.emit(index);
     return static_cast<std::uint16_t>(amount);
+}
+
+void CNPC::EndCelebration()
+{
+    if (type != NPC_TYPE_CELEB)
+        return;
+    pendingEvent = 65535;
+    endDate = World::GetGameTime();
+    boundTrader = 255;
+    offerTaken = 0;
+    ResetDeal();
+    NPCChanged.emit(index);
 }
 
 // ---- Missions

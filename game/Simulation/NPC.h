@@ -73,6 +73,10 @@ public:
     // Missions
     std::uint16_t FindMissionFor(std::uint8_t trader) const;
     bool HasOpenMission(std::uint8_t trader) const;
+    // The governor's offers come from the mission programs; with none loaded there is nothing to prepare.
+    bool PrepareGovernorOffers(std::uint8_t) { return false; }
+    // The end of a celebrity's celebration: no event, no trader and a fresh deal.
+    void EndCelebration();
     void DetachAllMissions();
     void DetachExpiredMissions();
     void FinishMission();

@@ -7,6 +7,7 @@
 #include "MissionHandler.h"
 #include "NavData.h"
 #include "NotBuiltYet.h"
+#include "Schiff.h"
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "Unwetter.h"
@@ -40,9 +41,17 @@ public:
         return t ? t->nation : 4;
     }
     std::uint32_t TownFlags(std::uint8_t) const override { throw CNotBuiltYet("the town flag word"); }
-    void TownRepairCost(std::uint8_t, std::uint16_t, std::int32_t&, std::uint32_t&) const override
+    // The town prices the one ship as it prices a convoy's repair; the repair takes no time of its own.
+    void TownRepairCost(std::uint8_t town, std::uint16_t ship, std::int32_t& price, std::uint32_t& days) const override
     {
-        throw CNotBuiltYet("CStadt::GetRepairCost");
+        price = 0;
+        days = 0;
+        const CSchiff* s = World::GetSchiff(ship);
+        const CHaendler* owner = s != nullptr ? World::GetHaendler(s->owner) : nullptr;
+        if (owner == nullptr || World::GetStadt(town) == nullptr)
+            return;
+        price = CStadt::RepairPrice(static_cast<std::int64_t>(s->maxHull) - s->hull,
+                                    owner->GetReputationLevelInTown(town));
     }
 
     std::uint16_t TraderCount() const override { return World::GetHaendlerCount(); }

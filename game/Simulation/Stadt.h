@@ -98,6 +98,23 @@ public:
     std::uint16_t GetPopulationRoom() const;
     std::uint16_t GetPopulationSurplus() const;
     std::uint16_t GetSailorsForHire() const { return sailors; }
+    // Settlers the town would take in, could sell, and has room for (whole settlers).
+    std::uint16_t GetSettlerDemand() const;
+    std::uint16_t GetSettlersForSale() const;
+    std::uint16_t GetSettlerRoom() const;
+
+    // ---- Services for the traders and convoys that use the town
+    // What the shipyard pays the trader for the ship; 0xFFFFFFFF for an invalid ship or trader.
+    std::uint32_t GetShipSalePrice(std::uint16_t ship, std::uint16_t trader) const;
+    bool StockShipyard();
+    // The price of repairing the missing hull (16.16) for an owner of that reputation level in the town.
+    static std::int32_t RepairPrice(std::int64_t missingHull, std::uint8_t level);
+    // False for a convoy that is not waiting, or whose owner cannot pay; second stays 0.
+    bool GetRepairCost(std::int32_t& cost, std::int32_t& second, std::uint16_t konvoi, bool flag) const;
+    bool RepairConvoy(std::uint16_t konvoi);
+    void EnterTown(std::uint16_t trader);
+    void LeaveTown(std::uint16_t trader);
+    std::uint32_t CountIdleConvoys(std::uint16_t trader) const;
     // The trading posts of the town in chain order; a damaged chain is cut where it comes round again.
     std::vector<CKontor*> GetKontore() const;
     // Residents one house of a trading post holds at the town's mood.

@@ -2,6 +2,7 @@
 
 #include "Haendler.h"
 #include "Kontor.h"
+#include "NPC.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "NPC.h"

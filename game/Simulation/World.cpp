@@ -958,11 +958,6 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
         c.Clear();
         return;
     }
-    // Refused before anything changes, so that the tables stay whole.
-    if (c.captain < w.captains.size() || c.firstCaptive < w.captains.size())
-    {
-        throw CNotBuiltYet("World::DeleteKonvoi of a convoy with captains (World::ReleaseCaptain)");
-    }
     const std::uint8_t formerOwner = c.owner;
 
     c.Unlink();
@@ -1063,6 +1058,22 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
     c.pendingEvent = None16;
     c.state = KONVOI_STATE_CLEARED;
     c.kind = 255;
+    // A split-off convoy's captain still commands the convoy it came from.
+    if ((c.flags & KONVOI_FLAG_SPLIT_OFF) == 0)
+    {
+        ReleaseCaptain(c.captain);
+    }
+    // The release unlinks each captive; a chain that does not move on is cut rather than walked for ever.
+    for (std::size_t steps = 0; c.firstCaptive < w.captains.size() && steps <= w.captains.size(); ++steps)
+    {
+        const std::uint16_t captive = c.firstCaptive;
+        ReleaseCaptain(captive);
+        if (c.firstCaptive == captive)
+        {
+            c.firstCaptive = None16;
+        }
+    }
+    c.firstCaptive = None16;
     c.captain = None16;
     c.StopMoving();
 
@@ -1444,11 +1455,39 @@ std::uint16_t World::AddCaptain()
 
 void World::ReleaseCaptain(std::uint16_t captain)
 {
-    if (captain >= S().captains.size())
+    WorldState& w = S();
+    auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.captains[i].next; };
+    if (captain >= w.captains.size() || OnChain(w.captainFreeHead, captain, w.captains.size(), next))
     {
         return;
     }
-    throw CNotBuiltYet("World::ReleaseCaptain");
+    CCaptain& c = w.captains[captain];
+    if (CKonvoi* konvoi = GetKonvoi(c.GetConvoy()))
+    {
+        if (c.nation < NationCount)
+        {
+            UnlinkFromChain(konvoi->firstCaptive, captain, w.captains.size(), next);
+        }
+        else
+        {
+            konvoi->captain = None16;
+        }
+    }
+    else if (CStadt* town = GetStadt(c.GetTown()))
+    {
+        UnlinkFromChain(town->firstCaptain, captain, w.captains.size(), next);
+    }
+    CEreignisListe& queue = CEreignisListe::Get();
+    if (const CEreignis* pending = queue.GetEntry(c.pendingEvent);
+        pending != nullptr &&
+        (pending->type == EREIGNIS_WORLD_CAPTAIN_LEVELUP || pending->type == EREIGNIS_WORLD_UPGRADE_UNIQUE_PIRATE))
+    {
+        queue.Remove(c.pendingEvent);
+    }
+    c.Reset();
+    c.next = w.captainFreeHead;
+    w.captainFreeHead = captain;
+    queue.RemoveCaptainLevelUp(captain);
 }
 
 std::uint16_t World::GetNPCTableSize()
@@ -1469,8 +1508,10 @@ std::uint16_t World::AddNPC()
         GrowNPCs();
     }
     const std::uint16_t i = w.npcFreeHead;
+    w.npcs[i].Reset();
     w.npcFreeHead = w.npcs[i].next;
     w.npcs[i].next = None16;
+    w.npcs[i].index = i;
     return i;
 }
 
@@ -1499,6 +1540,26 @@ void World::RemoveNPC(std::uint16_t npc)
     person.Reset();
     person.next = w.npcFreeHead;
     w.npcFreeHead = npc;
+}
+
+void World::MoveNPCToTown(std::uint16_t npc, std::uint8_t town)
+{
+    WorldState& w = S();
+    CStadt* target = GetStadt(town);
+    if (npc >= w.npcs.size() || target == nullptr)
+    {
+        return;
+    }
+    CNPC& person = w.npcs[npc];
+    auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.npcs[i].next; };
+    // Whatever its type, a person that stands in its town's chain leaves it, or it would stand in two chains.
+    if (CStadt* old = GetStadt(person.town))
+    {
+        UnlinkFromChain(old->firstNPC, npc, w.npcs.size(), next);
+    }
+    person.next = target->firstNPC;
+    target->firstNPC = npc;
+    person.town = town;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1830,6 +1891,44 @@ std::uint8_t World::MapShipTypeForDisplay(std::uint8_t type)
     default:
         return type;
     }
+}
+
+void World::SetKind38Chain(std::uint16_t head)
+{
+    S().kind38Chain = head;
+}
+
+void World::SetKind5Chain(std::uint16_t head)
+{
+    S().kind5Chain = head;
+}
+
+void World::SetKind7Chain(std::uint16_t head)
+{
+    S().kind7Chain = head;
+}
+
+void World::SetUPReportCount(std::uint8_t count)
+{
+    S().upReportCount = std::min<std::uint8_t>(count, UPReportCount);
+}
+
+void World::SetNewWorld(bool on)
+{
+    S().newWorld = on ? 1 : 0;
+}
+
+void World::StartNewWorld(GameTime start)
+{
+    WorldState& w = S();
+    w.clock = start;
+    RecomputeDate();
+    for (CStadt*& town : w.towns)
+    {
+        delete town;
+        town = nullptr;
+    }
+    w.townCount = 0;
 }
 
 void PackIndexWord(std::uint16_t& out, std::uint8_t high)

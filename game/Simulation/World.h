@@ -22,6 +22,7 @@ class CSeamarker;
 class CStadt;
 class CUnwetter;
 class CUPReport;
+struct CEreignis;
 
 // The work a tick hands out, one call per step. The world's own forwards to the parts that do the work; tests
 // put a recording one in its place.
@@ -252,6 +253,73 @@ public:
     // Queries
     static bool IsShipTypeAvailable(std::uint8_t type);
     static std::uint8_t MapShipTypeForDisplay(std::uint8_t type);
+
+    // The heads of the ownerless convoy chains and the report count, for the operations that put convoys and
+    // reports into them.
+    static void SetKind38Chain(std::uint16_t head);
+    static void SetKind5Chain(std::uint16_t head);
+    static void SetKind7Chain(std::uint16_t head);
+    static void SetUPReportCount(std::uint8_t count);
+    static void SetNewWorld(bool on);
+
+    // ---- Operations over several tables (WorldOps.cpp)
+    // Kinds 3, 4 and 5; a position of all ones is drawn at the map's edge. 65535 when refused.
+    static std::uint16_t CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::uint32_t position,
+                                      std::uint8_t ignoreLimit, std::uint8_t scripted);
+    static std::uint8_t GetStrongestPlayerShipClass();
+    static void BuccaneerCheck();
+    static void StartPirates();
+    static void FillUPReport(std::uint8_t report, std::uint16_t konvoi);
+    static void UpgradeUniquePirate(std::uint8_t report);
+    // Record 19 always; another only while its convoy is a valid index.
+    static CUPReport* GetUPReport(std::uint8_t report);
+    static void SetKonvoiState(std::uint16_t konvoi, std::uint8_t state);
+    // A person that stands in the chain of the town it names leaves it first.
+    static void MoveNPCToTown(std::uint16_t npc, std::uint8_t town);
+    static void GiveBankruptcyAid(std::uint8_t trader);
+    static bool RemoveKonvoiFromChain(std::uint16_t* head, std::uint16_t konvoi);
+    static bool RemoveSchiffFromOwner(std::uint16_t ship);
+    static std::uint8_t PickTownByTravelDays(std::uint8_t town, std::uint8_t fewest, std::uint8_t most,
+                                             std::uint8_t mode);
+    static std::uint8_t EstimateTravelDays(std::uint8_t a, std::uint8_t b, std::uint16_t konvoi);
+    static std::uint64_t CollectPlayerKnownTowns(std::uint64_t& out);
+    static bool CanAfford(std::uint8_t trader, std::int32_t amount);
+    static std::uint8_t NearestTownToConvoy(std::uint16_t konvoi);
+    static void Marry(std::uint8_t trader, std::uint8_t town, std::uint8_t unused);
+    static void PayOutLoan(const CEreignis* entry);
+    static void FinishCelebration(std::uint16_t npc);
+    static std::uint16_t CopyKonvoi(std::uint16_t konvoi);
+    static bool SetTownNation(std::uint8_t town, std::uint8_t nation);
+    static std::uint8_t FindNearestTown(std::int16_t x, std::int16_t y, std::int16_t radius);
+    static void SetNationRelation(std::uint8_t a, std::uint8_t b, std::uint8_t value);
+    static void CheckActivationEvents();
+    static void ResetStormsShown();
+    static std::uint16_t SpawnGuardPatrol(std::uint8_t nation, std::uint16_t konvoi);
+
+    // ---- Set-up of a new world and world events (WorldSetup.cpp)
+    static void StartNewWorld(GameTime start);
+    // Refused, with nothing changed, for an index that is not the next free one.
+    static void CreateTown(std::uint8_t index, std::uint16_t startA, std::uint16_t startB, std::uint8_t situation,
+                           std::uint8_t mapSlot, std::uint8_t layout, std::uint8_t nation, std::uint32_t startC);
+    static void ScheduleColonialShipEvents();
+    static std::uint8_t AddPlayerHaendler(std::uint8_t nation, std::uint8_t town, std::uint8_t settingValue,
+                                          std::uint8_t settingFlag, std::uint8_t slot, std::uint16_t random);
+    static std::uint8_t FoundTown(std::uint8_t trader, std::uint8_t hideout);
+    static std::uint16_t StartTownCrisis(std::uint8_t town, std::uint8_t days);
+    static std::uint16_t ScheduleTownReset(std::uint8_t town, std::uint8_t days);
+    static void CreateTreasureFleet();
+    static std::uint32_t EstimateSailingDays(std::int16_t fromX, std::int16_t fromY, std::int16_t toX,
+                                             std::int16_t toY, std::uint16_t konvoi);
+    static void FindExitPoint(std::uint8_t town, std::int16_t& x, std::int16_t& y);
+    static void AddFinalScores();
+
+    // Start ship type and money of the three player slots.
+    struct StartSetting
+    {
+        std::uint8_t shipType;
+        std::uint32_t money;
+    };
+    static constexpr StartSetting StartSettings[3] = {{2, 20000}, {2, 20000}, {2, 20000}};
 
 private:
     World() = delete;

@@ -22,6 +22,11 @@ public:
     virtual void DispatchNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
     // The hint line of the map: restarts its timer with the kind (0 to 6; others show as 0) and the flag.
     virtual void SetStatusHint(std::uint32_t kind, std::uint8_t flag) = 0;
+    // Mode 0 is the sea chart.
+    virtual void SetMode(std::uint32_t mode) = 0;
+    // When not 0, a trader leaving a town switches the local player's view to the sea chart.
+    virtual std::uint32_t GetViewFlag() const = 0;
+    virtual void PlayNoMoneySound() = 0;
 };
 
 extern InGameController* g_pInGameController;

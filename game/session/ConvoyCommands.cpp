@@ -36,13 +36,6 @@ std::int32_t Magnitude(std::int32_t amount)
     return amount == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -amount;
 }
 
-void SetState(CKonvoi& c, std::uint8_t state)
-{
-    c.state = state;
-    for (CSchiff* s : c.GetShips())
-        s->state = state;
-}
-
 // Unlinks a ship from a convoy's chain and leaves its cannons and sailors in that convoy's spare pools.
 bool TakeShipOut(CKonvoi& c, std::uint16_t ship)
 {
@@ -336,12 +329,12 @@ void LandingChoice(CommandRecord& r)
         return;
     if (!owner->IsPlayerHouse())
     {
-        SetState(*c, ZUHAFEN);
+        World::SetKonvoiState(c->index, ZUHAFEN);
     }
     else if (r.a2 == 0)
     {
         c->stateCounter = 0;
-        SetState(*c, LANDE_AB);
+        World::SetKonvoiState(c->index, LANDE_AB);
     }
     else
     {
@@ -479,9 +472,14 @@ void RepairShip(CommandRecord& r)
 // ---- Type 92
 void PayConvoy(CommandRecord& r)
 {
-    if (TraderAt(r.GetU8(4)) == nullptr || World::GetLiveKonvoi(r.GetU16(12)) == nullptr)
+    CHaendler* trader = TraderAt(r.GetU8(4));
+    CKonvoi* c = World::GetLiveKonvoi(r.GetU16(12));
+    const auto amount = static_cast<std::int32_t>(r.a2);
+    if (trader == nullptr || c == nullptr || !World::CanAfford(r.GetU8(4), amount))
         return;
-    throw CNotBuiltYet("CmdTraderPayConvoy (World::CanAfford)");
+    trader->money -= amount;
+    trader->BookMisc(-amount);
+    c->morale = 0x58000;
 }
 } // namespace
 

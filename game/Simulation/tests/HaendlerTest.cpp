@@ -6,6 +6,8 @@
 #include "HaendlerStatistik.h"
 #include "Konvoi.h"
 #include "Nation.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
 #include "RecordBytes.h"
@@ -927,7 +929,6 @@ TEST_F(HaendlerDayTest, ACargoWorthMoreThanSixteenBitsIsCountedWhole)
 // The days that need work this build does not have are refused before anything of the day happens.
 TEST_F(HaendlerDayTest, UnbuiltStepsOfTheDayRefuseBeforeTheDayBegins)
 {
-    const auto broke = [] { return &House(5, 0); };
     const auto playerWithConvoy = []
     {
         CHaendler* h = &House(HAENDLER_KIND_PLAYER, 50000);
@@ -939,7 +940,6 @@ TEST_F(HaendlerDayTest, UnbuiltStepsOfTheDayRefuseBeforeTheDayBegins)
         const char* what;
         CHaendler* (*make)();
     } cases[] = {
-        {"the bankruptcy aid of a broke house", +broke},
         {"the daily crew step of a player's convoy", +playerWithConvoy},
     };
     for (const Case& c : cases)
@@ -953,11 +953,32 @@ TEST_F(HaendlerDayTest, UnbuiltStepsOfTheDayRefuseBeforeTheDayBegins)
         EXPECT_THROW(h.DailyUpdate(3), CNotBuiltYet) << c.what;
         EXPECT_EQ(Bytes(h), before) << c.what;
     }
-    // Once the aid has been given, a broke house's day runs.
-    CHaendler& aided = House(5, 0);
-    aided.eventFlags |= 1;
-    aided.reputation = {Rep(50), Rep(10), Rep(35), Rep(20)};
-    aided.DailyUpdate(3);
-    EXPECT_EQ(aided.reputation[0].Raw(), Rep(50).Raw() - 6553);
+}
+
+// A broke house is helped once in a game, from its own day, by the nation it stands best with.
+TEST_F(HaendlerDayTest, ABrokeHouseGetsTheAidOnceFromItsDay)
+{
+    CNachrichtenListe::Get().Reset();
+    auto* colony = new CStadt();
+    const std::uint8_t town = World::AddStadt(colony);
+    colony->situation = STADT_SITUATION_COLONIAL;
+    World::MoveTownToNation(town, 2);
+    CHaendler& broke = House(HAENDLER_KIND_PLAYER, 0);
+    broke.reputation = {Rep(10), Rep(10), Rep(35), Rep(20)};
+    broke.MarkTownKnown(town);
+
+    broke.DailyUpdate(3);
+    EXPECT_EQ(broke.money, 10000);
+    EXPECT_EQ(broke.eventFlags & 1, 1u);
+    const CNachricht* message = CNachrichtenListe::Get().GetRecord(broke.logBookHead);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->type, 1);
+    EXPECT_EQ(message->senderA, town);
+    EXPECT_EQ(message->parameters[0], town);
+
+    broke.money = 0;
+    broke.DailyUpdate(4);
+    EXPECT_EQ(broke.money, 0) << "once in a game";
+    CNachrichtenListe::Get().Reset();
 }
 } // namespace

@@ -188,11 +188,42 @@ TEST_F(KonvoiTradeTest, SettlersForAPlayer)
     town.workersWanted = 10;
     EXPECT_EQ(k.BuyGoods(SIEDLER, 1000), 0) << "none to spare";
 
+    // A computer house takes what the town offers beyond its mood's wish and its posts' want.
     CHaendler& house = AddComputerHouse(500);
     CKonvoi& c = AddConvoy(0, static_cast<std::uint8_t>(house.ownIndex), {SCHIFF_FLEUTE}, CONVOY_AI_TRADER);
-    EXPECT_THROW(c.BuyGoods(SIEDLER, 1000), CNotBuiltYet);
-    EXPECT_EQ(c.cargo[SIEDLER], 0);
-    EXPECT_EQ(town.stock.amount[SIEDLER], 4500);
+    town.stock.amount[SIEDLER] = 20000;
+    town.moodLevel = 4;
+    town.workersWanted = 6;
+    EXPECT_EQ(c.BuyGoods(SIEDLER, 50000), 10000) << "20 - 4 x 4 / 4 - 6";
+    EXPECT_EQ(town.stock.amount[SIEDLER], 10000);
+    EXPECT_EQ(house.money, 500) << "settlers cost nothing";
+}
+
+// Settlers a trader brings join the town's people as far as it has room; unowned convoys stock the town.
+TEST_F(KonvoiTradeTest, SellingSettlersByTheTownsRoom)
+{
+    CStadt& town = AddTown();
+    town.population = 500;
+    CHaendler& player = AddPlayer(0);
+    town.ownerTrader = static_cast<std::uint8_t>(player.ownIndex);
+    town.stock.amount[SIEDLER] = 150000;
+    town.moodLevel = 3;
+    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(player.ownIndex), {SCHIFF_FLEUTE});
+    k.cargo[SIEDLER] = 80000;
+    // Room: max(200, (0 + 500) / 10) - 150 = 50 settlers.
+    EXPECT_EQ(k.SellGoods(SIEDLER, 80000, false), 30000);
+    EXPECT_EQ(town.population, 550);
+    EXPECT_EQ(town.stock.amount[SIEDLER], 150000) << "they join the people, not the stock";
+    EXPECT_EQ(player.money, 0) << "no bonus below mood level 4";
+
+    town.stock.amount[SIEDLER] = 250000;
+    EXPECT_EQ(k.SellGoods(SIEDLER, 30000, false), 30000) << "no room: nothing moves";
+
+    CKonvoi& free = AddConvoy(0, 255, {SCHIFF_FLEUTE}, CONVOY_TRANSPORT);
+    free.cargo[SIEDLER] = 4000;
+    EXPECT_EQ(free.SellGoods(SIEDLER, 4000, false), 0);
+    EXPECT_EQ(town.stock.amount[SIEDLER], 254000);
+    EXPECT_EQ(town.population, 550);
 }
 
 TEST_F(KonvoiTradeTest, AConvoyAtSeaDoesNotTrade)

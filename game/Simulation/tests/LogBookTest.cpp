@@ -5,7 +5,7 @@
 #include "ClockOnlyTickWork.h"
 #include "ExeptInfo.h"
 #include "Haendler.h"
-#include "InGameController.h"
+#include "NullController.h"
 #include "NachrichtenListe.h"
 #include "RecordingNetGame.h"
 #include "ScopedConnection.h"
@@ -18,17 +18,11 @@
 
 namespace
 {
-class CRecordingController : public InGameController
+class CRecordingController : public CNullController
 {
 public:
-    CRecordingController() { g_pInGameController = this; }
-    ~CRecordingController() override { g_pInGameController = nullptr; }
+    CRecordingController() { mode = 0; }
 
-    std::uint32_t GetMode() const override { return 0; }
-    std::uint32_t GetPreviousMode() const override { return 0; }
-    void ShowMessage(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, const std::u16string&) override {}
-    void AddChatLine(const std::u16string&, std::uint8_t) override {}
-    void DispatchNotification(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
     void SetStatusHint(std::uint32_t kind, std::uint8_t flag) override { hints.emplace_back(kind, flag); }
 
     std::vector<std::pair<std::uint32_t, std::uint8_t>> hints;

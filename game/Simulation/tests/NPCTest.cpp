@@ -270,6 +270,24 @@ TEST_F(NPCTest, AGivingDealFillsAConvoyOnlyToItsFreeCapacityInWholeUnits)
     EXPECT_EQ(p.dealProgress[0], 7000);
 }
 
+TEST_F(NPCTest, MoneyAskedForIsPaidOnlyWhenTheTraderCanAffordIt)
+{
+    TradeWorld::AddTown();
+    CHaendler& trader = TradeWorld::AddPlayer(3000);
+    CKonvoi& convoy = TradeWorld::AddConvoy(0, static_cast<std::uint8_t>(trader.ownIndex), {3});
+    CNPC& p = Person();
+    p.currentTrader = static_cast<std::uint8_t>(trader.ownIndex);
+    p.dealMode = CNPC::DealAsks;
+    p.AddDealItem(CNPC::ItemMoney, 5000, 0);
+    p.AddDealItem(22, 1, 0);
+    EXPECT_EQ(p.DealTransfer(CNPC::ItemMoney, 2000, convoy.index), 2000);
+    EXPECT_EQ(trader.money, 1000);
+    EXPECT_EQ(p.dealProgress[0], 2000);
+    EXPECT_EQ(p.DealTransfer(CNPC::ItemMoney, 3000, convoy.index), 0) << "more than the purse holds";
+    EXPECT_EQ(trader.money, 1000);
+    EXPECT_EQ(p.dealProgress[0], 2000);
+}
+
 TEST_F(NPCTest, ATransferThroughAnotherTradersConvoyOrPostMovesNothing)
 {
     TradeWorld::AddTown();

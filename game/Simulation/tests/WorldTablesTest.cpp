@@ -1,5 +1,6 @@
 #include "Autoorder.h"
 #include "ByteWriter.h"
+#include "Captain.h"
 #include "Haendler.h"
 #include "Kontor.h"
 #include "Konvoi.h"
@@ -601,13 +602,39 @@ TEST_F(WorldTablesTest, TradersAndBuccaneersChangeNation)
     EXPECT_EQ(World::GetNation(3)->firstKonvoi, 65535) << "only kind-4 convoys have a nation chain";
 }
 
-TEST_F(WorldTablesTest, ParticipantsBuiltLaterFailLoudlyAndChangeNothing)
+// The convoy's captain and its captives go back to the captain table with it.
+TEST_F(WorldTablesTest, DeletingAConvoyReleasesItsCaptainAndCaptives)
 {
     const std::uint16_t k = World::AddKonvoi(0, 0, 255, 255, 65535, CONVOY_MISSION);
-    World::GetKonvoi(k)->captain = World::AddCaptain();
-    EXPECT_THROW(World::DeleteKonvoi(k), CNotBuiltYet);
-    EXPECT_FALSE(World::IsKonvoiFree(k));
-    EXPECT_EQ(World::GetKonvoi(k)->kind, CONVOY_MISSION);
+    CKonvoi& c = *World::GetKonvoi(k);
+    const std::uint16_t captain = World::AddCaptain();
+    World::GetCaptain(captain)->SetConvoy(k);
+    c.captain = captain;
+    std::vector<std::uint16_t> captives;
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::uint16_t p = World::AddCaptain();
+        CCaptain& prisoner = *World::GetCaptain(p);
+        prisoner.nation = static_cast<std::uint8_t>(i);
+        prisoner.SetConvoy(k);
+        prisoner.next = c.firstCaptive;
+        c.firstCaptive = p;
+        captives.push_back(p);
+    }
+    World::DeleteKonvoi(k);
+    EXPECT_TRUE(World::IsKonvoiFree(k));
+    EXPECT_EQ(World::GetLiveCaptain(captain), nullptr);
+    for (std::uint16_t p : captives)
+    {
+        EXPECT_EQ(World::GetLiveCaptain(p), nullptr);
+    }
+    // The released records are handed out again before the table grows.
+    const std::uint16_t size = World::GetCaptainTableSize();
+    for (int i = 0; i < 3; ++i)
+    {
+        World::AddCaptain();
+    }
+    EXPECT_EQ(World::GetCaptainTableSize(), size);
 }
 
 TEST_F(WorldTablesTest, DeletingAnOwnedConvoyLeavesTheOwnersChain)

@@ -260,10 +260,8 @@ TEST_F(WorldTickTest, WorldFlagsSetAndClearPerEntity)
     EXPECT_EQ(World::GetFlagListHead(), nullptr);
 }
 
-// The world's own work reaches parts this build does not have yet; a tick must say so rather than pretend.
-// The world's own work steps the two lists and runs the due events; the daily steps whose work is not built
-// yet still refuse loudly.
-TEST(WorldOwnTickWorkTest, TheQueueRunsAndUnbuiltDailyStepsFailLoudly)
+// The world's own work steps the two lists, runs the due events and the daily steps.
+TEST(WorldOwnTickWorkTest, TheQueueAndTheDailyStepsRun)
 {
     World::Reset();
     World::SetTickWork(nullptr);
@@ -283,8 +281,9 @@ TEST(WorldOwnTickWorkTest, TheQueueRunsAndUnbuiltDailyStepsFailLoudly)
     World::Tick(13, 0, 0);
     EXPECT_EQ(ran, (std::vector<GameTime>{12}));
     World::SetGameTime(511);
-    World::AddHaendler();
-    EXPECT_THROW(World::Tick(512, 0, 0), CNotBuiltYet);
+    const std::uint16_t broke = World::AddHaendler();
+    World::Tick(512, 0, 0);
+    EXPECT_EQ(World::GetHaendler(broke)->money, 10000) << "the house's day ran whole, the aid included";
     queue.SetHandler(EREIGNIS_SYSTEM_CONTROL, nullptr);
     queue.Clear();
     World::Reset();

@@ -814,3 +814,24 @@ TEST_F(ConvoyCommandsTest, AShipInTownBecomesAConvoyWithTheTavernCaptain)
     ExecuteCommand(again);
     EXPECT_EQ(Snapshot(), before);
 }
+
+namespace
+{
+// Command 92 pays from the trader's purse and cheers the convoy's crew, only when the purse holds the sum.
+TEST_F(ConvoyCommandsTest, PayingForAConvoy)
+{
+    AddTown();
+    CHaendler& h = AddPlayer(1000);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    CKonvoi& k = AddConvoy(0, owner, {SCHIFF_BRIGG});
+    k.morale = 2 << 16;
+    CommandRecord refused = Make(92, owner, 1001, k.index);
+    ExecuteCommand(refused);
+    EXPECT_EQ(h.money, 1000);
+    EXPECT_EQ(k.morale, 2 << 16);
+    CommandRecord paid = Make(92, owner, 400, k.index);
+    ExecuteCommand(paid);
+    EXPECT_EQ(h.money, 600);
+    EXPECT_EQ(k.morale, 0x58000) << "5.5";
+}
+} // namespace

@@ -90,6 +90,9 @@ public:
     std::vector<ShownMessage> messages;
     std::vector<std::u16string> chatLines;
     std::vector<std::uint8_t> dispatched;
+    std::vector<std::uint32_t> modesSet;
+    std::uint32_t viewFlag = 0;
+    std::uint32_t noMoneySounds = 0;
 
     CFakeController() { g_pInGameController = this; }
     ~CFakeController() override { g_pInGameController = nullptr; }
@@ -109,6 +112,9 @@ public:
     void SetStatusHint(std::uint32_t kind, std::uint8_t flag) override { statusHints.push_back({kind, flag}); }
 
     std::vector<std::pair<std::uint32_t, std::uint8_t>> statusHints;
+    void SetMode(std::uint32_t m) override { modesSet.push_back(m); }
+    std::uint32_t GetViewFlag() const override { return viewFlag; }
+    void PlayNoMoneySound() override { ++noMoneySounds; }
 };
 
 inline std::u16string U16(const std::string& s)

@@ -1,0 +1,89 @@
+#include "BattleTableEntry.h"
+#include "ByteWriter.h"
+#include "Captain.h"
+#include "EreignisListe.h"
+#include "GameTime.h"
+#include "Haendler.h"
+#include "HarbourListHead.h"
+#include "Konvoi.h"
+#include "NachrichtenListe.h"
+#include "Nation.h"
+#include "NationStatistics.h"
+#include "RecordingNetGame.h"
+#include "Schiff.h"
+#include "SeaListHead.h"
+#include "SimRandom.h"
+#include "Stadt.h"
+#include "WorldTestSupport.h"
+
+#include <vector>
+
+namespace
+{
+class NewWorldRunTest : public WorldTestBase
+{
+protected:
+    void SetUp() override
+    {
+        m_savedRandom = SimRandom::GetWorld();
+        WorldTestBase::SetUp();
+    }
+    void TearDown() override
+    {
+        CEreignisListe::Get().Clear();
+        CNachrichtenListe::Get().Reset();
+        WorldTestBase::TearDown();
+        // The date of a new world goes with it, and the world generator goes on as it was.
+        World::StartNewWorld(0);
+        SimRandom::GetWorld() = m_savedRandom;
+    }
+
+    // A new world in the new-game order: the clock and the towns, their stock, the nations, the colonial ships'
+    // events and the pirates; then thirty days. The world's save.
+    static std::vector<std::uint8_t> Run(std::uint32_t seed)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        CNachrichtenListe::Get().Reset();
+        SimRandom::GetWorld().Seed(seed);
+        World::StartNewWorld(FirstTickOfYear(1570));
+        const struct
+        {
+            std::uint8_t situation;
+            std::uint8_t nation;
+        } towns[] = {{1, 3}, {0, 3}, {1, 0}, {0, 1}, {1, 2}, {0, 2}, {1, 1}, {0, 0}};
+        for (std::uint8_t i = 0; i < std::size(towns); ++i)
+        {
+            World::CreateTown(i, 0, 0, towns[i].situation, i, 0, towns[i].nation, SimRandom::GetWorld().Next());
+            World::GetStadt(i)->PlaceAt(static_cast<std::int16_t>(800 + 900 * i), static_cast<std::int16_t>(600 + 300 * i));
+            World::GetStadt(i)->population = static_cast<std::uint16_t>(1200 + 400 * i);
+        }
+        NationStatistics::Get().StartNewGame();
+        World::LoadTownDistances();
+        for (std::uint8_t n = 0; n < World::NationCount; ++n)
+            World::GetNation(n)->SetupNewGame(1570, SimRandom::GetWorld().Next());
+        World::ScheduleColonialShipEvents();
+        World::StartPirates();
+
+        World::SetTickWork(nullptr);
+        World::Tick(World::GetGameTime() + 30 * TicksPerDay, 0, 0);
+
+        CByteWriter out;
+        World::Save(out);
+        out.U32(SimRandom::GetWorld().Next());
+        return out.Data();
+    }
+
+    CRecordingNetGame net;
+    SimRandom m_savedRandom;
+};
+
+TEST_F(NewWorldRunTest, TwoRunsFromOneSeedAreTheSame)
+{
+    const std::vector<std::uint8_t> first = Run(4711);
+    EXPECT_EQ(World::GetKind38Chain() != 65535, true) << "the pirates are at sea";
+    const std::vector<std::uint8_t> second = Run(4711);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(Run(4712), first) << "another seed, another world";
+}
+} // namespace

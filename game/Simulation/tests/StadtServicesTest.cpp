@@ -1,0 +1,320 @@
+#include "Ereignis.h"
+#include "EreignisListe.h"
+#include "Haendler.h"
+#include "NullController.h"
+#include "Konvoi.h"
+#include "MissionHandler.h"
+#include "NPC.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
+#include "NotBuiltYet.h"
+#include "RecordingNetGame.h"
+#include "Schiff.h"
+#include "SeaWorld.h"
+#include "SimRandom.h"
+#include "TradeWorld.h"
+#include "Ware.h"
+#include "WorldTestSupport.h"
+
+#include <vector>
+
+namespace
+{
+using namespace TradeWorld;
+using NWare::SIEDLER;
+
+// A local session that counts pauses and saves and knows the sea direction of its towns.
+class CTownNetGame : public CRecordingNetGame
+{
+public:
+    void Pause() override { calls.push_back("pause"); }
+    void Resume() override { calls.push_back("resume"); }
+    void AutoSave() override { calls.push_back("save"); }
+    std::uint8_t GetTownSeaSide(std::uint32_t town) override { return town < sides.size() ? sides[town] : 255; }
+    std::vector<std::string> calls;
+    std::vector<std::uint8_t> sides;
+};
+
+// The interface's side of a departure: its view flag and the modes it is switched to.
+class CViewController : public CNullController
+{
+public:
+    void SetMode(std::uint32_t m) override { modes.push_back(m); }
+    std::uint32_t GetViewFlag() const override { return viewFlag; }
+    std::uint32_t viewFlag = 1;
+    std::vector<std::uint32_t> modes;
+};
+
+class StadtServicesTest : public WorldTestBase
+{
+protected:
+    void SetUp() override
+    {
+        m_savedRandom = SimRandom::GetWorld();
+        WorldTestBase::SetUp();
+        CEreignisListe::Get().Clear();
+        CNachrichtenListe::Get().Reset();
+        SimRandom::GetWorld().Seed(99);
+    }
+    void TearDown() override
+    {
+        CEreignisListe::Get().Clear();
+        CNachrichtenListe::Get().Reset();
+        WorldTestBase::TearDown();
+        // The world generator goes on for the tests after these as it was.
+        SimRandom::GetWorld() = m_savedRandom;
+    }
+
+    // A player whose reputation gives level 0 in every town.
+    CHaendler& LevelZeroPlayer(std::int32_t money)
+    {
+        CHaendler& h = AddPlayer(money);
+        for (auto& r : h.reputation)
+            r = FixedPoint16::FromInt(0);
+        return h;
+    }
+
+    CTownNetGame net;
+    SimRandom m_savedRandom;
+};
+
+TEST_F(StadtServicesTest, TheShipyardPaysByWorthHullAndReputation)
+{
+    for (int i = 0; i < 8; ++i)
+        AddTown();
+    CStadt& town = *World::GetStadt(7);
+    CHaendler& h = LevelZeroPlayer(0);
+    ASSERT_EQ(h.GetReputationLevelInTown(7), 0);
+    const std::uint16_t pinasse = World::AddSchiff(255, static_cast<std::uint8_t>(h.ownIndex), SCHIFF_PINASSE);
+    EXPECT_EQ(town.GetShipSalePrice(pinasse, h.ownIndex), 3333u) << "a third of 10,000";
+    const std::uint16_t inYard = World::AddSchiff(255, 255, SCHIFF_PINASSE);
+    World::GetSchiff(inYard)->next = town.firstShipyardShip;
+    town.firstShipyardShip = inYard;
+    EXPECT_EQ(town.GetShipSalePrice(pinasse, h.ownIndex), 1999u) << "60 % when the yard has one";
+    World::GetSchiff(pinasse)->hull /= 2;
+    EXPECT_EQ(World::GetStadt(1)->GetShipSalePrice(pinasse, h.ownIndex), 1999u) << "(1 + 5) / 30 of 10,000";
+    EXPECT_EQ(town.GetShipSalePrice(999, h.ownIndex), 0xFFFFFFFFu);
+    EXPECT_EQ(town.GetShipSalePrice(pinasse, 77), 0xFFFFFFFFu);
+}
+
+TEST_F(StadtServicesTest, ASmallTownsYardStocksTheSmallTypes)
+{
+    CStadt& town = AddTown(1);
+    town.population = 500;
+    for (int i = 0; i < 40; ++i)
+        town.StockShipyard();
+    std::vector<std::uint8_t> types;
+    for (std::uint16_t s = town.firstShipyardShip; s < World::GetSchiffTableSize(); s = World::GetSchiff(s)->next)
+    {
+        types.push_back(World::GetSchiff(s)->type);
+        EXPECT_EQ(World::GetSchiff(s)->town, 0);
+        EXPECT_EQ(World::GetSchiff(s)->owner, 255);
+    }
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::uint8_t>{0, 1, 2})) << "m = 2.0: types 0 to 2, one of each";
+    EXPECT_FALSE(town.StockShipyard()) << "nothing new to add";
+}
+
+TEST_F(StadtServicesTest, AFleuteBringsAMerchantFleuteAlong)
+{
+    CStadt& town = AddTown(3);
+    town.population = 8000;
+    bool sawFleute = false;
+    for (int i = 0; i < 200 && !sawFleute; ++i)
+    {
+        town.StockShipyard();
+        for (std::uint16_t s = town.firstShipyardShip; s < World::GetSchiffTableSize(); s = World::GetSchiff(s)->next)
+            sawFleute = sawFleute || World::GetSchiff(s)->type == SCHIFF_FLEUTE;
+    }
+    ASSERT_TRUE(sawFleute);
+    bool merchant = false;
+    for (std::uint16_t s = town.firstShipyardShip; s < World::GetSchiffTableSize(); s = World::GetSchiff(s)->next)
+        merchant = merchant || World::GetSchiff(s)->type == SCHIFF_HANDELSFLEUTE;
+    EXPECT_TRUE(merchant);
+}
+
+TEST_F(StadtServicesTest, SettlerFigures)
+{
+    const struct
+    {
+        std::int32_t stock;
+        std::uint16_t wanted;
+        std::uint8_t mood;
+        std::uint16_t population;
+        bool owned;
+        std::uint16_t demand, forSale, room, surplus, settlerRoom;
+    } cases[] = {
+        {10000, 4, 4, 300, false, 0, 2, 0, 6, 300},
+        {2000, 9, 6, 3000, true, 16, 0, 7, 0, 298},
+        {5000, 1, 3, 100, true, 0, 2, 0, 4, 195},
+        {300000, 0, 7, 1000, true, 0, 288, 0, 300, 0},
+        // 40,000 settlers are a negative 16-bit count, and the figures wrap as 16-bit numbers do.
+        {40000000, 0, 7, 1000, false, 25548, 0, 25536, 0, 1000},
+    };
+    for (const auto& c : cases)
+    {
+        World::Reset();
+        CStadt& town = AddTown();
+        CHaendler& owner = AddPlayer(0);
+        town.stock.amount[SIEDLER] = c.stock;
+        town.workersWanted = c.wanted;
+        town.moodLevel = c.mood;
+        town.population = c.population;
+        town.ownerTrader = c.owned ? static_cast<std::uint8_t>(owner.ownIndex) : 255;
+        EXPECT_EQ(town.GetSettlerDemand(), c.demand) << c.stock;
+        EXPECT_EQ(town.GetSettlersForSale(), c.forSale) << c.stock;
+        EXPECT_EQ(town.GetPopulationRoom(), c.room) << c.stock;
+        EXPECT_EQ(town.GetPopulationSurplus(), c.surplus) << c.stock;
+        EXPECT_EQ(town.GetSettlerRoom(), c.settlerRoom) << c.stock;
+    }
+}
+
+TEST_F(StadtServicesTest, ARepairTheOwnerCannotPayChargesNothing)
+{
+    CStadt& town = AddTown();
+    CHaendler& h = LevelZeroPlayer(100);
+    net.SetLocalTraderIndex(h.ownIndex);
+    CKonvoi& c = AddConvoy(0, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_BRIGG});
+    c.GetShips()[0]->hull -= 3 << 16;
+    std::int32_t cost = 0;
+    std::int32_t second = 7;
+    EXPECT_FALSE(town.GetRepairCost(cost, second, c.index, false));
+    EXPECT_EQ(cost, 300) << "3 points x 100 at level 0";
+    EXPECT_EQ(second, 0);
+    EXPECT_FALSE(town.RepairConvoy(c.index));
+    EXPECT_EQ(h.money, 100);
+    EXPECT_EQ(c.state, WARTEND);
+    ASSERT_EQ(net.notifications.size(), 1u);
+    EXPECT_EQ(net.notifications[0][0], 48u);
+    EXPECT_EQ(net.notifications[0][1], c.index);
+
+    h.money = 1000;
+    EXPECT_TRUE(town.RepairConvoy(c.index));
+    EXPECT_EQ(h.money, 700);
+    EXPECT_EQ(c.GetShips()[0]->hull, c.GetShips()[0]->maxHull) << "a player's convoy is repaired at once";
+    EXPECT_FALSE(town.RepairConvoy(999));
+}
+
+TEST_F(StadtServicesTest, ReputationLowersTheRepairPrice)
+{
+    EXPECT_EQ(CStadt::RepairPrice(std::int64_t{6} << 16, 0), 600);
+    EXPECT_EQ(CStadt::RepairPrice(std::int64_t{6} << 16, 3), 300);
+    EXPECT_EQ(CStadt::RepairPrice(std::int64_t{6} << 16, 2), 400) << "the truncated sixth leaves a share above 2/3";
+    EXPECT_EQ(CStadt::RepairPrice(0, 1), 0);
+}
+
+TEST_F(StadtServicesTest, AShipsRepairRequestIsPricedByTheTown)
+{
+    AddTown();
+    CHaendler& h = LevelZeroPlayer(10000);
+    const std::uint16_t ship = World::AddSchiff(0, static_cast<std::uint8_t>(h.ownIndex), SCHIFF_BARKE);
+    World::GetSchiff(ship)->hull -= 4 << 16;
+    World::GetSchiff(ship)->RequestRepair(ship);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].type, 33u) << "the paid service of a ship";
+    EXPECT_EQ(net.sent[0].a1, 400u);
+    EXPECT_EQ(net.sent[0].a2, 0u) << "no time of its own";
+}
+
+TEST_F(StadtServicesTest, IdleConvoysOfATrader)
+{
+    CStadt& town = AddTown();
+    CHaendler& h = AddPlayer(0);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    AddConvoy(0, owner, {SCHIFF_BRIGG});
+    CKonvoi& repairing = AddConvoy(0, owner, {SCHIFF_BRIGG});
+    repairing.state = REPAIRS;
+    CKonvoi& routed = AddConvoy(0, owner, {SCHIFF_BRIGG});
+    routed.autoRoute = true;
+    AddConvoy(0, 255, {SCHIFF_BRIGG}, CONVOY_TRANSPORT);
+    EXPECT_EQ(town.CountIdleConvoys(h.ownIndex), 1u);
+    EXPECT_EQ(town.CountIdleConvoys(50), 0u);
+}
+
+TEST_F(StadtServicesTest, AShipwreckedPlayerIsRescuedByRank)
+{
+    const struct
+    {
+        std::int32_t points;
+        std::uint8_t type;
+    } cases[] = {{0, SCHIFF_BRIGG}, {200, SCHIFF_BARKE}, {2000, SCHIFF_FREGATTE}};
+    for (const auto& c : cases)
+    {
+        World::Reset();
+        net.notifications.clear();
+        net.calls.clear();
+        CStadt& town = AddTown();
+        CHaendler& h = AddPlayer(5);
+        h.rankPoints = FixedPoint16::FromInt(c.points);
+        net.SetLocalTraderIndex(h.ownIndex);
+        // A visit today: the town's people are not looked at again.
+        h.MarkVisited(0);
+        CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_RETTUNGSBOOT});
+        k.flags |= KONVOI_FLAG_SHIPWRECKED;
+        town.EnterTown(h.ownIndex);
+        EXPECT_EQ(k.flags & KONVOI_FLAG_SHIPWRECKED, 0u);
+        EXPECT_EQ(h.money, 10000);
+        const std::vector<CSchiff*> ships = k.GetShips();
+        ASSERT_EQ(ships.size(), 1u) << c.points;
+        EXPECT_EQ(ships[0]->type, c.type) << c.points;
+        EXPECT_EQ(net.calls, (std::vector<std::string>{"pause", "save"}));
+        ASSERT_FALSE(net.notifications.empty());
+        EXPECT_EQ(net.notifications[0][0], 32u);
+    }
+}
+
+TEST_F(StadtServicesTest, AFoundedTownMakesNoMissionPeople)
+{
+    CStadt& town = AddTown();
+    CHaendler& h = AddPlayer(0);
+    town.ownerTrader = static_cast<std::uint8_t>(h.ownIndex);
+    const std::uint16_t people = World::GetNPCTableSize();
+    town.EnterTown(h.ownIndex);
+    EXPECT_TRUE(h.HasVisited(0));
+    EXPECT_EQ(World::GetNPCTableSize(), people);
+    EXPECT_EQ(town.firstNPC, 65535);
+    EXPECT_EQ(h.eventFlags & 4, 0u) << "the call ends before the trader's own arrival";
+}
+
+TEST_F(StadtServicesTest, AMissionPersonWaitsForTheNameRegistry)
+{
+    CStadt& town = AddTown();
+    CHaendler& h = AddPlayer(0);
+    EXPECT_THROW(town.EnterTown(h.ownIndex), CNotBuiltYet);
+    EXPECT_FALSE(h.HasVisited(0));
+    EXPECT_TRUE(net.calls.empty()) << "refused before the pause";
+}
+
+TEST_F(StadtServicesTest, LeavingPlacesTheConvoyAtTheExitWithTheTownsHeading)
+{
+    CViewController view;
+    AddTownAt(-2, 100);
+    net.sides = {6 + 8}; // west; only the low three bits count for the heading
+    CHaendler& h = AddPlayer(0);
+    net.SetLocalTraderIndex(h.ownIndex);
+    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_BRIGG});
+    k.GetShips()[0]->crew = CSchiff::TypeValues(SCHIFF_BRIGG).maxCrew;
+    k.UpdateShipStats();
+    World::GetStadt(0)->LeaveTown(h.ownIndex);
+    // West from x = -2 never reaches the map; the walk gives up after 400 steps.
+    EXPECT_EQ(World::GetStadt(0)->firstKonvoi, 65535);
+    EXPECT_EQ(k.state, AUF_SEE);
+    EXPECT_EQ(k.heading, 6 * 4);
+    EXPECT_EQ(net.calls, (std::vector<std::string>{"resume"}));
+    EXPECT_EQ(view.modes, (std::vector<std::uint32_t>{0}));
+}
+
+TEST_F(StadtServicesTest, LeavingEastReachesTheFirstWaterPoint)
+{
+    AddTownAt(-3, 100);
+    net.sides = {2};
+    CHaendler& h = AddPlayer(0);
+    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_BRIGG});
+    k.GetShips()[0]->crew = CSchiff::TypeValues(SCHIFF_BRIGG).maxCrew;
+    k.UpdateShipStats();
+    World::GetStadt(0)->LeaveTown(h.ownIndex);
+    EXPECT_EQ(k.WholeX(), 0);
+    EXPECT_EQ(k.WholeY(), 100);
+    EXPECT_EQ(k.heading, 8);
+}
+} // namespace
