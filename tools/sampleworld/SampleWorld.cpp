@@ -5,8 +5,11 @@
 #include "LzBlockPacker.h"
 #include "NavData.h"
 #include "NavWriter.h"
+#include "SeaWorld.h"
+#include "Stadt.h"
 #include "Text.h"
 #include "TextIds.h"
+#include "World.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +28,7 @@ constexpr const char* HideoutFile = "./Data/verstecke.ini";
 constexpr const char* NavFolder = "NavData/";
 constexpr const char* TextFile = "Scripts\\Global.res";
 constexpr const char* MenuFile = "scripts\\menu.ini";
+constexpr const char* DistanceFile = "data\\TownDistances.ini";
 constexpr const char* NationNames[4] = {"England", "Frankreich", "Holland", "Spanien"};
 
 // Steps of the sea sides 0 north to 7 north-west, as the game walks them.
@@ -497,6 +501,12 @@ std::string HalfPoint(SPoint p)
     return std::to_string(p.x / 2) + "," + std::to_string(p.y / 2);
 }
 
+// A point as the game reads it back from the town file: the half units written, doubled.
+SPoint ReadBack(SPoint p)
+{
+    return {p.x / 2 * 2, p.y / 2 * 2};
+}
+
 std::string TownIni(const SDescription& d, const std::vector<SPlacedTown>& towns)
 {
     std::string s;
@@ -630,6 +640,53 @@ struct SNav
     CNavData data;
 };
 
+// The game's world and sea chart hold the generated towns and navigation data while the distances are
+// computed, and are left empty again whatever happens.
+class CDistanceWorld
+{
+public:
+    CDistanceWorld(const std::vector<SPlacedTown>& towns, const CNavWriter::Files& files)
+    {
+        World::Reset();
+        for (const SPlacedTown& t : towns)
+        {
+            auto* town = new CStadt;
+            const SPoint p = ReadBack(t.position);
+            town->PlaceAt(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
+            World::AddStadt(town);
+        }
+        CNavData& nav = NSeaWorld::Nav();
+        if (!nav.LoadFrom(SourceOf(files)))
+            throw std::runtime_error(std::string(DistanceFile) + ": " + nav.LastError());
+        // As a loaded game has them before it fills its matrix.
+        nav.ResetTownRoutes();
+    }
+    ~CDistanceWorld()
+    {
+        NSeaWorld::Nav().Clear();
+        World::Reset();
+    }
+    CDistanceWorld(const CDistanceWorld&) = delete;
+    CDistanceWorld& operator=(const CDistanceWorld&) = delete;
+};
+
+// Every pair by the world's own travel distance, both ways the same and 0 on the diagonal, as the game fills
+// the matrix when it finds no file; row by row, 16 bits little-endian.
+std::string DistanceMatrix(const std::vector<SPlacedTown>& towns, const CNavWriter::Files& files)
+{
+    const CDistanceWorld world(towns, files);
+    const std::size_t n = towns.size();
+    std::vector<std::uint16_t> matrix(n * n, 0);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a + 1; b < n; ++b)
+            matrix[a * n + b] = matrix[b * n + a] =
+                World::ComputeTravelDistance(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
+    CByteWriter out;
+    for (std::uint16_t d : matrix)
+        out.U16(d);
+    return std::string(out.Data().begin(), out.Data().end());
+}
+
 void BuildNav(const SChart& chart, const std::vector<SPlacedTown>& towns, SNav& nav, std::vector<std::string>& errors)
 {
     const CNavWriter writer = CNavWriter::FromText(MaskText(chart, NodeCells(chart, towns)));
@@ -722,6 +779,7 @@ bool Generate(const SDescription& d, const fs::path& folder, std::vector<std::st
                        CollisionMap(i, d.towns[i].seaSide));
         for (const SStartYear& year : d.years)
             WriteBytes(main / ArchivePath(year.file), StartWorldFile(year));
+        WriteBytes(main / ArchivePath(DistanceFile), DistanceMatrix(towns, nav.files));
         WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
         for (const auto& [source, archive] : {std::pair{main, folder / "smain.cpr"}, {loca, folder / "sloca.cpr"}})
         {

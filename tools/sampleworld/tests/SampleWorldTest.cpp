@@ -16,6 +16,7 @@
 #include "Text.h"
 #include "TextIds.h"
 #include "Verstecke.h"
+#include "World.h"
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,59 @@ TEST_P(SampleWorldFiles, TextTableIsSortedAndHoldsEveryTextOfTheGame)
     EXPECT_NE(table.GetText(NTextIds::MessageKind0, town.c_str(), nullptr).find(town), std::u16string::npos);
 }
 
+// Distances ----------------------------------------------------------------------------------------------------
+
+std::vector<std::uint16_t> WorldDistances()
+{
+    std::vector<std::uint16_t> matrix;
+    for (std::uint8_t a = 0; a < 60; ++a)
+        for (std::uint8_t b = 0; b < 60; ++b)
+            matrix.push_back(World::GetTownDistance(a, b));
+    return matrix;
+}
+
+TEST_P(SampleWorldFiles, TheDistanceFileHoldsTheMatrixTheWorldComputesWithoutIt)
+{
+    struct SCleanWorld
+    {
+        SCleanWorld() { World::Reset(); }
+        ~SCleanWorld()
+        {
+            NSeaWorld::Nav().Clear();
+            World::Reset();
+        }
+    } clean;
+    for (std::uint8_t n = 0; n < 60; ++n)
+    {
+        StadtDatenRecord r;
+        ASSERT_TRUE(CStadt::ReadTownData(r, n)) << int(n);
+        auto* town = new CStadt;
+        town->PlaceAt(static_cast<std::int16_t>(r.positionX), static_cast<std::int16_t>(r.positionY));
+        ASSERT_EQ(World::AddStadt(town), n);
+    }
+    CNavData& nav = NSeaWorld::Nav();
+    ASSERT_TRUE(nav.Load()) << nav.LastError();
+    nav.ResetTownRoutes();
+
+    const std::vector<std::uint8_t> file = Read("data/TownDistances.ini");
+    ASSERT_EQ(file.size(), 7200u);
+    World::LoadTownDistances();
+    const std::vector<std::uint16_t> fromFile = WorldDistances();
+    CByteReader bytes(file.data(), file.size());
+    for (std::size_t i = 0; i < fromFile.size(); ++i)
+        ASSERT_EQ(fromFile[i], bytes.U16()) << "entry " << i;
+
+    // The same world with no file anywhere: the matrix comes from the routes.
+    m_application.SetArchive(nullptr);
+    const CCurrentTempFolder nothing("sampleworld_nodistances");
+    World::LoadTownDistances();
+    const std::vector<std::uint16_t> computed = WorldDistances();
+    EXPECT_TRUE(computed == fromFile);
+    for (std::uint8_t a = 0; a < 60; ++a)
+        for (std::uint8_t b = 0; b < 60; ++b)
+            EXPECT_EQ(computed[a * 60 + b] == 0, a == b) << int(a) << " to " << int(b);
+}
+
 // Navigation ---------------------------------------------------------------------------------------------------
 
 class SampleWorldNavigation : public ::testing::Test
@@ -714,8 +768,9 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     ASSERT_EQ(NSampleWorld::Run(Caribbean(), second.Path(), err), 0) << err.str();
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
-    // Collision maps, navigation files, town and hideout files, menu, start worlds, text table, archives.
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 2);
+    // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, text table,
+    // archives.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2);
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(a == Tree(Generated));
 }
