@@ -544,7 +544,8 @@ TEST_F(WorldSaveTest, ChainFaultsByKind)
 {
     BuildWorld();
     WorldState& w = TheWorldState();
-    CKonvoi& player = *w.konvois[World::GetStadt(0)->firstKonvoi];
+    // An index, as every reset below frees the convoy records.
+    const std::uint16_t player = World::GetStadt(0)->firstKonvoi;
     struct SCase
     {
         const char* name;
@@ -573,7 +574,7 @@ TEST_F(WorldSaveTest, ChainFaultsByKind)
     {
         World::Reset();
         LoadWorld(before);
-        CKonvoi& k = *w.konvois[player.index];
+        CKonvoi& k = *w.konvois[player];
         EXPECT_TRUE(World::ValidateConvoyChains()) << c.name;
         c.spoil(w, k);
         EXPECT_FALSE(World::ValidateConvoyChains()) << c.name;
