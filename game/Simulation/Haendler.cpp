@@ -1001,8 +1001,12 @@ void CHaendler::BookTradeB(std::int32_t amount)
 
 void CHaendler::BookMisc(std::int32_t amount)
 {
+    // Wraps as 32 bits do, so that a booking from a packet cannot overflow.
     if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::MiscBooking) += amount;
+    {
+        std::int32_t& counter = statistics->CounterAt(CHaendlerStatistik::MiscBooking);
+        counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(amount));
+    }
 }
 
 void CHaendler::BookShipTrade(std::int32_t amount)

@@ -477,8 +477,9 @@ void PayConvoy(CommandRecord& r)
     const auto amount = static_cast<std::int32_t>(r.a2);
     if (trader == nullptr || c == nullptr || !World::CanAfford(r.GetU8(4), amount))
         return;
-    trader->money -= amount;
-    trader->BookMisc(-amount);
+    // The amount comes from the packet: in 32 bits with wrap-around, the same bits on every peer.
+    trader->money = static_cast<std::int32_t>(static_cast<std::uint32_t>(trader->money) - r.a2);
+    trader->BookMisc(static_cast<std::int32_t>(0u - r.a2));
     c->morale = 0x58000;
 }
 } // namespace
