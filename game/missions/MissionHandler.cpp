@@ -15,8 +15,8 @@ namespace
 {
 MissionHandler* s_current = nullptr;
 
-constexpr const char* ProgramFolders[] = {"cms\\global\\",   "cms\\tavern\\", "cms\\govern\\",
-                                          "cms\\campaign\\", "cms\\annex\\",  "cms\\old\\"};
+constexpr const char* ProgramFolders[] = {"cms\\global\\", "cms\\tavern\\", "cms\\govern\\",
+                                          "cms\\campaign\\", "cms\\annex\\", "cms\\old\\"};
 constexpr std::uint16_t FreshSlots = 10;
 constexpr std::uint32_t AllFlags = 0xFFFFFFFF;
 } // namespace
@@ -193,7 +193,8 @@ std::uint16_t MissionHandler::StartMission(std::uint16_t giver, std::uint8_t tra
     MissionInstance& instance = *m_instances[s];
     World::ClearEntityFlags(AllFlags, s);
     instance.slotId = s;
-    if (!instance.Start(static_cast<std::int16_t>(giver), static_cast<std::int8_t>(trader), programId, block, false))
+    if (!instance.Start(static_cast<std::int16_t>(giver), static_cast<std::int8_t>(trader), programId, block,
+                        false))
     {
         const std::uint16_t link = instance.listLink;
         instance.Reset();
@@ -227,8 +228,7 @@ std::uint16_t MissionHandler::StartMission(std::uint16_t giver, std::uint8_t tra
         instance.offerLink = m_globalHead;
         m_globalHead = s;
         break;
-    default:
-        break;
+    default: break;
     }
     ++m_runningCount;
     ++m_runningPerProgram[programId];

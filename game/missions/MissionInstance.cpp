@@ -307,26 +307,13 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
         bool holds = false;
         switch (a[1])
         {
-        case 0:
-            holds = a[0] < a[2];
-            break;
-        case 1:
-            holds = a[0] > a[2];
-            break;
-        case 2:
-            holds = a[0] == a[2];
-            break;
-        case 3:
-            holds = a[0] <= a[2];
-            break;
-        case 4:
-            holds = a[0] >= a[2];
-            break;
-        case 5:
-            holds = a[0] != a[2];
-            break;
-        default:
-            return Step::Abort;
+        case 0: holds = a[0] < a[2]; break;
+        case 1: holds = a[0] > a[2]; break;
+        case 2: holds = a[0] == a[2]; break;
+        case 3: holds = a[0] <= a[2]; break;
+        case 4: holds = a[0] >= a[2]; break;
+        case 5: holds = a[0] != a[2]; break;
+        default: return Step::Abort;
         }
         return write(a[3], holds ? 1 : 0);
     }
@@ -335,19 +322,14 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
             return Step::Abort;
         currentInstruction = static_cast<std::uint32_t>(a[0]);
         return Step::Transferred;
-    case 2:
-        return write(a[1], a[0]);
-    case 3:
-        return write(a[2], Wrap(std::int64_t{a[0]} + a[1]));
-    case 4:
-        return write(a[2], Wrap(std::int64_t{a[0]} - a[1]));
-    case 5:
-        return write(a[2], Wrap(std::int64_t{a[0]} * a[1]));
+    case 2: return write(a[1], a[0]);
+    case 3: return write(a[2], Wrap(std::int64_t{a[0]} + a[1]));
+    case 4: return write(a[2], Wrap(std::int64_t{a[0]} - a[1]));
+    case 5: return write(a[2], Wrap(std::int64_t{a[0]} * a[1]));
     case 6:
         // Division by 0 gives 0; the one quotient that does not fit wraps around like the rest.
         return write(a[2], a[1] == 0 ? 0 : Wrap(std::int64_t{a[0]} / a[1]));
-    case 7:
-        return write(a[1], Wrap(-std::int64_t{a[0]}));
+    case 7: return write(a[1], Wrap(-std::int64_t{a[0]}));
     case 8:
     {
         const std::uint32_t i = static_cast<std::uint32_t>(a[0]) + static_cast<std::uint32_t>(a[1]);
@@ -379,12 +361,9 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
             return Step::Transferred;
         }
         return Step::Advance;
-    case 13:
-        return write(a[2], (a[0] != 0 || a[1] != 0) ? 1 : 0);
-    case 14:
-        return write(a[2], (a[0] != 0 && a[1] != 0) ? 1 : 0);
-    case 104:
-        return write(a[1], static_cast<std::int32_t>(Remainder(SimRandom::GetWorld().Next(), a[0])));
+    case 13: return write(a[2], (a[0] != 0 || a[1] != 0) ? 1 : 0);
+    case 14: return write(a[2], (a[0] != 0 && a[1] != 0) ? 1 : 0);
+    case 104: return write(a[1], static_cast<std::int32_t>(Remainder(SimRandom::GetWorld().Next(), a[0])));
     case 105:
     {
         const CNPC* person =
@@ -395,24 +374,19 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
         fresh.Seed(person->seed);
         return write(a[2], static_cast<std::int32_t>(Remainder(fresh.Next(), a[1])));
     }
-    case 106:
-        return write(a[1], static_cast<std::int32_t>(Remainder(LocalRandom().Next(), a[0])));
+    case 106: return write(a[1], static_cast<std::int32_t>(Remainder(LocalRandom().Next(), a[0])));
     case 108:
     case 109:
     case 110:
     case 112:
     case 117:
-    case 130:
-        return Step::Abort;
+    case 130: return Step::Abort;
     case 122:
     case 232:
     case 261:
-    case 123:
-        return Step::Advance;
-    case 212:
-        return write(a[1], static_cast<std::int32_t>(MissionSquareRoot(static_cast<std::uint32_t>(a[0]))));
-    default:
-        throw CNotBuiltYet("mission opcode " + std::to_string(op));
+    case 123: return Step::Advance;
+    case 212: return write(a[1], static_cast<std::int32_t>(MissionSquareRoot(static_cast<std::uint32_t>(a[0]))));
+    default: throw CNotBuiltYet("mission opcode " + std::to_string(op));
     }
 }
 

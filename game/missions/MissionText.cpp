@@ -95,42 +95,27 @@ std::u16string Convert(char16_t letter, std::int32_t v)
         FormatTraderTitle(title, index & 0xFF);
         return title;
     }
-    case u'B':
-        return Name(3, index & 0xFFFF);
+    case u'B': return Name(3, index & 0xFFFF);
     case u'C':
     {
         std::u16string name;
         CNamensregister::Get().FormatName(false, index & 0xFFFF, name);
         return name;
     }
-    case u'D':
-        return GameDate(v);
-    case u'F':
-        return Name(0, index);
-    case u'G':
-        return GovernorName(v);
-    case u'I':
-        return FormattedNumber(NumberText, v);
-    case u'L':
-        return Name(1, index);
-    case u'N':
-        return Name(8, index >> 8) + u' ' + Name(9, index & 0xFF);
-    case u'O':
-        return Name(13, index);
-    case u'R':
-        return RankName(v);
-    case u'T':
-        return Name(5, index);
-    case u'U':
-        return Name(4, index);
-    case u'a':
-        return FormattedNumber(AmountText, v);
-    case u'g':
-        return FormattedNumber(GoodsText, v);
-    case u'n':
-        return Name(10, index);
-    default:
-        return Unknown;
+    case u'D': return GameDate(v);
+    case u'F': return Name(0, index);
+    case u'G': return GovernorName(v);
+    case u'I': return FormattedNumber(NumberText, v);
+    case u'L': return Name(1, index);
+    case u'N': return Name(8, index >> 8) + u' ' + Name(9, index & 0xFF);
+    case u'O': return Name(13, index);
+    case u'R': return RankName(v);
+    case u'T': return Name(5, index);
+    case u'U': return Name(4, index);
+    case u'a': return FormattedNumber(AmountText, v);
+    case u'g': return FormattedNumber(GoodsText, v);
+    case u'n': return Name(10, index);
+    default: return Unknown;
     }
 }
 
@@ -199,7 +184,8 @@ std::uint8_t MissionInstance::BuildText(std::int8_t kind, std::int16_t a, std::i
             continue;
         }
         MissionInstance* other = MissionHandler::Get().GetInstance(static_cast<std::uint16_t>(id & 0xFFFF));
-        if (other == nullptr || std::find(s_requestChain.begin(), s_requestChain.end(), other) != s_requestChain.end())
+        if (other == nullptr ||
+            std::find(s_requestChain.begin(), s_requestChain.end(), other) != s_requestChain.end())
             continue;
         std::u16string part;
         result = other->BuildText(static_cast<std::int8_t>((id >> 16) & 0xFF), a, b, part);
@@ -222,20 +208,11 @@ std::uint8_t MissionInstance::BuildDialogText(std::int16_t a, std::int8_t b, std
     std::int8_t kind = 0;
     switch (GetVariable(0))
     {
-    case MSTATE_OFFERING:
-        kind = 0;
-        break;
-    case MSTATE_RUNNING:
-        kind = 2;
-        break;
-    case MSTATE_ACHIEVED:
-        kind = 3;
-        break;
-    case MSTATE_FAILED:
-        kind = 4;
-        break;
-    default:
-        return 0;
+    case MSTATE_OFFERING: kind = 0; break;
+    case MSTATE_RUNNING: kind = 2; break;
+    case MSTATE_ACHIEVED: kind = 3; break;
+    case MSTATE_FAILED: kind = 4; break;
+    default: return 0;
     }
     return BuildText(kind, a, b, out);
 }

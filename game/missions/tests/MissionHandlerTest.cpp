@@ -147,8 +147,8 @@ TEST_F(MissionHandlerTest, AnsweringAnOffer)
     EXPECT_EQ(At(accepted)->GetTrader(), trader);
     EXPECT_EQ(World::GetHaendler(trader)->cappedCounterLimit, 1) << "the trader's mission counter";
     EXPECT_TRUE(handler.IsActivationPending(Recorder));
-    const std::uint16_t activation = CEreignisListe::Get().Find(EREIGNIS_MISSION_ACTIVATE, [](const CEreignis& e)
-                                                                { return e.GetU16(0) == Recorder; });
+    const std::uint16_t activation =
+        CEreignisListe::Get().Find(EREIGNIS_MISSION_ACTIVATE, [](const CEreignis& e) { return e.GetU16(0) == Recorder; });
     ASSERT_NE(activation, CEreignisListe::None);
     EXPECT_EQ(CEreignisListe::Get().GetEntry(activation)->due, 1000u + 3 * TicksPerDay);
 

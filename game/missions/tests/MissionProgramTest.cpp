@@ -76,8 +76,8 @@ TEST_F(MissionLoaderTest, FolderAndArchiveGiveTheSameTableInTheSameOrder)
     for (const auto& [name, data] : Files())
         WriteFile(name, data);
     std::vector<std::pair<std::uint32_t, std::string>> onDisk;
-    for (const char* folder : {"cms\\global\\*.cms", "cms\\tavern\\*.cms", "cms\\govern\\*.cms", "cms\\campaign\\*.cms",
-                               "cms\\annex\\*.cms", "cms\\old\\*.cms"})
+    for (const char* folder : {"cms\\global\\*.cms", "cms\\tavern\\*.cms", "cms\\govern\\*.cms",
+                               "cms\\campaign\\*.cms", "cms\\annex\\*.cms", "cms\\old\\*.cms"})
     {
         CFileFinder finder;
         for (bool more = finder.Begin(folder); more; more = finder.Next())

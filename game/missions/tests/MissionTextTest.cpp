@@ -68,8 +68,8 @@ protected:
     {
         MissionTest::SetUp();
         NK2dLib::g_pApplication = &table;
-        table.texts = {{100, u"plain"},    {101, u"to @Z5!"}, {102, u"count @I"},      {103, u"@I12 and @a3"},
-                       {104, u"bad @I28"}, {105, u"@"},       {106, u"digits @I0012x"}};
+        table.texts = {{100, u"plain"},   {101, u"to @Z5!"},       {102, u"count @I"},     {103, u"@I12 and @a3"},
+                       {104, u"bad @I28"}, {105, u"@"},            {106, u"digits @I0012x"}};
     }
     void TearDown() override
     {

@@ -240,10 +240,8 @@ TEST_F(MissionVmTest, RandomSources)
     SimRandom fresh;
     fresh.Seed(4242);
     const std::int32_t stable = static_cast<std::int32_t>(fresh.Next() % 50);
-    MissionInstance* p1 = Run({{105, {Imm(person), Imm(50), Imm(20)}},
-                               {105, {Imm(person), Imm(50), Imm(21)}},
-                               {2, {Imm(-9), Imm(22)}},
-                               {105, {Imm(World::GetNPCTableSize()), Imm(50), Imm(22)}},
+    MissionInstance* p1 = Run({{105, {Imm(person), Imm(50), Imm(20)}}, {105, {Imm(person), Imm(50), Imm(21)}},
+                               {2, {Imm(-9), Imm(22)}}, {105, {Imm(World::GetNPCTableSize()), Imm(50), Imm(22)}},
                                {105, {Imm(-1), Imm(50), Imm(22)}}});
     ASSERT_NE(p1, nullptr);
     EXPECT_EQ(p1->variables[20], stable);
@@ -294,5 +292,6 @@ TEST(MissionFixedTest, Helpers)
     for (const Row& r : rows)
         EXPECT_EQ(r.got, r.want) << r.name;
     for (std::uint32_t v : {0u, 1u, 2u, 3u, 4u, 15u, 16u, 17u, 65535u, 4294836225u, 4294967295u})
-        EXPECT_EQ(MissionSquareRoot(v), static_cast<std::uint32_t>(std::floor(std::sqrt(static_cast<double>(v))))) << v;
+        EXPECT_EQ(MissionSquareRoot(v), static_cast<std::uint32_t>(std::floor(std::sqrt(static_cast<double>(v)))))
+            << v;
 }
