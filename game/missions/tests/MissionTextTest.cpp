@@ -15,6 +15,11 @@ namespace
 {
 constexpr std::uint32_t Reference = 0x10000000;
 
+std::u16string Ascii(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
 // The game's text table, as far as the tests need it; a formatted text shows its arguments after a '#' and its id.
 class CTextTable : public NK2dLib::CApplication
 {
@@ -280,4 +285,25 @@ TEST_F(MissionTextTest, LogMessagesCarryTwoMissionTexts)
         << "a category the log book does not take";
     EXPECT_EQ(World::GetHaendler(player)->logBookHead, index);
     book.Reset();
+}
+
+// The month names' texts are not in the calendar's order.
+TEST_F(MissionTextTest, DatesNameTheirMonth)
+{
+    MissionInstance* instance = Started(1, {});
+    ASSERT_NE(instance, nullptr);
+    table.texts[300] = u"@D20";
+    for (std::uint32_t id = 6143; id <= 6154; ++id)
+        table.texts[id] = u"M" + Ascii(std::to_string(id));
+    const std::uint32_t monthTexts[] = {6147, 6146, 6150, 6143, 6151, 6149, 6148, 6144, 6154, 6153, 6152, 6145};
+    const std::uint32_t monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    GameTime first = FirstTickOfYear(1600);
+    for (std::uint32_t month = 0; month < 12; ++month)
+    {
+        instance->variables[20] = static_cast<std::int32_t>(first + monthDays[month] * TicksPerDay - 1);
+        const std::string expected = "#5335:" + std::to_string(monthDays[month]) + ",M" +
+                                     std::to_string(monthTexts[month]) + ",1600";
+        EXPECT_EQ(instance->MissionText(300), Ascii(expected)) << month + 1;
+        first += monthDays[month] * TicksPerDay;
+    }
 }
