@@ -356,3 +356,28 @@ TEST_F(FontResrcTest, PrintedGlyphsCoverTheirDestinationsOnly)
     EXPECT_GT(lit[1], 10);
     m_manager->Release(face);
 }
+
+// A bitmap font's glyph cells land on the screen at the pen, hanging from it by the baseline.
+TEST_F(FontResrcTest, BitmapGlyphsArePutOnTheScreenFromTheirCells)
+{
+    const std::string sheet = WriteSheet("cells.vyr", 3, 6, 10);
+    auto* font =
+        BitmapFont("cells.fnt", CFontDescription().Header().Info(3, 10, 6).Map(MapOf({{'A', 1}, {'B', 2}})).Stop(), sheet);
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
+    m_renderer->Begin();
+    m_renderer->SetRenderMode(1);
+    m_renderer->SetColor(0xFFFFFFFF);
+    m_renderer->SetBitmapFont(font);
+    m_renderer->SetTextPosition(40, 60);
+    m_renderer->Print("AB", 1, nullptr, 0);
+    m_renderer->SetFont(nullptr);
+    m_renderer->End();
+    // Glyph i of the sheet is grey 0x10 × (i + 1).
+    EXPECT_EQ(0x202020u, BackBufferPixel(40, 50));
+    EXPECT_EQ(0x202020u, BackBufferPixel(45, 59));
+    EXPECT_EQ(0x303030u, BackBufferPixel(46, 50));
+    EXPECT_EQ(0x303030u, BackBufferPixel(51, 59));
+    for (const auto& [x, y] : {std::pair{39, 50}, std::pair{52, 50}, std::pair{40, 49}, std::pair{40, 60}})
+        EXPECT_EQ(0u, BackBufferPixel(x, y)) << x << "," << y;
+    m_manager->Release(font);
+}
