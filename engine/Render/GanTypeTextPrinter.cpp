@@ -131,7 +131,9 @@ void CGanTypeTextPrinter::Walk(CRenderer2D* renderer, unsigned flags, RECT* boun
                 renderer->Blit(to.left, to.top, from.left, from.top, from.right - from.left, from.bottom - from.top);
         }
     }
-    m_cursor->End();
+    // A cursor without a cache began nothing and has no pen of the walk's start to go back to.
+    if (m_face->Cache())
+        m_cursor->End();
     box.WriteTo(bounds);
     if (renderer)
         renderer->SetSource(remembered.Get());
@@ -231,7 +233,9 @@ void CGanTypeTextPrinter::MappedWalk(CRenderer2D* renderer, const STextMapping& 
             renderer->DrawTriangles(corners, kIndices, 4, 2);
         }
     }
-    m_cursor->End();
+    // A cursor without a cache began nothing and has no pen of the walk's start to go back to.
+    if (m_face->Cache())
+        m_cursor->End();
     renderer->SetSource(remembered.Get());
 }
 

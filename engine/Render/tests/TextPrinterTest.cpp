@@ -351,6 +351,21 @@ TEST_F(TextPrinterTest, PrintingWithoutAFontIsError0)
     }
 }
 
+TEST_F(TextPrinterTest, FaceWithoutGlyphsPrintsNothingAndKeepsThePen)
+{
+    auto* bare = new CResrcTrueTypeFontFace("Bare");
+    m_manager->AddRef(bare);
+    CGanTypeTextPrinter printer;
+    printer.SetFace(bare);
+    RECT bounds{};
+    EXPECT_TRUE(Drawn(printer, "AB", 10, 20, 3).empty());
+    EXPECT_EQ((SPen{10, 20}), PenOf(printer));
+    printer.Print(m_renderer, "AB", 0, &bounds, 0);
+    EXPECT_EQ((std::vector<LONG>{10, 20, 10, 20}), Corners(bounds));
+    printer.SetFace(nullptr);
+    m_manager->Release(bare);
+}
+
 TEST_F(TextPrinterTest, RendererPrintsThroughTheSelectedFontsPrinter)
 {
     m_renderer->SetTrueTypeFont(m_face);
