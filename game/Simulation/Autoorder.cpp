@@ -286,8 +286,8 @@ void CAutoorder::Work(std::uint16_t konvoi)
             const std::int16_t b = amountLimit[w];
             if (a >= 1)
             {
-                const std::int32_t n = std::min(CStadt::GetBuyableAmount(a, w, town, 255, skill),
-                                                std::int32_t{Magnitude(b)} * Unit);
+                const std::int32_t n =
+                    std::min(CStadt::GetBuyableAmount(a, w, town, 255, skill), std::int32_t{Magnitude(b)} * Unit);
                 if (n > 0)
                 {
                     const std::int32_t before = Money(trader);

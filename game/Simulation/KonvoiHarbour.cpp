@@ -17,7 +17,8 @@ namespace
 constexpr std::uint8_t SettlerWare = 19;
 constexpr std::int32_t Unit = 1000;
 constexpr std::uint8_t TreasureNation = 3;
-constexpr std::uint32_t TownClosed = 0x4000, TownAvoided = 0x10000;
+// Situation bits that keep the merchants away from a town.
+constexpr std::uint32_t TownClosed = 0x4000, TownAvoided = STADT_SITUATION_FOUNDED;
 
 // The 32.32 fractions of the trade score, as the game has always used them.
 constexpr FixedPoint32 Fraction(std::int64_t raw)

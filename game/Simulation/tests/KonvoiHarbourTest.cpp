@@ -92,7 +92,9 @@ TEST_F(KonvoiHarbourTest, TraderFleetRecordsItsHoldFillingAndStays256Ticks)
         std::uint32_t capacity;
         std::int32_t cannons, load, treasure;
     };
-    const Case cases[] = {{100000, 4, 52000, 128}, {100000, 0, 100000, 256}, {80000, 0, 0, 0},
+    const Case cases[] = {{100000, 4, 52000, 128},
+                          {100000, 0, 100000, 256},
+                          {80000, 0, 0, 0},
                           // A hold all taken by its cannons counts as empty.
                           {4000, 4, 4000, 0}};
     for (const Case& c : cases)
@@ -116,8 +118,8 @@ TEST_F(KonvoiHarbourTest, RefitFillsThinCrewsAndAsksForARepair)
 {
     AddTown(0);
     CHaendler& house = AddComputerHouse(1000000);
-    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(house.ownIndex), {SCHIFF_FLEUTE, SCHIFF_BRIGG},
-                           CONVOY_AI_TRADER);
+    CKonvoi& k =
+        AddConvoy(0, static_cast<std::uint8_t>(house.ownIndex), {SCHIFF_FLEUTE, SCHIFF_BRIGG}, CONVOY_AI_TRADER);
     const std::vector<CSchiff*> ships = k.GetShips();
     const SchiffTypeValues& fleute = CSchiff::TypeValues(SCHIFF_FLEUTE);
     const SchiffTypeValues& brigg = CSchiff::TypeValues(SCHIFF_BRIGG);
@@ -379,8 +381,7 @@ TEST_F(TradeVoyageTest, TravelSpeedAndTheScoresExactBits)
     World::GetStadt(0)->nation = 1;
     EXPECT_EQ(k.EvaluateTradeTown(1, 0, plan), GETREIDE);
     EXPECT_EQ(plan[GETREIDE].reverse, 1);
-    EXPECT_EQ(plan[GETREIDE].score,
-              ExpectedScore(k, GETREIDE, 2, one + 0x66666666 - 2 * 0x19999999 - 0x80000000));
+    EXPECT_EQ(plan[GETREIDE].score, ExpectedScore(k, GETREIDE, 2, one + 0x66666666 - 2 * 0x19999999 - 0x80000000));
 
     // A post of the house in the selling town that uses the ware adds 0.4; a closed town takes 0.4 away.
     World::GetStadt(0)->nation = 0;
@@ -402,8 +403,8 @@ TEST_F(TradeVoyageTest, NoRoomOrNoSpeedMeansNoTradeAndTheOldPlan)
         std::uint32_t speed;
         std::uint8_t other;
     };
-    const Case cases[] = {{"999 free", 999, 640, 1}, {"a convoy that cannot move", 100000, 0, 1},
-                          {"the same town", 100000, 640, 0}};
+    const Case cases[] = {
+        {"999 free", 999, 640, 1}, {"a convoy that cannot move", 100000, 0, 1}, {"the same town", 100000, 640, 0}};
     for (const Case& c : cases)
     {
         World::Reset();
