@@ -545,3 +545,51 @@ TEST_F(AutoorderTest, ReportCircuitNamesTheCaptain)
     EXPECT_EQ(book[0]->parameters[14], 12);
     EXPECT_EQ(book[0]->parameters[15], 34);
 }
+
+TEST_F(AutoorderTest, RepairStopMendsTheConvoyOrWaitsFourDaysForMorale)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t money;
+        bool damaged;
+        std::int32_t morale;
+        bool autoRoute;
+        std::int64_t wait;
+    };
+    const Case cases[] = {{"a damaged convoy is mended", 100000, true, 100, true, -1},
+                          {"an owner who cannot pay ends the route", 0, true, 100, false, -1},
+                          {"sound, but morale below 40", 100000, false, 39, true, 2048}};
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        CKonvoi& k = MakeConvoy();
+        k.GetHaendler()->money = c.money;
+        if (c.damaged)
+        {
+            for (CSchiff* s : k.GetShips())
+                s->hull = s->maxHull / 2;
+            k.RecalcCapacity();
+        }
+        k.morale = c.morale << 16;
+        ASSERT_EQ(k.condition < 80, c.damaged) << c.what;
+        CAutoorder& o = Stop(MakeRoute(k, {0, 1})[0]);
+        o.flags |= AUTOORDER_REPAIR;
+        o.stage = CAutoorder::ST_AUSGELADEN;
+        o.Work(k.index);
+        EXPECT_EQ(o.stage, CAutoorder::ST_AUSGELADEN) << c.what;
+        EXPECT_EQ(k.autoRoute, c.autoRoute) << c.what;
+        const std::uint16_t event = ActivationOf(k);
+        EXPECT_EQ(event == CEreignisListe::None
+                      ? -1
+                      : std::int64_t{CEreignisListe::Get().GetEntry(event)->due} - World::GetGameTime(),
+                  c.wait)
+            << c.what;
+        if (c.damaged && c.autoRoute)
+        {
+            for (const CSchiff* s : k.GetShips())
+                EXPECT_EQ(s->hull, s->maxHull) << c.what;
+        }
+    }
+}
