@@ -501,3 +501,30 @@ TEST_F(TradeVoyageTest, AHouseBoundToItsStartTownSailsOnlyThere)
     d.PlanTradeVoyage();
     EXPECT_EQ(WaitOf(d), 512);
 }
+
+TEST_F(TradeVoyageTest, SettlersGoWhereTheyAreWantedAndNoneLive)
+{
+    CKonvoi& k = MakeWorld();
+    CStadt& here = *World::GetStadt(0);
+    CStadt& there = *World::GetStadt(1);
+    // Here 100 settlers, 96 of them for sale; there none, and 34 wanted.
+    here.stock.amount[19] = 100000;
+    there.workersWanted = 30;
+    ASSERT_EQ(there.GetSettlerDemand(), 34);
+    ASSERT_EQ(here.GetSettlersForSale(), 96);
+    const std::uint32_t draw = NextDraws(1)[0];
+    const std::int64_t share = (std::int64_t{draw % 26214 + 19660} * 100000) / 65536 + 1000;
+    const std::int32_t expected = static_cast<std::int32_t>(std::min<std::int64_t>(share, 34000)) / 1000 * 1000;
+    k.PlanTradeVoyage();
+    EXPECT_EQ(k.cargo[19], expected);
+
+    // A town that holds settlers already gets none.
+    World::Reset();
+    ClearQueue();
+    CKonvoi& again = MakeWorld();
+    World::GetStadt(0)->stock.amount[19] = 100000;
+    World::GetStadt(1)->workersWanted = 30;
+    World::GetStadt(1)->stock.amount[19] = 1000;
+    again.PlanTradeVoyage();
+    EXPECT_EQ(again.cargo[19], 0);
+}
