@@ -593,3 +593,26 @@ TEST_F(AutoorderTest, RepairStopMendsTheConvoyOrWaitsFourDaysForMorale)
         }
     }
 }
+
+TEST_F(AutoorderTest, SettlersAreCarriedToTheNextStopAndSoldThere)
+{
+    CKonvoi& k = MakeConvoy();
+    // Here 50 settlers and no room for them; the next stop has room for 20.
+    World::GetStadt(0)->stock.amount[19] = 50000;
+    World::GetStadt(1)->workersWanted = 20;
+    const std::vector<std::uint16_t> route = MakeRoute(k, {0, 1});
+    Stop(route[0]).flags |= AUTOORDER_SETTLERS;
+    Stop(route[1]).priceLimit[HOLZ] = 10;
+    Stop(route[0]).Execute(k.index);
+    EXPECT_EQ(k.cargo[19], 20000);
+    EXPECT_TRUE(SailsFor(k, 1));
+
+    // Arrived: every settler aboard joins the town's people.
+    World::Reset();
+    CKonvoi& there = MakeConvoy();
+    World::GetStadt(0)->population = 1000;
+    there.AddCargo(19, 5000);
+    Stop(MakeRoute(there, {0, 1})[0]).Work(there.index);
+    EXPECT_EQ(there.cargo[19], 0);
+    EXPECT_EQ(World::GetStadt(0)->population, 1005);
+}
