@@ -1,0 +1,503 @@
+#include "EreignisListe.h"
+#include "Haendler.h"
+#include "HaendlerStatistik.h"
+#include "InGameController.h"
+#include "Kontor.h"
+#include "MissionTestSupport.h"
+#include "NPC.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
+#include "Nation.h"
+#include "NetGame.h"
+#include "NotBuiltYet.h"
+#include "SimRandom.h"
+#include "SituationSoundPlayer.h"
+#include "Stadt.h"
+#include "UPReport.h"
+
+#include "../../Simulation/tests/NullController.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Code = std::vector<std::pair<std::uint32_t, std::vector<MissionOperand>>>;
+
+struct Case
+{
+    const char* name;
+    Code code;
+    // Variables 20, 21, ... after the code ran; none when the instance aborted.
+    std::optional<std::vector<std::int32_t>> results;
+    // Checks of the world afterwards, when the row changes it.
+    std::function<void()> check = {};
+};
+
+constexpr std::int32_t One = 65536;
+
+// A network game that records what the missions post, with its local trader and session mode set by the test.
+class CRecordingNetGame : public NetGame
+{
+public:
+    CRecordingNetGame() { SetNetGame(this); }
+    ~CRecordingNetGame() override { SetNetGame(nullptr); }
+    void PostMessage(std::uint8_t kind, std::uint8_t trader, std::uint32_t, std::uint32_t, std::uint32_t v) override
+    {
+        messages.push_back({kind, trader, v});
+    }
+    void PostNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        notifications.push_back({kind, a, b, c});
+    }
+    void Pause() override { ++pauses; }
+    void Resume() override { ++resumes; }
+    void Network(bool on) { SetSessionMode(on ? SessionNetwork : SessionLocal); }
+
+    std::vector<std::vector<std::uint32_t>> messages;
+    std::vector<std::vector<std::uint32_t>> notifications;
+    int pauses = 0;
+    int resumes = 0;
+};
+
+class CRecordingController : public CNullController
+{
+public:
+    void OpenTutorial() override { calls.push_back("open"); }
+    void CloseTutorial() override { calls.push_back("close"); }
+    void ShowTutorialElement(bool on) override { calls.push_back(on ? "element 1" : "element 0"); }
+    void SetTutorialTextA(bool on) override { calls.push_back(on ? "A 1" : "A 0"); }
+    void SetTutorialTextB(bool on) override { calls.push_back(on ? "B 1" : "B 0"); }
+    void ShowPauseScreen() override { calls.push_back("pause"); }
+    void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override
+    {
+        x = 321;
+        y = 123;
+    }
+    std::vector<std::string> calls;
+};
+
+class CRecordingSounds : public SituationSoundPlayer
+{
+public:
+    CRecordingSounds() { g_pSituationSoundPlayer = this; }
+    ~CRecordingSounds() override { g_pSituationSoundPlayer = nullptr; }
+    void PlayByName(const std::string& name) override { calls.push_back("play " + name); }
+    void Suspend() override { calls.push_back("suspend"); }
+    void Resume() override { calls.push_back("resume"); }
+    std::vector<std::string> calls;
+};
+} // namespace
+
+// A small world: two player traders (0 and 2) and a computer house (1), three towns of nations 0, 0 and 1, a
+// governor in town 0 and a trading post of trader 0 in town 0.
+class MissionOpcodesTest : public MissionTest
+{
+protected:
+    void SetUp() override
+    {
+        MissionTest::SetUp();
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::uint16_t t = World::AddHaendler();
+            CHaendler* trader = World::GetHaendler(t);
+            trader->ownIndex = t;
+            trader->kind = i == 1 ? HAENDLER_KIND_TOWN_HOUSE : HAENDLER_KIND_PLAYER;
+            trader->homeNation = 0;
+            trader->money = 1000;
+        }
+        World::GetHaendler(0)->CreateStatistics();
+        for (std::uint8_t i = 0; i < 3; ++i)
+        {
+            auto* town = new CStadt();
+            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(100 * (i + 1)));
+            town->y = FixedPoint16::FromInt(static_cast<std::int16_t>(50 * (i + 1)));
+            const std::uint8_t index = World::AddStadt(town);
+            World::MoveTownToNation(index, i == 2 ? 1 : 0);
+            for (std::size_t w = 0; w < 20; ++w)
+                town->thresholds[w] = {100, 200, 300, 400};
+        }
+        governor = World::AddNPC();
+        World::GetNPC(governor)->nation = 1;
+        World::GetStadt(0)->governor = governor;
+        World::GetKontor(0, 0, true);
+        Trader(0).kontorRights |= 1;
+        Town(0).stock.amount[2] = 250;
+        Town(1).stock.amount[2] = 50;
+        for (std::uint32_t w = 0; w < 20; ++w)
+        {
+            World::GetNation(0)->consumption[w] = w;
+            World::GetNation(0)->production[w] = 2 * w;
+        }
+        if (prepare)
+            prepare();
+    }
+
+    MissionInstance* Run(const Code& code, std::uint32_t offerType = 0, std::int16_t first = 0)
+    {
+        CMissionAssembler p = Program(++m_id);
+        p.Variables(32).OfferType(offerType);
+        for (const auto& [op, operands] : code)
+            p.Op(op, operands);
+        p.Op(9);
+        Add(p);
+        const std::uint16_t slot = handler.StartMission(first, 255, static_cast<std::uint16_t>(m_id));
+        return slot == 65535 ? nullptr : At(slot);
+    }
+
+    void RunTable(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases)
+        {
+            TearDown();
+            SetUp();
+            MissionInstance* instance = Run(c.code);
+            ASSERT_EQ(instance != nullptr, c.results.has_value()) << c.name;
+            if (instance != nullptr)
+            {
+                for (std::size_t i = 0; i < c.results->size(); ++i)
+                    EXPECT_EQ(instance->variables[20 + i], (*c.results)[i]) << c.name << ", variable " << 20 + i;
+            }
+            if (c.check)
+                c.check();
+        }
+    }
+
+    static CHaendler& Trader(std::uint16_t t) { return *World::GetHaendler(t); }
+    static CStadt& Town(std::uint8_t t) { return *World::GetStadt(t); }
+
+    std::uint16_t governor = 0;
+    std::uint32_t m_id = 100;
+    // Runs at the end of every set-up, for what a table needs beyond the common world.
+    std::function<void()> prepare;
+};
+
+TEST_F(MissionOpcodesTest, Traders)
+{
+    RunTable({
+        {"money", {{119, {Imm(0), Imm(20)}}}, {{1000}}},
+        {"money of an invalid trader", {{119, {Imm(9), Imm(20)}}}, {{0}}},
+        {"pay takes money without a check",
+         {{116, {Imm(0), Imm(-5000)}}, {119, {Imm(0), Imm(20)}}},
+         {{-4000}}},
+        {"can afford", {{260, {Imm(0), Imm(1000), Imm(20)}}, {260, {Imm(0), Imm(1001), Imm(21)}}}, {{1, 0}}},
+        {"rank", {{114, {Imm(0), Imm(20)}}, {114, {Imm(-1), Imm(21)}}}, {{0, -1}}},
+        {"reward at rank 0 keeps the low 16 bits",
+         {{118, {Imm(0), Imm(3 * One + 40)}}, {154, {Imm(0), Imm(20)}}},
+         {{40}}},
+        {"reward of 70000 gives 4464 base points, capped",
+         {{118, {Imm(0), Imm(70000)}}, {154, {Imm(0), Imm(20)}}},
+         {{3500}}},
+        {"reward without a giver leaves the reputation",
+         {{118, {Imm(0), Imm(70000)}}, {152, {Imm(0), Imm(1), Imm(20)}}},
+         {{0}}},
+        {"reputation of nation 4", {{152, {Imm(0), Imm(4), Imm(20)}}}, {{0}}},
+        {"reputation 200 lowers by 56 and clamps",
+         {{227, {Imm(0), Imm(1), Imm(60)}}, {227, {Imm(0), Imm(1), Imm(200)}}, {152, {Imm(0), Imm(1), Imm(20)}}},
+         {{4}}},
+        {"a home-nation player ends at 21",
+         {{227, {Imm(0), Imm(0), Imm(18)}}, {227, {Imm(0), Imm(0), Imm(200)}}, {152, {Imm(0), Imm(0), Imm(20)}}},
+         {{21}}},
+        {"reputation in town", {{227, {Imm(0), Imm(1), Imm(30)}}, {151, {Imm(0), Imm(2), Imm(20)}}}, {{30}}},
+        {"letter of marque needs 10 points",
+         {{262, {Imm(0), Imm(1), Imm(2), Imm(100)}},
+          {233, {Imm(0), Imm(1), Imm(2), Imm(20)}},
+          {227, {Imm(0), Imm(1), Imm(10)}},
+          {262, {Imm(0), Imm(1), Imm(2), Imm(100)}},
+          {233, {Imm(0), Imm(1), Imm(2), Imm(21)}},
+          {119, {Imm(0), Imm(22)}}},
+         {{0, 1, 900}}},
+        {"post in town by a byte index",
+         {{344, {Imm(256), Imm(0), Imm(20)}}, {344, {Imm(0), Imm(1), Imm(21)}}},
+         {{1, 0}}},
+        {"mission counter",
+         {{336, {Imm(0)}}, {361, {Imm(0), Imm(0x10002)}}, {150, {Imm(0), Imm(20)}}},
+         {{3}}},
+        {"courted person none", {{363, {Imm(0), Imm(20)}}}, {{-1}}},
+        {"home nation", {{396, {Imm(0), Imm(20)}}, {396, {Imm(7), Imm(21)}}}, {{0, 4}}},
+        {"byte B of an invalid trader", {{192, {Imm(7), Imm(20)}}}, {{-1}}},
+        {"statistics flags",
+         {{295, {Imm(0), Imm(6)}}, {294, {Imm(0), Imm(2), Imm(20)}}, {300, {Imm(0), Imm(2), Imm(21)}},
+          {294, {Imm(1), Imm(2), Imm(22)}}},
+         {{1, 0, 0}}},
+        {"first convoy none", {{236, {Imm(0), Imm(20)}}}, {{-1}}},
+        {"zeros", {{2, {Imm(7), Imm(21)}}, {155, {Imm(0), Imm(21)}}, {247, {Imm(0), Imm(0), Imm(0), Imm(20)}}},
+         {{0, 0}}},
+        {"result past the variables aborts", {{119, {Imm(0), Imm(32)}}}, std::nullopt},
+    });
+}
+
+TEST_F(MissionOpcodesTest, AGovernorsRewardChangesTheReputationByTheLowByte)
+{
+    // 70000 has the low byte 0x70: 112 points, clamped to 60.
+    Trader(0).reputation[1] = FixedPoint16::FromInt(0);
+    MissionInstance* instance = Run({{118, {Imm(0), Imm(70000)}}, {152, {Imm(0), Imm(1), Imm(20)}}}, 2,
+                                    static_cast<std::int16_t>(governor));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 60);
+    // At rank 4 the factor is 3: 10 points become 30.
+    Trader(2).rankPoints = FixedPoint16::FromInt(200);
+    instance = Run({{118, {Imm(2), Imm(10)}}, {154, {Imm(2), Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 230);
+}
+
+TEST_F(MissionOpcodesTest, RandomPlayerTrader)
+{
+    // Two player traders: one draw of the world generator.
+    SimRandom::GetWorld().Seed(77);
+    SimRandom copy;
+    copy.Seed(77);
+    MissionInstance* instance = Run({{107, {Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], copy.Next() % 2 == 0 ? 0 : 2);
+    EXPECT_EQ(SimRandom::GetWorld().Next(), copy.Next());
+
+    // One player trader: returned without a draw.
+    Trader(2).kind = HAENDLER_KIND_TOWN_HOUSE;
+    instance = Run({{107, {Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 0);
+    EXPECT_EQ(SimRandom::GetWorld().Next(), copy.Next());
+
+    // None: -1.
+    Trader(0).kind = HAENDLER_KIND_TOWN_HOUSE;
+    instance = Run({{107, {Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], -1);
+}
+
+TEST_F(MissionOpcodesTest, Towns)
+{
+    RunTable({
+        {"town count", {{157, {Imm(20)}}}, {{3}}},
+        {"position", {{327, {Imm(1), Imm(20), Imm(21)}}}, {{200, 100}}},
+        {"stock of ware 20", {{183, {Imm(0), Imm(20), Imm(20)}}}, {{-1}}},
+        {"stock never below 0",
+         {{182, {Imm(0), Imm(3), Imm(50)}}, {182, {Imm(0), Imm(3), Imm(-80)}}, {183, {Imm(0), Imm(3), Imm(20)}},
+          {182, {Imm(0), Imm(4), Imm(30)}}, {183, {Imm(0), Imm(4), Imm(21)}}},
+         {{0, 30}}},
+        {"threshold of ware 19", {{298, {Imm(0), Imm(19), Imm(0), Imm(20)}}, {298, {Imm(0), Imm(2), Imm(3), Imm(21)}}},
+         {{-1, 400}}},
+        {"first 8.8 value round trip",
+         {{388, {Imm(0), Imm(25 * One + One / 2)}}, {386, {Imm(0), Imm(20)}}, {174, {Imm(0), Imm(21)}}},
+         {{25 * One + One / 2, 2}}},
+        {"8.8 of an invalid town", {{2, {Imm(5), Imm(20)}}, {387, {Imm(9), Imm(20)}}}, {{0}}},
+        {"nation", {{144, {Imm(2), Imm(20)}}}, {{1}}},
+        {"mission byte", {{230, {Imm(0), Imm(-3)}}}, std::vector<std::int32_t>{}, [] { EXPECT_EQ(Town(0).spareByte, 253); }},
+        {"situation", {{351, {Imm(0), Imm(0x40)}}, {171, {Imm(0), Imm(0x41), Imm(20)}}, {352, {Imm(0), Imm(0x40)}},
+                       {171, {Imm(0), Imm(0x40), Imm(21)}}},
+         {{1, 0}}},
+        {"governor", {{350, {Imm(0), Imm(20)}}, {350, {Imm(1), Imm(21)}}, {350, {Imm(9), Imm(22)}}}, {{0, -1, -1}}},
+        {"distance of an invalid town", {{210, {Imm(0), Imm(9), Imm(20)}}}, {{0}}},
+        {"nation towns", {{184, {Imm(0), Imm(20)}}, {184, {Imm(1), Imm(21)}}, {184, {Imm(4), Imm(22)}}},
+         {{2, 1, 0}}},
+        {"nation 4 sums the plain town counts", {{288, {Imm(4), Imm(20)}}}, {{3}}},
+        {"relation of an invalid nation", {{172, {Imm(0), Imm(4), Imm(20)}}, {172, {Imm(4), Imm(0), Imm(21)}}},
+         {{-1, -1}}},
+        {"relation 4 stores 1",
+         {{349, {Imm(0), Imm(1), Imm(4), Imm(0)}}, {172, {Imm(0), Imm(1), Imm(20)}}, {172, {Imm(1), Imm(0), Imm(21)}}},
+         {{1, 1}}},
+        {"statistic index 20 mode 2 sums 10 to 14", {{196, {Imm(0), Imm(0), Imm(2), Imm(20), Imm(20)}}}, {{60}}},
+        {"statistic mode -1 leaves -1", {{196, {Imm(0), Imm(1), Imm(-1), Imm(20), Imm(20)}}}, {{-1}}},
+        {"statistic entry", {{196, {Imm(0), Imm(1), Imm(0), Imm(3), Imm(20)}}, {366, {Imm(0), Imm(19), Imm(21)}}},
+         {{6, -1}}},
+        {"supply level", {{197, {Imm(0), Imm(2), Imm(20)}}, {197, {Imm(0), Imm(20), Imm(21)}}}, {{150, -1}}},
+        {"supply level without towns", {{197, {Imm(2), Imm(2), Imm(20)}}}, {{0}}},
+        {"trading post", {{310, {Imm(0), Imm(0), Imm(20)}}, {310, {Imm(0), Imm(1), Imm(21)}},
+                          {310, {Imm(0), Imm(-1), Imm(22)}}, {310, {Imm(9), Imm(0), Imm(23)}}},
+         {{0, -1, 0, -1}}},
+        {"post town", {{313, {Imm(0), Imm(20)}}, {313, {Imm(-1), Imm(21)}}}, {{0, -1}}},
+        {"post stock", {{315, {Imm(0), Imm(2), Imm(-5), Imm(0)}}, {347, {Imm(0), Imm(2), Imm(20)}}}, {{0}}},
+        {"business ratio without a business", {{153, {Imm(0), Imm(0), Imm(3), Imm(20)}}}, {{100}}},
+        {"prices of an invalid town", {{401, {Imm(9), Imm(0), Imm(0), Imm(10), Imm(20)}}}, {{0}}},
+    });
+}
+
+TEST_F(MissionOpcodesTest, AnUnchangedRelationChangesOnlyTheAllianceBits)
+{
+    World::GetNation(0)->relations[1] = 2;
+    World::GetNation(1)->relations[0] = 2;
+    const std::uint16_t before = CNachrichtenListe::Get().GetFreeHead();
+    ASSERT_NE(Run({{349, {Imm(0), Imm(1), Imm(2), Imm(1)}}}), nullptr);
+    EXPECT_EQ(World::GetNation(0)->relations[1], 2 | CNation::AllianceBit);
+    EXPECT_EQ(World::GetNation(1)->relations[0], 2 | CNation::AllianceBit);
+    EXPECT_EQ(CNachrichtenListe::Get().GetFreeHead(), before) << "no relation message";
+    ASSERT_NE(Run({{349, {Imm(0), Imm(1), Imm(2), Imm(0)}}}), nullptr);
+    EXPECT_EQ(World::GetNation(0)->relations[1], 2);
+}
+
+TEST_F(MissionOpcodesTest, WorldTime)
+{
+    prepare = [] { World::SetGameTime(1000); };
+    RunTable({
+        {"game time", {{100, {Imm(20)}}}, {{1000}}},
+        {"the frame clock is the game time in milliseconds", {{101, {Imm(20)}}}, {{120000}}},
+        {"no game end queued", {{399, {Imm(20)}}}, {{0}}},
+        {"report count", {{198, {Imm(20)}}}, {{0}}},
+        {"invalid report", {{199, {Imm(0), Imm(20), Imm(21), Imm(22), Imm(23), Imm(24), Imm(25)}}},
+         {{-1, -1, -1, -1, -1, -1}}},
+        {"travel days to an invalid town", {{128, {Imm(0), Imm(9), Imm(65535), Imm(20)}}}, {{-1}}},
+        {"pick with min above max", {{127, {Imm(0), Imm(5), Imm(2), Imm(2), Imm(20)}}}, {{-1}}},
+        {"travel time to an invalid town", {{284, {Imm(0), Imm(9), Imm(1), Imm(20)}}}, {{-1}}},
+        {"marker position of none", {{268, {Imm(3), Imm(20), Imm(21)}}}, {{-1, -1}}},
+        {"hideout position of none", {{319, {Imm(0), Imm(20), Imm(21)}}}, {{-1, -1}}},
+    });
+}
+
+TEST_F(MissionOpcodesTest, TravelTimeCountsSpeed0AsSpeed1)
+{
+    std::vector<std::uint16_t> distances(9, 0);
+    distances[1] = distances[3] = 300;
+    World::SetTownDistances(distances.data());
+    MissionInstance* instance =
+        Run({{284, {Imm(0), Imm(1), Imm(0), Imm(20)}}, {284, {Imm(0), Imm(1), Imm(1), Imm(21)}},
+             {284, {Imm(0), Imm(1), Imm(2), Imm(22)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], instance->variables[21]);
+    // 300 units at 9984/65536 a tick: about 1969 ticks, 3.85 days in 16.16.
+    EXPECT_EQ(instance->variables[21], NMissionFixed::DivideByInt(NMissionFixed::Divide(300 * One, 9984), 512));
+    EXPECT_NEAR(instance->variables[21] >> 16, 3, 0);
+    EXPECT_NEAR(instance->variables[22], instance->variables[21] / 2, 1);
+}
+
+TEST_F(MissionOpcodesTest, RandomTownFromTheListNeverGivesTheExcludedTown)
+{
+    for (GameTime t = 1; t < 200; t += 7)
+    {
+        World::SetGameTime(t);
+        SimRandom first;
+        first.Seed(t);
+        const std::int32_t drawn = std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 21, 22, 23,
+                                                             24, 27, 44, 45, 46, 47, 48, 50, 51, 52, 53, 54, 59}
+            [first.Next() % 26];
+        MissionInstance* instance = Run({{194, {Imm(drawn), Imm(20)}}, {194, {Imm(7), Imm(21)}}});
+        ASSERT_NE(instance, nullptr);
+        EXPECT_NE(instance->variables[20], drawn);
+        EXPECT_EQ(instance->variables[21], drawn) << "7 is not listed: the first draw stands";
+    }
+}
+
+TEST_F(MissionOpcodesTest, ScheduledEventsAndWorldSubscriptions)
+{
+    MissionInstance* instance = Run({{102, {Imm(5000), Imm(3), Imm(512), Imm(20)}}, {206, {Imm(0x30)}},
+                                     {207, {Imm(0x10)}}});
+    ASSERT_NE(instance, nullptr);
+    const CEreignis* entry = CEreignisListe::Get().GetEntry(static_cast<std::uint16_t>(instance->variables[20]));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->type, EREIGNIS_MISSION_EVENT);
+    EXPECT_EQ(entry->due, 5000u);
+    EXPECT_EQ(entry->GetU16(0), instance->slotId);
+    EXPECT_EQ(entry->GetU8(2), 3);
+    EXPECT_EQ(entry->GetU32(4), 512u);
+    ASSERT_NE(World::GetFlagListHead(), nullptr);
+    EXPECT_EQ(World::GetFlagListHead()->flags, 0x20u);
+}
+
+TEST_F(MissionOpcodesTest, Messages)
+{
+    CRecordingNetGame net;
+    net.SetLocalTraderIndex(2);
+    MissionInstance* instance =
+        Run({{320, {Imm(0), Imm(2), Imm(0x1234), Imm(-2), Imm(7), Imm(8), Imm(20)}},
+             {271, {Imm(0), Imm(1), Imm(1), Imm(1), Imm(9), Imm(21)}},
+             {373, {Imm(4), Imm(22)}},
+             {395, {Imm(0), Imm(23)}},
+             {395, {Imm(9), Imm(24)}},
+             {265, {Imm(0), Imm(5)}},
+             {265, {Imm(2), Imm(5)}},
+             {403, {Imm(1), Imm(77)}}});
+    ASSERT_NE(instance, nullptr);
+    const CNachricht* message = CNachrichtenListe::Get().GetRecord(static_cast<std::uint16_t>(instance->variables[20]));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->type, 12);
+    EXPECT_EQ(message->senderKind, 2);
+    EXPECT_EQ(message->senderA, 0x34);
+    EXPECT_EQ(message->senderB, 0x12);
+    EXPECT_EQ(message->GetU32(0), 0xFFFFFFFEu);
+    EXPECT_EQ(message->GetU16(4), 7);
+    EXPECT_EQ(message->GetU16(6), 8);
+    EXPECT_EQ(instance->variables[21], -1) << "an invalid marker adds nothing";
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(static_cast<std::uint16_t>(instance->variables[22]));
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->type, 314);
+    EXPECT_EQ(news->parameters[0], 4);
+    EXPECT_EQ(instance->variables[23], -1) << "no news of the town";
+    EXPECT_EQ(instance->variables[24], -1);
+    // 265 only on the machine of trader 2.
+    ASSERT_EQ(net.messages.size(), 2u);
+    EXPECT_EQ(net.messages[0], (std::vector<std::uint32_t>{0x14, 2, 0xFFFF}));
+    EXPECT_EQ(net.messages[1], (std::vector<std::uint32_t>{4, 1, 77}));
+    ASSERT_EQ(net.notifications.size(), 1u);
+    EXPECT_EQ(net.notifications[0], (std::vector<std::uint32_t>{0x17, instance->slotId, 2, 5}));
+}
+
+TEST_F(MissionOpcodesTest, TownNewsOfTypes311And312)
+{
+    CNachricht message;
+    message.type = 312;
+    message.senderKind = 0;
+    message.parameters[0] = 1;
+    CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+    MissionInstance* instance = Run({{395, {Imm(1), Imm(20)}}, {395, {Imm(0), Imm(21)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 1);
+    EXPECT_EQ(instance->variables[21], -1);
+}
+
+TEST_F(MissionOpcodesTest, TypeSevenMessagesFollowThePoolsRulesForTheTrader)
+{
+    // -2 is a detached entry, -1 an entry for every trader; neither aborts the mission.
+    const std::uint16_t chronicle = CNachrichtenListe::Get().GetChronicleHead();
+    ASSERT_NE(Run({{160, {Imm(-2), Imm(5), Imm(3)}}, {160, {Imm(-1), Imm(5), Imm(3)}}}), nullptr);
+    const CNachricht* entry = CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
+    ASSERT_NE(CNachrichtenListe::Get().GetChronicleHead(), chronicle);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->type, 7);
+    EXPECT_EQ(entry->senderA, 5);
+    EXPECT_EQ(entry->parameters[0], 3);
+}
+
+TEST_F(MissionOpcodesTest, InterfaceOpcodesAreLocalAndSkippedWithoutAController)
+{
+    CRecordingNetGame net;
+    net.Network(false);
+    // No controller: nothing is called and the results are 0.
+    MissionInstance* instance = Run({{328, {Imm(20)}}, {377, {Imm(21), Imm(22)}}, {323, {Imm(1), Imm(1)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 0);
+    EXPECT_EQ(instance->variables[21], 0);
+    EXPECT_EQ(instance->variables[22], 0);
+
+    CRecordingController controller;
+    controller.mode = 2;
+    instance = Run({{328, {Imm(20)}}, {377, {Imm(21), Imm(22)}}, {323, {Imm(1), Imm(1)}}, {324, {Imm(0), Imm(1)}},
+                    {323, {Imm(0), Imm(0)}}, {410, {Imm(1)}}, {410, {Imm(0)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 1);
+    EXPECT_EQ(instance->variables[21], 321);
+    EXPECT_EQ(instance->variables[22], 123);
+    EXPECT_EQ(controller.calls, (std::vector<std::string>{"open", "element 1", "A 0", "B 1", "close", "pause"}));
+    EXPECT_EQ(net.pauses, 1);
+    EXPECT_EQ(net.resumes, 1);
+
+    // A network game keeps the machine's view out of the shared variables.
+    net.Network(true);
+    instance = Run({{328, {Imm(20)}}, {377, {Imm(21), Imm(22)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 0);
+    EXPECT_EQ(instance->variables[21], 0);
+    EXPECT_EQ(instance->variables[22], 0);
+}
+
+TEST_F(MissionOpcodesTest, SituationSounds)
+{
+    // Without a player the sound opcodes do nothing.
+    ASSERT_NE(Run({{325, {Imm(1)}}, {329, {}}, {330, {}}}), nullptr);
+    CRecordingSounds sounds;
+    ASSERT_NE(Run({{329, {}}, {330, {}}}), nullptr);
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"suspend", "resume"}));
+    EXPECT_THROW(Run({{325, {Imm(1)}}}), CNotBuiltYet);
+}
