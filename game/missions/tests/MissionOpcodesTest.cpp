@@ -1,8 +1,10 @@
+#include "Captain.h"
 #include "EreignisListe.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
 #include "InGameController.h"
 #include "Kontor.h"
+#include "Konvoi.h"
 #include "MissionTestSupport.h"
 #include "NPC.h"
 #include "Nachricht.h"
@@ -10,6 +12,7 @@
 #include "Nation.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
+#include "Schiff.h"
 #include "SimRandom.h"
 #include "SituationSoundPlayer.h"
 #include "Stadt.h"
@@ -500,4 +503,101 @@ TEST_F(MissionOpcodesTest, SituationSounds)
     ASSERT_NE(Run({{329, {}}, {330, {}}}), nullptr);
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"suspend", "resume"}));
     EXPECT_THROW(Run({{325, {Imm(1)}}}), CNotBuiltYet);
+}
+
+// A convoy of a Linienschiff and a Brigg at sea, owned by trader 0, with a captain.
+class MissionConvoyOpcodesTest : public MissionOpcodesTest
+{
+protected:
+    void SetUp() override
+    {
+        MissionOpcodesTest::SetUp();
+        prepare = nullptr;
+        big = World::AddSchiff(255, 0, SCHIFF_LINIENSCHIFF);
+        small = World::AddSchiff(255, 0, SCHIFF_BRIGG);
+        convoy = World::AddKonvoi(10, 20, 255, 0, big, CONVOY_PLAYER);
+        Convoy().AddSchiff(small);
+        captain = World::AddCaptain();
+        Convoy().AddCaptain(captain);
+        World::GetCaptain(captain)->skill0 = 1;
+        World::GetCaptain(captain)->skill1 = 4;
+        World::GetCaptain(captain)->skill2 = 2;
+        World::GetSchiff(big)->maxHull = 28 * 10 * One;
+        World::GetSchiff(big)->hull = 28 * 10 * One;
+    }
+
+    CKonvoi& Convoy() { return *World::GetKonvoi(convoy); }
+
+    std::uint16_t big = 0, small = 0, convoy = 0, captain = 0;
+};
+
+TEST_F(MissionConvoyOpcodesTest, ConvoysShipsAndCaptains)
+{
+    const auto c = [this] { return Imm(convoy); };
+    const auto b = [this] { return Imm(big); };
+    const auto k = [this] { return Imm(captain); };
+    RunTable({
+        {"owner and kind", {{168, {c(), Imm(20)}}, {293, {c(), Imm(21)}}, {293, {Imm(999), Imm(22)}}},
+         {{0, CONVOY_PLAYER, -1}}},
+        {"the convoy's captain only", {{2, {Imm(7), Imm(21)}}, {238, {c(), Imm(20)}}}, {{captain, 7}}},
+        {"cargo of ware 20", {{201, {c(), Imm(20), Imm(20)}}}, {{0}}},
+        {"ship count and biggest class", {{200, {c(), Imm(20)}}, {382, {c(), Imm(21)}}, {307, {c(), Imm(22)}}},
+         {{2, SCHIFF_LINIENSCHIFF, 250}}},
+        {"a full Linienschiff is worth 255000", {{283, {b(), Imm(20), Imm(21), Imm(22), Imm(23)}}},
+         {{SCHIFF_LINIENSCHIFF, 28 * 10 * One, 14, 255000}}},
+        {"ship data of none", {{283, {Imm(-1), Imm(20), Imm(21), Imm(22), Imm(23)}}}, {{-1, -1, -1, -1}}},
+        {"attribute 3 gives 0", {{302, {k(), Imm(3), Imm(20)}}, {302, {k(), Imm(1), Imm(21)}}}, {{0, 4}}},
+        {"attribute of none", {{302, {Imm(999), Imm(0), Imm(20)}}}, {{-1}}},
+        {"attributes stay within 0 to 5",
+         {{276, {k(), Imm(0), Imm(-3)}}, {276, {k(), Imm(1), Imm(9)}}, {302, {k(), Imm(0), Imm(20)}},
+          {302, {k(), Imm(1), Imm(21)}}, {257, {k(), Imm(22)}}},
+         {{0, 5, 7}}},
+        {"condition above the maximum", {{362, {b(), Imm(1 << 30)}}, {283, {b(), Imm(21), Imm(20), Imm(22), Imm(23)}}},
+         {{28 * 10 * One}}},
+        {"negative condition", {{362, {b(), Imm(-5)}}, {283, {b(), Imm(21), Imm(20), Imm(22), Imm(23)}}}, {{0}}},
+        {"name code limits", {{291, {k(), Imm(111 * 256 + 102)}}, {290, {k(), Imm(20)}}}, {{102}}},
+        {"flags", {{208, {c(), Imm(0x30)}}, {400, {c(), Imm(0x10)}}, {370, {c(), Imm(0x10), Imm(20)}},
+                   {370, {c(), Imm(0x20), Imm(21)}}},
+         {{0, 1}}},
+        {"tasks", {{131, {c(), Imm(3), Imm(99), Imm(7)}}, {167, {c(), Imm(3), Imm(7), Imm(20)}},
+                   {132, {c(), Imm(7)}}, {167, {c(), Imm(3), Imm(7), Imm(21)}}, {167, {Imm(999), Imm(3), Imm(7), Imm(22)}}},
+         {{1, 0, -1}}},
+        {"position", {{384, {c(), Imm(20), Imm(21)}}, {384, {Imm(999), Imm(22), Imm(23)}}}, {{10, 20, 0, 0}}},
+        {"first and next ship", {{281, {c(), Imm(20)}}, {282, {Var(20), Imm(21)}}, {282, {Var(21), Imm(22)}}},
+         {{small, big, -1}}},
+        {"ships of a type", {{195, {Imm(-1), Imm(SCHIFF_BRIGG), Imm(20)}}, {195, {Imm(-1), Imm(-1), Imm(21)}}},
+         {{1, 2}}},
+        {"no treasure fleet", {{202, {Imm(20)}}, {204, {Imm(21)}}}, {{-1, -1}}},
+    });
+}
+
+TEST_F(MissionConvoyOpcodesTest, LoadingStopsAtTheFreeCapacity)
+{
+    Convoy().RecalcCapacity();
+    const std::int32_t free = Convoy().GetFreeCapacity();
+    ASSERT_GT(free, 0);
+    MissionInstance* instance = Run({{275, {Imm(convoy), Imm(3), Imm(free + 5000)}}, {201, {Imm(convoy), Imm(3), Imm(20)}},
+                                     {275, {Imm(convoy), Imm(3), Imm(-1000)}}, {201, {Imm(convoy), Imm(3), Imm(21)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], free);
+    EXPECT_EQ(instance->variables[21], free - 1000);
+}
+
+TEST_F(MissionConvoyOpcodesTest, ARandomConvoyOfATraderWithoutConvoysDrawsNothing)
+{
+    SimRandom::GetWorld().Seed(5);
+    SimRandom copy;
+    copy.Seed(5);
+    MissionInstance* instance = Run({{111, {Imm(2), Imm(20)}}, {111, {Imm(0), Imm(21)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], -1);
+    EXPECT_EQ(instance->variables[21], convoy) << "the one convoy of trader 0";
+    copy.Next();
+    EXPECT_EQ(SimRandom::GetWorld().Next(), copy.Next()) << "one draw, for trader 0 only";
+}
+
+TEST_F(MissionConvoyOpcodesTest, OrdersWaitForTheConvoyAi)
+{
+    EXPECT_THROW(Run({{409, {Imm(convoy)}}}), CNotBuiltYet);
+    EXPECT_NE(Run({{409, {Imm(999)}}}), nullptr) << "no convoy, nothing to order";
 }
