@@ -7,6 +7,10 @@
 #include "GameTime.h"
 #include "MissionInstance.h"
 #include "MissionOpcodes.h"
+#include "NavData.h"
+#include "SeaPoint.h"
+#include "SeaWorld.h"
+#include "Stadt.h"
 #include "Seamarker.h"
 #include "SimRandom.h"
 #include "UPReport.h"
@@ -96,6 +100,47 @@ std::int32_t ScheduleEvent(std::uint16_t slot, std::int32_t time, std::int32_t r
     }
     return static_cast<std::int16_t>(index);
 }
+// The sea-marker values P and Q of the mission rows: the trigger radius and the one convoy that may trigger it.
+constexpr std::uint32_t MarkerWatchBits = 0x400100;
+
+// A marker taken from the pool and set up by place; a marker that cannot be placed goes back to the pool, so that
+// no reset marker stays active for the program to use.
+template <class Place> std::int32_t NewMarker(std::uint16_t slot, std::uint32_t watch, Place place)
+{
+    const std::uint16_t index = World::AddSeamarker();
+    CSeamarker* marker = World::GetSeamarker(index);
+    if (marker == nullptr)
+        return -1;
+    if (!place(*marker))
+    {
+        World::RemoveSeamarker(index);
+        return -1;
+    }
+    marker->AddEventWatch(watch, slot);
+    return static_cast<std::int16_t>(index);
+}
+
+std::int32_t MarkerOnRoute(std::uint16_t slot, const std::int32_t* a)
+{
+    if (!IsTown(a[2]) || !IsTown(a[3]))
+        return -1;
+    const CStadt* from = World::GetStadt(static_cast<std::uint8_t>(a[2]));
+    const CStadt* to = World::GetStadt(static_cast<std::uint8_t>(a[3]));
+    SeaPoint point;
+    if (!NSeaWorld::Nav().PointAlongRoute({from->WholeX(), from->WholeY()}, {to->WholeX(), to->WholeY()},
+                                          static_cast<std::uint32_t>(a[4]), point))
+        return -1;
+    return NewMarker(slot, 0x100,
+                     [&](CSeamarker& m)
+                     {
+                         if (!m.Init(4, point.x, point.y, static_cast<std::uint32_t>(a[6])))
+                             return false;
+                         m.AddDiscoverer(static_cast<std::uint8_t>(a[0]));
+                         m.targetConvoy = static_cast<std::uint16_t>(a[1]);
+                         m.radius = static_cast<std::int16_t>(a[5]);
+                         return true;
+                     });
+}
 } // namespace
 
 Outcome WorldTime(std::uint32_t op, const Operands& x)
@@ -137,6 +182,50 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
                                                                                       static_cast<std::uint8_t>(a[1]))),
                                      a[2]));
 
+    case 408:
+    case 374:
+    {
+        const bool seven = op == 374;
+        const std::int32_t* v = seven ? a - 1 : a;
+        const std::int32_t result = NewMarker(slot, MarkerWatchBits,
+                                              [&](CSeamarker& m)
+                                              {
+                                                  if (!m.Init(static_cast<std::uint8_t>(seven ? 7 : v[0]),
+                                                              static_cast<std::int16_t>(v[1]),
+                                                              static_cast<std::int16_t>(v[2]),
+                                                              static_cast<std::uint32_t>(v[3])))
+                                                      return false;
+                                                  m.radius = 15;
+                                                  m.AddDiscoverer(CSeamarker::KnownToAll);
+                                                  return true;
+                                              });
+        return put(seven ? a[3] : a[4], result);
+    }
+    case 378:
+        return put(a[6], NewMarker(slot, MarkerWatchBits,
+                                   [&](CSeamarker& m)
+                                   {
+                                       if (!m.Init(4, static_cast<std::int16_t>(a[2]), static_cast<std::int16_t>(a[3]),
+                                                   static_cast<std::uint32_t>(a[5])))
+                                           return false;
+                                       m.radius = static_cast<std::int16_t>(a[4]);
+                                       m.AddDiscoverer(static_cast<std::uint8_t>(a[0]));
+                                       m.targetConvoy = static_cast<std::uint16_t>(a[1]);
+                                       return true;
+                                   }));
+    case 215:
+        return put(a[5], NewMarker(slot, MarkerWatchBits,
+                                   [&](CSeamarker& m)
+                                   {
+                                       if (!m.PlaceAtHideout(4, static_cast<std::uint8_t>(a[2]),
+                                                             static_cast<std::uint32_t>(a[4])))
+                                           return false;
+                                       m.radius = static_cast<std::int16_t>(a[0]);
+                                       m.targetConvoy = static_cast<std::uint16_t>(a[1]);
+                                       m.AddDiscoverer(static_cast<std::uint8_t>(a[0]));
+                                       return true;
+                                   }));
+    case 218: return put(a[7], -1)(a[7], MarkerOnRoute(slot, a));
     case 216: World::RemoveSeamarker(static_cast<std::uint16_t>(a[0])); return put;
     case 268:
     {

@@ -13,6 +13,7 @@
 #include "NetGame.h"
 #include "NotBuiltYet.h"
 #include "Schiff.h"
+#include "Seamarker.h"
 #include "SimRandom.h"
 #include "SituationSoundPlayer.h"
 #include "Stadt.h"
@@ -600,4 +601,38 @@ TEST_F(MissionConvoyOpcodesTest, OrdersWaitForTheConvoyAi)
 {
     EXPECT_THROW(Run({{409, {Imm(convoy)}}}), CNotBuiltYet);
     EXPECT_NE(Run({{409, {Imm(999)}}}), nullptr) << "no convoy, nothing to order";
+}
+
+TEST_F(MissionOpcodesTest, SeaMarkers)
+{
+    MissionInstance* instance = Run({{408, {Imm(3), Imm(40), Imm(60), Imm(9999), Imm(20)}},
+                                     {268, {Var(20), Imm(21), Imm(22)}},
+                                     {374, {Imm(70), Imm(80), Imm(9999), Imm(23)}}});
+    ASSERT_NE(instance, nullptr);
+    const CSeamarker* marker = World::GetSeamarker(static_cast<std::uint16_t>(instance->variables[20]));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->kind, 3);
+    EXPECT_EQ(marker->radius, 15);
+    EXPECT_EQ(marker->discoverers[0], CSeamarker::KnownToAll);
+    ASSERT_NE(marker->eventWatches, nullptr);
+    EXPECT_EQ(marker->eventWatches->mask, 0x400100u);
+    EXPECT_EQ(marker->eventWatches->instance, instance->slotId);
+    EXPECT_EQ(instance->variables[21], 40);
+    EXPECT_EQ(instance->variables[22], 60);
+    const CSeamarker* seven = World::GetSeamarker(static_cast<std::uint16_t>(instance->variables[23]));
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->kind, 7);
+    EXPECT_EQ(seven->WholeX(), 70);
+}
+
+TEST_F(MissionOpcodesTest, AMarkerThatCannotBePlacedIsRemovedAgain)
+{
+    // No free hideout (none are loaded); a route to a town that does not exist.
+    const std::uint16_t active = World::GetSeamarkerUsedChain();
+    MissionInstance* instance = Run({{215, {Imm(0), Imm(1), Imm(0), Imm(0), Imm(9999), Imm(20)}},
+                                     {218, {Imm(0), Imm(1), Imm(0), Imm(9), Imm(50), Imm(10), Imm(9999), Imm(21)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], -1);
+    EXPECT_EQ(instance->variables[21], -1);
+    EXPECT_EQ(World::GetSeamarkerUsedChain(), active) << "no marker stays active";
 }
