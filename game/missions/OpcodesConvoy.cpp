@@ -18,6 +18,7 @@
 // | captain name code                   | `familyName` (low), `firstName` (high) |
 
 #include "Captain.h"
+#include "EreignisListe.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MissionInstance.h"
@@ -27,6 +28,7 @@
 #include "Schiff.h"
 #include "SeaObject.h"
 #include "SimRandom.h"
+#include "Stadt.h"
 #include "World.h"
 
 #include <algorithm>
@@ -164,6 +166,43 @@ std::int32_t NewFollower(CKonvoi& convoy, std::int32_t index)
     if (CKonvoi* follower = World::GetLiveKonvoi(created))
         follower->SetFollowTarget(static_cast<std::uint16_t>(index));
     return Signed16(created);
+}
+CStadt* TownAt(std::int32_t index)
+{
+    return index >= 0 && index < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(index)) : nullptr;
+}
+
+// A ship of no trader waits on the town's second list, the yard's.
+void MoveToSecondList(CStadt& town, std::uint16_t ship)
+{
+    CSchiff* s = World::GetSchiff(ship);
+    if (town.firstShip == ship)
+        town.firstShip = s->next;
+    s->next = town.firstShipyardShip;
+    town.firstShipyardShip = ship;
+}
+
+std::int32_t NewShip(std::int32_t type, std::int32_t townIndex, std::int32_t owner)
+{
+    CStadt* town = TownAt(townIndex);
+    if (town == nullptr || type < 0 || type >= SCHIFF_TYPE_COUNT)
+        return -1;
+    const std::uint16_t ship = World::AddSchiff(static_cast<std::uint8_t>(townIndex), static_cast<std::uint8_t>(owner),
+                                                static_cast<std::uint8_t>(type));
+    if (owner < 0 || owner >= World::GetHaendlerCount())
+        MoveToSecondList(*town, ship);
+    return Signed16(ship);
+}
+
+std::int32_t NewOwnerlessShip(std::int32_t townIndex, std::int32_t type)
+{
+    CStadt* town = TownAt(townIndex);
+    if (town == nullptr || type < 0 || type >= SCHIFF_TYPE_COUNT)
+        return -1;
+    const std::uint16_t ship = World::AddSchiff(255, 255, static_cast<std::uint8_t>(type));
+    World::GetSchiff(ship)->town = static_cast<std::uint8_t>(townIndex);
+    MoveToSecondList(*town, ship);
+    return Signed16(ship);
 }
 } // namespace
 
@@ -321,6 +360,15 @@ Outcome Convoys(std::uint32_t op, const Operands& x)
             World::DeleteKonvoi(static_cast<std::uint16_t>(a[0]));
         return put;
     case 219: put(a[2], -1); return convoy ? put(a[2], NewFollower(*convoy, a[0])) : put;
+    case 340: return put(a[3], -1)(a[3], NewShip(a[0], a[1], a[2]));
+    case 316: return put(a[2], -1)(a[2], NewOwnerlessShip(a[0], a[1]));
+    case 360:
+        if (convoy && convoy->pendingEvent == static_cast<std::uint16_t>(a[1]))
+        {
+            CEreignisListe::Get().Remove(convoy->pendingEvent);
+            convoy->pendingEvent = 0xFFFF;
+        }
+        return put;
     case 372:
         if (ship)
             World::DetachSchiff(static_cast<std::uint16_t>(a[0]));

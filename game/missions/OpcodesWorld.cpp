@@ -141,6 +141,26 @@ std::int32_t MarkerOnRoute(std::uint16_t slot, const std::int32_t* a)
                          return true;
                      });
 }
+// Three draws of the shared generator whatever follows, so that every machine stays aligned.
+Outcome NewStorm(const Operands& x)
+{
+    const std::int32_t* a = x.a;
+    SimRandom& random = SimRandom::GetWorld();
+    random.Next();
+    const std::uint32_t duration = 120 + (random.Next() & 127);
+    const std::uint32_t r = random.Next();
+    const GameTime now = World::GetGameTime();
+    SeaPoint start;
+    SeaPoint end;
+    NSeaWorld::Nav().RandomSeaPoint(start, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(now));
+    NSeaWorld::Nav().RandomSeaPoint(end, static_cast<std::uint16_t>(now), static_cast<std::uint16_t>(r));
+    if (start == end)
+        end = {9718, 10};
+    const std::uint32_t arguments[4] = {start.Pack(), end.Pack(),
+                                        static_cast<std::uint32_t>(static_cast<std::uint16_t>(a[2])) << 16 | duration, 1};
+    World::AddUnwetter(arguments);
+    return Results(x)(a[0], start.x)(a[1], start.y);
+}
 } // namespace
 
 Outcome WorldTime(std::uint32_t op, const Operands& x)
@@ -251,6 +271,7 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
         return put(a[1], static_cast<std::int16_t>(hx))(a[2], static_cast<std::int16_t>(hy));
     }
 
+    case 326: return NewStorm(x);
     case 102: return put(a[3], ScheduleEvent(slot, a[0], a[1], a[2]));
     case 206: World::SetEntityFlags(static_cast<std::uint32_t>(a[0]), slot); return put;
     case 207: World::ClearEntityFlags(static_cast<std::uint32_t>(a[0]), slot); return put;

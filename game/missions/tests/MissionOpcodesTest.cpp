@@ -636,3 +636,62 @@ TEST_F(MissionOpcodesTest, AMarkerThatCannotBePlacedIsRemovedAgain)
     EXPECT_EQ(instance->variables[21], -1);
     EXPECT_EQ(World::GetSeamarkerUsedChain(), active) << "no marker stays active";
 }
+
+TEST_F(MissionOpcodesTest, ANewStormAlwaysTakesThreeNumbers)
+{
+    SimRandom::GetWorld().Seed(31);
+    SimRandom copy;
+    copy.Seed(31);
+    MissionInstance* instance = Run({{326, {Imm(20), Imm(21), Imm(500)}}});
+    ASSERT_NE(instance, nullptr);
+    for (int i = 0; i < 3; ++i)
+        copy.Next();
+    EXPECT_EQ(SimRandom::GetWorld().Next(), copy.Next());
+    ASSERT_GT(World::GetUnwetterCount(), 0);
+    EXPECT_NE(World::GetUnwetter(0), nullptr);
+}
+
+TEST_F(MissionOpcodesTest, NewShipsOfNoTraderWaitOnTheTownsSecondList)
+{
+    MissionInstance* instance = Run({{340, {Imm(SCHIFF_BRIGG), Imm(1), Imm(255), Imm(20)}},
+                                     {340, {Imm(SCHIFF_BRIGG), Imm(1), Imm(0), Imm(21)}},
+                                     {316, {Imm(2), Imm(SCHIFF_FLEUTE), Imm(22)}},
+                                     {340, {Imm(14), Imm(1), Imm(0), Imm(23)}},
+                                     {316, {Imm(9), Imm(SCHIFF_FLEUTE), Imm(24)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(Town(1).firstShipyardShip, instance->variables[20]);
+    EXPECT_EQ(Town(1).firstShip, instance->variables[21]);
+    EXPECT_EQ(Town(2).firstShipyardShip, instance->variables[22]);
+    EXPECT_EQ(World::GetSchiff(static_cast<std::uint16_t>(instance->variables[22]))->town, 2);
+    EXPECT_EQ(instance->variables[23], -1);
+    EXPECT_EQ(instance->variables[24], -1);
+}
+
+// Every opcode that draws numbers draws the same ones in the same order on every machine, whatever its interface
+// shows.
+TEST_F(MissionOpcodesTest, DrawsDoNotDependOnTheInterface)
+{
+    const Code code = {{107, {Imm(20)}},         {328, {Imm(21)}},           {111, {Imm(0), Imm(22)}},
+                       {377, {Imm(23), Imm(24)}}, {326, {Imm(25), Imm(26), Imm(9)}}, {213, {Imm(27)}},
+                       {323, {Imm(1), Imm(1)}},  {104, {Imm(1000), Imm(28)}}, {194, {Imm(0), Imm(29)}}};
+    const auto run = [&](bool withController)
+    {
+        TearDown();
+        SetUp();
+        CRecordingNetGame net;
+        net.Network(true);
+        std::optional<CRecordingController> controller;
+        if (withController)
+            controller.emplace();
+        SimRandom::GetWorld().Seed(99);
+        World::SetGameTime(4321);
+        MissionInstance* instance = Run(code);
+        EXPECT_NE(instance, nullptr);
+        std::vector<std::int32_t> seen =
+            instance ? std::vector<std::int32_t>(instance->variables.begin() + 20, instance->variables.end())
+                     : std::vector<std::int32_t>{};
+        seen.push_back(static_cast<std::int32_t>(SimRandom::GetWorld().Next()));
+        return seen;
+    };
+    EXPECT_EQ(run(false), run(true));
+}
