@@ -49,6 +49,7 @@ private:
 
 Outcome Traders(std::uint32_t op, const Operands& x);
 Outcome Convoys(std::uint32_t op, const Operands& x);
+Outcome Persons(std::uint32_t op, const Operands& x);
 Outcome Towns(std::uint32_t op, const Operands& x);
 Outcome Messages(std::uint32_t op, const Operands& x);
 Outcome WorldTime(std::uint32_t op, const Operands& x);

@@ -695,3 +695,58 @@ TEST_F(MissionOpcodesTest, DrawsDoNotDependOnTheInterface)
     };
     EXPECT_EQ(run(false), run(true));
 }
+
+TEST_F(MissionOpcodesTest, PersonsAndOtherMissions)
+{
+    World::GetNPC(governor)->type = NPC_TYPE_GOVERNOR;
+    World::GetNPC(governor)->endDate = 77;
+    World::GetNPC(governor)->location = 0;
+    // A child program that keeps its giver in variable 20 and waits.
+    CMissionAssembler child = Program(900);
+    child.Op(2, {Var(1), Imm(20)}).Op(9);
+    Add(child);
+    const auto g = [this] { return Imm(governor); };
+    MissionInstance* instance = Run({
+        {285, {Imm(20)}},
+        {267, {Imm(900), Imm(0), Imm(21)}},
+        {240, {Imm(9), Imm(22)}},
+        {249, {Imm(9), Imm(23)}},
+        {250, {Imm(9), Imm(24)}},
+        {263, {Imm(9), Imm(0), Imm(25)}},
+        {263, {Var(21), Imm(24), Imm(26)}},
+        {263, {Var(21), Imm(20), Imm(27)}},
+        {368, {g(), Imm(0)}},
+        {188, {g()}},
+        {211, {g()}},
+        {367, {g(), Imm(28)}},
+        {393, {Imm(0), Imm(0), Imm(29)}},
+        {407, {Imm(0), Imm(0), Imm(30)}},
+        {124, {Imm(999), Imm(31)}},
+    });
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], instance->slotId);
+    ASSERT_GE(instance->variables[21], 0);
+    EXPECT_EQ(instance->variables[22], -1) << "a free slot";
+    EXPECT_EQ(instance->variables[23], -1);
+    EXPECT_EQ(instance->variables[24], -1);
+    EXPECT_EQ(instance->variables[25], -1);
+    EXPECT_EQ(instance->variables[26], -1) << "index equal to the variable count";
+    EXPECT_EQ(instance->variables[27], instance->slotId) << "the child's giver is its parent's slot";
+    EXPECT_EQ(World::GetNPC(governor)->missionHead, 65535) << "368 sets only a daughter's field";
+    EXPECT_EQ(instance->variables[28], 77) << "188 and 211 leave a governor alone";
+    EXPECT_EQ(instance->variables[29], 0);
+    EXPECT_EQ(instance->variables[30], 0);
+    EXPECT_EQ(instance->variables[31], -1);
+}
+
+TEST_F(MissionOpcodesTest, ATemporaryInstanceHasNoSlot)
+{
+    CMissionAssembler p = Program(950);
+    p.Op(285, {Imm(20)}).Op(9);
+    Add(p);
+    MissionInstance temporary;
+    ASSERT_TRUE(temporary.Start(0, -1, 950, nullptr, false));
+    EXPECT_EQ(temporary.slotId, 65535);
+    temporary.MissionScriptInterpreter();
+    EXPECT_EQ(temporary.variables[20], -1);
+}
