@@ -9,6 +9,7 @@
 // | end date          | `endDate`                     |
 
 #include "Haendler.h"
+#include "MissionEvent.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
 #include "MissionOpcodes.h"
@@ -16,6 +17,8 @@
 #include "NPC.h"
 #include "Stadt.h"
 #include "World.h"
+
+#include <initializer_list>
 
 namespace NMissionOpcodes
 {
@@ -93,6 +96,88 @@ std::int32_t VariableOf(std::int32_t slot, std::int32_t index)
         return -1;
     return other->GetVariable(static_cast<std::uint32_t>(index));
 }
+template <class Step> void ForEachGovernor(std::int32_t nation, Step step)
+{
+    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+    {
+        const CStadt* town = World::GetStadt(t);
+        CNPC* governor = town != nullptr && town->nation == nation ? PersonAt(town->governor) : nullptr;
+        if (governor != nullptr)
+            step(*governor);
+    }
+}
+
+bool ChainHolds(std::uint16_t head, std::uint16_t slot)
+{
+    MissionHandler& handler = MissionHandler::Get();
+    std::uint32_t steps = 0;
+    for (std::uint16_t s = head; const MissionInstance* instance = handler.GetSlot(s); s = instance->offerLink)
+    {
+        if (s == slot)
+            return true;
+        if (++steps > handler.GetInstanceCount())
+            break;
+    }
+    return false;
+}
+
+// A governor whose chain already holds the slot keeps it as it is: linking the slot in again would make the
+// chain run into itself.
+void OfferToGovernors(std::int32_t nation, std::int32_t slot)
+{
+    MissionInstance* instance = SlotAt(slot);
+    if (instance == nullptr)
+        return;
+    const auto s = static_cast<std::uint16_t>(slot);
+    ForEachGovernor(nation,
+                    [&](CNPC& governor)
+                    {
+                        if (ChainHolds(governor.missionHead, s))
+                            return;
+                        instance->offerLink = governor.missionHead;
+                        governor.missionHead = s;
+                    });
+}
+
+// The slot's link is taken once: every governor whose chain runs through the slot continues with what followed
+// it, not with the 0xFFFF of an earlier unlink.
+void WithdrawFromGovernors(std::int32_t nation, std::int32_t slot)
+{
+    MissionHandler& handler = MissionHandler::Get();
+    if (slot < 0 || slot >= handler.GetInstanceCount())
+        return;
+    const auto s = static_cast<std::uint16_t>(slot);
+    MissionInstance* instance = handler.GetSlot(s);
+    if (instance == nullptr)
+        return;
+    const std::uint16_t following = instance->offerLink;
+    ForEachGovernor(nation,
+                    [&](CNPC& governor)
+                    {
+                        std::uint16_t* link = &governor.missionHead;
+                        std::uint32_t steps = 0;
+                        while (*link != s)
+                        {
+                            MissionInstance* at = handler.GetSlot(*link);
+                            if (at == nullptr || ++steps > handler.GetInstanceCount())
+                                return;
+                            link = &at->offerLink;
+                        }
+                        *link = following;
+                    });
+    instance->offerLink = 0xFFFF;
+}
+
+std::uint32_t SendTo(std::int32_t slot, std::uint32_t bits, std::initializer_list<std::uint32_t> words)
+{
+    MissionEvent event{};
+    event.words[0] = MissionEvent::KindWorldEvent;
+    event.words[1] = bits;
+    std::size_t i = 2;
+    for (std::uint32_t w : words)
+        event.words[i++] = w;
+    return MissionHandler::Get().SendEvent(static_cast<std::uint16_t>(slot), event);
+}
 } // namespace
 
 Outcome Persons(std::uint32_t op, const Operands& x)
@@ -101,6 +186,7 @@ Outcome Persons(std::uint32_t op, const Operands& x)
     Results put(x);
     CNPC* person = PersonAt(a[0]);
     MissionHandler& handler = MissionHandler::Get();
+    const auto validSlot = [](std::int32_t slot) { return slot >= 0 && slot < 0xFFFF; };
     switch (op)
     {
     case 124: return put(a[1], person ? person->firstName * 256 + person->familyName : -1);
@@ -166,6 +252,43 @@ Outcome Persons(std::uint32_t op, const Operands& x)
         const std::uint16_t head = handler.GetGlobalListHead();
         return put(a[0], head < handler.GetInstanceCount() ? head : -1);
     }
+    case 245:
+        if (validSlot(a[0]))
+            SendTo(a[0], EVENT_NPC_FEEDBACK, {static_cast<std::uint32_t>(a[1])});
+        return put;
+    case 264:
+        if (validSlot(a[0]))
+            SendTo(a[0], EVENT_MISSION_NOTIFY,
+                   {x.instance.slotId, x.instance.programId, static_cast<std::uint32_t>(a[1]),
+                    static_cast<std::uint32_t>(a[2])});
+        return put;
+    case 254:
+        return put(a[3], validSlot(a[0]) && handler.AnswerOffer(static_cast<std::uint16_t>(a[0]),
+                                                               static_cast<std::uint8_t>(a[1]),
+                                                               static_cast<std::uint32_t>(a[2]), 1)
+                             ? 1
+                             : 0);
+    case 256:
+        if (validSlot(a[0]) && a[1] >= 0 && a[1] < 0xFFFF)
+            handler.DetachFromNpc(static_cast<std::uint16_t>(a[0]), static_cast<std::uint16_t>(a[1]));
+        return put;
+    case 342: OfferToGovernors(a[0], a[1]); return put;
+    case 343: WithdrawFromGovernors(a[0], a[1]); return put;
+    case 334:
+        handler.ScheduleActivation(static_cast<std::uint16_t>(a[0]), static_cast<std::uint32_t>(a[1]));
+        return put;
+    case 103: handler.RemoveScheduledEvent(x.instance.slotId, static_cast<std::uint16_t>(a[0])); return put;
+    case 335: return put(a[0], 1);
+    case 177: return put(a[1], handler.AllocArray(static_cast<std::uint32_t>(a[0])));
+    case 178:
+        return put(a[2], static_cast<std::int32_t>(handler.GetArrayValue(static_cast<std::uint16_t>(a[0]),
+                                                                         static_cast<std::uint32_t>(a[1]))));
+    case 179:
+        handler.SetArrayValue(static_cast<std::uint16_t>(a[0]), static_cast<std::uint32_t>(a[1]),
+                              static_cast<std::uint32_t>(a[2]));
+        return put;
+    case 180: handler.FreeArray(static_cast<std::uint16_t>(a[0])); return put;
+    case 193: return put(a[1], handler.GetRunningCount(static_cast<std::uint16_t>(a[0])));
     default: return Outcome::Unknown;
     }
 }

@@ -750,3 +750,46 @@ TEST_F(MissionOpcodesTest, ATemporaryInstanceHasNoSlot)
     temporary.MissionScriptInterpreter();
     EXPECT_EQ(temporary.variables[20], -1);
 }
+
+TEST_F(MissionOpcodesTest, OfferingToGovernorsTwiceAndWithdrawing)
+{
+    const std::uint16_t second = World::AddNPC();
+    World::GetStadt(1)->governor = second;
+    CMissionAssembler waiting = Program(960);
+    waiting.Op(9);
+    Add(waiting);
+    const std::uint16_t x = handler.StartMission(0, 255, 960);
+    const std::uint16_t y = handler.StartMission(0, 255, 960);
+    World::GetNPC(governor)->missionHead = x;
+    World::GetNPC(second)->missionHead = y;
+    const std::uint16_t s = handler.StartMission(0, 255, 960);
+    ASSERT_LT(s, handler.GetInstanceCount());
+
+    const auto run = [&](std::uint32_t op) { ASSERT_NE(Run({{op, {Imm(0), Imm(s)}}}), nullptr); };
+    run(342);
+    EXPECT_EQ(World::GetNPC(governor)->missionHead, s);
+    EXPECT_EQ(World::GetNPC(second)->missionHead, s);
+    EXPECT_EQ(At(s)->offerLink, y) << "the last governor's old head";
+    // Again: both chains hold the slot already, so none of them is linked into itself.
+    run(342);
+    EXPECT_EQ(At(s)->offerLink, y);
+    EXPECT_EQ(World::GetNPC(second)->missionHead, s);
+
+    run(343);
+    EXPECT_EQ(World::GetNPC(governor)->missionHead, y) << "the second unlink still knows what followed the slot";
+    EXPECT_EQ(World::GetNPC(second)->missionHead, y);
+    EXPECT_EQ(At(s)->offerLink, 65535);
+}
+
+TEST_F(MissionOpcodesTest, HandlerArraysAndMessagesToOtherMissions)
+{
+    MissionInstance* instance = Run({{177, {Imm(4), Imm(20)}},
+                                     {179, {Var(20), Imm(2), Imm(-7)}},
+                                     {178, {Var(20), Imm(2), Imm(21)}},
+                                     {335, {Imm(22)}},
+                                     {254, {Imm(9), Imm(0), Imm(1), Imm(23)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[21], -7);
+    EXPECT_EQ(instance->variables[22], 1);
+    EXPECT_EQ(instance->variables[23], 0) << "no instance in slot 9";
+}
