@@ -218,6 +218,26 @@ Outcome Persons(std::uint32_t op, const Operands& x)
             person->missionHead =
                 a[1] >= 0 && a[1] < handler.GetInstanceCount() ? static_cast<std::uint16_t>(a[1]) : 0xFFFF;
         return put;
+    case 141:
+        if (person && a[1] >= 0 && a[1] < CNPC::DealItemLimit)
+            person->AddDealItem(static_cast<std::uint8_t>(a[1]), a[2], a[3]);
+        return put;
+    case 185:
+    {
+        put(a[2], 0);
+        std::int32_t first = 0;
+        if (person && a[1] >= 0 && person->GetDealSlot(static_cast<std::uint8_t>(a[1]), nullptr, &first, nullptr, nullptr))
+            return put(a[2], first);
+        return put;
+    }
+    case 186:
+        if (person)
+            person->ResetDeal();
+        return put;
+    case 142:
+        if (person && (a[1] == 1 || a[1] == 2) && person->dealMode == CNPC::DealNone)
+            person->dealMode = static_cast<std::uint8_t>(a[1]);
+        return put;
     case 188:
         if (person)
             person->FinishMission();

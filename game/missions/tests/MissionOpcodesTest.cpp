@@ -793,3 +793,23 @@ TEST_F(MissionOpcodesTest, HandlerArraysAndMessagesToOtherMissions)
     EXPECT_EQ(instance->variables[22], 1);
     EXPECT_EQ(instance->variables[23], 0) << "no instance in slot 9";
 }
+
+TEST_F(MissionOpcodesTest, TopicsOfAPerson)
+{
+    const auto g = [this] { return Imm(governor); };
+    MissionInstance* instance = Run({{141, {g(), Imm(3), Imm(50), Imm(1)}},
+                                     {142, {g(), Imm(1)}},
+                                     {141, {g(), Imm(3), Imm(50), Imm(1)}},
+                                     {142, {g(), Imm(2)}},
+                                     {141, {g(), Imm(4), Imm(60), Imm(1)}},
+                                     {185, {g(), Imm(0), Imm(20)}},
+                                     {185, {g(), Imm(1), Imm(21)}},
+                                     {186, {g()}},
+                                     {142, {g(), Imm(2)}},
+                                     {141, {g(), Imm(5), Imm(70), Imm(1)}},
+                                     {185, {g(), Imm(0), Imm(22)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 0) << "added after mode 1: its first value is 0";
+    EXPECT_EQ(instance->variables[21], 0) << "the mode was set once, so the second topic is a mode-1 topic too";
+    EXPECT_EQ(instance->variables[22], 70) << "cleared, then mode 2";
+}
