@@ -27,6 +27,16 @@ public:
     // When not 0, a trader leaving a town switches the local player's view to the sea chart.
     virtual std::uint32_t GetViewFlag() const = 0;
     virtual void PlayNoMoneySound() = 0;
+
+    // The sea-battle view. A controller without one shows no battle.
+    virtual void SetCurrentTown(std::uint8_t /*town*/) {}
+    virtual void EnterSeaBattle(std::uint16_t /*battle*/) {}
+    virtual void LeaveSeaBattle(std::uint16_t /*battle*/) {}
+    virtual void CloseSeaBattleView() {}
+    // The battle the view shows.
+    virtual std::uint16_t GetBattleIndex() const { return 0xFFFF; }
+    // The ship selected in the view, -1 without a view.
+    virtual std::int32_t GetSelectedBattleShip() const { return -1; }
 };
 
 extern InGameController* g_pInGameController;
