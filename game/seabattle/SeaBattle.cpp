@@ -419,9 +419,8 @@ void SeaBattle::EnterNews()
     const CKonvoi* other = World::GetLiveKonvoi(parties[1]);
     std::uint32_t news = 65535;
     const std::uint8_t nation = other != nullptr ? other->flagNation : 255;
-    const CHaendler* trader = player != nullptr && player->owner < World::GetHaendlerCount()
-                                  ? World::GetHaendler(player->owner)
-                                  : nullptr;
+    const CHaendler* trader =
+        player != nullptr && player->owner < World::GetHaendlerCount() ? World::GetHaendler(player->owner) : nullptr;
     // The log book is the world's: every machine purges it alike, and only the local player is told.
     if (nation > 3 || (trader != nullptr && trader->GetReputationLevel(nation) > 1))
         news = CNachrichtenListe::Get().PurgeExpired();

@@ -233,7 +233,7 @@ struct CoastSample
     std::int32_t divisor;
     std::int32_t turnWeight;
 };
-constexpr CoastSample CoastSamples[9] = {{213, 12, 1}, {242, 4, 2},  {14, 4, 2},  {43, 12, 1}, {71, 12, 0},
+constexpr CoastSample CoastSamples[9] = {{213, 12, 1}, {242, 4, 2}, {14, 4, 2},  {43, 12, 1}, {71, 12, 0},
                                          {100, 8, 0},  {128, 4, 0}, {156, 8, 0}, {185, 12, 0}};
 constexpr int BowSamples = 4;
 } // namespace

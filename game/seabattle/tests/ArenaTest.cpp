@@ -11,7 +11,8 @@ namespace
 // The reference tables, made from their definitions.
 std::int32_t ReferenceSin(int angle)
 {
-    const auto entry = [](int k) { return static_cast<std::int32_t>(std::lround(65536.0 * std::sin(2 * std::numbers::pi * k / 256))); };
+    const auto entry = [](int k)
+    { return static_cast<std::int32_t>(std::lround(65536.0 * std::sin(2 * std::numbers::pi * k / 256))); };
     const int a = angle & 255;
     if (a <= 64)
         return entry(a);
@@ -24,7 +25,8 @@ std::int32_t ReferenceSin(int angle)
 
 int ReferenceAtan2(std::int32_t dx, std::int32_t dy)
 {
-    const auto entry = [](int k) { return static_cast<int>(std::lround(std::atan(k / 64.0) * 128 / std::numbers::pi)); };
+    const auto entry = [](int k)
+    { return static_cast<int>(std::lround(std::atan(k / 64.0) * 128 / std::numbers::pi)); };
     while (dx < -32767 || dx > 32767)
     {
         dx >>= 1;
@@ -34,7 +36,8 @@ int ReferenceAtan2(std::int32_t dx, std::int32_t dy)
         return dx >= 1 ? 64 : 192;
     const std::int64_t t = static_cast<std::int64_t>(dx) * 65536 / dy;
     const std::int64_t m = t < 0 ? -t : t;
-    int a = m <= 65536 ? entry(static_cast<int>((m + 512) / 1024)) : 64 - entry(static_cast<int>(((1 << 30) / m + 128) / 256));
+    int a = m <= 65536 ? entry(static_cast<int>((m + 512) / 1024))
+                       : 64 - entry(static_cast<int>(((1 << 30) / m + 128) / 256));
     if (t < 0)
         a = -a;
     return (dy > 0 ? 128 - a : -a) & 255;
@@ -51,7 +54,8 @@ protected:
         konvoi = AddConvoy(owner, {SCHIFF_FREGATTE});
     }
 
-    BattleShip& AddShip(std::uint8_t slot, std::uint8_t type, std::int32_t px, std::int32_t py, std::uint8_t heading = 0)
+    BattleShip& AddShip(std::uint8_t slot, std::uint8_t type, std::int32_t px, std::int32_t py,
+                        std::uint8_t heading = 0)
     {
         const std::uint16_t ship = World::AddSchiff(World::None8, owner, type);
         auto* b = new BattleShip(slot, ship, 0, konvoi);
@@ -114,9 +118,9 @@ TEST(ByteAngle, Atan2EdgeCases)
         std::int32_t dx, dy;
         int angle;
     } cases[] = {
-        {1, 0, 64},      {5000, 0, 64},  {0, 0, 192},    {-3, 0, 192},   {0, -7, 0},  {0, 9, 128},
-        {1, -1, 32},     {-1, 1, 160},   {70000, -70000, 32},           // halved twice before the slope
-        {65536, 1, 64},  // the halving takes dy to 0
+        {1, 0, 64},         {5000, 0, 64}, {0, 0, 192},  {-3, 0, 192},        {0, -7, 0},
+        {0, 9, 128},        {1, -1, 32},   {-1, 1, 160}, {70000, -70000, 32}, // halved twice before the slope
+        {65536, 1, 64},                                                       // the halving takes dy to 0
         {-100000, -3, 192},
     };
     for (const auto& c : cases)
@@ -127,10 +131,14 @@ TEST_F(ArenaTest, MasksFollowTheShipsAndStaySymmetric)
 {
     // Where a start and an end meet, the mask keeps what the order says; only pairs with distinct edges are
     // compared.
-    const std::uint8_t types[] = {SCHIFF_PINASSE, SCHIFF_BRIGG, SCHIFF_FREGATTE, SCHIFF_GALEONE, SCHIFF_LINIENSCHIFF,
-                                  SCHIFF_BARKE,   SCHIFF_FLEUTE, SCHIFF_KARACKE};
+    const std::uint8_t types[] = {SCHIFF_PINASSE,      SCHIFF_BRIGG, SCHIFF_FREGATTE, SCHIFF_GALEONE,
+                                  SCHIFF_LINIENSCHIFF, SCHIFF_BARKE, SCHIFF_FLEUTE,   SCHIFF_KARACKE};
     std::uint32_t seed = 7;
-    const auto next = [&seed](int range) { seed = seed * 1103515245u + 12345u; return static_cast<int>((seed >> 8) % range); };
+    const auto next = [&seed](int range)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % range);
+    };
     for (std::uint8_t s = 0; s < 8; ++s)
         AddShip(s, types[s], 2 * next(600) + 3001, 2 * next(600) + 3001);
     battle.BuildExtents();
@@ -296,8 +304,8 @@ TEST_F(ArenaTest, PanAndVolume)
     {
         std::int32_t x;
         std::int32_t pan;
-    } pans[] = {{1000, 63}, {1000 + 1024, 127}, {1000 + 5000, 127}, {1000 + 1008, 126}, {1000 - 15, 63},
-                {1000 - 16, 62}, {1000 - 1008, 0}, {-30000, 0}};
+    } pans[] = {{1000, 63},      {1000 + 1024, 127}, {1000 + 5000, 127}, {1000 + 1008, 126},
+                {1000 - 15, 63}, {1000 - 16, 62},    {1000 - 1008, 0},   {-30000, 0}};
     for (const auto& c : pans)
         EXPECT_EQ(battle.GetPan(c.x), c.pan) << c.x;
     EXPECT_EQ(battle.GetVolume(1000, 2000), 100);

@@ -58,8 +58,8 @@ TEST_F(BattleShipTest, GunsAreSpreadOverBothBroadsides)
         std::uint32_t larboard, starboard;
     } cases[] = {
         {SCHIFF_BRIGG, 0, 0, 0},
-        {SCHIFF_BRIGG, 1, 0, Bits({3})},                  // the middle of 8 positions
-        {SCHIFF_PINASSE, 3, Bits({1}), Bits({0, 3})},     // the odd gun goes to starboard
+        {SCHIFF_BRIGG, 1, 0, Bits({3})},              // the middle of 8 positions
+        {SCHIFF_PINASSE, 3, Bits({1}), Bits({0, 3})}, // the odd gun goes to starboard
         {SCHIFF_BRIGG, 11, Bits({0, 2, 4, 5, 7}), Bits({0, 1, 3, 4, 6, 7})},
         {SCHIFF_BRIGG, 16, 0xFF, 0xFF},
         {SCHIFF_LINIENSCHIFF, 2, Bits({12}), Bits({12})}, // 25 positions: one gun each, in the middle
@@ -158,8 +158,7 @@ TEST_F(BattleShipTest, SevenShipsStandInRowsOfFiveAndTwo)
     const struct
     {
         std::int32_t lateral, along;
-    } expected[] = {{0, -500},   {-630, -395}, {630, -395}, {-1260, -290},
-                    {1260, -290}, {315, -1060}, {-315, -955}};
+    } expected[] = {{0, -500}, {-630, -395}, {630, -395}, {-1260, -290}, {1260, -290}, {315, -1060}, {-315, -955}};
     for (std::uint8_t s = 0; s < 7; ++s)
     {
         BattleShip& b = *battle->ships[s];
@@ -205,8 +204,8 @@ TEST_F(BattleShipTest, TheTownsTowersKeepTheirPlaceAndDrawNothing)
     AddTownAt(300, 300);
     battle->town = 0;
     const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
-    const std::uint16_t towers = AddConvoy(World::None8, {SCHIFF_KANONENTURM, SCHIFF_KANONENTURM}, 300, 300,
-                                           CONVOY_TOWN);
+    const std::uint16_t towers =
+        AddConvoy(World::None8, {SCHIFF_KANONENTURM, SCHIFF_KANONENTURM}, 300, 300, CONVOY_TOWN);
     SetParties(mine, towers);
     Enter(towers, 0);
     Enter(mine, 2);
@@ -233,11 +232,9 @@ TEST_F(BattleShipTest, StrengthAtMinimumCrewWithoutShotIsASixtyFourth)
         std::int32_t shot;
         std::int32_t strength;
     } cases[] = {
-        {true, 10, 0, 640 / 64},   // the frigate's minimum crew, no shot
-        {false, 10, 0, 640 / 8},   // a computer house never runs out of shot
-        {true, 10, 30, 640 / 8},
-        {true, 11, 0, 641 / 8},
-        {true, 11, 30, 641},
+        {true, 10, 0, 640 / 64}, // the frigate's minimum crew, no shot
+        {false, 10, 0, 640 / 8}, // a computer house never runs out of shot
+        {true, 10, 30, 640 / 8}, {true, 11, 0, 641 / 8}, {true, 11, 30, 641},
     };
     for (const auto& c : cases)
     {

@@ -193,8 +193,8 @@ TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
     {
         const char* what;
         std::function<void(SeaBattle&)> act;
-        int state;              // -1: the call reaches a fight operation
-        const char* operation;  // which one
+        int state;             // -1: the call reaches a fight operation
+        const char* operation; // which one
         std::uint8_t notification;
     } cases[] = {
         {"fight", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 1); }, SEABATTLE_STATE_SELECT, "", 41},
@@ -203,12 +203,48 @@ TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
         {"unknown", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 7); }, SEABATTLE_STATE_WAITING, "", 0},
         {"give up at sea", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 9); }, SEABATTLE_STATE_WAITING, "", 0},
         {"71 while waiting", [this](SeaBattle& b) { b.Continue(player); }, -1, "SeaBattle::Dissolve", 0},
-        {"71 after a failed escape", [this](SeaBattle& b) { b.state = 1; b.Continue(player); }, SEABATTLE_STATE_SELECT, "", 41},
-        {"71 with news", [this](SeaBattle& b) { b.state = 2; b.Continue(player); }, -1, "SeaBattle::Dissolve", 0},
-        {"71 while selecting", [this](SeaBattle& b) { b.state = 3; b.Continue(player); }, -1, "SeaBattle::Dissolve", 0},
-        {"71 raiding", [this](SeaBattle& b) { b.state = 8; b.Continue(player); }, -1, "SeaBattle::Conclude", 0},
-        {"71 ended", [this](SeaBattle& b) { b.state = 12; b.Continue(player); }, -1, "SeaBattle::Dissolve", 0},
-        {"72 out of state 0", [this](SeaBattle& b) { b.state = 3; b.HandleOpeningChoice(player, 1); }, SEABATTLE_STATE_SELECT, "", 0},
+        {"71 after a failed escape",
+         [this](SeaBattle& b)
+         {
+             b.state = 1;
+             b.Continue(player);
+         },
+         SEABATTLE_STATE_SELECT, "", 41},
+        {"71 with news",
+         [this](SeaBattle& b)
+         {
+             b.state = 2;
+             b.Continue(player);
+         },
+         -1, "SeaBattle::Dissolve", 0},
+        {"71 while selecting",
+         [this](SeaBattle& b)
+         {
+             b.state = 3;
+             b.Continue(player);
+         },
+         -1, "SeaBattle::Dissolve", 0},
+        {"71 raiding",
+         [this](SeaBattle& b)
+         {
+             b.state = 8;
+             b.Continue(player);
+         },
+         -1, "SeaBattle::Conclude", 0},
+        {"71 ended",
+         [this](SeaBattle& b)
+         {
+             b.state = 12;
+             b.Continue(player);
+         },
+         -1, "SeaBattle::Dissolve", 0},
+        {"72 out of state 0",
+         [this](SeaBattle& b)
+         {
+             b.state = 3;
+             b.HandleOpeningChoice(player, 1);
+         },
+         SEABATTLE_STATE_SELECT, "", 0},
     };
     for (const auto& c : cases)
     {

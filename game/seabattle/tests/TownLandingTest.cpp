@@ -1,10 +1,10 @@
+#include "TownLanding.h"
 #include "BattleTestSupport.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "HarbourListHead.h"
 #include "SeaListHead.h"
 #include "Stadt.h"
-#include "TownLanding.h"
 
 #include <unistd.h>
 
@@ -87,8 +87,7 @@ TEST_F(TownLandingTest, ALandingEndsInTheTickItsConvoyDeparts)
     EXPECT_TRUE(OnList(g_SeaList, World::GetStadt(town))) << "the sea list is whole";
 
     World::GetKonvoi(konvoi)->InsertSorted(&g_SeaList);
-    const std::uint16_t hunter =
-        AddConvoy(World::AddHaendler(), {SCHIFF_BRIGG}, 310, 300, CONVOY_AI_TRADER);
+    const std::uint16_t hunter = AddConvoy(World::AddHaendler(), {SCHIFF_BRIGG}, 310, 300, CONVOY_AI_TRADER);
     World::GetKonvoi(hunter)->followTarget = konvoi;
     EXPECT_NE(World::CreateSeaBattle(hunter, konvoi, 65535), World::None16) << "he fights again";
 }
