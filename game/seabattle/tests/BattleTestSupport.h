@@ -5,6 +5,7 @@
 #include "Haendler.h"
 #include "InGameController.h"
 #include "Konvoi.h"
+#include "NullController.h"
 #include "NetGame.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
@@ -59,23 +60,13 @@ public:
 };
 
 // An in-game controller that shows one battle in mode 2.
-class CBattleController : public InGameController
+class CBattleController : public CNullController
 {
 public:
-    CBattleController() { g_pInGameController = this; }
-    ~CBattleController() override { g_pInGameController = nullptr; }
-    std::uint32_t GetMode() const override { return mode; }
-    std::uint32_t GetPreviousMode() const override { return mode; }
-    void ShowMessage(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, const std::u16string&) override {}
-    void AddChatLine(const std::u16string&, std::uint8_t) override {}
-    void DispatchNotification(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void SetStatusHint(std::uint32_t, std::uint8_t) override {}
+    CBattleController() { mode = 2; }
     void SetMode(std::uint32_t m) override { mode = m; }
-    std::uint32_t GetViewFlag() const override { return 0; }
-    void PlayNoMoneySound() override {}
     std::uint16_t GetBattleIndex() const override { return battle; }
 
-    std::uint32_t mode = 2;
     std::uint16_t battle = 0;
 };
 
