@@ -382,6 +382,44 @@ TEST_F(WorldOpsTest, AffordingPlaysTheNoMoneySoundForTheLocalPlayer)
     EXPECT_FALSE(World::CanAfford(7, 0));
 }
 
+// A ruined house is helped once in a game, from the trader's own day, and told of the colony of its best
+// nation that knows it best.
+TEST_F(WorldOpsTest, BankruptcyAidOnceAGameFromTheTradersDay)
+{
+    CStadt& unknownColony = AddTown(2);
+    CStadt& plain = AddTown(2);
+    CStadt& colony = AddTown(2);
+    for (CStadt* t : {&unknownColony, &plain, &colony})
+        World::MoveTownToNation(t->ownIndex, 2);
+    unknownColony.situation |= STADT_SITUATION_COLONIAL;
+    colony.situation |= STADT_SITUATION_COLONIAL;
+    CHaendler& h = AddPlayer(0);
+    h.reputation = {FixedPoint16::FromInt(10), FixedPoint16::FromInt(20), FixedPoint16::FromInt(50),
+                    FixedPoint16::FromInt(50)};
+    h.MarkTownKnown(plain.ownIndex);
+    h.MarkTownKnown(colony.ownIndex);
+
+    h.DailyUpdate(1);
+    EXPECT_EQ(h.money, 10000);
+    EXPECT_NE(h.eventFlags & 1, 0u);
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(h.logBookHead);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->type, 1);
+    EXPECT_EQ(news->senderA, colony.ownIndex);
+    EXPECT_EQ(news->parameters[0], colony.ownIndex);
+    EXPECT_EQ(news->parameters[1], h.GetReputationInTown(colony.ownIndex) > 0 ? 1 : 0);
+
+    h.money = 0;
+    h.DailyUpdate(2);
+    EXPECT_EQ(h.money, 0) << "once in a game";
+    EXPECT_EQ(CNachrichtenListe::Get().GetRecord(h.logBookHead), news);
+
+    CHaendler& rich = AddPlayer(0);
+    rich.assets = 10001;
+    World::GiveBankruptcyAid(static_cast<std::uint8_t>(rich.ownIndex));
+    EXPECT_EQ(rich.money, 0) << "a house with more than 10000 in assets";
+}
+
 TEST_F(WorldOpsTest, ALoanIsPaidToTheDebtorOrTakenFromTheCreditor)
 {
     CHaendler& debtor = AddPlayer(100);
