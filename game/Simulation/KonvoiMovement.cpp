@@ -1056,10 +1056,6 @@ void CKonvoi::BuccaneerPatrol() {}
 void CKonvoi::HomePointPatrol() {}
 void CKonvoi::SeekRepair() {}
 
-// The harbour decisions of the computer's fleets come with their own work; until then a fleet that entered a
-// harbour stays there.
-void CKonvoi::HarbourStay() {}
-
 void CKonvoi::ReleaseCaptives()
 {
     const GameTime now = World::GetGameTime();
