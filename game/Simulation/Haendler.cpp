@@ -1324,20 +1324,136 @@ void CHaendler::TakeFromKontor(std::uint32_t ware, std::uint32_t town, std::int3
     }
 }
 
-void CHaendler::SetupComputerHouse(std::uint8_t town, std::uint8_t nation, std::uint32_t /*seed*/)
+namespace
+{
+// The two cannon rules of the computer's houses; every draw comes from the world generator.
+void CannonsByShare(CSchiff& ship)
+{
+    const std::uint32_t ports = CSchiff::TypeValues(ship.type).gunPorts;
+    ship.cannons = static_cast<std::uint8_t>(ports * (SimRandom::GetWorld().Next() % 31 + 70) / 100);
+}
+
+void CannonsByHalf(CSchiff& ship)
+{
+    const std::uint32_t half = CSchiff::TypeValues(ship.type).gunPorts / 2u;
+    const std::uint32_t r = SimRandom::GetWorld().Next();
+    ship.cannons = static_cast<std::uint8_t>(half + (half > 0 ? r % half : 0));
+}
+
+// A ship of the house lying in the town, armed and manned; its crew.
+std::uint16_t MakeHouseShip(std::uint8_t town, std::uint8_t owner, std::uint8_t type, void (*arm)(CSchiff&),
+                            std::int32_t& crew)
+{
+    const std::uint16_t index = World::AddSchiff(town, owner, type);
+    CSchiff& ship = *World::GetSchiff(index);
+    arm(ship);
+    ship.RollRandomAttribute();
+    crew = ship.crew;
+    return index;
+}
+
+std::uint16_t FoundHouseConvoy(std::uint8_t town, std::uint8_t owner, std::uint16_t ship)
+{
+    const CStadt& stadt = *World::GetStadt(town);
+    return World::AddKonvoi(static_cast<std::int16_t>(stadt.WholeX()), static_cast<std::int16_t>(stadt.WholeY()),
+                            town, owner, ship, CONVOY_AI_TRADER);
+}
+
+void ScheduleHouseConvoy(std::uint8_t town, std::uint16_t convoy)
+{
+    if (CEreignis* wake = CEreignisListe::Get().Add(World::GetGameTime() + town + 10))
+    {
+        wake->type = EREIGNIS_AKTIVIERE_KONVOI;
+        wake->SetU16(0, convoy);
+        wake->SetU8(2, 0);
+    }
+}
+
+// The town house's fleet follows the seed through single-precision products, so every machine must compute them
+// alike: no contraction, no fast-math, and float, not double.
+std::uint32_t NextTownHouseValue(std::uint32_t v)
+{
+    const float factor = std::bit_cast<float>(std::uint32_t{0x3A03E8DD});
+    return std::bit_cast<std::uint32_t>(static_cast<float>(v) * factor);
+}
+} // namespace
+
+void CHaendler::SetupComputerHouse(std::uint8_t town, std::uint8_t nation, std::uint32_t seed)
 {
     homeNation = nation;
     startTown = town;
     money = 10000000;
     kind = HAENDLER_KIND_NATION_HOUSE;
+    if (World::GetStadt(town) == nullptr)
+        return;
+    const auto self = static_cast<std::uint8_t>(ownIndex);
+    SimRandom& random = SimRandom::GetWorld();
+    std::int32_t crew = 0;
+    std::uint16_t ship = MakeHouseShip(town, self, static_cast<std::uint8_t>((random.Next() & 3) + 1),
+                                       CannonsByShare, crew);
+    const std::uint16_t convoy = FoundHouseConvoy(town, self, ship);
+    World::GetKonvoi(convoy)->AddWeapons(0, crew);
+    World::GetKonvoi(convoy)->AddCaptain(65535);
+    const std::uint32_t more = random.Next() % 3;
+    for (std::uint32_t i = 0; i < more; ++i)
+    {
+        ship = MakeHouseShip(town, self, static_cast<std::uint8_t>((random.Next() & 3) + 1), CannonsByHalf, crew);
+        CKonvoi& c = *World::GetKonvoi(convoy);
+        c.AddSchiff(ship);
+        c.AddWeapons(0, crew);
+    }
+    CKonvoi& c = *World::GetKonvoi(convoy);
+    c.RecalcCapacity();
+    c.EquipShot();
+    ScheduleHouseConvoy(town, convoy);
+    Init(nation, town, seed);
+    CNamensregister::Get().PickPersonName(firstName, familyName, seed, nation);
 }
 
-void CHaendler::SetupTownHouse(std::uint8_t town, std::uint32_t /*seed*/)
+void CHaendler::SetupTownHouse(std::uint8_t town, std::uint32_t seed)
 {
     homeNation = 255;
     startTown = town;
     money = 10000000;
     kind = HAENDLER_KIND_TOWN_HOUSE;
+    CStadt* stadt = World::GetStadt(town);
+    if (stadt == nullptr)
+        return;
+    // In a new game the town house's index is its town's; the house's own index is the one that owns.
+    const auto self = static_cast<std::uint8_t>(ownIndex);
+    BuyKontorRight(town, 0);
+    if (!stadt->AddBusiness(self, CKontor::OfficeType))
+        World::AddKontor(ownIndex, town);
+
+    std::int32_t crew = 0;
+    const auto firstType = static_cast<std::uint8_t>(((World::GetGameTime() + town) >> 16) & 3);
+    std::uint16_t ship = MakeHouseShip(town, self, firstType, CannonsByHalf, crew);
+    std::int32_t budget = (100 - std::int32_t{CSchiff::TypeValues(firstType).capacityFactor}) * 2000;
+    const std::uint16_t convoy = FoundHouseConvoy(town, self, ship);
+    World::GetKonvoi(convoy)->AddWeapons(0, crew);
+
+    std::uint32_t v = seed;
+    for (int i = 0; i < 3 && budget > 0; ++i)
+    {
+        v = NextTownHouseValue(v);
+        auto type = static_cast<std::uint8_t>(v & 7);
+        if (type == 5)
+            type = SCHIFF_BARKE;
+        else if (type == 7)
+            type = SCHIFF_FLEUTE;
+        ship = MakeHouseShip(town, self, type, CannonsByShare, crew);
+        budget -= std::int32_t{CSchiff::TypeValues(type).capacityFactor} * 2000;
+        CKonvoi& c = *World::GetKonvoi(convoy);
+        c.AddSchiff(ship);
+        c.AddWeapons(0, crew);
+    }
+    CKonvoi& c = *World::GetKonvoi(convoy);
+    c.AddCaptain(65535);
+    c.EquipShot();
+    ScheduleHouseConvoy(town, convoy);
+    const std::uint8_t nation = World::GetStadt(town)->nation;
+    Init(nation, town, seed);
+    CNamensregister::Get().PickPersonName(firstName, familyName, seed, nation);
 }
 
 std::int32_t CHaendler::GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const
