@@ -215,6 +215,8 @@ public:
 
 private:
     bool IsTown(std::uint32_t town) const;
+    // Adds to a statistics counter with 32-bit wrap-around.
+    void Book(int counter, std::int32_t amount);
     static std::uint64_t TownBit(std::uint32_t town) { return std::uint64_t{1} << town; }
     void ChangeReputation(std::uint32_t nation, std::int32_t delta);
     void ClampReputation(std::uint32_t nation);
