@@ -1,9 +1,11 @@
 // A save game as the load screen hands it to the session: "Save/<name>.brq" in the game's folder, read into a
 // running game that holds a small world. The first option byte says whether the rest is the unpacked image
 // (the target packs it, so the sections are what gets fuzzed) or the file as it lies on disk.
+#include "ByteReader.h"
 #include "ByteWriter.h"
 #include "CommandType.h"
 #include "CommandWorld.h"
+#include "ExeptInfo.h"
 #include "IniFolder.h"
 #include "LzBlockPacker.h"
 #include "Namensregister.h"
@@ -114,13 +116,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::NoteAccepted();
     NFuzz::Check(unpacks, "a save the unpacker refuses was loaded");
     NFuzz::Check(LoadedAnnouncements() == announced + 1, "a loaded save was not announced once");
-    // The world turns its flag list round at each load, so the image comes back after two loads.
+    // The world turns its flag list round at each load, so the image comes back after two loads; they read
+    // the image as the load does after unpacking it, which keeps the packer out of the target's time.
     const NFuzz::Bytes saved = Image();
     NFuzz::Bytes again = saved;
     for (int pass = 0; pass < 2; ++pass)
     {
-        WriteSave(Packed(again));
-        NFuzz::Check(LoadGame(kName), "a game that was loaded saves a file that is refused");
+        GetNetGame().ResetGame();
+        CByteReader back(again);
+        try
+        {
+            GetNetGame().ParseGame(back, 1);
+        }
+        catch (const CExeptInfo&)
+        {
+            NFuzz::Fail("a game that was loaded saves an image that is refused");
+        }
+        NFuzz::Check(back.AtEnd(), "a game that was loaded saves an image that is not all read back");
         again = Image();
     }
     NFuzz::Check(again == saved, "a game that was loaded saves other bytes once loaded again");
