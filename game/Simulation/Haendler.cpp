@@ -22,6 +22,7 @@
 #include "TextIds.h"
 #include "TextTable.h"
 #include "UPReport.h"
+#include "Value32.h"
 #include "World.h"
 #include "WorldSignals.h"
 
@@ -611,8 +612,8 @@ bool CHaendler::BuyKontorRight(std::uint32_t town, std::int32_t price)
     {
         if (CheckKontorRight(town, price) != 0)
             return false;
-        money -= price;
-        BookMisc(-price);
+        money = WrappingSub(money, price);
+        BookMisc(WrappingSub(0, price));
     }
     SetKontorRight(town);
     return true;
@@ -623,8 +624,8 @@ bool CHaendler::SellKontorRight(std::uint32_t town, std::uint32_t buyer, std::in
     CHaendler* other = World::GetHaendler(static_cast<std::uint16_t>(buyer));
     if (!IsTown(town) || !other || buyer >= World::GetHaendlerCount() || other->money < price)
         return false;
-    other->money -= price;
-    money += price;
+    other->money = WrappingSub(other->money, price);
+    money = WrappingAdd(money, price);
     BookMisc(price);
     World::TransferKontor(ownIndex, static_cast<std::uint8_t>(town), static_cast<std::uint16_t>(buyer));
     ClearKontorRight(town);
@@ -646,7 +647,7 @@ bool CHaendler::BuyLetterOfMarque(std::uint32_t issuer, std::uint32_t target, st
     if (GetReputation(issuer) < 10 || HasLetterOfMarque(issuer, target))
         return false;
     lettersOfMarque[issuer] = static_cast<std::uint8_t>(lettersOfMarque[issuer] | (1u << target));
-    money -= price;
+    money = WrappingSub(money, price);
     return true;
 }
 
@@ -872,8 +873,8 @@ bool CHaendler::BuyShip(std::uint32_t town, std::uint16_t ship, std::int32_t pri
     firstShip = ship;
     schiff->owner = static_cast<std::uint8_t>(ownIndex);
     schiff->convoy = 65535;
-    money -= price;
-    BookShipTrade(-price);
+    money = WrappingSub(money, price);
+    BookShipTrade(WrappingSub(0, price));
     if (schiff->type < ShipRankPoints.size())
         AddShipPoints(ShipRankPoints[schiff->type]);
     return true;
@@ -898,7 +899,7 @@ bool CHaendler::SellShip(std::uint32_t town, std::uint16_t ship, std::int32_t pr
     if (!fromOwner && !fromHarbour)
         return false;
     schiff->owner = 255;
-    money += price;
+    money = WrappingAdd(money, price);
     BookShipTrade(price);
 
     bool typeOffered = false;
@@ -942,7 +943,7 @@ void CHaendler::EarnFromSale(std::uint32_t town, std::uint32_t ware, std::int32_
 {
     if (!IsTown(town) || ware >= 20 || quantity <= 0)
         return;
-    money += amount;
+    money = WrappingAdd(money, amount);
     if (flag)
         BookTradeB(amount);
     else
@@ -954,22 +955,22 @@ void CHaendler::PayForPurchase(std::uint32_t town, std::uint32_t ware, std::int3
 {
     if (!IsTown(town) || ware >= 20 || quantity <= 0)
         return;
-    money -= amount;
+    money = WrappingSub(money, amount);
     if (flag)
-        BookTradeB(-amount);
+        BookTradeB(WrappingSub(0, amount));
     else
-        BookWeaponTrade(-amount);
+        BookWeaponTrade(WrappingSub(0, amount));
 }
 
 void CHaendler::PayRepair(std::int32_t amount)
 {
-    money -= amount;
-    BookShipTrade(-amount);
+    money = WrappingSub(money, amount);
+    BookShipTrade(WrappingSub(0, amount));
 }
 
 void CHaendler::AddPlunder(std::int32_t amount)
 {
-    money += amount;
+    money = WrappingAdd(money, amount);
     BookPlunder(amount);
 }
 
@@ -979,14 +980,23 @@ void CHaendler::CreateStatistics()
         statistics = std::make_unique<CHaendlerStatistik>();
 }
 
+void CHaendler::Book(int counter, std::int32_t amount)
+{
+    if (statistics)
+    {
+        std::int32_t& booked = statistics->CounterAt(counter);
+        booked = WrappingAdd(booked, amount);
+    }
+}
+
 void CHaendler::BookWeaponTrade(std::int32_t amount)
 {
     if (!statistics)
         return;
     if (amount < 0)
-        statistics->CounterAt(CHaendlerStatistik::TradeAExpense) -= amount;
+        Book(CHaendlerStatistik::TradeAExpense, WrappingSub(0, amount));
     else
-        statistics->CounterAt(CHaendlerStatistik::TradeAIncome) += amount;
+        Book(CHaendlerStatistik::TradeAIncome, amount);
 }
 
 void CHaendler::BookTradeB(std::int32_t amount)
@@ -994,49 +1004,39 @@ void CHaendler::BookTradeB(std::int32_t amount)
     if (!statistics)
         return;
     if (amount < 0)
-        statistics->CounterAt(CHaendlerStatistik::TradeBExpense) -= amount;
+        Book(CHaendlerStatistik::TradeBExpense, WrappingSub(0, amount));
     else
-        statistics->CounterAt(CHaendlerStatistik::TradeBIncome) += amount;
+        Book(CHaendlerStatistik::TradeBIncome, amount);
 }
 
 void CHaendler::BookMisc(std::int32_t amount)
 {
-    // Wraps as 32 bits do, so that a booking from a packet cannot overflow.
-    if (statistics)
-    {
-        std::int32_t& counter = statistics->CounterAt(CHaendlerStatistik::MiscBooking);
-        counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(amount));
-    }
+    Book(CHaendlerStatistik::MiscBooking, amount);
 }
 
 void CHaendler::BookShipTrade(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::ShipBooking) += amount;
+    Book(CHaendlerStatistik::ShipBooking, amount);
 }
 
 void CHaendler::BookPlunder(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::PlunderBooking) += amount;
+    Book(CHaendlerStatistik::PlunderBooking, amount);
 }
 
 void CHaendler::BookReward(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::RewardBooking) += amount;
+    Book(CHaendlerStatistik::RewardBooking, amount);
 }
 
 void CHaendler::BookBuilding(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::BuildingBooking) += amount;
+    Book(CHaendlerStatistik::BuildingBooking, amount);
 }
 
 void CHaendler::BookKontor(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::KontorBooking) += amount;
+    Book(CHaendlerStatistik::KontorBooking, amount);
 }
 
 // ---- Sailors
@@ -1468,7 +1468,6 @@ std::int32_t CHaendler::GetSettlerBonus(std::uint32_t town, std::uint32_t settle
 void CHaendler::AddSettlerBonus(std::uint32_t town, std::uint32_t settlers)
 {
     const std::int32_t bonus = GetSettlerBonus(town, settlers);
-    money += bonus;
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::SettlerBooking) += bonus;
+    money = WrappingAdd(money, bonus);
+    Book(CHaendlerStatistik::SettlerBooking, bonus);
 }

@@ -22,6 +22,7 @@
 #include "Stadt.h"
 #include "UPReport.h"
 #include "Unwetter.h"
+#include "Value32.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -678,7 +679,7 @@ void World::PayOutLoan(const CEreignis* entry)
     }
     if (trader == nullptr)
         return;
-    trader->money = static_cast<std::int32_t>(static_cast<std::uint32_t>(trader->money) + static_cast<std::uint32_t>(amount));
+    trader->money = WrappingAdd(trader->money, amount);
     trader->BookMisc(amount);
 }
 
