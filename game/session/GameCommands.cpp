@@ -1,5 +1,6 @@
 #include "GameCommands.h"
 
+#include "AutoRouteCommands.h"
 #include "CommandTable.h"
 #include "ConvoyCommands.h"
 #include "LogBookCommands.h"
@@ -15,6 +16,7 @@ void NoEffect(CommandRecord& /*record*/) {}
 
 void RegisterGameCommands(CCommandTable& table)
 {
+    RegisterAutoRouteCommands(table);
     RegisterConvoyCommands(table);
     RegisterLogBookCommands(table);
     RegisterMissionCommands(table);
