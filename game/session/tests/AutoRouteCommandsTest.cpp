@@ -20,7 +20,7 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0, ZUCKER = 1;
+constexpr std::uint32_t GETREIDE = 0, FISCH = 1;
 constexpr std::int32_t Base[20] = {8, 20, 26, 20, 37, 30, 24, 14, 4, 40, 80, 20, 40, 13, 10, 50, 30, 20, 40, 0};
 
 CommandRecord Make(std::uint32_t type, std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0,
@@ -172,7 +172,7 @@ TEST_F(AutoRouteCommandsTest, EditStoresAmountsOnlyWithALimitAndRemembersBySign)
     for (const EditCase& c : cases)
     {
         AddStops({0});
-        trader->GetStatistics()->wareLimits[ZUCKER] = {0, 0};
+        trader->GetStatistics()->wareLimits[FISCH] = {0, 0};
         CommandRecord r = Make(CmdAutoRouteEdit);
         r.SetU16(4, 65534);
         r.SetU16(6, convoy->index);
@@ -181,7 +181,7 @@ TEST_F(AutoRouteCommandsTest, EditStoresAmountsOnlyWithALimitAndRemembersBySign)
         r.SetU8(12, 2);
         r.SetU8(13, AUTOORDER_UNLOAD_ALL);
         r.SetU8(14, 0);
-        r.SetU8(15, ZUCKER);
+        r.SetU8(15, FISCH);
         r.SetU8(16, static_cast<std::uint8_t>(trader->ownIndex));
         r.SetU8(17, 1);
         const std::uint16_t first = convoy->autoorder;
@@ -190,11 +190,11 @@ TEST_F(AutoRouteCommandsTest, EditStoresAmountsOnlyWithALimitAndRemembersBySign)
         const CAutoorder& stop = *World::GetAutoorder(first);
         EXPECT_EQ(stop.town, 2) << c.name;
         EXPECT_EQ(stop.flags, AUTOORDER_UNLOAD_ALL) << c.name;
-        EXPECT_EQ(stop.priceLimit[ZUCKER], c.wantPrice) << c.name;
-        EXPECT_EQ(stop.amountLimit[ZUCKER], c.wantAmount) << c.name;
-        EXPECT_EQ(stop.wareOrder[0], ZUCKER) << c.name;
-        EXPECT_EQ(trader->GetStatistics()->wareLimits[ZUCKER][0], c.wantRemembered[0]) << c.name;
-        EXPECT_EQ(trader->GetStatistics()->wareLimits[ZUCKER][1], c.wantRemembered[1]) << c.name;
+        EXPECT_EQ(stop.priceLimit[FISCH], c.wantPrice) << c.name;
+        EXPECT_EQ(stop.amountLimit[FISCH], c.wantAmount) << c.name;
+        EXPECT_EQ(stop.wareOrder[0], FISCH) << c.name;
+        EXPECT_EQ(trader->GetStatistics()->wareLimits[FISCH][0], c.wantRemembered[0]) << c.name;
+        EXPECT_EQ(trader->GetStatistics()->wareLimits[FISCH][1], c.wantRemembered[1]) << c.name;
         World::DeleteAutoorder(first);
     }
 }
