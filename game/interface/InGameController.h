@@ -29,6 +29,25 @@ public:
     virtual void PlayNoMoneySound() = 0;
     // Another trader became the active one; the flag says whether it is this machine's own.
     virtual void RestartInterface(bool localTrader) = 0;
+    // The tutorial screen and its texts, and the pause screen, as the missions drive them.
+    virtual void OpenTutorial() = 0;
+    virtual void CloseTutorial() = 0;
+    virtual void ShowTutorialElement(bool on) = 0;
+    virtual void SetTutorialTextA(bool on) = 0;
+    virtual void SetTutorialTextB(bool on) = 0;
+    virtual void ShowPauseScreen() = 0;
+    // Writes 0, 0 first, then the screen position of the sea chart when there is one.
+    virtual void GetSeaChartScreenPos(std::uint32_t what, std::int32_t& x, std::int32_t& y) = 0;
+
+    // The sea-battle view. A controller without one shows no battle.
+    virtual void SetCurrentTown(std::uint8_t /*town*/) {}
+    virtual void EnterSeaBattle(std::uint16_t /*battle*/) {}
+    virtual void LeaveSeaBattle(std::uint16_t /*battle*/) {}
+    virtual void CloseSeaBattleView() {}
+    // The battle the view shows.
+    virtual std::uint16_t GetBattleIndex() const { return 0xFFFF; }
+    // The ship selected in the view, -1 without a view.
+    virtual std::int32_t GetSelectedBattleShip() const { return -1; }
 };
 
 extern InGameController* g_pInGameController;

@@ -63,7 +63,8 @@ void AddStop(CommandRecord& r, bool atEnd)
         World::GetAutoorder(lastIndex)->next = fresh;
     else
     {
-        stop.next = c->autoorder;
+        // A head that names a freed record is no chain to keep.
+        stop.next = UsedStop(c->autoorder) != nullptr ? c->autoorder : 0xFFFF;
         c->autoorder = fresh;
     }
     stop.ownIndex = fresh;

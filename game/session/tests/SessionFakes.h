@@ -117,6 +117,13 @@ public:
     void PlayNoMoneySound() override { ++noMoneySounds; }
     void RestartInterface(bool local) override { restarts.push_back(local); }
     std::vector<bool> restarts;
+    void OpenTutorial() override {}
+    void CloseTutorial() override {}
+    void ShowTutorialElement(bool) override {}
+    void SetTutorialTextA(bool) override {}
+    void SetTutorialTextB(bool) override {}
+    void ShowPauseScreen() override {}
+    void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override { x = y = 0; }
 };
 
 inline std::u16string U16(const std::string& s)
