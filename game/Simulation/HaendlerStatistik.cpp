@@ -3,13 +3,12 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "RecordGuard.h"
+#include "WareBaseValue.h"
 
 namespace
 {
 const char* const SourceFile = "Simulation\\HaendlerStatistik";
 const char* const Section = "Haendler";
-
-constexpr std::int16_t WareBaseValue[19] = {8, 20, 26, 20, 37, 30, 24, 14, 4, 40, 80, 20, 40, 13, 10, 50, 30, 20, 40};
 
 constexpr std::uint32_t FirstVersionWithTownCountLayout = 107;
 constexpr std::uint32_t FirstVersionWithReputationHistory = 13;
@@ -58,7 +57,7 @@ void CHaendlerStatistik::Reset(std::uint32_t slot)
 {
     for (int w = 0; w < 20; ++w)
     {
-        const std::int16_t base = w < 19 ? WareBaseValue[w] : 0;
+        const std::int16_t base = WareBaseValue[w];
         wareLimits[w] = {static_cast<std::int16_t>(9 * base), static_cast<std::int16_t>(-11 * base)};
     }
     sailorPool.fill(250);

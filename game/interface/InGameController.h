@@ -27,6 +27,8 @@ public:
     // When not 0, a trader leaving a town switches the local player's view to the sea chart.
     virtual std::uint32_t GetViewFlag() const = 0;
     virtual void PlayNoMoneySound() = 0;
+    // Another trader became the active one; the flag says whether it is this machine's own.
+    virtual void RestartInterface(bool localTrader) = 0;
     // The tutorial screen and its texts, and the pause screen, as the missions drive them.
     virtual void OpenTutorial() = 0;
     virtual void CloseTutorial() = 0;

@@ -1,11 +1,13 @@
 #include "GameCommands.h"
 
+#include "AutoRouteCommands.h"
 #include "CommandTable.h"
 #include "ConvoyCommands.h"
 #include "LogBookCommands.h"
 #include "MissionCommands.h"
 #include "NpcCommands.h"
 #include "SeaCommands.h"
+#include "TownCommands.h"
 
 namespace
 {
@@ -15,11 +17,13 @@ void NoEffect(CommandRecord& /*record*/) {}
 
 void RegisterGameCommands(CCommandTable& table)
 {
+    RegisterAutoRouteCommands(table);
     RegisterConvoyCommands(table);
     RegisterLogBookCommands(table);
     RegisterMissionCommands(table);
     RegisterNpcCommands(table);
     RegisterSeaCommands(table);
+    RegisterTownCommands(table);
     for (CommandType type : {60u, 61u, 63u, 64u, 65u, 66u, 67u, 68u, 69u, 70u, 83u, 113u, 114u})
         table.Set(type, &NoEffect);
 }

@@ -23,6 +23,7 @@ public:
     void SetMode(std::uint32_t) override {}
     std::uint32_t GetViewFlag() const override { return 0; }
     void PlayNoMoneySound() override {}
+    void RestartInterface(bool) override {}
     void OpenTutorial() override {}
     void CloseTutorial() override {}
     void ShowTutorialElement(bool) override {}

@@ -3,6 +3,8 @@
 #include "ByteWriter.h"
 #include "CommandRecord.h"
 #include "CommandTable.h"
+#include "Ereignis.h"
+#include "EreignisListe.h"
 #include "ExeptInfo.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
@@ -623,4 +625,45 @@ TEST_F(SeaElementsTest, TheIssuedStormCommandMakesTheSameStormOnAResetWorld)
     table.Execute(command);
     ASSERT_NE(World::GetUnwetter(0), nullptr);
     EXPECT_EQ(Saved(*World::GetUnwetter(0)), first);
+}
+
+// The area count of the queued new-storm entry rises where the storm command runs, so every machine's queue
+// holds the same entry.
+TEST_F(SeaElementsTest, TheStormCommandCountsItsAreaInTheQueuedEntry)
+{
+    NavTest::CTestWorld sea;
+    ASSERT_TRUE(sea.nav.LoadFrom(NavTest::SourceOf(NavTest::IslandFiles())));
+    CRecordingNetGame session;
+    CCommandTable table;
+    RegisterGameCommands(table);
+    World::SetGameTime(4242);
+    NWin32::SRand(7);
+    IssueNewStorm(0);
+    IssueNewStorm(1);
+    ASSERT_EQ(session.sent.size(), 2u);
+    std::vector<CommandRecord> commands = session.sent;
+    CommandRecord foreign = commands[0];
+    foreign.SetU8(18, 2); // no area of that number
+
+    std::vector<CEreignis> machines;
+    for (int machine = 0; machine < 2; ++machine)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        World::SetGameTime(4242);
+        CEreignis* entry = CEreignisListe::Get().Add(5000);
+        ASSERT_NE(entry, nullptr);
+        entry->type = EREIGNIS_NEUERSTURM;
+        entry->SetU32(0, 100);
+        entry->SetU16(4, 3);
+        entry->SetU16(6, 0);
+        for (CommandRecord c : {commands[0], commands[0], commands[1], foreign})
+            table.Execute(c);
+        machines.push_back(*CEreignisListe::Get().GetEntry(CEreignisListe::Get().GetHead()));
+    }
+    EXPECT_EQ(machines[0].GetU16(4), 5);
+    EXPECT_EQ(machines[0].GetU16(6), 1);
+    EXPECT_EQ(machines[0].GetU32(0), 100u);
+    EXPECT_EQ(machines[0], machines[1]);
+    CEreignisListe::Get().Clear();
 }

@@ -115,6 +115,8 @@ public:
     void SetMode(std::uint32_t m) override { modesSet.push_back(m); }
     std::uint32_t GetViewFlag() const override { return viewFlag; }
     void PlayNoMoneySound() override { ++noMoneySounds; }
+    void RestartInterface(bool local) override { restarts.push_back(local); }
+    std::vector<bool> restarts;
     void OpenTutorial() override {}
     void CloseTutorial() override {}
     void ShowTutorialElement(bool) override {}
