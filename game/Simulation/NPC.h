@@ -57,6 +57,9 @@ public:
                 std::uint8_t ofNation, std::uint32_t endsAt, std::uint8_t leaves, std::uint8_t at);
     bool ShouldLeave() const;
     void SetBoundTraderIfUnset(std::uint8_t trader);
+    // The person's scheduled end: the offer counts as taken, its mission hears of it, and the person leaves or
+    // is shown again.
+    void OnEndDate(std::uint16_t instance);
     void SetPortrait(std::uint8_t number) { portrait = number; }
     bool SetFlag2(bool on);
     bool GetFlagBit2() const { return (flags & 4) != 0; }
