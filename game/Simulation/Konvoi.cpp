@@ -527,3 +527,11 @@ void CKonvoi::RecalcCapacity()
         wares += amount;
     load = wares + 1000 * cannonStock;
 }
+
+// Only orders of kinds 1 to 3 name a target; what their arguments hold comes with the convoys' orders.
+bool CKonvoi::IsOrderTarget(std::uint16_t konvoi) const
+{
+    if (World::GetLiveKonvoi(konvoi) == nullptr || order.kind == 0 || order.kind > 3)
+        return false;
+    throw CNotBuiltYet("CKonvoi::IsOrderTarget (the targets of the convoys' orders)");
+}

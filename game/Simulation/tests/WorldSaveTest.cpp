@@ -12,9 +12,11 @@
 #include "PirateIsland.h"
 #include "RoutePoints.h"
 #include "Schiff.h"
+#include "SeaBattle.h"
 #include "SeaListHead.h"
 #include "Seamarker.h"
 #include "Stadt.h"
+#include "TownLanding.h"
 #include "TradeWorld.h"
 #include "UPReport.h"
 #include "Unwetter.h"
@@ -256,7 +258,7 @@ TEST_F(WorldSaveTest, FlagListLoadsInTheReverseOrder)
     EXPECT_EQ(World::GetFlagCount(), 3);
 }
 
-TEST_F(WorldSaveTest, SavedBattlesAreRefusedAndEmptyBattleSlotsAreDropped)
+TEST_F(WorldSaveTest, SavedBattlesAreReadAndNoneSurvivesTheLoad)
 {
     TheWorldState().battles.assign(3, nullptr);
     Bytes image = SaveWorld();
@@ -264,9 +266,21 @@ TEST_F(WorldSaveTest, SavedBattlesAreRefusedAndEmptyBattleSlotsAreDropped)
     LoadWorld(image);
     EXPECT_EQ(World::GetBattleCount(), 0);
 
-    TheWorldState().battles.push_back(new CFakeBattle(nullptr, 1));
-    EXPECT_THROW(SaveWorld(), CNotBuiltYet);
-    EXPECT_THROW(World::GetSaveSize(), CNotBuiltYet);
+    const std::uint32_t empty = World::GetSaveSize();
+    World::StoreBattle(new SeaBattle(), BATTLE_KIND_SEA);
+    const std::uint16_t slot = World::CreateTownLanding(World::None16, World::None8);
+    auto* landing = static_cast<TownLanding*>(World::GetBattleEntry(slot));
+    landing->stepCounter = 77;
+    landing->AddEventWatch(4, 9);
+    image = SaveWorld();
+    EXPECT_EQ(image.size(), World::GetSaveSize());
+    // Eight kind bytes, nothing for the sea battle, the landing's record.
+    EXPECT_EQ(World::GetSaveSize(), empty + 8 + landing->SeaObject::GetSaveSize() + 10);
+
+    World::Reset();
+    LoadWorld(image);
+    EXPECT_EQ(World::GetBattleCount(), 0);
+    EXPECT_EQ(World::GetBattleEntry(0), nullptr);
 }
 
 // The matrix when none is saved: from the archive file when it fits the towns, else along the routes.
@@ -477,7 +491,7 @@ TEST_F(WorldSaveTest, EveryWrongClosingAndSlotByteNamesItsSection)
         const char* name;
     };
     const SSlot slots[] = {{closings[1] + 1, 2, "Schlachten"},
-                           {closings[1] + 1, 1, "Schlachten"}, // no battle record can be read yet
+                           {closings[1] + 1, 3, "Schlachten"},
                            {closings[8] + 1, 5, "Vendralinsel"},
                            {closings[10] + 1, 5, "Unwetter"},
                            {closings[12] + 1, 5, "Entfernungen"}};
