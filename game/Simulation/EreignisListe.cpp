@@ -275,6 +275,51 @@ void CEreignisListe::Clear()
     m_runningFreed = false;
 }
 
+void CEreignisListe::AddStartEvents(GameTime now, std::uint32_t seed)
+{
+    auto add = [this](GameTime due, std::uint16_t type) -> CEreignis*
+    {
+        CEreignis* entry = Add(due);
+        if (entry != nullptr)
+            entry->type = type;
+        return entry;
+    };
+    auto spread = [&](unsigned shift) { return now + 512 + ((seed >> shift) & 0xFFFFu) * 7168u / 65536u; };
+    if (CEreignis* e = add(now + 50, EREIGNIS_SYSTEM_CONTROL))
+        e->parameters.fill(0);
+    if (CEreignis* e = add(now + 512, EREIGNIS_SETTLERSHOME))
+    {
+        e->SetU32(0, 0);
+        e->SetU32(4, 0);
+        e->SetU16(8, 0);
+        e->SetU8(10, 255);
+    }
+    if (CEreignis* e = add(now + 512 + (seed & 127u), EREIGNIS_NEUERSTURM))
+    {
+        e->SetU32(0, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(seed & 0xFF))));
+        e->SetU16(4, 0);
+        e->SetU16(6, 0);
+    }
+    const std::uint8_t kinds[] = {0, 1, 3, 4};
+    for (unsigned k = 0; k < 4; ++k)
+    {
+        if (CEreignis* e = add(spread(k), EREIGNIS_CONTROLEREIGNIS))
+        {
+            e->SetU8(0, kinds[k]);
+            e->SetU8(1, 255);
+        }
+    }
+    if (CEreignis* e = add(spread(4), EREIGNIS_CREATEPEACE))
+    {
+        e->SetU8(0, 4);
+        e->SetU8(1, 4);
+        e->SetU8(2, 1);
+    }
+    const GameTime clock = World::GetGameTime();
+    add(clock + 25600, EREIGNIS_WORLD_CREATE_TREASURE_FLEET);
+    add(clock + 20480, EREIGNIS_WORLD_NEWS);
+}
+
 void CEreignisListe::SetHandler(std::uint16_t type, Handler handler)
 {
     if (type < EREIGNIS_TYPE_COUNT)

@@ -51,6 +51,8 @@ public:
     void RemoveMissionEvents(std::uint16_t instance);
     // Frees the first level-up entry of the captain.
     void RemoveCaptainLevelUp(std::uint16_t captain);
+    // The timetable a new game starts with; the world's own clock places the treasure fleet and the news.
+    void AddStartEvents(GameTime now, std::uint32_t seed);
     // Runs every entry due at or before now, the head first; the head is read again after every handler.
     void Dispatch(GameTime now);
 

@@ -1471,3 +1471,32 @@ void CHaendler::AddSettlerBonus(std::uint32_t town, std::uint32_t settlers)
     money = WrappingAdd(money, bonus);
     Book(CHaendlerStatistik::SettlerBooking, bonus);
 }
+
+void CHaendler::AdjustBusinesses()
+{
+    CKontor* post = World::GetKontorByIndex(firstKontor);
+    const CNation* nation = World::GetNation(homeNation);
+    if (post == nullptr || nation == nullptr)
+        return;
+    constexpr std::uint8_t BusinessKinds = 15;
+    std::array<std::int64_t, BusinessKinds> cuts{};
+    for (const CGewerbe* business = post->businesses.get(); business != nullptr; business = business->next.get())
+    {
+        const std::uint8_t ware = business->kind;
+        if (ware >= BusinessKinds)
+            continue;
+        const std::int64_t use = std::int64_t{nation->consumption[ware]} * (ware >= 10 ? 2 : 1);
+        const std::int64_t surplus = std::int64_t{nation->production[ware]} - use;
+        if (surplus <= 0)
+            continue;
+        const std::int64_t output = business->GetOutput(true);
+        const std::int64_t buildings = (business->finishedPlaces + business->placesInConstruction) / 30;
+        // An output of 0 lies below any surplus, so the product is never divided by it.
+        cuts[ware] = output < surplus ? buildings - 2 : std::min(buildings * surplus / output, buildings - 2);
+    }
+    for (std::uint8_t ware = 0; ware < BusinessKinds; ++ware)
+    {
+        for (std::int64_t i = 0; i < cuts[ware]; ++i)
+            post->RemoveBusiness(ware, 255, 255);
+    }
+}

@@ -108,6 +108,8 @@ public:
     std::uint8_t CheckKontorRight(std::uint32_t town) const { return CheckKontorRight(town, 0); }
     bool BuyKontorRight(std::uint32_t town, std::int32_t price);
     bool SellKontorRight(std::uint32_t town, std::uint32_t buyer, std::int32_t price);
+    // A house that has just received a trading post pulls down the buildings its home nation has no use for.
+    void AdjustBusinesses();
     bool BuyLetterOfMarque(std::uint32_t issuer, std::uint32_t target, std::int32_t price);
     bool BuyShip(std::uint32_t town, std::uint16_t ship, std::int32_t price);
     bool SellShip(std::uint32_t town, std::uint16_t ship, std::int32_t price);

@@ -476,3 +476,19 @@ void CNPC::CompleteDeal(std::uint16_t argument)
     offerTaken = 1;
     leavesWhenTaken = 1;
 }
+
+void CNPC::OnEndDate(std::uint16_t instance)
+{
+    offerTaken = 1;
+    if (MissionHandler::Get().GetInstance(instance) != nullptr)
+    {
+        pendingEvent = 65535;
+        MissionEvent event;
+        event.words[0] = MissionEvent::KindEndDate;
+        MissionHandler::Get().SendEvent(instance, event);
+    }
+    if (ShouldLeave())
+        World::RemoveNPC(index);
+    else
+        NPCChanged.emit(index);
+}

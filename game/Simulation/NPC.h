@@ -60,6 +60,9 @@ public:
     // The first name alone for a person without a family name.
     void FormatName(std::u16string& out) const;
     void SetBoundTraderIfUnset(std::uint8_t trader);
+    // The person's scheduled end: the offer counts as taken, its mission hears of it, and the person leaves or
+    // is shown again.
+    void OnEndDate(std::uint16_t instance);
     void SetPortrait(std::uint8_t number) { portrait = number; }
     bool SetFlag2(bool on);
     bool GetFlagBit2() const { return (flags & 4) != 0; }

@@ -3,6 +3,7 @@
 #include "ByteWriter.h"
 #include "CommandTable.h"
 #include "EreignisListe.h"
+#include "EventHandlers.h"
 #include "GameSetup.h"
 #include "HarbourListHead.h"
 #include "InGameController.h"
@@ -808,6 +809,7 @@ void NetGame::ResetGame()
     g_SeaList.Reset();
     g_HarbourList.Reset();
     CEreignisListe::Get().Clear();
+    RegisterWorldEventHandlers(CEreignisListe::Get());
     CNachrichtenListe::Get().Reset();
     g_Verstecke.ResetUsed();
     NationStatistics::Get().Reset();

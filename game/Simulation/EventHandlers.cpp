@@ -1,0 +1,874 @@
+#include "EventHandlers.h"
+
+#include "Autoorder.h"
+#include "CommandRecord.h"
+#include "EreignisListe.h"
+#include "GameSetup.h"
+#include "Haendler.h"
+#include "HaendlerStatistik.h"
+#include "HarbourListHead.h"
+#include "Kontor.h"
+#include "Konvoi.h"
+#include "MissionEvent.h"
+#include "MissionHandler.h"
+#include "NPC.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
+#include "Namensregister.h"
+#include "Nation.h"
+#include "NetGame.h"
+#include "NotBuiltYet.h"
+#include "Rand.h"
+#include "RoutePoints.h"
+#include "Schiff.h"
+#include "SimRandom.h"
+#include "Stadt.h"
+#include "UPReport.h"
+#include "Unwetter.h"
+#include "Verstecke.h"
+#include "World.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Outcome = CEreignisListe::Outcome;
+
+constexpr std::uint32_t Day = 512;
+constexpr std::uint8_t NationCount = 4;
+
+Outcome Requeue(CEreignis& e, std::uint32_t ticks)
+{
+    e.due += ticks;
+    return Outcome::Requeue;
+}
+
+std::uint32_t Draw()
+{
+    return SimRandom::GetWorld().Next();
+}
+
+void Chronicle(std::uint16_t type, std::uint8_t senderA, std::uint8_t senderB)
+{
+    CNachricht message;
+    message.type = type;
+    message.senderA = senderA;
+    message.senderB = senderB;
+    CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+}
+
+// ---- Type 0
+Outcome ActivateKonvoi(CEreignis& e, std::uint16_t /*index*/)
+{
+    CKonvoi* konvoi = World::GetLiveKonvoi(e.GetU16(0));
+    if (konvoi == nullptr)
+        return Outcome::Finish;
+    if (konvoi->kind == CONVOY_BUCCANEER || konvoi->kind == CONVOY_TRANSPORT || konvoi->kind == CONVOY_CLONE)
+        konvoi->pendingEvent = 0xFFFF;
+    if (e.GetU8(2) != 0)
+        konvoi->FinishRepair(true);
+    const CHaendler* owner = konvoi->GetHaendler();
+    if (owner != nullptr && !owner->IsPlayerHouse())
+    {
+        if (!konvoi->BalanceCrew() && !konvoi->HireCrewForAI())
+            return Requeue(e, Day + (e.GetU8(0) & 31u));
+        konvoi->PlanTradeVoyage();
+        return Outcome::Finish;
+    }
+    if (owner != nullptr)
+    {
+        // The convoy step and the order agree on the convoy's index as the order's argument.
+        if (CAutoorder* order = konvoi->GetAutoorder())
+            order->Execute(konvoi->index);
+        return Outcome::Finish;
+    }
+    const bool scripted = (konvoi->flags & 0x100) != 0;
+    if (konvoi->kind == CONVOY_BUCCANEER && !scripted)
+    {
+        konvoi->HireCrew(1000);
+        konvoi->BuccaneerPatrol();
+    }
+    else if (konvoi->kind == CONVOY_TREASURE && !scripted)
+    {
+        if (World::GetStadt(konvoi->destinationTown) == nullptr)
+        {
+            const std::uint32_t r = Draw();
+            if ((r & 1) == 0)
+                konvoi->SetCourse(static_cast<std::int16_t>(5160 + (r >> 1) % 4560), 0);
+            else
+                konvoi->SetCourse(9720, static_cast<std::int16_t>((r >> 1) % 3300));
+        }
+        else if (konvoi->SetCourseToTown(konvoi->destinationTown))
+        {
+            konvoi->CalcArrivalTime();
+        }
+    }
+    else if (konvoi->GetKindArgument() != 255)
+    {
+        konvoi->HarbourStay();
+    }
+    return Outcome::Finish;
+}
+
+// ---- Types 1 to 3: a nation byte of 4 or more is a control event without a nation, which only waits.
+Outcome NationShipControl(CEreignis& e, std::uint16_t)
+{
+    CNation* nation = World::GetNation(e.GetU8(0));
+    if (e.GetU8(0) >= NationCount || nation == nullptr)
+        return Requeue(e, 100 * Day);
+    nation->ControlShips();
+    return Requeue(e, 12 * Day);
+}
+
+Outcome NationManufactureControl(CEreignis& e, std::uint16_t)
+{
+    CNation* nation = World::GetNation(e.GetU8(0));
+    if (e.GetU8(0) >= NationCount || nation == nullptr)
+        return Requeue(e, 100 * Day);
+    return Requeue(e, nation->ControlManufacture());
+}
+
+Outcome NationTransportControl(CEreignis& e, std::uint16_t)
+{
+    CNation* nation = World::GetNation(e.GetU8(0));
+    if (e.GetU8(0) >= NationCount || nation == nullptr)
+        return Requeue(e, 100 * Day);
+    nation->CreateFleet(false, 255);
+    return Requeue(e, nation->transportInterval);
+}
+
+// ---- Type 4
+Outcome SystemControl(CEreignis& e, std::uint16_t)
+{
+    CNamensregister::Get().RecountUses();
+    NetGame& session = GetNetGame();
+    if (session.IsNetworkSession())
+    {
+        for (std::uint8_t town = World::GetTownCount(); town-- > 0;)
+            World::MovePlayerKontorLast(town);
+        if (session.GetOwnNumber() == 0 && !World::IsNewWorld())
+            session.IssueSyncCommand();
+    }
+    // On every machine: the check changes convoys and draws from the world generator, which must stay alike.
+    World::CheckActivationEvents();
+    e.due += 10 * Day;
+    World::CheckUPReports(10);
+    return Outcome::Requeue;
+}
+
+Outcome GovernorMissionCreate(CEreignis& e, std::uint16_t)
+{
+    if (e.GetU8(0) >= World::GetTownCount())
+        return Outcome::Finish;
+    return Requeue(e, 5 * Day);
+}
+
+// ---- Type 7
+Outcome MissionEventDue(CEreignis& e, std::uint16_t index)
+{
+    MissionEvent event;
+    event.words[0] = MissionEvent::KindWorldEvent;
+    event.words[1] = 0x1000000;
+    event.words[2] = index;
+    const std::uint16_t instance = e.GetU16(0);
+    // An instance that ends takes this entry out with its other events; the queue then leaves it alone.
+    const std::uint32_t result = MissionHandler::Get().SendEvent(instance, event);
+    if (e.GetU8(2) > 1 && result != 65535)
+    {
+        e.SetU8(2, static_cast<std::uint8_t>(e.GetU8(2) - 1));
+        return Requeue(e, e.GetU32(4));
+    }
+    return Outcome::Finish;
+}
+
+Outcome BuccaneerCheck(CEreignis& e, std::uint16_t)
+{
+    World::BuccaneerCheck();
+    return Requeue(e, 14 * Day);
+}
+
+Outcome LicenceTransferCheck(CEreignis& e, std::uint16_t)
+{
+    if (CHaendler* trader = World::GetHaendler(e.GetU8(0)))
+        trader->AdjustBusinesses();
+    return Outcome::Finish;
+}
+
+// ---- Type 10
+void LoanMessage(std::uint16_t type, std::uint8_t trader, const CEreignis& e)
+{
+    CNachricht message;
+    message.type = type;
+    message.SetU32(0, e.due);
+    message.SetU32(4, e.GetU32(4));
+    message.parameters[8] = e.GetU8(10);
+    CNachrichtenListe::Get().Add(trader, message);
+}
+
+Outcome LoanPayoff(CEreignis& e, std::uint16_t)
+{
+    const auto principal = static_cast<std::int32_t>(e.GetU32(0));
+    const auto amount = static_cast<std::int32_t>(e.GetU32(4));
+    const std::uint8_t debtor = e.GetU8(11);
+    if (debtor == 255)
+    {
+        CHaendler* creditor = World::GetHaendler(e.GetU8(12));
+        if (creditor == nullptr)
+            return Outcome::Finish;
+        creditor->money =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(creditor->money) + static_cast<std::uint32_t>(amount));
+        creditor->BookMisc(amount);
+        LoanMessage(2, e.GetU8(12), e);
+        return Outcome::Finish;
+    }
+    CHaendler* payer = World::GetHaendler(debtor);
+    if (payer == nullptr)
+        return Outcome::Finish;
+    if (payer->money < amount)
+    {
+        e.SetU8(13, 1);
+        return Requeue(e, Day);
+    }
+    payer->money -= amount;
+    payer->BookMisc(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(principal) - static_cast<std::uint32_t>(amount)));
+    LoanMessage(3, debtor, e);
+    return Outcome::Finish;
+}
+
+Outcome MissionCreateGlobal(CEreignis& e, std::uint16_t)
+{
+    MissionHandler::Get().StartMission(e.GetU8(2), e.GetU8(3), e.GetU16(0), 0);
+    return Outcome::Finish;
+}
+
+Outcome NationShipCreate(CEreignis& e, std::uint16_t)
+{
+    CStadt* town = World::GetStadt(e.GetU8(0));
+    if (town == nullptr || (town->situation & 1u) == 0)
+        return Outcome::Finish;
+    town->StockShipyard();
+    return Requeue(e, e.GetU8(1) * Day);
+}
+
+// ---- Type 13
+std::uint32_t CountWorkers(const CKontor& post)
+{
+    std::uint32_t workers = 0;
+    for (const CGewerbe* business = post.businesses.get(); business != nullptr; business = business->next.get())
+        workers += business->workers;
+    return workers;
+}
+
+Outcome SettlersHome(CEreignis& e, std::uint16_t)
+{
+    e.due += Day;
+    std::uint64_t eligible = 0;
+    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+    {
+        const CStadt* town = World::GetStadt(t);
+        if (town != nullptr && town->freeHousing < 9 && town->moodLevel > 3)
+            eligible |= std::uint64_t{1} << t;
+        else
+            e.due += Day / 2;
+    }
+    const std::uint64_t mask = (std::uint64_t{e.GetU32(4)} << 32 | e.GetU32(0)) & eligible;
+    e.SetU32(0, static_cast<std::uint32_t>(mask));
+    e.SetU32(4, static_cast<std::uint32_t>(mask >> 32));
+    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+    {
+        e.SetU8(10, static_cast<std::uint8_t>((e.GetU8(10) + 7) % 67));
+        if ((mask >> t & 1) == 0)
+            continue;
+        CStadt* town = World::GetStadt(t);
+        std::uint8_t chosen = 255;
+        std::int64_t best = 0;
+        std::uint32_t steps = 0;
+        for (std::uint16_t p = town->firstKontor; const CKontor* post = World::GetKontorByIndex(p);
+             p = post->nextInTown)
+        {
+            if (++steps > World::GetKontorTableSize())
+                break;
+            const CHaendler* house = World::GetHaendler(post->owner);
+            if (house == nullptr || house->kind == HAENDLER_KIND_PLAYER)
+                continue;
+            const std::int64_t score = std::int64_t{house->money} / (std::int64_t{CountWorkers(*post)} + 1);
+            if (score >= 1 && score >= best)
+            {
+                best = score;
+                chosen = post->owner;
+            }
+        }
+        if (chosen != 255)
+            town->AddBusiness(chosen, 15);
+        break;
+    }
+    return Outcome::Requeue;
+}
+
+Outcome DeactivateSearch(CEreignis& e, std::uint16_t)
+{
+    if (CKonvoi* konvoi = World::GetLiveKonvoi(e.GetU32(0)))
+        konvoi->ClearHostilityBits();
+    return Outcome::Finish;
+}
+
+Outcome PirateCheck(CEreignis& e, std::uint16_t)
+{
+    World::CreateKonvoi(CONVOY_PIRATE, 255, 0xFFFFFFFFu, 0, 0);
+    return Requeue(e, 7 * Day);
+}
+
+Outcome UniquePirateCheck(CEreignis& e, std::uint16_t)
+{
+    World::CreateKonvoi(CONVOY_UNIQUE_PIRATE, 255, 0xFFFFFFFFu, 0, 0);
+    return Requeue(e, 27 * Day);
+}
+
+// ---- Type 17
+Outcome UpgradeUniquePirate(CEreignis& e, std::uint16_t)
+{
+    const std::uint8_t report = e.GetU8(0);
+    const CUPReport* record = World::GetUPReport(report);
+    if (record == nullptr || record->trader != 255)
+        return Outcome::Finish;
+    const CKonvoi* konvoi = World::GetLiveKonvoi(record->konvoi);
+    if (konvoi != nullptr && konvoi->CheckNearby())
+        return Requeue(e, 2 * Day);
+    // The record's time is its last upgrade.
+    if ((World::GetGameTime() - record->secondValue) / Day < 10)
+        return Requeue(e, 10 * Day);
+    World::UpgradeUniquePirate(report);
+    return Requeue(e, (30 + Draw() % 20) * Day);
+}
+
+Outcome NoEffect(CEreignis&, std::uint16_t)
+{
+    return Outcome::Finish;
+}
+
+Outcome TownCelebration(CEreignis& e, std::uint16_t)
+{
+    World::FinishCelebration(e.GetU16(0));
+    return Outcome::Finish;
+}
+
+Outcome MissionActivate(CEreignis& e, std::uint16_t)
+{
+    MissionHandler::Get().CancelActivation(e.GetU16(0));
+    return Outcome::Finish;
+}
+
+// ---- Type 23
+Outcome RepairKonvoi(CEreignis& e, std::uint16_t)
+{
+    CKonvoi* konvoi = World::GetLiveKonvoi(e.GetU16(4));
+    if (konvoi == nullptr || konvoi->state != REPAIRS)
+        return Outcome::Finish;
+    const std::uint16_t steps = e.GetU16(6);
+    if (steps > 1)
+    {
+        std::int64_t hulls = 0, maxHulls = 0;
+        for (CSchiff* s : konvoi->GetShips())
+        {
+            s->hull += std::max(s->maxHull - s->hull, 0) / steps;
+            hulls += s->hull >> 16;
+            maxHulls += s->maxHull >> 16;
+        }
+        if (maxHulls >= 100)
+            konvoi->condition = static_cast<std::uint8_t>(hulls / (maxHulls / 100));
+        e.SetU16(6, static_cast<std::uint16_t>(steps - 1));
+        if (steps - 1 > 1)
+            return Requeue(e, 128);
+    }
+    const GameTime now = World::GetGameTime();
+    const std::uint32_t end = e.GetU32(0);
+    const std::uint16_t convoy = konvoi->index;
+    e.type = EREIGNIS_AKTIVIERE_KONVOI;
+    e.parameters.fill(CEreignis::FreeByte);
+    e.SetU16(0, convoy);
+    e.SetU8(2, 1);
+    e.due = std::max<std::uint32_t>(end, now + 1);
+    World::SetKonvoiState(convoy, WARTEND);
+    konvoi->InsertSorted(&g_HarbourList);
+    return Outcome::Requeue;
+}
+
+Outcome ResetTownSituation(CEreignis& e, std::uint16_t)
+{
+    if (CStadt* town = World::GetStadt(e.GetU8(4)))
+        town->ClearSituationFlags(e.GetU32(0));
+    return Outcome::Finish;
+}
+
+Outcome NpcEndDate(CEreignis& e, std::uint16_t)
+{
+    const std::uint16_t npc = e.GetU16(0);
+    CNPC* person = npc < World::GetNPCTableSize() ? World::GetNPC(npc) : nullptr;
+    if (person != nullptr && person->index == npc)
+        person->OnEndDate(e.GetU16(2));
+    return Outcome::Finish;
+}
+
+// ---- Type 24
+Outcome NewStorm(CEreignis& e, std::uint16_t)
+{
+    // The host only issues the storm: the storm command raises the area's count on every machine.
+    if (GetNetGame().GetOwnNumber() == 0)
+    {
+        const std::int32_t counts[2] = {e.GetU16(4), e.GetU16(6)};
+        const std::int32_t m = std::max(counts[0], counts[1]);
+        const std::int32_t base = m + 1 + m / 2;
+        std::int32_t x = static_cast<std::int32_t>(
+            (static_cast<std::int64_t>(NWin32::Rand() & 4095) * (2 * base - counts[0] - counts[1])) >> 12);
+        std::uint8_t area = 0;
+        for (; area < 2 && x >= 0; ++area)
+        {
+            x += counts[area] - base;
+            if (x < 0)
+                break;
+        }
+        if (area < 2)
+            IssueNewStorm(area);
+    }
+    const auto v = static_cast<std::int32_t>(e.GetU32(0));
+    if (v <= 1024)
+    {
+        e.SetU32(0, static_cast<std::uint32_t>(v + 512));
+        return Requeue(e, 4 * Day);
+    }
+    const std::int64_t now = World::GetGameTime();
+    const auto t = static_cast<std::int32_t>((now % 1987) * (1024 - std::int64_t{v}) / 1987);
+    e.SetU32(0, static_cast<std::uint32_t>(v - 512 + t));
+    // A step back past now is caught by the queue, which runs the entry on the next tick.
+    e.due = static_cast<std::uint32_t>(std::max<std::int64_t>(std::int64_t{e.due} + 1024 + t, 0));
+    return Outcome::Requeue;
+}
+
+// ---- Type 27
+std::uint16_t Rand16()
+{
+    return static_cast<std::uint16_t>(NWin32::Rand() & 0xFFFF);
+}
+
+void IssueTownEvent(const CEreignis& e)
+{
+    const std::uint8_t subKind = e.GetU8(0);
+    const std::uint8_t last = e.GetU8(1);
+    const CKonvoi* player = nullptr;
+    NetGame& session = GetNetGame();
+    if (!session.IsNetworkSession())
+    {
+        if (const CHaendler* local = World::GetHaendler(static_cast<std::uint16_t>(session.GetLocalTraderIndex())))
+            player = World::GetLiveKonvoi(local->firstKonvoi);
+    }
+    const std::int64_t d = player != nullptr ? std::int64_t{player->GetDisplaySpeed()} * 78 : 0;
+    const std::int64_t limit = (subKind == 4 ? 16 : 4) * d * d;
+    auto far = [&](const CStadt& town)
+    {
+        if (player == nullptr)
+            return true;
+        const std::int64_t dx = town.x.IntPart() - player->x.IntPart();
+        const std::int64_t dy = town.y.IntPart() - player->y.IntPart();
+        return dx * dx + dy * dy > limit;
+    };
+    const std::uint16_t r = Rand16();
+    std::uint32_t next = 0, duration = 0, spread = 0, wait = 0;
+    std::uint32_t flagBit = 0;
+    switch (subKind)
+    {
+    case 0:
+        wait = 17920, spread = 5120, flagBit = 1u << 3, duration = 12800;
+        break;
+    case 1:
+        wait = 21504, spread = 7168, flagBit = 1u << 1, duration = (NWin32::Rand() % 15 + 14) * Day;
+        break;
+    case 2:
+        wait = 2560, spread = 5120, duration = 0;
+        break;
+    case 3:
+        wait = 15360, spread = 15360, flagBit = 1u << 0, duration = 1;
+        break;
+    default:
+        wait = 30720, spread = 20480, flagBit = 1u << 0, duration = subKind == 4 ? 1 : 0;
+        break;
+    }
+    next = e.due + wait + std::uint32_t{r} * spread / 65536;
+    std::vector<std::uint8_t> candidates;
+    if (subKind == 2)
+    {
+        for (std::uint8_t i = 0; i < World::GetUPReportCount(); ++i)
+        {
+            const CUPReport* report = World::GetUPReportRecord(i);
+            if (report != nullptr && report->trader == 255)
+                candidates.push_back(i);
+        }
+    }
+    else
+    {
+        for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+        {
+            const CStadt* town = World::GetStadt(t);
+            if (town == nullptr || t == last || (town->situation & flagBit) != 0 || !far(*town))
+                continue;
+            candidates.push_back(t);
+            if (subKind == 1 && town->eventByte == 0)
+                candidates.push_back(t);
+        }
+    }
+    const std::uint32_t pick = Rand16();
+    // Without a candidate the next event is still scheduled and no town is touched.
+    const std::uint8_t chosen =
+        candidates.empty() ? 255 : candidates[(pick * static_cast<std::uint32_t>(candidates.size())) >> 16];
+    CommandRecord command;
+    command.Reset();
+    command.type = CmdScheduleTownEvent;
+    command.a1 = next;
+    command.a2 = duration;
+    command.SetU8(12, subKind);
+    command.SetU8(13, chosen);
+    IssueCommand(command);
+}
+
+Outcome TownEvent(CEreignis& e, std::uint16_t)
+{
+    if (GetNetGame().GetOwnNumber() == 0)
+        IssueTownEvent(e);
+    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+    {
+        if (CStadt* town = World::GetStadt(t))
+            std::fill(town->incoming.begin(), town->incoming.begin() + 19, 0);
+    }
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        const CKonvoi* konvoi = World::GetLiveKonvoi(k);
+        if (konvoi == nullptr)
+            continue;
+        const CHaendler* owner = konvoi->GetHaendler();
+        const bool computer = owner != nullptr && !owner->IsPlayerHouse();
+        const bool treasure = owner == nullptr && konvoi->GetKindArgument() <= 1;
+        CStadt* town = World::GetStadt(konvoi->toTown);
+        if (town == nullptr || !(computer || treasure))
+            continue;
+        for (std::size_t w = 0; w < 19; ++w)
+            town->incoming[w] += konvoi->cargo[w];
+    }
+    return Outcome::Finish;
+}
+
+// ---- Type 31
+Outcome GameEnd(CEreignis& e, std::uint16_t)
+{
+    for (std::uint16_t t = 0; t < World::GetHaendlerCount(); ++t)
+    {
+        const CHaendler* house = World::GetHaendler(t);
+        if (house != nullptr && house->IsPlayerHouse() && World::FindBattleFor(static_cast<std::uint8_t>(t)) != 65535)
+            return Requeue(e, 256);
+    }
+    NetGame& session = GetNetGame();
+    const auto local = static_cast<std::uint8_t>(session.GetLocalTraderIndex());
+    CHaendler* house = World::GetHaendler(local);
+    if (session.IsNetworkSession() || house == nullptr)
+        return Outcome::Finish;
+    if (CHaendlerStatistik* statistics = house->GetStatistics())
+        statistics->goalFlag = statistics->townsTaken >= GameSetupTable::Chosen().targetTowns;
+    session.PostMessage(20, local, 0xFFFFFFFFu, 0xFFFFFFFFu, 65535);
+    session.Pause();
+    session.PostNotification(24, local, 0, 0);
+    return Outcome::Finish;
+}
+
+// ---- Type 34
+Outcome PirateDelete(CEreignis& e, std::uint16_t)
+{
+    std::uint16_t weakest = 65535;
+    std::int32_t fewest = 65535;
+    const std::uint16_t size = World::GetKonvoiTableSize();
+    std::uint32_t steps = 0;
+    for (std::uint16_t k = World::GetKind38Chain(); k < size && steps++ <= size; k = World::GetKonvoi(k)->nextOfOwner)
+    {
+        const CKonvoi* konvoi = World::GetKonvoi(k);
+        if (konvoi->CheckNearby() || konvoi->state == SEESCHLACHT || konvoi->kind == CONVOY_MISSION)
+            continue;
+        const std::int32_t cannons = konvoi->GetWeaponCount(CKonvoi::CannonKind);
+        if (cannons < fewest)
+        {
+            fewest = cannons;
+            weakest = k;
+        }
+    }
+    if (weakest != 65535)
+        World::DeleteKonvoi(weakest);
+    return Requeue(e, 28 * Day);
+}
+
+// ---- Type 32: the map's exit in the north-east corner.
+constexpr std::int16_t ExitX = 9726, ExitY = 2;
+
+std::uint8_t LeavingKind(const CKonvoi& konvoi)
+{
+    return (konvoi.flags & 0x100) != 0 ? std::uint8_t{CONVOY_PIRATE} : konvoi.kind;
+}
+
+bool RouteEndsAt(const CKonvoi& konvoi, std::int16_t x, std::int16_t y)
+{
+    if (konvoi.route == nullptr || konvoi.route->Count() == 0)
+        return false;
+    const SeaPoint& end = (*konvoi.route)[konvoi.route->Count() - 1];
+    return end.x == x && end.y == y;
+}
+
+Outcome ToEurope(CEreignis& e, std::uint16_t index)
+{
+    CKonvoi* konvoi = World::GetLiveKonvoi(e.GetU16(4));
+    // The grade byte is the nation the leaving convoy sails for.
+    if (konvoi == nullptr || konvoi->flagNation != e.GetU8(9) || konvoi->owner != e.GetU8(8) ||
+        LeavingKind(*konvoi) != e.GetU8(10))
+        return Outcome::Finish;
+    const GameTime now = World::GetGameTime();
+    const std::uint32_t departure = e.GetU32(0);
+    if (departure <= now)
+    {
+        konvoi->flags |= 0x10;
+        if (konvoi->state < 3)
+            konvoi->SetCourse(ExitX, ExitY);
+        if (konvoi->state == AUF_SEE && konvoi->followTarget == 0xFFFF)
+        {
+            if (!RouteEndsAt(*konvoi, ExitX, ExitY))
+                konvoi->SetCourse(ExitX, ExitY);
+            const std::int16_t x = konvoi->x.IntPart(), y = konvoi->y.IntPart();
+            if (x > 9678 && y < 50)
+            {
+                for (CSchiff* s : konvoi->GetShips())
+                    s->hull = 7;
+                if (konvoi->pendingEvent == index)
+                    konvoi->pendingEvent = 0xFFFF;
+                return Outcome::Finish;
+            }
+            if (x > 9328 && y < 400)
+                return Requeue(e, 64);
+        }
+        return Requeue(e, Day);
+    }
+    const CKonvoi* escort = World::GetLiveKonvoi(e.GetU16(6));
+    auto dueSoon = [now](const CKonvoi& k) { return k.nextActionTime < now + Day; };
+    if (escort != nullptr && escort->state == AUF_SEE && escort->GetHaendler() != nullptr &&
+        (escort->flags & 0x800) == 0 && (dueSoon(*konvoi) || dueSoon(*escort)))
+    {
+        if (konvoi->followTarget == escort->index)
+            return Requeue(e, 32);
+        konvoi->SetFollowTarget(escort->index);
+        if (escort->route != nullptr && escort->routeIndex < escort->route->Count())
+        {
+            const SeaPoint& next = (*escort->route)[escort->routeIndex];
+            konvoi->SetCourse(next.x, next.y);
+        }
+        else
+        {
+            konvoi->SetCourse(escort->x.IntPart(), escort->y.IntPart());
+            e.SetU32(0, departure + 64);
+        }
+        return Requeue(e, 64);
+    }
+    e.SetU32(0, 0);
+    return Requeue(e, 1);
+}
+
+// ---- Type 33
+Outcome CreatePeace(CEreignis& e, std::uint16_t)
+{
+    e.due += 30 * Day + Draw() % (30 * Day);
+    const std::uint8_t a = e.GetU8(0);
+    const std::uint8_t b = e.GetU8(1);
+    if (a < NationCount && b < NationCount && !World::IsAllied(a, b))
+    {
+        World::SetNationRelation(a, b, e.GetU8(2));
+        Chronicle(304, a, b);
+    }
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> pairs;
+    for (std::uint8_t i = 0; i < NationCount; ++i)
+    {
+        for (std::uint8_t j = static_cast<std::uint8_t>(i + 1); j < NationCount; ++j)
+        {
+            if (World::IsAllied(i, j) || (i == a && j == b) || (i == b && j == a))
+                continue;
+            pairs.emplace_back(i, j);
+        }
+    }
+    if (pairs.empty())
+    {
+        e.SetU8(0, 4);
+        e.SetU8(1, 4);
+        return Outcome::Requeue;
+    }
+    auto [first, second] = pairs[Draw() % pairs.size()];
+    if (Draw() % 12 > 6)
+        std::swap(first, second);
+    e.SetU8(0, first);
+    e.SetU8(1, second);
+    const CNation* nation = World::GetNation(first);
+    e.SetU8(2, nation != nullptr && nation->IsAtWarWith(second) ? 0 : 1);
+    return Outcome::Requeue;
+}
+
+Outcome EmptyKonvoi(CEreignis& e, std::uint16_t)
+{
+    CKonvoi* konvoi = World::GetLiveKonvoi(e.GetU16(0));
+    if (konvoi == nullptr || World::GetLiveSchiff(konvoi->firstShip) != nullptr || konvoi->state != AUF_SEE)
+        return Outcome::Finish;
+    if (konvoi->kind == CONVOY_PLAYER)
+        konvoi->AddNewShip();
+    else
+        World::DeleteKonvoi(konvoi->index);
+    return Outcome::Finish;
+}
+
+// ---- Type 37: the step of bytes 4-5 is in whole hull points.
+Outcome ShipRepair(CEreignis& e, std::uint16_t)
+{
+    CSchiff* ship = World::GetLiveSchiff(e.GetU16(6));
+    const std::uint8_t town = e.GetU8(8);
+    if (ship == nullptr || World::GetStadt(town) == nullptr || ship->town != town || ship->state >= 9 ||
+        ship->convoy != 0xFFFF || World::GetHaendler(ship->owner) == nullptr)
+        return Outcome::Finish;
+    const std::uint32_t end = e.GetU32(0);
+    if (e.due < end)
+    {
+        const std::uint32_t next = e.due + 8;
+        e.due = next > (end | 255u) ? end : next;
+        const std::int64_t hull = std::int64_t{ship->hull} + (std::int64_t{e.GetU16(4)} << 16);
+        ship->hull = static_cast<std::int32_t>(std::min<std::int64_t>(hull, ship->maxHull));
+        ship->state = 3;
+        return Outcome::Requeue;
+    }
+    ship->state = 0;
+    ship->hull = ship->maxHull;
+    return Outcome::Finish;
+}
+
+Outcome CreateTreasureFleet(CEreignis& e, std::uint16_t)
+{
+    World::CreateTreasureFleet();
+    return Requeue(e, 50 * Day);
+}
+
+// ---- Type 36
+Outcome PrivateerPatrol(CEreignis& e, std::uint16_t)
+{
+    CKonvoi* konvoi = World::GetLiveKonvoi(e.GetU16(8));
+    if (konvoi == nullptr)
+        return Outcome::Finish;
+    if (konvoi->state == SEESCHLACHT || konvoi->followTarget != 0xFFFF)
+        return Requeue(e, 32);
+    const GameTime now = World::GetGameTime();
+    std::uint16_t x = 0, y = 0;
+    bool patrol = now < e.GetU32(0) && konvoi->GetFreeCapacity() >= 1000;
+    if (patrol)
+    {
+        std::uint8_t slot = e.GetU8(7);
+        if (slot > 2)
+            slot = 0;
+        std::uint8_t hideout = e.GetU8(4 + slot);
+        if (hideout >= g_Verstecke.count)
+            hideout = g_Verstecke.PickFreeHideout(e.GetU16(8));
+        // With every hideout taken there is no goal: the patrol ends as when its time is over.
+        patrol = g_Verstecke.GetPosition(hideout, x, y);
+        if (patrol)
+        {
+            e.SetU8(7, slot);
+            e.SetU8(4 + slot, hideout);
+        }
+    }
+    if (patrol)
+    {
+        const std::int32_t dx = konvoi->x.IntPart() - x;
+        const std::int32_t dy = konvoi->y.IntPart() - y;
+        if (dx * dx + dy * dy < 2500)
+        {
+            const std::uint8_t next = static_cast<std::uint8_t>((e.GetU8(7) + 1 + (World::GetDayOfYear() & 1)) % 3);
+            e.SetU8(7, next);
+            konvoi->hostility = 0;
+            std::uint16_t nx = 0, ny = 0;
+            if (g_Verstecke.GetPosition(e.GetU8(4 + next), nx, ny))
+                konvoi->SetCourse(static_cast<std::int16_t>(nx), static_cast<std::int16_t>(ny));
+            return Requeue(e, 128);
+        }
+        throw CNotBuiltYet("CKonvoi::SeekPrey (the privateer's patrol between its hideouts)");
+    }
+    e.type = EREIGNIS_TO_EUROPE;
+    const std::uint16_t convoy = konvoi->index;
+    e.SetU16(4, convoy);
+    e.SetU16(6, 0xFFFF);
+    e.SetU8(8, konvoi->owner);
+    e.SetU8(9, konvoi->flagNation);
+    e.SetU8(10, LeavingKind(*konvoi));
+    e.due = now + 1;
+    return Outcome::Requeue;
+}
+
+// ---- Type 39
+Outcome WorldNews(CEreignis& e, std::uint16_t)
+{
+    const CUPReport* report = World::GetUPReportRecord(19);
+    if (report == nullptr || report->trader != 255 || report->konvoi != 65535)
+        return Outcome::Finish;
+    const std::uint32_t r = Draw();
+    if ((World::GetGameTime() & 1) != 0)
+    {
+        // A world without towns has none to strike.
+        if (World::GetTownCount() != 0)
+            throw CNotBuiltYet("the world news of a town struck (CStadt's two values that it loses)");
+    }
+    else
+    {
+        CNachricht message;
+        message.type = 316;
+        message.parameters[0] = static_cast<std::uint8_t>(r & 3);
+        CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+    }
+    return Requeue(e, (20 + Draw() % 20) * Day);
+}
+} // namespace
+
+void RegisterWorldEventHandlers(CEreignisListe& queue)
+{
+    queue.SetHandler(EREIGNIS_AKTIVIERE_KONVOI, &ActivateKonvoi);
+    queue.SetHandler(EREIGNIS_NATION_AI_SHIP_CONTROL, &NationShipControl);
+    queue.SetHandler(EREIGNIS_NATION_AI_MANUFACTURE_CONTROL, &NationManufactureControl);
+    queue.SetHandler(EREIGNIS_NATION_AI_TRANSPORT_CONTROL, &NationTransportControl);
+    queue.SetHandler(EREIGNIS_SYSTEM_CONTROL, &SystemControl);
+    queue.SetHandler(EREIGNIS_GOVERNOR_AI_MISSION_CREATE, &GovernorMissionCreate);
+    queue.SetHandler(EREIGNIS_MISSION_EVENT, &MissionEventDue);
+    queue.SetHandler(EREIGNIS_WORLD_BUCCANEER_CHECK, &BuccaneerCheck);
+    queue.SetHandler(EREIGNIS_TRADER_AI_LICENCE_TRANSFER_CHECK, &LicenceTransferCheck);
+    queue.SetHandler(EREIGNIS_LOAN_PAYOFF, &LoanPayoff);
+    queue.SetHandler(EREIGNIS_MISSION_CREATE_GLOBAL, &MissionCreateGlobal);
+    queue.SetHandler(EREIGNIS_NATION_AI_SHIP_CREATE, &NationShipCreate);
+    queue.SetHandler(EREIGNIS_SETTLERSHOME, &SettlersHome);
+    queue.SetHandler(EREIGNIS_DEAKTIVIERE_SUCHE, &DeactivateSearch);
+    queue.SetHandler(EREIGNIS_WORLD_PIRATE_CHECK, &PirateCheck);
+    queue.SetHandler(EREIGNIS_WORLD_UNIQUE_PIRATE_CHECK, &UniquePirateCheck);
+    queue.SetHandler(EREIGNIS_WORLD_UPGRADE_UNIQUE_PIRATE, &UpgradeUniquePirate);
+    queue.SetHandler(EREIGNIS_WORLD_CAPTAIN_LEVELUP, &NoEffect);
+    queue.SetHandler(EREIGNIS_WORLD_DEL_TAVERN_CAPTAINS, &NoEffect);
+    queue.SetHandler(EREIGNIS_TOWN_CELEBRATION, &TownCelebration);
+    queue.SetHandler(EREIGNIS_MISSION_ACTIVATE, &MissionActivate);
+    queue.SetHandler(EREIGNIS_WORLD_UPDATE_PLAYER_PIRATES, &NoEffect);
+    queue.SetHandler(EREIGNIS_REPARIEREKONVOI, &RepairKonvoi);
+    queue.SetHandler(EREIGNIS_NEUERSTURM, &NewStorm);
+    queue.SetHandler(EREIGNIS_RESETSTADTSITUATION, &ResetTownSituation);
+    queue.SetHandler(EREIGNIS_CONTROLEREIGNIS, &TownEvent);
+    queue.SetHandler(EREIGNIS_NPC_ENDDATE, &NpcEndDate);
+    queue.SetHandler(EREIGNIS_SPIELENDE, &GameEnd);
+    queue.SetHandler(EREIGNIS_WORLD_PIRATE_DELETE, &PirateDelete);
+    queue.SetHandler(EREIGNIS_TO_EUROPE, &ToEurope);
+    queue.SetHandler(EREIGNIS_CREATEPEACE, &CreatePeace);
+    queue.SetHandler(EREIGNIS_EMPTY_CONVOY, &EmptyKonvoi);
+    queue.SetHandler(EREIGNIS_FREIBEUTER_PATROILLE, &PrivateerPatrol);
+    queue.SetHandler(EREIGNIS_SHIP_REPAIR, &ShipRepair);
+    queue.SetHandler(EREIGNIS_WORLD_CREATE_TREASURE_FLEET, &CreateTreasureFleet);
+    queue.SetHandler(EREIGNIS_WORLD_NEWS, &WorldNews);
+}
