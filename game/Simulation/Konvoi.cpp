@@ -7,7 +7,6 @@
 #include "MissionHandler.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
 #include "Stadt.h"
@@ -411,13 +410,6 @@ void CKonvoi::RemoveSchiff(std::uint16_t ship)
     }
     if (CHaendler* h = World::GetHaendler(formerOwner))
         h->RebuildConvoyList();
-}
-
-std::int32_t CKonvoi::CalcAttackStrength(std::uint16_t /*excludedShip*/) const
-{
-    if (kind != CONVOY_PLAYER || (flags & KONVOI_FLAG_SHIPWRECKED) != 0)
-        return 0;
-    throw CNotBuiltYet("CKonvoi::CalcAttackStrength of a trader's convoy");
 }
 
 void CKonvoi::RecalcCapacity()
