@@ -292,6 +292,21 @@ TEST_F(KonvoiMoraleTest, DesertionInPortAtTheLowestMorale)
     EXPECT_EQ(k.crew, 4);
 }
 
+// The money the deserters take is the owner's money times their share, beyond 32 bits for a rich house.
+TEST_F(KonvoiMoraleTest, DesertersOfARichHouseTakeTheirShareWithoutOverflow)
+{
+    AddTown();
+    CHaendler& h = AddPlayer(200000000);
+    CKonvoi& k = AddConvoy(0, 0, {SCHIFF_PINASSE});
+    k.spareCrew = 30;
+    k.UpdateShipStats();
+    k.RecalcCapacity();
+    k.morale = 0;
+    k.DesertInPort();
+    // 200,000,000 x 12 / 18.
+    EXPECT_EQ(h.money, 200000000 - 133333333);
+}
+
 TEST_F(KonvoiMoraleTest, RaisingMoraleByTheCrew)
 {
     AddPlayer(1000);
