@@ -575,3 +575,18 @@ TEST_F(KonvoiMoraleTest, ACapturedShipJoinsTheTargetOrSinks)
     EXPECT_FALSE(from.CaptureShip(ShipIndex(stranger.GetShips()[0]), target.index));
     EXPECT_EQ(stranger.GetShips().size(), 1u);
 }
+
+// A computer house's prize sails on with a cargo of its own when its hold is mostly empty.
+TEST_F(KonvoiMoraleTest, AComputerHousesPrizeIsGivenACargo)
+{
+    AddComputerHouse(1000);
+    CKonvoi& k = AddConvoy(255, 0, {SCHIFF_FLEUTE, SCHIFF_FLEUTE}, CONVOY_AI_TRADER);
+    k.GetShips()[1]->state = BESIEGT;
+    const std::uint16_t prizeIndex = k.SplitAfterBattle();
+    CKonvoi* prize = World::GetLiveKonvoi(prizeIndex);
+    ASSERT_NE(prize, nullptr);
+    EXPECT_EQ(prize->owner, 0);
+    // 120,000 of room and nothing aboard: (120,000 / 4,000) units of the ware its index names.
+    EXPECT_EQ(prize->cargo[prizeIndex & 15], 30000);
+    EXPECT_EQ(prize->load, 30000);
+}
