@@ -421,8 +421,8 @@ void CKonvoi::LoseCargoInBattle(std::uint16_t copy)
     std::int64_t sum = 0;
     for (const CSchiff* s : before->GetShips())
     {
-        const Wide v = ratio * (CSchiff::TypeValues(s->type).capacityFactor * 2000) -
-                       (static_cast<Wide>(s->cannons) * 1000 << 32);
+        const Wide v =
+            ratio * (CSchiff::TypeValues(s->type).capacityFactor * 2000) - (static_cast<Wide>(s->cannons) * 1000 << 32);
         const auto whole = static_cast<std::int64_t>(v >> 32);
         if (whole <= 0)
             continue;
@@ -474,7 +474,8 @@ std::uint16_t CKonvoi::SplitAfterBattle()
             for (std::uint32_t w = 0; w < WareCount; ++w)
                 TakeCargo(w, static_cast<std::int32_t>(share[w]));
             for (int stock = 2; stock <= 4; ++stock)
-                weapons[stock] = std::max<std::int32_t>(weapons[stock] - static_cast<std::int32_t>(share[18 + stock]), 0);
+                weapons[stock] =
+                    std::max<std::int32_t>(weapons[stock] - static_cast<std::int32_t>(share[18 + stock]), 0);
             World::DetachSchiff(ship);
             continue;
         }
@@ -507,7 +508,8 @@ std::uint16_t CKonvoi::SplitAfterBattle()
         CKonvoi& prize = *World::GetKonvoi(prizeIndex);
         if (kind == CONVOY_TREASURE)
         {
-            const std::int64_t moved = static_cast<std::int64_t>(room) * treasure / (static_cast<std::int64_t>(capacity) + 1);
+            const std::int64_t moved =
+                static_cast<std::int64_t>(room) * treasure / (static_cast<std::int64_t>(capacity) + 1);
             treasure -= static_cast<std::int32_t>(moved);
             prize.treasure += static_cast<std::int32_t>(moved);
         }
@@ -534,8 +536,9 @@ std::uint16_t CKonvoi::SplitAfterBattle()
         const std::uint32_t full = 5u * static_cast<std::uint32_t>(prize->load) -
                                    5000u * static_cast<std::uint32_t>(prize->weapons[CannonKind]);
         if (h != nullptr && !h->IsPlayerHouse() && prize->capacity > full)
-            prize->AddCargo(prizeIndex & 15,
-                            static_cast<std::int32_t>((prize->capacity - static_cast<std::uint32_t>(prize->load)) / 4000 * 1000));
+            prize->AddCargo(
+                prizeIndex & 15,
+                static_cast<std::int32_t>((prize->capacity - static_cast<std::uint32_t>(prize->load)) / 4000 * 1000));
     }
     return prizeIndex;
 }

@@ -519,45 +519,44 @@ void CKonvoi::SeekPrey(std::uint8_t rankLimit)
     }
     const std::uint64_t ownStrength = GetFightingStrength();
     std::int32_t best = 90001;
-    WalkNear(*this,
-             [&](SeaObject& o)
-             {
-                 if (!o.IsKonvoi())
-                     return;
-                 CKonvoi& prey = static_cast<CKonvoi&>(o);
-                 if (!prey.IsReadyToAct() || !prey.IsTracked(index) || (prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ||
-                     prey.kind == CONVOY_MISSION || prey.kind == CONVOY_PIRATE ||
-                     !HuntsNation(hostility, prey.flagNation))
-                     return;
-                 const std::int32_t d = SquaredDistance(*this, prey);
-                 if (prey.flagNation == PlayerFlagNation && d <= SightSquared && GetHaendler() == nullptr &&
-                     (hostility & 0x0F) != 0)
-                     UpdateHostility();
-                 if (d >= best || 5ull * prey.GetFightingStrength() > 4ull * ownStrength ||
-                     (prey.baseSpeed > baseSpeed && !IsApproaching(prey)))
-                     return;
-                 const CHaendler* owner = prey.GetHaendler();
-                 bool taken;
-                 if (prey.flagNation == PlayerFlagNation && kind == CONVOY_BUCCANEER)
-                 {
-                     taken = false;
-                     if (owner != nullptr)
-                     {
-                         const std::uint8_t rep = owner->GetReputationLevel(flagNation);
-                         taken = (PreyRank(*owner) >= rankLimit && d < SightSquared && rep == 0) ||
-                                 (d < 100 && rep <= 1);
-                     }
-                 }
-                 else
-                 {
-                     taken = owner == nullptr || PreyRank(*owner) >= rankLimit;
-                 }
-                 if (taken)
-                 {
-                     SetFollowTarget(prey.index);
-                     best = d;
-                 }
-             });
+    WalkNear(
+        *this,
+        [&](SeaObject& o)
+        {
+            if (!o.IsKonvoi())
+                return;
+            CKonvoi& prey = static_cast<CKonvoi&>(o);
+            if (!prey.IsReadyToAct() || !prey.IsTracked(index) || (prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ||
+                prey.kind == CONVOY_MISSION || prey.kind == CONVOY_PIRATE || !HuntsNation(hostility, prey.flagNation))
+                return;
+            const std::int32_t d = SquaredDistance(*this, prey);
+            if (prey.flagNation == PlayerFlagNation && d <= SightSquared && GetHaendler() == nullptr &&
+                (hostility & 0x0F) != 0)
+                UpdateHostility();
+            if (d >= best || 5ull * prey.GetFightingStrength() > 4ull * ownStrength ||
+                (prey.baseSpeed > baseSpeed && !IsApproaching(prey)))
+                return;
+            const CHaendler* owner = prey.GetHaendler();
+            bool taken;
+            if (prey.flagNation == PlayerFlagNation && kind == CONVOY_BUCCANEER)
+            {
+                taken = false;
+                if (owner != nullptr)
+                {
+                    const std::uint8_t rep = owner->GetReputationLevel(flagNation);
+                    taken = (PreyRank(*owner) >= rankLimit && d < SightSquared && rep == 0) || (d < 100 && rep <= 1);
+                }
+            }
+            else
+            {
+                taken = owner == nullptr || PreyRank(*owner) >= rankLimit;
+            }
+            if (taken)
+            {
+                SetFollowTarget(prey.index);
+                best = d;
+            }
+        });
 }
 
 void CKonvoi::HuntOrderTarget()
@@ -585,8 +584,7 @@ void CKonvoi::HuntOrderTarget()
     default:
         return;
     }
-    auto catchable = [this](const CKonvoi& c)
-    { return IsApproaching(c) || c.baseSpeed < baseSpeed; };
+    auto catchable = [this](const CKonvoi& c) { return IsApproaching(c) || c.baseSpeed < baseSpeed; };
     if (const CKonvoi* single = World::GetLiveKonvoi(target))
     {
         if (SquaredDistance(*this, *single) < SightSquared && catchable(*single) && single->IsTracked(index))
@@ -667,8 +665,9 @@ std::uint32_t CKonvoi::GetFightingStrength() const
 void CKonvoi::PiratePatrol()
 {
     const std::vector<CSchiff*> ships = GetShips();
-    const bool thinCrew = std::any_of(ships.begin(), ships.end(), [](const CSchiff* s)
-                                      { return 2 * s->crew <= CSchiff::TypeValues(s->type).maxCrew; });
+    const bool thinCrew =
+        std::any_of(ships.begin(), ships.end(),
+                    [](const CSchiff* s) { return 2 * s->crew <= CSchiff::TypeValues(s->type).maxCrew; });
     if (thinCrew || condition < 85)
     {
         SeekRepair();

@@ -2,8 +2,8 @@
 // desertion, worth and booty, and what a battle leaves behind.
 #include "Captain.h"
 #include "EreignisListe.h"
-#include "HarbourListHead.h"
 #include "HaendlerStatistik.h"
+#include "HarbourListHead.h"
 #include "RecordingNetGame.h"
 #include "SaveGameInfo.h"
 #include "SeaListHead.h"
@@ -335,17 +335,18 @@ TEST_F(KonvoiMoraleTest, WorthAndStartValue)
         std::uint8_t type;
         bool half;
         std::uint32_t value;
-    } starts[] = {{0, false, 5690}, {9, false, 23750}, {14, false, 0}, {0, true, 3200 + 15 * 8 + 2250}, {1, false, 8270}};
+    } starts[] = {
+        {0, false, 5690}, {9, false, 23750}, {14, false, 0}, {0, true, 3200 + 15 * 8 + 2250}, {1, false, 8270}};
     for (const auto& s : starts)
         EXPECT_EQ(CKonvoi::GetStartValue(s.type, s.half), s.value) << int(s.type);
 
     AddPlayer(1000);
     CKonvoi& k = AtSea(0, {SCHIFF_PINASSE, SCHIFF_GALEONE}, 20);
-    k.AddCargo(RUM, 2999);       // 2 x 37 x 10
-    k.AddCargo(19, 50000);       // settlers do not count
-    k.weapons[2] = 29;           // 2 x 4
-    k.weapons[4] = 10;           // 1 x 6
-    k.weapons[0] = 500;          // hand weapons do not count
+    k.AddCargo(RUM, 2999); // 2 x 37 x 10
+    k.AddCargo(19, 50000); // settlers do not count
+    k.weapons[2] = 29;     // 2 x 4
+    k.weapons[4] = 10;     // 1 x 6
+    k.weapons[0] = 500;    // hand weapons do not count
     k.weapons[CKonvoi::CannonKind] = 3;
     k.treasure = 99999;
     const std::int32_t cargo = 2 * 37 * 10 + 2 * 4 + 6 + 3 * 400;
@@ -388,10 +389,9 @@ TEST_F(KonvoiMoraleTest, DividingTheLoot)
         EXPECT_EQ(h.money, c.moneyAfter) << c.what;
         EXPECT_EQ(h.statistics->score, c.ownShare) << c.what;
         ASSERT_EQ(session.notifications.size(), 1u) << c.what;
-        EXPECT_EQ(session.notifications[0],
-                  (std::array<std::uint32_t, 4>{50, static_cast<std::uint32_t>(c.ownShare),
-                                                static_cast<std::uint32_t>(c.perSailor),
-                                                static_cast<std::uint32_t>(c.grade)}))
+        EXPECT_EQ(session.notifications[0], (std::array<std::uint32_t, 4>{50, static_cast<std::uint32_t>(c.ownShare),
+                                                                          static_cast<std::uint32_t>(c.perSailor),
+                                                                          static_cast<std::uint32_t>(c.grade)}))
             << c.what;
         session.notifications.clear();
         // Whatever the loot, one re-equipped ship is left and the sailors go ashore.

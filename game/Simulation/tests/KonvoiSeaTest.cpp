@@ -115,12 +115,12 @@ TEST_F(KonvoiSeaTest, ATradersConvoyMeetsATownOnceUntilItHasLeftItsSurroundings)
         std::int16_t y;
         std::uint16_t met;
     } steps[] = {
-        {2030, 0xFFFF},   // 30 away
-        {2010, 0x8005},   // within 20: the town is met
-        {2005, 0xFFFF},   // still there: no second meeting
-        {2019, 0xFFFF},   // at 19
-        {2025, 0xFFFF},   // left beyond 20
-        {2012, 0x8005},   // back: met again
+        {2030, 0xFFFF}, // 30 away
+        {2010, 0x8005}, // within 20: the town is met
+        {2005, 0xFFFF}, // still there: no second meeting
+        {2019, 0xFFFF}, // at 19
+        {2025, 0xFFFF}, // left beyond 20
+        {2012, 0x8005}, // back: met again
     };
     for (const auto& s : steps)
     {
@@ -175,7 +175,8 @@ TEST_F(KonvoiSeaTest, NewSightingsByKindDelayDistanceAndCompany)
         o.flags &= ~KONVOI_FLAG_MISSION_MADE;
         if (c.visibleBeside)
         {
-            CKonvoi& beside = AtSea(static_cast<std::int16_t>(3000 + c.distance), 3040, 255, {SCHIFF_FLEUTE}, CONVOY_AI_TRADER);
+            CKonvoi& beside =
+                AtSea(static_cast<std::int16_t>(3000 + c.distance), 3040, 255, {SCHIFF_FLEUTE}, CONVOY_AI_TRADER);
             beside.visible = true;
         }
         for (int i = 0; i < c.tracked; ++i)
@@ -556,10 +557,10 @@ TEST_F(KonvoiSeaTest, SeekRepairSailsToTheNearestPirateIslandOrOffTheEastEdge)
 TEST_F(KonvoiSeaTest, PatrolsOfThePiratesTheBuccaneersAndTheNamedPirates)
 {
     // A buccaneer sails to the second nearest free town of its nation more than 200 away.
-    TownAt(4100, 4000, 1);  // too near
-    TownAt(4500, 4000, 1);  // nearest
-    TownAt(5000, 4000, 1);  // second nearest
-    TownAt(4300, 4000, 2);  // another nation
+    TownAt(4100, 4000, 1); // too near
+    TownAt(4500, 4000, 1); // nearest
+    TownAt(5000, 4000, 1); // second nearest
+    TownAt(4300, 4000, 2); // another nation
     CKonvoi& b = AtSea(4000, 4000, 255, {SCHIFF_BRIGG}, CONVOY_BUCCANEER);
     b.flagNation = 1;
     b.BuccaneerPatrol();
@@ -569,7 +570,7 @@ TEST_F(KonvoiSeaTest, PatrolsOfThePiratesTheBuccaneersAndTheNamedPirates)
     CKonvoi& p = AtSea(4000, 4000, 255, {SCHIFF_BRIGG}, CONVOY_PIRATE);
     Man(p, 10, 0);
     p.PiratePatrol();
-    EXPECT_EQ(Route(p).back(), (SeaPoint{9726, 608 * (p.index & 7) + 1}));
+    EXPECT_EQ(Route(p).back(), (SeaPoint{9726, static_cast<std::int16_t>(608 * (p.index & 7) + 1)}));
     Man(p, 40, 0);
     p.RecomputeRoute(true);
     p.DeleteRoute();
@@ -588,7 +589,7 @@ TEST_F(KonvoiSeaTest, PatrolsOfThePiratesTheBuccaneersAndTheNamedPirates)
     EXPECT_NEAR(dx * dx + dy * dy, 40000, 2000);
     u.GetShips()[0]->hull = u.GetShips()[0]->maxHull / 2;
     u.HomePointPatrol();
-    EXPECT_EQ(Route(u).back(), (SeaPoint{9726, 608 * (u.index & 7) + 1}));
+    EXPECT_EQ(Route(u).back(), (SeaPoint{9726, static_cast<std::int16_t>(608 * (u.index & 7) + 1)}));
 }
 
 TEST_F(KonvoiSeaTest, TheDecisionStepByKind)
