@@ -32,6 +32,11 @@ public:
     CResrcTrueTypeFontFace* Face() const { return m_face; }
 
 private:
+    // The cursor holds the text; a walk over it with the selected face.
+    void Walk(CRenderer2D* renderer, unsigned flags, RECT* bounds);
+    void MappedWalk(CRenderer2D* renderer, const STextMapping& mapping, unsigned flags);
+    void CheckFace(unsigned line) const;
+
     TextCursor* m_cursor = nullptr;
     CResrcTrueTypeFontFace* m_face = nullptr;
     int m_x = 0;

@@ -4,6 +4,7 @@
 #include "ErrorId.h"
 #include "GenericException.h"
 #include "Graphics.h"
+#include "HeldSource.h"
 #include "RenderDevice.h"
 #include "ResrcBitmapFont.h"
 #include "ResrcManager.h"
@@ -68,20 +69,6 @@ float Inverse(unsigned size)
 {
     return size ? 1.0f / static_cast<float>(size) : 0.0f;
 }
-
-// A source reference held for the length of a scope.
-class CHeldSource
-{
-public:
-    explicit CHeldSource(CBaseResrc* resource) : m_resource(resource) { AddRef(m_resource); }
-    ~CHeldSource() { Release(m_resource); }
-    CHeldSource(const CHeldSource&) = delete;
-    CHeldSource& operator=(const CHeldSource&) = delete;
-    CBaseResrc* Get() const { return m_resource; }
-
-private:
-    CBaseResrc* m_resource;
-};
 } // namespace
 
 CRenderer2D::CRenderer2D() : m_buffer(1024, 1536, 4096)

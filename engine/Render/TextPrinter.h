@@ -36,3 +36,41 @@ public:
     virtual void Print(CRenderer2D* renderer, const char* text, unsigned flags, RECT* bounds, int length) = 0;
     virtual void Reset() = 0;
 };
+
+// The bounding rectangle of a walk: the union of its glyphs' destinations, or an empty one at the pen
+// when no glyph was walked.
+class CTextBounds
+{
+public:
+    CTextBounds(int x, int y) : m_rect{x, y, x, y} {}
+    void Grow(int left, int top, int right, int bottom)
+    {
+        if (m_empty)
+        {
+            m_rect = RECT{left, top, right, bottom};
+            m_empty = false;
+            return;
+        }
+        m_rect.left = left < m_rect.left ? left : m_rect.left;
+        m_rect.top = top < m_rect.top ? top : m_rect.top;
+        m_rect.right = right > m_rect.right ? right : m_rect.right;
+        m_rect.bottom = bottom > m_rect.bottom ? bottom : m_rect.bottom;
+    }
+    void WriteTo(RECT* out) const
+    {
+        if (out)
+            *out = m_rect;
+    }
+
+private:
+    RECT m_rect;
+    bool m_empty = true;
+};
+
+// Error 0 of a print without a font; both printers say "TrueTypeFontFace".
+[[noreturn]] void ThrowNoFontSelected(const char* source, unsigned line);
+
+// The walk flags.
+constexpr unsigned kPrintDraw = 1;
+constexpr unsigned kPrintKeepHorizontal = 2;
+constexpr unsigned kPrintKeepVertical = 4;

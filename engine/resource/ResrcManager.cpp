@@ -9,12 +9,17 @@
 #include "Messages.h"
 #include "Modules.h"
 #include "Paths.h"
+#include "ResrcBitmapFont.h"
 #include "ResrcCursor.h"
 #include "ResrcDynIndexBuffer.h"
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcDynamicImage.h"
 #include "ResrcDynamicTexture.h"
 #include "ResrcRenderTarget.h"
+#include "ResrcStaticImage.h"
+#include "ResrcStaticTexture.h"
+#include "ResrcTrueTypeFont.h"
+#include "ResrcTrueTypeFontFace.h"
 #include "Timer.h"
 
 #include <algorithm>
@@ -97,6 +102,9 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
     RegisterType(CResrcRenderTarget::kTypeId, CResrcRenderTarget::Create);
+    RegisterType(CResrcBitmapFont::kTypeId, CResrcBitmapFont::Create);
+    RegisterType(CResrcTrueTypeFont::kTypeId, CResrcTrueTypeFont::Create);
+    RegisterType(CResrcTrueTypeFontFace::kTypeId, CResrcTrueTypeFontFace::Create);
 
     CResrcManager* none = nullptr;
     s_engineManager.compare_exchange_strong(none, this);

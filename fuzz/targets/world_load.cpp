@@ -1,4 +1,5 @@
 // The world's part of a save game, read into a world that holds one town.
+#include "Autoorder.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "ExeptInfo.h"
@@ -45,6 +46,22 @@ NFuzz::Bytes SmallWorld()
     World::LoadTownDistances();
     return Saved();
 }
+
+// The small world's convoy on a route of two stops, beside a freed record.
+NFuzz::Bytes WorldWithRoute()
+{
+    SmallWorld();
+    const std::uint16_t first = World::AddAutoorder();
+    const std::uint16_t second = World::AddAutoorder();
+    World::DeleteAutoorder(World::AddAutoorder());
+    World::GetAutoorder(first)->town = 0;
+    World::GetAutoorder(first)->next = second;
+    World::GetAutoorder(first)->priceLimit[2] = 30;
+    World::GetAutoorder(second)->town = 1;
+    World::GetAutoorder(second)->amountLimit[0] = -4;
+    World::GetKonvoi(0)->autoorder = first;
+    return Saved();
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
@@ -52,6 +69,7 @@ void NFuzz::Seeds(CSeeds& seeds)
     World::Reset();
     seeds.Add("empty world", WithOptions({0}, Saved()));
     seeds.Add("two towns, a house, a convoy", WithOptions({0}, SmallWorld()));
+    seeds.Add("a convoy on an automatic route", WithOptions({0}, WorldWithRoute()));
     World::Reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixedPoint32.h"
 #include "GameTime.h"
 #include "KonvoiAuftrag.h"
 #include "MissionTag.h"
@@ -78,6 +79,21 @@ constexpr std::uint32_t EVENT_CONVOY_DISBAND = 0x1;
 constexpr std::uint32_t EVENT_CONVOY_ENTER_TOWN = 0x2;
 constexpr std::uint32_t EVENT_CONVOY_HITSTORM = 0x10;
 constexpr std::uint32_t EVENT_CONVOY_ROUTE_END = 0x1000;
+
+// One candidate cargo of a trade voyage. The ware is the low byte of a word whose other bits are all 1 (255:
+// none); reverse is 1 when the trade runs from the other town to this one.
+struct TradeOption
+{
+    std::uint32_t ware = 0xFFFFFFFFu;
+    FixedPoint32 score;
+    std::int32_t amount = 0;
+    std::uint8_t reverse = 0;
+};
+// A plan holds one entry per ware 0-18; entry 20 stays empty and stands for no trade.
+using TradePlan = std::array<TradeOption, 21>;
+constexpr std::uint32_t NoTrade = 20;
+// -1 when the first entry comes first: the higher score, on equal scores the smaller ware word.
+int CompareTradeOptions(const TradeOption& a, const TradeOption& b);
 
 // A group of up to ten ships that sail, trade and fight together. Convoys live in the world's convoy table and
 // are addressed everywhere by their index there.
@@ -186,7 +202,20 @@ public:
     void BuccaneerPatrol();
     void HomePointPatrol();
     void SeekRepair();
+    // The harbour decisions of the ownerless fleets (kinds 2, 4, 6 and 7).
     void HarbourStay();
+    // Refills thin crews; repair tells whether the ships are mended during the stay.
+    void RefitInHarbour(std::uint32_t& stay, bool& repair);
+    // A computer house's convoy buys a cargo and sails to the best town.
+    void PlanTradeVoyage();
+    // Fills the plan for a voyage from town self to town other; the best ware, or NoTrade.
+    std::uint32_t EvaluateTradeTown(std::uint8_t self, std::uint8_t other, TradePlan& plan);
+    std::uint32_t GetTravelSpeed() const { return baseSpeed * 39u; }
+    // 0 to 4, from the whole points of the morale taken as a signed byte.
+    std::uint8_t GetMoraleLevel() const;
+    // The stops of the treasure fleet, from its start to its end.
+    static constexpr std::array<std::uint8_t, 21> TreasureRoute = {0,  1,  2,  21, 22, 23, 24, 27, 26, 55, 54,
+                                                                    53, 52, 51, 50, 49, 48, 47, 45, 46, 43};
     void ReleaseCaptives();
 
     // Cargo and trade. Amounts of goods are thousandths of a cargo unit, weapons pieces; buying, selling and
@@ -279,7 +308,6 @@ public:
     void SchedulePrivateerPatrol(std::uint8_t townIndex, std::uint32_t duration, bool nationFlag);
 
     // Morale, worth and what a battle leaves behind.
-    std::uint8_t GetMoraleLevel() const;
     void DailyProvisions();
     bool HasProvisions() const;
     void RaiseMorale(std::int32_t amount);

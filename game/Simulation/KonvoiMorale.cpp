@@ -88,20 +88,6 @@ std::int32_t TakeRation(CKonvoi& c, std::int16_t& debt, std::int32_t need, const
 }
 } // namespace
 
-std::uint8_t CKonvoi::GetMoraleLevel() const
-{
-    const auto points = static_cast<std::int8_t>(morale >> 16);
-    if (points >= 80)
-        return 4;
-    if (points >= 60)
-        return 3;
-    if (points >= 40)
-        return 2;
-    if (points >= 20)
-        return 1;
-    return 0;
-}
-
 bool CKonvoi::HasProvisions() const
 {
     return std::any_of(cargo.begin(), cargo.begin() + 5, [](std::int32_t amount) { return amount > 0; });

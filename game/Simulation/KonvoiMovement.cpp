@@ -987,10 +987,6 @@ void CKonvoi::ClearConvoyLists()
     ignoredConvoys.clear();
 }
 
-// The harbour decisions of the computer's fleets come with their own work; until then a fleet that entered a
-// harbour stays there.
-void CKonvoi::HarbourStay() {}
-
 // Captives are taken in battle, which is still to come: a convoy that holds none releases nobody, and one that
 // holds some refuses until releasing them is built.
 void CKonvoi::ReleaseCaptives()

@@ -104,6 +104,7 @@ struct SLoadedWorld
     std::vector<std::unique_ptr<CPirateIsland>> pirateIslands;
     std::vector<std::unique_ptr<CSeamarker>> seamarkers;
     std::vector<std::unique_ptr<CUnwetter>> unwetter;
+    std::vector<CAutoorder> autoorders;
     std::vector<std::uint16_t> distances;
     bool distancesSaved = false;
 };
@@ -159,6 +160,26 @@ void ReadHeader(CByteReader& in, std::uint32_t version, SLoadedWorld& l)
                 });
     // The town table has 64 slots.
     CheckSavedCount(l.townCount, World::MaxTowns, SourceFile, "St\xE4" "dte");
+}
+
+// The walks over a route go on until its chain ends, so a route that loops, leaves the table, runs into a free
+// record or shares a record with another convoy's route is refused.
+void CheckRouteChains(const SLoadedWorld& l)
+{
+    const std::size_t size = l.autoorders.size();
+    std::vector<bool> taken(size, false);
+    for (const auto& konvoi : l.konvois)
+    {
+        // A head outside the table is no route at all.
+        if (konvoi->autoorder >= size)
+            continue;
+        for (std::uint16_t o = konvoi->autoorder; o != 0xFFFF; o = l.autoorders[o].next)
+        {
+            if (o >= size || taken[o] || l.autoorders[o].town == CAutoorder::FreeTown)
+                Refuse("Autoordern");
+            taken[o] = true;
+        }
+    }
 }
 
 void ReadSections(CByteReader& in, std::uint32_t version, SLoadedWorld& l)
@@ -319,9 +340,14 @@ void ReadSections(CByteReader& in, std::uint32_t version, SLoadedWorld& l)
                 });
     ExpectClosing(in, "Unwetter");
 
-    // The orders save no record of their own yet: an image that holds any cannot be read.
-    if (l.autoorderSize != 0)
-        Refuse("Autoordern");
+    RequireSlots(in, l.autoorderSize, CAutoorder::FreeSaveSize, "Autoordern");
+    l.autoorders = std::vector<CAutoorder>(l.autoorderSize);
+    for (std::uint16_t o = 0; o < l.autoorderSize; ++o)
+    {
+        l.autoorders[o].ownIndex = o;
+        l.autoorders[o].Load(in);
+    }
+    CheckRouteChains(l);
     ExpectClosing(in, "Autoordern");
 
     if (version >= FirstVersionWithDistances)
@@ -378,6 +404,7 @@ void Commit(SLoadedWorld& l)
     w.seamarkerUsedChain = l.seamarkerUsedChain;
     for (auto& storm : l.unwetter)
         w.unwetter.push_back(storm.release());
+    w.autoorders.swap(l.autoorders);
     w.autoorderFreeHead = l.autoorderFreeHead;
     w.kind38Chain = l.kind38Chain;
     w.kind5Chain = l.kind5Chain;
@@ -659,8 +686,8 @@ std::uint32_t World::GetSaveSize()
         size += marker->GetSaveSize();
     for (CUnwetter* storm : w.unwetter)
         size += 1 + (storm != nullptr ? storm->GetSaveSize() : 0);
-    if (!w.autoorders.empty())
-        throw CNotBuiltYet("CAutoorder::Save, for a save game with automatic orders");
+    for (const CAutoorder& order : w.autoorders)
+        size += order.GetSaveSize();
     if (w.distances.size() == std::size_t{w.townCount} * w.townCount && w.townCount != 0)
         size += 2u * w.townCount * w.townCount;
     return size;
@@ -672,8 +699,6 @@ void World::Save(CByteWriter& out)
     // Refused before a byte is written.
     if (std::any_of(w.battles.begin(), w.battles.end(), [](BattleTableEntry* b) { return b != nullptr; }))
         throw CNotBuiltYet("BattleTableEntry::Save, for a save game while a battle runs");
-    if (!w.autoorders.empty())
-        throw CNotBuiltYet("CAutoorder::Save, for a save game with automatic orders");
 
     out.U32(w.clock);
     out.U8(w.townCount);
@@ -755,7 +780,9 @@ void World::Save(CByteWriter& out)
             storm->Save(out);
     }
     out.U8(Closing);
-    out.U8(Closing); // the orders: no table
+    for (const CAutoorder& order : w.autoorders)
+        order.Save(out);
+    out.U8(Closing);
     if (w.distances.size() == std::size_t{w.townCount} * w.townCount && w.townCount != 0)
         for (std::uint16_t entry : w.distances)
             out.U16(entry);

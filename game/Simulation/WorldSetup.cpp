@@ -24,6 +24,7 @@
 #include "Stadt.h"
 #include "Verstecke.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -55,9 +56,13 @@ void MessageToAll(std::uint16_t type, std::uint8_t senderKind, std::uint8_t town
 constexpr std::array<std::array<std::int8_t, 2>, 8> DirectionSteps = {
     {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
 
-// The towns the treasure fleet may start from, in the order they are searched.
-constexpr std::array<std::uint8_t, 22> SpanishTowns = {0,  1,  2,  21, 22, 23, 24, 27, 26, 55, 54,
-                                                       53, 52, 51, 50, 49, 48, 47, 45, 46, 43, 0};
+// The towns the treasure fleet may start from, in the order they are searched: its route and town 0 once more.
+constexpr std::array<std::uint8_t, 22> SpanishTowns = []
+{
+    std::array<std::uint8_t, 22> towns{};
+    std::copy(CKonvoi::TreasureRoute.begin(), CKonvoi::TreasureRoute.end(), towns.begin());
+    return towns;
+}();
 } // namespace
 
 void World::CreateTown(std::uint8_t index, std::uint16_t startA, std::uint16_t startB, std::uint8_t situation,

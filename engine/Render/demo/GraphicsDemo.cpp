@@ -1,6 +1,7 @@
 // Opens the main window through the Win32 layer, creates the graphics device on it and presents frames
 // until the window closes or the asked number of frames is shown: a cycling background and a 2D screen of a
-// picture that the image library wrote as a ".vyr" file, a filled rectangle and a line strip.
+// picture that the image library wrote as a ".vyr" file, a filled rectangle, a line strip, a line of text in
+// a DejaVu face and one in a bitmap font cut from it.
 
 #include "Archiver.h"
 #include "BaseException.h"
@@ -8,11 +9,16 @@
 #include "CountedRef.h"
 #include "DirectX.h"
 #include "EngineState.h"
+#include "FontFactory.h"
+#include "FontWriter.h"
+#include "Gantrova.h"
 #include "Graphics.h"
 #include "IVyrClient.h"
 #include "Renderer2D.h"
 #include "ResrcManager.h"
+#include "ResrcBitmapFont.h"
 #include "ResrcStaticImage.h"
+#include "ResrcTrueTypeFontFace.h"
 #include "ScratchPad.h"
 #include "VyrResource.h"
 #include "Win32Window.h"
@@ -24,8 +30,21 @@
 #include <string>
 #include <unistd.h>
 
+extern "C" int Initialize(FontFactory** factory, std::uint32_t tag);
+
 namespace
 {
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The fonts of the demo's text; null when the DejaVu face is not installed.
+struct SDemoFonts
+{
+    CResrcTrueTypeFontFace* face = nullptr;
+    CResrcBitmapFont* bitmap = nullptr;
+    std::string description;
+    std::string sheet;
+};
+
 LRESULT CALLBACK DemoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -109,7 +128,66 @@ std::string WritePicture(IVyrClient* vyr)
     return path;
 }
 
-void DrawScreen(CRenderer2D& renderer, CResrcStaticImage* picture, long frame)
+SDemoFonts LoadFonts(CResrcManager& manager)
+{
+    SDemoFonts fonts;
+    if (!EngineState().fontFactory || !std::filesystem::exists(kDejaVuSans))
+    {
+        std::printf("GraphicsDemo: no font library or no %s, so no text\n", kDejaVuSans);
+        return fonts;
+    }
+    STrueTypeFaceParams params{20, 20, NGanType::kSizeAntiAliased | NGanType::kSizeKerning, kDejaVuSans, 0};
+    fonts.face = static_cast<CResrcTrueTypeFontFace*>(
+        manager.GetResource("DemoSans20", CResrcTrueTypeFontFace::kTypeId, &params, false));
+    const std::string base =
+        (std::filesystem::temp_directory_path() / ("GraphicsDemo-font-" + std::to_string(::getpid()))).string();
+    fonts.description = base + ".fnt";
+    fonts.sheet = base + ".vyr";
+    const SBitmapFontCells cells = RasterizeBitmapFont(kDejaVuSans, 16, DefaultCharacters());
+    const std::vector<std::uint8_t> bytes = WriteBitmapFontDescription(cells);
+    if (std::FILE* file = std::fopen(fonts.description.c_str(), "wb"))
+    {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    WriteGlyphSheet(cells, fonts.sheet);
+    fonts.bitmap = static_cast<CResrcBitmapFont*>(manager.GetResource(
+        fonts.description.c_str(), CResrcBitmapFont::kTypeId, const_cast<char*>(fonts.sheet.c_str()), false));
+    return fonts;
+}
+
+void ReleaseFonts(CResrcManager& manager, SDemoFonts& fonts)
+{
+    manager.Release(fonts.bitmap);
+    manager.Release(fonts.face);
+    std::error_code ignored;
+    if (!fonts.description.empty())
+        std::filesystem::remove(fonts.description, ignored);
+    if (!fonts.sheet.empty())
+        std::filesystem::remove(fonts.sheet, ignored);
+    fonts = SDemoFonts{};
+}
+
+void DrawText(CRenderer2D& renderer, const SDemoFonts& fonts)
+{
+    renderer.SetRenderMode(1);
+    renderer.SetColor(0xFFFFFFFFu);
+    if (fonts.face)
+    {
+        renderer.SetTrueTypeFont(fonts.face);
+        renderer.SetTextPosition(40, 250);
+        renderer.Print("Port Royal, 1570: sugar 12, rum 31, cloth 45", 1, nullptr, 0);
+    }
+    if (fonts.bitmap)
+    {
+        renderer.SetBitmapFont(fonts.bitmap);
+        renderer.SetTextPosition(40, 280);
+        renderer.Print("A bitmap font cut from the same face", 1, nullptr, 0);
+    }
+    renderer.SetFont(nullptr);
+}
+
+void DrawScreen(CRenderer2D& renderer, CResrcStaticImage* picture, const SDemoFonts& fonts, long frame)
 {
     renderer.Begin();
     renderer.SetSourceImage(picture);
@@ -121,6 +199,7 @@ void DrawScreen(CRenderer2D& renderer, CResrcStaticImage* picture, long frame)
     const POINT strip[] = {{40, 400}, {160, 300}, {280, 420}, {400, 280}, {600, 440}};
     renderer.SetColor(0xFFFFFFFFu);
     renderer.DrawLineStrip(strip, 5);
+    DrawText(renderer, fonts);
     renderer.End();
 }
 
@@ -134,6 +213,10 @@ int Present(HWND window, long frames)
         return 1;
     }
     engine.vyrClient = vyr;
+    // The font library as the engine binds it; the text printers take their cursors from it.
+    FontFactory* fonts = nullptr;
+    if (Initialize(&fonts, NGantrova::kFontInterfaceTag) == 1)
+        engine.fontFactory = fonts;
     CScratchPad pad(64);
     engine.scratchPad = &pad;
     ArcContainer* archive = arc_CreateContainerEx("GraphicsDemo", 0);
@@ -146,6 +229,7 @@ int Present(HWND window, long frames)
     arc_ReleaseContainer(archive);
     engine.scratchPad = nullptr;
     engine.vyrClient = nullptr;
+    engine.fontFactory = nullptr;
     return result;
 }
 
@@ -171,8 +255,11 @@ int Present(HWND window, long frames, const std::string& picturePath)
     CResrcManager* manager = CResrcManager::EngineManager();
     auto* picture = static_cast<CResrcStaticImage*>(
         manager->GetResource(picturePath.c_str(), CResrcStaticImage::kTypeId, nullptr, false));
+    SDemoFonts fonts = LoadFonts(*manager);
     {
         CRenderer2D renderer;
+        // Glyph pages flush the engine's renderer before they change.
+        EngineState().renderer2D = &renderer;
         for (long frame = 0; frames < 0 || frame < frames; ++frame)
         {
             if (!PumpMessages())
@@ -180,11 +267,13 @@ int Present(HWND window, long frames, const std::string& picturePath)
             graphics.BeginScene();
             const unsigned shade = static_cast<unsigned>(frame * 8) & 0xFF;
             graphics.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, nullptr, 0xFF000000u | (shade << 16) | 0x40, 1.0f, 0);
-            DrawScreen(renderer, picture, frame);
+            DrawScreen(renderer, picture, fonts, frame);
             graphics.EndScene();
             graphics.Present(nullptr, nullptr, nullptr);
         }
+        EngineState().renderer2D = nullptr;
     }
+    ReleaseFonts(*manager, fonts);
     manager->Release(picture);
     EngineState().graphics = nullptr;
     std::printf("GraphicsDemo: done\n");
@@ -207,6 +296,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "GraphicsDemo: %s %s\n%s\n", e->StrError(), e->StrErrorDescription(),
                      e->InfoStream().str().c_str());
         e->Delete();
+        return 1;
+    }
+    catch (const CFontWriterError& error)
+    {
+        std::fprintf(stderr, "GraphicsDemo: %s\n", error.what());
         return 1;
     }
 }

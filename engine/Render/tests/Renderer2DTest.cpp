@@ -1,7 +1,6 @@
 #include "Renderer2D.h"
 #include "ErrorId.h"
 #include "ImageFixture.h"
-#include "NotBuiltYet.h"
 #include "ResrcBitmapFont.h"
 #include "ResrcRenderTarget.h"
 #include "ResrcStaticImage.h"
@@ -296,9 +295,11 @@ TEST_F(Renderer2DTest, FontsSelectTheirPrinter)
     auto* face = new CResrcTrueTypeFontFace("Face");
     m_manager->AddRef(face);
     STextMapping mapping{};
-    // The TrueType printer is current: its mapped print is the text printers' work.
+    // The TrueType printer is current; without the font library bound it has no cursor and says so.
     m_renderer->SetFont(face);
-    EXPECT_THROW(m_renderer->PrintMapped("A", mapping, 1, 0), CNotBuiltYet);
+    const SCaught caught = Catch([&] { m_renderer->PrintMapped("A", mapping, 1, 0); });
+    EXPECT_EQ(NGantrova::NULL_POINTER_USAGE, caught.id);
+    EXPECT_EQ("No TrueTypeFontFace seleced", caught.info);
 
     auto* glyphs = Image("glyphs.vyr", 16, 4);
     std::vector<std::uint8_t> map(256, 0);

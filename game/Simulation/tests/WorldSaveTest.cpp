@@ -103,6 +103,8 @@ std::vector<std::size_t> ClosingOffsets()
     for (CUnwetter* storm : w.unwetter)
         at += 1 + (storm ? storm->GetSaveSize() : 0);
     close();
+    for (const CAutoorder& order : w.autoorders)
+        at += order.GetSaveSize();
     close();
     if (!w.distances.empty())
         at += 2 * w.distances.size();
@@ -170,6 +172,21 @@ protected:
         w.upReportCount = 1;
         const std::uint16_t matrix[] = {0, 500, 500, 0};
         World::SetTownDistances(matrix);
+        // A route of two stops and a record freed again.
+        const std::uint16_t stop = World::AddAutoorder();
+        const std::uint16_t second = World::AddAutoorder();
+        World::DeleteAutoorder(World::AddAutoorder());
+        CAutoorder& o = *World::GetAutoorder(stop);
+        o.town = 0;
+        o.stage = 2;
+        o.flags = AUTOORDER_ACTIVE | AUTOORDER_REPAIR;
+        o.priceLimit[3] = -40;
+        o.amountLimit[3] = 7;
+        o.MoveWare(5, 0);
+        o.next = second;
+        World::GetAutoorder(second)->town = 1;
+        World::GetAutoorder(second)->priceLimit[0] = 12;
+        first.autoorder = stop;
     }
 };
 } // namespace
@@ -616,4 +633,86 @@ TEST_F(WorldSaveTest, LoadRebuildsTheSeaObjectLists)
         }
     }
     EXPECT_GT(freeShips, 0u);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Automatic orders
+
+TEST_F(WorldSaveTest, AutomaticOrdersSaveAndLoadWithTheirRoutes)
+{
+    BuildWorld();
+    const CKonvoi& first = *World::GetKonvoi(0);
+    const std::uint16_t stop = first.autoorder;
+    const Bytes image = SaveWorld();
+    World::Reset();
+    LoadWorld(image);
+    ASSERT_EQ(World::GetAutoorderTableSize(), 8);
+    const CAutoorder& loaded = *World::GetAutoorder(stop);
+    EXPECT_EQ(loaded.ownIndex, stop);
+    EXPECT_EQ(loaded.town, 0);
+    EXPECT_EQ(loaded.stage, 2);
+    EXPECT_EQ(loaded.priceLimit[3], -40);
+    EXPECT_EQ(loaded.amountLimit[3], 7);
+    EXPECT_EQ(loaded.wareOrder[0], 5);
+    EXPECT_EQ(World::GetAutoorder(loaded.next)->town, 1);
+    EXPECT_EQ(World::GetKonvoi(0)->autoorder, stop);
+    // A new order after the load takes a record freed before the save.
+    const std::uint16_t reused = World::AddAutoorder();
+    EXPECT_EQ(World::GetAutoorder(reused)->town, 255);
+    EXPECT_NE(reused, stop);
+    EXPECT_NE(reused, loaded.next);
+}
+
+TEST_F(WorldSaveTest, AutoorderSectionRefusesRoutesThatWouldNeverEnd)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)();
+    };
+    // The route of convoy 0 is stop 0 -> stop 1; convoy 1 is the house's.
+    const Case cases[] = {
+        {"a route back to its first stop", [] { World::GetAutoorder(1)->next = 0; }},
+        {"a stop pointing at itself", [] { World::GetAutoorder(1)->next = 1; }},
+        {"a link past the table", [] { World::GetAutoorder(1)->next = 8; }},
+        {"two convoys sharing a stop", [] { World::GetKonvoi(1)->autoorder = 1; }},
+        {"a route running into a free record", [] { World::GetAutoorder(1)->next = 2; }},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        BuildWorld();
+        c.damage();
+        const Bytes image = SaveWorld();
+        World::Reset();
+        PlaceTown(TradeWorld::AddTown(3), 7, 7);
+        const Bytes before = SaveWorld();
+        EXPECT_EQ(LoadFailure(image), "Autoordern") << c.what;
+        EXPECT_EQ(SaveWorld(), before) << c.what;
+    }
+    // A head outside the table is no route, as the game has always read it.
+    World::Reset();
+    BuildWorld();
+    World::GetKonvoi(1)->autoorder = 40;
+    const Bytes image = SaveWorld();
+    World::Reset();
+    LoadWorld(image);
+    EXPECT_EQ(World::GetKonvoi(1)->autoorder, 40);
+}
+
+TEST_F(WorldSaveTest, ShortAutoorderRecordIsRefused)
+{
+    BuildWorld();
+    const Bytes image = SaveWorld();
+    const std::vector<std::size_t> closings = ClosingOffsets();
+    // The first record of the section is used; cut inside it and close the section right there.
+    const std::size_t section = closings[11] + 1;
+    ASSERT_NE(image[section], 255);
+    Bytes cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(section + 50));
+    cut.push_back('{');
+    cut.push_back('{');
+    World::Reset();
+    const Bytes before = SaveWorld();
+    EXPECT_EQ(LoadFailure(cut), "Autoordern");
+    EXPECT_EQ(SaveWorld(), before);
 }

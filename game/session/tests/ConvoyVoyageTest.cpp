@@ -48,6 +48,9 @@ struct Voyage
     bool aground = false;
     std::int32_t assetsLessMoney = 0;
     std::int32_t moneyLeft = 0;
+    // In the harbour the merchant sells its hold.
+    std::int32_t moneyInHarbour = 0;
+    std::int32_t cargoInHarbour = 0;
     std::vector<std::uint8_t> records;
 };
 
@@ -135,7 +138,11 @@ protected:
             if (v.departed == 0 && k.state == AUF_SEE)
                 v.departed = t;
             if (v.arrived == 0 && k.state == ZUHAFEN)
+            {
                 v.arrived = t;
+                v.assetsLessMoney = house.assets - house.money;
+                v.moneyLeft = house.money;
+            }
             if (v.arrived != 0 && k.state == WARTEND)
                 v.entered = t;
         }
@@ -143,8 +150,8 @@ protected:
         EXPECT_EQ(east.firstKonvoi, k.index);
         EXPECT_EQ(k.WholePosition(), east.WholePosition());
 
-        v.assetsLessMoney = house.assets - house.money;
-        v.moneyLeft = house.money;
+        v.moneyInHarbour = house.money;
+        v.cargoInHarbour = k.cargo[0];
         CByteWriter out;
         k.Save(out);
         post->Save(out);
@@ -171,6 +178,8 @@ TEST_F(ConvoyVoyageTest, AConvoySailsRoundTheIslandIntoTheOtherHarbour)
     // (4000 x 4915 + 3000 x 5242) / 65536 = 539.9.
     EXPECT_LT(v.moneyLeft, 50000);
     EXPECT_EQ(v.assetsLessMoney, 40000 + 539);
+    EXPECT_EQ(v.cargoInHarbour, 0);
+    EXPECT_GT(v.moneyInHarbour, v.moneyLeft);
 }
 
 TEST_F(ConvoyVoyageTest, TheSameCommandsFromOneSeedGiveTheSameWorld)
