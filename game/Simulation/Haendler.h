@@ -86,6 +86,8 @@ public:
 
     // Changes
     void AddRankPoints(FixedPoint16 points);
+    // Adds a 16.16 delta to the reputation with a nation (below 4) and applies the reputation rule.
+    void ChangeReputation(std::uint32_t nation, std::int32_t delta);
     void ResetRankProgress();
     void ClaimReport(std::uint32_t report);
     void RecalculateAssets();
@@ -216,7 +218,6 @@ public:
 private:
     bool IsTown(std::uint32_t town) const;
     static std::uint64_t TownBit(std::uint32_t town) { return std::uint64_t{1} << town; }
-    void ChangeReputation(std::uint32_t nation, std::int32_t delta);
     void ClampReputation(std::uint32_t nation);
     void DriftReputation();
     std::int32_t GetDailyWages() const;

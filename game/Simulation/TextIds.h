@@ -69,7 +69,7 @@ constexpr std::uint32_t MonthNamesAlt = 6131;     // 12, in the order of the mon
 constexpr std::uint32_t MonthNames = 6143;        // 12, in the order of the month table
 constexpr std::uint32_t LevelNames = 6674;        // 10
 constexpr std::uint32_t LevelNumber = 6534;       // %1 the level above 9
-constexpr std::uint32_t TraderTitle = 6219;       // %1 first name, %2 family name, %3 rank
+constexpr std::uint32_t TraderTitle = 6219;       // %1 rank, %2 first name, %3 family name
 constexpr std::uint32_t FittedName = 6220;        // %1, %2 the two names
 constexpr std::uint32_t MissionEndAppendix = 6112;
 

@@ -23,4 +23,12 @@ std::u16string Format(std::uint32_t id, const std::u16string& a, const std::u16s
         return {};
     return NK2dLib::g_pApplication->FormatString(id, a.c_str(), b.c_str(), static_cast<const char16_t*>(nullptr));
 }
+
+std::u16string Format(std::uint32_t id, const std::u16string& a, const std::u16string& b, const std::u16string& c)
+{
+    if (!NK2dLib::g_pApplication)
+        return {};
+    return NK2dLib::g_pApplication->FormatString(id, a.c_str(), b.c_str(), c.c_str(),
+                                                 static_cast<const char16_t*>(nullptr));
+}
 } // namespace NTextTable

@@ -27,6 +27,15 @@ public:
     // When not 0, a trader leaving a town switches the local player's view to the sea chart.
     virtual std::uint32_t GetViewFlag() const = 0;
     virtual void PlayNoMoneySound() = 0;
+    // The tutorial screen and its texts, and the pause screen, as the missions drive them.
+    virtual void OpenTutorial() = 0;
+    virtual void CloseTutorial() = 0;
+    virtual void ShowTutorialElement(bool on) = 0;
+    virtual void SetTutorialTextA(bool on) = 0;
+    virtual void SetTutorialTextB(bool on) = 0;
+    virtual void ShowPauseScreen() = 0;
+    // Writes 0, 0 first, then the screen position of the sea chart when there is one.
+    virtual void GetSeaChartScreenPos(std::uint32_t what, std::int32_t& x, std::int32_t& y) = 0;
 };
 
 extern InGameController* g_pInGameController;

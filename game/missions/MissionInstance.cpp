@@ -6,6 +6,7 @@
 #include "GameTime.h"
 #include "Haendler.h"
 #include "MissionHandler.h"
+#include "MissionOpcodes.h"
 #include "MissionProgram.h"
 #include "NPC.h"
 #include "NotBuiltYet.h"
@@ -386,7 +387,14 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
     case 261:
     case 123: return Step::Advance;
     case 212: return write(a[1], static_cast<std::int32_t>(MissionSquareRoot(static_cast<std::uint32_t>(a[0]))));
-    default: throw CNotBuiltYet("mission opcode " + std::to_string(op));
+    default:
+        switch (NMissionOpcodes::DispatchFamilies(op, {*this, a}))
+        {
+        case NMissionOpcodes::Outcome::Done: return Step::Advance;
+        case NMissionOpcodes::Outcome::Abort: return Step::Abort;
+        case NMissionOpcodes::Outcome::Unknown: break;
+        }
+        throw CNotBuiltYet("mission opcode " + std::to_string(op));
     }
 }
 

@@ -1,9 +1,16 @@
 // The texts of an instance: placeholders filled from its variables, text requests and dialog texts.
 #include "Application.h"
+#include "GameTime.h"
+#include "Haendler.h"
 #include "LibraryGlobals.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
-#include "NotBuiltYet.h"
+#include "NPC.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
+#include "Namensregister.h"
+#include "Stadt.h"
+#include "TextFormatting.h"
 #include "World.h"
 
 #include <algorithm>
@@ -17,6 +24,7 @@ constexpr std::uint32_t MissionReference = 0x10000000;
 constexpr std::uint32_t NumberText = 5366;
 constexpr std::uint32_t AmountText = 5367;
 constexpr std::uint32_t GoodsText = 5368;
+constexpr std::uint16_t MissionMessageType = 100;
 constexpr char16_t At = u'@';
 const std::u16string LoadError = u"ERROR LOADING STRING!";
 const std::u16string VariableError = u"INVALID VARIABLE NUMBER ENCOUNTERED!";
@@ -41,37 +49,72 @@ std::u16string FormattedNumber(std::uint32_t id, std::int32_t value)
     return text;
 }
 
-[[noreturn]] void NameRegistryMissing()
+std::u16string Name(std::uint32_t kind, std::uint32_t index)
 {
-    throw CNotBuiltYet("CNamensregister::GetName (mission text placeholders)");
+    std::u16string text;
+    CNamensregister::Get().GetName(kind, index, text);
+    return text;
+}
+
+std::u16string GovernorName(std::int32_t town)
+{
+    if (town < 0 || town >= World::GetTownCount())
+        return Unknown;
+    const CNPC* governor = World::GetNPC(World::GetStadt(static_cast<std::uint8_t>(town))->governor);
+    if (governor == nullptr)
+        return Unknown;
+    return Name(8, governor->firstName) + Name(9, governor->familyName);
+}
+
+std::u16string RankName(std::int32_t trader)
+{
+    if (trader < 0 || trader >= World::GetHaendlerCount())
+        return Unknown;
+    return Name(12, World::GetHaendler(static_cast<std::uint16_t>(trader))->GetRank());
+}
+
+std::u16string GameDate(std::int32_t ticks)
+{
+    std::uint8_t day = 0;
+    std::uint8_t month = 0;
+    std::uint16_t year = 0;
+    GameTimeToDate(static_cast<GameTime>(ticks), day, month, year);
+    std::u16string text;
+    FormatDateWithMonthName(text, day, month, year);
+    return text;
 }
 
 std::u16string Convert(char16_t letter, std::int32_t v)
 {
+    const auto index = static_cast<std::uint32_t>(v);
     switch (letter)
     {
+    case u'A':
+    {
+        std::u16string title;
+        FormatTraderTitle(title, index & 0xFF);
+        return title;
+    }
+    case u'B': return Name(3, index & 0xFFFF);
+    case u'C':
+    {
+        std::u16string name;
+        CNamensregister::Get().FormatName(false, index & 0xFFFF, name);
+        return name;
+    }
+    case u'D': return GameDate(v);
+    case u'F': return Name(0, index);
+    case u'G': return GovernorName(v);
     case u'I': return FormattedNumber(NumberText, v);
+    case u'L': return Name(1, index);
+    case u'N': return Name(8, index >> 8) + u' ' + Name(9, index & 0xFF);
+    case u'O': return Name(13, index);
+    case u'R': return RankName(v);
+    case u'T': return Name(5, index);
+    case u'U': return Name(4, index);
     case u'a': return FormattedNumber(AmountText, v);
     case u'g': return FormattedNumber(GoodsText, v);
-    case u'R':
-        if (v < 0 || v >= World::GetHaendlerCount())
-            return Unknown;
-        NameRegistryMissing();
-    case u'G':
-        if (v < 0 || v >= World::GetTownCount())
-            return Unknown;
-        NameRegistryMissing();
-    case u'A': throw CNotBuiltYet("trader title text (mission placeholder A)");
-    case u'D': throw CNotBuiltYet("date text (mission placeholder D)");
-    case u'B':
-    case u'C':
-    case u'F':
-    case u'L':
-    case u'N':
-    case u'O':
-    case u'T':
-    case u'U':
-    case u'n': NameRegistryMissing();
+    case u'n': return Name(10, index);
     default: return Unknown;
     }
 }
@@ -174,10 +217,17 @@ std::uint8_t MissionInstance::BuildDialogText(std::int16_t a, std::int8_t b, std
     return BuildText(kind, a, b, out);
 }
 
-std::uint16_t MissionInstance::PostLogMessage(std::uint8_t trader, std::uint32_t /*value*/, std::uint32_t /*text1*/,
-                                              std::uint32_t /*text2*/) const
+std::uint16_t MissionInstance::PostLogMessage(std::uint8_t trader, std::uint32_t value, std::uint32_t text1,
+                                              std::uint32_t text2) const
 {
     if (trader >= World::GetHaendlerCount())
         return 65535;
-    throw CNotBuiltYet("CNachricht free texts (mission log-book message)");
+    CNachricht message;
+    message.type = MissionMessageType;
+    message.SetU32(0, value);
+    // The value's third byte names the category, which the log book keeps as the sender kind.
+    message.senderKind = static_cast<std::uint8_t>(value >> 16);
+    message.text1 = MissionText(text1);
+    message.text2 = MissionText(text2);
+    return CNachrichtenListe::Get().Add(trader, message);
 }

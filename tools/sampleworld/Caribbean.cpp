@@ -408,7 +408,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, MonthNames, MonthList);
     Run(t, LevelNames, LevelList);
     t[LevelNumber] = "Legendary %1";
-    t[TraderTitle] = "%1 %2, %3";
+    t[TraderTitle] = "%2 %3, %1";
     t[FittedName] = "%1 %2";
     t[MissionEndAppendix] = " The task is over.";
 

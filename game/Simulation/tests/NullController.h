@@ -23,6 +23,13 @@ public:
     void SetMode(std::uint32_t) override {}
     std::uint32_t GetViewFlag() const override { return 0; }
     void PlayNoMoneySound() override {}
+    void OpenTutorial() override {}
+    void CloseTutorial() override {}
+    void ShowTutorialElement(bool) override {}
+    void SetTutorialTextA(bool) override {}
+    void SetTutorialTextB(bool) override {}
+    void ShowPauseScreen() override {}
+    void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override { x = y = 0; }
 
     std::uint32_t mode = 1;
 };

@@ -4,6 +4,8 @@
 #include "MissionCommands.h"
 #include "MissionTestSupport.h"
 #include "NPC.h"
+#include "Options.h"
+#include "Stadt.h"
 
 #include "../../session/tests/SessionFakes.h"
 
@@ -317,6 +319,30 @@ TEST_F(MissionHandlerTest, TheWorldsCallsReachTheInstances)
     World::Tick(World::GetGameTime() + TicksPerDay, 0, 0);
     EXPECT_EQ(At(daily)->variables[22], static_cast<std::int32_t>(EVENT_DAILY_FLAG));
     EXPECT_EQ(At(watcher)->variables[22], static_cast<std::int32_t>(EVENT_CONVOY_DISBAND)) << "flag list only";
+}
+
+// A player entering a town tells the world-wide subscribers of the town-entered event, and no one else.
+TEST_F(MissionHandlerTest, ATownEnteredEventReachesAWorldSubscription)
+{
+    CTestNetGame session;
+    Options::Get().autoSave = 0;
+    const std::uint16_t subscriber = handler.StartMission(0, 255, Recorder);
+    const std::uint16_t other = handler.StartMission(0, 255, Recorder);
+    const std::uint8_t town = World::AddStadt(new CStadt);
+    const std::uint16_t trader = World::AddHaendler();
+    // Visited today: the town's people are not looked at again.
+    World::GetHaendler(trader)->MarkVisited(town);
+    World::SetEntityFlags(EVENT_ENTER_TOWN, subscriber);
+    World::SetEntityFlags(EVENT_DAILY_FLAG, other);
+    const std::int32_t before = At(other)->variables[24];
+
+    World::GetStadt(town)->EnterTown(trader);
+    EXPECT_EQ(At(subscriber)->variables[21], static_cast<std::int32_t>(MissionEvent::KindWorldEvent));
+    EXPECT_EQ(At(subscriber)->variables[22], static_cast<std::int32_t>(EVENT_ENTER_TOWN));
+    EXPECT_EQ(At(subscriber)->variables[23], town);
+    EXPECT_EQ(At(subscriber)->variables[6], trader) << "word 3: the trader";
+    EXPECT_EQ(At(other)->variables[24], before) << "another bit hears nothing";
+    Options::Get().autoSave = 1;
 }
 
 TEST_F(MissionHandlerTest, ScratchArrays)

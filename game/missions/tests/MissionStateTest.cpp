@@ -2,6 +2,9 @@
 #include "ByteWriter.h"
 #include "ExeptInfo.h"
 #include "MissionTestSupport.h"
+#include "NetGame.h"
+
+#include "../../session/tests/SessionFakes.h"
 
 namespace
 {
@@ -134,6 +137,32 @@ TEST_F(MissionStateTest, TwentySlotsRoundTripWithTheirChains)
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end() - 4, again.begin())) << "the same lists, slots and chains";
     EXPECT_EQ(handler.StartMission(0, 3, 1), 0) << "the free chain goes on where it was";
     EXPECT_EQ(handler.StartMission(0, 3, 1), 7);
+}
+
+// The section travels inside a whole save game: saved with the game, loaded back as it was.
+TEST_F(MissionStateTest, TheStateComesBackThroughTheSaveGame)
+{
+    CTestNetGame session;
+    CFakeController controller;
+    for (int i = 0; i < 12; ++i)
+        handler.StartMission(0, 3, i % 2 == 0 ? 1 : 2);
+    for (std::uint16_t s : {4, 9})
+        handler.EndInstance(s);
+    At(0)->variables[24] = 4711;
+    handler.ScheduleActivation(2, 3);
+    ASSERT_EQ(handler.GetInstanceCount(), 20);
+    const std::vector<std::uint8_t> saved = Section(handler);
+    ASSERT_TRUE(SaveGame("missions"));
+
+    handler.Clear();
+    handler.Init();
+    ASSERT_TRUE(LoadGame("missions"));
+    EXPECT_EQ(Section(handler), saved);
+    ASSERT_NE(At(0), nullptr);
+    EXPECT_EQ(At(0)->variables[24], 4711);
+    EXPECT_TRUE(handler.IsActivationPending(2));
+    EXPECT_EQ(handler.GetRunningInstances(), 10);
+    EXPECT_EQ(handler.StartMission(0, 3, 1), 9) << "the free chain goes on where it was";
 }
 
 // Each crafted section is refused with the loader's exception, and the handler keeps what it had.

@@ -1,6 +1,12 @@
 #include "Application.h"
+#include "Haendler.h"
+#include "Konvoi.h"
 #include "LibraryGlobals.h"
 #include "MissionTestSupport.h"
+#include "NPC.h"
+#include "NachrichtenListe.h"
+#include "Namensregister.h"
+#include "Stadt.h"
 
 #include <cstdarg>
 #include <map>
@@ -9,7 +15,12 @@ namespace
 {
 constexpr std::uint32_t Reference = 0x10000000;
 
-// The game's text table, as far as the tests need it; a number text shows its argument after a '#'.
+std::u16string Ascii(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+// The game's text table, as far as the tests need it; a formatted text shows its arguments after a '#' and its id.
 class CTextTable : public NK2dLib::CApplication
 {
 public:
@@ -22,16 +33,18 @@ public:
         text = found->second;
         return true;
     }
-    bool FormatString(std::uint32_t id, std::u16string& text, ...) override
+    bool FormatString(std::uint32_t id, std::u16string& text, std::va_list arguments) override
     {
-        std::va_list arguments;
-        va_start(arguments, text);
-        const char16_t* argument = va_arg(arguments, const char16_t*);
-        va_end(arguments);
         const std::string head = "#" + std::to_string(id) + ":";
         text.assign(head.begin(), head.end());
-        for (const char16_t* c = argument; c != nullptr && *c != 0; ++c)
-            text.push_back(*c);
+        bool first = true;
+        while (const char16_t* argument = va_arg(arguments, const char16_t*))
+        {
+            if (!first)
+                text.push_back(u',');
+            text += argument;
+            first = false;
+        }
         return true;
     }
 
@@ -178,9 +191,119 @@ TEST_F(MissionTextTest, DialogTextFollowsTheState)
     }
 }
 
-TEST_F(MissionTextTest, LogMessagesNeedAValidTrader)
+// Each letter turns its variable into a name of the registry, a title or a date of the text table.
+TEST_F(MissionTextTest, NamesTitlesAndDates)
 {
     MissionInstance* instance = Started(1, {});
     ASSERT_NE(instance, nullptr);
+    table.texts.insert(
+        {{200, u"@T12"},   {201, u"@N13."},   {202, u"name @F"},   {203, u"@L14"},     {204, u"@B15"},
+         {205, u"@U16"},   {206, u"@O17"},    {207, u"@n18"},      {208, u"@G19"},     {209, u"@G20"},
+         {210, u"@G21"},   {211, u"@R22"},    {212, u"@R23"},      {213, u"@A22"},     {214, u"[@A24]"},
+         {215, u"@D25"},   {216, u"@C26"},    {217, u"[@C27]"},    {6930, u"Havana"},  {7063, u"Ana"},
+         {6246, u"Cruz"},  {7062, u"Jan"},    {6241, u"Smit"},     {5150, u"Red Ned"}, {6446, u"Black Bart"},
+         {5461, u"Cocoa"}, {6224, u"France"}, {7070, u"Pedro"},    {6251, u"Diaz"},    {6524, u"Merchant"},
+         {7061, u"Tom"},   {6244, u"Lee"},    {6146, u"February"}, {4504, u"Pirates"}});
+
+    const std::uint8_t governed = World::AddStadt(new CStadt);
+    const std::uint8_t ungoverned = World::AddStadt(new CStadt);
+    const std::uint16_t governor = World::AddNPC();
+    World::GetNPC(governor)->firstName = 10;
+    World::GetNPC(governor)->familyName = 10;
+    World::GetStadt(governed)->governor = governor;
+    const std::uint16_t trader = World::AddHaendler();
+    World::GetHaendler(trader)->firstName = 1;
+    World::GetHaendler(trader)->familyName = 3;
+    const std::uint16_t convoy = World::AddKonvoi(10, 10, 255, 255, 0xFFFF, CONVOY_PIRATE);
+    World::GetKonvoi(convoy)->flags = KONVOI_FLAG_OWNER_CLASS_8;
+
+    instance->variables[0] = 2;
+    instance->variables[12] = 3;
+    instance->variables[13] = 0x0305;
+    instance->variables[14] = 0;
+    instance->variables[15] = 0x10004; // only the low 16 bits count
+    instance->variables[16] = 7;
+    instance->variables[17] = 12;
+    instance->variables[18] = 2;
+    instance->variables[19] = governed;
+    instance->variables[20] = ungoverned;
+    instance->variables[21] = -1;
+    instance->variables[22] = trader;
+    instance->variables[23] = trader + 1;
+    instance->variables[24] = 0x100 | (trader + 1); // only the low byte counts, and there is no such trader
+    instance->variables[25] = static_cast<std::int32_t>(FirstTickOfYear(1650) + (31 + 14) * TicksPerDay);
+    instance->variables[26] = 0x10000 | convoy;
+    instance->variables[27] = convoy + 1;
+    struct Row
+    {
+        std::uint32_t id;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {200, u"Havana"},    {201, u"Ana Cruz."},
+        {202, u"name Jan"},  {203, u"Smit"},
+        {204, u"Red Ned"},   {205, u"Black Bart"},
+        {206, u"Cocoa"},     {207, u"France"},
+        {208, u"PedroDiaz"}, {209, u"???"},
+        {210, u"???"},       {211, u"Merchant"},
+        {212, u"???"},       {213, u"#6219:Merchant,Tom,Lee"},
+        {214, u"[]"},        {215, u"#5335:15,February,1650"},
+        {216, u"Pirates"},   {217, u"[]"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(instance->MissionText(r.id), r.text) << r.id;
+}
+
+TEST_F(MissionTextTest, LogMessagesCarryTwoMissionTexts)
+{
+    CNachrichtenListe& book = CNachrichtenListe::Get();
+    book.Reset();
+    MissionInstance* instance = Started(1, {});
+    ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->PostLogMessage(0, 0, 100, 100), 65535) << "no trader";
+
+    const std::uint16_t player = World::AddHaendler();
+    const std::uint16_t computer = World::AddHaendler();
+    World::GetHaendler(computer)->kind = 1;
+    instance->variables[0] = 12;
+    const std::uint32_t value = 0x7F0203E8;
+    const std::uint16_t index = instance->PostLogMessage(static_cast<std::uint8_t>(player), value, 102, 100);
+    ASSERT_NE(index, 65535);
+    EXPECT_EQ(World::GetHaendler(player)->logBookHead, index);
+    const CNachricht* record = book.GetRecord(index);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->type, 100);
+    EXPECT_EQ(record->owner, player);
+    EXPECT_EQ(record->GetU32(0), value);
+    EXPECT_EQ(record->senderKind, 2) << "bits 16 to 23 of the value";
+    EXPECT_EQ(record->text1, u"count #5366:12");
+    EXPECT_EQ(record->text2, u"plain");
+
+    EXPECT_EQ(instance->PostLogMessage(static_cast<std::uint8_t>(computer), value, 100, 100), 65535)
+        << "a computer house keeps no log book";
+    EXPECT_EQ(instance->PostLogMessage(static_cast<std::uint8_t>(player), 0x50000, 100, 100), 65535)
+        << "a category the log book does not take";
+    EXPECT_EQ(World::GetHaendler(player)->logBookHead, index);
+    book.Reset();
+}
+
+// The month names' texts are not in the calendar's order.
+TEST_F(MissionTextTest, DatesNameTheirMonth)
+{
+    MissionInstance* instance = Started(1, {});
+    ASSERT_NE(instance, nullptr);
+    table.texts[300] = u"@D20";
+    for (std::uint32_t id = 6143; id <= 6154; ++id)
+        table.texts[id] = u"M" + Ascii(std::to_string(id));
+    const std::uint32_t monthTexts[] = {6147, 6146, 6150, 6143, 6151, 6149, 6148, 6144, 6154, 6153, 6152, 6145};
+    const std::uint32_t monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    GameTime first = FirstTickOfYear(1600);
+    for (std::uint32_t month = 0; month < 12; ++month)
+    {
+        instance->variables[20] = static_cast<std::int32_t>(first + monthDays[month] * TicksPerDay - 1);
+        const std::string expected = "#5335:" + std::to_string(monthDays[month]) + ",M" +
+                                     std::to_string(monthTexts[month]) + ",1600";
+        EXPECT_EQ(instance->MissionText(300), Ascii(expected)) << month + 1;
+        first += monthDays[month] * TicksPerDay;
+    }
 }

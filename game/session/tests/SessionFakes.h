@@ -115,6 +115,13 @@ public:
     void SetMode(std::uint32_t m) override { modesSet.push_back(m); }
     std::uint32_t GetViewFlag() const override { return viewFlag; }
     void PlayNoMoneySound() override { ++noMoneySounds; }
+    void OpenTutorial() override {}
+    void CloseTutorial() override {}
+    void ShowTutorialElement(bool) override {}
+    void SetTutorialTextA(bool) override {}
+    void SetTutorialTextB(bool) override {}
+    void ShowPauseScreen() override {}
+    void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override { x = y = 0; }
 };
 
 inline std::u16string U16(const std::string& s)

@@ -1,0 +1,443 @@
+// Mission opcodes for convoys, ships and captains.
+//
+// Convoy, ship and captain fields the rows name by role, as the records hold them:
+//
+// | role                                | field                               |
+// |-------------------------------------|-------------------------------------|
+// | convoy byte C (203, 204)            | `kindArgument`                      |
+// | convoy byte D (204)                 | `stateCounter`                      |
+// | convoy byte B (339)                 | `destinationTown`                   |
+// | convoy value, unsigned (277)        | `name`                              |
+// | convoy value 2 and 3 (304, 306)     | `spareCannons`, `spareCrew`         |
+// | convoy value 4 and 5 (405, 406)     | `foodDebt`, `rumDebt`               |
+// | convoy word (321)                   | `treasure`                          |
+// | convoy event (359)                  | `pendingEvent`                      |
+// | ship: maximum and current condition | `maxHull`, `hull`                   |
+// | ship flag byte (333, 364)           | `missionFlags`                      |
+// | captain attributes 0, 1, 2          | `skill0`, `skill1`, `skill2`        |
+// | captain name code                   | `familyName` (low), `firstName` (high) |
+
+#include "Captain.h"
+#include "EreignisListe.h"
+#include "Haendler.h"
+#include "Konvoi.h"
+#include "MissionInstance.h"
+#include "MissionOpcodes.h"
+#include "MissionTag.h"
+#include "NotBuiltYet.h"
+#include "Schiff.h"
+#include "SeaObject.h"
+#include "SimRandom.h"
+#include "Stadt.h"
+#include "World.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace NMissionOpcodes
+{
+namespace
+{
+// Base price in thousands and condition scale by ship type, for opcode 283.
+constexpr std::int64_t ConditionScale[SCHIFF_TYPE_COUNT] = {5, 5, 8, 8, 12, 18, 20, 20, 24, 28, 20, 18, 20, 8};
+
+CKonvoi* ConvoyAt(std::int32_t index)
+{
+    return index >= 0 ? World::GetLiveKonvoi(static_cast<std::uint32_t>(index)) : nullptr;
+}
+
+CSchiff* ShipAt(std::int32_t index)
+{
+    return index >= 0 ? World::GetLiveSchiff(static_cast<std::uint32_t>(index)) : nullptr;
+}
+
+CCaptain* CaptainAt(std::int32_t index)
+{
+    return index >= 0 ? World::GetLiveCaptain(static_cast<std::uint32_t>(index)) : nullptr;
+}
+
+std::int32_t Signed8(std::uint32_t value)
+{
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
+}
+
+std::int32_t Signed16(std::uint32_t value)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+// A ship's class for the comparisons of the missions: the merchant fleute counts as a Barke and the war frigate as
+// a Karacke.
+std::int32_t ShipClass(std::uint8_t type)
+{
+    if (type == SCHIFF_KRIEGSFREGATTE)
+        return SCHIFF_KARACKE;
+    if (type == SCHIFF_HANDELSFLEUTE)
+        return SCHIFF_BARKE;
+    return type;
+}
+
+template <class Step> void ForEachShip(const CKonvoi& convoy, Step step)
+{
+    std::uint32_t steps = 0;
+    for (std::uint16_t s = convoy.firstShip; CSchiff* ship = World::GetLiveSchiff(s); s = ship->next)
+    {
+        if (++steps > World::GetSchiffTableSize())
+            break;
+        step(*ship);
+    }
+}
+
+std::int32_t RandomConvoyOfTrader(std::int32_t index)
+{
+    const CHaendler* trader =
+        index >= 0 && index < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(index)) : nullptr;
+    if (trader == nullptr)
+        return -1;
+    std::uint32_t count = 0;
+    for (std::uint16_t k = trader->firstKonvoi; const CKonvoi* c = World::GetLiveKonvoi(k); k = c->nextOfOwner)
+        if (++count > World::GetKonvoiTableSize())
+            break;
+    // A trader without convoys: no convoy and no draw.
+    if (count == 0)
+        return -1;
+    std::uint32_t steps = SimRandom::GetWorld().Next() % count;
+    std::uint16_t k = trader->firstKonvoi;
+    while (steps-- > 0)
+        k = World::GetLiveKonvoi(k)->nextOfOwner;
+    return Signed16(k);
+}
+
+std::int32_t CountShipsOfKind(std::int32_t nation, std::int32_t type)
+{
+    std::int32_t count = 0;
+    for (std::uint16_t s = 0; s < World::GetSchiffTableSize(); ++s)
+    {
+        const CSchiff* ship = World::GetLiveSchiff(s);
+        const CKonvoi* convoy = ship != nullptr ? World::GetLiveKonvoi(ship->convoy) : nullptr;
+        if (convoy != nullptr && (type == -1 || ship->type == type) && (nation == -1 || convoy->flagNation == nation))
+            ++count;
+    }
+    return count;
+}
+
+Outcome ShipData(const Operands& x)
+{
+    const std::int32_t* a = x.a;
+    Results put(x);
+    const CSchiff* ship = ShipAt(a[0]);
+    if (ship == nullptr || ship->type >= SCHIFF_TYPE_COUNT)
+        return put(a[1], -1)(a[2], -1)(a[3], -1)(a[4], -1);
+    // The product passes 32 bits for every ship at full condition.
+    const std::int64_t value = std::int64_t{CHaendler::ShipValueThousands[ship->type]} * ship->hull * 100 /
+                               (ConditionScale[ship->type] * 65536);
+    return put(a[1], ship->type)(a[2], ship->hull)(a[3], CSchiff::TypeValues(ship->type).speedBase)(
+        a[4], static_cast<std::int32_t>(value));
+}
+
+void LoadOrUnload(CKonvoi& convoy, std::int32_t ware, std::int32_t amount)
+{
+    if (ware < 0 || ware >= CKonvoi::WareCount)
+        return;
+    const auto w = static_cast<std::uint32_t>(ware);
+    if (amount >= 0)
+        convoy.AddCargo(w, std::min(amount, convoy.GetFreeCapacity()));
+    else
+        convoy.TakeCargo(w, amount == INT32_MIN ? INT32_MAX : -amount);
+    convoy.RecalcCapacity();
+}
+
+void ChangeAttribute(CCaptain& captain, std::int32_t which, std::int32_t d)
+{
+    std::uint8_t* attribute = which == 0 ? &captain.skill0 : which == 1 ? &captain.skill1 : &captain.skill2;
+    auto v = static_cast<std::uint8_t>(*attribute + d);
+    if (v & 0x10)
+        v = 0;
+    else if (v > 5)
+        v = 5;
+    *attribute = v;
+}
+
+std::int32_t NewFollower(CKonvoi& convoy, std::int32_t index)
+{
+    const std::uint32_t position = static_cast<std::uint32_t>(static_cast<std::uint16_t>(convoy.WholeX())) << 16 |
+                                   static_cast<std::uint16_t>(convoy.WholeY());
+    const std::uint16_t created = World::CreateKonvoi(CONVOY_PIRATE, 255, position, 0, 0);
+    if (CKonvoi* follower = World::GetLiveKonvoi(created))
+        follower->SetFollowTarget(static_cast<std::uint16_t>(index));
+    return Signed16(created);
+}
+CStadt* TownAt(std::int32_t index)
+{
+    return index >= 0 && index < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(index)) : nullptr;
+}
+
+// A ship of no trader waits on the town's second list, the yard's.
+void MoveToSecondList(CStadt& town, std::uint16_t ship)
+{
+    CSchiff* s = World::GetSchiff(ship);
+    if (town.firstShip == ship)
+        town.firstShip = s->next;
+    s->next = town.firstShipyardShip;
+    town.firstShipyardShip = ship;
+}
+
+std::int32_t NewShip(std::int32_t type, std::int32_t townIndex, std::int32_t owner)
+{
+    CStadt* town = TownAt(townIndex);
+    if (town == nullptr || type < 0 || type >= SCHIFF_TYPE_COUNT)
+        return -1;
+    const std::uint16_t ship = World::AddSchiff(static_cast<std::uint8_t>(townIndex), static_cast<std::uint8_t>(owner),
+                                                static_cast<std::uint8_t>(type));
+    if (owner < 0 || owner >= World::GetHaendlerCount())
+        MoveToSecondList(*town, ship);
+    return Signed16(ship);
+}
+
+std::int32_t NewOwnerlessShip(std::int32_t townIndex, std::int32_t type)
+{
+    CStadt* town = TownAt(townIndex);
+    if (town == nullptr || type < 0 || type >= SCHIFF_TYPE_COUNT)
+        return -1;
+    const std::uint16_t ship = World::AddSchiff(255, 255, static_cast<std::uint8_t>(type));
+    World::GetSchiff(ship)->town = static_cast<std::uint8_t>(townIndex);
+    MoveToSecondList(*town, ship);
+    return Signed16(ship);
+}
+} // namespace
+
+Outcome Convoys(std::uint32_t op, const Operands& x)
+{
+    const std::int32_t* a = x.a;
+    Results put(x);
+    CKonvoi* convoy = ConvoyAt(a[0]);
+    CSchiff* ship = ShipAt(a[0]);
+    CCaptain* captain = CaptainAt(a[0]);
+    const std::uint16_t slot = x.instance.slotId;
+    switch (op)
+    {
+    case 168: put(a[1], -1); return convoy ? put(a[1], Signed8(convoy->owner)) : put;
+    case 293: return put(a[1], convoy ? Signed8(convoy->kind) : -1);
+    case 292: return put(a[1], convoy ? convoy->state : -1);
+    case 297: return put(a[1], convoy ? Signed8(convoy->flagNation) : -1);
+    case 203: return put(a[1], convoy ? Signed8(convoy->kindArgument) : -1);
+    case 166: put(a[1], -1); return convoy ? put(a[1], Signed8(convoy->town)) : put;
+    case 339: put(a[1], -1); return convoy ? put(a[1], Signed8(convoy->destinationTown)) : put;
+    case 277: return put(a[1], convoy ? convoy->name : -1);
+    case 304: return put(a[1], convoy ? convoy->spareCannons : -1);
+    case 306: return put(a[1], convoy ? convoy->spareCrew : -1);
+    case 405: put(a[1], 0); return convoy ? put(a[1], convoy->foodDebt) : put;
+    case 406: put(a[1], 0); return convoy ? put(a[1], convoy->rumDebt) : put;
+    case 321: return put(a[1], convoy ? convoy->treasure : 0);
+    case 341: put(a[1], -1); return convoy ? put(a[1], static_cast<std::int32_t>(convoy->capacity)) : put;
+    case 309: return put(a[1], convoy ? convoy->GetFreeCapacity() : -1);
+    case 201:
+        put(a[2], 0);
+        return convoy && a[1] >= 0 && a[1] < CKonvoi::WareCount ? put(a[2], convoy->cargo[static_cast<std::size_t>(a[1])])
+                                                               : put;
+    case 303: return put(a[1], convoy ? convoy->GetWeaponCount(CKonvoi::CannonKind) : -1);
+    case 280: put(a[1], 0); return convoy ? put(a[1], convoy->GetSpeed() >> 8) : put;
+    case 307:
+    case 382:
+    case 200:
+    {
+        put(a[1], 0);
+        if (!convoy)
+            return put;
+        std::int32_t value = 0;
+        ForEachShip(*convoy,
+                    [&](const CSchiff& s)
+                    {
+                        if (op == 307)
+                            value += CSchiff::TypeValues(s.type).maxCrew;
+                        else if (op == 382)
+                            value = std::max(value, ShipClass(s.type));
+                        else
+                            ++value;
+                    });
+        return put(a[1], value);
+    }
+    case 281: return put(a[1], convoy && ShipAt(convoy->firstShip) ? convoy->firstShip : -1);
+    case 282: return put(a[1], ship && ShipAt(ship->next) ? ship->next : -1);
+    case 384:
+        return convoy ? put(a[1], convoy->WholeX())(a[2], convoy->WholeY()) : put(a[1], 0)(a[2], 0);
+    case 385:
+    {
+        if (!convoy)
+            return put(a[1], 0)(a[2], 0);
+        std::int16_t fx = 0;
+        std::int16_t fy = 0;
+        FindFreeWaterSpotNear(fx, fy, *convoy);
+        return put(a[1], static_cast<std::uint16_t>(fx))(a[2], static_cast<std::uint16_t>(fy));
+    }
+    case 235: put(a[1], -1); return convoy && ConvoyAt(convoy->nextInTown) ? put(a[1], convoy->nextInTown) : put;
+    case 237: put(a[1], -1); return convoy && ConvoyAt(convoy->nextOfOwner) ? put(a[1], convoy->nextOfOwner) : put;
+    case 111: return put(a[1], RandomConvoyOfTrader(a[0]));
+    case 370:
+        put(a[2], 0);
+        return convoy ? put(a[2], (convoy->flags & static_cast<std::uint32_t>(a[1])) != 0 ? 1 : 0) : put;
+    case 195: return put(a[2], 0)(a[2], CountShipsOfKind(a[0], a[1]));
+    case 202: return put(a[0], Signed16(World::GetKind7Chain()));
+    case 204:
+    {
+        put(a[0], -1);
+        const CKonvoi* fleet = World::GetLiveKonvoi(World::GetKind7Chain());
+        return fleet ? put(a[0], Signed8(fleet->kind == 0 ? fleet->stateCounter : fleet->kindArgument)) : put;
+    }
+    case 359: put(a[1], -1); return convoy ? put(a[1], Signed16(convoy->pendingEvent)) : put;
+    case 283: return ShipData(x);
+    case 243: put(a[1], 0); return captain ? put(a[1], Signed8(captain->familyName)) : put;
+    case 290: return put(a[1], captain ? captain->firstName * 256 + captain->familyName : -1);
+    case 302:
+        if (!captain)
+            return put(a[2], -1);
+        return put(a[2], a[1] == 0   ? Signed8(captain->skill0)
+                         : a[1] == 1 ? Signed8(captain->skill1)
+                         : a[1] == 2 ? Signed8(captain->skill2)
+                                     : 0);
+    case 257:
+        put(a[1], -1);
+        return captain ? put(a[1], static_cast<std::uint8_t>(captain->skill0 + captain->skill1 + captain->skill2)) : put;
+    case 238: put(a[1], -1); return convoy && CaptainAt(convoy->captain) ? put(a[1], convoy->captain) : put;
+    case 239: put(a[1], -1); return captain && CaptainAt(captain->next) ? put(a[1], captain->next) : put;
+    case 383:
+        return put(a[1], a[0] >= 0 && a[0] < SCHIFF_TYPE_COUNT && World::IsShipTypeAvailable(static_cast<std::uint8_t>(a[0]))
+                             ? 1
+                             : 0);
+
+    case 120:
+        if (convoy)
+            convoy->SetCourse(static_cast<std::int16_t>(a[1]), static_cast<std::int16_t>(a[2]));
+        return put;
+    case 121:
+        if (convoy)
+            convoy->SetCourseToTown(static_cast<std::uint8_t>(a[1]));
+        return put;
+    case 270:
+        if (convoy)
+            convoy->SetFollowTarget(static_cast<std::uint16_t>(a[1]));
+        return put;
+    case 404:
+        if (convoy)
+            convoy->RecomputeRoute(true);
+        return put;
+    case 409:
+    case 380:
+    case 381:
+    case 379:
+        if (convoy)
+            throw CNotBuiltYet("CKonvoi::SetOrder");
+        return put;
+    case 275:
+        if (convoy)
+            LoadOrUnload(*convoy, a[1], a[2]);
+        return put;
+    case 337:
+        if (convoy && a[1] >= 0 && a[1] < 5)
+        {
+            std::int32_t& stock = convoy->weapons[static_cast<std::size_t>(a[1])];
+            const std::int64_t sum = std::int64_t{stock} + a[2];
+            stock = sum < 0 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
+        }
+        return put;
+    case 308:
+        if (convoy)
+        {
+            convoy->spareCrew = static_cast<std::int16_t>(convoy->spareCrew + a[1]);
+            convoy->UpdateShipStats();
+        }
+        return put;
+    case 208:
+        if (convoy)
+            convoy->flags |= static_cast<std::uint32_t>(a[1]);
+        return put;
+    case 400:
+        if (convoy)
+            convoy->flags &= ~static_cast<std::uint32_t>(a[1]);
+        return put;
+    case 163:
+        if (convoy)
+            World::DeleteKonvoi(static_cast<std::uint16_t>(a[0]));
+        return put;
+    case 219: put(a[2], -1); return convoy ? put(a[2], NewFollower(*convoy, a[0])) : put;
+    case 340: return put(a[3], -1)(a[3], NewShip(a[0], a[1], a[2]));
+    case 316: return put(a[2], -1)(a[2], NewOwnerlessShip(a[0], a[1]));
+    case 360:
+        if (convoy && convoy->pendingEvent == static_cast<std::uint16_t>(a[1]))
+        {
+            CEreignisListe::Get().Remove(convoy->pendingEvent);
+            convoy->pendingEvent = 0xFFFF;
+        }
+        return put;
+    case 372:
+        if (ship)
+            World::DetachSchiff(static_cast<std::uint16_t>(a[0]));
+        return put;
+    case 258:
+        if (captain)
+            World::ReleaseCaptain(static_cast<std::uint16_t>(a[0]));
+        return put;
+    case 362:
+        if (ship)
+            ship->hull = a[1] < 0 ? 0 : std::min(a[1], ship->maxHull);
+        return put;
+    case 333:
+        if (ship)
+            ship->missionFlags = static_cast<std::uint8_t>(ship->missionFlags | a[1]);
+        return put;
+    case 364:
+        if (ship)
+            ship->missionFlags = static_cast<std::uint8_t>(ship->missionFlags & ~a[1]);
+        return put;
+    case 276:
+        if (captain && a[1] >= 0 && a[1] < 3)
+            ChangeAttribute(*captain, a[1], a[2]);
+        return put;
+    case 291:
+        if (captain)
+        {
+            const auto low = static_cast<std::uint8_t>(a[1]);
+            const auto high = static_cast<std::uint8_t>(static_cast<std::uint32_t>(a[1]) >> 8);
+            captain->familyName = low >= 103 ? 0 : low;
+            captain->firstName = high >= 111 ? 0 : high;
+        }
+        return put;
+    case 358:
+        put(a[5], -1);
+        if (convoy && (a[1] == 0 || a[1] == 1))
+            throw CNotBuiltYet("CKonvoi::SchedulePrivateerPatrol");
+        return put;
+    case 135:
+        if (convoy)
+            convoy->AddEventWatch(static_cast<std::uint32_t>(a[1]), slot);
+        return put;
+    case 136:
+        if (convoy)
+            convoy->RemoveEventWatch(static_cast<std::uint32_t>(a[1]), slot);
+        return put;
+    case 131:
+        if (convoy)
+        {
+            MissionTag tag;
+            tag.kind = static_cast<std::uint8_t>(a[1]);
+            tag.value = static_cast<std::uint32_t>(a[2]);
+            tag.keyByte = static_cast<std::uint8_t>(a[3]);
+            tag.key = slot;
+            convoy->AddMissionTag(tag);
+        }
+        return put;
+    case 132:
+        if (convoy)
+            convoy->RemoveMissionTag(slot, static_cast<std::uint8_t>(a[1]));
+        return put;
+    case 167:
+        put(a[3], -1);
+        return convoy ? put(a[3], convoy->HasMissionTag(slot, static_cast<std::uint8_t>(a[1]),
+                                                         static_cast<std::uint8_t>(a[2]))
+                                      ? 1
+                                      : 0)
+                      : put;
+    default: return Outcome::Unknown;
+    }
+}
+} // namespace NMissionOpcodes
