@@ -3,6 +3,7 @@
 #                                then fuzzes it for SECONDS (default 60)
 # fuzz/run.sh all [SECONDS]      every target in turn (FUZZ_PARALLEL=N: N at a time)
 # fuzz/run.sh list               the targets
+# FUZZ_RUNS=N stops each target after N executions (SECONDS still caps it).
 # A crash, leak, hang (10 s an input) or use of more than 2 GB is written into fuzz/regressions/TARGET/, where
 # the default build's replay test runs it until the fault is fixed; the run then fails.
 set -euo pipefail
@@ -48,6 +49,8 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 limits=(-rss_limit_mb=2048 -timeout=10)
+runs_limit=()
+[ -z "${FUZZ_RUNS:-}" ] || runs_limit=(-runs="$FUZZ_RUNS")
 
 # One target: its fixed faults, then the fuzzing; the line it prints says how it went, and its status file
 # whether it failed.
@@ -65,15 +68,16 @@ fuzz_one() {
     if [ ${#fixed[@]} -gt 0 ]; then
         "$program" "${limits[@]}" "${fixed[@]}" >"$log" 2>&1 || status=$?
     fi
+    local started=$SECONDS
     if [ $status -eq 0 ]; then
-        "$program" "${limits[@]}" -fork=1 -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
+        "$program" "${limits[@]}" "${runs_limit[@]}" -fork=1 -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
             -max_total_time="$seconds" -artifact_prefix="$found/" "$corpus" "$build_dir/fuzz/seeds/$t" \
             >>"$log" 2>&1 || status=$?
     fi
     local runs
     runs="$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)"
     if [ $status -eq 0 ]; then
-        echo "fuzz $t: ${runs:-0} executions in $seconds s, nothing found"
+        echo "fuzz $t: ${runs:-0} executions in $((SECONDS - started)) s, nothing found"
     else
         echo "fuzz $t: FAILED (exit $status) after ${runs:-0} executions; $log says why"
         tail -n 30 "$log"

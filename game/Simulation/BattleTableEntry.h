@@ -2,7 +2,11 @@
 
 #include "SeaObject.h"
 
+#include <cstddef>
 #include <cstdint>
+
+class CByteReader;
+class CByteWriter;
 
 enum : std::uint8_t
 {
@@ -16,20 +20,32 @@ class BattleTableEntry : public SeaObject
 public:
     ~BattleTableEntry() override = default;
 
+    // The entry's record in the world's battle section, after its kind byte. They stand in for the sea
+    // object's own record, which an entry writes inside its own.
+    virtual std::size_t GetSaveSize() = 0;
+    virtual void Save(CByteWriter& out) const = 0;
+    virtual void Load(CByteReader& in, std::uint32_t version) = 0;
+
     // Advances the entry by that many battle steps.
     virtual void Step(std::uint32_t battleSteps) = 0;
 
-    // The traders of the two parties and the choice byte of a side; each kind of entry answers for its own.
-    virtual std::uint8_t GetFirstPartyTrader() const;
-    virtual std::uint8_t GetSecondPartyTrader() const;
-    virtual std::uint8_t GetPartyChoice(std::uint8_t side) const;
+    // The owner traders of the two parties (255 none), a party's convoy (which 0 the first, 1 the second; 65535
+    // none) and the choice byte of a party.
+    virtual std::uint8_t GetFirstPartyTrader() const = 0;
+    virtual std::uint8_t GetSecondPartyTrader() const = 0;
+    virtual std::uint16_t GetPartyConvoy(std::uint8_t which) const = 0;
+    virtual std::uint8_t GetPartyChoice(std::uint8_t which) const = 0;
 
-    void TickInHarbour() override {}
+    // An entry that finds itself on the harbour list belongs on the sea list.
+    void TickInHarbour() override;
     std::uint16_t GetSpeed() override { return 0; }
     void HitByStorm(std::uint16_t, std::uint32_t) override {}
     bool IsKonvoi() const override { return false; }
     void TickAtSea() override {}
     void OnRouteEnd() override {}
 
+    std::uint32_t stepCounter = 0;
+    std::uint16_t battleIndex = 0;
+    std::uint8_t landingFlag = 0;
     std::uint8_t battleKind = 0;
 };

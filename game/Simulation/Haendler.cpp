@@ -21,6 +21,7 @@
 #include "TextIds.h"
 #include "TextTable.h"
 #include "UPReport.h"
+#include "Value32.h"
 #include "World.h"
 #include "WorldSignals.h"
 
@@ -610,8 +611,8 @@ bool CHaendler::BuyKontorRight(std::uint32_t town, std::int32_t price)
     {
         if (CheckKontorRight(town, price) != 0)
             return false;
-        money -= price;
-        BookMisc(-price);
+        money = WrappingSub(money, price);
+        BookMisc(WrappingSub(0, price));
     }
     SetKontorRight(town);
     return true;
@@ -622,8 +623,8 @@ bool CHaendler::SellKontorRight(std::uint32_t town, std::uint32_t buyer, std::in
     CHaendler* other = World::GetHaendler(static_cast<std::uint16_t>(buyer));
     if (!IsTown(town) || !other || buyer >= World::GetHaendlerCount() || other->money < price)
         return false;
-    other->money -= price;
-    money += price;
+    other->money = WrappingSub(other->money, price);
+    money = WrappingAdd(money, price);
     BookMisc(price);
     World::TransferKontor(ownIndex, static_cast<std::uint8_t>(town), static_cast<std::uint16_t>(buyer));
     ClearKontorRight(town);
@@ -645,7 +646,7 @@ bool CHaendler::BuyLetterOfMarque(std::uint32_t issuer, std::uint32_t target, st
     if (GetReputation(issuer) < 10 || HasLetterOfMarque(issuer, target))
         return false;
     lettersOfMarque[issuer] = static_cast<std::uint8_t>(lettersOfMarque[issuer] | (1u << target));
-    money -= price;
+    money = WrappingSub(money, price);
     return true;
 }
 
@@ -871,8 +872,8 @@ bool CHaendler::BuyShip(std::uint32_t town, std::uint16_t ship, std::int32_t pri
     firstShip = ship;
     schiff->owner = static_cast<std::uint8_t>(ownIndex);
     schiff->convoy = 65535;
-    money -= price;
-    BookShipTrade(-price);
+    money = WrappingSub(money, price);
+    BookShipTrade(WrappingSub(0, price));
     if (schiff->type < ShipRankPoints.size())
         AddShipPoints(ShipRankPoints[schiff->type]);
     return true;
@@ -897,7 +898,7 @@ bool CHaendler::SellShip(std::uint32_t town, std::uint16_t ship, std::int32_t pr
     if (!fromOwner && !fromHarbour)
         return false;
     schiff->owner = 255;
-    money += price;
+    money = WrappingAdd(money, price);
     BookShipTrade(price);
 
     bool typeOffered = false;
@@ -941,7 +942,7 @@ void CHaendler::EarnFromSale(std::uint32_t town, std::uint32_t ware, std::int32_
 {
     if (!IsTown(town) || ware >= 20 || quantity <= 0)
         return;
-    money += amount;
+    money = WrappingAdd(money, amount);
     if (flag)
         BookTradeB(amount);
     else
@@ -953,22 +954,22 @@ void CHaendler::PayForPurchase(std::uint32_t town, std::uint32_t ware, std::int3
 {
     if (!IsTown(town) || ware >= 20 || quantity <= 0)
         return;
-    money -= amount;
+    money = WrappingSub(money, amount);
     if (flag)
-        BookTradeB(-amount);
+        BookTradeB(WrappingSub(0, amount));
     else
-        BookWeaponTrade(-amount);
+        BookWeaponTrade(WrappingSub(0, amount));
 }
 
 void CHaendler::PayRepair(std::int32_t amount)
 {
-    money -= amount;
-    BookShipTrade(-amount);
+    money = WrappingSub(money, amount);
+    BookShipTrade(WrappingSub(0, amount));
 }
 
 void CHaendler::AddPlunder(std::int32_t amount)
 {
-    money += amount;
+    money = WrappingAdd(money, amount);
     BookPlunder(amount);
 }
 
@@ -978,14 +979,23 @@ void CHaendler::CreateStatistics()
         statistics = std::make_unique<CHaendlerStatistik>();
 }
 
+void CHaendler::Book(int counter, std::int32_t amount)
+{
+    if (statistics)
+    {
+        std::int32_t& booked = statistics->CounterAt(counter);
+        booked = WrappingAdd(booked, amount);
+    }
+}
+
 void CHaendler::BookWeaponTrade(std::int32_t amount)
 {
     if (!statistics)
         return;
     if (amount < 0)
-        statistics->CounterAt(CHaendlerStatistik::TradeAExpense) -= amount;
+        Book(CHaendlerStatistik::TradeAExpense, WrappingSub(0, amount));
     else
-        statistics->CounterAt(CHaendlerStatistik::TradeAIncome) += amount;
+        Book(CHaendlerStatistik::TradeAIncome, amount);
 }
 
 void CHaendler::BookTradeB(std::int32_t amount)
@@ -993,49 +1003,39 @@ void CHaendler::BookTradeB(std::int32_t amount)
     if (!statistics)
         return;
     if (amount < 0)
-        statistics->CounterAt(CHaendlerStatistik::TradeBExpense) -= amount;
+        Book(CHaendlerStatistik::TradeBExpense, WrappingSub(0, amount));
     else
-        statistics->CounterAt(CHaendlerStatistik::TradeBIncome) += amount;
+        Book(CHaendlerStatistik::TradeBIncome, amount);
 }
 
 void CHaendler::BookMisc(std::int32_t amount)
 {
-    // Wraps as 32 bits do, so that a booking from a packet cannot overflow.
-    if (statistics)
-    {
-        std::int32_t& counter = statistics->CounterAt(CHaendlerStatistik::MiscBooking);
-        counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(amount));
-    }
+    Book(CHaendlerStatistik::MiscBooking, amount);
 }
 
 void CHaendler::BookShipTrade(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::ShipBooking) += amount;
+    Book(CHaendlerStatistik::ShipBooking, amount);
 }
 
 void CHaendler::BookPlunder(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::PlunderBooking) += amount;
+    Book(CHaendlerStatistik::PlunderBooking, amount);
 }
 
 void CHaendler::BookReward(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::RewardBooking) += amount;
+    Book(CHaendlerStatistik::RewardBooking, amount);
 }
 
 void CHaendler::BookBuilding(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::BuildingBooking) += amount;
+    Book(CHaendlerStatistik::BuildingBooking, amount);
 }
 
 void CHaendler::BookKontor(std::int32_t amount)
 {
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::KontorBooking) += amount;
+    Book(CHaendlerStatistik::KontorBooking, amount);
 }
 
 // ---- Sailors
@@ -1325,20 +1325,136 @@ void CHaendler::TakeFromKontor(std::uint32_t ware, std::uint32_t town, std::int3
     }
 }
 
-void CHaendler::SetupComputerHouse(std::uint8_t town, std::uint8_t nation, std::uint32_t /*seed*/)
+namespace
+{
+// The two cannon rules of the computer's houses; every draw comes from the world generator.
+void CannonsByShare(CSchiff& ship)
+{
+    const std::uint32_t ports = CSchiff::TypeValues(ship.type).gunPorts;
+    ship.cannons = static_cast<std::uint8_t>(ports * (SimRandom::GetWorld().Next() % 31 + 70) / 100);
+}
+
+void CannonsByHalf(CSchiff& ship)
+{
+    const std::uint32_t half = CSchiff::TypeValues(ship.type).gunPorts / 2u;
+    const std::uint32_t r = SimRandom::GetWorld().Next();
+    ship.cannons = static_cast<std::uint8_t>(half + (half > 0 ? r % half : 0));
+}
+
+// A ship of the house lying in the town, armed and manned; its crew.
+std::uint16_t MakeHouseShip(std::uint8_t town, std::uint8_t owner, std::uint8_t type, void (*arm)(CSchiff&),
+                            std::int32_t& crew)
+{
+    const std::uint16_t index = World::AddSchiff(town, owner, type);
+    CSchiff& ship = *World::GetSchiff(index);
+    arm(ship);
+    ship.RollRandomAttribute();
+    crew = ship.crew;
+    return index;
+}
+
+std::uint16_t FoundHouseConvoy(std::uint8_t town, std::uint8_t owner, std::uint16_t ship)
+{
+    const CStadt& stadt = *World::GetStadt(town);
+    return World::AddKonvoi(static_cast<std::int16_t>(stadt.WholeX()), static_cast<std::int16_t>(stadt.WholeY()),
+                            town, owner, ship, CONVOY_AI_TRADER);
+}
+
+void ScheduleHouseConvoy(std::uint8_t town, std::uint16_t convoy)
+{
+    if (CEreignis* wake = CEreignisListe::Get().Add(World::GetGameTime() + town + 10))
+    {
+        wake->type = EREIGNIS_AKTIVIERE_KONVOI;
+        wake->SetU16(0, convoy);
+        wake->SetU8(2, 0);
+    }
+}
+
+// The town house's fleet follows the seed through single-precision products, so every machine must compute them
+// alike: no contraction, no fast-math, and float, not double.
+std::uint32_t NextTownHouseValue(std::uint32_t v)
+{
+    const float factor = std::bit_cast<float>(std::uint32_t{0x3A03E8DD});
+    return std::bit_cast<std::uint32_t>(static_cast<float>(v) * factor);
+}
+} // namespace
+
+void CHaendler::SetupComputerHouse(std::uint8_t town, std::uint8_t nation, std::uint32_t seed)
 {
     homeNation = nation;
     startTown = town;
     money = 10000000;
     kind = HAENDLER_KIND_NATION_HOUSE;
+    if (World::GetStadt(town) == nullptr)
+        return;
+    const auto self = static_cast<std::uint8_t>(ownIndex);
+    SimRandom& random = SimRandom::GetWorld();
+    std::int32_t crew = 0;
+    std::uint16_t ship = MakeHouseShip(town, self, static_cast<std::uint8_t>((random.Next() & 3) + 1),
+                                       CannonsByShare, crew);
+    const std::uint16_t convoy = FoundHouseConvoy(town, self, ship);
+    World::GetKonvoi(convoy)->AddWeapons(0, crew);
+    World::GetKonvoi(convoy)->AddCaptain(65535);
+    const std::uint32_t more = random.Next() % 3;
+    for (std::uint32_t i = 0; i < more; ++i)
+    {
+        ship = MakeHouseShip(town, self, static_cast<std::uint8_t>((random.Next() & 3) + 1), CannonsByHalf, crew);
+        CKonvoi& c = *World::GetKonvoi(convoy);
+        c.AddSchiff(ship);
+        c.AddWeapons(0, crew);
+    }
+    CKonvoi& c = *World::GetKonvoi(convoy);
+    c.RecalcCapacity();
+    c.EquipShot();
+    ScheduleHouseConvoy(town, convoy);
+    Init(nation, town, seed);
+    CNamensregister::Get().PickPersonName(firstName, familyName, seed, nation);
 }
 
-void CHaendler::SetupTownHouse(std::uint8_t town, std::uint32_t /*seed*/)
+void CHaendler::SetupTownHouse(std::uint8_t town, std::uint32_t seed)
 {
     homeNation = 255;
     startTown = town;
     money = 10000000;
     kind = HAENDLER_KIND_TOWN_HOUSE;
+    CStadt* stadt = World::GetStadt(town);
+    if (stadt == nullptr)
+        return;
+    // In a new game the town house's index is its town's; the house's own index is the one that owns.
+    const auto self = static_cast<std::uint8_t>(ownIndex);
+    BuyKontorRight(town, 0);
+    if (!stadt->AddBusiness(self, CKontor::OfficeType))
+        World::AddKontor(ownIndex, town);
+
+    std::int32_t crew = 0;
+    const auto firstType = static_cast<std::uint8_t>(((World::GetGameTime() + town) >> 16) & 3);
+    std::uint16_t ship = MakeHouseShip(town, self, firstType, CannonsByHalf, crew);
+    std::int32_t budget = (100 - std::int32_t{CSchiff::TypeValues(firstType).capacityFactor}) * 2000;
+    const std::uint16_t convoy = FoundHouseConvoy(town, self, ship);
+    World::GetKonvoi(convoy)->AddWeapons(0, crew);
+
+    std::uint32_t v = seed;
+    for (int i = 0; i < 3 && budget > 0; ++i)
+    {
+        v = NextTownHouseValue(v);
+        auto type = static_cast<std::uint8_t>(v & 7);
+        if (type == 5)
+            type = SCHIFF_BARKE;
+        else if (type == 7)
+            type = SCHIFF_FLEUTE;
+        ship = MakeHouseShip(town, self, type, CannonsByShare, crew);
+        budget -= std::int32_t{CSchiff::TypeValues(type).capacityFactor} * 2000;
+        CKonvoi& c = *World::GetKonvoi(convoy);
+        c.AddSchiff(ship);
+        c.AddWeapons(0, crew);
+    }
+    CKonvoi& c = *World::GetKonvoi(convoy);
+    c.AddCaptain(65535);
+    c.EquipShot();
+    ScheduleHouseConvoy(town, convoy);
+    const std::uint8_t nation = World::GetStadt(town)->nation;
+    Init(nation, town, seed);
+    CNamensregister::Get().PickPersonName(firstName, familyName, seed, nation);
 }
 
 std::int32_t CHaendler::GetSettlerBonus(std::uint32_t town, std::uint32_t settlers) const
@@ -1353,7 +1469,6 @@ std::int32_t CHaendler::GetSettlerBonus(std::uint32_t town, std::uint32_t settle
 void CHaendler::AddSettlerBonus(std::uint32_t town, std::uint32_t settlers)
 {
     const std::int32_t bonus = GetSettlerBonus(town, settlers);
-    money += bonus;
-    if (statistics)
-        statistics->CounterAt(CHaendlerStatistik::SettlerBooking) += bonus;
+    money = WrappingAdd(money, bonus);
+    Book(CHaendlerStatistik::SettlerBooking, bonus);
 }

@@ -217,6 +217,8 @@ public:
 
 private:
     bool IsTown(std::uint32_t town) const;
+    // Adds to a statistics counter with 32-bit wrap-around.
+    void Book(int counter, std::int32_t amount);
     static std::uint64_t TownBit(std::uint32_t town) { return std::uint64_t{1} << town; }
     void ClampReputation(std::uint32_t nation);
     void DriftReputation();

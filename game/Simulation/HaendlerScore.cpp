@@ -15,6 +15,7 @@
 #include "ScenarioFile.h"
 #include "Schiff.h"
 #include "Stadt.h"
+#include "Value32.h"
 #include "World.h"
 
 #include <array>
@@ -241,7 +242,8 @@ void CHaendler::AddFinalScore()
     const CKonvoi* first = World::GetKonvoi(firstKonvoi);
     const std::int64_t strength = first != nullptr ? first->CalcAttackStrength(65535) : 0;
     const std::int64_t worth = strength + money;
-    statistics->score += static_cast<std::int32_t>((DifficultyFigure() + 3) * worth * 5 / 100);
+    statistics->score =
+        WrappingAdd(statistics->score, static_cast<std::int32_t>((DifficultyFigure() + 3) * worth * 5 / 100));
     // A network game's end does not count for this machine's progress.
     if (!GetNetGame().IsNetworkSession())
         WriteScenarioFile(static_cast<std::uint8_t>(GameSetupTable::Chosen().era + 1),

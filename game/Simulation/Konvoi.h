@@ -144,6 +144,15 @@ public:
     // The trader who owns the convoy; none for an owner outside the trader table.
     CHaendler* GetHaendler() const;
     std::uint32_t GetFlags() const { return flags; }
+    // 0: the convoy carries no cargo and no cannons.
+    std::int32_t GetLoad() const { return load; }
+    // The kind the battle treats the convoy as: a convoy flying the pirates' flag fights as a pirate.
+    std::uint8_t GetBattleKind() const
+    {
+        return (flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ? std::uint8_t{CONVOY_PIRATE} : kind;
+    }
+    // Whether the convoy's order aims at that convoy.
+    bool IsOrderTarget(std::uint16_t konvoi) const;
 
     // SeaObject
     // The step of a convoy on the harbour list: waiting, leaving, entering, landing.
@@ -294,7 +303,6 @@ public:
     bool IsOrderValid();
     void ResumeOrder();
     bool IsInOrderArea() const;
-    bool IsOrderTarget(std::uint16_t konvoi) const;
     void UpdateEncounters();
     // A town (0x8000 | town) or a convoy to meet, or 65535.
     std::uint16_t ChooseEncounter();

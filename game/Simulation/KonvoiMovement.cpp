@@ -8,9 +8,10 @@
 #include "Haendler.h"
 #include "HarbourListHead.h"
 #include "Konvoi.h"
+#include "Nachricht.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
+#include "NachrichtenListe.h"
 #include "OptionFlag.h"
 #include "RoutePoints.h"
 #include "Schiff.h"
@@ -38,6 +39,30 @@ enum : std::uint8_t
     MessageRouteEnd = 17,
     MessageHostileArrival = 20
 };
+
+// Log-book messages of a capture and of a release.
+constexpr std::uint16_t MessageCaptiveTaken = 15;
+constexpr std::uint16_t MessageCaptiveReleased = 16;
+
+// The owner's log book tells of the release and forgets the capture.
+void TellOfRelease(const CKonvoi& convoy, const CCaptain& captive)
+{
+    CNachrichtenListe& book = CNachrichtenListe::Get();
+    CNachricht message;
+    message.type = MessageCaptiveReleased;
+    message.SetConvoySender(convoy.index);
+    message.parameters[0] = captive.firstName;
+    message.parameters[1] = captive.familyName;
+    message.parameters[2] = convoy.town;
+    book.Add(convoy.owner, message);
+    const std::uint16_t capture = book.FindFirst(convoy.owner, MessageCaptiveTaken,
+                                                 [&captive](const CNachricht& m)
+                                                 {
+                                                     return m.parameters[1] == captive.firstName &&
+                                                            m.parameters[2] == captive.familyName;
+                                                 });
+    book.Remove(convoy.owner, capture);
+}
 
 enum : std::uint8_t
 {
@@ -987,8 +1012,6 @@ void CKonvoi::ClearConvoyLists()
     ignoredConvoys.clear();
 }
 
-// Captives are taken in battle, which is still to come: a convoy that holds none releases nobody, and one that
-// holds some refuses until releasing them is built.
 void CKonvoi::ReleaseCaptives()
 {
     const GameTime now = World::GetGameTime();
@@ -1000,13 +1023,10 @@ void CKonvoi::ReleaseCaptives()
         if (World::GetCaptain(c)->date <= now)
             due.push_back(c);
     }
-    if (due.empty())
-        return;
-    // The owner's log book tells of each release and forgets the capture; refused before anyone goes free.
-    if (World::GetHaendler(owner) != nullptr)
-        throw CNotBuiltYet("CKonvoi::ReleaseCaptives of an owned convoy (the log book's messages 15 and 16)");
     for (std::uint16_t c : due)
     {
+        if (World::GetHaendler(owner) != nullptr)
+            TellOfRelease(*this, *World::GetCaptain(c));
         World::ReleaseCaptain(c);
     }
 }

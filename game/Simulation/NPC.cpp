@@ -209,6 +209,18 @@ bool CNPC::Create(std::uint8_t newType, std::uint8_t first, std::uint8_t family,
     return true;
 }
 
+void CNPC::FormatName(std::u16string& out) const
+{
+    const CNamensregister& names = CNamensregister::Get();
+    names.GetName(8, firstName, out);
+    if (familyName == NoFamilyName)
+        return;
+    std::u16string family;
+    names.GetName(9, familyName, family);
+    out += u' ';
+    out += family;
+}
+
 bool CNPC::HasCurrentTrader() const
 {
     return currentTrader < World::GetHaendlerCount();

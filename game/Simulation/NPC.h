@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CByteReader;
@@ -56,6 +57,8 @@ public:
     bool Create(std::uint8_t type, std::uint8_t first, std::uint8_t family, std::uint8_t isFemale, std::uint8_t inTown,
                 std::uint8_t ofNation, std::uint32_t endsAt, std::uint8_t leaves, std::uint8_t at);
     bool ShouldLeave() const;
+    // The first name alone for a person without a family name.
+    void FormatName(std::u16string& out) const;
     void SetBoundTraderIfUnset(std::uint8_t trader);
     void SetPortrait(std::uint8_t number) { portrait = number; }
     bool SetFlag2(bool on);

@@ -1,5 +1,10 @@
 #include "Nachricht.h"
 
+#include "Captain.h"
+#include "Konvoi.h"
+#include "Namensregister.h"
+#include "World.h"
+
 void CNachricht::Clear()
 {
     type = 65535;
@@ -55,4 +60,24 @@ void CNachricht::SetU16(std::size_t offset, std::uint16_t value)
 {
     parameters[offset] = static_cast<std::uint8_t>(value);
     parameters[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void CNachricht::SetConvoySender(std::uint16_t convoy)
+{
+    const CKonvoi* c = World::GetLiveKonvoi(convoy);
+    if (c == nullptr)
+        return;
+    if (c->name < CNamensregister::Get().GetListCount())
+    {
+        senderKind = 1;
+        senderA = static_cast<std::uint8_t>(c->name);
+        senderB = static_cast<std::uint8_t>(c->name >> 8);
+        return;
+    }
+    if (const CCaptain* captain = World::GetCaptain(c->captain))
+    {
+        senderKind = 2;
+        senderA = captain->firstName;
+        senderB = captain->familyName;
+    }
 }

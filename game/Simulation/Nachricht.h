@@ -21,6 +21,10 @@ public:
     // Every field, the link included; the source is left empty.
     void MoveFrom(CNachricht& source);
 
+    // The convoy as the sender: its registered name, or else its captain's first and family name; the sender
+    // stays as it was for a convoy that is neither named nor captained.
+    void SetConvoySender(std::uint16_t convoy);
+
     std::uint32_t GetU32(std::size_t offset) const;
     void SetU32(std::size_t offset, std::uint32_t value);
     std::uint16_t GetU16(std::size_t offset) const;

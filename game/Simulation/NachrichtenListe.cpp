@@ -330,6 +330,21 @@ void CNachrichtenListe::MarkRead(std::int32_t trader, std::uint32_t index)
         }
 }
 
+std::uint16_t CNachrichtenListe::FindFirst(std::int32_t trader, std::uint16_t type,
+                                           const std::function<bool(const CNachricht&)>& matches)
+{
+    const std::uint16_t* head = ChainHead(trader);
+    if (head == nullptr)
+        return NoRecord;
+    std::uint32_t steps = 0;
+    for (std::uint16_t i = *head; i < m_capacity && steps++ < m_capacity; i = m_records[i].next)
+    {
+        if (m_records[i].type == type && (!matches || matches(m_records[i])))
+            return i;
+    }
+    return NoRecord;
+}
+
 bool CNachrichtenListe::IsRead(std::uint32_t index) const
 {
     return index < m_capacity && (m_records[index].month & CNachricht::UnreadMark) == 0;

@@ -4,6 +4,7 @@
 #include "SigC.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CByteReader;
@@ -34,6 +35,10 @@ public:
     void Remove(std::int32_t trader, std::uint32_t index);
     void MarkRead(std::int32_t trader, std::uint32_t index);
     bool IsRead(std::uint32_t index) const;
+    // The trader's most recent message of the type that the test accepts (any, without a test); 65535 for
+    // none.
+    std::uint16_t FindFirst(std::int32_t trader, std::uint16_t type,
+                            const std::function<bool(const CNachricht&)>& matches = {});
     std::uint8_t GetCategory(std::uint32_t index) const;
     // Brings a message to the head of its chain with today's date.
     void Touch(std::uint32_t index);

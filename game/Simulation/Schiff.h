@@ -55,6 +55,8 @@ public:
     void Load(CByteReader& r, std::uint32_t version);
 
     bool CanSail() const;
+    // 1 holds the ship in place in a sea battle.
+    std::uint8_t GetMissionFlags() const { return missionFlags; }
     std::uint32_t GetSpeed() const;
     std::uint32_t GetDisplaySpeed() const;
     std::uint8_t GetNation() const;

@@ -5,7 +5,8 @@
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MissionEvent.h"
-#include "NotBuiltYet.h"
+#include "NachrichtenListe.h"
+#include "NetGame.h"
 #include "RecordGuard.h"
 #include "SeaListHead.h"
 #include "SimRandom.h"
@@ -337,6 +338,44 @@ SeaObject* CSeamarker::FindGuardTrigger()
     return nullptr;
 }
 
+void CSeamarker::FinishMap(const CKonvoi& convoy)
+{
+    const std::uint8_t owner = MapOwner();
+    CHaendler* h = World::GetHaendler(owner);
+    // A map without a trader to profit has nobody to tell either.
+    if (h == nullptr)
+        return;
+    const std::uint32_t value = MapValue();
+    const std::uint16_t convoyIndex = convoy.index;
+    const std::int16_t cx = static_cast<std::int16_t>(convoy.WholeX());
+    const std::int16_t cy = static_cast<std::int16_t>(convoy.WholeY());
+    CNachricht message;
+    message.SetConvoySender(convoyIndex);
+    if (kind == 2)
+    {
+        h->money += static_cast<std::int32_t>(value);
+        h->BookReward(static_cast<std::int32_t>(value));
+    }
+    else
+    {
+        World::FoundTown(owner, hideout);
+        h = World::GetHaendler(owner);
+    }
+    CNachrichtenListe::Get().Remove(owner, DataU16(10));
+    GetNetGame().PostMessage(kind == 2 ? 4 : 24, owner, static_cast<std::uint32_t>(static_cast<std::int32_t>(cx)),
+                             static_cast<std::uint32_t>(static_cast<std::int32_t>(cy)), convoyIndex);
+    message.type = kind == 2 ? 14 : 4;
+    if (kind == 2)
+        message.SetU32(0, value);
+    CNachrichtenListe::Get().Add(owner, message);
+    if (kind == 2)
+        h->AddRankPoints(FixedPoint16::FromInt(3 * (h->GetRank() / 5 + 1)));
+    h->StepCappedCounter();
+    if (kind == 2)
+        GetNetGame().PostNotification(53, owner, value, 0);
+    Remove();
+}
+
 void CSeamarker::TickAtSea()
 {
     if (expiry < World::GetGameTime())
@@ -367,7 +406,14 @@ void CSeamarker::TickAtSea()
         const SeaObject* found = FindGuardTrigger();
         if (found == nullptr)
             return;
-        throw CNotBuiltYet("CSeamarker::TickAtSea of a guarded zone (World::SpawnGuardPatrol)");
+        const auto& convoy = static_cast<const CKonvoi&>(*found);
+        SetDataU32(12, convoy.index);
+        World::SpawnGuardPatrol(static_cast<std::uint8_t>(DataU32(4)), convoy.index);
+        // One patrol answers for the whole zone.
+        ForEachGuardNeighbour(static_cast<std::int16_t>(WholeX()), static_cast<std::int16_t>(WholeY()),
+                              [](CSeamarker& other) { other.expiry = 0; });
+        SetDataU32(0, 0);
+        return;
     }
     if (kind == 1)
         return;
@@ -379,8 +425,8 @@ void CSeamarker::TickAtSea()
     {
         if ((MapMask() >> (MapBit() & 15) & 1) == 0 || MapBit() >= 16)
             return;
-        throw CNotBuiltYet("CSeamarker::TickAtSea of a found map (CNachrichtenListe::Remove, the name registry, "
-                           "World::FoundTown)");
+        FinishMap(convoy);
+        return;
     }
     if (IsMissionTrigger(kind))
     {

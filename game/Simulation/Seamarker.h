@@ -10,6 +10,8 @@
 
 // A point on the sea chart that reacts when a convoy reaches it: a treasure, a settlement site, a nation's
 // guarded zone or a mission's trigger. The world keeps them in a pool.
+class CKonvoi;
+
 class CSeamarker : public SeaObject
 {
 public:
@@ -75,6 +77,8 @@ private:
     // The first convoy that sets the marker off, or none.
     SeaObject* FindTrigger();
     SeaObject* FindGuardTrigger();
+    // The treasure or settlement site of a map reached by a convoy.
+    void FinishMap(const CKonvoi& convoy);
 };
 
 // Carry a marker id to the sea chart.

@@ -113,6 +113,8 @@ public:
     bool GetRepairCost(std::int32_t& cost, std::int32_t& second, std::uint16_t konvoi, bool flag) const;
     bool RepairConvoy(std::uint16_t konvoi);
     void EnterTown(std::uint16_t trader);
+    // A new person of the town offers one of the mission programs that would start for the trader here.
+    void OfferMissionPerson(std::uint8_t trader);
     void LeaveTown(std::uint16_t trader);
     std::uint32_t CountIdleConvoys(std::uint16_t trader) const;
     // The trading posts of the town in chain order; a damaged chain is cut where it comes round again.

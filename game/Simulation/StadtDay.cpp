@@ -5,9 +5,7 @@
 #include "NPC.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
-#include "NPC.h"
 #include "Nation.h"
-#include "NotBuiltYet.h"
 #include "SimRandom.h"
 #include "Ware.h"
 #include "World.h"
@@ -592,19 +590,25 @@ void CStadt::UpdatePopulationFlags()
 
 void CStadt::InitStock()
 {
-    // A colonial town gets its governor with its stock, and the governor's names come from the name registry.
-    if ((situation & STADT_SITUATION_COLONIAL) != 0)
-        throw CNotBuiltYet("CStadt::InitStock of a colonial town (its governor's names, "
-                           "CNamensregister::PickPersonName)");
     ConsumeGoods();
     UpdateThresholds();
+    const bool colonial = (situation & STADT_SITUATION_COLONIAL) != 0;
     for (std::uint32_t w = 0; w < SIEDLER; ++w)
     {
         const std::uint32_t n = static_cast<std::uint32_t>(GetNeed(w) / 1000 + 1);
-        std::uint32_t units = (SimRandom::GetWorld().Next() % 11 + 10) * n;
+        const std::uint32_t r = SimRandom::GetWorld().Next();
+        // Colonies stock plenty of the goods they ship home.
+        std::uint32_t units = colonial && w >= 10 ? 20 * n + 1 + r % (20 * n) : (r % 11 + 10) * n;
         if (w < CGewerbe::KindCount && (productionMask & (1u << w)) != 0)
             units += 31 * n;
         stock.amount[w] = static_cast<std::int32_t>(units * 1000);
+    }
+    if (colonial)
+    {
+        const std::uint16_t person = World::AddNPC();
+        World::GetNPC(person)->Create(NPC_TYPE_GOVERNOR, 255, 255, 0, ownIndex, nation, CNPC::Never, 0,
+                                      NPC_LOCAT_PALACE);
+        governor = person;
     }
 }
 

@@ -9,10 +9,11 @@
 #include "Konvoi.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
+#include "MissionInstance.h"
 #include "MissionProgram.h"
 #include "NPC.h"
+#include "NachrichtenListe.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Schiff.h"
 #include "SeaListHead.h"
 #include "SimRandom.h"
@@ -222,35 +223,61 @@ std::uint32_t CStadt::CountIdleConvoys(std::uint16_t trader) const
 // ---------------------------------------------------------------------------------------------------------------
 // Arrival and departure
 
+void CStadt::OfferMissionPerson(std::uint8_t trader)
+{
+    MissionHandler& missions = MissionHandler::Get();
+    // A stand-in person asks the programs whether they would start here; it goes back in every case.
+    const std::uint16_t scratch = World::AddNPC();
+    std::vector<std::uint16_t> candidates;
+    if (World::GetNPC(scratch)->Create(NPC_TYPE_MISSION, 255, 255, 0, ownIndex, nation, CNPC::Never, 0,
+                                       NPC_LOCAT_TAVERN))
+    {
+        for (std::uint16_t p = 0; p < missions.GetProgramTableSize(); ++p)
+        {
+            const MissionProgram& program = *missions.GetProgram(p);
+            const auto id = static_cast<std::uint16_t>(program.Id());
+            if (program.header[MissionProgram::WordOfferType] == 1 && !missions.IsActivationPending(id) &&
+                missions.CanStart(program, scratch, trader) &&
+                missions.GetRunningCount(id) < program.header[MissionProgram::WordInstanceLimit])
+                candidates.push_back(id);
+        }
+    }
+    World::RemoveNPC(scratch);
+    if (candidates.empty())
+        return;
+    const std::uint16_t id = candidates[SimRandom::GetWorld().Next() % candidates.size()];
+    const MissionProgram* program = missions.GetProgram(missions.FindProgram(id, MissionInstance::StartClass));
+    const std::uint32_t days = program != nullptr ? program->OfferLifetime() : 0;
+    const std::uint16_t n = World::AddNPC();
+    CNPC& person = *World::GetNPC(n);
+    person.Create(NPC_TYPE_MISSION, 255, 255, 0, ownIndex, nation,
+                  static_cast<std::uint32_t>(World::GetGameTime() + days * TicksPerDay), 0, NPC_LOCAT_TAVERN);
+    const std::uint16_t instance = missions.StartMission(n, trader, id);
+    if (instance == MissionHandler::None)
+    {
+        World::RemoveNPC(n);
+        return;
+    }
+    World::MoveNPCToTown(n, ownIndex);
+    const MissionProgram* started = missions.GetInstanceProgram(instance);
+    if (started != nullptr && (started->Flags() & MissionProgram::FlagOfferNotice) != 0 && IsLocalTrader(trader))
+    {
+        const CNPC& shown = *World::GetNPC(n);
+        GetNetGame().PostNotification(5, trader, std::uint32_t{shown.firstName} * 256 + shown.familyName, 0);
+    }
+}
+
 void CStadt::EnterTown(std::uint16_t trader)
 {
     CHaendler* h = World::GetHaendler(trader);
     if (h == nullptr || h->kind != 0)
         return;
-    // The log book and the names of new people are not in this build: refused before anything changes.
-    if (h->logBookHead != 65535)
-        throw CNotBuiltYet("CStadt::EnterTown of a trader with messages (CNachrichtenListe::PurgeExpired)");
-    if (!h->HasVisited(ownIndex) && World::GetHaendler(ownerTrader) == nullptr)
-    {
-        std::uint32_t staying = 0;
-        const std::uint16_t npcs = World::GetNPCTableSize();
-        std::uint32_t steps = 0;
-        for (std::uint16_t n = firstNPC; n < npcs && steps++ <= npcs; n = World::GetNPC(n)->next)
-        {
-            const CNPC& person = *World::GetNPC(n);
-            staying += person.type == NPC_TYPE_MISSION && !person.ShouldLeave() ? 1 : 0;
-        }
-        const std::uint32_t captains = CountChain(firstCaptain, World::GetCaptainTableSize(),
-                                                  [](std::uint16_t c) { return World::GetCaptain(c)->next; });
-        if (captains + staying < 4 && staying < (ownIndex + World::GetGameTime()) % 3 + 1)
-            throw CNotBuiltYet("CStadt::EnterTown's mission person (CNamensregister::PickPersonName)");
-    }
-
     if (IsSessionLocal())
     {
         GetNetGame().Pause();
         GetNetGame().AutoSave();
     }
+    CNachrichtenListe::Get().PurgeExpired();
 
     CKonvoi* c = TradersConvoyIn(*h, ownIndex);
     if (c != nullptr && (c->flags & KONVOI_FLAG_SHIPWRECKED) != 0 && c->kind == CONVOY_PLAYER)
@@ -266,6 +293,7 @@ void CStadt::EnterTown(std::uint16_t trader)
         if (IsLocalTrader(trader))
             GetNetGame().PostNotification(32, trader, c->index, 0);
     }
+    const std::uint16_t convoy = c != nullptr ? c->index : 65535;
     if (c != nullptr)
         c->ReleaseCaptives();
 
@@ -279,7 +307,8 @@ void CStadt::EnterTown(std::uint16_t trader)
         if (World::GetHaendler(ownerTrader) != nullptr || captains + staying >= 4)
             return;
         if (staying < (ownIndex + World::GetGameTime()) % 3 + 1)
-            throw CNotBuiltYet("CStadt::EnterTown's mission person (CNamensregister::PickPersonName)");
+            OfferMissionPerson(static_cast<std::uint8_t>(trader));
+        h = World::GetHaendler(trader);
         if (CNPC* person = World::GetNPC(governor))
         {
             const std::uint8_t days = h->GetDaysSinceVisit(ownIndex);
@@ -290,7 +319,8 @@ void CStadt::EnterTown(std::uint16_t trader)
         h->EnterTown(ownIndex);
     }
 
-    if (c != nullptr)
+    // A mission that started may have grown the convoy table.
+    if ((c = World::GetKonvoi(convoy)) != nullptr)
         NotifyWatchers(*c, EventEnterTownConvoy, ownIndex, c->index);
     NotifyWorldWatchers(EventEnterTown, ownIndex, trader);
 }

@@ -19,3 +19,14 @@ public:
 private:
     std::uint32_t m_value = 0;
 };
+
+// Signed money and its bookings: sums wrap as 32 bits do, so that an amount from a packet or a file cannot
+// overflow and every peer keeps the same bits.
+constexpr std::int32_t WrappingAdd(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+constexpr std::int32_t WrappingSub(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}

@@ -21,6 +21,7 @@
 #include "SeaListHead.h"
 #include "SeaMap.h"
 #include "Seamarker.h"
+#include "SeaBattle.h"
 #include "Stadt.h"
 #include "TownLanding.h"
 #include "UPReport.h"
@@ -701,6 +702,29 @@ void World::DeleteBattle(std::uint16_t slot)
         return;
     }
     battles.resize(length);
+}
+
+std::uint16_t World::CreateSeaBattle(std::uint16_t attacker, std::uint16_t defender, std::uint16_t town)
+{
+    SeaBattle* battle = new SeaBattle();
+    const std::uint16_t slot = StoreBattle(battle, BATTLE_KIND_SEA);
+    bool ready = false;
+    try
+    {
+        ready = battle->Init(slot, attacker, defender, town);
+    }
+    catch (...)
+    {
+        DeleteBattle(slot);
+        throw;
+    }
+    if (!ready)
+    {
+        DeleteBattle(slot);
+        return None16;
+    }
+    battle->InsertSorted(&g_SeaList);
+    return slot;
 }
 
 std::uint16_t World::CreateTownLanding(std::uint16_t konvoi, std::uint8_t town)

@@ -125,10 +125,11 @@ public:
     static BattleTableEntry* GetBattle(std::uint16_t slot);
     static BattleTableEntry* GetSeaBattle(std::uint16_t slot);
     static void DeleteBattle(std::uint16_t slot);
+    // An encounter of the attacker with the defender, or with the town (65535 for none); the battle's slot, or
+    // 65535 when the encounter needs no battle or cannot have one now.
+    static std::uint16_t CreateSeaBattle(std::uint16_t attacker, std::uint16_t defender, std::uint16_t town);
     // A landing of the convoy at the town, placed next to the town; its slot.
     static std::uint16_t CreateTownLanding(std::uint16_t konvoi, std::uint8_t town);
-    // A sea battle between two convoys, or of a convoy with a town; its slot, 65535 when none was made.
-    static std::uint16_t CreateSeaBattle(std::uint16_t attacker, std::uint16_t defender, std::uint16_t town);
     // The first battle the trader takes part in; 65535 when none.
     static std::uint16_t FindBattleFor(std::uint8_t trader);
 

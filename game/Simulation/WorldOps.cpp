@@ -12,7 +12,6 @@
 #include "InGameController.h"
 #include "Konvoi.h"
 #include "NPC.h"
-#include "NotBuiltYet.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
@@ -23,6 +22,7 @@
 #include "Stadt.h"
 #include "UPReport.h"
 #include "Unwetter.h"
+#include "Value32.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -462,7 +462,6 @@ std::uint16_t World::SpawnGuardPatrol(std::uint8_t nation, std::uint16_t konvoi)
     CKonvoi* guarded = GetLiveKonvoi(konvoi);
     if (guarded == nullptr)
         return None16;
-    throw CNotBuiltYet("World::SpawnGuardPatrol (the patrol captain's name, CNamensregister::PickPersonName)");
     const auto n = std::min<std::uint32_t>(Draw() % DifficultyFigure() + 2, 4);
     std::uint16_t patrol = None16;
     for (std::uint32_t i = 0; i < n; ++i)
@@ -680,7 +679,7 @@ void World::PayOutLoan(const CEreignis* entry)
     }
     if (trader == nullptr)
         return;
-    trader->money = static_cast<std::int32_t>(static_cast<std::uint32_t>(trader->money) + static_cast<std::uint32_t>(amount));
+    trader->money = WrappingAdd(trader->money, amount);
     trader->BookMisc(amount);
 }
 
@@ -841,15 +840,14 @@ bool CanMarry(std::uint8_t trader, std::uint8_t town)
 }
 
 constexpr std::uint8_t NpcTypeBride = 4;
+constexpr std::uint16_t MessageProposal = 8;
+
 } // namespace
 
 void World::Marry(std::uint8_t trader, std::uint8_t town, std::uint8_t)
 {
     if (!CanMarry(trader, town))
         return;
-    // The proposal's message is marked read in the log book, whose operations this build does not have.
-    if (GetHaendler(trader)->logBookHead != None16)
-        throw CNotBuiltYet("World::Marry of a trader with messages (CNachrichtenListe::MarkRead)");
     const std::uint16_t n = AddNPC();
     CStadt& stadt = *GetStadt(town);
     CHaendler& h = *GetHaendler(trader);
@@ -863,6 +861,7 @@ void World::Marry(std::uint8_t trader, std::uint8_t town, std::uint8_t)
     h.spouse = n;
     h.StampTime();
     bride.endDate = GetGameTime();
+    CNachrichtenListe::Get().MarkRead(trader, CNachrichtenListe::Get().FindFirst(trader, MessageProposal));
     GetNetGame().PostMessage(12, trader, 0xFFFFFFFFu, 0xFFFFFFFFu, town);
     Signals().marriage.emit(town);
 }
@@ -878,8 +877,6 @@ void World::FinishCelebration(std::uint16_t npc)
         GetHaendler(person->boundTrader) == nullptr || town == nullptr)
         return;
     const std::uint8_t trader = person->boundTrader;
-    if (person->type == NpcTypeBride && CanMarry(trader, person->town))
-        throw CNotBuiltYet("World::FinishCelebration of a wedding (CNachrichtenListe::MarkRead)");
 
     std::int64_t product = 1;
     for (std::uint8_t slot = 0; slot < person->dealCount && slot < CNPC::DealSlots; ++slot)

@@ -17,10 +17,12 @@
 #include "PirateIsland.h"
 #include "RecordGuard.h"
 #include "RoutePoints.h"
+#include "SeaBattle.h"
 #include "SeaListHead.h"
 #include "SeaWorld.h"
 #include "Seamarker.h"
 #include "Stadt.h"
+#include "TownLanding.h"
 #include "Unwetter.h"
 #include "WorldState.h"
 
@@ -205,14 +207,25 @@ void ReadSections(CByteReader& in, std::uint32_t version, SLoadedWorld& l)
     }
     ExpectClosing(in, towns);
 
-    // Battles are not carried across a load; their slots are only read past. Until the battles save their
-    // records, an image that holds one cannot be read past and is refused.
+    // Battles are not carried across a load: each saved entry is read and dropped again.
     RequireSlots(in, l.battleCount, 1, "Schlachten");
     for (std::uint16_t b = 0; b < l.battleCount; ++b)
     {
         const std::uint8_t kind = in.U8();
-        if (kind != 0)
+        if (kind == BATTLE_KIND_SEA)
+        {
+            SeaBattle battle;
+            battle.Load(in, version);
+        }
+        else if (kind == BATTLE_KIND_TOWN_LANDING)
+        {
+            TownLanding landing;
+            ReadSection("Schlachten", [&] { landing.Load(in, version); });
+        }
+        else if (kind != 0)
+        {
             Refuse("Schlachten");
+        }
     }
     ExpectClosing(in, "nach Schlachten");
 
@@ -666,11 +679,7 @@ std::uint32_t World::GetSaveSize()
     for (std::uint8_t t = 0; t < w.townCount; ++t)
         size += w.towns[t]->GetSaveSize();
     for (BattleTableEntry* battle : w.battles)
-    {
-        if (battle != nullptr)
-            throw CNotBuiltYet("BattleTableEntry::Save, for a save game while a battle runs");
-        size += 1;
-    }
+        size += 1 + (battle != nullptr ? static_cast<std::uint32_t>(battle->GetSaveSize()) : 0);
     for (CKonvoi* konvoi : w.konvois)
         size += konvoi->GetSaveSize();
     size += static_cast<std::uint32_t>(w.schiffe.size() * CSchiff::SAVE_SIZE);
@@ -696,9 +705,6 @@ std::uint32_t World::GetSaveSize()
 void World::Save(CByteWriter& out)
 {
     WorldState& w = TheWorldState();
-    // Refused before a byte is written.
-    if (std::any_of(w.battles.begin(), w.battles.end(), [](BattleTableEntry* b) { return b != nullptr; }))
-        throw CNotBuiltYet("BattleTableEntry::Save, for a save game while a battle runs");
 
     out.U32(w.clock);
     out.U8(w.townCount);
@@ -743,7 +749,12 @@ void World::Save(CByteWriter& out)
     for (std::uint8_t t = 0; t < w.townCount; ++t)
         w.towns[t]->Save(out);
     out.U8(Closing);
-    out.Zeros(w.battles.size());
+    for (const BattleTableEntry* battle : w.battles)
+    {
+        out.U8(battle != nullptr ? battle->battleKind : std::uint8_t{0});
+        if (battle != nullptr)
+            battle->Save(out);
+    }
     out.U8(Closing);
     for (CKonvoi* konvoi : w.konvois)
         konvoi->Save(out);

@@ -36,6 +36,16 @@ public:
     virtual void ShowPauseScreen() = 0;
     // Writes 0, 0 first, then the screen position of the sea chart when there is one.
     virtual void GetSeaChartScreenPos(std::uint32_t what, std::int32_t& x, std::int32_t& y) = 0;
+
+    // The sea-battle view. A controller without one shows no battle.
+    virtual void SetCurrentTown(std::uint8_t /*town*/) {}
+    virtual void EnterSeaBattle(std::uint16_t /*battle*/) {}
+    virtual void LeaveSeaBattle(std::uint16_t /*battle*/) {}
+    virtual void CloseSeaBattleView() {}
+    // The battle the view shows.
+    virtual std::uint16_t GetBattleIndex() const { return 0xFFFF; }
+    // The ship selected in the view, -1 without a view.
+    virtual std::int32_t GetSelectedBattleShip() const { return -1; }
 };
 
 extern InGameController* g_pInGameController;

@@ -46,6 +46,7 @@ struct MissionProgram
         WordOfferType = 4,
         WordReofferDelay = 5,
         WordOfferLifetime = 6,
+        WordInstanceLimit = 7,
         WordMainEntry = 8,
         WordEventEntry = 9,
         WordInstructionCount = 10,

@@ -11,6 +11,7 @@
 #include "SeaMap.h"
 #include "SeaObject.h"
 #include "Stadt.h"
+#include "Value32.h"
 #include "World.h"
 
 #include <algorithm>
@@ -457,7 +458,7 @@ void RepairShip(CommandRecord& r)
     if (repair == nullptr)
         return;
     // In 32 bits as every peer computes it: a price from the packet may carry the sum past the range.
-    trader->money = static_cast<std::int32_t>(static_cast<std::uint32_t>(trader->money) - r.a1);
+    trader->money = WrappingSub(trader->money, static_cast<std::int32_t>(r.a1));
     // The hull mended every 8 ticks, in whole hull points rounded up: the 16.16 rate would not fit its 16 bits.
     const std::uint32_t perStep = static_cast<std::uint32_t>(std::max(s->maxHull - s->hull, 0)) / (r.a2 / 8);
     const std::uint32_t points = std::min<std::uint32_t>((perStep + 0xFFFF) >> 16, 0xFFFF);
@@ -478,8 +479,8 @@ void PayConvoy(CommandRecord& r)
     if (trader == nullptr || c == nullptr || !World::CanAfford(r.GetU8(4), amount))
         return;
     // The amount comes from the packet: in 32 bits with wrap-around, the same bits on every peer.
-    trader->money = static_cast<std::int32_t>(static_cast<std::uint32_t>(trader->money) - r.a2);
-    trader->BookMisc(static_cast<std::int32_t>(0u - r.a2));
+    trader->money = WrappingSub(trader->money, amount);
+    trader->BookMisc(WrappingSub(0, amount));
     c->morale = 0x58000;
 }
 

@@ -167,6 +167,7 @@ public:
     void SetWorld(ISessionWorld* world);
     void SetMessageTexts(IMessageTexts* texts);              // none: nothing can be composed
     void SetWorldManagerTiming(IWorldManagerTiming* timing); // none: no engine world manager
+    IWorldManagerTiming* GetWorldManagerTiming() const { return m_worldManager; }
     void SetDeviceCapabilities(IDeviceCapabilities* device)  // none: no engine 3D device
     {
         m_device = device;

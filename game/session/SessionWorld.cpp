@@ -2,6 +2,7 @@
 
 #include "Haendler.h"
 #include "Konvoi.h"
+#include "SeaBattle.h"
 #include "World.h"
 
 #include <stdexcept>
@@ -62,7 +63,6 @@ std::uint16_t CSessionWorld::FindBattleFor(std::uint8_t trader)
 int CSessionWorld::GetSeaBattleState(std::uint16_t index)
 {
     // A town landing is no sea battle and has no battle state.
-    if (World::GetSeaBattle(index) == nullptr)
-        return -1;
-    throw std::logic_error("CSessionWorld::GetSeaBattleState: the sea battle's state is not part of this build");
+    const auto* battle = static_cast<const SeaBattle*>(World::GetSeaBattle(index));
+    return battle != nullptr ? battle->GetState() : -1;
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -443,6 +444,45 @@ TEST_F(HaendlerWorldTest, ClaimReportCreditsTheHouse)
     EXPECT_EQ(h->rankPoints.Raw(), 20 * 65536);
     h->ClaimReport(20);
     EXPECT_EQ(h->reportBits, 1u << 5);
+}
+
+// Money and its bookings come from packets and files: past the ends of 32 bits they wrap as every peer's do.
+TEST_F(HaendlerWorldTest, MoneyAndBookingsWrapAtTheEndsOf32Bits)
+{
+    World::AddStadt(new CStadt);
+    constexpr std::int32_t Max = 2147483647;
+    constexpr std::int32_t Min = -Max - 1;
+    struct Case
+    {
+        const char* what;
+        std::function<void(CHaendler&)> act;
+        std::int32_t money, moneyAfter;
+        int counter;
+        std::int32_t booked, bookedAfter;
+    };
+    const Case cases[] = {
+        {"sale", [](CHaendler& h) { h.EarnFromSale(0, 0, 10, 1, true); }, Max - 5, Min + 4,
+         CHaendlerStatistik::TradeBIncome, Max, Min + 9},
+        {"purchase", [](CHaendler& h) { h.PayForPurchase(0, 0, 10, 1, false); }, Min + 5, Max - 4,
+         CHaendlerStatistik::TradeAExpense, Max, Min + 9},
+        {"repair", [](CHaendler& h) { h.PayRepair(10); }, Min + 3, Max - 6, CHaendlerStatistik::ShipBooking,
+         Min + 2, Max - 7},
+        {"plunder", [](CHaendler& h) { h.AddPlunder(100); }, Max, Min + 99, CHaendlerStatistik::PlunderBooking,
+         Max - 1, Min + 98},
+        {"reward", [](CHaendler& h) { h.BookReward(5); }, 7, 7, CHaendlerStatistik::RewardBooking, Max, Min + 4},
+        {"the lowest booking", [](CHaendler& h) { h.BookShipTrade(Min); }, 0, 0,
+         CHaendlerStatistik::ShipBooking, -1, Max},
+    };
+    for (const Case& c : cases)
+    {
+        CHaendler& h = *World::GetHaendler(World::AddHaendler());
+        h.CreateStatistics();
+        h.money = c.money;
+        h.GetStatistics()->CounterAt(c.counter) = c.booked;
+        c.act(h);
+        EXPECT_EQ(h.money, c.moneyAfter) << c.what;
+        EXPECT_EQ(h.GetStatistics()->CounterAt(c.counter), c.bookedAfter) << c.what;
+    }
 }
 
 TEST_F(HaendlerWorldTest, FindKontorNeedsTheRightAndThePost)

@@ -127,14 +127,13 @@ TEST_F(KonvoiSeaTest, ATradersConvoyMeetsATownOnceUntilItHasLeftItsSurroundings)
         Place(k, 2000, s.y);
         EXPECT_EQ(k.ChooseEncounter(), s.met) << "at y " << s.y;
     }
-    // The decision step at sea does the same and opens no battle the arena cannot hold.
+    // The decision step at sea keeps the same memory of the town.
     Place(k, 2000, 2030);
     k.TickAtSea();
     EXPECT_EQ(k.lastTown, 6);
     Place(k, 2000, 2010);
     k.TickAtSea();
     EXPECT_EQ(k.lastTown, 5);
-    EXPECT_EQ(World::GetBattleCount(), 0);
 }
 
 TEST_F(KonvoiSeaTest, NewSightingsByKindDelayDistanceAndCompany)
@@ -629,18 +628,12 @@ TEST_F(KonvoiSeaTest, TheDecisionStepByKind)
     hunter.SetFollowTarget(gone.index);
     hunter.TickAtSea();
     EXPECT_EQ(hunter.followTarget, 0xFFFF);
-    // Within 300 it is intercepted; within 50 the encounter is tried, and the convoys sail on when the battle
-    // cannot be set up.
+    // Within 300 it is intercepted.
     Place(gone, 3200, 3000);
     hunter.SetFollowTarget(gone.index);
     hunter.TickAtSea();
     EXPECT_EQ(hunter.followTarget, gone.index);
     EXPECT_NE(hunter.route, nullptr);
-    Place(gone, 3030, 3000);
-    hunter.TickAtSea();
-    EXPECT_EQ(hunter.followTarget, gone.index);
-    EXPECT_EQ(World::GetBattleCount(), 0);
-    EXPECT_EQ(World::CreateSeaBattle(hunter.index, gone.index, 0xFFFF), 0xFFFF);
 }
 
 TEST_F(KonvoiSeaTest, APrivateerPatrolPlansThreeHideoutsOutward)

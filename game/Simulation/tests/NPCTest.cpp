@@ -3,6 +3,7 @@
 #include "CommandRecord.h"
 #include "CommandTable.h"
 #include "ExeptInfo.h"
+#include "FakeTextApplication.h"
 #include "GameCommands.h"
 #include "HaendlerStatistik.h"
 #include "Kontor.h"
@@ -357,4 +358,23 @@ TEST_F(NPCTest, TheConversationCommandsRunThroughTheDispatcher)
     leave.SetU16(4, p.index);
     table.Execute(leave);
     EXPECT_EQ(p.currentTrader, 255);
+}
+
+// A person's name is its first and family name with one space between; without a family name the first alone.
+TEST_F(NPCTest, TheNameOfAPerson)
+{
+    CFakeTextApplication texts;
+    std::u16string first, family;
+    CNamensregister::Get().GetName(8, 5, first);
+    CNamensregister::Get().GetName(9, 6, family);
+    ASSERT_FALSE(first.empty());
+    CNPC p;
+    p.firstName = 5;
+    p.familyName = 6;
+    std::u16string name = u"stale";
+    p.FormatName(name);
+    EXPECT_EQ(name, first + u" " + family);
+    p.familyName = 100;
+    p.FormatName(name);
+    EXPECT_EQ(name, first);
 }

@@ -283,13 +283,25 @@ TEST_F(NationTest, NewGamePostsAndControlEvents)
     EXPECT_EQ(holland.fleetFactor.Raw(), 65536);
 
     // Ship control on the nation's day, transport seven ticks later, manufacture after 20 days without people.
+    // Each house's first fleet wakes ten ticks plus its town's index after the set-up.
     std::vector<std::pair<std::uint16_t, GameTime>> events;
+    std::vector<std::pair<GameTime, std::uint16_t>> wakes;
     const CEreignisListe& queue = CEreignisListe::Get();
     for (std::uint16_t e = queue.GetHead(); e != CEreignisListe::None; e = queue.GetEntry(e)->next)
     {
-        EXPECT_EQ(queue.GetEntry(e)->GetU8(0), 2);
-        events.emplace_back(queue.GetEntry(e)->type, queue.GetEntry(e)->due);
+        const CEreignis& entry = *queue.GetEntry(e);
+        if (entry.type == EREIGNIS_AKTIVIERE_KONVOI)
+        {
+            wakes.emplace_back(entry.due, entry.GetU16(0));
+            continue;
+        }
+        EXPECT_EQ(entry.GetU8(0), 2);
+        events.emplace_back(entry.type, entry.due);
     }
+    EXPECT_EQ(wakes, (std::vector<std::pair<GameTime, std::uint16_t>>{
+                         {1000 + first.ownIndex + 10, World::GetHaendler(1)->firstKonvoi},
+                         {1000 + second.ownIndex + 10, World::GetHaendler(0)->firstKonvoi},
+                         {1000 + second.ownIndex + 10, World::GetHaendler(2)->firstKonvoi}}));
     EXPECT_EQ(events, (std::vector<std::pair<std::uint16_t, GameTime>>{
                           {EREIGNIS_NATION_AI_SHIP_CONTROL, 1000 + 1024},
                           {EREIGNIS_NATION_AI_TRANSPORT_CONTROL, 1000 + 1031},

@@ -7,6 +7,7 @@
 #include "HarbourListHead.h"
 #include "Konvoi.h"
 #include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "Nation.h"
 #include "NationStatistics.h"
 #include "RecordingNetGame.h"
@@ -45,6 +46,8 @@ protected:
         World::Reset();
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
+        // The names' use counts belong to the game: a new one starts without them.
+        CNamensregister::Get().Clear();
         SimRandom::GetWorld().Seed(seed);
         World::StartNewWorld(FirstTickOfYear(1570));
         const struct
@@ -58,6 +61,8 @@ protected:
             World::GetStadt(i)->PlaceAt(static_cast<std::int16_t>(800 + 900 * i), static_cast<std::int16_t>(600 + 300 * i));
             World::GetStadt(i)->population = static_cast<std::uint16_t>(1200 + 400 * i);
         }
+        for (std::uint8_t i = 0; i < World::GetTownCount(); ++i)
+            World::GetStadt(i)->InitStock();
         NationStatistics::Get().StartNewGame();
         World::LoadTownDistances();
         for (std::uint8_t n = 0; n < World::NationCount; ++n)
@@ -82,6 +87,15 @@ TEST_F(NewWorldRunTest, TwoRunsFromOneSeedAreTheSame)
 {
     const std::vector<std::uint8_t> first = Run(4711);
     EXPECT_EQ(World::GetKind38Chain() != 65535, true) << "the pirates are at sea";
+    // Every town has its own house with a fleet, and the colonies their governors.
+    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+    {
+        const CHaendler& house = *World::GetHaendler(t);
+        EXPECT_EQ(house.kind, HAENDLER_KIND_TOWN_HOUSE) << int(t);
+        EXPECT_NE(World::GetLiveKonvoi(house.firstKonvoi), nullptr) << int(t);
+        EXPECT_EQ(World::GetNPC(World::GetStadt(t)->governor) != nullptr, t % 2 == 0) << int(t);
+    }
+
     const std::vector<std::uint8_t> second = Run(4711);
     EXPECT_EQ(first, second);
     EXPECT_NE(Run(4712), first) << "another seed, another world";

@@ -1,8 +1,13 @@
 #include "ByteReader.h"
+#include "Captain.h"
 #include "ByteWriter.h"
 #include "CommandRecord.h"
 #include "CommandTable.h"
 #include "ExeptInfo.h"
+#include "Haendler.h"
+#include "HaendlerStatistik.h"
+#include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "NavTestWorld.h"
 #include "Rand.h"
 #include "RecordingNetGame.h"
@@ -11,6 +16,7 @@
 #include "PirateIsland.h"
 #include "SeaListHead.h"
 #include "Seamarker.h"
+#include "Stadt.h"
 #include "Stadtplatz.h"
 #include "TradeWorld.h"
 #include "Unwetter.h"
@@ -133,6 +139,150 @@ TEST_F(SeaElementsTest, AGuardedZoneWithTwoNeighboursNeverTriggers)
     zone[2]->TickAtSea();
     EXPECT_EQ(zone[2]->kind, 6);
     EXPECT_EQ(zone[2]->DataU32(12), 0u);
+}
+
+// A map marker of the trader's: the bit its mask asks for is set, and the trader's log book holds the map's
+// message.
+class TreasureMapTest : public SeaElementsTest
+{
+protected:
+    void SetUp() override
+    {
+        SeaElementsTest::SetUp();
+        CNachrichtenListe::Get().Reset();
+    }
+    void TearDown() override
+    {
+        CNachrichtenListe::Get().Reset();
+        SeaElementsTest::TearDown();
+    }
+
+    CSeamarker& MapMarker(std::uint8_t kind, CHaendler& owner)
+    {
+        CSeamarker& m = Marker(kind, 100, 100);
+        m.AddDiscoverer(static_cast<std::uint8_t>(owner.ownIndex));
+        m.SetDataU16(0, 0x0010);
+        m.data[2] = static_cast<std::uint8_t>(owner.ownIndex);
+        m.SetDataU32(4, 25000);
+        m.data[8] = 4;
+        CNachricht map;
+        map.type = 7;
+        map.senderKind = 0;
+        m.SetDataU16(10, CNachrichtenListe::Get().Add(static_cast<std::int32_t>(owner.ownIndex), map));
+        return m;
+    }
+
+    CRecordingNetGame net;
+};
+
+TEST_F(TreasureMapTest, ATreasureFoundPaysTellsAndGoes)
+{
+    CHaendler& owner = TradeWorld::AddPlayer(1000);
+    owner.CreateStatistics();
+    owner.cappedCounterLimit = 5;
+    CSeamarker& m = MapMarker(2, owner);
+    const std::uint16_t id = m.id;
+    const std::uint16_t mapMessage = m.DataU16(10);
+    CKonvoi& convoy = ConvoyAt(static_cast<std::uint8_t>(owner.ownIndex), 103, 98);
+    convoy.name = 0;
+    ASSERT_EQ(CNamensregister::Get().AddName(2, u"Ruhm"), 0);
+
+    m.TickAtSea();
+    EXPECT_EQ(owner.money, 26000);
+    EXPECT_EQ(owner.statistics->CounterAt(CHaendlerStatistik::RewardBooking), 25000);
+    EXPECT_EQ(owner.rankPoints.Raw(), FixedPoint16::FromInt(3).Raw());
+    EXPECT_EQ(owner.cappedCounter, 1);
+    ASSERT_EQ(net.messages.size(), 1u);
+    EXPECT_EQ(net.messages[0], (std::array<std::uint32_t, 5>{4, owner.ownIndex, 103, 98, convoy.index}));
+    ASSERT_EQ(net.notifications.size(), 1u);
+    EXPECT_EQ(net.notifications[0], (std::array<std::uint32_t, 4>{53, owner.ownIndex, 25000, 0}));
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(owner.logBookHead);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->type, 14);
+    EXPECT_EQ(news->GetU32(0), 25000u);
+    EXPECT_EQ(news->senderKind, 1) << "named by its registered name";
+    EXPECT_EQ(news->senderA + 256 * news->senderB, 0);
+    EXPECT_EQ(news->next, 65535) << "the map's message is gone";
+    EXPECT_NE(CNachrichtenListe::Get().GetRecord(mapMessage)->type, 7);
+    EXPECT_EQ(World::GetSeamarkerFreeHead(), id);
+    CNamensregister::Get().Clear();
+}
+
+TEST_F(TreasureMapTest, ATreasureFoundByAConvoyWithoutANameNamesItsCaptain)
+{
+    CHaendler& owner = TradeWorld::AddPlayer(0);
+    CSeamarker& m = MapMarker(2, owner);
+    CKonvoi& convoy = ConvoyAt(static_cast<std::uint8_t>(owner.ownIndex), 100, 100);
+    const std::uint16_t captain = World::AddCaptain();
+    World::GetCaptain(captain)->firstName = 12;
+    World::GetCaptain(captain)->familyName = 34;
+    convoy.captain = captain;
+    m.TickAtSea();
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(owner.logBookHead);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->type, 14);
+    EXPECT_EQ(news->senderKind, 2);
+    EXPECT_EQ(news->senderA, 12);
+    EXPECT_EQ(news->senderB, 34);
+}
+
+TEST_F(TreasureMapTest, ASettlementSiteFoundsATownAtItsHideout)
+{
+    CHaendler& owner = TradeWorld::AddPlayer(0);
+    owner.cappedCounterLimit = 5;
+    TradeWorld::AddTown(1);
+    CSeamarker& m = MapMarker(5, owner);
+    m.hideout = 3;
+    CKonvoi& convoy = ConvoyAt(static_cast<std::uint8_t>(owner.ownIndex), 100, 101);
+    convoy.captain = World::AddCaptain();
+    m.TickAtSea();
+    ASSERT_EQ(World::GetTownCount(), 2);
+    EXPECT_EQ(owner.homeTown, 1);
+    EXPECT_EQ(owner.money, 0) << "a site pays nothing";
+    EXPECT_EQ(owner.cappedCounter, 1);
+    ASSERT_EQ(net.messages.size(), 1u);
+    EXPECT_EQ(net.messages[0], (std::array<std::uint32_t, 5>{24, owner.ownIndex, 100, 101, convoy.index}));
+    EXPECT_TRUE(net.notifications.empty());
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(owner.logBookHead);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->type, 4);
+    EXPECT_EQ(news->next, 65535);
+    EXPECT_EQ(m.kind, 0);
+}
+
+TEST_F(SeaElementsTest, AGuardedZoneSendsOnePatrolForAllOfIt)
+{
+    CHaendler& trader = TradeWorld::AddPlayer(0);
+    trader.reputation[2] = FixedPoint16::FromInt(0);
+    std::vector<CSeamarker*> zone;
+    for (std::int16_t x : {1000, 1200, 1300, 1400, 2000})
+    {
+        CSeamarker& m = *World::GetSeamarker(World::AddSeamarker());
+        m.AddDiscoverer(0);
+        m.Init(6, x, 1000, 2);
+        zone.push_back(&m);
+    }
+    ASSERT_EQ(zone[3]->DataU32(0), 3u);
+    CKonvoi& target = ConvoyAt(0, 1401, 1000);
+    const std::uint16_t convoys = World::GetKonvoiTableSize();
+    zone[3]->TickAtSea();
+    EXPECT_EQ(zone[3]->DataU32(12), target.index);
+    EXPECT_EQ(zone[3]->DataU32(0), 0u);
+    EXPECT_EQ(zone[3]->kind, 6) << "the marker that set it off stays";
+    for (int i : {0, 1, 2})
+        EXPECT_EQ(zone[i]->expiry, 0u) << i;
+    EXPECT_EQ(zone[4]->expiry, 2u) << "beyond 400: as it was placed";
+    std::uint16_t patrol = 65535;
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        const CKonvoi* c = World::GetLiveKonvoi(k);
+        if (c != nullptr && c->kind == CONVOY_BUCCANEER)
+            patrol = k;
+    }
+    ASSERT_NE(patrol, 65535) << convoys;
+    EXPECT_EQ(World::GetKonvoi(patrol)->flagNation, 2);
+    zone[3]->TickAtSea();
+    EXPECT_EQ(zone[3]->DataU32(12), target.index) << "no second patrol: the zone is spent";
 }
 
 TEST_F(SeaElementsTest, DiscoverersAreAtMostEight)

@@ -6,7 +6,6 @@
 #include "NPC.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
-#include "NotBuiltYet.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
 
@@ -416,7 +415,8 @@ TEST_F(StadtDayTest, NewOwnerAndCapture)
     CStadt& town = AddTown(1);
     town.situation = STADT_SITUATION_COLONIAL | STADT_SITUATION_WANT | STADT_SITUATION_LANDING;
     town.ResetForNewOwner(0x21, 7, 5);
-    EXPECT_EQ(town.situation, STADT_SITUATION_COLONIAL);
+    // The new house knows its own town.
+    EXPECT_EQ(town.situation, STADT_SITUATION_COLONIAL | STADT_SITUATION_KNOWN);
     EXPECT_EQ(town.strengthStore, 40000u);
     EXPECT_EQ(town.mood, 0x2300);
     EXPECT_EQ(town.moodLevel, 4);
@@ -426,6 +426,7 @@ TEST_F(StadtDayTest, NewOwnerAndCapture)
     EXPECT_EQ(house.kind, HAENDLER_KIND_TOWN_HOUSE);
     EXPECT_EQ(house.homeNation, 1);
     EXPECT_TRUE(house.HasKontorIn(town.ownIndex));
+    EXPECT_EQ(World::GetLiveKonvoi(house.firstKonvoi)->town, town.ownIndex) << "its first fleet";
 
     town.situation |= STADT_SITUATION_LANDING;
     town.mood = 0x1A80;
@@ -556,11 +557,44 @@ TEST_F(StadtDayTest, InitStock)
     EXPECT_EQ(town.stock.amount[KARTOFFEL], static_cast<std::int32_t>(potatoes * 1000));
     EXPECT_EQ(town.stock.amount[19], 0);
 
+}
+
+// A colony stocks twenty to forty days of its export goods and gets its governor with a name of its nation.
+TEST_F(StadtDayTest, InitStockOfAColony)
+{
+    // A plain twin of the same size, stocked from the same draws, shows each ware's days of need n.
+    CStadt& twin = AddTown();
+    twin.population = 1000;
+    SimRandom::GetWorld().Seed(8);
+    twin.InitStock();
     CStadt& colonial = AddTown();
     colonial.situation = STADT_SITUATION_COLONIAL;
-    colonial.population = 500;
-    EXPECT_THROW(colonial.InitStock(), CNotBuiltYet);
-    EXPECT_EQ(colonial.popConsumption[GETREIDE], 0) << "refused before anything changed";
+    colonial.nation = 3;
+    colonial.population = 1000;
+    SimRandom::GetWorld().Seed(8);
+    colonial.InitStock();
+    SimRandom reference;
+    reference.Seed(8);
+    for (std::uint32_t w = 0; w < 19; ++w)
+    {
+        const std::uint32_t r = reference.Next();
+        const std::uint32_t n = static_cast<std::uint32_t>(twin.stock.amount[w]) / 1000 / (r % 11 + 10);
+        ASSERT_GE(n, 1u) << w;
+        const std::uint32_t units = w >= 10 ? 20 * n + 1 + r % (20 * n) : (r % 11 + 10) * n;
+        EXPECT_EQ(colonial.stock.amount[w], static_cast<std::int32_t>(units * 1000)) << w;
+    }
+    const CNPC* governor = World::GetNPC(colonial.governor);
+    ASSERT_NE(governor, nullptr);
+    EXPECT_EQ(governor->type, NPC_TYPE_GOVERNOR);
+    EXPECT_EQ(governor->town, colonial.ownIndex);
+    EXPECT_EQ(governor->nation, 3);
+    EXPECT_EQ(governor->location, NPC_LOCAT_PALACE);
+    EXPECT_EQ(governor->endDate, CNPC::Never);
+    EXPECT_EQ(governor->portrait, 4 + 3);
+    EXPECT_LT(governor->firstName, 230) << "named from the registry";
+    EXPECT_LT(governor->familyName, 230);
+
+    EXPECT_EQ(twin.governor, 65535) << "only a colony has a governor";
 }
 
 // A founded town handed to its house: the businesses with their houses, workers from the free places, people

@@ -1,13 +1,14 @@
+#include "Captain.h"
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "Haendler.h"
 #include "NullController.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
+#include "../../missions/tests/MissionAssembler.h"
 #include "NPC.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
-#include "NotBuiltYet.h"
 #include "RecordingNetGame.h"
 #include "Schiff.h"
 #include "SeaWorld.h"
@@ -276,13 +277,162 @@ TEST_F(StadtServicesTest, AFoundedTownMakesNoMissionPeople)
     EXPECT_EQ(h.eventFlags & 4, 0u) << "the call ends before the trader's own arrival";
 }
 
-TEST_F(StadtServicesTest, AMissionPersonWaitsForTheNameRegistry)
+TEST_F(StadtServicesTest, AVisitWithoutProgramsLendsAStandInPersonAndGivesItBack)
 {
     CStadt& town = AddTown();
     CHaendler& h = AddPlayer(0);
-    EXPECT_THROW(town.EnterTown(h.ownIndex), CNotBuiltYet);
-    EXPECT_FALSE(h.HasVisited(0));
-    EXPECT_TRUE(net.calls.empty()) << "refused before the pause";
+    ASSERT_EQ((town.ownIndex + World::GetGameTime()) % 3 + 1, 1u) << "one mission person may appear";
+    town.EnterTown(h.ownIndex);
+    EXPECT_TRUE(h.HasVisited(0));
+    EXPECT_NE(h.eventFlags & 4, 0u) << "the trader's own arrival follows";
+    EXPECT_EQ(town.firstNPC, 65535) << "no program, no person";
+    const std::uint16_t lent = World::AddNPC();
+    EXPECT_EQ(World::AddNPC(), lent + 1) << "the stand-in went back to the free chain";
+}
+
+TEST_F(StadtServicesTest, ARepeatedVisitDoesNotGrowThePeopleTable)
+{
+    CStadt& town = AddTown();
+    CHaendler& h = AddPlayer(0);
+    for (int day = 0; day < 40; ++day)
+    {
+        World::SetGameTime(static_cast<GameTime>(day) * 3 * TicksPerDay);
+        h.visitedTowns = 0;
+        town.EnterTown(h.ownIndex);
+    }
+    EXPECT_EQ(World::GetNPCTableSize(), 30);
+}
+
+// A program that town people offer: it takes any start and then waits.
+TEST_F(StadtServicesTest, AMissionPersonAppearsWithTheProgramsOffer)
+{
+    MissionHandler handler;
+    MissionHandler::SetInstance(&handler);
+    handler.Init();
+    CMissionAssembler offered;
+    offered.Id(40).OfferType(1).Lifetime(6).Flags(MissionProgram::FlagOfferNotice);
+    offered.Word(MissionProgram::WordInstanceLimit, 1).Event("event").Main("main");
+    offered.Label("event").Op(9);
+    offered.Label("main").Op(9).Op(1, {To("main")});
+    handler.AddProgram(offered.Program());
+
+    CStadt& town = AddTown(2);
+    CHaendler& h = AddPlayer(0);
+    net.SetLocalTraderIndex(h.ownIndex);
+    World::SetGameTime(3 * TicksPerDay);
+    ASSERT_EQ((town.ownIndex + World::GetGameTime()) % 3 + 1, 1u);
+    town.EnterTown(h.ownIndex);
+    const CNPC* person = World::GetNPC(town.firstNPC);
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->type, NPC_TYPE_MISSION);
+    EXPECT_EQ(person->nation, 2);
+    EXPECT_EQ(person->endDate, 9u * TicksPerDay) << "six days from now";
+    EXPECT_EQ(person->next, 65535);
+    EXPECT_EQ(handler.GetRunningCount(40), 1);
+    EXPECT_NE(person->missionHead, 65535);
+    const std::array<std::uint32_t, 4> notice{5, h.ownIndex, std::uint32_t{person->firstName} * 256u + person->familyName,
+                                              0};
+    EXPECT_NE(std::find(net.notifications.begin(), net.notifications.end(), notice), net.notifications.end());
+
+    // The program's one instance runs: at the next visit there is no candidate.
+    h.visitedTowns = 0;
+    World::SetGameTime(4 * TicksPerDay);
+    ASSERT_EQ((town.ownIndex + World::GetGameTime()) % 3 + 1, 3u) << "room for two more";
+    const std::uint16_t first = town.firstNPC;
+    town.EnterTown(h.ownIndex);
+    EXPECT_EQ(town.firstNPC, first) << "the program is at its limit";
+    EXPECT_EQ(World::GetNPC(first)->next, 65535);
+    handler.Clear();
+    MissionHandler::SetInstance(nullptr);
+}
+
+// Captives whose time has come go free in the town; the log book tells of it and forgets their capture.
+TEST_F(StadtServicesTest, CaptivesDueGoFreeAndTheLogBookForgetsTheirCapture)
+{
+    AddTown();
+    CStadt& town = AddTown();
+    CHaendler& h = AddPlayer(0);
+    const auto trader = static_cast<std::int32_t>(h.ownIndex);
+    CKonvoi& k = AddConvoy(1, static_cast<std::uint8_t>(h.ownIndex), {SCHIFF_BRIGG});
+    k.name = 65535;
+    const std::uint16_t captain = World::AddCaptain();
+    World::GetCaptain(captain)->firstName = 7;
+    World::GetCaptain(captain)->familyName = 8;
+    World::GetCaptain(captain)->SetConvoy(k.index);
+    k.captain = captain;
+    World::SetGameTime(5000);
+    struct Prisoner
+    {
+        std::uint8_t first, family;
+        std::uint32_t date;
+    };
+    std::vector<std::uint16_t> prisoners;
+    for (const Prisoner& p : {Prisoner{20, 30, 5000}, Prisoner{21, 31, 5001}})
+    {
+        const std::uint16_t c = World::AddCaptain();
+        CCaptain& record = *World::GetCaptain(c);
+        record.firstName = p.first;
+        record.familyName = p.family;
+        record.nation = 1;
+        record.date = p.date;
+        record.SetConvoy(k.index);
+        record.next = k.firstCaptive;
+        k.firstCaptive = c;
+        prisoners.push_back(c);
+    }
+    CNachrichtenListe& book = CNachrichtenListe::Get();
+    std::vector<std::uint16_t> captures;
+    for (std::uint8_t family : {30, 31, 30})
+    {
+        CNachricht taken;
+        taken.type = 15;
+        taken.senderKind = 2;
+        taken.parameters = {1, family == 30 ? std::uint8_t{20} : std::uint8_t{21}, family};
+        captures.push_back(book.Add(trader, taken));
+    }
+
+    town.EnterTown(h.ownIndex);
+    EXPECT_EQ(World::GetLiveCaptain(prisoners[0]), nullptr);
+    ASSERT_NE(World::GetLiveCaptain(prisoners[1]), nullptr);
+    EXPECT_EQ(k.firstCaptive, prisoners[1]);
+    EXPECT_EQ(World::GetCaptain(prisoners[1])->next, 65535);
+
+    std::vector<std::uint16_t> chain;
+    for (std::uint16_t i = h.logBookHead; const CNachricht* m = book.GetRecord(i); i = m->next)
+        chain.push_back(i);
+    ASSERT_EQ(chain.size(), 3u);
+    const CNachricht& told = *book.GetRecord(chain[0]);
+    EXPECT_EQ(told.type, 16);
+    EXPECT_EQ(told.parameters[0], 20);
+    EXPECT_EQ(told.parameters[1], 30);
+    EXPECT_EQ(told.parameters[2], 1) << "the convoy's town";
+    EXPECT_EQ(told.senderKind, 2);
+    EXPECT_EQ(told.senderA, 7);
+    EXPECT_EQ(told.senderB, 8);
+    EXPECT_EQ(std::vector<std::uint16_t>(chain.begin() + 1, chain.end()),
+              (std::vector<std::uint16_t>{captures[1], captures[0]}))
+        << "only the newest capture of the freed captive goes";
+}
+
+TEST_F(StadtServicesTest, ArrivingPurgesTheChronicleOfItsOldNews)
+{
+    CStadt& town = AddTown();
+    CHaendler& h = AddPlayer(0);
+    CNachricht own;
+    own.type = 3;
+    own.senderKind = 0;
+    CNachrichtenListe::Get().Add(static_cast<std::int32_t>(h.ownIndex), own);
+    World::SetGameTime(FirstTickOfYear(1600));
+    CNachricht news;
+    news.type = 309;
+    news.senderKind = 0;
+    CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, news);
+    ASSERT_NE(CNachrichtenListe::Get().GetChronicleHead(), 65535);
+    World::SetGameTime(FirstTickOfYear(1601) + 2 * TicksPerDay);
+    town.EnterTown(h.ownIndex);
+    EXPECT_EQ(CNachrichtenListe::Get().GetChronicleHead(), 65535);
+    EXPECT_NE(h.logBookHead, 65535) << "the trader's own log book stays";
+    EXPECT_TRUE(h.HasVisited(0));
 }
 
 TEST_F(StadtServicesTest, LeavingPlacesTheConvoyAtTheExitWithTheTownsHeading)

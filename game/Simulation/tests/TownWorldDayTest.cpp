@@ -105,6 +105,17 @@ Bytes RunAMonth(std::uint32_t seed)
 TEST(TownWorldDayTest, AMonthOfTwoTownsWithTheirPosts)
 {
     const Bytes start = (BuildWorld(1234), SavedWorld());
+    // Each nation house starts with its own fleet in its town, which wakes in its first days.
+    for (std::uint16_t h = 0; h < World::GetHaendlerCount(); ++h)
+    {
+        const CHaendler& house = *World::GetHaendler(h);
+        const CKonvoi* fleet = World::GetLiveKonvoi(house.firstKonvoi);
+        ASSERT_NE(fleet, nullptr) << h;
+        EXPECT_EQ(fleet->town, house.startTown);
+        EXPECT_EQ(fleet->kind, CONVOY_AI_TRADER);
+        EXPECT_GE(fleet->shipCount, 1);
+        EXPECT_LE(fleet->shipCount, 3);
+    }
     const Bytes first = RunAMonth(1234);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(first, start) << "the month changed the world";

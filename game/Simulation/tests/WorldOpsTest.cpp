@@ -7,7 +7,7 @@
 #include "HarbourListHead.h"
 #include "Konvoi.h"
 #include "NPC.h"
-#include "NotBuiltYet.h"
+#include "Namensregister.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
@@ -382,6 +382,44 @@ TEST_F(WorldOpsTest, AffordingPlaysTheNoMoneySoundForTheLocalPlayer)
     EXPECT_FALSE(World::CanAfford(7, 0));
 }
 
+// A ruined house is helped once in a game, from the trader's own day, and told of the colony of its best
+// nation that knows it best.
+TEST_F(WorldOpsTest, BankruptcyAidOnceAGameFromTheTradersDay)
+{
+    CStadt& unknownColony = AddTown(2);
+    CStadt& plain = AddTown(2);
+    CStadt& colony = AddTown(2);
+    for (CStadt* t : {&unknownColony, &plain, &colony})
+        World::MoveTownToNation(t->ownIndex, 2);
+    unknownColony.situation |= STADT_SITUATION_COLONIAL;
+    colony.situation |= STADT_SITUATION_COLONIAL;
+    CHaendler& h = AddPlayer(0);
+    h.reputation = {FixedPoint16::FromInt(10), FixedPoint16::FromInt(20), FixedPoint16::FromInt(50),
+                    FixedPoint16::FromInt(50)};
+    h.MarkTownKnown(plain.ownIndex);
+    h.MarkTownKnown(colony.ownIndex);
+
+    h.DailyUpdate(1);
+    EXPECT_EQ(h.money, 10000);
+    EXPECT_NE(h.eventFlags & 1, 0u);
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(h.logBookHead);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->type, 1);
+    EXPECT_EQ(news->senderA, colony.ownIndex);
+    EXPECT_EQ(news->parameters[0], colony.ownIndex);
+    EXPECT_EQ(news->parameters[1], h.GetReputationInTown(colony.ownIndex) > 0 ? 1 : 0);
+
+    h.money = 0;
+    h.DailyUpdate(2);
+    EXPECT_EQ(h.money, 0) << "once in a game";
+    EXPECT_EQ(CNachrichtenListe::Get().GetRecord(h.logBookHead), news);
+
+    CHaendler& rich = AddPlayer(0);
+    rich.assets = 10001;
+    World::GiveBankruptcyAid(static_cast<std::uint8_t>(rich.ownIndex));
+    EXPECT_EQ(rich.money, 0) << "a house with more than 10000 in assets";
+}
+
 TEST_F(WorldOpsTest, ALoanIsPaidToTheDebtorOrTakenFromTheCreditor)
 {
     CHaendler& debtor = AddPlayer(100);
@@ -515,12 +553,32 @@ TEST_F(WorldOpsTest, ActivationCheckCoversEveryTownAndLeavesScheduledConvoysAlon
 
 }
 
-TEST_F(WorldOpsTest, AGuardPatrolWaitsForTheNameRegistry)
+TEST_F(WorldOpsTest, AGuardPatrolFollowsTheConvoyWithANamedCaptain)
 {
     CKonvoi& guarded = AddConvoy(255, 255, {SCHIFF_BRIGG}, CONVOY_TRANSPORT);
-    const std::uint16_t konvois = World::GetKonvoiTableSize();
-    EXPECT_THROW(World::SpawnGuardPatrol(2, guarded.index), CNotBuiltYet);
-    EXPECT_EQ(World::GetKonvoiTableSize(), konvois);
+    guarded.PlaceAt(3000, 2000);
+    SimRandom reference = SimRandom::GetWorld();
+    const std::uint32_t n = std::min<std::uint32_t>(reference.Next() % 2 + 2, 4); // difficulty 2
+    const std::uint16_t patrol = World::SpawnGuardPatrol(2, guarded.index);
+    ASSERT_NE(patrol, 65535);
+    const CKonvoi& p = *World::GetKonvoi(patrol);
+    EXPECT_EQ(p.kind, CONVOY_BUCCANEER);
+    EXPECT_EQ(p.GetShips().size(), n);
+    EXPECT_EQ(p.followTarget, guarded.index);
+    EXPECT_EQ(p.morale, 0x70000);
+    EXPECT_NE(p.flags & KONVOI_FLAG_TO_MAP_EDGE, 0u);
+    for (const CSchiff* ship : p.GetShips())
+    {
+        EXPECT_EQ(ship->state, 9);
+        EXPECT_EQ(ship->cannons, CSchiff::TypeValues(ship->type).gunPorts);
+        EXPECT_EQ(ship->crew, CSchiff::TypeValues(ship->type).maxCrew);
+        EXPECT_LE(ship->type, 1) << "no player ships: class 0, so types 0 and 1";
+    }
+    const CCaptain* captain = World::GetLiveCaptain(p.captain);
+    ASSERT_NE(captain, nullptr);
+    EXPECT_EQ(captain->GetConvoy(), patrol);
+    EXPECT_EQ(captain->nation, 2);
+    EXPECT_LT(captain->familyName, CNamensregister::FamilyNameCount) << "a name of the registry";
     EXPECT_EQ(World::SpawnGuardPatrol(2, 999), 65535);
 }
 
@@ -727,5 +785,53 @@ TEST_F(WorldCelebrationTest, AMarriageGivesTheTraderAWifeInTheTown)
     const std::uint16_t before = h.spouse;
     World::Marry(static_cast<std::uint8_t>(h.ownIndex), 5, 0);
     EXPECT_EQ(h.spouse, before) << "no such town";
+}
+
+TEST_F(WorldCelebrationTest, TheMarriageMarksTheNewestProposalRead)
+{
+    CStadt& town = AddTown(2);
+    town.governor = World::AddNPC();
+    CHaendler& h = AddPlayer(0);
+    const auto trader = static_cast<std::int32_t>(h.ownIndex);
+    CNachrichtenListe& book = CNachrichtenListe::Get();
+    std::vector<std::uint16_t> added;
+    for (std::uint16_t type : {8, 3, 8, 5})
+    {
+        CNachricht m;
+        m.type = type;
+        m.senderKind = 0;
+        added.push_back(book.Add(trader, m));
+    }
+    for (std::uint16_t i : added)
+        ASSERT_FALSE(book.IsRead(i));
+    World::Marry(static_cast<std::uint8_t>(h.ownIndex), 0, 0);
+    EXPECT_FALSE(book.IsRead(added[0])) << "an older proposal stays unread";
+    EXPECT_FALSE(book.IsRead(added[1]));
+    EXPECT_TRUE(book.IsRead(added[2]));
+    EXPECT_FALSE(book.IsRead(added[3]));
+}
+
+TEST_F(WorldCelebrationTest, AWeddingFeastEndsInTheMarriage)
+{
+    World::SetGameTime(10000);
+    CStadt& town = AddTown(1);
+    town.population = 60;
+    town.moodLevel = 4;
+    town.mood = 30 * 256;
+    town.governor = World::AddNPC();
+    CHaendler& h = AddPlayer(0);
+    CNPC& bride = Celebrity(0, static_cast<std::uint8_t>(h.ownIndex));
+    bride.type = 4;
+    World::FinishCelebration(bride.index);
+    const CNPC* wife = World::GetNPC(h.spouse);
+    ASSERT_NE(wife, nullptr);
+    EXPECT_EQ(wife->type, NPC_TYPE_DAUGHTER);
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(h.logBookHead);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->type, 17);
+    EXPECT_EQ(news->parameters[0], 3);
+    ASSERT_EQ(net.messages.size(), 1u);
+    EXPECT_EQ(net.messages[0][0], 12u) << "the marriage's message, not the feast's";
+    EXPECT_EQ(town.mood, 40 * 256);
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include "ExeptInfo.h"
 #include "HarbourListHead.h"
 #include "Haendler.h"
+#include "HaendlerStatistik.h"
+#include "NPC.h"
 #include "Island.h"
 #include "Kontor.h"
 #include "Konvoi.h"
@@ -12,9 +14,11 @@
 #include "PirateIsland.h"
 #include "RoutePoints.h"
 #include "Schiff.h"
+#include "SeaBattle.h"
 #include "SeaListHead.h"
 #include "Seamarker.h"
 #include "Stadt.h"
+#include "TownLanding.h"
 #include "TradeWorld.h"
 #include "UPReport.h"
 #include "Unwetter.h"
@@ -218,6 +222,58 @@ TEST_F(WorldSaveTest, FilledWorldSavesLoadsAndSavesAgainByteIdentically)
     EXPECT_EQ(World::PeekUPReport(0)->reward, 40000u);
 }
 
+// People, markers, storms, a pirate island and a player's statistics go through their own sections and come
+// back byte for byte.
+TEST_F(WorldSaveTest, AWorldWithItsSeaElementsAndPeopleRoundTrips)
+{
+    BuildWorld();
+    CHaendler& player = *World::GetHaendler(0);
+    player.CreateStatistics();
+    player.GetStatistics()->CounterAt(CHaendlerStatistik::RewardBooking) = 1234;
+    player.GetStatistics()->townsTaken = 2;
+
+    const std::uint16_t person = World::AddNPC();
+    ASSERT_TRUE(World::GetNPC(person)->Create(NPC_TYPE_MISSION, 3, 4, 0, 1, 2, CNPC::Never, 1, NPC_LOCAT_TAVERN));
+    World::MoveNPCToTown(person, 1);
+    const std::uint16_t governor = World::AddNPC();
+    ASSERT_TRUE(World::GetNPC(governor)->Create(NPC_TYPE_GOVERNOR, 7, 8, 0, 0, 0, CNPC::Never, 0, NPC_LOCAT_PALACE));
+    World::GetStadt(0)->governor = governor;
+
+    CSeamarker& marker = *World::GetSeamarker(World::AddSeamarker());
+    marker.AddDiscoverer(0);
+    ASSERT_TRUE(marker.Init(9, 700, 800, 900000));
+    marker.text = u"Wrack";
+    marker.radius = 30;
+    const std::uint16_t wreck = marker.id;
+    CSeamarker& zone = *World::GetSeamarker(World::AddSeamarker());
+    zone.AddDiscoverer(0);
+    ASSERT_TRUE(zone.Init(6, 710, 800, 3));
+
+    const std::uint32_t storm[4] = {300u | 400u << 16, 900u | 400u << 16, 5000u | 800u << 16, 7u};
+    World::AddUnwetter(storm);
+    const std::uint32_t island[4] = {0, 2u << 8 | 5u, 0, 0};
+    const std::uint8_t slot = World::AddPirateIsland(island);
+    ASSERT_NE(slot, 255);
+    World::GetPirateIsland(slot)->entries.push_back({1, 2, 3, 4, 5, 6, 7, 8});
+
+    const Bytes image = SaveWorld();
+    EXPECT_EQ(image.size(), World::GetSaveSize());
+    World::Reset();
+    g_SeaList.Reset();
+    LoadWorld(image);
+    const Bytes again = SaveWorld();
+    ASSERT_EQ(again.size(), image.size());
+    for (std::size_t at = 0; at < image.size(); ++at)
+        ASSERT_EQ(again[at], image[at]) << "first difference at " << at;
+    EXPECT_EQ(World::GetStadt(1)->firstNPC, person);
+    EXPECT_EQ(World::GetNPC(World::GetStadt(0)->governor)->type, NPC_TYPE_GOVERNOR);
+    ASSERT_NE(World::GetHaendler(0)->GetStatistics(), nullptr);
+    EXPECT_EQ(World::GetHaendler(0)->GetStatistics()->CounterAt(CHaendlerStatistik::RewardBooking), 1234);
+    EXPECT_EQ(World::GetSeamarker(wreck)->text, u"Wrack");
+    EXPECT_EQ(World::GetUnwetter(0)->strength, 800);
+    EXPECT_EQ(World::GetPirateIsland(slot)->entries.size(), 1u);
+}
+
 TEST_F(WorldSaveTest, EmptyWorldWritesAbsentTablesAsTheirClosingByteAlone)
 {
     const Bytes image = SaveWorld();
@@ -256,7 +312,7 @@ TEST_F(WorldSaveTest, FlagListLoadsInTheReverseOrder)
     EXPECT_EQ(World::GetFlagCount(), 3);
 }
 
-TEST_F(WorldSaveTest, SavedBattlesAreRefusedAndEmptyBattleSlotsAreDropped)
+TEST_F(WorldSaveTest, SavedBattlesAreReadAndNoneSurvivesTheLoad)
 {
     TheWorldState().battles.assign(3, nullptr);
     Bytes image = SaveWorld();
@@ -264,9 +320,21 @@ TEST_F(WorldSaveTest, SavedBattlesAreRefusedAndEmptyBattleSlotsAreDropped)
     LoadWorld(image);
     EXPECT_EQ(World::GetBattleCount(), 0);
 
-    TheWorldState().battles.push_back(new CFakeBattle(nullptr, 1));
-    EXPECT_THROW(SaveWorld(), CNotBuiltYet);
-    EXPECT_THROW(World::GetSaveSize(), CNotBuiltYet);
+    const std::uint32_t empty = World::GetSaveSize();
+    World::StoreBattle(new SeaBattle(), BATTLE_KIND_SEA);
+    const std::uint16_t slot = World::CreateTownLanding(World::None16, World::None8);
+    auto* landing = static_cast<TownLanding*>(World::GetBattleEntry(slot));
+    landing->stepCounter = 77;
+    landing->AddEventWatch(4, 9);
+    image = SaveWorld();
+    EXPECT_EQ(image.size(), World::GetSaveSize());
+    // Eight kind bytes, nothing for the sea battle, the landing's record.
+    EXPECT_EQ(World::GetSaveSize(), empty + 8 + landing->SeaObject::GetSaveSize() + 10);
+
+    World::Reset();
+    LoadWorld(image);
+    EXPECT_EQ(World::GetBattleCount(), 0);
+    EXPECT_EQ(World::GetBattleEntry(0), nullptr);
 }
 
 // The matrix when none is saved: from the archive file when it fits the towns, else along the routes.
@@ -477,7 +545,7 @@ TEST_F(WorldSaveTest, EveryWrongClosingAndSlotByteNamesItsSection)
         const char* name;
     };
     const SSlot slots[] = {{closings[1] + 1, 2, "Schlachten"},
-                           {closings[1] + 1, 1, "Schlachten"}, // no battle record can be read yet
+                           {closings[1] + 1, 3, "Schlachten"},
                            {closings[8] + 1, 5, "Vendralinsel"},
                            {closings[10] + 1, 5, "Unwetter"},
                            {closings[12] + 1, 5, "Entfernungen"}};

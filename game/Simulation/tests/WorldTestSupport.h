@@ -27,6 +27,13 @@ public:
     {
         m_log->push_back("battle " + std::to_string(m_id) + " x" + std::to_string(battleSteps));
     }
+    std::size_t GetSaveSize() override { return 0; }
+    void Save(CByteWriter&) const override {}
+    void Load(CByteReader&, std::uint32_t) override {}
+    std::uint8_t GetFirstPartyTrader() const override { return 255; }
+    std::uint8_t GetSecondPartyTrader() const override { return 255; }
+    std::uint16_t GetPartyConvoy(std::uint8_t) const override { return 65535; }
+    std::uint8_t GetPartyChoice(std::uint8_t) const override { return 2; }
 
 private:
     std::vector<std::string>* m_log;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace NK2dLib
 {
@@ -421,6 +422,11 @@ std::int32_t CWindowManager::HitTest(const CScreenPoint& point, bool includeAll,
 {
     std::int32_t bestDepth = -1;
     std::int32_t bestIndex = -1;
+    // The last child's root is kept, and the roots after the first are looked up in an index made once, so
+    // that a point covered by many drawables costs a few passes over the list, not one search per hit.
+    std::unordered_map<const CObject*, std::int32_t> rootIndices;
+    const CObject* lastRoot = nullptr;
+    std::int32_t lastRootIndex = -1;
     for (std::int32_t i = std::max(start, 0); i < static_cast<std::int32_t>(m_zOrder.size()); ++i)
     {
         CDrawable* drawable = m_zOrder[i];
@@ -446,7 +452,22 @@ std::int32_t CWindowManager::HitTest(const CScreenPoint& point, bool includeAll,
         }
         if (!includeAll && hiddenAncestor)
             continue;
-        const std::int32_t rootIndex = IndexOf(root);
+        std::int32_t rootIndex = i;
+        if (root != drawable)
+        {
+            if (!lastRoot)
+                lastRootIndex = IndexOf(root);
+            else if (root != lastRoot)
+            {
+                if (rootIndices.empty())
+                    for (std::int32_t k = static_cast<std::int32_t>(m_zOrder.size()); k-- > 0;)
+                        rootIndices[m_zOrder[k]] = k;
+                const auto found = rootIndices.find(root);
+                lastRootIndex = found != rootIndices.end() ? found->second : -1;
+            }
+            lastRoot = root;
+            rootIndex = lastRootIndex;
+        }
         const std::int32_t depth = rootIndex >= 0 ? rootIndex : static_cast<std::int32_t>(m_zOrder.size());
         const bool ownRoot = root == drawable;
         if ((ownRoot && depth > bestDepth) ||

@@ -17,12 +17,20 @@ using namespace NK2dLib;
 
 namespace
 {
-// The library's singletons with `count` created plain drawables, joined to the z-order list. Laid out in a
-// grid over the 800 x 600 screen, or all on one spot when they overlap.
+// How the drawables of a setup lie: in a grid over the 800 x 600 screen, all on one spot as top-level
+// drawables, or all on one spot as the children of one top-level drawable that covers them.
+enum ELayout
+{
+    LAYOUT_GRID,
+    LAYOUT_STACKED,
+    LAYOUT_STACKED_CHILDREN,
+};
+
+// The library's singletons with `count` created plain drawables, joined to the z-order list.
 class CWindowSetup
 {
 public:
-    CWindowSetup(int count, bool overlapping)
+    CWindowSetup(int count, ELayout layout)
     {
         CWindowManager::SetNextId(1);
         g_pApplication = &m_application;
@@ -32,11 +40,20 @@ public:
         g_pWindowManager = new CWindowManager;
         g_pWindowManager->Init();
         const int columns = 100;
+        CDrawable* parent = nullptr;
+        if (layout == LAYOUT_STACKED_CHILDREN)
+        {
+            parent = new CDrawable("P", nullptr, -1);
+            parent->SetSize(100, 100);
+            parent->SetPosition(0, 0);
+            parent->Create();
+        }
         for (int i = 0; i < count; ++i)
         {
-            auto* drawable = new CDrawable("D" + std::to_string(i), nullptr, -1);
-            m_drawables.emplace_back(drawable);
-            if (overlapping)
+            auto* drawable = new CDrawable("D" + std::to_string(i), parent, -1);
+            if (!parent)
+                m_drawables.emplace_back(drawable);
+            if (layout != LAYOUT_GRID)
             {
                 drawable->SetSize(100, 100);
                 drawable->SetPosition(0, 0);
@@ -48,6 +65,8 @@ public:
             }
             drawable->Create();
         }
+        if (parent)
+            m_drawables.emplace_back(parent);
         g_pWindowManager->UpdateFrame();
     }
     ~CWindowSetup()
@@ -72,7 +91,7 @@ private:
 // One frame with nothing queued: every visible top-level drawable is drawn (begin, draw, end messages).
 void BM_WindowManagerFrame(benchmark::State& state)
 {
-    CWindowSetup setup(static_cast<int>(state.range(0)), false);
+    CWindowSetup setup(static_cast<int>(state.range(0)), LAYOUT_GRID);
     for (auto _ : state)
         benchmark::DoNotOptimize(g_pWindowManager->Frame());
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -83,7 +102,7 @@ BENCHMARK(BM_WindowManagerFrame)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(be
 // A point over one drawable of the grid: the whole list is scanned and the one hit is tested.
 void BM_WindowManagerHitTest(benchmark::State& state)
 {
-    CWindowSetup setup(static_cast<int>(state.range(0)), false);
+    CWindowSetup setup(static_cast<int>(state.range(0)), LAYOUT_GRID);
     const CScreenPoint point(4, 3);
     for (auto _ : state)
         benchmark::DoNotOptimize(g_pWindowManager->HitTest(point, false, 0));
@@ -92,18 +111,29 @@ void BM_WindowManagerHitTest(benchmark::State& state)
 }
 BENCHMARK(BM_WindowManagerHitTest)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
-// A point that every drawable covers: each hit looks its root up in the list again, so the cost grows with
-// the square of the overlapping drawables.
+// A point that every drawable covers: every one is hit and weighed, still in one pass over the list.
 void BM_WindowManagerHitTestAllOverlapping(benchmark::State& state)
 {
-    CWindowSetup setup(static_cast<int>(state.range(0)), true);
+    CWindowSetup setup(static_cast<int>(state.range(0)), LAYOUT_STACKED);
     const CScreenPoint point(50, 50);
     for (auto _ : state)
         benchmark::DoNotOptimize(g_pWindowManager->HitTest(point, false, 0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_WindowManagerHitTestAllOverlapping)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oNSquared);
+BENCHMARK(BM_WindowManagerHitTestAllOverlapping)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+
+// The same with every hit drawable a child of one top-level drawable, whose place in the list each hit needs.
+void BM_WindowManagerHitTestOverlappingChildren(benchmark::State& state)
+{
+    CWindowSetup setup(static_cast<int>(state.range(0)), LAYOUT_STACKED_CHILDREN);
+    const CScreenPoint point(50, 50);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_pWindowManager->HitTest(point, false, 0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WindowManagerHitTestOverlappingChildren)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 } // namespace
 
 BENCHMARK_MAIN();

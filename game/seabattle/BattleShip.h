@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class SeaBattle;
+
+// The values of a ship type that the battle reads, by ship type 0 to 13.
+struct BattleShipType
+{
+    std::uint8_t gunPorts;
+    std::uint8_t minCrew;
+    std::uint8_t riggingFactor;
+    std::uint8_t topSpeed;
+    std::uint8_t sailingQuality;
+    std::int16_t length;
+    // How hard the ship is to slow down when its bow runs onto the coast.
+    std::int16_t contactInertia;
+
+    // An unknown type yields the Pinasse's values, so no lookup reads past the table.
+    static const BattleShipType& Of(std::uint8_t type);
+};
+
+// Bits of BattleShip::flags.
+enum : std::uint8_t
+{
+    BATTLESHIP_WITHDRAWING = 1,
+    BATTLESHIP_GONE = 2,
+    BATTLESHIP_SINKING = 4,
+    BATTLESHIP_GRAPPLED = 8,
+    BATTLESHIP_BROADSIDE = 16,
+    BATTLESHIP_STRUCK = 32,
+    BATTLESHIP_CAPTURED = 64
+};
+
+// One ship taking part in a sea battle: its place, heading and sails in the arena and everything else that only
+// lasts as long as the battle. Hull, crew and cannons stay in the ship record, where the battle changes them.
+class BattleShip
+{
+public:
+    BattleShip(std::uint8_t slot, std::uint32_t shipIndex, std::uint16_t battleIndex, std::uint16_t konvoi);
+    BattleShip(const BattleShip&) = delete;
+    BattleShip& operator=(const BattleShip&) = delete;
+
+    // Another ship takes over the slot in a running battle; it keeps the slot's place until placed anew.
+    void ResetForShip(std::uint32_t shipIndex);
+    // Side, position and heading at the start of the fight.
+    void PlaceInFormation(std::uint16_t konvoi);
+    void SetPosition(std::int32_t px, std::int32_t py, std::uint8_t headingByte);
+    void LayOutGuns();
+    std::int32_t GetStrength() const;
+
+    // Per battle step: the housekeeping, then the tactics that move, fire and board.
+    void Update();
+    void Think();
+
+    std::uint8_t GetType() const;
+    std::uint8_t GetHeadingByte() const { return static_cast<std::uint8_t>(heading >> 8); }
+    SeaBattle* GetBattle() const;
+
+    std::uint32_t shipIndex = 0;
+    std::uint8_t slot = 0;
+    std::int32_t x = 0; // 16.16, the signed arena coordinate in the high half
+    std::int32_t y = 0;
+    std::int16_t prevX = 0;
+    std::int16_t prevY = 0;
+    std::uint16_t heading = 0; // byte angle in the high byte
+    std::uint8_t prevHeading = 0;
+    std::int32_t velocityX = 0; // 16.16 per step
+    std::int32_t velocityY = 0;
+    std::int32_t speed = 0;
+    std::int16_t steerX = -1;
+    std::int16_t steerY = -1;
+    std::int16_t course = -1;
+    std::uint8_t turnLock = 0;
+    std::uint32_t orderTime = 0;
+    std::uint8_t sail = 0;
+    std::uint8_t sailTarget = 0;
+    std::array<std::uint8_t, 256> dangerMap{};
+    std::uint16_t battleIndex = 0;
+    std::uint16_t target = 65535;
+    std::uint8_t flags = 0;
+    std::array<std::uint32_t, 2> gunMask{};
+    std::array<std::uint16_t, 2> reload{};
+    std::array<std::uint16_t, 2> reloadStart{};
+    std::array<std::int16_t, 2> aimX{};
+    std::array<std::int16_t, 2> aimY{};
+    std::array<std::int16_t, 2> aimTarget{-1, -1};
+    std::uint8_t owner = 255;
+    std::uint8_t side = 255;
+    std::uint16_t startCrew = 0;
+    std::uint8_t startOwner = 255;
+    std::uint32_t startHull = 0;
+    std::int32_t sailPoints = 0;
+    std::uint8_t tickParity = 0;
+    std::uint8_t ammunition = 0;
+    std::int32_t pendingCrewLoss = 0;
+    std::uint16_t pendingHullDamage = 0;
+    std::uint16_t pendingSailDamage = 0;
+    std::int32_t gunLossStep = 0;
+    std::int32_t gunLossThreshold = 0;
+    std::uint8_t selectedLocal = 0;
+    std::uint8_t selected = 0;
+    std::uint8_t boardOrder = 0;
+    std::uint8_t autonomous = 0;
+    std::int16_t heel = 0;
+    std::uint8_t wreckTimer = 255;
+    std::uint8_t sinkProgress = 0;
+    std::uint8_t sailsGoneShown = 0;
+
+private:
+    // Construction steps 2 to 6, shared with ResetForShip.
+    void ResetBattleValues();
+    void MarkUnusable();
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "BattleServices.h"
+#include "BattleShip.h"
+#include "Haendler.h"
+#include "InGameController.h"
+#include "Konvoi.h"
+#include "NullController.h"
+#include "NetGame.h"
+#include "Schiff.h"
+#include "SeaBattle.h"
+#include "SessionWorld.h"
+#include "SimRandom.h"
+#include "World.h"
+#include "WorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A network game that keeps what the battle tells the players.
+class CBattleNetGame : public NetGame
+{
+public:
+    struct Sent
+    {
+        std::uint8_t kind;
+        std::uint32_t a, b, c, d;
+        bool operator==(const Sent&) const = default;
+    };
+
+    CBattleNetGame()
+    {
+        SetWorld(&sessionWorld);
+        SetNetGame(this);
+    }
+    ~CBattleNetGame() override { SetNetGame(nullptr); }
+
+    void PostNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        notifications.push_back({kind, a, b, c, 0});
+    }
+    void PostMessage(std::uint8_t kind, std::uint8_t trader, std::uint32_t x, std::uint32_t y,
+                     std::uint32_t flag) override
+    {
+        messages.push_back({kind, trader, x, y, flag});
+    }
+    void Pause() override
+    {
+        ++pauses;
+        NetGame::Pause();
+    }
+    using NetGame::SetSessionMode;
+
+    CSessionWorld sessionWorld;
+    std::vector<Sent> notifications;
+    std::vector<Sent> messages;
+    int pauses = 0;
+};
+
+// An in-game controller that shows one battle in mode 2.
+class CBattleController : public CNullController
+{
+public:
+    CBattleController() { mode = 2; }
+    void SetMode(std::uint32_t m) override { mode = m; }
+    std::uint16_t GetBattleIndex() const override { return battle; }
+
+    std::uint16_t battle = 0;
+};
+
+class CRecordingSounds : public ISituationSoundPlayer
+{
+public:
+    CRecordingSounds() { SetSituationSoundPlayer(this); }
+    ~CRecordingSounds() override { SetSituationSoundPlayer(nullptr); }
+    std::int32_t PlayBattleSound(std::uint32_t sound, std::uint32_t volume, std::uint32_t pan) override
+    {
+        played.push_back({sound, volume, pan});
+        return 0;
+    }
+    void PlayBoardingSound(std::uint32_t) override {}
+    struct Sound
+    {
+        std::uint32_t sound, volume, pan;
+    };
+    std::vector<Sound> played;
+};
+
+// A world with traders, convoys and ships made to order.
+class BattleTestBase : public WorldTestBase
+{
+protected:
+    void SetUp() override
+    {
+        WorldTestBase::SetUp();
+        SimRandom::GetWorld().Seed(1234);
+    }
+
+    // A house of the kind (0 a player, 1 a computer house).
+    static std::uint8_t AddTrader(std::uint16_t kind)
+    {
+        const std::uint16_t t = World::AddHaendler();
+        World::GetHaendler(t)->kind = kind;
+        return static_cast<std::uint8_t>(t);
+    }
+
+    // A convoy at sea of that owner with ships of the given types.
+    static std::uint16_t AddConvoy(std::uint8_t owner, std::vector<std::uint8_t> types, std::int16_t x = 500,
+                                   std::int16_t y = 500, std::uint8_t kind = CONVOY_PLAYER)
+    {
+        const std::uint16_t first = World::AddSchiff(World::None8, owner, types.at(0));
+        const std::uint16_t c = World::AddKonvoi(x, y, World::None8, owner, first, kind);
+        for (std::size_t i = 1; i < types.size(); ++i)
+            World::GetKonvoi(c)->AddSchiff(World::AddSchiff(World::None8, owner, types[i]));
+        World::GetKonvoi(c)->RecalcCapacity();
+        return c;
+    }
+
+    static std::uint16_t ShipIndex(const CSchiff* ship)
+    {
+        return static_cast<std::uint16_t>(ship - World::GetSchiff(0));
+    }
+
+    static SeaBattle* Battle(std::uint16_t slot) { return static_cast<SeaBattle*>(World::GetSeaBattle(slot)); }
+};
