@@ -14,7 +14,6 @@
 #include "Namensregister.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
 #include "SimRandom.h"
@@ -1086,10 +1085,6 @@ void CHaendler::RefillSailorPools()
 void CHaendler::DailyUpdate(std::uint32_t day)
 {
     day %= 7;
-    // The steps of the day that this build does not have are refused before any step runs, so that a day is
-    // either whole or not begun.
-    if (IsPlayerHouse() && World::GetKonvoi(firstKonvoi))
-        throw CNotBuiltYet("CHaendler::DailyUpdate of a player's convoy (the convoy's daily crew step)");
     const std::int32_t wages = GetDailyWages();
     const std::int32_t moneyAfterWages = IsPlayerHouse() ? money : money - wages;
 
@@ -1128,6 +1123,12 @@ void CHaendler::DailyUpdate(std::uint32_t day)
     }
     World::GiveBankruptcyAid(static_cast<std::uint8_t>(ownIndex));
     visitedTowns = 0;
+    // The crew of the house's first convoy eats, drinks and grumbles.
+    if (IsPlayerHouse())
+    {
+        if (CKonvoi* first = World::GetLiveKonvoi(firstKonvoi))
+            first->DailyProvisions();
+    }
 }
 
 template <class Step> void CHaendler::ForEachKontor(Step step) const

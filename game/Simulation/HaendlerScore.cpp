@@ -11,7 +11,6 @@
 #include "MissionInstance.h"
 #include "NPC.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "PromotionThresholds.h"
 #include "ScenarioFile.h"
 #include "Schiff.h"
@@ -208,9 +207,32 @@ void CHaendler::CalcLootShares(std::uint16_t ship, std::int32_t& loot, std::int3
     const CKonvoi* first = World::GetKonvoi(firstKonvoi);
     if (first == nullptr || first->crew == 0)
         return;
-    static_cast<void>(ship);
-    throw CNotBuiltYet("CHaendler::CalcLootShares of a manned convoy (CKonvoi::CalcAttackStrength of a trader's "
-                       "convoy, CKonvoi::GetStartValue)");
+    // By default the mightiest ship is kept, a later one winning ties.
+    if (ship == 65535)
+    {
+        std::int32_t bestClass = -1;
+        for (const CSchiff* s : first->GetShips())
+        {
+            const std::int32_t shipClass = World::MapShipTypeForDisplay(s->type);
+            if (shipClass >= bestClass)
+            {
+                bestClass = shipClass;
+                ship = static_cast<std::uint16_t>(s - World::GetSchiff(0));
+            }
+        }
+    }
+    const CSchiff* kept = World::GetLiveSchiff(ship);
+    const std::uint32_t startValue = kept != nullptr ? CKonvoi::GetStartValue(kept->type, false) : 0;
+    // In 64 bits, as the division of the booty itself counts it.
+    const std::int64_t wide = static_cast<std::int64_t>(first->CalcAttackStrength(ship)) + money -
+                              static_cast<std::int64_t>(startValue) - 10000;
+    if (wide < 1)
+        return;
+    const std::int64_t crewShare = (DifficultyFigure() + 3) * wide * 5 / 100;
+    const std::int64_t perSailor = (wide - crewShare) / first->crew;
+    loot = static_cast<std::int32_t>(wide);
+    sharePerSailor = static_cast<std::int32_t>(perSailor);
+    ownShare = static_cast<std::int32_t>(wide - first->crew * perSailor);
 }
 
 void CHaendler::AddFinalScore()

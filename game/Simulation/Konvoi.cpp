@@ -7,7 +7,6 @@
 #include "MissionHandler.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
 #include "Stadt.h"
@@ -413,13 +412,6 @@ void CKonvoi::RemoveSchiff(std::uint16_t ship)
         h->RebuildConvoyList();
 }
 
-std::int32_t CKonvoi::CalcAttackStrength(std::uint16_t /*excludedShip*/) const
-{
-    if (kind != CONVOY_PLAYER || (flags & KONVOI_FLAG_SHIPWRECKED) != 0)
-        return 0;
-    throw CNotBuiltYet("CKonvoi::CalcAttackStrength of a trader's convoy");
-}
-
 void CKonvoi::RecalcCapacity()
 {
     capacity = 0;
@@ -526,12 +518,4 @@ void CKonvoi::RecalcCapacity()
     for (std::int32_t amount : cargo)
         wares += amount;
     load = wares + 1000 * cannonStock;
-}
-
-// Only orders of kinds 1 to 3 name a target; what their arguments hold comes with the convoys' orders.
-bool CKonvoi::IsOrderTarget(std::uint16_t konvoi) const
-{
-    if (World::GetLiveKonvoi(konvoi) == nullptr || order.kind == 0 || order.kind > 3)
-        return false;
-    throw CNotBuiltYet("CKonvoi::IsOrderTarget (the targets of the convoys' orders)");
 }

@@ -111,6 +111,9 @@ public:
     static constexpr std::uint32_t VersionAutoRouteStart = 4;
     static constexpr std::uint32_t LastVersionWithoutCargoValue = 24;
     static constexpr std::int32_t DefaultCargoValue = 300000;
+    // What each ware but the settlers weighs in the cargo value and the worth of a convoy.
+    static constexpr std::int32_t CargoWeight[19] = {8,  20, 26, 20, 37, 30, 24, 14, 4, 40,
+                                                     80, 20, 40, 13, 10, 50, 30, 20, 40};
 
     CKonvoi();
     ~CKonvoi() override;
@@ -132,8 +135,7 @@ public:
     void RemoveSchiff(std::uint16_t ship);
     // The convoy's totals from its ships.
     void RecalcCapacity();
-    // The worth of a trader's convoy without the excluded ship; 0 for every other convoy. The worth of the
-    // ships and cargo comes with the convoys' morale and worth, and until then a trader's convoy refuses.
+    // The worth of a trader's convoy without the excluded ship; 0 for every other convoy.
     std::int32_t CalcAttackStrength(std::uint16_t excludedShip) const;
 
     std::uint8_t GetOwner() const { return owner; }
@@ -224,9 +226,6 @@ public:
     static constexpr std::array<std::uint8_t, 21> TreasureRoute = {0,  1,  2,  21, 22, 23, 24, 27, 26, 55, 54,
                                                                     53, 52, 51, 50, 49, 48, 47, 45, 46, 43};
     void ReleaseCaptives();
-    // Crew that leaves a convoy in port at its lowest morale. The morale rules that decide it are still to come:
-    // until then nobody deserts.
-    void DesertInPort() {}
 
     // Cargo and trade. Amounts of goods are thousandths of a cargo unit, weapons pieces; buying, selling and
     // loading from a trading post move whole units only.
@@ -297,6 +296,41 @@ public:
     bool AddNewShip();
     std::uint8_t GetBattleSide() const;
     void ClearHostilityBits();
+
+    // Decisions at sea: orders, encounters and hunting.
+    void SetOrder(const CKonvoiAuftrag& newOrder);
+    // Ends an order whose target or deadline is gone.
+    bool IsOrderValid();
+    void ResumeOrder();
+    bool IsInOrderArea() const;
+    void UpdateEncounters();
+    // A town (0x8000 | town) or a convoy to meet, or 65535.
+    std::uint16_t ChooseEncounter();
+    bool IsTracked(std::uint16_t konvoi) const;
+    bool IsInGroup(std::uint16_t konvoi) const;
+    bool IsIgnored(std::uint16_t konvoi) const;
+    void SeekPrey(std::uint8_t rankLimit);
+    void HuntOrderTarget();
+    std::uint32_t GetFightingStrength() const;
+    void UpdateHostility();
+    void SchedulePrivateerPatrol(std::uint8_t townIndex, std::uint32_t duration, bool nationFlag);
+
+    // Morale, worth and what a battle leaves behind.
+    void DailyProvisions();
+    bool HasProvisions() const;
+    void RaiseMorale(std::int32_t amount);
+    bool Mutiny();
+    // Crew that leaves a convoy in port at its lowest morale.
+    void DesertInPort();
+    static std::uint32_t GetStartValue(std::uint8_t type, bool half);
+    void DivideLoot(std::uint16_t ship);
+    // Entries 0-19 the ship's part of the wares, 20-22 of the shot stocks 2-4; 23 and 24 stay 0.
+    using ShareRecord = std::array<std::uint32_t, 25>;
+    void GetShipCargoShare(std::uint16_t ship, ShareRecord& share) const;
+    void LoseCargoInBattle(std::uint16_t copy);
+    std::uint16_t SplitAfterBattle();
+    void MergeConvoy(std::uint16_t& other);
+    bool CaptureShip(std::uint16_t ship, std::uint16_t target);
 
     std::uint32_t autoRouteSum1 = 0;
     std::uint32_t autoRouteSum2 = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class CByteReader;
@@ -15,7 +16,18 @@ public:
     CKonvoiAuftrag() { Reset(); }
 
     void Reset();
+    // Copies kind and arguments; nothing when it is the same order.
+    void Assign(const CKonvoiAuftrag& other);
 
+    // The argument bytes, little-endian over the four words.
+    std::uint8_t GetU8(std::size_t at) const;
+    std::uint16_t GetU16(std::size_t at) const;
+    std::uint32_t GetU32(std::size_t at) const;
+    void SetU8(std::size_t at, std::uint8_t value);
+    void SetU16(std::size_t at, std::uint16_t value);
+    void SetU32(std::size_t at, std::uint32_t value);
+
+    static std::uint32_t GetSaveSize() { return SaveSize; }
     void Save(CByteWriter& out) const;
     void Load(CByteReader& in);
 

@@ -32,9 +32,6 @@ constexpr std::uint16_t PlacedFraction = 0x1000;
 constexpr std::uint32_t SituationLanding = 0x10;
 constexpr std::uint32_t SituationFounded = 0x10000;
 
-// What a hundredth of each ware adds to the cargo value a convoy sails with.
-constexpr std::int32_t CargoWeight[19] = {8, 20, 26, 20, 37, 30, 24, 14, 4, 40, 80, 20, 40, 13, 10, 50, 30, 20, 40};
-
 enum : std::uint8_t
 {
     MessageEnteredTown = 10,
@@ -1008,53 +1005,12 @@ void CKonvoi::FinishRepair(bool restore)
 
 // ---- Decisions of their own Parts
 
-// The decision step at sea: following, encounters and hunting come with the convoy's decisions at sea; until then
-// a convoy at sea sails its route and only its delay between encounters runs down.
-void CKonvoi::TickAtSea()
-{
-    if (encounterDelay > 0)
-        --encounterDelay;
-}
-
-void CKonvoi::MarkSightings()
-{
-    if (IsLocalPlayers())
-        MarkVisible();
-    for (const std::list<std::uint16_t>* seen : {&sightedConvoys, &contactConvoys})
-    {
-        for (std::uint16_t k : *seen)
-        {
-            if (CKonvoi* other = World::GetLiveKonvoi(k))
-                other->MarkVisible();
-        }
-    }
-    // Towns, storms, markers and islands in sight.
-    auto look = [this](SeaObject* o)
-    {
-        const std::int32_t dx2 = o->WholeX() - WholeX();
-        const std::int32_t dy2 = o->WholeY() - WholeY();
-        if (!o->IsKonvoi() && dy2 >= -300 && dy2 <= 300 && dx2 * dx2 + dy2 * dy2 < 90000)
-            o->MarkVisible();
-    };
-    for (SeaObject* o = nextInList; o != nullptr && o->WholeX() <= WholeX() + 300; o = o->nextInList)
-        look(o);
-    for (SeaObject* o = prevInList; o != nullptr && o->WholeX() >= WholeX() - 300; o = o->prevInList)
-        look(o);
-}
-
 void CKonvoi::ClearConvoyLists()
 {
     sightedConvoys.clear();
     contactConvoys.clear();
     ignoredConvoys.clear();
 }
-
-// The patrols of the ownerless hunters and the voyage to a pirate island come with the convoy's decisions at sea;
-// until then such a convoy waits where it is.
-void CKonvoi::PiratePatrol() {}
-void CKonvoi::BuccaneerPatrol() {}
-void CKonvoi::HomePointPatrol() {}
-void CKonvoi::SeekRepair() {}
 
 void CKonvoi::ReleaseCaptives()
 {

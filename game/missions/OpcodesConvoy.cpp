@@ -24,7 +24,6 @@
 #include "MissionInstance.h"
 #include "MissionOpcodes.h"
 #include "MissionTag.h"
-#include "NotBuiltYet.h"
 #include "Schiff.h"
 #include "SeaObject.h"
 #include "SimRandom.h"
@@ -204,6 +203,43 @@ std::int32_t NewOwnerlessShip(std::int32_t townIndex, std::int32_t type)
     MoveToSecondList(*town, ship);
     return Signed16(ship);
 }
+
+// An order row's operands packed into the order's bytes: 16-bit values, then bytes, then a 32-bit deadline.
+CKonvoiAuftrag PackOrder(std::uint32_t op, const std::int32_t* next)
+{
+    CKonvoiAuftrag order;
+    std::size_t at = 0;
+    const auto words = [&](int n)
+    {
+        for (int i = 0; i < n; ++i, at += 2)
+            order.SetU16(at, static_cast<std::uint16_t>(*next++));
+    };
+    const auto bytes = [&](int n)
+    {
+        for (int i = 0; i < n; ++i, ++at)
+            order.SetU8(at, static_cast<std::uint8_t>(*next++));
+    };
+    if (op == 380)
+    {
+        order.kind = 1;
+        words(1);
+    }
+    else if (op == 381)
+    {
+        order.kind = 2;
+        words(4);
+        bytes(2);
+        order.SetU32(12, static_cast<std::uint32_t>(*next));
+    }
+    else if (op == 379)
+    {
+        order.kind = 3;
+        words(3);
+        bytes(2);
+        order.SetU32(8, static_cast<std::uint32_t>(*next));
+    }
+    return order;
+}
 } // namespace
 
 Outcome Convoys(std::uint32_t op, const Operands& x)
@@ -326,7 +362,7 @@ Outcome Convoys(std::uint32_t op, const Operands& x)
     case 381:
     case 379:
         if (convoy)
-            throw CNotBuiltYet("CKonvoi::SetOrder");
+            convoy->SetOrder(PackOrder(op, a + 1));
         return put;
     case 275:
         if (convoy)
@@ -405,7 +441,11 @@ Outcome Convoys(std::uint32_t op, const Operands& x)
     case 358:
         put(a[5], -1);
         if (convoy && (a[1] == 0 || a[1] == 1))
-            throw CNotBuiltYet("CKonvoi::SchedulePrivateerPatrol");
+        {
+            convoy->SchedulePrivateerPatrol(static_cast<std::uint8_t>(a[2]), static_cast<std::uint32_t>(a[3]),
+                                            a[1] == 0);
+            return put(a[5], static_cast<std::int16_t>(convoy->pendingEvent));
+        }
         return put;
     case 135:
         if (convoy)

@@ -483,6 +483,23 @@ void PayConvoy(CommandRecord& r)
     trader->BookMisc(WrappingSub(0, amount));
     c->morale = 0x58000;
 }
+
+// ---- Type 18: the end of a voyage, one ship kept and the booty divided.
+void DivideLoot(CommandRecord& r)
+{
+    if (CKonvoi* c = World::GetLiveKonvoi(r.a1))
+        c->DivideLoot(r.GetU16(8));
+}
+
+// ---- Type 98: the trader cheers the crew of the first convoy.
+void AddMorale(CommandRecord& r)
+{
+    CHaendler* trader = TraderAt(r.a1);
+    if (trader == nullptr)
+        return;
+    if (CKonvoi* c = World::GetLiveKonvoi(trader->firstKonvoi))
+        c->RaiseMorale(static_cast<std::int32_t>(r.a2));
+}
 } // namespace
 
 void RegisterConvoyCommands(CCommandTable& table)
@@ -507,4 +524,6 @@ void RegisterConvoyCommands(CCommandTable& table)
     table.Set(CmdShipSetFlags, &SetShipFlags);
     table.Set(CmdShipRepair, &RepairShip);
     table.Set(CmdTraderPayConvoy, &PayConvoy);
+    table.Set(CmdConvoyDivideLoot, &DivideLoot);
+    table.Set(CmdConvoyAddMorale, &AddMorale);
 }

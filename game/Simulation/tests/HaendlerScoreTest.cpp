@@ -178,6 +178,40 @@ TEST_F(HaendlerScoreTest, LootSharesOfAnUnmannedHouseAreZerosAndTheScore)
     EXPECT_EQ(score, 0);
 }
 
+// The preview of the booty keeps the mightiest ship (a later one on ties), as the division itself would.
+TEST_F(HaendlerScoreTest, LootSharesOfAMannedConvoy)
+{
+    g_SaveGameInfo.setupRecord = 0; // difficulty 0
+    const struct Case
+    {
+        const char* what;
+        std::int32_t money;
+        std::int32_t loot, own, per;
+    } cases[] = {
+        // 10,000 (the Pinasse) + money - 8,270 (the Schaluppe's new equipment) - 10,000 = 2,353; the crew's
+        // 15 % is 352, and 2,001 over 10 sailors is 200 each.
+        {"a share of 200", 10623, 2353, 353, 200},
+        {"no loot", 8270, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        TradeWorld::AddTown();
+        CHaendler& h = Player(c.money);
+        h.GetStatistics()->score = 5;
+        CKonvoi& k = TradeWorld::AddConvoy(0, 0, {SCHIFF_PINASSE, SCHIFF_SCHALUPPE});
+        k.spareCrew = 10;
+        k.UpdateShipStats();
+        k.RecalcCapacity();
+        std::int32_t loot = -1, own = -1, per = -1, score = 0;
+        h.CalcLootShares(65535, loot, own, per, score);
+        EXPECT_EQ(loot, c.loot) << c.what;
+        EXPECT_EQ(own, c.own) << c.what;
+        EXPECT_EQ(per, c.per) << c.what;
+        EXPECT_EQ(score, 5) << c.what;
+    }
+}
+
 TEST_F(HaendlerScoreTest, TheFinalScoreCountsTheWorthAndALocalGameWritesTheScenarioFile)
 {
     struct Case

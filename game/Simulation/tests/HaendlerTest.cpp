@@ -9,7 +9,6 @@
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "RecordBytes.h"
 #include "Schiff.h"
 #include "ScopedConnection.h"
@@ -964,35 +963,6 @@ TEST_F(HaendlerDayTest, ACargoWorthMoreThanSixteenBitsIsCountedWhole)
     k.cargoPrice[15] = 32768;
     h.DailyUpdate(2);
     EXPECT_EQ(h.assets, 100000 + 120000);
-}
-
-// The days that need work this build does not have are refused before anything of the day happens.
-TEST_F(HaendlerDayTest, UnbuiltStepsOfTheDayRefuseBeforeTheDayBegins)
-{
-    const auto playerWithConvoy = []
-    {
-        CHaendler* h = &House(HAENDLER_KIND_PLAYER, 50000);
-        World::AddKonvoi(10, 10, 255, static_cast<std::uint8_t>(h->ownIndex), 65535, CONVOY_PLAYER);
-        return h;
-    };
-    const struct Case
-    {
-        const char* what;
-        CHaendler* (*make)();
-    } cases[] = {
-        {"the daily crew step of a player's convoy", +playerWithConvoy},
-    };
-    for (const Case& c : cases)
-    {
-        World::Reset();
-        CHaendler& h = *c.make();
-        h.reputation = {Rep(50), Rep(10), Rep(35), Rep(20)};
-        h.daysSinceVisit[0] = 3;
-        h.visitedTowns = 1;
-        const std::vector<std::uint8_t> before = Bytes(h);
-        EXPECT_THROW(h.DailyUpdate(3), CNotBuiltYet) << c.what;
-        EXPECT_EQ(Bytes(h), before) << c.what;
-    }
 }
 
 // A broke house is helped once in a game, from its own day, by the nation it stands best with.

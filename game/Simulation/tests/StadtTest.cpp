@@ -5,6 +5,7 @@
 #include "ExeptInfo.h"
 #include "Haendler.h"
 #include "LibraryGlobals.h"
+#include "LooseDataFiles.h"
 #include "NamedObjectRegistry.h"
 #include "NetGame.h"
 #include "RecordBytes.h"
@@ -105,35 +106,6 @@ std::vector<std::uint8_t> TownRecord(std::uint16_t strength)
     r.Append(OwnRecord());
     return r.Bytes();
 }
-
-// A working folder with loose data files and the 2D library's registry, as the game has them at start.
-class LooseDataFiles
-{
-public:
-    explicit LooseDataFiles(const char* name)
-    {
-        m_old = std::filesystem::current_path();
-        m_dir = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir / "Data");
-        std::filesystem::current_path(m_dir);
-        NK2dLib::g_pApplication = &m_application;
-        NK2dLib::g_pNamedObjectRegistry = &m_registry;
-    }
-    ~LooseDataFiles()
-    {
-        NK2dLib::g_pNamedObjectRegistry = nullptr;
-        NK2dLib::g_pApplication = nullptr;
-        std::filesystem::current_path(m_old);
-        std::filesystem::remove_all(m_dir);
-    }
-    void Write(const char* path, const char* text) { std::ofstream(m_dir / path) << text; }
-
-private:
-    std::filesystem::path m_old, m_dir;
-    NK2dLib::CApplication m_application;
-    NK2dLib::NamedObjectRegistry m_registry;
-};
 
 class StadtTest : public ::testing::Test
 {

@@ -597,10 +597,39 @@ TEST_F(MissionConvoyOpcodesTest, ARandomConvoyOfATraderWithoutConvoysDrawsNothin
     EXPECT_EQ(SimRandom::GetWorld().Next(), copy.Next()) << "one draw, for trader 0 only";
 }
 
-TEST_F(MissionConvoyOpcodesTest, OrdersWaitForTheConvoyAi)
+// The order rows pack their operands into the order's bytes: words, then bytes, then the deadline.
+TEST_F(MissionConvoyOpcodesTest, OrdersArePackedAndGiven)
 {
-    EXPECT_THROW(Run({{409, {Imm(convoy)}}}), CNotBuiltYet);
+    World::SetGameTime(100);
+    ASSERT_NE(Run({{379, {Imm(convoy), Imm(300), Imm(400), Imm(65534), Imm(7), Imm(2), Imm(5000)}}}), nullptr);
+    EXPECT_EQ(Convoy().order.kind, 3);
+    EXPECT_EQ(Convoy().order.GetU16(0), 300);
+    EXPECT_EQ(Convoy().order.GetU16(2), 400);
+    EXPECT_EQ(Convoy().order.GetU16(4), 65534);
+    EXPECT_EQ(Convoy().order.GetU8(6), 7);
+    EXPECT_EQ(Convoy().order.GetU8(7), 2);
+    EXPECT_EQ(Convoy().order.GetU32(8), 5000u);
+    ASSERT_NE(Run({{381, {Imm(convoy), Imm(50), Imm(60), Imm(20), Imm(65534), Imm(3), Imm(1), Imm(6000)}}}), nullptr);
+    EXPECT_EQ(Convoy().order.kind, 2);
+    EXPECT_EQ(Convoy().order.GetU16(4), 20);
+    EXPECT_EQ(Convoy().order.GetU8(9), 1);
+    EXPECT_EQ(Convoy().order.GetU32(12), 6000u);
+    ASSERT_NE(Run({{409, {Imm(convoy)}}}), nullptr);
+    EXPECT_EQ(Convoy().order.kind, 0);
     EXPECT_NE(Run({{409, {Imm(999)}}}), nullptr) << "no convoy, nothing to order";
+}
+
+TEST_F(MissionConvoyOpcodesTest, APrivateerPatrolIsQueuedForATown)
+{
+    World::AddStadt(new CStadt);
+    Convoy().pendingEvent = 0xFFFF;
+    MissionInstance* instance = Run({{358, {Imm(convoy), Imm(0), Imm(0), Imm(512), Imm(0), Imm(20)}},
+                                     {358, {Imm(convoy), Imm(2), Imm(0), Imm(512), Imm(0), Imm(21)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], static_cast<std::int16_t>(Convoy().pendingEvent));
+    EXPECT_GE(instance->variables[20], 0);
+    EXPECT_EQ(instance->variables[21], -1) << "other modes do nothing";
+    CEreignisListe::Get().Clear();
 }
 
 TEST_F(MissionOpcodesTest, SeaMarkers)

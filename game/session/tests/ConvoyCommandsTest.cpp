@@ -6,7 +6,9 @@
 #include "CommandTable.h"
 #include "EreignisListe.h"
 #include "NotBuiltYet.h"
+#include "HaendlerStatistik.h"
 #include "RoutePoints.h"
+#include "SaveGameInfo.h"
 #include "SessionFakes.h"
 #include "SimRandom.h"
 
@@ -833,5 +835,63 @@ TEST_F(ConvoyCommandsTest, PayingForAConvoy)
     ExecuteCommand(paid);
     EXPECT_EQ(h.money, 600);
     EXPECT_EQ(k.morale, 0x58000) << "5.5";
+}
+} // namespace
+
+namespace
+{
+// Command 18 divides the booty of a convoy in town; a word of the packet names the ship kept.
+TEST_F(ConvoyCommandsTest, DividingTheLootByCommand)
+{
+    g_SaveGameInfo.setupRecord = 0; // difficulty 0
+    AddTown();
+    CHaendler& h = AddPlayer(10623);
+    h.CreateStatistics();
+    CKonvoi& k = AddConvoy(0, 0, {SCHIFF_SCHALUPPE, SCHIFF_PINASSE});
+    k.spareCrew = 10;
+    k.UpdateShipStats();
+    k.RecalcCapacity();
+    const std::uint16_t kept = k.firstShip;
+    CommandRecord r = Make(CmdConvoyDivideLoot, k.index);
+    r.SetU16(8, kept);
+    ExecuteCommand(r);
+    EXPECT_EQ(Ships(k).size(), 1u);
+    EXPECT_EQ(h.money, 10000);
+    EXPECT_EQ(h.GetStatistics()->score, 353);
+
+    // Below zero the owner keeps his money, and the voyage still ends.
+    CKonvoi& poor = AddConvoy(0, 0, {SCHIFF_SCHALUPPE, SCHIFF_PINASSE});
+    h.money = 5000;
+    CommandRecord again = Make(CmdConvoyDivideLoot, poor.index);
+    again.SetU16(8, poor.firstShip);
+    ExecuteCommand(again);
+    EXPECT_EQ(Ships(poor).size(), 1u);
+    EXPECT_EQ(h.money, 5000);
+    // An invalid convoy changes nothing.
+    const std::vector<std::uint8_t> before = Snapshot();
+    CommandRecord invalid = Make(CmdConvoyDivideLoot, 999);
+    ExecuteCommand(invalid);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// Command 98 cheers the crew of the trader's first convoy, one point a sailor.
+TEST_F(ConvoyCommandsTest, RaisingTheFirstConvoysMoraleByCommand)
+{
+    AddTown();
+    CHaendler& h = AddPlayer(1000);
+    const auto owner = static_cast<std::uint8_t>(h.ownIndex);
+    CKonvoi& k = AddConvoy(0, owner, {SCHIFF_BRIGG});
+    k.spareCrew = 20;
+    k.UpdateShipStats();
+    k.RecalcCapacity();
+    ASSERT_EQ(h.firstKonvoi, k.index);
+    k.morale = 30 << 16;
+    CommandRecord r = Make(CmdConvoyAddMorale, owner, 10);
+    ExecuteCommand(r);
+    EXPECT_EQ(k.morale, (30 << 16) + (1 << 15));
+    const std::vector<std::uint8_t> before = Snapshot();
+    CommandRecord invalid = Make(CmdConvoyAddMorale, 77, 10);
+    ExecuteCommand(invalid);
+    EXPECT_EQ(Snapshot(), before);
 }
 } // namespace
