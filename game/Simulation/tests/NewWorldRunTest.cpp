@@ -40,7 +40,7 @@ protected:
     }
 
     // A new world in the new-game order: the clock and the towns, their stock, the nations, the colonial ships'
-    // events and the pirates; then thirty days. The world's save.
+    // events, the pirates and one player's house; then thirty days. The world's save.
     static std::vector<std::uint8_t> Run(std::uint32_t seed)
     {
         World::Reset();
@@ -69,9 +69,22 @@ protected:
             World::GetNation(n)->SetupNewGame(1570, SimRandom::GetWorld().Next());
         World::ScheduleColonialShipEvents();
         World::StartPirates();
+        const std::uint8_t player = World::GetHaendlerCount();
+        EXPECT_EQ(World::AddPlayerHaendler(0, 2, 1, 1, 0, static_cast<std::uint16_t>(SimRandom::GetWorld().Next())), 1);
+        const std::int32_t startMorale = World::GetKonvoi(World::GetHaendler(player)->firstKonvoi)->morale;
 
         World::SetTickWork(nullptr);
         World::Tick(World::GetGameTime() + 30 * TicksPerDay, 0, 0);
+        // The player's house lived through its days, and its convoy through the daily crew step.
+        const CHaendler* house = World::GetHaendler(player);
+        EXPECT_NE(house, nullptr);
+        if (house != nullptr)
+        {
+            const CKonvoi* convoy = World::GetLiveKonvoi(house->firstKonvoi);
+            EXPECT_NE(convoy, nullptr);
+            if (convoy != nullptr)
+                EXPECT_NE(convoy->morale, startMorale) << "the daily crew step ran";
+        }
 
         CByteWriter out;
         World::Save(out);
