@@ -206,6 +206,7 @@ private:
     void HandleSimulationStep(const CommandRecord& record);
     void HandlePlayerInfoRequest(const CommandRecord& record);
     void HandlePlayerInfo(const CommandRecord& record);
+    void ParseTimingAndSections(CByteReader& in, std::uint32_t version);
 
     std::array<CheckRecord, 6> m_checkRecords{};
     std::uint32_t m_normalTickLength = 0;

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <tuple>
 
 namespace
 {
@@ -168,27 +169,61 @@ void NetGame::ParseGame(CByteReader& in, std::uint8_t pictureFlag)
     std::uint32_t version = 0;
     ReadRecordOrThrow(SourceFile, "Version", [&] { version = in.U32(); });
     g_SaveGameInfo.Parse(in, version, pictureFlag);
+    // The clock the session runs on stays as it was when the image is refused.
+    const auto timing = std::make_tuple(m_normalTickLength, m_fastForwardTickLength, m_battleStepsPerWorldTick,
+                                        m_baseBattleStepLength, m_battleWorldTickLength, m_battleStepLength,
+                                        m_reservedTime, m_playTime);
+    try
+    {
+        ParseTimingAndSections(in, version);
+    }
+    catch (...)
+    {
+        std::tie(m_normalTickLength, m_fastForwardTickLength, m_battleStepsPerWorldTick, m_baseBattleStepLength,
+                 m_battleWorldTickLength, m_battleStepLength, m_reservedTime, m_playTime) = timing;
+        throw;
+    }
+    // The world's links and lists follow from what all sections brought.
+    World::RebuildSeaObjectLists();
+    m_playTimeStamp = 0;
+    PlayTime();
+    ReportBattleTiming();
+}
+
+void NetGame::ParseTimingAndSections(CByteReader& in, std::uint32_t version)
+{
+    std::uint32_t normal = 0;
+    std::uint32_t fastForward = 0;
+    std::uint32_t steps = 40;
+    std::uint32_t base = 40;
+    std::uint32_t reserved = 0;
+    std::uint32_t playTime = 0;
     ReadRecordOrThrow(SourceFile, "Zeiten",
                       [&]
                       {
-                          m_normalTickLength = in.U32();
-                          m_fastForwardTickLength = in.U32();
+                          normal = in.U32();
+                          fastForward = in.U32();
                           if (version < 28)
-                          {
                               in.Skip(4);
-                              m_battleStepsPerWorldTick = 40;
-                              m_baseBattleStepLength = 40;
-                          }
                           else
                           {
-                              m_battleStepsPerWorldTick = in.U32();
-                              m_baseBattleStepLength = in.U32();
+                              steps = in.U32();
+                              base = in.U32();
                           }
-                          m_battleWorldTickLength = m_battleStepsPerWorldTick * m_baseBattleStepLength;
-                          m_battleStepLength = m_baseBattleStepLength;
-                          m_reservedTime = in.U32();
-                          m_playTime = version <= 5 ? 0 : in.U32();
+                          reserved = in.U32();
+                          playTime = version <= 5 ? 0 : in.U32();
                       });
+    // The clock divides by every one of these lengths.
+    if (normal == 0 || fastForward == 0 || steps == 0 || base == 0 || steps * base == 0)
+        throw CExeptInfo(SourceFile, "Zeiten");
+    m_normalTickLength = normal;
+    m_fastForwardTickLength = fastForward;
+    m_battleStepsPerWorldTick = steps;
+    m_baseBattleStepLength = base;
+    m_battleWorldTickLength = steps * base;
+    m_battleStepLength = base;
+    m_reservedTime = reserved;
+    m_playTime = playTime;
     for (const SSection& section : Sections)
     {
         if (version < section.firstVersion)
@@ -203,11 +238,6 @@ void NetGame::ParseGame(CByteReader& in, std::uint8_t pictureFlag)
                               in.Skip(1); // the separator, not tested
                           });
     }
-    // The world's links and lists follow from what all sections brought.
-    World::RebuildSeaObjectLists();
-    m_playTimeStamp = 0;
-    PlayTime();
-    ReportBattleTiming();
 }
 
 bool SaveGame(const std::string& name)

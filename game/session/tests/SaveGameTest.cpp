@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -378,4 +379,47 @@ TEST_F(SaveGameTest, OlderImagesTakeTheirTimingWordsAndNamesByVersion)
         }
     }
     CNamensregister::Get().Clear();
+}
+
+// The session's clock divides by the saved tick lengths: a save with a zero length is refused, and a refused
+// image leaves the clock the session had.
+TEST_F(SaveGameTest, ARefusedImageKeepsTheSessionsClock)
+{
+    CFakeController controller;
+    m_session.SetGameSpeeds(1, 1, 1);
+    ASSERT_TRUE(SaveGame("clock"));
+    const std::vector<std::uint8_t> image = Unpacked(m_folder.Read("Save/clock.brq"));
+    const std::size_t timing = 4 + g_SaveGameInfo.GetSize();
+    const auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> craft;
+    };
+    const Case cases[] = {
+        {"normal tick length 0", [&](auto& b) { put32(b, timing, 0); }},
+        {"fast-forward tick length 0", [&](auto& b) { put32(b, timing + 4, 0); }},
+        {"battle steps 0", [&](auto& b) { put32(b, timing + 8, 0); }},
+        {"battle step length 0", [&](auto& b) { put32(b, timing + 12, 0); }},
+        {"other lengths, then a cut world", [&](auto& b) { put32(b, timing, 7), b.resize(timing + 40); }},
+    };
+    const std::uint32_t normal = m_session.GetNormalTickLength();
+    const std::uint32_t fastForward = m_session.GetFastForwardTickLength();
+    const std::uint32_t battle = m_session.GetBattleWorldTickLength();
+    ASSERT_NE(normal, 0u);
+    for (const Case& c : cases)
+    {
+        std::vector<std::uint8_t> bad = image;
+        c.craft(bad);
+        m_folder.Write("Save/bad.brq", Packed(bad));
+        EXPECT_FALSE(LoadGame("bad")) << c.name;
+        EXPECT_EQ(m_session.GetNormalTickLength(), normal) << c.name;
+        EXPECT_EQ(m_session.GetFastForwardTickLength(), fastForward) << c.name;
+        EXPECT_EQ(m_session.GetBattleWorldTickLength(), battle) << c.name;
+    }
+    EXPECT_TRUE(LoadGame("clock")) << "the good image still loads";
 }
