@@ -796,7 +796,13 @@ Outcome PrivateerPatrol(CEreignis& e, std::uint16_t)
                 konvoi->SetCourse(static_cast<std::int16_t>(nx), static_cast<std::int16_t>(ny));
             return Requeue(e, 128);
         }
-        throw CNotBuiltYet("CKonvoi::SeekPrey (the privateer's patrol between its hideouts)");
+        konvoi->hostility = static_cast<std::uint8_t>(e.GetU8(11) < 8 ? 1u << e.GetU8(11) : 0u);
+        konvoi->SeekPrey(1);
+        if (konvoi->followTarget != 0xFFFF)
+            return Requeue(e, 32);
+        if (!RouteEndsAt(*konvoi, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)))
+            konvoi->SetCourse(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+        return Requeue(e, 64);
     }
     e.type = EREIGNIS_TO_EUROPE;
     const std::uint16_t convoy = konvoi->index;

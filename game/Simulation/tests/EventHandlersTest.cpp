@@ -4,6 +4,7 @@
 #include "ClockOnlyTickWork.h"
 #include "EreignisListe.h"
 #include "HarbourListHead.h"
+#include "LooseDataFiles.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
 #include "NachrichtenListe.h"
@@ -12,6 +13,7 @@
 #include "SeaListHead.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
+#include "Verstecke.h"
 #include "WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +348,41 @@ TEST_F(EventHandlersTest, APrivateerWithAFullHoldOrNoFreeHideoutSailsForEurope)
         EXPECT_EQ(Entry(e).GetU8(10), CONVOY_BUCCANEER);
         EXPECT_EQ(Entry(e).due, Start + 2);
     }
+}
+
+// Away from its hideout and with nobody to hunt, a privateer turns hostile to its nation's foes and sails on.
+TEST_F(EventHandlersTest, APrivateerWithoutPreySailsForItsHideout)
+{
+    LooseDataFiles files("vendral_privateer_event");
+    files.Write("Data/verstecke.ini", "[Positionen]\nAnzahl=1\nPos0=125,125,0\n");
+    ASSERT_TRUE(g_Verstecke.Load());
+    std::uint16_t hx = 0, hy = 0;
+    ASSERT_TRUE(g_Verstecke.GetPosition(0, hx, hy));
+    CKonvoi& k = AddConvoy(255, 255, {SCHIFF_FLEUTE}, CONVOY_BUCCANEER);
+    k.x = FixedPoint16::FromInt(hx + 400);
+    k.y = FixedPoint16::FromInt(hy);
+    const std::uint16_t e = Queue(EREIGNIS_FREIBEUTER_PATROILLE, Start + 1,
+                                  [&](CEreignis& x)
+                                  {
+                                      x.SetU32(0, Start + 5000);
+                                      x.SetU8(4, 0);
+                                      x.SetU8(5, 0);
+                                      x.SetU8(6, 0);
+                                      x.SetU8(7, 0);
+                                      x.SetU16(8, k.index);
+                                      x.SetU8(11, 2);
+                                  });
+    RunTo(Start + 1);
+    EXPECT_EQ(Entry(e).type, EREIGNIS_FREIBEUTER_PATROILLE);
+    EXPECT_EQ(Entry(e).due, Start + 1 + 64) << "nobody followed";
+    EXPECT_EQ(k.hostility, 1 << 2);
+    EXPECT_EQ(k.followTarget, 0xFFFF);
+    ASSERT_NE(k.route, nullptr);
+    ASSERT_GT(k.route->Count(), 0u);
+    const SeaPoint& end = (*k.route)[k.route->Count() - 1];
+    EXPECT_EQ(end.x, hx);
+    EXPECT_EQ(end.y, hy);
+    g_Verstecke.ResetUsed();
 }
 
 TEST_F(EventHandlersTest, TheNewsOfAWorldWithoutTownsIsRequeuedAsUsual)
