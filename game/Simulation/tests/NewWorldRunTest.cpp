@@ -2,6 +2,7 @@
 #include "ByteWriter.h"
 #include "Captain.h"
 #include "EreignisListe.h"
+#include "EventHandlers.h"
 #include "GameTime.h"
 #include "Haendler.h"
 #include "HarbourListHead.h"
@@ -31,6 +32,8 @@ protected:
     }
     void TearDown() override
     {
+        for (std::uint16_t t = 0; t < EREIGNIS_TYPE_COUNT; ++t)
+            CEreignisListe::Get().SetHandler(t, nullptr);
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
         WorldTestBase::TearDown();
@@ -41,11 +44,13 @@ protected:
 
     // A new world in the new-game order: the clock and the towns, their stock, the nations, the colonial ships'
     // events, the pirates and one player's house; then thirty days. The world's save.
-    static std::vector<std::uint8_t> Run(std::uint32_t seed)
+    static std::vector<std::uint8_t> Run(std::uint32_t seed, std::uint32_t days = 30, bool handlers = false)
     {
         World::Reset();
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
+        if (handlers)
+            RegisterWorldEventHandlers(CEreignisListe::Get());
         // The names' use counts belong to the game: a new one starts without them.
         CNamensregister::Get().Clear();
         SimRandom::GetWorld().Seed(seed);
@@ -73,8 +78,11 @@ protected:
         EXPECT_EQ(World::AddPlayerHaendler(0, 2, 1, 1, 0, static_cast<std::uint16_t>(SimRandom::GetWorld().Next())), 1);
         const std::int32_t startMorale = World::GetKonvoi(World::GetHaendler(player)->firstKonvoi)->morale;
 
+        s_moneyAtStart.clear();
+        for (std::uint16_t h = 0; h < World::GetHaendlerCount(); ++h)
+            s_moneyAtStart.push_back(World::GetHaendler(h)->money);
         World::SetTickWork(nullptr);
-        World::Tick(World::GetGameTime() + 30 * TicksPerDay, 0, 0);
+        World::Tick(World::GetGameTime() + days * TicksPerDay, 0, 0);
         // The player's house lived through its days, and its convoy through the daily crew step.
         const CHaendler* house = World::GetHaendler(player);
         EXPECT_NE(house, nullptr);
@@ -94,6 +102,7 @@ protected:
 
     CRecordingNetGame net;
     SimRandom m_savedRandom;
+    static inline std::vector<std::int32_t> s_moneyAtStart;
 };
 
 TEST_F(NewWorldRunTest, TwoRunsFromOneSeedAreTheSame)
@@ -112,5 +121,31 @@ TEST_F(NewWorldRunTest, TwoRunsFromOneSeedAreTheSame)
     const std::vector<std::uint8_t> second = Run(4711);
     EXPECT_EQ(first, second);
     EXPECT_NE(Run(4712), first) << "another seed, another world";
+}
+
+// With the world's event handlers the town houses wake their convoys, which plan voyages, trade and sail.
+TEST_F(NewWorldRunTest, TheHousesTradeForSixtyDays)
+{
+    const std::vector<std::uint8_t> first = Run(4711, 60, true);
+    int traded = 0;
+    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+    {
+        const CStadt& town = *World::GetStadt(t);
+        for (int w = 0; w < CLagerbestand::WareCount; ++w)
+            EXPECT_GE(town.stock.amount[w], 0) << int(t) << " " << int(w);
+    }
+    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+        traded += World::GetHaendler(t)->money != s_moneyAtStart[t];
+    EXPECT_GT(traded, 0) << "the town houses bought and sold";
+    int away = 0;
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        const CKonvoi* convoy = World::GetLiveKonvoi(k);
+        if (convoy != nullptr && convoy->owner < World::GetTownCount() &&
+            (convoy->state == AUF_SEE || convoy->town != convoy->owner))
+            ++away;
+    }
+    EXPECT_GT(away, 0) << "their convoys sailed from their home towns";
+    EXPECT_EQ(Run(4711, 60, true), first);
 }
 } // namespace
