@@ -2,6 +2,7 @@
 #include "AutoRouteCommands.h"
 #include "Autoorder.h"
 #include "CommandTable.h"
+#include "CommandTestSupport.h"
 #include "Gewerbe.h"
 #include "HaendlerStatistik.h"
 #include "Kontor.h"
@@ -22,19 +23,6 @@ using namespace TradeWorld;
 
 constexpr std::uint32_t GETREIDE = 0, FISCH = 1;
 constexpr std::int32_t Base[20] = {8, 20, 26, 20, 37, 30, 24, 14, 4, 40, 80, 20, 40, 13, 10, 50, 30, 20, 40, 0};
-
-CommandRecord Make(std::uint32_t type, std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0,
-                   std::uint32_t a4 = 0)
-{
-    CommandRecord r;
-    r.Reset();
-    r.type = type;
-    r.a1 = a1;
-    r.a2 = a2;
-    r.a3 = a3;
-    r.a4 = a4;
-    return r;
-}
 
 void Exec(CommandRecord r)
 {

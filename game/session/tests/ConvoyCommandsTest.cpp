@@ -4,6 +4,7 @@
 #include "ByteWriter.h"
 #include "Captain.h"
 #include "CommandTable.h"
+#include "CommandTestSupport.h"
 #include "EreignisListe.h"
 #include "NotBuiltYet.h"
 #include "HaendlerStatistik.h"
@@ -24,19 +25,6 @@ namespace
 using namespace TradeWorld;
 
 constexpr std::uint32_t GETREIDE = 0;
-
-CommandRecord Make(std::uint32_t type, std::uint32_t a1, std::uint32_t a2 = 0, std::uint32_t a3 = 0,
-                   std::uint32_t a4 = 0)
-{
-    CommandRecord r;
-    r.Reset();
-    r.type = type;
-    r.a1 = a1;
-    r.a2 = a2;
-    r.a3 = a3;
-    r.a4 = a4;
-    return r;
-}
 
 // Everything the handlers may touch, as bytes, so that "nothing changed" can be checked whole.
 std::vector<std::uint8_t> Snapshot()

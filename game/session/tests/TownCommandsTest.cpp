@@ -2,6 +2,7 @@
 #include "TownCommands.h"
 #include "Captain.h"
 #include "CommandTable.h"
+#include "CommandTestSupport.h"
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "HaendlerStatistik.h"
@@ -22,19 +23,6 @@
 namespace
 {
 using namespace TradeWorld;
-
-CommandRecord Make(std::uint32_t type, std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0,
-                   std::uint32_t a4 = 0)
-{
-    CommandRecord r;
-    r.Reset();
-    r.type = type;
-    r.a1 = a1;
-    r.a2 = a2;
-    r.a3 = a3;
-    r.a4 = a4;
-    return r;
-}
 
 void Exec(CommandRecord r)
 {

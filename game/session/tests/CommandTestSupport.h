@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CommandRecord.h"
+
+#include <cstdint>
+
+// A command record of the given type and arguments, the rest cleared, as the handler tests issue them.
+inline CommandRecord Make(std::uint32_t type, std::uint32_t a1 = 0, std::uint32_t a2 = 0, std::uint32_t a3 = 0,
+                          std::uint32_t a4 = 0)
+{
+    CommandRecord r;
+    r.Reset();
+    r.type = type;
+    r.a1 = a1;
+    r.a2 = a2;
+    r.a3 = a3;
+    r.a4 = a4;
+    return r;
+}
