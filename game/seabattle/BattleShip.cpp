@@ -316,12 +316,3 @@ std::int32_t BattleShip::GetStrength() const
     return v;
 }
 
-void BattleShip::Update()
-{
-    throw CNotBuiltYet("BattleShip::Update (the battle ships' sailing)");
-}
-
-void BattleShip::Think()
-{
-    throw CNotBuiltYet("BattleShip::Think (the battle ships' tactics)");
-}

@@ -54,6 +54,35 @@ public:
     void Update();
     void Think();
 
+    // Sailing and turning.
+    void Move(std::uint8_t windDirection, std::uint8_t windStrength, std::uint8_t tackMode);
+    void TurnToward(std::uint8_t course);
+    std::int32_t GetSailingSpeed(std::uint32_t slot) const;
+    std::int32_t GetTurnRate() const;
+    std::int32_t GetSpeedGauge() const;
+
+    // Gunnery.
+    void SelectAmmunition(std::uint8_t kind);
+    void FireAtWill(std::uint8_t force);
+    void AimBroadside(std::uint8_t broadside, std::int32_t aimAtX, std::int32_t aimAtY, std::uint16_t targetSlot);
+    void OrderBroadside(std::int32_t aimAtX, std::int32_t aimAtY, std::uint8_t broadside, std::uint16_t targetSlot);
+    void FireProjectile(std::uint32_t gun, std::uint8_t broadside);
+    void OperateTower();
+
+    // Damage, boarding and sinking.
+    void TakeSceneHits();
+    void ApplyDamage();
+    bool WantsToBoard(const BattleShip& other, std::uint8_t strict) const;
+    bool CanOvercome(const BattleShip& other, std::uint8_t fightOn) const;
+    void ResolveBoarding();
+
+    // Tactics.
+    void ChooseTarget();
+    std::int32_t RateTarget(std::uint32_t raterSlot) const;
+
+    // What the 3D scene shows of the ship.
+    void AddToScene();
+
     std::uint8_t GetType() const;
     std::uint8_t GetHeadingByte() const { return static_cast<std::uint8_t>(heading >> 8); }
     SeaBattle* GetBattle() const;

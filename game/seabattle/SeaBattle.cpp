@@ -663,36 +663,3 @@ void SeaBattle::UpdateSideStats()
         sideCentroidY[side] = count[side] != 0 ? sumY[side] / count[side] : half;
     }
 }
-
-// ---------------------------------------------------------------------------------------------------------------
-// The fight and its end, built with the fight's own work.
-
-void SeaBattle::ResolveWithoutPlayer()
-{
-    throw CNotBuiltYet("SeaBattle::ResolveWithoutPlayer (the automatic resolution of an encounter)");
-}
-
-void SeaBattle::StartFight()
-{
-    throw CNotBuiltYet("SeaBattle::StartFight");
-}
-
-void SeaBattle::EndFight()
-{
-    throw CNotBuiltYet("SeaBattle::EndFight");
-}
-
-void SeaBattle::Restart()
-{
-    throw CNotBuiltYet("SeaBattle::Restart");
-}
-
-void SeaBattle::Conclude()
-{
-    throw CNotBuiltYet("SeaBattle::Conclude");
-}
-
-void SeaBattle::Dissolve(bool /*resume*/)
-{
-    throw CNotBuiltYet("SeaBattle::Dissolve");
-}

@@ -76,6 +76,17 @@ public:
     void Restart();
     void Conclude();
     void Dissolve(bool resume);
+    void OnShipCaptured(std::uint8_t side, std::uint32_t shipIndex);
+    void OnShipSunk(std::uint8_t side, std::uint32_t shipIndex);
+
+    // The winner's decision and the conclusion.
+    void ApplyResultChoice(std::uint8_t resultChoice);
+    void AnswerCapture(std::uint8_t answer);
+    void ChooseCapture(bool take);
+    void EnterRaiding(bool byBoarding);
+    void PlunderTown();
+    void TakeOverTown();
+    void OrderAfterBattle(std::uint8_t party);
 
     std::array<std::uint16_t, 2> sideHits{};
     std::array<std::int32_t, 2> sideCentroidX{}, sideCentroidY{};

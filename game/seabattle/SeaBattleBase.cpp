@@ -212,15 +212,6 @@ void SeaBattleBase::UpdateContacts()
     CoastContact();
 }
 
-void SeaBattleBase::HandleShipContact(std::uint32_t, std::uint32_t)
-{
-    throw CNotBuiltYet("SeaBattleBase::HandleShipContact (the ship contacts)");
-}
-
-void SeaBattleBase::CheckApproach(std::uint32_t, std::uint32_t)
-{
-    throw CNotBuiltYet("SeaBattleBase::CheckApproach (the ship contacts)");
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Coast

@@ -49,6 +49,12 @@ public:
     // The ship-pair contact and the steering check of two ships whose boxes overlap.
     void HandleShipContact(std::uint32_t first, std::uint32_t second);
     void CheckApproach(std::uint32_t first, std::uint32_t second);
+    bool Collide(std::uint32_t first, std::uint32_t second);
+    void BoardingContact(std::uint32_t first, std::uint32_t second);
+    bool HullOverlap(std::uint32_t first, std::uint32_t second, std::int32_t& hitX, std::int32_t& hitY) const;
+    bool HitEdge(std::uint32_t slot, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                 std::int32_t& hitX, std::int32_t& hitY, std::int32_t& edge) const;
+    void MarkAvoidance(std::uint32_t first, std::uint32_t second, std::int32_t height, std::int32_t width);
 
     // Fills the obstacle grid from a town's 64 × 64 collision map; a missing or short file leaves water.
     void LoadCollisionMap(std::uint8_t town);

@@ -1,0 +1,7 @@
+#include "BattleShip.h"
+#include "NotBuiltYet.h"
+
+void BattleShip::AddToScene()
+{
+    throw CNotBuiltYet("BattleShip::AddToScene");
+}
