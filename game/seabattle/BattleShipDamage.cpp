@@ -1,24 +1,23 @@
 #include "BattleShip.h"
 #include "NotBuiltYet.h"
 
+// Until the damage exists no hit is read or applied and nobody boards, so the sailing and the contacts can run.
 void BattleShip::TakeSceneHits()
 {
-    throw CNotBuiltYet("BattleShip::TakeSceneHits");
 }
 
 void BattleShip::ApplyDamage()
 {
-    throw CNotBuiltYet("BattleShip::ApplyDamage");
 }
 
 bool BattleShip::WantsToBoard(const BattleShip&, std::uint8_t) const
 {
-    throw CNotBuiltYet("BattleShip::WantsToBoard");
+    return false;
 }
 
 bool BattleShip::CanOvercome(const BattleShip&, std::uint8_t) const
 {
-    throw CNotBuiltYet("BattleShip::CanOvercome");
+    return true;
 }
 
 void BattleShip::ResolveBoarding()

@@ -21,9 +21,9 @@ void BattleShip::OrderBroadside(std::int32_t, std::int32_t, std::uint8_t, std::u
     throw CNotBuiltYet("BattleShip::OrderBroadside");
 }
 
+// Until the gunnery exists a gun's shot goes nowhere and draws nothing, so the sailing can run.
 void BattleShip::FireProjectile(std::uint32_t, std::uint8_t)
 {
-    throw CNotBuiltYet("BattleShip::FireProjectile");
 }
 
 void BattleShip::OperateTower()
