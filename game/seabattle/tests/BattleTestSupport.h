@@ -5,8 +5,8 @@
 #include "Haendler.h"
 #include "InGameController.h"
 #include "Konvoi.h"
-#include "NetGame.h"
 #include "NullController.h"
+#include "NetGame.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "SessionWorld.h"
@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -127,6 +125,9 @@ protected:
 
     static SeaBattle* Battle(std::uint16_t slot) { return static_cast<SeaBattle*>(World::GetSeaBattle(slot)); }
 };
+
+#include <array>
+#include <map>
 
 // A ships scene that answers hit tests and tower places from a script and records every call of the battle.
 class CRecordingShipsScene : public IShipsScene
