@@ -148,8 +148,10 @@ private:
     void ResetBattleValues();
     void MarkUnusable();
 
-    // What the gunnery and the damage share: the reload time, the party's convoy and the scene key.
+    // What the gunnery and the damage share: the reload time, the party's convoy, the scene key and a battle
+    // sound at the ship.
     std::int32_t ReloadTime() const;
     CKonvoi* GetPartyKonvoi() const;
     std::uint32_t GetSceneKey() const;
+    void PlaySoundHere(std::uint32_t sound) const;
 };

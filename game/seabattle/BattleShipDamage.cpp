@@ -17,11 +17,6 @@
 
 namespace
 {
-std::int32_t Whole(std::int32_t fixed)
-{
-    return static_cast<std::int16_t>(fixed >> 16);
-}
-
 std::int32_t MinCrew(const CSchiff& record)
 {
     return BattleShipType::Of(record.type).minCrew;
@@ -34,13 +29,6 @@ bool FightsBoarders(const CKonvoi* konvoi)
         return false;
     const std::uint8_t kind = konvoi->GetBattleKind();
     return kind == 3 || kind == 4 || kind == 5 || kind == 7;
-}
-
-void PlayAt(const SeaBattle& battle, std::uint32_t sound, const BattleShip& ship)
-{
-    if (ISituationSoundPlayer* sounds = GetSituationSoundPlayer())
-        sounds->PlayBattleSound(sound, static_cast<std::uint32_t>(battle.GetVolume(Whole(ship.x), Whole(ship.y))),
-                                static_cast<std::uint32_t>(battle.GetPan(Whole(ship.x))));
 }
 
 void Capture(BattleShip& ship)
@@ -78,7 +66,7 @@ void BattleShip::TakeSceneHits()
         hull += shot.hullUnits * n;
         rigging += shot.riggingUnits * n;
         crew += shot.crewFixed * n * 65536 / 50 + (record->crew * 65536 / 5000) * shot.crewShare * n;
-        PlayAt(*battle, 24, *this);
+        PlaySoundHere(24);
         if (scene != nullptr)
         {
             if (k == BATTLESHOT_CHAIN && !tower)
@@ -143,14 +131,14 @@ void BattleShip::ApplyDamage()
             {
                 sinkProgress = 1;
                 if (viewed)
-                    PlayAt(*battle, 26, *this);
+                    PlaySoundHere(26);
             }
             else
             {
                 sinkProgress = 250;
                 if (viewed)
                 {
-                    PlayAt(*battle, 39, *this);
+                    PlaySoundHere(39);
                     if (IShipsScene* scene = GetShipsScene())
                         scene->RemoveShip(GetSceneKey());
                 }

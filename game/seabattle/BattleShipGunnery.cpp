@@ -106,13 +106,6 @@ std::int32_t StockOf(const CKonvoi& konvoi, std::uint8_t kind)
     return stock < 0 ? 1 : konvoi.GetWeaponCount(static_cast<std::uint32_t>(stock));
 }
 
-void PlayAt(const SeaBattle& battle, std::uint32_t sound, std::int32_t px, std::int32_t py)
-{
-    if (ISituationSoundPlayer* sounds = GetSituationSoundPlayer())
-        sounds->PlayBattleSound(sound, static_cast<std::uint32_t>(battle.GetVolume(px, py)),
-                                static_cast<std::uint32_t>(battle.GetPan(px)));
-}
-
 // The tower's place; its handler is the battle commands'.
 constexpr CommandType TowerPositionCommand = 115;
 
@@ -146,6 +139,15 @@ std::uint32_t BattleShip::GetSceneKey() const
         return slot;
     const SeaBattle* battle = GetBattle();
     return (battle != nullptr && slot < battle->towerKeys.size() ? battle->towerKeys[slot] : 0) + 100u;
+}
+
+void BattleShip::PlaySoundHere(std::uint32_t sound) const
+{
+    const SeaBattle* battle = GetBattle();
+    ISituationSoundPlayer* sounds = GetSituationSoundPlayer();
+    if (battle != nullptr && sounds != nullptr)
+        sounds->PlayBattleSound(sound, static_cast<std::uint32_t>(battle->GetVolume(Whole(x), Whole(y))),
+                                static_cast<std::uint32_t>(battle->GetPan(Whole(x))));
 }
 
 void BattleShip::SelectAmmunition(std::uint8_t kind)
@@ -322,7 +324,7 @@ void BattleShip::OrderBroadside(std::int32_t aimAtX, std::int32_t aimAtY, std::u
         const std::int32_t g = record != nullptr ? record->cannons / 2 : 0;
         sound = g <= 2 ? 32 : g <= 4 ? 33 : g <= 7 ? 34 : g <= 12 ? 35 : g <= 17 ? 36 : g <= 21 ? 37 : 38;
     }
-    PlayAt(*battle, sound, Whole(x), Whole(y));
+    PlaySoundHere(sound);
 }
 
 void BattleShip::FireProjectile(std::uint32_t gun, std::uint8_t broadside)
@@ -460,7 +462,7 @@ void BattleShip::OperateTower()
     scene->SetSmokeParamA(key, static_cast<float>(-a));
     scene->SetSmokeParamB(key, 1.57f);
     scene->FireCannons(key, 1, BATTLESHOT_TOWER);
-    PlayAt(*battle, 22, Whole(x), Whole(y));
+    PlaySoundHere(22);
 }
 
 void SeaBattleBase::SetTowerPosition(std::uint32_t towerSlot, std::int32_t px, std::int32_t py)
