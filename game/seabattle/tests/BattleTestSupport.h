@@ -125,3 +125,75 @@ protected:
 
     static SeaBattle* Battle(std::uint16_t slot) { return static_cast<SeaBattle*>(World::GetSeaBattle(slot)); }
 };
+
+// A ships scene that keeps every call made to it, in order, with its key and values.
+class CRecordingShipsScene : public IShipsScene
+{
+public:
+    struct Call
+    {
+        std::string name;
+        std::uint32_t key;
+        std::vector<double> values;
+    };
+
+    CRecordingShipsScene() { SetShipsScene(this); }
+    ~CRecordingShipsScene() override { SetShipsScene(nullptr); }
+
+    void Update() override { Record("Update", 0, {}); }
+    bool GetPendingEvent(std::int32_t&) override { return false; }
+    void RemoveShip(std::uint32_t key) override { Record("RemoveShip", key, {}); }
+    void AddShip(std::uint32_t key, std::uint8_t type, std::int32_t x, std::int32_t y, std::uint8_t flag,
+                 std::uint32_t low, std::uint32_t high) override
+    {
+        Record("AddShip", key, {double(type), double(x), double(y), double(flag), double(low), double(high)});
+    }
+    void SetupCoastAnimators(std::uint32_t key, float x, float z, float y, float angle, float speed) override
+    {
+        Record("SetupCoastAnimators", key, {x, z, y, angle, speed});
+    }
+    void SetShipValueE(std::uint32_t key, std::uint8_t nation) override
+    {
+        Record("SetShipValueE", key, {double(nation)});
+    }
+    void SetupSailors(std::uint32_t key, std::int32_t sailors, std::int32_t v) override
+    {
+        Record("SetupSailors", key, {double(sailors), double(v)});
+    }
+    void SetShipParamA(std::uint32_t key, std::uint32_t i, float v) override
+    {
+        Record("SetShipParamA", key, {double(i), v});
+    }
+    void SetShipValueF(std::uint32_t key, float v) override { Record("SetShipValueF", key, {v}); }
+    void SetHullTexture(std::uint32_t key, std::int32_t v) override { Record("SetHullTexture", key, {double(v)}); }
+    void SetFireCount(std::uint32_t key, std::int32_t v) override { Record("SetFireCount", key, {double(v)}); }
+    void SetShipLevel(std::uint32_t key, std::int32_t v) override { Record("SetShipLevel", key, {double(v)}); }
+    void SinkShip(std::uint32_t key) override { Record("SinkShip", key, {}); }
+    void SetCannonCount(std::uint32_t key, std::uint8_t b, std::int32_t count) override
+    {
+        Record("SetCannonCount", key, {double(b), double(count)});
+    }
+    void SetShipParamB(std::uint32_t key, std::uint32_t i, float v) override
+    {
+        Record("SetShipParamB", key, {double(i), v});
+    }
+    void SetShotParams(std::uint8_t kind, float a, float b) override { Record("SetShotParams", kind, {a, b}); }
+
+    // The calls of that name, in order.
+    std::vector<Call> Named(const std::string& name) const
+    {
+        std::vector<Call> found;
+        for (const Call& c : calls)
+            if (c.name == name)
+                found.push_back(c);
+        return found;
+    }
+
+    std::vector<Call> calls;
+
+private:
+    void Record(const char* name, std::uint32_t key, std::vector<double> values)
+    {
+        calls.push_back({name, key, std::move(values)});
+    }
+};
