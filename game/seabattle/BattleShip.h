@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+class CKonvoi;
+class CSchiff;
 class SeaBattle;
 
 // The values of a ship type that the battle reads, by ship type 0 to 13.
@@ -141,4 +143,13 @@ private:
     // Construction steps 2 to 6, shared with ResetForShip.
     void ResetBattleValues();
     void MarkUnusable();
+
+    // The steps of Think.
+    void DecideWithdrawal(const SeaBattle& battle, const CSchiff& record, const CKonvoi* party, bool computerLed);
+    // False when the step ends with it.
+    bool Pursue(SeaBattle& battle, bool free);
+    void MarkEdgeZone(const BattleShip& t, std::int32_t view, std::int32_t dx, std::int32_t dy);
+    void TurnBroadside(std::int32_t dx, std::int32_t dy);
+    void Flee(SeaBattle& battle);
+    void ChooseShot(const SeaBattle& battle, const CKonvoi* party, bool free);
 };
