@@ -376,3 +376,110 @@ TEST_F(BattleShipTacticsTest, ASinkingShipLosesItsWay)
     EXPECT_EQ(ship.speed, 0);
     EXPECT_LT(ship.steerX, 0);
 }
+
+TEST_F(BattleShipTacticsTest, TheWithdrawalWeighsBothSidesStrengthCrewsAndTheHull)
+{
+    const struct
+    {
+        const char* what;
+        std::uint8_t side;
+        std::int32_t s0, s1;
+        std::int16_t c0, c1, b0, b1;
+        std::int32_t hullShare; // of four quarters of the maximum, less one raw unit when negative
+        std::uint8_t cannons, crew;
+        std::uint8_t before, after;
+    } cases[] = {
+        {"side 0 much weaker, few boarders", 0, 100, 201, 10, 10, 19, 20, 4, 10, 20, 0, 1},
+        {"side 0 weaker, enough boarders", 0, 100, 201, 10, 10, 20, 20, 4, 10, 20, 1, 0},
+        {"side 0 four times weaker", 0, 100, 401, 10, 10, 100, 20, 4, 10, 20, 0, 1},
+        {"side 0 outnumbered by crews", 0, 100, 100, 10, 10, 3, 20, 4, 10, 20, 0, 1},
+        {"side 0 below a quarter hull", 0, 100, 100, 10, 10, 20, 20, -1, 10, 20, 0, 1},
+        {"side 0 without guns, small crew", 0, 100, 100, 10, 10, 20, 20, 4, 0, 19, 0, 1},
+        {"side 0 without guns, crew enough", 0, 100, 100, 10, 10, 20, 20, 4, 0, 20, 1, 0},
+        {"side 1 outnumbered by crews", 1, 100, 100, 10, 10, 20, 3, 4, 10, 20, 0, 1},
+        {"side 1 four times weaker", 1, 401, 100, 10, 10, 20, 20, 4, 10, 20, 0, 1},
+        {"side 1 weaker, few boarders: kept", 1, 201, 100, 10, 10, 20, 19, -1, 10, 20, 0, 0},
+        {"side 1 weaker, few boarders: kept withdrawing", 1, 201, 100, 10, 10, 20, 19, 4, 10, 20, 1, 1},
+        {"side 1 below a quarter hull", 1, 100, 100, 10, 10, 20, 20, -1, 10, 20, 0, 1},
+        {"side 1 even", 1, 100, 100, 10, 10, 20, 20, 4, 10, 20, 1, 0},
+    };
+    battle->choice = {2, 2};
+    for (const auto& c : cases)
+    {
+        BattleShip& ship = Ship(0, c.side, 4000, 4000);
+        CSchiff& record = Record(ship);
+        record.maxHull = 400 << 16;
+        record.hull = c.hullShare < 0 ? (100 << 16) - 1 : (399 << 16);
+        record.cannons = c.cannons;
+        record.crew = c.crew;
+        ship.flags = c.before;
+        ship.tickParity = 0;
+        battle->sideStrength = {c.s0, c.s1};
+        battle->sideMaxCrew = {c.c0, c.c1};
+        battle->sideMaxBoarders = {c.b0, c.b1};
+        battle->stepCounter = 10;
+        Think(ship);
+        EXPECT_EQ(ship.flags & BATTLESHIP_WITHDRAWING, c.after) << c.what;
+        battle->ships = {};
+        delete &ship;
+    }
+}
+
+TEST_F(BattleShipTacticsTest, SomeConvoysNeverWithdrawByThemselves)
+{
+    battle->choice = {2, 2};
+    const struct
+    {
+        std::uint8_t kind;
+        std::uint32_t flags;
+        std::uint8_t side;
+        bool decides;
+    } cases[] = {
+        {CONVOY_AI_TRADER, 0, 0, true},    {CONVOY_PIRATE, 0, 0, false},        {CONVOY_BUCCANEER, 0, 0, false},
+        {CONVOY_TREASURE, 0, 0, false},    {CONVOY_PIRATE, 0, 1, true},         {CONVOY_UNIQUE_PIRATE, 0, 1, false},
+        {CONVOY_AI_TRADER, 0x8, 1, false}, {CONVOY_AI_TRADER, 0x100, 1, false}, {CONVOY_AI_TRADER, 0x100, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        BattleShip& ship = Ship(0, c.side, 4000, 4000);
+        CKonvoi* party = World::GetKonvoi(c.side == 0 ? mine : theirs);
+        party->kind = c.kind;
+        party->flags = c.flags;
+        Record(ship).hull -= 1 << 16;
+        battle->sideStrength =
+            c.side == 0 ? std::array<std::int32_t, 2>{10, 401} : std::array<std::int32_t, 2>{401, 10};
+        battle->stepCounter = 10;
+        Think(ship);
+        EXPECT_EQ((ship.flags & BATTLESHIP_WITHDRAWING) != 0, c.decides) << int(c.kind) << " " << c.flags;
+        battle->ships = {};
+        delete &ship;
+    }
+}
+
+TEST_F(BattleShipTacticsTest, AStruckComputerShipFightsAgainWhenItsEnemiesHitHard)
+{
+    const struct
+    {
+        std::uint16_t kind;
+        std::uint16_t hits;
+        bool fightsAgain;
+    } cases[] = {{1, 255, true}, {1, 254, false}, {0, 255, false}};
+    for (const auto& c : cases)
+    {
+        World::GetHaendler(computer)->kind = c.kind;
+        BattleShip& ship = Ship(0, 1, 4000, 4000);
+        ship.flags = BATTLESHIP_STRUCK;
+        ship.sailTarget = 200;
+        battle->sideHits = {c.hits, 0};
+        Think(ship);
+        EXPECT_EQ((ship.flags & BATTLESHIP_STRUCK) == 0, c.fightsAgain) << c.kind << " " << c.hits;
+        if (!c.fightsAgain)
+        {
+            // A struck ship takes in its sails and drifts.
+            EXPECT_EQ(ship.sailTarget, 0);
+            EXPECT_LT(ship.steerX, 0);
+        }
+        battle->ships = {};
+        delete &ship;
+    }
+}
