@@ -90,7 +90,7 @@ void BattleShip::AddToScene()
         const std::uint8_t flag = konvoi != nullptr ? konvoi->GetOwnerFlag() : std::uint8_t{255};
         scene->AddShip(key, record->type, static_cast<std::int32_t>(sceneX), static_cast<std::int32_t>(sceneY), flag,
                        ~m, ~static_cast<std::uint32_t>(q));
-        scene->SetupCoastAnimators(slot, sceneX, 0.0f, sceneY, angle, ToFloat(speed));
+        scene->SetupCoastAnimators(slot, {sceneX, 0.0f, sceneY}, angle, ToFloat(speed));
         scene->SetShipValueE(slot, konvoi != nullptr ? konvoi->GetNation() : std::uint8_t{4});
         if (Options::Get().detailLevel == 2)
             scene->SetupSailors(slot, type.minCrew, 0);

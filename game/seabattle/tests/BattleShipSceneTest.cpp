@@ -2,8 +2,85 @@
 
 #include "Options.h"
 
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace
 {
+// A ships scene that keeps every call made to it, in order, with its key and values.
+class CRegistrationScene : public IShipsScene
+{
+public:
+    struct Call
+    {
+        std::string name;
+        std::uint32_t key;
+        std::vector<double> values;
+    };
+
+    CRegistrationScene() { SetShipsScene(this); }
+    ~CRegistrationScene() override { SetShipsScene(nullptr); }
+
+    void Update() override { Record("Update", 0, {}); }
+    bool GetPendingEvent(std::int32_t&) override { return false; }
+    void RemoveShip(std::uint32_t key) override { Record("RemoveShip", key, {}); }
+    void AddShip(std::uint32_t key, std::uint8_t type, std::int32_t x, std::int32_t y, std::uint8_t flag,
+                 std::uint32_t low, std::uint32_t high) override
+    {
+        Record("AddShip", key, {double(type), double(x), double(y), double(flag), double(low), double(high)});
+    }
+    void SetupCoastAnimators(std::uint32_t key, const std::array<float, 3>& place, float angle, float speed) override
+    {
+        Record("SetupCoastAnimators", key, {place[0], place[1], place[2], angle, speed});
+    }
+    void SetShipValueE(std::uint32_t key, std::uint8_t nation) override
+    {
+        Record("SetShipValueE", key, {double(nation)});
+    }
+    void SetupSailors(std::uint32_t key, std::int32_t sailors, std::int32_t v) override
+    {
+        Record("SetupSailors", key, {double(sailors), double(v)});
+    }
+    void SetShipParamA(std::uint32_t key, std::uint32_t i, float v) override
+    {
+        Record("SetShipParamA", key, {double(i), v});
+    }
+    void SetShipValueF(std::uint32_t key, float v) override { Record("SetShipValueF", key, {v}); }
+    void SetHullTexture(std::uint32_t key, std::int32_t v) override { Record("SetHullTexture", key, {double(v)}); }
+    void SetFireCount(std::uint32_t key, std::int32_t v) override { Record("SetFireCount", key, {double(v)}); }
+    void SetShipLevel(std::uint32_t key, std::int32_t v) override { Record("SetShipLevel", key, {double(v)}); }
+    void SinkShip(std::uint32_t key) override { Record("SinkShip", key, {}); }
+    void SetCannonCount(std::uint32_t key, std::int32_t b, std::int32_t count) override
+    {
+        Record("SetCannonCount", key, {double(b), double(count)});
+    }
+    void SetShipParamB(std::uint32_t key, std::uint32_t i, float v) override
+    {
+        Record("SetShipParamB", key, {double(i), v});
+    }
+    void SetShotParams(std::uint8_t kind, float a, float b) override { Record("SetShotParams", kind, {a, b}); }
+
+    // The calls of that name, in order.
+    std::vector<Call> Named(const std::string& name) const
+    {
+        std::vector<Call> found;
+        for (const Call& c : calls)
+            if (c.name == name)
+                found.push_back(c);
+        return found;
+    }
+
+    std::vector<Call> calls;
+
+private:
+    void Record(const char* name, std::uint32_t key, std::vector<double> values)
+    {
+        calls.push_back({name, key, std::move(values)});
+    }
+};
+
 class BattleShipSceneTest : public BattleTestBase
 {
 protected:
@@ -53,7 +130,7 @@ TEST_F(BattleShipSceneTest, TheSceneKeyCarriesTheSideSwappedInATownBattle)
         battle->town = c.townBattle ? town : 255;
         BattleShip& ship = Ship(3, SCHIFF_BRIGG, computer);
         ship.side = c.side;
-        CRecordingShipsScene scene;
+        CRegistrationScene scene;
         ship.AddToScene();
         const auto added = scene.Named("AddShip");
         ASSERT_EQ(added.size(), 1u);
@@ -83,7 +160,7 @@ TEST_F(BattleShipSceneTest, TheCallsComeInTheirOrderWithThePlaceGunsSailsAndShot
     ship.wreckTimer = 128;
     // A brig has 8 positions a broadside; the starboard mask goes above them, shifted as a signed value.
     ship.gunMask = {0x0F, 0x80000001u};
-    CRecordingShipsScene scene;
+    CRegistrationScene scene;
     ship.AddToScene();
 
     std::vector<std::string> order;
@@ -143,7 +220,7 @@ TEST_F(BattleShipSceneTest, SailorsAppearOnlyAtTheHighDetailLevel)
     BattleShip& ship = Ship(0, SCHIFF_PINASSE, computer);
     ship.side = 0;
     Options::Get().detailLevel = 1;
-    CRecordingShipsScene scene;
+    CRegistrationScene scene;
     ship.AddToScene();
     EXPECT_TRUE(scene.Named("SetupSailors").empty());
     EXPECT_EQ(scene.Named("AddShip").size(), 1u);
@@ -161,7 +238,7 @@ TEST_F(BattleShipSceneTest, TheSailValueIsTheSailAsAShareAndTwoAtFullSail)
     for (const auto& c : cases)
     {
         ship.sail = c.sail;
-        CRecordingShipsScene scene;
+        CRegistrationScene scene;
         ship.AddToScene();
         EXPECT_EQ(scene.Named("SetShipParamA")[12].values[1], double(c.value)) << int(c.sail);
     }
@@ -189,7 +266,7 @@ TEST_F(BattleShipSceneTest, HullAndRiggingGiveTheirLooks)
         record.maxHull = 1000 << 16;
         record.hull = c.hullPercent * (10 << 16);
         ship.sailPoints = c.riggingPercent * BattleShipType::Of(SCHIFF_FLEUTE).riggingFactor;
-        CRecordingShipsScene scene;
+        CRegistrationScene scene;
         ship.AddToScene();
         EXPECT_EQ(scene.Named("SetHullTexture")[0].values[0], c.hullLook) << c.hullPercent;
         EXPECT_EQ(scene.Named("SetFireCount")[0].values[0], c.fires) << c.hullPercent;
@@ -208,7 +285,7 @@ TEST_F(BattleShipSceneTest, LostRiggingIsShownOnceWithItsSound)
     ship.sailPoints = 0;
     CRecordingSounds sounds;
     {
-        CRecordingShipsScene scene;
+        CRegistrationScene scene;
         ship.AddToScene();
         EXPECT_EQ(scene.Named("SinkShip").size(), 1u);
         EXPECT_EQ(scene.Named("SinkShip")[0].key, 4u);
@@ -218,7 +295,7 @@ TEST_F(BattleShipSceneTest, LostRiggingIsShownOnceWithItsSound)
         EXPECT_EQ(sounds.played[0].volume, std::uint32_t(battle->GetVolume(2000, 4000)));
         EXPECT_EQ(sounds.played[0].pan, std::uint32_t(battle->GetPan(2000)));
     }
-    CRecordingShipsScene again;
+    CRegistrationScene again;
     ship.AddToScene();
     EXPECT_TRUE(again.Named("SinkShip").empty());
     EXPECT_EQ(again.Named("SetShipLevel")[0].values[0], 4);
