@@ -4,7 +4,6 @@
 #include <cstdint>
 
 class CKonvoi;
-class CSchiff;
 class SeaBattle;
 
 // The values of a ship type that the battle reads, by ship type 0 to 13.
@@ -145,7 +144,7 @@ private:
     void MarkUnusable();
 
     // The steps of Think.
-    void DecideWithdrawal(const SeaBattle& battle, const CSchiff& record, const CKonvoi* party, bool computerLed);
+    void DecideWithdrawal(const SeaBattle& battle, const CKonvoi* party, bool computerLed);
     // False when the step ends with it.
     bool Pursue(SeaBattle& battle, bool free);
     void MarkEdgeZone(const BattleShip& t, std::int32_t view, std::int32_t dx, std::int32_t dy);

@@ -231,7 +231,7 @@ void BattleShip::Think()
         return;
     }
 
-    DecideWithdrawal(*battle, *record, party, computerLed);
+    DecideWithdrawal(*battle, party, computerLed);
 
     if ((flags & BATTLESHIP_WITHDRAWING) == 0)
     {
@@ -248,11 +248,12 @@ void BattleShip::Think()
     ChooseShot(*battle, party, free);
 }
 
-void BattleShip::DecideWithdrawal(const SeaBattle& battle, const CSchiff& record, const CKonvoi* party,
-                                  bool computerLed)
+void BattleShip::DecideWithdrawal(const SeaBattle& battle, const CKonvoi* party, bool computerLed)
 {
-    if (!computerLed || tickParity != 0 || party == nullptr || side > 1)
+    const CSchiff* ship = World::GetLiveSchiff(shipIndex & 0xFFFF);
+    if (!computerLed || tickParity != 0 || party == nullptr || ship == nullptr || side > 1)
         return;
+    const CSchiff& record = *ship;
     const std::uint8_t kind = party->GetBattleKind();
     if (kind == CONVOY_UNIQUE_PIRATE ||
         (party->GetFlags() & (KONVOI_FLAG_TO_MAP_EDGE | KONVOI_FLAG_OWNER_CLASS_8)) != 0)
