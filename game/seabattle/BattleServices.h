@@ -11,6 +11,23 @@ class IShipsScene
 {
 public:
     virtual ~IShipsScene() = default;
+
+    // The registration of a battle ship with its scene ship; a scene that draws no ships ignores them.
+    virtual void AddShip(std::uint32_t, std::uint8_t /*type*/, std::int32_t /*x*/, std::int32_t /*y*/,
+                         std::uint8_t /*flag*/, std::uint32_t /*emptyGunsLow*/, std::uint32_t /*emptyGunsHigh*/)
+    {
+    }
+    virtual void SetShipValueE(std::uint32_t, std::uint8_t /*nation*/) {}
+    virtual void SetupSailors(std::uint32_t, std::int32_t /*sailors*/, std::int32_t) {}
+    virtual void SetShipParamA(std::uint32_t, std::uint32_t /*sail*/, float) {}
+    virtual void SetShipValueF(std::uint32_t, float /*speed*/) {}
+    virtual void SetHullTexture(std::uint32_t, std::int32_t /*look*/) {}
+    virtual void SetFireCount(std::uint32_t, std::int32_t /*fires*/) {}
+    virtual void SetShipLevel(std::uint32_t, std::int32_t /*rigging look*/) {}
+    virtual void SinkShip(std::uint32_t) {}
+    virtual void SetShipParamB(std::uint32_t, std::uint32_t /*index*/, float) {}
+    virtual void SetShotParams(std::uint8_t /*kind*/, float, float) {}
+
     // Advances the battle's 3D scene one frame.
     virtual void Update() = 0;
     // Whether the scene's current event object has an event pending, and its x.

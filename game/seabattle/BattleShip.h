@@ -154,4 +154,13 @@ private:
     CKonvoi* GetPartyKonvoi() const;
     std::uint32_t GetSceneKey() const;
     void PlaySoundHere(std::uint32_t sound) const;
+
+    // The steps of Think.
+    void DecideWithdrawal(const SeaBattle& battle, const CKonvoi* party, bool computerLed);
+    // False when the step ends with it.
+    bool Pursue(SeaBattle& battle, bool free);
+    void MarkEdgeZone(const BattleShip& t, std::int32_t view, std::int32_t dx, std::int32_t dy);
+    void TurnBroadside(std::int32_t dx, std::int32_t dy);
+    void Flee(SeaBattle& battle);
+    void ChooseShot(const SeaBattle& battle, const CKonvoi* party, bool free);
 };
