@@ -15,6 +15,8 @@ public:
     // Whether the scene's current event object has an event pending, and its x.
     virtual bool GetPendingEvent(std::int32_t& x) = 0;
     virtual void RemoveShip(std::uint32_t key) = 0;
+    // The guns a broadside of the ship shows; −1 shows all of them.
+    virtual void SetCannonCount(std::uint32_t key, std::uint8_t broadside, std::int32_t count) = 0;
 };
 
 // The application shell's situation sound player.
