@@ -11,6 +11,19 @@ class BattleShipSailingTest : public ArenaShipsTest
 protected:
     // A frigate in open water: sailing quality 11, top speed 80, so m = 11 · 820 and one acceleration is 302.
     BattleShip& Frigate(std::uint8_t heading = 0) { return Put(0, SCHIFF_FREGATTE, 4000, 4000, heading); }
+
+    // The scene heard that these (key, broadside) pairs show all their guns again, and nothing else of the guns.
+    static void ExpectReloaded(const CRecordingShipsScene& scene,
+                               const std::vector<std::pair<std::uint32_t, std::int32_t>>& expected)
+    {
+        std::vector<std::pair<std::uint32_t, std::int32_t>> told;
+        for (const CRecordingShipsScene::Call& call : scene.Named("SetCannonCount"))
+        {
+            EXPECT_EQ(call.b, -1);
+            told.emplace_back(call.key, call.a);
+        }
+        EXPECT_EQ(told, expected);
+    }
 };
 } // namespace
 
@@ -101,7 +114,7 @@ TEST_F(BattleShipSailingTest, AShipHeldByItsMissionNeitherMovesNorTurnsButStillR
     ship.Update();
     ship.Update();
     EXPECT_EQ(ship.reload[1], 0);
-    EXPECT_EQ(scene.cannonCounts, (std::vector<CRecordingShipsScene::CannonCount>{{0, 1, -1}}));
+    ExpectReloaded(scene, {{0, 1}});
 
     // Any other value of the byte does not hold the ship.
     Record(ship).missionFlags = 2;
@@ -219,7 +232,7 @@ TEST_F(BattleShipSailingTest, HousekeepingOfOneStep)
     EXPECT_EQ(ship.tickParity, 0);
 
     // A player's ship always counts as freshly ordered.
-    BattleShip& own = Put(1, SCHIFF_BRIGG, 5000, 5000, 0, 1);
+    BattleShip& own = Put(1, SCHIFF_BRIGG, 5000, 5000, 0, 0);
     own.Update();
     EXPECT_EQ(own.orderTime, battle->stepCounter);
 
@@ -242,13 +255,12 @@ TEST_F(BattleShipSailingTest, ABroadsideReloadsAndTellsTheSceneWhenReady)
     for (int step = 0; step < 4; ++step)
         ship.Update();
     EXPECT_EQ(ship.reload[0], 1);
-    EXPECT_TRUE(scene.cannonCounts.empty());
+    ExpectReloaded(scene, {});
     ship.Update();
     EXPECT_EQ(ship.reload[0], 0);
-    EXPECT_EQ(scene.cannonCounts, (std::vector<CRecordingShipsScene::CannonCount>{{0, 0, -1}}))
-        << "told once, though nobody views the battle";
+    ExpectReloaded(scene, {{0, 0}}); // though nobody views the battle
     ship.Update();
-    EXPECT_EQ(scene.cannonCounts.size(), 1u);
+    ExpectReloaded(scene, {{0, 0}});
 }
 
 TEST_F(BattleShipSailingTest, SailingSpeedFactor)

@@ -174,6 +174,30 @@ TEST_F(ShipContactsTest, ShipsOfOppositeSidesAreHandledFromTheLowerSlotOnly)
     EXPECT_EQ(own.turnLock, 8) << "a sinking ship touches nothing";
 }
 
+TEST_F(ShipContactsTest, TouchingEnemiesGrappleWhenOneWantsToBoard)
+{
+    CRecordingSounds sounds;
+    CBattleController controller;
+    controller.battle = index;
+    BattleShip& own = Put(0, SCHIFF_FREGATTE, 4000, 4000, 0, 0);
+    BattleShip& enemy = Put(1, SCHIFF_BRIGG, 4025, 4000, 0, 1);
+    enemy.target = 7;
+    Record(enemy).crew = 200; // far more boarders than twice the frigate's crew
+    battle->HandleShipContact(0, 1);
+    EXPECT_EQ(own.flags & BATTLESHIP_GRAPPLED, BATTLESHIP_GRAPPLED);
+    EXPECT_EQ(enemy.flags & BATTLESHIP_GRAPPLED, BATTLESHIP_GRAPPLED);
+    EXPECT_EQ(own.target, 1);
+    EXPECT_EQ(enemy.target, 0);
+    EXPECT_EQ(own.turnLock, 8) << "they collided first";
+    ASSERT_EQ(sounds.played.size(), 1u) << "the collision";
+    EXPECT_EQ(sounds.played[0].sound, 27u);
+
+    // Grappled they only collide.
+    battle->HandleShipContact(0, 1);
+    EXPECT_EQ(own.turnLock, 16);
+    EXPECT_EQ(sounds.played.size(), 1u);
+}
+
 TEST_F(ShipContactsTest, ALifeboatOrATowerNeverStartsABoarding)
 {
     for (const std::uint8_t type : {SCHIFF_RETTUNGSBOOT, SCHIFF_KANONENTURM})
@@ -183,6 +207,8 @@ TEST_F(ShipContactsTest, ALifeboatOrATowerNeverStartsABoarding)
             // The small hull lies across the brig's starboard side.
             BattleShip& small = Put(first ? 0 : 1, type, 4013, 4000, 0, first ? 0 : 1);
             BattleShip& ship = Put(first ? 1 : 0, SCHIFF_BRIGG, 4000, 4000, 0, first ? 1 : 0);
+            Record(small).crew = 200;
+            Record(ship).crew = 200;
             battle->BoardingContact(0, 1);
             EXPECT_EQ(small.turnLock, 0) << int(type) << " does not even collide";
             EXPECT_EQ(ship.turnLock, 0);
@@ -285,6 +311,8 @@ TEST_F(ShipContactsTest, ApproachFactorsBySidesTargetsAndOrders)
         std::uint8_t flagsA, flagsB;
         bool targetsB, boardOrder, autonomous;
         double f, g; // f 0: no painting
+        std::uint8_t crewA = 40, crewB = 40;
+        bool targetsA = false;
     } cases[] = {
         {"same side", 0, 0, 0, false, false, false, 28, 1},
         {"same side, B grappled", 0, 0, BATTLESHIP_GRAPPLED, false, false, false, 20, 0.75},
@@ -295,6 +323,12 @@ TEST_F(ShipContactsTest, ApproachFactorsBySidesTargetsAndOrders)
         {"enemy, A's target it will not board", 1, 0, BATTLESHIP_GRAPPLED, true, false, false, 24, 0.75},
         {"enemy, A ordered to board", 1, 0, 0, false, true, false, 0, 0},
         {"enemy, A boarding on its own", 1, 0, 0, false, true, true, 32, 1},
+        // A ship with a crew of 200 wants to board one of 40.
+        {"enemy, each other's target, B would board", 1, 0, 0, true, false, false, 36, 1, 40, 200, true},
+        {"enemy, A would board its target", 1, 0, 0, true, false, false, 0, 0, 200, 40},
+        {"enemy, A would board a grappled ship", 1, 0, BATTLESHIP_GRAPPLED, false, false, false, 20, 0.75, 200, 40},
+        {"enemy, A would board a captured ship", 1, 0, BATTLESHIP_CAPTURED, false, false, false, 16, 0.75, 200, 40},
+        {"enemy, A would board another", 1, 0, 0, false, false, false, 24, 0.75, 200, 40},
     };
     for (const auto& c : cases)
     {
@@ -303,6 +337,9 @@ TEST_F(ShipContactsTest, ApproachFactorsBySidesTargetsAndOrders)
         a.flags = c.flagsA;
         b.flags = c.flagsB;
         a.target = c.targetsB ? 1 : 65535;
+        b.target = c.targetsA ? 0 : 65535;
+        Record(a).crew = c.crewA;
+        Record(b).crew = c.crewB;
         a.boardOrder = c.boardOrder ? 1 : 0;
         a.autonomous = c.autonomous ? 1 : 0;
         battle->CheckApproach(0, 1);
@@ -349,6 +386,23 @@ TEST_F(ShipContactsTest, NoAvoidanceInATownBattleNearAFreshOrderOrOutOfReach)
 
     a.flags = b.flags = 0;
     b.SetPosition(4300, 4000, 128);
+    // On its way to board a ship less than 200 away, A steers round nothing.
+    BattleShip& prey = Put(2, SCHIFF_BRIGG, 4000, 4199, 0, 0);
+    a.target = 2;
+    Record(a).crew = 200;
+    a.dangerMap.fill(0);
+    battle->CheckApproach(0, 1);
+    EXPECT_TRUE(Clear(a.dangerMap)) << "boarding 199 away";
+    prey.SetPosition(4000, 4200, 0);
+    battle->CheckApproach(0, 1);
+    EXPECT_FALSE(Clear(a.dangerMap)) << "boarding 200 away";
+    a.dangerMap.fill(0);
+    prey.SetPosition(4000, 4199, 0);
+    prey.flags = BATTLESHIP_GRAPPLED;
+    battle->CheckApproach(0, 1);
+    EXPECT_FALSE(Clear(a.dangerMap)) << "its prey is grappled already";
+    a.target = 65535;
+
     battle->town = AddTownAt(300, 300);
     ASSERT_TRUE(battle->IsTownBattle());
     a.dangerMap.fill(0);
