@@ -486,3 +486,48 @@ TEST_F(BattleShipSailingTest, SailIsShortenedNearTheSteeringPointWithMuchLeftToT
         EXPECT_EQ(ship.sailTarget, c.expected) << c.steerX << ", " << c.steerY << " from " << int(c.sailTarget);
     }
 }
+
+namespace
+{
+// How many numbers the world generator gave since it was seeded with the seed; takes one more itself.
+int DrawsSince(std::uint32_t seed)
+{
+    const std::uint32_t next = SimRandom::GetWorld().Next();
+    SimRandom reference;
+    reference.Seed(seed);
+    for (int k = 0; k < 64; ++k)
+        if (reference.Next() == next)
+            return k;
+    return -1;
+}
+} // namespace
+
+TEST_F(BattleShipSailingTest, ABroadsideOfGGunsFiresGShotsOnePerStepFromTheNextStepOn)
+{
+    // An unviewed shot draws two numbers from the world generator and nothing else in the step does.
+    BattleShip& ship = Put(0, SCHIFF_FREGATTE, 4000, 4000, 0);
+    Put(1, SCHIFF_BRIGG, 4000, 3000, 0, 0);
+    Record(ship).missionFlags = 1; // held in place, it still fires
+    ship.gunMask[1] = 0x15;        // three guns
+    ship.OrderBroadside(4000, 3000, 1, 1);
+    ASSERT_GT(ship.reload[1], 3);
+    const std::uint16_t countdown = ship.reload[1];
+    std::vector<int> draws;
+    for (int step = 0; step < countdown + 2; ++step)
+    {
+        SimRandom::GetWorld().Seed(900 + step);
+        ship.Update();
+        draws.push_back(DrawsSince(900 + step));
+    }
+    std::vector<int> expected(countdown + 2, 0);
+    expected[0] = expected[1] = expected[2] = 2;
+    EXPECT_EQ(draws, expected);
+
+    // A cannon tower's guns belong to the town and fire through its own operation.
+    BattleShip& tower = Put(2, SCHIFF_KANONENTURM, 5000, 5000, 0);
+    tower.gunMask[0] = 1;
+    tower.reload[0] = tower.reloadStart[0] = 5;
+    SimRandom::GetWorld().Seed(77);
+    tower.Update();
+    EXPECT_EQ(DrawsSince(77), 0);
+}
