@@ -616,3 +616,38 @@ TEST_F(SeaBattleFightTest, OnlyASeaBattleHoldsTheBattleMode)
     EXPECT_NE(World::GetBattleEntry(landing), nullptr);
     EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 }
+
+// Another machine of a network game, whose own trader takes no part, runs the same start and end: the missions
+// hear of the fight and a won town waits for the player's choice there too; only the view and the questions
+// stay with the player's machine.
+TEST_F(SeaBattleFightTest, AMachineThatDoesNotShowTheFightChangesTheWorldAlike)
+{
+    CViewController view;
+    RecordingMissions missions;
+    MissionHandler::SetInstance(&missions);
+    World::SetEntityFlags(0x8000000, 3);
+    const std::uint8_t town = AddTownAt(300, 300);
+    World::GetStadt(town)->spareByte = player;
+    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE}, 310, 300);
+    SeaBattle& b = *Battle(World::CreateSeaBattle(mine, 65535, town));
+    b.HandleOpeningChoice(player, 1);
+    net.SetLocalTraderIndex(AddTrader(0));
+    net.notifications.clear();
+    Start(b);
+    EXPECT_TRUE(view.entered.empty());
+    ASSERT_EQ(missions.sent.size(), 1u);
+    EXPECT_EQ(missions.sent[0].second.words[4], 1u) << "a town battle";
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+
+    b.state = SEABATTLE_STATE_RUNNING;
+    b.winner = 0;
+    for (BattleShip* ship : b.ships)
+    {
+        if (ship != nullptr && ship->side == 1)
+            ship->flags = BATTLESHIP_SINKING;
+    }
+    b.EndFight();
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RESULTS) << "waits for the player's command";
+    EXPECT_EQ(World::GetStadt(town)->strengthLevel, 1);
+    EXPECT_TRUE(net.notifications.empty());
+}
