@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+class CSchiff;
 
 // Battle states (SeaBattle::state); the names are the game's, 13 (dissolved) has none.
 enum : std::uint8_t
@@ -114,6 +117,15 @@ public:
     std::uint8_t restarted = 0;
     std::uint16_t prizeShips = 65535;
     std::uint8_t townTaken = 0;
+
+    // Booty, the beaten party's ships and the loser's figures, for the conclusion and the results screen.
+    using BootyAmounts = std::array<std::int32_t, 20>; // thousandths of each ware
+    void ComputeBooty(BootyAmounts& amounts, BattleLoot& out);
+    void BookBooty(BootyAmounts& amounts, bool toVictor);
+    void ListConvoyShips(std::vector<CSchiff*>& out) const;
+    std::uint16_t GetLoserChosenShip() const;
+    std::uint16_t GetLoserShipCrew() const;
+    std::uint16_t GetLoserShipCannons() const;
 
 private:
     // The party whose convoy the trader owns: 0, 1, or 2 for neither.

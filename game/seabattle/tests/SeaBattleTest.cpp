@@ -185,8 +185,8 @@ TEST_F(SeaBattleTest, AFailedTownSetUpLeavesNoDefenceBehind)
 
 TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
 {
-    // From the hunted set-up (state 0), one decision or command; the operations of the fight and of the
-    // dissolution are not built, so reaching one is what the test sees.
+    // From the hunted set-up (state 0), one decision or command; the fight's operations are not built, so
+    // reaching one is what the test sees.
     const struct
     {
         const char* what;
@@ -197,10 +197,10 @@ TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
     } cases[] = {
         {"fight", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 1); }, SEABATTLE_STATE_SELECT, "", 41},
         {"hail", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 3); }, SEABATTLE_STATE_NEWS, "", 40},
-        {"keep out", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 2); }, -1, "SeaBattle::Dissolve", 0},
+        {"keep out", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 2); }, SEABATTLE_STATE_DISSOLVED, "", 0},
         {"unknown", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 7); }, SEABATTLE_STATE_WAITING, "", 0},
         {"give up at sea", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 9); }, SEABATTLE_STATE_WAITING, "", 0},
-        {"71 while waiting", [this](SeaBattle& b) { b.Continue(player); }, -1, "SeaBattle::Dissolve", 0},
+        {"71 while waiting", [this](SeaBattle& b) { b.Continue(player); }, SEABATTLE_STATE_DISSOLVED, "", 0},
         {"71 after a failed escape",
          [this](SeaBattle& b)
          {
@@ -214,28 +214,28 @@ TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
              b.state = 2;
              b.Continue(player);
          },
-         -1, "SeaBattle::Dissolve", 0},
+         SEABATTLE_STATE_DISSOLVED, "", 0},
         {"71 while selecting",
          [this](SeaBattle& b)
          {
              b.state = 3;
              b.Continue(player);
          },
-         -1, "SeaBattle::Dissolve", 0},
+         SEABATTLE_STATE_DISSOLVED, "", 0},
         {"71 raiding",
          [this](SeaBattle& b)
          {
              b.state = 8;
              b.Continue(player);
          },
-         -1, "SeaBattle::Conclude", 0},
+         SEABATTLE_STATE_DISSOLVED, "", 0},
         {"71 ended",
          [this](SeaBattle& b)
          {
              b.state = 12;
              b.Continue(player);
          },
-         -1, "SeaBattle::Dissolve", 0},
+         SEABATTLE_STATE_DISSOLVED, "", 0},
         {"72 out of state 0",
          [this](SeaBattle& b)
          {
@@ -297,7 +297,8 @@ TEST_F(SeaBattleTest, TwoPlayersWaitInSelectionUntilCommand71)
     b.ChooseShip(player, ShipIndex(World::GetKonvoi(mine)->GetShips()[0]));
     b.Step(5);
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_SELECT) << "the fight never starts";
-    ExpectNotBuilt([&] { b.Continue(other); }, "SeaBattle::Dissolve");
+    b.Continue(other);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
 }
 
 TEST_F(SeaBattleTest, ChoosingAShip)
@@ -331,7 +332,8 @@ TEST_F(SeaBattleTest, ChoosingAShip)
     EXPECT_FALSE(own[1]->fullCannons || own[1]->fullCrew);
     EXPECT_EQ(b.chosenShipCannons[0], own[0]->cannons);
     EXPECT_EQ(b.chosenShipCrew[0], own[0]->crew);
-    ExpectNotBuilt([&] { b.ChooseShip(player, World::GetSchiffTableSize()); }, "SeaBattle::Dissolve");
+    b.ChooseShip(player, World::GetSchiffTableSize());
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED) << "no such ship";
 }
 
 TEST_F(SeaBattleTest, EscapeDependsOnlyOnTheGameTime)
@@ -362,7 +364,8 @@ TEST_F(SeaBattleTest, EscapeDependsOnlyOnTheGameTime)
         SetUp();
         World::SetGameTime(lucky);
         b = Battle(Hunted());
-        ExpectNotBuilt([&] { b->HandleOpeningChoice(player, 4); }, "SeaBattle::Dissolve");
+        b->HandleOpeningChoice(player, 4);
+        EXPECT_EQ(b->GetState(), SEABATTLE_STATE_DISSOLVED) << "escaped";
     }
 }
 
