@@ -28,7 +28,8 @@ protected:
         battle->windStrength = 40;
     }
 
-    // A battle ship of a new ship of the convoy's owner in the slot, on the side, at (px, py) heading north.
+    // A battle ship of a new ship of the convoy's owner with 20 men and 10 guns in the slot, on the side, at
+    // (px, py) heading north.
     BattleShip& Ship(std::uint8_t slot, std::uint8_t sideOf, std::int32_t px, std::int32_t py,
                      std::uint8_t type = SCHIFF_BRIGG)
     {
@@ -36,6 +37,8 @@ protected:
         const std::uint8_t owner = World::GetKonvoi(konvoi)->owner;
         const std::uint16_t record = World::AddSchiff(World::None8, owner, type);
         World::GetKonvoi(konvoi)->AddSchiff(record);
+        World::GetSchiff(record)->crew = 20;
+        World::GetSchiff(record)->cannons = 10;
         battle->ships[slot] = new BattleShip(slot, record, index, konvoi);
         BattleShip& ship = *battle->ships[slot];
         ship.side = sideOf;
