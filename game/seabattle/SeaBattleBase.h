@@ -75,10 +75,8 @@ public:
     std::array<Extent, 80> nearExtentsX{}, nearExtentsY{}, farExtentsX{}, farExtentsY{};
     std::uint8_t extentShipCount = 0;
 
-    // Cannon towers: the arena position of the tower in a slot, as the viewing machine's scene reported it
-    // (command 115, run on every machine); a tower waits until its position has arrived.
-    std::array<std::uint8_t, SlotCount> towerPlaced{};
-    std::array<std::int16_t, SlotCount> towerX{}, towerY{};
+    // The cannon towers' places, from the command the viewing machine sends; a slot without a tower ignores it.
+    void SetTowerPosition(std::uint32_t slot, std::int32_t px, std::int32_t py);
 
 private:
     void CoastContact();

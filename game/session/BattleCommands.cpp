@@ -20,7 +20,6 @@ namespace
 {
 constexpr std::uint16_t None16 = 0xFFFF;
 constexpr std::uint8_t ShipStateBeaten = 12;
-constexpr std::uint8_t TowerType = 13;
 constexpr std::uint32_t CannonItem = 25;
 constexpr std::int32_t MinimumFreeRoom = 1000;
 constexpr std::uint32_t MaxShipsWithoutExchange = 10;
@@ -406,16 +405,8 @@ void ApplyResult(CommandRecord& r)
 // ---- Type 115: the arena position of a cannon tower, which only the viewing machine's scene knows.
 void TowerPosition(CommandRecord& r)
 {
-    SeaBattleBase* arena = ArenaAt(r.GetU16(4));
-    BattleShip* tower = ShipAt(arena, r.a2);
-    if (tower == nullptr || tower->GetType() != TowerType)
-        return;
-    const auto x = static_cast<std::int16_t>(r.a3);
-    const auto y = static_cast<std::int16_t>(r.a4);
-    arena->towerX[r.a2] = x;
-    arena->towerY[r.a2] = y;
-    arena->towerPlaced[r.a2] = 1;
-    tower->SetPosition(x, y, 0);
+    if (SeaBattleBase* arena = ArenaAt(r.GetU16(4)))
+        arena->SetTowerPosition(r.GetU16(6), static_cast<std::int32_t>(r.a2), static_cast<std::int32_t>(r.a3));
 }
 } // namespace
 

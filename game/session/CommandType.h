@@ -104,7 +104,7 @@ enum : CommandType
     CmdMarkMessageRead = 110,
     CmdDeleteMessage = 111,
     CmdFoundTown = 112,
-    // u16 at 4 battle; a2 slot; a3, a4 the cannon tower's arena x and y, as the viewing machine's scene has it.
+    // u16 at 4 battle; u16 at 6 slot; a2, a3 the cannon tower's arena x and y, as the viewing machine's scene has it.
     CmdBattleTowerPosition = 115,
     CmdGameLoaded = 136,
 

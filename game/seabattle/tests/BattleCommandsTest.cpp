@@ -74,6 +74,12 @@ protected:
             out.U16(b->pendingHullDamage);
             out.U16(b->pendingSailDamage);
             out.I32(b->pendingCrewLoss);
+            out.I32(b->x);
+            out.I32(b->y);
+            out.U8(b->towerPlaced);
+            out.U8(b->ammunition);
+            out.U16(b->reload[0]);
+            out.U16(b->reload[1]);
         }
         out.U8(battle->sideFlags[0]);
         out.U8(battle->sideFlags[1]);
@@ -252,7 +258,7 @@ TEST_F(BattleCommandsTest, ACommandForAMissingBattleOrSlotDoesNothing)
         [](auto b, auto s) { return Make(CmdBattleShipDamage, b | s << 16, 9, 9, 9); },
         [](auto b, auto s) { return Make(CmdBattleShipOrder, b, s, 1); },
         [](auto b, auto s) { return Make(CmdBattleShipFire, b, s); },
-        [](auto b, auto s) { return Make(CmdBattleTowerPosition, b, s, 5, 5); },
+        [](auto b, auto s) { return Make(CmdBattleTowerPosition, b | s << 16, 5, 5); },
     };
     const CommandType sideCommands[] = {CmdBattleSideRetreat, CmdBattleSideSurrender, CmdBattleSetSideFlag};
     Ship(0).flags = BATTLESHIP_WITHDRAWING;
@@ -273,18 +279,38 @@ TEST_F(BattleCommandsTest, ACommandForAMissingBattleOrSlotDoesNothing)
     }
 }
 
+// The battle view's fire order: with no ship abeam the nearest one of either half takes the broadside.
+TEST_F(BattleCommandsTest, FireOrdersABroadsideEvenWithNothingAbeam)
+{
+    World::GetSchiff(static_cast<std::uint16_t>(Ship(0).shipIndex))->cannons = 20;
+    Ship(0).LayOutGuns();
+    Ship(1).SetPosition(3000, 3000, 0);
+    Ship(3).SetPosition(3500, 3000, 0);
+    Ship(2).SetPosition(1000, 800, 0); // dead ahead of ship 0, which heads 0
+
+    Run(Make(CmdBattleShipFire, slot, 0));
+    EXPECT_EQ(Ship(0).aimTarget[1], 2);
+    EXPECT_NE(Ship(0).reload[1], 0);
+    EXPECT_EQ(Ship(0).reload[0], 0) << "one broadside";
+}
+
+TEST_F(BattleCommandsTest, TheShotOrderChoosesTheShot)
+{
+    Run(Make(CmdBattleShipOrder, slot, 2, 1));
+    EXPECT_EQ(Ship(2).ammunition, 1);
+    EXPECT_EQ(Ship(3).ammunition, 0);
+}
+
 TEST_F(BattleCommandsTest, OnlyATowerTakesATowerPosition)
 {
     CSchiff* record = World::GetSchiff(static_cast<std::uint16_t>(Ship(3).shipIndex));
-    Run(Make(CmdBattleTowerPosition, slot, 3, 700, 2100));
-    EXPECT_EQ(battle->towerPlaced[3], 0) << "a Pinasse is no tower";
+    Run(Make(CmdBattleTowerPosition, slot | 3u << 16, 700, 2100));
+    EXPECT_EQ(Ship(3).towerPlaced, 0) << "a Pinasse is no tower";
     EXPECT_EQ(Ship(3).x >> 16, 1900);
 
-    record->type = 13;
-    Run(Make(CmdBattleTowerPosition, slot, 3, 700, static_cast<std::uint32_t>(-20)));
-    EXPECT_EQ(battle->towerPlaced[3], 1);
-    EXPECT_EQ(battle->towerX[3], 700);
-    EXPECT_EQ(battle->towerY[3], -20);
+    record->type = SCHIFF_KANONENTURM;
+    Run(Make(CmdBattleTowerPosition, slot | 3u << 16, 700, static_cast<std::uint32_t>(-20)));
+    EXPECT_EQ(Ship(3).towerPlaced, 1);
     EXPECT_EQ(Ship(3).x >> 16, 700);
     EXPECT_EQ(Ship(3).y >> 16, -20);
 }
