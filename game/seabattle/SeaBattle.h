@@ -127,6 +127,9 @@ public:
     std::uint16_t GetLoserShipCrew() const;
     std::uint16_t GetLoserShipCannons() const;
 
+    // The players' side flags of command 27; the battle itself never reads them.
+    std::array<std::uint8_t, 2> sideFlags{};
+
 private:
     // The party whose convoy the trader owns: 0, 1, or 2 for neither.
     std::uint8_t PartyOf(std::uint8_t trader) const;
