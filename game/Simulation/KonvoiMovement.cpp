@@ -17,6 +17,7 @@
 #include "Schiff.h"
 #include "SeaListHead.h"
 #include "SeaMap.h"
+#include "SimRandom.h"
 #include "Stadt.h"
 #include "WatchEvents.h"
 #include "World.h"
@@ -1010,6 +1011,34 @@ void CKonvoi::ClearConvoyLists()
     sightedConvoys.clear();
     contactConvoys.clear();
     ignoredConvoys.clear();
+}
+
+void CKonvoi::TakeCaptive(std::uint16_t captainIndex)
+{
+    CCaptain* captive = World::GetLiveCaptain(captainIndex);
+    if (captive == nullptr)
+        return;
+    CKonvoi* pirate = World::GetLiveKonvoi(captive->GetConvoy());
+    if (pirate == nullptr || pirate == this || pirate->captain != captainIndex || pirate->kind != CONVOY_BUCCANEER ||
+        (pirate->flags & KONVOI_FLAG_OWNER_CLASS_8) != 0)
+        return;
+    // The remembered nation below 4 is what marks him as a captive rather than a commander.
+    captive->nation = pirate->flagNation;
+    pirate->captain = 0xFFFF;
+    captive->place = CCaptain::Nowhere;
+    captive->SetConvoy(index);
+    captive->next = firstCaptive;
+    firstCaptive = captainIndex;
+    captive->date = World::GetGameTime() + (SimRandom::GetWorld().Next() % 20 + 30) * 512;
+    if (World::GetHaendler(owner) == nullptr)
+        return;
+    CNachricht message;
+    message.type = MessageCaptiveTaken;
+    message.SetConvoySender(index);
+    message.parameters[0] = captive->nation;
+    message.parameters[1] = captive->firstName;
+    message.parameters[2] = captive->familyName;
+    CNachrichtenListe::Get().Add(owner, message);
 }
 
 void CKonvoi::ReleaseCaptives()

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+class CKonvoi;
 class SeaBattle;
 
 // The values of a ship type that the battle reads, by ship type 0 to 13.
@@ -137,8 +138,29 @@ public:
     std::uint8_t sinkProgress = 0;
     std::uint8_t sailsGoneShown = 0;
 
+    // A cannon tower's place: it stands still until the viewing machine's command has given every machine the
+    // place its scene shows; only the viewing machine sends that command, once.
+    std::uint8_t towerPlaced = 0;
+    std::uint8_t towerPositionSent = 0;
+
 private:
     // Construction steps 2 to 6, shared with ResetForShip.
     void ResetBattleValues();
     void MarkUnusable();
+
+    // What the gunnery and the damage share: the reload time, the party's convoy, the scene key and a battle
+    // sound at the ship.
+    std::int32_t ReloadTime() const;
+    CKonvoi* GetPartyKonvoi() const;
+    std::uint32_t GetSceneKey() const;
+    void PlaySoundHere(std::uint32_t sound) const;
+
+    // The steps of Think.
+    void DecideWithdrawal(const SeaBattle& battle, const CKonvoi* party, bool computerLed);
+    // False when the step ends with it.
+    bool Pursue(SeaBattle& battle, bool free);
+    void MarkEdgeZone(const BattleShip& t, std::int32_t view, std::int32_t dx, std::int32_t dy);
+    void TurnBroadside(std::int32_t dx, std::int32_t dy);
+    void Flee(SeaBattle& battle);
+    void ChooseShot(const SeaBattle& battle, const CKonvoi* party, bool free);
 };

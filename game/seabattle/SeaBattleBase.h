@@ -75,6 +75,9 @@ public:
     std::array<Extent, 80> nearExtentsX{}, nearExtentsY{}, farExtentsX{}, farExtentsY{};
     std::uint8_t extentShipCount = 0;
 
+    // The cannon towers' places, from the command the viewing machine sends; a slot without a tower ignores it.
+    void SetTowerPosition(std::uint32_t slot, std::int32_t px, std::int32_t py);
+
 private:
     void CoastContact();
 };

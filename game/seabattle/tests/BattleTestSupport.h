@@ -125,3 +125,87 @@ protected:
 
     static SeaBattle* Battle(std::uint16_t slot) { return static_cast<SeaBattle*>(World::GetSeaBattle(slot)); }
 };
+
+#include <array>
+#include <map>
+
+// A ships scene that answers hit tests and tower places from a script and records every call of the battle.
+class CRecordingShipsScene : public IShipsScene
+{
+public:
+    struct Call
+    {
+        std::string what;
+        std::uint32_t key;
+        std::int32_t a, b;
+        float f;
+    };
+
+    CRecordingShipsScene() { SetShipsScene(this); }
+    ~CRecordingShipsScene() override { SetShipsScene(nullptr); }
+
+    void Update() override { ++updates; }
+    bool GetPendingEvent(std::int32_t&) override { return false; }
+    void RemoveShip(std::uint32_t key) override { calls.push_back({"RemoveShip", key, 0, 0, 0}); }
+    // The scripted hits are reported once, by the next hit test of their key.
+    void HitTest(std::uint32_t key, std::array<std::int32_t, 4>& a, std::array<std::int32_t, 4>& b) override
+    {
+        calls.push_back({"HitTest", key, 0, 0, 0});
+        for (int k = 0; k < 4; ++k)
+        {
+            a[k] += hitsA[key][k];
+            b[k] += hitsB[key][k];
+        }
+        hitsA.erase(key);
+        hitsB.erase(key);
+    }
+    void BreakSails(std::uint32_t key, std::int32_t n) override { calls.push_back({"BreakSails", key, n, 0, 0}); }
+    void StartFires(std::uint32_t key, std::int32_t n) override { calls.push_back({"StartFires", key, n, 0, 0}); }
+    void SetCannonCount(std::uint32_t key, std::int32_t broadside, std::int32_t count) override
+    {
+        calls.push_back({"SetCannonCount", key, broadside, count, 0});
+    }
+    std::array<float, 3> ShipPart(std::uint32_t key, std::uint32_t n) override
+    {
+        calls.push_back({"ShipPart", key, static_cast<std::int32_t>(n), 0, 0});
+        return {0.0f, 0.0f, partOffset};
+    }
+    void SetSmokeParamA(std::uint32_t key, float v) override { calls.push_back({"SetSmokeParamA", key, 0, 0, v}); }
+    void SetSmokeParamB(std::uint32_t key, float v) override { calls.push_back({"SetSmokeParamB", key, 0, 0, v}); }
+    void FireCannons(std::uint32_t key, std::int32_t broadside, std::int32_t kind) override
+    {
+        calls.push_back({"FireCannons", key, broadside, kind, 0});
+    }
+    std::array<float, 4> ShipPosition(std::uint32_t key) override
+    {
+        const auto it = positions.find(key);
+        return it != positions.end() ? it->second : std::array<float, 4>{};
+    }
+    void SetupCoastAnimators(std::uint32_t key, const std::array<float, 3>&, float angle, float) override
+    {
+        calls.push_back({"SetupCoastAnimators", key, 0, 0, angle});
+    }
+
+    std::vector<Call> Named(const std::string& what) const
+    {
+        std::vector<Call> out;
+        for (const Call& c : calls)
+            if (c.what == what)
+                out.push_back(c);
+        return out;
+    }
+
+    std::map<std::uint32_t, std::array<std::int32_t, 4>> hitsA, hitsB;
+    std::map<std::uint32_t, std::array<float, 4>> positions;
+    float partOffset = 0.0f;
+    std::vector<Call> calls;
+    int updates = 0;
+};
+
+// A network game that keeps the commands the battle issues instead of sending them.
+class CBattleCommandNetGame : public CBattleNetGame
+{
+public:
+    void EnqueueCommand(const CommandRecord& record) override { issued.push_back(record); }
+    std::vector<CommandRecord> issued;
+};
