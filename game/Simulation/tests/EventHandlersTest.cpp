@@ -12,6 +12,8 @@
 #include "LooseDataFiles.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
+#include "MissionInstance.h"
+#include "NPC.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
 #include "RecordingNetGame.h"
@@ -1072,4 +1074,73 @@ TEST_F(EventHandlersTest, ThePirateDeletionSinksTheLeastArmedPirateThatIsAloneAn
     EXPECT_NE(World::GetLiveKonvoi(indexes[0]), nullptr);
     EXPECT_EQ(World::GetLiveKonvoi(indexes[1]), nullptr);
     EXPECT_NE(World::GetLiveKonvoi(indexes[2]), nullptr) << "a pirate in battle stays";
+}
+
+namespace
+{
+// Knows one running instance and records what it is told.
+class COneInstanceMissions : public MissionHandler
+{
+public:
+    std::uint32_t SendEvent(std::uint16_t instance, const MissionEvent& event) override
+    {
+        told.emplace_back(instance, event.words[0]);
+        return 0;
+    }
+    MissionInstance* GetInstance(std::uint16_t instance) override { return instance == 6 ? &running : nullptr; }
+    MissionInstance running;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> told;
+};
+} // namespace
+
+// A person's end date tells the person's running mission, marks the offer taken, and lets a mission person whose
+// time is over leave; a governor stays.
+TEST_F(EventHandlersTest, APersonsEndDateTellsItsMissionAndLetsAMissionPersonLeave)
+{
+    struct Case
+    {
+        std::uint8_t type;
+        std::uint16_t instance;
+        bool wantTold, wantGone;
+    };
+    const Case cases[] = {
+        {NPC_TYPE_MISSION, 6, true, true},
+        {NPC_TYPE_GOVERNOR, 6, true, false},
+        {NPC_TYPE_GOVERNOR, 9, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        World::SetGameTime(Start);
+        COneInstanceMissions missions;
+        MissionHandler::SetInstance(&missions);
+        const std::uint16_t n = World::AddNPC();
+        CNPC& person = *World::GetNPC(n);
+        person.type = c.type;
+        person.endDate = Start - 10;
+        person.pendingEvent = 3;
+        const std::uint16_t e = Queue(EREIGNIS_NPC_ENDDATE, Start + 1,
+                                      [&](CEreignis& x)
+                                      {
+                                          x.SetU16(0, n);
+                                          x.SetU16(2, c.instance);
+                                      });
+        RunTo(Start + 1);
+        EXPECT_TRUE(Finished(e));
+        EXPECT_EQ(!missions.told.empty(), c.wantTold) << int(c.type) << " " << c.instance;
+        if (c.wantTold)
+        {
+            EXPECT_EQ(missions.told[0], std::make_pair(c.instance, MissionEvent::KindEndDate));
+        }
+        const CNPC* after = World::GetNPC(n);
+        const bool gone = after == nullptr || after->index != n;
+        EXPECT_EQ(gone, c.wantGone) << int(c.type);
+        if (!gone)
+        {
+            EXPECT_EQ(after->offerTaken, 1);
+            EXPECT_EQ(after->pendingEvent, c.wantTold ? 65535 : 3);
+        }
+        MissionHandler::SetInstance(nullptr);
+    }
 }
