@@ -36,6 +36,8 @@ protected:
         const std::uint8_t owner = World::GetKonvoi(konvoi)->owner;
         const std::uint16_t record = World::AddSchiff(World::None8, owner, type);
         World::GetKonvoi(konvoi)->AddSchiff(record);
+        // Equal crews well above the minimum: nobody wants to board unless a test says so.
+        World::GetSchiff(record)->crew = 100;
         battle->ships[slot] = new BattleShip(slot, record, index, konvoi);
         BattleShip& ship = *battle->ships[slot];
         ship.side = sideOf;
