@@ -12,6 +12,7 @@
 class CByteReader;
 class CByteWriter;
 class MissionInstance;
+class SimRandom;
 struct CEreignis;
 
 // A scratch array that a program allocates.
@@ -102,6 +103,9 @@ public:
 
     // World operations of the programs (MissionWorldOps.cpp, MissionTownOps.cpp). Each changes the world
     // directly, inside the tick, the same on every machine.
+    // A generator of its own for one operation, seeded as the world's is, so that one game time draws alike on
+    // every machine.
+    static SimRandom TimeSeededRandom();
     // Treasure maps: a marker index, -1 (or 65535 for the pick) when refused.
     std::int32_t CreateTreasureMap(std::uint8_t owner, std::uint32_t value);
     std::int32_t CreatePlainTreasureMap(std::uint8_t owner);

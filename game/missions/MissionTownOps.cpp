@@ -39,13 +39,6 @@ CStadt* TownAt(std::uint8_t town)
     return town < World::GetTownCount() ? World::GetStadt(town) : nullptr;
 }
 
-SimRandom TimeSeeded()
-{
-    SimRandom random;
-    random.Seed(World::GetGameTime() | 1u);
-    return random;
-}
-
 std::uint16_t QueueEndDate(std::uint16_t person, std::uint16_t slot, std::uint32_t endDate)
 {
     const std::uint16_t index = CEreignisListe::Get().AddGetIndex(endDate - EndDateLead);
@@ -182,7 +175,7 @@ std::uint8_t MissionHandler::BuildTownRoute(std::vector<std::int32_t>& list, std
     length = std::min(length, towns);
     if (length < 2)
         return 1;
-    SimRandom random = TimeSeeded();
+    SimRandom random = TimeSeededRandom();
     while (list.size() < length)
     {
         std::vector<std::uint8_t> candidates;
@@ -228,7 +221,7 @@ std::int32_t MissionHandler::FindRandomTown(std::uint8_t nation, std::int32_t bo
     }
     if (qualifying.empty())
         return -1;
-    SimRandom random = TimeSeeded();
+    SimRandom random = TimeSeededRandom();
     return qualifying[random.Next() % qualifying.size()];
 }
 

@@ -44,14 +44,6 @@ constexpr std::uint32_t SuccessText = 6111;
 constexpr std::uint32_t FailureText = 6112;
 constexpr std::uint32_t AmountText = 6118;
 
-// A generator of its own, seeded as the world's is, so that one game time draws alike on every machine.
-SimRandom TimeSeeded()
-{
-    SimRandom random;
-    random.Seed(World::GetGameTime() | 1u);
-    return random;
-}
-
 CSeamarker* MapAt(std::uint16_t index)
 {
     CSeamarker* marker = index < World::GetSeamarkerTableSize() ? World::GetSeamarker(index) : nullptr;
@@ -150,6 +142,13 @@ void MakeRaider(CKonvoi& convoy)
 }
 } // namespace
 
+SimRandom MissionHandler::TimeSeededRandom()
+{
+    SimRandom random;
+    random.Seed(World::GetGameTime() | 1u);
+    return random;
+}
+
 std::int32_t MissionHandler::CreateTreasureMap(std::uint8_t owner, std::uint32_t value)
 {
     return NewMap(TreasureMapKind, owner, value);
@@ -175,7 +174,7 @@ std::uint16_t MissionHandler::PickOpenTreasureMap(std::uint8_t trader)
     }
     if (open.empty())
         return None;
-    SimRandom random = TimeSeeded();
+    SimRandom random = TimeSeededRandom();
     return open[random.Next() % open.size()];
 }
 

@@ -103,26 +103,17 @@ protected:
     void SetUp() override
     {
         MissionTest::SetUp();
-        for (int i = 0; i < 3; ++i)
+        AddTraders({HAENDLER_KIND_PLAYER, HAENDLER_KIND_TOWN_HOUSE, HAENDLER_KIND_PLAYER});
+        for (std::uint16_t t = 0; t < 3; ++t)
         {
-            const std::uint16_t t = World::AddHaendler();
-            CHaendler* trader = World::GetHaendler(t);
-            trader->ownIndex = t;
-            trader->kind = i == 1 ? HAENDLER_KIND_TOWN_HOUSE : HAENDLER_KIND_PLAYER;
-            trader->homeNation = 0;
-            trader->money = 1000;
+            Trader(t).homeNation = 0;
+            Trader(t).money = 1000;
         }
         World::GetHaendler(0)->CreateStatistics();
-        for (std::uint8_t i = 0; i < 3; ++i)
-        {
-            auto* town = new CStadt();
-            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(100 * (i + 1)));
-            town->y = FixedPoint16::FromInt(static_cast<std::int16_t>(50 * (i + 1)));
-            const std::uint8_t index = World::AddStadt(town);
-            World::MoveTownToNation(index, i == 2 ? 1 : 0);
+        AddThreeTowns();
+        for (std::uint8_t t = 0; t < 3; ++t)
             for (std::size_t w = 0; w < 20; ++w)
-                town->thresholds[w] = {100, 200, 300, 400};
-        }
+                Town(t).thresholds[w] = {100, 200, 300, 400};
         governor = World::AddNPC();
         World::GetNPC(governor)->nation = 1;
         World::GetStadt(0)->governor = governor;

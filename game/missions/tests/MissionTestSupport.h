@@ -2,10 +2,12 @@
 
 #include "Application.h"
 #include "EreignisListe.h"
+#include "Haendler.h"
 #include "LibraryGlobals.h"
 #include "MissionAssembler.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
+#include "Stadt.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,33 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
+
+// Traders of the given kinds, numbered in order.
+inline void AddTraders(std::initializer_list<std::uint16_t> kinds)
+{
+    for (const std::uint16_t kind : kinds)
+    {
+        const std::uint16_t t = World::AddHaendler();
+        CHaendler* trader = World::GetHaendler(t);
+        trader->ownIndex = t;
+        trader->kind = kind;
+    }
+}
+
+// Three towns at (100, 50), (200, 100) and (300, 150), of nations 0, 0 and 1.
+inline void AddThreeTowns()
+{
+    for (std::uint8_t i = 0; i < 3; ++i)
+    {
+        auto* town = new CStadt();
+        town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(100 * (i + 1)));
+        town->y = FixedPoint16::FromInt(static_cast<std::int16_t>(50 * (i + 1)));
+        World::MoveTownToNation(World::AddStadt(town), i == 2 ? 1 : 0);
+    }
+}
 
 // The day's work of the world stays out of the way; only the due world events run.
 class CQuietTickWork : public IWorldTickWork

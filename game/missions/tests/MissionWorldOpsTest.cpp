@@ -86,22 +86,9 @@ protected:
     void SetUp() override
     {
         MissionFolderTest::SetUp();
-        for (int i = 0; i < 2; ++i)
-        {
-            const std::uint16_t t = World::AddHaendler();
-            CHaendler* trader = World::GetHaendler(t);
-            trader->ownIndex = t;
-            trader->kind = i == 0 ? HAENDLER_KIND_PLAYER : HAENDLER_KIND_TOWN_HOUSE;
-        }
+        AddTraders({HAENDLER_KIND_PLAYER, HAENDLER_KIND_TOWN_HOUSE});
         World::GetHaendler(0)->CreateStatistics();
-        for (std::uint8_t i = 0; i < 3; ++i)
-        {
-            auto* town = new CStadt();
-            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(100 * (i + 1)));
-            town->y = FixedPoint16::FromInt(static_cast<std::int16_t>(50 * (i + 1)));
-            const std::uint8_t index = World::AddStadt(town);
-            World::MoveTownToNation(index, i == 2 ? 1 : 0);
-        }
+        AddThreeTowns();
         CNachrichtenListe::Get().Reset();
     }
     void TearDown() override
