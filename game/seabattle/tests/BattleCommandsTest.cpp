@@ -338,6 +338,35 @@ TEST_F(BattleCommandsTest, AnswersReachTheBattleByTheirBytes)
     EXPECT_EQ(battle->chosenShip[0], 65535);
 }
 
+// In the open sea result 6 takes the beaten ships and 5 sinks them; capture answer 7 is the boarding one.
+TEST_F(BattleCommandsTest, ResultAndCaptureChoicesByTheirArguments)
+{
+    battle->winner = 0;
+    const struct
+    {
+        CommandRecord record;
+        std::uint8_t state;
+        std::uint8_t takeShips, boarded;
+    } cases[] = {
+        {Make(CmdBattleResultChoice, slot, 0), SEABATTLE_STATE_RESULTS, 0, 0},
+        {Make(CmdBattleResultChoice, slot, 3), SEABATTLE_STATE_RESULTS, 1, 0},
+        {Make(CmdBattleApplyResult, slot, 7, 6 | 0x100), SEABATTLE_STATE_RESULTS, 1, 0},
+        {Make(CmdBattleApplyResult, slot, 6, 5), SEABATTLE_STATE_RESULTS, 0, 0},
+        {Make(CmdBattleCaptureChoice, slot, 0), SEABATTLE_STATE_CAPTURE, 9, 0},
+        {Make(CmdBattleCaptureChoice, slot, 5), SEABATTLE_STATE_CAPTURE, 9, 1},
+    };
+    for (const auto& c : cases)
+    {
+        battle->state = c.state;
+        battle->takeShips = 9;
+        battle->boarded = 9;
+        Run(c.record);
+        EXPECT_EQ(battle->takeShips, c.takeShips) << c.record.type << " " << c.record.a2;
+        EXPECT_EQ(battle->boarded, c.boarded) << c.record.type << " " << c.record.a2;
+        EXPECT_EQ(battle->state, SEABATTLE_STATE_RAIDING);
+    }
+}
+
 namespace
 {
 // A battle in the raiding state: the player (party 0) won against the computer's convoy, whose ships are in the
@@ -613,11 +642,12 @@ TEST_F(BattleCommandsTest, TheDummyBattleIsScheduledWithCopiesMadeOnEveryMachine
 // The host issues the command, every machine runs it: the convoy tables and the queued events agree.
 TEST_F(BattleCommandsMachines, TwoMachinesRunningTheDummyBattleCommandAgree)
 {
-    const auto machine = [](bool host)
+    std::vector<CommandRecord> stream;
+    const auto machine = [&stream](bool host)
     {
         World::Reset();
-        SimRandom::GetWorld().Seed(99);
         CEreignisListe::Get().Clear();
+        SimRandom::GetWorld().Seed(99);
         CCommandTable::Instance().Clear();
         RegisterBattleCommands(CCommandTable::Instance());
         CTestNetGame session;
@@ -627,22 +657,30 @@ TEST_F(BattleCommandsMachines, TwoMachinesRunningTheDummyBattleCommandAgree)
         const std::uint16_t trader = World::AddHaendler();
         World::GetHaendler(trader)->kind = 1;
         std::vector<std::uint16_t> convoys;
-        for (std::uint8_t type : {SCHIFF_BRIGG, SCHIFF_FLEUTE, SCHIFF_PINASSE})
+        for (std::uint8_t type : {SCHIFF_BRIGG, SCHIFF_FLEUTE})
         {
             const std::uint16_t first = World::AddSchiff(World::None8, static_cast<std::uint8_t>(trader), type);
             convoys.push_back(
-                World::AddKonvoi(500, 500, World::None8, static_cast<std::uint8_t>(trader), first, CONVOY_AI_TRADER));
+                World::AddKonvoi(500, 500, World::None8, static_cast<std::uint8_t>(trader), first, CONVOY_PIRATE));
+            World::GetKonvoi(convoys.back())->InsertSorted(&g_SeaList);
         }
-        CommandRecord r = Make(CmdScheduleDummyBattle, convoys[0] | convoys[2] << 16u, 0xFFFFFFFF, 77, 0x205);
-        ExecuteCommand(r);
+        EXPECT_EQ(World::CreateSeaBattle(convoys[0], convoys[1], 65535), World::None16);
+        // Only the host speaks; the others run what it sent.
+        const CommandPacket& out = session.GetOutgoing();
+        EXPECT_EQ(out.Count(), host ? 1u : 0u);
+        if (host)
+            for (std::uint16_t i = 0; i < out.Count(); ++i)
+                stream.push_back(out.Slot(i));
+        for (CommandRecord r : stream)
+            ExecuteCommand(r);
         MachineState state;
-        CByteWriter out;
+        CByteWriter convoysOut;
         for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
         {
-            out.U8(World::IsKonvoiFree(k) ? 0 : 1);
-            World::GetKonvoi(k)->Save(out);
+            convoysOut.U8(World::IsKonvoiFree(k) ? 0 : 1);
+            World::GetKonvoi(k)->Save(convoysOut);
         }
-        state.convoys = out.Data();
+        state.convoys = convoysOut.Data();
         CByteWriter queue;
         CEreignisListe::Get().Save(queue);
         state.events = queue.Data();
@@ -650,6 +688,10 @@ TEST_F(BattleCommandsMachines, TwoMachinesRunningTheDummyBattleCommandAgree)
     };
     const MachineState host = machine(true);
     const MachineState client = machine(false);
-    EXPECT_FALSE(host.events.empty());
+    ASSERT_EQ(stream.size(), 1u);
+    EXPECT_EQ(stream[0].type, CmdScheduleDummyBattle);
+    EXPECT_EQ(stream[0].a2, 0xFFFFFFFFu) << "the host names no copies";
+    EXPECT_NE(CEreignisListe::Get().Find(EREIGNIS_DUMMYBATTLE, [](const CEreignis&) { return true; }),
+              CEreignisListe::None);
     EXPECT_EQ(host, client);
 }
