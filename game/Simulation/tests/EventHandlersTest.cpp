@@ -9,6 +9,7 @@
 #include "ClockOnlyTickWork.h"
 #include "EreignisListe.h"
 #include "HarbourListHead.h"
+#include "Kontor.h"
 #include "LooseDataFiles.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <functional>
 #include <vector>
 
@@ -1143,4 +1145,45 @@ TEST_F(EventHandlersTest, APersonsEndDateTellsItsMissionAndLetsAMissionPersonLea
         }
         MissionHandler::SetInstance(nullptr);
     }
+}
+
+// A house that has just received a trading post pulls down the businesses its nation has in surplus, keeping two
+// buildings of each; a ware that the nation lacks, or whose surplus one building's output exceeds, keeps all.
+TEST_F(EventHandlersTest, ALicenceTransferCutsTheBusinessesOfTheNationsSurplusWares)
+{
+    CStadt& town = AddTown(0);
+    town.ResetBuildings();
+    CHaendler& house = AddComputerHouse(0);
+    house.homeNation = 1;
+    const auto owner = static_cast<std::uint8_t>(house.ownIndex);
+    CKontor* post = World::GetKontor(house.ownIndex, 0, true);
+    ASSERT_NE(post, nullptr);
+    house.firstKontor = post->ownIndex;
+    // Five finished buildings each of wares 1 (large surplus), 2 (none) and 3 (a surplus of one unit).
+    for (std::uint8_t ware : {1, 2, 3})
+        for (std::uint8_t b = 0; b < 5; ++b)
+        {
+            const std::uint16_t slot = town.AllocBuilding();
+            ASSERT_NE(slot, CStadt::NoEntry);
+            town.buildings[slot] = {static_cast<std::uint8_t>(10 + ware * 10), static_cast<std::uint8_t>(10 + b * 4),
+                                    owner, ware, post->firstBusiness, 0, 0};
+            post->firstBusiness = slot;
+        }
+    post->Recalculate();
+    CNation& nation = *World::GetNation(1);
+    nation.production[1] = 100000000;
+    nation.consumption[1] = 0;
+    nation.production[2] = 100;
+    nation.consumption[2] = 100;
+    nation.production[3] = 1;
+    nation.consumption[3] = 0;
+    const std::uint16_t e = Queue(EREIGNIS_TRADER_AI_LICENCE_TRANSFER_CHECK, Start + 1,
+                                  [&](CEreignis& x) { x.SetU8(0, owner); });
+    RunTo(Start + 1);
+    EXPECT_TRUE(Finished(e));
+    std::map<std::uint8_t, int> left;
+    town.ForEachBuilding(post->firstBusiness, [&left](const BuildingEntry& b) { ++left[b.type]; });
+    EXPECT_EQ(left[1], 2);
+    EXPECT_EQ(left[2], 5);
+    EXPECT_EQ(left[3], 5);
 }
