@@ -21,6 +21,7 @@
 #include "SeaListHead.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
+#include "UPReport.h"
 #include "Verstecke.h"
 #include "Ware.h"
 #include "WorldTestSupport.h"
@@ -1186,4 +1187,56 @@ TEST_F(EventHandlersTest, ALicenceTransferCutsTheBusinessesOfTheNationsSurplusWa
     EXPECT_EQ(left[1], 2);
     EXPECT_EQ(left[2], 5);
     EXPECT_EQ(left[3], 5);
+}
+
+TEST_F(EventHandlersTest, AUniquePirateIsUpgradedOnlyUnclaimedAndTenDaysAfterItsLastUpgrade)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t claim;
+        GameTime lastUpgrade;
+        std::int64_t wantWait; // -1: finished; 0: upgraded, 30 to 49 days
+    };
+    const Case cases[] = {
+        {"claimed", 2, 0, -1},
+        {"upgraded nine days ago", 255, Start + 1 - 9 * 512, 5120},
+        {"upgraded long ago", 255, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        g_SeaList.Reset();
+        World::SetGameTime(Start);
+        AddTown(0);
+        CKonvoi& pirate = AddConvoy(255, 255, {SCHIFF_FREGATTE, SCHIFF_BRIGG}, CONVOY_UNIQUE_PIRATE);
+        pirate.state = AUF_SEE;
+        CUPReport& record = *World::GetUPReportRecord(3);
+        record.konvoi = pirate.index;
+        record.trader = c.claim;
+        record.secondValue = c.lastUpgrade;
+        record.reward = 0;
+        const std::uint16_t e = Queue(EREIGNIS_WORLD_UPGRADE_UNIQUE_PIRATE, Start + 1, [](CEreignis& x) { x.SetU8(0, 3); });
+        RunTo(Start + 1);
+        if (c.wantWait < 0)
+        {
+            EXPECT_TRUE(Finished(e)) << c.name;
+            continue;
+        }
+        ASSERT_EQ(Entry(e).type, EREIGNIS_WORLD_UPGRADE_UNIQUE_PIRATE) << c.name;
+        const std::int64_t wait = std::int64_t{Entry(e).due} - (Start + 1);
+        if (c.wantWait > 0)
+        {
+            EXPECT_EQ(wait, c.wantWait) << c.name;
+            EXPECT_EQ(record.reward, 0u) << c.name;
+        }
+        else
+        {
+            EXPECT_GE(wait, 30 * 512) << c.name;
+            EXPECT_LT(wait, 50 * 512) << c.name;
+            EXPECT_GT(record.reward, 0u) << c.name;
+            EXPECT_EQ(record.secondValue, Start + 1) << c.name;
+        }
+    }
 }
