@@ -44,6 +44,8 @@ public:
     virtual void EnterSeaBattle(std::uint16_t /*battle*/) {}
     virtual void LeaveSeaBattle(std::uint16_t /*battle*/) {}
     virtual void CloseSeaBattleView() {}
+    // Clears the in-battle mark without leaving the view.
+    virtual void ClearBattleMark() {}
     // The battle the view shows.
     virtual std::uint16_t GetBattleIndex() const { return 0xFFFF; }
     // The ship selected in the view, -1 without a view.

@@ -61,10 +61,8 @@ TEST_F(SeaBattleTest, TwoComputerConvoysLeaveNoBattleBehind)
 {
     const std::uint16_t a = AddConvoy(computer, {SCHIFF_BRIGG}, 500, 500, CONVOY_PIRATE);
     const std::uint16_t b = AddConvoy(computer, {SCHIFF_FLEUTE}, 510, 500, CONVOY_AI_TRADER);
-    ExpectNotBuilt([&] { World::CreateSeaBattle(a, b, 65535); }, "SeaBattle::ResolveWithoutPlayer");
+    EXPECT_EQ(World::CreateSeaBattle(a, b, 65535), World::None16);
     EXPECT_EQ(World::GetBattleCount(), 0);
-    EXPECT_TRUE(AtSea(a)) << "the convoys are untouched";
-    EXPECT_TRUE(AtSea(b));
     EXPECT_EQ(BattleStartState, 0);
 }
 
@@ -187,8 +185,8 @@ TEST_F(SeaBattleTest, AFailedTownSetUpLeavesNoDefenceBehind)
 
 TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
 {
-    // From the hunted set-up (state 0), one decision or command; the operations of the fight and of the
-    // dissolution are not built, so reaching one is what the test sees.
+    // From the hunted set-up (state 0), one decision or command; the fight's operations are not built, so
+    // reaching one is what the test sees.
     const struct
     {
         const char* what;
@@ -199,10 +197,10 @@ TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
     } cases[] = {
         {"fight", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 1); }, SEABATTLE_STATE_SELECT, "", 41},
         {"hail", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 3); }, SEABATTLE_STATE_NEWS, "", 40},
-        {"keep out", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 2); }, -1, "SeaBattle::Dissolve", 0},
+        {"keep out", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 2); }, SEABATTLE_STATE_DISSOLVED, "", 0},
         {"unknown", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 7); }, SEABATTLE_STATE_WAITING, "", 0},
         {"give up at sea", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 9); }, SEABATTLE_STATE_WAITING, "", 0},
-        {"71 while waiting", [this](SeaBattle& b) { b.Continue(player); }, -1, "SeaBattle::Dissolve", 0},
+        {"71 while waiting", [this](SeaBattle& b) { b.Continue(player); }, SEABATTLE_STATE_DISSOLVED, "", 0},
         {"71 after a failed escape",
          [this](SeaBattle& b)
          {
@@ -216,28 +214,28 @@ TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
              b.state = 2;
              b.Continue(player);
          },
-         -1, "SeaBattle::Dissolve", 0},
+         SEABATTLE_STATE_DISSOLVED, "", 0},
         {"71 while selecting",
          [this](SeaBattle& b)
          {
              b.state = 3;
              b.Continue(player);
          },
-         -1, "SeaBattle::Dissolve", 0},
+         SEABATTLE_STATE_DISSOLVED, "", 0},
         {"71 raiding",
          [this](SeaBattle& b)
          {
              b.state = 8;
              b.Continue(player);
          },
-         -1, "SeaBattle::Conclude", 0},
+         SEABATTLE_STATE_DISSOLVED, "", 0},
         {"71 ended",
          [this](SeaBattle& b)
          {
              b.state = 12;
              b.Continue(player);
          },
-         -1, "SeaBattle::Dissolve", 0},
+         SEABATTLE_STATE_DISSOLVED, "", 0},
         {"72 out of state 0",
          [this](SeaBattle& b)
          {
@@ -299,7 +297,8 @@ TEST_F(SeaBattleTest, TwoPlayersWaitInSelectionUntilCommand71)
     b.ChooseShip(player, ShipIndex(World::GetKonvoi(mine)->GetShips()[0]));
     b.Step(5);
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_SELECT) << "the fight never starts";
-    ExpectNotBuilt([&] { b.Continue(other); }, "SeaBattle::Dissolve");
+    b.Continue(other);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
 }
 
 TEST_F(SeaBattleTest, ChoosingAShip)
@@ -318,13 +317,23 @@ TEST_F(SeaBattleTest, ChoosingAShip)
     own[1]->fullCrew = true;
     own[0]->crew = 33;
     own[0]->cannons = 7;
-    ExpectNotBuilt([&] { b.ChooseShip(player, ShipIndex(own[0])); }, "SeaBattle::StartFight");
+    try
+    {
+        b.ChooseShip(player, ShipIndex(own[0]));
+    }
+    catch (const CNotBuiltYet& e)
+    {
+        // The fight's first step needs the battle ships' sailing and tactics.
+        EXPECT_NE(std::string(e.what()).find("BattleShip::"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING);
     EXPECT_EQ(b.chosenShip[0], ShipIndex(own[0]));
     EXPECT_TRUE(own[0]->fullCannons && own[0]->fullCrew);
     EXPECT_FALSE(own[1]->fullCannons || own[1]->fullCrew);
     EXPECT_EQ(b.chosenShipCannons[0], own[0]->cannons);
     EXPECT_EQ(b.chosenShipCrew[0], own[0]->crew);
-    ExpectNotBuilt([&] { b.ChooseShip(player, World::GetSchiffTableSize()); }, "SeaBattle::Dissolve");
+    b.ChooseShip(player, World::GetSchiffTableSize());
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED) << "no such ship";
 }
 
 TEST_F(SeaBattleTest, EscapeDependsOnlyOnTheGameTime)
@@ -355,7 +364,8 @@ TEST_F(SeaBattleTest, EscapeDependsOnlyOnTheGameTime)
         SetUp();
         World::SetGameTime(lucky);
         b = Battle(Hunted());
-        ExpectNotBuilt([&] { b->HandleOpeningChoice(player, 4); }, "SeaBattle::Dissolve");
+        b->HandleOpeningChoice(player, 4);
+        EXPECT_EQ(b->GetState(), SEABATTLE_STATE_DISSOLVED) << "escaped";
     }
 }
 
@@ -376,7 +386,7 @@ TEST_F(SeaBattleTest, ASinkingLastShipKeepsItsSideInTheFight)
         EXPECT_FALSE(b.CountSides()) << int(progress);
     }
     own->sinkProgress = 250;
-    ExpectNotBuilt([&] { b.CountSides(); }, "SeaBattle::EndFight");
+    EXPECT_TRUE(b.CountSides());
     EXPECT_EQ(b.winner, b.firstParty) << "side 0, the first party, won";
 }
 
