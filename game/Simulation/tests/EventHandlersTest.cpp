@@ -1240,3 +1240,47 @@ TEST_F(EventHandlersTest, AUniquePirateIsUpgradedOnlyUnclaimedAndTenDaysAfterIts
         }
     }
 }
+
+// The encounter command makes the copies and queues the battle on every machine; the battle then re-seeds the
+// world generator from the command, so two machines end with the same convoys and the same generator.
+TEST_F(EventHandlersTest, ADummyBattleScheduledByTheCommandLeavesTwoMachinesAlike)
+{
+    MachineState machines[2];
+    for (int machine = 0; machine < 2; ++machine)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        g_SeaList.Reset();
+        g_HarbourList.Reset();
+        World::SetGameTime(Start);
+        SimRandom::GetWorld().Seed(5);
+        const DummyBattleSides s = SetUpDummyBattle(CONVOY_AI_TRADER);
+        const std::uint16_t konvois = World::GetKonvoiTableSize();
+        CCommandTable table;
+        RegisterGameCommands(table);
+        CommandRecord command;
+        command.Reset();
+        command.type = CmdScheduleDummyBattle;
+        command.SetU16(4, s.a);
+        command.SetU16(6, s.b);
+        command.a3 = 0xBEEF;
+        command.a4 = 10;
+        table.Execute(command);
+        const std::uint16_t battle = CEreignisListe::Get().Find(EREIGNIS_DUMMYBATTLE, [](const CEreignis&) { return true; });
+        ASSERT_NE(battle, CEreignisListe::None);
+        const std::uint16_t copies[] = {Entry(battle).GetU16(4), Entry(battle).GetU16(6)};
+        RunTo(Start + 20);
+        EXPECT_TRUE(Finished(battle));
+        for (std::uint16_t copy : copies)
+            EXPECT_EQ(World::GetLiveKonvoi(copy), nullptr) << "the copies go with the battle";
+        EXPECT_EQ(World::GetKonvoi(s.a)->cargo[NWare::TABAK], 4000) << "A looted B";
+        EXPECT_LE(World::GetKonvoiTableSize(), konvois + 2);
+        CByteWriter world, queue;
+        World::Save(world);
+        CEreignisListe::Get().Save(queue);
+        machines[machine] = {world.Data(), queue.Data(), SimRandom::GetWorld().Next()};
+    }
+    EXPECT_EQ(machines[0].world, machines[1].world);
+    EXPECT_EQ(machines[0].queue, machines[1].queue);
+    EXPECT_EQ(machines[0].next, machines[1].next);
+}
