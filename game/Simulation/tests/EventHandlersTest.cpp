@@ -9,6 +9,7 @@
 #include "ClockOnlyTickWork.h"
 #include "EreignisListe.h"
 #include "HarbourListHead.h"
+#include "Kontor.h"
 #include "LooseDataFiles.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
@@ -20,6 +21,7 @@
 #include "SeaListHead.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
+#include "UPReport.h"
 #include "Verstecke.h"
 #include "Ware.h"
 #include "WorldTestSupport.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <functional>
 #include <vector>
 
@@ -1143,4 +1146,141 @@ TEST_F(EventHandlersTest, APersonsEndDateTellsItsMissionAndLetsAMissionPersonLea
         }
         MissionHandler::SetInstance(nullptr);
     }
+}
+
+// A house that has just received a trading post pulls down the businesses its nation has in surplus, keeping two
+// buildings of each; a ware that the nation lacks, or whose surplus one building's output exceeds, keeps all.
+TEST_F(EventHandlersTest, ALicenceTransferCutsTheBusinessesOfTheNationsSurplusWares)
+{
+    CStadt& town = AddTown(0);
+    town.ResetBuildings();
+    CHaendler& house = AddComputerHouse(0);
+    house.homeNation = 1;
+    const auto owner = static_cast<std::uint8_t>(house.ownIndex);
+    CKontor* post = World::GetKontor(house.ownIndex, 0, true);
+    ASSERT_NE(post, nullptr);
+    house.firstKontor = post->ownIndex;
+    // Five finished buildings each of wares 1 (large surplus), 2 (none) and 3 (a surplus of one unit).
+    for (std::uint8_t ware : {1, 2, 3})
+        for (std::uint8_t b = 0; b < 5; ++b)
+        {
+            const std::uint16_t slot = town.AllocBuilding();
+            ASSERT_NE(slot, CStadt::NoEntry);
+            town.buildings[slot] = {static_cast<std::uint8_t>(10 + ware * 10), static_cast<std::uint8_t>(10 + b * 4),
+                                    owner, ware, post->firstBusiness, 0, 0};
+            post->firstBusiness = slot;
+        }
+    post->Recalculate();
+    CNation& nation = *World::GetNation(1);
+    nation.production[1] = 100000000;
+    nation.consumption[1] = 0;
+    nation.production[2] = 100;
+    nation.consumption[2] = 100;
+    nation.production[3] = 1;
+    nation.consumption[3] = 0;
+    const std::uint16_t e = Queue(EREIGNIS_TRADER_AI_LICENCE_TRANSFER_CHECK, Start + 1,
+                                  [&](CEreignis& x) { x.SetU8(0, owner); });
+    RunTo(Start + 1);
+    EXPECT_TRUE(Finished(e));
+    std::map<std::uint8_t, int> left;
+    town.ForEachBuilding(post->firstBusiness, [&left](const BuildingEntry& b) { ++left[b.type]; });
+    EXPECT_EQ(left[1], 2);
+    EXPECT_EQ(left[2], 5);
+    EXPECT_EQ(left[3], 5);
+}
+
+TEST_F(EventHandlersTest, AUniquePirateIsUpgradedOnlyUnclaimedAndTenDaysAfterItsLastUpgrade)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t claim;
+        GameTime lastUpgrade;
+        std::int64_t wantWait; // -1: finished; 0: upgraded, 30 to 49 days
+    };
+    const Case cases[] = {
+        {"claimed", 2, 0, -1},
+        {"upgraded nine days ago", 255, Start + 1 - 9 * 512, 5120},
+        {"upgraded long ago", 255, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        g_SeaList.Reset();
+        World::SetGameTime(Start);
+        AddTown(0);
+        CKonvoi& pirate = AddConvoy(255, 255, {SCHIFF_FREGATTE, SCHIFF_BRIGG}, CONVOY_UNIQUE_PIRATE);
+        pirate.state = AUF_SEE;
+        CUPReport& record = *World::GetUPReportRecord(3);
+        record.konvoi = pirate.index;
+        record.trader = c.claim;
+        record.secondValue = c.lastUpgrade;
+        record.reward = 0;
+        const std::uint16_t e = Queue(EREIGNIS_WORLD_UPGRADE_UNIQUE_PIRATE, Start + 1, [](CEreignis& x) { x.SetU8(0, 3); });
+        RunTo(Start + 1);
+        if (c.wantWait < 0)
+        {
+            EXPECT_TRUE(Finished(e)) << c.name;
+            continue;
+        }
+        ASSERT_EQ(Entry(e).type, EREIGNIS_WORLD_UPGRADE_UNIQUE_PIRATE) << c.name;
+        const std::int64_t wait = std::int64_t{Entry(e).due} - (Start + 1);
+        if (c.wantWait > 0)
+        {
+            EXPECT_EQ(wait, c.wantWait) << c.name;
+            EXPECT_EQ(record.reward, 0u) << c.name;
+        }
+        else
+        {
+            EXPECT_GE(wait, 30 * 512) << c.name;
+            EXPECT_LT(wait, 50 * 512) << c.name;
+            EXPECT_GT(record.reward, 0u) << c.name;
+            EXPECT_EQ(record.secondValue, Start + 1) << c.name;
+        }
+    }
+}
+
+// The encounter command makes the copies and queues the battle on every machine; the battle then re-seeds the
+// world generator from the command, so two machines end with the same convoys and the same generator.
+TEST_F(EventHandlersTest, ADummyBattleScheduledByTheCommandLeavesTwoMachinesAlike)
+{
+    MachineState machines[2];
+    for (int machine = 0; machine < 2; ++machine)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        g_SeaList.Reset();
+        g_HarbourList.Reset();
+        World::SetGameTime(Start);
+        SimRandom::GetWorld().Seed(5);
+        const DummyBattleSides s = SetUpDummyBattle(CONVOY_AI_TRADER);
+        const std::uint16_t konvois = World::GetKonvoiTableSize();
+        CCommandTable table;
+        RegisterGameCommands(table);
+        CommandRecord command;
+        command.Reset();
+        command.type = CmdScheduleDummyBattle;
+        command.SetU16(4, s.a);
+        command.SetU16(6, s.b);
+        command.a3 = 0xBEEF;
+        command.a4 = 10;
+        table.Execute(command);
+        const std::uint16_t battle = CEreignisListe::Get().Find(EREIGNIS_DUMMYBATTLE, [](const CEreignis&) { return true; });
+        ASSERT_NE(battle, CEreignisListe::None);
+        const std::uint16_t copies[] = {Entry(battle).GetU16(4), Entry(battle).GetU16(6)};
+        RunTo(Start + 20);
+        EXPECT_TRUE(Finished(battle));
+        for (std::uint16_t copy : copies)
+            EXPECT_EQ(World::GetLiveKonvoi(copy), nullptr) << "the copies go with the battle";
+        EXPECT_EQ(World::GetKonvoi(s.a)->cargo[NWare::TABAK], 4000) << "A looted B";
+        EXPECT_LE(World::GetKonvoiTableSize(), konvois + 2);
+        CByteWriter world, queue;
+        World::Save(world);
+        CEreignisListe::Get().Save(queue);
+        machines[machine] = {world.Data(), queue.Data(), SimRandom::GetWorld().Next()};
+    }
+    EXPECT_EQ(machines[0].world, machines[1].world);
+    EXPECT_EQ(machines[0].queue, machines[1].queue);
+    EXPECT_EQ(machines[0].next, machines[1].next);
 }
