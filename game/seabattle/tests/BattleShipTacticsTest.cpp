@@ -1,7 +1,6 @@
 #include "BattleTestSupport.h"
 
 #include "ByteAngle.h"
-#include "NotBuiltYet.h"
 
 #include <cmath>
 
@@ -28,6 +27,7 @@ protected:
         battle->windStrength = 40;
     }
 
+public:
     // A battle ship of a new ship of the convoy's owner with 20 men and 10 guns in the slot, on the side, at
     // (px, py) heading north.
     BattleShip& Ship(std::uint8_t slot, std::uint8_t sideOf, std::int32_t px, std::int32_t py,
@@ -46,21 +46,9 @@ protected:
         return ship;
     }
 
-    // One step of the ship's thinking. Until the sailing, gunnery and boarding exist their first call ends the
-    // step; what the tactics decide before it is what these tests look at.
-    static void Think(BattleShip& ship)
-    {
-        try
-        {
-            ship.Think();
-        }
-        catch (const CNotBuiltYet&)
-        {
-        }
-    }
-
     static CSchiff& Record(const BattleShip& ship) { return *World::GetSchiff(ship.shipIndex); }
 
+protected:
     std::uint8_t player = 0, computer = 0;
     std::uint16_t index = 0, mine = 0, theirs = 0;
     SeaBattle* battle = nullptr;
@@ -80,7 +68,7 @@ TEST_F(BattleShipTacticsTest, AShipWithinTenUnitsOfAnEdgeIsGone)
         BattleShip& ship = Ship(0, 0, c.px, c.py);
         ship.selected = 1;
         ship.selectedLocal = 1;
-        Think(ship);
+        ship.Think();
         EXPECT_EQ((ship.flags & BATTLESHIP_GONE) != 0, c.gone) << c.px << ", " << c.py;
         EXPECT_EQ(ship.selected, c.gone ? 0 : 1);
         EXPECT_EQ(ship.selectedLocal, c.gone ? 0 : 1);
@@ -113,7 +101,7 @@ TEST_F(BattleShipTacticsTest, AnUndamagedComputerShipWaitsBeforeItWithdraws)
         battle->sideMaxCrew = {10, 10};
         battle->sideMaxBoarders = {20, 20};
         battle->stepCounter = c.step;
-        Think(ship);
+        ship.Think();
         EXPECT_EQ((ship.flags & BATTLESHIP_WITHDRAWING) != 0, c.withdraws)
             << int(c.cannons) << " cannons at step " << c.step << (c.hit ? " hit" : "");
         (void)enemy;
@@ -131,16 +119,16 @@ TEST_F(BattleShipTacticsTest, TheWithdrawalIsDecidedEverySecondStepAndOnlyForCom
     battle->sideStrength = {400, 99};
     battle->stepCounter = 300;
     ship.tickParity = 1;
-    Think(ship);
+    ship.Think();
     EXPECT_EQ(ship.flags & BATTLESHIP_WITHDRAWING, 0);
     ship.tickParity = 0;
-    Think(ship);
+    ship.Think();
     EXPECT_NE(ship.flags & BATTLESHIP_WITHDRAWING, 0);
     // Even match: the flag is cleared again.
     battle->sideStrength = {100, 100};
     battle->sideMaxCrew = {10, 10};
     battle->sideMaxBoarders = {20, 20};
-    Think(ship);
+    ship.Think();
     EXPECT_EQ(ship.flags & BATTLESHIP_WITHDRAWING, 0);
 
     // The player's own ship is never withdrawn by the tactics.
@@ -148,7 +136,7 @@ TEST_F(BattleShipTacticsTest, TheWithdrawalIsDecidedEverySecondStepAndOnlyForCom
     Record(enemy).hull -= 1 << 16;
     battle->sideStrength = {10, 400};
     enemy.autonomous = 1;
-    Think(enemy);
+    enemy.Think();
     EXPECT_EQ(enemy.flags & BATTLESHIP_WITHDRAWING, 0);
 }
 
@@ -162,7 +150,7 @@ TEST_F(BattleShipTacticsTest, APlayersShipWhoseTargetSinksHoldsHeadingAndSail)
     ship.sailTarget = 50;
     ship.target = 1;
     enemy.flags |= BATTLESHIP_SINKING;
-    Think(ship);
+    ship.Think();
     EXPECT_EQ(ship.target, 65535);
     EXPECT_EQ(ship.sailTarget, 150);
     EXPECT_EQ(ship.course, 37);
@@ -188,7 +176,7 @@ TEST_F(BattleShipTacticsTest, GrappledShipsSwingSideBySideAndDriftToTheirDistanc
         held.target = 1;
         held.flags = BATTLESHIP_GRAPPLED;
         for (int step = 0; step < 6000; ++step)
-            Think(ship);
+            ship.Think();
         const std::int32_t dx = (ship.x >> 16) - (held.x >> 16);
         const std::int32_t dy = (ship.y >> 16) - (held.y >> 16);
         const auto u = static_cast<std::uint8_t>(ship.GetHeadingByte() - ByteAtan2(dx, dy));
@@ -210,7 +198,7 @@ TEST_F(BattleShipTacticsTest, AGrappledShipWhosePartnerIsTakenIsFree)
     ship.target = 0;
     held.flags = BATTLESHIP_CAPTURED;
     const std::int32_t x = ship.x;
-    Think(ship);
+    ship.Think();
     EXPECT_EQ(ship.flags & BATTLESHIP_GRAPPLED, 0);
     EXPECT_EQ(ship.x, x);
 }
@@ -224,7 +212,7 @@ TEST_F(BattleShipTacticsTest, AShipOnItsOwnDropsItsTargetEvery1500Steps)
         ship.target = 1;
         ship.tickParity = 1;
         battle->stepCounter = step;
-        Think(ship);
+        ship.Think();
         // A kept target is pursued at once.
         const bool dropped = step % 1500 == 1;
         EXPECT_EQ(ship.steerX < 0, dropped) << step;
@@ -272,7 +260,7 @@ TEST_F(BattleShipTacticsTest, TheDistantLeadIsUsedOnlyBeyondOneAndAHalfRanges)
         ship.target = 1;
         ship.tickParity = 1;
         battle->stepCounter = 10;
-        Think(ship);
+        ship.Think();
         EXPECT_EQ(ship.steerX, c.steerX) << c.targetX;
         EXPECT_EQ(ship.steerY, c.steerY) << c.targetX;
         EXPECT_EQ(ship.flags & BATTLESHIP_BROADSIDE, 0);
@@ -290,14 +278,14 @@ TEST_F(BattleShipTacticsTest, WithinRangeAnEnemyIsFoughtBroadsideAndAFriendIsFol
     ship.target = 1;
     ship.tickParity = 1;
     battle->stepCounter = 10;
-    Think(ship);
+    ship.Think();
     EXPECT_NE(ship.flags & BATTLESHIP_BROADSIDE, 0);
 
     // The player's ship told to follow a friend stops steering once it is close.
     BattleShip& follower = Ship(3, 1, 4000, 4100);
     battle->choice = {2, 1};
     follower.target = 2;
-    Think(follower);
+    follower.Think();
     EXPECT_LT(follower.steerX, 0);
     EXPECT_EQ(follower.flags & BATTLESHIP_BROADSIDE, 0);
 }
@@ -322,7 +310,7 @@ TEST_F(BattleShipTacticsTest, AWithdrawingShipSailsStraightForTheBorder)
         ship.tickParity = 1;
         battle->sideCentroidX = {c.enemyX, 0};
         battle->sideCentroidY = {c.enemyY, 0};
-        Think(ship);
+        ship.Think();
         EXPECT_EQ(ship.steerX, c.steerX) << c.px << ", " << c.py;
         EXPECT_EQ(ship.steerY, c.steerY) << c.px << ", " << c.py;
         battle->ships = {};
@@ -346,7 +334,7 @@ TEST_F(BattleShipTacticsTest, APlayersShipWithoutOrdersHoldsItsCourse)
         ship.course = c.course;
         ship.heading = static_cast<std::uint16_t>(c.heading << 8);
         ship.steerY = -1;
-        Think(ship);
+        ship.Think();
         EXPECT_EQ(ship.steerX, c.steerX) << c.course;
         if (c.steerX >= 0)
         {
@@ -421,7 +409,7 @@ TEST_F(BattleShipTacticsTest, TheWithdrawalWeighsBothSidesStrengthCrewsAndTheHul
         battle->sideMaxCrew = {c.c0, c.c1};
         battle->sideMaxBoarders = {c.b0, c.b1};
         battle->stepCounter = 10;
-        Think(ship);
+        ship.Think();
         EXPECT_EQ(ship.flags & BATTLESHIP_WITHDRAWING, c.after) << c.what;
         battle->ships = {};
         delete &ship;
@@ -452,7 +440,7 @@ TEST_F(BattleShipTacticsTest, SomeConvoysNeverWithdrawByThemselves)
         battle->sideStrength =
             c.side == 0 ? std::array<std::int32_t, 2>{10, 401} : std::array<std::int32_t, 2>{401, 10};
         battle->stepCounter = 10;
-        Think(ship);
+        ship.Think();
         EXPECT_EQ((ship.flags & BATTLESHIP_WITHDRAWING) != 0, c.decides) << int(c.kind) << " " << c.flags;
         battle->ships = {};
         delete &ship;
@@ -474,7 +462,7 @@ TEST_F(BattleShipTacticsTest, AStruckComputerShipFightsAgainWhenItsEnemiesHitHar
         ship.flags = BATTLESHIP_STRUCK;
         ship.sailTarget = 200;
         battle->sideHits = {c.hits, 0};
-        Think(ship);
+        ship.Think();
         EXPECT_EQ((ship.flags & BATTLESHIP_STRUCK) == 0, c.fightsAgain) << c.kind << " " << c.hits;
         if (!c.fightsAgain)
         {
@@ -508,7 +496,7 @@ TEST_F(BattleShipTacticsTest, NearTheEdgeThePursuitMarksTheWaysOutAsDangerous)
         ship.target = 1;
         ship.tickParity = 1;
         battle->stepCounter = 10;
-        Think(ship);
+        ship.Think();
         EXPECT_EQ(ship.dangerMap[0], c.upTo63) << c.px << ", " << c.py;
         EXPECT_EQ(ship.dangerMap[63], c.upTo63) << c.px << ", " << c.py;
         EXPECT_EQ(ship.dangerMap[64], c.upTo127) << c.px << ", " << c.py;
@@ -517,6 +505,209 @@ TEST_F(BattleShipTacticsTest, NearTheEdgeThePursuitMarksTheWaysOutAsDangerous)
         EXPECT_EQ(ship.dangerMap[191], c.upTo191) << c.px << ", " << c.py;
         EXPECT_EQ(ship.dangerMap[192], c.upTo255) << c.px << ", " << c.py;
         EXPECT_EQ(ship.dangerMap[255], c.upTo255) << c.px << ", " << c.py;
+        for (BattleShip*& s : battle->ships)
+        {
+            delete s;
+            s = nullptr;
+        }
+    }
+}
+
+TEST_F(BattleShipTacticsTest, ARatingPrefersNearWeakLonelySlowShipsAfterTheRater)
+{
+    // The rater in slot 0 (side 1) rates the brig in slot 1 (side 0), 800 units away: −10 before the rest.
+    const struct
+    {
+        const char* what;
+        void (*arrange)(BattleShipTacticsTest&, BattleShip& rater, BattleShip& candidate);
+        std::int32_t score;
+    } cases[] = {
+        {"alone and even", [](BattleShipTacticsTest&, BattleShip&, BattleShip&) {}, -10},
+        {"one unit nearer", [](BattleShipTacticsTest&, BattleShip&, BattleShip& c) { c.y += 1 << 16; }, -9},
+        {"79 units farther", [](BattleShipTacticsTest&, BattleShip&, BattleShip& c) { c.y -= 79 << 16; }, -10},
+        {"below 30 percent hull",
+         [](BattleShipTacticsTest&, BattleShip&, BattleShip& c)
+         {
+             Record(c).maxHull = 100 << 16;
+             Record(c).hull = (30 << 16) - 1;
+         },
+         -5},
+        {"at 30 percent hull",
+         [](BattleShipTacticsTest&, BattleShip&, BattleShip& c)
+         {
+             Record(c).maxHull = 100 << 16;
+             Record(c).hull = 30 << 16;
+         },
+         -10},
+        {"more crew than its enemies", [](BattleShipTacticsTest&, BattleShip&, BattleShip& c) { Record(c).crew = 21; },
+         -5},
+        {"more guns than its friends",
+         [](BattleShipTacticsTest& t, BattleShip&, BattleShip&) { Record(t.Ship(2, 0, 4000, 1000)).cannons = 2; }, -5},
+        {"one escort", [](BattleShipTacticsTest& t, BattleShip&, BattleShip&) { t.Ship(2, 0, 4100, 3200); }, -10},
+        {"two escorts",
+         [](BattleShipTacticsTest& t, BattleShip&, BattleShip&)
+         {
+             t.Ship(2, 0, 4100, 3200);
+             t.Ship(3, 0, 3900, 3200);
+         },
+         -15},
+        {"one attacker", [](BattleShipTacticsTest&, BattleShip& r, BattleShip&) { r.target = 1; }, -10},
+        {"two attackers",
+         [](BattleShipTacticsTest& t, BattleShip& r, BattleShip&)
+         {
+             r.target = 1;
+             t.Ship(2, 1, 4000, 5000).target = 1;
+         },
+         -20},
+        {"a second attacker that is gone",
+         [](BattleShipTacticsTest& t, BattleShip& r, BattleShip&)
+         {
+             r.target = 1;
+             BattleShip& gone = t.Ship(2, 1, 4000, 5000);
+             gone.target = 1;
+             gone.flags = BATTLESHIP_GONE;
+         },
+         -10},
+        {"after the rater", [](BattleShipTacticsTest&, BattleShip&, BattleShip& c) { c.target = 0; }, -5},
+        {"faster than the rater", [](BattleShipTacticsTest&, BattleShip& r, BattleShip&) { r.sailPoints = 0; }, -15},
+    };
+    for (const auto& c : cases)
+    {
+        BattleShip& rater = Ship(0, 1, 4000, 4000);
+        BattleShip& candidate = Ship(1, 0, 4000, 3200);
+        c.arrange(*this, rater, candidate);
+        EXPECT_EQ(candidate.RateTarget(0), c.score) << c.what;
+        for (BattleShip*& ship : battle->ships)
+        {
+            delete ship;
+            ship = nullptr;
+        }
+    }
+}
+
+TEST_F(BattleShipTacticsTest, TheBestRatedEnemyIsChosenTiesToTheLowerSlot)
+{
+    BattleShip& ship = Ship(0, 1, 4000, 4000);
+    Ship(1, 0, 4000, 2000);
+    Ship(2, 0, 4000, 3000);
+    ship.ChooseTarget();
+    EXPECT_EQ(ship.target, 2);
+    Ship(3, 0, 4000, 5000);
+    ship.ChooseTarget();
+    EXPECT_EQ(ship.target, 2);
+}
+
+TEST_F(BattleShipTacticsTest, AnEnemyRatedMinus100OrLessIsNoTarget)
+{
+    const struct
+    {
+        std::int32_t at;
+        std::uint16_t target;
+    } cases[] = {{5756, 1}, {5757, 65535}};
+    for (const auto& c : cases)
+    {
+        BattleShip& ship = Ship(0, 1, 100, 100);
+        Ship(1, 0, c.at, c.at);
+        ship.ChooseTarget();
+        EXPECT_EQ(ship.target, c.target) << c.at;
+        for (BattleShip*& s : battle->ships)
+        {
+            delete s;
+            s = nullptr;
+        }
+    }
+}
+
+TEST_F(BattleShipTacticsTest, AShipOnItsOwnTurnsToANearerEnemyOnlyEvery1500Steps)
+{
+    for (const std::uint32_t step : {1500u, 1501u, 3001u})
+    {
+        BattleShip& ship = Ship(0, 1, 4000, 4000);
+        Ship(1, 0, 4000, 2000);
+        Ship(2, 0, 4000, 3000);
+        ship.target = 1;
+        ship.tickParity = 1;
+        battle->stepCounter = step;
+        ship.Think();
+        EXPECT_EQ(ship.target, step % 1500 == 1 ? 2 : 1) << step;
+        for (BattleShip*& s : battle->ships)
+        {
+            delete s;
+            s = nullptr;
+        }
+    }
+}
+
+TEST_F(BattleShipTacticsTest, TheShotFitsTheTargetAndTheOwnPlight)
+{
+    const struct
+    {
+        const char* what;
+        std::uint8_t theirGuns, theirRigging, theirCrew;
+        bool theyWithdraw, withdrawing;
+        std::uint8_t kind;
+        std::int32_t load;
+        std::uint8_t autonomous, boardOrder, before, after;
+        bool firing;
+    } cases[] = {
+        {"even guns: chain for the rigging", 10, 100, 20, false, false, CONVOY_AI_TRADER, 100, 0, 0, 0, 2, false},
+        {"outgunned: round shot", 20, 100, 20, false, false, CONVOY_AI_TRADER, 100, 0, 0, 2, 0, false},
+        {"rigging gone: the shot stays", 10, 5, 20, false, false, CONVOY_AI_TRADER, 100, 0, 0, 1, 1, false},
+        {"nothing loaded: round shot", 10, 5, 20, false, false, CONVOY_AI_TRADER, 0, 0, 0, 1, 0, false},
+        {"a pirate clears a crew", 10, 5, 15, false, false, CONVOY_PIRATE, 100, 0, 0, 0, 1, false},
+        {"a pirate stops a small crew", 10, 5, 14, false, false, CONVOY_PIRATE, 100, 0, 0, 0, 2, false},
+        {"a fleeing enemy is slowed", 20, 100, 20, true, false, CONVOY_AI_TRADER, 100, 0, 0, 0, 2, false},
+        {"a fleeing enemy with torn sails", 20, 25, 20, true, false, CONVOY_AI_TRADER, 100, 0, 0, 2, 0, false},
+        {"fleeing itself: chain", 20, 100, 20, false, true, CONVOY_AI_TRADER, 100, 0, 0, 0, 2, false},
+        {"amid a broadside nothing changes", 20, 100, 20, false, false, CONVOY_AI_TRADER, 100, 0, 0, 2, 2, true},
+        {"a boarder clears the crew", 10, 100, 20, false, false, CONVOY_AI_TRADER, 100, 1, 1, 0, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        BattleShip& enemy = Ship(0, 0, 4000, 2500);
+        BattleShip& ship = Ship(1, 1, 4000, 4000);
+        CKonvoi* party = World::GetKonvoi(theirs);
+        party->kind = c.kind;
+        party->load = c.load;
+        Record(enemy).cannons = c.theirGuns;
+        Record(enemy).crew = c.theirCrew;
+        enemy.sailPoints = c.theirRigging * BattleShipType::Of(SCHIFF_BRIGG).riggingFactor;
+        enemy.flags = c.theyWithdraw ? BATTLESHIP_WITHDRAWING : 0;
+        ship.flags = c.withdrawing ? BATTLESHIP_WITHDRAWING : 0;
+        ship.autonomous = c.autonomous;
+        ship.boardOrder = c.boardOrder;
+        ship.ammunition = c.before;
+        ship.target = 0;
+        ship.tickParity = 1;
+        if (c.firing)
+        {
+            ship.reload = {5, 0};
+            ship.reloadStart = {10, 3};
+        }
+        battle->stepCounter = 10;
+        ship.Think();
+        EXPECT_EQ(ship.ammunition, c.after) << c.what;
+        for (BattleShip*& s : battle->ships)
+        {
+            delete s;
+            s = nullptr;
+        }
+    }
+}
+
+TEST_F(BattleShipTacticsTest, APlayersShipChoosesNoShotUnlessItFlees)
+{
+    for (const bool withdrawing : {false, true})
+    {
+        BattleShip& ship = Ship(0, 0, 4000, 4000);
+        BattleShip& enemy = Ship(1, 1, 4000, 2500);
+        Record(enemy).cannons = 20;
+        ship.ammunition = 1;
+        ship.target = withdrawing ? 65535 : 1;
+        ship.flags = withdrawing ? BATTLESHIP_WITHDRAWING : 0;
+        battle->stepCounter = 10;
+        ship.Think();
+        EXPECT_EQ(ship.ammunition, withdrawing ? 2 : 1) << withdrawing;
         for (BattleShip*& s : battle->ships)
         {
             delete s;
