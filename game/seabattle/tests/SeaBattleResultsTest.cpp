@@ -67,6 +67,19 @@ protected:
         c->RecalcCapacity();
     }
 
+    // The player, under no nation's flag, beats a trader of nation 2 in the open sea and concludes.
+    std::uint16_t WinAgainstANation()
+    {
+        attackerConvoy = AddConvoy(player, {SCHIFF_FREGATTE});
+        const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
+        World::GetKonvoi(attackerConvoy)->flagNation = 255;
+        World::GetKonvoi(theirs)->flagNation = 2;
+        const std::uint16_t slot = Meet(attackerConvoy, theirs);
+        Fought(*Battle(slot), 0);
+        Battle(slot)->Conclude();
+        return slot;
+    }
+
     static std::vector<std::uint8_t> WorldBytes()
     {
         CByteWriter out;
@@ -82,6 +95,7 @@ protected:
 
     CBattleNetGame net;
     std::uint8_t player = 0, computer = 0;
+    std::uint16_t attackerConvoy = 65535;
 };
 
 // Records every event a mission instance is sent.
@@ -280,13 +294,7 @@ TEST_F(SeaBattleResultsTest, ASecondConclusionChangesNothing)
 TEST_F(SeaBattleResultsTest, AnAttackOnANationIsRememberedByAMarker)
 {
     World::SetGameTime(293401600 + 1001);
-    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
-    const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
-    World::GetKonvoi(mine)->flagNation = 255;
-    World::GetKonvoi(theirs)->flagNation = 2;
-    SeaBattle& b = *Battle(Meet(mine, theirs));
-    Fought(b, 0);
-    b.Conclude();
+    const SeaBattle& b = *Battle(WinAgainstANation());
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
     CSeamarker* marker = World::GetSeamarker(World::GetSeamarkerUsedChain());
     ASSERT_NE(marker, nullptr);
@@ -305,15 +313,9 @@ TEST_F(SeaBattleResultsTest, AFullMarkerTableSkipsTheMarker)
     while (World::AddSeamarker() != World::None16)
     {
     }
-    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
-    const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
-    World::GetKonvoi(mine)->flagNation = 255;
-    World::GetKonvoi(theirs)->flagNation = 2;
-    SeaBattle& b = *Battle(Meet(mine, theirs));
-    Fought(b, 0);
-    b.Conclude();
+    const SeaBattle& b = *Battle(WinAgainstANation());
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
-    EXPECT_EQ(World::GetKonvoi(mine)->state, AUF_SEE);
+    EXPECT_EQ(World::GetKonvoi(attackerConvoy)->state, AUF_SEE);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
