@@ -112,6 +112,15 @@ void CEreignisListe::Remove(std::uint16_t index)
         Free(index);
 }
 
+void CEreignisListe::Reschedule(std::uint16_t index, GameTime due)
+{
+    if (index >= m_size || At(index).type == EREIGNIS_NONE || !Unlink(index))
+        return;
+    const GameTime now = World::GetGameTime();
+    At(index).due = due < now ? now : due;
+    SortIn(index);
+}
+
 void CEreignisListe::RemoveMissionEvents(std::uint16_t instance)
 {
     std::uint16_t* link = &m_head;

@@ -47,6 +47,8 @@ public:
     const CEreignis* GetEntry(std::uint16_t index) const;
     // Takes the entry out of the time chain; nothing for an index not in it or an entry not yet given a type.
     void Remove(std::uint16_t index);
+    // A queued entry comes due at the new time (never before now) and keeps its index.
+    void Reschedule(std::uint16_t index, GameTime due);
     // Frees every mission event of the instance.
     void RemoveMissionEvents(std::uint16_t instance);
     // Frees the first level-up entry of the captain.

@@ -7,6 +7,7 @@
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
 #include "HarbourListHead.h"
+#include "Captain.h"
 #include "Kontor.h"
 #include "Konvoi.h"
 #include "MissionEvent.h"
@@ -17,18 +18,21 @@
 #include "Namensregister.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Rand.h"
 #include "RoutePoints.h"
+#include "SeaListHead.h"
 #include "Schiff.h"
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "UPReport.h"
 #include "Unwetter.h"
 #include "Verstecke.h"
+#include "Ware.h"
+#include "WareBaseValue.h"
 #include "World.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -51,10 +55,18 @@ std::uint32_t Draw()
     return SimRandom::GetWorld().Next();
 }
 
-void Chronicle(std::uint16_t type, std::uint8_t senderA, std::uint8_t senderB)
+// The chronicle takes only messages of a sender kind it knows: the world's news come from nobody (kind 0).
+CNachricht ChronicleMessage(std::uint16_t type)
 {
     CNachricht message;
     message.type = type;
+    message.senderKind = 0;
+    return message;
+}
+
+void Chronicle(std::uint16_t type, std::uint8_t senderA, std::uint8_t senderB)
+{
+    CNachricht message = ChronicleMessage(type);
     message.senderA = senderA;
     message.senderB = senderB;
     CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
@@ -200,8 +212,7 @@ Outcome LicenceTransferCheck(CEreignis& e, std::uint16_t)
 // ---- Type 10
 void LoanMessage(std::uint16_t type, std::uint8_t trader, const CEreignis& e)
 {
-    CNachricht message;
-    message.type = type;
+    CNachricht message = ChronicleMessage(type);
     message.SetU32(0, e.due);
     message.SetU32(4, e.GetU32(4));
     message.parameters[8] = e.GetU8(10);
@@ -559,6 +570,322 @@ Outcome TownEvent(CEreignis& e, std::uint16_t)
     return Outcome::Finish;
 }
 
+// ---- Type 25: a mission pirate, its victims and its end.
+constexpr std::int32_t RawHullOne = 1;
+constexpr std::int32_t MoraleCeiling = (101 << 16) - 1;
+// The hull figure's weight of each ship type, by type.
+constexpr std::array<std::int32_t, SCHIFF_TYPE_COUNT> WeakShipWeight = {6, 6, 5, 5, 4, 5, 4, 5, 4, 3, 5, 5, 4, 0};
+
+bool IsMissionPirate(const CKonvoi& konvoi)
+{
+    return konvoi.kind == CONVOY_PLAYER_PIRATE && (konvoi.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0;
+}
+
+// The ship of the smallest figure, the first of equal ones, is left a wreck.
+void WreckWeakestShip(CKonvoi& pirate)
+{
+    const std::vector<CSchiff*> ships = pirate.GetShips();
+    if (ships.size() <= 3)
+        return;
+    CSchiff* weakest = nullptr;
+    std::int32_t smallest = 0;
+    for (CSchiff* s : ships)
+    {
+        const SchiffTypeValues& values = CSchiff::TypeValues(s->type);
+        const std::int32_t weight = s->type < SCHIFF_TYPE_COUNT ? WeakShipWeight[s->type] : 0;
+        const std::int32_t figure = (std::int32_t{values.speedBase} - 6) * values.gunPorts * weight;
+        if (weakest == nullptr || figure < smallest)
+        {
+            weakest = s;
+            smallest = figure;
+        }
+    }
+    weakest->hull = RawHullOne;
+}
+
+// A small trader's ship for the pirate to chase, bound for a town of its house.
+void MakeVictim(CKonvoi& pirate)
+{
+    std::uint16_t trader = 0;
+    for (; trader < World::GetHaendlerCount(); ++trader)
+    {
+        const CHaendler* house = World::GetHaendler(trader);
+        if (house != nullptr && house->homeNation < 8 && (pirate.hostility >> house->homeNation & 1) != 0)
+            break;
+    }
+    if (trader >= World::GetHaendlerCount())
+        return;
+    const auto owner = static_cast<std::uint8_t>(trader);
+    const std::uint16_t shipIndex = World::AddSchiff(255, owner, SCHIFF_PINASSE);
+    CSchiff* ship = World::GetLiveSchiff(shipIndex);
+    if (ship == nullptr)
+        return;
+    ship->hull = ship->maxHull / 2;
+    ship->crew = 5;
+    CKonvoi* victim = World::GetLiveKonvoi(
+        World::AddKonvoi(pirate.x.IntPart(), pirate.y.IntPart(), 255, owner, shipIndex, CONVOY_AI_TRADER));
+    if (victim == nullptr)
+        return;
+    victim->AddCaptain(0xFFFF);
+    victim->morale = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{victim->morale} + (std::int64_t{100} << 16), MoraleCeiling));
+    const std::pair<std::uint8_t, std::int32_t> cargo[] = {
+        {NWare::TABAK, (victim->index & 7) * 1000},
+        {NWare::KAKAO, static_cast<std::int32_t>(World::GetGameTime() & 15) * 1000},
+        {NWare::GETREIDE, ((shipIndex & 15) + 1) * 1000},
+    };
+    for (const auto& [ware, amount] : cargo)
+        victim->AddCargo(ware, amount);
+    victim->InsertSorted(&pirate);
+    // In a world of fewer towns than houses the house's town may not exist: the victim then drifts.
+    const auto townIndex = static_cast<std::uint8_t>(trader % 31);
+    if (CStadt* town = World::GetStadt(townIndex))
+    {
+        victim->SetCourseToTown(townIndex);
+        for (const auto& [ware, amount] : cargo)
+            town->incoming[ware] += amount;
+    }
+    pirate.SetFollowTarget(victim->index);
+}
+
+void RemovePrizeMessages(const CEreignis& e)
+{
+    const std::uint8_t trader = e.GetU8(8);
+    const std::uint16_t convoy = e.GetU16(4);
+    auto matches = [&](const CNachricht& m)
+    { return m.GetU16(8) == convoy && m.senderA == e.GetU8(6) && m.senderB == e.GetU8(7); };
+    CNachrichtenListe& book = CNachrichtenListe::Get();
+    for (std::uint32_t steps = 0; steps < 65535; ++steps)
+    {
+        const std::uint16_t found = book.FindFirst(trader, 600, matches);
+        if (found == CNachrichtenListe::NoRecord)
+            break;
+        book.Remove(trader, found);
+    }
+}
+
+Outcome ControlPirate(CEreignis& e, std::uint16_t index)
+{
+    CKonvoi* konvoi = World::GetLiveKonvoi(e.GetU16(4));
+    if (konvoi == nullptr)
+        return Outcome::Finish;
+    const bool qualifies = IsMissionPirate(*konvoi);
+    if (qualifies && e.GetU8(9) != 0)
+    {
+        if (konvoi->pendingEvent == 0xFFFF)
+            konvoi->pendingEvent = index;
+        for (std::uint32_t w = 0; w < CKonvoi::WareCount; ++w)
+            konvoi->TakeCargo(w, konvoi->cargo[w]);
+        e.SetU8(11, 0);
+        WreckWeakestShip(*konvoi);
+        const GameTime now = World::GetGameTime();
+        const std::uint32_t start = e.GetU32(0);
+        if (start == 0)
+        {
+            konvoi->UpdateHostility();
+            if (!konvoi->CheckNearby() && konvoi->state == AUF_SEE)
+                MakeVictim(*konvoi);
+        }
+        else if (now - start > 15 * Day)
+        {
+            konvoi->UpdateHostility();
+            if (!konvoi->AttachControlEvent(index, static_cast<std::uint8_t>((e.GetU8(10) & 15) | 32)))
+                return Outcome::Finish;
+        }
+        return Requeue(e, 4 * Day + (World::GetDayOfYear() & 0xFF));
+    }
+    if (qualifies)
+    {
+        for (CSchiff* s : konvoi->GetShips())
+            s->hull = RawHullOne;
+        if (konvoi->pendingEvent == index)
+            konvoi->pendingEvent = 0xFFFF;
+    }
+    const bool traderValid = World::GetHaendler(e.GetU8(8)) != nullptr && e.GetU8(8) < World::GetHaendlerCount();
+    if (e.GetU8(11) == 0 && traderValid)
+    {
+        e.SetU8(11, 1);
+        return Requeue(e, 31 * Day);
+    }
+    if (traderValid)
+        RemovePrizeMessages(e);
+    return Outcome::Finish;
+}
+
+// ---- Type 29: a battle without the player, decided by the crews.
+bool JoinsDummyBattle(CKonvoi* konvoi)
+{
+    if (konvoi == nullptr)
+        return false;
+    if (konvoi->state != SEESCHLACHT)
+    {
+        konvoi->SetFollowTarget(0xFFFF);
+        return false;
+    }
+    World::SetKonvoiState(konvoi->index, AUF_SEE);
+    konvoi->InsertSorted(&g_SeaList);
+    konvoi->SetFollowTarget(0xFFFF);
+    konvoi->ResetDepartureTime();
+    return true;
+}
+
+void DamageShips(const CKonvoi& konvoi, std::int32_t ratio)
+{
+    constexpr std::int32_t LeastHull = 20;
+    for (CSchiff* s : konvoi.GetShips())
+    {
+        const std::int32_t x = ratio - static_cast<std::int32_t>(Draw() % 5);
+        if (x <= 0)
+            continue;
+        s->hull = static_cast<std::int32_t>(s->hull - std::int64_t{s->maxHull} * x / 100);
+        if (s->hull < LeastHull)
+            s->hull = LeastHull;
+    }
+}
+
+bool IsLootable(const CKonvoi& konvoi)
+{
+    return konvoi.kind == CONVOY_AI_TRADER && (konvoi.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0;
+}
+
+// A takes B's most valuable wares in whole units while its hold has room; the loot is their base value.
+std::int32_t LootCargo(CKonvoi& a, CKonvoi& b)
+{
+    std::int32_t loot = 0;
+    std::int64_t free = std::int64_t{a.capacity} - a.load;
+    while (free > 0)
+    {
+        std::uint32_t best = NWare::Count;
+        for (std::uint32_t w = 0; w < 19; ++w)
+        {
+            if (b.cargo[w] > 1000 && (best == NWare::Count || WareBaseValue[w] > WareBaseValue[best]))
+                best = w;
+        }
+        if (best == NWare::Count)
+            break;
+        const std::int32_t taken = b.TakeCargo(best, static_cast<std::int32_t>(std::min<std::int64_t>(free, 0x7FFFFFFF)));
+        if (CStadt* town = World::GetStadt(b.toTown))
+            town->incoming[best] = std::max(town->incoming[best] - taken, 0);
+        const std::int32_t moved = taken / 1000 * 1000;
+        if (moved < 1000)
+            break;
+        a.AddCargoWithValue(best, moved, 0);
+        if (a.kind == CONVOY_AI_TRADER)
+        {
+            if (CStadt* town = World::GetStadt(a.toTown))
+                town->incoming[best] += moved;
+        }
+        free -= moved;
+        loot += WareBaseValue[best] * (moved / 100);
+    }
+    return loot;
+}
+
+void TellPrize(const CKonvoi& a, std::int32_t loot)
+{
+    CHaendler* trader = World::GetHaendler(a.destinationTown);
+    if (trader == nullptr || a.destinationTown >= World::GetHaendlerCount())
+        return;
+    const CCaptain* captain = World::GetCaptain(a.captain);
+    CNachricht message;
+    message.type = 600;
+    message.senderKind = 2;
+    message.senderA = captain != nullptr ? captain->firstName : 255;
+    message.senderB = captain != nullptr ? captain->familyName : 255;
+    message.SetU32(4, static_cast<std::uint32_t>(loot));
+    message.SetU16(8, a.index);
+    CNachrichtenListe::Get().AddMerged(a.destinationTown, message);
+    const std::int64_t share = captain != nullptr ? std::int64_t{captain->GetSharePercent()} : 0;
+    trader->AddPlunder(static_cast<std::int32_t>(share * loot / 100));
+}
+
+void TellMissionsOfDummyBattle(const CEreignis& e, std::uint16_t a, std::uint16_t b)
+{
+    for (const WorldFlagEntry* entry = World::GetFlagListHead(); entry != nullptr; entry = entry->next)
+    {
+        MissionEvent event;
+        event.words[0] = MissionEvent::KindWorldEvent;
+        event.words[2] = b;
+        event.words[3] = a;
+        if ((entry->flags & EVENT_SEABATTLE_END) != 0)
+        {
+            event.words[1] = EVENT_SEABATTLE_END;
+            event.words[4] = e.GetU16(6);
+            event.words[5] = e.GetU16(4);
+        }
+        else if ((entry->flags & EVENT_CONVOY_BOARDED) != 0)
+            event.words[1] = EVENT_CONVOY_BOARDED;
+        else
+            continue;
+        MissionHandler::Get().SendEvent(entry->entity, event);
+    }
+}
+
+Outcome DummyBattle(CEreignis& e, std::uint16_t)
+{
+    CKonvoi* a = World::GetLiveKonvoi(e.GetU16(0));
+    CKonvoi* b = World::GetLiveKonvoi(e.GetU16(2));
+    const bool aJoins = JoinsDummyBattle(a);
+    const bool bJoins = JoinsDummyBattle(b);
+    if (aJoins && bJoins)
+    {
+        const std::int32_t rA = std::min<std::int32_t>(a->crew / (b->crew + 1), 25);
+        const std::int32_t rB = std::min<std::int32_t>(b->crew / (a->crew + 1), 25);
+        SimRandom::GetWorld().Seed(e.GetU32(8) | 1);
+        DamageShips(*b, rA);
+        if (rB > 0)
+            DamageShips(*a, rB);
+        std::int32_t loot = 0;
+        if (IsLootable(*b))
+            loot = LootCargo(*a, *b);
+        else
+        {
+            for (CSchiff* s : b->GetShips())
+            {
+                // A hull is never knocked below what the crews' fight leaves.
+                const std::int64_t hull = std::int64_t{s->hull} - std::int64_t{s->maxHull >> 10} * (Draw() & 255);
+                s->hull = static_cast<std::int32_t>(std::max<std::int64_t>(hull, 20));
+            }
+        }
+        if (a->kind == CONVOY_UNIQUE_PIRATE && (a->flags & KONVOI_FLAG_OWNER_CLASS_8) == 0)
+        {
+            const CCaptain* captain = World::GetCaptain(a->captain);
+            CNachricht message = ChronicleMessage(307);
+            message.parameters[0] = std::min<std::uint8_t>(b->flagNation, 3);
+            message.parameters[1] = captain != nullptr ? captain->familyName : 255;
+            CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+        }
+        TellPrize(*a, loot);
+        TellMissionsOfDummyBattle(e, a->index, b->index);
+    }
+    for (std::uint16_t copy : {e.GetU16(4), e.GetU16(6)})
+    {
+        if (World::GetLiveKonvoi(copy) != nullptr)
+            World::DeleteKonvoi(copy);
+    }
+    return Outcome::Finish;
+}
+
+// ---- Type 30: a transport of a grade-3 nation in port carries the treasure when no treasure fleet sails.
+Outcome ChooseTreasureFleet(CEreignis& e, std::uint16_t)
+{
+    if (World::GetLiveKonvoi(World::GetKind7Chain()) != nullptr)
+        return Requeue(e, 100 * Day);
+    std::vector<CKonvoi*> candidates;
+    const std::uint16_t size = World::GetKonvoiTableSize();
+    std::uint32_t steps = 0;
+    for (std::uint16_t k = World::GetTransportChain(); k < size && steps++ <= size; k = World::GetKonvoi(k)->nextOfOwner)
+    {
+        CKonvoi* konvoi = World::GetKonvoi(k);
+        if (konvoi->flagNation == 3 && World::GetStadt(konvoi->town) != nullptr && konvoi->GetKindArgument() != 3)
+            candidates.push_back(konvoi);
+    }
+    if (candidates.empty())
+        return Requeue(e, 3 * Day);
+    candidates[Draw() % candidates.size()]->flags |= 2;
+    return Requeue(e, 100 * Day);
+}
+
 // ---- Type 31
 Outcome GameEnd(CEreignis& e, std::uint16_t)
 {
@@ -824,14 +1151,21 @@ Outcome WorldNews(CEreignis& e, std::uint16_t)
     const std::uint32_t r = Draw();
     if ((World::GetGameTime() & 1) != 0)
     {
-        // A world without towns has none to strike.
-        if (World::GetTownCount() != 0)
-            throw CNotBuiltYet("the world news of a town struck (CStadt's two values that it loses)");
+        // A world without towns has none to strike. The town loses its money, the cash and the reserve.
+        const std::uint8_t count = World::GetTownCount();
+        CStadt* town = count != 0 ? World::GetStadt(static_cast<std::uint8_t>(r % count)) : nullptr;
+        if (town != nullptr)
+        {
+            town->TakeCash();
+            town->SetStrengthLevel(static_cast<std::int8_t>(town->strengthLevel / 2));
+            CNachricht message = ChronicleMessage(315);
+            message.parameters[0] = static_cast<std::uint8_t>(r % count);
+            CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+        }
     }
     else
     {
-        CNachricht message;
-        message.type = 316;
+        CNachricht message = ChronicleMessage(316);
         message.parameters[0] = static_cast<std::uint8_t>(r & 3);
         CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
     }
@@ -865,9 +1199,12 @@ void RegisterWorldEventHandlers(CEreignisListe& queue)
     queue.SetHandler(EREIGNIS_WORLD_UPDATE_PLAYER_PIRATES, &NoEffect);
     queue.SetHandler(EREIGNIS_REPARIEREKONVOI, &RepairKonvoi);
     queue.SetHandler(EREIGNIS_NEUERSTURM, &NewStorm);
+    queue.SetHandler(EREIGNIS_CONTROLPIRATE, &ControlPirate);
     queue.SetHandler(EREIGNIS_RESETSTADTSITUATION, &ResetTownSituation);
     queue.SetHandler(EREIGNIS_CONTROLEREIGNIS, &TownEvent);
     queue.SetHandler(EREIGNIS_NPC_ENDDATE, &NpcEndDate);
+    queue.SetHandler(EREIGNIS_DUMMYBATTLE, &DummyBattle);
+    queue.SetHandler(EREIGNIS_WORLD_CHOOSE_TREASURE_FLEET, &ChooseTreasureFleet);
     queue.SetHandler(EREIGNIS_SPIELENDE, &GameEnd);
     queue.SetHandler(EREIGNIS_WORLD_PIRATE_DELETE, &PirateDelete);
     queue.SetHandler(EREIGNIS_TO_EUROPE, &ToEurope);

@@ -71,7 +71,9 @@ enum : std::uint32_t
     KONVOI_FLAG_SPLIT_OFF = 0x400,
     KONVOI_FLAG_SHIPWRECKED = 0x800,
     KONVOI_FLAG_MISSION_MADE = 0x1000,
-    KONVOI_FLAG_CLAIMED = 0x4000
+    KONVOI_FLAG_CLAIMED = 0x4000,
+    // A mission's raiding fleet, made in a harbour.
+    KONVOI_FLAG_MISSION_RAIDER = 0x8000
 };
 
 // Mission event bits that a convoy sends to the missions watching it.
@@ -105,6 +107,7 @@ public:
     // The weapon kind of the cannons: they take cargo room and are shared over the ships' gun ports.
     static constexpr std::uint32_t CannonKind = 5;
     static constexpr std::uint32_t MaxMissionTags = 5;
+    static constexpr std::uint32_t MaxShips = 10;
     static constexpr std::int32_t ClearedMorale = 0x64FFFF;
     // Save versions at which the record gained fields.
     static constexpr std::uint32_t VersionAutoRouteOption = 106;

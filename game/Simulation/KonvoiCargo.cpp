@@ -7,8 +7,8 @@
 #include "Kontor.h"
 #include "Konvoi.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Schiff.h"
+#include "SeaBattle.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -62,6 +62,27 @@ void Issue(const CKonvoi& c, std::uint32_t a2, std::uint32_t a3, std::int32_t a4
     record.a3 = a3;
     record.a4 = static_cast<std::uint32_t>(a4);
     GetNetGame().EnqueueCommand(record);
+}
+
+// In a sea battle goods and weapons go only between the prize convoy and the winner's, through the battle: the
+// first battle in which the partner is one of the two carries the request (command 55); with none, nothing goes.
+void IssueBattleTransfer(const CKonvoi& c, std::uint16_t partner, std::uint32_t item, std::int32_t amount)
+{
+    for (std::uint16_t b = 0; b < World::GetBattleCount(); ++b)
+    {
+        const auto* battle = dynamic_cast<const SeaBattle*>(World::GetSeaBattle(b));
+        if (battle == nullptr ||
+            (partner != battle->prizeConvoy && (battle->winner >= 2 || partner != battle->parties[battle->winner])))
+            continue;
+        CommandRecord record;
+        record.Reset();
+        record.type = CmdBattleRaidCargo;
+        record.a1 = b | (item & 0xFF) << 16;
+        record.a2 = static_cast<std::uint32_t>(amount);
+        record.a3 = c.index | static_cast<std::uint32_t>(partner) << 16;
+        IssueCommand(record);
+        return;
+    }
 }
 } // namespace
 
@@ -149,9 +170,9 @@ std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
     amount = std::min(amount, stadt->stock.amount[ware]);
     // A player takes only the settlers the town's posts do not want; a computer house those the town offers.
     if (ware == Settlers && trader != nullptr)
-        amount = std::min(amount, 1000 * static_cast<std::int32_t>(trader->IsPlayerHouse()
-                                                                       ? stadt->GetPopulationSurplus()
-                                                                       : stadt->GetSettlersForSale()));
+        amount =
+            std::min(amount, 1000 * static_cast<std::int32_t>(trader->IsPlayerHouse() ? stadt->GetPopulationSurplus()
+                                                                                      : stadt->GetSettlersForSale()));
     amount = std::min(amount, GetFreeCapacity());
     amount -= amount % 1000;
     if (amount <= 0)
@@ -491,14 +512,14 @@ void CKonvoi::IssueKontorWeaponsOut(std::uint32_t kind, std::int32_t amount) con
 void CKonvoi::IssueGoodsTransfer(std::uint16_t partner, std::uint32_t ware, std::int32_t amount) const
 {
     if (state == SEESCHLACHT)
-        throw CNotBuiltYet("CKonvoi::IssueGoodsTransfer in a sea battle (the battle's convoys, command 55)");
+        return IssueBattleTransfer(*this, partner, ware, amount);
     Issue(*this, partner | TownFlagPartner, ware & 0xFF, amount);
 }
 
 void CKonvoi::IssueWeaponTransfer(std::uint16_t partner, std::uint32_t kind, std::int32_t amount) const
 {
     if (state == SEESCHLACHT)
-        throw CNotBuiltYet("CKonvoi::IssueWeaponTransfer in a sea battle (the battle's convoys, command 55)");
+        return IssueBattleTransfer(*this, partner, WareCount + kind, amount);
     Issue(*this, partner | TownFlagPartner, ItemFlagWeapon | (kind & 0xFF), amount);
 }
 

@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr std::uint32_t MaxShips = 10;
 
 // Unlinks a ship from a chain that starts at head; false when it is not there.
 bool UnlinkFromChain(std::uint16_t& head, std::uint16_t ship)

@@ -107,6 +107,11 @@ const CNachricht* CNachrichtenListe::GetRecord(std::uint16_t index) const
     return index < m_capacity ? &m_records[index] : nullptr;
 }
 
+CNachricht* CNachrichtenListe::GetRecord(std::uint16_t index)
+{
+    return index < m_capacity ? &m_records[index] : nullptr;
+}
+
 bool CNachrichtenListe::Grow()
 {
     if (m_capacity + std::uint32_t{GrowthStep} > MaxCapacity)

@@ -54,6 +54,7 @@ public:
     void Load(CByteReader& in, std::uint32_t version);
 
     const CNachricht* GetRecord(std::uint16_t index) const;
+    CNachricht* GetRecord(std::uint16_t index);
     std::uint16_t GetCapacity() const { return m_capacity; }
     std::uint16_t GetChronicleHead() const { return m_chronicleHead; }
     std::uint16_t GetFreeHead() const { return m_freeHead; }

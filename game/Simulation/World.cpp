@@ -829,6 +829,60 @@ std::uint16_t World::GetKind7Chain()
     return S().kind7Chain;
 }
 
+namespace
+{
+// The chain beside the town chain that holds a convoy of its owner and that kind: its owner's, or for an ownerless
+// convoy the chain of its kind; none for the kinds without one.
+std::uint16_t* OwnChainOf(WorldState& w, const CKonvoi& c, std::uint8_t kind)
+{
+    if (c.owner < w.haendlerCount)
+        return &w.haendler[c.owner].firstKonvoi;
+    switch (kind)
+    {
+    case CONVOY_TRANSPORT: return &w.transportChain;
+    case CONVOY_TREASURE: return &w.kind7Chain;
+    case CONVOY_BUCCANEER: return c.flagNation < World::NationCount ? &w.nations[c.flagNation].firstKonvoi : nullptr;
+    // A kind-8 fleet stays on the chain whatever flag it flies: deleting it leaves no dead slot on the chain.
+    case CONVOY_PIRATE:
+    case CONVOY_PLAYER_PIRATE: return &w.kind38Chain;
+    case CONVOY_UNIQUE_PIRATE: return &w.kind5Chain;
+    default: return nullptr;
+    }
+}
+// A new ownerless convoy of kind 6 or 8 heads its chain at once; the makers of the other kinds link theirs.
+void PushOnOwnChain(WorldState& w, CKonvoi& c, std::uint8_t kind)
+{
+    if (std::uint16_t* head = OwnChainOf(w, c, kind))
+    {
+        c.nextOfOwner = *head;
+        *head = c.index;
+    }
+}
+} // namespace
+
+void World::SetKonvoiKind(std::uint16_t konvoi, std::uint8_t kind)
+{
+    WorldState& w = S();
+    CKonvoi* c = GetLiveKonvoi(konvoi);
+    if (c == nullptr || kind == None8)
+        return;
+    auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextOfOwner; };
+    std::uint16_t* from = OwnChainOf(w, *c, c->kind);
+    std::uint16_t* to = OwnChainOf(w, *c, kind);
+    if (from != to)
+    {
+        if (from != nullptr)
+            UnlinkFromChain(*from, konvoi, w.konvois.size(), next);
+        c->nextOfOwner = None16;
+        if (to != nullptr)
+        {
+            c->nextOfOwner = *to;
+            *to = konvoi;
+        }
+    }
+    c->kind = kind;
+}
+
 std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town, std::uint8_t owner,
                                std::uint16_t firstShip, std::uint8_t kind)
 {
@@ -872,11 +926,11 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
     }
     else
     {
+        c.owner = None8;
         switch (kind)
         {
         case CONVOY_TRANSPORT:
-            c.nextOfOwner = w.transportChain;
-            w.transportChain = i;
+            PushOnOwnChain(w, c, kind);
             break;
         case CONVOY_PIRATE:
         case CONVOY_UNIQUE_PIRATE:
@@ -896,8 +950,7 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
             {
                 c.destinationTown = w.schiffe[firstShip].owner;
             }
-            c.nextOfOwner = w.kind38Chain;
-            w.kind38Chain = i;
+            PushOnOwnChain(w, c, kind);
             break;
         default:
             c.flagNation = None8;
@@ -1024,43 +1077,10 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
         c.town = None8;
     }
 
-    std::uint16_t* ownerChain = nullptr;
+    std::uint16_t* ownerChain = OwnChainOf(w, c, c.kind);
     if (formerOwner < w.haendlerCount)
     {
-        ownerChain = &w.haendler[formerOwner].firstKonvoi;
         c.owner = None8;
-    }
-    else
-    {
-        switch (c.kind)
-        {
-        case CONVOY_TRANSPORT:
-            ownerChain = &w.transportChain;
-            break;
-        case CONVOY_TREASURE:
-            ownerChain = &w.kind7Chain;
-            break;
-        case CONVOY_BUCCANEER:
-            if (c.flagNation < NationCount)
-            {
-                ownerChain = &w.nations[c.flagNation].firstKonvoi;
-            }
-            break;
-        case CONVOY_PIRATE:
-            ownerChain = &w.kind38Chain;
-            break;
-        case CONVOY_PLAYER_PIRATE:
-            if ((c.flags & KONVOI_FLAG_OWNER_CLASS_8) == 0)
-            {
-                ownerChain = &w.kind38Chain;
-            }
-            break;
-        case CONVOY_UNIQUE_PIRATE:
-            ownerChain = &w.kind5Chain;
-            break;
-        default:
-            break;
-        }
     }
     c.flagNation = None8;
     if (ownerChain != nullptr)

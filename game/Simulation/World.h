@@ -144,6 +144,8 @@ public:
                                    std::uint16_t firstShip, std::uint8_t kind);
     static void DeleteKonvoi(std::uint16_t konvoi);
     static void SetConvoyNation(std::uint16_t konvoi, std::uint8_t nation);
+    // Moves the convoy from the chain of its old kind to the chain of the new one, then stores the kind.
+    static void SetKonvoiKind(std::uint16_t konvoi, std::uint8_t kind);
     static std::uint16_t GetTransportChain();
     static std::uint16_t GetKind38Chain();
     static std::uint16_t GetKind5Chain();

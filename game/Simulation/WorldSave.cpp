@@ -545,7 +545,9 @@ bool ConvoyInItsChains(const CChainMap& chains, std::uint16_t i)
     {
     case CONVOY_PLAYER:
     case CONVOY_AI_TRADER:
-        if (c.owner >= w.haendlerCount || !chains.On(i, ChainTrader, [&c](std::uint16_t h) { return h == c.owner; }))
+        // An ownerless kind-2 fleet (a mission's, for one) has no chain of its own, as the rebuild leaves it.
+        if (c.owner >= w.haendlerCount ? c.kind == CONVOY_PLAYER
+                                       : !chains.On(i, ChainTrader, [&c](std::uint16_t h) { return h == c.owner; }))
             return false;
         break;
     case CONVOY_PIRATE:

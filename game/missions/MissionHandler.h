@@ -100,6 +100,53 @@ public:
     // A scheduled mission event come due: delivers it; true when it stays queued for its next run.
     bool DeliverScheduledEvent(CEreignis& entry, std::uint16_t queueIndex);
 
+    // World operations of the programs (MissionWorldOps.cpp, MissionTownOps.cpp). Each changes the world
+    // directly, inside the tick, the same on every machine.
+    // Treasure maps: a marker index, -1 (or 65535 for the pick) when refused.
+    std::int32_t CreateTreasureMap(std::uint8_t owner, std::uint32_t value);
+    std::int32_t CreatePlainTreasureMap(std::uint8_t owner);
+    std::uint16_t PickOpenTreasureMap(std::uint8_t trader);
+    std::int32_t PickMissingPiece(std::uint16_t marker);
+    void RevealPiece(std::uint16_t marker, std::uint32_t piece);
+    // Ships and convoys of the missions: an index, -1 (65535 for a fleet) when refused.
+    void EquipShip(std::uint16_t ship, std::uint8_t cannonMode, std::uint8_t crewMode);
+    std::uint16_t CreateMissionConvoy(std::uint8_t town, std::int16_t x, std::int16_t y, std::uint8_t type,
+                                      std::uint8_t cannonMode, std::uint8_t crewMode, std::uint8_t nation,
+                                      std::uint16_t captainArgument);
+    std::int32_t AddMissionShip(std::uint16_t convoy, std::uint8_t type, std::uint8_t cannonMode,
+                                std::uint8_t crewMode);
+    std::uint16_t CreateMissionFleet(std::uint8_t town, std::int16_t x, std::int16_t y, std::uint8_t nation,
+                                     std::uint16_t captainArgument, std::uint8_t strength);
+    std::uint16_t CreateConvoyOfKind(std::uint8_t kind, std::int16_t x, std::int16_t y, std::uint8_t last);
+    // Log-book messages of the missions.
+    void FinishMissionMessage(std::uint16_t slot, std::uint8_t trader, std::uint16_t message, bool success,
+                              bool append);
+    void AppendAmountToMessage(std::uint16_t message, std::uint32_t amount);
+    void AppendMissionText(std::uint16_t slot, std::uint16_t message, std::uint32_t text);
+    void SetMissionText(std::uint16_t slot, std::uint16_t message, std::uint32_t text);
+    void RefreshMessageHint(std::uint16_t message);
+    // Persons, towns and routes.
+    static std::uint32_t GetWareMissionValue(std::uint32_t ware);
+    std::uint32_t GetTownBasicStock(std::uint8_t town) const;
+    void GetTownWorstSupplied(std::uint8_t town, std::int32_t& ware1, std::int32_t& figure1, std::int32_t& ware2,
+                              std::int32_t& figure2) const;
+    std::int32_t CreateMissionPerson(std::uint16_t slot, std::uint8_t trader, std::uint8_t town,
+                                     std::uint8_t nation, std::uint32_t endDate);
+    // A mission person without an end-date event, in the tavern unless the location says otherwise.
+    std::int32_t CreateTavernPerson(std::uint16_t slot, std::uint8_t trader, std::uint8_t town, std::uint8_t nation,
+                                    std::uint32_t endDate, std::uint8_t location = 0);
+    void SetPersonEndDate(std::uint16_t slot, std::uint16_t person, std::uint32_t endDate);
+    std::uint16_t PickMissionPersonName(std::uint8_t nation, std::uint32_t seed);
+    // The list gets the start town and the towns drawn after it; the number of towns, 255 when a place found
+    // no town, 0 for an invalid start town.
+    std::uint8_t BuildTownRoute(std::vector<std::int32_t>& list, std::uint8_t start, std::uint8_t length,
+                                std::int32_t fewestDays, std::int32_t mostDays, bool repeats);
+    std::int32_t FindRandomTown(std::uint8_t nation, std::int32_t bound1, std::int32_t bound2, std::int32_t bound3,
+                                std::uint32_t mask);
+    // The workers taken out of the town's posts (all, or the trader's one), back to its settlers.
+    std::int32_t ReduceTownBusinesses(std::uint8_t town, std::uint32_t percentage, std::uint16_t amount,
+                                      std::uint8_t trader);
+
     // The mission section of a save game. A section that does not hold together is refused with CExeptInfo
     // before anything changes.
     std::uint32_t GetSaveSize() const;

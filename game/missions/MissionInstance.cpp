@@ -59,8 +59,7 @@ public:
 // numbers on every machine.
 SimRandom& LocalRandom()
 {
-    static SimRandom s_local;
-    return s_local;
+    return MissionInstance::LocalRandom();
 }
 
 std::uint32_t Remainder(std::uint32_t draw, std::int32_t range)
@@ -396,6 +395,12 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
         }
         throw CNotBuiltYet("mission opcode " + std::to_string(op));
     }
+}
+
+SimRandom& MissionInstance::LocalRandom()
+{
+    static SimRandom s_local;
+    return s_local;
 }
 
 std::uint32_t MissionInstance::SaveSize() const

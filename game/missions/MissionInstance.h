@@ -10,6 +10,7 @@ class CByteReader;
 class CByteWriter;
 struct MissionInstruction;
 struct MissionProgram;
+class SimRandom;
 
 // Mission states, the low byte of an instance's variable 0.
 enum : std::uint8_t
@@ -57,6 +58,9 @@ public:
     std::uint16_t AnswerOffer(std::uint8_t trader, std::int32_t answer, std::uint32_t extra);
     // Runs from the current instruction; the instance's waiting point, or Ended.
     std::uint32_t MissionScriptInterpreter();
+
+    // The generator of the running program, seeded with the game time at every run.
+    static SimRandom& LocalRandom();
 
     std::uint32_t SaveSize() const;
     void Save(CByteWriter& out) const;

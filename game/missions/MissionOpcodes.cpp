@@ -14,7 +14,7 @@ bool Operands::Put(std::int32_t index, std::int32_t value) const
 
 Outcome DispatchFamilies(std::uint32_t op, const Operands& x)
 {
-    for (Outcome (*family)(std::uint32_t, const Operands&) : {Traders, Convoys, Persons, Towns, Messages, WorldTime})
+    for (Outcome (*family)(std::uint32_t, const Operands&) : {Traders, Convoys, Persons, Towns, Messages, WorldTime, HandlerOperations})
     {
         const Outcome outcome = family(op, x);
         if (outcome != Outcome::Unknown)

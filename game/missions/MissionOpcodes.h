@@ -53,6 +53,7 @@ Outcome Persons(std::uint32_t op, const Operands& x);
 Outcome Towns(std::uint32_t op, const Operands& x);
 Outcome Messages(std::uint32_t op, const Operands& x);
 Outcome WorldTime(std::uint32_t op, const Operands& x);
+Outcome HandlerOperations(std::uint32_t op, const Operands& x);
 
 // Tries every family in turn.
 Outcome DispatchFamilies(std::uint32_t op, const Operands& x);

@@ -12,10 +12,14 @@
 // | convoy value 4 and 5 (405, 406)     | `foodDebt`, `rumDebt`               |
 // | convoy word (321)                   | `treasure`                          |
 // | convoy event (359)                  | `pendingEvent`                      |
+// | state argument (205)                | `stateCounter` in states 6 and 7    |
 // | ship: maximum and current condition | `maxHull`, `hull`                   |
 // | ship flag byte (333, 364)           | `missionFlags`                      |
 // | captain attributes 0, 1, 2          | `skill0`, `skill1`, `skill2`        |
 // | captain name code                   | `familyName` (low), `firstName` (high) |
+// | ship: the two per-ship marks        | `fullCannons`, `fullCrew`           |
+// | convoy: raiding mark                | flag `KONVOI_FLAG_MISSION_RAIDER`   |
+// | town: defence value (231)           | `strengthLevel` read as signed      |
 
 #include "Captain.h"
 #include "EreignisListe.h"
@@ -25,6 +29,7 @@
 #include "MissionOpcodes.h"
 #include "MissionTag.h"
 #include "Schiff.h"
+#include "SeaListHead.h"
 #include "SeaObject.h"
 #include "SimRandom.h"
 #include "Stadt.h"
@@ -240,6 +245,95 @@ CKonvoiAuftrag PackOrder(std::uint32_t op, const std::int32_t* next)
     }
     return order;
 }
+std::uint32_t Draw(std::uint32_t range)
+{
+    const std::uint32_t r = SimRandom::GetWorld().Next();
+    return range == 0 ? 0 : r % range;
+}
+
+// A pirate fleet of warships, each with an escort, made by a mission: raiding from the town when one is given,
+// else at sea.
+std::int32_t NewPirateConvoy(const std::int32_t* a)
+{
+    const std::uint32_t n = std::clamp(a[0], 1, 5);
+    const bool inTown = TownAt(a[1]) != nullptr;
+    const std::uint8_t town = inTown ? static_cast<std::uint8_t>(a[1]) : 255;
+    const std::uint8_t rank = World::GetHighestRank();
+    const auto nation = static_cast<std::uint8_t>(a[5]);
+    CKonvoi* convoy = nullptr;
+    for (std::uint32_t pass = 0; pass < n; ++pass)
+    {
+        auto type = static_cast<std::uint8_t>(rank >= 6 && a[4] == 0 ? 6 + Draw(4) : 5 + Draw(4));
+        if ((type == 5 || type == 6) && Draw(100) < 5u * rank)
+            type = SCHIFF_KRIEGSFREGATTE;
+        const std::uint16_t ship = World::AddSchiff(town, 255, type);
+        CSchiff& warship = *World::GetSchiff(ship);
+        const SchiffTypeValues& values = CSchiff::TypeValues(type);
+        warship.cannons = values.gunPorts;
+        warship.crew = values.maxCrew;
+        warship.fullCannons = true;
+        warship.fullCrew = true;
+        if (convoy == nullptr)
+        {
+            const CStadt* stadt = TownAt(town);
+            const std::uint16_t index =
+                inTown ? World::AddKonvoi(stadt->WholeX(), stadt->WholeY(), town, 255, ship, CONVOY_MISSION)
+                       : World::AddKonvoi(static_cast<std::int16_t>(a[2]), static_cast<std::int16_t>(a[3]), 255, 255,
+                                          ship, CONVOY_MISSION);
+            convoy = World::GetLiveKonvoi(index);
+            const std::uint16_t captainIndex = World::AddCaptain();
+            // The row leaves the captain's name open: a random one.
+            World::GetCaptain(captainIndex)->InitRandom(10, nation, 0xFFFF);
+            convoy->AddCaptain(captainIndex);
+            convoy->SetFlagNation(nation);
+        }
+        else
+        {
+            convoy->AddSchiff(ship);
+        }
+        for (std::uint32_t kind : {2u, 3u, 4u})
+            convoy->AddWeapons(kind, static_cast<std::int32_t>((Draw(7) + 1) * values.gunPorts));
+        convoy->AddWeapons(0, static_cast<std::int32_t>(Draw(values.maxCrew / 2u) + values.maxCrew / 2u));
+        const auto escortType = static_cast<std::uint8_t>(2 + Draw(3));
+        const std::uint16_t escort = World::AddSchiff(convoy->town, 255, escortType);
+        CSchiff& e = *World::GetSchiff(escort);
+        e.cannons = 0;
+        e.crew = CSchiff::TypeValues(escortType).maxCrew;
+        convoy->AddSchiff(escort);
+        convoy->AddWeapons(0, e.crew);
+    }
+    convoy->RecalcCapacity();
+    if (inTown)
+    {
+        World::SetKonvoiKind(convoy->index, CONVOY_AI_TRADER);
+        convoy->flags |= KONVOI_FLAG_MISSION_RAIDER;
+    }
+    return Signed16(convoy->index);
+}
+
+// A raiding fleet before the town's guns: each ship loses up to three times the defence in percent of its
+// condition, but keeps 200; without keep the fleet puts back to sea as a mission convoy.
+void RaidTown(const std::int32_t* a)
+{
+    const CStadt* town = TownAt(a[0]);
+    CKonvoi* convoy = ConvoyAt(a[1]);
+    const std::int32_t defence = town != nullptr ? static_cast<std::int16_t>(town->strengthLevel) : 0;
+    if (convoy == nullptr || town == nullptr || convoy->state != AUF_SEE || convoy->kind != CONVOY_AI_TRADER ||
+        (convoy->flags & KONVOI_FLAG_MISSION_RAIDER) == 0 || defence <= 0)
+        return;
+    ForEachShip(*convoy,
+                [&](CSchiff& s)
+                {
+                    const std::int64_t loss = std::int64_t{s.maxHull} * Draw(static_cast<std::uint32_t>(3 * defence)) / 100;
+                    s.hull = static_cast<std::int32_t>(std::max<std::int64_t>(s.hull - loss, 200));
+                });
+    if (a[2] == 0)
+    {
+        convoy->Unlink();
+        convoy->InsertSorted(&g_SeaList);
+        World::SetKonvoiKind(convoy->index, CONVOY_MISSION);
+    }
+}
 } // namespace
 
 Outcome Convoys(std::uint32_t op, const Operands& x)
@@ -320,6 +414,13 @@ Outcome Convoys(std::uint32_t op, const Operands& x)
         const CKonvoi* fleet = World::GetLiveKonvoi(World::GetKind7Chain());
         return fleet ? put(a[0], Signed8(fleet->kind == 0 ? fleet->stateCounter : fleet->kindArgument)) : put;
     }
+    case 205:
+    {
+        put(a[0], -1);
+        const CKonvoi* fleet = World::GetLiveKonvoi(World::GetKind7Chain());
+        return fleet && (fleet->state == LANDUNG || fleet->state == LANDE_AN) ? put(a[0], Signed8(fleet->stateCounter))
+                                                                               : put;
+    }
     case 359: put(a[1], -1); return convoy ? put(a[1], Signed16(convoy->pendingEvent)) : put;
     case 283: return ShipData(x);
     case 243: put(a[1], 0); return captain ? put(a[1], Signed8(captain->familyName)) : put;
@@ -383,6 +484,14 @@ Outcome Convoys(std::uint32_t op, const Operands& x)
             convoy->UpdateShipStats();
         }
         return put;
+    case 305:
+        if (convoy)
+        {
+            convoy->spareCannons = static_cast<std::int16_t>(convoy->spareCannons + a[1]);
+            convoy->RecalcCapacity();
+            convoy->UpdateShipStats();
+        }
+        return put;
     case 208:
         if (convoy)
             convoy->flags |= static_cast<std::uint32_t>(a[1]);
@@ -391,6 +500,8 @@ Outcome Convoys(std::uint32_t op, const Operands& x)
         if (convoy)
             convoy->flags &= ~static_cast<std::uint32_t>(a[1]);
         return put;
+    case 348: return put(a[6], -1)(a[6], NewPirateConvoy(a));
+    case 231: RaidTown(a); return put;
     case 163:
         if (convoy)
             World::DeleteKonvoi(static_cast<std::uint16_t>(a[0]));

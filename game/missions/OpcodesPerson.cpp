@@ -250,6 +250,15 @@ Outcome Persons(std::uint32_t op, const Operands& x)
         if (person)
             person->SetFlag2(a[1] == 1);
         return put;
+    case 187:
+        if (person)
+            NPCChanged.emit(person->index);
+        return put;
+    case 266:
+        return put(a[4], -1)(a[4], Signed16(handler.CreateTavernPerson(x.instance.slotId, static_cast<std::uint8_t>(a[0]),
+                                                                      static_cast<std::uint8_t>(a[1]),
+                                                                      static_cast<std::uint8_t>(a[2]),
+                                                                      static_cast<std::uint32_t>(a[3]))));
     case 255:
         if (person)
             person->SetBoundTraderIfUnset(static_cast<std::uint8_t>(a[1]));

@@ -15,6 +15,7 @@
 // | town: signed byte B (286)              | `levelHold`                            |
 // | town: byte only missions set (230)     | `spareByte`                            |
 // | nation: three statistic blocks         | `consumption`, `production`, `stock`   |
+// | nation: flag word (353, 354)           | `transportExclusions` (bits 0-3 wares)  |
 // | post: first 16-bit value (310)         | `ownIndex`                             |
 // | post: second link (312)                | `nextInTown`                           |
 // | post: byte (314)                       | `mode`                                 |
@@ -345,6 +346,14 @@ Outcome Towns(std::uint32_t op, const Operands& x)
                              ? static_cast<std::int8_t>(nation->GetRelation(static_cast<std::uint8_t>(a[1])))
                              : -1);
     case 349: SetRelation(a[0], a[1], a[2], a[3]); return put;
+    case 353:
+        if (nation)
+            nation->transportExclusions |= static_cast<std::uint32_t>(a[1]);
+        return put;
+    case 354:
+        if (nation)
+            nation->transportExclusions &= ~static_cast<std::uint32_t>(a[1]);
+        return put;
     case 196:
     {
         put(a[4], -1);

@@ -3,11 +3,13 @@
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "FixedPoint16.h"
+#include "FixedPoint32.h"
 #include "GameSetup.h"
 #include "GameTime.h"
 #include "MissionInstance.h"
 #include "MissionOpcodes.h"
 #include "NavData.h"
+#include "RoutePoints.h"
 #include "SeaPoint.h"
 #include "SeaWorld.h"
 #include "Stadt.h"
@@ -16,6 +18,10 @@
 #include "UPReport.h"
 #include "Verstecke.h"
 #include "World.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
 
 namespace NMissionOpcodes
 {
@@ -55,6 +61,25 @@ std::int32_t TravelTicks(std::int16_t distance, std::int32_t speed)
     const std::int32_t s = speed < 1 ? 1 : speed;
     const std::int32_t rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(s) * 9984u);
     return NMissionFixed::DivideByInt(NMissionFixed::Divide(NMissionFixed::FromInt16(distance), rate), 512);
+}
+
+// The ticks along the sea route between two points: only the whole part of each leg counts.
+std::int32_t RouteTravelTicks(const std::int32_t* a)
+{
+    CRoutePoints ends;
+    ends.Append(static_cast<std::int16_t>(a[0]), static_cast<std::int16_t>(a[1]));
+    ends.Append(static_cast<std::int16_t>(a[2]), static_cast<std::int16_t>(a[3]));
+    CRoutePoints* found = nullptr;
+    NSeaWorld::Nav().FindRoute(ends, found);
+    const std::unique_ptr<CRoutePoints> route(found);
+    std::int32_t sum = 0;
+    for (std::int32_t i = 1; route && i < route->Count(); ++i)
+    {
+        const std::int64_t dx = (*route)[i].x - (*route)[i - 1].x;
+        const std::int64_t dy = (*route)[i].y - (*route)[i - 1].y;
+        sum += FixedPoint32::Sqrt(FixedPoint32::FromInt(static_cast<std::int32_t>(std::min<std::int64_t>(dx * dx + dy * dy, INT32_MAX)))).High();
+    }
+    return TravelTicks(static_cast<std::int16_t>(sum), a[4]);
 }
 
 std::int32_t GameEndTime()
@@ -195,6 +220,7 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
     case 272:
         return put(a[3], World::FindNearestTown(static_cast<std::int16_t>(a[0]), static_cast<std::int16_t>(a[1]),
                                                 static_cast<std::int16_t>(a[2])));
+    case 338: return put(a[5], RouteTravelTicks(a));
     case 284:
         if (!IsTown(a[0]) || !IsTown(a[1]))
             return put(a[3], -1);

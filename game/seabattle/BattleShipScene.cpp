@@ -119,13 +119,7 @@ void BattleShip::AddToScene()
             if (scene != nullptr)
             {
                 scene->SinkShip(slot);
-                if (ISituationSoundPlayer* sounds = GetSituationSoundPlayer())
-                {
-                    const std::int32_t px = static_cast<std::int16_t>(x >> 16);
-                    const std::int32_t py = static_cast<std::int16_t>(y >> 16);
-                    sounds->PlayBattleSound(39, static_cast<std::uint32_t>(battle->GetVolume(px, py)),
-                                            static_cast<std::uint32_t>(battle->GetPan(px)));
-                }
+                PlaySoundHere(39);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "BattleShip.h"
 
+#include "BattleShot.h"
 #include "ByteAngle.h"
 #include "Haendler.h"
 #include "Konvoi.h"
@@ -23,19 +24,6 @@ constexpr std::int32_t EdgeMargin = 10;
 constexpr std::int32_t EdgeZone = 400;
 // A ship closes to within the gun range less this before it turns its broadside.
 constexpr std::int32_t RangeMargin = 30;
-
-// Ball speed and range of the shot kinds, by `ammunition`.
-struct ShotReach
-{
-    std::int32_t ballSpeed;
-    std::int32_t range;
-};
-constexpr ShotReach Reach[4] = {{220, 400}, {210, 380}, {190, 380}, {240, 520}};
-
-const ShotReach& ReachOf(std::uint8_t kind)
-{
-    return Reach[kind < 4 ? kind : 0];
-}
 
 std::int16_t Whole(std::int32_t fixed)
 {
@@ -154,7 +142,7 @@ void BattleShip::Think()
     }
 
     const std::uint8_t ownSide = side & 1;
-    const CKonvoi* party = World::GetLiveKonvoi(battle->GetPartyConvoy(ownSide));
+    const CKonvoi* party = GetPartyKonvoi();
     if ((flags & BATTLESHIP_STRUCK) != 0 && party != nullptr && party->owner < World::GetHaendlerCount() &&
         owner < World::GetHaendlerCount() && World::GetHaendler(owner) != nullptr &&
         World::GetHaendler(owner)->kind == 1 && battle->sideHits[1 - ownSide] == 255)
@@ -339,12 +327,12 @@ bool BattleShip::Pursue(SeaBattle& battle, bool free)
     const std::int32_t py = Whole(y);
     const std::int32_t tx = Whole(t->x);
     const std::int32_t ty = Whole(t->y);
-    const ShotReach& reach = ReachOf(ammunition);
+    const BattleShot& shot = BattleShot::Of(ammunition);
     std::int32_t dx = 0;
     std::int32_t dy = 0;
     Lead(*t, tx - px, ty - py, dx, dy,
-         [&reach](std::int32_t r)
-         { return std::min<std::int64_t>((static_cast<std::int64_t>(r) * 20) / reach.ballSpeed, 200); });
+         [&shot](std::int32_t r)
+         { return std::min<std::int64_t>((static_cast<std::int64_t>(r) * 20) / shot.speed, 200); });
     std::int32_t r = Distance(dx, dy);
     steerX = static_cast<std::int16_t>((px + dx + tx) / 2);
     steerY = static_cast<std::int16_t>((py + dy + ty) / 2);
@@ -352,7 +340,7 @@ bool BattleShip::Pursue(SeaBattle& battle, bool free)
     if (t->owner != owner)
         MarkEdgeZone(*t, view, dx, dy);
 
-    const std::int32_t range = reach.range;
+    const std::int32_t range = shot.range;
     if ((t->flags & BATTLESHIP_WITHDRAWING) != 0)
     {
         r = std::min(r, Distance(tx - px, ty - py));

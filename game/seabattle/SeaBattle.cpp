@@ -7,7 +7,6 @@
 #include "InGameController.h"
 #include "Konvoi.h"
 #include "MissionEvent.h"
-#include "MissionHandler.h"
 #include "NachrichtenListe.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
@@ -108,11 +107,6 @@ bool SeaBattle::Init(std::uint16_t battle, std::uint16_t attacker, std::uint16_t
 {
     const std::uint8_t townIndex = static_cast<std::uint8_t>(townArgument);
     const bool townBattle = townIndex < World::GetTownCount();
-    // The world's automatic resolution takes an encounter without a player; until it exists it must not find
-    // the convoys half taken into a battle.
-    if (!IsPlayerConvoy(World::GetLiveKonvoi(attacker)) &&
-        (townBattle || !IsPlayerConvoy(World::GetLiveKonvoi(defender))))
-        ResolveWithoutPlayer();
 
     const std::uint16_t defenderArgument = defender;
     if (townBattle)
@@ -436,22 +430,7 @@ void SeaBattle::TryEscape()
     random.Seed(World::GetGameTime() | 1);
     if ((random.Next() & 3) == 0)
     {
-        for (const WorldFlagEntry* entry = World::GetFlagListHead(); entry != nullptr;)
-        {
-            const WorldFlagEntry* next = entry->next;
-            if ((entry->flags & EVENT_SEABATTLE_END) != 0)
-            {
-                MissionEvent event{};
-                event.words[0] = MissionEvent::KindWorldEvent;
-                event.words[1] = EVENT_SEABATTLE_END;
-                event.words[2] = parties[0];
-                event.words[3] = parties[1];
-                event.words[4] = partyCopies[0];
-                event.words[5] = partyCopies[1];
-                MissionHandler::Get().SendEvent(entry->entity, event);
-            }
-            entry = next;
-        }
+        SendWorldEvent(EVENT_SEABATTLE_END, parties[0], parties[1], partyCopies[0], partyCopies[1]);
         Dissolve(true);
         return;
     }

@@ -127,6 +127,9 @@ public:
     std::uint16_t GetLoserShipCrew() const;
     std::uint16_t GetLoserShipCannons() const;
 
+    // The players' side flags of command 27; the battle itself never reads them.
+    std::array<std::uint8_t, 2> sideFlags{};
+
 private:
     // The party whose convoy the trader owns: 0, 1, or 2 for neither.
     std::uint8_t PartyOf(std::uint8_t trader) const;
@@ -135,4 +138,11 @@ private:
     std::uint16_t MakeTownDefence(std::uint8_t townIndex);
     void SendShipHome();
     void EnterTownAfterBattle(std::uint8_t townIndex, std::uint16_t konvoi);
+
+    // Fight start and end.
+    void SendWorldEvent(std::uint32_t bit, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
+    std::uint8_t DrawWind() const;
+    // Fills the slots from first on with the party's battle ships; gives the first slot after them.
+    std::uint32_t FillPartySlots(std::uint8_t party, std::uint32_t first);
+    void RestartFirstShip();
 };

@@ -37,7 +37,7 @@ enum : CommandType
     CmdBattleSetSideFlag = 27,
     CmdBattleSideRetreat = 28,
     CmdBattleSideSurrender = 29,
-    CmdBattleShipSink = 30,
+    CmdBattleShipFire = 30,
     CmdStartPirateCaptain = 31,
     CmdBattleShipDamage = 32,
     CmdShipRepair = 33,
@@ -104,6 +104,8 @@ enum : CommandType
     CmdMarkMessageRead = 110,
     CmdDeleteMessage = 111,
     CmdFoundTown = 112,
+    // u16 at 4 battle; u16 at 6 slot; a2, a3 the cannon tower's arena x and y, as the viewing machine's scene has it.
+    CmdBattleTowerPosition = 115,
     CmdGameLoaded = 136,
 
     // Number of game command types; every type from here to 0xFFFF is carried but never executed.

@@ -1,6 +1,7 @@
 #include "GameCommands.h"
 
 #include "AutoRouteCommands.h"
+#include "BattleCommands.h"
 #include "CommandTable.h"
 #include "ConvoyCommands.h"
 #include "LogBookCommands.h"
@@ -18,6 +19,7 @@ void NoEffect(CommandRecord& /*record*/) {}
 void RegisterGameCommands(CCommandTable& table)
 {
     RegisterAutoRouteCommands(table);
+    RegisterBattleCommands(table);
     RegisterConvoyCommands(table);
     RegisterLogBookCommands(table);
     RegisterMissionCommands(table);

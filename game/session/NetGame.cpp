@@ -232,7 +232,12 @@ void NetGame::HandleSimulationStep(const CommandRecord& record)
     const std::uint32_t clock = world.GetClock();
     const std::uint32_t target =
         record.a2 > clock && record.a2 - clock > FastForwardTickCap ? clock + FastForwardTickCap : record.a2;
-    world.Tick(target, record.a4, std::min(record.a3, BattleStepCap));
+    const std::uint32_t battleSteps = std::min(record.a3, BattleStepCap);
+    world.Tick(target, record.a4, battleSteps);
+    // The world tick only notes that no battle was left to step; without this the battle mode would hold the
+    // clock for ever. Every machine runs the same step on the same world, so all of them leave it together.
+    if (battleSteps != 0 && !world.HoldsSeaBattle())
+        m_timeMode = TimeNormal;
 }
 
 void NetGame::HandlePlayerInfoRequest(const CommandRecord& record)

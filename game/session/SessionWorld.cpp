@@ -66,3 +66,13 @@ int CSessionWorld::GetSeaBattleState(std::uint16_t index)
     const auto* battle = static_cast<const SeaBattle*>(World::GetSeaBattle(index));
     return battle != nullptr ? battle->GetState() : -1;
 }
+
+bool CSessionWorld::HoldsSeaBattle()
+{
+    for (std::uint16_t slot = 0; slot < World::GetBattleCount(); ++slot)
+    {
+        if (World::GetSeaBattle(slot) != nullptr)
+            return true;
+    }
+    return false;
+}

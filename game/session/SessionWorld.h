@@ -28,6 +28,8 @@ public:
     virtual std::uint16_t FindBattleFor(std::uint8_t trader) = 0;
     // The state byte of a sea battle, or -1 when the index holds none.
     virtual int GetSeaBattleState(std::uint16_t battle) = 0;
+    // Whether any entry of the battle table is a sea battle; a town landing is none.
+    virtual bool HoldsSeaBattle() = 0;
 };
 
 class CSessionWorld : public ISessionWorld
@@ -43,4 +45,5 @@ public:
     bool GetConvoyTown(std::uint32_t convoy, std::uint8_t& town) override;
     std::uint16_t FindBattleFor(std::uint8_t trader) override;
     int GetSeaBattleState(std::uint16_t battle) override;
+    bool HoldsSeaBattle() override;
 };

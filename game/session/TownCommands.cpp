@@ -9,14 +9,16 @@
 #include "HaendlerStatistik.h"
 #include "InGameController.h"
 #include "Kontor.h"
+#include "MissionEvent.h"
+#include "FixedPoint16.h"
 #include "Konvoi.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Stadt.h"
 #include "Ware.h"
+#include "WatchEvents.h"
 #include "World.h"
 #include "WorldSignals.h"
 
@@ -111,27 +113,41 @@ void ClearBuildingSlot(CommandRecord& r)
     r.SetU16(8, slot);
 }
 
-// ---- Type 43
+// ---- Type 43: the missions watching the town hear of the discovery even when the trader knew it already.
 void DiscoverTown(CommandRecord& r)
 {
     CStadt* town = TownAt(r.a1);
     CHaendler* trader = TraderAt(r.a2);
     if (town == nullptr || trader == nullptr)
         return;
-    // The town's mission offers, which hear of the discovery first, are not kept by the towns of this build.
-    throw CNotBuiltYet("CmdTraderDiscoverTown (the town's mission offers, MissionHandler::SendEvent EVENT_TOWN_FOUND)");
+    NotifyWatchers(*town, EVENT_TOWN_FOUND, r.a1, r.a2);
+    if (trader->KnowsTown(r.a1))
+        return;
+    trader->MarkTownKnown(r.a1);
+    if (trader->IsPlayerHouse())
+    {
+        // Setting the bit afresh announces the town to the interface.
+        town->ClearSituationFlags(STADT_SITUATION_KNOWN);
+        town->SetSituationFlags(STADT_SITUATION_KNOWN);
+    }
+    trader->AddRankPoints(FixedPoint16::FromRaw(0x3333));
 }
 
-// ---- Type 44
+// ---- Type 44: a founded town that still wants a name asks its founder when he comes in.
 void EnterTown(CommandRecord& r)
 {
     CStadt* town = TownAt(r.a1);
     if (town == nullptr || HumanTraderAt(r.a2) == nullptr)
         return;
-    // A founded town that still wants a name asks its first visitor; which trader entered last is not kept yet.
-    if ((town->situation & STADT_SITUATION_EVENT_20) != 0)
-        throw CNotBuiltYet("CmdTraderEnterTown of a town that wants a name (the town's last entering trader)");
     town->EnterTown(static_cast<std::uint16_t>(r.a2));
+    if (town->ownerTrader != r.a2 || (town->situation & STADT_SITUATION_EVENT_20) == 0)
+        return;
+    World::GetKontor(static_cast<std::uint16_t>(r.a2), static_cast<std::uint8_t>(r.a1), true);
+    NetGame& session = GetNetGame();
+    if (!session.IsNetworkSession())
+        session.Pause();
+    if (session.GetLocalTraderIndex() != 0)
+        World::Signals().traderEnteredTown.emit(r.a1);
 }
 
 // ---- Type 45: a captain joins a human trader, or is released by an invalid one.
@@ -177,9 +193,13 @@ void RemoveBuilding(CommandRecord& r)
     }
     if (post->owner != r.a4 || post->town != r.a1 || e.owner != r.a4)
         return;
-    if (e.type >= CKontor::OfficeType)
-        throw CNotBuiltYet("CmdTownRemoveBuilding of a trading post's office (the post's two counters)");
-    std::uint16_t* link = e.type < CKontor::FirstHouseType ? &post->firstBusiness : &post->firstHouse;
+    // The last office of a post holds its store: it stays.
+    if (e.type >= CKontor::OfficeType &&
+        std::uint32_t{post->storageCapacity} + post->storageInBuilding <= CKontor::StoragePerOffice)
+        return;
+    std::uint16_t* link = e.type < CKontor::FirstHouseType ? &post->firstBusiness
+                          : e.type < CKontor::OfficeType   ? &post->firstHouse
+                                                           : &post->firstOffice;
     std::size_t steps = 0;
     while (*link != slot && *link < town->buildings.size() && steps++ < town->buildings.size())
         link = &town->buildings[*link].next;
@@ -192,7 +212,57 @@ void RemoveBuilding(CommandRecord& r)
     town->RemoveBuilding(slot);
 }
 
-// ---- Type 80: a town situation and the next town event.
+// ---- Type 80: a town situation and the next town event. The town's mood is its allowed quality of life, the
+// mood class its situation level and the class hold its marker.
+constexpr std::int16_t MoodUnit = 256;
+
+void QueueSituationReset(std::uint8_t townIndex, std::uint32_t bits, std::uint32_t duration)
+{
+    if (CEreignis* reset = CEreignisListe::Get().Add(World::GetGameTime() + duration))
+    {
+        reset->type = EREIGNIS_RESETSTADTSITUATION;
+        reset->SetU32(0, bits);
+        reset->SetU8(4, townIndex);
+    }
+}
+
+std::int32_t MoodWhole(const CStadt& town)
+{
+    return static_cast<std::int8_t>(static_cast<std::uint16_t>(town.mood) >> 8);
+}
+
+void DemandEvent(CStadt& town, std::uint8_t townIndex, std::uint32_t duration)
+{
+    CNachricht message = TownMessage(301, townIndex);
+    CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+    town.SetSituationFlags(STADT_SITUATION_DEMAND);
+    QueueSituationReset(townIndex, STADT_SITUATION_DEMAND, duration);
+    town.mood = static_cast<std::int16_t>(town.mood + 11 * MoodUnit);
+    const std::int32_t whole = MoodWhole(town);
+    town.moodLevel = static_cast<std::uint8_t>(whole >= 10 ? whole / 10 : 0);
+}
+
+void WantEvent(CStadt& town, std::uint8_t townIndex, std::uint32_t duration)
+{
+    CNachricht message = TownMessage(300, townIndex);
+    CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+    town.SetSituationFlags(STADT_SITUATION_EVENT_2);
+    QueueSituationReset(townIndex, STADT_SITUATION_EVENT_2, duration);
+    const std::int32_t whole = MoodWhole(town);
+    if (whole >= 20)
+    {
+        town.mood = 20 * MoodUnit;
+        town.levelHold = 1;
+        town.moodLevel = 2;
+    }
+    else if (whole > 10)
+    {
+        town.mood = static_cast<std::int16_t>(town.mood - 10 * MoodUnit);
+        if (town.moodLevel > 0)
+            --town.moodLevel;
+    }
+}
+
 void ScheduleTownEvent(CommandRecord& r)
 {
     const GameTime now = World::GetGameTime();
@@ -201,22 +271,30 @@ void ScheduleTownEvent(CommandRecord& r)
     const std::uint8_t townIndex = r.GetU8(13);
     CStadt* town = TownAt(townIndex);
     const bool acts = town != nullptr && static_cast<std::int32_t>(r.a2) > 0;
-    if (acts && (kind == 0 || kind == 1))
-        throw CNotBuiltYet("CmdScheduleTownEvent kinds 0 and 1 (the town's allowed Lq and situation level)");
-    if (acts && kind == 4)
-        throw CNotBuiltYet("CmdScheduleTownEvent kind 4 (the town's counter cleared by a raid)");
     if (CEreignis* entry = CEreignisListe::Get().Add(at))
     {
         entry->type = EREIGNIS_CONTROLEREIGNIS;
         entry->SetU8(0, kind);
         entry->SetU8(1, townIndex);
     }
-    if (acts && kind == 3)
+    if (acts && kind == 0)
+        DemandEvent(*town, townIndex, r.a2);
+    else if (acts && kind == 1)
+        WantEvent(*town, townIndex, r.a2);
+    else if (acts && kind == 3)
     {
         CNachricht message = TownMessage(311, townIndex);
         CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
         for (std::uint8_t w : {NWare::TABAK, NWare::WEIN, NWare::EISEN, NWare::KERAMIK, NWare::KLEIDUNG})
             town->stock.amount[w] = 0;
+    }
+    else if (acts && kind == 4)
+    {
+        CNachricht message = TownMessage(312, townIndex);
+        CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+        town->SetStrengthLevel(static_cast<std::int8_t>(town->strengthLevel / 2));
+        town->cash = 0;
+        town->stock.amount[NWare::RUM] = 0;
     }
     // Kind 2 prepares the unique pirate's entry 313 and shows it nowhere: it changes nothing.
 }

@@ -1,5 +1,10 @@
 // The world's timetable: each event type's handler, run by the queue inside the world tick on small worlds.
 #include "EventHandlers.h"
+#include "ByteWriter.h"
+#include "CommandTable.h"
+#include "CommandType.h"
+#include "GameCommands.h"
+#include "Rand.h"
 #include "HaendlerStatistik.h"
 #include "ClockOnlyTickWork.h"
 #include "EreignisListe.h"
@@ -7,6 +12,8 @@
 #include "LooseDataFiles.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
+#include "MissionInstance.h"
+#include "NPC.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
 #include "RecordingNetGame.h"
@@ -14,10 +21,12 @@
 #include "SimRandom.h"
 #include "TradeWorld.h"
 #include "Verstecke.h"
+#include "Ware.h"
 #include "WorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -118,6 +127,15 @@ TEST_F(EventHandlersTest, EachSimpleTypeFinishesOrWaitsItsTime)
         {EREIGNIS_EMPTY_CONVOY, 0, -1},
         {EREIGNIS_AKTIVIERE_KONVOI, 0, -1},
         {EREIGNIS_SHIP_REPAIR, 0, -1},
+        {EREIGNIS_WORLD_BUCCANEER_CHECK, 0, 7168},
+        {EREIGNIS_WORLD_PIRATE_CHECK, 0, 3584},
+        {EREIGNIS_WORLD_UNIQUE_PIRATE_CHECK, 0, 13824},
+        {EREIGNIS_WORLD_PIRATE_DELETE, 0, 14336},
+        {EREIGNIS_WORLD_CREATE_TREASURE_FLEET, 0, 25600},
+        {EREIGNIS_TOWN_CELEBRATION, 0, -1},
+        {EREIGNIS_MISSION_ACTIVATE, 0, -1},
+        {EREIGNIS_RESETSTADTSITUATION, 0, -1},
+        {EREIGNIS_NPC_ENDDATE, 0, -1},
     };
     for (const Case& c : cases)
     {
@@ -165,6 +183,12 @@ TEST_F(EventHandlersTest, ALoanIsRetriedDailyLateAndPaidInFullOnTheFirstDayTheMo
     RunTo(Start + 10 + 1024);
     EXPECT_TRUE(Finished(e));
     EXPECT_EQ(debtor.money, 400);
+    // The debtor's log book tells of the payment: the due time, the amount and the note.
+    const CNachricht* paid = CNachrichtenListe::Get().GetRecord(debtor.logBookHead);
+    ASSERT_NE(paid, nullptr);
+    EXPECT_EQ(paid->type, 3);
+    EXPECT_EQ(paid->GetU32(4), 1100u);
+    EXPECT_EQ(paid->parameters[8], 3);
 }
 
 TEST_F(EventHandlersTest, MoneyOwedToACreditorIsPaidIn)
@@ -306,6 +330,9 @@ TEST_F(EventHandlersTest, CreatePeaceChangesTheRelationAndDrawsAnotherPair)
     RunTo(Start + 1);
     EXPECT_EQ(World::GetNation(0)->relations[1], 1);
     EXPECT_EQ(World::GetNation(1)->relations[0], 1);
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
+    ASSERT_NE(news, nullptr) << "the chronicle announces the change";
+    EXPECT_EQ(news->type, 304);
     const std::uint8_t a = Entry(e).GetU8(0), b = Entry(e).GetU8(1);
     EXPECT_LT(a, 4);
     EXPECT_LT(b, 4);
@@ -382,7 +409,10 @@ TEST_F(EventHandlersTest, APrivateerWithoutPreySailsForItsHideout)
     const SeaPoint& end = (*k.route)[k.route->Count() - 1];
     EXPECT_EQ(end.x, hx);
     EXPECT_EQ(end.y, hy);
-    g_Verstecke.ResetUsed();
+    // The hideouts are the process's: the tests after this one start without any.
+    files.Write("Data/verstecke.ini", "[Positionen]\nAnzahl=0\n");
+    g_Verstecke.Load();
+    EXPECT_EQ(g_Verstecke.count, 0u);
 }
 
 TEST_F(EventHandlersTest, TheNewsOfAWorldWithoutTownsIsRequeuedAsUsual)
@@ -550,4 +580,567 @@ TEST_F(EventHandlersTest, ASettlersEventWaitsADayAndHalfADayForEveryTownNotEligi
     EXPECT_EQ(Entry(e).due, Start + 1 + 512 + 256);
     EXPECT_EQ(Entry(e).GetU32(0), 1u); // town 1 left the mask
     EXPECT_EQ(Entry(e).GetU8(10), 7);  // town 0 examined, the first of the mask
+}
+
+
+namespace
+{
+// A mission pirate at sea, alone, with some cargo.
+CKonvoi& AddMissionPirate(std::initializer_list<std::uint8_t> types)
+{
+    CKonvoi& pirate = AddConvoy(255, 255, types, CONVOY_PLAYER_PIRATE);
+    pirate.state = AUF_SEE;
+    pirate.x = FixedPoint16::FromInt(3000);
+    pirate.y = FixedPoint16::FromInt(2000);
+    pirate.AddCargo(NWare::RUM, 7000);
+    return pirate;
+}
+
+std::function<void(CEreignis&)> ControlPirateBytes(const CKonvoi& pirate, std::uint32_t start, std::uint8_t active,
+                                                   std::uint8_t trader = 255)
+{
+    return [&pirate, start, active, trader](CEreignis& x)
+    {
+        x.SetU32(0, start);
+        x.SetU16(4, pirate.index);
+        x.SetU8(6, 11);
+        x.SetU8(7, 22);
+        x.SetU8(8, trader);
+        x.SetU8(9, active);
+        x.SetU8(10, 0x13);
+        x.SetU8(11, 0);
+    };
+}
+} // namespace
+
+// The victim sails for the town of its house's index mod 31; in a world of fewer towns there is no such town,
+// and then no course is set and no town's incoming goods change.
+TEST_F(EventHandlersTest, AMissionPirateMakesAVictimBoundForItsHousesTownWhenThatTownExists)
+{
+    struct Case
+    {
+        std::uint8_t houses; // the last one is the victim's
+        bool townExists;
+    };
+    for (const Case c : {Case{2, true}, Case{3, false}})
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        World::SetGameTime(Start);
+        AddTown(0);
+        AddTown(1);
+        for (std::uint8_t h = 0; h < c.houses; ++h)
+            AddComputerHouse(0).homeNation = h + 1 == c.houses ? 2 : 255;
+        const std::uint8_t owner = c.houses - 1;
+        CKonvoi& pirate = AddMissionPirate({SCHIFF_FLEUTE});
+        const std::uint16_t e = Queue(EREIGNIS_CONTROLPIRATE, Start + 1, ControlPirateBytes(pirate, 0, 1));
+        RunTo(Start + 1);
+
+        ASSERT_EQ(Entry(e).type, EREIGNIS_CONTROLPIRATE);
+        EXPECT_EQ(Entry(e).due, Start + 1 + 2048 + (World::GetDayOfYear() & 0xFF));
+        EXPECT_EQ(pirate.pendingEvent, e);
+        EXPECT_EQ(pirate.cargo[NWare::RUM], 0);
+        const CKonvoi* victim = World::GetLiveKonvoi(pirate.followTarget);
+        ASSERT_NE(victim, nullptr) << int(c.houses);
+        EXPECT_EQ(victim->kind, CONVOY_AI_TRADER);
+        EXPECT_EQ(victim->owner, owner);
+        EXPECT_EQ(victim->x.IntPart(), 3000);
+        const std::vector<CSchiff*> ships = victim->GetShips();
+        ASSERT_EQ(ships.size(), 1u);
+        EXPECT_EQ(ships[0]->type, SCHIFF_PINASSE);
+        EXPECT_EQ(ships[0]->hull, ships[0]->maxHull / 2);
+        EXPECT_EQ(ships[0]->crew, 5);
+        EXPECT_NE(victim->captain, 0xFFFF);
+        const std::int32_t tobacco = (victim->index & 7) * 1000;
+        const std::int32_t cocoa = static_cast<std::int32_t>((Start + 1) & 15) * 1000;
+        const std::int32_t grain = ((victim->firstShip & 15) + 1) * 1000;
+        EXPECT_EQ(victim->cargo[NWare::TABAK], tobacco);
+        EXPECT_EQ(victim->cargo[NWare::KAKAO], cocoa);
+        EXPECT_EQ(victim->cargo[NWare::GETREIDE], grain);
+        const CStadt* bound = World::GetStadt(owner % 31);
+        if (c.townExists)
+        {
+            ASSERT_NE(bound, nullptr);
+            EXPECT_EQ(bound->incoming[NWare::TABAK], tobacco);
+            EXPECT_EQ(bound->incoming[NWare::GETREIDE], grain);
+        }
+        else
+        {
+            EXPECT_EQ(bound, nullptr);
+            EXPECT_EQ(victim->route, nullptr);
+            for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+                for (std::int32_t amount : World::GetStadt(t)->incoming)
+                    EXPECT_EQ(amount, 0);
+        }
+    }
+}
+
+TEST_F(EventHandlersTest, AMissionPirateOfMoreThanThreeShipsLeavesItsWeakestAWreck)
+{
+    // Figures (speed base - 6) x gun ports x weight: Fregatte 700, Pinasse 192, Fleute 256, Linienschiff 1200.
+    struct Case
+    {
+        std::initializer_list<std::uint8_t> types;
+        int wrecked; // -1: none
+    };
+    const Case cases[] = {
+        {{SCHIFF_FREGATTE, SCHIFF_PINASSE, SCHIFF_FLEUTE, SCHIFF_PINASSE}, 1},
+        {{SCHIFF_FREGATTE, SCHIFF_LINIENSCHIFF, SCHIFF_FLEUTE, SCHIFF_FREGATTE}, 2},
+        {{SCHIFF_FREGATTE, SCHIFF_PINASSE, SCHIFF_FLEUTE}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        World::SetGameTime(Start);
+        CKonvoi& pirate = AddMissionPirate(c.types);
+        // Started long ago and not yet over: no victim, no control.
+        Queue(EREIGNIS_CONTROLPIRATE, Start + 1, ControlPirateBytes(pirate, Start - 100, 1));
+        RunTo(Start + 1);
+        const std::vector<CSchiff*> ships = pirate.GetShips();
+        for (std::size_t i = 0; i < ships.size(); ++i)
+            EXPECT_EQ(ships[i]->hull, static_cast<int>(i) == c.wrecked ? 1 : (100 << 16)) << i;
+    }
+}
+
+TEST_F(EventHandlersTest, AMissionPirateOverItsTimeTakesTheEntryAsItsControlOrEndsIt)
+{
+    struct Case
+    {
+        bool otherPending;
+        bool wantRequeued;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}})
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        World::SetGameTime(Start);
+        CKonvoi& pirate = AddMissionPirate({SCHIFF_FLEUTE});
+        if (c.otherPending)
+            pirate.pendingEvent = Queue(EREIGNIS_WORLD_PIRATE_CHECK, Start + 9000);
+        const std::uint16_t e =
+            Queue(EREIGNIS_CONTROLPIRATE, Start + 1, ControlPirateBytes(pirate, Start + 1 - 7681, 1));
+        RunTo(Start + 1);
+        if (c.wantRequeued)
+        {
+            ASSERT_EQ(Entry(e).type, EREIGNIS_CONTROLPIRATE);
+            EXPECT_EQ(pirate.pendingEvent, e);
+            EXPECT_EQ(pirate.hostility, (0x13 & 15) | 32);
+        }
+        else
+            EXPECT_TRUE(Finished(e));
+    }
+}
+
+TEST_F(EventHandlersTest, AnInactiveMissionPirateSinksWaitsOnceAndThenClearsItsPrizeMessages)
+{
+    CHaendler& player = AddPlayer(0);
+    const auto trader = static_cast<std::uint8_t>(player.ownIndex);
+    CKonvoi& pirate = AddMissionPirate({SCHIFF_FLEUTE, SCHIFF_BRIGG});
+    const std::uint16_t e = Queue(EREIGNIS_CONTROLPIRATE, Start + 1, ControlPirateBytes(pirate, 0, 0, trader));
+    pirate.pendingEvent = e;
+    auto prize = [&](std::uint8_t a)
+    {
+        CNachricht m;
+        m.type = 600;
+        m.senderKind = 2;
+        m.senderA = a;
+        m.senderB = 22;
+        m.SetU32(4, 100);
+        m.SetU16(8, pirate.index);
+        CNachrichtenListe::Get().AddMerged(trader, m);
+    };
+    prize(11);
+    prize(12);
+    RunTo(Start + 1);
+    ASSERT_EQ(Entry(e).type, EREIGNIS_CONTROLPIRATE);
+    EXPECT_EQ(Entry(e).due, Start + 1 + 15872);
+    EXPECT_EQ(Entry(e).GetU8(11), 1);
+    EXPECT_EQ(pirate.pendingEvent, 0xFFFF);
+    for (const CSchiff* s : pirate.GetShips())
+        EXPECT_EQ(s->hull, 1);
+    auto count = [&](std::uint8_t a)
+    {
+        int n = 0;
+        const CNachrichtenListe& book = CNachrichtenListe::Get();
+        for (std::uint16_t i = player.logBookHead; const CNachricht* m = book.GetRecord(i); i = m->next)
+            n += m->type == 600 && m->senderA == a;
+        return n;
+    };
+    EXPECT_EQ(count(11), 1);
+    RunTo(Start + 1 + 15872);
+    EXPECT_TRUE(Finished(e));
+    EXPECT_EQ(count(11), 0);
+    EXPECT_EQ(count(12), 1) << "another captain's prize stays";
+}
+
+namespace
+{
+struct DummyBattleSides
+{
+    std::uint16_t a, b, copyA, copyB;
+};
+
+// A: a pirate crew of 100 with an empty hold; B: a computer house's trader of 10 with cargo bound for town 0.
+DummyBattleSides SetUpDummyBattle(std::uint8_t bKind)
+{
+    CStadt& town = AddTown(0);
+    town.incoming[NWare::TABAK] = 5000;
+    CHaendler& house = AddComputerHouse(0);
+    CKonvoi& a = AddConvoy(255, 255, {SCHIFF_FREGATTE, SCHIFF_BRIGG}, CONVOY_PIRATE);
+    CKonvoi& b = AddConvoy(255, static_cast<std::uint8_t>(house.ownIndex), {SCHIFF_FLEUTE, SCHIFF_FLEUTE}, bKind);
+    for (CKonvoi* k : {&a, &b})
+    {
+        k->state = SEESCHLACHT;
+        k->SetFollowTarget(0xFFFF);
+    }
+    a.crew = 100;
+    b.crew = 10;
+    b.toTown = 0;
+    b.AddCargo(NWare::TABAK, 4500);
+    b.AddCargo(NWare::RUM, 3000);
+    b.AddCargo(NWare::GETREIDE, 900);
+    const std::uint16_t copyA = AddConvoy(255, 255, {SCHIFF_FLEUTE}, CONVOY_CLONE).index;
+    const std::uint16_t copyB = AddConvoy(255, 255, {SCHIFF_FLEUTE}, CONVOY_CLONE).index;
+    return {a.index, b.index, copyA, copyB};
+}
+
+std::function<void(CEreignis&)> DummyBattleBytes(const DummyBattleSides& s, std::uint32_t seed)
+{
+    return [s, seed](CEreignis& x)
+    {
+        x.SetU16(0, s.a);
+        x.SetU16(2, s.b);
+        x.SetU16(4, s.copyA);
+        x.SetU16(6, s.copyB);
+        x.SetU32(8, seed);
+    };
+}
+} // namespace
+
+TEST_F(EventHandlersTest, ADummyBattleOfCrewsOfAHundredAndTenDamagesOnlyBAndLootsItsBestWare)
+{
+    const DummyBattleSides s = SetUpDummyBattle(CONVOY_AI_TRADER);
+    const std::uint16_t e = Queue(EREIGNIS_DUMMYBATTLE, Start + 1, DummyBattleBytes(s, 0x1234));
+    RunTo(Start + 1);
+    EXPECT_TRUE(Finished(e));
+    CKonvoi& a = *World::GetKonvoi(s.a);
+    CKonvoi& b = *World::GetKonvoi(s.b);
+    EXPECT_EQ(a.state, AUF_SEE);
+    EXPECT_EQ(b.state, AUF_SEE);
+    for (const CSchiff* ship : a.GetShips())
+        EXPECT_EQ(ship->hull, 100 << 16) << "B's crew is too small to hurt A";
+    // rA = 100 / 11 = 9: each of B's ships loses 5 to 9 hundredths of its hull.
+    for (const CSchiff* ship : b.GetShips())
+    {
+        EXPECT_LE(ship->hull, (100 << 16) - (100 << 16) * 5 / 100);
+        EXPECT_GE(ship->hull, (100 << 16) - (100 << 16) * 9 / 100);
+    }
+    // Tobacco first (the highest base value): 4 whole units of the 4.5 taken move over; rum next; grain has
+    // less than a unit and stays.
+    EXPECT_EQ(a.cargo[NWare::TABAK], 4000);
+    EXPECT_EQ(b.cargo[NWare::TABAK], 0);
+    EXPECT_EQ(a.cargo[NWare::RUM], 3000);
+    EXPECT_EQ(b.cargo[NWare::GETREIDE], 900);
+    EXPECT_EQ(World::GetStadt(0)->incoming[NWare::TABAK], 500);
+    EXPECT_EQ(World::GetLiveKonvoi(s.copyA), nullptr);
+    EXPECT_EQ(World::GetLiveKonvoi(s.copyB), nullptr);
+}
+
+TEST_F(EventHandlersTest, ADummyBattleWithASideNoLongerFightingOnlyDeletesTheCopies)
+{
+    const DummyBattleSides s = SetUpDummyBattle(CONVOY_AI_TRADER);
+    World::GetKonvoi(s.b)->state = AUF_SEE;
+    World::GetKonvoi(s.b)->followTarget = s.a;
+    Queue(EREIGNIS_DUMMYBATTLE, Start + 1, DummyBattleBytes(s, 7));
+    RunTo(Start + 1);
+    EXPECT_EQ(World::GetKonvoi(s.b)->followTarget, 0xFFFF);
+    EXPECT_EQ(World::GetKonvoi(s.b)->cargo[NWare::TABAK], 4500);
+    for (const CSchiff* ship : World::GetKonvoi(s.b)->GetShips())
+        EXPECT_EQ(ship->hull, 100 << 16);
+    EXPECT_EQ(World::GetLiveKonvoi(s.copyA), nullptr);
+    EXPECT_EQ(World::GetLiveKonvoi(s.copyB), nullptr);
+}
+
+// The battle re-seeds the world generator from the entry, so two machines resolving it agree.
+TEST_F(EventHandlersTest, ADummyBattleResolvedTwiceFromOneEntryLeavesTheSameShipsAndGenerator)
+{
+    std::vector<std::int32_t> hulls[2];
+    std::uint32_t next[2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        World::SetGameTime(Start);
+        SimRandom::GetWorld().Seed(run == 0 ? 5 : 99); // the machines' generators differed before
+        const DummyBattleSides s = SetUpDummyBattle(CONVOY_BUCCANEER);
+        Queue(EREIGNIS_DUMMYBATTLE, Start + 1, DummyBattleBytes(s, 0xBEEF));
+        RunTo(Start + 1);
+        for (std::uint16_t k : {s.a, s.b})
+            for (const CSchiff* ship : World::GetKonvoi(k)->GetShips())
+                hulls[run].push_back(ship->hull);
+        next[run] = SimRandom::GetWorld().Next();
+    }
+    EXPECT_EQ(hulls[0], hulls[1]);
+    EXPECT_EQ(next[0], next[1]);
+}
+
+TEST_F(EventHandlersTest, ChoosingATreasureFleetWaitsForTheSailingOneAndMarksAGradeThreeTransportInPort)
+{
+    struct Case
+    {
+        const char* name;
+        bool treasureSails;
+        std::uint8_t grade;
+        std::uint8_t town;
+        std::uint32_t wantWait;
+        bool wantMarked;
+    };
+    const Case cases[] = {
+        {"a treasure fleet sails", true, 3, 0, 51200, false},
+        {"grade 3 in port", false, 3, 0, 51200, true},
+        {"grade 2", false, 2, 0, 1536, false},
+        {"at sea", false, 3, 255, 1536, false},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        World::SetGameTime(Start);
+        AddTown(3);
+        CKonvoi& transport = AddConvoy(c.town, 255, {SCHIFF_GALEONE}, CONVOY_TRANSPORT);
+        transport.flagNation = c.grade;
+        if (c.treasureSails)
+            World::SetKind7Chain(AddConvoy(255, 255, {SCHIFF_GALEONE}, CONVOY_TREASURE).index);
+        const std::uint16_t e = Queue(EREIGNIS_WORLD_CHOOSE_TREASURE_FLEET, Start + 1);
+        RunTo(Start + 1);
+        ASSERT_EQ(Entry(e).type, EREIGNIS_WORLD_CHOOSE_TREASURE_FLEET) << c.name;
+        EXPECT_EQ(Entry(e).due, Start + 1 + c.wantWait) << c.name;
+        EXPECT_EQ((transport.flags & 2) != 0, c.wantMarked) << c.name;
+    }
+}
+
+TEST_F(EventHandlersTest, TheNewsOfAStruckTownTakesItsMoneyAndHalvesItsStrength)
+{
+    CStadt& town = AddTown(1);
+    town.cash = 4000;
+    town.cashReserve = 300;
+    town.strengthLevel = 7;
+    const std::uint16_t e = Queue(EREIGNIS_WORLD_NEWS, Start + 1); // an odd tick
+    RunTo(Start + 1);
+    ASSERT_EQ(Entry(e).type, EREIGNIS_WORLD_NEWS);
+    EXPECT_EQ(town.cash, 0u);
+    EXPECT_EQ(town.cashReserve, 0u);
+    EXPECT_EQ(town.strengthLevel, 3);
+    const CNachricht* m =
+        CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->type, 315);
+    EXPECT_EQ(m->parameters[0], 0);
+}
+
+namespace
+{
+// One machine of a network game. The host is number 0; a machine that never hosted stands for a client.
+class CMachineNetGame : public NetGame
+{
+public:
+    explicit CMachineNetGame(bool host)
+    {
+        if (host)
+            HostGame(1, u"SinglePlayerGame");
+        SetSessionMode(2);
+        SetNetGame(this);
+    }
+    ~CMachineNetGame() override
+    {
+        CloseSession();
+        SetNetGame(nullptr);
+    }
+    void EnqueueCommand(const CommandRecord& record) override { sent.push_back(record); }
+    std::vector<CommandRecord> sent;
+};
+
+struct MachineState
+{
+    std::vector<std::uint8_t> world;
+    std::vector<std::uint8_t> queue;
+    std::uint32_t next = 0;
+};
+} // namespace
+
+// The host alone chooses the storm and asks for the state check; what it chose reaches every machine as the storm
+// command, and the activation check runs everywhere: the machines keep one world.
+TEST_F(EventHandlersTest, AStormAndASystemControlRunLeaveTwoMachinesAlike)
+{
+    std::vector<CommandRecord> fromHost;
+    MachineState machines[2];
+    for (std::uint32_t own : {0u, 1u})
+    {
+        World::Reset();
+        World::SetGameTime(Start);
+        World::SetNewWorld(false);
+        CEreignisListe::Get().Clear();
+        g_SeaList.Reset();
+        g_HarbourList.Reset();
+        SimRandom::GetWorld().Seed(77);
+        NWin32::SRand(own == 0 ? 3 : 12345); // the machines' C generators never agree
+        CMachineNetGame session(own == 0);
+        ASSERT_EQ(session.GetOwnNumber() == 0, own == 0);
+        AddTown(0);
+        AddTown(1);
+        CHaendler& house = AddComputerHouse(5000);
+        // A convoy without its activation event: the check gives it one.
+        AddConvoy(0, static_cast<std::uint8_t>(house.ownIndex), {SCHIFF_FLEUTE}, CONVOY_AI_TRADER);
+        Queue(EREIGNIS_NEUERSTURM, Start + 1,
+              [](CEreignis& x)
+              {
+                  x.SetU32(0, 100);
+                  x.SetU16(4, 0);
+                  x.SetU16(6, 0);
+              });
+        Queue(EREIGNIS_SYSTEM_CONTROL, Start + 2);
+        RunTo(Start + 2);
+        if (own == 0)
+        {
+            fromHost = session.sent;
+            ASSERT_EQ(std::count_if(fromHost.begin(), fromHost.end(),
+                                    [](const CommandRecord& c) { return c.type == CmdAddStorm; }),
+                      1);
+            EXPECT_EQ(std::count_if(fromHost.begin(), fromHost.end(),
+                                    [](const CommandRecord& c) { return c.type == CmdSyncStateA; }),
+                      1);
+        }
+        else
+            EXPECT_TRUE(session.sent.empty()) << "a client issues nothing";
+        CCommandTable table;
+        RegisterGameCommands(table);
+        for (CommandRecord c : fromHost)
+        {
+            if (c.type == CmdAddStorm)
+                table.Execute(c);
+        }
+        const std::uint16_t storm = CEreignisListe::Get().Find(EREIGNIS_NEUERSTURM, [](const CEreignis&) { return true; });
+        ASSERT_NE(storm, CEreignisListe::None);
+        EXPECT_EQ(Entry(storm).GetU16(4) + Entry(storm).GetU16(6), 1) << "one storm counted, on every machine";
+        CByteWriter world, queue;
+        World::Save(world);
+        CEreignisListe::Get().Save(queue);
+        machines[own] = {world.Data(), queue.Data(), SimRandom::GetWorld().Next()};
+    }
+    EXPECT_EQ(machines[0].world, machines[1].world);
+    EXPECT_EQ(machines[0].queue, machines[1].queue);
+    EXPECT_EQ(machines[0].next, machines[1].next);
+}
+
+TEST_F(EventHandlersTest, AResetOfATownsSituationClearsOnlyItsBits)
+{
+    CStadt& town = AddTown(0);
+    town.situation = STADT_SITUATION_DEMAND | STADT_SITUATION_EVENT_2 | STADT_SITUATION_COLONIAL;
+    const std::uint16_t e = Queue(EREIGNIS_RESETSTADTSITUATION, Start + 1,
+                                  [](CEreignis& x)
+                                  {
+                                      x.SetU32(0, STADT_SITUATION_DEMAND | STADT_SITUATION_WANT);
+                                      x.SetU8(4, 0);
+                                  });
+    RunTo(Start + 1);
+    EXPECT_TRUE(Finished(e));
+    EXPECT_EQ(town.situation, std::uint32_t{STADT_SITUATION_EVENT_2 | STADT_SITUATION_COLONIAL});
+}
+
+TEST_F(EventHandlersTest, ThePirateDeletionSinksTheLeastArmedPirateThatIsAloneAndFree)
+{
+    CKonvoi& armed = AddConvoy(255, 255, {SCHIFF_FLEUTE}, CONVOY_PIRATE);
+    armed.weapons[CKonvoi::CannonKind] = 40;
+    CKonvoi& weak = AddConvoy(255, 255, {SCHIFF_FLEUTE}, CONVOY_PIRATE);
+    weak.weapons[CKonvoi::CannonKind] = 10;
+    CKonvoi& fighting = AddConvoy(255, 255, {SCHIFF_FLEUTE}, CONVOY_PIRATE);
+    fighting.weapons[CKonvoi::CannonKind] = 0;
+    fighting.state = SEESCHLACHT;
+    const std::uint16_t indexes[] = {armed.index, weak.index, fighting.index};
+    World::SetKind38Chain(armed.index);
+    armed.nextOfOwner = weak.index;
+    weak.nextOfOwner = fighting.index;
+    fighting.nextOfOwner = 0xFFFF;
+    // Far apart, so that none has company.
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        CKonvoi& k = *World::GetKonvoi(indexes[i]);
+        k.x = FixedPoint16::FromInt(static_cast<std::int32_t>(1000 + 3000 * i));
+        k.InsertSorted(&g_SeaList);
+    }
+    Queue(EREIGNIS_WORLD_PIRATE_DELETE, Start + 1);
+    RunTo(Start + 1);
+    EXPECT_NE(World::GetLiveKonvoi(indexes[0]), nullptr);
+    EXPECT_EQ(World::GetLiveKonvoi(indexes[1]), nullptr);
+    EXPECT_NE(World::GetLiveKonvoi(indexes[2]), nullptr) << "a pirate in battle stays";
+}
+
+namespace
+{
+// Knows one running instance and records what it is told.
+class COneInstanceMissions : public MissionHandler
+{
+public:
+    std::uint32_t SendEvent(std::uint16_t instance, const MissionEvent& event) override
+    {
+        told.emplace_back(instance, event.words[0]);
+        return 0;
+    }
+    MissionInstance* GetInstance(std::uint16_t instance) override { return instance == 6 ? &running : nullptr; }
+    MissionInstance running;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> told;
+};
+} // namespace
+
+// A person's end date tells the person's running mission, marks the offer taken, and lets a mission person whose
+// time is over leave; a governor stays.
+TEST_F(EventHandlersTest, APersonsEndDateTellsItsMissionAndLetsAMissionPersonLeave)
+{
+    struct Case
+    {
+        std::uint8_t type;
+        std::uint16_t instance;
+        bool wantTold, wantGone;
+    };
+    const Case cases[] = {
+        {NPC_TYPE_MISSION, 6, true, true},
+        {NPC_TYPE_GOVERNOR, 6, true, false},
+        {NPC_TYPE_GOVERNOR, 9, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        World::SetGameTime(Start);
+        COneInstanceMissions missions;
+        MissionHandler::SetInstance(&missions);
+        const std::uint16_t n = World::AddNPC();
+        CNPC& person = *World::GetNPC(n);
+        person.type = c.type;
+        person.endDate = Start - 10;
+        person.pendingEvent = 3;
+        const std::uint16_t e = Queue(EREIGNIS_NPC_ENDDATE, Start + 1,
+                                      [&](CEreignis& x)
+                                      {
+                                          x.SetU16(0, n);
+                                          x.SetU16(2, c.instance);
+                                      });
+        RunTo(Start + 1);
+        EXPECT_TRUE(Finished(e));
+        EXPECT_EQ(!missions.told.empty(), c.wantTold) << int(c.type) << " " << c.instance;
+        if (c.wantTold)
+        {
+            EXPECT_EQ(missions.told[0], std::make_pair(c.instance, MissionEvent::KindEndDate));
+        }
+        const CNPC* after = World::GetNPC(n);
+        const bool gone = after == nullptr || after->index != n;
+        EXPECT_EQ(gone, c.wantGone) << int(c.type);
+        if (!gone)
+        {
+            EXPECT_EQ(after->offerTaken, 1);
+            EXPECT_EQ(after->pendingEvent, c.wantTold ? 65535 : 3);
+        }
+        MissionHandler::SetInstance(nullptr);
+    }
 }

@@ -11,6 +11,7 @@
 #include "Namensregister.h"
 #include "Nation.h"
 #include "NationStatistics.h"
+#include "Rand.h"
 #include "RecordingNetGame.h"
 #include "Schiff.h"
 #include "SeaListHead.h"
@@ -18,10 +19,22 @@
 #include "Stadt.h"
 #include "WorldTestSupport.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
 #include <vector>
 
 namespace
 {
+struct RunOptions
+{
+    std::uint8_t towns = 8;
+    // The new game's own timetable and two computer houses beside the town houses.
+    bool newGame = false;
+    // Called after each day with the queue's entries that were due in it.
+    std::function<void(const std::vector<std::uint16_t>&)> afterDay;
+};
+
 class NewWorldRunTest : public WorldTestBase
 {
 protected:
@@ -42,9 +55,11 @@ protected:
         SimRandom::GetWorld() = m_savedRandom;
     }
 
+
     // A new world in the new-game order: the clock and the towns, their stock, the nations, the colonial ships'
     // events, the pirates and one player's house; then thirty days. The world's save.
-    static std::vector<std::uint8_t> Run(std::uint32_t seed, std::uint32_t days = 30, bool handlers = false)
+    static std::vector<std::uint8_t> Run(std::uint32_t seed, std::uint32_t days = 30, bool handlers = false,
+                                         const RunOptions& options = {})
     {
         World::Reset();
         CEreignisListe::Get().Clear();
@@ -60,7 +75,7 @@ protected:
             std::uint8_t situation;
             std::uint8_t nation;
         } towns[] = {{1, 3}, {0, 3}, {1, 0}, {0, 1}, {1, 2}, {0, 2}, {1, 1}, {0, 0}};
-        for (std::uint8_t i = 0; i < std::size(towns); ++i)
+        for (std::uint8_t i = 0; i < std::min<std::size_t>(options.towns, std::size(towns)); ++i)
         {
             World::CreateTown(i, 0, 0, towns[i].situation, i, 0, towns[i].nation, SimRandom::GetWorld().Next());
             World::GetStadt(i)->PlaceAt(static_cast<std::int16_t>(800 + 900 * i), static_cast<std::int16_t>(600 + 300 * i));
@@ -77,12 +92,33 @@ protected:
         const std::uint8_t player = World::GetHaendlerCount();
         EXPECT_EQ(World::AddPlayerHaendler(0, 2, 1, 1, 0, static_cast<std::uint16_t>(SimRandom::GetWorld().Next())), 1);
         const std::int32_t startMorale = World::GetKonvoi(World::GetHaendler(player)->firstKonvoi)->morale;
+        if (options.newGame)
+        {
+            // The host's own C generator: the host's steps draw from it.
+            NWin32::SRand(seed);
+            for (std::uint8_t k = 0; k < 2; ++k)
+                World::GetHaendler(World::AddHaendler())
+                    ->SetupComputerHouse(k, World::GetStadt(k)->nation, SimRandom::GetWorld().Next());
+            CEreignisListe::Get().AddStartEvents(World::GetGameTime(), SimRandom::GetWorld().Next());
+        }
 
         s_moneyAtStart.clear();
         for (std::uint16_t h = 0; h < World::GetHaendlerCount(); ++h)
             s_moneyAtStart.push_back(World::GetHaendler(h)->money);
         World::SetTickWork(nullptr);
-        World::Tick(World::GetGameTime() + days * TicksPerDay, 0, 0);
+        if (!options.afterDay)
+            World::Tick(World::GetGameTime() + days * TicksPerDay, 0, 0);
+        for (std::uint32_t day = 0; options.afterDay && day < days; ++day)
+        {
+            const GameTime end = World::GetGameTime() + TicksPerDay;
+            std::vector<std::uint16_t> due;
+            const CEreignisListe& queue = CEreignisListe::Get();
+            for (const CEreignis* e = queue.GetEntry(queue.GetHead()); e != nullptr && e->due <= end;
+                 e = queue.GetEntry(e->next))
+                due.push_back(e->type);
+            World::Tick(end, 0, 0);
+            options.afterDay(due);
+        }
         // The player's house lived through its days, and its convoy through the daily crew step.
         const CHaendler* house = World::GetHaendler(player);
         EXPECT_NE(house, nullptr);
@@ -147,5 +183,34 @@ TEST_F(NewWorldRunTest, TheHousesTradeForSixtyDays)
     }
     EXPECT_GT(away, 0) << "their convoys sailed from their home towns";
     EXPECT_EQ(Run(4711, 60, true), first);
+}
+
+// A new game of four towns and two computer houses runs its whole timetable: every event it starts with comes
+// due and is handled, nothing is left due behind the clock, and one seed gives one world.
+TEST_F(NewWorldRunTest, ANewGameRunsItsTimetableForAHundredAndTwentyDays)
+{
+    std::set<std::uint16_t> ran;
+    bool lateEntry = false;
+    RunOptions options;
+    options.towns = 4;
+    options.newGame = true;
+    options.afterDay = [&](const std::vector<std::uint16_t>& due)
+    {
+        ran.insert(due.begin(), due.end());
+        const CEreignis* head = CEreignisListe::Get().GetEntry(CEreignisListe::Get().GetHead());
+        lateEntry = lateEntry || (head != nullptr && head->due <= World::GetGameTime());
+    };
+    // A seed whose computer convoys meet no foe at sea: a battle between two computer sides is not fought yet.
+    const std::vector<std::uint8_t> first = Run(2, 120, true, options);
+    EXPECT_FALSE(lateEntry) << "an entry was left due in the past";
+    for (std::uint16_t type :
+         {EREIGNIS_SYSTEM_CONTROL, EREIGNIS_SETTLERSHOME, EREIGNIS_NEUERSTURM, EREIGNIS_CONTROLEREIGNIS,
+          EREIGNIS_CREATEPEACE, EREIGNIS_WORLD_CREATE_TREASURE_FLEET, EREIGNIS_WORLD_NEWS,
+          EREIGNIS_NATION_AI_SHIP_CONTROL, EREIGNIS_NATION_AI_MANUFACTURE_CONTROL,
+          EREIGNIS_NATION_AI_TRANSPORT_CONTROL, EREIGNIS_WORLD_PIRATE_CHECK, EREIGNIS_WORLD_PIRATE_DELETE,
+          EREIGNIS_WORLD_UNIQUE_PIRATE_CHECK, EREIGNIS_WORLD_BUCCANEER_CHECK})
+        EXPECT_EQ(ran.count(type), 1u) << "event type " << type << " never ran";
+    options.afterDay = [](const std::vector<std::uint16_t>&) {};
+    EXPECT_EQ(Run(2, 120, true, options), first);
 }
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Application.h"
 #include "EreignisListe.h"
+#include "LibraryGlobals.h"
 #include "MissionAssembler.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
@@ -10,7 +12,9 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
 #include <filesystem>
+#include <map>
 #include <string>
 
 // The day's work of the world stays out of the way; only the due world events run.
@@ -90,4 +94,36 @@ protected:
     }
 
     std::filesystem::path m_old, m_dir;
+};
+
+// The game's text table, as far as the tests need it; a formatted text shows its arguments after a '#' and its id.
+class CTextTable : public NK2dLib::CApplication
+{
+public:
+    bool LoadString(std::uint32_t id, std::u16string& text) override
+    {
+        ++lookups;
+        const auto found = texts.find(id);
+        if (found == texts.end())
+            return false;
+        text = found->second;
+        return true;
+    }
+    bool FormatString(std::uint32_t id, std::u16string& text, std::va_list arguments) override
+    {
+        const std::string head = "#" + std::to_string(id) + ":";
+        text.assign(head.begin(), head.end());
+        bool first = true;
+        while (const char16_t* argument = va_arg(arguments, const char16_t*))
+        {
+            if (!first)
+                text.push_back(u',');
+            text += argument;
+            first = false;
+        }
+        return true;
+    }
+
+    std::map<std::uint32_t, std::u16string> texts;
+    int lookups = 0;
 };

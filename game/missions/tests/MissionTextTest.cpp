@@ -20,38 +20,6 @@ std::u16string Ascii(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
-// The game's text table, as far as the tests need it; a formatted text shows its arguments after a '#' and its id.
-class CTextTable : public NK2dLib::CApplication
-{
-public:
-    bool LoadString(std::uint32_t id, std::u16string& text) override
-    {
-        ++lookups;
-        const auto found = texts.find(id);
-        if (found == texts.end())
-            return false;
-        text = found->second;
-        return true;
-    }
-    bool FormatString(std::uint32_t id, std::u16string& text, std::va_list arguments) override
-    {
-        const std::string head = "#" + std::to_string(id) + ":";
-        text.assign(head.begin(), head.end());
-        bool first = true;
-        while (const char16_t* argument = va_arg(arguments, const char16_t*))
-        {
-            if (!first)
-                text.push_back(u',');
-            text += argument;
-            first = false;
-        }
-        return true;
-    }
-
-    std::map<std::uint32_t, std::u16string> texts;
-    int lookups = 0;
-};
-
 // On a text request the program writes the given variables; every other entry ends at once.
 CMissionAssembler TextProgram(std::uint32_t id, const std::vector<std::pair<std::int32_t, std::int64_t>>& answer)
 {

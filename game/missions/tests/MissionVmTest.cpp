@@ -252,7 +252,7 @@ TEST_F(MissionVmTest, RandomSources)
 TEST_F(MissionVmTest, OpcodesOfLaterFamiliesAreNotBuiltYetAndChangeNothing)
 {
     CMissionAssembler p = Program(60);
-    p.Op(2, {Imm(5), Imm(20)}).Op(9).Op(348, {Imm(0), Imm(0), Imm(0), Imm(0), Imm(0), Imm(0), Imm(20)}).Op(9);
+    p.Op(2, {Imm(5), Imm(20)}).Op(9).Op(296, {Imm(20)}).Op(9);
     Add(p);
     const std::uint16_t slot = handler.StartMission(0, 255, 60);
     ASSERT_NE(At(slot), nullptr);

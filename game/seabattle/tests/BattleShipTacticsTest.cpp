@@ -28,7 +28,8 @@ protected:
         battle->windStrength = 40;
     }
 
-    // A battle ship of a new ship of the convoy's owner in the slot, on the side, at (px, py) heading north.
+    // A battle ship of a new ship of the convoy's owner with 20 men and 10 guns in the slot, on the side, at
+    // (px, py) heading north.
     BattleShip& Ship(std::uint8_t slot, std::uint8_t sideOf, std::int32_t px, std::int32_t py,
                      std::uint8_t type = SCHIFF_BRIGG)
     {
@@ -36,8 +37,8 @@ protected:
         const std::uint8_t owner = World::GetKonvoi(konvoi)->owner;
         const std::uint16_t record = World::AddSchiff(World::None8, owner, type);
         World::GetKonvoi(konvoi)->AddSchiff(record);
-        // Equal crews well above the minimum: nobody wants to board unless a test says so.
-        World::GetSchiff(record)->crew = 100;
+        World::GetSchiff(record)->crew = 20;
+        World::GetSchiff(record)->cannons = 10;
         battle->ships[slot] = new BattleShip(slot, record, index, konvoi);
         BattleShip& ship = *battle->ships[slot];
         ship.side = sideOf;
@@ -483,5 +484,43 @@ TEST_F(BattleShipTacticsTest, AStruckComputerShipFightsAgainWhenItsEnemiesHitHar
         }
         battle->ships = {};
         delete &ship;
+    }
+}
+
+TEST_F(BattleShipTacticsTest, NearTheEdgeThePursuitMarksTheWaysOutAsDangerous)
+{
+    const struct
+    {
+        std::int32_t px, py, tx, ty;
+        std::uint8_t upTo63, upTo127, upTo191, upTo255;
+    } cases[] = {
+        {300, 4000, 1300, 4000, 0, 0, 100, 100},  // left: directions 128..255
+        {4000, 7800, 4000, 6800, 0, 200, 200, 0}, // bottom: 64..191
+        {7700, 4000, 6700, 4000, 100, 100, 0, 0}, // right: 0..127
+        {4000, 390, 4000, 1390, 10, 0, 0, 10},    // top: 192..255 and 0..63
+        {100, 100, 1100, 1100, 255, 0, 255, 255}, // a corner, deeper than 255
+        {4000, 4000, 4000, 3000, 0, 0, 0, 0},     // the open sea
+    };
+    for (const auto& c : cases)
+    {
+        BattleShip& ship = Ship(0, 1, c.px, c.py);
+        Ship(1, 0, c.tx, c.ty);
+        ship.target = 1;
+        ship.tickParity = 1;
+        battle->stepCounter = 10;
+        Think(ship);
+        EXPECT_EQ(ship.dangerMap[0], c.upTo63) << c.px << ", " << c.py;
+        EXPECT_EQ(ship.dangerMap[63], c.upTo63) << c.px << ", " << c.py;
+        EXPECT_EQ(ship.dangerMap[64], c.upTo127) << c.px << ", " << c.py;
+        EXPECT_EQ(ship.dangerMap[127], c.upTo127) << c.px << ", " << c.py;
+        EXPECT_EQ(ship.dangerMap[128], c.upTo191) << c.px << ", " << c.py;
+        EXPECT_EQ(ship.dangerMap[191], c.upTo191) << c.px << ", " << c.py;
+        EXPECT_EQ(ship.dangerMap[192], c.upTo255) << c.px << ", " << c.py;
+        EXPECT_EQ(ship.dangerMap[255], c.upTo255) << c.px << ", " << c.py;
+        for (BattleShip*& s : battle->ships)
+        {
+            delete s;
+            s = nullptr;
+        }
     }
 }

@@ -40,7 +40,7 @@ TEST_P(CommandDispatch, TypeWithoutHandlerDoesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, CommandDispatch,
-                         ::testing::Values(137u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu, 50u, 51u, 57u, 62u, 76u, 115u, 135u));
+                         ::testing::Values(137u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu, 50u, 51u, 57u, 62u, 76u, 116u, 135u));
 
 TEST(CommandDispatchTable, HandlerRunsForItsTypeOnly)
 {
@@ -61,14 +61,14 @@ namespace
 {
 // The types that still have no handler once every family is registered. The work that builds a handler takes
 // its type off this list; what stays at the end are the types that have no handler by design: 50, 51, 57, 62,
-// 76 and 115 to 135.
+// 76 and 116 to 135.
 struct TypeRange
 {
     CommandType first, last;
 };
 constexpr TypeRange TypesWithoutHandler[] = {
-    {7, 7},   {11, 11}, {21, 32}, {47, 47}, {49, 51}, {53, 59},
-    {62, 62}, {71, 76}, {79, 79}, {84, 91}, {93, 96}, {115, 136},
+    {7, 7},   {11, 11}, {31, 31}, {47, 47}, {49, 51}, {57, 57},
+    {62, 62}, {75, 76}, {79, 79}, {84, 91}, {93, 96}, {116, 136},
 };
 } // namespace
 

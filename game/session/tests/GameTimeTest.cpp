@@ -129,6 +129,7 @@ TEST(GameTime, BattleModeInALocalSessionGivesBattleStepsOnly)
     CTestNetGame session;
     CRecordingWorldManager manager;
     session.SetWorldManagerTiming(&manager);
+    session.world.seaBattle = true; // holds the battle mode through the steps
     ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
     session.SetGameSpeeds(1, 0, 0); // base battle step 25 ms
     session.SetTimeMode(NetGame::TimeBattle);

@@ -51,6 +51,7 @@ public:
     std::vector<std::uint16_t> firstConvoy;
     std::uint16_t battle = NoBattle;
     int battleState = -1;
+    bool seaBattle = false;
 
     std::uint32_t GetClock() override { return clock; }
     void Tick(std::uint32_t target, std::uint32_t mode, std::uint32_t steps) override
@@ -74,6 +75,7 @@ public:
     }
     std::uint16_t FindBattleFor(std::uint8_t) override { return battle; }
     int GetSeaBattleState(std::uint16_t index) override { return index == battle ? battleState : -1; }
+    bool HoldsSeaBattle() override { return seaBattle; }
 };
 
 struct ShownMessage

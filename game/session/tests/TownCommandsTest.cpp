@@ -10,7 +10,10 @@
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "Nation.h"
-#include "NotBuiltYet.h"
+#include "Kontor.h"
+#include "MissionEvent.h"
+#include "MissionHandler.h"
+#include "SeaObject.h"
 #include "SessionFakes.h"
 #include "Ware.h"
 
@@ -112,6 +115,24 @@ TEST_F(TownCommandsTest, BuildingCodesNameTheKind)
     EXPECT_EQ(BuildingTypes(*town).size(), after.size());
 }
 
+TEST_F(TownCommandsTest, TheStandCodeBuildsAStandWithItsOwnVariant)
+{
+    town->ResetBuildings();
+    std::fill(town->square.grid.begin(), town->square.grid.end(), 0); // open ground
+    CommandRecord r = Make(CmdTownConstructBuilding);
+    r.SetU8(4, 0);
+    r.SetU8(5, static_cast<std::uint8_t>(player->ownIndex));
+    r.SetU8(6, 5); // the stand's code
+    r.SetU8(7, 60);
+    r.SetU8(8, 40);
+    r.SetU8(9, 3);
+    r.SetU8(10, 1);
+    Exec(r);
+    const auto after = BuildingTypes(*town);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0], std::make_pair(std::uint8_t{CStadt::StandType}, std::uint8_t{3}));
+}
+
 TEST_F(TownCommandsTest, ClearingAStandSlotFreesIt)
 {
     const std::uint16_t slot = town->AllocBuilding();
@@ -136,11 +157,112 @@ TEST_F(TownCommandsTest, ClearingAStandSlotFreesIt)
     EXPECT_EQ(e.variant, 0);
 }
 
-TEST_F(TownCommandsTest, DiscoveringATownWaitsForTheMissionOffers)
+// Records what the missions watching a town are told.
+class CRecordingMissions : public MissionHandler
 {
-    EXPECT_THROW(Exec(Make(CmdTraderDiscoverTown, 0, player->ownIndex)), CNotBuiltYet);
-    EXPECT_FALSE(player->KnowsTown(0));
-    EXPECT_NO_THROW(Exec(Make(CmdTraderDiscoverTown, 9, player->ownIndex)));
+public:
+    std::uint32_t SendEvent(std::uint16_t instance, const MissionEvent& event) override
+    {
+        sent.emplace_back(instance, event.words);
+        return 0;
+    }
+    std::vector<std::pair<std::uint16_t, std::array<std::uint32_t, 17>>> sent;
+};
+
+TEST_F(TownCommandsTest, DiscoveringATownTellsItsWatchingMissionsAndRanksOnlyTheFirstTime)
+{
+    CRecordingMissions missions;
+    MissionHandler::SetInstance(&missions);
+    town->eventWatches = new SeaEventWatch{0x2, 7, nullptr};
+    town->eventWatches = new SeaEventWatch{EVENT_TOWN_FOUND, 9, town->eventWatches};
+    town->eventWatchCount = 2;
+    const FixedPoint16 before = player->rankPoints;
+
+    Exec(Make(CmdTraderDiscoverTown, 0, player->ownIndex));
+    EXPECT_TRUE(player->KnowsTown(0));
+    EXPECT_NE(town->situation & STADT_SITUATION_KNOWN, 0u);
+    EXPECT_EQ(player->rankPoints.Raw() - before.Raw(), 0x3333);
+    ASSERT_EQ(missions.sent.size(), 1u) << "only the watch of the discovery bit";
+    EXPECT_EQ(missions.sent[0].first, 9);
+    EXPECT_EQ(missions.sent[0].second[0], MissionEvent::KindWorldEvent);
+    EXPECT_EQ(missions.sent[0].second[1], EVENT_TOWN_FOUND);
+    EXPECT_EQ(missions.sent[0].second[2], 0u);
+    EXPECT_EQ(missions.sent[0].second[3], player->ownIndex);
+
+    Exec(Make(CmdTraderDiscoverTown, 0, player->ownIndex));
+    EXPECT_EQ(missions.sent.size(), 2u) << "a known town still tells its missions";
+    EXPECT_EQ(player->rankPoints.Raw() - before.Raw(), 0x3333) << "but adds no rank points";
+
+    Exec(Make(CmdTraderDiscoverTown, 9, player->ownIndex));
+    EXPECT_EQ(missions.sent.size(), 2u);
+    MissionHandler::SetInstance(nullptr);
+}
+
+TEST_F(TownCommandsTest, AFoundedTownWithoutANameAsksItsFounderForOne)
+{
+    CHaendler& other = AddPlayer(0);
+    struct Case
+    {
+        const char* name;
+        std::uint8_t founder;
+        bool wantsName;
+        std::uint32_t local;
+        bool wantPost, wantSignal;
+    };
+    const Case cases[] = {
+        {"the founder, local player 1", 0, true, 1, true, true},
+        {"the founder, local player 0", 0, true, 0, true, false},
+        {"named already", 0, false, 1, false, false},
+        {"another founder", static_cast<std::uint8_t>(other.ownIndex), true, 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        CStadt& founded = AddTown(1);
+        const auto index = static_cast<std::uint8_t>(World::GetTownCount() - 1);
+        founded.ownerTrader = c.founder;
+        founded.situation = STADT_SITUATION_FOUNDED | (c.wantsName ? STADT_SITUATION_EVENT_20 : 0);
+        session.SetLocalTraderIndex(c.local);
+        std::vector<std::uint32_t> entered;
+        SigC::Connection connection =
+            World::Signals().traderEnteredTown.connect([&entered](std::uint32_t t) { entered.push_back(t); });
+        Exec(Make(CmdTraderEnterTown, index, player->ownIndex));
+        connection.disconnect();
+        EXPECT_EQ(World::GetKontor(static_cast<std::uint16_t>(player->ownIndex), index, false) != nullptr,
+                  c.wantPost)
+            << c.name;
+        EXPECT_EQ(entered, c.wantSignal ? std::vector<std::uint32_t>{index} : std::vector<std::uint32_t>{})
+            << c.name;
+    }
+}
+
+TEST_F(TownCommandsTest, ATradingPostKeepsItsLastOffice)
+{
+    CKontor* post = World::GetKontor(static_cast<std::uint16_t>(player->ownIndex), 0, true);
+    ASSERT_NE(post, nullptr);
+    std::uint16_t offices[2] = {};
+    for (std::uint16_t& slot : offices)
+    {
+        slot = town->AllocBuilding();
+        ASSERT_NE(slot, CStadt::NoEntry);
+        BuildingEntry& e = town->buildings[slot];
+        e.type = CKontor::OfficeType;
+        e.owner = static_cast<std::uint8_t>(player->ownIndex);
+        e.row = 3;
+        e.col = static_cast<std::uint8_t>(4 + 2 * (&slot - offices));
+        e.daysLeft = 0;
+        e.next = post->firstOffice;
+        post->firstOffice = slot;
+    }
+    post->Recalculate();
+    ASSERT_EQ(post->storageCapacity + post->storageInBuilding, 800);
+    auto remove = [&](std::uint16_t slot)
+    { Exec(Make(CmdTownRemoveBuilding, 0, slot, post->ownIndex, player->ownIndex)); };
+    remove(offices[1]);
+    EXPECT_EQ(post->firstOffice, offices[0]);
+    EXPECT_EQ(post->storageCapacity + post->storageInBuilding, 400);
+    remove(offices[0]);
+    EXPECT_EQ(post->firstOffice, offices[0]) << "400 is not more than one office";
+    EXPECT_EQ(town->buildings[offices[0]].type, CKontor::OfficeType);
 }
 
 TEST_F(TownCommandsTest, CaptainOwner)
@@ -235,16 +357,77 @@ TEST_F(TownCommandsTest, TownEventsQueueTheNextOne)
     }
 }
 
-TEST_F(TownCommandsTest, TownEventsOfTheUnbuiltKindsChangeNothing)
+// The town's mood is its allowed quality of life (8.8), its mood class the situation level, the class hold the
+// marker.
+TEST_F(TownCommandsTest, TownEventsMoveTheMoodAndQueueTheirEnd)
 {
-    for (std::uint8_t kind : {0, 1, 4})
+    struct Case
     {
-        CommandRecord r = Make(CmdScheduleTownEvent, 9000, 50);
-        r.SetU8(12, kind);
+        const char* name;
+        std::uint8_t kind;
+        std::int16_t mood;
+        std::uint8_t level;
+        std::int16_t wantMood;
+        std::uint8_t wantLevel, wantHold;
+        std::uint32_t wantFlag, wantMessage;
+    };
+    const Case cases[] = {
+        {"demand", 0, 30 * 256 + 128, 4, 41 * 256 + 128, 4, 0, STADT_SITUATION_DEMAND, 301},
+        {"demand from below", 0, -3 * 256, 0, 8 * 256, 0, 0, STADT_SITUATION_DEMAND, 301},
+        {"want at 25.5", 1, 25 * 256 + 128, 4, 20 * 256, 2, 1, STADT_SITUATION_EVENT_2, 300},
+        {"want at 15.5", 1, 15 * 256 + 128, 3, 5 * 256 + 128, 2, 0, STADT_SITUATION_EVENT_2, 300},
+        {"want at 15.5, level 0", 1, 15 * 256 + 128, 0, 5 * 256 + 128, 0, 0, STADT_SITUATION_EVENT_2, 300},
+        {"want at 10.0", 1, 10 * 256, 3, 10 * 256, 3, 0, STADT_SITUATION_EVENT_2, 300},
+    };
+    for (const Case& c : cases)
+    {
+        CEreignisListe::Get().Clear();
+        CNachrichtenListe::Get().Reset();
+        town->situation = 0;
+        town->mood = c.mood;
+        town->moodLevel = c.level;
+        town->levelHold = 0;
+        CommandRecord r = Make(CmdScheduleTownEvent, 9000, 700);
+        r.SetU8(12, c.kind);
         r.SetU8(13, 0);
-        EXPECT_THROW(Exec(r), CNotBuiltYet) << int(kind);
-        EXPECT_TRUE(Queue().empty()) << int(kind);
+        Exec(r);
+        EXPECT_EQ(town->mood, c.wantMood) << c.name;
+        EXPECT_EQ(town->moodLevel, c.wantLevel) << c.name;
+        EXPECT_EQ(town->levelHold, c.wantHold) << c.name;
+        EXPECT_EQ(town->situation, c.wantFlag) << c.name;
+        const auto q = Queue();
+        ASSERT_EQ(q.size(), 2u) << c.name;
+        EXPECT_EQ(q[0], std::make_pair(GameTime{10 * 512 + 700}, std::uint16_t{EREIGNIS_RESETSTADTSITUATION}))
+            << c.name;
+        EXPECT_EQ(q[1], std::make_pair(GameTime{9000}, std::uint16_t{EREIGNIS_CONTROLEREIGNIS})) << c.name;
+        const CEreignis& reset = *CEreignisListe::Get().GetEntry(CEreignisListe::Get().GetHead());
+        EXPECT_EQ(reset.GetU32(0), c.wantFlag) << c.name;
+        EXPECT_EQ(reset.GetU8(4), 0) << c.name;
+        const CNachricht* m = LastChronicle();
+        ASSERT_NE(m, nullptr) << c.name;
+        EXPECT_EQ(m->type, c.wantMessage) << c.name;
     }
+}
+
+TEST_F(TownCommandsTest, ARaidHalvesTheStrengthAndTakesTheCashAndTheRum)
+{
+    town->strengthLevel = 9;
+    town->cash = 12345;
+    town->cashReserve = 200;
+    town->stock.amount[NWare::RUM] = 8000;
+    town->stock.amount[NWare::WEIN] = 8000;
+    CommandRecord r = Make(CmdScheduleTownEvent, 9000, 1);
+    r.SetU8(12, 4);
+    r.SetU8(13, 0);
+    Exec(r);
+    EXPECT_EQ(town->strengthLevel, 4);
+    EXPECT_EQ(town->cash, 0u);
+    EXPECT_EQ(town->cashReserve, 200u);
+    EXPECT_EQ(town->stock.amount[NWare::RUM], 0);
+    EXPECT_EQ(town->stock.amount[NWare::WEIN], 8000);
+    ASSERT_NE(LastChronicle(), nullptr);
+    EXPECT_EQ(LastChronicle()->type, 312);
+    EXPECT_EQ(Queue().size(), 1u);
 }
 
 TEST_F(TownCommandsTest, NationRelationTakesTheRemainderAndTheLowBits)

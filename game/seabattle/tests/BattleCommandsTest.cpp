@@ -1,0 +1,655 @@
+// The sea-battle commands against a battle of the world's table whose slots the tests fill by hand.
+#include "BattleCommands.h"
+#include "BattleTestSupport.h"
+#include "ByteWriter.h"
+#include "CommandTable.h"
+#include "CommandTestSupport.h"
+#include "EreignisListe.h"
+#include "SeaListHead.h"
+#include "SessionFakes.h"
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+class BattleCommandsTest : public BattleTestBase
+{
+protected:
+    void SetUp() override
+    {
+        BattleTestBase::SetUp();
+        CEreignisListe::Get().Clear();
+        CCommandTable::Instance().Clear();
+        RegisterBattleCommands(CCommandTable::Instance());
+        player = AddTrader(0);
+        computer = AddTrader(1);
+        mine = AddConvoy(player, {SCHIFF_FREGATTE, SCHIFF_BRIGG});
+        theirs = AddConvoy(computer, {SCHIFF_BRIGG, SCHIFF_PINASSE}, 520, 510, CONVOY_AI_TRADER);
+        slot = World::StoreBattle(new SeaBattle(), BATTLE_KIND_SEA);
+        battle = Battle(slot);
+        battle->battleIndex = slot;
+        battle->parties = {mine, theirs};
+        battle->firstParty = 0;
+        battle->state = SEABATTLE_STATE_RUNNING;
+        std::uint8_t s = 0;
+        for (std::uint16_t konvoi : {mine, theirs})
+            for (CSchiff* ship : World::GetKonvoi(konvoi)->GetShips())
+            {
+                auto* b = new BattleShip(s, ShipIndex(ship), slot, konvoi);
+                b->side = konvoi == mine ? 0 : 1;
+                b->SetPosition(1000 + 300 * s, 1000, 0);
+                battle->ships[s++] = b;
+            }
+    }
+    void TearDown() override
+    {
+        CCommandTable::Instance().Clear();
+        CEreignisListe::Get().Clear();
+        BattleTestBase::TearDown();
+    }
+
+    static void Run(CommandRecord r) { ExecuteCommand(r); }
+    BattleShip& Ship(std::uint32_t s) const { return *battle->GetShip(s); }
+
+    // What the commands may change of the battle ships and the battle, as bytes.
+    std::vector<std::uint8_t> Snapshot() const
+    {
+        CByteWriter out;
+        for (std::uint32_t s = 0; s < SeaBattleBase::SlotCount; ++s)
+        {
+            const BattleShip* b = battle->GetShip(s);
+            if (b == nullptr)
+                continue;
+            out.U8(b->sailTarget);
+            out.U8(b->boardOrder);
+            out.U8(b->selected);
+            out.U8(b->autonomous);
+            out.U8(b->flags);
+            out.U16(static_cast<std::uint16_t>(b->steerX));
+            out.U16(static_cast<std::uint16_t>(b->steerY));
+            out.U16(static_cast<std::uint16_t>(b->course));
+            out.U16(b->target);
+            out.U32(b->orderTime);
+            out.U16(b->pendingHullDamage);
+            out.U16(b->pendingSailDamage);
+            out.I32(b->pendingCrewLoss);
+            out.I32(b->x);
+            out.I32(b->y);
+            out.U8(b->towerPlaced);
+            out.U8(b->ammunition);
+            out.U16(b->reload[0]);
+            out.U16(b->reload[1]);
+        }
+        out.U8(battle->sideFlags[0]);
+        out.U8(battle->sideFlags[1]);
+        return out.Data();
+    }
+
+    CBattleNetGame net;
+    std::uint8_t player = 0, computer = 0;
+    std::uint16_t mine = 0, theirs = 0, slot = 0;
+    SeaBattle* battle = nullptr;
+};
+} // namespace
+
+TEST_F(BattleCommandsTest, SailStepsAreClampedToNoneAndFull)
+{
+    const struct
+    {
+        std::uint8_t before;
+        std::int32_t steps;
+        std::uint8_t after;
+    } cases[] = {{150, -10, 0}, {100, 3, 200}, {100, 1, 150}, {100, -1, 50}, {200, 0x7FFFFFFF, 200}};
+    for (const auto& c : cases)
+    {
+        Ship(1).sailTarget = c.before;
+        Run(Make(CmdBattleShipSetValue, slot, 1, static_cast<std::uint32_t>(c.steps)));
+        EXPECT_EQ(Ship(1).sailTarget, c.after) << int(c.before) << " by " << c.steps;
+    }
+}
+
+TEST_F(BattleCommandsTest, FlagsAndModesOfAShip)
+{
+    Run(Make(CmdBattleShipSetFlagA, slot, 2, 7));
+    EXPECT_EQ(Ship(2).boardOrder, 1);
+    Run(Make(CmdBattleShipSetFlagB, slot, 2, 1));
+    EXPECT_EQ(Ship(2).selected, 1);
+    Run(Make(CmdBattleShipSetFlagA, slot, 2, 0));
+    EXPECT_EQ(Ship(2).boardOrder, 0);
+    EXPECT_EQ(Ship(1).selected, 0) << "only the slot named";
+
+    const struct
+    {
+        std::uint32_t mode;
+        std::uint8_t flagsBefore, autonomousBefore;
+        std::uint8_t flagsAfter, autonomousAfter;
+    } modes[] = {
+        {1, 0, 0, 0, 1},
+        {0, 0, 1, 0, 0},
+        {3, 0, 0, BATTLESHIP_WITHDRAWING, 0},
+        {2, BATTLESHIP_WITHDRAWING | BATTLESHIP_STRUCK, 1, BATTLESHIP_STRUCK, 1},
+        {4, BATTLESHIP_WITHDRAWING, 1, BATTLESHIP_WITHDRAWING, 1},
+    };
+    for (const auto& m : modes)
+    {
+        Ship(0).flags = m.flagsBefore;
+        Ship(0).autonomous = m.autonomousBefore;
+        Run(Make(CmdBattleShipSetMode, slot, 0, m.mode));
+        EXPECT_EQ(Ship(0).flags, m.flagsAfter) << "mode " << m.mode;
+        EXPECT_EQ(Ship(0).autonomous, m.autonomousAfter) << "mode " << m.mode;
+    }
+
+    Run(Make(CmdBattleSetSideFlag, slot, 1, 9));
+    EXPECT_EQ(battle->sideFlags[0], 0);
+    EXPECT_EQ(battle->sideFlags[1], 1);
+    const auto before = Snapshot();
+    Run(Make(CmdBattleSetSideFlag, slot, 2, 1));
+    EXPECT_EQ(Snapshot(), before) << "there are two sides";
+}
+
+// The steering order: record byte 6 is the slot, u16 at 8 must name no slot, a3 and a4 the point.
+TEST_F(BattleCommandsTest, SteeringHoldsTheCourseTowardsThePoint)
+{
+    battle->stepCounter = 4321;
+    const struct
+    {
+        std::int32_t x, y;
+        std::int16_t course;
+    } cases[] = {{1000, 600, 0},   {1400, 1000, 64},  {1000, 1400, 128},
+                 {600, 1000, 192}, {1000, 1000, 192}, {1400, 600, 32}};
+    for (const auto& c : cases)
+    {
+        BattleShip& s = Ship(0);
+        s.target = 2;
+        s.autonomous = 1;
+        Run(Make(CmdBattleShipSteer, slot | 0u << 16, 20, static_cast<std::uint32_t>(c.x),
+                 static_cast<std::uint32_t>(c.y)));
+        EXPECT_EQ(s.course, c.course) << c.x << ", " << c.y;
+        EXPECT_EQ(s.steerX, c.x);
+        EXPECT_EQ(s.steerY, c.y);
+        EXPECT_EQ(s.target, 65535);
+        EXPECT_EQ(s.autonomous, 0);
+        EXPECT_EQ(s.orderTime, 4321u);
+    }
+
+    // The slot travels in byte 6.
+    Run(Make(CmdBattleShipSteer, slot | 3u << 16, 0xFFFF, 1900, 600));
+    EXPECT_EQ(Ship(3).course, 0);
+    EXPECT_EQ(Ship(3).steerX, 1900);
+
+    const auto before = Snapshot();
+    Run(Make(CmdBattleShipSteer, slot | 1u << 16, 19, 1600, 1600));
+    EXPECT_EQ(Snapshot(), before) << "u16 at 8 of 19 names a slot: nothing changes";
+    Ship(2).flags = BATTLESHIP_WITHDRAWING;
+    Ship(3).flags = BATTLESHIP_GRAPPLED;
+    const auto flagged = Snapshot();
+    Run(Make(CmdBattleShipSteer, slot | 2u << 16, 20, 1600, 1600));
+    Run(Make(CmdBattleShipSteer, slot | 3u << 16, 20, 1600, 1600));
+    EXPECT_EQ(Snapshot(), flagged) << "a withdrawing or grappled ship takes no steering";
+}
+
+TEST_F(BattleCommandsTest, ASideStrikesUpToTheFirstEmptySlot)
+{
+    // Slots 0 and 1 side 0, 2 and 3 side 1; a fifth ship of side 0 after a gap.
+    Ship(1).flags = BATTLESHIP_GONE;
+    auto* late = new BattleShip(5, Ship(0).shipIndex, slot, mine);
+    late->side = 0;
+    battle->ships[5] = late;
+    Run(Make(CmdBattleSideRetreat, slot, 0));
+    EXPECT_EQ(Ship(0).flags, BATTLESHIP_STRUCK);
+    EXPECT_EQ(Ship(1).flags, BATTLESHIP_GONE) << "a ship that has left does not strike";
+    EXPECT_EQ(Ship(2).flags, 0) << "the other side fights on";
+    EXPECT_EQ(late->flags, 0) << "the walk stops at the empty slot 4";
+
+    for (std::uint8_t out : {BATTLESHIP_SINKING, BATTLESHIP_STRUCK, BATTLESHIP_CAPTURED, BATTLESHIP_WITHDRAWING})
+    {
+        Ship(2).flags = out;
+        Run(Make(CmdBattleSideRetreat, slot, 1));
+        const std::uint8_t expected = out == BATTLESHIP_WITHDRAWING ? out | BATTLESHIP_STRUCK : out;
+        EXPECT_EQ(Ship(2).flags, expected) << int(out);
+        EXPECT_EQ(Ship(3).flags, BATTLESHIP_STRUCK);
+    }
+}
+
+TEST_F(BattleCommandsTest, TheWithdrawingShipsOfASideLeave)
+{
+    Ship(0).flags = BATTLESHIP_WITHDRAWING;
+    Ship(2).flags = BATTLESHIP_WITHDRAWING;
+    Run(Make(CmdBattleSideSurrender, slot, 1));
+    EXPECT_EQ(Ship(0).flags, BATTLESHIP_WITHDRAWING);
+    EXPECT_EQ(Ship(2).flags, BATTLESHIP_WITHDRAWING | BATTLESHIP_GONE);
+    EXPECT_EQ(Ship(3).flags, 0) << "a ship that does not withdraw stays";
+}
+
+// u16 at 8 hull, u16 at 12 rigging, a4 crew (16.16); halved when both parties decide by hand.
+TEST_F(BattleCommandsTest, ReportedHitsBecomePendingDamage)
+{
+    Ship(2).pendingHullDamage = 10;
+    Ship(2).pendingCrewLoss = 0x8000;
+    Run(Make(CmdBattleShipDamage, slot | 2u << 16, 101, 40, 0x30000));
+    EXPECT_EQ(Ship(2).pendingHullDamage, 111);
+    EXPECT_EQ(Ship(2).pendingSailDamage, 40);
+    EXPECT_EQ(Ship(2).pendingCrewLoss, 0x38000);
+
+    battle->choice = {1, 1};
+    Run(Make(CmdBattleShipDamage, slot | 3u << 16, 101, 41, 0x30001));
+    EXPECT_EQ(Ship(3).pendingHullDamage, 50);
+    EXPECT_EQ(Ship(3).pendingSailDamage, 20);
+    EXPECT_EQ(Ship(3).pendingCrewLoss, 0x18000);
+
+    battle->choice = {1, 2};
+    Run(Make(CmdBattleShipDamage, slot | 3u << 16, 4, 4, 4));
+    EXPECT_EQ(Ship(3).pendingHullDamage, 54) << "one player: the hits count whole";
+}
+
+// Every ship command for a battle or a slot that is not there does nothing.
+TEST_F(BattleCommandsTest, ACommandForAMissingBattleOrSlotDoesNothing)
+{
+    World::StoreBattle(new CFakeBattle(nullptr, 1), BATTLE_KIND_TOWN_LANDING);
+    const std::uint32_t landing = slot + 1u;
+    const std::uint32_t beyond = slot + 2u;
+    const std::vector<std::function<CommandRecord(std::uint32_t battle, std::uint32_t slot)>> commands = {
+        [](auto b, auto s) { return Make(CmdBattleShipSetValue, b, s, 1); },
+        [](auto b, auto s) { return Make(CmdBattleShipSetFlagA, b, s, 1); },
+        [](auto b, auto s) { return Make(CmdBattleShipSetFlagB, b, s, 1); },
+        [](auto b, auto s) { return Make(CmdBattleShipSetMode, b, s, 1); },
+        [](auto b, auto s) { return Make(CmdBattleShipSteer, b | s << 16, 20, 5, 5); },
+        [](auto b, auto s) { return Make(CmdBattleShipDamage, b | s << 16, 9, 9, 9); },
+        [](auto b, auto s) { return Make(CmdBattleShipOrder, b, s, 1); },
+        [](auto b, auto s) { return Make(CmdBattleShipFire, b, s); },
+        [](auto b, auto s) { return Make(CmdBattleTowerPosition, b | s << 16, 5, 5); },
+    };
+    const CommandType sideCommands[] = {CmdBattleSideRetreat, CmdBattleSideSurrender, CmdBattleSetSideFlag};
+    Ship(0).flags = BATTLESHIP_WITHDRAWING;
+    const auto before = Snapshot();
+    for (std::size_t i = 0; i < commands.size(); ++i)
+    {
+        for (std::uint32_t b : {landing, beyond, 0xFFFFu})
+            Run(commands[i](b, 0));
+        for (std::uint32_t s : {4u, 19u, 20u, 255u})
+            Run(commands[i](slot, s));
+        EXPECT_EQ(Snapshot(), before) << "command " << i;
+    }
+    for (CommandType type : sideCommands)
+    {
+        for (std::uint32_t b : {landing, beyond, 0xFFFFu})
+            Run(Make(type, b, 0, 1));
+        EXPECT_EQ(Snapshot(), before) << "command " << type;
+    }
+}
+
+// The battle view's fire order: with no ship abeam the nearest one of either half takes the broadside.
+TEST_F(BattleCommandsTest, FireOrdersABroadsideEvenWithNothingAbeam)
+{
+    World::GetSchiff(static_cast<std::uint16_t>(Ship(0).shipIndex))->cannons = 20;
+    Ship(0).LayOutGuns();
+    Ship(1).SetPosition(3000, 3000, 0);
+    Ship(3).SetPosition(3500, 3000, 0);
+    Ship(2).SetPosition(1000, 800, 0); // dead ahead of ship 0, which heads 0
+
+    Run(Make(CmdBattleShipFire, slot, 0));
+    EXPECT_EQ(Ship(0).aimTarget[1], 2);
+    EXPECT_NE(Ship(0).reload[1], 0);
+    EXPECT_EQ(Ship(0).reload[0], 0) << "one broadside";
+}
+
+TEST_F(BattleCommandsTest, TheShotOrderChoosesTheShot)
+{
+    Run(Make(CmdBattleShipOrder, slot, 2, 1));
+    EXPECT_EQ(Ship(2).ammunition, 1);
+    EXPECT_EQ(Ship(3).ammunition, 0);
+}
+
+TEST_F(BattleCommandsTest, OnlyATowerTakesATowerPosition)
+{
+    CSchiff* record = World::GetSchiff(static_cast<std::uint16_t>(Ship(3).shipIndex));
+    Run(Make(CmdBattleTowerPosition, slot | 3u << 16, 700, 2100));
+    EXPECT_EQ(Ship(3).towerPlaced, 0) << "a Pinasse is no tower";
+    EXPECT_EQ(Ship(3).x >> 16, 1900);
+
+    record->type = SCHIFF_KANONENTURM;
+    Run(Make(CmdBattleTowerPosition, slot | 3u << 16, 700, static_cast<std::uint32_t>(-20)));
+    EXPECT_EQ(Ship(3).towerPlaced, 1);
+    EXPECT_EQ(Ship(3).x >> 16, 700);
+    EXPECT_EQ(Ship(3).y >> 16, -20);
+}
+
+// ---- The end of a fight: the players' answers and the plunder of a beaten convoy.
+
+TEST_F(BattleCommandsTest, AnswersReachTheBattleByTheirBytes)
+{
+    battle->onePlayer = 1;
+    battle->state = SEABATTLE_STATE_ESCAPING;
+    Run(Make(CmdBattleDialogChoice, slot + 1u, player));
+    EXPECT_EQ(battle->state, SEABATTLE_STATE_ESCAPING) << "another battle's answer";
+    Run(Make(CmdBattleDialogChoice, slot, player));
+    EXPECT_EQ(battle->state, SEABATTLE_STATE_SELECT);
+
+    battle->state = SEABATTLE_STATE_WAITING;
+    battle->firstParty = 1;
+    Run(Make(CmdBattleSideChoice, slot, player | 0x100u, 1 | 0x200u));
+    EXPECT_EQ(battle->state, SEABATTLE_STATE_SELECT) << "trader and decision are the low bytes";
+    EXPECT_EQ(battle->firstParty, 0);
+
+    // A ship of another convoy is no choice: the battle waits on.
+    Run(Make(CmdBattleSelectShip, slot, player, World::GetKonvoi(theirs)->firstShip));
+    EXPECT_EQ(battle->state, SEABATTLE_STATE_SELECT);
+    EXPECT_EQ(battle->chosenShip[0], 65535);
+}
+
+namespace
+{
+// A battle in the raiding state: the player (party 0) won against the computer's convoy, whose ships are in the
+// prize convoy P; the player's convoy is Q.
+class RaidCommandsTest : public BattleCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleCommandsTest::SetUp();
+        prize = AddConvoy(computer, {SCHIFF_FLEUTE, SCHIFF_PINASSE}, 520, 510, CONVOY_AI_TRADER);
+        battle->prizeConvoy = prize;
+        battle->winner = 0;
+        battle->takeShips = 1;
+        battle->state = SEABATTLE_STATE_RAIDING;
+        P().AddCargo(GETREIDE, 30000);
+        P().weapons[2] = 40;
+    }
+
+    CKonvoi& P() const { return *World::GetKonvoi(prize); }
+    CKonvoi& Q() const { return *World::GetKonvoi(mine); }
+
+    static CommandRecord Cargo(std::uint16_t b, std::uint32_t item, std::int32_t amount, std::uint16_t from,
+                               std::uint16_t to)
+    {
+        return Make(CmdBattleRaidCargo, b | item << 16, static_cast<std::uint32_t>(amount), from | to << 16u);
+    }
+    static CommandRecord TakeShip(std::uint16_t b, std::uint16_t from, std::uint16_t to, std::uint16_t ship,
+                                  std::uint16_t back = 65535)
+    {
+        return Make(CmdBattleRaidShip, b | from << 16u, to | ship << 16u, back);
+    }
+    std::uint32_t Free() const { return Q().capacity - static_cast<std::uint32_t>(Q().load); }
+    static std::uint16_t OfType(const CKonvoi& k, std::uint8_t type)
+    {
+        for (const CSchiff* s : k.GetShips())
+            if (s->type == type)
+                return ShipIndex(s);
+        return 65535;
+    }
+
+    static constexpr std::uint32_t GETREIDE = 0;
+    std::uint16_t prize = 0;
+};
+} // namespace
+
+TEST_F(RaidCommandsTest, WaresAndShotMoveBetweenThePrizeAndTheWinner)
+{
+    Run(Cargo(slot, GETREIDE, 12000, prize, mine));
+    EXPECT_EQ(P().cargo[GETREIDE], 18000);
+    EXPECT_EQ(Q().cargo[GETREIDE], 12000);
+    Run(Cargo(slot, GETREIDE, 5000, mine, prize));
+    EXPECT_EQ(Q().cargo[GETREIDE], 7000) << "and back again";
+
+    Run(Cargo(slot, 22, 100, prize, mine));
+    EXPECT_EQ(P().weapons[2], 0) << "the stock is all there is";
+    EXPECT_EQ(Q().weapons[2], 40);
+
+    // The winner's hold with 999 units free takes nothing from the prize.
+    Q().AddCargo(1, static_cast<std::int32_t>(Free()) - 999);
+    ASSERT_EQ(Free(), 999u);
+    Run(Cargo(slot, GETREIDE, 500, prize, mine));
+    EXPECT_EQ(P().cargo[GETREIDE], 23000);
+    EXPECT_EQ(Q().cargo[GETREIDE], 7000);
+    // With 1000 free it takes up to that.
+    Q().TakeCargo(1, 1);
+    Run(Cargo(slot, GETREIDE, 5000, prize, mine));
+    EXPECT_EQ(Q().cargo[GETREIDE], 8000);
+    EXPECT_EQ(Free(), 0u);
+}
+
+TEST_F(RaidCommandsTest, CargoMovesOnlyBetweenThePrizeAndTheWinnerWhileRaiding)
+{
+    const std::uint16_t stranger = AddConvoy(computer, {SCHIFF_BRIGG});
+    World::GetKonvoi(stranger)->AddCargo(GETREIDE, 5000);
+    const struct
+    {
+        const char* what;
+        std::function<void()> arrange;
+        CommandRecord record;
+    } cases[] = {
+        {"the loser's own convoy", [] {}, Cargo(slot, GETREIDE, 1000, theirs, mine)},
+        {"a stranger", [] {}, Cargo(slot, GETREIDE, 1000, stranger, mine)},
+        {"a convoy with itself", [] {}, Cargo(slot, GETREIDE, 1000, prize, prize)},
+        {"another battle", [] {}, Cargo(static_cast<std::uint16_t>(slot + 1), GETREIDE, 1000, prize, mine)},
+        {"a negative amount", [] {}, Cargo(slot, GETREIDE, -1000, mine, prize)},
+        {"item 26", [] {}, Cargo(slot, 26, 1000, prize, mine)},
+        {"the results state", [&] { battle->state = SEABATTLE_STATE_RESULTS; },
+         Cargo(slot, GETREIDE, 1000, prize, mine)},
+        {"no winner", [&] { battle->winner = 2; }, Cargo(slot, GETREIDE, 1000, prize, mine)},
+    };
+    for (const auto& c : cases)
+    {
+        battle->state = SEABATTLE_STATE_RAIDING;
+        battle->winner = 0;
+        c.arrange();
+        Run(c.record);
+        EXPECT_EQ(P().cargo[GETREIDE], 30000) << c.what;
+        EXPECT_EQ(Q().cargo[GETREIDE], 0) << c.what;
+        EXPECT_EQ(World::GetKonvoi(stranger)->cargo[GETREIDE], 5000) << c.what;
+    }
+}
+
+TEST_F(RaidCommandsTest, CannonsFillTheWinnersGunPortsAndTheRestStays)
+{
+    for (CSchiff* s : Q().GetShips())
+        s->cannons = static_cast<std::uint8_t>(CSchiff::TypeValues(s->type).gunPorts - 2);
+    P().spareCannons = 10;
+    P().RecalcCapacity();
+    Q().RecalcCapacity();
+    const std::int32_t prizeCannons = P().weapons[CKonvoi::CannonKind];
+    const std::int32_t winnerCannons = Q().weapons[CKonvoi::CannonKind];
+    Run(Cargo(slot, 25, 6, prize, mine));
+    EXPECT_EQ(Q().weapons[CKonvoi::CannonKind], winnerCannons + 4) << "two free ports on each of two ships";
+    EXPECT_EQ(P().weapons[CKonvoi::CannonKind], prizeCannons - 4);
+
+    Run(Cargo(slot, 25, 1000, mine, prize));
+    EXPECT_EQ(Q().weapons[CKonvoi::CannonKind], 0) << "into the prize's spare cannons, as many as there are";
+    EXPECT_EQ(P().weapons[CKonvoi::CannonKind], prizeCannons + winnerCannons);
+}
+
+TEST_F(RaidCommandsTest, AShipChangesHandsWithItsShareOfTheCargo)
+{
+    const std::uint16_t fleute = OfType(P(), SCHIFF_FLEUTE);
+    CKonvoi::ShareRecord share{};
+    P().GetShipCargoShare(fleute, share);
+    ASSERT_GT(share[GETREIDE], 0u);
+
+    Run(TakeShip(slot, prize, mine, fleute));
+    const CSchiff& s = *World::GetSchiff(fleute);
+    EXPECT_EQ(s.convoy, mine);
+    EXPECT_EQ(s.owner, player);
+    EXPECT_EQ(Q().firstShip, fleute) << "at the head of the chain";
+    EXPECT_EQ(World::GetHaendler(player)->firstShip, fleute) << "and of the owner's ships";
+    EXPECT_FALSE(P().HasShip(fleute));
+    EXPECT_EQ(Q().shipCount, 3);
+    EXPECT_EQ(P().shipCount, 1);
+    EXPECT_EQ(Q().cargo[GETREIDE], static_cast<std::int32_t>(share[GETREIDE]));
+    EXPECT_EQ(P().cargo[GETREIDE], 30000 - static_cast<std::int32_t>(share[GETREIDE]));
+
+    // A ship given back goes the other way, without cargo.
+    const std::uint16_t pinasse = P().firstShip;
+    const std::uint16_t brigg = OfType(Q(), SCHIFF_BRIGG);
+    Run(TakeShip(slot, prize, mine, pinasse, brigg));
+    EXPECT_TRUE(Q().HasShip(pinasse));
+    EXPECT_TRUE(P().HasShip(brigg));
+    EXPECT_EQ(World::GetSchiff(brigg)->owner, computer);
+}
+
+TEST_F(RaidCommandsTest, TheTenthShipComesOnlyInExchange)
+{
+    while (Q().GetShips().size() < 10)
+        Q().AddSchiff(World::AddSchiff(World::None8, player, SCHIFF_PINASSE));
+    const std::uint16_t ship = OfType(P(), SCHIFF_PINASSE);
+    Run(TakeShip(slot, prize, mine, ship));
+    EXPECT_TRUE(P().HasShip(ship)) << "ten ships are the most";
+    Run(TakeShip(slot, prize, mine, ship, OfType(P(), SCHIFF_FLEUTE)));
+    EXPECT_TRUE(P().HasShip(ship)) << "a ship given back that is not the taker's counts as none";
+
+    const std::uint16_t back = Q().firstShip;
+    Run(TakeShip(slot, prize, mine, ship, back));
+    EXPECT_TRUE(Q().HasShip(ship));
+    EXPECT_TRUE(P().HasShip(back));
+    EXPECT_EQ(Q().GetShips().size(), 10u);
+}
+
+TEST_F(RaidCommandsTest, ShipsAreTakenOnlyWhenTheWinnerChoseToTakeThem)
+{
+    const std::uint16_t ship = P().firstShip;
+    battle->takeShips = 0;
+    Run(TakeShip(slot, prize, mine, ship));
+    EXPECT_TRUE(P().HasShip(ship));
+
+    // A split-off convoy takes the ship as beaten, without its cargo.
+    battle->takeShips = 1;
+    Q().flags |= KONVOI_FLAG_SPLIT_OFF;
+    Run(TakeShip(slot, prize, mine, ship));
+    EXPECT_TRUE(Q().HasShip(ship));
+    EXPECT_EQ(World::GetSchiff(ship)->state, 12);
+    EXPECT_EQ(P().cargo[GETREIDE], 30000);
+}
+
+// ---- The trade screen in a battle: a transfer becomes command 55 of the battle the partner belongs to.
+
+TEST_F(RaidCommandsTest, ATransferInABattleBecomesTheBattlesCargoCommand)
+{
+    // A later battle of the same prize convoy: the first one carries the request.
+    const std::uint16_t other = World::StoreBattle(new SeaBattle(), BATTLE_KIND_SEA);
+    Battle(other)->prizeConvoy = prize;
+    P().state = SEESCHLACHT;
+    Q().state = SEESCHLACHT;
+
+    Q().IssueGoodsTransfer(prize, GETREIDE + 3, 7000);
+    P().IssueWeaponTransfer(mine, 5, 2);
+    ASSERT_EQ(net.GetOutgoing().Count(), 2u);
+    EXPECT_EQ(net.GetOutgoing().Slot(0), Make(CmdBattleRaidCargo, slot | 3u << 16, 7000, mine | prize << 16u));
+    EXPECT_EQ(net.GetOutgoing().Slot(1), Make(CmdBattleRaidCargo, slot | 25u << 16, 2, prize | mine << 16u));
+
+    // Without a battle of the partner nothing is asked for.
+    World::GetKonvoi(theirs)->state = SEESCHLACHT;
+    World::GetKonvoi(theirs)->IssueGoodsTransfer(AddConvoy(computer, {SCHIFF_BRIGG}), GETREIDE, 1000);
+    Q().IssueGoodsTransfer(theirs, GETREIDE, 1000);
+    EXPECT_EQ(net.GetOutgoing().Count(), 2u);
+}
+
+// ---- An encounter without a player.
+
+namespace
+{
+struct MachineState
+{
+    std::vector<std::uint8_t> convoys;
+    std::vector<std::uint8_t> events;
+    bool operator==(const MachineState&) const = default;
+};
+
+class BattleCommandsMachines : public BattleTestBase
+{
+protected:
+    void TearDown() override
+    {
+        CCommandTable::Instance().Clear();
+        CEreignisListe::Get().Clear();
+        BattleTestBase::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(BattleCommandsTest, TheDummyBattleIsScheduledWithCopiesMadeOnEveryMachine)
+{
+    const std::uint16_t a = AddConvoy(computer, {SCHIFF_BRIGG, SCHIFF_FLEUTE}, 900, 900, CONVOY_PIRATE);
+    const std::uint16_t b = AddConvoy(computer, {SCHIFF_FLEUTE}, 905, 900, CONVOY_AI_TRADER);
+    const GameTime now = World::GetGameTime();
+
+    World::GetKonvoi(a)->InsertSorted(&g_SeaList);
+    World::GetKonvoi(b)->InsertSorted(&g_SeaList);
+    ASSERT_NE(World::GetKonvoi(a)->prevInList, nullptr) << "the convoys start at sea";
+    Run(Make(CmdScheduleDummyBattle, a | b << 16u, 0xFFFFFFFF, 0xCAFE, 0x1FF));
+    const CEreignisListe& events = CEreignisListe::Get();
+    const auto bySeed = [&](std::uint32_t seed) {
+        return events.GetEntry(
+            events.Find(EREIGNIS_DUMMYBATTLE, [=](const CEreignis& x) { return x.GetU32(8) == seed; }));
+    };
+    const CEreignis* e = bySeed(0xCAFE);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, EREIGNIS_DUMMYBATTLE);
+    EXPECT_EQ(e->due, now + 0x13F);
+    EXPECT_EQ(e->GetU16(0), a);
+    EXPECT_EQ(e->GetU16(2), b);
+    EXPECT_EQ(e->GetU32(8), 0xCAFEu);
+    const std::uint16_t copyA = e->GetU16(4), copyB = e->GetU16(6);
+    ASSERT_NE(World::GetLiveKonvoi(copyA), nullptr);
+    ASSERT_NE(World::GetLiveKonvoi(copyB), nullptr);
+    for (std::uint16_t copy : {copyA, copyB})
+    {
+        EXPECT_EQ(World::GetKonvoi(copy)->kind, CONVOY_CLONE) << "new convoys, not the ones the record named";
+        EXPECT_EQ(World::GetKonvoi(copy)->prevInList, nullptr);
+    }
+    EXPECT_EQ(World::GetKonvoi(copyA)->GetShips().size(), 2u);
+    EXPECT_EQ(World::GetKonvoi(copyB)->GetShips().size(), 1u);
+    EXPECT_EQ(World::GetKonvoi(a)->prevInList, nullptr) << "off the sea chart";
+    EXPECT_EQ(World::GetKonvoi(b)->prevInList, nullptr);
+
+    // A party that is gone has no copy.
+    Run(Make(CmdScheduleDummyBattle, a | 0xFFFFu << 16, 0xFFFFFFFF, 1, 0));
+    const CEreignis* second = bySeed(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->due, now);
+    EXPECT_EQ(second->GetU16(6), 65535);
+    EXPECT_NE(second->GetU16(4), 65535);
+}
+
+// The host issues the command, every machine runs it: the convoy tables and the queued events agree.
+TEST_F(BattleCommandsMachines, TwoMachinesRunningTheDummyBattleCommandAgree)
+{
+    const auto machine = [](bool host)
+    {
+        World::Reset();
+        SimRandom::GetWorld().Seed(99);
+        CEreignisListe::Get().Clear();
+        CCommandTable::Instance().Clear();
+        RegisterBattleCommands(CCommandTable::Instance());
+        CTestNetGame session;
+        if (host)
+            EXPECT_EQ(session.HostGame(1, u"Host"), 1u);
+        EXPECT_EQ(session.IsHost(), host);
+        const std::uint16_t trader = World::AddHaendler();
+        World::GetHaendler(trader)->kind = 1;
+        std::vector<std::uint16_t> convoys;
+        for (std::uint8_t type : {SCHIFF_BRIGG, SCHIFF_FLEUTE, SCHIFF_PINASSE})
+        {
+            const std::uint16_t first = World::AddSchiff(World::None8, static_cast<std::uint8_t>(trader), type);
+            convoys.push_back(
+                World::AddKonvoi(500, 500, World::None8, static_cast<std::uint8_t>(trader), first, CONVOY_AI_TRADER));
+        }
+        CommandRecord r = Make(CmdScheduleDummyBattle, convoys[0] | convoys[2] << 16u, 0xFFFFFFFF, 77, 0x205);
+        ExecuteCommand(r);
+        MachineState state;
+        CByteWriter out;
+        for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+        {
+            out.U8(World::IsKonvoiFree(k) ? 0 : 1);
+            World::GetKonvoi(k)->Save(out);
+        }
+        state.convoys = out.Data();
+        CByteWriter queue;
+        CEreignisListe::Get().Save(queue);
+        state.events = queue.Data();
+        return state;
+    };
+    const MachineState host = machine(true);
+    const MachineState client = machine(false);
+    EXPECT_FALSE(host.events.empty());
+    EXPECT_EQ(host, client);
+}
