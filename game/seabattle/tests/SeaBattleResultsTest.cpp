@@ -3,6 +3,8 @@
 #include "BattleTestSupport.h"
 #include "ByteWriter.h"
 #include "Captain.h"
+#include "CommandRecord.h"
+#include "CommandType.h"
 #include "GameSetup.h"
 #include "HaendlerStatistik.h"
 #include "MissionEvent.h"
@@ -732,4 +734,76 @@ TEST_F(SeaBattleResultsTest, TheResultsScreenReadsTheLoserAndTheEnemyShips)
     b.onePlayer = 0;
     b.ListConvoyShips(ships);
     EXPECT_TRUE(ships.empty());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Through the session's steps
+
+class SeaBattleResultsStepTest : public SeaBattleResultsTest
+{
+protected:
+    void SetUp() override
+    {
+        SeaBattleResultsTest::SetUp();
+        ASSERT_EQ(net.HostGame(1, u"SinglePlayerGame"), 1u);
+    }
+
+    void BattleStep()
+    {
+        CommandRecord command;
+        command.Reset();
+        command.type = SysCmdSimulationStep;
+        command.a1 = World::GetGameTime();
+        command.a2 = World::GetGameTime();
+        command.a3 = 1;
+        command.a4 = net.GetTimeMode();
+        IssueCommand(command);
+        net.PumpCommands();
+    }
+};
+
+TEST_F(SeaBattleResultsStepTest, ABattleKeptOutOfEndsWithTheNextBattleStep)
+{
+    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
+    const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
+    const std::uint16_t slot = Meet(mine, theirs);
+    ASSERT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
+    Battle(slot)->HandleOpeningChoice(player, 2);
+    ASSERT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep();
+    EXPECT_EQ(World::GetBattleEntry(slot), nullptr) << "the step deleted the dissolved battle";
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
+}
+
+TEST_F(SeaBattleResultsStepTest, AWonFightIsConcludedAndDissolvedByItsSteps)
+{
+    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
+    const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
+    const std::uint16_t enemyShip = World::GetKonvoi(theirs)->firstShip;
+    const std::uint16_t slot = World::CreateSeaBattle(mine, theirs, 65535);
+    ASSERT_NE(slot, World::None16);
+    SeaBattle& b = *Battle(slot);
+    b.HandleOpeningChoice(player, 1);
+    b.ChooseShip(player, World::GetKonvoi(mine)->firstShip);
+    ASSERT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING);
+    ASSERT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    // The enemy's only ship is a wreck that has gone down: the next step ends the fight.
+    for (BattleShip* ship : b.ships)
+    {
+        if (ship != nullptr && (ship->shipIndex & 0xFFFF) == enemyShip)
+        {
+            ship->flags = BATTLESHIP_SINKING;
+            ship->sinkProgress = 250;
+        }
+    }
+    BattleStep();
+    ASSERT_NE(World::GetBattleEntry(slot), nullptr);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED) << "nothing to take: concluded at once";
+    EXPECT_EQ(b.winner, 0);
+    EXPECT_EQ(World::GetLiveKonvoi(theirs), nullptr) << "the emptied trader's convoy is gone";
+    EXPECT_EQ(World::GetKonvoi(mine)->state, AUF_SEE);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep();
+    EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 }
