@@ -420,10 +420,11 @@ TEST_F(SeaBattleFightTest, AComputerWinnerGetsNoPrizeAndConcludesAtOnce)
     SeaBattle& b = Encounter({SCHIFF_FREGATTE}, {SCHIFF_BRIGG});
     Running(b, 1);
     Put(b, 0, Ships(enemy)[0], enemy, 1, 0);
-    Put(b, 1, Ships(own)[0], own, 0, BATTLESHIP_STRUCK);
+    const std::uint16_t struck = Ships(own)[0];
+    Put(b, 1, struck, own, 0, BATTLESHIP_STRUCK);
     EXPECT_TRUE(Concludes(b, [&] { b.EndFight(); }));
     EXPECT_EQ(b.beatenCount[0], 1);
-    EXPECT_EQ(World::GetSchiff(Ships(own)[0])->state, BESIEGT);
+    EXPECT_TRUE(World::GetKonvoi(enemy)->HasShip(struck)) << "the beaten ship, taken by the computer victor";
     EXPECT_EQ(b.prizeConvoy, 65535);
 }
 
@@ -470,7 +471,8 @@ TEST_F(SeaBattleFightTest, AWonTownBattleLeavesDefenceLevelOne)
         else
         {
             EXPECT_TRUE(plundered || b.GetState() == SEABATTLE_STATE_TOWN_RAIDING);
-            EXPECT_TRUE(net.notifications.empty());
+            ASSERT_EQ(net.notifications.size(), 1u) << "only the plunder's";
+            EXPECT_EQ(net.notifications[0].kind, 43);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "BattleTestSupport.h"
 #include "ByteWriter.h"
 #include "Captain.h"
+#include "CommandRecord.h"
+#include "CommandType.h"
 #include "GameSetup.h"
 #include "HaendlerStatistik.h"
 #include "MissionEvent.h"
@@ -67,6 +69,19 @@ protected:
         c->RecalcCapacity();
     }
 
+    // The player, under no nation's flag, beats a trader of nation 2 in the open sea and concludes.
+    std::uint16_t WinAgainstANation()
+    {
+        attackerConvoy = AddConvoy(player, {SCHIFF_FREGATTE});
+        const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
+        World::GetKonvoi(attackerConvoy)->flagNation = 255;
+        World::GetKonvoi(theirs)->flagNation = 2;
+        const std::uint16_t slot = Meet(attackerConvoy, theirs);
+        Fought(*Battle(slot), 0);
+        Battle(slot)->Conclude();
+        return slot;
+    }
+
     static std::vector<std::uint8_t> WorldBytes()
     {
         CByteWriter out;
@@ -82,6 +97,7 @@ protected:
 
     CBattleNetGame net;
     std::uint8_t player = 0, computer = 0;
+    std::uint16_t attackerConvoy = 65535;
 };
 
 // Records every event a mission instance is sent.
@@ -280,13 +296,7 @@ TEST_F(SeaBattleResultsTest, ASecondConclusionChangesNothing)
 TEST_F(SeaBattleResultsTest, AnAttackOnANationIsRememberedByAMarker)
 {
     World::SetGameTime(293401600 + 1001);
-    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
-    const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
-    World::GetKonvoi(mine)->flagNation = 255;
-    World::GetKonvoi(theirs)->flagNation = 2;
-    SeaBattle& b = *Battle(Meet(mine, theirs));
-    Fought(b, 0);
-    b.Conclude();
+    const SeaBattle& b = *Battle(WinAgainstANation());
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
     CSeamarker* marker = World::GetSeamarker(World::GetSeamarkerUsedChain());
     ASSERT_NE(marker, nullptr);
@@ -305,15 +315,9 @@ TEST_F(SeaBattleResultsTest, AFullMarkerTableSkipsTheMarker)
     while (World::AddSeamarker() != World::None16)
     {
     }
-    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
-    const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
-    World::GetKonvoi(mine)->flagNation = 255;
-    World::GetKonvoi(theirs)->flagNation = 2;
-    SeaBattle& b = *Battle(Meet(mine, theirs));
-    Fought(b, 0);
-    b.Conclude();
+    const SeaBattle& b = *Battle(WinAgainstANation());
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
-    EXPECT_EQ(World::GetKonvoi(mine)->state, AUF_SEE);
+    EXPECT_EQ(World::GetKonvoi(attackerConvoy)->state, AUF_SEE);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -730,4 +734,76 @@ TEST_F(SeaBattleResultsTest, TheResultsScreenReadsTheLoserAndTheEnemyShips)
     b.onePlayer = 0;
     b.ListConvoyShips(ships);
     EXPECT_TRUE(ships.empty());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Through the session's steps
+
+class SeaBattleResultsStepTest : public SeaBattleResultsTest
+{
+protected:
+    void SetUp() override
+    {
+        SeaBattleResultsTest::SetUp();
+        ASSERT_EQ(net.HostGame(1, u"SinglePlayerGame"), 1u);
+    }
+
+    void BattleStep()
+    {
+        CommandRecord command;
+        command.Reset();
+        command.type = SysCmdSimulationStep;
+        command.a1 = World::GetGameTime();
+        command.a2 = World::GetGameTime();
+        command.a3 = 1;
+        command.a4 = net.GetTimeMode();
+        IssueCommand(command);
+        net.PumpCommands();
+    }
+};
+
+TEST_F(SeaBattleResultsStepTest, ABattleKeptOutOfEndsWithTheNextBattleStep)
+{
+    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
+    const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
+    const std::uint16_t slot = Meet(mine, theirs);
+    ASSERT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
+    Battle(slot)->HandleOpeningChoice(player, 2);
+    ASSERT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep();
+    EXPECT_EQ(World::GetBattleEntry(slot), nullptr) << "the step deleted the dissolved battle";
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
+}
+
+TEST_F(SeaBattleResultsStepTest, AWonFightIsConcludedAndDissolvedByItsSteps)
+{
+    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE});
+    const std::uint16_t theirs = AddConvoy(computer, {SCHIFF_BRIGG}, 510, 500, CONVOY_AI_TRADER);
+    const std::uint16_t enemyShip = World::GetKonvoi(theirs)->firstShip;
+    const std::uint16_t slot = World::CreateSeaBattle(mine, theirs, 65535);
+    ASSERT_NE(slot, World::None16);
+    SeaBattle& b = *Battle(slot);
+    b.HandleOpeningChoice(player, 1);
+    b.ChooseShip(player, World::GetKonvoi(mine)->firstShip);
+    ASSERT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING);
+    ASSERT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    // The enemy's only ship is a wreck that has gone down: the next step ends the fight.
+    for (BattleShip* ship : b.ships)
+    {
+        if (ship != nullptr && (ship->shipIndex & 0xFFFF) == enemyShip)
+        {
+            ship->flags = BATTLESHIP_SINKING;
+            ship->sinkProgress = 250;
+        }
+    }
+    BattleStep();
+    ASSERT_NE(World::GetBattleEntry(slot), nullptr);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED) << "nothing to take: concluded at once";
+    EXPECT_EQ(b.winner, 0);
+    EXPECT_EQ(World::GetLiveKonvoi(theirs), nullptr) << "the emptied trader's convoy is gone";
+    EXPECT_EQ(World::GetKonvoi(mine)->state, AUF_SEE);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep();
+    EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 }
