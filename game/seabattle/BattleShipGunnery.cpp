@@ -106,9 +106,6 @@ std::int32_t StockOf(const CKonvoi& konvoi, std::uint8_t kind)
     return stock < 0 ? 1 : konvoi.GetWeaponCount(static_cast<std::uint32_t>(stock));
 }
 
-// The tower's place; its handler is the battle commands'.
-constexpr CommandType TowerPositionCommand = 115;
-
 constexpr std::uint8_t NotATarget = BATTLESHIP_GONE | BATTLESHIP_SINKING | BATTLESHIP_STRUCK | BATTLESHIP_CAPTURED;
 } // namespace
 
@@ -407,7 +404,7 @@ void BattleShip::OperateTower()
     {
         // Only this machine's scene knows where the tower stands: tell every machine, once.
         CommandRecord command;
-        command.type = TowerPositionCommand;
+        command.type = CmdBattleTowerPosition;
         command.SetU16(4, battleIndex);
         command.SetU16(6, slot);
         command.a2 = static_cast<std::uint32_t>(static_cast<std::int32_t>(place[0]));

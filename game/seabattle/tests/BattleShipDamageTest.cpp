@@ -4,6 +4,9 @@
 #include "GameSetup.h"
 #include "SaveGameInfo.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace
 {
 // A player's convoy (side 0) against a pirate (side 1), fighting in the open sea.
@@ -321,4 +324,90 @@ TEST_F(DamageTest, BoardingCostsBothCrewsThroughTwoDraws)
     EXPECT_EQ(Record(enemy).crew, 60);
     EXPECT_EQ(SimRandom::GetWorld().Next(), after);
     EXPECT_EQ(enemy.flags, 0);
+}
+
+TEST_F(DamageTest, ASunkShipStartsSinkingOnEveryMachineAndOnlyTheViewerHearsIt)
+{
+    const std::uint16_t towers = AddConvoy(computer, {SCHIFF_KANONENTURM});
+    World::GetKonvoi(towers)->GetShips()[0]->hull = 10 << 16;
+    battle->towerKeys[2] = 4;
+    const struct
+    {
+        const char* what;
+        bool tower;
+        bool viewed;
+        std::uint8_t progress;
+        std::uint32_t sound;
+    } cases[] = {
+        {"a ship, unviewed", false, false, 1, 0},
+        {"a ship, viewed", false, true, 1, 26},
+        {"a tower, unviewed", true, false, 250, 0},
+        {"a tower, viewed", true, true, 250, 39},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CBattleController> controller;
+        if (c.viewed)
+        {
+            controller = std::make_unique<CBattleController>();
+            controller->battle = index;
+        }
+        CRecordingShipsScene scene;
+        CRecordingSounds sounds;
+        World::GetKonvoi(pirateConvoy)->GetShips()[0]->hull = 10 << 16;
+        BattleShip& ship = c.tower ? Put(2, towers, 0) : Put(2, pirateConvoy, 0);
+        ship.flags = BATTLESHIP_STRUCK | BATTLESHIP_GRAPPLED;
+        ship.pendingHullDamage = 10 * 50;
+        ship.ApplyDamage();
+        EXPECT_EQ(ship.flags, BATTLESHIP_SINKING) << "sinking is the only flag left";
+        EXPECT_EQ(ship.sinkProgress, c.progress);
+        EXPECT_EQ(Record(ship).hull, 0);
+        EXPECT_LE(ship.sailPoints, 25 * BattleShipType::Of(Record(ship).type).riggingFactor);
+        const bool heard = std::any_of(sounds.played.begin(), sounds.played.end(),
+                                       [&](const CRecordingSounds::Sound& s) { return s.sound == c.sound; });
+        EXPECT_EQ(heard, c.viewed);
+        EXPECT_EQ(scene.Named("RemoveShip").size(), c.tower && c.viewed ? 1u : 0u);
+        if (c.tower && c.viewed)
+            EXPECT_EQ(scene.Named("RemoveShip")[0].key, 104u);
+    }
+}
+
+TEST_F(DamageTest, TwoBoardersAtTheirMinimumCrewsGiveInByRecordCrewOrByTheThirdDraw)
+{
+    const struct
+    {
+        const char* what;
+        std::uint8_t ownType, enemyType;
+    } cases[] = {
+        {"the smaller crew is taken", SCHIFF_FREGATTE, SCHIFF_PINASSE},
+        {"the smaller crew is taken, on either ship", SCHIFF_PINASSE, SCHIFF_FREGATTE},
+        {"equal crews: the draw decides", SCHIFF_FREGATTE, SCHIFF_FREGATTE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        World::GetKonvoi(playerConvoy)->GetShips()[0]->type = c.ownType;
+        World::GetKonvoi(pirateConvoy)->GetShips()[0]->type = c.enemyType;
+        BattleShip& own = Put(0, playerConvoy, 0);
+        BattleShip& enemy = Put(1, pirateConvoy, 0);
+        Record(own).crew = BattleShipType::Of(c.ownType).minCrew;
+        Record(enemy).crew = BattleShipType::Of(c.enemyType).minCrew;
+        own.target = 1;
+        own.flags = enemy.flags = BATTLESHIP_GRAPPLED;
+        SimRandom reference = SimRandom::GetWorld();
+        reference.Next();
+        reference.Next();
+        const bool equal = c.ownType == c.enemyType;
+        const std::uint32_t third = reference.Next();
+        own.ResolveBoarding();
+        BattleShip* taken = &enemy;
+        if (equal ? third % 2 == 1 : Record(own).crew < Record(enemy).crew)
+            taken = &own;
+        BattleShip* kept = taken == &own ? &enemy : &own;
+        EXPECT_EQ(taken->flags, BATTLESHIP_CAPTURED);
+        EXPECT_EQ(kept->flags, BATTLESHIP_GRAPPLED);
+        SimRandom after = SimRandom::GetWorld();
+        EXPECT_EQ(after.Next(), equal ? reference.Next() : third) << "two draws, or three for a tie";
+    }
 }
