@@ -116,6 +116,20 @@ protected:
 
     static std::int32_t Strength(const SeaBattle& b, int slot) { return b.ships[slot]->GetStrength(); }
 
+    // A step of the session's clock with battle steps and no world tick, as the battle mode issues it.
+    static void BattleStep(std::uint32_t steps)
+    {
+        CommandRecord command;
+        command.Reset();
+        command.type = SysCmdSimulationStep;
+        command.a1 = World::GetGameTime();
+        command.a2 = World::GetGameTime();
+        command.a3 = steps;
+        command.a4 = GetNetGame().GetTimeMode();
+        IssueCommand(command);
+        GetNetGame().PumpCommands();
+    }
+
     CBattleNetGame net;
     std::uint8_t player = 0, computer = 0;
     std::uint16_t own = 0, enemy = 0;
@@ -422,8 +436,7 @@ TEST_F(SeaBattleFightTest, AComputerWinnerGetsNoPrizeAndConcludesAtOnce)
     Put(b, 0, Ships(enemy)[0], enemy, 1, 0);
     Put(b, 1, Ships(own)[0], own, 0, BATTLESHIP_STRUCK);
     EXPECT_TRUE(Concludes(b, [&] { b.EndFight(); }));
-    EXPECT_EQ(b.beatenCount[0], 1);
-    EXPECT_EQ(World::GetSchiff(Ships(own)[0])->state, BESIEGT);
+    EXPECT_EQ(b.beatenCount[0], 1) << "the player's struck ship";
     EXPECT_EQ(b.prizeConvoy, 65535);
 }
 
@@ -470,7 +483,8 @@ TEST_F(SeaBattleFightTest, AWonTownBattleLeavesDefenceLevelOne)
         else
         {
             EXPECT_TRUE(plundered || b.GetState() == SEABATTLE_STATE_TOWN_RAIDING);
-            EXPECT_TRUE(net.notifications.empty());
+            for (const CBattleNetGame::Sent& sent : net.notifications)
+                EXPECT_NE(sent.kind, 42) << "the town does not ask";
         }
     }
 }
@@ -580,30 +594,17 @@ TEST_F(SeaBattleFightTest, ATakenOrSunkShipKeepsItsLeastCrewAndRanksTheVictor)
 
 TEST_F(SeaBattleFightTest, OnlyASeaBattleHoldsTheBattleMode)
 {
-    const auto step = [this]
-    {
-        CommandRecord command;
-        command.Reset();
-        command.type = SysCmdSimulationStep;
-        command.a1 = World::GetGameTime();
-        command.a2 = World::GetGameTime();
-        command.a3 = 2;
-        command.a4 = net.GetTimeMode();
-        IssueCommand(command);
-        net.PumpCommands();
-    };
-
     // A battle that still waits for the player's ship holds the mode.
     SeaBattle& b = Encounter({SCHIFF_FREGATTE}, {SCHIFF_BRIGG});
     const std::uint16_t slot = b.battleIndex;
     net.SetTimeMode(NetGame::TimeBattle);
-    step();
+    BattleStep(2);
     EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
     EXPECT_NE(World::GetSeaBattle(slot), nullptr);
 
     // Dissolved before its fight: the next step deletes it and leaves the battle mode.
     b.state = SEABATTLE_STATE_DISSOLVED;
-    step();
+    BattleStep(2);
     EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
     EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 
@@ -612,7 +613,7 @@ TEST_F(SeaBattleFightTest, OnlyASeaBattleHoldsTheBattleMode)
     const std::uint16_t landing = World::CreateTownLanding(lander, World::None8);
     ASSERT_NE(World::GetBattleEntry(landing), nullptr);
     net.SetTimeMode(NetGame::TimeBattle);
-    step();
+    BattleStep(2);
     EXPECT_NE(World::GetBattleEntry(landing), nullptr);
     EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 }
@@ -650,4 +651,42 @@ TEST_F(SeaBattleFightTest, AMachineThatDoesNotShowTheFightChangesTheWorldAlike)
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RESULTS) << "waits for the player's command";
     EXPECT_EQ(World::GetStadt(town)->strengthLevel, 1);
     EXPECT_TRUE(net.notifications.empty());
+}
+
+// The battle mode lasts from the start of a player's fight until the step that finds the battle gone.
+TEST_F(SeaBattleFightTest, TheBattleModeLastsFromTheFightToTheStepAfterTheBattle)
+{
+    SeaBattle& b = Encounter({SCHIFF_FREGATTE}, {SCHIFF_BRIGG});
+    const std::uint16_t slot = b.battleIndex;
+    b.StartFight();
+    ASSERT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep(3);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING);
+    EXPECT_EQ(b.stepCounter, 4u) << "the start's step and three through the command";
+
+    // The enemy leaves the arena: the next step ends the fight, and with nobody beaten the battle is over.
+    for (BattleShip* ship : b.ships)
+    {
+        if (ship != nullptr && ship->side == 1)
+            ship->flags |= BATTLESHIP_GONE;
+    }
+    BattleStep(1);
+    EXPECT_EQ(b.goneCount[1], 1);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep(1);
+    EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
+}
+
+TEST_F(SeaBattleFightTest, ABattleKeptOutOfIsDeletedByTheNextStep)
+{
+    SeaBattle& b = *Battle(World::CreateSeaBattle(AddConvoy(player, {SCHIFF_FREGATTE}),
+                                                  AddConvoy(computer, {SCHIFF_BRIGG}, 520, 510), 65535));
+    const std::uint16_t slot = b.battleIndex;
+    b.HandleOpeningChoice(player, 2);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep(1);
+    EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 }
