@@ -107,27 +107,6 @@ CNachricht TownRaidMessage(std::uint8_t town, bool attackerWon)
     return message;
 }
 
-// Every world-wide watch of the battle's end hears which convoys fought and their copies from before the fight.
-void NotifyBattleEnd(std::uint16_t loser, std::uint16_t victor, std::uint16_t loserCopy, std::uint16_t victorCopy)
-{
-    for (const WorldFlagEntry* entry = World::GetFlagListHead(); entry != nullptr;)
-    {
-        const WorldFlagEntry* next = entry->next;
-        if ((entry->flags & EVENT_SEABATTLE_END) != 0)
-        {
-            MissionEvent event{};
-            event.words[0] = MissionEvent::KindWorldEvent;
-            event.words[1] = EVENT_SEABATTLE_END;
-            event.words[2] = loser;
-            event.words[3] = victor;
-            event.words[4] = loserCopy;
-            event.words[5] = victorCopy;
-            MissionHandler::Get().SendEvent(entry->entity, event);
-        }
-        entry = next;
-    }
-}
-
 // Takes a ship out of its convoy's chain onto the battle's chain of ships that go down with it.
 void PushPrizeShip(CKonvoi& from, std::uint16_t ship, std::uint16_t& chain)
 {
@@ -496,7 +475,8 @@ void SeaBattle::Conclude()
         }
     }
 
-    NotifyBattleEnd(loserIndex, victorIndex, partyCopies[loser], partyCopies[winner]);
+    // Every world-wide watch of the battle's end hears which convoys fought and their copies from before the fight.
+    SendWorldEvent(EVENT_SEABATTLE_END, loserIndex, victorIndex, partyCopies[loser], partyCopies[winner]);
 
     if (l != nullptr && w != nullptr && IsPlainBuccaneer(*l) && boarded != 0)
         w->TakeCaptive(l->captain);

@@ -1,6 +1,6 @@
 #include "BattleTestSupport.h"
 #include "ByteWriter.h"
-#include "CommandRecord.h"
+#include "CommandTestSupport.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
 #include "NotBuiltYet.h"
@@ -119,14 +119,8 @@ protected:
     // A step of the session's clock with battle steps and no world tick, as the battle mode issues it.
     static void BattleStep(std::uint32_t steps)
     {
-        CommandRecord command;
-        command.Reset();
-        command.type = SysCmdSimulationStep;
-        command.a1 = World::GetGameTime();
-        command.a2 = World::GetGameTime();
-        command.a3 = steps;
-        command.a4 = GetNetGame().GetTimeMode();
-        IssueCommand(command);
+        const GameTime now = World::GetGameTime();
+        IssueCommand(Make(SysCmdSimulationStep, now, now, steps, GetNetGame().GetTimeMode()));
         GetNetGame().PumpCommands();
     }
 
