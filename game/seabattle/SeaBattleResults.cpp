@@ -474,6 +474,7 @@ void SeaBattle::Conclude()
         }
     }
 
+    // Every world-wide watch of the battle's end hears which convoys fought and their copies from before the fight.
     SendWorldEvent(EVENT_SEABATTLE_END, loserIndex, victorIndex, partyCopies[loser], partyCopies[winner]);
 
     if (l != nullptr && w != nullptr && IsPlainBuccaneer(*l) && boarded != 0)

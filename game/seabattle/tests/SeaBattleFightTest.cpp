@@ -1,6 +1,6 @@
 #include "BattleTestSupport.h"
 #include "ByteWriter.h"
-#include "CommandRecord.h"
+#include "CommandTestSupport.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
 #include "NotBuiltYet.h"
@@ -115,6 +115,14 @@ protected:
     }
 
     static std::int32_t Strength(const SeaBattle& b, int slot) { return b.ships[slot]->GetStrength(); }
+
+    // A step of the session's clock with battle steps and no world tick, as the battle mode issues it.
+    static void BattleStep(std::uint32_t steps)
+    {
+        const GameTime now = World::GetGameTime();
+        IssueCommand(Make(SysCmdSimulationStep, now, now, steps, GetNetGame().GetTimeMode()));
+        GetNetGame().PumpCommands();
+    }
 
     CBattleNetGame net;
     std::uint8_t player = 0, computer = 0;
@@ -582,30 +590,17 @@ TEST_F(SeaBattleFightTest, ATakenOrSunkShipKeepsItsLeastCrewAndRanksTheVictor)
 
 TEST_F(SeaBattleFightTest, OnlyASeaBattleHoldsTheBattleMode)
 {
-    const auto step = [this]
-    {
-        CommandRecord command;
-        command.Reset();
-        command.type = SysCmdSimulationStep;
-        command.a1 = World::GetGameTime();
-        command.a2 = World::GetGameTime();
-        command.a3 = 2;
-        command.a4 = net.GetTimeMode();
-        IssueCommand(command);
-        net.PumpCommands();
-    };
-
     // A battle that still waits for the player's ship holds the mode.
     SeaBattle& b = Encounter({SCHIFF_FREGATTE}, {SCHIFF_BRIGG});
     const std::uint16_t slot = b.battleIndex;
     net.SetTimeMode(NetGame::TimeBattle);
-    step();
+    BattleStep(2);
     EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
     EXPECT_NE(World::GetSeaBattle(slot), nullptr);
 
     // Dissolved before its fight: the next step deletes it and leaves the battle mode.
     b.state = SEABATTLE_STATE_DISSOLVED;
-    step();
+    BattleStep(2);
     EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
     EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 
@@ -614,7 +609,7 @@ TEST_F(SeaBattleFightTest, OnlyASeaBattleHoldsTheBattleMode)
     const std::uint16_t landing = World::CreateTownLanding(lander, World::None8);
     ASSERT_NE(World::GetBattleEntry(landing), nullptr);
     net.SetTimeMode(NetGame::TimeBattle);
-    step();
+    BattleStep(2);
     EXPECT_NE(World::GetBattleEntry(landing), nullptr);
     EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 }
@@ -652,4 +647,42 @@ TEST_F(SeaBattleFightTest, AMachineThatDoesNotShowTheFightChangesTheWorldAlike)
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RESULTS) << "waits for the player's command";
     EXPECT_EQ(World::GetStadt(town)->strengthLevel, 1);
     EXPECT_TRUE(net.notifications.empty());
+}
+
+// The battle mode lasts from the start of a player's fight until the step that finds the battle gone.
+TEST_F(SeaBattleFightTest, TheBattleModeLastsFromTheFightToTheStepAfterTheBattle)
+{
+    SeaBattle& b = Encounter({SCHIFF_FREGATTE}, {SCHIFF_BRIGG});
+    const std::uint16_t slot = b.battleIndex;
+    b.StartFight();
+    ASSERT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep(3);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING);
+    EXPECT_EQ(b.stepCounter, 4u) << "the start's step and three through the command";
+
+    // The enemy leaves the arena: the next step ends the fight, and with nobody beaten the battle is over.
+    for (BattleShip* ship : b.ships)
+    {
+        if (ship != nullptr && ship->side == 1)
+            ship->flags |= BATTLESHIP_GONE;
+    }
+    BattleStep(1);
+    EXPECT_EQ(b.goneCount[1], 1);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep(1);
+    EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
+}
+
+TEST_F(SeaBattleFightTest, ABattleKeptOutOfIsDeletedByTheNextStep)
+{
+    SeaBattle& b = *Battle(World::CreateSeaBattle(AddConvoy(player, {SCHIFF_FREGATTE}),
+                                                  AddConvoy(computer, {SCHIFF_BRIGG}, 520, 510), 65535));
+    const std::uint16_t slot = b.battleIndex;
+    b.HandleOpeningChoice(player, 2);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeBattle);
+    BattleStep(1);
+    EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
+    EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 }

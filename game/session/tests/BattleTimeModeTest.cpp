@@ -1,23 +1,8 @@
-#include "CommandRecord.h"
+#include "CommandTestSupport.h"
 #include "NetGame.h"
 #include "SessionFakes.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-CommandRecord Step(std::uint32_t clock, std::uint32_t target, std::uint32_t battleSteps, std::uint32_t mode)
-{
-    CommandRecord step;
-    step.Reset();
-    step.type = SysCmdSimulationStep;
-    step.a1 = clock;
-    step.a2 = target;
-    step.a3 = battleSteps;
-    step.a4 = mode;
-    return step;
-}
-} // namespace
 
 // The battle mode holds while the world keeps a sea battle, and ends with the first step that finds none.
 TEST(BattleTimeMode, AStepWithBattleStepsEndsTheModeOnceNoSeaBattleIsLeft)
@@ -43,7 +28,7 @@ TEST(BattleTimeMode, AStepWithBattleStepsEndsTheModeOnceNoSeaBattleIsLeft)
         ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
         session.world.seaBattle = c.seaBattle;
         session.SetTimeMode(c.modeBefore);
-        IssueCommand(Step(5000, 5000, c.battleSteps, c.modeBefore));
+        IssueCommand(Make(SysCmdSimulationStep, 5000, 5000, c.battleSteps, c.modeBefore));
         session.PumpCommands();
         ASSERT_EQ(session.world.ticks.size(), 1u);
         EXPECT_EQ(session.GetTimeMode(), c.modeAfter);
