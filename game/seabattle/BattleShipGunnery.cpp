@@ -62,18 +62,6 @@ std::uint32_t GunNumber(std::uint8_t broadside, std::uint8_t type, std::uint32_t
     return broadside == 1 ? position + 1 : n + position + 1;
 }
 
-std::int32_t Whole(std::int32_t fixed)
-{
-    return static_cast<std::int16_t>(fixed >> 16);
-}
-
-std::int32_t Distance(std::int32_t dx, std::int32_t dy)
-{
-    const double x = dx;
-    const double y = dy;
-    return static_cast<std::int32_t>(std::sqrt(x * x + y * y));
-}
-
 std::int32_t Led(std::int32_t offset, std::int32_t velocity, std::int32_t steps)
 {
     return offset + static_cast<std::int32_t>((static_cast<std::int64_t>(velocity) * steps) >> 16);

@@ -23,11 +23,6 @@ constexpr std::int32_t EdgeMargin = 100;
 constexpr std::uint16_t SinkingTurn = 48;
 constexpr std::uint8_t MostSinkProgress = 250;
 
-std::int16_t Whole(std::int32_t fixed)
-{
-    return static_cast<std::int16_t>(fixed >> 16);
-}
-
 std::uint8_t Byte(std::int32_t value)
 {
     return static_cast<std::uint8_t>(value & 255);

@@ -25,17 +25,7 @@ constexpr std::int32_t EdgeZone = 400;
 // A ship closes to within the gun range less this before it turns its broadside.
 constexpr std::int32_t RangeMargin = 30;
 
-std::int16_t Whole(std::int32_t fixed)
-{
-    return static_cast<std::int16_t>(fixed >> 16);
-}
-
-std::int32_t Distance(std::int32_t dx, std::int32_t dy)
-{
-    const double x = dx;
-    const double y = dy;
-    return static_cast<std::int32_t>(std::sqrt(x * x + y * y));
-}
+using ::Distance;
 
 std::int32_t Distance(const BattleShip& a, const BattleShip& b)
 {

@@ -1,5 +1,7 @@
 #include "ByteAngle.h"
 
+#include <cmath>
+
 #include <cstdlib>
 
 namespace
@@ -50,4 +52,11 @@ std::uint8_t ByteAtan2(std::int32_t dx, std::int32_t dy)
     if (t < 0)
         a = -a;
     return static_cast<std::uint8_t>((dy > 0 ? 128 - a : -a) & 255);
+}
+
+std::int32_t Distance(std::int32_t dx, std::int32_t dy)
+{
+    const double x = dx;
+    const double y = dy;
+    return static_cast<std::int32_t>(std::sqrt(x * x + y * y));
 }

@@ -10,3 +10,12 @@ std::int32_t ByteSin(std::int32_t angle);
 
 // The byte angle that points along (dx, dy).
 std::uint8_t ByteAtan2(std::int32_t dx, std::int32_t dy);
+
+// The whole part of a 16.16 arena coordinate.
+inline std::int16_t Whole(std::int32_t fixed)
+{
+    return static_cast<std::int16_t>(fixed >> 16);
+}
+
+// The length of (dx, dy), truncated: the battle measures every distance so.
+std::int32_t Distance(std::int32_t dx, std::int32_t dy);

@@ -96,10 +96,6 @@ void SortExtents(std::array<SeaBattleBase::Extent, 80>& list, std::array<std::ui
     }
 }
 
-std::int16_t Whole(std::int32_t fixed)
-{
-    return static_cast<std::int16_t>(fixed >> 16);
-}
 } // namespace
 
 void SeaBattleBase::SortNearX()

@@ -43,11 +43,6 @@ constexpr Outline HullOutlines[SCHIFF_TYPE_COUNT] = {
 constexpr std::int32_t EdgeAngles[5] = {103, -103, -64, 0, 64};
 constexpr int SternEdge = 3;
 
-std::int32_t Whole(std::int32_t fixed)
-{
-    return static_cast<std::int16_t>(fixed >> 16);
-}
-
 std::int64_t Cross(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by)
 {
     return ax * by - ay * bx;
@@ -129,11 +124,11 @@ std::uint16_t Rebound(BattleShip& ship, Point hit, std::int32_t edge)
     return static_cast<std::uint16_t>(ship.heading + (s >> 6));
 }
 
+using ::Distance;
+
 std::int32_t Distance(const BattleShip& a, const BattleShip& b)
 {
-    const double dx = Whole(b.x) - Whole(a.x);
-    const double dy = Whole(b.y) - Whole(a.y);
-    return static_cast<std::int32_t>(std::sqrt(dx * dx + dy * dy));
+    return Distance(Whole(b.x) - Whole(a.x), Whole(b.y) - Whole(a.y));
 }
 
 std::int32_t Manhattan(const BattleShip& a, const BattleShip& b)
