@@ -200,7 +200,8 @@ TEST_F(NewWorldRunTest, ANewGameRunsItsTimetableForAHundredAndTwentyDays)
         const CEreignis* head = CEreignisListe::Get().GetEntry(CEreignisListe::Get().GetHead());
         lateEntry = lateEntry || (head != nullptr && head->due <= World::GetGameTime());
     };
-    // A seed whose computer convoys meet no foe at sea: a battle between two computer sides is not fought yet.
+    // A seed whose computer convoys meet no foe at sea: this run pumps no commands, so a battle of two computer
+    // sides would never get the command 53 that decides it.
     const std::vector<std::uint8_t> first = Run(2, 120, true, options);
     EXPECT_FALSE(lateEntry) << "an entry was left due in the past";
     for (std::uint16_t type :
