@@ -1,6 +1,5 @@
 #include "BattleTestSupport.h"
 
-#include "NotBuiltYet.h"
 
 #include <string>
 
@@ -45,29 +44,20 @@ TEST_F(SinkingBattleTest, AFightWhoseLastShipSinksEndsOnAMachineThatDoesNotShowI
     World::GetSchiff(static_cast<std::uint16_t>(last->shipIndex))->hull = 10 << 16;
     last->pendingHullDamage = 20 * 50;
 
-    // The end of the fight may conclude the battle and delete it; until the conclusion exists it says so.
+    // The end of the fight may conclude the battle and delete it.
     const auto fighting = [&] { return Battle(slot) == &b && b.GetState() == SEABATTLE_STATE_RUNNING; };
     int steps = 0;
-    bool concluded = false;
-    try
+    while (fighting() && steps < 400)
     {
-        while (fighting() && steps < 400)
+        b.RunStep();
+        ++steps;
+        if (steps == 1)
         {
-            b.RunStep();
-            ++steps;
-            if (steps == 1)
-            {
-                EXPECT_EQ(last->flags, BATTLESHIP_SINKING);
-                EXPECT_NE(last->sinkProgress, 0) << "the sinking starts unseen as well";
-            }
+            EXPECT_EQ(last->flags, BATTLESHIP_SINKING);
+            EXPECT_NE(last->sinkProgress, 0) << "the sinking starts unseen as well";
         }
     }
-    catch (const CNotBuiltYet& e)
-    {
-        concluded = std::string(e.what()).find("SeaBattle::Conclude") != std::string::npos;
-        ASSERT_TRUE(concluded) << e.what();
-    }
-    EXPECT_TRUE(concluded || !fighting()) << "the fight ends once the wreck is down";
+    EXPECT_FALSE(fighting()) << "the fight ends once the wreck is down";
     EXPECT_GT(steps, 200) << "the wreck takes its time to go down";
     EXPECT_LT(steps, 300);
 }

@@ -1,7 +1,6 @@
 // Whole battle steps of two squadrons sailing into each other: the housekeeping, the contacts and the tactics
 // together.
 #include "BattleTestSupport.h"
-#include "NotBuiltYet.h"
 
 #include <algorithm>
 
@@ -68,15 +67,7 @@ protected:
                 start.emplace_back(b->x >> 16, b->y >> 16);
         for (; run.steps < 400 && battle.state == SEABATTLE_STATE_RUNNING; ++run.steps)
         {
-            try
-            {
-                battle.RunStep();
-            }
-            catch (const CNotBuiltYet&)
-            {
-                // The fight's end is another part's; the steps up to it are what is compared.
-                break;
-            }
+            battle.RunStep();
             for (const BattleShip* b : battle.ships)
             {
                 if (b == nullptr)

@@ -3,7 +3,6 @@
 #include "CommandTestSupport.h"
 #include "MissionEvent.h"
 #include "MissionHandler.h"
-#include "NotBuiltYet.h"
 #include "Rand.h"
 #include "Stadt.h"
 
@@ -57,31 +56,16 @@ protected:
         return b;
     }
 
-    // The start ends with the fight's first step, which needs the battle ships' sailing, tactics and scene;
-    // until those exist it stops there, after all that the start sets up.
+    // The start ends with the fight's first step.
     static void Start(SeaBattle& b)
     {
-        try
-        {
-            b.StartFight();
-        }
-        catch (const CNotBuiltYet& e)
-        {
-            EXPECT_NE(std::string(e.what()).find("BattleShip::"), std::string::npos) << e.what();
-        }
+        b.StartFight();
     }
 
-    // Whether the call concluded the battle: the conclusion sets state 12, or says it is not built yet.
+    // Whether the call concluded the battle: the conclusion sets state 12.
     static bool Concludes(SeaBattle& b, const std::function<void()>& call)
     {
-        try
-        {
-            call();
-        }
-        catch (const CNotBuiltYet& e)
-        {
-            return std::string(e.what()).find("SeaBattle::Conclude") != std::string::npos;
-        }
+        call();
         return b.GetState() == SEABATTLE_STATE_ENDED;
     }
 
@@ -258,14 +242,7 @@ TEST_F(SeaBattleFightTest, AChosenShipFightsAloneAndIsMarked)
     MissionHandler::SetInstance(&missions);
     SeaBattle& b = Encounter({SCHIFF_PINASSE, SCHIFF_FREGATTE, SCHIFF_BRIGG}, {SCHIFF_BRIGG, SCHIFF_FLEUTE});
     const std::uint16_t chosen = Ships(own)[1];
-    try
-    {
-        b.ChooseShip(player, chosen);
-    }
-    catch (const CNotBuiltYet& e)
-    {
-        EXPECT_NE(std::string(e.what()).find("BattleShip::"), std::string::npos) << e.what();
-    }
+    b.ChooseShip(player, chosen);
     ASSERT_NE(b.ships[2], nullptr);
     EXPECT_EQ(b.ships[2]->shipIndex, chosen);
     EXPECT_EQ(b.ships[2]->selectedLocal, 1);
@@ -459,15 +436,7 @@ TEST_F(SeaBattleFightTest, AWonTownBattleLeavesDefenceLevelOne)
         const std::uint16_t tower = Ships(b.parties[1])[0];
         Put(b, 0, tower, b.parties[1], 1, BATTLESHIP_SINKING);
         Put(b, 1, Ships(mine)[0], mine, 0, 0);
-        bool plundered = false;
-        try
-        {
-            b.EndFight();
-        }
-        catch (const CNotBuiltYet& e)
-        {
-            plundered = std::string(e.what()).find("SeaBattle::PlunderTown") != std::string::npos;
-        }
+        b.EndFight();
         EXPECT_EQ(stadt.strengthLevel, 1);
         EXPECT_EQ(b.sunkCount[1], 1);
         if (c.spareByteNamesPlayer)
@@ -478,7 +447,7 @@ TEST_F(SeaBattleFightTest, AWonTownBattleLeavesDefenceLevelOne)
         }
         else
         {
-            EXPECT_TRUE(plundered || b.GetState() == SEABATTLE_STATE_TOWN_RAIDING);
+            EXPECT_EQ(b.GetState(), SEABATTLE_STATE_TOWN_RAIDING);
             ASSERT_EQ(net.notifications.size(), 1u) << "only the plunder's";
             EXPECT_EQ(net.notifications[0].kind, 43);
         }

@@ -1,7 +1,6 @@
 #include "BattleTestSupport.h"
 #include "HarbourListHead.h"
 #include "MissionEvent.h"
-#include "NotBuiltYet.h"
 #include "SeaListHead.h"
 #include "Stadt.h"
 
@@ -37,19 +36,6 @@ protected:
     {
         const CKonvoi* c = World::GetKonvoi(konvoi);
         return c->state == AUF_SEE && c->prevInList != nullptr;
-    }
-
-    static void ExpectNotBuilt(const std::function<void()>& call, const std::string& operation)
-    {
-        try
-        {
-            call();
-            ADD_FAILURE() << operation << " was not reached";
-        }
-        catch (const CNotBuiltYet& e)
-        {
-            EXPECT_NE(std::string(e.what()).find(operation), std::string::npos) << e.what();
-        }
     }
 
     CBattleNetGame net;
@@ -185,64 +171,62 @@ TEST_F(SeaBattleTest, AFailedTownSetUpLeavesNoDefenceBehind)
 
 TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
 {
-    // From the hunted set-up (state 0), one decision or command; the fight's operations are not built, so
-    // reaching one is what the test sees.
+    // From the hunted set-up (state 0), one decision or command.
     const struct
     {
         const char* what;
         std::function<void(SeaBattle&)> act;
-        int state;             // -1: the call reaches a fight operation
-        const char* operation; // which one
+        int state;
         std::uint8_t notification;
     } cases[] = {
-        {"fight", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 1); }, SEABATTLE_STATE_SELECT, "", 41},
-        {"hail", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 3); }, SEABATTLE_STATE_NEWS, "", 40},
-        {"keep out", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 2); }, SEABATTLE_STATE_DISSOLVED, "", 0},
-        {"unknown", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 7); }, SEABATTLE_STATE_WAITING, "", 0},
-        {"give up at sea", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 9); }, SEABATTLE_STATE_WAITING, "", 0},
-        {"71 while waiting", [this](SeaBattle& b) { b.Continue(player); }, SEABATTLE_STATE_DISSOLVED, "", 0},
+        {"fight", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 1); }, SEABATTLE_STATE_SELECT, 41},
+        {"hail", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 3); }, SEABATTLE_STATE_NEWS, 40},
+        {"keep out", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 2); }, SEABATTLE_STATE_DISSOLVED, 0},
+        {"unknown", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 7); }, SEABATTLE_STATE_WAITING, 0},
+        {"give up at sea", [this](SeaBattle& b) { b.HandleOpeningChoice(player, 9); }, SEABATTLE_STATE_WAITING, 0},
+        {"71 while waiting", [this](SeaBattle& b) { b.Continue(player); }, SEABATTLE_STATE_DISSOLVED, 0},
         {"71 after a failed escape",
          [this](SeaBattle& b)
          {
              b.state = 1;
              b.Continue(player);
          },
-         SEABATTLE_STATE_SELECT, "", 41},
+         SEABATTLE_STATE_SELECT, 41},
         {"71 with news",
          [this](SeaBattle& b)
          {
              b.state = 2;
              b.Continue(player);
          },
-         SEABATTLE_STATE_DISSOLVED, "", 0},
+         SEABATTLE_STATE_DISSOLVED, 0},
         {"71 while selecting",
          [this](SeaBattle& b)
          {
              b.state = 3;
              b.Continue(player);
          },
-         SEABATTLE_STATE_DISSOLVED, "", 0},
+         SEABATTLE_STATE_DISSOLVED, 0},
         {"71 raiding",
          [this](SeaBattle& b)
          {
              b.state = 8;
              b.Continue(player);
          },
-         SEABATTLE_STATE_DISSOLVED, "", 0},
+         SEABATTLE_STATE_DISSOLVED, 0},
         {"71 ended",
          [this](SeaBattle& b)
          {
              b.state = 12;
              b.Continue(player);
          },
-         SEABATTLE_STATE_DISSOLVED, "", 0},
+         SEABATTLE_STATE_DISSOLVED, 0},
         {"72 out of state 0",
          [this](SeaBattle& b)
          {
              b.state = 3;
              b.HandleOpeningChoice(player, 1);
          },
-         SEABATTLE_STATE_SELECT, "", 0},
+         SEABATTLE_STATE_SELECT, 0},
     };
     for (const auto& c : cases)
     {
@@ -253,11 +237,6 @@ TEST_F(SeaBattleTest, OpeningDecisionsAndCommands)
         ASSERT_NE(slot, World::None16);
         SeaBattle& b = *Battle(slot);
         net.notifications.clear();
-        if (c.state < 0)
-        {
-            ExpectNotBuilt([&] { c.act(b); }, c.operation);
-            continue;
-        }
         c.act(b);
         EXPECT_EQ(b.GetState(), c.state);
         if (c.notification != 0)
@@ -317,15 +296,7 @@ TEST_F(SeaBattleTest, ChoosingAShip)
     own[1]->fullCrew = true;
     own[0]->crew = 33;
     own[0]->cannons = 7;
-    try
-    {
-        b.ChooseShip(player, ShipIndex(own[0]));
-    }
-    catch (const CNotBuiltYet& e)
-    {
-        // The fight's first step needs the battle ships' sailing and tactics.
-        EXPECT_NE(std::string(e.what()).find("BattleShip::"), std::string::npos) << e.what();
-    }
+    b.ChooseShip(player, ShipIndex(own[0]));
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING);
     EXPECT_EQ(b.chosenShip[0], ShipIndex(own[0]));
     EXPECT_TRUE(own[0]->fullCannons && own[0]->fullCrew);
