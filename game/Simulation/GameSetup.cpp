@@ -44,6 +44,13 @@ std::uint8_t GameSetupTable::GetChosenIndex()
     return g_SaveGameInfo.setupRecord;
 }
 
+std::uint32_t GameSetupTable::StartTick(std::uint8_t era)
+{
+    // 1570, 1590, 1610 and 1630: not the years the start-world files are named after.
+    static constexpr std::uint32_t StartTicks[4] = {293401600, 297139200, 300876800, 304614400};
+    return StartTicks[era < 3 ? era : 3];
+}
+
 std::uint8_t GameSetupTable::GetSettingsFirstByte()
 {
     return g_SaveGameInfo.setupA;

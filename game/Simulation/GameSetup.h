@@ -31,4 +31,6 @@ public:
     static std::uint8_t GetChosenIndex();
     // The game information block's first set-up byte; 1 makes computer-led ships take more damage in battle.
     static std::uint8_t GetSettingsFirstByte();
+    // The world clock at the start of a game of an era (start-world choice); 3 and above the last.
+    static std::uint32_t StartTick(std::uint8_t era);
 };

@@ -569,8 +569,7 @@ std::uint32_t NetGame::PrerunProgress()
     ISessionWorld& world = SessionWorldOf(m_world);
     if (world.GetTraderCount() < 60)
         return 0;
-    static constexpr std::uint32_t StartTicks[4] = {293401600, 297139200, 300876800, 304614400};
-    const std::uint32_t base = StartTicks[std::min<std::uint8_t>(GameSetupTable::Chosen().era, 3)];
+    const std::uint32_t base = GameSetupTable::StartTick(GameSetupTable::Chosen().era);
     const std::uint32_t elapsed = world.GetClock() - base;
     if (m_prerunLength <= elapsed)
         return 50;

@@ -150,6 +150,13 @@ public:
     // Empties every part of the game that a save game holds; the game is then paused in normal time.
     virtual void ResetGame();
     void PrepareStart();
+    // Command 79: resets the game and generates the new world from the start world, from the command's seed.
+    void StartNewGame(std::uint32_t seed);
+    const StartWorld* GetStartWorld() const { return m_startWorld; }
+
+    // Network mode: the network thread, the connection table and the join role.
+
+    // The cross-machine state check.
 
     // The save image: its size, its writer and its reader (into a reset game). The reader throws CExeptInfo
     // for an image it cannot take.
@@ -207,6 +214,10 @@ private:
     void HandlePlayerInfoRequest(const CommandRecord& record);
     void HandlePlayerInfo(const CommandRecord& record);
     void ParseTimingAndSections(CByteReader& in, std::uint32_t version);
+
+    // Network mode (the network thread and its connection table).
+
+    // The state check.
 
     std::array<CheckRecord, 6> m_checkRecords{};
     std::uint32_t m_normalTickLength = 0;

@@ -21,6 +21,18 @@ public:
     std::uint32_t GetIPAddress(Session) override { return 0x0100007F; }
     std::uint32_t ShutdownCom(Session) override { return 1; }
     std::uint32_t Shutdown() override { return 1; }
+    std::uint32_t InitConnect(Session, NetworkConnect*) override { return 0; }
+    std::uint32_t CheckForNewClients(Session, NetworkConnect*, std::uint32_t*) override { return 0; }
+    std::uint32_t ConnectSettings(Session, NetworkConnect*, std::uint32_t, std::uint32_t, std::uint32_t) override
+    {
+        return 0;
+    }
+    std::uint32_t SendMessage(Session, const void*, std::uint32_t, NetworkConnect*, std::int32_t*) override { return 0; }
+    std::uint32_t ReceiveMessage(Session, void*, std::uint32_t, NetworkConnect*, std::int32_t*) override { return 0; }
+    std::uint32_t CloseConnect(Session, NetworkConnect*) override { return 0; }
+    std::uint32_t UpdateInfoBlock(Session, const void*, std::uint32_t) override { return 0; }
+    std::uint32_t JoinServer(Session, NetworkConnect*, std::uint32_t, std::uint16_t) override { return 0; }
+    std::uint32_t SearchForLanGames(Session, void*, std::uint32_t, std::int32_t*, std::uint32_t) override { return 0; }
 };
 
 std::uint16_t AddTraderWithRankPoints(std::uint16_t kind, std::int32_t points)

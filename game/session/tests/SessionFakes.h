@@ -173,6 +173,37 @@ public:
     std::uint32_t GetIPAddress(Session) override { return Record("GetIPAddress", 0x0100007F); }
     std::uint32_t ShutdownCom(Session) override { return Record("ShutdownCom", 1); }
     std::uint32_t Shutdown() override { return Record("Shutdown", 1); }
+    // No peer: nothing connects, arrives or is sent.
+    std::uint32_t InitConnect(Session, NetworkConnect*) override { return Record("InitConnect", 1); }
+    std::uint32_t CheckForNewClients(Session, NetworkConnect*, std::uint32_t*) override
+    {
+        return Record("CheckForNewClients", 0);
+    }
+    std::uint32_t ConnectSettings(Session, NetworkConnect*, std::uint32_t, std::uint32_t, std::uint32_t) override
+    {
+        return Record("ConnectSettings", 1);
+    }
+    std::uint32_t SendMessage(Session, const void*, std::uint32_t, NetworkConnect*, std::int32_t*) override
+    {
+        return Record("SendMessage", 0);
+    }
+    std::uint32_t ReceiveMessage(Session, void*, std::uint32_t, NetworkConnect*, std::int32_t*) override
+    {
+        return Record("ReceiveMessage", 0);
+    }
+    std::uint32_t CloseConnect(Session, NetworkConnect*) override { return Record("CloseConnect", 1); }
+    std::uint32_t UpdateInfoBlock(Session, const void*, std::uint32_t) override
+    {
+        return Record("UpdateInfoBlock", 1);
+    }
+    std::uint32_t JoinServer(Session, NetworkConnect*, std::uint32_t, std::uint16_t) override
+    {
+        return Record("JoinServer", 0);
+    }
+    std::uint32_t SearchForLanGames(Session, void*, std::uint32_t, std::int32_t*, std::uint32_t) override
+    {
+        return Record("SearchForLanGames", 0);
+    }
 
 private:
     std::uint32_t Record(const char* name, std::uint32_t result)
