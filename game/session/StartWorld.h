@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // One of the four start worlds a new game is generated from ("maps\1570.gmf" and its three siblings), as
@@ -26,6 +27,10 @@ public:
     // Reads the start world of the chosen set-up; false (and the object unchanged) when the file is missing
     // or cannot be taken.
     bool Load();
+
+    // Takes the unpacked contents of a start-world file; false (and the object unchanged) for data that is
+    // short, holds more than 64 towns or names a nation beyond the four.
+    bool Assign(const std::uint8_t* data, std::size_t size);
 
     // Generates the new game's world from this start world, every machine alike from one seed.
     void Generate(std::uint32_t seed);
