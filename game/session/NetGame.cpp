@@ -20,6 +20,7 @@
 #include "SeaWorld.h"
 #include "SessionWorld.h"
 #include "SimRandom.h"
+#include "StartWorld.h"
 #include "TextIds.h"
 #include "Timer.h"
 #include "Verstecke.h"
@@ -83,6 +84,7 @@ NetGame::~NetGame()
 {
     if (m_sessionMode != SessionNone || m_threadRunning)
         CloseSession();
+    delete m_startWorld;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -195,6 +197,8 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         break;
     case SysCmdStartGame:
         PrepareStart();
+        if (m_startWorld != nullptr && IsHost())
+            SetupNewGame();
         break;
     case SysCmdSetRunning:
         m_running = record.a1 != 0 ? 1 : 0;
@@ -847,6 +851,13 @@ void NetGame::PrepareStart()
 {
     m_running = 0;
     ResetGame();
+    delete m_startWorld;
+    m_startWorld = new (std::nothrow) StartWorld;
+    if (m_startWorld != nullptr && !m_startWorld->Load())
+    {
+        delete m_startWorld;
+        m_startWorld = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

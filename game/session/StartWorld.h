@@ -13,6 +13,9 @@ public:
     static constexpr std::uint32_t MaxTowns = 64;
     static constexpr std::uint32_t TownRecordSize = 62;
     static constexpr std::uint32_t Kinds = 15;
+    // A start world unpacks to about 4 KB; a file claiming more than this is refused before anything is
+    // allocated for it.
+    static constexpr std::uint32_t MaxFileSize = 1u << 20;
 
     using TownRecord = std::array<std::uint8_t, TownRecordSize>;
     using Units = std::array<std::uint8_t, Kinds>;
@@ -43,6 +46,8 @@ public:
     std::uint32_t GetStartTick() const { return m_startTick; }
     const std::array<std::uint32_t, HeaderWords>& GetHeader() const { return m_header; }
     const TownRecord& GetTown(std::uint32_t index) const { return m_towns[index]; }
+
+    bool operator==(const StartWorld&) const = default;
 
 private:
     std::array<std::uint32_t, HeaderWords> m_header{};
