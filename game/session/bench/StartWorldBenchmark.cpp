@@ -20,12 +20,10 @@
 
 namespace
 {
-// The sample world's data folder as the program sees it, with its town entries and hideouts read through the
-// 2D library's registry.
+// The sample world's start world, town entries and hideouts (through the 2D library's registry), read in its data
+// folder, the current one.
 bool LoadSample(StartWorld& start, std::string& error)
 {
-    const std::filesystem::path caller = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "smain");
     GetNetGame().LoadTownEntries();
     NK2dLib::CApplication application;
     NK2dLib::NamedObjectRegistry registry;
@@ -36,7 +34,6 @@ bool LoadSample(StartWorld& start, std::string& error)
     NK2dLib::g_pApplication = nullptr;
     std::ifstream file("maps/1570.gmf", std::ios::binary);
     const std::vector<std::uint8_t> block{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::filesystem::current_path(caller);
     std::vector<std::uint8_t> data;
     if (!hideouts)
         error = "the hideouts of the sample world did not load";
@@ -58,12 +55,16 @@ void Clean()
     g_Verstecke.ResetUsed();
 }
 
+// In the data folder, as the program runs: what the towns look for there is found or missed as in the game.
 void BM_GenerateSample1570(benchmark::State& state)
 {
+    const std::filesystem::path caller = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "smain");
     StartWorld start;
     std::string error;
     if (!LoadSample(start, error))
     {
+        std::filesystem::current_path(caller);
         state.SkipWithError(error.c_str());
         return;
     }
@@ -76,6 +77,7 @@ void BM_GenerateSample1570(benchmark::State& state)
         benchmark::DoNotOptimize(World::GetTownCount());
     }
     Clean();
+    std::filesystem::current_path(caller);
     state.counters["towns"] = start.GetTownCount();
 }
 BENCHMARK(BM_GenerateSample1570)->Unit(benchmark::kMillisecond);
