@@ -67,15 +67,19 @@ void StartWorld::Generate(std::uint32_t seed, Allocation* tables)
 
     CEreignisListe::Get().AddStartEvents(m_startTick, StartEventSeed);
 
+    Allocation a;
     const std::uint32_t n = m_townCount;
     if (n == 0)
+    {
+        if (tables != nullptr)
+            *tables = a;
         return;
+    }
     std::uint32_t f = 0;
     for (std::uint32_t i = 0; i < n; ++i)
         f += (m_towns[i][SituationByte] & DoubleShare) != 0;
     const std::uint32_t shares = n + f;
 
-    Allocation a;
     a.q1 = static_cast<std::uint8_t>((shares + 909) / shares);
     a.q2 = static_cast<std::uint8_t>((shares + 454) / shares);
     for (std::uint32_t j = 0; j < Kinds; ++j)

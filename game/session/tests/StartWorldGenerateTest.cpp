@@ -203,8 +203,8 @@ TEST_F(StartWorldGenerateTest, TownsTakeTheirRecords)
 TEST_F(StartWorldGenerateTest, TenTownsStartAtTheirShare)
 {
     const std::vector<TownSpec> towns = {
-        {0, {}, {}},        {0, {0}, {}},        {0, {10}, {}},    {0, {}, {3}},      {0, {0, 10}, {3, 4}},
-        {0, {5}, {5}},      {0, {1, 2, 3}, {}}, {0, {11, 12}, {}}, {0, {}, {13, 14}}, {0, {9}, {14}},
+        {0, {}, {}},   {0, {0}, {}},       {0, {10}, {}},     {0, {}, {3}},      {0, {0, 10}, {3, 4}},
+        {0, {5}, {5}}, {0, {1, 2, 3}, {}}, {0, {11, 12}, {}}, {0, {}, {13, 14}}, {0, {9}, {14}},
     };
     const std::int32_t expected[10] = {-46, -45, -44, -45, -41, -45, -43, -42, -44, -44};
     StartWorld start = MakeStartWorld(towns);
@@ -331,13 +331,13 @@ TEST_F(StartWorldGenerateTest, AnOverspentBudgetStopsAtZero)
         std::uint8_t kind;
         std::uint32_t total;
     } cases[] = {
-        {10, 0, 23}, // budget left over for the distribution
-        {23, 0, 23}, // spent exactly
-        {24, 0, 24}, // one more than the budget
-        {40, 9, 40},
+        {10, 0, 23},  // budget left over for the distribution
+        {23, 0, 23},  // spent exactly
+        {24, 0, 24},  // one more than the budget
+        {40, 9, 40},  // far beyond it
         {22, 11, 45}, // plantations: two each, one left over
-        {23, 11, 46},
-        {30, 14, 60},
+        {23, 11, 46}, // one unit beyond
+        {30, 14, 60}, // far beyond
     };
     for (const auto& c : cases)
     {
@@ -370,10 +370,10 @@ TEST_F(StartWorldGenerateTest, TheGameEndsAfterTheSetupsYears)
         GameTime start;
         GameTime end;
     } cases[] = {
-        {0, 293401600, 293401600 + 10 * 186880},  // 1570, ten years
-        {5, 297139200, 297139200 + 10 * 186880},  // 1590
-        {10, 300876800, 300876800 + 8 * 186880},  // 1610, eight years
-        {12, 304614400, 304614400 + 6 * 186880},  // 1630, six years
+        {0, 293401600, 293401600 + 10 * 186880}, // 1570, ten years
+        {5, 297139200, 297139200 + 10 * 186880}, // 1590
+        {10, 300876800, 300876800 + 8 * 186880}, // 1610, eight years
+        {12, 304614400, 304614400 + 6 * 186880}, // 1630, six years
     };
     StartWorld start = MakeStartWorld(Mixed(5));
     for (const auto& c : cases)
@@ -435,9 +435,9 @@ TEST(StartWorldPickKindTest, TheBiggestLeadAmongTheReceiversKinds)
         {U({}), U({}), U({{3, 1}}), 255},                               // the giver has nothing
         {U({{3, 2}}), U({}), U({{4, 1}}), 255},                         // the receiver grows none of it
         {U({{3, 2}}), U({}), U({{3, 1}}), 3},                           //
-        {U({{3, 2}, {5, 4}}), U({{5, 3}}), U({{3, 1}, {5, 1}}), 3},    // 2 - 0 beats 4 - 3
-        {U({{3, 2}, {5, 4}}), U({}), U({{3, 1}, {5, 2}}), 5},          // 4 beats 2
-        {U({{2, 1}, {6, 3}}), U({{6, 2}}), U({{2, 1}, {6, 1}}), 2},    // a tie: the first
+        {U({{3, 2}, {5, 4}}), U({{5, 3}}), U({{3, 1}, {5, 1}}), 3},     // 2 - 0 beats 4 - 3
+        {U({{3, 2}, {5, 4}}), U({}), U({{3, 1}, {5, 2}}), 5},           // 4 beats 2
+        {U({{2, 1}, {6, 3}}), U({{6, 2}}), U({{2, 1}, {6, 1}}), 2},     // a tie: the first
         {U({{9, 1}}), U({{9, 40}}), U({{9, 2}}), 9},                    // a lead below zero still counts
         {U({{0, 1}, {14, 7}}), U({{14, 1}}), U({{0, 1}, {14, 2}}), 14}, //
     };
@@ -473,8 +473,14 @@ TEST(StartWorldExchangeTest, AUnitMovesThroughAThirdTown)
          {U({{2, 2}, {3, 1}}), U({}), U({{5, 2}})},
          true,
          {U({{2, 1}, {3, 1}}), U({{5, 1}}), U({{2, 1}, {5, 1}})}},
-        {"no town grows what the giver has", {U({{7, 1}}), U({}), U({{5, 1}})}, false, {U({{7, 1}}), U({}), U({{5, 1}})}},
-        {"no town has what the receiver grows", {U({{2, 1}}), U({}), U({{4, 1}})}, false, {U({{2, 1}}), U({}), U({{4, 1}})}},
+        {"no town grows what the giver has",
+         {U({{7, 1}}), U({}), U({{5, 1}})},
+         false,
+         {U({{7, 1}}), U({}), U({{5, 1}})}},
+        {"no town has what the receiver grows",
+         {U({{2, 1}}), U({}), U({{4, 1}})},
+         false,
+         {U({{2, 1}}), U({}), U({{4, 1}})}},
         // The giver is its own third town: a unit of a kind it grows stays, the receiver's kind moves over.
         {"the giver itself", {U({{1, 1}, {5, 1}}), U({}), U({})}, true, {U({{1, 1}}), U({{5, 1}}), U({})}},
     };
