@@ -162,6 +162,8 @@ TEST_F(StartWorldGenerateTest, OneSeedGivesOneWorld)
     EXPECT_EQ(a, b);
     EXPECT_EQ(first.units, second.units);
     EXPECT_EQ(first.weight, second.weight);
+    // The generator's seed is made odd: 4710 is 4711.
+    EXPECT_EQ(Generate(start, 4710, other), a);
     // The seed reaches the towns' own values; the shares do not depend on it.
     EXPECT_NE(Generate(start, 4712, other), a);
     EXPECT_EQ(other.units, first.units);
