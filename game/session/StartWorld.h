@@ -35,8 +35,25 @@ public:
     // short, holds more than 64 towns or names a nation beyond the four.
     bool Assign(const std::uint8_t* data, std::size_t size);
 
-    // Generates the new game's world from this start world, every machine alike from one seed.
-    void Generate(std::uint32_t seed);
+    // The working tables of one generation, handed out to a caller that wants to see how the production was
+    // shared among the towns.
+    struct Allocation
+    {
+        std::uint8_t q1 = 0; // the share of a town with a double share, and of any other
+        std::uint8_t q2 = 0;
+        std::array<std::int32_t, MaxTowns> enteringWeight{}; // as the distribution begins
+        std::array<std::int32_t, MaxTowns> weight{};
+        std::array<std::uint16_t, MaxTowns> primaryMask{};
+        std::array<std::uint16_t, MaxTowns> sideMask{};
+        Units budget{};
+        TownUnits native{};
+        TownUnits extra{};
+        TownUnits units{}; // what each town's businesses were made from
+    };
+
+    // Generates the new game's world from this start world, every machine alike from one seed; the working
+    // tables are copied into tables when one is given.
+    void Generate(std::uint32_t seed, Allocation* tables = nullptr);
     // The kind whose unit should move from the giver to the receiver, or 255.
     std::uint8_t PickKindToMove(const Units& giverExtra, const Units& receiverExtra, const Units& receiverNative) const;
     // Moves one unit from the giver to the receiver through a third town; true when done.
