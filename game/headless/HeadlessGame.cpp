@@ -14,6 +14,7 @@
 #include "NamedObjectRegistry.h"
 #include "NavData.h"
 #include "NetGame.h"
+#include "Options.h"
 #include "Rand.h"
 #include "SaveGameInfo.h"
 #include "SeaBattle.h"
@@ -131,7 +132,7 @@ void CHeadlessGame::Install()
     session.SetMessageTexts(&m_texts);
     session.SetWorldManagerTiming(nullptr);
     g_pInGameController = &m_controller;
-    session.SetGameSpeeds(m_options.speed, 0, 0);
+    Options::Get().SetGameSpeed(m_options.speed, session);
     m_installed = true;
 }
 
@@ -199,10 +200,11 @@ bool CHeadlessGame::StartNewGame()
     // The new world is made in the next frame, from the start world and the navigation data.
     Frame(StartFrameLength);
     if (!NSeaWorld::Nav().IsLoaded())
-        return Fail(Stopped, "the navigation data " +
-                                 (NSeaWorld::Nav().LastError().empty() ? std::string("\"NavData/\"")
-                                                                       : NSeaWorld::Nav().LastError()) +
-                                 " is missing from \"" + m_options.dataFolder + "\" or cannot be read");
+    {
+        const std::string& why = NSeaWorld::Nav().LastError();
+        return Fail(Stopped, "the navigation data could not be read" + (why.empty() ? std::string() : " (" + why + ")") +
+                                 ": give --data a folder whose smain.cpr holds the \"NavData/\" files");
+    }
     // The game-start screen asks for the pre-run's progress once a frame until the player's house exists.
     for (std::uint32_t frame = 0;; ++frame)
     {
@@ -223,8 +225,10 @@ bool CHeadlessGame::LoadSavedGame()
     if (!LoadGame(m_options.loadName))
         return Fail(Stopped, "the saved game \"" + m_options.loadName + "\" (Save/" + m_options.loadName +
                                  ".brq) is missing or cannot be read");
-    // The load screen hands the player's house back to the session from the game's information block.
+    // The load screen hands the player's house back to the session from the game's information block; the
+    // save brought its own game speed, and the one asked for now holds.
     session.SetLocalTraderIndex(g_SaveGameInfo.playerTrader);
+    Options::Get().SetGameSpeed(m_options.speed, session);
     Frame(StartFrameLength);
     return true;
 }
