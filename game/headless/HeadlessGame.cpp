@@ -7,6 +7,7 @@
 #include "CommandTable.h"
 #include "CommandType.h"
 #include "GameCommands.h"
+#include "GameSetup.h"
 #include "GameTime.h"
 #include "InGameController.h"
 #include "Konvoi.h"
@@ -20,7 +21,6 @@
 #include "SeaBattle.h"
 #include "SeaWorld.h"
 #include "StartWorld.h"
-#include "GameSetup.h"
 #include "World.h"
 
 #include <exception>
@@ -96,8 +96,9 @@ bool CHeadlessGame::Mount()
     const char* const archives[] = {"smain.cpr", "sloca.cpr"};
     for (const char* name : archives)
         if (!fs::is_regular_file(folder / name, ec))
-            return Fail(Refused, "no game data in \"" + m_options.dataFolder + "\": give --data the folder that holds " +
-                                     "smain.cpr and sloca.cpr (the build writes the sample world to build/sampleworld)");
+            return Fail(Refused,
+                        "no game data in \"" + m_options.dataFolder + "\": give --data the folder that holds " +
+                            "smain.cpr and sloca.cpr (the build writes the sample world to build/sampleworld)");
     // The main archive first, then the localisation one, as the program's start-up mounts them.
     m_archive = arc_CreateContainerEx("Sarnoth", 4);
     for (const char* name : archives)
@@ -182,7 +183,8 @@ void CHeadlessGame::Frame(std::uint32_t milliseconds)
 bool CHeadlessGame::StartNewGame()
 {
     if (!m_application.HasStringTable(m_application.TableKey("Global")))
-        return Fail(Stopped, "the game texts \"Scripts\\Global.res\" are missing from \"" + m_options.dataFolder + "\"");
+        return Fail(Stopped,
+                    "the game texts \"Scripts\\Global.res\" are missing from \"" + m_options.dataFolder + "\"");
     NetGame& session = GetNetGame();
     if (HostGame(1, u"SinglePlayerGame") != 1)
         return Fail(Stopped, "the single-player game could not be opened");
@@ -195,14 +197,15 @@ bool CHeadlessGame::StartNewGame()
     Frame(StartFrameLength);
     if (!session.GetStartWorld())
         return Fail(Stopped, std::string("the start world \"") +
-                                 StartWorld::FileName(GameSetupTable::Get(m_options.setup).era) + "\" is missing from \"" +
-                                 m_options.dataFolder + "\" or cannot be read");
+                                 StartWorld::FileName(GameSetupTable::Get(m_options.setup).era) +
+                                 "\" is missing from \"" + m_options.dataFolder + "\" or cannot be read");
     // The new world is made in the next frame, from the start world and the navigation data.
     Frame(StartFrameLength);
     if (!NSeaWorld::Nav().IsLoaded())
     {
         const std::string& why = NSeaWorld::Nav().LastError();
-        return Fail(Stopped, "the navigation data could not be read" + (why.empty() ? std::string() : " (" + why + ")") +
+        return Fail(Stopped, "the navigation data could not be read" +
+                                 (why.empty() ? std::string() : " (" + why + ")") +
                                  ": give --data a folder whose smain.cpr holds the \"NavData/\" files");
     }
     // The game-start screen asks for the pre-run's progress once a frame until the player's house exists.
@@ -259,9 +262,8 @@ std::uint32_t CHeadlessGame::NextFrameLength(std::uint32_t endTick)
     // Exactly the ticks still wanted, with what the last frame carried over, so the run ends on its day.
     const std::uint32_t now = World::GetGameTime();
     const std::uint32_t ticks = std::min(TicksPerFrame, endTick - now);
-    const std::uint32_t length = session.GetTimeMode() == NetGame::TimeFastForward
-                                     ? session.GetFastForwardTickLength()
-                                     : session.GetNormalTickLength();
+    const std::uint32_t length = session.GetTimeMode() == NetGame::TimeFastForward ? session.GetFastForwardTickLength()
+                                                                                   : session.GetNormalTickLength();
     const std::uint32_t clock = m_clock.Milliseconds();
     const std::uint32_t carried = clock > session.GetLastAdvance() ? clock - session.GetLastAdvance() : 0;
     return ticks * length > carried ? ticks * length - carried : 0;

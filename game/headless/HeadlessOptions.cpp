@@ -100,8 +100,8 @@ bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOp
         }
         else if (!IsValidSaveName(value))
         {
-            error = Refusal(name + " takes a save-game name without '/', '\\', ':' or a leading '.', not \"" +
-                            value + "\"");
+            error = Refusal(name + " takes a save-game name without '/', '\\', ':' or a leading '.', not \"" + value +
+                            "\"");
             return false;
         }
         else if (name == "--save")

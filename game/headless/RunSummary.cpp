@@ -120,12 +120,13 @@ void AddHouses(std::string& out, std::uint32_t localTrader)
     }
     AddLine(out, "Trading houses: " + std::to_string(traders) + " (" + std::to_string(computer.size()) +
                      " computer houses, " + std::to_string(players) + (players == 1 ? " player)" : " players)"));
-    std::stable_sort(computer.begin(), computer.end(), [](std::uint16_t a, std::uint16_t b)
+    std::stable_sort(computer.begin(), computer.end(),
+                     [](std::uint16_t a, std::uint16_t b)
                      { return World::GetHaendler(a)->money > World::GetHaendler(b)->money; });
     std::string richest = "  Richest computer houses:";
     for (std::size_t i = 0; i < computer.size() && i < 3; ++i)
-        richest += (i == 0 ? " " : ", ") + HouseName(computer[i]) + " (" +
-                   Money(World::GetHaendler(computer[i])->money) + ")";
+        richest +=
+            (i == 0 ? " " : ", ") + HouseName(computer[i]) + " (" + Money(World::GetHaendler(computer[i])->money) + ")";
     if (!computer.empty())
         AddLine(out, richest);
 
@@ -205,8 +206,7 @@ void AddSeaAndQueues(std::string& out)
 
     const CEreignisListe& events = CEreignisListe::Get();
     std::uint32_t waiting = 0;
-    for (std::uint16_t e = events.GetHead(); e != 65535 && waiting < events.GetPoolSize();
-         e = events.GetEntry(e)->next)
+    for (std::uint16_t e = events.GetHead(); e != 65535 && waiting < events.GetPoolSize(); e = events.GetEntry(e)->next)
         ++waiting;
     AddLine(out, "Events waiting: " + std::to_string(waiting));
 

@@ -46,12 +46,23 @@ TEST(HeadlessOptions, RefusedOptionsSayInOneLineWhatToDoAndChangeNothing)
         const char* named; // what the line must mention
     };
     const SCase cases[] = {
-        {{"--setup", "16"}, "--setup"},      {{"--setup", "-1"}, "--setup"},    {{"--setup", "x"}, "--setup"},
-        {{"--seed", "4294967296"}, "--seed"}, {{"--seed", "0x10"}, "--seed"},   {{"--days", "12d"}, "--days"},
-        {{"--days", "36501"}, "--days"},      {{"--speed", "3"}, "--speed"},    {{"--speed", ""}, "--speed"},
-        {{"--save", "a/b"}, "--save"},        {{"--load", ".hidden"}, "--load"}, {{"--load", "c:x"}, "--load"},
-        {{"--data", ""}, "--data"},           {{"--days"}, "--days"},           {{"--fast"}, "--fast"},
-        {{"30"}, "30"},                       {{"--days", "5", "--seed"}, "--seed"},
+        {{"--setup", "16"}, "--setup"},
+        {{"--setup", "-1"}, "--setup"},
+        {{"--setup", "x"}, "--setup"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "0x10"}, "--seed"},
+        {{"--days", "12d"}, "--days"},
+        {{"--days", "36501"}, "--days"},
+        {{"--speed", "3"}, "--speed"},
+        {{"--speed", ""}, "--speed"},
+        {{"--save", "a/b"}, "--save"},
+        {{"--load", ".hidden"}, "--load"},
+        {{"--load", "c:x"}, "--load"},
+        {{"--data", ""}, "--data"},
+        {{"--days"}, "--days"},
+        {{"--fast"}, "--fast"},
+        {{"30"}, "30"},
+        {{"--days", "5", "--seed"}, "--seed"},
     };
     for (const SCase& c : cases)
     {

@@ -1,5 +1,5 @@
-#include "HeadlessFixture.h"
 #include "RunSummary.h"
+#include "HeadlessFixture.h"
 
 #include "GameTime.h"
 #include "Haendler.h"
