@@ -1,7 +1,6 @@
 #include "HeadlessGame.h"
 
 #include "Archiver.h"
-#include "BattleShip.h"
 #include "Clock.h"
 #include "CommandRecord.h"
 #include "CommandTable.h"
@@ -10,7 +9,6 @@
 #include "GameSetup.h"
 #include "GameTime.h"
 #include "InGameController.h"
-#include "Konvoi.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "NavData.h"
@@ -18,7 +16,6 @@
 #include "Options.h"
 #include "Rand.h"
 #include "SaveGameInfo.h"
-#include "SeaBattle.h"
 #include "SeaWorld.h"
 #include "StartWorld.h"
 #include "World.h"
@@ -75,6 +72,7 @@ CHeadlessGame::Result CHeadlessGame::Run()
         const bool ready = m_options.loadName.empty() ? StartNewGame() : LoadSavedGame();
         if (ready && PlayDays())
         {
+            m_battles.player = m_responder.GetBattlesSeen();
             m_summary = CRunSummary::Format(m_battles, GetNetGame().GetLocalTraderIndex());
             if (!m_options.saveName.empty())
                 Save();
@@ -176,7 +174,7 @@ void CHeadlessGame::Frame(std::uint32_t milliseconds)
     NetGame& session = GetNetGame();
     m_clock.Advance(milliseconds);
     session.PumpCommands();
-    AnswerBattle();
+    m_responder.Answer(session.GetLocalTraderIndex());
     m_controller.EndFrame(session);
 }
 
@@ -283,82 +281,6 @@ bool CHeadlessGame::PlayDays()
             return Fail(Stopped, "the game stood still: a battle of your house waits for an answer");
     }
     return true;
-}
-
-void CHeadlessGame::AnswerBattle()
-{
-    NetGame& session = GetNetGame();
-    const std::uint32_t local = session.GetLocalTraderIndex();
-    const std::uint16_t index =
-        local < World::GetHaendlerCount() ? World::FindBattleFor(static_cast<std::uint8_t>(local)) : World::None16;
-    if (index != m_playerBattle && index != World::None16)
-        ++m_battles.player;
-    m_playerBattle = index;
-    SeaBattle* battle = index != World::None16 ? dynamic_cast<SeaBattle*>(World::GetSeaBattle(index)) : nullptr;
-    if (battle == nullptr)
-        return;
-    const std::uint8_t state = battle->GetState();
-    if (index == m_answeredBattle && state == m_answeredState)
-        return;
-    m_answeredBattle = index;
-    m_answeredState = state;
-
-    CommandRecord answer;
-    answer.Reset();
-    answer.SetU16(4, index);
-    const auto trader = static_cast<std::uint8_t>(local);
-    switch (state)
-    {
-    case SEABATTLE_STATE_WAITING: // fight
-        answer.type = CmdBattleSideChoice;
-        answer.SetU8(8, trader);
-        answer.SetU8(12, 1);
-        break;
-    case SEABATTLE_STATE_SELECT: // the convoy's first ship leads
-    {
-        const CKonvoi* convoy = World::GetLiveKonvoi(battle->parties[0]);
-        if (convoy == nullptr)
-            return;
-        answer.type = CmdBattleSelectShip;
-        answer.SetU8(8, trader);
-        answer.SetU16(12, convoy->firstShip);
-        break;
-    }
-    case SEABATTLE_STATE_DEFENSE: // fought by the computer
-        answer.type = CmdBattleChooseMode;
-        answer.a2 = trader;
-        answer.a3 = 0;
-        break;
-    case SEABATTLE_STATE_RUNNING:
-        // Every ship of the house acts on its own, as the computer's ships do.
-        for (std::uint32_t slot = 0; slot < SeaBattleBase::SlotCount; ++slot)
-        {
-            const BattleShip* ship = battle->GetShip(slot);
-            if (ship == nullptr)
-                break;
-            if (ship->owner != trader || ship->autonomous != 0)
-                continue;
-            CommandRecord own = answer;
-            own.type = CmdBattleShipSetMode;
-            own.a2 = slot;
-            own.a3 = 1;
-            IssueCommand(own);
-        }
-        return;
-    case SEABATTLE_STATE_RESULTS: // the first choice
-        answer.type = CmdBattleResultChoice;
-        answer.a2 = 0;
-        break;
-    case SEABATTLE_STATE_CAPTURE: // the first choice
-        answer.type = CmdBattleCaptureChoice;
-        answer.a2 = 0;
-        break;
-    default: // news, escape, raiding and the end: go on
-        answer.type = CmdBattleDialogChoice;
-        answer.SetU8(8, trader);
-        break;
-    }
-    IssueCommand(answer);
 }
 
 bool CHeadlessGame::Save()

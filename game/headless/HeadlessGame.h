@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BattleResponder.h"
 #include "HeadlessApplication.h"
 #include "HeadlessController.h"
 #include "HeadlessOptions.h"
@@ -61,7 +62,6 @@ private:
     void Frame(std::uint32_t milliseconds);
     std::uint32_t NextFrameLength(std::uint32_t endTick);
     void KeepRunning();
-    void AnswerBattle();
     void Issue(std::uint32_t type, std::uint32_t a1 = 0);
     bool Fail(Result result, const std::string& line);
 
@@ -78,9 +78,7 @@ private:
 
     SBattleCounts m_battles;
     void (*m_scheduleComputerBattle)(CommandRecord&) = nullptr;
-    std::uint16_t m_playerBattle = 0xFFFF;
-    std::uint16_t m_answeredBattle = 0xFFFF;
-    std::uint8_t m_answeredState = 0xFF;
+    CBattleResponder m_responder;
     bool m_runningAsked = false;
 
     Result m_result = Played;
