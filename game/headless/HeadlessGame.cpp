@@ -67,6 +67,13 @@ CHeadlessGame::Result CHeadlessGame::Run()
     if (!Mount())
         return m_result;
     Install();
+    if (!m_application.HasStringTable(m_application.TableKey("Global")))
+    {
+        Fail(Stopped, "the game texts \"Scripts\\Global.res\" are missing from \"" + m_options.dataFolder +
+                          "\" or cannot be read");
+        Uninstall();
+        return m_result;
+    }
     try
     {
         const bool ready = m_options.loadName.empty() ? StartNewGame() : LoadSavedGame();
@@ -180,9 +187,6 @@ void CHeadlessGame::Frame(std::uint32_t milliseconds)
 
 bool CHeadlessGame::StartNewGame()
 {
-    if (!m_application.HasStringTable(m_application.TableKey("Global")))
-        return Fail(Stopped,
-                    "the game texts \"Scripts\\Global.res\" are missing from \"" + m_options.dataFolder + "\"");
     NetGame& session = GetNetGame();
     if (HostGame(1, u"SinglePlayerGame") != 1)
         return Fail(Stopped, "the single-player game could not be opened");

@@ -41,8 +41,8 @@ protected:
     }
 
     // A convoy at sea of that owner with ships of the given types.
-    static std::uint16_t AddConvoy(std::uint8_t owner, std::vector<std::uint8_t> types, std::int16_t x,
-                                   std::int16_t y, std::uint8_t kind)
+    static std::uint16_t AddConvoy(std::uint8_t owner, std::vector<std::uint8_t> types, std::int16_t x, std::int16_t y,
+                                   std::uint8_t kind)
     {
         const std::uint16_t first = World::AddSchiff(World::None8, owner, types.at(0));
         const std::uint16_t c = World::AddKonvoi(x, y, World::None8, owner, first, kind);
