@@ -29,8 +29,7 @@ CLanGameList::Announcement Pattern(std::uint8_t first)
 void NFuzz::Seeds(CSeeds& seeds)
 {
     seeds.Add("new game", WithOptions({127, 0, 0, 1, 0}, CLanGameList::Answer(18592, Pattern(3))));
-    seeds.Add("known game, new announcement",
-              WithOptions({10, 0, 0, 7, 2}, CLanGameList::Answer(18600, Pattern(40))));
+    seeds.Add("known game, new announcement", WithOptions({10, 0, 0, 7, 2}, CLanGameList::Answer(18600, Pattern(40))));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

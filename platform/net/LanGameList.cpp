@@ -59,8 +59,8 @@ bool CLanGameList::TakeAnswer(const std::uint8_t* data, std::size_t size, std::u
         return false;
     in.Bytes(game.announcement.data(), game.announcement.size());
 
-    const auto known = std::find_if(m_games.begin(), m_games.end(), [&](const SGame& g)
-                                    { return g.address == game.address && g.port == game.port; });
+    const auto known = std::find_if(m_games.begin(), m_games.end(),
+                                    [&](const SGame& g) { return g.address == game.address && g.port == game.port; });
     if (known != m_games.end())
     {
         known->announcement = game.announcement;

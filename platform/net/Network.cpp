@@ -163,7 +163,8 @@ public:
         if (socket == ENET_SOCKET_NULL)
         {
             enet_host_destroy(host);
-            return Refused("the search port " + std::to_string(search) + " cannot be opened", NETWORK_ERROR_ADDRESS_IN_USE);
+            return Refused("the search port " + std::to_string(search) + " cannot be opened",
+                           NETWORK_ERROR_ADDRESS_IN_USE);
         }
         m_host = host;
         m_search = socket;
@@ -824,8 +825,7 @@ std::shared_ptr<CSession> Find(NetworkSession handle)
 }
 
 // Runs a call of an open session; an unknown or closed one has failed.
-template <class TCall>
-std::uint32_t WithSession(NetworkSession handle, TCall&& call)
+template <class TCall> std::uint32_t WithSession(NetworkSession handle, TCall&& call)
 {
     const std::shared_ptr<CSession> session = Find(handle);
     if (!session)

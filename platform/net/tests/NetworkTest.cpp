@@ -313,8 +313,10 @@ TEST_F(NetPeers, ConnectSettingsBoundWhatAConnectionCarries)
     NetworkConnect hostSide;
     NetworkConnect clientSide;
     Connect(host, hostSide, client, clientSide);
-    for (const auto& values : {std::array<std::uint32_t, 3>{0, 0x10000, 4096}, {0x20000, 0, 4096},
-                               {0x20000, 0x10000, 0}, {0x20000, 0x10000, 0x10001}})
+    for (const auto& values : {std::array<std::uint32_t, 3>{0, 0x10000, 4096},
+                               {0x20000, 0, 4096},
+                               {0x20000, 0x10000, 0},
+                               {0x20000, 0x10000, 0x10001}})
         EXPECT_EQ(Network_ConnectSettings(client, &clientSide, values[0], values[1], values[2]),
                   NETWORK_ERROR_INVALID_ARGUMENT);
 
@@ -427,9 +429,8 @@ TEST_F(NetPeers, UnusableSettingsFailTheirCalls)
         const char* lines;
         bool hosting;
     } cases[] = {
-        {"SearchAddress=127.0.0\n", false},  {"SearchAddress=localhost\n", false},
-        {"SearchAddress=0.0.0.0\n", false},  {"JoinTimeout=dword:0\n", false},
-        {"GamePort=dword:00010000\n", true}, {"SearchPort=dword:0\n", true},
+        {"SearchAddress=127.0.0\n", false}, {"SearchAddress=localhost\n", false}, {"SearchAddress=0.0.0.0\n", false},
+        {"JoinTimeout=dword:0\n", false},   {"GamePort=dword:00010000\n", true},  {"SearchPort=dword:0\n", true},
         {"GamePort=18592\n", true},
     };
     for (const auto& c : cases)
@@ -573,8 +574,8 @@ TEST_F(NetPeers, SessionsRunOnTheirOwnThreadsAtOnce)
                 if (Network_ReceiveMessage(host, buffer.data(), kBufferSize, &hostSide[i], &length) == 1)
                 {
                     std::int32_t sent = 0;
-                    EXPECT_EQ(Network_SendMessage(host, buffer.data(), static_cast<std::uint32_t>(length),
-                                                  &hostSide[i], &sent),
+                    EXPECT_EQ(Network_SendMessage(host, buffer.data(), static_cast<std::uint32_t>(length), &hostSide[i],
+                                                  &sent),
                               1u);
                     ++total;
                 }
