@@ -186,8 +186,8 @@ public:
     static constexpr std::uint32_t JoinErrorRecordRefused = 3;
     static constexpr std::uint32_t JoinErrorHostRefused = 4;
 
-    // Joins the game hosted at the address and port (IPv4, lowest byte first as the library gives it): opens a
-    // library session and leaves the joining to the network thread. 1, 500 when the thread cannot be started,
+    // Joins the game hosted at the address and port (IPv4 as the library takes it): opens a library session
+    // and leaves the joining to the network thread. 1, 500 when the thread cannot be started,
     // else the library's code. The outcome shows in the own number: a number once the host's first message
     // came, OwnNumberNone with the join error when the host refused.
     std::uint32_t JoinGame(std::uint32_t address, std::uint16_t port);
