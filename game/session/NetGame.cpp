@@ -82,7 +82,7 @@ NetGame::NetGame() : m_notifications(std::make_unique<NotificationQueue>())
 
 NetGame::~NetGame()
 {
-    if (m_sessionMode != SessionNone || m_threadRunning)
+    if (m_sessionMode != SessionNone || m_thread.joinable())
         CloseSession();
     delete m_startWorld;
 }
@@ -160,6 +160,9 @@ void NetGame::PumpCommands()
 
     if (m_ownNumber == 0 && m_running)
         AdvanceGameTime();
+    // The network thread stamps a client's messages with the world tick but never reads the world itself.
+    if (IsNetworkSession())
+        m_wireTick = SessionWorldOf(m_world).GetClock();
 
     // A network session leaves the outgoing packet to the network thread and holds the incoming packet
     // until it is cleared; a local session moves its own commands straight across and takes no lock.
@@ -273,6 +276,8 @@ void NetGame::HandlePlayerInfo(const CommandRecord& record)
 std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string& name)
 {
     m_sessionMode = SessionNone;
+    // A previous network thread sees the cleared mode and ends within its pass.
+    StopNetThread();
 
     m_hasInfoBlock = false;
     try
@@ -305,17 +310,24 @@ std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string&
         return 1;
     }
 
-    INetworkLibrary& library = Library(m_library);
-    std::uint32_t result = library.Initialize();
-    if (result != 1)
-        return result;
-    result = library.InitializeCom(1, 1, 1, &m_librarySession);
-    if (result != 1)
+    try
     {
-        m_librarySession = nullptr;
-        library.Shutdown();
-        return result;
+        m_connections.assign(HostConnectionCount, ConnectionRecord{});
     }
+    catch (const std::bad_alloc&)
+    {
+        m_connections.clear();
+        m_infoBlock.clear();
+        m_hasInfoBlock = false;
+        return HostOutOfMemory;
+    }
+    for (std::size_t i = 0; i < m_connections.size(); ++i)
+        m_connections[i].state = i < playerCount ? ConnectionRecord::Free : ConnectionRecord::Closed;
+
+    std::uint32_t result = 0;
+    if (!OpenLibrarySession(result))
+        return result;
+    INetworkLibrary& library = LibraryInUse();
     result = library.StartGame(m_librarySession, m_infoBlock.data() + AnnouncedOffset,
                                static_cast<std::uint32_t>(InfoBlockSize - AnnouncedOffset), 18592, 18595);
     if (result != 1)
@@ -325,21 +337,31 @@ std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string&
         library.Shutdown();
         return result;
     }
-    // Sessions of two to eight players need the network thread, which this build does not have: the
-    // session is closed again as when the thread cannot be started.
-    std::fprintf(stderr, "NetGame: a network session needs the network thread, which is not part of this build\n");
-    m_sessionMode = SessionNone;
-    m_ownNumber = OwnNumberNone;
-    library.ShutdownCom(m_librarySession);
-    m_librarySession = nullptr;
-    library.Shutdown();
-    return HostOutOfMemory;
+    m_ownNumber = 0;
+    m_listening = 1;
+    library.StartRequestListening(m_librarySession);
+    m_sessionMode = SessionNetwork;
+    if (!StartNetThread())
+    {
+        // The library session goes, and listening with it.
+        m_sessionMode = SessionNone;
+        m_ownNumber = OwnNumberNone;
+        m_listening = 0;
+        library.ShutdownCom(m_librarySession);
+        m_librarySession = nullptr;
+        library.Shutdown();
+        return HostOutOfMemory;
+    }
+    return 1;
 }
 
 void NetGame::CloseSession()
 {
     m_sessionMode = SessionNone;
-    INetworkLibrary& library = Library(m_library);
+    // Only once the thread has ended are its resources released; its own call at its end waits for nobody.
+    StopNetThread();
+    std::lock_guard<std::mutex> closing(m_closeMutex);
+    INetworkLibrary& library = LibraryInUse();
     if (m_listening)
     {
         library.StopRequestListening(m_librarySession);
@@ -349,6 +371,15 @@ void NetGame::CloseSession()
     m_lanGameCount = 0;
     m_infoBlock.clear();
     m_hasInfoBlock = false;
+    if (!m_connections.empty())
+    {
+        const bool host = m_connections.size() == HostConnectionCount;
+        for (ConnectionRecord& record : m_connections)
+            if (!host || record.peerAddress != 0)
+                library.CloseConnect(m_librarySession, record.Connect());
+        m_connections.clear();
+        m_connections.shrink_to_fit();
+    }
     if (m_librarySession)
     {
         library.ShutdownCom(m_librarySession);
@@ -359,8 +390,15 @@ void NetGame::CloseSession()
     m_sessionMode = SessionNone;
 }
 
+INetworkLibrary& NetGame::LibraryInUse()
+{
+    return Library(m_library);
+}
+
 std::uint32_t NetGame::GetOwnAddress()
 {
+    // Not while the thread at its end closes the library session.
+    std::lock_guard<std::mutex> closing(m_closeMutex);
     if (IsNetworkSession() && m_librarySession)
         return Library(m_library).GetIPAddress(m_librarySession);
     return 0;
