@@ -126,6 +126,11 @@ ISessionWorld& SessionWorldOf(ISessionWorld* world)
 }
 } // namespace
 
+ISessionWorld& NetGame::SessionWorld()
+{
+    return SessionWorldOf(m_world);
+}
+
 IMessageTexts& NetGame::Texts()
 {
     if (!m_texts)
@@ -194,7 +199,9 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         HandleSimulationStep(record);
         break;
     case SysCmdStartGame:
+        TakeHostSetup(record);
         PrepareStart();
+        SendPlayerNames();
         break;
     case SysCmdSetRunning:
         m_running = record.a1 != 0 ? 1 : 0;
@@ -207,7 +214,7 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         break;
     default:
         if (record.type >= SysCmdSyncStepA && record.type < SysCmdSyncStepB)
-            throw CNotBuiltYet("NetGame::CheckClientState");
+            CheckClientState(record);
         break;
     }
 }
@@ -795,17 +802,7 @@ std::uint8_t NetGame::GetTownSeaSide(std::uint32_t town)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The game reset, the state-check command and the town map entries.
-
-void NetGame::IssueSyncCommand()
-{
-    if (!IsNetworkSession() || !IsHost())
-        return;
-    CommandRecord check;
-    check.Reset();
-    check.type = CmdSyncStateA;
-    EnqueueCommand(check);
-}
+// The game reset and the town map entries.
 
 void NetGame::ResetGame()
 {
@@ -826,6 +823,7 @@ void NetGame::ResetGame()
     // The sea scene rebuilds its flag textures here once the game has one.
     for (CheckRecord& record : m_checkRecords)
         record.answerCount = 0x0FFFFFFF;
+    ClearPlayerNames();
     Pause();
     m_timeMode = TimeNormal;
     ResetPrerun();
