@@ -128,6 +128,11 @@ ISessionWorld& SessionWorldOf(ISessionWorld* world)
 }
 } // namespace
 
+ISessionWorld& NetGame::SessionWorld()
+{
+    return SessionWorldOf(m_world);
+}
+
 IMessageTexts& NetGame::Texts()
 {
     if (!m_texts)
@@ -199,9 +204,11 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         HandleSimulationStep(record);
         break;
     case SysCmdStartGame:
+        TakeHostSetup(record);
         PrepareStart();
         if (m_startWorld != nullptr && IsHost())
             SetupNewGame();
+        SendPlayerNames();
         break;
     case SysCmdSetRunning:
         m_running = record.a1 != 0 ? 1 : 0;
@@ -214,7 +221,7 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         break;
     default:
         if (record.type >= SysCmdSyncStepA && record.type < SysCmdSyncStepB)
-            throw CNotBuiltYet("NetGame::CheckClientState");
+            CheckClientState(record);
         break;
     }
 }
@@ -837,17 +844,7 @@ std::uint8_t NetGame::GetTownSeaSide(std::uint32_t town)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The game reset, the state-check command and the town map entries.
-
-void NetGame::IssueSyncCommand()
-{
-    if (!IsNetworkSession() || !IsHost())
-        return;
-    CommandRecord check;
-    check.Reset();
-    check.type = CmdSyncStateA;
-    EnqueueCommand(check);
-}
+// The game reset and the town map entries.
 
 void NetGame::ResetGame()
 {
@@ -868,6 +865,7 @@ void NetGame::ResetGame()
     // The sea scene rebuilds its flag textures here once the game has one.
     for (CheckRecord& record : m_checkRecords)
         record.answerCount = 0x0FFFFFFF;
+    ClearPlayerNames();
     Pause();
     m_timeMode = TimeNormal;
     ResetPrerun();

@@ -207,6 +207,25 @@ public:
     const CommandPacket* GetMergedPacket() const { return m_merged.get(); }
 
     // The cross-machine state check.
+    // Host only: keeps the first report of each kind as the reference and compares every later one with it.
+    void CheckClientState(const CommandRecord& report);
+    // The answer count of report kind 0 to 5 (0x1000D + kind): 255 or more while that check is off.
+    std::uint32_t GetCheckAnswerCount(std::size_t kind) const { return m_checkRecords.at(kind).answerCount; }
+
+    // Start of a game: the host's set-up index travels in a1, so every machine builds the host's world.
+    void IssueStartGame();
+    // The names each machine sends as a network game starts, kept by client number (0 to 7) until the game
+    // reset; which is 0 for the player's first name and 1 for the house name. Empty when none arrived.
+    void KeepPlayerName(std::uint8_t client, std::uint8_t which, const std::u16string& piece);
+    const std::u16string& GetPlayerName(std::uint8_t client, std::uint8_t which) const;
+
+    // What the host takes from a client (main thread, against the host's world): false, with a trace line, for
+    // a command it drops.
+    bool AcceptClientCommand(const CommandRecord& record, std::uint32_t client);
+    // Appends the accepted commands of a client's chain, in order, to the merged packet; false when the
+    // merged packet could not grow.
+    [[nodiscard]] bool MergeClientCommands(const CommandPacket& received, std::uint32_t client,
+                                           CommandPacket& merged);
 
     // The save image: its size, its writer and its reader (into a reset game). The reader throws CExeptInfo
     // for an image it cannot take.
@@ -292,6 +311,12 @@ private:
     std::atomic<std::uint32_t> m_wireTick{0}; // the world tick for the client's messages, stored by the pump
 
     // The state check.
+    static constexpr std::size_t PlayerNameClients = 8;
+    ISessionWorld& SessionWorld();
+    void TakeHostSetup(const CommandRecord& record);
+    void SendPlayerNames();
+    void ClearPlayerNames();
+    std::array<std::array<std::u16string, 2>, PlayerNameClients> m_playerNames;
 
     std::array<CheckRecord, 6> m_checkRecords{};
     std::uint32_t m_normalTickLength = 0;
