@@ -4,6 +4,7 @@
 #include "BattleCommands.h"
 #include "CommandTable.h"
 #include "ConvoyCommands.h"
+#include "GameStartCommands.h"
 #include "LogBookCommands.h"
 #include "MissionCommands.h"
 #include "NpcCommands.h"
@@ -21,6 +22,7 @@ void RegisterGameCommands(CCommandTable& table)
     RegisterAutoRouteCommands(table);
     RegisterBattleCommands(table);
     RegisterConvoyCommands(table);
+    RegisterGameStartCommands(table);
     RegisterLogBookCommands(table);
     RegisterMissionCommands(table);
     RegisterNpcCommands(table);
