@@ -9,6 +9,7 @@
 #include "MissionCommands.h"
 #include "NpcCommands.h"
 #include "SeaCommands.h"
+#include "StateCheckCommands.h"
 #include "TownCommands.h"
 
 namespace
@@ -27,6 +28,7 @@ void RegisterGameCommands(CCommandTable& table)
     RegisterMissionCommands(table);
     RegisterNpcCommands(table);
     RegisterSeaCommands(table);
+    RegisterStateCheckCommands(table);
     RegisterTownCommands(table);
     for (CommandType type : {60u, 61u, 63u, 64u, 65u, 66u, 67u, 68u, 69u, 70u, 83u, 113u, 114u})
         table.Set(type, &NoEffect);

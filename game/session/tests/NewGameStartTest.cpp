@@ -1,14 +1,22 @@
 // The new game of command 79: the reset, the navigation data and hideouts loaded again, and the stop without a
 // start world or without navigation data.
+#include "Archiver.h"
+#include "ByteWriter.h"
 #include "CommandTable.h"
 #include "CommandTestSupport.h"
+#include "EreignisListe.h"
+#include "GameSetup.h"
 #include "GameStartCommands.h"
 #include "MissionHandler.h"
+#include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "NavData.h"
 #include "NavWriter.h"
+#include "SaveGameInfo.h"
 #include "SeaWorld.h"
 #include "SessionFakes.h"
 #include "SimRandom.h"
+#include "Stadt.h"
 #include "StartWorld.h"
 #include "Verstecke.h"
 #include "World.h"
@@ -18,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -130,5 +139,101 @@ TEST_F(NewGameStartTest, MissingNavigationDataStopsTheNewGameBeforeTheWorldIsMad
     EXPECT_FALSE(MissionHandler::Get().IsLoaded());
     EXPECT_EQ(g_Verstecke.count, 2u) << "the hideouts are read all the same";
     EXPECT_NE(session.GetStartWorld(), nullptr) << "the start world stays for the next attempt";
+}
+
+// The sample world's archives, mounted as the program mounts them, and its first start world.
+class SampleWorldNewGameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedRandom = SimRandom::GetWorld();
+        m_savedInfo = g_SaveGameInfo;
+        const std::filesystem::path sample = VENDRAL_SAMPLE_WORLD;
+        m_container = arc_CreateContainerEx("Sarnoth", 4);
+        ASSERT_EQ(arc_AppendArchive(m_container, (sample / "smain.cpr").c_str()), 1);
+        ASSERT_EQ(arc_AppendArchive(m_container, (sample / "sloca.cpr").c_str()), 1);
+        m_application.SetArchive(m_container);
+        NK2dLib::g_pApplication = &m_application;
+        NK2dLib::g_pNamedObjectRegistry = &m_registry;
+        CCommandTable::Instance().Clear();
+        RegisterGameStartCommands(CCommandTable::Instance());
+        ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
+    }
+    void TearDown() override
+    {
+        CCommandTable::Instance().Clear();
+        session.ResetGame();
+        NSeaWorld::Nav().Clear();
+        MissionHandler::Get().Clear();
+        CNamensregister::Get().Clear();
+        World::Reset();
+        World::StartNewWorld(0);
+        NK2dLib::g_pNamedObjectRegistry = nullptr;
+        NK2dLib::g_pApplication = nullptr;
+        m_application.SetArchive(nullptr);
+        arc_ReleaseContainer(m_container);
+        SimRandom::GetWorld() = m_savedRandom;
+        g_SaveGameInfo = m_savedInfo;
+    }
+
+    // A machine's new game from the seed: the start world read afresh, command 79, and then the world's save,
+    // its event queue and the world generator's state.
+    std::vector<std::uint8_t> NewGame(std::uint32_t seed, std::uint8_t setup = 0)
+    {
+        g_SaveGameInfo.setupRecord = setup;
+        // What an earlier game left behind must not matter.
+        SimRandom::GetWorld().Seed(seed * 31 + 5);
+        CNamensregister::Get().Clear();
+        session.PrepareStart();
+        EXPECT_NE(session.GetStartWorld(), nullptr);
+        CommandRecord r = Make(CmdNewGame, seed);
+        ExecuteCommand(r);
+        CByteWriter out;
+        World::Save(out);
+        CEreignisListe::Get().Save(out);
+        const SimRandom& random = SimRandom::GetWorld();
+        for (std::uint32_t word : random.GetStateWords())
+            out.U32(word);
+        out.I32(random.GetUnusedCount());
+        return out.Take();
+    }
+
+    ArcContainer* m_container = nullptr;
+    NK2dLib::CApplication m_application;
+    NK2dLib::NamedObjectRegistry m_registry;
+    CNewGameSession session;
+    SimRandom m_savedRandom;
+    SaveGameInfo m_savedInfo;
+};
+
+TEST_F(SampleWorldNewGameTest, OneSeedMakesOneWorldOnEveryMachine)
+{
+    const std::vector<std::uint8_t> first = NewGame(6);
+    EXPECT_EQ(World::GetTownCount(), session.GetStartWorld()->GetTownCount());
+    EXPECT_EQ(World::GetGameTime(), GameSetupTable::StartTick(0));
+    EXPECT_EQ(World::GetYear(), 1570);
+    EXPECT_TRUE(NSeaWorld::Nav().IsLoaded()) << NSeaWorld::Nav().LastError();
+    EXPECT_TRUE(MissionHandler::Get().IsLoaded());
+    EXPECT_EQ(session.GetLocalTraderIndex(), NetGame::NoLocalTrader) << "the player's house comes with command 75";
+    std::uint32_t convoys = 0;
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+        convoys += World::GetLiveKonvoi(k) != nullptr;
+    EXPECT_GT(convoys, 0u) << "the start convoys";
+
+    EXPECT_EQ(NewGame(6), first) << "the same seed on another machine";
+    EXPECT_EQ(NewGame(7), first) << "the lowest bit of the seed is set before seeding";
+    EXPECT_NE(NewGame(8), first);
+}
+
+TEST_F(SampleWorldNewGameTest, TheLaterStartWorldsStartAtTheirOwnTick)
+{
+    for (std::uint8_t setup : {4, 8, 12})
+    {
+        SCOPED_TRACE(testing::Message() << "set-up " << int(setup));
+        NewGame(41, setup);
+        EXPECT_EQ(World::GetGameTime(), GameSetupTable::StartTick(GameSetupTable::Get(setup).era));
+        EXPECT_EQ(World::GetTownCount(), session.GetStartWorld()->GetTownCount());
+    }
 }
 } // namespace

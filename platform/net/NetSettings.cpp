@@ -1,0 +1,150 @@
+#include "NetSettings.h"
+
+#include "Registry.h"
+
+#include <vector>
+
+namespace NNet
+{
+namespace
+{
+constexpr const char* kKey = "Software\\Keltrim\\Lanthorn";
+
+class CKey
+{
+public:
+    CKey()
+    {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &m_key) != ERROR_SUCCESS)
+            m_key = nullptr;
+    }
+    ~CKey()
+    {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
+    CKey(const CKey&) = delete;
+    CKey& operator=(const CKey&) = delete;
+
+    // False when the value is there but unusable; value stays unset when it is absent.
+    bool Dword(const char* name, std::optional<std::uint32_t>& value, std::string& error) const
+    {
+        if (!m_key)
+            return true;
+        DWORD type = 0;
+        DWORD size = 0;
+        const LONG found = RegQueryValueExA(m_key, name, nullptr, &type, nullptr, &size);
+        if (found == ERROR_FILE_NOT_FOUND)
+            return true;
+        DWORD data = 0;
+        size = sizeof(data);
+        if (found != ERROR_SUCCESS || type != REG_DWORD ||
+            RegQueryValueExA(m_key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size) != ERROR_SUCCESS)
+        {
+            error = std::string("the network setting ") + name + " is not a dword";
+            return false;
+        }
+        value = data;
+        return true;
+    }
+
+    bool Text(const char* name, std::optional<std::string>& value, std::string& error) const
+    {
+        if (!m_key)
+            return true;
+        DWORD type = 0;
+        DWORD size = 0;
+        const LONG found = RegQueryValueExA(m_key, name, nullptr, &type, nullptr, &size);
+        if (found == ERROR_FILE_NOT_FOUND)
+            return true;
+        std::vector<BYTE> data(size + 1, 0);
+        if (found != ERROR_SUCCESS || type != REG_SZ ||
+            RegQueryValueExA(m_key, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+        {
+            error = std::string("the network setting ") + name + " is not a text";
+            return false;
+        }
+        value = std::string(reinterpret_cast<const char*>(data.data()));
+        return true;
+    }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+bool Port(const CKey& key, const char* name, std::optional<std::uint16_t>& port, std::string& error)
+{
+    std::optional<std::uint32_t> value;
+    if (!key.Dword(name, value, error))
+        return false;
+    if (!value)
+        return true;
+    if (*value == 0 || *value > 0xFFFF)
+    {
+        error = std::string("the network setting ") + name + " is not a port (1 to 65535)";
+        return false;
+    }
+    port = static_cast<std::uint16_t>(*value);
+    return true;
+}
+} // namespace
+
+std::optional<std::uint32_t> ParseDottedAddress(const std::string& text)
+{
+    std::uint32_t address = 0;
+    std::size_t at = 0;
+    for (int part = 0; part < 4; ++part)
+    {
+        if (part > 0)
+        {
+            if (at >= text.size() || text[at] != '.')
+                return std::nullopt;
+            ++at;
+        }
+        const std::size_t start = at;
+        std::uint32_t value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 3)
+            value = value * 10 + static_cast<std::uint32_t>(text[at++] - '0');
+        if (at == start || value > 255)
+            return std::nullopt;
+        address = (address << 8) | value;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    return address;
+}
+
+std::optional<SNetSettings> ReadNetSettings(std::string& error)
+{
+    const CKey key;
+    SNetSettings settings;
+    if (!Port(key, "GamePort", settings.gamePort, error) || !Port(key, "SearchPort", settings.searchPort, error))
+        return std::nullopt;
+    std::optional<std::string> address;
+    if (!key.Text("SearchAddress", address, error))
+        return std::nullopt;
+    if (address)
+    {
+        const std::optional<std::uint32_t> parsed = ParseDottedAddress(*address);
+        if (!parsed || *parsed == 0)
+        {
+            error = "the network setting SearchAddress is not an address a.b.c.d: " + *address;
+            return std::nullopt;
+        }
+        settings.searchAddress = *parsed;
+    }
+    std::optional<std::uint32_t> timeout;
+    if (!key.Dword("JoinTimeout", timeout, error))
+        return std::nullopt;
+    if (timeout)
+    {
+        if (*timeout == 0 || *timeout > 60000)
+        {
+            error = "the network setting JoinTimeout is not 1 to 60000 milliseconds";
+            return std::nullopt;
+        }
+        settings.joinTimeoutMs = *timeout;
+    }
+    return settings;
+}
+} // namespace NNet
