@@ -5,13 +5,16 @@
 #include "CommandTable.h"
 #include "CommandTestSupport.h"
 #include "EreignisListe.h"
+#include "GameCommands.h"
 #include "GameSetup.h"
 #include "GameStartCommands.h"
+#include "Haendler.h"
 #include "MissionHandler.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "NavData.h"
 #include "NavWriter.h"
+#include "Rand.h"
 #include "SaveGameInfo.h"
 #include "SeaWorld.h"
 #include "SessionFakes.h"
@@ -235,5 +238,42 @@ TEST_F(SampleWorldNewGameTest, TheLaterStartWorldsStartAtTheirOwnTick)
         EXPECT_EQ(World::GetGameTime(), GameSetupTable::StartTick(GameSetupTable::Get(setup).era));
         EXPECT_EQ(World::GetTownCount(), session.GetStartWorld()->GetTownCount());
     }
+}
+
+TEST_F(SampleWorldNewGameTest, TheHostsStartEndsWithThePlayersHouseAfterThePrerun)
+{
+    CCommandTable::Instance().Clear();
+    RegisterGameCommands(CCommandTable::Instance());
+    session.SetWorld(nullptr); // the game's own world behind the session
+    g_SaveGameInfo.setupRecord = 2; // Frankreich in 1570
+    g_SaveGameInfo.firstName = u"Jean";
+    g_SaveGameInfo.houseName = u"Ango";
+    NWin32::SRand(1);
+    CommandRecord start = Make(SysCmdStartGame);
+    session.EnqueueCommand(start);
+    session.PumpCommands();
+    session.PumpCommands();
+    ASSERT_GT(World::GetTownCount(), 0) << "the new game ran";
+    const GameTime startTick = World::GetGameTime();
+    EXPECT_EQ(startTick, GameSetupTable::StartTick(0));
+
+    std::uint32_t frames = 0;
+    while (!(session.PrerunProgress() == 50 && session.GetPlayerTrader() != nullptr) && frames++ < 200)
+        session.PumpCommands();
+    ASSERT_NE(session.GetPlayerTrader(), nullptr) << "after " << frames << " frames";
+    EXPECT_EQ(World::GetGameTime(), startTick + NetGame::PrerunLengthDefault);
+    const CHaendler& house = *session.GetPlayerTrader();
+    const GameSetup& setup = GameSetupTable::Get(2);
+    EXPECT_EQ(house.clientNumber, 0);
+    EXPECT_EQ(house.homeNation, setup.nation);
+    EXPECT_EQ(World::GetStadt(static_cast<std::uint8_t>(house.startTown))->nation, setup.nation);
+    EXPECT_EQ(g_SaveGameInfo.playerTrader, session.GetLocalTraderIndex());
+    std::u16string name;
+    CNamensregister::Get().GetName(1, house.familyName, name);
+    EXPECT_EQ(name, u"Ango");
+    std::uint32_t players = 0;
+    for (std::uint16_t h = 0; h < World::GetHaendlerCount(); ++h)
+        players += World::GetHaendler(h)->IsPlayerHouse() ? 1 : 0;
+    EXPECT_EQ(players, 1u) << "one machine, one house";
 }
 } // namespace
