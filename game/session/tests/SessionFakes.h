@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,7 +288,8 @@ public:
     }
 };
 
-// Debugger output, line by line, while it lives.
+// Debugger output, line by line, while it lives. Threads may write to it at once; read `lines` directly only
+// once they have ended, and count with Count while they run.
 class CRecordingSink : public NWin32::IMessageSink
 {
 public:
@@ -296,7 +298,23 @@ public:
     CRecordingSink(const CRecordingSink&) = delete;
 
     int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return 1; }
-    void DebugOutput(std::string_view text) override { lines.emplace_back(text); }
+    void DebugOutput(std::string_view text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        lines.emplace_back(text);
+    }
+    // The lines that hold this text.
+    std::size_t Count(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::size_t n = 0;
+        for (const std::string& line : lines)
+            n += line.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
 
     std::vector<std::string> lines;
+
+private:
+    std::mutex m_mutex;
 };
