@@ -13,6 +13,18 @@ void NFuzz::Seeds(CSeeds& seeds)
     for (const CommandRecord& c : commands)
         c.Write(out);
     seeds.Add("convoy commands", out.Data());
+
+    // The game start: reseeding, a player's house in town 0, a pre-run step, the world-ready report and a new
+    // game, after which a second house finds no town.
+    CommandRecord house{75, 0, 0, 0, 0};
+    house.SetU8(9, 1);
+    house.SetU16(10, 4242);
+    const CommandRecord start[] = {{87, 4356, 0, 0, 0}, house, {85, 40000, 30208, 0, 0}, {136, 0, 255, 0, 0},
+                                   {79, 6, 0, 0, 0},    house};
+    CByteWriter game;
+    for (const CommandRecord& c : start)
+        c.Write(game);
+    seeds.Add("game-start commands", game.Data());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
