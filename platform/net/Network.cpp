@@ -753,6 +753,8 @@ private:
         {
             Say("a peer sends faster than it is read: its connection is closed");
             enet_peer_disconnect_now(slot.peer, 0);
+            slot.inbox.clear();
+            slot.unread = 0;
             if (slot.state == ESlot::Pending)
                 Free(slot);
             else

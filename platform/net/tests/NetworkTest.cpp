@@ -377,6 +377,36 @@ TEST_F(NetPeers, AMessageLongerThanTheBufferIsDropped)
     EXPECT_EQ(got, Pattern(20, 2));
 }
 
+// A peer that keeps sending while nothing reads its messages would fill the host's memory: past 16 MB unread
+// its connection is cut, on both sides.
+TEST_F(NetPeers, APeerThatIsNeverReadIsCutOff)
+{
+    NetworkSession host = Host();
+    NetworkSession client = Open();
+    NetworkConnect hostSide;
+    NetworkConnect clientSide;
+    Connect(host, hostSide, client, clientSide);
+    const std::vector<std::uint8_t> message = Pattern(1056, 8);
+    std::size_t sent = 0;
+    std::uint32_t result = NETWORK_NOTHING;
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            Serve(host); // acknowledges, but reads nothing of the record
+            for (int i = 0; i < 50 && (result == 1 || result == NETWORK_NOTHING); ++i)
+            {
+                result = Send(client, clientSide, message);
+                sent += result == 1 ? 1 : 0;
+            }
+            return result != 1 && result != NETWORK_NOTHING;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(result, NETWORK_CONNECTION_LOST);
+    EXPECT_GE(sent * message.size(), std::size_t{16} << 20);
+    std::vector<std::uint8_t> got;
+    EXPECT_EQ(Next(host, hostSide, got), NETWORK_CONNECTION_LOST) << "what the peer sent is not kept";
+}
+
 TEST_F(NetPeers, CallsRefuseWhatDoesNotFitTheirRole)
 {
     NetworkSession host = Host();
