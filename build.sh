@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# ./build.sh run    installs, builds everything and runs the game's headless demo
+# ./build.sh run    installs, builds everything (the sample world included) and plays the headless game: 30 days
+#                   of a new game, saved as "headless", then 5 days more from that save
 # ./build.sh test   installs, builds everything and runs all tests
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,7 +16,10 @@ cmake --build "$build_dir" -j "$jobs"
 
 case "$mode" in
     run)
-        exec "$build_dir/bin/Vendral" "$@"
+        # The saves land in the build folder's "Save", beside the programs' build, not in the sources.
+        cd "$build_dir"
+        bin/VendralHeadless --setup 0 --days 30 --save headless "$@"
+        exec bin/VendralHeadless --load headless --days 5
         ;;
     test)
         cd "$build_dir"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // The simulation's Mersenne Twister (MT19937 with the old multiplicative seeding). Every machine of a network game
 // draws the same numbers in the same order from the one world generator; short-lived local generators give
@@ -26,6 +27,14 @@ public:
     }
 
     std::uint32_t Reload();
+
+    // What the run summary and the state check compare between machines: the state words and how many of them
+    // are left to draw before the next regeneration (0 or less: the next draw regenerates).
+    std::span<const std::uint32_t, StateWords> GetStateWords() const
+    {
+        return std::span<const std::uint32_t, StateWords>(m_state, StateWords);
+    }
+    std::int32_t GetUnusedCount() const { return m_left; }
 
     // The process-wide world generator. It starts as zero storage (left 0, every word 0), exactly as the
     // program's static object does before the first seed.

@@ -1162,6 +1162,11 @@ CSchiff* World::GetSchiff(std::uint16_t ship)
     return ship < S().schiffe.size() ? &S().schiffe[ship] : nullptr;
 }
 
+std::uint16_t World::GetSchiffFreeHead()
+{
+    return S().schiffFreeHead;
+}
+
 CSchiff* World::GetLiveSchiff(std::uint32_t ship)
 {
     if (ship >= S().schiffe.size())

@@ -156,6 +156,8 @@ public:
     static CSchiff* GetSchiff(std::uint16_t ship);
     // The ship at that index when its slot holds one; none for an empty slot or an index outside the table.
     static CSchiff* GetLiveSchiff(std::uint32_t ship);
+    // The first empty slot; the empty slots are chained through CSchiff::next.
+    static std::uint16_t GetSchiffFreeHead();
     static std::uint16_t AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8_t type);
     static void DetachSchiff(std::uint16_t ship);
 

@@ -33,6 +33,11 @@ void CommandPacket::SetAllocator(Allocator allocator)
     g_allocator = allocator ? allocator : &NewPacket;
 }
 
+CommandPacket* CommandPacket::Allocate()
+{
+    return g_allocator();
+}
+
 bool CommandPacket::Append(const CommandRecord& record)
 {
     // Walk to the first packet of the chain with a free slot; the chain grows one packet at a time.

@@ -51,6 +51,8 @@ public:
     // Allocation of overflow packets; replaceable so that a failed allocation can be tested.
     using Allocator = CommandPacket* (*)();
     static void SetAllocator(Allocator allocator); // nullptr: plain new (nothrow)
+    // A new heap packet from the same allocator; nullptr when it cannot be made.
+    static CommandPacket* Allocate();
 
 private:
     friend class CommandPacketTestAccess;

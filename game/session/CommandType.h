@@ -106,6 +106,8 @@ enum : CommandType
     CmdFoundTown = 112,
     // u16 at 4 battle; u16 at 6 slot; a2, a3 the cannon tower's arena x and y, as the viewing machine's scene has it.
     CmdBattleTowerPosition = 115,
+    // byte 4 sender's client number; byte 5 piece length in bytes; byte 6 0 first name, 1 house name; 7 to 18 the piece.
+    CmdPlayerNames = 116,
     CmdGameLoaded = 136,
 
     // Number of game command types; every type from here to 0xFFFF is carried but never executed.

@@ -20,6 +20,7 @@
 #include "SeaWorld.h"
 #include "SessionWorld.h"
 #include "SimRandom.h"
+#include "StartWorld.h"
 #include "TextIds.h"
 #include "Timer.h"
 #include "Verstecke.h"
@@ -81,8 +82,9 @@ NetGame::NetGame() : m_notifications(std::make_unique<NotificationQueue>())
 
 NetGame::~NetGame()
 {
-    if (m_sessionMode != SessionNone || m_threadRunning)
+    if (m_sessionMode != SessionNone || m_thread.joinable())
         CloseSession();
+    delete m_startWorld;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -126,6 +128,11 @@ ISessionWorld& SessionWorldOf(ISessionWorld* world)
 }
 } // namespace
 
+ISessionWorld& NetGame::SessionWorld()
+{
+    return SessionWorldOf(m_world);
+}
+
 IMessageTexts& NetGame::Texts()
 {
     if (!m_texts)
@@ -158,6 +165,9 @@ void NetGame::PumpCommands()
 
     if (m_ownNumber == 0 && m_running)
         AdvanceGameTime();
+    // The network thread stamps a client's messages with the world tick but never reads the world itself.
+    if (IsNetworkSession())
+        m_wireTick = SessionWorldOf(m_world).GetClock();
 
     // A network session leaves the outgoing packet to the network thread and holds the incoming packet
     // until it is cleared; a local session moves its own commands straight across and takes no lock.
@@ -194,7 +204,11 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         HandleSimulationStep(record);
         break;
     case SysCmdStartGame:
+        TakeHostSetup(record);
         PrepareStart();
+        if (m_startWorld != nullptr && IsHost())
+            SetupNewGame();
+        SendPlayerNames();
         break;
     case SysCmdSetRunning:
         m_running = record.a1 != 0 ? 1 : 0;
@@ -207,7 +221,7 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         break;
     default:
         if (record.type >= SysCmdSyncStepA && record.type < SysCmdSyncStepB)
-            throw CNotBuiltYet("NetGame::CheckClientState");
+            CheckClientState(record);
         break;
     }
 }
@@ -269,6 +283,8 @@ void NetGame::HandlePlayerInfo(const CommandRecord& record)
 std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string& name)
 {
     m_sessionMode = SessionNone;
+    // A previous network thread sees the cleared mode and ends within its pass.
+    StopNetThread();
 
     m_hasInfoBlock = false;
     try
@@ -301,17 +317,24 @@ std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string&
         return 1;
     }
 
-    INetworkLibrary& library = Library(m_library);
-    std::uint32_t result = library.Initialize();
-    if (result != 1)
-        return result;
-    result = library.InitializeCom(1, 1, 1, &m_librarySession);
-    if (result != 1)
+    try
     {
-        m_librarySession = nullptr;
-        library.Shutdown();
-        return result;
+        m_connections.assign(HostConnectionCount, ConnectionRecord{});
     }
+    catch (const std::bad_alloc&)
+    {
+        m_connections.clear();
+        m_infoBlock.clear();
+        m_hasInfoBlock = false;
+        return HostOutOfMemory;
+    }
+    for (std::size_t i = 0; i < m_connections.size(); ++i)
+        m_connections[i].state = i < playerCount ? ConnectionRecord::Free : ConnectionRecord::Closed;
+
+    std::uint32_t result = 0;
+    if (!OpenLibrarySession(result))
+        return result;
+    INetworkLibrary& library = LibraryInUse();
     result = library.StartGame(m_librarySession, m_infoBlock.data() + AnnouncedOffset,
                                static_cast<std::uint32_t>(InfoBlockSize - AnnouncedOffset), 18592, 18595);
     if (result != 1)
@@ -321,21 +344,31 @@ std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string&
         library.Shutdown();
         return result;
     }
-    // Sessions of two to eight players need the network thread, which this build does not have: the
-    // session is closed again as when the thread cannot be started.
-    std::fprintf(stderr, "NetGame: a network session needs the network thread, which is not part of this build\n");
-    m_sessionMode = SessionNone;
-    m_ownNumber = OwnNumberNone;
-    library.ShutdownCom(m_librarySession);
-    m_librarySession = nullptr;
-    library.Shutdown();
-    return HostOutOfMemory;
+    m_ownNumber = 0;
+    m_listening = 1;
+    library.StartRequestListening(m_librarySession);
+    m_sessionMode = SessionNetwork;
+    if (!StartNetThread())
+    {
+        // The library session goes, and listening with it.
+        m_sessionMode = SessionNone;
+        m_ownNumber = OwnNumberNone;
+        m_listening = 0;
+        library.ShutdownCom(m_librarySession);
+        m_librarySession = nullptr;
+        library.Shutdown();
+        return HostOutOfMemory;
+    }
+    return 1;
 }
 
 void NetGame::CloseSession()
 {
     m_sessionMode = SessionNone;
-    INetworkLibrary& library = Library(m_library);
+    // Only once the thread has ended are its resources released; its own call at its end waits for nobody.
+    StopNetThread();
+    std::lock_guard<std::mutex> closing(m_closeMutex);
+    INetworkLibrary& library = LibraryInUse();
     if (m_listening)
     {
         library.StopRequestListening(m_librarySession);
@@ -345,6 +378,15 @@ void NetGame::CloseSession()
     m_lanGameCount = 0;
     m_infoBlock.clear();
     m_hasInfoBlock = false;
+    if (!m_connections.empty())
+    {
+        const bool host = m_connections.size() == HostConnectionCount;
+        for (ConnectionRecord& record : m_connections)
+            if (!host || record.peerAddress != 0)
+                library.CloseConnect(m_librarySession, record.Connect());
+        m_connections.clear();
+        m_connections.shrink_to_fit();
+    }
     if (m_librarySession)
     {
         library.ShutdownCom(m_librarySession);
@@ -355,8 +397,15 @@ void NetGame::CloseSession()
     m_sessionMode = SessionNone;
 }
 
+INetworkLibrary& NetGame::LibraryInUse()
+{
+    return Library(m_library);
+}
+
 std::uint32_t NetGame::GetOwnAddress()
 {
+    // Not while the thread at its end closes the library session.
+    std::lock_guard<std::mutex> closing(m_closeMutex);
     if (IsNetworkSession() && m_librarySession)
         return Library(m_library).GetIPAddress(m_librarySession);
     return 0;
@@ -795,17 +844,7 @@ std::uint8_t NetGame::GetTownSeaSide(std::uint32_t town)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The game reset, the state-check command and the town map entries.
-
-void NetGame::IssueSyncCommand()
-{
-    if (!IsNetworkSession() || !IsHost())
-        return;
-    CommandRecord check;
-    check.Reset();
-    check.type = CmdSyncStateA;
-    EnqueueCommand(check);
-}
+// The game reset and the town map entries.
 
 void NetGame::ResetGame()
 {
@@ -826,6 +865,7 @@ void NetGame::ResetGame()
     // The sea scene rebuilds its flag textures here once the game has one.
     for (CheckRecord& record : m_checkRecords)
         record.answerCount = 0x0FFFFFFF;
+    ClearPlayerNames();
     Pause();
     m_timeMode = TimeNormal;
     ResetPrerun();
@@ -847,6 +887,13 @@ void NetGame::PrepareStart()
 {
     m_running = 0;
     ResetGame();
+    delete m_startWorld;
+    m_startWorld = new (std::nothrow) StartWorld;
+    if (m_startWorld != nullptr && !m_startWorld->Load())
+    {
+        delete m_startWorld;
+        m_startWorld = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

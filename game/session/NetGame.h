@@ -8,10 +8,13 @@
 #include "SigC.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CByteReader;
@@ -20,6 +23,7 @@ class CHaendler;
 class IDeviceCapabilities;
 class IMessageTexts;
 class INetworkLibrary;
+struct NetworkConnect;
 class ISessionWorld;
 class IWorldManagerTiming;
 class NotificationQueue;
@@ -74,12 +78,12 @@ public:
     // Session
     std::uint32_t HostGame(std::uint32_t playerCount, const std::u16string& name);
     void CloseSession();
-    std::uint32_t GetSessionMode() const { return m_sessionMode; }
-    bool IsNetworkSession() const { return (m_sessionMode & 6) != 0; }
-    bool IsLocalSession() const { return m_sessionMode == SessionLocal; }
-    std::uint32_t GetOwnNumber() const { return m_ownNumber; }
-    bool IsHost() const { return m_ownNumber == 0; }
-    bool HasThread() const { return m_threadRunning; }
+    std::uint32_t GetSessionMode() const { return m_sessionMode.load(); }
+    bool IsNetworkSession() const { return (m_sessionMode.load() & 6) != 0; }
+    bool IsLocalSession() const { return m_sessionMode.load() == SessionLocal; }
+    std::uint32_t GetOwnNumber() const { return m_ownNumber.load(); }
+    bool IsHost() const { return m_ownNumber.load() == 0; }
+    bool HasThread() const { return m_threadRunning.load(); }
     virtual std::uint32_t GetOwnAddress();
 
     // Running, pause and resume
@@ -156,7 +160,72 @@ public:
 
     // Network mode: the network thread, the connection table and the join role.
 
+    // A connection to one peer: the library's 16 bytes of connection data and what the session keeps of it.
+    struct ConnectionRecord
+    {
+        enum State : std::uint32_t
+        {
+            Closed = 0,   // beyond the hosted player count
+            Free = 1,
+            Connected = 2, // no message received yet
+            Running = 3,
+        };
+        alignas(8) std::array<std::uint8_t, 16> library{};
+        std::uint32_t peerAddress = 0;
+        std::uint32_t sequence = 0;
+        std::uint32_t state = Free;
+        std::uint32_t reserved0 = 0;
+        std::uint32_t reserved1 = 0;
+        std::uint8_t reserved2 = 0;
+
+        void Reset();
+        NetworkConnect* Connect() { return reinterpret_cast<NetworkConnect*>(library.data()); }
+    };
+    static constexpr std::size_t HostConnectionCount = 8;
+    static constexpr std::uint32_t JoinErrorNoMemory = 2;
+    static constexpr std::uint32_t JoinErrorRecordRefused = 3;
+    static constexpr std::uint32_t JoinErrorHostRefused = 4;
+
+    // Joins the game hosted at the address and port (IPv4 as the library takes it): opens a library session
+    // and leaves the joining to the network thread. 1, 500 when the thread cannot be started,
+    // else the library's code. The outcome shows in the own number: a number once the host's first message
+    // came, OwnNumberNone with the join error when the host refused.
+    std::uint32_t JoinGame(std::uint32_t address, std::uint16_t port);
+    std::uint32_t GetJoinAddress() const { return m_joinAddress; }
+    std::uint16_t GetJoinPort() const { return m_joinPort; }
+    std::uint32_t GetJoinError() const { return m_joinError.load(); }
+    std::int32_t GetLanGameCount() const { return m_lanGameCount.load(); }
+    bool IsListening() const { return m_listening != 0; }
+
+    // One pass of the network thread in this session's role; true when it did work. The thread runs it in a
+    // loop; a test or benchmark that keeps the thread from starting drives the passes itself.
+    bool NetworkPass();
+    // The connection table (8 records on a host, 1 on a client, none otherwise) and the merged packet, for
+    // the tests; read them only while no thread runs.
+    std::size_t GetConnectionCount() const { return m_connections.size(); }
+    const ConnectionRecord& GetConnection(std::size_t index) const { return m_connections.at(index); }
+    const CommandPacket* GetMergedPacket() const { return m_merged.get(); }
+
     // The cross-machine state check.
+    // Host only: keeps the first report of each kind as the reference and compares every later one with it.
+    void CheckClientState(const CommandRecord& report);
+    // The answer count of report kind 0 to 5 (0x1000D + kind): 255 or more while that check is off.
+    std::uint32_t GetCheckAnswerCount(std::size_t kind) const { return m_checkRecords.at(kind).answerCount; }
+
+    // Start of a game: the host's set-up index travels in a1, so every machine builds the host's world.
+    void IssueStartGame();
+    // The names each machine sends as a network game starts, kept by client number (0 to 7) until the game
+    // reset; which is 0 for the player's first name and 1 for the house name. Empty when none arrived.
+    void KeepPlayerName(std::uint8_t client, std::uint8_t which, const std::u16string& piece);
+    const std::u16string& GetPlayerName(std::uint8_t client, std::uint8_t which) const;
+
+    // What the host takes from a client (main thread, against the host's world): false, with a trace line, for
+    // a command it drops.
+    bool AcceptClientCommand(const CommandRecord& record, std::uint32_t client);
+    // Appends the accepted commands of a client's chain, in order, to the merged packet; false when the
+    // merged packet could not grow.
+    [[nodiscard]] bool MergeClientCommands(const CommandPacket& received, std::uint32_t client,
+                                           CommandPacket& merged);
 
     // The save image: its size, its writer and its reader (into a reset game). The reader throws CExeptInfo
     // for an image it cannot take.
@@ -198,6 +267,9 @@ protected:
     void ExecuteSessionCommand(CommandRecord& record);
     // A command that could not be queued would desynchronise this machine: the session stops.
     [[noreturn]] void FatalSessionError(const char* what);
+    // Starts the network thread; false when it cannot be started. A test that drives the passes itself
+    // leaves it unstarted.
+    virtual bool StartNetThread();
 
 private:
     struct CheckRecord
@@ -216,8 +288,35 @@ private:
     void ParseTimingAndSections(CByteReader& in, std::uint32_t version);
 
     // Network mode (the network thread and its connection table).
+    void NetThreadMain();
+    void StopNetThread();
+    bool IsNetThread() const;
+    INetworkLibrary& LibraryInUse();
+    bool OpenLibrarySession(std::uint32_t& result);
+    bool HostAccept();
+    bool HostReceiveAndMerge();
+    bool HostSend();
+    bool ClientReceive();
+    bool ClientSend();
+    void Join();
+    void LanSearch();
+    bool MergeReceived(CommandPacket& received, std::uint32_t client);
+    void EndSessionFromThread(const char* why);
+    void StoreAnnouncement(std::uint16_t capacity, std::uint16_t present);
+    ConnectionRecord* ClientRecord() { return m_connections.size() == 1 ? &m_connections[0] : nullptr; }
+
+    std::vector<ConnectionRecord> m_connections;
+    std::thread m_thread;
+    std::mutex m_closeMutex;            // the session's resources between the thread's end and the main thread
+    std::atomic<std::uint32_t> m_wireTick{0}; // the world tick for the client's messages, stored by the pump
 
     // The state check.
+    static constexpr std::size_t PlayerNameClients = 8;
+    ISessionWorld& SessionWorld();
+    void TakeHostSetup(const CommandRecord& record);
+    void SendPlayerNames();
+    void ClearPlayerNames();
+    std::array<std::array<std::u16string, 2>, PlayerNameClients> m_playerNames;
 
     std::array<CheckRecord, 6> m_checkRecords{};
     std::uint32_t m_normalTickLength = 0;
@@ -231,23 +330,23 @@ private:
     StartWorld* m_startWorld = nullptr; // owned; made by the new-game set-up
     std::uint32_t m_playTimeStamp = 0;
     std::vector<TownMapEntry> m_townEntries;
-    std::uint32_t m_sessionMode = SessionNone;
-    std::int32_t m_lanGameCount = 0;
+    std::atomic<std::uint32_t> m_sessionMode{SessionNone};
+    std::atomic<std::int32_t> m_lanGameCount{0};
     std::vector<std::uint8_t> m_infoBlock;
     bool m_hasInfoBlock = false;
-    std::uint32_t m_listening = 0;
+    std::atomic<std::uint32_t> m_listening{0};
     std::uint32_t m_joinAddress = 0xFFFFFFFF;
     std::uint16_t m_joinPort = 0xFFFF;
-    std::uint32_t m_ownNumber = OwnNumberNone;
-    std::uint32_t m_joinError = 0;
-    bool m_threadRunning = false;
+    std::atomic<std::uint32_t> m_ownNumber{OwnNumberNone};
+    std::atomic<std::uint32_t> m_joinError{0};
+    std::atomic<bool> m_threadRunning{false};
     void* m_librarySession = nullptr;
     CommandPacket m_outgoing;
     CPacketLock m_outgoingLock;
     CommandPacket m_incoming;
     CPacketLock m_incomingLock;
     std::unique_ptr<CommandPacket> m_merged;
-    std::uint32_t m_threadId = 0;
+    std::atomic<std::uint32_t> m_threadId{0};
     std::uint16_t m_versionNumber = 1000;
     std::uint32_t m_localTrader = NoLocalTrader;
     SigC::Signal0<void> m_pauseSignal;

@@ -1,7 +1,12 @@
 #include "SessionWorld.h"
 
+#include "Autoorder.h"
+#include "BattleShip.h"
+#include "Captain.h"
 #include "Haendler.h"
+#include "Kontor.h"
 #include "Konvoi.h"
+#include "Schiff.h"
 #include "SeaBattle.h"
 #include "World.h"
 
@@ -75,4 +80,99 @@ bool CSessionWorld::HoldsSeaBattle()
             return true;
     }
     return false;
+}
+
+namespace
+{
+std::uint32_t TraderOrNone(std::uint8_t owner)
+{
+    return owner < World::GetHaendlerCount() ? owner : ISessionWorld::NoOwner;
+}
+
+// The convoy whose automatic route holds the stop.
+const CKonvoi* ConvoyOfStop(std::uint32_t stop)
+{
+    const std::uint16_t stops = World::GetAutoorderTableSize();
+    if (stop >= stops)
+        return nullptr;
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        const CKonvoi* c = World::GetLiveKonvoi(k);
+        if (c == nullptr)
+            continue;
+        std::uint32_t steps = 0;
+        for (std::uint16_t at = c->autoorder; at < stops && steps++ < stops; at = World::GetAutoorder(at)->next)
+        {
+            if (at == stop)
+                return c;
+        }
+    }
+    return nullptr;
+}
+
+// The trader's client number lives in the first of the house's reserved bytes, where the player creation puts it.
+std::uint8_t ClientNumberOf(const CHaendler& trader)
+{
+    return trader.reserved[0];
+}
+} // namespace
+
+std::uint32_t CSessionWorld::GetOwner(EOwned kind, std::uint32_t index)
+{
+    switch (kind)
+    {
+    case EOwned::Convoy:
+    {
+        const CKonvoi* c = World::GetLiveKonvoi(index);
+        return c != nullptr ? TraderOrNone(c->owner) : NoOwner;
+    }
+    case EOwned::Ship:
+    {
+        const CSchiff* s = World::GetLiveSchiff(index);
+        return s != nullptr ? TraderOrNone(s->owner) : NoOwner;
+    }
+    case EOwned::Captain:
+    {
+        const CCaptain* c = World::GetLiveCaptain(index);
+        return c != nullptr ? TraderOrNone(c->owner) : NoOwner;
+    }
+    case EOwned::Kontor:
+    {
+        const CKontor* k = index < World::GetKontorTableSize()
+                               ? World::GetKontorByIndex(static_cast<std::uint16_t>(index))
+                               : nullptr;
+        return k != nullptr ? TraderOrNone(k->owner) : NoOwner;
+    }
+    case EOwned::AutoStop:
+    {
+        const CKonvoi* c = ConvoyOfStop(index);
+        return c != nullptr ? TraderOrNone(c->owner) : NoOwner;
+    }
+    }
+    return NoOwner;
+}
+
+std::uint32_t CSessionWorld::GetTraderClient(std::uint32_t trader)
+{
+    const CHaendler* h = GetHaendler(trader);
+    return h != nullptr && h->IsPlayerHouse() ? ClientNumberOf(*h) : NoClient;
+}
+
+std::uint32_t CSessionWorld::GetBattleShipOwner(std::uint32_t battle, std::uint32_t slot)
+{
+    if (battle > 0xFFFF || slot >= SeaBattleBase::SlotCount)
+        return NoOwner;
+    const auto* entry = dynamic_cast<const SeaBattleBase*>(World::GetBattle(static_cast<std::uint16_t>(battle)));
+    const BattleShip* ship = entry != nullptr ? entry->GetShip(slot) : nullptr;
+    return ship != nullptr ? TraderOrNone(ship->owner) : NoOwner;
+}
+
+std::uint32_t CSessionWorld::GetBattlePartyTrader(std::uint32_t battle, std::uint32_t side)
+{
+    if (battle > 0xFFFF || side > 1)
+        return NoOwner;
+    const BattleTableEntry* entry = World::GetBattle(static_cast<std::uint16_t>(battle));
+    if (entry == nullptr)
+        return NoOwner;
+    return TraderOrNone(side == 0 ? entry->GetFirstPartyTrader() : entry->GetSecondPartyTrader());
 }

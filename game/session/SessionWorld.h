@@ -4,6 +4,16 @@
 
 class CHaendler;
 
+// The kinds of object a trader owns, for the host's checks of what a client sends.
+enum class EOwned : std::uint8_t
+{
+    Convoy,
+    Ship,
+    Captain,
+    Kontor,
+    AutoStop, // a stop of a convoy's automatic route: its convoy's owner
+};
+
 // What the session reads of the world and how it steps it. The program's CSessionWorld talks to the one
 // World; a test can stand a small world of its own in for it.
 class ISessionWorld
@@ -11,6 +21,8 @@ class ISessionWorld
 public:
     static constexpr std::uint16_t NoBattle = 0xFFFF;
     static constexpr std::uint16_t NoConvoy = 0xFFFF;
+    static constexpr std::uint32_t NoOwner = 0xFFFFFFFF;
+    static constexpr std::uint32_t NoClient = 0xFFFFFFFF;
 
     virtual ~ISessionWorld() = default;
 
@@ -30,6 +42,16 @@ public:
     virtual int GetSeaBattleState(std::uint16_t battle) = 0;
     // Whether any entry of the battle table is a sea battle; a town landing is none.
     virtual bool HoldsSeaBattle() = 0;
+
+    // Owners, for the host's checks of what a client sends. The owning trader of a live object, NoOwner for an
+    // object no trader owns or an index that holds none.
+    virtual std::uint32_t GetOwner(EOwned kind, std::uint32_t index) = 0;
+    // The client number of the machine whose player made the house; NoClient for a computer's house or an index
+    // that is no trader.
+    virtual std::uint32_t GetTraderClient(std::uint32_t trader) = 0;
+    virtual std::uint32_t GetBattleShipOwner(std::uint32_t battle, std::uint32_t slot) = 0;
+    // The trader of a battle's party (side 0 or 1); NoOwner when the battle or the side has none.
+    virtual std::uint32_t GetBattlePartyTrader(std::uint32_t battle, std::uint32_t side) = 0;
 };
 
 class CSessionWorld : public ISessionWorld
@@ -46,4 +68,8 @@ public:
     std::uint16_t FindBattleFor(std::uint8_t trader) override;
     int GetSeaBattleState(std::uint16_t battle) override;
     bool HoldsSeaBattle() override;
+    std::uint32_t GetOwner(EOwned kind, std::uint32_t index) override;
+    std::uint32_t GetTraderClient(std::uint32_t trader) override;
+    std::uint32_t GetBattleShipOwner(std::uint32_t battle, std::uint32_t slot) override;
+    std::uint32_t GetBattlePartyTrader(std::uint32_t battle, std::uint32_t side) override;
 };

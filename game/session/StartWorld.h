@@ -13,6 +13,9 @@ public:
     static constexpr std::uint32_t MaxTowns = 64;
     static constexpr std::uint32_t TownRecordSize = 62;
     static constexpr std::uint32_t Kinds = 15;
+    // A start world unpacks to about 4 KB; a file claiming more than this is refused before anything is
+    // allocated for it.
+    static constexpr std::uint32_t MaxFileSize = 1u << 20;
 
     using TownRecord = std::array<std::uint8_t, TownRecordSize>;
     using Units = std::array<std::uint8_t, Kinds>;
@@ -32,8 +35,25 @@ public:
     // short, holds more than 64 towns or names a nation beyond the four.
     bool Assign(const std::uint8_t* data, std::size_t size);
 
-    // Generates the new game's world from this start world, every machine alike from one seed.
-    void Generate(std::uint32_t seed);
+    // The working tables of one generation, handed out to a caller that wants to see how the production was
+    // shared among the towns.
+    struct Allocation
+    {
+        std::uint8_t q1 = 0; // the share of a town with a double share, and of any other
+        std::uint8_t q2 = 0;
+        std::array<std::int32_t, MaxTowns> enteringWeight{}; // as the distribution begins
+        std::array<std::int32_t, MaxTowns> weight{};
+        std::array<std::uint16_t, MaxTowns> primaryMask{};
+        std::array<std::uint16_t, MaxTowns> sideMask{};
+        Units budget{};
+        TownUnits native{};
+        TownUnits extra{};
+        TownUnits units{}; // what each town's businesses were made from
+    };
+
+    // Generates the new game's world from this start world, every machine alike from one seed; the working
+    // tables are copied into tables when one is given.
+    void Generate(std::uint32_t seed, Allocation* tables = nullptr);
     // The kind whose unit should move from the giver to the receiver, or 255.
     std::uint8_t PickKindToMove(const Units& giverExtra, const Units& receiverExtra, const Units& receiverNative) const;
     // Moves one unit from the giver to the receiver through a third town; true when done.
@@ -43,6 +63,8 @@ public:
     std::uint32_t GetStartTick() const { return m_startTick; }
     const std::array<std::uint32_t, HeaderWords>& GetHeader() const { return m_header; }
     const TownRecord& GetTown(std::uint32_t index) const { return m_towns[index]; }
+
+    bool operator==(const StartWorld&) const = default;
 
 private:
     std::array<std::uint32_t, HeaderWords> m_header{};

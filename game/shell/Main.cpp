@@ -1,13 +1,10 @@
-// The game program. Until the game itself runs headless, it shows what the simulation core can do: draws of the
-// world's random generator for a seed, the calendar of a few world ticks, and the single-player session
-// stepping the world clock at each game speed, a convoy buying and selling in a town through commands, and the
-// sample world read from its archives.
+// The windowed game program. Until its window, screens and sound exist it shows draws of the world's random
+// generator for a seed, the calendar of a few world ticks and the sample world read from its archives; the game
+// itself runs without a window in VendralHeadless.
 #include "GameTime.h"
 #include "LoaderErrorGuard.h"
 #include "SampleWorldDemo.h"
-#include "SessionDemo.h"
 #include "SimRandom.h"
-#include "TradeDemo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,10 +22,9 @@ void PrintUsage(std::FILE* out)
                  "usage: Vendral [--help] [seed]\n"
                  "  seed  unsigned 32-bit number (decimal, 0x hex or 0 octal); default %u\n"
                  "Prints the first draws of the simulation's random generator for the seed and the dates\n"
-                 "of a few world ticks from 1 January 1570, hosts a local \"SinglePlayerGame\" and steps its\n"
-                 "clock at each game speed on a simulated clock, then buys and sells goods in a small town\n"
-                 "through game commands, printing stock, money and prices, and last reads the towns, hideouts\n"
-                 "and navigation of the sample world from its archives.\n",
+                 "of a few world ticks from 1 January 1570, and reads the towns, hideouts and navigation of the\n"
+                 "sample world from its archives. The game window is not built yet; the single-player game\n"
+                 "runs without a window in VendralHeadless (VendralHeadless --help lists its options).\n",
                  DefaultSeed);
 }
 
@@ -101,8 +97,6 @@ int main(int argc, char** argv)
                 GameTimeToDate(tick, day, month, year);
                 std::printf("  tick %10u: %02u.%02u.%u (weekday %u)\n", tick, day, month, year, WeekdayOf(tick));
             }
-            const int session = RunSessionDemo();
-            const int trade = session != 0 ? session : RunTradeDemo();
-            return trade != 0 ? trade : RunSampleWorldDemo();
+            return RunSampleWorldDemo();
         });
 }

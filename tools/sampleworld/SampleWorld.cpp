@@ -584,6 +584,8 @@ std::string CollisionMap(std::size_t town, std::uint8_t seaSide)
     return map;
 }
 
+} // namespace
+
 // The start world of one year as one packed block: a word the reader skips, a header of 50 words that the
 // game does not use, the town count and the town records, town i at site i.
 std::string StartWorldFile(const SStartYear& year)
@@ -610,6 +612,8 @@ std::string StartWorldFile(const SStartYear& year)
     return block;
 }
 
+namespace
+{
 std::string TextTable(const SDescription& d)
 {
     std::vector<const SText*> texts;

@@ -104,6 +104,9 @@ constexpr std::size_t StartWorldRecordSize = 62;
 // The chart drawn from the shapes, one byte per coarse cell (1 land).
 std::vector<std::uint8_t> DrawLand(const SDescription& description);
 
+// The start-world file of one year, as one packed block.
+std::string StartWorldFile(const SStartYear& year);
+
 // What the generator found wrong with a description: one line per broken rule, each naming the file.
 std::vector<std::string> Check(const SDescription& description);
 

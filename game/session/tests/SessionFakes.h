@@ -2,11 +2,15 @@
 
 #include "InGameController.h"
 #include "ManualClock.h"
+#include "MessageSink.h"
 #include "MessageTexts.h"
 #include "NetGame.h"
 #include "NetworkLibrary.h"
 #include "SessionWorld.h"
 
+#include <gtest/gtest.h>
+
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +80,33 @@ public:
     std::uint16_t FindBattleFor(std::uint8_t) override { return battle; }
     int GetSeaBattleState(std::uint16_t index) override { return index == battle ? battleState : -1; }
     bool HoldsSeaBattle() override { return seaBattle; }
+
+    // Owners: unlisted objects belong to no trader; traderClients[t] is trader t's client (NoClient: computer).
+    std::map<std::pair<EOwned, std::uint32_t>, std::uint32_t> owners;
+    std::vector<std::uint32_t> traderClients;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> battleShipOwners; // (battle, slot)
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> battleParties;    // (battle, side)
+
+    std::uint32_t GetOwner(EOwned kind, std::uint32_t index) override { return Find(owners, {kind, index}); }
+    std::uint32_t GetTraderClient(std::uint32_t trader) override
+    {
+        return trader < traderClients.size() ? traderClients[trader] : NoClient;
+    }
+    std::uint32_t GetBattleShipOwner(std::uint32_t battle, std::uint32_t slot) override
+    {
+        return Find(battleShipOwners, {battle, slot});
+    }
+    std::uint32_t GetBattlePartyTrader(std::uint32_t battle, std::uint32_t side) override
+    {
+        return Find(battleParties, {battle, side});
+    }
+
+private:
+    template <typename Key> static std::uint32_t Find(const std::map<Key, std::uint32_t>& map, const Key& key)
+    {
+        const auto at = map.find(key);
+        return at != map.end() ? at->second : NoOwner;
+    }
 };
 
 struct ShownMessage
@@ -236,6 +267,14 @@ public:
     }
 
     using NetGame::SetPumpTime;
+    using NetGame::SetSessionMode;
+
+    // What the network thread does for a lone machine: its outgoing commands arrive as its incoming ones.
+    void Deliver()
+    {
+        ASSERT_TRUE(GetOutgoing().MoveTo(GetIncoming()));
+        PumpCommands();
+    }
 
     void SetRunning(bool on)
     {
@@ -246,4 +285,18 @@ public:
         EnqueueCommand(r);
         PumpCommands();
     }
+};
+
+// Debugger output, line by line, while it lives.
+class CRecordingSink : public NWin32::IMessageSink
+{
+public:
+    CRecordingSink() { NWin32::SetMessageSink(this); }
+    ~CRecordingSink() override { NWin32::SetMessageSink(nullptr); }
+    CRecordingSink(const CRecordingSink&) = delete;
+
+    int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return 1; }
+    void DebugOutput(std::string_view text) override { lines.emplace_back(text); }
+
+    std::vector<std::string> lines;
 };

@@ -45,8 +45,7 @@ TEST(LocalSession, HostGameOnTheProgramsSessionObject)
     EXPECT_EQ(&GetNetGame(), &session);
 }
 
-// Sessions of more players need the network thread, which is not built yet: hosting one fails clearly
-// and releases the library again.
+// A library that cannot open a session: hosting fails with its code and releases the library again.
 TEST(NetworkSession, HostingFailsWithTheLibrarysCodeAndLeavesNoSession)
 {
     CTestNetGame session;
@@ -55,16 +54,6 @@ TEST(NetworkSession, HostingFailsWithTheLibrarysCodeAndLeavesNoSession)
     EXPECT_EQ(session.library.calls, (std::vector<std::string>{"Initialize", "InitializeCom", "Shutdown"}));
     EXPECT_EQ(session.GetSessionMode(), NetGame::SessionNone);
     EXPECT_FALSE(session.HasThread());
-}
-
-TEST(NetworkSession, WithoutTheNetworkThreadHostingReportsFailure)
-{
-    CTestNetGame session;
-    EXPECT_EQ(session.HostGame(4, u"Game"), 500u);
-    EXPECT_EQ(session.library.calls,
-              (std::vector<std::string>{"Initialize", "InitializeCom", "StartGame", "ShutdownCom", "Shutdown"}));
-    EXPECT_EQ(session.GetSessionMode(), NetGame::SessionNone);
-    EXPECT_EQ(session.GetOwnNumber(), NetGame::OwnNumberNone);
 }
 
 TEST(NetGameDefaults, ConstructedState)

@@ -2,7 +2,6 @@
 #include "Konvoi.h"
 #include "ManualClock.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -184,9 +183,8 @@ TEST_F(WorldStep, AStepFromAPeerRunsNoFurtherThanAFrameDoes)
     }
 }
 
-// The host's comparison of state-check reports is not built: a peer's command that needs it says so, and
-// runs only once.
-TEST_F(WorldStep, StateCheckReportsSayTheComparisonIsNotBuilt)
+// State-check reports that arrive while no check runs change nothing, and each runs once.
+TEST_F(WorldStep, StateCheckReportsOutsideACheckChangeNothing)
 {
     for (const std::uint32_t type :
          {std::uint32_t{SysCmdSyncStepA}, std::uint32_t{SysCmdSyncStepB} - 1})
@@ -195,7 +193,8 @@ TEST_F(WorldStep, StateCheckReportsSayTheComparisonIsNotBuilt)
         report.Reset();
         report.type = type;
         IssueCommand(report);
-        EXPECT_THROW(session.PumpCommands(), CNotBuiltYet);
         EXPECT_NO_THROW(session.PumpCommands());
+        EXPECT_TRUE(session.GetIncoming().ChainEmpty());
+        EXPECT_EQ(session.GetCheckAnswerCount(type - SysCmdSyncStepA), 0x0FFFFFFFu);
     }
 }

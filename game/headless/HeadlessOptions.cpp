@@ -1,0 +1,132 @@
+#include "HeadlessOptions.h"
+
+#include "NetGame.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace
+{
+const char* const Program = "VendralHeadless";
+
+// Decimal digits only, so that "-1", "0x10" and "12abc" are refused rather than read as something else.
+bool ParseNumber(const std::string& text, std::uint64_t limit, std::uint64_t& value)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    errno = 0;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0 && value <= limit;
+}
+
+std::string Refusal(const std::string& what)
+{
+    return std::string(Program) + ": " + what + " (" + Program + " --help lists the options)";
+}
+} // namespace
+
+bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOptions& options, std::string& error)
+{
+    SHeadlessOptions parsed = options;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& name = arguments[i];
+        if (name == "--help" || name == "-h")
+        {
+            parsed.help = true;
+            continue;
+        }
+        const bool known = name == "--data" || name == "--setup" || name == "--seed" || name == "--days" ||
+                           name == "--speed" || name == "--save" || name == "--load";
+        if (!known)
+        {
+            error = Refusal("\"" + name + "\" is not an option");
+            return false;
+        }
+        if (i + 1 >= arguments.size())
+        {
+            error = Refusal(name + " needs a value");
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        std::uint64_t number = 0;
+        if (name == "--data")
+        {
+            if (value.empty())
+            {
+                error = Refusal("--data needs the folder that holds smain.cpr and sloca.cpr");
+                return false;
+            }
+            parsed.dataFolder = value;
+        }
+        else if (name == "--setup")
+        {
+            if (!ParseNumber(value, SHeadlessOptions::SetupCount - 1, number))
+            {
+                error = Refusal("--setup takes a game set-up from 0 to 15, not \"" + value + "\"");
+                return false;
+            }
+            parsed.setup = static_cast<std::uint8_t>(number);
+        }
+        else if (name == "--seed")
+        {
+            if (!ParseNumber(value, 0xFFFFFFFFu, number))
+            {
+                error = Refusal("--seed takes a whole number from 0 to 4294967295, not \"" + value + "\"");
+                return false;
+            }
+            parsed.seed = static_cast<std::uint32_t>(number);
+        }
+        else if (name == "--days")
+        {
+            if (!ParseNumber(value, SHeadlessOptions::MaxDays, number))
+            {
+                error = Refusal("--days takes a number of game days from 0 to 36500, not \"" + value + "\"");
+                return false;
+            }
+            parsed.days = static_cast<std::uint32_t>(number);
+        }
+        else if (name == "--speed")
+        {
+            if (!ParseNumber(value, 2, number))
+            {
+                error = Refusal("--speed takes a game speed from 0 (slow) to 2 (fast), not \"" + value + "\"");
+                return false;
+            }
+            parsed.speed = static_cast<std::uint8_t>(number);
+        }
+        else if (!IsValidSaveName(value))
+        {
+            error = Refusal(name + " takes a save-game name without '/', '\\', ':' or a leading '.', not \"" + value +
+                            "\"");
+            return false;
+        }
+        else if (name == "--save")
+            parsed.saveName = value;
+        else
+            parsed.loadName = value;
+    }
+    options = parsed;
+    return true;
+}
+
+std::string HeadlessUsage(const std::string& defaultDataFolder)
+{
+    return std::string("usage: ") + Program +
+           " [--data FOLDER] [--setup 0-15] [--seed N] [--days N] [--speed 0-2] [--save NAME] [--load NAME]\n"
+           "Plays the single-player game without a window: starts a new game from the start year of the chosen\n"
+           "set-up (or loads a saved game), lets the computer houses trade, sail and fight for the given number\n"
+           "of game days, prints a summary of the world and may save the game.\n"
+           "  --data FOLDER  the game data, smain.cpr and sloca.cpr (default " +
+           defaultDataFolder +
+           ")\n"
+           "  --setup N      the game set-up of a new game, 0 to 15 (default 0: 1570)\n"
+           "  --seed N       the seed of the new world (default 1)\n"
+           "  --days N       game days to play (default 30)\n"
+           "  --speed N      game speed, 0 slow, 1 normal, 2 fast (default 1)\n"
+           "  --save NAME    saves the game at the end as Save/NAME.brq\n"
+           "  --load NAME    plays on from Save/NAME.brq instead of starting a new game\n";
+}

@@ -1,0 +1,118 @@
+#include "RunSummary.h"
+#include "HeadlessFixture.h"
+
+#include "GameTime.h"
+#include "Haendler.h"
+#include "Stadt.h"
+
+#include <regex>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+class RunSummaryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetProcessGame(); }
+    void TearDown() override { ResetProcessGame(); }
+
+    // Two towns, one English and one Spanish, a computer house named for the second and the player's house at
+    // home in the first; 15 March 1571.
+    static void MakeWorld()
+    {
+        for (std::uint8_t nation : {0, 3})
+        {
+            auto* town = new CStadt();
+            town->nation = nation;
+            World::AddStadt(town);
+        }
+        CHaendler* computer = World::GetHaendler(World::AddHaendler());
+        computer->kind = HAENDLER_KIND_KEEPS_HOME_REPUTATION;
+        computer->ownIndex = 1;
+        computer->money = 12345;
+        CHaendler* player = World::GetHaendler(World::AddHaendler());
+        player->homeTown = 0;
+        player->money = 1000;
+        World::SetGameTime(FirstTickOfYear(1571) + (31 + 28 + 14) * TicksPerDay + 100);
+    }
+
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+} // namespace
+
+TEST_F(RunSummaryTest, SpeaksOfDatesTownsHousesAndMoneyInWords)
+{
+    CSampleWorldApplication sample;
+    ASSERT_TRUE(sample.Application().Startup());
+    MakeWorld();
+    SBattleCounts battles;
+    battles.computer = 4;
+    battles.player = 1;
+    const std::vector<std::string> lines = Lines(CRunSummary::Format(battles, 1));
+    const std::vector<std::string> expected = {
+        "Date: 15 March 1571",
+        "Towns: 2",
+        "  England (1): Santo Domingo",
+        "  France (0)",
+        "  Holland (0)",
+        "  Spain (1): San Juan",
+        "Trading houses: 2 (1 computer houses, 1 player)",
+        "  Richest computer houses: Merchants of San Juan (12345 gold)",
+        "Your house, at home in Santo Domingo: 1000 gold",
+        "Convoys: 0",
+        "Ships: 0",
+        "Storms: 0",
+        "Pirate islands: 0",
+        "Events waiting: 0",
+        "Log-book entries: 0",
+        "Battles between computer sides: 4",
+        "Battles of your house: 1",
+    };
+    ASSERT_EQ(lines.size(), expected.size() + 2);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]);
+    EXPECT_TRUE(std::regex_match(lines[expected.size()], std::regex("World check: [0-9A-F]{8}"))) << lines.back();
+    EXPECT_TRUE(std::regex_match(lines[expected.size() + 1], std::regex("Generator check: [0-9A-F]{8}")));
+}
+
+TEST_F(RunSummaryTest, WithoutAPlayerHouseItSaysSo)
+{
+    CSampleWorldApplication sample;
+    ASSERT_TRUE(sample.Application().Startup());
+    MakeWorld();
+    const std::string text = CRunSummary::Format({}, NetGame::NoLocalTrader);
+    EXPECT_NE(text.find("\nYour house: none yet\n"), std::string::npos) << text;
+}
+
+TEST_F(RunSummaryTest, WorldCheckFollowsTheWorld)
+{
+    MakeWorld();
+    const std::uint32_t first = CRunSummary::WorldCrc();
+    EXPECT_EQ(CRunSummary::WorldCrc(), first);
+    World::GetHaendler(1)->money += 1;
+    EXPECT_NE(CRunSummary::WorldCrc(), first);
+    World::GetHaendler(1)->money -= 1;
+    EXPECT_EQ(CRunSummary::WorldCrc(), first);
+}
+
+TEST_F(RunSummaryTest, GeneratorCheckFollowsTheStateAndLeavesItAlone)
+{
+    SimRandom& world = SimRandom::GetWorld();
+    world.Seed(4357);
+    const std::uint32_t seeded = CRunSummary::GeneratorCrc();
+    SimRandom copy = world;
+    EXPECT_EQ(CRunSummary::GeneratorCrc(), seeded);
+    // Reading the check does not draw from the world's generator.
+    EXPECT_EQ(world.Next(), copy.Next());
+    EXPECT_NE(CRunSummary::GeneratorCrc(), seeded);
+    world.Seed(4356); // the same seed once its lowest bit is set
+    EXPECT_EQ(CRunSummary::GeneratorCrc(), seeded);
+}

@@ -1,0 +1,592 @@
+#include "NetGame.h"
+
+#include "ByteWriter.h"
+#include "Messages.h"
+#include "Network.h"
+#include "NetworkLibrary.h"
+#include "Timer.h"
+#include "WireMessage.h"
+
+#include <cstdio>
+#include <new>
+#include <system_error>
+
+namespace
+{
+constexpr std::uint32_t MessagesPerClientAndPass = 10;
+constexpr std::uint32_t SendAttempts = 5;
+constexpr std::uint32_t SearchPort = 18595;
+constexpr std::size_t AnnouncedOffset = 20;
+constexpr std::size_t AnnouncedSize = 92;
+constexpr std::size_t CapacityOffset = AnnouncedOffset + 2;
+constexpr std::size_t PresentOffset = AnnouncedOffset + 4;
+constexpr std::size_t LanResultSize = 5600;
+
+// The thread's own session, so that its closing call at the end does not wait for itself.
+thread_local const NetGame* t_threadSession = nullptr;
+std::atomic<std::uint32_t> g_threadIds{0};
+
+bool ConnectionLost(std::uint32_t result)
+{
+    return result == NETWORK_SESSION_FAILED || result == NETWORK_CONNECTION_LOST;
+}
+
+void Trace(const char* format, std::uint32_t a, const char* text)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, format, a, text);
+    OutputDebugStringA(line);
+}
+
+// The thread never waits for a packet lock that the main thread may hold while it closes the session.
+bool AcquireWhile(CPacketLock& lock, const NetGame& session)
+{
+    while (!lock.TryAcquire())
+    {
+        if (!session.IsNetworkSession())
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+// Which command types a client may send at all is for the client command table to say; until that table
+// is in the tree, this is the one place the thread asks it, and every type passes.
+bool ClientMaySendType(std::uint32_t)
+{
+    return true;
+}
+
+std::uint16_t ReadU16(const std::vector<std::uint8_t>& block, std::size_t offset)
+{
+    return static_cast<std::uint16_t>(block[offset] | block[offset + 1] << 8);
+}
+
+void WriteU16(std::vector<std::uint8_t>& block, std::size_t offset, std::uint16_t value)
+{
+    block[offset] = static_cast<std::uint8_t>(value);
+    block[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+} // namespace
+
+void NetGame::ConnectionRecord::Reset()
+{
+    peerAddress = 0;
+    sequence = 0;
+    state = Free;
+    reserved0 = 0;
+    reserved2 = 0;
+}
+
+bool NetGame::StartNetThread()
+{
+    m_threadId = ++g_threadIds;
+    m_threadRunning = true;
+    try
+    {
+        m_thread = std::thread([this] { NetThreadMain(); });
+    }
+    catch (const std::system_error&)
+    {
+        m_threadRunning = false;
+        m_threadId = 0;
+        return false;
+    }
+    return true;
+}
+
+void NetGame::StopNetThread()
+{
+    // The thread tests the session mode once a pass and every library call it makes is bounded, so it ends
+    // within a pass once the mode is cleared.
+    if (t_threadSession != this && m_thread.joinable())
+        m_thread.join();
+}
+
+bool NetGame::IsNetThread() const
+{
+    return t_threadSession == this;
+}
+
+void NetGame::NetThreadMain()
+{
+    t_threadSession = this;
+    OutputDebugStringA("Stormhelm: NetzCommunication Thread gestartet\n");
+    while (IsNetworkSession())
+    {
+        if (!NetworkPass())
+            Sleep(1);
+    }
+    OutputDebugStringA("Stormhelm: NetzCommunication Thread beendet\n");
+    m_threadRunning = false;
+    CloseSession();
+    m_threadId = 0;
+    t_threadSession = nullptr;
+}
+
+bool NetGame::NetworkPass()
+{
+    const std::uint32_t own = m_ownNumber;
+    if (own == 0)
+    {
+        bool work = false;
+        if (m_listening)
+            work = HostAccept();
+        if (!m_connections.empty() && IsNetworkSession())
+        {
+            work = HostReceiveAndMerge() || work;
+            if (IsNetworkSession())
+                work = HostSend() || work;
+        }
+        return work;
+    }
+    if (own <= OwnNumberJoined)
+    {
+        bool work = ClientReceive();
+        const std::uint32_t now = m_ownNumber;
+        if (IsNetworkSession() && now != 0 && now <= OwnNumberJoined)
+            work = ClientSend() || work;
+        return work;
+    }
+    if (own == OwnNumberJoinPending)
+        Join();
+    else
+        LanSearch();
+    return false;
+}
+
+void NetGame::EndSessionFromThread(const char* why)
+{
+    Trace("Stormhelm: Sitzung beendet (%u): %s\n", m_ownNumber.load(), why);
+    m_sessionMode = SessionNone;
+}
+
+void NetGame::StoreAnnouncement(std::uint16_t capacity, std::uint16_t present)
+{
+    if (m_infoBlock.size() < AnnouncedOffset + AnnouncedSize)
+        return;
+    if (ReadU16(m_infoBlock, CapacityOffset) == capacity && ReadU16(m_infoBlock, PresentOffset) == present)
+        return;
+    WriteU16(m_infoBlock, CapacityOffset, capacity);
+    WriteU16(m_infoBlock, PresentOffset, present);
+    LibraryInUse().UpdateInfoBlock(m_librarySession, m_infoBlock.data() + AnnouncedOffset,
+                                                     AnnouncedSize);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Host
+
+bool NetGame::HostAccept()
+{
+    INetworkLibrary& library = LibraryInUse();
+    bool work = false;
+    std::uint16_t capacity = 1;
+    std::uint16_t present = 1;
+    ConnectionRecord* offer = nullptr;
+    for (std::size_t i = 1; i < m_connections.size(); ++i)
+    {
+        ConnectionRecord& record = m_connections[i];
+        capacity += record.state >= ConnectionRecord::Free ? 1 : 0;
+        present += record.state >= ConnectionRecord::Connected ? 1 : 0;
+        if (!offer && record.state == ConnectionRecord::Free)
+            offer = &record;
+    }
+
+    // Record 0 never carries a player: a joiner that found every place taken is turned away there, once its
+    // first message shows that it listens.
+    ConnectionRecord& surplus = m_connections[0];
+    if (surplus.state == ConnectionRecord::Connected)
+    {
+        std::uint8_t buffer[NWireMessage::MaxSize];
+        std::int32_t length = 0;
+        if (library.ReceiveMessage(m_librarySession, buffer, sizeof buffer, surplus.Connect(), &length) == 1)
+        {
+            surplus.state = ConnectionRecord::Running;
+            work = true;
+        }
+    }
+    else if (surplus.state == ConnectionRecord::Running)
+    {
+        std::uint8_t full[NWireMessage::GameFullSize];
+        NWireMessage::WriteGameFull(full);
+        std::int32_t sent = 0;
+        library.SendMessage(m_librarySession, full, sizeof full, surplus.Connect(), &sent);
+        library.CloseConnect(m_librarySession, surplus.Connect());
+        surplus.state = ConnectionRecord::Free;
+        surplus.peerAddress = 0;
+        surplus.sequence = 0;
+        work = true;
+    }
+    if (!offer && surplus.state <= ConnectionRecord::Free)
+        offer = &surplus;
+
+    if (offer && library.InitConnect(m_librarySession, offer->Connect()) == 1 &&
+        library.CheckForNewClients(m_librarySession, offer->Connect(), &offer->peerAddress) == 1)
+    {
+        offer->sequence = 0;
+        library.ConnectSettings(m_librarySession, offer->Connect(), 0x20000, 0x10000, 4096);
+        offer->reserved0 = 0;
+        offer->reserved1 = 4;
+        offer->state = ConnectionRecord::Connected;
+        // Only a place of a player counts as present; the surplus joiner is on its way out.
+        if (offer != &surplus)
+            ++present;
+        work = true;
+    }
+    StoreAnnouncement(capacity, present);
+    return work;
+}
+
+bool NetGame::MergeReceived(CommandPacket& received, std::uint32_t client)
+{
+    for (std::size_t i = 0; i < received.Count(); ++i)
+    {
+        const CommandRecord& command = received.Slot(i);
+        if (!ClientMaySendType(command.type))
+        {
+            Trace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nicht erlaubt");
+            continue;
+        }
+        if (!m_merged)
+            m_merged.reset(CommandPacket::Allocate());
+        if (!m_merged || !m_merged->Append(command))
+            return false;
+    }
+    return true;
+}
+
+bool NetGame::HostReceiveAndMerge()
+{
+    INetworkLibrary& library = LibraryInUse();
+    bool work = false;
+    std::uint8_t buffer[NWireMessage::MaxSize];
+    CommandPacket received;
+    for (std::uint32_t client = 1; client < m_connections.size(); ++client)
+    {
+        ConnectionRecord& record = m_connections[client];
+        if (record.state != ConnectionRecord::Connected && record.state != ConnectionRecord::Running)
+            continue;
+        // A busy client cannot hold the pass: the others' messages travel in this same pass.
+        for (std::uint32_t n = 0; n < MessagesPerClientAndPass; ++n)
+        {
+            std::int32_t length = 0;
+            if (library.ReceiveMessage(m_librarySession, buffer, sizeof buffer, record.Connect(), &length) != 1)
+                break;
+            work = true;
+            if (length < 0 ||
+                !NWireMessage::Read(buffer, static_cast<std::size_t>(length), NWireMessage::Sender::Client,
+                                    m_ownNumber, received))
+            {
+                Trace("Stormhelm: Nachricht von Client %u verworfen: %s\n", client, "Laenge oder Anzahl falsch");
+                continue;
+            }
+            if (record.state == ConnectionRecord::Connected)
+                record.state = ConnectionRecord::Running;
+            if (received.Count() == 0)
+                continue;
+            // Dropping them would let one player's commands vanish while the client believes them sent.
+            if (!MergeReceived(received, client))
+            {
+                EndSessionFromThread("kein Speicher fuer das gesammelte Paket");
+                return work;
+            }
+        }
+    }
+
+    if (!AcquireWhile(m_outgoingLock, *this))
+        return work;
+    if (m_outgoing.ChainCount() != 0)
+    {
+        if (!m_merged)
+            m_merged.reset(CommandPacket::Allocate());
+        // What cannot be moved now stays queued, in order, for the next pass.
+        if (m_merged)
+            (void)m_outgoing.MoveTo(*m_merged);
+        work = true;
+    }
+    m_outgoingLock.Release();
+    return work;
+}
+
+bool NetGame::HostSend()
+{
+    if (!m_merged || m_merged->Count() == 0)
+        return false;
+    INetworkLibrary& library = LibraryInUse();
+    CByteWriter message;
+    for (std::uint32_t client = 1; client < m_connections.size(); ++client)
+    {
+        ConnectionRecord& record = m_connections[client];
+        if (record.state != ConnectionRecord::Running)
+            continue;
+        record.sequence += 1;
+        m_merged->m_header2 = record.sequence;
+        m_merged->m_marker = static_cast<std::uint16_t>(client);
+        message = CByteWriter();
+        m_merged->WriteMessage(message);
+        std::uint32_t result = 0;
+        for (std::uint32_t attempt = 0; attempt < SendAttempts; ++attempt)
+        {
+            std::int32_t sent = 0;
+            result = library.SendMessage(m_librarySession, message.Data().data(),
+                                         static_cast<std::uint32_t>(message.Size()), record.Connect(), &sent);
+            if (result == 1 || ConnectionLost(result))
+                break;
+        }
+        if (result != 1)
+        {
+            // The place is free again; the others play on.
+            Trace("Stormhelm: Client %u getrennt: %s\n", client, "Senden fehlgeschlagen");
+            library.CloseConnect(m_librarySession, record.Connect());
+            record.peerAddress = 0;
+            record.sequence = 0;
+            record.state = ConnectionRecord::Free;
+        }
+    }
+
+    if (!AcquireWhile(m_incomingLock, *this))
+        return false;
+    bool appended = true;
+    for (std::size_t i = 0; i < m_merged->Count() && appended; ++i)
+        appended = m_incoming.Append(m_merged->Slot(i));
+    m_incomingLock.Release();
+    if (!appended)
+    {
+        EndSessionFromThread("kein Speicher fuer das eingehende Paket");
+        return true;
+    }
+    if (!m_merged->Overflow())
+    {
+        m_merged->Clear();
+        return true;
+    }
+    // The rest of a long chain follows in the next passes without a pause.
+    m_merged.reset(m_merged.release()->TakeNext());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Client
+
+bool NetGame::ClientReceive()
+{
+    ConnectionRecord* record = ClientRecord();
+    if (!record)
+    {
+        EndSessionFromThread("keine Verbindung");
+        return false;
+    }
+    INetworkLibrary& library = LibraryInUse();
+    std::uint8_t buffer[NWireMessage::MaxSize];
+    std::int32_t length = 0;
+    const std::uint32_t result =
+        library.ReceiveMessage(m_librarySession, buffer, sizeof buffer, record->Connect(), &length);
+    if (result == NETWORK_SESSION_FAILED)
+    {
+        m_sessionMode = SessionNone;
+        return false;
+    }
+    if (result == NETWORK_CONNECTION_LOST)
+    {
+        m_ownNumber = OwnNumberNone;
+        return false;
+    }
+    if (result != 1)
+        return false;
+
+    CommandPacket received;
+    if (length < 0 || !NWireMessage::Read(buffer, static_cast<std::size_t>(length), NWireMessage::Sender::Host,
+                                          m_ownNumber, received))
+    {
+        Trace("Stormhelm: Nachricht an Client %u verworfen: %s\n", m_ownNumber.load(),
+              "Laenge, Anzahl oder Empfaenger falsch");
+        return true;
+    }
+    record->sequence = received.m_header2;
+    m_ownNumber = received.m_marker;
+    if (received.Count() == 0)
+        return true;
+    if (!AcquireWhile(m_incomingLock, *this))
+        return true;
+    const bool moved = received.MoveTo(m_incoming);
+    m_incomingLock.Release();
+    if (!moved)
+        EndSessionFromThread("kein Speicher fuer das eingehende Paket");
+    return true;
+}
+
+bool NetGame::ClientSend()
+{
+    ConnectionRecord* record = ClientRecord();
+    if (!record)
+        return false;
+    INetworkLibrary& library = LibraryInUse();
+    if (!AcquireWhile(m_outgoingLock, *this))
+        return false;
+    if (m_outgoing.ChainCount() == 0)
+    {
+        m_outgoingLock.Release();
+        return false;
+    }
+
+    const std::uint32_t tick = m_wireTick;
+    // 1 sent; a lost connection; 0 not sent now (after a second attempt).
+    auto send = [&](CommandPacket& packet) -> std::uint32_t
+    {
+        packet.m_header0 = 0;
+        packet.m_header2 = tick;
+        packet.m_marker = NWireMessage::FromClientMarker;
+        CByteWriter message;
+        packet.WriteMessage(message);
+        const auto length = static_cast<std::uint32_t>(message.Size());
+        std::int32_t sent = 0;
+        std::uint32_t result = library.SendMessage(m_librarySession, message.Data().data(), length,
+                                                   record->Connect(), &sent);
+        if (result == 1 || ConnectionLost(result))
+            return result;
+        // The second attempt sends the whole message again: a message cut to a length the library named
+        // would lose commands that this machine then takes as sent.
+        result = library.SendMessage(m_librarySession, message.Data().data(), length, record->Connect(), &sent);
+        return result == 1 || ConnectionLost(result) ? result : 0;
+    };
+
+    const std::uint32_t head = send(m_outgoing);
+    if (head != 1)
+    {
+        m_outgoingLock.Release();
+        if (ConnectionLost(head))
+        {
+            m_sessionMode = SessionNone;
+            m_lanGameCount = 0;
+            m_ownNumber = OwnNumberNone;
+        }
+        return head != 0;
+    }
+
+    // The overflow packets follow one message each, in chain order; what cannot go now waits in the head.
+    CommandPacket* unsent = nullptr;
+    for (CommandPacket* packet = m_outgoing.Overflow(); packet; packet = packet->Overflow())
+    {
+        if (send(*packet) != 1)
+        {
+            unsent = packet;
+            break;
+        }
+    }
+    bool kept = true;
+    if (!unsent)
+        m_outgoing.Clear();
+    else
+    {
+        CommandPacket rest;
+        for (CommandPacket* packet = unsent; packet && kept; packet = packet->Overflow())
+            for (std::size_t i = 0; i < packet->Count() && kept; ++i)
+                kept = rest.Append(packet->Slot(i));
+        m_outgoing.Clear();
+        kept = kept && rest.MoveTo(m_outgoing);
+    }
+    m_outgoingLock.Release();
+    if (!kept)
+        EndSessionFromThread("kein Speicher fuer die ungesendeten Kommandos");
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Join and LAN search
+
+std::uint32_t NetGame::JoinGame(std::uint32_t address, std::uint16_t port)
+{
+    m_sessionMode = SessionNone;
+    StopNetThread();
+    m_joinAddress = address;
+    m_joinPort = port;
+    m_joinError = 0;
+    std::uint32_t result = 0;
+    if (!OpenLibrarySession(result))
+        return result;
+    m_ownNumber = OwnNumberJoinPending;
+    m_sessionMode = SessionNetwork;
+    if (!StartNetThread())
+    {
+        m_sessionMode = SessionNone;
+        m_ownNumber = OwnNumberNone;
+        INetworkLibrary& library = LibraryInUse();
+        library.ShutdownCom(m_librarySession);
+        m_librarySession = nullptr;
+        library.Shutdown();
+        return HostOutOfMemory;
+    }
+    return 1;
+}
+
+bool NetGame::OpenLibrarySession(std::uint32_t& result)
+{
+    INetworkLibrary& library = LibraryInUse();
+    result = library.Initialize();
+    if (result != 1)
+        return false;
+    result = library.InitializeCom(1, 1, 1, &m_librarySession);
+    if (result != 1)
+    {
+        m_librarySession = nullptr;
+        library.Shutdown();
+        return false;
+    }
+    return true;
+}
+
+void NetGame::Join()
+{
+    auto fail = [this](std::uint32_t error)
+    {
+        m_sessionMode = SessionNone;
+        m_joinError = error;
+        m_ownNumber = OwnNumberNone;
+    };
+    try
+    {
+        m_connections.assign(1, ConnectionRecord{});
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_connections.clear();
+        fail(JoinErrorNoMemory);
+        return;
+    }
+    INetworkLibrary& library = LibraryInUse();
+    ConnectionRecord& record = m_connections[0];
+    if (library.InitConnect(m_librarySession, record.Connect()) != 1)
+    {
+        fail(JoinErrorRecordRefused);
+        return;
+    }
+    if (library.JoinServer(m_librarySession, record.Connect(), m_joinAddress, m_joinPort) != 1)
+    {
+        m_joinError = JoinErrorHostRefused;
+        m_ownNumber = OwnNumberNone;
+        return;
+    }
+    m_sessionMode = SessionNetwork;
+    library.ConnectSettings(m_librarySession, record.Connect(), 0x20000, 0x10000, 4096);
+    record.reserved0 = 0;
+    record.reserved1 = 4;
+    record.sequence = 0;
+    m_ownNumber = OwnNumberJoined;
+}
+
+void NetGame::LanSearch()
+{
+    // Without a result buffer there is nothing to search into; a session that only joined has none, so a
+    // refused join ends here rather than searching the network.
+    if (m_infoBlock.size() != LanResultSize)
+    {
+        m_sessionMode = SessionNone;
+        return;
+    }
+    std::int32_t count = 0;
+    const std::uint32_t result = LibraryInUse().SearchForLanGames(
+        m_librarySession, m_infoBlock.data(), static_cast<std::uint32_t>(LanResultSize), &count, SearchPort);
+    m_lanGameCount = count;
+    if (result != 1)
+        m_sessionMode = SessionNone;
+}
