@@ -11,19 +11,48 @@
 #include "FuzzSupport.h"
 #include "GameCommands.h"
 #include "ManualClock.h"
+#include "MessageTexts.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
 
 #include <string>
+#include <vector>
 
 namespace NFuzz
 {
+// The program always has its text table; here a text only has to be the same on every run.
+class CFuzzTexts : public IMessageTexts
+{
+public:
+    std::u16string LoadText(std::uint32_t id) override { return Number(id); }
+    std::u16string FormatText(std::uint32_t id, const std::vector<std::u16string>& arguments) override
+    {
+        std::u16string text = Number(id);
+        for (const std::u16string& argument : arguments)
+            text += u" " + argument;
+        return text;
+    }
+    std::u16string TownName(std::uint32_t town) override { return Number(town); }
+    std::u16string PersonName(std::uint32_t person) override { return Number(person); }
+    std::u16string TraderFirstName(std::uint32_t trader) override { return Number(trader); }
+    std::u16string TraderDisplayName(std::uint32_t trader) override { return Number(trader); }
+
+private:
+    static std::u16string Number(std::uint32_t value)
+    {
+        const std::string digits = std::to_string(value);
+        return std::u16string(digits.begin(), digits.end());
+    }
+};
+
 // The world, the session and the command table, made afresh for each input on a clock that stands still.
 inline void StartCommandWorld()
 {
     static NWin32::CManualClock clock(1000);
     static CClockOnlyTickWork clockOnly;
+    static CFuzzTexts texts;
     NWin32::SetClock(&clock);
+    GetNetGame().SetMessageTexts(&texts);
     GetNetGame().CloseSession();
     World::Reset();
     World::SetTickWork(&clockOnly);

@@ -104,6 +104,7 @@ void CHaendler::Save(CByteWriter& out, std::uint8_t townCount) const
     out.U8(homeNation);
     out.U8(startTown);
     out.U16(logBookHead);
+    out.U8(clientNumber);
     out.Bytes(reserved.data(), reserved.size());
     out.U8(stateByte);
     out.U16(nextOfNation);
@@ -163,6 +164,7 @@ void CHaendler::Load(CByteReader& in, std::uint32_t version, std::uint8_t townCo
                           read.homeNation = in.U8();
                           read.startTown = in.U8();
                           read.logBookHead = in.U16();
+                          read.clientNumber = in.U8();
                           in.Bytes(read.reserved.data(), read.reserved.size());
                           read.stateByte = in.U8();
                           read.nextOfNation = in.U16();

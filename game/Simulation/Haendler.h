@@ -181,7 +181,9 @@ public:
     std::uint16_t kind = HAENDLER_KIND_PLAYER;
     std::uint8_t homeNation = 255;
     std::uint8_t startTown = 255;
-    std::array<std::uint8_t, 7> reserved{};
+    // The machine whose player made the house; 0, the host's number, for every house the game made itself.
+    std::uint8_t clientNumber = 0;
+    std::array<std::uint8_t, 6> reserved{};
     std::uint8_t stateByte = 1;
     std::int32_t assets = 0;
     std::uint32_t eventFlags = 0;

@@ -39,6 +39,10 @@ public:
     // Writes 0, 0 first, then the screen position of the sea chart when there is one.
     virtual void GetSeaChartScreenPos(std::uint32_t what, std::int32_t& x, std::int32_t& y) = 0;
 
+    // The game-start screen learns that the worlds are ready: every machine's (only when it is the front
+    // screen) or this machine's own (whenever it exists). A controller without that screen ignores it.
+    virtual void ReportWorldReady(bool /*allMachines*/) {}
+
     // The sea-battle view. A controller without one shows no battle.
     virtual void SetCurrentTown(std::uint8_t /*town*/) {}
     virtual void EnterSeaBattle(std::uint16_t /*battle*/) {}

@@ -155,7 +155,9 @@ public:
     virtual void ResetGame();
     void PrepareStart();
     // Command 79: resets the game and generates the new world from the start world, from the command's seed.
-    void StartNewGame(std::uint32_t seed);
+    // False when it stopped with a reset world: no start world, or navigation data that did not load (then
+    // NSeaWorld::Nav().LastError() names the missing file).
+    bool StartNewGame(std::uint32_t seed);
     const StartWorld* GetStartWorld() const { return m_startWorld; }
 
     // Network mode: the network thread, the connection table and the join role.
@@ -242,6 +244,7 @@ public:
     void SetNetworkLibrary(INetworkLibrary* library);
     void SetWorld(ISessionWorld* world);
     void SetMessageTexts(IMessageTexts* texts);              // none: nothing can be composed
+    IMessageTexts* GetMessageTexts() const { return m_texts; }
     void SetWorldManagerTiming(IWorldManagerTiming* timing); // none: no engine world manager
     IWorldManagerTiming* GetWorldManagerTiming() const { return m_worldManager; }
     void SetDeviceCapabilities(IDeviceCapabilities* device)  // none: no engine 3D device
@@ -265,6 +268,8 @@ protected:
     void SetSessionMode(std::uint32_t mode) { m_sessionMode = mode; }
     // Runs one session command; the pump calls it for types from 0x10000.
     void ExecuteSessionCommand(CommandRecord& record);
+    // Takes a start world of its own into the session, which owns it from then on (nullptr: none).
+    void SetStartWorld(StartWorld* world);
     // A command that could not be queued would desynchronise this machine: the session stops.
     [[noreturn]] void FatalSessionError(const char* what);
     // Starts the network thread; false when it cannot be started. A test that drives the passes itself

@@ -1,8 +1,49 @@
 #include "NetGame.h"
 
-#include "NotBuiltYet.h"
+#include "MissionHandler.h"
+#include "Nation.h"
+#include "NationStatistics.h"
+#include "NavData.h"
+#include "SeaWorld.h"
+#include "SimRandom.h"
+#include "StartWorld.h"
+#include "Verstecke.h"
+#include "World.h"
 
-void NetGame::StartNewGame(std::uint32_t)
+bool NetGame::StartNewGame(std::uint32_t seed)
 {
-    throw CNotBuiltYet("NetGame::StartNewGame");
+    // Every draw of the new game comes from the command's seed, so every machine builds the same world.
+    SimRandom random;
+    random.Seed(seed);
+
+    ResetGame();
+    // The reset emptied the one navigation data of the process; it is loaded again in place.
+    const bool navigation = NSeaWorld::Nav().Load();
+    g_Verstecke.Load();
+    PlayTime();
+    m_localTrader = NoLocalTrader;
+    // Towns placed and routes computed over empty navigation data would make a world nobody can sail in: without
+    // its files the new game stops here, as without a start world.
+    if (m_startWorld == nullptr || !navigation)
+        return false;
+
+    SimRandom::GetWorld().Seed(random.Next());
+    MissionHandler::Get().Init();
+    m_startWorld->Generate(random.Next());
+
+    NSeaWorld::Nav().ResizeTownRoutes();
+    NationStatistics::Get().StartNewGame();
+    World::LoadTownDistances();
+    for (std::uint8_t nation = 0; nation < World::NationCount; ++nation)
+        World::GetNation(nation)->SetupNewGame(World::GetYear(), random.Next());
+    World::ScheduleColonialShipEvents();
+    World::StartPirates();
+    return true;
+}
+
+void NetGame::SetStartWorld(StartWorld* world)
+{
+    if (world != m_startWorld)
+        delete m_startWorld;
+    m_startWorld = world;
 }

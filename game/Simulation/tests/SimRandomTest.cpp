@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -157,4 +158,30 @@ TEST(SimRandomTest, WorldGeneratorStartsAsZeroStorageAndIsShared)
 
     SimRandom::ResetWorld();
     EXPECT_EQ(SimRandom::GetWorld().Next(), 0u);
+}
+
+TEST(SimRandomTest, TheStateViewShowsTheSeedWordsAndWhatIsLeftToDraw)
+{
+    SimRandom r;
+    r.Seed(4356);
+    // Word 0 is the seed with bit 0 set, each further word the one before times 69,069, counted by hand here.
+    std::uint32_t word = 4357;
+    for (int i = 0; i < SimRandom::StateWords; ++i, word *= 69069u)
+        ASSERT_EQ(r.GetStateWords()[i], word) << "word " << i;
+    EXPECT_EQ(r.GetUnusedCount(), 0) << "the next draw regenerates the whole state";
+
+    r.Next();
+    EXPECT_EQ(r.GetUnusedCount(), 623);
+    r.Next();
+    EXPECT_EQ(r.GetUnusedCount(), 622);
+
+    // Two generators that drew alike show alike; one draw more on one side shows.
+    SimRandom other;
+    other.Seed(4357);
+    other.Next();
+    other.Next();
+    EXPECT_TRUE(std::equal(r.GetStateWords().begin(), r.GetStateWords().end(), other.GetStateWords().begin()));
+    EXPECT_EQ(r.GetUnusedCount(), other.GetUnusedCount());
+    other.Next();
+    EXPECT_NE(r.GetUnusedCount(), other.GetUnusedCount());
 }
