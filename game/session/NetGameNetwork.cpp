@@ -1,6 +1,7 @@
 #include "NetGame.h"
 
 #include "ByteWriter.h"
+#include "ClientCommandRules.h"
 #include "Messages.h"
 #include "Network.h"
 #include "NetworkLibrary.h"
@@ -47,13 +48,6 @@ bool AcquireWhile(CPacketLock& lock, const NetGame& session)
             return false;
         Sleep(1);
     }
-    return true;
-}
-
-// Which command types a client may send at all is for the client command table to say; until that table
-// is in the tree, this is the one place the thread asks it, and every type passes.
-bool ClientMaySendType(std::uint32_t)
-{
     return true;
 }
 
@@ -237,22 +231,49 @@ bool NetGame::HostAccept()
     return work;
 }
 
-bool NetGame::MergeReceived(CommandPacket& received, std::uint32_t client)
+bool NetGame::KeepReceived(const CommandPacket& received, std::uint32_t client)
 {
-    for (std::size_t i = 0; i < received.Count(); ++i)
+    // The thread only sorts out types; who owns what is checked on the main thread, against the world.
+    if (!AcquireWhile(m_fromClientsLock, *this))
+        return true;
+    bool kept = true;
+    for (std::size_t i = 0; i < received.Count() && kept; ++i)
     {
         const CommandRecord& command = received.Slot(i);
-        if (!ClientMaySendType(command.type))
-        {
-            Trace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nicht erlaubt");
-            continue;
-        }
-        if (!m_merged)
-            m_merged.reset(CommandPacket::Allocate());
-        if (!m_merged || !m_merged->Append(command))
-            return false;
+        if (ClientMaySendType(command.type))
+            kept = m_fromClients[client].Append(command);
+        else
+            Trace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nur vom Host");
     }
-    return true;
+    m_fromClientsLock.Release();
+    return kept;
+}
+
+void NetGame::HandOnCommands()
+{
+    if (!m_hostStream || !IsNetworkSession() || m_ownNumber != 0)
+        return;
+    CommandPacket stream;
+    bool kept = true;
+    {
+        CPacketLock::CGuard guard(m_fromClientsLock, true);
+        for (std::uint32_t client = 1; client < m_fromClients.size(); ++client)
+        {
+            kept = kept && MergeClientCommands(m_fromClients[client], client, stream);
+            m_fromClients[client].Clear();
+        }
+    }
+    {
+        CPacketLock::CGuard guard(m_outgoingLock, true);
+        kept = kept && m_outgoing.MoveTo(stream);
+    }
+    if (!kept)
+        FatalSessionError("NetGame: no memory for the stream of this frame; commands could not be handed on");
+    if (stream.ChainEmpty())
+        return;
+    CPacketLock::CGuard guard(m_handedOnLock, true);
+    if (!stream.MoveTo(m_handedOn))
+        FatalSessionError("NetGame: no memory for the stream of this frame; commands could not be handed on");
 }
 
 bool NetGame::HostReceiveAndMerge()
@@ -285,26 +306,28 @@ bool NetGame::HostReceiveAndMerge()
             if (received.Count() == 0)
                 continue;
             // Dropping them would let one player's commands vanish while the client believes them sent.
-            if (!MergeReceived(received, client))
+            if (!KeepReceived(received, client))
             {
-                EndSessionFromThread("kein Speicher fuer das gesammelte Paket");
+                EndSessionFromThread("kein Speicher fuer die Kommandos der Clients");
                 return work;
             }
         }
     }
 
-    if (!AcquireWhile(m_outgoingLock, *this))
+    if (!AcquireWhile(m_handedOnLock, *this))
         return work;
-    if (m_outgoing.ChainCount() != 0)
+    bool merged = true;
+    if (m_handedOn.ChainCount() != 0)
     {
         if (!m_merged)
             m_merged.reset(CommandPacket::Allocate());
-        // What cannot be moved now stays queued, in order, for the next pass.
-        if (m_merged)
-            (void)m_outgoing.MoveTo(*m_merged);
+        merged = m_merged && m_handedOn.MoveTo(*m_merged);
         work = true;
     }
-    m_outgoingLock.Release();
+    m_handedOnLock.Release();
+    // The stream cannot go on without its merged packet: every machine would wait for it for ever.
+    if (!merged)
+        EndSessionFromThread("kein Speicher fuer das gesammelte Paket");
     return work;
 }
 

@@ -45,12 +45,12 @@ private:
     bool m_threaded;
 };
 
-// Keeps the debugger output of every thread.
-class CRecordingSink : public NWin32::IMessageSink
+// Keeps the debugger output of every thread, whichever writes it.
+class CLockedMessageSink : public NWin32::IMessageSink
 {
 public:
-    CRecordingSink() { NWin32::SetMessageSink(this); }
-    ~CRecordingSink() override { NWin32::SetMessageSink(nullptr); }
+    CLockedMessageSink() { NWin32::SetMessageSink(this); }
+    ~CLockedMessageSink() override { NWin32::SetMessageSink(nullptr); }
     int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return IDOK; }
     void DebugOutput(std::string_view text) override
     {
