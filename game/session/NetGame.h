@@ -2,8 +2,8 @@
 
 #include "CommandPacket.h"
 #include "CommandRecord.h"
-#include "PacketLock.h"
 #include "Network.h"
+#include "PacketLock.h"
 #include "TownMapEntry.h"
 
 #include "SigC.h"
@@ -12,8 +12,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,7 +165,7 @@ public:
     {
         enum State : std::uint32_t
         {
-            Closed = 0,   // beyond the hosted player count
+            Closed = 0, // beyond the hosted player count
             Free = 1,
             Connected = 2, // no message received yet
             Running = 3,
@@ -294,7 +294,6 @@ private:
     // Network mode (the network thread and its connection table).
     void NetThreadMain();
     void StopNetThread();
-    bool IsNetThread() const;
     INetworkLibrary& LibraryInUse();
     bool OpenLibrarySession(std::uint32_t& result);
     bool HostAccept();
@@ -318,7 +317,7 @@ private:
     CPacketLock m_handedOnLock;
     std::atomic<bool> m_hostStream{false}; // a network host whose thread merges the stream
     std::thread m_thread;
-    std::mutex m_closeMutex;            // the session's resources between the thread's end and the main thread
+    std::mutex m_closeMutex;                  // the session's resources between the thread's end and the main thread
     std::atomic<std::uint32_t> m_wireTick{0}; // the world tick for the client's messages, stored by the pump
 
     // The state check.

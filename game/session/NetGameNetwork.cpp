@@ -97,11 +97,6 @@ void NetGame::StopNetThread()
         m_thread.join();
 }
 
-bool NetGame::IsNetThread() const
-{
-    return t_threadSession == this;
-}
-
 void NetGame::NetThreadMain()
 {
     t_threadSession = this;
@@ -163,8 +158,7 @@ void NetGame::StoreAnnouncement(std::uint16_t capacity, std::uint16_t present)
         return;
     WriteU16(m_infoBlock, CapacityOffset, capacity);
     WriteU16(m_infoBlock, PresentOffset, present);
-    LibraryInUse().UpdateInfoBlock(m_librarySession, m_infoBlock.data() + AnnouncedOffset,
-                                                     AnnouncedSize);
+    LibraryInUse().UpdateInfoBlock(m_librarySession, m_infoBlock.data() + AnnouncedOffset, AnnouncedSize);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -206,9 +200,7 @@ bool NetGame::HostAccept()
         std::int32_t sent = 0;
         library.SendMessage(m_librarySession, full, sizeof full, surplus.Connect(), &sent);
         library.CloseConnect(m_librarySession, surplus.Connect());
-        surplus.state = ConnectionRecord::Free;
-        surplus.peerAddress = 0;
-        surplus.sequence = 0;
+        surplus.Reset();
         work = true;
     }
     if (!offer && surplus.state <= ConnectionRecord::Free)
@@ -294,9 +286,8 @@ bool NetGame::HostReceiveAndMerge()
             if (library.ReceiveMessage(m_librarySession, buffer, sizeof buffer, record.Connect(), &length) != 1)
                 break;
             work = true;
-            if (length < 0 ||
-                !NWireMessage::Read(buffer, static_cast<std::size_t>(length), NWireMessage::Sender::Client,
-                                    m_ownNumber, received))
+            if (length < 0 || !NWireMessage::Read(buffer, static_cast<std::size_t>(length),
+                                                  NWireMessage::Sender::Client, m_ownNumber, received))
             {
                 Trace("Stormhelm: Nachricht von Client %u verworfen: %s\n", client, "Laenge oder Anzahl falsch");
                 continue;
@@ -361,9 +352,7 @@ bool NetGame::HostSend()
             // The place is free again; the others play on.
             Trace("Stormhelm: Client %u getrennt: %s\n", client, "Senden fehlgeschlagen");
             library.CloseConnect(m_librarySession, record.Connect());
-            record.peerAddress = 0;
-            record.sequence = 0;
-            record.state = ConnectionRecord::Free;
+            record.Reset();
         }
     }
 
@@ -463,8 +452,8 @@ bool NetGame::ClientSend()
         packet.WriteMessage(message);
         const auto length = static_cast<std::uint32_t>(message.Size());
         std::int32_t sent = 0;
-        std::uint32_t result = library.SendMessage(m_librarySession, message.Data().data(), length,
-                                                   record->Connect(), &sent);
+        std::uint32_t result =
+            library.SendMessage(m_librarySession, message.Data().data(), length, record->Connect(), &sent);
         if (result == 1 || ConnectionLost(result))
             return result;
         // The second attempt sends the whole message again: a message cut to a length the library named

@@ -61,7 +61,7 @@ TEST(HostSession, AThreadThatCannotStartLeavesNoSession)
     host.threadStarts = false;
     EXPECT_EQ(host.HostGame(4, u"Game"), 500u);
     EXPECT_EQ(host.library.Calls(), (std::vector<std::string>{"Initialize", "InitializeCom", "StartGame",
-                                                               "StartRequestListening", "ShutdownCom", "Shutdown"}));
+                                                              "StartRequestListening", "ShutdownCom", "Shutdown"}));
     EXPECT_EQ(host.GetSessionMode(), NetGame::SessionNone);
     EXPECT_EQ(host.GetOwnNumber(), NetGame::OwnNumberNone);
     EXPECT_FALSE(host.IsListening());
@@ -101,7 +101,7 @@ TEST(HostSession, MergesClientsInNumberOrderThenItsOwnCommands)
     game.wire.SendToHost(game.peers[2], ClientMessage({31, 32}));
     game.wire.SendToHost(game.peers[0], ClientMessage({11}));
     game.host.EnqueueCommand(Numbered(1));
-    game.host.NetworkPass(); // takes the clients' messages
+    game.host.NetworkPass();                                            // takes the clients' messages
     EXPECT_FALSE(game.wire.ReceiveFromHost(game.peers[0]).has_value()); // nothing goes out unchecked
     game.host.HandOnCommands(); // the frame: the clients' commands checked, then the host's
     game.host.NetworkPass();
@@ -215,7 +215,7 @@ TEST(HostSession, TheThreadDropsTypesThatNoClientMaySend)
     out.U16(0xFFFF);
     out.U16(3);
     CommandRecord{SysCmdSimulationStep, 0, 99999, 0, 0}.Write(out); // only the host steps the world
-    CommandRecord{CmdSyncStateA, 0, 0, 0, 0}.Write(out);              // only the host starts a check
+    CommandRecord{CmdSyncStateA, 0, 0, 0, 0}.Write(out);            // only the host starts a check
     Numbered(5).Write(out);
     game.wire.SendToHost(game.peers[0], out.Take());
     game.host.NetworkPass();
@@ -466,12 +466,9 @@ TEST(ClientSession, MessagesThatTheHostDidNotSendAreDropped)
         Bytes message;
     };
     const Case cases[] = {
-        {"shorter than its count", shortOne},
-        {"game-full message shorter than 56 bytes", shortFull},
-        {"longer than 1056 bytes", longOne},
-        {"for another client", HostMessage(2, 2, {1})},
-        {"for client 0", HostMessage(0, 2, {1})},
-        {"as a client sends it", HostMessage(0xFFFF, 2, {1})},
+        {"shorter than its count", shortOne},     {"game-full message shorter than 56 bytes", shortFull},
+        {"longer than 1056 bytes", longOne},      {"for another client", HostMessage(2, 2, {1})},
+        {"for client 0", HostMessage(0, 2, {1})}, {"as a client sends it", HostMessage(0xFFFF, 2, {1})},
     };
     for (const Case& c : cases)
     {
