@@ -66,7 +66,8 @@ inline CFakeWire::Bytes ClientMessage(const std::vector<std::uint32_t>& numbers,
 }
 
 // What a host sends to one client.
-inline CFakeWire::Bytes HostMessage(std::uint16_t client, std::uint32_t sequence, const std::vector<std::uint32_t>& numbers)
+inline CFakeWire::Bytes HostMessage(std::uint16_t client, std::uint32_t sequence,
+                                    const std::vector<std::uint32_t>& numbers)
 {
     CFakeWire::Bytes message = ClientMessage(numbers, sequence);
     message[12] = static_cast<std::uint8_t>(client);
