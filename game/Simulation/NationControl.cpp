@@ -608,6 +608,9 @@ void CNation::CreateFleet(bool atTown, std::uint8_t town)
         destination->incoming[w] += static_cast<std::int32_t>(amount);
     }
     fleet->RecalcCapacity();
+    // Its harbour stages start at the arrival: without one it would lie in the target town for ever, its cargo
+    // never sold.
+    fleet->kindArgument = 0;
     fleet->SetCourseToTown(target);
     transportInterval = TransportIntervalFor(use);
 }

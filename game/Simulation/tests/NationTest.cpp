@@ -549,6 +549,16 @@ TEST_F(NationTest, TransportFleet)
     EXPECT_EQ(fleet->toTown, target.ownIndex);
     EXPECT_EQ(france.transportInterval, 1536u);
 
+    // Reaching the target town it begins its harbour stages: a short wait, then it sells, loads and leaves.
+    CKonvoi& arrived = *World::GetLiveKonvoi(World::GetTransportChain());
+    arrived.town = target.ownIndex;
+    arrived.HarbourStay();
+    EXPECT_EQ(arrived.kindArgument, 1);
+    const CEreignis* activation = CEreignisListe::Get().GetEntry(arrived.pendingEvent);
+    ASSERT_NE(activation, nullptr);
+    EXPECT_EQ(activation->type, EREIGNIS_AKTIVIERE_KONVOI);
+    EXPECT_EQ(activation->due, World::GetGameTime() + 102);
+
     // With 460 settlers in the town none are brought: B = 45000 and the later ships are small.
     Clean();
     CStadt& full = NationTown(1, 1000, true);
