@@ -224,6 +224,9 @@ public:
     // reset; which is 0 for the player's first name and 1 for the house name. Empty when none arrived.
     void KeepPlayerName(std::uint8_t client, std::uint8_t which, const std::u16string& piece);
     const std::u16string& GetPlayerName(std::uint8_t client, std::uint8_t which) const;
+    // The names the player creation gives the house of that client: in a network session those its machine
+    // sent, in a local one this machine's own.
+    void GetNamesForClient(std::uint8_t client, std::u16string& first, std::u16string& house) const;
 
     // What the host takes from a client (main thread, against the host's world): false, with a trace line, for
     // a command it drops.

@@ -288,8 +288,7 @@ public:
     }
 };
 
-// Debugger output, line by line, while it lives. Threads may write to it at once; read `lines` directly only
-// once they have ended, and count with Count while they run.
+// Keeps the debugger output of every thread while it lives.
 class CRecordingSink : public NWin32::IMessageSink
 {
 public:
@@ -301,20 +300,28 @@ public:
     void DebugOutput(std::string_view text) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        lines.emplace_back(text);
+        m_lines.emplace_back(text);
     }
-    // The lines that hold this text.
     std::size_t Count(const std::string& part)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::size_t n = 0;
-        for (const std::string& line : lines)
+        for (const std::string& line : m_lines)
             n += line.find(part) != std::string::npos ? 1 : 0;
         return n;
     }
-
-    std::vector<std::string> lines;
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
+    }
 
 private:
     std::mutex m_mutex;
+    std::vector<std::string> m_lines;
 };
