@@ -191,7 +191,8 @@ void CStadtplatz::BuildDefault(std::uint8_t number)
 {
     if (grid.size() != GridSize)
         grid.assign(GridSize, 0);
-    centre = {64, 113, number, 0};
+    // Kept as a saved square reads it back (0 to 19), so that saving and loading leave the town as it was.
+    centre = {64, 113, static_cast<std::uint8_t>(number % LayoutCount), 0};
     for (int k = 0; k < 2; ++k)
     {
         corners[k][0] = 64;

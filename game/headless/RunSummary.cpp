@@ -139,8 +139,10 @@ void AddHouses(std::string& out, std::uint32_t localTrader)
     std::string line = "Your house";
     if (HasNames(own))
         line += ", " + HouseName(static_cast<std::uint16_t>(localTrader));
-    if (own.homeTown < World::GetTownCount())
-        line += ", at home in " + Name(5, own.homeTown);
+    // A player's house keeps the town it was founded in; a home town is a later choice.
+    const std::uint32_t home = own.homeTown < World::GetTownCount() ? own.homeTown : own.startTown;
+    if (home < World::GetTownCount())
+        line += ", at home in " + Name(5, home);
     AddLine(out, line + ": " + Money(own.money));
 
     const CKonvoi* convoy = World::GetLiveKonvoi(own.firstKonvoi);
@@ -248,14 +250,11 @@ std::uint32_t CRunSummary::WorldCrc()
 
 std::uint32_t CRunSummary::GeneratorCrc()
 {
-    // The state itself is the generator's own; what it will draw next stands for it, drawn from a copy so that
-    // the world's generator is not moved.
-    SimRandom copy = SimRandom::GetWorld();
-    std::array<std::uint32_t, SimRandom::StateWords> draws{};
-    for (std::uint32_t& draw : draws)
-        draw = copy.Next();
+    // The state words and how many of them are still to be drawn, little-endian.
+    const SimRandom& random = SimRandom::GetWorld();
     CByteWriter out;
-    for (const std::uint32_t draw : draws)
-        out.U32(draw);
+    for (const std::uint32_t word : random.GetStateWords())
+        out.U32(word);
+    out.U32(static_cast<std::uint32_t>(random.GetUnusedCount()));
     return Crc32(out.Data().data(), out.Data().size());
 }

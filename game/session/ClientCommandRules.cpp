@@ -13,9 +13,9 @@ namespace
 enum class ENamed : std::uint8_t
 {
     None,
-    Sender,        // the sender's own client number
-    Trader,        // a trader, which must be the sender's
-    Convoy,        // objects whose owning trader must be the sender's
+    Sender, // the sender's own client number
+    Trader, // a trader, which must be the sender's
+    Convoy, // objects whose owning trader must be the sender's
     Ship,
     Captain,
     Kontor,
@@ -52,20 +52,19 @@ constexpr SNamedField F2(ENamed what, std::uint8_t offset, std::uint8_t width, s
     return {what, offset, width, second, secondWidth};
 }
 
-constexpr ENamed T = ENamed::Trader, C = ENamed::Convoy, S = ENamed::Ship, K = ENamed::Captain,
-                 P = ENamed::Kontor, A = ENamed::AutoStop, BS = ENamed::BattleShip, SD = ENamed::BattleSide,
-                 B = ENamed::Battle, ME = ENamed::Sender;
+constexpr ENamed T = ENamed::Trader, C = ENamed::Convoy, S = ENamed::Ship, K = ENamed::Captain, P = ENamed::Kontor,
+                 A = ENamed::AutoStop, BS = ENamed::BattleShip, SD = ENamed::BattleSide, B = ENamed::Battle,
+                 ME = ENamed::Sender;
 
 // Game commands that only the host issues: the world's own events, the new-game set-up and the state check.
-constexpr std::array<CommandType, 9> HostOnly = {CmdScheduleDummyBattle, CmdAddStorm,   CmdAddPirateIsland,
-                                                 CmdNewGame,             CmdScheduleTownEvent, CmdSyncStateA,
-                                                 CmdPrerunWorld,         CmdSyncStateB, CmdSeedRandom};
+constexpr std::array<CommandType, 9> HostOnly = {
+    CmdScheduleDummyBattle, CmdAddStorm,    CmdAddPirateIsland, CmdNewGame,   CmdScheduleTownEvent,
+    CmdSyncStateA,          CmdPrerunWorld, CmdSyncStateB,      CmdSeedRandom};
 
 // Session commands a client's machine issues itself: the player-info exchange and its state-check reports.
-constexpr std::array<CommandType, 8> ClientSessionTypes = {SysCmdPlayerInfoRequest, SysCmdPlayerInfo,
-                                                           SysCmdSyncStepA,         SysCmdSyncStepA + 1,
-                                                           SysCmdSyncStepA + 2,     SysCmdSyncStepA + 3,
-                                                           SysCmdSyncStepA + 4,     SysCmdSyncStepA + 5};
+constexpr std::array<CommandType, 8> ClientSessionTypes = {
+    SysCmdPlayerInfoRequest, SysCmdPlayerInfo,    SysCmdSyncStepA,     SysCmdSyncStepA + 1,
+    SysCmdSyncStepA + 2,     SysCmdSyncStepA + 3, SysCmdSyncStepA + 4, SysCmdSyncStepA + 5};
 
 // For each game command a client may send, the arguments that name a sender, a trader or a trader's object.
 // Types not listed name nothing a player owns (towns, people, nations) and pass as they are.
@@ -185,6 +184,16 @@ bool OwnerAllows(std::uint32_t owner, std::uint32_t client, ISessionWorld& world
     return owner == ISessionWorld::NoOwner || IsSendersTrader(owner, client, world);
 }
 
+EClientVerdict Verdict(bool allowed, EClientVerdict refusal = EClientVerdict::NotOwner)
+{
+    return allowed ? EClientVerdict::Accepted : refusal;
+}
+
+EClientVerdict CheckOwned(EOwned kind, std::uint32_t index, std::uint32_t client, ISessionWorld& world)
+{
+    return Verdict(OwnerAllows(world.GetOwner(kind, index), client, world));
+}
+
 EClientVerdict CheckField(const SNamedField& f, const CommandRecord& r, std::uint32_t client, ISessionWorld& world)
 {
     const std::uint32_t value = Read(r, f.offset, f.width);
@@ -193,47 +202,31 @@ EClientVerdict CheckField(const SNamedField& f, const CommandRecord& r, std::uin
     case ENamed::None:
         return EClientVerdict::Accepted;
     case ENamed::Sender:
-        return value == client ? EClientVerdict::Accepted : EClientVerdict::WrongSender;
+        return Verdict(value == client, EClientVerdict::WrongSender);
     case ENamed::Trader:
         // An index that names no trader is left to the handler, which ignores it.
-        return value >= world.GetTraderCount() || IsSendersTrader(value, client, world) ? EClientVerdict::Accepted
-                                                                                         : EClientVerdict::NotOwner;
+        return Verdict(value >= world.GetTraderCount() || IsSendersTrader(value, client, world));
     case ENamed::Convoy:
-        return OwnerAllows(world.GetOwner(EOwned::Convoy, value), client, world) ? EClientVerdict::Accepted
-                                                                                 : EClientVerdict::NotOwner;
+        return CheckOwned(EOwned::Convoy, value, client, world);
     case ENamed::Ship:
-        return OwnerAllows(world.GetOwner(EOwned::Ship, value), client, world) ? EClientVerdict::Accepted
-                                                                               : EClientVerdict::NotOwner;
+        return CheckOwned(EOwned::Ship, value, client, world);
     case ENamed::Captain:
-        return OwnerAllows(world.GetOwner(EOwned::Captain, value), client, world) ? EClientVerdict::Accepted
-                                                                                  : EClientVerdict::NotOwner;
+        return CheckOwned(EOwned::Captain, value, client, world);
     case ENamed::Kontor:
-        return OwnerAllows(world.GetOwner(EOwned::Kontor, value), client, world) ? EClientVerdict::Accepted
-                                                                                 : EClientVerdict::NotOwner;
+        return CheckOwned(EOwned::Kontor, value, client, world);
     case ENamed::AutoStop:
-        return OwnerAllows(world.GetOwner(EOwned::AutoStop, value), client, world) ? EClientVerdict::Accepted
-                                                                                   : EClientVerdict::NotOwner;
+        return CheckOwned(EOwned::AutoStop, value, client, world);
     case ENamed::PartnerConvoy:
-    {
         // The trade handler takes the word as a town, then as the own trading post, and only then as a partner.
         if (value < world.GetTownCount() || (value & TownFlagKontor) != 0 || (value & TownFlagPartner) == 0)
             return EClientVerdict::Accepted;
-        const std::uint32_t partner = value & ~TownFlagPartner;
-        return OwnerAllows(world.GetOwner(EOwned::Convoy, partner), client, world) ? EClientVerdict::Accepted
-                                                                                   : EClientVerdict::NotOwner;
-    }
+        return CheckOwned(EOwned::Convoy, value & ~TownFlagPartner, client, world);
     case ENamed::BattleShip:
-    {
-        const std::uint32_t slot = Read(r, f.secondOffset, f.secondWidth);
-        return OwnerAllows(world.GetBattleShipOwner(value, slot), client, world) ? EClientVerdict::Accepted
-                                                                                 : EClientVerdict::NotOwner;
-    }
+        return Verdict(
+            OwnerAllows(world.GetBattleShipOwner(value, Read(r, f.secondOffset, f.secondWidth)), client, world));
     case ENamed::BattleSide:
-    {
-        const std::uint32_t side = Read(r, f.secondOffset, f.secondWidth);
-        return OwnerAllows(world.GetBattlePartyTrader(value, side), client, world) ? EClientVerdict::Accepted
-                                                                                   : EClientVerdict::NotOwner;
-    }
+        return Verdict(
+            OwnerAllows(world.GetBattlePartyTrader(value, Read(r, f.secondOffset, f.secondWidth)), client, world));
     case ENamed::Battle:
         for (std::uint32_t side = 0; side < 2; ++side)
         {

@@ -16,10 +16,10 @@ bool ClientMaySendType(CommandType type);
 enum class EClientVerdict : std::uint8_t
 {
     Accepted,
-    TypeRefused,   // a session command, or a command only the host issues
-    WrongSender,   // the command's own sender field names another client
-    NotOwner,      // it names another player's trader, or an object such a trader owns
-    NotInBattle,   // a battle scene's report for a battle the sender's trader takes no part in
+    TypeRefused, // a session command, or a command only the host issues
+    WrongSender, // the command's own sender field names another client
+    NotOwner,    // it names another player's trader, or an object such a trader owns
+    NotInBattle, // a battle scene's report for a battle the sender's trader takes no part in
 };
 
 // The full check against the host's world (main thread): the type, then every argument that names a sender, a

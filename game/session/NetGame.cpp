@@ -163,6 +163,8 @@ void NetGame::PumpCommands()
 {
     m_pumpTime = Now();
 
+    // On a network host the clients' commands of this frame go ahead of the host's own.
+    HandOnCommands();
     if (m_ownNumber == 0 && m_running)
         AdvanceGameTime();
     // The network thread stamps a client's messages with the world tick but never reads the world itself.
@@ -348,9 +350,11 @@ std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string&
     m_listening = 1;
     library.StartRequestListening(m_librarySession);
     m_sessionMode = SessionNetwork;
+    m_hostStream = true;
     if (!StartNetThread())
     {
         // The library session goes, and listening with it.
+        m_hostStream = false;
         m_sessionMode = SessionNone;
         m_ownNumber = OwnNumberNone;
         m_listening = 0;
@@ -365,6 +369,7 @@ std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string&
 void NetGame::CloseSession()
 {
     m_sessionMode = SessionNone;
+    m_hostStream = false;
     // Only once the thread has ended are its resources released; its own call at its end waits for nobody.
     StopNetThread();
     std::lock_guard<std::mutex> closing(m_closeMutex);
@@ -375,6 +380,16 @@ void NetGame::CloseSession()
         m_listening = 0;
     }
     m_merged.reset();
+    {
+        // The main thread may be handing on a frame while the thread closes at its end.
+        CPacketLock::CGuard guard(m_fromClientsLock, true);
+        for (CommandPacket& packet : m_fromClients)
+            packet.Clear();
+    }
+    {
+        CPacketLock::CGuard guard(m_handedOnLock, true);
+        m_handedOn.Clear();
+    }
     m_lanGameCount = 0;
     m_infoBlock.clear();
     m_hasInfoBlock = false;

@@ -2,6 +2,7 @@
 
 #include "CommandPacket.h"
 #include "CommandRecord.h"
+#include "Network.h"
 #include "PacketLock.h"
 #include "TownMapEntry.h"
 
@@ -11,8 +12,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +24,6 @@ class CHaendler;
 class IDeviceCapabilities;
 class IMessageTexts;
 class INetworkLibrary;
-struct NetworkConnect;
 class ISessionWorld;
 class IWorldManagerTiming;
 class NotificationQueue;
@@ -167,12 +167,12 @@ public:
     {
         enum State : std::uint32_t
         {
-            Closed = 0,   // beyond the hosted player count
+            Closed = 0, // beyond the hosted player count
             Free = 1,
             Connected = 2, // no message received yet
             Running = 3,
         };
-        alignas(8) std::array<std::uint8_t, 16> library{};
+        NetworkConnect library{};
         std::uint32_t peerAddress = 0;
         std::uint32_t sequence = 0;
         std::uint32_t state = Free;
@@ -181,7 +181,7 @@ public:
         std::uint8_t reserved2 = 0;
 
         void Reset();
-        NetworkConnect* Connect() { return reinterpret_cast<NetworkConnect*>(library.data()); }
+        NetworkConnect* Connect() { return &library; }
     };
     static constexpr std::size_t HostConnectionCount = 8;
     static constexpr std::uint32_t JoinErrorNoMemory = 2;
@@ -207,6 +207,10 @@ public:
     std::size_t GetConnectionCount() const { return m_connections.size(); }
     const ConnectionRecord& GetConnection(std::size_t index) const { return m_connections.at(index); }
     const CommandPacket* GetMergedPacket() const { return m_merged.get(); }
+    // Network host, main thread: hands the stream of this frame to the network thread, in merged order: the
+    // commands that clients sent since the last call, by client number and checked against this machine's
+    // world, then the host's own. The pump calls it first thing.
+    void HandOnCommands();
 
     // The cross-machine state check.
     // Host only: keeps the first report of each kind as the reference and compares every later one with it.
@@ -220,6 +224,9 @@ public:
     // reset; which is 0 for the player's first name and 1 for the house name. Empty when none arrived.
     void KeepPlayerName(std::uint8_t client, std::uint8_t which, const std::u16string& piece);
     const std::u16string& GetPlayerName(std::uint8_t client, std::uint8_t which) const;
+    // The names the player creation gives the house of that client: in a network session those its machine
+    // sent, in a local one this machine's own.
+    void GetNamesForClient(std::uint8_t client, std::u16string& first, std::u16string& house) const;
 
     // What the host takes from a client (main thread, against the host's world): false, with a trace line, for
     // a command it drops.
@@ -295,7 +302,6 @@ private:
     // Network mode (the network thread and its connection table).
     void NetThreadMain();
     void StopNetThread();
-    bool IsNetThread() const;
     INetworkLibrary& LibraryInUse();
     bool OpenLibrarySession(std::uint32_t& result);
     bool HostAccept();
@@ -305,14 +311,21 @@ private:
     bool ClientSend();
     void Join();
     void LanSearch();
-    bool MergeReceived(CommandPacket& received, std::uint32_t client);
+    bool KeepReceived(const CommandPacket& received, std::uint32_t client);
     void EndSessionFromThread(const char* why);
     void StoreAnnouncement(std::uint16_t capacity, std::uint16_t present);
     ConnectionRecord* ClientRecord() { return m_connections.size() == 1 ? &m_connections[0] : nullptr; }
 
     std::vector<ConnectionRecord> m_connections;
+    // What the clients sent, by client number, until the main thread has checked it.
+    std::array<CommandPacket, HostConnectionCount> m_fromClients;
+    CPacketLock m_fromClientsLock;
+    // The stream that the main thread handed on, for the thread to merge and send.
+    CommandPacket m_handedOn;
+    CPacketLock m_handedOnLock;
+    std::atomic<bool> m_hostStream{false}; // a network host whose thread merges the stream
     std::thread m_thread;
-    std::mutex m_closeMutex;            // the session's resources between the thread's end and the main thread
+    std::mutex m_closeMutex;                  // the session's resources between the thread's end and the main thread
     std::atomic<std::uint32_t> m_wireTick{0}; // the world tick for the client's messages, stored by the pump
 
     // The state check.

@@ -1,6 +1,7 @@
 #include "NetGame.h"
 
 #include "ByteWriter.h"
+#include "ClientCommandRules.h"
 #include "Messages.h"
 #include "Network.h"
 #include "NetworkLibrary.h"
@@ -50,13 +51,6 @@ bool AcquireWhile(CPacketLock& lock, const NetGame& session)
     return true;
 }
 
-// Which command types a client may send at all is for the client command table to say; until that table
-// is in the tree, this is the one place the thread asks it, and every type passes.
-bool ClientMaySendType(std::uint32_t)
-{
-    return true;
-}
-
 std::uint16_t ReadU16(const std::vector<std::uint8_t>& block, std::size_t offset)
 {
     return static_cast<std::uint16_t>(block[offset] | block[offset + 1] << 8);
@@ -101,11 +95,6 @@ void NetGame::StopNetThread()
     // within a pass once the mode is cleared.
     if (t_threadSession != this && m_thread.joinable())
         m_thread.join();
-}
-
-bool NetGame::IsNetThread() const
-{
-    return t_threadSession == this;
 }
 
 void NetGame::NetThreadMain()
@@ -169,8 +158,7 @@ void NetGame::StoreAnnouncement(std::uint16_t capacity, std::uint16_t present)
         return;
     WriteU16(m_infoBlock, CapacityOffset, capacity);
     WriteU16(m_infoBlock, PresentOffset, present);
-    LibraryInUse().UpdateInfoBlock(m_librarySession, m_infoBlock.data() + AnnouncedOffset,
-                                                     AnnouncedSize);
+    LibraryInUse().UpdateInfoBlock(m_librarySession, m_infoBlock.data() + AnnouncedOffset, AnnouncedSize);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -212,9 +200,7 @@ bool NetGame::HostAccept()
         std::int32_t sent = 0;
         library.SendMessage(m_librarySession, full, sizeof full, surplus.Connect(), &sent);
         library.CloseConnect(m_librarySession, surplus.Connect());
-        surplus.state = ConnectionRecord::Free;
-        surplus.peerAddress = 0;
-        surplus.sequence = 0;
+        surplus.Reset();
         work = true;
     }
     if (!offer && surplus.state <= ConnectionRecord::Free)
@@ -237,22 +223,49 @@ bool NetGame::HostAccept()
     return work;
 }
 
-bool NetGame::MergeReceived(CommandPacket& received, std::uint32_t client)
+bool NetGame::KeepReceived(const CommandPacket& received, std::uint32_t client)
 {
-    for (std::size_t i = 0; i < received.Count(); ++i)
+    // The thread only sorts out types; who owns what is checked on the main thread, against the world.
+    if (!AcquireWhile(m_fromClientsLock, *this))
+        return true;
+    bool kept = true;
+    for (std::size_t i = 0; i < received.Count() && kept; ++i)
     {
         const CommandRecord& command = received.Slot(i);
-        if (!ClientMaySendType(command.type))
-        {
-            Trace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nicht erlaubt");
-            continue;
-        }
-        if (!m_merged)
-            m_merged.reset(CommandPacket::Allocate());
-        if (!m_merged || !m_merged->Append(command))
-            return false;
+        if (ClientMaySendType(command.type))
+            kept = m_fromClients[client].Append(command);
+        else
+            Trace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nur vom Host");
     }
-    return true;
+    m_fromClientsLock.Release();
+    return kept;
+}
+
+void NetGame::HandOnCommands()
+{
+    if (!m_hostStream || !IsNetworkSession() || m_ownNumber != 0)
+        return;
+    CommandPacket stream;
+    bool kept = true;
+    {
+        CPacketLock::CGuard guard(m_fromClientsLock, true);
+        for (std::uint32_t client = 1; client < m_fromClients.size(); ++client)
+        {
+            kept = kept && MergeClientCommands(m_fromClients[client], client, stream);
+            m_fromClients[client].Clear();
+        }
+    }
+    {
+        CPacketLock::CGuard guard(m_outgoingLock, true);
+        kept = kept && m_outgoing.MoveTo(stream);
+    }
+    if (!kept)
+        FatalSessionError("NetGame: no memory for the stream of this frame; commands could not be handed on");
+    if (stream.ChainEmpty())
+        return;
+    CPacketLock::CGuard guard(m_handedOnLock, true);
+    if (!stream.MoveTo(m_handedOn))
+        FatalSessionError("NetGame: no memory for the stream of this frame; commands could not be handed on");
 }
 
 bool NetGame::HostReceiveAndMerge()
@@ -273,9 +286,8 @@ bool NetGame::HostReceiveAndMerge()
             if (library.ReceiveMessage(m_librarySession, buffer, sizeof buffer, record.Connect(), &length) != 1)
                 break;
             work = true;
-            if (length < 0 ||
-                !NWireMessage::Read(buffer, static_cast<std::size_t>(length), NWireMessage::Sender::Client,
-                                    m_ownNumber, received))
+            if (length < 0 || !NWireMessage::Read(buffer, static_cast<std::size_t>(length),
+                                                  NWireMessage::Sender::Client, m_ownNumber, received))
             {
                 Trace("Stormhelm: Nachricht von Client %u verworfen: %s\n", client, "Laenge oder Anzahl falsch");
                 continue;
@@ -285,26 +297,28 @@ bool NetGame::HostReceiveAndMerge()
             if (received.Count() == 0)
                 continue;
             // Dropping them would let one player's commands vanish while the client believes them sent.
-            if (!MergeReceived(received, client))
+            if (!KeepReceived(received, client))
             {
-                EndSessionFromThread("kein Speicher fuer das gesammelte Paket");
+                EndSessionFromThread("kein Speicher fuer die Kommandos der Clients");
                 return work;
             }
         }
     }
 
-    if (!AcquireWhile(m_outgoingLock, *this))
+    if (!AcquireWhile(m_handedOnLock, *this))
         return work;
-    if (m_outgoing.ChainCount() != 0)
+    bool merged = true;
+    if (m_handedOn.ChainCount() != 0)
     {
         if (!m_merged)
             m_merged.reset(CommandPacket::Allocate());
-        // What cannot be moved now stays queued, in order, for the next pass.
-        if (m_merged)
-            (void)m_outgoing.MoveTo(*m_merged);
+        merged = m_merged && m_handedOn.MoveTo(*m_merged);
         work = true;
     }
-    m_outgoingLock.Release();
+    m_handedOnLock.Release();
+    // The stream cannot go on without its merged packet: every machine would wait for it for ever.
+    if (!merged)
+        EndSessionFromThread("kein Speicher fuer das gesammelte Paket");
     return work;
 }
 
@@ -338,9 +352,7 @@ bool NetGame::HostSend()
             // The place is free again; the others play on.
             Trace("Stormhelm: Client %u getrennt: %s\n", client, "Senden fehlgeschlagen");
             library.CloseConnect(m_librarySession, record.Connect());
-            record.peerAddress = 0;
-            record.sequence = 0;
-            record.state = ConnectionRecord::Free;
+            record.Reset();
         }
     }
 
@@ -440,8 +452,8 @@ bool NetGame::ClientSend()
         packet.WriteMessage(message);
         const auto length = static_cast<std::uint32_t>(message.Size());
         std::int32_t sent = 0;
-        std::uint32_t result = library.SendMessage(m_librarySession, message.Data().data(), length,
-                                                   record->Connect(), &sent);
+        std::uint32_t result =
+            library.SendMessage(m_librarySession, message.Data().data(), length, record->Connect(), &sent);
         if (result == 1 || ConnectionLost(result))
             return result;
         // The second attempt sends the whole message again: a message cut to a length the library named

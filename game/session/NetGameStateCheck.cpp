@@ -257,6 +257,18 @@ const std::u16string& NetGame::GetPlayerName(std::uint8_t client, std::uint8_t w
     return client < PlayerNameClients && which <= 1 ? m_playerNames[client][which] : none;
 }
 
+void NetGame::GetNamesForClient(std::uint8_t client, std::u16string& first, std::u16string& house) const
+{
+    if (IsNetworkSession())
+    {
+        first = GetPlayerName(client, 0);
+        house = GetPlayerName(client, 1);
+        return;
+    }
+    first = g_SaveGameInfo.firstName;
+    house = g_SaveGameInfo.houseName;
+}
+
 void NetGame::ClearPlayerNames()
 {
     for (auto& names : m_playerNames)
@@ -273,8 +285,8 @@ bool NetGame::AcceptClientCommand(const CommandRecord& record, std::uint32_t cli
     if (verdict == EClientVerdict::Accepted)
         return true;
     char line[160];
-    std::snprintf(line, sizeof line, "NetGame: dropped command %u (0x%X) of client %u: %s\n", record.type,
-                  record.type, client, DescribeVerdict(verdict));
+    std::snprintf(line, sizeof line, "NetGame: dropped command %u (0x%X) of client %u: %s\n", record.type, record.type,
+                  client, DescribeVerdict(verdict));
     OutputDebugStringA(line);
     return false;
 }

@@ -171,8 +171,21 @@ std::uint32_t CSessionWorld::GetBattlePartyTrader(std::uint32_t battle, std::uin
 {
     if (battle > 0xFFFF || side > 1)
         return NoOwner;
+    // A side is the index of its party, as the battle ships carry it.
     const BattleTableEntry* entry = World::GetBattle(static_cast<std::uint16_t>(battle));
-    if (entry == nullptr)
-        return NoOwner;
-    return TraderOrNone(side == 0 ? entry->GetFirstPartyTrader() : entry->GetSecondPartyTrader());
+    if (const auto* sea = dynamic_cast<const SeaBattle*>(entry))
+    {
+        const CKonvoi* party = World::GetLiveKonvoi(sea->parties[side]);
+        return party != nullptr ? TraderOrNone(party->owner) : NoOwner;
+    }
+    if (const auto* arena = dynamic_cast<const SeaBattleBase*>(entry))
+    {
+        for (std::uint32_t slot = 0; slot < SeaBattleBase::SlotCount; ++slot)
+        {
+            const BattleShip* ship = arena->GetShip(slot);
+            if (ship != nullptr && ship->side == side && TraderOrNone(ship->owner) != NoOwner)
+                return ship->owner;
+        }
+    }
+    return NoOwner;
 }

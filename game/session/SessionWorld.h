@@ -50,7 +50,7 @@ public:
     // that is no trader.
     virtual std::uint32_t GetTraderClient(std::uint32_t trader) = 0;
     virtual std::uint32_t GetBattleShipOwner(std::uint32_t battle, std::uint32_t slot) = 0;
-    // The trader of a battle's party (side 0 or 1); NoOwner when the battle or the side has none.
+    // The trader of a battle's side (0 or 1, the index of its party); NoOwner when the battle or the side has none.
     virtual std::uint32_t GetBattlePartyTrader(std::uint32_t battle, std::uint32_t side) = 0;
 };
 

@@ -62,13 +62,13 @@
 namespace
 {
 constexpr std::uint32_t ReportCount84 = 6;
-constexpr std::uint32_t ReportTownsDetail = SysCmdSyncStepB;         // 0x10013
-constexpr std::uint32_t ReportShipsDetail = SysCmdSyncStepB + 1;     // 0x10014
-constexpr std::uint32_t ReportConvoysDetail = SysCmdSyncStepB + 2;   // 0x10015
-constexpr std::uint32_t ReportSizes = SysCmdSyncStepB + 5;      // 0x10018
-constexpr std::uint32_t ReportRandomDetail = SysCmdSyncStepB + 6;    // 0x10019
-constexpr std::uint32_t ReportBattleShipA = SysCmdSyncStepB + 7;     // 0x1001A
-constexpr std::uint32_t ReportBattleShipB = SysCmdSyncStepB + 8;     // 0x1001B
+constexpr std::uint32_t ReportTownsDetail = SysCmdSyncStepB;       // 0x10013
+constexpr std::uint32_t ReportShipsDetail = SysCmdSyncStepB + 1;   // 0x10014
+constexpr std::uint32_t ReportConvoysDetail = SysCmdSyncStepB + 2; // 0x10015
+constexpr std::uint32_t ReportSizes = SysCmdSyncStepB + 5;         // 0x10018
+constexpr std::uint32_t ReportRandomDetail = SysCmdSyncStepB + 6;  // 0x10019
+constexpr std::uint32_t ReportBattleShipA = SysCmdSyncStepB + 7;   // 0x1001A
+constexpr std::uint32_t ReportBattleShipB = SysCmdSyncStepB + 8;   // 0x1001B
 constexpr std::size_t ChainGuard = 0x10000;
 
 std::uint8_t OwnClientNumber()
@@ -101,8 +101,7 @@ void Add8(CommandRecord& r, std::size_t at, std::uint32_t value)
 
 // One byte per table slot: 1 for a live slot, 0 for a slot on the free chain. Empty when the buffer cannot be
 // had; the report then goes out with its cleared fields.
-template <typename Next>
-std::unique_ptr<std::uint8_t[]> MarkLive(std::size_t size, std::uint16_t freeHead, Next next)
+template <typename Next> std::unique_ptr<std::uint8_t[]> MarkLive(std::size_t size, std::uint16_t freeHead, Next next)
 {
     std::unique_ptr<std::uint8_t[]> marks(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
     if (!marks)
@@ -117,17 +116,18 @@ std::unique_ptr<std::uint8_t[]> MarkLive(std::size_t size, std::uint16_t freeHea
 std::unique_ptr<std::uint8_t[]> LiveShips(std::size_t& size)
 {
     size = World::GetSchiffTableSize();
-    return MarkLive(size, World::GetSchiffFreeHead(),
-                    [](std::uint16_t i) { return World::GetSchiff(i)->next; });
+    return MarkLive(size, World::GetSchiffFreeHead(), [](std::uint16_t i) { return World::GetSchiff(i)->next; });
 }
 
 std::unique_ptr<std::uint8_t[]> LiveConvoys(std::size_t& size)
 {
     size = World::GetKonvoiTableSize();
-    return MarkLive(size, World::GetKonvoiFreeHead(), [](std::uint16_t i) {
-        const CKonvoi* c = World::GetKonvoi(i);
-        return c != nullptr ? c->nextInTown : World::None16;
-    });
+    return MarkLive(size, World::GetKonvoiFreeHead(),
+                    [](std::uint16_t i)
+                    {
+                        const CKonvoi* c = World::GetKonvoi(i);
+                        return c != nullptr ? c->nextInTown : World::None16;
+                    });
 }
 
 std::uint32_t StockSum(const CStadt& town)
@@ -167,7 +167,8 @@ std::uint32_t KontorCount(const CHaendler& trader)
 {
     std::uint32_t count = 0;
     const std::uint16_t size = World::GetKontorTableSize();
-    for (std::uint16_t at = trader.firstKontor; at < size && count < size; at = World::GetKontorByIndex(at)->nextOfTrader)
+    for (std::uint16_t at = trader.firstKontor; at < size && count < size;
+         at = World::GetKontorByIndex(at)->nextOfTrader)
         ++count;
     return count;
 }
@@ -307,10 +308,12 @@ void ReportRandomAndBattles(CommandRecord& r)
     r.a2 = random.Next();
     r.SetU16(12, static_cast<std::uint16_t>(random.GetUnusedCount()));
     r.SetU8(14, OwnClientNumber());
-    ForEachBattleShip([&r](std::uint16_t, std::uint32_t, const BattleShip& s) {
-        r.a1 += std::uint32_t{s.heading} + s.target + s.startCrew + s.pendingHullDamage + s.pendingSailDamage +
-                s.battleIndex;
-    });
+    ForEachBattleShip(
+        [&r](std::uint16_t, std::uint32_t, const BattleShip& s)
+        {
+            r.a1 += std::uint32_t{s.heading} + s.target + s.startCrew + s.pendingHullDamage + s.pendingSailDamage +
+                    s.battleIndex;
+        });
     Send(r);
 }
 
@@ -415,21 +418,23 @@ void ReportRandomState(CommandRecord& r)
 
 void ReportEachBattleShip(CommandRecord& r)
 {
-    ForEachBattleShip([&r](std::uint16_t battle, std::uint32_t slot, const BattleShip& s) {
-        const std::uint32_t place = (std::uint32_t{battle} * 256 + slot) * 256;
-        Begin(r, ReportBattleShipA);
-        r.a1 = (place + s.GetHeadingByte()) * 256 + s.flags;
-        r.a2 = (std::uint32_t{s.startCrew} << 16) + s.pendingHullDamage;
-        r.a3 = static_cast<std::uint32_t>(s.x);
-        r.a4 = static_cast<std::uint32_t>(s.y);
-        Send(r);
-        Begin(r, ReportBattleShipB);
-        r.a1 = place + ((std::uint32_t{s.sail} << 8) | s.ammunition);
-        r.a2 = static_cast<std::uint32_t>(s.steerX) * 65536 + static_cast<std::uint16_t>(s.steerY);
-        r.a3 = std::uint32_t{s.GetHeadingByte()} * 65536 + s.target;
-        r.a4 = 0;
-        Send(r);
-    });
+    ForEachBattleShip(
+        [&r](std::uint16_t battle, std::uint32_t slot, const BattleShip& s)
+        {
+            const std::uint32_t place = (std::uint32_t{battle} * 256 + slot) * 256;
+            Begin(r, ReportBattleShipA);
+            r.a1 = (place + s.GetHeadingByte()) * 256 + s.flags;
+            r.a2 = (std::uint32_t{s.startCrew} << 16) + s.pendingHullDamage;
+            r.a3 = static_cast<std::uint32_t>(s.x);
+            r.a4 = static_cast<std::uint32_t>(s.y);
+            Send(r);
+            Begin(r, ReportBattleShipB);
+            r.a1 = place + ((std::uint32_t{s.sail} << 8) | s.ammunition);
+            r.a2 = static_cast<std::uint32_t>(s.steerX) * 65536 + static_cast<std::uint16_t>(s.steerY);
+            r.a3 = std::uint32_t{s.GetHeadingByte()} * 65536 + s.target;
+            r.a4 = 0;
+            Send(r);
+        });
 }
 
 void SyncStateB(CommandRecord& r)

@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace NNet
@@ -29,26 +30,29 @@ public:
     // False when the value is there but unusable; value stays unset when it is absent.
     bool Dword(const char* name, std::optional<std::uint32_t>& value, std::string& error) const
     {
-        if (!m_key)
-            return true;
-        DWORD type = 0;
-        DWORD size = 0;
-        const LONG found = RegQueryValueExA(m_key, name, nullptr, &type, nullptr, &size);
-        if (found == ERROR_FILE_NOT_FOUND)
-            return true;
-        DWORD data = 0;
-        size = sizeof(data);
-        if (found != ERROR_SUCCESS || type != REG_DWORD ||
-            RegQueryValueExA(m_key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size) != ERROR_SUCCESS)
-        {
-            error = std::string("the network setting ") + name + " is not a dword";
+        std::optional<std::vector<BYTE>> data;
+        if (!Raw(name, REG_DWORD, "a dword", data, error))
             return false;
-        }
-        value = data;
+        if (data)
+            value = static_cast<std::uint32_t>((*data)[0] | ((*data)[1] << 8) | ((*data)[2] << 16)) |
+                    (static_cast<std::uint32_t>((*data)[3]) << 24);
         return true;
     }
 
     bool Text(const char* name, std::optional<std::string>& value, std::string& error) const
+    {
+        std::optional<std::vector<BYTE>> data;
+        if (!Raw(name, REG_SZ, "a text", data, error))
+            return false;
+        if (data)
+            value = std::string(reinterpret_cast<const char*>(data->data()));
+        return true;
+    }
+
+private:
+    // The value's bytes when it is there with the type wanted (a dword's four, a text's with its end).
+    bool Raw(const char* name, DWORD wanted, const char* what, std::optional<std::vector<BYTE>>& value,
+             std::string& error) const
     {
         if (!m_key)
             return true;
@@ -57,18 +61,18 @@ public:
         const LONG found = RegQueryValueExA(m_key, name, nullptr, &type, nullptr, &size);
         if (found == ERROR_FILE_NOT_FOUND)
             return true;
-        std::vector<BYTE> data(size + 1, 0);
-        if (found != ERROR_SUCCESS || type != REG_SZ ||
+        std::vector<BYTE> data(std::max<DWORD>(size, 4) + 1, 0);
+        size = static_cast<DWORD>(data.size());
+        if (found != ERROR_SUCCESS || type != wanted ||
             RegQueryValueExA(m_key, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
         {
-            error = std::string("the network setting ") + name + " is not a text";
+            error = std::string("the network setting ") + name + " is not " + what;
             return false;
         }
-        value = std::string(reinterpret_cast<const char*>(data.data()));
+        value = std::move(data);
         return true;
     }
 
-private:
     HKEY m_key = nullptr;
 };
 

@@ -269,11 +269,8 @@ public:
     {
         if (sent)
             *sent = 0;
-        Service();
-        if (m_failed)
-            return NETWORK_SESSION_FAILED;
         SSlot* slot = nullptr;
-        if (const std::uint32_t refused = Resolve(record, slot); refused != 1)
+        if (const std::uint32_t refused = ServeAndResolve(record, slot); refused != 1)
             return refused;
         if (slot->state == ESlot::Lost)
             return NETWORK_CONNECTION_LOST;
@@ -281,46 +278,39 @@ public:
             return NETWORK_ERROR_INVALID_ARGUMENT;
         if (length > slot->longest)
             return NETWORK_ERROR_MESSAGE_TOO_LONG;
-        if (Waiting(*slot->peer) + length > slot->sendLimit)
+        // Not sent now (the connection holds enough, or no memory): the caller sends the same again later.
+        std::uint32_t result = NETWORK_NOTHING;
+        if (Waiting(*slot->peer) + length <= slot->sendLimit)
         {
-            if (sent)
-                *sent = static_cast<std::int32_t>(length);
-            return NETWORK_NOTHING;
-        }
-        ENetPacket* packet = enet_packet_create(data, length, ENET_PACKET_FLAG_RELIABLE);
-        if (packet == nullptr)
-        {
-            if (sent)
-                *sent = static_cast<std::int32_t>(length);
-            return NETWORK_NOTHING;
-        }
-        if (enet_peer_send(slot->peer, kMessageChannel, packet) < 0)
-        {
-            enet_packet_destroy(packet);
-            if (slot->peer->state != ENET_PEER_STATE_CONNECTED)
+            if (ENetPacket* packet = enet_packet_create(data, length, ENET_PACKET_FLAG_RELIABLE))
             {
-                Lose(*slot);
-                return NETWORK_CONNECTION_LOST;
+                if (enet_peer_send(slot->peer, kMessageChannel, packet) == 0)
+                {
+                    enet_host_flush(m_host);
+                    result = 1;
+                }
+                else
+                {
+                    enet_packet_destroy(packet);
+                    if (slot->peer->state != ENET_PEER_STATE_CONNECTED)
+                    {
+                        Lose(*slot);
+                        return NETWORK_CONNECTION_LOST;
+                    }
+                }
             }
-            if (sent)
-                *sent = static_cast<std::int32_t>(length);
-            return NETWORK_NOTHING;
         }
-        enet_host_flush(m_host);
         if (sent)
             *sent = static_cast<std::int32_t>(length);
-        return 1;
+        return result;
     }
 
     std::uint32_t Receive(void* buffer, std::uint32_t size, NetworkConnect* record, std::int32_t* received)
     {
         if (received)
             *received = 0;
-        Service();
-        if (m_failed)
-            return NETWORK_SESSION_FAILED;
         SSlot* slot = nullptr;
-        if (const std::uint32_t refused = Resolve(record, slot); refused != 1)
+        if (const std::uint32_t refused = ServeAndResolve(record, slot); refused != 1)
             return refused;
         if (buffer == nullptr)
             return NETWORK_ERROR_INVALID_ARGUMENT;
@@ -458,19 +448,8 @@ public:
                 return Refused("the search query cannot be sent", NETWORK_ERROR_SOCKET);
             m_nextQuery = Clock::now() + kSearchInterval;
         }
-        std::uint8_t datagram[CLanGameList::kDatagramSize + 1];
-        for (int i = 0; i < kDatagramsPerCall; ++i)
-        {
-            ENetAddress from;
-            ENetBuffer buffer;
-            buffer.data = datagram;
-            buffer.dataLength = sizeof(datagram);
-            const int got = enet_socket_receive(m_search, &from, &buffer, 1);
-            if (got == 0)
-                break;
-            if (got > 0)
-                m_found.TakeAnswer(datagram, static_cast<std::size_t>(got), FromENet(from));
-        }
+        ReceiveDatagrams(m_search, [&](const std::uint8_t* datagram, std::size_t length, const ENetAddress& from)
+                         { m_found.TakeAnswer(datagram, length, FromENet(from)); });
         m_found.Lay(results, size, count);
         return 1;
     }
@@ -601,6 +580,13 @@ private:
         if (slot.generation != record.generation || (slot.state != ESlot::Bound && slot.state != ESlot::Lost))
             return nullptr;
         return &slot;
+    }
+
+    // The session's work first, then the record's slot.
+    std::uint32_t ServeAndResolve(NetworkConnect* record, SSlot*& slot)
+    {
+        Service();
+        return m_failed ? NETWORK_SESSION_FAILED : Resolve(record, slot);
     }
 
     // 1 and the slot, or why not: a record that is not this session's is refused, one that names no
@@ -753,6 +739,8 @@ private:
         {
             Say("a peer sends faster than it is read: its connection is closed");
             enet_peer_disconnect_now(slot.peer, 0);
+            slot.inbox.clear();
+            slot.unread = 0;
             if (slot.state == ESlot::Pending)
                 Free(slot);
             else
@@ -767,6 +755,23 @@ private:
     {
         if (m_search == ENET_SOCKET_NULL)
             return;
+        ReceiveDatagrams(m_search,
+                         [&](const std::uint8_t* datagram, std::size_t length, const ENetAddress& from)
+                         {
+                             if (from.host == 0 || !CLanGameList::IsQuery(datagram, length))
+                                 return;
+                             const std::vector<std::uint8_t> answer = CLanGameList::Answer(m_gamePort, m_announcement);
+                             ENetBuffer reply;
+                             reply.data = const_cast<std::uint8_t*>(answer.data());
+                             reply.dataLength = answer.size();
+                             enet_socket_send(m_search, &from, &reply, 1);
+                         });
+    }
+
+    // The datagrams waiting on a search socket, a bounded number a call; one too long for a search arrives
+    // cut short and is skipped.
+    template <class TTake> static void ReceiveDatagrams(ENetSocket socket, TTake&& take)
+    {
         std::uint8_t datagram[CLanGameList::kDatagramSize + 1];
         for (int i = 0; i < kDatagramsPerCall; ++i)
         {
@@ -774,16 +779,11 @@ private:
             ENetBuffer buffer;
             buffer.data = datagram;
             buffer.dataLength = sizeof(datagram);
-            const int got = enet_socket_receive(m_search, &from, &buffer, 1);
+            const int got = enet_socket_receive(socket, &from, &buffer, 1);
             if (got == 0)
                 break;
-            if (got < 0 || from.host == 0 || !CLanGameList::IsQuery(datagram, static_cast<std::size_t>(got)))
-                continue;
-            const std::vector<std::uint8_t> answer = CLanGameList::Answer(m_gamePort, m_announcement);
-            ENetBuffer reply;
-            reply.data = const_cast<std::uint8_t*>(answer.data());
-            reply.dataLength = answer.size();
-            enet_socket_send(m_search, &from, &reply, 1);
+            if (got > 0)
+                take(datagram, static_cast<std::size_t>(got), from);
         }
     }
 

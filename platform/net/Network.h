@@ -64,8 +64,9 @@ std::uint32_t Network_Initialize();
 std::uint32_t Network_Shutdown();
 bool Network_IsInitialized();
 
-// A new session (the arguments are taken as given). It opens no port yet: that waits for Network_StartGame
-// (a host) or Network_JoinServer (a client) or Network_SearchForLanGames (a searcher).
+// A new session; the game passes 1, 1, 1, which choose nothing here. It opens no port yet: that waits for
+// Network_StartGame (a host), Network_JoinServer (a client) or Network_SearchForLanGames (a searcher), and a
+// session takes one of these roles only.
 std::uint32_t Network_InitializeCom(std::uint32_t a, std::uint32_t b, std::uint32_t c, NetworkSession* session);
 // Says goodbye to every peer (bounded wait), closes the ports and forgets the session.
 std::uint32_t Network_ShutdownCom(NetworkSession session);

@@ -160,6 +160,27 @@ bool IsDefaultSquare(const CStadtplatz& square, std::uint8_t number)
 }
 } // namespace
 
+// A town whose layout number has no file gets the default square; saved and loaded it must be the same square,
+// as the layout number is read back from 0 to 19.
+TEST(StadtplatzTest, DefaultSquareOfAHighLayoutNumberComesBackFromASaveAsItWas)
+{
+    CCurrentTempFolder folder("no_layout_high");
+    for (std::uint8_t number : {3, 20, 45})
+    {
+        CStadtplatz square;
+        square.LoadLayout(number);
+        CByteWriter saved;
+        square.Save(saved);
+        CStadtplatz loaded;
+        CByteReader in(saved.Data());
+        loaded.Load(in);
+        CByteWriter again;
+        loaded.Save(again);
+        EXPECT_EQ(again.Data(), saved.Data()) << int(number);
+        EXPECT_EQ(square.GetLayoutNumber(), number % 20) << int(number);
+    }
+}
+
 // Without its file the square is the default one: open ground in the middle, nothing at the edges, border cells.
 TEST(StadtplatzTest, DefaultSquare)
 {

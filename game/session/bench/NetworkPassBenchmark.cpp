@@ -29,8 +29,9 @@ CFakeWire::Bytes FullMessage(std::uint32_t client)
     return out.Take();
 }
 
-// Seven clients each send one full message of 52 commands; the host takes them all in its first pass and
-// sends one merged packet a pass, so the 364 commands leave in seven passes, none of which sleeps.
+// Seven clients each send one full message of 52 commands; the host takes them all in its first pass, its
+// frame hands them on checked, and it sends one merged packet a pass, so the 364 commands leave in seven
+// further passes, none of which sleeps.
 void BM_HostPassesSevenClientsFullMessages(benchmark::State& state)
 {
     CFakeWire wire;
@@ -51,9 +52,11 @@ void BM_HostPassesSevenClientsFullMessages(benchmark::State& state)
         for (std::size_t i = 0; i < peers.size(); ++i)
             wire.SendToHost(peers[i], messages[i]);
         state.ResumeTiming();
+        host.NetworkPass();
+        host.HandOnCommands();
+        passes += 2;
         while (host.NetworkPass() && host.GetMergedPacket() && host.GetMergedPacket()->Count() != 0)
             ++passes;
-        ++passes;
         state.PauseTiming();
         for (std::uint32_t peer : peers)
             while (wire.ReceiveFromHost(peer))

@@ -3,6 +3,7 @@
 #include "ClientCommandRules.h"
 
 #include "Autoorder.h"
+#include "CommandTable.h"
 #include "CommandTestSupport.h"
 #include "SessionFakes.h"
 
@@ -17,6 +18,13 @@ namespace
 {
 constexpr std::uint32_t NoClient = ISessionWorld::NoClient;
 
+std::vector<CommandRecord> g_executed;
+
+void RecordExecuted(CommandRecord& record)
+{
+    g_executed.push_back(record);
+}
+
 // Traders: 0 the host's player, 1 client 1's, 2 a computer house, 3 client 2's.
 CFakeWorld MakeWorld()
 {
@@ -24,8 +32,8 @@ CFakeWorld MakeWorld()
     w.traders = 4;
     w.towns = 5;
     w.traderClients = {0, 1, NoClient, 2};
-    w.owners = {{{EOwned::Convoy, 10}, 1}, {{EOwned::Convoy, 11}, 0}, {{EOwned::Convoy, 12}, 2},
-                {{EOwned::Ship, 20}, 1},   {{EOwned::Ship, 21}, 0},   {{EOwned::Captain, 30}, 0},
+    w.owners = {{{EOwned::Convoy, 10}, 1}, {{EOwned::Convoy, 11}, 0},   {{EOwned::Convoy, 12}, 2},
+                {{EOwned::Ship, 20}, 1},   {{EOwned::Ship, 21}, 0},     {{EOwned::Captain, 30}, 0},
                 {{EOwned::Kontor, 40}, 0}, {{EOwned::AutoStop, 50}, 0}, {{EOwned::AutoStop, 51}, 1}};
     w.battleShipOwners = {{{3, 4}, 0}, {{3, 5}, 1}};
     w.battleParties = {{{3, 0}, 1}, {{3, 1}, 0}, {{6, 0}, 0}, {{6, 1}, 2}};
@@ -113,8 +121,8 @@ TEST(ClientCommandRules, EachCase)
 TEST(ClientCommandRules, TheHostOnlyTypesAreRefused)
 {
     CFakeWorld world = MakeWorld();
-    for (CommandType type : {CmdScheduleDummyBattle, CmdAddStorm, CmdAddPirateIsland, CmdNewGame,
-                             CmdScheduleTownEvent, CmdSyncStateA, CmdPrerunWorld, CmdSyncStateB, CmdSeedRandom})
+    for (CommandType type : {CmdScheduleDummyBattle, CmdAddStorm, CmdAddPirateIsland, CmdNewGame, CmdScheduleTownEvent,
+                             CmdSyncStateA, CmdPrerunWorld, CmdSyncStateB, CmdSeedRandom})
     {
         EXPECT_FALSE(ClientMaySendType(type)) << type;
         EXPECT_EQ(CheckClientCommand(Make(type), 1, world), V::TypeRefused) << type;
@@ -149,8 +157,8 @@ TEST(ClientCommandRules, MergeDropsAndTracesAndKeepsTheOrder)
     CommandPacket received;
     const CommandRecord own = Make(CmdConvoySetCourse, 10, 1);
     const CommandRecord ownLater = Make(CmdConvoyDismissCrew, 10, 3);
-    for (const CommandRecord& r : {own, Make(SysCmdSimulationStep, 0, 5000), Make(CmdNewGame, 7),
-                                   Make(CmdConvoySetCourse, 11, 1), ownLater})
+    for (const CommandRecord& r :
+         {own, Make(SysCmdSimulationStep, 0, 5000), Make(CmdNewGame, 7), Make(CmdConvoySetCourse, 11, 1), ownLater})
         ASSERT_TRUE(received.Append(r));
 
     CommandPacket merged;
@@ -159,12 +167,25 @@ TEST(ClientCommandRules, MergeDropsAndTracesAndKeepsTheOrder)
     EXPECT_EQ(merged.Slot(0), own);
     EXPECT_EQ(merged.Slot(1), ownLater);
 
-    ASSERT_EQ(sink.lines.size(), 3u);
-    EXPECT_NE(sink.lines[0].find("65536"), std::string::npos) << sink.lines[0];
-    EXPECT_NE(sink.lines[1].find("command 79 "), std::string::npos) << sink.lines[1];
-    EXPECT_NE(sink.lines[2].find("command 0 "), std::string::npos) << sink.lines[2];
-    for (const std::string& line : sink.lines)
+    ASSERT_EQ(sink.Lines().size(), 3u);
+    EXPECT_NE(sink.Lines()[0].find("65536"), std::string::npos) << sink.Lines()[0];
+    EXPECT_NE(sink.Lines()[1].find("command 79 "), std::string::npos) << sink.Lines()[1];
+    EXPECT_NE(sink.Lines()[2].find("command 0 "), std::string::npos) << sink.Lines()[2];
+    for (const std::string& line : sink.Lines())
         EXPECT_NE(line.find("client 1"), std::string::npos) << line;
+
+    // What the host passes on is what every machine runs: the own convoy's commands and nothing else.
+    g_executed.clear();
+    CCommandTable::Instance().Clear();
+    CCommandTable::Instance().Set(CmdConvoySetCourse, &RecordExecuted);
+    CCommandTable::Instance().Set(CmdConvoyDismissCrew, &RecordExecuted);
+    CCommandTable::Instance().Set(CmdNewGame, &RecordExecuted);
+    session.SetSessionMode(NetGame::SessionNetwork);
+    ASSERT_TRUE(merged.MoveTo(session.GetIncoming()));
+    session.PumpCommands();
+    CCommandTable::Instance().Clear();
+    EXPECT_EQ(g_executed, (std::vector<CommandRecord>{own, ownLater}));
+    EXPECT_TRUE(session.world.ticks.empty()) << "the client's step never ran";
 }
 
 TEST(ClientCommandRules, MergeReportsAMergedPacketThatCannotGrow)

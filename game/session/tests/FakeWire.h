@@ -220,10 +220,7 @@ public:
                 (m_isHost ? link->closedByHost : link->closedByClient) = true;
             return 1;
         }
-        std::uint32_t UpdateInfoBlock(Session, const void*, std::uint32_t) override
-        {
-            return Note("UpdateInfoBlock");
-        }
+        std::uint32_t UpdateInfoBlock(Session, const void*, std::uint32_t) override { return Note("UpdateInfoBlock"); }
         std::uint32_t JoinServer(Session, NetworkConnect* record, std::uint32_t address, std::uint16_t port) override
         {
             std::lock_guard<std::mutex> lock(m_wire.m_mutex);

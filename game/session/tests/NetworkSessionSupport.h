@@ -45,32 +45,6 @@ private:
     bool m_threaded;
 };
 
-// Keeps the debugger output of every thread.
-class CRecordingSink : public NWin32::IMessageSink
-{
-public:
-    CRecordingSink() { NWin32::SetMessageSink(this); }
-    ~CRecordingSink() override { NWin32::SetMessageSink(nullptr); }
-    int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return IDOK; }
-    void DebugOutput(std::string_view text) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.emplace_back(text);
-    }
-    std::size_t Count(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::size_t n = 0;
-        for (const std::string& line : m_lines)
-            n += line.find(part) != std::string::npos ? 1 : 0;
-        return n;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
-
 // A carried command type that no handler runs; a1 tells the commands apart.
 inline CommandRecord Numbered(std::uint32_t n)
 {
@@ -92,7 +66,8 @@ inline CFakeWire::Bytes ClientMessage(const std::vector<std::uint32_t>& numbers,
 }
 
 // What a host sends to one client.
-inline CFakeWire::Bytes HostMessage(std::uint16_t client, std::uint32_t sequence, const std::vector<std::uint32_t>& numbers)
+inline CFakeWire::Bytes HostMessage(std::uint16_t client, std::uint32_t sequence,
+                                    const std::vector<std::uint32_t>& numbers)
 {
     CFakeWire::Bytes message = ClientMessage(numbers, sequence);
     message[12] = static_cast<std::uint8_t>(client);

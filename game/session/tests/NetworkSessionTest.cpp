@@ -61,7 +61,7 @@ TEST(HostSession, AThreadThatCannotStartLeavesNoSession)
     host.threadStarts = false;
     EXPECT_EQ(host.HostGame(4, u"Game"), 500u);
     EXPECT_EQ(host.library.Calls(), (std::vector<std::string>{"Initialize", "InitializeCom", "StartGame",
-                                                               "StartRequestListening", "ShutdownCom", "Shutdown"}));
+                                                              "StartRequestListening", "ShutdownCom", "Shutdown"}));
     EXPECT_EQ(host.GetSessionMode(), NetGame::SessionNone);
     EXPECT_EQ(host.GetOwnNumber(), NetGame::OwnNumberNone);
     EXPECT_FALSE(host.IsListening());
@@ -101,6 +101,9 @@ TEST(HostSession, MergesClientsInNumberOrderThenItsOwnCommands)
     game.wire.SendToHost(game.peers[2], ClientMessage({31, 32}));
     game.wire.SendToHost(game.peers[0], ClientMessage({11}));
     game.host.EnqueueCommand(Numbered(1));
+    game.host.NetworkPass();                                            // takes the clients' messages
+    EXPECT_FALSE(game.wire.ReceiveFromHost(game.peers[0]).has_value()); // nothing goes out unchecked
+    game.host.HandOnCommands(); // the frame: the clients' commands checked, then the host's
     game.host.NetworkPass();
 
     const std::vector<std::uint32_t> merged{11, 31, 32, 1};
@@ -171,6 +174,8 @@ TEST(HostSession, AClientWhoseSendsFailLosesItsPlace)
         game.wire.SendToHost(game.peers[0], ClientMessage({5}));
         game.wire.FailHostSends(game.peers[0], c.results);
         game.host.NetworkPass();
+        game.host.HandOnCommands();
+        game.host.NetworkPass();
         EXPECT_EQ(game.host.GetConnection(1).state, c.freed ? State::Free : State::Running);
         EXPECT_EQ(game.wire.ClosedByHost(game.peers[0]), c.freed);
         EXPECT_EQ(game.wire.ReceiveFromHost(game.peers[0]).has_value(), !c.freed);
@@ -188,8 +193,10 @@ TEST(HostSession, ABusyClientDoesNotHoldBackAnotherClientsMessage)
         game.wire.SendToHost(game.peers[0], ClientMessage({1000 + i}));
     game.wire.SendToHost(game.peers[1], ClientMessage({7}));
     game.host.NetworkPass();
-
     EXPECT_EQ(game.wire.PendingToHost(game.peers[0]), 90u); // ten a pass
+    game.host.HandOnCommands();
+    game.host.NetworkPass();
+
     const auto received = game.wire.ReceiveFromHost(game.peers[1]);
     ASSERT_TRUE(received.has_value());
     std::vector<std::uint32_t> expected = Range(1000, 10);
@@ -197,15 +204,41 @@ TEST(HostSession, ABusyClientDoesNotHoldBackAnotherClientsMessage)
     EXPECT_EQ(Decode(*received).numbers, expected);
 }
 
+TEST(HostSession, TheThreadDropsTypesThatNoClientMaySend)
+{
+    CRecordingSink sink;
+    CHostWithPeers game(2, 1);
+    CByteWriter out;
+    out.U32(0);
+    out.U32(0);
+    out.U32(0);
+    out.U16(0xFFFF);
+    out.U16(3);
+    CommandRecord{SysCmdSimulationStep, 0, 99999, 0, 0}.Write(out); // only the host steps the world
+    CommandRecord{CmdSyncStateA, 0, 0, 0, 0}.Write(out);            // only the host starts a check
+    Numbered(5).Write(out);
+    game.wire.SendToHost(game.peers[0], out.Take());
+    game.host.NetworkPass();
+    game.host.HandOnCommands();
+    game.host.NetworkPass();
+    const auto received = game.wire.ReceiveFromHost(game.peers[0]);
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(Decode(*received).numbers, std::vector<std::uint32_t>{5});
+    EXPECT_EQ(sink.Count("verworfen"), 2u);
+}
+
 TEST(HostSession, AChainOf120CommandsTravelsAsThreeMessagesInOrder)
 {
     CHostWithPeers game(2, 1);
     game.wire.SendToHost(game.peers[0], ClientMessage({500}));
     game.host.NetworkPass(); // the client's first message: it is now sent to
+    game.host.HandOnCommands();
+    game.host.NetworkPass();
     ASSERT_TRUE(game.wire.ReceiveFromHost(game.peers[0]).has_value());
     ASSERT_EQ(DrainIncoming(game.host), std::vector<std::uint32_t>{500});
     for (std::uint32_t n : Range(1, 120))
         game.host.EnqueueCommand(Numbered(n));
+    game.host.HandOnCommands();
     for (int pass = 0; pass < 3; ++pass)
         EXPECT_TRUE(game.host.NetworkPass()) << pass; // no pause while more is to send
 
@@ -239,6 +272,8 @@ TEST(HostSession, MessagesThatAreNotWhatAClientSendsAreDropped)
         CHostWithPeers game(2, 1);
         game.wire.SendToHost(game.peers[0], bad);
         game.host.NetworkPass();
+        game.host.HandOnCommands();
+        game.host.NetworkPass();
         EXPECT_EQ(game.host.GetConnection(1).state, State::Connected); // no first message yet
         EXPECT_TRUE(DrainIncoming(game.host).empty());
         EXPECT_EQ(sink.Count("verworfen"), 1u);
@@ -254,6 +289,8 @@ TEST(HostSession, AMergedPacketThatCannotBeMadeEndsTheSession)
     CRecordingSink sink;
     CHostWithPeers game(2, 1);
     game.wire.SendToHost(game.peers[0], ClientMessage({1}));
+    game.host.NetworkPass();
+    game.host.HandOnCommands();
     CommandPacket::SetAllocator([]() -> CommandPacket* { return nullptr; });
     game.host.NetworkPass();
     EXPECT_EQ(game.host.GetSessionMode(), NetGame::SessionNone);
@@ -351,6 +388,8 @@ TEST(ClientSession, TakesItsNumberFromTheHostsFirstMessage)
     client.EnqueueCommand(Numbered(42));
     client.NetworkPass();
     host.NetworkPass();
+    host.HandOnCommands();
+    host.NetworkPass();
     EXPECT_EQ(client.GetOwnNumber(), NetGame::OwnNumberJoined);
     client.NetworkPass();
     EXPECT_EQ(client.GetOwnNumber(), 2u);
@@ -427,12 +466,9 @@ TEST(ClientSession, MessagesThatTheHostDidNotSendAreDropped)
         Bytes message;
     };
     const Case cases[] = {
-        {"shorter than its count", shortOne},
-        {"game-full message shorter than 56 bytes", shortFull},
-        {"longer than 1056 bytes", longOne},
-        {"for another client", HostMessage(2, 2, {1})},
-        {"for client 0", HostMessage(0, 2, {1})},
-        {"as a client sends it", HostMessage(0xFFFF, 2, {1})},
+        {"shorter than its count", shortOne},     {"game-full message shorter than 56 bytes", shortFull},
+        {"longer than 1056 bytes", longOne},      {"for another client", HostMessage(2, 2, {1})},
+        {"for client 0", HostMessage(0, 2, {1})}, {"as a client sends it", HostMessage(0xFFFF, 2, {1})},
     };
     for (const Case& c : cases)
     {
@@ -495,7 +531,12 @@ TEST(NetworkThreads, HostAndClientThreadsExecuteOneStreamInOneOrder)
     ASSERT_EQ(client.JoinGame(0x0100007F, 18592), 1u);
     // The host sends to a client from its first message on.
     client.EnqueueCommand(Numbered(1000));
-    ASSERT_TRUE(WaitFor([&] { return client.GetOwnNumber() == 1; }));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            host.HandOnCommands(); // as the host's pump does every frame
+            return client.GetOwnNumber() == 1;
+        }));
     ASSERT_TRUE(WaitFor([&] { return DrainIncoming(client) == std::vector<std::uint32_t>{1000}; }));
     ASSERT_TRUE(WaitFor([&] { return DrainIncoming(host) == std::vector<std::uint32_t>{1000}; }));
 
@@ -505,6 +546,7 @@ TEST(NetworkThreads, HostAndClientThreadsExecuteOneStreamInOneOrder)
     EXPECT_TRUE(WaitFor(
         [&]
         {
+            host.HandOnCommands();
             for (std::uint32_t n : DrainIncoming(host))
                 onHost.push_back(n);
             for (std::uint32_t n : DrainIncoming(client))

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,7 +288,7 @@ public:
     }
 };
 
-// Debugger output, line by line, while it lives.
+// Keeps the debugger output of every thread while it lives.
 class CRecordingSink : public NWin32::IMessageSink
 {
 public:
@@ -296,7 +297,31 @@ public:
     CRecordingSink(const CRecordingSink&) = delete;
 
     int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return 1; }
-    void DebugOutput(std::string_view text) override { lines.emplace_back(text); }
+    void DebugOutput(std::string_view text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.emplace_back(text);
+    }
+    std::size_t Count(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::size_t n = 0;
+        for (const std::string& line : m_lines)
+            n += line.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
+    }
 
-    std::vector<std::string> lines;
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
 };

@@ -1,10 +1,12 @@
 // The state-check reports of commands 84 and 86, the text pieces, and the host's comparison of the reports.
 #include "StateCheckCommands.h"
 
+#include "BattleShip.h"
 #include "CommandTable.h"
 #include "CommandTestSupport.h"
 #include "GameSetup.h"
 #include "SaveGameInfo.h"
+#include "SeaBattle.h"
 #include "SessionFakes.h"
 #include "SimRandom.h"
 #include "TextIds.h"
@@ -230,13 +232,10 @@ TEST_F(StateCheck, DetailCodesSendTheirReports)
         {SysCmdSyncStepB, 2},     // one per town
         {SysCmdSyncStepB + 1, 3}, // one per live ship
         {SysCmdSyncStepB + 2, 1}, // one per live convoy
-        {SysCmdSyncStepB + 3, 0},
-        {SysCmdSyncStepB + 4, 0},
-        {SysCmdSyncStepB + 5, 1},
-        {SysCmdSyncStepB + 6, 1},
+        {SysCmdSyncStepB + 3, 0}, {SysCmdSyncStepB + 4, 0},
+        {SysCmdSyncStepB + 5, 1}, {SysCmdSyncStepB + 6, 1},
         {SysCmdSyncStepB + 7, 0}, // no battle
-        {SysCmdSyncStepB + 8, 0},
-        {0, 0},
+        {SysCmdSyncStepB + 8, 0}, {0, 0},
     };
     for (const Case& c : cases)
     {
@@ -278,6 +277,57 @@ TEST_F(StateCheck, ConvoyDetailReport)
     EXPECT_EQ(r.GetU16(14), 30);
     EXPECT_EQ(r.GetU8(16), k.state);
     EXPECT_EQ(r.GetU8(19), k.GetMoraleLevel());
+}
+
+// A sea battle of the player's convoy: one ship in slot 2, with values set here.
+TEST_F(StateCheck, BattleShipReports)
+{
+    FillWorld();
+    CKonvoi& k = *World::GetKonvoi(0);
+    const std::uint16_t slot = World::StoreBattle(new SeaBattle(), BATTLE_KIND_SEA);
+    auto* battle = static_cast<SeaBattle*>(World::GetSeaBattle(slot));
+    ASSERT_NE(battle, nullptr);
+    battle->battleIndex = slot;
+    auto* ship = new BattleShip(2, k.firstShip, slot, k.index);
+    battle->ships[2] = ship;
+    ship->heading = 0x4100; // byte angle 0x41
+    ship->flags = BATTLESHIP_BROADSIDE;
+    ship->target = 7;
+    ship->startCrew = 20;
+    ship->pendingHullDamage = 3;
+    ship->pendingSailDamage = 4;
+    ship->x = 0x00120000;
+    ship->y = 0x00340000;
+    ship->sail = 2;
+    ship->ammunition = 1;
+    ship->steerX = 300;
+    ship->steerY = 400;
+
+    const std::vector<CommandRecord> out = Run(Make(CmdSyncStateB, SysCmdSyncStepB + 7));
+    ASSERT_EQ(out.size(), 2u);
+    const std::uint32_t place = (std::uint32_t{slot} * 256 + 2) * 256;
+    EXPECT_EQ(out[0].type, SysCmdSyncStepB + 7);
+    EXPECT_EQ(out[0].a1, (place + 0x41) * 256 + BATTLESHIP_BROADSIDE);
+    EXPECT_EQ(out[0].a2, (20u << 16) + 3u);
+    EXPECT_EQ(out[0].a3, 0x00120000u);
+    EXPECT_EQ(out[0].a4, 0x00340000u);
+    EXPECT_EQ(out[1].type, SysCmdSyncStepB + 8);
+    EXPECT_EQ(out[1].a1, place + 0x0201);
+    EXPECT_EQ(out[1].a2, 300u * 65536 + 400u);
+    EXPECT_EQ(out[1].a3, 0x41u * 65536 + 7u);
+    EXPECT_EQ(out[1].a4, 0u);
+
+    SimRandom::GetWorld().Seed(3);
+    const CommandRecord random = Run(Make(CmdSyncStateA))[5];
+    EXPECT_EQ(random.a1, 0x4100u + 7 + 20 + 3 + 4 + slot);
+
+    // The owner queries of the program's world see the battle too.
+    CSessionWorld world;
+    EXPECT_EQ(world.GetBattleShipOwner(slot, 2), k.owner);
+    EXPECT_EQ(world.GetBattleShipOwner(slot, 3), ISessionWorld::NoOwner);
+    battle->parties = {k.index, 0xFFFF};
+    EXPECT_EQ(world.GetBattlePartyTrader(slot, 0), k.owner);
+    EXPECT_EQ(world.GetBattlePartyTrader(slot, 1), ISessionWorld::NoOwner);
 }
 
 // ---- The host's comparison
@@ -343,7 +393,7 @@ TEST_F(HostCheck, FirstReportIsTheReferenceAndAlikeReportsTraceNothing)
         Check(Report(k, 0));
         EXPECT_EQ(session.GetCheckAnswerCount(k), 2u);
     }
-    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_TRUE(sink.Lines().empty());
 }
 
 struct Difference
@@ -368,8 +418,8 @@ TEST_P(HostCheckDifference, TracesTheLineAndSwitchesOffOnlyWhereTheKindSaysSo)
     changed.SetU8(d.offset, static_cast<std::uint8_t>(changed.GetU8(d.offset) + 1));
     Check(changed);
 
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(sink.lines[0], d.line);
+    ASSERT_EQ(sink.Lines().size(), 1u);
+    EXPECT_EQ(sink.Lines()[0], d.line);
     const std::vector<CommandRecord> text = Outgoing(session);
     if (d.endsCheck)
     {
@@ -386,10 +436,10 @@ TEST_P(HostCheckDifference, TracesTheLineAndSwitchesOffOnlyWhereTheKindSaysSo)
         EXPECT_EQ(joined, u"#" + U16(std::to_string(NTextIds::StateMismatch)));
 
         // Switched off: a later report of any kind is not compared.
-        sink.lines.clear();
+        sink.Clear();
         Check(changed);
         Check(Report((d.kind + 1) % 6, 3));
-        EXPECT_TRUE(sink.lines.empty());
+        EXPECT_TRUE(sink.Lines().empty());
         EXPECT_EQ(session.GetCheckAnswerCount(d.kind), 255u);
     }
     else
@@ -403,18 +453,17 @@ TEST_P(HostCheckDifference, TracesTheLineAndSwitchesOffOnlyWhereTheKindSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HostCheckDifference,
-    ::testing::Values(
-        Difference{0, 4, "&&& Client 2: Einwohner ungleich 100 != 101\n", true},
-        Difference{0, 8, "&&& Client 2: Waren ungleich: 200 != 201\n", true},
-        Difference{0, 12, "&&& Client 2: erlaubte Lq ungleich: 300 != 301\n", true},
-        Difference{0, 16, "&&& Client 2:Situation ungleich: 400 != 401\n", true},
-        Difference{1, 17, "&&& Client 2: Besatzungsflag ungleich: 1 != 2\n", true},
-        Difference{2, 18, "&&& Client 2: Kapit\xE4ne ungleich: 0 != 1\n", true},
-        Difference{3, 12, "&&& Client 2: Geld ungleich: 300 != 301\n", false},
-        Difference{3, 4, "&&& Client 2: Ansehen ungleich: 100 != 200\n", false},
-        Difference{4, 16, "&&& Client 2: tempor\xE4re Werte ungleich: 400 != 401\n", false},
-        Difference{5, 8, "&&& Client 2: aktuelle Zufallszahl ungleich: 201 != 200\n", true},
-        Difference{5, 12, "&&& Client 2: Zufallszahlenrest ungleich: 301 != 300\n", true}));
+    ::testing::Values(Difference{0, 4, "&&& Client 2: Einwohner ungleich 100 != 101\n", true},
+                      Difference{0, 8, "&&& Client 2: Waren ungleich: 200 != 201\n", true},
+                      Difference{0, 12, "&&& Client 2: erlaubte Lq ungleich: 300 != 301\n", true},
+                      Difference{0, 16, "&&& Client 2:Situation ungleich: 400 != 401\n", true},
+                      Difference{1, 17, "&&& Client 2: Besatzungsflag ungleich: 1 != 2\n", true},
+                      Difference{2, 18, "&&& Client 2: Kapit\xE4ne ungleich: 0 != 1\n", true},
+                      Difference{3, 12, "&&& Client 2: Geld ungleich: 300 != 301\n", false},
+                      Difference{3, 4, "&&& Client 2: Ansehen ungleich: 100 != 200\n", false},
+                      Difference{4, 16, "&&& Client 2: tempor\xE4re Werte ungleich: 400 != 401\n", false},
+                      Difference{5, 8, "&&& Client 2: aktuelle Zufallszahl ungleich: 201 != 200\n", true},
+                      Difference{5, 12, "&&& Client 2: Zufallszahlenrest ungleich: 301 != 300\n", true}));
 
 TEST_F(HostCheck, EveryFieldIsComparedWhateverTheEarlierResults)
 {
@@ -425,10 +474,10 @@ TEST_F(HostCheck, EveryFieldIsComparedWhateverTheEarlierResults)
     r.SetU16(14, static_cast<std::uint16_t>(r.GetU16(14) + 2));
     r.SetU8(18, static_cast<std::uint8_t>(r.GetU8(18) + 3));
     Check(r);
-    ASSERT_EQ(sink.lines.size(), 3u);
-    EXPECT_EQ(sink.lines[0], "&&& Client 1: Hitpoints ungleich: 100 != 101\n");
-    EXPECT_EQ(sink.lines[1], "&&& Client 1: Kanonenzahl ungleich: 0 != 2\n");
-    EXPECT_EQ(sink.lines[2], "&&& Client 1: Typen ungleich: 0 != 3\n");
+    ASSERT_EQ(sink.Lines().size(), 3u);
+    EXPECT_EQ(sink.Lines()[0], "&&& Client 1: Hitpoints ungleich: 100 != 101\n");
+    EXPECT_EQ(sink.Lines()[1], "&&& Client 1: Kanonenzahl ungleich: 0 != 2\n");
+    EXPECT_EQ(sink.Lines()[2], "&&& Client 1: Typen ungleich: 0 != 3\n");
 }
 
 TEST_F(HostCheck, AClientComparesNothing)
@@ -451,7 +500,7 @@ TEST_F(HostCheck, ThePumpHandsTheReportsToTheCheck)
     session.Deliver(); // the reports arrive
     for (std::size_t k = 0; k < 6; ++k)
         EXPECT_EQ(session.GetCheckAnswerCount(k), 1u);
-    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_TRUE(sink.Lines().empty());
 }
 // ---- The start of a network game: the host's set-up and every player's names
 
@@ -531,6 +580,15 @@ TEST_F(NetworkStart, BothPlayersNamesAreKeptByClientNumberUntilTheReset)
     EXPECT_EQ(session.GetPlayerName(1, 1), u"Huis van der Berg");
     EXPECT_EQ(session.GetPlayerName(2, 0), u"") << "none arrived";
     EXPECT_EQ(session.GetPlayerName(200, 1), u"");
+
+    std::u16string first, house;
+    session.GetNamesForClient(1, first, house);
+    EXPECT_EQ(first, u"Jan");
+    EXPECT_EQ(house, u"Huis van der Berg");
+    session.SetSessionMode(NetGame::SessionLocal);
+    session.GetNamesForClient(1, first, house);
+    EXPECT_EQ(house, u"Vasconcelos de Almeida") << "a local game names the house as this machine's player";
+    session.SetSessionMode(NetGame::SessionNetwork);
 
     session.ResetGame();
     EXPECT_EQ(session.GetPlayerName(0, 0), u"");

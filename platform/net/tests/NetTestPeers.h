@@ -193,3 +193,16 @@ protected:
     std::uint16_t m_searchPort;
     std::vector<NetworkSession> m_sessions;
 };
+
+// A host listening and one client joined to it.
+class NetPair : public NetPeers
+{
+protected:
+    NetPair() : host(Host()), client(Open()) { joinedFrom = Connect(host, hostSide, client, clientSide); }
+
+    NetworkSession host;
+    NetworkSession client;
+    NetworkConnect hostSide;
+    NetworkConnect clientSide;
+    std::uint32_t joinedFrom = 0;
+};

@@ -88,13 +88,9 @@ TEST_F(NetPeers, ClosedOrUnknownSessionsHaveFailed)
 }
 
 // A full command message travels both ways unchanged, and many travel in the order they were sent.
-TEST_F(NetPeers, MessagesTravelWholeAndInOrderBothWays)
+TEST_F(NetPair, MessagesTravelWholeAndInOrderBothWays)
 {
-    NetworkSession host = Host();
-    NetworkSession client = Open();
-    NetworkConnect hostSide;
-    NetworkConnect clientSide;
-    EXPECT_EQ(Connect(host, hostSide, client, clientSide), kLoopback);
+    EXPECT_EQ(joinedFrom, kLoopback);
     EXPECT_EQ(Network_ConnectSettings(host, &hostSide, 0x20000, 0x10000, 4096), 1u);
     EXPECT_EQ(Network_ConnectSettings(client, &clientSide, 0x20000, 0x10000, 4096), 1u);
 
@@ -199,13 +195,8 @@ TEST_F(NetPeers, AJoinWithoutAHostTimesOut)
 
 // A peer that shuts its session down: what it sent first still arrives, then the connection is lost, for
 // receiving and sending alike.
-TEST_F(NetPeers, AClosedPeerIsALostConnectionAfterItsLastMessages)
+TEST_F(NetPair, AClosedPeerIsALostConnectionAfterItsLastMessages)
 {
-    NetworkSession host = Host();
-    NetworkSession client = Open();
-    NetworkConnect hostSide;
-    NetworkConnect clientSide;
-    Connect(host, hostSide, client, clientSide);
     const std::vector<std::uint8_t> last = Pattern(1056, 9);
     ASSERT_EQ(Send(client, clientSide, last), 1u);
     // The goodbye waits for the host to acknowledge, so the host runs meanwhile, as its thread would.
@@ -222,13 +213,8 @@ TEST_F(NetPeers, AClosedPeerIsALostConnectionAfterItsLastMessages)
 
 // The host turns a joiner away as it does a surplus one: a last message, then CloseConnect. The joiner gets
 // the message before it learns that the connection is gone.
-TEST_F(NetPeers, CloseConnectDeliversWhatWasSentFirst)
+TEST_F(NetPair, CloseConnectDeliversWhatWasSentFirst)
 {
-    NetworkSession host = Host();
-    NetworkSession client = Open();
-    NetworkConnect hostSide;
-    NetworkConnect clientSide;
-    Connect(host, hostSide, client, clientSide);
     const std::vector<std::uint8_t> full = Pattern(56, 4);
     ASSERT_EQ(Send(host, hostSide, full), 1u);
     const NetworkConnect before = hostSide;
@@ -247,13 +233,8 @@ TEST_F(NetPeers, CloseConnectDeliversWhatWasSentFirst)
 
 // A record's library bytes are checked, so a record made up, altered or of another session is refused and
 // never reaches a connection.
-TEST_F(NetPeers, ForgedRecordsAreRefused)
+TEST_F(NetPair, ForgedRecordsAreRefused)
 {
-    NetworkSession host = Host();
-    NetworkSession client = Open();
-    NetworkConnect hostSide;
-    NetworkConnect clientSide;
-    Connect(host, hostSide, client, clientSide);
     NetworkSession other = Open();
 
     NetworkConnect slotChanged = hostSide;
@@ -291,13 +272,8 @@ TEST_F(NetPeers, ForgedRecordsAreRefused)
 }
 
 // InitConnect makes a record ready for the next joiner: a connection it still names is closed.
-TEST_F(NetPeers, InitConnectClosesWhatTheRecordNamed)
+TEST_F(NetPair, InitConnectClosesWhatTheRecordNamed)
 {
-    NetworkSession host = Host();
-    NetworkSession client = Open();
-    NetworkConnect hostSide;
-    NetworkConnect clientSide;
-    Connect(host, hostSide, client, clientSide);
     ASSERT_EQ(Network_InitConnect(host, &hostSide), 1u);
     std::vector<std::uint8_t> got;
     EXPECT_EQ(Next(client, clientSide, got, host), NETWORK_CONNECTION_LOST);
@@ -306,13 +282,8 @@ TEST_F(NetPeers, InitConnectClosesWhatTheRecordNamed)
     EXPECT_EQ(address, 0u);
 }
 
-TEST_F(NetPeers, ConnectSettingsBoundWhatAConnectionCarries)
+TEST_F(NetPair, ConnectSettingsBoundWhatAConnectionCarries)
 {
-    NetworkSession host = Host();
-    NetworkSession client = Open();
-    NetworkConnect hostSide;
-    NetworkConnect clientSide;
-    Connect(host, hostSide, client, clientSide);
     for (const auto& values : {std::array<std::uint32_t, 3>{0, 0x10000, 4096},
                                {0x20000, 0, 4096},
                                {0x20000, 0x10000, 0},
@@ -349,32 +320,47 @@ TEST_F(NetPeers, ConnectSettingsBoundWhatAConnectionCarries)
 
 // A peer that falls silent without saying goodbye (here: a host that nothing serves any more) is lost once
 // the silence set by ConnectSettings has passed.
-TEST_F(NetPeers, ASilentPeerIsLostAfterTheSetSilence)
+TEST_F(NetPair, ASilentPeerIsLostAfterTheSetSilence)
 {
-    NetworkSession host = Host();
-    NetworkSession client = Open();
-    NetworkConnect hostSide;
-    NetworkConnect clientSide;
-    Connect(host, hostSide, client, clientSide);
     ASSERT_EQ(Network_ConnectSettings(client, &clientSide, 0x20000, 300, 4096), 1u);
     std::vector<std::uint8_t> got;
     EXPECT_EQ(Next(client, clientSide, got), NETWORK_CONNECTION_LOST);
 }
 
 // A message longer than the receiver's buffer cannot be handed out: it is dropped and the next one follows.
-TEST_F(NetPeers, AMessageLongerThanTheBufferIsDropped)
+TEST_F(NetPair, AMessageLongerThanTheBufferIsDropped)
 {
-    NetworkSession host = Host();
-    NetworkSession client = Open();
-    NetworkConnect hostSide;
-    NetworkConnect clientSide;
-    Connect(host, hostSide, client, clientSide);
     ASSERT_EQ(Send(client, clientSide, Pattern(2000, 1)), 1u);
     ASSERT_EQ(Send(client, clientSide, Pattern(20, 2)), 1u);
     std::vector<std::uint8_t> got;
     EXPECT_EQ(Next(host, hostSide, got), NETWORK_ERROR_MESSAGE_TOO_LONG);
     ASSERT_EQ(Next(host, hostSide, got), 1u);
     EXPECT_EQ(got, Pattern(20, 2));
+}
+
+// A peer that keeps sending while nothing reads its messages would fill the host's memory: past 16 MB unread
+// its connection is cut, on both sides.
+TEST_F(NetPair, APeerThatIsNeverReadIsCutOff)
+{
+    const std::vector<std::uint8_t> message = Pattern(1056, 8);
+    std::size_t sent = 0;
+    std::uint32_t result = NETWORK_NOTHING;
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            Serve(host); // acknowledges, but reads nothing of the record
+            for (int i = 0; i < 50 && (result == 1 || result == NETWORK_NOTHING); ++i)
+            {
+                result = Send(client, clientSide, message);
+                sent += result == 1 ? 1 : 0;
+            }
+            return result != 1 && result != NETWORK_NOTHING;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(result, NETWORK_CONNECTION_LOST);
+    EXPECT_GE(sent * message.size(), std::size_t{16} << 20);
+    std::vector<std::uint8_t> got;
+    EXPECT_EQ(Next(host, hostSide, got), NETWORK_CONNECTION_LOST) << "what the peer sent is not kept";
 }
 
 TEST_F(NetPeers, CallsRefuseWhatDoesNotFitTheirRole)

@@ -1,0 +1,201 @@
+#include "HeadlessGame.h"
+#include "HeadlessFixture.h"
+#include "ProgramRun.h"
+
+#include "ByteWriter.h"
+#include "CprPack.h"
+#include "TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// How a run left the game: what it printed, the world's save section and the
+// generator's check.
+struct SEnd
+{
+    std::string summary;
+    std::vector<std::uint8_t> world;
+    std::uint32_t generator = 0;
+};
+
+class HeadlessGameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetProcessGame(); }
+    void TearDown() override { ResetProcessGame(); }
+
+    static SHeadlessOptions Options(std::uint32_t days)
+    {
+        SHeadlessOptions options;
+        options.dataFolder = VENDRAL_SAMPLE_WORLD;
+        options.days = days;
+        return options;
+    }
+
+    // One run as one program would play it; the process is a fresh program again
+    // afterwards.
+    static SEnd Play(const SHeadlessOptions& options)
+    {
+        SEnd end;
+        // The session object of a fresh program: its clock bookkeeping would otherwise carry over from the last run.
+        NetGame session;
+        SetNetGame(&session);
+        {
+            CHeadlessGame game(options);
+            EXPECT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
+            end.summary = game.GetSummary();
+        }
+        CByteWriter world;
+        World::Save(world);
+        end.world = world.Take();
+        end.generator = CRunSummary::GeneratorCrc();
+        ResetProcessGame();
+        SetNetGame(nullptr);
+        return end;
+    }
+};
+} // namespace
+
+TEST_F(HeadlessGameTest, OneSeedPlaysTheSameGameAndWritesTheSameSave)
+{
+    CCurrentTempFolder folder("headless_same");
+    SHeadlessOptions options = Options(3);
+    options.saveName = "first";
+    const SEnd first = Play(options);
+    options.saveName = "second";
+    const SEnd second = Play(options);
+    EXPECT_FALSE(first.summary.empty());
+    EXPECT_EQ(first.summary, second.summary);
+    EXPECT_EQ(first.world, second.world);
+    const std::string a = ReadFile(folder.Path() / "Save" / "first.brq");
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == ReadFile(folder.Path() / "Save" / "second.brq"));
+    // The seed is what makes the world: another one makes another.
+    options.saveName.clear();
+    options.seed = 2;
+    EXPECT_NE(Play(options).world, first.world);
+}
+
+// A game saved after 20 days and loaded plays its 10 more days to the day a 30-day game ends on. (That the two
+// worlds end alike does not hold yet: a loaded world does not save back to the bytes it was loaded from, and the
+// generator's state is no part of a save game.)
+TEST_F(HeadlessGameTest, ASavedGamePlaysOnToTheDayOfAnUnbrokenGame)
+{
+    CCurrentTempFolder folder("headless_resume");
+    const SEnd whole = Play(Options(30));
+    SHeadlessOptions first = Options(20);
+    first.saveName = "twenty";
+    const SEnd saved = Play(first);
+    EXPECT_EQ(Lines(saved.summary).front(), "Date: 21 March 1570");
+    SHeadlessOptions rest = Options(10);
+    rest.loadName = "twenty";
+    const SEnd resumed = Play(rest);
+    ASSERT_FALSE(resumed.summary.empty());
+    EXPECT_EQ(Lines(resumed.summary).front(), Lines(whole.summary).front());
+    EXPECT_EQ(Lines(whole.summary).front(), "Date: 31 March 1570");
+}
+
+TEST_F(HeadlessGameTest, TheSummarySpeaksToAPlayer)
+{
+    CCurrentTempFolder folder("headless_words");
+    const std::vector<std::string> lines = Lines(Play(Options(2)).summary);
+    ASSERT_GE(lines.size(), 20u);
+    // The pre-run takes the 59 days of January and February; two days later it is
+    // the third of March.
+    EXPECT_EQ(lines[0], "Date: 3 March 1570");
+    EXPECT_EQ(lines[1], "Towns: 60");
+    std::size_t listed = 0;
+    const char* const nations[] = {"England", "France", "Holland", "Spain"};
+    for (std::size_t n = 0; n < 4; ++n)
+    {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[2 + n], m, std::regex("  ([A-Za-z]+) \\(([0-9]+)\\)(: .*)?")))
+            << lines[2 + n];
+        EXPECT_EQ(m[1].str(), nations[n]);
+        const std::size_t count = std::stoul(m[2].str());
+        // As many names as the count says, none of them a number.
+        const std::string names = m[3].str();
+        EXPECT_EQ(count == 0 ? 0 : std::count(names.begin(), names.end(), ',') + 1, static_cast<long>(count));
+        EXPECT_FALSE(std::regex_search(names, std::regex("[0-9]")));
+        listed += count;
+    }
+    EXPECT_EQ(listed, 60u);
+    EXPECT_TRUE(
+        std::regex_match(lines[6], std::regex("Trading houses: [0-9]+ \\([0-9]+ computer houses, 1 player\\)")));
+    EXPECT_TRUE(std::regex_match(lines[7], std::regex("  Richest computer houses: .+ \\([0-9]+ gold\\).*")));
+    EXPECT_TRUE(std::regex_match(lines[8], std::regex("Your house, at home in [^0-9:]+: -?[0-9]+ gold")));
+    EXPECT_TRUE(
+        std::regex_match(lines[9], std::regex("  Your convoy lies in [^0-9]+ with [0-9]+ ships? and carries .+")));
+    const std::string all = [&]
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }();
+    // No names of the code's classes, operations or commands.
+    EXPECT_FALSE(std::regex_search(all, std::regex("::|[a-z][A-Z]|\\bC[A-Z][a-z]|Cmd|SysCmd|0x")));
+}
+
+TEST(HeadlessProgramData, AFolderWithoutNavigationFilesNamesTheMissingFileAndEndsWithCodeOne)
+{
+    CTempFolder folder("headless_nonav");
+    const fs::path sample = VENDRAL_SAMPLE_WORLD;
+    const fs::path data = folder.Path() / "data";
+    fs::create_directories(data);
+    fs::copy(sample / "smain", folder.Path() / "smain", fs::copy_options::recursive);
+    fs::copy(sample / "sloca", folder.Path() / "sloca", fs::copy_options::recursive);
+    ASSERT_GT(fs::remove_all(folder.Path() / "smain" / "NavData"), 0u);
+    std::string error;
+    ASSERT_TRUE(NCprPack::PackFolder(folder.Path() / "smain", data / "smain.cpr", error)) << error;
+    ASSERT_TRUE(NCprPack::PackFolder(folder.Path() / "sloca", data / "sloca.cpr", error)) << error;
+
+    const SProgramRun run = RunHeadlessProgram({"--data", data.string(), "--days", "1"}, folder.Path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    // The first of the navigation files is named, as the game reads it.
+    EXPECT_NE(run.err.find("NavData/nav_matrix.dat"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+TEST(HeadlessProgramData, TheRunCommandPlaysThirtyDaysThenFiveMoreFromItsSave)
+{
+    CTempFolder folder("headless_run");
+    const SProgramRun played =
+        RunHeadlessProgram({"--setup", "0", "--days", "30", "--save", "headless"}, folder.Path());
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(played.err, "");
+    EXPECT_EQ(played.out.rfind("Date: 31 March 1570\n", 0), 0u) << played.out;
+    EXPECT_TRUE(fs::is_regular_file(folder.Path() / "Save" / "headless.brq"));
+
+    const SProgramRun loaded = RunHeadlessProgram({"--load", "headless", "--days", "5"}, folder.Path());
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_EQ(loaded.err, "");
+    EXPECT_EQ(loaded.out.rfind("Date: 5 April 1570\n", 0), 0u) << loaded.out;
+
+    const SProgramRun missing = RunHeadlessProgram({"--load", "nosuchgame"}, folder.Path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("nosuchgame"), std::string::npos);
+}
