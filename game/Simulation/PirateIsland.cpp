@@ -5,6 +5,7 @@
 #include "Konvoi.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
+#include "Stadt.h"
 #include "SeaListHead.h"
 #include "Stadtplatz.h"
 #include "Verstecke.h"
@@ -50,6 +51,13 @@ void CPirateIsland::Dock(std::uint16_t konvoi)
     CKonvoi* convoy = World::GetLiveKonvoi(konvoi);
     if (convoy == nullptr)
         return;
+    // The repair chain runs through the town link: a convoy that still lies in a town leaves it first, or the
+    // rest of that town's chain would be cut off behind it.
+    if (CStadt* town = World::GetStadt(convoy->town))
+    {
+        World::RemoveKonvoiFromChain(&town->firstKonvoi, konvoi);
+        convoy->SetTown(World::None8);
+    }
     SetState(*convoy, INSELREP);
     convoy->nextInTown = repairChain;
     repairChain = konvoi;

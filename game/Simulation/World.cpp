@@ -397,6 +397,11 @@ void World::SetTickWork(IWorldTickWork* work)
     s_tickWork = work != nullptr ? work : &s_ownTickWork;
 }
 
+IWorldTickWork& World::GetTickWork()
+{
+    return *s_tickWork;
+}
+
 // The order of the steps is part of the simulation: every machine draws the world generator in this order.
 void World::Tick(GameTime target, std::uint32_t stopMode, std::uint32_t battleSteps)
 {

@@ -97,6 +97,8 @@ public:
     static void Tick(GameTime target, std::uint32_t stopMode, std::uint32_t battleSteps);
     // nullptr puts the world's own work back.
     static void SetTickWork(IWorldTickWork* work);
+    // The work in place, so that an observer can stand in front of it.
+    static IWorldTickWork& GetTickWork();
 
     // Nations
     static CNation* GetNation(std::uint8_t nation);

@@ -468,6 +468,27 @@ TEST_F(SeaElementsTest, ADockedConvoyAtFullHullSailsOnTheNext64thTick)
     EXPECT_EQ(pirate.weapons[3], (std::int32_t((pirate.index + 704) & 15) + 12) * cannons / 4);
 }
 
+// A pirate lying in a town (a town placed on a hideout shares the island's position) docks at the island: it
+// leaves the town, and the convoys behind it in the town's chain stay there.
+TEST_F(SeaElementsTest, AConvoyDockingFromATownLeavesTheTownsChainWhole)
+{
+    TradeWorld::AddPlayer(0);
+    CStadt& town = TradeWorld::AddTown();
+    CKonvoi& behind = TradeWorld::AddConvoy(town.ownIndex, 0, {3}, CONVOY_PLAYER);
+    CKonvoi& pirate = TradeWorld::AddConvoy(town.ownIndex, 255, {3}, CONVOY_UNIQUE_PIRATE);
+    World::SetKind5Chain(pirate.index);
+    ASSERT_EQ(town.firstKonvoi, pirate.index);
+    ASSERT_EQ(pirate.nextInTown, behind.index);
+    ASSERT_TRUE(World::ValidateConvoyChains());
+    CPirateIsland island;
+    island.Dock(pirate.index);
+    EXPECT_EQ(island.repairChain, pirate.index);
+    EXPECT_EQ(town.firstKonvoi, behind.index);
+    EXPECT_EQ(pirate.town, World::None8);
+    EXPECT_EQ(pirate.nextInTown, World::None16);
+    EXPECT_TRUE(World::ValidateConvoyChains());
+}
+
 TEST_F(SeaElementsTest, IslandRecordsWithAndWithoutSquareAndOfVersion102)
 {
     CPirateIsland island;

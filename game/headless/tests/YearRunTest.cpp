@@ -1,0 +1,165 @@
+#include "HeadlessFixture.h"
+#include "HeadlessGame.h"
+
+#include "Ereignis.h"
+#include "EreignisListe.h"
+#include "Haendler.h"
+#include "Kontor.h"
+#include "Konvoi.h"
+#include "Stadt.h"
+#include "World.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Stands in front of the world's own tick work for a whole run. At every month's end (the first daily step that
+// finds a new month) it checks the convoy chains and every stock; it counts the encounters of two computer sides
+// that come due, and the days on which a computer house's convoy in a town bought or sold.
+class CYearWatch : public IWorldTickWork
+{
+public:
+    CYearWatch() : m_work(World::GetTickWork()) { World::SetTickWork(this); }
+    ~CYearWatch() override { World::SetTickWork(&m_work); }
+    CYearWatch(const CYearWatch&) = delete;
+    CYearWatch& operator=(const CYearWatch&) = delete;
+
+    void StepBattle(BattleTableEntry& entry, std::uint32_t battleSteps) override
+    {
+        m_work.StepBattle(entry, battleSteps);
+    }
+    void TraderDailyUpdate(CHaendler& trader, std::uint8_t weekday) override
+    {
+        m_work.TraderDailyUpdate(trader, weekday);
+    }
+    // The date is new here and the houses have had their day.
+    void StatisticsDailyStep() override
+    {
+        if (World::GetMonth() != m_month)
+        {
+            if (m_month != 0)
+                CheckWorld();
+            m_month = World::GetMonth();
+        }
+        WatchTrade();
+        m_work.StatisticsDailyStep();
+    }
+    void NationRecalcTotals(CNation& nation) override { m_work.NationRecalcTotals(nation); }
+    void TownStep(CStadt& town) override { m_work.TownStep(town); }
+    void HarbourListTick() override { m_work.HarbourListTick(); }
+    void SeaListMove() override { m_work.SeaListMove(); }
+    void DispatchEvents(GameTime now) override
+    {
+        const CEreignisListe& queue = CEreignisListe::Get();
+        for (const CEreignis* e = queue.GetEntry(queue.GetHead()); e != nullptr && e->due <= now;
+             e = queue.GetEntry(e->next))
+            m_dummyBattles += e->type == EREIGNIS_DUMMYBATTLE;
+        m_work.DispatchEvents(now);
+    }
+    void UpdateVisibility() override { m_work.UpdateVisibility(); }
+
+    void CheckWorld()
+    {
+        ++m_checks;
+        const std::string date = std::to_string(World::GetDay()) + "." + std::to_string(World::GetMonth()) + "." +
+                                 std::to_string(World::GetYear());
+        if (!World::ValidateConvoyChains())
+            m_faults.push_back(date + ": the convoy chains are broken");
+        for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+            for (int w = 0; w < CLagerbestand::WareCount; ++w)
+                if (World::GetStadt(t)->stock.amount[w] < 0)
+                    m_faults.push_back(date + ": town " + std::to_string(t) + " holds " +
+                                       std::to_string(World::GetStadt(t)->stock.amount[w]) + " of ware " +
+                                       std::to_string(w));
+        for (std::uint16_t p = 0; p < World::GetKontorTableSize(); ++p)
+        {
+            const CKontor* post = World::GetKontorByIndex(p);
+            for (int w = 0; post != nullptr && post->owner != World::None8 && w < CLagerbestand::WareCount; ++w)
+                if (post->stock.amount[w] < 0)
+                    m_faults.push_back(date + ": trading post " + std::to_string(p) + " holds " +
+                                       std::to_string(post->stock.amount[w]) + " of ware " + std::to_string(w));
+        }
+        for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+        {
+            const CKonvoi* convoy = World::GetLiveKonvoi(k);
+            for (std::size_t w = 0; convoy != nullptr && w < convoy->cargo.size(); ++w)
+                if (convoy->cargo[w] < 0)
+                    m_faults.push_back(date + ": convoy " + std::to_string(k) + " carries " +
+                                       std::to_string(convoy->cargo[w]) + " of ware " + std::to_string(w));
+        }
+    }
+
+    std::uint32_t Checks() const { return m_checks; }
+    std::uint32_t DummyBattles() const { return m_dummyBattles; }
+    std::uint32_t ComputerTrades() const { return m_trades; }
+    const std::vector<std::string>& Faults() const { return m_faults; }
+
+private:
+    void WatchTrade()
+    {
+        m_cargo.resize(World::GetKonvoiTableSize());
+        for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+        {
+            const CKonvoi* convoy = World::GetLiveKonvoi(k);
+            const CHaendler* owner = convoy != nullptr ? World::GetHaendler(convoy->owner) : nullptr;
+            SCargo& seen = m_cargo[k];
+            if (owner == nullptr || owner->IsPlayerHouse())
+            {
+                seen.owner = World::None8;
+                continue;
+            }
+            if (seen.owner == convoy->owner && seen.cargo != convoy->cargo && convoy->town < World::GetTownCount())
+                ++m_trades;
+            seen.owner = convoy->owner;
+            seen.cargo = convoy->cargo;
+        }
+    }
+
+    struct SCargo
+    {
+        std::uint8_t owner = World::None8;
+        std::array<std::int32_t, CLagerbestand::WareCount> cargo{};
+    };
+
+    IWorldTickWork& m_work;
+    std::uint8_t m_month = 0;
+    std::uint32_t m_checks = 0;
+    std::uint32_t m_dummyBattles = 0;
+    std::uint32_t m_trades = 0;
+    std::vector<SCargo> m_cargo;
+    std::vector<std::string> m_faults;
+};
+
+class YearRunTest : public ::testing::TestWithParam<std::uint8_t>
+{
+protected:
+    void SetUp() override { ResetProcessGame(); }
+    void TearDown() override { ResetProcessGame(); }
+};
+} // namespace
+
+// A year of play from each start year: the computer houses trade and fight, the world stays whole at every
+// month's end, and nothing on the way is missing from the build.
+TEST_P(YearRunTest, AYearOfPlayKeepsTheWorldWhole)
+{
+    SHeadlessOptions options;
+    options.dataFolder = VENDRAL_SAMPLE_WORLD;
+    options.setup = GetParam();
+    options.days = 365;
+    CYearWatch watch;
+    CHeadlessGame game(options);
+    ASSERT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
+    EXPECT_EQ(game.GetError(), "");
+    EXPECT_NE(game.GetSummary(), "");
+    watch.CheckWorld();
+    EXPECT_GE(watch.Checks(), 13u) << "every month's end and the run's";
+    EXPECT_EQ(watch.Faults(), std::vector<std::string>{});
+    EXPECT_GT(watch.ComputerTrades(), 0u) << "the computer houses' convoys bought or sold in a town";
+    EXPECT_GT(watch.DummyBattles(), 0u) << "two computer sides met and fought";
+}
+
+INSTANTIATE_TEST_SUITE_P(StartYears, YearRunTest, ::testing::Values(0, 4, 8, 12),
+                         [](const ::testing::TestParamInfo<std::uint8_t>& info)
+                         { return "Setup" + std::to_string(info.param); });
