@@ -118,16 +118,18 @@ void CreatePlayerTrader(CommandRecord& r)
     trader.RecalculateAssets();
     trader.clientNumber = r.GetU8(4);
 
+    // In a network game the names are the ones that client's machine sent, so every machine names it alike.
+    std::u16string firstName, houseName;
+    session.GetNamesForClient(trader.clientNumber, firstName, houseName);
     CNamensregister& names = CNamensregister::Get();
     // A name that finds no slot is stored as the byte fields' "none".
-    trader.firstName = static_cast<std::uint8_t>(names.AddName(0, g_SaveGameInfo.firstName));
-    trader.familyName = static_cast<std::uint8_t>(names.AddName(1, g_SaveGameInfo.houseName));
+    trader.firstName = static_cast<std::uint8_t>(names.AddName(0, firstName));
+    trader.familyName = static_cast<std::uint8_t>(names.AddName(1, houseName));
     if (CKonvoi* convoy = World::GetLiveKonvoi(trader.firstKonvoi))
     {
-        std::u16string name =
-            texts->FormatText(NTextIds::FittedName, {g_SaveGameInfo.firstName, g_SaveGameInfo.houseName});
+        std::u16string name = texts->FormatText(NTextIds::FittedName, {firstName, houseName});
         if (name.size() > LongestFittedName)
-            name = g_SaveGameInfo.houseName;
+            name = houseName;
         convoy->name = names.AddName(2, name);
     }
 

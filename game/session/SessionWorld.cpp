@@ -110,11 +110,6 @@ const CKonvoi* ConvoyOfStop(std::uint32_t stop)
     return nullptr;
 }
 
-// The trader's client number lives in the first of the house's reserved bytes, where the player creation puts it.
-std::uint8_t ClientNumberOf(const CHaendler& trader)
-{
-    return trader.reserved[0];
-}
 } // namespace
 
 std::uint32_t CSessionWorld::GetOwner(EOwned kind, std::uint32_t index)
@@ -155,7 +150,7 @@ std::uint32_t CSessionWorld::GetOwner(EOwned kind, std::uint32_t index)
 std::uint32_t CSessionWorld::GetTraderClient(std::uint32_t trader)
 {
     const CHaendler* h = GetHaendler(trader);
-    return h != nullptr && h->IsPlayerHouse() ? ClientNumberOf(*h) : NoClient;
+    return h != nullptr && h->IsPlayerHouse() ? h->clientNumber : NoClient;
 }
 
 std::uint32_t CSessionWorld::GetBattleShipOwner(std::uint32_t battle, std::uint32_t slot)

@@ -218,7 +218,7 @@ TEST_F(SessionWorldOwners, OwnersAndClientNumbersComeFromTheWorld)
     AddTown();
     CHaendler& host = AddPlayer(0);
     CHaendler& client = AddPlayer(0);
-    client.reserved[0] = 1; // where the player creation stores the client number
+    client.clientNumber = 1;
     CHaendler& computer = AddComputerHouse(0);
     CKonvoi& own = AddConvoy(0, static_cast<std::uint8_t>(client.ownIndex), {SCHIFF_BRIGG});
     CKonvoi& hosts = AddConvoy(0, static_cast<std::uint8_t>(host.ownIndex), {SCHIFF_BRIGG});

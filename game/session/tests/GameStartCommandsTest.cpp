@@ -319,6 +319,26 @@ TEST_F(GameStartCommandsTest, TheHouseGetsItsNamesItsMachineAndItsChronicleEntry
     EXPECT_EQ(World::GetHaendler(0)->clientNumber, 0);
 }
 
+// In a network game every machine names a house with what that house's machine sent, not with its own player's
+// names; a machine whose names never arrived gets none.
+TEST_F(GameStartCommandsTest, ANetworkHouseTakesTheNamesItsMachineSent)
+{
+    MakeTowns({0, 2, 1});
+    g_SaveGameInfo.firstName = u"Ana";
+    g_SaveGameInfo.houseName = u"Lopez";
+    session.SetSessionMode(NetGame::SessionNetwork);
+    session.KeepPlayerName(3, 0, u"Jan");
+    session.KeepPlayerName(3, 1, u"Berg");
+    const std::uint16_t index = World::GetHaendlerCount();
+    CommandRecord r = PlayerHouse(3, 2, 1);
+    ExecuteCommand(r);
+    ASSERT_EQ(World::GetHaendlerCount(), index + 1);
+    const CHaendler& house = *World::GetHaendler(index);
+    EXPECT_EQ(Name(0, house.firstName), u"Jan");
+    EXPECT_EQ(Name(1, house.familyName), u"Berg");
+    session.SetSessionMode(NetGame::SessionLocal);
+}
+
 TEST_F(GameStartCommandsTest, ALongConvoyNameFallsBackToTheHouseNameCutToTwentyCharacters)
 {
     MakeTowns({0, 2});
