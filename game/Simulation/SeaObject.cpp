@@ -122,6 +122,20 @@ void SeaObject::DeleteRoute()
     }
     route = nullptr;
     routeOwned = false;
+    routeToSearch = false;
+}
+
+void SeaObject::SearchLoadedRoute()
+{
+    if (!routeToSearch)
+        return;
+    routeToSearch = false;
+    if (fromTown < World().TownCount() && toTown < World().TownCount())
+    {
+        bool owned = false;
+        route = Search(Two(World().TownPosition(fromTown), World().TownPosition(toTown)), owned);
+        routeOwned = owned;
+    }
 }
 
 // ---- lists ----
@@ -462,7 +476,7 @@ void SeaObject::Save(CByteWriter& w) const
     w.U8(visible ? 1 : 0);
     w.U8(repeatRoute ? 1 : 0);
     w.U8(closeLoop ? 1 : 0);
-    w.U8(route ? 1 : 0);
+    w.U8(route || routeToSearch ? 1 : 0);
     if (points)
     {
         route->Save(w);
@@ -546,11 +560,10 @@ void SeaObject::Load(CByteReader& r, std::uint32_t version)
         route = points;
         routeOwned = true;
     }
-    else if (hasRoute && fromTown < World().TownCount() && toTown < World().TownCount())
+    else
     {
-        bool owned = false;
-        route = Search(Two(World().TownPosition(fromTown), World().TownPosition(toTown)), owned);
-        routeOwned = owned;
+        // The towns of this load may not be committed yet, nor its navigation data loaded.
+        routeToSearch = hasRoute;
     }
 }
 

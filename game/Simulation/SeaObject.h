@@ -69,6 +69,9 @@ public:
     // Places the object on a whole point with the fraction of a freshly placed object.
     void PlaceAt(std::int16_t px, std::int16_t py);
     void DeleteRoute();
+    // A loaded town-to-town route is not written with its points; it is searched again once the towns and the
+    // navigation data of the load are in place.
+    void SearchLoadedRoute();
 
     SeaEventWatch* eventWatches = nullptr;
     std::uint8_t eventWatchCount = 0;
@@ -87,6 +90,7 @@ public:
     std::uint16_t routeWord = 0;
     std::uint16_t routeIndex = 0;
     CRoutePoints* route = nullptr;
+    bool routeToSearch = false;
     bool visible = false;
     bool repeatRoute = false;
     bool closeLoop = false;

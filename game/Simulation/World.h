@@ -258,6 +258,9 @@ public:
     // After a load: the towns, the convoys their states put on a list, the battles, markers, storms and pirate
     // islands go into the two sea-object lists, and the ship slots get the states their chains call for.
     static void RebuildSeaObjectLists();
+    // After a load, once the towns and the navigation data are in place: the town-to-town routes the load
+    // brought without their points are searched again, as a live object searches them.
+    static void SearchLoadedRoutes();
 
     // Queries
     static bool IsShipTypeAvailable(std::uint8_t type);

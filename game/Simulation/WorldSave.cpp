@@ -824,6 +824,7 @@ void World::Load(CByteReader& in, std::uint32_t version)
     CNavData& nav = NSeaWorld::Nav();
     nav.Load();
     nav.ResetTownRoutes();
+    SearchLoadedRoutes();
     if (!loaded.distancesSaved)
         LoadTownDistances();
     if (!ValidateConvoyChains())
@@ -1001,6 +1002,27 @@ void World::RebuildConvoyChains()
 
 // ---------------------------------------------------------------------------------------------------------------
 // After a load
+
+void World::SearchLoadedRoutes()
+{
+    WorldState& w = TheWorldState();
+    for (std::uint8_t t = 0; t < w.townCount; ++t)
+        if (w.towns[t] != nullptr)
+            w.towns[t]->SearchLoadedRoute();
+    auto each = [](auto& table)
+    {
+        for (SeaObject* o : table)
+            if (o != nullptr)
+                o->SearchLoadedRoute();
+    };
+    each(w.konvois);
+    each(w.battles);
+    each(w.seamarkers);
+    each(w.unwetter);
+    each(w.pirateIslands);
+    g_SeaList.SearchLoadedRoute();
+    g_HarbourList.SearchLoadedRoute();
+}
 
 void World::RebuildSeaObjectLists()
 {

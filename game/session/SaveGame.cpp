@@ -183,7 +183,8 @@ void NetGame::ParseGame(CByteReader& in, std::uint8_t pictureFlag)
                  m_battleWorldTickLength, m_battleStepLength, m_reservedTime, m_playTime) = timing;
         throw;
     }
-    // The world's links and lists follow from what all sections brought.
+    // The world's links and lists follow from what all sections brought; the list heads load after the world.
+    World::SearchLoadedRoutes();
     World::RebuildSeaObjectLists();
     m_playTimeStamp = 0;
     PlayTime();

@@ -204,6 +204,7 @@ TEST_F(SeaObjectTest, SharedTownRouteIsSavedAsAFlagAndSearchedOnLoad)
     CTestObject loaded;
     CByteReader r(w.Data());
     loaded.Load(r, 30);
+    loaded.SearchLoadedRoute();
     EXPECT_EQ(loaded.route, world.nav.CachedTownRoute(0, 1));
     EXPECT_FALSE(loaded.routeOwned);
 }

@@ -4,6 +4,7 @@
 #include "SaveGameInfo.h"
 
 #include "ByteWriter.h"
+#include "Konvoi.h"
 #include "CprPack.h"
 #include "TempFolder.h"
 
@@ -39,6 +40,8 @@ struct SEnd
     std::string summary;
     std::vector<std::uint8_t> world;
     std::uint32_t generator = 0;
+    // Convoys on a route between two towns.
+    std::uint32_t townRoutes = 0;
 };
 
 class HeadlessGameTest : public ::testing::Test
@@ -72,6 +75,12 @@ protected:
         World::Save(world);
         end.world = world.Take();
         end.generator = CRunSummary::GeneratorCrc();
+        for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+        {
+            const CKonvoi* convoy = World::GetLiveKonvoi(k);
+            end.townRoutes += convoy != nullptr && convoy->route != nullptr && convoy->fromTown < World::GetTownCount() &&
+                              convoy->toTown < World::GetTownCount();
+        }
         ResetProcessGame();
         SetNetGame(nullptr);
         return end;
@@ -99,9 +108,10 @@ TEST_F(HeadlessGameTest, OneSeedPlaysTheSameGameAndWritesTheSameSave)
     EXPECT_NE(Play(options).world, first.world);
 }
 
-// A game saved after 20 days and loaded plays its 10 more days to the day a 30-day game ends on. (That the two
-// worlds end alike does not hold yet: a loaded world does not save back to the bytes it was loaded from, and the
-// generator's state is no part of a save game.)
+// A game saved after 20 days and loaded plays its 10 more days to the day a 30-day game ends on; loaded, it keeps
+// its convoys' routes. (That the two 30-day
+// worlds end alike does not hold: the world generator's state is no part of a save game, so the loaded game draws
+// other numbers.)
 TEST_F(HeadlessGameTest, ASavedGamePlaysOnToTheDayOfAnUnbrokenGame)
 {
     CCurrentTempFolder folder("headless_resume");
@@ -110,6 +120,21 @@ TEST_F(HeadlessGameTest, ASavedGamePlaysOnToTheDayOfAnUnbrokenGame)
     first.saveName = "twenty";
     const SEnd saved = Play(first);
     EXPECT_EQ(Lines(saved.summary).front(), "Date: 21 March 1570");
+    EXPECT_GT(saved.townRoutes, 0u) << "the sample world has convoys between towns after 20 days";
+
+    // The first load puts the free ship slots in their unused state; from then on a load and a save give back the
+    // world they came from.
+    SHeadlessOptions reload = Options(0);
+    reload.loadName = "twenty";
+    reload.saveName = "again";
+    const SEnd reloaded = Play(reload);
+    EXPECT_EQ(reloaded.townRoutes, saved.townRoutes);
+    SHeadlessOptions twice = Options(0);
+    twice.loadName = "again";
+    const SEnd again = Play(twice);
+    EXPECT_EQ(again.townRoutes, saved.townRoutes);
+    EXPECT_TRUE(again.world == reloaded.world) << "a loaded world saves back to the bytes it came from";
+
     SHeadlessOptions rest = Options(10);
     rest.loadName = "twenty";
     const SEnd resumed = Play(rest);

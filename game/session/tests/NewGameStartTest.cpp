@@ -1,6 +1,7 @@
 // The new game of command 79: the reset, the navigation data and hideouts loaded again, and the stop without a
 // start world or without navigation data.
 #include "Archiver.h"
+#include "ByteReader.h"
 #include "ByteWriter.h"
 #include "CommandTable.h"
 #include "CommandTestSupport.h"
@@ -9,11 +10,13 @@
 #include "GameSetup.h"
 #include "GameStartCommands.h"
 #include "Haendler.h"
+#include "Konvoi.h"
 #include "MissionHandler.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "NavData.h"
 #include "NavWriter.h"
+#include "RoutePoints.h"
 #include "Rand.h"
 #include "SaveGameInfo.h"
 #include "SeaWorld.h"
@@ -227,6 +230,59 @@ TEST_F(SampleWorldNewGameTest, OneSeedMakesOneWorldOnEveryMachine)
     EXPECT_EQ(NewGame(6), first) << "the same seed on another machine";
     EXPECT_EQ(NewGame(7), first) << "the lowest bit of the seed is set before seeding";
     EXPECT_NE(NewGame(8), first);
+}
+
+// A town-to-town route is saved without its points; the load searches it again once the world's towns and
+// navigation data are back.
+TEST_F(SampleWorldNewGameTest, ALoadedGameKeepsItsConvoysTownToTownRoutes)
+{
+    NewGame(6);
+    ASSERT_TRUE(NSeaWorld::Nav().IsLoaded()) << NSeaWorld::Nav().LastError();
+    ASSERT_GE(World::GetTownCount(), 2);
+    CKonvoi* convoy = nullptr;
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize() && convoy == nullptr; ++k)
+        convoy = World::GetLiveKonvoi(k);
+    ASSERT_NE(convoy, nullptr);
+    const std::uint16_t index = convoy->index;
+    CRoutePoints points(2);
+    points.Append(World::GetStadt(0)->WholePosition());
+    points.Append(World::GetStadt(1)->WholePosition());
+    convoy->SetRoute(points);
+    ASSERT_NE(convoy->route, nullptr);
+    ASSERT_FALSE(convoy->routeOwned) << "the route of the town pair, which the save does not write";
+    ASSERT_EQ(convoy->fromTown, 0);
+    ASSERT_EQ(convoy->toTown, 1);
+    const CRoutePoints live(*convoy->route);
+    ASSERT_GE(live.Count(), 2);
+
+    CByteWriter image;
+    session.SerializeGame(image);
+    session.ResetGame();
+    CByteReader in(image.Data());
+    session.ParseGame(in, 1);
+    EXPECT_TRUE(in.AtEnd());
+
+    const CKonvoi* loaded = World::GetLiveKonvoi(index);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->route, nullptr);
+    EXPECT_EQ(loaded->fromTown, 0);
+    EXPECT_EQ(loaded->toTown, 1);
+    ASSERT_EQ(loaded->route->Count(), live.Count());
+    for (std::int32_t i = 0; i < live.Count(); ++i)
+        EXPECT_TRUE((*loaded->route)[i] == live[i]) << i;
+    // A fresh world's free ship slots are put in their unused state by the first load; from then on a load and a
+    // save give back the bytes they came from.
+    CByteWriter first;
+    World::Save(first);
+    CByteWriter image2;
+    session.SerializeGame(image2);
+    session.ResetGame();
+    CByteReader in2(image2.Data());
+    session.ParseGame(in2, 1);
+    ASSERT_NE(World::GetLiveKonvoi(index)->route, nullptr);
+    CByteWriter again;
+    World::Save(again);
+    EXPECT_TRUE(again.Data() == first.Data());
 }
 
 TEST_F(SampleWorldNewGameTest, TheLaterStartWorldsStartAtTheirOwnTick)
