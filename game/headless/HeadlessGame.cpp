@@ -18,6 +18,7 @@
 #include "SaveGameInfo.h"
 #include "SeaWorld.h"
 #include "StartWorld.h"
+#include "Text.h"
 #include "World.h"
 
 #include <exception>
@@ -190,10 +191,10 @@ bool CHeadlessGame::StartNewGame()
     NetGame& session = GetNetGame();
     if (HostGame(1, u"SinglePlayerGame") != 1)
         return Fail(Stopped, "the single-player game could not be opened");
-    // The new-game screens' choices: the set-up, and no names for the player.
+    // The new-game screens' choices: the set-up, and the player's names of --name (none without it).
     g_SaveGameInfo.setupRecord = m_options.setup;
-    g_SaveGameInfo.firstName.clear();
-    g_SaveGameInfo.houseName.clear();
+    g_SaveGameInfo.firstName = NText::Utf8ToUtf16(m_options.firstName);
+    g_SaveGameInfo.houseName = NText::Utf8ToUtf16(m_options.houseName);
 
     Issue(SysCmdStartGame);
     Frame(StartFrameLength);

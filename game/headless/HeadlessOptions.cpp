@@ -22,9 +22,23 @@ bool ParseNumber(const std::string& text, std::uint64_t limit, std::uint64_t& va
     return errno == 0 && value <= limit;
 }
 
-std::string Refusal(const std::string& what)
+} // namespace
+
+std::string HeadlessRefusal(const std::string& what)
 {
     return std::string(Program) + ": " + what + " (" + Program + " --help lists the options)";
+}
+
+bool ParseHeadlessNumber(const std::string& text, std::uint64_t limit, std::uint64_t& value)
+{
+    return ParseNumber(text, limit, value);
+}
+
+namespace
+{
+std::string Refusal(const std::string& what)
+{
+    return HeadlessRefusal(what);
 }
 } // namespace
 
@@ -39,7 +53,8 @@ bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOp
             parsed.help = true;
             continue;
         }
-        const bool known = name == "--data" || name == "--setup" || name == "--seed" || name == "--days" ||
+        const bool network = name == "--host" || name == "--join" || name == "--name" || name == "--trace";
+        const bool known = network || name == "--data" || name == "--setup" || name == "--seed" || name == "--days" ||
                            name == "--speed" || name == "--save" || name == "--load";
         if (!known)
         {
@@ -53,7 +68,13 @@ bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOp
         }
         const std::string& value = arguments[++i];
         std::uint64_t number = 0;
-        if (name == "--data")
+        bool ok = true;
+        if (ParseNetworkOption(name, value, parsed, ok, error))
+        {
+            if (!ok)
+                return false;
+        }
+        else if (name == "--data")
         {
             if (value.empty())
             {
@@ -109,6 +130,11 @@ bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOp
         else
             parsed.loadName = value;
     }
+    if (parsed.hostPlayers != 0 && !parsed.joinAddress.empty())
+    {
+        error = Refusal("--host and --join exclude each other: a program either hosts the game or joins one");
+        return false;
+    }
     options = parsed;
     return true;
 }
@@ -117,6 +143,7 @@ std::string HeadlessUsage(const std::string& defaultDataFolder)
 {
     return std::string("usage: ") + Program +
            " [--data FOLDER] [--setup 0-15] [--seed N] [--days N] [--speed 0-2] [--save NAME] [--load NAME]\n"
+           "       [--host 2-8 | --join ADDRESS:PORT] [--name FIRST,HOUSE] [--trace FILE]\n"
            "Plays the single-player game without a window: starts a new game from the start year of the chosen\n"
            "set-up (or loads a saved game), lets the computer houses trade, sail and fight for the given number\n"
            "of game days, prints a summary of the world and may save the game.\n"
@@ -128,5 +155,9 @@ std::string HeadlessUsage(const std::string& defaultDataFolder)
            "  --days N       game days to play (default 30)\n"
            "  --speed N      game speed, 0 slow, 1 normal, 2 fast (default 1)\n"
            "  --save NAME    saves the game at the end as Save/NAME.brq\n"
-           "  --load NAME    plays on from Save/NAME.brq instead of starting a new game\n";
+           "  --load NAME    plays on from Save/NAME.brq instead of starting a new game\n"
+           "  --host N       hosts a LAN game of N players and starts it once N - 1 others have joined\n"
+           "  --join A:P     joins the LAN game hosted at address A, port P, and plays its own player\n"
+           "  --name F,H     the player's first name and house name\n"
+           "  --trace FILE   writes the debugger output into FILE\n";
 }

@@ -1,6 +1,8 @@
 // VendralHeadless: the single-player game without window, sound or screens.
 #include "HeadlessGame.h"
 #include "HeadlessOptions.h"
+#include "HeadlessTraceSink.h"
+#include "NotBuiltYet.h"
 
 #include <cstdio>
 #include <string>
@@ -20,6 +22,26 @@ int main(int argc, char** argv)
     {
         std::fputs(HeadlessUsage(VENDRAL_SAMPLE_WORLD).c_str(), stdout);
         return 0;
+    }
+    CHeadlessTraceSink trace;
+    if (!options.traceFile.empty() && !trace.Open(options.traceFile))
+    {
+        std::fprintf(stderr, "VendralHeadless: the trace file \"%s\" cannot be written\n", options.traceFile.c_str());
+        return CHeadlessGame::Refused;
+    }
+    // The game driver plays the single-player game only: hosting and joining a LAN game come with the driver's
+    // network run.
+    try
+    {
+        if (options.hostPlayers != 0)
+            throw CNotBuiltYet("VendralHeadless --host (playing a hosted LAN game)");
+        if (!options.joinAddress.empty())
+            throw CNotBuiltYet("VendralHeadless --join (playing a joined LAN game)");
+    }
+    catch (const CNotBuiltYet& notBuilt)
+    {
+        std::fprintf(stderr, "VendralHeadless: %s\n", notBuilt.what());
+        return CHeadlessGame::Stopped;
     }
     CHeadlessGame game(options);
     const CHeadlessGame::Result result = game.Run();

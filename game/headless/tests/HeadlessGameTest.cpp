@@ -1,6 +1,7 @@
 #include "HeadlessGame.h"
 #include "HeadlessFixture.h"
 #include "ProgramRun.h"
+#include "SaveGameInfo.h"
 
 #include "ByteWriter.h"
 #include "Konvoi.h"
@@ -223,4 +224,21 @@ TEST(HeadlessProgramData, TheRunCommandPlaysThirtyDaysThenFiveMoreFromItsSave)
     const SProgramRun missing = RunHeadlessProgram({"--load", "nosuchgame"}, folder.Path());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("nosuchgame"), std::string::npos);
+}
+
+TEST_F(HeadlessGameTest, TheNamesOfTheNameOptionAreThePlayersInTheNewGame)
+{
+    SHeadlessOptions options = Options(0);
+    options.firstName = "J\xC3\xA1n"; // UTF-8 from the command line
+    options.houseName = "Vendral";
+    NetGame session;
+    SetNetGame(&session);
+    {
+        CHeadlessGame game(options);
+        EXPECT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
+    }
+    EXPECT_EQ(g_SaveGameInfo.firstName, u"J\u00E1n");
+    EXPECT_EQ(g_SaveGameInfo.houseName, u"Vendral");
+    ResetProcessGame();
+    SetNetGame(nullptr);
 }

@@ -36,3 +36,26 @@ TEST(HeadlessProgram, HelpNamesEveryOption)
     for (const char* option : {"--data", "--setup", "--seed", "--days", "--speed", "--save", "--load"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
+
+TEST(HeadlessProgram, LanGamesAreRefusedUntilTheDriverPlaysThem)
+{
+    CTempFolder folder("headless_program");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--host", "2"}, std::vector<std::string>{"--join", "127.0.0.1:47624"}})
+    {
+        const SProgramRun run = RunHeadlessProgram(arguments, folder.Path());
+        EXPECT_EQ(run.exitCode, 1) << arguments[0];
+        EXPECT_NE(run.err.find("VendralHeadless " + arguments[0]), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("is not built yet"), std::string::npos) << run.err;
+    }
+}
+
+TEST(HeadlessProgram, ATraceFileThatCannotBeWrittenIsRefused)
+{
+    CTempFolder folder("headless_program");
+    const SProgramRun run =
+        RunHeadlessProgram({"--trace", (folder.Path() / "no" / "trace.txt").string(), "--days", "0"}, folder.Path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.rfind("VendralHeadless: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("trace"), std::string::npos) << run.err;
+}

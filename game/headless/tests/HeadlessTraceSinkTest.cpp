@@ -1,0 +1,72 @@
+#include "HeadlessTraceSink.h"
+#include "Messages.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+class CAnsweringSink : public NWin32::IMessageSink
+{
+public:
+    int MessageBox(HWND, std::string_view text, std::string_view, UINT) override
+    {
+        boxes += std::string(text) + "|";
+        return IDCANCEL;
+    }
+    void DebugOutput(std::string_view text) override { output += text; }
+
+    std::string boxes;
+    std::string output;
+};
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+} // namespace
+
+TEST(HeadlessTraceSink, DebugOutputGoesIntoTheFileAndBoxesToThePreviousSink)
+{
+    CTempFolder folder("headless_trace");
+    const std::filesystem::path file = folder.Path() / "trace.txt";
+    CAnsweringSink before;
+    NWin32::SetMessageSink(&before);
+    {
+        CHeadlessTraceSink trace;
+        ASSERT_TRUE(trace.Open(file.string()));
+        OutputDebugStringA("Stormhelm: Waren ungleich\n");
+        OutputDebugStringA("&&& second\n");
+        EXPECT_EQ(MessageBoxA(nullptr, "Fehler", "Vendral", MB_OK), IDCANCEL);
+        // Written as it comes, not only when the run ends.
+        EXPECT_EQ(ReadAll(file), "Stormhelm: Waren ungleich\n&&& second\n");
+    }
+    EXPECT_EQ(before.boxes, "Fehler|");
+    EXPECT_TRUE(before.output.empty());
+    // Once it is gone, the previous sink is current again.
+    OutputDebugStringA("after");
+    EXPECT_EQ(before.output, "after");
+    NWin32::SetMessageSink(nullptr);
+}
+
+TEST(HeadlessTraceSink, AFileThatCannotBeWrittenInstallsNothing)
+{
+    CAnsweringSink before;
+    NWin32::SetMessageSink(&before);
+    {
+        CHeadlessTraceSink trace;
+        CTempFolder folder("headless_trace");
+        EXPECT_FALSE(trace.Open((folder.Path() / "no" / "such" / "trace.txt").string()));
+        OutputDebugStringA("still here");
+    }
+    EXPECT_EQ(before.output, "still here");
+    NWin32::SetMessageSink(nullptr);
+}
