@@ -61,7 +61,7 @@ namespace
 {
 // The types that still have no handler once every family is registered. The work that builds a handler takes
 // its type off this list; what stays at the end are the types that have no handler by design: 50, 51, 57, 62,
-// 76 and 116 to 135.
+// 76 and 117 to 135.
 struct TypeRange
 {
     CommandType first, last;
