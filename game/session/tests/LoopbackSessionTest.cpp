@@ -82,16 +82,7 @@ TEST_F(LoopbackSession, HostAndClientExecuteOneStreamInOneOrder)
     for (std::uint32_t n = 0; n < 150; ++n)
         (n % 3 ? host : client).EnqueueCommand(Numbered(n));
     std::vector<std::uint32_t> onHost, onClient;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            host.HandOnCommands();
-            for (std::uint32_t n : DrainIncoming(host))
-                onHost.push_back(n);
-            for (std::uint32_t n : DrainIncoming(client))
-                onClient.push_back(n);
-            return onHost.size() >= 151 && onClient.size() >= 151;
-        }));
+    EXPECT_TRUE(ReceiveOnBoth(host, client, 151, onHost, onClient));
     EXPECT_EQ(onHost, onClient);
     std::sort(onHost.begin(), onHost.end());
     std::vector<std::uint32_t> expected = Range(0, 150);

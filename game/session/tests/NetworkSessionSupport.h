@@ -122,6 +122,24 @@ inline bool WaitFor(const std::function<bool()>& condition)
     return true;
 }
 
+// Hands the host's commands on until both machines have received at least `count` commands; what each received,
+// in the order it arrived. False when that takes longer than WaitFor allows.
+template <typename Host>
+bool ReceiveOnBoth(Host& host, NetGame& client, std::size_t count, std::vector<std::uint32_t>& onHost,
+                   std::vector<std::uint32_t>& onClient)
+{
+    return WaitFor(
+        [&]
+        {
+            host.HandOnCommands();
+            for (std::uint32_t n : DrainIncoming(host))
+                onHost.push_back(n);
+            for (std::uint32_t n : DrainIncoming(client))
+                onClient.push_back(n);
+            return onHost.size() >= count && onClient.size() >= count;
+        });
+}
+
 inline std::vector<std::uint32_t> Range(std::uint32_t first, std::uint32_t count)
 {
     std::vector<std::uint32_t> numbers;

@@ -543,16 +543,7 @@ TEST(NetworkThreads, HostAndClientThreadsExecuteOneStreamInOneOrder)
     for (std::uint32_t n = 0; n < 200; ++n)
         (n % 2 ? host : client).EnqueueCommand(Numbered(n));
     std::vector<std::uint32_t> onHost, onClient;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            host.HandOnCommands();
-            for (std::uint32_t n : DrainIncoming(host))
-                onHost.push_back(n);
-            for (std::uint32_t n : DrainIncoming(client))
-                onClient.push_back(n);
-            return onHost.size() >= 200 && onClient.size() >= 200;
-        }));
+    EXPECT_TRUE(ReceiveOnBoth(host, client, 200, onHost, onClient));
     EXPECT_EQ(onHost, onClient);
     std::vector<std::uint32_t> sorted = onHost;
     std::sort(sorted.begin(), sorted.end());
