@@ -500,6 +500,24 @@ void AddMorale(CommandRecord& r)
     if (CKonvoi* c = World::GetLiveKonvoi(trader->firstKonvoi))
         c->RaiseMorale(static_cast<std::int32_t>(r.a2));
 }
+
+// ---- Type 7: the town's service for a convoy that waits in it.
+void ConvoyTownAction(CommandRecord&)
+{
+    throw CNotBuiltYet("the convoy's town-action command");
+}
+
+// ---- Type 11
+void ConvoyCaptainAction(CommandRecord&)
+{
+    throw CNotBuiltYet("the convoy's captain-action command");
+}
+
+// ---- Type 31: a tavern captain takes a ship to sea.
+void StartPirateCaptain(CommandRecord&)
+{
+    throw CNotBuiltYet("the tavern captain's command");
+}
 } // namespace
 
 void RegisterConvoyCommands(CCommandTable& table)
@@ -526,4 +544,7 @@ void RegisterConvoyCommands(CCommandTable& table)
     table.Set(CmdTraderPayConvoy, &PayConvoy);
     table.Set(CmdConvoyDivideLoot, &DivideLoot);
     table.Set(CmdConvoyAddMorale, &AddMorale);
+    table.Set(CmdConvoyTownAction, &ConvoyTownAction);
+    table.Set(CmdConvoyCaptainAction, &ConvoyCaptainAction);
+    table.Set(CmdStartPirateCaptain, &StartPirateCaptain);
 }

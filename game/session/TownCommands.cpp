@@ -16,6 +16,7 @@
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
 #include "Stadt.h"
 #include "Ware.h"
 #include "WatchEvents.h"
@@ -374,6 +375,66 @@ void FoundTown(CommandRecord& r)
     if (HumanTraderAt(trader) != nullptr)
         World::FoundTown(trader, r.GetU8(8));
 }
+
+// ---- Type 47
+void RemoveExpiredPeople(CommandRecord&)
+{
+    throw CNotBuiltYet("the town's people-leave command");
+}
+
+// ---- Type 49
+void TownTraderAction(CommandRecord&)
+{
+    throw CNotBuiltYet("the town's trader-action command");
+}
+
+// ---- Type 88
+void BuyLetterOfMarque(CommandRecord&)
+{
+    throw CNotBuiltYet("the letter-of-marque purchase command");
+}
+
+// ---- Type 89
+void BuyShip(CommandRecord&)
+{
+    throw CNotBuiltYet("the ship purchase command");
+}
+
+// ---- Type 90
+void SellShip(CommandRecord&)
+{
+    throw CNotBuiltYet("the ship sale command");
+}
+
+// ---- Type 91
+void CheckMoney(CommandRecord&)
+{
+    throw CNotBuiltYet("the money check command");
+}
+
+// ---- Type 93
+void BuyKontorRight(CommandRecord&)
+{
+    throw CNotBuiltYet("the trading-post right purchase command");
+}
+
+// ---- Type 94
+void SellKontor(CommandRecord&)
+{
+    throw CNotBuiltYet("the trading-post sale command");
+}
+
+// ---- Type 95
+void ResetStatistics(CommandRecord&)
+{
+    throw CNotBuiltYet("the statistics reset command");
+}
+
+// ---- Type 96
+void AddMoney(CommandRecord&)
+{
+    throw CNotBuiltYet("the money command");
+}
 } // namespace
 
 void RegisterTownCommands(CCommandTable& table)
@@ -390,4 +451,14 @@ void RegisterTownCommands(CCommandTable& table)
     table.Set(CmdSetName, &SetName);
     table.Set(CmdTraderSelect, &SelectTrader);
     table.Set(CmdFoundTown, &FoundTown);
+    table.Set(CmdTownRemoveExpiredPeople, &RemoveExpiredPeople);
+    table.Set(CmdTownTraderAction, &TownTraderAction);
+    table.Set(CmdBuyLetterOfMarque, &BuyLetterOfMarque);
+    table.Set(CmdBuyShip, &BuyShip);
+    table.Set(CmdSellShip, &SellShip);
+    table.Set(CmdTraderCheckMoney, &CheckMoney);
+    table.Set(CmdBuyKontorRight, &BuyKontorRight);
+    table.Set(CmdSellKontor, &SellKontor);
+    table.Set(CmdResetTraderStatistics, &ResetStatistics);
+    table.Set(CmdTraderAddMoney, &AddMoney);
 }

@@ -59,16 +59,13 @@ TEST(CommandDispatchTable, HandlerRunsForItsTypeOnly)
 
 namespace
 {
-// The types that still have no handler once every family is registered. The work that builds a handler takes
-// its type off this list; what stays at the end are the types that have no handler by design: 50, 51, 57, 62,
-// 76 and 117 to 135.
+// The types that have no handler by design.
 struct TypeRange
 {
     CommandType first, last;
 };
 constexpr TypeRange TypesWithoutHandler[] = {
-    {7, 7},   {11, 11}, {31, 31}, {47, 47}, {49, 51}, {57, 57},
-    {62, 62}, {76, 76}, {88, 91}, {93, 96}, {117, 135},
+    {50, 51}, {57, 57}, {62, 62}, {76, 76}, {117, 135},
 };
 } // namespace
 
