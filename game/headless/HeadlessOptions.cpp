@@ -135,6 +135,11 @@ bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOp
         error = Refusal("--host and --join exclude each other: a program either hosts the game or joins one");
         return false;
     }
+    if ((parsed.hostPlayers != 0 || !parsed.joinAddress.empty()) && !parsed.loadName.empty())
+    {
+        error = Refusal("--load plays on a single-player game only: a LAN game starts a new game");
+        return false;
+    }
     options = parsed;
     return true;
 }
@@ -157,7 +162,8 @@ std::string HeadlessUsage(const std::string& defaultDataFolder)
            "  --save NAME    saves the game at the end as Save/NAME.brq\n"
            "  --load NAME    plays on from Save/NAME.brq instead of starting a new game\n"
            "  --host N       hosts a LAN game of N players and starts it once N - 1 others have joined\n"
-           "  --join A:P     joins the LAN game hosted at address A, port P, and plays its own player\n"
+           "  --join A:P     joins the LAN game hosted at address A, port P, and plays its own player until\n"
+           "                 the host ends the game (the host's set-up, seed and days hold)\n"
            "  --name F,H     the player's first name and house name\n"
            "  --trace FILE   writes the debugger output into FILE\n";
 }
