@@ -44,6 +44,9 @@ const char* const Program = "VendralHeadless";
 
 // A LAN game's frame that found nothing to do waits this long for the other machines.
 constexpr std::chrono::milliseconds LanWait{1};
+// The host's frames wait less while a step is on its way: the first state report of each kind becomes the
+// reference, and the host's own should be in the stream before a client's answer can come back.
+constexpr std::chrono::microseconds HostStepWait{100};
 // The stock a test hook adds to the first town, far more than a day's trade takes away again.
 constexpr std::int32_t TestHookStock = 50000;
 
@@ -472,7 +475,9 @@ bool CHeadlessGame::PlayDays()
             if (std::chrono::steady_clock::now() >= m_deadline || !session.IsNetworkSession())
                 return LanFailure("while the host played its days");
             // The step is on its way through the network thread: that is no standing clock.
-            if (session.IsStepPending() || length == 0)
+            if (session.IsStepPending())
+                std::this_thread::sleep_for(HostStepWait);
+            else if (length == 0)
                 std::this_thread::sleep_for(LanWait);
             if (session.IsStepPending())
                 continue;

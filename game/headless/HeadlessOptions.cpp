@@ -149,9 +149,9 @@ std::string HeadlessUsage(const std::string& defaultDataFolder)
     return std::string("usage: ") + Program +
            " [--data FOLDER] [--setup 0-15] [--seed N] [--days N] [--speed 0-2] [--save NAME] [--load NAME]\n"
            "       [--host 2-8 | --join ADDRESS:PORT] [--name FIRST,HOUSE] [--trace FILE]\n"
-           "Plays the single-player game without a window: starts a new game from the start year of the chosen\n"
-           "set-up (or loads a saved game), lets the computer houses trade, sail and fight for the given number\n"
-           "of game days, prints a summary of the world and may save the game.\n"
+           "Plays the game without a window, alone or as one machine of a LAN game: starts a new game from the\n"
+           "start year of the chosen set-up (or loads a saved game), lets the computer houses trade, sail and\n"
+           "fight for the given number of game days, prints a summary of the world and may save the game.\n"
            "  --data FOLDER  the game data, smain.cpr and sloca.cpr (default " +
            defaultDataFolder +
            ")\n"
