@@ -283,9 +283,10 @@ bool CHeadlessGame::WaitFrame(std::uint32_t& frames)
 bool CHeadlessGame::LanFailure(const std::string& waitedFor)
 {
     if (!GetNetGame().IsNetworkSession())
-        return Fail(Stopped, "the LAN game ended " + waitedFor + ": the connection to the " +
-                                 (m_role == ERole::Host ? std::string("players") : std::string("host")) +
-                                 " was lost");
+        return Fail(Stopped, "the LAN game ended " + waitedFor +
+                                 (m_role == ERole::Host ? std::string(": the network session failed")
+                                                        : std::string(": the host closed the connection (its game "
+                                                                      "is full, over or gone)")));
     return Fail(Stopped, "the LAN game did not get on within " + std::to_string(LanTimeLimit.count()) +
                              " seconds " + waitedFor);
 }

@@ -80,23 +80,35 @@ protected:
 
     fs::path Folder(const char* machine) const { return m_folder.Path() / machine; }
 
-    // A host of two players for the given days and a client that joins it once the host says where it is.
-    void Play(std::uint32_t days, const std::vector<std::string>& clientEnvironment, SMachine& host, SMachine& client)
+    pid_t StartHost(std::uint32_t days)
     {
-        const pid_t hostPid = StartHeadlessProgram({"--host", "2", "--days", std::to_string(days), "--trace",
-                                                    "trace.txt", "--save", "lan", "--name", "Hanna,Hostede"},
-                                                   Folder("host"), {m_registry});
-        ASSERT_GT(hostPid, 0);
+        const pid_t pid = StartHeadlessProgram({"--host", "2", "--days", std::to_string(days), "--trace", "trace.txt",
+                                                "--save", "lan", "--name", "Hanna,Hostede"},
+                                               Folder("host"), {m_registry});
         // The host prints its port once it listens; a join before that would find nobody.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (ReadProgramFile(Folder("host") / "program.out").find("hosting a game") == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return pid;
+    }
+
+    pid_t StartClient(const char* machine, const std::vector<std::string>& clientEnvironment = {})
+    {
         std::vector<std::string> environment = clientEnvironment;
         environment.push_back(m_registry);
-        const pid_t clientPid = StartHeadlessProgram({"--join", "127.0.0.1:" + std::to_string(m_gamePort), "--trace",
-                                                      "trace.txt", "--save", "lan", "--name", "Kai,Kommer"},
-                                                     Folder("client"), environment);
+        fs::create_directories(Folder(machine));
+        return StartHeadlessProgram({"--join", "127.0.0.1:" + std::to_string(m_gamePort), "--trace", "trace.txt",
+                                     "--save", "lan", "--name", "Kai,Kommer"},
+                                    Folder(machine), environment);
+    }
+
+    // A host of two players for the given days and a client that joins it once the host says where it is.
+    void Play(std::uint32_t days, const std::vector<std::string>& clientEnvironment, SMachine& host, SMachine& client)
+    {
+        const pid_t hostPid = StartHost(days);
+        ASSERT_GT(hostPid, 0);
+        const pid_t clientPid = StartClient("client", clientEnvironment);
         ASSERT_GT(clientPid, 0);
         host.run = WaitHeadlessProgram(hostPid, Folder("host"));
         client.run = WaitHeadlessProgram(clientPid, Folder("client"));
@@ -192,4 +204,26 @@ TEST_F(LanGame, AGameThatCannotBeHostedOrJoinedEndsWithOneLine)
         EXPECT_EQ(lines.back().rfind("VendralHeadless: ", 0), 0u) << run.err;
     }
     ::close(holder);
+}
+
+TEST_F(LanGame, AThirdMachineIsTurnedAwayFromAGameOfTwo)
+{
+    const pid_t host = StartHost(2);
+    ASSERT_GT(host, 0);
+    const pid_t first = StartClient("first");
+    const pid_t second = StartClient("second");
+    const SProgramRun hostRun = WaitHeadlessProgram(host, Folder("host"));
+    const SProgramRun runs[] = {WaitHeadlessProgram(first, Folder("first")),
+                                WaitHeadlessProgram(second, Folder("second"))};
+    EXPECT_EQ(hostRun.exitCode, 0) << hostRun.err;
+    // Whichever came second found the one place taken.
+    const bool firstPlayed = runs[0].exitCode == 0;
+    const SProgramRun& away = runs[firstPlayed ? 1 : 0];
+    EXPECT_EQ(runs[firstPlayed ? 0 : 1].exitCode, 0) << runs[firstPlayed ? 0 : 1].err;
+    EXPECT_EQ(away.exitCode, 1);
+    EXPECT_EQ(away.out, "");
+    const std::vector<std::string> lines = Lines(away.err);
+    ASSERT_EQ(lines.size(), 1u) << away.err;
+    EXPECT_EQ(lines[0].rfind("VendralHeadless: the LAN game ended ", 0), 0u) << away.err;
+    EXPECT_NE(lines[0].find("the host closed the connection"), std::string::npos) << away.err;
 }

@@ -173,10 +173,13 @@ TEST(HostSession, AClientWhoseSendsFailLosesItsPlace)
         CHostWithPeers game(2, 1);
         game.wire.SendToHost(game.peers[0], ClientMessage({5}));
         game.wire.FailHostSends(game.peers[0], c.results);
+        EXPECT_EQ(game.host.GetRunningClientCount(), 0u) << "no message from it yet";
         game.host.NetworkPass();
+        EXPECT_EQ(game.host.GetRunningClientCount(), 1u);
         game.host.HandOnCommands();
         game.host.NetworkPass();
         EXPECT_EQ(game.host.GetConnection(1).state, c.freed ? State::Free : State::Running);
+        EXPECT_EQ(game.host.GetRunningClientCount(), c.freed ? 0u : 1u);
         EXPECT_EQ(game.wire.ClosedByHost(game.peers[0]), c.freed);
         EXPECT_EQ(game.wire.ReceiveFromHost(game.peers[0]).has_value(), !c.freed);
         game.host.NetworkPass();
