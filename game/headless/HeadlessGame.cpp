@@ -282,7 +282,9 @@ bool CHeadlessGame::WaitFrame(std::uint32_t& frames)
 
 bool CHeadlessGame::LanFailure(const std::string& waitedFor)
 {
-    if (!GetNetGame().IsNetworkSession())
+    // A client's connection that went ends its session in the network thread's next pass.
+    const NetGame& session = GetNetGame();
+    if (!session.IsNetworkSession() || (m_role == ERole::Client && session.GetOwnNumber() == NetGame::OwnNumberNone))
         return Fail(Stopped, "the LAN game ended " + waitedFor +
                                  (m_role == ERole::Host ? std::string(": the network session failed")
                                                         : std::string(": the host closed the connection (its game "
