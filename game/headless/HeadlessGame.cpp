@@ -103,9 +103,7 @@ CHeadlessGame::Result CHeadlessGame::Run()
     m_result = Played;
     m_summary.clear();
     m_error.clear();
-    m_role = m_options.hostPlayers != 0      ? ERole::Host
-             : !m_options.joinAddress.empty() ? ERole::Client
-                                              : ERole::Single;
+    m_role = m_options.hostPlayers != 0 ? ERole::Host : !m_options.joinAddress.empty() ? ERole::Client : ERole::Single;
     m_deadline = std::chrono::steady_clock::now() + LanTimeLimit;
     m_checking = false;
     m_checksStarted = 0;
@@ -123,8 +121,8 @@ CHeadlessGame::Result CHeadlessGame::Run()
     }
     try
     {
-        const bool ready = m_role == ERole::Host     ? HostLanGame()
-                           : m_role == ERole::Client ? JoinLanGame()
+        const bool ready = m_role == ERole::Host        ? HostLanGame()
+                           : m_role == ERole::Client    ? JoinLanGame()
                            : m_options.loadName.empty() ? StartNewGame()
                                                         : LoadSavedGame();
         if (ready && PlayDays())
@@ -289,8 +287,8 @@ bool CHeadlessGame::LanFailure(const std::string& waitedFor)
                                  (m_role == ERole::Host ? std::string(": the network session failed")
                                                         : std::string(": the host closed the connection (its game "
                                                                       "is full, over or gone)")));
-    return Fail(Stopped, "the LAN game did not get on within " + std::to_string(LanTimeLimit.count()) +
-                             " seconds " + waitedFor);
+    return Fail(Stopped,
+                "the LAN game did not get on within " + std::to_string(LanTimeLimit.count()) + " seconds " + waitedFor);
 }
 
 bool CHeadlessGame::BuildNewWorld(std::uint32_t startsBefore)

@@ -143,8 +143,9 @@ TEST_F(LanGame, HostAndClientPlayFortyDaysIntoTheSameWorld)
     EXPECT_EQ(host.run.err, "");
     EXPECT_EQ(client.run.err, "");
     EXPECT_EQ(host.trace.find("&&&"), std::string::npos) << host.trace;
-    EXPECT_GE(CountLines(host.trace, std::regex("state check [0-9]+ at tick [0-9]+: the reports of all 2 machines agree")),
-              3u)
+    EXPECT_GE(
+        CountLines(host.trace, std::regex("state check [0-9]+ at tick [0-9]+: the reports of all 2 machines agree")),
+        3u)
         << host.trace;
     // Each machine made its own player's house after the pre-run, with the names its player gave; the world
     // sections below hold both houses alike.
@@ -156,8 +157,8 @@ TEST_F(LanGame, HostAndClientPlayFortyDaysIntoTheSameWorld)
     ASSERT_FALSE(tick.empty()) << host.trace;
     EXPECT_EQ(EndTick(client.trace), tick) << client.trace;
     ASSERT_FALSE(host.world.empty());
-    EXPECT_TRUE(host.world == client.world) << "the world sections differ (" << host.world.size() << " and "
-                                            << client.world.size() << " bytes)";
+    EXPECT_TRUE(host.world == client.world)
+        << "the world sections differ (" << host.world.size() << " and " << client.world.size() << " bytes)";
 }
 
 TEST_F(LanGame, AClientWhoseWorldPartsIsFoundByTheHostsStateCheck)
