@@ -251,6 +251,17 @@ TEST_F(TraderCommandsTest, PurchasesAndSalesTakeTheirFieldsFromTheRecord)
     }
 }
 
+// The sale the trader issues itself goes through the pump with the fields the handler reads.
+TEST_F(TraderCommandsTest, AShipSaleTheTraderIssuesSellsTheShipOnThePump)
+{
+    const std::uint16_t ship = AddShip(0, PlayerByte(), SCHIFF_BRIGG);
+    player->IssueSellShip(0, ship, 2500);
+    EXPECT_EQ(World::GetSchiff(ship)->owner, player->ownIndex) << "nothing happens before the pump";
+    session.Deliver();
+    EXPECT_EQ(World::GetSchiff(ship)->owner, 255);
+    EXPECT_EQ(player->money, 3500);
+}
+
 // Refusals of the purchase and sale commands: the checks of the record and those of the trader's own
 // operations. The no-money sound is the only trace a refusal may leave, and only for the local trader.
 TEST_F(TraderCommandsTest, RefusedPurchasesAndSalesLeaveTheWorldAsItWas)
