@@ -42,6 +42,14 @@ std::vector<SeaPoint> Points(const CRoutePoints& route)
     return points;
 }
 
+// A session whose towns open to the sea in the directions given (none: where the town stands).
+class CSidedNetGame : public CTestNetGame
+{
+public:
+    std::uint8_t GetTownSeaSide(std::uint32_t town) override { return town < sides.size() ? sides[town] : 255; }
+    std::vector<std::uint8_t> sides;
+};
+
 class ConvoyServiceCommandsTest : public ::testing::Test
 {
 protected:
@@ -68,7 +76,7 @@ protected:
 
     static void Exec(CommandRecord r) { ExecuteCommand(r); }
 
-    CTestNetGame session;
+    CSidedNetGame session;
 };
 
 // ---- The town's action for a waiting convoy
@@ -227,6 +235,14 @@ TEST_F(ConvoyServiceCommandsTest, ThePirateRouteVisitsTheHuntedNationsTownsFromT
         BuildPirateRoute(route, c.parameter, c.nations);
         EXPECT_EQ(Points(route), c.want) << c.parameter << " " << int{c.nations};
     }
+    // A harbour that opens east, three steps from the water: the point is where the water begins.
+    World::Reset();
+    AddTown(0).PlaceAt(-3, 50);
+    session.sides = {2};
+    CRoutePoints route;
+    BuildPirateRoute(route, 0, 0x1);
+    EXPECT_EQ(Points(route), (std::vector<SeaPoint>{{0, 50}}));
+
     World::Reset();
     CRoutePoints none;
     BuildPirateRoute(none, 0, 0xF);
