@@ -78,6 +78,8 @@ inline void StartCommandWorld()
     harbour.firstCaptain = waiting;
     World::GetCaptain(waiting)->next = 65535;
     World::GetCaptain(waiting)->SetTown(0);
+    // He would take a house's ship to sea as its pirate.
+    World::GetCaptain(waiting)->flags = CAPTAIN_FLAG_MISSION;
     // A ship slot and a convoy slot that were freed again.
     World::DetachSchiff(AddShip(0, owner, SCHIFF_BRIGG));
     World::DeleteKonvoi(AddConvoy(255, owner, {}).index);

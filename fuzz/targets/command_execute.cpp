@@ -14,6 +14,15 @@ void NFuzz::Seeds(CSeeds& seeds)
         c.Write(out);
     seeds.Add("convoy commands", out.Data());
 
+    // Convoy 1 repaired in town 0, convoy 0's captain taught, and the tavern captain taking convoy 1's only ship
+    // to sea as a pirate hunting nation 1.
+    const CommandRecord services[] = {
+        {7, 1, 0, 0, 0}, {11, 0, 1, 0, 0}, {31, 2 | 1u << 16, 1 | 2u << 16 | 2u << 24, 0, 0}};
+    CByteWriter service;
+    for (const CommandRecord& c : services)
+        c.Write(service);
+    seeds.Add("convoy service commands", service.Data());
+
     // The game start: reseeding, a player's house in town 0, a pre-run step, the world-ready report and a new
     // game, after which a second house finds no town.
     CommandRecord house{75, 0, 0, 0, 0};

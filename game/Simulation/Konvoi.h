@@ -290,6 +290,8 @@ public:
     void EquipShot();
     void ReequipSingleShip(bool half);
     void AddCaptain(std::uint16_t captainIndex);
+    // The captain learns from an action: which 0 to 2 is the skill it trains, anything else teaches nothing.
+    void UpdateCaptain(std::uint8_t action);
     std::uint8_t GetNation() const;
     void SetFlagNation(std::uint8_t nation);
     std::uint8_t GetKindArgument() const;

@@ -510,6 +510,12 @@ void CKonvoi::AddCaptain(std::uint16_t captainIndex)
     }
 }
 
+void CKonvoi::UpdateCaptain(std::uint8_t action)
+{
+    if (CCaptain* c = World::GetLiveCaptain(captain))
+        c->AddSkill(action, 1);
+}
+
 std::uint8_t CKonvoi::GetNation() const
 {
     if (flagNation <= 4)

@@ -17,6 +17,7 @@ class CKontor;
 class CNation;
 class CNPC;
 class CPirateIsland;
+class CRoutePoints;
 class CSchiff;
 class CSeamarker;
 class CStadt;
@@ -338,6 +339,10 @@ private:
 };
 
 void PackIndexWord(std::uint16_t& out, std::uint8_t high);
+// The hunting ground of a tavern captain's pirate ship: where the harbours of the towns of the nations in the low
+// four bits of nations open to the sea, from town (parameter mod town count) on in index order and round; that
+// one town's alone when none belongs to them. The points lie off the harbours, so the ship leaves even its own.
+void BuildPirateRoute(CRoutePoints& route, std::uint16_t parameter, std::uint8_t nations);
 // The due time of the first queued end of the game, 0 when none is queued.
 GameTime HasQueuedEventType31();
 bool GetAutoRouteFlag();

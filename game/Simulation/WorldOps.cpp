@@ -16,6 +16,7 @@
 #include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NetGame.h"
+#include "RoutePoints.h"
 #include "Schiff.h"
 #include "SeaListHead.h"
 #include "SimRandom.h"
@@ -906,4 +907,29 @@ void World::FinishCelebration(std::uint16_t npc)
         GetNetGame().PostMessage(23, trader, 0, 0, person->town);
     town->mood = static_cast<std::int16_t>(town->mood + bonus * 256);
     GetNPC(npc)->EndCelebration();
+}
+
+void BuildPirateRoute(CRoutePoints& route, std::uint16_t parameter, std::uint8_t nations)
+{
+    route.Clear();
+    const std::uint32_t count = World::GetTownCount();
+    if (count == 0)
+        return;
+    const std::uint32_t first = parameter % count;
+    auto appendExit = [&route](std::uint32_t town)
+    {
+        std::int16_t x = 0;
+        std::int16_t y = 0;
+        World::FindExitPoint(static_cast<std::uint8_t>(town), x, y);
+        route.Append(x, y);
+    };
+    for (std::uint32_t step = 0; step < count; ++step)
+    {
+        const std::uint32_t town = (first + step) % count;
+        const std::uint8_t nation = World::GetStadt(static_cast<std::uint8_t>(town))->nation;
+        if (nation < World::NationCount && (nations >> nation & 1) != 0)
+            appendExit(town);
+    }
+    if (route.Count() == 0)
+        appendExit(first);
 }

@@ -1,11 +1,14 @@
 #include "ConvoyCommands.h"
 
+#include "Captain.h"
 #include "CommandRecord.h"
 #include "CommandTable.h"
 #include "EreignisListe.h"
 #include "Haendler.h"
 #include "Konvoi.h"
-#include "NotBuiltYet.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
+#include "RoutePoints.h"
 #include "Schiff.h"
 #include "SeaListHead.h"
 #include "SeaMap.h"
@@ -501,22 +504,116 @@ void AddMorale(CommandRecord& r)
         c->RaiseMorale(static_cast<std::int32_t>(r.a2));
 }
 
-// ---- Type 7: the town's service for a convoy that waits in it.
-void ConvoyTownAction(CommandRecord&)
+// ---- Type 7: the town's service for a convoy that waits in it: its repair.
+void ConvoyTownAction(CommandRecord& r)
 {
-    throw CNotBuiltYet("the convoy's town-action command");
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
+    if (c == nullptr || c->state != WARTEND)
+        return;
+    if (CStadt* town = TownAt(c->town))
+        town->RepairConvoy(r.GetU16(4));
 }
 
 // ---- Type 11
-void ConvoyCaptainAction(CommandRecord&)
+void ConvoyCaptainAction(CommandRecord& r)
 {
-    throw CNotBuiltYet("the convoy's captain-action command");
+    if (CKonvoi* c = World::GetLiveKonvoi(r.a1))
+        c->UpdateCaptain(r.GetU8(8));
 }
 
 // ---- Type 31: a tavern captain takes a ship to sea.
-void StartPirateCaptain(CommandRecord&)
+// The link that holds the captain in the town's tavern chain; none when he does not wait there.
+std::uint16_t* TavernLink(CStadt& town, std::uint16_t captain)
 {
-    throw CNotBuiltYet("the tavern captain's command");
+    const std::uint16_t size = World::GetCaptainTableSize();
+    std::uint16_t* link = &town.firstCaptain;
+    for (std::uint32_t steps = 0; *link < size && steps < size; ++steps)
+    {
+        if (*link == captain)
+            return link;
+        link = &World::GetCaptain(*link)->next;
+    }
+    return nullptr;
+}
+
+void StartPirateCaptain(CommandRecord& r)
+{
+    const std::uint16_t ship = r.GetU16(4);
+    const std::uint16_t captain = r.GetU16(6);
+    CSchiff* s = World::GetLiveSchiff(ship);
+    CCaptain* skipper = World::GetLiveCaptain(captain);
+    if (s == nullptr || skipper == nullptr || s->state != 0 || TraderAt(s->owner) == nullptr ||
+        (skipper->flags & CAPTAIN_FLAG_MISSION) == 0)
+        return;
+    CStadt* town = TownAt(s->town);
+    std::uint16_t* tavern = town != nullptr ? TavernLink(*town, captain) : nullptr;
+    if (tavern == nullptr)
+        return;
+    if (CKonvoi* holder = World::GetLiveKonvoi(s->convoy))
+        holder->RemoveSchiff(ship);
+    if (World::GetLiveKonvoi(s->convoy) != nullptr)
+        return;
+
+    const std::uint8_t owner = s->owner;
+    World::RemoveSchiffFromOwner(ship);
+    // The convoy's dissolution may have sent its own captain to the tavern ahead of this one.
+    if ((tavern = TavernLink(*town, captain)) != nullptr)
+        *tavern = skipper->next;
+    skipper->next = 0xFFFF;
+    skipper->place = CCaptain::Nowhere;
+
+    const SchiffTypeValues& type = CSchiff::TypeValues(s->type);
+    s->crew = type.maxCrew;
+    s->hull = s->maxHull;
+    s->fullCannons = true;
+
+    // Without an owner of its own: the house that sent it is kept as its destination.
+    const std::uint16_t k =
+        World::AddKonvoi(town->WholeX(), town->WholeY(), s->town, s->owner, ship, CONVOY_PLAYER_PIRATE);
+    CKonvoi* c = World::GetKonvoi(k);
+    c->AddCaptain(captain);
+    c->spareCannons = 0;
+    s->cannons = type.gunPorts;
+    c->weapons[0] = s->crew;
+    c->weapons[1] = s->crew;
+    c->weapons[2] = 50 * c->cannonSlots;
+    c->weapons[3] = 20 * c->cannonSlots;
+    c->weapons[4] = 30 * c->cannonSlots;
+    c->UpdateShipStats();
+    c->RecalcCapacity();
+    c->kindArgument = 0;
+    c->destinationTown = owner;
+
+    CRoutePoints route;
+    BuildPirateRoute(route, r.GetU16(8), r.GetU8(11));
+    if (route.Count() > 0)
+        c->SetCourse(route[0].x, route[0].y);
+    c->CalcArrivalTime();
+
+    const std::uint16_t control = CEreignisListe::Get().AddGetIndex(World::GetGameTime());
+    if (CEreignis* e = CEreignisListe::Get().GetEntry(control))
+    {
+        c->pendingEvent = control;
+        e->type = EREIGNIS_CONTROLPIRATE;
+        e->SetU32(0, 0);
+        e->SetU16(4, k);
+        e->SetU8(6, skipper->firstName);
+        e->SetU8(7, skipper->familyName);
+        e->SetU8(8, owner);
+        // The command's two bytes keep their places; the pirate starts at work.
+        e->SetU8(9, 1);
+        e->SetU8(10, r.GetU8(10));
+        e->SetU8(11, r.GetU8(11));
+    }
+
+    CNachricht message;
+    message.type = 600;
+    message.senderKind = 2;
+    message.senderA = skipper->firstName;
+    message.senderB = skipper->familyName;
+    message.SetU32(4, static_cast<std::uint32_t>(-111111));
+    message.SetU16(8, k);
+    CNachrichtenListe::Get().AddMerged(owner, message);
 }
 } // namespace
 

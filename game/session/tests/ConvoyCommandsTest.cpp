@@ -648,7 +648,7 @@ TEST_F(ConvoyCommandsTest, ArbitraryArgumentsNeverBreakTheWorld)
         0,       1,         2,          3,          5,          8,          19,   20,   0x100, 0x105,
         0x10000, 0x10001,   0x20000,    0x20001,    0x20003,    31,         32,   127,  128,   160,
         0xFFFF,  0x10000FF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFC18, 1000, 2500, 9728,  7680};
-    const std::uint32_t types[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 12, 13, 14, 15, 16, 17, 19, 20, 33, 92, 6};
+    const std::uint32_t types[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 31, 33, 92, 6};
     SimRandom random;
     random.Seed(99);
     auto pick = [&]() { return interesting[random.Next() % std::size(interesting)]; };
