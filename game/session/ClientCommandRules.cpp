@@ -24,6 +24,7 @@ enum class ENamed : std::uint8_t
     BattleShip,    // battle at the offset, slot at the second offset
     BattleSide,    // battle at the offset, side at the second offset: that side's trader must be the sender's
     Battle,        // battle at the offset: the sender's trader takes part in it
+    Payer,         // a trader who pays for what the sender sells: the sender's own or a computer's house
 };
 
 struct SNamedField
@@ -54,7 +55,7 @@ constexpr SNamedField F2(ENamed what, std::uint8_t offset, std::uint8_t width, s
 
 constexpr ENamed T = ENamed::Trader, C = ENamed::Convoy, S = ENamed::Ship, K = ENamed::Captain, P = ENamed::Kontor,
                  A = ENamed::AutoStop, BS = ENamed::BattleShip, SD = ENamed::BattleSide, B = ENamed::Battle,
-                 ME = ENamed::Sender;
+                 ME = ENamed::Sender, PAY = ENamed::Payer;
 
 // Game commands that only the host issues: the world's own events, the new-game set-up and the state check.
 constexpr std::array<CommandType, 9> HostOnly = {
@@ -129,7 +130,7 @@ const SRule Rules[] = {
     {CmdTraderCheckMoney, {F(T, 4, 1)}},
     {CmdTraderPayConvoy, {F(T, 4, 1), F(C, 12, 2)}},
     {CmdBuyKontorRight, {F(T, 4, 1)}},
-    {CmdSellKontor, {F(T, 4, 1)}},
+    {CmdSellKontor, {F(T, 4, 1), F(PAY, 6, 1)}},
     {CmdResetTraderStatistics, {F(T, 4, 4)}},
     {CmdTraderAddMoney, {F(T, 4, 4)}},
     {CmdTraderSelect, {F(T, 4, 4)}},
@@ -227,6 +228,10 @@ EClientVerdict CheckField(const SNamedField& f, const CommandRecord& r, std::uin
     case ENamed::BattleSide:
         return Verdict(
             OwnerAllows(world.GetBattlePartyTrader(value, Read(r, f.secondOffset, f.secondWidth)), client, world));
+    case ENamed::Payer:
+        // No player's house pays for a sale that its own machine did not send.
+        return Verdict(value >= world.GetTraderCount() || world.GetTraderClient(value) == ISessionWorld::NoClient ||
+                       IsSendersTrader(value, client, world));
     case ENamed::Battle:
         for (std::uint32_t side = 0; side < 2; ++side)
         {

@@ -105,6 +105,10 @@ const std::vector<Case>& Cases()
         {"host's captain", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 30), V::NotOwner},
         {"unowned captain", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 31), V::Accepted},
         {"host's log book", WithU8(Make(CmdDeleteMessage), 4, 0), V::NotOwner},
+        {"trading post sold to a computer house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 2), V::Accepted},
+        {"trading post sold to the host's house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 0), V::NotOwner},
+        {"trading post sold to client 2's house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 3), V::NotOwner},
+        {"host's trading post sold", WithU8(WithU8(Make(CmdSellKontor), 4, 0), 6, 2), V::NotOwner},
         {"console text", Make(CmdTextPiece), V::Accepted},
         {"mission event", Make(CmdMissionEvent), V::Accepted},
     };
