@@ -25,6 +25,18 @@ void NFuzz::Seeds(CSeeds& seeds)
     for (const CommandRecord& c : start)
         c.Write(game);
     seeds.Add("game-start commands", game.Data());
+
+    // The town and trader commands: people leaving, a departure, letters, ships, money, trading-post rights and
+    // statistics, each of the player's house 0 in the towns of the small world.
+    const CommandRecord trader[] = {
+        {47, 0, 0, 0, 0},   {49, 0, 0, 0, 0},          {88, 0, 1, 2, 100},    {89, 0, 4, 0, 500},
+        {90, 0, 0, 0, 500}, {91, 0, 0, 9000, 0},       {93, 0x0100, 0, 0, 0}, {94, 0x010000, 100, 0, 0},
+        {95, 0, 0, 0, 0},   {96, 0, 0xFFFFFED4, 0, 0},
+    };
+    CByteWriter town;
+    for (const CommandRecord& c : trader)
+        c.Write(town);
+    seeds.Add("town and trader commands", town.Data());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1040,6 +1040,17 @@ void CHaendler::BookKontor(std::int32_t amount)
     Book(CHaendlerStatistik::KontorBooking, amount);
 }
 
+void CHaendler::BookGambling(std::int32_t amount)
+{
+    Book(CHaendlerStatistik::GamblingBooking, amount);
+}
+
+void CHaendler::ResetStatistics()
+{
+    if (statistics)
+        statistics->Reset(statistics->slotByte);
+}
+
 // ---- Sailors
 
 std::uint16_t CHaendler::GetHireableSailors(std::uint32_t town, std::uint16_t wanted) const

@@ -163,6 +163,9 @@ public:
     void BookReward(std::int32_t amount);
     void BookBuilding(std::int32_t amount);
     void BookKontor(std::int32_t amount);
+    void BookGambling(std::int32_t amount);
+    // The statistics block starts over; it keeps its slot byte, which marks the selected house.
+    void ResetStatistics();
 
     // A new game's houses: only the house's own fields (kind, nations, start town, money). Their first convoy,
     // its ships, captain and activation, and the house's name come with the game set-ups.

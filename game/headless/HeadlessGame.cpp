@@ -8,8 +8,10 @@
 #include "GameCommands.h"
 #include "GameSetup.h"
 #include "GameTime.h"
+#include "Haendler.h"
 #include "InGameController.h"
 #include "LibraryGlobals.h"
+#include "Messages.h"
 #include "NamedObjectRegistry.h"
 #include "NavData.h"
 #include "NetGame.h"
@@ -21,8 +23,13 @@
 #include "Text.h"
 #include "World.h"
 
+#include "NetSettings.h"
+#include "Stadt.h"
+
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <thread>
 
 namespace
 {
@@ -34,7 +41,28 @@ constexpr std::uint32_t MaxStillFrames = 200000;
 CHeadlessGame* g_pRunning = nullptr;
 
 const char* const Program = "VendralHeadless";
+
+// A LAN game's frame that found nothing to do waits this long for the other machines.
+constexpr std::chrono::milliseconds LanWait{1};
+// The host's frames wait less while a step is on its way: the first state report of each kind becomes the
+// reference, and the host's own should be in the stream before a client's answer can come back.
+constexpr std::chrono::microseconds HostStepWait{100};
+// The stock a test hook adds to the first town, far more than a day's trade takes away again.
+constexpr std::int32_t TestHookStock = 50000;
+
+void TraceLine(const std::string& line)
+{
+    OutputDebugStringA((std::string(Program) + ": " + line + "\n").c_str());
+}
 } // namespace
+
+void CHeadlessGame::CFrameClock::Sleep(DWORD milliseconds)
+{
+    if (m_realWaits)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    else
+        Advance(milliseconds);
+}
 
 CHeadlessGame::CHeadlessGame(const SHeadlessOptions& options) : m_options(options) {}
 
@@ -48,6 +76,16 @@ bool CHeadlessGame::Fail(Result result, const std::string& line)
     m_result = result;
     m_error = std::string(Program) + ": " + line;
     return false;
+}
+
+void CHeadlessGame::CountNewGame(CommandRecord& record)
+{
+    if (g_pRunning)
+    {
+        ++g_pRunning->m_newGames;
+        if (g_pRunning->m_newGame)
+            g_pRunning->m_newGame(record);
+    }
 }
 
 void CHeadlessGame::CountComputerBattle(CommandRecord& record)
@@ -65,6 +103,12 @@ CHeadlessGame::Result CHeadlessGame::Run()
     m_result = Played;
     m_summary.clear();
     m_error.clear();
+    m_role = m_options.hostPlayers != 0 ? ERole::Host : !m_options.joinAddress.empty() ? ERole::Client : ERole::Single;
+    m_deadline = std::chrono::steady_clock::now() + LanTimeLimit;
+    m_checking = false;
+    m_checksStarted = 0;
+    m_testHookApplied = false;
+    m_newGames = 0;
     if (!Mount())
         return m_result;
     Install();
@@ -77,7 +121,10 @@ CHeadlessGame::Result CHeadlessGame::Run()
     }
     try
     {
-        const bool ready = m_options.loadName.empty() ? StartNewGame() : LoadSavedGame();
+        const bool ready = m_role == ERole::Host        ? HostLanGame()
+                           : m_role == ERole::Client    ? JoinLanGame()
+                           : m_options.loadName.empty() ? StartNewGame()
+                                                        : LoadSavedGame();
         if (ready && PlayDays())
         {
             m_battles.player = m_responder.GetBattlesSeen();
@@ -125,6 +172,7 @@ void CHeadlessGame::Install()
     NK2dLib::g_pNamedObjectRegistry = m_registry.get();
     NK2dLib::g_pApplication = &m_application;
     m_application.Startup();
+    m_clock.SetRealWaits(m_role != ERole::Single);
     NWin32::SetClock(&m_clock);
     NWin32::SRand(m_options.seed);
 
@@ -133,6 +181,9 @@ void CHeadlessGame::Install()
     // The world keeps no tally of its encounters without the player; the run counts them on their way.
     m_scheduleComputerBattle = table.Get(CmdScheduleDummyBattle);
     table.Set(CmdScheduleDummyBattle, &CountComputerBattle);
+    // A LAN game's new world comes when the host's command reaches this machine, frames after the start.
+    m_newGame = table.Get(CmdNewGame);
+    table.Set(CmdNewGame, &CountNewGame);
     g_pRunning = this;
 
     NetGame& session = GetNetGame();
@@ -152,6 +203,7 @@ void CHeadlessGame::Uninstall()
         session.SetMessageTexts(nullptr);
         g_pInGameController = nullptr;
         CCommandTable::Instance().Set(CmdScheduleDummyBattle, m_scheduleComputerBattle);
+        CCommandTable::Instance().Set(CmdNewGame, m_newGame);
         g_pRunning = nullptr;
         NWin32::SetClock(nullptr);
         m_application.Shutdown();
@@ -182,8 +234,20 @@ void CHeadlessGame::Frame(std::uint32_t milliseconds)
     NetGame& session = GetNetGame();
     m_clock.Advance(milliseconds);
     session.PumpCommands();
+    // What this frame issued goes to the network thread at once rather than with the next frame, so that the
+    // host's own state reports are in the stream before the clients' can be.
+    if (m_role == ERole::Host)
+        session.HandOnCommands();
     m_responder.Answer(session.GetLocalTraderIndex());
     m_controller.EndFrame(session);
+}
+
+void CHeadlessGame::ChooseSetup()
+{
+    // The new-game screens' choices: the set-up, and the player's names of --name (none without it).
+    g_SaveGameInfo.setupRecord = m_options.setup;
+    g_SaveGameInfo.firstName = NText::Utf8ToUtf16(m_options.firstName);
+    g_SaveGameInfo.houseName = NText::Utf8ToUtf16(m_options.houseName);
 }
 
 bool CHeadlessGame::StartNewGame()
@@ -191,19 +255,68 @@ bool CHeadlessGame::StartNewGame()
     NetGame& session = GetNetGame();
     if (HostGame(1, u"SinglePlayerGame") != 1)
         return Fail(Stopped, "the single-player game could not be opened");
-    // The new-game screens' choices: the set-up, and the player's names of --name (none without it).
-    g_SaveGameInfo.setupRecord = m_options.setup;
-    g_SaveGameInfo.firstName = NText::Utf8ToUtf16(m_options.firstName);
-    g_SaveGameInfo.houseName = NText::Utf8ToUtf16(m_options.houseName);
-
+    ChooseSetup();
+    const std::uint32_t starts = session.GetGameStartCount();
     Issue(SysCmdStartGame);
-    Frame(StartFrameLength);
+    return BuildNewWorld(starts);
+}
+
+bool CHeadlessGame::WaitFrame(std::uint32_t& frames)
+{
+    if (m_role == ERole::Single)
+    {
+        if (frames++ == MaxStartFrames)
+            return false;
+        Frame(StartFrameLength);
+        return true;
+    }
+    if (std::chrono::steady_clock::now() >= m_deadline || !GetNetGame().IsNetworkSession())
+        return false;
+    // Only the host's clock runs; a client executes the time that the host streams.
+    Frame(m_role == ERole::Host ? StartFrameLength : 0);
+    std::this_thread::sleep_for(LanWait);
+    return true;
+}
+
+bool CHeadlessGame::LanFailure(const std::string& waitedFor)
+{
+    // A client's connection that went ends its session in the network thread's next pass.
+    const NetGame& session = GetNetGame();
+    if (!session.IsNetworkSession() || (m_role == ERole::Client && session.GetOwnNumber() == NetGame::OwnNumberNone))
+        return Fail(Stopped, "the LAN game ended " + waitedFor +
+                                 (m_role == ERole::Host ? std::string(": the network session failed")
+                                                        : std::string(": the host closed the connection (its game "
+                                                                      "is full, over or gone)")));
+    return Fail(Stopped,
+                "the LAN game did not get on within " + std::to_string(LanTimeLimit.count()) + " seconds " + waitedFor);
+}
+
+bool CHeadlessGame::BuildNewWorld(std::uint32_t startsBefore)
+{
+    NetGame& session = GetNetGame();
+    std::uint32_t frames = 0;
+    // One more frame; false, with the error set, once this machine cannot wait any longer.
+    const auto waitFrame = [&](const char* single, const char* lan)
+    {
+        if (WaitFrame(frames))
+            return true;
+        if (m_role == ERole::Single)
+            Fail(Stopped, single);
+        else
+            LanFailure(lan);
+        return false;
+    };
+    while (session.GetGameStartCount() == startsBefore)
+        if (!waitFrame("the game did not start", "while this machine waited for the host to start it"))
+            return false;
     if (!session.GetStartWorld())
         return Fail(Stopped, std::string("the start world \"") +
-                                 StartWorld::FileName(GameSetupTable::Get(m_options.setup).era) +
+                                 StartWorld::FileName(GameSetupTable::Get(g_SaveGameInfo.setupRecord).era) +
                                  "\" is missing from \"" + m_options.dataFolder + "\" or cannot be read");
-    // The new world is made in the next frame, from the start world and the navigation data.
-    Frame(StartFrameLength);
+    // The new world is made when the host's new-game command comes, from the start world and the navigation data.
+    while (m_newGames == 0)
+        if (!waitFrame("the new world did not come", "while this machine waited for the host's new world"))
+            return false;
     if (!NSeaWorld::Nav().IsLoaded())
     {
         const std::string& why = NSeaWorld::Nav().LastError();
@@ -211,16 +324,87 @@ bool CHeadlessGame::StartNewGame()
                                  (why.empty() ? std::string() : " (" + why + ")") +
                                  ": give --data a folder whose smain.cpr holds the \"NavData/\" files");
     }
-    // The game-start screen asks for the pre-run's progress once a frame until the player's house exists.
-    for (std::uint32_t frame = 0;; ++frame)
+    // The game-start screen asks for the pre-run's progress once a frame until the player's house exists; a
+    // host waits for every player's house, so that all of them start on the same day.
+    const std::uint32_t houses = m_role == ERole::Host ? m_options.hostPlayers : 1;
+    for (;;)
     {
-        if (session.PrerunProgress() == 50 && session.GetPlayerTrader() != nullptr)
+        if (session.PrerunProgress() == 50 && session.GetPlayerTrader() != nullptr && PlayerHouseCount() >= houses)
             break;
-        if (frame == MaxStartFrames)
-            return Fail(Stopped, "the new world did not get ready: the pre-run or the player's house did not come");
-        Frame(StartFrameLength);
+        if (!waitFrame("the new world did not get ready: the pre-run or the player's house did not come",
+                       "during the pre-run"))
+            return false;
     }
     return true;
+}
+
+std::uint32_t CHeadlessGame::PlayerHouseCount() const
+{
+    std::uint32_t count = 0;
+    for (std::uint16_t t = 0; t < World::GetHaendlerCount(); ++t)
+        if (const CHaendler* trader = World::GetHaendler(t); trader && trader->IsPlayerHouse())
+            ++count;
+    return count;
+}
+
+bool CHeadlessGame::HostLanGame()
+{
+    NetGame& session = GetNetGame();
+    const std::uint32_t opened = HostGame(m_options.hostPlayers, u"VendralHeadless");
+    if (opened != 1)
+        return Fail(Stopped, "the LAN game could not be hosted (the network library answered " +
+                                 std::to_string(opened) + "): is the game port taken by another program?");
+    std::string error;
+    const std::optional<NNet::SNetSettings> settings = NNet::ReadNetSettings(error);
+    const unsigned port = settings && settings->gamePort ? *settings->gamePort : 18592u;
+    std::printf("%s: hosting a game for %u players on port %u; join it with --join <this address>:%u\n", Program,
+                static_cast<unsigned>(m_options.hostPlayers), port, port);
+    std::fflush(stdout);
+
+    // A client's first message is what makes the host send it the stream; the game starts once all are here.
+    std::uint32_t frames = 0;
+    while (session.GetRunningClientCount() + 1 < m_options.hostPlayers)
+        if (!WaitFrame(frames))
+            return LanFailure("while the host waited for its players");
+    ChooseSetup();
+    const std::uint32_t starts = session.GetGameStartCount();
+    session.IssueStartGame();
+    return BuildNewWorld(starts);
+}
+
+bool CHeadlessGame::JoinLanGame()
+{
+    NetGame& session = GetNetGame();
+    const std::optional<std::uint32_t> address = NNet::ParseDottedAddress(m_options.joinAddress);
+    if (!address)
+        return Fail(Refused, "\"" + m_options.joinAddress + "\" is not an address to join");
+    // The names travel to the other machines when the host starts the game.
+    ChooseSetup();
+    const std::uint32_t starts = session.GetGameStartCount();
+    const std::string where = m_options.joinAddress + ":" + std::to_string(m_options.joinPort);
+    const std::uint32_t opened = session.JoinGame(*address, m_options.joinPort);
+    if (opened != 1)
+        return Fail(Stopped, "the network library could not be opened to join " + where + " (it answered " +
+                                 std::to_string(opened) + ")");
+    std::uint32_t frames = 0;
+    while (session.GetOwnNumber() == NetGame::OwnNumberJoinPending)
+        if (!WaitFrame(frames))
+            break;
+    if (session.GetOwnNumber() != NetGame::OwnNumberJoined)
+        return Fail(Stopped, "no game answered at " + where +
+                                 ": start the host first, and give --join its address and game port");
+    // The console's "#players": the first message a client sends, which lets the host send it the stream.
+    CommandRecord hello;
+    hello.Reset();
+    hello.type = SysCmdPlayerInfoRequest;
+    hello.SetU8(4, static_cast<std::uint8_t>(session.GetOwnNumber()));
+    IssueCommand(hello);
+    while (session.GetOwnNumber() == NetGame::OwnNumberJoined)
+        if (!WaitFrame(frames))
+            break;
+    if (!session.IsNetworkSession() || session.GetOwnNumber() >= NetGame::HostConnectionCount)
+        return LanFailure("while this machine waited for the host to take it in");
+    return BuildNewWorld(starts);
 }
 
 bool CHeadlessGame::LoadSavedGame()
@@ -257,8 +441,9 @@ void CHeadlessGame::KeepRunning()
 std::uint32_t CHeadlessGame::NextFrameLength(std::uint32_t endTick)
 {
     NetGame& session = GetNetGame();
-    // Time that passes while the clock stands would come back as ticks beyond the run's end.
-    if (!session.IsRunning())
+    // Time that passes while the clock stands, or while a LAN game's step is on its way, would come back as
+    // ticks beyond the run's end.
+    if (!session.IsRunning() || session.IsStepPending())
         return 0;
     if (session.GetTimeMode() == NetGame::TimeBattle)
         return 10 * session.GetBattleStepLength();
@@ -274,18 +459,112 @@ std::uint32_t CHeadlessGame::NextFrameLength(std::uint32_t endTick)
 
 bool CHeadlessGame::PlayDays()
 {
+    if (m_role == ERole::Client)
+        return FollowHost();
+    NetGame& session = GetNetGame();
     const std::uint32_t end = World::GetGameTime() + m_options.days * TicksPerDay;
     std::uint32_t still = 0;
     while (World::GetGameTime() < end)
     {
         const std::uint32_t before = World::GetGameTime();
         KeepRunning();
-        Frame(NextFrameLength(end));
+        const std::uint32_t length = NextFrameLength(end);
+        Frame(length);
+        if (m_role == ERole::Host)
+        {
+            TraceStateChecks();
+            if (std::chrono::steady_clock::now() >= m_deadline || !session.IsNetworkSession())
+                return LanFailure("while the host played its days");
+            // The step is on its way through the network thread: that is no standing clock.
+            if (session.IsStepPending())
+                std::this_thread::sleep_for(HostStepWait);
+            else if (length == 0)
+                std::this_thread::sleep_for(LanWait);
+            if (session.IsStepPending())
+                continue;
+        }
         still = World::GetGameTime() == before ? still + 1 : 0;
         if (still == MaxStillFrames)
             return Fail(Stopped, "the game stood still: a battle of your house waits for an answer");
     }
+    if (m_role == ERole::Host)
+        EndLanGame();
     return true;
+}
+
+void CHeadlessGame::EndLanGame()
+{
+    // The host issues no step beyond the end. Closing the session ends the clients' sessions after the messages
+    // already sent; what the network thread sent but this machine has not executed yet is executed now, so
+    // that every machine has executed one and the same stream.
+    NetGame& session = GetNetGame();
+    session.CloseSession();
+    Frame(0);
+    TraceStateChecks();
+    TraceLine("the LAN game ended at tick " + std::to_string(World::GetGameTime()));
+}
+
+bool CHeadlessGame::FollowHost()
+{
+    // The host decides the end: a client executes the host's stream, steps included, until the host closes.
+    NetGame& session = GetNetGame();
+    const std::uint32_t start = World::GetGameTime();
+    while (session.IsNetworkSession())
+    {
+        if (std::chrono::steady_clock::now() >= m_deadline)
+            return LanFailure("while this machine followed the host's days");
+        ApplyTestHook(start);
+        Frame(0);
+        std::this_thread::sleep_for(LanWait);
+    }
+    // The thread has taken every message the host sent before it closed; they are executed as the host did.
+    session.CloseSession();
+    Frame(0);
+    TraceLine("the LAN game ended at tick " + std::to_string(World::GetGameTime()));
+    return true;
+}
+
+void CHeadlessGame::ApplyTestHook(std::uint32_t startTick)
+{
+    if (m_testStockChangeDays == 0 || m_testHookApplied ||
+        World::GetGameTime() < startTick + m_testStockChangeDays * TicksPerDay || World::GetTownCount() == 0)
+        return;
+    World::GetStadt(0)->stock.amount[0] += TestHookStock;
+    m_testHookApplied = true;
+    TraceLine("test hook: the first town's stock changed on this machine alone at tick " +
+              std::to_string(World::GetGameTime()));
+}
+
+void CHeadlessGame::TraceStateChecks()
+{
+    // The state check itself traces only differences; this says when a check has run to its end.
+    NetGame& session = GetNetGame();
+    bool started = true;
+    bool off = true;
+    bool answered = true;
+    for (std::size_t kind = 0; kind < 6; ++kind)
+    {
+        const std::uint32_t count = session.GetCheckAnswerCount(kind);
+        started = started && count == 0;
+        off = off && count >= 255;
+        answered = answered && count >= m_options.hostPlayers && count < 255;
+    }
+    if (started)
+    {
+        if (!m_checking)
+            ++m_checksStarted;
+        m_checking = true;
+        return;
+    }
+    if (!m_checking || (!off && !answered))
+        return;
+    m_checking = false;
+    const std::string check =
+        "state check " + std::to_string(m_checksStarted) + " at tick " + std::to_string(World::GetGameTime());
+    if (answered)
+        TraceLine(check + ": the reports of all " + std::to_string(m_options.hostPlayers) + " machines agree");
+    else
+        TraceLine(check + " found the machines apart; the checks are off");
 }
 
 bool CHeadlessGame::Save()

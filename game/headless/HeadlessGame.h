@@ -8,6 +8,8 @@
 #include "ManualClock.h"
 #include "RunSummary.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,10 +22,12 @@ namespace NK2dLib
 class NamedObjectRegistry;
 }
 
-// The single-player game without screens: hosts the local session, starts a new game from the chosen set-up's
-// start world (or loads a saved one), runs the pre-run and then the given number of game days on a simulated
-// clock, answers the battles of the player's house so that the computer fights them, and reports the world.
-// One at a time: while it runs it is the program's application, controller and clock.
+// The game without screens: hosts the local session, starts a new game from the chosen set-up's start world (or
+// loads a saved one), runs the pre-run and then the given number of game days on a simulated clock, answers the
+// battles of the player's house so that the computer fights them, and reports the world. In a LAN game it hosts
+// the game and starts it once every player has joined, or joins one and plays its own house in the host's
+// stream until the host ends the game. One at a time: while it runs it is the program's application, controller
+// and clock.
 class CHeadlessGame
 {
 public:
@@ -33,6 +37,9 @@ public:
         Stopped = 1, // a data file is missing or the game could not go on
         Refused = 2, // no game data where the options point
     };
+
+    // The most real time a LAN game may take, waits for the other machines included: one of them may be gone.
+    static constexpr std::chrono::seconds LanTimeLimit{900};
 
     explicit CHeadlessGame(const SHeadlessOptions& options);
     ~CHeadlessGame();
@@ -45,7 +52,30 @@ public:
     const std::string& GetSummary() const { return m_summary; }
     const std::string& GetError() const { return m_error; }
 
+    // For tests only: a joined game adds to the first town's stock after this many days, outside the command
+    // stream, so that the machines part and the host's state check has a difference to find. 0: never.
+    void SetTestHookStockChangeDays(std::uint32_t days) { m_testStockChangeDays = days; }
+
 private:
+    enum class ERole
+    {
+        Single,
+        Host,
+        Client,
+    };
+
+    // The game's clock moves only by frames. In a LAN game a wait (the network thread's idle pass, a packet
+    // lock) is a real one instead, since the other machines live in real time.
+    class CFrameClock : public NWin32::CManualClock
+    {
+    public:
+        void SetRealWaits(bool on) { m_realWaits = on; }
+        void Sleep(DWORD milliseconds) override;
+
+    private:
+        std::atomic<bool> m_realWaits{false};
+    };
+
     // Game time a frame runs in the game's normal mode: the most the session turns into ticks at once.
     static constexpr std::uint32_t TicksPerFrame = 16;
     // Simulated milliseconds of a frame of the game-start screen.
@@ -56,10 +86,22 @@ private:
     void Uninstall();
     bool StartNewGame();
     bool LoadSavedGame();
+    bool HostLanGame();
+    bool JoinLanGame();
+    void ChooseSetup();
+    bool BuildNewWorld(std::uint32_t startsBefore);
     bool PlayDays();
+    bool FollowHost();
+    void EndLanGame();
     bool Save();
 
     void Frame(std::uint32_t milliseconds);
+    bool WaitFrame(std::uint32_t& frames);
+    bool LanFailure(const std::string& waitedFor);
+    std::uint32_t PlayerHouseCount() const;
+    void TraceStateChecks();
+    void ApplyTestHook(std::uint32_t startTick);
+    static void CountNewGame(CommandRecord& record);
     std::uint32_t NextFrameLength(std::uint32_t endTick);
     void KeepRunning();
     void Issue(std::uint32_t type, std::uint32_t a1 = 0);
@@ -73,13 +115,22 @@ private:
     std::unique_ptr<NK2dLib::NamedObjectRegistry> m_registry;
     CHeadlessTexts m_texts{m_application};
     CHeadlessController m_controller;
-    NWin32::CManualClock m_clock{0};
+    CFrameClock m_clock;
     bool m_installed = false;
 
     SBattleCounts m_battles;
     void (*m_scheduleComputerBattle)(CommandRecord&) = nullptr;
     CBattleResponder m_responder;
     bool m_runningAsked = false;
+    void (*m_newGame)(CommandRecord&) = nullptr;
+    std::uint32_t m_newGames = 0;
+
+    ERole m_role = ERole::Single;
+    std::chrono::steady_clock::time_point m_deadline{};
+    bool m_checking = false;
+    std::uint32_t m_checksStarted = 0;
+    std::uint32_t m_testStockChangeDays = 0;
+    bool m_testHookApplied = false;
 
     Result m_result = Played;
     std::string m_summary;

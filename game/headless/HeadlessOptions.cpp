@@ -135,6 +135,11 @@ bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOp
         error = Refusal("--host and --join exclude each other: a program either hosts the game or joins one");
         return false;
     }
+    if ((parsed.hostPlayers != 0 || !parsed.joinAddress.empty()) && !parsed.loadName.empty())
+    {
+        error = Refusal("--load plays on a single-player game only: a LAN game starts a new game");
+        return false;
+    }
     options = parsed;
     return true;
 }
@@ -144,9 +149,9 @@ std::string HeadlessUsage(const std::string& defaultDataFolder)
     return std::string("usage: ") + Program +
            " [--data FOLDER] [--setup 0-15] [--seed N] [--days N] [--speed 0-2] [--save NAME] [--load NAME]\n"
            "       [--host 2-8 | --join ADDRESS:PORT] [--name FIRST,HOUSE] [--trace FILE]\n"
-           "Plays the single-player game without a window: starts a new game from the start year of the chosen\n"
-           "set-up (or loads a saved game), lets the computer houses trade, sail and fight for the given number\n"
-           "of game days, prints a summary of the world and may save the game.\n"
+           "Plays the game without a window, alone or as one machine of a LAN game: starts a new game from the\n"
+           "start year of the chosen set-up (or loads a saved game), lets the computer houses trade, sail and\n"
+           "fight for the given number of game days, prints a summary of the world and may save the game.\n"
            "  --data FOLDER  the game data, smain.cpr and sloca.cpr (default " +
            defaultDataFolder +
            ")\n"
@@ -157,7 +162,8 @@ std::string HeadlessUsage(const std::string& defaultDataFolder)
            "  --save NAME    saves the game at the end as Save/NAME.brq\n"
            "  --load NAME    plays on from Save/NAME.brq instead of starting a new game\n"
            "  --host N       hosts a LAN game of N players and starts it once N - 1 others have joined\n"
-           "  --join A:P     joins the LAN game hosted at address A, port P, and plays its own player\n"
+           "  --join A:P     joins the LAN game hosted at address A, port P, and plays its own player until\n"
+           "                 the host ends the game (the host's set-up, seed and days hold)\n"
            "  --name F,H     the player's first name and house name\n"
            "  --trace FILE   writes the debugger output into FILE\n";
 }

@@ -1,10 +1,11 @@
-// VendralHeadless: the single-player game without window, sound or screens.
+// VendralHeadless: the game without window, sound or screens, alone or as one machine of a LAN game.
 #include "HeadlessGame.h"
 #include "HeadlessOptions.h"
 #include "HeadlessTraceSink.h"
-#include "NotBuiltYet.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,21 +30,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "VendralHeadless: the trace file \"%s\" cannot be written\n", options.traceFile.c_str());
         return CHeadlessGame::Refused;
     }
-    // The game driver plays the single-player game only: hosting and joining a LAN game come with the driver's
-    // network run.
-    try
-    {
-        if (options.hostPlayers != 0)
-            throw CNotBuiltYet("VendralHeadless --host (playing a hosted LAN game)");
-        if (!options.joinAddress.empty())
-            throw CNotBuiltYet("VendralHeadless --join (playing a joined LAN game)");
-    }
-    catch (const CNotBuiltYet& notBuilt)
-    {
-        std::fprintf(stderr, "VendralHeadless: %s\n", notBuilt.what());
-        return CHeadlessGame::Stopped;
-    }
     CHeadlessGame game(options);
+    // A test hook, never for players: a joined game's world is changed on that machine alone after these days.
+    if (const char* days = std::getenv("VENDRAL_TEST_HOOK_STOCK_CHANGE_DAYS"))
+        game.SetTestHookStockChangeDays(static_cast<std::uint32_t>(std::strtoul(days, nullptr, 10)));
     const CHeadlessGame::Result result = game.Run();
     std::fputs(game.GetSummary().c_str(), stdout);
     if (!game.GetError().empty())

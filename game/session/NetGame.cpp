@@ -206,6 +206,7 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         HandleSimulationStep(record);
         break;
     case SysCmdStartGame:
+        ++m_gameStarts;
         TakeHostSetup(record);
         PrepareStart();
         if (m_startWorld != nullptr && IsHost())
@@ -391,6 +392,7 @@ void NetGame::CloseSession()
         m_handedOn.Clear();
     }
     m_lanGameCount = 0;
+    m_runningClients = 0;
     m_infoBlock.clear();
     m_hasInfoBlock = false;
     if (!m_connections.empty())

@@ -198,6 +198,10 @@ public:
     std::uint32_t GetJoinError() const { return m_joinError.load(); }
     std::int32_t GetLanGameCount() const { return m_lanGameCount.load(); }
     bool IsListening() const { return m_listening != 0; }
+    // Network host: the clients whose first message came, so that the host sends them the stream; any thread.
+    std::uint32_t GetRunningClientCount() const { return m_runningClients.load(); }
+    // The game starts this session object has executed; a driver that waits for the host's start counts them.
+    std::uint32_t GetGameStartCount() const { return m_gameStarts; }
 
     // One pass of the network thread in this session's role; true when it did work. The thread runs it in a
     // loop; a test or benchmark that keeps the thread from starting drives the passes itself.
@@ -327,6 +331,10 @@ private:
     std::thread m_thread;
     std::mutex m_closeMutex;                  // the session's resources between the thread's end and the main thread
     std::atomic<std::uint32_t> m_wireTick{0}; // the world tick for the client's messages, stored by the pump
+    std::atomic<std::uint32_t> m_runningClients{0};
+    std::uint32_t m_gameStarts = 0;
+    // The client's send found the connection lost: the session ends once the host's last messages are taken.
+    bool m_sendLost = false;
 
     // The state check.
     static constexpr std::size_t PlayerNameClients = 8;

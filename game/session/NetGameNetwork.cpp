@@ -127,13 +127,26 @@ bool NetGame::NetworkPass()
             if (IsNetworkSession())
                 work = HostSend() || work;
         }
+        std::uint32_t running = 0;
+        for (std::size_t i = 1; i < m_connections.size(); ++i)
+            running += m_connections[i].state == ConnectionRecord::Running ? 1 : 0;
+        m_runningClients = running;
         return work;
     }
     if (own <= OwnNumberJoined)
     {
         bool work = ClientReceive();
         const std::uint32_t now = m_ownNumber;
-        if (IsNetworkSession() && now != 0 && now <= OwnNumberJoined)
+        // What the host sent before the connection went is still taken, one message a pass, before the session
+        // ends: the host executed it, so this machine must too.
+        if (m_sendLost && !work && now == own)
+        {
+            m_sessionMode = SessionNone;
+            m_lanGameCount = 0;
+            m_ownNumber = OwnNumberNone;
+            return false;
+        }
+        if (IsNetworkSession() && now != 0 && now <= OwnNumberJoined && !m_sendLost)
             work = ClientSend() || work;
         return work;
     }
@@ -466,7 +479,9 @@ bool NetGame::ClientSend()
     if (head != 1)
     {
         m_outgoingLock.Release();
-        if (ConnectionLost(head))
+        if (head == NETWORK_CONNECTION_LOST)
+            m_sendLost = true;
+        else if (head == NETWORK_SESSION_FAILED)
         {
             m_sessionMode = SessionNone;
             m_lanGameCount = 0;
@@ -513,6 +528,7 @@ std::uint32_t NetGame::JoinGame(std::uint32_t address, std::uint16_t port)
     m_joinAddress = address;
     m_joinPort = port;
     m_joinError = 0;
+    m_sendLost = false;
     std::uint32_t result = 0;
     if (!OpenLibrarySession(result))
         return result;

@@ -16,7 +16,11 @@ bool NetGame::StartNewGame(std::uint32_t seed)
     SimRandom random;
     random.Seed(seed);
 
+    // The players' names were sent when this game started, and in a network game a client's may reach the stream
+    // before the host's new-game command: the new game's own reset keeps them.
+    const auto names = m_playerNames;
     ResetGame();
+    m_playerNames = names;
     // The reset emptied the one navigation data of the process; it is loaded again in place.
     const bool navigation = NSeaWorld::Nav().Load();
     g_Verstecke.Load();

@@ -5,19 +5,19 @@
 #include "CommandTable.h"
 #include "Ereignis.h"
 #include "EreignisListe.h"
+#include "FixedPoint16.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
 #include "InGameController.h"
 #include "Kontor.h"
-#include "MissionEvent.h"
-#include "FixedPoint16.h"
 #include "Konvoi.h"
+#include "MissionEvent.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Stadt.h"
+#include "Value32.h"
 #include "Ware.h"
 #include "WatchEvents.h"
 #include "World.h"
@@ -377,63 +377,83 @@ void FoundTown(CommandRecord& r)
 }
 
 // ---- Type 47
-void RemoveExpiredPeople(CommandRecord&)
+void RemoveExpiredPeople(CommandRecord& r)
 {
-    throw CNotBuiltYet("the town's people-leave command");
+    if (CStadt* town = TownAt(r.a1))
+        town->CheckNPCs();
 }
 
-// ---- Type 49
-void TownTraderAction(CommandRecord&)
+// ---- Type 49: a player's convoy sails out of the town.
+void TownTraderAction(CommandRecord& r)
 {
-    throw CNotBuiltYet("the town's trader-action command");
+    CStadt* town = TownAt(r.a1);
+    if (town != nullptr && HumanTraderAt(r.a2) != nullptr)
+        town->LeaveTown(static_cast<std::uint16_t>(r.a2));
 }
 
 // ---- Type 88
-void BuyLetterOfMarque(CommandRecord&)
+void BuyLetterOfMarque(CommandRecord& r)
 {
-    throw CNotBuiltYet("the letter-of-marque purchase command");
+    if (CHaendler* trader = TraderAt(r.a1))
+        trader->BuyLetterOfMarque(r.GetU8(8), r.GetU8(12), static_cast<std::int32_t>(r.a4));
 }
 
 // ---- Type 89
-void BuyShip(CommandRecord&)
+void BuyShip(CommandRecord& r)
 {
-    throw CNotBuiltYet("the ship purchase command");
+    if (CHaendler* trader = TraderAt(r.a1))
+        trader->BuyShip(r.GetU8(12), r.GetU16(8), static_cast<std::int32_t>(r.a4));
 }
 
 // ---- Type 90
-void SellShip(CommandRecord&)
+void SellShip(CommandRecord& r)
 {
-    throw CNotBuiltYet("the ship sale command");
+    if (CHaendler* trader = TraderAt(r.a1))
+        trader->SellShip(r.GetU8(12), r.GetU16(8), static_cast<std::int32_t>(r.a4));
 }
 
-// ---- Type 91
-void CheckMoney(CommandRecord&)
+// ---- Type 91: only the no-money sound of the local player comes of it.
+void CheckMoney(CommandRecord& r)
 {
-    throw CNotBuiltYet("the money check command");
+    if (TraderAt(r.GetU8(4)) != nullptr)
+        World::CanAfford(r.GetU8(4), static_cast<std::int32_t>(r.a3));
 }
 
 // ---- Type 93
-void BuyKontorRight(CommandRecord&)
+void BuyKontorRight(CommandRecord& r)
 {
-    throw CNotBuiltYet("the trading-post right purchase command");
+    const std::uint8_t trader = r.GetU8(4);
+    CHaendler* buyer = TraderAt(trader);
+    const auto price = static_cast<std::int32_t>(r.a2);
+    if (buyer != nullptr && TownAt(r.GetU8(5)) != nullptr && World::CanAfford(trader, price))
+        buyer->BuyKontorRight(r.GetU8(5), price);
 }
 
 // ---- Type 94
-void SellKontor(CommandRecord&)
+void SellKontor(CommandRecord& r)
 {
-    throw CNotBuiltYet("the trading-post sale command");
+    CHaendler* seller = TraderAt(r.GetU8(4));
+    if (seller != nullptr && TownAt(r.GetU8(5)) != nullptr)
+        seller->SellKontorRight(r.GetU8(5), r.GetU8(6), static_cast<std::int32_t>(r.a2));
 }
 
 // ---- Type 95
-void ResetStatistics(CommandRecord&)
+void ResetStatistics(CommandRecord& r)
 {
-    throw CNotBuiltYet("the statistics reset command");
+    CHaendler* trader = TraderAt(r.a1);
+    if (trader != nullptr && trader->GetStatistics() != nullptr)
+        trader->ResetStatistics();
 }
 
-// ---- Type 96
-void AddMoney(CommandRecord&)
+// ---- Type 96: winnings and losses of the local games of chance.
+void AddMoney(CommandRecord& r)
 {
-    throw CNotBuiltYet("the money command");
+    CHaendler* trader = TraderAt(r.a1);
+    if (trader == nullptr)
+        return;
+    const auto amount = static_cast<std::int32_t>(r.a2);
+    trader->money = WrappingAdd(trader->money, amount);
+    trader->BookGambling(amount);
 }
 } // namespace
 

@@ -55,6 +55,8 @@ TEST(HeadlessNetworkOptions, RefusedValuesSayWhatToDoAndChangeNothing)
         {{"--trace", ""}, "--trace"},
         {{"--host", "2", "--join", "127.0.0.1:47624"}, "--join"},
         {{"--join", "127.0.0.1:47624", "--host", "2"}, "--host"},
+        {{"--host", "2", "--load", "saved"}, "--load"},
+        {{"--load", "saved", "--join", "127.0.0.1:47624"}, "--load"},
     };
     for (const SCase& c : cases)
     {

@@ -37,19 +37,6 @@ TEST(HeadlessProgram, HelpNamesEveryOption)
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
-TEST(HeadlessProgram, LanGamesAreRefusedUntilTheDriverPlaysThem)
-{
-    CTempFolder folder("headless_program");
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--host", "2"}, std::vector<std::string>{"--join", "127.0.0.1:47624"}})
-    {
-        const SProgramRun run = RunHeadlessProgram(arguments, folder.Path());
-        EXPECT_EQ(run.exitCode, 1) << arguments[0];
-        EXPECT_NE(run.err.find("VendralHeadless " + arguments[0]), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("is not built yet"), std::string::npos) << run.err;
-    }
-}
-
 TEST(HeadlessProgram, ATraceFileThatCannotBeWrittenIsRefused)
 {
     CTempFolder folder("headless_program");

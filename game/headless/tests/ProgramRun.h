@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -23,7 +26,10 @@ struct SProgramRun
     std::string err;
 };
 
-inline SProgramRun RunHeadlessProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+// The built program started as its own process in a folder, its streams going to files there, with the
+// environment of this process and the extra "NAME=value" entries given. -1 when it could not be started.
+inline pid_t StartHeadlessProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                                  const std::vector<std::string>& environment = {})
 {
     const std::filesystem::path outFile = folder / "program.out";
     const std::filesystem::path errFile = folder / "program.err";
@@ -33,6 +39,14 @@ inline SProgramRun RunHeadlessProgram(const std::vector<std::string>& arguments,
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    // The given entries first: a name is looked up at its first entry.
+    std::vector<std::string> entries = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : entries)
+        envp.push_back(entry.data());
+    for (char** entry = environ; *entry; ++entry)
+        envp.push_back(*entry);
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -42,20 +56,45 @@ inline SProgramRun RunHeadlessProgram(const std::vector<std::string>& arguments,
     const std::filesystem::path caller = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     std::filesystem::current_path(caller);
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
 
+inline std::string ReadProgramFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits for a started program (killing it after the limit, then its exit code stays -1) and reads its streams.
+inline SProgramRun WaitHeadlessProgram(pid_t pid, const std::filesystem::path& folder,
+                                       std::chrono::seconds limit = std::chrono::seconds(600))
+{
     SProgramRun run;
     int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    const auto read = [](const std::filesystem::path& file)
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    pid_t ended = 0;
+    while (pid > 0 && (ended = waitpid(pid, &status, WNOHANG)) == 0)
     {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    run.out = read(outFile);
-    run.err = read(errFile);
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ended = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    run.out = ReadProgramFile(folder / "program.out");
+    run.err = ReadProgramFile(folder / "program.err");
     return run;
+}
+
+inline SProgramRun RunHeadlessProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+{
+    return WaitHeadlessProgram(StartHeadlessProgram(arguments, folder), folder);
 }

@@ -173,10 +173,13 @@ TEST(HostSession, AClientWhoseSendsFailLosesItsPlace)
         CHostWithPeers game(2, 1);
         game.wire.SendToHost(game.peers[0], ClientMessage({5}));
         game.wire.FailHostSends(game.peers[0], c.results);
+        EXPECT_EQ(game.host.GetRunningClientCount(), 0u) << "no message from it yet";
         game.host.NetworkPass();
+        EXPECT_EQ(game.host.GetRunningClientCount(), 1u);
         game.host.HandOnCommands();
         game.host.NetworkPass();
         EXPECT_EQ(game.host.GetConnection(1).state, c.freed ? State::Free : State::Running);
+        EXPECT_EQ(game.host.GetRunningClientCount(), c.freed ? 0u : 1u);
         EXPECT_EQ(game.wire.ClosedByHost(game.peers[0]), c.freed);
         EXPECT_EQ(game.wire.ReceiveFromHost(game.peers[0]).has_value(), !c.freed);
         game.host.NetworkPass();
@@ -435,7 +438,8 @@ TEST(ClientSession, ASendThatDoesNotGoKeepsTheCommandsOrEndsTheSession)
         // Never cut to the length the library names: the second command would be lost.
         {"sent whole at the second attempt", {0}, 36, {56}, false, NetGame::SessionNetwork},
         {"not sent twice", {0, 0}, 56, {}, true, NetGame::SessionNetwork},
-        {"connection lost", {999}, 0, {}, true, NetGame::SessionNone},
+        // Ended only once nothing more comes from the host (below).
+        {"connection lost", {999}, 0, {}, true, NetGame::SessionNetwork},
         {"session failed", {800}, 0, {}, true, NetGame::SessionNone},
     };
     for (const Case& c : cases)
@@ -450,6 +454,41 @@ TEST(ClientSession, ASendThatDoesNotGoKeepsTheCommandsOrEndsTheSession)
         EXPECT_EQ(joined.client.GetOutgoing().ChainCount(), c.kept ? 2u : 0u);
         EXPECT_EQ(joined.client.GetSessionMode(), c.mode);
     }
+}
+
+TEST(ClientSession, TheHostsLastMessagesAreTakenWhenItsConnectionGoesWhileTheClientSends)
+{
+    CFakeWire wire;
+    CWireNetGame host(wire);
+    ASSERT_EQ(host.HostGame(2, u"Game"), 1u);
+    CWireNetGame client(wire);
+    ASSERT_EQ(client.JoinGame(0x0100007F, 18592), 1u);
+    client.NetworkPass();
+    host.NetworkPass();
+    client.EnqueueCommand(Numbered(1));
+    client.NetworkPass();
+    host.NetworkPass();
+    host.HandOnCommands();
+    host.NetworkPass();
+    client.NetworkPass();
+    ASSERT_EQ(client.GetOwnNumber(), 1u);
+    ASSERT_EQ(DrainIncoming(client), std::vector<std::uint32_t>{1});
+
+    // The host executed these and then closed: every one of them must run on the client as well, although the
+    // client's own send finds the connection gone in the first pass.
+    for (std::uint32_t n : {2u, 3u})
+    {
+        host.EnqueueCommand(Numbered(n));
+        host.HandOnCommands();
+        host.NetworkPass();
+    }
+    host.CloseSession();
+    client.EnqueueCommand(Numbered(4));
+    for (int pass = 0; pass < 10 && client.GetSessionMode() != NetGame::SessionNone; ++pass)
+        client.NetworkPass();
+    EXPECT_EQ(client.GetSessionMode(), NetGame::SessionNone);
+    EXPECT_EQ(client.GetOwnNumber(), NetGame::OwnNumberNone);
+    EXPECT_EQ(DrainIncoming(client), (std::vector<std::uint32_t>{2, 3}));
 }
 
 TEST(ClientSession, MessagesThatTheHostDidNotSendAreDropped)

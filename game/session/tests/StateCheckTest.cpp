@@ -595,6 +595,18 @@ TEST_F(NetworkStart, BothPlayersNamesAreKeptByClientNumberUntilTheReset)
     EXPECT_EQ(session.GetPlayerName(1, 1), u"");
 }
 
+TEST_F(NetworkStart, NamesThatCameBeforeTheHostsNewGameAreKeptForThePlayersHouse)
+{
+    // A client's names travel as soon as its machine has executed the start, and may be merged before the new-game
+    // command that the host issued while executing that same start.
+    session.SetSessionMode(NetGame::SessionNetwork);
+    session.KeepPlayerName(1, 0, u"Jan");
+    session.KeepPlayerName(1, 1, u"Berg");
+    session.StartNewGame(7);
+    EXPECT_EQ(session.GetPlayerName(1, 0), u"Jan");
+    EXPECT_EQ(session.GetPlayerName(1, 1), u"Berg");
+}
+
 TEST_F(NetworkStart, HostilePiecesCannotOverrunTheKeptName)
 {
     CommandRecord r = Make(CmdPlayerNames);
