@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # fuzz/run.sh TARGET [SECONDS]   builds the fuzz configuration if needed, replays the target's fixed faults,
 #                                then fuzzes it for SECONDS (default 60)
-# fuzz/run.sh all [SECONDS]      every target in turn (FUZZ_PARALLEL=N: N at a time)
+# fuzz/run.sh all [SECONDS]      every target in turn (FUZZ_PARALLEL=N: N at a time; FUZZ_TARGETS="a b": only those)
 # fuzz/run.sh list               the targets
 # FUZZ_RUNS=N stops each target after N executions (SECONDS still caps it).
 # A crash, leak, hang (10 s an input) or use of more than 2 GB is written into fuzz/regressions/TARGET/, where
@@ -29,6 +29,7 @@ case "$what" in
         ;;
     all)
         chosen=("${targets[@]}")
+        [ -z "${FUZZ_TARGETS:-}" ] || read -r -a chosen <<<"$FUZZ_TARGETS"
         ;;
     *)
         [ -f "fuzz/targets/$what.cpp" ] || { echo "no fuzz target $what (fuzz/run.sh list)" >&2; exit 2; }
@@ -46,6 +47,8 @@ cmake --build "$build_dir" -j "$jobs" --target "${build_targets[@]}"
 
 # The game's own tests set these as well: nothing opens a window or a sound device.
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+# Each fuzzer is one process for one core: the DXT coder's OpenMP team would only spin on the others.
+export OMP_NUM_THREADS="${OMP_NUM_THREADS:-1}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 limits=(-rss_limit_mb=2048 -timeout=10)

@@ -59,6 +59,8 @@ inline void StartCommandWorld()
     CCommandTable::Instance().Clear();
     RegisterGameCommands(CCommandTable::Instance());
     Check(HostGame(1, u"SinglePlayerGame") == 1, "the local session does not open");
+    // Nothing pumps between inputs: what the last one queued would pile up into overflow packets.
+    GetNetGame().GetOutgoing().Clear();
 
     using namespace TradeWorld;
     CStadt& harbour = AddTown(0);

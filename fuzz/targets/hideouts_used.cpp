@@ -27,8 +27,14 @@ NFuzz::Bytes UsedOf(const CVerstecke& hideouts)
 
 void Prepare(CVerstecke& hideouts)
 {
-    static const std::string text = FortyPlaces();
-    NFuzz::WriteInput("Data/verstecke.ini", reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    // Nothing writes the file after this: it is written once.
+    static const bool written = []
+    {
+        const std::string text = FortyPlaces();
+        NFuzz::WriteInput("Data/verstecke.ini", reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        return true;
+    }();
+    (void)written;
     NFuzz::Check(hideouts.Load(), "the valid hideout file is refused");
     hideouts.TakeFree(3);
 }

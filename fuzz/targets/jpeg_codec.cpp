@@ -4,6 +4,7 @@
 #include "ImageSupport.h"
 #include "JpegCodec.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -20,14 +21,11 @@ NFuzz::Bytes Coded(NJpeg::ELayout layout, std::uint32_t width, std::uint32_t hei
     return NFuzz::BytesOf(*NFuzz::Own(NJpeg::Encode(rows.data(), width * pixel, width, height, layout, quality)));
 }
 
+// Every byte 0xA5: the first is, and each equals the one after it (one pass of memcmp instead of a loop the
+// fuzzer's coverage counts at every byte).
 bool Untouched(const std::vector<std::uint8_t>& rows)
 {
-    for (std::uint8_t b : rows)
-    {
-        if (b != 0xA5)
-            return false;
-    }
-    return true;
+    return rows.empty() || (rows[0] == 0xA5 && std::memcmp(rows.data(), rows.data() + 1, rows.size() - 1) == 0);
 }
 } // namespace
 

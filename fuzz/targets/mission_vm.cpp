@@ -39,6 +39,10 @@ void NFuzz::Seeds(CSeeds& seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // An endless loop ends at the budget either way; the game's million instructions would make every such
+    // input cost a thousand ordinary ones, and the run of a program shorter than this is the same.
+    static const std::int64_t gameBudget = MissionInstance::SetInstructionBudget(10000);
+    (void)gameBudget;
     MissionProgram program;
     try
     {

@@ -16,8 +16,13 @@ void NFuzz::Seeds(CSeeds& seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string file = (NFuzz::WorkFolder() / "profile.ini").string();
-    NFuzz::WriteFile(file, data, size);
+    // A name in the current folder: every call resolves the name afresh, one folder at a time.
+    static const std::string file = []
+    {
+        std::filesystem::current_path(NFuzz::WorkFolder());
+        return std::string("profile.ini");
+    }();
+    NFuzz::WriteFile(NFuzz::WorkFolder() / file, data, size);
     bool found = false;
     for (const char* section : {"Grafik", "sound", "", "Name"})
     {

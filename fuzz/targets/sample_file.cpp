@@ -43,8 +43,9 @@ struct SSound
         sample = AIL_allocate_sample_handle(driver);
         NFuzz::Check(sample != nullptr, "no sample handle");
         // The sound the sample holds before each input; the engine keeps the image while the sample lives.
-        // Ten seconds long, so that the null device is still playing it when it is asked.
-        const NFuzz::Bytes first = Wave(1, 1, 16, 22050 * 10);
+        // Two seconds long, so that the null device is still playing it when it is asked a moment later; the
+        // sample decodes it again after every input that was taken, so it is no longer than that.
+        const NFuzz::Bytes first = Wave(1, 1, 16, 22050 * 2);
         held = AIL_mem_alloc_lock(static_cast<U32>(first.size()));
         std::memcpy(held, first.data(), first.size());
         NFuzz::Check(AIL_set_sample_file(sample, held, 1) == 1, "the held sound is refused");

@@ -1,6 +1,6 @@
 // A save game as the load screen hands it to the session: "Save/<name>.brq" in the game's folder, read into a
 // running game that holds a small world. The first option byte says whether the rest is the unpacked image
-// (the target packs it, so the sections are what gets fuzzed) or the file as it lies on disk.
+// (the target stores it in a block, so the sections are what gets fuzzed) or the file as it lies on disk.
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "CommandType.h"
@@ -43,6 +43,16 @@ NFuzz::Bytes Packed(const NFuzz::Bytes& image)
     NFuzz::Bytes packed(image.size() + 4);
     packed.resize(LzBlockPacker().LzPack(image.data(), packed.data(), static_cast<std::uint32_t>(image.size())));
     return packed;
+}
+
+// The image as a stored block, as the packer writes an image that does not pay: the load takes it the same way,
+// and packing every input would cost more than loading it.
+NFuzz::Bytes Stored(const NFuzz::Bytes& image)
+{
+    CByteWriter out;
+    out.U32(static_cast<std::uint32_t>(-static_cast<std::int64_t>(image.size())));
+    out.Bytes(image.data(), image.size());
+    return out.Take();
 }
 
 void WriteSave(const NFuzz::Bytes& file)
@@ -89,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::CInput input(data, size);
     const bool asFile = (input.Option() & 1) != 0;
     Prepare();
-    const NFuzz::Bytes file = asFile ? input.RestBytes() : Packed(input.RestBytes());
+    const NFuzz::Bytes file = asFile ? input.RestBytes() : Stored(input.RestBytes());
     WriteSave(file);
     const NFuzz::Bytes before = Image();
     const NFuzz::Bytes namesBefore = Names();

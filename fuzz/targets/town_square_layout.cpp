@@ -34,8 +34,13 @@ void NFuzz::Seeds(CSeeds& seeds)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     NFuzz::WriteInput("towns/stadtplatz07.tow", data, size);
-    CStadtplatz fallback;
-    fallback.BuildDefault(7);
+    // The default square is the same for every input: built once, it is only compared.
+    static const NFuzz::Bytes fallback = []
+    {
+        CStadtplatz square;
+        square.BuildDefault(7);
+        return Saved(square);
+    }();
     CStadtplatz square;
     square.LoadLayout(7);
     NFuzz::Check(arc_ReleaseMemMapped(nullptr, kName) == 0, "the layout file is still mapped");
@@ -53,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         held = false;
     }
-    NFuzz::Check(saved == Saved(held ? expected : fallback), held
-                                                                 ? "a layout file that holds a square gives another one"
-                                                                 : "a refused layout file is not the default square");
+    NFuzz::Check(saved == (held ? Saved(expected) : fallback),
+                 held ? "a layout file that holds a square gives another one"
+                      : "a refused layout file is not the default square");
     if (!held)
         return 0;
     // The square the file holds: it saves, loads and saves again to the same bytes.

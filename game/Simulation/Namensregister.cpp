@@ -224,10 +224,10 @@ std::uint16_t CNamensregister::AddName(std::uint32_t kind, std::u16string_view t
         if (m_listCapacity > NoName - 1 - ListGrowth)
             return NoName;
         m_listCapacity = static_cast<std::uint16_t>(m_listCapacity + ListGrowth);
-        m_list.resize(m_listCapacity, Entry{});
+        m_list.reserve(m_listCapacity);
     }
+    m_list.resize(m_listCount + 1u, Entry{});
     Entry& entry = m_list[m_listCount];
-    entry.fill(0);
     // An entry holds 20 characters; a longer text would run into the next one.
     std::copy_n(text.begin(), std::min<std::size_t>(text.size(), EntryLength - 1), entry.begin());
     return m_listCount++;
@@ -473,7 +473,9 @@ void CNamensregister::Load(CByteReader& in, std::uint32_t version)
                               for (char16_t& c : custom[slot])
                                   c = in.U16();
                           }
-                          list.assign(listCapacity, Entry{});
+                          // Only the entries in use are held: a capacity the file names costs nothing until
+                          // names fill it (up to 65535 entries of 42 bytes for a few bytes of file).
+                          list.assign(listCount, Entry{});
                           for (std::uint32_t i = 0; i < listCount; ++i)
                               for (char16_t& c : list[i])
                                   c = in.U16();

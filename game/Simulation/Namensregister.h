@@ -64,7 +64,7 @@ private:
     std::array<std::uint16_t, FirstNameCount> m_firstUses{};
     std::array<std::uint16_t, FamilyNameCount> m_familyUses{};
     std::array<std::array<char16_t, CustomLength>, CustomSlots> m_custom{};
-    std::vector<Entry> m_list; // m_listCapacity entries
+    std::vector<Entry> m_list; // the m_listCount entries in use, of m_listCapacity
     std::uint16_t m_customCount = 0;
     std::uint16_t m_listCount = 0;
     std::uint16_t m_listCapacity = 0;

@@ -29,6 +29,7 @@ struct ExecutionState
     int depth = 0;
 };
 ExecutionState s_execution;
+std::int64_t s_budget = MissionInstance::InstructionBudget;
 
 // An entry or an interpreter run; the outermost one hands out a fresh budget.
 class BudgetScope
@@ -37,7 +38,7 @@ public:
     BudgetScope()
     {
         if (s_execution.entries++ == 0)
-            s_execution.budget = MissionInstance::InstructionBudget;
+            s_execution.budget = s_budget;
     }
     ~BudgetScope() { --s_execution.entries; }
     BudgetScope(const BudgetScope&) = delete;
@@ -222,6 +223,13 @@ bool MissionInstance::Write(std::int32_t index, std::int32_t value)
         return false;
     variables[static_cast<std::uint32_t>(index)] = value;
     return true;
+}
+
+std::int64_t MissionInstance::SetInstructionBudget(std::int64_t budget)
+{
+    const std::int64_t previous = s_budget;
+    s_budget = budget;
+    return previous;
 }
 
 std::uint32_t MissionInstance::MissionScriptInterpreter()

@@ -44,6 +44,9 @@ public:
     // stalling or overflowing the stack inside the world tick.
     static constexpr std::int64_t InstructionBudget = 1000000;
     static constexpr int MaxNesting = 32;
+    // The budget outermost entries get from now on (InstructionBudget unless changed); the previous one. A run
+    // of many hostile programs (the fuzzer) spends less on each endless loop; the game never changes it.
+    static std::int64_t SetInstructionBudget(std::int64_t budget);
 
     MissionInstance();
     virtual ~MissionInstance();

@@ -227,6 +227,52 @@ private:
     std::uint64_t m_accumulator = 0;
     std::uint32_t m_bits = 0;
 };
+
+// Decodes the bit stream of a packed block of size bytes; the size, or Refused. Without out it only checks the
+// stream, so that a block can be refused before room for what it claims is made.
+std::uint32_t DecodeStream(const std::uint8_t* in, std::uint32_t sourceLength, std::uint8_t* out, std::uint32_t size)
+{
+    CBitSource bits(in + 4, sourceLength - 4);
+    std::uint32_t written = 0;
+    while (written < size)
+    {
+        std::uint32_t flag = 0;
+        if (!bits.Get(1, flag))
+            return LzBlockPacker::Refused;
+        std::uint32_t value = 0;
+        if (flag == 0)
+        {
+            if (!bits.Get(8, value))
+                return LzBlockPacker::Refused;
+            if (out != nullptr)
+                out[written] = static_cast<std::uint8_t>(value);
+            ++written;
+            continue;
+        }
+        std::uint32_t k = 0;
+        if (!bits.Get(3, k) || !bits.Get(k + 1, value))
+            return LzBlockPacker::Refused;
+        const std::uint32_t distance = value + (1u << (k + 1)) - 1;
+        std::uint64_t length = 2;
+        for (std::uint32_t width = 2;; ++width)
+        {
+            // A length wider than the output could ever be is a crafted code.
+            if (width > 32 || !bits.Get(width, value))
+                return LzBlockPacker::Refused;
+            length += value;
+            if (value != (std::uint64_t(1) << width) - 1)
+                break;
+        }
+        if (distance > written || length > size - written)
+            return LzBlockPacker::Refused;
+        if (out == nullptr)
+            written += static_cast<std::uint32_t>(length);
+        else
+            for (std::uint32_t n = 0; n < length; ++n, ++written)
+                out[written] = out[written - distance];
+    }
+    return size;
+}
 } // namespace
 
 std::uint32_t LzBlockPacker::LzPack(const void* source, void* destination, std::uint32_t length)
@@ -273,41 +319,7 @@ std::uint32_t LzBlockPacker::LzUnpack(const void* source, std::uint32_t sourceLe
         return size;
     }
 
-    CBitSource bits(in + 4, sourceLength - 4);
-    std::uint32_t written = 0;
-    while (written < size)
-    {
-        std::uint32_t flag = 0;
-        if (!bits.Get(1, flag))
-            return Refused;
-        std::uint32_t value = 0;
-        if (flag == 0)
-        {
-            if (!bits.Get(8, value))
-                return Refused;
-            out[written++] = static_cast<std::uint8_t>(value);
-            continue;
-        }
-        std::uint32_t k = 0;
-        if (!bits.Get(3, k) || !bits.Get(k + 1, value))
-            return Refused;
-        const std::uint32_t distance = value + (1u << (k + 1)) - 1;
-        std::uint64_t length = 2;
-        for (std::uint32_t width = 2;; ++width)
-        {
-            // A length wider than the output could ever be is a crafted code.
-            if (width > 32 || !bits.Get(width, value))
-                return Refused;
-            length += value;
-            if (value != (std::uint64_t(1) << width) - 1)
-                break;
-        }
-        if (distance > written || length > size - written)
-            return Refused;
-        for (std::uint32_t n = 0; n < length; ++n, ++written)
-            out[written] = out[written - distance];
-    }
-    return size;
+    return DecodeStream(in, sourceLength, out, size);
 }
 
 bool LzBlockPacker::UnpackAll(const void* block, std::size_t blockLength, std::vector<std::uint8_t>& out,
@@ -315,6 +327,12 @@ bool LzBlockPacker::UnpackAll(const void* block, std::size_t blockLength, std::v
 {
     std::uint32_t size = 0;
     if (!GetUnpackedSize(block, blockLength, size) || size > limit || blockLength > 0xFFFFFFFFu)
+        return false;
+    // The header's size is only a claim: the block must hold it before room for it is made.
+    const auto header = static_cast<std::int32_t>(LoadWord(static_cast<const std::uint8_t*>(block)));
+    if (header < 0 ? size > blockLength - 4
+                   : header > 0 && DecodeStream(static_cast<const std::uint8_t*>(block),
+                                                static_cast<std::uint32_t>(blockLength), nullptr, size) != size)
         return false;
     std::vector<std::uint8_t> unpacked;
     try

@@ -3,6 +3,7 @@
 #include "ImageException.h"
 #include "SldMode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -121,13 +122,16 @@ private:
     int m_count = 0;
 };
 
-// The coder's index: for each two-byte value the chain of the positions that start with it, newest first,
-// over a ring of the last window positions.
+// The coder's index: for each bucket of two-byte values the chain of the positions that start with one of
+// them, newest first, over a ring of the last window positions. A short input gets as many buckets as it has
+// positions rather than all 65536 pairs, so that coding a small picture costs no more than the picture; a
+// candidate of another pair in the bucket is passed over, so the matches found are those of one chain a pair.
 class CMatchIndex
 {
 public:
-    CMatchIndex(const std::uint8_t* input, std::uint32_t window)
-        : m_input(input), m_window(window), m_head(65536, kNone), m_nodes(window)
+    CMatchIndex(const std::uint8_t* input, std::uint32_t n, std::uint32_t window)
+        : m_input(input), m_window(std::min(window, n)), m_mask(Buckets(n) - 1), m_head(Buckets(n), kNone),
+          m_nodes(m_window)
     {
     }
 
@@ -154,7 +158,7 @@ public:
         m_head[key] = std::int32_t(slot);
     }
 
-    // The longest match at p (greedy, newest candidate on a tie); false when the chain is empty.
+    // The longest match at p (greedy, newest candidate on a tie); false when no position of its pair is held.
     bool Find(std::uint32_t p, std::uint32_t n, std::uint32_t& distance, std::uint32_t& length) const
     {
         std::int32_t at = m_head[Key(p)];
@@ -164,6 +168,8 @@ public:
         for (; at != kNone; at = m_nodes[std::size_t(at)].older)
         {
             const std::uint32_t q = m_nodes[std::size_t(at)].position;
+            if (Pair(q) != Pair(p))
+                continue;
             std::uint32_t len = 2;
             while (p + len < n - 1 && m_input[p + len] == m_input[q + len])
                 ++len;
@@ -179,6 +185,8 @@ public:
                 bestDistance = p - q;
             }
         }
+        if (bestLength == 0)
+            return false;
         distance = bestDistance;
         length = bestLength;
         return true;
@@ -193,10 +201,20 @@ private:
         std::int32_t newer = kNone;
     };
 
-    std::uint32_t Key(std::uint32_t p) const { return std::uint32_t(m_input[p]) | std::uint32_t(m_input[p + 1]) << 8; }
+    static std::uint32_t Buckets(std::uint32_t n)
+    {
+        std::uint32_t buckets = 256;
+        while (buckets < n && buckets < 65536)
+            buckets <<= 1;
+        return buckets;
+    }
+    std::uint32_t Pair(std::uint32_t p) const { return std::uint32_t(m_input[p]) | std::uint32_t(m_input[p + 1]) << 8; }
+    // Both bytes mixed into the low ones, so that a table of fewer buckets spreads the pairs; a bijection at 65536.
+    std::uint32_t Key(std::uint32_t p) const { return (Pair(p) ^ Pair(p) >> 8) & m_mask; }
 
     const std::uint8_t* m_input;
     std::uint32_t m_window;
+    std::uint32_t m_mask;
     std::vector<std::int32_t> m_head;
     std::vector<SNode> m_nodes;
 };
@@ -262,7 +280,7 @@ std::uint32_t Compress(int level, const std::uint8_t* input, std::uint32_t n, st
         return WriteStored(level, input, n, output);
 
     const SClasses classes = ClassesOfLevel(level);
-    CMatchIndex index(input, classes.base[kClasses]);
+    CMatchIndex index(input, n, classes.base[kClasses]);
     CBitWriter bits(output);
     bool going = bits.Put(n, 32, n) && bits.Put(kModeCompressed, 32, n) && bits.Put(ClassWidthWord(level), 32, n);
 

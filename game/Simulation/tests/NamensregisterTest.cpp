@@ -416,6 +416,29 @@ TEST_F(NamensregisterTest, BeforeVersion23ThereAreNoRotationCounters)
     EXPECT_EQ(Names().GetListCapacity(), 10);
 }
 
+// A save may name a capacity far above its entries; the list keeps it, fills it and saves it as it came.
+TEST_F(NamensregisterTest, ALargeSavedCapacityIsKeptAndFilledWithoutGrowing)
+{
+    CByteWriter out;
+    out.U16(0);
+    out.U16(65535);
+    out.U16(1);
+    std::u16string entry = u"Hope";
+    entry.resize(21, 0);
+    out.Utf16(entry);
+    out.Bytes("\0\0\0\0", 4);
+    CByteReader in(out.Data());
+    Names().Load(in, 502);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(Names().GetListCapacity(), 65535);
+    EXPECT_EQ(Saved(Names()), out.Data());
+    EXPECT_EQ(Names().AddName(2, u"Fortune"), 1);
+    EXPECT_EQ(Names().GetListCapacity(), 65535) << "room was left, nothing grows";
+    EXPECT_EQ(Names().GetNameCount(2), 2u);
+    EXPECT_EQ(Name(2, 0), u"Hope");
+    EXPECT_EQ(Name(2, 1), u"Fortune");
+}
+
 TEST_F(NamensregisterTest, LoadingRecountsTheUses)
 {
     CCaptain* a = World::GetCaptain(World::AddCaptain());

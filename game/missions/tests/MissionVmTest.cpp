@@ -213,6 +213,32 @@ TEST_F(MissionVmTest, EndlessProgramsEndInsteadOfHangingTheTick)
     EXPECT_EQ(At(slot), nullptr) << "the daily event reached the instance, which ran out of budget";
 }
 
+TEST_F(MissionVmTest, ASmallerBudgetEndsALoopThatTheGameBudgetLetsFinish)
+{
+    // Forty rounds of a three-instruction loop, then the wait: 121 instructions in all.
+    const std::vector<std::pair<std::uint32_t, std::vector<MissionOperand>>> rounds = {
+        {3, {Var(21), Imm(1), Imm(21)}},
+        {0, {Var(21), Imm(2), Imm(40), Imm(22)}},
+        {10, {Var(22), To("main")}},
+    };
+    const struct
+    {
+        std::int64_t budget;
+        bool ends;
+    } cases[] = {{MissionInstance::InstructionBudget, false}, {200, false}, {121, false}, {120, true}, {1, true}};
+    for (const auto& c : cases)
+    {
+        const std::int64_t previous = MissionInstance::SetInstructionBudget(c.budget);
+        MissionInstance* instance = Run(rounds);
+        MissionInstance::SetInstructionBudget(previous);
+        EXPECT_EQ(instance == nullptr, c.ends) << "budget " << c.budget;
+        if (instance != nullptr)
+            EXPECT_EQ(instance->variables[21], 40) << "budget " << c.budget;
+    }
+    EXPECT_EQ(MissionInstance::SetInstructionBudget(MissionInstance::InstructionBudget),
+              MissionInstance::InstructionBudget);
+}
+
 TEST_F(MissionVmTest, RandomSources)
 {
     SimRandom::GetWorld().Seed(77);

@@ -253,3 +253,33 @@ TEST(LzBlockPacker, UnpackAllRefusesAHeaderAboveTheLimit)
     ASSERT_TRUE(LzBlockPacker().UnpackAll(good.data(), good.size(), out));
     EXPECT_EQ(out, Bytes(100, 3));
 }
+
+// A header under the limit is still only a claim: a block that cannot make that much is refused before room for
+// it is made, and whatever out held stays.
+TEST(LzBlockPacker, UnpackAllRefusesAClaimTheBlockCannotMake)
+{
+    const Bytes packed = Pack(Bytes(3000, 7));
+    ASSERT_GT(WordAt(packed, 0), 0u);
+    Bytes cut(packed.begin(), packed.end() - 8);
+    Bytes claims = packed;
+    claims[2] = 0x80; // 8 MiB and 3000 bytes, from the same stream
+    const struct
+    {
+        const char* name;
+        Bytes block;
+    } cases[] = {
+        {"stored block of 60 MiB in 8 bytes", {0x00, 0x00, 0x40, 0xFC, 1, 2, 3, 4}},
+        {"packed block of 60 MiB in 8 bytes", {0x00, 0x00, 0xC0, 0x03, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"packed stream that ends early", cut},
+        {"packed stream of 3000 bytes under a larger header", claims},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes out = {9};
+        EXPECT_FALSE(LzBlockPacker().UnpackAll(c.block.data(), c.block.size(), out)) << c.name;
+        EXPECT_EQ(out, Bytes{9}) << c.name;
+    }
+    Bytes out;
+    ASSERT_TRUE(LzBlockPacker().UnpackAll(packed.data(), packed.size(), out));
+    EXPECT_EQ(out, Bytes(3000, 7));
+}
