@@ -118,9 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // A refused image leaves the game reset; the name registry goes only with a load that succeeds.
         NFuzz::Check(Names() == namesBefore, "a refused save changed the name registry");
+        // Cut while the refused load's game information is still the one whose size the image holds.
+        const NFuzz::Bytes afterSections = Sections(after);
         Prepare();
         GetNetGame().ResetGame();
-        NFuzz::Check(Sections(after) == Sections(Image()), "a refused save left the game other than reset");
+        NFuzz::Check(afterSections == Sections(Image()), "a refused save left the game other than reset");
         return 0;
     }
     NFuzz::NoteAccepted();
