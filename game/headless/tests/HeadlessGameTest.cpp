@@ -18,21 +18,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // How a run left the game: what it printed, the world's save section and the
 // generator's check.
 struct SEnd
@@ -99,9 +84,9 @@ TEST_F(HeadlessGameTest, OneSeedPlaysTheSameGameAndWritesTheSameSave)
     EXPECT_FALSE(first.summary.empty());
     EXPECT_EQ(first.summary, second.summary);
     EXPECT_EQ(first.world, second.world);
-    const std::string a = ReadFile(folder.Path() / "Save" / "first.brq");
+    const std::string a = ReadProgramFile(folder.Path() / "Save" / "first.brq");
     EXPECT_FALSE(a.empty());
-    EXPECT_TRUE(a == ReadFile(folder.Path() / "Save" / "second.brq"));
+    EXPECT_TRUE(a == ReadProgramFile(folder.Path() / "Save" / "second.brq"));
     // The seed is what makes the world: another one makes another.
     options.saveName.clear();
     options.seed = 2;

@@ -17,15 +17,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::size_t CountLines(const std::string& text, const std::regex& pattern)
 {
     std::size_t count = 0;
