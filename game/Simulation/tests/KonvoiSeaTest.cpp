@@ -35,11 +35,12 @@ protected:
     {
         Clean();
         session.SetLocalTraderIndex(0);
+        SetOptionFlag(1); // the game's default; a test that turns it off must not decide the next
     }
     void TearDown() override
     {
         Clean();
-        SetOptionFlag(0);
+        SetOptionFlag(1);
     }
 
     static void Clean()

@@ -61,6 +61,8 @@ protected:
     void SetUp() override
     {
         World::Reset();
+        // Events left by tests of other fixtures would stand before the ones these tests look for.
+        CEreignisListe::Get().Clear();
         CCommandTable::Instance().Clear();
         RegisterConvoyCommands(CCommandTable::Instance());
         ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
@@ -68,6 +70,7 @@ protected:
     void TearDown() override
     {
         CCommandTable::Instance().Clear();
+        CEreignisListe::Get().Clear();
         World::Reset();
     }
 
