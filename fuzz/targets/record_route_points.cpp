@@ -17,6 +17,7 @@ void Save(CRoutePoints& r, CByteWriter& out)
 {
     r.Save(out);
 }
+
 bool OnMap(SeaPoint p)
 {
     return p.x >= 0 && p.x < SeaMapWidth && p.y >= 0 && p.y < SeaMapHeight;
