@@ -48,6 +48,16 @@ protected:
         names.Save(out);
         return out.Take();
     }
+    // The start of a save: no custom names, then the kind-2 list with room for capacity and "Hope" in it.
+    static void WriteHopeList(CByteWriter& out, std::uint16_t capacity)
+    {
+        out.U16(0);
+        out.U16(capacity);
+        out.U16(1);
+        std::u16string entry = u"Hope";
+        entry.resize(21, 0);
+        out.Utf16(entry);
+    }
 
     CFakeTextApplication m_texts;
 };
@@ -401,12 +411,7 @@ TEST_F(NamensregisterTest, ASaveWithSeventeenCustomNamesLoadsSixteen)
 TEST_F(NamensregisterTest, BeforeVersion23ThereAreNoRotationCounters)
 {
     CByteWriter out;
-    out.U16(0);
-    out.U16(10);
-    out.U16(1);
-    std::u16string entry = u"Hope";
-    entry.resize(21, 0);
-    out.Utf16(entry);
+    WriteHopeList(out, 10);
     out.U8(9); // the next section's first byte
     CByteReader in(out.Data());
     Names().Load(in, 22);
@@ -420,12 +425,7 @@ TEST_F(NamensregisterTest, BeforeVersion23ThereAreNoRotationCounters)
 TEST_F(NamensregisterTest, ALargeSavedCapacityIsKeptAndFilledWithoutGrowing)
 {
     CByteWriter out;
-    out.U16(0);
-    out.U16(65535);
-    out.U16(1);
-    std::u16string entry = u"Hope";
-    entry.resize(21, 0);
-    out.Utf16(entry);
+    WriteHopeList(out, 65535);
     out.Bytes("\0\0\0\0", 4);
     CByteReader in(out.Data());
     Names().Load(in, 502);

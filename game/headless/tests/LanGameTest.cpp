@@ -58,13 +58,9 @@ protected:
     {
         while (m_searchPort == m_gamePort)
             m_searchPort = FreeUdpPort();
-        char text[256];
-        // Both machines read these settings: their own ports, and a search that stays on this machine.
-        std::snprintf(text, sizeof text,
-                      "[HKCU\\Software\\Keltrim\\Lanthorn]\nSearchAddress=127.0.0.1\nGamePort=dword:%08X\n"
-                      "SearchPort=dword:%08X\nJoinTimeout=dword:00001388\n",
-                      m_gamePort, m_searchPort);
-        m_registry = "VENDRAL_REGISTRY=" + m_folder.Write("registry.ini", text).string();
+        // Both machines read these settings.
+        m_registry = "VENDRAL_REGISTRY=" +
+                     m_folder.Write("registry.ini", LocalNetworkSettings(m_gamePort, m_searchPort, 5000)).string();
         fs::create_directories(Folder("host"));
         fs::create_directories(Folder("client"));
     }

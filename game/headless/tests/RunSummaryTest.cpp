@@ -1,12 +1,12 @@
 #include "RunSummary.h"
 #include "HeadlessFixture.h"
+#include "ProgramRun.h"
 
 #include "GameTime.h"
 #include "Haendler.h"
 #include "Stadt.h"
 
 #include <regex>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -35,15 +35,6 @@ protected:
         player->homeTown = 0;
         player->money = 1000;
         World::SetGameTime(FirstTickOfYear(1571) + (31 + 28 + 14) * TicksPerDay + 100);
-    }
-
-    static std::vector<std::string> Lines(const std::string& text)
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
     }
 };
 } // namespace

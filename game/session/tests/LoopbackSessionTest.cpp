@@ -1,37 +1,15 @@
+#include "NetTestPeers.h"
 #include "NetworkSessionSupport.h"
 #include "Registry.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 
 // Host and clients over the program's own network library on 127.0.0.1, each with its thread.
 namespace
 {
-constexpr std::uint32_t Loopback = 0x7F000001;
-
-std::uint16_t FreeUdpPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        ADD_FAILURE() << "no free UDP port";
-    if (socket >= 0)
-        ::close(socket);
-    return ntohs(address.sin_port);
-}
-
 // A session on the real library whose thread runs as in the game.
 class CLoopbackNetGame : public NetGame
 {
@@ -48,13 +26,7 @@ protected:
     {
         while (m_searchPort == m_gamePort)
             m_searchPort = FreeUdpPort();
-        char text[256];
-        // The search goes to this machine only; the ports are this test's own.
-        std::snprintf(text, sizeof text,
-                      "[HKCU\\Software\\Keltrim\\Lanthorn]\nSearchAddress=127.0.0.1\nGamePort=dword:%08X\n"
-                      "SearchPort=dword:%08X\nJoinTimeout=dword:000007D0\n",
-                      m_gamePort, m_searchPort);
-        NWin32::SetRegistryFile(m_folder.Write("registry.ini", text));
+        NWin32::SetRegistryFile(m_folder.Write("registry.ini", LocalNetworkSettings(m_gamePort, m_searchPort, 2000)));
     }
     ~LoopbackSession() override { NWin32::SetRegistryFile({}); }
 
@@ -69,7 +41,7 @@ TEST_F(LoopbackSession, HostAndClientExecuteOneStreamInOneOrder)
     CLoopbackNetGame host;
     ASSERT_EQ(host.HostGame(2, u"Loopback"), 1u);
     CLoopbackNetGame client;
-    ASSERT_EQ(client.JoinGame(Loopback, m_gamePort), 1u);
+    ASSERT_EQ(client.JoinGame(kLoopback, m_gamePort), 1u);
     ASSERT_TRUE(WaitFor([&] { return client.GetOwnNumber() == NetGame::OwnNumberJoined; }));
     client.EnqueueCommand(Numbered(1000));
     ASSERT_TRUE(WaitFor(
@@ -101,7 +73,7 @@ TEST_F(LoopbackSession, AJoinerThatFindsEveryPlaceTakenIsTurnedAway)
     CLoopbackNetGame host;
     ASSERT_EQ(host.HostGame(2, u"Loopback"), 1u);
     CLoopbackNetGame first;
-    ASSERT_EQ(first.JoinGame(Loopback, m_gamePort), 1u);
+    ASSERT_EQ(first.JoinGame(kLoopback, m_gamePort), 1u);
     ASSERT_TRUE(WaitFor([&] { return first.GetOwnNumber() == NetGame::OwnNumberJoined; }));
     first.EnqueueCommand(Numbered(1));
     ASSERT_TRUE(WaitFor(
@@ -112,7 +84,7 @@ TEST_F(LoopbackSession, AJoinerThatFindsEveryPlaceTakenIsTurnedAway)
         }));
 
     CLoopbackNetGame surplus;
-    ASSERT_EQ(surplus.JoinGame(Loopback, m_gamePort), 1u);
+    ASSERT_EQ(surplus.JoinGame(kLoopback, m_gamePort), 1u);
     ASSERT_TRUE(WaitFor([&] { return surplus.GetOwnNumber() == NetGame::OwnNumberJoined; }));
     surplus.EnqueueCommand(Numbered(2));
     // The game-full message, then the host closes the connection: the surplus session ends by itself.
@@ -142,7 +114,7 @@ TEST_F(LoopbackSession, AJoinerThatFindsEveryPlaceTakenIsTurnedAway)
 TEST_F(LoopbackSession, AJoinWithNoHostEndsWithTheHostRefused)
 {
     CLoopbackNetGame client;
-    ASSERT_EQ(client.JoinGame(Loopback, m_gamePort), 1u);
+    ASSERT_EQ(client.JoinGame(kLoopback, m_gamePort), 1u);
     EXPECT_TRUE(WaitFor([&] { return !client.HasThread(); }));
     EXPECT_EQ(client.GetJoinError(), NetGame::JoinErrorHostRefused);
     EXPECT_EQ(client.GetSessionMode(), NetGame::SessionNone);

@@ -319,6 +319,22 @@ struct CJoinedClient
     }
 };
 
+// A host of two and a client that joined it, each through its first pass.
+struct CHostAndClient
+{
+    CFakeWire wire;
+    CWireNetGame host{wire};
+    CWireNetGame client{wire};
+
+    CHostAndClient()
+    {
+        EXPECT_EQ(host.HostGame(2, u"Game"), 1u);
+        EXPECT_EQ(client.JoinGame(0x0100007F, 18592), 1u);
+        client.NetworkPass();
+        host.NetworkPass();
+    }
+};
+
 TEST(ClientSession, JoiningOpensALibrarySessionAndConnectsInTheThread)
 {
     CFakeWire wire;
@@ -458,13 +474,9 @@ TEST(ClientSession, ASendThatDoesNotGoKeepsTheCommandsOrEndsTheSession)
 
 TEST(ClientSession, TheHostsLastMessagesAreTakenWhenItsConnectionGoesWhileTheClientSends)
 {
-    CFakeWire wire;
-    CWireNetGame host(wire);
-    ASSERT_EQ(host.HostGame(2, u"Game"), 1u);
-    CWireNetGame client(wire);
-    ASSERT_EQ(client.JoinGame(0x0100007F, 18592), 1u);
-    client.NetworkPass();
-    host.NetworkPass();
+    CHostAndClient game;
+    CWireNetGame& host = game.host;
+    CWireNetGame& client = game.client;
     client.EnqueueCommand(Numbered(1));
     client.NetworkPass();
     host.NetworkPass();
@@ -542,13 +554,9 @@ TEST(ClientSession, TheGameFullMessageOnlySetsNumberAndSequence)
 
 TEST(ClientSession, ALostHostEndsTheClientsSession)
 {
-    CFakeWire wire;
-    CWireNetGame host(wire);
-    ASSERT_EQ(host.HostGame(2, u"Game"), 1u);
-    CWireNetGame client(wire);
-    ASSERT_EQ(client.JoinGame(0x0100007F, 18592), 1u);
-    client.NetworkPass();
-    host.NetworkPass();
+    CHostAndClient game;
+    CWireNetGame& host = game.host;
+    CWireNetGame& client = game.client;
     host.CloseSession();
     client.NetworkPass();
     EXPECT_EQ(client.GetOwnNumber(), NetGame::OwnNumberNone);

@@ -38,6 +38,17 @@ inline std::uint16_t FreeUdpPort()
     return ntohs(address.sin_port);
 }
 
+// The game's network settings for a test: its own ports, and a search that stays on this machine.
+inline std::string LocalNetworkSettings(std::uint16_t gamePort, std::uint16_t searchPort, std::uint32_t joinTimeoutMs)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "[HKCU\\Software\\Keltrim\\Lanthorn]\nSearchAddress=127.0.0.1\nGamePort=dword:%08X\n"
+                  "SearchPort=dword:%08X\nJoinTimeout=dword:%08X\n",
+                  gamePort, searchPort, joinTimeoutMs);
+    return text;
+}
+
 // Repeats a step until it says it is done, for at most a few seconds of real time (the peers run on real
 // sockets); false when it never was.
 inline bool Eventually(const std::function<bool()>& step, std::chrono::milliseconds limit = std::chrono::seconds(5))
