@@ -479,17 +479,8 @@ void CKonvoi::AddCaptain(std::uint16_t captainIndex)
     {
         CStadt* stadt = World::GetStadt(inTown);
         // Out of the tavern chain.
-        const std::uint16_t size = World::GetCaptainTableSize();
-        std::uint16_t* link = &stadt->firstCaptain;
-        for (std::uint32_t guard = 0; *link < size && guard < size; ++guard)
-        {
-            if (*link == captainIndex)
-            {
-                *link = c->next;
-                break;
-            }
-            link = &World::GetCaptain(*link)->next;
-        }
+        if (std::uint16_t* link = stadt->TavernLink(captainIndex))
+            *link = c->next;
         c->place = CCaptain::Nowhere;
         c->SetConvoy(index);
         c->next = 0xFFFF;

@@ -64,6 +64,9 @@ public:
     void UpdateWeapons();
     // The town's people whose time is over leave; the others of type 1 are counted.
     std::uint32_t CheckNPCs();
+    // The link of the tavern chain that holds the captain (the chain's head or a captain's next); null when he
+    // does not wait here.
+    std::uint16_t* TavernLink(std::uint16_t captain);
     void CheckHousingShortage();
     void UpdatePopulationFlags();
     // A new game's stock, and the hand-over of a founded town to its owner with the given buildings per

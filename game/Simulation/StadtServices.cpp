@@ -106,6 +106,20 @@ std::uint32_t CountChain(std::uint16_t head, std::uint16_t size, std::uint16_t (
 }
 } // namespace
 
+std::uint16_t* CStadt::TavernLink(std::uint16_t captain)
+{
+    const std::uint16_t size = World::GetCaptainTableSize();
+    std::uint16_t* link = &firstCaptain;
+    // A chain that loops ends after as many steps as the table has captains.
+    for (std::uint32_t steps = 0; *link < size && steps < size; ++steps)
+    {
+        if (*link == captain)
+            return link;
+        link = &World::GetCaptain(*link)->next;
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Shipyard
 

@@ -522,20 +522,6 @@ void ConvoyCaptainAction(CommandRecord& r)
 }
 
 // ---- Type 31: a tavern captain takes a ship to sea.
-// The link that holds the captain in the town's tavern chain; none when he does not wait there.
-std::uint16_t* TavernLink(CStadt& town, std::uint16_t captain)
-{
-    const std::uint16_t size = World::GetCaptainTableSize();
-    std::uint16_t* link = &town.firstCaptain;
-    for (std::uint32_t steps = 0; *link < size && steps < size; ++steps)
-    {
-        if (*link == captain)
-            return link;
-        link = &World::GetCaptain(*link)->next;
-    }
-    return nullptr;
-}
-
 void StartPirateCaptain(CommandRecord& r)
 {
     const std::uint16_t ship = r.GetU16(4);
@@ -546,7 +532,7 @@ void StartPirateCaptain(CommandRecord& r)
         (skipper->flags & CAPTAIN_FLAG_MISSION) == 0)
         return;
     CStadt* town = TownAt(s->town);
-    std::uint16_t* tavern = town != nullptr ? TavernLink(*town, captain) : nullptr;
+    std::uint16_t* tavern = town != nullptr ? town->TavernLink(captain) : nullptr;
     if (tavern == nullptr)
         return;
     if (CKonvoi* holder = World::GetLiveKonvoi(s->convoy))
@@ -557,7 +543,7 @@ void StartPirateCaptain(CommandRecord& r)
     const std::uint8_t owner = s->owner;
     World::RemoveSchiffFromOwner(ship);
     // The convoy's dissolution may have sent its own captain to the tavern ahead of this one.
-    if ((tavern = TavernLink(*town, captain)) != nullptr)
+    if ((tavern = town->TavernLink(captain)) != nullptr)
         *tavern = skipper->next;
     skipper->next = 0xFFFF;
     skipper->place = CCaptain::Nowhere;
