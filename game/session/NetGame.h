@@ -313,6 +313,8 @@ private:
     bool HostSend();
     bool ClientReceive();
     bool ClientSend();
+    // A client whose host is gone is in no session any more.
+    void EndClientSession();
     void Join();
     void LanSearch();
     bool KeepReceived(const CommandPacket& received, std::uint32_t client);

@@ -141,9 +141,7 @@ bool NetGame::NetworkPass()
         // ends: the host executed it, so this machine must too.
         if (m_sendLost && !work && now == own)
         {
-            m_sessionMode = SessionNone;
-            m_lanGameCount = 0;
-            m_ownNumber = OwnNumberNone;
+            EndClientSession();
             return false;
         }
         if (IsNetworkSession() && now != 0 && now <= OwnNumberJoined && !m_sendLost)
@@ -440,6 +438,13 @@ bool NetGame::ClientReceive()
     return true;
 }
 
+void NetGame::EndClientSession()
+{
+    m_sessionMode = SessionNone;
+    m_lanGameCount = 0;
+    m_ownNumber = OwnNumberNone;
+}
+
 bool NetGame::ClientSend()
 {
     ConnectionRecord* record = ClientRecord();
@@ -482,11 +487,7 @@ bool NetGame::ClientSend()
         if (head == NETWORK_CONNECTION_LOST)
             m_sendLost = true;
         else if (head == NETWORK_SESSION_FAILED)
-        {
-            m_sessionMode = SessionNone;
-            m_lanGameCount = 0;
-            m_ownNumber = OwnNumberNone;
-        }
+            EndClientSession();
         return head != 0;
     }
 
