@@ -15,16 +15,15 @@
 #include "NamedObjectRegistry.h"
 #include "NavData.h"
 #include "NetGame.h"
+#include "NetSettings.h"
 #include "Options.h"
 #include "Rand.h"
 #include "SaveGameInfo.h"
 #include "SeaWorld.h"
+#include "Stadt.h"
 #include "StartWorld.h"
 #include "Text.h"
 #include "World.h"
-
-#include "NetSettings.h"
-#include "Stadt.h"
 
 #include <cstdio>
 #include <exception>
@@ -542,7 +541,7 @@ void CHeadlessGame::TraceStateChecks()
     bool started = true;
     bool off = true;
     bool answered = true;
-    for (std::size_t kind = 0; kind < 6; ++kind)
+    for (std::size_t kind = 0; kind < NetGame::CheckKindCount; ++kind)
     {
         const std::uint32_t count = session.GetCheckAnswerCount(kind);
         started = started && count == 0;

@@ -219,6 +219,7 @@ public:
     // The cross-machine state check.
     // Host only: keeps the first report of each kind as the reference and compares every later one with it.
     void CheckClientState(const CommandRecord& report);
+    static constexpr std::size_t CheckKindCount = 6;
     // The answer count of report kind 0 to 5 (0x1000D + kind): 255 or more while that check is off.
     std::uint32_t GetCheckAnswerCount(std::size_t kind) const { return m_checkRecords.at(kind).answerCount; }
 
@@ -346,7 +347,7 @@ private:
     void ClearPlayerNames();
     std::array<std::array<std::u16string, 2>, PlayerNameClients> m_playerNames;
 
-    std::array<CheckRecord, 6> m_checkRecords{};
+    std::array<CheckRecord, CheckKindCount> m_checkRecords{};
     std::uint32_t m_normalTickLength = 0;
     std::uint32_t m_fastForwardTickLength = 0;
     std::uint32_t m_battleWorldTickLength = 0;
