@@ -56,13 +56,6 @@ public:
     bool TooDeep() const { return s_execution.depth > MissionInstance::MaxNesting; }
 };
 
-// The local generator is seeded afresh with the game time at every run, so that the same time gives the same
-// numbers on every machine.
-SimRandom& LocalRandom()
-{
-    return MissionInstance::LocalRandom();
-}
-
 std::uint32_t Remainder(std::uint32_t draw, std::int32_t range)
 {
     // A range of 0 is no valid input; 0 keeps the remainder from trapping.
@@ -405,6 +398,8 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
     }
 }
 
+// The local generator is seeded afresh with the game time at every run, so that the same time gives the same
+// numbers on every machine.
 SimRandom& MissionInstance::LocalRandom()
 {
     static SimRandom s_local;
