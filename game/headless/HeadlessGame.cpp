@@ -111,7 +111,6 @@ CHeadlessGame::Result CHeadlessGame::Run()
     m_lastProgress = std::chrono::steady_clock::now();
     m_progressMark = 0;
     m_runningClients = 0;
-    m_worldReady = false;
     m_checking = false;
     m_checksStarted = 0;
     m_testHookApplied = false;
@@ -132,7 +131,6 @@ CHeadlessGame::Result CHeadlessGame::Run()
                            : m_role == ERole::Client    ? JoinLanGame()
                            : m_options.loadName.empty() ? StartNewGame()
                                                         : LoadSavedGame();
-        m_worldReady = ready;
         if (ready)
         {
             // However the days end, played or cut short, the world that exists is reported and saved.

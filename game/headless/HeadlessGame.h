@@ -148,7 +148,6 @@ private:
     std::chrono::steady_clock::time_point m_lastProgress{};
     std::uint64_t m_progressMark = 0;
     std::uint32_t m_runningClients = 0;
-    bool m_worldReady = false;
     std::FILE* m_progressOut = nullptr;
     std::chrono::steady_clock::time_point m_progressShown{};
     std::chrono::steady_clock::time_point m_progressStart{};

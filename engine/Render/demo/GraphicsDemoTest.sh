@@ -10,7 +10,7 @@ fail() {
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
-"$demo" --help >"$out" 2>&1
+timeout 20 "$demo" --help >"$out" 2>&1
 code=$?
 [ "$code" = 0 ] || fail "--help ends with $code"
 grep -q "usage: GraphicsDemo" "$out" || fail "--help prints no usage"
@@ -24,7 +24,7 @@ for bad in "--frames many" "--frames 0" "--frames -3" "--frames 5x" "--frames" "
 done
 
 for signal in TERM INT; do
-    "$demo" >"$out" 2>&1 &
+    timeout 60 "$demo" >"$out" 2>&1 &
     pid=$!
     # The window and the device first, then the signal.
     for _ in $(seq 100); do
