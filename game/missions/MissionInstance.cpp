@@ -9,12 +9,10 @@
 #include "MissionOpcodes.h"
 #include "MissionProgram.h"
 #include "NPC.h"
-#include "NotBuiltYet.h"
 #include "SimRandom.h"
 #include "World.h"
 
 #include <limits>
-#include <string>
 
 namespace
 {
@@ -392,9 +390,10 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
         {
         case NMissionOpcodes::Outcome::Done: return Step::Advance;
         case NMissionOpcodes::Outcome::Abort: return Step::Abort;
-        case NMissionOpcodes::Outcome::Unknown: break;
+        // Every opcode up to the last has its family; one without would end the program like an opcode past it.
+        case NMissionOpcodes::Outcome::Unknown: return Step::Abort;
         }
-        throw CNotBuiltYet("mission opcode " + std::to_string(op));
+        return Step::Abort;
     }
 }
 

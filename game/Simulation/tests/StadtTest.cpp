@@ -296,7 +296,10 @@ TEST_F(StadtTest, AssignMapSlotFixedAndHideout)
 
     hidden.Unlink();
     fixed.Unlink();
-    g_Verstecke.ResetUsed();
+    // The hideouts are the process's: the tests after this one start without any.
+    files.Write("Data/verstecke.ini", "[Positionen]\nAnzahl=0\n");
+    g_Verstecke.Load();
+    EXPECT_EQ(g_Verstecke.count, 0u);
     SetNetGame(nullptr);
 }
 
