@@ -217,7 +217,6 @@ public:
     static std::uint16_t GetAutoorderTableSize();
     static bool IsAutoorderIndex(std::uint16_t order);
     static CAutoorder* GetAutoorder(std::uint16_t order);
-    // 65535 when the pool is full.
     static std::uint16_t AddAutoorder();
     static void DeleteAutoorder(std::uint16_t order);
 
