@@ -1810,6 +1810,9 @@ std::uint16_t World::AddAutoorder()
     WorldState& w = S();
     if (w.autoorderFreeHead >= w.autoorders.size())
     {
+        // 65535 ends every chain of stops: the pool never grows to reach it, and its 16-bit size never wraps.
+        if (w.autoorders.size() + AutoorderGrowth >= None16)
+            return None16;
         GrowAutoorders();
     }
     const std::uint16_t i = w.autoorderFreeHead;

@@ -43,6 +43,8 @@ template <typename Visit> void ForEachStop(const CKonvoi& c, Visit visit)
     }
 }
 
+constexpr std::uint32_t MaxStopsPerConvoy = 255;
+
 // ---- Types 34 and 35: a new stop at the end or at the front of the convoy's chain.
 void AddStop(CommandRecord& r, bool atEnd)
 {
@@ -50,14 +52,22 @@ void AddStop(CommandRecord& r, bool atEnd)
     if (c == nullptr)
         return;
     CAutoorder* last = nullptr;
-    if (atEnd)
-        ForEachStop(*c, [&last](CAutoorder& o) {
-            last = &o;
-            return true;
-        });
+    std::uint32_t stops = 0;
+    ForEachStop(*c, [&last, &stops](CAutoorder& o) {
+        last = &o;
+        ++stops;
+        return true;
+    });
+    // A route longer than any the route screen makes would only fill the pool that every convoy shares.
+    if (stops >= MaxStopsPerConvoy)
+        return;
+    if (!atEnd)
+        last = nullptr;
     const std::uint16_t lastIndex = last != nullptr ? last->ownIndex : 0xFFFF;
     // The pool may grow: no record pointer survives the call.
     const std::uint16_t fresh = World::AddAutoorder();
+    if (fresh == 0xFFFF)
+        return;
     CAutoorder& stop = *World::GetAutoorder(fresh);
     if (lastIndex != 0xFFFF)
         World::GetAutoorder(lastIndex)->next = fresh;

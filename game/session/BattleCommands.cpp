@@ -185,6 +185,21 @@ void ShipFire(CommandRecord& r)
         ship->OperateTower();
 }
 
+std::uint16_t SaturatedAdd16(std::uint16_t sum, std::uint16_t more)
+{
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{sum} + more, 0xFFFF));
+}
+
+// Whether the running command may speak for the winner of the battle: a client only for its own house's convoy.
+bool SenderIsWinner(const SeaBattle& battle)
+{
+    if (CommandSender() == 0)
+        return true;
+    const CKonvoi* q =
+        battle.winner < battle.parties.size() ? World::GetLiveKonvoi(battle.parties[battle.winner]) : nullptr;
+    return q != nullptr && SenderActsFor(q->owner);
+}
+
 // ---- Type 32: the hits the viewing machine's scene counted on a ship.
 void ShipDamage(CommandRecord& r)
 {
@@ -193,6 +208,9 @@ void ShipDamage(CommandRecord& r)
     if (ship == nullptr)
         return;
     // Two players who both decide by hand would each report the hits of the same shots.
+    // A crew loss below nothing would heal the crew.
+    if (static_cast<std::int32_t>(r.a4) < 0)
+        r.a4 = 0;
     const auto* battle = dynamic_cast<const SeaBattle*>(arena);
     if (arena->battleKind == BATTLE_KIND_SEA && battle != nullptr && battle->choice[0] == 1 && battle->choice[1] == 1)
     {
@@ -200,9 +218,11 @@ void ShipDamage(CommandRecord& r)
         r.a3 >>= 1;
         r.a4 >>= 1;
     }
-    ship->pendingHullDamage = static_cast<std::uint16_t>(ship->pendingHullDamage + r.GetU16(8));
-    ship->pendingSailDamage = static_cast<std::uint16_t>(ship->pendingSailDamage + r.GetU16(12));
-    ship->pendingCrewLoss = static_cast<std::int32_t>(static_cast<std::uint32_t>(ship->pendingCrewLoss) + r.a4);
+    // The sums stop at their top: a wrap would erase the hits counted so far.
+    ship->pendingHullDamage = SaturatedAdd16(ship->pendingHullDamage, r.GetU16(8));
+    ship->pendingSailDamage = SaturatedAdd16(ship->pendingSailDamage, r.GetU16(12));
+    const std::int64_t crew = std::int64_t{ship->pendingCrewLoss} + r.a4;
+    ship->pendingCrewLoss = static_cast<std::int32_t>(std::min<std::int64_t>(crew, INT32_MAX));
 }
 
 // ---- Type 53: an encounter without a player, decided later by the dummy battle event. Every machine makes the
@@ -267,7 +287,8 @@ void RaidCargo(CommandRecord& r)
     CKonvoi* giver = nullptr;
     CKonvoi* taker = nullptr;
     const std::uint32_t item = r.GetU8(6);
-    if (battle == nullptr || item > CannonItem || !RaidParties(*battle, r.GetU16(12), r.GetU16(14), giver, taker))
+    if (battle == nullptr || item > CannonItem || !SenderIsWinner(*battle) ||
+        !RaidParties(*battle, r.GetU16(12), r.GetU16(14), giver, taker))
         return;
     // A request for less than nothing moves nothing (it would take from the taker).
     std::int32_t amount = std::max(static_cast<std::int32_t>(r.a2), 0);
@@ -329,7 +350,8 @@ void RaidShip(CommandRecord& r)
     SeaBattle* battle = SeaBattleAt(r.GetU16(4));
     CKonvoi* giver = nullptr;
     CKonvoi* taker = nullptr;
-    if (battle == nullptr || battle->takeShips == 0 || !RaidParties(*battle, r.GetU16(6), r.GetU16(8), giver, taker))
+    if (battle == nullptr || battle->takeShips == 0 || !SenderIsWinner(*battle) ||
+        !RaidParties(*battle, r.GetU16(6), r.GetU16(8), giver, taker))
         return;
     const std::uint16_t ship = r.GetU16(10);
     if (World::GetLiveSchiff(ship) == nullptr)
@@ -366,9 +388,11 @@ void RaidShip(CommandRecord& r)
 }
 
 // ---- Types 58, 59 and 71 to 74: the players' answers to the battle's dialogs.
+// The choice after a battle is its winner's.
 void ResultChoice(CommandRecord& r)
 {
-    if (SeaBattle* battle = SeaBattleAt(r.GetU16(4)))
+    SeaBattle* battle = SeaBattleAt(r.GetU16(4));
+    if (battle != nullptr && SenderIsWinner(*battle))
         battle->ApplyResultChoice(r.a2 != 0 ? 6 : 5);
 }
 
@@ -384,21 +408,28 @@ void DialogChoice(CommandRecord& r)
         battle->Continue(r.GetU8(8));
 }
 
+// The trader and the answer are read whole: a word beyond the trader table must not end up as a trader by its
+// low byte.
 void SideChoice(CommandRecord& r)
 {
+    if (r.a2 > 0xFF || r.a3 > 0xFF)
+        return;
     if (SeaBattle* battle = SeaBattleAt(r.GetU16(4)))
         battle->HandleOpeningChoice(r.GetU8(8), r.GetU8(12));
 }
 
 void SelectShip(CommandRecord& r)
 {
+    if (r.a2 > 0xFF || r.a3 > 0xFFFF)
+        return;
     if (SeaBattle* battle = SeaBattleAt(r.GetU16(4)))
         battle->ChooseShip(r.GetU8(8), r.GetU16(12));
 }
 
 void ApplyResult(CommandRecord& r)
 {
-    if (SeaBattle* battle = SeaBattleAt(r.GetU16(4)))
+    SeaBattle* battle = SeaBattleAt(r.GetU16(4));
+    if (battle != nullptr && SenderIsWinner(*battle))
         battle->ApplyResultChoice(r.GetU8(12));
 }
 

@@ -20,11 +20,16 @@ enum class ENamed : std::uint8_t
     Captain,
     Kontor,
     AutoStop,
-    PartnerConvoy, // the partner convoy of a trade, when the town word carries the partner mark
-    BattleShip,    // battle at the offset, slot at the second offset
-    BattleSide,    // battle at the offset, side at the second offset: that side's trader must be the sender's
-    Battle,        // battle at the offset: the sender's trader takes part in it
-    Payer,         // a trader who pays for what the sender sells: the sender's own or a computer's house
+    PartnerConvoy,   // the partner convoy of a trade, when the town word carries the partner mark
+    BattleShip,      // battle at the offset, slot at the second offset
+    BattleSide,      // battle at the offset, side at the second offset: that side's trader must be the sender's
+    Battle,          // battle at the offset: the sender's trader takes part in it
+    Payer,           // a trader who pays for what the sender sells: the sender's own or a computer's house
+    Mission,         // a mission instance of the sender's house
+    Person,          // a person in conversation with the sender's house
+    FreePerson,      // a person talking with nobody or with the sender's house
+    TraderOrRelease, // the sender's trader, or 255 for none
+    FirstHouse,      // the sender's client number, which owns no house yet
 };
 
 struct SNamedField
@@ -57,10 +62,11 @@ constexpr ENamed T = ENamed::Trader, C = ENamed::Convoy, S = ENamed::Ship, K = E
                  A = ENamed::AutoStop, BS = ENamed::BattleShip, SD = ENamed::BattleSide, B = ENamed::Battle,
                  ME = ENamed::Sender, PAY = ENamed::Payer;
 
-// Game commands that only the host issues: the world's own events, the new-game set-up and the state check.
-constexpr std::array<CommandType, 9> HostOnly = {
-    CmdScheduleDummyBattle, CmdAddStorm,    CmdAddPirateIsland, CmdNewGame,   CmdScheduleTownEvent,
-    CmdSyncStateA,          CmdPrerunWorld, CmdSyncStateB,      CmdSeedRandom};
+// Game commands that only the host issues: the world's own events, the new-game set-up and the state check; and
+// those no screen of a player issues (loans, war and peace, a town founded), which would only serve a liar.
+constexpr std::array<CommandType, 12> HostOnly = {
+    CmdScheduleDummyBattle, CmdAddStorm,   CmdAddPirateIsland, CmdNewGame,  CmdScheduleTownEvent, CmdSyncStateA,
+    CmdPrerunWorld,         CmdSyncStateB, CmdSeedRandom,      CmdTakeLoan, CmdSetNationRelation, CmdFoundTown};
 
 // Session commands a client's machine issues itself: the player-info exchange and its state-check reports.
 constexpr std::array<CommandType, 8> ClientSessionTypes = {
@@ -100,7 +106,7 @@ const SRule Rules[] = {
     {CmdBattleSetSideFlag, {F2(SD, 4, 2, 8, 4)}},
     {CmdBattleSideRetreat, {F2(SD, 4, 2, 8, 4)}},
     {CmdBattleSideSurrender, {F2(SD, 4, 2, 8, 4)}},
-    {CmdBattleShipFire, {F(B, 4, 2)}},
+    {CmdBattleShipFire, {F2(BS, 4, 2, 6, 2)}},
     {CmdStartPirateCaptain, {F(S, 4, 2), F(K, 6, 2)}},
     {CmdBattleShipDamage, {F(B, 4, 2)}},
     {CmdShipRepair, {F(S, 12, 2), F(T, 15, 1)}},
@@ -114,16 +120,19 @@ const SRule Rules[] = {
     {CmdTownConstructBuilding, {F(T, 5, 1)}},
     {CmdTraderDiscoverTown, {F(T, 8, 4)}},
     {CmdTraderEnterTown, {F(T, 8, 4)}},
-    {CmdCaptainSetOwner, {F(K, 4, 4), F(T, 8, 4)}},
-    {CmdTakeLoan, {F(T, 15, 1)}},
-    {CmdTownRemoveBuilding, {F(P, 12, 4), F(T, 16, 4)}},
+    {CmdCaptainSetOwner, {F(K, 4, 4), F(ENamed::TraderOrRelease, 8, 4)}},
+    {CmdTownRemoveBuilding, {F(T, 16, 4)}},
     {CmdTownTraderAction, {F(T, 8, 4)}},
     {CmdBattleChooseMode, {F2(SD, 4, 2, 8, 4)}},
-    {CmdBattleRaidCargo, {F(C, 14, 2)}},
-    {CmdBattleRaidShip, {F(C, 8, 2)}},
-    {CmdBattleSideChoice, {F(T, 8, 4)}},
-    {CmdBattleSelectShip, {F(T, 8, 4)}},
-    {CmdCreatePlayerTrader, {F(ME, 4, 1)}},
+    {CmdBattleRaidCargo, {F(B, 4, 2)}},
+    {CmdBattleRaidShip, {F(B, 4, 2)}},
+    {CmdBattleResultChoice, {F(B, 4, 2)}},
+    {CmdBattleCaptureChoice, {F(B, 4, 2)}},
+    {CmdBattleDialogChoice, {F(B, 4, 2)}},
+    {CmdBattleSideChoice, {F(B, 4, 2), F(T, 8, 4)}},
+    {CmdBattleSelectShip, {F(B, 4, 2), F(T, 8, 4)}},
+    {CmdBattleApplyResult, {F(B, 4, 2)}},
+    {CmdCreatePlayerTrader, {F(ME, 4, 1), F(ENamed::FirstHouse, 4, 1)}},
     {CmdBuyLetterOfMarque, {F(T, 4, 4)}},
     {CmdBuyShip, {F(T, 4, 4)}},
     {CmdSellShip, {F(T, 4, 4), F(S, 8, 2)}},
@@ -141,15 +150,48 @@ const SRule Rules[] = {
     {CmdKontorSetFlag, {F(T, 5, 1)}},
     {CmdKontorSetMode, {F(T, 4, 1)}},
     {CmdKontorSetPercent, {F(T, 8, 1)}},
-    {CmdNpcAttach, {F(T, 6, 1)}},
-    {CmdNpcRelease, {F(T, 6, 1)}},
+    {CmdMissionEvent, {F(ENamed::Mission, 4, 2)}},
+    {CmdNpcAttach, {F(T, 6, 1), F(ENamed::FreePerson, 4, 2)}},
+    {CmdNpcRelease, {F(ENamed::Person, 4, 2)}},
+    {CmdNpcAnswer, {F(ENamed::Person, 4, 2)}},
+    {CmdNpcContinue, {F(ENamed::Person, 4, 2)}},
+    {CmdNpcSelectTopic, {F(ENamed::Person, 4, 2)}},
     {CmdMarkMessageRead, {F(T, 4, 1)}},
     {CmdDeleteMessage, {F(T, 4, 1)}},
-    {CmdFoundTown, {F(T, 9, 1)}},
     {CmdBattleTowerPosition, {F(B, 4, 2)}},
     {CmdPlayerNames, {F(ME, 4, 1)}},
     {CmdGameLoaded, {F(ME, 4, 4)}},
 };
+
+// The dice in a tavern move money in hundreds: at most twice the highest bet paid, three times a doubled stake
+// won (the handler holds a house to the bets of its rank).
+constexpr std::int32_t MaxDiceStake = 2 * 10 * 1000, MaxDicePayout = 3 * MaxDiceStake;
+
+// Prices and amounts that a client's screen computes and the handler books as sent: none may be below nothing,
+// which would pay the buyer; a trading-post right is free only at the start of a game, which no client sends.
+bool ValuesHold(const CommandRecord& r)
+{
+    const auto word = [&r](std::uint32_t CommandRecord::*field) { return static_cast<std::int32_t>(r.*field); };
+    switch (r.type)
+    {
+    case CmdShipRepair:
+        return word(&CommandRecord::a1) >= 0;
+    case CmdBuyLetterOfMarque:
+    case CmdBuyShip:
+    case CmdSellShip:
+        return word(&CommandRecord::a4) >= 0;
+    case CmdTraderPayConvoy:
+    case CmdSellKontor:
+        return word(&CommandRecord::a2) >= 0;
+    case CmdBuyKontorRight:
+        return word(&CommandRecord::a2) > 0;
+    case CmdTraderAddMoney:
+        return word(&CommandRecord::a2) >= -MaxDiceStake && word(&CommandRecord::a2) <= MaxDicePayout &&
+               word(&CommandRecord::a2) % 100 == 0;
+    default:
+        return true;
+    }
+}
 
 const SRule* FindRule(CommandType type)
 {
@@ -174,15 +216,17 @@ std::uint32_t Read(const CommandRecord& r, std::uint8_t offset, std::uint8_t wid
     }
 }
 
+// The whole field counts: a word that names no trader is refused, never cut down to one that does.
 bool IsSendersTrader(std::uint32_t trader, std::uint32_t client, ISessionWorld& world)
 {
-    return world.GetTraderClient(trader) == client;
+    return trader < world.GetTraderCount() && world.GetTraderClient(trader) == client;
 }
 
-// An object that some trader owns must be the sender's; one without an owning trader names nobody.
+// An object a client names must be its own house's: one that no trader owns (a treasure fleet, a buccaneer, a
+// mission convoy) is no client's, and an index that holds nothing is refused as well.
 bool OwnerAllows(std::uint32_t owner, std::uint32_t client, ISessionWorld& world)
 {
-    return owner == ISessionWorld::NoOwner || IsSendersTrader(owner, client, world);
+    return owner != ISessionWorld::NoOwner && IsSendersTrader(owner, client, world);
 }
 
 EClientVerdict Verdict(bool allowed, EClientVerdict refusal = EClientVerdict::NotOwner)
@@ -205,14 +249,40 @@ EClientVerdict CheckField(const SNamedField& f, const CommandRecord& r, std::uin
     case ENamed::Sender:
         return Verdict(value == client, EClientVerdict::WrongSender);
     case ENamed::Trader:
-        // An index that names no trader is left to the handler, which ignores it.
-        return Verdict(value >= world.GetTraderCount() || IsSendersTrader(value, client, world));
+        return Verdict(IsSendersTrader(value, client, world));
+    case ENamed::Mission:
+        return CheckOwned(EOwned::Mission, value, client, world);
+    case ENamed::Person:
+        return CheckOwned(EOwned::Person, value, client, world);
+    case ENamed::FreePerson:
+    {
+        const std::uint32_t talker = world.GetOwner(EOwned::Person, value);
+        return Verdict(talker == ISessionWorld::NoOwner || IsSendersTrader(talker, client, world));
+    }
+    case ENamed::TraderOrRelease:
+        return Verdict(value == 255 || IsSendersTrader(value, client, world));
+    case ENamed::FirstHouse:
+        for (std::uint32_t t = 0; t < world.GetTraderCount(); ++t)
+        {
+            if (world.GetTraderClient(t) == client)
+                return EClientVerdict::NotNow;
+        }
+        return EClientVerdict::Accepted;
     case ENamed::Convoy:
         return CheckOwned(EOwned::Convoy, value, client, world);
     case ENamed::Ship:
+        // The end mark names no ship: the handler reads it as none.
+        if (value == (f.width == 2 ? 0xFFFFu : 0xFFFFFFFFu))
+            return EClientVerdict::Accepted;
         return CheckOwned(EOwned::Ship, value, client, world);
     case ENamed::Captain:
-        return CheckOwned(EOwned::Captain, value, client, world);
+    {
+        if (value == (f.width == 2 ? 0xFFFFu : 0xFFFFFFFFu))
+            return EClientVerdict::Accepted;
+        // A captain belongs to the house of the convoy he commands; one waiting in a tavern may be hired by anyone.
+        const std::uint32_t owner = world.GetOwner(EOwned::Captain, value);
+        return Verdict(owner == ISessionWorld::ForHire || OwnerAllows(owner, client, world));
+    }
     case ENamed::Kontor:
         return CheckOwned(EOwned::Kontor, value, client, world);
     case ENamed::AutoStop:
@@ -229,14 +299,14 @@ EClientVerdict CheckField(const SNamedField& f, const CommandRecord& r, std::uin
         return Verdict(
             OwnerAllows(world.GetBattlePartyTrader(value, Read(r, f.secondOffset, f.secondWidth)), client, world));
     case ENamed::Payer:
-        // No player's house pays for a sale that its own machine did not send.
-        return Verdict(value >= world.GetTraderCount() || world.GetTraderClient(value) == ISessionWorld::NoClient ||
-                       IsSendersTrader(value, client, world));
+        // No other house pays for a sale that its own machine did not send, a computer's neither: the price
+        // comes from the seller's screen.
+        return Verdict(IsSendersTrader(value, client, world));
     case ENamed::Battle:
         for (std::uint32_t side = 0; side < 2; ++side)
         {
             const std::uint32_t trader = world.GetBattlePartyTrader(value, side);
-            if (trader != ISessionWorld::NoOwner && IsSendersTrader(trader, client, world))
+            if (IsSendersTrader(trader, client, world))
                 return EClientVerdict::Accepted;
         }
         return EClientVerdict::NotInBattle;
@@ -256,6 +326,8 @@ EClientVerdict CheckClientCommand(const CommandRecord& record, std::uint32_t cli
 {
     if (!ClientMaySendType(record.type))
         return EClientVerdict::TypeRefused;
+    if (!ValuesHold(record))
+        return EClientVerdict::BadValue;
     const SRule* rule = FindRule(record.type);
     if (rule == nullptr)
         return EClientVerdict::Accepted;
@@ -282,6 +354,10 @@ const char* DescribeVerdict(EClientVerdict verdict)
         return "it names another player's house or what that house owns";
     case EClientVerdict::NotInBattle:
         return "the sender's house takes no part in that battle";
+    case EClientVerdict::NotNow:
+        return "the sender may not send it now";
+    case EClientVerdict::BadValue:
+        return "a price or an amount out of bounds";
     }
     return "unknown";
 }

@@ -1,5 +1,32 @@
 #include "CommandTable.h"
 
+#include "Haendler.h"
+#include "World.h"
+
+namespace
+{
+std::uint32_t g_commandSender = 0;
+} // namespace
+
+std::uint32_t CommandSender()
+{
+    return g_commandSender;
+}
+
+void SetCommandSender(std::uint32_t client)
+{
+    g_commandSender = client;
+}
+
+bool SenderActsFor(std::uint32_t trader)
+{
+    if (g_commandSender == 0)
+        return true;
+    const CHaendler* h =
+        trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
+    return h != nullptr && h->IsPlayerHouse() && h->clientNumber == g_commandSender;
+}
+
 CCommandTable& CCommandTable::Instance()
 {
     static CCommandTable table;

@@ -22,3 +22,12 @@ public:
 private:
     std::array<Handler, GameCommandTypeCount> m_handlers{};
 };
+
+// The client whose command runs now, as the host stamped it in the stream: 0 for the host's own commands, for a
+// local game and outside the pump. Every machine reads the same stamp, so every machine refuses alike.
+std::uint32_t CommandSender();
+void SetCommandSender(std::uint32_t client);
+
+// Whether the command that runs now may act for this trader: anything the host sends, a client's only for the
+// house its own machine made.
+bool SenderActsFor(std::uint32_t trader);

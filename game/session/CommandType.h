@@ -106,7 +106,8 @@ enum : CommandType
     CmdFoundTown = 112,
     // u16 at 4 battle; u16 at 6 slot; a2, a3 the cannon tower's arena x and y, as the viewing machine's scene has it.
     CmdBattleTowerPosition = 115,
-    // byte 4 sender's client number; byte 5 piece length in bytes; byte 6 0 first name, 1 house name; 7 to 18 the piece.
+    // byte 4 sender's client number; byte 5 piece length in bytes; byte 6 0 first name, 1 house name; 7 to 18 the
+    // piece.
     CmdPlayerNames = 116,
     CmdGameLoaded = 136,
 
@@ -116,6 +117,8 @@ enum : CommandType
 
     SessionCommandBase = 0x10000,
     SysCmdSimulationStep = 0x10000,
+    // Only the host puts it in the stream: the commands after it are those of the client in a1 (0: the host's).
+    SysCmdCommandSender = 0x10001,
     SysCmdStartGame = 0x10007,
     SysCmdSetRunning = 0x10009,
     SysCmdPlayerInfoRequest = 0x1000A,

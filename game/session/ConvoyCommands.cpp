@@ -290,12 +290,18 @@ void RemoveShip(CommandRecord& r)
     c->RemoveSchiff(static_cast<std::uint16_t>(ship));
 }
 
+// Ships and sailors change convoys only where both lie, in one town; the host's own commands are not held to it.
+bool InOnePlace(const CKonvoi& a, const CKonvoi& b)
+{
+    return CommandSender() == 0 || (a.town == b.town && a.town < World::GetTownCount());
+}
+
 // ---- Type 12: a ship from one convoy to another, optionally one back.
 void MoveShip(CommandRecord& r)
 {
     CKonvoi* giver = World::GetLiveKonvoi(r.a1);
     CKonvoi* taker = World::GetLiveKonvoi(r.a2);
-    if (giver == nullptr || taker == nullptr || World::GetLiveSchiff(r.a3) == nullptr)
+    if (giver == nullptr || taker == nullptr || World::GetLiveSchiff(r.a3) == nullptr || !InOnePlace(*giver, *taker))
         return;
     const std::uint16_t ship = static_cast<std::uint16_t>(r.a3);
     if (!giver->HasShip(ship) || !TakeShipOut(*giver, ship))
@@ -351,7 +357,7 @@ void TransferCrew(CommandRecord& r)
 {
     CKonvoi* giver = World::GetLiveKonvoi(r.a1);
     CKonvoi* taker = World::GetLiveKonvoi(r.a2);
-    if (giver == nullptr || taker == nullptr)
+    if (giver == nullptr || taker == nullptr || !InOnePlace(*giver, *taker))
         return;
     const std::vector<CSchiff*> giverShips = giver->GetShips();
     const std::vector<CSchiff*> takerShips = taker->GetShips();
@@ -454,6 +460,11 @@ void RepairShip(CommandRecord& r)
         return;
     // A duration below 8 ticks would make the repair rate a division by zero.
     if (r.a2 < 8)
+        return;
+    // A client pays what the town asks, priced from the world as its screen priced it.
+    if (CommandSender() != 0 &&
+        static_cast<std::int32_t>(r.a1) != CStadt::RepairPrice(static_cast<std::int64_t>(s->maxHull) - s->hull,
+                                                               trader->GetReputationLevelInTown(town)))
         return;
     const GameTime now = World::GetGameTime();
     CEreignis* repair = CEreignisListe::Get().Add(now + 1);

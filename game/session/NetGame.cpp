@@ -178,11 +178,17 @@ void NetGame::PumpCommands()
         FatalSessionError("NetGame: no memory for an overflow packet; commands could not be moved");
 
     // The packet is emptied even when a command throws, so that no command of it runs twice.
+    // The sender stamps of the stream hold within this pump only.
     struct CClearOnExit
     {
         CommandPacket& packet;
-        ~CClearOnExit() { packet.Clear(); }
+        ~CClearOnExit()
+        {
+            packet.Clear();
+            SetCommandSender(0);
+        }
     } clearOnExit{m_incoming};
+    SetCommandSender(0);
 
     // Commands that the handlers issue land in the outgoing packet and run in a later pump.
     for (CommandPacket* packet = &m_incoming; packet; packet = packet->Overflow())
@@ -191,7 +197,10 @@ void NetGame::PumpCommands()
         {
             CommandRecord& record = packet->Slot(i);
             if (record.type < SessionCommandBase)
-                ExecuteCommand(record);
+            {
+                if (ClientCommandHolds(record))
+                    ExecuteCommand(record);
+            }
             else
                 ExecuteSessionCommand(record);
         }
@@ -215,6 +224,9 @@ void NetGame::ExecuteSessionCommand(CommandRecord& record)
         break;
     case SysCmdSetRunning:
         m_running = record.a1 != 0 ? 1 : 0;
+        break;
+    case SysCmdCommandSender:
+        SetCommandSender(record.a1 < HostConnectionCount ? record.a1 : NoCommandSender);
         break;
     case SysCmdPlayerInfoRequest:
         HandlePlayerInfoRequest(record);
@@ -273,8 +285,12 @@ void NetGame::HandlePlayerInfo(const CommandRecord& record)
 {
     if (m_ownNumber != record.GetU8(13) || !g_pInGameController)
         return;
-    IMessageTexts& texts = Texts();
     const std::uint8_t trader = record.GetU8(12);
+    // A client answers only for itself and its own house: a chat line never shows a sender it made up.
+    const std::uint32_t sender = CommandSender();
+    if (sender != 0 && (record.GetU8(4) != sender || SessionWorldOf(m_world).GetTraderClient(trader) != sender))
+        return;
+    IMessageTexts& texts = Texts();
     const std::u16string name =
         trader < SessionWorldOf(m_world).GetTraderCount() ? texts.TraderDisplayName(trader) : u"";
     g_pInGameController->AddChatLine(texts.FormatText(NTextIds::PlayerInfo, {name, FormatAddress(record.a2)}), 0);

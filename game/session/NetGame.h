@@ -179,11 +179,17 @@ public:
         std::uint32_t reserved0 = 0;
         std::uint32_t reserved1 = 0;
         std::uint8_t reserved2 = 0;
+        // Commands dropped since the connection opened because the client sent more than a frame takes.
+        std::uint32_t floodDropped = 0;
 
         void Reset();
         NetworkConnect* Connect() { return &library; }
     };
     static constexpr std::size_t HostConnectionCount = 8;
+    // What the host takes of one client in one frame; what comes beyond is dropped, and a client that goes on
+    // sending so much is cut off, so that no client can make every machine's stream lag without end.
+    static constexpr std::size_t ClientCommandsPerFrame = 128;
+    static constexpr std::uint32_t ClientFloodBound = 8 * ClientCommandsPerFrame;
     static constexpr std::uint32_t JoinErrorNoMemory = 2;
     static constexpr std::uint32_t JoinErrorRecordRefused = 3;
     static constexpr std::uint32_t JoinErrorHostRefused = 4;
@@ -238,8 +244,13 @@ public:
     bool AcceptClientCommand(const CommandRecord& record, std::uint32_t client);
     // Appends the accepted commands of a client's chain, in order, to the merged packet; false when the
     // merged packet could not grow.
-    [[nodiscard]] bool MergeClientCommands(const CommandPacket& received, std::uint32_t client,
-                                           CommandPacket& merged);
+    [[nodiscard]] bool MergeClientCommands(const CommandPacket& received, std::uint32_t client, CommandPacket& merged);
+    // The stamp that makes the commands after it a client's (0: the host's) on every machine.
+    static CommandRecord SenderStamp(std::uint32_t client);
+    // The check again as a client's command runs, on this machine's world; false, with a trace line, for a
+    // command that no longer holds. A stamp that names no client refuses all that follow it.
+    bool ClientCommandHolds(const CommandRecord& record);
+    static constexpr std::uint32_t NoCommandSender = 0xFFFFFFFF;
 
     // The save image: its size, its writer and its reader (into a reset game). The reader throws CExeptInfo
     // for an image it cannot take.
@@ -255,11 +266,11 @@ public:
     // multimedia clock (timeGetTime), which tests set with NWin32::SetClock.
     void SetNetworkLibrary(INetworkLibrary* library);
     void SetWorld(ISessionWorld* world);
-    void SetMessageTexts(IMessageTexts* texts);              // none: nothing can be composed
+    void SetMessageTexts(IMessageTexts* texts); // none: nothing can be composed
     IMessageTexts* GetMessageTexts() const { return m_texts; }
     void SetWorldManagerTiming(IWorldManagerTiming* timing); // none: no engine world manager
     IWorldManagerTiming* GetWorldManagerTiming() const { return m_worldManager; }
-    void SetDeviceCapabilities(IDeviceCapabilities* device)  // none: no engine 3D device
+    void SetDeviceCapabilities(IDeviceCapabilities* device) // none: no engine 3D device
     {
         m_device = device;
     }
@@ -293,7 +304,14 @@ private:
     {
         std::uint32_t answerCount = 0;
         std::array<std::uint32_t, 4> reference{};
+        // This round: the clients that answered (a bit by client number), and the client reports that came
+        // before the host's own, which alone is the reference.
+        std::uint32_t answered = 0;
+        std::array<CommandRecord, HostConnectionCount> early{};
+        std::uint32_t earlyMask = 0;
     };
+    // Compares a client's report with the kind's reference; false when the check is switched off by it.
+    bool CompareWithReference(std::size_t kind, const CommandRecord& report);
 
     std::uint32_t Now();
     IMessageTexts& Texts();
@@ -318,7 +336,8 @@ private:
     void EndClientSession();
     void Join();
     void LanSearch();
-    bool KeepReceived(const CommandPacket& received, std::uint32_t client);
+    // Adds to dropped what the frame's quota could not take.
+    bool KeepReceived(const CommandPacket& received, std::uint32_t client, std::uint32_t& dropped);
     void EndSessionFromThread(const char* why);
     void StoreAnnouncement(std::uint16_t capacity, std::uint16_t present);
     ConnectionRecord* ClientRecord() { return m_connections.size() == 1 ? &m_connections[0] : nullptr; }

@@ -70,6 +70,7 @@ void NetGame::ConnectionRecord::Reset()
     state = Free;
     reserved0 = 0;
     reserved2 = 0;
+    floodDropped = 0;
 }
 
 bool NetGame::StartNetThread()
@@ -234,7 +235,7 @@ bool NetGame::HostAccept()
     return work;
 }
 
-bool NetGame::KeepReceived(const CommandPacket& received, std::uint32_t client)
+bool NetGame::KeepReceived(const CommandPacket& received, std::uint32_t client, std::uint32_t& dropped)
 {
     // The thread only sorts out types; who owns what is checked on the main thread, against the world.
     if (!AcquireWhile(m_fromClientsLock, *this))
@@ -243,10 +244,12 @@ bool NetGame::KeepReceived(const CommandPacket& received, std::uint32_t client)
     for (std::size_t i = 0; i < received.Count() && kept; ++i)
     {
         const CommandRecord& command = received.Slot(i);
-        if (ClientMaySendType(command.type))
-            kept = m_fromClients[client].Append(command);
-        else
+        if (!ClientMaySendType(command.type))
             Trace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nur vom Host");
+        else if (m_fromClients[client].ChainCount() >= ClientCommandsPerFrame)
+            ++dropped;
+        else
+            kept = m_fromClients[client].Append(command);
     }
     m_fromClientsLock.Release();
     return kept;
@@ -266,6 +269,9 @@ void NetGame::HandOnCommands()
             m_fromClients[client].Clear();
         }
     }
+    // The host's own commands follow as the host's.
+    if (!stream.ChainEmpty())
+        kept = kept && stream.Append(SenderStamp(0));
     {
         CPacketLock::CGuard guard(m_outgoingLock, true);
         kept = kept && m_outgoing.MoveTo(stream);
@@ -308,10 +314,26 @@ bool NetGame::HostReceiveAndMerge()
             if (received.Count() == 0)
                 continue;
             // Dropping them would let one player's commands vanish while the client believes them sent.
-            if (!KeepReceived(received, client))
+            std::uint32_t dropped = 0;
+            if (!KeepReceived(received, client, dropped))
             {
                 EndSessionFromThread("kein Speicher fuer die Kommandos der Clients");
                 return work;
+            }
+            record.floodDropped += dropped;
+            if (record.floodDropped > ClientFloodBound)
+            {
+                // The place is free again; the others play on.
+                Trace("Stormhelm: Client %u getrennt: %s\n", client, "zu viele Kommandos");
+                library.CloseConnect(m_librarySession, record.Connect());
+                record.Reset();
+                // What it sent this frame goes with it.
+                if (AcquireWhile(m_fromClientsLock, *this))
+                {
+                    m_fromClients[client].Clear();
+                    m_fromClientsLock.Release();
+                }
+                break;
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "NetGame.h"
 
 #include "ClientCommandRules.h"
+#include "CommandTable.h"
 #include "GameSetup.h"
 #include "MessageTexts.h"
 #include "Messages.h"
@@ -147,7 +148,11 @@ void NetGame::IssueSyncCommand()
     check.type = CmdSyncStateA;
     EnqueueCommand(check);
     for (CheckRecord& record : m_checkRecords)
+    {
         record.answerCount = 0;
+        record.answered = 0;
+        record.earlyMask = 0;
+    }
 }
 
 void NetGame::CheckClientState(const CommandRecord& report)
@@ -158,12 +163,36 @@ void NetGame::CheckClientState(const CommandRecord& report)
     CheckRecord& check = m_checkRecords[kind];
     if (check.answerCount >= CheckOff)
         return;
-    if (check.answerCount == 0)
+    // A report counts only as its sender's own, once a kind and a round: a client cannot answer for another,
+    // nor make its report the reference by sending it early or often.
+    const std::uint32_t sender = CommandSender();
+    if (sender >= HostConnectionCount || ClientOf(kind, report) != sender || (check.answered & (1u << sender)) != 0)
+        return;
+    check.answered |= 1u << sender;
+    if (sender != 0 && check.answerCount == 0)
+    {
+        check.early[sender] = report;
+        check.earlyMask |= 1u << sender;
+        return;
+    }
+    if (sender == 0)
     {
         check.reference = {report.a1, report.a2, report.a3, report.a4};
         check.answerCount = 1;
+        for (std::uint32_t client = 1; client < HostConnectionCount; ++client)
+        {
+            if ((check.earlyMask & (1u << client)) != 0 && !CompareWithReference(kind, check.early[client]))
+                return;
+        }
+        check.earlyMask = 0;
         return;
     }
+    CompareWithReference(kind, report);
+}
+
+bool NetGame::CompareWithReference(std::size_t kind, const CommandRecord& report)
+{
+    CheckRecord& check = m_checkRecords[kind];
     ++check.answerCount;
 
     CommandRecord reference;
@@ -200,7 +229,7 @@ void NetGame::CheckClientState(const CommandRecord& report)
             Trace(compared.trace, client, expected, reported);
     }
     if (!differs || !EndsCheck[kind])
-        return;
+        return true;
 
     // The text goes out as commands no machine executes; without a text table there is nothing to send.
     if (m_texts)
@@ -211,6 +240,7 @@ void NetGame::CheckClientState(const CommandRecord& report)
     }
     for (CheckRecord& record : m_checkRecords)
         record.answerCount = CheckOff;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -291,16 +321,49 @@ bool NetGame::AcceptClientCommand(const CommandRecord& record, std::uint32_t cli
     return false;
 }
 
+bool NetGame::ClientCommandHolds(const CommandRecord& record)
+{
+    const std::uint32_t client = CommandSender();
+    if (client == 0)
+        return true;
+    // What changed hands since the host's check counts: every machine checks again on the world it runs on.
+    const EClientVerdict verdict =
+        client == NoCommandSender ? EClientVerdict::WrongSender : CheckClientCommand(record, client, SessionWorld());
+    if (verdict == EClientVerdict::Accepted)
+        return true;
+    char line[160];
+    std::snprintf(line, sizeof line, "NetGame: refused command %u of client %u: %s\n", record.type, client,
+                  DescribeVerdict(verdict));
+    OutputDebugStringA(line);
+    return false;
+}
+
 bool NetGame::MergeClientCommands(const CommandPacket& received, std::uint32_t client, CommandPacket& merged)
 {
+    // The stamp goes ahead of the client's first command that passes, so every machine knows whose they are.
+    bool stamped = false;
     for (const CommandPacket* packet = &received; packet; packet = packet->Overflow())
     {
         for (std::size_t i = 0; i < packet->Count(); ++i)
         {
             const CommandRecord& record = packet->Slot(i);
-            if (AcceptClientCommand(record, client) && !merged.Append(record))
+            if (!AcceptClientCommand(record, client))
+                continue;
+            if (!stamped && !merged.Append(SenderStamp(client)))
+                return false;
+            stamped = true;
+            if (!merged.Append(record))
                 return false;
         }
     }
     return true;
+}
+
+CommandRecord NetGame::SenderStamp(std::uint32_t client)
+{
+    CommandRecord stamp;
+    stamp.Reset();
+    stamp.type = SysCmdCommandSender;
+    stamp.a1 = client;
+    return stamp;
 }

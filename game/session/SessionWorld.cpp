@@ -6,6 +6,9 @@
 #include "Haendler.h"
 #include "Kontor.h"
 #include "Konvoi.h"
+#include "MissionHandler.h"
+#include "MissionInstance.h"
+#include "NPC.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "World.h"
@@ -129,19 +132,36 @@ std::uint32_t CSessionWorld::GetOwner(EOwned kind, std::uint32_t index)
     case EOwned::Captain:
     {
         const CCaptain* c = World::GetLiveCaptain(index);
-        return c != nullptr ? TraderOrNone(c->owner) : NoOwner;
+        if (c == nullptr)
+            return NoOwner;
+        // The captain's own owner byte is never set for most captains; his place says whose he is.
+        if (const CKonvoi* convoy = World::GetLiveKonvoi(c->GetConvoy()))
+            return TraderOrNone(convoy->owner);
+        if (c->GetTown() != 255)
+            return ForHire;
+        return TraderOrNone(c->owner);
     }
     case EOwned::Kontor:
     {
-        const CKontor* k = index < World::GetKontorTableSize()
-                               ? World::GetKontorByIndex(static_cast<std::uint16_t>(index))
-                               : nullptr;
+        const CKontor* k =
+            index < World::GetKontorTableSize() ? World::GetKontorByIndex(static_cast<std::uint16_t>(index)) : nullptr;
         return k != nullptr ? TraderOrNone(k->owner) : NoOwner;
     }
     case EOwned::AutoStop:
     {
         const CKonvoi* c = ConvoyOfStop(index);
         return c != nullptr ? TraderOrNone(c->owner) : NoOwner;
+    }
+    case EOwned::Mission:
+    {
+        const MissionInstance* m =
+            index <= 0xFFFF ? MissionHandler::Get().GetInstance(static_cast<std::uint16_t>(index)) : nullptr;
+        return m != nullptr ? TraderOrNone(m->GetTrader()) : NoOwner;
+    }
+    case EOwned::Person:
+    {
+        const CNPC* person = index <= 0xFFFF ? World::GetNPC(static_cast<std::uint16_t>(index)) : nullptr;
+        return person != nullptr ? TraderOrNone(person->currentTrader) : NoOwner;
     }
     }
     return NoOwner;

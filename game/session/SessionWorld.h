@@ -12,6 +12,8 @@ enum class EOwned : std::uint8_t
     Captain,
     Kontor,
     AutoStop, // a stop of a convoy's automatic route: its convoy's owner
+    Mission,  // a mission instance: the trader it runs for
+    Person,   // a person of a town: the trader who talks with him
 };
 
 // What the session reads of the world and how it steps it. The program's CSessionWorld talks to the one
@@ -23,6 +25,8 @@ public:
     static constexpr std::uint16_t NoConvoy = 0xFFFF;
     static constexpr std::uint32_t NoOwner = 0xFFFFFFFF;
     static constexpr std::uint32_t NoClient = 0xFFFFFFFF;
+    // The owner of a captain who waits in a tavern: any house may hire him.
+    static constexpr std::uint32_t ForHire = 0xFFFFFFFE;
 
     virtual ~ISessionWorld() = default;
 
@@ -44,7 +48,8 @@ public:
     virtual bool HoldsSeaBattle() = 0;
 
     // Owners, for the host's checks of what a client sends. The owning trader of a live object, NoOwner for an
-    // object no trader owns or an index that holds none.
+    // object no trader owns or an index that holds none. A captain is owned through the convoy he commands;
+    // ForHire when he waits in a tavern.
     virtual std::uint32_t GetOwner(EOwned kind, std::uint32_t index) = 0;
     // The client number of the machine whose player made the house; NoClient for a computer's house or an index
     // that is no trader.

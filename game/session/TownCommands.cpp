@@ -96,6 +96,9 @@ void ClearBuildingSlot(CommandRecord& r)
     CStadt* town = TownAt(r.a1);
     if (town == nullptr || r.a2 >= town->buildings.size() || town->buildings[r.a2].type != CStadt::StandType)
         return;
+    // A client clears only its own house's stand.
+    if (!SenderActsFor(town->buildings[r.a2].owner))
+        return;
     const auto slot = static_cast<std::uint16_t>(r.a2);
     std::uint16_t* link = &town->firstBuilding;
     std::size_t steps = 0;
@@ -155,7 +158,8 @@ void EnterTown(CommandRecord& r)
 void SetCaptainOwner(CommandRecord& r)
 {
     CCaptain* captain = World::GetLiveCaptain(r.a1);
-    if (captain == nullptr)
+    // The owner is a byte: a wider word would land on a trader by its low byte.
+    if (captain == nullptr || r.a2 > 0xFF)
         return;
     if (TraderAt(r.a2) != nullptr && (HumanTraderAt(r.a2) == nullptr || TraderAt(captain->owner) != nullptr))
         return;
@@ -319,6 +323,13 @@ void SetNationRelation(CommandRecord& r)
 }
 
 // ---- Type 82: a name, six characters a command.
+// A client names only a town that waits for its name and that its own house founded.
+bool SenderNamesFoundedTown(const CStadt& town)
+{
+    return CommandSender() == 0 ||
+           ((town.situation & STADT_SITUATION_EVENT_20) != 0 && SenderActsFor(town.ownerTrader));
+}
+
 void SetName(CommandRecord& r)
 {
     std::u16string text;
@@ -332,7 +343,7 @@ void SetName(CommandRecord& r)
     if (kind == 1)
     {
         CKonvoi* c = World::GetLiveKonvoi(target);
-        if (c == nullptr)
+        if (c == nullptr || !SenderActsFor(c->owner))
             return;
         if (position == 0)
             c->name = names.AddName(2, text);
@@ -344,7 +355,7 @@ void SetName(CommandRecord& r)
         if (!GetNetGame().IsNetworkSession())
             GetNetGame().Resume();
         CStadt* town = TownAt(target);
-        if (town == nullptr)
+        if (town == nullptr || !SenderNamesFoundedTown(*town))
             return;
         town->ClearSituationFlags(STADT_SITUATION_EVENT_20);
         if (position == 0)
@@ -408,6 +419,11 @@ void BuyShip(CommandRecord& r)
 // ---- Type 90
 void SellShip(CommandRecord& r)
 {
+    // A client takes what the shipyard pays, priced from the world as its screen priced it.
+    const CStadt* town = TownAt(r.GetU8(12));
+    if (CommandSender() != 0 && (town == nullptr || r.a1 > 0xFFFF ||
+                                 town->GetShipSalePrice(r.GetU16(8), static_cast<std::uint16_t>(r.a1)) != r.a4))
+        return;
     if (CHaendler* trader = TraderAt(r.a1))
         trader->SellShip(r.GetU8(12), r.GetU16(8), static_cast<std::int32_t>(r.a4));
 }
@@ -433,7 +449,8 @@ void BuyKontorRight(CommandRecord& r)
 void SellKontor(CommandRecord& r)
 {
     CHaendler* seller = TraderAt(r.GetU8(4));
-    if (seller != nullptr && TownAt(r.GetU8(5)) != nullptr)
+    // Only a post the seller holds is sold.
+    if (seller != nullptr && TownAt(r.GetU8(5)) != nullptr && seller->HasKontorIn(r.GetU8(5)))
         seller->SellKontorRight(r.GetU8(5), r.GetU8(6), static_cast<std::int32_t>(r.a2));
 }
 
@@ -452,6 +469,11 @@ void AddMoney(CommandRecord& r)
     if (trader == nullptr)
         return;
     const auto amount = static_cast<std::int32_t>(r.a2);
+    // The bet of a house is at most (rank + 1) thousand; a stake is the bet or twice it, a payout up to three
+    // stakes.
+    const std::int32_t stake = 2 * (trader->GetRank() + 1) * 1000;
+    if (CommandSender() != 0 && (amount < -stake || amount > 3 * stake))
+        return;
     trader->money = WrappingAdd(trader->money, amount);
     trader->BookGambling(amount);
 }

@@ -130,6 +130,12 @@ TEST_F(LanGame, HostAndClientPlayFortyDaysIntoTheSameWorld)
     EXPECT_EQ(host.run.err, "");
     EXPECT_EQ(client.run.err, "");
     EXPECT_EQ(host.trace.find("&&&"), std::string::npos) << host.trace;
+    // An honest client's commands all pass the host's check and every machine's.
+    for (const SMachine* machine : {&host, &client})
+    {
+        EXPECT_EQ(machine->trace.find("dropped command"), std::string::npos) << machine->trace;
+        EXPECT_EQ(machine->trace.find("refused command"), std::string::npos) << machine->trace;
+    }
     EXPECT_GE(
         CountLines(host.trace, std::regex("state check [0-9]+ at tick [0-9]+: the reports of all 2 machines agree")),
         3u)

@@ -222,6 +222,21 @@ TEST_F(BattleCommandsTest, TheWithdrawingShipsOfASideLeave)
     EXPECT_EQ(Ship(3).flags, 0) << "a ship that does not withdraw stays";
 }
 
+// A report can neither wrap the sums, which would erase the hits counted so far, nor heal a crew.
+TEST_F(BattleCommandsTest, ReportedHitsStopAtTheirTopAndNeverHeal)
+{
+    Ship(2).pendingHullDamage = 0xFFF0;
+    Ship(2).pendingSailDamage = 0xFFFE;
+    Ship(2).pendingCrewLoss = 0x50000;
+    Run(Make(CmdBattleShipDamage, slot | 2u << 16, 0x100, 0x100, static_cast<std::uint32_t>(-0x40000)));
+    EXPECT_EQ(Ship(2).pendingHullDamage, 0xFFFF);
+    EXPECT_EQ(Ship(2).pendingSailDamage, 0xFFFF);
+    EXPECT_EQ(Ship(2).pendingCrewLoss, 0x50000);
+    battle->choice = {1, 1};
+    Run(Make(CmdBattleShipDamage, slot | 2u << 16, 0, 0, static_cast<std::uint32_t>(-2)));
+    EXPECT_EQ(Ship(2).pendingCrewLoss, 0x50000) << "halved, a loss below nothing is still none";
+}
+
 // u16 at 8 hull, u16 at 12 rigging, a4 crew (16.16); halved when both parties decide by hand.
 TEST_F(BattleCommandsTest, ReportedHitsBecomePendingDamage)
 {
@@ -329,7 +344,10 @@ TEST_F(BattleCommandsTest, AnswersReachTheBattleByTheirBytes)
     battle->state = SEABATTLE_STATE_WAITING;
     battle->firstParty = 1;
     Run(Make(CmdBattleSideChoice, slot, player | 0x100u, 1 | 0x200u));
-    EXPECT_EQ(battle->state, SEABATTLE_STATE_SELECT) << "trader and decision are the low bytes";
+    EXPECT_EQ(battle->state, SEABATTLE_STATE_WAITING) << "a trader or a decision wider than a byte is refused";
+    EXPECT_EQ(battle->firstParty, 1);
+    Run(Make(CmdBattleSideChoice, slot, player, 1));
+    EXPECT_EQ(battle->state, SEABATTLE_STATE_SELECT);
     EXPECT_EQ(battle->firstParty, 0);
 
     // A ship of another convoy is no choice: the battle waits on.
@@ -694,4 +712,34 @@ TEST_F(BattleCommandsMachines, TwoMachinesRunningTheDummyBattleCommandAgree)
     EXPECT_NE(CEreignisListe::Get().Find(EREIGNIS_DUMMYBATTLE, [](const CEreignis&) { return true; }),
               CEreignisListe::None);
     EXPECT_EQ(host, client);
+}
+
+// The answers after a battle are the winner's: the beaten house's client takes no ship and makes no choice, the
+// winner's own client does.
+TEST_F(RaidCommandsTest, OnlyTheWinnersClientRaidsAndChooses)
+{
+    World::GetHaendler(computer)->kind = HAENDLER_KIND_PLAYER;
+    World::GetHaendler(computer)->clientNumber = 1;
+    World::GetHaendler(player)->clientNumber = 2;
+    const std::uint16_t winners = Q().firstShip;
+    const std::uint16_t fleute = OfType(P(), SCHIFF_FLEUTE);
+
+    SetCommandSender(1);
+    Run(TakeShip(slot, mine, prize, winners));
+    SetCommandSender(0);
+    EXPECT_TRUE(Q().HasShip(winners)) << "the loser took the winner's ship";
+
+    battle->state = SEABATTLE_STATE_RESULTS;
+    battle->takeShips = 9;
+    SetCommandSender(1);
+    Run(Make(CmdBattleResultChoice, slot, 0));
+    SetCommandSender(0);
+    EXPECT_EQ(battle->takeShips, 9) << "the loser made the winner's choice";
+
+    battle->state = SEABATTLE_STATE_RAIDING;
+    battle->takeShips = 1;
+    SetCommandSender(2);
+    Run(TakeShip(slot, prize, mine, fleute));
+    SetCommandSender(0);
+    EXPECT_TRUE(Q().HasShip(fleute)) << "the winner's client takes its prize";
 }

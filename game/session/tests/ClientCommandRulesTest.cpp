@@ -32,9 +32,13 @@ CFakeWorld MakeWorld()
     w.traders = 4;
     w.towns = 5;
     w.traderClients = {0, 1, NoClient, 2};
-    w.owners = {{{EOwned::Convoy, 10}, 1}, {{EOwned::Convoy, 11}, 0},   {{EOwned::Convoy, 12}, 2},
-                {{EOwned::Ship, 20}, 1},   {{EOwned::Ship, 21}, 0},     {{EOwned::Captain, 30}, 0},
-                {{EOwned::Kontor, 40}, 0}, {{EOwned::AutoStop, 50}, 0}, {{EOwned::AutoStop, 51}, 1}};
+    w.owners = {{{EOwned::Convoy, 10}, 1},   {{EOwned::Convoy, 11}, 0},
+                {{EOwned::Convoy, 12}, 2},   {{EOwned::Ship, 20}, 1},
+                {{EOwned::Ship, 21}, 0},     {{EOwned::Captain, 30}, 0},
+                {{EOwned::Kontor, 40}, 0},   {{EOwned::AutoStop, 50}, 0},
+                {{EOwned::AutoStop, 51}, 1}, {{EOwned::Captain, 32}, ISessionWorld::ForHire},
+                {{EOwned::Mission, 60}, 0},  {{EOwned::Mission, 61}, 1},
+                {{EOwned::Person, 70}, 0},   {{EOwned::Person, 71}, 1}};
     w.battleShipOwners = {{{3, 4}, 0}, {{3, 5}, 1}};
     w.battleParties = {{{3, 0}, 1}, {{3, 1}, 0}, {{6, 0}, 0}, {{6, 1}, 2}};
     return w;
@@ -75,17 +79,59 @@ const std::vector<Case>& Cases()
         {"own convoy's course", Make(CmdConvoySetCourse, 10, 2), V::Accepted},
         {"host's convoy's course", Make(CmdConvoySetCourse, 11, 2), V::NotOwner},
         {"computer's convoy", Make(CmdConvoySetCourse, 12, 2), V::NotOwner},
-        {"no such convoy", Make(CmdConvoySetCourse, 99, 2), V::Accepted},
+        {"ownerless or no such convoy", Make(CmdConvoySetCourse, 99, 2), V::NotOwner},
         {"host's ship into own convoy", Make(CmdConvoyMoveShip, 10, 10, 21, 0xFFFF), V::NotOwner},
         {"own ship between own convoys", Make(CmdConvoyMoveShip, 10, 10, 20, 0xFFFF), V::Accepted},
         {"trade with the host's convoy", Make(CmdConvoyTradeGoods, 10, TownFlagPartner | 11, 0, 5), V::NotOwner},
         {"trade with an own partner", Make(CmdConvoyTradeGoods, 10, TownFlagPartner | 10, 0, 5), V::Accepted},
         {"trade with the own trading post", Make(CmdConvoyTradeGoods, 10, TownFlagKontor | 11, 0, 5), V::Accepted},
         {"money for the host", Make(CmdTraderAddMoney, 0, 1000), V::NotOwner},
-        {"money for itself", Make(CmdTraderAddMoney, 1, 1000), V::Accepted},
-        {"no such trader", Make(CmdTraderAddMoney, 77, 1000), V::Accepted},
+        {"money for itself", Make(CmdTraderAddMoney, 1, 1000000), V::BadValue},
+        {"a win within the stakes", Make(CmdTraderAddMoney, 1, 1000), V::Accepted},
+        {"a win in odd coins", Make(CmdTraderAddMoney, 1, 1050), V::BadValue},
+        {"the highest payout", Make(CmdTraderAddMoney, 1, 60000), V::Accepted},
+        {"past the highest payout", Make(CmdTraderAddMoney, 1, 60100), V::BadValue},
+        {"past the highest stake", Make(CmdTraderAddMoney, 1, static_cast<std::uint32_t>(-20100)), V::BadValue},
+        {"a loss within the stakes", Make(CmdTraderAddMoney, 1, static_cast<std::uint32_t>(-1000)), V::Accepted},
+        {"no such trader", Make(CmdTraderAddMoney, 77, 1000), V::NotOwner},
+        {"the victim by the low byte", Make(CmdTraderSelect, 0x100), V::NotOwner},
+        {"repair below nothing", Make(CmdShipRepair, static_cast<std::uint32_t>(-1), 64), V::BadValue},
+        {"letter below nothing", Make(CmdBuyLetterOfMarque, 1, 0, 1, static_cast<std::uint32_t>(-1)), V::BadValue},
+        {"ship bought below nothing", Make(CmdBuyShip, 1, 0, 0, static_cast<std::uint32_t>(-1)), V::BadValue},
+        {"ship sold below nothing", Make(CmdSellShip, 1, 20, 0, static_cast<std::uint32_t>(-1)), V::BadValue},
+        {"crew paid below nothing", WithU8(Make(CmdTraderPayConvoy, 0, static_cast<std::uint32_t>(-1)), 4, 1),
+         V::BadValue},
+        {"free trading-post right", WithU8(Make(CmdBuyKontorRight, 0, 0), 4, 1), V::BadValue},
+        {"bought trading-post right", WithU8(Make(CmdBuyKontorRight, 0, 5000), 4, 1), V::Accepted},
+        {"loan", WithU8(Make(CmdTakeLoan), 15, 1), V::TypeRefused},
+        {"war or peace", Make(CmdSetNationRelation, 0, 1, 1), V::TypeRefused},
+        {"town founded", WithU8(Make(CmdFoundTown), 9, 1), V::TypeRefused},
+        {"captain given to the victim by the low byte", Make(CmdCaptainSetOwner, 32, 0x100), V::NotOwner},
+        {"tavern captain hired", Make(CmdCaptainSetOwner, 32, 1), V::Accepted},
+        {"tavern captain released", Make(CmdCaptainSetOwner, 32, 255), V::Accepted},
+        {"host's captain released", Make(CmdCaptainSetOwner, 30, 255), V::NotOwner},
+        {"host's captain into own convoy", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 30), V::NotOwner},
+        {"building for the town", WithU8(Make(CmdTownConstructBuilding), 5, 255), V::NotOwner},
+        {"own building", WithU8(Make(CmdTownConstructBuilding), 5, 1), V::Accepted},
+        {"public building pulled down", Make(CmdTownRemoveBuilding, 0, 2, 0xFFFFFFFF, 255), V::NotOwner},
+        {"own building pulled down", Make(CmdTownRemoveBuilding, 0, 2, 0xFFFFFFFF, 1), V::Accepted},
+        {"another battle's side choice", WithU16(Make(CmdBattleSideChoice, 0, 1), 4, 6), V::NotInBattle},
+        {"side choice by the low byte", WithU16(Make(CmdBattleSideChoice, 0, 0x100), 4, 3), V::NotOwner},
+        {"own side choice", WithU16(Make(CmdBattleSideChoice, 0, 1), 4, 3), V::Accepted},
+        {"another battle's result", WithU16(Make(CmdBattleApplyResult), 4, 6), V::NotInBattle},
+        {"another battle's dialog", WithU16(Make(CmdBattleDialogChoice), 4, 6), V::NotInBattle},
+        {"another battle's raid", WithU16(Make(CmdBattleRaidShip), 4, 6), V::NotInBattle},
+        {"host's ship fires", WithU16(WithU16(Make(CmdBattleShipFire), 4, 3), 6, 4), V::NotOwner},
+        {"own ship fires", WithU16(WithU16(Make(CmdBattleShipFire), 4, 3), 6, 5), V::Accepted},
+        {"host's mission", WithU16(Make(CmdMissionEvent), 4, 60), V::NotOwner},
+        {"own mission", WithU16(Make(CmdMissionEvent), 4, 61), V::Accepted},
+        {"host's conversation taken", WithU8(WithU16(Make(CmdNpcAttach), 4, 70), 6, 1), V::NotOwner},
+        {"free person taken", WithU8(WithU16(Make(CmdNpcAttach), 4, 72), 6, 1), V::Accepted},
+        {"host's conversation released", WithU16(Make(CmdNpcRelease), 4, 70), V::NotOwner},
+        {"own conversation released", WithU16(Make(CmdNpcRelease), 4, 71), V::Accepted},
+        {"deal in the host's conversation", WithU16(Make(CmdNpcSelectTopic), 4, 70), V::NotOwner},
         {"another client's house", Make(CmdTraderSelect, 3), V::NotOwner},
-        {"own player creation", WithU8(Make(CmdCreatePlayerTrader), 4, 1), V::Accepted},
+        {"second house of a client", WithU8(Make(CmdCreatePlayerTrader), 4, 1), V::NotNow},
         {"player creation for client 2", WithU8(Make(CmdCreatePlayerTrader), 4, 2), V::WrongSender},
         {"own names", WithU8(Make(CmdPlayerNames), 4, 1), V::Accepted},
         {"names for client 2", WithU8(Make(CmdPlayerNames), 4, 2), V::WrongSender},
@@ -96,21 +142,22 @@ const std::vector<Case>& Cases()
         {"host's ship steered", WithU8(WithU16(Make(CmdBattleShipSteer), 4, 3), 6, 4), V::NotOwner},
         {"host's side retreats", WithU16(Make(CmdBattleSideRetreat, 0, 1), 4, 3), V::NotOwner},
         {"own side retreats", WithU16(Make(CmdBattleSideRetreat, 0, 0), 4, 3), V::Accepted},
-        {"scene report of an own battle", WithU16(Make(CmdBattleShipFire, 0, 4), 4, 3), V::Accepted},
+        {"scene report of an own battle", WithU16(Make(CmdBattleShipDamage), 4, 3), V::Accepted},
         {"scene report of another battle", WithU16(Make(CmdBattleShipDamage), 4, 6), V::NotInBattle},
         {"tower position of another battle", WithU16(Make(CmdBattleTowerPosition), 4, 6), V::NotInBattle},
         {"host's route stop", WithU16(Make(CmdAutoRouteRemove), 4, 50), V::NotOwner},
         {"own route stop", WithU16(Make(CmdAutoRouteRemove), 4, 51), V::Accepted},
         {"host's trading post", WithU16(Make(CmdKontorTradeGoods), 4, 40), V::NotOwner},
         {"host's captain", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 30), V::NotOwner},
-        {"unowned captain", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 31), V::Accepted},
+        {"captive or no such captain", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 31), V::NotOwner},
+        {"tavern captain", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 32), V::Accepted},
         {"host's log book", WithU8(Make(CmdDeleteMessage), 4, 0), V::NotOwner},
-        {"trading post sold to a computer house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 2), V::Accepted},
+        {"trading post sold to a computer house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 2), V::NotOwner},
         {"trading post sold to the host's house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 0), V::NotOwner},
         {"trading post sold to client 2's house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 3), V::NotOwner},
         {"host's trading post sold", WithU8(WithU8(Make(CmdSellKontor), 4, 0), 6, 2), V::NotOwner},
         {"console text", Make(CmdTextPiece), V::Accepted},
-        {"mission event", Make(CmdMissionEvent), V::Accepted},
+        {"mission event", Make(CmdMissionEvent), V::NotOwner},
     };
     return cases;
 }
@@ -122,11 +169,40 @@ TEST(ClientCommandRules, EachCase)
         EXPECT_EQ(CheckClientCommand(c.record, 1, world), c.expected) << c.what;
 }
 
+TEST(ClientCommandRules, AClientWithoutAHouseMayCreateOneOnce)
+{
+    CFakeWorld world = MakeWorld();
+    const CommandRecord create = WithU8(Make(CmdCreatePlayerTrader), 4, 4);
+    EXPECT_EQ(CheckClientCommand(create, 4, world), V::Accepted);
+    world.traders = 5;
+    world.traderClients.push_back(4);
+    EXPECT_EQ(CheckClientCommand(create, 4, world), V::NotNow) << "the second time";
+}
+
+// A command relayed to a client's machine runs there checked against the same stamp: all machines refuse alike.
+TEST(ClientCommandRules, AClientsMachineRefusesWhatTheStampForbids)
+{
+    CTestNetGame machine;
+    machine.world = MakeWorld();
+    g_executed.clear();
+    CCommandTable::Instance().Clear();
+    CCommandTable::Instance().Set(CmdConvoySetCourse, &RecordExecuted);
+    machine.SetSessionMode(NetGame::SessionNetwork);
+    const CommandRecord own = Make(CmdConvoySetCourse, 10, 1);
+    const CommandRecord hosts = Make(CmdConvoySetCourse, 11, 1);
+    for (const CommandRecord& r : {NetGame::SenderStamp(1), own, hosts, NetGame::SenderStamp(0), hosts})
+        ASSERT_TRUE(machine.GetIncoming().Append(r));
+    machine.PumpCommands();
+    CCommandTable::Instance().Clear();
+    EXPECT_EQ(g_executed, (std::vector<CommandRecord>{own, hosts})) << "the host's own command runs, the forged not";
+}
+
 TEST(ClientCommandRules, TheHostOnlyTypesAreRefused)
 {
     CFakeWorld world = MakeWorld();
-    for (CommandType type : {CmdScheduleDummyBattle, CmdAddStorm, CmdAddPirateIsland, CmdNewGame, CmdScheduleTownEvent,
-                             CmdSyncStateA, CmdPrerunWorld, CmdSyncStateB, CmdSeedRandom})
+    for (CommandType type :
+         {CmdScheduleDummyBattle, CmdAddStorm, CmdAddPirateIsland, CmdNewGame, CmdScheduleTownEvent, CmdSyncStateA,
+          CmdPrerunWorld, CmdSyncStateB, CmdSeedRandom, CmdTakeLoan, CmdSetNationRelation, CmdFoundTown})
     {
         EXPECT_FALSE(ClientMaySendType(type)) << type;
         EXPECT_EQ(CheckClientCommand(Make(type), 1, world), V::TypeRefused) << type;
@@ -137,7 +213,8 @@ TEST(ClientCommandRules, TypesTheThreadLetsThrough)
 {
     for (CommandType type = 0; type < GameCommandTypeCount; ++type)
     {
-        const bool hostOnly = type == 53 || (type >= 77 && type <= 80) || (type >= 84 && type <= 87);
+        const bool hostOnly = type == 53 || (type >= 77 && type <= 80) || (type >= 84 && type <= 87) || type == 46 ||
+                              type == 81 || type == 112;
         EXPECT_EQ(ClientMaySendType(type), !hostOnly) << type;
     }
     for (CommandType type = SessionCommandBase; type < SysCmdSyncStepB + 9; ++type)
@@ -167,9 +244,10 @@ TEST(ClientCommandRules, MergeDropsAndTracesAndKeepsTheOrder)
 
     CommandPacket merged;
     ASSERT_TRUE(session.MergeClientCommands(received, 1, merged));
-    ASSERT_EQ(merged.ChainCount(), 2u);
-    EXPECT_EQ(merged.Slot(0), own);
-    EXPECT_EQ(merged.Slot(1), ownLater);
+    ASSERT_EQ(merged.ChainCount(), 3u);
+    EXPECT_EQ(merged.Slot(0), NetGame::SenderStamp(1)) << "the sender's stamp goes ahead";
+    EXPECT_EQ(merged.Slot(1), own);
+    EXPECT_EQ(merged.Slot(2), ownLater);
 
     ASSERT_EQ(sink.Lines().size(), 3u);
     EXPECT_NE(sink.Lines()[0].find("65536"), std::string::npos) << sink.Lines()[0];

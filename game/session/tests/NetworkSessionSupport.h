@@ -80,6 +80,7 @@ struct DecodedMessage
     std::uint32_t word0, word2;
     std::uint16_t client, count;
     std::vector<std::uint32_t> numbers; // a1 of each command
+    std::vector<std::uint32_t> stamps;  // the client of each sender stamp, which the numbers leave out
 };
 
 inline DecodedMessage Decode(const CFakeWire::Bytes& bytes)
@@ -92,19 +93,23 @@ inline DecodedMessage Decode(const CFakeWire::Bytes& bytes)
     m.client = in.U16();
     m.count = in.U16();
     for (std::size_t i = 0; i < m.count; ++i)
-        m.numbers.push_back(CommandRecord::Read(in).a1);
+    {
+        const CommandRecord r = CommandRecord::Read(in);
+        (r.type == SysCmdCommandSender ? m.stamps : m.numbers).push_back(r.a1);
+    }
     return m;
 }
 
-// The a1 of every command that has arrived in the session's incoming packet; the packet is emptied as the
-// pump would empty it.
+// The a1 of every command that has arrived in the session's incoming packet, the sender stamps left out; the
+// packet is emptied as the pump would empty it.
 inline std::vector<std::uint32_t> DrainIncoming(NetGame& session)
 {
     CPacketLock::CGuard guard(session.GetIncomingLock(), session.IsNetworkSession());
     std::vector<std::uint32_t> numbers;
     for (const CommandPacket* p = &session.GetIncoming(); p; p = p->Overflow())
         for (std::size_t i = 0; i < p->Count(); ++i)
-            numbers.push_back(p->Slot(i).a1);
+            if (p->Slot(i).type != SysCmdCommandSender)
+                numbers.push_back(p->Slot(i).a1);
     session.GetIncoming().Clear();
     return numbers;
 }

@@ -116,7 +116,8 @@ TEST(HostSession, MergesClientsInNumberOrderThenItsOwnCommands)
         EXPECT_EQ(message.word2, 1u); // the first message on that connection
         EXPECT_EQ(message.client, peer + 1);
         EXPECT_EQ(message.numbers, merged);
-        EXPECT_EQ(received->size(), 16u + 20u * merged.size());
+        EXPECT_EQ(message.stamps, (std::vector<std::uint32_t>{1, 3, 0})) << "each client's commands, then the host's";
+        EXPECT_EQ(received->size(), 16u + 20u * (merged.size() + message.stamps.size()));
     }
     // Client 2 has sent nothing yet, so nothing is sent to it.
     EXPECT_FALSE(game.wire.ReceiveFromHost(game.peers[1]).has_value());
@@ -207,6 +208,70 @@ TEST(HostSession, ABusyClientDoesNotHoldBackAnotherClientsMessage)
     EXPECT_EQ(Decode(*received).numbers, expected);
 }
 
+// A frame takes a bounded number of a client's commands; a client that goes on flooding is cut off with one line
+// in the trace, and the others play on.
+TEST(HostSession, AFloodingClientIsCutOffAndTheOthersPlayOn)
+{
+    CRecordingSink sink;
+    CHostWithPeers game(3, 2);
+    std::vector<std::uint32_t> burst;
+    for (std::uint32_t i = 0; i < 50; ++i)
+        burst.push_back(2000 + i);
+    for (std::uint32_t m = 0; m < 3; ++m)
+        game.wire.SendToHost(game.peers[0], ClientMessage(burst));
+    game.wire.SendToHost(game.peers[1], ClientMessage({7}));
+
+    game.host.NetworkPass(); // three messages of fifty: the frame takes its quota
+    game.host.HandOnCommands();
+    game.host.NetworkPass();
+    std::vector<std::uint32_t> numbers;
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        while (const auto message = game.wire.ReceiveFromHost(game.peers[1]))
+        {
+            const std::vector<std::uint32_t> part = Decode(*message).numbers;
+            numbers.insert(numbers.end(), part.begin(), part.end());
+        }
+        game.host.NetworkPass();
+    }
+    ASSERT_EQ(numbers.size(), NetGame::ClientCommandsPerFrame + 1);
+    EXPECT_EQ(numbers.back(), 7u);
+    EXPECT_EQ(game.host.GetConnection(1).state, State::Running) << "one frame's excess is only dropped";
+
+    for (std::uint32_t m = 0; m < 40; ++m)
+        game.wire.SendToHost(game.peers[0], ClientMessage(burst));
+    for (int frame = 0; frame < 4 && game.host.GetConnection(1).state == State::Running; ++frame)
+    {
+        game.host.HandOnCommands();
+        game.host.NetworkPass();
+    }
+    EXPECT_EQ(game.host.GetConnection(1).state, State::Free);
+    EXPECT_TRUE(game.wire.ClosedByHost(game.peers[0]));
+    EXPECT_EQ(sink.Count("zu viele Kommandos"), 1u);
+
+    // The other client plays on: once what was merged before has gone out, its own command comes back alone.
+    const auto collect = [&game]
+    {
+        std::vector<std::uint32_t> all;
+        for (int pass = 0; pass < 8; ++pass)
+        {
+            game.host.NetworkPass();
+            while (const auto message = game.wire.ReceiveFromHost(game.peers[1]))
+            {
+                const std::vector<std::uint32_t> part = Decode(*message).numbers;
+                all.insert(all.end(), part.begin(), part.end());
+            }
+        }
+        return all;
+    };
+    game.host.HandOnCommands();
+    collect();
+    game.wire.SendToHost(game.peers[1], ClientMessage({8}));
+    game.host.NetworkPass();
+    game.host.HandOnCommands();
+    EXPECT_EQ(collect(), std::vector<std::uint32_t>{8});
+}
+
 TEST(HostSession, TheThreadDropsTypesThatNoClientMaySend)
 {
     CRecordingSink sink;
@@ -253,7 +318,8 @@ TEST(HostSession, AChainOf120CommandsTravelsAsThreeMessagesInOrder)
         sequences.push_back(m.word2);
         arrived.insert(arrived.end(), m.numbers.begin(), m.numbers.end());
     }
-    EXPECT_EQ(game.wire.HostSentLengths(game.peers[0]), (std::vector<std::uint32_t>{36, 1056, 1056, 336}));
+    // The first message holds the client's command behind its stamp and the host's stamp after it.
+    EXPECT_EQ(game.wire.HostSentLengths(game.peers[0]), (std::vector<std::uint32_t>{76, 1056, 1056, 336}));
     EXPECT_EQ(sequences, (std::vector<std::uint32_t>{2, 3, 4}));
     EXPECT_EQ(arrived, Range(1, 120));
     EXPECT_EQ(DrainIncoming(game.host), Range(1, 120));

@@ -353,7 +353,18 @@ protected:
         return r;
     }
 
-    void Check(const CommandRecord& r) { session.CheckClientState(r); }
+    // As the stream runs it: under the stamp of the client that the report names.
+    void Check(const CommandRecord& r, std::uint32_t sender)
+    {
+        SetCommandSender(sender);
+        session.CheckClientState(r);
+        SetCommandSender(0);
+    }
+    void Check(const CommandRecord& r)
+    {
+        const std::uint32_t kind = r.type - SysCmdSyncStepA;
+        Check(r, kind == 2 ? r.GetU16(12) : kind == 5 ? r.GetU8(14) : r.GetU8(19));
+    }
 
     CRecordingSink sink;
 };
@@ -393,6 +404,35 @@ TEST_F(HostCheck, FirstReportIsTheReferenceAndAlikeReportsTraceNothing)
         Check(Report(k, 0));
         EXPECT_EQ(session.GetCheckAnswerCount(k), 2u);
     }
+    EXPECT_TRUE(sink.Lines().empty());
+}
+
+// A client answers once a kind and a round, only for itself, and never as the reference: the host's own report
+// is it, whenever it comes.
+TEST_F(HostCheck, AForgedEarlyOrRepeatedReportChangesNothing)
+{
+    session.IssueSyncCommand();
+    session.GetOutgoing().Clear();
+    CommandRecord forged = Report(0, 2);
+    forged.a1 += 7;
+    Check(forged, 1); // client 1 answering for client 2
+    Check(Report(0, 1));
+    forged = Report(0, 1);
+    forged.a1 += 7;
+    Check(forged); // the second of the round
+    EXPECT_EQ(session.GetCheckAnswerCount(0), 0u) << "no reference before the host's";
+    Check(Report(0, 0));
+    EXPECT_EQ(session.GetCheckAnswerCount(0), 2u) << "the host's and client 1's first";
+    EXPECT_TRUE(sink.Lines().empty());
+
+    // The host's reference holds: a second host report of the round is not taken.
+    session.IssueSyncCommand();
+    Check(Report(1, 0));
+    CommandRecord other = Report(1, 0);
+    other.a1 += 1;
+    Check(other);
+    Check(Report(1, 2));
+    EXPECT_EQ(session.GetCheckAnswerCount(1), 2u);
     EXPECT_TRUE(sink.Lines().empty());
 }
 

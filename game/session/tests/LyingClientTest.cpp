@@ -1,0 +1,417 @@
+// A lying client against the real world: each forged command goes through the host's check into the merged
+// stream with its sender's stamp and runs as every machine runs it. What it names of another house is refused
+// or changes nothing; the same command sent honestly still does what it did.
+#include "Autoorder.h"
+#include "Captain.h"
+#include "ClientCommandRules.h"
+#include "CommandTable.h"
+#include "CommandTestSupport.h"
+#include "EreignisListe.h"
+#include "GameCommands.h"
+#include "Kontor.h"
+#include "NPC.h"
+#include "SessionFakes.h"
+#include "SessionWorld.h"
+#include "Stadt.h"
+
+#include "../../Simulation/tests/TradeWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+// The host's session on the program's world.
+class CWorldNetGame : public CTestNetGame
+{
+public:
+    CWorldNetGame() { SetWorld(&real); }
+    CSessionWorld real;
+};
+
+using OwnedState = std::vector<std::tuple<int, std::uint32_t, std::int64_t, std::int64_t, std::int64_t>>;
+
+class LyingClient : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        World::Reset();
+        CEreignisListe::Get().Clear();
+        CCommandTable::Instance().Clear();
+        RegisterGameCommands(CCommandTable::Instance());
+        using namespace TradeWorld;
+        AddTown();
+        AddTown();
+        host = &AddPlayer(50000);
+        liar = &AddPlayer(50000);
+        liar->clientNumber = 1;
+        computer = &AddComputerHouse(50000);
+        hostConvoy = AddConvoy(0, Byte(host->ownIndex), {SCHIFF_BRIGG, SCHIFF_PINASSE}).index;
+        liarConvoy = AddConvoy(0, Byte(liar->ownIndex), {SCHIFF_BRIGG}).index;
+        liarSecond = AddConvoy(0, Byte(liar->ownIndex), {SCHIFF_PINASSE}).index;
+        computerConvoy = AddConvoy(0, Byte(computer->ownIndex), {SCHIFF_BRIGG}, CONVOY_AI_TRADER).index;
+        // A treasure fleet or a buccaneer: a live convoy that no house owns.
+        ownerless = AddConvoy(1, 255, {SCHIFF_BRIGG}, CONVOY_AI_TRADER).index;
+        session.SetSessionMode(NetGame::SessionNetwork);
+    }
+    void TearDown() override
+    {
+        SetCommandSender(0);
+        CCommandTable::Instance().Clear();
+        CEreignisListe::Get().Clear();
+        World::Reset();
+    }
+
+    static std::uint8_t Byte(std::uint32_t v) { return static_cast<std::uint8_t>(v); }
+
+    // The host's check, then the stream as every machine runs it; whether the host passed the command on.
+    bool Send(const CommandRecord& record, std::uint32_t client = 1)
+    {
+        CommandPacket received;
+        EXPECT_TRUE(received.Append(record));
+        CommandPacket merged;
+        EXPECT_TRUE(session.MergeClientCommands(received, client, merged));
+        const bool relayed = merged.ChainCount() != 0;
+        EXPECT_TRUE(merged.Append(NetGame::SenderStamp(0)));
+        EXPECT_TRUE(merged.MoveTo(session.GetIncoming()));
+        session.PumpCommands();
+        return relayed;
+    }
+
+    // Everything of the houses other than the liar's that a command could take or give.
+    OwnedState Others() const
+    {
+        OwnedState state;
+        const std::uint32_t me = liar->ownIndex;
+        for (std::uint16_t t = 0; t < World::GetHaendlerCount(); ++t)
+        {
+            const CHaendler* h = World::GetHaendler(t);
+            if (t != me)
+                state.emplace_back(0, t, h->money, static_cast<std::int64_t>(h->kontorRights), h->firstShip);
+        }
+        for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+        {
+            const CKonvoi* c = World::GetLiveKonvoi(k);
+            if (c != nullptr && c->owner != me)
+                state.emplace_back(1, k, c->owner, c->firstShip, std::int64_t{c->spareCrew} << 32 | c->morale);
+        }
+        for (std::uint16_t s = 0; s < World::GetSchiffTableSize(); ++s)
+        {
+            const CSchiff* ship = World::GetLiveSchiff(s);
+            if (ship != nullptr && ship->owner != me)
+                state.emplace_back(2, s, ship->owner, ship->convoy, std::int64_t{ship->crew} << 32 | ship->hull);
+        }
+        for (std::uint16_t c = 0; c < World::GetCaptainTableSize(); ++c)
+        {
+            const CCaptain* captain = World::GetLiveCaptain(c);
+            if (captain != nullptr)
+                state.emplace_back(3, c, captain->place, captain->owner, captain->skill0 + captain->skill1);
+        }
+        for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+        {
+            const CStadt* town = World::GetStadt(t);
+            for (std::size_t b = 0; b < town->buildings.size(); ++b)
+                if (town->buildings[b].owner != me)
+                    state.emplace_back(4, t * 1000 + b, town->buildings[b].owner, town->buildings[b].type, 0);
+        }
+        return state;
+    }
+
+    // The forged command is refused by the host or harmless where it runs; the other houses are unchanged.
+    void ExpectNothingOfOthers(const CommandRecord& forged, const std::string& what)
+    {
+        const OwnedState before = Others();
+        Send(forged);
+        EXPECT_EQ(Others(), before) << what;
+    }
+
+    CWorldNetGame session;
+    CRecordingSink sink;
+    CHaendler* host = nullptr;
+    CHaendler* liar = nullptr;
+    CHaendler* computer = nullptr;
+    std::uint16_t hostConvoy = 0, liarConvoy = 0, liarSecond = 0, computerConvoy = 0, ownerless = 0;
+};
+
+CommandRecord WithU8(CommandRecord r, std::size_t at, std::uint8_t value)
+{
+    r.SetU8(at, value);
+    return r;
+}
+
+CommandRecord WithU16(CommandRecord r, std::size_t at, std::uint16_t value)
+{
+    r.SetU16(at, value);
+    return r;
+}
+
+// Money through prices and amounts: nothing below nothing, no free trading-post right, no unbounded winnings.
+TEST_F(LyingClient, PricesAndAmountsThatMintMoneyAreRefused)
+{
+    const std::int32_t money = liar->money;
+    const std::uint16_t ship = World::GetKonvoi(liarConvoy)->firstShip;
+    const std::uint32_t me = liar->ownIndex;
+    const struct
+    {
+        const char* what;
+        CommandRecord record;
+    } forged[] = {
+        {"repair at a price below nothing",
+         WithU8(WithU8(WithU16(Make(CmdShipRepair, static_cast<std::uint32_t>(-100000), 64), 12, ship), 14, 0), 15,
+                Byte(me))},
+        {"letter of marque for less than nothing",
+         Make(CmdBuyLetterOfMarque, me, 0, 1, static_cast<std::uint32_t>(-5000))},
+        {"ship sold for less than nothing", Make(CmdSellShip, me, ship, 0, static_cast<std::uint32_t>(-90000))},
+        {"crew paid less than nothing",
+         WithU16(WithU8(Make(CmdTraderPayConvoy, 0, static_cast<std::uint32_t>(-70000)), 4, Byte(me)), 12, liarConvoy)},
+        {"free trading-post right", WithU8(WithU8(Make(CmdBuyKontorRight, 0, 0), 4, Byte(me)), 5, 1)},
+        {"a fortune at the tables", Make(CmdTraderAddMoney, me, 1000000)},
+        {"a loan with no repayment",
+         WithU8(WithU16(Make(CmdTakeLoan, 1000000, 1000000, 0xFFFF0000u), 12, 0xFFFF), 15, Byte(me))},
+    };
+    for (const auto& f : forged)
+    {
+        EXPECT_FALSE(Send(f.record)) << f.what;
+        EXPECT_EQ(liar->money, money) << f.what;
+        EXPECT_FALSE(liar->HasKontorIn(1)) << f.what;
+    }
+
+    // A payout within the table's bound but beyond the bets of the house's rank.
+    const std::int32_t stake = 2 * (liar->GetRank() + 1) * 1000;
+    EXPECT_TRUE(Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(3 * stake + 100))));
+    EXPECT_EQ(liar->money, money);
+    // Honestly: a stake paid, and a doubled stake won three times over.
+    EXPECT_TRUE(Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(-stake))));
+    EXPECT_TRUE(Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(3 * stake))));
+    EXPECT_EQ(liar->money, money + 2 * stake);
+}
+
+// A repair and a ship sale pay what the world asks: a price the client made up is refused, the world's passes.
+TEST_F(LyingClient, RepairsAndShipSalesAtTheWorldsPriceOnly)
+{
+    const std::uint16_t ship = TradeWorld::AddShip(0, Byte(liar->ownIndex), SCHIFF_BRIGG);
+    CSchiff& s = *World::GetSchiff(ship);
+    s.hull = 50 << 16;
+    const std::int32_t repair = CStadt::RepairPrice(50 << 16, liar->GetReputationLevelInTown(0));
+    ASSERT_GT(repair, 1);
+    const auto repairAt = [&](std::int32_t price)
+    {
+        return WithU8(WithU8(WithU16(Make(CmdShipRepair, static_cast<std::uint32_t>(price), 64), 12, ship), 14, 0), 15,
+                      Byte(liar->ownIndex));
+    };
+    const std::int32_t money = liar->money;
+    Send(repairAt(1));
+    EXPECT_EQ(liar->money, money) << "a repair for a token price";
+    EXPECT_EQ(s.state, 0);
+
+    const std::uint32_t worth = World::GetStadt(0)->GetShipSalePrice(ship, Byte(liar->ownIndex));
+    ASSERT_NE(worth, 0xFFFFFFFFu);
+    Send(Make(CmdSellShip, liar->ownIndex, ship, 0, worth * 10));
+    EXPECT_EQ(s.owner, liar->ownIndex) << "a ship sold for ten times its worth";
+    EXPECT_EQ(liar->money, money);
+
+    Send(repairAt(repair));
+    EXPECT_EQ(liar->money, money - repair) << "honestly";
+    EXPECT_NE(s.state, 0);
+    s.state = 0;
+    Send(Make(CmdSellShip, liar->ownIndex, ship, 0, worth));
+    EXPECT_EQ(s.owner, 255) << "honestly";
+    EXPECT_EQ(liar->money, money - repair + static_cast<std::int32_t>(worth));
+}
+
+// The loan is no command of a player's screen: from a client it never pays out, for itself or for a victim.
+TEST_F(LyingClient, ALoanForTheVictimsHouseIsRefused)
+{
+    CommandRecord loan =
+        WithU8(WithU8(WithU16(Make(CmdTakeLoan, 100000, 100000), 12, 3), 15, 255), 16, Byte(host->ownIndex));
+    const std::int32_t money = liar->money;
+    ExpectNothingOfOthers(loan, "the victim's house pays the loan");
+    EXPECT_EQ(liar->money, money);
+}
+
+// A trading post is sold only where the seller holds one, and only to its own house from a client.
+TEST_F(LyingClient, APostThatTheSellerDoesNotHoldIsNotSold)
+{
+    const std::int32_t money = liar->money;
+    ExpectNothingOfOthers(WithU8(WithU8(WithU8(Make(CmdSellKontor, 0, 20000), 4, Byte(liar->ownIndex)), 5, 1), 6,
+                                 Byte(computer->ownIndex)),
+                          "a post sold to a computer house");
+    EXPECT_EQ(liar->money, money);
+}
+
+// The player creation once per client: a second one makes no second house.
+TEST_F(LyingClient, APlayerCreationForAClientThatHasAHouseIsRefused)
+{
+    const std::uint16_t houses = World::GetHaendlerCount();
+    EXPECT_FALSE(Send(WithU8(Make(CmdCreatePlayerTrader), 4, 1)));
+    EXPECT_EQ(World::GetHaendlerCount(), houses);
+}
+
+// A trader word wider than a byte is never cut down to the victim's index.
+TEST_F(LyingClient, TraderWordsAreReadWhole)
+{
+    World::GetKonvoi(hostConvoy)->AddCaptain(0xFFFF);
+    CCaptain* captain = World::GetLiveCaptain(World::GetKonvoi(hostConvoy)->captain);
+    ASSERT_NE(captain, nullptr);
+    ExpectNothingOfOthers(Make(CmdCaptainSetOwner, captain->index, 0x100u | host->ownIndex),
+                          "the host's captain given to the host by the low byte");
+    ExpectNothingOfOthers(Make(CmdCaptainSetOwner, captain->index, liar->ownIndex),
+                          "the host's captain taken by the liar");
+}
+
+// Another house's captain is not swapped into the liar's convoy.
+TEST_F(LyingClient, AnotherHousesCaptainIsNotTaken)
+{
+    World::GetKonvoi(hostConvoy)->AddCaptain(0xFFFF);
+    const std::uint16_t captain = World::GetKonvoi(hostConvoy)->captain;
+    ASSERT_NE(World::GetLiveCaptain(captain), nullptr);
+    ExpectNothingOfOthers(WithU16(Make(CmdConvoyAddCaptain, 0, liarConvoy), 4, captain), "the host's captain hired");
+    EXPECT_EQ(World::GetLiveCaptain(captain)->GetConvoy(), hostConvoy);
+}
+
+// Convoys that no house owns, and other houses' convoys, are no client's to steer, strip or man from.
+TEST_F(LyingClient, OwnerlessAndForeignConvoysAreNotTheClients)
+{
+    for (std::uint16_t victim : {ownerless, computerConvoy, hostConvoy})
+    {
+        const std::uint16_t theirShip = World::GetKonvoi(victim)->firstShip;
+        ExpectNothingOfOthers(Make(CmdConvoySetCourse, victim, 1), "steered");
+        ExpectNothingOfOthers(Make(CmdConvoyFollow, victim, liarConvoy), "made to follow");
+        ExpectNothingOfOthers(Make(CmdAutoRouteAppendStop, victim, 1), "given a route");
+        ExpectNothingOfOthers(Make(CmdConvoyMoveShip, victim, liarConvoy, theirShip, 0xFFFF), "a ship taken");
+        ExpectNothingOfOthers(Make(CmdConvoyTransferCrew, victim, liarConvoy, 10), "a crew taken");
+    }
+}
+
+// Ships and sailors move only between convoys that lie in one town.
+TEST_F(LyingClient, ShipsAndSailorsMoveOnlyWithinOneTown)
+{
+    const std::uint16_t ship = World::GetKonvoi(liarConvoy)->firstShip;
+    CKonvoi& second = *World::GetKonvoi(liarSecond);
+    second.town = 1;
+    EXPECT_TRUE(Send(Make(CmdConvoyMoveShip, liarConvoy, liarSecond, ship, 0xFFFF)));
+    EXPECT_FALSE(second.HasShip(ship)) << "the other convoy lies in another town";
+    second.town = 0;
+    EXPECT_TRUE(Send(Make(CmdConvoyMoveShip, liarConvoy, liarSecond, ship, 0xFFFF)));
+    EXPECT_TRUE(second.HasShip(ship)) << "honestly, within one town";
+}
+
+// Another house's buildings and the town's own are not the client's to build for or to pull down.
+TEST_F(LyingClient, BuildingsOnlyTheSendersOwn)
+{
+    CStadt& town = *World::GetStadt(0);
+    town.buildings.resize(4);
+    town.buildings[2].owner = Byte(host->ownIndex);
+    town.buildings[2].type = 3;
+    town.buildings[3].owner = 255;
+    town.buildings[3].type = CStadt::StandType;
+    ExpectNothingOfOthers(Make(CmdTownRemoveBuilding, 0, 2, 0xFFFFFFFF, host->ownIndex), "the host's building");
+    ExpectNothingOfOthers(Make(CmdTownRemoveBuilding, 0, 2, 0xFFFFFFFF, 255), "a public building");
+    ExpectNothingOfOthers(Make(CmdTownClearBuildingSlot, 0, 3), "the town's stand");
+    EXPECT_FALSE(Send(WithU8(WithU8(Make(CmdTownConstructBuilding), 4, 0), 5, 255))) << "a building for the town";
+}
+
+// War and peace, and towns founded, come from no player's screen; names only of the sender's own convoys.
+TEST_F(LyingClient, NationsTownsAndNamesAreNotTheClients)
+{
+    EXPECT_FALSE(Send(Make(CmdSetNationRelation, 0, 1, 1)));
+    EXPECT_FALSE(Send(WithU8(WithU8(Make(CmdFoundTown), 8, 0), 9, Byte(liar->ownIndex))));
+
+    CommandRecord rename = Make(CmdSetName);
+    rename.SetU16(4, u'X');
+    rename.SetU16(16, hostConvoy);
+    rename.SetU8(18, 1);
+    const std::uint16_t name = World::GetKonvoi(hostConvoy)->name;
+    Send(rename);
+    EXPECT_EQ(World::GetKonvoi(hostConvoy)->name, name) << "the host's convoy renamed";
+    rename.SetU16(16, 1);
+    rename.SetU8(18, 2);
+    const std::uint16_t townName = World::GetStadt(1)->nameIndex;
+    Send(rename);
+    EXPECT_EQ(World::GetStadt(1)->nameIndex, townName) << "a town renamed";
+}
+
+// Route stops are bounded per convoy, so that one convoy cannot fill the pool that every convoy shares.
+TEST_F(LyingClient, StopsPerConvoyAreBounded)
+{
+    for (int i = 0; i < 300; ++i)
+        Send(Make(CmdAutoRouteAppendStop, liarConvoy, 1));
+    std::uint32_t stops = 0;
+    for (std::uint16_t at = World::GetKonvoi(liarConvoy)->autoorder; at < World::GetAutoorderTableSize();
+         at = World::GetAutoorder(at)->next)
+        ++stops;
+    EXPECT_EQ(stops, 255u);
+}
+
+// The pool never grows to the end mark: a full pool makes no stop, and nothing dereferences a missing one.
+TEST_F(LyingClient, AFullStopPoolRefusesANewStop)
+{
+    std::uint16_t last = 0;
+    for (std::uint32_t i = 0; i < 0xFFFF; ++i)
+    {
+        const std::uint16_t at = World::AddAutoorder();
+        if (at == 0xFFFF)
+            break;
+        last = at;
+    }
+    EXPECT_LT(World::GetAutoorderTableSize(), 0xFFFFu);
+    EXPECT_EQ(World::AddAutoorder(), 0xFFFF);
+    EXPECT_GT(last, 60000);
+    Send(Make(CmdAutoRouteAppendStop, liarConvoy, 1));
+    EXPECT_EQ(World::GetKonvoi(liarConvoy)->autoorder, 0xFFFF);
+}
+
+// A conversation is its trader's: another house's is neither taken over nor released nor spoken in.
+TEST_F(LyingClient, AnotherHousesConversationIsLeftAlone)
+{
+    const std::uint16_t person = World::AddNPC();
+    ASSERT_NE(World::GetNPC(person), nullptr);
+    World::GetNPC(person)->currentTrader = Byte(host->ownIndex);
+    EXPECT_FALSE(Send(WithU8(WithU16(Make(CmdNpcAttach), 4, person), 6, Byte(liar->ownIndex))));
+    EXPECT_FALSE(Send(WithU16(Make(CmdNpcRelease), 4, person)));
+    EXPECT_FALSE(Send(WithU16(Make(CmdNpcSelectTopic), 4, person)));
+    EXPECT_EQ(World::GetNPC(person)->currentTrader, host->ownIndex);
+
+    World::GetNPC(person)->currentTrader = 255;
+    EXPECT_TRUE(Send(WithU8(WithU16(Make(CmdNpcAttach), 4, person), 6, Byte(liar->ownIndex)))) << "honestly";
+    EXPECT_EQ(World::GetNPC(person)->currentTrader, liar->ownIndex);
+    EXPECT_TRUE(Send(WithU16(Make(CmdNpcRelease), 4, person)));
+    EXPECT_EQ(World::GetNPC(person)->currentTrader, 255);
+}
+
+// What the host relays runs checked again where it runs: a command that passed the host's check a frame ago
+// and names what changed hands since is refused by every machine alike.
+TEST_F(LyingClient, EveryMachineChecksAgainAsTheCommandRuns)
+{
+    CommandPacket received;
+    ASSERT_TRUE(received.Append(Make(CmdConvoySetCourse, liarSecond, 1)));
+    CommandPacket merged;
+    ASSERT_TRUE(session.MergeClientCommands(received, 1, merged));
+    ASSERT_EQ(merged.ChainCount(), 2u) << "the stamp and the command";
+    EXPECT_EQ(merged.Slot(0), NetGame::SenderStamp(1));
+    // The convoy changes hands before the stream runs.
+    World::GetKonvoi(liarSecond)->owner = Byte(host->ownIndex);
+    const OwnedState before = Others();
+    ASSERT_TRUE(merged.MoveTo(session.GetIncoming()));
+    session.PumpCommands();
+    EXPECT_EQ(Others(), before);
+    EXPECT_EQ(sink.Count("refused command 0 of client 1"), 1u);
+    EXPECT_EQ(CommandSender(), 0u) << "the stamp holds within the pump only";
+}
+
+// The stamp comes only from the host: a client's own stamp never reaches the stream.
+TEST_F(LyingClient, AClientCannotStampItsCommandsAsTheHosts)
+{
+    EXPECT_FALSE(ClientMaySendType(SysCmdCommandSender));
+    CommandPacket received;
+    ASSERT_TRUE(received.Append(NetGame::SenderStamp(0)));
+    ASSERT_TRUE(received.Append(Make(CmdConvoySetCourse, hostConvoy, 1)));
+    CommandPacket merged;
+    ASSERT_TRUE(session.MergeClientCommands(received, 1, merged));
+    EXPECT_TRUE(merged.ChainEmpty());
+}
+} // namespace
