@@ -60,7 +60,7 @@ public:
     int TileRows() const { return (m_height + 7) >> 3; }
     // Rows of the entry array, margin included.
     int ArrayRows() const { return (m_height + 7) & ~7; }
-    const CRectSet& DirtySet() const { return m_dirty; }
+    CRectSet& DirtySet() { return m_dirty; }
 
 protected:
     void UpdateCoarse();
