@@ -126,6 +126,14 @@ int ZBufferTileCeil(int value)
     return static_cast<int>((static_cast<long long>(value) + 7) / 8);
 }
 
+// The unclipped area, held to an int.
+int ZBufferArea(const RECT& rect)
+{
+    const long long area =
+        (static_cast<long long>(rect.right) - rect.left) * (static_cast<long long>(rect.bottom) - rect.top);
+    return static_cast<int>(std::clamp<long long>(area, -0x7FFFFFFFLL, 0x7FFFFFFFLL));
+}
+
 int ZBufferRoundDown8(int value)
 {
     return static_cast<int>(static_cast<unsigned>(value) & ~7u);
@@ -357,7 +365,7 @@ int CZBuffer::Count(int left, int top, int right, int bottom, unsigned depth) co
 int CZBuffer::CountVisible(const RECT& rect, unsigned depth) const
 {
     if (m_state == STATE_CLEARED)
-        return (rect.right - rect.left) * (rect.bottom - rect.top);
+        return ZBufferArea(rect);
     const int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
     const int right = std::min<int>(rect.right, m_width), bottom = std::min<int>(rect.bottom, m_height);
     if (left >= right || top >= bottom)
@@ -368,7 +376,7 @@ int CZBuffer::CountVisible(const RECT& rect, unsigned depth) const
 int CZBuffer::CountVisibleUnclipped(const RECT& rect, unsigned depth) const
 {
     if (m_state == STATE_CLEARED)
-        return (rect.right - rect.left) * (rect.bottom - rect.top);
+        return ZBufferArea(rect);
     return Count(rect.left, rect.top, rect.right, rect.bottom, depth);
 }
 
