@@ -8,9 +8,10 @@
 #include "MTextureRenderer.h"
 #include "ModeEnumerator.h"
 #include "Modules.h"
+#include "OcclusionCuller.h"
+#include "PaletteTable.h"
 #include "RenderDevice.h"
 #include "ResrcManager.h"
-#include "PaletteTable.h"
 #include "ResrcRenderTarget.h"
 #include "ScreenGrabber.h"
 
@@ -369,12 +370,12 @@ SUserSelection CGraphics::UserSelection()
     return SUserSelection{};
 }
 
-void* CGraphics::CreateOcclusionCuller(unsigned, unsigned, int, int) const
+COcclusionCuller* CGraphics::CreateOcclusionCuller(unsigned width, unsigned height, int depth, int flag) const
 {
-    auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
-    e->InfoStream() << "The occlusion culler is not part of this build"
-                    << "\n";
-    throw e;
+    // Sizes beyond an int are refused by the culler like any other size out of range.
+    const int w = width > 0x7FFFFFFFu ? -1 : static_cast<int>(width);
+    const int h = height > 0x7FFFFFFFu ? -1 : static_cast<int>(height);
+    return new COcclusionCuller(w, h, depth, flag);
 }
 
 CCursor* CGraphics::CursorInterface() const

@@ -14,6 +14,7 @@
 class CBaseResrc;
 class CResrcRenderTarget;
 class CModeEnumerator;
+class COcclusionCuller;
 class CMTextureRenderer;
 class CScreenGrabber;
 class IVyrClient;
@@ -66,7 +67,7 @@ public:
     virtual void Reset(const D3DPRESENT_PARAMETERS& params);
     virtual void Viewport(const D3DVIEWPORT8& vp);
     virtual SUserSelection UserSelection();
-    virtual void* CreateOcclusionCuller(unsigned width, unsigned height, int depth, int flag) const;
+    virtual COcclusionCuller* CreateOcclusionCuller(unsigned width, unsigned height, int depth, int flag) const;
     virtual CCursor* CursorInterface() const;
     virtual IVyrClient* VyrInterface() const;
     virtual NGantrova::IMultiTextureRenderer* MultiTextureRenderer() const;
