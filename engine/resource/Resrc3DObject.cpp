@@ -24,8 +24,6 @@ const char* const k3DObjectSource = "Resource\\Resrc3DObject";
 }
 } // namespace
 
-using NResrcChunk::WordAt;
-
 CResrc3DObject::CResrc3DObject(const char* name, CByteReader& cursor) : CBaseResrc(name, 0)
 {
     if (cursor.Remaining() < 4 || cursor.U32() != NResrcChunk::Tag(" 3DO"))
@@ -94,21 +92,21 @@ CResrc3DObject::~CResrc3DObject() = default;
 
 unsigned CResrc3DObject::Flags() const
 {
-    return WordAt(m_header);
+    return NResrcChunk::WordAt(m_header);
 }
 
 unsigned CResrc3DObject::EffectIndex(std::uint32_t attributeId) const
 {
     const unsigned count = EffectNumber();
     for (unsigned i = 0; i < count; ++i)
-        if (WordAt(m_effects + 4 * std::size_t{i}) == attributeId)
+        if (NResrcChunk::WordAt(m_effects + 4 * std::size_t{i}) == attributeId)
             return i;
     return 0;
 }
 
 unsigned CResrc3DObject::EffectNumber() const
 {
-    return WordAt(m_header + 40);
+    return NResrcChunk::WordAt(m_header + 40);
 }
 
 const float* CResrc3DObject::Center() const
@@ -123,7 +121,7 @@ CResrcDataType* CResrc3DObject::MeshData() const
 
 unsigned CResrc3DObject::MeshType() const
 {
-    return WordAt(m_header + 4);
+    return NResrcChunk::WordAt(m_header + 4);
 }
 
 const char* CResrc3DObject::ObjectName() const

@@ -15,14 +15,12 @@ namespace
 const char* const kBaseMeshLODSource = "Resource\\ResrcBaseMeshLOD";
 } // namespace
 
-using NResrcChunk::WordAt;
-
 CResrcBaseMeshLOD::CResrcBaseMeshLOD(CByteReader& cursor, std::uint32_t tag, EPlacement placement)
     : m_placement(placement)
 {
     const char* source = kBaseMeshLODSource;
     m_head = NResrcChunk::Take(cursor, 28, source, __LINE__);
-    if (WordAt(m_head) != tag)
+    if (NResrcChunk::WordAt(m_head) != tag)
         NResrcChunk::Refuse(NGantrova::INVALID_FILE, source, __LINE__,
                             "Offset " + std::to_string(cursor.Offset() - 28) + ": not a level record");
     const std::uint64_t indices = IndexNumber();
@@ -40,8 +38,8 @@ CResrcBaseMeshLOD::~CResrcBaseMeshLOD() = default;
 
 void CResrcBaseMeshLOD::CheckRange(const std::uint8_t* range, const char* source, unsigned line) const
 {
-    const std::uint64_t faceStart = WordAt(range + 8), faceCount = WordAt(range + 12);
-    const std::uint64_t vertexStart = WordAt(range + 16), vertexCount = WordAt(range + 20);
+    const std::uint64_t faceStart = NResrcChunk::WordAt(range + 8), faceCount = NResrcChunk::WordAt(range + 12);
+    const std::uint64_t vertexStart = NResrcChunk::WordAt(range + 16), vertexCount = NResrcChunk::WordAt(range + 20);
     if (faceStart + faceCount > FaceNumber() || vertexStart + vertexCount > VertexNumber())
         NResrcChunk::Refuse(NGantrova::INVALID_FILE, source, line,
                             "A range of faces " + std::to_string(faceStart) + "+" + std::to_string(faceCount) +
@@ -51,22 +49,22 @@ void CResrcBaseMeshLOD::CheckRange(const std::uint8_t* range, const char* source
 
 std::uint32_t CResrcBaseMeshLOD::AttributeRangeNumber() const
 {
-    return WordAt(m_head + 8);
+    return NResrcChunk::WordAt(m_head + 8);
 }
 
 std::uint32_t CResrcBaseMeshLOD::LODParam() const
 {
-    return WordAt(m_head + 4);
+    return NResrcChunk::WordAt(m_head + 4);
 }
 
 std::uint32_t CResrcBaseMeshLOD::FVF() const
 {
-    return WordAt(m_head + 12);
+    return NResrcChunk::WordAt(m_head + 12);
 }
 
 std::uint32_t CResrcBaseMeshLOD::IndexNumber() const
 {
-    return WordAt(m_head + 16);
+    return NResrcChunk::WordAt(m_head + 16);
 }
 
 const std::uint16_t* CResrcBaseMeshLOD::IndexData() const
@@ -81,12 +79,12 @@ const void* CResrcBaseMeshLOD::VertexData() const
 
 std::uint32_t CResrcBaseMeshLOD::VertexNumber() const
 {
-    return WordAt(m_head + 20);
+    return NResrcChunk::WordAt(m_head + 20);
 }
 
 std::uint32_t CResrcBaseMeshLOD::VertexSize() const
 {
-    return WordAt(m_head + 24);
+    return NResrcChunk::WordAt(m_head + 24);
 }
 
 void CResrcBaseMeshLOD::AcquireBuffers()

@@ -25,8 +25,6 @@ std::int32_t SignedAt(const std::uint8_t* at)
 }
 } // namespace
 
-using NResrcChunk::WordAt;
-
 CResrcBspMeshLOD::CResrcBspMeshLOD(CByteReader& cursor, std::uint32_t effectCount)
 {
     m_head = NResrcChunk::Take(cursor, 32, kBspMeshLODSource, __LINE__);
@@ -44,7 +42,7 @@ void CResrcBspMeshLOD::CheckTree(std::uint32_t effectCount) const
     const std::uint8_t* block = static_cast<const std::uint8_t*>(BspData());
     const std::uint64_t size = BspDataSize();
     const std::uint64_t vertices = VertexNumber();
-    const std::uint64_t faceLimit = WordAt(m_head + 8);
+    const std::uint64_t faceLimit = NResrcChunk::WordAt(m_head + 8);
     if (size < 4)
         RefuseTree(__LINE__, 0, "the block holds no root");
     std::vector<bool> reached(size, false);
@@ -106,22 +104,22 @@ CResrcBspMeshLOD::~CResrcBspMeshLOD() = default;
 
 std::uint32_t CResrcBspMeshLOD::VertexNumber() const
 {
-    return WordAt(m_head + 4);
+    return NResrcChunk::WordAt(m_head + 4);
 }
 
 std::uint32_t CResrcBspMeshLOD::IndexNumber() const
 {
-    return 3 * WordAt(m_head + 8);
+    return 3 * NResrcChunk::WordAt(m_head + 8);
 }
 
 std::uint32_t CResrcBspMeshLOD::BspParam1() const
 {
-    return WordAt(m_head + 12);
+    return NResrcChunk::WordAt(m_head + 12);
 }
 
 std::uint32_t CResrcBspMeshLOD::FVF() const
 {
-    return WordAt(m_head + 16);
+    return NResrcChunk::WordAt(m_head + 16);
 }
 
 std::uint32_t CResrcBspMeshLOD::VertexDataSize() const
@@ -131,17 +129,17 @@ std::uint32_t CResrcBspMeshLOD::VertexDataSize() const
 
 std::uint32_t CResrcBspMeshLOD::BspDataSize() const
 {
-    return WordAt(m_head + 24);
+    return NResrcChunk::WordAt(m_head + 24);
 }
 
 std::uint32_t CResrcBspMeshLOD::BspParam2() const
 {
-    return WordAt(m_head + 28);
+    return NResrcChunk::WordAt(m_head + 28);
 }
 
 std::uint32_t CResrcBspMeshLOD::VertexSize() const
 {
-    return WordAt(m_head + 20);
+    return NResrcChunk::WordAt(m_head + 20);
 }
 
 const void* CResrcBspMeshLOD::VertexData() const
