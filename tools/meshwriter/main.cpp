@@ -5,9 +5,15 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help")
+    {
+        std::cout << "usage: meshwriter DESCRIPTION OUT.3do\n\n" << NMeshWriter::Usage();
+        return 0;
+    }
     if (argc != 3)
     {
         std::cerr << "usage: meshwriter DESCRIPTION OUT.3do\n\n" << NMeshWriter::Usage();

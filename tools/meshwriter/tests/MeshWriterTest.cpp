@@ -234,6 +234,15 @@ TEST_F(MeshWriterProgram, UnknownDataTypeAndProgressiveStream)
     EXPECT_EQ(0xFF, bytes[80 + 19]);
 }
 
+TEST_F(MeshWriterProgram, HelpAndWrongArguments)
+{
+    const std::string program = std::string("'") + MESHWRITER_PROGRAM + "'";
+    const int help = std::system((program + " --help >/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(help) && WEXITSTATUS(help) == 0);
+    const int wrong = std::system((program + " only-one 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(wrong) && WEXITSTATUS(wrong) == 2);
+}
+
 TEST_F(MeshWriterProgram, RefusesWhatIsNoDescription)
 {
     EXPECT_EQ(1, Run("object type=1\nindices 0 1 2\n"));
