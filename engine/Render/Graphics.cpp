@@ -94,6 +94,7 @@ void CGraphics::CopyFrom(const CGraphics& other)
     m_sceneFlags = other.m_sceneFlags;
     m_desktopSizeMode = other.m_desktopSizeMode;
     m_hardwareTarget = other.m_hardwareTarget;
+    m_hardwareVertexProcessing = other.m_hardwareVertexProcessing;
     m_initialized = other.m_initialized;
     m_stencilClearBit = other.m_stencilClearBit;
     m_resetListeners = other.m_resetListeners;
@@ -179,6 +180,8 @@ void CGraphics::Initialize(D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_P
     try
     {
         CreateRenderDevice(type, focusWindow, adjusted, static_cast<DWORD>(behaviorFlags), adapter);
+        m_hardwareVertexProcessing =
+            (behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING)) != 0;
     }
     catch (CBaseException* first)
     {
@@ -187,6 +190,7 @@ void CGraphics::Initialize(D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_P
         {
             adjusted = adjustedOnce;
             CreateRenderDevice(type, focusWindow, adjusted, D3DCREATE_SOFTWARE_VERTEXPROCESSING, adapter);
+            m_hardwareVertexProcessing = FALSE;
         }
         catch (CBaseException* second)
         {

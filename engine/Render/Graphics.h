@@ -89,6 +89,9 @@ public:
     void _Begin2D();
     void _End2D();
     BOOL _IsHardwareTarget() const { return m_hardwareTarget; }
+    // Whether the device that was made processes vertices in hardware (fully or mixed); false after the
+    // software retry.
+    BOOL _HardwareVertexProcessing() const { return m_hardwareVertexProcessing; }
     D3DFORMAT _BackbufferFormat();
     const D3DCAPS8& _CurrentCaps() const { return m_caps; }
     unsigned _DynTexRes() const { return m_dynTexRes; }
@@ -132,6 +135,7 @@ private:
     mutable unsigned m_sceneFlags = 0;
     unsigned m_desktopSizeMode = 0;
     BOOL m_hardwareTarget = FALSE;
+    BOOL m_hardwareVertexProcessing = FALSE;
     bool m_initialized = false;
     unsigned m_stencilClearBit = 0;
     CCursor m_cursor;

@@ -9,17 +9,20 @@
 #include "Messages.h"
 #include "Modules.h"
 #include "Paths.h"
+#include "Resrc3DObject.h"
 #include "ResrcBitmapFont.h"
 #include "ResrcCursor.h"
 #include "ResrcDynIndexBuffer.h"
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcDynamicImage.h"
 #include "ResrcDynamicTexture.h"
+#include "ResrcKeyframe.h"
 #include "ResrcRenderTarget.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
 #include "ResrcTrueTypeFont.h"
 #include "ResrcTrueTypeFontFace.h"
+#include "ResrcUser.h"
 #include "Timer.h"
 
 #include <algorithm>
@@ -66,12 +69,17 @@ std::string PlainName(const char* name)
     return plain;
 }
 
-// A resource goes, and with it the mapping its creator made of its file under the resource's name.
+// A resource goes, and with it the mapping its creator made of its file. Only a resource whose name is the
+// mapping's own text stands over a mapping: a block that merely shares a file's name must not free the image
+// of another resource.
 void Destroy(ArchiveHandle archive, CBaseResrc* resource)
 {
-    const std::string name = resource->ResrcName() ? resource->ResrcName() : "";
+    const char* name = resource->ResrcName();
+    const bool mapped = name && arc_MappedName(archive, name) == name;
+    const std::string held = mapped ? name : "";
     delete resource;
-    arc_ReleaseMemMapped(archive, name.c_str());
+    if (mapped)
+        arc_ReleaseMemMapped(archive, held.c_str());
 }
 
 std::string ClassName(const CBaseResrc& resource)
@@ -93,14 +101,17 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
 {
     timeBeginPeriod(1);
     // Creators of the engine's other resource kinds register here as those kinds arrive.
+    RegisterType(CResrc3DObject::kTypeId, CResrc3DObject::Create);
     RegisterType(CResrcDynamicImage::kTypeId, CResrcDynamicImage::Create);
     RegisterType(CResrcDynamicTexture::kTypeId, CResrcDynamicTexture::Create);
     RegisterType(CResrcStaticImage::kTypeId, CResrcStaticImage::Create);
     RegisterType(CResrcStaticTexture::kTypeId, CResrcStaticTexture::Create);
     RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
+    RegisterType(CResrcUser::kTypeId, CResrcUser::Create);
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
+    RegisterType(CResrcKeyframe::kTypeId, CResrcKeyframe::Create);
     RegisterType(CResrcRenderTarget::kTypeId, CResrcRenderTarget::Create);
     RegisterType(CResrcBitmapFont::kTypeId, CResrcBitmapFont::Create);
     RegisterType(CResrcTrueTypeFont::kTypeId, CResrcTrueTypeFont::Create);

@@ -92,6 +92,9 @@ std::string DisplayName(std::string_view name)
     return shown;
 }
 
+// Images live in a vector's storage, which operator new aligns at least this far.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "mapped images must start on a 16-byte boundary");
+
 // An image keeps one zero byte behind its data, so text readers never run off its end.
 struct SImage
 {
@@ -471,6 +474,17 @@ int ReleaseMemMapped(ArcContainer* container, const char* name)
     return 1;
 }
 
+const char* MappedName(ArcContainer* container, const char* name)
+{
+    if (!name)
+        return nullptr;
+    const std::string key = FoldKey(name);
+    std::lock_guard<std::mutex> guard(LockOf(container));
+    SMapTable& table = TableOf(container);
+    const auto found = table.maps.find(key);
+    return found == table.maps.end() ? nullptr : found->second.name.c_str();
+}
+
 ArcFile* OpenArchiveFile(ArcContainer* container, const char* name)
 {
     if (!name)
@@ -537,6 +551,11 @@ const char* arc_CreateMemMapped(ArcContainer* container, const char* name, const
 int arc_ReleaseMemMapped(ArcContainer* container, const char* name)
 {
     return Guarded("arc_ReleaseMemMapped", 0, [&] { return ReleaseMemMapped(container, name); });
+}
+
+const char* arc_MappedName(ArcContainer* container, const char* name)
+{
+    return Guarded("arc_MappedName", static_cast<const char*>(nullptr), [&] { return MappedName(container, name); });
 }
 
 ArcFile* arc_CreateFile(ArcContainer* container, const char* name)

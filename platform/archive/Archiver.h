@@ -27,9 +27,13 @@ int arc_Exists(ArcContainer* container, const char* path);
 // A memory image of the named file, valid until the last arc_ReleaseMemMapped of that name: mapping a name
 // again gives the same image and counts once more. Returns the name text of the mapping (stable while
 // mapped, usable for the release), or null with *data null and *size 0 when the file cannot be read (an
-// entry whose data do not match the sizes it claims included). A zero byte follows every image.
+// entry whose data do not match the sizes it claims included). A zero byte follows every image. Images start
+// on a 16-byte boundary, so that readers find floats and 16-bit values aligned where the file aligns them.
 // No call of the library throws.
 const char* arc_CreateMemMapped(ArcContainer* container, const char* name, const void** data, std::uint32_t* size);
+// The name text of the image mapped under the name, as arc_CreateMemMapped returned it, or null when nothing is
+// mapped under it; the count stays as it is.
+const char* arc_MappedName(ArcContainer* container, const char* name);
 // Gives back one count of the image mapped under the name; the last one frees it. 0 when nothing is mapped
 // under that name.
 int arc_ReleaseMemMapped(ArcContainer* container, const char* name);

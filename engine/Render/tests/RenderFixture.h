@@ -77,6 +77,30 @@ public:
         }
         return m_real->CreateTexture(width, height, levels, usage, format, pool, texture);
     }
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer8** buffer) override
+    {
+        indexBufferCreations.push_back({length, usage, pool});
+        if (failIndexBuffers > 0)
+        {
+            --failIndexBuffers;
+            *buffer = nullptr;
+            return static_cast<HRESULT>(0x8876017C);
+        }
+        return m_real->CreateIndexBuffer(length, usage, format, pool, buffer);
+    }
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** buffer) override
+    {
+        vertexBufferCreations.push_back({length, usage, pool});
+        if (failVertexBuffers > 0)
+        {
+            --failVertexBuffers;
+            *buffer = nullptr;
+            return static_cast<HRESULT>(0x8876017C);
+        }
+        return m_real->CreateVertexBuffer(length, usage, fvf, pool, buffer);
+    }
     HRESULT SetPaletteEntries(UINT palette, const PALETTEENTRY* entries) override
     {
         paletteUploads.push_back({palette, entries[0]});
@@ -119,6 +143,18 @@ public:
     std::vector<SCursorMove> cursorMoves;
     // CreateTexture answers "out of video memory" this many times.
     int outOfVideoMemory = 0;
+    // So do CreateIndexBuffer and CreateVertexBuffer.
+    int failIndexBuffers = 0;
+    int failVertexBuffers = 0;
+    struct SBufferCreation
+    {
+        UINT length;
+        DWORD usage;
+        D3DPOOL pool;
+        bool operator==(const SBufferCreation&) const = default;
+    };
+    std::vector<SBufferCreation> indexBufferCreations;
+    std::vector<SBufferCreation> vertexBufferCreations;
     int textureCreations = 0;
     struct SPaletteUpload
     {

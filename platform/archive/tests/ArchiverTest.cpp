@@ -181,6 +181,24 @@ TEST_F(ArchiverTest, ArchiveEntriesMapOnceAndReturnTheArchiveSpelling)
     EXPECT_EQ(arc_ReleaseMemMapped(m_container, copied.c_str()), 0);
 }
 
+TEST_F(ArchiverTest, MappedNameGivesTheMappingsTextWithoutCounting)
+{
+    MakeZip("smain.cpr", {{"Ships/Hull.3do", "hull"}});
+    ASSERT_EQ(arc_AppendArchive(m_container, "smain.cpr"), 1);
+    EXPECT_EQ(nullptr, arc_MappedName(m_container, "ships/hull.3do"));
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    const char* mapped = arc_CreateMemMapped(m_container, "ships/hull.3do", &data, &size);
+    ASSERT_NE(nullptr, mapped);
+    EXPECT_EQ(mapped, arc_MappedName(m_container, "SHIPS\\HULL.3DO"));
+    EXPECT_EQ(mapped, arc_MappedName(m_container, mapped));
+    EXPECT_EQ(nullptr, arc_MappedName(m_container, "ships/mast.3do"));
+    EXPECT_EQ(nullptr, arc_MappedName(m_container, nullptr));
+    // Asking counted nothing: the one release frees the image.
+    EXPECT_EQ(1, arc_ReleaseMemMapped(m_container, mapped));
+    EXPECT_EQ(nullptr, arc_MappedName(m_container, "ships/hull.3do"));
+}
+
 TEST_F(ArchiverTest, StoredAndDeflatedEntriesReadTheSame)
 {
     std::string text;

@@ -3,7 +3,6 @@
 #include "Archiver.h"
 #include "IBaseException.h"
 #include "ResrcManager.h"
-#include "ResrcUser.h"
 
 #include <string>
 #include <vector>
@@ -31,12 +30,11 @@ public:
     int* deletes = nullptr;
 };
 
-// The engine's resource manager with a record of the archive it was given and the releases it saw; type 8
-// hands out a user resource over the file's image mapped from the manager's archive.
+// The engine's resource manager with a record of the archive it was given and the releases it saw.
 class CRecordingResrcManager : public CResrcManager
 {
 public:
-    CRecordingResrcManager() : CResrcManager(2, 0x01000000) { RegisterType(8, &CreateUser); }
+    CRecordingResrcManager() : CResrcManager(2, 0x01000000) {}
 
     void SetArchive(ArchiveHandle archive) override
     {
@@ -61,15 +59,4 @@ public:
     std::vector<CBaseResrc*> released;
     NGantrova::IBaseException* throwOnSetArchive = nullptr;
     NGantrova::IBaseException* throwOnGetResource = nullptr;
-
-private:
-    static CBaseResrc* CreateUser(ArchiveHandle archive, const char* name, void*)
-    {
-        const void* data = nullptr;
-        std::uint32_t size = 0;
-        const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-        if (!mapped)
-            return nullptr;
-        return new CResrcUser(mapped, const_cast<void*>(data), size);
-    }
 };

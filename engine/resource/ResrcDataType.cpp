@@ -1,0 +1,3 @@
+#include "ResrcDataType.h"
+
+CResrcDataType::~CResrcDataType() = default;

@@ -1,0 +1,55 @@
+// A keyframe file as the keyframe resource reads it, over exactly the input's bytes: a refusal is error 4 and
+// leaves nothing behind; a taken file has every track and its keys inside the image.
+#include "BaseException.h"
+#include "FuzzSupport.h"
+#include "GenericException.h"
+#include "MeshSamples.h"
+#include "ResrcKeyframe.h"
+
+#include <cstring>
+#include <memory>
+
+void NFuzz::Seeds(CSeeds& seeds)
+{
+    seeds.Add("three tracks", NMeshWriter::WriteKeyframes(NMeshWriter::SampleKeyframes()));
+    seeds.Add("no tracks", NMeshWriter::WriteKeyframes(NMeshWriter::SKeyframes{}));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size ? size : 1]);
+    if (size)
+        std::memcpy(bytes.get(), data, size);
+    std::unique_ptr<CResrcKeyframe> keyframes;
+    try
+    {
+        CByteReader cursor(bytes.get(), size);
+        keyframes = std::make_unique<CResrcKeyframe>("fuzz.kfr", cursor);
+    }
+    catch (CBaseException* e)
+    {
+        const auto* generic = dynamic_cast<CGenericException*>(e);
+        const bool invalid = generic && generic->ErrorCode() == 4;
+        e->Delete();
+        NFuzz::Check(invalid, "a refusal is not error 4");
+        NFuzz::Check(!keyframes, "a refused file left a resource");
+        return 0;
+    }
+    NFuzz::NoteAccepted();
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.get() + 8, 4);
+    NFuzz::Check(keyframes->TrackCount() == count, "the track table misses tracks");
+    for (unsigned i = 0; i < keyframes->TrackCount(); ++i)
+    {
+        const auto* track = static_cast<const std::uint8_t*>(keyframes->Track(i));
+        NFuzz::Check(track >= bytes.get() && track + 28 <= bytes.get() + size, "a track lies outside the image");
+        std::uint32_t keys = 0;
+        std::memcpy(&keys, track + 24, 4);
+        const auto* first = static_cast<const std::uint8_t*>(keyframes->Keys(i));
+        NFuzz::Check(first == track + 28, "the keys do not follow the track head");
+        NFuzz::Check(std::uint64_t{keys} * keyframes->KeySize(i) <=
+                         static_cast<std::uint64_t>(bytes.get() + size - first),
+                     "a track's keys lie outside the image");
+    }
+    return 0;
+}
