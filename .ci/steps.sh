@@ -1,6 +1,6 @@
-# Sourced by build.sh and the CI scripts: `step NAME COMMAND...` runs COMMAND and prints the wall time and the
-# processor time (user and system, of COMMAND and everything it started) it took, so every log shows where the
-# time goes. With STEP_TIMES naming a file, each step also adds a line there for CI's closing table.
+# Sourced by build.sh and the CI scripts: `step NAME COMMAND...` runs COMMAND and prints (on the standard error,
+# so that a step whose output is thrown away still says its time) the wall time and the processor time (user and
+# system, of COMMAND and everything it started) it took, so every log shows where the time goes. With STEP_TIMES naming a file, each step also adds a line there for CI's closing table.
 # COMMAND should be a program or script, not a shell function: `set -e` does not hold inside a function here.
 step() {
     local name="$1"
@@ -13,7 +13,7 @@ step() {
     rm -f "$measured"
     awk -v name="$name" -v wall="$wall" -v user="$user" -v sys="$sys" -v status="$status" 'BEGIN {
         printf "step %s: %.0f s, processor %.0f s (user %.0f s, system %.0f s)%s\n", name, wall, user + sys, user,
-            sys, status == 0 ? "" : ", FAILED (exit " status ")" }'
+            sys, status == 0 ? "" : ", FAILED (exit " status ")" }' >&2
     if [ -n "${STEP_TIMES:-}" ]; then
         printf '%s\t%s\t%s\t%s\n' "$name" "$wall" "$user" "$sys" >>"$STEP_TIMES"
     fi
