@@ -204,7 +204,7 @@ std::uint16_t World::CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::u
         made.cannons = CSchiff::TypeValues(type).gunPorts;
         made.crew = CSchiff::TypeValues(type).maxCrew;
         if (i == 0)
-            konvoi = AddKonvoi(x, y, None8, None8, ship, scripted != 0 ? CONVOY_MISSION : kind);
+            konvoi = AddKonvoi(x, y, None8, None8, ship, scripted != 0 ? static_cast<decltype(kind)>(CONVOY_MISSION) : kind);
         else
             GetKonvoi(konvoi)->AddSchiff(ship);
         ArmShip(*GetKonvoi(konvoi), type, {2u, 4u, 3u}, CSchiff::TypeValues(type).maxCrew);
