@@ -5,8 +5,10 @@
 #                           the new game; ./build.sh run --help prints the game's help
 # ./build.sh test [args]    installs, builds everything and runs all tests (the args go to ctest)
 # WARNINGS_AS_ERRORS=ON builds the product code with warnings as errors, as CI does.
+# Each step prints its wall and processor time.
 set -euo pipefail
 cd "$(dirname "$0")"
+source .ci/steps.sh
 
 usage() {
     echo "usage: $0 run [VendralHeadless options but --save, --load, --host and --join] | run --help |" \
@@ -39,17 +41,17 @@ case "$mode" in
         ;;
 esac
 
-./install.sh
+step install ./install.sh
 
 build_dir="${BUILD_DIR:-build}"
 jobs="${JOBS:-$(nproc)}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+step configure cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
     -DVENDRAL_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 
 case "$mode" in
     run)
         # The game and the sample world it plays in, not every test and fuzz replay.
-        cmake --build "$build_dir" -j "$jobs" --target VendralHeadless
+        step build cmake --build "$build_dir" -j "$jobs" --target VendralHeadless
         # The saves land in the build folder's "Save", beside the programs' build, not in the sources.
         cd "$build_dir"
         if [ "$help" = 1 ]; then
@@ -57,13 +59,13 @@ case "$mode" in
         fi
         # The second step loads what the first one saved, never a save of an earlier run.
         rm -f Save/headless.brq
-        bin/VendralHeadless --setup 0 --days 30 "$@" --save headless
-        exec bin/VendralHeadless --load headless --days 5
+        step "play 30 days" bin/VendralHeadless --setup 0 --days 30 "$@" --save headless
+        step "play 5 days more" bin/VendralHeadless --load headless --days 5
         ;;
     test)
-        cmake --build "$build_dir" -j "$jobs"
+        step build cmake --build "$build_dir" -j "$jobs"
         cd "$build_dir"
         export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
-        ctest --output-on-failure -j "$jobs" "$@"
+        step tests ctest --output-on-failure -j "$jobs" "$@"
         ;;
 esac

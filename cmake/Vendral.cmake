@@ -10,6 +10,13 @@ function(vendral_add_test target)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null"
         DISCOVERY_TIMEOUT 60)
+    # The whole program once more in one process and in a random order (gtest prints the seed): ctest's run
+    # of one test a process would hide a test that leaves the world, the event queue or another process-wide
+    # object changed for the next.
+    add_test(NAME ${target}.whole_shuffled COMMAND ${target} --gtest_shuffle
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}.whole_shuffled PROPERTIES
+        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null" LABELS whole_shuffled)
 endfunction()
 
 # vendral_add_benchmark(<target> SOURCES <files...> LIBS <targets...>)

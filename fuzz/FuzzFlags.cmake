@@ -1,5 +1,6 @@
 # With -DVENDRAL_FUZZ=ON (clang only) every target of the tree is built for libFuzzer: coverage for the fuzzer
-# and AddressSanitizer and UndefinedBehaviorSanitizer for what it finds. The default build is left as it is.
+# and AddressSanitizer and UndefinedBehaviorSanitizer for what it finds. The same tree runs the sanitizer tests
+# of .ci/sanitizers, so CI compiles the code once for both. The default build is left as it is.
 option(VENDRAL_FUZZ "Build the libFuzzer targets of fuzz/ (needs clang)" OFF)
 if(VENDRAL_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -9,6 +10,10 @@ if(VENDRAL_FUZZ)
     set(VENDRAL_SANITIZERS -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
     add_compile_options(${VENDRAL_SANITIZERS} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
     add_link_options(${VENDRAL_SANITIZERS})
+    # -O1 as the sanitizers advise, and only line tables: the reports name file and line, and the objects
+    # compile in about half the time of full debug information.
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only -DNDEBUG")
 endif()
 
 # With -DVENDRAL_SANITIZE=ON an ordinary build (gcc or clang) runs its tests under AddressSanitizer and

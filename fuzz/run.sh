@@ -2,12 +2,16 @@
 # fuzz/run.sh TARGET [SECONDS]   builds the fuzz configuration if needed, replays the target's fixed faults,
 #                                then fuzzes it for SECONDS (default 60)
 # fuzz/run.sh all [SECONDS]      every target in turn (FUZZ_PARALLEL=N: N at a time; FUZZ_TARGETS="a b": only those)
+# fuzz/run.sh build              builds every target (or those of FUZZ_TARGETS) and its seeds, and fuzzes nothing
 # fuzz/run.sh list               the targets
 # FUZZ_RUNS=N stops each target after N executions (SECONDS still caps it).
+# FUZZ_BUDGET=N (with all) shares N processor-seconds among the chosen targets in place of SECONDS each, none
+# fewer than FUZZ_MIN_SECONDS (default 3): CI's fuzzing takes the same time however many targets there are.
 # A crash, leak, hang (10 s an input) or use of more than 2 GB is written into fuzz/regressions/TARGET/, where
 # the default build's replay test runs it until the fault is fixed; the run then fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/steps.sh
 
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 # Absolute, as the targets whose loaders read files by name work in a folder of their own.
@@ -27,7 +31,7 @@ case "$what" in
         printf '%s\n' "${targets[@]}"
         exit 0
         ;;
-    all)
+    all | build)
         chosen=("${targets[@]}")
         [ -z "${FUZZ_TARGETS:-}" ] || read -r -a chosen <<<"$FUZZ_TARGETS"
         ;;
@@ -38,12 +42,18 @@ case "$what" in
 esac
 
 if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ -DVENDRAL_FUZZ=ON >/dev/null
+    step "fuzz configure" fuzz/configure.sh "$build_dir"
 fi
 build_targets=()
 for t in "${chosen[@]}"; do build_targets+=("fuzz_$t" "fuzz_${t}_corpus"); done
-cmake --build "$build_dir" -j "$jobs" --target "${build_targets[@]}"
+step "fuzz build" cmake --build "$build_dir" -j "$jobs" --target "${build_targets[@]}"
+[ "$what" != build ] || exit 0
+
+if [ -n "${FUZZ_BUDGET:-}" ] && [ "$what" = all ]; then
+    seconds=$((FUZZ_BUDGET / ${#chosen[@]}))
+    [ "$seconds" -ge "${FUZZ_MIN_SECONDS:-3}" ] || seconds="${FUZZ_MIN_SECONDS:-3}"
+    echo "fuzz: ${FUZZ_BUDGET} processor-seconds over ${#chosen[@]} targets, $seconds s each"
+fi
 
 # The game's own tests set these as well: nothing opens a window or a sound device.
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null

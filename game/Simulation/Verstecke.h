@@ -26,6 +26,8 @@ public:
     CVerstecke& operator=(const CVerstecke&) = delete;
 
     bool Load();
+    // Forgets every place, as before the first Load.
+    void Clear() { FreeStorage(); }
     void ResetUsed();
 
     std::uint32_t GetUsedSaveSize() const;

@@ -2549,7 +2549,10 @@ void CDirect3DDevice8::SetVertexPointers(const SVertexLayout& layout, const SStr
         const bool colour = a.type == D3DVSDT_D3DCOLOR;
         g_gl.glVertexAttribPointerARB(index, colour ? 4 : static_cast<GLint>(a.type) + 1,
                                       colour ? GL_UNSIGNED_BYTE : GL_FLOAT, colour, static_cast<GLsizei>(stream.stride),
-                                      stream.base + a.offset);
+                                      // With a buffer bound the pointer is an offset into it, and base is null:
+                                      // the sum is made on the address, as a null pointer takes no offset.
+                                      reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(stream.base) +
+                                                                    a.offset));
         g_gl.glEnableVertexAttribArrayARB(index);
     }
     m_appliedLayout = layout;

@@ -1,13 +1,12 @@
 // The world's timetable: each event type's handler, run by the queue inside the world tick on small worlds.
 #include "EventHandlers.h"
 #include "ByteWriter.h"
+#include "ClockOnlyTickWork.h"
 #include "CommandTable.h"
 #include "CommandType.h"
-#include "GameCommands.h"
-#include "Rand.h"
-#include "HaendlerStatistik.h"
-#include "ClockOnlyTickWork.h"
 #include "EreignisListe.h"
+#include "GameCommands.h"
+#include "HaendlerStatistik.h"
 #include "HarbourListHead.h"
 #include "Kontor.h"
 #include "LooseDataFiles.h"
@@ -17,6 +16,7 @@
 #include "NPC.h"
 #include "NachrichtenListe.h"
 #include "Nation.h"
+#include "Rand.h"
 #include "RecordingNetGame.h"
 #include "SeaListHead.h"
 #include "SimRandom.h"
@@ -29,8 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace
@@ -72,6 +72,7 @@ protected:
     void SetUp() override
     {
         WorldTestBase::SetUp();
+        g_Verstecke.Clear();
         CEreignisListe::Get().Clear();
         CNachrichtenListe::Get().Reset();
         SimRandom::ResetWorld();
@@ -87,6 +88,7 @@ protected:
         CNachrichtenListe::Get().Reset();
         g_SeaList.Reset();
         g_HarbourList.Reset();
+        g_Verstecke.Clear();
         WorldTestBase::TearDown();
     }
 
@@ -585,7 +587,6 @@ TEST_F(EventHandlersTest, ASettlersEventWaitsADayAndHalfADayForEveryTownNotEligi
     EXPECT_EQ(Entry(e).GetU8(10), 7);  // town 0 examined, the first of the mask
 }
 
-
 namespace
 {
 // A mission pirate at sea, alone, with some cargo.
@@ -935,8 +936,7 @@ TEST_F(EventHandlersTest, TheNewsOfAStruckTownTakesItsMoneyAndHalvesItsStrength)
     EXPECT_EQ(town.cash, 0u);
     EXPECT_EQ(town.cashReserve, 0u);
     EXPECT_EQ(town.strengthLevel, 3);
-    const CNachricht* m =
-        CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
+    const CNachricht* m = CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->type, 315);
     EXPECT_EQ(m->parameters[0], 0);
@@ -1023,7 +1023,8 @@ TEST_F(EventHandlersTest, AStormAndASystemControlRunLeaveTwoMachinesAlike)
             if (c.type == CmdAddStorm)
                 table.Execute(c);
         }
-        const std::uint16_t storm = CEreignisListe::Get().Find(EREIGNIS_NEUERSTURM, [](const CEreignis&) { return true; });
+        const std::uint16_t storm =
+            CEreignisListe::Get().Find(EREIGNIS_NEUERSTURM, [](const CEreignis&) { return true; });
         ASSERT_NE(storm, CEreignisListe::None);
         EXPECT_EQ(Entry(storm).GetU16(4) + Entry(storm).GetU16(6), 1) << "one storm counted, on every machine";
         CByteWriter world, queue;
@@ -1166,8 +1167,13 @@ TEST_F(EventHandlersTest, ALicenceTransferCutsTheBusinessesOfTheNationsSurplusWa
         {
             const std::uint16_t slot = town.AllocBuilding();
             ASSERT_NE(slot, CStadt::NoEntry);
-            town.buildings[slot] = {static_cast<std::uint8_t>(10 + ware * 10), static_cast<std::uint8_t>(10 + b * 4),
-                                    owner, ware, post->firstBusiness, 0, 0};
+            town.buildings[slot] = {static_cast<std::uint8_t>(10 + ware * 10),
+                                    static_cast<std::uint8_t>(10 + b * 4),
+                                    owner,
+                                    ware,
+                                    post->firstBusiness,
+                                    0,
+                                    0};
             post->firstBusiness = slot;
         }
     post->Recalculate();
@@ -1178,8 +1184,8 @@ TEST_F(EventHandlersTest, ALicenceTransferCutsTheBusinessesOfTheNationsSurplusWa
     nation.consumption[2] = 100;
     nation.production[3] = 1;
     nation.consumption[3] = 0;
-    const std::uint16_t e = Queue(EREIGNIS_TRADER_AI_LICENCE_TRANSFER_CHECK, Start + 1,
-                                  [&](CEreignis& x) { x.SetU8(0, owner); });
+    const std::uint16_t e =
+        Queue(EREIGNIS_TRADER_AI_LICENCE_TRANSFER_CHECK, Start + 1, [&](CEreignis& x) { x.SetU8(0, owner); });
     RunTo(Start + 1);
     EXPECT_TRUE(Finished(e));
     std::map<std::uint8_t, int> left;
@@ -1217,7 +1223,8 @@ TEST_F(EventHandlersTest, AUniquePirateIsUpgradedOnlyUnclaimedAndTenDaysAfterIts
         record.trader = c.claim;
         record.secondValue = c.lastUpgrade;
         record.reward = 0;
-        const std::uint16_t e = Queue(EREIGNIS_WORLD_UPGRADE_UNIQUE_PIRATE, Start + 1, [](CEreignis& x) { x.SetU8(0, 3); });
+        const std::uint16_t e =
+            Queue(EREIGNIS_WORLD_UPGRADE_UNIQUE_PIRATE, Start + 1, [](CEreignis& x) { x.SetU8(0, 3); });
         RunTo(Start + 1);
         if (c.wantWait < 0)
         {
@@ -1266,7 +1273,8 @@ TEST_F(EventHandlersTest, ADummyBattleScheduledByTheCommandLeavesTwoMachinesAlik
         command.a3 = 0xBEEF;
         command.a4 = 10;
         table.Execute(command);
-        const std::uint16_t battle = CEreignisListe::Get().Find(EREIGNIS_DUMMYBATTLE, [](const CEreignis&) { return true; });
+        const std::uint16_t battle =
+            CEreignisListe::Get().Find(EREIGNIS_DUMMYBATTLE, [](const CEreignis&) { return true; });
         ASSERT_NE(battle, CEreignisListe::None);
         const std::uint16_t copies[] = {Entry(battle).GetU16(4), Entry(battle).GetU16(6)};
         RunTo(Start + 20);

@@ -49,6 +49,7 @@ protected:
         CEreignisListe::Get().Clear();
         g_SeaList.Reset();
         g_HarbourList.Reset();
+        g_Verstecke.Clear();
         World::SetGameTime(1000);
     }
 

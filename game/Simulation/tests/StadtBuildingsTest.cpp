@@ -82,9 +82,12 @@ TEST_F(StadtBuildingsTest, TheTownsHouses)
     CCurrentTempFolder folder("town_houses");
     town->ResetBuildings();
     ASSERT_EQ(town->square.grid.size(), CStadtplatz::GridSize);
+    // The search starts at a spot that turns with the town and the day of the year (which a reset keeps).
+    const auto spot = [&](std::uint32_t k) -> CStadtplatz::Spot&
+    { return town->square.houseSpots[(town->ownIndex + World::GetDayOfYear() + k) & 7]; };
     for (std::uint8_t k = 0; k < 8; ++k)
-        town->square.houseSpots[k] = {60, static_cast<std::uint8_t>(20 + k), static_cast<std::uint8_t>(k), 0};
-    town->square.houseSpots[0][0] = 128; // not on the square
+        spot(k) = {60, static_cast<std::uint8_t>(20 + k), static_cast<std::uint8_t>(k), 0};
+    spot(0)[0] = 128; // not on the square
     town->population = 5000;
     town->houseCount = 3;
     town->houseTimer = 20;

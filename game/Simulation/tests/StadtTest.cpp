@@ -111,7 +111,11 @@ class StadtTest : public ::testing::Test
 {
 protected:
     void SetUp() override { World::Reset(); }
-    void TearDown() override { World::Reset(); }
+    void TearDown() override
+    {
+        World::Reset();
+        g_Verstecke.Clear();
+    }
 };
 
 TEST_F(StadtTest, SaveRoundTripIsByteExact)
