@@ -331,6 +331,26 @@ std::string ForgedArchive(const char* name, bool compressed, std::uint32_t claim
 
 // A forged entry size must not cost the memory it claims: a stored entry is held to the archive's length, a
 // compressed one to the ceiling, and the data are read into a buffer that grows with what actually comes.
+// A damaged entry's line names what is wrong with it in words, never libzip's "No error".
+TEST_F(ArchiverTest, ACorruptEntrySaysWhatIsWrongWithIt)
+{
+    for (const bool compressed : {false, true})
+    {
+        const char* name = compressed ? "short-deflated.cpr" : "short-stored.cpr";
+        ForgedArchive(name, compressed, 16);
+        ArcContainer* container = arc_CreateContainerEx("Sarnoth", 4);
+        ASSERT_EQ(arc_AppendArchive(container, name), 1) << name;
+        m_log.clear();
+        EXPECT_EQ(MapText(container, "data/big.bin"), "<none>") << name;
+        ASSERT_EQ(m_log.size(), 1u) << name;
+        EXPECT_NE(m_log[0].find("is corrupt: "), std::string::npos) << m_log[0];
+        EXPECT_EQ(m_log[0].find("No error"), std::string::npos) << m_log[0];
+        const std::string cause = m_log[0].substr(m_log[0].find("is corrupt: ") + 12);
+        EXPECT_GT(cause.find(" ("), 0u) << "the cause stands before the size: " << m_log[0];
+        arc_ReleaseContainer(container);
+    }
+}
+
 TEST_F(ArchiverTest, ForgedEntrySizesAreRefusedWithoutTheirMemory)
 {
     const struct Case
