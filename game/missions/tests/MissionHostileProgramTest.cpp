@@ -245,7 +245,9 @@ TEST_F(MissionHostileProgramTest, CreatingWithoutEndStopsAtTheTablesCeiling)
         EXPECT_LT(c.size(), MissionHandler::MissionTableCeiling + 64);
         World::Tick(World::GetGameTime() + TicksPerDay, 0, 0);
         if (c.op == 316)
+        {
             EXPECT_NE(World::GetLiveSchiff(0), nullptr) << "the first ship made is still there";
+        }
     }
 }
 
