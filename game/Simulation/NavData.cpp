@@ -82,21 +82,10 @@ std::uint32_t NodeDistance(SeaPoint a, SeaPoint b)
     return static_cast<std::uint32_t>(r);
 }
 
-struct Candidate
+std::uint32_t NavCellKey(SeaPoint p)
 {
-    std::uint16_t node;
-    std::uint32_t distance;
-};
-
-// Descending distance; a new entry goes after its equals.
-void InsertCandidate(std::vector<Candidate>& list, Candidate c)
-{
-    auto it = list.begin();
-    while (it != list.end() && it->distance >= c.distance)
-    {
-        ++it;
-    }
-    list.insert(it, c);
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.x)) |
+           static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.y)) << 16;
 }
 } // namespace
 
@@ -112,6 +101,8 @@ CNavData::~CNavData()
 
 void CNavData::FreeGrids()
 {
+    m_visibleNodes.clear();
+    m_bestPairs.clear();
     if (nodeMatrix)
     {
         for (std::int32_t i = 0; i < nodeCount; ++i)
@@ -347,33 +338,6 @@ const CRoutePoints* CNavData::CachedTownRoute(std::uint32_t i, std::uint32_t j) 
     return townRoutes[i * townRouteSide + j];
 }
 
-bool CNavData::CoarseLand(std::int32_t index) const
-{
-    return BitSet(waterBits, static_cast<std::size_t>(index));
-}
-
-bool CNavData::IsWaterXY(std::int32_t x, std::int32_t y, std::int32_t mode) const
-{
-    // Without navigation data the sea is open everywhere on the map, as the straight routes assume.
-    if (!loaded)
-    {
-        return x >= 0 && y >= 0 && x < SeaMapWidth && y < SeaMapHeight;
-    }
-    if (mode == 0 || !fineWaterBits)
-    {
-        if (x < 0 || y < 0 || x / 8 >= gridWidth || y / 8 >= gridHeight)
-        {
-            return false;
-        }
-        return !CoarseLand(x / 8 + gridWidth * (y / 8));
-    }
-    if (x < 0 || y < 0 || x >= SeaMapWidth || y >= SeaMapHeight)
-    {
-        return false;
-    }
-    return !BitSet(fineWaterBits, static_cast<std::size_t>(y / 2) * FINE_GRID_WIDTH + x / 2);
-}
-
 bool CNavData::LineOfSight(SeaPoint a, SeaPoint b) const
 {
     if (a == b)
@@ -508,31 +472,69 @@ bool CNavData::SnapToWater(SeaPoint& p, std::int32_t radius) const
     return true;
 }
 
+const std::vector<CNavData::SNodeCandidate>& CNavData::VisibleNodes(SeaPoint p) const
+{
+    auto [entry, added] = m_visibleNodes.try_emplace(NavCellKey(p));
+    std::vector<SNodeCandidate>& list = entry->second;
+    if (!added)
+    {
+        return list;
+    }
+    for (std::int32_t k = 0; k < nodeCount; ++k)
+    {
+        if (!LineOfSight(p, nodes[k]))
+        {
+            continue;
+        }
+        // Farthest first; a node goes after those as far as it.
+        const SNodeCandidate c{static_cast<std::uint16_t>(k), NodeDistance(p, nodes[k])};
+        auto at = list.begin();
+        while (at != list.end() && at->distance >= c.distance)
+        {
+            ++at;
+        }
+        list.insert(at, c);
+    }
+    return list;
+}
+
 void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std::uint16_t& outB) const
 {
     outA = 0;
     outB = 0;
-    std::vector<Candidate> listA;
-    std::vector<Candidate> listB;
-    for (std::int32_t k = 0; k < nodeCount; ++k)
+    const std::uint64_t pairKey = std::uint64_t{NavCellKey(s)} | std::uint64_t{NavCellKey(g)} << 32;
+    if (const auto known = m_bestPairs.find(pairKey); known != m_bestPairs.end())
     {
-        if (LineOfSight(s, nodes[k]))
-        {
-            InsertCandidate(listA, Candidate{static_cast<std::uint16_t>(k), NodeDistance(s, nodes[k])});
-        }
-        if (LineOfSight(g, nodes[k]))
-        {
-            InsertCandidate(listB, Candidate{static_cast<std::uint16_t>(k), NodeDistance(g, nodes[k])});
-        }
+        outA = static_cast<std::uint16_t>(known->second);
+        outB = static_cast<std::uint16_t>(known->second >> 16);
+        return;
     }
+    // Emptied before the two lookups, so that the first list still stands while the second is made.
+    if (m_visibleNodes.size() + 2 > MaxRememberedAnswers)
+    {
+        m_visibleNodes.clear();
+    }
+    if (m_bestPairs.size() + 1 > MaxRememberedAnswers)
+    {
+        m_bestPairs.clear();
+    }
+    const std::vector<SNodeCandidate>& listA = VisibleNodes(s);
+    const std::vector<SNodeCandidate>& listB = VisibleNodes(g);
     bool any = false;
     std::uint64_t best = 0;
     std::uint32_t bestPairCost = 0;
-    for (const Candidate& a : listA)
+    for (const SNodeCandidate& a : listA)
     {
-        for (const Candidate& b : listB)
+        const NavNodePair* row = nodeMatrix[a.node];
+        for (const SNodeCandidate& b : listB)
         {
-            const std::uint32_t pairCost = nodeMatrix[a.node][b.node].cost;
+            // A pair whose two legs alone cost more than the best so far cannot win or tie, whatever its own
+            // cost: skipping it spares the matrix read and changes no answer.
+            if (any && std::uint64_t{a.distance} + b.distance > best)
+            {
+                continue;
+            }
+            const std::uint32_t pairCost = row[b.node].cost;
             const std::uint64_t cost = std::uint64_t{a.distance} + b.distance + pairCost;
             if (!any || cost < best || (cost == best && pairCost <= bestPairCost))
             {
@@ -544,6 +546,7 @@ void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std
             }
         }
     }
+    m_bestPairs.emplace(pairKey, std::uint32_t{outA} | std::uint32_t{outB} << 16);
 }
 
 namespace

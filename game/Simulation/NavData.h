@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SeaMap.h"
 #include "SeaPoint.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CRoutePoints;
@@ -43,7 +45,7 @@ public:
     void ResizeTownRoutes();
 
     bool IsWater(SeaPoint p, std::int32_t mode) const { return IsWaterXY(p.x, p.y, mode); }
-    bool IsWaterXY(std::int32_t x, std::int32_t y, std::int32_t mode) const;
+    inline bool IsWaterXY(std::int32_t x, std::int32_t y, std::int32_t mode) const;
     bool LineOfSight(SeaPoint a, SeaPoint b) const;
     bool SnapToWater(SeaPoint& p, std::int32_t radius) const;
     void FindBestNodePair(SeaPoint start, SeaPoint goal, std::uint16_t& outA, std::uint16_t& outB) const;
@@ -75,9 +77,52 @@ public:
     std::uint8_t* fineWaterBits = nullptr;
 
 private:
-    bool CoarseLand(std::int32_t index) const;
+    // The water bits are read inline: every step of every ship at sea and every cell of a line of sight asks them.
+    static bool BitOf(const std::uint8_t* bits, std::size_t i) { return (bits[i / 8] >> (7 - (i % 8))) & 1; }
+    bool CoarseLand(std::int32_t index) const { return BitOf(waterBits, static_cast<std::size_t>(index)); }
+    bool FineLand(std::int32_t x, std::int32_t y) const
+    {
+        return BitOf(fineWaterBits, static_cast<std::size_t>(y / 2) * FINE_GRID_WIDTH + x / 2);
+    }
     bool Fail(const std::string& message);
     void FreeGrids();
 
+    struct SNodeCandidate
+    {
+        std::uint16_t node;
+        std::uint32_t distance;
+    };
+    // The nodes in sight of a coarse cell, farthest first.
+    const std::vector<SNodeCandidate>& VisibleNodes(SeaPoint p) const;
+
+    // The node search answers only from the loaded data, and ships that plan from the same cells ask it again and
+    // again, each answer a line of sight to every node; so its answers are kept until the data changes or the
+    // store passes its bound.
+    static constexpr std::size_t MaxRememberedAnswers = 8192;
+    mutable std::unordered_map<std::uint32_t, std::vector<SNodeCandidate>> m_visibleNodes;
+    mutable std::unordered_map<std::uint64_t, std::uint32_t> m_bestPairs;
+
     std::string m_lastError;
 };
+
+bool CNavData::IsWaterXY(std::int32_t x, std::int32_t y, std::int32_t mode) const
+{
+    // Without navigation data the sea is open everywhere on the map, as the straight routes assume.
+    if (!loaded)
+    {
+        return x >= 0 && y >= 0 && x < SeaMapWidth && y < SeaMapHeight;
+    }
+    if (mode == 0 || !fineWaterBits)
+    {
+        if (x < 0 || y < 0 || x / 8 >= gridWidth || y / 8 >= gridHeight)
+        {
+            return false;
+        }
+        return !CoarseLand(x / 8 + gridWidth * (y / 8));
+    }
+    if (x < 0 || y < 0 || x >= SeaMapWidth || y >= SeaMapHeight)
+    {
+        return false;
+    }
+    return !FineLand(x, y);
+}

@@ -18,10 +18,10 @@
 #include "NotBuiltYet.h"
 #include "PirateIsland.h"
 #include "Schiff.h"
+#include "SeaBattle.h"
 #include "SeaListHead.h"
 #include "SeaMap.h"
 #include "Seamarker.h"
-#include "SeaBattle.h"
 #include "Stadt.h"
 #include "TownLanding.h"
 #include "UPReport.h"
@@ -50,9 +50,17 @@ public:
     void UpdateVisibility() override { g_SeaList.UpdateVisibility(); }
 };
 
-WorldState& S()
+// The state made on first use, reached through a plain pointer once it is made: every accessor of the world
+// asks for it, and the function-local static would cost each of them a call and its guard.
+WorldState* s_state = nullptr;
+
+inline WorldState& S()
 {
-    return TheWorldState();
+    if (s_state == nullptr) [[unlikely]]
+    {
+        s_state = &TheWorldState();
+    }
+    return *s_state;
 }
 
 CWorldOwnTickWork s_ownTickWork;
@@ -74,7 +82,6 @@ template <typename T> void FreeRecords(std::vector<T>& table)
     table.clear();
     table.shrink_to_fit();
 }
-
 
 // Removes index i from a chain that starts at head and links through next(index); a value not below size ends
 // the chain. Returns whether i was found.
@@ -152,6 +159,7 @@ bool GrowKonvois()
     if (newSize == 0)
         return false;
     w.konvois.resize(newSize, nullptr);
+    w.konvoiFree.resize(newSize, 1);
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
         auto* konvoi = new CKonvoi();
@@ -171,6 +179,7 @@ bool GrowSchiffe()
     if (newSize == 0)
         return false;
     w.schiffe.resize(newSize);
+    w.schiffFree.resize(newSize, 1);
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
         w.schiffe[i].next = static_cast<std::uint16_t>(i + 1);
@@ -292,8 +301,10 @@ void WorldState::Clear(bool announceMarkers)
     DeleteAll(battles);
     DeleteAll(konvois);
     konvoiFreeHead = 0;
+    FreeRecords(konvoiFree);
     FreeRecords(schiffe);
     schiffFreeHead = 0;
+    FreeRecords(schiffFree);
     FreeRecords(haendler);
     haendlerCount = 0;
     FreeRecords(kontore);
@@ -334,6 +345,21 @@ void WorldState::Clear(bool announceMarkers)
         flagList = next;
     }
     flagCount = 0;
+}
+
+void MarkFreeSlots(WorldState& w)
+{
+    // The walk stops as the chains' own walks do, so a damaged chain marks what they would have found.
+    w.konvoiFree.assign(w.konvois.size(), 0);
+    std::size_t steps = 0;
+    for (std::uint16_t at = w.konvoiFreeHead; at < w.konvois.size() && steps++ < w.konvois.size();
+         at = w.konvois[at]->nextInTown)
+        w.konvoiFree[at] = 1;
+    w.schiffFree.assign(w.schiffe.size(), 0);
+    steps = 0;
+    for (std::uint16_t at = w.schiffFreeHead; at < w.schiffe.size() && steps++ < w.schiffe.size();
+         at = w.schiffe[at].next)
+        w.schiffFree[at] = 1;
 }
 
 WorldState& TheWorldState()
@@ -824,17 +850,17 @@ CKonvoi* World::GetKonvoi(std::uint16_t konvoi)
 
 bool World::IsKonvoiFree(std::uint16_t konvoi)
 {
-    WorldState& w = S();
-    return OnChain(w.konvoiFreeHead, konvoi, w.konvois.size(),
-                   [&w](std::uint16_t i) -> std::uint16_t& { return w.konvois[i]->nextInTown; });
+    // An index past the table is on no chain.
+    const WorldState& w = S();
+    return konvoi < w.konvoiFree.size() && w.konvoiFree[konvoi] != 0;
 }
 
 CKonvoi* World::GetLiveKonvoi(std::uint32_t konvoi)
 {
-    if (konvoi >= S().konvois.size())
+    const WorldState& w = S();
+    if (konvoi >= w.konvois.size())
         return nullptr;
-    const auto index = static_cast<std::uint16_t>(konvoi);
-    return IsKonvoiFree(index) ? nullptr : S().konvois[index];
+    return w.konvoiFree[konvoi] != 0 ? nullptr : w.konvois[konvoi];
 }
 
 std::uint16_t World::GetTransportChain()
@@ -867,14 +893,20 @@ std::uint16_t* OwnChainOf(WorldState& w, const CKonvoi& c, std::uint8_t kind)
         return &w.haendler[c.owner].firstKonvoi;
     switch (kind)
     {
-    case CONVOY_TRANSPORT: return &w.transportChain;
-    case CONVOY_TREASURE: return &w.kind7Chain;
-    case CONVOY_BUCCANEER: return c.flagNation < World::NationCount ? &w.nations[c.flagNation].firstKonvoi : nullptr;
+    case CONVOY_TRANSPORT:
+        return &w.transportChain;
+    case CONVOY_TREASURE:
+        return &w.kind7Chain;
+    case CONVOY_BUCCANEER:
+        return c.flagNation < World::NationCount ? &w.nations[c.flagNation].firstKonvoi : nullptr;
     // A kind-8 fleet stays on the chain whatever flag it flies: deleting it leaves no dead slot on the chain.
     case CONVOY_PIRATE:
-    case CONVOY_PLAYER_PIRATE: return &w.kind38Chain;
-    case CONVOY_UNIQUE_PIRATE: return &w.kind5Chain;
-    default: return nullptr;
+    case CONVOY_PLAYER_PIRATE:
+        return &w.kind38Chain;
+    case CONVOY_UNIQUE_PIRATE:
+        return &w.kind5Chain;
+    default:
+        return nullptr;
     }
 }
 // A new ownerless convoy of kind 6 or 8 heads its chain at once; the makers of the other kinds link theirs.
@@ -925,6 +957,7 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
     const std::uint16_t i = w.konvoiFreeHead;
     CKonvoi& c = *w.konvois[i];
     w.konvoiFreeHead = c.nextInTown;
+    w.konvoiFree[i] = 0;
     c.nextInTown = None16;
     c.firstCaptive = None16;
     c.town = town;
@@ -1151,6 +1184,7 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
 
     c.nextInTown = w.konvoiFreeHead;
     w.konvoiFreeHead = konvoi;
+    w.konvoiFree[konvoi] = 1;
     if (formerOwner < w.haendlerCount)
     {
         w.haendler[formerOwner].RebuildConvoyList();
@@ -1213,6 +1247,7 @@ std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8
     const std::uint16_t i = w.schiffFreeHead;
     CSchiff& ship = w.schiffe[i];
     w.schiffFreeHead = ship.next;
+    w.schiffFree[i] = 0;
     // A new ship starts from a fresh record, whatever the slot held before (a detached ship leaves state 16).
     ship = CSchiff{};
 
@@ -1254,7 +1289,7 @@ void World::DetachSchiff(std::uint16_t ship)
     }
     auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.schiffe[i].next; };
     // A second detach would put the slot on the free chain twice and hand it out to two owners.
-    if (OnChain(w.schiffFreeHead, ship, w.schiffe.size(), next))
+    if (w.schiffFree[ship] != 0)
     {
         return;
     }
@@ -1280,6 +1315,7 @@ void World::DetachSchiff(std::uint16_t ship)
     s.nextOfOwner = None16;
     s.next = w.schiffFreeHead;
     w.schiffFreeHead = ship;
+    w.schiffFree[ship] = 1;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1604,7 +1640,8 @@ std::uint16_t World::GetNPCFreeHead()
 void World::RemoveNPC(std::uint16_t npc)
 {
     WorldState& w = S();
-    if (npc >= w.npcs.size() || OnChain(w.npcFreeHead, npc, w.npcs.size(), [&](std::uint16_t i) { return w.npcs[i].next; }))
+    if (npc >= w.npcs.size() ||
+        OnChain(w.npcFreeHead, npc, w.npcs.size(), [&](std::uint16_t i) { return w.npcs[i].next; }))
     {
         return;
     }
@@ -1612,7 +1649,8 @@ void World::RemoveNPC(std::uint16_t npc)
     person.DetachAllMissions();
     if (CStadt* stadt = GetStadt(person.town))
     {
-        UnlinkFromChain(stadt->firstNPC, npc, w.npcs.size(), [&](std::uint16_t i) -> std::uint16_t& { return w.npcs[i].next; });
+        UnlinkFromChain(stadt->firstNPC, npc, w.npcs.size(),
+                        [&](std::uint16_t i) -> std::uint16_t& { return w.npcs[i].next; });
     }
     if (person.pendingEvent != None16)
     {

@@ -1,8 +1,8 @@
 // The world's part of a save game, its load, the distance matrix and the convoy chains' check and repair.
 #include "World.h"
 
-#include "Archiver.h"
 #include "Application.h"
+#include "Archiver.h"
 #include "BattleTableEntry.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
@@ -161,7 +161,9 @@ void ReadHeader(CByteReader& in, std::uint32_t version, SLoadedWorld& l)
                     }
                 });
     // The town table has 64 slots.
-    CheckSavedCount(l.townCount, World::MaxTowns, SourceFile, "St\xE4" "dte");
+    CheckSavedCount(l.townCount, World::MaxTowns, SourceFile,
+                    "St\xE4"
+                    "dte");
 }
 
 // The walks over a route go on until its chain ends, so a route that loops, leaves the table, runs into a free
@@ -197,7 +199,8 @@ void ReadSections(CByteReader& in, std::uint32_t version, SLoadedWorld& l)
                 });
     ExpectClosing(in, "Nations");
 
-    const char* towns = "St\xE4" "dte";
+    const char* towns = "St\xE4"
+                        "dte";
     for (std::uint8_t t = 0; t < l.townCount; ++t)
     {
         auto town = std::make_unique<CStadt>();
@@ -430,6 +433,7 @@ void Commit(SLoadedWorld& l)
         w.flagList = new WorldFlagEntry{bits, entity, w.flagList};
     w.flagCount = static_cast<std::uint8_t>(l.flags.size());
     w.distances.swap(l.distances);
+    MarkFreeSlots(w);
     GameTimeToDate(w.clock, w.day, w.month, w.year);
     w.dayOfYear = static_cast<std::uint16_t>((w.clock / TicksPerDay) % DaysPerYear);
 }
@@ -530,6 +534,9 @@ bool ConvoyInItsChains(const CChainMap& chains, std::uint16_t i)
     WorldState& w = TheWorldState();
     const CKonvoi& c = *w.konvois[i];
 
+    // The slot's free mark answers for the free chain.
+    if ((w.konvoiFree[i] != 0) != chains.On(i, ChainFree))
+        return false;
     if (IsTown(c.town))
     {
         if (!chains.On(i, ChainTown, [&c](std::uint16_t t) { return t == c.town; }) ||
@@ -662,9 +669,8 @@ std::uint16_t TravelLength(const CRoutePoints& route)
     {
         const std::int64_t dx = std::int64_t{route[p].x} - route[p - 1].x;
         const std::int64_t dy = std::int64_t{route[p].y} - route[p - 1].y;
-        sum += static_cast<std::uint32_t>(FixedPoint32::Sqrt(FixedPoint32::FromInt(static_cast<std::int32_t>(
-                                                                 dx * dx + dy * dy)))
-                                              .ToInt());
+        sum += static_cast<std::uint32_t>(
+            FixedPoint32::Sqrt(FixedPoint32::FromInt(static_cast<std::int32_t>(dx * dx + dy * dy))).ToInt());
     }
     return static_cast<std::uint16_t>(sum);
 }
@@ -901,8 +907,7 @@ void World::ExtendTownDistances()
     }
     for (std::size_t a = 0; a < old; ++a)
     {
-        const std::uint16_t d =
-            ComputeTravelDistance(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(old));
+        const std::uint16_t d = ComputeTravelDistance(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(old));
         w.distances[a * n + old] = w.distances[old * n + a] = d;
     }
     w.distances[old * n + old] = 0;
@@ -998,6 +1003,7 @@ void World::RebuildConvoyChains()
             break;
         }
     }
+    MarkFreeSlots(w);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

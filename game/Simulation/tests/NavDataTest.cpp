@@ -215,6 +215,27 @@ TEST_F(NavDataTest, NoNodeInSightGivesNodeZero)
     EXPECT_EQ(b, 0);
 }
 
+// The search keeps its answers; asked again it gives the same, and new data is searched afresh.
+TEST_F(NavDataTest, BestNodePairIsTheSameWhenAskedAgainAndNewAfterALoad)
+{
+    std::uint16_t a = 99;
+    std::uint16_t b = 99;
+    world.nav.FindBestNodePair(SeaPoint{2, 6}, SeaPoint{17, 6}, a, b);
+    world.nav.FindBestNodePair(SeaPoint{2, 4}, SeaPoint{17, 4}, a, b);
+    world.nav.FindBestNodePair(SeaPoint{2, 6}, SeaPoint{17, 6}, a, b);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+    // Both ends lie outside the small grid, where no node is in sight.
+    ASSERT_TRUE(world.nav.LoadFrom(SourceOf(MaskFiles("N.#..\n..#..\n..#..\n"))));
+    world.nav.FindBestNodePair(SeaPoint{2, 6}, SeaPoint{17, 6}, a, b);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    ASSERT_TRUE(world.nav.LoadFrom(SourceOf(IslandFiles())));
+    world.nav.FindBestNodePair(SeaPoint{2, 6}, SeaPoint{17, 6}, a, b);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+}
+
 TEST_F(NavDataTest, FreeLineGivesExactlyTheTwoEnds)
 {
     CRoutePoints* route = nullptr;

@@ -1,3 +1,4 @@
+#include "Crc32.h"
 #include "HeadlessFixture.h"
 #include "HeadlessGame.h"
 
@@ -10,6 +11,7 @@
 #include "World.h"
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,7 +134,40 @@ private:
     std::vector<std::string> m_faults;
 };
 
-class YearRunTest : public ::testing::TestWithParam<std::uint8_t>
+// A year of play, recorded on the code before the world's day was made faster: every change that is meant to keep
+// what the world computes keeps these words. A change meant to alter it re-records them with
+// game/headless/tests/record_year_runs.sh, which prints the rows from the program's own runs.
+struct SYearRun
+{
+    std::uint8_t setup;
+    std::uint32_t seed;
+    const char* worldCheck;
+    const char* generatorCheck;
+    std::uint32_t summaryCrc; // of the whole summary text
+};
+
+constexpr SYearRun kYearRuns[] = {
+    {0, 1, "DCDC7ACE", "564224B1", 0xBCD85669u}, {4, 1, "C3D502D3", "3C67CB94", 0x0760B603u},
+    {8, 1, "5606BF16", "FB86D0B9", 0x011839E5u}, {12, 1, "1E393B99", "26D9E5AC", 0x4CB2582Du},
+    {0, 7, "E7CC0D12", "8EA67572", 0x032C46A7u}, {4, 7, "97D5CFD8", "84793FD2", 0x046625ADu},
+    {8, 7, "83BEDCD6", "712CA169", 0xBF740F23u}, {12, 7, "375FCFD6", "3C3753D2", 0xE672C7E9u},
+};
+
+void PrintTo(const SYearRun& run, std::ostream* out)
+{
+    *out << "set-up " << int{run.setup} << ", seed " << run.seed;
+}
+
+std::string SummaryLine(const std::string& summary, const std::string& label)
+{
+    const std::size_t at = summary.find("\n" + label);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + 1 + label.size();
+    return summary.substr(from, summary.find('\n', from) - from);
+}
+
+class YearRunTest : public ::testing::TestWithParam<SYearRun>
 {
 protected:
     void SetUp() override { ResetProcessGame(); }
@@ -141,25 +176,32 @@ protected:
 } // namespace
 
 // A year of play from each start year: the computer houses trade and fight, the world stays whole at every
-// month's end, and nothing on the way is missing from the build.
+// month's end, nothing on the way is missing from the build, and the world ends as it was recorded.
 TEST_P(YearRunTest, AYearOfPlayKeepsTheWorldWhole)
 {
+    const SYearRun& run = GetParam();
     SHeadlessOptions options;
     options.dataFolder = VENDRAL_SAMPLE_WORLD;
-    options.setup = GetParam();
+    options.setup = run.setup;
+    options.seed = run.seed;
     options.days = 365;
     CYearWatch watch;
     CHeadlessGame game(options);
     ASSERT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
     EXPECT_EQ(game.GetError(), "");
-    EXPECT_NE(game.GetSummary(), "");
+    const std::string& summary = game.GetSummary();
     watch.CheckWorld();
     EXPECT_GE(watch.Checks(), 13u) << "every month's end and the run's";
     EXPECT_EQ(watch.Faults(), std::vector<std::string>{});
     EXPECT_GT(watch.ComputerTrades(), 0u) << "the computer houses' convoys bought or sold in a town";
     EXPECT_GT(watch.DummyBattles(), 0u) << "two computer sides met and fought";
+    EXPECT_EQ(SummaryLine(summary, "World check: "), run.worldCheck);
+    EXPECT_EQ(SummaryLine(summary, "Generator check: "), run.generatorCheck);
+    EXPECT_EQ(Crc32(summary.data(), summary.size()), run.summaryCrc) << summary;
 }
 
-INSTANTIATE_TEST_SUITE_P(StartYears, YearRunTest, ::testing::Values(0, 4, 8, 12),
-                         [](const ::testing::TestParamInfo<std::uint8_t>& info)
-                         { return "Setup" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(StartYears, YearRunTest, ::testing::ValuesIn(kYearRuns),
+                         [](const ::testing::TestParamInfo<SYearRun>& info) {
+                             return "Setup" + std::to_string(info.param.setup) + "Seed" +
+                                    std::to_string(info.param.seed);
+                         });

@@ -1,16 +1,22 @@
 #include "Archiver.h"
+#include "Ereignis.h"
+#include "EreignisListe.h"
+#include "Haendler.h"
 #include "HeadlessApplication.h"
 #include "HeadlessGame.h"
 #include "HeadlessTexts.h"
 #include "Konvoi.h"
 #include "LibraryGlobals.h"
 #include "NetGame.h"
+#include "Schiff.h"
+#include "Stadt.h"
 #include "World.h"
 
 #include <benchmark/benchmark.h>
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -55,10 +61,47 @@ std::uint32_t LiveConvoys()
     return live;
 }
 
+// More convoys for the computer houses, each as a house founds one: a ship of the kind the house's first convoy
+// leads, in the house's start town, woken by the house soon after. Handed out to the houses in turn.
+void FoundHouseConvoys(std::uint32_t count)
+{
+    std::vector<std::uint8_t> houses;
+    for (std::uint16_t h = 0; h < World::GetHaendlerCount(); ++h)
+    {
+        const CHaendler* house = World::GetHaendler(static_cast<std::uint8_t>(h));
+        if (house != nullptr && !house->IsPlayerHouse() && World::GetStadt(house->startTown) != nullptr &&
+            World::GetLiveKonvoi(house->firstKonvoi) != nullptr)
+            houses.push_back(static_cast<std::uint8_t>(h));
+    }
+    for (std::uint32_t n = 0; n < count && !houses.empty(); ++n)
+    {
+        const std::uint8_t owner = houses[n % houses.size()];
+        const CHaendler& house = *World::GetHaendler(owner);
+        const CStadt& town = *World::GetStadt(house.startTown);
+        const CSchiff* lead = World::GetLiveSchiff(World::GetLiveKonvoi(house.firstKonvoi)->firstShip);
+        const std::uint8_t type = lead != nullptr ? lead->type : std::uint8_t{1};
+        const std::uint16_t ship = World::AddSchiff(house.startTown, owner, type);
+        World::GetSchiff(ship)->RollRandomAttribute();
+        const std::uint16_t index =
+            World::AddKonvoi(town.WholeX(), town.WholeY(), house.startTown, owner, ship, CONVOY_AI_TRADER);
+        CKonvoi& convoy = *World::GetKonvoi(index);
+        convoy.AddWeapons(0, World::GetSchiff(ship)->crew);
+        convoy.RecalcCapacity();
+        convoy.EquipShot();
+        if (CEreignis* wake = CEreignisListe::Get().Add(World::GetGameTime() + 10 + n % 512))
+        {
+            wake->type = EREIGNIS_AKTIVIERE_KONVOI;
+            wake->SetU16(0, index);
+            wake->SetU8(2, 0);
+        }
+    }
+}
+
 // One game day (512 ticks) of World::Tick on the sample world of a new game from set-up 0, after its pre-run
-// and the given days of play. The commands the day issues run between the measured days, as the next frame's
-// pump would run them.
-void MeasureDays(benchmark::State& state, std::uint32_t daysPlayed)
+// and the given days of play; with a convoy factor above 1, the computer houses are first given that many times
+// the live convoys in all, and the world plays ten days with them before the measured days. The commands the day
+// issues run between the measured days, as the next frame's pump would run them.
+void MeasureDays(benchmark::State& state, std::uint32_t daysPlayed, std::uint32_t convoyFactor = 1)
 {
     SHeadlessOptions options;
     options.dataFolder = VENDRAL_SAMPLE_WORLD;
@@ -73,9 +116,20 @@ void MeasureDays(benchmark::State& state, std::uint32_t daysPlayed)
     NetGame& session = GetNetGame();
     session.HostGame(1, u"SinglePlayerGame");
     session.Pause();
-    const std::uint32_t convoysBefore = LiveConvoys();
+    auto playDay = [&session]
+    {
+        World::Tick(World::GetGameTime() + 512, 0, 0);
+        session.PumpCommands();
+    };
     try
     {
+        if (convoyFactor > 1)
+        {
+            FoundHouseConvoys((convoyFactor - 1) * LiveConvoys());
+            for (int day = 0; day < 10; ++day)
+                playDay();
+        }
+        const std::uint32_t convoysBefore = LiveConvoys();
         for (auto _ : state)
         {
             World::Tick(World::GetGameTime() + 512, 0, 0);
@@ -83,14 +137,19 @@ void MeasureDays(benchmark::State& state, std::uint32_t daysPlayed)
             session.PumpCommands();
             state.ResumeTiming();
         }
+        state.SetItemsProcessed(state.iterations() * 512);
+        state.counters["convoys"] = convoysBefore;
+        state.counters["convoysAfter"] = LiveConvoys();
+        // Both in seconds: a tick, and a tick shared out over the convoys the measured days began with.
+        state.counters["perTick"] =
+            benchmark::Counter(512, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["perTickPerConvoy"] = benchmark::Counter(
+            512.0 * convoysBefore, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
     catch (const std::exception& error)
     {
         state.SkipWithError(error.what());
     }
-    state.SetItemsProcessed(state.iterations() * 512);
-    state.counters["convoys"] = convoysBefore;
-    state.counters["convoysAfter"] = LiveConvoys();
     session.CloseSession();
 }
 
@@ -105,6 +164,13 @@ void BM_WorldDayAfterAYear(benchmark::State& state)
     MeasureDays(state, 365);
 }
 BENCHMARK(BM_WorldDayAfterAYear)->Unit(benchmark::kMillisecond);
+
+// The cost's growth with the number of convoys: the year's world with 1, 2 and 4 times its convoys.
+void BM_WorldDayGrowth(benchmark::State& state)
+{
+    MeasureDays(state, 365, static_cast<std::uint32_t>(state.range(0)));
+}
+BENCHMARK(BM_WorldDayGrowth)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
