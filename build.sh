@@ -1,33 +1,69 @@
 #!/usr/bin/env bash
-# ./build.sh run    installs, builds everything (the sample world included) and plays the headless game: 30 days
-#                   of a new game, saved as "headless", then 5 days more from that save
-# ./build.sh test   installs, builds everything and runs all tests
+# ./build.sh run [options]  installs, builds the headless game (the sample world included) and plays it: 30 days
+#                           of a new game from set-up 0, saved as "headless", then 5 days more from that save; the
+#                           options (those of VendralHeadless --help but --save, --load, --host and --join) go to
+#                           the new game; ./build.sh run --help prints the game's help
+# ./build.sh test [args]    installs, builds everything and runs all tests (the args go to ctest)
+# WARNINGS_AS_ERRORS=ON builds the product code with warnings as errors, as CI does.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+    echo "usage: $0 run [VendralHeadless options but --save, --load, --host and --join] | run --help |" \
+        "test [ctest args...]" >&2
+}
+
 mode="${1:-run}"
 shift || true
+# Everything that can be refused is refused before anything is installed or built.
+help=0
+case "$mode" in
+    run)
+        for arg in "$@"; do
+            case "$arg" in
+                --help | -h) help=1 ;;
+                --save | --load | --host | --join)
+                    echo "$0: run saves the new game as \"headless\" and loads it again itself; $arg is for" \
+                        "build/bin/VendralHeadless run by hand" >&2
+                    usage
+                    exit 2
+                    ;;
+            esac
+        done
+        ;;
+    test) ;;
+    *)
+        echo "$0: \"$mode\" is no mode" >&2
+        usage
+        exit 2
+        ;;
+esac
+
 ./install.sh
 
 build_dir="${BUILD_DIR:-build}"
 jobs="${JOBS:-$(nproc)}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build_dir" -j "$jobs"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DVENDRAL_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 
 case "$mode" in
     run)
+        # The game and the sample world it plays in, not every test and fuzz replay.
+        cmake --build "$build_dir" -j "$jobs" --target VendralHeadless
         # The saves land in the build folder's "Save", beside the programs' build, not in the sources.
         cd "$build_dir"
-        bin/VendralHeadless --setup 0 --days 30 --save headless "$@"
+        if [ "$help" = 1 ]; then
+            exec bin/VendralHeadless --help
+        fi
+        # The second step loads what the first one saved, never a save of an earlier run.
+        rm -f Save/headless.brq
+        bin/VendralHeadless --setup 0 --days 30 "$@" --save headless
         exec bin/VendralHeadless --load headless --days 5
         ;;
     test)
+        cmake --build "$build_dir" -j "$jobs"
         cd "$build_dir"
         export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
         ctest --output-on-failure -j "$jobs" "$@"
-        ;;
-    *)
-        echo "usage: $0 run [args...] | test [ctest args...]" >&2
-        exit 2
         ;;
 esac

@@ -4,6 +4,7 @@ function(vendral_add_test target)
     cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set_target_properties(${target} PROPERTIES VENDRAL_NOT_PRODUCT ON)
     gtest_discover_tests(${target}
         TEST_PREFIX "${ARG_TEST_PREFIX}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -17,6 +18,7 @@ function(vendral_add_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    set_target_properties(${target} PROPERTIES VENDRAL_NOT_PRODUCT ON)
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.

@@ -51,6 +51,15 @@ void NFuzz::Seeds(CSeeds& seeds)
     greedy.Op(177, {Imm(65536), Imm(22)}).Op(334, {Var(23), Imm(1)}).Op(3, {Var(23), Imm(1), Imm(23)});
     greedy.Op(1, {To("main")});
     seeds.Add("greedy program", greedy.Bytes());
+
+    // The world queries: the pirates' chains, a town's nation state, a marker placed and asked at once, the set-up.
+    CMissionAssembler q;
+    q.Id(1).Event("event").Main("main");
+    q.Label("event").Op(9);
+    q.Label("main").Op(296, {Imm(20)}).Op(391, {Imm(21)}).Op(355, {Imm(0), Imm(1), Imm(22)});
+    q.Op(408, {Imm(3), Imm(100), Imm(100), Imm(9999), Imm(23)}).Op(376, {Var(23), Imm(24)}).Op(398, {Imm(25)});
+    q.Op(9);
+    seeds.Add("world queries", q.Bytes());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     catch (const CNotBuiltYet&)
     {
-        // An opcode of a family that is not built yet stops the run before it changes anything.
+        // A call into a part of the game that is not built yet stops the run before it changes anything.
     }
     NFuzz::Check(ListsHold(handler), "the handler's lists broke");
     MissionHandler::SetInstance(nullptr);

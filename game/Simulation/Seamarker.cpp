@@ -62,6 +62,7 @@ void CSeamarker::Reset()
     data.fill(0);
     text = u"NO TEXT";
     shown = false;
+    triggered = false;
     ClearEventWatches();
 }
 
@@ -121,6 +122,7 @@ void CSeamarker::LoadRecord(CByteReader& in, std::uint32_t version)
     for (char16_t& c : text)
         c = in.U16();
     shown = false;
+    triggered = false;
 }
 
 void CSeamarker::Load(CByteReader& in, std::uint32_t version)
@@ -407,6 +409,7 @@ void CSeamarker::TickAtSea()
         if (found == nullptr)
             return;
         const auto& convoy = static_cast<const CKonvoi&>(*found);
+        triggered = true;
         SetDataU32(12, convoy.index);
         World::SpawnGuardPatrol(static_cast<std::uint8_t>(DataU32(4)), convoy.index);
         // One patrol answers for the whole zone.
@@ -421,6 +424,7 @@ void CSeamarker::TickAtSea()
     if (found == nullptr)
         return;
     const CKonvoi& convoy = static_cast<const CKonvoi&>(*found);
+    triggered = true;
     if (kind == 2 || kind == 5)
     {
         if ((MapMask() >> (MapBit() & 15) & 1) == 0 || MapBit() >= 16)

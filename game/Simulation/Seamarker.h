@@ -68,6 +68,8 @@ public:
     std::uint16_t id = 65535;
     std::u16string text;
     bool shown = false;
+    // A convoy has reached the marker (the missions ask). The record has no byte for it, so a load clears it.
+    bool triggered = false;
 
 private:
     void LoadRecord(CByteReader& in, std::uint32_t version);

@@ -175,6 +175,9 @@ public:
     std::uint8_t shortageDays = 0;
     std::uint8_t levelHold = 0;
     std::uint8_t spareByte = 255;
+    // One bit per nation in each word, which the missions read as that nation's standing in the town. No part
+    // of the world sets them, and the town's record holds no bytes for them.
+    std::array<std::uint16_t, 2> nationWords{};
 
 private:
     void ReadRecord(CByteReader& in, std::uint32_t version);

@@ -72,6 +72,8 @@ constexpr std::uint32_t LevelNumber = 6534;       // %1 the level above 9
 constexpr std::uint32_t TraderTitle = 6219;       // %1 rank, %2 first name, %3 family name
 constexpr std::uint32_t FittedName = 6220;        // %1, %2 the two names
 constexpr std::uint32_t MissionEndAppendix = 6112;
+// Stands for the empty text in the missions' texts; never looked up, so the catalogue leaves it out.
+constexpr std::uint32_t EmptyText = 4982;
 
 // Player messages of the session.
 constexpr std::uint32_t MessageKind10 = 6740; // %1 town, %2 person

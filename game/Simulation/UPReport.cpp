@@ -4,6 +4,7 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "Konvoi.h"
+#include "Paths.h"
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "World.h"
@@ -78,7 +79,7 @@ void World::CheckUPReports(std::uint8_t report)
     if (report >= w.upReportCount && !record.IsEmpty())
     {
         // The text names index 10 whatever the record; readers of the log know it so.
-        if (std::FILE* log = std::fopen(ErrorLog, "w"))
+        if (std::FILE* log = NWin32::OpenFile(ErrorLog, "w"))
         {
             std::fprintf(log, "Error in m_aclUPReport[ 10 ]. Game date: %u.%u.%u\n", unsigned{w.day},
                          unsigned{w.month}, unsigned{w.year});

@@ -208,7 +208,7 @@ std::uint16_t World::CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::u
         made.crew = CSchiff::TypeValues(type).maxCrew;
         if (i == 0)
         {
-            konvoi = AddKonvoi(x, y, None8, None8, ship, scripted != 0 ? CONVOY_MISSION : kind);
+            konvoi = AddKonvoi(x, y, None8, None8, ship, scripted != 0 ? static_cast<decltype(kind)>(CONVOY_MISSION) : kind);
             if (konvoi == None16)
             {
                 DetachSchiff(ship);

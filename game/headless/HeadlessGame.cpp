@@ -17,18 +17,22 @@
 #include "NetGame.h"
 #include "NetSettings.h"
 #include "Options.h"
+#include "Paths.h"
 #include "Rand.h"
 #include "SaveGameInfo.h"
 #include "SeaWorld.h"
 #include "Stadt.h"
 #include "StartWorld.h"
 #include "Text.h"
+#include "TextFormatting.h"
+#include "Verstecke.h"
 #include "World.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -101,9 +105,12 @@ CHeadlessGame::Result CHeadlessGame::Run()
 {
     m_result = Played;
     m_summary.clear();
+    m_savedAs.clear();
     m_error.clear();
     m_role = m_options.hostPlayers != 0 ? ERole::Host : !m_options.joinAddress.empty() ? ERole::Client : ERole::Single;
-    m_deadline = std::chrono::steady_clock::now() + LanTimeLimit;
+    m_lastProgress = std::chrono::steady_clock::now();
+    m_progressMark = 0;
+    m_runningClients = 0;
     m_checking = false;
     m_checksStarted = 0;
     m_testHookApplied = false;
@@ -124,8 +131,10 @@ CHeadlessGame::Result CHeadlessGame::Run()
                            : m_role == ERole::Client    ? JoinLanGame()
                            : m_options.loadName.empty() ? StartNewGame()
                                                         : LoadSavedGame();
-        if (ready && PlayDays())
+        if (ready)
         {
+            // However the days end, played or cut short, the world that exists is reported and saved.
+            PlayDays();
             m_battles.player = m_responder.GetBattlesSeen();
             m_summary = CRunSummary::Format(m_battles, GetNetGame().GetLocalTraderIndex());
             if (!m_options.saveName.empty())
@@ -146,11 +155,16 @@ bool CHeadlessGame::Mount()
     const fs::path folder = m_options.dataFolder;
     std::error_code ec;
     const char* const archives[] = {"smain.cpr", "sloca.cpr"};
+    std::vector<std::string> missing;
     for (const char* name : archives)
         if (!fs::is_regular_file(folder / name, ec))
-            return Fail(Refused,
-                        "no game data in \"" + m_options.dataFolder + "\": give --data the folder that holds " +
-                            "smain.cpr and sloca.cpr (the build writes the sample world to build/sampleworld)");
+            missing.push_back(name);
+    if (missing.size() == 2)
+        return Fail(Refused, "no game data in \"" + m_options.dataFolder + "\": give --data the folder that holds " +
+                                 "smain.cpr and sloca.cpr (the build writes the sample world to build/sampleworld)");
+    if (!missing.empty())
+        return Fail(Refused, "\"" + missing.front() + "\" is missing from \"" + m_options.dataFolder +
+                                 "\": give --data a folder that holds both smain.cpr and sloca.cpr");
     // The main archive first, then the localisation one, as the program's start-up mounts them.
     m_archive = arc_CreateContainerEx("Sarnoth", 4);
     for (const char* name : archives)
@@ -269,7 +283,7 @@ bool CHeadlessGame::WaitFrame(std::uint32_t& frames)
         Frame(StartFrameLength);
         return true;
     }
-    if (std::chrono::steady_clock::now() >= m_deadline || !GetNetGame().IsNetworkSession())
+    if (Stalled() || !GetNetGame().IsNetworkSession())
         return false;
     // Only the host's clock runs; a client executes the time that the host streams.
     Frame(m_role == ERole::Host ? StartFrameLength : 0);
@@ -284,10 +298,51 @@ bool CHeadlessGame::LanFailure(const std::string& waitedFor)
     if (!session.IsNetworkSession() || (m_role == ERole::Client && session.GetOwnNumber() == NetGame::OwnNumberNone))
         return Fail(Stopped, "the LAN game ended " + waitedFor +
                                  (m_role == ERole::Host ? std::string(": the network session failed")
-                                                        : std::string(": the host closed the connection (its game "
-                                                                      "is full, over or gone)")));
-    return Fail(Stopped,
-                "the LAN game did not get on within " + std::to_string(LanTimeLimit.count()) + " seconds " + waitedFor);
+                                                        : std::string(": the host closed the connection or is gone "
+                                                                      "(its game is full, over or stopped)")));
+    return Fail(Stopped, "the LAN game stood still for " + std::to_string(m_stallLimit.count()) + " seconds " +
+                             waitedFor + ": another machine is stopped or gone");
+}
+
+bool CHeadlessGame::Stalled()
+{
+    // Progress is anything the game moves by: its clock, a battle's clock, the pre-run, the start, players joining or
+    // leaving.
+    NetGame& session = GetNetGame();
+    const std::uint64_t mark = static_cast<std::uint64_t>(World::GetGameTime()) << 24 ^
+                               static_cast<std::uint64_t>(session.GetBattleStepTime()) << 32 ^
+                               static_cast<std::uint64_t>(session.PrerunProgress()) << 16 ^
+                               static_cast<std::uint64_t>(session.GetGameStartCount()) << 8 ^
+                               session.GetRunningClientCount() ^ static_cast<std::uint64_t>(m_newGames) << 40 ^
+                               static_cast<std::uint64_t>(session.GetOwnNumber()) << 4;
+    const auto now = std::chrono::steady_clock::now();
+    if (mark != m_progressMark)
+    {
+        m_progressMark = mark;
+        m_lastProgress = now;
+        return false;
+    }
+    return now - m_lastProgress >= m_stallLimit;
+}
+
+void CHeadlessGame::ReportLeavers()
+{
+    // The network thread frees a client's place when its connection is lost; the host plays on without it.
+    const NetGame& session = GetNetGame();
+    std::uint32_t running = 0;
+    for (std::size_t c = 1; c < session.GetConnectionCount(); ++c)
+        if (session.GetConnection(c).state == NetGame::ConnectionRecord::Running)
+            running |= 1u << c;
+    const std::uint32_t gone = m_runningClients & ~running;
+    for (std::size_t c = 1; c < 32; ++c)
+        if (gone & 1u << c)
+        {
+            std::printf("%s: player %zu left the game: its machine stopped answering or was closed; the game goes "
+                        "on without it\n",
+                        Program, c + 1);
+            std::fflush(stdout);
+        }
+    m_runningClients = running;
 }
 
 bool CHeadlessGame::BuildNewWorld(std::uint32_t startsBefore)
@@ -323,6 +378,7 @@ bool CHeadlessGame::BuildNewWorld(std::uint32_t startsBefore)
                                  (why.empty() ? std::string() : " (" + why + ")") +
                                  ": give --data a folder whose smain.cpr holds the \"NavData/\" files");
     }
+    ReportMissingWorldData();
     // The game-start screen asks for the pre-run's progress once a frame until the player's house exists; a
     // host waits for every player's house, so that all of them start on the same day.
     const std::uint32_t houses = m_role == ERole::Host ? m_options.hostPlayers : 1;
@@ -337,6 +393,29 @@ bool CHeadlessGame::BuildNewWorld(std::uint32_t startsBefore)
     return true;
 }
 
+void CHeadlessGame::ReportMissingWorldData()
+{
+    // The game goes on without these files, with computed distances and without hideouts, but it is another
+    // world than the one the data describes: the player is told once.
+    const std::size_t towns = World::GetTownCount();
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    const char* mapped = arc_CreateMemMapped(m_archive, "data/TownDistances.ini", &data, &size);
+    if (mapped)
+        arc_ReleaseMemMapped(m_archive, mapped);
+    if (!mapped || size != towns * towns * 2)
+        std::fprintf(stderr,
+                     "%s: \"data/TownDistances.ini\" is %s: the distances between the %zu towns are computed "
+                     "instead\n",
+                     Program, mapped ? "not a distance table of the game's towns" : "missing from the game data",
+                     towns);
+    if (g_Verstecke.count == 0)
+        std::fprintf(stderr,
+                     "%s: \"Data/verstecke.ini\" is missing from the game data or names no hideout: the game "
+                     "has no hideouts for pirates and their treasure\n",
+                     Program);
+}
+
 std::uint32_t CHeadlessGame::PlayerHouseCount() const
 {
     std::uint32_t count = 0;
@@ -349,13 +428,16 @@ std::uint32_t CHeadlessGame::PlayerHouseCount() const
 bool CHeadlessGame::HostLanGame()
 {
     NetGame& session = GetNetGame();
+    // A setting the network library cannot use fails the hosting too; it is named, not guessed at.
+    std::string error;
+    const std::optional<NNet::SNetSettings> settings = NNet::ReadNetSettings(error);
+    if (!settings)
+        return Fail(Refused, error);
     const std::uint32_t opened = HostGame(m_options.hostPlayers, u"VendralHeadless");
     if (opened != 1)
         return Fail(Stopped, "the LAN game could not be hosted (the network library answered " +
                                  std::to_string(opened) + "): is the game port taken by another program?");
-    std::string error;
-    const std::optional<NNet::SNetSettings> settings = NNet::ReadNetSettings(error);
-    const unsigned port = settings && settings->gamePort ? *settings->gamePort : 18592u;
+    const unsigned port = settings->gamePort ? *settings->gamePort : 18592u;
     std::printf("%s: hosting a game for %u players on port %u; join it with --join <this address>:%u\n", Program,
                 static_cast<unsigned>(m_options.hostPlayers), port, port);
     std::fflush(stdout);
@@ -381,6 +463,9 @@ bool CHeadlessGame::JoinLanGame()
     ChooseSetup();
     const std::uint32_t starts = session.GetGameStartCount();
     const std::string where = m_options.joinAddress + ":" + std::to_string(m_options.joinPort);
+    std::string error;
+    if (!NNet::ReadNetSettings(error))
+        return Fail(Refused, error);
     const std::uint32_t opened = session.JoinGame(*address, m_options.joinPort);
     if (opened != 1)
         return Fail(Stopped, "the network library could not be opened to join " + where + " (it answered " +
@@ -411,9 +496,13 @@ bool CHeadlessGame::LoadSavedGame()
     NetGame& session = GetNetGame();
     if (HostGame(1, u"SinglePlayerGame") != 1)
         return Fail(Stopped, "the single-player game could not be opened");
+    const std::string file = "Save/" + m_options.loadName + ".brq";
+    if (!NWin32::FileExists(file))
+        return Fail(Stopped, "there is no saved game \"" + m_options.loadName + "\": \"" + file +
+                                 "\" does not exist (--save NAME writes one)");
     if (!LoadGame(m_options.loadName))
-        return Fail(Stopped, "the saved game \"" + m_options.loadName + "\" (Save/" + m_options.loadName +
-                                 ".brq) is missing or cannot be read");
+        return Fail(Stopped, "the saved game \"" + m_options.loadName + "\" (" + file +
+                                 ") is damaged and cannot be loaded; --trace FILE says where");
     // The load screen hands the player's house back to the session from the game's information block; the
     // save brought its own game speed, and the one asked for now holds.
     session.SetLocalTraderIndex(g_SaveGameInfo.playerTrader);
@@ -456,7 +545,57 @@ std::uint32_t CHeadlessGame::NextFrameLength(std::uint32_t endTick)
     return ticks * length > carried ? ticks * length - carried : 0;
 }
 
+namespace
+{
+// The progress line changes at most this often, so that it can be read and costs nothing.
+constexpr std::chrono::milliseconds ProgressInterval{250};
+} // namespace
+
+void CHeadlessGame::ShowProgress(bool last)
+{
+    if (m_progressOut == nullptr)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (last)
+    {
+        if (m_progressOnScreen)
+            std::fputs("\r\033[K", m_progressOut);
+        std::fflush(m_progressOut);
+        m_progressOnScreen = false;
+        return;
+    }
+    if (!m_progressOnScreen && m_progressShown == std::chrono::steady_clock::time_point{})
+    {
+        m_progressShown = now;
+        m_progressStart = now;
+        m_progressStartTick = World::GetGameTime();
+        return;
+    }
+    if (now - m_progressShown < ProgressInterval)
+        return;
+    m_progressShown = now;
+    std::uint8_t day = 0, month = 0;
+    std::uint16_t year = 0;
+    GameTimeToDate(World::GetGameTime(), day, month, year);
+    std::u16string date;
+    FormatDateWithMonthName(date, day, month, year);
+    const double seconds = std::chrono::duration<double>(now - m_progressStart).count();
+    const double days = (World::GetGameTime() - m_progressStartTick) / static_cast<double>(TicksPerDay);
+    std::fprintf(m_progressOut, "\r\033[K%s: %s, %.0f days a second", Program, NText::Utf16ToUtf8(date).c_str(),
+                 seconds > 0 ? days / seconds : 0.0);
+    std::fflush(m_progressOut);
+    m_progressOnScreen = true;
+}
+
 bool CHeadlessGame::PlayDays()
+{
+    m_progressShown = {};
+    const bool played = PlayDaysUntilEnd();
+    ShowProgress(true);
+    return played;
+}
+
+bool CHeadlessGame::PlayDaysUntilEnd()
 {
     if (m_role == ERole::Client)
         return FollowHost();
@@ -466,13 +605,15 @@ bool CHeadlessGame::PlayDays()
     while (World::GetGameTime() < end)
     {
         const std::uint32_t before = World::GetGameTime();
+        ShowProgress(false);
         KeepRunning();
         const std::uint32_t length = NextFrameLength(end);
         Frame(length);
         if (m_role == ERole::Host)
         {
             TraceStateChecks();
-            if (std::chrono::steady_clock::now() >= m_deadline || !session.IsNetworkSession())
+            ReportLeavers();
+            if (Stalled() || !session.IsNetworkSession())
                 return LanFailure("while the host played its days");
             // The step is on its way through the network thread: that is no standing clock.
             if (session.IsStepPending())
@@ -508,18 +649,37 @@ bool CHeadlessGame::FollowHost()
     // The host decides the end: a client executes the host's stream, steps included, until the host closes.
     NetGame& session = GetNetGame();
     const std::uint32_t start = World::GetGameTime();
+    // When the host's stream last moved the game on: the end of the connection is measured from there.
+    auto streamed = std::chrono::steady_clock::now();
+    std::uint64_t clocks = 0;
     while (session.IsNetworkSession())
     {
-        if (std::chrono::steady_clock::now() >= m_deadline)
+        const std::uint64_t now = static_cast<std::uint64_t>(World::GetGameTime()) << 32 | session.GetBattleStepTime();
+        if (now != clocks)
+        {
+            clocks = now;
+            streamed = std::chrono::steady_clock::now();
+        }
+        if (Stalled())
+        {
+            session.CloseSession();
+            Frame(0);
             return LanFailure("while this machine followed the host's days");
+        }
         ApplyTestHook(start);
+        ShowProgress(false);
         Frame(0);
         std::this_thread::sleep_for(LanWait);
     }
+    const auto silence = std::chrono::steady_clock::now() - streamed;
     // The thread has taken every message the host sent before it closed; they are executed as the host did.
     session.CloseSession();
     Frame(0);
     TraceLine("the LAN game ended at tick " + std::to_string(World::GetGameTime()));
+    if (silence >= HostSilenceLimit)
+        return Fail(Stopped, "the host is gone: it stopped answering " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(silence).count()) +
+                                 " seconds before the connection ended, so this game ends here");
     return true;
 }
 
@@ -569,8 +729,9 @@ void CHeadlessGame::TraceStateChecks()
 bool CHeadlessGame::Save()
 {
     g_SaveGameInfo.Fill();
-    if (!SaveGame(m_options.saveName))
-        return Fail(Stopped, "the game could not be saved as \"Save/" + m_options.saveName +
-                                 ".brq\": the folder is not writable or your house is in a battle");
+    std::string why;
+    if (!SaveGame(m_options.saveName, &why))
+        return Fail(Stopped, "the game could not be saved as \"Save/" + m_options.saveName + ".brq\": " + why);
+    m_savedAs = "Saved as: Save/" + m_options.saveName + ".brq\n";
     return true;
 }

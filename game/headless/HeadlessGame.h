@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -38,8 +39,13 @@ public:
         Refused = 2, // no game data where the options point
     };
 
-    // The most real time a LAN game may take, waits for the other machines included: one of them may be gone.
-    static constexpr std::chrono::seconds LanTimeLimit{900};
+    // The longest real time a LAN game may stand still (no game time, no pre-run step, no player joining)
+    // before this machine gives up on the others: one of them may be stopped or gone. A long game is no stall.
+    static constexpr std::chrono::seconds LanStallLimit{120};
+    // A host that ends the game closes its connection straight after its last step; one that is gone falls
+    // silent first, for the network layer's timeout. A client whose session ends after this much silence
+    // takes the host for gone.
+    static constexpr std::chrono::seconds HostSilenceLimit{3};
 
     explicit CHeadlessGame(const SHeadlessOptions& options);
     ~CHeadlessGame();
@@ -50,11 +56,18 @@ public:
 
     // The summary of a played run, and the one line saying why a run did not end as played.
     const std::string& GetSummary() const { return m_summary; }
+    // The line naming the save written at the end; empty when none was.
+    const std::string& GetSavedAs() const { return m_savedAs; }
     const std::string& GetError() const { return m_error; }
 
     // For tests only: a joined game adds to the first town's stock after this many days, outside the command
     // stream, so that the machines part and the host's state check has a difference to find. 0: never.
     void SetTestHookStockChangeDays(std::uint32_t days) { m_testStockChangeDays = days; }
+    // Where a line of progress (the date reached, the days a second) is kept up to date while the days run,
+    // written over itself; nullptr: none. For a terminal only.
+    void SetProgressOutput(std::FILE* out) { m_progressOut = out; }
+    // For tests only: a shorter stall limit than LanStallLimit.
+    void SetTestHookStallLimit(std::chrono::seconds limit) { m_stallLimit = limit; }
 
 private:
     enum class ERole
@@ -91,6 +104,7 @@ private:
     void ChooseSetup();
     bool BuildNewWorld(std::uint32_t startsBefore);
     bool PlayDays();
+    bool PlayDaysUntilEnd();
     bool FollowHost();
     void EndLanGame();
     bool Save();
@@ -98,7 +112,11 @@ private:
     void Frame(std::uint32_t milliseconds);
     bool WaitFrame(std::uint32_t& frames);
     bool LanFailure(const std::string& waitedFor);
+    bool Stalled();
+    void ReportLeavers();
+    void ShowProgress(bool last);
     std::uint32_t PlayerHouseCount() const;
+    void ReportMissingWorldData();
     void TraceStateChecks();
     void ApplyTestHook(std::uint32_t startTick);
     static void CountNewGame(CommandRecord& record);
@@ -126,7 +144,15 @@ private:
     std::uint32_t m_newGames = 0;
 
     ERole m_role = ERole::Single;
-    std::chrono::steady_clock::time_point m_deadline{};
+    std::chrono::seconds m_stallLimit = LanStallLimit;
+    std::chrono::steady_clock::time_point m_lastProgress{};
+    std::uint64_t m_progressMark = 0;
+    std::uint32_t m_runningClients = 0;
+    std::FILE* m_progressOut = nullptr;
+    std::chrono::steady_clock::time_point m_progressShown{};
+    std::chrono::steady_clock::time_point m_progressStart{};
+    std::uint32_t m_progressStartTick = 0;
+    bool m_progressOnScreen = false;
     bool m_checking = false;
     std::uint32_t m_checksStarted = 0;
     std::uint32_t m_testStockChangeDays = 0;
@@ -134,5 +160,6 @@ private:
 
     Result m_result = Played;
     std::string m_summary;
+    std::string m_savedAs;
     std::string m_error;
 };

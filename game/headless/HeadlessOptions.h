@@ -26,7 +26,7 @@ struct SHeadlessOptions
     std::uint16_t joinPort = 0;
     std::string firstName;        // the player's two names; empty: the game's own
     std::string houseName;
-    std::string traceFile;        // where the debugger output goes; empty: standard error
+    std::string traceFile;        // where the development trace goes; empty: it is not kept
 };
 
 // The options of the LAN game and the trace, parsed apart from the single-player ones. True when the name is
@@ -42,6 +42,9 @@ bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOp
 // The one refusal line, and decimal digits up to a limit: shared by both option parsers.
 std::string HeadlessRefusal(const std::string& what);
 bool ParseHeadlessNumber(const std::string& text, std::uint64_t limit, std::uint64_t& value);
+
+// The line above a run's summary, saying which run it is: two runs printed one after the other stay apart.
+std::string HeadlessRunHeading(const SHeadlessOptions& options);
 
 // The usage text of --help.
 std::string HeadlessUsage(const std::string& defaultDataFolder);

@@ -1,16 +1,28 @@
 #include "HeadlessTraceSink.h"
 
+#include "Text.h"
+
 CHeadlessTraceSink::~CHeadlessTraceSink()
 {
-    if (m_file == nullptr)
+    if (!m_installed)
         return;
     NWin32::SetMessageSink(m_previous);
-    std::fclose(m_file);
+    if (m_file != nullptr)
+        std::fclose(m_file);
+}
+
+void CHeadlessTraceSink::Discard()
+{
+    if (m_installed)
+        return;
+    m_previous = &NWin32::CurrentMessageSink();
+    NWin32::SetMessageSink(this);
+    m_installed = true;
 }
 
 bool CHeadlessTraceSink::Open(const std::string& path)
 {
-    if (m_file != nullptr)
+    if (m_installed)
         return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
@@ -18,18 +30,22 @@ bool CHeadlessTraceSink::Open(const std::string& path)
     m_file = file;
     m_previous = &NWin32::CurrentMessageSink();
     NWin32::SetMessageSink(this);
+    m_installed = true;
     return true;
 }
 
-int CHeadlessTraceSink::MessageBox(HWND owner, std::string_view text, std::string_view caption,
-                                   UINT type)
+int CHeadlessTraceSink::MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type)
 {
     return m_previous->MessageBox(owner, text, caption, type);
 }
 
 void CHeadlessTraceSink::DebugOutput(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), m_file);
+    if (m_file == nullptr)
+        return;
+    // The trace is the system's Windows-1252 text; the file is read as UTF-8, as the terminal is.
+    const std::string utf8 = NText::Cp1252ToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), m_file);
     // Flushed at once: a run that ends badly still leaves its trace up to the fault.
     std::fflush(m_file);
 }

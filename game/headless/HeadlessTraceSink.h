@@ -18,6 +18,8 @@ public:
     // Creates (or empties) the file and becomes the current sink. False, with nothing installed, when the file
     // cannot be written.
     bool Open(const std::string& path);
+    // Becomes the current sink and keeps no trace: a run without --trace shows the player none of it.
+    void Discard();
 
     int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) override;
     void DebugOutput(std::string_view text) override;
@@ -25,4 +27,5 @@ public:
 private:
     std::FILE* m_file = nullptr;
     NWin32::IMessageSink* m_previous = nullptr;
+    bool m_installed = false;
 };

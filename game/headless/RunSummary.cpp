@@ -38,9 +38,24 @@ std::string Name(std::uint32_t kind, std::uint32_t number)
     return Utf8(name);
 }
 
+// Thousands apart, as "10,100,000", so that large sums can be read at a glance.
+std::string GroupedDigits(std::int64_t amount)
+{
+    const std::string plain = std::to_string(amount);
+    const std::size_t sign = amount < 0 ? 1 : 0;
+    std::string grouped = plain.substr(0, sign);
+    for (std::size_t i = sign; i < plain.size(); ++i)
+    {
+        if (i > sign && (plain.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += plain[i];
+    }
+    return grouped;
+}
+
 std::string Money(std::int64_t amount)
 {
-    const std::string digits = std::to_string(amount);
+    const std::string digits = GroupedDigits(amount);
     return Utf8(NTextTable::Format(NTextIds::AmountA, std::u16string(digits.begin(), digits.end())));
 }
 
@@ -234,8 +249,8 @@ std::string CRunSummary::Format(const SBattleCounts& battles, std::uint32_t loca
     AddHouses(out, localTrader);
     AddConvoys(out);
     AddSeaAndQueues(out);
-    AddLine(out, "Battles between computer sides: " + std::to_string(battles.computer));
-    AddLine(out, "Battles of your house: " + std::to_string(battles.player));
+    AddLine(out, "Battles between computer sides in this run: " + std::to_string(battles.computer));
+    AddLine(out, "Battles of your house in this run: " + std::to_string(battles.player));
     AddLine(out, "World check: " + Hex(WorldCrc()));
     AddLine(out, "Generator check: " + Hex(GeneratorCrc()));
     return out;

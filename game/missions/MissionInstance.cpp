@@ -9,12 +9,10 @@
 #include "MissionOpcodes.h"
 #include "MissionProgram.h"
 #include "NPC.h"
-#include "NotBuiltYet.h"
 #include "SimRandom.h"
 #include "World.h"
 
 #include <limits>
-#include <string>
 
 namespace
 {
@@ -74,13 +72,6 @@ public:
 
     bool TooDeep() const { return s_execution.depth > MissionInstance::MaxNesting; }
 };
-
-// The local generator is seeded afresh with the game time at every run, so that the same time gives the same
-// numbers on every machine.
-SimRandom& LocalRandom()
-{
-    return MissionInstance::LocalRandom();
-}
 
 std::uint32_t Remainder(std::uint32_t draw, std::int32_t range)
 {
@@ -446,12 +437,15 @@ MissionInstance::Step MissionInstance::Execute(const MissionInstruction& instruc
         {
         case NMissionOpcodes::Outcome::Done: return Step::Advance;
         case NMissionOpcodes::Outcome::Abort: return Step::Abort;
-        case NMissionOpcodes::Outcome::Unknown: break;
+        // Every opcode up to the last has its family; one without would end the program like an opcode past it.
+        case NMissionOpcodes::Outcome::Unknown: return Step::Abort;
         }
-        throw CNotBuiltYet("mission opcode " + std::to_string(op));
+        return Step::Abort;
     }
 }
 
+// The local generator is seeded afresh with the game time at every run, so that the same time gives the same
+// numbers on every machine.
 SimRandom& MissionInstance::LocalRandom()
 {
     static SimRandom s_local;

@@ -11,6 +11,7 @@
 #include "Namensregister.h"
 #include "Stadt.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "World.h"
 
 #include <algorithm>
@@ -19,11 +20,7 @@
 
 namespace
 {
-constexpr std::uint32_t EmptyText = 4982;
 constexpr std::uint32_t MissionReference = 0x10000000;
-constexpr std::uint32_t NumberText = 5366;
-constexpr std::uint32_t AmountText = 5367;
-constexpr std::uint32_t GoodsText = 5368;
 constexpr std::uint16_t MissionMessageType = 100;
 constexpr char16_t At = u'@';
 const std::u16string LoadError = u"ERROR LOADING STRING!";
@@ -105,15 +102,15 @@ std::u16string Convert(char16_t letter, std::int32_t v)
     case u'D': return GameDate(v);
     case u'F': return Name(0, index);
     case u'G': return GovernorName(v);
-    case u'I': return FormattedNumber(NumberText, v);
+    case u'I': return FormattedNumber(NTextIds::NumberI, v);
     case u'L': return Name(1, index);
     case u'N': return Name(8, index >> 8) + u' ' + Name(9, index & 0xFF);
     case u'O': return Name(13, index);
     case u'R': return RankName(v);
     case u'T': return Name(5, index);
     case u'U': return Name(4, index);
-    case u'a': return FormattedNumber(AmountText, v);
-    case u'g': return FormattedNumber(GoodsText, v);
+    case u'a': return FormattedNumber(NTextIds::NumberA, v);
+    case u'g': return FormattedNumber(NTextIds::AmountA, v);
     case u'n': return Name(10, index);
     default: return Unknown;
     }
@@ -127,7 +124,7 @@ bool IsDigit(char16_t c)
 
 std::u16string MissionInstance::MissionText(std::uint32_t id) const
 {
-    if (id == EmptyText)
+    if (id == NTextIds::EmptyText)
         return {};
     std::u16string source;
     if (NK2dLib::g_pApplication == nullptr || !NK2dLib::g_pApplication->LoadString(id, source))

@@ -113,6 +113,16 @@ std::int32_t RandomConvoyOfTrader(std::int32_t index)
     return Signed16(k);
 }
 
+// The convoys on a next-of-owner chain from its head; a chain that comes round again is counted once through.
+std::int32_t CountConvoysOnChain(std::uint16_t head)
+{
+    std::int32_t count = 0;
+    for (std::uint16_t k = head; const CKonvoi* c = World::GetLiveKonvoi(k); k = c->nextOfOwner)
+        if (++count >= World::GetKonvoiTableSize())
+            break;
+    return count;
+}
+
 std::int32_t CountShipsOfKind(std::int32_t nation, std::int32_t type)
 {
     std::int32_t count = 0;
@@ -430,6 +440,8 @@ Outcome Convoys(std::uint32_t op, const Operands& x)
         return convoy ? put(a[2], (convoy->flags & static_cast<std::uint32_t>(a[1])) != 0 ? 1 : 0) : put;
     case 195: return put(a[2], 0)(a[2], CountShipsOfKind(a[0], a[1]));
     case 202: return put(a[0], Signed16(World::GetKind7Chain()));
+    // The world's kind 3 and 8 chain: its pirates and the pirate fleets that the missions send.
+    case 391: return put(a[0], 0)(a[0], CountConvoysOnChain(World::GetKind38Chain()));
     case 204:
     {
         put(a[0], -1);

@@ -10,6 +10,7 @@
 // | town: value with floor 0 (318)         | `amenities`                            |
 // | town: nation-bit byte (279)            | `roleBits`                             |
 // | town: third bit word (389)             | the business mask (`SetBusinessAllowed`) |
+// | town: two nation-bit words (355)       | `nationWords`, a field of their own    |
 // | town: first and second 8.8 value       | `mood`, `moodTarget`; level `moodLevel` |
 // | town: signed byte (390)                | `shortageWare`                         |
 // | town: signed byte B (286)              | `levelHold`                            |
@@ -269,6 +270,17 @@ Outcome Towns(std::uint32_t op, const Operands& x)
         if (!town)
             return put;
         return put(a[2], a[1] >= 0 && a[1] < World::NationCount ? (town->roleBits >> a[1]) & 1 : -1);
+    case 355:
+    {
+        // No field of the town's record plays this part: the words are the town's own, 0 unless set.
+        put(a[2], 0);
+        if (!town || a[1] < 0 || a[1] >= 16)
+            return put;
+        const auto bit = static_cast<std::uint32_t>(a[1]);
+        if ((town->nationWords[0] >> bit & 1) != 0)
+            return put(a[2], 2);
+        return (town->nationWords[1] >> bit & 1) != 0 ? put(a[2], 1) : put;
+    }
     case 389:
         if (town && a[1] >= 0 && a[1] < 15)
             town->SetBusinessAllowed(static_cast<std::uint32_t>(a[1]), a[2] == 1);

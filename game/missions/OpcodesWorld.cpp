@@ -204,9 +204,17 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
     case 100: return put(a[0], static_cast<std::int32_t>(World::GetGameTime()));
     case 101: return put(a[0], static_cast<std::int32_t>(World::GetGameTime() * MillisecondsPerTick));
     case 411: return put(a[0], Signed8(GameSetupTable::Chosen().difficulty));
+    // The settings record of the difficulty is the chosen game set-up (16 bytes, its difficulty at byte 14);
+    // its first byte is the era.
+    case 398:
+        return put(a[0], GameSetupTable::Chosen().era);
     case 399: return put(a[0], GameEndTime());
     case 198: return put(a[0], World::GetUPReportCount());
     case 199: return Report(x);
+    // The world index beside the unique-pirate reports: the head of the world's kind-5 chain, the named pirates'
+    // convoys (walked with opcode 237). The same on every machine, unlike the local trader.
+    case 296:
+        return put(a[0], static_cast<std::int16_t>(World::GetKind5Chain()));
     case 269: return put(a[1], World::GetStrongestPlayerShipClass());
     case 194: return put(a[1], RandomListedTown(a[0]));
     case 128:
@@ -278,6 +286,15 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
                                        return true;
                                    }));
     case 218: return put(a[7], -1)(a[7], MarkerOnRoute(slot, a));
+    case 376:
+    {
+        // The marker's `triggered`, set by its tick when a convoy reaches it.
+        put(a[1], 0);
+        const CSeamarker* marker = a[0] >= 0 && a[0] < World::GetSeamarkerTableSize()
+                                       ? World::GetSeamarker(static_cast<std::uint16_t>(a[0]))
+                                       : nullptr;
+        return marker && marker->triggered ? put(a[1], 1) : put;
+    }
     case 216: World::RemoveSeamarker(static_cast<std::uint16_t>(a[0])); return put;
     case 268:
     {

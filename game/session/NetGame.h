@@ -403,10 +403,13 @@ void SetNetGame(NetGame* replacement);
 // Opens a session on the one session object: 1 success, 500 out of memory or no thread, else the library's code.
 std::uint32_t HostGame(std::uint32_t playerCount, const std::u16string& name);
 
-// Save games "Save\<name>.brq" of the one session object. A name that is empty, begins with '.' or holds
-// '\', '/', ':' or a control character is refused (false) and no file is touched.
+// Save games "Save\<name>.brq" of the one session object. A name that is empty, begins with '.', holds
+// '\', '/', ':' or a control character, or is longer than MaxSaveNameLength bytes (with ".brq" and the
+// temporary suffix of a safe write the most a file name may have) is refused (false) and no file is touched.
+constexpr std::size_t MaxSaveNameLength = 244;
 bool IsValidSaveName(const std::string& name);
-bool SaveGame(const std::string& name);
+// False with the cause in `why` (in the player's words) when the game could not be saved.
+bool SaveGame(const std::string& name, std::string* why = nullptr);
 // False with the game untouched when the file cannot be read or unpacked; false with the game reset when
 // the image cannot be taken.
 bool LoadGame(const std::string& name);

@@ -29,7 +29,9 @@
 #include "Verstecke.h"
 #include "World.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <tuple>
@@ -126,7 +128,7 @@ private:
 
 bool IsValidSaveName(const std::string& name)
 {
-    if (name.empty() || name[0] == '.')
+    if (name.empty() || name[0] == '.' || name.size() > MaxSaveNameLength)
         return false;
     for (const char c : name)
         if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -170,9 +172,9 @@ void NetGame::ParseGame(CByteReader& in, std::uint8_t pictureFlag)
     ReadRecordOrThrow(SourceFile, "Version", [&] { version = in.U32(); });
     g_SaveGameInfo.Parse(in, version, pictureFlag);
     // The clock the session runs on stays as it was when the image is refused.
-    const auto timing = std::make_tuple(m_normalTickLength, m_fastForwardTickLength, m_battleStepsPerWorldTick,
-                                        m_baseBattleStepLength, m_battleWorldTickLength, m_battleStepLength,
-                                        m_reservedTime, m_playTime);
+    const auto timing =
+        std::make_tuple(m_normalTickLength, m_fastForwardTickLength, m_battleStepsPerWorldTick, m_baseBattleStepLength,
+                        m_battleWorldTickLength, m_battleStepLength, m_reservedTime, m_playTime);
     try
     {
         ParseTimingAndSections(in, version);
@@ -241,14 +243,49 @@ void NetGame::ParseTimingAndSections(CByteReader& in, std::uint32_t version)
     }
 }
 
-bool SaveGame(const std::string& name)
+namespace
 {
-    if (!IsValidSaveName(name) || !g_pInGameController)
-        return false;
+bool RefuseSave(std::string* why, const std::string& cause)
+{
+    if (why)
+        *why = cause;
+    return false;
+}
+
+// The cause of a failed write in the player's words, from the error number the write left.
+std::string SaveWriteFailure(int error)
+{
+    switch (error)
+    {
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "there is no permission to write into the folder \"Save\"";
+    case EFBIG:
+        return "the file is larger than this program may write (the file-size limit)";
+    case ENAMETOOLONG:
+        return "the name is too long for the file system";
+    default:
+        return std::string("the file cannot be written: ") + std::strerror(error);
+    }
+}
+} // namespace
+
+bool SaveGame(const std::string& name, std::string* why)
+{
+    if (!IsValidSaveName(name))
+        return RefuseSave(why, name.size() > MaxSaveNameLength
+                                   ? "the name is longer than " + std::to_string(MaxSaveNameLength) + " bytes"
+                                   : "the name is no save-game name");
+    if (!g_pInGameController)
+        return RefuseSave(why, "no game is running");
     NetGame& session = GetNetGame();
     if (session.IsLocalSession() &&
         World::FindBattleFor(static_cast<std::uint8_t>(session.GetLocalTraderIndex())) != World::None16)
-        return false;
+        return RefuseSave(why, "your house is in a battle");
     std::vector<std::uint8_t> packed;
     try
     {
@@ -257,18 +294,28 @@ bool SaveGame(const std::string& name)
         CByteWriter image;
         session.SerializeGame(image);
         if (image.Size() != size)
-            return false;
+            return RefuseSave(why, "the game's image did not come out at its size");
         packed.resize(size + 4);
         packed.resize(LzBlockPacker().LzPack(image.Data().data(), packed.data(), size));
     }
     catch (const std::bad_alloc&)
     {
-        return false;
+        return RefuseSave(why, "there is not enough memory");
     }
     std::error_code ec;
-    if (!NWin32::DirectoryExists("Save") && !std::filesystem::create_directory("Save", ec))
-        return false;
-    return NWin32::WriteFileSafely("Save\\" + name + ".brq", packed.data(), packed.size());
+    if (!NWin32::DirectoryExists("Save"))
+    {
+        if (std::filesystem::exists(NWin32::ResolvePath("Save"), ec))
+            return RefuseSave(why, "\"Save\" is a file, not a folder");
+        if (!std::filesystem::create_directory("Save", ec))
+            return RefuseSave(why, ec == std::errc::permission_denied || ec == std::errc::read_only_file_system
+                                       ? std::string("there is no permission to make the folder \"Save\"")
+                                       : "the folder \"Save\" cannot be made: " + ec.message());
+    }
+    errno = 0;
+    if (!NWin32::WriteFileSafely("Save\\" + name + ".brq", packed.data(), packed.size()))
+        return RefuseSave(why, SaveWriteFailure(errno));
+    return true;
 }
 
 bool LoadGame(const std::string& name)

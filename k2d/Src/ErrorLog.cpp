@@ -5,6 +5,7 @@
 #include "Launcher.h"
 #include "LibraryGlobals.h"
 #include "Paths.h"
+#include "SafeWrite.h"
 
 #include <cstdio>
 #include <cstring>
@@ -117,7 +118,7 @@ const char* CErrorLog::GetFormat(std::size_t id) const
     return id < m_catalogue.size() ? m_catalogue[id].c_str() : nullptr;
 }
 
-void CErrorLog::WriteReportFile(const std::string& header, const std::string& dialogTitle, const std::string& module,
+bool CErrorLog::WriteReportFile(const std::string& header, const std::string& dialogTitle, const std::string& module,
                                 const std::string& help, const std::string& source, const std::string& error,
                                 const std::string& description, const std::string& info,
                                 const std::string& callStack, const std::string& mail)
@@ -135,7 +136,7 @@ void CErrorLog::WriteReportFile(const std::string& header, const std::string& di
     if (!mail.empty())
         text += "<Mail>\n" + mail + "\n</Mail>";
     text += "</Exception>\n";
-    WriteLog(kReportName, text);
+    return WriteLog(kReportName, text);
 }
 
 void CErrorLog::WriteWarningLog()
@@ -146,10 +147,10 @@ void CErrorLog::WriteWarningLog()
 
 void CErrorLog::WriteCrashReport()
 {
-    if (!m_fatal.empty())
+    // The reporter is started only on a report that was written whole.
+    if (!m_fatal.empty() && WriteReportFile("", "K2DLib Exception\n", "", "", "", "",
+                                            m_catalogue.empty() ? "" : m_catalogue[0], "", "", ""))
     {
-        WriteReportFile("", "K2DLib Exception\n", "", "", "", "", m_catalogue.empty() ? "" : m_catalogue[0], "", "",
-                        "");
         NWin32::CProcessStart start;
         start.program = NWin32::kFaultReporterProgram;
         start.arguments = {NWin32::kFaultReporterProgram, NWin32::kFaultReporterSwitch, kReportName};
@@ -176,21 +177,24 @@ void CErrorLog::WriteFullLog()
     WriteLog("2D_FULL.2DL", text);
 }
 
-void CErrorLog::WriteLog(const char* name, const std::string& text)
+bool CErrorLog::WriteLog(const char* name, const std::string& text)
 {
     if (m_startupFolder[0])
         SetCurrentDirectoryA(m_startupFolder);
-    std::FILE* file = NWin32::OpenFile(name, "wb");
-    if (!file)
-        return;
     // Written as a text file of the system: every line end is a carriage return and a line feed.
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 8);
     for (const char c : text)
     {
         if (c == '\n')
-            std::fputc('\r', file);
-        std::fputc(c, file);
+            bytes.push_back('\r');
+        bytes.push_back(c);
     }
-    std::fclose(file);
+    // Complete or not at all: a full disk leaves the file as it was instead of a cut one.
+    if (NWin32::WriteFileSafely(name, bytes.data(), bytes.size()))
+        return true;
+    DebugPrint(this, __FILE__, __LINE__, "Couldn't write %s\n", name);
+    return false;
 }
 
 bool FillErrorCatalogue()

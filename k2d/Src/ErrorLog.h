@@ -33,7 +33,8 @@ public:
     const char* GetStartupFolder() const { return m_startupFolder; }
 
     // The XML report as the crash reporter reads it; an empty text stands out as nothing or as its default.
-    void WriteReportFile(const std::string& header, const std::string& dialogTitle, const std::string& module,
+    // False when it could not be written whole; an earlier report then stays as it was.
+    bool WriteReportFile(const std::string& header, const std::string& dialogTitle, const std::string& module,
                          const std::string& help, const std::string& source, const std::string& error,
                          const std::string& description, const std::string& info, const std::string& callStack,
                          const std::string& mail);
@@ -52,9 +53,9 @@ private:
     void WriteCrashReport();
     void WriteNotifyLog();
     void WriteFullLog();
-    // Enters the start-up folder (it stays current) and writes the file there; a file that cannot be made is
-    // skipped.
-    void WriteLog(const char* name, const std::string& text);
+    // Enters the start-up folder (it stays current) and writes the file there, whole or not at all; a write
+    // that fails goes to DebugPrint and gives false.
+    bool WriteLog(const char* name, const std::string& text);
 
     std::vector<std::string> m_catalogue;
     char m_startupFolder[MAX_PATH] = {};

@@ -236,6 +236,8 @@ std::shared_ptr<SImage> ReadEntry(const CZipArchive& archive, const SEntry& entr
     // The buffer grows with what is actually read, so a size that lies costs no more than the data.
     auto image = std::make_shared<SImage>();
     bool failed = false;
+    // A read that ends early or runs on without a libzip error is said in words, not as libzip's "No error".
+    const char* why = nullptr;
     unsigned char chunk[65536];
     while (image->bytes.size() < stat.size)
     {
@@ -244,17 +246,23 @@ std::shared_ptr<SImage> ReadEntry(const CZipArchive& archive, const SEntry& entr
         if (got <= 0)
         {
             failed = true;
+            why = "its data ends before the size it claims";
             break;
         }
         image->bytes.insert(image->bytes.end(), chunk, chunk + got);
     }
     // One read past the end makes libzip compare the checksum.
     if (!failed && zip_fread(file, chunk, 1) != 0)
+    {
         failed = true;
+        why = "its data runs on past the size it claims";
+    }
     if (failed)
     {
-        const char* text = zip_file_strerror(file);
-        Log("Archiver: the entry " + where + " is corrupt: " + (text ? text : "short read"));
+        const zip_error_t* error = zip_file_get_error(file);
+        const bool libzipSaid = error && zip_error_code_zip(error) != ZIP_ER_OK;
+        Log("Archiver: the entry " + where + " is corrupt: " + (libzipSaid ? zip_file_strerror(file) : why) + " (" +
+            std::to_string(stat.size) + " bytes)");
         return nullptr;
     }
     image->size = static_cast<std::uint32_t>(image->bytes.size());

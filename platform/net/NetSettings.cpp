@@ -3,6 +3,9 @@
 #include "Registry.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace NNet
@@ -66,7 +69,12 @@ private:
         if (found != ERROR_SUCCESS || type != wanted ||
             RegQueryValueExA(m_key, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
         {
-            error = std::string("the network setting ") + name + " is not " + what;
+            const std::string form =
+                wanted == REG_DWORD
+                    ? std::string(name) + "=dword: and up to eight hexadecimal digits, as " + name + "=dword:000048a0"
+                    : std::string(name) + "=\"text\"";
+            error = std::string("the network setting ") + name + " in \"" + NWin32::RegistryFile().string() +
+                    "\" is not " + what + ": give it as " + form;
             return false;
         }
         value = std::move(data);
@@ -118,8 +126,40 @@ std::optional<std::uint32_t> ParseDottedAddress(const std::string& text)
     return address;
 }
 
+namespace
+{
+// A settings file that is there but holds no section line at all is no settings file (random bytes, another
+// program's file): it is reported rather than taken for one without network settings.
+bool SettingsFileIsReadable(std::string& error)
+{
+    const std::filesystem::path file = NWin32::RegistryFile();
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return true;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos)
+        return true;
+    bool section = false;
+    std::size_t start = 0;
+    while (start < bytes.size() && !section)
+    {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        const std::size_t first = bytes.find_first_not_of(" \t", start);
+        section = first < end && bytes[first] == '[' && bytes.find(']', first) < end;
+        start = end + 1;
+    }
+    if (section && bytes.find('\0') == std::string::npos)
+        return true;
+    error = "the settings file \"" + file.string() + "\" is not a settings file: it needs lines such as " +
+            "[HKCU\\Software\\Keltrim\\Lanthorn] and GamePort=dword:000048a0";
+    return false;
+}
+} // namespace
+
 std::optional<SNetSettings> ReadNetSettings(std::string& error)
 {
+    if (!SettingsFileIsReadable(error))
+        return std::nullopt;
     const CKey key;
     SNetSettings settings;
     if (!Port(key, "GamePort", settings.gamePort, error) || !Port(key, "SearchPort", settings.searchPort, error))

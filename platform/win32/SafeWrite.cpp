@@ -29,17 +29,27 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
         if (limit != NoFailure)
         {
             if (done >= limit)
+            {
+                errno = ENOSPC;
                 return false;
+            }
             chunk = std::min(chunk, limit - done);
         }
         const ssize_t n = ::write(fd, data + done, chunk);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
     }
-    return limit == NoFailure || size <= limit;
+    if (limit != NoFailure && size > limit)
+    {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -51,12 +61,21 @@ bool WriteFileSafely(std::string_view name, const void* data, std::size_t size)
     if (fd < 0)
         return false;
     bool written = WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0;
+    // The first failure's cause is what the caller reports; cleaning up must not overwrite it.
+    int cause = written ? 0 : errno;
     // mkstemp makes the file private; a replaced file gets the usual permissions.
     written = ::fchmod(fd, 0644) == 0 && written;
+    if (cause == 0 && !written)
+        cause = errno;
     written = ::close(fd) == 0 && written;
+    if (cause == 0 && !written)
+        cause = errno;
     if (written && std::rename(temporary.c_str(), target.c_str()) == 0)
         return true;
+    if (cause == 0)
+        cause = errno;
     std::remove(temporary.c_str());
+    errno = cause;
     return false;
 }
 

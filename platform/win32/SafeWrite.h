@@ -8,7 +8,7 @@
 // temporary file is removed and the target stays as it was. Names go through the path layer.
 namespace NWin32
 {
-// The folder of the name must exist. False when anything failed.
+// The folder of the name must exist. False when anything failed, with errno holding the first failure's cause.
 bool WriteFileSafely(std::string_view name, const void* data, std::size_t size);
 
 // For tests: the safe writes fail once this many bytes of a file have been written (as a full disk would);

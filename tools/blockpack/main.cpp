@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -28,21 +29,40 @@ bool WriteAll(const char* name, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(out.flush());
 }
 
+const char* const BlockPackUsage = "usage: blockpack pack <file> <packed file>\n"
+                                   "       blockpack unpack <packed file> <file>\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: blockpack pack <file> <packed file>\n"
-                         "       blockpack unpack <packed file> <file>\n");
+    std::fputs(BlockPackUsage, stderr);
     return 2;
+}
+
+// The output may not be the input under another name: writing it would destroy what is to be read.
+bool SameFile(const char* a, const char* b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) || std::strcmp(a, b) == 0;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::fputs(BlockPackUsage, stdout);
+        return 0;
+    }
     if (argc != 4)
         return Usage();
     const bool pack = std::strcmp(argv[1], "pack") == 0;
     if (!pack && std::strcmp(argv[1], "unpack") != 0)
         return Usage();
+    if (SameFile(argv[2], argv[3]))
+    {
+        std::fprintf(stderr, "blockpack: %s is both the input and the output; give the output another name\n", argv[3]);
+        return 1;
+    }
     std::vector<std::uint8_t> input;
     if (!ReadAll(argv[2], input))
     {
@@ -58,8 +78,7 @@ int main(int argc, char** argv)
             return 1;
         }
         output.resize(input.size() + 4);
-        output.resize(
-            LzBlockPacker().LzPack(input.data(), output.data(), static_cast<std::uint32_t>(input.size())));
+        output.resize(LzBlockPacker().LzPack(input.data(), output.data(), static_cast<std::uint32_t>(input.size())));
     }
     else if (!LzBlockPacker().UnpackAll(input.data(), input.size(), output))
     {

@@ -61,6 +61,13 @@ bool PackFolder(const std::filesystem::path& folder, const std::filesystem::path
         error = "cprpack: cannot list the folder \"" + folder.string() + "\": " + ec.message();
         return false;
     }
+    // libzip writes nothing at all for an archive without entries, which would leave an older archive of that
+    // name in place while it reports success.
+    if (files.empty())
+    {
+        error = "cprpack: the folder \"" + folder.string() + "\" holds no files, so there is nothing to pack";
+        return false;
+    }
     std::sort(files.begin(), files.end(), [](const SFile& a, const SFile& b) { return a.entry < b.entry; });
 
     int code = 0;

@@ -1,5 +1,7 @@
 #include "FontWriter.h"
 
+#include "Text.h"
+
 #include "Bgra32Image.h"
 #include "CountedRef.h"
 #include "IVyrClient.h"
@@ -118,7 +120,8 @@ SBitmapFontCells RasterizeBitmapFont(const std::string& fontFile, int pixels, co
     long cellWidth = 1;
     for (unsigned code : codes)
     {
-        const FT_UInt index = FT_Get_Char_Index(face.get(), code);
+        const FT_UInt index =
+            FT_Get_Char_Index(face.get(), NText::Cp1252ToUtf16(std::string(1, static_cast<char>(code)))[0]);
         indices.push_back(index);
         long advance = 0;
         if (FT_Load_Glyph(face.get(), index, FT_LOAD_DEFAULT) == 0)

@@ -29,7 +29,7 @@ public:
 // The description file. Throws CFontWriterError when the tables do not fit the glyph count.
 std::vector<std::uint8_t> WriteBitmapFontDescription(const SBitmapFontCells& font);
 
-// The characters (8-bit codes, Latin-1 as Unicode) of the face at that pixel height; glyph 0 is the first
+// The characters (Windows-1252 codes) of the face at that pixel height; glyph 0 is the first
 // character, which every other code maps to. The pair table is the advance with the face's kerning.
 SBitmapFontCells RasterizeBitmapFont(const std::string& fontFile, int pixels, const std::string& characters);
 

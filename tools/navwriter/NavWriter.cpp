@@ -77,7 +77,9 @@ CNavWriter CNavWriter::FromText(const std::string& text, std::int32_t scale)
     }
     if (rows.size() * scale > 960 || rows[0].size() * scale > 1216)
     {
-        throw std::invalid_argument("navwriter: the mask is larger than the sea map");
+        throw std::invalid_argument("navwriter: the mask of " + std::to_string(rows[0].size()) + " x " +
+                                    std::to_string(rows.size()) + " characters at scale " + std::to_string(scale) +
+                                    " is larger than the sea map of 1216 x 960 cells");
     }
     w.m_width = static_cast<std::int16_t>(rows[0].size() * scale);
     w.m_height = static_cast<std::int16_t>(rows.size() * scale);

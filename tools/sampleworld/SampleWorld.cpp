@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <unistd.h>
 
 namespace NSampleWorld
 {
@@ -760,6 +761,52 @@ std::vector<std::string> Check(const SDescription& description)
     return CheckAll(description, chart, towns, nullptr);
 }
 
+namespace
+{
+// The list of what the last run wrote, beside the two folders, so that a later run knows its own files from
+// a user's.
+constexpr const char* ManifestFile = "sampleworld.files";
+
+std::vector<std::string> ListFiles(const fs::path& root)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (!fs::exists(root, ec))
+        return names;
+    for (fs::recursive_directory_iterator it(root), end; it != end; ++it)
+        if (!it->is_directory())
+            names.push_back(it->path().lexically_relative(root).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> ReadManifest(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::ifstream in(folder / ManifestFile);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            names.push_back(line);
+    return names;
+}
+
+// Writes the world into the staging folders main and loca.
+void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, const SNav& nav, const fs::path& main,
+                const fs::path& loca)
+{
+    CNavWriter::Write(nav.files, main.string());
+    WriteBytes(main / "Data" / "StadtDaten.ini", TownIni(d, towns));
+    WriteBytes(main / "Data" / "verstecke.ini", HideoutIni(d));
+    WriteBytes(main / "scripts" / "menu.ini", MenuIni(d));
+    for (std::size_t i = 0; i < d.towns.size(); ++i)
+        WriteBytes(main / "Collisionmaps" / ("Town" + std::to_string(i) + ".raw"), CollisionMap(i, d.towns[i].seaSide));
+    for (const SStartYear& year : d.years)
+        WriteBytes(main / ArchivePath(year.file), StartWorldFile(year));
+    WriteBytes(main / ArchivePath(DistanceFile), DistanceMatrix(towns, nav.files));
+    WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
+}
+} // namespace
+
 bool Generate(const SDescription& d, const fs::path& folder, std::vector<std::string>& errors)
 {
     const SChart chart = MakeChart(d);
@@ -768,24 +815,48 @@ bool Generate(const SDescription& d, const fs::path& folder, std::vector<std::st
     errors = CheckAll(d, chart, towns, &nav);
     if (!errors.empty())
         return false;
+    // The world is written beside its place first; it replaces the folders only when they hold nothing but
+    // what this program wrote, so that a user's own file there is never lost.
+    const fs::path stage = folder / (".sampleworld-" + std::to_string(::getpid()));
+    std::error_code ignored;
     try
     {
-        const fs::path main = folder / "smain";
-        const fs::path loca = folder / "sloca";
-        fs::remove_all(main);
-        fs::remove_all(loca);
-        CNavWriter::Write(nav.files, main.string());
-        WriteBytes(main / "Data" / "StadtDaten.ini", TownIni(d, towns));
-        WriteBytes(main / "Data" / "verstecke.ini", HideoutIni(d));
-        WriteBytes(main / "scripts" / "menu.ini", MenuIni(d));
-        for (std::size_t i = 0; i < d.towns.size(); ++i)
-            WriteBytes(main / "Collisionmaps" / ("Town" + std::to_string(i) + ".raw"),
-                       CollisionMap(i, d.towns[i].seaSide));
-        for (const SStartYear& year : d.years)
-            WriteBytes(main / ArchivePath(year.file), StartWorldFile(year));
-        WriteBytes(main / ArchivePath(DistanceFile), DistanceMatrix(towns, nav.files));
-        WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
-        for (const auto& [source, archive] : {std::pair{main, folder / "smain.cpr"}, {loca, folder / "sloca.cpr"}})
+        fs::remove_all(stage, ignored);
+        const char* const parts[] = {"smain", "sloca"};
+        for (const char* part : parts)
+            fs::create_directories(stage / part);
+        WriteWorld(d, towns, nav, stage / "smain", stage / "sloca");
+        std::vector<std::string> own = ReadManifest(folder);
+        std::vector<std::string> written;
+        for (const char* part : parts)
+            for (const std::string& name : ListFiles(stage / part))
+                written.push_back(std::string(part) + "/" + name);
+        own.insert(own.end(), written.begin(), written.end());
+        std::sort(own.begin(), own.end());
+        for (const char* part : parts)
+        {
+            const fs::path place = folder / part;
+            if (fs::exists(place) && !fs::is_directory(place))
+                throw std::runtime_error("\"" + place.string() + "\" is a file, not the sample world's folder");
+            for (const std::string& name : ListFiles(place))
+                if (!std::binary_search(own.begin(), own.end(), std::string(part) + "/" + name))
+                    throw std::runtime_error("\"" + (place / name).string() +
+                                             "\" is not the sample world's, so nothing was written: give a folder "
+                                             "whose smain/ and sloca/ hold only what sampleworld wrote");
+        }
+        for (const char* part : parts)
+        {
+            fs::remove_all(folder / part);
+            fs::rename(stage / part, folder / part);
+        }
+        fs::remove_all(stage, ignored);
+        std::ofstream manifest(folder / ManifestFile, std::ios::trunc);
+        for (const std::string& name : written)
+            manifest << name << "\n";
+        if (!manifest.flush())
+            throw std::runtime_error("cannot write " + (folder / ManifestFile).string());
+        for (const auto& [source, archive] :
+             {std::pair{folder / "smain", folder / "smain.cpr"}, {folder / "sloca", folder / "sloca.cpr"}})
         {
             std::string error;
             if (!NCprPack::PackFolder(source, archive, error))
@@ -797,6 +868,7 @@ bool Generate(const SDescription& d, const fs::path& folder, std::vector<std::st
     }
     catch (const std::exception& e)
     {
+        fs::remove_all(stage, ignored);
         errors.push_back(std::string("sampleworld: ") + e.what());
         return false;
     }

@@ -125,8 +125,9 @@ std::vector<std::uint8_t> WriteScreenFromText(const std::string& text)
             continue;
         if (word == "version")
         {
-            if (!(words >> version))
-                fail("a version needs a number");
+            if (!(words >> version) || version < 1 || version > ScreenFormatNewest)
+                fail("a version needs a number from 1 to " + std::to_string(ScreenFormatNewest) +
+                     ", the screen formats this writer knows");
         }
         else if (word == "{")
         {
@@ -183,7 +184,8 @@ std::vector<std::uint8_t> WriteScreenFromText(const std::string& text)
                         drawable.classId = static_cast<std::uint32_t>(std::stoul(value, nullptr, 0));
                     else if (key == "data" && value.size() % 2 == 0)
                         for (std::size_t i = 0; i < value.size(); i += 2)
-                            drawable.ownData.push_back(static_cast<std::uint8_t>(std::stoul(value.substr(i, 2), nullptr, 16)));
+                            drawable.ownData.push_back(
+                                static_cast<std::uint8_t>(std::stoul(value.substr(i, 2), nullptr, 16)));
                     else
                         fail("unknown or malformed '" + key + "'");
                 }
@@ -202,6 +204,8 @@ std::vector<std::uint8_t> WriteScreenFromText(const std::string& text)
     }
     if (!open.empty())
         fail("a '{' is not closed");
+    if (roots.empty())
+        throw std::runtime_error("the description holds no screen or drawable");
     if (roots.size() != 1)
         fail("a screen file holds exactly one top drawable");
     return WriteScreenFile(roots.front(), version);

@@ -29,6 +29,9 @@ struct SScreenDrawable
     std::vector<std::uint8_t> ownData;
 };
 
+// The newest ".screen" format; the writer knows the layouts of every version up to it.
+constexpr std::uint32_t ScreenFormatNewest = 13;
+
 // Every unread byte is zero and every name ends inside its field (cut when it is longer).
 std::vector<std::uint8_t> WriteScreenFile(const SScreenDrawable& top, std::uint32_t version = 13);
 // The parts, for files made piece by piece.
@@ -38,7 +41,7 @@ std::vector<std::uint8_t> WriteDrawableRecord(const SScreenDrawable& drawable, s
 std::vector<std::uint8_t> WriteDrawable(const SScreenDrawable& drawable, std::uint32_t version);
 
 // The text form, one drawable per line, children between "{" and "}" lines after a screen:
-//   version 13
+//   version 13                (1 to ScreenFormatNewest; 13 when not given)
 //   screen NAME X Y W H [flags F] [tooltip ID] [mode M] [class NAME] [replace NAME] [id N]
 //   {
 //   drawable NAME X Y W H [...] [data HEXBYTES]

@@ -2,6 +2,7 @@
 // Writes a ".screen" file from its text description (ScreenWriter.h gives the form).
 #include "ScreenWriter.h"
 
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -9,9 +10,16 @@
 
 int main(int argc, char** argv)
 {
+    const char* const usage = "usage: screenwriter DESCRIPTION.txt OUT.screen\n"
+                              "  writes the \".screen\" file of the description (format versions 1 to 13)\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::cout << usage;
+        return 0;
+    }
     if (argc != 3)
     {
-        std::cerr << "usage: screenwriter DESCRIPTION.txt OUT.screen\n";
+        std::cerr << usage;
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);

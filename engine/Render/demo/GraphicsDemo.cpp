@@ -15,14 +15,15 @@
 #include "Graphics.h"
 #include "IVyrClient.h"
 #include "Renderer2D.h"
-#include "ResrcManager.h"
 #include "ResrcBitmapFont.h"
+#include "ResrcManager.h"
 #include "ResrcStaticImage.h"
 #include "ResrcTrueTypeFontFace.h"
 #include "ScratchPad.h"
 #include "VyrResource.h"
 #include "Win32Window.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,18 @@ extern "C" int Initialize(FontFactory** factory, std::uint32_t tag);
 namespace
 {
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+const char* const kDemoUsage = "usage: GraphicsDemo [--frames N]\n"
+                               "  shows the engine's demo screen in a window until the window is closed, Escape is\n"
+                               "  pressed, SIGINT or SIGTERM arrives, or N frames (1 or more) have been shown\n";
+
+// Set by SIGINT and SIGTERM; the frame loop ends at its next frame, so the device and window go in order.
+volatile std::sig_atomic_t g_demoStop = 0;
+
+void StopDemo(int /*signal*/)
+{
+    g_demoStop = 1;
+}
 
 // The fonts of the demo's text; null when the DejaVu face is not installed.
 struct SDemoFonts
@@ -262,7 +275,7 @@ int Present(HWND window, long frames, const std::string& picturePath)
         EngineState().renderer2D = &renderer;
         for (long frame = 0; frames < 0 || frame < frames; ++frame)
         {
-            if (!PumpMessages())
+            if (g_demoStop || !PumpMessages())
                 break;
             graphics.BeginScene();
             const unsigned shade = static_cast<unsigned>(frame * 8) & 0xFF;
@@ -284,9 +297,30 @@ int Present(HWND window, long frames, const std::string& picturePath)
 int main(int argc, char** argv)
 {
     long frames = -1;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--frames") == 0)
-            frames = std::strtol(argv[i + 1], nullptr, 10);
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::fputs(kDemoUsage, stdout);
+            return 0;
+        }
+        char* end = nullptr;
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc && *argv[i + 1] != '\0' &&
+            (frames = std::strtol(argv[i + 1], &end, 10)) >= 1 && *end == '\0')
+        {
+            ++i;
+            continue;
+        }
+        std::fprintf(stderr, "GraphicsDemo: \"%s%s%s\" is not understood\n%s", argv[i], i + 1 < argc ? " " : "",
+                     i + 1 < argc ? argv[i + 1] : "", kDemoUsage);
+        return 2;
+    }
+    // Installed before the window library starts, which then leaves them in place.
+    struct sigaction stop = {};
+    stop.sa_handler = StopDemo;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
     try
     {
         return Run(frames);

@@ -678,7 +678,10 @@ TEST_F(KonvoiSeaTest, APrivateerPatrolPlansThreeHideoutsOutward)
     EXPECT_EQ(second->GetU8(5), 0);
     EXPECT_EQ(second->GetU8(11), 0);
     g_Verstecke.count = 5;
-    g_Verstecke.ResetUsed();
+    // The hideouts are the process's: the tests after this one start without any.
+    files.Write("Data/verstecke.ini", "[Positionen]\nAnzahl=0\n");
+    g_Verstecke.Load();
+    EXPECT_EQ(g_Verstecke.count, 0u);
 }
 
 TEST_F(KonvoiSeaTest, APatrolCircleKeepsToTheWaterOfTheWrittenChart)

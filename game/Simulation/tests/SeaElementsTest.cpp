@@ -106,6 +106,30 @@ TEST_F(SeaElementsTest, ATreasureWithoutItsMapBitStays)
     EXPECT_EQ(World::GetSeamarkerUsedChain(), m.id);
 }
 
+TEST_F(SeaElementsTest, AMarkerReachedIsTriggeredUntilItIsLoadedOrReset)
+{
+    TradeWorld::AddPlayer(0);
+    CSeamarker& m = Marker(2, 100, 100);
+    m.AddDiscoverer(0);
+    ConvoyAt(0, 200, 100);
+    m.TickAtSea();
+    EXPECT_FALSE(m.triggered) << "a convoy outside the radius";
+    const std::vector<std::uint8_t> untouched = Saved(m);
+    ConvoyAt(0, 101, 100);
+    m.TickAtSea();
+    ASSERT_EQ(m.kind, 2) << "a treasure without its map bit stays";
+    EXPECT_TRUE(m.triggered);
+    EXPECT_EQ(Saved(m), untouched) << "the record has no byte for it";
+
+    CSeamarker back;
+    back.triggered = true;
+    CByteReader r(untouched);
+    back.Load(r, 502);
+    EXPECT_FALSE(back.triggered);
+    m.Reset();
+    EXPECT_FALSE(m.triggered);
+}
+
 TEST_F(SeaElementsTest, AMarkerKnownToAllIgnoresPiratesAndFlaggedTraders)
 {
     TradeWorld::AddPlayer(0);
@@ -141,6 +165,7 @@ TEST_F(SeaElementsTest, AGuardedZoneWithTwoNeighboursNeverTriggers)
     zone[2]->TickAtSea();
     EXPECT_EQ(zone[2]->kind, 6);
     EXPECT_EQ(zone[2]->DataU32(12), 0u);
+    EXPECT_FALSE(zone[2]->triggered);
 }
 
 // A map marker of the trader's: the bit its mask asks for is set, and the trader's log book holds the map's
@@ -268,6 +293,8 @@ TEST_F(SeaElementsTest, AGuardedZoneSendsOnePatrolForAllOfIt)
     CKonvoi& target = ConvoyAt(0, 1401, 1000);
     const std::uint16_t convoys = World::GetKonvoiTableSize();
     zone[3]->TickAtSea();
+    EXPECT_TRUE(zone[3]->triggered);
+    EXPECT_FALSE(zone[2]->triggered) << "only the marker that was reached";
     EXPECT_EQ(zone[3]->DataU32(12), target.index);
     EXPECT_EQ(zone[3]->DataU32(0), 0u);
     EXPECT_EQ(zone[3]->kind, 6) << "the marker that set it off stays";

@@ -198,6 +198,20 @@ TEST_F(StadtTest, TruncatedAndOversizedRecordsAreRefused)
     CByteReader inHuge(huge);
     EXPECT_THROW(b.Load(inHuge, 502), CExeptInfo);
     EXPECT_EQ(b.entryCapacity, 0);
+
+    // The refusal names the section in the system's 8-bit encoding, Windows-1252, as the world's own loader
+    // does, so that both read "Städte" once the sinks turn them into UTF-8.
+    CByteReader inShortAgain(shortBytes);
+    try
+    {
+        a.Load(inShortAgain, 502);
+        ADD_FAILURE() << "a short record is taken";
+    }
+    catch (const CExeptInfo& error)
+    {
+        EXPECT_STREQ(error.GetMessage(), "St\xE4"
+                                         "dte");
+    }
     EXPECT_TRUE(b.buildings.empty());
 }
 
@@ -282,7 +296,10 @@ TEST_F(StadtTest, AssignMapSlotFixedAndHideout)
 
     hidden.Unlink();
     fixed.Unlink();
-    g_Verstecke.ResetUsed();
+    // The hideouts are the process's: the tests after this one start without any.
+    files.Write("Data/verstecke.ini", "[Positionen]\nAnzahl=0\n");
+    g_Verstecke.Load();
+    EXPECT_EQ(g_Verstecke.count, 0u);
     SetNetGame(nullptr);
 }
 

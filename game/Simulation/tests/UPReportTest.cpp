@@ -147,6 +147,26 @@ TEST_F(UPReportTest, LostTownBecomesTheTownNearestToTheConvoy)
     EXPECT_EQ(r.town, 1);
 }
 
+TEST_F(UPReportTest, TheLogIsWrittenThroughThePathLayer)
+{
+    // A log of another spelling is the same file to the game, as for every other name it writes.
+    {
+        std::ofstream("pr_uprerror.TXT") << "earlier\n";
+    }
+    TheWorldState().upReportCount = 0;
+    SetDate(FirstTickOfYear(1602));
+    Fill(2, 0);
+    World::CheckUPReports(2);
+    std::ifstream in("pr_uprerror.TXT");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Error in m_aclUPReport[ 10 ]. Game date: 1.1.1602");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("."))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no second log beside it";
+}
+
 TEST_F(UPReportTest, ReadOnlyFormLeavesAFaultyRecordAndTheLogAsTheyAre)
 {
     { std::ofstream("PR_UPRError.txt") << "earlier\n"; }

@@ -42,6 +42,11 @@ TEST_F(HeadlessDataTest, AFolderWithoutTheArchivesIsRefused)
         EXPECT_NE(error.find("--data"), std::string::npos) << error;
         EXPECT_NE(error.find(data.string()), std::string::npos) << error;
     }
+    // With one of the two there, the other one is named rather than all game data called missing.
+    std::string error;
+    Play(folder.Path(), error);
+    EXPECT_NE(error.find("\"sloca.cpr\" is missing"), std::string::npos) << error;
+    EXPECT_EQ(error.find("no game data"), std::string::npos) << error;
 }
 
 TEST_F(HeadlessDataTest, AnArchiveThatIsNoArchiveIsRefused)

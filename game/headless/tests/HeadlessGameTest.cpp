@@ -4,8 +4,8 @@
 #include "SaveGameInfo.h"
 
 #include "ByteWriter.h"
-#include "Konvoi.h"
 #include "CprPack.h"
+#include "Konvoi.h"
 #include "TempFolder.h"
 
 #include <filesystem>
@@ -63,8 +63,8 @@ protected:
         for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
         {
             const CKonvoi* convoy = World::GetLiveKonvoi(k);
-            end.townRoutes += convoy != nullptr && convoy->route != nullptr && convoy->fromTown < World::GetTownCount() &&
-                              convoy->toTown < World::GetTownCount();
+            end.townRoutes += convoy != nullptr && convoy->route != nullptr &&
+                              convoy->fromTown < World::GetTownCount() && convoy->toTown < World::GetTownCount();
         }
         ResetProcessGame();
         SetNetGame(nullptr);
@@ -155,8 +155,8 @@ TEST_F(HeadlessGameTest, TheSummarySpeaksToAPlayer)
     EXPECT_EQ(listed, 60u);
     EXPECT_TRUE(
         std::regex_match(lines[6], std::regex("Trading houses: [0-9]+ \\([0-9]+ computer houses, 1 player\\)")));
-    EXPECT_TRUE(std::regex_match(lines[7], std::regex("  Richest computer houses: .+ \\([0-9]+ gold\\).*")));
-    EXPECT_TRUE(std::regex_match(lines[8], std::regex("Your house, at home in [^0-9:]+: -?[0-9]+ gold")));
+    EXPECT_TRUE(std::regex_match(lines[7], std::regex("  Richest computer houses: .+ \\([0-9,]+ gold\\).*")));
+    EXPECT_TRUE(std::regex_match(lines[8], std::regex("Your house, at home in [^0-9:]+: -?[0-9,]+ gold")));
     EXPECT_TRUE(
         std::regex_match(lines[9], std::regex("  Your convoy lies in [^0-9]+ with [0-9]+ ships? and carries .+")));
     const std::string all = [&]
@@ -198,17 +198,27 @@ TEST(HeadlessProgramData, TheRunCommandPlaysThirtyDaysThenFiveMoreFromItsSave)
         RunHeadlessProgram({"--setup", "0", "--days", "30", "--save", "headless"}, folder.Path());
     EXPECT_EQ(played.exitCode, 0) << played.err;
     EXPECT_EQ(played.err, "");
-    EXPECT_EQ(played.out.rfind("Date: 31 March 1570\n", 0), 0u) << played.out;
+    EXPECT_EQ(played.out.rfind("== VendralHeadless: a new game from set-up 0 (1570), seed 1, for 30 days ==\n"
+                               "Date: 31 March 1570\n",
+                               0),
+              0u)
+        << played.out;
+    EXPECT_NE(played.out.find("\nSaved as: Save/headless.brq\n"), std::string::npos) << played.out;
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / "Save" / "headless.brq"));
 
     const SProgramRun loaded = RunHeadlessProgram({"--load", "headless", "--days", "5"}, folder.Path());
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_EQ(loaded.err, "");
-    EXPECT_EQ(loaded.out.rfind("Date: 5 April 1570\n", 0), 0u) << loaded.out;
+    EXPECT_EQ(loaded.out.rfind("== VendralHeadless: the saved game Save/headless.brq, played on for 5 days ==\n"
+                               "Date: 5 April 1570\n",
+                               0),
+              0u)
+        << loaded.out;
+    EXPECT_EQ(loaded.out.find("Saved as:"), std::string::npos) << loaded.out;
 
     const SProgramRun missing = RunHeadlessProgram({"--load", "nosuchgame"}, folder.Path());
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("nosuchgame"), std::string::npos);
+    EXPECT_NE(missing.err.find("there is no saved game \"nosuchgame\""), std::string::npos) << missing.err;
 }
 
 TEST_F(HeadlessGameTest, TheNamesOfTheNameOptionAreThePlayersInTheNewGame)

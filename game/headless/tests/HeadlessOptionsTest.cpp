@@ -26,9 +26,11 @@ TEST(HeadlessOptions, EveryOptionTakesItsValue)
     SHeadlessOptions options;
     std::string error;
     ASSERT_TRUE(ParseHeadlessOptions({"--data", "/tmp/world", "--setup", "15", "--seed", "4294967295", "--days", "0",
-                                      "--speed", "2", "--save", "headless", "--load", "older"},
+                                      "--speed", "2", "--save", "headless"},
                                      options, error))
         << error;
+    // The new game's options do not go with --load.
+    ASSERT_TRUE(ParseHeadlessOptions({"--load", "older"}, options, error)) << error;
     EXPECT_EQ(options.dataFolder, "/tmp/world");
     EXPECT_EQ(options.setup, 15);
     EXPECT_EQ(options.seed, 4294967295u);

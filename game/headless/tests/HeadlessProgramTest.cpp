@@ -15,6 +15,11 @@ TEST(HeadlessProgram, RefusedOptionsAndAMissingDataFolderEndWithOneLineAndCodeTw
         {"--days", "many"},
         {"--colour", "red"},
         {"--data", (folder.Path() / "nothing-here").string()},
+        // Options of a new game do not apply to a loaded one; a name too long for a file is refused before the
+        // game is played.
+        {"--load", "older", "--setup", "3"},
+        {"--seed", "7", "--load", "older"},
+        {"--save", std::string(300, 'n')},
     };
     for (const std::vector<std::string>& arguments : cases)
     {
@@ -35,6 +40,12 @@ TEST(HeadlessProgram, HelpNamesEveryOption)
     EXPECT_EQ(run.err, "");
     for (const char* option : {"--data", "--setup", "--seed", "--days", "--speed", "--save", "--load"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    // The ranges, the start years of the set-ups, what does not apply to a loaded game, what --speed does not
+    // do, and how the two checks compare runs.
+    for (const char* says :
+         {"0 to 36500", "0-3 start in 1570", "4-7 in 1590", "8-11 in 1610", "12-15 in 1630", "do not apply",
+          "whatever the speed", "World check", "Generator check", "not part of a save"})
+        EXPECT_NE(run.out.find(says), std::string::npos) << says << "\n" << run.out;
 }
 
 TEST(HeadlessProgram, ATraceFileThatCannotBeWrittenIsRefused)

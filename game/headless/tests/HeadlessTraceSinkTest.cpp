@@ -70,3 +70,39 @@ TEST(HeadlessTraceSink, AFileThatCannotBeWrittenInstallsNothing)
     EXPECT_EQ(before.output, "still here");
     NWin32::SetMessageSink(nullptr);
 }
+
+// The system's 8-bit trace is Windows-1252; the file holds it as UTF-8, as the terminal shows it.
+TEST(HeadlessTraceSink, TheTraceFileIsUtf8)
+{
+    CTempFolder folder("headless_trace");
+    const std::filesystem::path file = folder.Path() / "trace.txt";
+    CAnsweringSink before;
+    NWin32::SetMessageSink(&before);
+    {
+        CHeadlessTraceSink trace;
+        ASSERT_TRUE(trace.Open(file.string()));
+        OutputDebugStringA("Ladefehler in Simulation\\Stadt: Problem St\xE4"
+                           "dte \n");
+        EXPECT_EQ(ReadAll(file), "Ladefehler in Simulation\\Stadt: Problem St\xC3\xA4"
+                                 "dte \n");
+    }
+    NWin32::SetMessageSink(nullptr);
+}
+
+// Without --trace the trace is kept nowhere: the player sees none of it, and message boxes still go on.
+TEST(HeadlessTraceSink, DiscardedTraceShowsNothing)
+{
+    CAnsweringSink before;
+    NWin32::SetMessageSink(&before);
+    {
+        CHeadlessTraceSink trace;
+        trace.Discard();
+        OutputDebugStringA("Stormhelm: NetzCommunication Thread gestartet\n");
+        EXPECT_EQ(MessageBoxA(nullptr, "Fehler", "Vendral", MB_OK), IDCANCEL);
+    }
+    EXPECT_TRUE(before.output.empty()) << before.output;
+    EXPECT_EQ(before.boxes, "Fehler|");
+    OutputDebugStringA("after");
+    EXPECT_EQ(before.output, "after");
+    NWin32::SetMessageSink(nullptr);
+}

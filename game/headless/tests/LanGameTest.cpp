@@ -215,3 +215,73 @@ TEST_F(LanGame, AThirdMachineIsTurnedAwayFromAGameOfTwo)
     EXPECT_EQ(lines[0].rfind("VendralHeadless: the LAN game ended ", 0), 0u) << away.err;
     EXPECT_NE(lines[0].find("the host closed the connection"), std::string::npos) << away.err;
 }
+
+namespace
+{
+// Waits until the host's trace shows the game under way (its first state check), or the limit passes.
+bool WaitForFirstCheck(const fs::path& hostFolder, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (ReadProgramFile(hostFolder / "trace.txt").find("state check 1 ") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+} // namespace
+
+// A LAN game gives up when it stands still for the stall limit, not after a limit on its length: here a host
+// whose players never come.
+TEST_F(LanGame, AGameThatStandsStillEndsAfterTheStallLimit)
+{
+    const pid_t host = StartHeadlessProgram({"--host", "2", "--days", "3000", "--save", "lan"}, Folder("host"),
+                                            {m_registry, "VENDRAL_TEST_HOOK_STALL_SECONDS=3"});
+    ASSERT_GT(host, 0);
+    const SProgramRun run = WaitHeadlessProgram(host, Folder("host"), std::chrono::seconds(60));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("the LAN game stood still for 3 seconds while the host waited for its players"),
+              std::string::npos)
+        << run.err;
+}
+
+// A client whose host is gone says so and ends with a failure, not as if the game had ended.
+TEST_F(LanGame, AClientWhoseHostIsGoneEndsWithAFailure)
+{
+    const pid_t host = StartHost(3000);
+    ASSERT_GT(host, 0);
+    const pid_t client = StartClient("client");
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(WaitForFirstCheck(Folder("host")));
+    ::kill(host, SIGKILL);
+    WaitHeadlessProgram(host, Folder("host"), std::chrono::seconds(10));
+    const SProgramRun run = WaitHeadlessProgram(client, Folder("client"), std::chrono::seconds(120));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_TRUE(lines[0].find("the host is gone") != std::string::npos ||
+                lines[0].find("the host closed the connection or is gone") != std::string::npos)
+        << run.err;
+    // What the machine played is still reported and saved.
+    EXPECT_NE(run.out.find("\nDate: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Saved as: Save/lan.brq"), std::string::npos) << run.out;
+}
+
+// A client that is killed is named by the host, which plays on to the end without it.
+TEST_F(LanGame, AHostPlaysOnWithoutADroppedClientAndSaysSo)
+{
+    const pid_t host = StartHost(1000);
+    ASSERT_GT(host, 0);
+    const pid_t client = StartClient("client");
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(WaitForFirstCheck(Folder("host")));
+    ::kill(client, SIGKILL);
+    WaitHeadlessProgram(client, Folder("client"), std::chrono::seconds(10));
+    const SProgramRun run = WaitHeadlessProgram(host, Folder("host"), std::chrono::seconds(400));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("VendralHeadless: player 2 left the game"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nDate: "), std::string::npos) << run.out;
+}

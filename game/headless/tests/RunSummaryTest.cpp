@@ -56,16 +56,16 @@ TEST_F(RunSummaryTest, SpeaksOfDatesTownsHousesAndMoneyInWords)
         "  Holland (0)",
         "  Spain (1): San Juan",
         "Trading houses: 2 (1 computer houses, 1 player)",
-        "  Richest computer houses: Merchants of San Juan (12345 gold)",
-        "Your house, at home in Santo Domingo: 1000 gold",
+        "  Richest computer houses: Merchants of San Juan (12,345 gold)",
+        "Your house, at home in Santo Domingo: 1,000 gold",
         "Convoys: 0",
         "Ships: 0",
         "Storms: 0",
         "Pirate islands: 0",
         "Events waiting: 0",
         "Log-book entries: 0",
-        "Battles between computer sides: 4",
-        "Battles of your house: 1",
+        "Battles between computer sides in this run: 4",
+        "Battles of your house in this run: 1",
     };
     ASSERT_EQ(lines.size(), expected.size() + 2);
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -106,4 +106,29 @@ TEST_F(RunSummaryTest, GeneratorCheckFollowsTheStateAndLeavesItAlone)
     EXPECT_NE(CRunSummary::GeneratorCrc(), seeded);
     world.Seed(4356); // the same seed once its lowest bit is set
     EXPECT_EQ(CRunSummary::GeneratorCrc(), seeded);
+}
+
+TEST_F(RunSummaryTest, MoneyIsGroupedByThousands)
+{
+    CSampleWorldApplication sample;
+    ASSERT_TRUE(sample.Application().Startup());
+    MakeWorld();
+    struct SCase
+    {
+        std::int64_t money;
+        const char* shown;
+    };
+    const SCase cases[] = {{0, ": 0 gold\n"},
+                           {999, ": 999 gold\n"},
+                           {1000, ": 1,000 gold\n"},
+                           {20000, ": 20,000 gold\n"},
+                           {10100000, ": 10,100,000 gold\n"},
+                           {-1234567, ": -1,234,567 gold\n"},
+                           {-100, ": -100 gold\n"}};
+    for (const SCase& c : cases)
+    {
+        World::GetHaendler(1)->money = c.money;
+        const std::string text = CRunSummary::Format({}, 1);
+        EXPECT_NE(text.find(std::string("Santo Domingo") + c.shown), std::string::npos) << c.money << "\n" << text;
+    }
 }

@@ -19,6 +19,9 @@ for c in "${cases[@]}"; do
     python3 - "$out/$1-$2.txt" "$1" "$2" <<'PY'
 import sys, zlib
 text = open(sys.argv[1], "rb").read()
+# The program's heading line names the run; the table holds the summary's own text.
+if text.startswith(b"== "):
+    text = text[text.index(b"\n") + 1:]
 lines = text.decode("utf-8").splitlines()
 world = next(l for l in lines if l.startswith("World check: ")).split(": ")[1]
 generator = next(l for l in lines if l.startswith("Generator check: ")).split(": ")[1]

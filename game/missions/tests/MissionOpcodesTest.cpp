@@ -1,3 +1,4 @@
+#include "ByteWriter.h"
 #include "Captain.h"
 #include "EreignisListe.h"
 #include "Haendler.h"
@@ -12,6 +13,7 @@
 #include "Nation.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
+#include "SaveGameInfo.h"
 #include "Schiff.h"
 #include "Seamarker.h"
 #include "SimRandom.h"
@@ -340,6 +342,152 @@ TEST_F(MissionOpcodesTest, WorldTime)
         {"marker position of none", {{268, {Imm(3), Imm(20), Imm(21)}}}, {{-1, -1}}},
         {"hideout position of none", {{319, {Imm(0), Imm(20), Imm(21)}}}, {{-1, -1}}},
     });
+}
+
+TEST_F(MissionOpcodesTest, TheWorldIndexIsTheHeadOfTheNamedPiratesChain)
+{
+    MissionInstance* instance = Run({{296, {Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], -1) << "an empty chain's 65535 reads as -1";
+
+    // Two named pirates: the later one heads the chain, and the next-of-owner row walks on to the first.
+    std::uint16_t pirates[2] = {};
+    for (std::uint16_t& k : pirates)
+    {
+        k = World::AddKonvoi(100, 100, 255, 255, World::AddSchiff(255, 255, SCHIFF_BRIGG), CONVOY_MISSION);
+        World::SetKonvoiKind(k, CONVOY_UNIQUE_PIRATE);
+    }
+    World::SetKonvoiKind(World::AddKonvoi(100, 100, 255, 255, World::AddSchiff(255, 255, SCHIFF_BRIGG), CONVOY_MISSION),
+                         CONVOY_PIRATE);
+    instance = Run({{296, {Imm(20)}}, {237, {Var(20), Imm(21)}}, {237, {Var(21), Imm(22)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], pirates[1]);
+    EXPECT_EQ(instance->variables[21], pirates[0]);
+    EXPECT_EQ(instance->variables[22], -1);
+}
+
+TEST_F(MissionOpcodesTest, TheSpecialChainCountsThePiratesAndTheMissionsPirateFleets)
+{
+    MissionInstance* instance = Run({{2, {Imm(7), Imm(20)}}, {391, {Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 0);
+
+    const auto ship = [] { return World::AddSchiff(255, 255, SCHIFF_BRIGG); };
+    for (int i = 0; i < 2; ++i)
+        World::SetKonvoiKind(World::AddKonvoi(100, 100, 255, 255, ship(), CONVOY_MISSION), CONVOY_PIRATE);
+    const std::uint16_t fleet = World::AddKonvoi(100, 100, 255, 255, ship(), CONVOY_PLAYER_PIRATE);
+    // Neither a named pirate nor a mission convoy is on it.
+    World::SetKonvoiKind(World::AddKonvoi(100, 100, 255, 255, ship(), CONVOY_MISSION), CONVOY_UNIQUE_PIRATE);
+    World::AddKonvoi(100, 100, 255, 255, ship(), CONVOY_MISSION);
+    ASSERT_EQ(World::GetKind38Chain(), fleet);
+    instance = Run({{391, {Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 3);
+
+    // A chain that comes round to its head again ends its count instead of the tick.
+    std::uint16_t last = fleet;
+    while (World::GetLiveKonvoi(World::GetLiveKonvoi(last)->nextOfOwner) != nullptr)
+        last = World::GetLiveKonvoi(last)->nextOfOwner;
+    World::GetLiveKonvoi(last)->nextOfOwner = fleet;
+    instance = Run({{391, {Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_GE(instance->variables[20], 3);
+    EXPECT_LE(instance->variables[20], World::GetKonvoiTableSize());
+    World::GetLiveKonvoi(last)->nextOfOwner = World::None16;
+}
+
+TEST_F(MissionOpcodesTest, TheNationStateReadsTheTownsTwoNationWords)
+{
+    prepare = []
+    {
+        // Nation 1 in both words, nation 0 in the second only.
+        Town(0).nationWords = {0x0002, 0x0003};
+    };
+    RunTable({
+        {"first word", {{355, {Imm(0), Imm(1), Imm(20)}}}, {{2}}},
+        {"second word", {{355, {Imm(0), Imm(0), Imm(20)}}}, {{1}}},
+        {"neither", {{355, {Imm(0), Imm(2), Imm(20)}}}, {{0}}},
+        {"a town whose words are unset", {{355, {Imm(1), Imm(1), Imm(20)}}}, {{0}}},
+        {"an invalid town writes 0", {{2, {Imm(7), Imm(20)}}, {355, {Imm(9), Imm(1), Imm(20)}}}, {{0}}},
+        {"a negative nation", {{2, {Imm(7), Imm(20)}}, {355, {Imm(0), Imm(-1), Imm(20)}}}, {{0}}},
+        {"a bit past the word", {{355, {Imm(0), Imm(17), Imm(20)}}}, {{0}}},
+        {"result past the variables aborts", {{355, {Imm(0), Imm(1), Imm(32)}}}, std::nullopt},
+    });
+}
+
+TEST_F(MissionOpcodesTest, TheTownsNationWordsAddNoSavedByte)
+{
+    CByteWriter before;
+    const std::uint32_t size = Town(0).GetSaveSize();
+    Town(0).Save(before);
+    Town(0).nationWords = {0xFFFF, 0xFFFF};
+    CByteWriter after;
+    Town(0).Save(after);
+    EXPECT_EQ(Town(0).GetSaveSize(), size);
+    EXPECT_EQ(after.Data(), before.Data());
+}
+
+TEST_F(MissionOpcodesTest, TheDifficultySettingIsTheFirstByteOfTheChosenSetUp)
+{
+    const std::uint8_t saved = g_SaveGameInfo.setupRecord;
+    // The era of set-ups 0, 6, 10 and 13; set-up 13 and set-up 0 differ in difficulty as well.
+    const std::pair<std::uint8_t, std::int32_t> rows[] = {{0, 0}, {6, 1}, {10, 2}, {13, 3}};
+    for (const auto& [setup, era] : rows)
+    {
+        g_SaveGameInfo.setupRecord = setup;
+        MissionInstance* instance = Run({{398, {Imm(20)}}});
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->variables[20], era) << "set-up " << int{setup};
+    }
+    g_SaveGameInfo.setupRecord = saved;
+}
+
+TEST_F(MissionOpcodesTest, AMarkerIsTriggeredWhenAConvoyReachesIt)
+{
+    // The event code asks for the marker of a trigger event; the main code places a marker known to all and asks
+    // at once.
+    CMissionAssembler p;
+    p.Id(500).Variables(32).Event("event").Main("main");
+    p.Label("event").Op(0, {Var(4), Imm(2), Imm(0x100), Imm(25)}).Op(10, {Var(25), To("done")});
+    p.Op(376, {Var(5), Imm(24)}).Label("done").Op(9);
+    p.Label("main").Op(408, {Imm(3), Imm(100), Imm(100), Imm(9999), Imm(20)}).Op(376, {Var(20), Imm(21)}).Op(9);
+    Add(p);
+    MissionInstance* instance = At(handler.StartMission(0, 255, 500));
+    ASSERT_NE(instance, nullptr);
+    const std::int32_t marker = instance->variables[20];
+    ASSERT_GE(marker, 0);
+    EXPECT_EQ(instance->variables[21], 0) << "not reached yet";
+
+    World::AddKonvoi(102, 100, 255, 0, World::AddSchiff(255, 0, SCHIFF_BRIGG), CONVOY_PLAYER);
+    World::GetSeamarker(static_cast<std::uint16_t>(marker))->TickAtSea();
+    EXPECT_EQ(instance->variables[24], 1) << "the trigger event sees the marker reached";
+
+    // The marker is gone after its event; its free slot, a negative index and one past the table read 0.
+    instance = Run({{2, {Imm(7), Imm(20)}},
+                    {376, {Imm(marker), Imm(20)}},
+                    {2, {Imm(7), Imm(21)}},
+                    {376, {Imm(-1), Imm(21)}},
+                    {2, {Imm(7), Imm(22)}},
+                    {376, {Imm(World::GetSeamarkerTableSize()), Imm(22)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 0);
+    EXPECT_EQ(instance->variables[21], 0);
+    EXPECT_EQ(instance->variables[22], 0);
+}
+
+TEST_F(MissionOpcodesTest, AMarkerThatStaysWhenReachedStaysTriggered)
+{
+    // A treasure whose map bit is clear stays where its owner's convoy reaches it.
+    const std::uint16_t id = World::AddSeamarker();
+    CSeamarker& treasure = *World::GetSeamarker(id);
+    treasure.Init(2, 100, 100, 9999);
+    treasure.AddDiscoverer(0);
+    World::AddKonvoi(101, 100, 255, 0, World::AddSchiff(255, 0, SCHIFF_BRIGG), CONVOY_PLAYER);
+    treasure.TickAtSea();
+    ASSERT_EQ(treasure.kind, 2);
+    MissionInstance* instance = Run({{376, {Imm(id), Imm(20)}}});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->variables[20], 1);
 }
 
 TEST_F(MissionOpcodesTest, TravelTimeCountsSpeed0AsSpeed1)

@@ -7,6 +7,7 @@
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "Stadt.h"
+#include "TextIds.h"
 
 #include <cstdarg>
 #include <map>
@@ -86,6 +87,19 @@ TEST_F(MissionTextTest, Placeholders)
     const int before = table.lookups;
     EXPECT_EQ(instance->MissionText(4982), u"");
     EXPECT_EQ(table.lookups, before) << "the empty text is not looked up";
+}
+
+TEST_F(MissionTextTest, ThePlaceholdersUseTheGamesSharedTextIds)
+{
+    MissionInstance* instance = Started(1, {});
+    ASSERT_NE(instance, nullptr);
+    instance->variables[0] = 5;
+    table.texts[200] = u"@I0 @a0 @g0";
+    const auto formatted = [](std::uint32_t id) { return u"#" + Ascii(std::to_string(id)) + u":5"; };
+    EXPECT_EQ(instance->MissionText(200),
+              formatted(NTextIds::NumberI) + u' ' + formatted(NTextIds::NumberA) + u' ' + formatted(NTextIds::AmountA));
+    table.texts[NTextIds::EmptyText] = u"never shown";
+    EXPECT_EQ(instance->MissionText(NTextIds::EmptyText), u"");
 }
 
 TEST_F(MissionTextTest, TextRequests)

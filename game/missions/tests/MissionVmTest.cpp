@@ -1,10 +1,13 @@
 #include "GameTime.h"
+#include "MissionOpcodes.h"
 #include "MissionTestSupport.h"
 #include "NPC.h"
 #include "NotBuiltYet.h"
 #include "SimRandom.h"
 
 #include <optional>
+#include <set>
+#include <string>
 
 #include <cmath>
 #include <limits>
@@ -275,19 +278,31 @@ TEST_F(MissionVmTest, RandomSources)
     EXPECT_EQ(p1->variables[22], -9) << "no such person: unchanged";
 }
 
-TEST_F(MissionVmTest, OpcodesOfLaterFamiliesAreNotBuiltYetAndChangeNothing)
+TEST_F(MissionVmTest, EveryOpcodeOfTheSetHasItsRow)
 {
-    CMissionAssembler p = Program(60);
-    p.Op(2, {Imm(5), Imm(20)}).Op(9).Op(296, {Imm(20)}).Op(9);
-    Add(p);
-    const std::uint16_t slot = handler.StartMission(0, 255, 60);
-    ASSERT_NE(At(slot), nullptr);
-    MissionEvent event;
-    event.words[0] = 8;
-    EXPECT_THROW(handler.SendEvent(slot, event), CNotBuiltYet);
-    ASSERT_NE(At(slot), nullptr);
-    EXPECT_EQ(At(slot)->variables[20], 5);
-    EXPECT_EQ(At(slot)->busy, 0);
+    // The interpreter runs these itself; every other opcode from 100 to 411 belongs to a family.
+    const std::set<std::uint32_t> core = {104, 105, 106, 108, 109, 110, 112, 117, 122, 123, 130, 212, 232, 261};
+    const std::int32_t zeros[27] = {};
+    for (std::uint32_t op = 100; op <= 411; ++op)
+    {
+        if (core.count(op) != 0)
+            continue;
+        // A scratch instance of no slot, so that no row can end the one that asks.
+        MissionInstance scratch;
+        scratch.variables.assign(32, 0);
+        NMissionOpcodes::Outcome outcome = NMissionOpcodes::Outcome::Unknown;
+        try
+        {
+            outcome = NMissionOpcodes::DispatchFamilies(op, {scratch, zeros});
+        }
+        catch (const CNotBuiltYet& e)
+        {
+            // Only a call into a part that is missing, never the opcode itself.
+            EXPECT_EQ(std::string(e.what()).find("mission opcode"), std::string::npos) << op;
+            continue;
+        }
+        EXPECT_NE(outcome, NMissionOpcodes::Outcome::Unknown) << "opcode " << op;
+    }
 }
 
 TEST(MissionFixedTest, Helpers)

@@ -4,6 +4,7 @@
 #include "FaultReporterLaunch.h"
 #include "Launcher.h"
 #include "LibraryGlobals.h"
+#include "SafeWrite.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,18 @@ class CLogWithFatalEntry : public CErrorLog
 {
 public:
     CLogWithFatalEntry() { m_fatal.push_back(std::make_unique<std::string>("fatal")); }
+};
+
+// A log whose warning list holds one entry and whose fatal list holds one, as a later reporter would fill them.
+class CLogWithWarningAndFatalEntry : public CLogWithFatalEntry
+{
+public:
+    CLogWithWarningAndFatalEntry() { m_warnings.push_back("a warning\n"); }
+};
+
+struct CWriteFailureGuard
+{
+    ~CWriteFailureGuard() { NWin32::ClearWriteFailure(); }
 };
 
 class ErrorLogTest : public ::testing::Test
@@ -124,12 +137,50 @@ TEST_F(ErrorLogTest, TheMailElementIsWrittenOnlyWithAText)
 {
     CErrorLog log;
     ASSERT_TRUE(log.FillCatalogue());
-    log.WriteReportFile("<?xml?>", "T\n", "M", "H", "S", "E", "D", "I", "C", "to@example.invalid");
+    EXPECT_TRUE(log.WriteReportFile("<?xml?>", "T\n", "M", "H", "S", "E", "D", "I", "C", "to@example.invalid"));
     const std::string report = m_folder.Read("K2DLibTemp.txt");
     EXPECT_EQ(report.rfind("<?xml?>\r\n<Exception>\r\n", 0), 0u);
     EXPECT_NE(report.find("<Source>\r\nS\r\n</Source>\r\n"), std::string::npos);
     EXPECT_NE(report.find("<Mail>\r\nto@example.invalid\r\n</Mail></Exception>\r\n"), std::string::npos)
         << "the mail element has no line end of its own";
+}
+
+TEST_F(ErrorLogTest, AFullDiskLeavesTheEarlierFilesWholeAndStartsNoReporter)
+{
+    m_folder.Write("K2DLibTemp.txt", "the earlier report");
+    m_folder.Write("2D_WARN.2DL", "earlier warnings");
+    {
+        CWriteFailureGuard guard;
+        // Room for a few bytes only: the empty logs fit, the report and the warnings do not.
+        NWin32::SetWriteFailureAfter(4);
+        CLogWithWarningAndFatalEntry log;
+        ASSERT_TRUE(log.FillCatalogue());
+        EXPECT_FALSE(log.WriteReportFile("", "T\n", "", "", "", "", "", "", "", ""));
+    }
+    EXPECT_EQ(m_folder.Read("K2DLibTemp.txt"), "the earlier report");
+    EXPECT_EQ(m_folder.Read("2D_WARN.2DL"), "earlier warnings");
+    EXPECT_FALSE(fs::exists(m_folder.Path() / "2D_FULL.2DL")) << "the full log holds the warning too";
+    EXPECT_TRUE(m_launcher.starts.empty()) << "no reporter on a report that was not written";
+    for (const char* name : {"2D_ERR.2DL", "2D_NOT.2DL"})
+    {
+        ASSERT_TRUE(fs::exists(m_folder.Path() / name)) << name;
+        EXPECT_EQ(fs::file_size(m_folder.Path() / name), 0u) << name;
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 4u) << "no temporary file is left behind";
+}
+
+TEST_F(ErrorLogTest, ALogWithEntriesIsWrittenWithSystemLineEnds)
+{
+    {
+        CLogWithWarningAndFatalEntry log;
+        ASSERT_TRUE(log.FillCatalogue());
+    }
+    EXPECT_EQ(m_folder.Read("2D_WARN.2DL"), "a warning\r\n");
+    EXPECT_EQ(m_folder.Read("2D_FULL.2DL"), "a warning\r\n");
+    EXPECT_EQ(m_launcher.starts.size(), 1u);
 }
 
 TEST(LibraryExceptionsTest, TheyCarryWhatTheirThrowersGive)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -62,4 +63,25 @@ TEST(SafeWrite, AMissingFolderOrAFolderInTheWayFails)
     std::filesystem::create_directories(folder.Path() / "save" / "options.sav");
     EXPECT_FALSE(NWin32::WriteFileSafely("save/options.sav", "a", 1));
     EXPECT_EQ(FilesIn(folder.Path() / "save"), 1u);
+}
+
+// A failed write leaves the cause of its first failure in errno, so that the caller can say it: the cleanup that
+// follows does not overwrite it.
+TEST(SafeWrite, AFailureLeavesItsCauseInErrno)
+{
+    CCurrentTempFolder folder("safewrite");
+    std::filesystem::create_directories(folder.Path() / "Save");
+    CFailureGuard guard;
+    NWin32::SetWriteFailureAfter(3);
+    errno = 0;
+    EXPECT_FALSE(NWin32::WriteFileSafely("Save/full.brq", "abcdef", 6));
+    EXPECT_EQ(errno, ENOSPC);
+    NWin32::ClearWriteFailure();
+    errno = 0;
+    EXPECT_FALSE(NWin32::WriteFileSafely("Nowhere/file.dat", "a", 1));
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_FALSE(NWin32::WriteFileSafely("Save/" + std::string(250, 'n') + ".brq", "a", 1));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(FilesIn(folder.Path() / "Save"), 0u);
 }

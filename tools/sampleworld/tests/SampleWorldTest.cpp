@@ -769,8 +769,8 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
     // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, text table,
-    // archives.
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2);
+    // archives and the list of what was written.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 1);
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(a == Tree(Generated));
 }
