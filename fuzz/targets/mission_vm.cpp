@@ -36,6 +36,22 @@ void NFuzz::Seeds(CSeeds& seeds)
     p.Op(212, {Var(21), Imm(24)}).Op(1, {To("main")});
     seeds.Add("waiting program", p.Bytes());
 
+    // A start event that starts a child of its own program and schedules itself for now.
+    CMissionAssembler nested;
+    nested.Id(1).Event("event").Main("main");
+    nested.Label("event").Op(267, {Imm(1), Imm(0), Imm(21)}).Op(102, {Imm(0), Imm(1), Imm(0), Imm(22)}).Op(9);
+    nested.Label("main").Op(256, {Var(21), Imm(-1)}).Op(9);
+    seeds.Add("nested start", nested.Bytes());
+
+    // Creation and memory without end: ships, persons, arrays and activations in a loop that never waits.
+    CMissionAssembler greedy;
+    greedy.Id(1).Event("event").Main("main");
+    greedy.Label("event").Op(9);
+    greedy.Label("main").Op(316, {Imm(0), Imm(0), Imm(20)}).Op(266, {Imm(0), Imm(-256), Imm(0), Imm(0), Imm(21)});
+    greedy.Op(177, {Imm(65536), Imm(22)}).Op(334, {Var(23), Imm(1)}).Op(3, {Var(23), Imm(1), Imm(23)});
+    greedy.Op(1, {To("main")});
+    seeds.Add("greedy program", greedy.Bytes());
+
     // The world queries: the pirates' chains, a town's nation state, a marker placed and asked at once, the set-up.
     CMissionAssembler q;
     q.Id(1).Event("event").Main("main");

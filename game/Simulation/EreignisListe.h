@@ -57,6 +57,8 @@ public:
     void AddStartEvents(GameTime now, std::uint32_t seed);
     // Runs every entry due at or before now, the head first; the head is read again after every handler.
     void Dispatch(GameTime now);
+    // Whether a handler of Dispatch is running.
+    bool IsDispatching() const { return m_running != None; }
 
     // The first entry of the time chain of that type for which the test holds; None when there is none.
     std::uint16_t Find(std::uint16_t type, const std::function<bool(const CEreignis&)>& test) const;

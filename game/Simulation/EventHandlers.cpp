@@ -78,7 +78,7 @@ Outcome ActivateKonvoi(CEreignis& e, std::uint16_t /*index*/)
     CKonvoi* konvoi = World::GetLiveKonvoi(e.GetU16(0));
     if (konvoi == nullptr)
         return Outcome::Finish;
-    if (konvoi->kind == CONVOY_BUCCANEER || konvoi->kind == CONVOY_TRANSPORT || konvoi->kind == CONVOY_CLONE)
+    if (konvoi->kind == CONVOY_BUCCANEER || konvoi->kind == CONVOY_TRANSPORT || konvoi->kind == CONVOY_MISSION)
         konvoi->pendingEvent = 0xFFFF;
     if (e.GetU8(2) != 0)
         konvoi->FinishRepair(true);
@@ -107,11 +107,13 @@ Outcome ActivateKonvoi(CEreignis& e, std::uint16_t /*index*/)
     {
         if (World::GetStadt(konvoi->destinationTown) == nullptr)
         {
+            // The edge and the place on it are two draws, as for every fleet that sails off the map.
             const std::uint32_t r = Draw();
+            const std::uint32_t place = Draw();
             if ((r & 1) == 0)
-                konvoi->SetCourse(static_cast<std::int16_t>(5160 + (r >> 1) % 4560), 0);
+                konvoi->SetCourse(static_cast<std::int16_t>(5160 + place % 4560), 0);
             else
-                konvoi->SetCourse(9720, static_cast<std::int16_t>((r >> 1) % 3300));
+                konvoi->SetCourse(9720, static_cast<std::int16_t>(place % 3300));
         }
         else if (konvoi->SetCourseToTown(konvoi->destinationTown))
         {
@@ -179,21 +181,11 @@ Outcome GovernorMissionCreate(CEreignis& e, std::uint16_t)
 }
 
 // ---- Type 7
+// The handler delivers the event and moves a repeating entry on by its interval. An instance that ends takes
+// this entry out with its other events; the queue then leaves it alone.
 Outcome MissionEventDue(CEreignis& e, std::uint16_t index)
 {
-    MissionEvent event;
-    event.words[0] = MissionEvent::KindWorldEvent;
-    event.words[1] = 0x1000000;
-    event.words[2] = index;
-    const std::uint16_t instance = e.GetU16(0);
-    // An instance that ends takes this entry out with its other events; the queue then leaves it alone.
-    const std::uint32_t result = MissionHandler::Get().SendEvent(instance, event);
-    if (e.GetU8(2) > 1 && result != 65535)
-    {
-        e.SetU8(2, static_cast<std::uint8_t>(e.GetU8(2) - 1));
-        return Requeue(e, e.GetU32(4));
-    }
-    return Outcome::Finish;
+    return MissionHandler::Get().DeliverScheduledEvent(e, index) ? Outcome::Requeue : Outcome::Finish;
 }
 
 Outcome BuccaneerCheck(CEreignis& e, std::uint16_t)
@@ -918,7 +910,7 @@ Outcome PirateDelete(CEreignis& e, std::uint16_t)
     for (std::uint16_t k = World::GetKind38Chain(); k < size && steps++ <= size; k = World::GetKonvoi(k)->nextOfOwner)
     {
         const CKonvoi* konvoi = World::GetKonvoi(k);
-        if (konvoi->CheckNearby() || konvoi->state == SEESCHLACHT || konvoi->kind == CONVOY_MISSION)
+        if (konvoi->CheckNearby() || konvoi->state == SEESCHLACHT || konvoi->kind == CONVOY_PLAYER_PIRATE)
             continue;
         const std::int32_t cannons = konvoi->GetWeaponCount(CKonvoi::CannonKind);
         if (cannons < fewest)

@@ -151,7 +151,10 @@ void CKonvoi::HarbourStay()
                 std::int64_t use = 0;
                 for (std::uint32_t w = 10; w <= 14; ++w)
                     use += nation->consumption[w];
-                const std::int64_t total = f.ToInt() * use;
+                // The whole part of the product, not of f alone: a fraction of a day's use counts.
+                const std::int64_t total =
+                    std::int64_t{f.High()} * use +
+                    static_cast<std::int64_t>((std::uint64_t{f.Low()} * static_cast<std::uint64_t>(use)) >> 32);
                 const std::int32_t free = GetFreeCapacity();
                 if (free < total)
                     f = FixedPoint32::DivInt(FixedPoint32::MulInt(f, free), total);

@@ -158,13 +158,13 @@ bool CStadt::ConstructBuilding(std::uint8_t trader, std::uint8_t row, std::uint8
     }
     if (type > LastBuildingType)
         return false;
-    square.ReserveArea(row, col, type == SpecialType ? 2 : 6, type == SpecialType ? 2 : 6);
-    if (type == FortType)
-        ++fortCount;
-
+    // A full pool refuses before the square or the fort count has changed.
     const std::uint16_t index = AllocBuilding();
     if (index == NoEntry)
         return false;
+    square.ReserveArea(row, col, type == SpecialType ? 2 : 6, type == SpecialType ? 2 : 6);
+    if (type == FortType)
+        ++fortCount;
     // The pool may have grown: the post's lists and the entry are reached by index from here on.
     buildings[index] = {row, col, trader, type, NoEntry, values.days, variant};
 

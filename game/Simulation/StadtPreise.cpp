@@ -84,6 +84,12 @@ StageLine LineOf(const std::array<F32, 5>& curve, const std::array<std::int32_t,
     return line;
 }
 
+// Amounts and stock levels sum with 32-bit wrap-around, as a program's arithmetic does, never overflowing.
+std::int32_t WrapPriceAmount(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
 // The stage that holds stock level x as the trade integrals start it: 0 below t0, else the first stage whose
 // upper threshold lies above x; 4 when x is at or beyond t3.
 int StageAt(std::int32_t x, const std::array<std::int32_t, 4>& t)
@@ -109,8 +115,8 @@ F32 CurveSum(const std::array<F32, 5>& curve, const std::array<std::int32_t, 4>&
         const bool last = !(k < 3 && upper > t[k]);
         const std::int32_t e = last ? upper : t[k];
         const StageLine line = LineOf(curve, t, k);
-        const F32 height = line.c + F32::MulInt(F32::Mul(Half, line.m), e + r);
-        sum = sum + F32::MulInt(height, e - r);
+        const F32 height = line.c + F32::MulInt(F32::Mul(Half, line.m), WrapPriceAmount(std::int64_t{e} + r));
+        sum = sum + F32::MulInt(height, WrapPriceAmount(std::int64_t{e} - r));
         if (last)
             break;
         r = e;
@@ -202,18 +208,18 @@ std::int32_t CStadt::GetGoodsBuyPrice(std::uint32_t ware, std::uint32_t town, st
         p = F32::MulInt(F32::MulInt(BuyCurve[0], 10), base);
         summed = false;
     }
-    std::int32_t r = s - amount;
+    std::int32_t r = WrapPriceAmount(std::int64_t{s} - amount);
     F32 beyond;
     if (r < 0)
     {
-        beyond = F32::MulInt(BuyCurve[0], amount - s);
+        beyond = F32::MulInt(BuyCurve[0], WrapPriceAmount(std::int64_t{amount} - s));
         r = 0;
     }
     const int k = StageAt(r, t);
     if (k == 4)
     {
         // The town stays saturated through the whole purchase: flat at the last factor.
-        p = F32::MulInt(F32::MulInt(F32::Mul(BuyCurve[4], Hundredth), base), s - r);
+        p = F32::MulInt(F32::MulInt(F32::Mul(BuyCurve[4], Hundredth), base), WrapPriceAmount(std::int64_t{s} - r));
         summed = false;
     }
     if (summed)
@@ -232,14 +238,14 @@ std::int32_t CStadt::GetGoodsSellPrice(std::uint32_t ware, std::uint32_t town, s
     const std::int32_t base = WareBasePrice[ware];
     const std::array<std::int32_t, 4>& t = stadt->thresholds[ware];
     std::int32_t s = stadt->stock.amount[ware];
-    const std::int32_t n = s + amount;
+    const std::int32_t n = WrapPriceAmount(std::int64_t{s} + amount);
     if (s < 0)
         s = 0;
 
     F32 p;
     const int k = StageAt(s, t);
     if (k == 4)
-        p = F32::MulInt(F32::MulInt(F32::Mul(SellCurve[4], Hundredth), base), n - s);
+        p = F32::MulInt(F32::MulInt(F32::Mul(SellCurve[4], Hundredth), base), WrapPriceAmount(std::int64_t{n} - s));
     else
         p = F32::MulInt(F32::Mul(CurveSum(SellCurve, t, k, s, n), Hundredth), base);
 

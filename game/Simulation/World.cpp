@@ -144,16 +144,20 @@ template <typename Next> bool OnChain(std::uint16_t head, std::uint16_t i, std::
     return false;
 }
 
+// A table's indices are 16 bits with 65535 for none: it grows no further than they can name. 0 when it is full.
 std::uint16_t NextSize(std::size_t size, std::uint16_t first, std::uint16_t step)
 {
-    return static_cast<std::uint16_t>(size == 0 ? first : size + step);
+    const std::size_t grown = size == 0 ? first : size + step;
+    return grown < World::None16 ? static_cast<std::uint16_t>(grown) : std::uint16_t{0};
 }
 
-void GrowKonvois()
+bool GrowKonvois()
 {
     WorldState& w = S();
     const std::size_t oldSize = w.konvois.size();
     const std::uint16_t newSize = NextSize(oldSize, World::KonvoiFirstSize, World::KonvoiGrowth);
+    if (newSize == 0)
+        return false;
     w.konvois.resize(newSize, nullptr);
     w.konvoiFree.resize(newSize, 1);
     for (std::size_t i = oldSize; i < newSize; ++i)
@@ -164,13 +168,16 @@ void GrowKonvois()
         w.konvois[i] = konvoi;
     }
     w.konvoiFreeHead = static_cast<std::uint16_t>(oldSize);
+    return true;
 }
 
-void GrowSchiffe()
+bool GrowSchiffe()
 {
     WorldState& w = S();
     const std::size_t oldSize = w.schiffe.size();
     const std::uint16_t newSize = NextSize(oldSize, World::SchiffFirstSize, World::SchiffGrowth);
+    if (newSize == 0)
+        return false;
     w.schiffe.resize(newSize);
     w.schiffFree.resize(newSize, 1);
     for (std::size_t i = oldSize; i < newSize; ++i)
@@ -178,13 +185,16 @@ void GrowSchiffe()
         w.schiffe[i].next = static_cast<std::uint16_t>(i + 1);
     }
     w.schiffFreeHead = static_cast<std::uint16_t>(oldSize);
+    return true;
 }
 
-void GrowKontore()
+bool GrowKontore()
 {
     WorldState& w = S();
     const std::size_t oldSize = w.kontore.size();
     const std::uint16_t newSize = NextSize(oldSize, World::KontorFirstSize, World::KontorGrowth);
+    if (newSize == 0)
+        return false;
     w.kontore.resize(newSize);
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
@@ -192,13 +202,16 @@ void GrowKontore()
         w.kontore[i].nextInTown = static_cast<std::uint16_t>(i + 1);
     }
     w.kontorFreeHead = static_cast<std::uint16_t>(oldSize);
+    return true;
 }
 
-void GrowCaptains()
+bool GrowCaptains()
 {
     WorldState& w = S();
     const std::size_t oldSize = w.captains.size();
     const std::uint16_t newSize = NextSize(oldSize, World::CaptainFirstSize, World::CaptainGrowth);
+    if (newSize == 0)
+        return false;
     w.captains.resize(newSize);
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
@@ -207,13 +220,16 @@ void GrowCaptains()
         w.captains[i].next = static_cast<std::uint16_t>(i + 1);
     }
     w.captainFreeHead = static_cast<std::uint16_t>(oldSize);
+    return true;
 }
 
-void GrowNPCs()
+bool GrowNPCs()
 {
     WorldState& w = S();
     const std::size_t oldSize = w.npcs.size();
     const std::uint16_t newSize = NextSize(oldSize, World::NPCFirstSize, World::NPCGrowth);
+    if (newSize == 0)
+        return false;
     w.npcs.resize(newSize);
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
@@ -221,13 +237,16 @@ void GrowNPCs()
         w.npcs[i].next = static_cast<std::uint16_t>(i + 1);
     }
     w.npcFreeHead = static_cast<std::uint16_t>(oldSize);
+    return true;
 }
 
-void GrowSeamarkers()
+bool GrowSeamarkers()
 {
     WorldState& w = S();
     const std::size_t oldSize = w.seamarkers.size();
     const std::uint16_t newSize = NextSize(oldSize, World::SeamarkerFirstSize, World::SeamarkerGrowth);
+    if (newSize == 0)
+        return false;
     w.seamarkers.resize(newSize, nullptr);
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
@@ -237,13 +256,16 @@ void GrowSeamarkers()
         w.seamarkers[i] = marker;
     }
     w.seamarkerFreeHead = static_cast<std::uint16_t>(oldSize);
+    return true;
 }
 
-void GrowAutoorders()
+bool GrowAutoorders()
 {
     WorldState& w = S();
     const std::size_t oldSize = w.autoorders.size();
     const std::uint16_t newSize = NextSize(oldSize, World::AutoorderFirstSize, World::AutoorderGrowth);
+    if (newSize == 0)
+        return false;
     w.autoorders.resize(newSize);
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
@@ -252,6 +274,7 @@ void GrowAutoorders()
         w.autoorders[i].next = static_cast<std::uint16_t>(i + 1);
     }
     w.autoorderFreeHead = static_cast<std::uint16_t>(oldSize);
+    return true;
 }
 
 bool IsHumanTrader(std::uint16_t trader)
@@ -927,9 +950,9 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
     CStadt* stadt = GetStadt(town);
     const bool shipValid = firstShip < w.schiffe.size();
 
-    if (w.konvoiFreeHead >= w.konvois.size())
+    if (w.konvoiFreeHead >= w.konvois.size() && !GrowKonvois())
     {
-        GrowKonvois();
+        return None16;
     }
     const std::uint16_t i = w.konvoiFreeHead;
     CKonvoi& c = *w.konvois[i];
@@ -1217,9 +1240,9 @@ CSchiff* World::GetLiveSchiff(std::uint32_t ship)
 std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8_t type)
 {
     WorldState& w = S();
-    if (w.schiffFreeHead >= w.schiffe.size())
+    if (w.schiffFreeHead >= w.schiffe.size() && !GrowSchiffe())
     {
-        GrowSchiffe();
+        return None16;
     }
     const std::uint16_t i = w.schiffFreeHead;
     CSchiff& ship = w.schiffe[i];
@@ -1319,6 +1342,10 @@ std::uint16_t World::AddHaendler()
     if (w.haendlerCount >= w.haendler.size())
     {
         const std::uint16_t newSize = NextSize(w.haendler.size(), HaendlerFirstSize, HaendlerGrowth);
+        if (newSize == 0)
+        {
+            return None16;
+        }
         w.haendler.resize(newSize);
         for (std::size_t i = 0; i < newSize; ++i)
         {
@@ -1385,9 +1412,9 @@ std::uint16_t World::AddKontor(std::uint16_t trader, std::uint8_t town)
     {
         return None16;
     }
-    if (w.kontorFreeHead >= w.kontore.size())
+    if (w.kontorFreeHead >= w.kontore.size() && !GrowKontore())
     {
-        GrowKontore();
+        return None16;
     }
     const std::uint16_t i = w.kontorFreeHead;
     CKontor& post = w.kontore[i];
@@ -1533,9 +1560,9 @@ CCaptain* World::GetLiveCaptain(std::uint32_t captain)
 std::uint16_t World::AddCaptain()
 {
     WorldState& w = S();
-    if (w.captainFreeHead >= w.captains.size())
+    if (w.captainFreeHead >= w.captains.size() && !GrowCaptains())
     {
-        GrowCaptains();
+        return None16;
     }
     const std::uint16_t i = w.captainFreeHead;
     w.captainFreeHead = w.captains[i].next;
@@ -1593,9 +1620,9 @@ CNPC* World::GetNPC(std::uint16_t npc)
 std::uint16_t World::AddNPC()
 {
     WorldState& w = S();
-    if (w.npcFreeHead >= w.npcs.size())
+    if (w.npcFreeHead >= w.npcs.size() && !GrowNPCs())
     {
-        GrowNPCs();
+        return None16;
     }
     const std::uint16_t i = w.npcFreeHead;
     w.npcs[i].Reset();
@@ -1808,12 +1835,9 @@ CAutoorder* World::GetAutoorder(std::uint16_t order)
 std::uint16_t World::AddAutoorder()
 {
     WorldState& w = S();
-    if (w.autoorderFreeHead >= w.autoorders.size())
+    if (w.autoorderFreeHead >= w.autoorders.size() && !GrowAutoorders())
     {
-        // 65535 ends every chain of stops: the pool never grows to reach it, and its 16-bit size never wraps.
-        if (w.autoorders.size() + AutoorderGrowth >= None16)
-            return None16;
-        GrowAutoorders();
+        return None16;
     }
     const std::uint16_t i = w.autoorderFreeHead;
     CAutoorder& order = w.autoorders[i];

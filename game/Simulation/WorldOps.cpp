@@ -199,17 +199,31 @@ std::uint16_t World::CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::u
         if (kind == CONVOY_BUCCANEER && t == 5 && IsShipTypeAvailable(SCHIFF_KRIEGSFREGATTE))
             t = (Draw() & 1) != 0 ? 5 : SCHIFF_KRIEGSFREGATTE;
         const auto type = static_cast<std::uint8_t>(t);
+        // Full tables make a smaller fleet, or none.
         const std::uint16_t ship = AddSchiff(None8, None8, type);
+        if (ship == None16)
+            break;
         CSchiff& made = *GetSchiff(ship);
         made.cannons = CSchiff::TypeValues(type).gunPorts;
         made.crew = CSchiff::TypeValues(type).maxCrew;
         if (i == 0)
+        {
             konvoi = AddKonvoi(x, y, None8, None8, ship, scripted != 0 ? static_cast<decltype(kind)>(CONVOY_MISSION) : kind);
+            if (konvoi == None16)
+            {
+                DetachSchiff(ship);
+                return None16;
+            }
+        }
         else
+        {
             GetKonvoi(konvoi)->AddSchiff(ship);
+        }
         ArmShip(*GetKonvoi(konvoi), type, {2u, 4u, 3u}, CSchiff::TypeValues(type).maxCrew);
     }
 
+    if (konvoi == None16)
+        return None16;
     CKonvoi& c = *GetKonvoi(konvoi);
     if (scripted != 0)
         c.SetFlagNation(nation);

@@ -22,7 +22,17 @@ constexpr std::uint32_t AllFlags = 0xFFFFFFFF;
 } // namespace
 
 MissionHandler::MissionHandler() = default;
-MissionHandler::~MissionHandler() = default;
+MissionHandler::~MissionHandler()
+{
+    ReleaseArrays();
+}
+
+void MissionHandler::ReleaseArrays()
+{
+    for (const MissionArray& entry : m_arrays)
+        MissionInstance::GiveBackValues(entry.values.size());
+    m_arrays.clear();
+}
 
 MissionHandler& MissionHandler::Get()
 {
@@ -70,7 +80,7 @@ void MissionHandler::Clear()
     m_loaded = 0;
     m_pending.clear();
     m_runningPerProgram.clear();
-    m_arrays.clear();
+    ReleaseArrays();
     m_arrayFreeHead = None;
     m_programs.clear();
 }
@@ -190,18 +200,19 @@ std::uint16_t MissionHandler::StartMission(std::uint16_t giver, std::uint8_t tra
     if (m_freeHead >= m_slotCount && !Grow())
         return None;
     const std::uint16_t s = m_freeHead;
-    MissionInstance& instance = *m_instances[s];
+    // The slot leaves the free list before the start event runs: a child started from it takes another.
+    m_freeHead = m_instances[s]->listLink;
+    m_instances[s]->listLink = None;
     World::ClearEntityFlags(AllFlags, s);
-    instance.slotId = s;
-    if (!instance.Start(static_cast<std::int16_t>(giver), static_cast<std::int8_t>(trader), programId, block,
-                        false))
+    m_instances[s]->slotId = s;
+    // Nested starts may grow the table, so the instance is looked up again after each of them.
+    if (!m_instances[s]->Start(static_cast<std::int16_t>(giver), static_cast<std::int8_t>(trader), programId, block,
+                               false))
     {
-        const std::uint16_t link = instance.listLink;
-        instance.Reset();
-        instance.listLink = link;
+        ReleaseFailedStart(s);
         return None;
     }
-    m_freeHead = instance.listLink;
+    MissionInstance& instance = *m_instances[s];
     instance.listLink = m_activeHead;
     m_activeHead = s;
     instance.offerLink = None;
@@ -217,9 +228,7 @@ std::uint16_t MissionHandler::StartMission(std::uint16_t giver, std::uint8_t tra
         else
         {
             UnlinkActive(s);
-            instance.Reset();
-            instance.listLink = m_freeHead;
-            m_freeHead = s;
+            ReleaseFailedStart(s);
             return None;
         }
         break;
@@ -234,6 +243,18 @@ std::uint16_t MissionHandler::StartMission(std::uint16_t giver, std::uint8_t tra
     ++m_runningPerProgram[programId];
     RunInstance(s);
     return s;
+}
+
+void MissionHandler::ReleaseFailedStart(std::uint16_t slot)
+{
+    // What the start event set up for the slot goes with it, as when an instance ends, so that the next
+    // instance there hears nothing meant for this one.
+    CEreignisListe::Get().RemoveMissionEvents(slot);
+    World::ClearEntityFlags(AllFlags, slot);
+    MissionInstance& instance = *m_instances[slot];
+    instance.Reset();
+    instance.listLink = m_freeHead;
+    m_freeHead = slot;
 }
 
 std::uint32_t MissionHandler::RunInstance(std::uint16_t slot)
@@ -331,13 +352,16 @@ void MissionHandler::DetachFromNpc(std::uint16_t slot, std::uint16_t person)
 std::uint16_t MissionHandler::AllocArray(std::uint32_t count)
 {
     // The table is addressed by 16 bits with 65535 for none, and a program asks for the count it likes.
-    if (count > MaxArrayElements)
+    if (count > MaxArrayElements || !MissionInstance::TakeValues(count))
         return None;
     if (m_arrayFreeHead >= m_arrays.size())
     {
         const std::size_t old = m_arrays.size();
         if (old >= None)
+        {
+            MissionInstance::GiveBackValues(count);
             return None;
+        }
         const std::size_t grown = std::min<std::size_t>(old + ArrayGrowth, None);
         m_arrays.resize(grown);
         for (std::size_t i = old; i < grown; ++i)
@@ -373,7 +397,8 @@ void MissionHandler::FreeArray(std::uint16_t array)
     if (array >= m_arrays.size() || m_arrays[array].ownIndex != array)
         return;
     MissionArray& entry = m_arrays[array];
-    entry.values.clear();
+    MissionInstance::GiveBackValues(entry.values.size());
+    std::vector<std::int32_t>().swap(entry.values);
     entry.count = 0;
     entry.ownIndex = None;
     entry.freeLink = m_arrayFreeHead;
@@ -392,16 +417,18 @@ void MissionHandler::RemoveScheduledEvent(std::uint16_t slot, std::uint16_t queu
 
 void MissionHandler::ScheduleActivation(std::uint16_t programId, std::uint32_t days)
 {
+    // An id whose event the queue cannot take is not pending either, or it would never be offered again; so
+    // the pending ids are never more than the queue's entries, and their saved 16-bit count cannot wrap.
     if (IsActivationPending(programId))
         return;
-    m_pending.push_front(programId);
     const std::uint64_t due = std::uint64_t{World::GetGameTime()} + std::uint64_t{days} * TicksPerDay;
     const auto time = static_cast<GameTime>(std::min<std::uint64_t>(due, CEreignis::FreeTime - 1));
-    if (CEreignis* entry = CEreignisListe::Get().Add(time))
-    {
-        entry->type = EREIGNIS_MISSION_ACTIVATE;
-        entry->SetU16(0, programId);
-    }
+    CEreignis* entry = CEreignisListe::Get().Add(time);
+    if (entry == nullptr)
+        return;
+    entry->type = EREIGNIS_MISSION_ACTIVATE;
+    entry->SetU16(0, programId);
+    m_pending.push_front(programId);
 }
 
 bool MissionHandler::IsActivationPending(std::uint16_t programId) const

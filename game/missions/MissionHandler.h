@@ -106,6 +106,12 @@ public:
     // A generator of its own for one operation, seeded as the world's is, so that one game time draws alike on
     // every machine.
     static SimRandom TimeSeededRandom();
+    // The world's tables of ships, convoys and persons grow for a program only up to this many entries, so that
+    // a program that creates without end leaves the rest of their 16-bit indices to the world.
+    static constexpr std::uint16_t MissionTableCeiling = 32768;
+    // Whether a program may still create ships, convoys or persons: each of those tables has a free entry or
+    // is below the ceiling.
+    static bool MayCreate();
     // Treasure maps: a marker index, -1 (or 65535 for the pick) when refused.
     std::int32_t CreateTreasureMap(std::uint8_t owner, std::uint32_t value);
     std::int32_t CreatePlainTreasureMap(std::uint8_t owner);
@@ -134,10 +140,11 @@ public:
     std::uint32_t GetTownBasicStock(std::uint8_t town) const;
     void GetTownWorstSupplied(std::uint8_t town, std::int32_t& ware1, std::int32_t& figure1, std::int32_t& ware2,
                               std::int32_t& figure2) const;
-    std::int32_t CreateMissionPerson(std::uint16_t slot, std::uint8_t trader, std::uint8_t town,
-                                     std::uint8_t nation, std::uint32_t endDate);
+    // The town and the nation are a program's whole values: one out of range makes no person.
+    std::int32_t CreateMissionPerson(std::uint16_t slot, std::uint8_t trader, std::int32_t town, std::int32_t nation,
+                                     std::uint32_t endDate);
     // A mission person without an end-date event, in the tavern unless the location says otherwise.
-    std::int32_t CreateTavernPerson(std::uint16_t slot, std::uint8_t trader, std::uint8_t town, std::uint8_t nation,
+    std::int32_t CreateTavernPerson(std::uint16_t slot, std::uint8_t trader, std::int32_t town, std::int32_t nation,
                                     std::uint32_t endDate, std::uint8_t location = 0);
     void SetPersonEndDate(std::uint16_t slot, std::uint16_t person, std::uint32_t endDate);
     std::uint16_t PickMissionPersonName(std::uint8_t nation, std::uint32_t seed);
@@ -161,6 +168,8 @@ private:
     void MakeSlots(std::uint16_t count);
     bool Grow();
     void UnlinkActive(std::uint16_t slot);
+    void ReleaseFailedStart(std::uint16_t slot);
+    void ReleaseArrays();
     static bool UnlinkOffer(std::uint16_t& head, std::uint16_t slot, std::vector<std::unique_ptr<MissionInstance>>& table);
 
     std::vector<MissionProgram> m_programs;

@@ -19,28 +19,47 @@ namespace
 constexpr std::uint32_t MaxOpcode = 411;
 constexpr std::uint32_t EventArea = 20;
 
-// The run of nested entries that one outermost entry started: its remaining budget and how deep it is.
+// The run of nested entries that one outermost entry started: its remaining budget, the level below which the
+// run now going ends, and how deep it is.
 struct ExecutionState
 {
     std::int64_t budget = 0;
+    std::int64_t floor = 0;
     int entries = 0;
     int depth = 0;
 };
 ExecutionState s_execution;
 std::int64_t s_budget = MissionInstance::InstructionBudget;
+std::uint64_t s_programValues = 0;
 
-// An entry or an interpreter run; the outermost one hands out a fresh budget.
+// An entry or an interpreter run; the outermost one hands out a fresh budget. An entry nested in another may
+// spend half of what is left, so that an instance that overruns ends alone and the one that called it goes on
+// with the rest.
 class BudgetScope
 {
 public:
-    BudgetScope()
+    explicit BudgetScope(bool entry) : m_floor(s_execution.floor)
     {
         if (s_execution.entries++ == 0)
+        {
             s_execution.budget = s_budget;
+            s_execution.floor = 0;
+        }
+        else if (entry && s_execution.budget > s_execution.floor)
+        {
+            s_execution.floor += (s_execution.budget - s_execution.floor) / 2;
+        }
     }
-    ~BudgetScope() { --s_execution.entries; }
+    ~BudgetScope()
+    {
+        --s_execution.entries;
+        s_execution.floor = m_floor;
+    }
     BudgetScope(const BudgetScope&) = delete;
     BudgetScope& operator=(const BudgetScope&) = delete;
+
+private:
+    std::int64_t m_floor;
 };
 
 class NestedRun
@@ -77,10 +96,32 @@ MissionInstance::MissionInstance()
     Reset();
 }
 
-MissionInstance::~MissionInstance() = default;
+MissionInstance::~MissionInstance()
+{
+    GiveBackValues(variables.size());
+}
+
+bool MissionInstance::TakeValues(std::uint64_t n)
+{
+    if (n > MaxProgramValues - s_programValues)
+        return false;
+    s_programValues += n;
+    return true;
+}
+
+void MissionInstance::GiveBackValues(std::uint64_t n)
+{
+    s_programValues -= std::min(n, s_programValues);
+}
+
+std::uint64_t MissionInstance::ValuesInUse()
+{
+    return s_programValues;
+}
 
 void MissionInstance::Reset()
 {
+    GiveBackValues(variables.size());
     variables.clear();
     variables.shrink_to_fit();
     currentInstruction = Ended;
@@ -118,6 +159,12 @@ bool MissionInstance::Start(std::int16_t first, std::int8_t second, std::uint16_
     programIndex = index;
     programId = id;
     programClass = program->Class();
+    // An instance whose variables would pass the programs' store does not start.
+    GiveBackValues(variables.size());
+    variables.clear();
+    variables.shrink_to_fit();
+    if (!TakeValues(program->VariableCount()))
+        return false;
     variables.assign(program->VariableCount(), 0);
     startTime = World::GetGameTime();
     currentInstruction = program->MainEntry();
@@ -132,7 +179,7 @@ bool MissionInstance::Start(std::int16_t first, std::int8_t second, std::uint16_
 
 std::uint32_t MissionInstance::RunEntry(std::uint32_t code, bool resume)
 {
-    BudgetScope budget;
+    BudgetScope budget(true);
     const bool owner = busy == 0;
     if (owner)
         busy = 1;
@@ -225,7 +272,7 @@ std::int64_t MissionInstance::SetInstructionBudget(std::int64_t budget)
 
 std::uint32_t MissionInstance::MissionScriptInterpreter()
 {
-    BudgetScope budget;
+    BudgetScope budget(false);
     NestedRun run;
     const MissionProgram* program = GetProgram();
     if (program == nullptr || run.TooDeep())
@@ -248,7 +295,7 @@ std::uint32_t MissionInstance::MissionScriptInterpreter()
     std::int32_t operands[MissionProgram::MaxOperands] = {};
     while (currentInstruction != Ended && currentInstruction < count)
     {
-        if (--s_execution.budget < 0)
+        if (--s_execution.budget < s_execution.floor)
             return Ended;
         const MissionInstruction& instruction = program->instructions[currentInstruction];
         if (instruction.arguments.size() > MissionProgram::MaxOperands)
@@ -461,7 +508,9 @@ void MissionInstance::Load(CByteReader& in)
     programIndex = program != nullptr ? index : None;
     currentInstruction = current;
     programClass = cls;
+    // A saved game's variables are taken as they come: they were within the bound when saved.
     variables = std::move(values);
+    s_programValues += variables.size();
     listLink = list;
     offerLink = offer;
 }

@@ -47,6 +47,13 @@ public:
     // The budget outermost entries get from now on (InstructionBudget unless changed); the previous one. A run
     // of many hostile programs (the fuzzer) spends less on each endless loop; the game never changes it.
     static std::int64_t SetInstructionBudget(std::int64_t budget);
+    // The 32-bit values all mission programs hold at once, the instances' variables and the handler's arrays
+    // together (64 MiB): an allocation past it is refused, and the instance that asked for it ends.
+    static constexpr std::uint64_t MaxProgramValues = std::uint64_t{16} << 20;
+    // Takes n values of that store; false, taking nothing, when they would pass the bound.
+    static bool TakeValues(std::uint64_t n);
+    static void GiveBackValues(std::uint64_t n);
+    static std::uint64_t ValuesInUse();
 
     MissionInstance();
     virtual ~MissionInstance();

@@ -110,8 +110,8 @@ void MissionHandler::GetTownWorstSupplied(std::uint8_t town, std::int32_t& ware1
     pass(ware2, figure2);
 }
 
-std::int32_t MissionHandler::CreateMissionPerson(std::uint16_t slot, std::uint8_t trader, std::uint8_t town,
-                                                 std::uint8_t nation, std::uint32_t endDate)
+std::int32_t MissionHandler::CreateMissionPerson(std::uint16_t slot, std::uint8_t trader, std::int32_t town,
+                                                 std::int32_t nation, std::uint32_t endDate)
 {
     if (slot >= GetInstanceCount())
         return -1;
@@ -122,14 +122,17 @@ std::int32_t MissionHandler::CreateMissionPerson(std::uint16_t slot, std::uint8_
     return index;
 }
 
-std::int32_t MissionHandler::CreateTavernPerson(std::uint16_t slot, std::uint8_t trader, std::uint8_t town,
-                                                std::uint8_t nation, std::uint32_t endDate, std::uint8_t location)
+std::int32_t MissionHandler::CreateTavernPerson(std::uint16_t slot, std::uint8_t trader, std::int32_t town,
+                                                std::int32_t nation, std::uint32_t endDate, std::uint8_t location)
 {
-    if (TownAt(town) == nullptr || nation >= World::NationCount)
+    if (town < 0 || town > 255 || TownAt(static_cast<std::uint8_t>(town)) == nullptr || nation < 0 ||
+        nation >= World::NationCount || !MayCreate())
         return -1;
+    const auto townByte = static_cast<std::uint8_t>(town);
     const std::uint16_t index = World::AddNPC();
     CNPC* person = World::GetNPC(index);
-    if (person == nullptr || !person->Create(NPC_TYPE_MISSION, 255, 255, 0, town, nation, endDate, 0, location))
+    if (person == nullptr || !person->Create(NPC_TYPE_MISSION, 255, 255, 0, townByte, static_cast<std::uint8_t>(nation),
+                                             endDate, 0, location))
     {
         // A person that could not be made is no person: its slot goes back.
         if (person != nullptr)
@@ -138,7 +141,7 @@ std::int32_t MissionHandler::CreateTavernPerson(std::uint16_t slot, std::uint8_t
     }
     person->missionHead = slot;
     person->SetBoundTraderIfUnset(trader);
-    World::MoveNPCToTown(index, town);
+    World::MoveNPCToTown(index, townByte);
     return index;
 }
 

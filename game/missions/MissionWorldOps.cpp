@@ -142,6 +142,15 @@ void MakeRaider(CKonvoi& convoy)
 }
 } // namespace
 
+bool MissionHandler::MayCreate()
+{
+    const auto room = [](std::uint16_t freeHead, std::uint16_t size)
+    { return freeHead < size || size < MissionTableCeiling; };
+    return room(World::GetSchiffFreeHead(), World::GetSchiffTableSize()) &&
+           room(World::GetKonvoiFreeHead(), World::GetKonvoiTableSize()) &&
+           room(World::GetNPCFreeHead(), World::GetNPCTableSize());
+}
+
 SimRandom MissionHandler::TimeSeededRandom()
 {
     SimRandom random;
@@ -165,12 +174,15 @@ std::uint16_t MissionHandler::PickOpenTreasureMap(std::uint8_t trader)
         return None;
     std::vector<std::uint16_t> open;
     std::uint32_t steps = 0;
-    for (std::uint16_t i = World::GetSeamarkerUsedChain(); const CSeamarker* m = MapAt(i); i = m->nextMarker)
+    // The chain holds plain markers too: the walk passes them and looks at the maps among them.
+    for (std::uint16_t i = World::GetSeamarkerUsedChain(); i < World::GetSeamarkerTableSize();)
     {
-        if (++steps > World::GetSeamarkerTableSize())
+        const CSeamarker* m = World::GetSeamarker(i);
+        if (m == nullptr || ++steps > World::GetSeamarkerTableSize())
             break;
-        if (m->MapOwner() == trader && m->MapMask() != AllPieces)
+        if (MapAt(i) != nullptr && m->MapOwner() == trader && m->MapMask() != AllPieces)
             open.push_back(i);
+        i = m->nextMarker;
     }
     if (open.empty())
         return None;
@@ -219,14 +231,21 @@ std::uint16_t MissionHandler::CreateMissionConvoy(std::uint8_t town, std::int16_
                                                   std::uint8_t cannonMode, std::uint8_t crewMode, std::uint8_t nation,
                                                   std::uint16_t captainArgument)
 {
+    if (!MayCreate())
+        return None;
     if (type >= SCHIFF_TYPE_COUNT)
         type = SCHIFF_PINASSE;
     if (town >= World::GetTownCount())
         town = 255;
     const std::uint16_t ship = World::AddSchiff(town, 255, type);
+    if (ship == World::None16)
+        return None;
     CKonvoi* convoy = NewConvoy(town, x, y, ship);
     if (convoy == nullptr)
+    {
+        World::DetachSchiff(ship);
         return None;
+    }
     EquipShip(ship, cannonMode, crewMode);
     CSchiff& s = *World::GetSchiff(ship);
     s.fullCannons = true;
@@ -248,9 +267,11 @@ std::int32_t MissionHandler::AddMissionShip(std::uint16_t convoy, std::uint8_t t
 {
     CKonvoi* c = World::GetLiveKonvoi(convoy);
     // A full convoy would refuse the ship after it was made and armed: nothing is made for it.
-    if (type >= SCHIFF_TYPE_COUNT || c == nullptr || c->GetShips().size() >= CKonvoi::MaxShips)
+    if (type >= SCHIFF_TYPE_COUNT || c == nullptr || c->GetShips().size() >= CKonvoi::MaxShips || !MayCreate())
         return -1;
     const std::uint16_t ship = World::AddSchiff(c->town, c->owner, type);
+    if (ship == World::None16)
+        return -1;
     EquipShip(ship, cannonMode, crewMode);
     const SchiffTypeValues& v = Values(*World::GetSchiff(ship));
     if (cannonMode == 2 || cannonMode == 3)
@@ -271,7 +292,7 @@ std::uint16_t MissionHandler::CreateMissionFleet(std::uint8_t town, std::int16_t
 {
     // A fleet of no ships is no fleet: no convoy and no captain either.
     const std::uint32_t n = std::min<std::uint32_t>(strength, 9);
-    if (n == 0)
+    if (n == 0 || !MayCreate())
         return None;
     if (town >= World::GetTownCount())
         town = 255;
@@ -280,12 +301,18 @@ std::uint16_t MissionHandler::CreateMissionFleet(std::uint8_t town, std::int16_t
     {
         const std::int32_t drawn = static_cast<std::int32_t>(SimRandom::GetWorld().Next() % 4 + n) - 1;
         const auto type = static_cast<std::uint8_t>(std::clamp(drawn, 0, 8));
+        // Full tables make a smaller fleet, or none.
         const std::uint16_t ship = World::AddSchiff(town, 255, type);
+        if (ship == World::None16)
+            break;
         if (convoy == nullptr)
         {
             convoy = NewConvoy(town, x, y, ship);
             if (convoy == nullptr)
+            {
+                World::DetachSchiff(ship);
                 return None;
+            }
         }
         else
         {
@@ -297,6 +324,8 @@ std::uint16_t MissionHandler::CreateMissionFleet(std::uint8_t town, std::int16_t
             convoy->AddWeapons(kind, Draws(Values(s).gunPorts, 10));
         convoy->AddWeapons(0, s.crew);
     }
+    if (convoy == nullptr)
+        return None;
     convoy->flagNation = nation;
     GiveCaptain(*convoy, nation, captainArgument);
     convoy->RecalcCapacity();

@@ -25,6 +25,7 @@
 #include "EreignisListe.h"
 #include "Haendler.h"
 #include "Konvoi.h"
+#include "MissionHandler.h"
 #include "MissionInstance.h"
 #include "MissionOpcodes.h"
 #include "MissionTag.h"
@@ -176,6 +177,8 @@ std::int32_t NewFollower(CKonvoi& convoy, std::int32_t index)
 {
     const std::uint32_t position = static_cast<std::uint32_t>(static_cast<std::uint16_t>(convoy.WholeX())) << 16 |
                                    static_cast<std::uint16_t>(convoy.WholeY());
+    if (!MissionHandler::MayCreate())
+        return -1;
     const std::uint16_t created = World::CreateKonvoi(CONVOY_PIRATE, 255, position, 0, 0);
     if (CKonvoi* follower = World::GetLiveKonvoi(created))
         follower->SetFollowTarget(static_cast<std::uint16_t>(index));
@@ -199,10 +202,12 @@ void MoveToSecondList(CStadt& town, std::uint16_t ship)
 std::int32_t NewShip(std::int32_t type, std::int32_t townIndex, std::int32_t owner)
 {
     CStadt* town = TownAt(townIndex);
-    if (town == nullptr || type < 0 || type >= SCHIFF_TYPE_COUNT)
+    if (town == nullptr || type < 0 || type >= SCHIFF_TYPE_COUNT || !MissionHandler::MayCreate())
         return -1;
     const std::uint16_t ship = World::AddSchiff(static_cast<std::uint8_t>(townIndex), static_cast<std::uint8_t>(owner),
                                                 static_cast<std::uint8_t>(type));
+    if (ship == World::None16)
+        return -1;
     if (owner < 0 || owner >= World::GetHaendlerCount())
         MoveToSecondList(*town, ship);
     return Signed16(ship);
@@ -211,9 +216,11 @@ std::int32_t NewShip(std::int32_t type, std::int32_t townIndex, std::int32_t own
 std::int32_t NewOwnerlessShip(std::int32_t townIndex, std::int32_t type)
 {
     CStadt* town = TownAt(townIndex);
-    if (town == nullptr || type < 0 || type >= SCHIFF_TYPE_COUNT)
+    if (town == nullptr || type < 0 || type >= SCHIFF_TYPE_COUNT || !MissionHandler::MayCreate())
         return -1;
     const std::uint16_t ship = World::AddSchiff(255, 255, static_cast<std::uint8_t>(type));
+    if (ship == World::None16)
+        return -1;
     World::GetSchiff(ship)->town = static_cast<std::uint8_t>(townIndex);
     MoveToSecondList(*town, ship);
     return Signed16(ship);
@@ -265,6 +272,8 @@ std::uint32_t Draw(std::uint32_t range)
 // else at sea.
 std::int32_t NewPirateConvoy(const std::int32_t* a)
 {
+    if (!MissionHandler::MayCreate())
+        return -1;
     const std::uint32_t n = std::clamp(a[0], 1, 5);
     const bool inTown = TownAt(a[1]) != nullptr;
     const std::uint8_t town = inTown ? static_cast<std::uint8_t>(a[1]) : 255;
@@ -276,7 +285,10 @@ std::int32_t NewPirateConvoy(const std::int32_t* a)
         auto type = static_cast<std::uint8_t>(rank >= 6 && a[4] == 0 ? 6 + Draw(4) : 5 + Draw(4));
         if ((type == 5 || type == 6) && Draw(100) < 5u * rank)
             type = SCHIFF_KRIEGSFREGATTE;
+        // Full tables make a smaller fleet, or none.
         const std::uint16_t ship = World::AddSchiff(town, 255, type);
+        if (ship == World::None16)
+            break;
         CSchiff& warship = *World::GetSchiff(ship);
         const SchiffTypeValues& values = CSchiff::TypeValues(type);
         warship.cannons = values.gunPorts;
@@ -291,9 +303,15 @@ std::int32_t NewPirateConvoy(const std::int32_t* a)
                        : World::AddKonvoi(static_cast<std::int16_t>(a[2]), static_cast<std::int16_t>(a[3]), 255, 255,
                                           ship, CONVOY_MISSION);
             convoy = World::GetLiveKonvoi(index);
+            if (convoy == nullptr)
+            {
+                World::DetachSchiff(ship);
+                return -1;
+            }
             const std::uint16_t captainIndex = World::AddCaptain();
             // The row leaves the captain's name open: a random one.
-            World::GetCaptain(captainIndex)->InitRandom(10, nation, 0xFFFF);
+            if (CCaptain* captain = World::GetCaptain(captainIndex))
+                captain->InitRandom(10, nation, 0xFFFF);
             convoy->AddCaptain(captainIndex);
             convoy->SetFlagNation(nation);
         }
@@ -306,12 +324,16 @@ std::int32_t NewPirateConvoy(const std::int32_t* a)
         convoy->AddWeapons(0, static_cast<std::int32_t>(Draw(values.maxCrew / 2u) + values.maxCrew / 2u));
         const auto escortType = static_cast<std::uint8_t>(2 + Draw(3));
         const std::uint16_t escort = World::AddSchiff(convoy->town, 255, escortType);
+        if (escort == World::None16)
+            break;
         CSchiff& e = *World::GetSchiff(escort);
         e.cannons = 0;
         e.crew = CSchiff::TypeValues(escortType).maxCrew;
         convoy->AddSchiff(escort);
         convoy->AddWeapons(0, e.crew);
     }
+    if (convoy == nullptr)
+        return -1;
     convoy->RecalcCapacity();
     if (inTown)
     {
@@ -492,14 +514,17 @@ Outcome Convoys(std::uint32_t op, const Operands& x)
     case 308:
         if (convoy)
         {
-            convoy->spareCrew = static_cast<std::int16_t>(convoy->spareCrew + a[1]);
+            // A program's sum wraps; it never overflows.
+            convoy->spareCrew = static_cast<std::int16_t>(static_cast<std::uint32_t>(convoy->spareCrew) +
+                                                          static_cast<std::uint32_t>(a[1]));
             convoy->UpdateShipStats();
         }
         return put;
     case 305:
         if (convoy)
         {
-            convoy->spareCannons = static_cast<std::int16_t>(convoy->spareCannons + a[1]);
+            convoy->spareCannons = static_cast<std::int16_t>(static_cast<std::uint32_t>(convoy->spareCannons) +
+                                                             static_cast<std::uint32_t>(a[1]));
             convoy->RecalcCapacity();
             convoy->UpdateShipStats();
         }

@@ -87,7 +87,7 @@ Outcome HandlerOperations(std::uint32_t op, const Operands& x)
     case 146: return WorstSupplied(x);
     case 147: return put(a[1], static_cast<std::int32_t>(MissionHandler::GetWareMissionValue(Byte(a[0]))));
     case 143:
-        return put(a[4], Signed16(handler.CreateMissionPerson(slot, Byte(a[0]), Byte(a[1]), Byte(a[2]),
+        return put(a[4], Signed16(handler.CreateMissionPerson(slot, Byte(a[0]), a[1], a[2],
                                                               static_cast<std::uint32_t>(a[3]))));
     case 161:
         return put(a[1], Signed16(handler.PickMissionPersonName(Byte(a[0]), MissionInstance::LocalRandom().Next())));

@@ -255,10 +255,9 @@ Outcome Persons(std::uint32_t op, const Operands& x)
             NPCChanged.emit(person->index);
         return put;
     case 266:
-        return put(a[4], -1)(a[4], Signed16(handler.CreateTavernPerson(x.instance.slotId, static_cast<std::uint8_t>(a[0]),
-                                                                      static_cast<std::uint8_t>(a[1]),
-                                                                      static_cast<std::uint8_t>(a[2]),
-                                                                      static_cast<std::uint32_t>(a[3]))));
+        return put(a[4], -1)(a[4],
+                             Signed16(handler.CreateTavernPerson(x.instance.slotId, static_cast<std::uint8_t>(a[0]),
+                                                                 a[1], a[2], static_cast<std::uint32_t>(a[3]))));
     case 255:
         if (person)
             person->SetBoundTraderIfUnset(static_cast<std::uint8_t>(a[1]));
@@ -298,8 +297,11 @@ Outcome Persons(std::uint32_t op, const Operands& x)
                              ? 1
                              : 0);
     case 256:
-        if (validSlot(a[0]) && a[1] >= 0 && a[1] < 0xFFFF)
-            handler.DetachFromNpc(static_cast<std::uint16_t>(a[0]), static_cast<std::uint16_t>(a[1]));
+        // Without a person the offer still ends: only the person's own chain is left alone.
+        if (validSlot(a[0]))
+            handler.DetachFromNpc(static_cast<std::uint16_t>(a[0]), a[1] >= 0 && a[1] < 0xFFFF
+                                                                        ? static_cast<std::uint16_t>(a[1])
+                                                                        : std::uint16_t{0xFFFF});
         return put;
     case 342: OfferToGovernors(a[0], a[1]); return put;
     case 343: WithdrawFromGovernors(a[0], a[1]); return put;
@@ -308,7 +310,12 @@ Outcome Persons(std::uint32_t op, const Operands& x)
         return put;
     case 103: handler.RemoveScheduledEvent(x.instance.slotId, static_cast<std::uint16_t>(a[0])); return put;
     case 335: return put(a[0], 1);
-    case 177: return put(a[1], handler.AllocArray(static_cast<std::uint32_t>(a[0])));
+    case 177:
+        // Memory past the programs' store is fatal for the instance that asks, as a broken instruction is.
+        if (static_cast<std::uint32_t>(a[0]) <= MissionHandler::MaxArrayElements &&
+            static_cast<std::uint32_t>(a[0]) > MissionInstance::MaxProgramValues - MissionInstance::ValuesInUse())
+            return Outcome::Abort;
+        return put(a[1], handler.AllocArray(static_cast<std::uint32_t>(a[0])));
     case 178:
         return put(a[2], static_cast<std::int32_t>(handler.GetArrayValue(static_cast<std::uint16_t>(a[0]),
                                                                          static_cast<std::uint32_t>(a[1]))));

@@ -115,7 +115,13 @@ Outcome Report(const Operands& x)
 std::int32_t ScheduleEvent(std::uint16_t slot, std::int32_t time, std::int32_t repeats, std::int32_t interval)
 {
     CEreignisListe& queue = CEreignisListe::Get();
-    const std::uint16_t index = queue.AddGetIndex(static_cast<GameTime>(time));
+    // An event scheduled from a due event for a time that has come waits for the next tick: a program that
+    // schedules itself for now would otherwise run again and again in the same dispatch.
+    GameTime due = static_cast<GameTime>(time);
+    const GameTime now = World::GetGameTime();
+    if (queue.IsDispatching() && due <= now)
+        due = now + 1;
+    const std::uint16_t index = queue.AddGetIndex(due);
     if (CEreignis* entry = queue.GetEntry(index))
     {
         entry->type = EREIGNIS_MISSION_EVENT;

@@ -137,8 +137,9 @@ void BattleShip::PlaySoundHere(std::uint32_t sound) const
 
 void BattleShip::SelectAmmunition(std::uint8_t kind)
 {
+    // A ship fires round, grape or chain; the towers' shot is theirs alone.
     SeaBattle* battle = GetBattle();
-    if (battle == nullptr)
+    if (battle == nullptr || kind > BATTLESHOT_CHAIN)
         return;
     std::uint8_t chosen = kind;
     const CKonvoi* konvoi = GetPartyKonvoi();

@@ -492,6 +492,10 @@ void SeaBattle::Continue(std::uint8_t trader)
         World::DeleteBattle(battleIndex);
         break;
     }
+    case SEABATTLE_STATE_DISSOLVED:
+        // Already dissolved, waiting for the step that deletes it: a second dissolution would count its losses
+        // twice.
+        break;
     default:
         Dissolve(true);
         break;
@@ -500,6 +504,9 @@ void SeaBattle::Continue(std::uint8_t trader)
 
 void SeaBattle::ChooseShip(std::uint8_t trader, std::uint16_t ship)
 {
+    // The choice belongs to the selection: before it the opening decision is missing, after it the fight is on.
+    if (state != SEABATTLE_STATE_SELECT)
+        return;
     CKonvoi* player = World::GetLiveKonvoi(parties[0]);
     if (onePlayer == 0 || player == nullptr || player->owner != trader)
         return;

@@ -145,7 +145,9 @@ void SeaBattle::RestartFirstShip()
         ship->selectedLocal = 1;
         ship->PlaceInFormation(parties[firstParty]);
         ship->AddToScene();
-        GetNetGame().Pause();
+        // A network game runs on for the others: only a game of one is held while the player looks.
+        if (!GetNetGame().IsNetworkSession())
+            GetNetGame().Pause();
         GetNetGame().UpdateRecordLevel();
         return;
     }
@@ -205,6 +207,13 @@ void SeaBattle::StartFight()
     // Missions are the world's: they hear of the fight on every machine, not only where it is shown.
     if (playerDecides)
         SendWorldEvent(MissionEventBattleStart, parties[0], parties[1], IsTownBattle() ? 1 : 0, 0);
+    // The scene takes every hit from the ships it knows.
+    for (BattleShip* ship : ships)
+    {
+        if (ship == nullptr)
+            break;
+        ship->AddToScene();
+    }
 
     BuildExtents();
     RunStep();

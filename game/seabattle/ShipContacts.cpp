@@ -1,5 +1,6 @@
 #include "SeaBattleBase.h"
 
+#include "ApproachWidth.h"
 #include "BattleServices.h"
 #include "BattleShip.h"
 #include "ByteAngle.h"
@@ -351,42 +352,41 @@ void SeaBattleBase::CheckApproach(std::uint32_t first, std::uint32_t second)
     if (d >= reach)
         return;
     const double q = static_cast<double>(d) / reach;
-    const double w = std::min(std::acos(q) * 40.74357153563169 * 1.5, 256.0);
     const double u = 1.5 - q;
 
     const bool targetsB = a->target == second;
     const bool hasTarget = a->target != 65535;
     double f = 0;
-    double g = 0;
+    bool narrow = false;
     if (a->side != b->side)
     {
         const bool aWants = a->WantsToBoard(*b, 0);
         if (a->boardOrder != 0 && a->autonomous == 0 && !hasTarget)
             return;
         if (HasFlag(*a, BATTLESHIP_WITHDRAWING))
-            f = 40, g = 1;
+            f = 40, narrow = false;
         else if (targetsB && b->target == first && b->WantsToBoard(*a, 0) && !aWants)
-            f = 36, g = 1;
+            f = 36, narrow = false;
         else if (!aWants && !targetsB)
-            f = 32, g = 1;
+            f = 32, narrow = false;
         else if (targetsB && !aWants)
-            f = 24, g = 0.75;
+            f = 24, narrow = true;
         else if (HasFlag(*b, BATTLESHIP_GRAPPLED))
-            f = 20, g = 0.75;
+            f = 20, narrow = true;
         else if (HasFlag(*b, BATTLESHIP_CAPTURED))
-            f = 16, g = 0.75;
+            f = 16, narrow = true;
         else if (!targetsB)
-            f = 24, g = 0.75;
+            f = 24, narrow = true;
         else
             return; // on its way to board B
     }
     else if (HasFlag(*b, BATTLESHIP_GRAPPLED))
-        f = 20, g = 0.75;
+        f = 20, narrow = true;
     else if (targetsB || HasFlag(*b, BATTLESHIP_CAPTURED))
-        f = 16, g = 0.75;
+        f = 16, narrow = true;
     else
-        f = 28, g = 1;
-    MarkAvoidance(first, second, static_cast<std::int32_t>(u * f), static_cast<std::int32_t>(w * g));
+        f = 28, narrow = false;
+    MarkAvoidance(first, second, static_cast<std::int32_t>(u * f), ApproachWidth(d, reach, narrow));
 }
 
 void SeaBattleBase::MarkAvoidance(std::uint32_t first, std::uint32_t second, std::int32_t height, std::int32_t width)

@@ -1,6 +1,7 @@
 #include "BattleCommands.h"
 
 #include "BattleShip.h"
+#include "BattleShot.h"
 #include "ByteAngle.h"
 #include "CommandRecord.h"
 #include "CommandTable.h"
@@ -62,7 +63,9 @@ template <typename Visit> void ForEachShip(SeaBattleBase& arena, Visit visit)
 // ---- Type 21: the shot the player wishes for.
 void ShipOrder(CommandRecord& r)
 {
-    if (BattleShip* ship = ShipAt(r.GetU16(4), r.a2))
+    // The whole argument is the kind: 256 is no round shot.
+    BattleShip* ship = ShipAt(r.GetU16(4), r.a2);
+    if (ship != nullptr && r.a3 <= BATTLESHOT_CHAIN)
         ship->SelectAmmunition(static_cast<std::uint8_t>(r.a3));
 }
 

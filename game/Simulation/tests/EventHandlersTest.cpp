@@ -1292,3 +1292,107 @@ TEST_F(EventHandlersTest, ADummyBattleScheduledByTheCommandLeavesTwoMachinesAlik
     EXPECT_EQ(machines[0].queue, machines[1].queue);
     EXPECT_EQ(machines[0].next, machines[1].next);
 }
+
+// The convoys whose activation is remembered are the buccaneers, the transports and the mission convoys; a clone
+// has none to forget. A mission convoy that kept the index would point at an entry freed and reused since.
+TEST_F(EventHandlersTest, AnActivationMakesAMissionConvoyForgetItsPendingEventAndACloneKeepIt)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint16_t after;
+    };
+    const Case cases[] = {{CONVOY_MISSION, 0xFFFF}, {CONVOY_TRANSPORT, 0xFFFF}, {CONVOY_CLONE, 1234}};
+    for (const Case& c : cases)
+    {
+        CKonvoi& k = AddConvoy(255, 255, {SCHIFF_FLEUTE}, c.kind);
+        k.kindArgument = 255;
+        k.pendingEvent = 1234;
+        const std::uint16_t self = k.index;
+        Queue(EREIGNIS_AKTIVIERE_KONVOI, Start + 1, [self](CEreignis& x) { x.SetU16(0, self); });
+        RunTo(Start + 1);
+        EXPECT_EQ(World::GetKonvoi(self)->pendingEvent, c.after) << int{c.kind};
+        World::Reset();
+        World::SetGameTime(Start);
+        CEreignisListe::Get().Clear();
+    }
+}
+
+// A treasure fleet without a target town draws the edge and then, in a second draw, the place on it.
+TEST_F(EventHandlersTest, ATreasureFleetWithoutATargetDrawsItsEdgeAndItsPlaceApart)
+{
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u})
+    {
+        SimRandom::GetWorld().Seed(seed);
+        CKonvoi& k = AddConvoy(255, 255, {SCHIFF_GALEONE}, CONVOY_TREASURE);
+        k.destinationTown = 255;
+        const std::uint16_t self = k.index;
+        SimRandom copy = SimRandom::GetWorld();
+        const std::uint32_t edge = copy.Next();
+        const std::uint32_t place = copy.Next();
+        const std::uint32_t third = copy.Next();
+        Queue(EREIGNIS_AKTIVIERE_KONVOI, Start + 1, [self](CEreignis& x) { x.SetU16(0, self); });
+        RunTo(Start + 1);
+        const CKonvoi& after = *World::GetKonvoi(self);
+        ASSERT_NE(after.route, nullptr) << seed;
+        const SeaPoint end = (*after.route)[after.route->Count() - 1];
+        if ((edge & 1) == 0)
+        {
+            EXPECT_EQ(end.x, static_cast<std::int16_t>(5160 + place % 4560)) << seed;
+            EXPECT_EQ(end.y, 0) << seed;
+        }
+        else
+        {
+            EXPECT_EQ(end.x, 9720) << seed;
+            EXPECT_EQ(end.y, static_cast<std::int16_t>(place % 3300)) << seed;
+        }
+        EXPECT_EQ(SimRandom::GetWorld().Next(), third) << "exactly two draws, seed " << seed;
+        World::Reset();
+        World::SetGameTime(Start);
+        CEreignisListe::Get().Clear();
+        g_SeaList.Reset();
+    }
+}
+
+// A pirate of the players' kind (8) is a mission's convoy: the deletion passes it by, however weak it is.
+TEST_F(EventHandlersTest, ThePirateDeletionSparesAMissionsPirate)
+{
+    CKonvoi& mission = AddConvoy(255, 255, {SCHIFF_FLEUTE}, CONVOY_PLAYER_PIRATE);
+    mission.weapons[CKonvoi::CannonKind] = 0;
+    CKonvoi& weak = AddConvoy(255, 255, {SCHIFF_FLEUTE}, CONVOY_PIRATE);
+    weak.weapons[CKonvoi::CannonKind] = 10;
+    const std::uint16_t indexes[] = {mission.index, weak.index};
+    World::SetKind38Chain(mission.index);
+    mission.nextOfOwner = weak.index;
+    weak.nextOfOwner = 0xFFFF;
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        CKonvoi& k = *World::GetKonvoi(indexes[i]);
+        k.x = FixedPoint16::FromInt(static_cast<std::int32_t>(1000 + 3000 * i));
+        k.InsertSorted(&g_SeaList);
+    }
+    Queue(EREIGNIS_WORLD_PIRATE_DELETE, Start + 1);
+    RunTo(Start + 1);
+    EXPECT_NE(World::GetLiveKonvoi(indexes[0]), nullptr) << "the mission's pirate stays";
+    EXPECT_EQ(World::GetLiveKonvoi(indexes[1]), nullptr);
+}
+
+// The event a due mission entry sends is the handler's own: its queue index is a signed 16-bit value, so an
+// index from 32768 on arrives sign-extended, as the program's own schedule opcode gave it out.
+TEST_F(EventHandlersTest, AMissionEventCarriesItsQueueIndexSignExtended)
+{
+    CCountingMissions missions;
+    MissionHandler::SetInstance(&missions);
+    CEreignisListe& queue = CEreignisListe::Get();
+    // Far-future entries, each due before the last, so that each goes to the front without a walk.
+    for (GameTime n = 0; n < 33000; ++n)
+        queue.GetEntry(queue.AddGetIndex(CEreignis::FreeTime - 2 - n))->type = EREIGNIS_TOWN_CELEBRATION;
+    const std::uint16_t e = Queue(EREIGNIS_MISSION_EVENT, Start + 1, [](CEreignis& x) { x.SetU16(0, 7); });
+    ASSERT_GE(e, 32768);
+    RunTo(Start + 1);
+    EXPECT_EQ(missions.delivered, 1);
+    EXPECT_EQ(missions.lastWords[2],
+              static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(e))));
+    queue.Clear();
+    MissionHandler::SetInstance(nullptr);
+}

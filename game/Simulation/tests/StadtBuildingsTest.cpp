@@ -173,6 +173,22 @@ TEST_F(StadtBuildingsTest, ConstructBuildingTakesMaterialsAndPays)
     EXPECT_EQ(town->buildings[town->firstBuilding].owner, 255);
 }
 
+// A pool that can grow no further refuses the building and leaves the fort count and the square as they were.
+TEST_F(StadtBuildingsTest, AFullPoolRefusesAFortWithoutCountingIt)
+{
+    CCurrentTempFolder folder("full_pool");
+    town->ResetBuildings();
+    town->stock.amount.fill(100000);
+    town->entryCapacity = CStadt::NoEntry - CStadt::EntryGrowth;
+    town->firstFreeEntry = CStadt::NoEntry;
+    const auto grid = town->square.grid;
+    const std::uint8_t forts = town->fortCount;
+    EXPECT_FALSE(town->ConstructBuilding(255, 60, 20, 0, CStadt::FortType));
+    EXPECT_EQ(town->fortCount, forts);
+    EXPECT_EQ(town->square.grid, grid);
+    EXPECT_EQ(town->stock.amount[ZIEGEL], 100000);
+}
+
 // The town's own buildings go on in its list; under siege only on cells that allow it.
 TEST_F(StadtBuildingsTest, ProgressAndFinish)
 {

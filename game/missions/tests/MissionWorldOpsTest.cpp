@@ -225,6 +225,17 @@ TEST_F(MissionWorldOpsTest, PiecesAndOpenMaps)
     EXPECT_EQ(instance->variables[21], -1);
 }
 
+// The used chain holds plain markers too: one in front of an open map does not hide it.
+TEST_F(MissionWorldOpsTest, AnOpenMapBehindAPlainMarkerIsFound)
+{
+    Hideouts({{100, 150}, {200, 200}});
+    const std::int32_t open = handler.CreateTreasureMap(0, 1);
+    ASSERT_GE(open, 0);
+    const std::uint16_t plain = World::AddSeamarker();
+    ASSERT_EQ(World::GetSeamarkerUsedChain(), plain) << "the plain marker heads the chain";
+    EXPECT_EQ(handler.PickOpenTreasureMap(0), open);
+}
+
 TEST_F(MissionWorldOpsTest, MissionConvoysAndTheirShips)
 {
     std::uint16_t ship = World::AddSchiff(255, 255, SCHIFF_BRIGG);

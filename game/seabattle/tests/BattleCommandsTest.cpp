@@ -314,6 +314,12 @@ TEST_F(BattleCommandsTest, TheShotOrderChoosesTheShot)
     Run(Make(CmdBattleShipOrder, slot, 2, 1));
     EXPECT_EQ(Ship(2).ammunition, 1);
     EXPECT_EQ(Ship(3).ammunition, 0);
+    // The whole argument is the kind: the towers' shot, 255 and 256 (round shot in its low byte) are no order.
+    for (const std::uint32_t kind : {3u, 255u, 256u, 0xFFFFFFFFu})
+    {
+        Run(Make(CmdBattleShipOrder, slot, 2, kind));
+        EXPECT_EQ(Ship(2).ammunition, 1) << kind;
+    }
 }
 
 TEST_F(BattleCommandsTest, OnlyATowerTakesATowerPosition)

@@ -438,3 +438,21 @@ TEST_F(TowerTest, ATowerPlaceForAnotherSlotIsIgnored)
     battle->SetTowerPosition(5, 1234, 1234);
     EXPECT_EQ(tower->towerPlaced, 0);
 }
+
+// A ship fires round, grape or chain shot: the towers' shot (3) or any other kind is refused and the ship keeps
+// what it had, unheard.
+TEST_F(GunneryTest, AShipRefusesTheTowersShotAndKindsBeyondIt)
+{
+    BattleShip& own = Put(0, playerConvoy, 0, 4000, 4000);
+    own.SelectAmmunition(1);
+    ASSERT_EQ(own.ammunition, 1);
+    int heard = 0;
+    SigC::ScopedConnection watch =
+        World::Signals().ammunitionChanged.connect([&](std::uint16_t, std::uint16_t, std::uint8_t) { ++heard; });
+    for (const std::uint8_t kind : {std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{255}})
+    {
+        own.SelectAmmunition(kind);
+        EXPECT_EQ(own.ammunition, 1) << int{kind};
+    }
+    EXPECT_EQ(heard, 0);
+}

@@ -655,3 +655,42 @@ TEST_F(SeaBattleFightTest, ABattleKeptOutOfIsDeletedByTheNextStep)
     EXPECT_EQ(World::GetBattleEntry(slot), nullptr);
     EXPECT_EQ(net.GetTimeMode(), NetGame::TimeNormal);
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Mended faults of the fight's start
+
+// A restarted fight holds a game of one while the player looks, but never a network game: the others play on.
+TEST_F(SeaBattleFightTest, ARestartedFightPausesOnlyAGameOfOne)
+{
+    for (const bool network : {false, true})
+    {
+        SCOPED_TRACE(network ? "network game" : "game of one");
+        World::Reset();
+        SetUp();
+        SeaBattle& b = Encounter({SCHIFF_PINASSE, SCHIFF_FREGATTE}, {SCHIFF_BRIGG});
+        Start(b);
+        b.state = SEABATTLE_STATE_SELECT;
+        b.restarted = 1;
+        b.chosenShip[0] = static_cast<std::uint16_t>(b.ships[2]->shipIndex);
+        net.SetSessionMode(network ? 2 : 0);
+        net.pauses = 0;
+        Start(b);
+        EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING);
+        EXPECT_EQ(net.pauses, network ? 0 : 1);
+        net.SetSessionMode(0);
+    }
+}
+
+// A new fight registers every battle ship with the scene, which takes every hit from the ships it knows.
+TEST_F(SeaBattleFightTest, ANewFightRegistersEveryShipWithTheScene)
+{
+    CRecordingShipsScene scene;
+    SeaBattle& b = Encounter({SCHIFF_PINASSE, SCHIFF_FREGATTE}, {SCHIFF_BRIGG, SCHIFF_FLEUTE});
+    Start(b);
+    std::vector<std::uint32_t> removed;
+    for (const auto& call : scene.Named("RemoveShip"))
+        removed.push_back(call.key);
+    // Each ship's registration first takes away what its slot held before.
+    EXPECT_EQ(removed, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(scene.Named("SetupCoastAnimators").size(), 4u);
+}

@@ -304,7 +304,90 @@ TEST_F(SeaBattleTest, ChoosingAShip)
     EXPECT_EQ(b.chosenShipCannons[0], own[0]->cannons);
     EXPECT_EQ(b.chosenShipCrew[0], own[0]->crew);
     b.ChooseShip(player, World::GetSchiffTableSize());
-    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED) << "no such ship";
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING) << "no such ship, but the fight is on already";
+
+    World::Reset();
+    SetUp();
+    SeaBattle& selecting = *Battle(Hunted());
+    selecting.HandleOpeningChoice(player, 1);
+    selecting.ChooseShip(player, World::GetSchiffTableSize());
+    EXPECT_EQ(selecting.GetState(), SEABATTLE_STATE_DISSOLVED) << "no such ship while selecting";
+}
+
+// Command 73 belongs to the selection. Before it the opening decision is missing; during the fight a second
+// start would place every ship again and copy both convoys once more; after it an unknown ship would dissolve a
+// battle whose prize convoy waits.
+TEST_F(SeaBattleTest, AShipChosenOutsideTheSelectionIsIgnored)
+{
+    const auto clones = []
+    {
+        int n = 0;
+        for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+        {
+            const CKonvoi* c = World::GetLiveKonvoi(k);
+            n += c != nullptr && c->kind == CONVOY_CLONE ? 1 : 0;
+        }
+        return n;
+    };
+    const struct
+    {
+        const char* what;
+        int state; // -1: the fight started by a choice in the selection
+        bool validShip;
+    } cases[] = {
+        {"waiting for the opening decision", SEABATTLE_STATE_WAITING, true},
+        {"fighting", -1, true},
+        {"fighting, no such ship", -1, false},
+        {"results, no such ship", SEABATTLE_STATE_RESULTS, false},
+        {"ended, no such ship", SEABATTLE_STATE_ENDED, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        World::Reset();
+        SetUp();
+        std::uint16_t mine = 0;
+        SeaBattle& b = *Battle(Hunted(&mine));
+        const std::uint16_t ship = ShipIndex(World::GetKonvoi(mine)->GetShips()[0]);
+        if (c.state < 0)
+        {
+            b.HandleOpeningChoice(player, 1);
+            b.ChooseShip(player, ship);
+            ASSERT_EQ(b.GetState(), SEABATTLE_STATE_RUNNING);
+        }
+        else
+        {
+            b.state = static_cast<std::uint8_t>(c.state);
+        }
+        const std::uint8_t state = b.GetState();
+        const int copies = clones();
+        const std::array<std::uint16_t, 2> chosen = b.chosenShip;
+        b.ChooseShip(player, c.validShip ? ship : World::GetSchiffTableSize());
+        EXPECT_EQ(b.GetState(), state);
+        EXPECT_EQ(clones(), copies) << "no further copies of the convoys";
+        EXPECT_EQ(b.chosenShip, chosen);
+    }
+}
+
+// A 71 that arrives after the battle was dissolved, before the step that deletes it, changes nothing: a second
+// dissolution would take the lost towers off the town's defence again.
+TEST_F(SeaBattleTest, AContinueAfterTheDissolutionChangesNothing)
+{
+    const std::uint8_t t = AddTownAt(300, 300);
+    CStadt* town = World::GetStadt(t);
+    town->strengthLevel = 5;
+    const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE}, 310, 300);
+    const std::uint16_t slot = World::CreateSeaBattle(mine, 65535, t);
+    ASSERT_NE(slot, World::None16);
+    SeaBattle& b = *Battle(slot);
+    b.state = SEABATTLE_STATE_ENDED_WAITING;
+    b.sunkCount[1] = 2;
+    b.Continue(player);
+    ASSERT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
+    EXPECT_EQ(town->strengthLevel, 3);
+    b.Continue(player);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
+    EXPECT_EQ(town->strengthLevel, 3) << "the towers come off once";
 }
 
 TEST_F(SeaBattleTest, EscapeDependsOnlyOnTheGameTime)

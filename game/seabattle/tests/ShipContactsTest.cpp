@@ -1,5 +1,8 @@
+#include "ApproachWidth.h"
 #include "ArenaShipsFixture.h"
+#include "SeaBattleBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -465,4 +468,26 @@ TEST_F(ShipContactsTest, AShipInFileTrimsItsSailsSoAsNotToRamTheShipAhead)
     battle->MarkAvoidance(0, 1, 5, 5);
     EXPECT_EQ(b.sailTarget, 0) << "not below 0";
     EXPECT_EQ(a.sailTarget, 200);
+}
+
+// The danger's width comes from a table, the same bits on every machine; it is what the arc cosine of the maths
+// library gives here, for every distance below every reach two ship types can make.
+TEST(ApproachWidthTable, MatchesTheArcCosineForEveryDistanceTheArenaAllows)
+{
+    for (std::uint8_t a = 0; a < SCHIFF_TYPE_COUNT; ++a)
+    {
+        for (std::uint8_t b = 0; b < SCHIFF_TYPE_COUNT; ++b)
+        {
+            const std::int32_t reach = std::max(6 * BattleShipLength(a) / 5 + 180, 6 * BattleShipLength(b) / 5 + 180);
+            for (std::int32_t d = 0; d < reach; ++d)
+            {
+                const double q = static_cast<double>(d) / reach;
+                const double w = std::min(std::acos(q) * 40.74357153563169 * 1.5, 256.0);
+                ASSERT_EQ(ApproachWidth(d, reach, false), static_cast<std::int32_t>(w * 1.0))
+                    << "types " << int{a} << ", " << int{b} << ", distance " << d;
+                ASSERT_EQ(ApproachWidth(d, reach, true), static_cast<std::int32_t>(w * 0.75))
+                    << "types " << int{a} << ", " << int{b} << ", distance " << d;
+            }
+        }
+    }
 }

@@ -2,9 +2,14 @@
 #include "StateCheckCommands.h"
 
 #include "BattleShip.h"
+#include "ClockOnlyTickWork.h"
 #include "CommandTable.h"
 #include "CommandTestSupport.h"
+#include "EreignisListe.h"
+#include "EventHandlers.h"
 #include "GameSetup.h"
+#include "GameTime.h"
+#include "MissionHandler.h"
 #include "SaveGameInfo.h"
 #include "SeaBattle.h"
 #include "SessionFakes.h"
@@ -12,6 +17,7 @@
 #include "TextIds.h"
 
 #include "../../Simulation/tests/TradeWorld.h"
+#include "../../missions/tests/MissionAssembler.h"
 
 #include <gtest/gtest.h>
 
@@ -663,3 +669,69 @@ TEST_F(NetworkStart, HostilePiecesCannotOverrunTheKeptName)
     EXPECT_EQ(session.GetPlayerName(1, 2), u"") << "no third name";
 }
 } // namespace
+
+namespace
+{
+// The world tick with its event queue and nothing else.
+class CEventsOnlyWork : public CClockOnlyTickWork
+{
+public:
+    void DispatchEvents(GameTime now) override { CEreignisListe::Get().Dispatch(now); }
+};
+
+// Hostile programs: one creates ships in a loop that never waits, one reschedules its event for now without
+// end, one asks for arrays without end.
+std::vector<CMissionAssembler> HostilePrograms()
+{
+    std::vector<CMissionAssembler> programs(3);
+    programs[0].Id(600).Event("event").Main("main");
+    programs[0].Label("event").Op(9);
+    programs[0].Label("main").Op(316, {Imm(0), Imm(0), Imm(20)}).Op(1, {To("main")});
+    programs[1].Id(601).Event("event").Main("main");
+    programs[1].Label("event").Op(3, {Var(21), Imm(1), Imm(21)}).Op(102, {Imm(0), Imm(1), Imm(0), Imm(22)}).Op(9);
+    programs[1].Label("main").Op(9);
+    programs[2].Id(602).Event("event").Main("main");
+    programs[2].Label("event").Op(9);
+    programs[2].Label("main").Op(177, {Imm(65536), Imm(20)}).Op(1, {To("main")});
+    return programs;
+}
+} // namespace
+
+// Two machines that run the same hostile program from the same world return from every tick and report alike.
+TEST_F(StateCheck, TwoMachinesRunningAHostileProgramReturnAndReportAlike)
+{
+    CEventsOnlyWork work;
+    std::vector<std::vector<CommandRecord>> reports;
+    for (int machine = 0; machine < 2; ++machine)
+    {
+        World::Reset();
+        SimRandom::ResetWorld();
+        SimRandom::GetWorld().Seed(77);
+        FillWorld();
+        World::SetTickWork(&work);
+        CEreignisListe::Get().Clear();
+        RegisterWorldEventHandlers(CEreignisListe::Get());
+        MissionHandler missions;
+        MissionHandler::SetInstance(&missions);
+        missions.Init();
+        for (const CMissionAssembler& program : HostilePrograms())
+        {
+            missions.AddProgram(program.Program());
+            missions.StartMission(0, 255, static_cast<std::uint16_t>(program.Program().Id()));
+        }
+        World::Tick(World::GetGameTime() + 3 * TicksPerDay, 0, 0);
+        std::vector<CommandRecord> out = Run(Make(CmdSyncStateA));
+        for (std::uint32_t k = 0; k <= 6; ++k)
+            for (const CommandRecord& r : Run(Make(CmdSyncStateB, SysCmdSyncStepB + k)))
+                out.push_back(r);
+        reports.push_back(out);
+        missions.Clear();
+        MissionHandler::SetInstance(nullptr);
+        for (std::uint16_t t = 0; t < EREIGNIS_TYPE_COUNT; ++t)
+            CEreignisListe::Get().SetHandler(t, nullptr);
+        CEreignisListe::Get().Clear();
+        World::SetTickWork(nullptr);
+    }
+    ASSERT_FALSE(reports[0].empty());
+    EXPECT_EQ(reports[0], reports[1]);
+}
