@@ -44,18 +44,6 @@ CFakeWorld MakeWorld()
     return w;
 }
 
-CommandRecord WithU8(CommandRecord r, std::size_t at, std::uint8_t value)
-{
-    r.SetU8(at, value);
-    return r;
-}
-
-CommandRecord WithU16(CommandRecord r, std::size_t at, std::uint16_t value)
-{
-    r.SetU16(at, value);
-    return r;
-}
-
 struct Case
 {
     const char* what;

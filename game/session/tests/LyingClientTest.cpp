@@ -137,18 +137,6 @@ protected:
     std::uint16_t hostConvoy = 0, liarConvoy = 0, liarSecond = 0, computerConvoy = 0, ownerless = 0;
 };
 
-CommandRecord WithU8(CommandRecord r, std::size_t at, std::uint8_t value)
-{
-    r.SetU8(at, value);
-    return r;
-}
-
-CommandRecord WithU16(CommandRecord r, std::size_t at, std::uint16_t value)
-{
-    r.SetU16(at, value);
-    return r;
-}
-
 // Money through prices and amounts: nothing below nothing, no free trading-post right, no unbounded winnings.
 TEST_F(LyingClient, PricesAndAmountsThatMintMoneyAreRefused)
 {
