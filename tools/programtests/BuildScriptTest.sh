@@ -13,6 +13,8 @@ fail() {
 }
 
 cp "$source_dir/build.sh" "$scratch/build.sh"
+mkdir -p "$scratch/.ci"
+cp "$source_dir/.ci/steps.sh" "$scratch/.ci/steps.sh"
 printf '#!/usr/bin/env bash\necho install >>"%s/log"\n' "$scratch" >"$scratch/install.sh"
 mkdir -p "$scratch/fakebin" "$scratch/b/bin"
 printf '#!/usr/bin/env bash\necho "cmake $*" >>"%s/log"\n' "$scratch" >"$scratch/fakebin/cmake"

@@ -163,8 +163,9 @@ TEST_F(LanGame, AClientWhoseWorldPartsIsFoundByTheHostsStateCheck)
     EXPECT_NE(client.trace.find("test hook"), std::string::npos) << client.trace;
     EXPECT_GE(CountLines(host.trace, std::regex("^&&& Client 1: Waren ungleich: ")), 1u) << host.trace;
     EXPECT_GE(CountLines(host.trace, std::regex("found the machines apart; the checks are off")), 1u) << host.trace;
-    // The town report comes first in every check and switches all of them off: no other kind is compared.
-    const std::regex townLine("^&&& Client [0-9]+: (Einwohner|Waren|erlaubte Lq|akt Lq|Situation|Bedarf) ungleich");
+    // The town report comes first in every check and switches all of them off: no other kind is compared. Its
+    // situation line has no space after the colon, as the system writes it.
+    const std::regex townLine("^&&& Client [0-9]+: ?(Einwohner|Waren|erlaubte Lq|akt Lq|Situation|Bedarf) ungleich");
     EXPECT_EQ(CountLines(host.trace, townLine), CountLines(host.trace, std::regex("^&&&"))) << host.trace;
     EXPECT_FALSE(host.world == client.world);
 }
