@@ -71,21 +71,7 @@ CResrc3DObject::CResrc3DObject(const char* name, CByteReader& cursor) : CBaseRes
 
 CBaseResrc* CResrc3DObject::Create(ArchiveHandle archive, const char* name, void*)
 {
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
-    try
-    {
-        CByteReader cursor(data, size);
-        return new CResrc3DObject(mapped, cursor);
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NResrcChunk::CreateMapped<CResrc3DObject>(archive, name);
 }
 
 CResrc3DObject::~CResrc3DObject() = default;

@@ -3,6 +3,7 @@
 // The checked steps of the mesh and keyframe readers. They walk one reader over the whole mapped image, so a
 // count or length that reaches past the image's end is refused (error 4) before anything there is read.
 
+#include "Archiver.h"
 #include "ByteReader.h"
 
 #include <cstdint>
@@ -35,4 +36,25 @@ void Require(CByteReader& cursor, std::uint64_t count, const char* source, unsig
 // A little-endian word of the image; the image may hold it at any alignment.
 std::uint32_t WordAt(const std::uint8_t* at);
 std::uint16_t HalfAt(const std::uint8_t* at);
+
+// A resource read in place from the archive's image of the name, made as T (mapped name, reader over the image);
+// null when no image has that name. A refused image goes back to the archive.
+template <class T> T* CreateMapped(ArcContainer* archive, const char* name)
+{
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
+    if (!mapped)
+        return nullptr;
+    try
+    {
+        CByteReader cursor(data, size);
+        return new T(mapped, cursor);
+    }
+    catch (...)
+    {
+        arc_ReleaseMemMapped(archive, mapped);
+        throw;
+    }
+}
 } // namespace NResrcChunk

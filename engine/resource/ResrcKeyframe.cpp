@@ -35,21 +35,7 @@ CResrcKeyframe::CResrcKeyframe(const char* name, CByteReader& cursor)
 
 CBaseResrc* CResrcKeyframe::Create(ArchiveHandle archive, const char* name, void*)
 {
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
-    try
-    {
-        CByteReader cursor(data, size);
-        return new CResrcKeyframe(mapped, cursor);
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NResrcChunk::CreateMapped<CResrcKeyframe>(archive, name);
 }
 
 CResrcKeyframe::~CResrcKeyframe() = default;
