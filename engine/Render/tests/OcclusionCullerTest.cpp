@@ -586,8 +586,12 @@ TEST_F(OcclusionCullerTest, CreateRefusesSizesTheReciprocalTableCannotServe)
 {
     COcclusionCuller c(64, 64, 4, 1);
     const std::pair<int, int> refused[] = {{2048, 10}, {10, 2048}, {0, 10}, {10, 0}, {-1, 5}, {5000, 5000}};
-    for (const auto& [w, h] : refused)
+    for (const auto& size : refused)
+    {
+        // clang 14 lambdas cannot capture structured bindings.
+        const int w = size.first, h = size.second;
         EXPECT_EQ(CullerCaughtId([&] { c.Create(w, h, 4, 1); }), NGantrova::INVALIDPARAM) << w << "x" << h;
+    }
     EXPECT_EQ(CullerCaughtId([&] { c.Create(10, 10, 3, 1); }), NGantrova::INVALIDPARAM);
     EXPECT_EQ(c.Width(), 64);
     EXPECT_EQ(c.Height(), 64);
