@@ -15,6 +15,15 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// GCC names the address sanitizer with a macro, clang as a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VENDRAL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VENDRAL_ADDRESS_SANITIZER 1
+#endif
+#endif
 using NArchiveContents::Enumerate;
 using NArchiveContents::MapText;
 
@@ -376,7 +385,7 @@ TEST_F(ArchiverTest, ForgedEntrySizesAreRefusedWithoutTheirMemory)
         arc_ReleaseContainer(container);
     }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VENDRAL_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit below allows";
 #else
     // Under an address-space limit a call that allocated what the headers claim would fail with bad_alloc.
