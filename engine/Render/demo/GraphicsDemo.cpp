@@ -265,6 +265,8 @@ int Present(HWND window, long frames, const std::string& picturePath)
     int width = 0, height = 0;
     graphics.BackBufferDimensions(width, height);
     std::printf("GraphicsDemo: device on a %d x %d back buffer\n", width, height);
+    // Whoever waits for the device (a test, a script) reads it now, not at the end of the run.
+    std::fflush(stdout);
     CResrcManager* manager = CResrcManager::EngineManager();
     auto* picture = static_cast<CResrcStaticImage*>(
         manager->GetResource(picturePath.c_str(), CResrcStaticImage::kTypeId, nullptr, false));
