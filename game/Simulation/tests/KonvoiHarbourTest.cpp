@@ -292,52 +292,44 @@ TEST_F(KonvoiHarbourTest, TransportFleetWalksItsFourHarbourStages)
     }
 }
 
-TEST_F(KonvoiHarbourTest, TransportFleetLoadsOnlyWhatItsHoldTakes)
+// The hold's measure is the whole part of f x the day's use, not the whole part of f, and the fleet loads only what
+// its hold takes, each ware alike, in whole thousands.
+TEST_F(KonvoiHarbourTest, TransportFleetMeasuresItsHoldByTheDaysOfUseItTakes)
 {
-    CStadt& town = AddTown(2);
-    CNation& nation = *World::GetNation(2);
-    nation.transportInterval = 1536;
-    for (std::uint32_t w = 10; w <= 14; ++w)
+    const struct
     {
-        nation.consumption[w] = 1000;
-        town.stock.amount[w] = 100000;
-    }
-    CHaendler& owner = AddComputerHouse(1000000);
-    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(owner.ownIndex), {SCHIFF_FLEUTE}, CONVOY_TRANSPORT);
-    Man(k);
-    k.flagNation = 2;
-    k.kindArgument = 2;
-    // 4.5 x 5000 wanted, 10000 free: f = 4.5 x 10000 / 22500 = 2.0 days of use.
-    k.capacity = static_cast<std::uint32_t>(k.load + 10000);
-    ASSERT_EQ(k.GetFreeCapacity(), 10000);
-    k.HarbourStay();
-    for (std::uint32_t w = 10; w <= 14; ++w)
-        EXPECT_EQ(k.cargo[w], 2000) << w;
-}
-
-// The hold's measure is the whole part of f x the day's use, not the whole part of f: with f 4.5 and a use of
-// 10000 the fleet wants 45000, more than its 44000 free, and so loads 4.4 days of each ware alike.
-TEST_F(KonvoiHarbourTest, TransportFleetMeasuresItsHoldWithTheFractionOfADay)
-{
-    CStadt& town = AddTown(2);
-    CNation& nation = *World::GetNation(2);
-    nation.transportInterval = 1536;
-    for (std::uint32_t w = 10; w <= 14; ++w)
+        std::uint32_t use;
+        std::int32_t free;
+        std::uint32_t each;
+    } cases[] = {
+        // 4.5 x 5000 wanted, 10000 free: f = 4.5 x 10000 / 22500 = 2.0 days of use.
+        {1000, 10000, 2000},
+        // f 4.5 and a use of 10000: 45000 wanted, more than the 44000 free, so 4.4 x 2000 = 8800 of each.
+        {2000, 44000, 8000},
+    };
+    for (const auto& c : cases)
     {
-        nation.consumption[w] = 2000;
-        town.stock.amount[w] = 100000;
+        World::Reset();
+        ClearQueue();
+        CStadt& town = AddTown(2);
+        CNation& nation = *World::GetNation(2);
+        nation.transportInterval = 1536;
+        for (std::uint32_t w = 10; w <= 14; ++w)
+        {
+            nation.consumption[w] = c.use;
+            town.stock.amount[w] = 100000;
+        }
+        CHaendler& owner = AddComputerHouse(1000000);
+        CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(owner.ownIndex), {SCHIFF_FLEUTE}, CONVOY_TRANSPORT);
+        Man(k);
+        k.flagNation = 2;
+        k.kindArgument = 2;
+        k.capacity = static_cast<std::uint32_t>(k.load + c.free);
+        ASSERT_EQ(k.GetFreeCapacity(), c.free);
+        k.HarbourStay();
+        for (std::uint32_t w = 10; w <= 14; ++w)
+            EXPECT_EQ(k.cargo[w], c.each) << "use " << c.use << ", ware " << w;
     }
-    CHaendler& owner = AddComputerHouse(1000000);
-    CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(owner.ownIndex), {SCHIFF_FLEUTE}, CONVOY_TRANSPORT);
-    Man(k);
-    k.flagNation = 2;
-    k.kindArgument = 2;
-    k.capacity = static_cast<std::uint32_t>(k.load + 44000);
-    ASSERT_EQ(k.GetFreeCapacity(), 44000);
-    k.HarbourStay();
-    // 4.4 x 2000 = 8800 of each, bought in whole thousands.
-    for (std::uint32_t w = 10; w <= 14; ++w)
-        EXPECT_EQ(k.cargo[w], 8000) << w;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
