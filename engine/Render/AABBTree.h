@@ -17,6 +17,8 @@ public:
     CBaseAABB() = default;
     CBaseAABB(const CBaseAABB&) = default;
     CBaseAABB& operator=(const CBaseAABB&) = default;
+    // Virtual, as the box has a virtual operation: a tree node may be deleted through its box.
+    virtual ~CBaseAABB() = default;
 
     void* UserData() const { return userData; }
     void UserData(void* data) { userData = data; }
@@ -73,7 +75,7 @@ public:
     CAABBTree(const CAABBTree&) = delete;
     CAABBTree& operator=(const CAABBTree&) = delete;
     // Unlinks the leaves of its list and frees the subtrees, never the leaves.
-    virtual ~CAABBTree();
+    ~CAABBTree() override;
 
     CAABBTree* Left() const { return left; }
     CAABBTree* Right() const { return right; }
