@@ -367,3 +367,32 @@ TEST_F(UserMeshTest, AnIndexPastTheVerticesIsRefusedAndTheDataStaysOutOfDate)
     EXPECT_NE(nullptr, mesh.Tree());
 }
 } // namespace
+
+namespace
+{
+// Faces and edges are numbered in 16 bits: a mesh with more of either is refused rather than numbered wrongly.
+TEST_F(UserMeshTest, FacesAndEdgesBeyondSixteenBitsAreRefused)
+{
+    CTestUserMesh manyFaces("faces", 3, 3 * 65537);
+    std::uint16_t* indices = manyFaces.WriteIndices();
+    for (unsigned i = 0; i < 3 * 65537; ++i)
+        indices[i] = static_cast<std::uint16_t>(i % 3);
+    const SMeshError faces = MeshErrorOf([&] { manyFaces.FacePlanes(); });
+    EXPECT_EQ(NGantrova::INDEX_OUT_OF_RANGE, faces.id);
+    EXPECT_NE(std::string::npos, faces.info.find("65537 faces")) << faces.info;
+
+    // 30,000 triangles over random corners have about 90,000 different edges.
+    CTestUserMesh manyEdges("edges", 65536, 90000);
+    std::mt19937 random(4);
+    std::uniform_int_distribution<int> corner(0, 65535);
+    indices = manyEdges.WriteIndices();
+    for (unsigned i = 0; i < 90000; ++i)
+        indices[i] = static_cast<std::uint16_t>(corner(random));
+    const SMeshError edges = MeshErrorOf([&] { manyEdges.EdgeData(); });
+    EXPECT_EQ(NGantrova::INDEX_OUT_OF_RANGE, edges.id);
+    EXPECT_NE(std::string::npos, edges.info.find("edge 65536 of face")) << edges.info;
+    EXPECT_EQ(0u, manyEdges.EdgeBuilds());
+    EXPECT_EQ(NGantrova::INDEX_OUT_OF_RANGE, MeshErrorOf([&] { manyEdges.FaceEdges(); }).id)
+        << "the edges stay out of date";
+}
+} // namespace
