@@ -8,7 +8,7 @@
 
 namespace
 {
-std::uint32_t SignBit(float value)
+std::uint32_t AABBSignBit(float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -16,9 +16,9 @@ std::uint32_t SignBit(float value)
 }
 
 // Overlap on one axis: negative when the boxes (or a box and a point) are closer than their extents.
-std::uint32_t AxisOverlap(float centreA, float centreB, float extents)
+std::uint32_t AABBAxisOverlap(float centreA, float centreB, float extents)
 {
-    return SignBit(std::fabs(centreA - centreB) - extents);
+    return AABBSignBit(std::fabs(centreA - centreB) - extents);
 }
 
 struct SAABBTreeBounds
@@ -27,7 +27,7 @@ struct SAABBTreeBounds
     float max[3];
 };
 
-SAABBTreeBounds BoundsOf(const CBaseAABB& box)
+SAABBTreeBounds AABBBoundsOf(const CBaseAABB& box)
 {
     const CVector lo = box.Min();
     const CVector hi = box.Max();
@@ -90,15 +90,15 @@ CBaseAABB* CBaseAABB::Tail() const
 
 std::uint32_t CBaseAABB::Collide(const CBaseAABB& box) const
 {
-    return AxisOverlap(center.x, box.center.x, extent.x + box.extent.x) &
-           AxisOverlap(center.y, box.center.y, extent.y + box.extent.y) &
-           AxisOverlap(center.z, box.center.z, extent.z + box.extent.z);
+    return AABBAxisOverlap(center.x, box.center.x, extent.x + box.extent.x) &
+           AABBAxisOverlap(center.y, box.center.y, extent.y + box.extent.y) &
+           AABBAxisOverlap(center.z, box.center.z, extent.z + box.extent.z);
 }
 
 std::uint32_t CBaseAABB::Collide(const CVector& point) const
 {
-    return AxisOverlap(center.x, point.x, extent.x) & AxisOverlap(center.y, point.y, extent.y) &
-           AxisOverlap(center.z, point.z, extent.z);
+    return AABBAxisOverlap(center.x, point.x, extent.x) & AABBAxisOverlap(center.y, point.y, extent.y) &
+           AABBAxisOverlap(center.z, point.z, extent.z);
 }
 
 std::uint32_t CBaseAABB::Collide(const CVector& origin, const CVector& direction) const
@@ -130,7 +130,7 @@ std::uint32_t CBaseAABB::Collide(const CVector& origin, const CVector& direction
     for (int axis = 1; axis < 3; ++axis)
         if (parameter[axis] > parameter[best])
             best = axis;
-    if (SignBit(parameter[best]))
+    if (AABBSignBit(parameter[best]))
         return 1;
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -205,7 +205,7 @@ void CAABBTree::BuildTree(scratchvector<CBaseAABB*>& items)
     {
         bounds.reserve(items.size());
         for (CBaseAABB* item : items)
-            bounds.push_back(BoundsOf(*item));
+            bounds.push_back(AABBBoundsOf(*item));
         rowCost.assign(items.size(), kAABBTreeStartCost);
         rowBest.assign(items.size(), -1);
     }
@@ -251,7 +251,7 @@ void CAABBTree::BuildTree(scratchvector<CBaseAABB*>& items)
         InitNode(node, *items[i], *items[j]);
         items[i] = node;
         items.erase(items.begin() + j);
-        bounds[i] = BoundsOf(*node);
+        bounds[i] = AABBBoundsOf(*node);
         bounds.erase(bounds.begin() + j);
         rowCost.erase(rowCost.begin() + j);
         rowBest.erase(rowBest.begin() + j);
@@ -296,10 +296,10 @@ void CAABBTree::CheapestPair(const scratchvector<CBaseAABB*>& items, unsigned& f
     second = 1;
     for (unsigned i = 0; i < items.size(); ++i)
     {
-        const SAABBTreeBounds a = BoundsOf(*items[i]);
+        const SAABBTreeBounds a = AABBBoundsOf(*items[i]);
         for (unsigned j = i + 1; j < items.size(); ++j)
         {
-            const float cost = PairCostOf(a, BoundsOf(*items[j]));
+            const float cost = PairCostOf(a, AABBBoundsOf(*items[j]));
             if (cost < best)
             {
                 best = cost;

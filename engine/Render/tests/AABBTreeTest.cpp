@@ -18,7 +18,7 @@
 
 namespace
 {
-CBaseAABB Box(CVector centre, CVector extent, void* data = nullptr)
+CBaseAABB TreeBox(CVector centre, CVector extent, void* data = nullptr)
 {
     CBaseAABB box(data);
     box.Center(centre);
@@ -27,12 +27,12 @@ CBaseAABB Box(CVector centre, CVector extent, void* data = nullptr)
 }
 
 // A box over [lo, hi] on x and the unit cube's span on y and z.
-CBaseAABB Span(float lo, float hi, void* data = nullptr)
+CBaseAABB TreeSpan(float lo, float hi, void* data = nullptr)
 {
-    return Box({(lo + hi) / 2, 0, 0, 0}, {(hi - lo) / 2, 0.5f, 0.5f, 0}, data);
+    return TreeBox({(lo + hi) / 2, 0, 0, 0}, {(hi - lo) / 2, 0.5f, 0.5f, 0}, data);
 }
 
-bool SameBits(const CVector& a, const CVector& b)
+bool SameVectorBits(const CVector& a, const CVector& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -79,7 +79,7 @@ public:
     }
 };
 
-std::vector<const CBaseAABB*> Leaves(const CAABBTree& node)
+std::vector<const CBaseAABB*> LeavesOf(const CAABBTree& node)
 {
     std::vector<const CBaseAABB*> leaves;
     for (const CBaseAABB* leaf = node.Next(); leaf; leaf = leaf->Next())
@@ -87,14 +87,15 @@ std::vector<const CBaseAABB*> Leaves(const CAABBTree& node)
     return leaves;
 }
 
-unsigned CountNodes(const CAABBTree* node)
+unsigned CountTreeNodes(const CAABBTree* node)
 {
-    return node ? 1 + CountNodes(node->Left()) + CountNodes(node->Right()) : 0;
+    return node ? 1 + CountTreeNodes(node->Left()) + CountTreeNodes(node->Right()) : 0;
 }
 
-unsigned CountLeaves(const CAABBTree* node)
+unsigned CountTreeLeaves(const CAABBTree* node)
 {
-    return node ? static_cast<unsigned>(Leaves(*node).size()) + CountLeaves(node->Left()) + CountLeaves(node->Right())
+    return node ? static_cast<unsigned>(LeavesOf(*node).size()) + CountTreeLeaves(node->Left()) +
+                      CountTreeLeaves(node->Right())
                 : 0;
 }
 
@@ -121,7 +122,7 @@ protected:
             m_ids[i] = static_cast<int>(i);
             const CVector c(position(random), position(random), position(random), 1.0f);
             const CVector e(size(random), size(random), size(random), 0.0f);
-            m_boxes.push_back(Box(c, e, &m_ids[i]));
+            m_boxes.push_back(TreeBox(c, e, &m_ids[i]));
         }
     }
 
@@ -146,15 +147,15 @@ TEST(BaseAABB, ConstructionAndCorners)
     int thing = 0;
     const CBaseAABB box(&thing);
     EXPECT_EQ(&thing, box.UserData());
-    EXPECT_TRUE(SameBits(CVector(), box.Center()));
-    EXPECT_TRUE(SameBits(CVector(), box.SpcExt()));
+    EXPECT_TRUE(SameVectorBits(CVector(), box.Center()));
+    EXPECT_TRUE(SameVectorBits(CVector(), box.SpcExt()));
     EXPECT_EQ(nullptr, box.Next());
     EXPECT_EQ(nullptr, box.Previous());
     EXPECT_FALSE(box.occluded);
 
-    const CBaseAABB b = Box({1, 2, 3, 4}, {0.5f, 1, 1.5f, 2});
-    EXPECT_TRUE(SameBits(CVector(1.5f, 3, 4.5f, 6), b.Max()));
-    EXPECT_TRUE(SameBits(CVector(0.5f, 1, 1.5f, 2), b.Min()));
+    const CBaseAABB b = TreeBox({1, 2, 3, 4}, {0.5f, 1, 1.5f, 2});
+    EXPECT_TRUE(SameVectorBits(CVector(1.5f, 3, 4.5f, 6), b.Max()));
+    EXPECT_TRUE(SameVectorBits(CVector(0.5f, 1, 1.5f, 2), b.Min()));
 
     CTestTree parent(nullptr);
     const CTestTree child(&parent);
@@ -182,10 +183,10 @@ TEST(BaseAABB, BoxesOverlapOnlyWhenTheyShareVolume)
         {"apart on y only", {0, 5, 0, 0}, {1, 1, 1, 0}, 0},
         {"w does not count", {0, 0, 0, 100}, {1, 1, 1, 0}, 0x80000000u},
     };
-    const CBaseAABB a = Box({0, 0, 0, 0}, {1, 1, 1, 0});
+    const CBaseAABB a = TreeBox({0, 0, 0, 0}, {1, 1, 1, 0});
     for (const SCase& c : cases)
     {
-        const CBaseAABB b = Box(c.centreB, c.extentB);
+        const CBaseAABB b = TreeBox(c.centreB, c.extentB);
         EXPECT_EQ(c.expected, a.Collide(b)) << c.name;
         EXPECT_EQ(c.expected, b.Collide(a)) << c.name;
     }
@@ -193,7 +194,7 @@ TEST(BaseAABB, BoxesOverlapOnlyWhenTheyShareVolume)
 
 TEST(BaseAABB, PointsOnTheBoundaryAreOutside)
 {
-    const CBaseAABB a = Box({1, 1, 1, 0}, {1, 2, 3, 0});
+    const CBaseAABB a = TreeBox({1, 1, 1, 0}, {1, 2, 3, 0});
     EXPECT_EQ(0x80000000u, a.Collide(CVector(1, 1, 1, 0)));
     EXPECT_EQ(0x80000000u, a.Collide(CVector(1.9f, -0.9f, 3.9f, 0)));
     EXPECT_EQ(0u, a.Collide(CVector(2, 1, 1, 0)));
@@ -253,21 +254,21 @@ TEST(BaseAABB, TheRayTestIsGenerous)
         {"no direction where the origin is outside counts as hit", {-5, 0, 0, 1}, {0, 1, 0, 0}, 1},
         {"the later plane decides", {-5, -2, 0, 1}, {1, 0.1f, 0, 0}, 0},
     };
-    const CBaseAABB a = Box({0, 0, 0, 0}, {1, 1, 1, 0});
+    const CBaseAABB a = TreeBox({0, 0, 0, 0}, {1, 1, 1, 0});
     for (const SCase& c : cases)
         EXPECT_EQ(c.expected, a.Collide(c.origin, c.direction)) << c.name;
 }
 
 TEST_F(AABBTreeTest, OneBoxBecomesTheNodesBoxAndOnlyLeaf)
 {
-    CBaseAABB box = Box({1, 2, 3, 4}, {5, 6, 7, 8});
+    CBaseAABB box = TreeBox({1, 2, 3, 4}, {5, 6, 7, 8});
     scratchvector<CBaseAABB*> items;
     items.push_back(&box);
     CAABBTree root(nullptr);
     root.BuildTree(items);
-    EXPECT_TRUE(SameBits(box.Center(), root.Center()));
-    EXPECT_TRUE(SameBits(box.SpcExt(), root.SpcExt()));
-    EXPECT_EQ(std::vector<const CBaseAABB*>{&box}, Leaves(root));
+    EXPECT_TRUE(SameVectorBits(box.Center(), root.Center()));
+    EXPECT_TRUE(SameVectorBits(box.SpcExt(), root.SpcExt()));
+    EXPECT_EQ(std::vector<const CBaseAABB*>{&box}, LeavesOf(root));
     EXPECT_EQ(&root, box.Previous());
     EXPECT_EQ(nullptr, root.Left());
     EXPECT_EQ(nullptr, root.Right());
@@ -276,13 +277,13 @@ TEST_F(AABBTreeTest, OneBoxBecomesTheNodesBoxAndOnlyLeaf)
     CAABBTree empty(nullptr);
     empty.BuildTree(none);
     EXPECT_EQ(nullptr, empty.Next());
-    EXPECT_TRUE(SameBits(CVector(), empty.SpcExt()));
+    EXPECT_TRUE(SameVectorBits(CVector(), empty.SpcExt()));
 }
 
 TEST_F(AABBTreeTest, TwoBoxesMakeThisNodeTheirParent)
 {
-    CBaseAABB a = Box({0, 0, 0, 0}, {1, 1, 1, 1});
-    CBaseAABB b = Box({4, 1, -2, 2}, {1, 2, 1, 1});
+    CBaseAABB a = TreeBox({0, 0, 0, 0}, {1, 1, 1, 1});
+    CBaseAABB b = TreeBox({4, 1, -2, 2}, {1, 2, 1, 1});
     scratchvector<CBaseAABB*> items;
     items.push_back(&a);
     items.push_back(&b);
@@ -290,10 +291,10 @@ TEST_F(AABBTreeTest, TwoBoxesMakeThisNodeTheirParent)
     root.BuildTree(items);
     EXPECT_EQ(nullptr, root.Left());
     EXPECT_EQ(nullptr, root.Right());
-    EXPECT_EQ((std::vector<const CBaseAABB*>{&b, &a}), Leaves(root)) << "each box goes to the head of the list";
+    EXPECT_EQ((std::vector<const CBaseAABB*>{&b, &a}), LeavesOf(root)) << "each box goes to the head of the list";
     // Union: x -1..5, y -1..3, z -3..1, w -1..3.
-    EXPECT_TRUE(SameBits(CVector(2, 1, -1, 1), root.Center()));
-    EXPECT_TRUE(SameBits(CVector(3, 2, 2, 2), root.SpcExt()));
+    EXPECT_TRUE(SameVectorBits(CVector(2, 1, -1, 1), root.Center()));
+    EXPECT_TRUE(SameVectorBits(CVector(3, 2, 2, 2), root.SpcExt()));
 }
 
 TEST_F(AABBTreeTest, ThreeOrMoreBoxesAllocateTwoFewerNodes)
@@ -303,14 +304,14 @@ TEST_F(AABBTreeTest, ThreeOrMoreBoxesAllocateTwoFewerNodes)
         RandomBoxes(n, 100 + n);
         CAABBTree root(nullptr);
         Build(root);
-        EXPECT_EQ(n - 2, CountNodes(&root) - 1) << n;
-        EXPECT_EQ(n, CountLeaves(&root)) << n;
+        EXPECT_EQ(n - 2, CountTreeNodes(&root) - 1) << n;
+        EXPECT_EQ(n, CountTreeLeaves(&root)) << n;
     }
 }
 
 TEST_F(AABBTreeTest, ThreeEqualBoxesMergeTheFirstTwoFirst)
 {
-    CBaseAABB a = Span(0, 1), b = Span(0, 1), c = Span(0, 1);
+    CBaseAABB a = TreeSpan(0, 1), b = TreeSpan(0, 1), c = TreeSpan(0, 1);
     scratchvector<CBaseAABB*> items;
     for (CBaseAABB* box : {&a, &b, &c})
         items.push_back(box);
@@ -318,8 +319,8 @@ TEST_F(AABBTreeTest, ThreeEqualBoxesMergeTheFirstTwoFirst)
     root.BuildTree(items);
     ASSERT_NE(nullptr, root.Left());
     EXPECT_EQ(nullptr, root.Right());
-    EXPECT_EQ((std::vector<const CBaseAABB*>{&b, &a}), Leaves(*root.Left()));
-    EXPECT_EQ(std::vector<const CBaseAABB*>{&c}, Leaves(root));
+    EXPECT_EQ((std::vector<const CBaseAABB*>{&b, &a}), LeavesOf(*root.Left()));
+    EXPECT_EQ(std::vector<const CBaseAABB*>{&c}, LeavesOf(root));
 }
 
 // A, B and C side by side on x, D far off. A+B and B+C both cost 4/3 (sides 2, 1, 1): the first pair wins.
@@ -327,31 +328,31 @@ TEST_F(AABBTreeTest, ThreeEqualBoxesMergeTheFirstTwoFirst)
 // for the root.
 TEST_F(AABBTreeTest, FourBoxesMakeTheShapeOfTheCostRule)
 {
-    CBaseAABB a = Span(0, 1), b = Span(1, 2), c = Span(2, 3), d = Span(50, 51);
+    CBaseAABB a = TreeSpan(0, 1), b = TreeSpan(1, 2), c = TreeSpan(2, 3), d = TreeSpan(50, 51);
     scratchvector<CBaseAABB*> items;
     for (CBaseAABB* box : {&a, &b, &c, &d})
         items.push_back(box);
     CAABBTree root(nullptr);
     root.BuildTree(items);
 
-    EXPECT_EQ(std::vector<const CBaseAABB*>{&d}, Leaves(root));
+    EXPECT_EQ(std::vector<const CBaseAABB*>{&d}, LeavesOf(root));
     EXPECT_EQ(nullptr, root.Right());
     const CAABBTree* abc = root.Left();
     ASSERT_NE(nullptr, abc);
-    EXPECT_EQ(std::vector<const CBaseAABB*>{&c}, Leaves(*abc));
+    EXPECT_EQ(std::vector<const CBaseAABB*>{&c}, LeavesOf(*abc));
     EXPECT_EQ(nullptr, abc->Right());
     const CAABBTree* ab = abc->Left();
     ASSERT_NE(nullptr, ab);
-    EXPECT_EQ((std::vector<const CBaseAABB*>{&b, &a}), Leaves(*ab));
+    EXPECT_EQ((std::vector<const CBaseAABB*>{&b, &a}), LeavesOf(*ab));
     EXPECT_EQ(nullptr, ab->Left());
     EXPECT_EQ(nullptr, ab->Right());
 
-    EXPECT_TRUE(SameBits(CVector(1, 0, 0, 0), ab->Center()));
-    EXPECT_TRUE(SameBits(CVector(1, 0.5f, 0.5f, 0), ab->SpcExt()));
-    EXPECT_TRUE(SameBits(CVector(1.5f, 0, 0, 0), abc->Center()));
-    EXPECT_TRUE(SameBits(CVector(1.5f, 0.5f, 0.5f, 0), abc->SpcExt()));
-    EXPECT_TRUE(SameBits(CVector(25.5f, 0, 0, 0), root.Center()));
-    EXPECT_TRUE(SameBits(CVector(25.5f, 0.5f, 0.5f, 0), root.SpcExt()));
+    EXPECT_TRUE(SameVectorBits(CVector(1, 0, 0, 0), ab->Center()));
+    EXPECT_TRUE(SameVectorBits(CVector(1, 0.5f, 0.5f, 0), ab->SpcExt()));
+    EXPECT_TRUE(SameVectorBits(CVector(1.5f, 0, 0, 0), abc->Center()));
+    EXPECT_TRUE(SameVectorBits(CVector(1.5f, 0.5f, 0.5f, 0), abc->SpcExt()));
+    EXPECT_TRUE(SameVectorBits(CVector(25.5f, 0, 0, 0), root.Center()));
+    EXPECT_TRUE(SameVectorBits(CVector(25.5f, 0.5f, 0.5f, 0), root.SpcExt()));
 }
 
 TEST_F(AABBTreeTest, TheFastBuildMakesThePlainLoopsTree)
@@ -390,19 +391,19 @@ TEST_F(AABBTreeTest, TheFastBuildMakesThePlainLoopsTree)
             ASSERT_EQ(p == nullptr, f == nullptr) << path;
             if (!p)
                 return;
-            EXPECT_TRUE(SameBits(p->Center(), f->Center())) << path;
-            EXPECT_TRUE(SameBits(p->SpcExt(), f->SpcExt())) << path;
+            EXPECT_TRUE(SameVectorBits(p->Center(), f->Center())) << path;
+            EXPECT_TRUE(SameVectorBits(p->SpcExt(), f->SpcExt())) << path;
             std::vector<void*> pl, fl;
-            for (const CBaseAABB* leaf : Leaves(*p))
+            for (const CBaseAABB* leaf : LeavesOf(*p))
                 pl.push_back(leaf->UserData());
-            for (const CBaseAABB* leaf : Leaves(*f))
+            for (const CBaseAABB* leaf : LeavesOf(*f))
                 fl.push_back(leaf->UserData());
             EXPECT_EQ(pl, fl) << path;
             same(p->Left(), f->Left(), path + "L");
             same(p->Right(), f->Right(), path + "R");
         };
         same(&plain, &fast, "seed " + std::to_string(seed) + " ");
-        EXPECT_EQ(299u, CountNodes(&fast));
+        EXPECT_EQ(299u, CountTreeNodes(&fast));
     }
 }
 
@@ -416,8 +417,8 @@ TEST_F(AABBTreeTest, TraversingByBoxFindsExactlyTheOverlappingBoxes)
     unsigned found = 0;
     for (int q = 0; q < 100; ++q)
     {
-        const CBaseAABB query = Box({position(random), position(random), position(random), 0},
-                                    {size(random), size(random), size(random), 0});
+        const CBaseAABB query = TreeBox({position(random), position(random), position(random), 0},
+                                        {size(random), size(random), size(random), 0});
         std::multiset<void*> expected;
         for (const CBaseAABB& box : m_boxes)
             if (box.Collide(query))
@@ -476,7 +477,7 @@ TEST_F(AABBTreeTest, TraversingByRayFindsEveryBoxTheRayHits)
 // Two clusters: the left child holds [0, 1] and [1.5, 2.5], the right one [10, 11] and [11.5, 12.5].
 TEST_F(AABBTreeTest, RegisteringFilesABoxAtTheDeepestNodeItChoosesBetween)
 {
-    CBaseAABB a = Span(0, 1), b = Span(1.5f, 2.5f), c = Span(10, 11), d = Span(11.5f, 12.5f);
+    CBaseAABB a = TreeSpan(0, 1), b = TreeSpan(1.5f, 2.5f), c = TreeSpan(10, 11), d = TreeSpan(11.5f, 12.5f);
     scratchvector<CBaseAABB*> items;
     for (CBaseAABB* box : {&a, &b, &c, &d})
         items.push_back(box);
@@ -484,22 +485,22 @@ TEST_F(AABBTreeTest, RegisteringFilesABoxAtTheDeepestNodeItChoosesBetween)
     root.BuildTree(items);
     ASSERT_NE(nullptr, root.Left());
     ASSERT_NE(nullptr, root.Right());
-    ASSERT_EQ((std::vector<const CBaseAABB*>{&b, &a}), Leaves(*root.Left()));
+    ASSERT_EQ((std::vector<const CBaseAABB*>{&b, &a}), LeavesOf(*root.Left()));
 
-    CBaseAABB straddling = Span(2, 10.5f), leftOnly = Span(0.2f, 0.4f), neither = Span(50, 51);
+    CBaseAABB straddling = TreeSpan(2, 10.5f), leftOnly = TreeSpan(0.2f, 0.4f), neither = TreeSpan(50, 51);
     scratchvector<void*> unused;
     root.TraverseRegister(unused, straddling);
     root.TraverseRegister(unused, leftOnly);
     root.TraverseRegister(unused, neither);
-    EXPECT_EQ((std::vector<const CBaseAABB*>{&neither, &straddling}), Leaves(root));
-    EXPECT_EQ((std::vector<const CBaseAABB*>{&leftOnly, &b, &a}), Leaves(*root.Left()));
-    EXPECT_EQ((std::vector<const CBaseAABB*>{&d, &c}), Leaves(*root.Right()));
+    EXPECT_EQ((std::vector<const CBaseAABB*>{&neither, &straddling}), LeavesOf(root));
+    EXPECT_EQ((std::vector<const CBaseAABB*>{&leftOnly, &b, &a}), LeavesOf(*root.Left()));
+    EXPECT_EQ((std::vector<const CBaseAABB*>{&d, &c}), LeavesOf(*root.Right()));
     EXPECT_EQ(0u, unused.size());
 }
 
 TEST_F(AABBTreeTest, OccludedMarksTheNodeAndItsLeavesButNotItsSubtrees)
 {
-    CBaseAABB a = Span(0, 1), b = Span(1, 2), c = Span(2, 3), d = Span(50, 51);
+    CBaseAABB a = TreeSpan(0, 1), b = TreeSpan(1, 2), c = TreeSpan(2, 3), d = TreeSpan(50, 51);
     scratchvector<CBaseAABB*> items;
     for (CBaseAABB* box : {&a, &b, &c, &d})
         items.push_back(box);
@@ -537,15 +538,15 @@ TEST_F(AABBTreeTest, DestroyingATreeUnlinksEveryFormerLeaf)
 // Boxes too large for the start cost are still merged into a whole tree, the cheapest pair first.
 TEST_F(AABBTreeTest, BoxesBeyondTheStartCostStillMakeATree)
 {
-    CBaseAABB a = Span(0, 4e6f), b = Span(10e6f, 12e6f), c = Span(2e6f, 6e6f);
+    CBaseAABB a = TreeSpan(0, 4e6f), b = TreeSpan(10e6f, 12e6f), c = TreeSpan(2e6f, 6e6f);
     scratchvector<CBaseAABB*> items;
     for (CBaseAABB* box : {&a, &b, &c})
         items.push_back(box);
     CAABBTree root(nullptr);
     root.BuildTree(items);
     ASSERT_NE(nullptr, root.Left());
-    EXPECT_EQ((std::vector<const CBaseAABB*>{&c, &a}), Leaves(*root.Left()));
-    EXPECT_EQ(std::vector<const CBaseAABB*>{&b}, Leaves(root));
-    EXPECT_EQ(3u, CountLeaves(&root));
+    EXPECT_EQ((std::vector<const CBaseAABB*>{&c, &a}), LeavesOf(*root.Left()));
+    EXPECT_EQ(std::vector<const CBaseAABB*>{&b}, LeavesOf(root));
+    EXPECT_EQ(3u, CountTreeLeaves(&root));
 }
 } // namespace

@@ -14,9 +14,9 @@
 
 namespace
 {
-constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+constexpr DWORD kDynScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
-struct SScreenVertex
+struct SDynScreenVertex
 {
     float x, y, z, rhw;
     D3DCOLOR colour;
@@ -69,9 +69,9 @@ protected:
         RenderTest::TearDown();
     }
 
-    static SDynVertexBufferParams ScreenVertices(unsigned count, DWORD fvf = kScreenFvf)
+    static SDynVertexBufferParams ScreenVertices(unsigned count, DWORD fvf = kDynScreenFvf)
     {
-        return {count, sizeof(SScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, fvf, D3DPOOL_DEFAULT};
+        return {count, sizeof(SDynScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, fvf, D3DPOOL_DEFAULT};
     }
     static SDynIndexBufferParams Indices16(unsigned count)
     {
@@ -81,7 +81,7 @@ protected:
     // One triangle over the top left of the screen in the colour given, written, selected and drawn.
     void DrawTriangle(CResrcDynVertexBuffer& vertices, CResrcDynIndexBuffer& indices, D3DCOLOR colour)
     {
-        const SScreenVertex corners[3] = {
+        const SDynScreenVertex corners[3] = {
             {10, 10, 0.5f, 1, colour}, {100, 10, 0.5f, 1, colour}, {10, 100, 0.5f, 1, colour}};
         std::memcpy(vertices.Lock(0), corners, sizeof corners);
         vertices.Unlock();
@@ -251,7 +251,7 @@ TEST_F(DynBufferTest, TheVertexLockDiscardsAndSelectSetsAShaderOnlyForAFormat)
     EXPECT_TRUE(Device().vertexShaders.empty());
     EXPECT_EQ(std::vector<UINT>{20}, Device().streamStrides);
     formatted->Select();
-    EXPECT_EQ(std::vector<DWORD>{kScreenFvf}, Device().vertexShaders);
+    EXPECT_EQ(std::vector<DWORD>{kDynScreenFvf}, Device().vertexShaders);
     EXPECT_EQ((std::vector<UINT>{20, 20}), Device().streamStrides);
     m_manager->Release(plain);
     m_manager->Release(formatted);

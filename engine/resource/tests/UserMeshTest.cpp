@@ -60,13 +60,13 @@ SMeshError MeshErrorOf(const std::function<void()>& action)
     return caught;
 }
 
-bool SamePlane(const CVector& a, const CVector& b)
+bool SameMeshPlane(const CVector& a, const CVector& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
 // The cube from 0 to 2 on every axis; vertex i has the coordinates 2 × its bits (x = bit 0, y = bit 1, z = 2).
-std::vector<CVector> CubeVertices()
+std::vector<CVector> UserMeshCubeVertices()
 {
     std::vector<CVector> v;
     for (int i = 0; i < 8; ++i)
@@ -75,13 +75,13 @@ std::vector<CVector> CubeVertices()
 }
 
 // Each side as a quad counter-clockwise seen from outside, in the order -z, +z, -x, +x, -y, +y.
-const std::uint16_t kCubeQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 4, 6, 2},
-                                        {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}};
+const std::uint16_t kUserMeshCubeQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 4, 6, 2},
+                                                {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}};
 
-std::vector<std::uint16_t> CubeIndices()
+std::vector<std::uint16_t> UserMeshCubeIndices()
 {
     std::vector<std::uint16_t> indices;
-    for (const auto& q : kCubeQuads)
+    for (const auto& q : kUserMeshCubeQuads)
         indices.insert(indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
     return indices;
 }
@@ -192,12 +192,12 @@ TEST_F(UserMeshTest, PlanesFollowAnIndexWriteThatTheEdgesSawFirst)
 {
     CTestUserMesh mesh("turned", 3, 3);
     mesh.Set({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, {0, 1, 2});
-    EXPECT_TRUE(SamePlane(CVector(0, 0, 1, 0), mesh.FacePlanes()[0]));
+    EXPECT_TRUE(SameMeshPlane(CVector(0, 0, 1, 0), mesh.FacePlanes()[0]));
     std::uint16_t* indices = mesh.WriteIndices();
     indices[1] = 2;
     indices[2] = 1;
     mesh.EdgeData();
-    EXPECT_TRUE(SamePlane(CVector(0, 0, -1, 0), mesh.FacePlanes()[0]));
+    EXPECT_TRUE(SameMeshPlane(CVector(0, 0, -1, 0), mesh.FacePlanes()[0]));
 }
 
 TEST_F(UserMeshTest, FacePlanesAreUnitNormalsWithTheFirstCornersDistance)
@@ -222,7 +222,7 @@ TEST_F(UserMeshTest, FacePlanesAreUnitNormalsWithTheFirstCornersDistance)
         CTestUserMesh mesh("plane", 3, 3);
         mesh.Set({c.a, c.b, c.c}, {0, 1, 2});
         const CVector plane = mesh.FacePlanes()[0];
-        EXPECT_TRUE(SamePlane(c.plane, plane))
+        EXPECT_TRUE(SameMeshPlane(c.plane, plane))
             << c.name << ": " << plane.x << " " << plane.y << " " << plane.z << " " << plane.w;
     }
 }
@@ -230,13 +230,13 @@ TEST_F(UserMeshTest, FacePlanesAreUnitNormalsWithTheFirstCornersDistance)
 TEST_F(UserMeshTest, AClosedCubeHasEighteenEdgesEachOfTwoFaces)
 {
     CTestUserMesh mesh("cube", 8, 36);
-    mesh.Set(CubeVertices(), CubeIndices());
+    mesh.Set(UserMeshCubeVertices(), UserMeshCubeIndices());
     const CVector* planes = mesh.FacePlanes();
     ASSERT_EQ(18u, mesh.EdgeNumber());
 
     const CVector expected[6] = {{0, 0, -1, 0}, {0, 0, 1, 2}, {-1, 0, 0, 0}, {1, 0, 0, 2}, {0, -1, 0, 0}, {0, 1, 0, 2}};
     for (int f = 0; f < 12; ++f)
-        EXPECT_TRUE(SamePlane(expected[f / 2], planes[f])) << "face " << f;
+        EXPECT_TRUE(SameMeshPlane(expected[f / 2], planes[f])) << "face " << f;
 
     // Every edge of the table is used by exactly two faces, and no two entries join the same vertices.
     const std::uint16_t* edges = mesh.EdgeData();
@@ -362,7 +362,7 @@ TEST_F(UserMeshTest, AnIndexPastTheVerticesIsRefusedAndTheDataStaysOutOfDate)
     EXPECT_EQ(0u, mesh.EdgeBuilds());
     EXPECT_EQ(nullptr, mesh.Tree());
     mesh.WriteIndices()[5] = 0;
-    EXPECT_TRUE(SamePlane(CVector(0, 0, -1, 0), mesh.FacePlanes()[1]));
+    EXPECT_TRUE(SameMeshPlane(CVector(0, 0, -1, 0), mesh.FacePlanes()[1]));
     EXPECT_EQ(3u, mesh.EdgeNumber());
     EXPECT_NE(nullptr, mesh.Tree());
 }
