@@ -11,6 +11,7 @@
 #include "Paths.h"
 #include "Resrc3DObject.h"
 #include "ResrcBitmapFont.h"
+#include "ResrcCompiledMesh.h"
 #include "ResrcCursor.h"
 #include "ResrcDynIndexBuffer.h"
 #include "ResrcDynVertexBuffer.h"
@@ -110,6 +111,7 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
     RegisterType(CResrcUser::kTypeId, CResrcUser::Create);
     RegisterType(CResrcUserMesh::kTypeId, CResrcUserMesh::Create);
+    RegisterType(CResrcCompiledMesh::kTypeId, CResrcCompiledMesh::Create);
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
