@@ -264,7 +264,7 @@ void CResrcCompiledMesh::CompileSteps(std::uint32_t flags)
 
     if (m_meshes.empty())
         RefuseCompiled(NGantrova::INVALIDPARAM, __LINE__, "Unable to compile. Meshcount is ZERO\n");
-    std::uint64_t indexTotal = 0, vertexTotal = 0;
+    std::uint64_t indexTotal = 0, vertexTotal = 0, appendedIndices = 0, appendedVertices = 0;
     std::size_t extraRanges = 0;
     for (const SMeshEntry& entry : m_meshes)
     {
@@ -273,12 +273,23 @@ void CResrcCompiledMesh::CompileSteps(std::uint32_t flags)
             continue;
         indexTotal += level->IndexNumber();
         vertexTotal += level->VertexNumber();
+        const std::uint32_t records = level->AttributeRangeNumber();
         if (!entry.sort)
-            extraRanges += level->AttributeRangeNumber();
+            extraRanges += records;
+        const std::uint32_t appended = entry.sort ? std::min(entry.sort->count, records) : records;
+        for (std::uint32_t l = 0; l < appended; ++l)
+        {
+            appendedIndices += 3 * std::uint64_t{level->AttributeRange(l)->faceCount};
+            appendedVertices += level->AttributeRange(l)->vertexCount;
+        }
     }
     if (indexTotal == 0 || vertexTotal == 0)
         RefuseCompiled(NGantrova::INVALIDPARAM, __LINE__,
                        "Vertexcount or indexcount equals ZERO. Compiled mesh is emty.\n");
+    // Records that share vertices or faces are copied once each, so they can need more room than their
+    // levels hold; the buffers are made large enough for what is appended.
+    indexTotal = std::max(indexTotal, appendedIndices);
+    vertexTotal = std::max(vertexTotal, appendedVertices);
     // Indices are rebased in 16 bits: past this many vertices they would wrap and name the wrong corners.
     if (vertexTotal > 65536)
         RefuseCompiled(NGantrova::INVALIDPARAM, __LINE__,

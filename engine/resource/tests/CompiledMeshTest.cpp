@@ -464,3 +464,24 @@ TEST_F(CompiledMeshTest, TwoPlacedQuadsDrawFromOneBufferPair)
     device->SetStreamSource(0, nullptr, 0);
     device->SetIndices(nullptr, 0);
 }
+
+TEST_F(CompiledMeshTest, RecordsSharingVerticesGetRoomForEachCopy)
+{
+    // Two records over the same three vertices: each is appended with its own copy, so the buffer needs six
+    // vertices where the level holds three, and nothing is written past it.
+    SObject shared = PlacedMesh(1, {0, 1}, 0.0f);
+    shared.levels[0].indices = {2, 1, 0, 0, 1, 2};
+    shared.levels[0].attributes = {{Tag("ATTR"), {0, 0, 1, 0, 3}}, {Tag("ATTR"), {1, 1, 1, 0, 3}}};
+    const auto& object = Load("shared.3do", shared);
+    Mesh().AddMesh(object, CMatrix4x4(), nullptr);
+    Mesh().AddMesh(object, CMatrix4x4(), nullptr);
+    Mesh().Compile(kPlacedFvf, 0, 0);
+    EXPECT_EQ(12u, Mesh().VertexNumber());
+    EXPECT_EQ(12u, Mesh().IndexNumber());
+    EXPECT_EQ((std::vector<SCreation>{{12 * 16, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED}}), Device().vertexBufferCreations);
+    ExpectRanges({{0, 0, 1, 0, 3}, {1, 1, 1, 3, 3}, {2, 2, 1, 6, 3}, {3, 3, 1, 9, 3}}, Ranges());
+    EXPECT_EQ((std::vector<std::uint16_t>{2, 1, 0, 3, 4, 5, 8, 7, 6, 9, 10, 11}), Indices());
+    const std::vector<SPlacedVertex> vertices = Vertices();
+    for (unsigned i = 0; i < 12; ++i)
+        EXPECT_EQ(float(i % 3), vertices[i].x) << i;
+}
