@@ -9,6 +9,7 @@
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "Stadt.h"
+#include "TextTable.h"
 #include "TradeWorld.h"
 #include "UPReport.h"
 #include "World.h"
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -569,4 +571,21 @@ TEST_F(MessageTextTest, MessagesInTheLogBooksOfTwoHousesReadAsTheyWereAdded)
         EXPECT_EQ(Body(*m), F(5628, {T(6929)}) + u" " + F(5624, {T(6929)}));
         EXPECT_EQ(Sender(*m), T(6929));
     }
+}
+
+TEST_F(MessageTextTest, TheTextTableTakesAListOfArgumentTexts)
+{
+    std::vector<Text> arguments;
+    Text expected = u"T5623(";
+    for (int i = 0; i < 16; ++i)
+    {
+        arguments.push_back(CFakeTextApplication::Ascii(std::to_string(i)));
+        expected += (i == 0 ? u"" : u",") + arguments.back();
+    }
+    EXPECT_EQ(NTextTable::Format(5623, arguments), expected + u")");
+    EXPECT_EQ(NTextTable::Format(5623, std::vector<Text>{}), T(5623));
+    // An empty argument is passed as an empty text, not as the end of the list.
+    EXPECT_EQ(NTextTable::Format(5622, std::vector<Text>{u"a", u"", u"c"}), u"T5622(a,,c)");
+    arguments.push_back(u"16");
+    EXPECT_THROW(NTextTable::Format(5623, arguments), std::length_error);
 }
