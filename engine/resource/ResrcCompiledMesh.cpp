@@ -184,6 +184,8 @@ void CResrcCompiledMesh::AddEntry(CResrc3DObject* object, const CMatrix4x4& tran
     if (IsCompiled())
         RefuseCompiled(NGantrova::INVALID_OPERATION, __LINE__,
                        "Adding meshes to CompiledMesh objects that already have been compiled is unsupported.\n\n");
+    if (!object)
+        RefuseCompiled(NGantrova::INVALIDPARAM, __LINE__, "No 3D object to add\n");
     if (object->MeshType() != 1)
         RefuseCompiled(NGantrova::INVALID_FORMAT, __LINE__, "Invalid meshtype. Only simple meshes are supported\n");
     m_meshes.push_back({object, transform, sort});

@@ -261,6 +261,10 @@ TEST_F(CompiledMeshTest, OnlyPlainMeshesWithVerticesAreTaken)
     EXPECT_EQ(NGantrova::INVALID_FORMAT, error.id);
     EXPECT_EQ("Invalid meshtype. Only simple meshes are supported\n", error.info);
     EXPECT_EQ(0u, Mesh()._MeshCount());
+    // An empty handle is refused, not followed.
+    error = CatchResrcError([&] { Mesh().AddMesh(CResrcButtler<CResrc3DObject, 1, 0>(), CMatrix4x4(), nullptr); });
+    EXPECT_EQ(NGantrova::INVALIDPARAM, error.id);
+    EXPECT_EQ(0u, Mesh()._MeshCount());
 
     const auto& empty = Load("empty.3do", PlacedMesh(0, {}, 0.0f));
     Mesh().AddMesh(empty, CMatrix4x4(), nullptr);
