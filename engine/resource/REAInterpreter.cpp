@@ -122,9 +122,9 @@ bool EaTypedWords(unsigned code, std::uint32_t key, unsigned words[3])
 }
 
 // The operand words of the built-in user instructions 1 to 10 (D first), 0 after the last operand.
-const unsigned kEaBuiltInWords[11][4] = {{0, 0, 0, 0},   {1, 1, 1, 1},  {4, 4, 4, 1}, {1, 1, 1, 1},
-                                         {4, 4, 4, 1},   {16, 3, 0, 0}, {16, 3, 0, 0}, {16, 4, 0, 0},
-                                         {16, 4, 0, 0},  {16, 2, 0, 0}, {16, 0, 0, 0}};
+const unsigned kEaBuiltInWords[11][4] = {{0, 0, 0, 0},  {1, 1, 1, 1},  {4, 4, 4, 1},  {1, 1, 1, 1},
+                                         {4, 4, 4, 1},  {16, 3, 0, 0}, {16, 3, 0, 0}, {16, 4, 0, 0},
+                                         {16, 4, 0, 0}, {16, 2, 0, 0}, {16, 0, 0, 0}};
 
 unsigned EaBuiltInOperands(unsigned index)
 {
@@ -287,8 +287,9 @@ int EaSetIdentity(const std::uint32_t* o, EffectVariable* v)
 } // namespace
 
 CREAInterpreter::CREAInterpreter()
-    : m_userInstructions{nullptr,     EaLerp,        EaLerp4,      EaSmoothStep,       EaSmoothStep4, EaTranslate,
-                         EaScale,     EaRotateAxis,  EaRotateQuaternion, EaShear,      EaSetIdentity}
+    : m_userInstructions{nullptr,      EaLerp,  EaLerp4,      EaSmoothStep,       EaSmoothStep4,
+                         EaTranslate,  EaScale, EaRotateAxis, EaRotateQuaternion, EaShear,
+                         EaSetIdentity}
 {
     RegisterVariable(kTimeName, TYPE_FLOAT, &m_time);
 }

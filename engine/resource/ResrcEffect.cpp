@@ -94,8 +94,7 @@ void EffectCheckProgram(const std::uint8_t* image, std::size_t offset, std::size
 } // namespace
 
 CResrcEffect::CResrcEffect(const char* name, CByteReader& cursor)
-    : CBaseResrc(name, FLAG_SUSPENDED), m_image(cursor.Current()), m_lastPing(EffectClock()),
-      m_size(cursor.Remaining())
+    : CBaseResrc(name, FLAG_SUSPENDED), m_image(cursor.Current()), m_lastPing(EffectClock()), m_size(cursor.Remaining())
 {
     CheckFrame(m_image, m_size, name);
 }
@@ -104,8 +103,7 @@ CBaseResrc* CResrcEffect::Create(ArchiveHandle archive, const char* name, void*)
 {
     // Effects exist only while the interpreter does, which comes with the engine's 3D part.
     if (!EngineState().effectInterpreter)
-        EffectRefuse(NGantrova::NOT_INITIALIZED, __LINE__, "No effect interpreter: the engine runs without 3D\n",
-                     name);
+        EffectRefuse(NGantrova::NOT_INITIALIZED, __LINE__, "No effect interpreter: the engine runs without 3D\n", name);
     return NResrcChunk::CreateMapped<CResrcEffect>(archive, name);
 }
 
@@ -159,8 +157,7 @@ CResrcEffect::SLayout CResrcEffect::CheckImage(const std::uint8_t* image, std::s
         const unsigned type = variable.flags & CREAInterpreter::TYPE_MASK;
         if (type > CREAInterpreter::TYPE_VECTOR)
             EffectRefuse(NGantrova::INVALID_FILE, __LINE__,
-                         "Variable " + EffectCodeText(variable.name) + " of type " + std::to_string(type) + "\n",
-                         name);
+                         "Variable " + EffectCodeText(variable.name) + " of type " + std::to_string(type) + "\n", name);
         const unsigned words = CREAInterpreter::TypeSize(type);
         if (variable.flags & CREAInterpreter::FLAG_ENGINE)
         {
@@ -171,7 +168,8 @@ CResrcEffect::SLayout CResrcEffect::CheckImage(const std::uint8_t* image, std::s
             variable.words = CREAInterpreter::TypeSize(engine->flags & CREAInterpreter::TYPE_MASK);
             if (words > variable.words)
                 EffectRefuse(NGantrova::INVALID_FILE, __LINE__,
-                             "Variable " + EffectCodeText(variable.name) + " is declared larger than the engine variable\n",
+                             "Variable " + EffectCodeText(variable.name) +
+                                 " is declared larger than the engine variable\n",
                              name);
             variable.storage = 0;
         }

@@ -37,10 +37,10 @@ public:
         {
             std::uint32_t name;
             std::uint32_t flags;
-            std::size_t record;      // the record's name word
-            std::size_t value;       // the inline value, 0 for none
-            unsigned storage;        // the first word in the storage block; engine variables have none
-            unsigned words;          // what the variable's storage holds
+            std::size_t record; // the record's name word
+            std::size_t value;  // the inline value, 0 for none
+            unsigned storage;   // the first word in the storage block; engine variables have none
+            unsigned words;     // what the variable's storage holds
         };
         struct SAnimator
         {

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <strings.h>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace

@@ -260,8 +260,7 @@ bool Assemble(const std::string& line, const std::vector<SVariable>& variables, 
     return true;
 }
 
-bool ParseDescription(const std::string& text, const std::filesystem::path& folder, SEffect& effect,
-                      std::string& error)
+bool ParseDescription(const std::string& text, const std::filesystem::path& folder, SEffect& effect, std::string& error)
 {
     SEffect parsed;
     std::vector<std::uint32_t>* program = nullptr;

@@ -132,8 +132,8 @@ protected:
     {
         m_files->Add(name, bytes);
         m_files->Mount();
-        auto* effect =
-            static_cast<CResrcEffect*>(m_files->Manager().GetResource(name.c_str(), CResrcEffect::kTypeId, nullptr, false));
+        auto* effect = static_cast<CResrcEffect*>(
+            m_files->Manager().GetResource(name.c_str(), CResrcEffect::kTypeId, nullptr, false));
         m_effects.push_back(effect);
         return *effect;
     }
@@ -195,9 +195,9 @@ TEST_F(EffectResrcTest, TwoPingsInOneMillisecondAdvanceOnce)
 
 TEST_F(EffectResrcTest, PauseRestartsTheDefaultFromZeroAndStopsTheOthers)
 {
-    CResrcEffect& effect = Open("restart.fx", TestEffect({Animator(2, 5000, SecondCounter()),
-                                                          Animator(1, 5000, CountingMain(), {{2, 30}})},
-                                                         100));
+    CResrcEffect& effect =
+        Open("restart.fx",
+             TestEffect({Animator(2, 5000, SecondCounter()), Animator(1, 5000, CountingMain(), {{2, 30}})}, 100));
     At(10);
     effect.Ping();
     CResrcEffectAnimator* first = effect.Animator(1);
@@ -224,9 +224,8 @@ TEST_F(EffectResrcTest, PauseRestartsTheDefaultFromZeroAndStopsTheOthers)
 
 TEST_F(EffectResrcTest, StartAnimatorMakesTheNextDefault)
 {
-    CResrcEffect& effect = Open("start.fx", TestEffect({Animator(2, 5000, SecondCounter()),
-                                                        Animator(1, 5000, CountingMain(), {{2, 0}})},
-                                                       100));
+    CResrcEffect& effect = Open(
+        "start.fx", TestEffect({Animator(2, 5000, SecondCounter()), Animator(1, 5000, CountingMain(), {{2, 0}})}, 100));
     At(10);
     effect.Ping();
     const std::vector<CResrcEffectAnimator*> active = effect.ActiveAnimators();
@@ -288,9 +287,9 @@ TEST_F(EffectResrcTest, AnimatorRunsAtItsDurationAndStopsAfterIt)
 
 TEST_F(EffectResrcTest, TriggersStartTheirTargetsAtTheTriggerMoment)
 {
-    CResrcEffect& effect = Open("trigger.fx", TestEffect({Animator(2, 1000, SecondCounter()),
-                                                          Animator(3, 1000, {}),
-                                                          Animator(1, 1000, CountingMain(), {{2, 0}, {7, 0}, {3, 30}})}));
+    CResrcEffect& effect =
+        Open("trigger.fx", TestEffect({Animator(2, 1000, SecondCounter()), Animator(3, 1000, {}),
+                                       Animator(1, 1000, CountingMain(), {{2, 0}, {7, 0}, {3, 30}})}));
     At(10);
     effect.Ping();
     CResrcEffectAnimator* zero = effect.Animator(2);
@@ -309,8 +308,9 @@ TEST_F(EffectResrcTest, TriggersStartTheirTargetsAtTheTriggerMoment)
 TEST_F(EffectResrcTest, TriggersThatRestartEachOtherAtOneMomentEndWithinThePing)
 {
     // Two short animators starting each other at time 0 would restart each other at the same moment for ever.
-    CResrcEffect& effect = Open("loop.fx", TestEffect({Animator(2, 5, SecondCounter(), {{1, 0}}),
-                                                       Animator(1, 5, CountingMain(), {{2, 0}, {1, 0}})}));
+    CResrcEffect& effect =
+        Open("loop.fx",
+             TestEffect({Animator(2, 5, SecondCounter(), {{1, 0}}), Animator(1, 5, CountingMain(), {{2, 0}, {1, 0}})}));
     At(10);
     effect.Ping();
     At(100);
@@ -426,8 +426,8 @@ TEST_F(EffectResrcTest, RefusalsNameTheFileAndWhatIsWrong)
         {
             m_files->Add(c.name, c.bytes);
             m_files->Mount();
-            error = CatchResrcError(
-                [&] { m_files->Manager().GetResource(c.name, CResrcEffect::kTypeId, nullptr, false); });
+            error =
+                CatchResrcError([&] { m_files->Manager().GetResource(c.name, CResrcEffect::kTypeId, nullptr, false); });
             EXPECT_FALSE(m_files->Manager().IsLoaded(c.name)) << c.name;
             EXPECT_FALSE(m_files->Mapped(c.name)) << c.name << " is given back";
         }
@@ -531,17 +531,18 @@ TEST_F(EffectResrcTest, AnimatedColourReachesTheScreen)
                     const D3DCOLOR c = BackBufferPixel(x, y);
                     image.insert(image.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0xFF});
                 }
-            NPngWriter::Write((m_files->Folder().parent_path() /
-                               ("vendral-effect-colour-" + std::to_string(frame.at) + ".png"))
-                                  .string(),
-                              320, 240, image);
+            NPngWriter::Write(
+                (m_files->Folder().parent_path() / ("vendral-effect-colour-" + std::to_string(frame.at) + ".png"))
+                    .string(),
+                320, 240, image);
         }
     }
 }
 
 TEST_F(EffectResrcTest, EveryPrefixIsRefusedWithoutReadingPastIt)
 {
-    SEffect full = TestEffect({Animator(2, 100, SecondCounter(), {{1, 5}}), Animator(1, 100, CountingMain(), {{2, 0}})});
+    SEffect full =
+        TestEffect({Animator(2, 100, SecondCounter(), {{1, 5}}), Animator(1, 100, CountingMain(), {{2, 0}})});
     full.textures = {Code("BASE")};
     full.animators[0].init = {Op(CODE_MOV, 1, 1), 0, 1};
     const Bytes file = Write(full);
@@ -557,8 +558,8 @@ TEST_F(EffectResrcTest, EveryPrefixIsRefusedWithoutReadingPastIt)
         EXPECT_TRUE(error.id == 3 || error.id == 4) << size << ": " << error.id;
         EXPECT_NE(std::string::npos, error.info.find("File: cut.fx")) << size;
     }
-    EXPECT_FALSE(CatchResrcError([&] { CResrcEffect::CheckImage(file.data(), file.size(), interpreter, "cut.fx"); })
-                     .thrown);
+    EXPECT_FALSE(
+        CatchResrcError([&] { CResrcEffect::CheckImage(file.data(), file.size(), interpreter, "cut.fx"); }).thrown);
 }
 
 TEST_F(EffectResrcTest, CraftedFilesAreRefusedByTheRuleTheyBreak)
@@ -598,7 +599,11 @@ TEST_F(EffectResrcTest, CraftedFilesAreRefusedByTheRuleTheyBreak)
         {"an unterminated trigger list", patched(animator.triggers, 5), false, 4},
         {"type code 5", with([](SEffect& e) { e.variables[3].flags = 5; }), false, 4},
         {"operand index = variable count",
-         with([](SEffect& e) { e.animators[0].main = {Op(CODE_MOV, 1, 1), 0, 6}; }), false, 26},
+         with(
+             [](SEffect& e) {
+                 e.animators[0].main = {Op(CODE_MOV, 1, 1), 0, 6};
+             }),
+         false, 26},
         {"an instruction cut by its chunk's end",
          with(
              [](SEffect& e)
@@ -607,14 +612,26 @@ TEST_F(EffectResrcTest, CraftedFilesAreRefusedByTheRuleTheyBreak)
                  e.animators[0].endWords = false;
              }),
          false, 26},
-        {"MUL (2, 2, 2) over floats", with([](SEffect& e) { e.animators[0].main = {Op(CODE_MUL, 2, 2, 2), 0, 3, 4}; }),
+        {"MUL (2, 2, 2) over floats",
+         with(
+             [](SEffect& e) {
+                 e.animators[0].main = {Op(CODE_MUL, 2, 2, 2), 0, 3, 4};
+             }),
          false, 26},
         {"a built-in given a float for its matrix",
-         with([](SEffect& e) { e.animators[0].main = {UserInstruction(10, 1), 0}; }), false, 26},
+         with(
+             [](SEffect& e) {
+                 e.animators[0].main = {UserInstruction(10, 1), 0};
+             }),
+         false, 26},
         {"an INIT program cut short",
-         with([](SEffect& e) { e.animators[0].init = {Op(CODE_MOV, 1, 1), 0, 3, Op(CODE_MOV, 1, 1)}; }), false, 26},
-        {"fTIM declared as a matrix", with([](SEffect& e) { e.variables[2].flags = TYPE_MATRIX | FLAG_ENGINE; }),
-         false, 4},
+         with(
+             [](SEffect& e) {
+                 e.animators[0].init = {Op(CODE_MOV, 1, 1), 0, 3, Op(CODE_MOV, 1, 1)};
+             }),
+         false, 26},
+        {"fTIM declared as a matrix", with([](SEffect& e) { e.variables[2].flags = TYPE_MATRIX | FLAG_ENGINE; }), false,
+         4},
     };
     for (const SCase& c : cases)
     {

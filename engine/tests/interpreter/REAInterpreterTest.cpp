@@ -1,8 +1,8 @@
 // The effect interpreter alone: its registries, every accepted instruction by value, its refusals, and runs
 // that allocate nothing, over a variable table and a recording effect made here.
+#include "REAInterpreter.h"
 #include "BaseException.h"
 #include "GenericException.h"
-#include "REAInterpreter.h"
 #include "d3dx8.h"
 
 #include <gtest/gtest.h>
@@ -111,10 +111,7 @@ public:
     HRESULT GetDesc(D3DXEFFECT_DESC*) override { return E_NOTIMPL; }
     HRESULT GetTechniqueDesc(UINT, D3DXTECHNIQUE_DESC*) override { return E_NOTIMPL; }
     HRESULT SetFloat(DWORD name, float value) override { return Record('f', name, &value, 1); }
-    HRESULT SetVector(DWORD name, const D3DXVECTOR4* value) override
-    {
-        return Record('v', name, &value->x, 4);
-    }
+    HRESULT SetVector(DWORD name, const D3DXVECTOR4* value) override { return Record('v', name, &value->x, 4); }
     HRESULT SetMatrix(DWORD name, const D3DXMATRIX* value) override
     {
         return Record('m', name, reinterpret_cast<const float*>(value), 16);
@@ -293,7 +290,8 @@ TEST_F(REAInterpreterTest, EveryAcceptedCombinationByValue)
     const float xw = qx[3], xx = qx[0], xy = qx[1], xz = qx[2];
     const float yw = qy[3], yx = qy[0], yy = qy[1], yz = qy[2];
     const std::vector<float> quaternion = {xw * yx + xx * yw + xy * yz - xz * yy, xw * yy - xx * yz + xy * yw + xz * yx,
-                                           xw * yz + xx * yy - xy * yx + xz * yw, xw * yw - xx * yx - xy * yy - xz * yz};
+                                           xw * yz + xx * yy - xy * yx + xz * yw,
+                                           xw * yw - xx * yx - xy * yy - xz * yz};
     std::vector<float> rowTimesMatrix(4);
     for (int c = 0; c < 4; ++c)
         rowTimesMatrix[c] = vy[0] * mx[c] + vy[1] * mx[4 + c] + vy[2] * mx[8 + c] + vy[3] * mx[12 + c];
@@ -462,7 +460,10 @@ TEST_F(REAInterpreterTest, BuiltInInstructionsByValue)
         {"lerp", 1, {F, F, F, F}, {{}, {2}, {6}, {0.25f}}, {3}},
         {"vector lerp", 2, {V, V, V, F}, {{}, {0, 1, 2, 3}, {4, 5, 6, 7}, {0.5f}}, {2, 3, 4, 5}},
         {"smoothstep", 3, {F, F, F, F}, {{}, {0}, {1}, {0.25f}}, {0.15625f}},
-        {"vector smoothstep", 4, {V, V, V, F}, {{}, {0, 0, 0, 1}, {1, 2, 4, 9}, {0.25f}},
+        {"vector smoothstep",
+         4,
+         {V, V, V, F},
+         {{}, {0, 0, 0, 1}, {1, 2, 4, 9}, {0.25f}},
          {0.15625f, 0.3125f, 0.625f, 2.25f}},
         {"translate", 5, {M, V}, {a, {1, 2, 3, 99}}, {translated.begin(), translated.end()}},
         {"scale", 6, {M, V}, {a, {2, 3, 4, 99}}, {scaled.begin(), scaled.end()}},
@@ -470,7 +471,10 @@ TEST_F(REAInterpreterTest, BuiltInInstructionsByValue)
         {"identity", 10, {M}, {a}, matrixOf({})},
         // A half turn about z: (1, 0, 0) becomes (-1, 0, 0), and the quarter turn by quaternion makes it (0, 1, 0).
         {"axis rotation", 7, {M, V}, {matrixOf({}), {0, 0, 1, pi}}, matrixOf({{0, -1}, {5, -1}})},
-        {"quaternion rotation", 8, {M, Q}, {matrixOf({}), {0, 0, std::sin(pi / 4), std::cos(pi / 4)}},
+        {"quaternion rotation",
+         8,
+         {M, Q},
+         {matrixOf({}), {0, 0, std::sin(pi / 4), std::cos(pi / 4)}},
          matrixOf({{0, 0}, {1, 1}, {4, -1}, {5, 0}})},
     };
     for (const SCase& c : cases)
@@ -576,9 +580,9 @@ TEST_F(REAInterpreterTest, RunsAllocateNothing)
     const unsigned axis = Add(V, {0, 1, 0, 0.5f}), colour = Add(V | kShader, {}, 0x524C4F43);
     const unsigned red = Add(V, {1, 0, 0, 1}), blue = Add(V, {0, 0, 1, 1}), time = AddTime();
     const unsigned other = Add(M, Sequence(2, 16)), dot = Add(F);
-    const std::vector<std::uint32_t> program = {User(7, 2),     world, axis,  User(2, 4),     colour, red,  blue,
-                                                time,           Op(6, 2, 2, 2), world, world, other, Op(6, 4, 4, 1),
-                                                dot,            colour, red,  User(10, 1),    other,  0};
+    const std::vector<std::uint32_t> program = {
+        User(7, 2), world,          axis, User(2, 4), colour, red,         blue,  time, Op(6, 2, 2, 2), world, world,
+        other,      Op(6, 4, 4, 1), dot,  colour,     red,    User(10, 1), other, 0};
     s_newCalls = 0;
     s_countNew = true;
     for (int i = 0; i < 100; ++i)
