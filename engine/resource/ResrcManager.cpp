@@ -16,6 +16,7 @@
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcDynamicImage.h"
 #include "ResrcDynamicTexture.h"
+#include "ResrcEffect.h"
 #include "ResrcKeyframe.h"
 #include "ResrcRenderTarget.h"
 #include "ResrcStaticImage.h"
@@ -105,6 +106,7 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrc3DObject::kTypeId, CResrc3DObject::Create);
     RegisterType(CResrcDynamicImage::kTypeId, CResrcDynamicImage::Create);
     RegisterType(CResrcDynamicTexture::kTypeId, CResrcDynamicTexture::Create);
+    RegisterType(CResrcEffect::kTypeId, CResrcEffect::Create);
     RegisterType(CResrcStaticImage::kTypeId, CResrcStaticImage::Create);
     RegisterType(CResrcStaticTexture::kTypeId, CResrcStaticTexture::Create);
     RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
@@ -396,6 +398,12 @@ unsigned CResrcManager::Evict(unsigned memoryType, unsigned needed)
             return freed;
     }
     return freed;
+}
+
+void CResrcManager::VisitResources(const std::function<void(CBaseResrc&)>& visitor)
+{
+    for (const auto& entry : m_open)
+        visitor(*entry.second);
 }
 
 void CResrcManager::LoadStandardExtensions()
