@@ -69,6 +69,9 @@ public:
     // Places the object on a whole point with the fraction of a freshly placed object.
     void PlaceAt(std::int16_t px, std::int16_t py);
     void DeleteRoute();
+    // To be called after the points of the route are changed in place: the step of each tick reads the point
+    // it sails for from its own note of it, made while the route and its index stay as they were.
+    void ForgetRouteStep() { stepRoute = nullptr; }
     // A loaded town-to-town route is not written with its points; it is searched again once the towns and the
     // navigation data of the load are in place.
     void SearchLoadedRoute();
@@ -99,6 +102,13 @@ public:
     SeaObject* walkNext = nullptr;
 
 private:
+    // The route's point at routeIndex, noted for stepRoute and stepIndex: every tick of every object at sea asks
+    // for it, and the route and its storage are two more cache lines each time.
+    const CRoutePoints* stepRoute = nullptr;
+    std::uint16_t stepIndex = 0;
+    SeaPoint stepTarget;
+
+    bool HasRouteStepNote() const { return stepRoute == route && stepIndex == routeIndex; }
     void MoveInListUntilOrdered(bool towardLarger);
     bool RoutePointsAreWritten() const;
 };
