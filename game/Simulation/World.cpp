@@ -368,6 +368,20 @@ WorldState& TheWorldState()
     return s_world;
 }
 
+WorldHotFields World::s_hot;
+
+const WorldHotFields& World::MakeHotFields()
+{
+    WorldState& w = S();
+    s_hot.konvois = &w.konvois;
+    s_hot.konvoiFree = &w.konvoiFree;
+    s_hot.towns = w.towns.data();
+    s_hot.townCount = &w.townCount;
+    // Last: it marks the fields as set.
+    s_hot.clock = &w.clock;
+    return s_hot;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Lifecycle
 
@@ -390,11 +404,6 @@ WorldSignals& World::Signals()
 
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and date
-
-GameTime World::GetGameTime()
-{
-    return S().clock;
-}
 
 void World::SetGameTime(GameTime ticks)
 {
@@ -568,11 +577,6 @@ bool World::IsAllied(std::uint8_t a, std::uint8_t b)
 std::uint8_t World::GetTownCount()
 {
     return S().townCount;
-}
-
-CStadt* World::GetStadt(std::uint8_t town)
-{
-    return town < S().townCount ? S().towns[town] : nullptr;
 }
 
 std::uint8_t World::AddStadt(CStadt* town)
@@ -843,24 +847,11 @@ std::uint16_t World::GetKonvoiFreeHead()
     return S().konvoiFreeHead;
 }
 
-CKonvoi* World::GetKonvoi(std::uint16_t konvoi)
-{
-    return konvoi < S().konvois.size() ? S().konvois[konvoi] : nullptr;
-}
-
 bool World::IsKonvoiFree(std::uint16_t konvoi)
 {
     // An index past the table is on no chain.
     const WorldState& w = S();
     return konvoi < w.konvoiFree.size() && w.konvoiFree[konvoi] != 0;
-}
-
-CKonvoi* World::GetLiveKonvoi(std::uint32_t konvoi)
-{
-    const WorldState& w = S();
-    if (konvoi >= w.konvois.size())
-        return nullptr;
-    return w.konvoiFree[konvoi] != 0 ? nullptr : w.konvois[konvoi];
 }
 
 std::uint16_t World::GetTransportChain()
