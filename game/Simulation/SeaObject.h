@@ -32,6 +32,9 @@ public:
     virtual std::uint16_t GetSpeed() = 0;
     virtual void HitByStorm(std::uint16_t stormIndex, std::uint32_t value) = 0;
     virtual bool IsKonvoi() const = 0;
+    // Whether this is one of the game's convoys, without the virtual call: a convoy's look at its neighbours asks
+    // it of every object within sight on every tick. IsKonvoi also answers for stand-ins.
+    bool IsGameConvoy() const { return m_gameConvoy; }
     virtual void TickAtSea() = 0;
     virtual void OnRouteEnd() = 0;
 
@@ -101,7 +104,12 @@ public:
     SeaObject* prevInList = nullptr;
     SeaObject* walkNext = nullptr;
 
+protected:
+    // For the convoy class alone.
+    explicit SeaObject(bool gameConvoy) : m_gameConvoy(gameConvoy) {}
+
 private:
+    bool m_gameConvoy = false;
     // The route's point at routeIndex, noted for stepRoute and stepIndex: every tick of every object at sea asks
     // for it, and the route and its storage are two more cache lines each time.
     const CRoutePoints* stepRoute = nullptr;
