@@ -398,7 +398,7 @@ void CKonvoi::UpdateEncounters()
              [this, limit](SeaObject& o)
              {
                  const std::int32_t dy = o.WholeY() - WholeY();
-                 if (dy < -300 || dy > 300 || !o.IsKonvoi())
+                 if (dy < -300 || dy > 300 || !o.IsGameConvoy())
                      return;
                  const std::int32_t d = SquaredDistance(*this, o);
                  CKonvoi& c = static_cast<CKonvoi&>(o);
@@ -421,7 +421,7 @@ void CKonvoi::UpdateEncounters()
                  WalkNear(o,
                           [&o, &besideVisible](SeaObject& n)
                           {
-                              if (n.visible && n.IsKonvoi() && SquaredDistance(o, n) < 2500)
+                              if (n.visible && n.IsGameConvoy() && SquaredDistance(o, n) < 2500)
                                   besideVisible = true;
                           });
                  (besideVisible ? ignoredConvoys : sightedConvoys).push_back(c.index);
@@ -477,7 +477,7 @@ void CKonvoi::MarkSightings()
              [this](SeaObject& o)
              {
                  const std::int32_t dy = o.WholeY() - WholeY();
-                 if (!o.IsKonvoi() && dy >= -300 && dy <= 300 && SquaredDistance(*this, o) < SightSquared)
+                 if (!o.IsGameConvoy() && dy >= -300 && dy <= 300 && SquaredDistance(*this, o) < SightSquared)
                      o.MarkVisible();
              });
 }
@@ -523,7 +523,7 @@ void CKonvoi::SeekPrey(std::uint8_t rankLimit)
         *this,
         [&](SeaObject& o)
         {
-            if (!o.IsKonvoi())
+            if (!o.IsGameConvoy())
                 return;
             CKonvoi& prey = static_cast<CKonvoi&>(o);
             if (!prey.IsReadyToAct() || !prey.IsTracked(index) || (prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ||
@@ -600,7 +600,7 @@ void CKonvoi::HuntOrderTarget()
     WalkNear(*this,
              [&](SeaObject& o)
              {
-                 if (!o.IsKonvoi())
+                 if (!o.IsGameConvoy())
                      return;
                  const CKonvoi& c = static_cast<const CKonvoi&>(o);
                  // 255 is no filter: it must not pick out every convoy without an owner or a flag.
