@@ -18,6 +18,7 @@
 #include "ResrcDynamicTexture.h"
 #include "ResrcKeyframe.h"
 #include "ResrcRenderTarget.h"
+#include "ResrcSound.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
 #include "ResrcTrueTypeFont.h"
@@ -108,6 +109,7 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrcStaticTexture::kTypeId, CResrcStaticTexture::Create);
     RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
     RegisterType(CResrcUser::kTypeId, CResrcUser::Create);
+    RegisterType(CResrcSound::kTypeId, CResrcSound::Create);
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
