@@ -31,6 +31,8 @@ std::shared_ptr<CSoundCore> CSoundCore::Open()
     if (!NOpenAl::Acquire())
         return nullptr;
     std::shared_ptr<CSoundCore> core(new CSoundCore);
+    // DirectSound's distance model; the 2D library's samples, at distance 1 and head-relative, keep their level.
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     core->SetListener(core->m_listener);
     return core;
 }
