@@ -19,6 +19,7 @@
 #include "ResrcEffect.h"
 #include "ResrcKeyframe.h"
 #include "ResrcRenderTarget.h"
+#include "ResrcSound.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
 #include "ResrcTrueTypeFont.h"
@@ -112,6 +113,7 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
     RegisterType(CResrcUser::kTypeId, CResrcUser::Create);
     RegisterType(CResrcUserMesh::kTypeId, CResrcUserMesh::Create);
+    RegisterType(CResrcSound::kTypeId, CResrcSound::Create);
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);

@@ -321,6 +321,8 @@ public:
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
+    HRESULT GetAllParameters(DS3DLISTENER*) override { return E_NOTIMPL; }
+    HRESULT SetAllParameters(const DS3DLISTENER*, DWORD) override { return E_NOTIMPL; }
     ULONG refs = 3;
 };
 } // namespace
