@@ -295,11 +295,9 @@ SAnimationStep* CAnimationController::SetCurrentStep(SAnimationStep* step)
 void CAnimationController::OnTimer(CTimerMessage& message)
 {
     // Only the step timer moves the timeline; it is one-shot and gone once it has fired.
-    if (message.GetTimer() != m_timer || !m_timer)
+    if (message.GetTimer() != m_timer || !m_timer || !m_running || m_paused || !m_current)
         return;
     m_timer = nullptr;
-    if (!m_running || m_paused || !m_current)
-        return;
     SAnimationStep* c = m_current;
     SAnimationStep* next = nullptr;
     if (c->jump)
