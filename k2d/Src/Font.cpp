@@ -355,7 +355,8 @@ void CFont::DrawTextInRect(CRenderData& renderData, const char16_t* text, const 
                            std::uint32_t colour)
 {
     CRenderer2D* renderer = renderData.GetRenderer2D();
-    if (!SelectFont(renderer, colour))
+    // The renderer lays text out in a rectangle with a TrueType face only; a bitmap font draws nothing there.
+    if (!SelectFont(renderer, colour) || m_type != TYPE_TRUETYPE)
         return;
     const std::uint32_t current = renderer->Color();
     STextMapping mapping{};

@@ -4,6 +4,7 @@
 #include "IBaseException.h"
 #include "ResrcManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,12 @@ public:
             throw throwOnSetArchive;
         CResrcManager::SetArchive(archive);
     }
+    // Each request as "type name", and the request to the hook first when there is one.
     CBaseResrc* GetResource(const char* name, unsigned type, void* parameters, bool unique) override
     {
+        requests.push_back(std::to_string(type) + " " + (name ? name : "null"));
+        if (onRequest)
+            onRequest(name, type, parameters);
         if (throwOnGetResource)
             throw throwOnGetResource;
         return CResrcManager::GetResource(name, type, parameters, unique);
@@ -56,6 +61,8 @@ public:
     }
 
     std::vector<ArchiveHandle> archives;
+    std::vector<std::string> requests;
+    std::function<void(const char*, unsigned, void*)> onRequest;
     std::vector<CBaseResrc*> released;
     NGantrova::IBaseException* throwOnSetArchive = nullptr;
     NGantrova::IBaseException* throwOnGetResource = nullptr;
