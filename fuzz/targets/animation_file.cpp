@@ -33,7 +33,8 @@ void StartAnimationWorld()
         NK2dLib::g_pPartMap = &partMap;
         NK2dLib::g_pResourceFileNames = &names;
         NK2dLib::g_pTimerManager = &timers;
-        NFuzz::WriteFile(NFuzz::WorkFolder() / "nine.tga", NFuzz::BytesOf(std::string("VYRRES2.00") + std::string(22, '\0')));
+        NFuzz::WriteFile(NFuzz::WorkFolder() / "nine.tga",
+                         NFuzz::BytesOf(std::string("VYRRES2.00") + std::string(22, '\0')));
         std::string pages = "[TEX1]\nTextureFile=nine.tga\nCount=9\n";
         for (int i = 0; i < 9; ++i)
             pages += "OffsetNSize" + std::to_string(i) + "=" + std::to_string(i % 3 * 10) + " " +
@@ -53,9 +54,9 @@ void NFuzz::Seeds(CSeeds& seeds)
     for (int c = 0; c < 9; ++c)
         frame += (c ? "," : "") + std::string("1 ") + std::to_string(c) + " " + std::to_string(c % 3 * 10) + " " +
                  std::to_string(c / 3 * 10) + " 0 10 10 0";
-    WriteFile(WorkFolder() / "anim.ini",
-              BytesOf("[ANIM1]\nTimers=timers.ini\nTimerIDs=1\nCount=2\nFrame0=1 4 0 0 0 10 10 0\nFrame1=" + frame +
-                      "\n"));
+    WriteFile(
+        WorkFolder() / "anim.ini",
+        BytesOf("[ANIM1]\nTimers=timers.ini\nTimerIDs=1\nCount=2\nFrame0=1 4 0 0 0 10 10 0\nFrame1=" + frame + "\n"));
     WriteFile(WorkFolder() / "timers.ini", BytesOf("[TIMER1]\nCount=2\nTimes=100 250\n"));
     std::uint32_t size = 0;
     const std::unique_ptr<std::uint8_t[]> block(NK2dLib::CAnimation::BuildAnimationData("anim.ini", 1, size));

@@ -139,8 +139,7 @@ std::uint8_t* CAnimation::BuildAnimationData(const char* iniName, std::int32_t i
     {
         const std::size_t s = static_cast<std::size_t>(frame);
         const bool finite = s < durations.GetCount() && static_cast<std::int32_t>(durations[s]) > 0;
-        timeline.AddStep(finite ? durations[s] : SAnimationStep::kEndless, static_cast<std::uint32_t>(frame),
-                         nullptr);
+        timeline.AddStep(finite ? durations[s] : SAnimationStep::kEndless, static_cast<std::uint32_t>(frame), nullptr);
 
         char key[32];
         std::snprintf(key, sizeof key, "Frame%d", frame);
@@ -182,8 +181,8 @@ std::uint8_t* CAnimation::BuildAnimationData(const char* iniName, std::int32_t i
             record.U32(0);
             record.U8(1);
             record.Zeros(11);
-            std::memcpy(cells.data() + (s * 9 + static_cast<std::size_t>(cell)) * kCellRecordSize,
-                        record.Data().data(), kCellRecordSize);
+            std::memcpy(cells.data() + (s * 9 + static_cast<std::size_t>(cell)) * kCellRecordSize, record.Data().data(),
+                        kCellRecordSize);
         }
     }
 
@@ -281,8 +280,8 @@ bool CAnimation::ParseData(const std::uint8_t* data, std::size_t size)
         return fail();
     // Everything behind the timeline must lie inside the file before any of it is read.
     const std::uint64_t cellBytes = static_cast<std::uint64_t>(frames) * 9 * kCellRecordSize;
-    const std::uint64_t needed = kSeparatorSize + cellBytes + kSeparatorSize +
-                                 static_cast<std::uint64_t>(frames) * kSetRecordSize;
+    const std::uint64_t needed =
+        kSeparatorSize + cellBytes + kSeparatorSize + static_cast<std::uint64_t>(frames) * kSetRecordSize;
     if (needed > static_cast<std::uint64_t>(end - separator) || CellWord(separator, 0) != kSeparatorSize)
         return fail();
     const std::uint8_t* cells = separator + kSeparatorSize;
@@ -543,8 +542,8 @@ void CAnimation::Draw(CRenderData& renderData, const CScreenPoint& position)
         if (sequence >= m_cellParts.size() || !m_cellParts[sequence].page)
             continue;
         DrawTextureRect(m_cellParts[sequence].page, m_cellParts[sequence].index, renderData.GetRenderer2D(),
-                        layout.x[c] + origin.x + position.x, layout.y[c] + origin.y + position.y,
-                        std::abs(layout.w[c]), std::abs(layout.h[c]), mode);
+                        layout.x[c] + origin.x + position.x, layout.y[c] + origin.y + position.y, std::abs(layout.w[c]),
+                        std::abs(layout.h[c]), mode);
     }
 }
 

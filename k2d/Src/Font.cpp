@@ -79,8 +79,7 @@ void CFont::WriteFontRecord(CChunkStream& stream, const SFontRecord& record)
     stream << record.size;
     stream << CutFontName(record.imageName).c_str();
     stream << CutFontName(record.metricFileName).c_str();
-    stream << record.type << record.characterWidth << record.height << record.style << record.ascent
-           << record.descent;
+    stream << record.type << record.characterWidth << record.height << record.style << record.ascent << record.descent;
 }
 
 bool CFont::ReadFontRecord(CChunkStream& stream, SFontRecord& record)
@@ -119,8 +118,7 @@ bool CFont::WriteFontFile(const char* iniName, std::int32_t id, const char* path
     {
         result = false;
         DebugPrint(g_pErrorLog, kFontSource, 151,
-                   "ERROR: Failure loading Font properties from ini-file.\nFontID = %d, ININame = %s\n", id,
-                   iniName);
+                   "ERROR: Failure loading Font properties from ini-file.\nFontID = %d, ININame = %s\n", id, iniName);
     }
     value.assign(value.size(), 0);
     reader->GetString(section, "FntFile", "", value.data(), static_cast<std::uint32_t>(value.size()));
@@ -140,8 +138,8 @@ bool CFont::WriteFontFile(const char* iniName, std::int32_t id, const char* path
     else if (result && g_pResrcManager)
     {
         CEngineResrcRef font;
-        auto* bitmapFont = static_cast<CResrcBitmapFont*>(font.Acquire(
-            record.metricFileName.c_str(), 7, const_cast<char*>(record.imageName.c_str())));
+        auto* bitmapFont = static_cast<CResrcBitmapFont*>(
+            font.Acquire(record.metricFileName.c_str(), 7, const_cast<char*>(record.imageName.c_str())));
         record.type = TYPE_BITMAP;
         record.characterWidth = bitmapFont ? bitmapFont->CellWidth() : 0;
         record.height = bitmapFont ? bitmapFont->CellHeight() : 0;
@@ -351,8 +349,7 @@ void CFont::DrawText(CRenderData& renderData, const char16_t* text, const CScree
     renderer->PrintW(text, 1, 1, nullptr, 0);
 }
 
-void CFont::DrawTextInRect(CRenderData& renderData, const char16_t* text, const CScreenRect& rect,
-                           std::uint32_t colour)
+void CFont::DrawTextInRect(CRenderData& renderData, const char16_t* text, const CScreenRect& rect, std::uint32_t colour)
 {
     CRenderer2D* renderer = renderData.GetRenderer2D();
     // The renderer lays text out in a rectangle with a TrueType face only; a bitmap font draws nothing there.

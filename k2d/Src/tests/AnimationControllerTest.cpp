@@ -20,8 +20,9 @@ protected:
     {
         CResourceFixture::SetUp();
         m_controller = std::make_unique<CAnimationController>();
-        m_controller->ConnectStepChanged([this](std::int32_t value, bool hidden)
-                                         { m_events.push_back("step " + std::to_string(value) + (hidden ? " hidden" : "")); });
+        m_controller->ConnectStepChanged(
+            [this](std::int32_t value, bool hidden)
+            { m_events.push_back("step " + std::to_string(value) + (hidden ? " hidden" : "")); });
         m_controller->ConnectEnd([this] { m_events.push_back("end"); });
     }
     void TearDown() override
@@ -75,7 +76,11 @@ struct STimelineCase
 TEST_F(AnimationControllerTest, TimelinesStepOnTheirTimers)
 {
     const STimelineCase cases[] = {
-        {"an empty timeline shows the end marker and starts no timer", {}, true, false, {"step -1 hidden"},
+        {"an empty timeline shows the end marker and starts no timer",
+         {},
+         true,
+         false,
+         {"step -1 hidden"},
          {{1000, {}}}},
         {"forward without loop ends",
          {{100, 0, -1}, {200, 1, -1}},
@@ -101,7 +106,12 @@ TEST_F(AnimationControllerTest, TimelinesStepOnTheirTimers)
          false,
          {"step 1"},
          {{200, {"step 0"}}, {100, {}}, {5000, {}}}},
-        {"an endless step stays", {{100, 0, -1}, {kEndless, 1, -1}}, true, true, {"step 0"}, {{100, {"step 1"}}, {100000, {}}}},
+        {"an endless step stays",
+         {{100, 0, -1}, {kEndless, 1, -1}},
+         true,
+         true,
+         {"step 0"},
+         {{100, {"step 1"}}, {100000, {}}}},
         {"a jump forward",
          {{100, 0, 2}, {100, 1, -1}, {100, 2, -1}},
          true,
@@ -114,7 +124,11 @@ TEST_F(AnimationControllerTest, TimelinesStepOnTheirTimers)
          false,
          {"step 2"},
          {{100, {"step 0"}}, {100, {}}}},
-        {"a jump to its own step repeats it", {{50, 4, 0}, {50, 5, -1}}, true, false, {"step 4"},
+        {"a jump to its own step repeats it",
+         {{50, 4, 0}, {50, 5, -1}},
+         true,
+         false,
+         {"step 4"},
          {{50, {"step 4"}}, {50, {"step 4"}}}},
     };
     for (const STimelineCase& c : cases)
@@ -243,8 +257,8 @@ TEST_F(AnimationControllerTest, ASavedTimelineLoadsBackAsItWas)
     expected.U32(0);
     expected.U32(1);
     expected.Zeros(8);
-    const std::uint32_t records[4][5] = {{100, 3, 0, 0, 0xFFFFFFFFu}, {50, 4, 0, 1, 0xFFFFFFFFu},
-                                         {40, 4, 0, 0, 0xFFFFFFFFu},  {kEndless, 5, 1, 0, 0}};
+    const std::uint32_t records[4][5] = {
+        {100, 3, 0, 0, 0xFFFFFFFFu}, {50, 4, 0, 1, 0xFFFFFFFFu}, {40, 4, 0, 0, 0xFFFFFFFFu}, {kEndless, 5, 1, 0, 0}};
     for (const auto& r : records)
     {
         expected.U32(32);
@@ -347,8 +361,12 @@ TEST_F(AnimationControllerTest, TimerDurationsAreTheDifferencesOfTheTimes)
         bool loads;
         std::vector<std::uint32_t> durations;
     } cases[] = {
-        {1, true, {100, 150, 150}}, {2, true, {100, 150, 150, 150}}, {3, false, {}}, {4, false, {}},
-        {5, true, {1, 1}},          {-1, false, {}},
+        {1, true, {100, 150, 150}},
+        {2, true, {100, 150, 150, 150}},
+        {3, false, {}},
+        {4, false, {}},
+        {5, true, {1, 1}},
+        {-1, false, {}},
     };
     for (const SCase& c : cases)
     {

@@ -190,7 +190,7 @@ TEST_F(AnimationTest, SetSizeLaysEveryCellOutByTheNinePatchTable)
     struct SCell
     {
         std::int32_t x, y, w, h;
-    } table[9] = {{0, 0, 10, 10},  {10, 0, 80, 10},  {90, 0, 10, 10},  {0, 10, 10, 30}, {10, 10, 80, 30},
+    } table[9] = {{0, 0, 10, 10},   {10, 0, 80, 10}, {90, 0, 10, 10},  {0, 10, 10, 30}, {10, 10, 80, 30},
                   {90, 10, 10, 30}, {0, 40, 10, 10}, {10, 40, 80, 10}, {90, 40, 10, 10}};
     const CAnimation::SFrameLayout& layout = animation->GetLayout()[1];
     for (int c = 0; c < 9; ++c)

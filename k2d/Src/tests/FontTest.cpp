@@ -1,7 +1,7 @@
+#include "Font.h"
 #include "ChunkFile.h"
 #include "EngineRenderers.h"
 #include "FakeRenderer2D.h"
-#include "Font.h"
 #include "FontWriter.h"
 #include "K2dFileWriter.h"
 #include "RenderData.h"
@@ -63,10 +63,7 @@ protected:
         g_pRenderer2D = nullptr;
         CResourceFixture::TearDown();
     }
-    CFont* AcquireFont(const char* name)
-    {
-        return static_cast<CFont*>(m_registry->Acquire(new CFont, name, 0));
-    }
+    CFont* AcquireFont(const char* name) { return static_cast<CFont*>(m_registry->Acquire(new CFont, name, 0)); }
     void ReleaseFont(CFont* font)
     {
         if (m_registry->Release(font) == 0)

@@ -1,3 +1,4 @@
+#include "TexturePage.h"
 #include "ExceptionResNotAdded.h"
 #include "ExceptionTexIdxOOB.h"
 #include "FakeRenderer2D.h"
@@ -7,16 +8,15 @@
 #include "ResourceFixture.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
-#include "TexturePage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <tuple>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace NK2dLib;
@@ -118,10 +118,8 @@ TEST_F(TexturePageTest, RefusedDescriptionsWriteNoFile)
         const char* section;
         std::int32_t id;
     } cases[] = {
-        {"[TEX1]\nTextureFile=a.tga\nCount=-1\n", 1},
-        {"[TEX1]\nTextureFile=a.tga\nCount=0\n", 1},
-        {"[TEX1]\nTextureFile=a.tga\n", 1},
-        {"[TEX1]\nTextureFile=\nCount=2\n", 1},
+        {"[TEX1]\nTextureFile=a.tga\nCount=-1\n", 1}, {"[TEX1]\nTextureFile=a.tga\nCount=0\n", 1},
+        {"[TEX1]\nTextureFile=a.tga\n", 1},           {"[TEX1]\nTextureFile=\nCount=2\n", 1},
         {"[TEX1]\nTextureFile=a.tga\nCount=2\n", -1},
     };
     for (const SCase& c : cases)
@@ -273,9 +271,10 @@ std::string PartMapFile(const std::vector<std::tuple<std::uint32_t, std::string,
 
 TEST_F(TexturePageTest, APartMapFileLoadsAndFindsItsPages)
 {
-    Mount({{"scripts/Partmap.007", PartMapFile({{HashName("button"), "m.page", 1}, {HashName("frame"), "m.page", 0}}, 2)},
-           {"m.page", PageFile("m.tga", 2, 0, {{0, 0, 4, 4, "a"}, {4, 4, 2, 2, "b"}})},
-           {"m.tga", ImageStub()}});
+    Mount(
+        {{"scripts/Partmap.007", PartMapFile({{HashName("button"), "m.page", 1}, {HashName("frame"), "m.page", 0}}, 2)},
+         {"m.page", PageFile("m.tga", 2, 0, {{0, 0, 4, 4, "a"}, {4, 4, 2, 2, "b"}})},
+         {"m.tga", ImageStub()}});
     // The first entry for a hash wins, from a page compiled earlier as from an earlier file.
     EXPECT_TRUE(m_partMap->AddPart("earlier.page", "frame", 7));
     ASSERT_TRUE(m_partMap->LoadPartMap(""));
@@ -348,8 +347,7 @@ protected:
     void SetUp() override
     {
         TexturePageTest::SetUp();
-        Mount({{"d.page", PageFile("d.tga", 3, 0,
-                                   {{5, 6, 20, 20, "p0"}, {30, 40, 10, 8, "p1"}, {7, 7, 0, 9, "flat"}})},
+        Mount({{"d.page", PageFile("d.tga", 3, 0, {{5, 6, 20, 20, "p0"}, {30, 40, 10, 8, "p1"}, {7, 7, 0, 9, "flat"}})},
                {"t.page", PageFile("t.tga", 1, 1, {{3, 4, 16, 12, "t0"}})},
                {"d.tga", ImageStub()},
                {"t.tga", ImageStub()}});
@@ -385,12 +383,31 @@ TEST_F(DrawTextureRectTest, DrawsAtNaturalSizeStretchedAndTiled)
         std::uint32_t mode;
         Calls expected;
     } cases[] = {
-        {"natural size ignores width and height", 1, 100, 50, 999, 999, 0,
+        {"natural size ignores width and height",
+         1,
+         100,
+         50,
+         999,
+         999,
+         0,
          {"SourceImage d.tga", "BlitRect 100 50 10 8 30 40 10 8"}},
         {"the last index draws", 2, 0, 0, 1, 1, 0, {"SourceImage d.tga", "BlitRect 0 0 0 9 7 7 0 9"}},
-        {"stretch with the part's own width", 1, 1, 2, -1, 20, 2, {"SourceImage d.tga", "BlitRect 1 2 10 20 30 40 10 8"}},
+        {"stretch with the part's own width",
+         1,
+         1,
+         2,
+         -1,
+         20,
+         2,
+         {"SourceImage d.tga", "BlitRect 1 2 10 20 30 40 10 8"}},
         {"stretch to the size given", 0, 1, 2, 50, 60, 2, {"SourceImage d.tga", "BlitRect 1 2 50 60 5 6 20 20"}},
-        {"tile 50 x 30 with 20 x 20", 0, 10, 10, 50, 30, 1,
+        {"tile 50 x 30 with 20 x 20",
+         0,
+         10,
+         10,
+         50,
+         30,
+         1,
          {"SourceImage d.tga", "Blit 10 10 5 6 20 20", "Blit 10 30 5 6 20 10", "Blit 30 10 5 6 20 20",
           "Blit 30 30 5 6 20 10", "Blit 50 10 5 6 10 20", "Blit 50 30 5 6 10 10"}},
         {"tile wins over stretch", 1, 0, 0, 10, 8, 3, {"SourceImage d.tga", "Blit 0 0 30 40 10 8"}},
@@ -428,10 +445,10 @@ TEST_F(DrawTextureRectTest, AnIndexOutsideThePageThrowsBeforeDrawing)
 
 TEST_F(DrawTextureRectTest, ATexturePageTilesAsOneWhiteQuadOfTheWholeTexture)
 {
-    EXPECT_EQ(Draw(m_texturePage, 0, 10, 20, 30, 40, 1),
-              (std::vector<std::string>{"SourceTexture t.tga",
-                                        "DrawTriangles 4 2 (10,20,0,0,FFFFFFFF) (40,20,1,0,FFFFFFFF) "
-                                        "(40,60,1,1,FFFFFFFF) (10,60,0,1,FFFFFFFF) [0,1,2,0,2,3]"}));
+    EXPECT_EQ(
+        Draw(m_texturePage, 0, 10, 20, 30, 40, 1),
+        (std::vector<std::string>{"SourceTexture t.tga", "DrawTriangles 4 2 (10,20,0,0,FFFFFFFF) (40,20,1,0,FFFFFFFF) "
+                                                         "(40,60,1,1,FFFFFFFF) (10,60,0,1,FFFFFFFF) [0,1,2,0,2,3]"}));
 }
 
 // A page held as a texture has no image: its parts drawn from the image were invisible.

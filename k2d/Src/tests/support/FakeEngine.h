@@ -17,7 +17,10 @@ public:
     {
     };
 
-    void AddCaller(const char* file, unsigned line) override { callers.push_back(std::string(file) + ":" + std::to_string(line)); }
+    void AddCaller(const char* file, unsigned line) override
+    {
+        callers.push_back(std::string(file) + ":" + std::to_string(line));
+    }
     [[noreturn]] void ReportError() const override { throw SReported{}; }
     void Delete() override { ++(*deletes); }
     void AddInfo(const char*) override {}

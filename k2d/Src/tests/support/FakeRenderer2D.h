@@ -91,8 +91,8 @@ public:
         for (int i = 0; i < vertexCount; ++i)
         {
             const STriangleVertex2D& v = vertices[i];
-            text += " (" + Float(v.x) + "," + Float(v.y) + "," + Float(v.u) + "," + Float(v.v) + "," + Hex(v.colour) +
-                    ")";
+            text +=
+                " (" + Float(v.x) + "," + Float(v.y) + "," + Float(v.u) + "," + Float(v.v) + "," + Hex(v.colour) + ")";
         }
         text += " [";
         for (int i = 0; i < 3 * triangleCount; ++i)
@@ -136,7 +136,8 @@ public:
         std::string narrow;
         for (const char16_t* c = text; c && *c; ++c)
             narrow.push_back(*c < 128 ? static_cast<char>(*c) : '?');
-        calls.push_back("PrintW \"" + narrow + "\" " + Ints({byteOrder, static_cast<int>(flags), bounds ? 1 : 0, length}));
+        calls.push_back("PrintW \"" + narrow + "\" " +
+                        Ints({byteOrder, static_cast<int>(flags), bounds ? 1 : 0, length}));
         if (bounds)
             *bounds = measuredBounds;
     }
