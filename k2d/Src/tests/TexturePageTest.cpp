@@ -170,7 +170,7 @@ TEST_F(TexturePageTest, APageWithTheTextureFlagHoldsATextureAndNoImage)
     EXPECT_EQ(page->m_isTexture, 1);
     EXPECT_EQ(page->m_image, nullptr);
     ASSERT_NE(page->m_texture, nullptr);
-    EXPECT_STREQ(reinterpret_cast<CBaseResrc*>(page->m_texture)->ResrcName(), "pics\\t.tga");
+    EXPECT_STREQ(static_cast<CBaseResrc*>(page->m_texture)->ResrcName(), "pics\\t.tga");
     ReleasePage(page);
 }
 
@@ -217,7 +217,7 @@ TEST_F(TexturePageTest, APageIsSharedByItsFileNameAndReleasedOnceAtTheLast)
     CTexturePage* second = AcquirePage("s.page");
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->GetRefCount(), 2u);
-    CBaseResrc* image = reinterpret_cast<CBaseResrc*>(first->m_image);
+    CBaseResrc* image = static_cast<CBaseResrc*>(first->m_image);
     const auto releases = [&] { return std::count(m_manager->released.begin(), m_manager->released.end(), image); };
     // The load gave back the manager's own reference and kept one.
     const auto afterLoad = releases();
