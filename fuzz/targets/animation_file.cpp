@@ -12,27 +12,25 @@
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
 #include "TexturePage.h"
-#include "TimerManager.h"
 
 #include <memory>
 
 namespace
 {
 // The engine's manager and the library's page singletons, once, with a compiled page of nine parts whose
-// names the part map knows.
+// names the part map knows. No timer manager: the timelines then run no timers.
 void StartAnimationWorld()
 {
     NFuzz::StartIniFolder();
-    static CResrcManager manager(2, 0x01000000);
-    static NK2dLib::CPartMap partMap;
-    static NK2dLib::CResourceFileNames names;
-    static NK2dLib::CTimerManager timers;
+    // Never freed: the registry's pages give their engine images back to the manager when the process ends.
+    static CResrcManager* manager = new CResrcManager(2, 0x01000000);
+    static NK2dLib::CPartMap* partMap = new NK2dLib::CPartMap;
+    static NK2dLib::CResourceFileNames* names = new NK2dLib::CResourceFileNames;
     static const bool started = []
     {
-        NK2dLib::g_pResrcManager = &manager;
-        NK2dLib::g_pPartMap = &partMap;
-        NK2dLib::g_pResourceFileNames = &names;
-        NK2dLib::g_pTimerManager = &timers;
+        NK2dLib::g_pResrcManager = manager;
+        NK2dLib::g_pPartMap = partMap;
+        NK2dLib::g_pResourceFileNames = names;
         NFuzz::WriteFile(NFuzz::WorkFolder() / "nine.tga",
                          NFuzz::BytesOf(std::string("VYRRES2.00") + std::string(22, '\0')));
         std::string pages = "[TEX1]\nTextureFile=nine.tga\nCount=9\n";
@@ -40,7 +38,7 @@ void StartAnimationWorld()
             pages += "OffsetNSize" + std::to_string(i) + "=" + std::to_string(i % 3 * 10) + " " +
                      std::to_string(i / 3 * 10) + " 10 10\n";
         NFuzz::WriteFile(NFuzz::WorkFolder() / "pages.ini", NFuzz::BytesOf(pages));
-        names.SetTextureBaseName("pages.ini");
+        names->SetTextureBaseName("pages.ini");
         return true;
     }();
     (void)started;
