@@ -458,6 +458,30 @@ TEST_F(LyingClient, ATownIsDiscoveredOnlyNearTheSendersConvoys)
     EXPECT_NE(liar->rankPoints, rank);
 }
 
+// Booty is divided by a raider, once a raid: a trading convoy divides nothing, and a repeat mends nothing.
+TEST_F(LyingClient, BootyIsDividedOnceARaid)
+{
+    CKonvoi& trader = *World::GetKonvoi(liarSecond);
+    CSchiff& traderShip = *World::GetSchiff(trader.firstShip);
+    traderShip.hull = 10 << 16;
+    Send(WithU16(Make(CmdConvoyDivideLoot, liarSecond), 8, trader.firstShip));
+    EXPECT_EQ(traderShip.hull, 10 << 16) << "no raider";
+
+    CKonvoi& raider = *World::GetKonvoi(liarConvoy);
+    raider.hostility = 0x0F;
+    CSchiff& kept = *World::GetSchiff(raider.firstShip);
+    kept.hull = 10 << 16;
+    const OwnedState before = Others();
+    const CommandRecord divide = WithU16(Make(CmdConvoyDivideLoot, liarConvoy), 8, raider.firstShip);
+    EXPECT_TRUE(Send(divide));
+    EXPECT_EQ(kept.hull, kept.maxHull) << "honestly";
+    EXPECT_EQ(raider.hostility, 0);
+    kept.hull = 10 << 16;
+    Send(divide);
+    EXPECT_EQ(kept.hull, 10 << 16) << "a repeat";
+    EXPECT_EQ(Others(), before);
+}
+
 // The stamp comes only from the host: a client's own stamp never reaches the stream.
 TEST_F(LyingClient, AClientCannotStampItsCommandsAsTheHosts)
 {
