@@ -117,8 +117,8 @@ void ClearBuildingSlot(CommandRecord& r)
     r.SetU16(8, slot);
 }
 
-// A client's machine reports a town its house's convoy has come in sight of; the report travels a few frames, in
-// which the convoy sails on, so twice the sight counts.
+// A machine reports a town that a convoy of its player's house has come in sight of; the report travels a few
+// frames, in which the convoy sails on, so twice the sight counts.
 bool TownNearHouse(const CStadt& town, std::uint32_t trader)
 {
     constexpr std::int64_t ReachSquared = 4 * 90000;
@@ -142,8 +142,9 @@ void DiscoverTown(CommandRecord& r)
     CHaendler* trader = TraderAt(r.a2);
     if (town == nullptr || trader == nullptr)
         return;
-    // Rank and mission events only for a town the client's house has reached.
-    if (CommandSender() != 0 && !TownNearHouse(*town, r.a2))
+    // Rank and mission events only for a town the house has reached: every machine marks the towns in sight of
+    // every player's convoy, and a host's machine would report those its clients' convoys found as its own.
+    if (trader->IsPlayerHouse() && !TownNearHouse(*town, r.a2))
         return;
     NotifyWatchers(*town, EVENT_TOWN_FOUND, r.a1, r.a2);
     if (trader->KnowsTown(r.a1))
