@@ -226,7 +226,8 @@ TEST_F(TownCommandsTest, AFoundedTownWithoutANameAsksItsFounderForOne)
         CStadt& founded = AddTown(1);
         const auto index = static_cast<std::uint8_t>(World::GetTownCount() - 1);
         founded.ownerTrader = c.founder;
-        founded.situation = STADT_SITUATION_FOUNDED | (c.wantsName ? STADT_SITUATION_EVENT_20 : 0);
+        founded.situation =
+            STADT_SITUATION_FOUNDED | (c.wantsName ? static_cast<std::uint32_t>(STADT_SITUATION_EVENT_20) : 0u);
         session.SetLocalTraderIndex(c.local);
         std::vector<std::uint32_t> entered;
         SigC::Connection connection =
