@@ -23,6 +23,7 @@
 #include "ResrcTrueTypeFont.h"
 #include "ResrcTrueTypeFontFace.h"
 #include "ResrcUser.h"
+#include "ResrcUserMesh.h"
 #include "Timer.h"
 
 #include <algorithm>
@@ -108,6 +109,7 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrcStaticTexture::kTypeId, CResrcStaticTexture::Create);
     RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
     RegisterType(CResrcUser::kTypeId, CResrcUser::Create);
+    RegisterType(CResrcUserMesh::kTypeId, CResrcUserMesh::Create);
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
