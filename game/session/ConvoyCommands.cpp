@@ -498,11 +498,20 @@ void PayConvoy(CommandRecord& r)
     c->morale = 0x58000;
 }
 
-// ---- Type 18: the end of a voyage, one ship kept and the booty divided.
+// ---- Type 18: the end of a raider's voyage, one ship kept and the booty divided.
 void DivideLoot(CommandRecord& r)
 {
-    if (CKonvoi* c = World::GetLiveKonvoi(r.a1))
-        c->DivideLoot(r.GetU16(8));
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
+    // Only a raider divides booty, and once a voyage: the division ends the raid, or every repeat would mend and
+    // re-equip the kept ship for nothing.
+    if (c == nullptr || c->hostility == 0)
+        return;
+    const CSchiff* kept = World::GetLiveSchiff(r.GetU16(8));
+    const bool divides = c->kind == CONVOY_PLAYER && (c->flags & KONVOI_FLAG_SHIPWRECKED) == 0 && kept != nullptr &&
+                         kept->convoy == c->index && c->GetStadt() != nullptr;
+    c->DivideLoot(r.GetU16(8));
+    if (divides)
+        c->hostility = 0;
 }
 
 // ---- Type 98: the trader cheers the crew of the first convoy.

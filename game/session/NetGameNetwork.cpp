@@ -245,7 +245,11 @@ bool NetGame::KeepReceived(const CommandPacket& received, std::uint32_t client, 
     {
         const CommandRecord& command = received.Slot(i);
         if (!ClientMaySendType(command.type))
+        {
+            // No honest client sends one: they count towards the bound like the excess of a frame.
             Trace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nur vom Host");
+            ++dropped;
+        }
         else if (m_fromClients[client].ChainCount() >= ClientCommandsPerFrame)
             ++dropped;
         else

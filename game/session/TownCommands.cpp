@@ -117,12 +117,34 @@ void ClearBuildingSlot(CommandRecord& r)
     r.SetU16(8, slot);
 }
 
+// A machine reports a town that a convoy of its player's house has come in sight of; the report travels a few
+// frames, in which the convoy sails on, so twice the sight counts.
+bool TownNearHouse(const CStadt& town, std::uint32_t trader)
+{
+    constexpr std::int64_t ReachSquared = 4 * 90000;
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        const CKonvoi* c = World::GetLiveKonvoi(k);
+        if (c == nullptr || c->owner != trader)
+            continue;
+        const std::int64_t dx = std::int64_t{c->WholeX()} - town.WholeX();
+        const std::int64_t dy = std::int64_t{c->WholeY()} - town.WholeY();
+        if (c->town == town.ownIndex || dx * dx + dy * dy < ReachSquared)
+            return true;
+    }
+    return false;
+}
+
 // ---- Type 43: the missions watching the town hear of the discovery even when the trader knew it already.
 void DiscoverTown(CommandRecord& r)
 {
     CStadt* town = TownAt(r.a1);
     CHaendler* trader = TraderAt(r.a2);
     if (town == nullptr || trader == nullptr)
+        return;
+    // Rank and mission events only for a town the house has reached: every machine marks the towns in sight of
+    // every player's convoy, and a host's machine would report those its clients' convoys found as its own.
+    if (trader->IsPlayerHouse() && !TownNearHouse(*town, r.a2))
         return;
     NotifyWatchers(*town, EVENT_TOWN_FOUND, r.a1, r.a2);
     if (trader->KnowsTown(r.a1))
