@@ -93,13 +93,13 @@ std::int32_t NewMap(std::uint8_t kind, std::uint8_t owner, std::uint32_t value)
     return index;
 }
 
-std::u16string Decimal(std::int32_t value)
+std::u16string MissionDecimal(std::int32_t value)
 {
     const std::string digits = std::to_string(value);
     return {digits.begin(), digits.end()};
 }
 
-CNachricht* MessageAt(std::uint16_t index)
+CNachricht* MissionMessageAt(std::uint16_t index)
 {
     CNachricht* message = CNachrichtenListe::Get().GetRecord(index);
     return message != nullptr && message->type != 65535 ? message : nullptr;
@@ -344,7 +344,7 @@ std::uint16_t MissionHandler::CreateConvoyOfKind(std::uint8_t kind, std::int16_t
 void MissionHandler::FinishMissionMessage(std::uint16_t slot, std::uint8_t trader, std::uint16_t message, bool success,
                                           bool append)
 {
-    CNachricht* m = MessageAt(message);
+    CNachricht* m = MissionMessageAt(message);
     if (m == nullptr || m->type != MissionMessageKind || GetInstance(slot) == nullptr)
         return;
     m->month = static_cast<std::uint8_t>(m->month & ~(FailedBit | CNachricht::UnreadMark));
@@ -380,17 +380,17 @@ void MissionHandler::FinishMissionMessage(std::uint16_t slot, std::uint8_t trade
 
 void MissionHandler::AppendAmountToMessage(std::uint16_t message, std::uint32_t amount)
 {
-    CNachricht* m = MessageAt(message);
+    CNachricht* m = MissionMessageAt(message);
     if (m == nullptr || m->type != MissionMessageKind)
         return;
     const std::u16string money =
-        NTextTable::Format(NTextIds::AmountB, Decimal(static_cast<std::int32_t>(amount)));
+        NTextTable::Format(NTextIds::AmountB, MissionDecimal(static_cast<std::int32_t>(amount)));
     m->text2 += NTextTable::Format(AmountText, money);
 }
 
 void MissionHandler::AppendMissionText(std::uint16_t slot, std::uint16_t message, std::uint32_t text)
 {
-    CNachricht* m = MessageAt(message);
+    CNachricht* m = MissionMessageAt(message);
     const MissionInstance* instance = GetInstance(slot);
     if (m == nullptr || !CNachricht::IsTextType(m->type) || instance == nullptr)
         return;
@@ -401,7 +401,7 @@ void MissionHandler::AppendMissionText(std::uint16_t slot, std::uint16_t message
 
 void MissionHandler::SetMissionText(std::uint16_t slot, std::uint16_t message, std::uint32_t text)
 {
-    CNachricht* m = MessageAt(message);
+    CNachricht* m = MissionMessageAt(message);
     const MissionInstance* instance = GetInstance(slot);
     if (m == nullptr || m->type != MissionMessageKind || instance == nullptr)
         return;
@@ -411,7 +411,7 @@ void MissionHandler::SetMissionText(std::uint16_t slot, std::uint16_t message, s
 
 void MissionHandler::RefreshMessageHint(std::uint16_t message)
 {
-    const CNachricht* m = MessageAt(message);
+    const CNachricht* m = MissionMessageAt(message);
     if (g_pInGameController == nullptr || m == nullptr || m->owner != GetNetGame().GetLocalTraderIndex())
         return;
     const std::uint32_t kind = m->type >= 9 && m->type <= 12 ? 2 : m->type == 102 ? 3 : 0;
