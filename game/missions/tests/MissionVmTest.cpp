@@ -106,7 +106,9 @@ TEST_F(MissionVmTest, ControlFlowAndArithmetic)
         MissionInstance* instance = Run(c.code);
         ASSERT_EQ(instance != nullptr, c.result.has_value()) << c.name;
         if (instance != nullptr)
+        {
             EXPECT_EQ(instance->variables[20], *c.result) << c.name;
+        }
     }
 }
 
@@ -236,7 +238,9 @@ TEST_F(MissionVmTest, ASmallerBudgetEndsALoopThatTheGameBudgetLetsFinish)
         MissionInstance::SetInstructionBudget(previous);
         EXPECT_EQ(instance == nullptr, c.ends) << "budget " << c.budget;
         if (instance != nullptr)
+        {
             EXPECT_EQ(instance->variables[21], 40) << "budget " << c.budget;
+        }
     }
     EXPECT_EQ(MissionInstance::SetInstructionBudget(MissionInstance::InstructionBudget),
               MissionInstance::InstructionBudget);
