@@ -13,17 +13,10 @@
 #include <string>
 #include <system_error>
 
-const IID IID_IDirectSoundBuffer8 = {0x6825A449, 0x7524, 0x4D82, {0x92, 0x0F, 0x50, 0xE3, 0x6A, 0xB3, 0xAB, 0x1E}};
-const IID IID_IDirectSound3DBuffer8 = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-const IID IID_IDirectSound3DListener8 = {0x279AFA84, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-const IID IID_IDirectSoundNotify8 = {0xB0210783, 0x89CD, 0x11D0, {0xAF, 0x08, 0x00, 0xA0, 0xC9, 0x25, 0xCD, 0x16}};
-
 namespace
 {
 const char* const kDXAPDirectSoundFile = "DXWrapper\\DXAPDirectSound";
 const char* const kDirectSoundNone = "DirectSound capture, full duplex and effects are not offered\n";
-
-DirectSoundCreator g_creator = nullptr;
 
 IDirectSound8* Sound(unsigned line)
 {
@@ -32,24 +25,6 @@ IDirectSound8* Sound(unsigned line)
     return NDirectX::dxapDS8.Get();
 }
 } // namespace
-
-DirectSoundCreator SetDirectSoundCreator(DirectSoundCreator creator)
-{
-    DirectSoundCreator previous = g_creator;
-    g_creator = creator;
-    return previous;
-}
-
-HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** sound, IUnknown* outer)
-{
-    if (!sound)
-        return DSERR_INVALIDPARAM;
-    *sound = nullptr;
-    // Until the sound layer installs itself there is no sound device.
-    if (!g_creator)
-        return DSERR_NODRIVER;
-    return g_creator(device, sound, outer);
-}
 
 CDXAutoPtrDirectSound8::CDXAutoPtrDirectSound8(const GUID* device, bool)
 {

@@ -282,17 +282,20 @@ void CDynamicRenderer::ExecuteIfNotEmpty()
 
 void CDynamicRenderer::Lock()
 {
-    m_indexBase = reinterpret_cast<std::uint16_t*>(m_indexBuffer->Lock(0, 0, D3DLOCK_DISCARD));
-    m_vertexBase = m_vertexBuffer->Lock();
-    if (!m_indexBase || !m_vertexBase)
+    m_indexBase = m_indexWrite = nullptr;
+    m_vertexBase = m_vertexWrite = nullptr;
+    auto* indices = reinterpret_cast<std::uint16_t*>(m_indexBuffer->Lock(0, 0, 0, D3DLOCK_DISCARD));
+    try
     {
-        Unlock();
-        m_indexBase = m_indexWrite = nullptr;
-        m_vertexBase = m_vertexWrite = nullptr;
-        auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kDynamicRendererSource, __LINE__);
-        e->InfoStream() << "The device refused to lock the dynamic buffers\n";
-        throw e;
+        m_vertexBase = m_vertexBuffer->Lock(0);
     }
+    catch (CBaseException* e)
+    {
+        m_indexBuffer->Unlock();
+        e->AddCaller(kDynamicRendererSource, __LINE__);
+        throw;
+    }
+    m_indexBase = indices;
     m_indexWrite = m_indexBase;
     m_vertexWrite = m_vertexBase;
     m_commandWrite = m_commandBase;
@@ -313,8 +316,8 @@ void CDynamicRenderer::Execute()
 {
     if (m_commandWrite != m_commandBase)
     {
-        m_indexBuffer->Bind(0);
-        m_vertexBuffer->Bind();
+        m_indexBuffer->Select(0);
+        m_vertexBuffer->Select();
     }
     const std::uint8_t* at = m_commandBase;
     try

@@ -11,6 +11,7 @@
 #include "OcclusionCuller.h"
 #include "PaletteTable.h"
 #include "RenderDevice.h"
+#include "ResrcEffect.h"
 #include "ResrcManager.h"
 #include "ResrcRenderTarget.h"
 #include "ScreenGrabber.h"
@@ -345,6 +346,13 @@ void CGraphics::Reset(const D3DPRESENT_PARAMETERS& params)
         {
             manager->SuspendMemType(0);
             manager->SuspendMemType(1);
+            // Effects hold device state of their own; each builds it again at its next ping.
+            manager->VisitResources(
+                [](CBaseResrc& resource)
+                {
+                    if (auto* effect = dynamic_cast<CResrcEffect*>(&resource))
+                        effect->FreeAnimators();
+                });
         }
         // The device forgets its texture palettes; the next selection uploads them all again.
         CPaletteTable::Invalidate();

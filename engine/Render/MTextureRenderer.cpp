@@ -214,17 +214,20 @@ HRESULT CMTextureRenderer::Close()
 
 void CMTextureRenderer::Lock()
 {
-    m_indexWrite = reinterpret_cast<std::uint16_t*>(m_indexBuffer->Lock(0, 0, D3DLOCK_DISCARD));
-    m_vertexWrite = m_vertexBuffer->Lock();
-    if (!m_indexWrite || !m_vertexWrite)
+    m_indexWrite = nullptr;
+    m_vertexWrite = nullptr;
+    auto* indices = reinterpret_cast<std::uint16_t*>(m_indexBuffer->Lock(0, 0, 0, D3DLOCK_DISCARD));
+    try
     {
-        Unlock();
-        m_indexWrite = nullptr;
-        m_vertexWrite = nullptr;
-        auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kMTextureRendererSource, __LINE__);
-        e->InfoStream() << "The device refused to lock the dynamic buffers\n";
-        throw e;
+        m_vertexWrite = m_vertexBuffer->Lock(0);
     }
+    catch (CBaseException* e)
+    {
+        m_indexBuffer->Unlock();
+        e->AddCaller(kMTextureRendererSource, __LINE__);
+        throw;
+    }
+    m_indexWrite = indices;
     m_commandWrite = m_commands;
     m_indexRoom = kIndices * 2;
     m_vertexRoom = kVertices * kStride;
@@ -264,8 +267,8 @@ void CMTextureRenderer::Flush()
 void CMTextureRenderer::Execute()
 {
     IDirect3DDevice8* device = RenderDevice();
-    m_indexBuffer->Bind(0);
-    m_vertexBuffer->Bind();
+    m_indexBuffer->Select(0);
+    m_vertexBuffer->Select();
     UINT v = 0;
     UINT i = 0;
     const std::uint32_t* at = m_commands;

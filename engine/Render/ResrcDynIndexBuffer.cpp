@@ -1,10 +1,16 @@
 #include "ResrcDynIndexBuffer.h"
 
+#include "HRException.h"
 #include "RenderDevice.h"
 #include "ResrcDynVertexBuffer.h"
 
 #include <cstdio>
 #include <cstring>
+
+namespace
+{
+const char* const kDynIndexBufferSource = "Render\\ResrcDynIndexBuffer";
+}
 
 CResrcDynIndexBuffer::CResrcDynIndexBuffer(const char* name, const SDynIndexBufferParams& params)
     : CManagedResrc(strdup(name), CResrcDynVertexBuffer::kMemoryType, FLAG_OWNS_NAME), m_params(params)
@@ -27,10 +33,24 @@ CResrcDynIndexBuffer* CResrcDynIndexBuffer::Shared(const SDynIndexBufferParams& 
     return static_cast<CResrcDynIndexBuffer*>(DynBufferManager().GetResource(name, kTypeId, &copy, false));
 }
 
+unsigned CResrcDynIndexBuffer::ByteSize() const
+{
+    return m_params.count * (m_params.format == D3DFMT_INDEX16 ? 2 : 4);
+}
+
+// A refused creation leaves the buffer suspended, so the next use tries again.
 unsigned CResrcDynIndexBuffer::MakeDeviceObjects()
 {
-    const unsigned bytes = m_params.count * (m_params.format == D3DFMT_INDEX32 ? 4 : 2);
-    m_buffer = CDXAutoPtrDirect3DIndexBuffer8(bytes, m_params.usage, m_params.pool, m_params.format);
+    const unsigned bytes = ByteSize();
+    try
+    {
+        m_buffer = CDXAutoPtrDirect3DIndexBuffer8(bytes, m_params.usage, m_params.pool, m_params.format);
+    }
+    catch (CBaseException* e)
+    {
+        e->AddCaller(kDynIndexBufferSource, __LINE__);
+        throw;
+    }
     return bytes;
 }
 
@@ -39,20 +59,23 @@ void CResrcDynIndexBuffer::FreeDeviceObjects()
     m_buffer.Release();
 }
 
-BYTE* CResrcDynIndexBuffer::Lock(UINT offset, UINT size, DWORD flags)
+BYTE* CResrcDynIndexBuffer::Lock(std::uintptr_t userValue, UINT offset, UINT size, DWORD flags)
 {
     Ping();
     BYTE* data = nullptr;
-    return m_buffer->Lock(offset, size, &data, flags) == D3D_OK ? data : nullptr;
+    CheckHResult(m_buffer->Lock(offset, size, &data, flags), kDynIndexBufferSource, __LINE__);
+    m_userValue = userValue;
+    return data;
 }
 
+// Users unlock only after a lock that succeeded; a buffer suspended since has nothing to unlock.
 void CResrcDynIndexBuffer::Unlock()
 {
     if (!m_buffer.IsEmpty())
         m_buffer->Unlock();
 }
 
-void CResrcDynIndexBuffer::Bind(UINT baseVertex)
+void CResrcDynIndexBuffer::Select(UINT baseVertex)
 {
     Ping();
     RenderDevice()->SetIndices(m_buffer, baseVertex);

@@ -2,17 +2,23 @@
 
 #include "ErrorId.h"
 #include "GenericException.h"
+#include "HRException.h"
 #include "RenderDevice.h"
 
 #include <cstdio>
 #include <cstring>
+
+namespace
+{
+const char* const kDynVertexBufferSource = "Render\\ResrcDynVertexBuffer";
+}
 
 CResrcManager& DynBufferManager()
 {
     CResrcManager* manager = CResrcManager::EngineManager();
     if (!manager)
     {
-        auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, "Render\\ResrcDynVertexBuffer", __LINE__);
+        auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, kDynVertexBufferSource, __LINE__);
         e->InfoStream() << "No resource manager for the dynamic buffers\n";
         throw e;
     }
@@ -40,10 +46,29 @@ CResrcDynVertexBuffer* CResrcDynVertexBuffer::Shared(const SDynVertexBufferParam
     return static_cast<CResrcDynVertexBuffer*>(DynBufferManager().GetResource(name, kTypeId, &copy, false));
 }
 
+unsigned CResrcDynVertexBuffer::ByteSize() const
+{
+    return m_params.count * m_params.stride;
+}
+
+unsigned CResrcDynVertexBuffer::Stride() const
+{
+    return m_params.stride;
+}
+
+// A refused creation leaves the buffer suspended, so the next use tries again.
 unsigned CResrcDynVertexBuffer::MakeDeviceObjects()
 {
-    const unsigned bytes = m_params.count * m_params.stride;
-    m_buffer = CDXAutoPtrDirect3DVertexBuffer8(bytes, m_params.usage, m_params.fvf, m_params.pool);
+    const unsigned bytes = ByteSize();
+    try
+    {
+        m_buffer = CDXAutoPtrDirect3DVertexBuffer8(bytes, m_params.usage, m_params.fvf, m_params.pool);
+    }
+    catch (CBaseException* e)
+    {
+        e->AddCaller(kDynVertexBufferSource, __LINE__);
+        throw;
+    }
     return bytes;
 }
 
@@ -52,22 +77,26 @@ void CResrcDynVertexBuffer::FreeDeviceObjects()
     m_buffer.Release();
 }
 
-BYTE* CResrcDynVertexBuffer::Lock()
+BYTE* CResrcDynVertexBuffer::Lock(std::uintptr_t userValue)
 {
     Ping();
     BYTE* data = nullptr;
-    return m_buffer->Lock(0, 0, &data, 0) == D3D_OK ? data : nullptr;
+    CheckHResult(m_buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), kDynVertexBufferSource, __LINE__);
+    m_userValue = userValue;
+    return data;
 }
 
+// Users unlock only after a lock that succeeded; a buffer suspended since has nothing to unlock.
 void CResrcDynVertexBuffer::Unlock()
 {
     if (!m_buffer.IsEmpty())
         m_buffer->Unlock();
 }
 
-void CResrcDynVertexBuffer::Bind()
+void CResrcDynVertexBuffer::Select()
 {
     Ping();
     RenderDevice()->SetStreamSource(0, m_buffer, m_params.stride);
-    RenderDevice()->SetVertexShader(m_params.fvf);
+    if (m_params.fvf != 0)
+        RenderDevice()->SetVertexShader(m_params.fvf);
 }

@@ -16,13 +16,16 @@
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcDynamicImage.h"
 #include "ResrcDynamicTexture.h"
+#include "ResrcEffect.h"
 #include "ResrcKeyframe.h"
 #include "ResrcRenderTarget.h"
+#include "ResrcSound.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
 #include "ResrcTrueTypeFont.h"
 #include "ResrcTrueTypeFontFace.h"
 #include "ResrcUser.h"
+#include "ResrcUserMesh.h"
 #include "Timer.h"
 
 #include <algorithm>
@@ -104,10 +107,13 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrc3DObject::kTypeId, CResrc3DObject::Create);
     RegisterType(CResrcDynamicImage::kTypeId, CResrcDynamicImage::Create);
     RegisterType(CResrcDynamicTexture::kTypeId, CResrcDynamicTexture::Create);
+    RegisterType(CResrcEffect::kTypeId, CResrcEffect::Create);
     RegisterType(CResrcStaticImage::kTypeId, CResrcStaticImage::Create);
     RegisterType(CResrcStaticTexture::kTypeId, CResrcStaticTexture::Create);
     RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
     RegisterType(CResrcUser::kTypeId, CResrcUser::Create);
+    RegisterType(CResrcUserMesh::kTypeId, CResrcUserMesh::Create);
+    RegisterType(CResrcSound::kTypeId, CResrcSound::Create);
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
@@ -394,6 +400,12 @@ unsigned CResrcManager::Evict(unsigned memoryType, unsigned needed)
             return freed;
     }
     return freed;
+}
+
+void CResrcManager::VisitResources(const std::function<void(CBaseResrc&)>& visitor)
+{
+    for (const auto& entry : m_open)
+        visitor(*entry.second);
 }
 
 void CResrcManager::LoadStandardExtensions()

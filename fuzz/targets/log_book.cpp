@@ -1,7 +1,9 @@
-// The log book's pool, read into a pool that holds messages; a pool that is taken has its chains walked by
-// every operation that walks them.
+// The log book's pool, read into a pool that holds messages; a pool that is taken has its messages formatted and
+// its chains walked by every operation that walks them.
 #include "NachrichtenListe.h"
 #include "RecordContract.h"
+
+#include <string>
 
 namespace
 {
@@ -60,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t version = NFuzz::kRecordVersions[input.Choice(std::size(NFuzz::kRecordVersions))];
     CByteReader in(input.Rest(), input.RestSize());
     pool.Load(in, version);
+    // Every message turns into its texts, whatever its bytes say.
+    std::u16string text;
+    for (std::uint16_t i = 0; i < pool.GetCapacity(); ++i)
+    {
+        const CNachricht& m = *pool.GetRecord(i);
+        m.FormatHeadline(text);
+        m.FormatText(text);
+        m.FormatSender(text);
+    }
     pool.Touch(1);
     pool.Remove(CNachrichtenListe::Chronicle, 2);
     pool.PurgeExpired();

@@ -23,7 +23,7 @@ const char* const KonvoiSection = "Konvois";
 constexpr std::uint32_t FixedSize = 319;
 } // namespace
 
-CKonvoi::CKonvoi() = default;
+CKonvoi::CKonvoi() : SeaObject(true) {}
 
 CKonvoi::~CKonvoi() = default;
 

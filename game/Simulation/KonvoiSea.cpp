@@ -398,7 +398,7 @@ void CKonvoi::UpdateEncounters()
              [this, limit](SeaObject& o)
              {
                  const std::int32_t dy = o.WholeY() - WholeY();
-                 if (dy < -300 || dy > 300 || !o.IsKonvoi())
+                 if (dy < -300 || dy > 300 || !o.IsGameConvoy())
                      return;
                  const std::int32_t d = SeaSquaredDistance(*this, o);
                  CKonvoi& c = static_cast<CKonvoi&>(o);
@@ -421,7 +421,7 @@ void CKonvoi::UpdateEncounters()
                  WalkNear(o,
                           [&o, &besideVisible](SeaObject& n)
                           {
-                              if (n.visible && n.IsKonvoi() && SeaSquaredDistance(o, n) < 2500)
+                              if (n.visible && n.IsGameConvoy() && SeaSquaredDistance(o, n) < 2500)
                                   besideVisible = true;
                           });
                  (besideVisible ? ignoredConvoys : sightedConvoys).push_back(c.index);
@@ -477,7 +477,7 @@ void CKonvoi::MarkSightings()
              [this](SeaObject& o)
              {
                  const std::int32_t dy = o.WholeY() - WholeY();
-                 if (!o.IsKonvoi() && dy >= -300 && dy <= 300 && SeaSquaredDistance(*this, o) < SightSquared)
+                 if (!o.IsGameConvoy() && dy >= -300 && dy <= 300 && SeaSquaredDistance(*this, o) < SightSquared)
                      o.MarkVisible();
              });
 }
@@ -519,45 +519,44 @@ void CKonvoi::SeekPrey(std::uint8_t rankLimit)
     }
     const std::uint64_t ownStrength = GetFightingStrength();
     std::int32_t best = 90001;
-    WalkNear(*this,
-             [&](SeaObject& o)
-             {
-                 if (!o.IsKonvoi())
-                     return;
-                 CKonvoi& prey = static_cast<CKonvoi&>(o);
-                 if (!prey.IsReadyToAct() || !prey.IsTracked(index) || (prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ||
-                     prey.kind == CONVOY_MISSION || prey.kind == CONVOY_PIRATE ||
-                     !SeaHuntsNation(hostility, prey.flagNation))
-                     return;
-                 const std::int32_t d = SeaSquaredDistance(*this, prey);
-                 if (prey.flagNation == PlayerFlagNation && d <= SightSquared && GetHaendler() == nullptr &&
-                     (hostility & 0x0F) != 0)
-                     UpdateHostility();
-                 if (d >= best || 5ull * prey.GetFightingStrength() > 4ull * ownStrength ||
-                     (prey.baseSpeed > baseSpeed && !IsApproaching(prey)))
-                     return;
-                 const CHaendler* owner = prey.GetHaendler();
-                 bool taken;
-                 if (prey.flagNation == PlayerFlagNation && kind == CONVOY_BUCCANEER)
-                 {
-                     taken = false;
-                     if (owner != nullptr)
-                     {
-                         const std::uint8_t rep = owner->GetReputationLevel(flagNation);
-                         taken =
-                             (PreyRank(*owner) >= rankLimit && d < SightSquared && rep == 0) || (d < 100 && rep <= 1);
-                     }
-                 }
-                 else
-                 {
-                     taken = owner == nullptr || PreyRank(*owner) >= rankLimit;
-                 }
-                 if (taken)
-                 {
-                     SetFollowTarget(prey.index);
-                     best = d;
-                 }
-             });
+    WalkNear(
+        *this,
+        [&](SeaObject& o)
+        {
+            if (!o.IsGameConvoy())
+                return;
+            CKonvoi& prey = static_cast<CKonvoi&>(o);
+            if (!prey.IsReadyToAct() || !prey.IsTracked(index) || (prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ||
+                prey.kind == CONVOY_MISSION || prey.kind == CONVOY_PIRATE || !SeaHuntsNation(hostility, prey.flagNation))
+                return;
+            const std::int32_t d = SeaSquaredDistance(*this, prey);
+            if (prey.flagNation == PlayerFlagNation && d <= SightSquared && GetHaendler() == nullptr &&
+                (hostility & 0x0F) != 0)
+                UpdateHostility();
+            if (d >= best || 5ull * prey.GetFightingStrength() > 4ull * ownStrength ||
+                (prey.baseSpeed > baseSpeed && !IsApproaching(prey)))
+                return;
+            const CHaendler* owner = prey.GetHaendler();
+            bool taken;
+            if (prey.flagNation == PlayerFlagNation && kind == CONVOY_BUCCANEER)
+            {
+                taken = false;
+                if (owner != nullptr)
+                {
+                    const std::uint8_t rep = owner->GetReputationLevel(flagNation);
+                    taken = (PreyRank(*owner) >= rankLimit && d < SightSquared && rep == 0) || (d < 100 && rep <= 1);
+                }
+            }
+            else
+            {
+                taken = owner == nullptr || PreyRank(*owner) >= rankLimit;
+            }
+            if (taken)
+            {
+                SetFollowTarget(prey.index);
+                best = d;
+            }
+        });
 }
 
 void CKonvoi::HuntOrderTarget()
@@ -601,7 +600,7 @@ void CKonvoi::HuntOrderTarget()
     WalkNear(*this,
              [&](SeaObject& o)
              {
-                 if (!o.IsKonvoi())
+                 if (!o.IsGameConvoy())
                      return;
                  const CKonvoi& c = static_cast<const CKonvoi&>(o);
                  // 255 is no filter: it must not pick out every convoy without an owner or a flag.

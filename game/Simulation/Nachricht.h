@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // One record of the log-book pool: a dated message of a type with its sender and sixteen parameter bytes. The
 // types 100 to 102 carry two texts of their own in place of the parameters.
@@ -24,6 +25,15 @@ public:
     // The convoy as the sender: its registered name, or else its captain's first and family name; the sender
     // stays as it was for a convoy that is neither named nor captained.
     void SetConvoySender(std::uint16_t convoy);
+
+    // The three texts the log book shows, from the game's text table filled from the record; each empties its
+    // output first, and a type without texts leaves it empty. They read the world but never change it.
+    void FormatText(std::u16string& out) const;
+    void FormatHeadline(std::u16string& out) const;
+    void FormatSender(std::u16string& out) const;
+    // A text type's own texts, up to a zero character in the given text; other types keep what they hold.
+    void SetText1(std::u16string_view text);
+    void SetText2(std::u16string_view text);
 
     std::uint32_t GetU32(std::size_t offset) const;
     void SetU32(std::size_t offset, std::uint32_t value);

@@ -140,7 +140,8 @@ void CUnwetter::TickAtSea()
     if (stormKind == KindStorm)
     {
         for (std::size_t i = 0; i < area.size(); ++i)
-            area[i]->HitByStorm(index, std::uint32_t{strength} * static_cast<std::uint32_t>(ReachSquared - distances[i]) >> 10);
+            area[i]->HitByStorm(
+                index, std::uint32_t{strength} * static_cast<std::uint32_t>(ReachSquared - distances[i]) >> 10);
         if (shown && (sx != prevX || sy != prevY))
             World::Signals().stormMoved.emit(index);
     }
@@ -159,6 +160,7 @@ void CUnwetter::TickAtSea()
         const SeaPoint target = (*route)[routeIndex];
         PlaceAt(target.x, target.y);
         route->Truncate(routeIndex + 1);
+        ForgetRouteStep();
         repeatRoute = false;
         return;
     }

@@ -26,6 +26,8 @@
 
 namespace
 {
+constexpr std::size_t NewestMessages = 5;
+
 std::string Utf8(const std::u16string& text)
 {
     return NText::Utf16ToUtf8(text);
@@ -234,6 +236,43 @@ void AddSeaAndQueues(std::string& out)
             ++entries;
     AddLine(out, "Log-book entries: " + std::to_string(entries));
 }
+
+// A message's day, to tell newer from older; the chain keeps shares in the order of their amounts.
+std::int64_t MessageDay(const CNachricht& m)
+{
+    return (std::int64_t{m.year} * 16 + (m.month & 0x0F)) * 32 + m.day;
+}
+
+// The house's newest log-book messages as the log book words them, newest first.
+void AddNewestMessages(std::string& out, std::uint32_t localTrader)
+{
+    if (localTrader >= World::GetHaendlerCount())
+        return;
+    const CNachrichtenListe& log = CNachrichtenListe::Get();
+    std::vector<const CNachricht*> messages;
+    for (std::uint16_t m = World::GetHaendler(static_cast<std::uint16_t>(localTrader))->logBookHead;
+         m < log.GetCapacity() && messages.size() < log.GetCapacity(); m = log.GetRecord(m)->next)
+        messages.push_back(log.GetRecord(m));
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const CNachricht* a, const CNachricht* b) { return MessageDay(*a) > MessageDay(*b); });
+    if (messages.size() > NewestMessages)
+        messages.resize(NewestMessages);
+    if (!messages.empty())
+        AddLine(out, "Your log book, newest first:");
+    for (const CNachricht* m : messages)
+    {
+        std::u16string date, headline, body;
+        FormatDateWithMonthName(date, m->day, m->month & 0x0F, static_cast<std::uint16_t>(m->year));
+        m->FormatHeadline(headline);
+        m->FormatText(body);
+        std::string line = "  " + Utf8(date);
+        if (!headline.empty())
+            line += ", " + Utf8(headline);
+        if (!body.empty())
+            line += ": " + Utf8(body);
+        AddLine(out, line);
+    }
+}
 } // namespace
 
 std::string CRunSummary::Format(const SBattleCounts& battles, std::uint32_t localTrader)
@@ -249,6 +288,7 @@ std::string CRunSummary::Format(const SBattleCounts& battles, std::uint32_t loca
     AddHouses(out, localTrader);
     AddConvoys(out);
     AddSeaAndQueues(out);
+    AddNewestMessages(out, localTrader);
     AddLine(out, "Battles between computer sides in this run: " + std::to_string(battles.computer));
     AddLine(out, "Battles of your house in this run: " + std::to_string(battles.player));
     AddLine(out, "World check: " + Hex(WorldCrc()));

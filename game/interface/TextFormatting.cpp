@@ -8,10 +8,17 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace
 {
 std::u16string Decimal(std::uint32_t value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string SignedDecimal(std::int32_t value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -47,4 +54,27 @@ void FormatDateWithMonthName(std::u16string& out, std::uint32_t day, std::uint32
     const std::u16string name =
         month >= 1 && month <= 12 ? NTextTable::Get(NTextIds::MonthNames + MonthOffsets[month - 1]) : std::u16string();
     out = NTextTable::Format(NTextIds::DateWithMonthName, Decimal(day), name, Decimal(year));
+}
+
+void FormatTextWithNumber(std::uint32_t id, std::u16string& out, std::int32_t value)
+{
+    out = NTextTable::Format(id, SignedDecimal(value));
+}
+
+void FormatDateNumeric(std::u16string& out, std::int32_t day, std::int32_t month, std::int32_t year)
+{
+    out = NTextTable::Format(NTextIds::DateNumeric, SignedDecimal(day), SignedDecimal(month), SignedDecimal(year));
+}
+
+void FormatLevelAndNumberText(std::u16string& out, std::uint8_t level)
+{
+    static constexpr std::uint8_t NamedLevels = 10;
+    if (level >= NamedLevels)
+    {
+        out = NTextTable::Format(NTextIds::LevelNumber, Decimal(level - 9u));
+        return;
+    }
+    std::u16string name = NTextTable::Get(NTextIds::LevelNames + level);
+    if (!name.empty())
+        out = std::move(name);
 }

@@ -224,7 +224,7 @@ std::uint16_t MissionInstance::PostLogMessage(std::uint8_t trader, std::uint32_t
     message.SetU32(0, value);
     // The value's third byte names the category, which the log book keeps as the sender kind.
     message.senderKind = static_cast<std::uint8_t>(value >> 16);
-    message.text1 = MissionText(text1);
-    message.text2 = MissionText(text2);
+    message.SetText1(MissionText(text1));
+    message.SetText2(MissionText(text2));
     return CNachrichtenListe::Get().Add(trader, message);
 }

@@ -25,6 +25,7 @@
 #include "Seamarker.h"
 #include "SimRandom.h"
 #include "Stadt.h"
+#include "TextFormatting.h"
 #include "TextIds.h"
 #include "TextTable.h"
 #include "World.h"
@@ -91,12 +92,6 @@ std::int32_t NewMap(std::uint8_t kind, std::uint8_t owner, std::uint32_t value)
     marker->data[8] = key;
     marker->AddDiscoverer(owner);
     return index;
-}
-
-std::u16string MissionDecimal(std::int32_t value)
-{
-    const std::string digits = std::to_string(value);
-    return {digits.begin(), digits.end()};
 }
 
 CNachricht* MissionMessageAt(std::uint16_t index)
@@ -383,8 +378,8 @@ void MissionHandler::AppendAmountToMessage(std::uint16_t message, std::uint32_t 
     CNachricht* m = MissionMessageAt(message);
     if (m == nullptr || m->type != MissionMessageKind)
         return;
-    const std::u16string money =
-        NTextTable::Format(NTextIds::AmountB, MissionDecimal(static_cast<std::int32_t>(amount)));
+    std::u16string money;
+    FormatTextWithNumber(NTextIds::AmountB, money, static_cast<std::int32_t>(amount));
     m->text2 += NTextTable::Format(AmountText, money);
 }
 
@@ -405,7 +400,7 @@ void MissionHandler::SetMissionText(std::uint16_t slot, std::uint16_t message, s
     const MissionInstance* instance = GetInstance(slot);
     if (m == nullptr || m->type != MissionMessageKind || instance == nullptr)
         return;
-    m->text2 = instance->MissionText(text);
+    m->SetText2(instance->MissionText(text));
     RefreshMessageHint(message);
 }
 

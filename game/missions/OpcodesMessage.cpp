@@ -94,8 +94,8 @@ Outcome Messages(std::uint32_t op, const Operands& x)
     {
         // The category comes from a1, which also names the result variable; a4 is not read.
         CNachricht message = Message(static_cast<std::uint16_t>(101 + a[5]), a[1] & 0xFF, a[2]);
-        message.text1 = x.instance.MissionText(static_cast<std::uint32_t>(a[3]));
-        message.text2 = x.instance.MissionText(static_cast<std::uint32_t>(a[2]));
+        message.SetText1(x.instance.MissionText(static_cast<std::uint32_t>(a[3])));
+        message.SetText2(x.instance.MissionText(static_cast<std::uint32_t>(a[2])));
         return put(a[1], Add(a[0], message));
     }
     case 160:

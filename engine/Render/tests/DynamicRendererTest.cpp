@@ -297,6 +297,24 @@ TEST_F(DynamicRendererTest, AOneByteBudgetNeverTakesTheBuffersOfAnOpenBlock)
     EXPECT_EQ(0x000000u, BackBufferPixel(100, 100));
 }
 
+// The device refuses the vertex buffer after the index buffer was locked: Begin throws the device's failure
+// and leaves the index buffer unlocked, so the next Begin draws.
+TEST_F(DynamicRendererTest, ARefusedVertexBufferLeavesTheIndexBufferUnlocked)
+{
+    Device().failVertexBuffers = 1;
+    m_graphics->BeginScene();
+    const SCaught refused = Catch([&] { m_renderer->Begin(); });
+    EXPECT_TRUE(refused.thrown);
+    EXPECT_EQ(-1, refused.id) << "the device's own failure, not a generic error";
+    EXPECT_EQ(0u, m_pad->Used());
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
+    ASSERT_FALSE(Catch([&] { m_renderer->Begin(); }).thrown);
+    Quad(0, 0, 32, 32, 0xFFFF0000);
+    m_renderer->End();
+    m_graphics->EndScene();
+    EXPECT_EQ(0xFF0000u, BackBufferPixel(16, 16));
+}
+
 // A command that fails while the area is executed ends the block all the same: every state, transform,
 // texture and the viewport are put back, the scratch pad is given back and no reference is left behind.
 TEST_F(DynamicRendererTest, AFailedExecutionStillClosesTheBlock)

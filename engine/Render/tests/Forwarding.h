@@ -345,3 +345,46 @@ protected:
     IDirect3DDevice8* m_real;
     ULONG m_refs = 1;
 };
+
+class CForwardingVertexBuffer : public IDirect3DVertexBuffer8
+{
+public:
+    explicit CForwardingVertexBuffer(IDirect3DVertexBuffer8* real) : m_real(real) {}
+    virtual ~CForwardingVertexBuffer() { m_real->Release(); }
+
+    IDirect3DVertexBuffer8* Real() const { return m_real; }
+
+    HRESULT QueryInterface(REFIID riid, void** object) override { return m_real->QueryInterface(riid, object); }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT GetDevice(IDirect3DDevice8** device) override { return m_real->GetDevice(device); }
+    HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) override
+    {
+        return m_real->SetPrivateData(guid, data, size, flags);
+    }
+    HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* size) override
+    {
+        return m_real->GetPrivateData(guid, data, size);
+    }
+    HRESULT FreePrivateData(REFGUID guid) override { return m_real->FreePrivateData(guid); }
+    DWORD SetPriority(DWORD priority) override { return m_real->SetPriority(priority); }
+    DWORD GetPriority() override { return m_real->GetPriority(); }
+    void PreLoad() override { m_real->PreLoad(); }
+    D3DRESOURCETYPE GetType() override { return m_real->GetType(); }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
+    {
+        return m_real->Lock(offset, size, data, flags);
+    }
+    HRESULT Unlock() override { return m_real->Unlock(); }
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override { return m_real->GetDesc(desc); }
+
+protected:
+    IDirect3DVertexBuffer8* m_real;
+    ULONG m_refs = 1;
+};

@@ -241,6 +241,24 @@ TEST_F(MTextureRendererTest, AOneByteBudgetNeverTakesTheBuffersOfAnOpenBlock)
     EXPECT_EQ(0u, m_manager->MemTypeInfo(1)->inUse);
 }
 
+// The device refuses the vertex buffer after the index buffer was locked: Begin throws the device's failure
+// and leaves the index buffer unlocked, so the next Begin draws.
+TEST_F(MTextureRendererTest, ARefusedVertexBufferLeavesTheIndexBufferUnlocked)
+{
+    Device().failVertexBuffers = 1;
+    m_graphics->BeginScene();
+    const SCaught refused = Catch([&] { m_renderer->Begin(); });
+    EXPECT_TRUE(refused.thrown);
+    EXPECT_EQ(-1, refused.id) << "the device's own failure, not a generic error";
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
+    ASSERT_FALSE(Catch([&] { m_renderer->Begin(); }).thrown);
+    const std::vector<CVertex> red = Triangle(0xFFFF0000);
+    m_renderer->DrawTriangles(red.data(), 1);
+    m_renderer->End();
+    m_graphics->EndScene();
+    EXPECT_EQ(0xFF0000u, BackBufferPixel(16, 16));
+}
+
 // Each command holds a reference to its textures until it is executed; a texture binds itself to its stage
 // and anything that is no texture leaves the stage empty.
 TEST_F(MTextureRendererTest, SetTexturesHoldsItsTexturesUntilTheyAreBound)

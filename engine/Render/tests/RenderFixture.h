@@ -24,10 +24,41 @@ struct SStateWrite
     bool operator==(const SStateWrite&) const = default;
 };
 
+// A vertex buffer that records the flags of every lock into a list of its device.
+class CRecordingVertexBuffer : public CForwardingVertexBuffer
+{
+public:
+    CRecordingVertexBuffer(IDirect3DVertexBuffer8* real, std::vector<DWORD>& locks)
+        : CForwardingVertexBuffer(real), m_locks(locks)
+    {
+    }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
+    {
+        m_locks.push_back(flags);
+        return m_real->Lock(offset, size, data, flags);
+    }
+
+private:
+    std::vector<DWORD>& m_locks;
+};
+
 class CCountingDevice : public CForwardingDevice
 {
 public:
     using CForwardingDevice::CForwardingDevice;
+
+    HRESULT SetVertexShader(DWORD handle) override
+    {
+        vertexShaders.push_back(handle);
+        return m_real->SetVertexShader(handle);
+    }
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override
+    {
+        streamStrides.push_back(stride);
+        if (auto* recording = dynamic_cast<CRecordingVertexBuffer*>(buffer))
+            buffer = recording->Real();
+        return m_real->SetStreamSource(stream, buffer, stride);
+    }
 
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
     {
@@ -99,7 +130,10 @@ public:
             *buffer = nullptr;
             return static_cast<HRESULT>(0x8876017C);
         }
-        return m_real->CreateVertexBuffer(length, usage, fvf, pool, buffer);
+        const HRESULT result = m_real->CreateVertexBuffer(length, usage, fvf, pool, buffer);
+        if (result == D3D_OK && recordVertexLocks)
+            *buffer = new CRecordingVertexBuffer(*buffer, vertexLockFlags);
+        return result;
     }
     HRESULT SetPaletteEntries(UINT palette, const PALETTEENTRY* entries) override
     {
@@ -123,6 +157,12 @@ public:
     }
 
     std::vector<SStateWrite> writes;
+    // Every SetVertexShader handle and SetStreamSource stride, in order.
+    std::vector<DWORD> vertexShaders;
+    std::vector<UINT> streamStrides;
+    // Vertex buffers made while this is set record the flags of their locks here.
+    bool recordVertexLocks = false;
+    std::vector<DWORD> vertexLockFlags;
     struct SDraw
     {
         bool indexed;

@@ -6,9 +6,11 @@
 #include "Captain.h"
 #include "EreignisListe.h"
 #include "ExeptInfo.h"
+#include "FakeTextApplication.h"
 #include "HarbourListHead.h"
 #include "Kontor.h"
 #include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "SeaListHead.h"
 #include "TradeWorld.h"
 #include "WorldTestSupport.h"
@@ -486,6 +488,33 @@ TEST_F(AutoorderTest, WalksOverALoopingRouteEnd)
     k.autoRoute = true;
     Stop(route[0]).Work(k.index);
     EXPECT_FALSE(k.autoRoute);
+}
+
+// The log book shows the report under the convoy's registered name, with the days and both sums of the circuit.
+TEST_F(AutoorderTest, TheCircuitReportReadsWithTheConvoysNameAndItsSums)
+{
+    struct SNamesCleared
+    {
+        ~SNamesCleared() { CNamensregister::Get().Clear(); }
+    } cleared;
+    CFakeTextApplication texts;
+    CKonvoi& k = MakeConvoy();
+    CAutoorder& o = Stop(MakeRoute(k, {0, 1})[0]);
+    k.name = CNamensregister::Get().AddName(2, u"Sea Hawk");
+    ASSERT_EQ(k.name, 0);
+    k.autoRouteStart = World::GetGameTime() - 4 * 512;
+    k.autoRouteSum1 = 2500;
+    k.autoRouteSum2 = 1700;
+    o.ReportCircuit(k.index);
+    const std::vector<const CNachricht*> book = LogBook(*k.GetHaendler());
+    ASSERT_EQ(book.size(), 1u);
+    std::u16string headline, body, sender;
+    book[0]->FormatHeadline(headline);
+    book[0]->FormatText(body);
+    book[0]->FormatSender(sender);
+    EXPECT_EQ(headline, u"Sea Hawk");
+    EXPECT_EQ(sender, u"Sea Hawk");
+    EXPECT_EQ(body, u"T5494(4,T5385(1700),T5385(2500),T5385(-800))");
 }
 
 TEST_F(AutoorderTest, ReportCircuitReplacesTheEarlierReportAndClearsTheSums)

@@ -5,6 +5,7 @@
 #include "CommandTable.h"
 #include "CommandType.h"
 #include "EreignisListe.h"
+#include "FakeTextApplication.h"
 #include "GameCommands.h"
 #include "HaendlerStatistik.h"
 #include "HarbourListHead.h"
@@ -194,6 +195,13 @@ TEST_F(EventHandlersTest, ALoanIsRetriedDailyLateAndPaidInFullOnTheFirstDayTheMo
     EXPECT_EQ(paid->type, 3);
     EXPECT_EQ(paid->GetU32(4), 1100u);
     EXPECT_EQ(paid->parameters[8], 3);
+    // It reads with the amount and the due day, 13 April of year 0; trader 3, whom the note names, does not exist.
+    CFakeTextApplication texts;
+    std::u16string headline, body;
+    paid->FormatHeadline(headline);
+    paid->FormatText(body);
+    EXPECT_EQ(headline, u"T5599()");
+    EXPECT_EQ(body, u"T5600(,T5368(1100),T5335(13,T6143(),0),T6927())");
 }
 
 TEST_F(EventHandlersTest, MoneyOwedToACreditorIsPaidIn)

@@ -8,6 +8,7 @@
 #include "Konvoi.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -205,6 +206,20 @@ TEST(HeadlessProgramData, TheRunCommandPlaysThirtyDaysThenFiveMoreFromItsSave)
         << played.out;
     EXPECT_NE(played.out.find("\nSaved as: Save/headless.brq\n"), std::string::npos) << played.out;
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / "Save" / "headless.brq"));
+    // The player's newest log-book entries, in the sample world's English, every placeholder filled.
+    const std::vector<std::string> lines = Lines(played.out);
+    const auto heading = std::find(lines.begin(), lines.end(), "Your log book, newest first:");
+    ASSERT_NE(heading, lines.end()) << played.out;
+    ASSERT_TRUE(std::regex_match(heading[-1], std::regex("Log-book entries: [0-9]+"))) << played.out;
+    std::size_t entries = 0;
+    for (auto line = heading + 1; line != lines.end() && line->rfind("  ", 0) == 0; ++line, ++entries)
+    {
+        EXPECT_TRUE(std::regex_match(*line, std::regex("  [0-9]{1,2} (January|February|March) 1570[,:] [A-Z].*[.]")))
+            << *line;
+        EXPECT_EQ(line->find('%'), std::string::npos) << *line;
+    }
+    EXPECT_GE(entries, 1u);
+    EXPECT_LE(entries, 5u);
 
     const SProgramRun loaded = RunHeadlessProgram({"--load", "headless", "--days", "5"}, folder.Path());
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err;

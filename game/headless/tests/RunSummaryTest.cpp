@@ -4,8 +4,11 @@
 
 #include "GameTime.h"
 #include "Haendler.h"
+#include "NachrichtenListe.h"
 #include "Stadt.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <regex>
 #include <vector>
 
@@ -14,8 +17,16 @@ namespace
 class RunSummaryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetProcessGame(); }
-    void TearDown() override { ResetProcessGame(); }
+    void SetUp() override
+    {
+        ResetProcessGame();
+        CNachrichtenListe::Get().Reset();
+    }
+    void TearDown() override
+    {
+        CNachrichtenListe::Get().Reset();
+        ResetProcessGame();
+    }
 
     // Two towns, one English and one Spanish, a computer house named for the second and the player's house at
     // home in the first; 15 March 1571.
@@ -131,4 +142,59 @@ TEST_F(RunSummaryTest, MoneyIsGroupedByThousands)
         const std::string text = CRunSummary::Format({}, 1);
         EXPECT_NE(text.find(std::string("Santo Domingo") + c.shown), std::string::npos) << c.money << "\n" << text;
     }
+}
+
+// The house's five newest messages follow the count, newest first whatever their order in the log book, each as
+// its date, headline and body in the world's own words; the chronicle's news is not the house's.
+TEST_F(RunSummaryTest, TheHousesNewestLogBookEntriesFollowTheCountInWords)
+{
+    CSampleWorldApplication sample;
+    ASSERT_TRUE(sample.Application().Startup());
+    MakeWorld();
+    struct SEntry
+    {
+        std::uint16_t type;
+        std::uint8_t day, month;
+        std::vector<std::uint8_t> bytes;
+    };
+    const SEntry entries[] = {
+        {19, 1, 1, {250, 0, 0, 0}}, {302, 3, 2, {1}}, {304, 10, 3, {0, 3, 1}}, {6, 20, 2, {}}, {7, 14, 3, {4}},
+        {310, 5, 1, {0, 0}},        {100, 12, 3, {}}};
+    CNachrichtenListe& pool = CNachrichtenListe::Get();
+    for (const SEntry& e : entries)
+    {
+        CNachricht m;
+        m.type = e.type;
+        m.senderKind = 4;
+        m.day = e.day;
+        m.month = e.month | CNachricht::UnreadMark;
+        m.year = 1571;
+        for (std::size_t i = 0; i < e.bytes.size(); ++i)
+            m.parameters[i] = e.bytes[i];
+        m.SetText1(u"Deliver it to San Juan.");
+        m.SetText2(u"A letter");
+        ASSERT_NE(pool.AddForTrader(1, m), CNachrichtenListe::NoRecord);
+    }
+    CNachricht news;
+    news.type = 302;
+    news.senderKind = 4;
+    news.day = 15;
+    news.month = 3;
+    news.year = 1571;
+    pool.Add(CNachrichtenListe::Chronicle, news);
+
+    const std::vector<std::string> lines = Lines(CRunSummary::Format({}, 1));
+    const std::vector<std::string> expected = {"Log-book entries: 8",
+                                               "Your log book, newest first:",
+                                               "  14 March 1571, News: Prices are rising.",
+                                               "  12 March 1571, A letter: Deliver it to San Juan.",
+                                               "  10 March 1571: England and Spain are at war.",
+                                               "  20 February 1571, A storm has struck your convoy.",
+                                               "  3 February 1571: San Juan has been founded.",
+                                               "Battles between computer sides in this run: 0"};
+    const auto count = std::find(lines.begin(), lines.end(), expected[0]);
+    ASSERT_NE(count, lines.end());
+    ASSERT_GE(lines.end() - count, static_cast<std::ptrdiff_t>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(count[static_cast<std::ptrdiff_t>(i)], expected[i]);
 }

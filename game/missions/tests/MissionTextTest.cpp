@@ -260,6 +260,12 @@ TEST_F(MissionTextTest, LogMessagesCarryTwoMissionTexts)
     EXPECT_EQ(record->senderKind, 2) << "bits 16 to 23 of the value";
     EXPECT_EQ(record->text1, u"count #5366:12");
     EXPECT_EQ(record->text2, u"plain");
+    // The log book shows the second text as the headline and the first as the body.
+    std::u16string headline, body;
+    record->FormatHeadline(headline);
+    record->FormatText(body);
+    EXPECT_EQ(headline, u"plain");
+    EXPECT_EQ(body, u"count #5366:12");
 
     EXPECT_EQ(instance->PostLogMessage(static_cast<std::uint8_t>(computer), value, 100, 100), 65535)
         << "a computer house keeps no log book";

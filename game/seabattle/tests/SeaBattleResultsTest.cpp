@@ -5,6 +5,7 @@
 #include "Captain.h"
 #include "CommandRecord.h"
 #include "CommandType.h"
+#include "FakeTextApplication.h"
 #include "GameSetup.h"
 #include "HaendlerStatistik.h"
 #include "MissionEvent.h"
@@ -601,6 +602,12 @@ TEST_F(SeaBattleTownResultsTest, APlunderedTownGivesItsCash)
     ASSERT_NE(news, nullptr);
     EXPECT_EQ(news->type, 310);
     EXPECT_EQ(news->parameters[0], 1);
+    // The chronicle tells of the plundered town by its name.
+    CFakeTextApplication texts;
+    std::u16string body;
+    news->FormatText(body);
+    ASSERT_LT(townIndex, 60);
+    EXPECT_EQ(body, u"T5226(" + FakeText(6927 + townIndex) + u")");
 }
 
 TEST_F(SeaBattleTownResultsTest, TakingTownsOverReachesTheGoal)
