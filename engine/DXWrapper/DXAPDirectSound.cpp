@@ -15,29 +15,29 @@
 
 namespace
 {
-const char* const kFile = "DXWrapper\\DXAPDirectSound";
-const char* const kNone = "DirectSound capture, full duplex and effects are not offered\n";
+const char* const kDXAPDirectSoundFile = "DXWrapper\\DXAPDirectSound";
+const char* const kDirectSoundNone = "DirectSound capture, full duplex and effects are not offered\n";
 
 IDirectSound8* Sound(unsigned line)
 {
     if (NDirectX::dxapDS8.IsEmpty())
-        NDXAPCheck::Refuse(DSERR_NODRIVER, kFile, line, "No DirectSound object has been created\n");
+        NDXAPCheck::Refuse(DSERR_NODRIVER, kDXAPDirectSoundFile, line, "No DirectSound object has been created\n");
     return NDirectX::dxapDS8.Get();
 }
 } // namespace
 
 CDXAutoPtrDirectSound8::CDXAutoPtrDirectSound8(const GUID* device, bool)
 {
-    NDXAPCheck::Check(DirectSoundCreate8(device, Out(), nullptr), kFile, __LINE__);
+    NDXAPCheck::Check(DirectSoundCreate8(device, Out(), nullptr), kDXAPDirectSoundFile, __LINE__);
 }
 
 void CDXAutoPtrDirectSoundBuffer8::Create(const DSBUFFERDESC& description, unsigned line)
 {
     IDirectSoundBuffer* first = nullptr;
-    NDXAPCheck::Check(Sound(line)->CreateSoundBuffer(&description, &first, nullptr), kFile, line);
+    NDXAPCheck::Check(Sound(line)->CreateSoundBuffer(&description, &first, nullptr), kDXAPDirectSoundFile, line);
     const HRESULT queried = first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(Out()));
     first->Release();
-    NDXAPCheck::Check(queried, kFile, line);
+    NDXAPCheck::Check(queried, kDXAPDirectSoundFile, line);
 }
 
 CDXAutoPtrDirectSoundBuffer8::CDXAutoPtrDirectSoundBuffer8(const DSBUFFERDESC& description)
@@ -72,7 +72,7 @@ void CDXAutoPtrDirectSoundBuffer8::LoadImage(const void* image, std::size_t size
     if (read == CWaveImage::EResult::Malformed)
     {
         const std::string reason = std::string("Malformed WAV image: ") + wave.Problem() + "\n";
-        NDXAPCheck::Refuse(DSERR_BADFORMAT, kFile, __LINE__, reason.c_str());
+        NDXAPCheck::Refuse(DSERR_BADFORMAT, kDXAPDirectSoundFile, __LINE__, reason.c_str());
     }
     DSBUFFERDESC description = {};
     description.dwSize = sizeof(description);
@@ -86,31 +86,31 @@ void CDXAutoPtrDirectSoundBuffer8::LoadImage(const void* image, std::size_t size
     }
     catch (NGantrova::IBaseException* exception)
     {
-        exception->AddCaller(kFile, __LINE__);
+        exception->AddCaller(kDXAPDirectSoundFile, __LINE__);
         throw;
     }
     void* first = nullptr;
     void* second = nullptr;
     DWORD firstBytes = 0;
     DWORD secondBytes = 0;
-    NDXAPCheck::Check(m_object->Lock(0, 0, &first, &firstBytes, &second, &secondBytes, DSBLOCK_ENTIREBUFFER), kFile,
-                      __LINE__);
+    NDXAPCheck::Check(m_object->Lock(0, 0, &first, &firstBytes, &second, &secondBytes, DSBLOCK_ENTIREBUFFER),
+                      kDXAPDirectSoundFile, __LINE__);
     // The buffer was made as large as the samples; copy no more than either holds.
     std::memcpy(first, wave.Samples(), std::min<DWORD>(firstBytes, wave.SampleBytes()));
-    NDXAPCheck::Check(m_object->Unlock(first, firstBytes, second, secondBytes), kFile, __LINE__);
+    NDXAPCheck::Check(m_object->Unlock(first, firstBytes, second, secondBytes), kDXAPDirectSoundFile, __LINE__);
     m_object->SetCurrentPosition(0);
 }
 
 CDXAutoPtrDirectSoundBuffer8 CDXAutoPtrDirectSoundBuffer8::Duplicate() const
 {
     if (IsEmpty())
-        NDXAPCheck::Refuse(E_POINTER, kFile, __LINE__, "The sound-buffer holder is empty\n");
+        NDXAPCheck::Refuse(E_POINTER, kDXAPDirectSoundFile, __LINE__, "The sound-buffer holder is empty\n");
     IDirectSoundBuffer* copy = nullptr;
-    NDXAPCheck::Check(Sound(__LINE__)->DuplicateSoundBuffer(m_object, &copy), kFile, __LINE__);
+    NDXAPCheck::Check(Sound(__LINE__)->DuplicateSoundBuffer(m_object, &copy), kDXAPDirectSoundFile, __LINE__);
     IDirectSoundBuffer8* copy8 = nullptr;
     const HRESULT queried = copy->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&copy8));
     copy->Release();
-    NDXAPCheck::Check(queried, kFile, __LINE__);
+    NDXAPCheck::Check(queried, kDXAPDirectSoundFile, __LINE__);
     return CDXAutoPtrDirectSoundBuffer8(copy8);
 }
 
@@ -118,9 +118,9 @@ CDXAutoPtrDirectSound3DBuffer8::CDXAutoPtrDirectSound3DBuffer8(const CDXAutoPtrD
                                                                const DS3DBUFFER* parameters, DWORD apply)
 {
     if (buffer.IsEmpty())
-        NDXAPCheck::Refuse(E_POINTER, kFile, __LINE__, "The sound-buffer holder is empty\n");
-    NDXAPCheck::Check(buffer->QueryInterface(IID_IDirectSound3DBuffer8, reinterpret_cast<void**>(Out())), kFile,
-                      __LINE__);
+        NDXAPCheck::Refuse(E_POINTER, kDXAPDirectSoundFile, __LINE__, "The sound-buffer holder is empty\n");
+    NDXAPCheck::Check(buffer->QueryInterface(IID_IDirectSound3DBuffer8, reinterpret_cast<void**>(Out())),
+                      kDXAPDirectSoundFile, __LINE__);
     if (parameters)
         m_object->SetAllParameters(parameters, apply);
 }
@@ -128,44 +128,44 @@ CDXAutoPtrDirectSound3DBuffer8::CDXAutoPtrDirectSound3DBuffer8(const CDXAutoPtrD
 CDXAutoPtrDirectSound3DListener8::CDXAutoPtrDirectSound3DListener8(IDirectSoundBuffer* primary)
 {
     if (!primary)
-        NDXAPCheck::Refuse(E_POINTER, kFile, __LINE__, "No primary buffer\n");
-    NDXAPCheck::Check(primary->QueryInterface(IID_IDirectSound3DListener8, reinterpret_cast<void**>(Out())), kFile,
-                      __LINE__);
+        NDXAPCheck::Refuse(E_POINTER, kDXAPDirectSoundFile, __LINE__, "No primary buffer\n");
+    NDXAPCheck::Check(primary->QueryInterface(IID_IDirectSound3DListener8, reinterpret_cast<void**>(Out())),
+                      kDXAPDirectSoundFile, __LINE__);
 }
 
 CDXAutoPtrDirectSoundNotify8::CDXAutoPtrDirectSoundNotify8(const CDXAutoPtrDirectSoundBuffer8& buffer)
 {
     if (buffer.IsEmpty())
-        NDXAPCheck::Refuse(E_POINTER, kFile, __LINE__, "The sound-buffer holder is empty\n");
-    NDXAPCheck::Check(buffer->QueryInterface(IID_IDirectSoundNotify8, reinterpret_cast<void**>(Out())), kFile,
-                      __LINE__);
+        NDXAPCheck::Refuse(E_POINTER, kDXAPDirectSoundFile, __LINE__, "The sound-buffer holder is empty\n");
+    NDXAPCheck::Check(buffer->QueryInterface(IID_IDirectSoundNotify8, reinterpret_cast<void**>(Out())),
+                      kDXAPDirectSoundFile, __LINE__);
 }
 
 CDXAutoPtrDirectSoundNotify8::CDXAutoPtrDirectSoundNotify8(const CDXAutoPtrDirectSoundCaptureBuffer8&)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);
 }
 
 CDXAutoPtrDirectSoundCapture8::CDXAutoPtrDirectSoundCapture8(const GUID*)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);
 }
 
 CDXAutoPtrDirectSoundCaptureBuffer8::CDXAutoPtrDirectSoundCaptureBuffer8(const DSCBUFFERDESC&)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);
 }
 
 CDXAutoPtrDirectSoundFullDuplex8::CDXAutoPtrDirectSoundFullDuplex8(const GUID*, const GUID*, const DSCBUFFERDESC&,
                                                                    const DSBUFFERDESC&, HWND, DWORD)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);
 }
 
 #define VENDRAL_DS_FX_REFUSE(name, buffer)                                                                             \
     name::name(const buffer&, DWORD)                                                                                   \
     {                                                                                                                  \
-        NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);                                                         \
+        NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);                               \
     }
 VENDRAL_DS_FX_REFUSE(CDXAutoPtrDirectSoundFXChorus8, CDXAutoPtrDirectSoundBuffer8)
 VENDRAL_DS_FX_REFUSE(CDXAutoPtrDirectSoundFXCompressor8, CDXAutoPtrDirectSoundBuffer8)

@@ -39,7 +39,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\ResrcManager";
+const char* const kResrcManagerSource = "Resource\\ResrcManager";
 
 std::atomic<CResrcManager*> s_engineManager{nullptr};
 
@@ -57,7 +57,7 @@ CBaseResrc* CreateNullResrc(ArchiveHandle, const char* name, void*)
 
 [[noreturn]] void Throw(unsigned id, unsigned line, const std::string& info)
 {
-    auto* error = new CGenericException(id, kSource, line);
+    auto* error = new CGenericException(id, kResrcManagerSource, line);
     error->InfoStream() << info;
     throw error;
 }

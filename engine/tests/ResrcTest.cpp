@@ -74,7 +74,7 @@ CBaseResrc* CreateTexture(ArchiveHandle, const char* name, void* parameters)
     return new CTestTexture(name, parameters ? *static_cast<unsigned*>(parameters) : 100);
 }
 
-struct SDeleter
+struct SResrcDeleter
 {
     void operator()(NGantrova::IBaseException* e) const { e->Delete(); }
 };
@@ -88,7 +88,7 @@ template <class F> std::string ExpectError(unsigned id, F&& call)
     }
     catch (CGenericException* e)
     {
-        std::unique_ptr<CGenericException, SDeleter> owned(e);
+        std::unique_ptr<CGenericException, SResrcDeleter> owned(e);
         EXPECT_EQ(id, e->ErrorCode());
         EXPECT_EQ(0u, std::string(e->StrThrower()).rfind("Resource\\ResrcManager L", 0)) << e->StrThrower();
         return e->InfoText();

@@ -15,8 +15,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Unwetter";
-const char* const Section = "Unwetter";
+const char* const UnwetterSourceFile = "Simulation\\Unwetter";
+const char* const UnwetterSection = "Unwetter";
 
 constexpr std::int32_t Reach = 32;
 constexpr std::int32_t ReachSquared = Reach * Reach;
@@ -75,7 +75,7 @@ void CUnwetter::Save(CByteWriter& out) const
 
 void CUnwetter::Load(CByteReader& in, std::uint32_t version)
 {
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(UnwetterSourceFile, UnwetterSection,
                       [&]
                       {
                           const std::uint32_t end = in.U32();
