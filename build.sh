@@ -5,6 +5,7 @@
 #                           the new game; ./build.sh run --help prints the game's help
 # ./build.sh test [args]    installs, builds everything and runs all tests (the args go to ctest)
 # WARNINGS_AS_ERRORS=ON builds the product code with warnings as errors, as CI does.
+# LINE_TABLES_ONLY=ON keeps only line tables as debug information, as CI does: a faster build.
 # Each step prints its wall and processor time.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -46,7 +47,8 @@ step install ./install.sh
 build_dir="${BUILD_DIR:-build}"
 jobs="${JOBS:-$(nproc)}"
 step configure cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-    -DVENDRAL_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+    -DVENDRAL_WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}" \
+    -DVENDRAL_LINE_TABLES_ONLY="${LINE_TABLES_ONLY:-OFF}" >/dev/null
 
 case "$mode" in
     run)

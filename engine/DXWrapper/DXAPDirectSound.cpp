@@ -13,56 +13,31 @@
 #include <string>
 #include <system_error>
 
-const IID IID_IDirectSoundBuffer8 = {0x6825A449, 0x7524, 0x4D82, {0x92, 0x0F, 0x50, 0xE3, 0x6A, 0xB3, 0xAB, 0x1E}};
-const IID IID_IDirectSound3DBuffer8 = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-const IID IID_IDirectSound3DListener8 = {0x279AFA84, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-const IID IID_IDirectSoundNotify8 = {0xB0210783, 0x89CD, 0x11D0, {0xAF, 0x08, 0x00, 0xA0, 0xC9, 0x25, 0xCD, 0x16}};
-
 namespace
 {
-const char* const kFile = "DXWrapper\\DXAPDirectSound";
-const char* const kNone = "DirectSound capture, full duplex and effects are not offered\n";
-
-DirectSoundCreator g_creator = nullptr;
+const char* const kDXAPDirectSoundFile = "DXWrapper\\DXAPDirectSound";
+const char* const kDirectSoundNone = "DirectSound capture, full duplex and effects are not offered\n";
 
 IDirectSound8* Sound(unsigned line)
 {
     if (NDirectX::dxapDS8.IsEmpty())
-        NDXAPCheck::Refuse(DSERR_NODRIVER, kFile, line, "No DirectSound object has been created\n");
+        NDXAPCheck::Refuse(DSERR_NODRIVER, kDXAPDirectSoundFile, line, "No DirectSound object has been created\n");
     return NDirectX::dxapDS8.Get();
 }
 } // namespace
 
-DirectSoundCreator SetDirectSoundCreator(DirectSoundCreator creator)
-{
-    DirectSoundCreator previous = g_creator;
-    g_creator = creator;
-    return previous;
-}
-
-HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** sound, IUnknown* outer)
-{
-    if (!sound)
-        return DSERR_INVALIDPARAM;
-    *sound = nullptr;
-    // Until the sound layer installs itself there is no sound device.
-    if (!g_creator)
-        return DSERR_NODRIVER;
-    return g_creator(device, sound, outer);
-}
-
 CDXAutoPtrDirectSound8::CDXAutoPtrDirectSound8(const GUID* device, bool)
 {
-    NDXAPCheck::Check(DirectSoundCreate8(device, Out(), nullptr), kFile, __LINE__);
+    NDXAPCheck::Check(DirectSoundCreate8(device, Out(), nullptr), kDXAPDirectSoundFile, __LINE__);
 }
 
 void CDXAutoPtrDirectSoundBuffer8::Create(const DSBUFFERDESC& description, unsigned line)
 {
     IDirectSoundBuffer* first = nullptr;
-    NDXAPCheck::Check(Sound(line)->CreateSoundBuffer(&description, &first, nullptr), kFile, line);
+    NDXAPCheck::Check(Sound(line)->CreateSoundBuffer(&description, &first, nullptr), kDXAPDirectSoundFile, line);
     const HRESULT queried = first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(Out()));
     first->Release();
-    NDXAPCheck::Check(queried, kFile, line);
+    NDXAPCheck::Check(queried, kDXAPDirectSoundFile, line);
 }
 
 CDXAutoPtrDirectSoundBuffer8::CDXAutoPtrDirectSoundBuffer8(const DSBUFFERDESC& description)
@@ -97,7 +72,7 @@ void CDXAutoPtrDirectSoundBuffer8::LoadImage(const void* image, std::size_t size
     if (read == CWaveImage::EResult::Malformed)
     {
         const std::string reason = std::string("Malformed WAV image: ") + wave.Problem() + "\n";
-        NDXAPCheck::Refuse(DSERR_BADFORMAT, kFile, __LINE__, reason.c_str());
+        NDXAPCheck::Refuse(DSERR_BADFORMAT, kDXAPDirectSoundFile, __LINE__, reason.c_str());
     }
     DSBUFFERDESC description = {};
     description.dwSize = sizeof(description);
@@ -111,31 +86,31 @@ void CDXAutoPtrDirectSoundBuffer8::LoadImage(const void* image, std::size_t size
     }
     catch (NGantrova::IBaseException* exception)
     {
-        exception->AddCaller(kFile, __LINE__);
+        exception->AddCaller(kDXAPDirectSoundFile, __LINE__);
         throw;
     }
     void* first = nullptr;
     void* second = nullptr;
     DWORD firstBytes = 0;
     DWORD secondBytes = 0;
-    NDXAPCheck::Check(m_object->Lock(0, 0, &first, &firstBytes, &second, &secondBytes, DSBLOCK_ENTIREBUFFER), kFile,
-                      __LINE__);
+    NDXAPCheck::Check(m_object->Lock(0, 0, &first, &firstBytes, &second, &secondBytes, DSBLOCK_ENTIREBUFFER),
+                      kDXAPDirectSoundFile, __LINE__);
     // The buffer was made as large as the samples; copy no more than either holds.
     std::memcpy(first, wave.Samples(), std::min<DWORD>(firstBytes, wave.SampleBytes()));
-    NDXAPCheck::Check(m_object->Unlock(first, firstBytes, second, secondBytes), kFile, __LINE__);
+    NDXAPCheck::Check(m_object->Unlock(first, firstBytes, second, secondBytes), kDXAPDirectSoundFile, __LINE__);
     m_object->SetCurrentPosition(0);
 }
 
 CDXAutoPtrDirectSoundBuffer8 CDXAutoPtrDirectSoundBuffer8::Duplicate() const
 {
     if (IsEmpty())
-        NDXAPCheck::Refuse(E_POINTER, kFile, __LINE__, "The sound-buffer holder is empty\n");
+        NDXAPCheck::Refuse(E_POINTER, kDXAPDirectSoundFile, __LINE__, "The sound-buffer holder is empty\n");
     IDirectSoundBuffer* copy = nullptr;
-    NDXAPCheck::Check(Sound(__LINE__)->DuplicateSoundBuffer(m_object, &copy), kFile, __LINE__);
+    NDXAPCheck::Check(Sound(__LINE__)->DuplicateSoundBuffer(m_object, &copy), kDXAPDirectSoundFile, __LINE__);
     IDirectSoundBuffer8* copy8 = nullptr;
     const HRESULT queried = copy->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&copy8));
     copy->Release();
-    NDXAPCheck::Check(queried, kFile, __LINE__);
+    NDXAPCheck::Check(queried, kDXAPDirectSoundFile, __LINE__);
     return CDXAutoPtrDirectSoundBuffer8(copy8);
 }
 
@@ -143,9 +118,9 @@ CDXAutoPtrDirectSound3DBuffer8::CDXAutoPtrDirectSound3DBuffer8(const CDXAutoPtrD
                                                                const DS3DBUFFER* parameters, DWORD apply)
 {
     if (buffer.IsEmpty())
-        NDXAPCheck::Refuse(E_POINTER, kFile, __LINE__, "The sound-buffer holder is empty\n");
-    NDXAPCheck::Check(buffer->QueryInterface(IID_IDirectSound3DBuffer8, reinterpret_cast<void**>(Out())), kFile,
-                      __LINE__);
+        NDXAPCheck::Refuse(E_POINTER, kDXAPDirectSoundFile, __LINE__, "The sound-buffer holder is empty\n");
+    NDXAPCheck::Check(buffer->QueryInterface(IID_IDirectSound3DBuffer8, reinterpret_cast<void**>(Out())),
+                      kDXAPDirectSoundFile, __LINE__);
     if (parameters)
         m_object->SetAllParameters(parameters, apply);
 }
@@ -153,44 +128,44 @@ CDXAutoPtrDirectSound3DBuffer8::CDXAutoPtrDirectSound3DBuffer8(const CDXAutoPtrD
 CDXAutoPtrDirectSound3DListener8::CDXAutoPtrDirectSound3DListener8(IDirectSoundBuffer* primary)
 {
     if (!primary)
-        NDXAPCheck::Refuse(E_POINTER, kFile, __LINE__, "No primary buffer\n");
-    NDXAPCheck::Check(primary->QueryInterface(IID_IDirectSound3DListener8, reinterpret_cast<void**>(Out())), kFile,
-                      __LINE__);
+        NDXAPCheck::Refuse(E_POINTER, kDXAPDirectSoundFile, __LINE__, "No primary buffer\n");
+    NDXAPCheck::Check(primary->QueryInterface(IID_IDirectSound3DListener8, reinterpret_cast<void**>(Out())),
+                      kDXAPDirectSoundFile, __LINE__);
 }
 
 CDXAutoPtrDirectSoundNotify8::CDXAutoPtrDirectSoundNotify8(const CDXAutoPtrDirectSoundBuffer8& buffer)
 {
     if (buffer.IsEmpty())
-        NDXAPCheck::Refuse(E_POINTER, kFile, __LINE__, "The sound-buffer holder is empty\n");
-    NDXAPCheck::Check(buffer->QueryInterface(IID_IDirectSoundNotify8, reinterpret_cast<void**>(Out())), kFile,
-                      __LINE__);
+        NDXAPCheck::Refuse(E_POINTER, kDXAPDirectSoundFile, __LINE__, "The sound-buffer holder is empty\n");
+    NDXAPCheck::Check(buffer->QueryInterface(IID_IDirectSoundNotify8, reinterpret_cast<void**>(Out())),
+                      kDXAPDirectSoundFile, __LINE__);
 }
 
 CDXAutoPtrDirectSoundNotify8::CDXAutoPtrDirectSoundNotify8(const CDXAutoPtrDirectSoundCaptureBuffer8&)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);
 }
 
 CDXAutoPtrDirectSoundCapture8::CDXAutoPtrDirectSoundCapture8(const GUID*)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);
 }
 
 CDXAutoPtrDirectSoundCaptureBuffer8::CDXAutoPtrDirectSoundCaptureBuffer8(const DSCBUFFERDESC&)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);
 }
 
 CDXAutoPtrDirectSoundFullDuplex8::CDXAutoPtrDirectSoundFullDuplex8(const GUID*, const GUID*, const DSCBUFFERDESC&,
                                                                    const DSBUFFERDESC&, HWND, DWORD)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);
+    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);
 }
 
 #define VENDRAL_DS_FX_REFUSE(name, buffer)                                                                             \
     name::name(const buffer&, DWORD)                                                                                   \
     {                                                                                                                  \
-        NDXAPCheck::Refuse(E_NOTIMPL, kFile, __LINE__, kNone);                                                         \
+        NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectSoundFile, __LINE__, kDirectSoundNone);                               \
     }
 VENDRAL_DS_FX_REFUSE(CDXAutoPtrDirectSoundFXChorus8, CDXAutoPtrDirectSoundBuffer8)
 VENDRAL_DS_FX_REFUSE(CDXAutoPtrDirectSoundFXCompressor8, CDXAutoPtrDirectSoundBuffer8)

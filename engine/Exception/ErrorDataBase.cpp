@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const kSource = "Exception\\ErrorDataBase";
+const char* const kErrorDataBaseSource = "Exception\\ErrorDataBase";
 
 std::atomic<const CErrorDataBase*> s_engineTable{nullptr};
 
@@ -123,7 +123,8 @@ void CErrorDataBase::RegisterError(unsigned id, const char* name, const char* de
 {
     if (IsRegistered(id))
     {
-        auto* error = new CGenericException(NGantrova::ERRORID_ALREADY_REGISTERED, kSource, __LINE__, this);
+        auto* error =
+            new CGenericException(NGantrova::ERRORID_ALREADY_REGISTERED, kErrorDataBaseSource, __LINE__, this);
         error->InfoStream() << "Tried to overload ErrorID: " << id << '\n';
         throw error;
     }

@@ -16,7 +16,7 @@
 
 namespace
 {
-const char kSource[] = "Interfaces\\GanSceneParser";
+const char kGanSceneParserSource[] = "Interfaces\\GanSceneParser";
 constexpr char kDeclaration[] = "<?xml version=\"1.0\"?>";
 constexpr std::size_t kDeclarationLength = sizeof kDeclaration - 1;
 
@@ -43,14 +43,14 @@ bool BeginsWith(const char* at, const char* end, const char* name)
 
 [[noreturn]] void Refuse(unsigned line, const char* what)
 {
-    auto* e = new CGenericException(NGantrova::INVALID_FILE, kSource, line);
+    auto* e = new CGenericException(NGantrova::INVALID_FILE, kGanSceneParserSource, line);
     e->AddInfo(what);
     throw e;
 }
 
 [[noreturn]] void RefuseValue(unsigned line, const char* what, const char* name)
 {
-    auto* e = new CGenericException(NGantrova::INVALIDPARAM, kSource, line);
+    auto* e = new CGenericException(NGantrova::INVALIDPARAM, kGanSceneParserSource, line);
     e->AddInfo(what);
     e->AddInfo(name ? name : "");
     throw e;

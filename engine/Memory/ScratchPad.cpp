@@ -8,7 +8,7 @@
 
 namespace
 {
-const char* const kSource = "Memory\\ScratchPad";
+const char* const kScratchPadSource = "Memory\\ScratchPad";
 }
 
 CScratchPad::CScratchPad(unsigned kilobytes) : m_capacity(kilobytes * 1024u)
@@ -29,7 +29,7 @@ void* CScratchPad::Alloc(unsigned size)
     const std::uint64_t rounded = Round(size);
     if (rounded > m_capacity - m_used)
     {
-        auto* error = new CGenericException(NGantrova::SCRATCHPAD_OVERFLOW, kSource, __LINE__);
+        auto* error = new CGenericException(NGantrova::SCRATCHPAD_OVERFLOW, kScratchPadSource, __LINE__);
         error->InfoStream() << "Alloc: " << size << " bytes, used " << m_used << " of " << m_capacity << '\n';
         throw error;
     }
@@ -43,7 +43,7 @@ unsigned CScratchPad::Free(unsigned size)
     const std::uint64_t rounded = Round(size);
     if (rounded > m_used)
     {
-        auto* error = new CGenericException(NGantrova::SCRATCHPAD_OVERFLOW, kSource, __LINE__);
+        auto* error = new CGenericException(NGantrova::SCRATCHPAD_OVERFLOW, kScratchPadSource, __LINE__);
         error->InfoStream() << "Free: " << size << " bytes, used " << m_used << '\n';
         throw error;
     }

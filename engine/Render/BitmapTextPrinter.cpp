@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kSource = "Render\\BitmapTextPrinter";
+const char* const kBitmapTextPrinterSource = "Render\\BitmapTextPrinter";
 } // namespace
 
 CBitmapTextPrinter::~CBitmapTextPrinter()
@@ -138,7 +138,7 @@ void CBitmapTextPrinter::PrintW(CRenderer2D* renderer, const char16_t* text, int
                                 RECT* bounds, int length)
 {
     if (!m_font)
-        ThrowNoFontSelected(kSource, __LINE__);
+        ThrowNoFontSelected(kBitmapTextPrinterSource, __LINE__);
     SetText(text, byteOrder, length);
     Walk(renderer, flags, bounds);
 }
@@ -146,7 +146,7 @@ void CBitmapTextPrinter::PrintW(CRenderer2D* renderer, const char16_t* text, int
 void CBitmapTextPrinter::Print(CRenderer2D* renderer, const char* text, unsigned flags, RECT* bounds, int length)
 {
     if (!m_font)
-        ThrowNoFontSelected(kSource, __LINE__);
+        ThrowNoFontSelected(kBitmapTextPrinterSource, __LINE__);
     SetText(text, ENCODING_8BIT, length);
     Walk(renderer, flags, bounds);
 }

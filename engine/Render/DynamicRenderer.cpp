@@ -17,7 +17,7 @@
 
 namespace
 {
-const char* const kSource = "Render\\DynamicRenderer";
+const char* const kDynamicRendererSource = "Render\\DynamicRenderer";
 
 constexpr D3DRENDERSTATETYPE kStates[] = {
     D3DRS_ZENABLE,         D3DRS_FILLMODE,      D3DRS_SHADEMODE,     D3DRS_LINEPATTERN,      D3DRS_ZWRITEENABLE,
@@ -111,7 +111,7 @@ void CDynamicRenderer::Begin()
 {
     if (m_stateBlock)
     {
-        auto* e = new CGenericException(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, kDynamicRendererSource, __LINE__);
         e->InfoStream() << "The dynamic renderer's block is already open\n";
         throw e;
     }
@@ -207,7 +207,7 @@ void CDynamicRenderer::End()
 {
     if (!m_stateBlock)
     {
-        auto* e = new CGenericException(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, kDynamicRendererSource, __LINE__);
         e->InfoStream() << "The dynamic renderer's block is not open\n";
         throw e;
     }
@@ -221,7 +221,7 @@ void CDynamicRenderer::End()
         Close();
         throw;
     }
-    CheckHResult(Close(), kSource, __LINE__);
+    CheckHResult(Close(), kDynamicRendererSource, __LINE__);
 }
 
 HRESULT CDynamicRenderer::Close()
@@ -292,7 +292,7 @@ void CDynamicRenderer::Lock()
     catch (CBaseException* e)
     {
         m_indexBuffer->Unlock();
-        e->AddCaller(kSource, __LINE__);
+        e->AddCaller(kDynamicRendererSource, __LINE__);
         throw;
     }
     m_indexBase = indices;
@@ -425,7 +425,7 @@ void CDynamicRenderer::ExecuteCommands(const std::uint8_t*& at)
         default:
         {
             // The writers never produce another opcode; the rest of the area cannot be read reliably.
-            auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
+            auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kDynamicRendererSource, __LINE__);
             e->InfoStream() << "Unknown command " << unsigned(opcode) << " in the dynamic renderer\n";
             throw e;
         }
@@ -488,7 +488,7 @@ void CDynamicRenderer::Viewport(std::int32_t left, std::int32_t top, std::int32_
     IDirect3DDevice8* device = RenderDevice();
     if (device->SetViewport(&vp) != D3D_OK)
     {
-        auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::INVALID_OPERATION, kDynamicRendererSource, __LINE__);
         e->InfoStream() << "dxapD3DD8->SetViewport(&vp) faild!"
                         << "\n"
                         << "A possible reason could be an invalid cliprect or screensize"
@@ -524,7 +524,7 @@ void CDynamicRenderer::BindTexture()
         RenderDevice()->SetTexture(0, nullptr);
     else
     {
-        auto* e = new CGenericException(NGantrova::WRONG_TYPE, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::WRONG_TYPE, kDynamicRendererSource, __LINE__);
         e->InfoStream() << "A render state of kind " << m_record.kind << " without its image or texture\n";
         throw e;
     }

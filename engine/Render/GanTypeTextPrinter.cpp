@@ -16,7 +16,7 @@
 
 namespace
 {
-const char* const kSource = "Render\\GanTypeTextPrinter";
+const char* const kGanTypeTextPrinterSource = "Render\\GanTypeTextPrinter";
 } // namespace
 
 CGanTypeTextPrinter::CGanTypeTextPrinter()
@@ -99,7 +99,7 @@ void CGanTypeTextPrinter::CheckFace(unsigned line) const
 {
     // Without the font library there is no cursor, and no face could have been read either.
     if (!m_face || !m_cursor)
-        ThrowNoFontSelected(kSource, line);
+        ThrowNoFontSelected(kGanTypeTextPrinterSource, line);
 }
 
 void CGanTypeTextPrinter::Walk(CRenderer2D* renderer, unsigned flags, RECT* bounds)

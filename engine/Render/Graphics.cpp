@@ -11,6 +11,7 @@
 #include "OcclusionCuller.h"
 #include "PaletteTable.h"
 #include "RenderDevice.h"
+#include "ResrcEffect.h"
 #include "ResrcManager.h"
 #include "ResrcRenderTarget.h"
 #include "ScreenGrabber.h"
@@ -19,11 +20,11 @@
 
 namespace
 {
-const char* const kSource = "Render\\Graphics";
+const char* const kGraphicsSource = "Render\\Graphics";
 
-[[noreturn]] void Fail(unsigned id, unsigned line, const char* text = nullptr)
+[[noreturn]] void FailGraphics(unsigned id, unsigned line, const char* text = nullptr)
 {
-    auto* e = new CGenericException(id, kSource, line);
+    auto* e = new CGenericException(id, kGraphicsSource, line);
     if (text)
         e->InfoStream() << text << "\n";
     throw e;
@@ -47,7 +48,7 @@ CGraphics::CGraphics()
     }
     catch (CBaseException* e)
     {
-        e->AddCaller(kSource, __LINE__);
+        e->AddCaller(kGraphicsSource, __LINE__);
         throw;
     }
 }
@@ -132,7 +133,7 @@ CGraphics::~CGraphics()
 
 void CGraphics::BeginScene() const
 {
-    CheckHResult(RenderDevice()->BeginScene(), kSource, __LINE__);
+    CheckHResult(RenderDevice()->BeginScene(), kGraphicsSource, __LINE__);
     m_sceneFlags |= 1;
     for (ICallBack* callBack : m_callBacks[CALLBACK_SCENEBEGIN])
     {
@@ -142,7 +143,7 @@ void CGraphics::BeginScene() const
         }
         catch (CBaseException* e)
         {
-            e->AddCaller(kSource, __LINE__);
+            e->AddCaller(kGraphicsSource, __LINE__);
             e->InfoStream() << "Registered Callback function may be invalid"
                             << "\n";
             throw;
@@ -161,7 +162,7 @@ void CGraphics::Clear(unsigned long flags, unsigned long count, const D3DRECT* r
 
 void CGraphics::EndScene() const
 {
-    CheckHResult(RenderDevice()->EndScene(), kSource, __LINE__);
+    CheckHResult(RenderDevice()->EndScene(), kGraphicsSource, __LINE__);
     m_sceneFlags &= ~1u;
 }
 
@@ -169,7 +170,7 @@ void CGraphics::Initialize(D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_P
                            unsigned long behaviorFlags, unsigned adapter, unsigned desktopSizeMode)
 {
     if (m_initialized)
-        Fail(NGantrova::ALREADY_INITIALIZED, __LINE__);
+        FailGraphics(NGantrova::ALREADY_INITIALIZED, __LINE__);
     m_adapter = adapter;
     m_desktopSizeMode = desktopSizeMode;
     if (!RenderDirect3D())
@@ -195,7 +196,7 @@ void CGraphics::Initialize(D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_P
         catch (CBaseException* second)
         {
             second->InfoStream() << "Could not create Device !!!";
-            second->AddCaller(kSource, __LINE__);
+            second->AddCaller(kGraphicsSource, __LINE__);
             throw;
         }
     }
@@ -218,7 +219,7 @@ D3DPRESENT_PARAMETERS CGraphics::PresentParams(const D3DPRESENT_PARAMETERS& in)
     else if (out.BackBufferFormat == D3DFMT_A1R5G5B5 || out.BackBufferFormat == D3DFMT_A4R4G4B4)
         out.BackBufferFormat = D3DFMT_R5G6B5;
     IDirect3D8* d3d = RenderDirect3D();
-    CheckHResult(d3d->GetAdapterDisplayMode(m_adapter, &m_desktopMode), kSource, __LINE__);
+    CheckHResult(d3d->GetAdapterDisplayMode(m_adapter, &m_desktopMode), kGraphicsSource, __LINE__);
     if (m_desktopSizeMode == 1)
     {
         out.BackBufferWidth = m_desktopMode.Width;
@@ -243,7 +244,7 @@ D3DPRESENT_PARAMETERS CGraphics::PresentParams(const D3DPRESENT_PARAMETERS& in)
 
 void CGraphics::EnumAdapterModes(unsigned adapter, unsigned mode, D3DDISPLAYMODE* out) const
 {
-    CheckHResult(RenderDirect3D()->EnumAdapterModes(adapter, mode, out), kSource, __LINE__);
+    CheckHResult(RenderDirect3D()->EnumAdapterModes(adapter, mode, out), kGraphicsSource, __LINE__);
 }
 
 unsigned CGraphics::AdapterCount() const
@@ -253,12 +254,13 @@ unsigned CGraphics::AdapterCount() const
 
 void CGraphics::AdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* out) const
 {
-    CheckHResult(RenderDirect3D()->GetAdapterDisplayMode(adapter, out), kSource, __LINE__);
+    CheckHResult(RenderDirect3D()->GetAdapterDisplayMode(adapter, out), kGraphicsSource, __LINE__);
 }
 
 void CGraphics::AdapterIdentifier(unsigned adapter, unsigned long flags, D3DADAPTER_IDENTIFIER8* out) const
 {
-    CheckHResult(RenderDirect3D()->GetAdapterIdentifier(adapter, static_cast<DWORD>(flags), out), kSource, __LINE__);
+    CheckHResult(RenderDirect3D()->GetAdapterIdentifier(adapter, static_cast<DWORD>(flags), out), kGraphicsSource,
+                 __LINE__);
 }
 
 unsigned CGraphics::AdapterModeCount(unsigned adapter) const
@@ -268,7 +270,7 @@ unsigned CGraphics::AdapterModeCount(unsigned adapter) const
 
 void CGraphics::DeviceCaps(unsigned adapter, D3DDEVTYPE type, D3DCAPS8* out) const
 {
-    CheckHResult(RenderDirect3D()->GetDeviceCaps(adapter, type, out), kSource, __LINE__);
+    CheckHResult(RenderDirect3D()->GetDeviceCaps(adapter, type, out), kGraphicsSource, __LINE__);
 }
 
 void CGraphics::RenderTarget(CBaseResrc* target)
@@ -304,7 +306,7 @@ void CGraphics::RenderTarget(CBaseResrc* target)
     {
         // Any other kind is recorded as a target that no device can draw into, and reported.
         m_renderTarget = target;
-        auto* e = new CGenericException(NGantrova::WRONG_TYPE, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::WRONG_TYPE, kGraphicsSource, __LINE__);
         e->InfoStream() << "Target: " << (target->ResrcName() ? target->ResrcName() : "") << "\n";
         throw e;
     }
@@ -321,7 +323,7 @@ CBaseResrc* CGraphics::RenderTarget() const
 
 void CGraphics::Present(const RECT* source, const RECT* dest, HWND override) const
 {
-    CheckHResult(RenderDevice()->Present(source, dest, override, nullptr), kSource, __LINE__);
+    CheckHResult(RenderDevice()->Present(source, dest, override, nullptr), kGraphicsSource, __LINE__);
 }
 
 void CGraphics::Reset(const D3DPRESENT_PARAMETERS& params)
@@ -344,6 +346,13 @@ void CGraphics::Reset(const D3DPRESENT_PARAMETERS& params)
         {
             manager->SuspendMemType(0);
             manager->SuspendMemType(1);
+            // Effects hold device state of their own; each builds it again at its next ping.
+            manager->VisitResources(
+                [](CBaseResrc& resource)
+                {
+                    if (auto* effect = dynamic_cast<CResrcEffect*>(&resource))
+                        effect->FreeAnimators();
+                });
         }
         // The device forgets its texture palettes; the next selection uploads them all again.
         CPaletteTable::Invalidate();
@@ -351,21 +360,21 @@ void CGraphics::Reset(const D3DPRESENT_PARAMETERS& params)
         m_db16.Release();
         m_db24.Release();
         D3DPRESENT_PARAMETERS adjusted = PresentParams(params);
-        CheckHResult(RenderDevice()->Reset(&adjusted), kSource, __LINE__);
+        CheckHResult(RenderDevice()->Reset(&adjusted), kGraphicsSource, __LINE__);
         m_stencilClearBit = HasStencil(adjusted.AutoDepthStencilFormat) ? D3DCLEAR_STENCIL : 0;
         BackBufferSurfaces();
         InitVertexShader();
     }
     catch (CBaseException* e)
     {
-        e->AddCaller(kSource, __LINE__);
+        e->AddCaller(kGraphicsSource, __LINE__);
         throw;
     }
 }
 
 void CGraphics::Viewport(const D3DVIEWPORT8& vp)
 {
-    CheckHResult(RenderDevice()->SetViewport(&vp), kSource, __LINE__);
+    CheckHResult(RenderDevice()->SetViewport(&vp), kGraphicsSource, __LINE__);
     NotifyRenderer3D(vp);
 }
 
@@ -408,7 +417,7 @@ NGantrova::IScreenGrabber* CGraphics::ScreenGrabber() const
 
 void CGraphics::GetViewport(D3DVIEWPORT8& vp) const
 {
-    CheckHResult(RenderDevice()->GetViewport(&vp), kSource, __LINE__);
+    CheckHResult(RenderDevice()->GetViewport(&vp), kGraphicsSource, __LINE__);
 }
 
 void CGraphics::GetViewportMatrix(CMatrix4x4& m) const
@@ -447,15 +456,15 @@ INVLink* CGraphics::InitNVLinker(unsigned arg)
             (cut == std::string::npos ? std::string() : engine.substr(0, cut + 1)) + "nvlinker.dll";
         m_linkerModule = LoadLibraryA(name.c_str());
         if (!m_linkerModule)
-            Fail(NGantrova::INVALID_FILE, __LINE__, "Unable to open nvlinker.dll\n");
+            FailGraphics(NGantrova::INVALID_FILE, __LINE__, "Unable to open nvlinker.dll\n");
     }
     using CreateLinkerFunction = INVLink* (*)(std::uint32_t, std::uint32_t);
     auto create = reinterpret_cast<CreateLinkerFunction>(GetProcAddress(m_linkerModule, "CreateLinker"));
     if (!create)
-        Fail(NGantrova::INVALID_FILE, __LINE__, "CreateLinker entrypoint in nvlinker.dll is missing\n");
+        FailGraphics(NGantrova::INVALID_FILE, __LINE__, "CreateLinker entrypoint in nvlinker.dll is missing\n");
     INVLink* linker = create(arg, 1);
     if (!linker)
-        Fail(NGantrova::INVALID_FILE, __LINE__, "Error calling CreateLinker in nvlinker.dll\n");
+        FailGraphics(NGantrova::INVALID_FILE, __LINE__, "Error calling CreateLinker in nvlinker.dll\n");
     return linker;
 }
 
@@ -477,7 +486,7 @@ void CGraphics::FreeShaderCache(INVLink* linker)
 void CGraphics::RegisterDeviceResetListener(NGantrova::IDeviceResetListener& listener)
 {
     if (std::find(m_resetListeners.begin(), m_resetListeners.end(), &listener) != m_resetListeners.end())
-        Fail(NGantrova::INVALIDPARAM, __LINE__, "Listener already registered");
+        FailGraphics(NGantrova::INVALIDPARAM, __LINE__, "Listener already registered");
     m_resetListeners.push_back(&listener);
 }
 
@@ -485,7 +494,7 @@ void CGraphics::UnregisterDeviceResetListener(NGantrova::IDeviceResetListener& l
 {
     auto it = std::find(m_resetListeners.begin(), m_resetListeners.end(), &listener);
     if (it == m_resetListeners.end())
-        Fail(NGantrova::INVALIDPARAM, __LINE__, "Unknown listener");
+        FailGraphics(NGantrova::INVALIDPARAM, __LINE__, "Unknown listener");
     m_resetListeners.erase(it);
 }
 
@@ -499,47 +508,47 @@ NGantrova::IModeEnumerator* CGraphics::ModeEnumerator() const
 void CGraphics::RegisterCallBack(ICallBack& callBack, CALLBACKTYPE type)
 {
     if (static_cast<unsigned>(type) > 2)
-        Fail(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
+        FailGraphics(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
     std::vector<ICallBack*>& list = m_callBacks[type];
     if (std::find(list.begin(), list.end(), &callBack) != list.end())
-        Fail(NGantrova::INVALIDPARAM, __LINE__, "Funcion is already registered!");
+        FailGraphics(NGantrova::INVALIDPARAM, __LINE__, "Funcion is already registered!");
     list.push_back(&callBack);
 }
 
 void CGraphics::UnregisterCallBack(ICallBack& callBack, CALLBACKTYPE type)
 {
     if (static_cast<unsigned>(type) > 2)
-        Fail(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
+        FailGraphics(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
     std::vector<ICallBack*>& list = m_callBacks[type];
     auto it = std::find(list.begin(), list.end(), &callBack);
     if (it == list.end())
-        Fail(NGantrova::INVALIDPARAM, __LINE__, "Funcion is not registered!");
+        FailGraphics(NGantrova::INVALIDPARAM, __LINE__, "Funcion is not registered!");
     list.erase(it);
 }
 
 void CGraphics::_CheckInD3DSceneBlock() const
 {
     if (!(m_sceneFlags & 1))
-        Fail(NGantrova::MISSINBG_BEGINSCENE, __LINE__);
+        FailGraphics(NGantrova::MISSINBG_BEGINSCENE, __LINE__);
 }
 
 void CGraphics::_CheckIn2DRendererBlock() const
 {
     if (!(m_sceneFlags & 2))
-        Fail(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
+        FailGraphics(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
 }
 
 void CGraphics::_CheckNotInScene() const
 {
     if (m_sceneFlags & 3)
-        Fail(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
+        FailGraphics(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
 }
 
 void CGraphics::_Begin2D()
 {
     _CheckInD3DSceneBlock();
     if (m_sceneFlags & 2)
-        Fail(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
+        FailGraphics(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
     m_sceneFlags |= 2;
 }
 
@@ -563,7 +572,7 @@ const CDXAutoPtrDirect3DTexture8& CGraphics::RenderTexture(CResrcRenderTarget*& 
     {
         CResrcManager* manager = CResrcManager::EngineManager();
         if (!manager)
-            Fail(NGantrova::NULL_POINTER_USAGE, __LINE__, "No resource manager for the render textures");
+            FailGraphics(NGantrova::NULL_POINTER_USAGE, __LINE__, "No resource manager for the render textures");
         SRenderTargetParams params{m_dynTexRes, m_dynTexRes, D3DFMT_A8R8G8B8, 0};
         held =
             static_cast<CResrcRenderTarget*>(manager->GetResource(name, CResrcRenderTarget::kTypeId, &params, false));

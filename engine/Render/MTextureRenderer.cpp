@@ -15,7 +15,7 @@
 
 namespace
 {
-const char* const kSource = "Render\\MTextureRenderer";
+const char* const kMTextureRendererSource = "Render\\MTextureRenderer";
 
 enum : std::uint32_t
 {
@@ -65,9 +65,9 @@ bool Stored(std::uint32_t type)
     return type >= 1 && type <= 28 && type != 12;
 }
 
-[[noreturn]] void Fail(unsigned id, unsigned line)
+[[noreturn]] void FailMTextureRenderer(unsigned id, unsigned line)
 {
-    throw new CGenericException(id, kSource, line);
+    throw new CGenericException(id, kMTextureRendererSource, line);
 }
 
 } // namespace
@@ -124,7 +124,7 @@ CMTextureRenderer::~CMTextureRenderer()
 void CMTextureRenderer::CheckInBlock() const
 {
     if (!m_inBlock)
-        Fail(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
+        FailMTextureRenderer(NGantrova::BEGIN_END_ERROR_IN_RENDERER2D, __LINE__);
 }
 
 void CMTextureRenderer::Begin()
@@ -183,7 +183,7 @@ void CMTextureRenderer::End()
         Close();
         throw;
     }
-    CheckHResult(Close(), kSource, __LINE__);
+    CheckHResult(Close(), kMTextureRendererSource, __LINE__);
 }
 
 HRESULT CMTextureRenderer::Close()
@@ -224,7 +224,7 @@ void CMTextureRenderer::Lock()
     catch (CBaseException* e)
     {
         m_indexBuffer->Unlock();
-        e->AddCaller(kSource, __LINE__);
+        e->AddCaller(kMTextureRendererSource, __LINE__);
         throw;
     }
     m_indexWrite = indices;
@@ -393,7 +393,7 @@ void CMTextureRenderer::ResetStage(unsigned stage)
 {
     CheckInBlock();
     if (stage > 7)
-        Fail(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
+        FailMTextureRenderer(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
     MakeRoom(8);
     Word(OP_STAGE_DEFAULTS);
     Word(stage);
@@ -403,11 +403,11 @@ void CMTextureRenderer::SetStageStates(unsigned stage, const pair* states, unsig
 {
     CheckInBlock();
     if (stage > 7)
-        Fail(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
+        FailMTextureRenderer(NGantrova::INDEX_OUT_OF_RANGE, __LINE__);
     if (count == 0)
         return;
     if (!states)
-        Fail(NGantrova::NULL_POINTER_USAGE, __LINE__);
+        FailMTextureRenderer(NGantrova::NULL_POINTER_USAGE, __LINE__);
     // A run longer than the whole area goes in several commands.
     const unsigned most = (kCommandBytes - 4 - 12) / 8;
     while (count > 0)
@@ -476,7 +476,7 @@ void CMTextureRenderer::SetBlend(const blend* b)
 {
     CheckInBlock();
     if (!b)
-        Fail(NGantrova::NULL_POINTER_USAGE, __LINE__);
+        FailMTextureRenderer(NGantrova::NULL_POINTER_USAGE, __LINE__);
     MakeRoom(20);
     Word(OP_BLEND);
     Word(12);
@@ -489,7 +489,7 @@ void CMTextureRenderer::SetAlphaTest(const alphatest* a)
 {
     CheckInBlock();
     if (!a)
-        Fail(NGantrova::NULL_POINTER_USAGE, __LINE__);
+        FailMTextureRenderer(NGantrova::NULL_POINTER_USAGE, __LINE__);
     MakeRoom(20);
     Word(OP_ALPHA_TEST);
     Word(12);
@@ -527,7 +527,7 @@ void CMTextureRenderer::SetProjectionMatrix(const D3DMATRIX& m)
 void CMTextureRenderer::SetViewport(const D3DVIEWPORT8& vp)
 {
     Flush();
-    CheckHResult(RenderDevice()->SetViewport(&vp), kSource, __LINE__);
+    CheckHResult(RenderDevice()->SetViewport(&vp), kMTextureRendererSource, __LINE__);
 }
 
 void CMTextureRenderer::SetScreenRect(const RECT* r)
@@ -551,7 +551,7 @@ void CMTextureRenderer::SetScreenRect(const RECT* r)
                           static_cast<DWORD>(area.bottom - area.top),
                           0.0f,
                           1.0f};
-    CheckHResult(device->SetViewport(&vp), kSource, __LINE__);
+    CheckHResult(device->SetViewport(&vp), kMTextureRendererSource, __LINE__);
     const CMatrix4x4 identity;
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetTransform(D3DTS_VIEW, &identity);
@@ -570,7 +570,7 @@ void CMTextureRenderer::DrawIndexed(const vertex* v, const unsigned short* indic
 {
     CheckInBlock();
     if (!v || !indices)
-        Fail(NGantrova::NULL_POINTER_USAGE, __LINE__);
+        FailMTextureRenderer(NGantrova::NULL_POINTER_USAGE, __LINE__);
     if (vertexCount <= kVertices && 3 * triangleCount <= kIndices)
     {
         MakeRoom(12, 6 * triangleCount, kStride * vertexCount);
@@ -594,7 +594,7 @@ void CMTextureRenderer::DrawTriangles(const vertex* v, unsigned triangleCount)
 {
     CheckInBlock();
     if (!v)
-        Fail(NGantrova::NULL_POINTER_USAGE, __LINE__);
+        FailMTextureRenderer(NGantrova::NULL_POINTER_USAGE, __LINE__);
     CopyTriangles(v, nullptr, triangleCount);
 }
 

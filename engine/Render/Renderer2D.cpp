@@ -19,7 +19,7 @@
 
 namespace
 {
-const char* const kSource = "Render\\Renderer2D";
+const char* const kRenderer2DSource = "Render\\Renderer2D";
 const char* const kNullResourceName = "NullResrc";
 constexpr unsigned kNullResourceType = 22;
 constexpr int kTileEdge = 256;
@@ -45,7 +45,7 @@ void Release(CBaseResrc* resource)
         manager->Release(resource);
 }
 
-template <typename T> void Hold(T*& slot, T* value)
+template <typename T> void HoldRenderer2D(T*& slot, T* value)
 {
     if (slot == value)
         return;
@@ -95,9 +95,9 @@ CRenderer2D::~CRenderer2D()
     ReleaseDestination();
     for (SState* state : {&m_applied, &m_pending})
     {
-        Hold(state->source, static_cast<CBaseResrc*>(nullptr));
-        Hold(state->font, static_cast<CBaseResrc*>(nullptr));
-        Hold(state->bitmapTextFont, static_cast<CResrcBitmapFont*>(nullptr));
+        HoldRenderer2D(state->source, static_cast<CBaseResrc*>(nullptr));
+        HoldRenderer2D(state->font, static_cast<CBaseResrc*>(nullptr));
+        HoldRenderer2D(state->bitmapTextFont, static_cast<CResrcBitmapFont*>(nullptr));
     }
     SetRecordResource(nullptr);
     Release(m_nullResource);
@@ -106,7 +106,7 @@ CRenderer2D::~CRenderer2D()
 
 void CRenderer2D::Fail(unsigned id, unsigned line, const char* text) const
 {
-    auto* e = new CGenericException(id, kSource, line);
+    auto* e = new CGenericException(id, kRenderer2DSource, line);
     if (text)
         e->InfoStream() << text << "\n";
     throw e;
@@ -120,7 +120,7 @@ void CRenderer2D::CheckInBlock(unsigned line) const
 
 void CRenderer2D::SetRecordResource(CBaseResrc* resource)
 {
-    Hold(m_record.resource, resource);
+    HoldRenderer2D(m_record.resource, resource);
 }
 
 void CRenderer2D::Reset()
@@ -128,9 +128,9 @@ void CRenderer2D::Reset()
     SState defaults;
     for (SState* state : {&m_applied, &m_pending})
     {
-        Hold(state->source, m_nullResource);
-        Hold(state->font, m_nullResource);
-        Hold(state->bitmapTextFont, static_cast<CResrcBitmapFont*>(nullptr));
+        HoldRenderer2D(state->source, m_nullResource);
+        HoldRenderer2D(state->font, m_nullResource);
+        HoldRenderer2D(state->bitmapTextFont, static_cast<CResrcBitmapFont*>(nullptr));
         defaults.source = state->source;
         defaults.font = state->font;
         defaults.bitmapTextFont = nullptr;
@@ -205,7 +205,7 @@ void CRenderer2D::Begin()
     }
     catch (CBaseException* e)
     {
-        e->AddCaller(kSource, __LINE__);
+        e->AddCaller(kRenderer2DSource, __LINE__);
         throw;
     }
     m_inBlock = true;
@@ -270,7 +270,7 @@ void CRenderer2D::End()
     }
     catch (CBaseException* e)
     {
-        e->AddCaller(kSource, __LINE__);
+        e->AddCaller(kRenderer2DSource, __LINE__);
         throw;
     }
 }
@@ -289,7 +289,7 @@ template <typename T> void CRenderer2D::SetValue(T& pending, const T& applied, T
 void CRenderer2D::SetPendingSource(CBaseResrc* resource, EVia via)
 {
     CheckInBlock(__LINE__);
-    Hold(m_pending.source, resource);
+    HoldRenderer2D(m_pending.source, resource);
     m_pending.sourceVia = via;
     if (m_pending.source != m_applied.source || m_pending.sourceVia != m_applied.sourceVia)
         m_dirty |= DIRTY_SOURCE;
@@ -343,7 +343,7 @@ CFloat CRenderer2D::SetZValue(CFloat z)
     // Out of range (or no number at all) is refused before anything else, the block included.
     if (!(value >= 0.0f && value <= 1.0f))
     {
-        auto* e = new CGenericException(NGantrova::INVALIDPARAM, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::INVALIDPARAM, kRenderer2DSource, __LINE__);
         e->InfoStream() << "ZValue is invalid:" << value << "\n";
         throw e;
     }
@@ -404,7 +404,7 @@ int CRenderer2D::TextureFilter() const
 void CRenderer2D::SetBitmapTextFont(CResrcBitmapFont* font)
 {
     CheckInBlock(__LINE__);
-    Hold(m_pending.bitmapTextFont, font);
+    HoldRenderer2D(m_pending.bitmapTextFont, font);
     if (m_pending.bitmapTextFont != m_applied.bitmapTextFont)
         m_dirty |= DIRTY_BITMAP_TEXT_FONT;
     else
@@ -434,7 +434,7 @@ int CRenderer2D::TextAlign() const
 void CRenderer2D::SetPendingFont(CBaseResrc* font, EVia via)
 {
     CheckInBlock(__LINE__);
-    Hold(m_pending.font, font);
+    HoldRenderer2D(m_pending.font, font);
     m_pending.fontVia = via;
     if (m_pending.font != m_applied.font || m_pending.fontVia != m_applied.fontVia)
         m_dirty |= DIRTY_FONT;
@@ -585,7 +585,7 @@ void CRenderer2D::ApplyState()
     }
     if (m_dirty & DIRTY_BITMAP_TEXT_FONT)
     {
-        Hold(m_applied.bitmapTextFont, m_pending.bitmapTextFont);
+        HoldRenderer2D(m_applied.bitmapTextFont, m_pending.bitmapTextFont);
         m_dirty &= ~DIRTY_BITMAP_TEXT_FONT;
     }
     if (m_dirty & DIRTY_Z)
@@ -703,7 +703,7 @@ void CRenderer2D::ApplySource()
         SetRecordResource(m_nullResource);
         m_recordDirty = true;
     }
-    Hold(m_applied.source, source);
+    HoldRenderer2D(m_applied.source, source);
     m_applied.sourceVia = via;
 }
 
@@ -735,7 +735,7 @@ void CRenderer2D::ApplyFont()
     }
     else
         Fail(NGantrova::WRONG_TYPE, __LINE__, "Invalid fontresource");
-    Hold(m_applied.font, font);
+    HoldRenderer2D(m_applied.font, font);
     m_applied.fontVia = via;
 }
 

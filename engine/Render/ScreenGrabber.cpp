@@ -25,11 +25,11 @@
 
 namespace
 {
-const char* const kSource = "Render\\ScreenGrabber";
+const char* const kScreenGrabberSource = "Render\\ScreenGrabber";
 
 [[noreturn]] void ThrowWithFile(const char* fileName, const std::string& text)
 {
-    auto* e = new CGenericException(NGantrova::VYR_EXCEPTION, kSource, __LINE__);
+    auto* e = new CGenericException(NGantrova::VYR_EXCEPTION, kScreenGrabberSource, __LINE__);
     e->InfoStream() << "Filename: " << (fileName ? fileName : "") << "\n" << text;
     throw e;
 }

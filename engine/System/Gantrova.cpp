@@ -10,6 +10,7 @@
 #include "IVyrClient.h"
 #include "Messages.h"
 #include "Modules.h"
+#include "REAInterpreter.h"
 #include "Renderer2D.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
@@ -81,8 +82,8 @@ void StopEngine(SEngineState& engine)
         delete manager;
         manager = nullptr;
     };
-    // The managers that come with the 3D renderer and the scene graph are not built yet; their
-    // pointers stay null and nothing else can be in them.
+    destroy(engine.effectInterpreter);
+    // The 3D renderer and the world manager are not built yet; their pointers stay null.
     // The renderer and the graphics object give their resource handles back while the manager still lives.
     destroy(engine.renderer2D);
     destroy(engine.graphics);
@@ -124,8 +125,9 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
     if (!BindImageLibrary(&engine.vyrClient))
         LibraryFailed(flags, "Initializing Vyr20.dll failed");
 
-    // The effect interpreter, the 3D renderer and the world manager arrive with the scene graph.
-    (void)create3D;
+    // The 3D renderer and the world manager follow the interpreter once they exist.
+    if ((create3D & 0xFF) != 0)
+        engine.effectInterpreter = new CREAInterpreter();
 
     engine.resrcManager->LoadStandardExtensions();
 }

@@ -91,7 +91,7 @@ void CPackedData::Save(const char* path) const
     if (m_size == 0)
         RefuseSave(NGantrova::INVALIDPARAM, __LINE__, "Buffer is empty! Nothing to save \n");
     NWin32::ESafeWriteFailure failure = NWin32::ESafeWriteFailure::None;
-    if (NWin32::WriteFileSafely(path, Data(), m_size, &failure))
+    if (NWin32::WriteFileSafely(path, Data(), m_size, NWin32::EFileKind::Kept, &failure))
         return;
     if (failure == NWin32::ESafeWriteFailure::Create)
         RefuseSave(NGantrova::INVALID_FILE, __LINE__, std::string("Unable to create new file") + path + "\n");

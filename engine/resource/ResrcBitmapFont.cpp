@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Font\\ResrcBitmapFont";
+const char* const kResrcBitmapFontSource = "Resource\\Font\\ResrcBitmapFont";
 
 constexpr std::uint32_t kFileTag = 0x53464E54; // "TNFS"
 constexpr std::uint32_t kInfoTag = 0x46494E46; // "FINF"
@@ -136,7 +136,7 @@ CResrcBitmapFont::CResrcBitmapFont(const char* name, const char* imageName)
     if (error != 0)
     {
         manager->Release(m_image);
-        auto* e = new CGenericException(error, kSource, __LINE__);
+        auto* e = new CGenericException(error, kResrcBitmapFontSource, __LINE__);
         e->InfoStream() << "Fontresource: " << (name ? name : "") << '\n';
         throw e;
     }

@@ -14,7 +14,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Cursor\\ResrcCursor";
+const char* const kResrcCursorSource = "Resource\\Cursor\\ResrcCursor";
 } // namespace
 
 CResrcCursor::CResrcCursor(const char* name) : CManagedResrc(name, 0, 0) {}
@@ -35,7 +35,7 @@ void CResrcCursor::Ping()
     }
     catch (CBaseException* e)
     {
-        e->AddCaller(kSource, __LINE__);
+        e->AddCaller(kResrcCursorSource, __LINE__);
         throw;
     }
 }
@@ -65,7 +65,7 @@ unsigned CResrcCursor::MakeDeviceObjects()
 {
     const CResrcFileMapping file(ResrcName());
     if (!file.Data())
-        throw new CGenericException(NGantrova::INVALID_FILE, kSource, __LINE__);
+        throw new CGenericException(NGantrova::INVALID_FILE, kResrcCursorSource, __LINE__);
     CDXAutoPtrDirect3DSurface8 surface;
     bool locked = false;
     try
@@ -73,11 +73,11 @@ unsigned CResrcCursor::MakeDeviceObjects()
         auto image = CRef<CImageBase>::Adopt(EngineVyrClient()->LoadImage(file.Data(), file.Size(), ResrcName()));
         CheckHResult(
             RenderDevice()->CreateImageSurface(image->Width(), image->Height(), D3DFMT_A8R8G8B8, surface.Out()),
-            kSource, __LINE__);
+            kResrcCursorSource, __LINE__);
         D3DSURFACE_DESC desc{};
-        CheckHResult(surface->GetDesc(&desc), kSource, __LINE__);
+        CheckHResult(surface->GetDesc(&desc), kResrcCursorSource, __LINE__);
         D3DLOCKED_RECT bits{};
-        CheckHResult(surface->LockRect(&bits, nullptr, D3DLOCK_NOSYSLOCK), kSource, __LINE__);
+        CheckHResult(surface->LockRect(&bits, nullptr, D3DLOCK_NOSYSLOCK), kResrcCursorSource, __LINE__);
         locked = true;
         auto target = CRef<CImageBase>::Adopt(EngineVyrClient()->ImageFromSurface(&desc, &bits));
         target->Assign(image.Get());
@@ -91,7 +91,7 @@ unsigned CResrcCursor::MakeDeviceObjects()
     {
         if (locked)
             surface->UnlockRect();
-        ThrowVyrError(e, kSource, __LINE__, ResrcName(), true);
+        ThrowVyrError(e, kResrcCursorSource, __LINE__, ResrcName(), true);
     }
     catch (...)
     {

@@ -18,7 +18,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Image\\ResrcDynamicImage";
+const char* const kResrcDynamicImageSource = "Resource\\Image\\ResrcDynamicImage";
 const STileParams kTiles{8, 8};
 
 SVyrRect VyrRect(const RECT& r)
@@ -50,7 +50,7 @@ CResrcDynamicImage::CResrcDynamicImage(const char* name, const SDynamicImagePara
     {
         CPaletteTable::Free(m_paletteIndex);
         m_paletteIndex = -1;
-        ThrowVyrError(e, kSource, __LINE__, name, true);
+        ThrowVyrError(e, kResrcDynamicImageSource, __LINE__, name, true);
     }
     catch (...)
     {
@@ -81,7 +81,7 @@ void CResrcDynamicImage::Suspend()
 
 void CResrcDynamicImage::Fail(unsigned id, unsigned line, const char* info) const
 {
-    auto* e = new CGenericException(id, kSource, line);
+    auto* e = new CGenericException(id, kResrcDynamicImageSource, line);
     if (info)
         e->InfoStream() << info;
     throw e;
@@ -90,7 +90,7 @@ void CResrcDynamicImage::Fail(unsigned id, unsigned line, const char* info) cons
 void CResrcDynamicImage::SetPalette(const void* entries)
 {
     if (m_paletteIndex < 0)
-        MissingPalette(kSource, __LINE__);
+        MissingPalette(kResrcDynamicImageSource, __LINE__);
     PaletteRecord* record = CPaletteTable::Record(m_paletteIndex);
     std::memcpy(record->entries, entries, 1024);
     if (record->number >= 0)
@@ -123,7 +123,7 @@ void CResrcDynamicImage::SetImage(CImageBase* image)
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, ResrcName(), true);
+        ThrowVyrError(e, kResrcDynamicImageSource, __LINE__, ResrcName(), true);
     }
 }
 
@@ -139,7 +139,7 @@ void CResrcDynamicImage::SetFromIndices(const void* memory, unsigned pitch)
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, ResrcName(), true);
+        ThrowVyrError(e, kResrcDynamicImageSource, __LINE__, ResrcName(), true);
     }
 }
 
@@ -155,7 +155,7 @@ void CResrcDynamicImage::SetFromMemory(const void* memory, unsigned pitch)
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, ResrcName(), true);
+        ThrowVyrError(e, kResrcDynamicImageSource, __LINE__, ResrcName(), true);
     }
 }
 
@@ -207,7 +207,7 @@ void CResrcDynamicImage::LoadFile(const char* name)
     const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
     if (!mapped)
     {
-        auto* e = new CGenericException(NGantrova::RESRC_NOT_FOUND, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::RESRC_NOT_FOUND, kResrcDynamicImageSource, __LINE__);
         e->InfoStream() << "Name: " << (name ? name : "") << "\n";
         throw e;
     }
@@ -220,7 +220,7 @@ void CResrcDynamicImage::LoadFile(const char* name)
     catch (IVyrException* e)
     {
         arc_ReleaseMemMapped(archive, mapped);
-        ThrowVyrError(e, kSource, __LINE__, name, true);
+        ThrowVyrError(e, kResrcDynamicImageSource, __LINE__, name, true);
     }
     catch (...)
     {
@@ -268,7 +268,7 @@ void CResrcDynamicImage::ReadPixels(void* memory, unsigned pitch)
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, ResrcName(), true);
+        ThrowVyrError(e, kResrcDynamicImageSource, __LINE__, ResrcName(), true);
     }
 }
 
@@ -284,6 +284,6 @@ void CResrcDynamicImage::ReadIndices(void* memory, unsigned pitch)
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, ResrcName(), true);
+        ThrowVyrError(e, kResrcDynamicImageSource, __LINE__, ResrcName(), true);
     }
 }

@@ -16,11 +16,11 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Texture\\ResrcDynamicTexture";
+const char* const kResrcDynamicTextureSource = "Resource\\Texture\\ResrcDynamicTexture";
 
-[[noreturn]] void Fail(unsigned id, unsigned line, const std::string& info = std::string())
+[[noreturn]] void FailDynamicTexture(unsigned id, unsigned line, const std::string& info = std::string())
 {
-    auto* e = new CGenericException(id, kSource, line);
+    auto* e = new CGenericException(id, kResrcDynamicTextureSource, line);
     e->InfoStream() << info;
     throw e;
 }
@@ -49,7 +49,7 @@ CResrcDynamicTexture::CResrcDynamicTexture(const char* name, const SDynamicTextu
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, name, false);
+        ThrowVyrError(e, kResrcDynamicTextureSource, __LINE__, name, false);
     }
 }
 
@@ -140,8 +140,8 @@ void CResrcDynamicTexture::BlitImage(CImageBase* image, const RECT& source, cons
     {
         D3DSURFACE_DESC desc{};
         D3DLOCKED_RECT locked{};
-        CheckHResult(m_texture->GetLevelDesc(0, &desc), kSource, __LINE__);
-        CheckHResult(m_texture->LockRect(0, &locked, nullptr, 0), kSource, __LINE__);
+        CheckHResult(m_texture->GetLevelDesc(0, &desc), kResrcDynamicTextureSource, __LINE__);
+        CheckHResult(m_texture->LockRect(0, &locked, nullptr, 0), kResrcDynamicTextureSource, __LINE__);
         try
         {
             m_blitImage = CRef<CImageBase>::Adopt(EngineVyrClient()->ImageFromSurface(&desc, &locked));
@@ -189,7 +189,7 @@ void CResrcDynamicTexture::EndBlit()
 void CResrcDynamicTexture::CopyFromTexture(CResrcStaticTexture* texture, const RECT* source, const POINT* destination)
 {
     if (texture == this)
-        Fail(NGantrova::INVALIDPARAM, __LINE__);
+        FailDynamicTexture(NGantrova::INVALIDPARAM, __LINE__);
     Ping();
     texture->Ping();
     const RECT from = source ? *source : RECT{0, 0, LONG(texture->Width()), LONG(texture->Height())};
@@ -222,7 +222,7 @@ void CResrcDynamicTexture::LoadFile(const char* name)
     std::uint32_t size = 0;
     const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
     if (!mapped)
-        Fail(NGantrova::RESRC_NOT_FOUND, __LINE__, std::string("Name: ") + (name ? name : "") + "\n");
+        FailDynamicTexture(NGantrova::RESRC_NOT_FOUND, __LINE__, std::string("Name: ") + (name ? name : "") + "\n");
     try
     {
         auto image = CRef<CImageBase>::Adopt(EngineVyrClient()->LoadImage(data, size, name));
@@ -232,7 +232,7 @@ void CResrcDynamicTexture::LoadFile(const char* name)
     catch (IVyrException* e)
     {
         arc_ReleaseMemMapped(archive, mapped);
-        ThrowVyrError(e, kSource, __LINE__, name, true);
+        ThrowVyrError(e, kResrcDynamicTextureSource, __LINE__, name, true);
     }
     catch (...)
     {

@@ -18,8 +18,10 @@
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcDynamicImage.h"
 #include "ResrcDynamicTexture.h"
+#include "ResrcEffect.h"
 #include "ResrcKeyframe.h"
 #include "ResrcRenderTarget.h"
+#include "ResrcSound.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
 #include "ResrcTrueTypeFont.h"
@@ -39,7 +41,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\ResrcManager";
+const char* const kResrcManagerSource = "Resource\\ResrcManager";
 
 std::atomic<CResrcManager*> s_engineManager{nullptr};
 
@@ -57,7 +59,7 @@ CBaseResrc* CreateNullResrc(ArchiveHandle, const char* name, void*)
 
 [[noreturn]] void Throw(unsigned id, unsigned line, const std::string& info)
 {
-    auto* error = new CGenericException(id, kSource, line);
+    auto* error = new CGenericException(id, kResrcManagerSource, line);
     error->InfoStream() << info;
     throw error;
 }
@@ -107,11 +109,13 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrc3DObject::kTypeId, CResrc3DObject::Create);
     RegisterType(CResrcDynamicImage::kTypeId, CResrcDynamicImage::Create);
     RegisterType(CResrcDynamicTexture::kTypeId, CResrcDynamicTexture::Create);
+    RegisterType(CResrcEffect::kTypeId, CResrcEffect::Create);
     RegisterType(CResrcStaticImage::kTypeId, CResrcStaticImage::Create);
     RegisterType(CResrcStaticTexture::kTypeId, CResrcStaticTexture::Create);
     RegisterType(CResrcCursor::kTypeId, CResrcCursor::Create);
     RegisterType(CResrcUser::kTypeId, CResrcUser::Create);
     RegisterType(CResrcUserMesh::kTypeId, CResrcUserMesh::Create);
+    RegisterType(CResrcSound::kTypeId, CResrcSound::Create);
     RegisterType(CResrcCompiledMesh::kTypeId, CResrcCompiledMesh::Create);
     RegisterType(CResrcBlendShapeCompiler::kTypeId, CResrcBlendShapeCompiler::Create);
     RegisterType(22, CreateNullResrc);
@@ -400,6 +404,12 @@ unsigned CResrcManager::Evict(unsigned memoryType, unsigned needed)
             return freed;
     }
     return freed;
+}
+
+void CResrcManager::VisitResources(const std::function<void(CBaseResrc&)>& visitor)
+{
+    for (const auto& entry : m_open)
+        visitor(*entry.second);
 }
 
 void CResrcManager::LoadStandardExtensions()

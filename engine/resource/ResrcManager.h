@@ -7,6 +7,7 @@
 #include "Win32Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ public:
     void UnregisterResident(CBaseResrc* resource);
     unsigned Evict(unsigned memoryType, unsigned needed);
     void LoadStandardExtensions();
+    // Calls the visitor for every open resource, in name order.
+    void VisitResources(const std::function<void(CBaseResrc&)>& visitor);
 
     // The manager that resources and handles work with: the first one alive.
     static CResrcManager* EngineManager();

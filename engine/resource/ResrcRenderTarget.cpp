@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Texture\\ResrcRenderTarget";
+const char* const kResrcRenderTargetSource = "Resource\\Texture\\ResrcRenderTarget";
 constexpr SRenderTargetParams kDefault{16, 16, D3DFMT_R5G6B5, 0};
 } // namespace
 
@@ -33,7 +33,7 @@ void CResrcRenderTarget::Ping()
     }
     catch (CBaseException* e)
     {
-        e->AddCaller(kSource, __LINE__);
+        e->AddCaller(kResrcRenderTargetSource, __LINE__);
         e->InfoStream() << "Name: " << (ResrcName() ? ResrcName() : "") << "\n";
         throw;
     }

@@ -21,12 +21,12 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Image\\ResrcStaticImage";
+const char* const kResrcStaticImageSource = "Resource\\Image\\ResrcStaticImage";
 const STileParams kTiles{8, 8};
 
 [[noreturn]] void InvalidParam(unsigned line)
 {
-    throw new CGenericException(NGantrova::INVALIDPARAM, kSource, line);
+    throw new CGenericException(NGantrova::INVALIDPARAM, kResrcStaticImageSource, line);
 }
 } // namespace
 
@@ -115,7 +115,7 @@ unsigned CResrcStaticImage::MakeDeviceObjects()
     const char* name = ResrcName();
     const CResrcFileMapping file(name);
     if (!file.Data())
-        throw new CGenericException(NGantrova::INVALID_FILE, kSource, __LINE__);
+        throw new CGenericException(NGantrova::INVALID_FILE, kResrcStaticImageSource, __LINE__);
     try
     {
         auto tiled = CRef<CTiledImage>::Adopt(EngineVyrClient()->LoadTiledImage(&kTiles, file.Data(), file.Size(), name));
@@ -128,7 +128,7 @@ unsigned CResrcStaticImage::MakeDeviceObjects()
     catch (IVyrException* e)
     {
         FreeDeviceObjects();
-        ThrowVyrError(e, kSource, __LINE__, name, true);
+        ThrowVyrError(e, kResrcStaticImageSource, __LINE__, name, true);
     }
     catch (...)
     {
@@ -173,7 +173,7 @@ void CResrcStaticImage::MissingPalette(const char* source, unsigned line) const
 void CResrcStaticImage::GetPalette(void* entries)
 {
     if (!HasPalette())
-        MissingPalette(kSource, __LINE__);
+        MissingPalette(kResrcStaticImageSource, __LINE__);
     std::memcpy(entries, CPaletteTable::Record(m_paletteIndex)->entries, 1024);
 }
 
@@ -187,7 +187,7 @@ void CResrcStaticImage::RefreshPalette()
 void CResrcStaticImage::SetPalette(const void* entries)
 {
     if (!HasPalette())
-        MissingPalette(kSource, __LINE__);
+        MissingPalette(kResrcStaticImageSource, __LINE__);
     PaletteRecord* record = CPaletteTable::Record(m_paletteIndex);
     std::memcpy(record->entries, entries, 1024);
     if (record->number >= 0)
@@ -204,7 +204,7 @@ void CResrcStaticImage::ReadPixels(void* memory, unsigned pitch)
         InvalidParam(__LINE__);
     const CResrcFileMapping file(ResrcName());
     if (!file.Data())
-        throw new CGenericException(NGantrova::INVALID_FILE, kSource, __LINE__);
+        throw new CGenericException(NGantrova::INVALID_FILE, kResrcStaticImageSource, __LINE__);
     try
     {
         IVyrClient* vyr = EngineVyrClient();
@@ -217,7 +217,7 @@ void CResrcStaticImage::ReadPixels(void* memory, unsigned pitch)
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, ResrcName(), true);
+        ThrowVyrError(e, kResrcStaticImageSource, __LINE__, ResrcName(), true);
     }
 }
 
@@ -227,7 +227,7 @@ void CResrcStaticImage::ReadIndices(void* memory, unsigned pitch)
         InvalidParam(__LINE__);
     const CResrcFileMapping file(ResrcName());
     if (!file.Data())
-        throw new CGenericException(NGantrova::INVALID_FILE, kSource, __LINE__);
+        throw new CGenericException(NGantrova::INVALID_FILE, kResrcStaticImageSource, __LINE__);
     try
     {
         IVyrClient* vyr = EngineVyrClient();
@@ -242,7 +242,7 @@ void CResrcStaticImage::ReadIndices(void* memory, unsigned pitch)
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, ResrcName(), true);
+        ThrowVyrError(e, kResrcStaticImageSource, __LINE__, ResrcName(), true);
     }
 }
 

@@ -17,7 +17,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Texture\\ResrcStaticTexture";
+const char* const kResrcStaticTextureSource = "Resource\\Texture\\ResrcStaticTexture";
 
 bool NamesAContainer(const char* name)
 {
@@ -43,7 +43,7 @@ CBaseResrc* CResrcStaticTexture::Create(ArchiveHandle archive, const char* name,
 
 const char* CResrcStaticTexture::SourceName() const
 {
-    return kSource;
+    return kResrcStaticTextureSource;
 }
 
 void CResrcStaticTexture::SetLayout(unsigned width, unsigned height, unsigned levels, D3DFORMAT format, D3DPOOL pool)
@@ -72,7 +72,7 @@ unsigned CResrcStaticTexture::MakeDeviceObjects()
     const char* name = ResrcName();
     CResrcFileMapping file(name);
     if (!file.Data())
-        throw new CGenericException(NGantrova::INVALID_FILE, kSource, __LINE__);
+        throw new CGenericException(NGantrova::INVALID_FILE, kResrcStaticTextureSource, __LINE__);
     IVyrClient* vyr = EngineVyrClient();
     const SMipMapParams chainParams{12, 1, 0};
     CRef<CMipMapContainer> chain;
@@ -118,7 +118,7 @@ unsigned CResrcStaticTexture::MakeDeviceObjects()
     }
     catch (IVyrException* e)
     {
-        ThrowVyrError(e, kSource, __LINE__, name, true);
+        ThrowVyrError(e, kResrcStaticTextureSource, __LINE__, name, true);
     }
 }
 

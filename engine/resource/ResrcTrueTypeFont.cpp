@@ -8,14 +8,14 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Font\\ResrcTrueTypeFont";
+const char* const kResrcTrueTypeFontSource = "Resource\\Font\\ResrcTrueTypeFont";
 } // namespace
 
 CResrcTrueTypeFont::CResrcTrueTypeFont(const char* name, const void* data, std::uint32_t size, std::int32_t faceIndex)
     : CBaseResrc(name, FLAG_SUSPENDED), m_data(data), m_size(size), m_faceIndex(faceIndex)
 {
     if (!data || size == 0)
-        throw new CGenericException(NGantrova::INVALIDPARAM, kSource, __LINE__);
+        throw new CGenericException(NGantrova::INVALIDPARAM, kResrcTrueTypeFontSource, __LINE__);
 }
 
 CResrcTrueTypeFont::~CResrcTrueTypeFont()
@@ -51,7 +51,7 @@ void CResrcTrueTypeFont::Ping()
     m_face = factory ? factory->FaceFromMemory(m_data, static_cast<std::int32_t>(m_size), m_faceIndex) : nullptr;
     if (!m_face)
     {
-        auto* e = new CGenericException(NGantrova::INVALID_FORMAT, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::INVALID_FORMAT, kResrcTrueTypeFontSource, __LINE__);
         e->InfoStream() << "Fontresource: " << (ResrcName() ? ResrcName() : "") << "\nFamilyIndex: " << m_faceIndex
                         << "\nUnable to create resource" << '\n';
         throw e;

@@ -24,7 +24,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\Font\\ResrcTrueTypeFontFace";
+const char* const kResrcTrueTypeFontFaceSource = "Resource\\Font\\ResrcTrueTypeFontFace";
 
 // The dynamic texture of a face's page.
 std::string PageName(const char* face, std::int32_t index)
@@ -104,7 +104,7 @@ CResrcTrueTypeFontFace::CResrcTrueTypeFontFace(const char* name, const STrueType
       m_size{params.width, params.height, params.flags}
 {
     if (params.width == 0 || params.height == 0)
-        throw new CGenericException(NGantrova::INVALIDPARAM, kSource, __LINE__);
+        throw new CGenericException(NGantrova::INVALIDPARAM, kResrcTrueTypeFontFaceSource, __LINE__);
     std::int32_t faceIndex = params.faceIndex;
     m_font = static_cast<CResrcTrueTypeFont*>(
         CResrcManager::EngineManager()->GetResource(params.font, CResrcTrueTypeFont::kTypeId, &faceIndex, false));
@@ -149,7 +149,7 @@ void CResrcTrueTypeFontFace::CreateCharsetCache()
                       : nullptr;
     if (!m_cache)
     {
-        auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, kResrcTrueTypeFontFaceSource, __LINE__);
         e->InfoStream() << "Unable to create charset cache" << '\n';
         throw e;
     }
@@ -208,8 +208,8 @@ bool CResrcTrueTypeFontFace::SavePage(std::int32_t page, const char* fileName)
     IDirect3DTexture8* surface = texture->Texture().Get();
     D3DSURFACE_DESC desc{};
     D3DLOCKED_RECT locked{};
-    CheckHResult(surface->GetLevelDesc(0, &desc), kSource, __LINE__);
-    CheckHResult(surface->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), kSource, __LINE__);
+    CheckHResult(surface->GetLevelDesc(0, &desc), kResrcTrueTypeFontFaceSource, __LINE__);
+    CheckHResult(surface->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), kResrcTrueTypeFontFaceSource, __LINE__);
     try
     {
         IVyrClient* client = EngineVyrClient();
@@ -221,7 +221,7 @@ bool CResrcTrueTypeFontFace::SavePage(std::int32_t page, const char* fileName)
     catch (IVyrException* e)
     {
         surface->UnlockRect(0);
-        ThrowVyrError(e, kSource, __LINE__, fileName, false);
+        ThrowVyrError(e, kResrcTrueTypeFontFaceSource, __LINE__, fileName, false);
     }
     catch (...)
     {

@@ -17,7 +17,7 @@
 
 namespace
 {
-const char* const kSource = "Resource\\TextureUpload";
+const char* const kTextureUploadSource = "Resource\\TextureUpload";
 
 constexpr HRESULT kOutOfVideoMemory = static_cast<HRESULT>(0x8876017C);
 
@@ -31,7 +31,7 @@ CDXAutoPtrDirect3DTexture8 Borrow(IDirect3DTexture8* texture)
 D3DSURFACE_DESC LevelDesc(IDirect3DTexture8* texture, UINT level)
 {
     D3DSURFACE_DESC desc{};
-    CheckHResult(texture->GetLevelDesc(level, &desc), kSource, __LINE__);
+    CheckHResult(texture->GetLevelDesc(level, &desc), kTextureUploadSource, __LINE__);
     return desc;
 }
 
@@ -40,25 +40,25 @@ CDXAutoPtrDirect3DTexture8 SystemCopy(const D3DSURFACE_DESC& desc)
     CDXAutoPtrDirect3DTexture8 copy;
     CheckHResult(
         RenderDevice()->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, copy.Out()),
-        kSource, __LINE__);
+        kTextureUploadSource, __LINE__);
     return copy;
 }
 
 void CopyLevel(IDirect3DTexture8* from, UINT fromLevel, IDirect3DTexture8* to, UINT toLevel, const RECT* rect)
 {
     CDXAutoPtrDirect3DSurface8 source, destination;
-    CheckHResult(from->GetSurfaceLevel(fromLevel, source.Out()), kSource, __LINE__);
-    CheckHResult(to->GetSurfaceLevel(toLevel, destination.Out()), kSource, __LINE__);
+    CheckHResult(from->GetSurfaceLevel(fromLevel, source.Out()), kTextureUploadSource, __LINE__);
+    CheckHResult(to->GetSurfaceLevel(toLevel, destination.Out()), kTextureUploadSource, __LINE__);
     const POINT at{rect ? rect->left : 0, rect ? rect->top : 0};
-    CheckHResult(RenderDevice()->CopyRects(source, rect, rect ? 1 : 0, destination, rect ? &at : nullptr), kSource,
-                 __LINE__);
+    CheckHResult(RenderDevice()->CopyRects(source, rect, rect ? 1 : 0, destination, rect ? &at : nullptr),
+                 kTextureUploadSource, __LINE__);
 }
 
 // Into a lockable level of exactly the image's size.
 void WriteLockable(IDirect3DTexture8* texture, CImageBase* image, UINT level, const D3DSURFACE_DESC& desc)
 {
     D3DLOCKED_RECT locked{};
-    CheckHResult(texture->LockRect(level, &locked, nullptr, D3DLOCK_NOSYSLOCK), kSource, __LINE__);
+    CheckHResult(texture->LockRect(level, &locked, nullptr, D3DLOCK_NOSYSLOCK), kTextureUploadSource, __LINE__);
     try
     {
         CRef<CImageBase> target = CRef<CImageBase>::Adopt(EngineVyrClient()->ImageFromSurface(&desc, &locked));
@@ -69,7 +69,7 @@ void WriteLockable(IDirect3DTexture8* texture, CImageBase* image, UINT level, co
         texture->UnlockRect(level);
         throw;
     }
-    CheckHResult(texture->UnlockRect(level), kSource, __LINE__);
+    CheckHResult(texture->UnlockRect(level), kTextureUploadSource, __LINE__);
 }
 
 RECT Rescaled(const RECT& rect, unsigned nominalWidth, unsigned nominalHeight, const D3DSURFACE_DESC& desc)
@@ -117,7 +117,7 @@ IVyrClient* EngineVyrClient()
     IVyrClient* client = EngineState().vyrClient;
     if (!client)
     {
-        auto* e = new CGenericException(NGantrova::NOT_INITIALIZED, kSource, __LINE__);
+        auto* e = new CGenericException(NGantrova::NOT_INITIALIZED, kTextureUploadSource, __LINE__);
         e->InfoStream() << "The image library is not loaded\n";
         throw e;
     }
@@ -139,8 +139,8 @@ void CheckTextureFormat(D3DFORMAT& format, D3DPOOL pool)
 {
     UINT width = 256, height = 256, levels = 1;
     D3DFORMAT adjusted = format;
-    CheckHResult(D3DXCheckTextureRequirements(RenderDevice(), &width, &height, &levels, 0, &adjusted, pool), kSource,
-                 __LINE__);
+    CheckHResult(D3DXCheckTextureRequirements(RenderDevice(), &width, &height, &levels, 0, &adjusted, pool),
+                 kTextureUploadSource, __LINE__);
     format = adjusted;
 }
 
@@ -179,8 +179,8 @@ unsigned TextureByteSize(D3DPOOL pool, D3DFORMAT format, unsigned width, unsigne
 CDXAutoPtrDirect3DTexture8 CreateTextureEvicting(UINT width, UINT height, UINT& levels, D3DPOOL pool, D3DFORMAT& format,
                                                  unsigned& size, int memoryType)
 {
-    CheckHResult(D3DXCheckTextureRequirements(RenderDevice(), &width, &height, &levels, 0, &format, pool), kSource,
-                 __LINE__);
+    CheckHResult(D3DXCheckTextureRequirements(RenderDevice(), &width, &height, &levels, 0, &format, pool),
+                 kTextureUploadSource, __LINE__);
     size = TextureByteSize(pool, format, width, height);
     CDXAutoPtrDirect3DTexture8 texture;
     HRESULT result = RenderDevice()->CreateTexture(width, height, levels, 0, format, pool, texture.Out());
@@ -188,7 +188,7 @@ CDXAutoPtrDirect3DTexture8 CreateTextureEvicting(UINT width, UINT height, UINT& 
     while (result == kOutOfVideoMemory && memoryType != -1 && manager &&
            manager->Evict(static_cast<unsigned>(memoryType), size) != 0)
         result = RenderDevice()->CreateTexture(width, height, levels, 0, format, pool, texture.Out());
-    CheckHResult(result, kSource, __LINE__);
+    CheckHResult(result, kTextureUploadSource, __LINE__);
     return texture;
 }
 
@@ -199,7 +199,7 @@ void UploadTextureLevel(IDirect3DTexture8* texture, CImageBase* image, UINT leve
     if (described != D3D_OK)
     {
         if (level == 0)
-            CheckHResult(described, kSource, __LINE__);
+            CheckHResult(described, kTextureUploadSource, __LINE__);
         return;
     }
     CRef<CImageBase> picture(image);
@@ -263,8 +263,8 @@ D3DLOCKED_RECT CTextureLevelLock::LockRect(const RECT* rect)
     if (result != D3D_OK)
     {
         D3DSURFACE_DESC desc{};
-        CheckHResult(m_lockTexture->GetLevelDesc(m_lockLevel, &desc), kSource, __LINE__);
-        auto* e = new CHRException(result, kSource, __LINE__);
+        CheckHResult(m_lockTexture->GetLevelDesc(m_lockLevel, &desc), kTextureUploadSource, __LINE__);
+        auto* e = new CHRException(result, kTextureUploadSource, __LINE__);
         e->InfoStream() << "Error Locking Texture\n"
                         << "Format: " << static_cast<int>(desc.Format) << "\n"
                         << "Type: " << static_cast<int>(desc.Type) << "\n"
@@ -289,7 +289,7 @@ void CTextureLevelLock::Unlock(bool writeBack)
     if (!m_locked)
         return;
     m_locked = false;
-    CheckHResult(m_lockTexture->UnlockRect(m_lockLevel), kSource, __LINE__);
+    CheckHResult(m_lockTexture->UnlockRect(m_lockLevel), kTextureUploadSource, __LINE__);
     if (writeBack && m_lockTexture.Get() != m_target.Get())
         CopyLevel(m_lockTexture, 0, m_target, m_level, &m_rect);
 }

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace
@@ -74,7 +76,7 @@ CBaseResrc* CreateTexture(ArchiveHandle, const char* name, void* parameters)
     return new CTestTexture(name, parameters ? *static_cast<unsigned*>(parameters) : 100);
 }
 
-struct SDeleter
+struct SResrcDeleter
 {
     void operator()(NGantrova::IBaseException* e) const { e->Delete(); }
 };
@@ -88,7 +90,7 @@ template <class F> std::string ExpectError(unsigned id, F&& call)
     }
     catch (CGenericException* e)
     {
-        std::unique_ptr<CGenericException, SDeleter> owned(e);
+        std::unique_ptr<CGenericException, SResrcDeleter> owned(e);
         EXPECT_EQ(id, e->ErrorCode());
         EXPECT_EQ(0u, std::string(e->StrThrower()).rfind("Resource\\ResrcManager L", 0)) << e->StrThrower();
         return e->InfoText();
@@ -525,4 +527,32 @@ TEST_F(ResrcTest, ClockCountsFromTheManagersStart)
     manager.UpdateTime();
     EXPECT_EQ(2000u, manager.TimeMs());
     NWin32::SetClock(nullptr);
+}
+
+TEST_F(ResrcTest, VisitResourcesSeesEveryOpenResourceOnceInNameOrder)
+{
+    std::vector<CBaseResrc*> opened;
+    for (const char* name : {"mast", "Anchor", "keel", "anchor"})
+        opened.push_back(m_manager.GetResource(name, kTestType, nullptr, true));
+    // One name under a second type is a resource of its own.
+    opened.push_back(m_manager.GetResource("keel", kOtherType, nullptr, false));
+    std::vector<CBaseResrc*> visited;
+    std::vector<std::string> names;
+    m_manager.VisitResources(
+        [&](CBaseResrc& resource)
+        {
+            visited.push_back(&resource);
+            names.push_back(resource.ResrcName());
+        });
+    ASSERT_EQ(5u, visited.size());
+    for (CBaseResrc* resource : opened)
+        EXPECT_EQ(1, std::count(visited.begin(), visited.end(), resource)) << resource->ResrcName();
+    for (std::size_t i = 1; i < names.size(); ++i)
+        EXPECT_LE(strcasecmp(names[i - 1].c_str(), names[i].c_str()), 0) << names[i - 1] << " before " << names[i];
+    EXPECT_EQ("mast", names.back());
+    for (CBaseResrc* resource : opened)
+        m_manager.Release(resource);
+    int after = 0;
+    m_manager.VisitResources([&](CBaseResrc&) { ++after; });
+    EXPECT_EQ(0, after);
 }

@@ -29,7 +29,7 @@ public:
 
 CStderrBoxes s_stderrBoxes;
 
-FontFactory& Factory()
+FontFactory& EntryFactory()
 {
     FontFactory* factory = nullptr;
     Initialize(&factory, TagValue("3010"));
@@ -53,7 +53,7 @@ TEST(GanTypeEntryTest, KnownTagsHandOutTheOneFactory)
 
 TEST(GanTypeEntryTest, FactoryLeavesItsSecondWordToTheLoader)
 {
-    FontFactory& factory = Factory();
+    FontFactory& factory = EntryFactory();
     void** words = reinterpret_cast<void**>(&factory);
     EXPECT_EQ(static_cast<void*>(&factory.loaderWord), static_cast<void*>(&words[1]));
     EXPECT_EQ(nullptr, words[1]) << "the library never writes it";
@@ -78,7 +78,7 @@ TEST(GanTypeEntryDeathTest, OtherTagsEndTheProcessAfterTheBox)
 TEST(FactoryTest, GlyphCacheIsRefusedForWhatCannotBeCached)
 {
     CRecordingSink sink;
-    FontFactory& factory = Factory();
+    FontFactory& factory = EntryFactory();
     FontFace* face = factory.FaceFromFile(kDejaVuSans, 0);
     ASSERT_NE(nullptr, face);
     CMemoryPage first, second;
@@ -142,7 +142,7 @@ TEST(FactoryTest, TwoFacesFromOneFileAreIndependent)
 TEST(FactoryTest, FactoryMakesFacesFromFilesAndMemoryAndSeparateCursors)
 {
     CRecordingSink sink;
-    FontFactory& factory = Factory();
+    FontFactory& factory = EntryFactory();
     const Bytes font = ReadFileBytes(kDejaVuSans);
     ASSERT_FALSE(font.empty());
     FontFace* fromMemory = factory.FaceFromMemory(font.data(), std::int32_t(font.size()), 0);

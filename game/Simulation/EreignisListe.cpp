@@ -10,8 +10,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\EreignisListe";
-const char* const Section = "Ereignisliste";
+const char* const EreignisListeSourceFile = "Simulation\\EreignisListe";
+const char* const EreignisListeSection = "Ereignisliste";
 
 bool IsInvalidType(std::uint16_t type)
 {
@@ -235,7 +235,7 @@ void CEreignisListe::Load(CByteReader& in)
     std::uint16_t freeHead = 0;
     std::uint16_t size = 0;
     std::vector<Block> blocks;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(EreignisListeSourceFile, EreignisListeSection,
                       [&]
                       {
                           head = in.U16();
@@ -243,7 +243,7 @@ void CEreignisListe::Load(CByteReader& in)
                           size = in.U16();
                           // The pool only ever grows by whole steps up to its limit.
                           if (size > MaxEntries || size % GrowthStep != 0)
-                              throw CExeptInfo(SourceFile, Section);
+                              throw CExeptInfo(EreignisListeSourceFile, EreignisListeSection);
                           in.Require(static_cast<std::size_t>(CEreignis::SaveSize) * size);
                           for (std::uint16_t i = 0; i < size; ++i)
                           {
@@ -264,7 +264,7 @@ void CEreignisListe::Load(CByteReader& in)
         for (std::uint16_t index = start; index < size; index = blocks[index / GrowthStep][index % GrowthStep].next)
         {
             if (seen[index])
-                throw CExeptInfo(SourceFile, Section);
+                throw CExeptInfo(EreignisListeSourceFile, EreignisListeSection);
             seen[index] = true;
         }
     }

@@ -11,8 +11,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Gewerbe";
-const char* const Section = "Gewerbeliste";
+const char* const GewerbeSourceFile = "Simulation\\Gewerbe";
+const char* const GewerbeSection = "Gewerbeliste";
 constexpr std::uint8_t More = 127;
 constexpr std::uint32_t SaltFishingBit = 0x80000;
 
@@ -120,7 +120,7 @@ void CGewerbe::Save(CByteWriter& out) const
 void CGewerbe::Load(CByteReader& in, std::uint32_t version)
 {
     std::vector<std::unique_ptr<CGewerbe>> read;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(GewerbeSourceFile, GewerbeSection,
                       [&]
                       {
                           for (bool more = true; more;)
@@ -137,7 +137,7 @@ void CGewerbe::Load(CByteReader& in, std::uint32_t version)
                               more = in.U8() == More;
                               // The kind indexes the output and material tables and the post's counters.
                               if (node->kind >= KindCount)
-                                  throw CExeptInfo(SourceFile, Section);
+                                  throw CExeptInfo(GewerbeSourceFile, GewerbeSection);
                               read.push_back(std::move(node));
                           }
                       });

@@ -30,13 +30,13 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Haendler";
-const char* const Section = "Haendler";
+const char* const HaendlerSourceFile = "Simulation\\Haendler";
+const char* const HaendlerSection = "Haendler";
 
-constexpr std::int32_t One = 65536;
-constexpr std::int32_t MaxReputation = 60 * One;
-constexpr std::int32_t PlayerHomeFloor = 20 * One;
-constexpr std::int32_t PlayerHomeRaised = 21 * One;
+constexpr std::int32_t TraderOne = 65536;
+constexpr std::int32_t MaxReputation = 60 * TraderOne;
+constexpr std::int32_t PlayerHomeFloor = 20 * TraderOne;
+constexpr std::int32_t PlayerHomeRaised = 21 * TraderOne;
 
 constexpr std::uint32_t VersionFifthAttackCounter = 502;
 constexpr std::uint32_t VersionSettingC = 6;
@@ -151,9 +151,9 @@ void CHaendler::Load(CByteReader& in, std::uint32_t version)
 void CHaendler::Load(CByteReader& in, std::uint32_t version, std::uint8_t townCount)
 {
     // A house knows at most 64 towns; more cannot come from a sound save.
-    CheckSavedCount(townCount, MaxTowns, SourceFile, Section);
+    CheckSavedCount(townCount, MaxTowns, HaendlerSourceFile, HaendlerSection);
     CHaendler read;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(HaendlerSourceFile, HaendlerSection,
                       [&]
                       {
                           read.money = in.I32();
@@ -734,9 +734,9 @@ void CHaendler::DriftReputation()
     for (std::uint32_t n = 0; n < NationCount; ++n)
     {
         const std::int32_t v = reputation[n].Raw();
-        if (v > 40 * One)
+        if (v > 40 * TraderOne)
             ChangeReputation(n, -6553);
-        else if (v < 31 * One)
+        else if (v < 31 * TraderOne)
             ChangeReputation(n, 3277);
     }
 }
@@ -769,14 +769,14 @@ void CHaendler::UpdateReputationAfterAttack(std::uint8_t victimKind, std::uint8_
     for (std::uint32_t n = 0; n < NationCount; ++n)
     {
         if (n == victimNation)
-            ChangeReputation(n, -5 * One);
+            ChangeReputation(n, -5 * TraderOne);
         else if (NationsAtWar(n, victimNation))
         {
             if (HasLetterOfMarque(n, victimNation))
-                ChangeReputation(n, One);
+                ChangeReputation(n, TraderOne);
         }
         else if (!HasLetterAgainstFromOther(victimNation, n))
-            ChangeReputation(n, -5 * One / 2);
+            ChangeReputation(n, -5 * TraderOne / 2);
     }
 }
 
@@ -788,15 +788,15 @@ void CHaendler::UpdateReputationAfterVictory(std::uint8_t defeatedKind, std::uin
         {
         case CONVOY_PIRATE:
         case CONVOY_PLAYER_PIRATE:
-            ChangeReputation(n, One);
+            ChangeReputation(n, TraderOne);
             break;
         case CONVOY_UNIQUE_PIRATE:
-            ChangeReputation(n, 2 * One);
+            ChangeReputation(n, 2 * TraderOne);
             break;
         case CONVOY_BUCCANEER:
             // Every nation is at war with a flag of 4 or above.
             if (NationsAtWar(n, nation))
-                ChangeReputation(n, 2 * One);
+                ChangeReputation(n, 2 * TraderOne);
             break;
         default:
             return;
@@ -812,7 +812,7 @@ void CHaendler::UpdateReputationAfterTownAttack(std::uint8_t nation, std::uint32
     {
         if (n == nation)
         {
-            ChangeReputation(n, -10 * One);
+            ChangeReputation(n, -10 * TraderOne);
             continue;
         }
         if (occupier && n == homeNation)
@@ -820,10 +820,10 @@ void CHaendler::UpdateReputationAfterTownAttack(std::uint8_t nation, std::uint32
         if (NationsAtWar(n, nation))
         {
             if (HasLetterOfMarque(n, nation))
-                ChangeReputation(n, 5 * One);
+                ChangeReputation(n, 5 * TraderOne);
         }
         else if (!HasLetterAgainstFromOther(nation, n))
-            ChangeReputation(n, -5 * One);
+            ChangeReputation(n, -5 * TraderOne);
     }
 }
 

@@ -7,8 +7,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\HaendlerStatistik";
-const char* const Section = "Haendler";
+const char* const HaendlerStatistikSourceFile = "Simulation\\HaendlerStatistik";
+const char* const HaendlerStatistikSection = "Haendler";
 
 constexpr std::uint32_t FirstVersionWithTownCountLayout = 107;
 constexpr std::uint32_t FirstVersionWithReputationHistory = 13;
@@ -148,9 +148,9 @@ void CHaendlerStatistik::Save(CByteWriter& out, std::uint8_t townCount) const
 
 void CHaendlerStatistik::Load(CByteReader& in, std::uint32_t version, std::uint8_t townCount)
 {
-    CheckSavedCount(townCount, MaxTowns, SourceFile, Section);
+    CheckSavedCount(townCount, MaxTowns, HaendlerStatistikSourceFile, HaendlerStatistikSection);
     CHaendlerStatistik read;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(HaendlerStatistikSourceFile, HaendlerStatistikSection,
                       [&]
                       {
                           // Older saves kept every per-town table for all 64 towns.

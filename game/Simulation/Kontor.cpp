@@ -14,9 +14,9 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Kontor";
+const char* const KontorSourceFile = "Simulation\\Kontor";
 constexpr std::uint8_t Marker = 127;
-constexpr std::uint32_t Settlers = 19;
+constexpr std::uint32_t KontorSettlers = 19;
 constexpr std::uint8_t WeaponItemFlag = 1;
 
 using PlaceCounts = std::array<std::uint16_t, CGewerbe::KindCount>;
@@ -178,7 +178,7 @@ void CKontor::Load(CByteReader& in, std::uint32_t version)
 
 void CKontor::ReadRecord(CByteReader& in, std::uint32_t version)
 {
-    ReadRecordOrThrow(SourceFile, "Kontor",
+    ReadRecordOrThrow(KontorSourceFile, "Kontor",
                       [&]
                       {
                           owner = in.U8();
@@ -239,7 +239,7 @@ void CKontor::ReadRecord(CByteReader& in, std::uint32_t version)
                           }
                           else if (chainMarker != 0)
                           {
-                              throw CExeptInfo(SourceFile, "Gewerbeliste");
+                              throw CExeptInfo(KontorSourceFile, "Gewerbeliste");
                           }
                           const std::uint8_t tableMarker = in.U8();
                           if (tableMarker == Marker)
@@ -252,7 +252,7 @@ void CKontor::ReadRecord(CByteReader& in, std::uint32_t version)
                           }
                           else if (tableMarker != 0)
                           {
-                              throw CExeptInfo(SourceFile, "nach Gewerbeliste");
+                              throw CExeptInfo(KontorSourceFile, "nach Gewerbeliste");
                           }
                           // Older saves counted storage in offices of 200.
                           if (version < VersionStorage400)
@@ -369,7 +369,7 @@ void CKontor::Recalculate()
     {
         stadt->population = static_cast<std::uint16_t>(
             std::max<std::int32_t>(stadt->population - 4 * static_cast<std::int32_t>(left), 0));
-        stadt->stock.amount[Settlers] += static_cast<std::int32_t>(1000 * left);
+        stadt->stock.amount[KontorSettlers] += static_cast<std::int32_t>(1000 * left);
         stadt->BalanceHousing();
     }
 }
@@ -504,7 +504,7 @@ void CKontor::AddGoods(std::uint32_t ware, std::int32_t amount, std::int32_t pri
 
 void CKontor::RemoveGoods(std::uint32_t ware, std::int32_t amount)
 {
-    if (ware >= Settlers || amount < 0)
+    if (ware >= KontorSettlers || amount < 0)
         return;
     std::int32_t& held = stock.amount[ware];
     held -= amount;
@@ -547,7 +547,7 @@ std::int32_t CKontor::BuyFromTown(std::uint32_t ware, std::int32_t amount, bool 
 {
     CStadt* stadt = GetStadt();
     CHaendler* trader = World::GetHaendler(owner);
-    if (ware >= Settlers || stadt == nullptr || trader == nullptr)
+    if (ware >= KontorSettlers || stadt == nullptr || trader == nullptr)
         return 0;
     std::int32_t n = std::min(stadt->stock.amount[ware], amount);
     n = n / 1000 * 1000;
@@ -570,7 +570,7 @@ std::int32_t CKontor::SellToTown(std::uint32_t ware, std::int32_t amount, bool b
 {
     CStadt* stadt = GetStadt();
     CHaendler* trader = World::GetHaendler(owner);
-    if (ware >= Settlers || stadt == nullptr || trader == nullptr)
+    if (ware >= KontorSettlers || stadt == nullptr || trader == nullptr)
         return 0;
     const std::int32_t n = std::min(stock.amount[ware], amount);
     if (n < 1)

@@ -17,13 +17,13 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Konvoi";
-const char* const Section = "Konvois";
+const char* const KonvoiSourceFile = "Simulation\\Konvoi";
+const char* const KonvoiSection = "Konvois";
 // The fixed part of the record before the mission tags, and the order after them.
 constexpr std::uint32_t FixedSize = 319;
 } // namespace
 
-CKonvoi::CKonvoi() = default;
+CKonvoi::CKonvoi() : SeaObject(true) {}
 
 CKonvoi::~CKonvoi() = default;
 
@@ -207,7 +207,7 @@ void CKonvoi::Load(CByteReader& in, std::uint32_t version)
 
 void CKonvoi::ReadRecord(CByteReader& in, std::uint32_t version)
 {
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(KonvoiSourceFile, KonvoiSection,
                       [&]
                       {
                           capacity = in.U32();
@@ -265,7 +265,7 @@ void CKonvoi::ReadRecord(CByteReader& in, std::uint32_t version)
 
                           // A convoy never holds more than five tags; a larger count is a damaged save.
                           const std::uint32_t count = in.U32();
-                          CheckSavedCount(count, MaxMissionTags, SourceFile, Section);
+                          CheckSavedCount(count, MaxMissionTags, KonvoiSourceFile, KonvoiSection);
                           in.Require(MissionTag::SaveSize * count);
                           missionTags.clear();
                           for (std::uint32_t i = 0; i < count; ++i)

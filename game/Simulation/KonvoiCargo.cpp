@@ -16,9 +16,9 @@
 
 namespace
 {
-constexpr std::uint32_t Settlers = 19;
+constexpr std::uint32_t CargoSettlers = 19;
 
-bool IsShot(std::uint32_t kind)
+bool IsCargoShot(std::uint32_t kind)
 {
     return kind >= 2 && kind <= 4;
 }
@@ -169,7 +169,7 @@ std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
 
     amount = std::min(amount, stadt->stock.amount[ware]);
     // A player takes only the settlers the town's posts do not want; a computer house those the town offers.
-    if (ware == Settlers && trader != nullptr)
+    if (ware == CargoSettlers && trader != nullptr)
         amount =
             std::min(amount, 1000 * static_cast<std::int32_t>(trader->IsPlayerHouse() ? stadt->GetPopulationSurplus()
                                                                                       : stadt->GetSettlersForSale()));
@@ -179,7 +179,7 @@ std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
         return 0;
 
     std::int32_t price = 0;
-    if (trader != nullptr && ware < Settlers)
+    if (trader != nullptr && ware < CargoSettlers)
     {
         const std::uint16_t buyer = autoRoute ? 0xFFFF : owner;
         const std::uint32_t bargain = autoRoute ? CaptainTradingSkill(*this) : 0;
@@ -212,9 +212,9 @@ std::int32_t CKonvoi::SellGoods(std::uint32_t ware, std::int32_t amount, bool re
     CHaendler* trader = GetHaendler();
     CaptainTrades(*this);
 
-    if (ware == Settlers && trader != nullptr)
+    if (ware == CargoSettlers && trader != nullptr)
     {
-        // Settlers a trader brings join the town's people, as far as the town has room for them.
+        // CargoSettlers a trader brings join the town's people, as far as the town has room for them.
         amount = std::min(amount, 1000 * static_cast<std::int32_t>(stadt->GetSettlerRoom()));
         if (amount <= 0)
             return cargo[ware];
@@ -247,7 +247,7 @@ void CKonvoi::SellAllCargo(bool release)
 std::int32_t CKonvoi::LoadFromKontor(std::uint32_t ware, std::int32_t amount)
 {
     CKontor* post = OwnersKontor(*this);
-    if (ware >= Settlers || post == nullptr || amount <= 0)
+    if (ware >= CargoSettlers || post == nullptr || amount <= 0)
         return 0;
     amount = std::min(amount, post->stock.amount[ware]);
     amount = std::min(amount, GetFreeCapacity());
@@ -264,7 +264,7 @@ std::int32_t CKonvoi::LoadFromKontor(std::uint32_t ware, std::int32_t amount)
 std::int32_t CKonvoi::UnloadToKontor(std::uint32_t ware, std::int32_t amount)
 {
     CHaendler* trader = GetHaendler();
-    if (ware >= Settlers || trader == nullptr)
+    if (ware >= CargoSettlers || trader == nullptr)
         return 0;
     amount = std::min(amount, cargo[ware]);
     if (GetStadt() == nullptr)
@@ -346,7 +346,7 @@ std::int32_t CKonvoi::BuyWeapons(std::uint32_t kind, std::int32_t amount)
         amount = std::min(amount, std::max<std::int32_t>(cannonSlots - weapons[CannonKind], 0));
         amount = std::min(amount, GetFreeCapacity() / 1000);
     }
-    else if (IsShot(kind))
+    else if (IsCargoShot(kind))
     {
         amount -= amount % 10;
     }

@@ -14,8 +14,8 @@
 
 namespace
 {
-constexpr std::uint8_t SettlerWare = 19;
-constexpr std::int32_t Unit = 1000;
+constexpr std::uint8_t HarbourSettlerWare = 19;
+constexpr std::int32_t HarbourUnit = 1000;
 constexpr std::uint8_t TreasureNation = 3;
 // Situation bits that keep the merchants away from a town.
 constexpr std::uint32_t TownClosed = 0x4000, TownAvoided = STADT_SITUATION_FOUNDED;
@@ -40,14 +40,14 @@ FixedPoint32 WareFactor(std::uint32_t ware)
     return one;
 }
 
-std::uint32_t Draw()
+std::uint32_t HarbourDraw()
 {
     return SimRandom::GetWorld().Next();
 }
 
 std::int32_t WholeThousands(std::int32_t amount)
 {
-    return amount / Unit * Unit;
+    return amount / HarbourUnit * HarbourUnit;
 }
 
 bool PostUsesWare(const CHaendler& owner, std::uint8_t town, std::uint32_t ware)
@@ -178,14 +178,14 @@ void CKonvoi::HarbourStay()
                         BuyGoods(w, WholeThousands(stock - stadt->thresholds[w][0]));
                 }
             }
-            ScheduleActivation(Draw() & 1023, 0);
+            ScheduleActivation(HarbourDraw() & 1023, 0);
             kindArgument = 3;
             break;
         }
         case 3:
         {
-            const bool east = (Draw() & 1) != 0;
-            const std::uint32_t r = Draw();
+            const bool east = (HarbourDraw() & 1) != 0;
+            const std::uint32_t r = HarbourDraw();
             if (east)
                 SetCourse(9720, static_cast<std::int16_t>(r % 3300));
             else
@@ -198,12 +198,12 @@ void CKonvoi::HarbourStay()
         break;
     case CONVOY_TREASURE:
     {
-        const std::uint32_t gold = Draw() % 1001 + 4000;
+        const std::uint32_t gold = HarbourDraw() % 1001 + 4000;
         treasure += static_cast<std::int32_t>((std::uint32_t{World::GetHighestRank()} + 1) * gold);
         const auto at = std::find(TreasureRoute.begin(), TreasureRoute.end(), town);
         if (at == TreasureRoute.end())
             return;
-        const std::uint32_t r = Draw();
+        const std::uint32_t r = HarbourDraw();
         const int step = kindArgument == 0 ? -1 : 1;
         auto isStop = [](int p)
         {
@@ -234,7 +234,7 @@ std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, 
     const std::int32_t free = WholeThousands(GetFreeCapacity());
     const std::uint32_t speed = GetTravelSpeed();
     // A convoy that cannot move has no voyage to weigh.
-    if (free < Unit || other == self || speed == 0)
+    if (free < HarbourUnit || other == self || speed == 0)
         return NoTrade;
     const CStadt* destination = World::GetStadt(other);
     const CHaendler* trader = GetHaendler();
@@ -347,18 +347,18 @@ void CKonvoi::PlanTradeVoyage()
         target->incoming[ware] += bought;
     }
 
-    if (free >= Unit)
+    if (free >= HarbourUnit)
     {
-        const std::int32_t held = here->stock.amount[SettlerWare];
-        if (target->GetSettlerDemand() != 0 && target->stock.amount[SettlerWare] == 0 &&
-            held > std::int32_t{here->GetSettlerDemand()} * Unit)
+        const std::int32_t held = here->stock.amount[HarbourSettlerWare];
+        if (target->GetSettlerDemand() != 0 && target->stock.amount[HarbourSettlerWare] == 0 &&
+            held > std::int32_t{here->GetSettlerDemand()} * HarbourUnit)
         {
-            std::int64_t n = (std::int64_t{Draw() % 26214 + 19660} * held) / 65536 + Unit;
-            n = std::min<std::int64_t>(n, std::int64_t{here->GetSettlersForSale()} * Unit);
-            n = std::min<std::int64_t>(n, std::int64_t{target->GetSettlerDemand()} * Unit);
+            std::int64_t n = (std::int64_t{HarbourDraw() % 26214 + 19660} * held) / 65536 + HarbourUnit;
+            n = std::min<std::int64_t>(n, std::int64_t{here->GetSettlersForSale()} * HarbourUnit);
+            n = std::min<std::int64_t>(n, std::int64_t{target->GetSettlerDemand()} * HarbourUnit);
             n = std::min<std::int64_t>(n, held);
-            if (n > Unit)
-                BuyGoods(SettlerWare, WholeThousands(static_cast<std::int32_t>(n)));
+            if (n > HarbourUnit)
+                BuyGoods(HarbourSettlerWare, WholeThousands(static_cast<std::int32_t>(n)));
         }
     }
     SetCourseToTown(destination);

@@ -19,7 +19,7 @@ namespace
 {
 constexpr std::uint32_t RUM = 4;
 constexpr std::uint32_t FoodOrder[4] = {0, 3, 1, 2};
-constexpr std::int32_t MoraleCeiling = 0x640000;
+constexpr std::int32_t ConvoyMoraleCeiling = 0x640000;
 constexpr std::int32_t ShotValue[3] = {4, 5, 6}; // shot stocks 2, 3 and 4, per ten pieces
 constexpr std::int32_t CannonValue = 400;
 constexpr std::int32_t ShipWorth[SCHIFF_TYPE_COUNT] = {10, 19, 27, 36, 40, 70, 120, 140, 180, 255, 50, 100, 0, 0};
@@ -148,10 +148,11 @@ void CKonvoi::RaiseMorale(std::int32_t amount)
     // One point a sailor: a convoy without sailors has nobody to cheer.
     if (crew == 0)
         return;
-    const std::int64_t add = std::min<std::int64_t>(static_cast<std::int64_t>(amount) * 65536 / crew, MoraleCeiling);
+    const std::int64_t add =
+        std::min<std::int64_t>(static_cast<std::int64_t>(amount) * 65536 / crew, ConvoyMoraleCeiling);
     // Lowering has no bound but the word's own.
     const std::int64_t raised = std::clamp<std::int64_t>(static_cast<std::int64_t>(morale) + add,
-                                                         std::numeric_limits<std::int32_t>::min(), MoraleCeiling);
+                                                         std::numeric_limits<std::int32_t>::min(), ConvoyMoraleCeiling);
     morale = static_cast<std::int32_t>(raised);
 }
 

@@ -2,16 +2,16 @@
 // harbour, the step of each tick in a harbour, the ends of routes, storms, arrival estimates and repairs. The step
 // along the route itself is the sea object's; the convoy gives it the speed and answers its calls.
 #include "Autoorder.h"
+#include "Captain.h"
 #include "CommandRecord.h"
 #include "EreignisListe.h"
-#include "Captain.h"
 #include "Haendler.h"
 #include "HarbourListHead.h"
 #include "Konvoi.h"
 #include "Nachricht.h"
+#include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NachrichtenListe.h"
 #include "OptionFlag.h"
 #include "RoutePoints.h"
 #include "Schiff.h"
@@ -56,12 +56,10 @@ void TellOfRelease(const CKonvoi& convoy, const CCaptain& captive)
     message.parameters[1] = captive.familyName;
     message.parameters[2] = convoy.town;
     book.Add(convoy.owner, message);
-    const std::uint16_t capture = book.FindFirst(convoy.owner, MessageCaptiveTaken,
-                                                 [&captive](const CNachricht& m)
-                                                 {
-                                                     return m.parameters[1] == captive.firstName &&
-                                                            m.parameters[2] == captive.familyName;
-                                                 });
+    const std::uint16_t capture =
+        book.FindFirst(convoy.owner, MessageCaptiveTaken,
+                       [&captive](const CNachricht& m)
+                       { return m.parameters[1] == captive.firstName && m.parameters[2] == captive.familyName; });
     book.Remove(convoy.owner, capture);
 }
 
@@ -256,6 +254,7 @@ void CKonvoi::StartRoute(const CRoutePoints& points)
         const SeaPoint first = (*route)[0];
         route->Assign(list);
         (*route)[0] = first;
+        ForgetRouteStep();
     }
     CalcArrivalTime();
     autoRoute = false;

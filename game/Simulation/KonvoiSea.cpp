@@ -32,7 +32,7 @@ enum : std::uint8_t
     OrderSailTo = 3
 };
 
-std::int32_t SquaredDistance(const SeaObject& a, const SeaObject& b)
+std::int32_t SeaSquaredDistance(const SeaObject& a, const SeaObject& b)
 {
     const std::int32_t dx = b.WholeX() - a.WholeX();
     const std::int32_t dy = b.WholeY() - a.WholeY();
@@ -44,7 +44,7 @@ bool Contains(const std::list<std::uint16_t>& list, std::uint16_t konvoi)
     return std::find(list.begin(), list.end(), konvoi) != list.end();
 }
 
-bool HuntsNation(std::uint8_t hostility, std::uint8_t nation)
+bool SeaHuntsNation(std::uint8_t hostility, std::uint8_t nation)
 {
     return nation < 8 && ((hostility >> nation) & 1) != 0;
 }
@@ -351,7 +351,7 @@ void CKonvoi::UpdateEncounters()
         CKonvoi* c = World::GetLiveKonvoi(k);
         if (c == nullptr || c->kind == 255)
             return nullptr;
-        d = SquaredDistance(*this, *c);
+        d = SeaSquaredDistance(*this, *c);
         return d < 90001 && World::GetStadt(c->town) == nullptr ? c : nullptr;
     };
     for (auto it = sightedConvoys.begin(); it != sightedConvoys.end();)
@@ -398,9 +398,9 @@ void CKonvoi::UpdateEncounters()
              [this, limit](SeaObject& o)
              {
                  const std::int32_t dy = o.WholeY() - WholeY();
-                 if (dy < -300 || dy > 300 || !o.IsKonvoi())
+                 if (dy < -300 || dy > 300 || !o.IsGameConvoy())
                      return;
-                 const std::int32_t d = SquaredDistance(*this, o);
+                 const std::int32_t d = SeaSquaredDistance(*this, o);
                  CKonvoi& c = static_cast<CKonvoi&>(o);
                  if (d >= SightSquared || IsTracked(c.index) || IsIgnored(c.index))
                      return;
@@ -421,7 +421,7 @@ void CKonvoi::UpdateEncounters()
                  WalkNear(o,
                           [&o, &besideVisible](SeaObject& n)
                           {
-                              if (n.visible && n.IsKonvoi() && SquaredDistance(o, n) < 2500)
+                              if (n.visible && n.IsGameConvoy() && SeaSquaredDistance(o, n) < 2500)
                                   besideVisible = true;
                           });
                  (besideVisible ? ignoredConvoys : sightedConvoys).push_back(c.index);
@@ -435,7 +435,7 @@ std::uint16_t CKonvoi::ChooseEncounter()
     for (std::uint8_t t = 0; t < towns; ++t)
     {
         const CStadt* stadt = World::GetStadt(t);
-        if (stadt == nullptr || SquaredDistance(*this, *stadt) >= 400)
+        if (stadt == nullptr || SeaSquaredDistance(*this, *stadt) >= 400)
             continue;
         nearTown = true;
         if (t != lastTown)
@@ -453,7 +453,7 @@ std::uint16_t CKonvoi::ChooseEncounter()
     for (std::uint16_t k : contactConvoys)
     {
         const CKonvoi* c = World::GetLiveKonvoi(k);
-        if (c != nullptr && c->CanBeEngaged() && SquaredDistance(*this, *c) < 2500)
+        if (c != nullptr && c->CanBeEngaged() && SeaSquaredDistance(*this, *c) < 2500)
             return k;
     }
     return 0xFFFF;
@@ -477,7 +477,7 @@ void CKonvoi::MarkSightings()
              [this](SeaObject& o)
              {
                  const std::int32_t dy = o.WholeY() - WholeY();
-                 if (!o.IsKonvoi() && dy >= -300 && dy <= 300 && SquaredDistance(*this, o) < SightSquared)
+                 if (!o.IsGameConvoy() && dy >= -300 && dy <= 300 && SeaSquaredDistance(*this, o) < SightSquared)
                      o.MarkVisible();
              });
 }
@@ -523,13 +523,13 @@ void CKonvoi::SeekPrey(std::uint8_t rankLimit)
         *this,
         [&](SeaObject& o)
         {
-            if (!o.IsKonvoi())
+            if (!o.IsGameConvoy())
                 return;
             CKonvoi& prey = static_cast<CKonvoi&>(o);
             if (!prey.IsReadyToAct() || !prey.IsTracked(index) || (prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ||
-                prey.kind == CONVOY_MISSION || prey.kind == CONVOY_PIRATE || !HuntsNation(hostility, prey.flagNation))
+                prey.kind == CONVOY_MISSION || prey.kind == CONVOY_PIRATE || !SeaHuntsNation(hostility, prey.flagNation))
                 return;
-            const std::int32_t d = SquaredDistance(*this, prey);
+            const std::int32_t d = SeaSquaredDistance(*this, prey);
             if (prey.flagNation == PlayerFlagNation && d <= SightSquared && GetHaendler() == nullptr &&
                 (hostility & 0x0F) != 0)
                 UpdateHostility();
@@ -587,7 +587,7 @@ void CKonvoi::HuntOrderTarget()
     auto catchable = [this](const CKonvoi& c) { return IsApproaching(c) || c.baseSpeed < baseSpeed; };
     if (const CKonvoi* single = World::GetLiveKonvoi(target))
     {
-        if (SquaredDistance(*this, *single) < SightSquared && catchable(*single) && single->IsTracked(index))
+        if (SeaSquaredDistance(*this, *single) < SightSquared && catchable(*single) && single->IsTracked(index))
             SetFollowTarget(target);
         return;
     }
@@ -600,13 +600,13 @@ void CKonvoi::HuntOrderTarget()
     WalkNear(*this,
              [&](SeaObject& o)
              {
-                 if (!o.IsKonvoi())
+                 if (!o.IsGameConvoy())
                      return;
                  const CKonvoi& c = static_cast<const CKonvoi&>(o);
                  // 255 is no filter: it must not pick out every convoy without an owner or a flag.
                  const bool aimed = (ownerFilter != 255 && c.owner == ownerFilter) ||
                                     (nationFilter != 255 && c.flagNation == nationFilter);
-                 if (c.IsReadyToAct() && aimed && SquaredDistance(*this, c) < SightSquared && catchable(c) &&
+                 if (c.IsReadyToAct() && aimed && SeaSquaredDistance(*this, c) < SightSquared && catchable(c) &&
                      c.IsTracked(index))
                      SetFollowTarget(c.index);
              });
@@ -693,7 +693,7 @@ void CKonvoi::BuccaneerPatrol()
         const CStadt* stadt = World::GetStadt(static_cast<std::uint8_t>(t));
         if (stadt == nullptr || stadt->nation != flagNation || stadt->ownerTrader != 255)
             continue;
-        const std::int32_t d = SquaredDistance(*this, *stadt);
+        const std::int32_t d = SeaSquaredDistance(*this, *stadt);
         if (d < 40001)
             continue;
         if (d < nearestD)
@@ -743,7 +743,7 @@ void CKonvoi::SeekRepair()
         CPirateIsland* island = World::GetPirateIsland(static_cast<std::uint8_t>(i));
         if (island == nullptr)
             continue;
-        const std::int32_t d = SquaredDistance(*this, *island);
+        const std::int32_t d = SeaSquaredDistance(*this, *island);
         if (d < nearestD)
         {
             nearest = island;

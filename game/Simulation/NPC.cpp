@@ -19,8 +19,8 @@ SigC::Signal1<void, std::uint16_t> NPCChanged;
 
 namespace
 {
-const char* const SourceFile = "Simulation\\NPC";
-const char* const Section = "NPCs";
+const char* const NPCSourceFile = "Simulation\\NPC";
+const char* const NPCSection = "NPCs";
 
 // Saves before this version gave daughters first names outside the female range.
 constexpr std::uint32_t FirstVersionWithFemaleNames = 100;
@@ -99,7 +99,7 @@ void CNPC::Save(CByteWriter& out) const
 void CNPC::Load(CByteReader& in, std::uint32_t version)
 {
     CNPC read;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(NPCSourceFile, NPCSection,
                       [&]
                       {
                           read.index = in.U16();
@@ -132,7 +132,7 @@ void CNPC::Load(CByteReader& in, std::uint32_t version)
                       });
     // The deal arrays hold four slots and three modes; anything else would be read past them.
     if (read.dealCount > DealSlots || read.dealMode > DealGives)
-        throw CExeptInfo(SourceFile, Section);
+        throw CExeptInfo(NPCSourceFile, NPCSection);
     if (version < FirstVersionWithFemaleNames && read.type == NPC_TYPE_DAUGHTER)
     {
         read.firstName = static_cast<std::uint8_t>(World::GetGameTime() % 30 + FemaleNameBase);

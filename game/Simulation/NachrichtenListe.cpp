@@ -13,8 +13,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Nachrichten";
-const char* const Section = "Nachrichten";
+const char* const NachrichtenListeSourceFile = "Simulation\\Nachrichten";
+const char* const NachrichtenListeSection = "Nachrichten";
 
 constexpr std::uint16_t TypeMerged = 600;
 constexpr std::uint16_t TypeReplacing = 601;
@@ -60,7 +60,7 @@ std::u16string LoadText(CByteReader& in)
     const std::uint32_t length = in.U32();
     // A length the section cannot hold is refused before anything is made for it.
     if (length > in.Remaining() / 2)
-        throw CExeptInfo(SourceFile, Section);
+        throw CExeptInfo(NachrichtenListeSourceFile, NachrichtenListeSection);
     return in.Utf16(length);
 }
 
@@ -458,14 +458,14 @@ void CNachrichtenListe::Load(CByteReader& in, std::uint32_t version)
     std::uint16_t chronicleHead = 0;
     std::uint16_t reserve = 0;
     std::vector<CNachricht> records;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(NachrichtenListeSourceFile, NachrichtenListeSection,
                       [&]
                       {
                           capacity = in.U16();
                           freeHead = in.U16();
                           chronicleHead = in.U16();
                           reserve = in.U16();
-                          CheckSavedCount(capacity, MaxCapacity, SourceFile, Section);
+                          CheckSavedCount(capacity, MaxCapacity, NachrichtenListeSourceFile, NachrichtenListeSection);
                           // The smallest record is 19 bytes (a one-byte type and two empty texts).
                           in.Require(std::size_t{capacity} * 19);
                           records.reserve(capacity);

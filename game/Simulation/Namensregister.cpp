@@ -18,8 +18,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Namensregister";
-const char* const Section = "Namensregister";
+const char* const NamensregisterSourceFile = "Simulation\\Namensregister";
+const char* const NamensregisterSection = "Namensregister";
 
 constexpr std::uint32_t NoNameText = 0;
 constexpr std::uint32_t FixedTownNames = 60;
@@ -452,7 +452,7 @@ void CNamensregister::Load(CByteReader& in, std::uint32_t version)
     auto custom = m_custom;
     std::vector<Entry> list;
     std::array<std::uint8_t, 4> rotation{};
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(NamensregisterSourceFile, NamensregisterSection,
                       [&]
                       {
                           customCount = in.U16();
@@ -460,7 +460,7 @@ void CNamensregister::Load(CByteReader& in, std::uint32_t version)
                           listCount = in.U16();
                           // A list count above the capacity, or one the section cannot hold, is refused before
                           // anything is made.
-                          CheckSavedCount(listCount, listCapacity, SourceFile, Section);
+                          CheckSavedCount(listCount, listCapacity, NamensregisterSourceFile, NamensregisterSection);
                           in.Require(std::size_t{customCount} * CustomSaveBytes +
                                      std::size_t{listCount} * EntrySaveBytes);
                           for (std::uint32_t slot = 0; slot < customCount; ++slot)

@@ -13,8 +13,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Nation";
-const char* const Section = "Nations";
+const char* const NationSourceFile = "Simulation\\Nation";
+const char* const NationSection = "Nations";
 } // namespace
 
 void CNation::Reset(std::uint8_t index)
@@ -52,7 +52,7 @@ void CNation::Save(CByteWriter& out) const
 void CNation::Load(CByteReader& in, std::uint32_t version)
 {
     CNation read;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(NationSourceFile, NationSection,
                       [&]
                       {
                           read.firstTown = in.U8();
@@ -80,7 +80,7 @@ void CNation::Load(CByteReader& in, std::uint32_t version)
                       });
     // The game keeps the interval between one tick and three days; anything else is a damaged record.
     if (read.transportInterval < 1 || read.transportInterval > MaxTransportInterval)
-        throw CExeptInfo(SourceFile, Section);
+        throw CExeptInfo(NationSourceFile, NationSection);
     *this = read;
 }
 
@@ -110,7 +110,7 @@ bool IsFlagged(const CStadt& town)
     return (town.situation & STADT_SITUATION_COLONIAL) != 0;
 }
 
-std::uint32_t Draw()
+std::uint32_t NationDraw()
 {
     return SimRandom::GetWorld().Next();
 }
@@ -176,7 +176,7 @@ std::uint8_t CNation::PickRandomTown() const
     const std::uint32_t count = CountTowns();
     if (count == 0)
         return NoTown;
-    const std::uint32_t k = Draw() % count;
+    const std::uint32_t k = NationDraw() % count;
     std::uint32_t i = 0;
     std::uint8_t found = firstTown;
     ForEachTown(*this,
@@ -193,7 +193,7 @@ std::uint8_t CNation::PickRandomFlaggedTown() const
     const std::uint32_t count = CountFlaggedTowns();
     if (count == 0)
         return NoTown;
-    const std::uint32_t k = Draw() % count;
+    const std::uint32_t k = NationDraw() % count;
     std::uint32_t i = 0;
     std::uint8_t found = NoTown;
     ForEachTown(*this,
@@ -228,7 +228,7 @@ std::uint8_t CNation::FindShipyardShip(std::uint8_t type) const
                 });
     if (count == 0)
         return NoTown;
-    return count == 1 ? offering[0] : offering[Draw() % count];
+    return count == 1 ? offering[0] : offering[NationDraw() % count];
 }
 
 // ---- The day

@@ -24,7 +24,7 @@ constexpr int BusinessKinds = CGewerbe::KindCount;
 constexpr std::uint16_t MessageRelation = 304;
 constexpr std::uint8_t SenderNation = 3;
 
-std::uint32_t Draw()
+std::uint32_t NationControlDraw()
 {
     return SimRandom::GetWorld().Next();
 }
@@ -219,10 +219,10 @@ void CNation::ControlShips()
 
     std::uint16_t chosen = 65535;
     if (!shipless.empty())
-        chosen = shipless.size() == 1 ? shipless[0] : shipless[Draw() % shipless.size()];
+        chosen = shipless.size() == 1 ? shipless[0] : shipless[NationControlDraw() % shipless.size()];
     // Without a house there are no ships to share the people among: nothing to do.
     else if (ships > 0 && population / ships > 230)
-        chosen = chain[Draw() % chain.size()];
+        chosen = chain[NationControlDraw() % chain.size()];
     const CHaendler* house = World::GetHaendler(chosen);
     if (house == nullptr)
         return;
@@ -262,7 +262,8 @@ void CNation::GiveTraderShip(std::uint16_t konvoi, std::uint16_t trader)
         return;
 
     const std::int32_t half = World::GetHighestRank() * 65536 / 2;
-    std::uint8_t type = static_cast<std::uint8_t>((half + 32768 + static_cast<std::int32_t>(Draw() % 288358)) >> 16);
+    std::uint8_t type =
+        static_cast<std::uint8_t>((half + 32768 + static_cast<std::int32_t>(NationControlDraw() % 288358)) >> 16);
     if (type == SCHIFF_LINIENSCHIFF)
         type = SCHIFF_GALEONE;
     if (((half + 222822) >> 16) < type && World::IsShipTypeAvailable(SCHIFF_HANDELSFLEUTE))
@@ -297,7 +298,7 @@ void CNation::GiveTraderShip(std::uint16_t konvoi, std::uint16_t trader)
     // The ship has one crew figure: half its largest crew and a draw up to the other half.
     CSchiff& s = *World::GetSchiff(ship);
     const std::uint32_t crewHalf = CSchiff::TypeValues(type).maxCrew / 2u;
-    s.crew = static_cast<std::uint8_t>(crewHalf + (crewHalf > 0 ? Draw() % crewHalf : 0));
+    s.crew = static_cast<std::uint8_t>(crewHalf + (crewHalf > 0 ? NationControlDraw() % crewHalf : 0));
     if (c != nullptr)
     {
         c->UpdateShipStats();
@@ -418,7 +419,7 @@ std::uint32_t CNation::ControlManufacture()
             eligible.push_back(labour);
     }
     for (std::size_t i = 0; i < eligible.size(); ++i)
-        std::swap(eligible[i], eligible[Draw() % eligible.size()]);
+        std::swap(eligible[i], eligible[NationControlDraw() % eligible.size()]);
 
     for (int w = NWare::TABAK; w <= NWare::BAUMWOLLE; ++w)
         supply[w].consumption *= 2;
@@ -521,7 +522,7 @@ void CNation::CreateFleet(bool atTown, std::uint8_t town)
     const std::uint32_t budget = (use / 1000 * transportInterval) * 15 / 5120 * 1000 + settlers;
 
     const bool england = ownIndex == 0 && World::IsShipTypeAvailable(SCHIFF_LINIENSCHIFF);
-    auto firstType = [&] { return static_cast<std::uint8_t>((england ? 5 : 4) + Draw() % 5); };
+    auto firstType = [&] { return static_cast<std::uint8_t>((england ? 5 : 4) + NationControlDraw() % 5); };
     const std::uint8_t shipTown = atTown ? town : NoTown;
     auto crewed = [&](std::uint8_t type)
     {
@@ -542,8 +543,8 @@ void CNation::CreateFleet(bool atTown, std::uint8_t town)
     else
     {
         // From the east or the north edge of the map.
-        const std::uint32_t side = Draw();
-        const std::uint32_t along = Draw();
+        const std::uint32_t side = NationControlDraw();
+        const std::uint32_t along = NationControlDraw();
         px = static_cast<std::int16_t>((side & 1) != 0 ? 9720 : 5160 + along % 4560);
         py = static_cast<std::int16_t>((side & 1) != 0 ? along % 3300 : 0);
     }
@@ -564,24 +565,25 @@ void CNation::CreateFleet(bool atTown, std::uint8_t town)
         if (counter == 2)
             type = firstType();
         else if (d >= 100000 && d < 160000)
-            type = static_cast<std::uint8_t>(5 + Draw() % 3);
+            type = static_cast<std::uint8_t>(5 + NationControlDraw() % 3);
         else if (d >= 0 && d < 100000)
         {
             if (!World::IsShipTypeAvailable(SCHIFF_KRIEGSFREGATTE))
-                type = static_cast<std::uint8_t>(2 + Draw() % 3);
+                type = static_cast<std::uint8_t>(2 + NationControlDraw() % 3);
             else
             {
-                const std::uint32_t k = (Draw() & 3) + 1;
+                const std::uint32_t k = (NationControlDraw() & 3) + 1;
                 type = static_cast<std::uint8_t>(k == 1 ? std::uint32_t{SCHIFF_KRIEGSFREGATTE} : k);
             }
         }
         else if (england)
-            type = static_cast<std::uint8_t>(World::IsShipTypeAvailable(SCHIFF_HANDELSFLEUTE) ? 8 + Draw() % 3
-                                                                                              : 8 + (Draw() & 1));
+            type = static_cast<std::uint8_t>(World::IsShipTypeAvailable(SCHIFF_HANDELSFLEUTE)
+                                                 ? 8 + NationControlDraw() % 3
+                                                 : 8 + (NationControlDraw() & 1));
         else if (!World::IsShipTypeAvailable(SCHIFF_HANDELSFLEUTE))
             type = SCHIFF_GALEONE;
         else
-            type = (Draw() & 1) != 0 ? SCHIFF_HANDELSFLEUTE : SCHIFF_GALEONE;
+            type = (NationControlDraw() & 1) != 0 ? SCHIFF_HANDELSFLEUTE : SCHIFF_GALEONE;
         fleet->AddSchiff(crewed(type));
         fleet->RecalcCapacity();
     }

@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr const char* SourceFile = "Simulation\\Statistik";
-constexpr const char* Section = "Statistik";
+constexpr const char* NationStatisticsSourceFile = "Simulation\\Statistik";
+constexpr const char* NationStatisticsSection = "Statistik";
 constexpr int CountedWares = 19;
 // The old daily block held 2048 values, of which the first 128 are today's slots.
 constexpr std::size_t OldDailyBlock = 8192;
@@ -172,7 +172,7 @@ void NationStatistics::Load(CByteReader& in, std::uint32_t version)
     GameTime startTick = 0;
     std::uint16_t count = 0;
     std::unique_ptr<Record[]> records;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(NationStatisticsSourceFile, NationStatisticsSection,
                       [&]
                       {
                           const std::size_t dailyStart = in.Offset();
@@ -193,8 +193,9 @@ void NationStatistics::Load(CByteReader& in, std::uint32_t version)
                           count = in.U16();
                       });
     if (dayCounter >= DaySlots)
-        throw CExeptInfo(SourceFile, Section);
-    ReadRecordOrThrow(SourceFile, Section, [&] { in.Require(std::size_t{RecordSize} * count); });
+        throw CExeptInfo(NationStatisticsSourceFile, NationStatisticsSection);
+    ReadRecordOrThrow(NationStatisticsSourceFile, NationStatisticsSection,
+                      [&] { in.Require(std::size_t{RecordSize} * count); });
     const auto capacity = static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{count} + Growth, 65535));
     records = std::make_unique<Record[]>(capacity);
     for (std::uint16_t i = 0; i < count; ++i)

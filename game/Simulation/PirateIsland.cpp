@@ -13,8 +13,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\PirateIsland";
-const char* const Section = "Vendralinseln";
+const char* const PirateIslandSourceFile = "Simulation\\PirateIsland";
+const char* const PirateIslandSection = "Vendralinseln";
 constexpr std::uint8_t SquareFollows = 127;
 
 void SetState(CKonvoi& convoy, std::uint8_t state)
@@ -148,7 +148,7 @@ void CPirateIsland::Load(CByteReader& in, std::uint32_t version)
 {
     // The record is read once aside, so that a refused one leaves this island untouched.
     const std::size_t start = in.Offset();
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(PirateIslandSourceFile, PirateIslandSection,
                       [&]
                       {
                           CPirateIsland probe;
@@ -175,7 +175,7 @@ void CPirateIsland::Load(CByteReader& in, std::uint32_t version)
                               probe.square->Load(in);
                           }
                           else if (marker != 0)
-                              throw CExeptInfo(SourceFile, Section);
+                              throw CExeptInfo(PirateIslandSourceFile, PirateIslandSection);
                           const std::size_t end = in.Offset();
                           in.Seek(start);
                           SeaObject::Load(in, version);

@@ -12,8 +12,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\RoutePoints";
-const char* const Section = "Routenpunkte";
+const char* const RoutePointsSourceFile = "Simulation\\RoutePoints";
+const char* const RoutePointsSection = "Routenpunkte";
 } // namespace
 
 CRoutePoints::CRoutePoints(std::int32_t n)
@@ -201,7 +201,7 @@ void CRoutePoints::Load(CByteReader& r, std::uint32_t /*version*/)
         p = SeaPoint::Unpack(r.U32());
         // No route of the game leaves the map, and the route arithmetic relies on that.
         if (p.x < 0 || p.x >= SeaMapWidth || p.y < 0 || p.y >= SeaMapHeight)
-            throw CExeptInfo(SourceFile, Section);
+            throw CExeptInfo(RoutePointsSourceFile, RoutePointsSection);
     }
     Clear();
     if (n > 0)

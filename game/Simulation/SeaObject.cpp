@@ -123,6 +123,8 @@ void SeaObject::DeleteRoute()
     route = nullptr;
     routeOwned = false;
     routeToSearch = false;
+    // A new route may be given the storage of this one.
+    stepRoute = nullptr;
 }
 
 void SeaObject::SearchLoadedRoute()
@@ -708,10 +710,16 @@ void SeaObject::MoveAlongRoute()
         DeleteRoute();
         OnRouteEnd();
     };
-    if (routeIndex >= route->Count())
+    if (!HasRouteStepNote())
     {
-        endRoute();
-        return;
+        if (routeIndex >= route->Count())
+        {
+            endRoute();
+            return;
+        }
+        stepRoute = route;
+        stepIndex = routeIndex;
+        stepTarget = (*route)[routeIndex];
     }
 
     prevX = WholeX();
@@ -739,7 +747,7 @@ void SeaObject::MoveAlongRoute()
         }
     }
 
-    const SeaPoint t = (*route)[routeIndex];
+    const SeaPoint t = stepTarget;
     const bool overshotX = (dx.Raw() < 0 && WholeX() < t.x) || (dx.Raw() > 0 && WholeX() > t.x);
     if (overshotX)
     {
@@ -765,7 +773,7 @@ void SeaObject::MoveAlongRoute()
 
     TickAtSea();
     // The object's own tick may have ended or replaced the route.
-    if (!route || routeIndex >= route->Count() || !(WholePosition() == t))
+    if (!route || !(WholePosition() == t) || (!HasRouteStepNote() && routeIndex >= route->Count()))
     {
         return;
     }
@@ -813,6 +821,7 @@ void SeaObject::MoveAlongRoute()
         if (routeOwned)
         {
             route->Reverse();
+            ForgetRouteStep();
         }
         else
         {
@@ -912,6 +921,7 @@ void SeaObject::TrimRouteEnd(std::uint8_t distance)
         routeOwned = true;
     }
     route->TrimEnd(distance, static_cast<std::uint8_t>(routeIndex & 0xFF));
+    ForgetRouteStep();
 }
 
 void SeaObject::DampStep()
@@ -959,6 +969,7 @@ void SeaObject::RecomputeRoute(bool dropRoute)
             routeOwned = true;
         }
         route->InsertAt(routeIndex, WholePosition());
+        ForgetRouteStep();
     }
     repeatRoute = false;
 }

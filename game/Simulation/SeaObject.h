@@ -32,6 +32,9 @@ public:
     virtual std::uint16_t GetSpeed() = 0;
     virtual void HitByStorm(std::uint16_t stormIndex, std::uint32_t value) = 0;
     virtual bool IsKonvoi() const = 0;
+    // Whether this is one of the game's convoys, without the virtual call: a convoy's look at its neighbours asks
+    // it of every object within sight on every tick. IsKonvoi also answers for stand-ins.
+    bool IsGameConvoy() const { return m_gameConvoy; }
     virtual void TickAtSea() = 0;
     virtual void OnRouteEnd() = 0;
 
@@ -69,6 +72,9 @@ public:
     // Places the object on a whole point with the fraction of a freshly placed object.
     void PlaceAt(std::int16_t px, std::int16_t py);
     void DeleteRoute();
+    // To be called after the points of the route are changed in place: the step of each tick reads the point
+    // it sails for from its own note of it, made while the route and its index stay as they were.
+    void ForgetRouteStep() { stepRoute = nullptr; }
     // A loaded town-to-town route is not written with its points; it is searched again once the towns and the
     // navigation data of the load are in place.
     void SearchLoadedRoute();
@@ -98,7 +104,19 @@ public:
     SeaObject* prevInList = nullptr;
     SeaObject* walkNext = nullptr;
 
+protected:
+    // For the convoy class alone.
+    explicit SeaObject(bool gameConvoy) : m_gameConvoy(gameConvoy) {}
+
 private:
+    bool m_gameConvoy = false;
+    // The route's point at routeIndex, noted for stepRoute and stepIndex: every tick of every object at sea asks
+    // for it, and the route and its storage are two more cache lines each time.
+    const CRoutePoints* stepRoute = nullptr;
+    std::uint16_t stepIndex = 0;
+    SeaPoint stepTarget;
+
+    bool HasRouteStepNote() const { return stepRoute == route && stepIndex == routeIndex; }
     void MoveInListUntilOrdered(bool towardLarger);
     bool RoutePointsAreWritten() const;
 };

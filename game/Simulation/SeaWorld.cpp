@@ -50,8 +50,8 @@ public:
         const CHaendler* owner = s != nullptr ? World::GetHaendler(s->owner) : nullptr;
         if (owner == nullptr || World::GetStadt(town) == nullptr)
             return;
-        price = CStadt::RepairPrice(static_cast<std::int64_t>(s->maxHull) - s->hull,
-                                    owner->GetReputationLevelInTown(town));
+        price =
+            CStadt::RepairPrice(static_cast<std::int64_t>(s->maxHull) - s->hull, owner->GetReputationLevelInTown(town));
     }
 
     std::uint16_t TraderCount() const override { return World::GetHaendlerCount(); }
@@ -139,17 +139,22 @@ ISeaWorld*& Installed()
 }
 } // namespace
 
-ISeaWorld& NSeaWorld::Get()
+ISeaWorld* NSeaWorld::Detail::current = nullptr;
+
+ISeaWorld& NSeaWorld::Detail::Resolve()
 {
     static CWorldSea game;
     ISeaWorld* world = Installed();
-    return world ? *world : game;
+    current = world ? world : &game;
+    return *current;
 }
 
 ISeaWorld* NSeaWorld::Install(ISeaWorld* world)
 {
     ISeaWorld* old = Installed();
     Installed() = world;
+    // Without a world of its own, the next Get finds the game's again.
+    Detail::current = world;
     return old;
 }
 

@@ -58,8 +58,20 @@ public:
 
 namespace NSeaWorld
 {
+namespace Detail
+{
+// The world Get answers, set on its first use and by Install: every sea object asks for it on every step.
+extern ISeaWorld* current;
+ISeaWorld& Resolve();
+} // namespace Detail
+
 // The installed world; without one, the game's World, with the one navigation data of the process.
-ISeaWorld& Get();
+inline ISeaWorld& Get()
+{
+    if (ISeaWorld* world = Detail::current) [[likely]]
+        return *world;
+    return Detail::Resolve();
+}
 // Installs a world (nullptr returns to the empty sea); returns the one installed before.
 ISeaWorld* Install(ISeaWorld* world);
 

@@ -22,8 +22,8 @@ SigC::Signal1<void, std::uint16_t> SeamarkerHidden;
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Seamarker";
-const char* const Section = "Seamarker";
+const char* const SeamarkerSourceFile = "Simulation\\Seamarker";
+const char* const SeamarkerSection = "Seamarker";
 
 constexpr std::uint32_t EVENT_SEAMARKER_REMOVED = 0x400000;
 constexpr std::int32_t GuardReach = 400;
@@ -129,13 +129,13 @@ void CSeamarker::Load(CByteReader& in, std::uint32_t version)
 {
     // The record is read once aside, so that a refused one leaves this marker untouched.
     const std::size_t start = in.Offset();
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(SeamarkerSourceFile, SeamarkerSection,
                       [&]
                       {
                           CSeamarker probe;
                           probe.LoadRecord(in, version);
                           if (probe.kind > MaxKind || probe.discovererCount > MaxDiscoverers)
-                              throw CExeptInfo(SourceFile, Section);
+                              throw CExeptInfo(SeamarkerSourceFile, SeamarkerSection);
                           in.Seek(start);
                           LoadRecord(in, version);
                       });

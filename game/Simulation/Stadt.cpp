@@ -22,10 +22,10 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Stadt";
+const char* const StadtSourceFile = "Simulation\\Stadt";
 // The system's 8-bit texts are Windows-1252; the sinks turn them into UTF-8 where they leave the program.
-const char* const Section = "St\xE4"
-                            "dte";
+const char* const StadtSection = "St\xE4"
+                                 "dte";
 
 // Offsets of a town's drawn position from its sea point, by the direction in which its harbour lies.
 constexpr std::int32_t SeaSideOffsetX[8] = {0, -15, -15, -15, 0, 15, 15, 15};
@@ -79,7 +79,7 @@ void CStadt::Load(CByteReader& in, std::uint32_t version)
 
 void CStadt::ReadRecord(CByteReader& in, std::uint32_t version)
 {
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(StadtSourceFile, StadtSection,
                       [&]
                       {
                           SeaObject::Load(in, version);

@@ -12,18 +12,18 @@ namespace
 {
 using F32 = FixedPoint32;
 
-constexpr std::int64_t Whole = std::int64_t{1} << 32;
+constexpr std::int64_t PriceWhole = std::int64_t{1} << 32;
 
 constexpr F32 Raw(std::int64_t whole, std::uint32_t fraction)
 {
-    return F32::FromRaw(whole * Whole + fraction);
+    return F32::FromRaw(whole * PriceWhole + fraction);
 }
 
 const F32 Hundredth = F32::FromRaw(0x028F5C28);
 const F32 Half = F32::FromRaw(0x80000000LL);
 const F32 WeaponSaleScale = F32::FromRaw(0x99999999LL);
-const F32 One = F32::FromInt(1);
-const F32 Two = F32::FromInt(2);
+const F32 PriceOne = F32::FromInt(1);
+const F32 PriceTwo = F32::FromInt(2);
 
 // Rounds a final price to gold.
 std::int32_t ToGold(const F32& price)
@@ -31,12 +31,12 @@ std::int32_t ToGold(const F32& price)
     return (price + Half).ToInt();
 }
 
-CStadt* TownAt(std::uint32_t town)
+CStadt* PriceTownAt(std::uint32_t town)
 {
     return town < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
 }
 
-CHaendler* TraderAt(std::uint32_t trader)
+CHaendler* PriceTraderAt(std::uint32_t trader)
 {
     return trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
 }
@@ -52,7 +52,7 @@ F32 BargainFactor(std::uint32_t bargain)
     return F32::FromRaw((static_cast<std::int64_t>(bargain & 0xFF) << 32) / 100);
 }
 
-// One stage line f(x) = c + m x of a five-point curve over the ware's thresholds.
+// PriceOne stage line f(x) = c + m x of a five-point curve over the ware's thresholds.
 struct StageLine
 {
     F32 m;
@@ -125,22 +125,22 @@ F32 CurveSum(const std::array<F32, 5>& curve, const std::array<std::int32_t, 4>&
     return sum;
 }
 
-bool IsShot(std::uint32_t kind)
+bool IsPriceShot(std::uint32_t kind)
 {
     return kind >= 2 && kind <= 4;
 }
 
 std::int32_t WeaponStep(std::uint32_t kind)
 {
-    return IsShot(kind) ? 10 : 1;
+    return IsPriceShot(kind) ? 10 : 1;
 }
 
 // 2.0 less the share of the town's need that u steps cover: the weapon factor of a scarce town.
 F32 ScarceFactor(std::int64_t u, std::uint16_t population)
 {
     if (population == 0)
-        return Two;
-    return Two - F32::FromRaw(((u * 60) << 32) / population);
+        return PriceTwo;
+    return PriceTwo - F32::FromRaw(((u * 60) << 32) / population);
 }
 } // namespace
 
@@ -165,7 +165,7 @@ std::uint8_t CStadt::GetStockClass(std::uint32_t ware) const
 FixedPoint16 CStadt::GetPriceFactor(std::uint16_t trader, std::uint32_t ware, bool buying) const
 {
     std::int32_t f = 65536;
-    const CHaendler* h = TraderAt(trader);
+    const CHaendler* h = PriceTraderAt(trader);
     const bool player = h != nullptr && h->kind == HAENDLER_KIND_PLAYER;
     if ((situation & STADT_SITUATION_COLONIAL) != 0 && ware >= 10 && ware <= 14)
     {
@@ -194,7 +194,7 @@ FixedPoint16 CStadt::GetPriceFactor(std::uint16_t trader, std::uint32_t ware, bo
 std::int32_t CStadt::GetGoodsBuyPrice(std::uint32_t ware, std::uint32_t town, std::int32_t amount, std::uint16_t trader,
                                       std::uint32_t bargain)
 {
-    const CStadt* stadt = TownAt(town);
+    const CStadt* stadt = PriceTownAt(town);
     if (stadt == nullptr || ware >= 19)
         return 0;
     const std::int32_t base = WareBasePrice[ware];
@@ -232,7 +232,7 @@ std::int32_t CStadt::GetGoodsBuyPrice(std::uint32_t ware, std::uint32_t town, st
 std::int32_t CStadt::GetGoodsSellPrice(std::uint32_t ware, std::uint32_t town, std::int32_t amount,
                                        std::uint16_t trader, std::uint32_t bargain)
 {
-    const CStadt* stadt = TownAt(town);
+    const CStadt* stadt = PriceTownAt(town);
     if (stadt == nullptr || ware >= 19)
         return 0;
     const std::int32_t base = WareBasePrice[ware];
@@ -257,7 +257,7 @@ void CStadt::GetUnitPrice(FixedPoint32& out, std::uint32_t town, std::uint32_t w
                           std::int32_t stockLevel)
 {
     out = F32();
-    const CStadt* stadt = TownAt(town);
+    const CStadt* stadt = PriceTownAt(town);
     if (stadt == nullptr || ware >= 19)
         return;
     const std::array<F32, 5>& c = buying ? BuyCurve : SellCurve;
@@ -308,7 +308,7 @@ std::int64_t Ratio(const F32& a, const F32& b)
 std::int32_t CStadt::GetSellableAmount(std::int16_t target, std::uint32_t ware, std::uint32_t town, std::uint8_t trader,
                                        std::uint32_t bargain)
 {
-    const CStadt* stadt = TownAt(town);
+    const CStadt* stadt = PriceTownAt(town);
     if (stadt == nullptr || ware >= 19)
         return 0;
     const std::int32_t p16 = static_cast<std::int32_t>((bargain & 0xFF) * 65536 / 100);
@@ -335,7 +335,7 @@ std::int32_t CStadt::GetSellableAmount(std::int16_t target, std::uint32_t ware, 
 std::int32_t CStadt::GetBuyableAmount(std::int16_t target, std::uint32_t ware, std::uint32_t town, std::uint8_t trader,
                                       std::uint32_t bargain)
 {
-    const CStadt* stadt = TownAt(town);
+    const CStadt* stadt = PriceTownAt(town);
     if (stadt == nullptr || ware >= 19)
         return 0;
     const std::int32_t p16 = static_cast<std::int32_t>((bargain & 0xFF) * 65536 / 100);
@@ -427,7 +427,7 @@ void CStadt::GetAffordableWeapons(std::uint8_t town, std::uint8_t kind, std::int
                                   std::int32_t& price)
 {
     price = 0;
-    if (TownAt(town) == nullptr || kind > 5)
+    if (PriceTownAt(town) == nullptr || kind > 5)
         return;
     FitToMoney(
         pieces, WeaponStep(kind), money, [&](std::int32_t a) { return GetWeaponBuyPrice(town, kind, a); }, price,
@@ -438,9 +438,9 @@ std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destinati
                                    FixedPoint32& margin, std::int32_t days, std::int32_t largest, std::uint16_t trader)
 {
     margin = F32();
-    const CStadt* from = TownAt(source);
-    const CStadt* to = TownAt(destination);
-    const CHaendler* h = TraderAt(trader);
+    const CStadt* from = PriceTownAt(source);
+    const CStadt* to = PriceTownAt(destination);
+    const CHaendler* h = PriceTraderAt(trader);
     if (from == nullptr || to == nullptr || ware >= 19 || largest < 1 || h == nullptr || h->money <= 0)
         return 0;
     const std::array<std::int32_t, 4>& ts = from->thresholds[ware];
@@ -526,7 +526,7 @@ std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destinati
     const std::int32_t base = WareBasePrice[ware];
     const F32 f1 = F32::DivInt(F32::MulInt(u1, 100), base);
     const F32 f2 = F32::DivInt(F32::MulInt(u2, 100), base);
-    F32 m = F32::DivInt(f1 + f2, 2) - One;
+    F32 m = F32::DivInt(f1 + f2, 2) - PriceOne;
     if (m < F32())
         m = F32();
     margin = m;
@@ -535,7 +535,7 @@ std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destinati
 
 std::int32_t CStadt::GetWeaponBuyPrice(std::uint8_t town, std::uint8_t kind, std::int32_t pieces)
 {
-    const CStadt* stadt = TownAt(town);
+    const CStadt* stadt = PriceTownAt(town);
     if (stadt == nullptr || kind > 5)
         return -1;
     const std::int64_t step = WeaponStep(kind);
@@ -556,20 +556,20 @@ std::int32_t CStadt::GetWeaponBuyPrice(std::uint8_t town, std::uint8_t kind, std
         const std::int64_t surplus = u - p60;
         if (n <= surplus)
             return static_cast<std::int32_t>(base * n);
-        f = One;
+        f = PriceOne;
         surplusPart = base * surplus;
         n -= surplus;
     }
     const F32 m =
-        u != 0 && stock != 0 ? F32::DivInt(F32::MulInt(f - Two, static_cast<std::int32_t>(step)), stock) : F32();
+        u != 0 && stock != 0 ? F32::DivInt(F32::MulInt(f - PriceTwo, static_cast<std::int32_t>(step)), stock) : F32();
     std::int64_t r = u - n;
     F32 extra;
     if (r < 0)
     {
-        extra = F32::MulInt(Two, static_cast<std::int32_t>(base * (n - u)));
+        extra = F32::MulInt(PriceTwo, static_cast<std::int32_t>(base * (n - u)));
         r = 0;
     }
-    const F32 height = Two + F32::MulInt(F32::Mul(m, Half), static_cast<std::int32_t>(u + r));
+    const F32 height = PriceTwo + F32::MulInt(F32::Mul(m, Half), static_cast<std::int32_t>(u + r));
     const F32 curve =
         F32::MulInt(F32::MulInt(height, static_cast<std::int32_t>(u - r)), static_cast<std::int32_t>(base));
     return (curve + Half + extra + F32::FromInt(static_cast<std::int32_t>(surplusPart))).ToInt();
@@ -577,7 +577,7 @@ std::int32_t CStadt::GetWeaponBuyPrice(std::uint8_t town, std::uint8_t kind, std
 
 std::int32_t CStadt::GetWeaponSellPrice(std::uint8_t town, std::uint8_t kind, std::int32_t pieces)
 {
-    const CStadt* stadt = TownAt(town);
+    const CStadt* stadt = PriceTownAt(town);
     if (stadt == nullptr || kind > 5)
         return -1;
     const std::int64_t step = WeaponStep(kind);
@@ -595,7 +595,7 @@ std::int32_t CStadt::GetWeaponSellPrice(std::uint8_t town, std::uint8_t kind, st
     std::int64_t above = 0;
     if (v > p60)
     {
-        fe = One;
+        fe = PriceOne;
         above = base * (v - p60);
         v = p60;
     }
@@ -603,8 +603,8 @@ std::int32_t CStadt::GetWeaponSellPrice(std::uint8_t town, std::uint8_t kind, st
     {
         fe = ScarceFactor(v, stadt->population);
     }
-    const F32 m = F32::DivInt(fe - Two, v);
-    const F32 height = Two + F32::MulInt(F32::Mul(Half, m), static_cast<std::int32_t>(u + v));
+    const F32 m = F32::DivInt(fe - PriceTwo, v);
+    const F32 height = PriceTwo + F32::MulInt(F32::Mul(Half, m), static_cast<std::int32_t>(u + v));
     const F32 curve = F32::MulInt(F32::MulInt(height, static_cast<std::int32_t>(v - u)), base);
     return F32::Mul(WeaponSaleScale, curve + Half + F32::FromInt(static_cast<std::int32_t>(above))).ToInt();
 }

@@ -12,8 +12,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Stadtplatz";
-const char* const Section = "Stadtplatz";
+const char* const StadtplatzSourceFile = "Simulation\\Stadtplatz";
+const char* const StadtplatzSection = "Stadtplatz";
 constexpr std::uint8_t GridMarker = 127;
 constexpr std::uint8_t BorderCell = 0x4A;
 constexpr std::uint8_t KindMask = 0x0F;
@@ -113,7 +113,7 @@ void CStadtplatz::Save(CByteWriter& out) const
 void CStadtplatz::Load(CByteReader& in)
 {
     CStadtplatz read;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(StadtplatzSourceFile, StadtplatzSection,
                       [&]
                       {
                           const std::uint8_t version = in.U8();
@@ -135,7 +135,7 @@ void CStadtplatz::Load(CByteReader& in)
                           read.pathCount = in.U8();
                           read.seaDirection = in.U8();
                           // The list holds 32 cells; a longer count can only come from a damaged file.
-                          CheckSavedCount(read.pathCount, MaxPath, SourceFile, Section);
+                          CheckSavedCount(read.pathCount, MaxPath, StadtplatzSourceFile, StadtplatzSection);
                           for (int i = 0; i < read.pathCount; ++i)
                           {
                               read.path[i][0] = in.U8();
@@ -151,7 +151,7 @@ void CStadtplatz::Load(CByteReader& in)
                               in.Bytes(read.grid.data(), GridSize);
                           }
                           else if (marker != 0)
-                              throw CExeptInfo(SourceFile, Section);
+                              throw CExeptInfo(StadtplatzSourceFile, StadtplatzSection);
                       });
     read.centre[2] = static_cast<std::uint8_t>(read.centre[2] % LayoutCount);
     read.centre[3] = 0;

@@ -15,8 +15,8 @@
 
 namespace
 {
-const char* const SourceFile = "Simulation\\Unwetter";
-const char* const Section = "Unwetter";
+const char* const UnwetterSourceFile = "Simulation\\Unwetter";
+const char* const UnwetterSection = "Unwetter";
 
 constexpr std::int32_t Reach = 32;
 constexpr std::int32_t ReachSquared = Reach * Reach;
@@ -75,7 +75,7 @@ void CUnwetter::Save(CByteWriter& out) const
 
 void CUnwetter::Load(CByteReader& in, std::uint32_t version)
 {
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(UnwetterSourceFile, UnwetterSection,
                       [&]
                       {
                           const std::uint32_t end = in.U32();
@@ -140,7 +140,8 @@ void CUnwetter::TickAtSea()
     if (stormKind == KindStorm)
     {
         for (std::size_t i = 0; i < area.size(); ++i)
-            area[i]->HitByStorm(index, std::uint32_t{strength} * static_cast<std::uint32_t>(ReachSquared - distances[i]) >> 10);
+            area[i]->HitByStorm(
+                index, std::uint32_t{strength} * static_cast<std::uint32_t>(ReachSquared - distances[i]) >> 10);
         if (shown && (sx != prevX || sy != prevY))
             World::Signals().stormMoved.emit(index);
     }
@@ -159,6 +160,7 @@ void CUnwetter::TickAtSea()
         const SeaPoint target = (*route)[routeIndex];
         PlaceAt(target.x, target.y);
         route->Truncate(routeIndex + 1);
+        ForgetRouteStep();
         repeatRoute = false;
         return;
     }

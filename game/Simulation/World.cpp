@@ -213,6 +213,7 @@ bool GrowCaptains()
     if (newSize == 0)
         return false;
     w.captains.resize(newSize);
+    w.captainFree.resize(newSize, 1);
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
         w.captains[i].Reset();
@@ -311,6 +312,7 @@ void WorldState::Clear(bool announceMarkers)
     kontorFreeHead = 0;
     FreeRecords(captains);
     captainFreeHead = 0;
+    FreeRecords(captainFree);
     FreeRecords(npcs);
     npcFreeHead = 0;
     DeleteAll(pirateIslands);
@@ -360,12 +362,31 @@ void MarkFreeSlots(WorldState& w)
     for (std::uint16_t at = w.schiffFreeHead; at < w.schiffe.size() && steps++ < w.schiffe.size();
          at = w.schiffe[at].next)
         w.schiffFree[at] = 1;
+    w.captainFree.assign(w.captains.size(), 0);
+    steps = 0;
+    for (std::uint16_t at = w.captainFreeHead; at < w.captains.size() && steps++ < w.captains.size();
+         at = w.captains[at].next)
+        w.captainFree[at] = 1;
 }
 
 WorldState& TheWorldState()
 {
     static WorldState s_world;
     return s_world;
+}
+
+WorldHotFields World::s_hot;
+
+const WorldHotFields& World::MakeHotFields()
+{
+    WorldState& w = S();
+    s_hot.konvois = &w.konvois;
+    s_hot.konvoiFree = &w.konvoiFree;
+    s_hot.towns = w.towns.data();
+    s_hot.townCount = &w.townCount;
+    // Last: it marks the fields as set.
+    s_hot.clock = &w.clock;
+    return s_hot;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -390,11 +411,6 @@ WorldSignals& World::Signals()
 
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and date
-
-GameTime World::GetGameTime()
-{
-    return S().clock;
-}
 
 void World::SetGameTime(GameTime ticks)
 {
@@ -568,11 +584,6 @@ bool World::IsAllied(std::uint8_t a, std::uint8_t b)
 std::uint8_t World::GetTownCount()
 {
     return S().townCount;
-}
-
-CStadt* World::GetStadt(std::uint8_t town)
-{
-    return town < S().townCount ? S().towns[town] : nullptr;
 }
 
 std::uint8_t World::AddStadt(CStadt* town)
@@ -843,24 +854,11 @@ std::uint16_t World::GetKonvoiFreeHead()
     return S().konvoiFreeHead;
 }
 
-CKonvoi* World::GetKonvoi(std::uint16_t konvoi)
-{
-    return konvoi < S().konvois.size() ? S().konvois[konvoi] : nullptr;
-}
-
 bool World::IsKonvoiFree(std::uint16_t konvoi)
 {
     // An index past the table is on no chain.
     const WorldState& w = S();
     return konvoi < w.konvoiFree.size() && w.konvoiFree[konvoi] != 0;
-}
-
-CKonvoi* World::GetLiveKonvoi(std::uint32_t konvoi)
-{
-    const WorldState& w = S();
-    if (konvoi >= w.konvois.size())
-        return nullptr;
-    return w.konvoiFree[konvoi] != 0 ? nullptr : w.konvois[konvoi];
 }
 
 std::uint16_t World::GetTransportChain()
@@ -1551,10 +1549,7 @@ CCaptain* World::GetLiveCaptain(std::uint32_t captain)
     WorldState& w = S();
     if (captain >= w.captains.size())
         return nullptr;
-    const auto index = static_cast<std::uint16_t>(captain);
-    const bool free = OnChain(w.captainFreeHead, index, w.captains.size(),
-                              [&w](std::uint16_t i) -> std::uint16_t& { return w.captains[i].next; });
-    return free ? nullptr : &w.captains[index];
+    return w.captainFree[captain] != 0 ? nullptr : &w.captains[captain];
 }
 
 std::uint16_t World::AddCaptain()
@@ -1566,6 +1561,7 @@ std::uint16_t World::AddCaptain()
     }
     const std::uint16_t i = w.captainFreeHead;
     w.captainFreeHead = w.captains[i].next;
+    w.captainFree[i] = 0;
     w.captains[i].Reset();
     return i;
 }
@@ -1574,7 +1570,7 @@ void World::ReleaseCaptain(std::uint16_t captain)
 {
     WorldState& w = S();
     auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.captains[i].next; };
-    if (captain >= w.captains.size() || OnChain(w.captainFreeHead, captain, w.captains.size(), next))
+    if (captain >= w.captains.size() || w.captainFree[captain] != 0)
     {
         return;
     }
@@ -1604,6 +1600,7 @@ void World::ReleaseCaptain(std::uint16_t captain)
     c.Reset();
     c.next = w.captainFreeHead;
     w.captainFreeHead = captain;
+    w.captainFree[captain] = 1;
     queue.RemoveCaptainLevelUp(captain);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 class BattleTableEntry;
 class CByteReader;
@@ -24,6 +25,16 @@ class CStadt;
 class CUnwetter;
 class CUPReport;
 struct CEreignis;
+
+// What the most asked accessors read, reached inline: pointers into the world's state, set when it is made.
+struct WorldHotFields
+{
+    const GameTime* clock = nullptr;
+    const std::vector<CKonvoi*>* konvois = nullptr;
+    const std::vector<std::uint8_t>* konvoiFree = nullptr;
+    CStadt* const* towns = nullptr;
+    const std::uint8_t* townCount = nullptr;
+};
 
 // The work a tick hands out, one call per step. The world's own forwards to the parts that do the work; tests
 // put a recording one in its place.
@@ -321,8 +332,8 @@ public:
     static std::uint16_t StartTownCrisis(std::uint8_t town, std::uint8_t days);
     static std::uint16_t ScheduleTownReset(std::uint8_t town, std::uint8_t days);
     static void CreateTreasureFleet();
-    static std::uint32_t EstimateSailingDays(std::int16_t fromX, std::int16_t fromY, std::int16_t toX,
-                                             std::int16_t toY, std::uint16_t konvoi);
+    static std::uint32_t EstimateSailingDays(std::int16_t fromX, std::int16_t fromY, std::int16_t toX, std::int16_t toY,
+                                             std::uint16_t konvoi);
     static void FindExitPoint(std::uint8_t town, std::int16_t& x, std::int16_t& y);
     static void AddFinalScores();
 
@@ -336,7 +347,43 @@ public:
 
 private:
     World() = delete;
+
+    // The clock, the convoy table and the towns are asked for in every step of every object at sea; a call into
+    // the world's own source for each would cost more than the answer.
+    static WorldHotFields s_hot;
+    static const WorldHotFields& MakeHotFields();
+    static const WorldHotFields& Hot()
+    {
+        if (s_hot.clock == nullptr) [[unlikely]]
+            return MakeHotFields();
+        return s_hot;
+    }
 };
+
+inline GameTime World::GetGameTime()
+{
+    return *Hot().clock;
+}
+
+inline CStadt* World::GetStadt(std::uint8_t town)
+{
+    const WorldHotFields& h = Hot();
+    return town < *h.townCount ? h.towns[town] : nullptr;
+}
+
+inline CKonvoi* World::GetKonvoi(std::uint16_t konvoi)
+{
+    const std::vector<CKonvoi*>& table = *Hot().konvois;
+    return konvoi < table.size() ? table[konvoi] : nullptr;
+}
+
+inline CKonvoi* World::GetLiveKonvoi(std::uint32_t konvoi)
+{
+    const WorldHotFields& h = Hot();
+    if (konvoi >= h.konvois->size())
+        return nullptr;
+    return (*h.konvoiFree)[konvoi] != 0 ? nullptr : (*h.konvois)[konvoi];
+}
 
 void PackIndexWord(std::uint16_t& out, std::uint8_t high);
 // The hunting ground of a tavern captain's pirate ship: where the harbours of the towns of the nations in the low

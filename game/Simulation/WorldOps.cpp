@@ -31,13 +31,13 @@
 
 namespace
 {
-std::uint32_t Draw()
+std::uint32_t WorldDraw()
 {
     return SimRandom::GetWorld().Next();
 }
 
 // The chosen set-up's difficulty; 0 acts as 1, so that it can divide.
-std::uint32_t DifficultyFigure()
+std::uint32_t WorldDifficultyFigure()
 {
     const std::uint8_t d = GameSetupTable::Chosen().difficulty;
     return d == 0 ? 1 : d;
@@ -49,7 +49,7 @@ bool IsPlayerHouse(std::uint16_t trader)
     return h != nullptr && h->kind == 0;
 }
 
-std::uint32_t CountChain(std::uint16_t head)
+std::uint32_t WorldCountChain(std::uint16_t head)
 {
     std::uint32_t count = 0;
     const std::uint16_t size = World::GetKonvoiTableSize();
@@ -71,12 +71,12 @@ void ArmShip(CKonvoi& konvoi, std::uint8_t type, std::initializer_list<std::uint
     const std::int32_t ports = CSchiff::TypeValues(type).gunPorts;
     for (std::uint32_t stock : stocks)
     {
-        konvoi.AddWeapons(stock, ports * static_cast<std::int32_t>(Draw() % 7 + 1));
+        konvoi.AddWeapons(stock, ports * static_cast<std::int32_t>(WorldDraw() % 7 + 1));
     }
     konvoi.AddWeapons(0, crew);
 }
 
-std::int32_t SquaredDistance(std::int16_t ax, std::int16_t ay, std::int16_t bx, std::int16_t by)
+std::int32_t WorldSquaredDistance(std::int16_t ax, std::int16_t ay, std::int16_t bx, std::int16_t by)
 {
     const auto dx = static_cast<std::int16_t>(ax - bx);
     const auto dy = static_cast<std::int16_t>(ay - by);
@@ -134,9 +134,9 @@ std::uint16_t World::CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::u
     switch (kind)
     {
     case CONVOY_PIRATE:
-        if (CountChain(GetKind38Chain()) >= 2u * h + 30u && ignoreLimit == 0 && scripted == 0)
+        if (WorldCountChain(GetKind38Chain()) >= 2u * h + 30u && ignoreLimit == 0 && scripted == 0)
             return None16;
-        n = static_cast<std::int32_t>(Draw() % DifficultyFigure()) + h / 3 + 1;
+        n = static_cast<std::int32_t>(WorldDraw() % WorldDifficultyFigure()) + h / 3 + 1;
         break;
     case CONVOY_BUCCANEER:
         n = std::min(h / 3 + 1, 3);
@@ -165,14 +165,14 @@ std::uint16_t World::CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::u
     std::int16_t y = 0;
     if (position == 0xFFFFFFFFu)
     {
-        if ((Draw() & 1) != 0)
+        if ((WorldDraw() & 1) != 0)
         {
             x = 9720;
-            y = static_cast<std::int16_t>(Draw() % 3300);
+            y = static_cast<std::int16_t>(WorldDraw() % 3300);
         }
         else
         {
-            x = static_cast<std::int16_t>(Draw() % 4560 + 5160);
+            x = static_cast<std::int16_t>(WorldDraw() % 4560 + 5160);
             y = 0;
         }
     }
@@ -189,15 +189,15 @@ std::uint16_t World::CreateKonvoi(std::uint8_t kind, std::uint8_t nation, std::u
         if (kind == CONVOY_PIRATE)
         {
             const std::int32_t offset = i == 0 ? -1 : i == 1 ? -4 : -3;
-            t = std::max(s + static_cast<std::int32_t>(Draw() % 3) + offset, 0);
+            t = std::max(s + static_cast<std::int32_t>(WorldDraw() % 3) + offset, 0);
         }
         else
         {
-            t = b + static_cast<std::int32_t>(Draw() & 3);
+            t = b + static_cast<std::int32_t>(WorldDraw() & 3);
         }
         t = std::min(t, 8);
         if (kind == CONVOY_BUCCANEER && t == 5 && IsShipTypeAvailable(SCHIFF_KRIEGSFREGATTE))
-            t = (Draw() & 1) != 0 ? 5 : SCHIFF_KRIEGSFREGATTE;
+            t = (WorldDraw() & 1) != 0 ? 5 : SCHIFF_KRIEGSFREGATTE;
         const auto type = static_cast<std::uint8_t>(t);
         // Full tables make a smaller fleet, or none.
         const std::uint16_t ship = AddSchiff(None8, None8, type);
@@ -272,7 +272,7 @@ void World::BuccaneerCheck()
         const std::uint32_t c = nation.CountFlaggedTowns();
         if (c > a)
             candidates.push_back(n);
-        if (c >= a || Draw() % 100 + 1 > 20)
+        if (c >= a || WorldDraw() % 100 + 1 > 20)
             continue;
         std::vector<std::uint16_t> chain;
         std::uint16_t chosen = None16;
@@ -288,7 +288,7 @@ void World::BuccaneerCheck()
             chain.push_back(k);
         }
         if (chosen == None16 && !chain.empty())
-            chosen = chain[Draw() % chain.size()];
+            chosen = chain[WorldDraw() % chain.size()];
         if (CEreignis* entry = CEreignisListe::Get().Add(GetGameTime() + 3))
         {
             entry->type = EREIGNIS_TO_EUROPE;
@@ -302,7 +302,7 @@ void World::BuccaneerCheck()
     }
     if (candidates.empty())
         return;
-    const std::uint8_t nation = candidates.size() == 1 ? candidates[0] : candidates[Draw() % candidates.size()];
+    const std::uint8_t nation = candidates.size() == 1 ? candidates[0] : candidates[WorldDraw() % candidates.size()];
     CreateKonvoi(CONVOY_BUCCANEER, nation, 0xFFFFFFFFu, 0, 0);
 }
 
@@ -354,7 +354,7 @@ void World::UpgradeUniquePirate(std::uint8_t report)
         return;
     record->firstLevel = konvoi->shipCount;
     record->secondLevel = static_cast<std::uint8_t>((static_cast<std::uint32_t>(konvoi->weapons[5]) & 0xFFFF) / 20);
-    std::uint32_t v = (Draw() % 20 + 1 + 10u * (record->firstLevel + record->secondLevel)) * 500;
+    std::uint32_t v = (WorldDraw() % 20 + 1 + 10u * (record->firstLevel + record->secondLevel)) * 500;
     if (record->reward > 92500)
         record->reward = 0;
     if (report == 19)
@@ -477,11 +477,11 @@ std::uint16_t World::SpawnGuardPatrol(std::uint8_t nation, std::uint16_t konvoi)
     CKonvoi* guarded = GetLiveKonvoi(konvoi);
     if (guarded == nullptr)
         return None16;
-    const auto n = std::min<std::uint32_t>(Draw() % DifficultyFigure() + 2, 4);
+    const auto n = std::min<std::uint32_t>(WorldDraw() % WorldDifficultyFigure() + 2, 4);
     std::uint16_t patrol = None16;
     for (std::uint32_t i = 0; i < n; ++i)
     {
-        std::int32_t t = std::max(GetStrongestPlayerShipClass() + static_cast<std::int32_t>(Draw() % 3) - 1, 0);
+        std::int32_t t = std::max(GetStrongestPlayerShipClass() + static_cast<std::int32_t>(WorldDraw() % 3) - 1, 0);
         if (t == 5 && IsShipTypeAvailable(SCHIFF_KRIEGSFREGATTE))
             t = 8;
         const auto type = static_cast<std::uint8_t>(std::min(t, 8));
@@ -762,7 +762,7 @@ std::uint8_t World::NearestTownToConvoy(std::uint16_t konvoi)
         const CStadt* town = GetStadt(t);
         if (town == nullptr)
             continue;
-        const auto d = static_cast<std::uint32_t>(SquaredDistance(c->WholeX(), c->WholeY(), town->WholeX(), town->WholeY()));
+        const auto d = static_cast<std::uint32_t>(WorldSquaredDistance(c->WholeX(), c->WholeY(), town->WholeX(), town->WholeY()));
         if (d < best)
         {
             best = d;
@@ -783,7 +783,7 @@ std::uint8_t World::FindNearestTown(std::int16_t x, std::int16_t y, std::int16_t
         const CStadt* town = GetStadt(t);
         if (town == nullptr)
             continue;
-        const auto d = static_cast<std::uint32_t>(SquaredDistance(x, y, town->WholeX(), town->WholeY()));
+        const auto d = static_cast<std::uint32_t>(WorldSquaredDistance(x, y, town->WholeX(), town->WholeY()));
         if (d < best)
         {
             best = d;
@@ -793,7 +793,7 @@ std::uint8_t World::FindNearestTown(std::int16_t x, std::int16_t y, std::int16_t
             near.push_back(t);
     }
     if (!near.empty())
-        return near[Draw() % near.size()];
+        return near[WorldDraw() % near.size()];
     return nearest;
 }
 
@@ -867,7 +867,7 @@ void World::Marry(std::uint8_t trader, std::uint8_t town, std::uint8_t)
     CStadt& stadt = *GetStadt(town);
     CHaendler& h = *GetHaendler(trader);
     CNPC& bride = *GetNPC(n);
-    const std::uint32_t r = Draw();
+    const std::uint32_t r = WorldDraw();
     bride.Create(NPC_TYPE_DAUGHTER, static_cast<std::uint8_t>(r % 30 + 134), h.familyName, 1, town, stadt.nation,
                  CNPC::Never, 0, NPC_LOCAT_PALACE);
     bride.SetPortrait(static_cast<std::uint8_t>(39 + GetNPC(stadt.governor)->seed % 10));

@@ -34,7 +34,7 @@
 
 namespace
 {
-constexpr const char* SourceFile = "Simulation\\Welt";
+constexpr const char* WorldSaveSourceFile = "Simulation\\Welt";
 constexpr std::uint8_t Closing = '{';
 constexpr std::uint8_t SlotUsed = 0x7F;
 constexpr std::uint32_t FirstVersionWithoutIslands = 103;
@@ -45,7 +45,7 @@ constexpr const char* DistanceFile = "data/TownDistances.ini";
 
 [[noreturn]] void Refuse(const char* section)
 {
-    throw CExeptInfo(SourceFile, section);
+    throw CExeptInfo(WorldSaveSourceFile, section);
 }
 
 // Reads one closing byte; anything else is the section's failure.
@@ -66,7 +66,7 @@ void RequireSlots(const CByteReader& in, std::size_t count, std::size_t minSize,
 // An element's own load, with an overrun taken as the section's failure.
 template <class Read> void ReadSection(const char* section, Read&& read)
 {
-    ReadRecordOrThrow(SourceFile, section, std::forward<Read>(read));
+    ReadRecordOrThrow(WorldSaveSourceFile, section, std::forward<Read>(read));
 }
 
 // Everything a load reads, held aside until the whole image has been taken; a refused image leaves the world as
@@ -161,7 +161,7 @@ void ReadHeader(CByteReader& in, std::uint32_t version, SLoadedWorld& l)
                     }
                 });
     // The town table has 64 slots.
-    CheckSavedCount(l.townCount, World::MaxTowns, SourceFile,
+    CheckSavedCount(l.townCount, World::MaxTowns, WorldSaveSourceFile,
                     "St\xE4"
                     "dte");
 }
@@ -438,7 +438,7 @@ void Commit(SLoadedWorld& l)
     w.dayOfYear = static_cast<std::uint16_t>((w.clock / TicksPerDay) % DaysPerYear);
 }
 
-bool IsTown(std::uint8_t town)
+bool IsSavedTown(std::uint8_t town)
 {
     return World::GetStadt(town) != nullptr;
 }
@@ -537,7 +537,7 @@ bool ConvoyInItsChains(const CChainMap& chains, std::uint16_t i)
     // The slot's free mark answers for the free chain.
     if ((w.konvoiFree[i] != 0) != chains.On(i, ChainFree))
         return false;
-    if (IsTown(c.town))
+    if (IsSavedTown(c.town))
     {
         if (!chains.On(i, ChainTown, [&c](std::uint16_t t) { return t == c.town; }) ||
             chains.On(i, ChainTown, [&c](std::uint16_t t) { return t != c.town; }))

@@ -58,10 +58,11 @@ struct WorldState : public SigC::ObjectScoped
     std::vector<CUnwetter*> unwetter;
     std::vector<CAutoorder> autoorders;
     std::vector<std::uint16_t> distances;
-    // Whether each convoy and ship slot lies on its free chain, kept with the chains so that asking whether a
-    // slot is live does not walk them; 1 for free.
+    // Whether each convoy, ship and captain slot lies on its free chain, kept with the chains so that asking
+    // whether a slot is live does not walk them; 1 for free.
     std::vector<std::uint8_t> konvoiFree;
     std::vector<std::uint8_t> schiffFree;
+    std::vector<std::uint8_t> captainFree;
     std::uint16_t konvoiFreeHead = 0;
     std::uint16_t transportChain = World::None16;
     std::uint16_t kind38Chain = World::None16;
@@ -87,7 +88,8 @@ struct WorldState : public SigC::ObjectScoped
 
 WorldState& TheWorldState();
 
-// Sets the free marks of every convoy and ship slot from the free chains as they stand, after a load or a rebuild.
+// Sets the free marks of every convoy, ship and captain slot from the free chains as they stand, after a load or a
+// rebuild.
 void MarkFreeSlots(WorldState& w);
 
 class CRoutePoints;

@@ -667,6 +667,7 @@ bool CHeadlessGame::FollowHost()
             return LanFailure("while this machine followed the host's days");
         }
         ApplyTestHook(start);
+        SendForgedCommands(start);
         ShowProgress(false);
         Frame(0);
         std::this_thread::sleep_for(LanWait);
@@ -691,6 +692,60 @@ void CHeadlessGame::ApplyTestHook(std::uint32_t startTick)
     World::GetStadt(0)->stock.amount[0] += TestHookStock;
     m_testHookApplied = true;
     TraceLine("test hook: the first town's stock changed on this machine alone at tick " +
+              std::to_string(World::GetGameTime()));
+}
+
+void CHeadlessGame::SendForgedCommands(std::uint32_t startTick)
+{
+    if (m_testForgedCommands == 0 || m_forgeriesSent || World::GetGameTime() < startTick + ForgeryDay * TicksPerDay)
+        return;
+    m_forgeriesSent = true;
+    NetGame& session = GetNetGame();
+    const std::uint32_t own = session.GetOwnNumber();
+    std::uint32_t victim = World::GetHaendlerCount();
+    for (std::uint16_t t = 0; t < World::GetHaendlerCount(); ++t)
+    {
+        const CHaendler* h = World::GetHaendler(t);
+        if (h->IsPlayerHouse() && h->clientNumber != own)
+            victim = t;
+    }
+    const CHaendler* host = World::GetHaendler(static_cast<std::uint16_t>(victim));
+    if (host == nullptr)
+        return;
+    for (std::uint32_t i = 0; i < m_testForgedCommands; ++i)
+    {
+        CommandRecord r;
+        r.Reset();
+        switch (i % 5)
+        {
+        case 0: // the other house's money
+            r.type = CmdTraderAddMoney;
+            r.a1 = victim;
+            r.a2 = 1000;
+            break;
+        case 1: // the other house's convoy steered
+            r.type = CmdConvoySetCourse;
+            r.a1 = host->firstKonvoi;
+            r.a2 = 0;
+            break;
+        case 2: // a second house for this machine
+            r.type = CmdCreatePlayerTrader;
+            r.SetU8(4, static_cast<std::uint8_t>(own));
+            break;
+        case 3: // the other house's statistics cleared
+            r.type = CmdResetTraderStatistics;
+            r.a1 = victim;
+            break;
+        default: // a trading-post right at a price of its own
+            r.type = CmdBuyKontorRight;
+            r.SetU8(4, static_cast<std::uint8_t>(session.GetLocalTraderIndex()));
+            r.SetU8(5, 0);
+            r.a2 = 1;
+            break;
+        }
+        IssueCommand(r);
+    }
+    TraceLine("test hook: " + std::to_string(m_testForgedCommands) + " forged commands sent at tick " +
               std::to_string(World::GetGameTime()));
 }
 

@@ -68,6 +68,10 @@ public:
     void SetProgressOutput(std::FILE* out) { m_progressOut = out; }
     // For tests only: a shorter stall limit than LanStallLimit.
     void SetTestHookStallLimit(std::chrono::seconds limit) { m_stallLimit = limit; }
+    // For tests only: a joined game sends this many forged commands in one frame after ForgeryDay days, each
+    // naming the host's house or what no client may send, as a lying client would. 0: never.
+    void SetTestHookForgedCommands(std::uint32_t count) { m_testForgedCommands = count; }
+    static constexpr std::uint32_t ForgeryDay = 5;
 
 private:
     enum class ERole
@@ -119,6 +123,7 @@ private:
     void ReportMissingWorldData();
     void TraceStateChecks();
     void ApplyTestHook(std::uint32_t startTick);
+    void SendForgedCommands(std::uint32_t startTick);
     static void CountNewGame(CommandRecord& record);
     std::uint32_t NextFrameLength(std::uint32_t endTick);
     void KeepRunning();
@@ -157,6 +162,8 @@ private:
     std::uint32_t m_checksStarted = 0;
     std::uint32_t m_testStockChangeDays = 0;
     bool m_testHookApplied = false;
+    std::uint32_t m_testForgedCommands = 0;
+    bool m_forgeriesSent = false;
 
     Result m_result = Played;
     std::string m_summary;

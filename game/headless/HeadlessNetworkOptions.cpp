@@ -42,8 +42,8 @@ bool ParseNetworkOption(const std::string& name, const std::string& value, SHead
             !ParseHeadlessNumber(value.substr(colon + 1), 65535, number) || number == 0)
         {
             ok = false;
-            error = HeadlessRefusal("--join takes the host's address and port as 127.0.0.1:47624, not \"" + value +
-                                    "\"");
+            error =
+                HeadlessRefusal("--join takes the host's address and port as 127.0.0.1:47624, not \"" + value + "\"");
         }
         else
         {
@@ -58,8 +58,8 @@ bool ParseNetworkOption(const std::string& name, const std::string& value, SHead
             value.find(',', comma + 1) != std::string::npos)
         {
             ok = false;
-            error = HeadlessRefusal("--name takes the first name and the house name as Jan,Vendral, not \"" + value +
-                                    "\"");
+            error =
+                HeadlessRefusal("--name takes the first name and the house name as Jan,Vendral, not \"" + value + "\"");
         }
         else
         {

@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const Program = "VendralHeadless";
+const char* const kOptionsProgram = "VendralHeadless";
 
 // Decimal digits only, so that "-1", "0x10" and "12abc" are refused rather than read as something else.
 bool ParseNumber(const std::string& text, std::uint64_t limit, std::uint64_t& value)
@@ -28,7 +28,7 @@ bool ParseNumber(const std::string& text, std::uint64_t limit, std::uint64_t& va
 
 std::string HeadlessRefusal(const std::string& what)
 {
-    return std::string(Program) + ": " + what + " (" + Program + " --help lists the options)";
+    return std::string(kOptionsProgram) + ": " + what + " (" + kOptionsProgram + " --help lists the options)";
 }
 
 bool ParseHeadlessNumber(const std::string& text, std::uint64_t limit, std::uint64_t& value)
@@ -161,7 +161,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& arguments, SHeadlessOp
 
 std::string HeadlessUsage(const std::string& defaultDataFolder)
 {
-    return std::string("usage: ") + Program +
+    return std::string("usage: ") + kOptionsProgram +
            " [--data FOLDER] [--setup 0-15] [--seed N] [--days 0-36500] [--speed 0-2] [--save NAME]\n"
            "       [--load NAME] [--host 2-8 | --join ADDRESS:PORT] [--name FIRST,HOUSE] [--trace FILE]\n"
            "Plays the game without a window, alone or as one machine of a LAN game: starts a new game from the\n"
@@ -211,5 +211,5 @@ std::string HeadlessRunHeading(const SHeadlessOptions& options)
             " from set-up " + std::to_string(options.setup) + " (" + std::to_string(year) + "), seed " +
             std::to_string(options.seed) + ", for " + days;
     }
-    return "== " + std::string(Program) + ": " + what + " ==\n";
+    return "== " + std::string(kOptionsProgram) + ": " + what + " ==\n";
 }

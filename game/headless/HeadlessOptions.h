@@ -24,9 +24,9 @@ struct SHeadlessOptions
     std::uint8_t hostPlayers = 0; // players of the hosted game, 2 to 8; 0: no game is hosted
     std::string joinAddress;      // dotted IPv4 address of the host to join; empty: none joined
     std::uint16_t joinPort = 0;
-    std::string firstName;        // the player's two names; empty: the game's own
+    std::string firstName; // the player's two names; empty: the game's own
     std::string houseName;
-    std::string traceFile;        // where the development trace goes; empty: it is not kept
+    std::string traceFile; // where the development trace goes; empty: it is not kept
 };
 
 // The options of the LAN game and the trace, parsed apart from the single-player ones. True when the name is

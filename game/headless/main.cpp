@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     // A test hook, never for players: a joined game's world is changed on that machine alone after these days.
     if (const char* days = std::getenv("VENDRAL_TEST_HOOK_STOCK_CHANGE_DAYS"))
         game.SetTestHookStockChangeDays(static_cast<std::uint32_t>(std::strtoul(days, nullptr, 10)));
+    if (const char* count = std::getenv("VENDRAL_TEST_HOOK_FORGED_COMMANDS"))
+        game.SetTestHookForgedCommands(static_cast<std::uint32_t>(std::strtoul(count, nullptr, 10)));
     if (const char* seconds = std::getenv("VENDRAL_TEST_HOOK_STALL_SECONDS"))
         game.SetTestHookStallLimit(std::chrono::seconds(std::strtoul(seconds, nullptr, 10)));
     if (isatty(STDOUT_FILENO))

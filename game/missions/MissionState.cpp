@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr const char* Section = "Missionen";
+constexpr const char* MissionStateSection = "Missionen";
 constexpr std::uint16_t None = MissionHandler::None;
 constexpr std::size_t FreeBlock = 20;
 
@@ -20,9 +20,9 @@ struct SavedSlot
     std::uint16_t offerLink = None;
 };
 
-[[noreturn]] void Refuse()
+[[noreturn]] void RefuseMissionState()
 {
-    throw CExeptInfo(MissionHandler::SourceFile, Section);
+    throw CExeptInfo(MissionHandler::SourceFile, MissionStateSection);
 }
 
 // Reads the section without keeping it and checks that its lists hold together; the section's length.
@@ -48,29 +48,29 @@ std::size_t CheckSection(CByteReader& in)
         {
             const std::uint32_t n = in.U32();
             if (s.slotId != i || n > MissionProgram::MaxVariables)
-                Refuse();
+                RefuseMissionState();
             in.Skip(std::size_t{n} * 4);
         }
         s.listLink = in.U16();
         s.offerLink = in.U16();
         if (!listLinkOk(s.listLink) || !slotOrNone(s.offerLink))
-            Refuse();
+            RefuseMissionState();
     }
     if (!listLinkOk(freeHead) || !slotOrNone(activeHead) || !slotOrNone(globalHead))
-        Refuse();
+        RefuseMissionState();
 
     std::vector<std::uint8_t> seen(slots, 0);
     for (std::uint16_t v = freeHead; v < slots; v = table[v].listLink)
     {
         if (seen[v] != 0 || table[v].slotId != None)
-            Refuse();
+            RefuseMissionState();
         seen[v] = 1;
     }
     std::uint32_t active = 0;
     for (std::uint16_t v = activeHead; v != None; v = table[v].listLink)
     {
         if (v >= slots || seen[v] != 0 || table[v].slotId != v)
-            Refuse();
+            RefuseMissionState();
         seen[v] = 1;
         ++active;
     }
@@ -78,12 +78,12 @@ std::size_t CheckSection(CByteReader& in)
     for (const SavedSlot& s : table)
         used += s.slotId != None ? 1 : 0;
     if (active != running || used != active)
-        Refuse();
+        RefuseMissionState();
     std::vector<std::uint8_t> offered(slots, 0);
     for (std::uint16_t v = globalHead; v != None; v = table[v].offerLink)
     {
         if (offered[v] != 0 || table[v].slotId != v)
-            Refuse();
+            RefuseMissionState();
         offered[v] = 1;
     }
     const std::uint16_t pending = in.U16();
@@ -121,7 +121,7 @@ void MissionHandler::LoadState(CByteReader& in, std::uint32_t /*version: one lay
 {
     const std::uint8_t* const begin = in.Current();
     std::size_t length = 0;
-    ReadRecordOrThrow(SourceFile, Section,
+    ReadRecordOrThrow(SourceFile, MissionStateSection,
                       [&in, &length]
                       {
                           CByteReader check(in.Current(), in.Remaining());

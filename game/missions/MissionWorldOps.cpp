@@ -94,7 +94,7 @@ std::int32_t NewMap(std::uint8_t kind, std::uint8_t owner, std::uint32_t value)
     return index;
 }
 
-CNachricht* MessageAt(std::uint16_t index)
+CNachricht* MissionMessageAt(std::uint16_t index)
 {
     CNachricht* message = CNachrichtenListe::Get().GetRecord(index);
     return message != nullptr && message->type != 65535 ? message : nullptr;
@@ -339,7 +339,7 @@ std::uint16_t MissionHandler::CreateConvoyOfKind(std::uint8_t kind, std::int16_t
 void MissionHandler::FinishMissionMessage(std::uint16_t slot, std::uint8_t trader, std::uint16_t message, bool success,
                                           bool append)
 {
-    CNachricht* m = MessageAt(message);
+    CNachricht* m = MissionMessageAt(message);
     if (m == nullptr || m->type != MissionMessageKind || GetInstance(slot) == nullptr)
         return;
     m->month = static_cast<std::uint8_t>(m->month & ~(FailedBit | CNachricht::UnreadMark));
@@ -375,7 +375,7 @@ void MissionHandler::FinishMissionMessage(std::uint16_t slot, std::uint8_t trade
 
 void MissionHandler::AppendAmountToMessage(std::uint16_t message, std::uint32_t amount)
 {
-    CNachricht* m = MessageAt(message);
+    CNachricht* m = MissionMessageAt(message);
     if (m == nullptr || m->type != MissionMessageKind)
         return;
     std::u16string money;
@@ -385,7 +385,7 @@ void MissionHandler::AppendAmountToMessage(std::uint16_t message, std::uint32_t 
 
 void MissionHandler::AppendMissionText(std::uint16_t slot, std::uint16_t message, std::uint32_t text)
 {
-    CNachricht* m = MessageAt(message);
+    CNachricht* m = MissionMessageAt(message);
     const MissionInstance* instance = GetInstance(slot);
     if (m == nullptr || !CNachricht::IsTextType(m->type) || instance == nullptr)
         return;
@@ -396,7 +396,7 @@ void MissionHandler::AppendMissionText(std::uint16_t slot, std::uint16_t message
 
 void MissionHandler::SetMissionText(std::uint16_t slot, std::uint16_t message, std::uint32_t text)
 {
-    CNachricht* m = MessageAt(message);
+    CNachricht* m = MissionMessageAt(message);
     const MissionInstance* instance = GetInstance(slot);
     if (m == nullptr || m->type != MissionMessageKind || instance == nullptr)
         return;
@@ -406,7 +406,7 @@ void MissionHandler::SetMissionText(std::uint16_t slot, std::uint16_t message, s
 
 void MissionHandler::RefreshMessageHint(std::uint16_t message)
 {
-    const CNachricht* m = MessageAt(message);
+    const CNachricht* m = MissionMessageAt(message);
     if (g_pInGameController == nullptr || m == nullptr || m->owner != GetNetGame().GetLocalTraderIndex())
         return;
     const std::uint32_t kind = m->type >= 9 && m->type <= 12 ? 2 : m->type == 102 ? 3 : 0;

@@ -13,17 +13,17 @@ namespace NMissionOpcodes
 {
 namespace
 {
-std::int32_t Signed8(std::uint32_t value)
+std::int32_t HandlerSigned8(std::uint32_t value)
 {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
 }
 
-std::int32_t Signed16(std::uint32_t value)
+std::int32_t HandlerSigned16(std::uint32_t value)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-std::uint8_t Byte(std::int32_t value)
+std::uint8_t HandlerByte(std::int32_t value)
 {
     return static_cast<std::uint8_t>(value);
 }
@@ -43,10 +43,10 @@ Outcome Route(const Operands& x)
         return put(a[6], 0);
     std::vector<std::int32_t> list;
     const std::uint8_t result =
-        MissionHandler::Get().BuildTownRoute(list, Byte(a[1]), Byte(a[2]), a[3], a[4], a[5] == 1);
+        MissionHandler::Get().BuildTownRoute(list, HandlerByte(a[1]), HandlerByte(a[2]), a[3], a[4], a[5] == 1);
     for (std::size_t i = 0; i < list.size(); ++i)
         put(static_cast<std::int32_t>(a[0] + static_cast<std::int64_t>(i)), list[i]);
-    return put(a[6], Signed8(result));
+    return put(a[6], HandlerSigned8(result));
 }
 
 Outcome WorstSupplied(const Operands& x)
@@ -57,7 +57,7 @@ Outcome WorstSupplied(const Operands& x)
                          x.instance.GetVariable(static_cast<std::uint32_t>(a[2])),
                          x.instance.GetVariable(static_cast<std::uint32_t>(a[3])),
                          x.instance.GetVariable(static_cast<std::uint32_t>(a[4]))};
-    MissionHandler::Get().GetTownWorstSupplied(Byte(a[0]), r[0], r[1], r[2], r[3]);
+    MissionHandler::Get().GetTownWorstSupplied(HandlerByte(a[0]), r[0], r[1], r[2], r[3]);
     return put(a[1], r[0])(a[2], r[1])(a[3], r[2])(a[4], r[3]);
 }
 } // namespace
@@ -71,10 +71,10 @@ Outcome HandlerOperations(std::uint32_t op, const Operands& x)
     const std::uint8_t trader = x.instance.GetTrader();
     switch (op)
     {
-    case 137: return put(a[2], Signed16(handler.CreateTreasureMap(Byte(a[0]), static_cast<std::uint32_t>(a[1]))));
-    case 191: return put(a[1], Signed16(handler.CreatePlainTreasureMap(Byte(a[0]))));
-    case 138: return put(a[1], Signed16(handler.PickOpenTreasureMap(Byte(a[0]))));
-    case 139: return put(a[1], Signed8(handler.PickMissingPiece(Index(a[0]))));
+    case 137: return put(a[2], HandlerSigned16(handler.CreateTreasureMap(HandlerByte(a[0]), static_cast<std::uint32_t>(a[1]))));
+    case 191: return put(a[1], HandlerSigned16(handler.CreatePlainTreasureMap(HandlerByte(a[0]))));
+    case 138: return put(a[1], HandlerSigned16(handler.PickOpenTreasureMap(HandlerByte(a[0]))));
+    case 139: return put(a[1], HandlerSigned8(handler.PickMissingPiece(Index(a[0]))));
     case 140: handler.RevealPiece(Index(a[0]), static_cast<std::uint32_t>(a[1])); return put;
 
     case 133: handler.FinishMissionMessage(slot, trader, Index(a[0]), a[1] == 1, true); return put;
@@ -83,35 +83,35 @@ Outcome HandlerOperations(std::uint32_t op, const Operands& x)
     case 169: handler.AppendMissionText(slot, Index(a[0]), static_cast<std::uint32_t>(a[1])); return put;
     case 170: handler.SetMissionText(slot, Index(a[0]), static_cast<std::uint32_t>(a[1])); return put;
 
-    case 145: return put(a[1], static_cast<std::int32_t>(handler.GetTownBasicStock(Byte(a[0]))));
+    case 145: return put(a[1], static_cast<std::int32_t>(handler.GetTownBasicStock(HandlerByte(a[0]))));
     case 146: return WorstSupplied(x);
-    case 147: return put(a[1], static_cast<std::int32_t>(MissionHandler::GetWareMissionValue(Byte(a[0]))));
+    case 147: return put(a[1], static_cast<std::int32_t>(MissionHandler::GetWareMissionValue(HandlerByte(a[0]))));
     case 143:
-        return put(a[4], Signed16(handler.CreateMissionPerson(slot, Byte(a[0]), a[1], a[2],
+        return put(a[4], HandlerSigned16(handler.CreateMissionPerson(slot, HandlerByte(a[0]), a[1], a[2],
                                                               static_cast<std::uint32_t>(a[3]))));
     case 161:
-        return put(a[1], Signed16(handler.PickMissionPersonName(Byte(a[0]), MissionInstance::LocalRandom().Next())));
+        return put(a[1], HandlerSigned16(handler.PickMissionPersonName(HandlerByte(a[0]), MissionInstance::LocalRandom().Next())));
     case 165: return Route(x);
     case 176:
-        return put(a[5], Signed8(handler.FindRandomTown(Byte(a[0]), a[1], a[2], a[3], static_cast<std::uint32_t>(a[4]))));
+        return put(a[5], HandlerSigned8(handler.FindRandomTown(HandlerByte(a[0]), a[1], a[2], a[3], static_cast<std::uint32_t>(a[4]))));
     case 181:
-        return put(a[4], handler.ReduceTownBusinesses(Byte(a[0]), static_cast<std::uint32_t>(a[1]),
-                                                      static_cast<std::uint16_t>(a[2]), Byte(a[3])));
+        return put(a[4], handler.ReduceTownBusinesses(HandlerByte(a[0]), static_cast<std::uint32_t>(a[1]),
+                                                      static_cast<std::uint16_t>(a[2]), HandlerByte(a[3])));
     case 189: handler.SetPersonEndDate(slot, Index(a[0]), static_cast<std::uint32_t>(a[1])); return put;
 
     case 162:
-        return put(a[8], Signed16(handler.CreateMissionConvoy(Byte(a[0]), static_cast<std::int16_t>(a[1]),
-                                                              static_cast<std::int16_t>(a[2]), Byte(a[3]), Byte(a[4]),
-                                                              Byte(a[5]), Byte(a[6]), static_cast<std::uint16_t>(a[7]))));
+        return put(a[8], HandlerSigned16(handler.CreateMissionConvoy(HandlerByte(a[0]), static_cast<std::int16_t>(a[1]),
+                                                              static_cast<std::int16_t>(a[2]), HandlerByte(a[3]), HandlerByte(a[4]),
+                                                              HandlerByte(a[5]), HandlerByte(a[6]), static_cast<std::uint16_t>(a[7]))));
     case 164:
-        return put(a[4], Signed16(handler.AddMissionShip(Index(a[0]), Byte(a[1]), Byte(a[2]), Byte(a[3]))));
+        return put(a[4], HandlerSigned16(handler.AddMissionShip(Index(a[0]), HandlerByte(a[1]), HandlerByte(a[2]), HandlerByte(a[3]))));
     case 278:
-        return put(a[6], Signed16(handler.CreateMissionFleet(Byte(a[0]), static_cast<std::int16_t>(a[1]),
-                                                             static_cast<std::int16_t>(a[2]), Byte(a[3]),
-                                                             static_cast<std::uint16_t>(a[4]), Byte(a[5]))));
+        return put(a[6], HandlerSigned16(handler.CreateMissionFleet(HandlerByte(a[0]), static_cast<std::int16_t>(a[1]),
+                                                             static_cast<std::int16_t>(a[2]), HandlerByte(a[3]),
+                                                             static_cast<std::uint16_t>(a[4]), HandlerByte(a[5]))));
     case 375:
-        return put(a[4], Signed16(handler.CreateConvoyOfKind(Byte(a[0]), static_cast<std::int16_t>(a[1]),
-                                                             static_cast<std::int16_t>(a[2]), Byte(a[3]))));
+        return put(a[4], HandlerSigned16(handler.CreateConvoyOfKind(HandlerByte(a[0]), static_cast<std::int16_t>(a[1]),
+                                                             static_cast<std::int16_t>(a[2]), HandlerByte(a[3]))));
     default: return Outcome::Unknown;
     }
 }

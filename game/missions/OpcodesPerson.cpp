@@ -29,12 +29,12 @@ CNPC* PersonAt(std::int32_t index)
     return index >= 0 && index < World::GetNPCTableSize() ? World::GetNPC(static_cast<std::uint16_t>(index)) : nullptr;
 }
 
-std::int32_t Signed8(std::uint32_t value)
+std::int32_t PersonSigned8(std::uint32_t value)
 {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
 }
 
-std::int32_t Signed16(std::uint32_t value)
+std::int32_t PersonSigned16(std::uint32_t value)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
@@ -197,14 +197,14 @@ Outcome Persons(std::uint32_t op, const Operands& x)
             person->familyName = static_cast<std::uint8_t>(a[1]);
         }
         return put;
-    case 125: return put(a[1], person ? Signed8(person->town) : -1);
+    case 125: return put(a[1], person ? PersonSigned8(person->town) : -1);
     case 126:
     {
         const CStadt* town = person ? World::GetStadt(person->town) : nullptr;
         return put(a[1], town ? town->nation : -1);
     }
-    case 242: put(a[1], -1); return person ? put(a[1], Signed8(person->type)) : put;
-    case 331: put(a[1], -1); return person ? put(a[1], Signed8(person->portrait)) : put;
+    case 242: put(a[1], -1); return person ? put(a[1], PersonSigned8(person->type)) : put;
+    case 331: put(a[1], -1); return person ? put(a[1], PersonSigned8(person->portrait)) : put;
     case 332:
         if (person)
             person->SetPortrait(static_cast<std::uint8_t>(a[1]));
@@ -212,7 +212,7 @@ Outcome Persons(std::uint32_t op, const Operands& x)
     case 244:
         return put(a[1], person && person->type == NPC_TYPE_MISSION ? static_cast<std::int32_t>(person->endDate) : -1);
     case 367: put(a[1], -1); return person ? put(a[1], static_cast<std::int32_t>(person->endDate)) : put;
-    case 248: put(a[1], -1); return person ? put(a[1], Signed16(person->missionHead)) : put;
+    case 248: put(a[1], -1); return person ? put(a[1], PersonSigned16(person->missionHead)) : put;
     case 368:
         if (person && person->type == NPC_TYPE_DAUGHTER)
             person->missionHead =
@@ -256,7 +256,7 @@ Outcome Persons(std::uint32_t op, const Operands& x)
         return put;
     case 266:
         return put(a[4], -1)(a[4],
-                             Signed16(handler.CreateTavernPerson(x.instance.slotId, static_cast<std::uint8_t>(a[0]),
+                             PersonSigned16(handler.CreateTavernPerson(x.instance.slotId, static_cast<std::uint8_t>(a[0]),
                                                                  a[1], a[2], static_cast<std::uint32_t>(a[3]))));
     case 255:
         if (person)
@@ -266,13 +266,13 @@ Outcome Persons(std::uint32_t op, const Operands& x)
     case 393: return put(a[2], 0)(a[2], TownOffers(a[0], a[1], 0));
     case 407: return put(a[2], 0)(a[2], TownOffers(a[0], a[1], 1));
 
-    case 285: return put(a[0], Signed16(x.instance.slotId));
+    case 285: return put(a[0], PersonSigned16(x.instance.slotId));
     case 267:
-        return put(a[2], Signed16(handler.StartMission(x.instance.slotId, static_cast<std::uint8_t>(a[1]),
+        return put(a[2], PersonSigned16(handler.StartMission(x.instance.slotId, static_cast<std::uint8_t>(a[1]),
                                                        static_cast<std::uint16_t>(a[0]))));
-    case 240: put(a[1], -1); return SlotAt(a[0]) ? put(a[1], Signed8(SlotAt(a[0])->GetVariable(0))) : put;
-    case 250: put(a[1], -1); return SlotAt(a[0]) ? put(a[1], Signed8(SlotAt(a[0])->GetVariable(2))) : put;
-    case 249: put(a[1], -1); return SlotAt(a[0]) ? put(a[1], Signed16(SlotAt(a[0])->offerLink)) : put;
+    case 240: put(a[1], -1); return SlotAt(a[0]) ? put(a[1], PersonSigned8(SlotAt(a[0])->GetVariable(0))) : put;
+    case 250: put(a[1], -1); return SlotAt(a[0]) ? put(a[1], PersonSigned8(SlotAt(a[0])->GetVariable(2))) : put;
+    case 249: put(a[1], -1); return SlotAt(a[0]) ? put(a[1], PersonSigned16(SlotAt(a[0])->offerLink)) : put;
     case 263: return put(a[2], -1)(a[2], VariableOf(a[0], a[1]));
     case 369: return put(a[2], 0)(a[2], CountRunning(a[0], a[1]));
     case 394:

@@ -46,7 +46,7 @@ namespace
 constexpr int Wares = 20;
 constexpr int Goods = 19;
 
-CStadt* TownAt(std::int32_t index)
+CStadt* TownAtOperand(std::int32_t index)
 {
     return index >= 0 && index < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(index)) : nullptr;
 }
@@ -62,7 +62,7 @@ CKontor* PostAt(std::int32_t index)
                                                              : nullptr;
 }
 
-CHaendler* TraderAt(std::int32_t index)
+CHaendler* TraderOfTownOperand(std::int32_t index)
 {
     return index >= 0 && index < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(index))
                                                            : nullptr;
@@ -83,10 +83,10 @@ std::int32_t AddWithFloor(std::int32_t value, std::int32_t d)
 // The trader's post in the town; for an invalid town every post of the trader.
 template <class Step> void ForEachPost(std::int32_t trader, std::int32_t town, Step step)
 {
-    CHaendler* house = TraderAt(trader);
+    CHaendler* house = TraderOfTownOperand(trader);
     if (house == nullptr)
         return;
-    if (TownAt(town) != nullptr)
+    if (TownAtOperand(town) != nullptr)
     {
         if (CKontor* post = World::GetKontor(static_cast<std::uint16_t>(trader), static_cast<std::uint8_t>(town), false))
             step(*post);
@@ -196,7 +196,7 @@ Outcome Towns(std::uint32_t op, const Operands& x)
 {
     const std::int32_t* a = x.a;
     Results put(x);
-    CStadt* town = TownAt(a[0]);
+    CStadt* town = TownAtOperand(a[0]);
     CNation* nation = NationAt(a[0]);
     const std::uint16_t slot = x.instance.slotId;
     switch (op)
@@ -323,7 +323,7 @@ Outcome Towns(std::uint32_t op, const Operands& x)
             town->RemoveEventWatch(static_cast<std::uint32_t>(a[1]), slot);
         return put;
     case 210:
-        return put(a[2], town && TownAt(a[1]) ? World::GetTownDistance(static_cast<std::uint8_t>(a[0]),
+        return put(a[2], town && TownAtOperand(a[1]) ? World::GetTownDistance(static_cast<std::uint8_t>(a[0]),
                                                                         static_cast<std::uint8_t>(a[1]))
                                               : 0);
     case 356:
@@ -397,15 +397,15 @@ Outcome Towns(std::uint32_t op, const Operands& x)
     // Trading posts, businesses and prices
     case 310:
     {
-        if (!TraderAt(a[0]))
+        if (!TraderOfTownOperand(a[0]))
             return put(a[2], -1);
-        if (TownAt(a[1]))
+        if (TownAtOperand(a[1]))
         {
             const CKontor* post =
                 World::GetKontor(static_cast<std::uint16_t>(a[0]), static_cast<std::uint8_t>(a[1]), false);
             return put(a[2], post ? post->ownIndex : -1);
         }
-        const std::uint16_t first = TraderAt(a[0])->firstKontor;
+        const std::uint16_t first = TraderOfTownOperand(a[0])->firstKontor;
         return put(a[2], PostAt(first) ? first : -1);
     }
     case 311:
@@ -441,7 +441,7 @@ Outcome Towns(std::uint32_t op, const Operands& x)
     case 346:
     {
         put(a[2], 0);
-        const CKontor* post = TraderAt(a[0]) && TownAt(a[1])
+        const CKontor* post = TraderOfTownOperand(a[0]) && TownAtOperand(a[1])
                                   ? World::GetKontor(static_cast<std::uint16_t>(a[0]), static_cast<std::uint8_t>(a[1]), false)
                                   : nullptr;
         if (!post)

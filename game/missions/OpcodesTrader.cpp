@@ -31,13 +31,13 @@ namespace NMissionOpcodes
 {
 namespace
 {
-CHaendler* TraderAt(std::int32_t index)
+CHaendler* TraderAtOperand(std::int32_t index)
 {
     return index >= 0 && index < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(index))
                                                            : nullptr;
 }
 
-std::int32_t Signed8(std::uint32_t value)
+std::int32_t TraderSigned8(std::uint32_t value)
 {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
 }
@@ -55,7 +55,7 @@ bool IsNation(std::int32_t nation)
 // The reputation change of opcodes 227 and 118: the low byte of the points as a signed byte, in whole points.
 void ChangeReputationByByte(CHaendler& trader, std::uint32_t nation, std::int32_t points)
 {
-    trader.ChangeReputation(nation, Signed8(static_cast<std::uint32_t>(points)) * 65536);
+    trader.ChangeReputation(nation, TraderSigned8(static_cast<std::uint32_t>(points)) * 65536);
 }
 
 void RewardRankPoints(const Operands& x, CHaendler& trader)
@@ -101,9 +101,9 @@ Outcome Traders(std::uint32_t op, const Operands& x)
 {
     const std::int32_t* a = x.a;
     Results put(x);
-    CHaendler* trader = TraderAt(a[0]);
+    CHaendler* trader = TraderAtOperand(a[0]);
     CHaendlerStatistik* statistics = trader != nullptr ? trader->GetStatistics() : nullptr;
-    const auto byteTrader = [&]() { return TraderAt(static_cast<std::uint8_t>(a[0])); };
+    const auto byteTrader = [&]() { return TraderAtOperand(static_cast<std::uint8_t>(a[0])); };
     switch (op)
     {
     case 119:
@@ -131,7 +131,7 @@ Outcome Traders(std::uint32_t op, const Operands& x)
     case 152:
         put(a[2], 0);
         return trader && IsNation(a[1])
-                   ? put(a[2], Signed8(static_cast<std::uint32_t>(trader->GetReputation(static_cast<std::uint32_t>(a[1])))))
+                   ? put(a[2], TraderSigned8(static_cast<std::uint32_t>(trader->GetReputation(static_cast<std::uint32_t>(a[1])))))
                    : put;
     case 151:
         put(a[2], 0);
@@ -140,7 +140,7 @@ Outcome Traders(std::uint32_t op, const Operands& x)
                    : put;
     case 241:
         put(a[2], 0);
-        return trader ? put(a[2], Signed8(trader->GetReputationLevelInTown(static_cast<std::uint32_t>(a[1])))) : put;
+        return trader ? put(a[2], TraderSigned8(trader->GetReputationLevelInTown(static_cast<std::uint32_t>(a[1])))) : put;
     case 227:
         if (trader && IsNation(a[1]))
             ChangeReputationByByte(*trader, static_cast<std::uint32_t>(a[1]), a[2]);
@@ -195,10 +195,10 @@ Outcome Traders(std::uint32_t op, const Operands& x)
         return trader ? put(a[1], trader->homeNation) : put;
     case 113:
         put(a[1], 0);
-        return trader ? put(a[1], Signed8(trader->settingC)) : put;
+        return trader ? put(a[1], TraderSigned8(trader->settingC)) : put;
     case 192:
         put(a[1], -1);
-        return trader ? put(a[1], Signed8(trader->settingD)) : put;
+        return trader ? put(a[1], TraderSigned8(trader->settingD)) : put;
     case 229:
         put(a[2], 0);
         return trader ? put(a[2], (trader->eventFlags & static_cast<std::uint32_t>(a[1])) != 0 ? 1 : 0) : put;
@@ -226,7 +226,7 @@ Outcome Traders(std::uint32_t op, const Operands& x)
         return put;
     case 397:
         put(a[1], 0);
-        return statistics ? put(a[1], Signed8(statistics->townsTaken)) : put;
+        return statistics ? put(a[1], TraderSigned8(statistics->townsTaken)) : put;
     case 148:
         put(a[1], 0);
         return trader ? put(a[1], CountShips(*trader)) : put;

@@ -34,12 +34,12 @@ constexpr std::uint32_t MillisecondsPerTick = 120;
 constexpr std::int32_t TownList[26] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 21, 22, 23,
                                        24, 27, 44, 45, 46, 47, 48, 50, 51, 52, 53, 54, 59};
 
-bool IsTown(std::int32_t town)
+bool IsWorldTown(std::int32_t town)
 {
     return town >= 0 && town < World::GetTownCount();
 }
 
-std::int32_t Signed8(std::uint32_t value)
+std::int32_t WorldSigned8(std::uint32_t value)
 {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
 }
@@ -107,9 +107,9 @@ Outcome Report(const Operands& x)
     const CUPReport* report = World::GetUPReport(static_cast<std::uint8_t>(a[0]));
     if (report == nullptr)
         return put;
-    return put(a[1], static_cast<std::int16_t>(report->konvoi))(a[2], Signed8(report->firstLevel))(
-        a[3], Signed8(report->secondLevel))(a[4], Signed8(report->town))(
-        a[5], static_cast<std::int32_t>(report->reward))(a[6], Signed8(report->trader));
+    return put(a[1], static_cast<std::int16_t>(report->konvoi))(a[2], WorldSigned8(report->firstLevel))(
+        a[3], WorldSigned8(report->secondLevel))(a[4], WorldSigned8(report->town))(
+        a[5], static_cast<std::int32_t>(report->reward))(a[6], WorldSigned8(report->trader));
 }
 
 std::int32_t ScheduleEvent(std::uint16_t slot, std::int32_t time, std::int32_t repeats, std::int32_t interval)
@@ -153,7 +153,7 @@ template <class Place> std::int32_t NewMarker(std::uint16_t slot, std::uint32_t 
 
 std::int32_t MarkerOnRoute(std::uint16_t slot, const std::int32_t* a)
 {
-    if (!IsTown(a[2]) || !IsTown(a[3]))
+    if (!IsWorldTown(a[2]) || !IsWorldTown(a[3]))
         return -1;
     const CStadt* from = World::GetStadt(static_cast<std::uint8_t>(a[2]));
     const CStadt* to = World::GetStadt(static_cast<std::uint8_t>(a[3]));
@@ -173,7 +173,7 @@ std::int32_t MarkerOnRoute(std::uint16_t slot, const std::int32_t* a)
                      });
 }
 // Three draws of the shared generator whatever follows, so that every machine stays aligned.
-Outcome NewStorm(const Operands& x)
+Outcome WorldNewStorm(const Operands& x)
 {
     const std::int32_t* a = x.a;
     SimRandom& random = SimRandom::GetWorld();
@@ -203,7 +203,7 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
     {
     case 100: return put(a[0], static_cast<std::int32_t>(World::GetGameTime()));
     case 101: return put(a[0], static_cast<std::int32_t>(World::GetGameTime() * MillisecondsPerTick));
-    case 411: return put(a[0], Signed8(GameSetupTable::Chosen().difficulty));
+    case 411: return put(a[0], WorldSigned8(GameSetupTable::Chosen().difficulty));
     // The settings record of the difficulty is the chosen game set-up (16 bytes, its difficulty at byte 14);
     // its first byte is the era.
     case 398:
@@ -219,15 +219,15 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
     case 194: return put(a[1], RandomListedTown(a[0]));
     case 128:
     case 217:
-        return put(a[3], IsTown(a[0]) && IsTown(a[1])
-                             ? Signed8(World::EstimateTravelDays(static_cast<std::uint8_t>(a[0]),
+        return put(a[3], IsWorldTown(a[0]) && IsWorldTown(a[1])
+                             ? WorldSigned8(World::EstimateTravelDays(static_cast<std::uint8_t>(a[0]),
                                                                  static_cast<std::uint8_t>(a[1]),
                                                                  static_cast<std::uint16_t>(a[2])))
                              : -1);
     case 127:
         // A range that cannot hold a town gives none without a draw.
-        return put(a[4], IsTown(a[0]) && a[1] <= a[2]
-                             ? Signed8(World::PickTownByTravelDays(
+        return put(a[4], IsWorldTown(a[0]) && a[1] <= a[2]
+                             ? WorldSigned8(World::PickTownByTravelDays(
                                    static_cast<std::uint8_t>(a[0]), static_cast<std::uint8_t>(a[1]),
                                    static_cast<std::uint8_t>(a[2]), static_cast<std::uint8_t>(a[3])))
                              : -1);
@@ -236,7 +236,7 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
                                                 static_cast<std::int16_t>(a[2])));
     case 338: return put(a[5], RouteTravelTicks(a));
     case 284:
-        if (!IsTown(a[0]) || !IsTown(a[1]))
+        if (!IsWorldTown(a[0]) || !IsWorldTown(a[1]))
             return put(a[3], -1);
         return put(a[3], TravelTicks(static_cast<std::int16_t>(World::GetTownDistance(static_cast<std::uint8_t>(a[0]),
                                                                                       static_cast<std::uint8_t>(a[1]))),
@@ -304,10 +304,10 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
                                        : nullptr;
         return marker ? put(a[1], marker->WholeX())(a[2], marker->WholeY()) : put;
     }
-    case 213: return put(a[0], Signed8(g_Verstecke.PickFreeHideout(SimRandom::GetWorld().Next())));
+    case 213: return put(a[0], WorldSigned8(g_Verstecke.PickFreeHideout(SimRandom::GetWorld().Next())));
     case 214:
         return put(a[1], a[0] >= 0 && static_cast<std::uint32_t>(a[0]) < g_Verstecke.count
-                             ? Signed8(g_Verstecke.FindTownNear(static_cast<std::uint8_t>(a[0]), 150))
+                             ? WorldSigned8(g_Verstecke.FindTownNear(static_cast<std::uint8_t>(a[0]), 150))
                              : -1);
     case 319:
     {
@@ -320,7 +320,7 @@ Outcome WorldTime(std::uint32_t op, const Operands& x)
         return put(a[1], static_cast<std::int16_t>(hx))(a[2], static_cast<std::int16_t>(hy));
     }
 
-    case 326: return NewStorm(x);
+    case 326: return WorldNewStorm(x);
     case 102: return put(a[3], ScheduleEvent(slot, a[0], a[1], a[2]));
     case 206: World::SetEntityFlags(static_cast<std::uint32_t>(a[0]), slot); return put;
     case 207: World::ClearEntityFlags(static_cast<std::uint32_t>(a[0]), slot); return put;

@@ -16,10 +16,10 @@
 
 namespace
 {
-constexpr std::uint8_t NotFighting = BATTLESHIP_GONE | BATTLESHIP_SINKING | BATTLESHIP_CAPTURED;
+constexpr std::uint8_t TacticsNotFighting = BATTLESHIP_GONE | BATTLESHIP_SINKING | BATTLESHIP_CAPTURED;
 
 // A ship this close to an edge of the arena has left the battle.
-constexpr std::int32_t EdgeMargin = 10;
+constexpr std::int32_t TacticsEdgeMargin = 10;
 // The edge zone: danger marks while pursuing, and flight straight outward.
 constexpr std::int32_t EdgeZone = 400;
 // A ship closes to within the gun range less this before it turns its broadside.
@@ -123,7 +123,8 @@ void BattleShip::Think()
 
     const std::int32_t px = Whole(x);
     const std::int32_t py = Whole(y);
-    if (px < EdgeMargin || py < EdgeMargin || px > view - EdgeMargin || py > view - EdgeMargin)
+    if (px < TacticsEdgeMargin || py < TacticsEdgeMargin || px > view - TacticsEdgeMargin ||
+        py > view - TacticsEdgeMargin)
     {
         selectedLocal = 0;
         selected = 0;
@@ -141,7 +142,7 @@ void BattleShip::Think()
     if ((flags & BATTLESHIP_GRAPPLED) != 0)
     {
         const BattleShip* partner = battle->GetShip(target);
-        if (partner != nullptr && (partner->flags & NotFighting) == 0)
+        if (partner != nullptr && (partner->flags & TacticsNotFighting) == 0)
         {
             if (slot < target)
                 ResolveBoarding();
@@ -290,7 +291,7 @@ bool BattleShip::Pursue(SeaBattle& battle, bool free)
         return false;
     }
 
-    bool drop = (t->flags & NotFighting) != 0;
+    bool drop = (t->flags & TacticsNotFighting) != 0;
     if (!drop && free)
         drop = t->owner == owner ||
                ((t->flags & BATTLESHIP_STRUCK) != 0 && !CanOvercome(*t, 0) && t->RateTarget(slot) == 0) ||
@@ -554,7 +555,7 @@ void BattleShip::ChooseTarget()
         for (std::uint32_t s = 0; s < SeaBattleBase::SlotCount; ++s)
         {
             const BattleShip* candidate = battle->GetShip(s);
-            if (candidate == nullptr || candidate->owner == owner || (candidate->flags & NotFighting) != 0)
+            if (candidate == nullptr || candidate->owner == owner || (candidate->flags & TacticsNotFighting) != 0)
                 continue;
             const std::int32_t score = candidate->RateTarget(slot);
             if (score > best)
@@ -581,7 +582,7 @@ std::int32_t BattleShip::RateTarget(std::uint32_t raterSlot) const
     for (std::uint32_t s = 0; s < SeaBattleBase::SlotCount; ++s)
     {
         const BattleShip* other = battle->GetShip(s);
-        if (other == nullptr || (other->flags & NotFighting) != 0)
+        if (other == nullptr || (other->flags & TacticsNotFighting) != 0)
             continue;
         if (other->owner != owner)
         {

@@ -20,7 +20,8 @@
 
 namespace
 {
-constexpr std::uint8_t NotFighting = BATTLESHIP_GONE | BATTLESHIP_SINKING | BATTLESHIP_STRUCK | BATTLESHIP_CAPTURED;
+constexpr std::uint8_t BattleNotFighting =
+    BATTLESHIP_GONE | BATTLESHIP_SINKING | BATTLESHIP_STRUCK | BATTLESHIP_CAPTURED;
 
 // Notifications of the battle to the local player.
 constexpr std::uint8_t NotificationTwoPlayers = 36;
@@ -28,7 +29,7 @@ constexpr std::uint8_t NotificationHunted = 37;
 constexpr std::uint8_t NotificationEncounter = 38;
 constexpr std::uint8_t NotificationEscapeFailed = 39;
 constexpr std::uint8_t NotificationNews = 40;
-constexpr std::uint8_t NotificationSelectShip = 41;
+constexpr std::uint8_t BattleNotificationSelectShip = 41;
 constexpr std::uint8_t NotificationTownBattle = 47;
 constexpr std::uint8_t MessageBattle = 1;
 
@@ -69,7 +70,7 @@ void BackToSea(std::uint16_t konvoi)
     World::SetKonvoiState(konvoi, AUF_SEE);
 }
 
-std::uint32_t Unsigned(std::int32_t v)
+std::uint32_t BattleUnsigned(std::int32_t v)
 {
     return static_cast<std::uint32_t>(v);
 }
@@ -177,10 +178,12 @@ bool SeaBattle::Init(std::uint16_t battle, std::uint16_t attacker, std::uint16_t
         }
         choice[0] = 1;
         attackerPlayer = true;
-        GetNetGame().PostMessage(MessageBattle, a->owner, Unsigned(a->WholeX()), Unsigned(a->WholeY()), ShownFlag(d));
+        GetNetGame().PostMessage(MessageBattle, a->owner, BattleUnsigned(a->WholeX()), BattleUnsigned(a->WholeY()),
+                                 ShownFlag(d));
     }
     if (defenderPlayer && !attackerPlayer)
-        GetNetGame().PostMessage(MessageBattle, d->owner, Unsigned(d->WholeX()), Unsigned(d->WholeY()), ShownFlag(a));
+        GetNetGame().PostMessage(MessageBattle, d->owner, BattleUnsigned(d->WholeX()), BattleUnsigned(d->WholeY()),
+                                 ShownFlag(a));
 
     onePlayer = attackerPlayer && defenderPlayer ? 0 : 1;
     if (attackerPlayer && defenderPlayer)
@@ -287,7 +290,7 @@ std::int32_t SeaBattle::GetPlayerPartyStatus() const
     {
         if (ship == nullptr)
             break;
-        if (ship->side != localSide && (ship->flags & (BATTLESHIP_WITHDRAWING | NotFighting)) == 0)
+        if (ship->side != localSide && (ship->flags & (BATTLESHIP_WITHDRAWING | BattleNotFighting)) == 0)
             ++others;
     }
     if (others == 0)
@@ -401,7 +404,7 @@ void SeaBattle::EnterSelect()
 {
     state = SEABATTLE_STATE_SELECT;
     if (onePlayer != 0)
-        PostToPartyOwner(0, NotificationSelectShip, parties[0], restarted != 0 ? 1 : 0);
+        PostToPartyOwner(0, BattleNotificationSelectShip, parties[0], restarted != 0 ? 1 : 0);
 }
 
 void SeaBattle::EnterNews()
@@ -567,7 +570,7 @@ void SeaBattle::RunStep()
             scene->Update();
             std::int32_t eventX = 0;
             if (scene->GetPendingEvent(eventX) && sounds != nullptr)
-                sounds->PlayBattleSound(23, 60, Unsigned(GetPan(eventX)));
+                sounds->PlayBattleSound(23, 60, BattleUnsigned(GetPan(eventX)));
         }
         // The C library's generator: it changes nothing but the sound.
         if (NWin32::Rand() % 500 == 0 && sounds != nullptr)
@@ -600,7 +603,7 @@ bool SeaBattle::CountSides()
             continue;
         if ((ship->flags & BATTLESHIP_SINKING) != 0 && ship->sinkProgress < 250)
             count[ship->side] -= 1;
-        else if ((ship->flags & NotFighting) == 0)
+        else if ((ship->flags & BattleNotFighting) == 0)
             count[ship->side] += 100;
     }
     if (count[0] != 0 && count[1] != 0)
@@ -620,7 +623,7 @@ void SeaBattle::UpdateSideStats()
     std::int32_t sumX[2] = {0, 0}, sumY[2] = {0, 0}, count[2] = {0, 0};
     for (const BattleShip* ship : ships)
     {
-        if (ship == nullptr || ship->side > 1 || (ship->flags & NotFighting) != 0)
+        if (ship == nullptr || ship->side > 1 || (ship->flags & BattleNotFighting) != 0)
             continue;
         const std::uint8_t side = ship->side;
         sideStrength[side] += ship->GetStrength();

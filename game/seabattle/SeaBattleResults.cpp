@@ -27,7 +27,7 @@ namespace
 // Notifications of the results to the local player.
 constexpr std::uint8_t NotificationCaptainQuestion = 10;
 constexpr std::uint8_t NotificationGameGoal = 24;
-constexpr std::uint8_t NotificationSelectShip = 41;
+constexpr std::uint8_t ResultsNotificationSelectShip = 41;
 constexpr std::uint8_t NotificationTownPlundered = 43;
 constexpr std::uint8_t NotificationTownTaken = 44;
 constexpr std::uint8_t NotificationLoserShip = 45;
@@ -41,7 +41,7 @@ constexpr std::uint16_t MessagePirateVictory = 307;
 constexpr std::uint16_t MessageTownRaid = 310;
 
 constexpr std::uint8_t ShipStateAtSea = AUF_SEE;
-constexpr std::uint8_t ShipStateBeaten = BESIEGT;
+constexpr std::uint8_t ResultsShipStateBeaten = BESIEGT;
 constexpr std::uint8_t KindGuardMarker = 6;
 constexpr std::int16_t GuardMarkerRadius = 800;
 constexpr std::uint8_t OrderKindPatrol = 2;
@@ -56,7 +56,7 @@ enum class Outcome
     None = 4
 };
 
-CHaendler* ValidTrader(const CKonvoi* c)
+CHaendler* ResultsValidTrader(const CKonvoi* c)
 {
     return c != nullptr ? World::GetHaendler(c->owner) : nullptr;
 }
@@ -144,7 +144,7 @@ void SeaBattle::ChooseCapture(bool take)
     {
         for (const CSchiff* ship : l->GetShips())
         {
-            if (ship->state != ShipStateBeaten || ship->hull > 0)
+            if (ship->state != ResultsShipStateBeaten || ship->hull > 0)
                 captainAsked = false;
         }
     }
@@ -174,7 +174,7 @@ void SeaBattle::EnterRaiding(bool byBoarding)
         World::Signals().seaBattleConcluded.emit(battleIndex, parties[winner], prizeConvoy);
     if (l != nullptr)
         NotifyWatchers(*l, EVENT_CONVOY_BOARDED, parties[1 - winner], winner <= 1 ? parties[winner] : 65535);
-    CHaendler* trader = ValidTrader(w);
+    CHaendler* trader = ResultsValidTrader(w);
     const CKonvoi* prize = World::GetLiveKonvoi(prizeConvoy);
     if (trader == nullptr || l == nullptr || prize == nullptr)
         return;
@@ -187,7 +187,7 @@ void SeaBattle::PlunderTown()
     state = SEABATTLE_STATE_TOWN_RAIDING;
     CStadt* stadt = World::GetStadt(town);
     const CKonvoi* attacker = World::GetLiveKonvoi(parties[0]);
-    CHaendler* trader = ValidTrader(attacker);
+    CHaendler* trader = ResultsValidTrader(attacker);
     std::uint32_t cash = 0;
     if (stadt != nullptr && trader != nullptr)
     {
@@ -211,7 +211,7 @@ void SeaBattle::TakeOverTown()
     const std::uint8_t owner = attacker != nullptr ? attacker->owner : std::uint8_t{255};
     if (stadt != nullptr)
         NotifyWatchers(*stadt, EVENT_TOWN_TAKEOVER, town, owner);
-    CHaendler* trader = ValidTrader(attacker);
+    CHaendler* trader = ResultsValidTrader(attacker);
     if (trader != nullptr)
         World::SetTownNation(town, trader->homeNation);
     townTaken = 1;
@@ -245,7 +245,7 @@ void SeaBattle::Conclude()
     const std::uint16_t loserIndex = parties[loser];
     CKonvoi* w = World::GetLiveKonvoi(victorIndex);
     CKonvoi* l = World::GetLiveKonvoi(loserIndex);
-    CHaendler* t = ValidTrader(w);
+    CHaendler* t = ResultsValidTrader(w);
 
     // The prize convoy joins the victor, and its treasure counts as his.
     std::int32_t treasure = 0;
@@ -291,7 +291,7 @@ void SeaBattle::Conclude()
                 std::uint8_t nation = 0;
                 if (l != nullptr && l->flagNation < World::NationCount)
                     nation = l->flagNation;
-                else if (const CHaendler* owner = ValidTrader(l))
+                else if (const CHaendler* owner = ResultsValidTrader(l))
                     nation = owner->homeNation & 3;
                 CNachricht message;
                 message.type = MessagePirateVictory;
@@ -334,7 +334,7 @@ void SeaBattle::Conclude()
                 current = next;
                 continue;
             }
-            if (ship.state == ShipStateBeaten)
+            if (ship.state == ResultsShipStateBeaten)
             {
                 ship.state = ShipStateAtSea;
                 if (takeAll)
@@ -412,7 +412,7 @@ void SeaBattle::Conclude()
     // A beaten player closes his results before the battle goes. Every machine waits for him, not only his own:
     // a machine that dissolved at once would run its world on without the battle's convoys.
     bool loserNotified = false;
-    if (const CHaendler* owner = ValidTrader(l); owner != nullptr && owner->IsPlayerHouse())
+    if (const CHaendler* owner = ResultsValidTrader(l); owner != nullptr && owner->IsPlayerHouse())
     {
         loserNotified = true;
         GetNetGame().PostMessage(MessageDefeated, 255, 0xFFFFFFFFu, 0xFFFFFFFFu, 65535);
@@ -540,7 +540,7 @@ void SeaBattle::ComputeBooty(BootyAmounts& amounts, BattleLoot& out)
     CKonvoi* l = World::GetLiveKonvoi(parties[1 - winner]);
     const CSchiff* chosen = World::GetLiveSchiff(chosenShip[1 - winner]);
     if (l == nullptr || l->kind != CONVOY_PLAYER || onePlayer == 0 || IsTownBattle() || chosen == nullptr ||
-        chosen->state != ShipStateBeaten)
+        chosen->state != ResultsShipStateBeaten)
         return;
 
     l->RecalcCapacity();
@@ -553,7 +553,7 @@ void SeaBattle::ComputeBooty(BootyAmounts& amounts, BattleLoot& out)
         2000 * CSchiff::TypeValues(chosen->type).capacityFactor - 1000 * static_cast<std::int32_t>(chosen->cannons);
     const FixedPoint32 share = FixedPoint32::DivInt(FixedPoint32::FromInt(chosenRoom), room);
 
-    CHaendler* owner = ValidTrader(l);
+    CHaendler* owner = ResultsValidTrader(l);
     if (owner != nullptr && owner->money > 0)
         out.money = FixedPoint32::MulInt(share, owner->money).ToInt();
     const std::int64_t booty =
@@ -685,7 +685,7 @@ void SeaBattle::Restart()
     GetNetGame().UpdateRecordLevel();
     state = SEABATTLE_STATE_SELECT;
     if (onePlayer != 0)
-        PostToPartyOwner(0, NotificationSelectShip, parties[0], 1);
+        PostToPartyOwner(0, ResultsNotificationSelectShip, parties[0], 1);
 }
 
 void SeaBattle::Dissolve(bool resume)
@@ -712,7 +712,7 @@ void SeaBattle::Dissolve(bool resume)
         {
             if (townTaken == 0)
             {
-                if (CHaendler* attacker = ValidTrader(World::GetLiveKonvoi(parties[0])))
+                if (CHaendler* attacker = ResultsValidTrader(World::GetLiveKonvoi(parties[0])))
                     attacker->UpdateReputationAfterTownAttack(stadt->nation, town);
             }
             stadt->SetStrengthLevel(static_cast<std::int8_t>(stadt->strengthLevel - sunkCount[1]));

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace
@@ -203,12 +204,42 @@ bool SenderIsWinner(const SeaBattle& battle)
     return q != nullptr && SenderActsFor(q->owner);
 }
 
+// Whether a client's scene report stays within what the battle's guns can do to the ship in one report: every gun
+// of every other ship hitting it with the heaviest shot, twice over (a tower's hits count twice, and a report
+// covers two steps). A report beyond it is made up.
+bool WithinBroadsides(SeaBattleBase& arena, const BattleShip& hit, const CommandRecord& r)
+{
+    std::int64_t guns = 0;
+    ForEachShip(arena,
+                [&](BattleShip& other)
+                {
+                    if (&other != &hit)
+                        guns += std::max(std::popcount(other.gunMask[0]) + std::popcount(other.gunMask[1]), 1);
+                });
+    std::int64_t hull = 0, rigging = 0, fixed = 0, share = 0;
+    for (std::uint8_t k = 0; k < 4; ++k)
+    {
+        const BattleShot& shot = BattleShot::Of(k);
+        hull = std::max<std::int64_t>(hull, shot.hullUnits);
+        rigging = std::max<std::int64_t>(rigging, shot.riggingUnits);
+        fixed = std::max<std::int64_t>(fixed, shot.crewFixed);
+        share = std::max<std::int64_t>(share, shot.crewShare);
+    }
+    const CSchiff* record = World::GetLiveSchiff(hit.shipIndex & 0xFFFF);
+    const std::int64_t crew = record != nullptr ? record->crew : 0;
+    const std::int64_t hits = 2 * guns;
+    const std::int64_t crewPerHit = fixed * 65536 / 50 + (crew * 65536 / 5000) * share;
+    return r.a2 <= hits * hull && r.a3 <= hits * rigging && static_cast<std::int32_t>(r.a4) <= hits * crewPerHit;
+}
+
 // ---- Type 32: the hits the viewing machine's scene counted on a ship.
 void ShipDamage(CommandRecord& r)
 {
     SeaBattleBase* arena = ArenaAt(r.GetU16(4));
     BattleShip* ship = ShipAt(arena, r.GetU16(6));
     if (ship == nullptr)
+        return;
+    if (CommandSender() != 0 && !WithinBroadsides(*arena, *ship, r))
         return;
     // Two players who both decide by hand would each report the hits of the same shots.
     // A crew loss below nothing would heal the crew.

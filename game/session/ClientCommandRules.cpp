@@ -24,7 +24,6 @@ enum class ENamed : std::uint8_t
     BattleShip,      // battle at the offset, slot at the second offset
     BattleSide,      // battle at the offset, side at the second offset: that side's trader must be the sender's
     Battle,          // battle at the offset: the sender's trader takes part in it
-    Payer,           // a trader who pays for what the sender sells: the sender's own or a computer's house
     Mission,         // a mission instance of the sender's house
     Person,          // a person in conversation with the sender's house
     FreePerson,      // a person talking with nobody or with the sender's house
@@ -60,13 +59,18 @@ constexpr SNamedField F2(ENamed what, std::uint8_t offset, std::uint8_t width, s
 
 constexpr ENamed T = ENamed::Trader, C = ENamed::Convoy, S = ENamed::Ship, K = ENamed::Captain, P = ENamed::Kontor,
                  A = ENamed::AutoStop, BS = ENamed::BattleShip, SD = ENamed::BattleSide, B = ENamed::Battle,
-                 ME = ENamed::Sender, PAY = ENamed::Payer;
+                 ME = ENamed::Sender;
 
 // Game commands that only the host issues: the world's own events, the new-game set-up and the state check; and
-// those no screen of a player issues (loans, war and peace, a town founded), which would only serve a liar.
-constexpr std::array<CommandType, 12> HostOnly = {
-    CmdScheduleDummyBattle, CmdAddStorm,   CmdAddPirateIsland, CmdNewGame,  CmdScheduleTownEvent, CmdSyncStateA,
-    CmdPrerunWorld,         CmdSyncStateB, CmdSeedRandom,      CmdTakeLoan, CmdSetNationRelation, CmdFoundTown};
+// those no screen of a player issues, which would only serve a liar: loans, war and peace, a town founded, captain
+// skills and morale for nothing, and the purchases and sales whose price no machine could compute from its world
+// (a letter of marque is bought in the conversation, which prices it itself).
+constexpr std::array<CommandType, 19> HostOnly = {
+    CmdScheduleDummyBattle, CmdAddStorm,        CmdAddPirateIsland,   CmdNewGame,
+    CmdScheduleTownEvent,   CmdSyncStateA,      CmdPrerunWorld,       CmdSyncStateB,
+    CmdSeedRandom,          CmdTakeLoan,        CmdSetNationRelation, CmdFoundTown,
+    CmdConvoyCaptainAction, CmdConvoyAddMorale, CmdBuyLetterOfMarque, CmdBuyShip,
+    CmdTraderPayConvoy,     CmdBuyKontorRight,  CmdSellKontor};
 
 // Session commands a client's machine issues itself: the player-info exchange and its state-check reports.
 constexpr std::array<CommandType, 8> ClientSessionTypes = {
@@ -87,7 +91,6 @@ const SRule Rules[] = {
     {CmdConvoyAddCaptain, {F(K, 4, 2), F(C, 8, 4)}},
     {CmdConvoyAddShip, {F(C, 4, 4), F(S, 8, 2)}},
     {CmdConvoyRemoveShip, {F(C, 4, 4), F(S, 8, 2)}},
-    {CmdConvoyCaptainAction, {F(C, 4, 4)}},
     {CmdConvoyMoveShip, {F(C, 4, 4), F(C, 8, 4), F(S, 12, 4), F(S, 16, 2)}},
     {CmdConvoyLandingChoice, {F(C, 4, 4)}},
     {CmdConvoyDismissCrew, {F(C, 4, 4)}},
@@ -133,17 +136,11 @@ const SRule Rules[] = {
     {CmdBattleSelectShip, {F(B, 4, 2), F(T, 8, 4)}},
     {CmdBattleApplyResult, {F(B, 4, 2)}},
     {CmdCreatePlayerTrader, {F(ME, 4, 1), F(ENamed::FirstHouse, 4, 1)}},
-    {CmdBuyLetterOfMarque, {F(T, 4, 4)}},
-    {CmdBuyShip, {F(T, 4, 4)}},
     {CmdSellShip, {F(T, 4, 4), F(S, 8, 2)}},
     {CmdTraderCheckMoney, {F(T, 4, 1)}},
-    {CmdTraderPayConvoy, {F(T, 4, 1), F(C, 12, 2)}},
-    {CmdBuyKontorRight, {F(T, 4, 1)}},
-    {CmdSellKontor, {F(T, 4, 1), F(PAY, 6, 1)}},
     {CmdResetTraderStatistics, {F(T, 4, 4)}},
     {CmdTraderAddMoney, {F(T, 4, 4)}},
     {CmdTraderSelect, {F(T, 4, 4)}},
-    {CmdConvoyAddMorale, {F(T, 4, 4)}},
     {CmdKontorTradeGoods, {F(P, 4, 2)}},
     {CmdKontorSetBuyOrder, {F(T, 13, 1)}},
     {CmdKontorSetSellOrder, {F(T, 13, 1)}},
@@ -168,7 +165,7 @@ const SRule Rules[] = {
 constexpr std::int32_t MaxDiceStake = 2 * 10 * 1000, MaxDicePayout = 3 * MaxDiceStake;
 
 // Prices and amounts that a client's screen computes and the handler books as sent: none may be below nothing,
-// which would pay the buyer; a trading-post right is free only at the start of a game, which no client sends.
+// which would pay the buyer. The handlers compare the prices with the world's own.
 bool ValuesHold(const CommandRecord& r)
 {
     const auto word = [&r](std::uint32_t CommandRecord::*field) { return static_cast<std::int32_t>(r.*field); };
@@ -176,15 +173,8 @@ bool ValuesHold(const CommandRecord& r)
     {
     case CmdShipRepair:
         return word(&CommandRecord::a1) >= 0;
-    case CmdBuyLetterOfMarque:
-    case CmdBuyShip:
     case CmdSellShip:
         return word(&CommandRecord::a4) >= 0;
-    case CmdTraderPayConvoy:
-    case CmdSellKontor:
-        return word(&CommandRecord::a2) >= 0;
-    case CmdBuyKontorRight:
-        return word(&CommandRecord::a2) > 0;
     case CmdTraderAddMoney:
         return word(&CommandRecord::a2) >= -MaxDiceStake && word(&CommandRecord::a2) <= MaxDicePayout &&
                word(&CommandRecord::a2) % 100 == 0;
@@ -298,10 +288,6 @@ EClientVerdict CheckField(const SNamedField& f, const CommandRecord& r, std::uin
     case ENamed::BattleSide:
         return Verdict(
             OwnerAllows(world.GetBattlePartyTrader(value, Read(r, f.secondOffset, f.secondWidth)), client, world));
-    case ENamed::Payer:
-        // No other house pays for a sale that its own machine did not send, a computer's neither: the price
-        // comes from the seller's screen.
-        return Verdict(IsSendersTrader(value, client, world));
     case ENamed::Battle:
         for (std::uint32_t side = 0; side < 2; ++side)
         {

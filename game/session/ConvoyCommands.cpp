@@ -24,18 +24,18 @@
 
 namespace
 {
-CStadt* TownAt(std::uint32_t town)
+CStadt* ConvoyTownAt(std::uint32_t town)
 {
     return town < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
 }
 
-CHaendler* TraderAt(std::uint32_t trader)
+CHaendler* ConvoyTraderAt(std::uint32_t trader)
 {
     return trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
 }
 
 // The amount of a command word; the most negative word would have no opposite and counts as the largest sale.
-std::int32_t Magnitude(std::int32_t amount)
+std::int32_t ConvoyMagnitude(std::int32_t amount)
 {
     return amount == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -amount;
 }
@@ -87,7 +87,8 @@ void TradeGoods(CommandRecord& r)
         if (amount >= 0)
             weapons ? c->BuyWeapons(item, amount) : c->BuyGoods(item, amount);
         else
-            weapons ? c->SellWeapons(item, Magnitude(amount)) : c->SellGoods(item, Magnitude(amount), false);
+            weapons ? c->SellWeapons(item, ConvoyMagnitude(amount))
+                    : c->SellGoods(item, ConvoyMagnitude(amount), false);
     }
     else if ((r.a2 & TownFlagKontor) != 0)
     {
@@ -96,7 +97,8 @@ void TradeGoods(CommandRecord& r)
         if (amount >= 0)
             weapons ? c->LoadWeaponsFromKontor(item, amount) : c->LoadFromKontor(item, amount);
         else
-            weapons ? c->UnloadWeaponsToKontor(item, Magnitude(amount)) : c->UnloadToKontor(item, Magnitude(amount));
+            weapons ? c->UnloadWeaponsToKontor(item, ConvoyMagnitude(amount))
+                    : c->UnloadToKontor(item, ConvoyMagnitude(amount));
     }
     else if ((r.a2 & TownFlagPartner) != 0)
     {
@@ -113,7 +115,7 @@ void TradeGoods(CommandRecord& r)
 void HireCrew(CommandRecord& r)
 {
     CKonvoi* c = World::GetLiveKonvoi(r.a1);
-    if (c == nullptr || TownAt(c->town) == nullptr)
+    if (c == nullptr || ConvoyTownAt(c->town) == nullptr)
         return;
     c->HireCrew(static_cast<std::int32_t>(r.a2));
     c->UpdateShipStats();
@@ -126,8 +128,8 @@ void FormConvoy(CommandRecord& r)
     const CSchiff* s = World::GetLiveSchiff(ship);
     if (s == nullptr)
         return;
-    CHaendler* owner = TraderAt(s->owner);
-    CStadt* town = TownAt(s->town);
+    CHaendler* owner = ConvoyTraderAt(s->owner);
+    CStadt* town = ConvoyTownAt(s->town);
     // A ship already sailing in a convoy would leave the new convoy empty.
     const CKonvoi* holder = World::GetLiveKonvoi(s->convoy);
     if (owner == nullptr || !owner->MayAddConvoy() || town == nullptr ||
@@ -157,7 +159,7 @@ void Follow(CommandRecord& r)
 void SetRaiderMode(CommandRecord& r)
 {
     CKonvoi* c = World::GetLiveKonvoi(r.a1);
-    const CHaendler* owner = c != nullptr ? TraderAt(c->owner) : nullptr;
+    const CHaendler* owner = c != nullptr ? ConvoyTraderAt(c->owner) : nullptr;
     if (owner == nullptr || !owner->IsPlayerHouse())
         return;
     c->SetStance(CONVOY_PLAYER, r.GetU8(8), r.a3 != 0);
@@ -166,7 +168,7 @@ void SetRaiderMode(CommandRecord& r)
 // ---- Type 6: a trader plans a route point by point; a point off the map starts it.
 void RouteAddPoint(CommandRecord& r)
 {
-    CHaendler* trader = TraderAt(r.a1);
+    CHaendler* trader = ConvoyTraderAt(r.a1);
     if (trader == nullptr)
         return;
     CKonvoi* c = World::GetLiveKonvoi(r.a2);
@@ -243,7 +245,7 @@ void DismissCrew(CKonvoi& c, std::uint32_t number)
         rest = number - spare;
         c.spareCrew = 0;
     }
-    if (CStadt* town = TownAt(c.town))
+    if (CStadt* town = ConvoyTownAt(c.town))
     {
         if (town->sailors + number < 65535)
             town->sailors = static_cast<std::uint16_t>(town->sailors + number);
@@ -334,7 +336,7 @@ void LandingChoice(CommandRecord& r)
     CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr || c->state != LANDE_AN || c->stateCounter < 2)
         return;
-    CHaendler* owner = TraderAt(c->owner);
+    CHaendler* owner = ConvoyTraderAt(c->owner);
     if (owner == nullptr)
         return;
     if (!owner->IsPlayerHouse())
@@ -406,15 +408,15 @@ void SetKeepEmpty(CommandRecord& r)
         }
         return;
     }
-    const CHaendler* owner = TraderAt(c->owner);
-    if (owner != nullptr && owner->IsPlayerHouse() && TownAt(c->town) != nullptr && c->state == WARTEND)
+    const CHaendler* owner = ConvoyTraderAt(c->owner);
+    if (owner != nullptr && owner->IsPlayerHouse() && ConvoyTownAt(c->town) != nullptr && c->state == WARTEND)
         c->flags |= KONVOI_FLAG_IN_TRANSFER;
 }
 
 // ---- Type 17: the trader's own convoy sails the route planned for it.
-void StartRoute(CommandRecord& r)
+void ConvoyStartRoute(CommandRecord& r)
 {
-    CHaendler* trader = TraderAt(r.a1);
+    CHaendler* trader = ConvoyTraderAt(r.a1);
     CKonvoi* c = World::GetLiveKonvoi(r.a2);
     if (trader == nullptr || c == nullptr || trader->routePoints.Count() == 0 || c->owner != r.a1)
         return;
@@ -452,11 +454,11 @@ void SetShipFlags(CommandRecord& r)
 // ---- Type 33
 void RepairShip(CommandRecord& r)
 {
-    CHaendler* trader = TraderAt(r.GetU8(15));
+    CHaendler* trader = ConvoyTraderAt(r.GetU8(15));
     const std::uint16_t ship = r.GetU16(12);
     CSchiff* s = World::GetLiveSchiff(ship);
     const std::uint8_t town = r.GetU8(14);
-    if (trader == nullptr || s == nullptr || TownAt(town) == nullptr || s->town != town || s->state != 0)
+    if (trader == nullptr || s == nullptr || ConvoyTownAt(town) == nullptr || s->town != town || s->state != 0)
         return;
     // A duration below 8 ticks would make the repair rate a division by zero.
     if (r.a2 < 8)
@@ -487,7 +489,7 @@ void RepairShip(CommandRecord& r)
 // ---- Type 92
 void PayConvoy(CommandRecord& r)
 {
-    CHaendler* trader = TraderAt(r.GetU8(4));
+    CHaendler* trader = ConvoyTraderAt(r.GetU8(4));
     CKonvoi* c = World::GetLiveKonvoi(r.GetU16(12));
     const auto amount = static_cast<std::int32_t>(r.a2);
     if (trader == nullptr || c == nullptr || !World::CanAfford(r.GetU8(4), amount))
@@ -498,17 +500,26 @@ void PayConvoy(CommandRecord& r)
     c->morale = 0x58000;
 }
 
-// ---- Type 18: the end of a voyage, one ship kept and the booty divided.
+// ---- Type 18: the end of a raider's voyage, one ship kept and the booty divided.
 void DivideLoot(CommandRecord& r)
 {
-    if (CKonvoi* c = World::GetLiveKonvoi(r.a1))
-        c->DivideLoot(r.GetU16(8));
+    CKonvoi* c = World::GetLiveKonvoi(r.a1);
+    // Only a raider divides booty, and once a voyage: the division ends the raid, or every repeat would mend and
+    // re-equip the kept ship for nothing.
+    if (c == nullptr || c->hostility == 0)
+        return;
+    const CSchiff* kept = World::GetLiveSchiff(r.GetU16(8));
+    const bool divides = c->kind == CONVOY_PLAYER && (c->flags & KONVOI_FLAG_SHIPWRECKED) == 0 && kept != nullptr &&
+                         kept->convoy == c->index && c->GetStadt() != nullptr;
+    c->DivideLoot(r.GetU16(8));
+    if (divides)
+        c->hostility = 0;
 }
 
 // ---- Type 98: the trader cheers the crew of the first convoy.
 void AddMorale(CommandRecord& r)
 {
-    CHaendler* trader = TraderAt(r.a1);
+    CHaendler* trader = ConvoyTraderAt(r.a1);
     if (trader == nullptr)
         return;
     if (CKonvoi* c = World::GetLiveKonvoi(trader->firstKonvoi))
@@ -521,7 +532,7 @@ void ConvoyTownAction(CommandRecord& r)
     CKonvoi* c = World::GetLiveKonvoi(r.a1);
     if (c == nullptr || c->state != WARTEND)
         return;
-    if (CStadt* town = TownAt(c->town))
+    if (CStadt* town = ConvoyTownAt(c->town))
         town->RepairConvoy(r.GetU16(4));
 }
 
@@ -539,10 +550,10 @@ void StartPirateCaptain(CommandRecord& r)
     const std::uint16_t captain = r.GetU16(6);
     CSchiff* s = World::GetLiveSchiff(ship);
     CCaptain* skipper = World::GetLiveCaptain(captain);
-    if (s == nullptr || skipper == nullptr || s->state != 0 || TraderAt(s->owner) == nullptr ||
+    if (s == nullptr || skipper == nullptr || s->state != 0 || ConvoyTraderAt(s->owner) == nullptr ||
         (skipper->flags & CAPTAIN_FLAG_MISSION) == 0)
         return;
-    CStadt* town = TownAt(s->town);
+    CStadt* town = ConvoyTownAt(s->town);
     std::uint16_t* tavern = town != nullptr ? town->TavernLink(captain) : nullptr;
     if (tavern == nullptr)
         return;
@@ -631,7 +642,7 @@ void RegisterConvoyCommands(CCommandTable& table)
     table.Set(CmdConvoyDismissCrew, &DismissCrewCommand);
     table.Set(CmdConvoyTransferCrew, &TransferCrew);
     table.Set(CmdConvoySetKeepEmpty, &SetKeepEmpty);
-    table.Set(CmdConvoyStartRoute, &StartRoute);
+    table.Set(CmdConvoyStartRoute, &ConvoyStartRoute);
     table.Set(CmdConvoyRecomputeRoute, &RecomputeRoute);
     table.Set(CmdShipSetFlags, &SetShipFlags);
     table.Set(CmdShipRepair, &RepairShip);

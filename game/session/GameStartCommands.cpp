@@ -96,10 +96,21 @@ std::uint8_t PickHomeTown(std::uint8_t nation, std::uint8_t asked)
     return World::MaxTowns;
 }
 
+// Whether the world stands where the finished pre-run left it: the one moment a machine creates its player's house.
+bool AtPrerunEnd(const NetGame& session)
+{
+    const GameTime start = GameSetupTable::StartTick(GameSetupTable::Chosen().era);
+    return World::GetGameTime() == start + session.GetPrerunLength();
+}
+
 // ---- Type 75: a player's trading house, made alike on every machine.
 void CreatePlayerTrader(CommandRecord& r)
 {
     NetGame& session = GetNetGame();
+    // A client's house comes of the pre-run's last step; once the game has moved on, or in a loaded game, a
+    // client's creation would only be a house with starting money for nothing.
+    if (CommandSender() != 0 && !AtPrerunEnd(session))
+        return;
     const std::uint8_t nation = r.GetU8(5);
     const std::uint8_t home = PickHomeTown(nation, r.GetU8(6));
     if (home >= World::MaxTowns)

@@ -17,10 +17,10 @@ namespace
 constexpr std::uint32_t MessagesPerClientAndPass = 10;
 constexpr std::uint32_t SendAttempts = 5;
 constexpr std::uint32_t SearchPort = 18595;
-constexpr std::size_t AnnouncedOffset = 20;
+constexpr std::size_t NetworkAnnouncedOffset = 20;
 constexpr std::size_t AnnouncedSize = 92;
-constexpr std::size_t CapacityOffset = AnnouncedOffset + 2;
-constexpr std::size_t PresentOffset = AnnouncedOffset + 4;
+constexpr std::size_t CapacityOffset = NetworkAnnouncedOffset + 2;
+constexpr std::size_t PresentOffset = NetworkAnnouncedOffset + 4;
 constexpr std::size_t LanResultSize = 5600;
 
 // The thread's own session, so that its closing call at the end does not wait for itself.
@@ -32,7 +32,7 @@ bool ConnectionLost(std::uint32_t result)
     return result == NETWORK_SESSION_FAILED || result == NETWORK_CONNECTION_LOST;
 }
 
-void Trace(const char* format, std::uint32_t a, const char* text)
+void NetworkTrace(const char* format, std::uint32_t a, const char* text)
 {
     char line[160];
     std::snprintf(line, sizeof line, format, a, text);
@@ -158,19 +158,19 @@ bool NetGame::NetworkPass()
 
 void NetGame::EndSessionFromThread(const char* why)
 {
-    Trace("Stormhelm: Sitzung beendet (%u): %s\n", m_ownNumber.load(), why);
+    NetworkTrace("Stormhelm: Sitzung beendet (%u): %s\n", m_ownNumber.load(), why);
     m_sessionMode = SessionNone;
 }
 
 void NetGame::StoreAnnouncement(std::uint16_t capacity, std::uint16_t present)
 {
-    if (m_infoBlock.size() < AnnouncedOffset + AnnouncedSize)
+    if (m_infoBlock.size() < NetworkAnnouncedOffset + AnnouncedSize)
         return;
     if (ReadU16(m_infoBlock, CapacityOffset) == capacity && ReadU16(m_infoBlock, PresentOffset) == present)
         return;
     WriteU16(m_infoBlock, CapacityOffset, capacity);
     WriteU16(m_infoBlock, PresentOffset, present);
-    LibraryInUse().UpdateInfoBlock(m_librarySession, m_infoBlock.data() + AnnouncedOffset, AnnouncedSize);
+    LibraryInUse().UpdateInfoBlock(m_librarySession, m_infoBlock.data() + NetworkAnnouncedOffset, AnnouncedSize);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -245,7 +245,11 @@ bool NetGame::KeepReceived(const CommandPacket& received, std::uint32_t client, 
     {
         const CommandRecord& command = received.Slot(i);
         if (!ClientMaySendType(command.type))
-            Trace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nur vom Host");
+        {
+            // No honest client sends one: they count towards the bound like the excess of a frame.
+            NetworkTrace("Stormhelm: Kommando von Client %u verworfen: %s\n", client, "Typ nur vom Host");
+            ++dropped;
+        }
         else if (m_fromClients[client].ChainCount() >= ClientCommandsPerFrame)
             ++dropped;
         else
@@ -306,7 +310,7 @@ bool NetGame::HostReceiveAndMerge()
             if (length < 0 || !NWireMessage::Read(buffer, static_cast<std::size_t>(length),
                                                   NWireMessage::Sender::Client, m_ownNumber, received))
             {
-                Trace("Stormhelm: Nachricht von Client %u verworfen: %s\n", client, "Laenge oder Anzahl falsch");
+                NetworkTrace("Stormhelm: Nachricht von Client %u verworfen: %s\n", client, "Laenge oder Anzahl falsch");
                 continue;
             }
             if (record.state == ConnectionRecord::Connected)
@@ -324,7 +328,7 @@ bool NetGame::HostReceiveAndMerge()
             if (record.floodDropped > ClientFloodBound)
             {
                 // The place is free again; the others play on.
-                Trace("Stormhelm: Client %u getrennt: %s\n", client, "zu viele Kommandos");
+                NetworkTrace("Stormhelm: Client %u getrennt: %s\n", client, "zu viele Kommandos");
                 library.CloseConnect(m_librarySession, record.Connect());
                 record.Reset();
                 // What it sent this frame goes with it.
@@ -383,7 +387,7 @@ bool NetGame::HostSend()
         if (result != 1)
         {
             // The place is free again; the others play on.
-            Trace("Stormhelm: Client %u getrennt: %s\n", client, "Senden fehlgeschlagen");
+            NetworkTrace("Stormhelm: Client %u getrennt: %s\n", client, "Senden fehlgeschlagen");
             library.CloseConnect(m_librarySession, record.Connect());
             record.Reset();
         }
@@ -443,8 +447,8 @@ bool NetGame::ClientReceive()
     if (length < 0 || !NWireMessage::Read(buffer, static_cast<std::size_t>(length), NWireMessage::Sender::Host,
                                           m_ownNumber, received))
     {
-        Trace("Stormhelm: Nachricht an Client %u verworfen: %s\n", m_ownNumber.load(),
-              "Laenge, Anzahl oder Empfaenger falsch");
+        NetworkTrace("Stormhelm: Nachricht an Client %u verworfen: %s\n", m_ownNumber.load(),
+                     "Laenge, Anzahl oder Empfaenger falsch");
         return true;
     }
     record->sequence = received.m_header2;

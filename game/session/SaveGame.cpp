@@ -40,7 +40,7 @@ namespace
 {
 constexpr std::uint32_t SaveVersion = 502;
 constexpr std::uint8_t Separator = '{';
-constexpr const char* SourceFile = "Session\\SaveGame";
+constexpr const char* SaveGameSourceFile = "Session\\SaveGame";
 
 // A section of the image and its owner's operations; an owner whose operations are not built yet has none.
 struct SSection
@@ -91,7 +91,7 @@ void RequireSectionOwners()
             throw CNotBuiltYet(std::string("the save-game section of ") + section.owner);
 }
 
-ArcContainer* Archive()
+ArcContainer* SaveGameArchive()
 {
     return NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetArchive() : nullptr;
 }
@@ -103,12 +103,12 @@ public:
     explicit CMappedSave(const std::string& name)
     {
         const std::string path = "Save/" + name + ".brq";
-        m_name = arc_CreateMemMapped(Archive(), path.c_str(), &m_data, &m_size);
+        m_name = arc_CreateMemMapped(SaveGameArchive(), path.c_str(), &m_data, &m_size);
     }
     ~CMappedSave()
     {
         if (m_name)
-            arc_ReleaseMemMapped(Archive(), m_name);
+            arc_ReleaseMemMapped(SaveGameArchive(), m_name);
     }
     CMappedSave(const CMappedSave&) = delete;
     CMappedSave& operator=(const CMappedSave&) = delete;
@@ -169,7 +169,7 @@ void NetGame::ParseGame(CByteReader& in, std::uint8_t pictureFlag)
     // The world section brings its own navigation data.
     NSeaWorld::Nav().Clear();
     std::uint32_t version = 0;
-    ReadRecordOrThrow(SourceFile, "Version", [&] { version = in.U32(); });
+    ReadRecordOrThrow(SaveGameSourceFile, "Version", [&] { version = in.U32(); });
     g_SaveGameInfo.Parse(in, version, pictureFlag);
     // The clock the session runs on stays as it was when the image is refused.
     const auto timing =
@@ -201,7 +201,7 @@ void NetGame::ParseTimingAndSections(CByteReader& in, std::uint32_t version)
     std::uint32_t base = 40;
     std::uint32_t reserved = 0;
     std::uint32_t playTime = 0;
-    ReadRecordOrThrow(SourceFile, "Zeiten",
+    ReadRecordOrThrow(SaveGameSourceFile, "Zeiten",
                       [&]
                       {
                           normal = in.U32();
@@ -218,7 +218,7 @@ void NetGame::ParseTimingAndSections(CByteReader& in, std::uint32_t version)
                       });
     // The clock divides by every one of these lengths.
     if (normal == 0 || fastForward == 0 || steps == 0 || base == 0 || steps * base == 0)
-        throw CExeptInfo(SourceFile, "Zeiten");
+        throw CExeptInfo(SaveGameSourceFile, "Zeiten");
     m_normalTickLength = normal;
     m_fastForwardTickLength = fastForward;
     m_battleStepsPerWorldTick = steps;
@@ -234,7 +234,7 @@ void NetGame::ParseTimingAndSections(CByteReader& in, std::uint32_t version)
             section.absent();
             continue;
         }
-        ReadRecordOrThrow(SourceFile, section.owner,
+        ReadRecordOrThrow(SaveGameSourceFile, section.owner,
                           [&]
                           {
                               section.load(in, version);

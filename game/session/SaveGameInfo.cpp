@@ -25,12 +25,12 @@ SaveGameInfo g_SaveGameInfo;
 
 namespace
 {
-constexpr const char* SourceFile = "Session\\SaveGameInfo";
+constexpr const char* SaveGameInfoSourceFile = "Session\\SaveGameInfo";
 constexpr char EndMarker[5] = {'G', 'I', 'E', 'n', 'd'};
 constexpr std::size_t MaxText = 255;
 constexpr std::uint32_t ClientCount = 8;
 
-ArcContainer* Archive()
+ArcContainer* SaveInfoArchive()
 {
     return NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetArchive() : nullptr;
 }
@@ -43,13 +43,13 @@ std::vector<std::uint8_t> ReadPicture(const std::string& pictureName)
         return {};
     const void* data = nullptr;
     std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(Archive(), path.c_str(), &data, &size);
+    const char* mapped = arc_CreateMemMapped(SaveInfoArchive(), path.c_str(), &data, &size);
     if (!mapped)
         return {};
     std::vector<std::uint8_t> bytes;
     if (size <= SaveGameInfo::PictureLimit)
         bytes.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
-    arc_ReleaseMemMapped(Archive(), mapped);
+    arc_ReleaseMemMapped(SaveInfoArchive(), mapped);
     return bytes;
 }
 
@@ -151,7 +151,7 @@ void SaveGameInfo::Parse(CByteReader& in, std::uint32_t /*version: one layout in
     SaveGameInfo read;
     const std::uint8_t* picture = nullptr;
     std::uint32_t pictureSize = 0;
-    ReadRecordOrThrow(SourceFile, "GameInfo",
+    ReadRecordOrThrow(SaveGameInfoSourceFile, "GameInfo",
                       [&]
                       {
                           read.setupA = in.U8();
@@ -178,7 +178,7 @@ void SaveGameInfo::Parse(CByteReader& in, std::uint32_t /*version: one layout in
                           char marker[sizeof EndMarker];
                           in.Bytes(marker, sizeof marker);
                           if (!std::equal(marker, marker + sizeof marker, EndMarker))
-                              throw CExeptInfo(SourceFile, "GIEnd");
+                              throw CExeptInfo(SaveGameInfoSourceFile, "GIEnd");
                       });
     if (pictureSize > 0 && pictureFlag != 0)
     {

@@ -36,19 +36,19 @@ constexpr std::array<std::uint8_t, 28> BuildingCodes = {71, 72, 73, 74, 75, 76, 
 constexpr std::uint8_t LastWareBusiness = 14;
 constexpr std::uint32_t TicksPerMonth = 30 * 512;
 
-CStadt* TownAt(std::uint32_t town)
+CStadt* TownCommandTownAt(std::uint32_t town)
 {
     return town < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
 }
 
-CHaendler* TraderAt(std::uint32_t trader)
+CHaendler* TownCommandTraderAt(std::uint32_t trader)
 {
     return trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
 }
 
 CHaendler* HumanTraderAt(std::uint32_t trader)
 {
-    CHaendler* h = TraderAt(trader);
+    CHaendler* h = TownCommandTraderAt(trader);
     return h != nullptr && h->IsPlayerHouse() ? h : nullptr;
 }
 
@@ -67,7 +67,7 @@ CNachricht TownMessage(std::uint16_t type, std::uint8_t town)
 void ConstructBuilding(CommandRecord& r)
 {
     const std::uint8_t townIndex = r.GetU8(4);
-    CStadt* town = TownAt(townIndex);
+    CStadt* town = TownCommandTownAt(townIndex);
     if (town == nullptr)
         return;
     std::uint8_t kind = r.GetU8(6);
@@ -93,7 +93,7 @@ void ConstructBuilding(CommandRecord& r)
 // ---- Type 42: a stand comes down and its entry goes back to the free list.
 void ClearBuildingSlot(CommandRecord& r)
 {
-    CStadt* town = TownAt(r.a1);
+    CStadt* town = TownCommandTownAt(r.a1);
     if (town == nullptr || r.a2 >= town->buildings.size() || town->buildings[r.a2].type != CStadt::StandType)
         return;
     // A client clears only its own house's stand.
@@ -117,12 +117,34 @@ void ClearBuildingSlot(CommandRecord& r)
     r.SetU16(8, slot);
 }
 
+// A machine reports a town that a convoy of its player's house has come in sight of; the report travels a few
+// frames, in which the convoy sails on, so twice the sight counts.
+bool TownNearHouse(const CStadt& town, std::uint32_t trader)
+{
+    constexpr std::int64_t ReachSquared = 4 * 90000;
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        const CKonvoi* c = World::GetLiveKonvoi(k);
+        if (c == nullptr || c->owner != trader)
+            continue;
+        const std::int64_t dx = std::int64_t{c->WholeX()} - town.WholeX();
+        const std::int64_t dy = std::int64_t{c->WholeY()} - town.WholeY();
+        if (c->town == town.ownIndex || dx * dx + dy * dy < ReachSquared)
+            return true;
+    }
+    return false;
+}
+
 // ---- Type 43: the missions watching the town hear of the discovery even when the trader knew it already.
 void DiscoverTown(CommandRecord& r)
 {
-    CStadt* town = TownAt(r.a1);
-    CHaendler* trader = TraderAt(r.a2);
+    CStadt* town = TownCommandTownAt(r.a1);
+    CHaendler* trader = TownCommandTraderAt(r.a2);
     if (town == nullptr || trader == nullptr)
+        return;
+    // Rank and mission events only for a town the house has reached: every machine marks the towns in sight of
+    // every player's convoy, and a host's machine would report those its clients' convoys found as its own.
+    if (trader->IsPlayerHouse() && !TownNearHouse(*town, r.a2))
         return;
     NotifyWatchers(*town, EVENT_TOWN_FOUND, r.a1, r.a2);
     if (trader->KnowsTown(r.a1))
@@ -140,7 +162,7 @@ void DiscoverTown(CommandRecord& r)
 // ---- Type 44: a founded town that still wants a name asks its founder when he comes in.
 void EnterTown(CommandRecord& r)
 {
-    CStadt* town = TownAt(r.a1);
+    CStadt* town = TownCommandTownAt(r.a1);
     if (town == nullptr || HumanTraderAt(r.a2) == nullptr)
         return;
     town->EnterTown(static_cast<std::uint16_t>(r.a2));
@@ -161,7 +183,8 @@ void SetCaptainOwner(CommandRecord& r)
     // The owner is a byte: a wider word would land on a trader by its low byte.
     if (captain == nullptr || r.a2 > 0xFF)
         return;
-    if (TraderAt(r.a2) != nullptr && (HumanTraderAt(r.a2) == nullptr || TraderAt(captain->owner) != nullptr))
+    if (TownCommandTraderAt(r.a2) != nullptr &&
+        (HumanTraderAt(r.a2) == nullptr || TownCommandTraderAt(captain->owner) != nullptr))
         return;
     captain->owner = static_cast<std::uint8_t>(r.a2);
 }
@@ -184,7 +207,7 @@ void TakeLoan(CommandRecord& r)
 // ---- Type 48: a trader's building comes down, a trading post's through the post's chain of its kind.
 void RemoveBuilding(CommandRecord& r)
 {
-    CStadt* town = TownAt(r.a1);
+    CStadt* town = TownCommandTownAt(r.a1);
     if (town == nullptr || r.a2 >= town->buildings.size())
         return;
     const auto slot = static_cast<std::uint16_t>(r.a2);
@@ -274,7 +297,7 @@ void ScheduleTownEvent(CommandRecord& r)
     const GameTime at = std::max<GameTime>(r.a1, now + 1);
     const std::uint8_t kind = r.GetU8(12);
     const std::uint8_t townIndex = r.GetU8(13);
-    CStadt* town = TownAt(townIndex);
+    CStadt* town = TownCommandTownAt(townIndex);
     const bool acts = town != nullptr && static_cast<std::int32_t>(r.a2) > 0;
     if (CEreignis* entry = CEreignisListe::Get().Add(at))
     {
@@ -354,7 +377,7 @@ void SetName(CommandRecord& r)
     {
         if (!GetNetGame().IsNetworkSession())
             GetNetGame().Resume();
-        CStadt* town = TownAt(target);
+        CStadt* town = TownCommandTownAt(target);
         if (town == nullptr || !SenderNamesFoundedTown(*town))
             return;
         town->ClearSituationFlags(STADT_SITUATION_EVENT_20);
@@ -390,14 +413,14 @@ void FoundTown(CommandRecord& r)
 // ---- Type 47
 void RemoveExpiredPeople(CommandRecord& r)
 {
-    if (CStadt* town = TownAt(r.a1))
+    if (CStadt* town = TownCommandTownAt(r.a1))
         town->CheckNPCs();
 }
 
 // ---- Type 49: a player's convoy sails out of the town.
 void TownTraderAction(CommandRecord& r)
 {
-    CStadt* town = TownAt(r.a1);
+    CStadt* town = TownCommandTownAt(r.a1);
     if (town != nullptr && HumanTraderAt(r.a2) != nullptr)
         town->LeaveTown(static_cast<std::uint16_t>(r.a2));
 }
@@ -405,14 +428,14 @@ void TownTraderAction(CommandRecord& r)
 // ---- Type 88
 void BuyLetterOfMarque(CommandRecord& r)
 {
-    if (CHaendler* trader = TraderAt(r.a1))
+    if (CHaendler* trader = TownCommandTraderAt(r.a1))
         trader->BuyLetterOfMarque(r.GetU8(8), r.GetU8(12), static_cast<std::int32_t>(r.a4));
 }
 
 // ---- Type 89
 void BuyShip(CommandRecord& r)
 {
-    if (CHaendler* trader = TraderAt(r.a1))
+    if (CHaendler* trader = TownCommandTraderAt(r.a1))
         trader->BuyShip(r.GetU8(12), r.GetU16(8), static_cast<std::int32_t>(r.a4));
 }
 
@@ -420,18 +443,18 @@ void BuyShip(CommandRecord& r)
 void SellShip(CommandRecord& r)
 {
     // A client takes what the shipyard pays, priced from the world as its screen priced it.
-    const CStadt* town = TownAt(r.GetU8(12));
+    const CStadt* town = TownCommandTownAt(r.GetU8(12));
     if (CommandSender() != 0 && (town == nullptr || r.a1 > 0xFFFF ||
                                  town->GetShipSalePrice(r.GetU16(8), static_cast<std::uint16_t>(r.a1)) != r.a4))
         return;
-    if (CHaendler* trader = TraderAt(r.a1))
+    if (CHaendler* trader = TownCommandTraderAt(r.a1))
         trader->SellShip(r.GetU8(12), r.GetU16(8), static_cast<std::int32_t>(r.a4));
 }
 
 // ---- Type 91: only the no-money sound of the local player comes of it.
 void CheckMoney(CommandRecord& r)
 {
-    if (TraderAt(r.GetU8(4)) != nullptr)
+    if (TownCommandTraderAt(r.GetU8(4)) != nullptr)
         World::CanAfford(r.GetU8(4), static_cast<std::int32_t>(r.a3));
 }
 
@@ -439,25 +462,25 @@ void CheckMoney(CommandRecord& r)
 void BuyKontorRight(CommandRecord& r)
 {
     const std::uint8_t trader = r.GetU8(4);
-    CHaendler* buyer = TraderAt(trader);
+    CHaendler* buyer = TownCommandTraderAt(trader);
     const auto price = static_cast<std::int32_t>(r.a2);
-    if (buyer != nullptr && TownAt(r.GetU8(5)) != nullptr && World::CanAfford(trader, price))
+    if (buyer != nullptr && TownCommandTownAt(r.GetU8(5)) != nullptr && World::CanAfford(trader, price))
         buyer->BuyKontorRight(r.GetU8(5), price);
 }
 
 // ---- Type 94
 void SellKontor(CommandRecord& r)
 {
-    CHaendler* seller = TraderAt(r.GetU8(4));
+    CHaendler* seller = TownCommandTraderAt(r.GetU8(4));
     // Only a post the seller holds is sold.
-    if (seller != nullptr && TownAt(r.GetU8(5)) != nullptr && seller->HasKontorIn(r.GetU8(5)))
+    if (seller != nullptr && TownCommandTownAt(r.GetU8(5)) != nullptr && seller->HasKontorIn(r.GetU8(5)))
         seller->SellKontorRight(r.GetU8(5), r.GetU8(6), static_cast<std::int32_t>(r.a2));
 }
 
 // ---- Type 95
 void ResetStatistics(CommandRecord& r)
 {
-    CHaendler* trader = TraderAt(r.a1);
+    CHaendler* trader = TownCommandTraderAt(r.a1);
     if (trader != nullptr && trader->GetStatistics() != nullptr)
         trader->ResetStatistics();
 }
@@ -465,7 +488,7 @@ void ResetStatistics(CommandRecord& r)
 // ---- Type 96: winnings and losses of the local games of chance.
 void AddMoney(CommandRecord& r)
 {
-    CHaendler* trader = TraderAt(r.a1);
+    CHaendler* trader = TownCommandTraderAt(r.a1);
     if (trader == nullptr)
         return;
     const auto amount = static_cast<std::int32_t>(r.a2);

@@ -45,7 +45,7 @@ CBuffer* Sliced(const std::uint8_t* data, std::uint32_t size, std::uint32_t slic
     return new CDynamicBuffer(records.data(), static_cast<std::uint32_t>(records.size()));
 }
 
-std::uint32_t U32At(const std::uint8_t* p)
+std::uint32_t SldU32At(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
@@ -101,7 +101,7 @@ template <class F> void CSldBComp::ForEachRecord(F&& visit) const
     {
         if (size - at < 4)
             ThrowImageError(kErrorFileFormat);
-        const std::uint32_t m = U32At(m_data->Data() + at);
+        const std::uint32_t m = SldU32At(m_data->Data() + at);
         if (m > size - at - 4)
             ThrowImageError(kErrorFileFormat);
         CRef<CBuffer> window = CRef<CBuffer>::Adopt(new CSubBuffer(m_data.Get(), at + 4, m));

@@ -28,7 +28,7 @@ CBgra32Image& Target(CBgra32Image* target)
     return *target;
 }
 
-CImageBase& Source(CImageBase* source)
+CImageBase& ScalerSource(CImageBase* source)
 {
     if (source == nullptr)
         ThrowImageError(kErrorNullPointer);
@@ -45,7 +45,7 @@ const std::uint8_t* Pixel(const std::uint8_t* row, std::uint32_t x)
     return row + std::size_t(x) * 4;
 }
 
-bool IsPowerOfTwo(std::uint32_t v)
+bool IsPowerOfTwoSide(std::uint32_t v)
 {
     return v != 0 && (v & (v - 1)) == 0;
 }
@@ -60,7 +60,7 @@ CBilinearScaler& CBilinearScaler::Instance()
 void CBilinearScaler::ScaleInto(CBgra32Image* targetImage, CImageBase* sourceImage) const
 {
     CBgra32Image& target = Target(targetImage);
-    const CRef<CBgra32Image> source = Bgra32Form(Source(sourceImage));
+    const CRef<CBgra32Image> source = Bgra32Form(ScalerSource(sourceImage));
     const std::uint32_t sW = source->Width(), sH = source->Height();
     const std::uint32_t dW = target.Width(), dH = target.Height();
     if (sW < 2 || sH < 2)
@@ -149,7 +149,7 @@ CNearestScaler& CNearestScaler::Instance()
 void CNearestScaler::ScaleInto(CBgra32Image* targetImage, CImageBase* sourceImage) const
 {
     CBgra32Image& target = Target(targetImage);
-    const CRef<CBgra32Image> source = Bgra32Form(Source(sourceImage));
+    const CRef<CBgra32Image> source = Bgra32Form(ScalerSource(sourceImage));
     const std::uint32_t sW = source->Width(), sH = source->Height();
     const std::uint32_t dW = target.Width(), dH = target.Height();
     if (dW == 0 || dH == 0)
@@ -173,7 +173,7 @@ void CNearestScaler::ScaleInto(CBgra32Image* targetImage, CImageBase* sourceImag
 
 CImageBase* CNearestScaler::Scaled(CImageBase* source, std::uint32_t width, std::uint32_t height) const
 {
-    if (Source(source).IsPaletted())
+    if (ScalerSource(source).IsPaletted())
         return ScaledIndices(*source, width, height);
     auto target = CRef<CBgra32Image>::Adopt(CBgra32Image::Create(width, height));
     ScaleInto(target.Get(), source);
@@ -189,9 +189,9 @@ CHalfScaler& CHalfScaler::Instance()
 void CHalfScaler::HalveInto(CBgra32Image* targetImage, CImageBase* sourceImage, std::uint32_t mode) const
 {
     CBgra32Image& target = Target(targetImage);
-    const CRef<CBgra32Image> source = Bgra32Form(Source(sourceImage));
+    const CRef<CBgra32Image> source = Bgra32Form(ScalerSource(sourceImage));
     const std::uint32_t w = source->Width(), h = source->Height();
-    if (!IsPowerOfTwo(w) || !IsPowerOfTwo(h) || target.Width() != std::max<std::uint32_t>(1, w / 2) ||
+    if (!IsPowerOfTwoSide(w) || !IsPowerOfTwoSide(h) || target.Width() != std::max<std::uint32_t>(1, w / 2) ||
         target.Height() != std::max<std::uint32_t>(1, h / 2))
         ThrowImageError(kErrorInvalidParams);
 
@@ -266,7 +266,7 @@ void CHalfScaler::HalveInto(CBgra32Image* targetImage, CImageBase* sourceImage, 
 
 CBgra32Image* CHalfScaler::Halved(CImageBase* source, std::uint32_t mode) const
 {
-    CImageBase& from = Source(source);
+    CImageBase& from = ScalerSource(source);
     auto target = CRef<CBgra32Image>::Adopt(CBgra32Image::Create(std::max<std::uint32_t>(1, from.Width() / 2),
                                                                  std::max<std::uint32_t>(1, from.Height() / 2)));
     HalveInto(target.Get(), source, mode);

@@ -41,7 +41,7 @@ CRef<CBgra32Image> Noise(std::uint32_t w, std::uint32_t h, std::uint32_t seed)
         });
 }
 
-CRef<CBgra32Image> Smooth(std::uint32_t w, std::uint32_t h)
+CRef<CBgra32Image> SmoothSld(std::uint32_t w, std::uint32_t h)
 {
     return MakeBgra32(
         w, h,
@@ -50,7 +50,7 @@ CRef<CBgra32Image> Smooth(std::uint32_t w, std::uint32_t h)
         });
 }
 
-void ExpectSamePicture(CImageBase& a, CImageBase& b, const char* what)
+void ExpectSameSldPicture(CImageBase& a, CImageBase& b, const char* what)
 {
     auto wa = Own(a.NewBgra32()), wb = Own(b.NewBgra32());
     ASSERT_EQ(wa->Width(), wb->Width()) << what;
@@ -70,26 +70,26 @@ CRef<CBgraPalette> PaletteWithAlphas(const std::vector<std::uint8_t>& alphas)
 
 TEST(SldImageTest, HighColourKindsCompressTheirStandardRows)
 {
-    auto source = Smooth(3, 2);
+    auto source = SmoothSld(3, 2);
     auto image = Own(CVyrClient::Instance().ConvertSld565Image(source.Get(), 0));
     EXPECT_EQ(16u, UncompressedSize(*image)) << "two rows of 8 bytes";
     EXPECT_EQ(NVyr::kFormatR5G6B5, image->TextureFormat(NVyr::kForce32Bit)) << "whatever the flags";
     auto partner = Own(CBgr565Image::ConvertFrom(source.Get(), 0));
-    ExpectSamePicture(*image, *partner, "565");
+    ExpectSameSldPicture(*image, *partner, "565");
 
     const std::pair<const char*, CRef<CImageBase>> kinds[] = {
         {"4444", Own<CImageBase>(CVyrClient::Instance().ConvertSld4444Image(source.Get(), 0))},
         {"1555", Own<CImageBase>(CVyrClient::Instance().ConvertSld1555Image(source.Get(), 0))},
     };
-    ExpectSamePicture(*kinds[0].second, *Own(CBgra4444Image::ConvertFrom(source.Get(), 0)), kinds[0].first);
-    ExpectSamePicture(*kinds[1].second, *Own(CBgra1555Image::ConvertFrom(source.Get(), 0)), kinds[1].first);
+    ExpectSameSldPicture(*kinds[0].second, *Own(CBgra4444Image::ConvertFrom(source.Get(), 0)), kinds[0].first);
+    ExpectSameSldPicture(*kinds[1].second, *Own(CBgra1555Image::ConvertFrom(source.Get(), 0)), kinds[1].first);
     EXPECT_EQ(2, kinds[0].second->AlphaKind());
     EXPECT_EQ(1, kinds[1].second->AlphaKind());
 }
 
 TEST(SldImageTest, DitheringIsThePartnersOwn)
 {
-    auto source = Smooth(17, 9);
+    auto source = SmoothSld(17, 9);
     auto packed = Own(CVyrClient::Instance().ConvertSld1555Image(source.Get(), 2));
     auto expected = Own(CBgra1555Image::ConvertFrom(source.Get(), 2));
     auto decompressed = Own(static_cast<CPixelImage*>(packed->NewDecompressed()));
@@ -131,14 +131,14 @@ TEST(SldImageTest, ThirtyTwoBitFormsAndTheirSizes)
     auto solid = MakeBgra32(3, 2, [](auto, auto) { return SBgra{1, 2, 3, 4}; });
     auto made = Own(CSld32Image::ConvertFrom(solid.Get()));
     EXPECT_EQ(made->Mode() == CSld32Image::kModeWhole ? 32u : 64u, UncompressedSize(*made));
-    ExpectSamePicture(*made, *solid, "solid");
+    ExpectSameSldPicture(*made, *solid, "solid");
 
     auto noise = Noise(300, 300, 3);
     auto whole = Own(CSld32Image::ConvertFrom(noise.Get()));
     ASSERT_EQ(CSld32Image::kModeWhole, whole->Mode());
     EXPECT_EQ(360000u, UncompressedSize(*whole));
     EXPECT_EQ(6u, Records(*whole)) << "five full slices and the rest";
-    ExpectSamePicture(*whole, *noise, "whole");
+    ExpectSameSldPicture(*whole, *noise, "whole");
 
     // Rows of 8 pixels make both forms 256 bytes; noise stores both as they are, so the sizes tie.
     auto tie = Own(CSld32Image::ConvertFrom(Noise(8, 8, 4).Get()));
@@ -150,19 +150,19 @@ TEST(SldImageTest, ThirtyTwoBitAlphaAndTextureFormat)
     auto opaque = Own(CSld32Image::ConvertFrom(MakeBgra32(2, 2, [](auto, auto) { return SBgra{1, 1, 1, 255}; }).Get()));
     EXPECT_EQ(0, opaque->AlphaKind());
     EXPECT_EQ(NVyr::kFormatX8R8G8B8, opaque->TextureFormat(NVyr::kForce32Bit));
-    auto graded = Own(CSld32Image::ConvertFrom(Smooth(4, 4).Get()));
+    auto graded = Own(CSld32Image::ConvertFrom(SmoothSld(4, 4).Get()));
     EXPECT_EQ(2, graded->AlphaKind());
     EXPECT_EQ(NVyr::kFormatA8R8G8B8, graded->TextureFormat(NVyr::kForce32Bit));
 }
 
 TEST(SldImageTest, DxtKindsKeepTheirBlocks)
 {
-    auto source = Smooth(8, 8);
+    auto source = SmoothSld(8, 8);
     auto packed = Own(CVyrClient::Instance().ConvertSldDxt5Image(source.Get()));
     EXPECT_EQ(64u, UncompressedSize(*packed));
     auto blocks = Own(static_cast<CDxtImage*>(packed->NewDecompressed()));
     EXPECT_STREQ("IMDXT5  ", std::string(blocks->Tag(), 8).c_str());
-    ExpectSamePicture(*packed, *blocks, "DXT5");
+    ExpectSameSldPicture(*packed, *blocks, "DXT5");
 
     auto same = Own(CDxt5Image::Create(8, 8));
     packed->DecompressTo(same.Get());
@@ -175,15 +175,15 @@ TEST(SldImageTest, DxtKindsKeepTheirBlocks)
 
 TEST(SldImageTest, HighColourDecompressesIntoAnyPartner)
 {
-    auto source = Smooth(5, 3);
+    auto source = SmoothSld(5, 3);
     auto packed = Own(CSld4444Image::ConvertFrom(source.Get(), 0));
     auto standard = Own(CBgra4444Image::Create(5, 3));
     packed->DecompressTo(standard.Get());
-    ExpectSamePicture(*standard, *packed, "standard");
+    ExpectSameSldPicture(*standard, *packed, "standard");
     std::uint8_t memory[3 * 12] = {};
     auto bottomUp = Own(CBgra4444Image::CreateOverMemory(5, 3, 12, 1, memory, sizeof memory));
     packed->DecompressTo(bottomUp.Get());
-    ExpectSamePicture(*bottomUp, *packed, "bottom-up");
+    ExpectSameSldPicture(*bottomUp, *packed, "bottom-up");
     EXPECT_EQ(5, CodeOf([&] { packed->DecompressTo(Own(CBgra4444Image::Create(5, 4)).Get()); }));
 }
 
@@ -199,9 +199,9 @@ TEST(SldImageTest, PalettisedKindsAndTheirAlpha)
         EXPECT_EQ(kind, packed->AlphaKind()) << alphas.size();
         EXPECT_EQ(0, packed->NoOwnPalette());
     }
-    auto quantised = Own(CSld8Image::ConvertFrom(Smooth(9, 3).Get()));
+    auto quantised = Own(CSld8Image::ConvertFrom(SmoothSld(9, 3).Get()));
     EXPECT_EQ(16u * 3, UncompressedSize(*quantised));
-    ExpectSamePicture(*quantised, *Own(CPal8Image::ConvertFrom(Smooth(9, 3).Get())), "quantised");
+    ExpectSameSldPicture(*quantised, *Own(CPal8Image::ConvertFrom(SmoothSld(9, 3).Get())), "quantised");
     EXPECT_EQ(NVyr::kFormatP8, quantised->TextureFormat(0));
 }
 
@@ -229,7 +229,7 @@ TEST(SldImageTest, ATileWithoutItsPaletteShowsGreyUntilGivenOne)
 
 TEST(SldImageTest, EveryKindStoresAndReadsBack)
 {
-    auto source = Smooth(9, 5);
+    auto source = SmoothSld(9, 5);
     const CRef<CImageBase> images[] = {
         Own<CImageBase>(CSldDxt1Image::ConvertFrom(source.Get())),
         Own<CImageBase>(CSldDxt3Image::ConvertFrom(source.Get())),
@@ -247,21 +247,21 @@ TEST(SldImageTest, EveryKindStoresAndReadsBack)
         CBufferStream stream(buffer.Get());
         auto read = Own(CTagRegistry::Library().ReadImage(stream));
         EXPECT_EQ(tag, std::string(read->Tag(), 8));
-        ExpectSamePicture(*image, *read, tag.c_str());
+        ExpectSameSldPicture(*image, *read, tag.c_str());
 
         // A copy of the same kind shares the data; Assign rebuilds from another kind.
         auto same = Own(CTagRegistry::Library().CreateFrom(image->Tag(), image.Get(), nullptr));
         EXPECT_EQ(static_cast<CCompressedImage&>(*image).Pixels(), static_cast<CCompressedImage&>(*same).Pixels())
             << tag;
         same->Assign(read.Get());
-        EXPECT_EQ(5, CodeOf([&] { same->Assign(Smooth(2, 2).Get()); })) << tag;
+        EXPECT_EQ(5, CodeOf([&] { same->Assign(SmoothSld(2, 2).Get()); })) << tag;
     }
 }
 
 // The data must decompress to exactly the partner's size, or the decoding would read or write outside it.
 TEST(SldImageTest, StoredDataOfTheWrongSizeIsRefused)
 {
-    auto image = Own(CSld565Image::ConvertFrom(Smooth(3, 2).Get(), 0));
+    auto image = Own(CSld565Image::ConvertFrom(SmoothSld(3, 2).Get(), 0));
     Bytes stored = Stored(*image);
     Bytes wider = stored;
     wider[8] = 4; // width 4 needs the same 16 bytes: accepted

@@ -29,7 +29,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Tiles(CPartEnum& parts)
     return all;
 }
 
-CRef<CBgra32Image> Picture(std::uint32_t w, std::uint32_t h)
+CRef<CBgra32Image> TiledPicture(std::uint32_t w, std::uint32_t h)
 {
     return MakeBgra32(
         w, h,
@@ -38,7 +38,7 @@ CRef<CBgra32Image> Picture(std::uint32_t w, std::uint32_t h)
         });
 }
 
-void ExpectSamePicture(CImageBase& a, CImageBase& b)
+void ExpectSameTiledPicture(CImageBase& a, CImageBase& b)
 {
     auto wa = Own(a.NewBgra32()), wb = Own(b.NewBgra32());
     ASSERT_EQ(wa->Width(), wb->Width());
@@ -147,7 +147,7 @@ TEST(PartEnumTest, EmptyPicturesHaveNoParts)
 
 TEST(TiledImageTest, BuildsTilesOfThePicturesClassAndGivesThePictureBack)
 {
-    auto source = Picture(600, 100);
+    auto source = TiledPicture(600, 100);
     const STileParams params{8, 7};
     auto tiled = Own(CVyrClient::Instance().CreateTiledImage(&params, source.Get()));
     EXPECT_EQ(128u, tiled->TileSize());
@@ -166,29 +166,29 @@ TEST(TiledImageTest, BuildsTilesOfThePicturesClassAndGivesThePictureBack)
     EXPECT_EQ(9, CodeOf([&] { Own(tiled->Tile(tiled->TileCount())); }));
     EXPECT_EQ(9, CodeOf([&] { tiled->TileDimensions(tiled->TileCount(), nullptr, nullptr); }));
     auto whole = Own(tiled->WholeImage());
-    ExpectSamePicture(*whole, *source);
+    ExpectSameTiledPicture(*whole, *source);
     EXPECT_EQ(source->AlphaKind(), tiled->AlphaKind());
 
     // Assign writes every part back into its tile.
-    auto other = Picture(600, 100);
+    auto other = TiledPicture(600, 100);
     SetPixel(*other, 599, 99, SBgra{1, 2, 3, 4});
     tiled->Assign(other.Get());
-    ExpectSamePicture(*tiled, *other);
-    EXPECT_EQ(5, CodeOf([&] { tiled->Assign(Picture(10, 10).Get()); }));
+    ExpectSameTiledPicture(*tiled, *other);
+    EXPECT_EQ(5, CodeOf([&] { tiled->Assign(TiledPicture(10, 10).Get()); }));
 }
 
 TEST(TiledImageTest, HighColourSourcesGiveHighColourTiles)
 {
-    auto source = Own(CVyrClient::Instance().ConvertBgr565Image(Picture(300, 20).Get(), 0));
+    auto source = Own(CVyrClient::Instance().ConvertBgr565Image(TiledPicture(300, 20).Get(), 0));
     const STileParams params{8, 8};
     auto tiled = Own(CTiledImage::Build(params, source.Get()));
     EXPECT_STREQ("IMHC565 ", std::string(Own(tiled->Tile(0))->Tag(), 8).c_str());
-    ExpectSamePicture(*tiled, *source);
+    ExpectSameTiledPicture(*tiled, *source);
 }
 
 TEST(TiledImageTest, PalettisedTilesShareOnePaletteWhenStored)
 {
-    auto indices = Own(CPal8Image::ConvertFrom(Picture(40, 300).Get()));
+    auto indices = Own(CPal8Image::ConvertFrom(TiledPicture(40, 300).Get()));
     const STileParams params{8, 6};
     auto tiled = Own(CTiledImage::Build(params, indices.Get()));
     EXPECT_EQ(1, tiled->IsPaletted());
@@ -201,20 +201,20 @@ TEST(TiledImageTest, PalettisedTilesShareOnePaletteWhenStored)
     EXPECT_EQ(BytesOf(*indices->Palette().Data()), BytesOf(*tile->Palette().Data())) << "the shared palette";
     auto whole = Own(read->WholeImage());
     EXPECT_STREQ("IMPAL8  ", std::string(whole->Tag(), 8).c_str());
-    ExpectSamePicture(*whole, *indices);
+    ExpectSameTiledPicture(*whole, *indices);
 
     // SetPalette reaches every tile.
     std::vector<std::uint8_t> entries(4 * 256, 7);
     auto grey = Own(CVyrClient::Instance().CreateBgraPalette(entries.data(), 256));
     EXPECT_EQ(read->TileCount(), read->SetPalette(grey.Get()));
     EXPECT_EQ(7, Own(static_cast<CPal8Image*>(read->Tile(0)))->Palette().Entries()[0]);
-    auto plain = Own(CTiledImage::Build(params, Picture(4, 4).Get()));
+    auto plain = Own(CTiledImage::Build(params, TiledPicture(4, 4).Get()));
     EXPECT_EQ(0u, plain->SetPalette(grey.Get()));
 }
 
 TEST(TiledImageTest, SldPalettisedTilesTakeTheSharedPalette)
 {
-    auto packed = Own(CSld8Image::ConvertFrom(Picture(20, 20).Get()));
+    auto packed = Own(CSld8Image::ConvertFrom(TiledPicture(20, 20).Get()));
     const STileParams params{8, 8};
     auto tiled = Own(CTiledImage::Build(params, packed.Get()));
     EXPECT_STREQ("IMSLD8  ", std::string(Own(tiled->Tile(0))->Tag(), 8).c_str());
@@ -223,12 +223,12 @@ TEST(TiledImageTest, SldPalettisedTilesTakeTheSharedPalette)
     auto read = Own(static_cast<CTiledImage*>(CTagRegistry::Library().ReadObject(stream)));
     auto tile = Own(static_cast<CSld8Image*>(read->Tile(0)));
     EXPECT_EQ(0, tile->NoOwnPalette());
-    ExpectSamePicture(*read, *packed);
+    ExpectSameTiledPicture(*read, *packed);
 }
 
 TEST(TiledImageTest, AResourceOfATiledImageKeepsItsKind)
 {
-    auto source = Picture(64, 64);
+    auto source = TiledPicture(64, 64);
     auto resource = Own(CVyrClient::Instance().ResourceFromImageTiled(source.Get()));
     EXPECT_EQ(2u, resource->Kind());
     auto container = Own(resource->MipMap({12, 0, 0}));
@@ -236,7 +236,7 @@ TEST(TiledImageTest, AResourceOfATiledImageKeepsItsKind)
     EXPECT_EQ(2u, resource->Kind());
     auto stored = Own(resource->Tiled({8, 5}));
     EXPECT_EQ(256u, stored->TileSize()) << "the stored tiles, not new ones";
-    ExpectSamePicture(*Own(resource->Image()), *source);
+    ExpectSameTiledPicture(*Own(resource->Image()), *source);
 
     CBufferStream writer(0, CBufferStream::kDefaultGrowBy);
     resource->Serialize(writer, 1);
@@ -245,18 +245,18 @@ TEST(TiledImageTest, AResourceOfATiledImageKeepsItsKind)
     EXPECT_EQ(2u, read->Kind());
     const STileParams params{8, 8};
     auto loaded = Own(CVyrClient::Instance().LoadTiledImage(&params, bytes->Data(), bytes->Size(), "t.vyr"));
-    ExpectSamePicture(*loaded, *source);
+    ExpectSameTiledPicture(*loaded, *source);
 
     // A mipmap resource answers a tiled image built from its picture.
     auto mip = Own(CVyrClient::Instance().ResourceFromImage(source.Get()));
     auto built = Own(mip->Tiled({8, 4}));
     EXPECT_EQ(16u, built->TileSize());
-    ExpectSamePicture(*built, *source);
+    ExpectSameTiledPicture(*built, *source);
 }
 
 TEST(TiledImageTest, StoredLayoutsAreChecked)
 {
-    auto tiled = Own(CTiledImage::Build({8, 7}, Picture(300, 40).Get()));
+    auto tiled = Own(CTiledImage::Build({8, 7}, TiledPicture(300, 40).Get()));
     const Bytes stored = Stored(*tiled);
     Bytes shift = stored;
     shift[8] = 17;

@@ -19,7 +19,7 @@ namespace NK2dLib
 {
 namespace
 {
-const char kSource[] = "K2d\\Application.cpp";
+const char kApplicationSource[] = "K2d\\Application.cpp";
 const char MemoryTablePrefix[] = "RESTYPE_BIN:";
 constexpr std::size_t LoadBufferSize = 2048;
 constexpr std::size_t MaxPathLength = 259;
@@ -57,7 +57,7 @@ void CApplication::SetArchive(ArcContainer* archive)
     }
     catch (NGantrova::IBaseException* exception)
     {
-        exception->AddCaller(kSource, __LINE__);
+        exception->AddCaller(kApplicationSource, __LINE__);
         exception->ReportError();
     }
 }

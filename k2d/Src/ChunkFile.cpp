@@ -38,6 +38,7 @@ bool CChunkFile::Open(const char* path, int mode)
             return false;
         }
         m_readFile = file;
+        m_readPosition = kHeaderSize;
         m_writing = 0;
         SetVersion(static_cast<std::uint32_t>(header[12]) | static_cast<std::uint32_t>(header[13]) << 8 |
                    static_cast<std::uint32_t>(header[14]) << 16 | static_cast<std::uint32_t>(header[15]) << 24);
@@ -45,7 +46,7 @@ bool CChunkFile::Open(const char* path, int mode)
     }
     if (mode != MODE_WRITE)
         return false;
-    std::FILE* file = NWin32::OpenFile(path, "wb");
+    std::FILE* file = NWin32::OpenFile(path, "wb", m_writeKind);
     if (!file)
         return false;
     unsigned char header[kHeaderSize] = {};
@@ -79,8 +80,18 @@ void CChunkFile::Read(void* buffer, std::uint32_t count)
 {
     if (!m_readFile)
         throw CExceptionFileNotOpen();
-    if (arc_Read(m_readFile, buffer, count) != count)
+    const std::uint32_t read = arc_Read(m_readFile, buffer, count);
+    m_readPosition += read;
+    if (read != count)
         throw CExceptionEof();
+}
+
+std::uint32_t CChunkFile::Remaining() const
+{
+    if (!m_readFile)
+        return 0;
+    const std::uint32_t length = arc_FileLength(m_readFile);
+    return length > m_readPosition ? length - m_readPosition : 0;
 }
 
 void CChunkFile::Write(const void* buffer, std::uint32_t count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChunkStream.h"
+#include "Paths.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,11 +28,19 @@ public:
     void Write(const void* buffer, std::uint32_t count) override;
 
     bool IsOpen() const { return m_writeFile || m_readFile; }
+    // The bytes a reader has not read yet (0 while nothing is open for reading), so that a count from the
+    // file can be checked before it sizes anything.
+    std::uint32_t Remaining() const;
+    // What a file opened for writing is to the player (kept unless set): the path layer decides from it where
+    // the file goes while the program's folder cannot be written.
+    void SetWriteKind(NWin32::EFileKind kind) { m_writeKind = kind; }
 
 private:
     std::FILE* m_writeFile = nullptr;
     ArcFile* m_readFile = nullptr;
+    std::uint32_t m_readPosition = 0;
     std::uint8_t m_writing = 0;
     std::uint8_t m_appending = 0;
+    NWin32::EFileKind m_writeKind = NWin32::EFileKind::Kept;
 };
 } // namespace NK2dLib

@@ -26,6 +26,22 @@ CEngineResrcRef& CEngineResrcRef::operator=(CEngineResrcRef&& other) noexcept
     return *this;
 }
 
+CBaseResrc* CEngineResrcRef::Acquire(const char* name, unsigned type, void* parameters)
+{
+    Reset();
+    if (!g_pResrcManager)
+        return nullptr;
+    CBaseResrc* returned = g_pResrcManager->GetResource(name, type, parameters, false);
+    m_resource = g_pResrcManager->AddRef(returned);
+    g_pResrcManager->Release(returned);
+    return m_resource;
+}
+
+void CEngineResrcRef::Reset()
+{
+    ReleaseHeld(std::exchange(m_resource, nullptr));
+}
+
 CEngineResrcRef::~CEngineResrcRef()
 {
     ReleaseHeld(m_resource);

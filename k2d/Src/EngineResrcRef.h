@@ -20,6 +20,12 @@ public:
 
     CBaseResrc* Get() const { return m_resource; }
 
+    // Takes the resource of that name and type from the engine's resource manager: the reference held before
+    // goes back first, this handle takes its own and the manager's returned one goes back too. Engine
+    // exceptions pass on; the handle then holds nothing.
+    CBaseResrc* Acquire(const char* name, unsigned type, void* parameters);
+    void Reset();
+
 private:
     CBaseResrc* m_resource = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "Archiver.h"
+#include "ExceptionResNotAdded.h"
 #include "LibraryGlobals.h"
+#include "NamedObjectRegistry.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -217,6 +219,23 @@ void CIniReader::ListSections(const char* prefix, std::vector<std::string>& list
             match = name[k] == Lower(prefix[k]);
         if (match)
             list.push_back(name);
+    }
+}
+
+CIniReader* AcquireIniReader(const char* name)
+{
+    if (!g_pNamedObjectRegistry || !name)
+        return nullptr;
+    try
+    {
+        CResource* found = g_pNamedObjectRegistry->Acquire(nullptr, name, 0);
+        if (!found)
+            found = g_pNamedObjectRegistry->Acquire(new CIniReader, name, 0);
+        return static_cast<CIniReader*>(found);
+    }
+    catch (const CExceptionResNotAdded&)
+    {
+        return nullptr;
     }
 }
 } // namespace NK2dLib

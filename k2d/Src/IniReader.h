@@ -59,4 +59,8 @@ private:
     // The container the image came from, so that it goes back to the same one.
     ArcContainer* m_container = nullptr;
 };
+
+// The shared reader of the file with one count for the caller (registered when absent); null when the file
+// cannot be read or there is no registry.
+CIniReader* AcquireIniReader(const char* name);
 } // namespace NK2dLib

@@ -6,8 +6,8 @@
 
 namespace NK2dLib
 {
-// Turns numeric resource ids into file names. The texture-page, font and animation file writers come
-// with those resources; this holds the base names and the sound table.
+// Turns numeric resource ids into file names: the texture-page, font and animation files compiled from their
+// ini descriptions ("%s.%08d" of the base name and the id; animations "%s_anim.%08d"), and the sound table.
 class CResourceFileNames
 {
 public:
@@ -23,9 +23,16 @@ public:
     // False when id is not below the table's length (always, while the table is empty); otherwise the
     // entry (an unset one as the empty text) is copied to out, which holds at least 260 bytes.
     bool GetSoundFileName(std::uint32_t id, char* out) const;
-    // The compiled texture-page file of an id (written beside its ini description); the writer comes with
-    // texture pages.
+    static constexpr std::size_t kPathSize = 260;
+
+    // Compiles the page (or font) description of the id into its file and copies the file's name to out (at
+    // least 260 bytes) when given; false, out untouched, when the file cannot be written.
     bool GetTexturePageFileName(std::int32_t id, char* out);
+    bool GetFontFileName(std::int32_t id, char* out);
+    // The animation file of the id (its name copied to out first): an existing file is taken as it is;
+    // otherwise the block is built and then written whole, so a failed build or write leaves no file (the
+    // build's exceptions pass on).
+    static bool EnsureAnimationFile(const char* base, std::int32_t id, char* out);
 
 private:
     std::string m_textureBaseName;

@@ -19,7 +19,7 @@ struct SName
     {                                                                                                                  \
 #n, D3DRS_##n                                                                                                  \
     }
-const SName kRenderStates[] = {
+const SName kEffectRenderStates[] = {
     VENDRAL_RS(ZENABLE),
     VENDRAL_RS(FILLMODE),
     VENDRAL_RS(SHADEMODE),
@@ -142,7 +142,7 @@ template <size_t N> bool Lookup(const SName (&table)[N], const std::string& name
     return false;
 }
 
-DWORD Bits(float value)
+DWORD EffectBits(float value)
 {
     DWORD bits;
     std::memcpy(&bits, &value, sizeof(bits));
@@ -178,7 +178,7 @@ bool Constant(const std::string& token, DWORD& value)
         float f = 0.0f;
         if (!Float(token, f))
             return false;
-        value = Bits(f);
+        value = EffectBits(f);
         return true;
     }
     const bool hex = token.rfind("0x", 0) == 0 || token.rfind("0X", 0) == 0;
@@ -325,7 +325,7 @@ bool CReader::Entry(const std::vector<std::string>& tokens, std::string& why)
     if (kind == "render" && tokens.size() == 3)
     {
         entry.kind = EEffectEntryKind::RenderState;
-        if (!Lookup(kRenderStates, tokens[1], entry.state))
+        if (!Lookup(kEffectRenderStates, tokens[1], entry.state))
         {
             why = "no render state " + tokens[1];
             return false;

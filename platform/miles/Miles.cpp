@@ -1,9 +1,9 @@
 #include "Miles.h"
 
+#include "OpenAl.h"
 #include "Paths.h"
 
 #include <AL/al.h>
-#include <AL/alc.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -16,8 +16,6 @@
 
 struct _DIG_DRIVER
 {
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
     std::set<_SAMPLE*> samples;
 };
 
@@ -96,20 +94,10 @@ public:
     {
         if (m_driver || !useDigital || useMidi)
             return 0;
-        ALCdevice* device = alcOpenDevice(nullptr);
-        if (!device)
+        // The output is the process's one OpenAL context, which the DirectSound buffers share.
+        if (!NOpenAl::Acquire())
             return 0;
-        ALCcontext* context = alcCreateContext(device, nullptr);
-        if (!context || !alcMakeContextCurrent(context))
-        {
-            if (context)
-                alcDestroyContext(context);
-            alcCloseDevice(device);
-            return 0;
-        }
         m_driver = new _DIG_DRIVER;
-        m_driver->device = device;
-        m_driver->context = context;
         return 1;
     }
 
@@ -129,11 +117,9 @@ public:
             return;
         while (!m_driver->samples.empty())
             ReleaseSampleHandle(*m_driver->samples.begin());
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(m_driver->context);
-        alcCloseDevice(m_driver->device);
         delete m_driver;
         m_driver = nullptr;
+        NOpenAl::Release();
     }
 
     HSAMPLE AllocateSampleHandle(HDIGDRIVER driver) override

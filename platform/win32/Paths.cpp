@@ -1,6 +1,9 @@
 #include "Paths.h"
 
+#include <cstdlib>
+#include <mutex>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace NWin32
@@ -63,11 +66,14 @@ bool NamesEqual(std::string_view a, std::string_view b)
     return true;
 }
 
-std::filesystem::path ResolvePath(std::string_view name)
+namespace
+{
+// The name matched component by component below base (the current folder for an empty base).
+std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::string_view name)
 {
     namespace fs = std::filesystem;
     const std::string normalized = NormalizeName(name);
-    fs::path result = (!normalized.empty() && normalized[0] == '/') ? fs::path("/") : fs::path();
+    fs::path result = (!normalized.empty() && normalized[0] == '/') ? fs::path("/") : base;
     const std::vector<std::string> parts = Components(normalized);
     bool matching = true;
     for (const std::string& part : parts)
@@ -102,20 +108,109 @@ std::filesystem::path ResolvePath(std::string_view name)
     return result;
 }
 
+std::mutex g_writableTestLock;
+std::function<bool()> g_writableTest;
+
+bool ProgramFolderWritable()
+{
+    std::function<bool()> test;
+    {
+        std::lock_guard<std::mutex> lock(g_writableTestLock);
+        test = g_writableTest;
+    }
+    return test ? test() : ::access(".", W_OK) == 0;
+}
+
+bool IsRelative(std::string_view name)
+{
+    return !name.empty() && name[0] != '/' && name[0] != '\\';
+}
+
+// $VARIABLE/vendral when the variable holds an absolute path, else $HOME/fallback/vendral.
+std::filesystem::path XdgFolder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return std::filesystem::path(value) / "vendral";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && home[0] ? home : "/") / fallback / "vendral";
+}
+
+bool IsWriteMode(const char* mode)
+{
+    for (const char* c = mode; c && *c; ++c)
+        if (*c == 'w' || *c == 'a' || *c == '+')
+            return true;
+    return false;
+}
+} // namespace
+
+std::filesystem::path ResolvePath(std::string_view name)
+{
+    return ResolveBelow(std::filesystem::path(), name);
+}
+
+std::filesystem::path PerUserFolder(EFileKind kind)
+{
+    if (ProgramFolderWritable())
+        return {};
+    return kind == EFileKind::Kept ? XdgFolder("XDG_DATA_HOME", ".local/share") : XdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
+std::filesystem::path ResolveReadPath(std::string_view name)
+{
+    if (IsRelative(name) && !ProgramFolderWritable())
+    {
+        for (EFileKind kind : {EFileKind::Kept, EFileKind::Rebuildable})
+        {
+            const std::filesystem::path folder = kind == EFileKind::Kept ? XdgFolder("XDG_DATA_HOME", ".local/share")
+                                                                         : XdgFolder("XDG_CACHE_HOME", ".cache");
+            std::error_code ec;
+            if (!std::filesystem::is_directory(folder, ec))
+                continue;
+            std::filesystem::path candidate = ResolveBelow(folder, name);
+            if (std::filesystem::exists(candidate, ec))
+                return candidate;
+        }
+    }
+    return ResolvePath(name);
+}
+
+std::filesystem::path ResolveWritePath(std::string_view name, EFileKind kind)
+{
+    if (!IsRelative(name))
+        return ResolvePath(name);
+    const std::filesystem::path folder = PerUserFolder(kind);
+    if (folder.empty())
+        return ResolvePath(name);
+    std::filesystem::path target = ResolveBelow(folder, name);
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    return target;
+}
+
+void SetProgramFolderWritableTest(std::function<bool()> test)
+{
+    std::lock_guard<std::mutex> lock(g_writableTestLock);
+    g_writableTest = std::move(test);
+}
+
 bool FileExists(std::string_view name)
 {
     std::error_code ec;
-    return std::filesystem::is_regular_file(ResolvePath(name), ec);
+    return std::filesystem::is_regular_file(ResolveReadPath(name), ec);
 }
 
 bool DirectoryExists(std::string_view name)
 {
     std::error_code ec;
-    return std::filesystem::is_directory(ResolvePath(name), ec);
+    return std::filesystem::is_directory(ResolveReadPath(name), ec);
 }
 
-std::FILE* OpenFile(std::string_view name, const char* mode)
+std::FILE* OpenFile(std::string_view name, const char* mode, EFileKind kind)
 {
-    return std::fopen(ResolvePath(name).c_str(), mode);
+    if (IsWriteMode(mode))
+        return std::fopen(ResolveWritePath(name, kind).c_str(), mode);
+    return std::fopen(ResolveReadPath(name).c_str(), mode);
 }
 } // namespace NWin32

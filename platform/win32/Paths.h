@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,29 @@ std::filesystem::path ResolvePath(std::string_view name);
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 
-// fopen through the layer; the directories of a file created for writing must exist.
-std::FILE* OpenFile(std::string_view name, const char* mode);
+// What a written file is to the player: kept (saves, options, logs) or rebuildable from the game's own files
+// (compiled fonts, texture pages and animations).
+enum class EFileKind
+{
+    Kept,
+    Rebuildable,
+};
+
+// fopen through the layer. A mode with 'w', 'a' or '+' writes: while the program's folder (the current folder)
+// cannot be written, a relative name goes to the per-user folder of its kind, whose folders are made as
+// needed; otherwise the directories of a file created for writing must exist. Reads of a relative name look
+// in the per-user data folder, then the cache folder, then the program's folder.
+std::FILE* OpenFile(std::string_view name, const char* mode, EFileKind kind = EFileKind::Kept);
+
+// Where the writes of a kind go: $XDG_DATA_HOME/vendral (default ~/.local/share/vendral) for kept files,
+// $XDG_CACHE_HOME/vendral (default ~/.cache/vendral) for rebuildable ones, while the program's folder cannot be
+// written; an empty path while it can.
+std::filesystem::path PerUserFolder(EFileKind kind);
+// The real path a read of the name opens (see OpenFile), and the one a write of it creates; the latter makes the
+// per-user folders it needs.
+std::filesystem::path ResolveReadPath(std::string_view name);
+std::filesystem::path ResolveWritePath(std::string_view name, EFileKind kind);
+// For tests (root writes a read-only folder): replaces the test whether the program's folder can be written;
+// an empty function restores the layer's own.
+void SetProgramFolderWritableTest(std::function<bool()> test);
 } // namespace NWin32

@@ -53,11 +53,12 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
 }
 } // namespace
 
-bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, ESafeWriteFailure* failure)
+bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, EFileKind kind,
+                     ESafeWriteFailure* failure)
 {
     if (failure)
         *failure = ESafeWriteFailure::None;
-    const std::string target = ResolvePath(name).string();
+    const std::string target = ResolveWritePath(name, kind).string();
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)

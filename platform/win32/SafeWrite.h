@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Paths.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -17,9 +19,11 @@ enum class ESafeWriteFailure
     Write,
 };
 
-// The folder of the name must exist. False when anything failed, with errno holding the first failure's cause
-// and, when given, failure saying which step it was.
-bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, ESafeWriteFailure* failure = nullptr);
+// The folder of the name must exist, except for the per-user folders, which are made (see OpenFile for where a
+// write of each kind goes). False when anything failed, with errno holding the first failure's cause and, when
+// given, failure saying which step it was.
+bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, EFileKind kind = EFileKind::Kept,
+                     ESafeWriteFailure* failure = nullptr);
 
 // For tests: the safe writes fail once this many bytes of a file have been written (as a full disk would);
 // ClearWriteFailure lets them succeed again.

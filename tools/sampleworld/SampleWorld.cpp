@@ -30,7 +30,7 @@ constexpr const char* NavFolder = "NavData/";
 constexpr const char* TextFile = "Scripts\\Global.res";
 constexpr const char* MenuFile = "scripts\\menu.ini";
 constexpr const char* DistanceFile = "data\\TownDistances.ini";
-constexpr const char* NationNames[4] = {"England", "Frankreich", "Holland", "Spanien"};
+constexpr const char* kNationLabels[4] = {"England", "Frankreich", "Holland", "Spanien"};
 
 // Steps of the sea sides 0 north to 7 north-west, as the game walks them.
 constexpr std::int32_t SideX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -406,11 +406,11 @@ void CheckYears(const SDescription& d, std::vector<std::string>& errors)
         }
         for (const SNationRule& rule : FixedNations)
             if (y.nations[rule.town] != rule.nation)
-                errors.push_back(file + ": " + TownLabel(d, rule.town) + " belongs to " + NationNames[rule.nation] +
+                errors.push_back(file + ": " + TownLabel(d, rule.town) + " belongs to " + kNationLabels[rule.nation] +
                                  " in every start year");
         for (std::size_t n = 0; n < 4; ++n)
             if (held[n] < MinTownsPerNation)
-                errors.push_back(file + ": " + NationNames[n] + " holds " + std::to_string(held[n]) +
+                errors.push_back(file + ": " + kNationLabels[n] + " holds " + std::to_string(held[n]) +
                                  " towns, fewer than " + std::to_string(MinTownsPerNation));
         for (std::size_t k = 0; k < 15; ++k)
             if (perKind[k] > MaxTownsPerKind)

@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
+// Never a real sound device, however the program is started.
+const bool kNullSoundDriver = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
+
 // A DirectSound stand-in that records what it was asked to create.
 class CFakeBuffer final : public IDirectSoundBuffer8
 {
@@ -53,6 +58,19 @@ public:
         m_position = position;
         return DS_OK;
     }
+    // Not asked by the WAV loader.
+    HRESULT GetCurrentPosition(DWORD*, DWORD*) override { return DSERR_UNSUPPORTED; }
+    HRESULT GetFormat(WAVEFORMATEX*, DWORD, DWORD*) override { return DSERR_UNSUPPORTED; }
+    HRESULT GetVolume(LONG*) override { return DSERR_UNSUPPORTED; }
+    HRESULT GetPan(LONG*) override { return DSERR_UNSUPPORTED; }
+    HRESULT GetFrequency(DWORD*) override { return DSERR_UNSUPPORTED; }
+    HRESULT GetStatus(DWORD*) override { return DSERR_UNSUPPORTED; }
+    HRESULT Play(DWORD, DWORD, DWORD) override { return DSERR_UNSUPPORTED; }
+    HRESULT SetFormat(const WAVEFORMATEX*) override { return DSERR_UNSUPPORTED; }
+    HRESULT SetVolume(LONG) override { return DSERR_UNSUPPORTED; }
+    HRESULT SetPan(LONG) override { return DSERR_UNSUPPORTED; }
+    HRESULT SetFrequency(DWORD) override { return DSERR_UNSUPPORTED; }
+    HRESULT Stop() override { return DSERR_UNSUPPORTED; }
     std::vector<BYTE> m_bytes;
     DWORD m_lockFlags = 0;
     int m_unlocks = 0;
@@ -84,6 +102,7 @@ public:
         return DS_OK;
     }
     HRESULT DuplicateSoundBuffer(IDirectSoundBuffer*, IDirectSoundBuffer**) override { return DSERR_UNSUPPORTED; }
+    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DSERR_UNSUPPORTED; }
     int creations = 0;
     DSBUFFERDESC lastDesc = {};
     WAVEFORMATEX lastFormat = {};
@@ -329,17 +348,71 @@ TEST(WaveHolderTest, WithoutDirectSoundCreationFailsClearly)
         EXPECT_FALSE(exception->CallerStackText().empty()) << "the WAV loader adds its own frame";
         exception->Delete();
     }
-    IDirectSound8* sound = reinterpret_cast<IDirectSound8*>(1);
-    EXPECT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), DSERR_NODRIVER);
-    EXPECT_EQ(sound, nullptr);
+}
+
+// The layer's device is made on the null back end; buffers from a WAV image then hold its samples.
+TEST(WaveHolderTest, DirectSoundCreationMakesADeviceOfTheLayer)
+{
+    ASSERT_TRUE(kNullSoundDriver);
+    ASSERT_TRUE(NDirectX::dxapDS8.IsEmpty());
+    NDirectX::dxapDS8 = CDXAutoPtrDirectSound8(nullptr, true);
+    ASSERT_FALSE(NDirectX::dxapDS8.IsEmpty());
+    std::vector<BYTE> samples(64);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<BYTE>(i * 3);
+    const std::vector<BYTE> image = Wave({{"fmt ", FormatPayload(1, 8000, 8), ~0u}, {"data", samples, ~0u}});
+    CDXAutoPtrDirectSoundBuffer8 buffer(image.data(), image.size(), DSBCAPS_CTRLVOLUME, GUID{});
+    ASSERT_FALSE(buffer.IsEmpty());
+    void* first = nullptr;
+    DWORD firstBytes = 0;
+    ASSERT_EQ(DS_OK, buffer->Lock(0, 0, &first, &firstBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER));
+    ASSERT_EQ(samples.size(), firstBytes);
+    EXPECT_EQ(0, std::memcmp(first, samples.data(), samples.size()));
+    EXPECT_EQ(DS_OK, buffer->Unlock(first, firstBytes, nullptr, 0));
+    const CDXAutoPtrDirectSoundBuffer8 copy = buffer.Duplicate();
+    EXPECT_FALSE(copy.IsEmpty());
+    LONG volume = 1;
+    EXPECT_EQ(DS_OK, copy->GetVolume(&volume));
+    EXPECT_EQ(0, volume);
+    NDirectX::dxapDS8.ForceRelease();
+}
+
+namespace
+{
+HRESULT ThrownResult(const std::function<void()>& action)
+{
     try
     {
-        CDXAutoPtrDirectSound8 holder(nullptr, true);
-        ADD_FAILURE() << "created";
+        action();
     }
     catch (CHRException* exception)
     {
-        EXPECT_EQ(exception->HResult(), DSERR_NODRIVER);
+        const HRESULT result = exception->HResult();
         exception->Delete();
+        return result;
     }
+    return S_OK;
+}
+} // namespace
+
+// Capture, full duplex, effects and notifications are not offered, on a real buffer of the layer as well.
+TEST(WaveHolderTest, TheObjectsTheLayerDoesNotOfferAreRefused)
+{
+    NDirectX::dxapDS8 = CDXAutoPtrDirectSound8(nullptr, true);
+    const std::vector<BYTE> image = Wave({{"fmt ", FormatPayload(1, 8000, 16), ~0u}, {"data", kSamples, ~0u}});
+    CDXAutoPtrDirectSoundBuffer8 buffer(image.data(), image.size(), DSBCAPS_CTRLPOSITIONNOTIFY, GUID{});
+    ASSERT_FALSE(buffer.IsEmpty());
+    EXPECT_EQ(E_NOTIMPL, ThrownResult([&] { CDXAutoPtrDirectSoundNotify8 notify(buffer); }));
+    EXPECT_EQ(E_NOTIMPL, ThrownResult([&] { CDXAutoPtrDirectSoundFXEcho8 echo(buffer, 0); }));
+    EXPECT_EQ(E_NOTIMPL, ThrownResult([&] { CDXAutoPtrDirectSoundFXWavesReverb8 reverb(buffer, 0); }));
+    const GUID* defaultDevice = nullptr;
+    EXPECT_EQ(E_NOTIMPL, ThrownResult([&] { CDXAutoPtrDirectSoundCapture8 capture(defaultDevice); }));
+    const DSCBUFFERDESC capture = {sizeof(DSCBUFFERDESC), 0, 0, 0, nullptr, 0, nullptr};
+    DSBUFFERDESC render = {sizeof(DSBUFFERDESC), 0, 0, 0, nullptr, GUID{}};
+    EXPECT_EQ(E_NOTIMPL, ThrownResult(
+                             [&] {
+                                 CDXAutoPtrDirectSoundFullDuplex8 duplex(nullptr, nullptr, capture, render, nullptr,
+                                                                         DSSCL_PRIORITY);
+                             }));
+    NDirectX::dxapDS8.ForceRelease();
 }

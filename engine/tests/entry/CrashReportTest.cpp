@@ -60,6 +60,8 @@ public:
             std::fputs("listener released\n", stderr);
         return refs;
     }
+    HRESULT GetAllParameters(DS3DLISTENER*) override { return E_NOTIMPL; }
+    HRESULT SetAllParameters(const DS3DLISTENER*, DWORD) override { return E_NOTIMPL; }
     ULONG refs = 2;
 };
 

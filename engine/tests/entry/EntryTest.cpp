@@ -8,6 +8,7 @@
 #include "IVyrClient.h"
 #include "MessageSink.h"
 #include "Modules.h"
+#include "REAInterpreter.h"
 #include "ResrcManager.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,8 @@ public:
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
+    HRESULT GetAllParameters(DS3DLISTENER*) override { return E_NOTIMPL; }
+    HRESULT SetAllParameters(const DS3DLISTENER*, DWORD) override { return E_NOTIMPL; }
     ULONG refs = 3;
 };
 } // namespace
@@ -437,4 +440,41 @@ TEST_F(EntryTest, ExceptionDuringStartRollsBack)
     EXPECT_NE(nullptr, FontLibrary());
     EXPECT_NE(nullptr, m.resrcManager);
     m_folder.exit();
+}
+
+TEST_F(EntryTest, EffectInterpreterComesOnlyWithThe3DPart)
+{
+    Populate();
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    CREAInterpreter* interpreter = m.resrcManager->EffectInterpreter();
+    ASSERT_NE(nullptr, interpreter);
+    float* time = nullptr;
+    EXPECT_TRUE(interpreter->GetVariable(CREAInterpreter::kTimeName, &time));
+    EXPECT_NE(nullptr, time);
+    m_folder.exit();
+
+    // Only the low byte of the first argument asks for the 3D part.
+    for (unsigned create3D : {0u, 0x100u})
+    {
+        SManagers plain;
+        ASSERT_EQ(1, m_folder.enter(create3D, NGantrova::kFlagSilent, &plain.errorTable, &plain.graphics,
+                                    &plain.renderer2D, &plain.renderer3D, &plain.resrcManager, &plain.worldManager,
+                                    &plain.soundManager, NGantrova::kEngineVersionTag));
+        EXPECT_EQ(nullptr, plain.resrcManager->EffectInterpreter()) << create3D;
+        EXPECT_EQ(nullptr, plain.renderer3D);
+        std::string refusal;
+        try
+        {
+            plain.resrcManager->GetResource("effects\\sea.fx", 4, nullptr, false);
+        }
+        catch (NGantrova::IBaseException* e)
+        {
+            refusal = e->StrError();
+            e->Delete();
+        }
+        EXPECT_EQ("NOT_INITIALIZED", refusal) << create3D;
+        m_folder.exit();
+    }
 }

@@ -624,6 +624,46 @@ TEST_F(SeaObjectTest, RecomputeRouteWaitsWhereItIs)
     EXPECT_EQ(k.route, nullptr);
 }
 
+// The step remembers the point it sails for; a route changed in place under it must be followed, not the point
+// it had before.
+TEST_F(SeaObjectTest, RouteChangedInPlaceWhileSailingIsFollowed)
+{
+    // The wait inserted at the convoy's own place is reached at once, and the leg after it begins.
+    CTestObject k(true);
+    Konvoi(k, 9, 2, 255, 0);
+    k.Place(50, 8);
+    k.GiveRoute({{16, 8}, {100, 8}, {136, 8}}, 1);
+    k.dx = FixedPoint16::FromInt(2);
+    k.MoveAlongRoute();
+    ASSERT_EQ(k.WholePosition(), (SeaPoint{52, 8}));
+    k.RecomputeRoute(false);
+    k.MoveAlongRoute();
+    EXPECT_EQ(k.WholePosition(), (SeaPoint{52, 8}));
+    EXPECT_EQ(k.routeIndex, 2);
+    EXPECT_GT(k.dx.Raw(), 0);
+
+    // An owner that moves the target point itself says so; the object then snaps to the new point.
+    CTestObject o;
+    o.Place(100, 100);
+    o.GiveRoute({{90, 100}, {110, 100}, {200, 100}}, 1);
+    o.dx = FixedPoint16::FromInt(1);
+    o.MoveAlongRoute();
+    ASSERT_EQ(o.WholePosition(), (SeaPoint{101, 100}));
+    (*o.route)[1] = SeaPoint{101, 100};
+    o.ForgetRouteStep();
+    o.MoveAlongRoute();
+    EXPECT_EQ(o.WholePosition(), (SeaPoint{101, 100}));
+    EXPECT_EQ(o.routeIndex, 2);
+
+    // A route ended and replaced by a new one at the same index sails for the new one's point.
+    o.GiveRoute({{101, 100}, {101, 140}}, 1);
+    o.dx = FixedPoint16();
+    o.dy = FixedPoint16::FromInt(1);
+    o.MoveAlongRoute();
+    EXPECT_EQ(o.WholePosition(), (SeaPoint{101, 101}));
+    EXPECT_EQ(o.routeIndex, 1);
+}
+
 TEST_F(SeaObjectTest, TrimRouteEndShortensFromTheEnd)
 {
     CTestObject o;

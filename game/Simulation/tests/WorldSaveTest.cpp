@@ -3,13 +3,13 @@
 #include "ByteWriter.h"
 #include "Captain.h"
 #include "ExeptInfo.h"
-#include "HarbourListHead.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
-#include "NPC.h"
+#include "HarbourListHead.h"
 #include "Island.h"
 #include "Kontor.h"
 #include "Konvoi.h"
+#include "NPC.h"
 #include "NotBuiltYet.h"
 #include "PirateIsland.h"
 #include "RoutePoints.h"
@@ -222,6 +222,34 @@ TEST_F(WorldSaveTest, FilledWorldSavesLoadsAndSavesAgainByteIdentically)
     EXPECT_EQ(World::PeekUPReport(0)->reward, 40000u);
 }
 
+// Which captain slots are free comes back with the free chain of a load, and a released slot is handed out
+// again first.
+TEST_F(WorldSaveTest, CaptainSlotsAreLiveOrFreeAsTheLoadedChainSays)
+{
+    BuildWorld();
+    const std::uint16_t a = World::AddCaptain();
+    const std::uint16_t b = World::AddCaptain();
+    const std::uint16_t c = World::AddCaptain();
+    World::ReleaseCaptain(b);
+    World::ReleaseCaptain(b);
+    EXPECT_EQ(World::GetLiveCaptain(b), nullptr);
+    const Bytes image = SaveWorld();
+
+    World::Reset();
+    EXPECT_EQ(World::GetLiveCaptain(a), nullptr) << "an empty table has no captains";
+    LoadWorld(image);
+    EXPECT_EQ(World::GetLiveCaptain(a), World::GetCaptain(a));
+    EXPECT_EQ(World::GetLiveCaptain(c), World::GetCaptain(c));
+    EXPECT_EQ(World::GetLiveCaptain(b), nullptr);
+    EXPECT_EQ(World::GetLiveCaptain(World::GetCaptainTableSize() - 1u), nullptr) << "never handed out";
+    EXPECT_EQ(World::GetLiveCaptain(World::GetCaptainTableSize()), nullptr);
+    // Released twice, it is on the chain once: the next two captains take two slots.
+    const std::uint16_t again = World::AddCaptain();
+    EXPECT_EQ(again, b);
+    EXPECT_EQ(World::GetLiveCaptain(b), World::GetCaptain(b));
+    EXPECT_NE(World::AddCaptain(), b);
+}
+
 // People, markers, storms, a pirate island and a player's statistics go through their own sections and come
 // back byte for byte.
 TEST_F(WorldSaveTest, AWorldWithItsSeaElementsAndPeopleRoundTrips)
@@ -386,8 +414,9 @@ TEST_F(TownDistanceTest, MissingMatrixIsComputedFromFileOrRoutes)
         bool old;
         std::uint16_t expected;
     };
-    for (const SCase& c : {SCase{"version 107, routes", false, true, 10}, SCase{"version 502, routes", false, false, 10},
-                           SCase{"version 107, file", true, true, 77}, SCase{"version 502, file", true, false, 77}})
+    for (const SCase& c :
+         {SCase{"version 107, routes", false, true, 10}, SCase{"version 502, routes", false, false, 10},
+          SCase{"version 107, file", true, true, 77}, SCase{"version 502, file", true, false, 77}})
     {
         std::filesystem::remove("data/TownDistances.ini");
         if (c.file)
@@ -526,9 +555,21 @@ TEST_F(WorldSaveTest, EveryWrongClosingAndSlotByteNamesItsSection)
     const Bytes image = SaveWorld();
     const std::vector<std::size_t> closings = ClosingOffsets();
     ASSERT_EQ(closings.size(), 14u);
-    const char* names[] = {"Nations",  "St\xE4" "dte", "nach Schlachten", "Konvois",   "Schiffe",
-                           "Haendler", "Kontore",      "Captains",        "NPCs",      "Vendralinseln",
-                           "Seamarker", "Unwetter",    "Autoordern",      "Distanzmatrix"};
+    const char* names[] = {"Nations",
+                           "St\xE4"
+                           "dte",
+                           "nach Schlachten",
+                           "Konvois",
+                           "Schiffe",
+                           "Haendler",
+                           "Kontore",
+                           "Captains",
+                           "NPCs",
+                           "Vendralinseln",
+                           "Seamarker",
+                           "Unwetter",
+                           "Autoordern",
+                           "Distanzmatrix"};
     World::Reset();
     const Bytes empty = SaveWorld();
     for (std::size_t s = 0; s < closings.size(); ++s)
@@ -586,12 +627,11 @@ TEST_F(WorldSaveTest, HostileImagesAreRefusedWithoutChangingTheWorld)
         bool word;
         std::string name;
     };
-    const SCount counts[] = {{4, 65, false, Towns},         {7, 65535, true, "Konvois"},
-                             {11, 65535, true, "Schiffe"},   {17, 65535, true, "Haendler"},
-                             {21, 65535, true, "Kontore"},   {25, 65535, true, "Captains"},
-                             {29, 65535, true, "NPCs"},      {34, 65535, true, "Seamarker"},
-                             {40, 65535, true, "Unwetter"},  {5, 65535, true, "Schlachten"},
-                             {42, 1, true, "Autoordern"}};
+    const SCount counts[] = {
+        {4, 65, false, Towns},          {7, 65535, true, "Konvois"},    {11, 65535, true, "Schiffe"},
+        {17, 65535, true, "Haendler"},  {21, 65535, true, "Kontore"},   {25, 65535, true, "Captains"},
+        {29, 65535, true, "NPCs"},      {34, 65535, true, "Seamarker"}, {40, 65535, true, "Unwetter"},
+        {5, 65535, true, "Schlachten"}, {42, 1, true, "Autoordern"}};
     for (const SCount& c : counts)
     {
         Bytes hostile = image;
@@ -644,7 +684,8 @@ TEST_F(WorldSaveTest, ChainFaultsByKind)
              s.towns[1]->firstKonvoi = c.index;
          }},
         {"off its owner's chain", [](WorldState& s, CKonvoi& c) { s.haendler[c.owner].firstKonvoi = c.nextOfOwner; }},
-        {"a free slot off the free chain", [](WorldState& s, CKonvoi&) { s.konvoiFreeHead = s.konvois[s.konvoiFreeHead]->nextInTown; }},
+        {"a free slot off the free chain",
+         [](WorldState& s, CKonvoi&) { s.konvoiFreeHead = s.konvois[s.konvoiFreeHead]->nextInTown; }},
         {"head of the kind-7 chain", [](WorldState& s, CKonvoi& c) { s.kind7Chain = c.index; }},
         {"kind 0", [](WorldState&, CKonvoi& c) { c.kind = 0; }},
         {"a looping town chain",

@@ -170,6 +170,56 @@ TEST_F(LanGame, AClientWhoseWorldPartsIsFoundByTheHostsStateCheck)
     EXPECT_FALSE(host.world == client.world);
 }
 
+// A client that lies sends a burst of forged commands: the host's check drops every one, so no machine runs them,
+// and the game plays on to its end with the two worlds alike.
+TEST_F(LanGame, AClientsForgedCommandsAreDroppedAndTheGamePlaysOn)
+{
+    SMachine host, client;
+    Play(40, {"VENDRAL_TEST_HOOK_FORGED_COMMANDS=100"}, host, client);
+    ASSERT_EQ(host.run.exitCode, 0) << host.run.err << host.trace;
+    ASSERT_EQ(client.run.exitCode, 0) << client.run.err << client.trace;
+    EXPECT_NE(client.trace.find("test hook: 100 forged commands sent"), std::string::npos) << client.trace;
+    // Four in five name the host's house or a second house; the fifth is a type no client sends at all, which
+    // the network thread sorts out before any check.
+    EXPECT_EQ(CountLines(host.trace, std::regex("dropped command [0-9]+ \\(0x[0-9A-F]+\\) of client 1: ")), 80u)
+        << host.trace;
+    EXPECT_EQ(CountLines(host.trace, std::regex("Kommando von Client 1 verworfen: Typ nur vom Host")), 20u)
+        << host.trace;
+    for (const SMachine* machine : {&host, &client})
+        EXPECT_EQ(machine->trace.find("refused command"), std::string::npos) << machine->trace;
+    EXPECT_EQ(host.trace.find("getrennt"), std::string::npos) << host.trace;
+    EXPECT_EQ(host.trace.find("&&&"), std::string::npos) << host.trace;
+    EXPECT_GE(
+        CountLines(host.trace, std::regex("state check [0-9]+ at tick [0-9]+: the reports of all 2 machines agree")),
+        3u)
+        << host.trace;
+    const std::string tick = EndTick(host.trace);
+    ASSERT_FALSE(tick.empty()) << host.trace;
+    EXPECT_EQ(EndTick(client.trace), tick) << client.trace;
+    ASSERT_FALSE(host.world.empty());
+    EXPECT_TRUE(host.world == client.world)
+        << "the world sections differ (" << host.world.size() << " and " << client.world.size() << " bytes)";
+}
+
+// A client that floods the host past the bound is cut off with one line in the host's trace; the host plays its
+// days to the end without it.
+TEST_F(LanGame, AFloodingClientIsCutOffAndTheHostPlaysOn)
+{
+    SMachine host, client;
+    Play(40, {"VENDRAL_TEST_HOOK_FORGED_COMMANDS=5000"}, host, client);
+    ASSERT_EQ(host.run.exitCode, 0) << host.run.err << host.trace;
+    EXPECT_NE(client.trace.find("test hook: 5000 forged commands sent"), std::string::npos) << client.trace;
+    EXPECT_EQ(CountLines(host.trace, std::regex("Client 1 getrennt: zu viele Kommandos")), 1u) << host.trace;
+    EXPECT_NE(host.run.out.find("VendralHeadless: player 2 left the game"), std::string::npos) << host.run.out;
+    EXPECT_NE(host.run.out.find("\nDate: "), std::string::npos) << host.run.out;
+    EXPECT_EQ(host.trace.find("&&&"), std::string::npos) << host.trace;
+    // The client's game ended where it was cut off; the host's went on for its days.
+    const std::string hostEnd = EndTick(host.trace), clientEnd = EndTick(client.trace);
+    ASSERT_FALSE(hostEnd.empty()) << host.trace;
+    ASSERT_FALSE(clientEnd.empty()) << client.trace;
+    EXPECT_LT(std::stoull(clientEnd), std::stoull(hostEnd));
+}
+
 TEST_F(LanGame, AGameThatCannotBeHostedOrJoinedEndsWithOneLine)
 {
     // The game port held by another socket, so that the host cannot take it and nobody answers a join there.

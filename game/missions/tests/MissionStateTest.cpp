@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr std::uint16_t None = 65535;
+constexpr std::uint16_t kNoInstance = 65535;
 
 CMissionAssembler Waiting(std::uint32_t id, std::uint32_t variables)
 {
@@ -88,7 +88,7 @@ TEST_F(MissionStateTest, AnInstanceWritesOnlyItsOwnVariables)
     EXPECT_EQ(in.U32(), 2u);
     EXPECT_EQ(in.I32(), 7);
     EXPECT_EQ(in.I32(), 8);
-    EXPECT_EQ(in.U16(), None) << "the list link follows";
+    EXPECT_EQ(in.U16(), kNoInstance) << "the list link follows";
 }
 
 TEST_F(MissionStateTest, ProgramsThatChangedOrWentAway)

@@ -17,7 +17,7 @@ namespace
 constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
 
-struct Case
+struct VmCase
 {
     const char* name;
     std::vector<std::pair<std::uint32_t, std::vector<MissionOperand>>> code;
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(MissionVmTest, ControlFlowAndArithmetic)
 {
-    const Case cases[] = {
+    const VmCase cases[] = {
         {"less", {{0, {Imm(-1), Imm(0), Imm(1), Imm(20)}}}, 1},
         {"not less", {{0, {Imm(1), Imm(0), Imm(1), Imm(20)}}}, 0},
         {"greater", {{0, {Imm(2), Imm(1), Imm(1), Imm(20)}}}, 1},
@@ -101,12 +101,14 @@ TEST_F(MissionVmTest, ControlFlowAndArithmetic)
         {"square root of a large value", {{212, {Imm(-1), Imm(20)}}}, 65535},
         {"square root of a square", {{212, {Imm(144), Imm(20)}}}, 12},
     };
-    for (const Case& c : cases)
+    for (const VmCase& c : cases)
     {
         MissionInstance* instance = Run(c.code);
         ASSERT_EQ(instance != nullptr, c.result.has_value()) << c.name;
         if (instance != nullptr)
+        {
             EXPECT_EQ(instance->variables[20], *c.result) << c.name;
+        }
     }
 }
 
@@ -236,7 +238,9 @@ TEST_F(MissionVmTest, ASmallerBudgetEndsALoopThatTheGameBudgetLetsFinish)
         MissionInstance::SetInstructionBudget(previous);
         EXPECT_EQ(instance == nullptr, c.ends) << "budget " << c.budget;
         if (instance != nullptr)
+        {
             EXPECT_EQ(instance->variables[21], 40) << "budget " << c.budget;
+        }
     }
     EXPECT_EQ(MissionInstance::SetInstructionBudget(MissionInstance::InstructionBudget),
               MissionInstance::InstructionBudget);

@@ -258,6 +258,45 @@ TEST_F(BattleCommandsTest, ReportedHitsBecomePendingDamage)
     EXPECT_EQ(Ship(3).pendingHullDamage, 54) << "one player: the hits count whole";
 }
 
+// A client's scene counts no more hits on a ship than every gun of the battle's other ships could land in one
+// report: each gun's heaviest shot, twice (a report covers two steps; a tower's hits count twice). Here 6 + 1 + 1
+// guns (a ship without guns still counts one): 16 hits of at most 150 hull units, 90 rigging units and
+// 45 * 65536 / 50 + (100 * 65536 / 5000) * 60 = 58982 + 1310 * 60 = 137582 crew units a hit.
+TEST_F(BattleCommandsTest, AClientsHitReportStaysWithinTheBattlesBroadsides)
+{
+    Ship(0).gunMask = {0b111, 0b111};
+    Ship(1).gunMask = {0, 0};
+    Ship(3).gunMask = {1, 0};
+    World::GetLiveSchiff(Ship(2).shipIndex & 0xFFFF)->crew = 100;
+    struct Case
+    {
+        std::uint32_t sender, hull, rigging, crew;
+        bool counted;
+    } cases[] = {
+        {1, 2400, 0, 0, true},    {1, 2401, 0, 0, false},    {1, 0, 1440, 0, true},     {1, 0, 1441, 0, false},
+        {1, 0, 0, 2201312, true}, {1, 0, 0, 2201313, false}, {1, 0x12400, 0, 0, false}, // the whole word counts, not
+                                                                                        // the sixteen bits the sum
+                                                                                        // takes
+        {0, 5000, 5000, 0, true}, // the host's own scene is trusted as it was
+    };
+    for (const Case& c : cases)
+    {
+        Ship(2).pendingHullDamage = 0;
+        Ship(2).pendingSailDamage = 0;
+        Ship(2).pendingCrewLoss = 0;
+        SetCommandSender(c.sender);
+        Run(Make(CmdBattleShipDamage, slot | 2u << 16, c.hull, c.rigging, c.crew));
+        SetCommandSender(0);
+        const bool counted =
+            Ship(2).pendingHullDamage != 0 || Ship(2).pendingSailDamage != 0 || Ship(2).pendingCrewLoss != 0;
+        EXPECT_EQ(counted, c.counted) << c.sender << ": " << c.hull << ", " << c.rigging << ", " << c.crew;
+        if (c.counted)
+        {
+            EXPECT_EQ(Ship(2).pendingHullDamage, c.hull & 0xFFFF);
+        }
+    }
+}
+
 // Every ship command for a battle or a slot that is not there does nothing.
 TEST_F(BattleCommandsTest, ACommandForAMissingBattleOrSlotDoesNothing)
 {

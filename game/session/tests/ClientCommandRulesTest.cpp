@@ -84,13 +84,17 @@ const std::vector<Case>& Cases()
         {"no such trader", Make(CmdTraderAddMoney, 77, 1000), V::NotOwner},
         {"the victim by the low byte", Make(CmdTraderSelect, 0x100), V::NotOwner},
         {"repair below nothing", Make(CmdShipRepair, static_cast<std::uint32_t>(-1), 64), V::BadValue},
-        {"letter below nothing", Make(CmdBuyLetterOfMarque, 1, 0, 1, static_cast<std::uint32_t>(-1)), V::BadValue},
-        {"ship bought below nothing", Make(CmdBuyShip, 1, 0, 0, static_cast<std::uint32_t>(-1)), V::BadValue},
+        {"letter below nothing", Make(CmdBuyLetterOfMarque, 1, 0, 1, static_cast<std::uint32_t>(-1)), V::TypeRefused},
+        {"letter at a price", Make(CmdBuyLetterOfMarque, 1, 0, 1, 5000), V::TypeRefused},
+        {"ship bought below nothing", Make(CmdBuyShip, 1, 0, 0, static_cast<std::uint32_t>(-1)), V::TypeRefused},
+        {"ship bought at a price", Make(CmdBuyShip, 1, 0, 0, 9000), V::TypeRefused},
         {"ship sold below nothing", Make(CmdSellShip, 1, 20, 0, static_cast<std::uint32_t>(-1)), V::BadValue},
         {"crew paid below nothing", WithU8(Make(CmdTraderPayConvoy, 0, static_cast<std::uint32_t>(-1)), 4, 1),
-         V::BadValue},
-        {"free trading-post right", WithU8(Make(CmdBuyKontorRight, 0, 0), 4, 1), V::BadValue},
-        {"bought trading-post right", WithU8(Make(CmdBuyKontorRight, 0, 5000), 4, 1), V::Accepted},
+         V::TypeRefused},
+        {"free trading-post right", WithU8(Make(CmdBuyKontorRight, 0, 0), 4, 1), V::TypeRefused},
+        {"bought trading-post right", WithU8(Make(CmdBuyKontorRight, 0, 5000), 4, 1), V::TypeRefused},
+        {"captain skill for nothing", Make(CmdConvoyCaptainAction, 10, 0, 1), V::TypeRefused},
+        {"morale for nothing", Make(CmdConvoyAddMorale, 1, 100000), V::TypeRefused},
         {"loan", WithU8(Make(CmdTakeLoan), 15, 1), V::TypeRefused},
         {"war or peace", Make(CmdSetNationRelation, 0, 1, 1), V::TypeRefused},
         {"town founded", WithU8(Make(CmdFoundTown), 9, 1), V::TypeRefused},
@@ -140,10 +144,11 @@ const std::vector<Case>& Cases()
         {"captive or no such captain", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 31), V::NotOwner},
         {"tavern captain", WithU16(Make(CmdConvoyAddCaptain, 0, 10), 4, 32), V::Accepted},
         {"host's log book", WithU8(Make(CmdDeleteMessage), 4, 0), V::NotOwner},
-        {"trading post sold to a computer house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 2), V::NotOwner},
-        {"trading post sold to the host's house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 0), V::NotOwner},
-        {"trading post sold to client 2's house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 3), V::NotOwner},
-        {"host's trading post sold", WithU8(WithU8(Make(CmdSellKontor), 4, 0), 6, 2), V::NotOwner},
+        {"trading post sold to a computer house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 2), V::TypeRefused},
+        {"trading post sold to the host's house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 0), V::TypeRefused},
+        {"trading post sold to client 2's house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 3), V::TypeRefused},
+        {"trading post sold to its own house", WithU8(WithU8(Make(CmdSellKontor), 4, 1), 6, 1), V::TypeRefused},
+        {"host's trading post sold", WithU8(WithU8(Make(CmdSellKontor), 4, 0), 6, 2), V::TypeRefused},
         {"console text", Make(CmdTextPiece), V::Accepted},
         {"mission event", Make(CmdMissionEvent), V::NotOwner},
     };
@@ -188,9 +193,10 @@ TEST(ClientCommandRules, AClientsMachineRefusesWhatTheStampForbids)
 TEST(ClientCommandRules, TheHostOnlyTypesAreRefused)
 {
     CFakeWorld world = MakeWorld();
-    for (CommandType type :
-         {CmdScheduleDummyBattle, CmdAddStorm, CmdAddPirateIsland, CmdNewGame, CmdScheduleTownEvent, CmdSyncStateA,
-          CmdPrerunWorld, CmdSyncStateB, CmdSeedRandom, CmdTakeLoan, CmdSetNationRelation, CmdFoundTown})
+    for (CommandType type : {CmdScheduleDummyBattle, CmdAddStorm, CmdAddPirateIsland, CmdNewGame, CmdScheduleTownEvent,
+                             CmdSyncStateA, CmdPrerunWorld, CmdSyncStateB, CmdSeedRandom, CmdTakeLoan,
+                             CmdSetNationRelation, CmdFoundTown, CmdConvoyCaptainAction, CmdConvoyAddMorale,
+                             CmdBuyLetterOfMarque, CmdBuyShip, CmdTraderPayConvoy, CmdBuyKontorRight, CmdSellKontor})
     {
         EXPECT_FALSE(ClientMaySendType(type)) << type;
         EXPECT_EQ(CheckClientCommand(Make(type), 1, world), V::TypeRefused) << type;
@@ -201,8 +207,8 @@ TEST(ClientCommandRules, TypesTheThreadLetsThrough)
 {
     for (CommandType type = 0; type < GameCommandTypeCount; ++type)
     {
-        const bool hostOnly = type == 53 || (type >= 77 && type <= 80) || (type >= 84 && type <= 87) || type == 46 ||
-                              type == 81 || type == 112;
+        const bool hostOnly = type == 53 || (type >= 77 && type <= 80) || (type >= 84 && type <= 89) || type == 46 ||
+                              type == 81 || type == 112 || type == 11 || type == 98 || (type >= 92 && type <= 94);
         EXPECT_EQ(ClientMaySendType(type), !hostOnly) << type;
     }
     for (CommandType type = SessionCommandBase; type < SysCmdSyncStepB + 9; ++type)

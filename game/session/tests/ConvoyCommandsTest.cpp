@@ -6,8 +6,8 @@
 #include "CommandTable.h"
 #include "CommandTestSupport.h"
 #include "EreignisListe.h"
-#include "NotBuiltYet.h"
 #include "HaendlerStatistik.h"
+#include "NotBuiltYet.h"
 #include "RoutePoints.h"
 #include "SaveGameInfo.h"
 #include "SessionFakes.h"
@@ -845,13 +845,27 @@ TEST_F(ConvoyCommandsTest, DividingTheLootByCommand)
     const std::uint16_t kept = k.firstShip;
     CommandRecord r = Make(CmdConvoyDivideLoot, k.index);
     r.SetU16(8, kept);
+    // A convoy that is no raider has no booty to divide.
+    const std::vector<std::uint8_t> peaceful = Snapshot();
+    ExecuteCommand(r);
+    EXPECT_EQ(Snapshot(), peaceful);
+    k.hostility = 0x0F;
     ExecuteCommand(r);
     EXPECT_EQ(Ships(k).size(), 1u);
     EXPECT_EQ(h.money, 10000);
     EXPECT_EQ(h.GetStatistics()->score, 353);
+    // The division ends the raid: the same command again mends nothing and pays nothing.
+    EXPECT_EQ(k.hostility, 0);
+    World::GetSchiff(kept)->hull = 1 << 16;
+    h.money = 20000;
+    ExecuteCommand(r);
+    EXPECT_EQ(World::GetSchiff(kept)->hull, 1 << 16);
+    EXPECT_EQ(h.money, 20000);
+    EXPECT_EQ(h.GetStatistics()->score, 353);
 
     // Below zero the owner keeps his money, and the voyage still ends.
     CKonvoi& poor = AddConvoy(0, 0, {SCHIFF_SCHALUPPE, SCHIFF_PINASSE});
+    poor.hostility = 0x0F;
     h.money = 5000;
     CommandRecord again = Make(CmdConvoyDivideLoot, poor.index);
     again.SetU16(8, poor.firstShip);

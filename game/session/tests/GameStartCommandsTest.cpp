@@ -339,6 +339,42 @@ TEST_F(GameStartCommandsTest, ANetworkHouseTakesTheNamesItsMachineSent)
     session.SetSessionMode(NetGame::SessionLocal);
 }
 
+// A client's house is made where the finished pre-run left the world, never later: a client that sends the
+// creation once the game has moved on gets no house with starting money for nothing. The host's own stays as it
+// was.
+TEST_F(GameStartCommandsTest, AClientsHouseComesOnlyAtThePrerunsEnd)
+{
+    MakeTowns({0, 2, 1});
+    session.SetSessionMode(NetGame::SessionNetwork);
+    g_SaveGameInfo.setupRecord = 0;
+    const GameTime end = StartTicks[GameSetupTable::Get(0).era] + 30208;
+    session.SetPrerunLength(30208);
+    struct Case
+    {
+        const char* what;
+        std::uint32_t sender;
+        GameTime clock;
+        bool made;
+    } cases[] = {
+        {"a client at the pre-run's end", 3, end, true},
+        {"a client one tick later", 3, end + 1, false},
+        {"a client a year later", 3, end + 365 * 512, false},
+        {"a client before the pre-run ended", 3, end - 512, false},
+        {"the host later", 0, end + 512, true},
+    };
+    for (const Case& c : cases)
+    {
+        World::SetGameTime(c.clock);
+        const std::uint16_t houses = World::GetHaendlerCount();
+        SetCommandSender(c.sender);
+        CommandRecord r = PlayerHouse(static_cast<std::uint8_t>(c.sender), 2, 1);
+        ExecuteCommand(r);
+        SetCommandSender(0);
+        EXPECT_EQ(World::GetHaendlerCount(), houses + (c.made ? 1 : 0)) << c.what;
+    }
+    session.SetSessionMode(NetGame::SessionLocal);
+}
+
 TEST_F(GameStartCommandsTest, ALongConvoyNameFallsBackToTheHouseNameCutToTwentyCharacters)
 {
     MakeTowns({0, 2});

@@ -391,6 +391,97 @@ TEST_F(LyingClient, EveryMachineChecksAgainAsTheCommandRuns)
     EXPECT_EQ(CommandSender(), 0u) << "the stamp holds within the pump only";
 }
 
+// Purchases and gifts whose price no machine can take from its world, which no screen of a player sends: a
+// client's never run, at any price; the host's own still do.
+TEST_F(LyingClient, PurchasesNoMachineCanPriceAreTheHostsAlone)
+{
+    CStadt& yard = *World::GetStadt(0);
+    const std::uint16_t offered = World::AddSchiff(255, 255, SCHIFF_FLEUTE);
+    World::GetSchiff(offered)->town = 0;
+    yard.firstShipyardShip = offered;
+    CKonvoi& mine = *World::GetKonvoi(liarConvoy);
+    mine.AddCaptain(0xFFFF);
+    CCaptain* captain = World::GetLiveCaptain(mine.captain);
+    ASSERT_NE(captain, nullptr);
+    captain->skill0 = 1;
+    liar->firstKonvoi = liarConvoy;
+    mine.morale = 0x10000;
+    const std::uint32_t me = liar->ownIndex;
+    const std::int32_t money = liar->money;
+    const struct
+    {
+        const char* what;
+        CommandRecord record;
+    } forged[] = {
+        {"a trading-post right at a price", WithU8(WithU8(Make(CmdBuyKontorRight, 0, 5000), 4, Byte(me)), 5, 1)},
+        {"a yard's ship for one coin", WithU8(Make(CmdBuyShip, me, offered, 0, 1), 12, 0)},
+        {"a letter of marque for one coin", Make(CmdBuyLetterOfMarque, me, 0, 1, 1)},
+        {"a crew paid one coin", WithU16(WithU8(Make(CmdTraderPayConvoy, 0, 1), 4, Byte(me)), 12, liarConvoy)},
+        {"a captain's skill for nothing", WithU8(Make(CmdConvoyCaptainAction, liarConvoy), 8, 0)},
+        {"morale for nothing", Make(CmdConvoyAddMorale, me, 1000)},
+    };
+    for (const auto& f : forged)
+    {
+        EXPECT_FALSE(Send(f.record)) << f.what;
+        EXPECT_EQ(liar->money, money) << f.what;
+    }
+    EXPECT_FALSE(liar->HasKontorIn(1));
+    EXPECT_EQ(World::GetSchiff(offered)->owner, 255);
+    EXPECT_EQ(liar->lettersOfMarque[0], 0);
+    EXPECT_EQ(captain->skill0, 1);
+    EXPECT_EQ(mine.morale, 0x10000);
+
+    // The host's own command runs as it did.
+    ASSERT_TRUE(session.GetIncoming().Append(WithU8(Make(CmdConvoyCaptainAction, liarConvoy), 8, 0)));
+    session.PumpCommands();
+    EXPECT_EQ(captain->skill0, 2);
+}
+
+// A client reports the towns its own convoys come in sight of: a town far from every convoy of its house gives
+// it no rank and tells no mission; one its convoy has come near does.
+TEST_F(LyingClient, ATownIsDiscoveredOnlyNearTheSendersConvoys)
+{
+    CStadt& far = *World::GetStadt(1);
+    far.PlaceAt(3000, 3000);
+    const FixedPoint16 rank = liar->rankPoints;
+    liar->knownTowns = 0;
+    Send(Make(CmdTraderDiscoverTown, 1, liar->ownIndex));
+    EXPECT_FALSE(liar->KnowsTown(1));
+    EXPECT_EQ(liar->rankPoints, rank);
+
+    // The liar's own convoy at sea, in sight of the town.
+    CKonvoi& scout = *World::GetKonvoi(liarSecond);
+    scout.town = 255;
+    scout.PlaceAt(2800, 2900);
+    Send(Make(CmdTraderDiscoverTown, 1, liar->ownIndex));
+    EXPECT_TRUE(liar->KnowsTown(1));
+    EXPECT_NE(liar->rankPoints, rank);
+}
+
+// Booty is divided by a raider, once a raid: a trading convoy divides nothing, and a repeat mends nothing.
+TEST_F(LyingClient, BootyIsDividedOnceARaid)
+{
+    CKonvoi& trader = *World::GetKonvoi(liarSecond);
+    CSchiff& traderShip = *World::GetSchiff(trader.firstShip);
+    traderShip.hull = 10 << 16;
+    Send(WithU16(Make(CmdConvoyDivideLoot, liarSecond), 8, trader.firstShip));
+    EXPECT_EQ(traderShip.hull, 10 << 16) << "no raider";
+
+    CKonvoi& raider = *World::GetKonvoi(liarConvoy);
+    raider.hostility = 0x0F;
+    CSchiff& kept = *World::GetSchiff(raider.firstShip);
+    kept.hull = 10 << 16;
+    const OwnedState before = Others();
+    const CommandRecord divide = WithU16(Make(CmdConvoyDivideLoot, liarConvoy), 8, raider.firstShip);
+    EXPECT_TRUE(Send(divide));
+    EXPECT_EQ(kept.hull, kept.maxHull) << "honestly";
+    EXPECT_EQ(raider.hostility, 0);
+    kept.hull = 10 << 16;
+    Send(divide);
+    EXPECT_EQ(kept.hull, 10 << 16) << "a repeat";
+    EXPECT_EQ(Others(), before);
+}
+
 // The stamp comes only from the host: a client's own stamp never reaches the stream.
 TEST_F(LyingClient, AClientCannotStampItsCommandsAsTheHosts)
 {

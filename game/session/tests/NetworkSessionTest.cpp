@@ -208,6 +208,39 @@ TEST(HostSession, ABusyClientDoesNotHoldBackAnotherClientsMessage)
     EXPECT_EQ(Decode(*received).numbers, expected);
 }
 
+// Types that no client sends count towards the bound as well: a client that sends nothing else is cut off once
+// it is past it, however few commands each frame holds.
+TEST(HostSession, AClientSendingOnlyHostTypesIsCutOffPastTheBound)
+{
+    CRecordingSink sink;
+    CHostWithPeers game(3, 2);
+    CByteWriter out;
+    out.U32(0);
+    out.U32(0);
+    out.U32(0);
+    out.U16(0xFFFF);
+    out.U16(50);
+    for (std::uint32_t i = 0; i < 50; ++i)
+        CommandRecord{CmdTakeLoan, 1000000, 1000000, 0, 0}.Write(out);
+    const CFakeWire::Bytes loans = out.Take();
+    // 20 messages of 50: 1,000 refused types, within the bound.
+    for (std::uint32_t m = 0; m < 20; ++m)
+        game.wire.SendToHost(game.peers[0], loans);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        game.host.NetworkPass();
+        game.host.HandOnCommands();
+    }
+    EXPECT_EQ(game.host.GetConnection(1).state, State::Running);
+    EXPECT_EQ(sink.Count("Typ nur vom Host"), 1000u);
+    // One more message takes it past.
+    game.wire.SendToHost(game.peers[0], loans);
+    game.host.NetworkPass();
+    EXPECT_EQ(game.host.GetConnection(1).state, State::Free);
+    EXPECT_TRUE(game.wire.ClosedByHost(game.peers[0]));
+    EXPECT_EQ(sink.Count("zu viele Kommandos"), 1u);
+}
+
 // A frame takes a bounded number of a client's commands; a client that goes on flooding is cut off with one line
 // in the trace, and the others play on.
 TEST(HostSession, AFloodingClientIsCutOffAndTheOthersPlayOn)

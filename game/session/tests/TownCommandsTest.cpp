@@ -6,13 +6,13 @@
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "HaendlerStatistik.h"
+#include "Kontor.h"
+#include "MissionEvent.h"
+#include "MissionHandler.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "Nation.h"
-#include "Kontor.h"
-#include "MissionEvent.h"
-#include "MissionHandler.h"
 #include "SeaObject.h"
 #include "SessionFakes.h"
 #include "Ware.h"
@@ -177,6 +177,12 @@ TEST_F(TownCommandsTest, DiscoveringATownTellsItsWatchingMissionsAndRanksOnlyThe
     town->eventWatches = new SeaEventWatch{EVENT_TOWN_FOUND, 9, town->eventWatches};
     town->eventWatchCount = 2;
     const FixedPoint16 before = player->rankPoints;
+    // The house's convoy lies in the town; the other town is far from it.
+    AddConvoy(0, static_cast<std::uint8_t>(player->ownIndex), {SCHIFF_PINASSE});
+    World::GetStadt(1)->PlaceAt(3000, 3000);
+    Exec(Make(CmdTraderDiscoverTown, 1, player->ownIndex));
+    EXPECT_FALSE(player->KnowsTown(1)) << "a town no convoy of the house came near";
+    EXPECT_EQ(player->rankPoints.Raw(), before.Raw());
 
     Exec(Make(CmdTraderDiscoverTown, 0, player->ownIndex));
     EXPECT_TRUE(player->KnowsTown(0));
@@ -220,18 +226,17 @@ TEST_F(TownCommandsTest, AFoundedTownWithoutANameAsksItsFounderForOne)
         CStadt& founded = AddTown(1);
         const auto index = static_cast<std::uint8_t>(World::GetTownCount() - 1);
         founded.ownerTrader = c.founder;
-        founded.situation = STADT_SITUATION_FOUNDED | (c.wantsName ? STADT_SITUATION_EVENT_20 : 0);
+        founded.situation =
+            STADT_SITUATION_FOUNDED | (c.wantsName ? static_cast<std::uint32_t>(STADT_SITUATION_EVENT_20) : 0u);
         session.SetLocalTraderIndex(c.local);
         std::vector<std::uint32_t> entered;
         SigC::Connection connection =
             World::Signals().traderEnteredTown.connect([&entered](std::uint32_t t) { entered.push_back(t); });
         Exec(Make(CmdTraderEnterTown, index, player->ownIndex));
         connection.disconnect();
-        EXPECT_EQ(World::GetKontor(static_cast<std::uint16_t>(player->ownIndex), index, false) != nullptr,
-                  c.wantPost)
+        EXPECT_EQ(World::GetKontor(static_cast<std::uint16_t>(player->ownIndex), index, false) != nullptr, c.wantPost)
             << c.name;
-        EXPECT_EQ(entered, c.wantSignal ? std::vector<std::uint32_t>{index} : std::vector<std::uint32_t>{})
-            << c.name;
+        EXPECT_EQ(entered, c.wantSignal ? std::vector<std::uint32_t>{index} : std::vector<std::uint32_t>{}) << c.name;
     }
 }
 

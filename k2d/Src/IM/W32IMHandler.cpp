@@ -12,7 +12,7 @@ namespace NK2dLib
 {
 namespace
 {
-const char kSource[] = "K2d\\W32IMHandler.cpp";
+const char kW32IMHandlerSource[] = "K2d\\W32IMHandler.cpp";
 
 std::string LastSystemError()
 {
@@ -43,7 +43,7 @@ CW32IMHandler::CW32IMHandler(HWND window) : m_window(window)
         m_properties = ImmGetProperty(GetKeyboardLayout(0), IGP_PROPERTY);
     }
     else
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "Couldn't create Input Context, System Message: %s\n",
+        DebugPrint(g_pErrorLog, kW32IMHandlerSource, __LINE__, "Couldn't create Input Context, System Message: %s\n",
                    LastSystemError().c_str());
 }
 
@@ -60,7 +60,7 @@ bool CW32IMHandler::SelectCandidate(std::uint32_t listIndex, std::uint32_t candi
 {
     if (ImmNotifyIME(m_context, NI_SELECTCANDIDATESTR, listIndex, candidateIndex) == 1)
         return true;
-    DebugPrint(g_pErrorLog, kSource, __LINE__, "CW32IMHandler: NI_SELECTCANDIDATESTR failed, ErrorMessage: %s\n",
+    DebugPrint(g_pErrorLog, kW32IMHandlerSource, __LINE__, "CW32IMHandler: NI_SELECTCANDIDATESTR failed, ErrorMessage: %s\n",
                LastSystemError().c_str());
     return false;
 }
@@ -79,14 +79,14 @@ int CW32IMHandler::CancelComposition()
 void CW32IMHandler::CloseCandidate(std::uint32_t listIndex)
 {
     if (ImmNotifyIME(m_context, NI_CLOSECANDIDATE, listIndex, 0) != 1)
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "CW32IMHandler: NI_CLOSECANDIDATE failed, ErrorMessage: %s\n",
+        DebugPrint(g_pErrorLog, kW32IMHandlerSource, __LINE__, "CW32IMHandler: NI_CLOSECANDIDATE failed, ErrorMessage: %s\n",
                    LastSystemError().c_str());
 }
 
 void CW32IMHandler::CompleteComposition()
 {
     if (ImmNotifyIME(m_context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0) != 1)
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "CW32IMHandler: NI_COMPOSITIONSTR failed, ErrorMessage: %s\n",
+        DebugPrint(g_pErrorLog, kW32IMHandlerSource, __LINE__, "CW32IMHandler: NI_COMPOSITIONSTR failed, ErrorMessage: %s\n",
                    LastSystemError().c_str());
 }
 

@@ -13,7 +13,7 @@ namespace NK2dLib
 {
 namespace
 {
-const char kSource[] = "K2d\\RunFrame.cpp";
+const char kRunFrameSource[] = "K2d\\RunFrame.cpp";
 } // namespace
 
 bool CApplication::RunFrame()
@@ -42,7 +42,7 @@ bool CApplication::RunFrame()
             }
             catch (NGantrova::IBaseException* exception)
             {
-                exception->AddCaller(kSource, __LINE__);
+                exception->AddCaller(kRunFrameSource, __LINE__);
                 throw;
             }
         }

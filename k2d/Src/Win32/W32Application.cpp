@@ -12,7 +12,7 @@ namespace NK2dLib
 {
 namespace
 {
-const char kSource[] = "K2d\\W32Application.cpp";
+const char kW32ApplicationSource[] = "K2d\\W32Application.cpp";
 
 std::int16_t LowSigned(std::uintptr_t value)
 {
@@ -89,7 +89,7 @@ bool CW32Application::BeginFrame()
     }
     catch (NGantrova::IBaseException* exception)
     {
-        exception->AddCaller(kSource, __LINE__);
+        exception->AddCaller(kW32ApplicationSource, __LINE__);
         exception->ReportError();
     }
     return true;
@@ -104,7 +104,7 @@ bool CW32Application::EndFrame()
     }
     catch (NGantrova::IBaseException* exception)
     {
-        exception->AddCaller(kSource, __LINE__);
+        exception->AddCaller(kW32ApplicationSource, __LINE__);
         exception->ReportError();
     }
     Sleep(1);
@@ -315,7 +315,7 @@ bool CW32Application::InitWindow(HWND window)
     }
     catch (NGantrova::IBaseException* exception)
     {
-        exception->AddCaller(kSource, __LINE__);
+        exception->AddCaller(kW32ApplicationSource, __LINE__);
         exception->ReportError();
     }
     return true;

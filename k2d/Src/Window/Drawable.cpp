@@ -24,7 +24,7 @@ namespace NK2dLib
 {
 namespace
 {
-const char kSource[] = "K2d\\Drawable.cpp";
+const char kDrawableSource[] = "K2d\\Drawable.cpp";
 const char kLongTag[8] = {'S', 'H', '_', 'D', 'W', 'B', 0, 0};
 } // namespace
 
@@ -588,7 +588,7 @@ void CDrawable::LoadIniSounds(const char* iniFile, const char* section)
     }
     catch (const CExceptionResNotAdded&)
     {
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "(%s): Couldn't open %s\n", m_windowName.c_str(), iniFile);
+        DebugPrint(g_pErrorLog, kDrawableSource, __LINE__, "(%s): Couldn't open %s\n", m_windowName.c_str(), iniFile);
         return;
     }
     CResourceRef held(reader);
@@ -620,7 +620,7 @@ CResourceRef CDrawable::AcquireSound(const char* name)
     }
     catch (const CExceptionResNotAdded&)
     {
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "Sound %s not found\n", name);
+        DebugPrint(g_pErrorLog, kDrawableSource, __LINE__, "Sound %s not found\n", name);
         return CResourceRef();
     }
 }

@@ -21,14 +21,14 @@ namespace NK2dLib
 {
 namespace
 {
-const char kSource[] = "K2d\\Screen.cpp";
+const char kScreenSource[] = "K2d\\Screen.cpp";
 
 // A control described by an ini section: each class reads its own section when it is created.
 using PropertiesCreator = CDrawable* (*)(const std::string& windowName, CObject* parent, std::int32_t definitionId,
                                           const char* iniFile);
 
 template <const char* ClassName>
-CDrawable* CreateNotBuilt(const std::string&, CObject*, std::int32_t, const char*)
+CDrawable* CreateScreenNotBuilt(const std::string&, CObject*, std::int32_t, const char*)
 {
     throw CNotBuiltYet(std::string(ClassName) + "::CreateWithProperties");
 }
@@ -47,10 +47,10 @@ const struct
     const char* kind;
     PropertiesCreator create;
 } kKinds[] = {
-    {"BUTTON", &CreateNotBuilt<kButton>},   {"SLIDER", &CreateNotBuilt<kSlider>},
-    {"TEXTBOX", &CreateNotBuilt<kTextBox>}, {"EDITBOX", &CreateNotBuilt<kEditBox>},
-    {"LISTBOX", &CreateNotBuilt<kListBox>}, {"COMBOBOX", &CreateNotBuilt<kComboBox>},
-    {"ANIM", &CreateNotBuilt<kStatic>},
+    {"BUTTON", &CreateScreenNotBuilt<kButton>},   {"SLIDER", &CreateScreenNotBuilt<kSlider>},
+    {"TEXTBOX", &CreateScreenNotBuilt<kTextBox>}, {"EDITBOX", &CreateScreenNotBuilt<kEditBox>},
+    {"LISTBOX", &CreateScreenNotBuilt<kListBox>}, {"COMBOBOX", &CreateScreenNotBuilt<kComboBox>},
+    {"ANIM", &CreateScreenNotBuilt<kStatic>},
 };
 
 constexpr std::uint32_t kListLength = 8192;
@@ -96,7 +96,7 @@ bool CScreen::LoadProperties(const char* iniFile)
     }
     catch (const CExceptionResNotAdded&)
     {
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "(%s): Couldn't open %s\n", m_windowName.c_str(), iniFile);
+        DebugPrint(g_pErrorLog, kScreenSource, __LINE__, "(%s): Couldn't open %s\n", m_windowName.c_str(), iniFile);
         return false;
     }
     CResourceRef held(reader);
@@ -146,7 +146,7 @@ bool CScreen::LoadProperties(const char* iniFile)
             if (std::sscanf(section.c_str() + kindLength, "%d", &id) != 1)
                 continue;
             const std::string number = std::to_string(id);
-            DebugPrint(g_pErrorLog, kSource, __LINE__, "%s ID %s\n", section.c_str(), number.c_str());
+            DebugPrint(g_pErrorLog, kScreenSource, __LINE__, "%s ID %s\n", section.c_str(), number.c_str());
             const std::string windowName = iniFile + std::string(kind.kind) + number;
             const bool isStatic = std::strcmp(kind.kind, "ANIM") == 0;
             if (isStatic)
@@ -179,7 +179,7 @@ bool CScreen::Load(CChunkStream& stream)
         CDrawable* child = g_pDrawableFactory ? g_pDrawableFactory->CreateFromFile(this, stream) : nullptr;
         if (!child)
             return false;
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "%s: Created Drawable type %s.\n", GetClassName().c_str(),
+        DebugPrint(g_pErrorLog, kScreenSource, __LINE__, "%s: Created Drawable type %s.\n", GetClassName().c_str(),
                    child->GetClassName().c_str());
     }
     return true;

@@ -19,7 +19,7 @@ namespace NK2dLib
 {
 namespace
 {
-const char kSource[] = "K2d\\WindowManager.cpp";
+const char kWindowManagerSource[] = "K2d\\WindowManager.cpp";
 constexpr std::uint32_t kTooltipUserId = 0xFFFFFFFFu;
 
 // An index after an entry was inserted at one position and then the entry at another erased.
@@ -61,10 +61,10 @@ CWindowManager::~CWindowManager()
                 delete drawable;
             }
     for (CDrawable* drawable : m_pending)
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "Drawable %s ist noch im Windowmanager.\n",
+        DebugPrint(g_pErrorLog, kWindowManagerSource, __LINE__, "Drawable %s ist noch im Windowmanager.\n",
                    drawable->GetWindowName().c_str());
     for (CDrawable* drawable : m_zOrder)
-        DebugPrint(g_pErrorLog, kSource, __LINE__, "Drawable %s ist noch im Windowmanager.\n",
+        DebugPrint(g_pErrorLog, kWindowManagerSource, __LINE__, "Drawable %s ist noch im Windowmanager.\n",
                    drawable->GetWindowName().c_str());
     // The application outlives this manager: a filter left behind would point at freed memory.
     if (g_pApplication)

@@ -9,7 +9,7 @@
 
 namespace
 {
-const std::string kFixtures = WIN32_FIXTURE_DIR;
+const std::string kModuleFixtures = WIN32_FIXTURE_DIR;
 
 using FAnswer = int (*)();
 } // namespace
@@ -55,7 +55,7 @@ TEST(BinaryNames, MapsDecoratedExportNames)
 TEST(Modules, LoadsAModuleByItsSystemName)
 {
     // Spelled as the system would: '\' separators, ".DLL" and a different case.
-    const std::string name = kFixtures + "\\win32testmodule.DLL";
+    const std::string name = kModuleFixtures + "\\win32testmodule.DLL";
     HMODULE module = LoadLibraryA(name.c_str());
     ASSERT_NE(module, nullptr) << NWin32::LastModuleError();
 
@@ -70,7 +70,7 @@ TEST(Modules, LoadsAModuleByItsSystemName)
     const DWORD length = GetModuleFileNameA(module, path, sizeof path);
     ASSERT_GT(length, 0u);
     EXPECT_EQ(std::filesystem::path(path).filename(), "libWin32TestModule.so");
-    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(kFixtures));
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(kModuleFixtures));
 
     EXPECT_EQ(FreeLibrary(module), TRUE);
     EXPECT_EQ(FreeLibrary(nullptr), FALSE);
@@ -80,7 +80,7 @@ TEST(Modules, RelativeNamesStartAtTheCurrentDirectory)
 {
     char saved[4096];
     ASSERT_GT(GetCurrentDirectoryA(sizeof saved, saved), 0u);
-    ASSERT_EQ(SetCurrentDirectoryA(kFixtures.c_str()), TRUE);
+    ASSERT_EQ(SetCurrentDirectoryA(kModuleFixtures.c_str()), TRUE);
     HMODULE module = LoadLibraryA("Win32TestModule.dll");
     EXPECT_EQ(SetCurrentDirectoryA(saved), TRUE);
     ASSERT_NE(module, nullptr) << NWin32::LastModuleError();

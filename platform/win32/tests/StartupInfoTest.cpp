@@ -9,7 +9,7 @@
 
 namespace
 {
-const std::string kFixtures = WIN32_FIXTURE_DIR;
+const std::string kStartupFixtures = WIN32_FIXTURE_DIR;
 }
 
 TEST(StartupInfo, TitleIsThePathThisProgramWasStartedWith)
@@ -36,7 +36,7 @@ TEST(StartupInfo, TitleOfAStartedProgram)
     {
         CCurrentTempFolder folder("startup");
         NWin32::CProcessStart start;
-        start.program = kFixtures + "/TitleEcho.exe";
+        start.program = kStartupFixtures + "/TitleEcho.exe";
         start.arguments = {c.first};
         const NWin32::CProcessResult result = NWin32::StartProcess(start);
         ASSERT_TRUE(result.started) << result.error;

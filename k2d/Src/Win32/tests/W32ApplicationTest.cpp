@@ -15,12 +15,12 @@ using namespace NK2dLib;
 
 namespace
 {
-CTestW32Application* g_app = nullptr;
+CTestW32Application* g_testedApp = nullptr;
 
-LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TestedAppProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (g_app)
-        return g_app->WindowProc(window, message, wParam, lParam);
+    if (g_testedApp)
+        return g_testedApp->WindowProc(window, message, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -43,7 +43,7 @@ protected:
         NWin32::SetClock(&m_clock);
         WNDCLASSEXA cls{};
         cls.cbSize = sizeof cls;
-        cls.lpfnWndProc = MainProc;
+        cls.lpfnWndProc = TestedAppProc;
         cls.lpszClassName = "K2dMain";
         ASSERT_NE(0, RegisterClassExA(&cls));
         m_window = CreateWindowExA(0, "K2dMain", "K2d", WS_POPUP, 10, 20, 320, 200, nullptr, nullptr, nullptr, nullptr);
@@ -52,7 +52,7 @@ protected:
         m_graphics = std::make_unique<CRecordingGraphics>();
         g_pGraphics = m_graphics.get();
         m_app = std::make_unique<CTestW32Application>(m_window);
-        g_app = m_app.get();
+        g_testedApp = m_app.get();
         g_pApplication = m_app.get();
         g_pTimerManager = new CTimerManager;
         g_pNamedObjectRegistry = new NamedObjectRegistry;
@@ -78,7 +78,7 @@ protected:
         delete g_pTimerManager;
         g_pTimerManager = nullptr;
         g_pApplication = nullptr;
-        g_app = nullptr;
+        g_testedApp = nullptr;
         m_app.reset();
         g_pGraphics = nullptr;
         m_graphics.reset();

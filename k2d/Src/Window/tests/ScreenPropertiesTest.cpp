@@ -87,8 +87,8 @@ TEST_F(ScreenPropertiesTest, MissingKeysGiveFalseButDoNotStopTheLoad)
     EXPECT_TRUE(screen.seen.empty());
 }
 
-// The controls and texture pages come with their own code; until then a definition that names one says so.
-TEST_F(ScreenPropertiesTest, ControlsAndTexturePagesAreNotBuiltYet)
+// The controls come with their own code; until then a definition that names one says so.
+TEST_F(ScreenPropertiesTest, ControlsAreNotBuiltYet)
 {
     m_folder.Write("buttons.ini", "[SCREEN4]\nSize=320 200\n[BUTTON3]\nText=1\n");
     CRecordingScreen screen;
@@ -103,9 +103,20 @@ TEST_F(ScreenPropertiesTest, ControlsAndTexturePagesAreNotBuiltYet)
     }
     m_folder.Write("anim.ini", "[SCREEN4]\nSize=320 200\n[ANIM7]\nPos=10 0\n");
     EXPECT_THROW(screen.LoadProperties("anim.ini"), CNotBuiltYet);
-    m_folder.Write("pages.ini", "[TEXLIST4]\nCount=1\nFiles=a.tga\nIDs=12\n");
-    EXPECT_THROW(screen.LoadProperties("pages.ini"), CNotBuiltYet);
     // The ini readers went back to the registry: asked without an object, it has none.
     EXPECT_EQ(nullptr, g_pNamedObjectRegistry->Acquire(nullptr, "buttons.ini", 0));
+}
+
+TEST_F(ScreenPropertiesTest, TheTextureListCompilesItsPagesFromTheTextureDescriptions)
+{
+    m_folder.Write("textures.ini", "[TEX12]\nTextureFile=a.tga\nCount=1\nOffsetNSize0=0 0 8 8\n"
+                                   "[TEX13]\nTextureFile=b.tga\nCount=2\n");
+    g_pResourceFileNames->SetTextureBaseName("textures.ini");
+    m_folder.Write("pages.ini", "[TEXLIST4]\nCount=2\nFiles=a.tga b.tga\nIDs=12 13\n[SCREEN4]\nSize=320 200\n");
+    CRecordingScreen screen;
+    EXPECT_TRUE(screen.LoadProperties("pages.ini"));
+    EXPECT_EQ(m_folder.Read("textures.ini.00000012").size(), 28u + 2 * 284);
+    EXPECT_EQ(m_folder.Read("textures.ini.00000013").size(), 28u + 3 * 284);
+    EXPECT_EQ(nullptr, g_pNamedObjectRegistry->Acquire(nullptr, "textures.ini", 0));
 }
 } // namespace

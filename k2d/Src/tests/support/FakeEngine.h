@@ -4,6 +4,7 @@
 #include "IBaseException.h"
 #include "ResrcManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ public:
     {
     };
 
-    void AddCaller(const char* file, unsigned line) override { callers.push_back(std::string(file) + ":" + std::to_string(line)); }
+    void AddCaller(const char* file, unsigned line) override
+    {
+        callers.push_back(std::string(file) + ":" + std::to_string(line));
+    }
     [[noreturn]] void ReportError() const override { throw SReported{}; }
     void Delete() override { ++(*deletes); }
     void AddInfo(const char*) override {}
@@ -43,8 +47,12 @@ public:
             throw throwOnSetArchive;
         CResrcManager::SetArchive(archive);
     }
+    // Each request as "type name", and the request to the hook first when there is one.
     CBaseResrc* GetResource(const char* name, unsigned type, void* parameters, bool unique) override
     {
+        requests.push_back(std::to_string(type) + " " + (name ? name : "null"));
+        if (onRequest)
+            onRequest(name, type, parameters);
         if (throwOnGetResource)
             throw throwOnGetResource;
         return CResrcManager::GetResource(name, type, parameters, unique);
@@ -56,6 +64,8 @@ public:
     }
 
     std::vector<ArchiveHandle> archives;
+    std::vector<std::string> requests;
+    std::function<void(const char*, unsigned, void*)> onRequest;
     std::vector<CBaseResrc*> released;
     NGantrova::IBaseException* throwOnSetArchive = nullptr;
     NGantrova::IBaseException* throwOnGetResource = nullptr;

@@ -1,12 +1,20 @@
 #pragma once
 
+#include "BaseResrc.h"
 #include "Renderer2D.h"
+#include "ResrcBitmapFont.h"
+#include "ResrcStaticImage.h"
+#include "ResrcStaticTexture.h"
+#include "ResrcTrueTypeFontFace.h"
+#include "TextPrinter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-// The engine's 2D renderer, recording the blocks, depths and render modes it is asked for instead of drawing.
+// The engine's 2D renderer recording, as text, every call the library's drawables make instead of drawing; the
+// getters answer what was last set. Resources are named by their resource names ("null" for none).
 class CRecordingRenderer2D : public CRenderer2D
 {
 public:
@@ -16,15 +24,193 @@ public:
     CFloat SetZValue(CFloat z) override
     {
         calls.push_back("Z " + std::to_string(std::lround(static_cast<float>(z) * 10000.0f)));
-        return 0.0f;
+        const CFloat previous = m_z;
+        m_z = z;
+        return previous;
     }
+    CFloat ZValue() const override { return m_z; }
     int SetRenderMode(int mode) override
     {
         calls.push_back("Mode " + std::to_string(mode));
-        return 0;
+        return Exchange(m_renderMode, mode);
+    }
+    int RenderMode() const override { return m_renderMode; }
+    std::uint32_t SetColor(std::uint32_t colour) override
+    {
+        calls.push_back("Color " + Hex(colour));
+        return Exchange(m_colour, colour);
+    }
+    std::uint32_t Color() const override { return m_colour; }
+    int SetClipMode(int mode) override
+    {
+        calls.push_back("ClipMode " + std::to_string(mode));
+        return Exchange(m_clipMode, mode);
+    }
+    int ClipMode() const override { return m_clipMode; }
+    int SetTextureFilter(int filter) override
+    {
+        calls.push_back("Filter " + std::to_string(filter));
+        return Exchange(m_filter, filter);
+    }
+    int TextureFilter() const override { return m_filter; }
+    void SetClipRect(const RECT& rect) override { SetClipRect(rect.left, rect.top, rect.right, rect.bottom); }
+    void SetClipRect(int left, int top, int right, int bottom) override
+    {
+        calls.push_back("ClipRect " + Ints({left, top, right, bottom}));
+        m_clip = RECT{left, top, right, bottom};
+    }
+    RECT ClipRect() const override { return m_clip; }
+    void SetSourceTexture(CResrcStaticTexture* texture) override
+    {
+        calls.push_back("SourceTexture " + Name(static_cast<CBaseResrc*>(texture)));
+    }
+    void SetSourceImage(CResrcStaticImage* image) override
+    {
+        calls.push_back("SourceImage " + Name(static_cast<CBaseResrc*>(image)));
+    }
+    void SetSource(CBaseResrc* resource) override { calls.push_back("Source " + Name(resource)); }
+    void BlitRect(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight) override
+    {
+        calls.push_back("BlitRect " + Ints({x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight}));
+    }
+    void Blit(int x, int y, int sourceX, int sourceY, int width, int height) override
+    {
+        calls.push_back("Blit " + Ints({x, y, sourceX, sourceY, width, height}));
+    }
+    void BlitAll(int x, int y) override { calls.push_back("BlitAll " + Ints({x, y})); }
+    void DrawRect(int x, int y, int width, int height) override
+    {
+        calls.push_back("DrawRect " + Ints({x, y, width, height}));
+    }
+    // Vertices as x,y,u,v,colour; then the indices.
+    void DrawTriangles(const STriangleVertex2D* vertices, const std::uint16_t* indices, int vertexCount,
+                       int triangleCount) override
+    {
+        std::string text = "DrawTriangles " + std::to_string(vertexCount) + " " + std::to_string(triangleCount);
+        for (int i = 0; i < vertexCount; ++i)
+        {
+            const STriangleVertex2D& v = vertices[i];
+            text +=
+                " (" + Float(v.x) + "," + Float(v.y) + "," + Float(v.u) + "," + Float(v.v) + "," + Hex(v.colour) + ")";
+        }
+        text += " [";
+        for (int i = 0; i < 3 * triangleCount; ++i)
+            text += (i ? "," : "") + std::to_string(indices[i]);
+        calls.push_back(text + "]");
+    }
+    void SetBitmapFont(CResrcBitmapFont* font) override
+    {
+        calls.push_back("BitmapFont " + Name(static_cast<CBaseResrc*>(font)));
+        m_font = static_cast<CBaseResrc*>(font);
+    }
+    void SetTrueTypeFont(CResrcTrueTypeFontFace* face) override
+    {
+        calls.push_back("TrueTypeFont " + Name(static_cast<CBaseResrc*>(face)));
+        m_font = static_cast<CBaseResrc*>(face);
+    }
+    void SetFont(CBaseResrc* font) override
+    {
+        calls.push_back("Font " + Name(font));
+        m_font = font;
+    }
+    CBaseResrc* Font() const override { return m_font; }
+    POINT SetTextPosition(int x, int y) override
+    {
+        calls.push_back("Pen " + Ints({x, y}));
+        const POINT previous{m_penX, m_penY};
+        m_penX = x;
+        m_penY = y;
+        return previous;
+    }
+    void GetTextPosition(int* x, int* y) const override
+    {
+        if (x)
+            *x = m_penX;
+        if (y)
+            *y = m_penY;
+    }
+    // The text as ASCII (other characters as '?'); a measuring print answers measuredBounds.
+    void PrintW(const char16_t* text, int byteOrder, unsigned flags, RECT* bounds, int length) override
+    {
+        std::string narrow;
+        for (const char16_t* c = text; c && *c; ++c)
+            narrow.push_back(*c < 128 ? static_cast<char>(*c) : '?');
+        calls.push_back("PrintW \"" + narrow + "\" " +
+                        Ints({byteOrder, static_cast<int>(flags), bounds ? 1 : 0, length}));
+        if (bounds)
+            *bounds = measuredBounds;
+    }
+    void Print(const char* text, unsigned flags, RECT* bounds, int length) override
+    {
+        calls.push_back("Print \"" + std::string(text ? text : "") + "\" " +
+                        Ints({static_cast<int>(flags), bounds ? 1 : 0, length}));
+        if (bounds)
+            *bounds = measuredBounds;
+    }
+    void PrintMappedW(const char16_t* text, int byteOrder, const STextMapping& mapping, unsigned flags,
+                      int length) override
+    {
+        std::string narrow;
+        for (const char16_t* c = text; c && *c; ++c)
+            narrow.push_back(*c < 128 ? static_cast<char>(*c) : '?');
+        std::string corners;
+        for (const auto& corner : mapping.corners)
+            corners += " (" + Float(corner.x) + "," + Float(corner.y) + "," + Hex(corner.colour) + ")";
+        calls.push_back("PrintMappedW \"" + narrow + "\" " + Ints({byteOrder, static_cast<int>(flags), length}) +
+                        (mapping.source ? " source" : " nosource") + corners);
+    }
+
+    // Only the calls that begin with the prefix.
+    std::vector<std::string> Calls(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : calls)
+            if (call.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(call);
+        return found;
     }
 
     std::vector<std::string> calls;
+    RECT measuredBounds{0, 0, 0, 0};
+
+private:
+    template <typename T> static T Exchange(T& slot, T value)
+    {
+        const T previous = slot;
+        slot = value;
+        return previous;
+    }
+    static std::string Name(CBaseResrc* resource) { return resource ? resource->ResrcName() : "null"; }
+    static std::string Hex(std::uint32_t value)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", value);
+        return text;
+    }
+    static std::string Float(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        return text;
+    }
+    static std::string Ints(std::initializer_list<int> values)
+    {
+        std::string text;
+        for (int value : values)
+            text += (text.empty() ? "" : " ") + std::to_string(value);
+        return text;
+    }
+
+    CFloat m_z = 0.0f;
+    int m_renderMode = 1;
+    std::uint32_t m_colour = 0xFFFFFFFF;
+    int m_clipMode = 0;
+    int m_filter = 0;
+    RECT m_clip{0, 0, 0, 0};
+    CBaseResrc* m_font = nullptr;
+    int m_penX = 0;
+    int m_penY = 0;
 };
 
 // The engine's 2D renderer drawing nothing and recording nothing, for benchmarks of what calls it.

@@ -1,0 +1,144 @@
+#include "OpenAl.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <mutex>
+
+namespace NOpenAl
+{
+namespace
+{
+struct SSharedDevice
+{
+    std::mutex lock;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    int users = 0;
+    int loopbackRate = 0;
+    int loopbackChannels = 0;
+    bool loopbackOpen = false;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+SSharedDevice& Shared()
+{
+    static SSharedDevice shared;
+    return shared;
+}
+
+// Enough sources for every voice the engine and the 2D library keep playing at once; OpenAL Soft's default
+// of 256 is shared by both.
+constexpr ALCint kSources = 1024;
+
+bool Open(SSharedDevice& shared)
+{
+    const bool loopback = shared.loopbackRate != 0;
+    ALCdevice* device = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+    if (loopback)
+    {
+        auto open =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (!open || !render)
+            return false;
+        device = open(nullptr);
+    }
+    else
+        device = alcOpenDevice(nullptr);
+    if (!device)
+        return false;
+    // A test compares levels: no limiter and no virtual headphones between the buffers and the samples.
+    const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                         shared.loopbackChannels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
+                                         ALC_FORMAT_TYPE_SOFT,
+                                         ALC_FLOAT_SOFT,
+                                         ALC_FREQUENCY,
+                                         shared.loopbackRate,
+                                         ALC_OUTPUT_LIMITER_SOFT,
+                                         ALC_FALSE,
+                                         ALC_HRTF_SOFT,
+                                         ALC_FALSE,
+                                         ALC_MONO_SOURCES,
+                                         kSources,
+                                         0};
+    const ALCint deviceAttributes[] = {ALC_MONO_SOURCES, kSources, 0};
+    ALCcontext* context = alcCreateContext(device, loopback ? loopbackAttributes : deviceAttributes);
+    if (!context || !alcMakeContextCurrent(context))
+    {
+        if (context)
+            alcDestroyContext(context);
+        alcCloseDevice(device);
+        return false;
+    }
+    shared.device = device;
+    shared.context = context;
+    shared.loopbackOpen = loopback;
+    shared.render = render;
+    return true;
+}
+
+void Close(SSharedDevice& shared)
+{
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(shared.context);
+    alcCloseDevice(shared.device);
+    shared.context = nullptr;
+    shared.device = nullptr;
+    shared.loopbackOpen = false;
+    shared.render = nullptr;
+    shared.loopbackRate = 0;
+    shared.loopbackChannels = 0;
+}
+} // namespace
+
+bool Acquire()
+{
+    SSharedDevice& shared = Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (shared.users == 0 && !Open(shared))
+        return false;
+    ++shared.users;
+    return true;
+}
+
+void Release()
+{
+    SSharedDevice& shared = Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (shared.users == 0)
+        return;
+    if (--shared.users == 0)
+        Close(shared);
+}
+
+int Users()
+{
+    SSharedDevice& shared = Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.users;
+}
+
+bool UseLoopbackForTests(int rate, int channels)
+{
+    SSharedDevice& shared = Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (shared.users != 0 || rate < 8000 || rate > 192000 || channels < 1 || channels > 2)
+        return false;
+    shared.loopbackRate = rate;
+    shared.loopbackChannels = channels;
+    return true;
+}
+
+bool RenderLoopback(float* samples, int frames)
+{
+    SSharedDevice& shared = Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (!shared.loopbackOpen || !samples || frames < 0)
+        return false;
+    shared.render(shared.device, samples, frames);
+    return true;
+}
+} // namespace NOpenAl
