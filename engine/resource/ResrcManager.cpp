@@ -11,6 +11,8 @@
 #include "Paths.h"
 #include "Resrc3DObject.h"
 #include "ResrcBitmapFont.h"
+#include "ResrcBlendShapeCompiler.h"
+#include "ResrcCompiledMesh.h"
 #include "ResrcCursor.h"
 #include "ResrcDynIndexBuffer.h"
 #include "ResrcDynVertexBuffer.h"
@@ -114,6 +116,8 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrcUser::kTypeId, CResrcUser::Create);
     RegisterType(CResrcUserMesh::kTypeId, CResrcUserMesh::Create);
     RegisterType(CResrcSound::kTypeId, CResrcSound::Create);
+    RegisterType(CResrcCompiledMesh::kTypeId, CResrcCompiledMesh::Create);
+    RegisterType(CResrcBlendShapeCompiler::kTypeId, CResrcBlendShapeCompiler::Create);
     RegisterType(22, CreateNullResrc);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);

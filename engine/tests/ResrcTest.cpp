@@ -21,6 +21,8 @@ namespace
 // Engine type ids without an engine creator of their own, free for the tests.
 constexpr unsigned kTestType = 18;
 constexpr unsigned kOtherType = 10;
+// A type id for the tests' textures, free as well.
+constexpr unsigned kTextureType = 30;
 
 std::vector<std::string> s_asked;
 std::vector<std::string> s_present;
@@ -266,12 +268,12 @@ TEST_F(ResrcTest, ChangingTheArchiveWithOpenResourcesThrowsAndListsThem)
 
 TEST_F(ResrcTest, BudgetZeroEvictsEveryOtherResident)
 {
-    m_manager.RegisterType(kTestType + 1, CreateTexture);
+    m_manager.RegisterType(kTextureType, CreateTexture);
     m_manager.SetMemTypeInfo(0, 0);
     std::vector<CTestTexture*> textures;
     for (const char* name : {"t1.vyr", "t2.vyr", "t3.vyr"})
     {
-        auto* texture = static_cast<CTestTexture*>(m_manager.GetResource(name, kTestType + 1, nullptr, false));
+        auto* texture = static_cast<CTestTexture*>(m_manager.GetResource(name, kTextureType, nullptr, false));
         texture->Resume(m_manager, m_clock, 0);
         textures.push_back(texture);
         for (CTestTexture* earlier : textures)
@@ -285,13 +287,13 @@ TEST_F(ResrcTest, BudgetZeroEvictsEveryOtherResident)
 
 TEST_F(ResrcTest, EvictionTakesTheLeastRecentlyUsedFirst)
 {
-    m_manager.RegisterType(kTestType + 1, CreateTexture);
+    m_manager.RegisterType(kTextureType, CreateTexture);
     std::vector<CTestTexture*> textures;
     const unsigned lastUse[] = {30, 10, 40, 20};
     for (int i = 0; i < 4; ++i)
     {
         const std::string name = "t" + std::to_string(i);
-        auto* texture = static_cast<CTestTexture*>(m_manager.GetResource(name.c_str(), kTestType + 1, nullptr, false));
+        auto* texture = static_cast<CTestTexture*>(m_manager.GetResource(name.c_str(), kTextureType, nullptr, false));
         texture->Resume(m_manager, m_clock, lastUse[i]);
         textures.push_back(texture);
     }
@@ -311,9 +313,9 @@ TEST_F(ResrcTest, EvictionTakesTheLeastRecentlyUsedFirst)
 
 TEST_F(ResrcTest, ReleaseSuspendsAResidentResourceBeforeDestroyingIt)
 {
-    m_manager.RegisterType(kTestType + 1, CreateTexture);
+    m_manager.RegisterType(kTextureType, CreateTexture);
     unsigned size = 64;
-    auto* texture = static_cast<CTestTexture*>(m_manager.GetResource("t.vyr", kTestType + 1, &size, false));
+    auto* texture = static_cast<CTestTexture*>(m_manager.GetResource("t.vyr", kTextureType, &size, false));
     texture->Resume(m_manager, m_clock, 0);
     EXPECT_EQ(64u, m_manager.MemTypeInfo(0)->inUse);
     const int destroyed = CTestTexture::s_destroyed;
@@ -325,9 +327,9 @@ TEST_F(ResrcTest, ReleaseSuspendsAResidentResourceBeforeDestroyingIt)
 // Flag 1 and the last use follow the resource through its life, whatever its kind.
 TEST_F(ResrcTest, PingAndSuspendKeepFlagOneAndTheLastUse)
 {
-    m_manager.RegisterType(kTestType + 1, CreateTexture);
+    m_manager.RegisterType(kTextureType, CreateTexture);
     unsigned size = 64;
-    auto* texture = static_cast<CTestTexture*>(m_manager.GetResource("t.vyr", kTestType + 1, &size, false));
+    auto* texture = static_cast<CTestTexture*>(m_manager.GetResource("t.vyr", kTextureType, &size, false));
     EXPECT_TRUE(texture->IsSuspended()) << "a managed resource starts suspended";
     EXPECT_EQ(0u, texture->MemorySize());
 
@@ -360,14 +362,14 @@ TEST_F(ResrcTest, PingAndSuspendKeepFlagOneAndTheLastUse)
 // budget stays exceeded while only pinned memory is left.
 TEST_F(ResrcTest, EvictionPassesOverPinnedResources)
 {
-    m_manager.RegisterType(kTestType + 1, CreateTexture);
+    m_manager.RegisterType(kTextureType, CreateTexture);
     m_manager.SetMemTypeInfo(0, 250);
     std::vector<CTestTexture*> textures;
     for (int i = 0; i < 3; ++i)
     {
         const std::string name = "p" + std::to_string(i);
         textures.push_back(
-            static_cast<CTestTexture*>(m_manager.GetResource(name.c_str(), kTestType + 1, nullptr, false)));
+            static_cast<CTestTexture*>(m_manager.GetResource(name.c_str(), kTextureType, nullptr, false)));
     }
     textures[0]->Resume(m_manager, m_clock, 10);
     textures[1]->Resume(m_manager, m_clock, 20);

@@ -53,13 +53,20 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
 }
 } // namespace
 
-bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, EFileKind kind)
+bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, EFileKind kind,
+                     ESafeWriteFailure* failure)
 {
+    if (failure)
+        *failure = ESafeWriteFailure::None;
     const std::string target = ResolveWritePath(name, kind).string();
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
+    {
+        if (failure)
+            *failure = ESafeWriteFailure::Create;
         return false;
+    }
     bool written = WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0;
     // The first failure's cause is what the caller reports; cleaning up must not overwrite it.
     int cause = written ? 0 : errno;
@@ -75,6 +82,8 @@ bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, 
     if (cause == 0)
         cause = errno;
     std::remove(temporary.c_str());
+    if (failure)
+        *failure = ESafeWriteFailure::Write;
     errno = cause;
     return false;
 }

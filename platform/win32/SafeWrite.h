@@ -10,9 +10,20 @@
 // temporary file is removed and the target stays as it was. Names go through the path layer.
 namespace NWin32
 {
+// What went wrong when a safe write failed: the temporary file could not be made, or writing, flushing or
+// renaming it failed.
+enum class ESafeWriteFailure
+{
+    None,
+    Create,
+    Write,
+};
+
 // The folder of the name must exist, except for the per-user folders, which are made (see OpenFile for where a
-// write of each kind goes). False when anything failed, with errno holding the first failure's cause.
-bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, EFileKind kind = EFileKind::Kept);
+// write of each kind goes). False when anything failed, with errno holding the first failure's cause and, when
+// given, failure saying which step it was.
+bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, EFileKind kind = EFileKind::Kept,
+                     ESafeWriteFailure* failure = nullptr);
 
 // For tests: the safe writes fail once this many bytes of a file have been written (as a full disk would);
 // ClearWriteFailure lets them succeed again.
