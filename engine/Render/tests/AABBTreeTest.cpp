@@ -478,6 +478,8 @@ TEST_F(AABBTreeTest, TraversingByRayFindsEveryBoxTheRayHits)
 TEST_F(AABBTreeTest, RegisteringFilesABoxAtTheDeepestNodeItChoosesBetween)
 {
     CBaseAABB a = TreeSpan(0, 1), b = TreeSpan(1.5f, 2.5f), c = TreeSpan(10, 11), d = TreeSpan(11.5f, 12.5f);
+    // The boxes filed later outlive the tree, which unlinks its leaves when it goes.
+    CBaseAABB straddling = TreeSpan(2, 10.5f), leftOnly = TreeSpan(0.2f, 0.4f), neither = TreeSpan(50, 51);
     scratchvector<CBaseAABB*> items;
     for (CBaseAABB* box : {&a, &b, &c, &d})
         items.push_back(box);
@@ -487,7 +489,6 @@ TEST_F(AABBTreeTest, RegisteringFilesABoxAtTheDeepestNodeItChoosesBetween)
     ASSERT_NE(nullptr, root.Right());
     ASSERT_EQ((std::vector<const CBaseAABB*>{&b, &a}), LeavesOf(*root.Left()));
 
-    CBaseAABB straddling = TreeSpan(2, 10.5f), leftOnly = TreeSpan(0.2f, 0.4f), neither = TreeSpan(50, 51);
     scratchvector<void*> unused;
     root.TraverseRegister(unused, straddling);
     root.TraverseRegister(unused, leftOnly);
