@@ -20,7 +20,8 @@ void Clean()
 {
     World::Reset();
     World::SetTickWork(nullptr);
-    World::SetGameTime(0);
+    // The clock and the date at 0: the world's reset keeps the date an earlier test left.
+    World::StartNewWorld(0);
     CEreignisListe::Get().Clear();
     CNachrichtenListe::Get().Reset();
     g_SeaList.Reset();
