@@ -70,7 +70,8 @@ void CPackedData::Reserve(std::uint32_t n)
 void CPackedData::Append(const void* bytes, std::uint32_t n)
 {
     Reserve(m_position + n);
-    std::memcpy(DataOf(m_block) + m_position, bytes, n);
+    if (n != 0) // a caller may pass no bytes at all, and memcpy must not see a null source
+        std::memcpy(DataOf(m_block) + m_position, bytes, n);
     m_position += n;
     m_size = std::max(m_size, m_position);
 }
