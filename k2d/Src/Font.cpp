@@ -177,7 +177,8 @@ bool CFont::Load(const char* name, std::uint32_t)
     m_type = TYPE_NONE;
     if (m_ascent == 0 && m_descent == 0)
     {
-        m_ascent = (3 * m_height) / 4;
+        // In 64 bits: the height comes from the file, and three times a large one overflows.
+        m_ascent = static_cast<decltype(m_ascent)>((3 * std::int64_t{m_height}) / 4);
         m_descent = -(m_height / 4);
     }
     try
