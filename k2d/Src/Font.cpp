@@ -58,6 +58,37 @@ void ReadFontName(CChunkStream& stream, std::string& out)
     stream >> SStringBuffer{buffer, sizeof buffer};
     out = buffer;
 }
+// Measuring prints into a drawing section, opened here when no frame is open; a 2D block it opened then must not
+// outlive it.
+class CMeasuringSection
+{
+public:
+    CMeasuringSection() : m_application(g_pApplication)
+    {
+        if (!m_application)
+            return;
+        const bool outermost = m_application->GetFrameDepth() == 0;
+        m_application->BeginDrawingSection();
+        m_opened = m_application->GetFrameDepth() > 0;
+        if (m_opened && g_pRenderer2D)
+            m_application->Begin2DBlock();
+        m_opened = m_opened && outermost;
+    }
+    ~CMeasuringSection()
+    {
+        if (!m_application)
+            return;
+        if (m_opened && g_pRenderer2D)
+            m_application->End2DBlock();
+        m_application->EndDrawingSection();
+    }
+    CMeasuringSection(const CMeasuringSection&) = delete;
+    CMeasuringSection& operator=(const CMeasuringSection&) = delete;
+
+private:
+    CApplication* m_application;
+    bool m_opened = false;
+};
 } // namespace
 
 CFont::~CFont() = default;
@@ -233,17 +264,7 @@ void CFont::MeasureText(CRenderer2D* renderer, const char16_t* text, CScreenRect
     RECT measured{0, 0, 0, 0};
     if (m_type == TYPE_BITMAP && renderer)
     {
-        CApplication* application = g_pApplication;
-        bool opened = false;
-        if (application)
-        {
-            const bool outermost = application->GetFrameDepth() == 0;
-            application->BeginDrawingSection();
-            opened = application->GetFrameDepth() > 0;
-            if (opened && g_pRenderer2D)
-                application->Begin2DBlock();
-            opened = opened && outermost;
-        }
+        const CMeasuringSection section;
         renderer->SetBitmapFont(GetBitmapFont());
         const int clipMode = renderer->SetClipMode(0);
         int x = 0;
@@ -253,13 +274,6 @@ void CFont::MeasureText(CRenderer2D* renderer, const char16_t* text, CScreenRect
         renderer->PrintW(text, 1, 0, &measured, 0);
         renderer->SetTextPosition(x, y);
         renderer->SetClipMode(clipMode);
-        if (application)
-        {
-            // A block this measuring opened outside a frame must not outlive it.
-            if (opened && g_pRenderer2D)
-                application->End2DBlock();
-            application->EndDrawingSection();
-        }
     }
     else if (m_type == TYPE_TRUETYPE && GetTrueTypeFont())
         GetTrueTypeFont()->MeasureTextW(&measured, text, 0, 0, 1, 0, 0);
@@ -277,17 +291,7 @@ void CFont::MeasureTextNarrow(CRenderer2D* renderer, const char* text, CScreenRe
     RECT measured{0, 0, 0, 0};
     if (m_type == TYPE_BITMAP && renderer)
     {
-        CApplication* application = g_pApplication;
-        bool opened = false;
-        if (application)
-        {
-            const bool outermost = application->GetFrameDepth() == 0;
-            application->BeginDrawingSection();
-            opened = application->GetFrameDepth() > 0;
-            if (opened && g_pRenderer2D)
-                application->Begin2DBlock();
-            opened = opened && outermost;
-        }
+        const CMeasuringSection section;
         renderer->SetBitmapFont(GetBitmapFont());
         int x = 0;
         int y = 0;
@@ -295,12 +299,6 @@ void CFont::MeasureTextNarrow(CRenderer2D* renderer, const char* text, CScreenRe
         renderer->SetTextPosition(0, 0);
         renderer->Print(text, 0, &measured, 0);
         renderer->SetTextPosition(x, y);
-        if (application)
-        {
-            if (opened && g_pRenderer2D)
-                application->End2DBlock();
-            application->EndDrawingSection();
-        }
     }
     else if (m_type == TYPE_TRUETYPE && GetTrueTypeFont())
         GetTrueTypeFont()->MeasureText(&measured, text, 0, 0, 0, 0);
