@@ -312,7 +312,7 @@ void CRenderer3D::ResetPrimitiveCount()
     m_primitiveCount = 0;
 }
 
-float CRenderer3D::KeyOf(const CBaseAABB& box) const
+float CRenderer3D::SortKey(const CBaseAABB& box) const
 {
     const CVector& c = box.Center();
     const CVector& e = box.SpcExt();
@@ -368,7 +368,7 @@ unsigned CRenderer3D::BuildRenderList(const scratchvector<CBaseAABB*>& visible, 
 {
     unsigned count = 0;
     for (unsigned i = 0; i < visible.size(); ++i)
-        entries[count++] = {visible[i], KeyOf(*visible[i]), i};
+        entries[count++] = {visible[i], SortKey(*visible[i]), i};
     if (m_renderFlags & RENDER_OCCLUSION)
     {
         std::sort(entries, entries + count,

@@ -90,6 +90,8 @@ public:
     const CMatrix4x4& ProjectionViewportMatrix() const { return m_projectionViewport; }
     const CMatrix4x4& ViewProjectionMatrix() const { return m_viewProjection; }
     CCamera* LastCamera() const { return m_camera; }
+    // The nearest view depth of the box, but at least 1.0: the key that orders the objects.
+    float SortKey(const CBaseAABB& box) const;
     float LODScale() const { return m_lodScale; }
 
     // Level-of-detail selectors enter and leave the list themselves.
@@ -121,7 +123,6 @@ private:
     };
 
     void UpdateViewDerived();
-    float KeyOf(const CBaseAABB& box) const;
     // The entries to draw, sorted; returns their number.
     unsigned BuildRenderList(const scratchvector<CBaseAABB*>& visible, SSortEntry* entries);
     bool PassesOcclusion(CBaseAABB& box);
