@@ -74,15 +74,23 @@ private:
     unsigned m_taken = 0;
 };
 
-// The modifier batches of one call: the headers of all of them are taken at once, before any per-object
-// list, so that the pad is given back in the order it was taken.
+// The modifier batches of one call: all of them are taken at once, before any per-object list, so that the
+// pad is given back in the order it was taken. No batch can hold more objects than the call draws.
 class CRenderer3DBatches
 {
 public:
-    CRenderer3DBatches() : m_block(CRenderer3D::MAX_BATCHES), list{m_block.Data(), 0} {}
+    explicit CRenderer3DBatches(unsigned objects)
+        : m_headers(CRenderer3D::MAX_BATCHES),
+          m_objects(CRenderer3D::MAX_BATCHES * std::min<unsigned>(objects, CRenderer3D::BATCH_OBJECTS)),
+          list{m_headers.Data(), 0, std::min<unsigned>(objects, CRenderer3D::BATCH_OBJECTS)}
+    {
+        for (unsigned i = 0; i < CRenderer3D::MAX_BATCHES; ++i)
+            list.batches[i].objects = m_objects.Data() + i * list.capacity;
+    }
 
 private:
-    CRenderer3DBlock<CRenderer3D::SModifierBatch> m_block;
+    CRenderer3DBlock<CRenderer3D::SModifierBatch> m_headers;
+    CRenderer3DBlock<CVisible3DObject*> m_objects;
 
 public:
     CRenderer3D::SBatchList list;
@@ -419,14 +427,14 @@ void CRenderer3D::JoinBatch(SBatchList& batches, CBaseModifier* modifier, CVisib
         SModifierBatch& batch = batches.batches[i];
         if (batch.modifier != modifier)
             continue;
-        if (batch.count < BATCH_OBJECTS)
+        if (batch.count < batches.capacity)
         {
             batch.objects[batch.count++] = object;
             return;
         }
         break;
     }
-    if (batches.count >= MAX_BATCHES)
+    if (batches.count >= MAX_BATCHES || batches.capacity == 0)
         return;
     SModifierBatch& batch = batches.batches[batches.count++];
     batch.modifier = modifier;
@@ -470,7 +478,7 @@ void CRenderer3D::RunBatches(const SBatchList& batches)
 
 void CRenderer3D::DrawAlone(CVisible3DObject& object)
 {
-    CRenderer3DBatches batches;
+    CRenderer3DBatches batches(1);
     DrawWithLights(batches.list, object);
     RunBatches(batches.list);
 }
@@ -490,7 +498,7 @@ void CRenderer3D::Render(CCamera* camera)
     CRenderer3DBlock<SSortEntry> entries(visible.size());
     const unsigned count = BuildRenderList(visible, entries.Data());
 
-    CRenderer3DBatches batches;
+    CRenderer3DBatches batches(count);
     scratchvector<CVisible3DObject*> drawn(count);
     scratchvector<CVisible3DObject*> putAside(count);
     for (unsigned i = 0; i < count; ++i)

@@ -106,12 +106,14 @@ public:
     {
         CBaseModifier* modifier;
         unsigned count;
-        CVisible3DObject* objects[BATCH_OBJECTS];
+        CVisible3DObject** objects;
     };
+    // A batch holds at most capacity objects: BATCH_OBJECTS, or fewer when the call draws fewer objects.
     struct SBatchList
     {
         SModifierBatch* batches;
         unsigned count;
+        unsigned capacity;
     };
 
 private:

@@ -195,6 +195,27 @@ TEST_F(Renderer3DTest, AFullBatchOpensAnotherForTheSameModifier)
     EXPECT_EQ(objects, reached);
 }
 
+TEST_F(Renderer3DTest, BeyondThirtyTwoBatchesAnObjectJoinsNoBatch)
+{
+    CSceneQuad* quad = Quad("Q", 0, 0, 20, 0xFFFFFFFF, true);
+    std::vector<CSceneModifier*> modifiers;
+    for (int i = 0; i < 33; ++i)
+        modifiers.push_back(new CSceneModifier("M", SceneNode("MN", m_world->WorldRoot(), 0, 0, 20)));
+    m_world->Update();
+    Frame();
+    unsigned applied = 0;
+    for (CSceneModifier* modifier : modifiers)
+    {
+        EXPECT_LE(modifier->calls.size(), 1u);
+        for (const auto& call : modifier->calls)
+        {
+            EXPECT_EQ(std::vector<CVisible3DObject*>{quad}, call);
+            ++applied;
+        }
+    }
+    EXPECT_EQ(32u, applied);
+}
+
 TEST_F(Renderer3DTest, RenderNodeCollectsThroughNestedNodesAndSortsByPriority)
 {
     CTransformationNode* top = SceneNode("Top", m_world->WorldRoot(), 0, 0, 20);
@@ -339,8 +360,9 @@ TEST_F(Renderer3DTest, LevelOfDetailSelectors)
     CLODSelector automatic("Automatic", far);
     automatic.LODNumber(3);
     automatic.LODDesc(0)->Distance(0.0f);
-    automatic.LODDesc(1)->Distance(50.0f);
-    automatic.LODDesc(2)->Distance(200.0f);
+    // The node lies 70 in front of the camera: just past the second threshold, short of the third.
+    automatic.LODDesc(1)->Distance(69.9f);
+    automatic.LODDesc(2)->Distance(70.1f);
     automatic.Automatic(true);
     ASSERT_EQ(2u, m_renderer->_LODSelectors().size());
 
@@ -349,7 +371,7 @@ TEST_F(Renderer3DTest, LevelOfDetailSelectors)
     EXPECT_EQ(0u, automatic.LOD());
     EXPECT_FLOAT_EQ(0.5f, m_renderer->LODScale());
 
-    // The camera at the origin looks along z: the selector's node is 70 in front of the near plane, at level 1.
+    // The camera at the origin looks along z: minus the node's position dotted with the near plane (0, 0, -1, 0).
     m_world->Update();
     Frame();
     EXPECT_EQ(1u, automatic.LOD());
