@@ -1,11 +1,15 @@
 #include "VideoFixture.h"
 
 #include "DXAPDirect3D.h"
+#include "EngineState.h"
+#include "PngWriter.h"
+#include "Renderer2D.h"
 #include "ResrcDynamicImage.h"
 #include "ResrcDynamicTexture.h"
 #include "ResrcQvmImage.h"
 #include "ResrcQvmTexture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 using NQvmWriter::CBytes;
@@ -253,4 +257,55 @@ TEST_F(ResrcTest, AShortReadOfTheCopyLeavesZeros)
         EXPECT_EQ(i < 24 ? 0xAB : 0x00, last.sound[i]) << i;
     m_manager->Release(image);
     EXPECT_EQ(nullptr, arc_MappedName(m_archive, "short.qvm"));
+}
+
+// The video's image drawn by the 2D renderer onto the back buffer; the frame is written as a PNG when the colours
+// are wrong, or always to the file QVM_TEST_PNG names, to be looked at.
+TEST_F(ResrcTest, TheVideoImageIsDrawnByThe2DRenderer)
+{
+    NQvmWriter::SVideo video;
+    video.width = 64;
+    video.height = 48;
+    // Red on the left, blue on the right, a white square in the middle.
+    video.frames.push_back({NQvmWriter::Jpeg(64, 48,
+                                             [](unsigned x, unsigned y) -> std::uint32_t
+                                             {
+                                                 if (x >= 24 && x < 40 && y >= 16 && y < 32)
+                                                     return 0xFFFFFF;
+                                                 return x < 32 ? 0xE02020 : 0x2020E0;
+                                             }),
+                            {}});
+    WriteFile("drawn.qvm", NQvmWriter::Write(video));
+    CResrcQvmImage* film = GetImage("drawn.qvm");
+    film->Play(0);
+    CGraphics* savedGraphics = EngineState().graphics;
+    EngineState().graphics = m_graphics;
+    m_graphics->BeginScene();
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, CFloat(1.0f), 0);
+    {
+        CRenderer2D renderer;
+        renderer.Begin();
+        renderer.SetSourceImage(film->Image());
+        renderer.BlitAll(100, 60);
+        renderer.End();
+    }
+    m_graphics->EndScene();
+    EngineState().graphics = savedGraphics;
+
+    std::vector<std::uint8_t> frame;
+    const unsigned width = BackBuffer(frame);
+    auto at = [&](unsigned x, unsigned y)
+    {
+        const std::uint8_t* p = &frame[(y * width + x) * 4];
+        return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+    };
+    const bool right = ColoursNear(0xE02020, at(104, 64), 16) && ColoursNear(0x2020E0, at(159, 104), 16) &&
+                       ColoursNear(0xFFFFFF, at(132, 84), 16) && at(99, 60) == 0 && at(164, 60) == 0 &&
+                       at(120, 108) == 0;
+    EXPECT_TRUE(right) << std::hex << at(104, 64) << " " << at(159, 104) << " " << at(132, 84) << " " << at(99, 60);
+    const char* wanted = std::getenv("QVM_TEST_PNG");
+    if (!right || wanted)
+        NPngWriter::Write(wanted ? wanted : (m_folder / "drawn.png").string(), static_cast<int>(width),
+                          static_cast<int>(frame.size() / 4 / width), frame);
+    m_manager->Release(film);
 }

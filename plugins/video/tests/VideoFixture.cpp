@@ -167,3 +167,25 @@ std::uint32_t VideoTest::TexturePixel(IDirect3DTexture8* texture, unsigned x, un
     copy->UnlockRect(0);
     return pixel;
 }
+
+unsigned VideoTest::BackBuffer(std::vector<std::uint8_t>& bgra)
+{
+    IDirect3DDevice8* device = RenderDevice();
+    CDXAutoPtrDirect3DSurface8 back;
+    EXPECT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    CDXAutoPtrDirect3DSurface8 copy;
+    EXPECT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
+    EXPECT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+    bgra.assign(std::size_t(desc.Width) * desc.Height * 4, 0);
+    for (unsigned y = 0; y < desc.Height; ++y)
+        std::memcpy(&bgra[std::size_t(y) * desc.Width * 4],
+                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
+    copy->UnlockRect();
+    for (std::size_t i = 3; i < bgra.size(); i += 4)
+        bgra[i] = 0xFF;
+    return desc.Width;
+}

@@ -88,6 +88,8 @@ protected:
     void WriteFile(const std::string& name, const NQvmWriter::CBytes& bytes);
     CBaseResrc* Get(const char* name, unsigned type) { return m_manager->GetResource(name, type, nullptr, false); }
 
+    // The back buffer's pixels (B, G, R, A, top row first); returns its width.
+    static unsigned BackBuffer(std::vector<std::uint8_t>& bgra);
     // A pixel of a texture's level 0 as 0xRRGGBB, expanded from its format.
     static std::uint32_t TexturePixel(IDirect3DTexture8* texture, unsigned x, unsigned y);
 
