@@ -81,10 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::uint8_t* end = bytes.get() + size;
     IVyrClient* client = QvmFuzzClient();
-    const bool decode = client && std::uint64_t{info.width} * info.height <= kMostDecodedPixels;
+    bool decode = client && std::uint64_t{info.width} * info.height <= kMostDecodedPixels;
     CRef<CBgra32Image> target;
-    if (decode)
-        target = CRef<CBgra32Image>::Adopt(client->CreateBgra32Image(info.width, info.height));
+    try
+    {
+        // A size the library cannot make an image of (0 wide, say) leaves only the checks.
+        if (decode)
+            target = CRef<CBgra32Image>::Adopt(client->CreateBgra32Image(info.width, info.height));
+    }
+    catch (IVyrException* e)
+    {
+        e->Release();
+        decode = false;
+    }
     for (std::uint32_t f = 0; f < info.frames; ++f)
     {
         const SQvmFrame& frame = stream.LoadFrame(static_cast<int>(f));

@@ -9,7 +9,8 @@ bool CheckFile(const void* data, std::size_t size)
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const std::uint64_t frames = ReadWord(bytes + 16);
     const std::uint64_t first = FirstFrameOffset(frames);
-    if (frames == 0 || first > size)
+    // A picture of no pixels has nothing to show in.
+    if (frames == 0 || first > size || ReadWord(bytes + 4) == 0 || ReadWord(bytes + 8) == 0)
         return false;
     const std::uint8_t* table = bytes + kHeaderSize;
     std::uint64_t end = first;

@@ -21,7 +21,7 @@ inline std::uint64_t FirstFrameOffset(std::uint64_t frames)
     return kTableEntrySize * frames + 40;
 }
 
-// True when the header, the table and every frame lie inside the bytes: at least one frame, positions that
-// never fall, and no picture longer than its frame. Only such a file may be played.
+// True when the header, the table and every frame lie inside the bytes: at least one frame, a width and a height,
+// positions that never fall, and no picture longer than its frame. Only such a file may be played.
 bool CheckFile(const void* data, std::size_t size);
 } // namespace NQvm

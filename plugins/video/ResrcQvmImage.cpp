@@ -5,9 +5,11 @@
 #include "ErrorId.h"
 #include "Graphics.h"
 #include "IVyrClient.h"
+#include "IVyrException.h"
 #include "QvmPlugIn.h"
 #include "ResrcDynamicImage.h"
 #include "ResrcManager.h"
+#include "TextureUpload.h"
 
 namespace
 {
@@ -70,9 +72,17 @@ void CResrcQvmImage::UpdateFrame()
     if (!m_stream || !m_target)
         return;
     IVyrClient* client = m_graphics->VyrInterface();
-    auto picture = CRef<CBgra32Image>::Adopt(client->CreateBgra32Image(m_target->Width(), m_target->Height()));
-    if (m_stream->UpdateImage(client, picture.Get()) == 0)
-        m_target->SetImage(picture.Get());
+    // The scene's callers catch engine exceptions only: the image library's become one.
+    try
+    {
+        auto picture = CRef<CBgra32Image>::Adopt(client->CreateBgra32Image(m_target->Width(), m_target->Height()));
+        if (m_stream->UpdateImage(client, picture.Get()) == 0)
+            m_target->SetImage(picture.Get());
+    }
+    catch (IVyrException* e)
+    {
+        ThrowVyrError(e, kQvmImageSource, __LINE__, ResrcName(), false);
+    }
 }
 
 CResrcDynamicImage* CResrcQvmImage::Image()

@@ -217,8 +217,16 @@ TEST_F(ResrcTest, ABrokenFileIsRefusedAndLeavesNoMapping)
     CBytes none = valid;
     none[16] = 0;
     files.emplace_back("none.qvm", none);
-    for (const auto& [name, bytes] : files)
+    CBytes narrow = valid;
+    narrow[4] = 0;
+    files.emplace_back("narrow.qvm", narrow);
+    CBytes flat = valid;
+    flat[8] = 0;
+    files.emplace_back("flat.qvm", flat);
+    for (const auto& file : files)
     {
+        const std::string& name = file.first;
+        const CBytes& bytes = file.second;
         WriteFile(name, bytes);
         for (unsigned type : {251u, 252u})
         {
@@ -308,4 +316,32 @@ TEST_F(ResrcTest, TheVideoImageIsDrawnByThe2DRenderer)
         NPngWriter::Write(wanted ? wanted : (m_folder / "drawn.png").string(), static_cast<int>(width),
                           static_cast<int>(frame.size() / 4 / width), frame);
     m_manager->Release(film);
+}
+
+// A size the image library cannot make an image of fails the first use with an engine error, which the game's
+// callers catch, and the video can still be given back.
+TEST_F(ResrcTest, AnImpossibleSizeIsAnEngineErrorAtFirstUse)
+{
+    NQvmWriter::SVideo video = NQvmWriter::SolidVideo(2);
+    video.width = 0x61600000;
+    video.height = 4;
+    WriteFile("huge.qvm", NQvmWriter::Write(video));
+    for (unsigned type : {251u, 252u})
+    {
+        CBaseResrc* resource = Get("huge.qvm", type);
+        const SQvmCaught caught = CatchEngineError(
+            [&]
+            {
+                SQvmInfo info{};
+                if (type == 251)
+                    static_cast<CResrcQvmImage*>(resource)->GetInfo(&info);
+                else
+                    static_cast<CResrcQvmTexture*>(resource)->GetInfo(&info);
+            });
+        EXPECT_EQ(31, caught.id) << type;
+        EXPECT_EQ(0u, caught.info.find("Image Name: huge.vyr\n")) << caught.info;
+        m_manager->Release(resource);
+    }
+    EXPECT_EQ(nullptr, arc_MappedName(m_archive, "huge.qvm"));
+    Scene();
 }

@@ -292,6 +292,8 @@ TEST_F(StreamTest, OpenRefusesFilesThatCannotPlay)
     };
     const SCase cases[] = {
         {"no frames", [&](CBytes& b) { word(b, 16, 0); }},
+        {"no width", [&](CBytes& b) { word(b, 4, 0); }},
+        {"no height", [&](CBytes& b) { word(b, 8, 0); }},
         {"a count whose table wraps at 32 bits", [&](CBytes& b) { word(b, 16, 0x20000000); }},
         {"a count past the file", [&](CBytes& b) { word(b, 16, 0xFFFFFFFF); }},
         {"falling positions", [&](CBytes& b) { word(b, 32 + 8, 8 * 3 + 39); }},
