@@ -378,3 +378,26 @@ TEST_F(StreamTest, FramesKeepTheirDecodedStereoSound)
     }
     EXPECT_EQ(std::string::npos, m_sink.debug.find("Sounddecoden"));
 }
+
+// The read offset stands at the end of the frame read last; that frame read again after the cache was replaced
+// must come from its own start, not from the bytes after it.
+TEST_F(StreamTest, TheFrameReadLastIsFoundAgainAfterANewCache)
+{
+    NQvmWriter::SVideo video = NQvmWriter::SolidVideo(0);
+    for (std::uint32_t colour : {0xFF0000u, 0x00FF00u, 0x0000FFu})
+        video.frames.push_back({NQvmWriter::SolidJpeg(16, 16, colour), CBytes(12, 0x5A)});
+    CQvmStream& stream = Open(NQvmWriter::Write(video));
+    stream.Play(0);
+    const std::uint32_t length = static_cast<std::uint32_t>(video.frames[0].picture.size() + 12);
+    ASSERT_EQ(m_bytes.data() + 8 * 3 + 40 + 2 * length, stream.LoadFrame(2).picture);
+    stream.SetFrameRate(30);
+    m_sink.debug.clear();
+    for (int f : {2, 1, 2, 0, 2})
+    {
+        const SQvmFrame& frame = stream.LoadFrame(f);
+        EXPECT_EQ(m_bytes.data() + 8 * 3 + 40 + f * length, frame.picture) << f;
+        EXPECT_EQ(frame.picture + frame.pictureSize, frame.sound) << f;
+        stream.SetFrameRate(f % 2 ? 15 : 30);
+    }
+    EXPECT_EQ(std::string::npos, m_sink.debug.find("#Crashes Prevented")) << "no frame failed to be read";
+}
