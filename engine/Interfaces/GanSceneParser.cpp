@@ -9,9 +9,9 @@
 #include "Vector.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <cctype>
 #include <cstring>
 #include <string>
 

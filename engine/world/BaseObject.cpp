@@ -201,8 +201,7 @@ void CBaseObject::_RelinkObject(CTransformationNode* newParent)
         if (sibling != this && sibling->m_name == m_name)
         {
             auto* e = BaseObjectError(NGantrova::INVALIDPARAM, __LINE__);
-            e->InfoStream() << "Name: " << m_name << "is in this Node: " << newParent->m_name
-                            << "already in use !\n";
+            e->InfoStream() << "Name: " << m_name << "is in this Node: " << newParent->m_name << "already in use !\n";
             throw e;
         }
     Unlink();

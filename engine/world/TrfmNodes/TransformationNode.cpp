@@ -33,8 +33,18 @@ CTransformationNode::CTransformationNode(const CTransformationNode& source, CTra
     : CBaseObject(source, parent, name), m_pivot(source.m_pivot), m_local(source.m_local)
 {
     if (flags & 1)
-        for (const CBaseObject* object = source.m_firstObject; object; object = object->m_next)
-            object->Clone(this, nullptr, flags);
+        try
+        {
+            for (const CBaseObject* object = source.m_firstObject; object; object = object->m_next)
+                object->Clone(this, nullptr, flags);
+        }
+        catch (...)
+        {
+            // The destructor does not run for a node whose constructor fails.
+            while (m_firstObject)
+                delete m_firstObject;
+            throw;
+        }
     if ((m_flags & FLAG_DYNAMIC) && !NodeIsDynamic(parent))
         if (CWorldManager* world = CWorldManager::Current())
             world->_AddDynamicRoot(this);

@@ -1,5 +1,5 @@
-#include "WorldRoot.h"
 #include "Renderer3DFixture.h"
+#include "WorldRoot.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -61,8 +61,8 @@ namespace
 TEST_F(Renderer3DTest, RenderAllocatesNothingAfterTheFirstFrame)
 {
     for (int n = 0; n < 30; ++n)
-        Quad(NumberedName("Q", n).c_str(), float(n % 6) * 3 - 8, float(n / 6) * 3 - 6, 30 + float(n), n % 2 ? 0x80FFFFFF : 0xFFFFFFFF,
-             n % 2 == 0, n % 3);
+        Quad(NumberedName("Q", n).c_str(), float(n % 6) * 3 - 8, float(n / 6) * 3 - 6, 30 + float(n),
+             n % 2 ? 0x80FFFFFF : 0xFFFFFFFF, n % 2 == 0, n % 3);
     new CSceneLight("Light", SceneNode("L", m_world->WorldRoot(), 0, 0, 35), CVector(10, 10, 10, 0));
     new CSceneModifier("M", SceneNode("M", m_world->WorldRoot(), 0, 0, 35), CVector(10, 10, 10, 0));
     // A global modifier belongs to no world; a root of its own holds it.
