@@ -3,7 +3,7 @@
 #include "AABBTree.h"
 #include "Base3DObject.h"
 #include "GenericException.h"
-#include "NotBuiltYet.h"
+#include "ObjectCreator.h"
 #include "ScratchVector.h"
 #include "WorldRoot.h"
 
@@ -38,6 +38,7 @@ CWorldManager::CWorldManager()
     s_currentWorldManager.compare_exchange_strong(none, this);
     m_root = new CWorldRoot();
     m_tree = new CAABBTree();
+    RegisterEngineCreators(*this);
 }
 
 CWorldManager::~CWorldManager()

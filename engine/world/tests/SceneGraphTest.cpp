@@ -1,3 +1,4 @@
+#include "CreationRecords.h"
 #include "GanSceneParser.h"
 #include "GenericException.h"
 #include "TransformationNode.h"
@@ -463,6 +464,31 @@ TEST_F(SceneGraphTest, DeletingAndCreatingObjects)
     const SThrown clash = GraphThrown([&] { m_world->CreateObject("Flag", 999, nullptr); });
     EXPECT_EQ(unsigned(NGantrova::INVALIDPARAM), clash.id);
     EXPECT_EQ("Name: Flagis in this Node: WorldRootalready in use !\nWorldName: Flag\n", clash.info);
+}
+
+TEST_F(SceneGraphTest, NodesAreCreatedByTypeIdFromTheirRecord)
+{
+    const CMatrix4x3 pivot = GraphTranslation(0, 0, 4);
+    const CMatrix4x3 local = GraphScale(3);
+    NGantrova::SCreateTransformationNode record;
+    record.pivot = &pivot;
+    record.local = &local;
+    record.parent = m_root;
+    IBaseObject* made = m_world->CreateObject("Ship", NGantrova::RTTI_TRANSFORMATIONNODE, &record);
+    ASSERT_TRUE(made->WhoAreYou(NGantrova::RTTI_TRANSFORMATIONNODE));
+    auto* node = dynamic_cast<CTransformationNode*>(made);
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(m_root, node->_ParentNode());
+    EXPECT_EQ(4.0f, node->PivotTrfm().m[3][2]);
+    EXPECT_EQ(3.0f, node->LocalTrfm().m[1][1]);
+    EXPECT_EQ(made, m_world->FindObject("Ship", nullptr, NGantrova::RTTI_TRANSFORMATIONNODE));
+
+    record.parent = nullptr;
+    const SThrown orphan =
+        GraphThrown([&] { m_world->CreateObject("Boat", NGantrova::RTTI_TRANSFORMATIONNODE, &record); });
+    EXPECT_EQ(unsigned(NGantrova::NO_PARENT), orphan.id);
+    EXPECT_EQ("Object: Boat\nWorldName: Boat\n", orphan.info);
+    EXPECT_EQ(0u, Registered("Boat"));
 }
 
 TEST_F(SceneGraphTest, ExactAttributesAndNodesMatchWholeNames)
