@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ protected:
                                       "Frame0=1 0 0 0 0 10 10 0\nFrame1=1 0 0 0 0 10 10 0\n"
                                       "Frame2=1 0 0 0 0 10 10 0\n"
                                       "[ANIM3]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 0 0 0 0 10 10 0\n");
-        WriteFile("timers.ini", "[TIMER1]\nCount=2\nTimes=100 250\n[TIMER2]\nCount=3\nTimes=100 100 100\n");
+        WriteFile("timers.ini", "[TIMER1]\nCount=2\nTimes=100 250\n[TIMER2]\nCount=3\nTimes=100 200 300\n");
         m_names.SetTextureBaseName("scripts/pages.ini");
 
         SBitmapFontCells cells;
@@ -155,6 +156,52 @@ protected:
                     break;
                 }
         return kept;
+    }
+
+    // A string table image: the index of (id, offset, unused) words, then the texts without terminators.
+    void LoadTexts(const char* name, const std::vector<std::pair<std::int32_t, std::u16string>>& entries)
+    {
+        CByteWriter out;
+        std::uint32_t offset = static_cast<std::uint32_t>(entries.size() * 12);
+        for (const auto& [id, text] : entries)
+        {
+            out.I32(id);
+            out.U32(offset);
+            out.U32(0);
+            offset += static_cast<std::uint32_t>(text.size() * 2);
+        }
+        for (const auto& entry : entries)
+            for (char16_t c : entry.second)
+                out.U16(c);
+        ASSERT_TRUE(
+            m_application.LoadStringTableFromMemory(name, out.Data().data(), static_cast<std::uint32_t>(out.Size())));
+    }
+
+    // The text runs drawn (measuring left out): "x y colour" of the pen and the colour of each.
+    static std::vector<std::string> TextRuns(const std::vector<std::string>& calls)
+    {
+        std::vector<std::string> runs;
+        std::string pen;
+        std::string colour;
+        for (const std::string& call : calls)
+        {
+            if (call.rfind("Pen ", 0) == 0)
+                pen = call.substr(4);
+            else if (call.rfind("Color ", 0) == 0)
+                colour = call.substr(6);
+            else if (call.rfind("PrintW ", 0) == 0)
+            {
+                // byte order, flags, bounds wanted, length: a measuring print asks for the bounds.
+                const std::string tail = call.substr(call.rfind('"') + 2);
+                int order = 0;
+                int flags = 0;
+                int bounds = 0;
+                int length = 0;
+                if (std::sscanf(tail.c_str(), "%d %d %d %d", &order, &flags, &bounds, &length) == 4 && bounds == 0)
+                    runs.push_back(pen + " " + colour);
+            }
+        }
+        return runs;
     }
 
     CRecordingRenderer2D m_renderer;
