@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "EreignisListe.h"
 #include "Haendler.h"
 #include "Kontor.h"
 #include "Konvoi.h"
@@ -62,6 +63,9 @@ void CNPC::Reset()
     captiveCursor = 0;
     gossip.clear();
     gossip.shrink_to_fit();
+    currentGossip = {};
+    offeredNations = 0;
+    loopCursor = 0;
     ResetDeal();
 }
 
@@ -226,6 +230,11 @@ bool CNPC::HasCurrentTrader() const
     return currentTrader < World::GetHaendlerCount();
 }
 
+bool CNPC::HasPendingEvent() const
+{
+    return CEreignisListe::Get().GetEntry(pendingEvent) != nullptr;
+}
+
 bool CNPC::ShouldLeave() const
 {
     if (HasCurrentTrader() || (type != NPC_TYPE_CELEB && type != NPC_TYPE_MISSION && type != 4))
@@ -385,6 +394,10 @@ void CNPC::EndCelebration()
     boundTrader = 255;
     offerTaken = 0;
     ResetDeal();
+    // The line of a booked celebration would find no event now; the conversation ends here on every machine
+    // rather than when one machine's screen asks for the line.
+    if (dialogState == NPC_TOPIC_MSTATE_FEEDB)
+        dialogState = NPC_DIALOG_OVER;
     NPCChanged.emit(index);
 }
 
@@ -487,6 +500,8 @@ void CNPC::OnEndDate(std::uint16_t instance)
         event.words[0] = MissionEvent::KindEndDate;
         MissionHandler::Get().SendEvent(instance, event);
     }
+    if ((type == NPC_TYPE_CELEB || type == 4) && dialogState == NPC_TOPIC_MSTATE_FEEDB && !HasPendingEvent())
+        dialogState = NPC_DIALOG_OVER;
     if (ShouldLeave())
         World::RemoveNPC(index);
     else
