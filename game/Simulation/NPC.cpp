@@ -492,6 +492,8 @@ void CNPC::CompleteDeal(std::uint16_t argument)
 
 void CNPC::OnEndDate(std::uint16_t instance)
 {
+    // The mission's code may make new persons and move the table: after it the person is reached afresh.
+    const std::uint16_t me = index;
     offerTaken = 1;
     if (MissionHandler::Get().GetInstance(instance) != nullptr)
     {
@@ -500,10 +502,12 @@ void CNPC::OnEndDate(std::uint16_t instance)
         event.words[0] = MissionEvent::KindEndDate;
         MissionHandler::Get().SendEvent(instance, event);
     }
-    if ((type == NPC_TYPE_CELEB || type == 4) && dialogState == NPC_TOPIC_MSTATE_FEEDB && !HasPendingEvent())
-        dialogState = NPC_DIALOG_OVER;
-    if (ShouldLeave())
-        World::RemoveNPC(index);
+    CNPC& self = *World::GetNPC(me);
+    if ((self.type == NPC_TYPE_CELEB || self.type == 4) && self.dialogState == NPC_TOPIC_MSTATE_FEEDB &&
+        !self.HasPendingEvent())
+        self.dialogState = NPC_DIALOG_OVER;
+    if (self.ShouldLeave())
+        World::RemoveNPC(me);
     else
-        NPCChanged.emit(index);
+        NPCChanged.emit(me);
 }

@@ -94,6 +94,14 @@ void NpcTalkSend(std::uint16_t slot, std::uint32_t bits, std::initializer_list<s
     MissionHandler::Get().SendEvent(slot, event);
 }
 
+// The next state of the person at that index. The chooser may run mission code that makes new persons, which
+// can move the table, so the state is stored through the index afresh.
+void NpcTalkChoose(std::uint16_t person)
+{
+    const std::uint8_t next = World::GetNPC(person)->ChooseNextState();
+    World::GetNPC(person)->dialogState = next;
+}
+
 bool NpcTalkIsOver(std::uint8_t state)
 {
     return state == MSTATE_ACHIEVED || state == MSTATE_FAILED;
@@ -146,6 +154,7 @@ bool NpcTalkStartOne(const std::vector<const MissionProgram*>& candidates, std::
 
 void CNPC::Bind(std::uint8_t trader)
 {
+    const std::uint16_t me = index;
     const std::uint16_t traders = World::GetHaendlerCount();
     const bool free =
         (!HasCurrentTrader() || currentTrader == trader) && (boundTrader >= traders || boundTrader == trader);
@@ -157,52 +166,56 @@ void CNPC::Bind(std::uint8_t trader)
         dialogState = NPC_TOPIC_START;
         gossipPosition = 0;
         dialogMarks = 0;
-        NpcTalkEach(missionHead,
-                    [this, trader](std::uint16_t slot, MissionInstance&) {
-                        NpcTalkSend(slot, EVENT_NPC_TALK, {index, trader});
-                    });
         instanceCursor = MissionHandler::None;
         answerCount = 0;
         dialogEnds = 0;
-        dialogState = ChooseNextState();
+        NpcTalkEach(missionHead,
+                    [me, trader](std::uint16_t slot, MissionInstance&) {
+                        NpcTalkSend(slot, EVENT_NPC_TALK, {me, trader});
+                    });
+        NpcTalkChoose(me);
     }
-    NPCChanged.emit(index);
+    NPCChanged.emit(me);
 }
 
 void CNPC::Leave(std::uint8_t trader)
 {
     if (trader != currentTrader || !HasCurrentTrader())
         return;
-    CHaendler& h = *World::GetHaendler(trader);
+    const std::uint16_t me = index;
     MissionHandler& handler = MissionHandler::Get();
     if (type == NPC_TYPE_GOVERNOR)
     {
-        const auto detachFinished = [this, &handler](std::uint32_t mark)
+        const std::uint32_t marks = dialogMarks;
+        const auto detachFinished = [me, marks, &handler](std::uint32_t mark)
         {
-            return [this, &handler, mark](std::uint16_t slot, MissionInstance& instance)
+            return [me, marks, &handler, mark](std::uint16_t slot, MissionInstance& instance)
             {
-                if ((NpcTalkIsOver(instance.GetState()) && (dialogMarks & mark) != 0) || instance.IsExpired())
-                    handler.DetachFromNpc(slot, index);
+                if ((NpcTalkIsOver(instance.GetState()) && (marks & mark) != 0) || instance.IsExpired())
+                    handler.DetachFromNpc(slot, me);
             };
         };
         NpcTalkEach(missionHead, detachFinished(NpcTalkMarkFeedback));
         NpcTalkEach(handler.GetGlobalListHead(), detachFinished(NpcTalkMarkGlobalFeedback));
     }
-    captives.clear();
-    captiveCursor = 0;
-    gossip.clear();
-    currentGossip = {};
-    if (type == NPC_TYPE_DAUGHTER && h.spouse == index)
+    // A detached mission may have made new persons, and the table may have moved.
+    CNPC& self = *World::GetNPC(me);
+    CHaendler& h = *World::GetHaendler(trader);
+    self.captives.clear();
+    self.captiveCursor = 0;
+    self.gossip.clear();
+    self.currentGossip = {};
+    if (self.type == NPC_TYPE_DAUGHTER && h.spouse == me)
         h.StampTime();
-    else if (type == NPC_TYPE_GOVERNOR)
+    else if (self.type == NPC_TYPE_GOVERNOR)
     {
-        if (town < h.daysSinceVisit.size())
-            h.daysSinceVisit[town] = 0;
+        if (self.town < h.daysSinceVisit.size())
+            h.daysSinceVisit[self.town] = 0;
         h.eventFlags |= 4u;
     }
-    currentTrader = 255;
-    if (ShouldLeave())
-        World::RemoveNPC(index);
+    self.currentTrader = 255;
+    if (self.ShouldLeave())
+        World::RemoveNPC(me);
 }
 
 // ---- The lists a conversation prepares
@@ -362,9 +375,10 @@ std::uint8_t CNPC::ChooseNextState()
         if (first == nullptr)
             return NPC_DIALOG_OVER;
         const std::uint8_t state = first->GetState();
+        instanceCursor = missionHead;
+        // Sent last: the instance's code may move the person table.
         if (state >= MSTATE_RUNNING && state <= MSTATE_FAILED && first->GetTrader() == currentTrader)
             NpcTalkSend(missionHead, EVENT_NPC_FEEDBACK, {index});
-        instanceCursor = missionHead;
         return state != MSTATE_OFFERING ? NPC_TOPIC_MSTATE_FEEDB : NPC_TOPIC_MISSION;
     }
     if (type == NPC_TYPE_DAUGHTER)
@@ -424,8 +438,8 @@ std::uint8_t CNPC::ChooseNextState()
                 if (found != MissionHandler::None)
                 {
                     instanceCursor = found;
-                    NpcTalkSend(found, EVENT_NPC_FEEDBACK, {index});
                     dialogMarks |= NpcTalkMarkGlobalFeedback;
+                    NpcTalkSend(found, EVENT_NPC_FEEDBACK, {index});
                     return NPC_DIALOG_GLOBAL_FEEDB;
                 }
             }
@@ -441,8 +455,8 @@ std::uint8_t CNPC::ChooseNextState()
             if (found != MissionHandler::None)
             {
                 instanceCursor = found;
-                NpcTalkSend(found, EVENT_NPC_FEEDBACK, {index});
                 dialogMarks |= NpcTalkMarkFeedback;
+                NpcTalkSend(found, EVENT_NPC_FEEDBACK, {index});
                 return NPC_TOPIC_MSTATE_FEEDB;
             }
             if (h.homeNation == nation)
@@ -575,12 +589,15 @@ std::uint8_t CNPC::ChooseNextState()
 
 void CNPC::AnswerYes(std::uint32_t argument)
 {
+    // Mission code that the answer runs may make new persons and move the table: after it, the person is
+    // reached through its index again.
+    const std::uint16_t me = index;
     dialogEnds = 0;
     ++answerCount;
     if (!HasCurrentTrader())
     {
-        dialogState = ChooseNextState();
-        NPCChanged.emit(index);
+        NpcTalkChoose(me);
+        NPCChanged.emit(me);
         return;
     }
     const std::uint8_t trader = currentTrader;
@@ -657,21 +674,27 @@ void CNPC::AnswerYes(std::uint32_t argument)
             dialogState = NPC_DIALOG_OVER;
             break;
         }
-        if (handler.AnswerOffer(instanceCursor, trader, argument, 1))
         {
-            if (type != NPC_TYPE_GOVERNOR)
-                SetBoundTraderIfUnset(trader);
-            if (leavesWhenTaken != 0)
-                offerTaken = 1;
-            dialogState = NPC_TOPIC_MISSION_FEEDB;
-            const MissionInstance* taken = handler.GetInstance(instanceCursor);
-            if (taken == nullptr || taken->GetState() != MSTATE_RUNNING)
-                dialogMarks |= NpcTalkMarkFeedback;
-        }
-        else
-        {
-            instanceCursor = NpcTalkNext(instanceCursor);
-            choose = true;
+            const std::uint16_t slot = instanceCursor;
+            const std::uint16_t following = NpcTalkNext(slot);
+            const bool accepted = handler.AnswerOffer(slot, trader, argument, 1);
+            CNPC& self = *World::GetNPC(me);
+            if (accepted)
+            {
+                if (self.type != NPC_TYPE_GOVERNOR)
+                    self.SetBoundTraderIfUnset(trader);
+                if (self.leavesWhenTaken != 0)
+                    self.offerTaken = 1;
+                self.dialogState = NPC_TOPIC_MISSION_FEEDB;
+                const MissionInstance* taken = handler.GetInstance(slot);
+                if (taken == nullptr || taken->GetState() != MSTATE_RUNNING)
+                    self.dialogMarks |= NpcTalkMarkFeedback;
+            }
+            else
+            {
+                self.instanceCursor = following;
+                choose = true;
+            }
         }
         break;
     case NPC_TOPIC_MISSION_FEEDB:
@@ -708,16 +731,21 @@ void CNPC::AnswerYes(std::uint32_t argument)
     }
     case NPC_TOPIC_MSTATE_FEEDB:
     case NPC_DIALOG_GLOBAL_FEEDB:
-        NpcTalkSend(instanceCursor, EVENT_NPC_TOPIC_PCR, {index, trader, 1, argument});
-        if (type == NPC_TYPE_GOVERNOR)
-            instanceCursor = NpcTalkNext(instanceCursor);
+    {
+        const std::uint16_t slot = instanceCursor;
+        NpcTalkSend(slot, EVENT_NPC_TOPIC_PCR, {me, trader, 1, argument});
+        CNPC& self = *World::GetNPC(me);
+        if (self.type == NPC_TYPE_GOVERNOR)
+            self.instanceCursor = NpcTalkNext(slot);
         break;
+    }
     case NPC_TOPIC_END:
-        NpcTalkSend(missionHead, EVENT_NPC_TOPIC_PCR, {index, trader, 1, argument});
+        NpcTalkSend(missionHead, EVENT_NPC_TOPIC_PCR, {me, trader, 1, argument});
         break;
     case NPC_DIALOG_MARRIAGE:
+        // The bride is a new person of the table.
         World::Marry(trader, town, 0);
-        dialogState = NPC_DIALOG_MARRIED;
+        World::GetNPC(me)->dialogState = NPC_DIALOG_MARRIED;
         choose = false;
         break;
     case NPC_DIALOG_GLOBAL_MISSION:
@@ -727,19 +755,20 @@ void CNPC::AnswerYes(std::uint32_t argument)
         else
         {
             handler.AnswerOffer(instanceCursor, trader, argument, 1);
-            dialogState = NPC_DIALOG_GLOBAL_ACCEPTED;
+            World::GetNPC(me)->dialogState = NPC_DIALOG_GLOBAL_ACCEPTED;
         }
         break;
     default:
         break;
     }
     if (choose)
-        dialogState = ChooseNextState();
-    NPCChanged.emit(index);
+        NpcTalkChoose(me);
+    NPCChanged.emit(me);
 }
 
 void CNPC::AnswerNo()
 {
+    const std::uint16_t me = index;
     dialogEnds = 0;
     ++answerCount;
     switch (dialogState)
@@ -757,9 +786,12 @@ void CNPC::AnswerNo()
         break;
     case NPC_TOPIC_MSTATE_FEEDB:
     case NPC_DIALOG_GLOBAL_FEEDB:
-        NpcTalkSend(instanceCursor, EVENT_NPC_TOPIC_PCR, {index, currentTrader, 0, 0});
-        instanceCursor = NpcTalkNext(instanceCursor);
+    {
+        const std::uint16_t slot = instanceCursor;
+        NpcTalkSend(slot, EVENT_NPC_TOPIC_PCR, {me, currentTrader, 0, 0});
+        World::GetNPC(me)->instanceCursor = NpcTalkNext(slot);
         break;
+    }
     case NPC_DIALOG_MARRIAGE:
         if (CHaendler* h = World::GetHaendler(currentTrader);
             h != nullptr && h->GetStatistics() != nullptr && town < h->GetStatistics()->courtshipTime.size())
@@ -768,8 +800,8 @@ void CNPC::AnswerNo()
     default:
         break;
     }
-    dialogState = ChooseNextState();
-    NPCChanged.emit(index);
+    NpcTalkChoose(me);
+    NPCChanged.emit(me);
 }
 
 // ---- Celebrations
@@ -839,6 +871,11 @@ bool CNPC::PrepareGovernorOffers(std::uint8_t trader)
     CHaendler* h = World::GetHaendler(trader);
     if (type != NPC_TYPE_GOVERNOR || h == nullptr)
         return false;
+    // Starting or detaching a mission runs its code, which may make persons and move the table: from here on the
+    // person's fields are copies.
+    const std::uint16_t me = index;
+    const std::uint8_t home = town;
+    const std::uint8_t ofNation = nation;
     MissionHandler& handler = MissionHandler::Get();
     bool hasOffer = false;
     const std::uint16_t own =
@@ -846,20 +883,20 @@ bool CNPC::PrepareGovernorOffers(std::uint8_t trader)
     if (const MissionInstance* instance = handler.GetInstance(own))
     {
         if (instance->GetState() == MSTATE_OFFERING && instance->IsExpired())
-            handler.DetachFromNpc(own, index);
+            handler.DetachFromNpc(own, me);
         else if (instance->GetState() == MSTATE_OFFERING || instance->GetState() == MSTATE_RUNNING)
             hasOffer = true;
     }
     bool started = false;
-    if (h->GetReputationLevelInTown(town) >= 2 && !hasOffer)
-        started = NpcTalkStartOne(NpcTalkCandidates(2, index, trader), index, trader);
-    if (h->homeNation != nation)
+    if (h->GetReputationLevelInTown(home) >= 2 && !hasOffer)
+        started = NpcTalkStartOne(NpcTalkCandidates(2, me, trader), me, trader);
+    if (h->homeNation != ofNation)
         return started;
     NpcTalkEach(handler.GetGlobalListHead(),
-                [this, &handler](std::uint16_t slot, MissionInstance& instance)
+                [me, &handler](std::uint16_t slot, MissionInstance& instance)
                 {
                     if (instance.IsExpired())
-                        handler.DetachFromNpc(slot, index);
+                        handler.DetachFromNpc(slot, me);
                 });
     const std::uint16_t open =
         NpcTalkFind(handler.GetGlobalListHead(), [](const MissionInstance& i)
@@ -867,8 +904,8 @@ bool CNPC::PrepareGovernorOffers(std::uint8_t trader)
     if (open != MissionHandler::None)
         return started;
     if (h->GetPromotionShortfallA() > 0)
-        started = NpcTalkStartOne(NpcTalkCandidates(4, index, trader), index, trader) || started;
+        started = NpcTalkStartOne(NpcTalkCandidates(4, me, trader), me, trader) || started;
     else if (h->GetPromotionShortfallB() > 0)
-        started = NpcTalkStartOne(NpcTalkCandidates(5, index, trader), index, trader) || started;
+        started = NpcTalkStartOne(NpcTalkCandidates(5, me, trader), me, trader) || started;
     return started;
 }
