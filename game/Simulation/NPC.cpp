@@ -502,7 +502,8 @@ void CNPC::OnEndDate(std::uint16_t instance)
         event.words[0] = MissionEvent::KindEndDate;
         MissionHandler::Get().SendEvent(instance, event);
     }
-    CNPC& self = *World::GetNPC(me);
+    CNPC* found = World::GetNPC(me);
+    CNPC& self = found != nullptr ? *found : *this;
     if ((self.type == NPC_TYPE_CELEB || self.type == 4) && self.dialogState == NPC_TOPIC_MSTATE_FEEDB &&
         !self.HasPendingEvent())
         self.dialogState = NPC_DIALOG_OVER;

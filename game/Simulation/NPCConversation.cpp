@@ -96,10 +96,18 @@ void NpcTalkSend(std::uint16_t slot, std::uint32_t bits, std::initializer_list<s
 
 // The next state of the person at that index. The chooser may run mission code that makes new persons, which
 // can move the table, so the state is stored through the index afresh.
-void NpcTalkChoose(std::uint16_t person)
+// The person's record after mission code ran: in the table by its index, or the record itself when it is none
+// of the table's.
+CNPC& NpcTalkSelf(CNPC& record, std::uint16_t person)
 {
-    const std::uint8_t next = World::GetNPC(person)->ChooseNextState();
-    World::GetNPC(person)->dialogState = next;
+    CNPC* found = World::GetNPC(person);
+    return found != nullptr ? *found : record;
+}
+
+void NpcTalkChoose(CNPC& record, std::uint16_t person)
+{
+    const std::uint8_t next = NpcTalkSelf(record, person).ChooseNextState();
+    NpcTalkSelf(record, person).dialogState = next;
 }
 
 bool NpcTalkIsOver(std::uint8_t state)
@@ -173,7 +181,7 @@ void CNPC::Bind(std::uint8_t trader)
                     [me, trader](std::uint16_t slot, MissionInstance&) {
                         NpcTalkSend(slot, EVENT_NPC_TALK, {me, trader});
                     });
-        NpcTalkChoose(me);
+        NpcTalkChoose(*this, me);
     }
     NPCChanged.emit(me);
 }
@@ -199,7 +207,7 @@ void CNPC::Leave(std::uint8_t trader)
         NpcTalkEach(handler.GetGlobalListHead(), detachFinished(NpcTalkMarkGlobalFeedback));
     }
     // A detached mission may have made new persons, and the table may have moved.
-    CNPC& self = *World::GetNPC(me);
+    CNPC& self = NpcTalkSelf(*this, me);
     CHaendler& h = *World::GetHaendler(trader);
     self.captives.clear();
     self.captiveCursor = 0;
@@ -596,7 +604,7 @@ void CNPC::AnswerYes(std::uint32_t argument)
     ++answerCount;
     if (!HasCurrentTrader())
     {
-        NpcTalkChoose(me);
+        NpcTalkChoose(*this, me);
         NPCChanged.emit(me);
         return;
     }
@@ -678,7 +686,7 @@ void CNPC::AnswerYes(std::uint32_t argument)
             const std::uint16_t slot = instanceCursor;
             const std::uint16_t following = NpcTalkNext(slot);
             const bool accepted = handler.AnswerOffer(slot, trader, argument, 1);
-            CNPC& self = *World::GetNPC(me);
+            CNPC& self = NpcTalkSelf(*this, me);
             if (accepted)
             {
                 if (self.type != NPC_TYPE_GOVERNOR)
@@ -734,7 +742,7 @@ void CNPC::AnswerYes(std::uint32_t argument)
     {
         const std::uint16_t slot = instanceCursor;
         NpcTalkSend(slot, EVENT_NPC_TOPIC_PCR, {me, trader, 1, argument});
-        CNPC& self = *World::GetNPC(me);
+        CNPC& self = NpcTalkSelf(*this, me);
         if (self.type == NPC_TYPE_GOVERNOR)
             self.instanceCursor = NpcTalkNext(slot);
         break;
@@ -745,7 +753,7 @@ void CNPC::AnswerYes(std::uint32_t argument)
     case NPC_DIALOG_MARRIAGE:
         // The bride is a new person of the table.
         World::Marry(trader, town, 0);
-        World::GetNPC(me)->dialogState = NPC_DIALOG_MARRIED;
+        NpcTalkSelf(*this, me).dialogState = NPC_DIALOG_MARRIED;
         choose = false;
         break;
     case NPC_DIALOG_GLOBAL_MISSION:
@@ -755,14 +763,14 @@ void CNPC::AnswerYes(std::uint32_t argument)
         else
         {
             handler.AnswerOffer(instanceCursor, trader, argument, 1);
-            World::GetNPC(me)->dialogState = NPC_DIALOG_GLOBAL_ACCEPTED;
+            NpcTalkSelf(*this, me).dialogState = NPC_DIALOG_GLOBAL_ACCEPTED;
         }
         break;
     default:
         break;
     }
     if (choose)
-        NpcTalkChoose(me);
+        NpcTalkChoose(*this, me);
     NPCChanged.emit(me);
 }
 
@@ -789,7 +797,7 @@ void CNPC::AnswerNo()
     {
         const std::uint16_t slot = instanceCursor;
         NpcTalkSend(slot, EVENT_NPC_TOPIC_PCR, {me, currentTrader, 0, 0});
-        World::GetNPC(me)->instanceCursor = NpcTalkNext(slot);
+        NpcTalkSelf(*this, me).instanceCursor = NpcTalkNext(slot);
         break;
     }
     case NPC_DIALOG_MARRIAGE:
@@ -800,7 +808,7 @@ void CNPC::AnswerNo()
     default:
         break;
     }
-    NpcTalkChoose(me);
+    NpcTalkChoose(*this, me);
     NPCChanged.emit(me);
 }
 

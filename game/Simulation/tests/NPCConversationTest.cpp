@@ -20,6 +20,7 @@
 #include "NpcCommands.h"
 #include "PromotionThresholds.h"
 #include "RecordingNetGame.h"
+#include "Seamarker.h"
 #include "SimRandom.h"
 #include "TextFormatting.h"
 #include "TradeWorld.h"
@@ -565,6 +566,186 @@ TEST_F(ConversationTest, ADeclinedMarriageIsRememberedAndAcceptedOneMarries)
     EXPECT_FALSE(World::GetHaendler(0)->CanCourtDaughter(0));
 }
 
+TEST_F(ConversationTest, TheGossipOfAPirateMovesItsMarkerToTheTrader)
+{
+    MakeWorld();
+    World::SetGameTime(1000);
+    World::SetUPReportCount(World::UPReportCount);
+    CKonvoi& pirate = TradeWorld::AddConvoy(255, 255, {0}, CONVOY_UNIQUE_PIRATE);
+    CUPReport& report = *World::GetUPReportRecord(4);
+    report.state = 4;
+    report.konvoi = pirate.index;
+    const std::uint16_t old = World::AddSeamarker();
+    World::GetSeamarker(old)->kind = 1;
+    World::GetSeamarker(old)->hideout = 4;
+    CNPC& daughter = AddPerson(NPC_TYPE_DAUGHTER);
+    daughter.Bind(0);
+    daughter.gossip = {{NPC_TOPIC_INFO_PIRATE, 4}};
+    daughter.gossipPosition = 0;
+    daughter.AnswerYes(0);
+    ASSERT_EQ(daughter.dialogState, NPC_TOPIC_INFO_PIRATE);
+    std::u16string line;
+    EXPECT_EQ(daughter.GetDialogLine(line), 1);
+    EXPECT_EQ(line, u"T6348(" + NameOf(4, 4) + u"," + NameOf(5, World::NearestTownToConvoy(pirate.index)) + u")");
+    daughter.AnswerYes(0);
+    EXPECT_EQ(daughter.dialogState, NPC_TOPIC_NOTHING);
+    std::vector<const CSeamarker*> kindOne;
+    for (std::uint16_t m = 0; m < World::GetSeamarkerTableSize(); ++m)
+    {
+        const CSeamarker* k = World::GetSeamarker(m);
+        if (k != nullptr && k->kind == 1)
+            kindOne.push_back(k);
+    }
+    std::vector<std::uint16_t> chain;
+    for (std::uint16_t m = World::GetSeamarkerUsedChain(); m != 65535 && chain.size() <= 300;
+         m = World::GetSeamarker(m)->nextMarker)
+    {
+        ASSERT_LT(m, World::GetSeamarkerTableSize());
+        chain.push_back(m);
+    }
+    EXPECT_EQ(chain, std::vector<std::uint16_t>{0});
+    ASSERT_EQ(kindOne.size(), 1u) << "the old marker is gone, one new one placed";
+    EXPECT_EQ(kindOne[0]->hideout, 4);
+    EXPECT_EQ(kindOne[0]->expiry, 1000u + 5120u);
+    EXPECT_EQ(kindOne[0]->discovererCount, 1);
+    EXPECT_EQ(kindOne[0]->discoverers[0], 0);
+
+    // With every marker slot taken the gossip of a pirate without a marker places none, and the conversation
+    // goes on.
+    const std::uint16_t placed = kindOne[0]->id;
+    kindOne.clear(); // growing the pool makes new marker objects
+    while (World::AddSeamarker() != 65535)
+    {
+    }
+    const std::uint16_t used = World::GetSeamarkerUsedChain();
+    daughter.gossip = {{NPC_TOPIC_INFO_PIRATE, 5}};
+    daughter.gossipPosition = 1;
+    daughter.currentGossip = daughter.gossip[0];
+    daughter.dialogState = NPC_TOPIC_INFO_PIRATE;
+    daughter.AnswerYes(0);
+    EXPECT_EQ(daughter.dialogState, NPC_TOPIC_NOTHING);
+    EXPECT_EQ(World::GetSeamarkerUsedChain(), used);
+    EXPECT_EQ(World::GetSeamarker(placed)->hideout, 4);
+    EXPECT_EQ(World::GetSeamarker(placed)->kind, 1);
+}
+
+TEST_F(ConversationTest, FeedbackAnswersReachTheInstanceAndMoveTheCursor)
+{
+    MakeWorld();
+    CNPC& governor = AddPerson(NPC_TYPE_GOVERNOR);
+    const std::uint16_t second = Offer(governor.index, 44, 2, 0);
+    const std::uint16_t first = Offer(governor.index, 45, 2, 0);
+    handler.GetInstance(first)->SetVariable(0, MSTATE_RUNNING);
+    handler.GetInstance(second)->SetVariable(0, MSTATE_FAILED);
+    governor.Bind(0);
+    governor.AnswerYes(0);
+    ASSERT_EQ(governor.dialogState, NPC_TOPIC_MSTATE_FEEDB);
+    ASSERT_EQ(governor.instanceCursor, first);
+    handler.sent.clear();
+    governor.AnswerYes(77);
+    ASSERT_GE(handler.sent.size(), 1u);
+    const MissionEvent& e = handler.sent[0].second;
+    EXPECT_EQ(handler.sent[0].first, first);
+    EXPECT_EQ(e.words[0], MissionEvent::KindWorldEvent);
+    EXPECT_EQ(e.words[1], EVENT_NPC_TOPIC_PCR);
+    EXPECT_EQ(e.words[2], governor.index);
+    EXPECT_EQ(e.words[3], 0u);
+    EXPECT_EQ(e.words[4], 1u);
+    EXPECT_EQ(e.words[5], 77u);
+    EXPECT_EQ(governor.dialogState, NPC_TOPIC_MSTATE_FEEDB) << "the second finished mission";
+    EXPECT_EQ(governor.instanceCursor, second);
+    handler.sent.clear();
+    governor.AnswerNo();
+    ASSERT_GE(handler.sent.size(), 1u);
+    EXPECT_EQ(handler.sent[0].first, second);
+    EXPECT_EQ(handler.sent[0].second.words[4], 0u);
+    EXPECT_EQ(governor.dialogState, NPC_TOPIC_NOTHING);
+}
+
+TEST_F(ConversationTest, AMissionPersonsConversationEndsAfterTheAcceptedOffer)
+{
+    MakeWorld();
+    CNPC& mission = AddPerson(NPC_TYPE_MISSION);
+    mission.leavesWhenTaken = 1;
+    const std::uint16_t slot = Offer(mission.index, 46, 1);
+    ASSERT_EQ(mission.missionHead, slot);
+    mission.Bind(0);
+    EXPECT_EQ(mission.dialogState, NPC_TOPIC_MISSION);
+    mission.AnswerYes(3);
+    EXPECT_EQ(mission.dialogState, NPC_TOPIC_MISSION_FEEDB);
+    EXPECT_EQ(mission.boundTrader, 0);
+    EXPECT_EQ(mission.offerTaken, 1);
+    mission.AnswerYes(0);
+    EXPECT_EQ(mission.dialogState, NPC_DIALOG_OVER);
+    // A new conversation hears of the running mission (had the person left with the offer taken, it would be
+    // gone from the world).
+    mission.leavesWhenTaken = 0;
+    mission.Leave(0);
+    handler.sent.clear();
+    mission.Bind(0);
+    EXPECT_EQ(mission.dialogState, NPC_TOPIC_MSTATE_FEEDB);
+    ASSERT_EQ(handler.sent.size(), 2u);
+    EXPECT_EQ(handler.sent[0].second.words[1], EVENT_NPC_TALK);
+    EXPECT_EQ(handler.sent[1].second.words[1], EVENT_NPC_FEEDBACK);
+}
+
+TEST_F(ConversationTest, AGlobalOfferIsAcceptedFromTheGovernorOfTheHomeNation)
+{
+    MakeWorld();
+    World::GetHaendler(0)->homeNation = 1;
+    World::GetHaendler(0)->rankPoints = FixedPoint16::FromInt(40);
+    for (auto& r : World::GetHaendler(0)->reputation)
+        r = FixedPoint16::FromInt(25); // level 1 at rank 1: the global offers come first
+    CNPC& governor = AddPerson(NPC_TYPE_GOVERNOR);
+    const std::uint16_t slot = Offer(governor.index, 47, 4);
+    ASSERT_EQ(handler.GetGlobalListHead(), slot);
+    governor.Bind(0);
+    governor.dialogEnds = 1;
+    governor.dialogState = NPC_DIALOG_MARRIAGE; // past the reputation offer
+    governor.dialogState = governor.ChooseNextState();
+    ASSERT_EQ(governor.dialogState, NPC_DIALOG_GLOBAL_MISSION);
+    EXPECT_EQ(governor.instanceCursor, slot);
+    governor.AnswerYes(0);
+    EXPECT_EQ(governor.dialogState, NPC_DIALOG_GLOBAL_ACCEPTED);
+    EXPECT_EQ(handler.GetInstance(slot)->GetState(), MSTATE_RUNNING);
+}
+
+TEST_F(ConversationTest, AMarriageThatGrowsThePersonTableStillEndsMarried)
+{
+    MakeWorld(45);
+    CNPC* governor = &AddPerson(NPC_TYPE_GOVERNOR);
+    const std::uint16_t index = governor->index;
+    while (World::GetNPCFreeHead() < World::GetNPCTableSize())
+        World::AddNPC();
+    governor->Bind(0);
+    governor->dialogState = NPC_DIALOG_MARRIAGE;
+    const std::uint16_t size = World::GetNPCTableSize();
+    governor->AnswerYes(0);
+    ASSERT_GT(World::GetNPCTableSize(), size) << "the bride needed a new block of the table";
+    EXPECT_EQ(World::GetNPC(index)->dialogState, NPC_DIALOG_MARRIED);
+    EXPECT_NE(World::GetHaendler(0)->spouse, 65535);
+}
+
+TEST_F(ConversationTest, TheMarriageIsProposedOnlyWhenTheTraderMayCourt)
+{
+    MakeWorld(45);
+    CHaendler& h = *World::GetHaendler(0);
+    CNPC& governor = AddPerson(NPC_TYPE_GOVERNOR);
+    for (bool may : {false, true})
+    {
+        SCOPED_TRACE(may);
+        h.GetStatistics()->score = may ? 1000000 : 0;
+        World::SetGameTime(may ? 50000000u : 0u);
+        governor.Bind(0);
+        governor.dialogEnds = 1;
+        governor.dialogState = NPC_TOPIC_NEW_NATION_REP;
+        const std::uint8_t next = governor.ChooseNextState();
+        EXPECT_EQ(h.CanCourtDaughter(0), may);
+        EXPECT_EQ(next == NPC_DIALOG_MARRIAGE, may);
+        governor.Leave(0);
+    }
+}
+
 // ---- Lines
 
 TEST_F(ConversationTest, LinesForOtherTradersAndTheLateComer)
@@ -702,6 +883,54 @@ TEST_F(ConversationTest, AnEndedCelebrationEndsTheConversationOnEveryMachineWith
     EXPECT_EQ(celebrity.dialogState, NPC_TOPIC_MSTATE_FEEDB);
     celebrity.EndCelebration();
     EXPECT_EQ(celebrity.dialogState, NPC_DIALOG_OVER);
+}
+
+// The celebration's end comes as a world event on every machine; only one machine's screen asks for the line.
+TEST_F(ConversationTest, TwoMachinesReachTheEndOfAnEndedCelebrationAlike)
+{
+    std::uint8_t states[2] = {0, 0};
+    std::vector<std::uint8_t> saves[2];
+    for (int machine = 0; machine < 2; ++machine)
+    {
+        TearDown();
+        SetUp();
+        MakeWorld(35, 10000);
+        World::SetGameTime(200 * 512);
+        CNPC& celebrity = AddPerson(NPC_TYPE_CELEB);
+        const auto run = [&](CommandType type, std::uint8_t shownState)
+        {
+            CommandRecord r;
+            r.Reset();
+            r.type = type;
+            r.SetU16(4, celebrity.index);
+            r.SetU8(6, 0);
+            r.SetU8(7, shownState);
+            table.Execute(r);
+            if (machine == 0)
+            {
+                std::u16string line;
+                celebrity.GetDialogLine(line);
+            }
+        };
+        run(CmdNpcAttach, 0);
+        run(CmdNpcAnswer, NPC_TOPIC_MISSION);
+        ASSERT_EQ(celebrity.dialogState, NPC_TOPIC_MSTATE_FEEDB);
+        celebrity.EndCelebration();
+        if (machine == 0)
+        {
+            std::u16string line;
+            celebrity.GetDialogLine(line);
+        }
+        states[machine] = celebrity.dialogState;
+        run(CmdNpcContinue, NPC_DIALOG_OVER);
+        run(CmdNpcRelease, 0);
+        CByteWriter out;
+        World::Save(out);
+        saves[machine] = out.Take();
+    }
+    EXPECT_EQ(states[0], NPC_DIALOG_OVER);
+    EXPECT_EQ(states[1], NPC_DIALOG_OVER);
+    EXPECT_EQ(saves[0], saves[1]);
 }
 
 TEST_F(ConversationTest, ASecondAnswerQueuedInOneStateChangesThePersonOnce)
