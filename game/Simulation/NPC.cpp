@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "Ereignis.h"
 #include "EreignisListe.h"
 #include "Haendler.h"
 #include "Kontor.h"
@@ -232,7 +233,9 @@ bool CNPC::HasCurrentTrader() const
 
 bool CNPC::HasPendingEvent() const
 {
-    return CEreignisListe::Get().GetEntry(pendingEvent) != nullptr;
+    // A dispatched entry goes back to the pool as type none, even where no one cleared the person's index.
+    const CEreignis* entry = CEreignisListe::Get().GetEntry(pendingEvent);
+    return entry != nullptr && entry->type != EREIGNIS_NONE;
 }
 
 bool CNPC::ShouldLeave() const

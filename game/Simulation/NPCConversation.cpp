@@ -866,7 +866,7 @@ std::uint32_t CNPC::GetDate() const
 {
     if (NpcTalkIsCelebrity(*this))
     {
-        const CEreignis* pending = CEreignisListe::Get().GetEntry(pendingEvent);
+        const CEreignis* pending = HasPendingEvent() ? CEreignisListe::Get().GetEntry(pendingEvent) : nullptr;
         return pending != nullptr ? pending->due - NpcTalkCelebrationLead : 0;
     }
     return type == NPC_TYPE_MISSION ? endDate : 0;

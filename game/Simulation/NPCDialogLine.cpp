@@ -79,7 +79,7 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
     namespace L = NDialogLinePieces;
     using NTextTable::Format;
     const std::uint32_t local = GetNetGame().GetLocalTraderIndex();
-    const CEreignis* pending = CEreignisListe::Get().GetEntry(pendingEvent);
+    const CEreignis* pending = HasPendingEvent() ? CEreignisListe::Get().GetEntry(pendingEvent) : nullptr;
     if (currentTrader != local)
     {
         if (const CHaendler* other = World::GetHaendler(currentTrader); other != nullptr && HasCurrentTrader())

@@ -875,8 +875,8 @@ TEST_F(ConversationTest, AnEndedCelebrationEndsTheConversationOnEveryMachineWith
     celebrity.Bind(0);
     celebrity.AnswerYes(0);
     ASSERT_EQ(celebrity.dialogState, NPC_TOPIC_MSTATE_FEEDB);
-    // The line asked for after the event's entry went: nothing said, nothing changed.
-    celebrity.pendingEvent = CEreignisListe::Get().GetPoolSize();
+    // The line asked for after the event's entry went back to the pool: nothing said, nothing changed.
+    CEreignisListe::Get().Remove(celebrity.pendingEvent);
     std::u16string line = u"kept";
     EXPECT_EQ(celebrity.GetDialogLine(line), 0);
     EXPECT_EQ(line, u"kept");
