@@ -52,11 +52,6 @@ std::string Narrow(const std::u16string& s)
     return std::string(s.begin(), s.end());
 }
 
-std::u16string Wide(const std::string& s)
-{
-    return std::u16string(s.begin(), s.end());
-}
-
 std::u16string NameOf(std::uint32_t kind, std::uint32_t number)
 {
     std::u16string name;
@@ -315,31 +310,51 @@ TEST_F(ConversationTest, TheLetterOfMarqueIsOfferedAgainstTheFirstNationThatQual
 
 TEST_F(ConversationTest, PromotionStatesFollowBit9OfTheDay)
 {
-    MakeWorld(35);
+    MakeWorld(45);
     CHaendler& h = *World::GetHaendler(0);
     h.homeNation = 1;
+    h.rankPoints = FixedPoint16::FromInt(40); // rank 1
+    ASSERT_EQ(h.GetRank(), 1);
+    ASSERT_TRUE(GetPromotionThresholdA(2) > 0 || GetPromotionThresholdB(2) > 0);
     CNPC& governor = AddPerson(NPC_TYPE_GOVERNOR);
-    const bool thresholdAhead =
-        GetPromotionThresholdA(h.GetRank() + 1u) > 0 || GetPromotionThresholdB(h.GetRank() + 1u) > 0;
-    const bool shortNow = h.GetPromotionShortfallA() > 0 || h.GetPromotionShortfallB() > 0;
-    World::SetGameTime(0);
-    governor.Bind(0);
-    governor.AnswerYes(0);
-    if (!shortNow && thresholdAhead)
-        EXPECT_EQ(governor.dialogState, NPC_DIALOG_PROMOTION);
-    governor.Leave(0);
-    // Level 1 and a quota still short: on days with bit 9 the missing requirements are told.
-    for (auto& r : h.reputation)
-        r = FixedPoint16::FromInt(25);
-    h.GetStatistics()->promotionA.fill(0);
-    h.GetStatistics()->promotionB.fill(0);
-    World::SetGameTime(512);
-    governor.Bind(0);
-    governor.AnswerYes(0);
-    if (h.GetPromotionShortfallA() > 0 || h.GetPromotionShortfallB() > 0)
-        EXPECT_EQ(governor.dialogState, NPC_DIALOG_PROMOTION_MISSING);
-    else
-        EXPECT_NE(governor.dialogState, NPC_DIALOG_PROMOTION_MISSING);
+    struct Case
+    {
+        GameTime now;
+        std::int32_t reputation;
+        std::uint8_t counters; // of every rank level
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {0, 45, 255, NPC_DIALOG_PROMOTION},         // requirements met, level 3, a day without bit 9
+        {512, 25, 0, NPC_DIALOG_PROMOTION_MISSING}, // level 1, quotas short, a day with bit 9
+        {512, 45, 255, NPC_TOPIC_NOTHING},          // nothing short on a day with bit 9: no promotion line
+        {0, 25, 0, NPC_TOPIC_NOTHING},              // short on a day without bit 9: neither
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.now + c.reputation + c.counters);
+        World::SetGameTime(c.now);
+        for (auto& r : h.reputation)
+            r = FixedPoint16::FromInt(c.reputation);
+        h.GetStatistics()->promotionA.fill(c.counters);
+        h.GetStatistics()->promotionB.fill(c.counters);
+        if (c.counters == 0)
+        {
+            ASSERT_GT(h.GetPromotionShortfallA() + h.GetPromotionShortfallB(), 0u);
+        }
+        governor.Bind(0);
+        governor.AnswerYes(0);
+        if (c.expected == NPC_TOPIC_NOTHING)
+        {
+            EXPECT_NE(governor.dialogState, NPC_DIALOG_PROMOTION);
+            EXPECT_NE(governor.dialogState, NPC_DIALOG_PROMOTION_MISSING);
+        }
+        else
+        {
+            EXPECT_EQ(governor.dialogState, c.expected);
+        }
+        governor.Leave(0);
+    }
 }
 
 TEST_F(ConversationTest, AStateOutsideTheTableEndsTheConversation)
@@ -392,9 +407,13 @@ TEST_F(ConversationTest, ADaughtersGossipHoldsAtMostThreeToldTopicsInTheirOrder)
         for (const SGossipEntry& e : daughter.gossip)
         {
             if (e.topic == NPC_TOPIC_INFO_PIRATE)
+            {
                 EXPECT_EQ(e.value, 4u);
+            }
             if (e.topic == NPC_TOPIC_INFO_RECESSION)
+            {
                 EXPECT_EQ(e.value, 0u);
+            }
         }
         daughter.AnswerYes(0);
         EXPECT_EQ(daughter.dialogState, daughter.gossip[0].topic);
