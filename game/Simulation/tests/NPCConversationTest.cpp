@@ -231,6 +231,16 @@ TEST_F(ConversationTest, TheRansomOfACaptiveStaysOneWithinA256TickSpan)
     reference.Seed(5u * 256u | 1u);
     EXPECT_EQ(first, static_cast<std::int32_t>((reference.Next() % 11 + 10) * 1000));
 
+    // No: the cursor passes the only captive and the reputation is next.
+    governor.Bind(0);
+    governor.AnswerYes(0);
+    ASSERT_EQ(governor.dialogState, NPC_TOPIC_CAPTIVE);
+    governor.AnswerNo();
+    EXPECT_EQ(governor.captiveCursor, 1);
+    EXPECT_NE(governor.dialogState, NPC_TOPIC_CAPTIVE);
+    EXPECT_EQ(convoy.firstCaptive, c) << "a refused ransom frees nobody";
+    governor.Leave(0);
+
     // Yes: the ransom is paid, the captive goes and his log-book entry with him.
     CNachricht taken;
     taken.type = 15;
@@ -1096,6 +1106,36 @@ TEST_F(ConversationTest, ABoundHandleQueuesTheConversationAndReads)
     EXPECT_EQ(net.sent[0].GetU8(6), 0);
     RunQueued();
     EXPECT_EQ(governor.currentTrader, 255);
+}
+
+TEST_F(ConversationTest, AnswerLabelsByPersonType)
+{
+    MakeWorld();
+    CNPC& mission = AddPerson(NPC_TYPE_MISSION);
+    CNPC& daughter = AddPerson(NPC_TYPE_DAUGHTER);
+    struct Case
+    {
+        CNPC* person;
+        std::uint16_t head;
+        std::uint8_t which;
+        std::string label;
+    };
+    const Case cases[] = {
+        {&mission, 300, 0, "T5114()"},    {&mission, 299, 0, "T5115()"},    {&mission, 300, 1, "T5106()"},
+        {&daughter, 65535, 0, "T5114()"}, {&daughter, 65535, 1, "T5106()"}, {&daughter, 65535, 2, "kept"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label + " " + std::to_string(c.which));
+        CaptainHandle handle;
+        ASSERT_TRUE(handle.Bind(0, 0, c.person->index));
+        c.person->missionHead = c.head;
+        std::u16string label = u"kept";
+        handle.GetAnswerText(c.which, label);
+        EXPECT_EQ(Narrow(label), c.label);
+        handle.Reset(0);
+    }
+    net.sent.clear();
 }
 
 // Answer kinds that only mission programs give, through a text of their own.
