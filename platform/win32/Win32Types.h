@@ -18,6 +18,10 @@ using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPSTR = char*;
 using LPCSTR = const char*;
+// 16 bits, as on Windows: wide texts are UTF-16.
+using WCHAR = char16_t;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using MMRESULT = UINT;
 using REGSAM = DWORD;
 
