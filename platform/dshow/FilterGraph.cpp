@@ -86,7 +86,7 @@ HRESULT CFilterGraph::RenderFile(const WCHAR* file, const WCHAR* playList)
     const std::string name = NText::Utf16ToCp1252(std::u16string_view(file));
     auto bytes = std::make_shared<std::vector<std::uint8_t>>();
     if (name.empty() || !ReadThroughReader(name, *bytes))
-        return static_cast<HRESULT>(0x80070002u); // ERROR_FILE_NOT_FOUND
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     const Bytes image = bytes;
     if (m_sound.Open(image->data(), image->size()))
     {

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-using LONG_PTR = std::intptr_t;
 using OAFilterState = LONG;
 using REFTIME = double;
 using OAHWND = LONG_PTR;
@@ -24,9 +23,7 @@ constexpr OAFilterState State_Running = 2;
 constexpr LONG OATRUE = -1;
 constexpr LONG OAFALSE = 0;
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
-constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 
-constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
@@ -34,8 +31,12 @@ constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = static_cast<HRESULT>(0x80040265u);
 constexpr HRESULT VFW_E_WRONG_STATE = static_cast<HRESULT>(0x80040227u);
 constexpr HRESULT VFW_S_PARTIAL_RENDER = static_cast<HRESULT>(0x00040242u);
 constexpr HRESULT VFW_S_STATE_INTERMEDIATE = static_cast<HRESULT>(0x00040237u);
-// HRESULT_FROM_WIN32 (ERROR_FILE_NOT_FOUND).
-constexpr HRESULT HRESULT_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
+// A Win32 error code as a failed result, 0x8007xxxx.
+constexpr HRESULT HRESULT_FROM_WIN32(LONG error)
+{
+    return error <= 0 ? static_cast<HRESULT>(error)
+                      : static_cast<HRESULT>((static_cast<DWORD>(error) & 0xFFFFu) | 0x80070000u);
+}
 
 class IGraphBuilder : public IUnknown
 {

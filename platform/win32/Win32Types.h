@@ -13,6 +13,7 @@ using LONG = std::int32_t;
 using ULONG = std::uint32_t;
 using BOOL = int;
 using INT_PTR = std::intptr_t;
+using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
