@@ -139,7 +139,8 @@ std::unique_ptr<CFfmpegInput> CFfmpegInput::Open(Bytes bytes)
                 if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
                     duration = std::max(duration, static_cast<double>(stream->duration) * av_q2d(stream->time_base));
             }
-    input->m_duration = std::isfinite(duration) && duration > 0.0 ? duration : 0.0;
+    // A stamp far beyond any real file's length is a broken one; a day is taken as the longest.
+    input->m_duration = std::isfinite(duration) && duration > 0.0 ? std::min(duration, 86400.0) : 0.0;
     return input;
 }
 
@@ -191,8 +192,10 @@ double CFfmpegInput::Seconds(std::int64_t timestamp) const
     const AVStream* stream = m_format->streams[m_decoded];
     if (timestamp == AV_NOPTS_VALUE)
         return 0.0;
-    const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    return static_cast<double>(timestamp - start) * av_q2d(stream->time_base);
+    // In doubles: a file's stamps may lie anywhere in 64 bits.
+    const double start = stream->start_time != AV_NOPTS_VALUE ? static_cast<double>(stream->start_time) : 0.0;
+    const double seconds = (static_cast<double>(timestamp) - start) * av_q2d(stream->time_base);
+    return std::isfinite(seconds) ? seconds : 0.0;
 }
 
 std::vector<std::uint8_t> DecodeAudioAsWav(const Bytes& bytes)
@@ -365,10 +368,13 @@ void CVideoDecoder::Run()
             m_draining = false;
             AVFormatContext* format = m_input->Format();
             const AVStream* stream = format->streams[m_input->DecodedStream()];
-            const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-            const std::int64_t target = start + static_cast<std::int64_t>(to / av_q2d(stream->time_base));
+            const double start = stream->start_time != AV_NOPTS_VALUE ? static_cast<double>(stream->start_time) : 0.0;
+            const double base = av_q2d(stream->time_base);
+            const double target = base > 0.0 ? start + to / base : start;
             guard.unlock();
-            av_seek_frame(format, m_input->DecodedStream(), target, AVSEEK_FLAG_BACKWARD);
+            if (std::isfinite(target) && std::fabs(target) < 9.0e18)
+                av_seek_frame(format, m_input->DecodedStream(), static_cast<std::int64_t>(target),
+                              AVSEEK_FLAG_BACKWARD);
             avcodec_flush_buffers(m_input->Decoder());
             guard.lock();
             continue;

@@ -78,7 +78,7 @@ public:
     // Decodes from there on.
     void Seek(double position);
     bool WaitUntilDecoded(double seconds, double timeoutSeconds);
-    // The times of the frames decoded so far, for tests.
+    // Whether the stream has been decoded to its end.
     bool Ended();
 
 private:

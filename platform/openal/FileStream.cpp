@@ -3,7 +3,9 @@
 #include "OpenAl.h"
 
 #include <AL/al.h>
+#include <ogg/ogg.h>
 #include <sndfile.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +26,12 @@ constexpr int kStreamBuffers = 4;
 constexpr sf_count_t kStreamChunkFrames = 8192;
 
 std::atomic<int> s_openStreams{0};
+
+// Whole seconds first, so that a long file's count does not overflow.
+std::int64_t FramesToMs(std::int64_t frames, int rate)
+{
+    return frames / rate * 1000 + frames % rate * 1000 / rate;
+}
 
 class CImageReader : public CFileStream::IReader
 {
@@ -57,6 +65,69 @@ private:
     std::vector<std::uint8_t> m_bytes;
     std::int64_t m_offset = 0;
 };
+
+// libsndfile leaks the Vorbis decoder's set-up when it refuses an Ogg Vorbis file for its headers, so such a
+// file is looked at here first: true unless the bytes begin an Ogg Vorbis stream whose three header packets
+// libvorbis refuses. Headers that lie beyond the bytes looked at are left to libsndfile.
+bool VorbisHeadersHold(CFileStream::IReader& reader)
+{
+    constexpr std::int64_t kLookedAt = 1 << 20;
+    std::vector<char> bytes(static_cast<std::size_t>(std::clamp<std::int64_t>(reader.Length(), 0, kLookedAt)));
+    if (reader.Seek(0, SEEK_SET) != 0)
+        return true;
+    const std::int64_t got = bytes.empty() ? 0 : reader.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    reader.Seek(0, SEEK_SET);
+    if (got < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
+        return true;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(got));
+    std::memcpy(buffer, bytes.data(), static_cast<std::size_t>(got));
+    ogg_sync_wrote(&sync, static_cast<long>(got));
+    ogg_stream_state stream;
+    bool streamOpen = false;
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    int headers = 0;
+    bool vorbis = false;
+    bool refused = false;
+    ogg_page page;
+    while (headers < 3 && !refused && ogg_sync_pageout(&sync, &page) == 1)
+    {
+        if (!streamOpen)
+        {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            streamOpen = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) != 0)
+            continue; // a page of another stream
+        ogg_packet packet;
+        while (headers < 3 && !refused && ogg_stream_packetout(&stream, &packet) == 1)
+        {
+            if (headers == 0)
+            {
+                vorbis = packet.bytes >= 7 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+                if (!vorbis)
+                    break;
+            }
+            refused = vorbis_synthesis_headerin(&info, &comment, &packet) != 0;
+            ++headers;
+        }
+        if (!vorbis && headers == 0 && streamOpen)
+            break;
+    }
+    // All of a short file looked at and still no three headers: libsndfile would refuse it too.
+    if (vorbis && headers < 3 && got == reader.Length())
+        refused = true;
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    if (streamOpen)
+        ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return !refused;
+}
 
 sf_count_t StreamLength(void* user)
 {
@@ -204,6 +275,8 @@ bool CFileStream::Open(std::unique_ptr<IReader> reader)
     Close();
     if (!reader)
         return false;
+    if (!VorbisHeadersHold(*reader))
+        return false;
     auto state = std::make_unique<SState>();
     state->reader = std::move(reader);
     SF_VIRTUAL_IO io{StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
@@ -324,7 +397,11 @@ bool CFileStream::Seek(std::int64_t milliseconds)
         return false;
     SState& s = *m_state;
     std::lock_guard<std::mutex> guard(s.lock);
-    const sf_count_t frame = std::clamp<sf_count_t>(milliseconds * s.info.samplerate / 1000, 0, s.info.frames);
+    // In doubles, so that no time overflows on its way to a frame.
+    const double wanted = static_cast<double>(milliseconds) * s.info.samplerate / 1000.0;
+    const sf_count_t frame = wanted <= 0.0                                  ? 0
+                             : wanted >= static_cast<double>(s.info.frames) ? s.info.frames
+                                                                            : static_cast<sf_count_t>(wanted);
     alSourceRewind(s.source);
     alSourcei(s.source, AL_BUFFER, 0);
     s.free.assign(s.buffers, s.buffers + kStreamBuffers);
@@ -350,12 +427,12 @@ bool CFileStream::Seek(std::int64_t milliseconds)
 
 std::int64_t CFileStream::LengthMs() const
 {
-    return m_state ? m_state->info.frames * 1000 / m_state->info.samplerate : 0;
+    return m_state ? FramesToMs(m_state->info.frames, m_state->info.samplerate) : 0;
 }
 
 std::int64_t CFileStream::PositionMs() const
 {
-    return m_state ? PositionFrames() * 1000 / m_state->info.samplerate : 0;
+    return m_state ? FramesToMs(PositionFrames(), m_state->info.samplerate) : 0;
 }
 
 std::int64_t CFileStream::PositionFrames() const

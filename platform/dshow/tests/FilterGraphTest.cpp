@@ -9,6 +9,7 @@
 #include "OpenAl.h"
 #include "PngWriter.h"
 #include "StreamFiles.h"
+#include "TempFolder.h"
 #include "Text.h"
 #include "dshow.h"
 
@@ -427,4 +428,27 @@ TEST_F(CVideoWindowTest, TheWindowStoresWhatItDoesNotUseAndRefusesAScreenOfItsOw
     EXPECT_EQ(S_OK, g.window->NotifyOwnerMessage(0, 0x0112, 0, 0));
     EXPECT_EQ(E_POINTER, g.window->get_Visible(nullptr));
     EXPECT_EQ(E_INVALIDARG, g.window->SetWindowPosition(0, 0, -1, 10));
+}
+
+TEST(FilterGraphDiskTest, WithoutAReaderTheDiskIsRead)
+{
+    ASSERT_TRUE(kGraphNullDriver);
+    CTempFolder folder("dshow_disk");
+    const std::vector<std::uint8_t> wav = NToneFiles::Wav(kGraphRate, kGraphRate / 2, 441.0, 0.5);
+    const auto path = folder.Write("Tone.wav", std::string(wav.begin(), wav.end()));
+    const std::u16string name = NText::Cp1252ToUtf16(path.string());
+    {
+        SGraph g;
+        ASSERT_EQ(S_OK, g.Make(name.c_str()));
+        REFTIME duration = 0.0;
+        ASSERT_EQ(S_OK, g.position->get_Duration(&duration));
+        EXPECT_DOUBLE_EQ(0.5, duration);
+    }
+    {
+        SGraph g;
+        const std::u16string missing = NText::Cp1252ToUtf16((folder.Path() / "Other.wav").string());
+        EXPECT_EQ(static_cast<HRESULT>(0x80070002u), g.Make(missing.c_str()));
+    }
+    EXPECT_EQ(0, NDShowTest::LiveGraphs());
+    EXPECT_EQ(0, NOpenAl::Users());
 }

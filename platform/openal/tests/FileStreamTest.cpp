@@ -84,13 +84,19 @@ TEST_F(FileStreamTest, WavAndOggReportTheirLengthAndRate)
 TEST_F(FileStreamTest, BytesThatAreNoSoundFileAreRefused)
 {
     std::vector<std::uint8_t> wav = NToneFiles::Wav(kStreamRate, 1000, 440.0, 0.5);
+    // The identification header's channel count, the byte after "\x01vorbis" and the version, set to 0.
+    std::vector<std::uint8_t> ogg = NToneFiles::Ogg(kStreamRate, 1000, 440.0, 0.5);
+    ASSERT_GT(ogg.size(), 40u);
+    ogg[28 + 11] = 0;
     const struct
     {
         const char* what;
         std::vector<std::uint8_t> bytes;
     } cases[] = {{"nothing", {}},
                  {"text", {'n', 'o', ' ', 's', 'o', 'u', 'n', 'd'}},
-                 {"a cut header", std::vector<std::uint8_t>(wav.begin(), wav.begin() + 20)}};
+                 {"a cut header", std::vector<std::uint8_t>(wav.begin(), wav.begin() + 20)},
+                 {"Ogg Vorbis without channels", ogg},
+                 {"Ogg Vorbis cut in its headers", std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + 100)}};
     for (const auto& c : cases)
     {
         NOpenAl::CFileStream stream;
