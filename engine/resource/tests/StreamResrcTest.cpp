@@ -94,6 +94,8 @@ protected:
             m_files.Manager().Release(stream);
         NOpenAl::Release();
         NWin32::SetClock(nullptr);
+        // The streams installed the engine's archive reader: the layer reads the disk again.
+        NDShow::SetFileReader(nullptr);
         EXPECT_EQ(0, NDShowTest::LiveGraphs());
         EXPECT_EQ(0, NOpenAl::CFileStream::OpenCount());
         EXPECT_EQ(0, NOpenAl::Users());
