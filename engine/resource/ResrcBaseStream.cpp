@@ -1,7 +1,7 @@
 #include "ResrcBaseStream.h"
 
 #include "BaseException.h"
-#include "DShow.h"
+#include "DShowLayer.h"
 #include "HRException.h"
 #include "ResrcManager.h"
 #include "WideText.h"

@@ -1,5 +1,5 @@
 // A media file as the stream layer's filter graph renders it: libsndfile's formats first, then FFmpeg's.
-#include "DShow.h"
+#include "DShowLayer.h"
 #include "FileStream.h"
 #include "FilterGraph.h"
 #include "FuzzSupport.h"

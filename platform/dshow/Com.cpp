@@ -1,4 +1,4 @@
-#include "DShow.h"
+#include "DShowLayer.h"
 #include "FilterGraph.h"
 #include "dshow.h"
 

@@ -1,6 +1,6 @@
 #include "FilterGraph.h"
 
-#include "DShow.h"
+#include "DShowLayer.h"
 #include "OpenAl.h"
 #include "Paths.h"
 #include "Text.h"

@@ -2,7 +2,7 @@
 // the Win32 layer's manual clock, sound renders on the loopback device and pictures on the Direct3D layer's
 // hidden window.
 #include "D3D8Testing.h"
-#include "DShow.h"
+#include "DShowLayer.h"
 #include "HRException.h"
 #include "ManualClock.h"
 #include "MeshFixture.h"

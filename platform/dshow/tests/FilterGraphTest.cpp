@@ -2,7 +2,7 @@
 // its owner by the Direct3D layer. Time runs on the Win32 layer's manual clock; sound renders on the
 // loopback device.
 #include "D3D8Testing.h"
-#include "DShow.h"
+#include "DShowLayer.h"
 #include "DeviceFixture.h"
 #include "FileStream.h"
 #include "ManualClock.h"

@@ -3,7 +3,7 @@
 // The media files of the stream tests: sound files written by libsndfile, videos by the sample world's
 // writer, handed to the layer through its file reader as an archive would hand them.
 
-#include "DShow.h"
+#include "DShowLayer.h"
 #include "SampleWorld.h"
 #include "ToneFiles.h"
 
