@@ -30,6 +30,8 @@ packages=(
     libopenal-dev libsndfile1-dev
     # glyph rasterising, and the faces the font tests load
     libfreetype-dev fonts-dejavu-core
+    # the crash reporter's mail: the desktop's mail command
+    xdg-utils
 )
 
 missing=()

@@ -1,0 +1,204 @@
+// The diagnostics collector of the crash reporter: writes a plain text report of this computer into the one
+// file it is given and ends with 0, or with 1 when the file could not be written. It names the system, the
+// processor, the memory, the OpenGL and sound devices and the SDL versions; nothing that names the player
+// or the machine (host name, user name, folders) goes in.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <GL/gl.h>
+#include <SDL.h>
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+std::string NotAvailable(const std::string& why)
+{
+    return "not available (" + why + ")\n";
+}
+
+// A value of os-release, unquoted.
+std::string OsReleaseValue(const std::string& text, const std::string& key)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + "=", 0) == 0)
+        {
+            std::string value = line.substr(key.size() + 1);
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+    return {};
+}
+
+std::string ReadWhole(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string SystemSection()
+{
+    std::string text = ReadWhole("/etc/os-release");
+    if (text.empty())
+        text = ReadWhole("/usr/lib/os-release");
+    if (text.empty())
+        return NotAvailable("no os-release file");
+    const std::string name = OsReleaseValue(text, "PRETTY_NAME");
+    return "Name: " + (name.empty() ? OsReleaseValue(text, "NAME") : name) + "\n" +
+           "Version: " + OsReleaseValue(text, "VERSION_ID") + "\n";
+}
+
+std::string KernelSection()
+{
+    utsname names{};
+    if (::uname(&names) != 0)
+        return NotAvailable("uname failed");
+    // The node name is the host's name: it stays out.
+    return std::string("Release: ") + names.release + "\nMachine: " + names.machine + "\n";
+}
+
+std::string ProcessorSection()
+{
+    const std::string info = ReadWhole("/proc/cpuinfo");
+    std::string model;
+    unsigned count = 0;
+    std::istringstream lines(info);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("processor", 0) == 0)
+            ++count;
+        if (model.empty() && line.rfind("model name", 0) == 0)
+            if (const std::size_t colon = line.find(':'); colon != std::string::npos)
+                model = line.substr(line.find_first_not_of(" \t", colon + 1) == std::string::npos
+                                        ? line.size()
+                                        : line.find_first_not_of(" \t", colon + 1));
+    }
+    if (count == 0)
+        count = std::thread::hardware_concurrency();
+    if (model.empty() && count == 0)
+        return NotAvailable("/proc/cpuinfo cannot be read");
+    return "Model: " + (model.empty() ? std::string("unknown") : model) + "\nCount: " + std::to_string(count) + "\n";
+}
+
+std::string MemorySection()
+{
+    std::istringstream lines(ReadWhole("/proc/meminfo"));
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("MemTotal:", 0) == 0)
+        {
+            std::istringstream fields(line.substr(9));
+            unsigned long long kib = 0;
+            if (fields >> kib)
+                return "Total: " + std::to_string(kib / 1024) + " MiB\n";
+        }
+    return NotAvailable("/proc/meminfo holds no MemTotal");
+}
+
+std::string GlText(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "unknown";
+}
+
+std::string OpenGlSection()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return NotAvailable(std::string("no video: ") + SDL_GetError());
+    std::string text;
+    SDL_Window* window = SDL_CreateWindow("GanDiag", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window == nullptr)
+        text = NotAvailable(std::string("no window: ") + SDL_GetError());
+    else if (SDL_GLContext context = SDL_GL_CreateContext(window); context == nullptr)
+        text = NotAvailable(std::string("no OpenGL context: ") + SDL_GetError());
+    else
+    {
+        const std::string extensions = GlText(GL_EXTENSIONS);
+        std::istringstream words(extensions);
+        std::size_t count = 0;
+        for (std::string word; words >> word;)
+            ++count;
+        text = "Video driver: " + std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "unknown") +
+               "\nVendor: " + GlText(GL_VENDOR) + "\nRenderer: " + GlText(GL_RENDERER) +
+               "\nVersion: " + GlText(GL_VERSION) + "\nExtensions: " + std::to_string(count) + "\n";
+        SDL_GL_DeleteContext(context);
+    }
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return text;
+}
+
+std::string OpenAlSection()
+{
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (device == nullptr)
+        return NotAvailable("no sound device could be opened");
+    std::string text;
+    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (context == nullptr || !alcMakeContextCurrent(context))
+        text = "Device: " + std::string(name ? name : "unknown") + "\n" +
+               "Version: " + NotAvailable("no context on the device");
+    else
+    {
+        const ALchar* version = alGetString(AL_VERSION);
+        const ALchar* renderer = alGetString(AL_RENDERER);
+        text = "Device: " + std::string(name ? name : "unknown") + "\nVersion: " + (version ? version : "unknown") +
+               "\nRenderer: " + (renderer ? renderer : "unknown") + "\n";
+        alcMakeContextCurrent(nullptr);
+    }
+    if (context != nullptr)
+        alcDestroyContext(context);
+    alcCloseDevice(device);
+    return text;
+}
+
+std::string SdlSection()
+{
+    SDL_version compiled;
+    SDL_VERSION(&compiled);
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    const auto version = [](const SDL_version& v)
+    { return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch); };
+    return "Compiled: " + version(compiled) + "\nLinked: " + version(linked) + "\n";
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fputs("usage: GanDiag <file to write>\n", stderr);
+        return 1;
+    }
+    std::string report = "Vendral diagnostics\n";
+    report += "\n[System]\n" + SystemSection();
+    report += "\n[Kernel]\n" + KernelSection();
+    report += "\n[Processor]\n" + ProcessorSection();
+    report += "\n[Memory]\n" + MemorySection();
+    report += "\n[OpenGL]\n" + OpenGlSection();
+    report += "\n[OpenAL]\n" + OpenAlSection();
+    report += "\n[SDL]\n" + SdlSection();
+    SDL_Quit();
+
+    std::FILE* file = std::fopen(argv[1], "wb");
+    if (file == nullptr)
+        return 1;
+    const bool written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
+    return std::fclose(file) == 0 && written ? 0 : 1;
+}
