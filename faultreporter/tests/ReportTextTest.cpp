@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadWholeFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The words of a text: runs of letters, digits, '.', '_' and '-'.
 std::vector<std::string> Words(const std::string& text)
 {
@@ -208,7 +202,7 @@ TEST_F(ReportTextTest, TheRealCollectorEndsWithOneOnAnUnwritablePath)
     start.arguments[1] = (m_folder.Path() / "written.txt").string();
     const NWin32::CProcessResult written = NWin32::CPosixLauncher().Start(start);
     EXPECT_EQ(written.exitCode, 0);
-    EXPECT_EQ(ReadWholeFile(start.arguments[1]).rfind("Vendral diagnostics\n", 0), 0u);
+    EXPECT_EQ(ReadTestFile(start.arguments[1]).rfind("Vendral diagnostics\n", 0), 0u);
 }
 
 namespace
