@@ -2,10 +2,9 @@
 // file it is given and ends with 0, or with 1 when the file could not be written. It names the system, the
 // processor, the memory, the OpenGL and sound devices and the SDL versions; nothing that names the player
 // or the machine (host name, user name, folders) goes in.
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <GL/gl.h>
-#include <SDL.h>
+#include "OpenAl.h"
+#include "OpenGlDescription.h"
+
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -81,9 +80,10 @@ std::string ProcessorSection()
             ++count;
         if (model.empty() && line.rfind("model name", 0) == 0)
             if (const std::size_t colon = line.find(':'); colon != std::string::npos)
-                model = line.substr(line.find_first_not_of(" \t", colon + 1) == std::string::npos
-                                        ? line.size()
-                                        : line.find_first_not_of(" \t", colon + 1));
+            {
+                const std::size_t first = line.find_first_not_of(" \t", colon + 1);
+                model = first == std::string::npos ? std::string() : line.substr(first);
+            }
     }
     if (count == 0)
         count = std::thread::hardware_concurrency();
@@ -107,75 +107,27 @@ std::string MemorySection()
     return NotAvailable("/proc/meminfo holds no MemTotal");
 }
 
-std::string GlText(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return text != nullptr ? reinterpret_cast<const char*>(text) : "unknown";
-}
-
 std::string OpenGlSection()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return NotAvailable(std::string("no video: ") + SDL_GetError());
-    std::string text;
-    SDL_Window* window = SDL_CreateWindow("GanDiag", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr)
-        text = NotAvailable(std::string("no window: ") + SDL_GetError());
-    else if (SDL_GLContext context = SDL_GL_CreateContext(window); context == nullptr)
-        text = NotAvailable(std::string("no OpenGL context: ") + SDL_GetError());
-    else
-    {
-        const std::string extensions = GlText(GL_EXTENSIONS);
-        std::istringstream words(extensions);
-        std::size_t count = 0;
-        for (std::string word; words >> word;)
-            ++count;
-        text = "Video driver: " + std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "unknown") +
-               "\nVendor: " + GlText(GL_VENDOR) + "\nRenderer: " + GlText(GL_RENDERER) +
-               "\nVersion: " + GlText(GL_VERSION) + "\nExtensions: " + std::to_string(count) + "\n";
-        SDL_GL_DeleteContext(context);
-    }
-    if (window != nullptr)
-        SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return text;
+    const NOpenGlDescription::SOpenGl gl = NOpenGlDescription::Describe();
+    if (!gl.unavailable.empty())
+        return NotAvailable(gl.unavailable);
+    return "Video driver: " + gl.videoDriver + "\nVendor: " + gl.vendor + "\nRenderer: " + gl.renderer +
+           "\nVersion: " + gl.version + "\nExtensions: " + std::to_string(gl.extensions) + "\n";
 }
 
 std::string OpenAlSection()
 {
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (device == nullptr)
-        return NotAvailable("no sound device could be opened");
-    std::string text;
-    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (context == nullptr || !alcMakeContextCurrent(context))
-        text = "Device: " + std::string(name ? name : "unknown") + "\n" +
-               "Version: " + NotAvailable("no context on the device");
-    else
-    {
-        const ALchar* version = alGetString(AL_VERSION);
-        const ALchar* renderer = alGetString(AL_RENDERER);
-        text = "Device: " + std::string(name ? name : "unknown") + "\nVersion: " + (version ? version : "unknown") +
-               "\nRenderer: " + (renderer ? renderer : "unknown") + "\n";
-        alcMakeContextCurrent(nullptr);
-    }
-    if (context != nullptr)
-        alcDestroyContext(context);
-    alcCloseDevice(device);
-    return text;
+    const NOpenAl::SDeviceDescription sound = NOpenAl::DescribeDevice();
+    if (!sound.unavailable.empty())
+        return NotAvailable(sound.unavailable);
+    return "Device: " + sound.device + "\nVersion: " + sound.version + "\nRenderer: " + sound.renderer + "\n";
 }
 
 std::string SdlSection()
 {
-    SDL_version compiled;
-    SDL_VERSION(&compiled);
-    SDL_version linked;
-    SDL_GetVersion(&linked);
-    const auto version = [](const SDL_version& v)
-    { return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch); };
-    return "Compiled: " + version(compiled) + "\nLinked: " + version(linked) + "\n";
+    const NOpenGlDescription::SSdlVersions versions = NOpenGlDescription::SdlVersions();
+    return "Compiled: " + versions.compiled + "\nLinked: " + versions.linked + "\n";
 }
 } // namespace
 
@@ -194,7 +146,6 @@ int main(int argc, char** argv)
     report += "\n[OpenGL]\n" + OpenGlSection();
     report += "\n[OpenAL]\n" + OpenAlSection();
     report += "\n[SDL]\n" + SdlSection();
-    SDL_Quit();
 
     std::FILE* file = std::fopen(argv[1], "wb");
     if (file == nullptr)
