@@ -34,6 +34,8 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
     # glyph rasterising, and the faces the font tests load
     libfreetype-dev fonts-dejavu-core
+    # the crash reporter's mail: the desktop's mail command
+    xdg-utils
 )
 
 missing=()
