@@ -520,27 +520,44 @@ void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std
     }
     const std::vector<SNodeCandidate>& listA = VisibleNodes(s);
     const std::vector<SNodeCandidate>& listB = VisibleNodes(g);
+    // The answer is the pair of least cost, of least path cost among those, and the last of those in the order of
+    // the two lists (farthest node first). The pairs are tried nearest first instead, which finds a low cost early:
+    // a pair whose two legs alone cost more than the best so far can neither win nor tie, and neither can any
+    // pair with a farther node, so the walk of each list stops there and spares the matrix reads. The list order
+    // then only breaks exact ties.
     bool any = false;
     std::uint64_t best = 0;
     std::uint32_t bestPairCost = 0;
-    for (const SNodeCandidate& a : listA)
+    std::size_t bestA = 0;
+    std::size_t bestB = 0;
+    const std::uint64_t nearestB = listB.empty() ? 0 : listB.back().distance;
+    for (std::size_t ia = listA.size(); ia-- > 0;)
     {
-        const NavNodePair* row = nodeMatrix[a.node];
-        for (const SNodeCandidate& b : listB)
+        const SNodeCandidate& a = listA[ia];
+        if (any && std::uint64_t{a.distance} + nearestB > best)
         {
-            // A pair whose two legs alone cost more than the best so far cannot win or tie, whatever its own
-            // cost: skipping it spares the matrix read and changes no answer.
-            if (any && std::uint64_t{a.distance} + b.distance > best)
+            break;
+        }
+        const NavNodePair* row = nodeMatrix[a.node];
+        for (std::size_t ib = listB.size(); ib-- > 0;)
+        {
+            const SNodeCandidate& b = listB[ib];
+            const std::uint64_t legs = std::uint64_t{a.distance} + b.distance;
+            if (any && legs > best)
             {
-                continue;
+                break;
             }
             const std::uint32_t pairCost = row[b.node].cost;
-            const std::uint64_t cost = std::uint64_t{a.distance} + b.distance + pairCost;
-            if (!any || cost < best || (cost == best && pairCost <= bestPairCost))
+            const std::uint64_t cost = legs + pairCost;
+            const bool later = ia > bestA || (ia == bestA && ib > bestB);
+            if (!any || cost < best ||
+                (cost == best && (pairCost < bestPairCost || (pairCost == bestPairCost && later))))
             {
                 any = true;
                 best = cost;
                 bestPairCost = pairCost;
+                bestA = ia;
+                bestB = ib;
                 outA = a.node;
                 outB = b.node;
             }
