@@ -72,8 +72,9 @@ void NFuzz::Seeds(CSeeds& seeds)
     box.stringId = 3;
     box.borderWidths = {1, 2, 3, 4};
     box.horizontalAlignment = 3;
+    // No font file lies beside the fuzzed screen, and a tooltip whose font does not load is refused.
     STooltipSimpleRecord tooltip;
-    tooltip.font = "font.font";
+    tooltip.font = "-none-";
     SStaticImgRecord image;
     image.image = "image.vyr";
     image.right = 10;
