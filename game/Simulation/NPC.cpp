@@ -308,6 +308,8 @@ std::uint16_t CNPC::DealTransfer(std::uint8_t item, std::int32_t amount, std::ui
     const auto found = std::find(dealItems.begin(), dealItems.begin() + count, item);
     if (found == dealItems.begin() + count || !HasCurrentTrader() || dealMode == DealNone || dealMode > DealGives)
         return 0;
+    // Completing the deal runs mission code that may move the person table; the index outlives the record.
+    const std::uint16_t me = index;
     const std::size_t slot = static_cast<std::size_t>(found - dealItems.begin());
     CHaendler& trader = *World::GetHaendler(currentTrader);
     // Only the talking trader's own convoy or post takes part; any other reference moves nothing.
@@ -384,7 +386,7 @@ std::uint16_t CNPC::DealTransfer(std::uint8_t item, std::int32_t amount, std::ui
         if (done)
             CompleteDeal(item);
     }
-    NPCChanged.emit(index);
+    NPCChanged.emit(me);
     return static_cast<std::uint16_t>(amount);
 }
 
@@ -488,9 +490,13 @@ void CNPC::CompleteDeal(std::uint16_t argument)
     event.words[0] = MissionEvent::KindDealCompleted;
     event.words[1] = index;
     event.words[2] = argument;
+    // The mission's code may make new persons and move the table: after it the person is reached afresh.
+    const std::uint16_t me = index;
     MissionHandler::Get().SendEvent(missionHead, event);
-    offerTaken = 1;
-    leavesWhenTaken = 1;
+    CNPC* found = World::GetNPC(me);
+    CNPC& self = found != nullptr ? *found : *this;
+    self.offerTaken = 1;
+    self.leavesWhenTaken = 1;
 }
 
 void CNPC::OnEndDate(std::uint16_t instance)

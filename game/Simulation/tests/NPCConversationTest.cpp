@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,13 @@ public:
     std::uint32_t SendEvent(std::uint16_t instance, const MissionEvent& event) override
     {
         sent.push_back({instance, event});
+        if (onSend)
+            onSend(event);
         return MissionHandler::SendEvent(instance, event);
     }
     std::vector<std::pair<std::uint16_t, MissionEvent>> sent;
+    // Stands for mission code that acts on the event, e.g. by making new persons.
+    std::function<void(const MissionEvent&)> onSend;
 };
 
 std::string Narrow(const std::u16string& s)
@@ -91,6 +96,8 @@ protected:
     }
     void TearDown() override
     {
+        handler.onSend = nullptr;
+        handler.sent.clear();
         handler.Clear();
         MissionHandler::SetInstance(nullptr);
         CEreignisListe::Get().Clear();
@@ -642,7 +649,7 @@ TEST_F(ConversationTest, TheGossipOfAPirateMovesItsMarkerToTheTrader)
     // With every marker slot taken the gossip of a pirate without a marker places none, and the conversation
     // goes on.
     const std::uint16_t placed = kindOne[0]->id;
-    kindOne.clear(); // growing the pool makes new marker objects
+    kindOne.clear(); // not needed below
     while (World::AddSeamarker() != 65535)
     {
     }
@@ -1326,4 +1333,340 @@ TEST_F(ConversationTest, TwoMachinesRunningOneConversationStreamKeepOneWorld)
     EXPECT_FALSE(stream.empty());
     EXPECT_EQ(saves[0], saves[1]);
 }
+// The governor of the trader's own nation offers a mission of the global list for the promotion quota that
+// falls short: type 4 programs while quota A does, else type 5 programs while quota B does, and none while a
+// global mission is open.
+TEST_F(ConversationTest, TheHomeGovernorStartsAProgramForTheQuotaThatFallsShort)
+{
+    enum Other
+    {
+        NoOther,
+        RunningGlobal,
+        ExpiredGlobal
+    };
+    struct Case
+    {
+        const char* what;
+        std::uint8_t countersA, countersB;
+        std::uint8_t homeNation;
+        Other other;
+        std::uint32_t started; // the program started, 0 for none
+    };
+    const Case cases[] = {
+        {"quota A short", 0, 0, 1, NoOther, 60},
+        {"quota A met, quota B short", 255, 0, 1, NoOther, 61},
+        {"both quotas met", 255, 255, 1, NoOther, 0},
+        {"a trader of another nation", 0, 0, 0, NoOther, 0},
+        {"a global mission is running", 0, 0, 1, RunningGlobal, 0},
+        {"an expired global offer is detached first", 0, 0, 1, ExpiredGlobal, 60},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        net.notifications.clear();
+        MakeWorld(25); // level 1: the governor's own chain offers nothing
+        CHaendler& h = *World::GetHaendler(0);
+        h.homeNation = c.homeNation;
+        h.rankPoints = FixedPoint16::FromInt(200); // rank 4: both quotas count
+        h.GetStatistics()->promotionA.fill(c.countersA);
+        h.GetStatistics()->promotionB.fill(c.countersB);
+        if (c.countersA == 0)
+        {
+            ASSERT_GT(h.GetPromotionShortfallA(), 0u);
+        }
+        else if (c.countersB == 0)
+        {
+            ASSERT_EQ(h.GetPromotionShortfallA(), 0u);
+            ASSERT_GT(h.GetPromotionShortfallB(), 0u);
+        }
+        else
+        {
+            ASSERT_EQ(h.GetPromotionShortfallA() + h.GetPromotionShortfallB(), 0u);
+        }
+        CNPC& governor = AddPerson(NPC_TYPE_GOVERNOR);
+        const std::uint16_t me = governor.index;
+        for (const auto& [id, offerType] : {std::pair{60u, 4u}, {61u, 5u}, {62u, 2u}, {63u, 5u}})
+        {
+            CMissionAssembler p;
+            p.Id(id).OfferType(offerType).Flags(1).Lifetime(1).Event("event").Main("main");
+            p.Word(MissionProgram::WordInstanceLimit, 3);
+            p.Label("event").Op(9);
+            p.Label("main").Op(9);
+            handler.AddProgram(p.Program());
+        }
+        std::uint16_t other = MissionHandler::None;
+        if (c.other != NoOther)
+        {
+            other = handler.StartMission(me, 255, 63);
+            ASSERT_EQ(handler.GetGlobalListHead(), other);
+            if (c.other == RunningGlobal)
+                handler.GetInstance(other)->SetVariable(0, MSTATE_RUNNING);
+            else
+            {
+                World::SetGameTime(3 * 512);
+                ASSERT_TRUE(handler.GetInstance(other)->IsExpired());
+            }
+        }
+        const bool started = World::GetNPC(me)->PrepareGovernorOffers(0);
+        EXPECT_EQ(World::GetNPC(me)->missionHead, MissionHandler::None) << "nothing of the governor's own chain";
+        std::vector<std::uint32_t> global;
+        for (std::uint16_t i = handler.GetGlobalListHead(); const MissionInstance* m = handler.GetInstance(i);
+             i = m->GetOfferLink())
+        {
+            global.push_back(m->programId);
+            ASSERT_LE(global.size(), 10u);
+        }
+        std::vector<std::uint32_t> expected;
+        if (c.started != 0)
+            expected.push_back(c.started);
+        if (c.other == RunningGlobal)
+            expected.push_back(63);
+        EXPECT_EQ(global, expected);
+        EXPECT_EQ(started, c.started != 0);
+        if (c.started != 0)
+        {
+            EXPECT_EQ(handler.GetInstance(handler.GetGlobalListHead())->GetTrader(), 0);
+            ASSERT_EQ(net.notifications.size(), 1u);
+            EXPECT_EQ(net.notifications[0], (std::array<std::uint32_t, 4>{4, 0, me, 0}));
+        }
+        else
+        {
+            EXPECT_TRUE(net.notifications.empty());
+        }
+    }
+}
+
+// A letter of marque refused is offered once more against the next nation at war with the words of an ending
+// dialog; one whose war ended before the answer is no longer possible and costs nothing, and one the trader
+// cannot pay stays on offer.
+TEST_F(ConversationTest, ALetterOfMarqueOfferedOnceMoreOrNoLongerPossible)
+{
+    MakeWorld(35);
+    CHaendler& h = *World::GetHaendler(0);
+    CNation& own = *World::GetNation(1);
+    own.relations = {2, 2, 1, 1}; // at war with 2 and 3
+    own.transportExclusions = 0;
+    CNPC& governor = AddPerson(NPC_TYPE_GOVERNOR);
+    governor.Bind(0);
+    governor.AnswerYes(0);
+    ASSERT_EQ(governor.dialogState, NPC_TOPIC_LOM);
+    ASSERT_EQ(governor.loopCursor, 2);
+    std::u16string line;
+    EXPECT_EQ(governor.GetDialogLine(line), 3);
+    EXPECT_EQ(line, u"T4992(" + NameOf(10, 2) + u"," + AmountOf(governor.proposalAmount) + u"," + NameOf(10, 1) + u"," +
+                        NameOf(10, 1) + u"," + NameOf(10, 2) + u")");
+
+    // Too little money: the offer stands, nothing is bought.
+    const std::int32_t price = governor.proposalAmount;
+    ASSERT_GT(price, 0);
+    h.money = price - 1;
+    governor.AnswerYes(0);
+    EXPECT_EQ(governor.dialogState, NPC_TOPIC_LOM);
+    EXPECT_EQ(h.money, price - 1);
+    EXPECT_FALSE(h.HasLetterOfMarque(1, 2));
+    h.money = 100000;
+
+    // Refused: the next nation at war, as the dialog's last word.
+    governor.AnswerNo();
+    ASSERT_EQ(governor.dialogState, NPC_TOPIC_LOM);
+    EXPECT_EQ(governor.loopCursor, 3);
+    EXPECT_EQ(governor.dialogEnds, 1);
+    line = u"before";
+    EXPECT_EQ(governor.GetDialogLine(line), 3);
+    EXPECT_EQ(line, u"T6369(" + NameOf(10, 3) + u"," + AmountOf(governor.proposalAmount) + u"," + NameOf(10, 1) + u")");
+
+    // Peace with 3 before the answer, and a new war with 0.
+    own.relations = {1, 2, 1, 2};
+    governor.AnswerYes(0);
+    EXPECT_EQ(governor.dialogState, NPC_DIALOG_LOM_LOST);
+    EXPECT_EQ(h.money, 100000);
+    EXPECT_FALSE(h.HasLetterOfMarque(1, 3));
+    line.clear();
+    EXPECT_EQ(governor.GetDialogLine(line), 1);
+    EXPECT_EQ(line, FakeText(6370));
+
+    // From there the offers go on with the nation not yet offered, not as an ending dialog.
+    governor.AnswerYes(0);
+    ASSERT_EQ(governor.dialogState, NPC_TOPIC_LOM);
+    EXPECT_EQ(governor.loopCursor, 0);
+    EXPECT_EQ(governor.dialogEnds, 0);
+    EXPECT_EQ(governor.GetDialogLine(line), 3);
+    EXPECT_EQ(line.substr(0, 6), u"T4992(");
+    governor.AnswerYes(0);
+    EXPECT_EQ(governor.dialogState, NPC_TOPIC_LOM_FEEDB);
+    EXPECT_TRUE(h.HasLetterOfMarque(1, 0));
+}
+
+// A person of type 4 books celebrations as a celebrity does, but has no celebration line of its own to offer,
+// and tells a late comer the fixed line.
+TEST_F(ConversationTest, APersonOfTypeFourBooksACelebration)
+{
+    MakeWorld();
+    CHaendler& h = *World::GetHaendler(0);
+    World::SetGameTime(40 * 512);
+    CNPC& person = AddPerson(4);
+    const std::uint16_t me = person.index;
+    person.Bind(0);
+    ASSERT_EQ(person.dialogState, NPC_TOPIC_MISSION);
+    EXPECT_EQ(person.celebrationCost, 3100); // 1,049 × 3 ÷ 100, in hundreds
+    std::u16string line = u"as given";
+    EXPECT_EQ(person.GetDialogLine(line), 1);
+    EXPECT_EQ(line, u"as given") << "no mission at the cursor, and no celebration line of a celebrity";
+
+    // Too little money: the offer stands.
+    h.money = 3099;
+    person.AnswerYes(0);
+    EXPECT_EQ(person.dialogState, NPC_TOPIC_MISSION);
+    EXPECT_FALSE(person.HasPendingEvent());
+    EXPECT_EQ(h.money, 3099);
+
+    h.money = 10000;
+    const std::uint32_t date = person.celebrationDate;
+    person.AnswerYes(0);
+    ASSERT_EQ(person.dialogState, NPC_TOPIC_MSTATE_FEEDB);
+    EXPECT_EQ(h.money, 10000 - 3100);
+    ASSERT_TRUE(person.HasPendingEvent());
+    EXPECT_EQ(CEreignisListe::Get().GetEntry(person.pendingEvent)->type, EREIGNIS_TOWN_CELEBRATION);
+    EXPECT_EQ(person.GetDate(), date - 10);
+    EXPECT_EQ(person.boundTrader, 0);
+    EXPECT_EQ(person.GetDialogLine(line), 4);
+    EXPECT_EQ(line, FakeText(6345));
+    person.AnswerYes(0);
+    EXPECT_EQ(person.dialogState, NPC_TOPIC_START) << "after any other state the chooser starts over";
+    person.Leave(0);
+
+    // Free of any trader but bound to one: the fixed line, where a celebrity would name the date.
+    line.clear();
+    EXPECT_EQ(World::GetNPC(me)->GetDialogLine(line), 0);
+    EXPECT_EQ(line, u"Ihr kommt leider zu spät. Mein Anliegen hat bereits ein offenes Ohr gefunden.");
+
+    // A new conversation tells of the celebration booked.
+    World::GetNPC(me)->Bind(0);
+    EXPECT_EQ(World::GetNPC(me)->dialogState, NPC_TOPIC_MSTATE_FEEDB);
+}
+
+// The settlers' gossip names a town of level above 3 whose trading posts, taken together, have more than 20
+// free places and more than a tenth of their places free; of several such towns the world's draw picks one.
+TEST_F(ConversationTest, TheSettlersGossipNamesATownWithFreeHousing)
+{
+    MakeWorld();
+    struct Town
+    {
+        std::uint8_t level;
+        std::vector<std::array<std::uint16_t, 3>> posts; // places, capacity, residents
+    };
+    // Towns 0 and 1 have no posts; these are towns 2 to 8.
+    const Town towns[] = {
+        {4, {{100, 50, 100}}},            // 2: 50 free of 150
+        {4, {{200, 0, 185}}},             // 3: 15 free, too few
+        {3, {{100, 100, 0}}},             // 4: all free, but level 3
+        {5, {{1000, 0, 905}}},            // 5: 95 free of 1000, under a tenth
+        {4, {{60, 0, 50}, {40, 10, 20}}}, // 6: 10 and 30 free, 40 of 110 together
+        {4, {{210, 0, 189}}},             // 7: 21 free of 210, a tenth exactly
+        {4, {{100, 0, 80}}},              // 8: 20 free of 100, not more than 20
+    };
+    for (const Town& t : towns)
+    {
+        CStadt& town = TradeWorld::AddTown(1);
+        town.moodLevel = t.level;
+        const std::uint8_t at = static_cast<std::uint8_t>(World::GetTownCount() - 1);
+        for (const auto& [places, capacity, residents] : t.posts)
+        {
+            const std::uint16_t k = World::AddKontor(0, at);
+            ASSERT_NE(k, 65535);
+            CKontor& post = *World::GetKontorByIndex(k);
+            post.housingPlaces = places;
+            post.housingCapacity = capacity;
+            post.residents = residents;
+        }
+    }
+    CNPC& daughter = AddPerson(NPC_TYPE_DAUGHTER);
+    const std::uint16_t me = daughter.index;
+    // At 512 the topics are tried as 13, 14, 15, 16, 11, 12, and the settlers' draw is the first of the world's.
+    World::SetGameTime(512);
+    const auto settlers = [me]() -> std::uint32_t
+    {
+        const CNPC& p = *World::GetNPC(me);
+        EXPECT_LE(p.gossip.size(), 3u);
+        for (const SGossipEntry& e : p.gossip)
+            if (e.topic == NPC_TOPIC_INFO_SETTLERS)
+                return e.value;
+        return 65535;
+    };
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u})
+    {
+        SCOPED_TRACE(seed);
+        SimRandom::GetWorld().Seed(seed);
+        SimRandom draws = SimRandom::GetWorld();
+        const std::uint32_t expected = draws.Next() % 2 == 0 ? 2u : 6u;
+        World::GetNPC(me)->Bind(0);
+        EXPECT_EQ(settlers(), expected);
+        World::GetNPC(me)->Leave(0);
+    }
+
+    // Town 2 down to level 3: town 6 is the one left, and no draw is made for it.
+    World::GetStadt(2)->moodLevel = 3;
+    SimRandom untouched = SimRandom::GetWorld();
+    World::GetNPC(me)->Bind(0);
+    EXPECT_EQ(settlers(), 6u);
+    EXPECT_EQ(SimRandom::GetWorld().Next(), untouched.Next());
+
+    // The line names the town.
+    CNPC& p = *World::GetNPC(me);
+    for (int answers = 0; answers < 4 && p.dialogState != NPC_TOPIC_INFO_SETTLERS; ++answers)
+        p.AnswerYes(0);
+    ASSERT_EQ(p.dialogState, NPC_TOPIC_INFO_SETTLERS);
+    std::u16string line;
+    EXPECT_EQ(p.GetDialogLine(line), 1);
+    EXPECT_EQ(line, u"T6350(" + NameOf(5, 6) + u")");
+    p.Leave(0);
+
+    // Town 6 down to level 3 as well: no town is told of.
+    World::GetStadt(6)->moodLevel = 3;
+    World::GetNPC(me)->Bind(0);
+    EXPECT_EQ(settlers(), 65535u);
+}
+
+// A deal whose last transfer completes it runs mission code, which may make persons and move the person table;
+// the offer is still marked taken on the person's record and the change is announced with its index.
+TEST_F(ConversationTest, ACompletedDealThatGrowsThePersonTableStillMarksTheOfferTaken)
+{
+    MakeWorld();
+    CKonvoi& convoy = TradeWorld::AddConvoy(0, 0, {0});
+    const std::uint16_t reference = convoy.index;
+    CNPC& person = AddPerson(NPC_TYPE_MISSION);
+    const std::uint16_t me = person.index;
+    Offer(me, 49, 1);
+    person.Bind(0);
+    person.ResetDeal();
+    person.dealMode = CNPC::DealGives;
+    person.AddDealItem(CNPC::ItemMoney, 500, 0);
+    while (World::GetNPCFreeHead() < World::GetNPCTableSize())
+        World::AddNPC();
+    const std::uint16_t size = World::GetNPCTableSize();
+    std::uint32_t completed = 0;
+    handler.onSend = [&completed](const MissionEvent& e)
+    {
+        if (e.words[0] == MissionEvent::KindDealCompleted)
+        {
+            ++completed;
+            World::AddNPC();
+        }
+    };
+    std::vector<std::uint16_t> heard;
+    SigC::ScopedConnection c = NPCChanged.connect([&heard](std::uint16_t i) { heard.push_back(i); });
+    const std::int32_t money = World::GetHaendler(0)->money;
+    IssueNpcDealTransfer(me, CNPC::ItemMoney, 500, reference);
+    RunQueued();
+    ASSERT_EQ(completed, 1u);
+    ASSERT_GT(World::GetNPCTableSize(), size) << "the mission's person needed a new block of the table";
+    const CNPC& after = *World::GetNPC(me);
+    EXPECT_EQ(after.offerTaken, 1);
+    EXPECT_EQ(after.leavesWhenTaken, 1);
+    EXPECT_EQ(World::GetHaendler(0)->money, money + 500);
+    EXPECT_EQ(heard, std::vector<std::uint16_t>{me});
+}
+
 } // namespace
