@@ -11,6 +11,7 @@
 #include "OcclusionCuller.h"
 #include "PaletteTable.h"
 #include "RenderDevice.h"
+#include "Renderer3D.h"
 #include "ResrcEffect.h"
 #include "ResrcManager.h"
 #include "ResrcRenderTarget.h"
@@ -644,8 +645,8 @@ void CGraphics::SetInitialRenderStates()
     RenderDevice()->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
 }
 
-void CGraphics::NotifyRenderer3D(const D3DVIEWPORT8&) const
+void CGraphics::NotifyRenderer3D(const D3DVIEWPORT8& viewport) const
 {
-    // The 3D renderer and its occlusion culler arrive with the scene graph; without one there is nothing to
-    // resize.
+    if (CRenderer3D* renderer = CRenderer3D::Current())
+        renderer->ViewportChanged(viewport);
 }

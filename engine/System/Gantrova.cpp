@@ -12,8 +12,10 @@
 #include "Modules.h"
 #include "REAInterpreter.h"
 #include "Renderer2D.h"
+#include "Renderer3D.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
+#include "WorldManager.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -83,7 +85,8 @@ void StopEngine(SEngineState& engine)
         manager = nullptr;
     };
     destroy(engine.effectInterpreter);
-    // The 3D renderer and the world manager are not built yet; their pointers stay null.
+    destroy(engine.worldManager);
+    destroy(engine.renderer3D);
     // The renderer and the graphics object give their resource handles back while the manager still lives.
     destroy(engine.renderer2D);
     destroy(engine.graphics);
@@ -125,9 +128,13 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
     if (!BindImageLibrary(&engine.vyrClient))
         LibraryFailed(flags, "Initializing Vyr20.dll failed");
 
-    // The 3D renderer and the world manager follow the interpreter once they exist.
+    // The renderer registers its inverse view with the interpreter, and the world's objects find the renderer.
     if ((create3D & 0xFF) != 0)
+    {
         engine.effectInterpreter = new CREAInterpreter();
+        engine.renderer3D = new CRenderer3D();
+        engine.worldManager = new CWorldManager();
+    }
 
     engine.resrcManager->LoadStandardExtensions();
 }

@@ -12,6 +12,7 @@
 #include "GameCommands.h"
 #include "ManualClock.h"
 #include "MessageTexts.h"
+#include "NPC.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
 
@@ -82,6 +83,16 @@ inline void StartCommandWorld()
     World::GetCaptain(waiting)->SetTown(0);
     // He would take a house's ship to sea as its pirate.
     World::GetCaptain(waiting)->flags = CAPTAIN_FLAG_MISSION;
+    // One person of each kind in the harbour town, the governor with his daughter.
+    for (std::uint8_t type : {NPC_TYPE_CELEB, NPC_TYPE_MISSION, NPC_TYPE_GOVERNOR, NPC_TYPE_DAUGHTER})
+    {
+        const std::uint16_t person = World::AddNPC();
+        World::GetNPC(person)->Create(type, 5, 6, type == NPC_TYPE_DAUGHTER ? 1 : 0, 0, 0, 0xFFFFFF00u, 0,
+                                      NPC_LOCAT_TAVERN);
+        World::MoveNPCToTown(person, 0);
+        if (type == NPC_TYPE_GOVERNOR)
+            harbour.governor = person;
+    }
     // A ship slot and a convoy slot that were freed again.
     World::DetachSchiff(AddShip(0, owner, SCHIFF_BRIGG));
     World::DeleteKonvoi(AddConvoy(255, owner, {}).index);

@@ -4,6 +4,8 @@
 #include "ByteWriter.h"
 #include "CommandWorld.h"
 
+#include <string>
+
 void NFuzz::Seeds(CSeeds& seeds)
 {
     const CommandRecord commands[] = {
@@ -46,6 +48,25 @@ void NFuzz::Seeds(CSeeds& seeds)
     for (const CommandRecord& c : trader)
         c.Write(town);
     seeds.Add("town and trader commands", town.Data());
+
+    // Whole conversations of house 0 with persons 0 to 3 (a celebrity, a mission person, the governor, his
+    // daughter): bound, answered yes in the state each opens with, answered no, a deal transfer of money through
+    // convoy 0, and left.
+    const std::uint8_t opening[] = {8, 29, 19, 19};
+    for (std::uint32_t person = 0; person < 4; ++person)
+    {
+        const CommandRecord talk[] = {
+            {105, person, 0, 0, 0},
+            {107, person | std::uint32_t{opening[person]} << 24, 1, 0, 0},
+            {108, person | 10u << 24, 0, 0, 0},
+            {109, person | 20u << 16, 500, 0, 0},
+            {106, person, 0, 0, 0},
+        };
+        CByteWriter conversation;
+        for (const CommandRecord& c : talk)
+            c.Write(conversation);
+        seeds.Add("conversation with person " + std::to_string(person), conversation.Data());
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

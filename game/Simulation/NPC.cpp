@@ -2,6 +2,8 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "Ereignis.h"
+#include "EreignisListe.h"
 #include "Haendler.h"
 #include "Kontor.h"
 #include "Konvoi.h"
@@ -62,6 +64,9 @@ void CNPC::Reset()
     captiveCursor = 0;
     gossip.clear();
     gossip.shrink_to_fit();
+    currentGossip = {};
+    offeredNations = 0;
+    loopCursor = 0;
     ResetDeal();
 }
 
@@ -226,6 +231,13 @@ bool CNPC::HasCurrentTrader() const
     return currentTrader < World::GetHaendlerCount();
 }
 
+bool CNPC::HasPendingEvent() const
+{
+    // A dispatched entry goes back to the pool as type none, even where no one cleared the person's index.
+    const CEreignis* entry = CEreignisListe::Get().GetEntry(pendingEvent);
+    return entry != nullptr && entry->type != EREIGNIS_NONE;
+}
+
 bool CNPC::ShouldLeave() const
 {
     if (HasCurrentTrader() || (type != NPC_TYPE_CELEB && type != NPC_TYPE_MISSION && type != 4))
@@ -385,6 +397,10 @@ void CNPC::EndCelebration()
     boundTrader = 255;
     offerTaken = 0;
     ResetDeal();
+    // The line of a booked celebration would find no event now; the conversation ends here on every machine
+    // rather than when one machine's screen asks for the line.
+    if (dialogState == NPC_TOPIC_MSTATE_FEEDB)
+        dialogState = NPC_DIALOG_OVER;
     NPCChanged.emit(index);
 }
 
@@ -479,6 +495,8 @@ void CNPC::CompleteDeal(std::uint16_t argument)
 
 void CNPC::OnEndDate(std::uint16_t instance)
 {
+    // The mission's code may make new persons and move the table: after it the person is reached afresh.
+    const std::uint16_t me = index;
     offerTaken = 1;
     if (MissionHandler::Get().GetInstance(instance) != nullptr)
     {
@@ -487,8 +505,13 @@ void CNPC::OnEndDate(std::uint16_t instance)
         event.words[0] = MissionEvent::KindEndDate;
         MissionHandler::Get().SendEvent(instance, event);
     }
-    if (ShouldLeave())
-        World::RemoveNPC(index);
+    CNPC* found = World::GetNPC(me);
+    CNPC& self = found != nullptr ? *found : *this;
+    if ((self.type == NPC_TYPE_CELEB || self.type == 4) && self.dialogState == NPC_TOPIC_MSTATE_FEEDB &&
+        !self.HasPendingEvent())
+        self.dialogState = NPC_DIALOG_OVER;
+    if (self.ShouldLeave())
+        World::RemoveNPC(me);
     else
-        NPCChanged.emit(index);
+        NPCChanged.emit(me);
 }

@@ -25,6 +25,48 @@ enum : std::uint8_t
     NPC_LOCAT_PALACE = 2
 };
 
+// The dialog states of a conversation; 0 to 19 are named after the topics.
+enum : std::uint8_t
+{
+    NPC_TOPIC_START = 0,
+    NPC_TOPIC_PIRATE_KILLED = 1,
+    NPC_TOPIC_CAPTIVE = 2,
+    NPC_TOPIC_BAD_NATION_REP = 3,
+    NPC_TOPIC_NEW_NATION_REP = 4,
+    NPC_TOPIC_LOM = 5,
+    NPC_TOPIC_LOM_FEEDB = 6,
+    NPC_TOPIC_NO_LOM = 7,
+    NPC_TOPIC_MISSION = 8,
+    NPC_TOPIC_MISSION_FEEDB = 9,
+    NPC_TOPIC_NOTHING = 10,
+    NPC_TOPIC_INFO_PIRATE = 11,
+    NPC_TOPIC_INFO_TREASURE = 12,
+    NPC_TOPIC_INFO_STARVATION = 13,
+    NPC_TOPIC_INFO_SETTLERS = 14,
+    NPC_TOPIC_INFO_SHIPYARD = 15,
+    NPC_TOPIC_INFO_RECESSION = 16,
+    NPC_TOPIC_CAPTIVE_FEEDB = 17,
+    NPC_TOPIC_MSTATE_FEEDB = 18,
+    NPC_TOPIC_END = 19,
+    NPC_DIALOG_MARRIAGE = 20,
+    NPC_DIALOG_MARRIED = 21,
+    NPC_DIALOG_LOM_LOST = 22,
+    NPC_DIALOG_GLOBAL_MISSION = 23,
+    NPC_DIALOG_GLOBAL_ACCEPTED = 24,
+    NPC_DIALOG_GLOBAL_FEEDB = 25,
+    NPC_DIALOG_PROMOTION = 26,
+    NPC_DIALOG_PROMOTION_MISSING = 27,
+    NPC_DIALOG_REP_UNAFFORDABLE = 28,
+    NPC_DIALOG_OVER = 29
+};
+
+// A piece of gossip a daughter has for the trader: its topic and what it is about (a pirate or a town).
+struct SGossipEntry
+{
+    std::uint8_t topic = 0;
+    std::uint32_t value = 0;
+};
+
 // A person met in a town, a record of the world's NPC table: who it is, where it lives, the missions it offers
 // and a small deal of up to four items that it asks for or hands out.
 class CNPC
@@ -79,10 +121,24 @@ public:
     // Missions
     std::uint16_t FindMissionFor(std::uint8_t trader) const;
     bool HasOpenMission(std::uint8_t trader) const;
-    // The governor's offers come from the mission programs; with none loaded there is nothing to prepare.
-    bool PrepareGovernorOffers(std::uint8_t) { return false; }
+    // Starts one of the programs the governor may offer the trader; true when it started one.
+    bool PrepareGovernorOffers(std::uint8_t trader);
     // The end of a celebrity's celebration: no event, no trader and a fresh deal.
     void EndCelebration();
+
+    // The conversation (NPCConversation.cpp). Each runs from a command on every machine.
+    void Bind(std::uint8_t trader);
+    void Leave(std::uint8_t trader);
+    void AnswerYes(std::uint32_t argument);
+    void AnswerNo();
+    std::uint8_t ChooseNextState();
+    void BuildTopics();
+    void StartCelebration(std::uint8_t trader);
+    std::int32_t GetCelebrationCost() const;
+    std::uint32_t GetCelebrationDate() const;
+    std::uint32_t GetDate() const;
+    // What the person says to the local player now (NPCDialogLine.cpp); the answer kind. Only reads.
+    std::uint8_t GetDialogLine(std::u16string& out) const;
     void DetachAllMissions();
     void DetachExpiredMissions();
     void FinishMission();
@@ -90,6 +146,8 @@ public:
     void CompleteDeal(std::uint16_t argument);
 
     bool HasCurrentTrader() const;
+    // The celebration or end event the person waits for names an entry of the event list.
+    bool HasPendingEvent() const;
 
     std::uint16_t index = 65535;
     std::uint16_t next = 65535;
@@ -120,7 +178,13 @@ public:
     std::uint16_t captiveCursor = 0;
     std::int32_t proposalAmount = 0;
     std::uint16_t instanceCursor = 65535;
-    std::vector<std::uint32_t> gossip;
+    std::vector<SGossipEntry> gossip;
+    // The gossip being told; topic 0 for none.
+    SGossipEntry currentGossip;
+    // Bits 0 to 3: the nations against which a letter was offered in this conversation.
+    std::uint8_t offeredNations = 0;
+    // The pirate whose bounty was paid, or the nation of the offered letter.
+    std::uint8_t loopCursor = 0;
     std::int32_t celebrationCost = 0;
     std::uint32_t celebrationDate = 0;
     std::uint8_t dealCount = 0;

@@ -10,6 +10,8 @@ constexpr std::uint32_t EVENT_CONVOY_DEFEATED = 0x8;
 constexpr std::uint32_t EVENT_SEAMARKER_TRIGGER = 0x100;
 constexpr std::uint32_t EVENT_TOWN_TAKEOVER = 0x200;
 constexpr std::uint32_t EVENT_TOWN_FOUND = 0x800;
+// A trader starts to talk to the person that offers the instance (the person, the trader).
+constexpr std::uint32_t EVENT_NPC_TALK = 0x4000;
 constexpr std::uint32_t EVENT_NPC_DESTROY = 0x10000;
 constexpr std::uint32_t EVENT_NPC_FEEDBACK = 0x20000;
 constexpr std::uint32_t EVENT_NPC_TOPIC_PCR = 0x40000;

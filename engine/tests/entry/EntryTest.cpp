@@ -9,7 +9,9 @@
 #include "MessageSink.h"
 #include "Modules.h"
 #include "REAInterpreter.h"
+#include "Renderer3D.h"
 #include "ResrcManager.h"
+#include "WorldManager.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +466,7 @@ TEST_F(EntryTest, EffectInterpreterComesOnlyWithThe3DPart)
                                     &plain.soundManager, NGantrova::kEngineVersionTag));
         EXPECT_EQ(nullptr, plain.resrcManager->EffectInterpreter()) << create3D;
         EXPECT_EQ(nullptr, plain.renderer3D);
+        EXPECT_EQ(nullptr, plain.worldManager);
         std::string refusal;
         try
         {
@@ -478,3 +481,35 @@ TEST_F(EntryTest, EffectInterpreterComesOnlyWithThe3DPart)
         m_folder.exit();
     }
 }
+
+namespace
+{
+TEST_F(EntryTest, The3DPartBringsTheRendererAndTheWorldToTheGameAndThePlugIns)
+{
+    Populate();
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    ASSERT_NE(nullptr, m.renderer3D);
+    ASSERT_NE(nullptr, m.worldManager);
+    ASSERT_NE(nullptr, m.resrcManager->EffectInterpreter());
+    // Both plug-ins were handed the same two.
+    char managers[64];
+    std::snprintf(managers, sizeof managers, "%p %p", static_cast<void*>(m.renderer3D),
+                  static_cast<void*>(m.worldManager));
+    EXPECT_EQ(2u, Count(std::string("3d ") + managers).size());
+    // The renderer registered its inverse view with the interpreter, and the world has its root.
+    float* inverseView = nullptr;
+    EXPECT_TRUE(m.resrcManager->EffectInterpreter()->GetVariable(0x45495649, &inverseView));
+    EXPECT_EQ(static_cast<const void*>(m.renderer3D->InverseViewMatrix()), static_cast<const void*>(inverseView));
+    ASSERT_NE(nullptr, m.worldManager->WorldRoot());
+    EXPECT_EQ(0u, m.renderer3D->RenderFlags());
+
+    // A second entry hands out the same objects.
+    SManagers again;
+    ASSERT_EQ(1, Enter(again));
+    EXPECT_TRUE(m == again);
+    m_folder.exit();
+    m_folder.exit();
+}
+} // namespace

@@ -5,6 +5,7 @@
 #include "ExtensionInfo.h"
 #include "ResrcManager.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -31,6 +32,10 @@ extern "C" __attribute__((visibility("default"))) bool EnterExtension(SExtension
     }
     StandInLog("folder", info->engineFolder);
     StandInLog("vyr", info->vyrClient ? "yes" : "no");
+    char managers[64];
+    std::snprintf(managers, sizeof managers, "%p %p", static_cast<void*>(info->renderer3D),
+                  static_cast<void*>(info->worldManager));
+    StandInLog("3d", managers);
 #ifdef PLUGIN_THROWS
     info->resrcManager->RegisterType(22, CreateNothing);
 #else

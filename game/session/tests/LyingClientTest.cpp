@@ -362,12 +362,25 @@ TEST_F(LyingClient, AnotherHousesConversationIsLeftAlone)
     EXPECT_FALSE(Send(WithU8(WithU16(Make(CmdNpcAttach), 4, person), 6, Byte(liar->ownIndex))));
     EXPECT_FALSE(Send(WithU16(Make(CmdNpcRelease), 4, person)));
     EXPECT_FALSE(Send(WithU16(Make(CmdNpcSelectTopic), 4, person)));
+    const std::int32_t hostMoney = host->money;
+    const std::int32_t liarMoney = liar->money;
+    for (CommandType answer : {CmdNpcAnswer, CmdNpcContinue})
+    {
+        for (std::uint16_t trader : {host->ownIndex, liar->ownIndex})
+            EXPECT_FALSE(Send(WithU8(WithU16(Make(answer, 0, 0), 4, person), 6, Byte(trader))));
+    }
+    for (std::uint16_t trader : {host->ownIndex, liar->ownIndex})
+        EXPECT_FALSE(
+            Send(WithU8(WithU8(WithU16(Make(CmdNpcSelectTopic, 0, 5000), 4, person), 6, 20), 7, Byte(trader))));
+    EXPECT_EQ(host->money, hostMoney);
+    EXPECT_EQ(liar->money, liarMoney);
     EXPECT_EQ(World::GetNPC(person)->currentTrader, host->ownIndex);
 
     World::GetNPC(person)->currentTrader = 255;
     EXPECT_TRUE(Send(WithU8(WithU16(Make(CmdNpcAttach), 4, person), 6, Byte(liar->ownIndex)))) << "honestly";
     EXPECT_EQ(World::GetNPC(person)->currentTrader, liar->ownIndex);
-    EXPECT_TRUE(Send(WithU16(Make(CmdNpcRelease), 4, person)));
+    EXPECT_FALSE(Send(WithU8(WithU16(Make(CmdNpcRelease), 4, person), 6, Byte(host->ownIndex))));
+    EXPECT_TRUE(Send(WithU8(WithU16(Make(CmdNpcRelease), 4, person), 6, Byte(liar->ownIndex))));
     EXPECT_EQ(World::GetNPC(person)->currentTrader, 255);
 }
 
