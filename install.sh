@@ -28,8 +28,14 @@ packages=(
     libenet-dev
     # sound samples: OpenAL Soft output, WAV decoding
     libopenal-dev libsndfile1-dev
+    # Ogg Vorbis headers checked before libsndfile reads them
+    libogg-dev libvorbis-dev
+    # video streams: demuxing, decoding, scaling and resampling, and the sample world's encoding
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
     # glyph rasterising, and the faces the font tests load
     libfreetype-dev fonts-dejavu-core
+    # the crash reporter's mail: the desktop's mail command
+    xdg-utils
 )
 
 missing=()

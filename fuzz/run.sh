@@ -60,6 +60,8 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # Each fuzzer is one process for one core: the DXT coder's OpenMP team would only spin on the others.
 export OMP_NUM_THREADS="${OMP_NUM_THREADS:-1}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# The leaks of the libraries below ours that the sanitizer run suppresses too.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/.ci/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 limits=(-rss_limit_mb=2048 -timeout=10)
 runs_limit=()

@@ -9,6 +9,7 @@
 #include "Launcher.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "ReportLines.h"
 #include "StartupInfo.h"
 
 #include <cstdio>
@@ -18,31 +19,11 @@ namespace
 {
 const char kReportName[] = "GanException.txt";
 
+// Texts go in as they stand, so only the first line of a text of several lines is indented, and the caller
+// stack's own last line end leaves an empty line; a line that looks like a tag gets the reader's escape.
 void AddElement(std::string& report, const char* tag, const std::string& content)
 {
-    report += std::string("  <") + tag + ">\n    " + content + "\n  </" + tag + ">\n";
-}
-
-// The report as the crash reporter reads it. Texts go in as they stand, so only the first line of a text
-// of several lines is indented, and the caller stack's own last line end leaves an empty line.
-std::string ReportText(const CBaseException& exception)
-{
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    GetStartupInfoA(&startup);
-    std::string report = "<?xml version=\"1.0\"?>\n<Exception>\n";
-    AddElement(report, "DialogTitle", "Gantrova Exception");
-    AddElement(report, "Module", startup.lpTitle ? startup.lpTitle : "");
-    const std::string help = exception.HtmlLink();
-    if (!help.empty())
-        AddElement(report, "Help", help);
-    AddElement(report, "Source", exception.Thrower());
-    AddElement(report, "Error", exception.Error());
-    AddElement(report, "Description", exception.ErrorDescription());
-    AddElement(report, "Info", exception.InfoText());
-    AddElement(report, "CallStack", exception.CallerStackText());
-    report += "</Exception>\n";
-    return report;
+    report += std::string("  <") + tag + ">\n    " + NWin32::EscapeReportText(content) + "\n  </" + tag + ">\n";
 }
 
 // A text-mode file: every line end, those inside the texts too, becomes a carriage return and a line feed.
@@ -78,6 +59,26 @@ void StartFaultReporter()
 
 namespace NCrashReport
 {
+std::string ReportText(const CBaseException& exception)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    std::string report = "<?xml version=\"1.0\"?>\n<Exception>\n";
+    AddElement(report, "DialogTitle", "Gantrova Exception");
+    AddElement(report, "Module", startup.lpTitle ? startup.lpTitle : "");
+    const std::string help = exception.HtmlLink();
+    if (!help.empty())
+        AddElement(report, "Help", help);
+    AddElement(report, "Source", exception.Thrower());
+    AddElement(report, "Error", exception.Error());
+    AddElement(report, "Description", exception.ErrorDescription());
+    AddElement(report, "Info", exception.InfoText());
+    AddElement(report, "CallStack", exception.CallerStackText());
+    report += "</Exception>\n";
+    return report;
+}
+
 void Report(const CBaseException& exception)
 {
     NDirectX::dxapD3DD8.ForceRelease();

@@ -10,6 +10,7 @@
 #include "Modules.h"
 #include "Paths.h"
 #include "Resrc3DObject.h"
+#include "ResrcAudioStream.h"
 #include "ResrcBitmapFont.h"
 #include "ResrcBlendShapeCompiler.h"
 #include "ResrcCompiledMesh.h"
@@ -28,6 +29,7 @@
 #include "ResrcTrueTypeFontFace.h"
 #include "ResrcUser.h"
 #include "ResrcUserMesh.h"
+#include "ResrcVideoStream.h"
 #include "Timer.h"
 
 #include <algorithm>
@@ -119,6 +121,8 @@ CResrcManager::CResrcManager(unsigned memoryTypes, unsigned budget)
     RegisterType(CResrcCompiledMesh::kTypeId, CResrcCompiledMesh::Create);
     RegisterType(CResrcBlendShapeCompiler::kTypeId, CResrcBlendShapeCompiler::Create);
     RegisterType(22, CreateNullResrc);
+    RegisterType(CResrcAudioStream::kTypeId, CResrcAudioStream::Create);
+    RegisterType(CResrcVideoStream::kTypeId, CResrcVideoStream::Create);
     RegisterType(CResrcDynVertexBuffer::kTypeId, CResrcDynVertexBuffer::Create);
     RegisterType(CResrcDynIndexBuffer::kTypeId, CResrcDynIndexBuffer::Create);
     RegisterType(CResrcKeyframe::kTypeId, CResrcKeyframe::Create);

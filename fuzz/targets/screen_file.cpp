@@ -2,6 +2,7 @@
 #include "IniFolder.h"
 
 #include "Application.h"
+#include "ControlRecords.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "LibraryGlobals.h"
@@ -46,6 +47,47 @@ void NFuzz::Seeds(CSeeds& seeds)
     {
         const std::vector<std::uint8_t> bytes = WriteScreenFile(screen, version);
         seeds.Add("screen_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The controls in every layout of their records: the format version chooses the button's and the text
+    // box's layout, and before version 11 the class goes by its number.
+    const auto control = [](const char* className, std::uint32_t classId, std::vector<std::uint8_t> own)
+    {
+        SScreenDrawable drawable;
+        drawable.className = className;
+        drawable.classId = classId;
+        drawable.windowName = className;
+        drawable.width = 40;
+        drawable.height = 20;
+        drawable.ownData = std::move(own);
+        return drawable;
+    };
+    SButtonRecord button;
+    button.textIds = {1, -1, 2, -1};
+    button.font = "font.font";
+    button.images[1] = "neutral.anim";
+    button.textEffect = 1;
+    STextBoxRecord box;
+    box.font = "font.font";
+    box.stringId = 3;
+    box.borderWidths = {1, 2, 3, 4};
+    box.horizontalAlignment = 3;
+    STooltipSimpleRecord tooltip;
+    tooltip.font = "font.font";
+    SStaticImgRecord image;
+    image.image = "image.vyr";
+    image.right = 10;
+    image.bottom = 10;
+    for (std::uint32_t version : {13u, 3u, 2u, 1u})
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("CStatic", 1, WriteStaticRecord("static.anim")),
+                             control("CStaticImg", 12, WriteStaticImgRecord(image)),
+                             control("CButton", 7, WriteButtonRecord(button, version)),
+                             control("CTextBox", 3, WriteTextBoxRecord(box, version)),
+                             control("CTTipSimple", 18, WriteTooltipSimpleRecord(tooltip))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("controls_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Launcher.h"
 #include "LibraryGlobals.h"
 #include "Paths.h"
+#include "ReportLines.h"
 #include "SafeWrite.h"
 
 #include <cstdio>
@@ -73,11 +74,12 @@ const char* const kCatalogue[] = {
     "EOL\n",
 };
 
-// The texts of the report element: an empty value stands out as its default, or as nothing.
+// The texts of the report element: an empty value stands out as its default, or as nothing. A line of the
+// value that looks like a tag gets the reader's escape.
 std::string Element(const char* tag, const std::string& value, const char* fallback, bool lineEnd)
 {
     std::string text = std::string("<") + tag + ">\n";
-    text += value.empty() && fallback ? fallback : value;
+    text += value.empty() && fallback ? std::string(fallback) : NWin32::EscapeReportText(value);
     if (lineEnd)
         text += "\n";
     return text + "</" + tag + ">\n";
@@ -120,8 +122,8 @@ const char* CErrorLog::GetFormat(std::size_t id) const
 
 bool CErrorLog::WriteReportFile(const std::string& header, const std::string& dialogTitle, const std::string& module,
                                 const std::string& help, const std::string& source, const std::string& error,
-                                const std::string& description, const std::string& info,
-                                const std::string& callStack, const std::string& mail)
+                                const std::string& description, const std::string& info, const std::string& callStack,
+                                const std::string& mail)
 {
     std::string text = (header.empty() ? std::string("<?xml version=\"1.0\"?>") : header) + "\n";
     text += "<Exception>\n";
@@ -134,7 +136,7 @@ bool CErrorLog::WriteReportFile(const std::string& header, const std::string& di
     text += Element("Info", info, "No additionally info available\n", true);
     text += Element("CallStack", callStack, nullptr, true);
     if (!mail.empty())
-        text += "<Mail>\n" + mail + "\n</Mail>";
+        text += "<Mail>\n" + NWin32::EscapeReportText(mail) + "\n</Mail>";
     text += "</Exception>\n";
     return WriteLog(kReportName, text);
 }

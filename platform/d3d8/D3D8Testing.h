@@ -25,6 +25,11 @@ SDL_Window* CreateWindow(int width, int height);
 HWND HandleOf(SDL_Window* window);
 void DestroyWindow(SDL_Window* window);
 
+// Present keeps a copy of what it put on the window, overlays included; PresentedPixel reads it as
+// D3DCOLOR, (0, 0) the top left, 0 outside it or while nothing is kept.
+bool KeepPresentedImage(IDirect3DDevice8* device, bool keep);
+D3DCOLOR PresentedPixel(IDirect3DDevice8* device, int x, int y);
+
 // Number of generated fixed-function programs, to see that drawing reuses them.
 std::size_t ProgramCount(IDirect3DDevice8* device);
 } // namespace ND3D8Test

@@ -1,6 +1,7 @@
 #include "Device8.h"
 
 #include "CubeTexture8.h"
+#include "D3D8Overlay.h"
 #include "D3D8Testing.h"
 #include "Direct3D8.h"
 #include "GLFunctions.h"
@@ -323,6 +324,20 @@ bool ND3D8Test::EndDeviceLoss(IDirect3DDevice8* device)
     return d != nullptr;
 }
 
+bool ND3D8Test::KeepPresentedImage(IDirect3DDevice8* device, bool keep)
+{
+    auto* d = dynamic_cast<CDirect3DDevice8*>(device);
+    if (d)
+        d->KeepPresentedImage(keep);
+    return d != nullptr;
+}
+
+D3DCOLOR ND3D8Test::PresentedPixel(IDirect3DDevice8* device, int x, int y)
+{
+    auto* d = dynamic_cast<CDirect3DDevice8*>(device);
+    return d ? d->PresentedPixel(x, y) : 0;
+}
+
 size_t ND3D8Test::ProgramCount(IDirect3DDevice8* device)
 {
     auto* d = dynamic_cast<CDirect3DDevice8*>(device);
@@ -635,6 +650,11 @@ CDirect3DDevice8::~CDirect3DDevice8()
         g_gl.glDeleteFramebuffers(1, &m_drawFbo);
         g_gl.glDeleteFramebuffers(1, &m_readFbo);
         g_gl.glDeleteFramebuffers(1, &m_writeFbo);
+        if (m_overlayTexture)
+        {
+            glDeleteTextures(1, &m_overlayTexture);
+            g_gl.glDeleteFramebuffers(1, &m_overlayFbo);
+        }
         g_gl.glDeleteBuffers(1, &m_streamVbo);
         g_gl.glDeleteBuffers(1, &m_streamIbo);
         SDL_GL_DeleteContext(m_context);
@@ -886,9 +906,78 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     glDisable(GL_SCISSOR_TEST);
     g_gl.glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    DrawOverlays(s, d, wh);
+    if (m_keepPresented)
+    {
+        m_presentedWidth = ww;
+        m_presentedHeight = wh;
+        m_presented.assign(static_cast<size_t>(ww) * static_cast<size_t>(wh), 0);
+        g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, ww, wh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_presented.data());
+    }
     SDL_GL_SwapWindow(m_window);
     g_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
     return D3D_OK;
+}
+
+void CDirect3DDevice8::DrawOverlays(const RECT& source, const RECT& dest, int windowHeight)
+{
+    const double sx =
+        source.right != source.left ? static_cast<double>(dest.right - dest.left) / (source.right - source.left) : 1.0;
+    const double sy =
+        source.bottom != source.top ? static_cast<double>(dest.bottom - dest.top) / (source.bottom - source.top) : 1.0;
+    ND3D8Overlay::ForEach(
+        NHwndAdapter::HwndFromWindow(m_window),
+        [&](IOverlaySource& overlay)
+        {
+            RECT where{};
+            int width = 0;
+            int height = 0;
+            const std::uint32_t* bgra = nullptr;
+            if (!overlay.Frame(where, width, height, bgra) || !bgra || width <= 0 || height <= 0 || width > 4096 ||
+                height > 4096)
+                return;
+            if (!m_overlayTexture)
+            {
+                glGenTextures(1, &m_overlayTexture);
+                g_gl.glGenFramebuffers(1, &m_overlayFbo);
+            }
+            // The device caches the texture bound on each unit: the picture's upload leaves it as it was.
+            GLint previous = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+            glBindTexture(GL_TEXTURE_2D, m_overlayTexture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+            g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_overlayFbo);
+            g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_overlayTexture, 0);
+            const auto mapX = [&](LONG x)
+            { return dest.left + static_cast<GLint>(std::lround((x - source.left) * sx)); };
+            const auto mapY = [&](LONG y) { return dest.top + static_cast<GLint>(std::lround((y - source.top) * sy)); };
+            // Rows come top first; the window's are bottom first.
+            g_gl.glBlitFramebuffer(0, 0, width, height, mapX(where.left), windowHeight - mapY(where.top),
+                                   mapX(where.right), windowHeight - mapY(where.bottom), GL_COLOR_BUFFER_BIT,
+                                   GL_LINEAR);
+        });
+}
+
+void CDirect3DDevice8::KeepPresentedImage(bool keep)
+{
+    m_keepPresented = keep;
+    if (!keep)
+        m_presented.clear();
+}
+
+D3DCOLOR CDirect3DDevice8::PresentedPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_presentedWidth || y >= m_presentedHeight || m_presented.empty())
+        return 0;
+    // Read bottom row first.
+    return m_presented[static_cast<size_t>(m_presentedHeight - 1 - y) * static_cast<size_t>(m_presentedWidth) +
+                       static_cast<size_t>(x)];
 }
 
 HRESULT CDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface)
@@ -2547,12 +2636,12 @@ void CDirect3DDevice8::SetVertexPointers(const SVertexLayout& layout, const SStr
             g_gl.glBindBuffer(GL_ARRAY_BUFFER, bound = stream.buffer);
         // Colours keep their memory order here; the programs read them as red, green, blue, alpha.
         const bool colour = a.type == D3DVSDT_D3DCOLOR;
-        g_gl.glVertexAttribPointerARB(index, colour ? 4 : static_cast<GLint>(a.type) + 1,
-                                      colour ? GL_UNSIGNED_BYTE : GL_FLOAT, colour, static_cast<GLsizei>(stream.stride),
-                                      // With a buffer bound the pointer is an offset into it, and base is null:
-                                      // the sum is made on the address, as a null pointer takes no offset.
-                                      reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(stream.base) +
-                                                                    a.offset));
+        g_gl.glVertexAttribPointerARB(
+            index, colour ? 4 : static_cast<GLint>(a.type) + 1, colour ? GL_UNSIGNED_BYTE : GL_FLOAT, colour,
+            static_cast<GLsizei>(stream.stride),
+            // With a buffer bound the pointer is an offset into it, and base is null:
+            // the sum is made on the address, as a null pointer takes no offset.
+            reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(stream.base) + a.offset));
         g_gl.glEnableVertexAttribArrayARB(index);
     }
     m_appliedLayout = layout;

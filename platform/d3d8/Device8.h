@@ -150,8 +150,12 @@ public:
     void InjectLost();
     void EndLoss();
     size_t ProgramCount() const { return m_fixedFunction.ProgramCount(); }
+    void KeepPresentedImage(bool keep);
+    D3DCOLOR PresentedPixel(int x, int y) const;
 
 private:
+    // The registered overlays of the window, after the back buffer's blit.
+    void DrawOverlays(const RECT& source, const RECT& dest, int windowHeight);
     enum class ECooperation
     {
         Ok,
@@ -304,6 +308,12 @@ private:
     GLuint m_drawFbo = 0;
     GLuint m_readFbo = 0;
     GLuint m_writeFbo = 0;
+    GLuint m_overlayTexture = 0; // the pictures drawn over the window, one after the other
+    GLuint m_overlayFbo = 0;
+    bool m_keepPresented = false;
+    int m_presentedWidth = 0;
+    int m_presentedHeight = 0;
+    std::vector<std::uint32_t> m_presented; // bottom row first
 
     std::array<DWORD, 256> m_renderStates = {};
     std::array<std::array<DWORD, 32>, kMaxStages> m_stageStates = {};

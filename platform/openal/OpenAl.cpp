@@ -141,4 +141,26 @@ bool RenderLoopback(float* samples, int frames)
     shared.render(shared.device, samples, frames);
     return true;
 }
+
+SDeviceDescription DescribeDevice()
+{
+    SDeviceDescription description;
+    if (!Acquire())
+    {
+        description.unavailable = "no sound device could be opened";
+        return description;
+    }
+    {
+        SSharedDevice& shared = Shared();
+        std::lock_guard<std::mutex> guard(shared.lock);
+        const ALCchar* name = alcGetString(shared.device, ALC_DEVICE_SPECIFIER);
+        const ALchar* version = alGetString(AL_VERSION);
+        const ALchar* renderer = alGetString(AL_RENDERER);
+        description.device = name != nullptr ? name : "unknown";
+        description.version = version != nullptr ? version : "unknown";
+        description.renderer = renderer != nullptr ? renderer : "unknown";
+    }
+    Release();
+    return description;
+}
 } // namespace NOpenAl

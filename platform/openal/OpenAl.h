@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The process's one OpenAL device and context, counted: every sound layer (the sound system's samples, the
 // DirectSound buffers, the streams) takes it with Acquire and gives it back with Release, whichever starts
 // first. OpenAL has a single current context per process, so no layer opens a device of its own.
@@ -21,4 +23,15 @@ bool UseLoopbackForTests(int rate, int channels);
 // Mixes `frames` frames of the loopback device into `samples` (frames × channels interleaved floats, full
 // scale ±1). False, and nothing written, while no loopback device is open.
 bool RenderLoopback(float* samples, int frames);
+
+// What the device is, for the crash reporter's diagnostics; read on the process's one device.
+struct SDeviceDescription
+{
+    // Empty when the values below were read; otherwise why not.
+    std::string unavailable;
+    std::string device;
+    std::string version;
+    std::string renderer;
+};
+SDeviceDescription DescribeDevice();
 } // namespace NOpenAl

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace NWin32
@@ -41,4 +43,8 @@ void SetLauncher(ILauncher* launcher);
 ILauncher& CurrentLauncher();
 // Starts through the current launcher.
 CProcessResult StartProcess(const CProcessStart& start);
+
+// The absolute path of an executable file of that name in a folder of PATH, or empty. Only absolute folders
+// count: an empty or relative entry would name the current folder, where anyone may leave a program.
+std::filesystem::path FindProgramOnPath(std::string_view name);
 } // namespace NWin32

@@ -141,4 +141,27 @@ CProcessResult StartProcess(const CProcessStart& start)
 {
     return CurrentLauncher().Start(start);
 }
+std::filesystem::path FindProgramOnPath(std::string_view name)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return {};
+    const char* path = std::getenv("PATH");
+    if (path == nullptr)
+        return {};
+    std::string_view rest(path);
+    while (true)
+    {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty() && folder.front() == '/')
+        {
+            const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+            if (IsExecutableFile(candidate))
+                return candidate;
+        }
+        if (colon == std::string_view::npos)
+            return {};
+        rest.remove_prefix(colon + 1);
+    }
+}
 } // namespace NWin32

@@ -52,3 +52,19 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR fileName)
     std::memcpy(fileName, name.c_str(), name.size() + 1);
     return unique != 0 ? unique : 1;
 }
+
+namespace NWin32
+{
+std::filesystem::path CreatePrivateTempFolder()
+{
+    char folder[MAX_PATH];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder)
+        return {};
+    std::string pattern = std::string(folder) + "vendral-XXXXXX";
+    // mkdtemp makes the folder with mode 0700 under a name nobody else holds.
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    return pattern;
+}
+} // namespace NWin32

@@ -2,6 +2,8 @@
 
 #include "Win32Types.h"
 
+#include <filesystem>
+
 // Temporary files, as the image library makes them for its JPEG coding.
 
 // The folder for temporary files ($TMPDIR, else "/tmp"), with its trailing '/'. Returns the length copied;
@@ -13,3 +15,10 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer);
 // three characters of prefix count, as on Windows. A non-zero unique only forms the name "<prefix><hex>.tmp"
 // without creating anything. The path goes through the path layer.
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR fileName);
+
+namespace NWin32
+{
+// A new folder in GetTempPathA's folder that only this user may enter (mode 0700), so no other user can put
+// or read a file there; empty when it cannot be made. The caller removes it with its content.
+std::filesystem::path CreatePrivateTempFolder();
+} // namespace NWin32

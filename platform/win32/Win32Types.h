@@ -13,11 +13,16 @@ using LONG = std::int32_t;
 using ULONG = std::uint32_t;
 using BOOL = int;
 using INT_PTR = std::intptr_t;
+using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPSTR = char*;
 using LPCSTR = const char*;
+// 16 bits, as on Windows: wide texts are UTF-16.
+using WCHAR = char16_t;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using MMRESULT = UINT;
 using REGSAM = DWORD;
 

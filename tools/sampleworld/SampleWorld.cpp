@@ -803,6 +803,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     for (const SStartYear& year : d.years)
         WriteBytes(main / ArchivePath(year.file), StartWorldFile(year));
     WriteBytes(main / ArchivePath(DistanceFile), DistanceMatrix(towns, nav.files));
+    fs::create_directories(main / "video");
+    WriteVideo(main / "video" / "Sample.wmv", 3, 160, 120, true);
     WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
 }
 } // namespace

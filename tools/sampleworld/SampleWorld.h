@@ -115,6 +115,12 @@ std::vector<std::string> Check(const SDescription& description);
 // for a description that breaks a rule.
 bool Generate(const SDescription& description, const std::filesystem::path& folder, std::vector<std::string>& errors);
 
+// A short video in the game's video format, WMV2 in an ASF container, at 25 frames a second: solid red,
+// green and blue for one second each, round again, with a 440 Hz tone at 22,050 Hz mono in WMAv2 when
+// `tone` is set. Two calls with the same arguments write the same bytes. Throws std::runtime_error when the
+// file cannot be written.
+void WriteVideo(const std::filesystem::path& path, int seconds, int width, int height, bool tone);
+
 // The program: 0 when the world is written, 1 with one line per broken rule or failure on err.
 int Run(const SDescription& description, const std::filesystem::path& folder, std::ostream& err);
 } // namespace NSampleWorld

@@ -1,11 +1,16 @@
 #include "DrawableFactory.h"
 
+#include "Button.h"
 #include "ByteReader.h"
 #include "ChunkFile.h"
 #include "Drawable.h"
 #include "FixedField.h"
 #include "NotBuiltYet.h"
 #include "Screen.h"
+#include "Static.h"
+#include "StaticImg.h"
+#include "TTipSimple.h"
+#include "TextBox.h"
 #include "VersionedFileException.h"
 
 #include <array>
@@ -19,9 +24,9 @@ const char kDefaultScriptFolder[] = "scripts\\";
 
 // The library's classes in the order of their ids; the controls come with their own code.
 constexpr std::array<const char*, 19> kLibraryClasses = {
-    "CScreen",     "CStatic",          "CEditBox",      "CTextBox",  "CSlider",    "CSpinner",   "CListBox",
-    "CButton",     "CComboBox",        "CProgressBar",  "CProgressControl", "CDiagram", "CStaticImg",
-    "CButtonPullDown", "C3DScene",     "CTextBoxEx",    "CVideoQVM", "CDrawable",  "CTTipSimple"};
+    "CScreen",  "CStatic",    "CEditBox",     "CTextBox",         "CSlider",    "CSpinner",   "CListBox",
+    "CButton",  "CComboBox",  "CProgressBar", "CProgressControl", "CDiagram",   "CStaticImg", "CButtonPullDown",
+    "C3DScene", "CTextBoxEx", "CVideoQVM",    "CDrawable",        "CTTipSimple"};
 
 // A class whose code is not there yet: a screen that names it does not load, and creating it says so.
 CDrawable* LoadNotBuilt(const std::string&, CObject*, CChunkStream*)
@@ -57,6 +62,31 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
             load = &CDrawable::LoadInstance;
             create = &CDrawable::CreateInstance;
         }
+        else if (id == 1)
+        {
+            load = &CStatic::LoadInstance;
+            create = &CStatic::CreateInstance;
+        }
+        else if (id == 3)
+        {
+            load = &CTextBox::LoadInstance;
+            create = &CTextBox::CreateInstance;
+        }
+        else if (id == 7)
+        {
+            load = &CButton::LoadInstance;
+            create = &CButton::CreateInstance;
+        }
+        else if (id == 12)
+        {
+            load = &CStaticImg::LoadInstance;
+            create = &CStaticImg::CreateInstance;
+        }
+        else if (id == 18)
+        {
+            load = &CTTipSimple::LoadInstance;
+            create = &CTTipSimple::CreateInstance;
+        }
         RegisterDrawableClass(kLibraryClasses[id], id, load, create);
     }
 }
@@ -82,8 +112,8 @@ CDrawable* CDrawableFactory::CreateDrawable(const std::string& className, const 
     return it->second.create(windowName, parent);
 }
 
-CDrawable* CDrawableFactory::CreateAndLoad(const std::string& className, const std::string& windowName,
-                                           CObject* parent, CChunkStream& file)
+CDrawable* CDrawableFactory::CreateAndLoad(const std::string& className, const std::string& windowName, CObject* parent,
+                                           CChunkStream& file)
 {
     auto it = m_classes.find(className);
     if (it == m_classes.end() || !it->second.load)
@@ -91,8 +121,8 @@ CDrawable* CDrawableFactory::CreateAndLoad(const std::string& className, const s
     return it->second.load(windowName, parent, &file);
 }
 
-CDrawable* CDrawableFactory::CloneDrawable(const std::string& className, const std::string& windowName,
-                                           CObject* parent, CDrawable* source)
+CDrawable* CDrawableFactory::CloneDrawable(const std::string& className, const std::string& windowName, CObject* parent,
+                                           CDrawable* source)
 {
     CDrawable* clone = CreateDrawable(className, windowName, parent);
     if (!clone)

@@ -1,15 +1,18 @@
 #include "Screen.h"
 
 #include "Application.h"
+#include "Button.h"
 #include "DrawableFactory.h"
 #include "ErrorLog.h"
 #include "ExceptionResNotAdded.h"
 #include "IniReader.h"
+#include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
+#include "NotBuiltYet.h"
 #include "ResourceFileNames.h"
 #include "ResourceRef.h"
-#include "LibraryGlobals.h"
-#include "NotBuiltYet.h"
+#include "Static.h"
+#include "TextBox.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +28,7 @@ const char kScreenSource[] = "K2d\\Screen.cpp";
 
 // A control described by an ini section: each class reads its own section when it is created.
 using PropertiesCreator = CDrawable* (*)(const std::string& windowName, CObject* parent, std::int32_t definitionId,
-                                          const char* iniFile);
+                                         const char* iniFile);
 
 template <const char* ClassName>
 CDrawable* CreateScreenNotBuilt(const std::string&, CObject*, std::int32_t, const char*)
@@ -33,13 +36,10 @@ CDrawable* CreateScreenNotBuilt(const std::string&, CObject*, std::int32_t, cons
     throw CNotBuiltYet(std::string(ClassName) + "::CreateWithProperties");
 }
 
-constexpr char kButton[] = "CButton";
 constexpr char kSlider[] = "CSlider";
-constexpr char kTextBox[] = "CTextBox";
 constexpr char kEditBox[] = "CEditBox";
 constexpr char kListBox[] = "CListBox";
 constexpr char kComboBox[] = "CComboBox";
-constexpr char kStatic[] = "CStatic";
 
 // In processing order; the statics of "ANIM" sections are sent to the back of their siblings.
 const struct
@@ -47,10 +47,10 @@ const struct
     const char* kind;
     PropertiesCreator create;
 } kKinds[] = {
-    {"BUTTON", &CreateScreenNotBuilt<kButton>},   {"SLIDER", &CreateScreenNotBuilt<kSlider>},
-    {"TEXTBOX", &CreateScreenNotBuilt<kTextBox>}, {"EDITBOX", &CreateScreenNotBuilt<kEditBox>},
+    {"BUTTON", &CButton::CreateWithProperties},   {"SLIDER", &CreateScreenNotBuilt<kSlider>},
+    {"TEXTBOX", &CTextBox::CreateWithProperties}, {"EDITBOX", &CreateScreenNotBuilt<kEditBox>},
     {"LISTBOX", &CreateScreenNotBuilt<kListBox>}, {"COMBOBOX", &CreateScreenNotBuilt<kComboBox>},
-    {"ANIM", &CreateScreenNotBuilt<kStatic>},
+    {"ANIM", &CStatic::CreateWithProperties},
 };
 
 constexpr std::uint32_t kListLength = 8192;

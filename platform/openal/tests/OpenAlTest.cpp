@@ -30,6 +30,22 @@ TEST(OpenAlTest, TheDeviceOpensAtTheFirstUserAndClosesAtTheLast)
     EXPECT_FALSE(NOpenAl::RenderLoopback(&sample, 1)) << "the default device is no loopback device";
 }
 
+TEST(OpenAlTest, TheDescriptionIsReadOnTheSharedDeviceAndLeavesItAsItWas)
+{
+    ASSERT_TRUE(kNullDriver);
+    ASSERT_EQ(0, NOpenAl::Users());
+    const NOpenAl::SDeviceDescription closed = NOpenAl::DescribeDevice();
+    EXPECT_EQ(closed.unavailable, "");
+    EXPECT_NE(closed.device, "");
+    EXPECT_NE(closed.version.find("ALSOFT"), std::string::npos) << closed.version;
+    EXPECT_EQ(0, NOpenAl::Users()) << "a closed device is closed again";
+
+    ASSERT_TRUE(NOpenAl::Acquire());
+    EXPECT_EQ(NOpenAl::DescribeDevice().device, closed.device);
+    EXPECT_EQ(1, NOpenAl::Users()) << "an open device stays open for its user";
+    NOpenAl::Release();
+}
+
 TEST(OpenAlTest, TheLoopbackDeviceRendersForOneOpening)
 {
     ASSERT_TRUE(NOpenAl::UseLoopbackForTests(22050, 2));

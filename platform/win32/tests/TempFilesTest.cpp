@@ -64,3 +64,19 @@ TEST(TempFilesTest, MissingFolderGivesNoFile)
     EXPECT_EQ(0u, GetTempFileNameA(dir.c_str(), "vyr", 0, name));
     EXPECT_STREQ("unchanged", name);
 }
+
+TEST(TempFilesTest, APrivateFolderIsNewAndOnlyItsOwnerMayEnterIt)
+{
+    CTempFolder folder("privatefolder");
+    CTempDirSetting setting(folder.Path().string());
+    const fs::path first = NWin32::CreatePrivateTempFolder();
+    const fs::path second = NWin32::CreatePrivateTempFolder();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.parent_path(), folder.Path());
+    EXPECT_EQ(fs::status(first).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(first));
+
+    CTempDirSetting missing((folder.Path() / "no such folder").string());
+    EXPECT_TRUE(NWin32::CreatePrivateTempFolder().empty());
+}

@@ -4,8 +4,8 @@
 #include "Archiver.h"
 #include "ByteReader.h"
 #include "IniReader.h"
-#include "LzBlockPacker.h"
 #include "LibraryGlobals.h"
+#include "LzBlockPacker.h"
 #include "NamedObjectRegistry.h"
 #include "NavTestWorld.h"
 #include "NetGame.h"
@@ -768,10 +768,29 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     ASSERT_EQ(NSampleWorld::Run(Caribbean(), second.Path(), err), 0) << err.str();
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
-    // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, text table,
-    // archives and the list of what was written.
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 1);
+    // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, the video, text
+    // table, archives and the list of what was written.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 1 + 2 + 1);
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(a == Tree(Generated));
 }
 } // namespace
+
+TEST(SampleWorldVideo, SizesAndLengthsTheCodecCannotTakeAreRefused)
+{
+    CTempFolder folder("sampleworld_video");
+    const struct
+    {
+        int seconds, width, height;
+    } refused[] = {{0, 160, 120}, {3, 8, 120}, {3, 160, 7}, {3, 161, 120}};
+    for (const auto& r : refused)
+    {
+        const auto path = folder.Path() / "refused.wmv";
+        EXPECT_THROW(NSampleWorld::WriteVideo(path, r.seconds, r.width, r.height, true), std::runtime_error)
+            << r.seconds << " s, " << r.width << " x " << r.height;
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // A writable place is needed.
+    EXPECT_THROW(NSampleWorld::WriteVideo(folder.Path() / "no" / "such" / "folder.wmv", 1, 32, 32, false),
+                 std::runtime_error);
+}

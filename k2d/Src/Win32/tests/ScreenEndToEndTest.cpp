@@ -2,25 +2,37 @@
 // the engine's 2D renderer on the real device of the offscreen driver, and answering input from SDL events.
 
 #include "ApplicationFixture.h"
+#include "Button.h"
+#include "ControlRecords.h"
 #include "DirectX.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
+#include "Font.h"
+#include "FontWriter.h"
+#include "IVyrClient.h"
 #include "K2dDirectX.h"
+#include "K2dFileWriter.h"
 #include "K2dLibrary.h"
+#include "LibraryGlobals.h"
+#include "NamedObjectRegistry.h"
+#include "PngWriter.h"
 #include "RenderData.h"
+#include "Renderer2D.h"
+#include "ResourceFileNames.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
-#include "Renderer2D.h"
 #include "ScreenWriter.h"
 #include "ScriptedInputMethod.h"
 #include "TTipDrawable.h"
+#include "TTipSimple.h"
 #include "TempFolder.h"
 #include "WindowManager.h"
 
 #include <SDL.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +136,12 @@ SScreenDrawable Painted(const std::string& name, std::int32_t x, std::int32_t y,
     for (int shift = 0; shift < 32; shift += 8)
         child.ownData.push_back(static_cast<std::uint8_t>(colour >> shift));
     return child;
+}
+
+// The font shared under its file name.
+CResourceRef AcquireSharedFontForTest(const char* name)
+{
+    return CResourceRef(g_pNamedObjectRegistry->Acquire(new CFont, name, 0));
 }
 
 constexpr std::uint32_t kRed = 0xFFCC0000u;
@@ -288,9 +306,15 @@ TEST_F(ScreenEndToEndTest, AWrittenScreenIsDrawnInFileOrderAndAnswersTheMouseAnd
         int x, y;
         std::uint32_t colour;
     } pixels[] = {
-        {150, 120, kRed & 0xFFFFFF},   {290, 190, kGreen & 0xFFFFFF}, {250, 240, kGreen & 0xFFFFFF},
-        {350, 220, kBlue & 0xFFFFFF},  {450, 280, kBlue & 0xFFFFFF},  {99, 100, 0},
-        {100, 99, 0},                  {500, 250, 0},                 {50, 50, 0},
+        {150, 120, kRed & 0xFFFFFF},
+        {290, 190, kGreen & 0xFFFFFF},
+        {250, 240, kGreen & 0xFFFFFF},
+        {350, 220, kBlue & 0xFFFFFF},
+        {450, 280, kBlue & 0xFFFFFF},
+        {99, 100, 0},
+        {100, 99, 0},
+        {500, 250, 0},
+        {50, 50, 0},
     };
     for (const auto& p : pixels)
         EXPECT_EQ(p.colour, Pixel(p.x, p.y)) << p.x << "," << p.y;
@@ -325,5 +349,275 @@ TEST_F(ScreenEndToEndTest, AWrittenScreenIsDrawnInFileOrderAndAnswersTheMouseAnd
     EXPECT_EQ(kBlue & 0xFFFFFF, Pixel(455, 281));
     g_pWindowManager->SetTooltip(nullptr);
     m_app->UnloadStringTableFromMemory("e2e");
+}
+
+// Four state images cut from one generated page, a text box with its borders, background and outlined text,
+// and a static, all from a written screen, drawn on the device and answering the mouse; the library's own
+// tooltip shows over the text box.
+TEST_F(ScreenEndToEndTest, ButtonsTextBoxesStaticsAndTheSimpleTooltipOnTheDevice)
+{
+    constexpr std::uint32_t kStateColours[4] = {0xFF444444u, 0xFFCC0000u, 0xFF00CC00u, 0xFF0000CCu};
+    constexpr std::uint32_t kBorders[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    constexpr std::uint32_t kBackground = 0xFF202020u;
+    constexpr std::uint32_t kOutline = 0xFFFF00FFu;
+    constexpr std::uint32_t kBoxText = 7002;
+    constexpr std::uint32_t kBoxTip = 7003;
+    // The engine's images come through the image library and the resource manager; both go back on the way out.
+    IVyrClient* vyr = nullptr;
+    ASSERT_EQ(1, VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
+    struct SRestore
+    {
+        IVyrClient* vyr = EngineState().vyrClient;
+        ~SRestore()
+        {
+            EngineState().vyrClient = vyr;
+            g_pResrcManager = nullptr;
+        }
+    } restore;
+    EngineState().vyrClient = vyr;
+    g_pResrcManager = m_resources.get();
+
+    // The page: four 40 x 20 blocks side by side, one per state; one animation of one frame each.
+    SBitmapFontCells page;
+    page.cellWidth = 40;
+    page.cellHeight = 20;
+    page.glyphCount = 4;
+    page.sheet.resize(160 * 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 160; ++x)
+            page.sheet[static_cast<std::size_t>(y * 160 + x)] = kStateColours[x / 40];
+    WriteGlyphSheet(page, "states.vyr");
+    std::string pages = "[TEX1]\nTextureFile=states.vyr\nCount=4\n";
+    std::string animations;
+    for (int i = 0; i < 4; ++i)
+    {
+        pages += "OffsetNSize" + std::to_string(i) + "=" + std::to_string(i * 40) + " 0 40 20\n";
+        animations += "[ANIM" + std::to_string(i + 1) + "]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 " +
+                      std::to_string(i) + " 0 0 0 40 20 0\n";
+    }
+    m_folder.Write("pages.ini", pages);
+    m_folder.Write("anim.ini", animations);
+    m_folder.Write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    g_pResourceFileNames->SetTextureBaseName("pages.ini");
+    std::string stateFiles[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        char path[260] = {};
+        ASSERT_TRUE(CResourceFileNames::EnsureAnimationFile("anim.ini", i + 1, path));
+        stateFiles[i] = path;
+    }
+
+    // A font of 8 x 16 solid blocks, one advance for every character.
+    SBitmapFontCells cells;
+    cells.cellWidth = 8;
+    cells.cellHeight = 16;
+    cells.glyphCount = 1;
+    cells.sheet.assign(8 * 16, 0xFFFFFFFFu);
+    const std::vector<std::uint8_t> description = WriteBitmapFontDescription(cells);
+    m_folder.Write("block.fnt", std::string(description.begin(), description.end()));
+    WriteGlyphSheet(cells, "block.vyr");
+    CK2dFileWriter font;
+    font.U32(632).String("block.vyr").String("block.fnt").I32(0).I32(8).I32(16).U16(0).I32(12).I32(-4);
+    m_folder.Write("block.font", font.Bytes());
+
+    std::vector<std::uint8_t> table = OneTextTable(kBoxText, u"AB");
+    ASSERT_TRUE(m_app->LoadStringTableFromMemory("boxtext", table.data(), static_cast<std::uint32_t>(table.size())));
+    table = OneTextTable(kBoxTip, u"Box tip");
+    ASSERT_TRUE(m_app->LoadStringTableFromMemory("boxtip", table.data(), static_cast<std::uint32_t>(table.size())));
+
+    SScreenDrawable screen;
+    screen.className = "CScreen";
+    screen.windowName = "Controls";
+    screen.isScreen = true;
+    screen.width = 320;
+    screen.height = 200;
+    SScreenDrawable button;
+    button.className = "CButton";
+    button.windowName = "Go";
+    button.x = 20;
+    button.y = 20;
+    button.width = 40;
+    button.height = 20;
+    SButtonRecord buttonRecord;
+    for (int i = 0; i < 4; ++i)
+        buttonRecord.images[static_cast<std::size_t>(i)] = stateFiles[i];
+    button.ownData = WriteButtonRecord(buttonRecord, 13);
+    SScreenDrawable box;
+    box.className = "CTextBox";
+    box.windowName = "Box";
+    box.x = 100;
+    box.y = 20;
+    box.width = 120;
+    box.height = 60;
+    box.tooltipId = kBoxTip;
+    STextBoxRecord boxRecord;
+    boxRecord.font = "block.font";
+    boxRecord.stringId = kBoxText;
+    boxRecord.textColour = 0xFFFFFFFFu;
+    boxRecord.effectColour = kOutline;
+    boxRecord.backgroundColour = kBackground;
+    boxRecord.effectKind = 1;
+    boxRecord.effectSize = 1;
+    boxRecord.borderColours = {kBorders[0], kBorders[1], kBorders[2], kBorders[3]};
+    boxRecord.borderWidths = {2, 3, 4, 5};
+    box.ownData = WriteTextBoxRecord(boxRecord, 13);
+    SScreenDrawable decoration;
+    decoration.className = "CStatic";
+    decoration.windowName = "Deco";
+    decoration.x = 20;
+    decoration.y = 100;
+    decoration.width = 40;
+    decoration.height = 20;
+    decoration.ownData = WriteStaticRecord(stateFiles[0]);
+    screen.children = {button, box, decoration};
+    const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
+    m_folder.Write("controls.screen", std::string(bytes.begin(), bytes.end()));
+
+    std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->LoadScreenFile("controls.screen", nullptr));
+    ASSERT_NE(nullptr, loaded);
+    loaded->Create();
+    auto* go = dynamic_cast<CButton*>(g_pWindowManager->FindDrawable("Go"));
+    ASSERT_NE(go, nullptr);
+
+    std::unique_ptr<CDrawable> made(g_pDrawableFactory->CreateDrawable("CTTipSimple", "tip", nullptr));
+    auto* tooltip = dynamic_cast<CTTipSimple*>(made.get());
+    ASSERT_NE(tooltip, nullptr);
+    tooltip->SetFont(AcquireSharedFontForTest("block.font"));
+    for (int i = 0; i < 4; ++i)
+        tooltip->SetBorderColor(i, 0xFF00FFFFu);
+    g_pWindowManager->SetTooltip(tooltip);
+
+    // The back buffer's top-left 320 x 200 pixels, read once per frame, without alpha.
+    std::vector<D3DCOLOR> frame;
+    const auto grab = [&]
+    {
+        frame.assign(320 * 200, 0);
+        IDirect3DDevice8* device = ::NDirectX::dxapD3DD8.Get();
+        CDXAutoPtrDirect3DSurface8 back;
+        ASSERT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        CDXAutoPtrDirect3DSurface8 copy;
+        ASSERT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
+        ASSERT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                D3DCOLOR pixel = 0;
+                std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                frame[static_cast<std::size_t>(y * 320 + x)] = pixel & 0x00FFFFFF;
+            }
+        copy->UnlockRect();
+    };
+    const auto px = [&](int x, int y) -> D3DCOLOR
+    {
+        if (x < 0 || y < 0 || x >= 320 || y >= 200 || frame.empty())
+            return 0xFFFFFFFFu;
+        return frame[static_cast<std::size_t>(y * 320 + x)];
+    };
+    const auto keep = [&](const char* name)
+    {
+        if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
+            return;
+        std::vector<std::uint8_t> bgra;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                const D3DCOLOR pixel = px(x, y);
+                for (int shift : {0, 8, 16})
+                    bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
+                bgra.push_back(0xFF);
+            }
+        // Beside the test folder, which goes with the test.
+        NPngWriter::Write((m_folder.Path().parent_path() / (std::string(name) + ".png")).string(), 320, 200, bgra);
+    };
+
+    Frame();
+    grab();
+    EXPECT_EQ(kStateColours[1] & 0xFFFFFF, px(30, 30)) << "neutral";
+    EXPECT_EQ(kStateColours[0] & 0xFFFFFF, px(30, 110)) << "the static";
+    // The strips: top 2, right 3, bottom 4, left 5 pixels, inside the box at (100, 20) of 120 x 60.
+    EXPECT_EQ(kBorders[0] & 0xFFFFFF, px(160, 21));
+    EXPECT_EQ(kBackground & 0xFFFFFF, px(160, 22));
+    EXPECT_EQ(kBorders[1] & 0xFFFFFF, px(217, 50));
+    EXPECT_EQ(kBackground & 0xFFFFFF, px(216, 50));
+    EXPECT_EQ(kBorders[2] & 0xFFFFFF, px(160, 76));
+    EXPECT_EQ(kBackground & 0xFFFFFF, px(160, 75));
+    EXPECT_EQ(kBorders[3] & 0xFFFFFF, px(104, 50));
+    EXPECT_EQ(kBackground & 0xFFFFFF, px(105, 30));
+    EXPECT_EQ(0u, px(99, 50));
+    // The glyphs in white with the outline around them: the first and last white of a row have magenta
+    // beside them, and so has the first white of a column above it.
+    int firstX = -1;
+    int firstY = -1;
+    for (int y = 22; y < 76 && firstY < 0; ++y)
+        for (int x = 105; x < 217; ++x)
+            if (px(x, y) == 0xFFFFFFu)
+            {
+                firstX = x;
+                firstY = y;
+                break;
+            }
+    ASSERT_GE(firstX, 0) << "no text drawn";
+    const int row = firstY + 4;
+    int left = -1;
+    int right = -1;
+    for (int x = 105; x < 217; ++x)
+        if (px(x, row) == 0xFFFFFFu)
+        {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    EXPECT_EQ(kOutline & 0xFFFFFF, px(left - 1, row));
+    EXPECT_EQ(kOutline & 0xFFFFFF, px(right + 1, row));
+    EXPECT_EQ(kOutline & 0xFFFFFF, px(firstX, firstY - 1));
+    EXPECT_EQ(16, right - left + 1) << "two glyphs of 8";
+    keep("controls_neutral");
+
+    // Onto the button: hover from the next frame; pressed after the press.
+    Mouse(SDL_MOUSEMOTION, 30, 30);
+    EXPECT_TRUE(m_app->PumpMessages());
+    Frame();
+    grab();
+    EXPECT_EQ(kStateColours[3] & 0xFFFFFF, px(30, 30)) << "hover";
+    Mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
+    EXPECT_TRUE(m_app->PumpMessages());
+    Frame();
+    grab();
+    EXPECT_EQ(kStateColours[2] & 0xFFFFFF, px(30, 30)) << "pressed";
+    keep("controls_pressed");
+    Mouse(SDL_MOUSEBUTTONUP, 30, 30);
+    EXPECT_TRUE(m_app->PumpMessages());
+
+    // Resting on the text box: the simple tooltip after 2,000 ms of frame time, above the mouse.
+    Mouse(SDL_MOUSEMOTION, 160, 60);
+    EXPECT_TRUE(m_app->PumpMessages());
+    Frame(1000);
+    Frame(999);
+    EXPECT_FALSE(tooltip->IsVisible());
+    Frame(1);
+    ASSERT_TRUE(tooltip->IsVisible());
+    grab();
+    EXPECT_EQ(u"Box tip", tooltip->GetText());
+    // Seven glyphs of 8 and the font's 16 rows: (56 + 4) x (16 + 2).
+    EXPECT_EQ(CScreenRect(0, 0, 60, 18), tooltip->GetRect());
+    EXPECT_EQ(CScreenPoint(160, 42), tooltip->GetPosition());
+    // The text (black blocks with their shadow) lies over the middle of the strips.
+    EXPECT_EQ(0x00FFFFu, px(161, 42)) << "top border";
+    EXPECT_EQ(0x00FFFFu, px(160, 50)) << "left border";
+    EXPECT_EQ(0x00FFFFu, px(190, 59)) << "bottom border";
+    EXPECT_EQ(0x00FFFFu, px(219, 59)) << "right border";
+    EXPECT_EQ(0u, px(190, 50)) << "the text";
+    EXPECT_EQ(0x808080u, px(161, 50)) << "background";
+    keep("controls_tooltip");
+
+    g_pWindowManager->SetTooltip(nullptr);
+    made.reset();
+    loaded.reset();
+    m_app->UnloadStringTableFromMemory("boxtext");
+    m_app->UnloadStringTableFromMemory("boxtip");
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "ControlRecords.h"
 #include "Screen.h"
 #include "ScreenWriter.h"
 #include "TempFolder.h"
@@ -53,8 +54,8 @@ TEST_F(FactoryTest, TakenNamesAndIdsAndTheFreeId)
     std::string name;
     EXPECT_FALSE(Factory().GetClassNameById(120, name));
     for (std::uint32_t id = 100; id <= 141; ++id)
-        ASSERT_TRUE(Factory().RegisterDrawableClass("CGame" + std::to_string(id), id,
-                                                    &LoadDrawableInstance<CGameThing>, &CreateDrawableInstance<CGameThing>));
+        ASSERT_TRUE(Factory().RegisterDrawableClass("CGame" + std::to_string(id), id, &LoadDrawableInstance<CGameThing>,
+                                                    &CreateDrawableInstance<CGameThing>));
     EXPECT_EQ(Factory().GetFreeClassId(), 19u);
 }
 
@@ -95,9 +96,15 @@ TEST_F(FactoryTest, ClassRecordLayouts)
     old.classId = 99;
     Write("unknown.screen", WriteScreenFile(old, 10));
     EXPECT_EQ(Factory().LoadScreenFile("unknown.screen", nullptr), nullptr);
-    // A control whose code is not there yet makes the screen fail to load.
+    // A control whose own record is missing makes the screen fail to load; with it, the control loads.
     Write("button.screen", WriteScreenFile(Child("B", "CButton")));
     EXPECT_EQ(Factory().LoadScreenFile("button.screen", nullptr), nullptr);
+    SScreenDrawable button = Child("B", "CButton");
+    button.ownData = WriteButtonRecord(SButtonRecord(), 13);
+    Write("button.screen", WriteScreenFile(button));
+    std::unique_ptr<CDrawable> loaded(Factory().LoadScreenFile("button.screen", nullptr));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetClassName(), "CButton");
 }
 
 TEST_F(FactoryTest, NamesEndAtTheEndOfTheirFields)

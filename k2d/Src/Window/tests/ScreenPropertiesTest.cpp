@@ -68,7 +68,7 @@ TEST_F(ScreenPropertiesTest, MissingKeysGiveFalseButDoNotStopTheLoad)
     };
     const SCase cases[] = {
         {"[SCREEN4]\nSize=320 200\n", true},
-        {"[OTHER]\nx=1\n", false},                                      // no size
+        {"[OTHER]\nx=1\n", false},                                          // no size
         {"[TEXLIST4]\nCount=2\nIDs=1 2\n[SCREEN4]\nSize=320 200\n", false}, // no files
         {"[TEXLIST4]\nCount=2\nFiles=a.tga\n[SCREEN4]\nSize=320 200\n", false},
         {"[TEXLIST4]\nCount=0\n[SCREEN4]\nSize=320 200\n", true},
@@ -90,21 +90,19 @@ TEST_F(ScreenPropertiesTest, MissingKeysGiveFalseButDoNotStopTheLoad)
 // The controls come with their own code; until then a definition that names one says so.
 TEST_F(ScreenPropertiesTest, ControlsAreNotBuiltYet)
 {
-    m_folder.Write("buttons.ini", "[SCREEN4]\nSize=320 200\n[BUTTON3]\nText=1\n");
+    m_folder.Write("sliders.ini", "[SCREEN4]\nSize=320 200\n[SLIDER3]\nPos=1 1\n");
     CRecordingScreen screen;
     try
     {
-        screen.LoadProperties("buttons.ini");
-        ADD_FAILURE() << "no button class yet";
+        screen.LoadProperties("sliders.ini");
+        ADD_FAILURE() << "no slider class yet";
     }
     catch (const CNotBuiltYet& notBuilt)
     {
-        EXPECT_NE(std::string(notBuilt.what()).find("CButton::CreateWithProperties"), std::string::npos);
+        EXPECT_NE(std::string(notBuilt.what()).find("CSlider::CreateWithProperties"), std::string::npos);
     }
-    m_folder.Write("anim.ini", "[SCREEN4]\nSize=320 200\n[ANIM7]\nPos=10 0\n");
-    EXPECT_THROW(screen.LoadProperties("anim.ini"), CNotBuiltYet);
     // The ini readers went back to the registry: asked without an object, it has none.
-    EXPECT_EQ(nullptr, g_pNamedObjectRegistry->Acquire(nullptr, "buttons.ini", 0));
+    EXPECT_EQ(nullptr, g_pNamedObjectRegistry->Acquire(nullptr, "sliders.ini", 0));
 }
 
 TEST_F(ScreenPropertiesTest, TheTextureListCompilesItsPagesFromTheTextureDescriptions)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class ExceptionReport;
+
+// Reads a crash report line by line and drives the element handlers, which store what they read in the
+// report. Every tag stands on a line of its own; any other line is text of the innermost open element.
+class ReportParser
+{
+public:
+    static constexpr std::size_t kMaxLine = 1023;
+    static constexpr std::size_t kMaxWord = 255;
+
+    explicit ReportParser(ExceptionReport& report) : m_report(report) {}
+    void Parse(const char* data, std::size_t size);
+
+    // The first word of a line: leading blanks skipped; a word in double quotes (kept with its quotes) runs to
+    // the closing quote, any other to the first blank; at most kMaxWord characters.
+    static std::string FirstWord(const std::string& line);
+
+private:
+    ExceptionReport& m_report;
+};

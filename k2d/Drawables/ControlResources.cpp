@@ -1,0 +1,50 @@
+#include "ControlResources.h"
+
+#include "Animation.h"
+#include "ErrorLog.h"
+#include "ExceptionResNotAdded.h"
+#include "IBaseException.h"
+#include "LibraryGlobals.h"
+#include "NamedObjectRegistry.h"
+
+namespace NK2dLib
+{
+CResourceRef AcquireSharedFont(const std::string& fileName)
+{
+    if (!g_pNamedObjectRegistry)
+        return CResourceRef();
+    return CResourceRef(g_pNamedObjectRegistry->Acquire(new CFont, fileName.c_str(), 0));
+}
+
+CResourceRef AcquireDefinitionFile(const char* iniFile)
+{
+    if (!g_pNamedObjectRegistry || !iniFile)
+        return CResourceRef();
+    return CResourceRef(g_pNamedObjectRegistry->Acquire(new CIniReader, iniFile, 0));
+}
+
+bool LoadAnimationFile(CAnimation& animation, const char* fileName)
+{
+    try
+    {
+        return animation.Load(fileName);
+    }
+    catch (NGantrova::IBaseException* exception)
+    {
+        DebugPrint(g_pErrorLog, "K2d\\ControlResources.cpp", __LINE__, "%s\n", exception->StrErrorDescription());
+        exception->Delete();
+        return false;
+    }
+}
+
+std::string TrimDefinitionWord(const char* text)
+{
+    std::string word = text ? text : "";
+    const char* blanks = "\t \n";
+    const std::size_t first = word.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = word.find_last_not_of(blanks);
+    return word.substr(first, last - first + 1);
+}
+} // namespace NK2dLib

@@ -1,0 +1,284 @@
+// Drawing cost of the library's first controls on the engine's device (offscreen, llvmpipe): a screen of 100
+// buttons and 100 text boxes (half of them justified) against the same screen with its controls hidden, and a
+// justified text box laid out anew every frame against its cached layout.
+#include "Application.h"
+#include "Archiver.h"
+#include "Bgra32Image.h"
+#include "Button.h"
+#include "ControlRecords.h"
+#include "ControlResources.h"
+#include "CountedRef.h"
+#include "DXAPDirect3D.h"
+#include "DirectX.h"
+#include "EngineRenderers.h"
+#include "EngineState.h"
+#include "Font.h"
+#include "FontFactory.h"
+#include "FontWriter.h"
+#include "Gantrova.h"
+#include "Graphics.h"
+#include "IVyrClient.h"
+#include "LibraryGlobals.h"
+#include "NamedObjectRegistry.h"
+#include "PartMap.h"
+#include "RenderData.h"
+#include "Renderer2D.h"
+#include "ResourceFileNames.h"
+#include "ResrcManager.h"
+#include "ScratchPad.h"
+#include "TextBox.h"
+#include "TimerManager.h"
+#include "VyrResource.h"
+#include "Win32Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" int Initialize(FontFactory** factory, std::uint32_t tag);
+
+using namespace NK2dLib;
+
+namespace
+{
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct SWorld
+{
+    HWND window = nullptr;
+    CGraphics* graphics = nullptr;
+    CRenderer2D* renderer = nullptr;
+    CResrcManager* manager = nullptr;
+    std::string animationFile;
+    std::string fontFile;
+    std::unique_ptr<CDrawable> screen;
+    std::vector<CDrawable*> controls;
+};
+
+SWorld& World()
+{
+    static SWorld world;
+    return world;
+}
+
+LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void Write(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool StartWorld(const std::filesystem::path& folder)
+{
+    SWorld& world = World();
+    WNDCLASSEXA cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = BenchWindowProc;
+    cls.lpszClassName = "ControlsBenchmark";
+    RegisterClassExA(&cls);
+    world.window =
+        CreateWindowExA(0, "ControlsBenchmark", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    IVyrClient* vyr = nullptr;
+    if (!world.window || VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24) != 1)
+        return false;
+    EngineState().vyrClient = vyr;
+    FontFactory* fonts = nullptr;
+    if (Initialize(&fonts, NGantrova::kFontInterfaceTag) == 1)
+        EngineState().fontFactory = fonts;
+    static CScratchPad pad(64);
+    EngineState().scratchPad = &pad;
+    world.manager = new CResrcManager(2, 0x0A000000);
+    world.manager->SetArchive(arc_CreateContainerEx("ControlsBenchmark", 0));
+    world.graphics = new CGraphics;
+    EngineState().graphics = world.graphics;
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 640;
+    params.BackBufferHeight = 480;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = world.window;
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D16;
+    world.graphics->Initialize(D3DDEVTYPE_HAL, world.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    world.renderer = new CRenderer2D;
+    EngineState().renderer2D = world.renderer;
+
+    g_pResrcManager = world.manager;
+    g_pTimerManager = new CTimerManager;
+    g_pNamedObjectRegistry = new NamedObjectRegistry;
+    g_pPartMap = new CPartMap;
+    g_pResourceFileNames = new CResourceFileNames;
+
+    // A 200 x 60 picture cut into a nine-patch of 20 x 20 corners and edges.
+    auto picture = CRef<CBgra32Image>::Adopt(vyr->CreateBgra32Image(200, 60));
+    for (unsigned y = 0; y < 60; ++y)
+        for (unsigned x = 0; x < 200; ++x)
+        {
+            const std::uint32_t c = 0xFF000000u | (x * 5 & 0xFF) << 16 | (y * 4 & 0xFF) << 8;
+            std::memcpy(picture->WritableData() + y * picture->Pitch() + x * 4, &c, 4);
+        }
+    const std::string bitmap = (folder / "bench.vyr").string();
+    CRef<CVyrResource>::Adopt(vyr->ResourceFromImageTiled(picture.Get()))->Save(bitmap.c_str());
+    std::string pages = "[TEX1]\nTextureFile=" + bitmap + "\nCount=9\n";
+    std::string frame;
+    const int xs[3] = {0, 20, 180};
+    const int ys[3] = {0, 20, 40};
+    const int ws[3] = {20, 160, 20};
+    for (int c = 0; c < 9; ++c)
+    {
+        pages += "OffsetNSize" + std::to_string(c) + "=" + std::to_string(xs[c % 3]) + " " + std::to_string(ys[c / 3]) +
+                 " " + std::to_string(ws[c % 3]) + " 20\n";
+        frame += (c ? "," : "") + std::string("1 ") + std::to_string(c) + " " + std::to_string(xs[c % 3]) + " " +
+                 std::to_string(ys[c / 3]) + " 0 " + std::to_string(ws[c % 3]) + " 20 0";
+    }
+    Write(folder / "pages.ini", pages);
+    Write(folder / "timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    Write(folder / "anim.ini",
+          "[ANIM1]\nTimers=" + (folder / "timers.ini").string() + "\nTimerIDs=1\nCount=1\nFrame0=" + frame + "\n");
+    g_pResourceFileNames->SetTextureBaseName((folder / "pages.ini").c_str());
+    char file[260] = {};
+    if (!CResourceFileNames::EnsureAnimationFile((folder / "anim.ini").c_str(), 1, file))
+        return false;
+    world.animationFile = file;
+
+    // The bitmap font from the face at 16 pixels.
+    SBitmapFontCells cells = RasterizeBitmapFont(kDejaVuSans, 16, DefaultCharacters());
+    const std::vector<std::uint8_t> description = WriteBitmapFontDescription(cells);
+    Write(folder / "sans.fnt", std::string(description.begin(), description.end()));
+    WriteGlyphSheet(cells, (folder / "sans.vyr").string());
+    Write(folder / "fonts.ini",
+          "[Font1]\nFont=" + (folder / "sans.vyr").string() + "\nFntFile=" + (folder / "sans.fnt").string() + "\n");
+    g_pResourceFileNames->SetFontBaseName((folder / "fonts.ini").c_str());
+    if (!g_pResourceFileNames->GetFontFileName(1, file))
+        return false;
+    world.fontFile = file;
+    const CResourceRef font = AcquireSharedFont(world.fontFile);
+    if (!font.Get())
+        return false;
+
+    // Ten rows of ten buttons and ten text boxes, every other text box justified.
+    world.screen = std::make_unique<CDrawable>("screen", nullptr, -1);
+    for (int i = 0; i < 100; ++i)
+    {
+        auto* button = new CButton("button" + std::to_string(i), world.screen.get(), -1);
+        button->SetSize(60, 40);
+        button->SetPosition(i % 10 * 64, i / 10 * 46);
+        for (int state = 0; state < 4; ++state)
+        {
+            // The nine-cell picture keeps its 200 x 60 where a button is smaller.
+            if (!button->GetImage(state).Load(world.animationFile.c_str()))
+                return false;
+            button->GetImage(state).SetSize(60, 40);
+        }
+        button->SetFont(font);
+        button->SetText(u"Segeln");
+        button->SetTextEffect(1);
+        world.controls.push_back(button);
+
+        auto* box = new CTextBox("box" + std::to_string(i), world.screen.get(), -1);
+        box->SetSize(60, 24);
+        box->SetPosition(i % 10 * 64, i / 10 * 46 + 20);
+        box->SetFont(font);
+        box->SetText(u"Rum und Zucker");
+        box->SetBackgroundColor(0x80000000u);
+        for (int side = 0; side < 4; ++side)
+            box->SetBorderWidth(side, 1);
+        box->SetHorizontalAlignment(i % 2 ? CTextBox::ALIGN_JUSTIFIED : CTextBox::ALIGN_CENTER);
+        world.controls.push_back(box);
+    }
+    return true;
+}
+
+// One frame of the benchmark's drawing: scene and 2D block around what it draws.
+template <typename Draw> void Frame(Draw draw)
+{
+    SWorld& world = World();
+    world.graphics->BeginScene();
+    world.renderer->Begin();
+    draw();
+    world.renderer->End();
+    world.graphics->EndScene();
+}
+
+// The screen's visible controls drawn through their draw messages at their places, as the window manager's
+// frame draws them; hidden ones are passed over.
+void DrawScreen(CRenderData& context)
+{
+    for (CDrawable* control : World().controls)
+    {
+        if (!control->IsVisible())
+            continue;
+        context.GetOrigin() = control->GetPosition();
+        CDrawMessage message(MSG_DRAW, &context);
+        control->HandleMessage(message);
+    }
+}
+
+void ControlsScreen(benchmark::State& state)
+{
+    SWorld& world = World();
+    const bool visible = state.range(0) != 0;
+    for (CDrawable* control : world.controls)
+        control->SetVisible(visible);
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    for (auto _ : state)
+        Frame([&] { DrawScreen(context); });
+    for (CDrawable* control : world.controls)
+        control->SetVisible(true);
+}
+BENCHMARK(ControlsScreen)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void JustifiedTextBox(benchmark::State& state)
+{
+    SWorld& world = World();
+    const bool anew = state.range(0) != 0;
+    CTextBox box("justified", nullptr, -1);
+    box.SetSize(300, 24);
+    box.SetFont(AcquireSharedFont(world.fontFile));
+    box.SetText(u"Vierzig Zeichen fuer den Hafen von Tortuga");
+    box.SetHorizontalAlignment(CTextBox::ALIGN_JUSTIFIED);
+    CRenderData context(world.renderer, nullptr, nullptr, 10, 10);
+    for (auto _ : state)
+        Frame(
+            [&]
+            {
+                if (anew)
+                    box.SetTextOffset(CScreenPoint(0, 0));
+                CDrawMessage message(MSG_DRAW, &context);
+                box.HandleMessage(message);
+            });
+}
+BENCHMARK(JustifiedTextBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vendral_controls_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    if (!StartWorld(folder))
+    {
+        std::fprintf(stderr, "ControlsBenchmark: the device, pictures or fonts could not be set up\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    // The process ends here; the device goes before its window, as at the engine's exit.
+    NDirectX::dxapD3DD8.ForceRelease();
+    NDirectX::dxapD3D8.ForceRelease();
+    std::_Exit(0);
+}

@@ -1,0 +1,126 @@
+// Pictures registered over a window land on what Present shows, after the back buffer and in order.
+#include "D3D8Overlay.h"
+#include "D3D8Testing.h"
+#include "DeviceFixture.h"
+
+#include <vector>
+
+namespace
+{
+class CFixedPicture : public IOverlaySource
+{
+public:
+    CFixedPicture(RECT where, int width, int height, std::vector<std::uint32_t> pixels)
+        : m_where(where), m_width(width), m_height(height), m_pixels(std::move(pixels))
+    {
+    }
+    bool Frame(RECT& where, int& width, int& height, const std::uint32_t*& bgra) override
+    {
+        ++asked;
+        if (!shown)
+            return false;
+        where = m_where;
+        width = m_width;
+        height = m_height;
+        bgra = m_pixels.data();
+        return true;
+    }
+    bool shown = true;
+    int asked = 0;
+
+private:
+    RECT m_where;
+    int m_width;
+    int m_height;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+constexpr D3DCOLOR kGrey = 0xFF404040;
+
+class COverlayTest : public CDeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        ND3D8Test::KeepPresentedImage(m_device, false);
+        CDeviceTest::TearDown();
+    }
+    void PresentGrey()
+    {
+        ASSERT_EQ(D3D_OK, m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kGrey, 1.0f, 0));
+        ASSERT_EQ(D3D_OK, m_device->Present(nullptr, nullptr, nullptr, nullptr));
+    }
+    // Within the tolerance of a linear stretch's edges: the tests look at the middles of the texels.
+    static bool Near(D3DCOLOR a, D3DCOLOR b)
+    {
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d > 2 || d < -2)
+                return false;
+        }
+        return true;
+    }
+    void ExpectPixel(int x, int y, D3DCOLOR expected, const char* what)
+    {
+        const D3DCOLOR got = ND3D8Test::PresentedPixel(m_device, x, y);
+        EXPECT_TRUE(Near(expected, got)) << what << " at " << x << ", " << y << ": " << std::hex << got;
+    }
+};
+} // namespace
+
+TEST_F(COverlayTest, APictureIsDrawnStretchedToItsRectangleOverTheBackBuffer)
+{
+    ASSERT_TRUE(ND3D8Test::KeepPresentedImage(m_device, true));
+    // Two by two: red, green on top; blue, white below; stretched onto 32 × 32 pixels.
+    CFixedPicture picture(RECT{16, 8, 48, 40}, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    ND3D8Overlay::Register(ND3D8Test::HandleOf(m_window), &picture);
+    PresentGrey();
+    EXPECT_EQ(1, picture.asked);
+    ExpectPixel(20, 12, 0xFFFF0000, "top left");
+    ExpectPixel(44, 12, 0xFF00FF00, "top right");
+    ExpectPixel(20, 36, 0xFF0000FF, "bottom left");
+    ExpectPixel(44, 36, 0xFFFFFFFF, "bottom right");
+    const struct
+    {
+        int x, y;
+    } outside[] = {{4, 4}, {15, 20}, {48, 20}, {30, 7}, {30, 40}, {60, 60}};
+    for (const auto& p : outside)
+        ExpectPixel(p.x, p.y, kGrey, "outside");
+
+    picture.shown = false;
+    PresentGrey();
+    ExpectPixel(20, 12, kGrey, "a source that answers false");
+    picture.shown = true;
+    ND3D8Overlay::Unregister(&picture);
+    PresentGrey();
+    EXPECT_EQ(2, picture.asked) << "an unregistered source is not asked";
+    ExpectPixel(20, 12, kGrey, "unregistered");
+}
+
+TEST_F(COverlayTest, LaterSourcesLieOverEarlierOnesAndOtherWindowsGetNone)
+{
+    ASSERT_TRUE(ND3D8Test::KeepPresentedImage(m_device, true));
+    CFixedPicture below(RECT{0, 0, 32, 32}, 1, 1, {0xFFFF0000});
+    CFixedPicture above(RECT{16, 16, 48, 48}, 1, 1, {0xFF0000FF});
+    CFixedPicture elsewhere(RECT{0, 0, 64, 64}, 1, 1, {0xFF00FF00});
+    SDL_Window* other = ND3D8Test::CreateWindow(16, 16);
+    ASSERT_NE(nullptr, other);
+    ND3D8Overlay::Register(ND3D8Test::HandleOf(m_window), &below);
+    ND3D8Overlay::Register(ND3D8Test::HandleOf(m_window), &above);
+    ND3D8Overlay::Register(ND3D8Test::HandleOf(other), &elsewhere);
+    PresentGrey();
+    ExpectPixel(8, 8, 0xFFFF0000, "the first source");
+    ExpectPixel(24, 24, 0xFF0000FF, "the second lies over the first");
+    ExpectPixel(40, 40, 0xFF0000FF, "the second");
+    ExpectPixel(56, 8, kGrey, "neither");
+    EXPECT_EQ(0, elsewhere.asked);
+    // Registered again, the first moves to the end and so lies on top.
+    ND3D8Overlay::Register(ND3D8Test::HandleOf(m_window), &below);
+    PresentGrey();
+    ExpectPixel(24, 24, 0xFFFF0000, "re-registered on top");
+    ND3D8Overlay::Unregister(&below);
+    ND3D8Overlay::Unregister(&above);
+    ND3D8Overlay::Unregister(&elsewhere);
+    ND3D8Test::DestroyWindow(other);
+}

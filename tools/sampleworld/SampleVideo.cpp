@@ -1,0 +1,197 @@
+#include "SampleWorld.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+namespace NSampleWorld
+{
+namespace
+{
+constexpr int kVideoFramesPerSecond = 25;
+constexpr int kToneRate = 22050;
+constexpr double kToneHz = 440.0;
+
+// Frees whatever the writer made, however it leaves.
+struct SVideoWriter
+{
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scale = nullptr;
+
+    ~SVideoWriter()
+    {
+        sws_freeContext(scale);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        if (format)
+        {
+            if (format->pb)
+                avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    }
+};
+
+[[noreturn]] void VideoFails(const std::string& what)
+{
+    throw std::runtime_error("the video cannot be written: " + what);
+}
+
+void Check(int result, const char* what)
+{
+    if (result < 0)
+        VideoFails(what);
+}
+
+AVCodecContext* OpenEncoder(AVCodecID id, SVideoWriter& w, AVStream*& stream,
+                            const std::function<void(AVCodecContext*)>& setUp)
+{
+    const AVCodec* codec = avcodec_find_encoder(id);
+    if (!codec)
+        VideoFails(std::string("no encoder ") + avcodec_get_name(id));
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    if (!c)
+        VideoFails("out of memory");
+    // One thread and the bit-exact flags: two runs write the same bytes.
+    c->thread_count = 1;
+    c->flags |= AV_CODEC_FLAG_BITEXACT;
+    if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    setUp(c);
+    if (avcodec_open2(c, codec, nullptr) < 0)
+    {
+        avcodec_free_context(&c);
+        VideoFails(std::string("the encoder ") + avcodec_get_name(id) + " refuses its settings");
+    }
+    stream = avformat_new_stream(w.format, nullptr);
+    if (!stream)
+    {
+        avcodec_free_context(&c);
+        VideoFails("out of memory");
+    }
+    stream->time_base = c->time_base;
+    Check(avcodec_parameters_from_context(stream->codecpar, c), "stream parameters");
+    return c;
+}
+
+// Sends a frame (null to drain) and writes every packet the encoder has.
+void Encode(SVideoWriter& w, AVCodecContext* c, AVStream* stream, AVFrame* frame)
+{
+    Check(avcodec_send_frame(c, frame), "encoding");
+    for (;;)
+    {
+        const int got = avcodec_receive_packet(c, w.packet);
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+            return;
+        Check(got, "encoding");
+        av_packet_rescale_ts(w.packet, c->time_base, stream->time_base);
+        w.packet->stream_index = stream->index;
+        Check(av_interleaved_write_frame(w.format, w.packet), "writing a packet");
+    }
+}
+} // namespace
+
+void WriteVideo(const std::filesystem::path& path, int seconds, int width, int height, bool tone)
+{
+    if (seconds < 1 || width < 16 || height < 16 || width % 2 || height % 2)
+        VideoFails("the size or length is outside what the codec takes");
+    av_log_set_level(AV_LOG_QUIET);
+    SVideoWriter w;
+    Check(avformat_alloc_output_context2(&w.format, nullptr, "asf", nullptr), "no ASF muxer");
+    w.format->flags |= AVFMT_FLAG_BITEXACT;
+    w.video = OpenEncoder(AV_CODEC_ID_WMV2, w, w.videoStream,
+                          [&](AVCodecContext* c)
+                          {
+                              c->width = width;
+                              c->height = height;
+                              c->pix_fmt = AV_PIX_FMT_YUV420P;
+                              c->time_base = AVRational{1, kVideoFramesPerSecond};
+                              c->framerate = AVRational{kVideoFramesPerSecond, 1};
+                              c->gop_size = kVideoFramesPerSecond;
+                              c->max_b_frames = 0;
+                              // A fixed, fine quantiser keeps the solid colours close to their values.
+                              c->flags |= AV_CODEC_FLAG_QSCALE;
+                              c->global_quality = FF_QP2LAMBDA * 2;
+                          });
+    if (tone)
+        w.audio = OpenEncoder(AV_CODEC_ID_WMAV2, w, w.audioStream,
+                              [](AVCodecContext* c)
+                              {
+                                  c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+                                  c->sample_rate = kToneRate;
+                                  av_channel_layout_default(&c->ch_layout, 1);
+                                  c->bit_rate = 64000;
+                                  c->time_base = AVRational{1, kToneRate};
+                              });
+    Check(avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE), "the file cannot be opened");
+    Check(avformat_write_header(w.format, nullptr), "writing the header");
+    w.frame = av_frame_alloc();
+    w.packet = av_packet_alloc();
+    if (!w.frame || !w.packet)
+        VideoFails("out of memory");
+
+    // Solid red, green and blue, one second each, then round again.
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    w.scale = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                             SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    if (!w.scale)
+        VideoFails("no colour conversion");
+    const std::uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    const int frames = seconds * kVideoFramesPerSecond;
+    const int samples = seconds * kToneRate;
+    int sampleAt = 0;
+    for (int f = 0; f < frames; ++f)
+    {
+        std::fill(picture.begin(), picture.end(), colours[(f / kVideoFramesPerSecond) % 3]);
+        av_frame_unref(w.frame);
+        w.frame->format = AV_PIX_FMT_YUV420P;
+        w.frame->width = width;
+        w.frame->height = height;
+        Check(av_frame_get_buffer(w.frame, 0), "out of memory");
+        const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(picture.data())};
+        const int strides[1] = {width * 4};
+        sws_scale(w.scale, source, strides, 0, height, w.frame->data, w.frame->linesize);
+        w.frame->pts = f;
+        Encode(w, w.video, w.videoStream, w.frame);
+        // The tone keeps up with the pictures, so the muxer interleaves them evenly.
+        while (w.audio && sampleAt < samples && sampleAt * kVideoFramesPerSecond < (f + 1) * kToneRate)
+        {
+            const int size = w.audio->frame_size > 0 ? w.audio->frame_size : 1024;
+            av_frame_unref(w.frame);
+            w.frame->format = AV_SAMPLE_FMT_FLTP;
+            w.frame->sample_rate = kToneRate;
+            w.frame->nb_samples = size;
+            Check(av_channel_layout_copy(&w.frame->ch_layout, &w.audio->ch_layout), "out of memory");
+            Check(av_frame_get_buffer(w.frame, 0), "out of memory");
+            auto* out = reinterpret_cast<float*>(w.frame->data[0]);
+            for (int i = 0; i < size; ++i, ++sampleAt)
+                out[i] = sampleAt < samples ? static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979323846 * kToneHz *
+                                                                                sampleAt / kToneRate))
+                                            : 0.0f;
+            w.frame->pts = sampleAt - size;
+            Encode(w, w.audio, w.audioStream, w.frame);
+        }
+    }
+    Encode(w, w.video, w.videoStream, nullptr);
+    if (w.audio)
+        Encode(w, w.audio, w.audioStream, nullptr);
+    Check(av_write_trailer(w.format), "writing the trailer");
+}
+} // namespace NSampleWorld

@@ -1,0 +1,148 @@
+#include "ControlRecords.h"
+
+#include "ByteWriter.h"
+
+#include <algorithm>
+
+namespace
+{
+void RecordName(CByteWriter& out, const std::string& text, std::size_t size)
+{
+    const std::size_t n = std::min(text.size(), size - 1);
+    out.Bytes(text.data(), n);
+    out.Zeros(size - n);
+}
+
+void RecordTag(CByteWriter& out, const char* tag)
+{
+    char bytes[8] = {};
+    for (std::size_t i = 0; i < 7 && tag[i]; ++i)
+        bytes[i] = tag[i];
+    out.Bytes(bytes, 8);
+}
+} // namespace
+
+std::vector<std::uint8_t> WriteStaticRecord(const std::string& animation)
+{
+    CByteWriter out;
+    out.U32(268);
+    RecordName(out, animation, 264);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteStaticImgRecord(const SStaticImgRecord& record)
+{
+    CByteWriter out;
+    out.U32(record.size);
+    RecordName(out, record.image, 256);
+    out.I32(record.top);
+    out.I32(record.left);
+    out.I32(record.bottom);
+    out.I32(record.right);
+    out.Zeros(8);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteButtonRecord(const SButtonRecord& record, std::uint32_t version)
+{
+    const bool old = version == 1 || version == 2;
+    CByteWriter out;
+    out.U32(old ? 2132 : version == 3 ? 3156 : 3168);
+    out.U32(0);
+    out.I32(record.textOffsetX);
+    out.I32(record.textOffsetY);
+    for (std::int32_t id : record.textIds)
+        out.I32(id);
+    if (!old)
+        for (int i = 0; i < 4; ++i)
+            RecordName(out, "ID_NONE", 256);
+    for (std::uint32_t colour : record.textColours)
+        out.U32(colour);
+    out.U32(record.effectColour);
+    RecordName(out, record.font, 256);
+    for (const std::string& image : record.images)
+        RecordName(out, image, 256);
+    out.I32(record.type);
+    out.I32(record.horizontalAlignment);
+    out.I32(record.verticalAlignment);
+    out.I32(record.textEffect);
+    out.I32(record.shadowDistance);
+    if (old)
+    {
+        out.U32(record.checkOverlay);
+        out.U32(0);
+        return out.Data();
+    }
+    out.U32(version == 3 ? 0 : record.checkOverlay);
+    out.U32(0);
+    if (version == 3)
+        return out.Data();
+    out.I32(record.pressedShiftX);
+    out.I32(record.pressedShiftY);
+    out.U32(0);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteTextBoxRecord(const STextBoxRecord& record, std::uint32_t version)
+{
+    CByteWriter out;
+    out.U32(version == 1 ? 564 : version == 2 ? 344 : 600);
+    RecordName(out, record.font, 256);
+    if (version == 1)
+    {
+        out.Zeros(256 + 4);
+    }
+    else
+    {
+        if (version != 2)
+            RecordName(out, "ID_NONE", 256);
+        out.I32(record.stringId);
+        out.U32(0);
+    }
+    out.I32(record.textOffsetX);
+    out.I32(record.textOffsetY);
+    out.U32(record.textColour);
+    out.U32(record.effectColour);
+    out.U32(record.backgroundColour);
+    out.I32(record.effectKind);
+    out.I32(record.effectSize);
+    out.I32(record.horizontalAlignment);
+    out.I32(record.verticalAlignment);
+    if (version != 1)
+    {
+        for (std::uint32_t colour : record.borderColours)
+            out.U32(colour);
+        for (std::int32_t width : record.borderWidths)
+            out.I32(width);
+    }
+    out.Zeros(8);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteTooltipRecord(bool followMouse)
+{
+    CByteWriter out;
+    RecordTag(out, "TTIPDWB");
+    out.U32(24);
+    out.U32(followMouse ? 1u : 0u);
+    out.Zeros(8);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteTooltipSimpleRecord(const STooltipSimpleRecord& record)
+{
+    std::vector<std::uint8_t> bytes = WriteTooltipRecord(record.followMouse);
+    CByteWriter out;
+    out.U32(564);
+    RecordTag(out, "TTIPSIM");
+    out.U32(record.style);
+    out.U32(record.backgroundColour);
+    out.U32(record.textColour);
+    out.U32(record.effectColour);
+    for (std::uint32_t colour : record.borderColours)
+        out.U32(colour);
+    RecordName(out, record.font, 256);
+    RecordName(out, record.animation, 264);
+    bytes.insert(bytes.end(), out.Data().begin(), out.Data().end());
+    return bytes;
+}

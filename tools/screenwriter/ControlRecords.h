@@ -1,0 +1,82 @@
+#pragma once
+
+// The own records of the library's first controls, as a drawable's ownData: every layout a reader knows,
+// every unread byte zero and every name cut to end inside its field.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::vector<std::uint8_t> WriteStaticRecord(const std::string& animation = "-none-");
+
+struct SStaticImgRecord
+{
+    std::uint32_t size = 284;
+    std::string image;
+    std::int32_t top = 0;
+    std::int32_t left = 0;
+    std::int32_t bottom = 0;
+    std::int32_t right = 0;
+};
+std::vector<std::uint8_t> WriteStaticImgRecord(const SStaticImgRecord& record);
+
+struct SButtonRecord
+{
+    std::int32_t textOffsetX = 0;
+    std::int32_t textOffsetY = 0;
+    std::array<std::int32_t, 4> textIds{-1, -1, -1, -1};
+    std::array<std::uint32_t, 5> textColours{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    std::uint32_t effectColour = 0xFF000000u;
+    std::string font = "-none-";
+    // In state order: disabled, neutral, pressed, hover, hover-in, hover-out, check overlay.
+    std::array<std::string, 7> images{"-none-", "-none-", "-none-", "-none-", "-none-", "-none-", "-none-"};
+    std::int32_t type = 0;
+    std::int32_t horizontalAlignment = 2;
+    std::int32_t verticalAlignment = 0;
+    std::int32_t textEffect = 0;
+    std::int32_t shadowDistance = 0;
+    std::uint32_t checkOverlay = 0;
+    std::int32_t pressedShiftX = 0;
+    std::int32_t pressedShiftY = 0;
+};
+// 2,132 bytes for format versions 1 and 2, 3,156 for version 3, 3,168 for every other.
+std::vector<std::uint8_t> WriteButtonRecord(const SButtonRecord& record, std::uint32_t version);
+
+struct STextBoxRecord
+{
+    std::string font = "-none-";
+    std::int32_t stringId = -1;
+    std::int32_t textOffsetX = 0;
+    std::int32_t textOffsetY = 0;
+    std::uint32_t textColour = 0xFF000000u;
+    std::uint32_t effectColour = 0xFF000000u;
+    std::uint32_t backgroundColour = 0;
+    std::int32_t effectKind = 0;
+    std::int32_t effectSize = 0;
+    std::int32_t horizontalAlignment = 2;
+    std::int32_t verticalAlignment = 0;
+    // Top, right, bottom, left.
+    std::array<std::uint32_t, 4> borderColours{0xFF002046u, 0xFF002046u, 0xFF002046u, 0xFF002046u};
+    std::array<std::int32_t, 4> borderWidths{};
+};
+// 564 bytes for format version 1 (no string id, no borders), 344 for version 2, 600 for every other.
+std::vector<std::uint8_t> WriteTextBoxRecord(const STextBoxRecord& record, std::uint32_t version);
+
+// The tooltip base's "TTIPDWB" record.
+std::vector<std::uint8_t> WriteTooltipRecord(bool followMouse);
+
+struct STooltipSimpleRecord
+{
+    bool followMouse = true;
+    std::uint32_t style = 0x021F1111u;
+    std::uint32_t backgroundColour = 0xFF808080u;
+    std::uint32_t textColour = 0xFF000000u;
+    std::uint32_t effectColour = 0x80FFFFFFu;
+    // Top, left, bottom, right.
+    std::array<std::uint32_t, 4> borderColours{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    std::string font = "-none-";
+    std::string animation = "-none-";
+};
+// The "TTIPDWB" record followed by the "TTIPSIM" one, as the simple tooltip reads them.
+std::vector<std::uint8_t> WriteTooltipSimpleRecord(const STooltipSimpleRecord& record);
