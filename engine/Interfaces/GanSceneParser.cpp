@@ -9,6 +9,7 @@
 #include "Vector.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,18 @@ bool BeginsWith(const char* at, const char* end, const char* name)
         return false;
     const std::size_t length = std::strlen(name);
     return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, name, length) == 0;
+}
+
+// The name and nothing more: what follows it in the text cannot continue a name.
+bool IsWholeName(const char* at, const char* end, const char* name)
+{
+    if (!BeginsWith(at, end, name))
+        return false;
+    const char* after = at + std::strlen(name);
+    if (after == end)
+        return true;
+    const unsigned char c = static_cast<unsigned char>(*after);
+    return !(std::isalnum(c) || c == '_' || c == '-' || c == ':' || c == '.');
 }
 
 [[noreturn]] void Refuse(unsigned line, const char* what)
@@ -353,11 +366,24 @@ CXMLINode* CXMLINode::Node(const char* name) const
     return nullptr;
 }
 
-bool CXMLINode::Value(const char* name, char (&value)[kCopySize]) const
+CXMLINode* CXMLINode::ExactNode(const char* name) const
+{
+    for (CXMLINode* child : m_children)
+        if (IsWholeName(child->Name(), m_end, name))
+            return child;
+    return nullptr;
+}
+
+bool CXMLINode::IsNamed(const char* name) const
+{
+    return IsWholeName(Name(), m_end, name);
+}
+
+bool CXMLINode::Value(const char* name, char (&value)[kCopySize], bool exact) const
 {
     for (std::size_t i = 2; i < m_tokens.size(); ++i)
     {
-        if (!BeginsWith(m_tokens[i], m_end, name))
+        if (!(exact ? IsWholeName(m_tokens[i], m_end, name) : BeginsWith(m_tokens[i], m_end, name)))
             continue;
         // The start tag was read whole, so the value's quotes lie inside the text.
         const char* at =
@@ -372,10 +398,10 @@ bool CXMLINode::Value(const char* name, char (&value)[kCopySize]) const
     return false;
 }
 
-template <class T> CXMLINode& CXMLINode::ReadAttribute(T& value, const char* name)
+template <class T> CXMLINode& CXMLINode::ReadAttribute(T& value, const char* name, bool exact)
 {
     char text[kCopySize];
-    if (Value(name, text))
+    if (Value(name, text, exact))
         Convert(text, value);
     return *this;
 }
@@ -416,6 +442,50 @@ CXMLINode& CXMLINode::Attribute(char* value, std::size_t size, const char* name)
     if (Value(name, text))
         CopyText(text, value, size);
     return *this;
+}
+
+CXMLINode& CXMLINode::ExactAttribute(int& value, const char* name)
+{
+    return ReadAttribute(value, name, true);
+}
+
+CXMLINode& CXMLINode::ExactAttribute(unsigned& value, const char* name)
+{
+    return ReadAttribute(value, name, true);
+}
+
+CXMLINode& CXMLINode::ExactAttribute(float& value, const char* name)
+{
+    return ReadAttribute(value, name, true);
+}
+
+CXMLINode& CXMLINode::ExactAttribute(CFloat& value, const char* name)
+{
+    return ReadAttribute(value, name, true);
+}
+
+CXMLINode& CXMLINode::ExactAttribute(CVector& value, const char* name)
+{
+    return ReadAttribute(value, name, true);
+}
+
+CXMLINode& CXMLINode::ExactAttribute(CQuaternion& value, const char* name)
+{
+    return ReadAttribute(value, name, true);
+}
+
+CXMLINode& CXMLINode::ExactAttribute(char* value, std::size_t size, const char* name)
+{
+    char text[kCopySize];
+    if (Value(name, text, true))
+        CopyText(text, value, size);
+    return *this;
+}
+
+bool CXMLINode::HasExactAttribute(const char* name) const
+{
+    char text[kCopySize];
+    return Value(name, text, true);
 }
 
 // An item runs to the next blank or carriage return; the read position moves past it and the whitespace

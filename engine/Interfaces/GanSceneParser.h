@@ -48,11 +48,30 @@ public:
         return Attribute(value, N, name);
     }
 
+    // As above, but the attribute's whole name must be the one asked for: "RotatePivot" does not find
+    // "RotatePivotTranslate". Scene objects read their elements this way.
+    CXMLINode& ExactAttribute(int& value, const char* name);
+    CXMLINode& ExactAttribute(unsigned& value, const char* name);
+    CXMLINode& ExactAttribute(float& value, const char* name);
+    CXMLINode& ExactAttribute(CFloat& value, const char* name);
+    CXMLINode& ExactAttribute(CVector& value, const char* name);
+    CXMLINode& ExactAttribute(CQuaternion& value, const char* name);
+    CXMLINode& ExactAttribute(char* value, std::size_t size, const char* name);
+    template <std::size_t N> CXMLINode& ExactAttribute(char (&value)[N], const char* name)
+    {
+        return ExactAttribute(value, N, name);
+    }
+    bool HasExactAttribute(const char* name) const;
+
     unsigned NodeNumber() const { return static_cast<unsigned>(m_children.size()); }
     // Null for an index past the last child.
     CXMLINode* Node(unsigned index) const;
     // The first child whose name begins with the given one, or null.
     CXMLINode* Node(const char* name) const;
+    // The first child of exactly that name, or null.
+    CXMLINode* ExactNode(const char* name) const;
+    // Whether the element's whole name is the one given, to walk the children of one name by index.
+    bool IsNamed(const char* name) const;
 
     // The next items of the element's text; an item ends at a blank or a carriage return and is cut at
     // 1023 characters. An element without text reads as empty items.
@@ -78,9 +97,9 @@ private:
     const char* ReadStartTag(const char* at, bool& hasBody);
     void DeleteChildren();
     // The value of the named attribute, cut at 1023 characters; false when there is none.
-    bool Value(const char* name, char (&value)[kCopySize]) const;
+    bool Value(const char* name, char (&value)[kCopySize], bool exact = false) const;
     void NextItem(char (&item)[kCopySize]);
-    template <class T> CXMLINode& ReadAttribute(T& value, const char* name);
+    template <class T> CXMLINode& ReadAttribute(T& value, const char* name, bool exact = false);
     template <class T> CXMLINode& ReadItem(T& value);
     template <class T> CXMLINode& ReadFourItems(T& value);
 

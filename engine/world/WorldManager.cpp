@@ -2,14 +2,19 @@
 
 #include "AABBTree.h"
 #include "Base3DObject.h"
-#include "NotBuiltYet.h"
+#include "GenericException.h"
+#include "ObjectCreator.h"
 #include "ScratchVector.h"
 #include "WorldRoot.h"
 
 #include <atomic>
+#include <cstring>
+#include <string>
 
 namespace
 {
+constexpr const char* kWorldManagerSource = "World\\WorldManager";
+
 std::atomic<CWorldManager*> s_currentWorldManager{nullptr};
 
 // Transforms the active objects below node and takes the world boxes of the 3D objects among them.
@@ -19,7 +24,6 @@ void GatherWorldBoxes(CTransformationNode& node, scratchvector<CBaseAABB*>& boxe
     {
         if (!object->_IsActive())
             continue;
-        object->Transform();
         if (object->WhoAreYou(NGantrova::RTTI_BASE3DOBJECT))
             boxes.push_back(&static_cast<CBase3DObject*>(object)->_AABB());
         if (object->WhoAreYou(NGantrova::RTTI_TRANSFORMATIONNODE))
@@ -34,6 +38,7 @@ CWorldManager::CWorldManager()
     s_currentWorldManager.compare_exchange_strong(none, this);
     m_root = new CWorldRoot();
     m_tree = new CAABBTree();
+    RegisterEngineCreators(*this);
 }
 
 CWorldManager::~CWorldManager()
@@ -60,6 +65,7 @@ void CWorldManager::Destroy()
 
 void CWorldManager::Update()
 {
+    m_root->Transform();
     scratchvector<CBaseAABB*> boxes(m_objectCount);
     delete m_tree;
     m_tree = new CAABBTree();
@@ -67,14 +73,35 @@ void CWorldManager::Update()
     m_tree->BuildTree(boxes);
 }
 
-CBaseObject* CWorldManager::CreateObject(const char*, int, const void*)
+IBaseObject* CWorldManager::CreateObject(const char* name, int typeId, const void* record)
 {
-    throw CNotBuiltYet("CWorldManager::CreateObject");
+    const auto creator = m_creators.find(typeId);
+    if (creator == m_creators.end())
+    {
+        auto* e = new CGenericException(NGantrova::UNKNOWN_OBJECTTYPE, kWorldManagerSource, __LINE__);
+        e->InfoStream() << "WorldName: " << (name ? name : "Unknown") << '\n';
+        throw e;
+    }
+    try
+    {
+        return creator->second(name, record);
+    }
+    catch (CGenericException* e)
+    {
+        e->AddCaller(kWorldManagerSource, __LINE__);
+        e->InfoStream() << "WorldName: " << (name ? name : "Unknown") << '\n';
+        throw;
+    }
 }
 
-void CWorldManager::DeleteObject(CBaseObject*)
+void CWorldManager::_RegisterCreator(int typeId, Creator creator)
 {
-    throw CNotBuiltYet("CWorldManager::DeleteObject");
+    m_creators[typeId] = creator;
+}
+
+void CWorldManager::DeleteObject(IBaseObject* object)
+{
+    delete object;
 }
 
 void CWorldManager::Reset()
@@ -84,9 +111,74 @@ void CWorldManager::Reset()
     m_tree = new CAABBTree();
 }
 
-CBaseObject* CWorldManager::FindObject(const char*, CTransformationNode*, NGantrova::RTTI)
+IBaseObject* CWorldManager::FindObject(const char* path, ITransformationNode* start, NGantrova::RTTI kind)
 {
-    throw CNotBuiltYet("CWorldManager::FindObject");
+    return _FindObject(path, static_cast<CTransformationNode*>(start), kind);
+}
+
+CBaseObject* CWorldManager::_FindObject(const char* path, CTransformationNode* start, NGantrova::RTTI kind) const
+{
+    if (path == nullptr || *path == '\0')
+        return nullptr;
+    CTransformationNode* current = start ? start : m_root;
+    for (const char* at = path;;)
+    {
+        const char* bar = std::strchr(at, '|');
+        const bool last = bar == nullptr;
+        const std::string component(at, last ? std::strlen(at) : static_cast<std::size_t>(bar - at));
+        if (component.compare(0, 2, "..") == 0)
+        {
+            current = current->_ParentNode();
+            if (!current || last)
+                return nullptr;
+        }
+        else
+        {
+            // A text that is no valid name matches nothing: no registered object bears it.
+            const auto [first, end] = m_names.equal_range(CBase64(component.c_str()));
+            CBaseObject* found = nullptr;
+            for (auto entry = first; entry != end && !found; ++entry)
+                if (entry->second->WhoAreYou(last ? kind : NGantrova::RTTI_TRANSFORMATIONNODE) &&
+                    entry->second->_IsChildOf(current))
+                    found = entry->second;
+            if (last)
+                return found;
+            if (found)
+                current = static_cast<CTransformationNode*>(found);
+        }
+        at = bar + 1;
+    }
+}
+
+void CWorldManager::_AddDynamicRoot(CTransformationNode* node)
+{
+    for (CTransformationNode* listed : m_dynamicRoots)
+        if (node->_IsChildOf(listed))
+            return;
+    std::erase_if(m_dynamicRoots, [node](CTransformationNode* listed) { return listed->_IsChildOf(node); });
+    m_dynamicRoots.push_back(node);
+}
+
+void CWorldManager::_RemoveDynamicRoot(CTransformationNode* node)
+{
+    std::erase(m_dynamicRoots, node);
+}
+
+void CWorldManager::_RegisterObject(CBaseObject* object)
+{
+    if (object->_Name().CheckOk())
+        m_names.emplace(object->_Name(), object);
+}
+
+void CWorldManager::_UnregisterObject(CBaseObject* object)
+{
+    const auto [first, end] = m_names.equal_range(object->_Name());
+    for (auto entry = first; entry != end; ++entry)
+        if (entry->second == object)
+        {
+            m_names.erase(entry);
+            return;
+        }
 }
 
 CTransformationNode* CWorldManager::WorldRoot()

@@ -72,8 +72,9 @@ void NFuzz::Seeds(CSeeds& seeds)
     box.stringId = 3;
     box.borderWidths = {1, 2, 3, 4};
     box.horizontalAlignment = 3;
+    // No font file lies beside the fuzzed screen, and a tooltip whose font does not load is refused.
     STooltipSimpleRecord tooltip;
-    tooltip.font = "font.font";
+    tooltip.font = "-none-";
     SStaticImgRecord image;
     image.image = "image.vyr";
     image.right = 10;
@@ -88,6 +89,18 @@ void NFuzz::Seeds(CSeeds& seeds)
                              control("CTTipSimple", 18, WriteTooltipSimpleRecord(tooltip))};
         const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
         seeds.Add("controls_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
+    // The slider's block reads its steps from version 8 and its background from version 6.
+    SSliderRecord slider;
+    slider.maximum = 20;
+    slider.lineStepForward = 2;
+    slider.flags = 8;
+    for (std::uint32_t version : {13u, 7u, 5u})
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("CSlider", 4, WriteSliderRecord(slider, version, "CSlider"))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("slider_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
 }
 

@@ -339,39 +339,45 @@ public:
     void MergeConvoy(std::uint16_t& other);
     bool CaptureShip(std::uint16_t ship, std::uint16_t target);
 
+    // First, beside the sea object's own fields: a convoy's every tick at sea reads these, and its look at its
+    // neighbours reads them of each one in sight; together they take one or two cache lines instead of several.
+    std::uint32_t nextActionTime = 0;
+    std::uint32_t battleImmuneUntil = 0;
+    std::uint32_t flags = 0;
+    std::int32_t encounterDelay = 0;
+    std::uint32_t baseSpeed = 0;
+    std::uint16_t index = 0xFFFF;
+    std::uint16_t followTarget = 0xFFFF;
+    std::uint16_t firstShip = 0xFFFF;
+    std::uint8_t owner = 255;
+    std::uint8_t state = 255;
+    std::uint8_t hostility = 0;
+    std::uint8_t kind = 255;
+    std::uint8_t flagNation = 255;
+    CKonvoiAuftrag order;
     std::uint32_t autoRouteSum1 = 0;
     std::uint32_t autoRouteSum2 = 0;
     std::uint32_t autoRouteStart = 0;
     std::int32_t cargoValue = 0;
     std::int32_t morale = ClearedMorale;
     std::uint32_t capacity = 0;
-    std::uint32_t baseSpeed = 0;
     std::int32_t load = 0;
     std::uint32_t arrivalTime = 0;
     std::uint32_t lastStormHit = 0;
-    std::uint32_t nextActionTime = 0;
     std::uint16_t cannonSlots = 0;
     std::int16_t spareCannons = 0;
     std::uint16_t crew = 0;
     std::int16_t spareCrew = 0;
-    std::uint16_t followTarget = 0xFFFF;
     std::uint8_t shipCount = 0;
     std::uint8_t condition = 0;
     std::uint16_t name = 0xFFFF;
     std::uint16_t autoorder = 0xFFFF;
     std::uint16_t captain = 0xFFFF;
-    std::uint16_t index = 0xFFFF;
     std::uint16_t pendingEvent = 0xFFFF;
     std::uint16_t nextInTown = 0xFFFF;
-    std::uint16_t firstShip = 0xFFFF;
     std::uint16_t nextOfOwner = 0xFFFF;
-    std::uint8_t owner = 255;
     std::uint8_t town = 255;
-    std::uint8_t state = 255;
     std::uint8_t stateCounter = 255;
-    std::uint8_t hostility = 0;
-    std::uint8_t kind = 255;
-    std::uint8_t flagNation = 255;
     std::uint8_t kindArgument = 255;
     std::uint8_t flagshipType = 255;
     std::uint8_t destinationTown = 255;
@@ -389,16 +395,12 @@ public:
     // Head first.
     std::vector<MissionTag> missionTags;
     std::uint32_t missionTagCount = 0;
-    std::uint32_t flags = 0;
     std::int16_t foodDebt = 0;
     std::int16_t rumDebt = 0;
-    std::uint32_t battleImmuneUntil = 0;
     std::uint8_t lastTown = 255;
-    CKonvoiAuftrag order;
     std::list<std::uint16_t> sightedConvoys;
     std::list<std::uint16_t> contactConvoys;
     std::list<std::uint16_t> ignoredConvoys;
-    std::int32_t encounterDelay = 0;
 
 private:
     void ReadRecord(CByteReader& in, std::uint32_t version);

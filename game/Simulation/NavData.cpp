@@ -7,6 +7,7 @@
 #include "SeaMap.h"
 #include "SeaWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -101,7 +102,7 @@ CNavData::~CNavData()
 
 void CNavData::FreeGrids()
 {
-    m_visibleNodes.clear();
+    m_cellNodes.clear();
     m_bestPairs.clear();
     if (nodeMatrix)
     {
@@ -472,30 +473,37 @@ bool CNavData::SnapToWater(SeaPoint& p, std::int32_t radius) const
     return true;
 }
 
-const std::vector<CNavData::SNodeCandidate>& CNavData::VisibleNodes(SeaPoint p) const
+namespace
 {
-    auto [entry, added] = m_visibleNodes.try_emplace(NavCellKey(p));
+constexpr std::size_t PairReadAhead = 8;
+} // namespace
+
+std::vector<CNavData::SNodeCandidate>& CNavData::NodesByDistance(SeaPoint p) const
+{
+    auto [entry, added] = m_cellNodes.try_emplace(NavCellKey(p));
     std::vector<SNodeCandidate>& list = entry->second;
     if (!added)
     {
         return list;
     }
+    list.reserve(static_cast<std::size_t>(std::max<std::int32_t>(nodeCount, 0)));
     for (std::int32_t k = 0; k < nodeCount; ++k)
     {
-        if (!LineOfSight(p, nodes[k]))
-        {
-            continue;
-        }
-        // Farthest first; a node goes after those as far as it.
-        const SNodeCandidate c{static_cast<std::uint16_t>(k), NodeDistance(p, nodes[k])};
-        auto at = list.begin();
-        while (at != list.end() && at->distance >= c.distance)
-        {
-            ++at;
-        }
-        list.insert(at, c);
+        list.push_back(SNodeCandidate{NodeDistance(p, nodes[k]), static_cast<std::uint16_t>(k), -1});
     }
+    std::sort(list.begin(), list.end(),
+              [](const SNodeCandidate& l, const SNodeCandidate& r)
+              { return l.distance < r.distance || (l.distance == r.distance && l.node > r.node); });
     return list;
+}
+
+bool CNavData::InSight(SeaPoint p, SNodeCandidate& candidate) const
+{
+    if (candidate.sight < 0)
+    {
+        candidate.sight = LineOfSight(p, nodes[candidate.node]) ? 1 : 0;
+    }
+    return candidate.sight != 0;
 }
 
 void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std::uint16_t& outB) const
@@ -510,41 +518,86 @@ void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std
         return;
     }
     // Emptied before the two lookups, so that the first list still stands while the second is made.
-    if (m_visibleNodes.size() + 2 > MaxRememberedAnswers)
+    if (m_cellNodes.size() + 2 > MaxRememberedCells)
     {
-        m_visibleNodes.clear();
+        m_cellNodes.clear();
     }
     if (m_bestPairs.size() + 1 > MaxRememberedAnswers)
     {
         m_bestPairs.clear();
     }
-    const std::vector<SNodeCandidate>& listA = VisibleNodes(s);
-    const std::vector<SNodeCandidate>& listB = VisibleNodes(g);
+    std::vector<SNodeCandidate>& listA = NodesByDistance(s);
+    std::vector<SNodeCandidate>& listB = NodesByDistance(g);
+    // The answer is the pair of nodes in sight of least cost, of least path cost among those, and of those the
+    // one whose start node is nearest (of two as near, the higher index), then likewise its goal node. The pairs
+    // are tried nearest first, which finds a low cost early: a pair whose two legs alone cost more than the best
+    // so far can neither win nor tie, and neither can any pair with a farther node, so each walk stops there. A
+    // node's line of sight, the dearest part, is asked only when a walk comes to it.
+    const SNodeCandidate* nearestB = nullptr;
+    for (SNodeCandidate& b : listB)
+    {
+        if (InSight(g, b))
+        {
+            nearestB = &b;
+            break;
+        }
+    }
+    auto nearer = [](const SNodeCandidate& c, const SNodeCandidate& than)
+    { return c.distance < than.distance || (c.distance == than.distance && c.node > than.node); };
     bool any = false;
     std::uint64_t best = 0;
     std::uint32_t bestPairCost = 0;
-    for (const SNodeCandidate& a : listA)
+    const SNodeCandidate* bestA = nullptr;
+    const SNodeCandidate* bestB = nullptr;
+    for (SNodeCandidate& a : listA)
     {
-        const NavNodePair* row = nodeMatrix[a.node];
-        for (const SNodeCandidate& b : listB)
+        if (nearestB == nullptr || (any && std::uint64_t{a.distance} + nearestB->distance > best))
         {
-            // A pair whose two legs alone cost more than the best so far cannot win or tie, whatever its own
-            // cost: skipping it spares the matrix read and changes no answer.
-            if (any && std::uint64_t{a.distance} + b.distance > best)
+            break;
+        }
+        if (!InSight(s, a))
+        {
+            continue;
+        }
+        const NavNodePair* row = nodeMatrix[a.node];
+        for (std::size_t ib = 0; ib < listB.size(); ++ib)
+        {
+            SNodeCandidate& b = listB[ib];
+            // The row is read out of order, a cache miss each time: the reads a few nodes on are asked for now.
+            if (ib + PairReadAhead < listB.size())
+            {
+                __builtin_prefetch(&row[listB[ib + PairReadAhead].node]);
+            }
+            const std::uint64_t legs = std::uint64_t{a.distance} + b.distance;
+            if (any && legs > best)
+            {
+                break;
+            }
+            if (!InSight(g, b))
             {
                 continue;
             }
             const std::uint32_t pairCost = row[b.node].cost;
-            const std::uint64_t cost = std::uint64_t{a.distance} + b.distance + pairCost;
-            if (!any || cost < best || (cost == best && pairCost <= bestPairCost))
+            const std::uint64_t cost = legs + pairCost;
+            const bool wins =
+                !any || cost < best ||
+                (cost == best &&
+                 (pairCost < bestPairCost ||
+                  (pairCost == bestPairCost && (nearer(a, *bestA) || (a.node == bestA->node && nearer(b, *bestB))))));
+            if (wins)
             {
                 any = true;
                 best = cost;
                 bestPairCost = pairCost;
-                outA = a.node;
-                outB = b.node;
+                bestA = &a;
+                bestB = &b;
             }
         }
+    }
+    if (any)
+    {
+        outA = bestA->node;
+        outB = bestB->node;
     }
     m_bestPairs.emplace(pairKey, std::uint32_t{outA} | std::uint32_t{outB} << 16);
 }

@@ -89,17 +89,21 @@ private:
 
     struct SNodeCandidate
     {
-        std::uint16_t node;
         std::uint32_t distance;
+        std::uint16_t node;
+        // Whether the node is in sight of the cell, asked only when the search comes to the node: -1 not yet.
+        std::int8_t sight;
     };
-    // The nodes in sight of a coarse cell, farthest first.
-    const std::vector<SNodeCandidate>& VisibleNodes(SeaPoint p) const;
+    // Every node by its distance from a coarse cell, nearest first.
+    std::vector<SNodeCandidate>& NodesByDistance(SeaPoint p) const;
+    bool InSight(SeaPoint p, SNodeCandidate& candidate) const;
 
     // The node search answers only from the loaded data, and ships that plan from the same cells ask it again and
-    // again, each answer a line of sight to every node; so its answers are kept until the data changes or the
-    // store passes its bound.
+    // again; so its answers, and the nodes of each cell with the lines of sight asked so far, are kept until the
+    // data changes or a store passes its bound.
     static constexpr std::size_t MaxRememberedAnswers = 8192;
-    mutable std::unordered_map<std::uint32_t, std::vector<SNodeCandidate>> m_visibleNodes;
+    static constexpr std::size_t MaxRememberedCells = 2048;
+    mutable std::unordered_map<std::uint32_t, std::vector<SNodeCandidate>> m_cellNodes;
     mutable std::unordered_map<std::uint64_t, std::uint32_t> m_bestPairs;
 
     std::string m_lastError;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 HarbourListHead g_HarbourList;
 SeaListHead g_SeaList;
@@ -101,11 +102,23 @@ CRoutePoints Two(SeaPoint a, SeaPoint b)
 }
 } // namespace
 
+namespace
+{
+// How deep list walks are nested, and the objects whose link changed during the walks, whose successor notes are
+// brought up to date when the outermost walk ends.
+int g_seaListWalkDepth = 0;
+std::vector<SeaObject*> g_seaListStaleWalkNotes;
+} // namespace
+
 SeaObject::~SeaObject()
 {
     ClearEventWatches();
     DeleteRoute();
     Unlink();
+    if (m_walkNoteStale)
+    {
+        std::erase(g_seaListStaleWalkNotes, this);
+    }
 }
 
 void SeaObject::PlaceAt(std::int16_t px, std::int16_t py)
@@ -150,9 +163,9 @@ void SeaObject::Unlink()
     }
     if (prevInList && prevInList->nextInList == this)
     {
-        prevInList->nextInList = nextInList;
+        prevInList->SetNextInList(nextInList);
     }
-    nextInList = nullptr;
+    SetNextInList(nullptr);
     prevInList = nullptr;
 }
 
@@ -175,8 +188,8 @@ void SeaObject::InsertSorted(SeaObject* anchor)
         {
             SeaObject* before = at->prevInList;
             prevInList = before;
-            nextInList = at;
-            before->nextInList = this;
+            SetNextInList(at);
+            before->SetNextInList(this);
             at->prevInList = this;
             return;
         }
@@ -188,13 +201,13 @@ void SeaObject::InsertSorted(SeaObject* anchor)
             at = at->nextInList;
         }
     }
-    nextInList = at->nextInList;
+    SetNextInList(at->nextInList);
     prevInList = at;
     if (at->nextInList)
     {
         at->nextInList->prevInList = this;
     }
-    at->nextInList = this;
+    at->SetNextInList(this);
 }
 
 void SeaObject::MoveInListUntilOrdered(bool towardLarger)
@@ -208,12 +221,12 @@ void SeaObject::MoveInListUntilOrdered(bool towardLarger)
             SeaObject* after = other->nextInList;
             if (before)
             {
-                before->nextInList = other;
+                before->SetNextInList(other);
             }
             other->prevInList = before;
-            other->nextInList = this;
+            other->SetNextInList(this);
             prevInList = other;
-            nextInList = after;
+            SetNextInList(after);
             if (after)
             {
                 after->prevInList = this;
@@ -228,11 +241,11 @@ void SeaObject::MoveInListUntilOrdered(bool towardLarger)
             SeaObject* other = prevInList;
             SeaObject* before = other->prevInList;
             SeaObject* after = nextInList;
-            before->nextInList = this;
+            before->SetNextInList(this);
             prevInList = before;
-            nextInList = other;
+            SetNextInList(other);
             other->prevInList = this;
-            other->nextInList = after;
+            other->SetNextInList(after);
             if (after)
             {
                 after->prevInList = other;
@@ -289,33 +302,74 @@ void HarbourListHead::Reset()
     Unlink();
 }
 
-namespace
+void SeaObject::SetNextInList(SeaObject* next)
 {
-// Every object's successor is noted before the first step, so that a step may move its own object within the
-// list, or take it out, without the walk losing its way.
-template <class Step> void StepEach(SeaObject* first, Step step)
-{
-    for (SeaObject* o = first; o; o = o->nextInList)
+    nextInList = next;
+    if (g_seaListWalkDepth == 0)
     {
-        o->walkNext = o->nextInList;
+        walkNext = next;
+    }
+    else if (!m_walkNoteStale)
+    {
+        m_walkNoteStale = true;
+        g_seaListStaleWalkNotes.push_back(this);
+    }
+}
+
+void SeaObject::StepEach(SeaObject* first, void (SeaObject::*step)())
+{
+    // A walk inside another one cannot trust the notes, which the outer walk keeps as they were at its start: it
+    // notes the successors itself.
+    if (g_seaListWalkDepth > 0)
+    {
+        for (SeaObject* o = first; o; o = o->nextInList)
+        {
+            o->walkNext = o->nextInList;
+        }
+    }
+    struct CWalkDepth
+    {
+        CWalkDepth() { ++g_seaListWalkDepth; }
+        ~CWalkDepth()
+        {
+            if (--g_seaListWalkDepth > 0)
+            {
+                return;
+            }
+            for (SeaObject* o : g_seaListStaleWalkNotes)
+            {
+                o->walkNext = o->nextInList;
+                o->m_walkNoteStale = false;
+            }
+            g_seaListStaleWalkNotes.clear();
+        }
+    } depth;
+    if (first)
+    {
+        __builtin_prefetch(first->walkNext);
     }
     for (SeaObject* o = first; o;)
     {
         SeaObject* next = o->walkNext;
-        step(*o);
+        // The walk is a chain of cache misses otherwise: the object after next is brought in while this one
+        // steps (next itself was asked for one step earlier).
+        if (next)
+        {
+            __builtin_prefetch(next->walkNext);
+        }
+        (o->*step)();
         o = next;
     }
 }
-} // namespace
 
 void HarbourListHead::TickAll()
 {
-    StepEach(nextInList, [](SeaObject& o) { o.TickInHarbour(); });
+    StepEach(nextInList, &SeaObject::TickInHarbour);
 }
 
 void SeaListHead::MoveAll()
 {
-    StepEach(nextInList, [](SeaObject& o) { o.MoveAlongRoute(); });
+    StepEach(nextInList, &SeaObject::MoveAlongRoute);
 }
 
 void SeaListHead::UpdateVisibility()

@@ -79,6 +79,14 @@ public:
     // navigation data of the load are in place.
     void SearchLoadedRoute();
 
+    // First, beside the virtual table pointer: a list walk reads the two for every object, and one cache line
+    // then serves both.
+    // The successor as a list walk sees it: the same as nextInList except during a walk, where it stays as it
+    // was when the walk began.
+    SeaObject* walkNext = nullptr;
+    // Read freely; changed only by the list operations, which keep walkNext with them.
+    SeaObject* nextInList = nullptr;
+    SeaObject* prevInList = nullptr;
     SeaEventWatch* eventWatches = nullptr;
     std::uint8_t eventWatchCount = 0;
     std::uint8_t fromTown = 255;
@@ -100,16 +108,19 @@ public:
     bool visible = false;
     bool repeatRoute = false;
     bool closeLoop = false;
-    SeaObject* nextInList = nullptr;
-    SeaObject* prevInList = nullptr;
-    SeaObject* walkNext = nullptr;
 
 protected:
     // For the convoy class alone.
     explicit SeaObject(bool gameConvoy) : m_gameConvoy(gameConvoy) {}
 
+    // Steps each object of a list from first on, so that a step may move its own object within the list, or take
+    // it out, without the walk losing its way.
+    static void StepEach(SeaObject* first, void (SeaObject::*step)());
+
 private:
     bool m_gameConvoy = false;
+    // Whether the link changed during a walk, so that walkNext is to be brought up to date when it ends.
+    bool m_walkNoteStale = false;
     // The route's point at routeIndex, noted for stepRoute and stepIndex: every tick of every object at sea asks
     // for it, and the route and its storage are two more cache lines each time.
     const CRoutePoints* stepRoute = nullptr;
@@ -117,6 +128,7 @@ private:
     SeaPoint stepTarget;
 
     bool HasRouteStepNote() const { return stepRoute == route && stepIndex == routeIndex; }
+    void SetNextInList(SeaObject* next);
     void MoveInListUntilOrdered(bool towardLarger);
     bool RoutePointsAreWritten() const;
 };

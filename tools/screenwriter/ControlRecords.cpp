@@ -1,6 +1,7 @@
 #include "ControlRecords.h"
 
 #include "ByteWriter.h"
+#include "ScreenWriter.h"
 
 #include <algorithm>
 
@@ -144,5 +145,47 @@ std::vector<std::uint8_t> WriteTooltipSimpleRecord(const STooltipSimpleRecord& r
     RecordName(out, record.font, 256);
     RecordName(out, record.animation, 264);
     bytes.insert(bytes.end(), out.Data().begin(), out.Data().end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> WriteSliderBlock(const SSliderRecord& record, std::uint32_t version)
+{
+    const bool steps = version >= 8;
+    CByteWriter out;
+    out.U32(544);
+    out.I32(steps ? record.lineStepForward : 0);
+    out.I32(record.minimum);
+    out.I32(record.maximum);
+    out.I32(record.steps);
+    out.U32(record.flags);
+    RecordName(out, "-none-", 256);
+    RecordName(out, "-none-", 256);
+    out.I32(steps ? record.pageStepBack : 0);
+    out.I32(steps ? record.pageStepForward : 0);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteSliderRecord(const SSliderRecord& record, std::uint32_t version,
+                                            const std::string& windowName)
+{
+    std::vector<std::uint8_t> bytes = WriteSliderBlock(record, version);
+    const auto element =
+        [&](const char* className, std::uint32_t classId, const char* suffix, std::vector<std::uint8_t> own)
+    {
+        SScreenDrawable drawable;
+        drawable.className = className;
+        drawable.classId = classId;
+        drawable.windowName = windowName + suffix;
+        drawable.width = 20;
+        drawable.height = 20;
+        drawable.ownData = std::move(own);
+        const std::vector<std::uint8_t> written = WriteDrawable(drawable, version);
+        bytes.insert(bytes.end(), written.begin(), written.end());
+    };
+    if (version >= 6)
+        element("CStatic", 1, "_back", WriteStaticRecord());
+    element("CButton", 7, "_bin", WriteButtonRecord(SButtonRecord(), version));
+    element("CButton", 7, "_bde", WriteButtonRecord(SButtonRecord(), version));
+    element("CButton", 7, "_bdr", WriteButtonRecord(SButtonRecord(), version));
     return bytes;
 }

@@ -80,3 +80,21 @@ struct STooltipSimpleRecord
 };
 // The "TTIPDWB" record followed by the "TTIPSIM" one, as the simple tooltip reads them.
 std::vector<std::uint8_t> WriteTooltipSimpleRecord(const STooltipSimpleRecord& record);
+
+struct SSliderRecord
+{
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 1;
+    std::int32_t lineStepForward = 0;
+    // From version 8 the line step back; before it the page step of both directions.
+    std::int32_t steps = 1;
+    std::uint32_t flags = 0;
+    std::int32_t pageStepBack = 1;
+    std::int32_t pageStepForward = 1;
+};
+// The 544-byte block; the fields a version does not read are written as zero.
+std::vector<std::uint8_t> WriteSliderBlock(const SSliderRecord& record, std::uint32_t version);
+// The block followed by the four elements of 20 x 20 as the version reads them: from version 6 an empty
+// background ("<name>_back"), then the increase, decrease and drag buttons ("_bin", "_bde", "_bdr").
+std::vector<std::uint8_t> WriteSliderRecord(const SSliderRecord& record, std::uint32_t version,
+                                            const std::string& windowName);

@@ -39,7 +39,7 @@ struct SFrustumScene
     explicit SFrustumScene(const CMatrix4x4& placement = CMatrix4x4())
         : node("Eye", &root, placement, CMatrix4x4()), camera("Camera", &node, 100.0f, 0.75f, kQuarterTurn)
     {
-        camera.Transform();
+        root.Transform();
     }
     CWorldRoot root;
     CTransformationNode node;

@@ -1,4 +1,5 @@
 #include "Renderer3DFixture.h"
+#include "WorldRoot.h"
 
 namespace
 {
@@ -74,11 +75,12 @@ TEST_F(Renderer3DTest, LightsAreTheGlobalOnesThenAtMostEightLocalOnes)
         std::vector<CSceneLight*> globals;
         for (unsigned i = 0; i < c.globals; ++i)
         {
-            globals.push_back(new CSceneLight("Global", SceneNode("G", m_world->WorldRoot(), 0, 0, -500)));
+            globals.push_back(
+                new CSceneLight("Global", SceneNode(NumberedName("G", i).c_str(), m_world->WorldRoot(), 0, 0, -500)));
             m_renderer->AddLight(globals.back());
         }
         for (unsigned i = 0; i < c.locals; ++i)
-            new CSceneLight("Local", SceneNode("L", m_world->WorldRoot(), 0.1f * i, 0, 20));
+            new CSceneLight("Local", SceneNode(NumberedName("L", i).c_str(), m_world->WorldRoot(), 0.1f * i, 0, 20));
         // A light far from the object is never found.
         new CSceneLight("Away", SceneNode("A", m_world->WorldRoot(), 60, 0, 20));
         m_renderer->SetRenderFlags(c.flags);
@@ -142,7 +144,9 @@ TEST_F(Renderer3DTest, ModifiersGetTheObjectsTheirBoxesMeetAndGlobalOnesGetAllVi
     CSceneQuad* b = Quad("B", 1, 0, 20, 0xFFFFFFFF, false);
     CSceneQuad* c = Quad("C", 30, 0, 40, 0xFFFFFFFF, true);
     auto* local = new CSceneModifier("Local", SceneNode("M", m_world->WorldRoot(), 0, 0, 20), CVector(3, 3, 3, 0));
-    CSceneModifier global("Global", nullptr);
+    // A global modifier belongs to no world; a root of its own holds it.
+    CWorldRoot aside;
+    CSceneModifier& global = *new CSceneModifier("Global", &aside);
     m_renderer->AddModifier(&global);
     m_world->Update();
     m_renderer->ResetPrimitiveCount();
@@ -179,9 +183,10 @@ TEST_F(Renderer3DTest, AFullBatchOpensAnotherForTheSameModifier)
     std::vector<CVisible3DObject*> objects;
     CTransformationNode* cluster = SceneNode("Cluster", m_world->WorldRoot(), 0, 0, 50);
     for (int i = 0; i < 1100; ++i)
-        objects.push_back(new CSceneQuad("Q",
-                                         SceneNode("N", cluster, float(i % 33) * 0.3f - 5, float(i / 33) * 0.3f - 5, 0),
-                                         0xFFFFFFFF, nullptr, true, 0, CVector(0.1f, 0.1f, 0.1f, 0)));
+        objects.push_back(new CSceneQuad(
+            "Q",
+            SceneNode(NumberedName("N", i).c_str(), cluster, float(i % 33) * 0.3f - 5, float(i / 33) * 0.3f - 5, 0),
+            0xFFFFFFFF, nullptr, true, 0, CVector(0.1f, 0.1f, 0.1f, 0)));
     auto* modifier = new CSceneModifier("M", SceneNode("MN", m_world->WorldRoot(), 0, 0, 50), CVector(20, 20, 5, 0));
     m_world->Update();
     Frame();
@@ -200,7 +205,8 @@ TEST_F(Renderer3DTest, BeyondThirtyTwoBatchesAnObjectJoinsNoBatch)
     CSceneQuad* quad = Quad("Q", 0, 0, 20, 0xFFFFFFFF, true);
     std::vector<CSceneModifier*> modifiers;
     for (int i = 0; i < 33; ++i)
-        modifiers.push_back(new CSceneModifier("M", SceneNode("MN", m_world->WorldRoot(), 0, 0, 20)));
+        modifiers.push_back(
+            new CSceneModifier("M", SceneNode(NumberedName("MN", i).c_str(), m_world->WorldRoot(), 0, 0, 20)));
     m_world->Update();
     Frame();
     unsigned applied = 0;
@@ -228,7 +234,9 @@ TEST_F(Renderer3DTest, RenderNodeCollectsThroughNestedNodesAndSortsByPriority)
     hidden->_Visibility(false);
     auto* light = new CSceneLight("Light", inner);
     (void)light;
-    CSceneModifier global("Global", nullptr);
+    // A global modifier belongs to no world; a root of its own holds it.
+    CWorldRoot aside;
+    CSceneModifier& global = *new CSceneModifier("Global", &aside);
     m_renderer->AddModifier(&global);
     m_world->Update();
     m_graphics->BeginScene();
@@ -514,8 +522,8 @@ TEST_F(Renderer3DTest, HiddenObjectsBehindAWallAreNotDrawnWithOcclusionCulling)
     m_manager->Release(mesh);
     std::vector<CSceneQuad*> hidden;
     for (int n = 0; n < 20; ++n)
-        hidden.push_back(Quad("Hidden", float(n % 5) * 4 - 8, float(n / 5) * 4 - 6, 40, 0xFFFF0000, true, 0,
-                              CVector(1.5f, 1.5f, 0.5f, 0)));
+        hidden.push_back(Quad(NumberedName("Hidden", n).c_str(), float(n % 5) * 4 - 8, float(n / 5) * 4 - 6, 40,
+                              0xFFFF0000, true, 0, CVector(1.5f, 1.5f, 0.5f, 0)));
     // The wall reaches x = 8 at depth 10, that is x = 32 at depth 40: this one crosses that line.
     CSceneQuad* partly = Quad("Partly", 32, 0, 40, 0xFF00FF00, true, 0, CVector(2, 2, 0.5f, 0));
     m_world->Update();

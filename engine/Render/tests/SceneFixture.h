@@ -13,6 +13,7 @@
 #include "Visible3DObject.h"
 #include "d3d8.h"
 
+#include <string>
 #include <vector>
 
 // Set while a test object draws, so that an allocation counter can leave the object's own work out.
@@ -71,7 +72,7 @@ public:
             source.Set(D3DBLEND_SRCALPHA);
             destination.Set(D3DBLEND_INVSRCALPHA);
             depthWrite.Set(transparent ? FALSE : TRUE);
-            Draw(m_parent ? m_parent->FinalTrfm() : CMatrix4x4());
+            Draw(m_parent ? static_cast<const CMatrix4x4&>(m_parent->FinalTrfm()) : CMatrix4x4());
         }
         SceneObjectDrawing() = false;
         return 2;
@@ -136,6 +137,12 @@ public:
     }
     std::vector<std::vector<CVisible3DObject*>> calls;
 };
+
+// Siblings need names of their own.
+inline std::string NumberedName(const char* prefix, int number)
+{
+    return prefix + std::to_string(number);
+}
 
 // A node at that position under the parent.
 inline CTransformationNode* SceneNode(const char* name, CTransformationNode* parent, float x, float y, float z)

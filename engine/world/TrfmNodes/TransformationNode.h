@@ -1,26 +1,64 @@
 #pragma once
 
 #include "BaseObject.h"
-#include "Matrix4x4.h"
+#include "ITransformationNode.h"
+#include "Matrix4x3.h"
+#include "Vector.h"
 
-// A branch of the scene graph: places itself in its parent with a local and a pivot matrix and owns the objects
-// attached to it. Nodes are static: the world matrix is computed once, when the node is made.
-class CTransformationNode : public CBaseObject
+// A branch of the scene graph: places itself in its parent with a pivot and a local matrix and owns the objects
+// attached to it. A static node's matrices are fixed; a dynamic node takes changes and consumes its local matrix
+// in every transform pass. World matrices are computed by the passes only.
+class CTransformationNode : public CBaseObject, public ITransformationNode
 {
 public:
-    // world = local × pivot × the parent's world matrix.
-    CTransformationNode(const char* name, CTransformationNode* parent, const CMatrix4x4& local,
-                        const CMatrix4x4& pivot);
-    // Deletes every attached object.
+    static constexpr const char* kTypeText = ".?AVCTransformationNode@@";
+
+    // Dynamic at once under a dynamic parent.
+    CTransformationNode(const char* name, CTransformationNode* parent, const CMatrix4x3& local,
+                        const CMatrix4x3& pivot);
+    // The source's matrices and flag word; with bit 0 of flags every attached object is cloned below.
+    CTransformationNode(const CTransformationNode& source, CTransformationNode* parent, const char* name,
+                        std::uint32_t flags);
+    // Deletes every attached object, head first.
     ~CTransformationNode() override;
 
+    // Spreads through the subtree.
+    void Active(bool on) override;
+    IBaseObject* Clone(ITransformationNode* parent, const char* name, std::uint32_t flags) const override;
+    void Transform() override;
     bool WhoAreYou(NGantrova::RTTI kind) const override;
+    void Save(CXMLONode& element) const override;
 
-    const CMatrix4x4& FinalTrfm() const { return m_world; }
-    CBaseObject* FirstObj() const { return m_firstObject; }
+    // Turning off under a dynamic parent throws IS_STATIC; the new state reaches every node below.
+    void Dynamic(bool on) override;
+    const CMatrix4x3& FinalTrfm() const override { return m_world; }
+    CBaseObject* FirstObj() const override { return m_firstObject; }
+    int IsDynamic() const override { return (m_flags & FLAG_DYNAMIC) ? 1 : 0; }
+    // The setters throw IS_STATIC on a static node and change nothing.
+    void LocalTrfm(const CMatrix4x3& local) override;
+    const CMatrix4x3& LocalTrfm() const override { return m_local; }
+    void LocalTrfmReset() override;
+    void LocalTrfmRotate(const CQuaternion& q) override;
+    void MultiplyLocalTrfm(const CMatrix4x3& m) override;
+    void PivotTrfm(const CMatrix4x3& pivot) override;
+    const CMatrix4x3& PivotTrfm() const override { return m_pivot; }
+    void PivotTrfmReset() override;
+    void SpcExt(const CVector& extent) override { m_spcExt = extent; }
+    const CVector& SpcExt() const override { return m_spcExt; }
 
 protected:
-    CMatrix4x4 m_world;
+    // The start of a world root: no parent, identity matrices, both identity bits.
+    CTransformationNode();
+    const char* _TypeText() const override { return kTypeText; }
+    void RecomputeIdentityBits();
+    void RequireDynamic(unsigned line) const;
+    // Sets or clears the dynamic bit of every node below, without touching the dynamic-root list.
+    void SpreadDynamic(bool on);
+
+    CMatrix4x3 m_pivot;
+    CMatrix4x3 m_local;
+    CMatrix4x3 m_world;
+    CVector m_spcExt{0, 0, 0, 0};
     CBaseObject* m_firstObject = nullptr;
 
     friend class CBaseObject;

@@ -6,5 +6,15 @@
 class CWorldRoot : public CTransformationNode
 {
 public:
+    static constexpr const char* kTypeText = ".?AVCWorldRoot@@";
+
     CWorldRoot();
+
+    // world = local × pivot, then every active attached object, without a pre-pass.
+    void Transform() override;
+    // "AttachedObjects" always, "Type" and "Flags": no name, extent or matrices.
+    void Save(CXMLONode& element) const override;
+
+protected:
+    const char* _TypeText() const override { return kTypeText; }
 };

@@ -92,6 +92,7 @@ TEST_F(WorldTest, ANodesWorldMatrixIsLocalTimesPivotTimesTheParents)
     auto* child = new CTransformationNode("Child", parent, local, WorldTranslation(5, 0, 0));
     // Worked by hand: rows of local × pivot are (0, 1, 0), (-1, 0, 0), (0, 0, 1) and the move (5, 0, 0); the parent
     // moves it on to (15, 0, 0).
+    m_world->WorldRoot()->Transform();
     const D3DMATRIX& w = child->FinalTrfm();
     const float expected[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {15, 0, 0, 1}};
     for (int row = 0; row < 4; ++row)
@@ -157,7 +158,7 @@ TEST_F(WorldTest, TransformTurnsTheBoxIntoTheWorld)
     auto* node = new CTransformationNode("Turned", m_world->WorldRoot(), turn, CMatrix4x4());
     auto* object = new CWorldTestObject("Box", node, CVector(4, 5, 6, 0));
     object->_Center(CVector(1, 0, 0, 1));
-    object->Transform();
+    node->Transform();
     const CBaseAABB& box = object->_AABB();
     // The centre (1, 0, 0) goes to (0, 0, -1) and on to (1, 2, 2); the x extent 4 now lies along z, z's 6 along x.
     EXPECT_FLOAT_EQ(1, box.Center().x);
@@ -200,13 +201,6 @@ TEST_F(WorldTest, UpdateFilesTheActive3DObjectsAndResetStartsAnEmptyWorld)
     found.clear();
     m_world->_Tree()->Traverse(found, everything);
     EXPECT_TRUE(found.empty());
-}
-
-TEST_F(WorldTest, TheWorldsOtherOperationsAreNotBuiltYet)
-{
-    EXPECT_THROW(m_world->CreateObject("A", 14, nullptr), CNotBuiltYet);
-    EXPECT_THROW(m_world->DeleteObject(nullptr), CNotBuiltYet);
-    EXPECT_THROW(m_world->FindObject("A", nullptr, NGantrova::RTTI_BASEOBJECT), CNotBuiltYet);
 }
 
 TEST_F(WorldTest, TheCameraCollectsTheVisibleObjectsWithTheirClipCodes)

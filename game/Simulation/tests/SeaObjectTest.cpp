@@ -34,7 +34,18 @@ public:
     }
     void HitByStorm(std::uint16_t, std::uint32_t) override {}
     bool IsKonvoi() const override { return m_konvoi; }
-    void TickAtSea() override { ++seaTicks; }
+    void TickAtSea() override
+    {
+        ++seaTicks;
+        if (visits)
+        {
+            visits->push_back(this);
+        }
+        if (leaveAtSea)
+        {
+            Unlink();
+        }
+    }
     void OnRouteEnd() override { ++routeEnds; }
 
     void Place(std::int16_t px, std::int16_t py) { PlaceAt(px, py); }
@@ -61,6 +72,8 @@ public:
 
     std::uint16_t nextSpeed = 512;
     bool leaveInHarbour = false;
+    bool leaveAtSea = false;
+    std::vector<const SeaObject*>* visits = nullptr;
     int harbourTicks = 0;
     int speedAsked = 0;
     int seaTicks = 0;
@@ -1113,4 +1126,34 @@ TEST_F(SeaObjectTest, MoveAllStepsEveryMemberOnce)
     EXPECT_EQ(b.WholeX(), 40);
     head.Reset();
     EXPECT_EQ(head.nextInList, nullptr);
+}
+
+// A walk meets the members in the order the list had when it began, and the next walk in the order the list has
+// then: after b overtook c and d left during the first walk, the second sees a, c, b.
+TEST_F(SeaObjectTest, EachWalkFollowsTheListAsItWasWhenItBegan)
+{
+    SeaListHead head;
+    CTestObject a, b, c, d;
+    std::vector<const SeaObject*> visits;
+    a.Place(10, 10);
+    b.Place(20, 10);
+    c.Place(30, 10);
+    d.Place(35, 10);
+    for (CTestObject* m : {&d, &c, &b, &a})
+    {
+        m->InsertSorted(&head);
+        m->visits = &visits;
+    }
+    b.GiveRoute({{20, 10}, {40, 10}, {90, 10}}, 1);
+    b.dx = FixedPoint16::FromInt(20);
+    d.leaveAtSea = true;
+    head.MoveAll();
+    EXPECT_EQ(visits, (std::vector<const SeaObject*>{&a, &b, &c, &d}));
+    ASSERT_EQ(ListOf(head), (std::vector<const SeaObject*>{&a, &c, &b}));
+
+    visits.clear();
+    b.dx = FixedPoint16();
+    head.MoveAll();
+    EXPECT_EQ(visits, (std::vector<const SeaObject*>{&a, &c, &b}));
+    head.Reset();
 }

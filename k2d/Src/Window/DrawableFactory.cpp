@@ -7,6 +7,7 @@
 #include "FixedField.h"
 #include "NotBuiltYet.h"
 #include "Screen.h"
+#include "Slider.h"
 #include "Static.h"
 #include "StaticImg.h"
 #include "TTipSimple.h"
@@ -76,6 +77,11 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CButton::LoadInstance;
             create = &CButton::CreateInstance;
+        }
+        else if (id == 4)
+        {
+            load = &CSlider::LoadInstance;
+            create = &CSlider::CreateInstance;
         }
         else if (id == 12)
         {

@@ -11,6 +11,7 @@
 #include "NotBuiltYet.h"
 #include "ResourceFileNames.h"
 #include "ResourceRef.h"
+#include "Slider.h"
 #include "Static.h"
 #include "TextBox.h"
 
@@ -36,7 +37,6 @@ CDrawable* CreateScreenNotBuilt(const std::string&, CObject*, std::int32_t, cons
     throw CNotBuiltYet(std::string(ClassName) + "::CreateWithProperties");
 }
 
-constexpr char kSlider[] = "CSlider";
 constexpr char kEditBox[] = "CEditBox";
 constexpr char kListBox[] = "CListBox";
 constexpr char kComboBox[] = "CComboBox";
@@ -47,7 +47,7 @@ const struct
     const char* kind;
     PropertiesCreator create;
 } kKinds[] = {
-    {"BUTTON", &CButton::CreateWithProperties},   {"SLIDER", &CreateScreenNotBuilt<kSlider>},
+    {"BUTTON", &CButton::CreateWithProperties},   {"SLIDER", &CSlider::CreateWithProperties},
     {"TEXTBOX", &CTextBox::CreateWithProperties}, {"EDITBOX", &CreateScreenNotBuilt<kEditBox>},
     {"LISTBOX", &CreateScreenNotBuilt<kListBox>}, {"COMBOBOX", &CreateScreenNotBuilt<kComboBox>},
     {"ANIM", &CStatic::CreateWithProperties},

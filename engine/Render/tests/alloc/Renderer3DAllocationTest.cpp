@@ -1,4 +1,5 @@
 #include "Renderer3DFixture.h"
+#include "WorldRoot.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -60,11 +61,13 @@ namespace
 TEST_F(Renderer3DTest, RenderAllocatesNothingAfterTheFirstFrame)
 {
     for (int n = 0; n < 30; ++n)
-        Quad("Q", float(n % 6) * 3 - 8, float(n / 6) * 3 - 6, 30 + float(n), n % 2 ? 0x80FFFFFF : 0xFFFFFFFF,
-             n % 2 == 0, n % 3);
+        Quad(NumberedName("Q", n).c_str(), float(n % 6) * 3 - 8, float(n / 6) * 3 - 6, 30 + float(n),
+             n % 2 ? 0x80FFFFFF : 0xFFFFFFFF, n % 2 == 0, n % 3);
     new CSceneLight("Light", SceneNode("L", m_world->WorldRoot(), 0, 0, 35), CVector(10, 10, 10, 0));
     new CSceneModifier("M", SceneNode("M", m_world->WorldRoot(), 0, 0, 35), CVector(10, 10, 10, 0));
-    CSceneModifier global("Global", nullptr);
+    // A global modifier belongs to no world; a root of its own holds it.
+    CWorldRoot aside;
+    CSceneModifier& global = *new CSceneModifier("Global", &aside);
     m_renderer->AddModifier(&global);
     m_world->Update();
     for (std::uint32_t flags : {0u, unsigned(CRenderer3D::RENDER_OCCLUSION)})
