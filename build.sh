@@ -68,6 +68,7 @@ case "$mode" in
         step build cmake --build "$build_dir" -j "$jobs"
         cd "$build_dir"
         export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
-        step tests ctest --output-on-failure -j "$jobs" "$@"
+        # The tests that run this script themselves do not add their steps to CI's table.
+        step tests env -u STEP_TIMES ctest --output-on-failure -j "$jobs" "$@"
         ;;
 esac

@@ -2,29 +2,7 @@
 # name that another file of its target defines too, or sees a name another file brings in. A new file gets a
 # file-local name of its own instead of a line here.
 set(VENDRAL_UNITY_EXCLUDED
-    game/Simulation/SeaObject.cpp
-    game/Simulation/tests/GewerbeTest.cpp
-    game/Simulation/tests/KontorDayTest.cpp
-    game/Simulation/tests/KontorTest.cpp
-    game/Simulation/tests/KonvoiHarbourTest.cpp
-    game/Simulation/tests/KonvoiMoraleTest.cpp
-    game/Simulation/tests/KonvoiMovementTest.cpp
-    game/Simulation/tests/KonvoiTradeTest.cpp
-    game/Simulation/tests/SeaWorldTest.cpp
-    game/Simulation/tests/StadtBuildingsTest.cpp
-    game/Simulation/tests/StadtDayTest.cpp
-    game/Simulation/tests/StadtPreiseTest.cpp
-    game/Simulation/tests/StadtServicesTest.cpp
-    game/Simulation/tests/StadtTest.cpp
     game/seabattle/ShipContacts.cpp
-    game/session/tests/CommandDispatchTest.cpp
-    game/session/tests/ConvoyCommandsTest.cpp
-    game/session/tests/ConvoyServiceCommandsTest.cpp
-    game/session/tests/LoopbackSessionTest.cpp
-    game/session/tests/NetworkSessionTest.cpp
-    game/session/tests/OptionsTest.cpp
-    game/session/tests/StartWorldTest.cpp
-    game/session/tests/TownCommandsTest.cpp
     k2d/Src/Win32/tests/K2dLibraryTest.cpp
     platform/d3d8/tests/ShaderTest.cpp
 )

@@ -17,8 +17,10 @@ function(vendral_add_test target)
     # object changed for the next.
     add_test(NAME ${target}.whole_shuffled COMMAND ${target} --gtest_shuffle
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A high cost starts the whole runs first, the longest tests of a cold tree that has no timings yet, so that
+    # none of them is left alone at the end of a parallel run.
     set_tests_properties(${target}.whole_shuffled PROPERTIES
-        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null" LABELS whole_shuffled)
+        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null" LABELS whole_shuffled COST 1000)
 endfunction()
 
 # vendral_add_benchmark(<target> SOURCES <files...> LIBS <targets...>)

@@ -25,7 +25,7 @@ constexpr std::uint8_t KIND_PLAYER = 1;
 constexpr std::uint8_t ROUTE_POINTS_FOLLOW = 127;
 constexpr std::uint16_t FRESH_FRACTION = 0x7FFF;
 
-ISeaWorld& World()
+ISeaWorld& CurrentSeaWorld()
 {
     return NSeaWorld::Get();
 }
@@ -33,10 +33,10 @@ ISeaWorld& World()
 // First town whose whole position is the point, 255 when none.
 std::uint8_t FindTownAt(SeaPoint p)
 {
-    const std::uint8_t n = World().TownCount();
+    const std::uint8_t n = CurrentSeaWorld().TownCount();
     for (std::uint8_t i = 0; i < n; ++i)
     {
-        if (World().TownPosition(i) == p)
+        if (CurrentSeaWorld().TownPosition(i) == p)
         {
             return i;
         }
@@ -89,7 +89,7 @@ std::int64_t Square(std::int64_t v)
 CRoutePoints* Search(const CRoutePoints& points, bool& owned)
 {
     CRoutePoints* result = nullptr;
-    owned = World().Nav().FindRoute(points, result);
+    owned = CurrentSeaWorld().Nav().FindRoute(points, result);
     return result;
 }
 
@@ -145,10 +145,10 @@ void SeaObject::SearchLoadedRoute()
     if (!routeToSearch)
         return;
     routeToSearch = false;
-    if (fromTown < World().TownCount() && toTown < World().TownCount())
+    if (fromTown < CurrentSeaWorld().TownCount() && toTown < CurrentSeaWorld().TownCount())
     {
         bool owned = false;
-        route = Search(Two(World().TownPosition(fromTown), World().TownPosition(toTown)), owned);
+        route = Search(Two(CurrentSeaWorld().TownPosition(fromTown), CurrentSeaWorld().TownPosition(toTown)), owned);
         routeOwned = owned;
     }
 }
@@ -256,7 +256,7 @@ void SeaObject::MoveInListUntilOrdered(bool towardLarger)
 
 bool SeaObject::CheckNearby() const
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     const std::int32_t ox = WholeX();
     const std::int32_t oy = WholeY();
     auto counts = [&](const SeaObject* other)
@@ -378,7 +378,7 @@ void SeaListHead::UpdateVisibility()
     {
         o->visible = false;
     }
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     for (std::uint16_t t = 0; t < world.TraderCount(); ++t)
     {
         if (world.TraderFlags(t) != 0)
@@ -396,7 +396,7 @@ void SeaListHead::UpdateVisibility()
 
 std::uint32_t CollectSeaObjectIdsInRange(std::uint16_t*& out, std::int16_t xMin, std::int16_t xMax)
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     out = new std::uint16_t[world.ConvoyTableSize() > 0 ? world.ConvoyTableSize() : 1];
     const std::uint32_t capacity = world.ConvoyTableSize();
     std::uint32_t n = 0;
@@ -417,14 +417,14 @@ std::uint32_t CollectSeaObjectIdsInRange(std::uint16_t*& out, std::int16_t xMin,
 
 bool IsPassable(std::int16_t x, std::int16_t y)
 {
-    return World().Nav().IsWaterXY(x, y, 0) || FindTownAt(SeaPoint{x, y}) != 255;
+    return CurrentSeaWorld().Nav().IsWaterXY(x, y, 0) || FindTownAt(SeaPoint{x, y}) != 255;
 }
 
 // ---- event watches ----
 
 void SeaObject::AddEventWatch(std::uint32_t mask, std::uint16_t instance)
 {
-    if (mask == 0 || instance >= World().MissionInstanceCount())
+    if (mask == 0 || instance >= CurrentSeaWorld().MissionInstanceCount())
     {
         return;
     }
@@ -442,7 +442,7 @@ void SeaObject::AddEventWatch(std::uint32_t mask, std::uint16_t instance)
 
 void SeaObject::RemoveEventWatch(std::uint32_t mask, std::uint16_t instance)
 {
-    if (mask == 0 || instance >= World().MissionInstanceCount())
+    if (mask == 0 || instance >= CurrentSeaWorld().MissionInstanceCount())
     {
         return;
     }
@@ -482,7 +482,7 @@ void SeaObject::ClearEventWatches()
 
 bool SeaObject::RoutePointsAreWritten() const
 {
-    const std::uint8_t towns = World().TownCount();
+    const std::uint8_t towns = CurrentSeaWorld().TownCount();
     return route && (routeOwned || fromTown >= towns || toTown >= towns);
 }
 
@@ -747,7 +747,7 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
 
 void SeaObject::MoveAlongRoute()
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     if (IsKonvoi() && world.KonvoiState(*this) != STATE_AUF_SEE)
     {
         return;
@@ -891,7 +891,7 @@ void SeaObject::MoveAlongRoute()
 
 void SeaObject::SetRoute(CRoutePoints& points)
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     points.RemoveConsecutiveDuplicates();
     DeleteRoute();
     routeWord = 0;
@@ -1060,7 +1060,7 @@ void NearestTwo(SeaPoint s, SeaPoint p, std::int32_t& first, std::int32_t& secon
 
 void SeaObject::AvoidStorm(std::uint16_t stormIndex)
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     SeaPoint s;
     if (!route || !world.StormPosition(stormIndex, s))
     {
@@ -1148,7 +1148,7 @@ void SeaObject::AvoidStorm(std::uint16_t stormIndex)
 
 void SeaObject::SetInterceptRoute(const SeaObject& target)
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     CRoutePoints list(0);
     list.Append(WholePosition());
     const SeaPoint tp = target.WholePosition();
@@ -1221,7 +1221,7 @@ void SeaObject::SetPatrolCircle(std::int16_t cx, std::int16_t cy, std::int16_t r
         const std::int32_t magnitude = (std::abs(static_cast<std::int32_t>(radius)) * std::abs(s)) >> 16;
         return (s < 0) != (radius < 0) ? -magnitude : magnitude;
     };
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     DeleteRoute();
     route = new CRoutePoints(0);
     routeOwned = true;
@@ -1263,7 +1263,7 @@ void SeaObject::SetPatrolCircle(std::int16_t cx, std::int16_t cy, std::int16_t r
 
 void PickRandomTownTarget(SeaPoint& point, std::uint8_t r, std::uint8_t nation, bool preferNear)
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     std::vector<std::uint8_t> nearList;
     std::vector<std::uint8_t> farList;
     for (std::uint8_t i = 0; i < world.TownCount(); ++i)
@@ -1296,7 +1296,7 @@ void PickWaterPointOnCircle(SeaPoint& point, std::int16_t avoidX, std::int16_t a
     static constexpr std::int16_t HALF[12] = {-200, -193, -173, -141, -100, -52, 0, 52, 100, 141, 173, 193};
     auto cosPart = [](std::int32_t i) { return i < 12 ? HALF[i] : static_cast<std::int16_t>(-HALF[i - 12]); };
     const SeaPoint avoid{avoidX, avoidY};
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     // Two points that only see each other would hand the search back and forth: a few rounds are enough.
     for (std::int32_t round = 0; round < 8; ++round)
     {
@@ -1369,7 +1369,7 @@ void ChooseTwo(std::uint32_t r, std::uint32_t n, std::uint32_t& i, std::uint32_t
 
 SeaPoint RandomPointOnTownRoute(std::uint32_t r)
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     const std::uint32_t n = world.TownCount();
     // With a single town there is no second to sail to: its own position is the point.
     if (n == 0)
@@ -1388,7 +1388,7 @@ SeaPoint RandomPointOnTownRoute(std::uint32_t r)
 
 SeaPoint RandomPointOnNationRoute(std::uint32_t r, std::uint32_t nationMask)
 {
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     std::vector<std::uint8_t> towns;
     for (std::uint8_t t = 0; t < world.TownCount(); ++t)
     {
@@ -1420,7 +1420,7 @@ void FindFreeWaterSpotNear(std::int16_t& outX, std::int16_t& outY, const SeaObje
     static constexpr std::int16_t AROUND[16][2] = {
         {0, -300}, {114, -277}, {212, -212}, {277, -114}, {300, 0},  {277, 114},   {212, 212},   {114, 277},
         {0, 300},  {-114, 277}, {-212, 212}, {-277, 114}, {-300, 0}, {-277, -114}, {-212, -212}, {-114, -277}};
-    ISeaWorld& world = World();
+    ISeaWorld& world = CurrentSeaWorld();
     outX = object.WholeX();
     outY = object.WholeY();
     bool found = false;

@@ -13,6 +13,7 @@
 #include "Namensregister.h"
 #include "SeaListHead.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 #include "WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,9 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0, HOLZ = 2;
+// A cargo slot of this file's own, apart from the wares' numbers.
+constexpr std::uint32_t kAutoorderSlotTwo = 2;
+using NWare::GETREIDE;
 
 class AutoorderTest : public WorldTestBase
 {
@@ -246,10 +249,10 @@ TEST_F(AutoorderTest, HasWorkByRule)
             World::AddKontor(k.owner, 1);
         const std::vector<std::uint16_t> route = MakeRoute(k, {1, 0});
         CAutoorder& o = Stop(route[0]);
-        o.priceLimit[HOLZ] = c.price;
-        o.amountLimit[HOLZ] = c.amount;
+        o.priceLimit[kAutoorderSlotTwo] = c.price;
+        o.amountLimit[kAutoorderSlotTwo] = c.amount;
         o.flags |= (c.unloadAll ? AUTOORDER_UNLOAD_ALL : 0) | (c.condition < 80 ? AUTOORDER_REPAIR : 0);
-        k.cargo[HOLZ] = c.cargo;
+        k.cargo[kAutoorderSlotTwo] = c.cargo;
         k.condition = c.condition;
         EXPECT_EQ(o.HasWork(k.index), c.expected) << c.what;
         EXPECT_EQ(o.stage, c.expected ? CAutoorder::ST_ANKUNFT : CAutoorder::ST_FERTIG) << c.what;
@@ -258,7 +261,7 @@ TEST_F(AutoorderTest, HasWorkByRule)
     World::Reset();
     CKonvoi& k = MakeConvoy();
     CAutoorder& off = Stop(MakeRoute(k, {1})[0]);
-    off.priceLimit[HOLZ] = 10;
+    off.priceLimit[kAutoorderSlotTwo] = 10;
     off.flags = 0;
     EXPECT_FALSE(off.HasWork(k.index));
 }
@@ -314,22 +317,22 @@ TEST_F(AutoorderTest, LoadingFromThePostKeepsItsReserve)
         const std::uint16_t p = World::AddKontor(k.owner, 0);
         k.GetHaendler()->kontorRights |= 1u;
         CKontor& post = *World::GetKontorByIndex(p);
-        post.stock.amount[HOLZ] = c.held;
+        post.stock.amount[kAutoorderSlotTwo] = c.held;
         if (c.flag)
-            post.flags |= 1u << HOLZ;
+            post.flags |= 1u << kAutoorderSlotTwo;
         if (c.table)
         {
             post.tradeTable = std::make_unique<std::array<std::int32_t, CKontor::TradeTableSize>>();
             post.tradeTable->fill(0);
-            (*post.tradeTable)[HOLZ] = c.reserve;
+            (*post.tradeTable)[kAutoorderSlotTwo] = c.reserve;
         }
         CAutoorder& o = Stop(MakeRoute(k, {0, 1})[0]);
-        o.priceLimit[HOLZ] = 0;
-        o.amountLimit[HOLZ] = 5;
+        o.priceLimit[kAutoorderSlotTwo] = 0;
+        o.amountLimit[kAutoorderSlotTwo] = 5;
         o.stage = CAutoorder::ST_REPARIERT;
         o.Work(k.index);
-        EXPECT_EQ(k.cargo[HOLZ], c.loaded) << c.what;
-        EXPECT_EQ(post.stock.amount[HOLZ], c.held - c.loaded) << c.what;
+        EXPECT_EQ(k.cargo[kAutoorderSlotTwo], c.loaded) << c.what;
+        EXPECT_EQ(post.stock.amount[kAutoorderSlotTwo], c.held - c.loaded) << c.what;
     }
 }
 
@@ -377,7 +380,7 @@ TEST_F(AutoorderTest, NextStopDecidesBetweenWaitingAndSailing)
         CEreignisListe::Get().Clear();
         CKonvoi& k = MakeConvoy();
         const std::vector<std::uint16_t> route = MakeRoute(k, {0, c.nextTown});
-        Stop(route[1]).priceLimit[HOLZ] = 10;
+        Stop(route[1]).priceLimit[kAutoorderSlotTwo] = 10;
         Stop(route[0]).Execute(k.index);
         EXPECT_EQ(Stop(route[0]).stage, CAutoorder::ST_FERTIG) << c.what;
         EXPECT_TRUE(k.autoRoute) << c.what;
@@ -422,7 +425,7 @@ TEST_F(AutoorderTest, FindNextTownAndSelectNextStop)
 {
     CKonvoi& k = MakeConvoy();
     const std::vector<std::uint16_t> route = MakeRoute(k, {0, 1});
-    Stop(route[1]).priceLimit[HOLZ] = 10;
+    Stop(route[1]).priceLimit[kAutoorderSlotTwo] = 10;
     // Stop 0 has nothing to do; stop 1 buys.
     EXPECT_EQ(Stop(route[0]).FindNextTown(k.index), 1);
     EXPECT_EQ(Stop(route[0]).stage, CAutoorder::ST_FERTIG);
@@ -430,7 +433,7 @@ TEST_F(AutoorderTest, FindNextTownAndSelectNextStop)
     Stop(route[1]).stage = CAutoorder::ST_FERTIG;
     EXPECT_EQ(Stop(route[0]).FindNextTown(k.index), 1);
     // Nothing anywhere: the town where the convoy lies.
-    Stop(route[1]).priceLimit[HOLZ] = 0;
+    Stop(route[1]).priceLimit[kAutoorderSlotTwo] = 0;
     EXPECT_EQ(Stop(route[0]).FindNextTown(k.index), 0);
 
     // Arrived off town 1 whose stop has no work: the route is switched off.
@@ -439,7 +442,7 @@ TEST_F(AutoorderTest, FindNextTownAndSelectNextStop)
     EXPECT_FALSE(k.autoRoute);
     // Off town 1 again with work at stop 0: the convoy sails for town 0.
     k.autoRoute = true;
-    Stop(route[0]).priceLimit[HOLZ] = 10;
+    Stop(route[0]).priceLimit[kAutoorderSlotTwo] = 10;
     Stop(route[0]).stage = Stop(route[1]).stage = CAutoorder::ST_ANKUNFT;
     // At sea off town 1, where its sea route ended.
     k.SetState(AUF_SEE);
@@ -631,7 +634,7 @@ TEST_F(AutoorderTest, SettlersAreCarriedToTheNextStopAndSoldThere)
     World::GetStadt(1)->workersWanted = 20;
     const std::vector<std::uint16_t> route = MakeRoute(k, {0, 1});
     Stop(route[0]).flags |= AUTOORDER_SETTLERS;
-    Stop(route[1]).priceLimit[HOLZ] = 10;
+    Stop(route[1]).priceLimit[kAutoorderSlotTwo] = 10;
     Stop(route[0]).Execute(k.index);
     EXPECT_EQ(k.cargo[19], 20000);
     EXPECT_TRUE(SailsFor(k, 1));

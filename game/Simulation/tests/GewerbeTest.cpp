@@ -5,6 +5,7 @@
 #include "Kontor.h"
 #include "RecordBytes.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,16 @@ namespace
 {
 using namespace TradeWorld;
 
-enum : std::uint8_t
-{
-    GETREIDE = 0,
-    FISCH = 1,
-    RUM = 4,
-    TUCH = 5,
-    SALZ = 6,
-    HOLZ = 8,
-    HANF = 9,
-    FARBEN = 11,
-    ZUCKER = 13,
-    BAUMWOLLE = 14
-};
+using NWare::BAUMWOLLE;
+using NWare::FARBEN;
+using NWare::FISCH;
+using NWare::GETREIDE;
+using NWare::HANF;
+using NWare::HOLZ;
+using NWare::RUM;
+using NWare::SALZ;
+using NWare::TUCH;
+using NWare::ZUCKER;
 
 class GewerbeTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 #include "EreignisListe.h"
 #include "Kontor.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,12 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0, KARTOFFEL = 3, TUCH = 5, FARBEN = 11, BAUMWOLLE = 14, SIEDLER = 19;
+using NWare::BAUMWOLLE;
+using NWare::FARBEN;
+using NWare::GETREIDE;
+using NWare::KARTOFFEL;
+using NWare::SIEDLER;
+using NWare::TUCH;
 
 class KontorDayTest : public ::testing::Test
 {

@@ -6,6 +6,7 @@
 #include "RecordBytes.h"
 #include "RecordingNetGame.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0;
-constexpr std::uint32_t FISCH = 1;
-constexpr std::uint32_t SIEDLER = 19;
+using NWare::FISCH;
+using NWare::GETREIDE;
+using NWare::SIEDLER;
 
 // Offsets in a post's save record.
 constexpr std::size_t AtOwnIndex = 269;

@@ -7,6 +7,7 @@
 #include "SeaListHead.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 #include "WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0, ZUCKER = 10, TABAK = 15;
+// Two cargo slots of this file's own, apart from the wares' numbers.
+constexpr std::uint32_t kHarbourSlotTen = 10, kHarbourSlotFifteen = 15;
+using NWare::GETREIDE;
 
 class KonvoiHarbourTest : public WorldTestBase
 {
@@ -272,7 +275,7 @@ TEST_F(KonvoiHarbourTest, TransportFleetWalksItsFourHarbourStages)
     k.HarbourStay();
     EXPECT_EQ(k.kindArgument, 3);
     // 4.5 x 1000 wanted, bought in whole units.
-    EXPECT_EQ(k.cargo[ZUCKER], 4000);
+    EXPECT_EQ(k.cargo[kHarbourSlotTen], 4000);
     EXPECT_EQ(k.cargo[12], 2000);
     EXPECT_EQ(WaitOf(k), draw & 1023);
 
@@ -380,14 +383,14 @@ TEST_F(TradeVoyageTest, TravelSpeedAndTheScoresExactBits)
     CKonvoi& k = MakeWorld(390);
     EXPECT_EQ(k.GetTravelSpeed(), 640u * 39);
     OfferTrade(GETREIDE);
-    OfferTrade(TABAK);
+    OfferTrade(kHarbourSlotFifteen);
     TradePlan plan;
     // 390 x 2^32 / 24960 / 512 is two days exactly.
     EXPECT_EQ(k.EvaluateTradeTown(0, 1, plan), GETREIDE);
     // 1.4 and 1.0 less two tenths, in the game's own fraction bits.
     const std::int64_t one = std::int64_t{1} << 32;
     EXPECT_EQ(plan[GETREIDE].score, ExpectedScore(k, GETREIDE, 2, one + 0x66666666 - 2 * 0x19999999));
-    EXPECT_EQ(plan[TABAK].score, ExpectedScore(k, TABAK, 2, one - 2 * 0x19999999));
+    EXPECT_EQ(plan[kHarbourSlotFifteen].score, ExpectedScore(k, kHarbourSlotFifteen, 2, one - 2 * 0x19999999));
     EXPECT_EQ(plan[GETREIDE].ware, 0xFFFFFF00u);
     EXPECT_EQ(plan[GETREIDE].amount, 18000);
     EXPECT_EQ(plan[GETREIDE].reverse, 0);
@@ -404,10 +407,10 @@ TEST_F(TradeVoyageTest, TravelSpeedAndTheScoresExactBits)
     World::GetStadt(0)->nation = 0;
     const std::uint16_t post = World::AddKontor(k.owner, 1);
     k.GetHaendler()->kontorRights |= 2u;
-    World::GetKontorByIndex(post)->stock.dailyUse[TABAK] = 5;
+    World::GetKontorByIndex(post)->stock.dailyUse[kHarbourSlotFifteen] = 5;
     World::GetStadt(1)->situation |= 0x4000;
     k.EvaluateTradeTown(0, 1, plan);
-    EXPECT_EQ(plan[TABAK].score, ExpectedScore(k, TABAK, 2, one - 2 * 0x19999999));
+    EXPECT_EQ(plan[kHarbourSlotFifteen].score, ExpectedScore(k, kHarbourSlotFifteen, 2, one - 2 * 0x19999999));
     EXPECT_EQ(plan[GETREIDE].score, ExpectedScore(k, GETREIDE, 2, one + 0x66666666 - 2 * 0x19999999 - 0x66666666));
 }
 
@@ -441,15 +444,15 @@ TEST_F(TradeVoyageTest, WareWithoutScoreIsBoughtAfterTheBetterOnesAndSmallTrades
 {
     CKonvoi& k = MakeWorld();
     OfferTrade(GETREIDE);
-    OfferTrade(TABAK);
+    OfferTrade(kHarbourSlotFifteen);
     // Ware 3 would make a trade of 4000 at most: never bought.
     World::GetStadt(0)->stock.amount[3] = 10000;
     World::GetStadt(1)->thresholds[3] = {1000, 4000, 30000, 40000};
     // Eleven days: Tabak's factor 1.0 falls below 0 and becomes 0; Getreide keeps some.
     TradePlan plan;
     k.EvaluateTradeTown(0, 1, plan);
-    EXPECT_EQ(plan[TABAK].score, FixedPoint32());
-    EXPECT_EQ(plan[TABAK].amount, 18000);
+    EXPECT_EQ(plan[kHarbourSlotFifteen].score, FixedPoint32());
+    EXPECT_EQ(plan[kHarbourSlotFifteen].amount, 18000);
     EXPECT_GT(plan[GETREIDE].score, FixedPoint32());
     EXPECT_EQ(plan[3].ware, 0xFFFFFFFFu);
 
@@ -457,10 +460,10 @@ TEST_F(TradeVoyageTest, WareWithoutScoreIsBoughtAfterTheBetterOnesAndSmallTrades
     k.capacity = static_cast<std::uint32_t>(k.load + 20000);
     k.PlanTradeVoyage();
     EXPECT_EQ(k.cargo[GETREIDE], 18000);
-    EXPECT_EQ(k.cargo[TABAK], 2000);
+    EXPECT_EQ(k.cargo[kHarbourSlotFifteen], 2000);
     EXPECT_EQ(k.cargo[3], 0);
     EXPECT_EQ(World::GetStadt(1)->incoming[GETREIDE], 18000);
-    EXPECT_EQ(World::GetStadt(1)->incoming[TABAK], 2000);
+    EXPECT_EQ(World::GetStadt(1)->incoming[kHarbourSlotFifteen], 2000);
     ASSERT_NE(k.route, nullptr);
     EXPECT_EQ((*k.route)[k.route->Count() - 1].x, 900);
 }

@@ -8,6 +8,7 @@
 #include "SaveGameInfo.h"
 #include "SeaListHead.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0;
-constexpr std::uint32_t FISCH = 1;
-constexpr std::uint32_t RUM = 4;
+using NWare::FISCH;
+using NWare::GETREIDE;
+using NWare::RUM;
 constexpr std::int32_t Point = 65536;
 
 class KonvoiMoraleTest : public ::testing::Test

@@ -11,6 +11,7 @@
 #include "SeaListHead.h"
 #include "SeaWorld.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0;
+using NWare::GETREIDE;
 
 // The game's sea world with one storm of its own at a point.
 class CStormSea : public ISeaWorld

@@ -7,6 +7,7 @@
 #include "NotBuiltYet.h"
 #include "Stadt.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0, SIEDLER = 19;
+using NWare::GETREIDE;
+using NWare::SIEDLER;
 
 class RecordingNetGame : public NetGame
 {

@@ -81,7 +81,7 @@ TEST_F(SeaWorldTest, TradersAnswerFromTheWorld)
 
 namespace
 {
-class CRecordingNetGame : public NetGame
+class CSeaWorldNetGame : public NetGame
 {
 public:
     void EnqueueCommand(const CommandRecord& record) override { records.push_back(record); }
@@ -91,7 +91,7 @@ public:
 
 TEST_F(SeaWorldTest, CommandsGoToTheNetworkGame)
 {
-    CRecordingNetGame net;
+    CSeaWorldNetGame net;
     SetNetGame(&net);
     NSeaWorld::Get().IssueCommand(33, 600, 1536, 0x01020304, 0);
     SetNetGame(nullptr);

@@ -3,6 +3,7 @@
 #include "SimRandom.h"
 #include "TempFolder.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t ZIEGEL = 7, HOLZ = 8, HANF = 9, EISEN = 16;
+using NWare::EISEN;
+using NWare::HANF;
+using NWare::HOLZ;
+using NWare::ZIEGEL;
 
 class StadtBuildingsTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "Nation.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,12 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0, KARTOFFEL = 3, TUCH = 5, ZIEGEL = 7, HOLZ = 8, WEIN = 15;
+using NWare::GETREIDE;
+using NWare::HOLZ;
+using NWare::KARTOFFEL;
+using NWare::TUCH;
+using NWare::WEIN;
+using NWare::ZIEGEL;
 
 class StadtDayTest : public ::testing::Test
 {
@@ -556,7 +562,6 @@ TEST_F(StadtDayTest, InitStock)
     EXPECT_EQ(town.stock.amount[GETREIDE], static_cast<std::int32_t>(grain * 3 * 1000));
     EXPECT_EQ(town.stock.amount[KARTOFFEL], static_cast<std::int32_t>(potatoes * 1000));
     EXPECT_EQ(town.stock.amount[19], 0);
-
 }
 
 // A colony stocks twenty to forty days of its export goods and gets its governor with a name of its nation.

@@ -5,13 +5,18 @@
 #include "StadtPreise.h"
 #include "Haendler.h"
 #include "Stadt.h"
+#include "Ware.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr std::uint32_t GETREIDE = 0, FISCH = 1, TUCH = 5, TABAK = 10, SIEDLER = 19;
+using NWare::FISCH;
+using NWare::GETREIDE;
+using NWare::SIEDLER;
+using NWare::TABAK;
+using NWare::TUCH;
 constexpr std::uint16_t NoTrader = 0xFFFF;
 
 class StadtPreiseTest : public ::testing::Test

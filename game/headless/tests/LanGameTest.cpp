@@ -327,10 +327,12 @@ TEST_F(LanGame, AClientWhoseHostIsGoneEndsWithAFailure)
     EXPECT_NE(run.out.find("Saved as: Save/lan.brq"), std::string::npos) << run.out;
 }
 
-// A client that is killed is named by the host, which plays on to the end without it.
+// A client that is killed is named by the host, which plays on to the end without it. The host does not wait for
+// a silent client, and the network gives a dead peer up after about 6 s; its days run at about 13 a second, so
+// 300 days outlast that notice three times over.
 TEST_F(LanGame, AHostPlaysOnWithoutADroppedClientAndSaysSo)
 {
-    const pid_t host = StartHost(1000);
+    const pid_t host = StartHost(300);
     ASSERT_GT(host, 0);
     const pid_t client = StartClient("client");
     ASSERT_GT(client, 0);

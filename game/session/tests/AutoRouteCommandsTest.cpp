@@ -10,6 +10,7 @@
 #include "WorldSignals.h"
 
 #include "../../Simulation/tests/TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0, FISCH = 1;
+using NWare::FISCH;
+using NWare::GETREIDE;
 constexpr std::int32_t Base[20] = {8, 20, 26, 20, 37, 30, 24, 14, 4, 40, 80, 20, 40, 13, 10, 50, 30, 20, 40, 0};
 
 void Exec(CommandRecord r)
@@ -38,8 +40,8 @@ protected:
         CCommandTable::Instance().Clear();
         RegisterAutoRouteCommands(CCommandTable::Instance());
         ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
-        created = World::Signals().autoRouteCreated.connect(
-            [this](std::uint32_t k, std::uint32_t stop) { createdStops.emplace_back(k, stop); });
+        created = World::Signals().autoRouteCreated.connect([this](std::uint32_t k, std::uint32_t stop)
+                                                            { createdStops.emplace_back(k, stop); });
         AddTown();
         AddTown();
         AddTown();
@@ -271,11 +273,8 @@ struct ReorderCase
 TEST_F(AutoRouteCommandsTest, ReorderMovesAStopOnePlace)
 {
     const ReorderCase cases[] = {
-        {"first later", 0, 0, {1, 0, 2}},
-        {"middle later", 1, 0, {0, 2, 1}},
-        {"last later", 2, 0, {0, 1, 2}},
-        {"last earlier", 2, 1, {0, 2, 1}},
-        {"first earlier", 0, 1, {0, 1, 2}},
+        {"first later", 0, 0, {1, 0, 2}},  {"middle later", 1, 0, {0, 2, 1}},  {"last later", 2, 0, {0, 1, 2}},
+        {"last earlier", 2, 1, {0, 2, 1}}, {"first earlier", 0, 1, {0, 1, 2}},
     };
     for (const ReorderCase& c : cases)
     {
@@ -409,7 +408,8 @@ TEST_F(KontorCommandsTest, OrdersWithoutAPostOrWareAreIgnored)
 TEST_F(KontorCommandsTest, TradeGoodsGoesBothWaysAndIgnoresTheMostNegativeAmount)
 {
     World::GetStadt(1)->stock.amount[GETREIDE] = 5000;
-    auto trade = [this](std::int32_t amount) {
+    auto trade = [this](std::int32_t amount)
+    {
         CommandRecord r = Make(CmdKontorTradeGoods, 0, static_cast<std::uint32_t>(amount));
         r.SetU16(4, post->ownIndex);
         r.SetU8(6, GETREIDE);

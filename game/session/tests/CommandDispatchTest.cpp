@@ -7,11 +7,11 @@
 
 namespace
 {
-std::vector<CommandType> g_executed;
+std::vector<CommandType> g_dispatchExecuted;
 
 void Recorder(CommandRecord& record)
 {
-    g_executed.push_back(record.type);
+    g_dispatchExecuted.push_back(record.type);
 }
 
 class CommandDispatch : public ::testing::TestWithParam<CommandType>
@@ -19,7 +19,7 @@ class CommandDispatch : public ::testing::TestWithParam<CommandType>
 protected:
     void SetUp() override
     {
-        g_executed.clear();
+        g_dispatchExecuted.clear();
         CCommandTable::Instance().Clear();
     }
     void TearDown() override { CCommandTable::Instance().Clear(); }
@@ -35,7 +35,7 @@ TEST_P(CommandDispatch, TypeWithoutHandlerDoesNothing)
             CCommandTable::Instance().Set(t, &Recorder);
     CommandRecord record{type, 1, 2, 3, 4};
     ExecuteCommand(record);
-    EXPECT_TRUE(g_executed.empty());
+    EXPECT_TRUE(g_dispatchExecuted.empty());
     EXPECT_EQ(record, (CommandRecord{type, 1, 2, 3, 4}));
 }
 
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Types, CommandDispatch,
 TEST(CommandDispatchTable, HandlerRunsForItsTypeOnly)
 {
     CCommandTable::Instance().Clear();
-    g_executed.clear();
+    g_dispatchExecuted.clear();
     CCommandTable::Instance().Set(136, &Recorder);
     CCommandTable::Instance().Set(137, &Recorder); // beyond the table: ignored
     for (CommandType t : {0u, 135u, 136u, 137u, 0xFFFFFFFFu})
@@ -53,7 +53,7 @@ TEST(CommandDispatchTable, HandlerRunsForItsTypeOnly)
         CommandRecord record{t, 0, 0, 0, 0};
         ExecuteCommand(record);
     }
-    EXPECT_EQ(g_executed, std::vector<CommandType>{136u});
+    EXPECT_EQ(g_dispatchExecuted, std::vector<CommandType>{136u});
     CCommandTable::Instance().Clear();
 }
 

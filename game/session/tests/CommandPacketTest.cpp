@@ -7,7 +7,7 @@
 
 namespace
 {
-CommandRecord Numbered(std::uint32_t n)
+CommandRecord PacketNumbered(std::uint32_t n)
 {
     return CommandRecord{n, n * 3 + 1, n * 5 + 2, n * 7 + 3, n * 11 + 4};
 }
@@ -76,8 +76,8 @@ TEST(CommandPacket, NewPacketBytes)
 TEST(CommandPacket, MessageCarriesTheCommandsInSlotOrder)
 {
     CommandPacket packet;
-    ASSERT_TRUE(packet.Append(Numbered(1)));
-    ASSERT_TRUE(packet.Append(Numbered(2)));
+    ASSERT_TRUE(packet.Append(PacketNumbered(1)));
+    ASSERT_TRUE(packet.Append(PacketNumbered(2)));
     CByteWriter out;
     packet.WriteMessage(out);
     const auto& b = out.Data();
@@ -94,13 +94,13 @@ TEST(CommandPacket, FiftyThirdRecordMakesExactlyOneOverflowPacket)
 {
     CommandPacket packet;
     for (std::uint32_t i = 0; i < 52; ++i)
-        ASSERT_TRUE(packet.Append(Numbered(i)));
+        ASSERT_TRUE(packet.Append(PacketNumbered(i)));
     EXPECT_EQ(packet.Overflow(), nullptr);
-    ASSERT_TRUE(packet.Append(Numbered(52)));
+    ASSERT_TRUE(packet.Append(PacketNumbered(52)));
     EXPECT_EQ(packet.Count(), 52);
     ASSERT_NE(packet.Overflow(), nullptr);
     EXPECT_EQ(packet.Overflow()->Count(), 1);
-    EXPECT_EQ(packet.Overflow()->Slot(0), Numbered(52));
+    EXPECT_EQ(packet.Overflow()->Slot(0), PacketNumbered(52));
     EXPECT_EQ(packet.Overflow()->Overflow(), nullptr);
     EXPECT_EQ(packet.ChainLength(), 2u);
 }
@@ -109,7 +109,7 @@ TEST(CommandPacket, MoveOf105CommandsKeepsTheirOrder)
 {
     CommandPacket source;
     for (std::uint32_t i = 0; i < 105; ++i)
-        ASSERT_TRUE(source.Append(Numbered(i)));
+        ASSERT_TRUE(source.Append(PacketNumbered(i)));
     ASSERT_EQ(source.ChainLength(), 3u);
 
     CommandPacket destination;
@@ -121,7 +121,7 @@ TEST(CommandPacket, MoveOf105CommandsKeepsTheirOrder)
     std::uint32_t expected = 0;
     for (const CommandPacket* p = &destination; p; p = p->Overflow())
         for (std::size_t i = 0; i < p->Count(); ++i)
-            EXPECT_EQ(p->Slot(i), Numbered(expected++));
+            EXPECT_EQ(p->Slot(i), PacketNumbered(expected++));
     EXPECT_EQ(expected, 105u);
 }
 
@@ -129,23 +129,23 @@ TEST(CommandPacket, MoveAppendsBehindWhatTheDestinationHolds)
 {
     CommandPacket destination;
     for (std::uint32_t i = 0; i < 50; ++i)
-        ASSERT_TRUE(destination.Append(Numbered(i)));
+        ASSERT_TRUE(destination.Append(PacketNumbered(i)));
     CommandPacket source;
     for (std::uint32_t i = 50; i < 60; ++i)
-        ASSERT_TRUE(source.Append(Numbered(i)));
+        ASSERT_TRUE(source.Append(PacketNumbered(i)));
     ASSERT_TRUE(source.MoveTo(destination));
     EXPECT_EQ(destination.Count(), 52);
     ASSERT_NE(destination.Overflow(), nullptr);
     EXPECT_EQ(destination.Overflow()->Count(), 8);
-    EXPECT_EQ(destination.Slot(51), Numbered(51));
-    EXPECT_EQ(destination.Overflow()->Slot(0), Numbered(52));
+    EXPECT_EQ(destination.Slot(51), PacketNumbered(51));
+    EXPECT_EQ(destination.Overflow()->Slot(0), PacketNumbered(52));
 }
 
 TEST(CommandPacket, ClearAndTakeNext)
 {
     CommandPacket packet;
     for (std::uint32_t i = 0; i < 110; ++i)
-        ASSERT_TRUE(packet.Append(Numbered(i)));
+        ASSERT_TRUE(packet.Append(PacketNumbered(i)));
     CommandPacket* second = packet.Overflow();
     ASSERT_NE(second, nullptr);
     CommandPacket* third = second->Overflow();
@@ -153,13 +153,13 @@ TEST(CommandPacket, ClearAndTakeNext)
 
     // Detach the second packet from the chain, as the network thread hands merged packets on.
     auto* head = new CommandPacket();
-    ASSERT_TRUE(head->Append(Numbered(1)));
+    ASSERT_TRUE(head->Append(PacketNumbered(1)));
     for (std::uint32_t i = 0; i < 52; ++i)
-        ASSERT_TRUE(head->Append(Numbered(i)));
+        ASSERT_TRUE(head->Append(PacketNumbered(i)));
     CommandPacket* next = head->TakeNext();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->Count(), 1);
-    EXPECT_EQ(next->Slot(0), Numbered(51));
+    EXPECT_EQ(next->Slot(0), PacketNumbered(51));
     delete next;
 
     packet.FreeOverflow();
@@ -177,12 +177,12 @@ TEST(CommandPacket, FailedOverflowAllocationIsReportedAndChangesNothing)
     AllocatorGuard guard;
     CommandPacket packet;
     for (std::uint32_t i = 0; i < 52; ++i)
-        ASSERT_TRUE(packet.Append(Numbered(i)));
+        ASSERT_TRUE(packet.Append(PacketNumbered(i)));
     CommandPacket::SetAllocator([]() -> CommandPacket* { return nullptr; });
-    EXPECT_FALSE(packet.Append(Numbered(52)));
+    EXPECT_FALSE(packet.Append(PacketNumbered(52)));
     EXPECT_EQ(packet.Count(), 52);
     EXPECT_EQ(packet.Overflow(), nullptr);
-    EXPECT_EQ(packet.Slot(51), Numbered(51));
+    EXPECT_EQ(packet.Slot(51), PacketNumbered(51));
 }
 
 // A move that cannot grow the destination keeps the commands it could not move, in order.
@@ -191,18 +191,18 @@ TEST(CommandPacket, FailedMoveKeepsTheRestInOrder)
     AllocatorGuard guard;
     CommandPacket source;
     for (std::uint32_t i = 0; i < 60; ++i)
-        ASSERT_TRUE(source.Append(Numbered(i)));
+        ASSERT_TRUE(source.Append(PacketNumbered(i)));
     CommandPacket destination;
     for (std::uint32_t i = 0; i < 40; ++i)
-        ASSERT_TRUE(destination.Append(Numbered(1000 + i)));
+        ASSERT_TRUE(destination.Append(PacketNumbered(1000 + i)));
     CommandPacket::SetAllocator([]() -> CommandPacket* { return nullptr; });
     EXPECT_FALSE(source.MoveTo(destination));
     EXPECT_EQ(destination.ChainCount(), 52u);
-    EXPECT_EQ(destination.Slot(51), Numbered(11));
+    EXPECT_EQ(destination.Slot(51), PacketNumbered(11));
     ASSERT_EQ(source.ChainCount(), 48u);
     std::uint32_t expected = 12;
     for (const CommandPacket* p = &source; p; p = p->Overflow())
         for (std::size_t i = 0; i < p->Count(); ++i)
-            EXPECT_EQ(p->Slot(i), Numbered(expected++));
+            EXPECT_EQ(p->Slot(i), PacketNumbered(expected++));
     EXPECT_EQ(expected, 60u);
 }

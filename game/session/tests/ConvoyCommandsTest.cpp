@@ -14,6 +14,7 @@
 #include "SimRandom.h"
 
 #include "../../Simulation/tests/TradeWorld.h"
+#include "Ware.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace
 {
 using namespace TradeWorld;
 
-constexpr std::uint32_t GETREIDE = 0;
+using NWare::GETREIDE;
 
 // Everything the handlers may touch, as bytes, so that "nothing changed" can be checked whole.
 std::vector<std::uint8_t> Snapshot()

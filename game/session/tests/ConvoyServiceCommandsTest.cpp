@@ -25,7 +25,7 @@ namespace
 using namespace TradeWorld;
 
 // The world section, the event queue and the log book, so that "nothing changed" is checked whole.
-std::vector<std::uint8_t> Snapshot()
+std::vector<std::uint8_t> ServiceSnapshot()
 {
     CByteWriter out;
     World::Save(out);
@@ -118,7 +118,7 @@ TEST_F(ConvoyServiceCommandsTest, AWaitingConvoyIsRepairedWhenItsOwnerCanPay)
         k.state = c.state;
         if (c.atSea)
             k.town = 255;
-        const std::vector<std::uint8_t> before = Snapshot();
+        const std::vector<std::uint8_t> before = ServiceSnapshot();
 
         Exec(Make(CmdConvoyTownAction, k.index, 0xDEAD));
         if (c.repaired)
@@ -135,7 +135,7 @@ TEST_F(ConvoyServiceCommandsTest, AWaitingConvoyIsRepairedWhenItsOwnerCanPay)
         }
         else
         {
-            EXPECT_EQ(Snapshot(), before) << c.name;
+            EXPECT_EQ(ServiceSnapshot(), before) << c.name;
         }
         NotificationQueue& told = session.GetNotifications();
         ASSERT_EQ(told.Size(), c.told ? 1u : 0u) << c.name;
@@ -157,10 +157,10 @@ TEST_F(ConvoyServiceCommandsTest, TheTownActionOfAnEmptySlotOrAnotherTradersConv
     session.SetLocalTraderIndex(local.ownIndex);
     CKonvoi& k = AddConvoy(0, static_cast<std::uint8_t>(other.ownIndex), {SCHIFF_BRIGG});
     k.GetShips()[0]->hull -= 3 << 16;
-    const std::vector<std::uint8_t> before = Snapshot();
+    const std::vector<std::uint8_t> before = ServiceSnapshot();
     for (std::uint32_t convoy : {std::uint32_t{k.index}, 7u, 0xFFFFu, 0x10000u + k.index})
         Exec(Make(CmdConvoyTownAction, convoy));
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ServiceSnapshot(), before);
     EXPECT_TRUE(session.GetNotifications().IsEmpty());
 }
 
@@ -201,10 +201,10 @@ TEST_F(ConvoyServiceCommandsTest, ALessonWithoutACaptainOrConvoyChangesNothing)
     const std::uint16_t free = World::AddCaptain();
     World::ReleaseCaptain(free);
     k.captain = free; // names a slot that is no captain's
-    const std::vector<std::uint8_t> before = Snapshot();
+    const std::vector<std::uint8_t> before = ServiceSnapshot();
     for (std::uint32_t convoy : {std::uint32_t{k.index}, 9u, 0xFFFFFFFFu})
         Exec(Make(CmdConvoyCaptainAction, convoy, 0));
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ServiceSnapshot(), before);
 }
 
 // ---- The pirate's route
@@ -450,9 +450,9 @@ TEST_F(TavernPirateTest, RefusedCommandsLeaveTheWorldAsItWas)
         saved.convoy = s.convoy;
         const std::uint16_t savedFlags = World::GetCaptain(skipper)->flags;
         c.change(r);
-        const std::vector<std::uint8_t> before = Snapshot();
+        const std::vector<std::uint8_t> before = ServiceSnapshot();
         Exec(r);
-        EXPECT_EQ(Snapshot(), before) << c.name;
+        EXPECT_EQ(ServiceSnapshot(), before) << c.name;
         CSchiff& back = *World::GetSchiff(ship);
         back.state = saved.state;
         back.owner = saved.owner;

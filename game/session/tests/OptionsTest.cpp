@@ -21,7 +21,7 @@ private:
     std::uint32_t m_caps;
 };
 
-std::string Bytes(std::initializer_list<int> values)
+std::string OptionBytes(std::initializer_list<int> values)
 {
     std::string s;
     for (int v : values)
@@ -49,12 +49,12 @@ TEST_F(OptionsTest, TheDefaultsSaveAsTheirSixteenBytes)
     ASSERT_TRUE(Options().Save());
     const std::string file = m_folder.Read("save/options.sav");
     ASSERT_EQ(file.size(), 16u);
-    EXPECT_EQ(file.substr(4), Bytes({0x00, 0x02, 0x08, 0x06, 0x07, 0x01, 0x01, 0x02, 0x02, 0x02, 0x01, 0x00}));
+    EXPECT_EQ(file.substr(4), OptionBytes({0x00, 0x02, 0x08, 0x06, 0x07, 0x01, 0x01, 0x02, 0x02, 0x02, 0x01, 0x00}));
 }
 
 TEST_F(OptionsTest, LoadReadsTheFieldsAndIgnoresTheFirstFourBytes)
 {
-    m_folder.Write("save/options.sav", Bytes({9, 9, 9, 9, 1, 3, 4, 5, 6, 2, 0, 1, 0, 1, 0, 7}));
+    m_folder.Write("save/options.sav", OptionBytes({9, 9, 9, 9, 1, 3, 4, 5, 6, 2, 0, 1, 0, 1, 0, 7}));
     Options options;
     ASSERT_TRUE(options.Load());
     EXPECT_EQ(options.viewSwitch, 1);
@@ -73,7 +73,7 @@ TEST_F(OptionsTest, LoadReadsTheFieldsAndIgnoresTheFirstFourBytes)
 
 TEST_F(OptionsTest, AShortFileKeepsTheFieldsBeyondItsEnd)
 {
-    m_folder.Write("save/options.sav", Bytes({0, 0, 0, 0, 1, 2, 0}));
+    m_folder.Write("save/options.sav", OptionBytes({0, 0, 0, 0, 1, 2, 0}));
     Options options;
     options.sampleVolume = 9;
     ASSERT_TRUE(options.Load());
@@ -93,7 +93,7 @@ TEST_F(OptionsTest, AMissingFileKeepsTheDefaults)
 
 TEST_F(OptionsTest, AFailedSaveLeavesTheOldFile)
 {
-    const std::string old = Bytes({1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const std::string old = OptionBytes({1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     m_folder.Write("save/options.sav", old);
     NWin32::SetWriteFailureAfter(8);
     EXPECT_FALSE(Options().Save());

@@ -51,7 +51,7 @@ Bytes Image(std::size_t towns)
     return Image(towns, static_cast<std::uint8_t>(towns));
 }
 
-Bytes Packed(const Bytes& image)
+Bytes StartWorldPacked(const Bytes& image)
 {
     Bytes block(image.size() + 4);
     block.resize(LzBlockPacker().LzPack(image.data(), block.data(), static_cast<std::uint32_t>(image.size())));
@@ -158,10 +158,10 @@ TEST(StartWorldFile, ANewStartWorldHoldsEmptyRecords)
 TEST_F(StartWorldTest, EachSetUpReadsTheFileOfItsEra)
 {
     // Each file has its own number of towns, so the count tells which one was read.
-    Mount({{"maps/1570.gmf", Text(Packed(Image(3)))},
-           {"maps/1600.gmf", Text(Packed(Image(4)))},
-           {"maps/1630.gmf", Text(Packed(Image(5)))},
-           {"maps/1660.gmf", Text(Packed(Image(6)))}});
+    Mount({{"maps/1570.gmf", Text(StartWorldPacked(Image(3)))},
+           {"maps/1600.gmf", Text(StartWorldPacked(Image(4)))},
+           {"maps/1630.gmf", Text(StartWorldPacked(Image(5)))},
+           {"maps/1660.gmf", Text(StartWorldPacked(Image(6)))}});
     const struct
     {
         std::uint8_t setup;
@@ -179,7 +179,7 @@ TEST_F(StartWorldTest, EachSetUpReadsTheFileOfItsEra)
 TEST_F(StartWorldTest, TakesTheHeaderAndTheRecordsInOrder)
 {
     const Bytes image = Image(64);
-    WriteDisk("maps/1570.gmf", Packed(image));
+    WriteDisk("maps/1570.gmf", StartWorldPacked(image));
     StartWorld world;
     ASSERT_TRUE(world.Load());
     ASSERT_EQ(world.GetTownCount(), 64u);
@@ -193,8 +193,8 @@ TEST_F(StartWorldTest, TakesTheHeaderAndTheRecordsInOrder)
 
 TEST_F(StartWorldTest, AFileInTheArchivesAndOnDiskIsReadFromTheArchives)
 {
-    Mount({{"maps/1570.gmf", Text(Packed(Image(3)))}});
-    WriteDisk("maps/1570.gmf", Packed(Image(9)));
+    Mount({{"maps/1570.gmf", Text(StartWorldPacked(Image(3)))}});
+    WriteDisk("maps/1570.gmf", StartWorldPacked(Image(9)));
     StartWorld world;
     ASSERT_TRUE(world.Load());
     EXPECT_EQ(world.GetTownCount(), 3u);
@@ -202,8 +202,8 @@ TEST_F(StartWorldTest, AFileInTheArchivesAndOnDiskIsReadFromTheArchives)
 
 TEST_F(StartWorldTest, AFileTheArchivesLackIsReadFromDisk)
 {
-    Mount({{"maps/1600.gmf", Text(Packed(Image(3)))}});
-    WriteDisk("maps/1570.gmf", Packed(Image(9)));
+    Mount({{"maps/1600.gmf", Text(StartWorldPacked(Image(3)))}});
+    WriteDisk("maps/1570.gmf", StartWorldPacked(Image(9)));
     StartWorld mounted;
     ASSERT_TRUE(mounted.Load());
     EXPECT_EQ(mounted.GetTownCount(), 9u);
@@ -225,12 +225,12 @@ TEST_F(StartWorldTest, AMissingFileLeavesTheWorldAsItWas)
 TEST_F(StartWorldTest, ABrokenFileIsRefusedAndChangesNothing)
 {
     const Bytes image10 = Image(10);
-    Bytes truncatedPacked = Packed(image10);
+    Bytes truncatedPacked = StartWorldPacked(image10);
     // Packed, not stored: the cut falls inside the bit stream.
     ASSERT_EQ(Bytes(truncatedPacked.begin(), truncatedPacked.begin() + 4), Word(std::uint32_t(image10.size())));
     truncatedPacked.resize(truncatedPacked.size() / 2);
     Bytes huge = Word(0x7FFFFFFF);
-    const Bytes body = Packed(Image(2));
+    const Bytes body = StartWorldPacked(Image(2));
     huge.insert(huge.end(), body.begin() + 4, body.end());
     Bytes mostNegative = Word(0x80000000);
     mostNegative.insert(mostNegative.end(), image10.begin(), image10.end());
@@ -245,10 +245,10 @@ TEST_F(StartWorldTest, ABrokenFileIsRefusedAndChangesNothing)
         {"a packed block cut in half", truncatedPacked},
         {"a stored block shorter than its header word says",
          Stored(image10, static_cast<std::uint32_t>(image10.size() + 1))},
-        {"data shorter than its town count", Packed(Image(9, 10))},
-        {"data that ends inside the header", Packed(Bytes(100, 1))},
-        {"65 towns", Packed(Image(65))},
-        {"a town count of 255", Packed(Image(64, 255))},
+        {"data shorter than its town count", StartWorldPacked(Image(9, 10))},
+        {"data that ends inside the header", StartWorldPacked(Bytes(100, 1))},
+        {"65 towns", StartWorldPacked(Image(65))},
+        {"a town count of 255", StartWorldPacked(Image(64, 255))},
         {"a huge header word", huge},
         {"the most negative header word", mostNegative},
     };
@@ -266,12 +266,12 @@ TEST_F(StartWorldTest, ATownOfAnUnknownNationIsRefused)
 {
     Bytes image = Image(3);
     image[TownsAt + 2 * RecordSize + 2] = 3;
-    WriteDisk("maps/1570.gmf", Packed(image));
+    WriteDisk("maps/1570.gmf", StartWorldPacked(image));
     StartWorld lastNation;
     EXPECT_TRUE(lastNation.Load());
 
     image[TownsAt + 2 * RecordSize + 2] = 4;
-    WriteDisk("maps/1570.gmf", Packed(image));
+    WriteDisk("maps/1570.gmf", StartWorldPacked(image));
     StartWorld world = Loaded(Image(7));
     const StartWorld before = world;
     EXPECT_FALSE(world.Load());
@@ -401,7 +401,7 @@ TEST_F(StartWorldTest, SetupNewGameFreesTheHideoutsTakenBefore)
 
 TEST_F(StartWorldTest, StartingAGameOnTheHostLoadsTheStartWorldAndIssuesTheNewGame)
 {
-    Mount({{"maps/1570.gmf", Text(Packed(Image(12)))}});
+    Mount({{"maps/1570.gmf", Text(StartWorldPacked(Image(12)))}});
     WriteHideouts(5);
     CTestNetGame session;
     ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
@@ -426,7 +426,7 @@ TEST_F(StartWorldTest, WithoutAStartWorldTheHostIssuesNothing)
 
 TEST_F(StartWorldTest, AStartWhoseFileIsGoneDropsThePreviousStartWorld)
 {
-    WriteDisk("maps/1570.gmf", Packed(Image(12)));
+    WriteDisk("maps/1570.gmf", StartWorldPacked(Image(12)));
     WriteHideouts(5);
     CTestNetGame session;
     ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
@@ -442,7 +442,7 @@ TEST_F(StartWorldTest, AStartWhoseFileIsGoneDropsThePreviousStartWorld)
 
 TEST_F(StartWorldTest, AMachineThatIsNotTheHostLoadsTheStartWorldButIssuesNothing)
 {
-    WriteDisk("maps/1570.gmf", Packed(Image(12)));
+    WriteDisk("maps/1570.gmf", StartWorldPacked(Image(12)));
     WriteHideouts(5);
     CTestNetGame session;
     ASSERT_FALSE(session.IsHost());
