@@ -189,3 +189,25 @@ std::vector<std::uint8_t> WriteSliderRecord(const SSliderRecord& record, std::ui
     element("CButton", 7, "_bdr", WriteButtonRecord(SButtonRecord(), version));
     return bytes;
 }
+
+std::vector<std::uint8_t> WriteDiagramRecord(const SDiagramRecord& record)
+{
+    CByteWriter out;
+    out.U32(record.size);
+    out.I32(record.setting);
+    RecordName(out, record.font, 256);
+    RecordName(out, record.background, 264);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteVideoRecord(const SVideoRecord& record)
+{
+    CByteWriter out;
+    out.U32(record.size);
+    RecordName(out, record.file, 256);
+    out.U8(record.stretchVertical ? 1 : 0);
+    out.U8(record.stretchHorizontal ? 1 : 0);
+    out.U8(record.keptFlag ? 1 : 0);
+    out.Zeros(9);
+    return out.Data();
+}

@@ -98,3 +98,24 @@ std::vector<std::uint8_t> WriteSliderBlock(const SSliderRecord& record, std::uin
 // background ("<name>_back"), then the increase, decrease and drag buttons ("_bin", "_bde", "_bdr").
 std::vector<std::uint8_t> WriteSliderRecord(const SSliderRecord& record, std::uint32_t version,
                                             const std::string& windowName);
+
+struct SDiagramRecord
+{
+    std::uint32_t size = 528;
+    std::int32_t setting = 8;
+    std::string font = "-none-";
+    std::string background = "-none-";
+};
+// The 528-byte record: size, setting value, the font's name (256 bytes) and the background's (264).
+std::vector<std::uint8_t> WriteDiagramRecord(const SDiagramRecord& record);
+
+struct SVideoRecord
+{
+    std::uint32_t size = 272;
+    std::string file;
+    bool stretchVertical = false;
+    bool stretchHorizontal = false;
+    bool keptFlag = false;
+};
+// The 272-byte record: size, the video's name (256 bytes), the two stretch flags, the kept flag, nine zeros.
+std::vector<std::uint8_t> WriteVideoRecord(const SVideoRecord& record);

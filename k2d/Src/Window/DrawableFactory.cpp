@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ByteReader.h"
 #include "ChunkFile.h"
+#include "Diagram.h"
 #include "Drawable.h"
 #include "FixedField.h"
 #include "NotBuiltYet.h"
@@ -12,6 +13,7 @@
 #include "StaticImg.h"
 #include "TTipSimple.h"
 #include "TextBox.h"
+#include "VideoQVM.h"
 #include "VersionedFileException.h"
 
 #include <array>
@@ -92,6 +94,16 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CTTipSimple::LoadInstance;
             create = &CTTipSimple::CreateInstance;
+        }
+        else if (id == 11)
+        {
+            load = &CDiagram::LoadInstance;
+            create = &CDiagram::CreateInstance;
+        }
+        else if (id == 16)
+        {
+            load = &CVideoQVM::LoadInstance;
+            create = &CVideoQVM::CreateInstance;
         }
         RegisterDrawableClass(kLibraryClasses[id], id, load, create);
     }
