@@ -102,6 +102,30 @@ void NFuzz::Seeds(CSeeds& seeds)
         const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
         seeds.Add("slider_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
+    // The diagram names a font and a background, the video control a file that is not there, so the fuzzer
+    // needs neither the fonts nor the video plug-in.
+    SDiagramRecord diagram;
+    diagram.setting = 12;
+    diagram.font = "font.font";
+    diagram.background = "chart.anim";
+    SVideoRecord video;
+    video.file = "video/missing.qvm";
+    video.stretchHorizontal = true;
+    video.stretchVertical = true;
+    SVideoRecord stream = video;
+    stream.file = "video/missing.wmv";
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("CDiagram", 11, WriteDiagramRecord(diagram)),
+                             control("CVideoQVM", 16, WriteVideoRecord(video)),
+                             control("CVideoQVM", 16, WriteVideoRecord(stream))};
+        controls.children[2].windowName = "CVideoQVM2";
+        for (std::uint32_t version : {13u, 10u})
+        {
+            const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+            seeds.Add("diagram_video_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+        }
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

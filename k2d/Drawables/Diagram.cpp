@@ -224,7 +224,8 @@ void CDiagram::OnDraw(CDrawMessage& message)
         const std::size_t at = static_cast<std::size_t>(i);
         const CScreenPoint position =
             i == count - 1 ? m_anchors[at] : LabelPosition(renderer, m_anchors[at + 1], m_anchors[at], label);
-        font->DrawText(*context, label.c_str(), position, kDiagramWhite, false);
+        // The position is the label's top left corner, so the pen goes one font height lower.
+        font->DrawText(*context, label.c_str(), position, kDiagramWhite, true);
     }
     if (g_pRenderer2D)
         g_pRenderer2D->SetClipRect(previousClipRect);

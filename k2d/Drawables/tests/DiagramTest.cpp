@@ -187,16 +187,17 @@ TEST_F(DiagramTest, LabelsStandBetweenTheirAnchorPointsAndTheLastAtItsOwn)
     MeasureAs(25);
 
     // Anchors (10, 40), (31, 21), (-5, 0). Segment 0: middle (41 / 2, 61 / 2) = (20, 30), less half the
-    // width (12) and the height (16): (8, 14). Segment 1: middle (26 / 2, 21 / 2) = (13, 10): (1, -6).
-    // Segment 2, the last, stands at its anchor (-5, 0). Drawn at (100, 50).
+    // width (12) and the height (16): top left (8, 14). Segment 1: middle (26 / 2, 21 / 2) = (13, 10): (1, -6).
+    // Segment 2, the last, stands at its anchor (-5, 0). Drawn at (100, 50), the pen one font height below
+    // the top left corner.
     const struct
     {
         std::vector<std::u16string> labels;
         std::vector<std::string> runs;
     } cases[] = {
-        {{u"one", u"two", u"three"}, {"108 64 FFFFFFFF", "101 44 FFFFFFFF", "95 50 FFFFFFFF"}},
-        {{u"", u"two", u""}, {"101 44 FFFFFFFF"}},
-        {{u"one", u"", u"three"}, {"108 64 FFFFFFFF", "95 50 FFFFFFFF"}},
+        {{u"one", u"two", u"three"}, {"108 80 FFFFFFFF", "101 60 FFFFFFFF", "95 66 FFFFFFFF"}},
+        {{u"", u"two", u""}, {"101 60 FFFFFFFF"}},
+        {{u"one", u"", u"three"}, {"108 80 FFFFFFFF", "95 66 FFFFFFFF"}},
         {{u"", u"", u""}, {}},
     };
     for (const auto& c : cases)

@@ -1,4 +1,5 @@
 #include "ScreenWriter.h"
+#include "ControlRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +74,33 @@ TEST(ScreenWriterTest, BadDescriptionsNameTheirLine)
         SCOPED_TRACE(text);
         EXPECT_THROW(WriteScreenFromText(text), std::runtime_error);
     }
+}
+
+TEST(ScreenWriterTest, DiagramAndVideoRecords)
+{
+    SDiagramRecord diagram;
+    diagram.setting = -4;
+    diagram.font = "fonts\\chart.font";
+    diagram.background = std::string(300, 'b');
+    const auto chart = WriteDiagramRecord(diagram);
+    ASSERT_EQ(chart.size(), 528u);
+    EXPECT_EQ(U32At(chart, 0), 528u);
+    EXPECT_EQ(U32At(chart, 4), 0xFFFFFFFCu);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&chart[8])), "fonts\\chart.font");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&chart[264])), std::string(263, 'b'));
+    EXPECT_EQ(chart[527], 0);
+
+    SVideoRecord video;
+    video.file = "video/intro.qvm";
+    video.stretchHorizontal = true;
+    video.keptFlag = true;
+    const auto film = WriteVideoRecord(video);
+    ASSERT_EQ(film.size(), 272u);
+    EXPECT_EQ(U32At(film, 0), 272u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&film[4])), "video/intro.qvm");
+    EXPECT_EQ(film[260], 0) << "stretch vertical";
+    EXPECT_EQ(film[261], 1) << "stretch horizontal";
+    EXPECT_EQ(film[262], 1) << "kept";
+    for (std::size_t i = 263; i < 272; ++i)
+        EXPECT_EQ(film[i], 0) << i;
 }
