@@ -1,10 +1,14 @@
-// Drawing cost of the library's first controls on the engine's device (offscreen, llvmpipe): a screen of 100
-// buttons and 100 text boxes (half of them justified) against the same screen with its controls hidden, and a
-// justified text box laid out anew every frame against its cached layout.
+// Drawing cost of the library's controls on the engine's device (offscreen, llvmpipe): a screen of 100
+// buttons and 100 text boxes (half of them justified) against the same screen with its controls hidden; a
+// justified text box laid out anew every frame against its cached layout; and the frame of a screen with a
+// playing 320 x 240 QVM video stretched to 640 x 480, and of one with a 64-segment labelled diagram, against
+// the frame of the empty screen.
 #include "Application.h"
 #include "Archiver.h"
 #include "Bgra32Image.h"
 #include "Button.h"
+#include "Diagram.h"
+#include "DrawableFactory.h"
 #include "ControlRecords.h"
 #include "ControlResources.h"
 #include "CountedRef.h"
@@ -19,17 +23,23 @@
 #include "Graphics.h"
 #include "IVyrClient.h"
 #include "LibraryGlobals.h"
+#include "ManualClock.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
+#include "QvmPlugIn.h"
+#include "QvmWriter.h"
 #include "RenderData.h"
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
+#include "ScreenWriter.h"
 #include "TextBox.h"
 #include "TimerManager.h"
+#include "VideoQVM.h"
 #include "VyrResource.h"
 #include "Win32Window.h"
+#include "WindowManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +70,11 @@ struct SWorld
     std::string fontFile;
     std::unique_ptr<CDrawable> screen;
     std::vector<CDrawable*> controls;
+    // The screens of the video and the diagram, and the empty one they are measured against.
+    std::unique_ptr<CDrawable> emptyScreen;
+    std::unique_ptr<CDrawable> videoScreen;
+    std::unique_ptr<CDrawable> diagramScreen;
+    CVideoQVM* video = nullptr;
 };
 
 SWorld& World()
@@ -200,15 +216,136 @@ bool StartWorld(const std::filesystem::path& folder)
     return true;
 }
 
+// The application's outermost drawing section is the frame's scene, as the game's; a font measuring inside
+// it opens nothing of its own.
+class CBenchApplication : public CApplication
+{
+public:
+    bool BeginFrame() override
+    {
+        World().graphics->BeginScene();
+        return true;
+    }
+    bool EndFrame() override
+    {
+        World().graphics->EndScene();
+        return true;
+    }
+};
+
+// The video plug-in in the benchmark's engine, a looping QVM video of 30 pictures of 320 x 240 at 15 a
+// second, and three screens of 640 x 480 from screen files: empty, the video stretched over it, a diagram of
+// 64 labelled segments over it.
+bool StartVideoAndDiagram(const std::filesystem::path& folder)
+{
+    SWorld& world = World();
+    static CBenchApplication application;
+    g_pApplication = &application;
+    // The manager has its container, and resources loaded from it already.
+    g_pResrcManager = nullptr;
+    application.SetArchive(world.manager->Archive());
+    g_pResrcManager = world.manager;
+    g_pRenderer2D = world.renderer;
+    g_pWindowManager = new CWindowManager;
+    g_pWindowManager->Init();
+    g_pDrawableFactory = new CDrawableFactory;
+    SExtensionInfo info{NGantrova::kEngineVersionTag,
+                        nullptr,
+                        nullptr,
+                        world.graphics,
+                        world.renderer,
+                        nullptr,
+                        world.manager,
+                        nullptr,
+                        "",
+                        EngineState().scratchPad,
+                        EngineState().vyrClient};
+    if (!NQvm::EnterExtension(&info))
+        return false;
+
+    NQvmWriter::SVideo film;
+    film.width = 320;
+    film.height = 240;
+    film.framesPerSecond = 15;
+    for (unsigned picture = 0; picture < 30; ++picture)
+        film.frames.push_back({NQvmWriter::Jpeg(320, 240, [picture](unsigned x, unsigned y) -> std::uint32_t
+                                                { return (x + picture * 8) % 256 << 16 | (y * 2 % 256) << 8 | picture * 8; }),
+                               {}});
+    const NQvmWriter::CBytes bytes = NQvmWriter::Write(film);
+    const std::string videoFile = (folder / "bench.qvm").string();
+    std::ofstream(videoFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<std::streamsize>(bytes.size()));
+
+    const auto load = [&](const char* name, std::vector<SScreenDrawable> children)
+    {
+        SScreenDrawable screen;
+        screen.className = "CScreen";
+        screen.windowName = name;
+        screen.isScreen = true;
+        screen.width = 640;
+        screen.height = 480;
+        screen.children = std::move(children);
+        const std::vector<std::uint8_t> file = WriteScreenFile(screen);
+        const std::string path = (folder / (std::string(name) + ".screen")).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                   static_cast<std::streamsize>(file.size()));
+        return std::unique_ptr<CDrawable>(g_pDrawableFactory->LoadScreenFile(path.c_str(), nullptr));
+    };
+    const auto child = [](const char* className, std::vector<std::uint8_t> own)
+    {
+        SScreenDrawable drawable;
+        drawable.className = className;
+        drawable.windowName = className;
+        drawable.width = 640;
+        drawable.height = 480;
+        drawable.ownData = std::move(own);
+        return drawable;
+    };
+    SVideoRecord videoRecord;
+    videoRecord.file = videoFile;
+    videoRecord.stretchHorizontal = true;
+    videoRecord.stretchVertical = true;
+    SDiagramRecord diagramRecord;
+    diagramRecord.font = world.fontFile;
+    world.emptyScreen = load("empty", {});
+    world.videoScreen = load("video", {child("CVideoQVM", WriteVideoRecord(videoRecord))});
+    world.diagramScreen = load("diagram", {child("CDiagram", WriteDiagramRecord(diagramRecord))});
+    if (!world.emptyScreen || !world.videoScreen || !world.diagramScreen)
+        return false;
+    world.video = static_cast<CVideoQVM*>(world.videoScreen->GetChildren()->front());
+    auto* diagram = static_cast<CDiagram*>(world.diagramScreen->GetChildren()->front());
+    if (world.video->GetKind() != CVideoQVM::KIND_IMAGE || !diagram->IsFontLoaded())
+        return false;
+
+    // Ten pixels a segment along the bottom, the tops rising and falling, a label on every one.
+    std::vector<CScreenPoint> anchors;
+    std::vector<STriangleVertex2D> vertices;
+    std::vector<std::u16string> labels;
+    std::vector<std::uint32_t> colours;
+    for (int i = 0; i <= 64; ++i)
+    {
+        const float x = static_cast<float>(i * 10);
+        const float top = static_cast<float>(120 + (i * 37) % 200);
+        vertices.push_back({x, 470.0f, 0.0f, 0.0f, 0u});
+        vertices.push_back({x, top, 0.0f, 0.0f, 0u});
+        if (i == 64)
+            break;
+        anchors.push_back(CScreenPoint(i * 10, static_cast<std::int32_t>(top) - 4));
+        const std::string number = std::to_string(i + 1);
+        labels.push_back(std::u16string(number.begin(), number.end()));
+        colours.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 4) << 16 | static_cast<std::uint32_t>(255 - i * 4));
+    }
+    return diagram->SetSegments(anchors, vertices, labels, colours);
+}
+
 // One frame of the benchmark's drawing: scene and 2D block around what it draws.
 template <typename Draw> void Frame(Draw draw)
 {
-    SWorld& world = World();
-    world.graphics->BeginScene();
-    world.renderer->Begin();
+    g_pApplication->BeginDrawingSection();
+    g_pApplication->Begin2DBlock();
     draw();
-    world.renderer->End();
-    world.graphics->EndScene();
+    g_pApplication->End2DBlock();
+    g_pApplication->EndDrawingSection();
 }
 
 // The screen's visible controls drawn through their draw messages at their places, as the window manager's
@@ -239,6 +376,50 @@ void ControlsScreen(benchmark::State& state)
 }
 BENCHMARK(ControlsScreen)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The screen and its visible children through their draw messages, each at its place and a step nearer.
+void DrawTree(CRenderData& context, CDrawable& drawable)
+{
+    if (!drawable.IsVisible())
+        return;
+    context.GetOrigin().AddTo(drawable.GetPosition());
+    context.NextZValue();
+    CDrawMessage message(MSG_DRAW, &context);
+    drawable.HandleMessage(message);
+    if (const std::list<CObject*>* children = drawable.GetChildren())
+        for (CObject* object : *children)
+            if (object->IsDrawable())
+            {
+                CRenderData copy(context);
+                DrawTree(copy, *static_cast<CDrawable*>(object));
+            }
+}
+
+// Arg 0: the empty screen; 1: the playing video; 2: the diagram. Every frame is 16 ms of video time, so the
+// video's pictures change as they do in a game running at 60 frames a second.
+void VideoAndDiagramScreens(benchmark::State& state)
+{
+    SWorld& world = World();
+    CDrawable* screens[3] = {world.emptyScreen.get(), world.videoScreen.get(), world.diagramScreen.get()};
+    CDrawable& screen = *screens[state.range(0)];
+    NWin32::CManualClock clock;
+    NWin32::SetClock(&clock);
+    if (state.range(0) == 1)
+        world.video->Play(true);
+    for (auto _ : state)
+    {
+        clock.Advance(16);
+        Frame(
+            [&]
+            {
+                CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+                DrawTree(context, screen);
+            });
+    }
+    world.video->Stop();
+    NWin32::SetClock(nullptr);
+}
+BENCHMARK(VideoAndDiagramScreens)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 void JustifiedTextBox(benchmark::State& state)
 {
     SWorld& world = World();
@@ -267,7 +448,7 @@ int main(int argc, char** argv)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vendral_controls_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    if (!StartWorld(folder))
+    if (!StartWorld(folder) || !StartVideoAndDiagram(folder))
     {
         std::fprintf(stderr, "ControlsBenchmark: the device, pictures or fonts could not be set up\n");
         return 1;
