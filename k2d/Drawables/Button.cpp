@@ -113,16 +113,8 @@ bool CButton::Load(CChunkStream& stream)
         return false;
     const SButtonLayout& layout = ButtonLayoutOf(stream.GetVersion());
     std::uint8_t record[kRecordSize] = {};
-    try
-    {
-        stream.Read(record, layout.size);
-    }
-    catch (const CVersionedFileException&)
-    {
-        DebugPrint(g_pErrorLog, kButtonSource, __LINE__, "(%s): Couldn't read the button's record\n",
-                   m_windowName.c_str());
+    if (!ReadOwnRecord(stream, record, layout.size, kButtonSource, m_windowName, "button"))
         return false;
-    }
     CByteReader reader(record, layout.size);
     if (reader.U32() != layout.size)
         DebugPrint(g_pErrorLog, kButtonSource, __LINE__, "(%s): Button record of the wrong size\n",

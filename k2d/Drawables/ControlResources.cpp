@@ -6,6 +6,7 @@
 #include "IBaseException.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
+#include "VersionedFileException.h"
 
 namespace NK2dLib
 {
@@ -33,6 +34,36 @@ bool LoadAnimationFile(CAnimation& animation, const char* fileName)
     {
         DebugPrint(g_pErrorLog, "K2d\\ControlResources.cpp", __LINE__, "%s\n", exception->StrErrorDescription());
         exception->Delete();
+        return false;
+    }
+}
+
+bool ReadOwnRecord(CChunkStream& stream, std::uint8_t* record, std::uint32_t size, const char* source,
+                   const std::string& windowName, const char* what)
+{
+    try
+    {
+        stream.Read(record, size);
+        return true;
+    }
+    catch (const CVersionedFileException&)
+    {
+        DebugPrint(g_pErrorLog, source, __LINE__, "(%s): Couldn't read the %s's record\n", windowName.c_str(), what);
+        return false;
+    }
+}
+
+bool SaveWithOwnRecord(CDrawable& drawable, CChunkStream& stream, const std::vector<std::uint8_t>& record)
+{
+    try
+    {
+        if (!drawable.CDrawable::Save(stream))
+            return false;
+        stream.Write(record.data(), static_cast<std::uint32_t>(record.size()));
+        return true;
+    }
+    catch (const CVersionedFileException&)
+    {
         return false;
     }
 }

@@ -5,7 +5,9 @@
 #include "IniReader.h"
 #include "ResourceRef.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace NK2dLib
 {
@@ -30,6 +32,13 @@ class CAnimation;
 // Loads the animation file; false, with the engine's exception reported and deleted, when the engine cannot
 // give it (a missing file is one).
 bool LoadAnimationFile(CAnimation& animation, const char* fileName);
+
+// Reads the control's own record of `size` bytes after its common record; false, with the report "(<window
+// name>): Couldn't read the <what>'s record", when the file ends inside it.
+bool ReadOwnRecord(CChunkStream& stream, std::uint8_t* record, std::uint32_t size, const char* source,
+                   const std::string& windowName, const char* what);
+// Writes the drawable's common record, then the control's own; false when either cannot be written.
+bool SaveWithOwnRecord(CDrawable& drawable, CChunkStream& stream, const std::vector<std::uint8_t>& record);
 
 // Trims tabs, blanks and line feeds at both ends.
 std::string TrimDefinitionWord(const char* text);

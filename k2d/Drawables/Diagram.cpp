@@ -77,16 +77,8 @@ bool CDiagram::Load(CChunkStream& stream)
     if (!CDrawable::Load(stream))
         return false;
     std::uint8_t record[kRecordSize] = {};
-    try
-    {
-        stream.Read(record, kRecordSize);
-    }
-    catch (const CVersionedFileException&)
-    {
-        DebugPrint(g_pErrorLog, kDiagramSource, __LINE__, "(%s): Couldn't read the diagram's record\n",
-                   m_windowName.c_str());
+    if (!ReadOwnRecord(stream, record, kRecordSize, kDiagramSource, m_windowName, "diagram"))
         return false;
-    }
     CByteReader reader(record, kRecordSize);
     if (reader.U32() != kRecordSize)
         DebugPrint(g_pErrorLog, kDiagramSource, __LINE__, "(%s): Diagram record of the wrong size\n",
@@ -118,29 +110,12 @@ bool CDiagram::Load(CChunkStream& stream)
 
 bool CDiagram::Save(CChunkStream& stream)
 {
-    try
-    {
-        if (!CDrawable::Save(stream))
-            return false;
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
     CByteWriter out;
     out.U32(kRecordSize);
     out.I32(m_setting);
     WriteDiagramName(out, m_fontName, kFontNameSize);
     WriteDiagramName(out, m_backgroundName, kAnimationNameSize);
-    try
-    {
-        stream.Write(out.Data().data(), static_cast<std::uint32_t>(out.Size()));
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
-    return true;
+    return SaveWithOwnRecord(*this, stream, out.Data());
 }
 
 void CDiagram::CopyTo(CDrawable* other)

@@ -96,16 +96,8 @@ bool CStatic::Load(CChunkStream& stream)
     if (!CDrawable::Load(stream))
         return false;
     std::uint8_t record[kRecordSize] = {};
-    try
-    {
-        stream.Read(record, kRecordSize);
-    }
-    catch (const CVersionedFileException&)
-    {
-        DebugPrint(g_pErrorLog, kStaticSource, __LINE__, "(%s): Couldn't read the static's record\n",
-                   m_windowName.c_str());
+    if (!ReadOwnRecord(stream, record, kRecordSize, kStaticSource, m_windowName, "static"))
         return false;
-    }
     const std::string name = FixedFieldText(record + 4, kNameSize);
     if (name == kStaticNoAnimation)
         return true;
@@ -125,29 +117,12 @@ bool CStatic::Load(CChunkStream& stream)
 
 bool CStatic::Save(CChunkStream& stream)
 {
-    try
-    {
-        if (!CDrawable::Save(stream))
-            return false;
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
     CByteWriter out;
     out.U32(kRecordSize);
     char name[kNameSize] = {};
     std::snprintf(name, sizeof name, "%s", kStaticNoAnimation);
     out.Bytes(name, kNameSize);
-    try
-    {
-        stream.Write(out.Data().data(), static_cast<std::uint32_t>(out.Size()));
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
-    return true;
+    return SaveWithOwnRecord(*this, stream, out.Data());
 }
 
 void CStatic::ResetProperties() {}

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "ControlResources.h"
 #include "ErrorLog.h"
 #include "FixedField.h"
 #include "IBaseException.h"
@@ -58,16 +59,8 @@ bool CStaticImg::Load(CChunkStream& stream)
     if (!CDrawable::Load(stream))
         return false;
     std::uint8_t record[kRecordSize] = {};
-    try
-    {
-        stream.Read(record, kRecordSize);
-    }
-    catch (const CVersionedFileException&)
-    {
-        DebugPrint(g_pErrorLog, kStaticImgSource, __LINE__, "(%s): Couldn't read the image static's record\n",
-                   m_windowName.c_str());
+    if (!ReadOwnRecord(stream, record, kRecordSize, kStaticImgSource, m_windowName, "image static"))
         return false;
-    }
     CByteReader reader(record, kRecordSize);
     if (reader.U32() != kRecordSize)
         DebugPrint(g_pErrorLog, kStaticImgSource, __LINE__, "(%s): Image static record of the wrong size\n",
@@ -91,15 +84,6 @@ bool CStaticImg::Load(CChunkStream& stream)
 
 bool CStaticImg::Save(CChunkStream& stream)
 {
-    try
-    {
-        if (!CDrawable::Save(stream))
-            return false;
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
     CByteWriter out;
     out.U32(kRecordSize);
     char name[kNameSize] = {};
@@ -110,15 +94,7 @@ bool CStaticImg::Save(CChunkStream& stream)
     out.I32(m_source.bottom);
     out.I32(m_source.right);
     out.Zeros(8);
-    try
-    {
-        stream.Write(out.Data().data(), static_cast<std::uint32_t>(out.Size()));
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
-    return true;
+    return SaveWithOwnRecord(*this, stream, out.Data());
 }
 
 void CStaticImg::CopyTo(CDrawable* other)

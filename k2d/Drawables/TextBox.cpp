@@ -209,16 +209,8 @@ bool CTextBox::Load(CChunkStream& stream)
     const std::uint32_t version = stream.GetVersion();
     const STextBoxLayout layout = TextBoxLayoutOf(version);
     std::uint8_t record[kRecordSize] = {};
-    try
-    {
-        stream.Read(record, layout.size);
-    }
-    catch (const CVersionedFileException&)
-    {
-        DebugPrint(g_pErrorLog, kTextBoxSource, __LINE__, "(%s): Couldn't read the text box's record\n",
-                   m_windowName.c_str());
+    if (!ReadOwnRecord(stream, record, layout.size, kTextBoxSource, m_windowName, "text box"))
         return false;
-    }
     CByteReader reader(record, layout.size);
     reader.Seek(layout.offset);
     m_textOffset.x = reader.I32();
@@ -280,15 +272,6 @@ bool CTextBox::Load(CChunkStream& stream)
 
 bool CTextBox::Save(CChunkStream& stream)
 {
-    try
-    {
-        if (!CDrawable::Save(stream))
-            return false;
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
     CByteWriter out;
     out.U32(kRecordSize);
     char name[kNameSize] = {};
@@ -313,15 +296,7 @@ bool CTextBox::Save(CChunkStream& stream)
     for (std::int32_t width : m_borderWidths)
         out.I32(width);
     out.Zeros(8);
-    try
-    {
-        stream.Write(out.Data().data(), static_cast<std::uint32_t>(out.Size()));
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
-    return true;
+    return SaveWithOwnRecord(*this, stream, out.Data());
 }
 
 void CTextBox::CopyTo(CDrawable* other)

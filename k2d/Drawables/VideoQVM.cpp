@@ -3,6 +3,7 @@
 #include "Archiver.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
+#include "ControlResources.h"
 #include "ErrorLog.h"
 #include "FixedField.h"
 #include "IBaseException.h"
@@ -99,16 +100,8 @@ bool CVideoQVM::Load(CChunkStream& stream)
     if (!CDrawable::Load(stream))
         return false;
     std::uint8_t record[kRecordSize] = {};
-    try
-    {
-        stream.Read(record, kRecordSize);
-    }
-    catch (const CVersionedFileException&)
-    {
-        DebugPrint(g_pErrorLog, kVideoSource, __LINE__, "(%s): Couldn't read the video control's record\n",
-                   m_windowName.c_str());
+    if (!ReadOwnRecord(stream, record, kRecordSize, kVideoSource, m_windowName, "video control"))
         return false;
-    }
     CByteReader reader(record, kRecordSize);
     if (reader.U32() != kRecordSize)
         DebugPrint(g_pErrorLog, kVideoSource, __LINE__, "(%s): VideoQVM record of the wrong size\n",
@@ -126,15 +119,6 @@ bool CVideoQVM::Load(CChunkStream& stream)
 
 bool CVideoQVM::Save(CChunkStream& stream)
 {
-    try
-    {
-        if (!CDrawable::Save(stream))
-            return false;
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
     CByteWriter out;
     out.U32(kRecordSize);
     char name[kNameSize] = {};
@@ -144,15 +128,7 @@ bool CVideoQVM::Save(CChunkStream& stream)
     out.U8(m_stretchHorizontal);
     out.U8(m_keptFlag);
     out.Zeros(9);
-    try
-    {
-        stream.Write(out.Data().data(), static_cast<std::uint32_t>(out.Size()));
-    }
-    catch (const CVersionedFileException&)
-    {
-        return false;
-    }
-    return true;
+    return SaveWithOwnRecord(*this, stream, out.Data());
 }
 
 void CVideoQVM::OnDraw(CDrawMessage& message)

@@ -80,6 +80,15 @@ protected:
     {
         return Record(WriteDiagramRecord(record));
     }
+    // Loads the diagram from its record naming the font and the background.
+    static bool Load(CDiagram& diagram, const std::string& font, const std::string& background = "-none-")
+    {
+        SDiagramRecord record;
+        record.font = font;
+        record.background = background;
+        CMemoryChunkStream in(DiagramBytes(record));
+        return diagram.Load(in);
+    }
     static bool SetThree(CDiagram& diagram, std::vector<std::u16string> labels = {u"", u"", u""})
     {
         return diagram.SetSegments({{10, 40}, {31, 21}, {-5, 0}}, ThreeSegmentVertices(), labels,
@@ -177,11 +186,8 @@ TEST_F(DiagramTest, EverySegmentIsDrawnWithTheSegmentTexture)
 
 TEST_F(DiagramTest, LabelsStandBetweenTheirAnchorPointsAndTheLastAtItsOwn)
 {
-    SDiagramRecord record;
-    record.font = "small.font";
-    CMemoryChunkStream in(DiagramBytes(record));
     CDiagram diagram("d", nullptr, -1);
-    ASSERT_TRUE(diagram.Load(in));
+    ASSERT_TRUE(Load(diagram, "small.font"));
     ASSERT_TRUE(diagram.IsFontLoaded());
     ASSERT_EQ(diagram.GetFont()->GetHeight(), 16);
     MeasureAs(25);
@@ -212,10 +218,7 @@ TEST_F(DiagramTest, LabelsStandBetweenTheirAnchorPointsAndTheLastAtItsOwn)
 TEST_F(DiagramTest, TheLabelRuleDividesTowardZero)
 {
     CDiagram diagram("d", nullptr, -1);
-    SDiagramRecord record;
-    record.font = "small.font";
-    CMemoryChunkStream in(DiagramBytes(record));
-    ASSERT_TRUE(diagram.Load(in));
+    ASSERT_TRUE(Load(diagram, "small.font"));
     const struct
     {
         CScreenPoint next;
@@ -258,12 +261,8 @@ TEST_F(DiagramTest, ASettingOfZeroOrLessKeepsThePreviousOne)
 
 TEST_F(DiagramTest, AMissingFontLeavesTheLabelsOutAndAMissingAnimationTheBackground)
 {
-    SDiagramRecord record;
-    record.font = "fonts/missing.font";
-    record.background = "missing_anim.00000001";
-    CMemoryChunkStream in(DiagramBytes(record));
     CDiagram diagram("d", nullptr, -1);
-    ASSERT_TRUE(diagram.Load(in));
+    ASSERT_TRUE(Load(diagram, "fonts/missing.font", "missing_anim.00000001"));
     EXPECT_FALSE(diagram.IsFontLoaded());
     EXPECT_FALSE(diagram.IsBackgroundLoaded());
     EXPECT_EQ(diagram.GetFont(), nullptr);
@@ -284,12 +283,8 @@ TEST_F(DiagramTest, ACopyMovesTheFontAndBothEngineReferences)
         m_manager->AddRef(held);
     WriteFile("other.font", ReadFile("small.font"));
     {
-        SDiagramRecord record;
-        record.font = "small.font";
-        record.background = AnimationFile(2);
-        CMemoryChunkStream in(DiagramBytes(record));
         CDiagram source("source", nullptr, -1);
-        ASSERT_TRUE(source.Load(in));
+        ASSERT_TRUE(Load(source, "small.font", AnimationFile(2)));
         source.SetVisible(false);
         source.SetVisible(true);
         source.SetResources(&texture, &kept);
@@ -299,11 +294,8 @@ TEST_F(DiagramTest, ACopyMovesTheFontAndBothEngineReferences)
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->GetRefCount(), 1u);
 
-        SDiagramRecord targetRecord;
-        targetRecord.font = "other.font";
-        CMemoryChunkStream targetIn(DiagramBytes(targetRecord));
         CDiagram target("target", nullptr, -1);
-        ASSERT_TRUE(target.Load(targetIn));
+        ASSERT_TRUE(Load(target, "other.font"));
         target.SetResources(&oldTexture, &oldKept);
         CFont* otherFont = target.GetFont();
         ASSERT_NE(otherFont, nullptr);
@@ -347,12 +339,8 @@ TEST_F(DiagramTest, TheRenderStateAfterTheDrawIsTheStateBeforeIt)
         int clipMode;
         RECT clip;
     } cases[] = {{0, 0, {0, 0, 0, 0}}, {1, 1, {3, 4, 300, 200}}, {2, 0, {-10, -10, 10, 10}}};
-    SDiagramRecord record;
-    record.font = "small.font";
-    record.background = AnimationFile(1);
-    CMemoryChunkStream in(DiagramBytes(record));
     CDiagram diagram("d", nullptr, -1);
-    ASSERT_TRUE(diagram.Load(in));
+    ASSERT_TRUE(Load(diagram, "small.font", AnimationFile(1)));
     ASSERT_TRUE(SetThree(diagram, {u"a", u"b", u"c"}));
     for (const auto& c : cases)
     {
@@ -537,11 +525,8 @@ TEST_F(DiagramTest, ARecordCutShortIsRefused)
 
 TEST_F(DiagramTest, TheBackgroundPlaysWhileTheDiagramIsShown)
 {
-    SDiagramRecord record;
-    record.background = AnimationFile(1);
-    CMemoryChunkStream in(DiagramBytes(record));
     CDiagram diagram("d", nullptr, -1);
-    ASSERT_TRUE(diagram.Load(in));
+    ASSERT_TRUE(Load(diagram, "-none-", AnimationFile(1)));
     EXPECT_FALSE(diagram.GetBackground().IsPlaying());
     diagram.SetVisible(false);
     diagram.SetVisible(true);

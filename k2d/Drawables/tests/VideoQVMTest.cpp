@@ -276,6 +276,31 @@ protected:
     {
         video.ConnectFinished([this](int count) { finished.push_back(count); });
     }
+    // A screen of 800 x 600 with a video control of 64 x 48 at (0, 0) for each file, named by its file.
+    static CDrawable* LoadScreen(const std::vector<std::string>& files)
+    {
+        SScreenDrawable screen;
+        screen.className = "CScreen";
+        screen.windowName = "Videos";
+        screen.isScreen = true;
+        screen.width = 800;
+        screen.height = 600;
+        for (const std::string& file : files)
+        {
+            SScreenDrawable child;
+            child.className = "CVideoQVM";
+            child.windowName = file;
+            child.width = 64;
+            child.height = 48;
+            SVideoRecord record;
+            record.file = file;
+            child.ownData = WriteVideoRecord(record);
+            screen.children.push_back(child);
+        }
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
+        WriteFile("videos.screen", std::string(bytes.begin(), bytes.end()));
+        return g_pDrawableFactory->LoadScreenFile("videos.screen", nullptr);
+    }
     static std::vector<std::uint8_t> VideoBytes(const SVideoRecord& record, std::int32_t width = 80,
                                                 std::int32_t height = 20)
     {
@@ -638,27 +663,7 @@ TEST_F(VideoQVMTest, ATypeWithoutCreatorLeavesTheControlWithoutVideo)
     EXPECT_EQ(m_videos->errorDeletes, 2);
 
     // A screen naming both loads and is created.
-    SScreenDrawable screen;
-    screen.className = "CScreen";
-    screen.windowName = "Videos";
-    screen.isScreen = true;
-    screen.width = 800;
-    screen.height = 600;
-    for (const char* name : {"video/intro.qvm", "video/side.wmv"})
-    {
-        SScreenDrawable child;
-        child.className = "CVideoQVM";
-        child.windowName = name;
-        child.width = 64;
-        child.height = 48;
-        SVideoRecord record;
-        record.file = name;
-        child.ownData = WriteVideoRecord(record);
-        screen.children.push_back(child);
-    }
-    const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
-    WriteFile("videos.screen", std::string(bytes.begin(), bytes.end()));
-    std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->LoadScreenFile("videos.screen", nullptr));
+    std::unique_ptr<CDrawable> loaded(LoadScreen({"video/intro.qvm", "video/side.wmv"}));
     ASSERT_NE(loaded, nullptr);
     loaded->Create();
     for (const char* name : {"video/intro.qvm", "video/side.wmv"})
@@ -717,28 +722,11 @@ TEST_F(VideoQVMTest, AStreamWhoseWindowCallsRaiseIsGivenBack)
          {"video/side.wmv Owner app", "video/side.wmv Position 0 0 64 48", "video/side.wmv Owner app",
           "video/side.wmv Position 0 0 80 60", "video/side.wmv Visible 0", "video/side.wmv deleted"}},
     };
-    SScreenDrawable screen;
-    screen.className = "CScreen";
-    screen.windowName = "Side";
-    screen.isScreen = true;
-    screen.width = 800;
-    screen.height = 600;
-    SScreenDrawable child;
-    child.className = "CVideoQVM";
-    child.windowName = "film";
-    child.width = 64;
-    child.height = 48;
-    SVideoRecord record;
-    record.file = "video/side.wmv";
-    child.ownData = WriteVideoRecord(record);
-    screen.children.push_back(child);
-    const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
-    WriteFile("side.screen", std::string(bytes.begin(), bytes.end()));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.when);
         faults.windowCallFrom = c.windowCallFrom;
-        std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->LoadScreenFile("side.screen", nullptr));
+        std::unique_ptr<CDrawable> loaded(LoadScreen({"video/side.wmv"}));
         ASSERT_NE(loaded, nullptr);
         auto* film = dynamic_cast<CVideoQVM*>(loaded->GetChildren()->front());
         ASSERT_NE(film, nullptr);

@@ -34,34 +34,6 @@ constexpr std::uint32_t kSolidBlue = 0xFF0000FFu;
 constexpr std::uint32_t kUnder = 0xFF303030u;
 constexpr std::uint32_t kBeside = 0xFFEEDD00u;
 
-// A game class of the test: a rectangle of the one colour its record holds.
-class CSolid : public CDrawable
-{
-public:
-    using CDrawable::CDrawable;
-    const std::string& GetClassName() const override
-    {
-        static const std::string name = "CSolid";
-        return name;
-    }
-    bool Load(CChunkStream& stream) override
-    {
-        if (!CDrawable::Load(stream))
-            return false;
-        stream >> colour;
-        return true;
-    }
-    void OnDraw(CDrawMessage& message) override
-    {
-        CRenderData& context = *message.GetRenderData();
-        CRenderer2D* renderer = context.GetRenderer2D();
-        renderer->SetRenderMode(1);
-        renderer->SetColor(colour);
-        renderer->DrawRect(context.GetOrigin().x, context.GetOrigin().y, GetRect().Width(), GetRect().Height());
-    }
-    std::uint32_t colour = 0;
-};
-
 SScreenDrawable Child(const char* className, const char* name, std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height, std::vector<std::uint8_t> own)
 {
@@ -76,14 +48,6 @@ SScreenDrawable Child(const char* className, const char* name, std::int32_t x, s
     return child;
 }
 
-std::vector<std::uint8_t> SolidRecord(std::uint32_t colour)
-{
-    std::vector<std::uint8_t> own;
-    for (int shift = 0; shift < 32; shift += 8)
-        own.push_back(static_cast<std::uint8_t>(colour >> shift));
-    return own;
-}
-
 bool Near(std::uint32_t expected, std::uint32_t got, int tolerance)
 {
     for (int shift = 0; shift < 24; shift += 8)
@@ -96,8 +60,8 @@ bool Near(std::uint32_t expected, std::uint32_t got, int tolerance)
 class DiagramVideoEndToEndTest : public ScreenEndToEndTest
 {
 protected:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 600;
+    static constexpr int kWidth = kBackBufferWidth;
+    static constexpr int kHeight = kBackBufferHeight;
 
     DiagramVideoEndToEndTest()
     {
@@ -107,9 +71,7 @@ protected:
     void SetUp() override
     {
         ScreenEndToEndTest::SetUp();
-        ASSERT_TRUE(g_pDrawableFactory->RegisterDrawableClass("CSolid", g_pDrawableFactory->GetFreeClassId(),
-                                                              &LoadDrawableInstance<CSolid>,
-                                                              &CreateDrawableInstance<CSolid>));
+        RegisterPainted();
         // The engine's resources come from a container whose names fall back to the test's folder.
         m_archive = arc_CreateContainerEx("K2dVideo", 0);
         g_pResrcManager = m_resources.get();
@@ -141,28 +103,6 @@ protected:
         return g_pDrawableFactory->LoadScreenFile("test.screen", nullptr);
     }
 
-    // The back buffer, top row first, without alpha.
-    static std::vector<D3DCOLOR> BackBuffer()
-    {
-        std::vector<D3DCOLOR> pixels(static_cast<std::size_t>(kWidth * kHeight), 0);
-        IDirect3DDevice8* device = ::NDirectX::dxapD3DD8.Get();
-        CDXAutoPtrDirect3DSurface8 back;
-        EXPECT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        CDXAutoPtrDirect3DSurface8 copy;
-        EXPECT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
-        EXPECT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels[static_cast<std::size_t>(y * kWidth)],
-                        static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch, kWidth * 4);
-        copy->UnlockRect();
-        for (D3DCOLOR& pixel : pixels)
-            pixel &= 0x00FFFFFF;
-        return pixels;
-    }
     // What the last present put on the window, overlays included.
     static std::vector<D3DCOLOR> Presented()
     {
@@ -177,22 +117,6 @@ protected:
     {
         return frame[static_cast<std::size_t>(y * kWidth + x)];
     }
-    // A frame that failed a check, or every frame when asked, as a PNG beside the test folder.
-    void Keep(const std::vector<D3DCOLOR>& frame, const std::string& name)
-    {
-        if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
-            return;
-        std::vector<std::uint8_t> bgra;
-        bgra.reserve(frame.size() * 4);
-        for (D3DCOLOR pixel : frame)
-        {
-            for (int shift : {0, 8, 16})
-                bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
-            bgra.push_back(0xFF);
-        }
-        NPngWriter::Write((m_folder.Path().parent_path() / (name + ".png")).string(), kWidth, kHeight, bgra);
-    }
-
     ArcContainer* m_archive = nullptr;
 };
 
@@ -207,7 +131,7 @@ TEST_F(DiagramVideoEndToEndTest, ADiagramsSegmentsAndTheDrawableAfterIt)
     record.font = "block.font";
     std::unique_ptr<CDrawable> screen(LoadScreen({Child("CDiagram", "chart", 100, 100, 300, 200,
                                                         WriteDiagramRecord(record)),
-                                                  Child("CSolid", "beside", 450, 100, 100, 100, SolidRecord(kBeside))}));
+                                                  Painted("beside", 450, 100, kBeside, 100, 100)}));
     ASSERT_NE(screen, nullptr);
     screen->Create();
     auto* chart = dynamic_cast<CDiagram*>(g_pWindowManager->FindDrawable("chart"));
@@ -254,7 +178,7 @@ TEST_F(DiagramVideoEndToEndTest, ADiagramsSegmentsAndTheDrawableAfterIt)
     };
     for (const auto& p : pixels)
         EXPECT_EQ(p.colour & 0xFFFFFF, At(frame, p.x, p.y)) << p.what << " at " << p.x << "," << p.y;
-    Keep(frame, "diagram");
+    KeepFrame("diagram", frame, kWidth, kWidth, kHeight);
 }
 
 // A QVM file of three solid frames at ten a second, played by the plug-in: the current frame fills the
@@ -327,7 +251,7 @@ TEST_F(DiagramVideoEndToEndTest, AQvmVideoPlaysThroughThePlugIn)
             EXPECT_EQ(0u, At(frame, x, y)) << "outside, at " << x << "," << y;
         EXPECT_EQ(film->IsPlaying(), !step.ended);
         EXPECT_EQ(finished, step.ended ? std::vector<int>{0} : std::vector<int>{});
-        Keep(frame, step.name);
+        KeepFrame(step.name, frame, kWidth, kWidth, kHeight);
     }
     screen.reset();
 }
@@ -339,7 +263,7 @@ TEST_F(DiagramVideoEndToEndTest, TheSampleVideoPlaysOverItsControl)
     ASSERT_EQ(1, arc_AppendArchive(m_archive, VENDRAL_SAMPLE_WORLD "/smain.cpr"));
     SVideoRecord record;
     record.file = "video\\Sample.wmv";
-    std::unique_ptr<CDrawable> screen(LoadScreen({Child("CSolid", "under", 0, 0, kWidth, kHeight, SolidRecord(kUnder)),
+    std::unique_ptr<CDrawable> screen(LoadScreen({Painted("under", 0, 0, kUnder, kWidth, kHeight),
                                                   Child("CVideoQVM", "film", 200, 150, 320, 240,
                                                         WriteVideoRecord(record))}));
     ASSERT_NE(screen, nullptr);
@@ -375,7 +299,7 @@ TEST_F(DiagramVideoEndToEndTest, TheSampleVideoPlaysOverItsControl)
                 << std::hex << At(frame, x, y) << " at " << std::dec << x << "," << y;
         for (const auto& [x, y] : {std::pair{198, 270}, std::pair{522, 270}, std::pair{360, 148}, std::pair{360, 392}})
             EXPECT_EQ(kUnder & 0xFFFFFF, At(frame, x, y)) << "outside, at " << x << "," << y;
-        Keep(frame, t.name);
+        KeepFrame(t.name, frame, kWidth, kWidth, kHeight);
     }
 
     // Smaller, the window follows the control.
@@ -384,14 +308,14 @@ TEST_F(DiagramVideoEndToEndTest, TheSampleVideoPlaysOverItsControl)
     std::vector<D3DCOLOR> frame = Presented();
     EXPECT_TRUE(Near(0x0000FFu, At(frame, 280, 210), 24)) << std::hex << At(frame, 280, 210);
     EXPECT_EQ(kUnder & 0xFFFFFF, At(frame, 400, 300)) << "the old rectangle shows the screen again";
-    Keep(frame, "wmv_resized");
+    KeepFrame("wmv_resized", frame, kWidth, kWidth, kHeight);
 
     film->Stop();
     EXPECT_FALSE(stream->IsRunning());
     Frame(0);
     frame = Presented();
     EXPECT_EQ(kUnder & 0xFFFFFF, At(frame, 280, 210)) << "stopped, the screen under it shows";
-    Keep(frame, "wmv_stopped");
+    KeepFrame("wmv_stopped", frame, kWidth, kWidth, kHeight);
 
     ND3D8Test::KeepPresentedImage(device, false);
     screen.reset();

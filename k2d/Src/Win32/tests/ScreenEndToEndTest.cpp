@@ -41,50 +41,6 @@ using namespace NK2dLib;
 
 namespace
 {
-void Fill(CRenderData& context, const CDrawable& drawable, std::uint32_t colour)
-{
-    CRenderer2D* renderer = context.GetRenderer2D();
-    renderer->SetRenderMode(1);
-    renderer->SetColor(colour);
-    renderer->DrawRect(context.GetOrigin().x, context.GetOrigin().y, drawable.GetRect().Width(),
-                       drawable.GetRect().Height());
-}
-
-// A game class of the test: its own record is one colour, which it fills its rectangle with; it writes
-// down the mouse messages it gets as "type x y".
-class CPainted : public CDrawable
-{
-public:
-    using CDrawable::CDrawable;
-    const std::string& GetClassName() const override
-    {
-        static const std::string name = "CPainted";
-        return name;
-    }
-    bool Load(CChunkStream& stream) override
-    {
-        if (!CDrawable::Load(stream))
-            return false;
-        stream >> colour;
-        return true;
-    }
-    void OnDraw(CDrawMessage& message) override { Fill(*message.GetRenderData(), *this, colour); }
-    void OnMouseMove(CMouseMessage& m) override { Note(m); }
-    void OnMouseDown(CMouseMessage& m) override { Note(m); }
-    void OnMouseUp(CMouseMessage& m) override { Note(m); }
-    void OnMouseEnter(CMessage& m) override { mouse.push_back(std::to_string(m.GetType())); }
-    void OnMouseLeave(CMessage& m) override { mouse.push_back(std::to_string(m.GetType())); }
-
-    std::uint32_t colour = 0;
-    std::vector<std::string> mouse;
-
-private:
-    void Note(const CMouseMessage& m)
-    {
-        mouse.push_back(std::to_string(m.GetType()) + " " + std::to_string(m.GetX()) + " " + std::to_string(m.GetY()));
-    }
-};
-
 // A tooltip that is a 60 x 20 box.
 class CBoxTooltip : public CTTipDrawable
 {
@@ -108,20 +64,6 @@ std::vector<std::uint8_t> OneTextTable(std::uint32_t id, const std::u16string& t
     return image;
 }
 
-SScreenDrawable Painted(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t colour)
-{
-    SScreenDrawable child;
-    child.className = "CPainted";
-    child.windowName = name;
-    child.x = x;
-    child.y = y;
-    child.width = 200;
-    child.height = 100;
-    for (int shift = 0; shift < 32; shift += 8)
-        child.ownData.push_back(static_cast<std::uint8_t>(colour >> shift));
-    return child;
-}
-
 // The font shared under its file name.
 CResourceRef AcquireSharedFontForTest(const char* name)
 {
@@ -135,9 +77,7 @@ constexpr std::uint32_t kHarbourTip = 7001;
 
 TEST_F(ScreenEndToEndTest, AWrittenScreenIsDrawnInFileOrderAndAnswersTheMouseAndShowsItsTooltip)
 {
-    ASSERT_TRUE(g_pDrawableFactory->RegisterDrawableClass("CPainted", g_pDrawableFactory->GetFreeClassId(),
-                                                          &LoadDrawableInstance<CPainted>,
-                                                          &CreateDrawableInstance<CPainted>));
+    RegisterPainted();
     const std::vector<std::uint8_t> table = OneTextTable(kHarbourTip, u"Harbour");
     ASSERT_TRUE(m_app->LoadStringTableFromMemory("e2e", table.data(), static_cast<std::uint32_t>(table.size())));
 
@@ -336,52 +276,16 @@ TEST_F(ScreenEndToEndTest, ButtonsTextBoxesStaticsAndTheSimpleTooltipOnTheDevice
         tooltip->SetBorderColor(i, 0xFF00FFFFu);
     g_pWindowManager->SetTooltip(tooltip);
 
-    // The back buffer's top-left 320 x 200 pixels, read once per frame, without alpha.
+    // The back buffer, read once per frame; the test looks at its top-left 320 x 200 pixels.
     std::vector<D3DCOLOR> frame;
-    const auto grab = [&]
-    {
-        frame.assign(320 * 200, 0);
-        IDirect3DDevice8* device = ::NDirectX::dxapD3DD8.Get();
-        CDXAutoPtrDirect3DSurface8 back;
-        ASSERT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        CDXAutoPtrDirect3DSurface8 copy;
-        ASSERT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
-        ASSERT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-            {
-                D3DCOLOR pixel = 0;
-                std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-                frame[static_cast<std::size_t>(y * 320 + x)] = pixel & 0x00FFFFFF;
-            }
-        copy->UnlockRect();
-    };
+    const auto grab = [&] { frame = BackBuffer(); };
     const auto px = [&](int x, int y) -> D3DCOLOR
     {
         if (x < 0 || y < 0 || x >= 320 || y >= 200 || frame.empty())
             return 0xFFFFFFFFu;
-        return frame[static_cast<std::size_t>(y * 320 + x)];
+        return frame[static_cast<std::size_t>(y * kBackBufferWidth + x)];
     };
-    const auto keep = [&](const char* name)
-    {
-        if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
-            return;
-        std::vector<std::uint8_t> bgra;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-            {
-                const D3DCOLOR pixel = px(x, y);
-                for (int shift : {0, 8, 16})
-                    bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
-                bgra.push_back(0xFF);
-            }
-        // Beside the test folder, which goes with the test.
-        NPngWriter::Write((m_folder.Path().parent_path() / (std::string(name) + ".png")).string(), 320, 200, bgra);
-    };
+    const auto keep = [&](const char* name) { KeepFrame(name, frame, kBackBufferWidth, 320, 200); };
 
     Frame();
     grab();

@@ -6,6 +6,8 @@
 
 #include "ApplicationFixture.h"
 #include "DirectX.h"
+#include "Drawable.h"
+#include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
 #include "FontWriter.h"
@@ -13,7 +15,10 @@
 #include "K2dFileWriter.h"
 #include "K2dDirectX.h"
 #include "K2dLibrary.h"
+#include "RenderData.h"
+#include "ScreenWriter.h"
 #include "LibraryGlobals.h"
+#include "PngWriter.h"
 #include "Renderer2D.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
@@ -22,8 +27,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -45,9 +53,73 @@ public:
     void Sleep(DWORD) override {}
 };
 
+void Fill(CRenderData& context, const CDrawable& drawable, std::uint32_t colour)
+{
+    CRenderer2D* renderer = context.GetRenderer2D();
+    renderer->SetRenderMode(1);
+    renderer->SetColor(colour);
+    renderer->DrawRect(context.GetOrigin().x, context.GetOrigin().y, drawable.GetRect().Width(),
+                       drawable.GetRect().Height());
+}
+
+// A game class of the test: its own record is one colour, which it fills its rectangle with; it writes
+// down the mouse messages it gets as "type x y".
+class CPainted : public CDrawable
+{
+public:
+    using CDrawable::CDrawable;
+    const std::string& GetClassName() const override
+    {
+        static const std::string name = "CPainted";
+        return name;
+    }
+    bool Load(CChunkStream& stream) override
+    {
+        if (!CDrawable::Load(stream))
+            return false;
+        stream >> colour;
+        return true;
+    }
+    void OnDraw(CDrawMessage& message) override { Fill(*message.GetRenderData(), *this, colour); }
+    void OnMouseMove(CMouseMessage& m) override { Note(m); }
+    void OnMouseDown(CMouseMessage& m) override { Note(m); }
+    void OnMouseUp(CMouseMessage& m) override { Note(m); }
+    void OnMouseEnter(CMessage& m) override { mouse.push_back(std::to_string(m.GetType())); }
+    void OnMouseLeave(CMessage& m) override { mouse.push_back(std::to_string(m.GetType())); }
+
+    std::uint32_t colour = 0;
+    std::vector<std::string> mouse;
+
+private:
+    void Note(const CMouseMessage& m)
+    {
+        mouse.push_back(std::to_string(m.GetType()) + " " + std::to_string(m.GetX()) + " " + std::to_string(m.GetY()));
+    }
+};
+
+// A painted child of the screen file, 200 x 100 unless told otherwise.
+SScreenDrawable Painted(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t colour,
+                        std::int32_t width = 200, std::int32_t height = 100)
+{
+    SScreenDrawable child;
+    child.className = "CPainted";
+    child.windowName = name;
+    child.x = x;
+    child.y = y;
+    child.width = width;
+    child.height = height;
+    for (int shift = 0; shift < 32; shift += 8)
+        child.ownData.push_back(static_cast<std::uint8_t>(colour >> shift));
+    return child;
+}
+
 class ScreenEndToEndTest : public ::testing::Test
 {
 protected:
+    // The application's display settings.
+    static constexpr int kBackBufferWidth = 800;
+    static constexpr int kBackBufferHeight = 600;
+
     void SetUp() override
     {
         NWin32::ResetWindowLayer();
@@ -100,6 +172,13 @@ protected:
         NWin32::SetMessageSink(nullptr);
         NWin32::SetClock(nullptr);
         NWin32::ResetWindowLayer();
+    }
+
+    void RegisterPainted()
+    {
+        ASSERT_TRUE(g_pDrawableFactory->RegisterDrawableClass("CPainted", g_pDrawableFactory->GetFreeClassId(),
+                                                              &LoadDrawableInstance<CPainted>,
+                                                              &CreateDrawableInstance<CPainted>));
     }
 
     // The image library as the engine's until the end of the test, for the engine's images.
@@ -163,22 +242,49 @@ protected:
     }
 
     // A pixel of the back buffer as the device holds it, without alpha.
-    static D3DCOLOR Pixel(int x, int y)
+    static D3DCOLOR Pixel(int x, int y) { return BackBuffer()[static_cast<std::size_t>(y * kBackBufferWidth + x)]; }
+    // The whole back buffer as the device holds it, top row first, without alpha.
+    static std::vector<D3DCOLOR> BackBuffer()
     {
+        std::vector<D3DCOLOR> pixels(static_cast<std::size_t>(kBackBufferWidth * kBackBufferHeight), 0);
         IDirect3DDevice8* device = ::NDirectX::dxapD3DD8.Get();
         CDXAutoPtrDirect3DSurface8 back;
         EXPECT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
         D3DSURFACE_DESC desc{};
         back->GetDesc(&desc);
+        EXPECT_EQ(desc.Width, static_cast<UINT>(kBackBufferWidth));
+        EXPECT_EQ(desc.Height, static_cast<UINT>(kBackBufferHeight));
         CDXAutoPtrDirect3DSurface8 copy;
         EXPECT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
         EXPECT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
         D3DLOCKED_RECT locked{};
         EXPECT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-        D3DCOLOR pixel = 0;
-        std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        for (int y = 0; y < kBackBufferHeight; ++y)
+            std::memcpy(&pixels[static_cast<std::size_t>(y * kBackBufferWidth)],
+                        static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch, kBackBufferWidth * 4);
         copy->UnlockRect();
-        return pixel & 0x00FFFFFF;
+        for (D3DCOLOR& pixel : pixels)
+            pixel &= 0x00FFFFFF;
+        return pixels;
+    }
+
+    // The top-left width x height of a frame of rows of `stride` pixels, when a check failed or when
+    // VENDRAL_KEEP_FRAMES asks for every frame, as "<name>.png" beside the test folder, which goes with the test.
+    void KeepFrame(const std::string& name, const std::vector<D3DCOLOR>& frame, int stride, int width, int height)
+    {
+        if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
+            return;
+        std::vector<std::uint8_t> bgra;
+        bgra.reserve(static_cast<std::size_t>(width * height * 4));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const D3DCOLOR pixel = frame[static_cast<std::size_t>(y * stride + x)];
+                for (int shift : {0, 8, 16})
+                    bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
+                bgra.push_back(0xFF);
+            }
+        NPngWriter::Write((m_folder.Path().parent_path() / (name + ".png")).string(), width, height, bgra);
     }
 
     // The window's client size; the back buffer is the application's 800 x 600 whatever the window.
