@@ -40,12 +40,9 @@ protected:
     SLookAround LookAround() const
     {
         SLookAround seen;
-        for (QWidget* window : QApplication::topLevelWidgets())
+        for (QWidget* window : VisibleNotes())
         {
-            const std::string name = window->objectName().toStdString();
-            if (!window->isVisible() || (name != "130" && name != "131"))
-                continue;
-            seen.notes.push_back(name);
+            seen.notes.push_back(window->objectName().toStdString());
             if (auto* text = window->findChild<QLabel*>())
                 seen.noteText = text->text().toStdString();
             seen.centredOnOwner =
@@ -56,13 +53,15 @@ protected:
         return seen;
     }
 
-    static bool NoteIsUp()
+    static std::vector<QWidget*> VisibleNotes()
     {
+        std::vector<QWidget*> notes;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && (window->objectName() == "130" || window->objectName() == "131"))
-                return true;
-        return false;
+                notes.push_back(window);
+        return notes;
     }
+    static bool NoteIsUp() { return !VisibleNotes().empty(); }
 
     QtReporterUi m_ui;
     std::unique_ptr<ExceptionReport> m_report;
@@ -102,11 +101,10 @@ TEST_F(BusyNoteTest, TheMailIsPreparedUnderNote131)
 TEST_F(BusyNoteTest, ANoteWithoutAnOwnerStandsInTheMiddleOfTheScreen)
 {
     m_ui.ShowBusyNote(130, nullptr);
-    QWidget* note = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->objectName() == "130")
-            note = window;
-    ASSERT_NE(note, nullptr);
+    const std::vector<QWidget*> notes = VisibleNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    QWidget* note = notes[0];
+    EXPECT_EQ(note->objectName(), "130");
     EXPECT_FALSE(note->isModal());
     EXPECT_TRUE(note->windowFlags().testFlag(Qt::FramelessWindowHint)) << "a note has no caption";
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();

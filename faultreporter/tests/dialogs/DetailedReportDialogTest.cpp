@@ -98,13 +98,7 @@ TEST_F(DetailedReportDialogTest, EveryFieldOfTheReportIsShown)
     EXPECT_EQ(callStack->currentIndex(), 0);
     EXPECT_FALSE(callStack->isEditable());
 
-    const struct
-    {
-        int id;
-        const char* text;
-    } buttons[] = {{1006, "Sa&ve"}, {1012, "&Help"}, {1005, "&Send report"}, {1, "E&xit"}};
-    for (const auto& button : buttons)
-        EXPECT_EQ(ButtonOf(dialog, button.id)->text().toStdString(), button.text) << button.id;
+    ExpectButtonTexts(dialog, {{1006, "Sa&ve"}, {1012, "&Help"}, {1005, "&Send report"}, {1, "E&xit"}});
     EXPECT_FALSE(dialog.windowIcon().isNull());
 }
 

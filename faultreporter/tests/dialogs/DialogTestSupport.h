@@ -121,6 +121,21 @@ protected:
         return dialog.findChild<QPushButton*>(QString::number(id));
     }
 
+    struct SButtonText
+    {
+        int id;
+        const char* text;
+    };
+    static void ExpectButtonTexts(QWidget& dialog, std::initializer_list<SButtonText> buttons)
+    {
+        for (const SButtonText& button : buttons)
+        {
+            QPushButton* control = ButtonOf(dialog, button.id);
+            ASSERT_NE(control, nullptr) << button.id;
+            EXPECT_EQ(control->text().toStdString(), button.text) << button.id;
+        }
+    }
+
     // Clicks the button as the player does, with the mouse.
     static void Click(QWidget& dialog, int id)
     {

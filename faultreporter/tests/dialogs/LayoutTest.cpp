@@ -73,7 +73,7 @@ TEST_F(LayoutTest, EveryDialogKeepsItsControlsApartAndInside)
     BusyNote sending(131, nullptr);
     ReportViewDialog viewer(*m_report);
     WhenDialog(133,
-               [this](QDialog& shown)
+               [](QDialog& shown)
                {
                    ExpectLaidOut(shown, "133");
                    SavePicture(shown, "133-report-viewer");

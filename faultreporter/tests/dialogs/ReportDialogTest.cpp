@@ -49,13 +49,7 @@ TEST_F(ReportDialogTest, TheDialogNamesTheModuleAndExplainsTheReport)
     EXPECT_EQ(dialog.findChild<QLabel*>("1009")->text().toStdString(), "The module X has caused an error.\n\n");
     EXPECT_EQ(dialog.findChild<QLabel*>("1010")->text().toStdString(),
               std::string(ReporterString(112)) + ReporterString(113) + ReporterString(114));
-    const struct
-    {
-        int id;
-        const char* text;
-    } buttons[] = {{1012, "&Help"}, {1011, "S&how report"}, {1005, "&Send report"}, {1, "&Don't send"}};
-    for (const auto& button : buttons)
-        EXPECT_EQ(ButtonOf(dialog, button.id)->text().toStdString(), button.text) << button.id;
+    ExpectButtonTexts(dialog, {{1012, "&Help"}, {1011, "S&how report"}, {1005, "&Send report"}, {1, "&Don't send"}});
     EXPECT_TRUE(ButtonOf(dialog, 1)->isDefault());
     EXPECT_FALSE(SendEnabled()) << "win.ini has no mail and no mail command is along PATH";
 }
