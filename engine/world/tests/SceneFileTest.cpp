@@ -5,15 +5,18 @@
 #include "ManualClock.h"
 #include "MeshFixture.h"
 #include "MeshSamples.h"
+#include "Paths.h"
 #include "SafeWrite.h"
 #include "Timer.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
 #include "WorldRoot.h"
+#include "WorldTestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,21 +65,12 @@ CMatrix4x3 SceneTranslation(float x, float y, float z)
     return m;
 }
 
-std::string SceneDumped(const CBaseObject* object)
-{
-    if (!object)
-        return "(none)";
-    char text[21];
-    object->DumpName(text);
-    return text;
-}
-
 // The names along a node's list, "" for a blank one.
 std::vector<std::string> SceneListed(const CTransformationNode* node)
 {
     std::vector<std::string> names;
     for (const CBaseObject* object = node->FirstObj(); object; object = object->_NextObj())
-        names.push_back(SceneDumped(object));
+        names.push_back(WorldTestName(object));
     return names;
 }
 
@@ -447,6 +441,49 @@ TEST_F(SceneFileTest, ASaveThatFailsHalfWayLeavesTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(m_files.Folder() / "none.xml"));
 }
 
+// The player's folder under the test's own, and a program folder that cannot be written, while it lives.
+class CScenePlayersFolder
+{
+public:
+    explicit CScenePlayersFolder(const std::filesystem::path& folder)
+    {
+        if (const char* before = std::getenv("XDG_DATA_HOME"))
+            m_before = before, m_had = true;
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        NWin32::SetProgramFolderWritableTest([] { return false; });
+    }
+    ~CScenePlayersFolder()
+    {
+        NWin32::SetProgramFolderWritableTest({});
+        if (m_had)
+            ::setenv("XDG_DATA_HOME", m_before.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    CScenePlayersFolder(const CScenePlayersFolder&) = delete;
+    CScenePlayersFolder& operator=(const CScenePlayersFolder&) = delete;
+
+private:
+    std::string m_before;
+    bool m_had = false;
+};
+
+TEST_F(SceneFileTest, WhereTheProgramsFolderCannotBeWrittenScenesGoToThePlayersFolder)
+{
+    const std::filesystem::path kept = m_files.Folder() / "kept";
+    const CScenePlayersFolder players(kept);
+    new CSceneProbe("Lamp", Root());
+    m_world->SaveScene("player.xml", Root());
+    std::ifstream in(kept / "vendral" / "player.xml", std::ios::binary);
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(std::string::npos, written.find("Name=\"Lamp\"")) << written;
+    EXPECT_FALSE(std::filesystem::exists(m_files.Folder() / "player.xml"));
+    // The read of the same name finds the player's copy.
+    m_world->Reset();
+    m_world->LoadScene("player.xml", Root());
+    EXPECT_EQ((std::vector<std::string>{"Lamp"}), SceneListed(Root()));
+}
+
 TEST_F(SceneFileTest, NamesReadFromAFileAreCheckedWithTheirLengths)
 {
     struct SNameCase
@@ -471,7 +508,7 @@ TEST_F(SceneFileTest, NamesReadFromAFileAreCheckedWithTheirLengths)
         if (c.dumped)
         {
             EXPECT_FALSE(error.thrown) << c.attribute;
-            EXPECT_EQ(c.dumped, SceneDumped(Root()->FirstObj())) << c.attribute;
+            EXPECT_EQ(c.dumped, WorldTestName(Root()->FirstObj())) << c.attribute;
             m_world->Reset();
         }
         else

@@ -6,6 +6,7 @@
 #include "TransformationNode.h"
 #include "WorldManager.h"
 #include "WorldRoot.h"
+#include "WorldTestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -82,22 +83,6 @@ void ExpectMatrix(const float (&expected)[4][4], const D3DMATRIX& actual, const 
             EXPECT_FLOAT_EQ(expected[row][column], actual.m[row][column]) << what << " " << row << ", " << column;
 }
 
-std::string SceneGraphName(const CBaseObject* object)
-{
-    if (!object)
-        return "(none)";
-    char text[21];
-    object->DumpName(text);
-    return text;
-}
-
-std::string Dumped(const IBaseObject& object)
-{
-    char text[21];
-    object.DumpName(text);
-    return text;
-}
-
 std::string SavedText(const CXMLONode& root)
 {
     const std::string path = ::testing::TempDir() + "scene_graph_test.xml";
@@ -171,7 +156,7 @@ TEST_F(SceneGraphTest, RenamingChecksTheTextButNotTheSiblings)
     sail->Name("Mast");
     EXPECT_EQ(2u, Registered("Mast"));
     EXPECT_EQ(0u, Registered("Sail"));
-    EXPECT_EQ("Mast", Dumped(*sail));
+    EXPECT_EQ("Mast", WorldTestName(sail));
 }
 
 TEST_F(SceneGraphTest, NamesPackWithoutTrailingBlanksAndCompareCaseSensitively)
@@ -185,7 +170,7 @@ TEST_F(SceneGraphTest, NamesPackWithoutTrailingBlanksAndCompareCaseSensitively)
     CTransformationNode* ship = Node("Ship", m_root);
     // All four live under one node: "mast" differs from "Mast  ".
     for (const SNameCase& c : cases)
-        EXPECT_EQ(c.dumped, Dumped(*new CGraphTestObject(c.given, ship))) << c.given;
+        EXPECT_EQ(c.dumped, WorldTestName(new CGraphTestObject(c.given, ship))) << c.given;
     EXPECT_EQ(CBase64("Mast  "), CBase64("Mast"));
     EXPECT_EQ(unsigned(NGantrova::INVALIDPARAM), GraphThrown([&] { new CGraphTestObject("Mast", ship); }).id);
 }
@@ -559,8 +544,7 @@ TEST_F(SceneGraphTest, RelativePathsReadBackThroughFindObject)
     };
     for (const SRelativeCase& c : cases)
     {
-        EXPECT_EQ(c.path, m_world->_RelativePath(c.from, c.to))
-            << SceneGraphName(c.from) << " " << SceneGraphName(c.to);
+        EXPECT_EQ(c.path, m_world->_RelativePath(c.from, c.to)) << WorldTestName(c.from) << " " << WorldTestName(c.to);
         char buffer[64] = "unchanged";
         m_world->RelativePath(c.from, c.to, buffer);
         EXPECT_STREQ(c.path, buffer);
@@ -581,7 +565,7 @@ TEST_F(SceneGraphTest, RelativePathsReadBackThroughFindObject)
             CTransformationNode* start = from->_ParentNode();
             EXPECT_EQ(static_cast<IBaseObject*>(to),
                       m_world->FindObject(path.c_str(), start ? start : m_root, NGantrova::RTTI_BASEOBJECT))
-                << SceneGraphName(from) << " to " << SceneGraphName(to) << ": " << path;
+                << WorldTestName(from) << " to " << WorldTestName(to) << ": " << path;
             ++checked;
         }
     // 110 ordered pairs less the 24 whose to is a node above from.
