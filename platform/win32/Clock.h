@@ -17,4 +17,16 @@ public:
 // Null restores the real clock. The clock is not owned and must outlive its use.
 void SetClock(IClock* clock);
 IClock& CurrentClock();
+
+// The calendar behind GetLocalTime, so that tests fix the date and time that files and seeds take.
+class ICalendarClock
+{
+public:
+    virtual ~ICalendarClock() = default;
+    virtual SYSTEMTIME LocalTime() = 0;
+};
+
+// Null restores the system's local time. Not owned, as the clock above.
+void SetCalendarClock(ICalendarClock* clock);
+ICalendarClock& CurrentCalendarClock();
 } // namespace NWin32

@@ -21,4 +21,16 @@ public:
 private:
     std::atomic<DWORD> m_now;
 };
+
+// A calendar for tests: it reads what it was set to.
+class CManualCalendarClock : public ICalendarClock
+{
+public:
+    explicit CManualCalendarClock(const SYSTEMTIME& time = {}) : m_time(time) {}
+    SYSTEMTIME LocalTime() override { return m_time; }
+    void Set(const SYSTEMTIME& time) { m_time = time; }
+
+private:
+    SYSTEMTIME m_time;
+};
 } // namespace NWin32

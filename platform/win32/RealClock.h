@@ -11,4 +11,11 @@ public:
     DWORD Milliseconds() override;
     void Sleep(DWORD milliseconds) override;
 };
+
+// The system's local time, to the millisecond.
+class CRealCalendarClock : public ICalendarClock
+{
+public:
+    SYSTEMTIME LocalTime() override;
+};
 } // namespace NWin32

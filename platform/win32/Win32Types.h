@@ -53,6 +53,20 @@ using FARPROC = void (*)();
 using LPVOID = void*;
 using HANDLE = void*;
 
+// A local date and time as GetLocalTime gives it; the month from 1, the day of the week from 0 (Sunday).
+struct SYSTEMTIME
+{
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+using LPSYSTEMTIME = SYSTEMTIME*;
+
 struct RECT
 {
     LONG left;

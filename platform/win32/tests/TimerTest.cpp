@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
+
 namespace
 {
 class TimerTest : public ::testing::Test
@@ -59,4 +62,33 @@ TEST(RealClock, IsTheDefaultAndNeverRunsBackwards)
         EXPECT_LE(now - last, 1000u) << "went backwards";
         last = now;
     }
+}
+
+TEST(LocalTimeTest, TheCalendarClockGivesTheLocalTime)
+{
+    const SYSTEMTIME fixed{1630, 7, 3, 14, 9, 41, 27, 512};
+    NWin32::CManualCalendarClock calendar(fixed);
+    NWin32::SetCalendarClock(&calendar);
+    SYSTEMTIME read{};
+    GetLocalTime(&read);
+    EXPECT_EQ(0, std::memcmp(&fixed, &read, sizeof read));
+    GetLocalTime(nullptr);
+    NWin32::SetCalendarClock(nullptr);
+
+    // The system's own: a plausible date that agrees with the C library's local time.
+    SYSTEMTIME first{};
+    GetLocalTime(&first);
+    EXPECT_GE(first.wYear, 2024);
+    EXPECT_TRUE(first.wMonth >= 1 && first.wMonth <= 12);
+    EXPECT_TRUE(first.wDay >= 1 && first.wDay <= 31);
+    EXPECT_LE(first.wDayOfWeek, 6);
+    EXPECT_LE(first.wHour, 23);
+    EXPECT_LE(first.wMinute, 59);
+    EXPECT_LE(first.wSecond, 59);
+    EXPECT_LE(first.wMilliseconds, 999);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(local.tm_year + 1900, first.wYear);
+    EXPECT_EQ(local.tm_wday, first.wDayOfWeek);
 }

@@ -1,13 +1,15 @@
 #include "ApplicationFixture.h"
+#include "ByteWriter.h"
 #include "FrameCounter.h"
 #include "NamedObjectRegistry.h"
+#include "ScriptedInputMethod.h"
 #include "TempFolder.h"
 #include "TimerManager.h"
-#include "ScriptedInputMethod.h"
 #include "W32IMHandler.h"
 #include "W32Keyboard.h"
 #include "W32Mouse.h"
 #include "WindowManager.h"
+#include "ZipFixture.h"
 
 #include <memory>
 
@@ -341,6 +343,40 @@ TEST_F(W32ApplicationTest, SoundStartsWithADigitalDriverAndStopsWithout)
     EXPECT_NE(nullptr, m_app->GetSoundDriver());
     m_app->StopSound();
     EXPECT_EQ(nullptr, m_app->GetSoundDriver());
+}
+
+TEST_F(W32ApplicationTest, StreamsReadTheArchivesTheApplicationHoldsWhenTheyOpen)
+{
+    // Half a second of silence, 8 kHz mono, from the format's layout.
+    CByteWriter wave;
+    wave.Bytes("RIFF", 4);
+    wave.U32(36 + 8000);
+    wave.Bytes("WAVEfmt ", 8);
+    wave.U32(16);
+    wave.U16(1);
+    wave.U16(1);
+    wave.U32(8000);
+    wave.U32(16000);
+    wave.U16(2);
+    wave.U16(16);
+    wave.Bytes("data", 4);
+    wave.U32(8000);
+    for (int i = 0; i < 4000; ++i)
+        wave.I16(0);
+    CCurrentTempFolder folder("w32streams");
+    m_app->StartSound();
+    ArcContainer* archive =
+        MountZip("streams.cpr", {{"music/quiet.wav", std::string(wave.Data().begin(), wave.Data().end())}});
+    m_app->SetArchive(archive);
+    HSTREAM stream = AIL_open_stream(m_app->GetSoundDriver(), "music\\quiet.wav", 0);
+    ASSERT_NE(nullptr, stream) << "the archive was mounted after the sound started";
+    S32 total = 0;
+    AIL_stream_ms_position(stream, &total, nullptr);
+    EXPECT_EQ(500, total);
+    AIL_close_stream(stream);
+    m_app->StopSound();
+    m_app->SetArchive(nullptr);
+    arc_ReleaseContainer(archive);
 }
 
 TEST_F(W32ApplicationTest, StartupStartsSoundHidesTheCursorAsksForGlobalAndBindsTheWindow)
