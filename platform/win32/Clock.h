@@ -18,15 +18,16 @@ public:
 void SetClock(IClock* clock);
 IClock& CurrentClock();
 
-// The calendar behind GetLocalTime, so that tests fix the date and time that files and seeds take.
+// The calendar behind GetLocalTime: the date and time of day where the player is, which files note as when
+// they were written. Separate from the millisecond clock, which never runs backwards and knows no date.
 class ICalendarClock
 {
 public:
     virtual ~ICalendarClock() = default;
-    virtual SYSTEMTIME LocalTime() = 0;
+    virtual void LocalTime(SYSTEMTIME& time) = 0;
 };
 
-// Null restores the system's local time. Not owned, as the clock above.
+// Null restores the system's calendar, read in the local time zone. Not owned, as for SetClock.
 void SetCalendarClock(ICalendarClock* clock);
 ICalendarClock& CurrentCalendarClock();
 } // namespace NWin32

@@ -22,12 +22,13 @@ private:
     std::atomic<DWORD> m_now;
 };
 
-// A calendar for tests: it reads what it was set to.
+// A fixed calendar for tests: it shows the date and time it was given until it is given another.
 class CManualCalendarClock : public ICalendarClock
 {
 public:
-    explicit CManualCalendarClock(const SYSTEMTIME& time = {}) : m_time(time) {}
-    SYSTEMTIME LocalTime() override { return m_time; }
+    explicit CManualCalendarClock(const SYSTEMTIME& time) : m_time(time) {}
+
+    void LocalTime(SYSTEMTIME& time) override { time = m_time; }
     void Set(const SYSTEMTIME& time) { m_time = time; }
 
 private:

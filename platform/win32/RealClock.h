@@ -12,10 +12,10 @@ public:
     void Sleep(DWORD milliseconds) override;
 };
 
-// The system's local time, to the millisecond.
+// The system's calendar in the local time zone.
 class CRealCalendarClock : public ICalendarClock
 {
 public:
-    SYSTEMTIME LocalTime() override;
+    void LocalTime(SYSTEMTIME& time) override;
 };
 } // namespace NWin32

@@ -56,10 +56,10 @@ void Sleep(DWORD milliseconds)
     NWin32::CurrentClock().Sleep(milliseconds);
 }
 
-void GetLocalTime(LPSYSTEMTIME time)
+void GetLocalTime(SYSTEMTIME* time)
 {
     if (time)
-        *time = NWin32::CurrentCalendarClock().LocalTime();
+        NWin32::CurrentCalendarClock().LocalTime(*time);
 }
 
 MMRESULT timeBeginPeriod(UINT period)

@@ -53,20 +53,6 @@ using FARPROC = void (*)();
 using LPVOID = void*;
 using HANDLE = void*;
 
-// A local date and time as GetLocalTime gives it; the month from 1, the day of the week from 0 (Sunday).
-struct SYSTEMTIME
-{
-    WORD wYear;
-    WORD wMonth;
-    WORD wDayOfWeek;
-    WORD wDay;
-    WORD wHour;
-    WORD wMinute;
-    WORD wSecond;
-    WORD wMilliseconds;
-};
-using LPSYSTEMTIME = SYSTEMTIME*;
-
 struct RECT
 {
     LONG left;
@@ -79,6 +65,19 @@ struct POINT
 {
     LONG x;
     LONG y;
+};
+
+// A calendar date and time of day, as GetLocalTime fills it; January is month 1, Sunday day 0 of the week.
+struct SYSTEMTIME
+{
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
 };
 
 // Error codes returned by the registry calls.

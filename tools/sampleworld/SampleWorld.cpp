@@ -805,6 +805,7 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     WriteBytes(main / ArchivePath(DistanceFile), DistanceMatrix(towns, nav.files));
     fs::create_directories(main / "video");
     WriteVideo(main / "video" / "Sample.wmv", 3, 160, 120, true);
+    WriteSounds(main);
     WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
 }
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ctime>
 
 namespace
@@ -64,31 +63,41 @@ TEST(RealClock, IsTheDefaultAndNeverRunsBackwards)
     }
 }
 
-TEST(LocalTimeTest, TheCalendarClockGivesTheLocalTime)
+TEST(CalendarClock, AFixedCalendarIsWhatGetLocalTimeReads)
 {
-    const SYSTEMTIME fixed{1630, 7, 3, 14, 9, 41, 27, 512};
+    const SYSTEMTIME fixed{2024, 2, 4, 29, 23, 59, 58, 999};
     NWin32::CManualCalendarClock calendar(fixed);
     NWin32::SetCalendarClock(&calendar);
     SYSTEMTIME read{};
     GetLocalTime(&read);
-    EXPECT_EQ(0, std::memcmp(&fixed, &read, sizeof read));
-    GetLocalTime(nullptr);
     NWin32::SetCalendarClock(nullptr);
+    const WORD expected[] = {2024, 2, 4, 29, 23, 59, 58, 999};
+    const WORD got[] = {read.wYear, read.wMonth,  read.wDayOfWeek, read.wDay,
+                        read.wHour, read.wMinute, read.wSecond,    read.wMilliseconds};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(expected[i], got[i]) << i;
+    GetLocalTime(nullptr);
+}
 
-    // The system's own: a plausible date that agrees with the C library's local time.
-    SYSTEMTIME first{};
-    GetLocalTime(&first);
-    EXPECT_GE(first.wYear, 2024);
-    EXPECT_TRUE(first.wMonth >= 1 && first.wMonth <= 12);
-    EXPECT_TRUE(first.wDay >= 1 && first.wDay <= 31);
-    EXPECT_LE(first.wDayOfWeek, 6);
-    EXPECT_LE(first.wHour, 23);
-    EXPECT_LE(first.wMinute, 59);
-    EXPECT_LE(first.wSecond, 59);
-    EXPECT_LE(first.wMilliseconds, 999);
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    EXPECT_EQ(local.tm_year + 1900, first.wYear);
-    EXPECT_EQ(local.tm_wday, first.wDayOfWeek);
+TEST(CalendarClock, TheSystemsCalendarIsTheDefaultAndShowsLocalTime)
+{
+    NWin32::SetCalendarClock(nullptr);
+    EXPECT_NE(nullptr, dynamic_cast<NWin32::CRealCalendarClock*>(&NWin32::CurrentCalendarClock()));
+    const std::time_t before = std::time(nullptr);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::time_t after = std::time(nullptr);
+    // The call falls within the two readings, which are a second apart at most.
+    bool matched = false;
+    for (std::time_t t = before; t <= after; ++t)
+    {
+        std::tm local{};
+        localtime_r(&t, &local);
+        matched = matched || (now.wYear == local.tm_year + 1900 && now.wMonth == local.tm_mon + 1 &&
+                              now.wDay == local.tm_mday && now.wDayOfWeek == local.tm_wday &&
+                              now.wHour == local.tm_hour && now.wMinute == local.tm_min && now.wSecond == local.tm_sec);
+    }
+    EXPECT_TRUE(matched) << now.wYear << "-" << now.wMonth << "-" << now.wDay << " " << now.wHour << ":" << now.wMinute
+                         << ":" << now.wSecond;
+    EXPECT_LT(now.wMilliseconds, 1000);
 }
