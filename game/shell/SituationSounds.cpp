@@ -157,36 +157,21 @@ void CSituationSoundPlayer::Update()
             m_leavingTown = false;
         }
     }
-    if (m_enteringTown)
+    // The phase that is entered completes once the timer ran out, or at once when it was completed already.
+    const auto enter = [this](bool& entering, bool& other, std::int8_t phase)
     {
-        m_enteringSeaChart = false;
-        if (m_phaseFlag == 1)
+        if (!entering)
+            return;
+        other = false;
+        if (m_phaseFlag == phase || m_crossfadeTimer < 1)
         {
-            m_enteringTown = false;
+            m_phaseFlag = phase;
+            entering = false;
             m_crossfadeTimer = kCrossfadeTime;
         }
-        else if (m_crossfadeTimer < 1)
-        {
-            m_phaseFlag = 1;
-            m_enteringTown = false;
-            m_crossfadeTimer = kCrossfadeTime;
-        }
-    }
-    if (m_enteringSeaChart)
-    {
-        m_enteringTown = false;
-        if (m_phaseFlag == 0)
-        {
-            m_enteringSeaChart = false;
-            m_crossfadeTimer = kCrossfadeTime;
-        }
-        else if (m_crossfadeTimer < 1)
-        {
-            m_phaseFlag = 0;
-            m_enteringSeaChart = false;
-            m_crossfadeTimer = kCrossfadeTime;
-        }
-    }
+    };
+    enter(m_enteringTown, m_enteringSeaChart, 1);
+    enter(m_enteringSeaChart, m_enteringTown, 0);
 
     if (m_situation == Town)
     {

@@ -2,10 +2,11 @@
 // catalogue that name them, so that the windowed program has music, atmospheres, jingles and effects to play.
 #include "SampleWorld.h"
 
+#include "PcmWave.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,6 @@ namespace NSampleWorld
 {
 namespace
 {
-namespace fs = std::filesystem;
-
 constexpr int kRate = 11025;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -24,18 +23,6 @@ struct SNote
     std::vector<double> hz;
     int milliseconds;
 };
-
-void PutU16(std::string& out, std::uint32_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutU32(std::string& out, std::uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
 
 // The notes one after the other at the peak amplitude, each with a short rise and fall so that nothing clicks.
 std::string Wave(const std::vector<SNote>& notes, double amplitude)
@@ -55,31 +42,8 @@ std::string Wave(const std::vector<SNote>& notes, double amplitude)
             samples.push_back(static_cast<std::int16_t>(std::lround(value * 32767.0)));
         }
     }
-    std::string out = "RIFF";
-    const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
-    PutU32(out, 36 + dataSize);
-    out += "WAVEfmt ";
-    PutU32(out, 16);
-    PutU16(out, 1); // PCM
-    PutU16(out, 1); // mono
-    PutU32(out, kRate);
-    PutU32(out, kRate * 2);
-    PutU16(out, 2);
-    PutU16(out, 16);
-    out += "data";
-    PutU32(out, dataSize);
-    for (std::int16_t s : samples)
-        PutU16(out, static_cast<std::uint16_t>(s));
-    return out;
-}
-
-void Write(const fs::path& file, const std::string& bytes)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
+    const std::vector<std::uint8_t> file = PcmWaveFile(samples, 1, kRate);
+    return std::string(file.begin(), file.end());
 }
 
 // One set of the catalogue: its section, one file, its volume and fades.
@@ -91,21 +55,20 @@ std::string Set(const char* section, const char* folder, const char* file, int v
 }
 } // namespace
 
-void WriteSounds(const fs::path& main)
+std::map<std::string, std::string> SoundFiles()
 {
+    std::map<std::string, std::string> files;
     const double c = 261.63, d = 293.66, e = 329.63, f = 349.23, g = 392.0, a = 440.0, low = 110.0;
-    Write(main / "music" / "menu.wav",
-          Wave({{{c, e, g}, 1000}, {{f, a}, 1000}, {{g, d * 2}, 1000}, {{c, e, g}, 1000}}, 0.4));
-    Write(main / "music" / "stadt.wav",
-          Wave({{{c}, 375}, {{e}, 375}, {{g}, 375}, {{e}, 375}, {{f}, 375}, {{d}, 375}, {{c, g}, 750}}, 0.4));
-    Write(main / "music" / "seekarte.wav",
-          Wave({{{a / 2, e}, 750}, {{d, f}, 750}, {{e, g}, 750}, {{a / 2, e}, 750}}, 0.35));
-    Write(main / "music" / "stadt_atmo.wav", Wave({{{low, low * 1.5}, 3000}}, 0.2));
-    Write(main / "music" / "seekarte_atmo.wav", Wave({{{low * 0.75, low}, 3000}}, 0.2));
-    Write(main / "music" / "jingle.wav", Wave({{{g}, 200}, {{c * 2}, 200}, {{e * 2, g * 2}, 600}}, 0.4));
-    Write(main / "sfx" / "click.wav", Wave({{{1200.0}, 80}}, 0.5));
-    Write(main / "sfx" / "schuss.wav", Wave({{{90.0, 140.0}, 300}}, 0.6));
-    Write(main / "sfx" / "einschlag.wav", Wave({{{300.0, 470.0}, 300}}, 0.4));
+    files["music/menu.wav"] = Wave({{{c, e, g}, 1000}, {{f, a}, 1000}, {{g, d * 2}, 1000}, {{c, e, g}, 1000}}, 0.4);
+    files["music/stadt.wav"] =
+        Wave({{{c}, 375}, {{e}, 375}, {{g}, 375}, {{e}, 375}, {{f}, 375}, {{d}, 375}, {{c, g}, 750}}, 0.4);
+    files["music/seekarte.wav"] = Wave({{{a / 2, e}, 750}, {{d, f}, 750}, {{e, g}, 750}, {{a / 2, e}, 750}}, 0.35);
+    files["music/stadt_atmo.wav"] = Wave({{{low, low * 1.5}, 3000}}, 0.2);
+    files["music/seekarte_atmo.wav"] = Wave({{{low * 0.75, low}, 3000}}, 0.2);
+    files["music/jingle.wav"] = Wave({{{g}, 200}, {{c * 2}, 200}, {{e * 2, g * 2}, 600}}, 0.4);
+    files["sfx/click.wav"] = Wave({{{1200.0}, 80}}, 0.5);
+    files["sfx/schuss.wav"] = Wave({{{90.0, 140.0}, 300}}, 0.6);
+    files["sfx/einschlag.wav"] = Wave({{{300.0, 470.0}, 300}}, 0.4);
 
     std::string music = Set("STREAM_TYP_MAINMENU", "music", "menu.wav", 90, 200, 200);
     for (const char* town : {"STREAM_TYP_STADT_ENGLAND", "STREAM_TYP_STADT_SPANIEN", "STREAM_TYP_STADT_HOLLAND",
@@ -116,16 +79,17 @@ void WriteSounds(const fs::path& main)
     music += Set("STREAM_TYP_SEEKARTE_ATMO", "music", "seekarte_atmo.wav", 60, 250, 250);
     music += Set("STREAM_TYP_STADT_JINGLE", "music", "jingle.wav", 90, 0, 0);
     music += Set("STREAM_TYP_SEEKARTE_JINGLE", "music", "jingle.wav", 90, 0, 0);
-    Write(main / "music" / "music.ini", music);
+    files["music/music.ini"] = music;
 
     std::string sound;
-    for (const char* interface :
+    for (const char* event :
          {"SFX_TYP_EREIGNIS_CHRONIK", "SFX_TYP_EREIGNIS_KONVOI_ANLEGEN", "SFX_TYP_EREIGNIS_REPARATUR_BEENDET",
           "SFX_TYP_EREIGNIS_GELD_PLUS", "SFX_TYP_EREIGNIS_GELD_MINUS", "SFX_TYP_EREIGNIS_SEESCHLACHT_GEWINN",
           "SFX_TYP_EREIGNIS_STADTSCHLACHT_GEWINN", "SFX_TYP_EREIGNIS_LOGBUCH"})
-        sound += Set(interface, "sfx", "click.wav", 100, 0, 0);
+        sound += Set(event, "sfx", "click.wav", 100, 0, 0);
     sound += Set("SFX_TYP_SEESCHLACHT_SCHUSS", "sfx", "schuss.wav", 100, 0, 0);
     sound += Set("SFX_TYP_SEESCHLACHT_EINSCHLAG_WASSER", "sfx", "einschlag.wav", 80, 0, 0);
-    Write(main / "sfx" / "sound.ini", sound);
+    files["sfx/sound.ini"] = sound;
+    return files;
 }
 } // namespace NSampleWorld

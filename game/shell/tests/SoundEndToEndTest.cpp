@@ -12,6 +12,7 @@
 #include "SituationSounds.h"
 #include "SoundManager.h"
 #include "TempFolder.h"
+#include "platform/miles/tests/ForwardingSoundSystem.h"
 #include "platform/openal/FileStream.h"
 
 #include <gtest/gtest.h>
@@ -26,51 +27,23 @@ namespace
 const bool kEndToEndNullDriver = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
 
 // The real sound system, with a note of every stream opened and closed.
-class CWatchedSoundSystem : public NMiles::ISoundSystem
+class CWatchedSoundSystem : public CForwardingSoundSystem
 {
 public:
-    S32 QuickStartup(S32 d, S32 m, U32 r, S32 b, S32 c) override { return Real().QuickStartup(d, m, r, b, c); }
-    void QuickHandles(HDIGDRIVER* d, HMDIDRIVER* m, HDLSDEVICE* l) override { Real().QuickHandles(d, m, l); }
-    void QuickShutdown() override { Real().QuickShutdown(); }
-    HSAMPLE AllocateSampleHandle(HDIGDRIVER d) override { return Real().AllocateSampleHandle(d); }
-    void ReleaseSampleHandle(HSAMPLE s) override { Real().ReleaseSampleHandle(s); }
-    void InitSample(HSAMPLE s) override { Real().InitSample(s); }
-    S32 SetSampleFile(HSAMPLE s, const void* i, S32 b) override { return Real().SetSampleFile(s, i, b); }
-    void StartSample(HSAMPLE s) override { Real().StartSample(s); }
-    void StopSample(HSAMPLE s) override { Real().StopSample(s); }
-    void ResumeSample(HSAMPLE s) override { Real().ResumeSample(s); }
-    void EndSample(HSAMPLE s) override { Real().EndSample(s); }
-    void SetSampleVolume(HSAMPLE s, S32 v) override { Real().SetSampleVolume(s, v); }
-    S32 SampleVolume(HSAMPLE s) override { return Real().SampleVolume(s); }
-    void SetSamplePan(HSAMPLE s, S32 p) override { Real().SetSamplePan(s, p); }
-    S32 SamplePan(HSAMPLE s) override { return Real().SamplePan(s); }
-    U32 SampleStatus(HSAMPLE s) override { return Real().SampleStatus(s); }
-    HSTREAM OpenStream(HDIGDRIVER d, const char* name, S32 m) override
+    HSTREAM OpenStream(HDIGDRIVER driver, const char* name, S32 memory) override
     {
-        HSTREAM stream = Real().OpenStream(d, name, m);
+        HSTREAM stream = CForwardingSoundSystem::OpenStream(driver, name, memory);
         if (stream)
             open[stream] = name;
         return stream;
     }
-    void StartStream(HSTREAM s) override { Real().StartStream(s); }
-    void PauseStream(HSTREAM s, S32 o) override { Real().PauseStream(s, o); }
-    void SetStreamVolume(HSTREAM s, S32 v) override { Real().SetStreamVolume(s, v); }
-    void SetStreamLoopCount(HSTREAM s, S32 c) override { Real().SetStreamLoopCount(s, c); }
-    S32 StreamStatus(HSTREAM s) override { return Real().StreamStatus(s); }
-    void StreamMsPosition(HSTREAM s, S32* t, S32* c) override { Real().StreamMsPosition(s, t, c); }
-    void CloseStream(HSTREAM s) override
+    void CloseStream(HSTREAM stream) override
     {
-        open.erase(s);
-        Real().CloseStream(s);
+        open.erase(stream);
+        CForwardingSoundSystem::CloseStream(stream);
     }
-    void* MemAllocLock(U32 size) override { return Real().MemAllocLock(size); }
-    void MemFreeLock(void* block) override { Real().MemFreeLock(block); }
-    void* FileRead(const char* name, void* dest) override { return Real().FileRead(name, dest); }
 
     std::map<HSTREAM, std::string> open;
-
-private:
-    static NMiles::ISoundSystem& Real() { return NMiles::OpenAlSoundSystem(); }
 };
 
 class SoundEndToEndTest : public ::testing::Test

@@ -1,7 +1,7 @@
 #include "ApplicationFixture.h"
-#include "ByteWriter.h"
 #include "FrameCounter.h"
 #include "NamedObjectRegistry.h"
+#include "PcmWave.h"
 #include "ScriptedInputMethod.h"
 #include "TempFolder.h"
 #include "TimerManager.h"
@@ -347,26 +347,11 @@ TEST_F(W32ApplicationTest, SoundStartsWithADigitalDriverAndStopsWithout)
 
 TEST_F(W32ApplicationTest, StreamsReadTheArchivesTheApplicationHoldsWhenTheyOpen)
 {
-    // Half a second of silence, 8 kHz mono, from the format's layout.
-    CByteWriter wave;
-    wave.Bytes("RIFF", 4);
-    wave.U32(36 + 8000);
-    wave.Bytes("WAVEfmt ", 8);
-    wave.U32(16);
-    wave.U16(1);
-    wave.U16(1);
-    wave.U32(8000);
-    wave.U32(16000);
-    wave.U16(2);
-    wave.U16(16);
-    wave.Bytes("data", 4);
-    wave.U32(8000);
-    for (int i = 0; i < 4000; ++i)
-        wave.I16(0);
+    // Half a second of silence, 8 kHz mono.
+    const std::vector<std::uint8_t> wave = PcmWaveFile(std::vector<std::int16_t>(4000), 1, 8000);
     CCurrentTempFolder folder("w32streams");
     m_app->StartSound();
-    ArcContainer* archive =
-        MountZip("streams.cpr", {{"music/quiet.wav", std::string(wave.Data().begin(), wave.Data().end())}});
+    ArcContainer* archive = MountZip("streams.cpr", {{"music/quiet.wav", std::string(wave.begin(), wave.end())}});
     m_app->SetArchive(archive);
     HSTREAM stream = AIL_open_stream(m_app->GetSoundDriver(), "music\\quiet.wav", 0);
     ASSERT_NE(nullptr, stream) << "the archive was mounted after the sound started";
