@@ -5,8 +5,11 @@
 #include "ControlRecords.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
+#include "EngineRenderers.h"
+#include "FakeRenderer2D.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
+#include "RenderData.h"
 #include "ScreenWriter.h"
 #include "TimerManager.h"
 #include "VersionedFileException.h"
@@ -146,6 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_pNamedObjectRegistry = new NamedObjectRegistry;
     g_pWindowManager = new CWindowManager;
     g_pDrawableFactory = new CDrawableFactory;
+    CRecordingRenderer2D renderer;
+    g_pRenderer2D = &renderer;
     {
         CDrawable parent("Parent", nullptr, -1);
         std::unique_ptr<CDrawable> loaded;
@@ -166,6 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 loaded->Create();
                 g_pWindowManager->UpdateFrame();
+                // Drawn twice, as two frames draw it: what the file holds is measured and laid out.
+                for (int frame = 0; frame < 2; ++frame)
+                {
+                    CRenderData context(&renderer, nullptr, nullptr, 0, 0);
+                    g_pWindowManager->DrawDrawable(context, loaded.get());
+                    renderer.calls.clear();
+                }
             }
             catch (const std::exception&)
             {
@@ -176,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "a deleted screen stayed in the window manager");
         }
     }
+    g_pRenderer2D = nullptr;
     delete g_pDrawableFactory;
     g_pDrawableFactory = nullptr;
     delete g_pWindowManager;

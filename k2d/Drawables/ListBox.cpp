@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace NK2dLib
 {
@@ -50,12 +51,26 @@ bool GridAllowed(std::int64_t columns, std::int64_t rows)
            columns * rows <= CListBox::kMaxCells;
 }
 
+// Sums of sizes are kept in 64 bits and saturated: sizes from a hostile file give a wrong layout, never an
+// overflow.
+std::int32_t Saturated(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// Sizes are absolute edge differences.
+std::int32_t Extent(std::int32_t edgeDifference)
+{
+    return Saturated(std::abs(std::int64_t{edgeDifference}));
+}
+
 std::int32_t Tallest(const std::vector<CDrawable*>& cells)
 {
     std::int32_t height = 0;
     for (const CDrawable* cell : cells)
         if (cell)
-            height = std::max(height, std::abs(cell->GetRect().Height()));
+            height = std::max(height, Extent(cell->GetRect().Height()));
     return height;
 }
 } // namespace
@@ -395,11 +410,11 @@ CScreenPoint CListBox::FindCell(const CDrawable* drawable) const
 
 std::int32_t CListBox::GetColumnContentHeight(std::int32_t column) const
 {
-    std::int32_t sum = 0;
+    std::int64_t sum = 0;
     for (const CListBoxRow& row : m_rows)
         if (const CDrawable* cell = row.cells.at(static_cast<std::size_t>(column)))
-            sum += std::abs(cell->GetRect().Height()) + m_spacing.y;
-    return sum - m_spacing.y;
+            sum += std::int64_t{Extent(cell->GetRect().Height())} + m_spacing.y;
+    return Saturated(sum - m_spacing.y);
 }
 
 std::int32_t CListBox::GetContentHeight() const
@@ -412,12 +427,12 @@ std::int32_t CListBox::GetContentHeight() const
 
 std::int32_t CListBox::GetRowOffset(std::int32_t firstRow, std::int32_t row) const
 {
-    std::int32_t offset = 0;
+    std::int64_t offset = 0;
     for (std::int32_t r = std::max(firstRow, 0); r < row; ++r)
         offset += m_rows.at(static_cast<std::size_t>(r)).height;
     if (row == GetRowCount() - 1)
         offset -= m_spacing.y;
-    return offset;
+    return Saturated(offset);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -429,10 +444,10 @@ std::int32_t CListBox::UpdateColumnWidth(std::int32_t column)
     if (!(m_flags & kFlagSizesDirty))
         return m_columnWidths.at(index);
     const CDrawable* header = m_header.cells.at(index);
-    std::int32_t width = header ? std::abs(header->GetRect().Width()) : 0;
+    std::int32_t width = header ? Extent(header->GetRect().Width()) : 0;
     for (const CListBoxRow& row : m_rows)
         if (const CDrawable* cell = row.cells.at(index))
-            width = std::max(width, std::abs(cell->GetRect().Width()));
+            width = std::max(width, Extent(cell->GetRect().Width()));
     m_columnWidths.at(index) = width;
     return width;
 }
@@ -471,16 +486,16 @@ void CListBox::Layout()
     const std::int32_t headerHeight = m_header.height;
     if (headerHeight != 0)
     {
-        std::int32_t x = 0;
+        std::int64_t x = 0;
         for (std::size_t column = 0; column < m_header.cells.size(); ++column)
         {
             CDrawable* header = m_header.cells[column];
             if (!header)
                 continue;
-            header->SetPosition(x, 0);
+            header->SetPosition(Saturated(x), 0);
             if (!header->IsVisible())
                 header->SetVisible(true);
-            x += m_columnWidths.at(column) + m_spacing.x;
+            x += std::int64_t{m_columnWidths.at(column)} + m_spacing.x;
         }
     }
     else
@@ -490,28 +505,28 @@ void CListBox::Layout()
                 header->SetVisible(false);
     }
 
-    const std::int32_t height = std::abs(m_rect.Height());
-    std::int32_t y = headerHeight - m_scrollOffset.y;
+    const std::int64_t height = Extent(m_rect.Height());
+    std::int64_t y = std::int64_t{headerHeight} - m_scrollOffset.y;
     for (std::int32_t r = 0; r < GetRowCount(); ++r)
     {
-        const std::int32_t h = UpdateRowHeight(r);
+        const std::int64_t h = UpdateRowHeight(r);
         if (m_lastVisibleRow == -1 && y <= height && height <= y + h + m_spacing.y)
             m_lastVisibleRow = r;
-        std::int32_t x = -m_scrollOffset.x;
+        std::int64_t x = -std::int64_t{m_scrollOffset.x};
         const std::vector<CDrawable*>& cells = m_rows[static_cast<std::size_t>(r)].cells;
         for (std::size_t column = 0; column < cells.size(); ++column)
         {
             if (CDrawable* cell = cells[column])
-                cell->SetPosition(x, y);
-            x += m_columnWidths.at(column) + m_spacing.x;
+                cell->SetPosition(Saturated(x), Saturated(y));
+            x += std::int64_t{m_columnWidths.at(column)} + m_spacing.x;
         }
         y += m_spacing.y + h;
         if (m_firstVisibleRow == -1 && y > headerHeight)
         {
             m_firstVisibleRow = r;
             // The visible part of the row with its gap: more than half hidden snaps on to the next row.
-            const std::int32_t visible = y - headerHeight;
-            m_snapOffset = h - visible > h / 2 ? visible : visible - h - m_spacing.y;
+            const std::int64_t visible = y - headerHeight;
+            m_snapOffset = Saturated(h - visible > h / 2 ? visible : visible - h - m_spacing.y);
         }
     }
 
@@ -593,11 +608,11 @@ bool CListBox::UpdateScrollbar()
     CSlider* slider = m_verticalSlider;
     if (!slider)
         return false;
-    const std::int32_t visibleHeight = std::abs(m_rect.Height()) - m_header.height;
+    const std::int32_t visibleHeight = Saturated(std::int64_t{Extent(m_rect.Height())} - m_header.height);
     if (IsDirty())
     {
         slider->SetMinimum(0);
-        slider->SetMaximum(GetContentHeight() - visibleHeight - 1);
+        slider->SetMaximum(Saturated(std::int64_t{GetContentHeight()} - visibleHeight - 1));
         slider->SetPageSteps(visibleHeight);
         slider->SetValue(slider->GetValue(), true);
     }
@@ -611,13 +626,15 @@ bool CListBox::UpdateScrollbar()
     else if (first == 0)
     {
         slider->m_lineBack = m_rows.front().height;
-        slider->m_lineForward = m_rows.front().height + m_spacing.y;
+        slider->m_lineForward = Saturated(std::int64_t{m_rows.front().height} + m_spacing.y);
     }
     else
     {
-        slider->m_lineBack = m_rows[static_cast<std::size_t>(first - 1)].height + m_spacing.y;
+        slider->m_lineBack = Saturated(std::int64_t{m_rows[static_cast<std::size_t>(first - 1)].height} + m_spacing.y);
         slider->m_lineForward =
-            m_lastVisibleRow == GetRowCount() - 1 ? 0 : m_rows[static_cast<std::size_t>(first)].height + m_spacing.y;
+            m_lastVisibleRow == GetRowCount() - 1
+                ? 0
+                : Saturated(std::int64_t{m_rows[static_cast<std::size_t>(first)].height} + m_spacing.y);
     }
     return false;
 }
@@ -637,7 +654,7 @@ void CListBox::OnSliderChanged(int value)
     if (m_flags & kFlagSnapToRow)
     {
         Layout();
-        m_scrollOffset.y += m_snapOffset;
+        m_scrollOffset.y = Saturated(std::int64_t{m_scrollOffset.y} + m_snapOffset);
         if (m_verticalSlider)
             m_verticalSlider->SetValue(m_scrollOffset.y, true);
     }
@@ -1256,7 +1273,7 @@ bool CListBox::LoadProperties(const char* iniFile)
     };
 
     const CScreenPoint size = pair("Size", "200 200");
-    SetSize(std::abs(size.x), std::abs(size.y));
+    SetSize(Extent(size.x), Extent(size.y));
     const CScreenPoint position = pair("Pos", "0 0");
     SetPosition(position.x, position.y);
     const CScreenPoint layout = pair("Layout", "1 4");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace NK2dLib
 {
@@ -82,19 +83,25 @@ void CListboxFilter::OnDrawBegin(CDrawMessage& message)
 
     CScreenPoint origin(0, 0);
     m_listBox->LocalToScreen(origin);
-    std::int32_t left = origin.x;
-    std::int32_t top = origin.y + m_listBox->GetHeaderRow().height;
-    std::int32_t right = origin.x + std::abs(m_listBox->GetRect().Width());
-    std::int32_t bottom = origin.y + std::abs(m_listBox->GetRect().Height());
-    left = std::max(left, m_savedLeft);
-    top = std::max(top, m_savedTop);
+    // In 64 bits: places and sizes from a file may lie at the ends of the range.
+    std::int64_t left = origin.x;
+    std::int64_t top = std::int64_t{origin.y} + m_listBox->GetHeaderRow().height;
+    std::int64_t right = origin.x + std::abs(std::int64_t{m_listBox->GetRect().Width()});
+    std::int64_t bottom = origin.y + std::abs(std::int64_t{m_listBox->GetRect().Height()});
+    left = std::max<std::int64_t>(left, m_savedLeft);
+    top = std::max<std::int64_t>(top, m_savedTop);
     // A saved right or bottom of 0 or less sets no limit.
     if (m_savedRight < right && m_savedRight > 0)
         right = m_savedRight;
     if (m_savedBottom < bottom && m_savedBottom > 0)
         bottom = m_savedBottom;
+    const auto fit = [](std::int64_t value)
+    {
+        return static_cast<int>(
+            std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
     if (right - left >= 1 && bottom - top >= 1)
-        renderer->SetClipRect(left, top, right, bottom);
+        renderer->SetClipRect(fit(left), fit(top), fit(right), fit(bottom));
     else
         renderer->SetClipRect(0, 0, 1, 1);
 }
