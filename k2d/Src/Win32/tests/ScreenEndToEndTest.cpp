@@ -261,6 +261,35 @@ protected:
         NWin32::ResetWindowLayer();
     }
 
+    // A 320 x 200 screen holding one control at the rectangle, written, loaded through the factory and created.
+    std::unique_ptr<CDrawable> ShowOneControl(const std::string& screenName, const char* className,
+                                              const char* windowName, const CScreenRect& place,
+                                              std::vector<std::uint8_t> own)
+    {
+        SScreenDrawable screen;
+        screen.className = "CScreen";
+        screen.windowName = screenName;
+        screen.isScreen = true;
+        screen.width = 320;
+        screen.height = 200;
+        SScreenDrawable control;
+        control.className = className;
+        control.windowName = windowName;
+        control.x = place.left;
+        control.y = place.top;
+        control.width = place.Width();
+        control.height = place.Height();
+        control.ownData = std::move(own);
+        screen.children = {control};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
+        m_folder.Write(screenName + ".screen", std::string(bytes.begin(), bytes.end()));
+        std::unique_ptr<CDrawable> loaded(
+            g_pDrawableFactory->LoadScreenFile((screenName + ".screen").c_str(), nullptr));
+        if (loaded)
+            loaded->Create();
+        return loaded;
+    }
+
     // The engine's images come through the image library and the resource manager; both go back at the end.
     bool UseEngineImages()
     {
@@ -686,26 +715,9 @@ TEST_F(ScreenEndToEndTest, ASliderDrawsItsElementsAndStepsFromItsButtons)
     images(record.increaseRecord, files[2]);
     images(record.dragRecord, files[3]);
 
-    SScreenDrawable screen;
-    screen.className = "CScreen";
-    screen.windowName = "Volume";
-    screen.isScreen = true;
-    screen.width = 320;
-    screen.height = 200;
-    SScreenDrawable slider;
-    slider.className = "CSlider";
-    slider.windowName = "Music";
-    slider.x = 40;
-    slider.y = 150;
-    slider.width = 200;
-    slider.height = 20;
-    slider.ownData = WriteSliderRecord(record, 13, "Music");
-    screen.children = {slider};
-    const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
-    m_folder.Write("volume.screen", std::string(bytes.begin(), bytes.end()));
-    std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->LoadScreenFile("volume.screen", nullptr));
+    std::unique_ptr<CDrawable> loaded = ShowOneControl("Volume", "CSlider", "Music", CScreenRect(40, 150, 200, 20),
+                                                       WriteSliderRecord(record, 13, "Music"));
     ASSERT_NE(nullptr, loaded);
-    loaded->Create();
     auto* music = dynamic_cast<CSlider*>(g_pWindowManager->FindDrawable("Music"));
     ASSERT_NE(music, nullptr);
     // The track runs between the buttons: 160 pixels less the thumb over 10 values.
@@ -778,26 +790,9 @@ TEST_F(ScreenEndToEndTest, AListBoxShowsItsRowsInsideItsAreaScrollsAndReportsPre
     for (int state = 0; state < 4; ++state)
         list.verticalSliderRecord.dragRecord.images[static_cast<std::size_t>(state)] = files[1];
 
-    SScreenDrawable screen;
-    screen.className = "CScreen";
-    screen.windowName = "Saves";
-    screen.isScreen = true;
-    screen.width = 320;
-    screen.height = 200;
-    SScreenDrawable box;
-    box.className = "CListBox";
-    box.windowName = "Games";
-    box.x = 20;
-    box.y = 30;
-    box.width = 200;
-    box.height = 100;
-    box.ownData = WriteListBoxRecord(list, 13, "Games");
-    screen.children = {box};
-    const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
-    m_folder.Write("saves.screen", std::string(bytes.begin(), bytes.end()));
-    std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->LoadScreenFile("saves.screen", nullptr));
+    std::unique_ptr<CDrawable> loaded = ShowOneControl("Saves", "CListBox", "Games", CScreenRect(20, 30, 200, 100),
+                                                       WriteListBoxRecord(list, 13, "Games"));
     ASSERT_NE(nullptr, loaded);
-    loaded->Create();
     auto* games = dynamic_cast<CListBox*>(g_pWindowManager->FindDrawable("Games"));
     ASSERT_NE(games, nullptr);
     ASSERT_EQ(games->CreateHeaderFromTemplate(0, true), CListBox::kResultOk);
