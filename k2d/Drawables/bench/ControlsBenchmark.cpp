@@ -1,19 +1,19 @@
 // Drawing cost of the library's controls on the engine's device (offscreen, llvmpipe): a screen of 100
 // buttons and 100 text boxes (half of them justified) against the same screen with its controls hidden; a
-// justified text box laid out anew every frame against its cached layout; and the frame of a screen with a
-// playing 320 x 240 QVM video stretched to 640 x 480, and of one with a 64-segment labelled diagram, against
-// the frame of the empty screen.
+// justified text box laid out anew every frame against its cached layout; a long list box; and the frame of a
+// screen with a playing 320 x 240 QVM video stretched to 640 x 480, and of one with a 64-segment labelled
+// diagram, against the frame of the empty screen.
 #include "Application.h"
 #include "Archiver.h"
 #include "Bgra32Image.h"
 #include "Button.h"
 #include "Diagram.h"
-#include "DrawableFactory.h"
 #include "ControlRecords.h"
 #include "ControlResources.h"
 #include "CountedRef.h"
 #include "DXAPDirect3D.h"
 #include "DirectX.h"
+#include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
 #include "Font.h"
@@ -23,6 +23,7 @@
 #include "Graphics.h"
 #include "IVyrClient.h"
 #include "LibraryGlobals.h"
+#include "ListBox.h"
 #include "ManualClock.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
@@ -47,7 +48,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +60,14 @@ namespace
 {
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// The frame is the benchmark's own: the application only opens and closes the 2D block.
+class CBenchApplication : public CApplication
+{
+public:
+    bool BeginFrame() override { return true; }
+    bool EndFrame() override { return true; }
+};
+
 struct SWorld
 {
     HWND window = nullptr;
@@ -70,6 +78,9 @@ struct SWorld
     std::string fontFile;
     std::unique_ptr<CDrawable> screen;
     std::vector<CDrawable*> controls;
+    std::filesystem::path folder;
+    CBenchApplication application;
+    std::unique_ptr<CDrawable> list;
     // The screens of the video and the diagram, and the empty one they are measured against.
     std::unique_ptr<CDrawable> emptyScreen;
     std::unique_ptr<CDrawable> videoScreen;
@@ -213,42 +224,233 @@ bool StartWorld(const std::filesystem::path& folder)
         box->SetHorizontalAlignment(i % 2 ? CTextBox::ALIGN_JUSTIFIED : CTextBox::ALIGN_CENTER);
         world.controls.push_back(box);
     }
+
+    world.folder = folder;
     return true;
 }
 
-// The application's outermost drawing section is the frame's scene, as the game's; a font measuring inside
-// it opens nothing of its own.
-class CBenchApplication : public CApplication
-{
-public:
-    bool BeginFrame() override
-    {
-        World().graphics->BeginScene();
-        return true;
-    }
-    bool EndFrame() override
-    {
-        World().graphics->EndScene();
-        return true;
-    }
-};
-
-// The video plug-in in the benchmark's engine, a looping QVM video of 30 pictures of 320 x 240 at 15 a
-// second, and three screens of 640 x 480 from screen files: empty, the video stretched over it, a diagram of
-// 64 labelled segments over it.
-bool StartVideoAndDiagram(const std::filesystem::path& folder)
+// One frame of the benchmark's drawing: scene and 2D block around what it draws.
+template <typename Draw> void Frame(Draw draw)
 {
     SWorld& world = World();
-    static CBenchApplication application;
-    g_pApplication = &application;
-    // The manager has its container, and resources loaded from it already.
-    g_pResrcManager = nullptr;
-    application.SetArchive(world.manager->Archive());
-    g_pResrcManager = world.manager;
-    g_pRenderer2D = world.renderer;
+    world.graphics->BeginScene();
+    world.renderer->Begin();
+    draw();
+    world.renderer->End();
+    world.graphics->EndScene();
+}
+
+// The screen's visible controls drawn through their draw messages at their places, as the window manager's
+// frame draws them; hidden ones are passed over.
+void DrawScreen(CRenderData& context)
+{
+    for (CDrawable* control : World().controls)
+    {
+        if (!control->IsVisible())
+            continue;
+        context.GetOrigin() = control->GetPosition();
+        CDrawMessage message(MSG_DRAW, &context);
+        control->HandleMessage(message);
+    }
+}
+
+void ControlsScreen(benchmark::State& state)
+{
+    SWorld& world = World();
+    const bool visible = state.range(0) != 0;
+    for (CDrawable* control : world.controls)
+        control->SetVisible(visible);
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    for (auto _ : state)
+        Frame([&] { DrawScreen(context); });
+    for (CDrawable* control : world.controls)
+        control->SetVisible(true);
+}
+BENCHMARK(ControlsScreen)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void JustifiedTextBox(benchmark::State& state)
+{
+    SWorld& world = World();
+    const bool anew = state.range(0) != 0;
+    CTextBox box("justified", nullptr, -1);
+    box.SetSize(300, 24);
+    box.SetFont(AcquireSharedFont(world.fontFile));
+    box.SetText(u"Vierzig Zeichen fuer den Hafen von Tortuga");
+    box.SetHorizontalAlignment(CTextBox::ALIGN_JUSTIFIED);
+    CRenderData context(world.renderer, nullptr, nullptr, 10, 10);
+    for (auto _ : state)
+        Frame(
+            [&]
+            {
+                if (anew)
+                    box.SetTextOffset(CScreenPoint(0, 0));
+                CDrawMessage message(MSG_DRAW, &context);
+                box.HandleMessage(message);
+            });
+}
+BENCHMARK(JustifiedTextBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The list box's world, made when its benchmarks first run (after the others, which draw without an application):
+// the application, the window manager and the factory, and the list.
+// The library's window manager and factory, made once for the benchmarks that load screens.
+void StartScreens()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    g_pRenderer2D = World().renderer;
     g_pWindowManager = new CWindowManager;
     g_pWindowManager->Init();
     g_pDrawableFactory = new CDrawableFactory;
+}
+
+CListBox* ListWorld()
+{
+    SWorld& world = World();
+    static bool made = false;
+    if (made)
+        return dynamic_cast<CListBox*>(world.list.get());
+    made = true;
+    StartScreens();
+    const std::filesystem::path& folder = world.folder;
+    // A save-game list of 1,000 rows of name, date and time under a header, 9 rows of it in view, loaded from
+    // a file as a screen's list box is; its header and rows made from its templates and filled.
+    SListBoxRecord list;
+    list.columns = 3;
+    list.rows = 1000;
+    list.flags = CListBox::kFlagHeaderShown;
+    STextBoxRecord cell;
+    cell.font = world.fontFile;
+    cell.backgroundColour = 0xFF203040u;
+    cell.textColour = 0xFFFFFFFFu;
+    for (std::int32_t column = 0; column < 3; ++column)
+    {
+        list.templates.push_back({column, 0, TextBoxDrawable("head" + std::to_string(column), 90, 20, cell, 13)});
+        list.templates.push_back({column, 1, TextBoxDrawable("cell" + std::to_string(column), 90, 20, cell, 13)});
+    }
+    list.verticalSlider.x = 280;
+    list.verticalSlider.width = 20;
+    list.verticalSlider.height = 200;
+    list.verticalSliderRecord.flags = 8;
+    SScreenDrawable box;
+    box.className = "CListBox";
+    box.windowName = "saves";
+    box.x = 10;
+    box.y = 10;
+    box.width = 300;
+    box.height = 200;
+    box.ownData = WriteListBoxRecord(list, 13, "saves");
+    const std::vector<std::uint8_t> bytes = WriteScreenFile(box);
+    Write(folder / "saves.screen", std::string(bytes.begin(), bytes.end()));
+    world.list.reset(g_pDrawableFactory->LoadScreenFile((folder / "saves.screen").c_str(), nullptr));
+    auto* saves = dynamic_cast<CListBox*>(world.list.get());
+    if (!saves)
+        return nullptr;
+    saves->Create();
+    saves->CreateHeaderFromTemplate(0, true);
+    saves->CreateEntryFromTemplate(1, 0, 999, true);
+    const std::u16string texts[3] = {u"Port Royal", u"12.03.1643", u"14:05"};
+    for (std::int32_t row = 0; row < 1000; ++row)
+        for (std::int32_t column = 0; column < 3; ++column)
+            if (auto* entry = dynamic_cast<CTextBox*>(saves->GetEntry(column, row)))
+                entry->SetText(texts[column]);
+    g_pWindowManager->UpdateFrame();
+    g_pApplication = &world.application;
+    return saves;
+}
+
+// The drawable alone through its draw message, or with its children as the window manager's frame draws them.
+void DrawInSection(CDrawable& drawable, bool whole)
+{
+    SWorld& world = World();
+    world.graphics->BeginScene();
+    // Inside a drawing section, as the window manager's frame draws: measuring text then opens no block of its own.
+    world.application.BeginDrawingSection();
+    world.application.Begin2DBlock();
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    if (whole)
+        g_pWindowManager->DrawDrawable(context, &drawable);
+    else
+    {
+        CDrawMessage message(MSG_DRAW, &context);
+        drawable.HandleMessage(message);
+    }
+    world.application.End2DBlock();
+    world.application.EndDrawingSection();
+    world.graphics->EndScene();
+}
+
+// The list box alone (the scroll bar, and measuring and layout when a dirty flag is set), or with its children.
+void DrawList(CListBox& list, bool whole)
+{
+    DrawInSection(list, whole);
+}
+
+void ListBoxDraw(benchmark::State& state)
+{
+    CListBox* made = ListWorld();
+    if (!made)
+    {
+        state.SkipWithError("the list box could not be loaded");
+        return;
+    }
+    CListBox& list = *made;
+    const bool dirty = state.range(0) != 0;
+    const bool whole = state.range(1) != 0;
+    list.ScrollToRow(0);
+    DrawList(list, true);
+    for (auto _ : state)
+    {
+        if (dirty)
+            list.SetFlags(list.GetFlags() | CListBox::kFlagSizesDirty | CListBox::kFlagLayoutDirty);
+        DrawList(list, whole);
+    }
+}
+BENCHMARK(ListBoxDraw)
+    ->ArgNames({"dirty", "whole"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// One line down each frame; at the end of the list back to the top.
+void ListBoxScrollLine(benchmark::State& state)
+{
+    CListBox* made = ListWorld();
+    if (!made)
+    {
+        state.SkipWithError("the list box could not be loaded");
+        return;
+    }
+    CListBox& list = *made;
+    const bool whole = state.range(0) != 0;
+    list.ScrollToRow(0);
+    DrawList(list, true);
+    DrawList(list, true);
+    for (auto _ : state)
+    {
+        if (!list.ScrollDown(false))
+            list.ScrollToRow(0);
+        DrawList(list, whole);
+    }
+}
+BENCHMARK(ListBoxScrollLine)->ArgName("whole")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Made when their benchmark first runs: the video plug-in in the benchmark's engine, a looping QVM video of 30
+// pictures of 320 x 240 at 15 a second, and three screens of 640 x 480 from screen files: empty, the video
+// stretched over it, a diagram of 64 labelled segments over it.
+bool StartVideoAndDiagram()
+{
+    SWorld& world = World();
+    const std::filesystem::path& folder = world.folder;
+    StartScreens();
+    g_pApplication = &world.application;
+    // The manager has its container, and resources loaded from it already.
+    g_pResrcManager = nullptr;
+    world.application.SetArchive(world.manager->Archive());
+    g_pResrcManager = world.manager;
     SExtensionInfo info{NGantrova::kEngineVersionTag,
                         nullptr,
                         nullptr,
@@ -338,66 +540,16 @@ bool StartVideoAndDiagram(const std::filesystem::path& folder)
     return diagram->SetSegments(anchors, vertices, labels, colours);
 }
 
-// One frame of the benchmark's drawing: scene and 2D block around what it draws.
-template <typename Draw> void Frame(Draw draw)
-{
-    g_pApplication->BeginDrawingSection();
-    g_pApplication->Begin2DBlock();
-    draw();
-    g_pApplication->End2DBlock();
-    g_pApplication->EndDrawingSection();
-}
-
-// The screen's visible controls drawn through their draw messages at their places, as the window manager's
-// frame draws them; hidden ones are passed over.
-void DrawScreen(CRenderData& context)
-{
-    for (CDrawable* control : World().controls)
-    {
-        if (!control->IsVisible())
-            continue;
-        context.GetOrigin() = control->GetPosition();
-        CDrawMessage message(MSG_DRAW, &context);
-        control->HandleMessage(message);
-    }
-}
-
-void ControlsScreen(benchmark::State& state)
-{
-    SWorld& world = World();
-    const bool visible = state.range(0) != 0;
-    for (CDrawable* control : world.controls)
-        control->SetVisible(visible);
-    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
-    for (auto _ : state)
-        Frame([&] { DrawScreen(context); });
-    for (CDrawable* control : world.controls)
-        control->SetVisible(true);
-}
-BENCHMARK(ControlsScreen)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-
-// The screen and its visible children through their draw messages, each at its place and a step nearer.
-void DrawTree(CRenderData& context, CDrawable& drawable)
-{
-    if (!drawable.IsVisible())
-        return;
-    context.GetOrigin().AddTo(drawable.GetPosition());
-    context.NextZValue();
-    CDrawMessage message(MSG_DRAW, &context);
-    drawable.HandleMessage(message);
-    if (const std::list<CObject*>* children = drawable.GetChildren())
-        for (CObject* object : *children)
-            if (object->IsDrawable())
-            {
-                CRenderData copy(context);
-                DrawTree(copy, *static_cast<CDrawable*>(object));
-            }
-}
-
 // Arg 0: the empty screen; 1: the playing video; 2: the diagram. Every frame is 16 ms of video time, so the
 // video's pictures change as they do in a game running at 60 frames a second.
 void VideoAndDiagramScreens(benchmark::State& state)
 {
+    static const bool started = StartVideoAndDiagram();
+    if (!started)
+    {
+        state.SkipWithError("the video or the diagram could not be loaded");
+        return;
+    }
     SWorld& world = World();
     CDrawable* screens[3] = {world.emptyScreen.get(), world.videoScreen.get(), world.diagramScreen.get()};
     CDrawable& screen = *screens[state.range(0)];
@@ -408,39 +560,12 @@ void VideoAndDiagramScreens(benchmark::State& state)
     for (auto _ : state)
     {
         clock.Advance(16);
-        Frame(
-            [&]
-            {
-                CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
-                DrawTree(context, screen);
-            });
+        DrawInSection(screen, true);
     }
     world.video->Stop();
     NWin32::SetClock(nullptr);
 }
 BENCHMARK(VideoAndDiagramScreens)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-
-void JustifiedTextBox(benchmark::State& state)
-{
-    SWorld& world = World();
-    const bool anew = state.range(0) != 0;
-    CTextBox box("justified", nullptr, -1);
-    box.SetSize(300, 24);
-    box.SetFont(AcquireSharedFont(world.fontFile));
-    box.SetText(u"Vierzig Zeichen fuer den Hafen von Tortuga");
-    box.SetHorizontalAlignment(CTextBox::ALIGN_JUSTIFIED);
-    CRenderData context(world.renderer, nullptr, nullptr, 10, 10);
-    for (auto _ : state)
-        Frame(
-            [&]
-            {
-                if (anew)
-                    box.SetTextOffset(CScreenPoint(0, 0));
-                CDrawMessage message(MSG_DRAW, &context);
-                box.HandleMessage(message);
-            });
-}
-BENCHMARK(JustifiedTextBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -448,7 +573,7 @@ int main(int argc, char** argv)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vendral_controls_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    if (!StartWorld(folder) || !StartVideoAndDiagram(folder))
+    if (!StartWorld(folder))
     {
         std::fprintf(stderr, "ControlsBenchmark: the device, pictures or fonts could not be set up\n");
         return 1;

@@ -125,7 +125,7 @@ protected:
 // rectangle is whole.
 TEST_F(DiagramVideoEndToEndTest, ADiagramsSegmentsAndTheDrawableAfterIt)
 {
-    UseImageLibrary();
+    ASSERT_TRUE(UseEngineImages());
     WriteBlockFont("block");
     SDiagramRecord record;
     record.font = "block.font";
@@ -185,7 +185,8 @@ TEST_F(DiagramVideoEndToEndTest, ADiagramsSegmentsAndTheDrawableAfterIt)
 // control, the next one follows once the clock passes its time, and the last one ends the play.
 TEST_F(DiagramVideoEndToEndTest, AQvmVideoPlaysThroughThePlugIn)
 {
-    IVyrClient* vyr = UseImageLibrary();
+    ASSERT_TRUE(UseEngineImages());
+    IVyrClient* vyr = EngineState().vyrClient;
     struct SRestore
     {
         NQvm::SEngineLinks links = NQvm::EngineLinks();

@@ -12,16 +12,16 @@
 #include "EngineState.h"
 #include "FontWriter.h"
 #include "IVyrClient.h"
-#include "K2dFileWriter.h"
 #include "K2dDirectX.h"
+#include "K2dFileWriter.h"
 #include "K2dLibrary.h"
-#include "RenderData.h"
-#include "ScreenWriter.h"
 #include "LibraryGlobals.h"
 #include "PngWriter.h"
+#include "RenderData.h"
 #include "Renderer2D.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
+#include "ScreenWriter.h"
 #include "ScriptedInputMethod.h"
 #include "TempFolder.h"
 
@@ -151,9 +151,12 @@ protected:
     }
     void TearDown() override
     {
+        if (m_imagesInUse)
+        {
+            EngineState().vyrClient = m_outerVyr;
+            g_pResrcManager = nullptr;
+        }
         ExitK2dLibrary();
-        if (m_imageLibraryUsed)
-            EngineState().vyrClient = m_savedImageLibrary;
         g_pRenderer2D = nullptr;
         m_renderer.reset();
         m_resources.reset();
@@ -174,40 +177,46 @@ protected:
         NWin32::ResetWindowLayer();
     }
 
-    void RegisterPainted()
+    // A 320 x 200 screen holding one control at the rectangle, written, loaded through the factory and created.
+    std::unique_ptr<CDrawable> ShowOneControl(const std::string& screenName, const char* className,
+                                              const char* windowName, const CScreenRect& place,
+                                              std::vector<std::uint8_t> own)
     {
-        ASSERT_TRUE(g_pDrawableFactory->RegisterDrawableClass("CPainted", g_pDrawableFactory->GetFreeClassId(),
-                                                              &LoadDrawableInstance<CPainted>,
-                                                              &CreateDrawableInstance<CPainted>));
+        SScreenDrawable screen;
+        screen.className = "CScreen";
+        screen.windowName = screenName;
+        screen.isScreen = true;
+        screen.width = 320;
+        screen.height = 200;
+        SScreenDrawable control;
+        control.className = className;
+        control.windowName = windowName;
+        control.x = place.left;
+        control.y = place.top;
+        control.width = place.Width();
+        control.height = place.Height();
+        control.ownData = std::move(own);
+        screen.children = {control};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
+        m_folder.Write(screenName + ".screen", std::string(bytes.begin(), bytes.end()));
+        std::unique_ptr<CDrawable> loaded(
+            g_pDrawableFactory->LoadScreenFile((screenName + ".screen").c_str(), nullptr));
+        if (loaded)
+            loaded->Create();
+        return loaded;
     }
 
-    // The image library as the engine's until the end of the test, for the engine's images.
-    IVyrClient* UseImageLibrary()
+    // The engine's images come through the image library and the resource manager; both go back at the end.
+    bool UseEngineImages()
     {
         IVyrClient* vyr = nullptr;
-        EXPECT_EQ(1, VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
-        if (!m_imageLibraryUsed)
-            m_savedImageLibrary = EngineState().vyrClient;
-        m_imageLibraryUsed = true;
+        if (VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24) != 1)
+            return false;
+        m_outerVyr = EngineState().vyrClient;
+        m_imagesInUse = true;
         EngineState().vyrClient = vyr;
-        return vyr;
-    }
-
-    // A bitmap font of 8 x 16 white blocks, one advance for every character, as "<name>.font" (ascent 12,
-    // descent -4) over "<name>.vyr" and "<name>.fnt"; the image library must be in use.
-    void WriteBlockFont(const std::string& name)
-    {
-        SBitmapFontCells cells;
-        cells.cellWidth = 8;
-        cells.cellHeight = 16;
-        cells.glyphCount = 1;
-        cells.sheet.assign(8 * 16, 0xFFFFFFFFu);
-        const std::vector<std::uint8_t> description = WriteBitmapFontDescription(cells);
-        m_folder.Write(name + ".fnt", std::string(description.begin(), description.end()));
-        WriteGlyphSheet(cells, name + ".vyr");
-        CK2dFileWriter font;
-        font.U32(632).String(name + ".vyr").String(name + ".fnt").I32(0).I32(8).I32(16).U16(0).I32(12).I32(-4);
-        m_folder.Write(name + ".font", font.Bytes());
+        g_pResrcManager = m_resources.get();
+        return true;
     }
 
     // One frame after `milliseconds` of frame time, from a cleared back buffer.
@@ -268,9 +277,21 @@ protected:
         return pixels;
     }
 
-    // The top-left width x height of a frame of rows of `stride` pixels, when a check failed or when
-    // VENDRAL_KEEP_FRAMES asks for every frame, as "<name>.png" beside the test folder, which goes with the test.
-    void KeepFrame(const std::string& name, const std::vector<D3DCOLOR>& frame, int stride, int width, int height)
+    // The back buffer's top-left 320 x 200 pixels, read once per frame.
+    void Grab() { m_frame = BackBuffer(); }
+    D3DCOLOR Px(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= 320 || y >= 200 || m_frame.empty())
+            return 0xFFFFFFFFu;
+        return m_frame[static_cast<std::size_t>(y * kBackBufferWidth + x)];
+    }
+    // The grabbed frame's top-left 320 x 200 pixels as a PNG beside the test folder, after a failure or when
+    // VENDRAL_KEEP_FRAMES asks for it.
+    void Keep(const char* name) const { KeepFrame(name, m_frame, kBackBufferWidth, 320, 200); }
+    // The top-left width x height of a frame of rows of `stride` pixels as "<name>.png" beside the test folder
+    // (which goes with the test), after a failure or when VENDRAL_KEEP_FRAMES asks for every frame.
+    void KeepFrame(const std::string& name, const std::vector<D3DCOLOR>& frame, int stride, int width,
+                   int height) const
     {
         if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
             return;
@@ -287,6 +308,30 @@ protected:
         NPngWriter::Write((m_folder.Path().parent_path() / (name + ".png")).string(), width, height, bgra);
     }
 
+    void RegisterPainted()
+    {
+        ASSERT_TRUE(g_pDrawableFactory->RegisterDrawableClass("CPainted", g_pDrawableFactory->GetFreeClassId(),
+                                                              &LoadDrawableInstance<CPainted>,
+                                                              &CreateDrawableInstance<CPainted>));
+    }
+
+    // A bitmap font of 8 x 16 white blocks, one advance for every character, as "<name>.font" (ascent 12,
+    // descent -4) over "<name>.vyr" and "<name>.fnt"; the engine's images must be in use.
+    void WriteBlockFont(const std::string& name)
+    {
+        SBitmapFontCells cells;
+        cells.cellWidth = 8;
+        cells.cellHeight = 16;
+        cells.glyphCount = 1;
+        cells.sheet.assign(8 * 16, 0xFFFFFFFFu);
+        const std::vector<std::uint8_t> description = WriteBitmapFontDescription(cells);
+        m_folder.Write(name + ".fnt", std::string(description.begin(), description.end()));
+        WriteGlyphSheet(cells, name + ".vyr");
+        CK2dFileWriter font;
+        font.U32(632).String(name + ".vyr").String(name + ".fnt").I32(0).I32(8).I32(16).U16(0).I32(12).I32(-4);
+        m_folder.Write(name + ".font", font.Bytes());
+    }
+
     // The window's client size; the back buffer is the application's 800 x 600 whatever the window.
     int m_windowWidth = 320;
     int m_windowHeight = 200;
@@ -301,7 +346,8 @@ protected:
     std::unique_ptr<CResrcManager> m_resources;
     std::unique_ptr<CScratchPad> m_pad;
     std::unique_ptr<CRenderer2D> m_renderer;
-    bool m_imageLibraryUsed = false;
-    IVyrClient* m_savedImageLibrary = nullptr;
+    std::vector<D3DCOLOR> m_frame;
+    IVyrClient* m_outerVyr = nullptr;
+    bool m_imagesInUse = false;
 };
 } // namespace
