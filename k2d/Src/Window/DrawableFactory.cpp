@@ -12,6 +12,7 @@
 #include "StaticImg.h"
 #include "TTipSimple.h"
 #include "TextBox.h"
+#include "TextBoxEx.h"
 #include "VersionedFileException.h"
 
 #include <array>
@@ -92,6 +93,11 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CTTipSimple::LoadInstance;
             create = &CTTipSimple::CreateInstance;
+        }
+        else if (id == 15)
+        {
+            load = &CTextBoxEx::LoadInstance;
+            create = &CTextBoxEx::CreateInstance;
         }
         RegisterDrawableClass(kLibraryClasses[id], id, load, create);
     }
