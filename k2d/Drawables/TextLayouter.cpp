@@ -172,11 +172,24 @@ std::int32_t CTextLayouter::AutomaticAdvance() const
 
 std::int32_t CTextLayouter::Available() const
 {
-    return WrapPixels(std::int64_t{m_boxWidth} - 2 - m_pen.x);
+    const std::int64_t spacing = m_pen.x != m_start.x ? m_spacing : 0;
+    return WrapPixels(std::int64_t{m_boxWidth} - 2 - m_pen.x - spacing);
+}
+
+std::int32_t CTextLayouter::SpaceWidth()
+{
+    // Between two letters, as it stands between words: a space alone may measure as its ink, which is none.
+    const CResource* font = m_style.font.Get();
+    if (auto known = m_spaceWidths.find(font); known != m_spaceWidths.end())
+        return known->second;
+    const std::int32_t width = std::max(0, MeasurePlain(u"x x") - MeasurePlain(u"xx"));
+    m_spaceWidths.emplace(font, width);
+    return width;
 }
 
 void CTextLayouter::NewLine()
 {
+    m_spacing = 0;
     m_pen.x = m_start.x;
     m_pen.y = WrapPixels(std::int64_t{m_pen.y} + m_lineAdvance);
     m_style.line = static_cast<std::int16_t>(m_style.line + 1);
@@ -199,6 +212,7 @@ void CTextLayouter::Layout(std::vector<CTextPiece>& pieces, CTextBoxEx& box)
     m_obstacles.clear();
     m_placedObstacles = 0;
     m_graphicSizes.clear();
+    m_spaceWidths.clear();
     m_widths.clear();
     CFont* font = box.GetFont();
     if (!font)
@@ -224,6 +238,7 @@ void CTextLayouter::Layout(std::vector<CTextPiece>& pieces, CTextBoxEx& box)
     m_defaultShadowSize = static_cast<std::int16_t>(box.m_defaultShadowSize);
     m_fixedAdvance = false;
     m_lineAdvance = AutomaticAdvance();
+    m_spacing = 0;
 
     m_start = box.m_textOrigin;
     m_pen = m_start;
@@ -360,26 +375,39 @@ void CTextLayouter::BuildPieces(std::size_t start, std::size_t end)
             }
         if (open == std::u16string::npos)
         {
-            const std::u16string plain = TrimLayoutBlanks(text.substr(k, end - k));
-            if (!plain.empty())
-                AddPiece(plain);
+            AddPlain(text.substr(k, end - k));
             break;
         }
         const std::size_t close = text.find(u'>', open);
         // A tag that goes on past the segment takes the rest of the segment with it.
         if (close >= end)
             break;
-        const std::u16string plain = TrimLayoutBlanks(text.substr(k, open - k));
-        if (!plain.empty())
-            AddPiece(plain);
+        AddPlain(text.substr(k, open - k));
         RunTag(text.substr(open + 1, close - open - 1));
         k = close + 1;
     }
 }
 
+void CTextLayouter::AddPlain(const std::u16string& part)
+{
+    if (part.empty())
+        return;
+    // Blanks make no piece, but a run of them leaves one space between the pieces of a line.
+    const std::u16string word = TrimLayoutBlanks(part);
+    if (word.empty() || IsLayoutBlank(part.front()))
+        m_spacing = SpaceWidth();
+    if (word.empty())
+        return;
+    AddPiece(word);
+    if (IsLayoutBlank(part.back()))
+        m_spacing = SpaceWidth();
+}
+
 void CTextLayouter::AddPiece(const std::u16string& text)
 {
     SPending pending;
+    pending.gapBefore = m_spacing;
+    m_spacing = 0;
     pending.piece = m_style;
     pending.piece.text = text;
     CScreenRect measured;
@@ -560,6 +588,7 @@ void CTextLayouter::TabTag()
             found = true;
         }
     }
+    m_spacing = 0;
     if (found)
     {
         m_pen.x = WrapPixels(nearest);
@@ -612,18 +641,22 @@ void CTextLayouter::GraphicTag(const std::u16string& argument)
     if (size.width > std::int64_t{m_boxWidth} - m_start.x - m_pen.x)
         NewLine();
     SPending pending;
+    pending.gapBefore = m_spacing;
+    m_spacing = 0;
+    // Where it will stand: after the space before it, unless it starts a line.
+    const std::int64_t left = std::int64_t{m_pen.x} + (m_pen.x != m_start.x ? pending.gapBefore : 0);
     pending.piece = m_style;
     pending.piece.text = argument;
     pending.piece.flags = static_cast<std::uint8_t>(pending.piece.flags | CTextPiece::kGraphic);
-    pending.piece.rect.left = m_pen.x;
+    pending.piece.rect.left = WrapPixels(left);
     pending.piece.rect.top = 0;
-    pending.piece.rect.right = WrapPixels(std::int64_t{m_pen.x} + size.width);
+    pending.piece.rect.right = WrapPixels(left + size.width);
     pending.piece.rect.bottom = size.height;
     pending.width = size.width;
     pending.height = size.height;
     ++m_nameCounter;
     if (m_style.flowMode == CTextPiece::FLOW_WITH_TEXT)
-        m_obstacles.push_back(SObstacle{m_pen.x, 0, pending.piece.rect.right, size.height});
+        m_obstacles.push_back(SObstacle{pending.piece.rect.left, 0, pending.piece.rect.right, size.height});
     else if (m_style.flowMode == CTextPiece::FLOW_BACKGROUND)
     {
         pending.piece.rect.top = m_style.backgroundTop;
@@ -684,43 +717,56 @@ void CTextLayouter::PlaceSegment()
 {
     if (m_pending.empty())
         return;
-    std::int64_t total = 0;
+    // The segment's width: its pieces, the spaces between them, and the space before it while it stays where the
+    // last segment ended, not at the start of a line.
+    const CScreenPoint placedAfter = m_pen;
+    const auto spaced = [&] { return m_pen == placedAfter && m_pen.x != m_start.x; };
+    std::int64_t inner = 0;
     std::int64_t tallest = 0;
-    for (const SPending& pending : m_pending)
+    for (std::size_t k = 0; k < m_pending.size(); ++k)
     {
-        total += pending.width;
-        if (!pending.piece.IsGraphic())
-            tallest = std::max<std::int64_t>(tallest, pending.height);
+        inner += m_pending[k].width + (k > 0 ? m_pending[k].gapBefore : 0);
+        if (!m_pending[k].piece.IsGraphic())
+            tallest = std::max<std::int64_t>(tallest, m_pending[k].height);
     }
+    const auto width = [&] { return inner + (spaced() ? m_pending.front().gapBefore : 0); };
 
-    // The segment skips the graphics it would overlap. It stops where a pass of it began before: with a line
-    // advance of 0 or less the line break brings it back to where a graphic pushed it from, again and again.
+    // The segment skips the graphics it would overlap, on a line it breaks to as well. It stops where a pass of
+    // it began before: with a line advance of 0 or less the line break brings it back to where a graphic pushed
+    // it from, again and again.
     std::vector<CScreenPoint> passStarts;
     std::vector<const SObstacle*> collected;
+    bool brokeLine = false;
     do
     {
         passStarts.push_back(m_pen);
+        brokeLine = false;
         collected = CollectObstacles(m_pen.x, m_pen.y);
         for (const SObstacle* obstacle : collected)
         {
             const bool across = WithinEdges(m_pen.x, obstacle->left, obstacle->right) ||
-                                WithinEdges(m_pen.x + total, obstacle->left, obstacle->right);
+                                WithinEdges(m_pen.x + width(), obstacle->left, obstacle->right);
             const bool down = WithinEdges(m_pen.y, obstacle->top, obstacle->bottom) ||
                               WithinEdges(m_pen.y + tallest, obstacle->top, obstacle->bottom);
             if (across && down)
                 m_pen.x = WrapPixels(std::int64_t{obstacle->right} + 1);
         }
-        if (m_pen.x > m_start.x && m_pen.x + total > m_boxWidth)
+        if (m_pen.x > m_start.x && m_pen.x + width() > m_boxWidth)
         {
             NewLine();
+            brokeLine = true;
             collected = CollectObstacles(m_pen.x, m_pen.y);
         }
         if (std::find(passStarts.begin(), passStarts.end(), m_pen) != passStarts.end())
             break;
-    } while (m_pen.x + total >= std::int64_t{m_boxWidth} - m_start.x && !collected.empty());
+    } while (!collected.empty() && (brokeLine || m_pen.x + width() >= std::int64_t{m_boxWidth} - m_start.x));
 
-    for (SPending& pending : m_pending)
+    const bool firstSpaced = spaced();
+    for (std::size_t k = 0; k < m_pending.size(); ++k)
     {
+        SPending& pending = m_pending[k];
+        if (k > 0 || firstSpaced)
+            m_pen.x = WrapPixels(std::int64_t{m_pen.x} + pending.gapBefore);
         CTextPiece& piece = pending.piece;
         const std::int64_t height = pending.height;
         std::int64_t top = m_pen.y;

@@ -13,6 +13,7 @@
 namespace NK2dLib
 {
 class CFont;
+class CResource;
 class CTextBoxEx;
 
 // Lays the mark-up text of one extended text box out into positioned pieces: words wrapped at the box's
@@ -60,23 +61,26 @@ private:
         std::int32_t width = 0;
         std::int32_t height = 0;
     };
-    // A piece of the segment being built, with the size it takes when it is placed.
+    // A piece of the segment being built, with the size it takes when it is placed and the space before it.
     struct SPending
     {
         CTextPiece piece;
         std::int32_t width = 0;
         std::int32_t height = 0;
+        std::int32_t gapBefore = 0;
     };
 
     void NewLine();
     std::int32_t AutomaticAdvance() const;
     std::int32_t Available() const;
+    std::int32_t SpaceWidth();
     CFont* CurrentFont() const;
     bool IsTagStart(std::size_t position) const;
     std::size_t SegmentEnd(std::size_t start);
     std::int32_t MeasureRun(std::size_t start, std::size_t end);
     std::int32_t MeasurePlain(const std::u16string& text);
     void BuildPieces(std::size_t start, std::size_t end);
+    void AddPlain(const std::u16string& part);
     void AddPiece(const std::u16string& text);
     void RunTag(const std::u16string& tag);
     void FontTag(const std::u16string& argument);
@@ -120,10 +124,13 @@ private:
     // The obstacles of graphics already placed; the rest belong to the pending pieces.
     std::size_t m_placedObstacles = 0;
     std::map<std::string, SGraphicSize> m_graphicSizes;
+    std::map<const CResource*, std::int32_t> m_spaceWidths;
     const std::u16string* m_text = nullptr;
     // Tags open only before the last '>': from a '<' after it on, the text is plain.
     std::size_t m_lastTagEnd = 0;
     CScreenPoint m_pen;
+    // The space that the blanks seen since the last piece leave before the next one.
+    std::int32_t m_spacing = 0;
     std::string m_namePrefix;
     std::int32_t m_textHeight = 0;
     std::int32_t m_boxWidth = 0;

@@ -291,10 +291,11 @@ TEST_F(CTextBoxExTest, EachTextPieceBecomesAShownTextBox)
         CScreenPoint position;
         CScreenRect rect;
     };
-    // "a" is outlined by 2 (8 + 4 by 16 + 4); "bb" has a size below 0, which leaves the text box's own.
+    // "a" is outlined by 2 (8 + 4 by 16 + 4); "bb", a space after it, has a size below 0, which leaves the
+    // text box's own.
     const SExpected expected[] = {
         {"Box_TEXBOXEX_SUB0", u"a", kInk, 2, CScreenPoint(0, 0), CScreenRect(0, 0, 12, 20)},
-        {"Box_TEXBOXEX_SUB1", u"bb", kRed, 0, CScreenPoint(12, 0), CScreenRect(0, 0, 16, 16)},
+        {"Box_TEXBOXEX_SUB1", u"bb", kRed, 0, CScreenPoint(20, 0), CScreenRect(0, 0, 16, 16)},
     };
     for (std::size_t k = 0; k < 2; ++k)
     {
@@ -359,13 +360,14 @@ TEST_F(CTextBoxExTest, GraphicsBecomeCreatedCopiesOfTheirScreensDrawable)
         CScreenRect rect;
         bool created;
     };
+    // Each graphic stands a space after the text before it; the text right behind a graphic's tag touches it.
     const SExpected expected[] = {
-        {"CStatic", CScreenPoint(36, 0), CScreenRect(0, 0, 30, 30), true},
+        {"CStatic", CScreenPoint(52, 0), CScreenRect(0, 0, 30, 30), true},
         {"CTextBox", CScreenPoint(0, 0), CScreenRect(0, 0, 8, 16), false},
-        {"CStatic", CScreenPoint(8, 0), CScreenRect(0, 0, 20, 10), true},
-        {"CTextBox", CScreenPoint(28, 0), CScreenRect(0, 0, 8, 16), false},
-        {"CTextBox", CScreenPoint(66, 0), CScreenRect(0, 0, 8, 16), false},
-        {"CTextBox", CScreenPoint(74, 0), CScreenRect(0, 0, 8, 16), false},
+        {"CStatic", CScreenPoint(16, 0), CScreenRect(0, 0, 20, 10), true},
+        {"CTextBox", CScreenPoint(36, 0), CScreenRect(0, 0, 8, 16), false},
+        {"CTextBox", CScreenPoint(82, 0), CScreenRect(0, 0, 8, 16), false},
+        {"CTextBox", CScreenPoint(98, 0), CScreenRect(0, 0, 8, 16), false},
     };
     for (std::size_t k = 0; k < live.size(); ++k)
     {
@@ -515,7 +517,7 @@ TEST_F(CTextBoxExTest, BadFontsAndGraphicsInTheTextDoNotEndTheFrame)
     g_pWindowManager->UpdateFrame();
     EXPECT_NO_THROW(g_pWindowManager->Frame());
     EXPECT_EQ(Places(box->GetPieces()),
-              (std::vector<std::string>{"a 0 0 8 16 0", "b 8 0 16 16 0", "c 16 0 24 16 0"}));
+              (std::vector<std::string>{"a 0 0 8 16 0", "b 16 0 24 16 0", "c 32 0 40 16 0"}));
     EXPECT_EQ(box->GetSubBoxes().size(), 3u);
     EXPECT_NO_THROW(g_pWindowManager->Frame());
 }

@@ -1,5 +1,6 @@
-// The rich-text layout, with every place worked out by hand from the fixture's font: 8 pixels a character, 16
-// high, a line advance of 18; a box of width W leaves W - 2 - pen x for the rest of a line.
+// The rich-text layout, with every place worked out by hand from the fixture's font: 8 pixels a character (the
+// space too), 16 high, a line advance of 18. A box of width W leaves W - 2 - pen x for the rest of a line, less
+// the space that the blanks before the next word leave when it does not start the line.
 #include "RichTextFixture.h"
 
 #include "Font.h"
@@ -22,7 +23,7 @@ TEST_F(CTextLayouterTest, TagsChangeTheStyleAndSpacesMakeNoPieces)
 {
     std::unique_ptr<CTextBoxEx> box = MakeBox(200, 100);
     const std::vector<CTextPiece> pieces = Lay(*box, u"A <o:0xFFFF0000>red<o> word");
-    EXPECT_EQ(Places(pieces), (std::vector<std::string>{"A 0 0 8 16 0", "red 8 0 32 16 0", "word 32 0 64 16 0"}));
+    EXPECT_EQ(Places(pieces), (std::vector<std::string>{"A 0 0 8 16 0", "red 16 0 40 16 0", "word 48 0 80 16 0"}));
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].textColour, kInk);
     EXPECT_EQ(pieces[1].textColour, kRed);
@@ -37,29 +38,29 @@ TEST_F(CTextLayouterTest, TagsChangeTheStyleAndSpacesMakeNoPieces)
     }
     EXPECT_EQ(box->GetLayoutBottom(), 16);
 
-    // The box's own alignment is the centre: the line of 64 moves to (200 - 64) / 2.
+    // The box's own alignment is the centre: the line of 80 moves to (200 - 80) / 2.
     STextBoxExRecord centred = Plain();
     centred.horizontalAlignment = 2;
     EXPECT_EQ(PlacesOf(200, 100, u"A <o:0xFFFF0000>red<o> word", centred),
-              (std::vector<std::string>{"A 68 0 76 16 0", "red 76 0 100 16 0", "word 100 0 132 16 0"}));
+              (std::vector<std::string>{"A 60 0 68 16 0", "red 76 0 100 16 0", "word 108 0 140 16 0"}));
 }
 
 TEST_F(CTextLayouterTest, WordsWrapAtTheWidthAndNumbersStayWhole)
 {
     const SLayoutCase cases[] = {
-        // 50 pixels are left after "aaaaaa": nine b's go whole to the next line, where they fit.
-        {"word moves", 100, u"aaaaaa bbbbbbbbb c", {"aaaaaa 0 0 48 16 0", "bbbbbbbbb 0 18 72 34 1", "c 72 18 80 34 1"}},
-        // The seventh b is the one that overflows, and the blank right behind it ends the word.
-        {"last letter overflows", 100, u"aaaaaa bbbbbbb c",
-         {"aaaaaa 0 0 48 16 0", "bbbbbbb 0 18 56 34 1", "c 56 18 64 34 1"}},
+        // 42 pixels are left after "aaaaaa" and its space: nine b's go whole to the next line, where they fit.
+        {"word moves", 100, u"aaaaaa bbbbbbbbb c", {"aaaaaa 0 0 48 16 0", "bbbbbbbbb 0 18 72 34 1", "c 80 18 88 34 1"}},
+        // The sixth b is the one that overflows, and the blank right behind it ends the word.
+        {"last letter overflows", 100, u"aaaaaa bbbbbb c",
+         {"aaaaaa 0 0 48 16 0", "bbbbbb 0 18 48 34 1", "c 56 18 64 34 1"}},
         {"last word of the text", 100, u"aaaaaa bbbbbbbbb", {"aaaaaa 0 0 48 16 0", "bbbbbbbbb 0 18 72 34 1"}},
-        // Sixteen b's (128) never fit: six fill the line to 96, the rest goes on in the next.
+        // Sixteen b's (128) never fit: five fill the line to 96, eleven the next, and "c" goes on the third.
         {"longer than the box", 100, u"aaaaaa bbbbbbbbbbbbbbbb c",
-         {"aaaaaa 0 0 48 16 0", "bbbbbb 48 0 96 16 0", "bbbbbbbbbb 0 18 80 34 1", "c 80 18 88 34 1"}},
+         {"aaaaaa 0 0 48 16 0", "bbbbb 56 0 96 16 0", "bbbbbbbbbbb 0 18 88 34 1", "c 0 36 8 52 2"}},
         {"number", 100, u"aaaaaa 12345678", {"aaaaaa 0 0 48 16 0", "12345678 0 18 64 34 1"}},
-        {"fits", 100, u"aa bb cc", {"aa 0 0 16 16 0", "bb 16 0 32 16 0", "cc 32 0 48 16 0"}},
-        // Runs of blanks join the segment before them and make no piece.
-        {"blank runs", 100, u"  aa \t\n  bb  ", {"aa 0 0 16 16 0", "bb 16 0 32 16 0"}},
+        {"fits", 100, u"aa bb cc", {"aa 0 0 16 16 0", "bb 24 0 40 16 0", "cc 48 0 64 16 0"}},
+        // A run of blanks leaves one space and no piece, and none at the start of the text.
+        {"blank runs", 100, u"  aa \t\n  bb  ", {"aa 0 0 16 16 0", "bb 24 0 40 16 0"}},
     };
     for (const SLayoutCase& c : cases)
         EXPECT_EQ(PlacesOf(c.width, 100, c.text), c.places) << c.what;
@@ -79,14 +80,14 @@ TEST_F(CTextLayouterTest, LineBreaksHyphensAndBrackets)
          {"< 0 0 8 16 0", "x 8 0 16 16 0", "y 16 0 24 16 0"}},
         {"unknown tags", 200, u"a<q:1><>b", {"a 0 0 8 16 0", "b 8 0 16 16 0"}},
         // Without a later ">" the rest from the "<" on is text.
-        {"open bracket", 200, u"a <b c", {"a 0 0 8 16 0", "<b 8 0 24 16 0", "c 24 0 32 16 0"}},
+        {"open bracket", 200, u"a <b c", {"a 0 0 8 16 0", "<b 16 0 32 16 0", "c 40 0 48 16 0"}},
     };
     for (const SLayoutCase& c : cases)
         EXPECT_EQ(PlacesOf(c.width, 100, c.text), c.places) << c.what;
 
     std::unique_ptr<CTextBoxEx> box = MakeBox(200, 100);
     const std::vector<CTextPiece> pieces = Lay(*box, u"x<o:0xFF00FF00>y <z");
-    EXPECT_EQ(Places(pieces), (std::vector<std::string>{"x 0 0 8 16 0", "y 8 0 16 16 0", "<z 16 0 32 16 0"}));
+    EXPECT_EQ(Places(pieces), (std::vector<std::string>{"x 0 0 8 16 0", "y 8 0 16 16 0", "<z 24 0 40 16 0"}));
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].textColour, kInk);
     EXPECT_EQ(pieces[1].textColour, 0xFF00FF00u);
@@ -119,8 +120,8 @@ TEST_F(CTextLayouterTest, ShadowTagsAndTheirDefaults)
     box = MakeBox(300, 100, record);
     const std::vector<CTextPiece> sized = Lay(*box, u"<wt:SHADOW_BR><ws:2>a <wt:SHADOW_OUTLINE>b <wt:SHADOW_TL>c "
                                                     u"<ws:0>d <wt:SHADOW_OUTLINE><ws:-3>e <ws>f");
-    EXPECT_EQ(Places(sized), (std::vector<std::string>{"a 0 0 10 18 0", "b 10 0 22 20 0", "c 22 0 32 18 0",
-                                                       "d 32 0 40 16 0", "e 40 0 48 16 0", "f 48 0 58 18 0"}));
+    EXPECT_EQ(Places(sized), (std::vector<std::string>{"a 0 0 10 18 0", "b 18 0 30 20 0", "c 38 0 48 18 0",
+                                                       "d 56 0 64 16 0", "e 72 0 80 16 0", "f 88 0 98 18 0"}));
     ASSERT_EQ(sized.size(), 6u);
     EXPECT_EQ(sized[4].shadowSize, -3);
     EXPECT_EQ(sized[5].shadowSize, 1) << "the box's size again";
@@ -140,14 +141,14 @@ TEST_F(CTextLayouterTest, AFontTagKeepsTheLineBottomAndAnUnknownFontKeepsTheFont
 {
     std::unique_ptr<CTextBoxEx> box = MakeBox(200, 100);
     std::vector<CTextPiece> pieces = Lay(*box, u"a <f:big.font>b");
-    EXPECT_EQ(Places(pieces), (std::vector<std::string>{"a 0 0 8 16 0", "b 8 -8 16 16 0"}));
+    EXPECT_EQ(Places(pieces), (std::vector<std::string>{"a 0 0 8 16 0", "b 16 -8 24 16 0"}));
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(SharedFont(pieces[1].font)->GetHeight(), 24);
 
     for (const char16_t* text : {u"a <f:nosuch.font>b", u"a <f>b", u"a <f: \t>b"})
     {
         pieces = Lay(*box, text);
-        EXPECT_EQ(Places(pieces), (std::vector<std::string>{"a 0 0 8 16 0", "b 8 0 16 16 0"})) << Narrow(text);
+        EXPECT_EQ(Places(pieces), (std::vector<std::string>{"a 0 0 8 16 0", "b 16 0 24 16 0"})) << Narrow(text);
         ASSERT_EQ(pieces.size(), 2u);
         EXPECT_EQ(pieces[1].font.Get(), box->GetFontRef().Get()) << Narrow(text);
     }
@@ -187,16 +188,26 @@ TEST_F(CTextLayouterTest, TextFlowsAroundAGraphicWithText)
     EXPECT_EQ(pieces[1].name, "Box_TEXBOXEX_SUB2");
     EXPECT_EQ(box->GetLayoutBottom(), 70);
 
-    // In the middle of a line it sits at the top at the pen's x; a later line that sees it without
+    // In the middle of a line it sits at the top, after the space; a later line that sees it without
     // overlapping it stays, and lines with such a graphic keep their places under any alignment.
     STextBoxExRecord centred = Plain();
     centred.horizontalAlignment = 2;
     const std::u16string middle = u"aaaa <gs:TEXTFLUSS_MITTEXT><g:tall.screen>bbbb<n>cc";
-    EXPECT_EQ(PlacesOf(200, 100, middle), (std::vector<std::string>{"aaaa 0 0 32 16 0", "tall.screen 32 0 62 30 0",
-                                                                    "bbbb 62 0 94 16 0", "cc 0 18 16 34 1"}));
+    EXPECT_EQ(PlacesOf(200, 100, middle), (std::vector<std::string>{"aaaa 0 0 32 16 0", "tall.screen 40 0 70 30 0",
+                                                                    "bbbb 70 0 102 16 0", "cc 0 18 16 34 1"}));
     EXPECT_EQ(PlacesOf(200, 100, middle, centred),
-              (std::vector<std::string>{"aaaa 0 0 32 16 0", "tall.screen 32 0 62 30 0", "bbbb 62 0 94 16 0",
+              (std::vector<std::string>{"aaaa 0 0 32 16 0", "tall.screen 40 0 70 30 0", "bbbb 70 0 102 16 0",
                                         "cc 92 18 108 34 1"}));
+}
+
+// A segment that the placement itself broke onto the next line was placed there without looking at that line's
+// graphics, and so over them, unless it was wider than the box.
+TEST_F(CTextLayouterTest, ASegmentBrokenOntoTheNextLineStillSkipsTheGraphicThere)
+{
+    // Twenty b's (160) do not fit after "aaaa" and its space; on line 1 the graphic's corner is in the band.
+    EXPECT_EQ(PlacesOf(200, 100, u"<gs:TEXTFLUSS_MITTEXT><g:tall.screen>aaaa bbbbbbbbbbbbbbbbbbbb"),
+              (std::vector<std::string>{"tall.screen 0 0 30 30 0", "aaaa 30 0 62 16 0",
+                                        "bbbbbbbbbbbbbbbbbbbb 31 18 191 34 1"}));
 }
 
 TEST_F(CTextLayouterTest, FlowModesPlaceTheGraphic)
@@ -236,7 +247,7 @@ TEST_F(CTextLayouterTest, FlowModesPlaceTheGraphic)
 
     // A normal graphic taller than the line advance makes it its height and an eighth: 40 + 5.
     EXPECT_EQ(PlacesOf(200, 100, u"a <gs:TEXTFLUSS_NORMAL><g:high.screen> b<n>c"),
-              (std::vector<std::string>{"a 0 0 8 16 0", "high.screen 8 0 28 40 0", "b 28 0 36 16 0",
+              (std::vector<std::string>{"a 0 0 8 16 0", "high.screen 16 0 36 40 0", "b 44 0 52 16 0",
                                         "c 0 45 8 61 1"}));
 }
 
@@ -254,20 +265,21 @@ TEST_F(CTextLayouterTest, LineAlignments)
         std::vector<std::string> places;
     };
     const SAlignCase cases[] = {
-        {"centre", centred, u"aaa bb", {"aaa 80 0 104 16 0", "bb 104 0 120 16 0"}},
-        {"centre from an origin", shifted, u"aaa bb", {"aaa 80 0 104 16 0", "bb 104 0 120 16 0"}},
-        {"right", Plain(), u"<r>aaa bb", {"aaa 160 0 184 16 0", "bb 184 0 200 16 0"}},
+        {"centre", centred, u"aaa bb", {"aaa 76 0 100 16 0", "bb 108 0 124 16 0"}},
+        {"centre from an origin", shifted, u"aaa bb", {"aaa 76 0 100 16 0", "bb 108 0 124 16 0"}},
+        {"right", Plain(), u"<r>aaa bb", {"aaa 152 0 176 16 0", "bb 184 0 200 16 0"}},
         {"right keeps the gaps", Plain(), u"<ts:100><r>aa<t>bb", {"aa 84 0 100 16 0", "bb 184 0 200 16 0"}},
         // Gap (201 - 48) / 2 = 76.5 from the right: c ends at 200, b at trunc(192 - 76.5), a starts at 0.
         {"block", Plain(), u"<b>aaa bb c", {"aaa 0 0 24 16 0", "bb 99 0 115 16 0", "c 192 0 200 16 0"}},
         {"block, two lines", Plain(), u"<b>aaa bb c<n>dd ee",
          {"aaa 0 0 24 16 0", "bb 99 0 115 16 0", "c 192 0 200 16 0", "dd 0 18 16 34 1", "ee 184 18 200 34 1"}},
-        // Line 1 runs around the graphic of line 0: 0 to 99 without the line's last piece, from the left with a
-        // gap of 20 / 3; 131 to 200 with it, from the right.
+        // Line 1 runs around the graphic of line 0 ("ddd" skips it to 131, the space left out): 0 to 99 without the
+        // line's last piece, from the left with a gap of 44 / 2; 131 to 200 with it, from the right with a gap
+        // of 30 / 2, and its first piece at 131.
         {"block around a graphic", Plain(),
-         u"<ts:100><t><gs:textfluss_mittext><g:tall.screen><n><b>aaa bb cc ddd eeee ff",
-         {"tall.screen 100 0 130 30 0", "aaa 0 18 24 34 1", "bb 30 18 46 34 1", "cc 52 18 68 34 1",
-          "ddd 74 18 98 34 1", "eeee 131 18 163 34 1", "ff 184 18 200 34 1"}},
+         u"<ts:100><t><gs:textfluss_mittext><g:tall.screen><n><b>aaa bb cc ddd e f",
+         {"tall.screen 100 0 130 30 0", "aaa 0 18 24 34 1", "bb 46 18 62 34 1", "cc 84 18 100 34 1",
+          "ddd 131 18 155 34 1", "e 169 18 177 34 1", "f 192 18 200 34 1"}},
     };
     for (const SAlignCase& c : cases)
         EXPECT_EQ(PlacesOf(200, 100, c.text, c.record), c.places) << c.what;
@@ -276,7 +288,7 @@ TEST_F(CTextLayouterTest, LineAlignments)
     STextBoxExRecord middle = Plain();
     middle.verticalAlignment = 0;
     EXPECT_EQ(PlacesOf(200, 100, u"<c>aaa <r>bbb", middle),
-              (std::vector<std::string>{"aaa 0 42 24 58 0", "bbb 24 42 48 58 0"}));
+              (std::vector<std::string>{"aaa 0 42 24 58 0", "bbb 32 42 56 58 0"}));
 }
 
 TEST_F(CTextLayouterTest, VerticalAlignment)
@@ -310,14 +322,22 @@ TEST_F(CTextLayouterTest, VerticalAlignment)
 TEST_F(CTextLayouterTest, AGraphicThatYieldsNothingAddsNoWidthAndNoPiece)
 {
     // Missing, cut short (its load throws), without a name, and a tag whose second character is not ':'.
-    for (const char16_t* text :
-         {u"a <g:missing.screen>b", u"a <g:cut.screen>b", u"a <g:>b", u"a <gx:coin.screen>b", u"a<g:cut.screen>b"})
+    const struct
+    {
+        const char16_t* text;
+        const char* second;
+    } cases[] = {
+        {u"a <g:missing.screen>b", "b 16 0 24 16 0"}, {u"a <g:cut.screen>b", "b 16 0 24 16 0"},
+        {u"a <g:>b", "b 16 0 24 16 0"},               {u"a <gx:coin.screen>b", "b 16 0 24 16 0"},
+        {u"a<g:cut.screen>b", "b 8 0 16 16 0"},
+    };
+    for (const auto& c : cases)
     {
         std::unique_ptr<CTextBoxEx> box = MakeBox(200, 100);
-        const std::vector<CTextPiece> pieces = Lay(*box, text);
-        EXPECT_EQ(Places(pieces), (std::vector<std::string>{"a 0 0 8 16 0", "b 8 0 16 16 0"})) << Narrow(text);
+        const std::vector<CTextPiece> pieces = Lay(*box, c.text);
+        EXPECT_EQ(Places(pieces), (std::vector<std::string>{"a 0 0 8 16 0", c.second})) << Narrow(c.text);
         ASSERT_EQ(pieces.size(), 2u);
-        EXPECT_EQ(pieces[1].name, "Box_TEXBOXEX_SUB1") << Narrow(text);
+        EXPECT_EQ(pieces[1].name, "Box_TEXBOXEX_SUB1") << Narrow(c.text);
     }
 }
 

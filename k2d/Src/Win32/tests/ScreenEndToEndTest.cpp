@@ -8,6 +8,8 @@
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
+#include "FontFactory.h"
+#include "Gantrova.h"
 #include "Font.h"
 #include "FontWriter.h"
 #include "IVyrClient.h"
@@ -26,6 +28,7 @@
 #include "ScriptedInputMethod.h"
 #include "TTipDrawable.h"
 #include "TTipSimple.h"
+#include "TextBoxEx.h"
 #include "TempFolder.h"
 #include "WindowManager.h"
 
@@ -38,6 +41,8 @@
 #include <vector>
 
 using namespace NK2dLib;
+
+extern "C" int Initialize(FontFactory** factory, std::uint32_t tag);
 
 namespace
 {
@@ -253,7 +258,73 @@ protected:
         return pixel & 0x00FFFFFF;
     }
 
+    // The back buffer's top-left 320 x 200 pixels, read once per frame, without alpha.
+    void Grab()
+    {
+        m_frame.assign(320 * 200, 0);
+        IDirect3DDevice8* device = ::NDirectX::dxapD3DD8.Get();
+        CDXAutoPtrDirect3DSurface8 back;
+        ASSERT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        CDXAutoPtrDirect3DSurface8 copy;
+        ASSERT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
+        ASSERT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                D3DCOLOR pixel = 0;
+                std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                m_frame[static_cast<std::size_t>(y * 320 + x)] = pixel & 0x00FFFFFF;
+            }
+        copy->UnlockRect();
+    }
+    // A pixel of the last grab; white outside it.
+    D3DCOLOR Px(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= 320 || y >= 200 || m_frame.empty())
+            return 0xFFFFFFFFu;
+        return m_frame[static_cast<std::size_t>(y * 320 + x)];
+    }
+    // The last grab as a PNG beside the test folder, when the test failed or VENDRAL_KEEP_FRAMES is set.
+    void Keep(const char* name) const
+    {
+        if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
+            return;
+        std::vector<std::uint8_t> bgra;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                const D3DCOLOR pixel = Px(x, y);
+                for (int shift : {0, 8, 16})
+                    bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
+                bgra.push_back(0xFF);
+            }
+        NPngWriter::Write((m_folder.Path().parent_path() / (std::string(name) + ".png")).string(), 320, 200, bgra);
+    }
+    // The image library bound to the engine and the engine's resource manager to the library, until the end of
+    // the test.
+    struct SEngineImages
+    {
+        IVyrClient* saved = EngineState().vyrClient;
+        IVyrClient* vyr = nullptr;
+        explicit SEngineImages(CResrcManager* manager)
+        {
+            EXPECT_EQ(1, VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
+            EngineState().vyrClient = vyr;
+            g_pResrcManager = manager;
+        }
+        ~SEngineImages()
+        {
+            EngineState().vyrClient = saved;
+            g_pResrcManager = nullptr;
+        }
+    };
+
     CCurrentTempFolder m_folder{"k2dscreen"};
+    std::vector<D3DCOLOR> m_frame;
     CStillClock m_clock;
     CRecordingSink m_sink;
     NWin32::CScriptedInputMethod m_inputMethod;
@@ -363,19 +434,7 @@ TEST_F(ScreenEndToEndTest, ButtonsTextBoxesStaticsAndTheSimpleTooltipOnTheDevice
     constexpr std::uint32_t kBoxText = 7002;
     constexpr std::uint32_t kBoxTip = 7003;
     // The engine's images come through the image library and the resource manager; both go back on the way out.
-    IVyrClient* vyr = nullptr;
-    ASSERT_EQ(1, VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
-    struct SRestore
-    {
-        IVyrClient* vyr = EngineState().vyrClient;
-        ~SRestore()
-        {
-            EngineState().vyrClient = vyr;
-            g_pResrcManager = nullptr;
-        }
-    } restore;
-    EngineState().vyrClient = vyr;
-    g_pResrcManager = m_resources.get();
+    const SEngineImages images(m_resources.get());
 
     // The page: four 40 x 20 blocks side by side, one per state; one animation of one frame each.
     SBitmapFontCells page;
@@ -487,74 +546,27 @@ TEST_F(ScreenEndToEndTest, ButtonsTextBoxesStaticsAndTheSimpleTooltipOnTheDevice
         tooltip->SetBorderColor(i, 0xFF00FFFFu);
     g_pWindowManager->SetTooltip(tooltip);
 
-    // The back buffer's top-left 320 x 200 pixels, read once per frame, without alpha.
-    std::vector<D3DCOLOR> frame;
-    const auto grab = [&]
-    {
-        frame.assign(320 * 200, 0);
-        IDirect3DDevice8* device = ::NDirectX::dxapD3DD8.Get();
-        CDXAutoPtrDirect3DSurface8 back;
-        ASSERT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        CDXAutoPtrDirect3DSurface8 copy;
-        ASSERT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
-        ASSERT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-            {
-                D3DCOLOR pixel = 0;
-                std::memcpy(&pixel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-                frame[static_cast<std::size_t>(y * 320 + x)] = pixel & 0x00FFFFFF;
-            }
-        copy->UnlockRect();
-    };
-    const auto px = [&](int x, int y) -> D3DCOLOR
-    {
-        if (x < 0 || y < 0 || x >= 320 || y >= 200 || frame.empty())
-            return 0xFFFFFFFFu;
-        return frame[static_cast<std::size_t>(y * 320 + x)];
-    };
-    const auto keep = [&](const char* name)
-    {
-        if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
-            return;
-        std::vector<std::uint8_t> bgra;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-            {
-                const D3DCOLOR pixel = px(x, y);
-                for (int shift : {0, 8, 16})
-                    bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
-                bgra.push_back(0xFF);
-            }
-        // Beside the test folder, which goes with the test.
-        NPngWriter::Write((m_folder.Path().parent_path() / (std::string(name) + ".png")).string(), 320, 200, bgra);
-    };
-
     Frame();
-    grab();
-    EXPECT_EQ(kStateColours[1] & 0xFFFFFF, px(30, 30)) << "neutral";
-    EXPECT_EQ(kStateColours[0] & 0xFFFFFF, px(30, 110)) << "the static";
+    Grab();
+    EXPECT_EQ(kStateColours[1] & 0xFFFFFF, Px(30, 30)) << "neutral";
+    EXPECT_EQ(kStateColours[0] & 0xFFFFFF, Px(30, 110)) << "the static";
     // The strips: top 2, right 3, bottom 4, left 5 pixels, inside the box at (100, 20) of 120 x 60.
-    EXPECT_EQ(kBorders[0] & 0xFFFFFF, px(160, 21));
-    EXPECT_EQ(kBackground & 0xFFFFFF, px(160, 22));
-    EXPECT_EQ(kBorders[1] & 0xFFFFFF, px(217, 50));
-    EXPECT_EQ(kBackground & 0xFFFFFF, px(216, 50));
-    EXPECT_EQ(kBorders[2] & 0xFFFFFF, px(160, 76));
-    EXPECT_EQ(kBackground & 0xFFFFFF, px(160, 75));
-    EXPECT_EQ(kBorders[3] & 0xFFFFFF, px(104, 50));
-    EXPECT_EQ(kBackground & 0xFFFFFF, px(105, 30));
-    EXPECT_EQ(0u, px(99, 50));
+    EXPECT_EQ(kBorders[0] & 0xFFFFFF, Px(160, 21));
+    EXPECT_EQ(kBackground & 0xFFFFFF, Px(160, 22));
+    EXPECT_EQ(kBorders[1] & 0xFFFFFF, Px(217, 50));
+    EXPECT_EQ(kBackground & 0xFFFFFF, Px(216, 50));
+    EXPECT_EQ(kBorders[2] & 0xFFFFFF, Px(160, 76));
+    EXPECT_EQ(kBackground & 0xFFFFFF, Px(160, 75));
+    EXPECT_EQ(kBorders[3] & 0xFFFFFF, Px(104, 50));
+    EXPECT_EQ(kBackground & 0xFFFFFF, Px(105, 30));
+    EXPECT_EQ(0u, Px(99, 50));
     // The glyphs in white with the outline around them: the first and last white of a row have magenta
     // beside them, and so has the first white of a column above it.
     int firstX = -1;
     int firstY = -1;
     for (int y = 22; y < 76 && firstY < 0; ++y)
         for (int x = 105; x < 217; ++x)
-            if (px(x, y) == 0xFFFFFFu)
+            if (Px(x, y) == 0xFFFFFFu)
             {
                 firstX = x;
                 firstY = y;
@@ -565,30 +577,30 @@ TEST_F(ScreenEndToEndTest, ButtonsTextBoxesStaticsAndTheSimpleTooltipOnTheDevice
     int left = -1;
     int right = -1;
     for (int x = 105; x < 217; ++x)
-        if (px(x, row) == 0xFFFFFFu)
+        if (Px(x, row) == 0xFFFFFFu)
         {
             if (left < 0)
                 left = x;
             right = x;
         }
-    EXPECT_EQ(kOutline & 0xFFFFFF, px(left - 1, row));
-    EXPECT_EQ(kOutline & 0xFFFFFF, px(right + 1, row));
-    EXPECT_EQ(kOutline & 0xFFFFFF, px(firstX, firstY - 1));
+    EXPECT_EQ(kOutline & 0xFFFFFF, Px(left - 1, row));
+    EXPECT_EQ(kOutline & 0xFFFFFF, Px(right + 1, row));
+    EXPECT_EQ(kOutline & 0xFFFFFF, Px(firstX, firstY - 1));
     EXPECT_EQ(16, right - left + 1) << "two glyphs of 8";
-    keep("controls_neutral");
+    Keep("controls_neutral");
 
     // Onto the button: hover from the next frame; pressed after the press.
     Mouse(SDL_MOUSEMOTION, 30, 30);
     EXPECT_TRUE(m_app->PumpMessages());
     Frame();
-    grab();
-    EXPECT_EQ(kStateColours[3] & 0xFFFFFF, px(30, 30)) << "hover";
+    Grab();
+    EXPECT_EQ(kStateColours[3] & 0xFFFFFF, Px(30, 30)) << "hover";
     Mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
     EXPECT_TRUE(m_app->PumpMessages());
     Frame();
-    grab();
-    EXPECT_EQ(kStateColours[2] & 0xFFFFFF, px(30, 30)) << "pressed";
-    keep("controls_pressed");
+    Grab();
+    EXPECT_EQ(kStateColours[2] & 0xFFFFFF, Px(30, 30)) << "pressed";
+    Keep("controls_pressed");
     Mouse(SDL_MOUSEBUTTONUP, 30, 30);
     EXPECT_TRUE(m_app->PumpMessages());
 
@@ -600,24 +612,261 @@ TEST_F(ScreenEndToEndTest, ButtonsTextBoxesStaticsAndTheSimpleTooltipOnTheDevice
     EXPECT_FALSE(tooltip->IsVisible());
     Frame(1);
     ASSERT_TRUE(tooltip->IsVisible());
-    grab();
+    Grab();
     EXPECT_EQ(u"Box tip", tooltip->GetText());
     // Seven glyphs of 8 and the font's 16 rows: (56 + 4) x (16 + 2).
     EXPECT_EQ(CScreenRect(0, 0, 60, 18), tooltip->GetRect());
     EXPECT_EQ(CScreenPoint(160, 42), tooltip->GetPosition());
     // The text (black blocks with their shadow) lies over the middle of the strips.
-    EXPECT_EQ(0x00FFFFu, px(161, 42)) << "top border";
-    EXPECT_EQ(0x00FFFFu, px(160, 50)) << "left border";
-    EXPECT_EQ(0x00FFFFu, px(190, 59)) << "bottom border";
-    EXPECT_EQ(0x00FFFFu, px(219, 59)) << "right border";
-    EXPECT_EQ(0u, px(190, 50)) << "the text";
-    EXPECT_EQ(0x808080u, px(161, 50)) << "background";
-    keep("controls_tooltip");
+    EXPECT_EQ(0x00FFFFu, Px(161, 42)) << "top border";
+    EXPECT_EQ(0x00FFFFu, Px(160, 50)) << "left border";
+    EXPECT_EQ(0x00FFFFu, Px(190, 59)) << "bottom border";
+    EXPECT_EQ(0x00FFFFu, Px(219, 59)) << "right border";
+    EXPECT_EQ(0u, Px(190, 50)) << "the text";
+    EXPECT_EQ(0x808080u, Px(161, 50)) << "background";
+    Keep("controls_tooltip");
 
     g_pWindowManager->SetTooltip(nullptr);
     made.reset();
     loaded.reset();
     m_app->UnloadStringTableFromMemory("boxtext");
     m_app->UnloadStringTableFromMemory("boxtip");
+}
+// The font library bound to the engine for TrueType faces, and a 2D renderer made after it (its text printer
+// takes the library's cursor when it is made), until the end of the test.
+struct SEngineFonts
+{
+    FontFactory* saved = EngineState().fontFactory;
+    CRenderer2D* savedEngineRenderer = EngineState().renderer2D;
+    CRenderer2D* savedRenderer = g_pRenderer2D;
+    std::unique_ptr<CRenderer2D> renderer;
+    SEngineFonts()
+    {
+        FontFactory* factory = nullptr;
+        EXPECT_EQ(1, Initialize(&factory, NGantrova::kFontInterfaceTag));
+        EngineState().fontFactory = factory;
+        renderer = std::make_unique<CRenderer2D>();
+        g_pRenderer2D = renderer.get();
+        EngineState().renderer2D = renderer.get();
+    }
+    ~SEngineFonts()
+    {
+        g_pRenderer2D = savedRenderer;
+        EngineState().renderer2D = savedEngineRenderer;
+        renderer.reset();
+        EngineState().fontFactory = saved;
+    }
+};
+
+const char kDejaVuSansFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A TrueType font 16 pixels high (ascent 12 and descent -4 by default).
+void WriteSansFont(CCurrentTempFolder& folder)
+{
+    CK2dFileWriter font;
+    font.U32(632).String(kDejaVuSansFile).String("sans16").I32(1).I32(16).I32(16).U16(0).I32(0).I32(0);
+    folder.Write("sans.font", font.Bytes());
+}
+
+bool IsReddish(D3DCOLOR pixel)
+{
+    return ((pixel >> 16) & 0xFF) >= 0x80 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x80;
+}
+
+bool IsLight(D3DCOLOR pixel)
+{
+    return ((pixel >> 16) & 0xFF) >= 0x80 && ((pixel >> 8) & 0xFF) >= 0x80 && (pixel & 0xFF) >= 0x80;
+}
+
+// A rich-text box from a screen file, in DejaVu on the device: the red word's glyphs inside the middle piece's
+// rectangle only, the border box's strips and the background inside them.
+TEST_F(ScreenEndToEndTest, ARichTextBoxDrawsItsPiecesItsBorderAndItsBackground)
+{
+    const SEngineImages images(m_resources.get());
+    const SEngineFonts fonts;
+    WriteSansFont(m_folder);
+    constexpr std::uint32_t kText = 7004;
+    constexpr std::uint32_t kBorder = 0xFF00C000u;
+    constexpr std::uint32_t kBackground = 0xFF202040u;
+    const std::vector<std::uint8_t> table = OneTextTable(kText, u"A <o:0xFFFF0000>red<o> word");
+    ASSERT_TRUE(m_app->LoadStringTableFromMemory("rich", table.data(), static_cast<std::uint32_t>(table.size())));
+
+    SScreenDrawable screen;
+    screen.className = "CScreen";
+    screen.windowName = "Rich";
+    screen.isScreen = true;
+    screen.width = 320;
+    screen.height = 200;
+    SScreenDrawable text;
+    text.className = "CTextBoxEx";
+    text.windowName = "RichText";
+    text.x = 20;
+    text.y = 20;
+    text.width = 200;
+    text.height = 60;
+    STextBoxExRecord record;
+    record.font = "sans.font";
+    record.stringId = kText;
+    record.textColour = 0xFFFFFFFFu;
+    record.backgroundColour = kBackground;
+    record.horizontalAlignment = 0;
+    record.verticalAlignment = 1;
+    record.originX = 6;
+    record.originY = 6;
+    record.borderColours = {kBorder, kBorder, kBorder, kBorder};
+    record.borderWidths = {2, 2, 2, 2};
+    text.ownData = WriteTextBoxExRecord(record);
+    screen.children = {text};
+    const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
+    m_folder.Write("rich.screen", std::string(bytes.begin(), bytes.end()));
+
+    std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->LoadScreenFile("rich.screen", nullptr));
+    ASSERT_NE(loaded, nullptr);
+    loaded->Create();
+    auto* box = dynamic_cast<CTextBoxEx*>(g_pWindowManager->FindDrawable("RichText"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetFont(), nullptr);
+    ASSERT_EQ(box->GetFont()->GetType(), CFont::TYPE_TRUETYPE);
+    // The first draw lays the text out (and takes down the border box it made just before); the second
+    // makes the border box again.
+    Frame();
+    Frame();
+    Grab();
+
+    const std::vector<CTextPiece>& pieces = box->GetPieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    // The red word starts a space after "A", which starts the origin's 6 pixels in.
+    CFont* font = box->GetFont();
+    const std::int32_t wordA = font->GetTextWidth(g_pRenderer2D, u"A");
+    const std::int32_t space = font->GetTextWidth(g_pRenderer2D, u"x x") - font->GetTextWidth(g_pRenderer2D, u"xx");
+    EXPECT_GT(wordA, 0);
+    EXPECT_GT(space, 0);
+    const CScreenRect& middle = pieces[1].rect;
+    EXPECT_EQ(middle.left, 6 + wordA + space);
+    EXPECT_EQ(middle.top, 6);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (IsReddish(Px(x, y)))
+            {
+                if (x >= 20 + middle.left && x < 20 + middle.right && y >= 20 + middle.top && y < 20 + middle.bottom)
+                    ++inside;
+                else if (++outside <= 3)
+                    ADD_FAILURE() << "red outside the middle piece at " << x << "," << y;
+            }
+    EXPECT_GT(inside, 15) << "the red word is drawn";
+    EXPECT_EQ(outside, 0);
+    EXPECT_TRUE(std::any_of(m_frame.begin(), m_frame.end(), IsLight)) << "the white words are drawn";
+
+    // The strips two pixels wide at the box's edges, the background inside them, nothing outside.
+    const struct
+    {
+        int x, y;
+        std::uint32_t colour;
+    } strips[] = {
+        {150, 20, kBorder},      {150, 21, kBorder},      {150, 22, kBackground}, {20, 70, kBorder},
+        {21, 70, kBorder},       {22, 70, kBackground},   {219, 70, kBorder},     {218, 70, kBorder},
+        {217, 70, kBackground},  {150, 79, kBorder},      {150, 78, kBorder},     {150, 77, kBackground},
+        {19, 50, 0},             {220, 50, 0},            {150, 19, 0},           {150, 80, 0},
+    };
+    for (const auto& strip : strips)
+        EXPECT_EQ(strip.colour & 0xFFFFFF, Px(strip.x, strip.y)) << strip.x << "," << strip.y;
+    Keep("richtext_pieces");
+    loaded.reset();
+    m_app->UnloadStringTableFromMemory("rich");
+}
+
+// A solid static at the top left that the text flows around: its first lines start right of it, the later
+// ones below it at the box's left edge.
+TEST_F(ScreenEndToEndTest, RichTextFlowsAroundAGraphicAtTheTopLeft)
+{
+    const SEngineImages images(m_resources.get());
+    const SEngineFonts fonts;
+    WriteSansFont(m_folder);
+    constexpr std::uint32_t kBlock = 0xFF0000C0u;
+    SBitmapFontCells page;
+    page.cellWidth = 30;
+    page.cellHeight = 30;
+    page.glyphCount = 1;
+    page.sheet.assign(30 * 30, kBlock);
+    WriteGlyphSheet(page, "block.vyr");
+    m_folder.Write("pages.ini", "[TEX1]\nTextureFile=block.vyr\nCount=1\nOffsetNSize0=0 0 30 30\n");
+    m_folder.Write("anim.ini", "[ANIM1]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 0 0 0 0 30 30 0\n");
+    m_folder.Write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    g_pResourceFileNames->SetTextureBaseName("pages.ini");
+    char animation[260] = {};
+    ASSERT_TRUE(CResourceFileNames::EnsureAnimationFile("anim.ini", 1, animation));
+    SScreenDrawable graphic;
+    graphic.className = "CStatic";
+    graphic.windowName = "Block";
+    graphic.width = 30;
+    graphic.height = 30;
+    graphic.ownData = WriteStaticRecord(animation);
+    const std::vector<std::uint8_t> graphicBytes = WriteScreenFile(graphic);
+    m_folder.Write("block.screen", std::string(graphicBytes.begin(), graphicBytes.end()));
+
+    // A box that is a screen file's one drawable, its text assigned and laid out by the game.
+    SScreenDrawable flow;
+    flow.className = "CTextBoxEx";
+    flow.windowName = "Flow";
+    flow.x = 40;
+    flow.y = 30;
+    flow.width = 200;
+    flow.height = 140;
+    STextBoxExRecord record;
+    record.font = "sans.font";
+    record.textColour = 0xFFFFFFFFu;
+    record.horizontalAlignment = 0;
+    record.verticalAlignment = 1;
+    flow.ownData = WriteTextBoxExRecord(record);
+    const std::vector<std::uint8_t> flowBytes = WriteScreenFile(flow);
+    m_folder.Write("flow.screen", std::string(flowBytes.begin(), flowBytes.end()));
+    std::unique_ptr<CDrawable> made(g_pDrawableFactory->LoadScreenFile("flow.screen", nullptr));
+    auto* box = dynamic_cast<CTextBoxEx*>(made.get());
+    ASSERT_NE(box, nullptr);
+    box->SetText(u"<gs:TEXTFLUSS_MITTEXT><g:block.screen>The sea lay calm under a grey sky while the convoy "
+                 u"left the harbour of Port Royal for the long passage east");
+    box->Create();
+    box->UpdateLayout();
+    Frame();
+    Frame();
+    Grab();
+
+    const std::vector<CTextPiece>& pieces = box->GetPieces();
+    ASSERT_GT(pieces.size(), 4u);
+    EXPECT_TRUE(pieces[0].IsGraphic());
+    bool laterLineAtTheEdge = false;
+    for (const CTextPiece& piece : pieces)
+    {
+        if (piece.IsGraphic())
+            continue;
+        if (piece.line <= 1)
+            EXPECT_GE(piece.rect.left, 30) << "a piece of line " << piece.line << " beside the graphic";
+        else if (piece.rect.left == 0)
+            laterLineAtTheEdge = true;
+    }
+    EXPECT_TRUE(laterLineAtTheEdge) << "the lines below the graphic start at the left edge";
+
+    // On screen: the block whole, text right of it in its rows, and text below it at the left.
+    // The block's last column is left out: the first glyph of line 0 starts right at the block's edge, and a
+    // smoothed glyph reaches a pixel to the left of its pen.
+    int notBlock = 0;
+    for (int y = 30; y < 60; ++y)
+        for (int x = 40; x < 69; ++x)
+            if (Px(x, y) != (kBlock & 0xFFFFFF) && ++notBlock <= 3)
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << Px(x, y) << " in the graphic";
+    bool besideIt = false;
+    for (int y = 30; y < 60 && !besideIt; ++y)
+        for (int x = 71; x < 240 && !besideIt; ++x)
+            besideIt = IsLight(Px(x, y));
+    EXPECT_TRUE(besideIt);
+    bool belowIt = false;
+    for (int y = 66; y < 170 && !belowIt; ++y)
+        for (int x = 40; x < 70 && !belowIt; ++x)
+            belowIt = IsLight(Px(x, y));
+    EXPECT_TRUE(belowIt);
+    Keep("richtext_flow");
+    made.reset();
 }
 } // namespace
