@@ -145,8 +145,8 @@ bool CTextBoxEx::Load(CChunkStream& stream)
         catch (const CExceptionResNotAdded&)
         {
             // A font that cannot be had leaves the box as it was; the screen loads on.
-            DebugPrint(g_pErrorLog, kTextBoxExSource, __LINE__, "(%s): Couldn't load font %s\n",
-                       m_windowName.c_str(), fontName.c_str());
+            DebugPrint(g_pErrorLog, kTextBoxExSource, __LINE__, "(%s): Couldn't load font %s\n", m_windowName.c_str(),
+                       fontName.c_str());
         }
     }
     if (m_font.Get())
@@ -212,8 +212,7 @@ void CTextBoxEx::CopyTo(CDrawable* other)
     target->m_text = m_text;
     target->m_font = m_font;
     target->m_fontName = m_fontName;
-    target->m_layoutFlags =
-        static_cast<std::uint8_t>((target->m_layoutFlags & ~kHasFont) | (m_layoutFlags & kHasFont));
+    target->m_layoutFlags = static_cast<std::uint8_t>((target->m_layoutFlags & ~kHasFont) | (m_layoutFlags & kHasFont));
     target->m_pieces = m_pieces;
     target->m_textOrigin = m_textOrigin;
     target->m_backgroundColour = m_backgroundColour;
@@ -246,11 +245,10 @@ void CTextBoxEx::OnDraw(CDrawMessage& message)
             const CScreenPoint& origin = context->GetOrigin();
             renderer->SetColor(m_backgroundColour);
             if ((m_backgroundColour >> 24) != 0)
-                renderer->DrawRect(origin.x + m_borderWidths[BORDER_LEFT], origin.y + m_borderWidths[BORDER_TOP],
-                                   std::abs(m_rect.Width()) - m_borderWidths[BORDER_RIGHT] -
-                                       m_borderWidths[BORDER_LEFT],
-                                   std::abs(m_rect.Height()) - m_borderWidths[BORDER_BOTTOM] -
-                                       m_borderWidths[BORDER_TOP]);
+                renderer->DrawRect(
+                    origin.x + m_borderWidths[BORDER_LEFT], origin.y + m_borderWidths[BORDER_TOP],
+                    std::abs(m_rect.Width()) - m_borderWidths[BORDER_RIGHT] - m_borderWidths[BORDER_LEFT],
+                    std::abs(m_rect.Height()) - m_borderWidths[BORDER_BOTTOM] - m_borderWidths[BORDER_TOP]);
         }
     if ((m_layoutFlags & kHasFont) != 0 && (m_layoutFlags & kLaidOut) == 0)
     {
@@ -300,7 +298,8 @@ void CTextBoxEx::CreateSubBoxes()
             CreateGraphic(piece, backgrounds);
             continue;
         }
-        CDrawable* made = g_pDrawableFactory ? g_pDrawableFactory->CreateDrawable("CTextBox", piece.name, this) : nullptr;
+        CDrawable* made =
+            g_pDrawableFactory ? g_pDrawableFactory->CreateDrawable("CTextBox", piece.name, this) : nullptr;
         auto* box = dynamic_cast<CTextBox*>(made);
         if (!box)
         {
@@ -370,8 +369,8 @@ void CTextBoxEx::CreateGraphic(const CTextPiece& piece, std::vector<CDrawable*>&
     catch (const CExceptionCreationFailed&)
     {
         // A graphic whose drawables clash in name with others is left out, as the window manager refuses them.
-        DebugPrint(g_pErrorLog, kTextBoxExSource, __LINE__, "(%s): Couldn't create graphic %s\n",
-                   m_windowName.c_str(), fileName.c_str());
+        DebugPrint(g_pErrorLog, kTextBoxExSource, __LINE__, "(%s): Couldn't create graphic %s\n", m_windowName.c_str(),
+                   fileName.c_str());
         delete made;
         return;
     }

@@ -482,16 +482,16 @@ void CTextLayouter::RunTag(const std::u16string& tag)
             AddPiece(u">");
         break;
     case u'o':
-        m_style.textColour = hasArgument && ReadTagNumber(argument, number) ? static_cast<std::uint32_t>(number)
-                                                                         : m_defaultTextColour;
+        m_style.textColour =
+            hasArgument && ReadTagNumber(argument, number) ? static_cast<std::uint32_t>(number) : m_defaultTextColour;
         break;
     case u'w':
         if (second == u'c')
             m_style.shadowColour = hasArgument && ReadTagNumber(argument, number) ? static_cast<std::uint32_t>(number)
-                                                                               : m_defaultShadowColour;
+                                                                                  : m_defaultShadowColour;
         else if (second == u's')
             m_style.shadowSize = hasArgument && ReadTagNumber(argument, number) ? static_cast<std::int16_t>(number)
-                                                                             : m_defaultShadowSize;
+                                                                                : m_defaultShadowSize;
         else if (second == u't')
         {
             static const char16_t* const kShadowNames[] = {u"SHADOW_NONE", u"SHADOW_OUTLINE", u"SHADOW_BR",
@@ -887,24 +887,26 @@ void CTextLayouter::AlignBlock(const std::vector<std::size_t>& pieces, const SIn
         piece.rect.left = WrapPixels(left);
         piece.rect.right = WrapPixels(left + m_widths[index]);
     };
+    // The gap is a fraction: positions run on in fractions and only the stored ones are truncated, so that the
+    // pieces do not drift by a pixel at every step.
     if (holdsLast)
     {
         // The line's last piece ends at the interval's right end; going left, each ends a gap before the next.
-        std::int64_t right = interval.right;
+        double right = static_cast<double>(interval.right);
         for (std::size_t k = count; k-- > 0;)
         {
-            const std::int64_t left = right - m_widths[pieces[k]];
-            place(pieces[k], left);
-            right = static_cast<std::int64_t>(std::trunc(static_cast<double>(left) - gap));
+            const std::int64_t end = static_cast<std::int64_t>(std::trunc(right));
+            place(pieces[k], end - m_widths[pieces[k]]);
+            right -= static_cast<double>(m_widths[pieces[k]]) + gap;
         }
         place(pieces.front(), interval.left);
         return;
     }
-    std::int64_t left = std::max<std::int64_t>(interval.left, 0);
+    double left = static_cast<double>(std::max<std::int64_t>(interval.left, 0));
     for (std::size_t k = 0; k < count; ++k)
     {
-        place(pieces[k], left);
-        left = static_cast<std::int64_t>(std::trunc(static_cast<double>(left + m_widths[pieces[k]]) + gap));
+        place(pieces[k], static_cast<std::int64_t>(std::trunc(left)));
+        left += static_cast<double>(m_widths[pieces[k]]) + gap;
     }
 }
 
@@ -946,7 +948,8 @@ void CTextLayouter::Finish()
         {
         case CTextBoxEx::ALIGN_CENTER:
         {
-            const std::int64_t middle = (std::int64_t{m_boxWidth} - (std::int64_t{last.rect.right} - first.rect.left)) / 2;
+            const std::int64_t middle =
+                (std::int64_t{m_boxWidth} - (std::int64_t{last.rect.right} - first.rect.left)) / 2;
             const std::int64_t shift = middle - m_start.x;
             for (std::size_t index : indices)
             {

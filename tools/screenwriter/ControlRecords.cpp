@@ -31,6 +31,17 @@ std::vector<std::uint8_t> WriteStaticRecord(const std::string& animation)
     return out.Data();
 }
 
+std::vector<std::uint8_t> WriteStaticScreen(std::int32_t width, std::int32_t height, const std::string& animation)
+{
+    SScreenDrawable graphic;
+    graphic.className = "CStatic";
+    graphic.windowName = "Graphic";
+    graphic.width = width;
+    graphic.height = height;
+    graphic.ownData = WriteStaticRecord(animation);
+    return WriteScreenFile(graphic);
+}
+
 std::vector<std::uint8_t> WriteStaticImgRecord(const SStaticImgRecord& record)
 {
     CByteWriter out;

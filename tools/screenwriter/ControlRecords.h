@@ -9,6 +9,9 @@
 #include <vector>
 
 std::vector<std::uint8_t> WriteStaticRecord(const std::string& animation = "-none-");
+// A screen file whose one drawable is a static of that size, as the graphics of rich texts are.
+std::vector<std::uint8_t> WriteStaticScreen(std::int32_t width, std::int32_t height,
+                                            const std::string& animation = "-none-");
 
 struct SStaticImgRecord
 {

@@ -38,23 +38,13 @@ protected:
         WriteGraphic("tall.screen", 30, 30);
         WriteGraphic("high.screen", 20, 40);
         // Ends inside the static's common record, so that its load throws.
-        const std::vector<std::uint8_t> whole = GraphicFile(20, 10);
+        const std::vector<std::uint8_t> whole = WriteStaticScreen(20, 10);
         WriteFile("cut.screen", std::string(whole.begin(), whole.end() - 268 - 100));
     }
 
-    static std::vector<std::uint8_t> GraphicFile(std::int32_t width, std::int32_t height)
-    {
-        SScreenDrawable graphic;
-        graphic.className = "CStatic";
-        graphic.windowName = "Graphic";
-        graphic.width = width;
-        graphic.height = height;
-        graphic.ownData = WriteStaticRecord();
-        return WriteScreenFile(graphic);
-    }
     static void WriteGraphic(const char* name, std::int32_t width, std::int32_t height)
     {
-        const std::vector<std::uint8_t> bytes = GraphicFile(width, height);
+        const std::vector<std::uint8_t> bytes = WriteStaticScreen(width, height);
         WriteFile(name, std::string(bytes.begin(), bytes.end()));
     }
 

@@ -132,9 +132,11 @@ TEST_F(CTextBoxExTest, TheRecordLoadsAndSavesAtItsOffsets)
     EXPECT_EQ(own.U32(), 596u);
     EXPECT_EQ(FixedFieldText(out.Bytes().data() + CDrawable::kLongRecordSize + 4, 512), "small.font");
     own.Seek(516);
-    const std::uint32_t expected[] = {0xFFFFFFFFu, 0xFF010203u, 0xFF040506u, 0x80070809u, 2, 3, 4,
-                                      static_cast<std::uint32_t>(-5), 3, 2, 0xFF111111u, 0xFF222222u,
-                                      0xFF333333u, 0xFF444444u, 1, 2, 3, 4, 0, 0};
+    const std::uint32_t expected[] = {0xFFFFFFFFu, 0xFF010203u, 0xFF040506u, 0x80070809u,
+                                      2,           3,           4,           static_cast<std::uint32_t>(-5),
+                                      3,           2,           0xFF111111u, 0xFF222222u,
+                                      0xFF333333u, 0xFF444444u, 1,           2,
+                                      3,           4,           0,           0};
     for (std::uint32_t value : expected)
         EXPECT_EQ(own.U32(), value) << own.Offset();
 
@@ -344,14 +346,13 @@ TEST_F(CTextBoxExTest, TwoLayoutsLeaveOneSetOfChildrenAndSignalTwice)
 
 TEST_F(CTextBoxExTest, GraphicsBecomeCreatedCopiesOfTheirScreensDrawable)
 {
-    std::unique_ptr<CTextBoxEx> box = CreatedBox(
-        200, 100, u"a <g:coin.screen>b <gs:TEXTFLUSS_HINTERGRUND:30,0><g:tall.screen>c <g:missing.screen>d");
+    std::unique_ptr<CTextBoxEx> box =
+        CreatedBox(200, 100, u"a <g:coin.screen>b <gs:TEXTFLUSS_HINTERGRUND:30,0><g:tall.screen>c <g:missing.screen>d");
     box->UpdateLayout();
     const std::vector<CDrawable*> live = LiveChildren(*box);
     // The background graphic goes to the back; the missing one makes nothing and "d" follows "c".
-    EXPECT_EQ(Names(live),
-              (std::vector<std::string>{"Box_TEXBOXEX_SUB5", "Box_TEXBOXEX_SUB0", "Box_TEXBOXEX_SUB2",
-                                        "Box_TEXBOXEX_SUB3", "Box_TEXBOXEX_SUB6", "Box_TEXBOXEX_SUB7"}));
+    EXPECT_EQ(Names(live), (std::vector<std::string>{"Box_TEXBOXEX_SUB5", "Box_TEXBOXEX_SUB0", "Box_TEXBOXEX_SUB2",
+                                                     "Box_TEXBOXEX_SUB3", "Box_TEXBOXEX_SUB6", "Box_TEXBOXEX_SUB7"}));
     ASSERT_EQ(live.size(), 6u);
     struct SExpected
     {
@@ -516,8 +517,7 @@ TEST_F(CTextBoxExTest, BadFontsAndGraphicsInTheTextDoNotEndTheFrame)
     std::unique_ptr<CTextBoxEx> box = CreatedBox(200, 100, u"a <f:nosuch.font>b <g:cut.screen>c");
     g_pWindowManager->UpdateFrame();
     EXPECT_NO_THROW(g_pWindowManager->Frame());
-    EXPECT_EQ(Places(box->GetPieces()),
-              (std::vector<std::string>{"a 0 0 8 16 0", "b 16 0 24 16 0", "c 32 0 40 16 0"}));
+    EXPECT_EQ(Places(box->GetPieces()), (std::vector<std::string>{"a 0 0 8 16 0", "b 16 0 24 16 0", "c 32 0 40 16 0"}));
     EXPECT_EQ(box->GetSubBoxes().size(), 3u);
     EXPECT_NO_THROW(g_pWindowManager->Frame());
 }

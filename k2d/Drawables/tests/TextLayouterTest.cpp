@@ -51,11 +51,15 @@ TEST_F(CTextLayouterTest, WordsWrapAtTheWidthAndNumbersStayWhole)
         // 42 pixels are left after "aaaaaa" and its space: nine b's go whole to the next line, where they fit.
         {"word moves", 100, u"aaaaaa bbbbbbbbb c", {"aaaaaa 0 0 48 16 0", "bbbbbbbbb 0 18 72 34 1", "c 80 18 88 34 1"}},
         // The sixth b is the one that overflows, and the blank right behind it ends the word.
-        {"last letter overflows", 100, u"aaaaaa bbbbbb c",
+        {"last letter overflows",
+         100,
+         u"aaaaaa bbbbbb c",
          {"aaaaaa 0 0 48 16 0", "bbbbbb 0 18 48 34 1", "c 56 18 64 34 1"}},
         {"last word of the text", 100, u"aaaaaa bbbbbbbbb", {"aaaaaa 0 0 48 16 0", "bbbbbbbbb 0 18 72 34 1"}},
         // Sixteen b's (128) never fit: five fill the line to 96, eleven the next, and "c" goes on the third.
-        {"longer than the box", 100, u"aaaaaa bbbbbbbbbbbbbbbb c",
+        {"longer than the box",
+         100,
+         u"aaaaaa bbbbbbbbbbbbbbbb c",
          {"aaaaaa 0 0 48 16 0", "bbbbb 56 0 96 16 0", "bbbbbbbbbbb 0 18 88 34 1", "c 0 36 8 52 2"}},
         {"number", 100, u"aaaaaa 12345678", {"aaaaaa 0 0 48 16 0", "12345678 0 18 64 34 1"}},
         {"fits", 100, u"aa bb cc", {"aa 0 0 16 16 0", "bb 24 0 40 16 0", "cc 48 0 64 16 0"}},
@@ -76,7 +80,9 @@ TEST_F(CTextLayouterTest, LineBreaksHyphensAndBrackets)
         {"unreadable spacing counts 0", 200, u"ab<n:x>cd", {"ab 0 0 16 16 0", "cd 0 2 16 18 1"}},
         {"hyphen", 200, u"ab<->cd", {"ab 0 0 16 16 0", "- 16 0 24 16 0", "cd 0 18 16 34 1"}},
         {"brackets", 200, u"<al>x<ar>", {"< 0 0 8 16 0", "x 8 0 16 16 0", "> 16 0 24 16 0"}},
-        {"letters in any case, others ignored", 200, u"<AL>x<aq>y<Zz>",
+        {"letters in any case, others ignored",
+         200,
+         u"<AL>x<aq>y<Zz>",
          {"< 0 0 8 16 0", "x 8 0 16 16 0", "y 16 0 24 16 0"}},
         {"unknown tags", 200, u"a<q:1><>b", {"a 0 0 8 16 0", "b 8 0 16 16 0"}},
         // Without a later ">" the rest from the "<" on is text.
@@ -159,7 +165,9 @@ TEST_F(CTextLayouterTest, TabStops)
     m_renderer.measureAdvance = 10;
     const SLayoutCase cases[] = {
         // From 50 to 100, from 150 to 200, from 250 to the smallest stop one font height lower.
-        {"stops", 300, u"<ts:100><ts:200>aaaaa<t>bbbbb<t>ccccc<t>d",
+        {"stops",
+         300,
+         u"<ts:100><ts:200>aaaaa<t>bbbbb<t>ccccc<t>d",
          {"aaaaa 0 0 50 16 0", "bbbbb 100 0 150 16 0", "ccccc 200 0 250 16 0", "d 100 16 110 32 1"}},
         {"nearest, whatever the order", 300, u"<ts:200><ts:100>aa<t>bb", {"aa 0 0 20 16 0", "bb 100 0 120 16 0"}},
         {"all removed", 300, u"<ts:100><tr:-1>aa<t>bb", {"aa 0 0 20 16 0", "bb 20 0 40 16 0"}},
@@ -177,9 +185,9 @@ TEST_F(CTextLayouterTest, TextFlowsAroundAGraphicWithText)
     // Line 1's band (18 to 36) holds the graphic's bottom-right corner and its text would overlap: it skips
     // to 31. Line 2's band (36 to 54) holds neither corner.
     std::vector<CTextPiece> pieces = Lay(*box, u"<gs:textfluss_mittext><g:tall.screen>aaaa<n>bbbb<n>cccc<n>dddd");
-    EXPECT_EQ(Places(pieces), (std::vector<std::string>{"tall.screen 0 0 30 30 0", "aaaa 30 0 62 16 0",
-                                                        "bbbb 31 18 63 34 1", "cccc 0 36 32 52 2",
-                                                        "dddd 0 54 32 70 3"}));
+    EXPECT_EQ(Places(pieces),
+              (std::vector<std::string>{"tall.screen 0 0 30 30 0", "aaaa 30 0 62 16 0", "bbbb 31 18 63 34 1",
+                                        "cccc 0 36 32 52 2", "dddd 0 54 32 70 3"}));
     ASSERT_EQ(pieces.size(), 5u);
     EXPECT_TRUE(pieces[0].IsGraphic());
     EXPECT_EQ(pieces[0].flowMode, CTextPiece::FLOW_WITH_TEXT);
@@ -246,9 +254,9 @@ TEST_F(CTextLayouterTest, FlowModesPlaceTheGraphic)
     }
 
     // A normal graphic taller than the line advance makes it its height and an eighth: 40 + 5.
-    EXPECT_EQ(PlacesOf(200, 100, u"a <gs:TEXTFLUSS_NORMAL><g:high.screen> b<n>c"),
-              (std::vector<std::string>{"a 0 0 8 16 0", "high.screen 16 0 36 40 0", "b 44 0 52 16 0",
-                                        "c 0 45 8 61 1"}));
+    EXPECT_EQ(
+        PlacesOf(200, 100, u"a <gs:TEXTFLUSS_NORMAL><g:high.screen> b<n>c"),
+        (std::vector<std::string>{"a 0 0 8 16 0", "high.screen 16 0 36 40 0", "b 44 0 52 16 0", "c 0 45 8 61 1"}));
 }
 
 TEST_F(CTextLayouterTest, LineAlignments)
@@ -271,12 +279,21 @@ TEST_F(CTextLayouterTest, LineAlignments)
         {"right keeps the gaps", Plain(), u"<ts:100><r>aa<t>bb", {"aa 84 0 100 16 0", "bb 184 0 200 16 0"}},
         // Gap (201 - 48) / 2 = 76.5 from the right: c ends at 200, b at trunc(192 - 76.5), a starts at 0.
         {"block", Plain(), u"<b>aaa bb c", {"aaa 0 0 24 16 0", "bb 99 0 115 16 0", "c 192 0 200 16 0"}},
-        {"block, two lines", Plain(), u"<b>aaa bb c<n>dd ee",
+        // A gap of 153 / 5 = 30.6: the positions run on in fractions, a piece does not lose a pixel at each step.
+        {"block with a fractional gap",
+         Plain(),
+         u"<b>a b c d e f",
+         {"a 0 0 8 16 0", "b 37 0 45 16 0", "c 76 0 84 16 0", "d 114 0 122 16 0", "e 153 0 161 16 0",
+          "f 192 0 200 16 0"}},
+        {"block, two lines",
+         Plain(),
+         u"<b>aaa bb c<n>dd ee",
          {"aaa 0 0 24 16 0", "bb 99 0 115 16 0", "c 192 0 200 16 0", "dd 0 18 16 34 1", "ee 184 18 200 34 1"}},
         // Line 1 runs around the graphic of line 0 ("ddd" skips it to 131, the space left out): 0 to 99 without the
         // line's last piece, from the left with a gap of 44 / 2; 131 to 200 with it, from the right with a gap
         // of 30 / 2, and its first piece at 131.
-        {"block around a graphic", Plain(),
+        {"block around a graphic",
+         Plain(),
          u"<ts:100><t><gs:textfluss_mittext><g:tall.screen><n><b>aaa bb cc ddd e f",
          {"tall.screen 100 0 130 30 0", "aaa 0 18 24 34 1", "bb 46 18 62 34 1", "cc 84 18 100 34 1",
           "ddd 131 18 155 34 1", "e 169 18 177 34 1", "f 192 18 200 34 1"}},
@@ -327,8 +344,10 @@ TEST_F(CTextLayouterTest, AGraphicThatYieldsNothingAddsNoWidthAndNoPiece)
         const char16_t* text;
         const char* second;
     } cases[] = {
-        {u"a <g:missing.screen>b", "b 16 0 24 16 0"}, {u"a <g:cut.screen>b", "b 16 0 24 16 0"},
-        {u"a <g:>b", "b 16 0 24 16 0"},               {u"a <gx:coin.screen>b", "b 16 0 24 16 0"},
+        {u"a <g:missing.screen>b", "b 16 0 24 16 0"},
+        {u"a <g:cut.screen>b", "b 16 0 24 16 0"},
+        {u"a <g:>b", "b 16 0 24 16 0"},
+        {u"a <gx:coin.screen>b", "b 16 0 24 16 0"},
         {u"a<g:cut.screen>b", "b 8 0 16 16 0"},
     };
     for (const auto& c : cases)

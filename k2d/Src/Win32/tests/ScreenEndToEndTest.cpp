@@ -8,10 +8,10 @@
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
-#include "FontFactory.h"
-#include "Gantrova.h"
 #include "Font.h"
+#include "FontFactory.h"
 #include "FontWriter.h"
+#include "Gantrova.h"
 #include "IVyrClient.h"
 #include "K2dDirectX.h"
 #include "K2dFileWriter.h"
@@ -28,8 +28,8 @@
 #include "ScriptedInputMethod.h"
 #include "TTipDrawable.h"
 #include "TTipSimple.h"
-#include "TextBoxEx.h"
 #include "TempFolder.h"
+#include "TextBoxEx.h"
 #include "WindowManager.h"
 
 #include <SDL.h>
@@ -765,10 +765,12 @@ TEST_F(ScreenEndToEndTest, ARichTextBoxDrawsItsPiecesItsBorderAndItsBackground)
         int x, y;
         std::uint32_t colour;
     } strips[] = {
-        {150, 20, kBorder},      {150, 21, kBorder},      {150, 22, kBackground}, {20, 70, kBorder},
-        {21, 70, kBorder},       {22, 70, kBackground},   {219, 70, kBorder},     {218, 70, kBorder},
-        {217, 70, kBackground},  {150, 79, kBorder},      {150, 78, kBorder},     {150, 77, kBackground},
-        {19, 50, 0},             {220, 50, 0},            {150, 19, 0},           {150, 80, 0},
+        {150, 20, kBorder}, {150, 21, kBorder}, {150, 22, kBackground},
+        {20, 70, kBorder},  {21, 70, kBorder},  {22, 70, kBackground},
+        {219, 70, kBorder}, {218, 70, kBorder}, {217, 70, kBackground},
+        {150, 79, kBorder}, {150, 78, kBorder}, {150, 77, kBackground},
+        {19, 50, 0},        {220, 50, 0},       {150, 19, 0},
+        {150, 80, 0},
     };
     for (const auto& strip : strips)
         EXPECT_EQ(strip.colour & 0xFFFFFF, Px(strip.x, strip.y)) << strip.x << "," << strip.y;
@@ -797,13 +799,7 @@ TEST_F(ScreenEndToEndTest, RichTextFlowsAroundAGraphicAtTheTopLeft)
     g_pResourceFileNames->SetTextureBaseName("pages.ini");
     char animation[260] = {};
     ASSERT_TRUE(CResourceFileNames::EnsureAnimationFile("anim.ini", 1, animation));
-    SScreenDrawable graphic;
-    graphic.className = "CStatic";
-    graphic.windowName = "Block";
-    graphic.width = 30;
-    graphic.height = 30;
-    graphic.ownData = WriteStaticRecord(animation);
-    const std::vector<std::uint8_t> graphicBytes = WriteScreenFile(graphic);
+    const std::vector<std::uint8_t> graphicBytes = WriteStaticScreen(30, 30, animation);
     m_folder.Write("block.screen", std::string(graphicBytes.begin(), graphicBytes.end()));
 
     // A box that is a screen file's one drawable, its text assigned and laid out by the game.
