@@ -34,8 +34,10 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
     # glyph rasterising, and the faces the font tests load
     libfreetype-dev fonts-dejavu-core
-    # the crash reporter's mail: the desktop's mail command
+    # the crash reporter's mail and help: the desktop's mail and open commands
     xdg-utils
+    # the crash reporter's dialogs, with the toolkit's offscreen platform and test library
+    qt6-base-dev
 )
 
 missing=()

@@ -130,6 +130,14 @@ std::string ExceptionReport::RecipientAddress() const
     return IsPlainMailAddress(m_mail) ? m_mail : m_supportAddress;
 }
 
+std::string TrimReportBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
 bool IsPlainMailAddress(std::string_view address)
 {
     if (address.empty() || address.size() > 254)

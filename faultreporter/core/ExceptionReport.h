@@ -39,6 +39,9 @@ public:
     const std::string& Help() const { return m_help; }
     // The registry value "ShowDetailedExceptions" is 1.
     bool ShowDetailedExceptions() const { return m_showDetailed; }
+    // The file held an "Exception" element: it is a crash report, not some other file.
+    bool HeldExceptionElement() const { return m_heldException; }
+    void NoteExceptionElement() { m_heldException = true; }
     // The address mail goes to without a usable Mail element.
     const std::string& SupportAddress() const { return m_supportAddress; }
 
@@ -81,11 +84,15 @@ private:
     std::string m_playWave;
     std::string m_help;
     bool m_showDetailed = false;
+    bool m_heldException = false;
     std::string m_supportAddress = kBuiltInSupportAddress;
     IReporterUi* m_ui = nullptr;
     // Holds the attachment of a mailed report, which the mail program may still read after the send.
     std::filesystem::path m_attachmentFolder;
 };
+
+// The text without its leading and trailing blanks and tabs: the writers indent every line of a report.
+std::string TrimReportBlanks(std::string_view text);
 
 // One address and nothing else: exactly one '@', no blank, separator, quote, bracket, '?', '&', '%' or
 // control character, at most 254 characters. Anything else could add recipients or headers to the mail.

@@ -8,6 +8,10 @@ constexpr UINT IDS_MODULE_CAUSED_ERROR = 105;
 constexpr UINT IDS_DONT_SEND = 107;
 constexpr UINT IDS_EXIT = 108;
 constexpr UINT IDS_REPORTING_DETAILS = 109;
+constexpr UINT IDS_DIAGNOSTICS_CONTENT = 110;
+constexpr UINT IDS_PRIVACY_WHY = 112;
+constexpr UINT IDS_PRIVACY_HOW = 113;
+constexpr UINT IDS_PRIVACY_CONFIRMED = 114;
 constexpr UINT IDS_DESCRIBE_PROBLEM = 115;
 
 // The text of a string, or null for an id the table does not hold.

@@ -34,14 +34,6 @@ private:
     UINT m_note;
 };
 
-std::string TrimmedTitle(const std::string& title)
-{
-    const std::size_t first = title.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return title.substr(first, title.find_last_not_of(" \t") - first + 1);
-}
-
 bool WriteAttachment(const std::filesystem::path& path, const std::string& text)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -74,5 +66,5 @@ bool ExceptionReport::SendReport(HWND owner)
 
     const MapiMailer mailer;
     const CBusyNoteOnly note(Ui(), kBusyNoteSending, owner);
-    return mailer.SendMail(RecipientAddress(), TrimmedTitle(m_dialogTitle), body, owner, attachment.string());
+    return mailer.SendMail(RecipientAddress(), TrimReportBlanks(m_dialogTitle), body, owner, attachment.string());
 }

@@ -46,6 +46,7 @@ std::unique_ptr<TagHandler> BaseTagHandler::MakeChild(const std::string& name)
 ExceptionTagHandler::ExceptionTagHandler(ExceptionReport& report, TagHandler* parent)
     : TagHandler("Exception", parent), m_report(report)
 {
+    m_report.NoteExceptionElement();
 }
 
 void ExceptionTagHandler::Text(const std::string&) {}

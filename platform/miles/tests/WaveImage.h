@@ -1,30 +1,17 @@
 #pragma once
 
-#include "ByteWriter.h"
+#include "PcmWave.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-// A PCM WAV file written out from the format's layout: RIFF, "fmt " (16 bytes), "data".
+// A PCM WAV file of a steady tone.
 inline std::string MakeWave(std::uint32_t frames, std::uint16_t channels = 1, std::uint32_t rate = 22050)
 {
-    CByteWriter out;
-    const std::uint32_t dataSize = frames * channels * 2;
-    out.Bytes("RIFF", 4);
-    out.U32(36 + dataSize);
-    out.Bytes("WAVE", 4);
-    out.Bytes("fmt ", 4);
-    out.U32(16);
-    out.U16(1);
-    out.U16(channels);
-    out.U32(rate);
-    out.U32(rate * channels * 2);
-    out.U16(static_cast<std::uint16_t>(channels * 2));
-    out.U16(16);
-    out.Bytes("data", 4);
-    out.U32(dataSize);
-    for (std::uint32_t i = 0; i < frames * channels; ++i)
-        out.I16(static_cast<std::int16_t>(8000.0 * std::sin(i * 0.05)));
-    return std::string(reinterpret_cast<const char*>(out.Data().data()), out.Size());
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * channels);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(8000.0 * std::sin(static_cast<double>(i) * 0.05));
+    const std::vector<std::uint8_t> file = PcmWaveFile(samples, channels, rate);
+    return std::string(reinterpret_cast<const char*>(file.data()), file.size());
 }

@@ -1,0 +1,218 @@
+#include "DialogTestSupport.h"
+#include "ExceptionReport.h"
+#include "FaultReporterApp.h"
+#include "FaultReporterLaunch.h"
+#include "PosixLauncher.h"
+
+#include <QLabel>
+
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char kSwitch[] = "-vendralreport";
+
+struct SShownDialog
+{
+    std::string id;
+    std::string caption;
+    std::string message;
+};
+
+class CommandLineTest : public DialogTest
+{
+protected:
+    // Runs the program's start-up on the argument vector; the modal run only notes the dialog it was given.
+    std::optional<SShownDialog> Run(const std::vector<std::string>& argv, int* status = nullptr)
+    {
+        std::optional<SShownDialog> shown;
+        const int result = FaultReporterMain(
+            argv,
+            [&shown](QDialog& dialog)
+            {
+                EXPECT_FALSE(shown) << "one dialog a run";
+                SShownDialog seen{dialog.objectName().toStdString(), dialog.windowTitle().toStdString(), {}};
+                if (auto* message = dialog.findChild<QLabel*>("1009"))
+                    seen.message = message->text().toStdString();
+                shown = seen;
+                return QDialog::Accepted;
+            });
+        if (status != nullptr)
+            *status = result;
+        return shown;
+    }
+
+    void WriteReport(const std::string& name, const std::string& title)
+    {
+        SReportFields fields;
+        fields.dialogTitle = title;
+        m_folder.Write(name, ReportFileText(fields));
+    }
+};
+} // namespace
+
+TEST_F(CommandLineTest, TheArgumentsChooseWhetherADialogShowsAndTheReportGoes)
+{
+    static_assert(sizeof kSwitch == sizeof NWin32::kFaultReporterSwitch, "the writers' switch");
+    ASSERT_STREQ(kSwitch, NWin32::kFaultReporterSwitch);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* registry;
+        const char* shownId;
+        const char* caption;
+        bool firstKept;
+        bool secondKept;
+    } cases[] = {
+        {"nothing", {}, "", nullptr, nullptr, true, true},
+        {"only a file", {"GanException.txt"}, "", nullptr, nullptr, true, true},
+        {"switch and report", {kSwitch, "GanException.txt"}, "", "102", "First", false, true},
+        {"report before the switch", {"GanException.txt", kSwitch}, "", "102", "First", false, true},
+        {"-ND in capitals", {kSwitch, "-ND", "GanException.txt"}, "", "102", "First", true, true},
+        {"-nodelete in mixed case", {"-NoDelete", kSwitch, "GanException.txt"}, "", "102", "First", true, true},
+        {"the switch in mixed case", {"-VendralReport", "GanException.txt"}, "", "102", "First", false, true},
+        {"a switch that is only close", {"-vendralreports", "GanException.txt"}, "", nullptr, nullptr, true, true},
+        {"two files: the first is read",
+         {kSwitch, "GanException.txt", "K2DLibTemp.txt"},
+         "",
+         "102",
+         "First",
+         false,
+         true},
+        {"the second file first", {kSwitch, "K2DLibTemp.txt", "GanException.txt"}, "", "102", "Second", true, false},
+        {"an unknown option", {kSwitch, "-window", "GanException.txt"}, "", "102", "First", false, true},
+        {"the detailed flag set",
+         {kSwitch, "GanException.txt"},
+         "[HKLM\\SOFTWARE\\Keltrim\\Gantrova]\nShowDetailedExceptions=dword:1\n",
+         "132",
+         "First",
+         false,
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        WriteReport("GanException.txt", "    First  ");
+        WriteReport("K2DLibTemp.txt", "Second");
+        WriteRegistry(c.registry);
+        std::vector<std::string> argv = {"FaultReporter.exe"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        int status = -1;
+        const std::optional<SShownDialog> shown = Run(argv, &status);
+        EXPECT_EQ(status, 0) << c.what;
+        ASSERT_EQ(shown.has_value(), c.shownId != nullptr) << c.what;
+        if (shown)
+        {
+            EXPECT_EQ(shown->id, c.shownId) << c.what;
+            EXPECT_EQ(shown->caption, c.caption) << c.what;
+        }
+        EXPECT_EQ(fs::exists("GanException.txt"), c.firstKept) << c.what;
+        EXPECT_EQ(fs::exists("K2DLibTemp.txt"), c.secondKept) << c.what;
+    }
+}
+
+TEST_F(CommandLineTest, TheSwitchWithoutAFileShowsTheDefaultTextsAndDeletesNothing)
+{
+    WriteReport("GanException.txt", "First");
+    const std::optional<SShownDialog> shown = Run({"FaultReporter.exe", kSwitch});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->id, "102");
+    EXPECT_EQ(shown->caption, "");
+    EXPECT_EQ(shown->message, "The module Unknown has caused an error.\n\n");
+    EXPECT_TRUE(fs::exists("GanException.txt"));
+}
+
+TEST_F(CommandLineTest, OnlyAReportThatAWriterLeftIsDeleted)
+{
+    const std::string report = ReportFileText(SReportFields{});
+    const struct
+    {
+        const char* what;
+        const char* writes;
+        std::string content;
+        const char* given;
+        bool deleted;
+    } cases[] = {
+        {"the engine's report", "GanException.txt", report, "GanException.txt", true},
+        {"the 2D library's report, named in lower case on disk", "k2dlibtemp.txt", report, "K2DLibTemp.txt", true},
+        {"a name given in other letter case, found through the path layer", "GanException.txt", report,
+         "GANEXCEPTION.TXT", true},
+        {"a report in another folder", "sub/GanException.txt", report, "sub\\GanException.txt", true},
+        {"another name", "notes.txt", report, "notes.txt", false},
+        {"no Exception element", "GanException.txt", "<?xml?>\n<Other>\n</Other>\n", "GanException.txt", false},
+        {"an Exception element only on the first line, which is skipped", "GanException.txt",
+         "<Exception>\n<Module>\nX\n</Module>\n", "GanException.txt", false},
+        {"a folder of that name", "GanException.txt/inside.txt", report, "GanException.txt", false},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path written = m_folder.Write(c.writes, c.content);
+        const fs::path given = c.writes == std::string("GanException.txt/inside.txt") ? written.parent_path() : written;
+        ASSERT_TRUE(Run({"FaultReporter.exe", kSwitch, c.given})) << c.what;
+        EXPECT_EQ(!fs::exists(given), c.deleted) << c.what;
+        fs::remove_all(m_folder.Path() / fs::path(c.writes).begin()->string());
+    }
+}
+
+TEST_F(CommandLineTest, ALinkNamedAsAReportIsKeptAndSoIsWhatItPointsAt)
+{
+    m_folder.Write("real/GanException.txt", ReportFileText(SReportFields{}));
+    fs::create_symlink(m_folder.Path() / "real/GanException.txt", m_folder.Path() / "GanException.txt");
+    const ExceptionReport report("GanException.txt");
+    ASSERT_TRUE(report.HeldExceptionElement()) << "the link reads as a report";
+    EXPECT_FALSE(IsDeletableReport(report));
+    ASSERT_TRUE(Run({"FaultReporter.exe", kSwitch, "GanException.txt"}));
+    EXPECT_TRUE(fs::is_symlink(m_folder.Path() / "GanException.txt"));
+    EXPECT_TRUE(fs::exists(m_folder.Path() / "real/GanException.txt"));
+}
+
+TEST_F(CommandLineTest, TheParsedCommandLineFollowsTheOptionRules)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* file;
+        bool deleteReport;
+        bool launched;
+    } cases[] = {
+        {{}, "", true, false},
+        {{"-nd"}, "", false, false},
+        {{"-nodelete", "-VENDRALREPORT"}, "", false, true},
+        {{"-x", "a.txt", "-nd", "b.txt"}, "a.txt", false, false},
+        {{"-", "a.txt"}, "a.txt", true, false},
+        {{"", "a.txt"}, "", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        const SReporterCommandLine line = ParseReporterCommandLine(c.arguments);
+        EXPECT_EQ(line.reportFile, c.file);
+        EXPECT_EQ(line.deleteReport, c.deleteReport);
+        EXPECT_EQ(line.launched, c.launched);
+    }
+}
+
+// The program itself, as a player who starts it by hand does: without the switch it ends at once, before any
+// window toolkit starts. A toolkit started on a platform that does not exist would end the program with an error.
+TEST_F(CommandLineTest, TheBuiltProgramWithoutTheSwitchEndsAtOnceWithoutAToolkit)
+{
+    WriteReport("GanException.txt", "First");
+    const CEnvironmentSetting platform("QT_QPA_PLATFORM", "vendral-no-such-platform");
+    NWin32::CPosixLauncher launcher;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"FaultReporter"},
+                                                      {"FaultReporter", "GanException.txt"},
+                                                      {"FaultReporter", "-nd", "GanException.txt"}})
+    {
+        NWin32::CProcessStart start;
+        start.program = FAULTREPORTER_PROGRAM;
+        start.arguments = arguments;
+        start.wait = true;
+        const NWin32::CProcessResult result = launcher.Start(start);
+        ASSERT_TRUE(result.started) << result.error;
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << arguments.size();
+        EXPECT_TRUE(fs::exists("GanException.txt")) << arguments.size();
+    }
+}
