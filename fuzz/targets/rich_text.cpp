@@ -65,7 +65,7 @@ constexpr std::int32_t kRichTextHeight = 120;
 
 // The engine's resource manager for the font, the library's window manager, factory and timers, the measuring
 // renderer, and the files of the font, the graphics and the box, once.
-NK2dLib::CTextBoxEx* FreshBox()
+CMeasuringRenderer2D& StartRichTextWorld()
 {
     NFuzz::StartIniFolder();
     // Never freed: the registry's font gives its engine font back to the manager when the process ends.
@@ -107,9 +107,15 @@ NK2dLib::CTextBoxEx* FreshBox()
         return true;
     }();
     (void)started;
-    // Held for the whole run, so that each input does not load the font again.
+    // Held for the whole run, so that each input does not load the font again; let go before the statics made
+    // after it, the path layer's among them.
     static const NK2dLib::CResourceRef font = NK2dLib::AcquireSharedFont("rich.font");
-    renderer->calls.clear();
+    return *renderer;
+}
+
+NK2dLib::CTextBoxEx* FreshBox()
+{
+    StartRichTextWorld().calls.clear();
     NK2dLib::CDrawable* loaded = NK2dLib::g_pDrawableFactory->LoadScreenFile("box.screen", nullptr);
     auto* box = dynamic_cast<NK2dLib::CTextBoxEx*>(loaded);
     NFuzz::Check(box != nullptr && box->GetFont() != nullptr, "the box or its font does not load");
@@ -130,7 +136,7 @@ NFuzz::Bytes Utf16Bytes(const std::u16string& text)
 
 void NFuzz::Seeds(CSeeds& seeds)
 {
-    FreshBox();
+    StartRichTextWorld();
     const std::u16string everyTag =
         u"<l>left <r>right <c>centre <b>block<n>line<n:30>spaced<->hyphen <al>a<ar> <o:0x80FF00FF>colour<o> "
         u"<wc:0xFF00FF00><ws:2><wt:SHADOW_OUTLINE>outline<wt:SHADOW_BR>shadow<wt:SHADOW_TL>up<wt><ws><wc> "
