@@ -4,8 +4,8 @@
 #include "ErrorId.h"
 #include "Float.h"
 #include "GenericException.h"
-#include "MappedFile.h"
 #include "Quaternion.h"
+#include "SafeWrite.h"
 #include "Vector.h"
 
 #include <algorithm>
@@ -775,10 +775,5 @@ bool CXMLONode::Save(const char* path) const
 {
     std::string text = std::string(kDeclaration) + "\r\n";
     Write(text, 0);
-    CMappedFile file(path);
-    if (!file.CreateReadWrite(static_cast<unsigned>(text.size())))
-        return false;
-    std::memcpy(file.Data(), text.data(), text.size());
-    file.Close();
-    return true;
+    return path != nullptr && NWin32::WriteFileSafely(path, text.data(), text.size());
 }

@@ -160,8 +160,9 @@ public:
     CXMLONode& operator<<(const char* text);
     CXMLONode& operator<<(SLineEnd);
 
-    // Writes the tree with this node as the root, replacing an older file; false when the file cannot be
-    // created or mapped. A text that does not end its line gets a line end, which its node keeps.
+    // Writes the tree with this node as the root, replacing an older file only once the whole text is written;
+    // false when it cannot be, the older file then left as it was. A text that does not end its line gets a line
+    // end, which its node keeps.
     bool Save(const char* path) const;
 
 private:

@@ -54,10 +54,10 @@ CFrustum::CFrustum(CBase3DObject* owner, const CFrustum& other)
 
 CFrustum::CFrustum(CBase3DObject* owner, CXMLINode& node) : m_owner(owner)
 {
-    if (CXMLINode* frustum = node.Node("Frustum"))
+    if (CXMLINode* frustum = node.ExactNode("Frustum"))
     {
         CFloat depth = 0.0f, aspect = 0.0f, fov = 0.0f;
-        frustum->Attribute(depth, "ViewDepth").Attribute(aspect, "AspectRatio").Attribute(fov, "FOV");
+        frustum->ExactAttribute(depth, "ViewDepth").ExactAttribute(aspect, "AspectRatio").ExactAttribute(fov, "FOV");
         m_viewDepth = depth;
         m_aspectRatio = aspect;
         m_fov = fov;

@@ -1,22 +1,116 @@
 #include "ObjectCreator.h"
 
 #include "CreationRecords.h"
+#include "GenericException.h"
+#include "Resrc3DObject.h"
+#include "ResrcButtler.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
+#include "WorldRoot.h"
 
 namespace
 {
+constexpr const char* kObjectCreatorSource = "World\\ObjectCreator";
+
+using C3DObjectHandle = CResrcButtler<CResrc3DObject, CResrc3DObject::kTypeId, 0>;
+
+// A creator given no record reads the defaults: no parent, no resource, no name.
+template <class TRecord> const TRecord& RecordOf(const void* record)
+{
+    static const TRecord none;
+    return record ? *static_cast<const TRecord*>(record) : none;
+}
+
+[[noreturn]] void ThrowCreatorError(unsigned id, unsigned line, const char* info)
+{
+    auto* e = new CGenericException(id, kObjectCreatorSource, line);
+    if (info)
+        e->InfoStream() << info;
+    throw e;
+}
+
+// The handle is held while the object is made; a made object takes a reference of its own.
+C3DObjectHandle ObjectResource(const char* resource, unsigned line)
+{
+    C3DObjectHandle handle(resource);
+    if (!handle)
+        ThrowCreatorError(NGantrova::RESRC_NOT_FOUND, line, "File: \n");
+    return handle;
+}
+
+// The data types whose classes are not in the engine yet read as unknown, as any other does.
+[[noreturn]] void ThrowUnknownDataType(unsigned dataType, unsigned line)
+{
+    auto* e = new CGenericException(NGantrova::INVALID_FILE, kObjectCreatorSource, line);
+    e->InfoStream() << "3D object data type: " << dataType << " is unknown.\n";
+    throw e;
+}
+
+CBaseObject* Create3DObject(const char*, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreate3DObject>(record);
+    const C3DObjectHandle handle = ObjectResource(words.resource, __LINE__);
+    const unsigned dataType = handle->MeshType();
+    switch (dataType)
+    {
+    case 3:
+        return nullptr;
+    // 1 CMesh, 2 CSkinnedMesh, 4 CBspMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are
+    // in the engine.
+    default:
+        ThrowUnknownDataType(dataType, __LINE__);
+    }
+}
+
+CBaseObject* CreateRadMesh(const char*, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateRadMesh>(record);
+    const C3DObjectHandle handle = ObjectResource(words.resource, __LINE__);
+    const unsigned dataType = handle->MeshType();
+    if (dataType != 1)
+        ThrowCreatorError(NGantrova::INVALID_FILE, __LINE__, "CRadMesh can only be used with meshes !");
+    ThrowUnknownDataType(dataType, __LINE__);
+}
+
+CBaseObject* CreateBlendShape(const char*, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateBlendShape>(record);
+    const C3DObjectHandle handle = ObjectResource(words.resource, __LINE__);
+    const unsigned dataType = handle->MeshType();
+    if (dataType != 6)
+        ThrowCreatorError(NGantrova::INVALID_FILE, __LINE__, nullptr);
+    ThrowUnknownDataType(dataType, __LINE__);
+}
+
 CBaseObject* CreateTransformationNode(const char* name, const void* record)
 {
-    static const NGantrova::SCreateTransformationNode none;
-    const auto& words = record ? *static_cast<const NGantrova::SCreateTransformationNode*>(record) : none;
+    const auto& words = RecordOf<NGantrova::SCreateTransformationNode>(record);
     const CMatrix4x3 identity;
     return new CTransformationNode(name, static_cast<CTransformationNode*>(words.parent),
                                    words.local ? *words.local : identity, words.pivot ? *words.pivot : identity);
+}
+
+CBaseObject* LoadTransformationNode(CXMLINode& element, CTransformationNode* parent)
+{
+    return new CTransformationNode(element, parent);
+}
+
+// A file saved from a root adds its objects to the node it is loaded under and makes no root.
+CBaseObject* LoadWorldRoot(CXMLINode& element, CTransformationNode* parent)
+{
+    if (!parent)
+        ThrowCreatorError(NGantrova::NO_PARENT, __LINE__, "Object: WorldRoot\n");
+    parent->_LoadAttachedObjects(element);
+    return nullptr;
 }
 } // namespace
 
 void RegisterEngineCreators(CWorldManager& world)
 {
+    world._RegisterCreator(NGantrova::RTTI_3DOBJECT, Create3DObject);
+    world._RegisterCreator(NGantrova::RTTI_RADMESH, CreateRadMesh);
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
+    world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
+    world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
+    world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
 }

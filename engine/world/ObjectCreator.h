@@ -2,5 +2,5 @@
 
 class CWorldManager;
 
-// Enters the engine's own creators in the world manager's table.
+// Enters the engine's own creators and loaders in the world manager's tables.
 void RegisterEngineCreators(CWorldManager& world);

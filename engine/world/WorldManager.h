@@ -1,27 +1,34 @@
 #pragma once
 
-// The engine's world: the root node, the count of live 3D objects and the world's box tree. The 2D library
-// reaches it through the pointer the program hands over and calls only its virtual operations, so it compiles
-// against this header without linking the engine.
+// The engine's world: the root node, the tables of creators and loaders, the registry of objects by name, the
+// dynamic subtrees, the world's box tree and its clock. The game, the 2D library and the sea scene reach it
+// through the pointer the engine hands over and call only its virtual operations, so they compile against this
+// header without linking the engine.
 
 #include "Base64.h"
 #include "RTTI.h"
 
+#include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class CAABBTree;
+class CBase3DObject;
+class CBaseAABB;
 class CBaseObject;
 class CTransformationNode;
+class CVector;
+class CXMLINode;
 class IBaseObject;
 class ITransformationNode;
 
 class CWorldManager
 {
 public:
-    // Makes itself the engine's current world manager when there is none, and makes the root.
+    // Makes itself the engine's current world manager when there is none, makes the root and enters the
+    // engine's creators and loaders.
     CWorldManager();
-    virtual ~CWorldManager();
     CWorldManager(const CWorldManager&) = delete;
     CWorldManager& operator=(const CWorldManager&) = delete;
 
@@ -41,13 +48,43 @@ public:
     virtual IBaseObject* FindObject(const char* path, ITransformationNode* start, NGantrova::RTTI kind);
     // The root transformation node of the world, or null when there is none.
     virtual CTransformationNode* WorldRoot();
+    // The world clock's frame; until the clock is there it does nothing.
+    virtual void BeginFrame();
+    // Reads a scene file under the parent: a file saved from a root adds its objects to the parent, one saved
+    // from a node adds that node. Objects loaded before a failure stay; the file is given back in every case.
+    virtual void LoadScene(const char* file, ITransformationNode* parent);
+    // Writes the object with everything below it as a scene file; a failed write leaves an older file whole and
+    // throws INVALID_FILE.
+    virtual void SaveScene(const char* file, const IBaseObject* object);
+    // One simulation step when one is due; until the clock is there none ever is.
+    virtual bool Step();
+    virtual unsigned StepTime();
+    // The objects a ray hits, nearest first; until the box searches are there it hits nothing.
+    virtual int PickRay(IBaseObject** hits, const CVector& origin, const CVector& direction);
+    virtual unsigned WorldTime();
+    virtual void SetTiming(unsigned stepLength, unsigned minFrame, unsigned maxFrame);
+    virtual void SetFixedTiming(unsigned stepLength, unsigned frameTime);
+    virtual unsigned StepLength();
+    // The objects whose boxes meet the object's, at most *count; until the box searches are there, none.
+    virtual void CollectObjects(IBaseObject** found, unsigned* count, const CBase3DObject& object);
+    // The path FindObject reads from the parent of from (from itself without one) to to, into the caller's
+    // buffer, which must hold it and its terminating zero; the empty text when to cannot be reached.
+    virtual void RelativePath(const IBaseObject* from, const IBaseObject* to, char* path);
+    virtual ~CWorldManager();
 
     CBaseObject* _FindObject(const char* path, CTransformationNode* start, NGantrova::RTTI kind) const;
+    std::string _RelativePath(const CBaseObject* from, const CBaseObject* to) const;
 
     // Makes an object of a type id from a name and the type's creation structure.
     using Creator = CBaseObject* (*)(const char* name, const void* record);
-    // A second creator for an id replaces the first.
+    // Makes an object from a scene element under the parent; callers ignore what it returns.
+    using Loader = CBaseObject* (*)(CXMLINode& element, CTransformationNode* parent);
+    // A second creator for an id, or loader for a type text, replaces the first.
     void _RegisterCreator(int typeId, Creator creator);
+    void _RegisterLoader(const char* typeText, Loader loader);
+    // The loader of the type text, or of the element's "Type"; UNKNOWN when there is none.
+    Loader _FindLoader(const char* typeText) const;
+    Loader _FindLoader(CXMLINode& element) const;
 
     // The name registry: each object once under its current name, equal names in registration order.
     void _RegisterObject(CBaseObject* object);
@@ -62,6 +99,13 @@ public:
 
     unsigned _ObjectCount() const { return m_objectCount; }
     CAABBTree* _Tree() const { return m_tree; }
+    // The time the transforms are being computed for.
+    unsigned _CurrentTime() const { return m_currentTime; }
+    unsigned _LastClock() const { return m_lastClock; }
+    bool _FixedTiming() const { return m_fixedTiming; }
+    unsigned _FixedFrameTime() const { return m_fixedFrameTime; }
+    unsigned _MinFrameTime() const { return m_minFrameTime; }
+    unsigned _MaxFrameTime() const { return m_maxFrameTime; }
 
     // The world manager the scene objects count themselves in, or null.
     static CWorldManager* Current();
@@ -69,12 +113,25 @@ public:
 private:
     void Destroy();
 
+    std::map<std::string, Loader> m_loaders;
     std::map<int, Creator> m_creators;
     unsigned m_objectCount = 0;
-    CTransformationNode* m_root = nullptr;
     CAABBTree* m_tree = nullptr;
+    CTransformationNode* m_root = nullptr;
     std::vector<CTransformationNode*> m_dynamicRoots;
+    std::vector<CBaseAABB*> m_movedBoxes;
     NameRegistry m_names;
+    bool m_fixedTiming = false;
+    unsigned m_stepLength = 40;
+    unsigned m_fixedFrameTime = 40;
+    unsigned m_minFrameTime = 1;
+    unsigned m_maxFrameTime = 1000;
+    unsigned m_nextStepTime = 0;
+    unsigned m_worldTime = 0;
+    unsigned m_stepTime = 0;
+    unsigned m_frameStartTime = 0;
+    unsigned m_currentTime = 0xFFFFFFFFu;
+    unsigned m_lastClock = 0;
 
     friend class CBase3DObject;
 };

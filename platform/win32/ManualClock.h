@@ -21,4 +21,17 @@ public:
 private:
     std::atomic<DWORD> m_now;
 };
+
+// A fixed calendar for tests: it shows the date and time it was given until it is given another.
+class CManualCalendarClock : public ICalendarClock
+{
+public:
+    explicit CManualCalendarClock(const SYSTEMTIME& time) : m_time(time) {}
+
+    void LocalTime(SYSTEMTIME& time) override { time = m_time; }
+    void Set(const SYSTEMTIME& time) { m_time = time; }
+
+private:
+    SYSTEMTIME m_time;
+};
 } // namespace NWin32

@@ -11,4 +11,11 @@ public:
     DWORD Milliseconds() override;
     void Sleep(DWORD milliseconds) override;
 };
+
+// The system's calendar in the local time zone.
+class CRealCalendarClock : public ICalendarClock
+{
+public:
+    void LocalTime(SYSTEMTIME& time) override;
+};
 } // namespace NWin32

@@ -11,6 +11,7 @@ namespace NWin32
 namespace
 {
 CReplaceable<IClock, CRealClock> g_clock;
+CReplaceable<ICalendarClock, CRealCalendarClock> g_calendar;
 } // namespace
 
 void SetClock(IClock* clock)
@@ -21,6 +22,16 @@ void SetClock(IClock* clock)
 IClock& CurrentClock()
 {
     return g_clock.Current();
+}
+
+void SetCalendarClock(ICalendarClock* clock)
+{
+    g_calendar.Set(clock);
+}
+
+ICalendarClock& CurrentCalendarClock()
+{
+    return g_calendar.Current();
 }
 } // namespace NWin32
 
@@ -43,6 +54,12 @@ DWORD GetTickCount()
 void Sleep(DWORD milliseconds)
 {
     NWin32::CurrentClock().Sleep(milliseconds);
+}
+
+void GetLocalTime(SYSTEMTIME* time)
+{
+    if (time)
+        NWin32::CurrentCalendarClock().LocalTime(*time);
 }
 
 MMRESULT timeBeginPeriod(UINT period)

@@ -67,6 +67,19 @@ struct POINT
     LONG y;
 };
 
+// A calendar date and time of day, as GetLocalTime fills it; January is month 1, Sunday day 0 of the week.
+struct SYSTEMTIME
+{
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+
 // Error codes returned by the registry calls.
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;

@@ -253,4 +253,17 @@ TEST(FrustumTest, SaveWritesTheValuesThatAreNotZeroAndReadsBack)
     EXPECT_EQ(250.0f, float(copy.ViewDepth()));
     EXPECT_EQ(0.5f, float(copy.FOV()));
 }
+
+TEST(FrustumTest, AnElementIsReadByWholeNames)
+{
+    CWorldRoot root;
+    CFrustumOwner owner(&root);
+    // "Frustums" is not the frustum, "FOVs" not its field of view; a missing value reads as 0.
+    CXMLINode element("<?xml version=\"1.0\"?>\r\n<Camera>\r\n<Frustums ViewDepth=\"9\"/>\r\n"
+                      "<Frustum FOVs=\"2\" AspectRatio=\"1.5\" ViewDepth=\"40\"/>\r\n</Camera>\r\n");
+    CFrustum read(&owner, element);
+    EXPECT_EQ(40.0f, float(read.ViewDepth()));
+    EXPECT_EQ(1.5f, float(read.AspectRatio()));
+    EXPECT_EQ(0.0f, float(read.FOV()));
+}
 } // namespace

@@ -1,4 +1,5 @@
 #include "Bgra32Image.h"
+#include "CreationRecords.h"
 #include "DirectX.h"
 #include "EngineFolder.h"
 #include "EngineState.h"
@@ -11,6 +12,8 @@
 #include "REAInterpreter.h"
 #include "Renderer3D.h"
 #include "ResrcManager.h"
+#include "StandInCounted.h"
+#include "TransformationNode.h"
 #include "WorldManager.h"
 
 #include <gtest/gtest.h>
@@ -511,5 +514,60 @@ TEST_F(EntryTest, The3DPartBringsTheRendererAndTheWorldToTheGameAndThePlugIns)
     EXPECT_TRUE(m == again);
     m_folder.exit();
     m_folder.exit();
+}
+
+TEST_F(EntryTest, TheLastExitDestroysEveryObjectOfTheWorld)
+{
+    m_folder.Add(PROBE_FILE, "processorprobe.dll");
+    m_folder.Add(GANTYPE_FILE, "GanType.dll");
+    m_folder.Add(COUNTING_FILE, "GanParticleSystem.dll");
+    m_folder.LoadEngine();
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    ASSERT_NE(nullptr, m.worldManager);
+    ITransformationNode* root = m.worldManager->WorldRoot();
+    ASSERT_NE(nullptr, root);
+    char rootName[21];
+    root->DumpName(rootName);
+    EXPECT_STREQ("WorldRoot", rootName);
+
+    // Objects under the root and at two depths of nodes, all made through the world's own operations.
+    NGantrova::SCreateTransformationNode deckRecord;
+    deckRecord.parent = root;
+    IBaseObject* deck = m.worldManager->CreateObject("Deck", NGantrova::RTTI_TRANSFORMATIONNODE, &deckRecord);
+    NGantrova::SCreateTransformationNode holdRecord;
+    holdRecord.parent = dynamic_cast<ITransformationNode*>(deck);
+    IBaseObject* hold = m.worldManager->CreateObject("Hold", NGantrova::RTTI_TRANSFORMATIONNODE, &holdRecord);
+    const std::pair<const char*, IBaseObject*> placed[] = {{"Lamp", nullptr}, {"Mast", deck}, {"Barrel", hold}};
+    for (const auto& [name, parent] : placed)
+    {
+        SStandInCounted record;
+        record.parent = parent ? dynamic_cast<ITransformationNode*>(parent) : root;
+        ASSERT_NE(nullptr, m.worldManager->CreateObject(name, kStandInCountedType, &record)) << name;
+    }
+    // The lists through the interfaces alone: a program that loaded other engine copies before binds the stand-in
+    // to the first of them, whose name registry is not this world's.
+    ASSERT_EQ(deck, root->FirstObj());
+    ASSERT_NE(nullptr, deck->NextObj());
+    char lamp[21];
+    deck->NextObj()->DumpName(lamp);
+    EXPECT_STREQ("Lamp", lamp);
+    EXPECT_EQ(hold, dynamic_cast<ITransformationNode*>(deck)->FirstObj());
+    ASSERT_NE(nullptr, dynamic_cast<ITransformationNode*>(hold)->FirstObj());
+
+    // A later entry only counts, and its exit destroys nothing.
+    SManagers again;
+    ASSERT_EQ(1, Enter(again));
+    m_folder.exit();
+    EXPECT_TRUE(Count("gone Lamp").empty());
+    m_folder.exit();
+
+    std::vector<std::string> ends;
+    for (const std::string& line : m_folder.Log())
+        if (line.rfind("gone ", 0) == 0 || line == "exit GanParticleSystem")
+            ends.push_back(line);
+    // Every object goes with the world before the plug-in that made them leaves, head of each list first: the root
+    // holds Deck and Lamp, Deck holds Hold (made first) and Mast.
+    EXPECT_EQ((std::vector<std::string>{"gone Barrel", "gone Mast", "gone Lamp", "exit GanParticleSystem"}), ends);
 }
 } // namespace

@@ -1,15 +1,42 @@
 // An engine plug-in that records its entry and exit. PLUGIN_NAME names it; PLUGIN_REFUSES makes its
-// entry return false; PLUGIN_THROWS makes it register a type the engine already has.
+// entry return false; PLUGIN_THROWS makes it register a type the engine already has; PLUGIN_COUNTS makes it
+// register a creator of objects that write down their end (it then links the engine, as a real plug-in does).
 #include "StandInLog.h"
 
 #include "ExtensionInfo.h"
 #include "ResrcManager.h"
+
+#ifdef PLUGIN_COUNTS
+#include "StandInCounted.h"
+#include "TransformationNode.h"
+#include "WorldManager.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
+#ifdef PLUGIN_COUNTS
+class CStandInCounted : public CBaseObject
+{
+public:
+    CStandInCounted(const char* name, CTransformationNode* parent) : CBaseObject(name, parent, 0) {}
+    ~CStandInCounted() override
+    {
+        char name[21];
+        DumpName(name);
+        StandInLog("gone", name);
+    }
+};
+
+CBaseObject* CreateCounted(const char* name, const void* record)
+{
+    const auto* words = static_cast<const SStandInCounted*>(record);
+    return new CStandInCounted(name, static_cast<CTransformationNode*>(words->parent));
+}
+#endif
+
 __attribute__((destructor)) void Unloaded()
 {
     StandInLog("unload", PLUGIN_NAME);
@@ -36,6 +63,10 @@ extern "C" __attribute__((visibility("default"))) bool EnterExtension(SExtension
     std::snprintf(managers, sizeof managers, "%p %p", static_cast<void*>(info->renderer3D),
                   static_cast<void*>(info->worldManager));
     StandInLog("3d", managers);
+#ifdef PLUGIN_COUNTS
+    if (info->worldManager)
+        info->worldManager->_RegisterCreator(kStandInCountedType, CreateCounted);
+#endif
 #ifdef PLUGIN_THROWS
     info->resrcManager->RegisterType(22, CreateNothing);
 #else

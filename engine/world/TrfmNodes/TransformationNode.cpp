@@ -7,6 +7,28 @@
 namespace
 {
 constexpr const char* kTransformationNodeSource = "World\\TrfmNodes\\TransformationNode";
+// Loading goes one call deeper for every level of a file's nesting; a file nested deeper than any scene is refused
+// before the stack runs out.
+constexpr unsigned kMostNestedLevels = 1000;
+unsigned s_loadLevel = 0;
+
+class CLoadLevel
+{
+public:
+    CLoadLevel()
+    {
+        if (s_loadLevel == kMostNestedLevels)
+        {
+            auto* e = new CGenericException(NGantrova::INVALID_FILE, kTransformationNodeSource, __LINE__);
+            e->InfoStream() << "Objects nested deeper than " << kMostNestedLevels << " levels\n";
+            throw e;
+        }
+        ++s_loadLevel;
+    }
+    ~CLoadLevel() { --s_loadLevel; }
+    CLoadLevel(const CLoadLevel&) = delete;
+    CLoadLevel& operator=(const CLoadLevel&) = delete;
+};
 
 bool NodeIsDynamic(const CTransformationNode* node)
 {
@@ -41,8 +63,7 @@ CTransformationNode::CTransformationNode(const CTransformationNode& source, CTra
         catch (...)
         {
             // The destructor does not run for a node whose constructor fails.
-            while (m_firstObject)
-                delete m_firstObject;
+            DeleteAttached();
             throw;
         }
     if ((m_flags & FLAG_DYNAMIC) && !NodeIsDynamic(parent))
@@ -51,7 +72,37 @@ CTransformationNode::CTransformationNode(const CTransformationNode& source, CTra
     RecomputeIdentityBits();
 }
 
+CTransformationNode::CTransformationNode(CXMLINode& element, CTransformationNode* parent)
+    : CBaseObject(element, parent, 0)
+{
+    element.ExactAttribute(m_spcExt, "SpcExt");
+    if (CXMLINode* pivot = element.ExactNode("PivotTransform"))
+        *pivot >> m_pivot;
+    if (CXMLINode* local = element.ExactNode("LocalTransform"))
+        *local >> m_local;
+    // The flags read may claim identities the matrices do not have; the objects loaded below see the truth.
+    RecomputeIdentityBits();
+    if ((m_flags & FLAG_DYNAMIC) && !NodeIsDynamic(parent))
+        if (CWorldManager* world = CWorldManager::Current())
+            world->_AddDynamicRoot(this);
+    try
+    {
+        _LoadAttachedObjects(element);
+    }
+    catch (...)
+    {
+        DeleteAttached();
+        throw;
+    }
+    RecomputeIdentityBits();
+}
+
 CTransformationNode::~CTransformationNode()
+{
+    DeleteAttached();
+}
+
+void CTransformationNode::DeleteAttached()
 {
     // Each object takes itself out of the list as it goes.
     while (m_firstObject)
@@ -59,6 +110,32 @@ CTransformationNode::~CTransformationNode()
     if (m_flags & FLAG_DYNAMIC)
         if (CWorldManager* world = CWorldManager::Current())
             world->_RemoveDynamicRoot(this);
+}
+
+unsigned CTransformationNode::_LoadAttachedObjects(CXMLINode& element)
+{
+    CXMLINode* attached = element.ExactNode("AttachedObjects");
+    if (!attached)
+        return 0;
+    // The loaders are the world manager's; without one nothing can be read, and nothing is passed over unread.
+    CWorldManager* world = CWorldManager::Current();
+    if (!world)
+    {
+        auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, kTransformationNodeSource, __LINE__);
+        e->InfoStream() << "No world manager to load the objects of " << m_name << '\n';
+        throw e;
+    }
+    const CLoadLevel level;
+    unsigned loaded = 0;
+    for (unsigned i = 0; i < attached->NodeNumber(); ++i)
+    {
+        CXMLINode& object = *attached->Node(i);
+        if (!object.IsNamed("Object"))
+            continue;
+        world->_FindLoader(object)(object, this);
+        ++loaded;
+    }
+    return loaded;
 }
 
 void CTransformationNode::RecomputeIdentityBits()

@@ -19,6 +19,9 @@ public:
     // The source's matrices and flag word; with bit 0 of flags every attached object is cloned below.
     CTransformationNode(const CTransformationNode& source, CTransformationNode* parent, const char* name,
                         std::uint32_t flags);
+    // A scene element: its name, flags, extent and matrices, then its attached objects through their loaders.
+    // A failure destroys what was loaded below and leaves nothing of the node.
+    CTransformationNode(CXMLINode& element, CTransformationNode* parent);
     // Deletes every attached object, head first.
     ~CTransformationNode() override;
 
@@ -46,6 +49,10 @@ public:
     void SpcExt(const CVector& extent) override { m_spcExt = extent; }
     const CVector& SpcExt() const override { return m_spcExt; }
 
+    // Loads the "Object" children of the element's "AttachedObjects" into this node, each through the loader of
+    // its "Type", in document order; returns their number.
+    unsigned _LoadAttachedObjects(CXMLINode& element);
+
 protected:
     // The start of a world root: no parent, identity matrices, both identity bits.
     CTransformationNode();
@@ -54,6 +61,8 @@ protected:
     void RequireDynamic(unsigned line) const;
     // Sets or clears the dynamic bit of every node below, without touching the dynamic-root list.
     void SpreadDynamic(bool on);
+    // What the destructor does, for a constructor that fails after the base object was made.
+    void DeleteAttached();
 
     CMatrix4x3 m_pivot;
     CMatrix4x3 m_local;

@@ -1,9 +1,12 @@
+#include "Base3DObject.h"
 #include "CreationRecords.h"
 #include "GanSceneParser.h"
 #include "GenericException.h"
+#include "ResrcManager.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
 #include "WorldRoot.h"
+#include "WorldTestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +83,6 @@ void ExpectMatrix(const float (&expected)[4][4], const D3DMATRIX& actual, const 
             EXPECT_FLOAT_EQ(expected[row][column], actual.m[row][column]) << what << " " << row << ", " << column;
 }
 
-std::string Dumped(const IBaseObject& object)
-{
-    char text[21];
-    object.DumpName(text);
-    return text;
-}
-
 std::string SavedText(const CXMLONode& root)
 {
     const std::string path = ::testing::TempDir() + "scene_graph_test.xml";
@@ -160,7 +156,7 @@ TEST_F(SceneGraphTest, RenamingChecksTheTextButNotTheSiblings)
     sail->Name("Mast");
     EXPECT_EQ(2u, Registered("Mast"));
     EXPECT_EQ(0u, Registered("Sail"));
-    EXPECT_EQ("Mast", Dumped(*sail));
+    EXPECT_EQ("Mast", WorldTestName(sail));
 }
 
 TEST_F(SceneGraphTest, NamesPackWithoutTrailingBlanksAndCompareCaseSensitively)
@@ -174,7 +170,7 @@ TEST_F(SceneGraphTest, NamesPackWithoutTrailingBlanksAndCompareCaseSensitively)
     CTransformationNode* ship = Node("Ship", m_root);
     // All four live under one node: "mast" differs from "Mast  ".
     for (const SNameCase& c : cases)
-        EXPECT_EQ(c.dumped, Dumped(*new CGraphTestObject(c.given, ship))) << c.given;
+        EXPECT_EQ(c.dumped, WorldTestName(new CGraphTestObject(c.given, ship))) << c.given;
     EXPECT_EQ(CBase64("Mast  "), CBase64("Mast"));
     EXPECT_EQ(unsigned(NGantrova::INVALIDPARAM), GraphThrown([&] { new CGraphTestObject("Mast", ship); }).id);
 }
@@ -509,5 +505,113 @@ TEST_F(SceneGraphTest, ExactAttributesAndNodesMatchWholeNames)
     EXPECT_EQ(nullptr, root.ExactNode("Pivot"));
     EXPECT_FALSE(root.Node(0u)->IsNamed("PivotTransform"));
     EXPECT_TRUE(root.Node(1u)->IsNamed("PivotTransform"));
+}
+TEST_F(SceneGraphTest, RelativePathsReadBackThroughFindObject)
+{
+    // root { Ship { Deck { Mast, X }, Hold { X, Cargo { Barrel } } }, Quay { Crane } }: the nodes named apart,
+    // the two Xs in different branches.
+    CTransformationNode* ship = Node("Ship", m_root);
+    CTransformationNode* deck = Node("Deck", ship);
+    auto* mast = new CGraphTestObject("Mast", deck);
+    auto* x1 = new CGraphTestObject("X", deck);
+    CTransformationNode* hold = Node("Hold", ship);
+    auto* x2 = new CGraphTestObject("X", hold);
+    CTransformationNode* cargo = Node("Cargo", hold);
+    auto* barrel = new CGraphTestObject("Barrel", cargo);
+    CTransformationNode* quay = Node("Quay", m_root);
+    auto* crane = new CGraphTestObject("Crane", quay);
+
+    struct SRelativeCase
+    {
+        const CBaseObject* from;
+        const CBaseObject* to;
+        const char* path;
+    };
+    // Worked by hand: down through the attached objects first, then up, and never up again after going down.
+    const SRelativeCase cases[] = {
+        {mast, x1, "|X"},
+        {mast, deck, ""},
+        {mast, ship, ".."},
+        {mast, m_root, "..|.."},
+        {mast, mast, ""},
+        {mast, x2, "..|Hold|X"},
+        {barrel, crane, "..|..|..|Quay|Crane"},
+        {deck, barrel, "|Hold|Cargo|Barrel"},
+        {deck, mast, "|Deck|Mast"},
+        {m_root, crane, "|Quay|Crane"},
+        {x2, x1, "..|Deck|X"},
+        {mast, nullptr, ""},
+    };
+    for (const SRelativeCase& c : cases)
+    {
+        EXPECT_EQ(c.path, m_world->_RelativePath(c.from, c.to)) << WorldTestName(c.from) << " " << WorldTestName(c.to);
+        char buffer[64] = "unchanged";
+        m_world->RelativePath(c.from, c.to, buffer);
+        EXPECT_STREQ(c.path, buffer);
+    }
+    m_world->RelativePath(mast, x1, nullptr);
+
+    // Every other pair: the path found from the parent of from leads to to. Left out are the pairs FindObject
+    // cannot answer by design: to is from itself or a node above it.
+    std::vector<CBaseObject*> all{m_root, ship, deck, mast, x1, hold, x2, cargo, barrel, quay, crane};
+    int checked = 0;
+    for (CBaseObject* from : all)
+        for (CBaseObject* to : all)
+        {
+            if (to == from || (to->WhoAreYou(NGantrova::RTTI_TRANSFORMATIONNODE) &&
+                               from->_IsChildOf(static_cast<CTransformationNode*>(to))))
+                continue;
+            const std::string path = m_world->_RelativePath(from, to);
+            CTransformationNode* start = from->_ParentNode();
+            EXPECT_EQ(static_cast<IBaseObject*>(to),
+                      m_world->FindObject(path.c_str(), start ? start : m_root, NGantrova::RTTI_BASEOBJECT))
+                << WorldTestName(from) << " to " << WorldTestName(to) << ": " << path;
+            ++checked;
+        }
+    // 110 ordered pairs less the 24 whose to is a node above from.
+    EXPECT_EQ(110 - 24, checked);
+
+    // An object of another world cannot be reached.
+    CWorldRoot elsewhere;
+    auto* stranger = new CGraphTestObject("Crane", &elsewhere);
+    EXPECT_EQ("", m_world->_RelativePath(crane, stranger));
+}
+
+TEST_F(SceneGraphTest, TheClockAndTheSearchesWaitForTheWorldClock)
+{
+    EXPECT_EQ(nullptr, CResrcManager::EngineManager());
+    EXPECT_EQ(0u, m_world->_LastClock());
+    EXPECT_FALSE(m_world->Step());
+    m_world->BeginFrame();
+    EXPECT_EQ(0u, m_world->WorldTime());
+    EXPECT_EQ(0u, m_world->StepTime());
+    EXPECT_FALSE(m_world->Step());
+
+    class CGraph3DObject : public CBase3DObject
+    {
+    public:
+        CGraph3DObject(const char* name, CTransformationNode* parent) : CBase3DObject(name, parent, 0) {}
+    };
+    CGraph3DObject box("Box", m_root);
+    IBaseObject* hits[4] = {};
+    EXPECT_EQ(0, m_world->PickRay(hits, CVector(0, 0, -10, 1), CVector(0, 0, 1, 0)));
+    EXPECT_EQ(nullptr, hits[0]);
+    unsigned count = 4;
+    m_world->CollectObjects(hits, &count, box);
+    EXPECT_EQ(0u, count);
+
+    m_world->SetTiming(30, 2, 500);
+    EXPECT_EQ(30u, m_world->StepLength());
+    EXPECT_EQ(2u, m_world->_MinFrameTime());
+    EXPECT_EQ(500u, m_world->_MaxFrameTime());
+    EXPECT_FALSE(m_world->_FixedTiming());
+    m_world->SetFixedTiming(20, 25);
+    EXPECT_EQ(20u, m_world->StepLength());
+    EXPECT_EQ(25u, m_world->_FixedFrameTime());
+    EXPECT_TRUE(m_world->_FixedTiming());
+    EXPECT_EQ(2u, m_world->_MinFrameTime());
+    m_world->SetTiming(40, 1, 1000);
+    EXPECT_FALSE(m_world->_FixedTiming());
+    EXPECT_EQ(25u, m_world->_FixedFrameTime());
 }
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace
 {
 class TimerTest : public ::testing::Test
@@ -59,4 +61,43 @@ TEST(RealClock, IsTheDefaultAndNeverRunsBackwards)
         EXPECT_LE(now - last, 1000u) << "went backwards";
         last = now;
     }
+}
+
+TEST(CalendarClock, AFixedCalendarIsWhatGetLocalTimeReads)
+{
+    const SYSTEMTIME fixed{2024, 2, 4, 29, 23, 59, 58, 999};
+    NWin32::CManualCalendarClock calendar(fixed);
+    NWin32::SetCalendarClock(&calendar);
+    SYSTEMTIME read{};
+    GetLocalTime(&read);
+    NWin32::SetCalendarClock(nullptr);
+    const WORD expected[] = {2024, 2, 4, 29, 23, 59, 58, 999};
+    const WORD got[] = {read.wYear, read.wMonth,  read.wDayOfWeek, read.wDay,
+                        read.wHour, read.wMinute, read.wSecond,    read.wMilliseconds};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(expected[i], got[i]) << i;
+    GetLocalTime(nullptr);
+}
+
+TEST(CalendarClock, TheSystemsCalendarIsTheDefaultAndShowsLocalTime)
+{
+    NWin32::SetCalendarClock(nullptr);
+    EXPECT_NE(nullptr, dynamic_cast<NWin32::CRealCalendarClock*>(&NWin32::CurrentCalendarClock()));
+    const std::time_t before = std::time(nullptr);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::time_t after = std::time(nullptr);
+    // The call falls within the two readings, which are a second apart at most.
+    bool matched = false;
+    for (std::time_t t = before; t <= after; ++t)
+    {
+        std::tm local{};
+        localtime_r(&t, &local);
+        matched = matched || (now.wYear == local.tm_year + 1900 && now.wMonth == local.tm_mon + 1 &&
+                              now.wDay == local.tm_mday && now.wDayOfWeek == local.tm_wday &&
+                              now.wHour == local.tm_hour && now.wMinute == local.tm_min && now.wSecond == local.tm_sec);
+    }
+    EXPECT_TRUE(matched) << now.wYear << "-" << now.wMonth << "-" << now.wDay << " " << now.wHour << ":" << now.wMinute
+                         << ":" << now.wSecond;
+    EXPECT_LT(now.wMilliseconds, 1000);
 }

@@ -1,0 +1,148 @@
+// A scene file as the world manager reads it, in the in-memory work folder, under a fresh root. A refusal is an
+// engine exception that gives the file back, and a text refused as a document or for its version loads nothing;
+// a taken file leaves every object of the world in the name registry, and the world saved, read again under a
+// fresh root and saved once more gives the same text.
+#include "BaseException.h"
+#include "FuzzSupport.h"
+#include "GanSceneParser.h"
+#include "ManualClock.h"
+#include "ResrcManager.h"
+#include "Timer.h"
+#include "TransformationNode.h"
+#include "WorldManager.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+struct SSceneFuzzWorld
+{
+    CResrcManager* resources;
+    CWorldManager* world;
+    std::string input;
+    std::string saved;
+};
+
+// Never freed: the manager and the world live as long as the process. Files are read from the disk, the
+// archive layer's fallback for a name no archive holds.
+SSceneFuzzWorld& SceneFuzzWorld()
+{
+    static NWin32::CManualCalendarClock calendar(SYSTEMTIME{2024, 5, 5, 17, 14, 30, 0, 0});
+    static SSceneFuzzWorld world = []
+    {
+        NWin32::SetCalendarClock(&calendar);
+        SSceneFuzzWorld made{new CResrcManager(2, 0x01000000), nullptr, (NFuzz::WorkFolder() / "input.xml").string(),
+                             (NFuzz::WorkFolder() / "saved.xml").string()};
+        made.world = new CWorldManager();
+        return made;
+    }();
+    return world;
+}
+
+std::string SceneFuzzRead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned SceneFuzzCount(const CTransformationNode& node)
+{
+    unsigned count = 1;
+    for (const CBaseObject* object = node.FirstObj(); object; object = object->_NextObj())
+        count += object->WhoAreYou(NGantrova::RTTI_TRANSFORMATIONNODE)
+                     ? SceneFuzzCount(*static_cast<const CTransformationNode*>(object))
+                     : 1;
+    return count;
+}
+
+// Whether the text is refused before any object is read: as a document, or for its version.
+bool SceneFuzzRefusedWhole(const NFuzz::Bytes& bytes)
+{
+    try
+    {
+        CXMLINode document(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        float version = 0.0f;
+        document.ExactAttribute(version, "Version");
+        return !(version >= 2.0f);
+    }
+    catch (NGantrova::IBaseException* e)
+    {
+        e->Delete();
+        return true;
+    }
+}
+
+// A world of every kind of thing the engine's scene classes write, saved from the node given.
+NFuzz::Bytes SceneFuzzSeed(bool fromNode)
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    CTransformationNode* root = fuzz.world->WorldRoot();
+    CMatrix4x3 pivot;
+    pivot.m[3][0] = 1.5f, pivot.m[3][2] = -2.0f;
+    CMatrix4x3 local;
+    local.m[0][0] = 0, local.m[0][1] = 1, local.m[1][0] = -1, local.m[1][1] = 0;
+    auto* ship = new CTransformationNode("Ship", root, local, pivot);
+    ship->SpcExt(CVector(4, 5, 6, 0));
+    auto* mast = new CTransformationNode("Mast", ship, {}, {});
+    mast->Dynamic(true);
+    new CTransformationNode(nullptr, mast, {}, {});
+    (new CTransformationNode("Flagged", ship, {}, {}))->Active(false);
+    new CTransformationNode("Quay", root, {}, pivot);
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fromNode ? static_cast<const IBaseObject*>(ship) : root);
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
+}
+} // namespace
+
+void NFuzz::Seeds(CSeeds& seeds)
+{
+    seeds.Add("world", SceneFuzzSeed(false));
+    seeds.Add("node", SceneFuzzSeed(true));
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    seeds.Add("empty world", BytesOf(SceneFuzzRead(fuzz.saved)));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    const NFuzz::Bytes bytes(data, data + size);
+    NFuzz::WriteFile(fuzz.input, bytes);
+    fuzz.world->Reset();
+    CTransformationNode* root = fuzz.world->WorldRoot();
+    try
+    {
+        fuzz.world->LoadScene(fuzz.input.c_str(), root);
+    }
+    catch (NGantrova::IBaseException* e)
+    {
+        e->Delete();
+        NFuzz::Check(!fuzz.resources->IsLoaded(fuzz.input.c_str()), "a refused file is still held");
+        NFuzz::Check(!SceneFuzzRefusedWhole(bytes) || root->FirstObj() == nullptr,
+                     "a text refused as a whole loaded objects");
+        NFuzz::Check(SceneFuzzCount(*root) == fuzz.world->_Names().size(), "the registry lost track of the world");
+        return 0;
+    }
+    NFuzz::NoteAccepted();
+    NFuzz::Check(!SceneFuzzRefusedWhole(bytes), "a text that is no scene of a known version was taken");
+    NFuzz::Check(!fuzz.resources->IsLoaded(fuzz.input.c_str()), "a taken file is still held");
+    NFuzz::Check(SceneFuzzCount(*root) == fuzz.world->_Names().size(), "the registry lost track of the world");
+    fuzz.world->SaveScene(fuzz.saved.c_str(), root);
+    const std::string first = SceneFuzzRead(fuzz.saved);
+    fuzz.world->Reset();
+    try
+    {
+        fuzz.world->LoadScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    }
+    catch (NGantrova::IBaseException* e)
+    {
+        e->Delete();
+        NFuzz::Fail("a saved world does not read back");
+    }
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    NFuzz::Check(SceneFuzzRead(fuzz.saved) == first, "a saved world reads back as another");
+    return 0;
+}
