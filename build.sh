@@ -3,7 +3,9 @@
 #                           of a new game from set-up 0, saved as "headless", then 5 days more from that save; the
 #                           options (those of VendralHeadless --help but --save, --load, --host and --join) go to
 #                           the new game; ./build.sh run --help prints the game's help
-# ./build.sh test [args]    installs, builds everything and runs all tests (the args go to ctest)
+# ./build.sh test [args]    installs, builds everything and runs all tests: each test program whole in one
+#                           process in a random order, and the tests that are no test program's; args given go
+#                           to ctest in place of that choice (none: -LE single)
 # WARNINGS_AS_ERRORS=ON builds the product code with warnings as errors, as CI does.
 # LINE_TABLES_ONLY=ON keeps only line tables as debug information, as CI does: a faster build.
 # Each step prints its wall and processor time.
@@ -69,6 +71,9 @@ case "$mode" in
         cd "$build_dir"
         export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
         # The tests that run this script themselves do not add their steps to CI's table.
+        # A test program's start costs more than most of its tests, so each runs once whole (its tests one a
+        # process are labelled single; plain ctest runs those too).
+        [ $# -gt 0 ] || set -- -LE single
         step tests env -u STEP_TIMES ctest --output-on-failure -j "$jobs" "$@"
         ;;
 esac

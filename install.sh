@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # build
     g++ cmake ninja-build ccache pkg-config
+    # the linker of both compilers: about half the default one's time for the tree's programs
+    lld
     # the second compiler the tree must build with, and the fuzz targets' compiler with its libFuzzer runtime
     clang libclang-rt-14-dev
     # tests and benchmarks

@@ -11,6 +11,7 @@ function(vendral_add_test target)
         # Two properties of one value each: the discovery script splits a list value at its semicolon and
         # would give every test only the first variable.
         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ENVIRONMENT_MODIFICATION "ALSOFT_DRIVERS=set:null"
+        LABELS single
         DISCOVERY_TIMEOUT 60)
     # The whole program once more in one process and in a random order (gtest prints the seed): ctest's run
     # of one test a process would hide a test that leaves the world, the event queue or another process-wide

@@ -5,8 +5,11 @@
 #include "ControlRecords.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
+#include "EngineRenderers.h"
+#include "FakeRenderer2D.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
+#include "RenderData.h"
 #include "ScreenWriter.h"
 #include "TimerManager.h"
 #include "VersionedFileException.h"
@@ -119,6 +122,37 @@ void NFuzz::Seeds(CSeeds& seeds)
         const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
         seeds.Add("slider_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
+    // The list box's block shapes its template grid from the block before version 8 and like the entry grid
+    // from it, and stores its horizontal slider from version 8.
+    for (std::uint32_t version : {13u, 8u, 7u, 5u})
+    {
+        SListBoxRecord list;
+        list.columns = 2;
+        list.rows = 3;
+        list.templateColumns = 2;
+        list.templateRows = 2;
+        list.spacingX = 1;
+        list.spacingY = 2;
+        list.flags = 0x21;
+        list.userValue = 6;
+        STextBoxRecord cell;
+        cell.backgroundColour = 0xFF336699u;
+        for (std::int32_t column = 0; column < 2; ++column)
+        {
+            const std::string n = std::to_string(column);
+            list.templates.push_back({column, 0, TextBoxDrawable("header" + n, 40, 20, cell, version)});
+            list.templates.push_back({column, 1, TextBoxDrawable("entry" + n, 40, 18, cell, version)});
+            list.entries.push_back({column, 2, TextBoxDrawable("cell" + n, 40, 18, cell, version)});
+        }
+        list.verticalSlider.x = 80;
+        list.verticalSlider.width = 20;
+        list.verticalSlider.height = 60;
+        list.verticalSliderRecord = slider;
+        SScreenDrawable controls = screen;
+        controls.children = {control("CListBox", 6, WriteListBoxRecord(list, version, "CListBox"))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("listbox_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -132,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_pNamedObjectRegistry = new NamedObjectRegistry;
     g_pWindowManager = new CWindowManager;
     g_pDrawableFactory = new CDrawableFactory;
+    CRecordingRenderer2D renderer;
+    g_pRenderer2D = &renderer;
     {
         CDrawable parent("Parent", nullptr, -1);
         std::unique_ptr<CDrawable> loaded;
@@ -152,6 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 loaded->Create();
                 g_pWindowManager->UpdateFrame();
+                // Drawn twice, as two frames draw it: what the file holds is measured and laid out.
+                for (int frame = 0; frame < 2; ++frame)
+                {
+                    CRenderData context(&renderer, nullptr, nullptr, 0, 0);
+                    g_pWindowManager->DrawDrawable(context, loaded.get());
+                    renderer.calls.clear();
+                }
             }
             catch (const std::exception&)
             {
@@ -162,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "a deleted screen stayed in the window manager");
         }
     }
+    g_pRenderer2D = nullptr;
     delete g_pDrawableFactory;
     g_pDrawableFactory = nullptr;
     delete g_pWindowManager;

@@ -14,9 +14,9 @@
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Seamarker.h"
 #include "SituationSoundPlayer.h"
+#include "SoundManager.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -124,7 +124,9 @@ Outcome Messages(std::uint32_t op, const Operands& x)
         message.SetU16(6, static_cast<std::uint16_t>(marker->WholeY()));
         return put(a[5], Add(a[0], message));
     }
-    case 190: MarkerMessage(x, put); return put;
+    case 190:
+        MarkerMessage(x, put);
+        return put;
     case 373:
     {
         CNachricht message = Message(314, 0, 0);
@@ -134,7 +136,8 @@ Outcome Messages(std::uint32_t op, const Operands& x)
     case 274:
         CNachrichtenListe::Get().Remove(a[0], static_cast<std::uint32_t>(a[1]));
         return put;
-    case 395: return put(a[1], -1)(a[1], TownNews(a[0]));
+    case 395:
+        return put(a[1], -1)(a[1], TownNews(a[0]));
 
     case 265:
         if (a[0] < 0 || static_cast<std::uint32_t>(a[0]) != net.GetLocalTraderIndex())
@@ -194,18 +197,20 @@ Outcome Messages(std::uint32_t op, const Operands& x)
         return put(a[0], sx)(a[1], sy);
     }
     case 325:
+        // The tutorial's music, by its entry; an entry the catalogue lacks is an empty name, which plays nothing.
         if (g_pSituationSoundPlayer)
-            throw CNotBuiltYet("SoundManager::GetSoundName");
+            g_pSituationSoundPlayer->PlayScriptMusic(SoundManager::Get().GetStreamFile(16, a[0]));
         return put;
     case 329:
         if (g_pSituationSoundPlayer)
-            g_pSituationSoundPlayer->Suspend();
+            g_pSituationSoundPlayer->BeginScriptMusic();
         return put;
     case 330:
         if (g_pSituationSoundPlayer)
-            g_pSituationSoundPlayer->Resume();
+            g_pSituationSoundPlayer->EndScriptMusic();
         return put;
-    default: return Outcome::Unknown;
+    default:
+        return Outcome::Unknown;
     }
 }
 } // namespace NMissionOpcodes

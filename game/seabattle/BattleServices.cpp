@@ -3,7 +3,6 @@
 namespace
 {
 IShipsScene* s_shipsScene = nullptr;
-ISituationSoundPlayer* s_soundPlayer = nullptr;
 } // namespace
 
 IShipsScene* GetShipsScene()
@@ -14,14 +13,4 @@ IShipsScene* GetShipsScene()
 void SetShipsScene(IShipsScene* scene)
 {
     s_shipsScene = scene;
-}
-
-ISituationSoundPlayer* GetSituationSoundPlayer()
-{
-    return s_soundPlayer;
-}
-
-void SetSituationSoundPlayer(ISituationSoundPlayer* player)
-{
-    s_soundPlayer = player;
 }

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdint>
 
-// What a shown sea battle asks of the program around it: the sea scene's ships and the battle sounds. A headless
-// run has none of them, and the battle then skips every such call; tests install recording ones.
+// What a shown sea battle asks of the program around it: the sea scene's ships here, and the battle sounds of the
+// situation sound player (SituationSoundPlayer.h). A headless run has none of them, and the battle then skips every
+// such call; tests install recording ones.
 
 // The ships scene of the sea-scene extension, reached through its facade.
 class IShipsScene
@@ -51,17 +52,5 @@ public:
     virtual void SetupCoastAnimators(std::uint32_t, const std::array<float, 3>&, float, float) {}
 };
 
-// The application shell's situation sound player.
-class ISituationSoundPlayer
-{
-public:
-    virtual ~ISituationSoundPlayer() = default;
-    // The channel − 2, or −2 when no channel is free.
-    virtual std::int32_t PlayBattleSound(std::uint32_t sound, std::uint32_t volume, std::uint32_t pan) = 0;
-    virtual void PlayBoardingSound(std::uint32_t pan) = 0;
-};
-
 IShipsScene* GetShipsScene();
 void SetShipsScene(IShipsScene* scene);
-ISituationSoundPlayer* GetSituationSoundPlayer();
-void SetSituationSoundPlayer(ISituationSoundPlayer* player);

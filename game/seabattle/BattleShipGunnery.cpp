@@ -11,6 +11,7 @@
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "SimRandom.h"
+#include "SituationSoundPlayer.h"
 #include "World.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ std::uint32_t BattleShip::GetSceneKey() const
 void BattleShip::PlaySoundHere(std::uint32_t sound) const
 {
     const SeaBattle* battle = GetBattle();
-    ISituationSoundPlayer* sounds = GetSituationSoundPlayer();
+    SituationSoundPlayer* sounds = g_pSituationSoundPlayer;
     if (battle != nullptr && sounds != nullptr)
         sounds->PlayBattleSound(sound, static_cast<std::uint32_t>(battle->GetVolume(Whole(x), Whole(y))),
                                 static_cast<std::uint32_t>(battle->GetPan(Whole(x))));

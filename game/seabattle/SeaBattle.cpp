@@ -14,6 +14,7 @@
 #include "Schiff.h"
 #include "SeaListHead.h"
 #include "SimRandom.h"
+#include "SituationSoundPlayer.h"
 #include "Stadt.h"
 #include "World.h"
 #include "WorldManagerTiming.h"
@@ -564,7 +565,7 @@ void SeaBattle::RunStep()
     UpdateSideStats();
     if (viewed)
     {
-        ISituationSoundPlayer* sounds = GetSituationSoundPlayer();
+        SituationSoundPlayer* sounds = g_pSituationSoundPlayer;
         if (IShipsScene* scene = GetShipsScene())
         {
             scene->Update();

@@ -6,6 +6,7 @@
 #include "ByteAngle.h"
 #include "NotBuiltYet.h"
 #include "Schiff.h"
+#include "SituationSoundPlayer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -208,7 +209,6 @@ void SeaBattleBase::UpdateContacts()
     CoastContact();
 }
 
-
 // ---------------------------------------------------------------------------------------------------------------
 // Coast
 
@@ -280,7 +280,7 @@ void SeaBattleBase::CoastContact()
             }
             if (IsViewed() && ship.flags != BATTLESHIP_GRAPPLED)
             {
-                if (ISituationSoundPlayer* sounds = GetSituationSoundPlayer())
+                if (SituationSoundPlayer* sounds = g_pSituationSoundPlayer)
                     sounds->PlayBattleSound(28, static_cast<std::uint32_t>(GetVolume(Whole(ship.x), Whole(ship.y))),
                                             static_cast<std::uint32_t>(GetPan(Whole(ship.x))));
             }

@@ -5,6 +5,7 @@
 #include "BattleShip.h"
 #include "ByteAngle.h"
 #include "Schiff.h"
+#include "SituationSoundPlayer.h"
 #include "World.h"
 
 #include <algorithm>
@@ -202,7 +203,7 @@ bool SeaBattleBase::Collide(std::uint32_t first, std::uint32_t second)
     // A grappled pair lies alongside and grinds without the crash.
     if (IsViewed() && a->flags != BATTLESHIP_GRAPPLED && b->flags != BATTLESHIP_GRAPPLED)
     {
-        if (ISituationSoundPlayer* sounds = GetSituationSoundPlayer())
+        if (SituationSoundPlayer* sounds = g_pSituationSoundPlayer)
             sounds->PlayBattleSound(27, static_cast<std::uint32_t>(GetVolume(Whole(a->x), Whole(a->y))),
                                     static_cast<std::uint32_t>(GetPan(Whole(a->x))));
     }
@@ -233,7 +234,7 @@ void SeaBattleBase::BoardingContact(std::uint32_t first, std::uint32_t second)
     b->target = static_cast<std::uint16_t>(first);
     if (IsViewed())
     {
-        if (ISituationSoundPlayer* sounds = GetSituationSoundPlayer())
+        if (SituationSoundPlayer* sounds = g_pSituationSoundPlayer)
             sounds->PlayBoardingSound(static_cast<std::uint32_t>(GetPan(Whole(a->x))));
     }
 }

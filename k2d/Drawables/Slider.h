@@ -9,6 +9,7 @@
 namespace NK2dLib
 {
 class CButton;
+class CListBox;
 class CStatic;
 
 // The scroll bar and value slider: an integer value in a range mapped onto the thumb's place along a track,
@@ -95,6 +96,9 @@ public:
     bool IsVertical() const { return (m_flags & kFlagVertical) != 0; }
 
 private:
+    // The list box sets the two line steps apart and emits the value-changing signal when it scrolls.
+    friend class CListBox;
+
     std::int32_t Along(const CScreenPoint& point) const { return IsVertical() ? point.y : point.x; }
     std::int32_t LengthOf(const CDrawable* drawable) const;
     std::int32_t Clamped(std::int32_t value) const;

@@ -1,5 +1,7 @@
 #include "Miles.h"
 
+#include "Archiver.h"
+#include "FileStream.h"
 #include "OpenAl.h"
 #include "Paths.h"
 
@@ -12,11 +14,13 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 struct _DIG_DRIVER
 {
     std::set<_SAMPLE*> samples;
+    std::set<_STREAM*> streams;
 };
 
 struct _SAMPLE
@@ -28,10 +32,21 @@ struct _SAMPLE
     S32 pan = 64;
 };
 
+// A file mapped from the archives and played from that image in place; the mapping lives as long as the stream.
+struct _STREAM
+{
+    _DIG_DRIVER* driver = nullptr;
+    NOpenAl::CFileStream stream;
+    ArcContainer* container = nullptr;
+    std::string mappedName;
+};
+
 namespace NMiles
 {
 namespace
 {
+std::function<ArcContainer*()> s_streamContainer;
+
 // A file image in memory, read by libsndfile as if it were a file.
 struct SMemoryFile
 {
@@ -117,6 +132,8 @@ public:
             return;
         while (!m_driver->samples.empty())
             ReleaseSampleHandle(*m_driver->samples.begin());
+        while (!m_driver->streams.empty())
+            CloseStream(*m_driver->streams.begin());
         delete m_driver;
         m_driver = nullptr;
         NOpenAl::Release();
@@ -267,6 +284,95 @@ public:
         return SMP_DONE;
     }
 
+    HSTREAM OpenStream(HDIGDRIVER driver, const char* fileName, S32) override
+    {
+        if (!driver || driver != m_driver || !fileName)
+            return nullptr;
+        ArcContainer* container = s_streamContainer ? s_streamContainer() : nullptr;
+        const void* data = nullptr;
+        std::uint32_t size = 0;
+        const char* mapped = arc_CreateMemMapped(container, fileName, &data, &size);
+        if (!mapped)
+            return nullptr;
+        auto* stream = new _STREAM;
+        stream->driver = driver;
+        stream->container = container;
+        stream->mappedName = mapped;
+        if (!stream->stream.OpenInPlace(data, size))
+        {
+            arc_ReleaseMemMapped(container, stream->mappedName.c_str());
+            delete stream;
+            return nullptr;
+        }
+        driver->streams.insert(stream);
+        return stream;
+    }
+
+    void StartStream(HSTREAM stream) override
+    {
+        if (!Known(stream))
+            return;
+        stream->stream.Seek(0);
+        stream->stream.Start();
+    }
+
+    void PauseStream(HSTREAM stream, S32 onOff) override
+    {
+        if (!Known(stream))
+            return;
+        if (onOff)
+            stream->stream.Pause();
+        else
+            stream->stream.Resume();
+    }
+
+    void SetStreamVolume(HSTREAM stream, S32 volume) override
+    {
+        if (Known(stream))
+            stream->stream.SetGain(Gain(volume < 0 ? 0 : volume > 127 ? 127 : volume));
+    }
+
+    void SetStreamLoopCount(HSTREAM stream, S32 count) override
+    {
+        if (Known(stream))
+            stream->stream.SetLoopCount(count);
+    }
+
+    S32 StreamStatus(HSTREAM stream) override
+    {
+        if (!Known(stream))
+            return -1;
+        switch (stream->stream.Status())
+        {
+        case NOpenAl::CFileStream::EStatus::Done:
+            return SMP_DONE;
+        case NOpenAl::CFileStream::EStatus::Playing:
+            return SMP_PLAYING;
+        default:
+            return SMP_STOPPED;
+        }
+    }
+
+    void StreamMsPosition(HSTREAM stream, S32* totalMilliseconds, S32* currentMilliseconds) override
+    {
+        const bool known = Known(stream);
+        if (totalMilliseconds)
+            *totalMilliseconds = known ? Milliseconds(stream->stream.LengthMs()) : 0;
+        if (currentMilliseconds)
+            *currentMilliseconds = known ? Milliseconds(stream->stream.PositionMs()) : 0;
+    }
+
+    void CloseStream(HSTREAM stream) override
+    {
+        if (!Known(stream))
+            return;
+        // The stream's thread reads the image: it ends before the mapping goes.
+        stream->stream.Close();
+        arc_ReleaseMemMapped(stream->container, stream->mappedName.c_str());
+        stream->driver->streams.erase(stream);
+        delete stream;
+    }
+
     void* MemAllocLock(U32 size) override
     {
         void* block = std::malloc(size ? size : 1);
@@ -312,6 +418,9 @@ public:
 
 private:
     bool Known(HSAMPLE sample) const { return sample && m_driver && m_driver->samples.count(sample) != 0; }
+    bool Known(HSTREAM stream) const { return stream && m_driver && m_driver->streams.count(stream) != 0; }
+
+    static S32 Milliseconds(std::int64_t ms) { return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<S32>(ms); }
 
     void DropBuffer(HSAMPLE sample)
     {
@@ -359,6 +468,11 @@ ISoundSystem& CurrentSoundSystem()
 ISoundSystem& OpenAlSoundSystem()
 {
     return Real();
+}
+
+void SetStreamContainer(std::function<ArcContainer*()> source)
+{
+    s_streamContainer = std::move(source);
 }
 } // namespace NMiles
 
@@ -444,6 +558,46 @@ S32 AIL_sample_pan(HSAMPLE sample)
 U32 AIL_sample_status(HSAMPLE sample)
 {
     return CurrentSoundSystem().SampleStatus(sample);
+}
+
+HSTREAM AIL_open_stream(HDIGDRIVER driver, const char* fileName, S32 streamMemory)
+{
+    return CurrentSoundSystem().OpenStream(driver, fileName, streamMemory);
+}
+
+void AIL_start_stream(HSTREAM stream)
+{
+    CurrentSoundSystem().StartStream(stream);
+}
+
+void AIL_pause_stream(HSTREAM stream, S32 onOff)
+{
+    CurrentSoundSystem().PauseStream(stream, onOff);
+}
+
+void AIL_set_stream_volume(HSTREAM stream, S32 volume)
+{
+    CurrentSoundSystem().SetStreamVolume(stream, volume);
+}
+
+void AIL_set_stream_loop_count(HSTREAM stream, S32 count)
+{
+    CurrentSoundSystem().SetStreamLoopCount(stream, count);
+}
+
+S32 AIL_stream_status(HSTREAM stream)
+{
+    return CurrentSoundSystem().StreamStatus(stream);
+}
+
+void AIL_stream_ms_position(HSTREAM stream, S32* totalMilliseconds, S32* currentMilliseconds)
+{
+    CurrentSoundSystem().StreamMsPosition(stream, totalMilliseconds, currentMilliseconds);
+}
+
+void AIL_close_stream(HSTREAM stream)
+{
+    CurrentSoundSystem().CloseStream(stream);
 }
 
 void* AIL_mem_alloc_lock(U32 size)

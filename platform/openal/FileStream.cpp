@@ -33,20 +33,23 @@ std::int64_t FramesToMs(std::int64_t frames, int rate)
     return frames / rate * 1000 + frames % rate * 1000 / rate;
 }
 
+// Bytes in memory, copied (the stream's own) or only looked at (the caller keeps them while the stream lives).
 class CImageReader : public CFileStream::IReader
 {
 public:
-    CImageReader(const void* bytes, std::size_t size)
-        : m_bytes(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + size)
+    CImageReader(const void* bytes, std::size_t size, bool copy)
+        : m_copy(copy ? static_cast<const std::uint8_t*>(bytes) : nullptr,
+                 copy ? static_cast<const std::uint8_t*>(bytes) + size : nullptr),
+          m_bytes(copy ? m_copy.data() : static_cast<const std::uint8_t*>(bytes)), m_size(size)
     {
     }
-    std::int64_t Length() override { return static_cast<std::int64_t>(m_bytes.size()); }
+    std::int64_t Length() override { return static_cast<std::int64_t>(m_size); }
     std::int64_t Read(void* buffer, std::int64_t count) override
     {
         const std::int64_t left = Length() - m_offset;
         const std::int64_t n = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(left, 0));
         if (n > 0)
-            std::memcpy(buffer, m_bytes.data() + m_offset, static_cast<std::size_t>(n));
+            std::memcpy(buffer, m_bytes + m_offset, static_cast<std::size_t>(n));
         m_offset += n;
         return n;
     }
@@ -62,7 +65,9 @@ public:
     std::int64_t Tell() override { return m_offset; }
 
 private:
-    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint8_t> m_copy;
+    const std::uint8_t* m_bytes;
+    std::size_t m_size;
     std::int64_t m_offset = 0;
 };
 
@@ -168,9 +173,26 @@ struct CFileStream::SState
     std::vector<ALuint> free;
     std::deque<sf_count_t> queued; // frames of each queued buffer, oldest first
     std::vector<short> samples;
-    sf_count_t baseFrame = 0; // the file frame at the start of the oldest queued buffer
+    sf_count_t baseFrame = 0; // the frames played before the oldest queued buffer, every pass counted
     bool endOfFile = false;
+    int loopCount = 1;
+    int passesRead = 0;        // passes decoded to their end, before the one being decoded
+    sf_count_t passFrames = 0; // frames decoded in the pass being decoded
+    int renderListener = 0;
     EStatus status = EStatus::NotStarted;
+
+    // At the end of a pass: true, with the file back at its start, while passes are left. Under the lock.
+    bool Rewind()
+    {
+        // A pass that decoded nothing would loop here for ever.
+        if (info.frames <= 0 || passFrames == 0 || (loopCount != 0 && passesRead + 1 >= loopCount))
+            return false;
+        if (sf_seek(file, 0, SEEK_SET) < 0)
+            return false;
+        ++passesRead;
+        passFrames = 0;
+        return true;
+    }
 
     // Decodes into every free buffer and queues it. Under the lock.
     void Fill()
@@ -180,9 +202,11 @@ struct CFileStream::SState
             const sf_count_t frames = sf_readf_short(file, samples.data(), kStreamChunkFrames);
             if (frames <= 0)
             {
-                endOfFile = true;
-                break;
+                if (!Rewind())
+                    endOfFile = true;
+                continue;
             }
+            passFrames += frames;
             const ALuint buffer = free.back();
             free.pop_back();
             alBufferData(buffer, format, samples.data(),
@@ -190,7 +214,7 @@ struct CFileStream::SState
                          info.samplerate);
             alSourceQueueBuffers(source, 1, &buffer);
             queued.push_back(frames);
-            if (frames < kStreamChunkFrames)
+            if (frames < kStreamChunkFrames && !Rewind())
                 endOfFile = true;
         }
     }
@@ -210,30 +234,43 @@ struct CFileStream::SState
         }
     }
 
+    // Refills the played buffers and notes the end. Under the lock; called by the stream's thread, before each
+    // slice of a loopback render and by the readers of status and position.
+    void Service()
+    {
+        if (status != EStatus::Playing)
+            return;
+        Unqueue();
+        Fill();
+        ALint state = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING)
+        {
+            if (queued.empty() && endOfFile)
+                status = EStatus::Done;
+            else if (!queued.empty())
+                alSourcePlay(source); // ran dry before the refill: plays on
+        }
+    }
+
     void Feed()
     {
         std::unique_lock<std::mutex> guard(lock);
         while (!quit)
         {
-            if (status == EStatus::Playing)
-            {
-                Unqueue();
-                Fill();
-                ALint state = 0;
-                alGetSourcei(source, AL_SOURCE_STATE, &state);
-                if (state != AL_PLAYING)
-                {
-                    if (queued.empty() && endOfFile)
-                        status = EStatus::Done;
-                    else if (!queued.empty())
-                        alSourcePlay(source); // ran dry before the refill: plays on
-                }
-            }
+            Service();
             wake.wait_for(guard, std::chrono::milliseconds(5));
         }
     }
 
     sf_count_t Position()
+    {
+        const sf_count_t played = Played();
+        // A looping stream reports its place in the pass it plays.
+        return played > info.frames && info.frames > 0 ? played % info.frames : played;
+    }
+
+    sf_count_t Played()
     {
         if (status == EStatus::Done)
             return info.frames;
@@ -267,7 +304,14 @@ bool CFileStream::Open(const void* bytes, std::size_t size)
 {
     if (!bytes && size)
         return false;
-    return Open(std::make_unique<CImageReader>(bytes, size));
+    return Open(std::make_unique<CImageReader>(bytes, size, true));
+}
+
+bool CFileStream::OpenInPlace(const void* bytes, std::size_t size)
+{
+    if (!bytes && size)
+        return false;
+    return Open(std::make_unique<CImageReader>(bytes, size, false));
 }
 
 bool CFileStream::Open(std::unique_ptr<IReader> reader)
@@ -328,6 +372,12 @@ bool CFileStream::Open(std::unique_ptr<IReader> reader)
     }
     SState* raw = state.get();
     state->worker = std::thread([raw] { raw->Feed(); });
+    state->renderListener = NOpenAl::AddRenderListener(
+        [raw]
+        {
+            std::lock_guard<std::mutex> guard(raw->lock);
+            raw->Service();
+        });
     m_state = std::move(state);
     ++s_openStreams;
     return true;
@@ -391,6 +441,20 @@ void CFileStream::SetPitch(float pitch)
     alSourcef(m_state->source, AL_PITCH, pitch);
 }
 
+void CFileStream::SetLoopCount(int count)
+{
+    if (!m_state)
+        return;
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    m_state->loopCount = count < 0 ? 1 : count;
+    // The opening decoded a short file to its end already: a pass now left goes on from the start.
+    if (m_state->endOfFile && m_state->status != EStatus::Done && m_state->Rewind())
+    {
+        m_state->endOfFile = false;
+        m_state->Fill();
+    }
+}
+
 bool CFileStream::Seek(std::int64_t milliseconds)
 {
     if (!m_state)
@@ -406,6 +470,8 @@ bool CFileStream::Seek(std::int64_t milliseconds)
     alSourcei(s.source, AL_BUFFER, 0);
     s.free.assign(s.buffers, s.buffers + kStreamBuffers);
     s.queued.clear();
+    s.passesRead = 0;
+    s.passFrames = 0;
     if (sf_seek(s.file, frame, SEEK_SET) < 0)
     {
         s.baseFrame = s.info.frames;
@@ -440,6 +506,7 @@ std::int64_t CFileStream::PositionFrames() const
     if (!m_state)
         return 0;
     std::lock_guard<std::mutex> guard(m_state->lock);
+    m_state->Service();
     return m_state->Position();
 }
 
@@ -463,6 +530,7 @@ CFileStream::EStatus CFileStream::Status() const
     if (!m_state)
         return EStatus::NotStarted;
     std::lock_guard<std::mutex> guard(m_state->lock);
+    m_state->Service();
     return m_state->status;
 }
 
@@ -470,6 +538,7 @@ void CFileStream::Close()
 {
     if (!m_state)
         return;
+    NOpenAl::RemoveRenderListener(m_state->renderListener);
     {
         std::lock_guard<std::mutex> guard(m_state->lock);
         m_state->quit = true;

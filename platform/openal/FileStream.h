@@ -42,6 +42,8 @@ public:
     // False, and the stream left closed, for bytes libsndfile does not read, more than two channels, or no
     // sound device; a stream open already is closed first. The image is copied.
     bool Open(const void* bytes, std::size_t size);
+    // The same over bytes that stay the caller's: they must stay as they are until the stream is closed.
+    bool OpenInPlace(const void* bytes, std::size_t size);
     bool Open(std::unique_ptr<IReader> reader);
     bool IsOpen() const;
 
@@ -53,16 +55,21 @@ public:
     void SetGain(float gain);
     // Playback speed and pitch together, 1 for the file's own.
     void SetPitch(float pitch);
+    // How often the file plays: 0 without end, 1 (the default) once, n times over; a pass under way counts.
+    // A file without frames plays once.
+    void SetLoopCount(int count);
     // Moves to a time, clamped to the file; a playing stream plays on from there.
     bool Seek(std::int64_t milliseconds);
     std::int64_t LengthMs() const;
-    // The time played, following the frames the device has rendered.
+    // The time played within the file, following the frames the device has rendered (on the loopback device
+    // of the tests, the frames the test rendered).
     std::int64_t PositionMs() const;
     // The same in frames, for callers that need the exact value.
     std::int64_t PositionFrames() const;
     std::int64_t Frames() const;
     int Rate() const;
     int Channels() const;
+    // Follows the rendered frames as the position does: a stream whose last frame was rendered is done.
     EStatus Status() const;
     // Frees the source and ends the thread; a closed stream reports length 0 and NotStarted.
     void Close();

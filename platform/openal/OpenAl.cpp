@@ -4,6 +4,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace NOpenAl
@@ -27,6 +29,22 @@ SSharedDevice& Shared()
     static SSharedDevice shared;
     return shared;
 }
+
+struct SRenderListeners
+{
+    std::mutex lock;
+    std::map<int, std::function<void()>> listeners;
+    int next = 1;
+};
+
+SRenderListeners& Listeners()
+{
+    static SRenderListeners listeners;
+    return listeners;
+}
+
+// Short enough that a stream's queued buffers (a fifth of a second each) are refilled long before they run out.
+constexpr int kRenderSlice = 512;
 
 // Enough sources for every voice the engine and the 2D library keep playing at once; OpenAL Soft's default
 // of 256 is shared by both.
@@ -135,11 +153,45 @@ bool UseLoopbackForTests(int rate, int channels)
 bool RenderLoopback(float* samples, int frames)
 {
     SSharedDevice& shared = Shared();
-    std::lock_guard<std::mutex> guard(shared.lock);
-    if (!shared.loopbackOpen || !samples || frames < 0)
-        return false;
-    shared.render(shared.device, samples, frames);
+    {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        if (!shared.loopbackOpen || !samples || frames < 0)
+            return false;
+    }
+    for (int done = 0; done < frames;)
+    {
+        {
+            // The device lock is not held here: a listener's stream may open or close another user.
+            SRenderListeners& listeners = Listeners();
+            std::lock_guard<std::mutex> guard(listeners.lock);
+            for (auto& [id, listener] : listeners.listeners)
+                listener();
+        }
+        std::lock_guard<std::mutex> guard(shared.lock);
+        if (!shared.loopbackOpen)
+            return false;
+        const int channels = shared.loopbackChannels;
+        const int slice = std::min(kRenderSlice, frames - done);
+        shared.render(shared.device, samples + static_cast<std::ptrdiff_t>(done) * channels, slice);
+        done += slice;
+    }
     return true;
+}
+
+int AddRenderListener(std::function<void()> listener)
+{
+    SRenderListeners& listeners = Listeners();
+    std::lock_guard<std::mutex> guard(listeners.lock);
+    const int id = listeners.next++;
+    listeners.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void RemoveRenderListener(int id)
+{
+    SRenderListeners& listeners = Listeners();
+    std::lock_guard<std::mutex> guard(listeners.lock);
+    listeners.listeners.erase(id);
 }
 
 SDeviceDescription DescribeDevice()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The process's one OpenAL device and context, counted: every sound layer (the sound system's samples, the
@@ -21,8 +22,15 @@ int Users();
 // opening: once the last count is given back, the default device is used again.
 bool UseLoopbackForTests(int rate, int channels);
 // Mixes `frames` frames of the loopback device into `samples` (frames × channels interleaved floats, full
-// scale ±1). False, and nothing written, while no loopback device is open.
+// scale ±1). False, and nothing written, while no loopback device is open. The frames are mixed in short
+// slices, and every listener below is called before each slice: a streaming source then never runs dry inside
+// one call, whatever the wall clock did meanwhile.
 bool RenderLoopback(float* samples, int frames);
+
+// A callback for the loopback renders, as the streams feed their sources from it; the number removes it again.
+// Removal waits until a call in progress has returned, so a listener may be destroyed right after it.
+int AddRenderListener(std::function<void()> listener);
+void RemoveRenderListener(int id);
 
 // What the device is, for the crash reporter's diagnostics; read on the process's one device.
 struct SDeviceDescription

@@ -27,7 +27,8 @@ fi
 for arg in "\$@"; do [ "\$arg" = "--fail" ] && exit 1; done
 exit 0
 GAME
-chmod +x "$scratch/install.sh" "$scratch/fakebin/cmake" "$scratch/b/bin/VendralHeadless"
+printf '#!/usr/bin/env bash\necho "ctest $*" >>"%s/log"\n' "$scratch" >"$scratch/fakebin/ctest"
+chmod +x "$scratch/install.sh" "$scratch/fakebin/cmake" "$scratch/fakebin/ctest" "$scratch/b/bin/VendralHeadless"
 run() {
     rm -f "$scratch/log"
     (cd "$scratch" && PATH="$scratch/fakebin:$PATH" BUILD_DIR=b JOBS=1 ./build.sh "$@" >"$scratch/out" 2>"$scratch/err")
@@ -63,5 +64,13 @@ echo stale >"$scratch/b/Save/headless.brq"
 run run --fail
 [ "$code" != 0 ] || fail "a first step that fails ends run with 0"
 ! grep -q -- "--load" "$scratch/log" || fail "run loads a save after its first step failed"
+
+run test
+[ "$code" = 0 ] || fail "test ends with $code"
+grep -q "^ctest .* -LE single$" "$scratch/log" ||
+    fail "test without arguments does not run each program whole: $(cat "$scratch/log")"
+run test -R Konvoi
+grep -q "^ctest .* -R Konvoi$" "$scratch/log" || fail "test does not hand its arguments to ctest: $(cat "$scratch/log")"
+! grep -q -- "-LE single" "$scratch/log" || fail "test adds its own choice to the one it was given"
 
 exit $((failures != 0))

@@ -805,6 +805,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     WriteBytes(main / ArchivePath(DistanceFile), DistanceMatrix(towns, nav.files));
     fs::create_directories(main / "video");
     WriteVideo(main / "video" / "Sample.wmv", 3, 160, 120, true);
+    for (const auto& [name, bytes] : SoundFiles())
+        WriteBytes(main / name, bytes);
     WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
 }
 } // namespace

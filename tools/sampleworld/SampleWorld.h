@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,11 @@ bool Generate(const SDescription& description, const std::filesystem::path& fold
 // `tone` is set. Two calls with the same arguments write the same bytes. Throws std::runtime_error when the
 // file cannot be written.
 void WriteVideo(const std::filesystem::path& path, int seconds, int width, int height, bool tone);
+
+// The sound catalogue ("music/music.ini", "sfx/sound.ini") and the short tones it names as WAV files, by their
+// paths in the main archive: the main menu's, town and sea-chart music, their atmospheres and a jingle, the
+// interface sounds and two battle sounds.
+std::map<std::string, std::string> SoundFiles();
 
 // The program: 0 when the world is written, 1 with one line per broken rule or failure on err.
 int Run(const SDescription& description, const std::filesystem::path& folder, std::ostream& err);

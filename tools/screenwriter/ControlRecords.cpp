@@ -203,23 +203,88 @@ std::vector<std::uint8_t> WriteSliderRecord(const SSliderRecord& record, std::ui
                                             const std::string& windowName)
 {
     std::vector<std::uint8_t> bytes = WriteSliderBlock(record, version);
-    const auto element =
-        [&](const char* className, std::uint32_t classId, const char* suffix, std::vector<std::uint8_t> own)
+    const auto element = [&](const char* className, std::uint32_t classId, const char* suffix,
+                             const SSliderElement& place, std::vector<std::uint8_t> own)
     {
         SScreenDrawable drawable;
         drawable.className = className;
         drawable.classId = classId;
         drawable.windowName = windowName + suffix;
-        drawable.width = 20;
-        drawable.height = 20;
+        drawable.x = place.x;
+        drawable.y = place.y;
+        drawable.width = place.width;
+        drawable.height = place.height;
         drawable.ownData = std::move(own);
         const std::vector<std::uint8_t> written = WriteDrawable(drawable, version);
         bytes.insert(bytes.end(), written.begin(), written.end());
     };
     if (version >= 6)
-        element("CStatic", 1, "_back", WriteStaticRecord());
-    element("CButton", 7, "_bin", WriteButtonRecord(SButtonRecord(), version));
-    element("CButton", 7, "_bde", WriteButtonRecord(SButtonRecord(), version));
-    element("CButton", 7, "_bdr", WriteButtonRecord(SButtonRecord(), version));
+        element("CStatic", 1, "_back", record.background, WriteStaticRecord(record.backgroundAnimation));
+    element("CButton", 7, "_bin", record.increase, WriteButtonRecord(record.increaseRecord, version));
+    element("CButton", 7, "_bde", record.decrease, WriteButtonRecord(record.decreaseRecord, version));
+    element("CButton", 7, "_bdr", record.drag, WriteButtonRecord(record.dragRecord, version));
     return bytes;
+}
+
+std::vector<std::uint8_t> WriteListBoxBlock(const SListBoxRecord& record)
+{
+    CByteWriter out;
+    out.U32(64);
+    out.U32(0);
+    out.I32(record.columns);
+    out.I32(record.rows);
+    out.U32(0);
+    out.I32(record.templateColumns);
+    out.I32(record.templateRows);
+    out.U32(0);
+    out.I32(record.spacingX);
+    out.I32(record.spacingY);
+    out.U32(record.flags);
+    out.I32(record.userValue);
+    out.U32(static_cast<std::uint32_t>(record.entries.size()));
+    out.U32(static_cast<std::uint32_t>(record.templates.size()));
+    out.Zeros(8);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteListBoxRecord(const SListBoxRecord& record, std::uint32_t version,
+                                             const std::string& windowName)
+{
+    std::vector<std::uint8_t> bytes = WriteListBoxBlock(record);
+    const auto append = [&bytes](const std::vector<std::uint8_t>& more)
+    { bytes.insert(bytes.end(), more.begin(), more.end()); };
+    for (const auto* cells : {&record.entries, &record.templates})
+        for (const SListBoxCell& cell : *cells)
+        {
+            CByteWriter point;
+            point.I32(cell.column);
+            point.I32(cell.row);
+            append(point.Data());
+            append(WriteDrawable(cell.drawable, version));
+        }
+    const auto slider = [&](SScreenDrawable drawable, const SSliderRecord& own, const char* suffix)
+    {
+        drawable.className = "CSlider";
+        drawable.classId = 4;
+        drawable.windowName = windowName + suffix;
+        drawable.ownData = WriteSliderRecord(own, version, drawable.windowName);
+        append(WriteDrawable(drawable, version));
+    };
+    slider(record.verticalSlider, record.verticalSliderRecord, "_vsl");
+    if (version >= 8)
+        slider(record.horizontalSlider, record.horizontalSliderRecord, "_hsl");
+    return bytes;
+}
+
+SScreenDrawable TextBoxDrawable(const std::string& windowName, std::int32_t width, std::int32_t height,
+                                const STextBoxRecord& record, std::uint32_t version)
+{
+    SScreenDrawable drawable;
+    drawable.className = "CTextBox";
+    drawable.classId = 3;
+    drawable.windowName = windowName;
+    drawable.width = width;
+    drawable.height = height;
+    drawable.ownData = WriteTextBoxRecord(record, version);
+    return drawable;
 }

@@ -3,6 +3,8 @@
 // The own records of the library's first controls, as a drawable's ownData: every layout a reader knows,
 // every unread byte zero and every name cut to end inside its field.
 
+#include "ScreenWriter.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -65,6 +67,9 @@ struct STextBoxRecord
 };
 // 564 bytes for format version 1 (no string id, no borders), 344 for version 2, 600 for every other.
 std::vector<std::uint8_t> WriteTextBoxRecord(const STextBoxRecord& record, std::uint32_t version);
+// A whole text-box drawable of that size, for screens and list-box cells.
+SScreenDrawable TextBoxDrawable(const std::string& windowName, std::int32_t width, std::int32_t height,
+                                const STextBoxRecord& record, std::uint32_t version);
 
 struct STextBoxExRecord
 {
@@ -106,6 +111,15 @@ struct STooltipSimpleRecord
 // The "TTIPDWB" record followed by the "TTIPSIM" one, as the simple tooltip reads them.
 std::vector<std::uint8_t> WriteTooltipSimpleRecord(const STooltipSimpleRecord& record);
 
+// The place and size of one of the slider's elements.
+struct SSliderElement
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 20;
+    std::int32_t height = 20;
+};
+
 struct SSliderRecord
 {
     std::int32_t minimum = 0;
@@ -116,10 +130,54 @@ struct SSliderRecord
     std::uint32_t flags = 0;
     std::int32_t pageStepBack = 1;
     std::int32_t pageStepForward = 1;
+    // The elements written after the block, with their own records.
+    SSliderElement background;
+    SSliderElement increase;
+    SSliderElement decrease;
+    SSliderElement drag;
+    std::string backgroundAnimation = "-none-";
+    SButtonRecord increaseRecord;
+    SButtonRecord decreaseRecord;
+    SButtonRecord dragRecord;
 };
 // The 544-byte block; the fields a version does not read are written as zero.
 std::vector<std::uint8_t> WriteSliderBlock(const SSliderRecord& record, std::uint32_t version);
-// The block followed by the four elements of 20 x 20 as the version reads them: from version 6 an empty
-// background ("<name>_back"), then the increase, decrease and drag buttons ("_bin", "_bde", "_bdr").
+// The block followed by the four elements as the version reads them: from version 6 the background
+// ("<name>_back"), then the increase, decrease and drag buttons ("_bin", "_bde", "_bdr").
 std::vector<std::uint8_t> WriteSliderRecord(const SSliderRecord& record, std::uint32_t version,
                                             const std::string& windowName);
+
+// One drawable of a list box with its cell point: x the column, y the (template) row.
+struct SListBoxCell
+{
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    SScreenDrawable drawable;
+};
+
+struct SListBoxRecord
+{
+    std::int32_t columns = 1;
+    std::int32_t rows = 0;
+    // Written in every format, read by formats 5 to 7 only: later ones shape the template grid like the entry grid.
+    std::int32_t templateColumns = 0;
+    std::int32_t templateRows = 0;
+    std::int32_t spacingX = 0;
+    std::int32_t spacingY = 0;
+    std::uint32_t flags = 0;
+    std::int32_t userValue = 0;
+    std::vector<SListBoxCell> entries;
+    std::vector<SListBoxCell> templates;
+    // The sliders' place and size; their class, name and own record come from the writer. The horizontal
+    // slider is written from format 8 on.
+    SScreenDrawable verticalSlider;
+    SSliderRecord verticalSliderRecord;
+    SScreenDrawable horizontalSlider;
+    SSliderRecord horizontalSliderRecord;
+};
+// The 64-byte block, the same in every format; the counts of entries and templates are those of the lists.
+std::vector<std::uint8_t> WriteListBoxBlock(const SListBoxRecord& record);
+// The block, each entry and template as its point and its whole drawable, then the vertical slider
+// ("<name>_vsl") and from format 8 the horizontal one ("<name>_hsl").
+std::vector<std::uint8_t> WriteListBoxRecord(const SListBoxRecord& record, std::uint32_t version,
+                                             const std::string& windowName);

@@ -12,7 +12,6 @@
 #include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "SaveGameInfo.h"
 #include "Schiff.h"
 #include "Seamarker.h"
@@ -90,9 +89,15 @@ class CRecordingSounds : public SituationSoundPlayer
 public:
     CRecordingSounds() { g_pSituationSoundPlayer = this; }
     ~CRecordingSounds() override { g_pSituationSoundPlayer = nullptr; }
-    void PlayByName(const std::string& name) override { calls.push_back("play " + name); }
-    void Suspend() override { calls.push_back("suspend"); }
-    void Resume() override { calls.push_back("resume"); }
+    bool PlayScriptMusic(const std::string& file) override
+    {
+        calls.push_back("play " + file);
+        return !file.empty();
+    }
+    void BeginScriptMusic() override { calls.push_back("begin"); }
+    void EndScriptMusic() override { calls.push_back("end"); }
+    std::int32_t PlayBattleSound(std::uint32_t, std::uint32_t, std::uint32_t) override { return -2; }
+    void PlayBoardingSound(std::uint32_t) override {}
     std::vector<std::string> calls;
 };
 } // namespace
@@ -176,9 +181,7 @@ TEST_F(MissionOpcodesTest, Traders)
     RunTable({
         {"money", {{119, {Imm(0), Imm(20)}}}, {{1000}}},
         {"money of an invalid trader", {{119, {Imm(9), Imm(20)}}}, {{0}}},
-        {"pay takes money without a check",
-         {{116, {Imm(0), Imm(-5000)}}, {119, {Imm(0), Imm(20)}}},
-         {{-4000}}},
+        {"pay takes money without a check", {{116, {Imm(0), Imm(-5000)}}, {119, {Imm(0), Imm(20)}}}, {{-4000}}},
         {"can afford", {{260, {Imm(0), Imm(1000), Imm(20)}}, {260, {Imm(0), Imm(1001), Imm(21)}}}, {{1, 0}}},
         {"rank", {{114, {Imm(0), Imm(20)}}, {114, {Imm(-1), Imm(21)}}}, {{0, -1}}},
         {"reward at rank 0 keeps the low 16 bits",
@@ -209,18 +212,19 @@ TEST_F(MissionOpcodesTest, Traders)
         {"post in town by a byte index",
          {{344, {Imm(256), Imm(0), Imm(20)}}, {344, {Imm(0), Imm(1), Imm(21)}}},
          {{1, 0}}},
-        {"mission counter",
-         {{336, {Imm(0)}}, {361, {Imm(0), Imm(0x10002)}}, {150, {Imm(0), Imm(20)}}},
-         {{3}}},
+        {"mission counter", {{336, {Imm(0)}}, {361, {Imm(0), Imm(0x10002)}}, {150, {Imm(0), Imm(20)}}}, {{3}}},
         {"courted person none", {{363, {Imm(0), Imm(20)}}}, {{-1}}},
         {"home nation", {{396, {Imm(0), Imm(20)}}, {396, {Imm(7), Imm(21)}}}, {{0, 4}}},
         {"byte B of an invalid trader", {{192, {Imm(7), Imm(20)}}}, {{-1}}},
         {"statistics flags",
-         {{295, {Imm(0), Imm(6)}}, {294, {Imm(0), Imm(2), Imm(20)}}, {300, {Imm(0), Imm(2), Imm(21)}},
+         {{295, {Imm(0), Imm(6)}},
+          {294, {Imm(0), Imm(2), Imm(20)}},
+          {300, {Imm(0), Imm(2), Imm(21)}},
           {294, {Imm(1), Imm(2), Imm(22)}}},
          {{1, 0, 0}}},
         {"first convoy none", {{236, {Imm(0), Imm(20)}}}, {{-1}}},
-        {"zeros", {{2, {Imm(7), Imm(21)}}, {155, {Imm(0), Imm(21)}}, {247, {Imm(0), Imm(0), Imm(0), Imm(20)}}},
+        {"zeros",
+         {{2, {Imm(7), Imm(21)}}, {155, {Imm(0), Imm(21)}}, {247, {Imm(0), Imm(0), Imm(0), Imm(20)}}},
          {{0, 0}}},
         {"result past the variables aborts", {{119, {Imm(0), Imm(32)}}}, std::nullopt},
     });
@@ -230,8 +234,8 @@ TEST_F(MissionOpcodesTest, AGovernorsRewardChangesTheReputationByTheLowByte)
 {
     // 70000 has the low byte 0x70: 112 points, clamped to 60.
     Trader(0).reputation[1] = FixedPoint16::FromInt(0);
-    MissionInstance* instance = Run({{118, {Imm(0), Imm(70000)}}, {152, {Imm(0), Imm(1), Imm(20)}}}, 2,
-                                    static_cast<std::int16_t>(governor));
+    MissionInstance* instance =
+        Run({{118, {Imm(0), Imm(70000)}}, {152, {Imm(0), Imm(1), Imm(20)}}}, 2, static_cast<std::int16_t>(governor));
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->variables[20], 60);
     // At rank 4 the factor is 3: 10 points become 30.
@@ -273,38 +277,52 @@ TEST_F(MissionOpcodesTest, Towns)
         {"position", {{327, {Imm(1), Imm(20), Imm(21)}}}, {{200, 100}}},
         {"stock of ware 20", {{183, {Imm(0), Imm(20), Imm(20)}}}, {{-1}}},
         {"stock never below 0",
-         {{182, {Imm(0), Imm(3), Imm(50)}}, {182, {Imm(0), Imm(3), Imm(-80)}}, {183, {Imm(0), Imm(3), Imm(20)}},
-          {182, {Imm(0), Imm(4), Imm(30)}}, {183, {Imm(0), Imm(4), Imm(21)}}},
+         {{182, {Imm(0), Imm(3), Imm(50)}},
+          {182, {Imm(0), Imm(3), Imm(-80)}},
+          {183, {Imm(0), Imm(3), Imm(20)}},
+          {182, {Imm(0), Imm(4), Imm(30)}},
+          {183, {Imm(0), Imm(4), Imm(21)}}},
          {{0, 30}}},
-        {"threshold of ware 19", {{298, {Imm(0), Imm(19), Imm(0), Imm(20)}}, {298, {Imm(0), Imm(2), Imm(3), Imm(21)}}},
+        {"threshold of ware 19",
+         {{298, {Imm(0), Imm(19), Imm(0), Imm(20)}}, {298, {Imm(0), Imm(2), Imm(3), Imm(21)}}},
          {{-1, 400}}},
         {"first 8.8 value round trip",
          {{388, {Imm(0), Imm(25 * One + One / 2)}}, {386, {Imm(0), Imm(20)}}, {174, {Imm(0), Imm(21)}}},
          {{25 * One + One / 2, 2}}},
         {"8.8 of an invalid town", {{2, {Imm(5), Imm(20)}}, {387, {Imm(9), Imm(20)}}}, {{0}}},
         {"nation", {{144, {Imm(2), Imm(20)}}}, {{1}}},
-        {"mission byte", {{230, {Imm(0), Imm(-3)}}}, std::vector<std::int32_t>{}, [] { EXPECT_EQ(Town(0).spareByte, 253); }},
-        {"situation", {{351, {Imm(0), Imm(0x40)}}, {171, {Imm(0), Imm(0x41), Imm(20)}}, {352, {Imm(0), Imm(0x40)}},
-                       {171, {Imm(0), Imm(0x40), Imm(21)}}},
+        {"mission byte",
+         {{230, {Imm(0), Imm(-3)}}},
+         std::vector<std::int32_t>{},
+         [] { EXPECT_EQ(Town(0).spareByte, 253); }},
+        {"situation",
+         {{351, {Imm(0), Imm(0x40)}},
+          {171, {Imm(0), Imm(0x41), Imm(20)}},
+          {352, {Imm(0), Imm(0x40)}},
+          {171, {Imm(0), Imm(0x40), Imm(21)}}},
          {{1, 0}}},
         {"governor", {{350, {Imm(0), Imm(20)}}, {350, {Imm(1), Imm(21)}}, {350, {Imm(9), Imm(22)}}}, {{0, -1, -1}}},
         {"distance of an invalid town", {{210, {Imm(0), Imm(9), Imm(20)}}}, {{0}}},
-        {"nation towns", {{184, {Imm(0), Imm(20)}}, {184, {Imm(1), Imm(21)}}, {184, {Imm(4), Imm(22)}}},
-         {{2, 1, 0}}},
+        {"nation towns", {{184, {Imm(0), Imm(20)}}, {184, {Imm(1), Imm(21)}}, {184, {Imm(4), Imm(22)}}}, {{2, 1, 0}}},
         {"nation 4 sums the plain town counts", {{288, {Imm(4), Imm(20)}}}, {{3}}},
-        {"relation of an invalid nation", {{172, {Imm(0), Imm(4), Imm(20)}}, {172, {Imm(4), Imm(0), Imm(21)}}},
+        {"relation of an invalid nation",
+         {{172, {Imm(0), Imm(4), Imm(20)}}, {172, {Imm(4), Imm(0), Imm(21)}}},
          {{-1, -1}}},
         {"relation 4 stores 1",
          {{349, {Imm(0), Imm(1), Imm(4), Imm(0)}}, {172, {Imm(0), Imm(1), Imm(20)}}, {172, {Imm(1), Imm(0), Imm(21)}}},
          {{1, 1}}},
         {"statistic index 20 mode 2 sums 10 to 14", {{196, {Imm(0), Imm(0), Imm(2), Imm(20), Imm(20)}}}, {{60}}},
         {"statistic mode -1 leaves -1", {{196, {Imm(0), Imm(1), Imm(-1), Imm(20), Imm(20)}}}, {{-1}}},
-        {"statistic entry", {{196, {Imm(0), Imm(1), Imm(0), Imm(3), Imm(20)}}, {366, {Imm(0), Imm(19), Imm(21)}}},
+        {"statistic entry",
+         {{196, {Imm(0), Imm(1), Imm(0), Imm(3), Imm(20)}}, {366, {Imm(0), Imm(19), Imm(21)}}},
          {{6, -1}}},
         {"supply level", {{197, {Imm(0), Imm(2), Imm(20)}}, {197, {Imm(0), Imm(20), Imm(21)}}}, {{150, -1}}},
         {"supply level without towns", {{197, {Imm(2), Imm(2), Imm(20)}}}, {{0}}},
-        {"trading post", {{310, {Imm(0), Imm(0), Imm(20)}}, {310, {Imm(0), Imm(1), Imm(21)}},
-                          {310, {Imm(0), Imm(-1), Imm(22)}}, {310, {Imm(9), Imm(0), Imm(23)}}},
+        {"trading post",
+         {{310, {Imm(0), Imm(0), Imm(20)}},
+          {310, {Imm(0), Imm(1), Imm(21)}},
+          {310, {Imm(0), Imm(-1), Imm(22)}},
+          {310, {Imm(9), Imm(0), Imm(23)}}},
          {{0, -1, 0, -1}}},
         {"post town", {{313, {Imm(0), Imm(20)}}, {313, {Imm(-1), Imm(21)}}}, {{0, -1}}},
         {"post stock", {{315, {Imm(0), Imm(2), Imm(-5), Imm(0)}}, {347, {Imm(0), Imm(2), Imm(20)}}}, {{0}}},
@@ -334,7 +352,8 @@ TEST_F(MissionOpcodesTest, WorldTime)
         {"the frame clock is the game time in milliseconds", {{101, {Imm(20)}}}, {{120000}}},
         {"no game end queued", {{399, {Imm(20)}}}, {{0}}},
         {"report count", {{198, {Imm(20)}}}, {{0}}},
-        {"invalid report", {{199, {Imm(0), Imm(20), Imm(21), Imm(22), Imm(23), Imm(24), Imm(25)}}},
+        {"invalid report",
+         {{199, {Imm(0), Imm(20), Imm(21), Imm(22), Imm(23), Imm(24), Imm(25)}}},
          {{-1, -1, -1, -1, -1, -1}}},
         {"travel days to an invalid town", {{128, {Imm(0), Imm(9), Imm(65535), Imm(20)}}}, {{-1}}},
         {"pick with min above max", {{127, {Imm(0), Imm(5), Imm(2), Imm(2), Imm(20)}}}, {{-1}}},
@@ -495,9 +514,9 @@ TEST_F(MissionOpcodesTest, TravelTimeCountsSpeed0AsSpeed1)
     std::vector<std::uint16_t> distances(9, 0);
     distances[1] = distances[3] = 300;
     World::SetTownDistances(distances.data());
-    MissionInstance* instance =
-        Run({{284, {Imm(0), Imm(1), Imm(0), Imm(20)}}, {284, {Imm(0), Imm(1), Imm(1), Imm(21)}},
-             {284, {Imm(0), Imm(1), Imm(2), Imm(22)}}});
+    MissionInstance* instance = Run({{284, {Imm(0), Imm(1), Imm(0), Imm(20)}},
+                                     {284, {Imm(0), Imm(1), Imm(1), Imm(21)}},
+                                     {284, {Imm(0), Imm(1), Imm(2), Imm(22)}}});
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->variables[20], instance->variables[21]);
     // 300 units at 9984/65536 a tick: about 1969 ticks, 3.85 days in 16.16.
@@ -513,9 +532,9 @@ TEST_F(MissionOpcodesTest, RandomTownFromTheListNeverGivesTheExcludedTown)
         World::SetGameTime(t);
         SimRandom first;
         first.Seed(t);
-        const std::int32_t drawn = std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 21, 22, 23,
-                                                             24, 27, 44, 45, 46, 47, 48, 50, 51, 52, 53, 54, 59}
-            [first.Next() % 26];
+        const std::int32_t drawn =
+            std::vector<std::int32_t>{0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 21, 22, 23,
+                                      24, 27, 44, 45, 46, 47, 48, 50, 51, 52, 53, 54, 59}[first.Next() % 26];
         MissionInstance* instance = Run({{194, {Imm(drawn), Imm(20)}}, {194, {Imm(7), Imm(21)}}});
         ASSERT_NE(instance, nullptr);
         EXPECT_NE(instance->variables[20], drawn);
@@ -525,8 +544,8 @@ TEST_F(MissionOpcodesTest, RandomTownFromTheListNeverGivesTheExcludedTown)
 
 TEST_F(MissionOpcodesTest, ScheduledEventsAndWorldSubscriptions)
 {
-    MissionInstance* instance = Run({{102, {Imm(5000), Imm(3), Imm(512), Imm(20)}}, {206, {Imm(0x30)}},
-                                     {207, {Imm(0x10)}}});
+    MissionInstance* instance =
+        Run({{102, {Imm(5000), Imm(3), Imm(512), Imm(20)}}, {206, {Imm(0x30)}}, {207, {Imm(0x10)}}});
     ASSERT_NE(instance, nullptr);
     const CEreignis* entry = CEreignisListe::Get().GetEntry(static_cast<std::uint16_t>(instance->variables[20]));
     ASSERT_NE(entry, nullptr);
@@ -543,15 +562,14 @@ TEST_F(MissionOpcodesTest, Messages)
 {
     CRecordingNetGame net;
     net.SetLocalTraderIndex(2);
-    MissionInstance* instance =
-        Run({{320, {Imm(0), Imm(2), Imm(0x1234), Imm(-2), Imm(7), Imm(8), Imm(20)}},
-             {271, {Imm(0), Imm(1), Imm(1), Imm(1), Imm(9), Imm(21)}},
-             {373, {Imm(4), Imm(22)}},
-             {395, {Imm(0), Imm(23)}},
-             {395, {Imm(9), Imm(24)}},
-             {265, {Imm(0), Imm(5)}},
-             {265, {Imm(2), Imm(5)}},
-             {403, {Imm(1), Imm(77)}}});
+    MissionInstance* instance = Run({{320, {Imm(0), Imm(2), Imm(0x1234), Imm(-2), Imm(7), Imm(8), Imm(20)}},
+                                     {271, {Imm(0), Imm(1), Imm(1), Imm(1), Imm(9), Imm(21)}},
+                                     {373, {Imm(4), Imm(22)}},
+                                     {395, {Imm(0), Imm(23)}},
+                                     {395, {Imm(9), Imm(24)}},
+                                     {265, {Imm(0), Imm(5)}},
+                                     {265, {Imm(2), Imm(5)}},
+                                     {403, {Imm(1), Imm(77)}}});
     ASSERT_NE(instance, nullptr);
     const CNachricht* message = CNachrichtenListe::Get().GetRecord(static_cast<std::uint16_t>(instance->variables[20]));
     ASSERT_NE(message, nullptr);
@@ -616,8 +634,13 @@ TEST_F(MissionOpcodesTest, InterfaceOpcodesAreLocalAndSkippedWithoutAController)
 
     CRecordingController controller;
     controller.mode = 2;
-    instance = Run({{328, {Imm(20)}}, {377, {Imm(21), Imm(22)}}, {323, {Imm(1), Imm(1)}}, {324, {Imm(0), Imm(1)}},
-                    {323, {Imm(0), Imm(0)}}, {410, {Imm(1)}}, {410, {Imm(0)}}});
+    instance = Run({{328, {Imm(20)}},
+                    {377, {Imm(21), Imm(22)}},
+                    {323, {Imm(1), Imm(1)}},
+                    {324, {Imm(0), Imm(1)}},
+                    {323, {Imm(0), Imm(0)}},
+                    {410, {Imm(1)}},
+                    {410, {Imm(0)}}});
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->variables[20], 1);
     EXPECT_EQ(instance->variables[21], 321);
@@ -640,9 +663,9 @@ TEST_F(MissionOpcodesTest, SituationSounds)
     // Without a player the sound opcodes do nothing.
     ASSERT_NE(Run({{325, {Imm(1)}}, {329, {}}, {330, {}}}), nullptr);
     CRecordingSounds sounds;
-    ASSERT_NE(Run({{329, {}}, {330, {}}}), nullptr);
-    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"suspend", "resume"}));
-    EXPECT_THROW(Run({{325, {Imm(1)}}}), CNotBuiltYet);
+    // The catalogue is empty here: every tutorial entry is an empty name (the shell's tests play real ones).
+    ASSERT_NE(Run({{329, {}}, {325, {Imm(1)}}, {330, {}}}), nullptr);
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"begin", "play ", "end"}));
 }
 
 // A convoy of a Linienschiff and a Brigg at sea, owned by trader 0, with a captain.
@@ -677,35 +700,51 @@ TEST_F(MissionConvoyOpcodesTest, ConvoysShipsAndCaptains)
     const auto b = [this] { return Imm(big); };
     const auto k = [this] { return Imm(captain); };
     RunTable({
-        {"owner and kind", {{168, {c(), Imm(20)}}, {293, {c(), Imm(21)}}, {293, {Imm(999), Imm(22)}}},
+        {"owner and kind",
+         {{168, {c(), Imm(20)}}, {293, {c(), Imm(21)}}, {293, {Imm(999), Imm(22)}}},
          {{0, CONVOY_PLAYER, -1}}},
         {"the convoy's captain only", {{2, {Imm(7), Imm(21)}}, {238, {c(), Imm(20)}}}, {{captain, 7}}},
         {"cargo of ware 20", {{201, {c(), Imm(20), Imm(20)}}}, {{0}}},
-        {"ship count and biggest class", {{200, {c(), Imm(20)}}, {382, {c(), Imm(21)}}, {307, {c(), Imm(22)}}},
+        {"ship count and biggest class",
+         {{200, {c(), Imm(20)}}, {382, {c(), Imm(21)}}, {307, {c(), Imm(22)}}},
          {{2, SCHIFF_LINIENSCHIFF, 250}}},
-        {"a full Linienschiff is worth 255000", {{283, {b(), Imm(20), Imm(21), Imm(22), Imm(23)}}},
+        {"a full Linienschiff is worth 255000",
+         {{283, {b(), Imm(20), Imm(21), Imm(22), Imm(23)}}},
          {{SCHIFF_LINIENSCHIFF, 28 * 10 * One, 14, 255000}}},
         {"ship data of none", {{283, {Imm(-1), Imm(20), Imm(21), Imm(22), Imm(23)}}}, {{-1, -1, -1, -1}}},
         {"attribute 3 gives 0", {{302, {k(), Imm(3), Imm(20)}}, {302, {k(), Imm(1), Imm(21)}}}, {{0, 4}}},
         {"attribute of none", {{302, {Imm(999), Imm(0), Imm(20)}}}, {{-1}}},
         {"attributes stay within 0 to 5",
-         {{276, {k(), Imm(0), Imm(-3)}}, {276, {k(), Imm(1), Imm(9)}}, {302, {k(), Imm(0), Imm(20)}},
-          {302, {k(), Imm(1), Imm(21)}}, {257, {k(), Imm(22)}}},
+         {{276, {k(), Imm(0), Imm(-3)}},
+          {276, {k(), Imm(1), Imm(9)}},
+          {302, {k(), Imm(0), Imm(20)}},
+          {302, {k(), Imm(1), Imm(21)}},
+          {257, {k(), Imm(22)}}},
          {{0, 5, 7}}},
-        {"condition above the maximum", {{362, {b(), Imm(1 << 30)}}, {283, {b(), Imm(21), Imm(20), Imm(22), Imm(23)}}},
+        {"condition above the maximum",
+         {{362, {b(), Imm(1 << 30)}}, {283, {b(), Imm(21), Imm(20), Imm(22), Imm(23)}}},
          {{28 * 10 * One}}},
         {"negative condition", {{362, {b(), Imm(-5)}}, {283, {b(), Imm(21), Imm(20), Imm(22), Imm(23)}}}, {{0}}},
         {"name code limits", {{291, {k(), Imm(111 * 256 + 102)}}, {290, {k(), Imm(20)}}}, {{102}}},
-        {"flags", {{208, {c(), Imm(0x30)}}, {400, {c(), Imm(0x10)}}, {370, {c(), Imm(0x10), Imm(20)}},
-                   {370, {c(), Imm(0x20), Imm(21)}}},
+        {"flags",
+         {{208, {c(), Imm(0x30)}},
+          {400, {c(), Imm(0x10)}},
+          {370, {c(), Imm(0x10), Imm(20)}},
+          {370, {c(), Imm(0x20), Imm(21)}}},
          {{0, 1}}},
-        {"tasks", {{131, {c(), Imm(3), Imm(99), Imm(7)}}, {167, {c(), Imm(3), Imm(7), Imm(20)}},
-                   {132, {c(), Imm(7)}}, {167, {c(), Imm(3), Imm(7), Imm(21)}}, {167, {Imm(999), Imm(3), Imm(7), Imm(22)}}},
+        {"tasks",
+         {{131, {c(), Imm(3), Imm(99), Imm(7)}},
+          {167, {c(), Imm(3), Imm(7), Imm(20)}},
+          {132, {c(), Imm(7)}},
+          {167, {c(), Imm(3), Imm(7), Imm(21)}},
+          {167, {Imm(999), Imm(3), Imm(7), Imm(22)}}},
          {{1, 0, -1}}},
         {"position", {{384, {c(), Imm(20), Imm(21)}}, {384, {Imm(999), Imm(22), Imm(23)}}}, {{10, 20, 0, 0}}},
-        {"first and next ship", {{281, {c(), Imm(20)}}, {282, {Var(20), Imm(21)}}, {282, {Var(21), Imm(22)}}},
+        {"first and next ship",
+         {{281, {c(), Imm(20)}}, {282, {Var(20), Imm(21)}}, {282, {Var(21), Imm(22)}}},
          {{small, big, -1}}},
-        {"ships of a type", {{195, {Imm(-1), Imm(SCHIFF_BRIGG), Imm(20)}}, {195, {Imm(-1), Imm(-1), Imm(21)}}},
+        {"ships of a type",
+         {{195, {Imm(-1), Imm(SCHIFF_BRIGG), Imm(20)}}, {195, {Imm(-1), Imm(-1), Imm(21)}}},
          {{1, 2}}},
         {"no treasure fleet", {{202, {Imm(20)}}, {204, {Imm(21)}}}, {{-1, -1}}},
     });
@@ -716,8 +755,10 @@ TEST_F(MissionConvoyOpcodesTest, LoadingStopsAtTheFreeCapacity)
     Convoy().RecalcCapacity();
     const std::int32_t free = Convoy().GetFreeCapacity();
     ASSERT_GT(free, 0);
-    MissionInstance* instance = Run({{275, {Imm(convoy), Imm(3), Imm(free + 5000)}}, {201, {Imm(convoy), Imm(3), Imm(20)}},
-                                     {275, {Imm(convoy), Imm(3), Imm(-1000)}}, {201, {Imm(convoy), Imm(3), Imm(21)}}});
+    MissionInstance* instance = Run({{275, {Imm(convoy), Imm(3), Imm(free + 5000)}},
+                                     {201, {Imm(convoy), Imm(3), Imm(20)}},
+                                     {275, {Imm(convoy), Imm(3), Imm(-1000)}},
+                                     {201, {Imm(convoy), Imm(3), Imm(21)}}});
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->variables[20], free);
     EXPECT_EQ(instance->variables[21], free - 1000);
@@ -839,9 +880,15 @@ TEST_F(MissionOpcodesTest, NewShipsOfNoTraderWaitOnTheTownsSecondList)
 // shows.
 TEST_F(MissionOpcodesTest, DrawsDoNotDependOnTheInterface)
 {
-    const Code code = {{107, {Imm(20)}},         {328, {Imm(21)}},           {111, {Imm(0), Imm(22)}},
-                       {377, {Imm(23), Imm(24)}}, {326, {Imm(25), Imm(26), Imm(9)}}, {213, {Imm(27)}},
-                       {323, {Imm(1), Imm(1)}},  {104, {Imm(1000), Imm(28)}}, {194, {Imm(0), Imm(29)}}};
+    const Code code = {{107, {Imm(20)}},
+                       {328, {Imm(21)}},
+                       {111, {Imm(0), Imm(22)}},
+                       {377, {Imm(23), Imm(24)}},
+                       {326, {Imm(25), Imm(26), Imm(9)}},
+                       {213, {Imm(27)}},
+                       {323, {Imm(1), Imm(1)}},
+                       {104, {Imm(1000), Imm(28)}},
+                       {194, {Imm(0), Imm(29)}}};
     const auto run = [&](bool withController)
     {
         TearDown();

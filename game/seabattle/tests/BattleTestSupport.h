@@ -5,12 +5,13 @@
 #include "Haendler.h"
 #include "InGameController.h"
 #include "Konvoi.h"
-#include "NullController.h"
 #include "NetGame.h"
+#include "NullController.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "SessionWorld.h"
 #include "SimRandom.h"
+#include "SituationSoundPlayer.h"
 #include "World.h"
 #include "WorldTestSupport.h"
 
@@ -70,22 +71,26 @@ public:
     std::uint16_t battle = 0;
 };
 
-class CRecordingSounds : public ISituationSoundPlayer
+class CRecordingSounds : public SituationSoundPlayer
 {
 public:
-    CRecordingSounds() { SetSituationSoundPlayer(this); }
-    ~CRecordingSounds() override { SetSituationSoundPlayer(nullptr); }
+    CRecordingSounds() { g_pSituationSoundPlayer = this; }
+    ~CRecordingSounds() override { g_pSituationSoundPlayer = nullptr; }
+    bool PlayScriptMusic(const std::string&) override { return false; }
+    void BeginScriptMusic() override {}
+    void EndScriptMusic() override {}
     std::int32_t PlayBattleSound(std::uint32_t sound, std::uint32_t volume, std::uint32_t pan) override
     {
         played.push_back({sound, volume, pan});
         return 0;
     }
-    void PlayBoardingSound(std::uint32_t) override {}
+    void PlayBoardingSound(std::uint32_t pan) override { boarding.push_back(pan); }
     struct Sound
     {
         std::uint32_t sound, volume, pan;
     };
     std::vector<Sound> played;
+    std::vector<std::uint32_t> boarding;
 };
 
 // A world with traders, convoys and ships made to order.

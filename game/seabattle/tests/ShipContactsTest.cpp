@@ -194,6 +194,8 @@ TEST_F(ShipContactsTest, TouchingEnemiesGrappleWhenOneWantsToBoard)
     EXPECT_EQ(own.turnLock, 8) << "they collided first";
     ASSERT_EQ(sounds.played.size(), 1u) << "the collision";
     EXPECT_EQ(sounds.played[0].sound, 27u);
+    EXPECT_EQ(sounds.boarding, std::vector<std::uint32_t>{static_cast<std::uint32_t>(battle->GetPan(4000))})
+        << "and the boarding, at the first ship's place";
 
     // Grappled they only collide.
     battle->HandleShipContact(0, 1);

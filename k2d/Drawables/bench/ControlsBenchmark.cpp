@@ -21,6 +21,7 @@
 #include "Graphics.h"
 #include "IVyrClient.h"
 #include "LibraryGlobals.h"
+#include "ListBox.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
 #include "RenderData.h"
@@ -54,6 +55,14 @@ namespace
 {
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// The frame is the benchmark's own: the application only opens and closes the 2D block.
+class CBenchApplication : public CApplication
+{
+public:
+    bool BeginFrame() override { return true; }
+    bool EndFrame() override { return true; }
+};
+
 struct SWorld
 {
     HWND window = nullptr;
@@ -62,10 +71,13 @@ struct SWorld
     CResrcManager* manager = nullptr;
     std::string animationFile;
     std::string fontFile;
-    std::string richTextScreen;
-    std::string graphicScreen;
     std::unique_ptr<CDrawable> screen;
     std::vector<CDrawable*> controls;
+    std::filesystem::path folder;
+    CBenchApplication application;
+    std::unique_ptr<CDrawable> list;
+    std::string richTextScreen;
+    std::string graphicScreen;
 };
 
 SWorld& World()
@@ -176,11 +188,7 @@ bool StartWorld(const std::filesystem::path& folder)
     if (!font.Get())
         return false;
 
-    // The rich-text box (400 x 600, left and top) and a graphic of 20 x 16 for its text, as screen files; the
-    // box's children come from the factory and its graphics join the window manager.
-    g_pWindowManager = new CWindowManager;
-    g_pWindowManager->Init();
-    g_pDrawableFactory = new CDrawableFactory;
+    // The rich-text box (400 x 600, left and top) and a graphic of 20 x 16 for its text, as screen files.
     world.graphicScreen = (folder / "gold.screen").string();
     const std::vector<std::uint8_t> graphicBytes = WriteStaticScreen(20, 16, world.animationFile);
     Write(world.graphicScreen, std::string(graphicBytes.begin(), graphicBytes.end()));
@@ -228,6 +236,8 @@ bool StartWorld(const std::filesystem::path& folder)
         box->SetHorizontalAlignment(i % 2 ? CTextBox::ALIGN_JUSTIFIED : CTextBox::ALIGN_CENTER);
         world.controls.push_back(box);
     }
+
+    world.folder = folder;
     return true;
 }
 
@@ -292,6 +302,19 @@ void JustifiedTextBox(benchmark::State& state)
 }
 BENCHMARK(JustifiedTextBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The window manager and the factory, made once, when a benchmark first needs them: the rich-text box's
+// children come from the factory, and its graphics and the list box's elements join the window manager.
+void StartWindowWorld()
+{
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    g_pWindowManager = new CWindowManager;
+    g_pWindowManager->Init();
+    g_pDrawableFactory = new CDrawableFactory;
+}
+
 // 300 words of a log-book entry; with tags, a colour every 10th word, a font every 25th, a line break every
 // 40th; with graphics, four of them among the words as well.
 std::u16string RichText(int kind)
@@ -316,6 +339,7 @@ std::u16string RichText(int kind)
 
 void RichTextLayout(benchmark::State& state)
 {
+    StartWindowWorld();
     const std::unique_ptr<CDrawable> loaded(
         g_pDrawableFactory->LoadScreenFile(World().richTextScreen.c_str(), nullptr));
     auto* box = dynamic_cast<CTextBoxEx*>(loaded.get());
@@ -336,6 +360,136 @@ void RichTextLayout(benchmark::State& state)
     state.counters["bottom"] = box->GetLayoutBottom();
 }
 BENCHMARK(RichTextLayout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The list box's world, made when its benchmarks first run (after the others, which draw without an application):
+// the application, the window manager and the factory, and the list.
+CListBox* ListWorld()
+{
+    SWorld& world = World();
+    static bool made = false;
+    if (made)
+        return dynamic_cast<CListBox*>(world.list.get());
+    made = true;
+    StartWindowWorld();
+    const std::filesystem::path& folder = world.folder;
+    // A save-game list of 1,000 rows of name, date and time under a header, 9 rows of it in view, loaded from
+    // a file as a screen's list box is; its header and rows made from its templates and filled.
+    SListBoxRecord list;
+    list.columns = 3;
+    list.rows = 1000;
+    list.flags = CListBox::kFlagHeaderShown;
+    STextBoxRecord cell;
+    cell.font = world.fontFile;
+    cell.backgroundColour = 0xFF203040u;
+    cell.textColour = 0xFFFFFFFFu;
+    for (std::int32_t column = 0; column < 3; ++column)
+    {
+        list.templates.push_back({column, 0, TextBoxDrawable("head" + std::to_string(column), 90, 20, cell, 13)});
+        list.templates.push_back({column, 1, TextBoxDrawable("cell" + std::to_string(column), 90, 20, cell, 13)});
+    }
+    list.verticalSlider.x = 280;
+    list.verticalSlider.width = 20;
+    list.verticalSlider.height = 200;
+    list.verticalSliderRecord.flags = 8;
+    SScreenDrawable box;
+    box.className = "CListBox";
+    box.windowName = "saves";
+    box.x = 10;
+    box.y = 10;
+    box.width = 300;
+    box.height = 200;
+    box.ownData = WriteListBoxRecord(list, 13, "saves");
+    const std::vector<std::uint8_t> bytes = WriteScreenFile(box);
+    Write(folder / "saves.screen", std::string(bytes.begin(), bytes.end()));
+    world.list.reset(g_pDrawableFactory->LoadScreenFile((folder / "saves.screen").c_str(), nullptr));
+    auto* saves = dynamic_cast<CListBox*>(world.list.get());
+    if (!saves)
+        return nullptr;
+    saves->Create();
+    saves->CreateHeaderFromTemplate(0, true);
+    saves->CreateEntryFromTemplate(1, 0, 999, true);
+    const std::u16string texts[3] = {u"Port Royal", u"12.03.1643", u"14:05"};
+    for (std::int32_t row = 0; row < 1000; ++row)
+        for (std::int32_t column = 0; column < 3; ++column)
+            if (auto* entry = dynamic_cast<CTextBox*>(saves->GetEntry(column, row)))
+                entry->SetText(texts[column]);
+    g_pWindowManager->UpdateFrame();
+    g_pApplication = &world.application;
+    return saves;
+}
+
+// The list box alone through its draw message (the scroll bar, and measuring and layout when a dirty flag is
+// set), or with its children as the window manager's frame draws them.
+void DrawList(CListBox& list, bool whole)
+{
+    SWorld& world = World();
+    world.graphics->BeginScene();
+    // Inside a drawing section, as the window manager's frame draws: measuring text then opens no block of its own.
+    world.application.BeginDrawingSection();
+    world.application.Begin2DBlock();
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    if (whole)
+        g_pWindowManager->DrawDrawable(context, &list);
+    else
+    {
+        CDrawMessage message(MSG_DRAW, &context);
+        list.HandleMessage(message);
+    }
+    world.application.End2DBlock();
+    world.application.EndDrawingSection();
+    world.graphics->EndScene();
+}
+
+void ListBoxDraw(benchmark::State& state)
+{
+    CListBox* made = ListWorld();
+    if (!made)
+    {
+        state.SkipWithError("the list box could not be loaded");
+        return;
+    }
+    CListBox& list = *made;
+    const bool dirty = state.range(0) != 0;
+    const bool whole = state.range(1) != 0;
+    list.ScrollToRow(0);
+    DrawList(list, true);
+    for (auto _ : state)
+    {
+        if (dirty)
+            list.SetFlags(list.GetFlags() | CListBox::kFlagSizesDirty | CListBox::kFlagLayoutDirty);
+        DrawList(list, whole);
+    }
+}
+BENCHMARK(ListBoxDraw)
+    ->ArgNames({"dirty", "whole"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// One line down each frame; at the end of the list back to the top.
+void ListBoxScrollLine(benchmark::State& state)
+{
+    CListBox* made = ListWorld();
+    if (!made)
+    {
+        state.SkipWithError("the list box could not be loaded");
+        return;
+    }
+    CListBox& list = *made;
+    const bool whole = state.range(0) != 0;
+    list.ScrollToRow(0);
+    DrawList(list, true);
+    DrawList(list, true);
+    for (auto _ : state)
+    {
+        if (!list.ScrollDown(false))
+            list.ScrollToRow(0);
+        DrawList(list, whole);
+    }
+}
+BENCHMARK(ListBoxScrollLine)->ArgName("whole")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -63,11 +63,14 @@ void CW32Application::StartSound()
     // silent.
     if (AIL_quick_startup(1, 0, 22050, 16, 4))
         AIL_quick_handles(&m_digitalDriver, &m_midiDriver, &m_dlsDevice);
+    // Streams read their files from the archives the application holds at the time they open.
+    NMiles::SetStreamContainer([] { return g_pApplication ? g_pApplication->GetArchive() : nullptr; });
 }
 
 void CW32Application::StopSound()
 {
     AIL_quick_shutdown();
+    NMiles::SetStreamContainer(nullptr);
     // The handles die with the sound system.
     m_digitalDriver = nullptr;
     m_midiDriver = nullptr;

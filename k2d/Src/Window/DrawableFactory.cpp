@@ -5,6 +5,7 @@
 #include "ChunkFile.h"
 #include "Drawable.h"
 #include "FixedField.h"
+#include "ListBox.h"
 #include "NotBuiltYet.h"
 #include "Screen.h"
 #include "Slider.h"
@@ -83,6 +84,11 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CSlider::LoadInstance;
             create = &CSlider::CreateInstance;
+        }
+        else if (id == 6)
+        {
+            load = &CListBox::LoadInstance;
+            create = &CListBox::CreateInstance;
         }
         else if (id == 12)
         {

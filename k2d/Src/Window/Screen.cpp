@@ -7,6 +7,7 @@
 #include "ExceptionResNotAdded.h"
 #include "IniReader.h"
 #include "LibraryGlobals.h"
+#include "ListBox.h"
 #include "NamedObjectRegistry.h"
 #include "NotBuiltYet.h"
 #include "ResourceFileNames.h"
@@ -38,7 +39,6 @@ CDrawable* CreateScreenNotBuilt(const std::string&, CObject*, std::int32_t, cons
 }
 
 constexpr char kEditBox[] = "CEditBox";
-constexpr char kListBox[] = "CListBox";
 constexpr char kComboBox[] = "CComboBox";
 
 // In processing order; the statics of "ANIM" sections are sent to the back of their siblings.
@@ -49,7 +49,7 @@ const struct
 } kKinds[] = {
     {"BUTTON", &CButton::CreateWithProperties},   {"SLIDER", &CSlider::CreateWithProperties},
     {"TEXTBOX", &CTextBox::CreateWithProperties}, {"EDITBOX", &CreateScreenNotBuilt<kEditBox>},
-    {"LISTBOX", &CreateScreenNotBuilt<kListBox>}, {"COMBOBOX", &CreateScreenNotBuilt<kComboBox>},
+    {"LISTBOX", &CListBox::CreateWithProperties}, {"COMBOBOX", &CreateScreenNotBuilt<kComboBox>},
     {"ANIM", &CStatic::CreateWithProperties},
 };
 

@@ -159,3 +159,72 @@ TEST_F(FileStreamTest, SeeksAndEndsAtTheLastFrame)
     ASSERT_TRUE(stream.Seek(5000));
     EXPECT_EQ(1000, stream.PositionMs()) << "a seek past the end is clamped";
 }
+
+TEST_F(FileStreamTest, TheStatusFollowsTheRenderedFramesWithoutWaiting)
+{
+    // 300 ms: the opening decodes all of it into the first buffer.
+    const std::vector<std::uint8_t> wav = NToneFiles::Wav(kStreamRate, kStreamRate * 3 / 10, 441.0, 0.5);
+    NOpenAl::CFileStream stream;
+    ASSERT_TRUE(stream.Open(wav.data(), wav.size()));
+    ASSERT_TRUE(stream.Start());
+    Render(kStreamRate / 5);
+    EXPECT_EQ(NOpenAl::CFileStream::EStatus::Playing, stream.Status()) << "200 ms of 300 rendered";
+    EXPECT_EQ(200, stream.PositionMs());
+    Render(kStreamRate / 5);
+    EXPECT_EQ(NOpenAl::CFileStream::EStatus::Done, stream.Status()) << "400 ms rendered, asked at once";
+    EXPECT_EQ(300, stream.PositionMs());
+}
+
+TEST_F(FileStreamTest, TheLoopCountSaysHowOftenTheFilePlays)
+{
+    const std::vector<std::uint8_t> wav = NToneFiles::Wav(kStreamRate, kStreamRate * 3 / 10, 441.0, 0.5);
+    const struct
+    {
+        int loops;
+        int renderedMs;
+        NOpenAl::CFileStream::EStatus status;
+        std::int64_t positionMs;
+    } cases[] = {
+        {1, 400, NOpenAl::CFileStream::EStatus::Done, 300},
+        {2, 500, NOpenAl::CFileStream::EStatus::Playing, 200},
+        {2, 700, NOpenAl::CFileStream::EStatus::Done, 300},
+        {0, 1100, NOpenAl::CFileStream::EStatus::Playing, 200},
+        {0, 4900, NOpenAl::CFileStream::EStatus::Playing, 100},
+        {-3, 400, NOpenAl::CFileStream::EStatus::Done, 300}, // taken as once
+    };
+    for (const auto& c : cases)
+    {
+        NOpenAl::CFileStream stream;
+        ASSERT_TRUE(stream.Open(wav.data(), wav.size()));
+        stream.SetLoopCount(c.loops);
+        ASSERT_TRUE(stream.Start());
+        // In steps of 100 ms, as a game's frames would ask.
+        for (int ms = 0; ms < c.renderedMs; ms += 100)
+            Render(kStreamRate / 10);
+        EXPECT_EQ(c.status, stream.Status()) << c.loops << " loops, " << c.renderedMs << " ms";
+        EXPECT_EQ(c.positionMs, stream.PositionMs()) << c.loops << " loops, " << c.renderedMs << " ms";
+        if (c.status == NOpenAl::CFileStream::EStatus::Playing)
+        {
+            EXPECT_GT(NToneFiles::Rms(Render(1000), 1, 0), 0.3) << c.loops << " loops: still sounds";
+        }
+    }
+}
+
+TEST_F(FileStreamTest, ALongRenderInOneCallKeepsALoopingStreamFed)
+{
+    const std::vector<std::uint8_t> wav = NToneFiles::Wav(kStreamRate, kStreamRate * 3 / 10, 441.0, 0.5);
+    NOpenAl::CFileStream stream;
+    ASSERT_TRUE(stream.Open(wav.data(), wav.size()));
+    stream.SetLoopCount(0);
+    ASSERT_TRUE(stream.Start());
+    // Three seconds at once, far more than the queued buffers hold: every tenth of it sounds.
+    const std::vector<float> rendered = Render(kStreamRate * 3);
+    for (int tenth = 0; tenth < 30; ++tenth)
+    {
+        const std::vector<float> part(rendered.begin() + tenth * kStreamRate / 10,
+                                      rendered.begin() + (tenth + 1) * kStreamRate / 10);
+        EXPECT_GT(NToneFiles::Rms(part, 1, 0), 0.3) << "tenth " << tenth;
+    }
+    EXPECT_EQ(NOpenAl::CFileStream::EStatus::Playing, stream.Status());
+    EXPECT_EQ(0, stream.PositionMs()) << "ten whole passes";
+}

@@ -10,6 +10,7 @@
 #include "NavTestWorld.h"
 #include "NetGame.h"
 #include "RoutePoints.h"
+#include "SoundManager.h"
 #include "Stadt.h"
 #include "StringTable.h"
 #include "TempFolder.h"
@@ -298,6 +299,51 @@ TEST_P(SampleWorldFiles, StartWorldsUnpackToTheirTownRecords)
     }
     // The Spanish hold more towns in 1570 than in 1660.
     EXPECT_GT(std::count(nations[0].begin(), nations[0].end(), 3), std::count(nations[3].begin(), nations[3].end(), 3));
+}
+
+TEST_P(SampleWorldFiles, TheSoundCatalogueNamesTonesThatPlay)
+{
+    SoundManager& sounds = SoundManager::Get();
+    ASSERT_TRUE(sounds.Load());
+    // The main menu, the six town kinds, the sea chart, both atmospheres and jingles; the interface and two battle
+    // sounds.
+    const std::int32_t streams[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 14, 15};
+    const std::int32_t effects[] = {42, 43, 44, 45, 46, 47, 48, 49, 22, 23};
+    std::vector<std::string> files;
+    for (std::int32_t kind : streams)
+    {
+        EXPECT_EQ(1u, sounds.GetStreamCount(kind)) << kind;
+        files.push_back(sounds.GetStreamFile(kind, 0));
+        EXPECT_GT(sounds.GetStreamVolume(kind, 0), 0) << kind;
+    }
+    for (std::int32_t kind : effects)
+    {
+        EXPECT_EQ(1u, sounds.GetSfxCount(kind)) << kind;
+        files.push_back(sounds.GetSfxFile(kind, 0));
+    }
+    for (const std::string& file : files)
+    {
+        // 16-bit mono PCM at 11,025 Hz, at least a twentieth of a second long, never silent.
+        const std::vector<std::uint8_t> bytes = Read(file.c_str());
+        ASSERT_GT(bytes.size(), 44u) << file;
+        EXPECT_EQ(0, std::memcmp(bytes.data(), "RIFF", 4)) << file;
+        EXPECT_EQ(0, std::memcmp(bytes.data() + 8, "WAVEfmt ", 8)) << file;
+        const auto u16 = [&](std::size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+        const auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | u16(at + 2) << 16); };
+        EXPECT_EQ(u32(4), bytes.size() - 8) << file;
+        EXPECT_EQ(1, u16(20)) << file;
+        EXPECT_EQ(1, u16(22)) << file;
+        EXPECT_EQ(11025u, u32(24)) << file;
+        EXPECT_EQ(16, u16(34)) << file;
+        EXPECT_EQ(0, std::memcmp(bytes.data() + 36, "data", 4)) << file;
+        EXPECT_EQ(u32(40), bytes.size() - 44) << file;
+        EXPECT_GE(u32(40), 11025u / 20 * 2) << file;
+        int peak = 0;
+        for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
+            peak = std::max(peak, std::abs(static_cast<std::int16_t>(u16(at))));
+        EXPECT_GT(peak, 3000) << file;
+    }
+    sounds.Release();
 }
 
 TEST_P(SampleWorldFiles, MenuHoldsTheHallOfFameAndTheGraphicsLevels)
@@ -768,9 +814,9 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     ASSERT_EQ(NSampleWorld::Run(Caribbean(), second.Path(), err), 0) << err.str();
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
-    // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, the video, text
-    // table, archives and the list of what was written.
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 1 + 2 + 1);
+    // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, the video, the
+    // sound catalogue's two files and nine sounds, text table, archives and the list of what was written.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 9 + 1 + 2 + 1);
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(a == Tree(Generated));
 }

@@ -1,9 +1,9 @@
+#include "SoundSample.h"
 #include "Application.h"
 #include "ByteWriter.h"
 #include "LibraryGlobals.h"
 #include "Miles.h"
 #include "NamedObjectRegistry.h"
-#include "SoundSample.h"
 #include "TempFolder.h"
 #include "ZipFixture.h"
 
@@ -72,6 +72,14 @@ public:
     void SetSamplePan(HSAMPLE, S32 pan) override { calls.push_back("pan " + std::to_string(pan)); }
     S32 SamplePan(HSAMPLE) override { return 10; }
     U32 SampleStatus(HSAMPLE) override { return SMP_DONE; }
+    HSTREAM OpenStream(HDIGDRIVER, const char*, S32) override { return nullptr; }
+    void StartStream(HSTREAM) override {}
+    void PauseStream(HSTREAM, S32) override {}
+    void SetStreamVolume(HSTREAM, S32) override {}
+    void SetStreamLoopCount(HSTREAM, S32) override {}
+    S32 StreamStatus(HSTREAM) override { return -1; }
+    void StreamMsPosition(HSTREAM, S32*, S32*) override {}
+    void CloseStream(HSTREAM) override {}
     void* MemAllocLock(U32 size) override { return std::malloc(size); }
     void MemFreeLock(void* block) override
     {

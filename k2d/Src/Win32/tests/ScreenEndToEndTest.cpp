@@ -17,6 +17,7 @@
 #include "K2dFileWriter.h"
 #include "K2dLibrary.h"
 #include "LibraryGlobals.h"
+#include "ListBox.h"
 #include "NamedObjectRegistry.h"
 #include "PngWriter.h"
 #include "RenderData.h"
@@ -26,9 +27,11 @@
 #include "ScratchPad.h"
 #include "ScreenWriter.h"
 #include "ScriptedInputMethod.h"
+#include "Slider.h"
 #include "TTipDrawable.h"
 #include "TTipSimple.h"
 #include "TempFolder.h"
+#include "TextBox.h"
 #include "TextBoxEx.h"
 #include "WindowManager.h"
 
@@ -149,6 +152,56 @@ CResourceRef AcquireSharedFontForTest(const char* name)
     return CResourceRef(g_pNamedObjectRegistry->Acquire(new CFont, name, 0));
 }
 
+struct SSolidBlock
+{
+    std::uint32_t colour;
+    int width;
+    int height;
+};
+
+// Solid blocks on one generated page, each the one frame of its own animation (ids from 1); the texture base name
+// becomes the page's description. The compiled animation files, in the order of the blocks.
+std::vector<std::string> SolidAnimations(CCurrentTempFolder& folder, const std::vector<SSolidBlock>& blocks)
+{
+    SBitmapFontCells page;
+    for (const SSolidBlock& block : blocks)
+    {
+        page.cellWidth = std::max(page.cellWidth, static_cast<std::uint32_t>(block.width));
+        page.cellHeight = std::max(page.cellHeight, static_cast<std::uint32_t>(block.height));
+    }
+    page.glyphCount = static_cast<std::uint32_t>(blocks.size());
+    const std::uint32_t pageWidth = page.cellWidth * page.glyphCount;
+    page.sheet.assign(pageWidth * page.cellHeight, 0);
+    std::string pages = "[TEX1]\nTextureFile=blocks.vyr\nCount=" + std::to_string(blocks.size()) + "\n";
+    std::string animations;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        const SSolidBlock& block = blocks[i];
+        const std::uint32_t left = static_cast<std::uint32_t>(i) * page.cellWidth;
+        for (int y = 0; y < block.height; ++y)
+            for (int x = 0; x < block.width; ++x)
+                page.sheet[static_cast<std::size_t>(y) * pageWidth + left + static_cast<std::uint32_t>(x)] =
+                    block.colour;
+        const std::string size = std::to_string(block.width) + " " + std::to_string(block.height);
+        pages += "OffsetNSize" + std::to_string(i) + "=" + std::to_string(left) + " 0 " + size + "\n";
+        animations += "[ANIM" + std::to_string(i + 1) + "]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 " +
+                      std::to_string(i) + " 0 0 0 " + size + " 0\n";
+    }
+    WriteGlyphSheet(page, "blocks.vyr");
+    folder.Write("pages.ini", pages);
+    folder.Write("anim.ini", animations);
+    folder.Write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    g_pResourceFileNames->SetTextureBaseName("pages.ini");
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        char path[260] = {};
+        EXPECT_TRUE(CResourceFileNames::EnsureAnimationFile("anim.ini", static_cast<std::int32_t>(i + 1), path));
+        files.emplace_back(path);
+    }
+    return files;
+}
+
 constexpr std::uint32_t kRed = 0xFFCC0000u;
 constexpr std::uint32_t kGreen = 0xFF00CC00u;
 constexpr std::uint32_t kBlue = 0xFF0000CCu;
@@ -187,6 +240,11 @@ protected:
     }
     void TearDown() override
     {
+        if (m_imagesInUse)
+        {
+            EngineState().vyrClient = m_outerVyr;
+            g_pResrcManager = nullptr;
+        }
         ExitK2dLibrary();
         g_pRenderer2D = nullptr;
         m_renderer.reset();
@@ -206,6 +264,48 @@ protected:
         NWin32::SetMessageSink(nullptr);
         NWin32::SetClock(nullptr);
         NWin32::ResetWindowLayer();
+    }
+
+    // A 320 x 200 screen holding one control at the rectangle, written, loaded through the factory and created.
+    std::unique_ptr<CDrawable> ShowOneControl(const std::string& screenName, const char* className,
+                                              const char* windowName, const CScreenRect& place,
+                                              std::vector<std::uint8_t> own)
+    {
+        SScreenDrawable screen;
+        screen.className = "CScreen";
+        screen.windowName = screenName;
+        screen.isScreen = true;
+        screen.width = 320;
+        screen.height = 200;
+        SScreenDrawable control;
+        control.className = className;
+        control.windowName = windowName;
+        control.x = place.left;
+        control.y = place.top;
+        control.width = place.Width();
+        control.height = place.Height();
+        control.ownData = std::move(own);
+        screen.children = {control};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
+        m_folder.Write(screenName + ".screen", std::string(bytes.begin(), bytes.end()));
+        std::unique_ptr<CDrawable> loaded(
+            g_pDrawableFactory->LoadScreenFile((screenName + ".screen").c_str(), nullptr));
+        if (loaded)
+            loaded->Create();
+        return loaded;
+    }
+
+    // The engine's images come through the image library and the resource manager; both go back at the end.
+    bool UseEngineImages()
+    {
+        IVyrClient* vyr = nullptr;
+        if (VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24) != 1)
+            return false;
+        m_outerVyr = EngineState().vyrClient;
+        m_imagesInUse = true;
+        EngineState().vyrClient = vyr;
+        g_pResrcManager = m_resources.get();
+        return true;
     }
 
     // One frame after `milliseconds` of frame time, from a cleared back buffer.
@@ -281,14 +381,14 @@ protected:
             }
         copy->UnlockRect();
     }
-    // A pixel of the last grab; white outside it.
     D3DCOLOR Px(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= 320 || y >= 200 || m_frame.empty())
             return 0xFFFFFFFFu;
         return m_frame[static_cast<std::size_t>(y * 320 + x)];
     }
-    // The last grab as a PNG beside the test folder, when the test failed or VENDRAL_KEEP_FRAMES is set.
+    // The grabbed frame as a PNG beside the test folder (which goes with the test), after a failure or when
+    // VENDRAL_KEEP_FRAMES asks for it.
     void Keep(const char* name) const
     {
         if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
@@ -304,27 +404,8 @@ protected:
             }
         NPngWriter::Write((m_folder.Path().parent_path() / (std::string(name) + ".png")).string(), 320, 200, bgra);
     }
-    // The image library bound to the engine and the engine's resource manager to the library, until the end of
-    // the test.
-    struct SEngineImages
-    {
-        IVyrClient* saved = EngineState().vyrClient;
-        IVyrClient* vyr = nullptr;
-        explicit SEngineImages(CResrcManager* manager)
-        {
-            EXPECT_EQ(1, VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
-            EngineState().vyrClient = vyr;
-            g_pResrcManager = manager;
-        }
-        ~SEngineImages()
-        {
-            EngineState().vyrClient = saved;
-            g_pResrcManager = nullptr;
-        }
-    };
 
     CCurrentTempFolder m_folder{"k2dscreen"};
-    std::vector<D3DCOLOR> m_frame;
     CStillClock m_clock;
     CRecordingSink m_sink;
     NWin32::CScriptedInputMethod m_inputMethod;
@@ -335,6 +416,9 @@ protected:
     std::unique_ptr<CResrcManager> m_resources;
     std::unique_ptr<CScratchPad> m_pad;
     std::unique_ptr<CRenderer2D> m_renderer;
+    std::vector<D3DCOLOR> m_frame;
+    IVyrClient* m_outerVyr = nullptr;
+    bool m_imagesInUse = false;
 };
 
 TEST_F(ScreenEndToEndTest, AWrittenScreenIsDrawnInFileOrderAndAnswersTheMouseAndShowsItsTooltip)
@@ -433,38 +517,14 @@ TEST_F(ScreenEndToEndTest, ButtonsTextBoxesStaticsAndTheSimpleTooltipOnTheDevice
     constexpr std::uint32_t kOutline = 0xFFFF00FFu;
     constexpr std::uint32_t kBoxText = 7002;
     constexpr std::uint32_t kBoxTip = 7003;
-    // The engine's images come through the image library and the resource manager; both go back on the way out.
-    const SEngineImages images(m_resources.get());
+    ASSERT_TRUE(UseEngineImages());
 
-    // The page: four 40 x 20 blocks side by side, one per state; one animation of one frame each.
-    SBitmapFontCells page;
-    page.cellWidth = 40;
-    page.cellHeight = 20;
-    page.glyphCount = 4;
-    page.sheet.resize(160 * 20);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 160; ++x)
-            page.sheet[static_cast<std::size_t>(y * 160 + x)] = kStateColours[x / 40];
-    WriteGlyphSheet(page, "states.vyr");
-    std::string pages = "[TEX1]\nTextureFile=states.vyr\nCount=4\n";
-    std::string animations;
-    for (int i = 0; i < 4; ++i)
-    {
-        pages += "OffsetNSize" + std::to_string(i) + "=" + std::to_string(i * 40) + " 0 40 20\n";
-        animations += "[ANIM" + std::to_string(i + 1) + "]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 " +
-                      std::to_string(i) + " 0 0 0 40 20 0\n";
-    }
-    m_folder.Write("pages.ini", pages);
-    m_folder.Write("anim.ini", animations);
-    m_folder.Write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
-    g_pResourceFileNames->SetTextureBaseName("pages.ini");
-    std::string stateFiles[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        char path[260] = {};
-        ASSERT_TRUE(CResourceFileNames::EnsureAnimationFile("anim.ini", i + 1, path));
-        stateFiles[i] = path;
-    }
+    // Four 40 x 20 blocks, one per state; one animation of one frame each.
+    std::vector<SSolidBlock> blocks;
+    for (const std::uint32_t colour : kStateColours)
+        blocks.push_back({colour, 40, 20});
+    const std::vector<std::string> stateFiles = SolidAnimations(m_folder, blocks);
+    ASSERT_EQ(stateFiles.size(), 4u);
 
     // A font of 8 x 16 solid blocks, one advance for every character.
     SBitmapFontCells cells;
@@ -632,6 +692,187 @@ TEST_F(ScreenEndToEndTest, ButtonsTextBoxesStaticsAndTheSimpleTooltipOnTheDevice
     m_app->UnloadStringTableFromMemory("boxtext");
     m_app->UnloadStringTableFromMemory("boxtip");
 }
+// A horizontal slider with its four elements cut from one generated page: the background along the whole
+// slider, the scroll buttons at its ends and the thumb on the value; a click on the increase button steps it.
+TEST_F(ScreenEndToEndTest, ASliderDrawsItsElementsAndStepsFromItsButtons)
+{
+    constexpr std::uint32_t kTrack = 0xFF203060u;
+    constexpr std::uint32_t kDecrease = 0xFFCC2020u;
+    constexpr std::uint32_t kIncrease = 0xFF20CC20u;
+    constexpr std::uint32_t kThumb = 0xFFE0E0E0u;
+    ASSERT_TRUE(UseEngineImages());
+    const std::vector<std::string> files =
+        SolidAnimations(m_folder, {{kTrack, 200, 20}, {kDecrease, 20, 20}, {kIncrease, 20, 20}, {kThumb, 20, 20}});
+    ASSERT_EQ(files.size(), 4u);
+    SSliderRecord record;
+    record.maximum = 10;
+    record.lineStepForward = 1;
+    record.steps = 1;
+    record.flags = CSlider::kFlagScrollButtons;
+    record.background.width = 200;
+    record.backgroundAnimation = files[0];
+    const auto images = [](SButtonRecord& button, const std::string& file)
+    {
+        for (int state = 0; state < 4; ++state)
+            button.images[static_cast<std::size_t>(state)] = file;
+    };
+    images(record.decreaseRecord, files[1]);
+    images(record.increaseRecord, files[2]);
+    images(record.dragRecord, files[3]);
+
+    std::unique_ptr<CDrawable> loaded = ShowOneControl("Volume", "CSlider", "Music", CScreenRect(40, 150, 200, 20),
+                                                       WriteSliderRecord(record, 13, "Music"));
+    ASSERT_NE(nullptr, loaded);
+    auto* music = dynamic_cast<CSlider*>(g_pWindowManager->FindDrawable("Music"));
+    ASSERT_NE(music, nullptr);
+    // The track runs between the buttons: 160 pixels less the thumb over 10 values.
+    ASSERT_EQ(music->GetTrackStart(), 20);
+    ASSERT_EQ(music->GetTrackEnd(), 180);
+    music->SetValue(5, true);
+    ASSERT_EQ(music->GetDragButton()->GetPosition().x, 90);
+
+    Frame();
+    Grab();
+    EXPECT_EQ(kDecrease & 0xFFFFFF, Px(45, 155)) << "decrease button";
+    EXPECT_EQ(kIncrease & 0xFFFFFF, Px(235, 165)) << "increase button";
+    EXPECT_EQ(kThumb & 0xFFFFFF, Px(40 + 90, 150)) << "thumb, first pixel";
+    EXPECT_EQ(kThumb & 0xFFFFFF, Px(40 + 109, 169)) << "thumb, last pixel";
+    EXPECT_EQ(kTrack & 0xFFFFFF, Px(40 + 89, 160)) << "track before the thumb";
+    EXPECT_EQ(kTrack & 0xFFFFFF, Px(40 + 110, 160)) << "track after the thumb";
+    EXPECT_EQ(0u, Px(39, 160));
+    EXPECT_EQ(0u, Px(100, 170));
+    Keep("slider_value5");
+
+    Mouse(SDL_MOUSEMOTION, 230, 160);
+    Mouse(SDL_MOUSEBUTTONDOWN, 230, 160);
+    Mouse(SDL_MOUSEBUTTONUP, 230, 160);
+    EXPECT_TRUE(m_app->PumpMessages());
+    EXPECT_EQ(music->GetValue(), 6);
+    Frame();
+    Grab();
+    // 20 + 6 x 14.
+    EXPECT_EQ(kThumb & 0xFFFFFF, Px(40 + 104, 160));
+    EXPECT_EQ(kTrack & 0xFFFFFF, Px(40 + 103, 160));
+    EXPECT_EQ(kTrack & 0xFFFFFF, Px(40 + 124, 160));
+    Keep("slider_value6");
+    loaded.reset();
+}
+
+// A table of text-box cells under a header, each row its own colour, with a vertical slider on the right: the
+// rows in the area are drawn and cut at the header line and the bottom edge, the slider and the arrow steps
+// scroll it, a drag released between rows snaps to the nearer one, and a press reaches the cell's slot.
+TEST_F(ScreenEndToEndTest, AListBoxShowsItsRowsInsideItsAreaScrollsAndReportsPressedCells)
+{
+    constexpr std::uint32_t kHeader = 0xFF808080u;
+    constexpr std::uint32_t kTrack = 0xFF303030u;
+    constexpr std::uint32_t kThumb = 0xFFF0F0F0u;
+    constexpr std::uint32_t kRows[10] = {0xFFC00000u, 0xFF00C000u, 0xFF0000C0u, 0xFFC0C000u, 0xFFC000C0u,
+                                         0xFF00C0C0u, 0xFF600000u, 0xFF006000u, 0xFF000060u, 0xFF606000u};
+    ASSERT_TRUE(UseEngineImages());
+    const std::vector<std::string> files = SolidAnimations(m_folder, {{kTrack, 20, 100}, {kThumb, 20, 20}});
+    ASSERT_EQ(files.size(), 2u);
+
+    // At (20, 30), 200 x 100: three columns of 60, a 20-pixel header, ten rows of 20, snapping to rows.
+    SListBoxRecord list;
+    list.columns = 3;
+    list.rows = 10;
+    list.flags = CListBox::kFlagHeaderShown | CListBox::kFlagSnapToRow;
+    STextBoxRecord header;
+    header.backgroundColour = kHeader;
+    STextBoxRecord cell;
+    cell.backgroundColour = 0xFFFFFFFFu;
+    for (std::int32_t column = 0; column < 3; ++column)
+    {
+        list.templates.push_back({column, 0, TextBoxDrawable("head" + std::to_string(column), 60, 20, header, 13)});
+        list.templates.push_back({column, 1, TextBoxDrawable("cell" + std::to_string(column), 60, 20, cell, 13)});
+    }
+    list.verticalSlider.x = 180;
+    list.verticalSlider.width = 20;
+    list.verticalSlider.height = 100;
+    list.verticalSliderRecord.flags = CSlider::kFlagVertical;
+    list.verticalSliderRecord.background.height = 100;
+    list.verticalSliderRecord.backgroundAnimation = files[0];
+    for (int state = 0; state < 4; ++state)
+        list.verticalSliderRecord.dragRecord.images[static_cast<std::size_t>(state)] = files[1];
+
+    std::unique_ptr<CDrawable> loaded = ShowOneControl("Saves", "CListBox", "Games", CScreenRect(20, 30, 200, 100),
+                                                       WriteListBoxRecord(list, 13, "Games"));
+    ASSERT_NE(nullptr, loaded);
+    auto* games = dynamic_cast<CListBox*>(g_pWindowManager->FindDrawable("Games"));
+    ASSERT_NE(games, nullptr);
+    ASSERT_EQ(games->CreateHeaderFromTemplate(0, true), CListBox::kResultOk);
+    ASSERT_EQ(games->CreateEntryFromTemplate(1, 0, 9, true), CListBox::kResultOk);
+    for (std::int32_t row = 0; row < 10; ++row)
+        for (std::int32_t column = 0; column < 3; ++column)
+            static_cast<CTextBox*>(games->GetEntry(column, row))->SetBackgroundColor(kRows[row]);
+    std::vector<std::string> pressed;
+    games->CellPressed.connect([&pressed](const CScreenPoint& at)
+                               { pressed.push_back(std::to_string(at.x) + " " + std::to_string(at.y)); });
+
+    // Nothing of the list outside its area; the rows at a scroll offset inside it, the header above them.
+    const auto rowsAt = [&](std::int32_t offset, const char* frame)
+    {
+        SCOPED_TRACE(frame);
+        Grab();
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (x < 20 || x >= 220 || y < 30 || y >= 130)
+                {
+                    ASSERT_EQ(0u, Px(x, y)) << x << "," << y;
+                }
+        for (int y = 30; y < 130; ++y)
+        {
+            const std::uint32_t expected = y < 50 ? kHeader : kRows[(y - 50 + offset) / 20];
+            for (const int x : {20, 79, 80, 199})
+                ASSERT_EQ(expected & 0xFFFFFF, Px(x, y)) << x << "," << y;
+        }
+        Keep(frame);
+    };
+    Frame();
+    Frame();
+    rowsAt(0, "listbox_top");
+    EXPECT_EQ(games->GetLastVisibleRow(), 3);
+    EXPECT_EQ(kThumb & 0xFFFFFF, Px(210, 30));
+    EXPECT_EQ(kThumb & 0xFFFFFF, Px(210, 49));
+    EXPECT_EQ(kTrack & 0xFFFFFF, Px(210, 50));
+
+    // One line down: row 1 begins at the header line, row 4's top reaches the bottom edge.
+    EXPECT_TRUE(games->ScrollDown(false));
+    Frame();
+    rowsAt(20, "listbox_line");
+    EXPECT_EQ(kRows[1] & 0xFFFFFF, Px(50, 50));
+    EXPECT_EQ(kRows[4] & 0xFFFFFF, Px(50, 129));
+    EXPECT_FALSE(games->ScrollUp(false));
+    Frame();
+    rowsAt(0, "listbox_back");
+
+    // The thumb dragged 20 pixels down: 30 pixels of the list (80 pixels of track for 119 values), half of row 1
+    // under the header.
+    Mouse(SDL_MOUSEMOTION, 210, 35);
+    Mouse(SDL_MOUSEBUTTONDOWN, 210, 35);
+    Mouse(SDL_MOUSEMOTION, 210, 55);
+    EXPECT_TRUE(m_app->PumpMessages());
+    EXPECT_EQ(games->GetScrollOffset().y, 30);
+    Frame();
+    rowsAt(30, "listbox_dragged");
+    // Released: the drag ends on the nearer row boundary, row 1 at the header line.
+    Mouse(SDL_MOUSEBUTTONUP, 210, 55);
+    EXPECT_TRUE(m_app->PumpMessages());
+    EXPECT_EQ(games->GetScrollOffset().y, 20);
+    EXPECT_EQ(games->GetVerticalSlider()->GetValue(), 20);
+    Frame();
+    rowsAt(20, "listbox_snapped");
+
+    // A press on column 1 of row 2, now at y 70 to 90.
+    Mouse(SDL_MOUSEMOTION, 110, 80);
+    Mouse(SDL_MOUSEBUTTONDOWN, 110, 80);
+    Mouse(SDL_MOUSEBUTTONUP, 110, 80);
+    EXPECT_TRUE(m_app->PumpMessages());
+    EXPECT_TRUE(pressed.empty()) << "cell events come with the frame";
+    Frame();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"1 2"}));
+    loaded.reset();
+}
 // The font library bound to the engine for TrueType faces, and a 2D renderer made after it (its text printer
 // takes the library's cursor when it is made), until the end of the test.
 struct SEngineFonts
@@ -682,7 +923,7 @@ bool IsLight(D3DCOLOR pixel)
 // rectangle only, the border box's strips and the background inside them.
 TEST_F(ScreenEndToEndTest, ARichTextBoxDrawsItsPiecesItsBorderAndItsBackground)
 {
-    const SEngineImages images(m_resources.get());
+    ASSERT_TRUE(UseEngineImages());
     const SEngineFonts fonts;
     WriteSansFont(m_folder);
     constexpr std::uint32_t kText = 7004;
@@ -691,19 +932,6 @@ TEST_F(ScreenEndToEndTest, ARichTextBoxDrawsItsPiecesItsBorderAndItsBackground)
     const std::vector<std::uint8_t> table = OneTextTable(kText, u"A <o:0xFFFF0000>red<o> word");
     ASSERT_TRUE(m_app->LoadStringTableFromMemory("rich", table.data(), static_cast<std::uint32_t>(table.size())));
 
-    SScreenDrawable screen;
-    screen.className = "CScreen";
-    screen.windowName = "Rich";
-    screen.isScreen = true;
-    screen.width = 320;
-    screen.height = 200;
-    SScreenDrawable text;
-    text.className = "CTextBoxEx";
-    text.windowName = "RichText";
-    text.x = 20;
-    text.y = 20;
-    text.width = 200;
-    text.height = 60;
     STextBoxExRecord record;
     record.font = "sans.font";
     record.stringId = kText;
@@ -715,14 +943,9 @@ TEST_F(ScreenEndToEndTest, ARichTextBoxDrawsItsPiecesItsBorderAndItsBackground)
     record.originY = 6;
     record.borderColours = {kBorder, kBorder, kBorder, kBorder};
     record.borderWidths = {2, 2, 2, 2};
-    text.ownData = WriteTextBoxExRecord(record);
-    screen.children = {text};
-    const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
-    m_folder.Write("rich.screen", std::string(bytes.begin(), bytes.end()));
-
-    std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->LoadScreenFile("rich.screen", nullptr));
+    std::unique_ptr<CDrawable> loaded =
+        ShowOneControl("Rich", "CTextBoxEx", "RichText", CScreenRect(20, 20, 200, 60), WriteTextBoxExRecord(record));
     ASSERT_NE(loaded, nullptr);
-    loaded->Create();
     auto* box = dynamic_cast<CTextBoxEx*>(g_pWindowManager->FindDrawable("RichText"));
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->GetFont(), nullptr);
@@ -783,47 +1006,27 @@ TEST_F(ScreenEndToEndTest, ARichTextBoxDrawsItsPiecesItsBorderAndItsBackground)
 // ones below it at the box's left edge.
 TEST_F(ScreenEndToEndTest, RichTextFlowsAroundAGraphicAtTheTopLeft)
 {
-    const SEngineImages images(m_resources.get());
+    ASSERT_TRUE(UseEngineImages());
     const SEngineFonts fonts;
     WriteSansFont(m_folder);
     constexpr std::uint32_t kBlock = 0xFF0000C0u;
-    SBitmapFontCells page;
-    page.cellWidth = 30;
-    page.cellHeight = 30;
-    page.glyphCount = 1;
-    page.sheet.assign(30 * 30, kBlock);
-    WriteGlyphSheet(page, "block.vyr");
-    m_folder.Write("pages.ini", "[TEX1]\nTextureFile=block.vyr\nCount=1\nOffsetNSize0=0 0 30 30\n");
-    m_folder.Write("anim.ini", "[ANIM1]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 0 0 0 0 30 30 0\n");
-    m_folder.Write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
-    g_pResourceFileNames->SetTextureBaseName("pages.ini");
-    char animation[260] = {};
-    ASSERT_TRUE(CResourceFileNames::EnsureAnimationFile("anim.ini", 1, animation));
-    const std::vector<std::uint8_t> graphicBytes = WriteStaticScreen(30, 30, animation);
+    const std::vector<std::string> animations = SolidAnimations(m_folder, {{kBlock, 30, 30}});
+    const std::vector<std::uint8_t> graphicBytes = WriteStaticScreen(30, 30, animations[0]);
     m_folder.Write("block.screen", std::string(graphicBytes.begin(), graphicBytes.end()));
 
-    // A box that is a screen file's one drawable, its text assigned and laid out by the game.
-    SScreenDrawable flow;
-    flow.className = "CTextBoxEx";
-    flow.windowName = "Flow";
-    flow.x = 40;
-    flow.y = 30;
-    flow.width = 200;
-    flow.height = 140;
+    // The game gives the box its text and lays it out.
     STextBoxExRecord record;
     record.font = "sans.font";
     record.textColour = 0xFFFFFFFFu;
     record.horizontalAlignment = 0;
     record.verticalAlignment = 1;
-    flow.ownData = WriteTextBoxExRecord(record);
-    const std::vector<std::uint8_t> flowBytes = WriteScreenFile(flow);
-    m_folder.Write("flow.screen", std::string(flowBytes.begin(), flowBytes.end()));
-    std::unique_ptr<CDrawable> made(g_pDrawableFactory->LoadScreenFile("flow.screen", nullptr));
-    auto* box = dynamic_cast<CTextBoxEx*>(made.get());
+    std::unique_ptr<CDrawable> made =
+        ShowOneControl("Flow", "CTextBoxEx", "FlowText", CScreenRect(40, 30, 200, 140), WriteTextBoxExRecord(record));
+    ASSERT_NE(made, nullptr);
+    auto* box = dynamic_cast<CTextBoxEx*>(g_pWindowManager->FindDrawable("FlowText"));
     ASSERT_NE(box, nullptr);
     box->SetText(u"<gs:TEXTFLUSS_MITTEXT><g:block.screen>The sea lay calm under a grey sky while the convoy "
                  u"left the harbour of Port Royal for the long passage east");
-    box->Create();
     box->UpdateLayout();
     Frame();
     Frame();

@@ -1,13 +1,15 @@
 #include "ApplicationFixture.h"
 #include "FrameCounter.h"
 #include "NamedObjectRegistry.h"
+#include "PcmWave.h"
+#include "ScriptedInputMethod.h"
 #include "TempFolder.h"
 #include "TimerManager.h"
-#include "ScriptedInputMethod.h"
 #include "W32IMHandler.h"
 #include "W32Keyboard.h"
 #include "W32Mouse.h"
 #include "WindowManager.h"
+#include "ZipFixture.h"
 
 #include <memory>
 
@@ -341,6 +343,25 @@ TEST_F(W32ApplicationTest, SoundStartsWithADigitalDriverAndStopsWithout)
     EXPECT_NE(nullptr, m_app->GetSoundDriver());
     m_app->StopSound();
     EXPECT_EQ(nullptr, m_app->GetSoundDriver());
+}
+
+TEST_F(W32ApplicationTest, StreamsReadTheArchivesTheApplicationHoldsWhenTheyOpen)
+{
+    // Half a second of silence, 8 kHz mono.
+    const std::vector<std::uint8_t> wave = PcmWaveFile(std::vector<std::int16_t>(4000), 1, 8000);
+    CCurrentTempFolder folder("w32streams");
+    m_app->StartSound();
+    ArcContainer* archive = MountZip("streams.cpr", {{"music/quiet.wav", std::string(wave.begin(), wave.end())}});
+    m_app->SetArchive(archive);
+    HSTREAM stream = AIL_open_stream(m_app->GetSoundDriver(), "music\\quiet.wav", 0);
+    ASSERT_NE(nullptr, stream) << "the archive was mounted after the sound started";
+    S32 total = 0;
+    AIL_stream_ms_position(stream, &total, nullptr);
+    EXPECT_EQ(500, total);
+    AIL_close_stream(stream);
+    m_app->StopSound();
+    m_app->SetArchive(nullptr);
+    arc_ReleaseContainer(archive);
 }
 
 TEST_F(W32ApplicationTest, StartupStartsSoundHidesTheCursorAsksForGlobalAndBindsTheWindow)
