@@ -20,14 +20,25 @@
 
 namespace
 {
-// Screens ask for their text tables and drawables for their texts; no table is there to find.
+constexpr std::uint32_t kEveryTagText = 7100;
+
+// Screens ask for their text tables and drawables for their texts; no table is there to find, but for the text
+// of the seeds' rich-text box, which holds every tag of the mark-up.
 class CFuzzApplication : public NK2dLib::CApplication
 {
 public:
     bool LoadStringTable(const char*) override { return false; }
     void UnloadStringTable(const char*) override {}
     bool LoadString(std::uint32_t, char16_t*, std::uint32_t) override { return false; }
-    bool LoadString(std::uint32_t, std::u16string&) override { return false; }
+    bool LoadString(std::uint32_t id, std::u16string& text) override
+    {
+        if (id != kEveryTagText)
+            return false;
+        text = u"<l>a <r>b <c>c <b>d<n>e<n:30>f<->g <al>h<ar> <o:0x80FF00FF>i<o> <wc:0xFF00FF00><ws:2>"
+               u"<wt:SHADOW_OUTLINE>j<wt><ws><wc> <z:30>k<n>l<z> <f:font.font>m <ts:50><ts:120>n<t>o<tr:50>"
+               u"<tr:-1> <gs:TEXTFLUSS_MITTEXT><g:Main.screen>p <gs:TEXTFLUSS_HINTERGRUND:20,5><g:x.screen> 12345 <q";
+        return true;
+    }
 };
 } // namespace
 
@@ -78,6 +89,11 @@ void NFuzz::Seeds(CSeeds& seeds)
     // No font file lies beside the fuzzed screen, and a tooltip whose font does not load is refused.
     STooltipSimpleRecord tooltip;
     tooltip.font = "-none-";
+    STextBoxExRecord rich;
+    rich.font = "font.font";
+    rich.stringId = static_cast<std::int32_t>(kEveryTagText);
+    rich.borderWidths = {1, 0, 2, 0};
+    rich.backgroundColour = 0xFF102030u;
     SStaticImgRecord image;
     image.image = "image.vyr";
     image.right = 10;
@@ -89,7 +105,8 @@ void NFuzz::Seeds(CSeeds& seeds)
                              control("CStaticImg", 12, WriteStaticImgRecord(image)),
                              control("CButton", 7, WriteButtonRecord(button, version)),
                              control("CTextBox", 3, WriteTextBoxRecord(box, version)),
-                             control("CTTipSimple", 18, WriteTooltipSimpleRecord(tooltip))};
+                             control("CTTipSimple", 18, WriteTooltipSimpleRecord(tooltip)),
+                             control("CTextBoxEx", 15, WriteTextBoxExRecord(rich))};
         const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
         seeds.Add("controls_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }

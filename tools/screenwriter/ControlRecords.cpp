@@ -31,6 +31,17 @@ std::vector<std::uint8_t> WriteStaticRecord(const std::string& animation)
     return out.Data();
 }
 
+std::vector<std::uint8_t> WriteStaticScreen(std::int32_t width, std::int32_t height, const std::string& animation)
+{
+    SScreenDrawable graphic;
+    graphic.className = "CStatic";
+    graphic.windowName = "Graphic";
+    graphic.width = width;
+    graphic.height = height;
+    graphic.ownData = WriteStaticRecord(animation);
+    return WriteScreenFile(graphic);
+}
+
 std::vector<std::uint8_t> WriteStaticImgRecord(const SStaticImgRecord& record)
 {
     CByteWriter out;
@@ -116,6 +127,29 @@ std::vector<std::uint8_t> WriteTextBoxRecord(const STextBoxRecord& record, std::
         for (std::int32_t width : record.borderWidths)
             out.I32(width);
     }
+    out.Zeros(8);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteTextBoxExRecord(const STextBoxExRecord& record)
+{
+    CByteWriter out;
+    out.U32(record.size);
+    RecordName(out, record.font, 512);
+    out.I32(record.stringId);
+    out.U32(record.textColour);
+    out.U32(record.shadowColour);
+    out.U32(record.backgroundColour);
+    out.I32(record.shadowType);
+    out.I32(record.shadowSize);
+    out.I32(record.originX);
+    out.I32(record.originY);
+    out.I32(record.horizontalAlignment);
+    out.I32(record.verticalAlignment);
+    for (std::uint32_t colour : record.borderColours)
+        out.U32(colour);
+    for (std::int32_t width : record.borderWidths)
+        out.I32(width);
     out.Zeros(8);
     return out.Data();
 }

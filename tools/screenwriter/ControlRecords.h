@@ -11,6 +11,9 @@
 #include <vector>
 
 std::vector<std::uint8_t> WriteStaticRecord(const std::string& animation = "-none-");
+// A screen file whose one drawable is a static of that size, as the graphics of rich texts are.
+std::vector<std::uint8_t> WriteStaticScreen(std::int32_t width, std::int32_t height,
+                                            const std::string& animation = "-none-");
 
 struct SStaticImgRecord
 {
@@ -67,6 +70,28 @@ std::vector<std::uint8_t> WriteTextBoxRecord(const STextBoxRecord& record, std::
 // A whole text-box drawable of that size, for screens and list-box cells.
 SScreenDrawable TextBoxDrawable(const std::string& windowName, std::int32_t width, std::int32_t height,
                                 const STextBoxRecord& record, std::uint32_t version);
+
+struct STextBoxExRecord
+{
+    // The record's size word, as a reader finds it.
+    std::uint32_t size = 596;
+    std::string font = "-none-";
+    std::int32_t stringId = -1;
+    std::uint32_t textColour = 0xFF000000u;
+    std::uint32_t shadowColour = 0xFF000000u;
+    std::uint32_t backgroundColour = 0;
+    std::int32_t shadowType = 0;
+    std::int32_t shadowSize = 0;
+    std::int32_t originX = 0;
+    std::int32_t originY = 0;
+    std::int32_t horizontalAlignment = 2;
+    std::int32_t verticalAlignment = 1;
+    // Top, right, bottom, left.
+    std::array<std::uint32_t, 4> borderColours{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    std::array<std::int32_t, 4> borderWidths{};
+};
+// The rich-text box's 596 bytes, the same in every format version.
+std::vector<std::uint8_t> WriteTextBoxExRecord(const STextBoxExRecord& record);
 
 // The tooltip base's "TTIPDWB" record.
 std::vector<std::uint8_t> WriteTooltipRecord(bool followMouse);

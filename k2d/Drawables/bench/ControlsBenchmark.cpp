@@ -1,8 +1,9 @@
 // Drawing cost of the library's controls on the engine's device (offscreen, llvmpipe): a screen of 100
 // buttons and 100 text boxes (half of them justified) against the same screen with its controls hidden; a
-// justified text box laid out anew every frame against its cached layout; a long list box; and the frame of a
-// screen with a playing 320 x 240 QVM video stretched to 640 x 480, and of one with a 64-segment labelled
-// diagram, against the frame of the empty screen.
+// justified text box laid out anew every frame against its cached layout; the layout of a rich-text box of 300
+// words with colour, font and line tags, and with four graphics too, against the same words without tags; a long
+// list box; and the frame of a screen with a playing 320 x 240 QVM video stretched to 640 x 480, and of one with
+// a 64-segment labelled diagram, against the frame of the empty screen.
 #include "Application.h"
 #include "Archiver.h"
 #include "Bgra32Image.h"
@@ -36,6 +37,7 @@
 #include "ScratchPad.h"
 #include "ScreenWriter.h"
 #include "TextBox.h"
+#include "TextBoxEx.h"
 #include "TimerManager.h"
 #include "VideoQVM.h"
 #include "VyrResource.h"
@@ -81,6 +83,8 @@ struct SWorld
     std::filesystem::path folder;
     CBenchApplication application;
     std::unique_ptr<CDrawable> list;
+    std::string richTextScreen;
+    std::string graphicScreen;
     // The screens of the video and the diagram, and the empty one they are measured against.
     std::unique_ptr<CDrawable> emptyScreen;
     std::unique_ptr<CDrawable> videoScreen;
@@ -140,6 +144,8 @@ bool StartWorld(const std::filesystem::path& folder)
     world.graphics->Initialize(D3DDEVTYPE_HAL, world.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
     world.renderer = new CRenderer2D;
     EngineState().renderer2D = world.renderer;
+    // The library measures text with the game's 2D renderer.
+    g_pRenderer2D = world.renderer;
 
     g_pResrcManager = world.manager;
     g_pTimerManager = new CTimerManager;
@@ -193,6 +199,24 @@ bool StartWorld(const std::filesystem::path& folder)
     const CResourceRef font = AcquireSharedFont(world.fontFile);
     if (!font.Get())
         return false;
+
+    // The rich-text box (400 x 600, left and top) and a graphic of 20 x 16 for its text, as screen files.
+    world.graphicScreen = (folder / "gold.screen").string();
+    const std::vector<std::uint8_t> graphicBytes = WriteStaticScreen(20, 16, world.animationFile);
+    Write(world.graphicScreen, std::string(graphicBytes.begin(), graphicBytes.end()));
+    SScreenDrawable rich;
+    rich.className = "CTextBoxEx";
+    rich.windowName = "Rich";
+    rich.width = 400;
+    rich.height = 600;
+    STextBoxExRecord richRecord;
+    richRecord.font = world.fontFile;
+    richRecord.textColour = 0xFFFFFFFFu;
+    richRecord.horizontalAlignment = 0;
+    rich.ownData = WriteTextBoxExRecord(richRecord);
+    world.richTextScreen = (folder / "rich.screen").string();
+    const std::vector<std::uint8_t> richBytes = WriteScreenFile(rich);
+    Write(world.richTextScreen, std::string(richBytes.begin(), richBytes.end()));
 
     // Ten rows of ten buttons and ten text boxes, every other text box justified.
     world.screen = std::make_unique<CDrawable>("screen", nullptr, -1);
@@ -290,21 +314,67 @@ void JustifiedTextBox(benchmark::State& state)
 }
 BENCHMARK(JustifiedTextBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The list box's world, made when its benchmarks first run (after the others, which draw without an application):
-// the application, the window manager and the factory, and the list.
-// The library's window manager and factory, made once for the benchmarks that load screens.
-void StartScreens()
+// The window manager and the factory, made once, when a benchmark first needs them: the rich-text box's
+// children come from the factory, and its graphics and the list box's elements join the window manager.
+void StartWindowWorld()
 {
-    static bool started = false;
-    if (started)
+    static bool made = false;
+    if (made)
         return;
-    started = true;
-    g_pRenderer2D = World().renderer;
+    made = true;
     g_pWindowManager = new CWindowManager;
     g_pWindowManager->Init();
     g_pDrawableFactory = new CDrawableFactory;
 }
 
+// 300 words of a log-book entry; with tags, a colour every 10th word, a font every 25th, a line break every
+// 40th; with graphics, four of them among the words as well.
+std::u16string RichText(int kind)
+{
+    static const char16_t* const kWords[] = {u"convoy",  u"sugar", u"Port",    u"Royal",   u"the",     u"sails",
+                                             u"of",      u"a",     u"hundred", u"barrels", u"harbour", u"rum",
+                                             u"captain", u"wind",  u"east",    u"and",     u"tobacco", u"1642"};
+    std::u16string text;
+    for (int i = 0; i < 300; ++i)
+    {
+        if (kind > 0 && i % 10 == 0)
+            text += i % 20 == 0 ? u"<o:0xFFFFCC00>" : u"<o>";
+        if (kind > 0 && i % 25 == 0)
+            text += u"<f:" + std::u16string(World().fontFile.begin(), World().fontFile.end()) + u">";
+        if (kind > 1 && i % 75 == 30)
+            text += u"<g:" + std::u16string(World().graphicScreen.begin(), World().graphicScreen.end()) + u"> ";
+        text += kWords[i % (sizeof kWords / sizeof kWords[0])];
+        text += kind > 0 && i % 40 == 39 ? u"<n>" : u" ";
+    }
+    return text;
+}
+
+void RichTextLayout(benchmark::State& state)
+{
+    StartWindowWorld();
+    const std::unique_ptr<CDrawable> loaded(
+        g_pDrawableFactory->LoadScreenFile(World().richTextScreen.c_str(), nullptr));
+    auto* box = dynamic_cast<CTextBoxEx*>(loaded.get());
+    if (!box || !box->GetFont())
+    {
+        state.SkipWithError("the rich-text box does not load");
+        return;
+    }
+    box->SetText(RichText(static_cast<int>(state.range(0))));
+    box->Create();
+    for (auto _ : state)
+    {
+        Frame([&] { box->UpdateLayout(); });
+        // The graphics of the layout before are deleted at the window manager's next frame.
+        g_pWindowManager->UpdateFrame();
+    }
+    state.counters["pieces"] = static_cast<double>(box->GetPieces().size());
+    state.counters["bottom"] = box->GetLayoutBottom();
+}
+BENCHMARK(RichTextLayout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The list box's world, made when its benchmarks first run (after the others, which draw without an application):
+// the application, the window manager and the factory, and the list.
 CListBox* ListWorld()
 {
     SWorld& world = World();
@@ -312,7 +382,7 @@ CListBox* ListWorld()
     if (made)
         return dynamic_cast<CListBox*>(world.list.get());
     made = true;
-    StartScreens();
+    StartWindowWorld();
     const std::filesystem::path& folder = world.folder;
     // A save-game list of 1,000 rows of name, date and time under a header, 9 rows of it in view, loaded from
     // a file as a screen's list box is; its header and rows made from its templates and filled.
@@ -445,7 +515,7 @@ bool StartVideoAndDiagram()
 {
     SWorld& world = World();
     const std::filesystem::path& folder = world.folder;
-    StartScreens();
+    StartWindowWorld();
     g_pApplication = &world.application;
     // The manager has its container, and resources loaded from it already.
     g_pResrcManager = nullptr;

@@ -14,6 +14,7 @@
 #include "StaticImg.h"
 #include "TTipSimple.h"
 #include "TextBox.h"
+#include "TextBoxEx.h"
 #include "VideoQVM.h"
 #include "VersionedFileException.h"
 
@@ -100,6 +101,11 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CTTipSimple::LoadInstance;
             create = &CTTipSimple::CreateInstance;
+        }
+        else if (id == 15)
+        {
+            load = &CTextBoxEx::LoadInstance;
+            create = &CTextBoxEx::CreateInstance;
         }
         else if (id == 11)
         {

@@ -9,7 +9,9 @@
 #include "EngineRenderers.h"
 #include "EngineState.h"
 #include "Font.h"
+#include "FontFactory.h"
 #include "FontWriter.h"
+#include "Gantrova.h"
 #include "IVyrClient.h"
 #include "K2dDirectX.h"
 #include "K2dFileWriter.h"
@@ -30,6 +32,7 @@
 #include "TTipSimple.h"
 #include "TempFolder.h"
 #include "TextBox.h"
+#include "TextBoxEx.h"
 #include "WindowManager.h"
 
 #include <SDL.h>
@@ -41,6 +44,8 @@
 #include <vector>
 
 using namespace NK2dLib;
+
+extern "C" int Initialize(FontFactory** factory, std::uint32_t tag);
 
 namespace
 {
@@ -570,5 +575,200 @@ TEST_F(ScreenEndToEndTest, AListBoxShowsItsRowsInsideItsAreaScrollsAndReportsPre
     Frame();
     EXPECT_EQ(pressed, (std::vector<std::string>{"1 2"}));
     loaded.reset();
+}
+// The font library bound to the engine for TrueType faces, and a 2D renderer made after it (its text printer
+// takes the library's cursor when it is made), until the end of the test.
+struct SEngineFonts
+{
+    FontFactory* saved = EngineState().fontFactory;
+    CRenderer2D* savedEngineRenderer = EngineState().renderer2D;
+    CRenderer2D* savedRenderer = g_pRenderer2D;
+    std::unique_ptr<CRenderer2D> renderer;
+    SEngineFonts()
+    {
+        FontFactory* factory = nullptr;
+        EXPECT_EQ(1, Initialize(&factory, NGantrova::kFontInterfaceTag));
+        EngineState().fontFactory = factory;
+        renderer = std::make_unique<CRenderer2D>();
+        g_pRenderer2D = renderer.get();
+        EngineState().renderer2D = renderer.get();
+    }
+    ~SEngineFonts()
+    {
+        g_pRenderer2D = savedRenderer;
+        EngineState().renderer2D = savedEngineRenderer;
+        renderer.reset();
+        EngineState().fontFactory = saved;
+    }
+};
+
+const char kDejaVuSansFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A TrueType font 16 pixels high (ascent 12 and descent -4 by default).
+void WriteSansFont(CCurrentTempFolder& folder)
+{
+    CK2dFileWriter font;
+    font.U32(632).String(kDejaVuSansFile).String("sans16").I32(1).I32(16).I32(16).U16(0).I32(0).I32(0);
+    folder.Write("sans.font", font.Bytes());
+}
+
+bool IsReddish(D3DCOLOR pixel)
+{
+    return ((pixel >> 16) & 0xFF) >= 0x80 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x80;
+}
+
+bool IsLight(D3DCOLOR pixel)
+{
+    return ((pixel >> 16) & 0xFF) >= 0x80 && ((pixel >> 8) & 0xFF) >= 0x80 && (pixel & 0xFF) >= 0x80;
+}
+
+// A rich-text box from a screen file, in DejaVu on the device: the red word's glyphs inside the middle piece's
+// rectangle only, the border box's strips and the background inside them.
+TEST_F(ScreenEndToEndTest, ARichTextBoxDrawsItsPiecesItsBorderAndItsBackground)
+{
+    ASSERT_TRUE(UseEngineImages());
+    const SEngineFonts fonts;
+    WriteSansFont(m_folder);
+    constexpr std::uint32_t kText = 7004;
+    constexpr std::uint32_t kBorder = 0xFF00C000u;
+    constexpr std::uint32_t kBackground = 0xFF202040u;
+    const std::vector<std::uint8_t> table = OneTextTable(kText, u"A <o:0xFFFF0000>red<o> word");
+    ASSERT_TRUE(m_app->LoadStringTableFromMemory("rich", table.data(), static_cast<std::uint32_t>(table.size())));
+
+    STextBoxExRecord record;
+    record.font = "sans.font";
+    record.stringId = kText;
+    record.textColour = 0xFFFFFFFFu;
+    record.backgroundColour = kBackground;
+    record.horizontalAlignment = 0;
+    record.verticalAlignment = 1;
+    record.originX = 6;
+    record.originY = 6;
+    record.borderColours = {kBorder, kBorder, kBorder, kBorder};
+    record.borderWidths = {2, 2, 2, 2};
+    std::unique_ptr<CDrawable> loaded =
+        ShowOneControl("Rich", "CTextBoxEx", "RichText", CScreenRect(20, 20, 200, 60), WriteTextBoxExRecord(record));
+    ASSERT_NE(loaded, nullptr);
+    auto* box = dynamic_cast<CTextBoxEx*>(g_pWindowManager->FindDrawable("RichText"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetFont(), nullptr);
+    ASSERT_EQ(box->GetFont()->GetType(), CFont::TYPE_TRUETYPE);
+    // The first draw lays the text out (and takes down the border box it made just before); the second
+    // makes the border box again.
+    Frame();
+    Frame();
+    Grab();
+
+    const std::vector<CTextPiece>& pieces = box->GetPieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    // The red word starts a space after "A", which starts the origin's 6 pixels in.
+    CFont* font = box->GetFont();
+    const std::int32_t wordA = font->GetTextWidth(g_pRenderer2D, u"A");
+    const std::int32_t space = font->GetTextWidth(g_pRenderer2D, u"x x") - font->GetTextWidth(g_pRenderer2D, u"xx");
+    EXPECT_GT(wordA, 0);
+    EXPECT_GT(space, 0);
+    const CScreenRect& middle = pieces[1].rect;
+    EXPECT_EQ(middle.left, 6 + wordA + space);
+    EXPECT_EQ(middle.top, 6);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (IsReddish(Px(x, y)))
+            {
+                if (x >= 20 + middle.left && x < 20 + middle.right && y >= 20 + middle.top && y < 20 + middle.bottom)
+                    ++inside;
+                else if (++outside <= 3)
+                    ADD_FAILURE() << "red outside the middle piece at " << x << "," << y;
+            }
+    EXPECT_GT(inside, 15) << "the red word is drawn";
+    EXPECT_EQ(outside, 0);
+    EXPECT_TRUE(std::any_of(m_frame.begin(), m_frame.end(), IsLight)) << "the white words are drawn";
+
+    // The strips two pixels wide at the box's edges, the background inside them, nothing outside.
+    const struct
+    {
+        int x, y;
+        std::uint32_t colour;
+    } strips[] = {
+        {150, 20, kBorder}, {150, 21, kBorder}, {150, 22, kBackground},
+        {20, 70, kBorder},  {21, 70, kBorder},  {22, 70, kBackground},
+        {219, 70, kBorder}, {218, 70, kBorder}, {217, 70, kBackground},
+        {150, 79, kBorder}, {150, 78, kBorder}, {150, 77, kBackground},
+        {19, 50, 0},        {220, 50, 0},       {150, 19, 0},
+        {150, 80, 0},
+    };
+    for (const auto& strip : strips)
+        EXPECT_EQ(strip.colour & 0xFFFFFF, Px(strip.x, strip.y)) << strip.x << "," << strip.y;
+    Keep("richtext_pieces");
+    loaded.reset();
+    m_app->UnloadStringTableFromMemory("rich");
+}
+
+// A solid static at the top left that the text flows around: its first lines start right of it, the later
+// ones below it at the box's left edge.
+TEST_F(ScreenEndToEndTest, RichTextFlowsAroundAGraphicAtTheTopLeft)
+{
+    ASSERT_TRUE(UseEngineImages());
+    const SEngineFonts fonts;
+    WriteSansFont(m_folder);
+    constexpr std::uint32_t kBlock = 0xFF0000C0u;
+    const std::vector<std::string> animations = SolidAnimations(m_folder, {{kBlock, 30, 30}});
+    const std::vector<std::uint8_t> graphicBytes = WriteStaticScreen(30, 30, animations[0]);
+    m_folder.Write("block.screen", std::string(graphicBytes.begin(), graphicBytes.end()));
+
+    // The game gives the box its text and lays it out.
+    STextBoxExRecord record;
+    record.font = "sans.font";
+    record.textColour = 0xFFFFFFFFu;
+    record.horizontalAlignment = 0;
+    record.verticalAlignment = 1;
+    std::unique_ptr<CDrawable> made =
+        ShowOneControl("Flow", "CTextBoxEx", "FlowText", CScreenRect(40, 30, 200, 140), WriteTextBoxExRecord(record));
+    ASSERT_NE(made, nullptr);
+    auto* box = dynamic_cast<CTextBoxEx*>(g_pWindowManager->FindDrawable("FlowText"));
+    ASSERT_NE(box, nullptr);
+    box->SetText(u"<gs:TEXTFLUSS_MITTEXT><g:block.screen>The sea lay calm under a grey sky while the convoy "
+                 u"left the harbour of Port Royal for the long passage east");
+    box->UpdateLayout();
+    Frame();
+    Frame();
+    Grab();
+
+    const std::vector<CTextPiece>& pieces = box->GetPieces();
+    ASSERT_GT(pieces.size(), 4u);
+    EXPECT_TRUE(pieces[0].IsGraphic());
+    bool laterLineAtTheEdge = false;
+    for (const CTextPiece& piece : pieces)
+    {
+        if (piece.IsGraphic())
+            continue;
+        if (piece.line <= 1)
+            EXPECT_GE(piece.rect.left, 30) << "a piece of line " << piece.line << " beside the graphic";
+        else if (piece.rect.left == 0)
+            laterLineAtTheEdge = true;
+    }
+    EXPECT_TRUE(laterLineAtTheEdge) << "the lines below the graphic start at the left edge";
+
+    // On screen: the block whole, text right of it in its rows, and text below it at the left.
+    // The block's last column is left out: the first glyph of line 0 starts right at the block's edge, and a
+    // smoothed glyph reaches a pixel to the left of its pen.
+    int notBlock = 0;
+    for (int y = 30; y < 60; ++y)
+        for (int x = 40; x < 69; ++x)
+            if (Px(x, y) != (kBlock & 0xFFFFFF) && ++notBlock <= 3)
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << Px(x, y) << " in the graphic";
+    bool besideIt = false;
+    for (int y = 30; y < 60 && !besideIt; ++y)
+        for (int x = 71; x < 240 && !besideIt; ++x)
+            besideIt = IsLight(Px(x, y));
+    EXPECT_TRUE(besideIt);
+    bool belowIt = false;
+    for (int y = 66; y < 170 && !belowIt; ++y)
+        for (int x = 40; x < 70 && !belowIt; ++x)
+            belowIt = IsLight(Px(x, y));
+    EXPECT_TRUE(belowIt);
+    Keep("richtext_flow");
+    made.reset();
 }
 } // namespace

@@ -130,7 +130,8 @@ public:
         if (y)
             *y = m_penY;
     }
-    // The text as ASCII (other characters as '?'); a measuring print answers measuredBounds.
+    // The text as ASCII (other characters as '?'); a measuring print answers measuredBounds, or, with an
+    // advance set, that many pixels for every character.
     void PrintW(const char16_t* text, int byteOrder, unsigned flags, RECT* bounds, int length) override
     {
         std::string narrow;
@@ -139,7 +140,11 @@ public:
         calls.push_back("PrintW \"" + narrow + "\" " +
                         Ints({byteOrder, static_cast<int>(flags), bounds ? 1 : 0, length}));
         if (bounds)
+        {
             *bounds = measuredBounds;
+            if (measureAdvance > 0)
+                bounds->right = bounds->left + measureAdvance * static_cast<int>(narrow.size());
+        }
     }
     void Print(const char* text, unsigned flags, RECT* bounds, int length) override
     {
@@ -173,6 +178,8 @@ public:
 
     std::vector<std::string> calls;
     RECT measuredBounds{0, 0, 0, 0};
+    // Pixels a measured character takes; 0 answers measuredBounds as it is.
+    int measureAdvance = 0;
 
 private:
     template <typename T> static T Exchange(T& slot, T value)
