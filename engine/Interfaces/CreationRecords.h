@@ -1,11 +1,29 @@
 #pragma once
 
 class CMatrix4x3;
+class CVector;
 class ITransformationNode;
 
 namespace NGantrova
 {
 // What CreateObject reads for a type id, one structure per class, filled by name.
+
+// Type id 12, a user object without a collision mesh. A null centre or extent takes the default box.
+struct SCreateUser3DObject
+{
+    ITransformationNode* parent = nullptr;
+    const CVector* center = nullptr;
+    const CVector* extent = nullptr;
+};
+
+// Type ids 14, 15 and 16: a directional, point or spot light with its box. A null centre or extent takes the
+// default box.
+struct SCreateLight
+{
+    ITransformationNode* parent = nullptr;
+    const CVector* center = nullptr;
+    const CVector* extent = nullptr;
+};
 
 // Type id 17: the class follows from the data of the 3D object resource; an object of data type 3 is none.
 struct SCreate3DObject

@@ -11,6 +11,8 @@ enum EObjectFlag : std::uint32_t
     OBJECT_DYNAMIC = 0x2,
     OBJECT_LIGHTING_OFF = 0x4,
     OBJECT_SOLID = 0x100,
+    // A light's parameters changed since it last went to the device.
+    OBJECT_MODIFIED = 0x400,
     OBJECT_DYNAMIC_BOUNDS = 0x800,
     OBJECT_LOOP = 0x1000,
     OBJECT_CASTS_SHADOWS = 0x2000,

@@ -1,10 +1,14 @@
 #include "ObjectCreator.h"
 
 #include "CreationRecords.h"
+#include "DirectionalLight.h"
 #include "GenericException.h"
+#include "Mesh.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
+#include "SpotLight.h"
 #include "TransformationNode.h"
+#include "User3DObject.h"
 #include "WorldManager.h"
 #include "WorldRoot.h"
 
@@ -53,9 +57,11 @@ CBaseObject* Create3DObject(const char*, const void* record)
     const unsigned dataType = handle->MeshType();
     switch (dataType)
     {
+    case 1:
+        return new CMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 3:
         return nullptr;
-    // 1 CMesh, 2 CSkinnedMesh, 4 CBspMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are
+    // 2 CSkinnedMesh, 4 CBspMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are
     // in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
@@ -80,6 +86,38 @@ CBaseObject* CreateBlendShape(const char*, const void* record)
     if (dataType != 6)
         ThrowCreatorError(NGantrova::INVALID_FILE, __LINE__, nullptr);
     ThrowUnknownDataType(dataType, __LINE__);
+}
+
+const CVector kCreatorDefaultCenter(0, 0, 0, 1);
+const CVector kCreatorDefaultExtent(1, 1, 1, 0);
+
+template <class TRecord> const CVector& CreatorCenter(const TRecord& words)
+{
+    return words.center ? *words.center : kCreatorDefaultCenter;
+}
+
+template <class TRecord> const CVector& CreatorExtent(const TRecord& words)
+{
+    return words.extent ? *words.extent : kCreatorDefaultExtent;
+}
+
+CBaseObject* CreateUser3DObject(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateUser3DObject>(record);
+    return new CUser3DObject(name, static_cast<CTransformationNode*>(words.parent), CreatorCenter(words),
+                             CreatorExtent(words), nullptr);
+}
+
+template <class TLight> CBaseObject* CreateLight(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateLight>(record);
+    return new TLight(name, static_cast<CTransformationNode*>(words.parent), CreatorCenter(words),
+                      CreatorExtent(words));
+}
+
+template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransformationNode* parent)
+{
+    return new TObject(element, parent);
 }
 
 CBaseObject* CreateTransformationNode(const char* name, const void* record)
@@ -111,6 +149,15 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_RADMESH, CreateRadMesh);
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
+    world._RegisterCreator(NGantrova::RTTI_USER3DOBJECT, CreateUser3DObject);
+    world._RegisterCreator(NGantrova::RTTI_DIRECTIONALLIGHT, CreateLight<CDirectionalLight>);
+    world._RegisterCreator(NGantrova::RTTI_POINTLIGHT, CreateLight<CPointLight>);
+    world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
+    world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
+    world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
+    world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
+    world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
+    world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
     world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
 }

@@ -4,7 +4,7 @@
 #include "Base3DObject.h"
 #include "GanSceneParser.h"
 #include "GenericException.h"
-#include "NotBuiltYet.h"
+#include "Mesh.h"
 #include "ObjectCreator.h"
 #include "PickTriangles.h"
 #include "Resrc3DObject.h"
@@ -112,10 +112,13 @@ struct SPickHit
     CBase3DObject* object;
 };
 
-// The triangles a mesh is picked by belong to its 3D-object resource, which the meshes hold.
-SCollisionTriangles PickMeshTriangles(const CBase3DObject&)
+// The triangles a mesh is picked by belong to its 3D-object resource; none for a resource without them.
+SCollisionTriangles PickMeshTriangles(const CBase3DObject& object)
 {
-    throw CNotBuiltYet("CWorldManager::PickRay on a mesh (the collision triangles of its 3D-object resource)");
+    const auto* mesh = dynamic_cast<const C3DObject*>(&object);
+    const CResrc3DObject* resource = mesh ? mesh->_Resrc3DObject() : nullptr;
+    const std::optional<SCollisionTriangles> triangles = resource ? resource->CollisionTriangles() : std::nullopt;
+    return triangles ? *triangles : SCollisionTriangles{0, 0, nullptr, nullptr};
 }
 
 // The inverse of a 4 × 4 matrix by its cofactors; false for a singular one.

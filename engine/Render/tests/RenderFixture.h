@@ -84,7 +84,18 @@ public:
                                  UINT count) override
     {
         draws.push_back({true, minIndex, count});
+        indexedDraws.push_back({minIndex, vertices, startIndex, count});
         return m_real->DrawIndexedPrimitive(type, minIndex, vertices, startIndex, count);
+    }
+    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override
+    {
+        lightUploads.push_back({index, *light});
+        return m_real->SetLight(index, light);
+    }
+    HRESULT LightEnable(DWORD index, BOOL enable) override
+    {
+        lightSwitches.push_back({index, enable != FALSE});
+        return m_real->LightEnable(index, enable);
     }
     HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override
     {
@@ -172,6 +183,29 @@ public:
     };
     std::vector<DWORD> clearFlags;
     std::vector<SDraw> draws;
+    // Every indexed draw with all its numbers.
+    struct SIndexedDraw
+    {
+        UINT minIndex;
+        UINT vertices;
+        UINT startIndex;
+        UINT primitives;
+        bool operator==(const SIndexedDraw&) const = default;
+    };
+    std::vector<SIndexedDraw> indexedDraws;
+    struct SLightUpload
+    {
+        DWORD index;
+        D3DLIGHT8 light;
+    };
+    std::vector<SLightUpload> lightUploads;
+    struct SLightSwitch
+    {
+        DWORD index;
+        bool on;
+        bool operator==(const SLightSwitch&) const = default;
+    };
+    std::vector<SLightSwitch> lightSwitches;
     int resets = 0;
     int targetChanges = 0;
     struct SCursorMove

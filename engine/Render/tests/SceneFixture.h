@@ -119,6 +119,8 @@ public:
         : CBaseLight(name, parent, 0, CVector(0, 0, 0, 1), extent)
     {
     }
+    // The renderer hands lights over; the objects that would switch them on here only write them down.
+    HRESULT Enable() override { return D3D_OK; }
 };
 
 class CSceneModifier : public CBaseModifier

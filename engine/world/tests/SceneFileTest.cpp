@@ -596,7 +596,6 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
         {17, "pm.3do", -1, "File: pm.3do\n" + hull, false},
         {21, "pm.3do", -1, "File: pm.3do\n" + hull, false},
         {17, "seven.3do", NGantrova::INVALID_FILE, "3D object data type: 7 is unknown.\n" + hull},
-        {17, "plain.3do", NGantrova::INVALID_FILE, "3D object data type: 1 is unknown.\n" + hull},
         {17, "skinned.3do", NGantrova::INVALID_FILE, "3D object data type: 2 is unknown.\n" + hull},
         {17, "absent.3do", NGantrova::RESRC_NOT_FOUND, "File: absent.3do\n" + hull},
         {17, nullptr, NGantrova::RESRC_NOT_FOUND, "File: \n" + hull},
@@ -636,11 +635,21 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
         EXPECT_EQ(nullptr, Root()->FirstObj()) << what;
         EXPECT_EQ(0u, m_world->_ObjectCount()) << what;
     }
+
+    // A plain mesh becomes a CMesh named by the record, which keeps a reference of its own to the resource.
+    NGantrova::SCreate3DObject plain{Root(), "plain.3do", "Mast"};
+    IBaseObject* mesh = m_world->CreateObject("Hull", 17, &plain);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_TRUE(mesh->WhoAreYou(NGantrova::RTTI_MESH));
+    EXPECT_EQ("Mast", WorldTestName(mesh));
+    EXPECT_TRUE(m_files.Manager().IsLoaded("plain.3do"));
+    m_world->DeleteObject(mesh);
+    EXPECT_FALSE(m_files.Manager().IsLoaded("plain.3do"));
 }
 
 TEST_F(SceneFileTest, LoadersAreFoundByTheirWholeTypeText)
 {
-    const SResrcError unknown = CatchResrcError([&] { m_world->_FindLoader(".?AVCMesh@@"); });
+    const SResrcError unknown = CatchResrcError([&] { m_world->_FindLoader(".?AVCSkinnedMesh@@"); });
     EXPECT_EQ(NGantrova::UNKNOWN, unknown.id);
     EXPECT_EQ("", unknown.info);
     EXPECT_EQ(NGantrova::UNKNOWN, CatchResrcError([&] { m_world->_FindLoader(".?AVCSceneProbe"); }).id);

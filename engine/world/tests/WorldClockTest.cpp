@@ -5,7 +5,6 @@
 #include "EngineState.h"
 #include "GenericException.h"
 #include "ManualClock.h"
-#include "NotBuiltYet.h"
 #include "PickTriangles.h"
 #include "Resrc3DObject.h"
 #include "ResrcManager.h"
@@ -311,18 +310,10 @@ TEST_F(WorldClockTest, PicksHitOnlyMeshesAndANullArrayNothing)
     EXPECT_EQ(nullptr, hits[0]);
     EXPECT_EQ(0u, m_pad.Used());
 
-    // The triangles of a mesh belong to its resource, which no object of the engine holds yet.
+    // The triangles of a mesh belong to its resource: an object that answers the mesh kind without one has none.
     new CClockMeshLike("Mesh", Node("MeshNode", m_world->WorldRoot(), 0, 0, 5));
     m_world->Update();
-    try
-    {
-        m_world->PickRay(hits, origin, direction);
-        ADD_FAILURE() << "a mesh was picked without its triangles";
-    }
-    catch (const CNotBuiltYet& e)
-    {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("PickRay")) << e.what();
-    }
+    EXPECT_EQ(0, m_world->PickRay(hits, origin, direction));
     EXPECT_EQ(nullptr, hits[0]);
     EXPECT_EQ(0u, m_pad.Used()) << "the scratch is given back on the way out";
 }

@@ -37,6 +37,7 @@ class CWorldTestLight : public CBaseLight
 {
 public:
     CWorldTestLight(const char* name, CTransformationNode* parent) : CBaseLight(name, parent, 0) {}
+    HRESULT Enable() override { return D3D_OK; }
 };
 
 class CWorldTestModifier : public CBaseModifier
