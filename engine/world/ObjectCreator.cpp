@@ -1,5 +1,6 @@
 #include "ObjectCreator.h"
 
+#include "Camera.h"
 #include "CreationRecords.h"
 #include "GenericException.h"
 #include "Resrc3DObject.h"
@@ -82,6 +83,18 @@ CBaseObject* CreateBlendShape(const char*, const void* record)
     ThrowUnknownDataType(dataType, __LINE__);
 }
 
+CBaseObject* CreateCamera(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateCamera>(record);
+    return new CCamera(name, static_cast<CTransformationNode*>(words.parent), words.viewDepth, words.aspectRatio,
+                       words.fov);
+}
+
+CBaseObject* LoadCamera(CXMLINode& element, CTransformationNode* parent)
+{
+    return new CCamera(element, parent);
+}
+
 CBaseObject* CreateTransformationNode(const char* name, const void* record)
 {
     const auto& words = RecordOf<NGantrova::SCreateTransformationNode>(record);
@@ -107,10 +120,12 @@ CBaseObject* LoadWorldRoot(CXMLINode& element, CTransformationNode* parent)
 
 void RegisterEngineCreators(CWorldManager& world)
 {
+    world._RegisterCreator(NGantrova::RTTI_CAMERA, CreateCamera);
     world._RegisterCreator(NGantrova::RTTI_3DOBJECT, Create3DObject);
     world._RegisterCreator(NGantrova::RTTI_RADMESH, CreateRadMesh);
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
+    world._RegisterLoader(CCamera::kTypeText, LoadCamera);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
     world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
 }

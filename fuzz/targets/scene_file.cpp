@@ -3,6 +3,7 @@
 // a taken file leaves every object of the world in the name registry, and the world saved, read again under a
 // fresh root and saved once more gives the same text.
 #include "BaseException.h"
+#include "Camera.h"
 #include "FuzzSupport.h"
 #include "GanSceneParser.h"
 #include "ManualClock.h"
@@ -89,6 +90,9 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     auto* mast = new CTransformationNode("Mast", ship, {}, {});
     mast->Dynamic(true);
     new CTransformationNode(nullptr, mast, {}, {});
+    // A camera on the mast, and one that has no frustum values yet.
+    (new CCamera("Lookout", mast, 250.0f, 0.75f, 1.2f))->SpcExt(CVector(40, 30, 125, 0));
+    new CCamera("Blind", ship, 0.0f, 0.0f, 0.0f);
     (new CTransformationNode("Flagged", ship, {}, {}))->Active(false);
     new CTransformationNode("Quay", root, {}, pivot);
     fuzz.world->SaveScene(fuzz.saved.c_str(), fromNode ? static_cast<const IBaseObject*>(ship) : root);
