@@ -469,6 +469,36 @@ TEST_F(SoundTest, TheCreatorsReadTheirRecords)
     EXPECT_EQ(2u, m_world->_ObjectCount());
 }
 
+// A sound serves every voice below 256; a source on a higher one is refused whole when its buffer is made.
+TEST_F(SoundTest, ASourceOnAVoiceTheSoundCannotServeIsRefused)
+{
+    Opened();
+    CTransformationNode* node = Node("Deck");
+    CResrcSound* sound = Sound();
+    for (unsigned voice : {255u, 256u})
+    {
+        NGantrova::SCreate3DSoundSource record;
+        record.parent = node;
+        record.sound = sound;
+        record.voice = voice;
+        IBaseObject* made = nullptr;
+        const SResrcError error =
+            CatchResrcError([&] { made = m_world->CreateObject("Bell", NGantrova::RTTI_3DSOUNDSOURCE, &record); });
+        if (voice < 256)
+        {
+            EXPECT_FALSE(error.thrown) << error.info;
+            ASSERT_NE(nullptr, made);
+            EXPECT_EQ(2u, sound->RefCount());
+            m_world->DeleteObject(made);
+            continue;
+        }
+        EXPECT_EQ(NGantrova::INDEX_OUT_OF_RANGE, error.id);
+        EXPECT_EQ(nullptr, node->FirstObj()) << "nothing of the source is left";
+        EXPECT_EQ(1u, sound->RefCount());
+        EXPECT_EQ(0u, m_world->_ObjectCount());
+    }
+}
+
 TEST_F(SoundTest, DuplicatesCopyTheirParametersUnderTheNewParent)
 {
     Opened();
