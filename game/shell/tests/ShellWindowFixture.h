@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DebugLines.h"
 #include "FileVersionInfo.h"
 #include "GameResources.h"
 #include "LibraryGlobals.h"
@@ -20,15 +21,6 @@
 
 #include <string>
 #include <vector>
-
-// Debugger lines, kept.
-class CShellDebugLines : public NWin32::IMessageSink
-{
-public:
-    int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return 1; }
-    void DebugOutput(std::string_view text) override { lines += text; }
-    std::string lines;
-};
 
 // What the program entry's start-up works on: a working folder of the test's own with the layer's settings file,
 // the game's resources registered, a window list of the test's own and the debugger lines caught. Everything the
@@ -78,5 +70,5 @@ protected:
     CCurrentTempFolder m_folder{"shellwindow"};
     CTempFolder m_runtime{"shellwindow_runtime"};
     CEnvironmentSetting m_runtimeSetting{"XDG_RUNTIME_DIR", m_runtime.Path().c_str()};
-    CShellDebugLines m_debug;
+    CDebugLines m_debug;
 };

@@ -1,6 +1,6 @@
 // The system settings held in the process: the accessibility records and the foreground-lock time-out.
+#include "DebugLines.h"
 #include "LastError.h"
-#include "MessageSink.h"
 #include "SystemParameters.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +10,6 @@
 
 namespace
 {
-class CDebugLines : public NWin32::IMessageSink
-{
-public:
-    int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return 1; }
-    void DebugOutput(std::string_view text) override { lines += text; }
-    std::string lines;
-};
-
 class SystemParametersTest : public ::testing::Test
 {
 protected:

@@ -65,14 +65,14 @@ std::string Entry(const std::string& className, const std::string& title)
            "\n" + className + title;
 }
 
-struct SEntry
+struct SWindowEntry
 {
     long pid = 0;
     std::string className;
     std::string title;
 };
 
-std::optional<SEntry> ReadEntry(int fd)
+std::optional<SWindowEntry> ReadEntry(int fd)
 {
     std::string bytes;
     char buffer[512];
@@ -94,10 +94,10 @@ std::optional<SEntry> ReadEntry(int fd)
     if (std::sscanf(bytes.substr(0, newline).c_str(), "%ld %lu %lu", &pid, &classLength, &titleLength) != 3 ||
         bytes.size() - newline - 1 != classLength + titleLength)
         return std::nullopt;
-    return SEntry{pid, bytes.substr(newline + 1, classLength), bytes.substr(newline + 1 + classLength)};
+    return SWindowEntry{pid, bytes.substr(newline + 1, classLength), bytes.substr(newline + 1 + classLength)};
 }
 
-bool Matches(const std::string& value, const char* wanted)
+bool NameMatches(const std::string& value, const char* wanted)
 {
     return wanted == nullptr || NWin32::NamesEqual(value, wanted);
 }
@@ -175,9 +175,9 @@ HWND FindPublishedWindow(const char* className, const char* title)
             ::close(fd);
             continue;
         }
-        const std::optional<SEntry> entry = ReadEntry(fd);
+        const std::optional<SWindowEntry> entry = ReadEntry(fd);
         ::close(fd);
-        if (!entry || !Matches(entry->className, className) || !Matches(entry->title, title))
+        if (!entry || !NameMatches(entry->className, className) || !NameMatches(entry->title, title))
             continue;
         if (entry->pid != ::getpid())
             return ForeignWindowHandle();
