@@ -1,6 +1,8 @@
 #pragma once
 
 class CMatrix4x3;
+class CResrcSound;
+class CVector;
 class ITransformationNode;
 
 namespace NGantrova
@@ -36,5 +38,23 @@ struct SCreateBlendShape
 {
     ITransformationNode* parent = nullptr;
     const char* resource = nullptr;
+};
+// Type id 42. A null centre or half-extent reads as (0, 0, 0, 1) or (1, 1, 1, 0).
+struct SCreateListener
+{
+    ITransformationNode* parent = nullptr;
+    const CVector* center = nullptr;
+    const CVector* extent = nullptr;
+};
+
+// Type id 43: the source takes a reference of its own on the sound and plays that voice of it; without a sound
+// it has no buffer. A null centre or half-extent reads as for the listener.
+struct SCreate3DSoundSource
+{
+    ITransformationNode* parent = nullptr;
+    CResrcSound* sound = nullptr;
+    unsigned voice = 0;
+    const CVector* center = nullptr;
+    const CVector* extent = nullptr;
 };
 } // namespace NGantrova
