@@ -629,6 +629,31 @@ TEST_F(SoundTest, PlayAndVoiceRefuseWhatTheRingCannotServe)
     EXPECT_EQ(0u, manager.PlayingCount());
 }
 
+// Without a listener from Initialize there is nothing to place; a second Initialize gives the old ring's sounds
+// back rather than keeping their references for ever.
+TEST_F(SoundTest, BeforeInitializeNothingReachesDirectSoundAndASecondOneStartsAFreshRing)
+{
+    CTransformationNode* node = Node("Deck", SoundTestMove(1, 2, 3));
+    m_world->Update();
+    CListener listener("Ear", node, CVector(0, 0, 0, 1), CVector(1, 1, 1, 0));
+    ASSERT_TRUE(NDirectX::dxapDS3DListener.IsEmpty());
+    listener.Update();
+
+    CSoundManager& manager = Opened(2);
+    CResrcSound* sound = Sound("sounds/long.wav");
+    ASSERT_EQ(DS_OK, manager.Play(CSoundManager::SVoice{sound, 0}));
+    ASSERT_EQ(DS_OK, manager.Play(CSoundManager::SVoice{sound, 1}));
+    EXPECT_EQ(3u, sound->RefCount());
+    Opened(3);
+    EXPECT_EQ(1u, sound->RefCount()) << "the old ring's sounds were given back";
+    EXPECT_EQ(3u, manager.VoiceCount());
+    for (unsigned voice = 0; voice < 3; ++voice)
+        EXPECT_EQ(nullptr, manager.Voice(voice)->sound) << voice;
+
+    listener.Update();
+    ExpectSoundVector(1, 2, 3, ListenerParameters().vPosition, "the listener's place once there is a listener");
+}
+
 TEST_F(SoundTest, Update3DPlacesTheListenerAndTheSourcesInItsRange)
 {
     CSoundManager& manager = Opened();
