@@ -8,14 +8,21 @@
 #include "Camera.h"
 #include "CprPack.h"
 #include "CreationRecords.h"
+#include "DirectionalLight.h"
+#include "EffectWriter.h"
 #include "FuzzSupport.h"
 #include "GanSceneParser.h"
 #include "Listener.h"
 #include "ManualClock.h"
+#include "Mesh.h"
+#include "MeshSamples.h"
+#include "MeshWriter.h"
 #include "PcmWave.h"
 #include "ResrcManager.h"
+#include "SpotLight.h"
 #include "Timer.h"
 #include "TransformationNode.h"
+#include "User3DObject.h"
 #include "WorldManager.h"
 
 #include <fstream>
@@ -32,15 +39,23 @@ struct SSceneFuzzWorld
     std::string saved;
 };
 
-// The sound the seed scenes' sources play, in the archive of the fuzz world.
+// The sound the seed scenes' sources play, the mesh and the effect its objects are made of, in the archive of
+// the fuzz world.
 const char* const kSceneFuzzSound = "sounds\\bell.wav";
+const char* const kSceneFuzzMesh = "meshes\\crate.3do";
+const char* const kSceneFuzzEffect = "effects\\sample.fx";
 
-// An archive holding the sound: a scene names its sounds as the archives hold them.
+// An archive holding the sound, one small mesh and one effect: a scene names its resources as the archives hold
+// them.
 ArcContainer* SceneFuzzArchive()
 {
     const std::filesystem::path packed = NFuzz::WorkFolder() / "packed";
     const std::vector<std::uint8_t> wave = PcmWaveFile(std::vector<std::int16_t>(800, 1000), 1, 8000);
     NFuzz::WriteFile(packed / "sounds" / "bell.wav", wave.data(), wave.size());
+    const std::vector<std::uint8_t> mesh = NMeshWriter::WriteObject(NMeshWriter::SamplePlainMesh(1));
+    NFuzz::WriteFile(packed / "meshes" / "crate.3do", mesh.data(), mesh.size());
+    const std::vector<std::uint8_t> effect = NEffectWriter::Write(NEffectWriter::SampleEffect());
+    NFuzz::WriteFile(packed / "effects" / "sample.fx", effect.data(), effect.size());
     const std::filesystem::path archive = NFuzz::WorkFolder() / "scene.cpr";
     std::string error;
     NFuzz::Check(NCprPack::PackFolder(packed, archive, error), "the archive writer fails");
@@ -137,6 +152,24 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     NGantrova::SCreate3DSoundSource mute;
     mute.parent = ship;
     fuzz.world->CreateObject("Mute", NGantrova::RTTI_3DSOUNDSOURCE, &mute);
+    // The three lights, one in colours of its own, a user object and a mesh whose first slot has the effect.
+    const CVector lampBox(20, 20, 20, 0);
+    auto* sun = new CDirectionalLight("Sun", root, CVector(0, 10, 0, 1), lampBox);
+    sun->Diffuse(CVector(1, 0.75f, 0.5f, 1));
+    sun->Direction(CVector(0.5f, -1, 0.25f, 0));
+    (new CPointLight("Lantern", mast, CVector(0, 2, 0, 1), lampBox))->Att1(CFloat(0.125f));
+    auto* spot = new CSpotLight("Beacon", ship, CVector(0, 3, 1, 1), lampBox);
+    spot->Phi(CFloat(0.5f));
+    spot->Range(CFloat(60.0f));
+    (new CUser3DObject("Sail", mast, CVector(0, 4, 0, 1), CVector(2, 3, 0.25f, 0), nullptr))->Priority(3);
+    const NGantrova::SCreate3DObject crate{ship, kSceneFuzzMesh, "Crate"};
+    auto* mesh = dynamic_cast<CMesh*>(fuzz.world->CreateObject("Crate", NGantrova::RTTI_3DOBJECT, &crate));
+    NFuzz::Check(mesh != nullptr, "the seed's mesh is not made");
+    mesh->EffectContainer(0)->Effect(kSceneFuzzEffect);
+    D3DMATERIAL8 material = mesh->EffectContainer(0)->Material();
+    material.Emissive = {0.25f, 0.5f, 0.0f, 1.0f};
+    material.Power = 8.0f;
+    mesh->EffectContainer(0)->Material(material);
     fuzz.world->SaveScene(fuzz.saved.c_str(), fromNode ? static_cast<const IBaseObject*>(ship) : root);
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));

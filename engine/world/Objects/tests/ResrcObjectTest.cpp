@@ -512,5 +512,22 @@ TEST_F(ResrcObjectsTest, RaysPickMeshesByTheirTriangles)
     EXPECT_EQ(static_cast<IBaseObject*>(a), hits[1]);
     // Inside both boxes, but beyond the grids' last row of triangles.
     EXPECT_EQ(0, World().PickRay(hits, CVector(5, 4.5f, -20, 1), up));
+
+    // A mesh made after the update under a dynamic node enters the tree at the next step.
+    World().SetFixedTiming(40, 40);
+    World().Step();
+    CMatrix4x3 at2;
+    at2.m[3][2] = 2;
+    auto* moving = new CTransformationNode("Moving", Root(), at2, CMatrix4x3());
+    moving->Dynamic(true);
+    World().Update();
+    CMesh* late = Mesh("small.3do", "Late", moving);
+    late->Center(CVector(5, 2.5f, 0, 1));
+    late->SpcExt(CVector(6, 3, 0.5f, 0));
+    ASSERT_EQ(2, World().PickRay(hits, CVector(0.7f, 0.2f, -20, 1), up)) << "not in the tree before a step";
+    World().BeginFrame();
+    ASSERT_TRUE(World().Step());
+    ASSERT_EQ(3, World().PickRay(hits, CVector(0.7f, 0.2f, -20, 1), up));
+    EXPECT_EQ(static_cast<IBaseObject*>(late), hits[0]);
 }
 } // namespace
