@@ -10,6 +10,7 @@
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
 #include "EffectWriter.h"
+#include "EngineState.h"
 #include "FuzzSupport.h"
 #include "GanSceneParser.h"
 #include "Listener.h"
@@ -18,6 +19,7 @@
 #include "MeshSamples.h"
 #include "MeshWriter.h"
 #include "PcmWave.h"
+#include "REAInterpreter.h"
 #include "ResrcManager.h"
 #include "SpotLight.h"
 #include "Timer.h"
@@ -75,6 +77,8 @@ SSceneFuzzWorld& SceneFuzzWorld()
         SSceneFuzzWorld made{new CResrcManager(2, 0x01000000), nullptr, (NFuzz::WorkFolder() / "input.xml").string(),
                              (NFuzz::WorkFolder() / "saved.xml").string()};
         made.resources->SetArchive(SceneFuzzArchive());
+        // Effects are opened only while the engine's 3D part, with its interpreter, is there.
+        EngineState().effectInterpreter = new CREAInterpreter();
         made.world = new CWorldManager();
         return made;
     }();
