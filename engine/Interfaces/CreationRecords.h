@@ -9,6 +9,16 @@ namespace NGantrova
 {
 // What CreateObject reads for a type id, one structure per class, filled by name.
 
+// Type id 13: a camera looking along its parent node's z axis; the field of view is the full vertical angle in
+// radians, the aspect ratio the half-height over the half-width.
+struct SCreateCamera
+{
+    ITransformationNode* parent = nullptr;
+    float viewDepth = 0.0f;
+    float aspectRatio = 0.0f;
+    float fov = 0.0f;
+};
+
 // Type id 17: the class follows from the data of the 3D object resource; an object of data type 3 is none.
 struct SCreate3DObject
 {

@@ -1,6 +1,7 @@
 #include "ObjectCreator.h"
 
 #include "3DSoundSource.h"
+#include "Camera.h"
 #include "CreationRecords.h"
 #include "GenericException.h"
 #include "Listener.h"
@@ -84,6 +85,18 @@ CBaseObject* CreateBlendShape(const char*, const void* record)
     ThrowUnknownDataType(dataType, __LINE__);
 }
 
+CBaseObject* CreateCamera(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateCamera>(record);
+    return new CCamera(name, static_cast<CTransformationNode*>(words.parent), words.viewDepth, words.aspectRatio,
+                       words.fov);
+}
+
+CBaseObject* LoadCamera(CXMLINode& element, CTransformationNode* parent)
+{
+    return new CCamera(element, parent);
+}
+
 CBaseObject* CreateTransformationNode(const char* name, const void* record)
 {
     const auto& words = RecordOf<NGantrova::SCreateTransformationNode>(record);
@@ -141,12 +154,14 @@ CBaseObject* LoadWorldRoot(CXMLINode& element, CTransformationNode* parent)
 
 void RegisterEngineCreators(CWorldManager& world)
 {
+    world._RegisterCreator(NGantrova::RTTI_CAMERA, CreateCamera);
     world._RegisterCreator(NGantrova::RTTI_3DOBJECT, Create3DObject);
     world._RegisterCreator(NGantrova::RTTI_RADMESH, CreateRadMesh);
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
     world._RegisterCreator(NGantrova::RTTI_LISTENER, CreateListener);
     world._RegisterCreator(NGantrova::RTTI_3DSOUNDSOURCE, Create3DSoundSource);
+    world._RegisterLoader(CCamera::kTypeText, LoadCamera);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
     world._RegisterLoader(CListener::kTypeText, LoadListener);
     world._RegisterLoader(C3DSoundSource::kTypeText, Load3DSoundSource);

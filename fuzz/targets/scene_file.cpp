@@ -5,6 +5,7 @@
 #include "3DSoundSource.h"
 #include "Archiver.h"
 #include "BaseException.h"
+#include "Camera.h"
 #include "CprPack.h"
 #include "CreationRecords.h"
 #include "FuzzSupport.h"
@@ -113,6 +114,9 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     auto* mast = new CTransformationNode("Mast", ship, {}, {});
     mast->Dynamic(true);
     new CTransformationNode(nullptr, mast, {}, {});
+    // A camera on the mast, and one that has no frustum values yet.
+    (new CCamera("Lookout", mast, 250.0f, 0.75f, 1.2f))->SpcExt(CVector(40, 30, 125, 0));
+    new CCamera("Blind", ship, 0.0f, 0.0f, 0.0f);
     (new CTransformationNode("Flagged", ship, {}, {}))->Active(false);
     new CTransformationNode("Quay", root, {}, pivot);
     // The ear on the ship and a bell on its mast, which plays a voice of the archive's sound; the bell is read
