@@ -1,12 +1,12 @@
 // The game's application: its archives, its full-screen presentation per display mode, the battle view around a
 // device reset, and the screen places of the display modes.
 
-#include "FakeEngine.h"
 #include "GameApplication.h"
+#include "FakeEngine.h"
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
-#include "SeaBattleView.h"
 #include "NullController.h"
+#include "SeaBattleView.h"
 #include "ShellWindowFixture.h"
 
 #include "ArchiveContents.h"
