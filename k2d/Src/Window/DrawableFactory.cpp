@@ -5,6 +5,7 @@
 #include "ChunkFile.h"
 #include "Diagram.h"
 #include "Drawable.h"
+#include "EditBox.h"
 #include "FixedField.h"
 #include "ListBox.h"
 #include "NotBuiltYet.h"
@@ -111,6 +112,11 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CDiagram::LoadInstance;
             create = &CDiagram::CreateInstance;
+        }
+        else if (id == 2)
+        {
+            load = &CEditBox::LoadInstance;
+            create = &CEditBox::CreateInstance;
         }
         else if (id == 16)
         {
