@@ -146,6 +146,23 @@ void NFuzz::Seeds(CSeeds& seeds)
             seeds.Add("diagram_video_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
         }
     }
+    // The edit box's record is shorter in version 1; the spinner's elements come in another order before
+    // version 7, which also has no background.
+    SEditBoxRecord edit;
+    edit.font = "font.font";
+    edit.animationFlag = 1;
+    edit.animation = "caret.anim";
+    edit.maxLength = 8;
+    edit.effectMode = 1;
+    edit.effectSize = 1;
+    edit.stringId = 3;
+    for (std::uint32_t version : {13u, 1u})
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("CEditBox", 2, WriteEditBoxRecord(edit, version))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("editbox_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
     // The list box's block shapes its template grid from the block before version 8 and like the entry grid
     // from it, and stores its horizontal slider from version 8.
     for (std::uint32_t version : {13u, 8u, 7u, 5u})
