@@ -163,6 +163,19 @@ void NFuzz::Seeds(CSeeds& seeds)
         const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
         seeds.Add("editbox_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
+    SSpinnerRecord spinner;
+    spinner.lowest = 1;
+    spinner.highest = 99;
+    spinner.flags = 2;
+    spinner.editRecord = edit;
+    spinner.decreaseRecord = button;
+    for (std::uint32_t version : {13u, 7u, 6u})
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("CSpinner", 5, WriteSpinnerRecord(spinner, version, "CSpinner"))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("spinner_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
     // The list box's block shapes its template grid from the block before version 8 and like the entry grid
     // from it, and stores its horizontal slider from version 8.
     for (std::uint32_t version : {13u, 8u, 7u, 5u})

@@ -11,6 +11,7 @@
 #include "NotBuiltYet.h"
 #include "Screen.h"
 #include "Slider.h"
+#include "Spinner.h"
 #include "Static.h"
 #include "StaticImg.h"
 #include "TTipSimple.h"
@@ -117,6 +118,11 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CEditBox::LoadInstance;
             create = &CEditBox::CreateInstance;
+        }
+        else if (id == 5)
+        {
+            load = &CSpinner::LoadInstance;
+            create = &CSpinner::CreateInstance;
         }
         else if (id == 16)
         {
