@@ -6,6 +6,8 @@
 
 #include "WindowTypes.h"
 
+#include <string>
+
 struct SDL_Window;
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
@@ -60,6 +62,10 @@ void SetDefWindowProcObserver(DefWindowProcObserver observer, void* context);
 
 // The region a window was last given (null for none), for tests.
 RECT WindowRegion(HWND window, bool* present);
+
+// The text SDL's text input gave for the last press of the key through SDL, empty for a press without text;
+// false when the key was never pressed through SDL.
+bool KeyPressText(UINT virtualKey, std::u16string& text);
 
 // Destroys every window and forgets classes, queued messages, key state and a pending quit, so that tests
 // start from nothing.
