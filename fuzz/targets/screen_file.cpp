@@ -27,6 +27,9 @@ constexpr std::uint32_t kEveryTagText = 7100;
 class CFuzzApplication : public NK2dLib::CApplication
 {
 public:
+    // Edit boxes draw only what lies on the screen.
+    std::int32_t GetScreenWidth() override { return 800; }
+    std::int32_t GetScreenHeight() override { return 600; }
     bool LoadStringTable(const char*) override { return false; }
     void UnloadStringTable(const char*) override {}
     bool LoadString(std::uint32_t, char16_t*, std::uint32_t) override { return false; }
