@@ -144,6 +144,9 @@ bool CSpinner::Load(CChunkStream& stream)
         DeleteElements();
         return false;
     }
+    // The newer files hold the background after the buttons; it is drawn behind them all the same.
+    if (m_background)
+        m_background->SendToBack();
     return complete;
 }
 

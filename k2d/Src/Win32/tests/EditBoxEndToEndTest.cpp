@@ -92,11 +92,12 @@ TEST_F(ScreenEndToEndTest, AnEditBoxTakesTheFocusShowsItsCaretAfterTypedTextAndH
     Mouse(SDL_MOUSEMOTION, 60, 50);
     Mouse(SDL_MOUSEBUTTONDOWN, 60, 50);
     Mouse(SDL_MOUSEBUTTONUP, 60, 50);
-    Frame();
+    EXPECT_TRUE(m_app->PumpMessages());
     ASSERT_TRUE(box->IsEditing()) << "the click gave the box the focus";
     TypeKey(m_window, SDL_SCANCODE_K, "k");
     TypeKey(m_window, SDL_SCANCODE_SEMICOLON, "\xc3\xb6");
     TypeKey(m_window, SDL_SCANCODE_2, "\xc3\xa9");
+    EXPECT_TRUE(m_app->PumpMessages());
     Frame();
     Grab();
     EXPECT_EQ(box->text, u"k\u00F6\u00E9") << "the characters of the player's layout";
@@ -116,8 +117,8 @@ TEST_F(ScreenEndToEndTest, AnEditBoxTakesTheFocusShowsItsCaretAfterTypedTextAndH
     // A composition of two characters through the input method, the caret after both.
     m_inputMethod.strings[GCS_COMPSTR] = u"xy";
     m_inputMethod.cursor = 2;
-    SendMessageA(m_window, WM_IME_STARTCOMPOSITION, 0, 0);
-    SendMessageA(m_window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
+    m_app->WindowProc(m_window, WM_IME_STARTCOMPOSITION, 0, 0);
+    m_app->WindowProc(m_window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
     Frame();
     Grab();
     EXPECT_EQ(box->text, u"k\u00F6\u00E9xy");
@@ -141,7 +142,7 @@ TEST_F(ScreenEndToEndTest, AnEditBoxTakesTheFocusShowsItsCaretAfterTypedTextAndH
     EXPECT_GT(inside, 0);
     EXPECT_TRUE(first && second) << "over both characters' cells";
     Keep("editbox_composition");
-    SendMessageA(m_window, WM_IME_ENDCOMPOSITION, 0, 0);
+    m_app->WindowProc(m_window, WM_IME_ENDCOMPOSITION, 0, 0);
     loaded.reset();
 }
 
@@ -151,7 +152,7 @@ TEST_F(ScreenEndToEndTest, ACandidateListOpensBesideTheEditBoxAndASpinnerShowsIt
 {
     ASSERT_TRUE(UseEngineImages());
     WriteBlockFont("block");
-    std::vector<SSolidBlock> blocks = {{0xFF4060A0u, 16, 20}, {0xFFA06040u, 16, 20}, {0xFF202020u, 20, 20}};
+    std::vector<SSolidBlock> blocks = {{0xFF4060A0u, 16, 20}, {0xFFA06040u, 16, 20}, {0xFF202020u, 76, 24}};
     const std::vector<std::string> images = SolidAnimations(m_folder, blocks);
     ASSERT_EQ(images.size(), 3u);
 
@@ -236,14 +237,16 @@ TEST_F(ScreenEndToEndTest, ACandidateListOpensBesideTheEditBoxAndASpinnerShowsIt
     box->text = u"Kap";
     box->caretIndex = 3;
     amount->SetValue(42);
+    Frame();
     box->SetFocus();
+    ASSERT_TRUE(box->IsEditing());
 
     m_inputMethod.strings[GCS_COMPSTR] = u"ab";
     m_inputMethod.cursor = 2;
-    SendMessageA(m_window, WM_IME_STARTCOMPOSITION, 0, 0);
-    SendMessageA(m_window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
+    m_app->WindowProc(m_window, WM_IME_STARTCOMPOSITION, 0, 0);
+    m_app->WindowProc(m_window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
     m_inputMethod.candidateBytes = NWin32::CScriptedInputMethod::CandidateList({u"aa", u"ab", u"ac", u"ad"}, 1, 0, 4);
-    SendMessageA(m_window, WM_IME_NOTIFY, IMN_OPENCANDIDATE, 1);
+    m_app->WindowProc(m_window, WM_IME_NOTIFY, IMN_OPENCANDIDATE, 1);
     CListBox* shown = box->GetCandidateList();
     ASSERT_TRUE(shown->IsVisible());
     // Four rows of 16 and the slider's 36 of buttons: 64 high, 12 + 16 + 10 wide, above the box.
@@ -260,9 +263,12 @@ TEST_F(ScreenEndToEndTest, ACandidateListOpensBesideTheEditBoxAndASpinnerShowsIt
     EXPECT_EQ(Px(205, 130), 0x4060A0u);
     EXPECT_EQ(Px(270, 130), 0xA06040u);
     EXPECT_EQ(amount->GetEditBox()->text, u"42");
+    // The background lies behind the buttons and the box, though the file holds it after the buttons.
+    EXPECT_EQ(Px(217, 121), 0x202020u);
+    EXPECT_EQ(Px(250, 142), 0x202020u);
     Keep("editbox_candidates_spinner");
-    SendMessageA(m_window, WM_IME_NOTIFY, IMN_CLOSECANDIDATE, 1);
-    SendMessageA(m_window, WM_IME_ENDCOMPOSITION, 0, 0);
+    m_app->WindowProc(m_window, WM_IME_NOTIFY, IMN_CLOSECANDIDATE, 1);
+    m_app->WindowProc(m_window, WM_IME_ENDCOMPOSITION, 0, 0);
     loaded.reset();
 }
 } // namespace
