@@ -669,18 +669,10 @@ std::unique_ptr<CEditBox> LongEditBox(bool editing)
 
 void EditBoxDraw(benchmark::State& state)
 {
-    SWorld& world = World();
     CApplication* const outer = g_pApplication;
     std::unique_ptr<CEditBox> box = LongEditBox(state.range(0) != 0);
-    CRenderData context(world.renderer, nullptr, nullptr, 10, 10);
-    box->SetPosition(10, 10);
     for (auto _ : state)
-        Frame(
-            [&]
-            {
-                CDrawMessage message(MSG_DRAW, &context);
-                box->HandleMessage(message);
-            });
+        DrawInSection(*box, false);
     box.reset();
     g_pApplication = outer;
 }
