@@ -44,9 +44,10 @@ CCamera::CCamera(const char* name, CTransformationNode* parent, const float& vie
     m_frustum.Extent(m_extent);
 }
 
+// The camera's box never goes to the moved boxes: a camera is not filed in the tree it culls.
 void CCamera::Transform()
 {
-    CBase3DObject::Transform();
+    _AdjustAABB();
     m_frustum.Update();
 }
 
