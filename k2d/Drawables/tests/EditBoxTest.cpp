@@ -349,7 +349,8 @@ TEST_F(EditBoxTest, IniSectionsSizePlaceAndAlign)
                                   "TextColor1=0xFF445566\nTextColor2=0x80000000\nCursorCol=0xFFABCDEF\nFont=3\n"
                                   "VAlign= top\t\nHAlign=left\n"
                                   "[TEXTBOX2]\nVAlign=bottom\nHAlign=sideways\n"
-                                  "[TextBox3]\nSize=40 10\nVAlign=vcenter\nHAlign=\n");
+                                  "[TextBox3]\nSize=40 10\nVAlign=vcenter\nHAlign=\n"
+                                  "[TextBox4]\nSize=40 30\nFont=3\nVAlign=bottom\n[TextBox5]\nSize=40 30\nFont=3\n");
     m_names.SetFontBaseName("scripts/fonts.ini");
     std::unique_ptr<CEditBox> first(
         static_cast<CEditBox*>(CEditBox::CreateWithProperties("one", nullptr, 1, "scripts/edit.ini")));
@@ -389,6 +390,15 @@ TEST_F(EditBoxTest, IniSectionsSizePlaceAndAlign)
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->GetTextOffset().y, 5);
     EXPECT_EQ(third->GetHorizontalAlignment(), CEditBox::ALIGN_CENTER);
+    // "bottom", and the "vcenter" of a section without the key: 30 / 2 - 16 / 2.
+    for (std::int32_t id : {4, 5})
+    {
+        std::unique_ptr<CEditBox> aligned(
+            static_cast<CEditBox*>(CEditBox::CreateWithProperties("aligned", nullptr, id, "scripts/edit.ini")));
+        ASSERT_NE(aligned, nullptr);
+        ASSERT_NE(aligned->GetFont(), nullptr);
+        EXPECT_EQ(aligned->GetTextOffset().y, 7) << id;
+    }
     EXPECT_EQ(nullptr, g_pNamedObjectRegistry->Acquire(nullptr, "scripts/edit.ini", 0)) << "the reader went back";
 }
 
