@@ -107,8 +107,9 @@ const std::string& CEditBox::GetClassName() const
 
 const std::u16string& CEditBox::GetNonNumericChars()
 {
-    static const std::u16string chars = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ,.-;:_\u00F6\u00E4#\u00FC+"
-                                        u"\u00D6\u00C4'\u00DC*!\u00A7$%&/()=?";
+    static const std::u16string chars =
+        u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ,.-;:_\u00F6\u00E4#\u00FC+"
+        u"\u00D6\u00C4'\u00DC*!\u00A7$%&/()=?";
     return chars;
 }
 
@@ -582,8 +583,8 @@ void CEditBox::OnSetFocus(CFocusMessage& message)
     {
         m_editState |= kStateEditing;
         if (g_pTimerManager && m_fadeTime / 100 > 0)
-            m_blinkTimer = g_pTimerManager->AddTimer(this, static_cast<std::uint32_t>(m_fadeTime / 100), true, false,
-                                                     0xFFFFFFFFu);
+            m_blinkTimer =
+                g_pTimerManager->AddTimer(this, static_cast<std::uint32_t>(m_fadeTime / 100), true, false, 0xFFFFFFFFu);
         if ((m_options & kOptionAnimationCaret) && !m_animation.IsPlaying())
             m_animation.Play(true);
         EditStarted.emit();
@@ -696,8 +697,8 @@ void CEditBox::UpdateCaretPosition(const CScreenPoint& origin)
         x -= x + caretWidth - right;
     m_caretPosition = CScreenPoint(x, origin.y + (Height() - CaretHeight()) / 2);
 
-    std::int32_t left =
-        origin.x + m_textPosition.x + (m_compositionStart > 0 ? GetTextWidthUpTo(static_cast<std::uint32_t>(m_compositionStart)) : 0);
+    std::int32_t left = origin.x + m_textPosition.x +
+                        (m_compositionStart > 0 ? GetTextWidthUpTo(static_cast<std::uint32_t>(m_compositionStart)) : 0);
     if (m_effectMode == EFFECT_OUTLINE)
         left -= m_effectSize;
     if (left + caretWidth > right)
@@ -1036,8 +1037,8 @@ bool CEditBox::CreateCandidateList()
         return false;
     DestroyCandidateList();
     const std::string name = m_windowName + "_CandidateList";
-    auto* list = dynamic_cast<CListBox*>(
-        g_pDrawableFactory->CloneDrawable("CListBox", name, nullptr, m_candidateTemplate));
+    auto* list =
+        dynamic_cast<CListBox*>(g_pDrawableFactory->CloneDrawable("CListBox", name, nullptr, m_candidateTemplate));
     if (!list)
         return false;
     list->SetVisible(false);
@@ -1153,9 +1154,8 @@ void CEditBox::FillCandidateList(const std::vector<std::u16string>& candidates)
     // Empty rows pad a short list to the list's height; a template without height pads nothing.
     if (const std::int32_t rowHeight = EditBoxDrawableHeight(first); rowHeight > 0)
     {
-        const auto rows = static_cast<std::int32_t>(static_cast<double>(std::abs(list.GetRect().Height())) /
-                                                        static_cast<double>(rowHeight) +
-                                                    0.5);
+        const auto rows = static_cast<std::int32_t>(
+            static_cast<double>(std::abs(list.GetRect().Height())) / static_cast<double>(rowHeight) + 0.5);
         for (std::int32_t i = count; i < rows; ++i)
             fill(i, u"");
     }

@@ -161,10 +161,8 @@ bool CSpinner::LoadProperties(const char*)
     SetSize(200, 200);
     DeleteElements();
     m_decrease = dynamic_cast<CButton*>(CButton::CreateWithProperties("b00_sadfasd", this, 17, kSpinnerDefinition));
-    m_edit =
-        dynamic_cast<CEditBox*>(CEditBox::CreateWithProperties("b01_sadsdfgsdfgd", this, 35, kSpinnerDefinition));
-    m_increase =
-        dynamic_cast<CButton*>(CButton::CreateWithProperties("b023_s34gsdfgsd", this, 34, kSpinnerDefinition));
+    m_edit = dynamic_cast<CEditBox*>(CEditBox::CreateWithProperties("b01_sadsdfgsdfgd", this, 35, kSpinnerDefinition));
+    m_increase = dynamic_cast<CButton*>(CButton::CreateWithProperties("b023_s34gsdfgsd", this, 34, kSpinnerDefinition));
     m_range = {0, 50};
     SetValue(0);
     FitToElements();

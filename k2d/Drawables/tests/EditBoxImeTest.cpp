@@ -5,8 +5,8 @@
 #include "Slider.h"
 #include "TextBox.h"
 #include "W32IMHandler.h"
-#include "WindowManager.h"
 #include "Win32Window.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 
@@ -258,8 +258,7 @@ TEST_F(EditBoxImeTest, ScriptedCompositions)
             switch (step.kind)
             {
             case 'S':
-                EXPECT_EQ(CInputHandler::OnStartComposition(Composing(step.text, step.cursor)), c.allowed)
-                    << c.name;
+                EXPECT_EQ(CInputHandler::OnStartComposition(Composing(step.text, step.cursor)), c.allowed) << c.name;
                 break;
             case 'C':
                 CInputHandler::OnComposition(Composing(step.text, step.cursor));
@@ -343,12 +342,12 @@ TEST_F(EditBoxImeTest, CandidateListsOpenWhereTheyFit)
     };
     // Nine rows of 20 and a list 20 + 16 + 10 = 46 wide, on the 800 x 600 screen; shown at 2, 2 from its place.
     const SCase cases[] = {
-        {{100, 300}, 20, 100, {102, 122}},  // above
-        {{100, 100}, 20, 100, {102, 122}},  // not above: below
-        {{100, 150}, 300, 100, {56, 212}},  // neither: left of the box
-        {{20, 150}, 300, 100, {122, 212}},  // no room on the left: right of it
-        {{20, 150}, 300, 740, {739, 212}},  // past the right edge: shifted back by half the list
-        {{20, 150}, 300, 770, {756, 212}},  // still past it: against the edge
+        {{100, 300}, 20, 100, {102, 122}}, // above
+        {{100, 100}, 20, 100, {102, 122}}, // not above: below
+        {{100, 150}, 300, 100, {56, 212}}, // neither: left of the box
+        {{20, 150}, 300, 100, {122, 212}}, // no room on the left: right of it
+        {{20, 150}, 300, 740, {739, 212}}, // past the right edge: shifted back by half the list
+        {{20, 150}, 300, 770, {756, 212}}, // still past it: against the edge
     };
     for (const SCase& c : cases)
     {

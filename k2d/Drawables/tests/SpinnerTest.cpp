@@ -35,8 +35,7 @@ protected:
         spinner.Decreased.connect([this](int v) { signals.push_back("decreased " + std::to_string(v)); });
         spinner.ValueChanged.connect([this](int v) { signals.push_back("changed " + std::to_string(v)); });
     }
-    std::unique_ptr<CSpinner> LoadRecord(const SSpinnerRecord& record, std::uint32_t version,
-                                         const char* name = "sp")
+    std::unique_ptr<CSpinner> LoadRecord(const SSpinnerRecord& record, std::uint32_t version, const char* name = "sp")
     {
         CMemoryChunkStream in(Record(WriteSpinnerRecord(record, version, name), version, 100, 20), version);
         std::unique_ptr<CSpinner> spinner(static_cast<CSpinner*>(CSpinner::LoadInstance(name, nullptr, &in)));
@@ -231,8 +230,8 @@ TEST_F(SpinnerTest, AFileThatEndsInsideTheElementsIsRefused)
     std::vector<std::uint8_t> bytes = Record(WriteSpinnerRecord(SSpinnerRecord(), 13, "sp"), 13, 100, 20);
     for (std::size_t cut : {bytes.size() - 10, bytes.size() - 1500})
     {
-        CMemoryChunkStream in(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)),
-                              13);
+        CMemoryChunkStream in(
+            std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), 13);
         EXPECT_EQ(CSpinner::LoadInstance("sp", nullptr, &in), nullptr) << cut;
     }
 }

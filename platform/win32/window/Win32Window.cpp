@@ -121,7 +121,8 @@ std::uintptr_t LoadResourceHandle(const char* call, std::uintptr_t tag, HINSTANC
     {
         if (id != 32512)
         {
-            OutputDebugStringA((std::string(call) + ": system resource " + std::to_string(id) + " is not provided\n").c_str());
+            OutputDebugStringA(
+                (std::string(call) + ": system resource " + std::to_string(id) + " is not provided\n").c_str());
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return 0;
         }

@@ -79,8 +79,8 @@ TEST_F(ScreenEndToEndTest, AnEditBoxTakesTheFocusShowsItsCaretAfterTypedTextAndH
 {
     ASSERT_TRUE(UseEngineImages());
     WriteBlockFont("block");
-    std::unique_ptr<CDrawable> loaded =
-        ShowOneControl("Entry", "CEditBox", "Name", CScreenRect(20, 40, 200, 24), WriteEditBoxRecord(EntryRecord(), 13));
+    std::unique_ptr<CDrawable> loaded = ShowOneControl("Entry", "CEditBox", "Name", CScreenRect(20, 40, 200, 24),
+                                                       WriteEditBoxRecord(EntryRecord(), 13));
     ASSERT_NE(loaded, nullptr);
     auto* box = dynamic_cast<CEditBox*>(g_pWindowManager->FindDrawable("Name"));
     ASSERT_NE(box, nullptr);

@@ -473,9 +473,8 @@ TEST_F(WindowLayerTest, KeysGiveTheTextTheirPressTyped)
         char16_t character;
     };
     const SInjected injected[] = {
-        {'A', false, false, u'a'}, {'A', true, false, u'A'}, {'A', false, true, u'A'},
-        {'A', true, true, u'a'},   {'7', false, false, u'7'}, {'3', true, false, u'#'},
-        {VK_OEM_1, false, false, u';'},
+        {'A', false, false, u'a'}, {'A', true, false, u'A'}, {'A', false, true, u'A'},       {'A', true, true, u'a'},
+        {'7', false, false, u'7'}, {'3', true, false, u'#'}, {VK_OEM_1, false, false, u';'},
     };
     for (const SInjected& i : injected)
     {
