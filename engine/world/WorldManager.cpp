@@ -4,14 +4,20 @@
 #include "Base3DObject.h"
 #include "GanSceneParser.h"
 #include "GenericException.h"
+#include "NotBuiltYet.h"
 #include "ObjectCreator.h"
+#include "PickTriangles.h"
+#include "Resrc3DObject.h"
 #include "ResrcManager.h"
 #include "ResrcUser.h"
+#include "ScratchBlock.h"
 #include "ScratchVector.h"
 #include "Timer.h"
 #include "WorldRoot.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,20 +28,6 @@ namespace
 constexpr const char* kWorldManagerSource = "World\\WorldManager";
 
 std::atomic<CWorldManager*> s_currentWorldManager{nullptr};
-
-// Transforms the active objects below node and takes the world boxes of the 3D objects among them.
-void GatherWorldBoxes(CTransformationNode& node, scratchvector<CBaseAABB*>& boxes)
-{
-    for (CBaseObject* object = node.FirstObj(); object; object = object->_NextObj())
-    {
-        if (!object->_IsActive())
-            continue;
-        if (object->WhoAreYou(NGantrova::RTTI_BASE3DOBJECT))
-            boxes.push_back(&static_cast<CBase3DObject*>(object)->_AABB());
-        if (object->WhoAreYou(NGantrova::RTTI_TRANSFORMATIONNODE))
-            GatherWorldBoxes(*static_cast<CTransformationNode*>(object), boxes);
-    }
-}
 
 [[noreturn]] void ThrowWorldError(unsigned id, unsigned line, const std::string& info)
 {
@@ -73,6 +65,72 @@ std::string ObjectNameText(const CBaseObject& object)
     char text[21];
     object.DumpName(text);
     return text;
+}
+
+struct SPickHit
+{
+    float distance;
+    CBase3DObject* object;
+};
+
+// The triangles a mesh is picked by belong to its 3D-object resource, which the meshes hold.
+SCollisionTriangles PickMeshTriangles(const CBase3DObject&)
+{
+    throw CNotBuiltYet("CWorldManager::PickRay on a mesh (the collision triangles of its 3D-object resource)");
+}
+
+// The inverse of a 4 × 4 matrix by its cofactors; false for a singular one.
+bool PickInverse(const D3DMATRIX& matrix, float out[4][4])
+{
+    const float* m = &matrix.m[0][0];
+    float inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
+    const float determinant = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (determinant == 0.0f || !std::isfinite(determinant))
+        return false;
+    for (int i = 0; i < 16; ++i)
+        out[i / 4][i % 4] = inv[i] / determinant;
+    return true;
+}
+
+// A row vector times the matrix, all four components.
+CVector PickTimes(const CVector& v, const float m[4][4])
+{
+    float r[4];
+    for (int column = 0; column < 4; ++column)
+        r[column] = v.x * m[0][column] + v.y * m[1][column] + v.z * m[2][column] + v.w * m[3][column];
+    return CVector(r[0], r[1], r[2], r[3]);
 }
 
 // One step of the search for a relative path: the node reached, the path that reaches it and the object the
@@ -125,16 +183,27 @@ void CWorldManager::Destroy()
     m_tree = nullptr;
     delete m_root;
     m_root = nullptr;
+    m_movedBoxes.clear();
 }
 
+// The whole world computes for the step time, so every 3D object reached queues its box; those below static
+// nodes make the new tree, those below dynamic ones enter it at the next step.
 void CWorldManager::Update()
 {
-    m_root->Transform();
     scratchvector<CBaseAABB*> boxes(m_objectCount);
+    m_currentTime = m_stepTime;
+    m_movedBoxes.clear();
+    m_root->Transform();
+    for (CBaseAABB* box : m_movedBoxes)
+    {
+        const CTransformationNode* parent = static_cast<CBase3DObject*>(box->UserData())->_ParentNode();
+        if (!parent || !(parent->_Flags() & CBaseObject::FLAG_DYNAMIC))
+            boxes.push_back(box);
+    }
     delete m_tree;
     m_tree = new CAABBTree();
-    GatherWorldBoxes(*m_root, boxes);
     m_tree->BuildTree(boxes);
+    m_movedBoxes.clear();
 }
 
 IBaseObject* CWorldManager::CreateObject(const char* name, int typeId, const void* record)
@@ -273,11 +342,55 @@ CTransformationNode* CWorldManager::WorldRoot()
     return m_root;
 }
 
-void CWorldManager::BeginFrame() {}
+// The dynamic subtrees move to the frame time; then the clock advances by the frame, fixed or measured.
+void CWorldManager::BeginFrame()
+{
+    m_frameStartTime = m_worldTime;
+    m_currentTime = m_worldTime;
+    for (CTransformationNode* node : m_dynamicRoots)
+        node->Transform();
+    // The frame pass never files boxes anew: that is the step's work.
+    m_movedBoxes.clear();
+    CResrcManager* resources = CResrcManager::EngineManager();
+    if (resources)
+        resources->UpdateTime();
+    if (m_fixedTiming)
+    {
+        m_worldTime += m_fixedFrameTime;
+        return;
+    }
+    const unsigned now = resources ? resources->TimeMs() : m_lastClock;
+    unsigned elapsed = now - m_lastClock;
+    if (m_minFrameTime != 0 && elapsed < m_minFrameTime)
+    {
+        Sleep(m_minFrameTime - elapsed);
+        elapsed = m_minFrameTime;
+    }
+    m_lastClock = now;
+    if (elapsed > m_maxFrameTime)
+        elapsed = m_maxFrameTime;
+    m_worldTime += elapsed;
+}
 
+// At most one step per call; the boxes moved by it are filed anew in the tree one by one, so a box queued twice is
+// still filed once.
 bool CWorldManager::Step()
 {
-    return false;
+    if (m_worldTime < m_nextStepTime)
+        return false;
+    scratchvector<void*> scratch(2 * m_objectCount);
+    m_stepTime = m_nextStepTime;
+    m_nextStepTime += m_stepLength;
+    m_movedBoxes.clear();
+    m_currentTime = m_stepTime;
+    for (CTransformationNode* node : m_dynamicRoots)
+        node->Transform();
+    for (CBaseAABB* box : m_movedBoxes)
+    {
+        box->Remove();
+        m_tree->TraverseRegister(scratch, *box);
+    }
+    return true;
 }
 
 unsigned CWorldManager::StepTime()
@@ -285,9 +398,41 @@ unsigned CWorldManager::StepTime()
     return m_stepTime;
 }
 
-int CWorldManager::PickRay(IBaseObject**, const CVector&, const CVector&)
+int CWorldManager::PickRay(IBaseObject** hits, const CVector& origin, const CVector& direction)
 {
-    return 0;
+    if (!hits)
+        return 0;
+    scratchvector<void*> candidates(m_objectCount);
+    m_tree->Traverse(candidates, origin, direction);
+    if (candidates.empty())
+        return 0;
+    const CScratchBlock<SPickHit> block(candidates.size());
+    SPickHit* found = block.Data();
+    unsigned count = 0;
+    for (void* data : candidates)
+    {
+        auto* object = static_cast<CBase3DObject*>(data);
+        if (!object->WhoAreYou(NGantrova::RTTI_MESH))
+            continue;
+        const SCollisionTriangles triangles = PickMeshTriangles(*object);
+        const std::optional<float> distance = _PickObject(*object, triangles, origin, direction);
+        if (distance)
+            found[count++] = {*distance, object};
+    }
+    std::sort(found, found + count, [](const SPickHit& a, const SPickHit& b) { return a.distance < b.distance; });
+    for (unsigned i = 0; i < count; ++i)
+        hits[i] = found[i].object;
+    return static_cast<int>(count);
+}
+
+std::optional<float> CWorldManager::_PickObject(const CBase3DObject& object, const SCollisionTriangles& triangles,
+                                                const CVector& origin, const CVector& direction)
+{
+    const CTransformationNode* parent = object._ParentNode();
+    float inverse[4][4];
+    if (!parent || !PickInverse(parent->FinalTrfm(), inverse))
+        return std::nullopt;
+    return PickTriangles(PickTimes(origin, inverse), PickTimes(direction, inverse), triangles);
 }
 
 unsigned CWorldManager::WorldTime()
@@ -297,6 +442,8 @@ unsigned CWorldManager::WorldTime()
 
 void CWorldManager::SetTiming(unsigned stepLength, unsigned minFrame, unsigned maxFrame)
 {
+    if (stepLength == 0 || maxFrame < minFrame || stepLength < minFrame)
+        throw new CGenericException(NGantrova::INVALIDPARAM, kWorldManagerSource, __LINE__);
     m_stepLength = stepLength;
     m_minFrameTime = minFrame;
     m_maxFrameTime = maxFrame;
@@ -305,6 +452,8 @@ void CWorldManager::SetTiming(unsigned stepLength, unsigned minFrame, unsigned m
 
 void CWorldManager::SetFixedTiming(unsigned stepLength, unsigned frameTime)
 {
+    if (stepLength == 0 || frameTime == 0)
+        throw new CGenericException(NGantrova::INVALIDPARAM, kWorldManagerSource, __LINE__);
     m_stepLength = stepLength;
     m_fixedFrameTime = frameTime;
     m_fixedTiming = true;
@@ -315,10 +464,21 @@ unsigned CWorldManager::StepLength()
     return m_stepLength;
 }
 
-void CWorldManager::CollectObjects(IBaseObject**, unsigned* count, const CBase3DObject&)
+void CWorldManager::CollectObjects(IBaseObject** found, unsigned* count, const CBase3DObject& object)
 {
-    if (count)
+    if (!count)
+        return;
+    if (!found || *count == 0)
+    {
         *count = 0;
+        return;
+    }
+    scratchvector<void*> results(m_objectCount);
+    m_tree->Traverse(results, object._AABB());
+    const unsigned copied = std::min(results.size(), *count);
+    for (unsigned i = 0; i < copied; ++i)
+        found[i] = static_cast<CBase3DObject*>(results[i]);
+    *count = copied;
 }
 
 void CWorldManager::RelativePath(const IBaseObject* from, const IBaseObject* to, char* path)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class CBaseObject;
 class CTransformationNode;
 class CVector;
 class CXMLINode;
+struct SCollisionTriangles;
 class IBaseObject;
 class ITransformationNode;
 
@@ -32,8 +34,8 @@ public:
     CWorldManager(const CWorldManager&) = delete;
     CWorldManager& operator=(const CWorldManager&) = delete;
 
-    // Transforms every active object below the root and builds the box tree over the world boxes of the 3D
-    // objects among them.
+    // Transforms every active object below the root for the step time and builds the box tree anew over the
+    // world boxes of the 3D objects below static nodes; those below dynamic nodes enter it at the next step.
     virtual void Update();
     // Makes an object by the creator registered for the type id (UNKNOWN_OBJECTTYPE without one); the
     // record is the type's creation structure.
@@ -48,7 +50,9 @@ public:
     virtual IBaseObject* FindObject(const char* path, ITransformationNode* start, NGantrova::RTTI kind);
     // The root transformation node of the world, or null when there is none.
     virtual CTransformationNode* WorldRoot();
-    // The world clock's frame; until the clock is there it does nothing.
+    // Moves the dynamic subtrees to the world time, then advances the world clock by one frame: the fixed frame
+    // time, or the time measured since the last frame, at least the minimum (sleeping for the rest) and at most
+    // the maximum.
     virtual void BeginFrame();
     // Reads a scene file under the parent: a file saved from a root adds its objects to the parent, one saved
     // from a node adds that node. Objects loaded before a failure stay; the file is given back in every case.
@@ -56,16 +60,23 @@ public:
     // Writes the object with everything below it as a scene file; a failed write leaves an older file whole and
     // throws INVALID_FILE.
     virtual void SaveScene(const char* file, const IBaseObject* object);
-    // One simulation step when one is due; until the clock is there none ever is.
+    // One simulation step when the world clock has reached it: the dynamic subtrees move to the step time and
+    // their boxes are filed anew in the tree. False when none is due.
     virtual bool Step();
     virtual unsigned StepTime();
-    // The objects a ray hits, nearest first; until the box searches are there it hits nothing.
+    // The meshes whose collision triangles the ray (a point and a direction in the world) hits in front of its
+    // origin, nearest first; hits has room for every live 3D object. A null array gives 0.
     virtual int PickRay(IBaseObject** hits, const CVector& origin, const CVector& direction);
+    // The world time when the current frame began.
     virtual unsigned WorldTime();
+    // Measured timing; INVALIDPARAM, with the timing left as it was, for a step of 0, a maximum below the
+    // minimum or a step below the minimum.
     virtual void SetTiming(unsigned stepLength, unsigned minFrame, unsigned maxFrame);
+    // Fixed timing; INVALIDPARAM, with the timing left as it was, when either is 0.
     virtual void SetFixedTiming(unsigned stepLength, unsigned frameTime);
     virtual unsigned StepLength();
-    // The objects whose boxes meet the object's, at most *count; until the box searches are there, none.
+    // The objects whose boxes in the tree meet the object's world box, in the order of the search: the first
+    // *count of them, *count set to their number.
     virtual void CollectObjects(IBaseObject** found, unsigned* count, const CBase3DObject& object);
     // The path FindObject reads from the parent of from (from itself without one) to to, into the caller's
     // buffer, which must hold it and its terminating zero; the empty text when to cannot be reached.
@@ -74,6 +85,9 @@ public:
 
     CBaseObject* _FindObject(const char* path, CTransformationNode* start, NGantrova::RTTI kind) const;
     std::string _RelativePath(const CBaseObject* from, const CBaseObject* to) const;
+    // The distance at which the ray, in world space, hits the triangles of an object in its parent node's space.
+    static std::optional<float> _PickObject(const CBase3DObject& object, const SCollisionTriangles& triangles,
+                                            const CVector& origin, const CVector& direction);
 
     // Makes an object of a type id from a name and the type's creation structure.
     using Creator = CBaseObject* (*)(const char* name, const void* record);
@@ -99,6 +113,8 @@ public:
 
     unsigned _ObjectCount() const { return m_objectCount; }
     CAABBTree* _Tree() const { return m_tree; }
+    // The world boxes transformed since the step or update began, which the step files anew.
+    const std::vector<CBaseAABB*>& _MovedBoxes() const { return m_movedBoxes; }
     // The time the transforms are being computed for.
     unsigned _CurrentTime() const { return m_currentTime; }
     unsigned _LastClock() const { return m_lastClock; }

@@ -583,3 +583,83 @@ TEST_F(Renderer3DTest, TheViewportResizesTheCullerOnlyWithOcclusionCulling)
 }
 
 } // namespace
+
+namespace
+{
+// A 3D object whose wire icon the test draws.
+class CIconObject : public CBase3DObject
+{
+public:
+    CIconObject(const char* name, CTransformationNode* parent) : CBase3DObject(name, parent, 0) {}
+    using CBase3DObject::RenderIcon;
+};
+
+TEST_F(Renderer3DTest, TheWireIconIsWhiteLinesAndEveryStateGoesBackInReverseOrder)
+{
+    auto* icon = new CIconObject("Icon", SceneNode("IconNode", m_world->WorldRoot(), 0, 0, 20));
+    m_world->Update();
+    m_renderer->SetViewMatrix(CMatrix4x4());
+    // A square of 8 × 8 facing the camera, its four sides.
+    float square[] = {-4, -4, 0, 4, -4, 0, 4, 4, 0, -4, 4, 0};
+    unsigned short sides[] = {0, 1, 1, 2, 2, 3, 3, 0};
+    IDirect3DDevice8* device = RenderDevice();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x20406080);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    const SRendererStates before = RendererStates();
+    Device().writes.clear();
+
+    m_graphics->BeginScene();
+    m_graphics->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, nullptr, 0xFF000000, 1.0f, 0);
+    const std::size_t clearWrites = Device().writes.size();
+    icon->RenderIcon(square, 4, sides, 4);
+    m_graphics->EndScene();
+
+    EXPECT_TRUE(before == RendererStates()) << "every state it touched reads back as before";
+    const std::vector<SStateWrite> writes(Device().writes.begin() + clearWrites, Device().writes.end());
+    for (const SStateWrite& write : writes)
+        EXPECT_FALSE(write.stage == 0xFFFFFFFFu && write.type == D3DRS_LIGHTING) << "lighting was off already";
+    // Each state changed is written once to its drawing value and once back, the second half in reverse order.
+    ASSERT_EQ(0u, writes.size() % 2);
+    const std::size_t half = writes.size() / 2;
+    for (std::size_t i = 0; i < half; ++i)
+    {
+        const SStateWrite& set = writes[i];
+        const SStateWrite& back = writes[writes.size() - 1 - i];
+        EXPECT_EQ(set.stage, back.stage) << i;
+        EXPECT_EQ(set.type, back.type) << i;
+        const DWORD found =
+            set.stage == 0xFFFFFFFFu ? before.states.at(set.type) : before.stages.at({set.stage, set.type});
+        EXPECT_EQ(found, back.value) << set.stage << " " << set.type;
+    }
+    const std::vector<SStateWrite> expectedSets = {{0xFFFFFFFFu, D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu},
+                                                   {0xFFFFFFFFu, D3DRS_ALPHABLENDENABLE, FALSE},
+                                                   {0xFFFFFFFFu, D3DRS_ZWRITEENABLE, FALSE}};
+    for (const SStateWrite& wanted : expectedSets)
+        EXPECT_NE(writes.begin() + half, std::find(writes.begin(), writes.begin() + half, wanted)) << wanted.type;
+
+    // The square's sides at depth 20: 4 / 20 · 0.75 · 160 = 24 pixels either side of the centre.
+    const CMatrix4x4& projection = *m_renderer->ProjectionMatrix();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    Project(projection, -4, 4, 20, left, top);
+    Project(projection, 4, -4, 20, right, bottom);
+    auto litNear = [](int x, int y)
+    {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (BackBufferPixel(x + dx, y + dy) == 0xFFFFFFu)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(litNear(left, 120)) << left;
+    EXPECT_TRUE(litNear(right, 120)) << right;
+    EXPECT_TRUE(litNear(160, top)) << top;
+    EXPECT_TRUE(litNear(160, bottom)) << bottom;
+    EXPECT_EQ(0u, BackBufferPixel(160, 120)) << "the lines only";
+    EXPECT_EQ(0u, BackBufferPixel(10, 10));
+    if (HasFailure())
+        WriteFrame("renderer3d-failed-wire-icon");
+}
+} // namespace

@@ -576,42 +576,4 @@ TEST_F(SceneGraphTest, RelativePathsReadBackThroughFindObject)
     auto* stranger = new CGraphTestObject("Crane", &elsewhere);
     EXPECT_EQ("", m_world->_RelativePath(crane, stranger));
 }
-
-TEST_F(SceneGraphTest, TheClockAndTheSearchesWaitForTheWorldClock)
-{
-    EXPECT_EQ(nullptr, CResrcManager::EngineManager());
-    EXPECT_EQ(0u, m_world->_LastClock());
-    EXPECT_FALSE(m_world->Step());
-    m_world->BeginFrame();
-    EXPECT_EQ(0u, m_world->WorldTime());
-    EXPECT_EQ(0u, m_world->StepTime());
-    EXPECT_FALSE(m_world->Step());
-
-    class CGraph3DObject : public CBase3DObject
-    {
-    public:
-        CGraph3DObject(const char* name, CTransformationNode* parent) : CBase3DObject(name, parent, 0) {}
-    };
-    CGraph3DObject box("Box", m_root);
-    IBaseObject* hits[4] = {};
-    EXPECT_EQ(0, m_world->PickRay(hits, CVector(0, 0, -10, 1), CVector(0, 0, 1, 0)));
-    EXPECT_EQ(nullptr, hits[0]);
-    unsigned count = 4;
-    m_world->CollectObjects(hits, &count, box);
-    EXPECT_EQ(0u, count);
-
-    m_world->SetTiming(30, 2, 500);
-    EXPECT_EQ(30u, m_world->StepLength());
-    EXPECT_EQ(2u, m_world->_MinFrameTime());
-    EXPECT_EQ(500u, m_world->_MaxFrameTime());
-    EXPECT_FALSE(m_world->_FixedTiming());
-    m_world->SetFixedTiming(20, 25);
-    EXPECT_EQ(20u, m_world->StepLength());
-    EXPECT_EQ(25u, m_world->_FixedFrameTime());
-    EXPECT_TRUE(m_world->_FixedTiming());
-    EXPECT_EQ(2u, m_world->_MinFrameTime());
-    m_world->SetTiming(40, 1, 1000);
-    EXPECT_FALSE(m_world->_FixedTiming());
-    EXPECT_EQ(25u, m_world->_FixedFrameTime());
-}
 } // namespace
