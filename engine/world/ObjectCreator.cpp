@@ -1,5 +1,6 @@
 #include "ObjectCreator.h"
 
+#include "BasicAnimator.h"
 #include "CreationRecords.h"
 #include "GenericException.h"
 #include "Resrc3DObject.h"
@@ -95,6 +96,44 @@ CBaseObject* LoadTransformationNode(CXMLINode& element, CTransformationNode* par
     return new CTransformationNode(element, parent);
 }
 
+CTransformationNode* AnimatedNode(ITransformationNode* node)
+{
+    return static_cast<CTransformationNode*>(node);
+}
+
+CBaseObject* CreateRotationAnimator(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateRotationAnimator>(record);
+    return new CRotationAnimator(name, AnimatedNode(words.parent), words.parameter);
+}
+
+CBaseObject* CreateTransScaleAnimator(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateTransScaleAnimator>(record);
+    return new CTransScaleAnimator(name, AnimatedNode(words.parent), words.parameter);
+}
+
+CBaseObject* CreateSphericalAnimator(const char* name, const void* record)
+{
+    return new CSphericalAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateSphericalAnimator>(record).parent));
+}
+
+CBaseObject* CreateBezierHermiteAnimator(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateBezierHermiteAnimator>(record);
+    return new CBezierHermiteAnimator(name, AnimatedNode(words.parent), words.parameter);
+}
+
+CBaseObject* CreateUserAnimator(const char* name, const void* record)
+{
+    return new CUserAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateUserAnimator>(record).parent));
+}
+
+template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransformationNode* parent)
+{
+    return new TObject(element, parent);
+}
+
 // A file saved from a root adds its objects to the node it is loaded under and makes no root.
 CBaseObject* LoadWorldRoot(CXMLINode& element, CTransformationNode* parent)
 {
@@ -111,6 +150,16 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_RADMESH, CreateRadMesh);
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
+    world._RegisterCreator(NGantrova::RTTI_ROTATIONANIMATOR, CreateRotationAnimator);
+    world._RegisterCreator(NGantrova::RTTI_TRANSSCALEANIMATOR, CreateTransScaleAnimator);
+    world._RegisterCreator(NGantrova::RTTI_SPHERICALANIMATOR, CreateSphericalAnimator);
+    world._RegisterCreator(NGantrova::RTTI_BEZIERHERMITEANIMATOR, CreateBezierHermiteAnimator);
+    world._RegisterCreator(NGantrova::RTTI_USERANIMATOR, CreateUserAnimator);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
+    world._RegisterLoader(CRotationAnimator::kTypeText, LoadByElement<CRotationAnimator>);
+    world._RegisterLoader(CTransScaleAnimator::kTypeText, LoadByElement<CTransScaleAnimator>);
+    world._RegisterLoader(CSphericalAnimator::kTypeText, LoadByElement<CSphericalAnimator>);
+    world._RegisterLoader(CBezierHermiteAnimator::kTypeText, LoadByElement<CBezierHermiteAnimator>);
+    world._RegisterLoader(CUserAnimator::kTypeText, LoadByElement<CUserAnimator>);
     world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
 }
