@@ -3,7 +3,7 @@
 #include "BaseException.h"
 #include "FuzzSupport.h"
 #include "GenericException.h"
-#include "MeshSamples.h"
+#include "KeyWriter.h"
 #include "ResrcKeyframe.h"
 
 #include <cstring>
@@ -11,8 +11,8 @@
 
 void NFuzz::Seeds(CSeeds& seeds)
 {
-    seeds.Add("three tracks", NMeshWriter::WriteKeyframes(NMeshWriter::SampleKeyframes()));
-    seeds.Add("no tracks", NMeshWriter::WriteKeyframes(NMeshWriter::SKeyframes{}));
+    seeds.Add("three tracks", NKeyWriter::Write(NKeyWriter::SampleKeyFile()));
+    seeds.Add("no tracks", NKeyWriter::Write(NKeyWriter::SKeyFile{}));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

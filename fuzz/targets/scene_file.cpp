@@ -3,6 +3,7 @@
 // a taken file leaves every object of the world in the name registry, and the world saved, read again under a
 // fresh root and saved once more gives the same text.
 #include "BaseException.h"
+#include "BasicAnimator.h"
 #include "FuzzSupport.h"
 #include "GanSceneParser.h"
 #include "ManualClock.h"
@@ -95,12 +96,33 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+// A node carrying one animator of each basic kind, every value away from its default.
+NFuzz::Bytes SceneFuzzAnimatorSeed()
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    auto* node = new CTransformationNode("Animated", fuzz.world->WorldRoot(), {}, {});
+    auto* rotation = new CRotationAnimator("Turn", node, 1);
+    rotation->Setup(0, 400, 0.5f, 2.0f);
+    rotation->Loop(true);
+    (new CTransScaleAnimator("Scale", node, 1))->Setup(0, 300, CVector(1, 1, 1, 0), CVector(2, 3, 4, 1));
+    (new CSphericalAnimator("Slerp", node))->Setup(0, 200, CQuaternion(), CQuaternion(0, 0.6f, 0, 0.8f));
+    (new CBezierHermiteAnimator("Hermite", node, 1))
+        ->Setup(0, 100, CVector(0, 0, 0, 0), CVector(1, 0, 0, 0), CVector(2, 1, 0, 0), CVector(0, 1, 0, 0));
+    (new CBezierHermiteAnimator("Bezier", node, 0))
+        ->Setup(0, 100, CVector(0, 0, 0, 0), CVector(1, 2, 0, 0), CVector(3, 2, 0, 0), CVector(4, 0, 0, 0));
+    new CUserAnimator("User", node);
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
 {
     seeds.Add("world", SceneFuzzSeed(false));
     seeds.Add("node", SceneFuzzSeed(true));
+    seeds.Add("animators", SceneFuzzAnimatorSeed());
     SSceneFuzzWorld& fuzz = SceneFuzzWorld();
     fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
     seeds.Add("empty world", BytesOf(SceneFuzzRead(fuzz.saved)));
