@@ -3,6 +3,8 @@
 #include "BasicAnimator.h"
 #include "CreationRecords.h"
 #include "GenericException.h"
+#include "KeyDriver.h"
+#include "KeyframeAnimator.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
 #include "TransformationNode.h"
@@ -129,6 +131,16 @@ CBaseObject* CreateUserAnimator(const char* name, const void* record)
     return new CUserAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateUserAnimator>(record).parent));
 }
 
+CBaseObject* CreateKeyframeAnimator(const char* name, const void* record)
+{
+    return new CKeyframeAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyframeAnimator>(record).parent));
+}
+
+CBaseObject* CreateKeyDriver(const char* name, const void* record)
+{
+    return new CKeyDriver(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyDriver>(record).parent));
+}
+
 template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransformationNode* parent)
 {
     return new TObject(element, parent);
@@ -155,11 +167,15 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_SPHERICALANIMATOR, CreateSphericalAnimator);
     world._RegisterCreator(NGantrova::RTTI_BEZIERHERMITEANIMATOR, CreateBezierHermiteAnimator);
     world._RegisterCreator(NGantrova::RTTI_USERANIMATOR, CreateUserAnimator);
+    world._RegisterCreator(NGantrova::RTTI_KEYFRAMEANIMATOR, CreateKeyframeAnimator);
+    world._RegisterCreator(NGantrova::RTTI_KEYDRIVER, CreateKeyDriver);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
     world._RegisterLoader(CRotationAnimator::kTypeText, LoadByElement<CRotationAnimator>);
     world._RegisterLoader(CTransScaleAnimator::kTypeText, LoadByElement<CTransScaleAnimator>);
     world._RegisterLoader(CSphericalAnimator::kTypeText, LoadByElement<CSphericalAnimator>);
     world._RegisterLoader(CBezierHermiteAnimator::kTypeText, LoadByElement<CBezierHermiteAnimator>);
     world._RegisterLoader(CUserAnimator::kTypeText, LoadByElement<CUserAnimator>);
+    world._RegisterLoader(CKeyframeAnimator::kTypeText, LoadByElement<CKeyframeAnimator>);
+    world._RegisterLoader(CKeyDriver::kTypeText, LoadByElement<CKeyDriver>);
     world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
 }
