@@ -11,6 +11,8 @@
 #include "TransformationNode.h"
 #include "WorldManager.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr const char* kKeyframeAnimatorSource = "world\\Keyframer\\KeyframeAnimator";
@@ -66,6 +68,7 @@ CMatrix4x3 KeyframeProduct(const CMatrix4x3& a, const CMatrix4x3& b)
     return out;
 }
 
+// Only inside a handler of the exception.
 [[noreturn]] void KeyframeRethrow(NGantrova::IBaseException* e, const CBaseObject& object, unsigned line)
 {
     char name[21];
@@ -74,7 +77,8 @@ CMatrix4x3 KeyframeProduct(const CMatrix4x3& a, const CMatrix4x3& b)
     e->AddInfo("Animator: ");
     e->AddInfo(name);
     e->AddInfo("\n");
-    throw e;
+    // The exception goes on as the type it was thrown as.
+    throw;
 }
 } // namespace
 
@@ -132,6 +136,9 @@ void CKeyframeAnimator::Read(CXMLINode& element)
     {
         char name[1024] = {};
         trackName->ReadText(name, sizeof name);
+        // An item runs to a blank or a line end, so a name written on the line of its tags brings the end tag.
+        if (char* tag = std::strchr(name, '<'))
+            *tag = '\0';
         if (name[0] != '\0')
             TrackName(name);
     }
