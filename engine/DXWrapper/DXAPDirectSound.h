@@ -17,6 +17,13 @@ public:
     CDXAutoPtrDirectSound8(const GUID* device, bool create);
 };
 
+// The primary buffer is an IDirectSoundBuffer only; the sound manager makes it on the DirectSound object.
+class CDXAutoPtrDirectSoundBuffer : public CBaseDXAutoPtr<IDirectSoundBuffer>
+{
+public:
+    using CBaseDXAutoPtr::CBaseDXAutoPtr;
+};
+
 class CDXAutoPtrDirectSoundBuffer8 : public CBaseDXAutoPtr<IDirectSoundBuffer8>
 {
 public:

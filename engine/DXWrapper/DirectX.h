@@ -15,6 +15,8 @@ extern CDXAutoPtrDirectInput8 dxapDI8;
 extern CDXAutoPtrDID8Keyboard dxapDID8Keyboard;
 extern CDXAutoPtrDID8Mouse dxapDID8Mouse;
 extern CDXAutoPtrDirectSound8 dxapDS8;
+// The primary sound buffer, filled by the sound manager's initialisation.
+extern CDXAutoPtrDirectSoundBuffer dxapDSPrimaryBuffer;
 extern CDXAutoPtrDirectSoundCapture8 dxapDSC8;
 extern CDXAutoPtrDirectSound3DListener8 dxapDS3DListener;
 } // namespace NDirectX

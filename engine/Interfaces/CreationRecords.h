@@ -1,11 +1,23 @@
 #pragma once
 
 class CMatrix4x3;
+class CResrcSound;
+class CVector;
 class ITransformationNode;
 
 namespace NGantrova
 {
 // What CreateObject reads for a type id, one structure per class, filled by name.
+
+// Type id 13: a camera looking along its parent node's z axis; the field of view is the full vertical angle in
+// radians, the aspect ratio the half-height over the half-width.
+struct SCreateCamera
+{
+    ITransformationNode* parent = nullptr;
+    float viewDepth = 0.0f;
+    float aspectRatio = 0.0f;
+    float fov = 0.0f;
+};
 
 // Type id 17: the class follows from the data of the 3D object resource; an object of data type 3 is none.
 struct SCreate3DObject
@@ -36,6 +48,25 @@ struct SCreateBlendShape
 {
     ITransformationNode* parent = nullptr;
     const char* resource = nullptr;
+};
+
+// Type id 42. A null centre or half-extent reads as (0, 0, 0, 1) or (1, 1, 1, 0).
+struct SCreateListener
+{
+    ITransformationNode* parent = nullptr;
+    const CVector* center = nullptr;
+    const CVector* extent = nullptr;
+};
+
+// Type id 43: the source takes a reference of its own on the sound and plays that voice of it; without a sound
+// it has no buffer. A null centre or half-extent reads as for the listener.
+struct SCreate3DSoundSource
+{
+    ITransformationNode* parent = nullptr;
+    CResrcSound* sound = nullptr;
+    unsigned voice = 0;
+    const CVector* center = nullptr;
+    const CVector* extent = nullptr;
 };
 
 // Type ids 28, 29 and 31: the parameter is the kind (RotationType, TransformType, curve kind).

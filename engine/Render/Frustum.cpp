@@ -178,6 +178,14 @@ void CFrustum::Save(CXMLONode& node) const
     frustum.AddAttribute("FOV", CFloat(m_fov), CFloat(0.0f));
 }
 
+void CFrustum::Parameters(const CFloat& viewDepth, const CFloat& fov, const CFloat& aspectRatio)
+{
+    m_viewDepth = viewDepth;
+    m_fov = fov;
+    m_aspectRatio = aspectRatio;
+    UpdateLocalPlanes();
+}
+
 void CFrustum::UpdateLocalPlanes()
 {
     for (CVector& plane : m_localPlanes)

@@ -44,6 +44,8 @@ public:
 
     // Adds the child "Frustum", leaving out the values that are 0.
     void Save(CXMLONode& node) const;
+    // New values, and the local planes from them; the world planes follow at the next update.
+    void Parameters(const CFloat& viewDepth, const CFloat& fov, const CFloat& aspectRatio);
     // With a zero view depth, aspect ratio or field of view the planes stay zero rather than dividing by it.
     void UpdateLocalPlanes();
     // The world planes from the owner's parent node and the owner's box: the near plane through the eye, the far

@@ -17,6 +17,7 @@
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcManager.h"
 #include "ResrcUserMesh.h"
+#include "ScratchBlock.h"
 #include "ScratchPad.h"
 #include "TextureStageStateSaver.h"
 #include "TransformationNode.h"
@@ -34,46 +35,6 @@ const char* const kRenderer3DSource = "Render\\Renderer3D";
 
 std::atomic<CRenderer3D*> s_currentRenderer3D{nullptr};
 
-// A block of the engine's scratch pad for records that are not pointers, given back when the call ends.
-template <class T> class CRenderer3DBlock
-{
-public:
-    explicit CRenderer3DBlock(unsigned count)
-    {
-        CResrcManager* manager = CResrcManager::EngineManager();
-        m_pad = manager ? manager->ScratchPad() : nullptr;
-        if (!m_pad)
-        {
-            auto* e = new CGenericException(NGantrova::NULL_POINTER_USAGE, kRenderer3DSource, __LINE__);
-            e->InfoStream() << "No scratch pad for the 3D renderer\n";
-            throw e;
-        }
-        const unsigned bytes = static_cast<unsigned>(std::max<std::size_t>(sizeof(T) * count, 1));
-        m_data = static_cast<T*>(m_pad->Alloc(bytes));
-        m_taken = static_cast<unsigned>(CScratchPad::Round(bytes));
-    }
-    ~CRenderer3DBlock()
-    {
-        try
-        {
-            m_pad->Free(m_taken);
-        }
-        catch (CBaseException* e)
-        {
-            e->Delete();
-        }
-    }
-    CRenderer3DBlock(const CRenderer3DBlock&) = delete;
-    CRenderer3DBlock& operator=(const CRenderer3DBlock&) = delete;
-
-    T* Data() const { return m_data; }
-
-private:
-    CScratchPad* m_pad = nullptr;
-    T* m_data = nullptr;
-    unsigned m_taken = 0;
-};
-
 // The modifier batches of one call: all of them are taken at once, before any per-object list, so that the
 // pad is given back in the order it was taken. No batch can hold more objects than the call draws.
 class CRenderer3DBatches
@@ -89,8 +50,8 @@ public:
     }
 
 private:
-    CRenderer3DBlock<CRenderer3D::SModifierBatch> m_headers;
-    CRenderer3DBlock<CVisible3DObject*> m_objects;
+    CScratchBlock<CRenderer3D::SModifierBatch> m_headers;
+    CScratchBlock<CVisible3DObject*> m_objects;
 
 public:
     CRenderer3D::SBatchList list;
@@ -495,7 +456,7 @@ void CRenderer3D::Render(CCamera* camera)
     if (tree)
         camera->_CullTree(visible, *tree);
 
-    CRenderer3DBlock<SSortEntry> entries(visible.size());
+    CScratchBlock<SSortEntry> entries(visible.size());
     const unsigned count = BuildRenderList(visible, entries.Data());
 
     CRenderer3DBatches batches(count);

@@ -15,6 +15,7 @@
 #include "Renderer3D.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
+#include "SoundManager.h"
 #include "WorldManager.h"
 
 #include <cstdarg>
@@ -90,12 +91,15 @@ void StopEngine(SEngineState& engine)
     // The renderer and the graphics object give their resource handles back while the manager still lives.
     destroy(engine.renderer2D);
     destroy(engine.graphics);
+    // The voices give their sounds back while the resource manager still lives.
+    destroy(engine.soundManager);
     destroy(engine.resrcManager);
     destroy(engine.scratchPad);
     destroy(engine.errorDataBase);
     UnbindFontLibrary(engine);
     NDirectX::dxapD3DD8.ForceRelease();
     NDirectX::dxapD3D8.ForceRelease();
+    NDirectX::dxapDSPrimaryBuffer.ForceRelease();
     NDirectX::dxapDS3DListener.ForceRelease();
     NDirectX::dxapDS8.ForceRelease();
     engine.modulePath.clear();
@@ -124,6 +128,8 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
     engine.graphics = new CGraphics();
     engine.resrcManager = new CResrcManager(2, 0x0A000000);
     engine.renderer2D = new CRenderer2D();
+    // Without a device until the sea scene initialises it, with or without the 3D part.
+    engine.soundManager = new CSoundManager();
 
     if (!BindImageLibrary(&engine.vyrClient))
         LibraryFailed(flags, "Initializing Vyr20.dll failed");

@@ -13,6 +13,19 @@ public:
     {
     }
 
+    // The resource of that name made with the creation parameters when it is not open yet.
+    CResrcButtler(const char* name, void* parameters)
+        : m_resrc(static_cast<TResrc*>(Manager()->GetResource(name, TypeId, parameters, false)))
+    {
+    }
+
+    // A reference of its own on a resource the caller holds; null gives an empty handle.
+    explicit CResrcButtler(TResrc* resource) : m_resrc(resource)
+    {
+        if (m_resrc)
+            Manager()->AddRef(m_resrc);
+    }
+
     CResrcButtler(const CResrcButtler& other) : m_resrc(other.m_resrc)
     {
         if (m_resrc)

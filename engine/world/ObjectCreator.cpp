@@ -1,10 +1,13 @@
 #include "ObjectCreator.h"
 
+#include "3DSoundSource.h"
 #include "BasicAnimator.h"
+#include "Camera.h"
 #include "CreationRecords.h"
 #include "GenericException.h"
 #include "KeyDriver.h"
 #include "KeyframeAnimator.h"
+#include "Listener.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
 #include "TransformationNode.h"
@@ -85,12 +88,56 @@ CBaseObject* CreateBlendShape(const char*, const void* record)
     ThrowUnknownDataType(dataType, __LINE__);
 }
 
+CBaseObject* CreateCamera(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateCamera>(record);
+    return new CCamera(name, static_cast<CTransformationNode*>(words.parent), words.viewDepth, words.aspectRatio,
+                       words.fov);
+}
+
+CBaseObject* LoadCamera(CXMLINode& element, CTransformationNode* parent)
+{
+    return new CCamera(element, parent);
+}
+
 CBaseObject* CreateTransformationNode(const char* name, const void* record)
 {
     const auto& words = RecordOf<NGantrova::SCreateTransformationNode>(record);
     const CMatrix4x3 identity;
     return new CTransformationNode(name, static_cast<CTransformationNode*>(words.parent),
                                    words.local ? *words.local : identity, words.pivot ? *words.pivot : identity);
+}
+
+const CVector& CreatorVector(const CVector* given, const CVector& missing)
+{
+    return given ? *given : missing;
+}
+
+const CVector kCreatorCenter(0, 0, 0, 1);
+const CVector kCreatorExtent(1, 1, 1, 0);
+
+CBaseObject* CreateListener(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateListener>(record);
+    return new CListener(name, static_cast<CTransformationNode*>(words.parent),
+                         CreatorVector(words.center, kCreatorCenter), CreatorVector(words.extent, kCreatorExtent));
+}
+
+CBaseObject* Create3DSoundSource(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreate3DSoundSource>(record);
+    return new C3DSoundSource(name, static_cast<CTransformationNode*>(words.parent), words.sound, words.voice,
+                              CreatorVector(words.center, kCreatorCenter), CreatorVector(words.extent, kCreatorExtent));
+}
+
+CBaseObject* LoadListener(CXMLINode& element, CTransformationNode* parent)
+{
+    return new CListener(element, parent);
+}
+
+CBaseObject* Load3DSoundSource(CXMLINode& element, CTransformationNode* parent)
+{
+    return new C3DSoundSource(element, parent);
 }
 
 CBaseObject* LoadTransformationNode(CXMLINode& element, CTransformationNode* parent)
@@ -158,10 +205,13 @@ CBaseObject* LoadWorldRoot(CXMLINode& element, CTransformationNode* parent)
 
 void RegisterEngineCreators(CWorldManager& world)
 {
+    world._RegisterCreator(NGantrova::RTTI_CAMERA, CreateCamera);
     world._RegisterCreator(NGantrova::RTTI_3DOBJECT, Create3DObject);
     world._RegisterCreator(NGantrova::RTTI_RADMESH, CreateRadMesh);
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
+    world._RegisterCreator(NGantrova::RTTI_LISTENER, CreateListener);
+    world._RegisterCreator(NGantrova::RTTI_3DSOUNDSOURCE, Create3DSoundSource);
     world._RegisterCreator(NGantrova::RTTI_ROTATIONANIMATOR, CreateRotationAnimator);
     world._RegisterCreator(NGantrova::RTTI_TRANSSCALEANIMATOR, CreateTransScaleAnimator);
     world._RegisterCreator(NGantrova::RTTI_SPHERICALANIMATOR, CreateSphericalAnimator);
@@ -169,7 +219,10 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_USERANIMATOR, CreateUserAnimator);
     world._RegisterCreator(NGantrova::RTTI_KEYFRAMEANIMATOR, CreateKeyframeAnimator);
     world._RegisterCreator(NGantrova::RTTI_KEYDRIVER, CreateKeyDriver);
+    world._RegisterLoader(CCamera::kTypeText, LoadCamera);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
+    world._RegisterLoader(CListener::kTypeText, LoadListener);
+    world._RegisterLoader(C3DSoundSource::kTypeText, Load3DSoundSource);
     world._RegisterLoader(CRotationAnimator::kTypeText, LoadByElement<CRotationAnimator>);
     world._RegisterLoader(CTransScaleAnimator::kTypeText, LoadByElement<CTransScaleAnimator>);
     world._RegisterLoader(CSphericalAnimator::kTypeText, LoadByElement<CSphericalAnimator>);

@@ -10,6 +10,7 @@
 #include "Resrc3DObject.h"
 #include "ResrcManager.h"
 #include "ResrcUser.h"
+#include "ScratchBlock.h"
 #include "ScratchVector.h"
 #include "Timer.h"
 #include "WorldRoot.h"
@@ -65,46 +66,6 @@ std::string ObjectNameText(const CBaseObject& object)
     object.DumpName(text);
     return text;
 }
-
-// A block of the engine's scratch pad for one search, given back however the search ends.
-class CWorldScratchBlock
-{
-public:
-    explicit CWorldScratchBlock(unsigned bytes)
-    {
-        if (bytes == 0)
-            return;
-        CResrcManager* manager = CResrcManager::EngineManager();
-        m_pad = manager ? manager->ScratchPad() : nullptr;
-        if (!m_pad)
-            ThrowWorldError(NGantrova::NULL_POINTER_USAGE, __LINE__, "No scratch pad for a search\n");
-        m_block = m_pad->Alloc(bytes);
-        m_bytes = bytes;
-    }
-    ~CWorldScratchBlock()
-    {
-        if (!m_pad)
-            return;
-        try
-        {
-            m_pad->Free(m_bytes);
-        }
-        catch (CBaseException* e)
-        {
-            // Only a pad that someone else emptied below this block gets here; a destructor cannot throw.
-            e->Delete();
-        }
-    }
-    CWorldScratchBlock(const CWorldScratchBlock&) = delete;
-    CWorldScratchBlock& operator=(const CWorldScratchBlock&) = delete;
-
-    void* Data() const { return m_block; }
-
-private:
-    CScratchPad* m_pad = nullptr;
-    void* m_block = nullptr;
-    unsigned m_bytes = 0;
-};
 
 struct SPickHit
 {
@@ -443,8 +404,10 @@ int CWorldManager::PickRay(IBaseObject** hits, const CVector& origin, const CVec
         return 0;
     scratchvector<void*> candidates(m_objectCount);
     m_tree->Traverse(candidates, origin, direction);
-    const CWorldScratchBlock block(candidates.size() * static_cast<unsigned>(sizeof(SPickHit)));
-    auto* found = static_cast<SPickHit*>(block.Data());
+    if (candidates.empty())
+        return 0;
+    const CScratchBlock<SPickHit> block(candidates.size());
+    SPickHit* found = block.Data();
     unsigned count = 0;
     for (void* data : candidates)
     {

@@ -96,34 +96,6 @@ public:
     std::vector<std::string> events;
 };
 
-// An environment variable set, or unset, while the object lives.
-class CEnvironmentSetting
-{
-public:
-    CEnvironmentSetting(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~CEnvironmentSetting()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    CEnvironmentSetting(const CEnvironmentSetting&) = delete;
-    CEnvironmentSetting& operator=(const CEnvironmentSetting&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
-
 // A working folder of the test's own, with the registry and win.ini written by the test, the sink and the
 // launcher installed; everything is put back afterwards.
 class ReporterTest : public ::testing::Test

@@ -1,4 +1,5 @@
 // The layer's registry settings file, read by the registry calls.
+#include "OsVersion.h"
 #include "Registry.h"
 #include "FuzzSupport.h"
 
@@ -15,7 +16,9 @@ void NFuzz::Seeds(CSeeds& seeds)
                                       "Quoted=\"  dword:1  \"\n"
                                       "[HKLM\\SOFTWARE\\Keltrim\\Gantrova]\n"
                                       "ShowDetailedExceptions=dword:1\n"
-                                      "@=default\n"));
+                                      "@=default\n"
+                                      "[Windows Version]\n"
+                                      "PlatformId=1\nMajorVersion=4\nMinorVersion=10\nCSDVersion=\" A\"\n"));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -50,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         RegCloseKey(key);
+    }
+    // The version records take the settings' values, their service-pack text always terminated.
+    for (DWORD recordSize : {DWORD{sizeof(OSVERSIONINFOA)}, DWORD{sizeof(OSVERSIONINFOEXA)}})
+    {
+        OSVERSIONINFOEXA info;
+        std::memset(&info, 0xA5, sizeof info);
+        info.dwOSVersionInfoSize = recordSize;
+        if (GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info)))
+            NFuzz::Check(std::memchr(info.szCSDVersion, 0, sizeof info.szCSDVersion) != nullptr,
+                         "the service-pack text is not terminated");
     }
     NWin32::SetRegistryFile({});
     return 0;

@@ -2,11 +2,18 @@
 // engine exception that gives the file back, and a text refused as a document or for its version loads nothing;
 // a taken file leaves every object of the world in the name registry, and the world saved, read again under a
 // fresh root and saved once more gives the same text.
+#include "3DSoundSource.h"
+#include "Archiver.h"
 #include "BaseException.h"
 #include "BasicAnimator.h"
+#include "Camera.h"
+#include "CprPack.h"
+#include "CreationRecords.h"
 #include "FuzzSupport.h"
 #include "GanSceneParser.h"
+#include "Listener.h"
 #include "ManualClock.h"
+#include "PcmWave.h"
 #include "ResrcManager.h"
 #include "Timer.h"
 #include "TransformationNode.h"
@@ -26,8 +33,25 @@ struct SSceneFuzzWorld
     std::string saved;
 };
 
-// Never freed: the manager and the world live as long as the process. Files are read from the disk, the
-// archive layer's fallback for a name no archive holds.
+// The sound the seed scenes' sources play, in the archive of the fuzz world.
+const char* const kSceneFuzzSound = "sounds\\bell.wav";
+
+// An archive holding the sound: a scene names its sounds as the archives hold them.
+ArcContainer* SceneFuzzArchive()
+{
+    const std::filesystem::path packed = NFuzz::WorkFolder() / "packed";
+    const std::vector<std::uint8_t> wave = PcmWaveFile(std::vector<std::int16_t>(800, 1000), 1, 8000);
+    NFuzz::WriteFile(packed / "sounds" / "bell.wav", wave.data(), wave.size());
+    const std::filesystem::path archive = NFuzz::WorkFolder() / "scene.cpr";
+    std::string error;
+    NFuzz::Check(NCprPack::PackFolder(packed, archive, error), "the archive writer fails");
+    ArcContainer* container = arc_CreateContainerEx("scene", 0);
+    NFuzz::Check(arc_AppendArchive(container, archive.string().c_str()) == 1, "the sound archive is refused");
+    return container;
+}
+
+// Never freed: the manager and the world live as long as the process. Scene files are read from the disk, the
+// archive layer's fallback for a name no archive holds; the sounds come from the archive.
 SSceneFuzzWorld& SceneFuzzWorld()
 {
     static NWin32::CManualCalendarClock calendar(SYSTEMTIME{2024, 5, 5, 17, 14, 30, 0, 0});
@@ -36,6 +60,7 @@ SSceneFuzzWorld& SceneFuzzWorld()
         NWin32::SetCalendarClock(&calendar);
         SSceneFuzzWorld made{new CResrcManager(2, 0x01000000), nullptr, (NFuzz::WorkFolder() / "input.xml").string(),
                              (NFuzz::WorkFolder() / "saved.xml").string()};
+        made.resources->SetArchive(SceneFuzzArchive());
         made.world = new CWorldManager();
         return made;
     }();
@@ -90,12 +115,34 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     auto* mast = new CTransformationNode("Mast", ship, {}, {});
     mast->Dynamic(true);
     new CTransformationNode(nullptr, mast, {}, {});
+    // A camera on the mast, and one that has no frustum values yet.
+    (new CCamera("Lookout", mast, 250.0f, 0.75f, 1.2f))->SpcExt(CVector(40, 30, 125, 0));
+    new CCamera("Blind", ship, 0.0f, 0.0f, 0.0f);
     (new CTransformationNode("Flagged", ship, {}, {}))->Active(false);
     new CTransformationNode("Quay", root, {}, pivot);
+    // The ear on the ship and a bell on its mast, which plays a voice of the archive's sound; the bell is read
+    // from an element, as a scene gives it, since one made by name would open DirectSound for its buffer.
+    auto* ear = new CListener("Ear", ship, CVector(0, 1, 0, 1), CVector(50, 20, 50, 0));
+    ear->DopplerFactor(1.5f);
+    ear->RolloffFactor(0.25f);
+    const std::string bellText = std::string("<?xml version=\"1.0\"?>\r\n<Object Name=\"Bell\">\r\n") +
+                                 kSceneFuzzSound + "\r\n16\r\n2\r\n</Object>\r\n";
+    CXMLINode bellElement(bellText.c_str(), bellText.size());
+    auto* bell = new C3DSoundSource(bellElement, mast);
+    bell->MinDist(0.0f);
+    bell->MaxDist(120.0f);
+    bell->InnerCone(0.5f);
+    bell->OuterCone(2.0f);
+    bell->Volume(-600);
+    // A source without a sound writes no text.
+    NGantrova::SCreate3DSoundSource mute;
+    mute.parent = ship;
+    fuzz.world->CreateObject("Mute", NGantrova::RTTI_3DSOUNDSOURCE, &mute);
     fuzz.world->SaveScene(fuzz.saved.c_str(), fromNode ? static_cast<const IBaseObject*>(ship) : root);
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+
 // A node carrying one animator of each basic kind, every value away from its default.
 NFuzz::Bytes SceneFuzzAnimatorSeed()
 {

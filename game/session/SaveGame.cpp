@@ -305,9 +305,11 @@ bool SaveGame(const std::string& name, std::string* why)
     std::error_code ec;
     if (!NWin32::DirectoryExists("Save"))
     {
-        if (std::filesystem::exists(NWin32::ResolvePath("Save"), ec))
+        // Made where the save itself goes: the per-user folder while the program's folder cannot be written.
+        const std::filesystem::path folder = NWin32::ResolveWritePath("Save", NWin32::EFileKind::Kept);
+        if (std::filesystem::exists(folder, ec))
             return RefuseSave(why, "\"Save\" is a file, not a folder");
-        if (!std::filesystem::create_directory("Save", ec))
+        if (!std::filesystem::create_directory(folder, ec))
             return RefuseSave(why, ec == std::errc::permission_denied || ec == std::errc::read_only_file_system
                                        ? std::string("there is no permission to make the folder \"Save\"")
                                        : "the folder \"Save\" cannot be made: " + ec.message());

@@ -189,6 +189,14 @@ std::filesystem::path ResolveWritePath(std::string_view name, EFileKind kind)
     return target;
 }
 
+std::filesystem::path ResolveDeletePath(std::string_view name, EFileKind kind)
+{
+    if (!IsRelative(name))
+        return ResolvePath(name);
+    const std::filesystem::path folder = PerUserFolder(kind);
+    return folder.empty() ? ResolvePath(name) : ResolveBelow(folder, name);
+}
+
 void SetProgramFolderWritableTest(std::function<bool()> test)
 {
     std::lock_guard<std::mutex> lock(g_writableTestLock);

@@ -45,6 +45,8 @@ std::filesystem::path PerUserFolder(EFileKind kind);
 // per-user folders it needs.
 std::filesystem::path ResolveReadPath(std::string_view name);
 std::filesystem::path ResolveWritePath(std::string_view name, EFileKind kind);
+// The real path a deletion of the name removes: where a write of that kind would go, without making folders.
+std::filesystem::path ResolveDeletePath(std::string_view name, EFileKind kind);
 // For tests (root writes a read-only folder): replaces the test whether the program's folder can be written;
 // an empty function restores the layer's own.
 void SetProgramFolderWritableTest(std::function<bool()> test);

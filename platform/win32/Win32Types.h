@@ -51,7 +51,13 @@ using PHKEY = HKEY*;
 using FARPROC = void (*)();
 
 using LPVOID = void*;
+using LPCVOID = const void*;
 using HANDLE = void*;
+using PUINT = UINT*;
+
+#ifndef INVALID_HANDLE_VALUE
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
+#endif
 
 struct RECT
 {
@@ -78,6 +84,13 @@ struct SYSTEMTIME
     WORD wMinute;
     WORD wSecond;
     WORD wMilliseconds;
+};
+
+// A point in time in 100-nanosecond steps since 1 January 1601 (UTC unless said otherwise), in two halves.
+struct FILETIME
+{
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
 };
 
 // Error codes returned by the registry calls.

@@ -9,9 +9,12 @@
 #include "IVyrClient.h"
 #include "MessageSink.h"
 #include "Modules.h"
+#include "PcmWave.h"
 #include "REAInterpreter.h"
 #include "Renderer3D.h"
 #include "ResrcManager.h"
+#include "ResrcSound.h"
+#include "SoundManager.h"
 #include "StandInCounted.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
@@ -19,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -348,6 +353,56 @@ TEST_F(EntryTest, LastExitForceReleasesTheDirectXHolders)
     m_folder.exit();
     EXPECT_EQ(0u, counted.refs);
     EXPECT_TRUE(listener->IsEmpty());
+}
+
+TEST_F(EntryTest, TheSoundManagerComesWithAndWithoutThe3DPart)
+{
+    Populate();
+    m_folder.LoadEngine();
+    for (unsigned create3D : {1u, 0u})
+    {
+        SManagers m;
+        ASSERT_EQ(1, m_folder.enter(create3D, NGantrova::kFlagSilent, &m.errorTable, &m.graphics, &m.renderer2D,
+                                    &m.renderer3D, &m.resrcManager, &m.worldManager, &m.soundManager,
+                                    NGantrova::kEngineVersionTag));
+        ASSERT_NE(nullptr, m.soundManager) << create3D;
+        EXPECT_EQ(0u, m.soundManager->VoiceCount()) << "no device and no voices until it is initialised";
+        EXPECT_EQ(0u, m.soundManager->PlayingCount());
+        SManagers again;
+        ASSERT_EQ(1, Enter(again));
+        EXPECT_EQ(m.soundManager, again.soundManager);
+        m_folder.exit();
+        m_folder.exit();
+    }
+}
+
+// A sound still held by a voice at the resource manager's end would be reported as left open; the sound manager
+// goes first and gives it back, and the primary buffer it made is released with the other holders.
+TEST_F(EntryTest, TheLastExitDeletesTheSoundManagerBeforeTheResourceManager)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    Populate();
+    m_folder.LoadEngine();
+    auto* primary = static_cast<CDXAutoPtrDirectSoundBuffer*>(m_folder.Symbol("_ZN8NDirectX19dxapDSPrimaryBufferE"));
+    ASSERT_NE(nullptr, primary);
+    const fs::path wave = m_folder.Path() / "ring.wav";
+    {
+        const std::vector<std::uint8_t> bytes = PcmWaveFile(std::vector<std::int16_t>(8000, 1000), 1, 8000);
+        std::ofstream(wave, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    SManagers m;
+    ASSERT_EQ(1, Enter(m));
+    m.soundManager->Initialize(nullptr, 2, DSSCL_PRIORITY, nullptr, nullptr);
+    EXPECT_FALSE(primary->IsEmpty());
+    EXPECT_EQ(2u, m.soundManager->VoiceCount());
+    DWORD parameters[2] = {DSBCAPS_CTRLVOLUME, 0};
+    auto* sound = static_cast<CResrcSound*>(m.resrcManager->GetResource(wave.string().c_str(), 21, parameters, false));
+    ASSERT_NE(nullptr, sound);
+    EXPECT_EQ(DS_OK, m.soundManager->Play(CSoundManager::SVoice{sound, 0}));
+    m.resrcManager->Release(sound);
+    m_folder.exit();
+    EXPECT_FALSE(AnyBoxCaptioned("Resource still open"));
+    EXPECT_TRUE(primary->IsEmpty());
 }
 
 TEST_F(EntryTest, OnePlugInUnderTwoSpellings)

@@ -1,6 +1,7 @@
 #include "Camera.h"
 
 #include "AABBTree.h"
+#include "GanSceneParser.h"
 #include "Renderer3D.h"
 #include "TransformationNode.h"
 
@@ -34,13 +35,73 @@ const CBase3DObject* CameraCandidate(const CBaseAABB& box)
         return nullptr;
     return object;
 }
+
+// The object's box as its parent node turns it: the three half axes, each a basis row scaled by the extent.
+void CameraHalfAxes(const CBase3DObject& object, CVector axes[3])
+{
+    static const CMatrix4x4 identity;
+    const CTransformationNode* parent = object._ParentNode();
+    const D3DMATRIX& w = parent ? parent->FinalTrfm() : identity;
+    const CVector& e = object._SpcExt();
+    const float scale[3] = {e.x, e.y, e.z};
+    for (int row = 0; row < 3; ++row)
+        axes[row] = CVector(w.m[row][0] * scale[row], w.m[row][1] * scale[row], w.m[row][2] * scale[row],
+                            w.m[row][3] * scale[row]);
+}
+
+CVector CameraCenter(float viewDepth)
+{
+    return CVector(0.0f, 0.0f, viewDepth * 0.5f, 1.0f);
+}
 } // namespace
 
 CCamera::CCamera(const char* name, CTransformationNode* parent, const float& viewDepth, const float& aspectRatio,
                  const float& fov)
-    : CBase3DObject(name, parent, 0), m_frustum(this, viewDepth, fov, aspectRatio)
+    : CBase3DObject(name, parent, 0, CameraCenter(viewDepth)), m_frustum(this, viewDepth, fov, aspectRatio)
 {
-    m_center = CVector(0.0f, 0.0f, viewDepth * 0.5f, 1.0f);
+    m_frustum.Extent(m_extent);
+}
+
+CCamera::CCamera(const CCamera& source, CTransformationNode* parent, const char* name)
+    : CBase3DObject(source, parent, name), m_frustum(this, source.m_frustum)
+{
+}
+
+CCamera::CCamera(CXMLINode& element, CTransformationNode* parent)
+    : CBase3DObject(element, parent, 0), m_frustum(this, element)
+{
+}
+
+IBaseObject* CCamera::Clone(ITransformationNode* parent, const char* name, std::uint32_t) const
+{
+    return static_cast<CBaseObject*>(new CCamera(*this, static_cast<CTransformationNode*>(parent), name));
+}
+
+void CCamera::Save(CXMLONode& element) const
+{
+    CBase3DObject::Save(element);
+    m_frustum.Save(element);
+}
+
+bool CCamera::HasFrustum() const
+{
+    return m_frustum.ViewDepth() != 0.0f && m_frustum.AspectRatio() != 0.0f && m_frustum.FOV() != 0.0f;
+}
+
+// The walk of the tree finds nothing through a frustum without values; the single test agrees with it.
+bool CCamera::Cull(const CBase3DObject& object) const
+{
+    if (!object._IsActive() || !HasFrustum() || !CameraBoxesMeet(object._AABB(), m_worldBox))
+        return false;
+    CVector axes[3];
+    CameraHalfAxes(object, axes);
+    return m_frustum.TestBox(object._AABB().Center(), axes[0], axes[1], axes[2]);
+}
+
+void CCamera::Frustum(const float& viewDepth, const float& aspectRatio, const float& fov)
+{
+    m_frustum.Parameters(viewDepth, fov, aspectRatio);
+    m_center = CameraCenter(viewDepth);
     m_frustum.Extent(m_extent);
 }
 
@@ -69,14 +130,9 @@ void CCamera::_CullTree(scratchvector<CBaseAABB*>& visible, const CAABBTree& nod
         if (!found || !CameraBoxesMeet(*box, m_worldBox))
             continue;
         auto* object = const_cast<CBase3DObject*>(found);
-        const CVector& e = object->_SpcExt();
-        const CTransformationNode* parent = object->_ParentNode();
-        static const CMatrix4x4 identity;
-        const D3DMATRIX& w = parent ? parent->FinalTrfm() : identity;
-        const CVector a(w.m[0][0] * e.x, w.m[0][1] * e.x, w.m[0][2] * e.x, w.m[0][3] * e.x);
-        const CVector b(w.m[1][0] * e.y, w.m[1][1] * e.y, w.m[1][2] * e.y, w.m[1][3] * e.y);
-        const CVector c(w.m[2][0] * e.z, w.m[2][1] * e.z, w.m[2][2] * e.z, w.m[2][3] * e.z);
-        const std::uint32_t code = m_frustum.ClassifyBox(box->Center(), a, b, c);
+        CVector axes[3];
+        CameraHalfAxes(*object, axes);
+        const std::uint32_t code = m_frustum.ClassifyBox(box->Center(), axes[0], axes[1], axes[2]);
         if (code == 0)
             continue;
         box->occluded = false;

@@ -3,12 +3,9 @@
 #include "Base3DObject.h"
 #include "AABBTree.h"
 #include "BaseException.h"
-#include "EngineState.h"
 #include "GanSceneParser.h"
-#include "ResrcManager.h"
-#include "ScratchPad.h"
 #include "TransformationNode.h"
-#include "WorldManager.h"
+#include "WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,22 +70,12 @@ std::string BoxFileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class Base3DObjectTest : public ::testing::Test
+class Base3DObjectTest : public WorldFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_savedPad = EngineState().scratchPad;
-        EngineState().scratchPad = &m_pad;
-        m_manager = new CResrcManager(2, 0x0A000000);
-        m_world = new CWorldManager();
-        ASSERT_EQ(m_world, CWorldManager::Current());
-    }
     void TearDown() override
     {
-        delete m_world;
-        delete m_manager;
-        EngineState().scratchPad = m_savedPad;
+        WorldFixture::TearDown();
         std::error_code ignored;
         std::filesystem::remove(m_file, ignored);
     }
@@ -105,10 +92,6 @@ protected:
         return BoxFileText(m_file);
     }
 
-    CScratchPad m_pad{256};
-    CScratchPad* m_savedPad = nullptr;
-    CResrcManager* m_manager = nullptr;
-    CWorldManager* m_world = nullptr;
     std::string m_file = (std::filesystem::path(::testing::TempDir()) / "base3d_object.xml").string();
 };
 

@@ -2,16 +2,14 @@
 // searches on it, on the simulated clock of the Win32 layer.
 #include "AABBTree.h"
 #include "Base3DObject.h"
-#include "EngineState.h"
 #include "GenericException.h"
 #include "ManualClock.h"
 #include "NotBuiltYet.h"
 #include "PickTriangles.h"
 #include "Resrc3DObject.h"
 #include "ResrcManager.h"
-#include "ScratchPad.h"
 #include "TransformationNode.h"
-#include "WorldManager.h"
+#include "WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,24 +66,19 @@ template <class F> unsigned ClockThrown(F call)
     return 0;
 }
 
-class WorldClockTest : public ::testing::Test
+// The resource manager starts its time at the simulated clock's reading.
+class WorldClockTest : public WorldFixture
 {
 protected:
     void SetUp() override
     {
         m_savedClock = &NWin32::CurrentClock();
         NWin32::SetClock(&m_clock);
-        m_savedPad = EngineState().scratchPad;
-        EngineState().scratchPad = &m_pad;
-        m_manager = new CResrcManager(2, 0x0A000000);
-        m_world = new CWorldManager();
-        ASSERT_EQ(m_world, CWorldManager::Current());
+        WorldFixture::SetUp();
     }
     void TearDown() override
     {
-        delete m_world;
-        delete m_manager;
-        EngineState().scratchPad = m_savedPad;
+        WorldFixture::TearDown();
         NWin32::SetClock(m_savedClock);
     }
     CTransformationNode* Node(const char* name, CTransformationNode* parent, float x, float y, float z)
@@ -113,10 +106,6 @@ protected:
 
     NWin32::CManualClock m_clock{5000};
     NWin32::IClock* m_savedClock = nullptr;
-    CScratchPad m_pad{256};
-    CScratchPad* m_savedPad = nullptr;
-    CResrcManager* m_manager = nullptr;
-    CWorldManager* m_world = nullptr;
 };
 
 TEST_F(WorldClockTest, FixedTimingRunsOneStepPerFrame)

@@ -10,8 +10,9 @@
 #include "ScratchPad.h"
 #include "TransformationNode.h"
 #include "Visible3DObject.h"
-#include "WorldManager.h"
+#include "WorldFixture.h"
 #include "WorldRoot.h"
+#include "WorldTestObject.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@
 
 namespace
 {
-class CWorldTestObject : public CVisible3DObject
-{
-public:
-    CWorldTestObject(const char* name, CTransformationNode* parent, const CVector& extent = CVector(1, 1, 1, 0))
-        : CVisible3DObject(name, parent, 0, CVector(0, 0, 0, 1), extent, nullptr)
-    {
-    }
-    void SetFlags(std::uint32_t flags) { m_flags = flags; }
-    unsigned _Render(const SRenderModifier&) const override { return 0; }
-    unsigned _Render(const scratchvector<CBaseLight*>&, CFloat) const override { return 0; }
-};
-
 class CWorldTestLight : public CBaseLight
 {
 public:
@@ -53,34 +42,13 @@ CMatrix4x4 WorldTranslation(float x, float y, float z)
     return m;
 }
 
-class WorldTest : public ::testing::Test
+class WorldTest : public WorldFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_savedPad = EngineState().scratchPad;
-        EngineState().scratchPad = &m_pad;
-        m_manager = new CResrcManager(2, 0x0A000000);
-        ASSERT_EQ(m_manager, CResrcManager::EngineManager());
-        m_world = new CWorldManager();
-        ASSERT_EQ(m_world, CWorldManager::Current());
-    }
-    void TearDown() override
-    {
-        delete m_world;
-        EXPECT_EQ(nullptr, CWorldManager::Current());
-        delete m_manager;
-        EngineState().scratchPad = m_savedPad;
-    }
     CTransformationNode* Node(const char* name, CTransformationNode* parent, float x, float y, float z)
     {
         return new CTransformationNode(name, parent, WorldTranslation(x, y, z), CMatrix4x4());
     }
-
-    CScratchPad m_pad{256};
-    CScratchPad* m_savedPad = nullptr;
-    CResrcManager* m_manager = nullptr;
-    CWorldManager* m_world = nullptr;
 };
 
 TEST_F(WorldTest, ANodesWorldMatrixIsLocalTimesPivotTimesTheParents)

@@ -1,12 +1,14 @@
 #include "ByteWriter.h"
 #include "CommandType.h"
 #include "EreignisListe.h"
+#include "FileCalls.h"
 #include "Haendler.h"
 #include "LzBlockPacker.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "Nation.h"
 #include "Options.h"
+#include "Paths.h"
 #include "SafeWrite.h"
 #include "SaveGameInfo.h"
 #include "SessionFakes.h"
@@ -14,6 +16,8 @@
 #include "World.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -239,6 +243,65 @@ TEST_F(SaveGameTest, NoAutomaticSaveWhileTheOptionIsOff)
     m_session.AutoSave();
     EXPECT_EQ(g_SaveGameInfo.autoSaveCounter, counter);
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Save"));
+}
+
+// An installed game runs from a folder the player cannot write: the options, the saves and their deletion all go to
+// the per-user data folder, and are read back from there.
+TEST_F(SaveGameTest, WhileTheProgramsFolderCannotBeWrittenOptionsAndSavesGoToThePerUserFolder)
+{
+    namespace fs = std::filesystem;
+    CTempFolder home("savegame_home");
+    CEnvironmentSetting data("XDG_DATA_HOME", (home.Path() / "data").c_str());
+    const fs::path perUser = home.Path() / "data" / "vendral";
+    // The mode bits alone would not stop a test run as root, so the layer is told as well.
+    struct SReadOnlyFolder
+    {
+        explicit SReadOnlyFolder(const fs::path& folder) : path(folder)
+        {
+            ::chmod(path.c_str(), 0555);
+            NWin32::SetProgramFolderWritableTest([] { return false; });
+        }
+        ~SReadOnlyFolder()
+        {
+            ::chmod(path.c_str(), 0755);
+            NWin32::SetProgramFolderWritableTest({});
+        }
+        fs::path path;
+    };
+    const Options before = Options::Get();
+    CFakeController controller;
+    {
+        SReadOnlyFolder readOnly(m_folder.Path());
+        ASSERT_TRUE(SaveGame("installed"));
+        EXPECT_TRUE(fs::exists(perUser / "Save" / "installed.brq"));
+        Options options;
+        options.musicVolume = 3;
+        ASSERT_TRUE(options.Save());
+        EXPECT_TRUE(fs::exists(perUser / "Save" / "options.sav"));
+        EXPECT_FALSE(fs::exists(m_folder.Path() / "Save"));
+
+        ASSERT_TRUE(LoadGame("installed"));
+        Options read;
+        ASSERT_TRUE(read.Load());
+        EXPECT_EQ(3, read.musicVolume);
+
+        EXPECT_TRUE(DeleteFileA(Options::FileName));
+        EXPECT_TRUE(DeleteFileA("Save\\installed.brq"));
+        EXPECT_FALSE(fs::exists(perUser / "Save" / "options.sav"));
+        EXPECT_FALSE(fs::exists(perUser / "Save" / "installed.brq"));
+        EXPECT_FALSE(Options().Load());
+        EXPECT_FALSE(LoadGame("installed"));
+    }
+    // With a folder that can be written, nothing goes elsewhere.
+    ASSERT_TRUE(SaveGame("here"));
+    Options options;
+    ASSERT_TRUE(options.Save());
+    EXPECT_TRUE(fs::exists(m_folder.Path() / "Save" / "here.brq"));
+    EXPECT_TRUE(fs::exists(m_folder.Path() / "Save" / "options.sav"));
+    EXPECT_TRUE(DeleteFileA(Options::FileName));
+    EXPECT_FALSE(fs::exists(m_folder.Path() / "Save" / "options.sav"));
+    EXPECT_FALSE(fs::exists(perUser / "Save" / "here.brq"));
+    Options::Get() = before;
 }
 
 TEST_F(SaveGameTest, NothingIsSavedWithoutAnInGameController)

@@ -14,32 +14,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Sets an environment variable (or removes it for null) while it lives.
-class CEnvironmentSetting
-{
-public:
-    CEnvironmentSetting(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~CEnvironmentSetting()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
-
 class PerUserFolderTest : public ::testing::Test
 {
 protected:

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,4 +92,32 @@ public:
 private:
     std::string m_old;
     bool m_had = false;
+};
+
+// Sets an environment variable (or removes it for null) while it lives.
+class CEnvironmentSetting
+{
+public:
+    CEnvironmentSetting(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~CEnvironmentSetting()
+    {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    CEnvironmentSetting(const CEnvironmentSetting&) = delete;
+    CEnvironmentSetting& operator=(const CEnvironmentSetting&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
 };

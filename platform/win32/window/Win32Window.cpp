@@ -2,9 +2,12 @@
 
 #include "Clock.h"
 #include "Imm.h"
+#include "LastError.h"
 #include "Messages.h"
+#include "ProgramResources.h"
 #include "Text.h"
 #include "VirtualKeys.h"
+#include "WindowDirectory.h"
 
 #include <SDL.h>
 
@@ -12,6 +15,7 @@
 #include <cctype>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,7 @@ struct SWindow
     DWORD style;
     // Kept here as well, since not every SDL video driver minimises.
     bool minimised = false;
+    bool maximised = false;
     bool hasRegion = false;
     RECT region = {0, 0, 0, 0};
 };
@@ -52,6 +57,9 @@ struct SLayer
     BYTE keys[256] = {};
     POINT cursor = {0, 0};
     HWND focus = nullptr;
+    HWND foreground = nullptr;
+    int screenWidth = 0;
+    int screenHeight = 0;
     NWin32::DefWindowProcObserver defObserver = nullptr;
     void* defObserverContext = nullptr;
     int cursorCount = 0;
@@ -74,6 +82,55 @@ bool SameName(const std::string& a, const char* b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+// Icon and cursor handles carry what they stand for, so they need no table: a tag, a system bit and the id.
+constexpr std::uintptr_t kCursorTag = 0x5643000000;
+constexpr std::uintptr_t kIconTag = 0x5649000000;
+constexpr std::uintptr_t kTagMask = 0xFFFF000000;
+constexpr std::uintptr_t kSystemBit = 0x10000;
+
+std::uintptr_t ResourceHandle(std::uintptr_t tag, bool system, WORD id)
+{
+    return tag | (system ? kSystemBit : 0) | id;
+}
+
+UINT DescribeHandle(std::uintptr_t value, std::uintptr_t tag, bool* system)
+{
+    const bool ours = (value & ~(kTagMask | kSystemBit | 0xFFFF)) == 0 && (value & kTagMask) == tag;
+    if (system)
+        *system = ours && (value & kSystemBit) != 0;
+    return ours ? static_cast<UINT>(value & 0xFFFF) : 0;
+}
+
+// A system resource (null instance): only the arrow; else a program resource the program registered.
+std::uintptr_t LoadResourceHandle(const char* call, std::uintptr_t tag, HINSTANCE instance, LPCSTR name, bool cursor)
+{
+    if (!IS_INTRESOURCE(name))
+    {
+        OutputDebugStringA((std::string(call) + ": resources by name are not provided\n").c_str());
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return 0;
+    }
+    const WORD id = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name));
+    if (instance == nullptr)
+    {
+        if (id != 32512)
+        {
+            OutputDebugStringA((std::string(call) + ": system resource " + std::to_string(id) + " is not provided\n").c_str());
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return 0;
+        }
+        return ResourceHandle(tag, true, id);
+    }
+    const NWin32::CProgramResources resources = NWin32::ProgramResources();
+    const std::set<UINT>& ids = cursor ? resources.cursors : resources.icons;
+    if (!NWin32::IsProgramInstance(instance) || ids.count(id) == 0)
+    {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return 0;
+    }
+    return ResourceHandle(tag, false, id);
 }
 
 bool EnsureVideo()
@@ -424,6 +481,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     HWND handle = reinterpret_cast<HWND>(sdl);
     layer.windows[handle] = SWindow{found->info.lpfnWndProc, found->info.style, style};
+    NWin32::PublishWindow(handle, found->name, windowName ? windowName : "");
 
     CREATESTRUCTA create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                          windowName, className, exStyle};
@@ -446,8 +504,11 @@ BOOL DestroyWindow(HWND window)
     Send(window, WM_DESTROY, 0, 0);
     Send(window, WM_NCDESTROY, 0, 0);
     layer.windows.erase(window);
+    NWin32::WithdrawWindow(window);
     if (layer.focus == window)
         layer.focus = nullptr;
+    if (layer.foreground == window)
+        layer.foreground = nullptr;
     std::erase_if(layer.queue, [window](const MSG& msg) { return msg.hwnd == window; });
     SDL_DestroyWindow(Sdl(window));
     return TRUE;
@@ -480,6 +541,7 @@ BOOL ShowWindow(HWND window, int showCommand)
         SDL_ShowWindow(sdl);
         SDL_MaximizeWindow(sdl);
         record.minimised = false;
+        record.maximised = true;
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
@@ -487,6 +549,7 @@ BOOL ShowWindow(HWND window, int showCommand)
         SDL_ShowWindow(sdl);
         SDL_MinimizeWindow(sdl);
         record.minimised = true;
+        record.maximised = false;
         activates = showCommand == SW_SHOWMINIMIZED;
         if (!activates && layer.focus == window)
             layer.focus = nullptr;
@@ -498,6 +561,7 @@ BOOL ShowWindow(HWND window, int showCommand)
         if (record.minimised || (SDL_GetWindowFlags(sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
             SDL_RestoreWindow(sdl);
         record.minimised = false;
+        record.maximised = false;
         break;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA:
@@ -579,6 +643,8 @@ int GetSystemMetrics(int index)
         OutputDebugStringA(("GetSystemMetrics: metric " + std::to_string(index) + " is not provided\n").c_str());
         return 0;
     }
+    if (Layer().screenWidth > 0)
+        return index == SM_CXSCREEN ? Layer().screenWidth : Layer().screenHeight;
     if (!EnsureVideo())
         return 0;
     SDL_DisplayMode mode;
@@ -644,6 +710,69 @@ HKL GetKeyboardLayout(DWORD)
 {
     // One layout, US English, in the form Windows gives it (language in both words).
     return reinterpret_cast<HKL>(static_cast<std::uintptr_t>(0x04090409));
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName)
+{
+    return NWin32::FindPublishedWindow(className, windowName);
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    if (!Find(window))
+        return FALSE;
+    SDL_RaiseWindow(Sdl(window));
+    Layer().foreground = window;
+    Layer().focus = window;
+    return TRUE;
+}
+
+HWND SetFocus(HWND window)
+{
+    SLayer& layer = Layer();
+    if (window && !Find(window))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND previous = layer.focus;
+    layer.focus = window;
+    return previous;
+}
+
+BOOL RegisterHotKey(HWND window, int, UINT, UINT)
+{
+    if (!Find(window))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name)
+{
+    return reinterpret_cast<HICON>(LoadResourceHandle("LoadIconA", kIconTag, instance, name, false));
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
+    return reinterpret_cast<HCURSOR>(LoadResourceHandle("LoadCursorA", kCursorTag, instance, name, true));
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    if (!Find(window) || !paint)
+        return nullptr;
+    *paint = PAINTSTRUCT{};
+    GetClientRect(window, &paint->rcPaint);
+    paint->hdc = reinterpret_cast<HDC>(window);
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    return Find(window) && paint && paint->hdc == reinterpret_cast<HDC>(window) ? TRUE : FALSE;
 }
 
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage)
@@ -829,6 +958,47 @@ RECT NWin32::WindowRegion(HWND window, bool* present)
     return has ? record->region : RECT{0, 0, 0, 0};
 }
 
+UINT NWin32::CursorResource(HCURSOR cursor, bool* system)
+{
+    return DescribeHandle(reinterpret_cast<std::uintptr_t>(cursor), kCursorTag, system);
+}
+
+UINT NWin32::IconResource(HICON icon, bool* system)
+{
+    return DescribeHandle(reinterpret_cast<std::uintptr_t>(icon), kIconTag, system);
+}
+
+bool NWin32::FindWindowClass(LPCSTR className, WNDCLASSEXA* info)
+{
+    if (!className)
+        return false;
+    for (const SClass& known : Layer().classes)
+        if (SameName(known.name, className))
+        {
+            if (info)
+                *info = known.info;
+            return true;
+        }
+    return false;
+}
+
+bool NWin32::IsWindowMaximised(HWND window)
+{
+    const SWindow* record = Find(window);
+    return record && record->maximised;
+}
+
+HWND NWin32::ForegroundWindow()
+{
+    return Layer().foreground;
+}
+
+void NWin32::SetScreenSize(int width, int height)
+{
+    Layer().screenWidth = width > 0 && height > 0 ? width : 0;
+    Layer().screenHeight = width > 0 && height > 0 ? height : 0;
+}
+
 void NWin32::ResetWindowLayer()
 {
     SLayer& layer = Layer();
@@ -836,6 +1006,7 @@ void NWin32::ResetWindowLayer()
     {
         HWND window = layer.windows.begin()->first;
         layer.windows.erase(layer.windows.begin());
+        NWin32::WithdrawWindow(window);
         SDL_DestroyWindow(Sdl(window));
     }
     if (layer.videoReady)

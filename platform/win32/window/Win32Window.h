@@ -28,6 +28,22 @@ HWND GetFocus();
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
 HKL GetKeyboardLayout(DWORD threadId);
+// The window of that class and title among the top-level windows of every process of this user (WindowDirectory.h);
+// null matches any. Names compare without regard to case.
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+// Brings the window in front and makes it the active one, with the keyboard focus.
+BOOL SetForegroundWindow(HWND window);
+// Returns the window that had the focus; null (and ERROR_INVALID_WINDOW_HANDLE) for an unknown window.
+HWND SetFocus(HWND window);
+// Accepted for a window of this layer; the desktop's keys stay as they are, so no hot-key message ever arrives.
+BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
+// Icons and cursors by id only: the system arrow (a null instance with IDC_ARROW or IDI_APPLICATION) or one the
+// program registered (ProgramResources.h). Anything else gives null.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// Nothing is drawn through a device context here: BeginPaint hands out a context that only EndPaint takes back.
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
 BOOL TranslateMessage(const MSG* message);
@@ -60,6 +76,19 @@ void SetDefWindowProcObserver(DefWindowProcObserver observer, void* context);
 
 // The region a window was last given (null for none), for tests.
 RECT WindowRegion(HWND window, bool* present);
+
+// What an icon or cursor handle of LoadIconA or LoadCursorA stands for: its id (0 for a handle that is none of
+// that kind), and whether it is the system's.
+UINT CursorResource(HCURSOR cursor, bool* system);
+UINT IconResource(HICON icon, bool* system);
+// The registered class of that name, as it was given (name excepted); false when there is none.
+bool FindWindowClass(LPCSTR className, WNDCLASSEXA* info);
+// Whether the window was last shown maximised, and the window last brought in front, for tests.
+bool IsWindowMaximised(HWND window);
+HWND ForegroundWindow();
+// For tests: the screen size GetSystemMetrics reports (the offscreen driver's is fixed); 0, 0 restores the
+// display's own.
+void SetScreenSize(int width, int height);
 
 // Destroys every window and forgets classes, queued messages, key state and a pending quit, so that tests
 // start from nothing.

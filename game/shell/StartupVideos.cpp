@@ -1,0 +1,107 @@
+#include "StartupVideos.h"
+
+#include "BinaryNames.h"
+#include "Launcher.h"
+#include "Messages.h"
+#include "Paths.h"
+#include "PrivateProfile.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+std::vector<std::string> SplitAtBlanks(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t start = text.find_first_not_of(" \t", at);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = text.find_first_of(" \t", start);
+        words.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        at = end == std::string::npos ? text.size() : end;
+    }
+    return words;
+}
+
+// The whole value, however long: the buffer grows until the value fits.
+std::string ReadPlayerSetting()
+{
+    std::vector<char> buffer(1024);
+    while (true)
+    {
+        const DWORD length = GetPrivateProfileStringA("APP", "VideoPlayer", kDefaultVideoPlayer, buffer.data(),
+                                                      static_cast<DWORD>(buffer.size()), "game.ini");
+        if (length + 1 < buffer.size())
+            return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The player file as the launcher will find it: in the current folder unless the name holds a folder.
+std::filesystem::path PlayerPath(const std::string& name)
+{
+    const std::string linuxName = NWin32::LinuxProgramName(name);
+    if (linuxName.empty())
+        return {};
+    const std::filesystem::path path = NWin32::ResolvePath(linuxName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return {};
+    return std::filesystem::absolute(path, ec);
+}
+} // namespace
+
+std::vector<std::string> VideoPlayerTemplate()
+{
+    std::vector<std::string> words = SplitAtBlanks(ReadPlayerSetting());
+    if (words.empty())
+        words = SplitAtBlanks(kDefaultVideoPlayer);
+    return words;
+}
+
+bool PlayVideos(const char* commandLine, bool trailer, bool intro, bool restartFilm, HWND mainWindow)
+{
+    const std::vector<std::string> words = VideoPlayerTemplate();
+    const std::filesystem::path player = PlayerPath(words.front());
+    if (player.empty())
+        return false;
+
+    std::vector<std::string> films;
+    const struct
+    {
+        bool wanted;
+        const char* name;
+    } choices[] = {{trailer, "trailer.bik"}, {intro, "intro.bik"}, {restartFilm, "sound.cp0"}};
+    for (const auto& choice : choices)
+        if (choice.wanted && NWin32::FileExists(choice.name))
+            films.push_back(choice.name);
+    if (films.empty())
+        return false;
+
+    const char* display = commandLine && std::strstr(commandLine, "/lowintro") ? "/d408" : "/d508";
+    NWin32::CProcessStart start;
+    start.program = player.string();
+    start.wait = true;
+    start.searchPath = false;
+    for (const std::string& word : words)
+    {
+        if (word == "%films")
+            start.arguments.insert(start.arguments.end(), films.begin(), films.end());
+        else if (word == "%display")
+            start.arguments.push_back(display);
+        else
+            start.arguments.push_back(word);
+    }
+    const NWin32::CProcessResult result = NWin32::StartProcess(start);
+    if (!result.started)
+        OutputDebugStringA(("PlayVideos: " + result.error + "\n").c_str());
+
+    ShowWindow(mainWindow, SW_SHOWMAXIMIZED);
+    SetForegroundWindow(mainWindow);
+    SetFocus(mainWindow);
+    return result.started;
+}
