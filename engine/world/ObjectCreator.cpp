@@ -10,6 +10,7 @@
 #include "Listener.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
+#include "SkeletonAnimator.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
 #include "WorldRoot.h"
@@ -183,6 +184,11 @@ CBaseObject* CreateKeyframeAnimator(const char* name, const void* record)
     return new CKeyframeAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyframeAnimator>(record).parent));
 }
 
+CBaseObject* CreateSkeletonAnimator(const char* name, const void* record)
+{
+    return new CSkeletonAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateSkeletonAnimator>(record).parent));
+}
+
 CBaseObject* CreateKeyDriver(const char* name, const void* record)
 {
     return new CKeyDriver(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyDriver>(record).parent));
@@ -218,6 +224,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_BEZIERHERMITEANIMATOR, CreateBezierHermiteAnimator);
     world._RegisterCreator(NGantrova::RTTI_USERANIMATOR, CreateUserAnimator);
     world._RegisterCreator(NGantrova::RTTI_KEYFRAMEANIMATOR, CreateKeyframeAnimator);
+    world._RegisterCreator(NGantrova::RTTI_SKELETONANIMATOR, CreateSkeletonAnimator);
     world._RegisterCreator(NGantrova::RTTI_KEYDRIVER, CreateKeyDriver);
     world._RegisterLoader(CCamera::kTypeText, LoadCamera);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
@@ -229,6 +236,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CBezierHermiteAnimator::kTypeText, LoadByElement<CBezierHermiteAnimator>);
     world._RegisterLoader(CUserAnimator::kTypeText, LoadByElement<CUserAnimator>);
     world._RegisterLoader(CKeyframeAnimator::kTypeText, LoadByElement<CKeyframeAnimator>);
+    world._RegisterLoader(CSkeletonAnimator::kTypeText, LoadByElement<CSkeletonAnimator>);
     world._RegisterLoader(CKeyDriver::kTypeText, LoadByElement<CKeyDriver>);
     world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
 }
