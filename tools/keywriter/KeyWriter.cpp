@@ -75,7 +75,8 @@ SKeyFile SampleKeyFile()
     translation.preInfinity = 1;
     translation.postInfinity = 3;
     translation.defaultType = 9;
-    translation.keys = {{0, 1, 0, 1, 1, 0, 1, 1, 0}, {0.5f, 2, 0, 4, 0, 0, 4, 0, 0}, {2, -1, 7, 3, 0, 0, 5, 0.25f, -0.5f}};
+    translation.keys = {
+        {0, 1, 0, 1, 1, 0, 1, 1, 0}, {0.5f, 2, 0, 4, 0, 0, 4, 0, 0}, {2, -1, 7, 3, 0, 0, 5, 0.25f, -0.5f}};
     file.tracks = {rotation, visibility, translation};
     return file;
 }

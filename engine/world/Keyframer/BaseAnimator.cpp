@@ -16,8 +16,7 @@ unsigned AnimatorStepTime()
 }
 } // namespace
 
-CBaseAnimator::CBaseAnimator(const char* name, CTransformationNode* parent)
-    : CBaseObject(name, parent, FLAG_ANIMATOR)
+CBaseAnimator::CBaseAnimator(const char* name, CTransformationNode* parent) : CBaseObject(name, parent, FLAG_ANIMATOR)
 {
     m_parent->Dynamic(true);
 }

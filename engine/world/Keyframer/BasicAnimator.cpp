@@ -44,15 +44,13 @@ CRotationAnimator::CRotationAnimator(const char* name, CTransformationNode* pare
 {
 }
 
-CRotationAnimator::CRotationAnimator(const CRotationAnimator& source, CTransformationNode* parent,
-                                     const char* name)
+CRotationAnimator::CRotationAnimator(const CRotationAnimator& source, CTransformationNode* parent, const char* name)
     : CBaseAnimator(source, parent, name), m_rotationType(source.m_rotationType), m_angle(source.m_angle),
       m_endAngle(source.m_endAngle), m_startAngle(source.m_startAngle)
 {
 }
 
-CRotationAnimator::CRotationAnimator(CXMLINode& element, CTransformationNode* parent)
-    : CBaseAnimator(element, parent)
+CRotationAnimator::CRotationAnimator(CXMLINode& element, CTransformationNode* parent) : CBaseAnimator(element, parent)
 {
     element.ExactAttribute(m_rotationType, "RotationType");
     element.ExactAttribute(m_startAngle, "StartAngle");
@@ -146,8 +144,7 @@ void CTransScaleAnimator::Save(CXMLONode& element) const
     element.AddAttribute("EndPos", m_endPos, CVector(0, 0, 0, 0));
 }
 
-void CTransScaleAnimator::Setup(unsigned startTime, unsigned duration, const CVector& startPos,
-                                const CVector& endPos)
+void CTransScaleAnimator::Setup(unsigned startTime, unsigned duration, const CVector& startPos, const CVector& endPos)
 {
     m_startTime = startTime;
     m_duration = duration;
@@ -159,19 +156,15 @@ void CTransScaleAnimator::Setup(unsigned startTime, unsigned duration, const CVe
 
 // Spherical
 
-CSphericalAnimator::CSphericalAnimator(const char* name, CTransformationNode* parent) : CBaseAnimator(name, parent)
-{
-}
+CSphericalAnimator::CSphericalAnimator(const char* name, CTransformationNode* parent) : CBaseAnimator(name, parent) {}
 
-CSphericalAnimator::CSphericalAnimator(const CSphericalAnimator& source, CTransformationNode* parent,
-                                       const char* name)
+CSphericalAnimator::CSphericalAnimator(const CSphericalAnimator& source, CTransformationNode* parent, const char* name)
     : CBaseAnimator(source, parent, name), m_value(source.m_value), m_endAxis(source.m_endAxis),
       m_startAxis(source.m_startAxis)
 {
 }
 
-CSphericalAnimator::CSphericalAnimator(CXMLINode& element, CTransformationNode* parent)
-    : CBaseAnimator(element, parent)
+CSphericalAnimator::CSphericalAnimator(CXMLINode& element, CTransformationNode* parent) : CBaseAnimator(element, parent)
 {
     element.ExactAttribute(m_startAxis, "StartAxis");
     element.ExactAttribute(m_endAxis, "EndAxis");
@@ -260,8 +253,10 @@ void CBezierHermiteAnimator::Transform()
             const double t2 = t * t, t3 = t2 * t;
             k[0] = 2 * t3 - 3 * t2 + 1, k[1] = t3 - 2 * t2 + t, k[2] = -2 * t3 + 3 * t2, k[3] = t3 - t2;
         }
-        const auto blend = [&](float CVector::*axis)
-        { return static_cast<float>(k[0] * (p[0].*axis) + k[1] * (p[1].*axis) + k[2] * (p[2].*axis) + k[3] * (p[3].*axis)); };
+        const auto blend = [&](float CVector::*axis) {
+            return static_cast<float>(k[0] * (p[0].*axis) + k[1] * (p[1].*axis) + k[2] * (p[2].*axis) +
+                                      k[3] * (p[3].*axis));
+        };
         m_value = CVector(blend(&CVector::x), blend(&CVector::y), blend(&CVector::z), blend(&CVector::w));
     }
     _Node().MultiplyLocalTrfm(BasicTranslation(m_value));

@@ -97,8 +97,7 @@ public:
     virtual const CQuaternion& EndAxis() const { return m_endAxis; }
     virtual const CQuaternion& StartAxis() const { return m_startAxis; }
     // Without a duration the value takes the end quaternion at once.
-    virtual void Setup(unsigned startTime, unsigned duration, const CQuaternion& startAxis,
-                       const CQuaternion& endAxis);
+    virtual void Setup(unsigned startTime, unsigned duration, const CQuaternion& startAxis, const CQuaternion& endAxis);
 
 protected:
     const char* _TypeText() const override { return kTypeText; }
@@ -131,8 +130,8 @@ public:
     virtual const CVector& ControlPoint2() const { return m_points[2]; }
     virtual const CVector& ControlPoint3() const { return m_points[3]; }
     // Without a duration the value takes point 3 at once.
-    virtual void Setup(unsigned startTime, unsigned duration, const CVector& p0, const CVector& p1,
-                       const CVector& p2, const CVector& p3);
+    virtual void Setup(unsigned startTime, unsigned duration, const CVector& p0, const CVector& p1, const CVector& p2,
+                       const CVector& p3);
     virtual unsigned Type() const { return m_type; }
 
 protected:

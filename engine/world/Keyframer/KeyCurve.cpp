@@ -74,8 +74,7 @@ void CKeyCurve::Resolve(const std::vector<std::uint32_t>& inTypes, const std::ve
         const double tn = hasNext ? file[k + 1].time : 0, vn = hasNext ? file[k + 1].value : 0;
         std::uint32_t inType = inTypes[k], outType = outTypes[k];
         // A smooth key beside a neighbour of (nearly) the same value lies flat.
-        const bool flatNeighbour =
-            (hasPrev && std::fabs(vp - vk) <= 0.05) || (hasNext && std::fabs(vn - vk) <= 0.05);
+        const bool flatNeighbour = (hasPrev && std::fabs(vp - vk) <= 0.05) || (hasNext && std::fabs(vn - vk) <= 0.05);
         if (inType == 10 && hasPrev && flatNeighbour)
             inType = 3;
         if (outType == 10 && hasNext && flatNeighbour)

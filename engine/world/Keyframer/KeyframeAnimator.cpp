@@ -82,12 +82,9 @@ CMatrix4x3 KeyframeProduct(const CMatrix4x3& a, const CMatrix4x3& b)
 }
 } // namespace
 
-CKeyframeAnimator::CKeyframeAnimator(const char* name, CTransformationNode* parent) : CBaseAnimator(name, parent)
-{
-}
+CKeyframeAnimator::CKeyframeAnimator(const char* name, CTransformationNode* parent) : CBaseAnimator(name, parent) {}
 
-CKeyframeAnimator::CKeyframeAnimator(const CKeyframeAnimator& source, CTransformationNode* parent,
-                                     const char* name)
+CKeyframeAnimator::CKeyframeAnimator(const CKeyframeAnimator& source, CTransformationNode* parent, const char* name)
     : CBaseAnimator(source, parent, name), m_rotatePivot(source.m_rotatePivot),
       m_rotatePivotTranslate(source.m_rotatePivotTranslate), m_scalePivotTranslate(source.m_scalePivotTranslate),
       m_scalePivot(source.m_scalePivot), m_rotate(source.m_rotate), m_translate(source.m_translate),
@@ -102,8 +99,7 @@ CKeyframeAnimator::CKeyframeAnimator(const CKeyframeAnimator& source, CTransform
     }
 }
 
-CKeyframeAnimator::CKeyframeAnimator(CXMLINode& element, CTransformationNode* parent)
-    : CBaseAnimator(element, parent)
+CKeyframeAnimator::CKeyframeAnimator(CXMLINode& element, CTransformationNode* parent) : CBaseAnimator(element, parent)
 {
     try
     {
@@ -287,9 +283,9 @@ CMatrix4x3 CKeyframeAnimator::Rotation() const
         return CMatrix4x3();
     const float angles[3] = {m_rotate.x, m_rotate.y, m_rotate.z};
     const unsigned* order = kOrders[m_rotationOrder];
-    return KeyframeProduct(KeyframeProduct(_AxisRotation(order[0], angles[order[0]]),
-                                           _AxisRotation(order[1], angles[order[1]])),
-                           _AxisRotation(order[2], angles[order[2]]));
+    return KeyframeProduct(
+        KeyframeProduct(_AxisRotation(order[0], angles[order[0]]), _AxisRotation(order[1], angles[order[1]])),
+        _AxisRotation(order[2], angles[order[2]]));
 }
 
 void CKeyframeAnimator::ApplyVisibility()

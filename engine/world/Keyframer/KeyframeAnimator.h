@@ -43,9 +43,9 @@ public:
     // Adds a track for every channel code of the file not yet present, the first record of a code winning.
     virtual void TrackName(const char* name);
     virtual void StartTime(unsigned startTime) { m_startTime = startTime; }
-    virtual void BaseData(const CVector& translate, const CVector& rotate, const CVector& scale,
-                          const CVector& shear, const CVector& rotatePivot, const CVector& rotatePivotTranslate,
-                          const CVector& scalePivot, const CVector& scalePivotTranslate, unsigned rotationOrder);
+    virtual void BaseData(const CVector& translate, const CVector& rotate, const CVector& scale, const CVector& shear,
+                          const CVector& rotatePivot, const CVector& rotatePivotTranslate, const CVector& scalePivot,
+                          const CVector& scalePivotTranslate, unsigned rotationOrder);
     // Links the track of the code to a channel of the named object below the parent: a keyframe animator's
     // channel or a key driver's value. An empty name, an object that is not there or a channel the animator does
     // not have leaves the track on the local time; the name is kept all the same.

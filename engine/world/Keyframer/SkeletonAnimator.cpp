@@ -53,8 +53,7 @@ CSkeletonAnimator::CSkeletonAnimator(const CSkeletonAnimator& source, CTransform
     }
 }
 
-CSkeletonAnimator::CSkeletonAnimator(CXMLINode& element, CTransformationNode* parent)
-    : CBaseAnimator(element, parent)
+CSkeletonAnimator::CSkeletonAnimator(CXMLINode& element, CTransformationNode* parent) : CBaseAnimator(element, parent)
 {
 }
 
@@ -124,9 +123,9 @@ unsigned CSkeletonAnimator::AddBone(const char* path)
 {
     CWorldManager* world = CWorldManager::Current();
     const std::string text = path ? path : "";
-    CBaseObject* found =
-        world && !text.empty() ? world->_FindObject(text.c_str(), m_parent, NGantrova::RTTI_TRANSFORMATIONNODE)
-                               : nullptr;
+    CBaseObject* found = world && !text.empty()
+                             ? world->_FindObject(text.c_str(), m_parent, NGantrova::RTTI_TRANSFORMATIONNODE)
+                             : nullptr;
     if (!found)
         SkeletonError(NGantrova::OBJECT_NOT_FOUND, __LINE__, "The requested subobject " + text + "does not exist.");
     m_bones.push_back(SBone{static_cast<CTransformationNode*>(found), CQuaternion(), CQuaternion(), CQuaternion()});

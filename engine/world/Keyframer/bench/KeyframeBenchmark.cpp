@@ -49,8 +49,8 @@ SKeyframeBench& KeyframeBench()
         }
         const NKeyWriter::Bytes bytes = NKeyWriter::Write(file);
         const std::filesystem::path path = std::filesystem::temp_directory_path() / "vendral-keyframe-bench.kfr";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         const CMatrix4x3 identity;
         for (int i = 0; i < 1000; ++i)
         {

@@ -23,14 +23,13 @@ protected:
         NKeyWriter::SKeyFile file;
         file.tracks = {track, lift};
         m_files.Add("ship.kfr", NKeyWriter::Write(file));
-        Archive("harbour.xml",
-                AnimScene("<Object Type=\".?AVCTransformationNode@@\" Flags=\"2\" Name=\"Ship\">\r\n"
-                          "<AttachedObjects>\r\n"
-                          "<Object Type=\".?AVCRotationAnimator@@\" Flags=\"131072\" Name=\"Turn\" "
-                          "Duration=\"1000\" RotationType=\"2\" EndAngle=\"1\"/>\r\n"
-                          "<Object Type=\".?AVCKeyframeAnimator@@\" Flags=\"131072\" Name=\"Sail\">\r\n"
-                          "<TrackName>\r\nship.kfr\r\n</TrackName>\r\n</Object>\r\n"
-                          "</AttachedObjects>\r\n</Object>\r\n"));
+        Archive("harbour.xml", AnimScene("<Object Type=\".?AVCTransformationNode@@\" Flags=\"2\" Name=\"Ship\">\r\n"
+                                         "<AttachedObjects>\r\n"
+                                         "<Object Type=\".?AVCRotationAnimator@@\" Flags=\"131072\" Name=\"Turn\" "
+                                         "Duration=\"1000\" RotationType=\"2\" EndAngle=\"1\"/>\r\n"
+                                         "<Object Type=\".?AVCKeyframeAnimator@@\" Flags=\"131072\" Name=\"Sail\">\r\n"
+                                         "<TrackName>\r\nship.kfr\r\n</TrackName>\r\n</Object>\r\n"
+                                         "</AttachedObjects>\r\n</Object>\r\n"));
     }
 
     // 25 steps of 40 ms, each followed by a frame; the ship's world matrix after every step is the turn of the

@@ -45,8 +45,8 @@ inline ::testing::AssertionResult AnimMatrixNear(const CMatrix4x3& expected, con
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             if (std::fabs(expected.m[r][c] - actual.m[r][c]) > tolerance)
-                return ::testing::AssertionFailure() << "m[" << r << "][" << c << "] expected " << expected.m[r][c]
-                                                     << ", got " << actual.m[r][c];
+                return ::testing::AssertionFailure()
+                       << "m[" << r << "][" << c << "] expected " << expected.m[r][c] << ", got " << actual.m[r][c];
     return ::testing::AssertionSuccess();
 }
 
@@ -81,8 +81,7 @@ protected:
         m_world->SetFixedTiming(1, 1);
     }
     CTransformationNode* Root() const { return m_world->WorldRoot(); }
-    CTransformationNode* Node(const char* name, CTransformationNode* parent = nullptr,
-                              const CMatrix4x3& local = {})
+    CTransformationNode* Node(const char* name, CTransformationNode* parent = nullptr, const CMatrix4x3& local = {})
     {
         return new CTransformationNode(name, parent ? parent : Root(), local, CMatrix4x3());
     }

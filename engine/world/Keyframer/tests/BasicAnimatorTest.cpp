@@ -1,7 +1,7 @@
 // The basic animators on a world stepping one millisecond at a time: their time rule, the matrices they multiply
 // into their node, their creators and their scene elements.
-#include "AnimatorFixture.h"
 #include "BasicAnimator.h"
+#include "AnimatorFixture.h"
 #include "CreationRecords.h"
 #include "UserAnimatorFunction.h"
 
@@ -56,8 +56,7 @@ TEST_F(BasicAnimatorTest, RotationTurnsAboutItsAxisByTheInterpolatedAngle)
             StepTo(point.time);
             const float angle = static_cast<float>(0.25 + 1.0 * point.t);
             EXPECT_NEAR(angle, animator->Angle(), 1e-6) << axis << " at " << point.time;
-            EXPECT_TRUE(AnimMatrixNear(HandRotation(axis, angle), node->FinalTrfm()))
-                << axis << " at " << point.time;
+            EXPECT_TRUE(AnimMatrixNear(HandRotation(axis, angle), node->FinalTrfm())) << axis << " at " << point.time;
             EXPECT_EQ(point.time > 30, animator->IsFinished()) << axis << " at " << point.time;
         }
     }
@@ -78,8 +77,9 @@ TEST_F(BasicAnimatorTest, TranslationAndScaleInterpolateTheirVectors)
             const auto at = [&](float a, float b) { return static_cast<float>(a + (b - a) * point.t); };
             const CVector v(at(from.x, to.x), at(from.y, to.y), at(from.z, to.z), at(from.w, to.w));
             EXPECT_NEAR(v.w, animator->Value().w, 1e-6) << type << " at " << point.time;
-            const CMatrix4x3 expected =
-                type == 0 ? AnimTranslation(v.x, v.y, v.z) : type == 1 ? HandScale(v.x, v.y, v.z) : CMatrix4x3();
+            const CMatrix4x3 expected = type == 0   ? AnimTranslation(v.x, v.y, v.z)
+                                        : type == 1 ? HandScale(v.x, v.y, v.z)
+                                                    : CMatrix4x3();
             EXPECT_TRUE(AnimMatrixNear(expected, node->FinalTrfm())) << type << " at " << point.time;
         }
     }
@@ -431,8 +431,8 @@ TEST_F(BasicAnimatorTest, EachKindSavesAndLoadsBackTheSame)
     EXPECT_EQ(7u, loadedHermite->StartTime());
     EXPECT_EQ(100u, loadedHermite->Duration());
     EXPECT_EQ(1.0f, loadedHermite->ControlPoint3().x);
-    auto* loadedRotation = static_cast<CRotationAnimator*>(
-        m_world->_FindObject("Rotation", loaded, NGantrova::RTTI_ROTATIONANIMATOR));
+    auto* loadedRotation =
+        static_cast<CRotationAnimator*>(m_world->_FindObject("Rotation", loaded, NGantrova::RTTI_ROTATIONANIMATOR));
     ASSERT_NE(nullptr, loadedRotation);
     EXPECT_EQ(-1.5f, static_cast<float>(loadedRotation->EndAngle()));
     EXPECT_EQ(CBaseAnimator::FLAG_LOOP, loadedRotation->IsLooping());

@@ -24,7 +24,8 @@ CKeyCurve CurveOf(const STrack& track)
 }
 
 // A track of keys at these times and values, every key with both tangent types and both file tangents.
-STrack TangentTrack(const std::vector<std::pair<float, float>>& points, std::uint32_t type, std::uint16_t defaultType = 0)
+STrack TangentTrack(const std::vector<std::pair<float, float>>& points, std::uint32_t type,
+                    std::uint16_t defaultType = 0)
 {
     STrack track;
     track.flags = 0x333;
@@ -209,10 +210,8 @@ TEST(KeyCurveTest, InfinityModesRepeatMirrorOffsetOrExtendTheCurve)
         {0, 4, 4.5f, 1.5f + 2.0f}, // two periods on
         {0, 0, 2.5f, 1.0f},        // constant
         {3, 0, -0.5f, 1.5f},       // each period before the first key mirrored about its time
-        {3, 0, -2.5f, 1.5f},
-        {0, 0, -0.5f, 0.0f},
-        {0, 3, 2.0f, 1.0f}, // on the last key
-        {1, 0, 0.0f, 0.0f}, // on the first key with linear pre-infinity
+        {3, 0, -2.5f, 1.5f},       {0, 0, -0.5f, 0.0f}, {0, 3, 2.0f, 1.0f}, // on the last key
+        {1, 0, 0.0f, 0.0f},                                                 // on the first key with linear pre-infinity
     };
     for (const SCase& c : cases)
     {

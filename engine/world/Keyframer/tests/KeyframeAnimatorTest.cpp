@@ -1,11 +1,11 @@
 // Keyframe animators and key drivers over key files from the key writer in the test's archive: tracks, the
 // transform about the pivots, visibility, driven channels and scene elements.
+#include "KeyframeAnimator.h"
 #include "AnimatorFixture.h"
 #include "BasicAnimator.h"
 #include "CreationRecords.h"
 #include "KeyDriver.h"
 #include "KeyWriter.h"
-#include "KeyframeAnimator.h"
 
 #include <cmath>
 #include <cstring>
@@ -117,8 +117,7 @@ TEST_F(KeyframeAnimatorTest, RotationOrdersApplyTheFirstLetterFirst)
             // Two angles not 0 at a time.
             float used[3] = {a[0], a[1], a[2]};
             used[zeroAxis] = 0;
-            animator->BaseData(zero, CVector(used[0], used[1], used[2], 0), one, zero, zero, zero, zero, zero,
-                               order);
+            animator->BaseData(zero, CVector(used[0], used[1], used[2], 0), one, zero, zero, zero, zero, zero, order);
             StepTo(0);
             CMatrix4x3 expected;
             if (order < 6)
@@ -149,8 +148,8 @@ TEST_F(KeyframeAnimatorTest, TheTransformTurnsAboutTheRotatePivotAndScalesAboutT
     // Scale 2 about (1, 0, 0), then both pivot translations and the translation.
     CTransformationNode* other = Node("Scaled");
     Animator("Scale", other)
-        ->BaseData(CVector(0, 0, 5, 0), zero, CVector(2, 2, 2, 0), zero, zero, CVector(0, 3, 0, 0),
-                   CVector(1, 0, 0, 0), CVector(10, 0, 0, 0), 0);
+        ->BaseData(CVector(0, 0, 5, 0), zero, CVector(2, 2, 2, 0), zero, zero, CVector(0, 3, 0, 0), CVector(1, 0, 0, 0),
+                   CVector(10, 0, 0, 0), 0);
     StepTo(1);
     const CVector q = KeyPoint(other->FinalTrfm(), 2, 0, 0);
     EXPECT_NEAR(13.0f, q.x, 1e-5);
@@ -266,8 +265,8 @@ TEST_F(KeyframeAnimatorTest, AKeyDriverKeepsItsChannelsInCodeOrder)
 
 TEST_F(KeyframeAnimatorTest, SavedAndReadBackItSavesTheSameText)
 {
-    KeyFile("mast.kfr", {KeyLine("RotZ", {{0, 0}, {1, 1}}), KeyLine("TnlY", {{0, 0}, {1, 2}}),
-                         KeyLine("TnlX", {{0, 0}, {1, 2}})});
+    KeyFile("mast.kfr",
+            {KeyLine("RotZ", {{0, 0}, {1, 1}}), KeyLine("TnlY", {{0, 0}, {1, 2}}), KeyLine("TnlX", {{0, 0}, {1, 2}})});
     CTransformationNode* ship = Node("Ship");
     auto* driver = new CKeyDriver("Wind", ship);
     driver->AddChannel(MemoryCode("Gust"), 1.5f, 100);
@@ -289,14 +288,16 @@ TEST_F(KeyframeAnimatorTest, SavedAndReadBackItSavesTheSameText)
         << first;
     EXPECT_NE(std::string::npos, first.find("<Channel FourCC=\"Calm\" Value=\"+0.250000\" Max=\"+20.000000\"/>"))
         << first;
-    EXPECT_NE(std::string::npos, first.find("<Pivot RotatePivotTranslate=\"+0.000000 +0.000000 +2.000000 +0.000000 \"/>"))
+    EXPECT_NE(std::string::npos,
+              first.find("<Pivot RotatePivotTranslate=\"+0.000000 +0.000000 +2.000000 +0.000000 \"/>"))
         << first;
     EXPECT_NE(std::string::npos, first.find("mast.kfr\r\n")) << first;
     delete ship;
     m_world->LoadScene("ship.xml", Root());
     EXPECT_EQ(first, Saved("again.xml", Root()->FirstObj()));
 
-    auto* loadedDriver = static_cast<CKeyDriver*>(m_world->_FindObject("Ship|Wind", nullptr, NGantrova::RTTI_KEYDRIVER));
+    auto* loadedDriver =
+        static_cast<CKeyDriver*>(m_world->_FindObject("Ship|Wind", nullptr, NGantrova::RTTI_KEYDRIVER));
     ASSERT_NE(nullptr, loadedDriver);
     unsigned code = 0;
     float min = 0, max = 0;

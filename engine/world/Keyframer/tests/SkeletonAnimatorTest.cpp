@@ -1,7 +1,7 @@
 // The skeleton animator turning bone nodes between two poses, its set-up and its clones.
+#include "SkeletonAnimator.h"
 #include "AnimatorFixture.h"
 #include "CreationRecords.h"
-#include "SkeletonAnimator.h"
 
 #include <cmath>
 
@@ -162,8 +162,8 @@ TEST_F(SkeletonAnimatorTest, TwoBonesOnOneNodeMultiplyInListOrder)
     skeleton->SetBone(1, second, second);
     skeleton->SetupEnd();
     StepTo(1);
-    EXPECT_TRUE(AnimMatrixNear(AnimProduct(CMatrix4x3::Rotation(first), CMatrix4x3::Rotation(second)),
-                               arm->FinalTrfm()));
+    EXPECT_TRUE(
+        AnimMatrixNear(AnimProduct(CMatrix4x3::Rotation(first), CMatrix4x3::Rotation(second)), arm->FinalTrfm()));
 }
 
 TEST_F(SkeletonAnimatorTest, ACloneUnderACopiedHierarchyDrivesTheCopies)
@@ -181,8 +181,8 @@ TEST_F(SkeletonAnimatorTest, ACloneUnderACopiedHierarchyDrivesTheCopies)
     // The copy of the body copies the arm and hand first, then the animator.
     auto* copy = dynamic_cast<CTransformationNode*>(body->Clone(Root(), "Copy", 1));
     ASSERT_NE(nullptr, copy);
-    auto* copied = static_cast<CSkeletonAnimator*>(m_world->_FindObject("Copy|Pose", nullptr,
-                                                                        NGantrova::RTTI_SKELETONANIMATOR));
+    auto* copied =
+        static_cast<CSkeletonAnimator*>(m_world->_FindObject("Copy|Pose", nullptr, NGantrova::RTTI_SKELETONANIMATOR));
     ASSERT_NE(nullptr, copied);
     ASSERT_EQ(2u, copied->BoneCount());
     auto* copiedHand = static_cast<CTransformationNode*>(
@@ -217,8 +217,8 @@ TEST_F(SkeletonAnimatorTest, ItSavesOnlyDurationAndIsMadeByItsCreator)
         << first;
     delete body;
     m_world->LoadScene("body.xml", Root());
-    auto* loaded = static_cast<CSkeletonAnimator*>(
-        m_world->_FindObject("Body|Pose", nullptr, NGantrova::RTTI_SKELETONANIMATOR));
+    auto* loaded =
+        static_cast<CSkeletonAnimator*>(m_world->_FindObject("Body|Pose", nullptr, NGantrova::RTTI_SKELETONANIMATOR));
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(0u, loaded->BoneCount());
     EXPECT_EQ(250u, loaded->Duration());
