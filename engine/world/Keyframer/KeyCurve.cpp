@@ -24,6 +24,34 @@ bool CurveSmooth(std::uint32_t type)
 {
     return type == 9 || type == 10;
 }
+
+// One side of a key by its type, from the way to its neighbour on that side (dt, dv) or the file's tangent; the
+// types 6 and 7 then count as 9. A type without a rule keeps what the side holds.
+void CurveSide(std::uint32_t& type, bool hasNeighbour, double dt, double dv, float fileX, float fileY,
+               double (&side)[2])
+{
+    switch (type)
+    {
+    case 1:
+        side[0] = fileX, side[1] = fileY;
+        break;
+    case 2:
+    case 6:
+    case 7:
+        side[0] = hasNeighbour ? dt : 1, side[1] = hasNeighbour ? dv : 0;
+        if (type != 2)
+            type = 9;
+        break;
+    case 3:
+        side[0] = hasNeighbour ? dt : 0, side[1] = 0;
+        break;
+    case 5:
+        side[0] = 0, side[1] = 0;
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
 
 CKeyCurve::CKeyCurve(const std::uint8_t* track)
@@ -82,48 +110,8 @@ void CKeyCurve::Resolve(const std::vector<std::uint32_t>& inTypes, const std::ve
         const bool smooth = CurveSmooth(inType) || CurveSmooth(outType);
 
         double in[2] = {prevIn[0], prevIn[1]}, out[2] = {prevOut[0], prevOut[1]};
-        switch (inType)
-        {
-        case 1:
-            in[0] = file[k].inX, in[1] = file[k].inY;
-            break;
-        case 2:
-        case 6:
-        case 7:
-            in[0] = hasPrev ? tk - tp : 1, in[1] = hasPrev ? vk - vp : 0;
-            if (inType != 2)
-                inType = 9;
-            break;
-        case 3:
-            in[0] = hasPrev ? tk - tp : 0, in[1] = 0;
-            break;
-        case 5:
-            in[0] = 0, in[1] = 0;
-            break;
-        default:
-            break;
-        }
-        switch (outType)
-        {
-        case 1:
-            out[0] = file[k].outX, out[1] = file[k].outY;
-            break;
-        case 2:
-        case 6:
-        case 7:
-            out[0] = hasNext ? tn - tk : 1, out[1] = hasNext ? vn - vk : 0;
-            if (outType != 2)
-                outType = 9;
-            break;
-        case 3:
-            out[0] = hasNext ? tn - tk : 0, out[1] = 0;
-            break;
-        case 5:
-            out[0] = 0, out[1] = 0;
-            break;
-        default:
-            break;
-        }
+        CurveSide(inType, hasPrev, tk - tp, vk - vp, file[k].inX, file[k].inY, in);
+        CurveSide(outType, hasNext, tn - tk, vn - vk, file[k].outX, file[k].outY, out);
         if (smooth)
         {
             double smoothIn[2], smoothOut[2];

@@ -3,6 +3,7 @@
 #include "BaseException.h"
 #include "GanSceneParser.h"
 #include "GenericException.h"
+#include "KeyframeAnimator.h"
 
 namespace
 {
@@ -48,12 +49,7 @@ CKeyDriver::CKeyDriver(CXMLINode& element, CTransformationNode* parent) : CBaseO
     }
     catch (NGantrova::IBaseException* e)
     {
-        char name[21];
-        DumpName(name);
-        e->AddCaller(kKeyDriverSource, __LINE__);
-        e->AddInfo("Animator: ");
-        e->AddInfo(name);
-        e->AddInfo("\n");
+        AddAnimatorCaller(*e, *this, __LINE__);
         throw;
     }
 }
@@ -84,12 +80,7 @@ void CKeyDriver::Save(CXMLONode& element) const
     }
     catch (NGantrova::IBaseException* e)
     {
-        char name[21];
-        DumpName(name);
-        e->AddCaller(kKeyDriverSource, __LINE__);
-        e->AddInfo("Animator: ");
-        e->AddInfo(name);
-        e->AddInfo("\n");
+        AddAnimatorCaller(*e, *this, __LINE__);
         throw;
     }
 }

@@ -67,20 +67,17 @@ CMatrix4x3 KeyframeProduct(const CMatrix4x3& a, const CMatrix4x3& b)
     CMatrix4x3::MultiplyAffine(a, b, out);
     return out;
 }
+} // namespace
 
-// Only inside a handler of the exception.
-[[noreturn]] void KeyframeRethrow(NGantrova::IBaseException* e, const CBaseObject& object, unsigned line)
+void AddAnimatorCaller(NGantrova::IBaseException& e, const CBaseObject& object, unsigned line)
 {
     char name[21];
     object.DumpName(name);
-    e->AddCaller(kKeyframeAnimatorSource, line);
-    e->AddInfo("Animator: ");
-    e->AddInfo(name);
-    e->AddInfo("\n");
-    // The exception goes on as the type it was thrown as.
-    throw;
+    e.AddCaller(kKeyframeAnimatorSource, line);
+    e.AddInfo("Animator: ");
+    e.AddInfo(name);
+    e.AddInfo("\n");
 }
-} // namespace
 
 CKeyframeAnimator::CKeyframeAnimator(const char* name, CTransformationNode* parent) : CBaseAnimator(name, parent) {}
 
@@ -107,7 +104,8 @@ CKeyframeAnimator::CKeyframeAnimator(CXMLINode& element, CTransformationNode* pa
     }
     catch (NGantrova::IBaseException* e)
     {
-        KeyframeRethrow(e, *this, __LINE__);
+        AddAnimatorCaller(*e, *this, __LINE__);
+        throw;
     }
 }
 
@@ -330,7 +328,8 @@ void CKeyframeAnimator::Save(CXMLONode& element) const
     }
     catch (NGantrova::IBaseException* e)
     {
-        KeyframeRethrow(e, *this, __LINE__);
+        AddAnimatorCaller(*e, *this, __LINE__);
+        throw;
     }
 }
 

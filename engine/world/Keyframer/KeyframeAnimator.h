@@ -9,6 +9,15 @@
 #include <memory>
 #include <string>
 
+namespace NGantrova
+{
+class IBaseException;
+}
+
+// What an exception raised while an animator or a key driver is read or written gets on its way: the caller and
+// the object's name.
+void AddAnimatorCaller(NGantrova::IBaseException& e, const CBaseObject& object, unsigned line);
+
 // Authored animation on a node: one keyframe curve per channel (rotation, translation, scale and shear per axis,
 // and visibility) from a key data file, evaluated at the local time in seconds or at a channel of another
 // animator or of a key driver, builds a transform about its pivots that goes into the node's local matrix.

@@ -25,6 +25,20 @@ inline CMatrix4x3 AnimTranslation(float x, float y, float z)
     return m;
 }
 
+// The turn about axis 0 x, 1 y or 2 z written out for row vectors, apart from the code's; any other axis none.
+inline CMatrix4x3 AnimAxis(unsigned axis, float angle)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    CMatrix4x3 m;
+    if (axis == 0)
+        m.m[1][1] = c, m.m[1][2] = s, m.m[2][1] = -s, m.m[2][2] = c;
+    else if (axis == 1)
+        m.m[0][0] = c, m.m[0][2] = -s, m.m[2][0] = s, m.m[2][2] = c;
+    else if (axis == 2)
+        m.m[0][0] = c, m.m[0][1] = s, m.m[1][0] = -s, m.m[1][1] = c;
+    return m;
+}
+
 inline CMatrix4x3 AnimProduct(const CMatrix4x3& a, const CMatrix4x3& b)
 {
     CMatrix4x3 out;

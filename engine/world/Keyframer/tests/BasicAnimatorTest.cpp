@@ -14,20 +14,6 @@ constexpr float kBasicPi = 3.14159265358979f;
 
 using BasicAnimatorTest = AnimatorFixture;
 
-// The turn about an axis written out for row vectors, apart from the code's.
-CMatrix4x3 HandRotation(unsigned axis, float angle)
-{
-    const float c = std::cos(angle), s = std::sin(angle);
-    CMatrix4x3 m;
-    if (axis == 0)
-        m.m[1][1] = c, m.m[1][2] = s, m.m[2][1] = -s, m.m[2][2] = c;
-    else if (axis == 1)
-        m.m[0][0] = c, m.m[0][2] = -s, m.m[2][0] = s, m.m[2][2] = c;
-    else if (axis == 2)
-        m.m[0][0] = c, m.m[0][1] = s, m.m[1][0] = -s, m.m[1][1] = c;
-    return m;
-}
-
 CMatrix4x3 HandScale(float x, float y, float z)
 {
     CMatrix4x3 m;
@@ -56,7 +42,7 @@ TEST_F(BasicAnimatorTest, RotationTurnsAboutItsAxisByTheInterpolatedAngle)
             StepTo(point.time);
             const float angle = static_cast<float>(0.25 + 1.0 * point.t);
             EXPECT_NEAR(angle, animator->Angle(), 1e-6) << axis << " at " << point.time;
-            EXPECT_TRUE(AnimMatrixNear(HandRotation(axis, angle), node->FinalTrfm())) << axis << " at " << point.time;
+            EXPECT_TRUE(AnimMatrixNear(AnimAxis(axis, angle), node->FinalTrfm())) << axis << " at " << point.time;
             EXPECT_EQ(point.time > 30, animator->IsFinished()) << axis << " at " << point.time;
         }
     }
@@ -202,7 +188,7 @@ TEST_F(BasicAnimatorTest, ALoopingAnimatorRestartsAtTheFirstPassAfterItsEnd)
     EXPECT_EQ(11u, m_world->StepTime());
     EXPECT_EQ(11u, animator->StartTime());
     EXPECT_NEAR(1.0f, animator->Angle(), 1e-6);
-    EXPECT_TRUE(AnimMatrixNear(HandRotation(2, 1.0f), node->FinalTrfm()));
+    EXPECT_TRUE(AnimMatrixNear(AnimAxis(2, 1.0f), node->FinalTrfm()));
     m_world->BeginFrame();
     EXPECT_NEAR(0.0f, animator->Angle(), 1e-6);
     StepTo(16);
@@ -256,7 +242,7 @@ TEST_F(BasicAnimatorTest, AnimatorsUnderOneNodeComposeInListOrder)
     m_world->Update();
     StepTo(1);
     const CMatrix4x3 expected =
-        AnimProduct(AnimProduct(HandRotation(2, kBasicPi / 2), AnimTranslation(1, 2, 3)), AnimTranslation(0, 0, 10));
+        AnimProduct(AnimProduct(AnimAxis(2, kBasicPi / 2), AnimTranslation(1, 2, 3)), AnimTranslation(0, 0, 10));
     EXPECT_TRUE(AnimMatrixNear(expected, node->FinalTrfm()));
     // The point (1, 0, 0) turns to (0, 1, 0) first, then moves.
     EXPECT_NEAR(1.0f, node->FinalTrfm().m[3][0] + node->FinalTrfm().m[0][0], 1e-5);

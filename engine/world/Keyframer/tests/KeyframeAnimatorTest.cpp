@@ -38,19 +38,6 @@ std::uint32_t MemoryCode(const char* text)
     return code;
 }
 
-CMatrix4x3 KeyAxis(unsigned axis, float angle)
-{
-    const float c = std::cos(angle), s = std::sin(angle);
-    CMatrix4x3 m;
-    if (axis == 0)
-        m.m[1][1] = c, m.m[1][2] = s, m.m[2][1] = -s, m.m[2][2] = c;
-    else if (axis == 1)
-        m.m[0][0] = c, m.m[0][2] = -s, m.m[2][0] = s, m.m[2][2] = c;
-    else
-        m.m[0][0] = c, m.m[0][1] = s, m.m[1][0] = -s, m.m[1][1] = c;
-    return m;
-}
-
 // A point through a matrix, for row vectors.
 CVector KeyPoint(const CMatrix4x3& m, float x, float y, float z)
 {
@@ -121,9 +108,9 @@ TEST_F(KeyframeAnimatorTest, RotationOrdersApplyTheFirstLetterFirst)
             StepTo(0);
             CMatrix4x3 expected;
             if (order < 6)
-                expected = AnimProduct(AnimProduct(KeyAxis(orders[order][0], used[orders[order][0]]),
-                                                   KeyAxis(orders[order][1], used[orders[order][1]])),
-                                       KeyAxis(orders[order][2], used[orders[order][2]]));
+                expected = AnimProduct(AnimProduct(AnimAxis(orders[order][0], used[orders[order][0]]),
+                                                   AnimAxis(orders[order][1], used[orders[order][1]])),
+                                       AnimAxis(orders[order][2], used[orders[order][2]]));
             EXPECT_TRUE(AnimMatrixNear(expected, node->FinalTrfm())) << "order " << order << " zero " << zeroAxis;
         }
     NewWorld();
