@@ -80,10 +80,15 @@ TEST_F(KeyframeUserTest, MissingAndTruncatedKeyframeFiles)
     longer.tracks[2].keyCount = 4;
     NKeyWriter::SKeyFile more = NKeyWriter::SampleKeyFile();
     more.trackCount = 4;
+    // Keys of no fields take no bytes, so no file end would stop a count of billions.
+    NKeyWriter::SKeyFile empty = NKeyWriter::SampleKeyFile();
+    empty.tracks[1].flags = 0;
+    empty.tracks[1].keyCount = 0x7FFFFFFF;
     m_files.Add("longer.kfr", NKeyWriter::Write(longer));
     m_files.Add("more.kfr", NKeyWriter::Write(more));
+    m_files.Add("fieldless.kfr", NKeyWriter::Write(empty));
     m_files.Mount();
-    for (const char* name : {"longer.kfr", "more.kfr"})
+    for (const char* name : {"longer.kfr", "more.kfr", "fieldless.kfr"})
     {
         const SResrcError error = CatchResrcError([&] { m_files.Manager().GetResource(name, 11, nullptr, false); });
         EXPECT_EQ(4, error.id) << name;

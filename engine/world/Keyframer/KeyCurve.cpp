@@ -85,7 +85,22 @@ CKeyCurve::CKeyCurve(const std::uint8_t* track)
         if (outTypes[k] == 4)
             outTypes[k] = m_defaultType;
     }
-    Resolve(inTypes, outTypes, file);
+    // Files hold their keys in time order; one that does not is put in order, so that every way of finding a
+    // segment finds the same one. Keys without a time go last.
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t k = 0; k < count; ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b)
+                     {
+                         const float ta = file[a].time, tb = file[b].time;
+                         return std::isnan(tb) ? !std::isnan(ta) : ta < tb;
+                     });
+    std::vector<SCurveKey> sorted(count);
+    std::vector<std::uint32_t> sortedIn(count), sortedOut(count);
+    for (std::uint32_t k = 0; k < count; ++k)
+        sorted[k] = file[order[k]], sortedIn[k] = inTypes[order[k]], sortedOut[k] = outTypes[order[k]];
+    Resolve(sortedIn, sortedOut, sorted);
 }
 
 void CKeyCurve::Resolve(const std::vector<std::uint32_t>& inTypes, const std::vector<std::uint32_t>& outTypes,

@@ -261,4 +261,15 @@ TEST(KeyCurveTest, SteadyAndRandomOrderGiveEqualResults)
     for (std::size_t i = inputs.size(); i-- > 0;)
         EXPECT_EQ(inOrder[i], steady.Evaluate(inputs[i])) << inputs[i];
 }
+// Keys out of time order used to give values that depended on the order of the inputs.
+TEST(KeyCurveTest, KeysOutOfTimeOrderArePutInOrder)
+{
+    CKeyCurve ordered = CurveOf(LinearTrack({{0, 0}, {1, 3}, {2, 1}}));
+    CKeyCurve shuffled = CurveOf(LinearTrack({{2, 1}, {0, 0}, {1, 3}}));
+    ASSERT_EQ(3u, shuffled.KeyCount());
+    for (unsigned k = 0; k < 3; ++k)
+        EXPECT_EQ(ordered.Key(k).time, shuffled.Key(k).time) << k;
+    for (float x : {1.5f, 0.5f, 1.75f, 0.25f, 2.0f, -1.0f})
+        EXPECT_EQ(ordered.Evaluate(x), shuffled.Evaluate(x)) << x;
+}
 } // namespace
