@@ -66,6 +66,7 @@ struct SCreateBlendShape
     ITransformationNode* parent = nullptr;
     const char* resource = nullptr;
 };
+
 // Type id 42. A null centre or half-extent reads as (0, 0, 0, 1) or (1, 1, 1, 0).
 struct SCreateListener
 {
@@ -83,5 +84,57 @@ struct SCreate3DSoundSource
     unsigned voice = 0;
     const CVector* center = nullptr;
     const CVector* extent = nullptr;
+};
+
+// Type ids 28, 29 and 31: the parameter is the kind (RotationType, TransformType, curve kind).
+struct SCreateRotationAnimator
+{
+    unsigned parameter = 0;
+    ITransformationNode* parent = nullptr;
+};
+
+struct SCreateTransScaleAnimator
+{
+    unsigned parameter = 0;
+    ITransformationNode* parent = nullptr;
+};
+
+// Type id 30; the first word is not read.
+struct SCreateSphericalAnimator
+{
+    const void* unused = nullptr;
+    ITransformationNode* parent = nullptr;
+};
+
+struct SCreateBezierHermiteAnimator
+{
+    unsigned parameter = 0;
+    ITransformationNode* parent = nullptr;
+};
+
+// Type id 32.
+struct SCreateUserAnimator
+{
+    ITransformationNode* parent = nullptr;
+};
+
+// Type id 39; the first word is not read.
+struct SCreateKeyframeAnimator
+{
+    const void* unused = nullptr;
+    ITransformationNode* parent = nullptr;
+};
+
+// Type id 40.
+struct SCreateSkeletonAnimator
+{
+    ITransformationNode* parent = nullptr;
+};
+
+// Type id 44; the first word is not read. The driver neither makes its parent dynamic nor runs in its pass.
+struct SCreateKeyDriver
+{
+    const void* unused = nullptr;
+    ITransformationNode* parent = nullptr;
 };
 } // namespace NGantrova

@@ -1,9 +1,11 @@
 #include "ResrcKeyframe.h"
 
 #include "BaseException.h"
+#include "ErrorId.h"
 #include "ResrcChunk.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -22,7 +24,12 @@ CResrcKeyframe::CResrcKeyframe(const char* name, CByteReader& cursor)
         {
             const std::uint8_t* track = NResrcChunk::Take(cursor, 28, kKeyframeSource, __LINE__);
             const std::uint64_t keys = NResrcChunk::WordAt(track + 24);
-            NResrcChunk::Take(cursor, keys * KeySizeOf(NResrcChunk::WordAt(track + 8)), kKeyframeSource, __LINE__);
+            const unsigned keySize = KeySizeOf(NResrcChunk::WordAt(track + 8));
+            // Keys of no bytes would let a count of billions pass the file's end check.
+            if (keys != 0 && keySize == 0)
+                NResrcChunk::Refuse(NGantrova::INVALID_FILE, kKeyframeSource, __LINE__,
+                                    "Track " + std::to_string(i) + ": keys without any field");
+            NResrcChunk::Take(cursor, keys * keySize, kKeyframeSource, __LINE__);
             m_tracks.push_back(track);
         }
     }

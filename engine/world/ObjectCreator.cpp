@@ -1,14 +1,18 @@
 #include "ObjectCreator.h"
 
 #include "3DSoundSource.h"
+#include "BasicAnimator.h"
 #include "Camera.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
 #include "GenericException.h"
+#include "KeyDriver.h"
+#include "KeyframeAnimator.h"
 #include "Listener.h"
 #include "Mesh.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
+#include "SkeletonAnimator.h"
 #include "SpotLight.h"
 #include "TransformationNode.h"
 #include "User3DObject.h"
@@ -180,6 +184,59 @@ CBaseObject* LoadTransformationNode(CXMLINode& element, CTransformationNode* par
     return new CTransformationNode(element, parent);
 }
 
+CTransformationNode* AnimatedNode(ITransformationNode* node)
+{
+    return static_cast<CTransformationNode*>(node);
+}
+
+CBaseObject* CreateRotationAnimator(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateRotationAnimator>(record);
+    return new CRotationAnimator(name, AnimatedNode(words.parent), words.parameter);
+}
+
+CBaseObject* CreateTransScaleAnimator(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateTransScaleAnimator>(record);
+    return new CTransScaleAnimator(name, AnimatedNode(words.parent), words.parameter);
+}
+
+CBaseObject* CreateSphericalAnimator(const char* name, const void* record)
+{
+    return new CSphericalAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateSphericalAnimator>(record).parent));
+}
+
+CBaseObject* CreateBezierHermiteAnimator(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateBezierHermiteAnimator>(record);
+    return new CBezierHermiteAnimator(name, AnimatedNode(words.parent), words.parameter);
+}
+
+CBaseObject* CreateUserAnimator(const char* name, const void* record)
+{
+    return new CUserAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateUserAnimator>(record).parent));
+}
+
+CBaseObject* CreateKeyframeAnimator(const char* name, const void* record)
+{
+    return new CKeyframeAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyframeAnimator>(record).parent));
+}
+
+CBaseObject* CreateSkeletonAnimator(const char* name, const void* record)
+{
+    return new CSkeletonAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateSkeletonAnimator>(record).parent));
+}
+
+CBaseObject* CreateKeyDriver(const char* name, const void* record)
+{
+    return new CKeyDriver(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyDriver>(record).parent));
+}
+
+template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransformationNode* parent)
+{
+    return new TObject(element, parent);
+}
+
 // A file saved from a root adds its objects to the node it is loaded under and makes no root.
 CBaseObject* LoadWorldRoot(CXMLINode& element, CTransformationNode* parent)
 {
@@ -208,9 +265,25 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);
     world._RegisterCreator(NGantrova::RTTI_LISTENER, CreateListener);
     world._RegisterCreator(NGantrova::RTTI_3DSOUNDSOURCE, Create3DSoundSource);
+    world._RegisterCreator(NGantrova::RTTI_ROTATIONANIMATOR, CreateRotationAnimator);
+    world._RegisterCreator(NGantrova::RTTI_TRANSSCALEANIMATOR, CreateTransScaleAnimator);
+    world._RegisterCreator(NGantrova::RTTI_SPHERICALANIMATOR, CreateSphericalAnimator);
+    world._RegisterCreator(NGantrova::RTTI_BEZIERHERMITEANIMATOR, CreateBezierHermiteAnimator);
+    world._RegisterCreator(NGantrova::RTTI_USERANIMATOR, CreateUserAnimator);
+    world._RegisterCreator(NGantrova::RTTI_KEYFRAMEANIMATOR, CreateKeyframeAnimator);
+    world._RegisterCreator(NGantrova::RTTI_SKELETONANIMATOR, CreateSkeletonAnimator);
+    world._RegisterCreator(NGantrova::RTTI_KEYDRIVER, CreateKeyDriver);
     world._RegisterLoader(CCamera::kTypeText, LoadCamera);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
     world._RegisterLoader(CListener::kTypeText, LoadListener);
     world._RegisterLoader(C3DSoundSource::kTypeText, Load3DSoundSource);
+    world._RegisterLoader(CRotationAnimator::kTypeText, LoadByElement<CRotationAnimator>);
+    world._RegisterLoader(CTransScaleAnimator::kTypeText, LoadByElement<CTransScaleAnimator>);
+    world._RegisterLoader(CSphericalAnimator::kTypeText, LoadByElement<CSphericalAnimator>);
+    world._RegisterLoader(CBezierHermiteAnimator::kTypeText, LoadByElement<CBezierHermiteAnimator>);
+    world._RegisterLoader(CUserAnimator::kTypeText, LoadByElement<CUserAnimator>);
+    world._RegisterLoader(CKeyframeAnimator::kTypeText, LoadByElement<CKeyframeAnimator>);
+    world._RegisterLoader(CSkeletonAnimator::kTypeText, LoadByElement<CSkeletonAnimator>);
+    world._RegisterLoader(CKeyDriver::kTypeText, LoadByElement<CKeyDriver>);
     world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
 }

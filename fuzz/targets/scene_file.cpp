@@ -5,6 +5,7 @@
 #include "3DSoundSource.h"
 #include "Archiver.h"
 #include "BaseException.h"
+#include "BasicAnimator.h"
 #include "Camera.h"
 #include "CprPack.h"
 #include "CreationRecords.h"
@@ -13,6 +14,9 @@
 #include "EngineState.h"
 #include "FuzzSupport.h"
 #include "GanSceneParser.h"
+#include "KeyDriver.h"
+#include "KeyWriter.h"
+#include "KeyframeAnimator.h"
 #include "Listener.h"
 #include "ManualClock.h"
 #include "Mesh.h"
@@ -21,6 +25,7 @@
 #include "PcmWave.h"
 #include "REAInterpreter.h"
 #include "ResrcManager.h"
+#include "SkeletonAnimator.h"
 #include "SpotLight.h"
 #include "Timer.h"
 #include "TransformationNode.h"
@@ -41,11 +46,33 @@ struct SSceneFuzzWorld
     std::string saved;
 };
 
-// The sound the seed scenes' sources play, the mesh and the effect its objects are made of, in the archive of
-// the fuzz world.
+// The sound the seed scenes' sources play, the keys their masts play, and the mesh and the effect its objects are
+// made of, in the archive of the fuzz world.
 const char* const kSceneFuzzSound = "sounds\\bell.wav";
+const char* const kSceneFuzzKeys = "ships\\mast.kfr";
 const char* const kSceneFuzzMesh = "meshes\\crate.3do";
 const char* const kSceneFuzzEffect = "effects\\sample.fx";
+
+NKeyWriter::Bytes SceneFuzzKeyFile()
+{
+    NKeyWriter::STrack turn;
+    turn.code = NKeyWriter::Code("RotZ");
+    turn.flags = 0x333;
+    turn.postInfinity = 5;
+    turn.keys = {{0, 0, 0, 9, 0, 0, 9, 0, 0}, {1, 0.5f, 0, 1, 1, 2, 10, 0, 0}, {2, 0, 0, 3, 0, 0, 5, 0, 0}};
+    NKeyWriter::STrack fade;
+    fade.code = NKeyWriter::Code("Visi");
+    fade.flags = 0x1;
+    fade.keys = {{0, 1}, {3, 0}};
+    NKeyWriter::STrack lift;
+    lift.code = NKeyWriter::Code("TnlY");
+    lift.flags = 0x1;
+    lift.defaultType = 2;
+    lift.keys = {{0, 0}, {4, 1}};
+    NKeyWriter::SKeyFile file;
+    file.tracks = {turn, fade, lift};
+    return NKeyWriter::Write(file);
+}
 
 // An archive holding the sound, one small mesh and one effect: a scene names its resources as the archives hold
 // them.
@@ -54,6 +81,8 @@ ArcContainer* SceneFuzzArchive()
     const std::filesystem::path packed = NFuzz::WorkFolder() / "packed";
     const std::vector<std::uint8_t> wave = PcmWaveFile(std::vector<std::int16_t>(800, 1000), 1, 8000);
     NFuzz::WriteFile(packed / "sounds" / "bell.wav", wave.data(), wave.size());
+    const NKeyWriter::Bytes keys = SceneFuzzKeyFile();
+    NFuzz::WriteFile(packed / "ships" / "mast.kfr", keys.data(), keys.size());
     const std::vector<std::uint8_t> mesh = NMeshWriter::WriteObject(NMeshWriter::SamplePlainMesh(1));
     NFuzz::WriteFile(packed / "meshes" / "crate.3do", mesh.data(), mesh.size());
     const std::vector<std::uint8_t> effect = NEffectWriter::Write(NEffectWriter::SampleEffect());
@@ -178,12 +207,50 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+
+// A node carrying one animator of each basic kind, every value away from its default.
+NFuzz::Bytes SceneFuzzAnimatorSeed()
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    auto* node = new CTransformationNode("Animated", fuzz.world->WorldRoot(), {}, {});
+    auto* rotation = new CRotationAnimator("Turn", node, 1);
+    rotation->Setup(0, 400, 0.5f, 2.0f);
+    rotation->Loop(true);
+    (new CTransScaleAnimator("Scale", node, 1))->Setup(0, 300, CVector(1, 1, 1, 0), CVector(2, 3, 4, 1));
+    (new CSphericalAnimator("Slerp", node))->Setup(0, 200, CQuaternion(), CQuaternion(0, 0.6f, 0, 0.8f));
+    (new CBezierHermiteAnimator("Hermite", node, 1))
+        ->Setup(0, 100, CVector(0, 0, 0, 0), CVector(1, 0, 0, 0), CVector(2, 1, 0, 0), CVector(0, 1, 0, 0));
+    (new CBezierHermiteAnimator("Bezier", node, 0))
+        ->Setup(0, 100, CVector(0, 0, 0, 0), CVector(1, 2, 0, 0), CVector(3, 2, 0, 0), CVector(4, 0, 0, 0));
+    new CUserAnimator("User", node);
+    // A mast playing the archive's keys, one track driven by a key driver and one by another mast's channel.
+    auto* wind = new CKeyDriver("Wind", node);
+    wind->AddChannel(0x74737547, 0.5f, 100);
+    wind->AddChannel(0x6D6C6143, 0, 20);
+    auto* mast = new CTransformationNode("Mast", node, {}, {});
+    auto* keys = new CKeyframeAnimator("Mast", mast);
+    keys->TrackName(kSceneFuzzKeys);
+    keys->BaseData(CVector(1, 0, 0, 0), CVector(0, 0.5f, 0, 0), CVector(1, 2, 1, 0), CVector(0, 0, 0, 0),
+                   CVector(0, 1, 0, 0), CVector(0, 0, 2, 0), CVector(3, 0, 0, 0), CVector(0, 0, 4, 0), 4);
+    keys->Evaluator(CKeyframeAnimator::Code("TnlY"), "..|Wind", 0x74737547);
+    auto* other = new CKeyframeAnimator("Other", node);
+    other->TrackName(kSceneFuzzKeys);
+    keys->Evaluator(CKeyframeAnimator::Code("RotZ"), "..|Other", CKeyframeAnimator::Code("TnlY"));
+    auto* pose = new CSkeletonAnimator("Pose", node);
+    pose->SetupStart(0, 600);
+    pose->SetupEnd();
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
 {
     seeds.Add("world", SceneFuzzSeed(false));
     seeds.Add("node", SceneFuzzSeed(true));
+    seeds.Add("animators", SceneFuzzAnimatorSeed());
     SSceneFuzzWorld& fuzz = SceneFuzzWorld();
     fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
     seeds.Add("empty world", BytesOf(SceneFuzzRead(fuzz.saved)));

@@ -27,6 +27,9 @@ constexpr std::uint32_t kEveryTagText = 7100;
 class CFuzzApplication : public NK2dLib::CApplication
 {
 public:
+    // Edit boxes draw only what lies on the screen.
+    std::int32_t GetScreenWidth() override { return 800; }
+    std::int32_t GetScreenHeight() override { return 600; }
     bool LoadStringTable(const char*) override { return false; }
     void UnloadStringTable(const char*) override {}
     bool LoadString(std::uint32_t, char16_t*, std::uint32_t) override { return false; }
@@ -145,6 +148,36 @@ void NFuzz::Seeds(CSeeds& seeds)
             const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
             seeds.Add("diagram_video_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
         }
+    }
+    // The edit box's record is shorter in version 1; the spinner's elements come in another order before
+    // version 7, which also has no background.
+    SEditBoxRecord edit;
+    edit.font = "font.font";
+    edit.animationFlag = 1;
+    edit.animation = "caret.anim";
+    edit.maxLength = 8;
+    edit.effectMode = 1;
+    edit.effectSize = 1;
+    edit.stringId = 3;
+    for (std::uint32_t version : {13u, 1u})
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("CEditBox", 2, WriteEditBoxRecord(edit, version))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("editbox_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
+    SSpinnerRecord spinner;
+    spinner.lowest = 1;
+    spinner.highest = 99;
+    spinner.flags = 2;
+    spinner.editRecord = edit;
+    spinner.decreaseRecord = button;
+    for (std::uint32_t version : {13u, 7u, 6u})
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("CSpinner", 5, WriteSpinnerRecord(spinner, version, "CSpinner"))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("spinner_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
     // The list box's block shapes its template grid from the block before version 8 and like the entry grid
     // from it, and stores its horizontal slider from version 8.

@@ -76,9 +76,17 @@ bool PlayVideos(const char* commandLine, bool trailer, bool intro, bool restartF
         bool wanted;
         const char* name;
     } choices[] = {{trailer, "trailer.bik"}, {intro, "intro.bik"}, {restartFilm, "sound.cp0"}};
+    // Only the current folder counts, and the player gets each name as the folder spells it: it opens the file
+    // itself, without the game's case-blind lookup or per-user folders.
     for (const auto& choice : choices)
-        if (choice.wanted && NWin32::FileExists(choice.name))
-            films.push_back(choice.name);
+    {
+        if (!choice.wanted)
+            continue;
+        const std::filesystem::path film = NWin32::ResolvePath(choice.name);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(film, ec))
+            films.push_back(film.string());
+    }
     if (films.empty())
         return false;
 

@@ -164,21 +164,4 @@ SObject SampleProgressiveMesh()
     object.stream = {'x', 'o', 'f', ' ', '0', '3', '0', '3'};
     return object;
 }
-
-SKeyframes SampleKeyframes()
-{
-    SKeyframes file;
-    const std::uint32_t flags[] = {0x0001 | 0x0010, 0x0002, 0x0001 | 0x0002 | 0x0010 | 0x0020 | 0x0100 | 0x0200};
-    const std::uint32_t counts[] = {2, 0, 3};
-    for (int i = 0; i < 3; ++i)
-    {
-        STrack track;
-        track.head[0] = static_cast<std::uint8_t>(i + 1);
-        track.flags = flags[i];
-        track.keyCount = counts[i];
-        track.keys.assign(std::size_t{counts[i]} * KeySize(flags[i]), static_cast<std::uint8_t>(0xA0 + i));
-        file.tracks.push_back(track);
-    }
-    return file;
-}
 } // namespace NMeshWriter

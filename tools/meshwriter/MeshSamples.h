@@ -22,6 +22,4 @@ SObject SampleBlendShape();
 // A progressive-mesh chunk with a few stream bytes.
 SObject SampleProgressiveMesh();
 
-// A keyframe file of three tracks of different flags and key counts.
-SKeyframes SampleKeyframes();
 } // namespace NMeshWriter

@@ -262,26 +262,4 @@ Bytes WriteObject(const SObject& object)
     out.Bytes(object.trailing.data(), object.trailing.size());
     return out.Take();
 }
-
-unsigned KeySize(std::uint32_t flags)
-{
-    return (flags & 0x1 ? 8 : 0) + (flags & 0x10 ? 4 : 0) + (flags & 0x100 ? 4 : 0) + (flags & 0x20 ? 8 : 0) +
-           (flags & 0x200 ? 8 : 0) + (flags & 0x2 ? 4 : 0);
-}
-
-Bytes WriteKeyframes(const SKeyframes& file)
-{
-    CByteWriter out;
-    out.Bytes(file.head.data(), file.head.size());
-    out.U32(file.trackCount.value_or(static_cast<std::uint32_t>(file.tracks.size())));
-    for (const STrack& track : file.tracks)
-    {
-        out.Bytes(track.head.data(), track.head.size());
-        out.U32(track.flags);
-        out.Bytes(track.middle.data(), track.middle.size());
-        out.U32(track.keyCount);
-        out.Bytes(track.keys.data(), track.keys.size());
-    }
-    return out.Take();
-}
 } // namespace NMeshWriter

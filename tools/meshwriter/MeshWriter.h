@@ -1,6 +1,6 @@
 #pragma once
 
-// Writes the engine's 3D object files and keyframe files field by field, for tests, fuzz seeds and sample
+// Writes the engine's 3D object files field by field, for tests, fuzz seeds and sample
 // scenes. Every count, length, tag and version is written as the description gives it or, where the
 // description leaves it out, as the file's own contents give it, so a test can write sound files and files
 // broken in exactly one place.
@@ -164,26 +164,6 @@ Bytes WriteObject(const SObject& object);
 
 // The offset of every record of a BSP level's block, in record order.
 std::vector<std::uint32_t> BspOffsets(const SBspLevel& level);
-
-struct STrack
-{
-    std::array<std::uint8_t, 8> head{};
-    std::uint32_t flags = 0;
-    std::array<std::uint8_t, 12> middle{};
-    std::uint32_t keyCount = 0;
-    Bytes keys; // keyCount keys of the flags' size
-};
-
-struct SKeyframes
-{
-    std::array<std::uint8_t, 8> head{};
-    std::vector<STrack> tracks;
-    std::optional<std::uint32_t> trackCount;
-};
-
-// The bytes of one key of a track with these flags.
-unsigned KeySize(std::uint32_t flags);
-Bytes WriteKeyframes(const SKeyframes& file);
 
 // Reads a text description (see Usage) into an object; false with the reason and its line when it is not one.
 bool ParseDescription(const std::string& text, SObject& object, std::string& error);

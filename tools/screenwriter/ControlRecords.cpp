@@ -21,6 +21,23 @@ void RecordTag(CByteWriter& out, const char* tag)
         bytes[i] = tag[i];
     out.Bytes(bytes, 8);
 }
+// A control's element as a whole drawable of its place and size, appended to the control's bytes.
+void AppendElement(std::vector<std::uint8_t>& bytes, const char* className, std::uint32_t classId,
+                   const std::string& windowName, const SSliderElement& place, std::vector<std::uint8_t> own,
+                   std::uint32_t version)
+{
+    SScreenDrawable drawable;
+    drawable.className = className;
+    drawable.classId = classId;
+    drawable.windowName = windowName;
+    drawable.x = place.x;
+    drawable.y = place.y;
+    drawable.width = place.width;
+    drawable.height = place.height;
+    drawable.ownData = std::move(own);
+    const std::vector<std::uint8_t> written = WriteDrawable(drawable, version);
+    bytes.insert(bytes.end(), written.begin(), written.end());
+}
 } // namespace
 
 std::vector<std::uint8_t> WriteStaticRecord(const std::string& animation)
@@ -205,19 +222,7 @@ std::vector<std::uint8_t> WriteSliderRecord(const SSliderRecord& record, std::ui
     std::vector<std::uint8_t> bytes = WriteSliderBlock(record, version);
     const auto element = [&](const char* className, std::uint32_t classId, const char* suffix,
                              const SSliderElement& place, std::vector<std::uint8_t> own)
-    {
-        SScreenDrawable drawable;
-        drawable.className = className;
-        drawable.classId = classId;
-        drawable.windowName = windowName + suffix;
-        drawable.x = place.x;
-        drawable.y = place.y;
-        drawable.width = place.width;
-        drawable.height = place.height;
-        drawable.ownData = std::move(own);
-        const std::vector<std::uint8_t> written = WriteDrawable(drawable, version);
-        bytes.insert(bytes.end(), written.begin(), written.end());
-    };
+    { AppendElement(bytes, className, classId, windowName + suffix, place, std::move(own), version); };
     if (version >= 6)
         element("CStatic", 1, "_back", record.background, WriteStaticRecord(record.backgroundAnimation));
     element("CButton", 7, "_bin", record.increase, WriteButtonRecord(record.increaseRecord, version));
@@ -287,6 +292,74 @@ SScreenDrawable TextBoxDrawable(const std::string& windowName, std::int32_t widt
     drawable.height = height;
     drawable.ownData = WriteTextBoxRecord(record, version);
     return drawable;
+}
+
+std::vector<std::uint8_t> WriteEditBoxRecord(const SEditBoxRecord& record, std::uint32_t version)
+{
+    const std::uint32_t size = version == 1 ? 616 : 872;
+    CByteWriter out;
+    out.U32(record.size ? record.size : size);
+    out.U32(0);
+    out.I32(record.textOffsetX);
+    out.I32(record.textOffsetY);
+    RecordName(out, record.font, 256);
+    out.U32(record.normalColour);
+    out.U32(record.focusedColour);
+    out.U32(record.effectColour);
+    out.I32(-1);
+    out.U32(record.caretColour);
+    for (std::int32_t edge : record.caretRect)
+        out.I32(edge);
+    out.I32(record.animationFlag);
+    RecordName(out, record.animation, 256);
+    out.I32(record.fadeTime);
+    out.I32(record.holdTimeA);
+    out.I32(record.holdTimeB);
+    out.I32(record.maxLength);
+    out.I32(record.widthLimit);
+    out.I32(record.locked);
+    out.I32(record.horizontalAlignment);
+    out.I32(record.verticalMode);
+    out.I32(record.effectMode);
+    out.I32(record.effectSize);
+    out.I32(record.stringId);
+    out.Zeros(size - 612);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteSpinnerRecord(const SSpinnerRecord& record, std::uint32_t version,
+                                             const std::string& windowName)
+{
+    CByteWriter out;
+    out.U32(28);
+    out.U32(0);
+    out.I32(record.lowest);
+    out.I32(record.highest);
+    out.U32(record.flags);
+    out.Zeros(8);
+    std::vector<std::uint8_t> bytes = out.Data();
+    const auto element = [&](const char* className, std::uint32_t classId, const char* suffix,
+                             const SSliderElement& place, std::vector<std::uint8_t> own)
+    { AppendElement(bytes, className, classId, windowName + suffix, place, std::move(own), version); };
+    const auto decrease = [&]
+    { element("CButton", 7, "_bde", record.decrease, WriteButtonRecord(record.decreaseRecord, version)); };
+    const auto increase = [&]
+    { element("CButton", 7, "_bin", record.increase, WriteButtonRecord(record.increaseRecord, version)); };
+    const auto edit = [&]
+    { element("CEditBox", 2, "_eb", record.edit, WriteEditBoxRecord(record.editRecord, version)); };
+    decrease();
+    if (version >= 7)
+    {
+        increase();
+        element("CStatic", 1, "_back", record.background, WriteStaticRecord(record.backgroundAnimation));
+        edit();
+    }
+    else
+    {
+        edit();
+        increase();
+    }
+    return bytes;
 }
 
 std::vector<std::uint8_t> WriteDiagramRecord(const SDiagramRecord& record)

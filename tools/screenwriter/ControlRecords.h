@@ -182,6 +182,57 @@ std::vector<std::uint8_t> WriteListBoxBlock(const SListBoxRecord& record);
 std::vector<std::uint8_t> WriteListBoxRecord(const SListBoxRecord& record, std::uint32_t version,
                                              const std::string& windowName);
 
+struct SEditBoxRecord
+{
+    // The record's size word, as a reader finds it; 0 writes the layout's own size.
+    std::uint32_t size = 0;
+    std::int32_t textOffsetX = 0;
+    std::int32_t textOffsetY = 0;
+    std::string font = "-none-";
+    std::uint32_t normalColour = 0xFFFFFFFFu;
+    std::uint32_t focusedColour = 0xFFFFFFFFu;
+    std::uint32_t effectColour = 0xFFFFFFFFu;
+    std::uint32_t caretColour = 0xFFFFFFFFu;
+    // Top, left, bottom, right.
+    std::array<std::int32_t, 4> caretRect{0, 0, 20, 1};
+    std::int32_t animationFlag = 0;
+    std::string animation;
+    std::int32_t fadeTime = 2000;
+    std::int32_t holdTimeA = 1000;
+    std::int32_t holdTimeB = 1000;
+    std::int32_t maxLength = -1;
+    std::int32_t widthLimit = -1;
+    std::int32_t locked = 0;
+    std::int32_t horizontalAlignment = 2;
+    std::int32_t verticalMode = 0;
+    std::int32_t effectMode = 0;
+    std::int32_t effectSize = 0;
+    std::int32_t stringId = -1;
+};
+// 616 bytes for format version 1, 872 for every other; the fields lie at the same offsets in both.
+std::vector<std::uint8_t> WriteEditBoxRecord(const SEditBoxRecord& record, std::uint32_t version);
+
+struct SSpinnerRecord
+{
+    std::int32_t lowest = 0;
+    std::int32_t highest = 10;
+    std::uint32_t flags = 0;
+    // The elements written after the record, with their own records.
+    SSliderElement decrease;
+    SSliderElement increase;
+    SSliderElement edit{20, 0, 60, 20};
+    SSliderElement background{0, 0, 100, 20};
+    SButtonRecord decreaseRecord;
+    SButtonRecord increaseRecord;
+    SEditBoxRecord editRecord;
+    std::string backgroundAnimation = "-none-";
+};
+// The 28-byte record followed by the elements in the version's order: from version 7 the decrease button
+// ("<name>_bde"), the increase button ("_bin"), the background ("_back") and the edit box ("_eb"); before it the
+// decrease button, the edit box and the increase button, without background.
+std::vector<std::uint8_t> WriteSpinnerRecord(const SSpinnerRecord& record, std::uint32_t version,
+                                             const std::string& windowName);
+
 struct SDiagramRecord
 {
     std::uint32_t size = 528;

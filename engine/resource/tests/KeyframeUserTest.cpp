@@ -1,4 +1,5 @@
 // Keyframe files and user blocks as the manager hands them out.
+#include "KeyWriter.h"
 #include "MeshFixture.h"
 #include "MeshSamples.h"
 #include "ResrcKeyframe.h"
@@ -42,9 +43,8 @@ TEST_F(KeyframeUserTest, KeySizesFollowTheSixFlagBits)
 
 TEST_F(KeyframeUserTest, TracksAreIndexedInPlace)
 {
-    SKeyframes empty;
-    m_files.Add("empty.kfr", WriteKeyframes(empty));
-    m_files.Add("walk.kfr", WriteKeyframes(SampleKeyframes()));
+    m_files.Add("empty.kfr", NKeyWriter::Write(NKeyWriter::SKeyFile{}));
+    m_files.Add("walk.kfr", NKeyWriter::Write(NKeyWriter::SampleKeyFile()));
     m_files.Mount();
     auto* none = static_cast<CResrcKeyframe*>(m_files.Manager().GetResource("empty.kfr", 11, nullptr, false));
     EXPECT_EQ(0u, none->TrackCount());
@@ -64,7 +64,10 @@ TEST_F(KeyframeUserTest, TracksAreIndexedInPlace)
         EXPECT_EQ(sizes[i], walk->KeySize(i));
         EXPECT_EQ(i + 1, file[starts[i]]);
     }
-    EXPECT_EQ(0xA2, static_cast<const std::uint8_t*>(walk->Keys(2))[35]);
+    // The last key's out-tangent y.
+    float last = 0;
+    std::memcpy(&last, static_cast<const std::uint8_t*>(walk->Keys(2)) + 2 * 36 + 32, 4);
+    EXPECT_EQ(-0.5f, last);
     EXPECT_THROW(walk->Track(3), std::out_of_range);
     m_files.Manager().Release(walk);
     EXPECT_FALSE(m_files.Mapped("walk.kfr"));
@@ -73,14 +76,19 @@ TEST_F(KeyframeUserTest, TracksAreIndexedInPlace)
 TEST_F(KeyframeUserTest, MissingAndTruncatedKeyframeFiles)
 {
     EXPECT_EQ(7, CatchResrcError([&] { m_files.Manager().GetResource("absent.kfr", 11, nullptr, false); }).id);
-    SKeyframes longer = SampleKeyframes();
+    NKeyWriter::SKeyFile longer = NKeyWriter::SampleKeyFile();
     longer.tracks[2].keyCount = 4;
-    SKeyframes more = SampleKeyframes();
+    NKeyWriter::SKeyFile more = NKeyWriter::SampleKeyFile();
     more.trackCount = 4;
-    m_files.Add("longer.kfr", WriteKeyframes(longer));
-    m_files.Add("more.kfr", WriteKeyframes(more));
+    // Keys of no fields take no bytes, so no file end would stop a count of billions.
+    NKeyWriter::SKeyFile empty = NKeyWriter::SampleKeyFile();
+    empty.tracks[1].flags = 0;
+    empty.tracks[1].keyCount = 0x7FFFFFFF;
+    m_files.Add("longer.kfr", NKeyWriter::Write(longer));
+    m_files.Add("more.kfr", NKeyWriter::Write(more));
+    m_files.Add("fieldless.kfr", NKeyWriter::Write(empty));
     m_files.Mount();
-    for (const char* name : {"longer.kfr", "more.kfr"})
+    for (const char* name : {"longer.kfr", "more.kfr", "fieldless.kfr"})
     {
         const SResrcError error = CatchResrcError([&] { m_files.Manager().GetResource(name, 11, nullptr, false); });
         EXPECT_EQ(4, error.id) << name;

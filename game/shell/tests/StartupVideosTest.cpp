@@ -139,6 +139,20 @@ TEST_F(StartupVideosTest, NothingStartsWithoutThePlayer)
     EXPECT_TRUE(m_launcher.starts.empty());
 }
 
+// The player opens the films itself: it gets them as the folder spells them, and only those of the current folder.
+TEST_F(StartupVideosTest, FilmsAreTakenFromTheCurrentFolderAsItSpellsThem)
+{
+    m_folder.Write("binkplay", "player");
+    m_folder.Write("Intro.BIK", "film");
+    CTempFolder home("videos_home");
+    CEnvironmentSetting data("XDG_DATA_HOME", (home.Path() / "data").c_str());
+    home.Write("data/vendral/trailer.bik", "film");
+    NWin32::SetProgramFolderWritableTest([] { return false; });
+    ASSERT_TRUE(PlayVideos("", true, true, false, g_hMainWindow));
+    ASSERT_EQ(1u, m_launcher.starts.size());
+    EXPECT_EQ(PlayerArguments({"Intro.BIK"}, "/d508"), m_launcher.starts[0].arguments);
+}
+
 TEST_F(StartupVideosTest, AStartThatFailsStillBringsTheWindowBack)
 {
     m_folder.Write("binkplay", "player");

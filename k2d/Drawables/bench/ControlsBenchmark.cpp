@@ -3,12 +3,14 @@
 // justified text box laid out anew every frame against its cached layout; the layout of a rich-text box of 300
 // words with colour, font and line tags, and with four graphics too, against the same words without tags; a long
 // list box; and the frame of a screen with a playing 320 x 240 QVM video stretched to 640 x 480, and of one with
-// a 64-segment labelled diagram, against the frame of the empty screen.
+// a 64-segment labelled diagram, against the frame of the empty screen; an edit box of 200 characters drawn
+// while editing against not editing, and a character typed into it.
 #include "Application.h"
 #include "Archiver.h"
 #include "Bgra32Image.h"
 #include "Button.h"
 #include "Diagram.h"
+#include "EditBox.h"
 #include "ControlRecords.h"
 #include "ControlResources.h"
 #include "CountedRef.h"
@@ -68,6 +70,9 @@ class CBenchApplication : public CApplication
 public:
     bool BeginFrame() override { return true; }
     bool EndFrame() override { return true; }
+    // The edit box draws only when it lies wholly on the screen.
+    std::int32_t GetScreenWidth() override { return 640; }
+    std::int32_t GetScreenHeight() override { return 480; }
 };
 
 struct SWorld
@@ -637,6 +642,59 @@ void VideoAndDiagramScreens(benchmark::State& state)
 }
 BENCHMARK(VideoAndDiagramScreens)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+// An edit box of 600 x 24 holding 200 characters: drawn while editing (the caret's place measures the characters
+// every frame) against the same box not editing; and one character typed into it and taken out again.
+std::unique_ptr<CEditBox> LongEditBox(bool editing)
+{
+    SWorld& world = World();
+    g_pApplication = &world.application;
+    auto box = std::make_unique<CEditBox>("long", nullptr, -1);
+    box->SetSize(600, 24);
+    box->ResetProperties();
+    box->SetFont(AcquireSharedFont(world.fontFile));
+    box->SetHorizontalAlignment(CEditBox::ALIGN_LEFT);
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text.push_back(static_cast<char16_t>(u'a' + i % 26));
+    box->text = text;
+    box->caretIndex = 100;
+    if (editing)
+    {
+        CFocusMessage focus(MSG_SETFOCUS);
+        box->HandleMessage(focus);
+    }
+    return box;
+}
+
+void EditBoxDraw(benchmark::State& state)
+{
+    CApplication* const outer = g_pApplication;
+    std::unique_ptr<CEditBox> box = LongEditBox(state.range(0) != 0);
+    for (auto _ : state)
+        DrawInSection(*box, false);
+    box.reset();
+    g_pApplication = outer;
+}
+BENCHMARK(EditBoxDraw)->ArgName("editing")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void EditBoxType(benchmark::State& state)
+{
+    CApplication* const outer = g_pApplication;
+    std::unique_ptr<CEditBox> box = LongEditBox(true);
+    box->maxLength = CEditBox::kNoLimit;
+    for (auto _ : state)
+    {
+        CKeyMessage key(MSG_KEYDOWN, 'Q', 1, 0);
+        box->HandleMessage(key);
+        CKeyMessage back(MSG_KEYDOWN, 0x08, 1, 0);
+        box->HandleMessage(back);
+    }
+    benchmark::DoNotOptimize(box->text.size());
+    box.reset();
+    g_pApplication = outer;
+}
+BENCHMARK(EditBoxType)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -26,6 +26,8 @@ public:
     static constexpr std::uint8_t kDestroyed = 8;
     static constexpr std::uint8_t kCreated = 16;
     static constexpr std::uint8_t kTopLevel = 32;
+    // Cleared when an edit message is sent to the drawable.
+    static constexpr std::uint8_t kEditMark = 4;
 
     static constexpr std::uint32_t kLongRecordSize = 304;
     static constexpr std::uint32_t kShortRecordSize = 48;
@@ -148,6 +150,7 @@ public:
     const CScreenRect& GetRect() const { return m_rect; }
     const CScreenPoint& GetPosition() const { return m_position; }
     std::uint8_t GetState() const { return m_state; }
+    void ClearEditMark() { m_state &= static_cast<std::uint8_t>(~kEditMark); }
     bool IsVisible() const { return (m_state & kVisible) != 0; }
     bool IsEnabled() const { return (m_state & kEnabled) != 0; }
     bool IsCreated() const { return (m_state & kCreated) != 0; }

@@ -5,11 +5,13 @@
 #include "ChunkFile.h"
 #include "Diagram.h"
 #include "Drawable.h"
+#include "EditBox.h"
 #include "FixedField.h"
 #include "ListBox.h"
 #include "NotBuiltYet.h"
 #include "Screen.h"
 #include "Slider.h"
+#include "Spinner.h"
 #include "Static.h"
 #include "StaticImg.h"
 #include "TTipSimple.h"
@@ -111,6 +113,16 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CDiagram::LoadInstance;
             create = &CDiagram::CreateInstance;
+        }
+        else if (id == 2)
+        {
+            load = &CEditBox::LoadInstance;
+            create = &CEditBox::CreateInstance;
+        }
+        else if (id == 5)
+        {
+            load = &CSpinner::LoadInstance;
+            create = &CSpinner::CreateInstance;
         }
         else if (id == 16)
         {

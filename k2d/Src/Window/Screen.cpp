@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "DrawableFactory.h"
+#include "EditBox.h"
 #include "ErrorLog.h"
 #include "ExceptionResNotAdded.h"
 #include "IniReader.h"
@@ -38,7 +39,6 @@ CDrawable* CreateScreenNotBuilt(const std::string&, CObject*, std::int32_t, cons
     throw CNotBuiltYet(std::string(ClassName) + "::CreateWithProperties");
 }
 
-constexpr char kEditBox[] = "CEditBox";
 constexpr char kComboBox[] = "CComboBox";
 
 // In processing order; the statics of "ANIM" sections are sent to the back of their siblings.
@@ -48,7 +48,7 @@ const struct
     PropertiesCreator create;
 } kKinds[] = {
     {"BUTTON", &CButton::CreateWithProperties},   {"SLIDER", &CSlider::CreateWithProperties},
-    {"TEXTBOX", &CTextBox::CreateWithProperties}, {"EDITBOX", &CreateScreenNotBuilt<kEditBox>},
+    {"TEXTBOX", &CTextBox::CreateWithProperties}, {"EDITBOX", &CEditBox::CreateWithProperties},
     {"LISTBOX", &CListBox::CreateWithProperties}, {"COMBOBOX", &CreateScreenNotBuilt<kComboBox>},
     {"ANIM", &CStatic::CreateWithProperties},
 };

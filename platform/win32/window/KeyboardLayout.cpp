@@ -1,7 +1,12 @@
-// The US English layout, the one the layer offers, for ToUnicode.
+// ToUnicode: a key pressed through SDL gives the text SDL's text input made of that press, so the player's own
+// layout holds (SDL composes dead keys itself, so no count is ever negative); a key the layer never saw pressed,
+// as a key message made by a program, gives the US English layout's character.
 
 #include "VirtualKeys.h"
 #include "Win32Window.h"
+
+#include <algorithm>
+#include <string>
 
 namespace
 {
@@ -65,6 +70,15 @@ int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, char16_t* bu
 {
     if (!buffer || size <= 0 || !keyState || (scanCode & 0x8000))
         return 0;
+    std::u16string typed;
+    if (NWin32::KeyPressText(virtualKey, typed))
+    {
+        const int count = static_cast<int>(std::min<std::size_t>(typed.size(), static_cast<std::size_t>(size)));
+        std::copy(typed.begin(), typed.begin() + count, buffer);
+        if (count < size)
+            buffer[count] = u'\0';
+        return count;
+    }
     const char16_t character = Translate(virtualKey & 0xFF, keyState);
     if (!character)
         return 0;

@@ -65,6 +65,10 @@ struct SLayer
     int cursorCount = 0;
     std::uintptr_t nextRegion = 1;
     std::map<HRGN, RECT> regions;
+    // The text SDL's text input gave for the last press of each key, in the player's layout; a key pressed
+    // through SDL without text has an empty one. The last key pressed waits for its text.
+    std::map<UINT, std::u16string> pressTexts;
+    int textPending = -1;
 };
 
 SLayer& Layer()
@@ -117,7 +121,8 @@ std::uintptr_t LoadResourceHandle(const char* call, std::uintptr_t tag, HINSTANC
     {
         if (id != 32512)
         {
-            OutputDebugStringA((std::string(call) + ": system resource " + std::to_string(id) + " is not provided\n").c_str());
+            OutputDebugStringA(
+                (std::string(call) + ": system resource " + std::to_string(id) + " is not provided\n").c_str());
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return 0;
         }
@@ -272,7 +277,13 @@ void ConvertKey(const SDL_KeyboardEvent& event)
     if (!down)
         lParam |= (1u << 30) | (1u << 31);
     const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    Post(window, message, static_cast<WPARAM>(NWin32::GenericVirtualKey(key.virtualKey)), static_cast<LPARAM>(lParam));
+    const UINT posted = static_cast<UINT>(NWin32::GenericVirtualKey(key.virtualKey));
+    if (down)
+    {
+        Layer().pressTexts[posted].clear();
+        Layer().textPending = static_cast<int>(posted);
+    }
+    Post(window, message, static_cast<WPARAM>(posted), static_cast<LPARAM>(lParam));
 }
 
 void ConvertText(const SDL_TextInputEvent& event)
@@ -281,8 +292,12 @@ void ConvertText(const SDL_TextInputEvent& event)
     if (!window)
         return;
     // The end of a composition brings its result as text: the input method hands it over instead.
+    const int pressed = Layer().textPending;
+    Layer().textPending = -1;
     if (NWin32::ImeTextInput(window, event.text))
         return;
+    if (pressed >= 0)
+        Layer().pressTexts[static_cast<UINT>(pressed)] = NText::Utf8ToUtf16(event.text);
     // An ANSI window gets its characters in Windows-1252; what that code page lacks arrives as '?'.
     for (unsigned char c : NText::Utf8ToCp1252(event.text))
         Post(window, WM_CHAR, c, 1);
@@ -997,6 +1012,15 @@ void NWin32::SetScreenSize(int width, int height)
 {
     Layer().screenWidth = width > 0 && height > 0 ? width : 0;
     Layer().screenHeight = width > 0 && height > 0 ? height : 0;
+}
+
+bool NWin32::KeyPressText(UINT virtualKey, std::u16string& text)
+{
+    const auto found = Layer().pressTexts.find(virtualKey & 0xFF);
+    if (found == Layer().pressTexts.end())
+        return false;
+    text = found->second;
+    return true;
 }
 
 void NWin32::ResetWindowLayer()

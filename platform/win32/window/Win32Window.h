@@ -6,6 +6,8 @@
 
 #include "WindowTypes.h"
 
+#include <string>
+
 struct SDL_Window;
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
@@ -57,8 +59,9 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 // Bit 7 of an entry: the key is down; bit 0: it is toggled.
 BOOL GetKeyboardState(BYTE* keyState);
-// The characters of a key on the one layout (US English), which has no dead keys: their count, 0 for none
-// (also for a scan code with bit 15, a key going up).
+// The characters of a key: for a key pressed through SDL the text SDL's text input typed for that press (the
+// player's layout, dead keys already composed), else the US English layout's; their count, 0 for none (also for
+// a scan code with bit 15, a key going up).
 int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, char16_t* buffer, int size, UINT flags);
 // The display count: the cursor shows while it is 0 or more. Returns the new count.
 int ShowCursor(BOOL show);
@@ -89,6 +92,9 @@ HWND ForegroundWindow();
 // For tests: the screen size GetSystemMetrics reports (the offscreen driver's is fixed); 0, 0 restores the
 // display's own.
 void SetScreenSize(int width, int height);
+// The text SDL's text input gave for the last press of the key through SDL, empty for a press without text;
+// false when the key was never pressed through SDL.
+bool KeyPressText(UINT virtualKey, std::u16string& text);
 
 // Destroys every window and forgets classes, queued messages, key state and a pending quit, so that tests
 // start from nothing.

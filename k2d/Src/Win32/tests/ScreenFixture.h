@@ -19,6 +19,7 @@
 #include "PngWriter.h"
 #include "RenderData.h"
 #include "Renderer2D.h"
+#include "ResourceFileNames.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
 #include "ScreenWriter.h"
@@ -27,6 +28,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -111,6 +113,56 @@ SScreenDrawable Painted(const std::string& name, std::int32_t x, std::int32_t y,
     for (int shift = 0; shift < 32; shift += 8)
         child.ownData.push_back(static_cast<std::uint8_t>(colour >> shift));
     return child;
+}
+
+struct SSolidBlock
+{
+    std::uint32_t colour;
+    int width;
+    int height;
+};
+
+// Solid blocks on one generated page, each the one frame of its own animation (ids from 1); the texture base name
+// becomes the page's description. The compiled animation files, in the order of the blocks.
+std::vector<std::string> SolidAnimations(CCurrentTempFolder& folder, const std::vector<SSolidBlock>& blocks)
+{
+    SBitmapFontCells page;
+    for (const SSolidBlock& block : blocks)
+    {
+        page.cellWidth = std::max(page.cellWidth, static_cast<std::uint32_t>(block.width));
+        page.cellHeight = std::max(page.cellHeight, static_cast<std::uint32_t>(block.height));
+    }
+    page.glyphCount = static_cast<std::uint32_t>(blocks.size());
+    const std::uint32_t pageWidth = page.cellWidth * page.glyphCount;
+    page.sheet.assign(pageWidth * page.cellHeight, 0);
+    std::string pages = "[TEX1]\nTextureFile=blocks.vyr\nCount=" + std::to_string(blocks.size()) + "\n";
+    std::string animations;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        const SSolidBlock& block = blocks[i];
+        const std::uint32_t left = static_cast<std::uint32_t>(i) * page.cellWidth;
+        for (int y = 0; y < block.height; ++y)
+            for (int x = 0; x < block.width; ++x)
+                page.sheet[static_cast<std::size_t>(y) * pageWidth + left + static_cast<std::uint32_t>(x)] =
+                    block.colour;
+        const std::string size = std::to_string(block.width) + " " + std::to_string(block.height);
+        pages += "OffsetNSize" + std::to_string(i) + "=" + std::to_string(left) + " 0 " + size + "\n";
+        animations += "[ANIM" + std::to_string(i + 1) + "]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 " +
+                      std::to_string(i) + " 0 0 0 " + size + " 0\n";
+    }
+    WriteGlyphSheet(page, "blocks.vyr");
+    folder.Write("pages.ini", pages);
+    folder.Write("anim.ini", animations);
+    folder.Write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    g_pResourceFileNames->SetTextureBaseName("pages.ini");
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        char path[260] = {};
+        EXPECT_TRUE(CResourceFileNames::EnsureAnimationFile("anim.ini", static_cast<std::int32_t>(i + 1), path));
+        files.emplace_back(path);
+    }
+    return files;
 }
 
 class ScreenEndToEndTest : public ::testing::Test

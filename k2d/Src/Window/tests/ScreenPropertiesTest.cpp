@@ -90,16 +90,16 @@ TEST_F(ScreenPropertiesTest, MissingKeysGiveFalseButDoNotStopTheLoad)
 // The controls come with their own code; until then a definition that names one says so.
 TEST_F(ScreenPropertiesTest, ControlsAreNotBuiltYet)
 {
-    m_folder.Write("lists.ini", "[SCREEN4]\nSize=320 200\n[EDITBOX3]\nPos=1 1\n");
+    m_folder.Write("lists.ini", "[SCREEN4]\nSize=320 200\n[COMBOBOX3]\nPos=1 1\n");
     CRecordingScreen screen;
     try
     {
         screen.LoadProperties("lists.ini");
-        ADD_FAILURE() << "no edit box class yet";
+        ADD_FAILURE() << "no combo box class yet";
     }
     catch (const CNotBuiltYet& notBuilt)
     {
-        EXPECT_NE(std::string(notBuilt.what()).find("CEditBox::CreateWithProperties"), std::string::npos);
+        EXPECT_NE(std::string(notBuilt.what()).find("CComboBox::CreateWithProperties"), std::string::npos);
     }
     // The ini readers went back to the registry: asked without an object, it has none.
     EXPECT_EQ(nullptr, g_pNamedObjectRegistry->Acquire(nullptr, "lists.ini", 0));

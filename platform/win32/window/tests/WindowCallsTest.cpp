@@ -125,8 +125,11 @@ TEST_F(WindowCallsTest, AnEntryThatCannotBeReadIsPassedOver)
     m_runtime.Write("vendral/windows/1-1", "garbage");
     m_runtime.Write("vendral/windows/.2-1", "5 7 7\nSarnothSarnoth");
     EXPECT_EQ(window, FindWindowA("Sarnoth", "Sarnoth"));
+    // A search stops at its window, so one that finds nothing passes every entry.
+    EXPECT_EQ(nullptr, FindWindowA("Sarnoth", "Missing"));
     EXPECT_FALSE(fs::exists(folder / "1-1"));
     EXPECT_TRUE(fs::exists(folder / ".2-1"));
+    EXPECT_EQ(window, FindWindowA("Sarnoth", "Sarnoth"));
 }
 
 TEST_F(WindowCallsTest, ForegroundAndFocus)

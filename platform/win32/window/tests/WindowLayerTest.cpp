@@ -403,3 +403,87 @@ TEST_F(WindowLayerTest, AltF4AsksTheWindowToClose)
     EXPECT_EQ(m_window, taken[0].hwnd);
 }
 } // namespace
+
+namespace
+{
+// A key pressed through SDL gives what SDL's text input typed for it, in whatever layout the player has; a key
+// the layer never saw pressed gives the US English character.
+TEST_F(WindowLayerTest, KeysGiveTheTextTheirPressTyped)
+{
+    const auto pushText = [this](const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = Id(m_window);
+        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+    };
+    struct SCase
+    {
+        const char* name;
+        SDL_Scancode scancode;
+        bool shift;
+        const char* text;
+        UINT virtualKey;
+        int size;
+        int count;
+        char16_t character;
+    };
+    const SCase cases[] = {
+        {"German: the key right of L", SDL_SCANCODE_SEMICOLON, false, "\xc3\xb6", VK_OEM_1, 4, 1, u'\u00F6'},
+        {"German: Shift+3", SDL_SCANCODE_3, true, "\xc2\xa7", '3', 4, 1, u'\u00A7'},
+        {"French: the key of 2", SDL_SCANCODE_2, false, "\xc3\xa9", '2', 4, 1, u'\u00E9'},
+        {"a key without text", SDL_SCANCODE_F4, false, nullptr, VK_F4, 4, 0, 0},
+        {"the key of 2 again, now without text", SDL_SCANCODE_2, false, nullptr, '2', 4, 0, 0},
+        {"a buffer of size 0", SDL_SCANCODE_A, false, "a", 'A', 0, 0, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        if (c.shift)
+            PushKey(SDL_SCANCODE_LSHIFT, true);
+        PushKey(c.scancode, true);
+        if (c.text)
+            pushText(c.text);
+        PushKey(c.scancode, false);
+        if (c.shift)
+            PushKey(SDL_SCANCODE_LSHIFT, false);
+        Drain();
+        BYTE state[256] = {};
+        ASSERT_TRUE(GetKeyboardState(state));
+        char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+        EXPECT_EQ(ToUnicode(c.virtualKey, 0, state, buffer, c.size, 0), c.count) << c.name;
+        if (c.count > 0)
+        {
+            EXPECT_EQ(buffer[0], c.character) << c.name;
+            EXPECT_EQ(buffer[1], u'\0') << c.name;
+        }
+    }
+    // Shift itself types nothing.
+    BYTE state[256] = {};
+    char16_t buffer[2] = {};
+    EXPECT_EQ(ToUnicode(VK_SHIFT, 0, state, buffer, 2, 0), 0);
+
+    // Injected keys the layer never saw through SDL.
+    NWin32::ResetWindowLayer();
+    struct SInjected
+    {
+        UINT virtualKey;
+        bool shift;
+        bool capsLock;
+        char16_t character;
+    };
+    const SInjected injected[] = {
+        {'A', false, false, u'a'}, {'A', true, false, u'A'}, {'A', false, true, u'A'},       {'A', true, true, u'a'},
+        {'7', false, false, u'7'}, {'3', true, false, u'#'}, {VK_OEM_1, false, false, u';'},
+    };
+    for (const SInjected& i : injected)
+    {
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = i.shift ? 0x80 : 0;
+        keys[VK_CAPITAL] = i.capsLock ? 0x01 : 0;
+        char16_t out[2] = {};
+        EXPECT_EQ(ToUnicode(i.virtualKey, 0, keys, out, 2, 0), 1) << i.virtualKey;
+        EXPECT_EQ(out[0], i.character) << i.virtualKey << " " << i.shift << " " << i.capsLock;
+    }
+}
+} // namespace
