@@ -232,11 +232,6 @@ CBaseObject* CreateKeyDriver(const char* name, const void* record)
     return new CKeyDriver(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyDriver>(record).parent));
 }
 
-template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransformationNode* parent)
-{
-    return new TObject(element, parent);
-}
-
 // A file saved from a root adds its objects to the node it is loaded under and makes no root.
 CBaseObject* LoadWorldRoot(CXMLINode& element, CTransformationNode* parent)
 {
