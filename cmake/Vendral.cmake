@@ -5,6 +5,10 @@ function(vendral_add_test target)
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${target} PROPERTIES VENDRAL_NOT_PRODUCT ON)
+    if(VENDRAL_TEST_OPTIMIZATION)
+        target_compile_options(${target} PRIVATE
+            $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${VENDRAL_TEST_OPTIMIZATION}>)
+    endif()
     gtest_discover_tests(${target}
         TEST_PREFIX "${ARG_TEST_PREFIX}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

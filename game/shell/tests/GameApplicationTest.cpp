@@ -72,18 +72,32 @@ TEST_F(GameApplicationTest, MountsTheMainAndLocalisationArchivesAndThePatchesUpT
         bool mounted;
         std::vector<std::string> archives;
         std::string shared;
+        // The one archive looked for and not found: the run stops there.
+        std::string missing;
     };
     const SCase cases[] = {
         {{"smain.cpr", "sloca.cpr", "spatch0.cpr", "spatch1.cpr", "spatch3.cpr"},
          true,
          {"smain.cpr", "sloca.cpr", "spatch0.cpr", "spatch1.cpr"},
-         "spatch1.cpr"},
-        {{"smain.cpr", "sloca.cpr", "spatch1.cpr", "spatch2.cpr"}, true, {"smain.cpr", "sloca.cpr"}, "smain.cpr"},
-        {{"smain.cpr", "sloca.cpr"}, true, {"smain.cpr", "sloca.cpr"}, "smain.cpr"},
-        {{"smain.cpr", "spatch0.cpr", "spatch1.cpr"}, false, {}, ""},
-        {{"sloca.cpr", "spatch0.cpr"}, false, {}, ""},
-        {{}, false, {}, ""},
+         "spatch1.cpr",
+         "spatch2.cpr"},
+        {{"smain.cpr", "sloca.cpr", "spatch1.cpr", "spatch2.cpr"},
+         true,
+         {"smain.cpr", "sloca.cpr"},
+         "smain.cpr",
+         "spatch0.cpr"},
+        {{"smain.cpr", "sloca.cpr"}, true, {"smain.cpr", "sloca.cpr"}, "smain.cpr", "spatch0.cpr"},
+        {{"smain.cpr", "spatch0.cpr", "spatch1.cpr"}, false, {}, "", "sloca.cpr"},
+        {{"sloca.cpr", "spatch0.cpr"}, false, {}, "", "smain.cpr"},
+        {{}, false, {}, "", "smain.cpr"},
     };
+    std::vector<std::string> log;
+    NArchive::SetLogSink([&log](const std::string& line) { log.push_back(line); });
+    // A failed assertion leaves the test early; the archive layer must not keep writing into this frame.
+    struct SSinkReset
+    {
+        ~SSinkReset() { NArchive::SetLogSink({}); }
+    } sinkReset;
     for (const SCase& c : cases)
     {
         std::string label;
@@ -101,9 +115,11 @@ TEST_F(GameApplicationTest, MountsTheMainAndLocalisationArchivesAndThePatchesUpT
                                            : std::map<std::string, std::string>{});
         }
         m_resources.archives.clear();
+        log.clear();
 
         CGameApplication application(nullptr);
         EXPECT_EQ(c.mounted, application.MountArchives());
+        EXPECT_EQ((std::vector<std::string>{"Archiver: the archive \"" + c.missing + "\" was not found"}), log);
         ArcContainer* container = application.GetArchiveContainer();
         EXPECT_EQ(container, application.GetArchive());
         if (!c.mounted)
