@@ -28,6 +28,12 @@ void NotificationQueue::PopFront()
         DispatchFront();
 }
 
+void NotificationQueue::Reshow()
+{
+    if (!m_entries.empty())
+        DispatchFront();
+}
+
 void NotificationQueue::DispatchFront()
 {
     if (!g_pInGameController)

@@ -27,6 +27,9 @@ public:
     const Entry& At(std::size_t index) const { return m_entries[index]; }
     // The shown notification has been answered: the next one comes to the front and is dispatched.
     void PopFront();
+    // The application was rebuilt and its teardown closed the shown notification's dialog: the front entry is
+    // dispatched again. Nothing while the queue is empty or no controller exists.
+    void Reshow();
     void Clear() { m_entries.clear(); }
 
 private:

@@ -117,3 +117,27 @@ TEST(Notifications, FrontIsDispatchedAndKind23GoesBehindIt)
     queue.PopFront();
     EXPECT_EQ(controller.dispatched, (std::vector<std::uint8_t>{11, 23}));
 }
+
+TEST(Notifications, ReshowDispatchesTheFrontEntryAgainAndLeavesTheQueueAsItIs)
+{
+    CTestNetGame session;
+    NotificationQueue& queue = session.GetNotifications();
+    {
+        CFakeController controller;
+        queue.Reshow();
+        EXPECT_TRUE(controller.dispatched.empty()) << "an empty queue has nothing to show";
+        session.PostNotification(11, 1, 2, 3);
+        session.PostNotification(12, 4, 5, 6);
+    }
+    // The rebuilt application's controller is a new one; the queue kept its entries meanwhile.
+    queue.Reshow();
+    CFakeController rebuilt;
+    queue.Reshow();
+    EXPECT_EQ(rebuilt.dispatched, std::vector<std::uint8_t>{11});
+    ASSERT_EQ(queue.Size(), 2u);
+    EXPECT_EQ(queue.Front().kind, 11);
+    EXPECT_EQ(queue.At(1).kind, 12);
+    queue.PopFront();
+    EXPECT_EQ(rebuilt.dispatched, (std::vector<std::uint8_t>{11, 12}));
+    queue.Clear();
+}
