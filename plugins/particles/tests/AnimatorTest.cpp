@@ -3,6 +3,7 @@
 #include "ParticleFixture.h"
 #include "TestAnimator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -255,6 +256,9 @@ TEST_F(AnimatorTest, StepsOfTheWorldSimulateQueueTheBoxAndExpire)
 {
     CTestAnimator* animator = Animator(10);
     animator->LifeTime(0.05f); // expires after three steps of 20 ms
+    EXPECT_TRUE(animator->Pool()->IsSuspended()) << "no access yet";
+    Frame();
+    EXPECT_FALSE(animator->Pool()->IsSuspended()) << "loaded by the transform";
     animator->AddParticle(Spawn(CVector(0, 0, 0, 1), CVector(0, 10, 0, 0)));
     EXPECT_TRUE(animator->_Flags() & NGantrova::OBJECT_DYNAMIC_BOUNDS);
     unsigned steps = 0;
@@ -262,6 +266,8 @@ TEST_F(AnimatorTest, StepsOfTheWorldSimulateQueueTheBoxAndExpire)
     {
         Frame();
         ++steps;
+        const std::vector<CBaseAABB*>& moved = m_world->_MovedBoxes();
+        EXPECT_NE(moved.end(), std::find(moved.begin(), moved.end(), &animator->_AABB())) << "queued by the step";
     }
     EXPECT_EQ(0u, animator->LiveCount());
     EXPECT_LE(steps, 5u);

@@ -94,7 +94,8 @@ CXMLINode& ParticleTest::SavedAndRead(const IBaseObject& object)
 CXMLINode& ParticleTest::Parsed(const std::string& elementText)
 {
     const bool declared = elementText.rfind("<?xml", 0) == 0;
-    m_texts.push_back(std::make_unique<std::string>(declared ? elementText : "<?xml version=\"1.0\"?>\r\n" + elementText));
+    m_texts.push_back(
+        std::make_unique<std::string>(declared ? elementText : "<?xml version=\"1.0\"?>\r\n" + elementText));
     const std::string& text = *m_texts.back();
     m_elements.push_back(std::make_unique<CXMLINode>(text.c_str(), text.size()));
     return *m_elements.back();
