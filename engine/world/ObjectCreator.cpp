@@ -9,6 +9,7 @@
 #include "KeyDriver.h"
 #include "KeyframeAnimator.h"
 #include "Listener.h"
+#include "MergedObject.h"
 #include "Mesh.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
@@ -106,6 +107,11 @@ template <class TRecord> const CVector& CreatorCenter(const TRecord& words)
 template <class TRecord> const CVector& CreatorExtent(const TRecord& words)
 {
     return words.extent ? *words.extent : kCreatorDefaultExtent;
+}
+
+CBaseObject* CreateMergedObject(const char* name, const void* record)
+{
+    return new CMergedObject(name, &RecordOf<NGantrova::SMergedObjectDesc>(record));
 }
 
 CBaseObject* CreateUser3DObject(const char* name, const void* record)
@@ -250,6 +256,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
     world._RegisterCreator(NGantrova::RTTI_USER3DOBJECT, CreateUser3DObject);
+    world._RegisterCreator(NGantrova::RTTI_MERGEDOBJECT, CreateMergedObject);
     world._RegisterCreator(NGantrova::RTTI_DIRECTIONALLIGHT, CreateLight<CDirectionalLight>);
     world._RegisterCreator(NGantrova::RTTI_POINTLIGHT, CreateLight<CPointLight>);
     world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
