@@ -2,6 +2,7 @@
 
 #include "3DSoundSource.h"
 #include "BasicAnimator.h"
+#include "BspMesh.h"
 #include "Camera.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
@@ -69,8 +70,9 @@ CBaseObject* Create3DObject(const char*, const void* record)
         return new CMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 3:
         return nullptr;
-    // 2 CSkinnedMesh, 4 CBspMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are
-    // in the engine.
+    case 4:
+        return new CBspMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    // 2 CSkinnedMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -262,6 +264,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
+    world._RegisterLoader(CBspMesh::kTypeText, LoadByElement<CBspMesh>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
     world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);
