@@ -9,6 +9,7 @@
 #include "GenericException.h"
 #include "KeyDriver.h"
 #include "KeyframeAnimator.h"
+#include "LODSelector.h"
 #include "Listener.h"
 #include "MergedObject.h"
 #include "Mesh.h"
@@ -235,6 +236,11 @@ CBaseObject* CreateSkeletonAnimator(const char* name, const void* record)
     return new CSkeletonAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateSkeletonAnimator>(record).parent));
 }
 
+CBaseObject* CreateLODSelector(const char* name, const void* record)
+{
+    return new CLODSelector(name, static_cast<CTransformationNode*>(RecordOf<NGantrova::SCreateLODSelector>(record).parent));
+}
+
 CBaseObject* CreateKeyDriver(const char* name, const void* record)
 {
     return new CKeyDriver(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyDriver>(record).parent));
@@ -278,6 +284,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_KEYFRAMEANIMATOR, CreateKeyframeAnimator);
     world._RegisterCreator(NGantrova::RTTI_SKELETONANIMATOR, CreateSkeletonAnimator);
     world._RegisterCreator(NGantrova::RTTI_KEYDRIVER, CreateKeyDriver);
+    world._RegisterCreator(NGantrova::RTTI_LODSELECTOR, CreateLODSelector);
     world._RegisterLoader(CCamera::kTypeText, LoadCamera);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
     world._RegisterLoader(CListener::kTypeText, LoadListener);
@@ -291,4 +298,5 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CSkeletonAnimator::kTypeText, LoadByElement<CSkeletonAnimator>);
     world._RegisterLoader(CKeyDriver::kTypeText, LoadByElement<CKeyDriver>);
     world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
+    world._RegisterLoader(CLODSelector::kTypeText, LoadByElement<CLODSelector>);
 }
