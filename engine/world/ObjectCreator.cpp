@@ -2,6 +2,7 @@
 
 #include "3DSoundSource.h"
 #include "BasicAnimator.h"
+#include "BspMesh.h"
 #include "Camera.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
@@ -10,6 +11,7 @@
 #include "KeyframeAnimator.h"
 #include "LODSelector.h"
 #include "Listener.h"
+#include "MergedObject.h"
 #include "Mesh.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
@@ -69,8 +71,9 @@ CBaseObject* Create3DObject(const char*, const void* record)
         return new CMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 3:
         return nullptr;
-    // 2 CSkinnedMesh, 4 CBspMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are
-    // in the engine.
+    case 4:
+        return new CBspMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    // 2 CSkinnedMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -107,6 +110,11 @@ template <class TRecord> const CVector& CreatorCenter(const TRecord& words)
 template <class TRecord> const CVector& CreatorExtent(const TRecord& words)
 {
     return words.extent ? *words.extent : kCreatorDefaultExtent;
+}
+
+CBaseObject* CreateMergedObject(const char* name, const void* record)
+{
+    return new CMergedObject(name, &RecordOf<NGantrova::SMergedObjectDesc>(record));
 }
 
 CBaseObject* CreateUser3DObject(const char* name, const void* record)
@@ -256,11 +264,13 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
     world._RegisterCreator(NGantrova::RTTI_USER3DOBJECT, CreateUser3DObject);
+    world._RegisterCreator(NGantrova::RTTI_MERGEDOBJECT, CreateMergedObject);
     world._RegisterCreator(NGantrova::RTTI_DIRECTIONALLIGHT, CreateLight<CDirectionalLight>);
     world._RegisterCreator(NGantrova::RTTI_POINTLIGHT, CreateLight<CPointLight>);
     world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
+    world._RegisterLoader(CBspMesh::kTypeText, LoadByElement<CBspMesh>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
     world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);
