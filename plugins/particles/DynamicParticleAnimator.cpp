@@ -12,29 +12,6 @@
 
 namespace
 {
-// The inverse of an affine row-vector matrix (last column taken as (0, 0, 0, 1)); the identity when it is singular.
-CMatrix4x4 InverseAffine(const D3DMATRIX& m)
-{
-    CMatrix4x4 inverse;
-    const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
-    const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
-    const float g = m.m[2][0], h = m.m[2][1], k = m.m[2][2];
-    const float det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
-    if (det == 0.0f)
-        return inverse;
-    const float r = 1.0f / det;
-    const float basis[3][3] = {{(e * k - f * h) * r, (c * h - b * k) * r, (b * f - c * e) * r},
-                               {(f * g - d * k) * r, (a * k - c * g) * r, (c * d - a * f) * r},
-                               {(d * h - e * g) * r, (b * g - a * h) * r, (a * e - b * d) * r}};
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            inverse.m[row][column] = basis[row][column];
-    for (int column = 0; column < 3; ++column)
-        inverse.m[3][column] =
-            -(m.m[3][0] * basis[0][column] + m.m[3][1] * basis[1][column] + m.m[3][2] * basis[2][column]);
-    return inverse;
-}
-
 void MakeParentDynamic(CTransformationNode* parent)
 {
     if (parent)
@@ -195,7 +172,9 @@ void CDynamicParticleAnimator::UpdateBounds(const CVector& boxMin, const CVector
                        (boxMax.w - boxMin.w) * 0.5f);
     m_worldBox.center = center;
     m_worldBox.extent = half;
-    const CMatrix4x4 inverse = m_parent ? InverseAffine(m_parent->FinalTrfm()) : CMatrix4x4();
+    CMatrix4x4 inverse;
+    if (m_parent)
+        CMatrix4x3::AffineInverse(m_parent->FinalTrfm(), inverse);
     m_center = NParticleSystem::TimesMatrix(CVector(center.x, center.y, center.z, 1.0f), inverse);
     m_extent = NParticleSystem::TimesMatrix(CVector(half.x, half.y, half.z, 0.0f), inverse);
 }
