@@ -261,6 +261,29 @@ TEST_F(LyingClient, AnotherHousesCaptainIsNotTaken)
     EXPECT_EQ(World::GetLiveCaptain(captain)->GetConvoy(), hostConvoy);
 }
 
+// A captain waiting in a tavern is hired where he waits: a convoy or a ship in another town does not get him.
+TEST_F(LyingClient, ATavernCaptainIsHiredOnlyInHisTown)
+{
+    CStadt& tavernTown = *World::GetStadt(1);
+    const std::uint16_t captain = World::AddCaptain();
+    CCaptain& waiting = *World::GetCaptain(captain);
+    waiting.SetTown(1);
+    waiting.next = tavernTown.firstCaptain;
+    tavernTown.firstCaptain = captain;
+    const std::uint16_t freeShip = TradeWorld::AddShip(0, Byte(liar->ownIndex), SCHIFF_PINASSE);
+    const std::uint16_t convoys = World::GetKonvoiTableSize();
+
+    Send(WithU16(Make(CmdConvoyAddCaptain, 0, liarConvoy), 4, captain));
+    EXPECT_EQ(waiting.GetTown(), 1) << "hired from a convoy in town 0";
+    Send(WithU16(WithU16(Make(CmdShipFormConvoy), 4, freeShip), 8, captain));
+    EXPECT_EQ(waiting.GetTown(), 1) << "hired for a ship in town 0";
+    EXPECT_EQ(World::GetKonvoiTableSize(), convoys);
+
+    World::GetKonvoi(liarConvoy)->town = 1;
+    EXPECT_TRUE(Send(WithU16(Make(CmdConvoyAddCaptain, 0, liarConvoy), 4, captain)));
+    EXPECT_EQ(waiting.GetConvoy(), liarConvoy) << "honestly, in his town";
+}
+
 // Convoys that no house owns, and other houses' convoys, are no client's to steer, strip or man from.
 TEST_F(LyingClient, OwnerlessAndForeignConvoysAreNotTheClients)
 {
