@@ -486,6 +486,36 @@ void ResetStatistics(CommandRecord& r)
 }
 
 // ---- Type 96: winnings and losses of the local games of chance.
+// The dice fall on the player's own machine, so a client's payouts are held to what its game allows: each answers
+// one stake paid before it, with at most three times the doubled stake, and a house whose winnings reach the
+// game's own limit is turned away for ten days, as the tavern turns away a player on a lucky run.
+constexpr std::uint32_t DiceBanTicks = 10 * 512;
+
+bool ClientDiceHold(CHaendler& trader, std::int32_t amount)
+{
+    CHaendler::SDiceBook& book = trader.dice;
+    const auto now = static_cast<std::uint32_t>(World::GetGameTime());
+    if (book.banned && ((now - book.banStart) & ~511u) >= DiceBanTicks)
+        book = {};
+    if (book.banned)
+        return false;
+    if (amount > 0)
+    {
+        if (amount > 6 * std::int64_t{book.openStake})
+            return false;
+        book.openStake = 0;
+    }
+    else
+        book.openStake = -amount;
+    book.winnings = WrappingAdd(book.winnings, amount);
+    if (amount > 0 && book.winnings >= (trader.GetRank() + 1) * 5000)
+    {
+        book.banned = true;
+        book.banStart = now;
+    }
+    return true;
+}
+
 void AddMoney(CommandRecord& r)
 {
     CHaendler* trader = TownCommandTraderAt(r.a1);
@@ -495,7 +525,7 @@ void AddMoney(CommandRecord& r)
     // The bet of a house is at most (rank + 1) thousand; a stake is the bet or twice it, a payout up to three
     // stakes.
     const std::int32_t stake = 2 * (trader->GetRank() + 1) * 1000;
-    if (CommandSender() != 0 && (amount < -stake || amount > 3 * stake))
+    if (CommandSender() != 0 && (amount < -stake || amount > 3 * stake || !ClientDiceHold(*trader, amount)))
         return;
     trader->money = WrappingAdd(trader->money, amount);
     trader->BookGambling(amount);

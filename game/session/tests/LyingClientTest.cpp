@@ -178,6 +178,48 @@ TEST_F(LyingClient, PricesAndAmountsThatMintMoneyAreRefused)
     EXPECT_EQ(liar->money, money + 2 * stake);
 }
 
+// The dice fall on the client's own machine: every payout answers one stake paid, and a run of wins stops at the
+// game's own limit, past which the house is turned away for ten days.
+TEST_F(LyingClient, TavernWinningsAnswerStakesAndStopAtTheLimit)
+{
+    const std::uint32_t me = liar->ownIndex;
+    const std::int32_t bet = (liar->GetRank() + 1) * 1000;
+    const auto dice = [&](std::int32_t amount)
+    { Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(amount))); };
+    const std::int32_t start = liar->money;
+    dice(bet);
+    EXPECT_EQ(liar->money, start) << "a payout without a stake";
+    dice(-bet);
+    dice(3 * bet);
+    EXPECT_EQ(liar->money, start + 2 * bet) << "honestly: a stake, and five of a kind";
+    dice(3 * bet);
+    EXPECT_EQ(liar->money, start + 2 * bet) << "a second payout for one stake";
+    dice(-bet);
+    dice(6 * bet + 100);
+    EXPECT_EQ(liar->money, start + bet) << "beyond three doubled stakes";
+    EXPECT_FALSE(liar->dice.banned);
+
+    // A liar who always wins on a doubled stake: the limit comes, and nothing more is paid for ten days.
+    for (int game = 0; game < 20; ++game)
+    {
+        dice(-bet);
+        dice(6 * bet);
+    }
+    const std::int32_t limit = (liar->GetRank() + 1) * 5000;
+    EXPECT_GE(liar->money - start, limit) << "the winning run itself is paid";
+    EXPECT_LT(liar->money - start, limit + 5 * bet);
+    EXPECT_TRUE(liar->dice.banned);
+    const std::int32_t banned = liar->money;
+    dice(-bet);
+    dice(6 * bet);
+    EXPECT_EQ(liar->money, banned) << "while turned away";
+
+    World::SetGameTime(World::GetGameTime() + 10 * 512);
+    dice(-bet);
+    EXPECT_EQ(liar->money, banned - bet) << "ten days later";
+    EXPECT_FALSE(liar->dice.banned);
+}
+
 // A repair and a ship sale pay what the world asks: a price the client made up is refused, the world's passes.
 TEST_F(LyingClient, RepairsAndShipSalesAtTheWorldsPriceOnly)
 {
