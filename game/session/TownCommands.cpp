@@ -346,11 +346,29 @@ void SetNationRelation(CommandRecord& r)
 }
 
 // ---- Type 82: a name, six characters a command.
-// A client names only a town that waits for its name and that its own house founded.
-bool SenderNamesFoundedTown(const CStadt& town)
+// A client names only a town that its own house founded: it begins the name while the town waits for one, and
+// its later pieces can only continue it.
+bool SenderNamesFoundedTown(const CStadt& town, std::uint8_t position)
 {
     return CommandSender() == 0 ||
-           ((town.situation & STADT_SITUATION_EVENT_20) != 0 && SenderActsFor(town.ownerTrader));
+           (SenderActsFor(town.ownerTrader) && (position != 0 || (town.situation & STADT_SITUATION_EVENT_20) != 0));
+}
+
+// A client's new name for its convoy takes the place of the old one where no other convoy shares that entry, so
+// that renaming again and again cannot use up the list every house's convoys are named from.
+std::uint16_t NewConvoyName(const CKonvoi& c, std::u16string_view text)
+{
+    CNamensregister& names = CNamensregister::Get();
+    if (CommandSender() == 0 || c.name >= names.GetNameCount(2))
+        return names.AddName(2, text);
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        const CKonvoi* other = World::GetLiveKonvoi(k);
+        if (other != nullptr && other != &c && other->name == c.name)
+            return names.AddName(2, text);
+    }
+    names.ReplaceListName(c.name, text);
+    return c.name;
 }
 
 void SetName(CommandRecord& r)
@@ -369,7 +387,7 @@ void SetName(CommandRecord& r)
         if (c == nullptr || !SenderActsFor(c->owner))
             return;
         if (position == 0)
-            c->name = names.AddName(2, text);
+            c->name = NewConvoyName(*c, text);
         else
             names.AppendToListName(c->name, position, text);
     }
@@ -378,7 +396,7 @@ void SetName(CommandRecord& r)
         if (!GetNetGame().IsNetworkSession())
             GetNetGame().Resume();
         CStadt* town = TownCommandTownAt(target);
-        if (town == nullptr || !SenderNamesFoundedTown(*town))
+        if (town == nullptr || !SenderNamesFoundedTown(*town, position))
             return;
         town->ClearSituationFlags(STADT_SITUATION_EVENT_20);
         if (position == 0)

@@ -10,6 +10,7 @@
 #include "GameCommands.h"
 #include "Kontor.h"
 #include "NPC.h"
+#include "Namensregister.h"
 #include "SessionFakes.h"
 #include "SessionWorld.h"
 #include "Stadt.h"
@@ -386,6 +387,77 @@ TEST_F(LyingClient, NationsTownsAndNamesAreNotTheClients)
     const std::uint16_t townName = World::GetStadt(1)->nameIndex;
     Send(rename);
     EXPECT_EQ(World::GetStadt(1)->nameIndex, townName) << "a town renamed";
+}
+
+// A client renaming its own convoy again and again writes over its own entry: the list that names every house's
+// convoys does not run out. An entry another convoy shares is left to it.
+TEST_F(LyingClient, RenamingTheOwnConvoyUsesNoNewEntries)
+{
+    CNamensregister& names = CNamensregister::Get();
+    const auto rename = [&](std::uint16_t convoy, char16_t letter, std::uint8_t position = 0)
+    {
+        CommandRecord r = Make(CmdSetName);
+        r.SetU16(4, letter);
+        r.SetU16(16, convoy);
+        r.SetU8(18, 1);
+        r.SetU8(19, position);
+        EXPECT_TRUE(Send(r));
+    };
+    const auto nameOf = [&](std::uint16_t convoy)
+    {
+        std::u16string text;
+        names.GetName(2, World::GetKonvoi(convoy)->name, text);
+        return text;
+    };
+    rename(liarConvoy, u'A');
+    const std::uint32_t entries = names.GetNameCount(2);
+    for (char16_t letter = u'B'; letter <= u'Z'; ++letter)
+        rename(liarConvoy, letter);
+    EXPECT_EQ(names.GetNameCount(2), entries);
+    EXPECT_EQ(nameOf(liarConvoy), u"Z");
+    rename(liarConvoy, u'q', 1);
+    EXPECT_EQ(nameOf(liarConvoy), u"Zq") << "a later piece continues the name";
+
+    World::GetKonvoi(hostConvoy)->name = World::GetKonvoi(liarConvoy)->name;
+    rename(liarConvoy, u'Y');
+    EXPECT_EQ(nameOf(hostConvoy), u"Zq") << "the host's convoy renamed through a shared entry";
+    EXPECT_EQ(nameOf(liarConvoy), u"Y");
+}
+
+// A town founded by the client's house is named by it in pieces, once; no other house names it.
+TEST_F(LyingClient, AFoundedTownIsNamedOnceByItsFounder)
+{
+    CStadt& town = *World::GetStadt(1);
+    town.SetSituationFlags(STADT_SITUATION_FOUNDED | STADT_SITUATION_EVENT_20);
+    town.ownerTrader = Byte(host->ownIndex);
+    const auto piece = [&](const char16_t* text, std::uint8_t position)
+    {
+        CommandRecord r = Make(CmdSetName);
+        for (std::size_t i = 0; text[i] != 0; ++i)
+            r.SetU16(4 + 2 * i, text[i]);
+        r.SetU16(16, 1);
+        r.SetU8(18, 2);
+        r.SetU8(19, position);
+        Send(r);
+    };
+    const auto nameOfTown = [&]
+    {
+        std::u16string text;
+        CNamensregister::Get().GetName(2, town.nameIndex, text);
+        return text;
+    };
+    const std::uint16_t before = town.nameIndex;
+    piece(u"Lugenh", 0);
+    EXPECT_EQ(town.nameIndex, before) << "the host's founded town";
+
+    town.ownerTrader = Byte(liar->ownIndex);
+    piece(u"Neuhaf", 0);
+    piece(u"en", 6);
+    EXPECT_EQ(nameOfTown(), u"Neuhafen") << "honestly, in two pieces";
+    const std::uint16_t named = town.nameIndex;
+    piece(u"Andere", 0);
+    EXPECT_EQ(town.nameIndex, named) << "named a second time";
+    EXPECT_EQ(nameOfTown(), u"Neuhafen");
 }
 
 // Route stops are bounded per convoy, so that one convoy cannot fill the pool that every convoy shares.
