@@ -23,6 +23,9 @@ public:
     CProjector(CXMLINode& element, CTransformationNode* parent);
     // Gives its texture back.
     ~CProjector() override;
+    // A plain copy would share the counted handle without its own reference.
+    CProjector(const CProjector&) = delete;
+    CProjector& operator=(const CProjector&) = delete;
 
     // The flags argument is not used: the clone has the source's flags, box, frustum and texture operation, and
     // no texture.

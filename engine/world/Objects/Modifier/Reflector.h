@@ -33,6 +33,9 @@ public:
     CReflector(CXMLINode& element, CTransformationNode* parent);
     // Gives the cube map back.
     ~CReflector() override;
+    // A plain copy would share the counted handle without its own reference.
+    CReflector(const CReflector&) = delete;
+    CReflector& operator=(const CReflector&) = delete;
 
     // The flags argument is not used. The clone shares the source's cube map and looks its target up by name
     // under the new parent.

@@ -17,6 +17,9 @@ public:
     CVolumeFog(CXMLINode& element, CTransformationNode* parent);
     // Gives its texture back.
     ~CVolumeFog() override;
+    // A plain copy would share the counted handle without its own reference.
+    CVolumeFog(const CVolumeFog&) = delete;
+    CVolumeFog& operator=(const CVolumeFog&) = delete;
 
     // The flags argument is not used: the clone has the source's flags, and no texture.
     IBaseObject* Clone(ITransformationNode* parent, const char* name, std::uint32_t flags) const override;
