@@ -276,9 +276,12 @@ TEST_F(ReflectorTest, TheFaceTowardARedQuadShowsIt)
 {
     CReflector* mirror = Mirror();
     Quad("Red", Node("RedNode", 5, 0, 5, nullptr, ReflectorLooking(-1, 0)), 0xFFFF0000, CVector(1, 1, 0.1f, 0));
-    m_renderer->AddModifier(mirror);
+    // The frame's renderer meets the reflector in the box tree with its target. The target is drawn in the frame
+    // and in the five faces the camera does not look into, and drawn again with the cube map only once: the
+    // faces' own rendering reaches the reflector too, which then draws nothing.
     Frame();
-    m_renderer->RemoveModifier(mirror);
+    EXPECT_EQ(6, m_target->litDraws);
+    EXPECT_EQ(1u, m_target->records.size());
     const std::vector<D3DCOLOR> frame = FramePixels();
     const unsigned edge = m_graphics->_DynTexRes();
     const std::vector<D3DCOLOR> positive = Face(*mirror->_CubeMap(), D3DCUBEMAP_FACE_POSITIVE_X, edge);
@@ -289,6 +292,30 @@ TEST_F(ReflectorTest, TheFaceTowardARedQuadShowsIt)
     const bool failed = middle != 0xFF0000u;
     KeepPicture("reflector-positive-x.png", edge, edge, positive, failed);
     KeepPicture("reflector-frame.png", 320, 240, frame, failed);
+}
+
+TEST_F(ReflectorTest, ACloneSharesTheCubeMapAndFindsItsTargetByName)
+{
+    CReflector* mirror = Mirror(CReflector::FACE_POSITIVE_X);
+    mirror->TextureOp()->SetOp(7);
+    auto* clone = dynamic_cast<CReflector*>(mirror->Clone(Root(), "Copy", 0));
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ(Root(), clone->_ParentNode());
+    EXPECT_EQ(m_target, clone->_Target());
+    EXPECT_EQ(mirror->_CubeMap(), clone->_CubeMap());
+    EXPECT_EQ(mirror->Flags(), clone->Flags());
+    EXPECT_EQ(7, clone->TextureOp()->Op());
+    World().DeleteObject(mirror);
+    ASSERT_NE(nullptr, clone->_CubeMap());
+    EXPECT_STREQ("Mirror.cm", clone->_CubeMap()->ResrcName());
+
+    // Under a node below which no object bears the target's name the clone is refused.
+    auto* elsewhere = Node("Elsewhere", 0, 0, 0);
+    const unsigned objects = World()._ObjectCount();
+    const SCaught caught = Catch([&] { clone->Clone(elsewhere, "Lost", 0); });
+    EXPECT_EQ(long(NGantrova::OBJECT_NOT_FOUND), caught.id);
+    EXPECT_EQ(objects, World()._ObjectCount());
+    EXPECT_EQ(nullptr, elsewhere->FirstObj());
 }
 
 TEST_F(ReflectorTest, CreatedByTypeIdReadFromItsElementAndNotLoadedFromScenes)
