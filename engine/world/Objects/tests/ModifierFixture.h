@@ -9,6 +9,7 @@
 #include "RenderModifier.h"
 #include "Renderer3D.h"
 #include "ResrcObjectFixture.h"
+#include "SceneFixture.h"
 #include "Visible3DObject.h"
 
 #include <gtest/gtest.h>
@@ -34,46 +35,23 @@ inline ::testing::AssertionResult VectorNear(const CVector& actual, const CVecto
     return ::testing::AssertionSuccess();
 }
 
-// A quad of one colour over the object's box at the depth of its centre, in its parent node's frame. The lit
-// draw writes the quad unlit and unblended; the modifier draw writes down the record and draws the same quad
-// with it as the meshes do: the record's world matrix, and with the texture stage the texture matrix and the
-// two stage-0 states, put back to 0 afterwards.
-class CRecordingObject : public CVisible3DObject
+// The render tests' quad, which writes down every modifier record it is drawn with and draws the quad with it as
+// the meshes do: the record's world matrix, and with the texture stage the texture matrix and the two stage-0
+// states, put back to 0 afterwards. Its lit draw can be made to throw.
+class CRecordingObject : public CSceneQuad
 {
 public:
     CRecordingObject(const char* name, CTransformationNode* parent, D3DCOLOR colour, const CVector& extent)
-        : CVisible3DObject(name, parent, FLAG_SOLID, CVector(0, 0, 0, 1), extent, nullptr), m_colour(colour)
+        : CSceneQuad(name, parent, colour, nullptr, true, 0, extent)
     {
     }
 
-    unsigned _Render(const scratchvector<CBaseLight*>&, CFloat) const override
+    unsigned _Render(const scratchvector<CBaseLight*>& lights, CFloat lod) const override
     {
         ++litDraws;
         if (throwWhenDrawn)
             throw new CGenericException(NGantrova::INVALIDPARAM, "ModifierTest", __LINE__);
-        IDirect3DDevice8* device = RenderDevice();
-        DWORD lighting = 0, culling = 0, colourOp = 0, colourArg = 0, alphaOp = 0, alphaArg = 0;
-        device->GetRenderState(D3DRS_LIGHTING, &lighting);
-        device->GetRenderState(D3DRS_CULLMODE, &culling);
-        device->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
-        device->GetTextureStageState(0, D3DTSS_COLORARG1, &colourArg);
-        device->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOp);
-        device->GetTextureStageState(0, D3DTSS_ALPHAARG1, &alphaArg);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-        static const CMatrix4x4 identity;
-        Draw(m_parent ? static_cast<const D3DMATRIX&>(m_parent->FinalTrfm()) : identity);
-        device->SetRenderState(D3DRS_LIGHTING, lighting);
-        device->SetRenderState(D3DRS_CULLMODE, culling);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, colourOp);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, colourArg);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, alphaArg);
-        return 2;
+        return CSceneQuad::_Render(lights, lod);
     }
     unsigned _Render(const SRenderModifier& modifier) const override
     {
@@ -85,14 +63,13 @@ public:
             device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, modifier.texCoordIndexFlags | 7);
             device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, modifier.textureTransformFlags);
         }
-        DWORD lighting = 0, culling = 0;
-        device->GetRenderState(D3DRS_LIGHTING, &lighting);
-        device->GetRenderState(D3DRS_CULLMODE, &culling);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        Draw(modifier.worldMatrix);
-        device->SetRenderState(D3DRS_LIGHTING, lighting);
-        device->SetRenderState(D3DRS_CULLMODE, culling);
+        {
+            CRenderStateSaver lighting(D3DRS_LIGHTING);
+            CRenderStateSaver culling(D3DRS_CULLMODE);
+            lighting.Set(FALSE);
+            culling.Set(D3DCULL_NONE);
+            Draw(modifier.worldMatrix);
+        }
         if (modifier.useTextureStage)
         {
             device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
@@ -104,28 +81,6 @@ public:
     mutable std::vector<SRenderModifier> records;
     mutable int litDraws = 0;
     bool throwWhenDrawn = false;
-
-private:
-    void Draw(const D3DMATRIX& world) const
-    {
-        struct SVertex
-        {
-            float x, y, z;
-            D3DCOLOR colour;
-        };
-        const CVector& c = m_center;
-        const CVector& e = m_extent;
-        const SVertex quad[4] = {{c.x - e.x, c.y - e.y, c.z, m_colour},
-                                 {c.x - e.x, c.y + e.y, c.z, m_colour},
-                                 {c.x + e.x, c.y - e.y, c.z, m_colour},
-                                 {c.x + e.x, c.y + e.y, c.z, m_colour}};
-        IDirect3DDevice8* device = RenderDevice();
-        device->SetTransform(D3DTS_WORLD, &world);
-        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
-    }
-
-    D3DCOLOR m_colour;
 };
 
 class ModifierTest : public ResrcObjectTest
@@ -194,30 +149,6 @@ protected:
         IDirect3DDevice8* device = RenderDevice();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
         m_renderer->Render(m_camera);
-    }
-
-    // The back buffer in one copy, top row first, as 0x00RRGGBB words.
-    static std::vector<D3DCOLOR> FramePixels()
-    {
-        IDirect3DDevice8* device = RenderDevice();
-        CDXAutoPtrDirect3DSurface8 back;
-        device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out());
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        CDXAutoPtrDirect3DSurface8 copy;
-        device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out());
-        device->CopyRects(back, nullptr, 0, copy, nullptr);
-        D3DLOCKED_RECT locked{};
-        std::vector<D3DCOLOR> pixels(desc.Width * desc.Height);
-        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
-            return pixels;
-        for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&pixels[y * desc.Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        desc.Width * 4);
-        copy->UnlockRect();
-        for (D3DCOLOR& pixel : pixels)
-            pixel &= 0x00FFFFFF;
-        return pixels;
     }
 
     // The picture beside the test program, when the check failed or VENDRAL_KEEP_FRAMES is set.

@@ -287,7 +287,7 @@ TEST_F(ProjectorTest, TheCheckerLandsOnTheQuadWhereTheImagePlanePutsIt)
     m_renderer->AddModifier(projector);
     Frame();
     m_renderer->RemoveModifier(projector);
-    const std::vector<D3DCOLOR> frame = FramePixels();
+    const std::vector<D3DCOLOR> frame = BackBufferPixels();
     // The image point (u, v) lies on the quad at x = (u − 0.5) · 10 / cot 0.5, y = 1 + (0.5 − v) · 10 / cot 0.5.
     struct SSpot
     {

@@ -282,7 +282,7 @@ TEST_F(ReflectorTest, TheFaceTowardARedQuadShowsIt)
     Frame();
     EXPECT_EQ(6, m_target->litDraws);
     EXPECT_EQ(1u, m_target->records.size());
-    const std::vector<D3DCOLOR> frame = FramePixels();
+    const std::vector<D3DCOLOR> frame = BackBufferPixels();
     const unsigned edge = m_graphics->_DynTexRes();
     const std::vector<D3DCOLOR> positive = Face(*mirror->_CubeMap(), D3DCUBEMAP_FACE_POSITIVE_X, edge);
     const std::vector<D3DCOLOR> negative = Face(*mirror->_CubeMap(), D3DCUBEMAP_FACE_NEGATIVE_X, edge);
