@@ -270,12 +270,17 @@ TEST_F(ReflectorTest, ANodeNamedCameraNodeUnderTheRootDoesNotStopIt)
     ExpectSame(before, State());
 }
 
-// A red quad 5 to the +x side of the target, the cube map's +x face looking at it: red in the middle of that
-// face, and not in the middle of the −x face.
-TEST_F(ReflectorTest, TheFaceTowardARedQuadShowsIt)
+// Quads 5 to the +x side of the target, the cube map's +x face looking at them as Direct3D lays the face out (up
+// +y, right −z): red straight ahead in the middle of the face, green 2.5 higher a quarter of the face above the
+// middle, blue 2.5 toward −z a quarter to the right; nothing of them in the middle of the −x face.
+TEST_F(ReflectorTest, TheFaceTowardTheQuadsShowsThemWhereTheyLie)
 {
     CReflector* mirror = Mirror();
-    Quad("Red", Node("RedNode", 5, 0, 5, nullptr, ReflectorLooking(-1, 0)), 0xFFFF0000, CVector(1, 1, 0.1f, 0));
+    const CMatrix4x3 facing = ReflectorLooking(-1, 0);
+    const CVector small(0.5f, 0.5f, 0.1f, 0);
+    Quad("Red", Node("RedNode", 5, 0, 5, nullptr, facing), 0xFFFF0000, small);
+    Quad("Green", Node("GreenNode", 5, 2.5f, 5, nullptr, facing), 0xFF00FF00, small);
+    Quad("Blue", Node("BlueNode", 5, 0, 2.5f, nullptr, facing), 0xFF0000FF, small);
     // The frame's renderer meets the reflector in the box tree with its target. The target is drawn in the frame
     // and in the five faces the camera does not look into, and drawn again with the cube map only once: the
     // faces' own rendering reaches the reflector too, which then draws nothing.
@@ -286,10 +291,25 @@ TEST_F(ReflectorTest, TheFaceTowardARedQuadShowsIt)
     const unsigned edge = m_graphics->_DynTexRes();
     const std::vector<D3DCOLOR> positive = Face(*mirror->_CubeMap(), D3DCUBEMAP_FACE_POSITIVE_X, edge);
     const std::vector<D3DCOLOR> negative = Face(*mirror->_CubeMap(), D3DCUBEMAP_FACE_NEGATIVE_X, edge);
-    const D3DCOLOR middle = positive[(edge / 2) * edge + edge / 2];
-    EXPECT_EQ(0xFF0000u, middle) << std::hex << middle;
-    EXPECT_NE(0xFF0000u, negative[(edge / 2) * edge + edge / 2]);
-    const bool failed = middle != 0xFF0000u;
+    const unsigned middle = edge / 2, quarter = edge / 4;
+    struct SSpot
+    {
+        const char* what;
+        unsigned x, y;
+        D3DCOLOR colour;
+    } spots[] = {
+        {"red", middle, middle, 0xFF0000},
+        {"green", middle, middle - quarter, 0x00FF00},
+        {"blue", middle + quarter, middle, 0x0000FF},
+    };
+    bool failed = false;
+    for (const SSpot& spot : spots)
+    {
+        const D3DCOLOR pixel = positive[spot.y * edge + spot.x];
+        failed |= pixel != spot.colour;
+        EXPECT_EQ(spot.colour, pixel) << spot.what << std::hex << ": " << pixel;
+    }
+    EXPECT_NE(0xFF0000u, negative[middle * edge + middle]);
     KeepPicture("reflector-positive-x.png", edge, edge, positive, failed);
     KeepPicture("reflector-frame.png", 320, 240, frame, failed);
 }
