@@ -2,6 +2,7 @@
 
 #include "3DSoundSource.h"
 #include "BasicAnimator.h"
+#include "BlendShape.h"
 #include "BspMesh.h"
 #include "Camera.h"
 #include "CreationRecords.h"
@@ -75,7 +76,9 @@ CBaseObject* Create3DObject(const char*, const void* record)
         return nullptr;
     case 4:
         return new CBspMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
-    // 2 CSkinnedMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are in the engine.
+    case 6:
+        return new CBlendShape(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    // 2 CSkinnedMesh and 5 CBumpedMesh are made here once their classes are in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -98,7 +101,7 @@ CBaseObject* CreateBlendShape(const char*, const void* record)
     const unsigned dataType = handle->MeshType();
     if (dataType != 6)
         ThrowCreatorError(NGantrova::INVALID_FILE, __LINE__, nullptr);
-    ThrowUnknownDataType(dataType, __LINE__);
+    return new CBlendShape(static_cast<CTransformationNode*>(words.parent), handle, nullptr);
 }
 
 const CVector kCreatorDefaultCenter(0, 0, 0, 1);
@@ -290,6 +293,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
     world._RegisterLoader(CBspMesh::kTypeText, LoadByElement<CBspMesh>);
+    world._RegisterLoader(CBlendShape::kTypeText, LoadByElement<CBlendShape>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
     world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);
