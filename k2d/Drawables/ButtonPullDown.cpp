@@ -62,11 +62,18 @@ CDrawable* CButtonPullDown::CreateInstance(const std::string& windowName, CObjec
     auto* pullDown = new CButtonPullDown(windowName, parent, -1);
     try
     {
-        pullDown->m_button = PullDownMade<CButton>("CButton", windowName + "_btn", pullDown);
-        pullDown->m_list = PullDownMade<CListBox>("CListBox", windowName + "_lb", pullDown);
-        pullDown->m_background = PullDownMade<CStatic>("CStatic", windowName + "_bg", pullDown);
-        pullDown->m_up = PullDownMade<CButton>("CButton", windowName + "_btnup", pullDown);
-        pullDown->m_down = PullDownMade<CButton>("CButton", windowName + "_btndown", pullDown);
+        // The first element that cannot be made ends the creation.
+        bool made = true;
+        const auto make = [&]<class T>(T*& slot, const char* className, const char* suffix)
+        {
+            if (made)
+                made = (slot = PullDownMade<T>(className, windowName + suffix, pullDown)) != nullptr;
+        };
+        make(pullDown->m_button, "CButton", "_btn");
+        make(pullDown->m_list, "CListBox", "_lb");
+        make(pullDown->m_background, "CStatic", "_bg");
+        make(pullDown->m_up, "CButton", "_btnup");
+        make(pullDown->m_down, "CButton", "_btndown");
     }
     catch (...)
     {

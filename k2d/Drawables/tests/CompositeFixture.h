@@ -64,18 +64,22 @@ private:
     int& m_deleted;
 };
 
-// The library's factory, except that it makes nothing under one window name and watches what it makes.
+// The library's factory, except that it makes nothing under one window name; it watches what it makes under
+// the parent of the given name (not what those make in turn).
 class CRefusingFactory : public NK2dLib::CDrawableFactory
 {
 public:
-    explicit CRefusingFactory(std::string refused) : m_refused(std::move(refused)) {}
+    CRefusingFactory(std::string refused, std::string parentName)
+        : m_refused(std::move(refused)), m_parentName(std::move(parentName))
+    {
+    }
     NK2dLib::CDrawable* CreateDrawable(const std::string& className, const std::string& windowName,
                                        NK2dLib::CObject* parent) override
     {
         if (windowName == m_refused)
             return nullptr;
         NK2dLib::CDrawable* made = NK2dLib::CDrawableFactory::CreateDrawable(className, windowName, parent);
-        if (made)
+        if (made && parent && parent->GetName() == m_parentName)
         {
             new CDeletionWatch(made, deleted);
             ++this->made;
@@ -87,4 +91,5 @@ public:
 
 private:
     std::string m_refused;
+    std::string m_parentName;
 };

@@ -270,7 +270,7 @@ TEST_F(ProgressTest, AControlWhoseElementsCannotAllBeHadIsDeletedWithThem)
 
     // Created by class name without its bar, the control and its increase button go.
     CDrawableFactory* const library = g_pDrawableFactory;
-    CRefusingFactory refusing("pc_pb");
+    CRefusingFactory refusing("pc_pb", "pc");
     g_pDrawableFactory = &refusing;
     EXPECT_EQ(CProgressControl::CreateInstance("pc", &parent), nullptr);
     g_pDrawableFactory = library;
