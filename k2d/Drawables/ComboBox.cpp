@@ -148,6 +148,7 @@ bool CComboBox::LoadProperties(const char* iniFile)
         m_background.SetSize(std::abs(m_rect.Width()), std::abs(m_rect.Height()));
         m_backgroundName = fileName;
         m_loaded = 1;
+        StartShownBackground();
     }
 
     m_editFile = ComboBoxString(*reader, section, "EditFile", "default.ini");
@@ -192,6 +193,7 @@ bool CComboBox::Load(CChunkStream& stream)
             m_background.Clear();
             m_loaded = LoadAnimationFile(m_background, m_backgroundName.c_str()) ? 1 : 0;
             m_background.SetSize(std::abs(m_rect.Width()), std::abs(m_rect.Height()));
+            StartShownBackground();
         }
         DeleteElements();
         const auto read = [&]() -> CDrawable*
@@ -253,6 +255,14 @@ void CComboBox::OnDraw(CDrawMessage& message)
 void CComboBox::OnShow(CMessage&)
 {
     if (m_loaded && !m_background.IsPlaying())
+        m_background.Play(true);
+}
+
+void CComboBox::StartShownBackground()
+{
+    // The common record shows the combo box before its background is there, and drawing does not start it:
+    // without this a shown combo box would never show its background.
+    if (IsVisible() && m_loaded && !m_background.IsPlaying())
         m_background.Play(true);
 }
 

@@ -58,6 +58,7 @@ public:
 
 private:
     void ConnectButton();
+    void StartShownBackground();
     void DeleteElements();
 
     CAnimation m_background;

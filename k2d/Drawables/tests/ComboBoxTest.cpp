@@ -110,25 +110,38 @@ TEST_F(ComboBoxTest, TheClickEndsEditingOnTheComboBoxAndItsVisibleDescendantsDep
 
 TEST_F(ComboBoxTest, TheBackgroundRunsWhileShownAndIsDrawnWhiteWithoutBeingStarted)
 {
+    // Loaded shown, the combo box runs its background from the load on.
     std::unique_ptr<CComboBox> combo = LoadCombo(ComboRecord(AnimationFile(2)));
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(combo->IsLoaded());
     CAnimation& background = combo->GetBackground();
-    EXPECT_FALSE(background.IsPlaying()) << "the combo box was shown before its animation was loaded";
-    EXPECT_EQ(Only(Draw(*combo), {"BlitRect"}), std::vector<std::string>{}) << "no frame before it ran";
-    EXPECT_FALSE(background.IsPlaying()) << "drawing does not start it";
-
-    combo->SetVisible(false);
-    combo->SetVisible(true);
     EXPECT_TRUE(background.IsPlaying());
     m_timers.Update(150);
-    const std::int32_t frame = background.GetCurrentFrame();
-    EXPECT_EQ(frame, 1);
+    EXPECT_EQ(background.GetCurrentFrame(), 1);
     combo->SetVisible(false);
     EXPECT_FALSE(background.IsPlaying());
     const std::vector<std::string> drawn = Only(Draw(*combo, 7, 9), {"BlitRect", "Color"});
     EXPECT_EQ(drawn, (std::vector<std::string>{"Color FFFFFFFF", "BlitRect 7 9 10 10 0 0 10 10"}));
-    EXPECT_FALSE(background.IsPlaying());
+    EXPECT_FALSE(background.IsPlaying()) << "drawing does not start it";
+    combo->SetVisible(true);
+    EXPECT_TRUE(background.IsPlaying());
+
+    // Loaded hidden, it waits until it is shown, and draws no frame before.
+    SComboBoxRecord hidden = ComboRecord(AnimationFile(2));
+    CComboBox waiting("cb3", nullptr, -1);
+    {
+        // The common record's flags, after its tag, size and place: enabled, not visible.
+        std::vector<std::uint8_t> bytes = Record(WriteComboBoxRecord(hidden, 13, "cb3"), 13, 120, 80);
+        bytes[28] = 1;
+        CMemoryChunkStream hiddenIn(bytes);
+        ASSERT_TRUE(waiting.Load(hiddenIn));
+    }
+    ASSERT_FALSE(waiting.IsVisible());
+    EXPECT_FALSE(waiting.GetBackground().IsPlaying());
+    EXPECT_EQ(Only(Draw(waiting), {"BlitRect"}), std::vector<std::string>{}) << "no frame before it ran";
+    EXPECT_FALSE(waiting.GetBackground().IsPlaying());
+    waiting.SetVisible(true);
+    EXPECT_TRUE(waiting.GetBackground().IsPlaying());
 
     // A background that does not load leaves the flag clear.
     std::unique_ptr<CComboBox> missing = LoadCombo(ComboRecord("missing.anim"), "cb2");
