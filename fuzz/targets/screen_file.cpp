@@ -228,10 +228,10 @@ void NFuzz::Seeds(CSeeds& seeds)
     for (std::uint32_t version : {13u, 10u})
     {
         SScreenDrawable controls = screen;
-        controls.children = {control("CComboBox", 8, WriteComboBoxRecord(combo, version, "CComboBox")),
-                             control("CProgressBar", 9, WriteProgressBarRecord(progress.barRecord)),
-                             control("CProgressControl", 10,
-                                     WriteProgressControlRecord(progress, version, "CProgressControl"))};
+        controls.children = {
+            control("CComboBox", 8, WriteComboBoxRecord(combo, version, "CComboBox")),
+            control("CProgressBar", 9, WriteProgressBarRecord(progress.barRecord)),
+            control("CProgressControl", 10, WriteProgressControlRecord(progress, version, "CProgressControl"))};
         const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
         seeds.Add("composites_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }

@@ -124,8 +124,7 @@ bool CComboBox::LoadProperties(const char* iniFile)
     }
     catch (const CExceptionResNotAdded&)
     {
-        DebugPrint(g_pErrorLog, kComboBoxSource, __LINE__, "(%s): Couldn't open %s\n", m_windowName.c_str(),
-                   iniFile);
+        DebugPrint(g_pErrorLog, kComboBoxSource, __LINE__, "(%s): Couldn't open %s\n", m_windowName.c_str(), iniFile);
         return false;
     }
     CIniReader* reader = DefinitionReader(held);

@@ -73,10 +73,9 @@ bool CProgressBar::Load(CChunkStream& stream)
     m_fillName = FixedFieldText(record + 16 + kNameSize, kNameSize);
     m_background.Clear();
     m_fill.Clear();
-    m_loaded = LoadAnimationFile(m_background, m_backgroundName.c_str()) &&
-                       LoadAnimationFile(m_fill, m_fillName.c_str())
-                   ? 1
-                   : 0;
+    m_loaded =
+        LoadAnimationFile(m_background, m_backgroundName.c_str()) && LoadAnimationFile(m_fill, m_fillName.c_str()) ? 1
+                                                                                                                   : 0;
     const std::int32_t width = std::abs(m_rect.Width());
     const std::int32_t height = std::abs(m_rect.Height());
     m_background.SetSize(width, height);

@@ -71,8 +71,8 @@ CDrawable* CProgressControl::LoadInstance(const std::string& windowName, CObject
             };
             control->m_decrease =
                 ProgressControlElement<CButton>(read("(%s): Couldn't load ProgressControl Element DecreaseButton!\n"));
-            control->m_bar =
-                ProgressControlElement<CProgressBar>(read("(%s): Couldn't load ProgressControl Element ProgressBar!\n"));
+            control->m_bar = ProgressControlElement<CProgressBar>(
+                read("(%s): Couldn't load ProgressControl Element ProgressBar!\n"));
             control->m_increase =
                 ProgressControlElement<CButton>(read("(%s): Couldn't load ProgressControl Element IncreaseButton!\n"));
             complete = complete && control->m_decrease && control->m_bar && control->m_increase;

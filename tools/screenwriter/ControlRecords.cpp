@@ -421,13 +421,13 @@ std::vector<std::uint8_t> WriteComboBoxRecord(const SComboBoxRecord& record, std
     out.U32(268);
     RecordName(out, record.background, 264);
     std::vector<std::uint8_t> bytes = out.Data();
-    AppendElement(bytes, "CEditBox", 2, windowName + "_edit", record.edit, WriteEditBoxRecord(record.editRecord, version),
-                  version);
+    AppendElement(bytes, "CEditBox", 2, windowName + "_edit", record.edit,
+                  WriteEditBoxRecord(record.editRecord, version), version);
     AppendElement(bytes, "CButton", 7, windowName + "_button", record.button,
                   WriteButtonRecord(record.buttonRecord, version), version);
     const std::string list = windowName + "_listbox";
-    AppendElement(bytes, "CListBox", 6, list, record.list, WriteListBoxRecord(record.listRecord, version, list), version,
-                  record.listFlags);
+    AppendElement(bytes, "CListBox", 6, list, record.list, WriteListBoxRecord(record.listRecord, version, list),
+                  version, record.listFlags);
     return bytes;
 }
 
@@ -441,18 +441,18 @@ std::vector<std::uint8_t> WritePullDownRecord(const SPullDownRecord& record, std
     out.U32(0);
     std::vector<std::uint8_t> bytes = out.Data();
     const std::uint32_t flags = record.elementFlags;
-    AppendElement(bytes, "CButton", 7, windowName + "_btn", record.button, WriteButtonRecord(record.buttonRecord, version),
-                  version, flags);
+    AppendElement(bytes, "CButton", 7, windowName + "_btn", record.button,
+                  WriteButtonRecord(record.buttonRecord, version), version, flags);
     const std::string list = windowName + "_lb";
-    AppendElement(bytes, "CListBox", 6, list, record.list, WriteListBoxRecord(record.listRecord, version, list), version,
-                  flags);
+    AppendElement(bytes, "CListBox", 6, list, record.list, WriteListBoxRecord(record.listRecord, version, list),
+                  version, flags);
     if (version >= 9)
         AppendElement(bytes, "CStatic", 1, windowName + "_bg", record.background,
                       WriteStaticRecord(record.backgroundAnimation), version, flags);
     if (version >= 12)
     {
-        AppendElement(bytes, "CButton", 7, windowName + "_btnup", record.up, WriteButtonRecord(record.upRecord, version),
-                      version, flags);
+        AppendElement(bytes, "CButton", 7, windowName + "_btnup", record.up,
+                      WriteButtonRecord(record.upRecord, version), version, flags);
         AppendElement(bytes, "CButton", 7, windowName + "_btndown", record.down,
                       WriteButtonRecord(record.downRecord, version), version, flags);
     }

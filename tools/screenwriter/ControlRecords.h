@@ -313,8 +313,9 @@ struct SPullDownRecord
     // Bit 1 visible, as in a drawable's flags; the create message sets the visibility anyway.
     std::uint32_t elementFlags = 3;
 };
-// The 268-byte block (flags at offset 260, written in every format and read from 9 on), then the elements the version stores: the button ("<name>_btn")
-// and the list ("_lb"); from version 9 the background ("_bg"); from version 12 the up and down buttons
+// The 268-byte block (flags at offset 260, written in every format and read from 9 on), then the elements the version
+// stores: the button ("<name>_btn") and the list ("_lb"); from version 9 the background ("_bg"); from version 12 the up
+// and down buttons
 // ("_btnup", "_btndown").
 std::vector<std::uint8_t> WritePullDownRecord(const SPullDownRecord& record, std::uint32_t version,
                                               const std::string& windowName);

@@ -276,7 +276,8 @@ TEST_F(ComboBoxTest, AFileThatEndsInsideTheComboBoxLeavesNothingBehind)
     // Inside the block, and inside the button's common record after the edit box was made.
     for (std::size_t cut : {std::size_t{304 + 100}, std::size_t{304 + 268 + 416 + 304 + 872 + 416 + 10}})
     {
-        CMemoryChunkStream in(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+        CMemoryChunkStream in(
+            std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_EQ(CComboBox::LoadInstance("cb", &parent, &in), nullptr) << cut;
         EXPECT_EQ(parent.GetChildren(), nullptr) << cut;
     }

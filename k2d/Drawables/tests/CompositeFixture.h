@@ -39,7 +39,7 @@ protected:
     // The class's load creator over the common record (at (5, 6), width x height) and the class's own bytes.
     template <class T>
     std::unique_ptr<T> LoadControl(NK2dLib::CDrawable* (*load)(const std::string&, NK2dLib::CObject*,
-                                                                NK2dLib::CChunkStream*),
+                                                               NK2dLib::CChunkStream*),
                                    const std::vector<std::uint8_t>& own, const char* name, std::uint32_t version = 13,
                                    std::int32_t width = 120, std::int32_t height = 80)
     {

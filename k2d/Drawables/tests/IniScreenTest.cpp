@@ -1,8 +1,8 @@
 #include "Button.h"
 #include "ComboBox.h"
-#include "ListBox.h"
 #include "ControlFixture.h"
 #include "EditBox.h"
+#include "ListBox.h"
 #include "Screen.h"
 #include "Static.h"
 #include "TextBox.h"
@@ -97,9 +97,9 @@ TEST_F(IniScreenKindsTest, TheKindsAreCreatedInTheirOrderWhateverTheOrderOfTheSe
     // The definitions come from a zipped archive; the compiled animation is written beside it.
     Mount({{"kinds.ini", EveryKind(true)}, {"nosize.ini", EveryKind(false)}});
     // The edit box's own section also makes a text box; the static went to the back of its siblings.
-    const std::vector<std::string> expected = {
-        "ANIM7 CStatic",    "BUTTON1 CButton",   "SLIDER2 CSlider",   "TEXTBOX3 CTextBox",
-        "TEXTBOX4 CTextBox", "EDITBOX4 CEditBox", "LISTBOX5 CListBox", "COMBOBOX6 CComboBox"};
+    const std::vector<std::string> expected = {"ANIM7 CStatic",     "BUTTON1 CButton",    "SLIDER2 CSlider",
+                                               "TEXTBOX3 CTextBox", "TEXTBOX4 CTextBox",  "EDITBOX4 CEditBox",
+                                               "LISTBOX5 CListBox", "COMBOBOX6 CComboBox"};
     for (const char* file : {"kinds.ini", "nosize.ini"})
     {
         CScreen screen("Kinds", nullptr, 0);

@@ -22,7 +22,8 @@ protected:
         record.fill = AnimationFile(2);
         return record;
     }
-    std::unique_ptr<CProgressBar> LoadBar(const SProgressBarRecord& record, std::int32_t width, std::int32_t height = 20)
+    std::unique_ptr<CProgressBar> LoadBar(const SProgressBarRecord& record, std::int32_t width,
+                                          std::int32_t height = 20)
     {
         return LoadControl<CProgressBar>(&CProgressBar::LoadInstance, WriteProgressBarRecord(record), "pb", 13, width,
                                          height);
@@ -253,7 +254,8 @@ TEST_F(ProgressTest, AControlWhoseElementsCannotAllBeHadIsDeletedWithThem)
     // Cut inside the block, inside the bar's record and inside the last button.
     for (std::size_t cut : {std::size_t{304 + 6}, whole.size() - 3168 - 304 - 416 - 20, whole.size() - 10})
     {
-        CMemoryChunkStream in(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+        CMemoryChunkStream in(
+            std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_EQ(CProgressControl::LoadInstance("pc", &parent, &in), nullptr) << cut;
         EXPECT_EQ(parent.GetChildren(), nullptr) << cut;
     }
@@ -298,7 +300,8 @@ TEST_F(ProgressTest, ACraftedBarRecordWithoutZeroBytesEndsItsNamesAtTheirFields)
     ASSERT_EQ(written.size(), 536u);
     EXPECT_EQ(std::string(written.begin() + 16, written.begin() + 16 + 255), std::string(255, 'b'));
     EXPECT_EQ(written[16 + 255], 0);
-    std::unique_ptr<CProgressBar> cut = LoadControl<CProgressBar>(&CProgressBar::LoadInstance, written, "pb2", 13, 100, 10);
+    std::unique_ptr<CProgressBar> cut =
+        LoadControl<CProgressBar>(&CProgressBar::LoadInstance, written, "pb2", 13, 100, 10);
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->GetBackgroundName(), std::string(255, 'b'));
 }

@@ -21,8 +21,8 @@
 #include "TTipSimple.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
-#include "VideoQVM.h"
 #include "VersionedFileException.h"
+#include "VideoQVM.h"
 
 #include <array>
 #include <utility>

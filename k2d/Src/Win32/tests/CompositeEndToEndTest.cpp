@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-
-
 namespace
 {
 class CompositeEndToEndTest : public ScreenEndToEndTest
@@ -71,9 +69,9 @@ TEST_F(CompositeEndToEndTest, ClicksOnTheIncreaseButtonFillTheBarToHalfItsWidth)
         record.decreaseRecord.images[static_cast<std::size_t>(state)] = files[2];
         record.increaseRecord.images[static_cast<std::size_t>(state)] = files[3];
     }
-    std::unique_ptr<CDrawable> loaded = ShowOneControl("Progress", "CProgressControl", "Loading",
-                                                       CScreenRect(40, 100, 240, 20),
-                                                       WriteProgressControlRecord(record, 13, "Loading"));
+    std::unique_ptr<CDrawable> loaded =
+        ShowOneControl("Progress", "CProgressControl", "Loading", CScreenRect(40, 100, 240, 20),
+                       WriteProgressControlRecord(record, 13, "Loading"));
     ASSERT_NE(loaded, nullptr);
     auto* control = dynamic_cast<CProgressControl*>(g_pWindowManager->FindDrawable("Loading"));
     ASSERT_NE(control, nullptr);
@@ -194,24 +192,26 @@ TEST_F(CompositeEndToEndTest, AScreenFromAnIniDefinitionDrawsItsControlsAtTheirP
     m_folder.Write("scripts/fonts.ini", "[Font3]\nFont=block.vyr\nFntFile=block.fnt\n");
     g_pResourceFileNames->SetFontBaseName("scripts/fonts.ini");
     // The static's animation is the ANIM section of the definition itself.
-    m_folder.Write("scripts/menu.ini",
-                   "[TEXLIST0]\nCount=1\nFiles=blocks.vyr\nIDs=1\n[SCREEN0]\nSize=320 200\n"
-                   "[ANIM7]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 0 0 0 0 40 30 0\nPos=10 10\n"
-                   "[BUTTON1]\nPos=100 10\nSize=40 20\nDisable=-1\nNeutral=2\nNFile=anim.ini\nPressed=2\nPFile=anim.ini\n"
-                   "Hover=2\nHFile=anim.ini\n"
-                   "[TEXTBOX3]\nPos=10 60\nSize=80 20\nFont=3\nHAlign=left\nVAlign=top\n"
-                   "[EDITBOX4]\n[TextBox4]\nPos=100 60\nSize=80 20\nFont=3\nHAlign=left\n"
-                   "[LISTBOX5]\nPos=10 100\nSize=100 60\nLayout=1 3\nScroll=true\nScrollbar=1\nSBFile=scripts/parts.ini\n"
-                   "[COMBOBOX6]\nPos=150 100\nSize=120 20\nBackfile=anim.ini\nBackground=4\n"
-                   "EditFile=scripts/parts.ini\nBtnFile=scripts/parts.ini\nListFile=scripts/parts.ini\n"
-                   "EditID=2\nButtonID=8\nListID=7\n");
-    m_folder.Write("scripts/parts.ini",
-                   "[SLIDER1]\nPos=80 0\nSize=20 60\nVertical=true\nHotspot=9\nHotspotFile=scripts/parts.ini\n"
-                   "[Button9]\nSize=20 20\nDisable=-1\nNeutral=3\nNFile=anim.ini\nPressed=-1\nHover=-1\n"
-                   "[TextBox2]\nPos=0 0\nSize=90 20\nFont=3\n"
-                   "[Button8]\nPos=100 0\nSize=20 20\nDisable=-1\nNeutral=5\nNFile=anim.ini\nPressed=5\nPFile=anim.ini\n"
-                   "Hover=5\nHFile=anim.ini\n"
-                   "[LISTBOX7]\nPos=0 20\nSize=120 40\n");
+    m_folder.Write(
+        "scripts/menu.ini",
+        "[TEXLIST0]\nCount=1\nFiles=blocks.vyr\nIDs=1\n[SCREEN0]\nSize=320 200\n"
+        "[ANIM7]\nTimers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 0 0 0 0 40 30 0\nPos=10 10\n"
+        "[BUTTON1]\nPos=100 10\nSize=40 20\nDisable=-1\nNeutral=2\nNFile=anim.ini\nPressed=2\nPFile=anim.ini\n"
+        "Hover=2\nHFile=anim.ini\n"
+        "[TEXTBOX3]\nPos=10 60\nSize=80 20\nFont=3\nHAlign=left\nVAlign=top\n"
+        "[EDITBOX4]\n[TextBox4]\nPos=100 60\nSize=80 20\nFont=3\nHAlign=left\n"
+        "[LISTBOX5]\nPos=10 100\nSize=100 60\nLayout=1 3\nScroll=true\nScrollbar=1\nSBFile=scripts/parts.ini\n"
+        "[COMBOBOX6]\nPos=150 100\nSize=120 20\nBackfile=anim.ini\nBackground=4\n"
+        "EditFile=scripts/parts.ini\nBtnFile=scripts/parts.ini\nListFile=scripts/parts.ini\n"
+        "EditID=2\nButtonID=8\nListID=7\n");
+    m_folder.Write(
+        "scripts/parts.ini",
+        "[SLIDER1]\nPos=80 0\nSize=20 60\nVertical=true\nHotspot=9\nHotspotFile=scripts/parts.ini\n"
+        "[Button9]\nSize=20 20\nDisable=-1\nNeutral=3\nNFile=anim.ini\nPressed=-1\nHover=-1\n"
+        "[TextBox2]\nPos=0 0\nSize=90 20\nFont=3\n"
+        "[Button8]\nPos=100 0\nSize=20 20\nDisable=-1\nNeutral=5\nNFile=anim.ini\nPressed=5\nPFile=anim.ini\n"
+        "Hover=5\nHFile=anim.ini\n"
+        "[LISTBOX7]\nPos=0 20\nSize=120 40\n");
 
     auto screen = std::make_unique<CScreen>("Menu", nullptr, 0);
     ASSERT_TRUE(screen->LoadProperties("scripts/menu.ini"));
