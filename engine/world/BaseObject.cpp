@@ -58,6 +58,23 @@ CBaseObject::CBaseObject(const CBaseObject& source, CTransformationNode* parent,
     Register();
 }
 
+CBaseObject::CBaseObject(const CBaseObject& source, SUnlisted)
+    : m_name(source.m_name), m_flags(source.m_flags), m_parent(source.m_parent)
+{
+}
+
+void CBaseObject::_AssignBaseObject(const CBaseObject& source)
+{
+    m_flags = source.m_flags;
+    if (m_name == source.m_name)
+        return;
+    CWorldManager* world = CWorldManager::Current();
+    const bool registered = world && world->_UnregisterObject(this);
+    m_name = source.m_name;
+    if (registered)
+        world->_RegisterObject(this);
+}
+
 CBaseObject::CBaseObject(CXMLINode& element, CTransformationNode* parent, std::uint32_t flags)
     : m_name(BlankObjectName()), m_flags(0), m_parent(parent)
 {

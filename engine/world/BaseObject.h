@@ -75,6 +75,15 @@ protected:
     CBaseObject(const CBaseObject& source, CTransformationNode* parent, const char* name);
     // "Flags" and "Name" of the element; the flags given are added to those read.
     CBaseObject(CXMLINode& element, CTransformationNode* parent, std::uint32_t flags);
+    struct SUnlisted
+    {
+    };
+    // The source's name, flags and parent node, but in no node's list and not in the world's registry: the
+    // public copies of the 3D objects, which their node neither owns nor finds.
+    CBaseObject(const CBaseObject& source, SUnlisted);
+    // The source's name and flags; the object keeps its own place in its node's list, and stays in the registry
+    // (under the new name) only when it was in it.
+    void _AssignBaseObject(const CBaseObject& source);
 
     // Appends the object to its parent's list.
     void _AttachToParentNode(CBaseObject* object);

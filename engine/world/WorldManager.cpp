@@ -329,15 +329,16 @@ void CWorldManager::_RegisterObject(CBaseObject* object)
         m_names.emplace(object->_Name(), object);
 }
 
-void CWorldManager::_UnregisterObject(CBaseObject* object)
+bool CWorldManager::_UnregisterObject(CBaseObject* object)
 {
     const auto [first, end] = m_names.equal_range(object->_Name());
     for (auto entry = first; entry != end; ++entry)
         if (entry->second == object)
         {
             m_names.erase(entry);
-            return;
+            return true;
         }
+    return false;
 }
 
 CTransformationNode* CWorldManager::WorldRoot()

@@ -102,7 +102,8 @@ public:
 
     // The name registry: each object once under its current name, equal names in registration order.
     void _RegisterObject(CBaseObject* object);
-    void _UnregisterObject(CBaseObject* object);
+    // False when the object was not in the registry.
+    bool _UnregisterObject(CBaseObject* object);
     using NameRegistry = std::multimap<CBase64, CBaseObject*>;
     const NameRegistry& _Names() const { return m_names; }
 

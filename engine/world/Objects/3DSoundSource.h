@@ -18,6 +18,9 @@ public:
     static constexpr const char* kTypeText = ".?AVC3DSoundSource@@";
     using CSoundHandle = CResrcButtler<CResrcSound, CResrcSound::kTypeId, 0>;
 
+    // Copies are made under a parent only.
+    C3DSoundSource(const C3DSoundSource&) = delete;
+    C3DSoundSource& operator=(const C3DSoundSource&) = delete;
     // Takes a reference of its own on the sound and makes its 3D buffer from that voice at once.
     C3DSoundSource(const char* name, CTransformationNode* parent, CResrcSound* sound, unsigned voice,
                    const CVector& center, const CVector& extent);

@@ -31,6 +31,32 @@ CBase3DObject::CBase3DObject(const CBase3DObject& source, CTransformationNode* p
     CountIn();
 }
 
+CBase3DObject::CBase3DObject(const CBase3DObject& source)
+    : CBaseObject(source, SUnlisted{}), m_center(source.m_center), m_extent(source.m_extent),
+      m_worldBox(source.m_worldBox), m_crashHandler(source.m_crashHandler)
+{
+    // Copied links would make the copy look filed in a list it is not in, and its destructor would bridge the
+    // source's neighbours.
+    m_worldBox.userData = static_cast<CBase3DObject*>(this);
+    m_worldBox.next = nullptr;
+    m_worldBox.previous = nullptr;
+    CountIn();
+}
+
+CBase3DObject& CBase3DObject::operator=(const CBase3DObject& source)
+{
+    if (this == &source)
+        return *this;
+    _AssignBaseObject(source);
+    m_center = source.m_center;
+    m_extent = source.m_extent;
+    m_worldBox.center = source.m_worldBox.center;
+    m_worldBox.extent = source.m_worldBox.extent;
+    m_worldBox.occluded = source.m_worldBox.occluded;
+    m_crashHandler = source.m_crashHandler;
+    return *this;
+}
+
 CBase3DObject::CBase3DObject(CXMLINode& element, CTransformationNode* parent, std::uint32_t flags,
                              CBaseCrashHandler* handler)
     : CBaseObject(element, parent, flags), m_center(kBase3DDefaultCenter), m_extent(kBase3DDefaultExtent),

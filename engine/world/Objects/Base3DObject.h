@@ -12,6 +12,12 @@ class CMatrix4x3;
 class CBase3DObject : public CBaseObject
 {
 public:
+    // Every field of the source, but in no list: not in its node's list, not in the registry and with a world
+    // box in no list of the tree. Counted among the world's 3D objects like every other.
+    CBase3DObject(const CBase3DObject& source);
+    // Every field of the source; the object keeps its own links (its node's list, the registry, the world box's
+    // place in the tree and its user data).
+    CBase3DObject& operator=(const CBase3DObject& source);
     // Unlinks the world box from the tree list it is in.
     ~CBase3DObject() override;
 

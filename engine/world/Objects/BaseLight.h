@@ -13,6 +13,9 @@ class CBaseLight : public CBase3DObject
 public:
     // Tears down the 3D object; the light's index is never handed out again.
     ~CBaseLight() override;
+    // Every light takes an index of its own.
+    CBaseLight(const CBaseLight&) = delete;
+    CBaseLight& operator=(const CBaseLight&) = delete;
 
     // A moved light uploads its new position and direction at its next Enable.
     void Transform() override;

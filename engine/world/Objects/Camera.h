@@ -14,6 +14,9 @@ class CCamera : public CBase3DObject
 public:
     static constexpr const char* kTypeText = ".?AVCCamera@@";
 
+    // Copies are made under a parent only.
+    CCamera(const CCamera&) = delete;
+    CCamera& operator=(const CCamera&) = delete;
     // The box from the three values: centre (0, 0, depth / 2), half extent (depth · t / aspect, depth · t,
     // depth / 2) with t the tangent of half the field of view.
     CCamera(const char* name, CTransformationNode* parent, const float& viewDepth, const float& aspectRatio,

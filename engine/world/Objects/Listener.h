@@ -16,6 +16,9 @@ class CListener : public CBase3DObject
 public:
     static constexpr const char* kTypeText = ".?AVCListener@@";
 
+    // Copies are made under a parent only.
+    CListener(const CListener&) = delete;
+    CListener& operator=(const CListener&) = delete;
     // Both factors 0.
     CListener(const char* name, CTransformationNode* parent, const CVector& center, const CVector& extent);
     // The 3D object of the element, then "DopplerFactor" and "RolloffFactor".

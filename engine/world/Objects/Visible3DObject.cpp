@@ -37,6 +37,26 @@ CVisible3DObject::CVisible3DObject(const CVisible3DObject& source, CTransformati
         CResrcManager::EngineManager()->AddRef(m_collisionObject);
 }
 
+CVisible3DObject::CVisible3DObject(const CVisible3DObject& source)
+    : CBase3DObject(source), m_collisionObject(source.m_collisionObject), m_priority(source.m_priority)
+{
+    if (m_collisionObject)
+        CResrcManager::EngineManager()->AddRef(m_collisionObject);
+}
+
+CVisible3DObject& CVisible3DObject::operator=(const CVisible3DObject& source)
+{
+    CBase3DObject::operator=(source);
+    CResrcUserMesh* mesh = source.m_collisionObject;
+    if (mesh)
+        CResrcManager::EngineManager()->AddRef(mesh);
+    if (m_collisionObject)
+        CResrcManager::EngineManager()->Release(m_collisionObject);
+    m_collisionObject = mesh;
+    m_priority = source.m_priority;
+    return *this;
+}
+
 CVisible3DObject::CVisible3DObject(CXMLINode& element, CTransformationNode* parent) : CBase3DObject(element, parent, 0)
 {
     element.ExactAttribute(m_priority, "Priority");

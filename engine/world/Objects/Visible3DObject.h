@@ -14,6 +14,10 @@ struct SRenderModifier;
 class CVisible3DObject : public CBase3DObject
 {
 public:
+    // The 3D object's copy (in no list, counted once); shares the collision mesh and copies the priority.
+    CVisible3DObject(const CVisible3DObject& source);
+    // Takes the source's collision mesh before giving its own back, so a self-assignment keeps it.
+    CVisible3DObject& operator=(const CVisible3DObject& source);
     // Gives its reference to the collision mesh back.
     ~CVisible3DObject() override;
 

@@ -3,6 +3,7 @@
 #include "Base3DObject.h"
 #include "AABBTree.h"
 #include "BaseException.h"
+#include "BaseModifier.h"
 #include "GanSceneParser.h"
 #include "TransformationNode.h"
 #include "WorldFixture.h"
@@ -303,5 +304,146 @@ TEST_F(Base3DObjectTest, ACopyTakesTheBoxAndHandlerButNotTheLinksAndEveryOneIsCo
     }
     EXPECT_TRUE(refused);
     EXPECT_EQ(2u, m_world->_ObjectCount());
+}
+
+// A modifier takes the 3D object's copy and assignment, its data being the same.
+class CProbeModifier : public CBaseModifier
+{
+public:
+    CProbeModifier(const char* name, CTransformationNode* parent, const CVector& center = CVector(0, 0, 0, 1),
+                   const CVector& extent = CVector(1, 1, 1, 0), CBaseCrashHandler* handler = nullptr)
+        : CBaseModifier(name, parent, 0, center, extent, handler)
+    {
+    }
+    unsigned Apply(unsigned, CVisible3DObject* const*) override { return 0; }
+};
+
+template <class T> class PublicCopyTest : public Base3DObjectTest
+{
+protected:
+    // How often the registry holds the object, under any name.
+    unsigned Entries(const CBaseObject* object) const
+    {
+        unsigned found = 0;
+        for (const auto& entry : m_world->_Names())
+            found += entry.second == object ? 1 : 0;
+        return found;
+    }
+    std::vector<CBaseObject*> ListOf(const CTransformationNode* node) const
+    {
+        std::vector<CBaseObject*> objects;
+        for (CBaseObject* object = node->FirstObj(); object; object = object->_NextObj())
+            objects.push_back(object);
+        return objects;
+    }
+    using SLinks = std::pair<CBaseAABB*, CBaseAABB*>;
+    static SLinks LinksOf(const CBase3DObject& object) { return {object._AABB().Next(), object._AABB().Previous()}; }
+    // Everything a copy or an assignment takes from its source.
+    static void ExpectSameFields(const CBase3DObject& expected, const CBase3DObject& actual)
+    {
+        EXPECT_TRUE(expected._Name() == actual._Name());
+        EXPECT_EQ(expected._Flags(), actual._Flags());
+        for (const auto& [a, b] : {std::pair{expected._Center(), actual._Center()},
+                                   std::pair{expected._SpcExt(), actual._SpcExt()},
+                                   std::pair{expected.Position(), actual.Position()},
+                                   std::pair{expected.TrfmSpcExt(), actual.TrfmSpcExt()}})
+        {
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.z, b.z);
+            EXPECT_EQ(a.w, b.w);
+        }
+        EXPECT_EQ(expected._CrashHandler(), actual._CrashHandler());
+    }
+};
+using PublicCopyTypes = ::testing::Types<CBoxProbe, CProbeModifier>;
+TYPED_TEST_SUITE(PublicCopyTest, PublicCopyTypes);
+
+TYPED_TEST(PublicCopyTest, ACopyStandsOutsideEveryListAndIsCountedOnce)
+{
+    CTransformationNode* node = this->Node("Node", this->m_world->WorldRoot(), BoxTranslation(5, 0, 0));
+    auto* handler = reinterpret_cast<CBaseCrashHandler*>(&this->m_pad);
+    auto* a = new TypeParam("A", node);
+    auto* b = new TypeParam("B", node, CVector(1, 2, 3, 1), CVector(4, 5, 6, 0), handler);
+    auto* c = new TypeParam("C", node);
+    this->m_world->Update();
+    b->Active(false);
+    ASSERT_TRUE(b->_AABB().Previous() != nullptr) << "filed in the tree";
+    std::vector<typename TestFixture::SLinks> links;
+    for (TypeParam* object : {a, b, c})
+        links.push_back(TestFixture::LinksOf(*object));
+    const auto names = this->m_world->_Names();
+    const std::vector<CBaseObject*> list = this->ListOf(node);
+    ASSERT_EQ(3u, this->m_world->_ObjectCount());
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto copy = std::make_unique<TypeParam>(*b);
+        EXPECT_EQ(4u, this->m_world->_ObjectCount());
+        TestFixture::ExpectSameFields(*b, *copy);
+        EXPECT_EQ(node, copy->_ParentNode());
+        EXPECT_EQ(nullptr, copy->_NextObj());
+        EXPECT_EQ(nullptr, copy->_AABB().Next());
+        EXPECT_EQ(nullptr, copy->_AABB().Previous());
+        EXPECT_EQ(static_cast<CBase3DObject*>(copy.get()), copy->_AABB().UserData());
+        EXPECT_EQ(0u, this->Entries(copy.get()));
+        EXPECT_EQ(list, this->ListOf(node));
+        // Transforming the copy moves its own box only.
+        copy->_Center(CVector(-1, -1, -1, 1));
+        copy->Transform();
+        EXPECT_FLOAT_EQ(4.0f, copy->Position().x);
+        EXPECT_FLOAT_EQ(6.0f, b->Position().x);
+    }
+    EXPECT_EQ(3u, this->m_world->_ObjectCount()) << "each copy counted out once, as it was counted in";
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(links[i], TestFixture::LinksOf(*std::vector<TypeParam*>{a, b, c}[i])) << i;
+    EXPECT_TRUE(names == this->m_world->_Names());
+    EXPECT_EQ(list, this->ListOf(node));
+    EXPECT_EQ(b, this->m_world->_FindObject("Node|B", nullptr, NGantrova::RTTI_BASE3DOBJECT));
+}
+
+TYPED_TEST(PublicCopyTest, AssignmentTakesTheFieldsAndKeepsTheTargetsOwnLinks)
+{
+    CTransformationNode* here = this->Node("Here", this->m_world->WorldRoot(), CMatrix4x3());
+    CTransformationNode* there = this->Node("There", this->m_world->WorldRoot(), BoxQuarterTurnAboutY(0, 3, 0));
+    auto* handler = reinterpret_cast<CBaseCrashHandler*>(&this->m_pad);
+    auto* target = new TypeParam("Target", here);
+    auto* next = new TypeParam("Next", here);
+    auto* source = new TypeParam("Source", there, CVector(1, 2, 3, 1), CVector(4, 5, 6, 0), handler);
+    this->m_world->Update();
+    source->Active(false);
+    const typename TestFixture::SLinks targetLinks = TestFixture::LinksOf(*target);
+    ASSERT_TRUE(targetLinks.second != nullptr) << "filed in the tree";
+
+    *target = *source;
+    TestFixture::ExpectSameFields(*source, *target);
+    EXPECT_EQ(here, target->_ParentNode());
+    EXPECT_EQ(next, target->_NextObj());
+    EXPECT_EQ((std::vector<CBaseObject*>{target, next}), this->ListOf(here));
+    EXPECT_EQ(targetLinks, TestFixture::LinksOf(*target));
+    EXPECT_EQ(static_cast<CBase3DObject*>(target), target->_AABB().UserData());
+    EXPECT_EQ(3u, this->m_world->_ObjectCount());
+    // The registry follows the new name, as a renaming does.
+    EXPECT_EQ(1u, this->Entries(target));
+    EXPECT_EQ(2u, this->m_world->_Names().count(source->_Name()));
+    EXPECT_EQ(0u, this->m_world->_Names().count(CBase64("Target")));
+
+    const TypeParam& same = *source;
+    *source = same;
+    EXPECT_EQ(handler, source->_CrashHandler());
+    EXPECT_FLOAT_EQ(2.0f, source->_Center().y);
+
+    {
+        // A copy is not in the registry, and stays out of it when it is assigned a new name.
+        TypeParam copy(*source);
+        copy = *next;
+        EXPECT_TRUE(copy._Name() == next->_Name());
+        EXPECT_EQ(0u, this->Entries(&copy));
+        EXPECT_EQ(1u, this->Entries(next));
+    }
+    this->m_world->DeleteObject(target);
+    EXPECT_EQ(0u, this->Entries(target));
+    EXPECT_EQ(1u, this->m_world->_Names().count(source->_Name()));
+    EXPECT_EQ(2u, this->m_world->_ObjectCount());
 }
 } // namespace

@@ -9,6 +9,10 @@ class CVisible3DObject;
 class CBaseModifier : public CBase3DObject
 {
 public:
+    // The 3D object's copy and assignment: a modifier adds no data.
+    CBaseModifier(const CBaseModifier& source) = default;
+    CBaseModifier& operator=(const CBaseModifier& source) = default;
+
     bool WhoAreYou(NGantrova::RTTI kind) const override;
 
     // Draws the modifier's pass over the objects; returns the primitives drawn.

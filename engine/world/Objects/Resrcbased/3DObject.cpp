@@ -41,6 +41,21 @@ C3DObject::C3DObject(const C3DObject& source, CTransformationNode* parent, const
 {
 }
 
+C3DObject::C3DObject(const C3DObject& source)
+    : CVisible3DObject(source), m_resource(source.m_resource), m_containers(source.m_containers),
+      m_detailFactor(source.m_detailFactor)
+{
+}
+
+C3DObject& C3DObject::operator=(const C3DObject& source)
+{
+    CVisible3DObject::operator=(source);
+    m_containers = source.m_containers;
+    m_resource = source.m_resource;
+    m_detailFactor = source.m_detailFactor;
+    return *this;
+}
+
 C3DObject::C3DObject(CXMLINode& element, CTransformationNode* parent) : CVisible3DObject(element, parent)
 {
     try

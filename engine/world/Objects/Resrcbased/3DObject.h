@@ -17,6 +17,11 @@ class C3DObject : public CVisible3DObject
 public:
     using CResrcHandle = CResrcButtler<CResrc3DObject, CResrc3DObject::kTypeId, 0>;
 
+    // The visible object's copy (in no list, counted once); shares the resource and every container's effect
+    // and textures, and keeps the detail factor.
+    C3DObject(const C3DObject& source);
+    // Gives back what it held only after taking the source's, so a self-assignment keeps everything.
+    C3DObject& operator=(const C3DObject& source);
     // Gives back every container's textures and effect, then the resource.
     ~C3DObject() override;
 

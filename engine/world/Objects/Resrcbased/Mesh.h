@@ -17,6 +17,9 @@ public:
     // A copy does not take over the current level.
     CMesh(const CMesh& source, CTransformationNode* parent, const char* name);
     CMesh(CXMLINode& element, CTransformationNode* parent);
+    // A copied current level would be given back twice.
+    CMesh(const CMesh&) = delete;
+    CMesh& operator=(const CMesh&) = delete;
     // Gives the current level back.
     ~CMesh() override;
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -34,6 +35,20 @@ public:
     using CMesh::_UpdateEffect;
     using CMesh::CMesh;
 };
+
+// A drawn object of a resource that draws nothing itself: the public copies of the resource-based layers.
+class CPlainObject : public C3DObject
+{
+public:
+    CPlainObject(CTransformationNode* parent, const char* resource, const char* name)
+        : C3DObject(parent, CResrcHandle(resource), name)
+    {
+    }
+    unsigned _Render(const SRenderModifier&) const override { return 0; }
+    unsigned _Render(const scratchvector<CBaseLight*>&, CFloat) const override { return 0; }
+};
+// A mesh's current level is its own: a copy of it would give the level back twice.
+static_assert(!std::is_copy_constructible_v<CMesh> && !std::is_copy_assignable_v<CMesh>);
 
 class ResrcObjectsTest : public ResrcObjectTest
 {
@@ -182,8 +197,12 @@ TEST_F(ResrcObjectsTest, ACopyUnderANewParentSharesEverythingAndStartsAtDetailZe
     for (int i = 0; i < 5; ++i)
         before[i] = RefCount(names[i]);
     auto* node = new CTransformationNode("Dock", Root(), CMatrix4x3(), CMatrix4x3());
+    const unsigned objects = World()._ObjectCount();
     auto* copy = dynamic_cast<CMesh*>(mesh->Clone(node, "Crate", 0));
     ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(objects + 1, World()._ObjectCount());
+    EXPECT_EQ(copy, node->FirstObj());
+    EXPECT_EQ(nullptr, copy->_AABB().Previous());
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(before[i] + 1, RefCount(names[i])) << names[i];
     EXPECT_EQ(0.0f, copy->_DetailFactor());
@@ -193,7 +212,74 @@ TEST_F(ResrcObjectsTest, ACopyUnderANewParentSharesEverythingAndStartsAtDetailZe
     World().DeleteObject(copy);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(before[i], RefCount(names[i])) << names[i];
+    EXPECT_EQ(objects, World()._ObjectCount());
     EXPECT_THROW(mesh->EffectContainer(2), std::out_of_range);
+}
+
+TEST_F(ResrcObjectsTest, APublicCopySharesEverythingKeepsTheDetailAndStandsOutsideEveryList)
+{
+    CMesh* mesh = Mesh("cube.3do", "Crate");
+    ASSERT_NE(nullptr, mesh->CollisionObject());
+    auto* object = new CPlainObject(Root(), "cube.3do", "Plain");
+    object->CollisionObject("cube.col");
+    ASSERT_NE(nullptr, object->CollisionObject());
+    object->Priority(7);
+    object->_DetailFactor(0.75f);
+    object->EffectContainer(0)->Effect("two.fx");
+    object->EffectContainer(0)->Texture("a.vyr", 1);
+    object->EffectContainer(1)->Effect("lit.fx");
+    World().Update();
+    CBaseAABB* const previous = object->_AABB().Previous();
+    ASSERT_NE(nullptr, previous) << "filed in the tree";
+    const char* names[] = {"cube.3do", "cube.col", "two.fx", "lit.fx", "a.vyr"};
+    unsigned before[5];
+    for (int i = 0; i < 5; ++i)
+        before[i] = RefCount(names[i]);
+    const unsigned objects = World()._ObjectCount();
+    // Equal to the source in everything it shares and copies.
+    const auto expectLikeSource = [&](const CPlainObject& copy)
+    {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(before[i] + 1, RefCount(names[i])) << names[i];
+        EXPECT_EQ(0.75f, copy._DetailFactor());
+        EXPECT_EQ(7, copy.Priority());
+        EXPECT_EQ(object->CollisionObject(), copy.CollisionObject());
+        EXPECT_EQ(object->_Resrc3DObject(), copy._Resrc3DObject());
+        ASSERT_EQ(2u, copy.EffectContainerNumber());
+        for (unsigned c = 0; c < 2; ++c)
+            EXPECT_TRUE(*copy._EffectContainer(c) == *object->_EffectContainer(c)) << c;
+    };
+
+    {
+        const CPlainObject copy(*object);
+        expectLikeSource(copy);
+        EXPECT_EQ(objects + 1, World()._ObjectCount());
+        EXPECT_EQ(nullptr, copy._AABB().Previous());
+        EXPECT_EQ(nullptr, copy._AABB().Next());
+        EXPECT_EQ(nullptr, copy._NextObj());
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(before[i], RefCount(names[i])) << names[i];
+    EXPECT_EQ(objects, World()._ObjectCount());
+    EXPECT_EQ(previous, object->_AABB().Previous());
+
+    auto* other = new CPlainObject(Root(), "bare.3do", "Other");
+    ASSERT_EQ(1u, RefCount("bare.3do"));
+    *other = *object;
+    EXPECT_EQ(0u, RefCount("bare.3do")) << "what the target held is given back";
+    expectLikeSource(*other);
+    const CPlainObject& same = *other;
+    *other = same;
+    expectLikeSource(*other);
+    EXPECT_EQ(objects + 1, World()._ObjectCount());
+    // The containers are the target's own, sharing only the resources.
+    other->EffectContainer(0)->Effect("lit.fx");
+    EXPECT_EQ(before[2], RefCount("two.fx"));
+    EXPECT_EQ(std::string("two.fx"), object->EffectContainer(0)->Effect());
+    World().DeleteObject(other);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(before[i], RefCount(names[i])) << names[i];
+    EXPECT_EQ(objects, World()._ObjectCount());
 }
 
 TEST_F(ResrcObjectsTest, AResourceWithoutEffectSlotsGivesNoContainers)
