@@ -131,6 +131,12 @@ struct SCreateSkeletonAnimator
     ITransformationNode* parent = nullptr;
 };
 
+// Type id 41.
+struct SCreateLODSelector
+{
+    ITransformationNode* parent = nullptr;
+};
+
 // Type id 44; the first word is not read. The driver neither makes its parent dynamic nor runs in its pass.
 struct SCreateKeyDriver
 {

@@ -2,13 +2,16 @@
 
 #include "3DSoundSource.h"
 #include "BasicAnimator.h"
+#include "BspMesh.h"
 #include "Camera.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
 #include "GenericException.h"
 #include "KeyDriver.h"
 #include "KeyframeAnimator.h"
+#include "LODSelector.h"
 #include "Listener.h"
+#include "MergedObject.h"
 #include "Mesh.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
@@ -68,8 +71,9 @@ CBaseObject* Create3DObject(const char*, const void* record)
         return new CMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 3:
         return nullptr;
-    // 2 CSkinnedMesh, 4 CBspMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are
-    // in the engine.
+    case 4:
+        return new CBspMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    // 2 CSkinnedMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -106,6 +110,11 @@ template <class TRecord> const CVector& CreatorCenter(const TRecord& words)
 template <class TRecord> const CVector& CreatorExtent(const TRecord& words)
 {
     return words.extent ? *words.extent : kCreatorDefaultExtent;
+}
+
+CBaseObject* CreateMergedObject(const char* name, const void* record)
+{
+    return new CMergedObject(name, &RecordOf<NGantrova::SMergedObjectDesc>(record));
 }
 
 CBaseObject* CreateUser3DObject(const char* name, const void* record)
@@ -227,6 +236,11 @@ CBaseObject* CreateSkeletonAnimator(const char* name, const void* record)
     return new CSkeletonAnimator(name, AnimatedNode(RecordOf<NGantrova::SCreateSkeletonAnimator>(record).parent));
 }
 
+CBaseObject* CreateLODSelector(const char* name, const void* record)
+{
+    return new CLODSelector(name, static_cast<CTransformationNode*>(RecordOf<NGantrova::SCreateLODSelector>(record).parent));
+}
+
 CBaseObject* CreateKeyDriver(const char* name, const void* record)
 {
     return new CKeyDriver(name, AnimatedNode(RecordOf<NGantrova::SCreateKeyDriver>(record).parent));
@@ -250,11 +264,13 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
     world._RegisterCreator(NGantrova::RTTI_USER3DOBJECT, CreateUser3DObject);
+    world._RegisterCreator(NGantrova::RTTI_MERGEDOBJECT, CreateMergedObject);
     world._RegisterCreator(NGantrova::RTTI_DIRECTIONALLIGHT, CreateLight<CDirectionalLight>);
     world._RegisterCreator(NGantrova::RTTI_POINTLIGHT, CreateLight<CPointLight>);
     world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
+    world._RegisterLoader(CBspMesh::kTypeText, LoadByElement<CBspMesh>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
     world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);
@@ -268,6 +284,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_KEYFRAMEANIMATOR, CreateKeyframeAnimator);
     world._RegisterCreator(NGantrova::RTTI_SKELETONANIMATOR, CreateSkeletonAnimator);
     world._RegisterCreator(NGantrova::RTTI_KEYDRIVER, CreateKeyDriver);
+    world._RegisterCreator(NGantrova::RTTI_LODSELECTOR, CreateLODSelector);
     world._RegisterLoader(CCamera::kTypeText, LoadCamera);
     world._RegisterLoader(CTransformationNode::kTypeText, LoadTransformationNode);
     world._RegisterLoader(CListener::kTypeText, LoadListener);
@@ -281,4 +298,5 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CSkeletonAnimator::kTypeText, LoadByElement<CSkeletonAnimator>);
     world._RegisterLoader(CKeyDriver::kTypeText, LoadByElement<CKeyDriver>);
     world._RegisterLoader(CWorldRoot::kTypeText, LoadWorldRoot);
+    world._RegisterLoader(CLODSelector::kTypeText, LoadByElement<CLODSelector>);
 }
