@@ -2,6 +2,7 @@
 
 #include "3DSoundSource.h"
 #include "BasicAnimator.h"
+#include "BlendShape.h"
 #include "BspMesh.h"
 #include "Camera.h"
 #include "CreationRecords.h"
@@ -13,6 +14,8 @@
 #include "Listener.h"
 #include "MergedObject.h"
 #include "Mesh.h"
+#include "Projector.h"
+#include "Reflector.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
 #include "SkeletonAnimator.h"
@@ -73,7 +76,9 @@ CBaseObject* Create3DObject(const char*, const void* record)
         return nullptr;
     case 4:
         return new CBspMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
-    // 2 CSkinnedMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are in the engine.
+    case 6:
+        return new CBlendShape(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    // 2 CSkinnedMesh and 5 CBumpedMesh are made here once their classes are in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -96,7 +101,7 @@ CBaseObject* CreateBlendShape(const char*, const void* record)
     const unsigned dataType = handle->MeshType();
     if (dataType != 6)
         ThrowCreatorError(NGantrova::INVALID_FILE, __LINE__, nullptr);
-    ThrowUnknownDataType(dataType, __LINE__);
+    return new CBlendShape(static_cast<CTransformationNode*>(words.parent), handle, nullptr);
 }
 
 const CVector kCreatorDefaultCenter(0, 0, 0, 1);
@@ -134,6 +139,20 @@ template <class TLight> CBaseObject* CreateLight(const char* name, const void* r
 template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransformationNode* parent)
 {
     return new TObject(element, parent);
+}
+
+CBaseObject* CreateProjector(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateProjector>(record);
+    return new CProjector(name, static_cast<CTransformationNode*>(words.parent), CFloat(words.viewDepth),
+                          CFloat(words.fov));
+}
+
+// A target that is no visible object leaves the reflector without a parent, which is refused.
+CBaseObject* CreateReflector(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateReflector>(record);
+    return new CReflector(name, dynamic_cast<CVisible3DObject*>(words.target), CreatorExtent(words), words.flags);
 }
 
 CBaseObject* CreateCamera(const char* name, const void* record)
@@ -268,9 +287,13 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_DIRECTIONALLIGHT, CreateLight<CDirectionalLight>);
     world._RegisterCreator(NGantrova::RTTI_POINTLIGHT, CreateLight<CPointLight>);
     world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
+    world._RegisterCreator(NGantrova::RTTI_PROJECTOR, CreateProjector);
+    world._RegisterCreator(NGantrova::RTTI_REFLECTOR, CreateReflector);
+    world._RegisterLoader(CProjector::kTypeText, LoadByElement<CProjector>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
     world._RegisterLoader(CBspMesh::kTypeText, LoadByElement<CBspMesh>);
+    world._RegisterLoader(CBlendShape::kTypeText, LoadByElement<CBlendShape>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
     world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);

@@ -19,10 +19,13 @@
 #include "KeyframeAnimator.h"
 #include "Listener.h"
 #include "ManualClock.h"
+#include "BlendShape.h"
+#include "BspMesh.h"
 #include "Mesh.h"
 #include "MeshSamples.h"
 #include "MeshWriter.h"
 #include "PcmWave.h"
+#include "Projector.h"
 #include "REAInterpreter.h"
 #include "ResrcManager.h"
 #include "SkeletonAnimator.h"
@@ -52,6 +55,8 @@ const char* const kSceneFuzzSound = "sounds\\bell.wav";
 const char* const kSceneFuzzKeys = "ships\\mast.kfr";
 const char* const kSceneFuzzMesh = "meshes\\crate.3do";
 const char* const kSceneFuzzEffect = "effects\\sample.fx";
+const char* const kSceneFuzzBsp = "meshes\\keel.3do";
+const char* const kSceneFuzzBlend = "meshes\\flag.3do";
 
 NKeyWriter::Bytes SceneFuzzKeyFile()
 {
@@ -74,7 +79,7 @@ NKeyWriter::Bytes SceneFuzzKeyFile()
     return NKeyWriter::Write(file);
 }
 
-// An archive holding the sound, one small mesh and one effect: a scene names its resources as the archives hold
+// An archive holding the sound, one small mesh of each drawn kind and one effect: a scene names its resources as the archives hold
 // them.
 ArcContainer* SceneFuzzArchive()
 {
@@ -85,6 +90,10 @@ ArcContainer* SceneFuzzArchive()
     NFuzz::WriteFile(packed / "ships" / "mast.kfr", keys.data(), keys.size());
     const std::vector<std::uint8_t> mesh = NMeshWriter::WriteObject(NMeshWriter::SamplePlainMesh(1));
     NFuzz::WriteFile(packed / "meshes" / "crate.3do", mesh.data(), mesh.size());
+    const std::vector<std::uint8_t> bsp = NMeshWriter::WriteObject(NMeshWriter::SampleBspMesh());
+    NFuzz::WriteFile(packed / "meshes" / "keel.3do", bsp.data(), bsp.size());
+    const std::vector<std::uint8_t> blend = NMeshWriter::WriteObject(NMeshWriter::SampleBlendShape());
+    NFuzz::WriteFile(packed / "meshes" / "flag.3do", blend.data(), blend.size());
     const std::vector<std::uint8_t> effect = NEffectWriter::Write(NEffectWriter::SampleEffect());
     NFuzz::WriteFile(packed / "effects" / "sample.fx", effect.data(), effect.size());
     const std::filesystem::path archive = NFuzz::WorkFolder() / "scene.cpr";
@@ -203,6 +212,10 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     material.Emissive = {0.25f, 0.5f, 0.0f, 1.0f};
     material.Power = 8.0f;
     mesh->EffectContainer(0)->Material(material);
+    // A projector on the mast with a blend of its own; it has no texture, since the fuzz world reads no pictures.
+    auto* slide = new CProjector("Slide", mast, CFloat(40.0f), CFloat(0.9f));
+    slide->TextureOp()->SetOp(7);
+    slide->TextureOp()->SetFactorAlpha(0x40);
     fuzz.world->SaveScene(fuzz.saved.c_str(), fromNode ? static_cast<const IBaseObject*>(ship) : root);
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
@@ -244,6 +257,26 @@ NFuzz::Bytes SceneFuzzAnimatorSeed()
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+// A BSP mesh and a blend shape under a node, each container with the effect.
+NFuzz::Bytes SceneFuzzSpecialMeshSeed()
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    auto* hull = new CTransformationNode("Hull", fuzz.world->WorldRoot(), {}, {});
+    const NGantrova::SCreate3DObject keel{hull, kSceneFuzzBsp, "Keel"};
+    auto* bsp = dynamic_cast<CBspMesh*>(fuzz.world->CreateObject("Keel", NGantrova::RTTI_3DOBJECT, &keel));
+    NFuzz::Check(bsp != nullptr, "the seed's BSP mesh is not made");
+    const NGantrova::SCreateBlendShape flag{hull, kSceneFuzzBlend};
+    auto* shape = dynamic_cast<CBlendShape*>(fuzz.world->CreateObject("Flag", NGantrova::RTTI_BLENDSHAPE, &flag));
+    NFuzz::Check(shape != nullptr, "the seed's blend shape is not made");
+    shape->Priority(2);
+    for (C3DObject* object : {static_cast<C3DObject*>(bsp), static_cast<C3DObject*>(shape)})
+        for (unsigned i = 0; i < object->EffectContainerNumber(); ++i)
+            object->EffectContainer(i)->Effect(kSceneFuzzEffect);
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
@@ -251,6 +284,7 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("world", SceneFuzzSeed(false));
     seeds.Add("node", SceneFuzzSeed(true));
     seeds.Add("animators", SceneFuzzAnimatorSeed());
+    seeds.Add("special meshes", SceneFuzzSpecialMeshSeed());
     SSceneFuzzWorld& fuzz = SceneFuzzWorld();
     fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
     seeds.Add("empty world", BytesOf(SceneFuzzRead(fuzz.saved)));
