@@ -10,10 +10,13 @@
 #include "KeyframeAnimator.h"
 #include "LODSelector.h"
 #include "Listener.h"
+#include "BumpedMesh.h"
 #include "Mesh.h"
+#include "RadMesh.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
 #include "SkeletonAnimator.h"
+#include "SkinnedMesh.h"
 #include "SpotLight.h"
 #include "TransformationNode.h"
 #include "User3DObject.h"
@@ -67,10 +70,13 @@ CBaseObject* Create3DObject(const char*, const void* record)
     {
     case 1:
         return new CMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    case 2:
+        return new CSkinnedMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 3:
         return nullptr;
-    // 2 CSkinnedMesh, 4 CBspMesh, 5 CBumpedMesh and 6 CBlendShape are made here once their classes are
-    // in the engine.
+    case 5:
+        return new CBumpedMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    // 4 CBspMesh and 6 CBlendShape are made here once their classes are in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -83,7 +89,7 @@ CBaseObject* CreateRadMesh(const char*, const void* record)
     const unsigned dataType = handle->MeshType();
     if (dataType != 1)
         ThrowCreatorError(NGantrova::INVALID_FILE, __LINE__, "CRadMesh can only be used with meshes !");
-    ThrowUnknownDataType(dataType, __LINE__);
+    return new CRadMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
 }
 
 CBaseObject* CreateBlendShape(const char*, const void* record)
@@ -261,6 +267,9 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
+    world._RegisterLoader(CRadMesh::kTypeText, LoadByElement<CRadMesh>);
+    world._RegisterLoader(CSkinnedMesh::kTypeText, LoadByElement<CSkinnedMesh>);
+    world._RegisterLoader(CBumpedMesh::kTypeText, LoadByElement<CBumpedMesh>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
     world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);

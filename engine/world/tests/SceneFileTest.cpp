@@ -596,13 +596,13 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
         {17, "pm.3do", -1, "File: pm.3do\n" + hull, false},
         {21, "pm.3do", -1, "File: pm.3do\n" + hull, false},
         {17, "seven.3do", NGantrova::INVALID_FILE, "3D object data type: 7 is unknown.\n" + hull},
-        {17, "skinned.3do", NGantrova::INVALID_FILE, "3D object data type: 2 is unknown.\n" + hull},
         {17, "absent.3do", NGantrova::RESRC_NOT_FOUND, "File: absent.3do\n" + hull},
         {17, nullptr, NGantrova::RESRC_NOT_FOUND, "File: \n" + hull},
         {21, "skinned.3do", NGantrova::INVALID_FILE, "CRadMesh can only be used with meshes !" + hull},
         {21, "seven.3do", NGantrova::INVALID_FILE, "CRadMesh can only be used with meshes !" + hull},
         {35, "seven.3do", NGantrova::INVALID_FILE, hull},
-        {21, "plain.3do", NGantrova::INVALID_FILE, "3D object data type: 1 is unknown.\n" + hull},
+        // A lightmapped mesh makes its coordinate streams on the device, which this world has not.
+        {21, "plain.3do", -1, "No Direct3D device has been created\n" + hull, false},
         {35, "plain.3do", NGantrova::INVALID_FILE, hull},
         {35, "blend.3do", NGantrova::INVALID_FILE, "3D object data type: 6 is unknown.\n" + hull},
     };
@@ -645,11 +645,16 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
     EXPECT_TRUE(m_files.Manager().IsLoaded("plain.3do"));
     m_world->DeleteObject(mesh);
     EXPECT_FALSE(m_files.Manager().IsLoaded("plain.3do"));
+    NGantrova::SCreate3DObject skinned{Root(), "skinned.3do", "Sailor"};
+    IBaseObject* skin = m_world->CreateObject("Hull", 17, &skinned);
+    ASSERT_NE(nullptr, skin);
+    EXPECT_TRUE(skin->WhoAreYou(NGantrova::RTTI_SKINNEDMESH));
+    m_world->DeleteObject(skin);
 }
 
 TEST_F(SceneFileTest, LoadersAreFoundByTheirWholeTypeText)
 {
-    const SResrcError unknown = CatchResrcError([&] { m_world->_FindLoader(".?AVCSkinnedMesh@@"); });
+    const SResrcError unknown = CatchResrcError([&] { m_world->_FindLoader(".?AVCBspMesh@@"); });
     EXPECT_EQ(NGantrova::UNKNOWN, unknown.id);
     EXPECT_EQ("", unknown.info);
     EXPECT_EQ(NGantrova::UNKNOWN, CatchResrcError([&] { m_world->_FindLoader(".?AVCSceneProbe"); }).id);
