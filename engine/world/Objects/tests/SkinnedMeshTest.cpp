@@ -533,3 +533,53 @@ TEST_F(SkinnedMeshTest, ASkeletonAnimatorMovesTheBoxAndThePixels)
     }
 }
 } // namespace
+
+namespace
+{
+// A device without vertex shaders 1.1 gets the program for software processing, and one without shader
+// constants draws in software processing, which is switched off again after the draw.
+TEST_F(SkinnedMeshTest, DevicesWithoutShaderSupportSkinInSoftware)
+{
+    AddMesh("one.3do", SkinObject({"Bone"}, {}, OneBoneTriangle(), {0}));
+    Mount();
+    SetUpDevice();
+    const struct
+    {
+        DWORD version;
+        DWORD constants;
+        DWORD usage;
+        std::vector<DWORD> processing;
+    } cases[] = {
+        {0xFFFE0100, 0, D3DUSAGE_SOFTWAREPROCESSING, {TRUE, FALSE}},
+        {0xFFFE0101, 96, 0, {FALSE, FALSE}},
+    };
+    Node("Bone", nullptr);
+    CSkinnedMesh* mesh = Skin("one.3do", Node("Holder", nullptr));
+    ASSERT_NE(nullptr, mesh);
+    mesh->Transform();
+    for (const auto& c : cases)
+    {
+        RenderDevice()->EndScene();
+        m_graphicsDevice->capsVertexShaderVersion = c.version;
+        m_graphicsDevice->capsMaxVertexShaderConst = c.constants;
+        m_graphicsDevice->shaderCreations.clear();
+        m_graphics->Reset(Windowed());
+        ASSERT_EQ(D3D_OK, RenderDevice()->BeginScene());
+        bool found = false;
+        for (const auto& created : m_graphicsDevice->shaderCreations)
+            if (created.handle == CSkinnedMesh::_VertexShader())
+            {
+                found = true;
+                EXPECT_EQ(c.usage, created.usage) << std::hex << c.version;
+            }
+        EXPECT_TRUE(found);
+        m_graphicsDevice->writes.clear();
+        EXPECT_EQ(1u, mesh->_Render(NoLights(), 0.0f));
+        std::vector<DWORD> processing;
+        for (const auto& w : m_graphicsDevice->writes)
+            if (w.stage == 0xFFFFFFFFu && w.type == D3DRS_SOFTWAREVERTEXPROCESSING)
+                processing.push_back(w.value);
+        EXPECT_EQ(c.processing, processing) << std::hex << c.version;
+    }
+}
+} // namespace
