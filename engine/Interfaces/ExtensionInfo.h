@@ -38,3 +38,15 @@ struct SExtensionInfo
 // The two exports of every plug-in.
 using EnterExtensionFunc = bool (*)(SExtensionInfo* info);
 using ExitExtensionFunc = void (*)();
+
+// The engine objects a plug-in keeps from its info block (the engine owns them).
+struct SExtensionLinks
+{
+    CErrorDataBase* errorDataBase = nullptr;
+    CGraphics* graphics = nullptr;
+    CRenderer2D* renderer2D = nullptr;
+    CRenderer3D* renderer3D = nullptr;
+    CResrcManager* resrcManager = nullptr;
+    CWorldManager* worldManager = nullptr;
+    CScratchPad* scratchPad = nullptr;
+};

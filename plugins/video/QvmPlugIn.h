@@ -10,16 +10,7 @@
 // two resource creators.
 namespace NQvm
 {
-struct SEngineLinks
-{
-    CErrorDataBase* errorDataBase = nullptr;
-    CGraphics* graphics = nullptr;
-    CRenderer2D* renderer2D = nullptr;
-    CRenderer3D* renderer3D = nullptr;
-    CResrcManager* resrcManager = nullptr;
-    CWorldManager* worldManager = nullptr;
-    CScratchPad* scratchPad = nullptr;
-};
+using SEngineLinks = SExtensionLinks;
 
 SEngineLinks& EngineLinks();
 

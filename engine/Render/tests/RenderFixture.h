@@ -3,6 +3,7 @@
 // A window of the Win32 layer, a graphics object and decorators over the real Direct3D layer that script
 // and count what the tests look at.
 
+#include "../../tests/EngineCaught.h"
 #include "BaseException.h"
 #include "Forwarding.h"
 #include "GenericException.h"
@@ -360,30 +361,10 @@ public:
     using CGraphics::PresentParams;
 };
 
-// The error id and info text of an engine exception that `action` throws; the exception is deleted.
-struct SCaught
-{
-    bool thrown = false;
-    long id = -1; // -1 for an exception that is not a generic one
-    std::string info;
-};
-
+using SCaught = SEngineCaught;
 inline SCaught Catch(const std::function<void()>& action)
 {
-    SCaught caught;
-    try
-    {
-        action();
-    }
-    catch (CBaseException* e)
-    {
-        caught.thrown = true;
-        if (auto* generic = dynamic_cast<CGenericException*>(e))
-            caught.id = static_cast<long>(generic->ErrorCode());
-        caught.info = e->InfoStream().str();
-        e->Delete();
-    }
-    return caught;
+    return CatchEngineException(action);
 }
 
 class RenderTest : public ::testing::Test

@@ -22,24 +22,6 @@ LRESULT CALLBACK VideoTestProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 } // namespace
 
-SQvmCaught CatchEngineError(const std::function<void()>& action)
-{
-    SQvmCaught caught;
-    try
-    {
-        action();
-    }
-    catch (CBaseException* e)
-    {
-        caught.thrown = true;
-        if (auto* generic = dynamic_cast<CGenericException*>(e))
-            caught.id = static_cast<long>(generic->ErrorCode());
-        caught.info = e->InfoStream().str();
-        e->Delete();
-    }
-    return caught;
-}
-
 bool ColoursNear(std::uint32_t a, std::uint32_t b, int tolerance)
 {
     for (int shift = 0; shift < 24; shift += 8)

@@ -6,6 +6,7 @@
 
 #include "Archiver.h"
 #include "BaseException.h"
+#include "EngineCaught.h"
 #include "GenericException.h"
 #include "Graphics.h"
 #include "ManualClock.h"
@@ -47,14 +48,11 @@ public:
     std::string debug;
 };
 
-// The error id and info text of an engine exception that `action` throws; the exception is deleted.
-struct SQvmCaught
+using SQvmCaught = SEngineCaught;
+inline SQvmCaught CatchEngineError(const std::function<void()>& action)
 {
-    bool thrown = false;
-    long id = -1;
-    std::string info;
-};
-SQvmCaught CatchEngineError(const std::function<void()>& action);
+    return CatchEngineException(action);
+}
 
 // The graphics object, keeping the list of the callbacks registered with it.
 class CVideoGraphics : public CGraphics
