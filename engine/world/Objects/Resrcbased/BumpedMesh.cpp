@@ -22,6 +22,7 @@ namespace
 {
 constexpr const char* kBumpedMeshSource = "World\\Objects\\ResrcBased\\PrimitiveType\\BumpedMesh";
 constexpr unsigned kGetPassDescLine = 519;
+constexpr unsigned kBumpVertexBytes = 56;
 
 // Every program: the position by the rows of (W x V x P) transposed in c2 to c5, the coordinates through.
 #define BUMP_POSITION                                                                                                  \
@@ -398,7 +399,8 @@ unsigned CBumpedMesh::_Render(const scratchvector<CBaseLight*>& lights, CFloat d
         software->Set(TRUE);
     }
     CResrcBaseMeshLOD* level = _ChooseLOD(float(detail));
-    if (!level)
+    // The programs read 56 bytes a vertex; a level of shorter vertices would be read past its end.
+    if (!level || level->VertexSize() < kBumpVertexBytes)
         return 0;
     device->SetIndices(level->IndexBuffer().Get(), 0);
     device->SetStreamSource(0, level->VertexBuffer().Get(), level->VertexSize());

@@ -4,6 +4,7 @@
 #include "GanSceneParser.h"
 #include "GenericException.h"
 #include "HRException.h"
+#include "MeshShaders.h"
 #include "RenderDevice.h"
 #include "RenderModifier.h"
 #include "ResrcMesh.h"
@@ -218,7 +219,7 @@ unsigned CRadMesh::_Render(const scratchvector<CBaseLight*>& lights, CFloat deta
 {
     CResrcBaseMeshLOD* level = _ChooseLOD(float(detail));
     IDirect3DDevice8* device = RenderDevice();
-    if (!level || !device)
+    if (!level || !device || !s_vertexShader)
         return 0;
     const unsigned index = _LODIndex(ResrcMesh()->LODNumber(), float(detail));
     for (CBaseLight* light : lights)
@@ -260,13 +261,11 @@ void CRadMesh::InitVertexShader()
         D3DVSD_REG(D3DVSDE_TEXCOORD0 + 1, D3DVSDT_FLOAT2),
         D3DVSD_END(),
     };
-    CheckHResult(device->CreateVertexShader(declaration, nullptr, &s_vertexShader, 0), kRadMeshSource, __LINE__);
+    // A device that refuses the declaration keeps working; lightmapped meshes are then not drawn lit.
+    CreateMeshVertexShader(declaration, nullptr, 0, &s_vertexShader);
 }
 
 void CRadMesh::KillVertexShader()
 {
-    IDirect3DDevice8* device = RenderDevice();
-    if (s_vertexShader && device)
-        device->DeleteVertexShader(s_vertexShader);
-    s_vertexShader = 0;
+    DeleteMeshVertexShader(s_vertexShader);
 }

@@ -5,7 +5,6 @@
 #include "EngineState.h"
 #include "GenericException.h"
 #include "Graphics.h"
-#include "HRException.h"
 #include "MeshShaders.h"
 #include "RenderDevice.h"
 #include "RenderModifier.h"
@@ -25,6 +24,7 @@ constexpr const char* kSkinnedMeshSource = "world\\objects\\Resrcbased\\SkinnedM
 constexpr DWORD kPaletteRegister = 60;
 constexpr DWORD kViewProjectionRegister = 56;
 constexpr unsigned kSkinLights = 4;
+constexpr unsigned kSkinVertexBytes = 32;
 
 // v0 position, v1 normal, v3 weights and v4 bone slots as colours, v5 texture coordinates; c0 (0, 1, 2, 4),
 // c1 (33, 60) the slot scale and the first palette register, c4 ambient, c5 to c12 four directional lights
@@ -101,9 +101,12 @@ public:
     {
         CResrcSkinnedMesh* skin = mesh.ResrcSkinnedMesh();
         IDirect3DDevice8* device = RenderDevice();
-        if (!skin || !device || skin->LODNumber() == 0)
+        if (!skin || !device || !s_vertexShader || skin->LODNumber() == 0)
             return;
         CResrcBaseMeshLOD* level = skin->LOD(0);
+        // The program reads 32 bytes a vertex; a level of shorter vertices would be read past its end.
+        if (level->VertexSize() < kSkinVertexBytes)
+            return;
         level->AcquireBuffers();
         if (mesh.m_currentLOD)
             mesh.m_currentLOD->ReleaseBuffers();
@@ -381,8 +384,8 @@ void CSkinnedMesh::InitVertexShader()
         D3DVSD_REG(5, D3DVSDT_FLOAT2),
         D3DVSD_END(),
     };
-    CheckHResult(CreateMeshVertexShader(declaration, kSkinningProgram, MeshShaderUsage(), &s_vertexShader),
-                 kSkinnedMeshSource, __LINE__);
+    // A device that refuses the program keeps working; skinned meshes are then not drawn.
+    CreateMeshVertexShader(declaration, kSkinningProgram, MeshShaderUsage(), &s_vertexShader);
 }
 
 void CSkinnedMesh::KillVertexShader()

@@ -389,3 +389,23 @@ TEST_F(BumpedMeshTest, ANormalMapLitPerPixel)
     }
 }
 } // namespace
+
+namespace
+{
+// A level whose vertices are shorter than the programs read is not drawn rather than read past its end.
+TEST_F(BumpedMeshTest, ALevelOfShortVerticesIsNotDrawn)
+{
+    NMeshWriter::SObject thin = MeshObject("Thin", {QuadLevel()});
+    thin.dataType = 5;
+    AddMesh("thin.3do", thin);
+    AddEffect("thin.fx", Effect("SOL0", {}, Passes({"TO"})));
+    Mount();
+    const NGantrova::SCreate3DObject record{Root(), "thin.3do", "Thin"};
+    auto* mesh = dynamic_cast<CBumpedMesh*>(World().CreateObject("Thin", NGantrova::RTTI_3DOBJECT, &record));
+    ASSERT_NE(nullptr, mesh);
+    mesh->EffectContainer(0)->Effect("thin.fx");
+    Device().indexedDraws.clear();
+    EXPECT_EQ(0u, mesh->_Render(scratchvector<CBaseLight*>(), 0.0f));
+    EXPECT_TRUE(Device().indexedDraws.empty());
+}
+} // namespace

@@ -5,6 +5,7 @@
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
 #include "MeshFamilyFixture.h"
+#include "MeshSamples.h"
 #include "PointLight.h"
 #include "Quaternion.h"
 #include "RenderModifier.h"
@@ -581,5 +582,26 @@ TEST_F(SkinnedMeshTest, DevicesWithoutShaderSupportSkinInSoftware)
                 processing.push_back(w.value);
         EXPECT_EQ(c.processing, processing) << std::hex << c.version;
     }
+}
+} // namespace
+
+namespace
+{
+// A level whose vertices are shorter than the skinning program reads is not drawn rather than read past its end.
+TEST_F(SkinnedMeshTest, ALevelOfShortVerticesIsNotDrawn)
+{
+    AddMesh("sample.3do", NMeshWriter::SampleSkinnedMesh()); // 12 bytes a vertex, bones "A" and "BC"
+    Mount();
+    SetUpDevice();
+    Node("A", nullptr);
+    Node("BC", nullptr);
+    CSkinnedMesh* mesh = Skin("sample.3do", Node("Holder", nullptr));
+    ASSERT_NE(nullptr, mesh);
+    mesh->Transform();
+    ASSERT_TRUE(mesh->_BonesResolved());
+    m_graphicsDevice->indexedDraws.clear();
+    EXPECT_EQ(0u, mesh->_Render(NoLights(), 0.0f));
+    EXPECT_EQ(0u, mesh->_Render(SRenderModifier{}));
+    EXPECT_TRUE(m_graphicsDevice->indexedDraws.empty());
 }
 } // namespace
