@@ -462,7 +462,6 @@ INVLink* CGraphics::InitNVLinker(unsigned arg)
         if (!m_linkerModule)
             FailGraphics(NGantrova::INVALID_FILE, __LINE__, "Unable to open nvlinker.dll\n");
     }
-    using CreateLinkerFunction = INVLink* (*)(std::uint32_t, std::uint32_t);
     auto create = reinterpret_cast<CreateLinkerFunction>(GetProcAddress(m_linkerModule, "CreateLinker"));
     if (!create)
         FailGraphics(NGantrova::INVALID_FILE, __LINE__, "CreateLinker entrypoint in nvlinker.dll is missing\n");
@@ -481,10 +480,8 @@ void CGraphics::KillNVLinker()
 
 void CGraphics::FreeShaderCache(INVLink* linker)
 {
-    // The linker is the graphics vendor's object; all this side knows of it is its release as the first
-    // operation of a COM-style interface.
     if (linker)
-        reinterpret_cast<IUnknown*>(linker)->Release();
+        linker->Release();
 }
 
 void CGraphics::RegisterDeviceResetListener(NGantrova::IDeviceResetListener& listener)

@@ -6,6 +6,7 @@
 #include "DeviceResetListener.h"
 #include "Float.h"
 #include "Matrix4x4.h"
+#include "NVLink.h"
 #include "d3d8.h"
 
 #include <cstdint>
@@ -18,7 +19,6 @@ class COcclusionCuller;
 class CMTextureRenderer;
 class CScreenGrabber;
 class IVyrClient;
-class INVLink;
 
 namespace NGantrova
 {

@@ -10,6 +10,7 @@
 #include "GenericException.h"
 #include "HRException.h"
 #include "LODSelector.h"
+#include "Matrix4x3.h"
 #include "REAInterpreter.h"
 #include "RenderModifier.h"
 #include "RenderStateSaver.h"
@@ -67,34 +68,6 @@ const D3DMATRIX& Renderer3DParentWorld(const CBase3DObject& object)
 {
     const CTransformationNode* parent = object._ParentNode();
     return parent ? parent->FinalTrfm() : Renderer3DIdentity();
-}
-
-// The upper 3 × 3 part inverted through its cofactors, the translation moved back through that inverse. A
-// matrix without an inverse leaves the identity.
-void Renderer3DAffineInverse(const D3DMATRIX& m, D3DMATRIX& out)
-{
-    const float c00 = m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1];
-    const float c01 = m.m[1][2] * m.m[2][0] - m.m[1][0] * m.m[2][2];
-    const float c02 = m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0];
-    const float det = m.m[0][0] * c00 + m.m[0][1] * c01 + m.m[0][2] * c02;
-    CMatrix4x4 inverse;
-    if (det != 0.0f)
-    {
-        const float s = 1.0f / det;
-        inverse.m[0][0] = c00 * s;
-        inverse.m[1][0] = c01 * s;
-        inverse.m[2][0] = c02 * s;
-        inverse.m[0][1] = (m.m[0][2] * m.m[2][1] - m.m[0][1] * m.m[2][2]) * s;
-        inverse.m[1][1] = (m.m[0][0] * m.m[2][2] - m.m[0][2] * m.m[2][0]) * s;
-        inverse.m[2][1] = (m.m[0][1] * m.m[2][0] - m.m[0][0] * m.m[2][1]) * s;
-        inverse.m[0][2] = (m.m[0][1] * m.m[1][2] - m.m[0][2] * m.m[1][1]) * s;
-        inverse.m[1][2] = (m.m[0][2] * m.m[1][0] - m.m[0][0] * m.m[1][2]) * s;
-        inverse.m[2][2] = (m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0]) * s;
-        for (int column = 0; column < 3; ++column)
-            inverse.m[3][column] = -(m.m[3][0] * inverse.m[0][column] + m.m[3][1] * inverse.m[1][column] +
-                                     m.m[3][2] * inverse.m[2][column]);
-    }
-    out = inverse;
 }
 
 // Without a world manager there is no tree to query.
@@ -246,7 +219,7 @@ const CMatrix4x4* CRenderer3D::ProjectionMatrix() const
 
 void CRenderer3D::UpdateViewDerived()
 {
-    Renderer3DAffineInverse(m_view, m_inverseView);
+    CMatrix4x3::AffineInverse(m_view, m_inverseView);
     CMatrix4x4::Multiply(m_view, m_projection, m_viewProjection);
 }
 

@@ -54,9 +54,12 @@ unsigned CResrcDynIndexBuffer::MakeDeviceObjects()
     return bytes;
 }
 
+// The content goes with the device buffer, so nobody has filled the buffer that comes back: a user that keeps
+// what it wrote (an index pattern) and checks the recorded value fills it again.
 void CResrcDynIndexBuffer::FreeDeviceObjects()
 {
     m_buffer.Release();
+    m_userValue = 0;
 }
 
 BYTE* CResrcDynIndexBuffer::Lock(std::uintptr_t userValue, UINT offset, UINT size, DWORD flags)

@@ -72,9 +72,12 @@ unsigned CResrcDynVertexBuffer::MakeDeviceObjects()
     return bytes;
 }
 
+// The content goes with the device buffer, so nobody has filled the buffer that comes back: a user that keeps
+// what it wrote (an index pattern) and checks the recorded value fills it again.
 void CResrcDynVertexBuffer::FreeDeviceObjects()
 {
     m_buffer.Release();
+    m_userValue = 0;
 }
 
 BYTE* CResrcDynVertexBuffer::Lock(std::uintptr_t userValue)

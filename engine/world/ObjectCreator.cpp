@@ -2,6 +2,8 @@
 
 #include "3DSoundSource.h"
 #include "BasicAnimator.h"
+#include "BspMesh.h"
+#include "BumpedMesh.h"
 #include "Camera.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
@@ -10,7 +12,7 @@
 #include "KeyframeAnimator.h"
 #include "LODSelector.h"
 #include "Listener.h"
-#include "BumpedMesh.h"
+#include "MergedObject.h"
 #include "Mesh.h"
 #include "RadMesh.h"
 #include "Resrc3DObject.h"
@@ -74,9 +76,11 @@ CBaseObject* Create3DObject(const char*, const void* record)
         return new CSkinnedMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 3:
         return nullptr;
+    case 4:
+        return new CBspMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 5:
         return new CBumpedMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
-    // 4 CBspMesh and 6 CBlendShape are made here once their classes are in the engine.
+    // 6 CBlendShape is made here once its class is in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -113,6 +117,11 @@ template <class TRecord> const CVector& CreatorCenter(const TRecord& words)
 template <class TRecord> const CVector& CreatorExtent(const TRecord& words)
 {
     return words.extent ? *words.extent : kCreatorDefaultExtent;
+}
+
+CBaseObject* CreateMergedObject(const char* name, const void* record)
+{
+    return new CMergedObject(name, &RecordOf<NGantrova::SMergedObjectDesc>(record));
 }
 
 CBaseObject* CreateUser3DObject(const char* name, const void* record)
@@ -262,6 +271,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_TRANSFORMATIONNODE, CreateTransformationNode);
     world._RegisterCreator(NGantrova::RTTI_BLENDSHAPE, CreateBlendShape);
     world._RegisterCreator(NGantrova::RTTI_USER3DOBJECT, CreateUser3DObject);
+    world._RegisterCreator(NGantrova::RTTI_MERGEDOBJECT, CreateMergedObject);
     world._RegisterCreator(NGantrova::RTTI_DIRECTIONALLIGHT, CreateLight<CDirectionalLight>);
     world._RegisterCreator(NGantrova::RTTI_POINTLIGHT, CreateLight<CPointLight>);
     world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
@@ -270,6 +280,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CRadMesh::kTypeText, LoadByElement<CRadMesh>);
     world._RegisterLoader(CSkinnedMesh::kTypeText, LoadByElement<CSkinnedMesh>);
     world._RegisterLoader(CBumpedMesh::kTypeText, LoadByElement<CBumpedMesh>);
+    world._RegisterLoader(CBspMesh::kTypeText, LoadByElement<CBspMesh>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
     world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);

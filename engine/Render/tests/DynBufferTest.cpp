@@ -236,6 +236,26 @@ TEST_F(DynBufferTest, ALockRecordsTheUserValue)
     m_manager->Release(indices);
 }
 
+TEST_F(DynBufferTest, ASuspensionForgetsWhoFilledTheBuffer)
+{
+    CResrcDynVertexBuffer* vertices = CResrcDynVertexBuffer::Shared(ScreenVertices(8));
+    CResrcDynIndexBuffer* indices = CResrcDynIndexBuffer::Shared(Indices16(12));
+    const auto self = reinterpret_cast<std::uintptr_t>(this);
+    vertices->Lock(self);
+    vertices->Unlock();
+    indices->Lock(self, 0, 0, 0);
+    indices->Unlock();
+    m_manager->SuspendMemType(1);
+    EXPECT_EQ(0u, vertices->UserValue());
+    EXPECT_EQ(0u, indices->UserValue());
+    // The next lock makes the buffer again and records its user.
+    indices->Lock(self, 0, 0, 0);
+    indices->Unlock();
+    EXPECT_EQ(self, indices->UserValue());
+    m_manager->Release(vertices);
+    m_manager->Release(indices);
+}
+
 TEST_F(DynBufferTest, TheVertexLockDiscardsAndSelectSetsAShaderOnlyForAFormat)
 {
     Device().recordVertexLocks = true;

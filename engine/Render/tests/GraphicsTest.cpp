@@ -1,10 +1,15 @@
+#include "BinaryNames.h"
 #include "D3D8Testing.h"
+#include "EngineFolder.h"
+#include "EngineState.h"
 #include "Win32Window.h"
 
 #include "ErrorId.h"
 #include "RenderFixture.h"
 #include <SDL.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace
@@ -387,12 +392,85 @@ TEST_F(GraphicsTest, AFailingCallBackIsNamedAndTheSceneStaysOpen)
     m_graphics->EndScene();
 }
 
-TEST_F(GraphicsTest, AMissingShaderLinkerIsReported)
+// The engine's own path, which the graphics object looks for the shader linker beside, set for one test.
+class CEnginePathForTest
 {
-    SCaught caught = Catch([&] { m_graphics->CreateShaderCache(16); });
+public:
+    explicit CEnginePathForTest(const std::string& path) : m_saved(EngineState().modulePath)
+    {
+        EngineState().modulePath = path;
+    }
+    ~CEnginePathForTest() { EngineState().modulePath = m_saved; }
+
+private:
+    std::string m_saved;
+};
+
+struct SLinkerFolderCase
+{
+    const char* name;
+    const char* linkerFile; // what the engine folder holds as "nvlinker.dll", null for nothing
+    unsigned count;
+    const char* info;
+};
+
+const SLinkerFolderCase kLinkerFolderCases[] = {
+    {"no linker", nullptr, 16, "Unable to open nvlinker.dll\n\n"},
+    {"a module without the export", NOT_A_LINKER_FILE, 16, "CreateLinker entrypoint in nvlinker.dll is missing\n\n"},
+    {"a linker that refuses the count", NVLINKER_FILE, 0, "Error calling CreateLinker in nvlinker.dll\n\n"},
+};
+
+class GraphicsLinkerFolderTest : public RenderTest, public ::testing::WithParamInterface<SLinkerFolderCase>
+{
+};
+
+TEST_P(GraphicsLinkerFolderTest, ALinkerThatCannotBeMadeIsReported)
+{
+    const SLinkerFolderCase& c = GetParam();
+    CEngineFolder folder;
+    if (c.linkerFile)
+        folder.Add(c.linkerFile, "nvlinker.dll");
+    CEnginePathForTest engine((folder.Path() / NWin32::LinuxModuleName("Gantrova.dll")).string());
+    SCaught caught = Catch([&] { m_graphics->CreateShaderCache(c.count); });
+    EXPECT_TRUE(caught.thrown);
     EXPECT_EQ(NGantrova::INVALID_FILE, caught.id);
-    EXPECT_EQ("Unable to open nvlinker.dll\n\n", caught.info);
+    EXPECT_EQ(c.info, caught.info);
     m_graphics->FreeShaderCache(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, GraphicsLinkerFolderTest, ::testing::ValuesIn(kLinkerFolderCases),
+                         [](const auto& info)
+                         {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(GraphicsTest, TheShaderLinkerBesideTheEngineLinksShaders)
+{
+    InitializeDevice();
+    CEnginePathForTest engine(ModulePath());
+    INVLink* linker = m_graphics->InitNVLinker(16);
+    ASSERT_NE(nullptr, linker);
+    const std::string block = "fragment position\nmov oPos, v0\nend\nfragment white\nmov oD0, v0.wwww\nend\n";
+    EXPECT_EQ(S_OK, linker->AddFragments(block.data(), static_cast<DWORD>(block.size())));
+    DWORD ids[3] = {};
+    EXPECT_EQ(S_OK, linker->GetFragmentID("position", &ids[0]));
+    EXPECT_EQ(S_OK, linker->GetFragmentID("white", &ids[1]));
+    const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
+    DWORD shader = 0;
+    EXPECT_EQ(S_OK, linker->LinkShader(RenderDevice(), declaration, ids, &shader, INVLink::kSoftwareProcessing, 0));
+    EXPECT_NE(0u, shader);
+    EXPECT_EQ(D3D_OK, RenderDevice()->SetVertexShader(shader));
+    EXPECT_EQ(S_OK, linker->ReleaseShader(RenderDevice(), shader));
+    EXPECT_EQ(S_OK, linker->TearDown());
+    // A second linker comes from the module loaded already.
+    INVLink* second = m_graphics->CreateShaderCache(16);
+    EXPECT_NE(linker, second);
+    m_graphics->FreeShaderCache(second);
+    m_graphics->FreeShaderCache(linker);
 }
 
 TEST_F(GraphicsTest, TheHardwareCursorFollowsTheSystemCursor)

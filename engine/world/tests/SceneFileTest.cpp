@@ -654,7 +654,7 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
 
 TEST_F(SceneFileTest, LoadersAreFoundByTheirWholeTypeText)
 {
-    const SResrcError unknown = CatchResrcError([&] { m_world->_FindLoader(".?AVCBspMesh@@"); });
+    const SResrcError unknown = CatchResrcError([&] { m_world->_FindLoader(".?AVCReflector@@"); });
     EXPECT_EQ(NGantrova::UNKNOWN, unknown.id);
     EXPECT_EQ("", unknown.info);
     EXPECT_EQ(NGantrova::UNKNOWN, CatchResrcError([&] { m_world->_FindLoader(".?AVCSceneProbe"); }).id);

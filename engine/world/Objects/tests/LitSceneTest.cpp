@@ -5,7 +5,6 @@
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
 #include "Mesh.h"
-#include "PngWriter.h"
 #include "Renderer3D.h"
 #include "ResrcObjectFixture.h"
 
@@ -71,36 +70,6 @@ protected:
         m_world.reset();
         delete m_renderer;
         ResrcObjectTest::TearDown();
-    }
-
-    // The frame as the back buffer holds it, top row first, B, G, R, A, read in one copy.
-    static std::vector<std::uint8_t> LitFrame()
-    {
-        IDirect3DDevice8* device = RenderDevice();
-        CDXAutoPtrDirect3DSurface8 back;
-        device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out());
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        CDXAutoPtrDirect3DSurface8 copy;
-        device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out());
-        device->CopyRects(back, nullptr, 0, copy, nullptr);
-        D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        std::vector<std::uint8_t> bgra(320 * 240 * 4);
-        for (int y = 0; y < 240; ++y)
-            std::memcpy(&bgra[y * 320 * 4], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch, 320 * 4);
-        copy->UnlockRect();
-        for (std::size_t i = 3; i < bgra.size(); i += 4)
-            bgra[i] = 0xFF;
-        return bgra;
-    }
-    // Beside the test program, where a failed run leaves it.
-    static void LitKeepFrame(const std::string& name)
-    {
-        const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
-        const std::string path = (folder / name).string();
-        EXPECT_TRUE(NPngWriter::Write(path, 320, 240, LitFrame()));
-        std::printf("the frame is in %s\n", path.c_str());
     }
 
     // The scene as a file: a camera under a node 5 units before the origin, the sun under a node turned by −60°
@@ -192,7 +161,7 @@ TEST_F(LitSceneTest, TheFaceTowardTheCameraShowsTheLightingFormula)
         EXPECT_TRUE(LitClose(c.face, face, 2)) << c.what << std::hex << ": " << face << " for " << c.face;
         EXPECT_EQ(kLitClear, corner) << c.what;
         if (!good || std::getenv("VENDRAL_KEEP_FRAMES"))
-            LitKeepFrame(std::string("lit-scene-") + c.what + ".png");
+            NObjectsFiles::KeepFrame(std::string("lit-scene-") + c.what + ".png");
         World().Reset();
     }
 }

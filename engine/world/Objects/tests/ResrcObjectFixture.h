@@ -10,12 +10,15 @@
 #include "IVyrClient.h"
 #include "ManualClock.h"
 #include "MeshWriter.h"
+#include "PngWriter.h"
 #include "ObjectsFixture.h"
 #include "REAInterpreter.h"
 #include "RenderFixture.h"
 #include "VyrResource.h"
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -114,11 +117,11 @@ inline NMeshWriter::SLevel CubeLevel(std::uint32_t attributeId = 21)
                 PutFloat(level.vertices, f);
             ++level.vertexCount;
         }
-        // (u, v) is right-handed about the normal, so 0-1-2 runs counter-clockwise seen from outside; Direct3D
-        // culls counter-clockwise faces by default, so the triangles take 0-2-1 and 0-3-2.
-        const std::uint16_t order[6] = {0, 2, 1, 0, 3, 2};
-        (void)s;
-        for (std::uint16_t i : order)
+        // (u, v, axis) is right-handed, so seen from outside 0-1-2 runs one way on a face whose normal is +axis
+        // and the other way on the opposite face; every face takes the order Direct3D keeps by default.
+        const std::uint16_t forward[6] = {0, 1, 2, 0, 2, 3};
+        const std::uint16_t backward[6] = {0, 2, 1, 0, 3, 2};
+        for (std::uint16_t i : s > 0 ? forward : backward)
             level.indices.push_back(static_cast<std::uint16_t>(first + i));
     }
     NMeshWriter::SAttribute range;
@@ -167,6 +170,36 @@ inline const char* kLitPass = "pass P0\n"
                               "stage 0 COLORARG1 0\n"
                               "stage 0 ALPHAOP 2\n"
                               "stage 0 ALPHAARG1 0\n";
+// The 320 × 240 frame as the back buffer holds it, top row first, B, G, R, A (opaque), read in one copy.
+inline std::vector<std::uint8_t> Frame()
+{
+    IDirect3DDevice8* device = RenderDevice();
+    CDXAutoPtrDirect3DSurface8 back;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out());
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    CDXAutoPtrDirect3DSurface8 copy;
+    device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out());
+    device->CopyRects(back, nullptr, 0, copy, nullptr);
+    D3DLOCKED_RECT locked{};
+    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    std::vector<std::uint8_t> bgra(320 * 240 * 4);
+    for (int y = 0; y < 240; ++y)
+        std::memcpy(&bgra[y * 320 * 4], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch, 320 * 4);
+    copy->UnlockRect();
+    for (std::size_t i = 3; i < bgra.size(); i += 4)
+        bgra[i] = 0xFF;
+    return bgra;
+}
+
+// Writes the frame as a PNG beside the test program, where a failed run leaves it.
+inline void KeepFrame(const std::string& name, const std::vector<std::uint8_t>& bgra = Frame())
+{
+    const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
+    const std::string path = (folder / name).string();
+    EXPECT_TRUE(NPngWriter::Write(path, 320, 240, bgra));
+    std::printf("the frame is in %s\n", path.c_str());
+}
 } // namespace NObjectsFiles
 
 class ResrcObjectTest : public RenderTest
