@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 class CMatrix4x3;
 class CResrcSound;
 class CVector;
+class IBaseObject;
 class ITransformationNode;
 
 namespace NGantrova
@@ -50,6 +53,25 @@ struct SCreateRadMesh
     ITransformationNode* parent = nullptr;
     const char* resource = nullptr;
     const char* name = nullptr;
+};
+
+// Type id 23: a projector looking along its parent node's z axis with the aspect ratio 1.0; the third word is
+// not read.
+struct SCreateProjector
+{
+    ITransformationNode* parent = nullptr;
+    float viewDepth = 0.0f;
+    std::uint32_t unused = 0;
+    float fov = 0.0f;
+};
+
+// Type id 24: a reflector under the parent of its target, a visible object, at the target's centre; the flags
+// carry the cube faces to render (bits 3 to 8). A null half-extent reads as (1, 1, 1, 0).
+struct SCreateReflector
+{
+    IBaseObject* target = nullptr;
+    const CVector* extent = nullptr;
+    std::uint32_t flags = 0;
 };
 
 // Type id 33. A null matrix is the identity; a null parent is refused.

@@ -90,6 +90,8 @@ public:
     const CMatrix4x4& ProjectionViewportMatrix() const { return m_projectionViewport; }
     const CMatrix4x4& ViewProjectionMatrix() const { return m_viewProjection; }
     CCamera* LastCamera() const { return m_camera; }
+    // A pass that renders the scene from a camera of its own gives the frame's camera back afterwards.
+    void _LastCamera(CCamera* camera) { m_camera = camera; }
     // The nearest view depth of the box, but at least 1.0: the key that orders the objects.
     float SortKey(const CBaseAABB& box) const;
     float LODScale() const { return m_lodScale; }

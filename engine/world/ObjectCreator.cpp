@@ -14,7 +14,9 @@
 #include "Listener.h"
 #include "MergedObject.h"
 #include "Mesh.h"
+#include "Projector.h"
 #include "RadMesh.h"
+#include "Reflector.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
 #include "SkeletonAnimator.h"
@@ -141,6 +143,20 @@ template <class TLight> CBaseObject* CreateLight(const char* name, const void* r
 template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransformationNode* parent)
 {
     return new TObject(element, parent);
+}
+
+CBaseObject* CreateProjector(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateProjector>(record);
+    return new CProjector(name, static_cast<CTransformationNode*>(words.parent), CFloat(words.viewDepth),
+                          CFloat(words.fov));
+}
+
+// A target that is no visible object leaves the reflector without a parent, which is refused.
+CBaseObject* CreateReflector(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateReflector>(record);
+    return new CReflector(name, dynamic_cast<CVisible3DObject*>(words.target), CreatorExtent(words), words.flags);
 }
 
 CBaseObject* CreateCamera(const char* name, const void* record)
@@ -275,6 +291,9 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_DIRECTIONALLIGHT, CreateLight<CDirectionalLight>);
     world._RegisterCreator(NGantrova::RTTI_POINTLIGHT, CreateLight<CPointLight>);
     world._RegisterCreator(NGantrova::RTTI_SPOTLIGHT, CreateLight<CSpotLight>);
+    world._RegisterCreator(NGantrova::RTTI_PROJECTOR, CreateProjector);
+    world._RegisterCreator(NGantrova::RTTI_REFLECTOR, CreateReflector);
+    world._RegisterLoader(CProjector::kTypeText, LoadByElement<CProjector>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
     world._RegisterLoader(CRadMesh::kTypeText, LoadByElement<CRadMesh>);

@@ -24,6 +24,7 @@
 #include "MeshSamples.h"
 #include "MeshWriter.h"
 #include "PcmWave.h"
+#include "Projector.h"
 #include "REAInterpreter.h"
 #include "ResrcManager.h"
 #include "SkeletonAnimator.h"
@@ -208,6 +209,10 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     material.Emissive = {0.25f, 0.5f, 0.0f, 1.0f};
     material.Power = 8.0f;
     mesh->EffectContainer(0)->Material(material);
+    // A projector on the mast with a blend of its own; it has no texture, since the fuzz world reads no pictures.
+    auto* slide = new CProjector("Slide", mast, CFloat(40.0f), CFloat(0.9f));
+    slide->TextureOp()->SetOp(7);
+    slide->TextureOp()->SetFactorAlpha(0x40);
     fuzz.world->SaveScene(fuzz.saved.c_str(), fromNode ? static_cast<const IBaseObject*>(ship) : root);
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));

@@ -233,6 +233,16 @@ std::uint16_t CNamensregister::AddName(std::uint32_t kind, std::u16string_view t
     return m_listCount++;
 }
 
+bool CNamensregister::ReplaceListName(std::uint32_t entry, std::u16string_view text)
+{
+    if (entry >= m_listCount)
+        return false;
+    Entry& name = m_list[entry];
+    name.fill(0);
+    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), EntryLength - 1), name.begin());
+    return true;
+}
+
 void CNamensregister::AppendToListName(std::uint32_t entry, std::uint32_t position, std::u16string_view characters)
 {
     // The position comes with a command (a byte): past the entry's last character there is nothing to test.

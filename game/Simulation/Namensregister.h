@@ -32,6 +32,8 @@ public:
     std::uint32_t GetNameCount(std::uint32_t kind) const;
     // The new name's number; NoName for another kind, or when the slots or the list are full.
     std::uint16_t AddName(std::uint32_t kind, std::u16string_view text);
+    // Writes a list entry's text anew; false for an index that names no entry.
+    bool ReplaceListName(std::uint32_t entry, std::u16string_view text);
     // Continues an entry's text exactly at its end; anywhere else changes nothing.
     void AppendToListName(std::uint32_t entry, std::uint32_t position, std::u16string_view characters);
     void RecountUses();

@@ -716,7 +716,7 @@ void CHeadlessGame::SendForgedCommands(std::uint32_t startTick)
     {
         CommandRecord r;
         r.Reset();
-        switch (i % 5)
+        switch (i % 6)
         {
         case 0: // the other house's money
             r.type = CmdTraderAddMoney;
@@ -736,11 +736,16 @@ void CHeadlessGame::SendForgedCommands(std::uint32_t startTick)
             r.type = CmdResetTraderStatistics;
             r.a1 = victim;
             break;
-        default: // a trading-post right at a price of its own
+        case 4: // a trading-post right at a price of its own
             r.type = CmdBuyKontorRight;
             r.SetU8(4, static_cast<std::uint8_t>(session.GetLocalTraderIndex()));
             r.SetU8(5, 0);
             r.a2 = 1;
+            break;
+        default: // winnings at the tables for its own house, with no stake paid
+            r.type = CmdTraderAddMoney;
+            r.a1 = session.GetLocalTraderIndex();
+            r.a2 = 1000;
             break;
         }
         IssueCommand(r);

@@ -69,7 +69,8 @@ public:
     // For tests only: a shorter stall limit than LanStallLimit.
     void SetTestHookStallLimit(std::chrono::seconds limit) { m_stallLimit = limit; }
     // For tests only: a joined game sends this many forged commands in one frame after ForgeryDay days, each
-    // naming the host's house or what no client may send, as a lying client would. 0: never.
+    // naming the host's house, what no client may send, or winnings its own house never staked, as a lying
+    // client would. 0: never.
     void SetTestHookForgedCommands(std::uint32_t count) { m_testForgedCommands = count; }
     static constexpr std::uint32_t ForgeryDay = 5;
 

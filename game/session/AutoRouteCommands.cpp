@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr std::uint16_t FirstStopOfConvoy = 65534;
 constexpr std::uint32_t UnsetStart = 0xFFFFFFFF;
 // The largest amount whose thousands still fit a 32-bit word.
 constexpr std::int32_t MaxLoadUnits = std::numeric_limits<std::int32_t>::max() / 1000;

@@ -430,15 +430,40 @@ void ResultChoice(CommandRecord& r)
         battle->ApplyResultChoice(r.a2 != 0 ? 6 : 5);
 }
 
+// The captain question goes to the winner alone.
 void CaptureChoice(CommandRecord& r)
 {
-    if (SeaBattle* battle = SeaBattleAt(r.GetU16(4)))
+    SeaBattle* battle = SeaBattleAt(r.GetU16(4));
+    if (battle != nullptr && SenderIsWinner(*battle))
         battle->AnswerCapture(r.a2 != 0 ? 7 : 8);
+}
+
+// Whether a client may go on from the battle's present dialog: the end of a raid or of a town's capture is the
+// winner's, and in a battle of two players a dialog that only dissolves the battle belongs to neither alone.
+bool SenderMayContinue(const SeaBattle& battle)
+{
+    if (CommandSender() == 0)
+        return true;
+    switch (battle.GetState())
+    {
+    case SEABATTLE_STATE_RAIDING:
+    case SEABATTLE_STATE_TOWN_RAIDING:
+    case SEABATTLE_STATE_TOWN_CAPTURE:
+        return SenderIsWinner(battle);
+    case SEABATTLE_STATE_ESCAPING:
+    case SEABATTLE_STATE_NEWS:
+    case SEABATTLE_STATE_ENDED:
+    case SEABATTLE_STATE_DISSOLVED:
+        return true;
+    default:
+        return battle.onePlayer != 0;
+    }
 }
 
 void DialogChoice(CommandRecord& r)
 {
-    if (SeaBattle* battle = SeaBattleAt(r.GetU16(4)))
+    SeaBattle* battle = SeaBattleAt(r.GetU16(4));
+    if (battle != nullptr && SenderMayContinue(*battle))
         battle->Continue(r.GetU8(8));
 }
 
@@ -470,8 +495,14 @@ void ApplyResult(CommandRecord& r)
 // ---- Type 115: the arena position of a cannon tower, which only the viewing machine's scene knows.
 void TowerPosition(CommandRecord& r)
 {
-    if (SeaBattleBase* arena = ArenaAt(r.GetU16(4)))
-        arena->SetTowerPosition(r.GetU16(6), static_cast<std::int32_t>(r.a2), static_cast<std::int32_t>(r.a3));
+    SeaBattleBase* arena = ArenaAt(r.GetU16(4));
+    if (arena == nullptr)
+        return;
+    // A scene places a tower once: a client's later report would only carry the tower out of reach.
+    const BattleShip* tower = ShipAt(arena, r.GetU16(6));
+    if (CommandSender() != 0 && (tower == nullptr || tower->towerPlaced != 0))
+        return;
+    arena->SetTowerPosition(r.GetU16(6), static_cast<std::int32_t>(r.a2), static_cast<std::int32_t>(r.a3));
 }
 } // namespace
 

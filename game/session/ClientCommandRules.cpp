@@ -109,7 +109,7 @@ const SRule Rules[] = {
     {CmdBattleSetSideFlag, {F2(SD, 4, 2, 8, 4)}},
     {CmdBattleSideRetreat, {F2(SD, 4, 2, 8, 4)}},
     {CmdBattleSideSurrender, {F2(SD, 4, 2, 8, 4)}},
-    {CmdBattleShipFire, {F2(BS, 4, 2, 6, 2)}},
+    {CmdBattleShipFire, {F2(BS, 4, 2, 8, 4)}},
     {CmdStartPirateCaptain, {F(S, 4, 2), F(K, 6, 2)}},
     {CmdBattleShipDamage, {F(B, 4, 2)}},
     {CmdShipRepair, {F(S, 12, 2), F(T, 15, 1)}},
@@ -131,7 +131,7 @@ const SRule Rules[] = {
     {CmdBattleRaidShip, {F(B, 4, 2)}},
     {CmdBattleResultChoice, {F(B, 4, 2)}},
     {CmdBattleCaptureChoice, {F(B, 4, 2)}},
-    {CmdBattleDialogChoice, {F(B, 4, 2)}},
+    {CmdBattleDialogChoice, {F(B, 4, 2), F(T, 8, 1)}},
     {CmdBattleSideChoice, {F(B, 4, 2), F(T, 8, 4)}},
     {CmdBattleSelectShip, {F(B, 4, 2), F(T, 8, 4)}},
     {CmdBattleApplyResult, {F(B, 4, 2)}},
@@ -276,6 +276,9 @@ EClientVerdict CheckField(const SNamedField& f, const CommandRecord& r, std::uin
     case ENamed::Kontor:
         return CheckOwned(EOwned::Kontor, value, client, world);
     case ENamed::AutoStop:
+        // The edit names a convoy's first stop by the mark; the convoy it names is checked as its own field.
+        if (r.type == CmdAutoRouteEdit && value == FirstStopOfConvoy)
+            return EClientVerdict::Accepted;
         return CheckOwned(EOwned::AutoStop, value, client, world);
     case ENamed::PartnerConvoy:
         // The trade handler takes the word as a town, then as the own trading post, and only then as a partner.

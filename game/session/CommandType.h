@@ -135,3 +135,6 @@ enum : CommandType
 constexpr std::uint32_t TownFlagKontor = 0x10000;
 constexpr std::uint32_t TownFlagPartner = 0x20000;
 constexpr std::uint32_t ItemFlagWeapon = 0x100;
+
+// The stop index of a route-stop edit that means the first stop of the convoy named beside it.
+constexpr std::uint16_t FirstStopOfConvoy = 65534;

@@ -121,6 +121,14 @@ void HireCrew(CommandRecord& r)
     c->UpdateShipStats();
 }
 
+// A client hires a captain who waits in a tavern only in that tavern's town; one aboard a convoy is checked as
+// that convoy's.
+bool CaptainWithinReach(std::uint16_t captain, std::uint8_t town)
+{
+    const CCaptain* c = World::GetLiveCaptain(captain);
+    return CommandSender() == 0 || c == nullptr || c->GetTown() == 255 || c->GetTown() == town;
+}
+
 // ---- Type 3: a ship lying free in a town becomes a convoy of its own with a captain.
 void FormConvoy(CommandRecord& r)
 {
@@ -133,7 +141,8 @@ void FormConvoy(CommandRecord& r)
     // A ship already sailing in a convoy would leave the new convoy empty.
     const CKonvoi* holder = World::GetLiveKonvoi(s->convoy);
     if (owner == nullptr || !owner->MayAddConvoy() || town == nullptr ||
-        World::GetLiveCaptain(r.GetU16(8)) == nullptr || (holder != nullptr && holder->HasShip(ship)))
+        World::GetLiveCaptain(r.GetU16(8)) == nullptr || (holder != nullptr && holder->HasShip(ship)) ||
+        !CaptainWithinReach(r.GetU16(8), s->town))
         return;
     const std::uint16_t k = World::AddKonvoi(town->WholeX(), town->WholeY(), s->town, s->owner, ship,
                                              owner->IsPlayerHouse() ? CONVOY_PLAYER : CONVOY_AI_TRADER);
@@ -201,7 +210,8 @@ void AddCaptain(CommandRecord& r)
     const std::uint16_t captain = r.GetU16(4);
     // 0xFFFF asks for a new captain; any other index must name a captain in use, or a free slot would be
     // handed out twice.
-    if (c == nullptr || (captain != 0xFFFF && World::GetLiveCaptain(captain) == nullptr))
+    if (c == nullptr || (captain != 0xFFFF && World::GetLiveCaptain(captain) == nullptr) ||
+        !CaptainWithinReach(captain, c->town))
         return;
     c->AddCaptain(captain);
 }

@@ -346,11 +346,29 @@ void SetNationRelation(CommandRecord& r)
 }
 
 // ---- Type 82: a name, six characters a command.
-// A client names only a town that waits for its name and that its own house founded.
-bool SenderNamesFoundedTown(const CStadt& town)
+// A client names only a town that its own house founded: it begins the name while the town waits for one, and
+// its later pieces can only continue it.
+bool SenderNamesFoundedTown(const CStadt& town, std::uint8_t position)
 {
     return CommandSender() == 0 ||
-           ((town.situation & STADT_SITUATION_EVENT_20) != 0 && SenderActsFor(town.ownerTrader));
+           (SenderActsFor(town.ownerTrader) && (position != 0 || (town.situation & STADT_SITUATION_EVENT_20) != 0));
+}
+
+// A client's new name for its convoy takes the place of the old one where no other convoy shares that entry, so
+// that renaming again and again cannot use up the list every house's convoys are named from.
+std::uint16_t NewConvoyName(const CKonvoi& c, std::u16string_view text)
+{
+    CNamensregister& names = CNamensregister::Get();
+    if (CommandSender() == 0 || c.name >= names.GetNameCount(2))
+        return names.AddName(2, text);
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        const CKonvoi* other = World::GetLiveKonvoi(k);
+        if (other != nullptr && other != &c && other->name == c.name)
+            return names.AddName(2, text);
+    }
+    names.ReplaceListName(c.name, text);
+    return c.name;
 }
 
 void SetName(CommandRecord& r)
@@ -369,7 +387,7 @@ void SetName(CommandRecord& r)
         if (c == nullptr || !SenderActsFor(c->owner))
             return;
         if (position == 0)
-            c->name = names.AddName(2, text);
+            c->name = NewConvoyName(*c, text);
         else
             names.AppendToListName(c->name, position, text);
     }
@@ -378,7 +396,7 @@ void SetName(CommandRecord& r)
         if (!GetNetGame().IsNetworkSession())
             GetNetGame().Resume();
         CStadt* town = TownCommandTownAt(target);
-        if (town == nullptr || !SenderNamesFoundedTown(*town))
+        if (town == nullptr || !SenderNamesFoundedTown(*town, position))
             return;
         town->ClearSituationFlags(STADT_SITUATION_EVENT_20);
         if (position == 0)
@@ -486,6 +504,36 @@ void ResetStatistics(CommandRecord& r)
 }
 
 // ---- Type 96: winnings and losses of the local games of chance.
+// The dice fall on the player's own machine, so a client's payouts are held to what its game allows: each answers
+// one stake paid before it, with at most three times the doubled stake, and a house whose winnings reach the
+// game's own limit is turned away for ten days, as the tavern turns away a player on a lucky run.
+constexpr std::uint32_t DiceBanTicks = 10 * 512;
+
+bool ClientDiceHold(CHaendler& trader, std::int32_t amount)
+{
+    CHaendler::SDiceBook& book = trader.dice;
+    const auto now = static_cast<std::uint32_t>(World::GetGameTime());
+    if (book.banned && ((now - book.banStart) & ~511u) >= DiceBanTicks)
+        book = {};
+    if (book.banned)
+        return false;
+    if (amount > 0)
+    {
+        if (amount > 6 * std::int64_t{book.openStake})
+            return false;
+        book.openStake = 0;
+    }
+    else
+        book.openStake = -amount;
+    book.winnings = WrappingAdd(book.winnings, amount);
+    if (amount > 0 && book.winnings >= (trader.GetRank() + 1) * 5000)
+    {
+        book.banned = true;
+        book.banStart = now;
+    }
+    return true;
+}
+
 void AddMoney(CommandRecord& r)
 {
     CHaendler* trader = TownCommandTraderAt(r.a1);
@@ -495,7 +543,7 @@ void AddMoney(CommandRecord& r)
     // The bet of a house is at most (rank + 1) thousand; a stake is the bet or twice it, a payout up to three
     // stakes.
     const std::int32_t stake = 2 * (trader->GetRank() + 1) * 1000;
-    if (CommandSender() != 0 && (amount < -stake || amount > 3 * stake))
+    if (CommandSender() != 0 && (amount < -stake || amount > 3 * stake || !ClientDiceHold(*trader, amount)))
         return;
     trader->money = WrappingAdd(trader->money, amount);
     trader->BookGambling(amount);

@@ -66,6 +66,29 @@ void RenderTest::InitializeDevice(D3DFORMAT depth)
     ASSERT_NE(nullptr, m_d3d->lastDevice);
 }
 
+std::vector<D3DCOLOR> RenderTest::BackBufferPixels()
+{
+    IDirect3DDevice8* device = RenderDevice();
+    CDXAutoPtrDirect3DSurface8 back;
+    EXPECT_EQ(D3D_OK, device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()));
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    CDXAutoPtrDirect3DSurface8 copy;
+    EXPECT_EQ(D3D_OK, device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out()));
+    EXPECT_EQ(D3D_OK, device->CopyRects(back, nullptr, 0, copy, nullptr));
+    std::vector<D3DCOLOR> pixels(desc.Width * desc.Height);
+    D3DLOCKED_RECT locked{};
+    if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+        return pixels;
+    for (UINT y = 0; y < desc.Height; ++y)
+        std::memcpy(&pixels[y * desc.Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
+                    desc.Width * 4);
+    copy->UnlockRect();
+    for (D3DCOLOR& pixel : pixels)
+        pixel &= 0x00FFFFFF;
+    return pixels;
+}
+
 D3DCOLOR RenderTest::BackBufferPixel(int x, int y)
 {
     IDirect3DDevice8* device = RenderDevice();

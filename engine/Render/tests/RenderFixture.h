@@ -379,6 +379,8 @@ protected:
     CCountingDevice& Device() { return *m_d3d->lastDevice; }
     // A pixel of the back buffer as the device holds it.
     static D3DCOLOR BackBufferPixel(int x, int y);
+    // The whole back buffer in one copy, top row first, as 0x00RRGGBB words.
+    static std::vector<D3DCOLOR> BackBufferPixels();
 
     HWND m_window = nullptr;
     CTestGraphics* m_graphics = nullptr;

@@ -87,7 +87,7 @@ public:
         return 2;
     }
 
-private:
+protected:
     // A quad over the box at the depth of its centre, facing the camera.
     void Draw(const D3DMATRIX& world) const
     {
@@ -108,6 +108,7 @@ private:
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
     }
 
+private:
     D3DCOLOR m_colour;
     std::vector<SSceneDraw>* m_log;
 };

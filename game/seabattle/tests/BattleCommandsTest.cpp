@@ -788,3 +788,55 @@ TEST_F(RaidCommandsTest, OnlyTheWinnersClientRaidsAndChooses)
     SetCommandSender(0);
     EXPECT_TRUE(Q().HasShip(fleute)) << "the winner's client takes its prize";
 }
+
+// A battle of two players: the loser's client neither answers the captain question, nor ends the winner's raid,
+// nor dissolves a battle that is still being fought or decided; the winner's client goes on as before.
+TEST_F(RaidCommandsTest, TheDialogsAfterAFightAreTheWinnersClients)
+{
+    World::GetHaendler(computer)->kind = HAENDLER_KIND_PLAYER;
+    World::GetHaendler(computer)->clientNumber = 1;
+    World::GetHaendler(player)->clientNumber = 2;
+    battle->onePlayer = 0;
+    const struct
+    {
+        const char* what;
+        std::uint8_t state;
+        std::uint32_t sender;
+        CommandRecord record;
+        bool acts;
+    } cases[] = {
+        {"the loser answers the captain question", SEABATTLE_STATE_CAPTURE, 1, Make(CmdBattleCaptureChoice, slot, 1),
+         false},
+        {"the winner answers it", SEABATTLE_STATE_CAPTURE, 2, Make(CmdBattleCaptureChoice, slot, 1), true},
+        {"the loser ends the raid", SEABATTLE_STATE_RAIDING, 1, Make(CmdBattleDialogChoice, slot, computer), false},
+        {"the winner ends it", SEABATTLE_STATE_RAIDING, 2, Make(CmdBattleDialogChoice, slot, player), true},
+        {"a client dissolves the fight", SEABATTLE_STATE_RUNNING, 2, Make(CmdBattleDialogChoice, slot, player),
+         false},
+        {"a client dissolves the results", SEABATTLE_STATE_RESULTS, 1, Make(CmdBattleDialogChoice, slot, computer),
+         false},
+        {"the host's machine still may", SEABATTLE_STATE_RESULTS, 0, Make(CmdBattleDialogChoice, slot, player), true},
+    };
+    for (const auto& c : cases)
+    {
+        battle->state = c.state;
+        SetCommandSender(c.sender);
+        Run(c.record);
+        SetCommandSender(0);
+        EXPECT_EQ(battle->state != c.state, c.acts) << c.what;
+    }
+}
+
+// A tower is placed by the first scene that sees it: a client's later report does not carry it off.
+TEST_F(BattleCommandsTest, AClientPlacesATowerOnce)
+{
+    World::GetSchiff(static_cast<std::uint16_t>(Ship(3).shipIndex))->type = SCHIFF_KANONENTURM;
+    SetCommandSender(1);
+    Run(Make(CmdBattleTowerPosition, slot | 3u << 16, 700, 900));
+    Run(Make(CmdBattleTowerPosition, slot | 3u << 16, 60000, 60000));
+    SetCommandSender(0);
+    EXPECT_EQ(Ship(3).towerPlaced, 1);
+    EXPECT_EQ(Ship(3).x >> 16, 700);
+    EXPECT_EQ(Ship(3).y >> 16, 900);
+    Run(Make(CmdBattleTowerPosition, slot | 3u << 16, 800, 1000));
+    EXPECT_EQ(Ship(3).x >> 16, 800) << "the host's own report is taken as it was";
+}

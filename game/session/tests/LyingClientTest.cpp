@@ -10,6 +10,7 @@
 #include "GameCommands.h"
 #include "Kontor.h"
 #include "NPC.h"
+#include "Namensregister.h"
 #include "SessionFakes.h"
 #include "SessionWorld.h"
 #include "Stadt.h"
@@ -178,6 +179,48 @@ TEST_F(LyingClient, PricesAndAmountsThatMintMoneyAreRefused)
     EXPECT_EQ(liar->money, money + 2 * stake);
 }
 
+// The dice fall on the client's own machine: every payout answers one stake paid, and a run of wins stops at the
+// game's own limit, past which the house is turned away for ten days.
+TEST_F(LyingClient, TavernWinningsAnswerStakesAndStopAtTheLimit)
+{
+    const std::uint32_t me = liar->ownIndex;
+    const std::int32_t bet = (liar->GetRank() + 1) * 1000;
+    const auto dice = [&](std::int32_t amount)
+    { Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(amount))); };
+    const std::int32_t start = liar->money;
+    dice(bet);
+    EXPECT_EQ(liar->money, start) << "a payout without a stake";
+    dice(-bet);
+    dice(3 * bet);
+    EXPECT_EQ(liar->money, start + 2 * bet) << "honestly: a stake, and five of a kind";
+    dice(3 * bet);
+    EXPECT_EQ(liar->money, start + 2 * bet) << "a second payout for one stake";
+    dice(-bet);
+    dice(6 * bet + 100);
+    EXPECT_EQ(liar->money, start + bet) << "beyond three doubled stakes";
+    EXPECT_FALSE(liar->dice.banned);
+
+    // A liar who always wins on a doubled stake: the limit comes, and nothing more is paid for ten days.
+    for (int game = 0; game < 20; ++game)
+    {
+        dice(-bet);
+        dice(6 * bet);
+    }
+    const std::int32_t limit = (liar->GetRank() + 1) * 5000;
+    EXPECT_GE(liar->money - start, limit) << "the winning run itself is paid";
+    EXPECT_LT(liar->money - start, limit + 5 * bet);
+    EXPECT_TRUE(liar->dice.banned);
+    const std::int32_t banned = liar->money;
+    dice(-bet);
+    dice(6 * bet);
+    EXPECT_EQ(liar->money, banned) << "while turned away";
+
+    World::SetGameTime(World::GetGameTime() + 10 * 512);
+    dice(-bet);
+    EXPECT_EQ(liar->money, banned - bet) << "ten days later";
+    EXPECT_FALSE(liar->dice.banned);
+}
+
 // A repair and a ship sale pay what the world asks: a price the client made up is refused, the world's passes.
 TEST_F(LyingClient, RepairsAndShipSalesAtTheWorldsPriceOnly)
 {
@@ -261,6 +304,29 @@ TEST_F(LyingClient, AnotherHousesCaptainIsNotTaken)
     EXPECT_EQ(World::GetLiveCaptain(captain)->GetConvoy(), hostConvoy);
 }
 
+// A captain waiting in a tavern is hired where he waits: a convoy or a ship in another town does not get him.
+TEST_F(LyingClient, ATavernCaptainIsHiredOnlyInHisTown)
+{
+    CStadt& tavernTown = *World::GetStadt(1);
+    const std::uint16_t captain = World::AddCaptain();
+    CCaptain& waiting = *World::GetCaptain(captain);
+    waiting.SetTown(1);
+    waiting.next = tavernTown.firstCaptain;
+    tavernTown.firstCaptain = captain;
+    const std::uint16_t freeShip = TradeWorld::AddShip(0, Byte(liar->ownIndex), SCHIFF_PINASSE);
+    const std::uint16_t convoys = World::GetKonvoiTableSize();
+
+    Send(WithU16(Make(CmdConvoyAddCaptain, 0, liarConvoy), 4, captain));
+    EXPECT_EQ(waiting.GetTown(), 1) << "hired from a convoy in town 0";
+    Send(WithU16(WithU16(Make(CmdShipFormConvoy), 4, freeShip), 8, captain));
+    EXPECT_EQ(waiting.GetTown(), 1) << "hired for a ship in town 0";
+    EXPECT_EQ(World::GetKonvoiTableSize(), convoys);
+
+    World::GetKonvoi(liarConvoy)->town = 1;
+    EXPECT_TRUE(Send(WithU16(Make(CmdConvoyAddCaptain, 0, liarConvoy), 4, captain)));
+    EXPECT_EQ(waiting.GetConvoy(), liarConvoy) << "honestly, in his town";
+}
+
 // Convoys that no house owns, and other houses' convoys, are no client's to steer, strip or man from.
 TEST_F(LyingClient, OwnerlessAndForeignConvoysAreNotTheClients)
 {
@@ -321,6 +387,77 @@ TEST_F(LyingClient, NationsTownsAndNamesAreNotTheClients)
     const std::uint16_t townName = World::GetStadt(1)->nameIndex;
     Send(rename);
     EXPECT_EQ(World::GetStadt(1)->nameIndex, townName) << "a town renamed";
+}
+
+// A client renaming its own convoy again and again writes over its own entry: the list that names every house's
+// convoys does not run out. An entry another convoy shares is left to it.
+TEST_F(LyingClient, RenamingTheOwnConvoyUsesNoNewEntries)
+{
+    CNamensregister& names = CNamensregister::Get();
+    const auto rename = [&](std::uint16_t convoy, char16_t letter, std::uint8_t position = 0)
+    {
+        CommandRecord r = Make(CmdSetName);
+        r.SetU16(4, letter);
+        r.SetU16(16, convoy);
+        r.SetU8(18, 1);
+        r.SetU8(19, position);
+        EXPECT_TRUE(Send(r));
+    };
+    const auto nameOf = [&](std::uint16_t convoy)
+    {
+        std::u16string text;
+        names.GetName(2, World::GetKonvoi(convoy)->name, text);
+        return text;
+    };
+    rename(liarConvoy, u'A');
+    const std::uint32_t entries = names.GetNameCount(2);
+    for (char16_t letter = u'B'; letter <= u'Z'; ++letter)
+        rename(liarConvoy, letter);
+    EXPECT_EQ(names.GetNameCount(2), entries);
+    EXPECT_EQ(nameOf(liarConvoy), u"Z");
+    rename(liarConvoy, u'q', 1);
+    EXPECT_EQ(nameOf(liarConvoy), u"Zq") << "a later piece continues the name";
+
+    World::GetKonvoi(hostConvoy)->name = World::GetKonvoi(liarConvoy)->name;
+    rename(liarConvoy, u'Y');
+    EXPECT_EQ(nameOf(hostConvoy), u"Zq") << "the host's convoy renamed through a shared entry";
+    EXPECT_EQ(nameOf(liarConvoy), u"Y");
+}
+
+// A town founded by the client's house is named by it in pieces, once; no other house names it.
+TEST_F(LyingClient, AFoundedTownIsNamedOnceByItsFounder)
+{
+    CStadt& town = *World::GetStadt(1);
+    town.SetSituationFlags(STADT_SITUATION_FOUNDED | STADT_SITUATION_EVENT_20);
+    town.ownerTrader = Byte(host->ownIndex);
+    const auto piece = [&](const char16_t* text, std::uint8_t position)
+    {
+        CommandRecord r = Make(CmdSetName);
+        for (std::size_t i = 0; text[i] != 0; ++i)
+            r.SetU16(4 + 2 * i, text[i]);
+        r.SetU16(16, 1);
+        r.SetU8(18, 2);
+        r.SetU8(19, position);
+        Send(r);
+    };
+    const auto nameOfTown = [&]
+    {
+        std::u16string text;
+        CNamensregister::Get().GetName(2, town.nameIndex, text);
+        return text;
+    };
+    const std::uint16_t before = town.nameIndex;
+    piece(u"Lugenh", 0);
+    EXPECT_EQ(town.nameIndex, before) << "the host's founded town";
+
+    town.ownerTrader = Byte(liar->ownIndex);
+    piece(u"Neuhaf", 0);
+    piece(u"en", 6);
+    EXPECT_EQ(nameOfTown(), u"Neuhafen") << "honestly, in two pieces";
+    const std::uint16_t named = town.nameIndex;
+    piece(u"Andere", 0);
+    EXPECT_EQ(town.nameIndex, named) << "named a second time";
+    EXPECT_EQ(nameOfTown(), u"Neuhafen");
 }
 
 // Route stops are bounded per convoy, so that one convoy cannot fill the pool that every convoy shares.
