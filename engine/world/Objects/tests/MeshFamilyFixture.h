@@ -3,12 +3,9 @@
 // Meshes drawn straight through their draws on the real layer: pictures of given colours, quads and
 // triangles of the layouts the mesh kinds read, frames read back and kept as PNG files.
 
-#include "PngWriter.h"
 #include "ResrcObjectFixture.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 
 namespace NMeshFamily
@@ -56,38 +53,11 @@ inline NMeshWriter::SLevel TriangleLevel(std::uint32_t attributeId = 21)
     return level;
 }
 
-// The back buffer, top row first, B, G, R, A with alpha set.
-inline std::vector<std::uint8_t> Frame()
-{
-    IDirect3DDevice8* device = RenderDevice();
-    CDXAutoPtrDirect3DSurface8 back;
-    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out());
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    CDXAutoPtrDirect3DSurface8 copy;
-    device->CreateImageSurface(desc.Width, desc.Height, desc.Format, copy.Out());
-    device->CopyRects(back, nullptr, 0, copy, nullptr);
-    D3DLOCKED_RECT locked{};
-    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    std::vector<std::uint8_t> bgra(std::size_t(desc.Width) * desc.Height * 4);
-    for (UINT y = 0; y < desc.Height; ++y)
-        std::memcpy(&bgra[std::size_t(y) * desc.Width * 4],
-                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
-    copy->UnlockRect();
-    for (std::size_t i = 3; i < bgra.size(); i += 4)
-        bgra[i] = 0xFF;
-    return bgra;
-}
-
 // Beside the test program, when asked for with VENDRAL_KEEP_FRAMES or when the caller saw a difference.
 inline void KeepFrame(const std::string& name, bool failed)
 {
-    if (!failed && !std::getenv("VENDRAL_KEEP_FRAMES"))
-        return;
-    const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
-    const std::string path = (folder / name).string();
-    EXPECT_TRUE(NPngWriter::Write(path, 320, 240, Frame()));
-    std::printf("the frame is in %s\n", path.c_str());
+    if (failed || std::getenv("VENDRAL_KEEP_FRAMES"))
+        NObjectsFiles::KeepFrame(name);
 }
 
 inline bool Near(D3DCOLOR a, D3DCOLOR b, int tolerance)
