@@ -2,6 +2,7 @@
 
 #include "3DSoundSource.h"
 #include "BasicAnimator.h"
+#include "BlendShape.h"
 #include "BspMesh.h"
 #include "BumpedMesh.h"
 #include "Camera.h"
@@ -82,7 +83,8 @@ CBaseObject* Create3DObject(const char*, const void* record)
         return new CBspMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 5:
         return new CBumpedMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
-    // 6 CBlendShape is made here once its class is in the engine.
+    case 6:
+        return new CBlendShape(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -105,7 +107,7 @@ CBaseObject* CreateBlendShape(const char*, const void* record)
     const unsigned dataType = handle->MeshType();
     if (dataType != 6)
         ThrowCreatorError(NGantrova::INVALID_FILE, __LINE__, nullptr);
-    ThrowUnknownDataType(dataType, __LINE__);
+    return new CBlendShape(static_cast<CTransformationNode*>(words.parent), handle, nullptr);
 }
 
 const CVector kCreatorDefaultCenter(0, 0, 0, 1);
@@ -300,6 +302,7 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CSkinnedMesh::kTypeText, LoadByElement<CSkinnedMesh>);
     world._RegisterLoader(CBumpedMesh::kTypeText, LoadByElement<CBumpedMesh>);
     world._RegisterLoader(CBspMesh::kTypeText, LoadByElement<CBspMesh>);
+    world._RegisterLoader(CBlendShape::kTypeText, LoadByElement<CBlendShape>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);
     world._RegisterLoader(CPointLight::kTypeText, LoadByElement<CPointLight>);
     world._RegisterLoader(CSpotLight::kTypeText, LoadByElement<CSpotLight>);

@@ -20,6 +20,8 @@
 #include "LODSelector.h"
 #include "Listener.h"
 #include "ManualClock.h"
+#include "BlendShape.h"
+#include "BspMesh.h"
 #include "Mesh.h"
 #include "MeshSamples.h"
 #include "MeshWriter.h"
@@ -56,6 +58,8 @@ const char* const kSceneFuzzKeys = "ships\\mast.kfr";
 const char* const kSceneFuzzMesh = "meshes\\crate.3do";
 const char* const kSceneFuzzEffect = "effects\\sample.fx";
 const char* const kSceneFuzzSkin = "meshes\\sailor.3do";
+const char* const kSceneFuzzBsp = "meshes\\keel.3do";
+const char* const kSceneFuzzBlend = "meshes\\flag.3do";
 
 NKeyWriter::Bytes SceneFuzzKeyFile()
 {
@@ -78,7 +82,7 @@ NKeyWriter::Bytes SceneFuzzKeyFile()
     return NKeyWriter::Write(file);
 }
 
-// An archive holding the sound, one small mesh and one effect: a scene names its resources as the archives hold
+// An archive holding the sound, one small mesh of each drawn kind and one effect: a scene names its resources as the archives hold
 // them.
 ArcContainer* SceneFuzzArchive()
 {
@@ -91,6 +95,10 @@ ArcContainer* SceneFuzzArchive()
     NFuzz::WriteFile(packed / "meshes" / "crate.3do", mesh.data(), mesh.size());
     const std::vector<std::uint8_t> skin = NMeshWriter::WriteObject(NMeshWriter::SampleSkinnedMesh());
     NFuzz::WriteFile(packed / "meshes" / "sailor.3do", skin.data(), skin.size());
+    const std::vector<std::uint8_t> bsp = NMeshWriter::WriteObject(NMeshWriter::SampleBspMesh());
+    NFuzz::WriteFile(packed / "meshes" / "keel.3do", bsp.data(), bsp.size());
+    const std::vector<std::uint8_t> blend = NMeshWriter::WriteObject(NMeshWriter::SampleBlendShape());
+    NFuzz::WriteFile(packed / "meshes" / "flag.3do", blend.data(), blend.size());
     const std::vector<std::uint8_t> effect = NEffectWriter::Write(NEffectWriter::SampleEffect());
     NFuzz::WriteFile(packed / "effects" / "sample.fx", effect.data(), effect.size());
     const std::filesystem::path archive = NFuzz::WorkFolder() / "scene.cpr";
@@ -284,6 +292,27 @@ NFuzz::Bytes SceneFuzzMeshFamilySeed()
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+
+// A BSP mesh and a blend shape under a node, each container with the effect.
+NFuzz::Bytes SceneFuzzSpecialMeshSeed()
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    auto* hull = new CTransformationNode("Hull", fuzz.world->WorldRoot(), {}, {});
+    const NGantrova::SCreate3DObject keel{hull, kSceneFuzzBsp, "Keel"};
+    auto* bsp = dynamic_cast<CBspMesh*>(fuzz.world->CreateObject("Keel", NGantrova::RTTI_3DOBJECT, &keel));
+    NFuzz::Check(bsp != nullptr, "the seed's BSP mesh is not made");
+    const NGantrova::SCreateBlendShape flag{hull, kSceneFuzzBlend};
+    auto* shape = dynamic_cast<CBlendShape*>(fuzz.world->CreateObject("Flag", NGantrova::RTTI_BLENDSHAPE, &flag));
+    NFuzz::Check(shape != nullptr, "the seed's blend shape is not made");
+    shape->Priority(2);
+    for (C3DObject* object : {static_cast<C3DObject*>(bsp), static_cast<C3DObject*>(shape)})
+        for (unsigned i = 0; i < object->EffectContainerNumber(); ++i)
+            object->EffectContainer(i)->Effect(kSceneFuzzEffect);
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
@@ -292,6 +321,7 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("node", SceneFuzzSeed(true));
     seeds.Add("animators", SceneFuzzAnimatorSeed());
     seeds.Add("mesh family", SceneFuzzMeshFamilySeed());
+    seeds.Add("special meshes", SceneFuzzSpecialMeshSeed());
     SSceneFuzzWorld& fuzz = SceneFuzzWorld();
     fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
     seeds.Add("empty world", BytesOf(SceneFuzzRead(fuzz.saved)));

@@ -576,6 +576,7 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
                                                                   {"skinned.3do", NMeshWriter::SampleSkinnedMesh()},
                                                                   {"pm.3do", NMeshWriter::SampleProgressiveMesh()},
                                                                   {"blend.3do", NMeshWriter::SampleBlendShape()},
+                                                                  {"bsp.3do", NMeshWriter::SampleBspMesh()},
                                                                   {"seven.3do", seven}};
     for (const auto& [name, object] : files)
         m_files.Add(name, NMeshWriter::WriteObject(object));
@@ -604,7 +605,6 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
         // A lightmapped mesh makes its coordinate streams on the device, which this world has not.
         {21, "plain.3do", -1, "No Direct3D device has been created\n" + hull, false},
         {35, "plain.3do", NGantrova::INVALID_FILE, hull},
-        {35, "blend.3do", NGantrova::INVALID_FILE, "3D object data type: 6 is unknown.\n" + hull},
     };
     for (const SCreatorCase& c : cases)
     {
@@ -645,11 +645,31 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
     EXPECT_TRUE(m_files.Manager().IsLoaded("plain.3do"));
     m_world->DeleteObject(mesh);
     EXPECT_FALSE(m_files.Manager().IsLoaded("plain.3do"));
-    NGantrova::SCreate3DObject skinned{Root(), "skinned.3do", "Sailor"};
-    IBaseObject* skin = m_world->CreateObject("Hull", 17, &skinned);
-    ASSERT_NE(nullptr, skin);
-    EXPECT_TRUE(skin->WhoAreYou(NGantrova::RTTI_SKINNEDMESH));
-    m_world->DeleteObject(skin);
+
+    // Skinned, BSP and blend-shape files make their classes; creator 35 names its object after the resource.
+    struct SMadeCase
+    {
+        int typeId;
+        const char* resource;
+        NGantrova::RTTI kind;
+        const char* name;
+    } made[] = {{17, "skinned.3do", NGantrova::RTTI_SKINNEDMESH, "Mast"},
+                {17, "bsp.3do", NGantrova::RTTI_BSPMESH, "Mast"},
+                {17, "blend.3do", NGantrova::RTTI_BLENDSHAPE, "Mast"},
+                {35, "blend.3do", NGantrova::RTTI_BLENDSHAPE, "Flag"}};
+    for (const SMadeCase& c : made)
+    {
+        NGantrova::SCreate3DObject object{Root(), c.resource, "Mast"};
+        NGantrova::SCreateBlendShape blend{Root(), c.resource};
+        const void* record = c.typeId == 17 ? static_cast<const void*>(&object) : static_cast<const void*>(&blend);
+        IBaseObject* made = m_world->CreateObject("Hull", c.typeId, record);
+        const std::string what = std::to_string(c.typeId) + " " + c.resource;
+        ASSERT_NE(nullptr, made) << what;
+        EXPECT_TRUE(made->WhoAreYou(c.kind)) << what;
+        EXPECT_EQ(c.name, WorldTestName(made)) << what;
+        m_world->DeleteObject(made);
+        EXPECT_FALSE(m_files.Manager().IsLoaded(c.resource)) << what;
+    }
 }
 
 TEST_F(SceneFileTest, LoadersAreFoundByTheirWholeTypeText)

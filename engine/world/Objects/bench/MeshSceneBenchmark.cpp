@@ -2,33 +2,19 @@
 // directional lights, through the world's Step and BeginFrame and the 3D renderer's Render; as the baseline of the
 // same run, the same draws issued directly through the Direct3D layer from the same buffers and techniques.
 
-#include "Archiver.h"
 #include "Camera.h"
-#include "CprPack.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
-#include "EffectWriter.h"
-#include "EngineState.h"
-#include "Graphics.h"
 #include "Mesh.h"
-#include "MeshWriter.h"
-#include "REAInterpreter.h"
 #include "RenderDevice.h"
-#include "Renderer3D.h"
 #include "ResrcEffect.h"
-#include "ResrcManager.h"
 #include "ResrcMeshLOD.h"
-#include "ScratchPad.h"
+#include "SceneBench.h"
 #include "TransformationNode.h"
-#include "Win32Window.h"
-#include "WorldManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,11 +22,7 @@ namespace
 {
 struct SMeshBenchWorld
 {
-    HWND window = nullptr;
-    CScratchPad* pad = nullptr;
-    CResrcManager* manager = nullptr;
     CGraphics* graphics = nullptr;
-    CREAInterpreter* interpreter = nullptr;
     CRenderer3D* renderer = nullptr;
     CWorldManager* world = nullptr;
     CCamera* camera = nullptr;
@@ -49,125 +31,23 @@ struct SMeshBenchWorld
     bool started = false;
 };
 
-LRESULT CALLBACK MeshBenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void MeshBenchFloat(NMeshWriter::Bytes& out, float value)
-{
-    std::uint8_t bytes[4];
-    std::memcpy(bytes, &value, 4);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-// A box of half size s with outward normals, 24 vertices, 12 faces, one range of attribute 21.
-NMeshWriter::SObject MeshBenchBox(float s, const std::string& name)
-{
-    NMeshWriter::SLevel level;
-    level.fvf = 0x012;
-    level.vertexSize = 24;
-    const float normals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const auto& n : normals)
-    {
-        const int axis = n[0] != 0 ? 0 : n[1] != 0 ? 1 : 2;
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        const auto first = static_cast<std::uint16_t>(level.vertexCount);
-        for (const auto& c : corners)
-        {
-            float p[3];
-            p[axis] = n[axis] * s;
-            p[u] = c[0] * s;
-            p[v] = c[1] * s;
-            for (float f : p)
-                MeshBenchFloat(level.vertices, f);
-            for (float f : n)
-                MeshBenchFloat(level.vertices, f);
-            ++level.vertexCount;
-        }
-        for (std::uint16_t i : {0, 2, 1, 0, 3, 2})
-            level.indices.push_back(static_cast<std::uint16_t>(first + i));
-    }
-    NMeshWriter::SAttribute range;
-    range.range = {21, 0, 12, 0, 24};
-    level.attributes = {range};
-    NMeshWriter::SObject object;
-    object.dataType = 1;
-    object.name = name;
-    object.center = {0, 0, 0, 1};
-    object.extent = {s, s, s, 0};
-    object.effects = {21};
-    object.levels = {level};
-    return object;
-}
-
-NEffectWriter::SEffect MeshBenchEffect(const std::string& technique)
-{
-    NEffectWriter::SEffect effect;
-    effect.body = "vendral-effect 1\ntechnique " + technique +
-                  "\npass P0\nrender LIGHTING 1\nstage 0 COLOROP 2\nstage 0 COLORARG1 0\n";
-    NEffectWriter::SAnimator animator;
-    animator.techniques = {NEffectWriter::Code(technique.c_str())};
-    effect.animators = {animator};
-    return effect;
-}
-
-void MeshBenchWrite(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 SMeshBenchWorld& MeshBenchWorld()
 {
     static SMeshBenchWorld world;
     if (world.started)
         return world;
     world.started = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WNDCLASSEXA cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = MeshBenchWindowProc;
-    cls.lpszClassName = "MeshSceneBenchmark";
-    RegisterClassExA(&cls);
-    world.window =
-        CreateWindowExA(0, "MeshSceneBenchmark", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
-    world.pad = new CScratchPad(2048);
-    EngineState().scratchPad = world.pad;
-    world.manager = new CResrcManager(2, 0x0A000000);
-
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vendral-mesh-bench-" + std::to_string(::getpid()));
+    std::vector<std::pair<std::string, NMeshWriter::Bytes>> files;
     for (int i = 0; i < 20; ++i)
-        MeshBenchWrite(folder / "files" / ("box" + std::to_string(i) + ".3do"),
-                       NMeshWriter::WriteObject(MeshBenchBox(0.3f + 0.02f * i, "Box" + std::to_string(i))));
+        files.emplace_back("box" + std::to_string(i) + ".3do",
+                           NMeshWriter::WriteObject(NSceneBench::Box(0.3f + 0.02f * i, "Box" + std::to_string(i))));
     for (int i = 0; i < 4; ++i)
-        MeshBenchWrite(folder / "files" / ("fx" + std::to_string(i) + ".fx"),
-                       NEffectWriter::Write(MeshBenchEffect("SOL" + std::to_string(i))));
-    std::string error;
-    NCprPack::PackFolder(folder / "files", folder / "bench.cpr", error);
-    ArcContainer* archive = arc_CreateContainerEx("MeshBench", 0);
-    arc_AppendArchive(archive, (folder / "bench.cpr").string().c_str());
-    world.manager->SetArchive(archive);
-
-    world.graphics = new CGraphics;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 320;
-    params.BackBufferHeight = 240;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = world.window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    world.graphics->Initialize(D3DDEVTYPE_HAL, world.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
-    EngineState().effectInterpreter = world.interpreter = new CREAInterpreter();
-    world.renderer = new CRenderer3D();
-    world.world = new CWorldManager();
-    world.world->SetFixedTiming(40, 40);
+        files.emplace_back("fx" + std::to_string(i) + ".fx",
+                           NEffectWriter::Write(NSceneBench::Effect("SOL" + std::to_string(i))));
+    const NSceneBench::SEngine engine = NSceneBench::Start("MeshSceneBenchmark", files);
+    world.graphics = engine.graphics;
+    world.renderer = engine.renderer;
+    world.world = engine.world;
     CTransformationNode* root = world.world->WorldRoot();
     CMatrix4x3 eye;
     eye.m[3][2] = -30;
@@ -202,7 +82,7 @@ SMeshBenchWorld& MeshBenchWorld()
             world.meshes.push_back(mesh);
         }
     world.world->Update();
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(engine.folder);
     return world;
 }
 

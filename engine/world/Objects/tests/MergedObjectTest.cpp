@@ -1,11 +1,13 @@
 // Merged objects: which meshes a node gives them, how they are placed, how many containers and draws they make,
 // and what they look like beside the meshes they were made from.
+#include "BspMesh.h"
 #include "CaseTable.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
 #include "MergedObject.h"
 #include "Mesh.h"
 #include "RenderModifier.h"
+#include "MeshSamples.h"
 #include "ResrcObjectFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,7 @@ protected:
         AddMesh("twelve.3do", MeshObject("Twelve", {GridLevel(4)}));
         AddMesh("many.3do", MeshObject("Many", {GridLevel(8)}));
         AddMesh("cube.3do", MeshObject("Cube", {CubeLevel()}));
+        AddMesh("bsp.3do", NMeshWriter::SampleBspMesh());
         AddEffect("lit.fx", Effect("SOL0", {}, kLitPass));
         AddEffect("other.fx", Effect("SOL0", {}, kLitPass));
         Mount();
@@ -224,8 +227,11 @@ TEST_F(MergedObjectTest, OnlyMeshesCanBeAdded)
     CMergedObject* merged = Merged("Picky");
     auto* light = new CDirectionalLight("Sun", Root(), CVector(0, 0, 0, 1), CVector(1, 1, 1, 0));
     CMergedObject* other = Merged("Other");
-    for (const IBaseObject* object : {static_cast<const IBaseObject*>(light), static_cast<const IBaseObject*>(other),
-                                      static_cast<const IBaseObject*>(nullptr)})
+    const NGantrova::SCreate3DObject record{Root(), "bsp.3do", "Keel"};
+    auto* bsp = dynamic_cast<CBspMesh*>(World().CreateObject("Keel", NGantrova::RTTI_3DOBJECT, &record));
+    ASSERT_NE(nullptr, bsp);
+    for (const IBaseObject* object : {static_cast<const IBaseObject*>(light), static_cast<const IBaseObject*>(bsp),
+                                      static_cast<const IBaseObject*>(other), static_cast<const IBaseObject*>(nullptr)})
     {
         const SResrcError error = CatchResrcError([&] { merged->AddMesh(object); });
         EXPECT_TRUE(error.thrown);

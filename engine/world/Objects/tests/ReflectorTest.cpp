@@ -3,6 +3,7 @@
 // its creator, element and file.
 #include "CreationRecords.h"
 #include "Graphics.h"
+#include "Mesh.h"
 #include "ModifierFixture.h"
 #include "Reflector.h"
 #include "ResrcRenderTarget.h"
@@ -270,12 +271,17 @@ TEST_F(ReflectorTest, ANodeNamedCameraNodeUnderTheRootDoesNotStopIt)
     ExpectSame(before, State());
 }
 
-// A red quad 5 to the +x side of the target, the cube map's +x face looking at it: red in the middle of that
-// face, and not in the middle of the −x face.
-TEST_F(ReflectorTest, TheFaceTowardARedQuadShowsIt)
+// Quads 5 to the +x side of the target, the cube map's +x face looking at them as Direct3D lays the face out (up
+// +y, right −z): red straight ahead in the middle of the face, green 2.5 higher a quarter of the face above the
+// middle, blue 2.5 toward −z a quarter to the right; nothing of them in the middle of the −x face.
+TEST_F(ReflectorTest, TheFaceTowardTheQuadsShowsThemWhereTheyLie)
 {
     CReflector* mirror = Mirror();
-    Quad("Red", Node("RedNode", 5, 0, 5, nullptr, ReflectorLooking(-1, 0)), 0xFFFF0000, CVector(1, 1, 0.1f, 0));
+    const CMatrix4x3 facing = ReflectorLooking(-1, 0);
+    const CVector small(0.5f, 0.5f, 0.1f, 0);
+    Quad("Red", Node("RedNode", 5, 0, 5, nullptr, facing), 0xFFFF0000, small);
+    Quad("Green", Node("GreenNode", 5, 2.5f, 5, nullptr, facing), 0xFF00FF00, small);
+    Quad("Blue", Node("BlueNode", 5, 0, 2.5f, nullptr, facing), 0xFF0000FF, small);
     // The frame's renderer meets the reflector in the box tree with its target. The target is drawn in the frame
     // and in the five faces the camera does not look into, and drawn again with the cube map only once: the
     // faces' own rendering reaches the reflector too, which then draws nothing.
@@ -286,12 +292,56 @@ TEST_F(ReflectorTest, TheFaceTowardARedQuadShowsIt)
     const unsigned edge = m_graphics->_DynTexRes();
     const std::vector<D3DCOLOR> positive = Face(*mirror->_CubeMap(), D3DCUBEMAP_FACE_POSITIVE_X, edge);
     const std::vector<D3DCOLOR> negative = Face(*mirror->_CubeMap(), D3DCUBEMAP_FACE_NEGATIVE_X, edge);
-    const D3DCOLOR middle = positive[(edge / 2) * edge + edge / 2];
-    EXPECT_EQ(0xFF0000u, middle) << std::hex << middle;
-    EXPECT_NE(0xFF0000u, negative[(edge / 2) * edge + edge / 2]);
-    const bool failed = middle != 0xFF0000u;
+    const unsigned middle = edge / 2, quarter = edge / 4;
+    struct SSpot
+    {
+        const char* what;
+        unsigned x, y;
+        D3DCOLOR colour;
+    } spots[] = {
+        {"red", middle, middle, 0xFF0000},
+        {"green", middle, middle - quarter, 0x00FF00},
+        {"blue", middle + quarter, middle, 0x0000FF},
+    };
+    bool failed = false;
+    for (const SSpot& spot : spots)
+    {
+        const D3DCOLOR pixel = positive[spot.y * edge + spot.x];
+        failed |= pixel != spot.colour;
+        EXPECT_EQ(spot.colour, pixel) << spot.what << std::hex << ": " << pixel;
+    }
+    EXPECT_NE(0xFF0000u, negative[middle * edge + middle]);
     KeepPicture("reflector-positive-x.png", edge, edge, positive, failed);
     KeepPicture("reflector-frame.png", 320, 240, frame, failed);
+}
+
+// What the player sees: a white cube mesh 5 ahead of the camera, lit by its emission alone, reflecting a green
+// wall behind the camera. The face toward the camera sends the view back along −z, into the face of the cube map
+// that sees the wall, and the pass multiplies the frame by it: the face shows green.
+TEST_F(ReflectorTest, ACubeMeshShowsTheWallBehindTheCamera)
+{
+    AddMesh("cube.3do", NObjectsFiles::MeshObject("Cube", {NObjectsFiles::CubeLevel()}));
+    AddEffect("lit.fx", NObjectsFiles::Effect("SOL0", {}, NObjectsFiles::kLitPass));
+    Mount();
+    m_target->Visibility(false);
+    const NGantrova::SCreate3DObject made{Node("CubeNode", 0, 0, 5), "cube.3do", "Cube"};
+    auto* cube = dynamic_cast<CMesh*>(World().CreateObject("Cube", NGantrova::RTTI_3DOBJECT, &made));
+    ASSERT_NE(nullptr, cube);
+    cube->EffectContainer(0)->Effect("lit.fx");
+    D3DMATERIAL8 material{};
+    material.Emissive = {1, 1, 1, 1};
+    cube->EffectContainer(0)->Material(material);
+    auto* mirror = new CReflector("Mirror", cube, CVector(20, 20, 20, 0), kAllFaces);
+    Quad("Wall", Node("WallNode", 0, 0, -3), 0xFF00FF00, CVector(6, 6, 0.1f, 0));
+    m_renderer->AddModifier(mirror);
+    Frame(true, 0x00400000);
+    m_renderer->RemoveModifier(mirror);
+    const std::vector<D3DCOLOR> frame = BackBufferPixels();
+    const D3DCOLOR face = frame[120 * 320 + 160];
+    EXPECT_EQ(0x00FF00u, face) << std::hex << face;
+    // Beside the cube the clear colour stays.
+    EXPECT_EQ(0x400000u, frame[120 * 320 + 20]);
+    KeepPicture("reflector-cube.png", 320, 240, frame, face != 0x00FF00u);
 }
 
 TEST_F(ReflectorTest, ACloneSharesTheCubeMapAndFindsItsTargetByName)
