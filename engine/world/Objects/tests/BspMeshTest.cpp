@@ -247,6 +247,8 @@ TEST_F(BspMeshTest, BspMeshesShareTheIndexBufferAndHoldTheirLevel)
     EXPECT_EQ(a->ResrcBspMesh()->LOD(0), a->CurrentLOD());
     EXPECT_EQ(1u, a->CurrentLOD()->UseCount());
     CResrcBspMeshLOD* level = a->CurrentLOD();
+    // The resource, and with it the level, stays open while the test looks at it.
+    const C3DObject::CResrcHandle open("sides.3do");
     World().DeleteObject(a);
     EXPECT_EQ(0u, level->UseCount());
     EXPECT_TRUE(level->VertexBuffer().IsEmpty());
