@@ -87,12 +87,16 @@ std::uint32_t StartLiarWorld()
 
 void NFuzz::Seeds(CSeeds& seeds)
 {
-    // Client 1's house is trader 2: money, rights, other houses' convoys and ships, loans, routes, a second house.
+    // Client 1's house is trader 2: money, rights, other houses' convoys and ships, loans, routes, a second house,
+    // the tavern's dice and names.
     const CommandRecord forged[] = {
         {0, 0, 1, 0, 0},           {12, 0, 5, 0, 0xFFFF},     {15, 3, 5, 50, 0},           {96, 2, 1000000, 0, 0},
         {96, 2, 500, 0, 0},        {93, 0x0102, 0, 0, 0},     {94, 0x000102, 100, 0, 0},   {45, 0, 0x100, 0, 0},
         {34, 5, 1, 0, 0},          {8, 0, 5, 0, 0},           {12, 7, 5, 0, 0xFFFF},       {46, 100, 100, 3, 0xFF00},
         {92, 2, 0xFFFF0000, 0, 5}, {88, 2, 1, 2, 0xFFFFFF00}, {48, 0, 0, 0xFFFFFFFF, 255}, {75, 1, 0, 0, 0},
+        // Winnings with no stake, then a stake and two payouts for it; a convoy renamed again and again.
+        {96, 2, 6000, 0, 0},       {96, 2, 0xFFFFFC18, 0, 0}, {96, 2, 6000, 0, 0},         {96, 2, 6000, 0, 0},
+        {82, 0x41, 0, 0, 5 | 1u << 16}, {82, 0x42, 0, 0, 5 | 1u << 16}, {82, 0x43, 0, 0, 3 | 1u << 16},
     };
     CByteWriter out;
     for (const CommandRecord& c : forged)

@@ -271,6 +271,10 @@ void NetGame::HandleSimulationStep(const CommandRecord& record)
 
 void NetGame::HandlePlayerInfoRequest(const CommandRecord& record)
 {
+    // A client asks only for itself: a request in another's name would have every machine answer the victim.
+    const std::uint32_t sender = CommandSender();
+    if (sender != 0 && record.GetU8(4) != sender)
+        return;
     CommandRecord answer;
     answer.Reset();
     answer.type = SysCmdPlayerInfo;

@@ -49,6 +49,12 @@ unsigned& UniquePoolCounter()
     return counter;
 }
 
+CParticleRandom& Random()
+{
+    static CParticleRandom random;
+    return random;
+}
+
 CResrcDynamicParticlePool* CreateUniquePool(unsigned capacity, unsigned stride, unsigned layout)
 {
     char name[32];

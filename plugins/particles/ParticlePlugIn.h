@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExtensionInfo.h"
+#include "ParticleRandom.h"
 #include "ResrcManager.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ CWorldManager& WorldManager();
 
 // The counter behind the names of the renderers' own pools.
 unsigned& UniquePoolCounter();
+// The generator all emitters share.
+CParticleRandom& Random();
 // A new dynamic pool of its own under the next "UniquePool%d" name, with one reference for the caller.
 CResrcDynamicParticlePool* CreateUniquePool(unsigned capacity, unsigned stride, unsigned layout);
 

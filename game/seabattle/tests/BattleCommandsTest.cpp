@@ -840,3 +840,76 @@ TEST_F(BattleCommandsTest, AClientPlacesATowerOnce)
     Run(Make(CmdBattleTowerPosition, slot | 3u << 16, 800, 1000));
     EXPECT_EQ(Ship(3).x >> 16, 800) << "the host's own report is taken as it was";
 }
+
+// The beaten house's client lies about the battle: each forged command goes through the host's check into the
+// stream under its stamp and runs as every machine runs it. Nothing of the winner's ships, side, prize or choices
+// changes; the winner's own client still takes its prize the same way.
+TEST_F(RaidCommandsTest, ALosersForgedBattleCommandsThroughTheHostChangeNothing)
+{
+    World::GetHaendler(computer)->kind = HAENDLER_KIND_PLAYER;
+    World::GetHaendler(computer)->clientNumber = 1;
+    World::GetHaendler(player)->clientNumber = 2;
+    net.SetSessionMode(NetGame::SessionNetwork);
+    CRecordingSink sink;
+    const auto send = [&](const CommandRecord& record, std::uint32_t client)
+    {
+        CommandPacket received;
+        ASSERT_TRUE(received.Append(record));
+        CommandPacket merged;
+        ASSERT_TRUE(net.MergeClientCommands(received, client, merged));
+        ASSERT_TRUE(merged.MoveTo(net.GetIncoming()));
+        net.PumpCommands();
+    };
+    const auto state = [&]
+    {
+        const std::vector<std::uint8_t> ships = Snapshot();
+        std::vector<std::int64_t> values(ships.begin(), ships.end());
+        for (const CKonvoi* k : {&P(), &Q()})
+        {
+            for (const CSchiff* s : k->GetShips())
+                values.push_back(ShipIndex(s));
+            values.push_back(k->cargo[GETREIDE]);
+        }
+        values.push_back(battle->state);
+        values.push_back(battle->takeShips);
+        return values;
+    };
+    const std::uint16_t winners = Q().firstShip;
+    const std::uint16_t fleute = OfType(P(), SCHIFF_FLEUTE);
+    const struct
+    {
+        const char* what;
+        std::uint8_t state;
+        CommandRecord record;
+    } forged[] = {
+        {"the winner's ship fires behind the loser's slot", SEABATTLE_STATE_RUNNING,
+         WithU16(Make(CmdBattleShipFire, slot, 0), 6, 2)},
+        {"the winner's ship given a shot", SEABATTLE_STATE_RUNNING, Make(CmdBattleShipOrder, slot, 0, 1)},
+        {"the winner's ship steered", SEABATTLE_STATE_RUNNING, WithU16(WithU8(Make(CmdBattleShipSteer, slot, 0, 5, 5), 6, 0), 8, 20)},
+        {"the winner's side struck", SEABATTLE_STATE_RUNNING, Make(CmdBattleSideRetreat, slot, 0)},
+        {"hits beyond the battle's guns", SEABATTLE_STATE_RUNNING, Make(CmdBattleShipDamage, slot, 50000, 50000, 0)},
+        {"the winner's ship taken into the prize", SEABATTLE_STATE_RAIDING, TakeShip(slot, mine, prize, winners)},
+        {"the winner's cargo taken", SEABATTLE_STATE_RAIDING, Cargo(slot, GETREIDE, 5000, mine, prize)},
+        {"the prize's cargo moved", SEABATTLE_STATE_RAIDING, Cargo(slot, GETREIDE, 5000, prize, mine)},
+        {"the raid ended by the loser", SEABATTLE_STATE_RAIDING, Make(CmdBattleDialogChoice, slot, computer)},
+        {"the raid ended in the winner's name", SEABATTLE_STATE_RAIDING, Make(CmdBattleDialogChoice, slot, player)},
+    };
+    Q().AddCargo(GETREIDE, 3000);
+    World::GetSchiff(static_cast<std::uint16_t>(Ship(0).shipIndex))->cannons = 20;
+    Ship(0).LayOutGuns();
+    Ship(1).SetPosition(3000, 3000, 0);
+    Ship(3).SetPosition(3500, 3000, 0);
+    Ship(2).SetPosition(1000, 800, 0); // dead ahead of the winner's ship 0
+    for (const auto& f : forged)
+    {
+        battle->state = f.state;
+        const auto before = state();
+        send(f.record, 1);
+        EXPECT_EQ(state(), before) << f.what;
+    }
+    battle->state = SEABATTLE_STATE_RAIDING;
+    send(TakeShip(slot, prize, mine, fleute), 2);
+    EXPECT_TRUE(Q().HasShip(fleute)) << "honestly, the winner's client";
+    send(Make(CmdBattleDialogChoice, slot, player), 2);
+    EXPECT_NE(battle->state, SEABATTLE_STATE_RAIDING) << "honestly, the winner ends the raid";
+}

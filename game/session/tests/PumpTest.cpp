@@ -176,3 +176,24 @@ TEST_F(Pump, PlayerInfoRequestInALocalSessionShowsOneLineWithAZeroAddress)
     EXPECT_TRUE(std::find(session.library.calls.begin(), session.library.calls.end(), "GetIPAddress") ==
                 session.library.calls.end());
 }
+
+// A client's request names its own number: one in another client's name gets no machine to answer.
+TEST_F(Pump, APlayerInfoRequestInAnotherClientsNameIsNotAnswered)
+{
+    for (const std::uint8_t named : {std::uint8_t{2}, std::uint8_t{1}})
+    {
+        CommandRecord request;
+        request.Reset();
+        request.type = SysCmdPlayerInfoRequest;
+        request.SetU8(4, named);
+        ASSERT_TRUE(session.GetIncoming().Append(NetGame::SenderStamp(1)));
+        ASSERT_TRUE(session.GetIncoming().Append(request));
+        session.PumpCommands();
+        const bool answered =
+            session.GetOutgoing().ChainCount() == 1 && session.GetOutgoing().Slot(0).type == SysCmdPlayerInfo;
+        EXPECT_EQ(answered, named == 1) << "request of client 1 in the name of " << int(named);
+        if (answered)
+            EXPECT_EQ(session.GetOutgoing().Slot(0).GetU8(13), 1);
+        session.GetOutgoing().Clear();
+    }
+}

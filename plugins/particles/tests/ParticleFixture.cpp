@@ -13,6 +13,7 @@ void ParticleTest::SetUp()
     NWin32::SetMessageSink(&m_debug);
     m_savedLinks = NParticleSystem::EngineLinks();
     m_savedPoolCounter = NParticleSystem::UniquePoolCounter();
+    m_savedRandom = NParticleSystem::Random();
     m_savedPad = EngineState().scratchPad;
     EngineState().scratchPad = &m_pad;
     m_archive = arc_CreateContainerEx("ParticleTest", 0);
@@ -31,10 +32,15 @@ void ParticleTest::SetUp()
     links.resrcManager = m_manager;
     links.worldManager = m_world;
     links.scratchPad = &m_pad;
+    m_renderer = new CViewOnlyRenderer();
+    links.renderer3D = m_renderer;
 }
 
 void ParticleTest::TearDown()
 {
+    m_elements.clear();
+    delete m_renderer;
+    m_renderer = nullptr;
     delete m_world;
     m_world = nullptr;
     delete m_manager;
@@ -45,6 +51,7 @@ void ParticleTest::TearDown()
     EngineState().scratchPad = m_savedPad;
     NParticleSystem::EngineLinks() = m_savedLinks;
     NParticleSystem::UniquePoolCounter() = m_savedPoolCounter;
+    NParticleSystem::Random() = m_savedRandom;
     NWin32::SetMessageSink(nullptr);
     m_folder.reset();
 }
@@ -57,4 +64,39 @@ void ParticleTest::MountArchive(const std::map<std::string, std::string>& entrie
     ASSERT_NE(nullptr, mounted);
     arc_ReleaseContainer(mounted);
     ASSERT_EQ(1, arc_AppendArchive(m_archive, name.c_str()));
+}
+
+CTransformationNode* ParticleTest::DynamicNode(const char* name, const CMatrix4x3& pivot)
+{
+    auto* node = new CTransformationNode(name, m_world->WorldRoot(), CMatrix4x3(), pivot);
+    node->Dynamic(true);
+    node->Transform();
+    return node;
+}
+
+void ParticleTest::Frame()
+{
+    m_world->BeginFrame();
+    while (m_world->Step())
+    {
+    }
+}
+
+CXMLINode& ParticleTest::SavedAndRead(const IBaseObject& object)
+{
+    CXMLONode root("Object");
+    object.Save(root);
+    const std::string path = (m_folder->Path() / "saved.xml").string();
+    EXPECT_TRUE(root.Save(path.c_str()));
+    return Parsed(m_folder->Read("saved.xml"));
+}
+
+CXMLINode& ParticleTest::Parsed(const std::string& elementText)
+{
+    const bool declared = elementText.rfind("<?xml", 0) == 0;
+    m_texts.push_back(
+        std::make_unique<std::string>(declared ? elementText : "<?xml version=\"1.0\"?>\r\n" + elementText));
+    const std::string& text = *m_texts.back();
+    m_elements.push_back(std::make_unique<CXMLINode>(text.c_str(), text.size()));
+    return *m_elements.back();
 }

@@ -3,6 +3,7 @@
 // its creator, element and file.
 #include "CreationRecords.h"
 #include "Graphics.h"
+#include "Mesh.h"
 #include "ModifierFixture.h"
 #include "Reflector.h"
 #include "ResrcRenderTarget.h"
@@ -312,6 +313,35 @@ TEST_F(ReflectorTest, TheFaceTowardTheQuadsShowsThemWhereTheyLie)
     EXPECT_NE(0xFF0000u, negative[middle * edge + middle]);
     KeepPicture("reflector-positive-x.png", edge, edge, positive, failed);
     KeepPicture("reflector-frame.png", 320, 240, frame, failed);
+}
+
+// What the player sees: a white cube mesh 5 ahead of the camera, lit by its emission alone, reflecting a green
+// wall behind the camera. The face toward the camera sends the view back along −z, into the face of the cube map
+// that sees the wall, and the pass multiplies the frame by it: the face shows green.
+TEST_F(ReflectorTest, ACubeMeshShowsTheWallBehindTheCamera)
+{
+    AddMesh("cube.3do", NObjectsFiles::MeshObject("Cube", {NObjectsFiles::CubeLevel()}));
+    AddEffect("lit.fx", NObjectsFiles::Effect("SOL0", {}, NObjectsFiles::kLitPass));
+    Mount();
+    m_target->Visibility(false);
+    const NGantrova::SCreate3DObject made{Node("CubeNode", 0, 0, 5), "cube.3do", "Cube"};
+    auto* cube = dynamic_cast<CMesh*>(World().CreateObject("Cube", NGantrova::RTTI_3DOBJECT, &made));
+    ASSERT_NE(nullptr, cube);
+    cube->EffectContainer(0)->Effect("lit.fx");
+    D3DMATERIAL8 material{};
+    material.Emissive = {1, 1, 1, 1};
+    cube->EffectContainer(0)->Material(material);
+    auto* mirror = new CReflector("Mirror", cube, CVector(20, 20, 20, 0), kAllFaces);
+    Quad("Wall", Node("WallNode", 0, 0, -3), 0xFF00FF00, CVector(6, 6, 0.1f, 0));
+    m_renderer->AddModifier(mirror);
+    Frame(true, 0x00400000);
+    m_renderer->RemoveModifier(mirror);
+    const std::vector<D3DCOLOR> frame = BackBufferPixels();
+    const D3DCOLOR face = frame[120 * 320 + 160];
+    EXPECT_EQ(0x00FF00u, face) << std::hex << face;
+    // Beside the cube the clear colour stays.
+    EXPECT_EQ(0x400000u, frame[120 * 320 + 20]);
+    KeepPicture("reflector-cube.png", 320, 240, frame, face != 0x00FF00u);
 }
 
 TEST_F(ReflectorTest, ACloneSharesTheCubeMapAndFindsItsTargetByName)
