@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include "BaseResrc.h"
+#include "BumpedMesh.h"
 #include "EngineState.h"
 #include "ErrorId.h"
 #include "GenericException.h"
@@ -10,12 +11,14 @@
 #include "Modules.h"
 #include "OcclusionCuller.h"
 #include "PaletteTable.h"
+#include "RadMesh.h"
 #include "RenderDevice.h"
 #include "Renderer3D.h"
 #include "ResrcEffect.h"
 #include "ResrcManager.h"
 #include "ResrcRenderTarget.h"
 #include "ScreenGrabber.h"
+#include "SkinnedMesh.h"
 
 #include <algorithm>
 
@@ -624,7 +627,10 @@ void CGraphics::FreeBackBufferSurfaces()
 void CGraphics::InitVertexShader()
 {
     RenderDevice()->GetDeviceCaps(&m_caps);
-    // The skinned and bump-mapped meshes' shared shaders arrive with the scene graph.
+    // The meshes' shared shaders follow the caps just read.
+    CSkinnedMesh::InitVertexShader();
+    CRadMesh::InitVertexShader();
+    CBumpedMesh::InitVertexShaders();
     for (NGantrova::IDeviceResetListener* listener : m_resetListeners)
         listener->InitVertexShader();
 }
@@ -633,6 +639,9 @@ void CGraphics::KillVertexShader()
 {
     if (!RenderDevice())
         return;
+    CRadMesh::KillVertexShader();
+    CSkinnedMesh::KillVertexShader();
+    CBumpedMesh::KillVertexShaders();
     for (NGantrova::IDeviceResetListener* listener : m_resetListeners)
         listener->KillVertexShader();
 }

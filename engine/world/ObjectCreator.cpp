@@ -4,6 +4,7 @@
 #include "BasicAnimator.h"
 #include "BlendShape.h"
 #include "BspMesh.h"
+#include "BumpedMesh.h"
 #include "Camera.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
@@ -15,10 +16,12 @@
 #include "MergedObject.h"
 #include "Mesh.h"
 #include "Projector.h"
+#include "RadMesh.h"
 #include "Reflector.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
 #include "SkeletonAnimator.h"
+#include "SkinnedMesh.h"
 #include "SpotLight.h"
 #include "TransformationNode.h"
 #include "User3DObject.h"
@@ -72,13 +75,16 @@ CBaseObject* Create3DObject(const char*, const void* record)
     {
     case 1:
         return new CMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    case 2:
+        return new CSkinnedMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 3:
         return nullptr;
     case 4:
         return new CBspMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
+    case 5:
+        return new CBumpedMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
     case 6:
         return new CBlendShape(static_cast<CTransformationNode*>(words.parent), handle, words.name);
-    // 2 CSkinnedMesh and 5 CBumpedMesh are made here once their classes are in the engine.
     default:
         ThrowUnknownDataType(dataType, __LINE__);
     }
@@ -91,7 +97,7 @@ CBaseObject* CreateRadMesh(const char*, const void* record)
     const unsigned dataType = handle->MeshType();
     if (dataType != 1)
         ThrowCreatorError(NGantrova::INVALID_FILE, __LINE__, "CRadMesh can only be used with meshes !");
-    ThrowUnknownDataType(dataType, __LINE__);
+    return new CRadMesh(static_cast<CTransformationNode*>(words.parent), handle, words.name);
 }
 
 CBaseObject* CreateBlendShape(const char*, const void* record)
@@ -292,6 +298,9 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CProjector::kTypeText, LoadByElement<CProjector>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
+    world._RegisterLoader(CRadMesh::kTypeText, LoadByElement<CRadMesh>);
+    world._RegisterLoader(CSkinnedMesh::kTypeText, LoadByElement<CSkinnedMesh>);
+    world._RegisterLoader(CBumpedMesh::kTypeText, LoadByElement<CBumpedMesh>);
     world._RegisterLoader(CBspMesh::kTypeText, LoadByElement<CBspMesh>);
     world._RegisterLoader(CBlendShape::kTypeText, LoadByElement<CBlendShape>);
     world._RegisterLoader(CDirectionalLight::kTypeText, LoadByElement<CDirectionalLight>);

@@ -17,6 +17,7 @@
 #include "KeyDriver.h"
 #include "KeyWriter.h"
 #include "KeyframeAnimator.h"
+#include "LODSelector.h"
 #include "Listener.h"
 #include "ManualClock.h"
 #include "BlendShape.h"
@@ -29,6 +30,7 @@
 #include "REAInterpreter.h"
 #include "ResrcManager.h"
 #include "SkeletonAnimator.h"
+#include "SkinnedMesh.h"
 #include "SpotLight.h"
 #include "Timer.h"
 #include "TransformationNode.h"
@@ -55,6 +57,7 @@ const char* const kSceneFuzzSound = "sounds\\bell.wav";
 const char* const kSceneFuzzKeys = "ships\\mast.kfr";
 const char* const kSceneFuzzMesh = "meshes\\crate.3do";
 const char* const kSceneFuzzEffect = "effects\\sample.fx";
+const char* const kSceneFuzzSkin = "meshes\\sailor.3do";
 const char* const kSceneFuzzBsp = "meshes\\keel.3do";
 const char* const kSceneFuzzBlend = "meshes\\flag.3do";
 
@@ -90,6 +93,8 @@ ArcContainer* SceneFuzzArchive()
     NFuzz::WriteFile(packed / "ships" / "mast.kfr", keys.data(), keys.size());
     const std::vector<std::uint8_t> mesh = NMeshWriter::WriteObject(NMeshWriter::SamplePlainMesh(1));
     NFuzz::WriteFile(packed / "meshes" / "crate.3do", mesh.data(), mesh.size());
+    const std::vector<std::uint8_t> skin = NMeshWriter::WriteObject(NMeshWriter::SampleSkinnedMesh());
+    NFuzz::WriteFile(packed / "meshes" / "sailor.3do", skin.data(), skin.size());
     const std::vector<std::uint8_t> bsp = NMeshWriter::WriteObject(NMeshWriter::SampleBspMesh());
     NFuzz::WriteFile(packed / "meshes" / "keel.3do", bsp.data(), bsp.size());
     const std::vector<std::uint8_t> blend = NMeshWriter::WriteObject(NMeshWriter::SampleBlendShape());
@@ -257,6 +262,37 @@ NFuzz::Bytes SceneFuzzAnimatorSeed()
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+
+// A skinned mesh whose bones hang beside its node, and a level-of-detail selector switching it and a node in two
+// levels. A lightmapped mesh makes its coordinate streams on the device, which the fuzz world has not, so none is
+// in the seeds.
+NFuzz::Bytes SceneFuzzMeshFamilySeed()
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    CTransformationNode* root = fuzz.world->WorldRoot();
+    auto* crew = new CTransformationNode("Crew", root, {}, {});
+    new CTransformationNode("A", crew, {}, {});
+    (new CTransformationNode("BC", crew, {}, {}))->SpcExt(CVector(1, 2, 3, 0));
+    auto* deck = new CTransformationNode("Deck", crew, {}, {});
+    const NGantrova::SCreate3DObject sailor{deck, kSceneFuzzSkin, "Sailor"};
+    auto* skin = dynamic_cast<CSkinnedMesh*>(fuzz.world->CreateObject("Sailor", NGantrova::RTTI_3DOBJECT, &sailor));
+    NFuzz::Check(skin != nullptr, "the seed's skinned mesh is not made");
+    skin->EffectContainer(0)->Effect(kSceneFuzzEffect);
+    const NGantrova::SCreateLODSelector near{crew};
+    auto* selector = dynamic_cast<CLODSelector*>(fuzz.world->CreateObject("Near", NGantrova::RTTI_LODSELECTOR, &near));
+    NFuzz::Check(selector != nullptr, "the seed's selector is not made");
+    selector->LODNumber(2);
+    selector->LODDesc(1)->Distance(CFloat(40.0f));
+    selector->LODDesc(0)->AddClient({skin, 1, CFloat(0.25f)});
+    selector->LODDesc(0)->AddClient({deck, 1, CFloat(0.0f)});
+    selector->LODDesc(1)->AddClient({skin, 0, CFloat(1.0f)});
+    selector->Automatic(true);
+    fuzz.world->SaveScene(fuzz.saved.c_str(), root);
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
+}
+
 // A BSP mesh and a blend shape under a node, each container with the effect.
 NFuzz::Bytes SceneFuzzSpecialMeshSeed()
 {
@@ -284,6 +320,7 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("world", SceneFuzzSeed(false));
     seeds.Add("node", SceneFuzzSeed(true));
     seeds.Add("animators", SceneFuzzAnimatorSeed());
+    seeds.Add("mesh family", SceneFuzzMeshFamilySeed());
     seeds.Add("special meshes", SceneFuzzSpecialMeshSeed());
     SSceneFuzzWorld& fuzz = SceneFuzzWorld();
     fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());

@@ -123,7 +123,8 @@ std::uint8_t World::AddPlayerHaendler(std::uint8_t nation, std::uint8_t town, st
                                       std::uint8_t settingFlag, std::uint8_t slot, std::uint16_t random)
 {
     CStadt* stadt = GetStadt(town);
-    if (slot >= 3 || stadt == nullptr)
+    // A house is named by an owner byte everywhere, and 255 is none: a house beyond it would own another's things.
+    if (slot >= 3 || stadt == nullptr || GetHaendlerCount() >= None8)
         return 0;
     const std::uint16_t index = AddHaendler();
     CHaendler* trader = GetHaendler(index);

@@ -2,7 +2,7 @@
 // generator for a seed, the calendar of a few world ticks and the sample world read from its archives; the game
 // itself runs without a window in VendralHeadless.
 #include "GameTime.h"
-#include "LoaderErrorGuard.h"
+#include "PassErrorGuard.h"
 #include "SampleWorldDemo.h"
 #include "SimRandom.h"
 
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
         }
     }
 
-    return RunShowingLoaderErrors(
+    return RunCatchingPassErrors(
         [seed]
         {
             SimRandom& random = SimRandom::GetWorld();
@@ -98,5 +99,7 @@ int main(int argc, char** argv)
                 std::printf("  tick %10u: %02u.%02u.%u (weekday %u)\n", tick, day, month, year, WeekdayOf(tick));
             }
             return RunSampleWorldDemo();
-        });
+        },
+        // The demo changes no system setting and starts no engine.
+        [] {}, [] { return std::string(); });
 }

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,11 +58,39 @@ public:
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override
     {
         streamStrides.push_back(stride);
+        streamBindings.push_back({stream, buffer, stride});
         if (auto* recording = dynamic_cast<CRecordingVertexBuffer*>(buffer))
             buffer = recording->Real();
         return m_real->SetStreamSource(stream, buffer, stride);
     }
 
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override
+    {
+        const HRESULT result = m_real->GetDeviceCaps(caps);
+        if (result == D3D_OK && capsVertexShaderVersion)
+            caps->VertexShaderVersion = *capsVertexShaderVersion;
+        if (result == D3D_OK && capsMaxVertexShaderConst)
+            caps->MaxVertexShaderConst = *capsMaxVertexShaderConst;
+        return result;
+    }
+    HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) override
+    {
+        const HRESULT result = m_real->CreateVertexShader(declaration, function, handle, usage);
+        shaderCreations.push_back({result == D3D_OK ? *handle : 0, usage, function != nullptr});
+        return result;
+    }
+    HRESULT DeleteVertexShader(DWORD handle) override
+    {
+        shaderDeletions.push_back(handle);
+        return m_real->DeleteVertexShader(handle);
+    }
+    HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) override
+    {
+        const auto* values = static_cast<const float*>(data);
+        for (DWORD i = 0; i < count; ++i)
+            constantWrites.push_back({reg + i, {values[4 * i], values[4 * i + 1], values[4 * i + 2], values[4 * i + 3]}});
+        return m_real->SetVertexShaderConstant(reg, data, count);
+    }
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
     {
         writes.push_back({0xFFFFFFFFu, static_cast<DWORD>(state), value});
@@ -172,6 +202,31 @@ public:
     // Every SetVertexShader handle and SetStreamSource stride, in order.
     std::vector<DWORD> vertexShaders;
     std::vector<UINT> streamStrides;
+    struct SStreamBinding
+    {
+        UINT stream;
+        IDirect3DVertexBuffer8* buffer;
+        UINT stride;
+    };
+    std::vector<SStreamBinding> streamBindings;
+    // Caps fields a test edits; the others come from the real device.
+    std::optional<DWORD> capsVertexShaderVersion;
+    std::optional<DWORD> capsMaxVertexShaderConst;
+    struct SShaderCreation
+    {
+        DWORD handle; // 0 when refused
+        DWORD usage;
+        bool function;
+    };
+    std::vector<SShaderCreation> shaderCreations;
+    std::vector<DWORD> shaderDeletions;
+    // One entry a register, in the order written.
+    struct SConstantWrite
+    {
+        DWORD reg;
+        std::array<float, 4> value;
+    };
+    std::vector<SConstantWrite> constantWrites;
     // Vertex buffers made while this is set record the flags of their locks here.
     bool recordVertexLocks = false;
     std::vector<DWORD> vertexLockFlags;

@@ -102,6 +102,11 @@ void CBase3DObject::_AdjustAABB()
 void CBase3DObject::Transform()
 {
     _AdjustAABB();
+    _ReportMovedBox();
+}
+
+void CBase3DObject::_ReportMovedBox()
+{
     CWorldManager* world = CWorldManager::Current();
     if (world && world->m_currentTime == world->m_stepTime)
         world->m_movedBoxes.push_back(&m_worldBox);

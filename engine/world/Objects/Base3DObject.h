@@ -65,6 +65,8 @@ protected:
     // The world box encloses the object's box turned and moved by the parent node's world matrix; a centre with
     // w 0 is not moved.
     void _AdjustAABB();
+    // Inside a step or an update the world box goes to the world manager's moved boxes, which the step files anew.
+    void _ReportMovedBox();
     // Draws the lines (pairs of 16-bit indices into positions of three floats) in the texture-factor white,
     // unlit, unblended and without depth writes, and puts every render and stage state it changed back.
     void RenderIcon(const CMatrix4x3& world, float* vertices, int vertexCount, unsigned short* indices,

@@ -597,13 +597,13 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
         {17, "pm.3do", -1, "File: pm.3do\n" + hull, false},
         {21, "pm.3do", -1, "File: pm.3do\n" + hull, false},
         {17, "seven.3do", NGantrova::INVALID_FILE, "3D object data type: 7 is unknown.\n" + hull},
-        {17, "skinned.3do", NGantrova::INVALID_FILE, "3D object data type: 2 is unknown.\n" + hull},
         {17, "absent.3do", NGantrova::RESRC_NOT_FOUND, "File: absent.3do\n" + hull},
         {17, nullptr, NGantrova::RESRC_NOT_FOUND, "File: \n" + hull},
         {21, "skinned.3do", NGantrova::INVALID_FILE, "CRadMesh can only be used with meshes !" + hull},
         {21, "seven.3do", NGantrova::INVALID_FILE, "CRadMesh can only be used with meshes !" + hull},
         {35, "seven.3do", NGantrova::INVALID_FILE, hull},
-        {21, "plain.3do", NGantrova::INVALID_FILE, "3D object data type: 1 is unknown.\n" + hull},
+        // A lightmapped mesh makes its coordinate streams on the device, which this world has not.
+        {21, "plain.3do", -1, "No Direct3D device has been created\n" + hull, false},
         {35, "plain.3do", NGantrova::INVALID_FILE, hull},
     };
     for (const SCreatorCase& c : cases)
@@ -646,14 +646,15 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
     m_world->DeleteObject(mesh);
     EXPECT_FALSE(m_files.Manager().IsLoaded("plain.3do"));
 
-    // BSP and blend-shape files make their classes; creator 35 names its object after the resource.
+    // Skinned, BSP and blend-shape files make their classes; creator 35 names its object after the resource.
     struct SMadeCase
     {
         int typeId;
         const char* resource;
         NGantrova::RTTI kind;
         const char* name;
-    } made[] = {{17, "bsp.3do", NGantrova::RTTI_BSPMESH, "Mast"},
+    } made[] = {{17, "skinned.3do", NGantrova::RTTI_SKINNEDMESH, "Mast"},
+                {17, "bsp.3do", NGantrova::RTTI_BSPMESH, "Mast"},
                 {17, "blend.3do", NGantrova::RTTI_BLENDSHAPE, "Mast"},
                 {35, "blend.3do", NGantrova::RTTI_BLENDSHAPE, "Flag"}};
     for (const SMadeCase& c : made)
@@ -673,7 +674,7 @@ TEST_F(SceneFileTest, ObjectsOfResourcesAreMadeByTheirDataType)
 
 TEST_F(SceneFileTest, LoadersAreFoundByTheirWholeTypeText)
 {
-    const SResrcError unknown = CatchResrcError([&] { m_world->_FindLoader(".?AVCSkinnedMesh@@"); });
+    const SResrcError unknown = CatchResrcError([&] { m_world->_FindLoader(".?AVCReflector@@"); });
     EXPECT_EQ(NGantrova::UNKNOWN, unknown.id);
     EXPECT_EQ("", unknown.info);
     EXPECT_EQ(NGantrova::UNKNOWN, CatchResrcError([&] { m_world->_FindLoader(".?AVCSceneProbe"); }).id);

@@ -255,6 +255,18 @@ TEST_F(WorldSetupTest, APlayersHouseGetsAConvoyWithANamedCaptain)
     EXPECT_EQ(World::StartSettings[2].money, 20000u);
 }
 
+// House 255 would be the owner byte that means none, and every later one would wrap onto a house that exists.
+TEST_F(WorldSetupTest, NoPlayersHouseBeyondTheOwnerByte)
+{
+    AddTown(0);
+    while (World::GetHaendlerCount() < World::None8 - 1)
+        World::AddHaendler();
+    EXPECT_EQ(World::AddPlayerHaendler(0, 0, 1, 1, 0, 5), 1) << "house 254";
+    EXPECT_EQ(World::GetHaendlerCount(), 255);
+    EXPECT_EQ(World::AddPlayerHaendler(0, 0, 1, 1, 0, 5), 0) << "house 255";
+    EXPECT_EQ(World::GetHaendlerCount(), 255);
+}
+
 TEST_F(WorldSetupTest, TheTreasureFleetStartsInASpanishTown)
 {
     // No Spanish town in the table's slots that exist: nothing happens.

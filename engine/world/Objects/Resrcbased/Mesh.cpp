@@ -119,12 +119,12 @@ unsigned CMesh::_LODIndex(unsigned levels, float factor)
     return static_cast<unsigned>(index);
 }
 
-CResrcBaseMeshLOD* CMesh::_ChooseLOD() const
+CResrcBaseMeshLOD* CMesh::_ChooseLOD(float factor) const
 {
     CResrcMesh* mesh = ResrcMesh();
     if (!mesh || mesh->LODNumber() == 0)
         return nullptr;
-    CResrcBaseMeshLOD* chosen = mesh->LOD(_LODIndex(mesh->LODNumber(), m_detailFactor));
+    CResrcBaseMeshLOD* chosen = mesh->LOD(_LODIndex(mesh->LODNumber(), factor));
     chosen->AcquireBuffers();
     if (m_currentLOD)
         m_currentLOD->ReleaseBuffers();
@@ -180,7 +180,11 @@ unsigned CMesh::_Render(const scratchvector<CBaseLight*>& lights, CFloat) const
 
 unsigned CMesh::_Render(const SRenderModifier& modifier) const
 {
-    CResrcBaseMeshLOD* level = _ChooseLOD();
+    return _RenderWhole(modifier, _ChooseLOD());
+}
+
+unsigned CMesh::_RenderWhole(const SRenderModifier& modifier, const CResrcBaseMeshLOD* level)
+{
     IDirect3DDevice8* device = RenderDevice();
     if (!level || !device)
         return 0;

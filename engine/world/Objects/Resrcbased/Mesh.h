@@ -44,7 +44,10 @@ protected:
     const char* _TypeText() const override { return kTypeText; }
     // Acquires the level the detail factor picks before the previous one is given back, so an unchanged level
     // keeps its buffers.
-    CResrcBaseMeshLOD* _ChooseLOD() const;
+    CResrcBaseMeshLOD* _ChooseLOD() const { return _ChooseLOD(m_detailFactor); }
+    CResrcBaseMeshLOD* _ChooseLOD(float factor) const;
+    // The whole level as one triangle list without effects, with the modifier's texture projection.
+    static unsigned _RenderWhole(const SRenderModifier& modifier, const CResrcBaseMeshLOD* level);
     // Index buffer, stream 0 and the vertex format of the level.
     static void _BindLevel(const CResrcBaseMeshLOD& level);
     void _BuildCollisionMesh() const;
