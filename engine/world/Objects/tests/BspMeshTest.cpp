@@ -4,7 +4,9 @@
 #include "CreationRecords.h"
 #include "RenderModifier.h"
 #include "Renderer3D.h"
+#include "Resrc3DObject.h"
 #include "ResrcBspMesh.h"
+#include "ResrcManager.h"
 #include "ResrcObjectFixture.h"
 
 #include <gtest/gtest.h>
@@ -247,10 +249,14 @@ TEST_F(BspMeshTest, BspMeshesShareTheIndexBufferAndHoldTheirLevel)
     EXPECT_EQ(a->ResrcBspMesh()->LOD(0), a->CurrentLOD());
     EXPECT_EQ(1u, a->CurrentLOD()->UseCount());
     CResrcBspMeshLOD* level = a->CurrentLOD();
+    // The test keeps the mesh resource open so that the level can still be read after its last user went.
+    CResrc3DObject* resource = a->_Resrc3DObject();
+    CResrcManager::EngineManager()->AddRef(resource);
     World().DeleteObject(a);
     EXPECT_EQ(0u, level->UseCount());
     EXPECT_TRUE(level->VertexBuffer().IsEmpty());
     EXPECT_EQ(1u, b->_IndexBuffer()->RefCount());
+    CResrcManager::EngineManager()->Release(resource);
 }
 
 TEST_F(BspMeshTest, AFileWhoseTreeLoopsMakesNoObject)
