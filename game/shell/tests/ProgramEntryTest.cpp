@@ -73,10 +73,13 @@ TEST_F(ProgramEntryTest, StopsAtTheEngineStart)
         const char* commandLine;
         bool optionsFileStays;
         bool defaultCursor;
+        const char* gameIni = nullptr;
     };
     const SCase cases[] = {
         {"/nointro", true, false},
         {"/nointro /defaultcursor", true, true},
+        {"/nointro", true, true, "[APP]\nDefaultCursor=1\n"},
+        {"/nointro /defaultcursor", true, true, "[APP]\nDefaultCursor=0\n"},
         {"/clearoptions /nointro", false, false},
     };
     for (const SCase& c : cases)
@@ -84,6 +87,9 @@ TEST_F(ProgramEntryTest, StopsAtTheEngineStart)
         m_sink.boxes.clear();
         ResetMainWindowGlobals();
         GetNetGame().SetVersionNumber(1000);
+        std::filesystem::remove(m_folder.Path() / "game.ini");
+        if (c.gameIni)
+            m_folder.Write("game.ini", c.gameIni);
         EXPECT_EQ(Run(c.commandLine), 1) << c.commandLine;
         ASSERT_EQ(m_sink.boxes.size(), 1u) << c.commandLine;
         EXPECT_EQ(m_sink.boxes[0].text, "EnterGantrovaExtension is not built yet") << c.commandLine;
