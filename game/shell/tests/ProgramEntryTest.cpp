@@ -60,7 +60,7 @@ protected:
 
 // The pass stops where the engine would be started: the catch table reports it, the settings come back and the
 // program ends with 1.
-TEST_F(ProgramEntryTest, StartUpEndsAtTheEngineThroughTheCatchTable)
+TEST_F(ProgramEntryTest, StopsAtTheEngineStart)
 {
     std::filesystem::create_directory(m_folder.Path() / "save");
     Options saved;
@@ -73,10 +73,13 @@ TEST_F(ProgramEntryTest, StartUpEndsAtTheEngineThroughTheCatchTable)
         const char* commandLine;
         bool optionsFileStays;
         bool defaultCursor;
+        const char* gameIni = nullptr;
     };
     const SCase cases[] = {
         {"/nointro", true, false},
         {"/nointro /defaultcursor", true, true},
+        {"/nointro", true, true, "[APP]\nDefaultCursor=1\n"},
+        {"/nointro /defaultcursor", true, true, "[APP]\nDefaultCursor=0\n"},
         {"/clearoptions /nointro", false, false},
     };
     for (const SCase& c : cases)
@@ -84,6 +87,9 @@ TEST_F(ProgramEntryTest, StartUpEndsAtTheEngineThroughTheCatchTable)
         m_sink.boxes.clear();
         ResetMainWindowGlobals();
         GetNetGame().SetVersionNumber(1000);
+        std::filesystem::remove(m_folder.Path() / "game.ini");
+        if (c.gameIni)
+            m_folder.Write("game.ini", c.gameIni);
         EXPECT_EQ(Run(c.commandLine), 1) << c.commandLine;
         ASSERT_EQ(m_sink.boxes.size(), 1u) << c.commandLine;
         EXPECT_EQ(m_sink.boxes[0].text, "EnterGantrovaExtension is not built yet") << c.commandLine;
@@ -116,4 +122,65 @@ TEST_F(ProgramEntryTest, SecondInstanceChangesNothing)
     EXPECT_EQ(StickyFlags(), SKF_STICKYKEYSON | SKF_AVAILABLE | SKF_HOTKEYACTIVE);
     EXPECT_EQ(ForegroundLockTimeout(), 5000u);
     EXPECT_EQ(GetNetGame().GetVersionNumber(), 1000);
+}
+
+namespace
+{
+// Writes down the films and the display switch of every start of the player.
+class CFilmLauncher : public NWin32::ILauncher
+{
+public:
+    NWin32::CProcessResult Start(const NWin32::CProcessStart& start) override
+    {
+        starts.push_back(start.arguments);
+        NWin32::CProcessResult result;
+        result.started = true;
+        result.finished = true;
+        result.exitCode = 0;
+        return result;
+    }
+    std::vector<std::vector<std::string>> starts;
+};
+} // namespace
+
+TEST_F(ProgramEntryTest, FilmsFollowTheCommandLine)
+{
+    m_folder.Write("binkplay", "player");
+    m_folder.Write("trailer.bik", "film");
+    m_folder.Write("intro.bik", "film");
+    CFilmLauncher launcher;
+    NWin32::SetLauncher(&launcher);
+
+    struct SCase
+    {
+        const char* commandLine;
+        bool films;
+        const char* display;
+    };
+    const SCase cases[] = {
+        {"", true, "/d508"},
+        {"/lowintro", true, "/d408"},
+        {"/nointro /lowintro", false, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        launcher.starts.clear();
+        ResetMainWindowGlobals();
+        EXPECT_EQ(Run(c.commandLine), 1) << c.commandLine;
+        if (c.films)
+        {
+            ASSERT_EQ(launcher.starts.size(), 1u) << c.commandLine;
+            const std::vector<std::string>& arguments = launcher.starts[0];
+            ASSERT_GE(arguments.size(), 3u) << c.commandLine;
+            EXPECT_EQ(arguments[1], "trailer.bik") << c.commandLine;
+            EXPECT_EQ(arguments[2], "intro.bik") << c.commandLine;
+            EXPECT_EQ(arguments.back(), c.display) << c.commandLine;
+        }
+        else
+        {
+            EXPECT_TRUE(launcher.starts.empty()) << c.commandLine;
+        }
+        EXPECT_TRUE(DestroyWindow(g_hMainWindow)) << c.commandLine;
+        ResetSystemSettingsGlobals();
+    }
 }
