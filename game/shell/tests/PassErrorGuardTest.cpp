@@ -1,5 +1,6 @@
 #include "PassErrorGuard.h"
 
+#include "BoxSink.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "ExRadioButtonGroupOOR.h"
@@ -15,14 +16,14 @@
 #include "GKSExceptionIdxOOB.h"
 #include "GameResources.h"
 #include "IBaseException.h"
-#include "Modules.h"
-#include "PartMapperException.h"
-#include "ProgramResources.h"
-#include "VersionedFileException.h"
 #include "MessageSink.h"
 #include "Messages.h"
+#include "Modules.h"
 #include "Nation.h"
+#include "PartMapperException.h"
+#include "ProgramResources.h"
 #include "Stadt.h"
+#include "VersionedFileException.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -36,25 +37,6 @@
 
 namespace
 {
-class CRecordingSink : public NWin32::IMessageSink
-{
-public:
-    int MessageBox(HWND, std::string_view text, std::string_view caption, UINT type) override
-    {
-        boxes.push_back({std::string(text), std::string(caption), type});
-        return IDOK;
-    }
-    void DebugOutput(std::string_view) override {}
-
-    struct SBox
-    {
-        std::string text;
-        std::string caption;
-        UINT type;
-    };
-    std::vector<SBox> boxes;
-};
-
 class PassErrorGuardTest : public ::testing::Test
 {
 protected:
@@ -69,7 +51,7 @@ protected:
         World::Reset();
     }
 
-    CRecordingSink m_sink;
+    CBoxSink m_sink;
     int m_restores = 0;
 };
 

@@ -841,6 +841,8 @@ void IniScreenOpen(benchmark::State& state)
         screen->Create();
         controls = screen->GetChildren()->size();
         screen.reset();
+        // The timers of the deleted animations go at the next frame's timer update, as in the game's frame.
+        g_pTimerManager->Update(0);
     }
     state.counters["controls"] = static_cast<double>(controls);
 }
