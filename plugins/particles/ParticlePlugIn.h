@@ -37,3 +37,20 @@ CBaseResrc* CreateBasePool(ArchiveHandle archive, const char* name, void* parame
 // An engine exception of the id and info text, thrown from the source and line.
 [[noreturn]] void Throw(unsigned id, const char* source, unsigned line, const char* info = "");
 } // namespace NParticleSystem
+
+struct SExtensionInfo;
+namespace NGantrova
+{
+class IDeviceResetListener;
+}
+
+namespace NParticleSystem
+{
+// The plug-in's entry: the engine's objects kept, the object classes entered into the world manager's tables,
+// the pool types into the resource manager and the listener into the graphics object. False for an engine of
+// another version (after a message box) or no info block.
+bool EnterExtension(SExtensionInfo* info);
+void ExitExtension();
+// The one listener that rebuilds the renderers' vertex programs with the device.
+NGantrova::IDeviceResetListener& DeviceResetListener();
+} // namespace NParticleSystem
