@@ -6,13 +6,14 @@
 #include <functional>
 #include <string>
 
-// The error id and info text of an engine exception that an action throws, for the tests of the engine and of
-// the code on top of it; the exception is deleted.
+// The error id, info text and thrower (source and line) of an engine exception that an action throws, for the tests of
+// the engine and of the code on top of it; the exception is deleted.
 struct SEngineCaught
 {
     bool thrown = false;
     long id = -1; // -1 for an exception that is not a generic one
     std::string info;
+    std::string thrower;
 };
 
 inline SEngineCaught CatchEngineException(const std::function<void()>& action)
@@ -28,6 +29,7 @@ inline SEngineCaught CatchEngineException(const std::function<void()>& action)
         if (auto* generic = dynamic_cast<CGenericException*>(e))
             caught.id = static_cast<long>(generic->ErrorCode());
         caught.info = e->InfoStream().str();
+        caught.thrower = e->StrThrower();
         e->Delete();
     }
     return caught;

@@ -210,6 +210,44 @@ void NFuzz::Seeds(CSeeds& seeds)
         const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
         seeds.Add("listbox_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
+    // The composite controls: the combo box's three element records, the progress control's three, and the
+    // pull-down's block with the elements each format stores (two before 9, three before 12, then five).
+    SComboBoxRecord combo;
+    combo.background = "combo.anim";
+    combo.editRecord = edit;
+    combo.buttonRecord = button;
+    combo.listRecord.rows = 2;
+    combo.listRecord.entries.push_back({0, 0, TextBoxDrawable("cell0", 40, 18, box, 13)});
+    combo.listFlags = 1;
+    SProgressControlRecord progress;
+    progress.barRecord.lowest = 1;
+    progress.barRecord.steps = 20;
+    progress.barRecord.background = "back.anim";
+    progress.barRecord.fill = "fill.anim";
+    progress.increaseRecord = button;
+    for (std::uint32_t version : {13u, 10u})
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {
+            control("CComboBox", 8, WriteComboBoxRecord(combo, version, "CComboBox")),
+            control("CProgressBar", 9, WriteProgressBarRecord(progress.barRecord)),
+            control("CProgressControl", 10, WriteProgressControlRecord(progress, version, "CProgressControl"))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("composites_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
+    SPullDownRecord pullDown;
+    pullDown.flags = 1;
+    pullDown.buttonRecord = button;
+    pullDown.backgroundAnimation = "list.anim";
+    pullDown.listRecord.columns = 1;
+    pullDown.listRecord.rows = 1;
+    for (std::uint32_t version : {13u, 12u, 9u, 8u})
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("CButtonPullDown", 13, WritePullDownRecord(pullDown, version, "CButtonPullDown"))};
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+        seeds.Add("pulldown_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

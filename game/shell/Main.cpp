@@ -1,102 +1,41 @@
-// The windowed game program. Until its window, screens and sound exist it shows draws of the world's random
-// generator for a seed, the calendar of a few world ticks and the sample world read from its archives; the game
-// itself runs without a window in VendralHeadless.
-#include "GameTime.h"
-#include "LoaderErrorGuard.h"
-#include "SampleWorldDemo.h"
-#include "SimRandom.h"
+// The windowed game program: its arguments, joined with blanks, are the command line of the program entry.
+#include "Modules.h"
+#include "ProgramEntry.h"
+#include "Win32Window.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
-constexpr std::uint32_t DefaultSeed = 4357;
-constexpr int DrawCount = 5;
-
 void PrintUsage(std::FILE* out)
 {
-    std::fprintf(out,
-                 "usage: Vendral [--help] [seed]\n"
-                 "  seed  unsigned 32-bit number (decimal, 0x hex or 0 octal); default %u\n"
-                 "Prints the first draws of the simulation's random generator for the seed and the dates\n"
-                 "of a few world ticks from 1 January 1570, and reads the towns, hideouts and navigation of the\n"
-                 "sample world from its archives. The game window is not built yet; the single-player game\n"
-                 "runs without a window in VendralHeadless (VendralHeadless --help lists its options).\n",
-                 DefaultSeed);
-}
-
-bool ParseSeed(const char* text, std::uint32_t& seed)
-{
-    if (*text == '\0' || *text == '-' || *text == '+')
-    {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 0);
-    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull)
-    {
-        return false;
-    }
-    seed = static_cast<std::uint32_t>(value);
-    return true;
+    std::fprintf(out, "usage: Vendral [--help] [/nointro] [/lowintro] [/clearoptions] [/defaultcursor]\n"
+                      "  /nointro       no start-up films\n"
+                      "  /lowintro      the films at the lower resolution\n"
+                      "  /clearoptions  deletes the saved options, so the defaults hold\n"
+                      "  /defaultcursor the system's arrow instead of the game's cursor\n"
+                      "Runs the game in its full-screen window, on the archives of the working folder\n"
+                      "(\"smain.cpr\"). The game without a window is VendralHeadless.\n");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::uint32_t seed = DefaultSeed;
-    if (argc > 2)
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i)
     {
-        PrintUsage(stderr);
-        return 2;
-    }
-    if (argc == 2)
-    {
-        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
         {
             PrintUsage(stdout);
             return 0;
         }
-        if (!ParseSeed(argv[1], seed))
+        if (i > 1)
         {
-            std::fprintf(stderr, "Vendral: \"%s\" is not an unsigned 32-bit seed\n", argv[1]);
-            PrintUsage(stderr);
-            return 2;
+            commandLine += ' ';
         }
+        commandLine += argv[i];
     }
-
-    return RunShowingLoaderErrors(
-        [seed]
-        {
-            SimRandom& random = SimRandom::GetWorld();
-            random.Seed(seed);
-            std::printf("SimRandom seed %u (draws as %u):\n", seed, seed | 1u);
-            for (int i = 0; i < DrawCount; ++i)
-            {
-                std::printf("  draw %d: %u\n", i + 1, random.Next());
-            }
-
-            const GameTime start = FirstTickOfYear(1570);
-            const GameTime ticks[] = {start,
-                                      start + 511,
-                                      start + TicksPerDay,
-                                      start + 58 * TicksPerDay,
-                                      start + 59 * TicksPerDay,
-                                      start + 364 * TicksPerDay + 511,
-                                      start + 365 * TicksPerDay};
-            std::printf("World ticks:\n");
-            for (GameTime tick : ticks)
-            {
-                std::uint8_t day = 0;
-                std::uint8_t month = 0;
-                std::uint16_t year = 0;
-                GameTimeToDate(tick, day, month, year);
-                std::printf("  tick %10u: %02u.%02u.%u (weekday %u)\n", tick, day, month, year, WeekdayOf(tick));
-            }
-            return RunSampleWorldDemo();
-        });
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

@@ -24,9 +24,10 @@ void RecordTag(CByteWriter& out, const char* tag)
 // A control's element as a whole drawable of its place and size, appended to the control's bytes.
 void AppendElement(std::vector<std::uint8_t>& bytes, const char* className, std::uint32_t classId,
                    const std::string& windowName, const SSliderElement& place, std::vector<std::uint8_t> own,
-                   std::uint32_t version)
+                   std::uint32_t version, std::uint32_t flags = 3)
 {
     SScreenDrawable drawable;
+    drawable.flags = flags;
     drawable.className = className;
     drawable.classId = classId;
     drawable.windowName = windowName;
@@ -382,4 +383,78 @@ std::vector<std::uint8_t> WriteVideoRecord(const SVideoRecord& record)
     out.U8(record.keptFlag ? 1 : 0);
     out.Zeros(9);
     return out.Data();
+}
+
+std::vector<std::uint8_t> WriteProgressBarRecord(const SProgressBarRecord& record)
+{
+    CByteWriter out;
+    out.U32(record.size);
+    out.U32(0);
+    out.I32(record.lowest);
+    out.I32(record.steps);
+    RecordName(out, record.background, 256);
+    RecordName(out, record.fill, 256);
+    out.Zeros(8);
+    return out.Data();
+}
+
+std::vector<std::uint8_t> WriteProgressControlRecord(const SProgressControlRecord& record, std::uint32_t version,
+                                                     const std::string& windowName)
+{
+    CByteWriter out;
+    out.U32(12);
+    out.Zeros(8);
+    std::vector<std::uint8_t> bytes = out.Data();
+    AppendElement(bytes, "CButton", 7, windowName + "_bde", record.decrease,
+                  WriteButtonRecord(record.decreaseRecord, version), version);
+    AppendElement(bytes, "CProgressBar", 9, windowName + "_pb", record.bar, WriteProgressBarRecord(record.barRecord),
+                  version);
+    AppendElement(bytes, "CButton", 7, windowName + "_bin", record.increase,
+                  WriteButtonRecord(record.increaseRecord, version), version);
+    return bytes;
+}
+
+std::vector<std::uint8_t> WriteComboBoxRecord(const SComboBoxRecord& record, std::uint32_t version,
+                                              const std::string& windowName)
+{
+    CByteWriter out;
+    out.U32(268);
+    RecordName(out, record.background, 264);
+    std::vector<std::uint8_t> bytes = out.Data();
+    AppendElement(bytes, "CEditBox", 2, windowName + "_edit", record.edit,
+                  WriteEditBoxRecord(record.editRecord, version), version);
+    AppendElement(bytes, "CButton", 7, windowName + "_button", record.button,
+                  WriteButtonRecord(record.buttonRecord, version), version);
+    const std::string list = windowName + "_listbox";
+    AppendElement(bytes, "CListBox", 6, list, record.list, WriteListBoxRecord(record.listRecord, version, list),
+                  version, record.listFlags);
+    return bytes;
+}
+
+std::vector<std::uint8_t> WritePullDownRecord(const SPullDownRecord& record, std::uint32_t version,
+                                              const std::string& windowName)
+{
+    CByteWriter out;
+    out.U32(268);
+    out.Zeros(256);
+    out.U32(record.flags);
+    out.U32(0);
+    std::vector<std::uint8_t> bytes = out.Data();
+    const std::uint32_t flags = record.elementFlags;
+    AppendElement(bytes, "CButton", 7, windowName + "_btn", record.button,
+                  WriteButtonRecord(record.buttonRecord, version), version, flags);
+    const std::string list = windowName + "_lb";
+    AppendElement(bytes, "CListBox", 6, list, record.list, WriteListBoxRecord(record.listRecord, version, list),
+                  version, flags);
+    if (version >= 9)
+        AppendElement(bytes, "CStatic", 1, windowName + "_bg", record.background,
+                      WriteStaticRecord(record.backgroundAnimation), version, flags);
+    if (version >= 12)
+    {
+        AppendElement(bytes, "CButton", 7, windowName + "_btnup", record.up,
+                      WriteButtonRecord(record.upRecord, version), version, flags);
+        AppendElement(bytes, "CButton", 7, windowName + "_btndown", record.down,
+                      WriteButtonRecord(record.downRecord, version), version, flags);
+    }
+    return bytes;
 }

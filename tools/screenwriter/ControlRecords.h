@@ -253,3 +253,69 @@ struct SVideoRecord
 };
 // The 272-byte record: size, the video's name (256 bytes), the two stretch flags, the kept flag, nine zeros.
 std::vector<std::uint8_t> WriteVideoRecord(const SVideoRecord& record);
+
+struct SProgressBarRecord
+{
+    // The record's size word, as a reader finds it.
+    std::uint32_t size = 536;
+    std::int32_t lowest = 0;
+    std::int32_t steps = 100;
+    std::string background = "-none-";
+    std::string fill = "-none-";
+};
+// The 536-byte record: size, a zero word, the lowest step, the step count, the background's and the fill's
+// animation names (256 bytes each, cut to 255 characters) and eight zero bytes.
+std::vector<std::uint8_t> WriteProgressBarRecord(const SProgressBarRecord& record);
+
+struct SProgressControlRecord
+{
+    SSliderElement decrease{0, 0, 20, 20};
+    SSliderElement bar{20, 0, 100, 20};
+    SSliderElement increase{120, 0, 20, 20};
+    SButtonRecord decreaseRecord;
+    SProgressBarRecord barRecord;
+    SButtonRecord increaseRecord;
+};
+// The 12-byte block, then the decrease button ("<name>_bde"), the bar ("_pb") and the increase button ("_bin").
+std::vector<std::uint8_t> WriteProgressControlRecord(const SProgressControlRecord& record, std::uint32_t version,
+                                                     const std::string& windowName);
+
+struct SComboBoxRecord
+{
+    std::string background = "-none-";
+    SSliderElement edit{0, 0, 100, 20};
+    SSliderElement button{100, 0, 20, 20};
+    SSliderElement list{0, 20, 120, 60};
+    SEditBoxRecord editRecord;
+    SButtonRecord buttonRecord;
+    SListBoxRecord listRecord;
+    // Bit 1 visible, as in a drawable's flags.
+    std::uint32_t listFlags = 3;
+};
+// The 268-byte record (size and the background's name, 264 bytes), then the edit box ("<name>_edit"), the
+// button ("_button") and the list box ("_listbox").
+std::vector<std::uint8_t> WriteComboBoxRecord(const SComboBoxRecord& record, std::uint32_t version,
+                                              const std::string& windowName);
+
+struct SPullDownRecord
+{
+    std::uint32_t flags = 0;
+    SSliderElement button{0, 0, 100, 20};
+    SSliderElement list{0, 20, 100, 60};
+    SSliderElement background{0, 0, 10, 10};
+    SSliderElement up{100, 20, 16, 16};
+    SSliderElement down{100, 64, 16, 16};
+    SButtonRecord buttonRecord;
+    SListBoxRecord listRecord;
+    std::string backgroundAnimation = "-none-";
+    SButtonRecord upRecord;
+    SButtonRecord downRecord;
+    // Bit 1 visible, as in a drawable's flags; the create message sets the visibility anyway.
+    std::uint32_t elementFlags = 3;
+};
+// The 268-byte block (flags at offset 260, written in every format and read from 9 on), then the elements the version
+// stores: the button ("<name>_btn") and the list ("_lb"); from version 9 the background ("_bg"); from version 12 the up
+// and down buttons
+// ("_btnup", "_btndown").
+std::vector<std::uint8_t> WritePullDownRecord(const SPullDownRecord& record, std::uint32_t version,
+                                              const std::string& windowName);

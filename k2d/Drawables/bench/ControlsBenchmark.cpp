@@ -4,19 +4,22 @@
 // words with colour, font and line tags, and with four graphics too, against the same words without tags; a long
 // list box; and the frame of a screen with a playing 320 x 240 QVM video stretched to 640 x 480, and of one with
 // a 64-segment labelled diagram, against the frame of the empty screen; an edit box of 200 characters drawn
-// while editing against not editing, and a character typed into it.
+// while editing against not editing, and a character typed into it; a screen of 40 controls opened and created
+// from its ini definition (pages and fonts compiled as it asks for them) against the same screen as a ".screen"
+// file.
 #include "Application.h"
 #include "Archiver.h"
 #include "Bgra32Image.h"
 #include "Button.h"
-#include "Diagram.h"
-#include "EditBox.h"
+#include "ComboBox.h"
 #include "ControlRecords.h"
 #include "ControlResources.h"
 #include "CountedRef.h"
 #include "DXAPDirect3D.h"
+#include "Diagram.h"
 #include "DirectX.h"
 #include "DrawableFactory.h"
+#include "EditBox.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
 #include "Font.h"
@@ -37,7 +40,9 @@
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
+#include "Screen.h"
 #include "ScreenWriter.h"
+#include "Static.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
 #include "TimerManager.h"
@@ -545,13 +550,16 @@ bool StartVideoAndDiagram()
     film.height = 240;
     film.framesPerSecond = 15;
     for (unsigned picture = 0; picture < 30; ++picture)
-        film.frames.push_back({NQvmWriter::Jpeg(320, 240, [picture](unsigned x, unsigned y) -> std::uint32_t
-                                                { return (x + picture * 8) % 256 << 16 | (y * 2 % 256) << 8 | picture * 8; }),
+        film.frames.push_back({NQvmWriter::Jpeg(320, 240,
+                                                [picture](unsigned x, unsigned y) -> std::uint32_t {
+                                                    return (x + picture * 8) % 256 << 16 | (y * 2 % 256) << 8 |
+                                                           picture * 8;
+                                                }),
                                {}});
     const NQvmWriter::CBytes bytes = NQvmWriter::Write(film);
     const std::string videoFile = (folder / "bench.qvm").string();
-    std::ofstream(videoFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(videoFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
     const auto load = [&](const char* name, std::vector<SScreenDrawable> children)
     {
@@ -564,8 +572,8 @@ bool StartVideoAndDiagram()
         screen.children = std::move(children);
         const std::vector<std::uint8_t> file = WriteScreenFile(screen);
         const std::string path = (folder / (std::string(name) + ".screen")).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                   static_cast<std::streamsize>(file.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         return std::unique_ptr<CDrawable>(g_pDrawableFactory->LoadScreenFile(path.c_str(), nullptr));
     };
     const auto child = [](const char* className, std::vector<std::uint8_t> own)
@@ -610,7 +618,8 @@ bool StartVideoAndDiagram()
         anchors.push_back(CScreenPoint(i * 10, static_cast<std::int32_t>(top) - 4));
         const std::string number = std::to_string(i + 1);
         labels.push_back(std::u16string(number.begin(), number.end()));
-        colours.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 4) << 16 | static_cast<std::uint32_t>(255 - i * 4));
+        colours.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 4) << 16 |
+                          static_cast<std::uint32_t>(255 - i * 4));
     }
     return diagram->SetSegments(anchors, vertices, labels, colours);
 }
@@ -695,6 +704,149 @@ void EditBoxType(benchmark::State& state)
     g_pApplication = outer;
 }
 BENCHMARK(EditBoxType)->Unit(benchmark::kMicrosecond);
+
+// The screen of 40 controls, once as an ini definition and once as a ".screen" file: 14 buttons with their
+// four images, 10 text boxes in the font, 10 statics, 4 list boxes and 2 combo boxes with their three elements
+// and a background. The screen file names the files that the definition's road compiled.
+struct SIniScreens
+{
+    std::string definition;
+    std::string screenFile;
+};
+
+const SIniScreens& IniScreens()
+{
+    static const SIniScreens screens = []
+    {
+        StartWindowWorld();
+        SWorld& world = World();
+        const std::filesystem::path& folder = world.folder;
+        const std::string anim = (folder / "anim.ini").string();
+        const std::string frame =
+            "Timers=" + (folder / "timers.ini").string() + "\nTimerIDs=1\nCount=1\nFrame0=1 4 0 0 0 60 20 0\n";
+        std::string ini = "[TEXLIST0]\nCount=1\nFiles=bench.vyr\nIDs=1\n[SCREEN0]\nSize=640 480\n";
+        const auto place = [](int i, int w, int h)
+        {
+            return "Pos=" + std::to_string(i % 8 * 80) + " " + std::to_string(i / 8 * 90) +
+                   "\nSize=" + std::to_string(w) + " " + std::to_string(h) + "\n";
+        };
+        int n = 0;
+        for (int i = 0; i < 14; ++i, ++n)
+            ini += "[BUTTON" + std::to_string(i) + "]\n" + place(n, 60, 40) + "Disable=1\nDFile=" + anim +
+                   "\nNeutral=1\nNFile=" + anim + "\nPressed=1\nPFile=" + anim + "\nHover=1\nHFile=" + anim + "\n";
+        for (int i = 0; i < 10; ++i, ++n)
+            ini += "[TEXTBOX" + std::to_string(i) + "]\n" + place(n, 60, 24) + "Font=1\n";
+        for (int i = 1; i <= 10; ++i, ++n)
+            ini += "[ANIM" + std::to_string(i) + "]\n" + frame + "Pos=" + std::to_string(n % 8 * 80 + 1) + " " +
+                   std::to_string(n / 8 * 90) + "\n";
+        for (int i = 0; i < 4; ++i, ++n)
+            ini += "[LISTBOX" + std::to_string(i) + "]\n" + place(n, 70, 80) + "Layout=1 4\n";
+        const std::string elements = (folder / "elements.ini").string();
+        for (int i = 0; i < 2; ++i, ++n)
+            ini += "[COMBOBOX" + std::to_string(i) + "]\n" + place(n, 70, 20) + "Backfile=" + anim +
+                   "\nBackground=1\nEditFile=" + elements + "\nBtnFile=" + elements + "\nListFile=" + elements +
+                   "\nEditID=1\nButtonID=2\nListID=3\n";
+        Write(elements, "[TextBox1]\nPos=0 0\nSize=50 20\nFont=1\n[Button2]\nPos=50 0\nSize=20 20\nNeutral=1\nNFile=" +
+                            anim + "\n[LISTBOX3]\nPos=0 20\nSize=70 60\nLayout=1 3\n");
+        SIniScreens made;
+        made.definition = (folder / "menu.ini").string();
+        Write(made.definition, ini);
+
+        // The same controls as records, over the files the definition's road leaves.
+        {
+            CScreen screen("Compile", nullptr, 0);
+            screen.LoadProperties(made.definition.c_str());
+        }
+        char file[260] = {};
+        CResourceFileNames::EnsureAnimationFile(made.definition.c_str(), 1, file);
+        const std::string staticFile = file;
+        SScreenDrawable top;
+        top.className = "CScreen";
+        top.windowName = "Menu";
+        top.isScreen = true;
+        top.width = 640;
+        top.height = 480;
+        n = 0;
+        const auto child =
+            [&](const char* className, const std::string& name, int w, int h, std::vector<std::uint8_t> own)
+        {
+            SScreenDrawable drawable;
+            drawable.className = className;
+            drawable.windowName = name;
+            drawable.x = n % 8 * 80;
+            drawable.y = n / 8 * 90;
+            drawable.width = w;
+            drawable.height = h;
+            drawable.ownData = std::move(own);
+            top.children.push_back(std::move(drawable));
+            ++n;
+        };
+        SButtonRecord button;
+        for (int state = 0; state < 4; ++state)
+            button.images[static_cast<std::size_t>(state)] = world.animationFile;
+        for (int i = 0; i < 14; ++i)
+            child("CButton", "button" + std::to_string(i), 60, 40, WriteButtonRecord(button, 13));
+        STextBoxRecord box;
+        box.font = world.fontFile;
+        for (int i = 0; i < 10; ++i)
+            child("CTextBox", "box" + std::to_string(i), 60, 24, WriteTextBoxRecord(box, 13));
+        for (int i = 0; i < 10; ++i)
+            child("CStatic", "static" + std::to_string(i), 60, 20, WriteStaticRecord(staticFile));
+        SListBoxRecord list;
+        list.columns = 1;
+        list.rows = 4;
+        for (int i = 0; i < 4; ++i)
+            child("CListBox", "list" + std::to_string(i), 70, 80,
+                  WriteListBoxRecord(list, 13, "list" + std::to_string(i)));
+        SComboBoxRecord combo;
+        combo.background = world.animationFile;
+        combo.edit = {0, 0, 50, 20};
+        combo.editRecord.font = world.fontFile;
+        combo.button = {50, 0, 20, 20};
+        combo.buttonRecord.images[1] = world.animationFile;
+        combo.list = {0, 20, 70, 60};
+        combo.listRecord.rows = 3;
+        for (int i = 0; i < 2; ++i)
+            child("CComboBox", "combo" + std::to_string(i), 70, 20,
+                  WriteComboBoxRecord(combo, 13, "combo" + std::to_string(i)));
+        made.screenFile = (folder / "menu.screen").string();
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(top);
+        Write(made.screenFile, std::string(bytes.begin(), bytes.end()));
+        return made;
+    }();
+    return screens;
+}
+
+// Opening and creating the screen, then its deletion; 0 from the ini definition, 1 from the screen file.
+void IniScreenOpen(benchmark::State& state)
+{
+    const SIniScreens& screens = IniScreens();
+    const bool fromFile = state.range(0) != 0;
+    std::size_t controls = 0;
+    for (auto _ : state)
+    {
+        std::unique_ptr<CDrawable> screen;
+        if (fromFile)
+            screen.reset(g_pDrawableFactory->LoadScreenFile(screens.screenFile.c_str(), nullptr));
+        else
+        {
+            screen = std::make_unique<CScreen>("Menu", nullptr, 0);
+            screen->LoadProperties(screens.definition.c_str());
+        }
+        if (!screen || !screen->GetChildren())
+        {
+            state.SkipWithError("the screen did not open");
+            break;
+        }
+        screen->Create();
+        controls = screen->GetChildren()->size();
+        screen.reset();
+        // The timers of the deleted animations go at the next frame's timer update, as in the game's frame.
+        g_pTimerManager->Update(0);
+    }
+    state.counters["controls"] = static_cast<double>(controls);
+}
+BENCHMARK(IniScreenOpen)->ArgName("file")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,8 @@
 #include "Button.h"
+#include "ComboBox.h"
 #include "ControlFixture.h"
 #include "EditBox.h"
+#include "ListBox.h"
 #include "Screen.h"
 #include "Static.h"
 #include "TextBox.h"
@@ -58,5 +60,85 @@ TEST_F(IniScreenTest, SectionsCreateTheirControls)
     EXPECT_EQ(edit->GetRect(), CScreenRect(0, 0, 80, 20));
     EXPECT_EQ(edit->GetDefinitionId(), 5);
     EXPECT_TRUE(edit->IsFactoryCreated());
+}
+} // namespace
+
+namespace
+{
+class IniScreenKindsTest : public ControlFixture
+{
+protected:
+    // A section of every kind, the kinds in the reverse of their processing order; the combo box's elements
+    // come from a file of their own, so that their sections make nothing on the screen.
+    static std::string EveryKind(bool withSize)
+    {
+        const std::string frames = "Timers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 0 0 0 0 10 10 0\n";
+        return "[ANIM7]\n" + frames + "Pos=10 20\n" +
+               "[COMBOBOX6]\nPos=100 10\nSize=90 20\nBackground=-1\nEditFile=elements.ini\nBtnFile=elements.ini\n"
+               "ListFile=elements.ini\nEditID=1\nButtonID=2\nListID=3\n"
+               "[LISTBOX5]\nPos=0 100\nSize=80 60\n[EDITBOX4]\n[TextBox4]\nPos=0 70\nSize=60 20\n"
+               "[TEXTBOX3]\nPos=0 40\n[SLIDER2]\nPos=200 0\n[BUTTON1]\nPos=5 6\nSize=50 20\n" +
+               (withSize ? "[SCREEN0]\nSize=320 200\n" : "");
+    }
+    static std::vector<std::string> Children(const CDrawable& screen)
+    {
+        std::vector<std::string> names;
+        if (screen.GetChildren())
+            for (CObject* child : *screen.GetChildren())
+                names.push_back(static_cast<CDrawable*>(child)->GetWindowName() + " " + child->GetClassName());
+        return names;
+    }
+};
+
+TEST_F(IniScreenKindsTest, TheKindsAreCreatedInTheirOrderWhateverTheOrderOfTheSections)
+{
+    WriteFile("elements.ini", "[TextBox1]\nPos=0 0\nSize=70 20\n[Button2]\nPos=70 0\nSize=20 20\n"
+                              "[LISTBOX3]\nPos=0 20\nSize=90 60\n");
+    // The definitions come from a zipped archive; the compiled animation is written beside it.
+    Mount({{"kinds.ini", EveryKind(true)}, {"nosize.ini", EveryKind(false)}});
+    // The edit box's own section also makes a text box; the static went to the back of its siblings.
+    const std::vector<std::string> expected = {"ANIM7 CStatic",     "BUTTON1 CButton",    "SLIDER2 CSlider",
+                                               "TEXTBOX3 CTextBox", "TEXTBOX4 CTextBox",  "EDITBOX4 CEditBox",
+                                               "LISTBOX5 CListBox", "COMBOBOX6 CComboBox"};
+    for (const char* file : {"kinds.ini", "nosize.ini"})
+    {
+        CScreen screen("Kinds", nullptr, 0);
+        // Without the screen's size the result is false, but every control is made all the same.
+        EXPECT_EQ(screen.LoadProperties(file), std::string(file) == "kinds.ini") << file;
+        std::vector<std::string> names;
+        for (const std::string& name : expected)
+            names.push_back(file + name);
+        EXPECT_EQ(Children(screen), names) << file;
+        EXPECT_EQ(screen.GetRect(), std::string(file) == "kinds.ini" ? CScreenRect(0, 0, 320, 200) : CScreenRect())
+            << file;
+    }
+}
+
+TEST_F(IniScreenKindsTest, AComboBoxSectionCreatesAComboBoxWithItsThreeElements)
+{
+    WriteFile("elements.ini", "[TextBox1]\nPos=0 0\nSize=70 20\n[Button2]\nPos=70 0\nSize=20 20\n"
+                              "[LISTBOX3]\nPos=0 20\nSize=90 60\n");
+    WriteFile("combo.ini", "[SCREEN0]\nSize=320 200\n[COMBOBOX6]\nPos=100 10\nSize=90 20\nBackfile=scripts/anim.ini\n"
+                           "Background=1\nEditFile=elements.ini\nBtnFile=elements.ini\nListFile=elements.ini\n"
+                           "EditID=1\nButtonID=2\nListID=3\n");
+    CScreen screen("Combo", nullptr, 0);
+    ASSERT_TRUE(screen.LoadProperties("combo.ini"));
+    ASSERT_NE(screen.GetChildren(), nullptr);
+    ASSERT_EQ(screen.GetChildren()->size(), 1u);
+    auto* combo = dynamic_cast<CComboBox*>(screen.GetChildren()->front());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetWindowName(), "combo.iniCOMBOBOX6");
+    EXPECT_EQ(combo->GetPosition(), CScreenPoint(100, 10));
+    EXPECT_EQ(combo->GetRect(), CScreenRect(0, 0, 90, 20));
+    EXPECT_TRUE(combo->IsLoaded());
+    ASSERT_NE(combo->GetEditBox(), nullptr);
+    ASSERT_NE(combo->GetButton(), nullptr);
+    ASSERT_NE(combo->GetListBox(), nullptr);
+    EXPECT_EQ(combo->GetEditBox()->GetWindowName(), "combo.iniCOMBOBOX6_editbox");
+    EXPECT_EQ(combo->GetButton()->GetWindowName(), "combo.iniCOMBOBOX6_button");
+    EXPECT_EQ(combo->GetListBox()->GetWindowName(), "combo.iniCOMBOBOX6_listbox");
+    EXPECT_EQ(combo->GetEditBox()->GetRect(), CScreenRect(0, 0, 70, 20));
+    EXPECT_EQ(combo->GetButton()->GetPosition(), CScreenPoint(70, 0));
+    EXPECT_EQ(combo->GetListBox()->GetPosition(), CScreenPoint(0, 20));
 }
 } // namespace

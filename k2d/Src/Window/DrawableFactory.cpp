@@ -1,14 +1,18 @@
 #include "DrawableFactory.h"
 
 #include "Button.h"
+#include "ButtonPullDown.h"
 #include "ByteReader.h"
 #include "ChunkFile.h"
+#include "ComboBox.h"
 #include "Diagram.h"
 #include "Drawable.h"
 #include "EditBox.h"
 #include "FixedField.h"
 #include "ListBox.h"
 #include "NotBuiltYet.h"
+#include "ProgressBar.h"
+#include "ProgressControl.h"
 #include "Screen.h"
 #include "Slider.h"
 #include "Spinner.h"
@@ -17,8 +21,8 @@
 #include "TTipSimple.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
-#include "VideoQVM.h"
 #include "VersionedFileException.h"
+#include "VideoQVM.h"
 
 #include <array>
 #include <utility>
@@ -123,6 +127,26 @@ CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
         {
             load = &CSpinner::LoadInstance;
             create = &CSpinner::CreateInstance;
+        }
+        else if (id == 8)
+        {
+            load = &CComboBox::LoadInstance;
+            create = &CComboBox::CreateInstance;
+        }
+        else if (id == 9)
+        {
+            load = &CProgressBar::LoadInstance;
+            create = &CProgressBar::CreateInstance;
+        }
+        else if (id == 10)
+        {
+            load = &CProgressControl::LoadInstance;
+            create = &CProgressControl::CreateInstance;
+        }
+        else if (id == 13)
+        {
+            load = &CButtonPullDown::LoadInstance;
+            create = &CButtonPullDown::CreateInstance;
         }
         else if (id == 16)
         {

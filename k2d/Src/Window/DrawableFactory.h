@@ -33,7 +33,8 @@ public:
     // False, and nothing changed, for a name or an id already taken.
     bool RegisterDrawableClass(const std::string& className, std::uint32_t classId, LoadCreator load,
                                CreateCreator create);
-    CDrawable* CreateDrawable(const std::string& className, const std::string& windowName, CObject* parent);
+    // Virtual so that a test can refuse one element of a composite.
+    virtual CDrawable* CreateDrawable(const std::string& className, const std::string& windowName, CObject* parent);
     CDrawable* CreateAndLoad(const std::string& className, const std::string& windowName, CObject* parent,
                              CChunkStream& file);
     CDrawable* CloneDrawable(const std::string& className, const std::string& windowName, CObject* parent,

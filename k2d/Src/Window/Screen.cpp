@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "ComboBox.h"
 #include "DrawableFactory.h"
 #include "EditBox.h"
 #include "ErrorLog.h"
@@ -10,7 +11,6 @@
 #include "LibraryGlobals.h"
 #include "ListBox.h"
 #include "NamedObjectRegistry.h"
-#include "NotBuiltYet.h"
 #include "ResourceFileNames.h"
 #include "ResourceRef.h"
 #include "Slider.h"
@@ -33,14 +33,6 @@ const char kScreenSource[] = "K2d\\Screen.cpp";
 using PropertiesCreator = CDrawable* (*)(const std::string& windowName, CObject* parent, std::int32_t definitionId,
                                          const char* iniFile);
 
-template <const char* ClassName>
-CDrawable* CreateScreenNotBuilt(const std::string&, CObject*, std::int32_t, const char*)
-{
-    throw CNotBuiltYet(std::string(ClassName) + "::CreateWithProperties");
-}
-
-constexpr char kComboBox[] = "CComboBox";
-
 // In processing order; the statics of "ANIM" sections are sent to the back of their siblings.
 const struct
 {
@@ -49,7 +41,7 @@ const struct
 } kKinds[] = {
     {"BUTTON", &CButton::CreateWithProperties},   {"SLIDER", &CSlider::CreateWithProperties},
     {"TEXTBOX", &CTextBox::CreateWithProperties}, {"EDITBOX", &CEditBox::CreateWithProperties},
-    {"LISTBOX", &CListBox::CreateWithProperties}, {"COMBOBOX", &CreateScreenNotBuilt<kComboBox>},
+    {"LISTBOX", &CListBox::CreateWithProperties}, {"COMBOBOX", &CComboBox::CreateWithProperties},
     {"ANIM", &CStatic::CreateWithProperties},
 };
 

@@ -1,8 +1,8 @@
 #include "BillBoardShader.h"
 #include "BillBoardVertexShader.h"
-#include "D3D8Log.h"
 #include "DebugLines.h"
 #include "ParticlePlugIn.h"
+#include "QuietLayer.h"
 #include "RenderDevice.h"
 #include "RenderFixture.h"
 
@@ -17,19 +17,6 @@
 namespace
 {
 using namespace NDynamicRects;
-
-// Keeps the layer's refusals that a test expects out of the output.
-class CQuietLayer
-{
-public:
-    CQuietLayer() : m_previous(ND3D8Log::SetSink([](const std::string&) {})) {}
-    ~CQuietLayer() { ND3D8Log::SetSink(m_previous); }
-    CQuietLayer(const CQuietLayer&) = delete;
-    CQuietLayer& operator=(const CQuietLayer&) = delete;
-
-private:
-    ND3D8Log::Sink m_previous;
-};
 
 // A started device with the graphics object in the plug-in's links; the linker's state and the links go back as
 // they were.

@@ -15,6 +15,7 @@
 namespace
 {
 constexpr const char* kContainerSource = "world\\objects\\Resrcbased\\EffectContainer";
+constexpr unsigned kBindingLine = 68;
 
 CResrcManager& ContainerResources()
 {
@@ -211,8 +212,9 @@ bool CEffectContainer::StartAnimator(unsigned id)
 
 void CEffectContainer::_PingResrc() const
 {
+    // The binding's failure names the line the system's error reports have always given for it.
     if (!m_effect)
-        ContainerNoEffect(__LINE__);
+        ContainerNoEffect(kBindingLine);
     for (CResrcStaticTexture* texture : m_textures)
         if (texture)
             texture->Ping();

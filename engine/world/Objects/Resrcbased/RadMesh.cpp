@@ -89,6 +89,12 @@ CRadMesh::CRadMesh(CXMLINode& element, CTransformationNode* parent) : CMesh(elem
 {
     try
     {
+        if (!ResrcMesh())
+        {
+            auto* e = new CGenericException(NGantrova::INVALID_FILE, kRadMeshSource, __LINE__);
+            e->InfoStream() << "CRadMesh can only be used with meshes !\n";
+            throw e;
+        }
         MakeStreams();
         // The streams are the "TextureCoordStream" children in order, after whatever else the element holds.
         unsigned level = 0;

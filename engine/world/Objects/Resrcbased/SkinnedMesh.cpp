@@ -197,7 +197,14 @@ CSkinnedMesh::CSkinnedMesh(const CSkinnedMesh& source, CTransformationNode* pare
 CSkinnedMesh::CSkinnedMesh(CXMLINode& element, CTransformationNode* parent) : C3DObject(element, parent)
 {
     CResrcSkinnedMesh* skin = ResrcSkinnedMesh();
-    m_bones.assign(skin ? skin->BoneNumber() : 0, nullptr);
+    // Without bones there would be no box to make.
+    if (!skin)
+    {
+        auto* e = new CGenericException(NGantrova::INVALID_FILE, kSkinnedMeshSource, __LINE__);
+        e->InfoStream() << "The resource holds no skinned mesh\nObject: " << m_name << '\n';
+        throw e;
+    }
+    m_bones.assign(skin->BoneNumber(), nullptr);
     m_flags &= ~FLAG_BONES_RESOLVED;
 }
 

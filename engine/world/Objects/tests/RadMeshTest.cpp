@@ -159,6 +159,14 @@ TEST_F(RadMeshTest, AnElementWithoutEnoughCoordinatesIsRefused)
         EXPECT_EQ(nullptr, Root()->FirstObj()) << c.what;
         EXPECT_FALSE(Manager().IsLoaded("two.3do")) << c.what;
     }
+    // An element of a resource that holds no plain mesh is refused too.
+    SObjectsElement skinned("<Object Type=\".?AVCRadMesh@@\" Name=\"Wall\" Resrc3DO=\"skinned.3do\">\r\n"
+                            "<EffectContainer/>\r\n</Object>\r\n");
+    const SResrcError other = CatchResrcError([&] { new CRadMesh(*skinned.node, Root()); });
+    EXPECT_EQ(NGantrova::INVALID_FILE, other.id);
+    EXPECT_EQ("CRadMesh can only be used with meshes !\nObject: Wall\n", other.info);
+    EXPECT_EQ(nullptr, Root()->FirstObj());
+    EXPECT_FALSE(Manager().IsLoaded("skinned.3do"));
     // Other children before the streams do not count as streams.
     SObjectsElement whole(head + "<AABB/>\r\n" + quad +
                           "<TextureCoordStream>0.5 0.25\r\n1 0\r\n0 1\r\n</TextureCoordStream>\r\n</Object>\r\n");

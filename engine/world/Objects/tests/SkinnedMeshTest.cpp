@@ -605,3 +605,35 @@ TEST_F(SkinnedMeshTest, ALevelOfShortVerticesIsNotDrawn)
     EXPECT_TRUE(m_graphicsDevice->indexedDraws.empty());
 }
 } // namespace
+
+namespace
+{
+// An element of a resource without bones is refused, and what was built of it is given back.
+TEST_F(SkinnedMeshTest, AnElementOfAnotherMeshKindIsRefused)
+{
+    AddMesh("plain.3do", NObjectsFiles::MeshObject("Plain", {QuadLevel()}));
+    AddMesh("one.3do", SkinObject({"Bone"}, {}, OneBoneTriangle(), {0}));
+    Mount();
+    const unsigned objects = World()._ObjectCount();
+    SObjectsElement plain("<Object Type=\".?AVCSkinnedMesh@@\" Name=\"Skin\" Resrc3DO=\"plain.3do\">\r\n"
+                          "<EffectContainer/>\r\n</Object>\r\n");
+    const SResrcError error = CatchResrcError([&] { new CSkinnedMesh(*plain.node, Root()); });
+    EXPECT_EQ(NGantrova::INVALID_FILE, error.id);
+    EXPECT_EQ("The resource holds no skinned mesh\nObject: Skin\n", error.info);
+    EXPECT_EQ(objects, World()._ObjectCount());
+    EXPECT_EQ(nullptr, Root()->FirstObj());
+    EXPECT_FALSE(Manager().IsLoaded("plain.3do"));
+    // A skinned mesh saved reads back as one, its bones looked up anew.
+    Node("Bone", nullptr);
+    CSkinnedMesh* mesh = Skin("one.3do", Node("Holder", nullptr));
+    ASSERT_NE(nullptr, mesh);
+    const std::string text = ObjectsSavedText(*mesh);
+    EXPECT_NE(std::string::npos, text.find(".?AVCSkinnedMesh@@")) << text;
+    SObjectsElement element(text);
+    auto* read = new CSkinnedMesh(*element.node, Node("Other", nullptr));
+    EXPECT_FALSE(read->_BonesResolved());
+    read->Transform();
+    EXPECT_TRUE(read->_BonesResolved());
+    World().DeleteObject(read);
+}
+} // namespace

@@ -36,7 +36,7 @@ TEST(DeviceLossTest, ALostDeviceIsResetOnceTheLossEndsAndTheFramesDrawAgain)
         EXPECT_TRUE(app.EndFrame());
         EXPECT_TRUE(app.PresentFrame());
 
-        ASSERT_TRUE(ND3D8Test::InjectDeviceLost(NDirectX::dxapD3DD8.Get()));
+        ASSERT_TRUE(ND3D8Test::InjectDeviceLost(::NDirectX::dxapD3DD8.Get()));
         EXPECT_FALSE(app.PresentFrame());
         EXPECT_FALSE(app.IsDeviceUsable()) << "the immediate reset fails while the device is still lost";
         EXPECT_FALSE(app.BeginFrame());
@@ -44,7 +44,7 @@ TEST(DeviceLossTest, ALostDeviceIsResetOnceTheLossEndsAndTheFramesDrawAgain)
         EXPECT_TRUE(app.PresentFrame());
         EXPECT_FALSE(app.IsDeviceUsable());
 
-        ASSERT_TRUE(ND3D8Test::EndDeviceLoss(NDirectX::dxapD3DD8.Get()));
+        ASSERT_TRUE(ND3D8Test::EndDeviceLoss(::NDirectX::dxapD3DD8.Get()));
         EXPECT_TRUE(app.PresentFrame());
         EXPECT_TRUE(app.IsDeviceUsable());
         EXPECT_EQ((std::vector<DWORD>{100, 100}), clock.sleeps);
@@ -54,8 +54,8 @@ TEST(DeviceLossTest, ALostDeviceIsResetOnceTheLossEndsAndTheFramesDrawAgain)
         g_pGraphics = nullptr;
     }
     // As at the engine's exit: the device goes before the window it draws into.
-    NDirectX::dxapD3DD8.ForceRelease();
-    NDirectX::dxapD3D8.ForceRelease();
+    ::NDirectX::dxapD3DD8.ForceRelease();
+    ::NDirectX::dxapD3D8.ForceRelease();
     DestroyWindow(window);
     NWin32::SetClock(nullptr);
     NWin32::ResetWindowLayer();

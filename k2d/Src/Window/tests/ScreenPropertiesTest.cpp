@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "NotBuiltYet.h"
+#include "ComboBox.h"
 #include "ResourceFileNames.h"
 #include "Screen.h"
 #include "TempFolder.h"
@@ -87,22 +87,25 @@ TEST_F(ScreenPropertiesTest, MissingKeysGiveFalseButDoNotStopTheLoad)
     EXPECT_TRUE(screen.seen.empty());
 }
 
-// The controls come with their own code; until then a definition that names one says so.
-TEST_F(ScreenPropertiesTest, ControlsAreNotBuiltYet)
+// A combo box reads its own section "Combobox<id>", the same section without regard to case; the element
+// definitions it names are not there, so it stands alone.
+TEST_F(ScreenPropertiesTest, AComboBoxSectionCreatesAComboBox)
 {
-    m_folder.Write("lists.ini", "[SCREEN4]\nSize=320 200\n[COMBOBOX3]\nPos=1 1\n");
+    m_folder.Write("lists.ini", "[SCREEN4]\nSize=320 200\n[COMBOBOX3]\nPos=1 2\nBackground=-1\n");
     CRecordingScreen screen;
-    try
-    {
-        screen.LoadProperties("lists.ini");
-        ADD_FAILURE() << "no combo box class yet";
-    }
-    catch (const CNotBuiltYet& notBuilt)
-    {
-        EXPECT_NE(std::string(notBuilt.what()).find("CComboBox::CreateWithProperties"), std::string::npos);
-    }
+    EXPECT_TRUE(screen.LoadProperties("lists.ini"));
+    ASSERT_NE(screen.GetChildren(), nullptr);
+    ASSERT_EQ(screen.GetChildren()->size(), 1u);
+    auto* combo = dynamic_cast<CComboBox*>(screen.GetChildren()->front());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ("lists.iniCOMBOBOX3", combo->GetWindowName());
+    EXPECT_EQ(3, combo->GetDefinitionId());
+    EXPECT_EQ(CScreenPoint(1, 2), combo->GetPosition());
+    EXPECT_TRUE(combo->IsFactoryCreated());
+    EXPECT_EQ(nullptr, combo->GetEditBox());
     // The ini readers went back to the registry: asked without an object, it has none.
     EXPECT_EQ(nullptr, g_pNamedObjectRegistry->Acquire(nullptr, "lists.ini", 0));
+    EXPECT_EQ(nullptr, g_pNamedObjectRegistry->Acquire(nullptr, "default.ini", 0));
 }
 
 TEST_F(ScreenPropertiesTest, TheTextureListCompilesItsPagesFromTheTextureDescriptions)
