@@ -498,8 +498,7 @@ void CXMLINode::NextItem(char (&item)[kCopySize])
     {
         const char* at = text + m_readPosition;
         const char* start = at;
-        // The element's text ends where the markup after it begins.
-        while (at != m_end && !IsSpace(*at) && *at != '<')
+        while (at != m_end && !IsSpace(*at))
             ++at;
         length = std::min(static_cast<std::size_t>(at - start), kCopySize - 1);
         std::memcpy(item, start, length);

@@ -31,9 +31,16 @@ CBaseShadow::CBaseShadow(CXMLINode& element, CTransformationNode* parent) : CBas
     // buffer names no light.
     constexpr std::size_t kNameBuffer = 32;
     char name[1024];
-    for (unsigned i = 0; i < count; ++i)
+    bool textEnded = false;
+    for (unsigned i = 0; i < count && !textEnded; ++i)
     {
         names->ReadText(name, sizeof name);
+        // The last name runs on into the end tag, and what follows it is markup.
+        if (char* markup = std::strchr(name, '<'))
+        {
+            *markup = '\0';
+            textEnded = true;
+        }
         if (name[0] == '\0')
             break;
         if (std::strlen(name) >= kNameBuffer)

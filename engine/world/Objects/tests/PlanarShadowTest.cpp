@@ -166,6 +166,8 @@ TEST_F(PlanarShadowTest, TheNamesAreReadAsTheTextHoldsThem)
         {"a name of no light", "<Object Name=\"S\" LightNumber=\"3\"><Lights>A\tNobody\r\nBox</Lights></Object>", {"A"}},
         {"a light below a node", "<Object Name=\"S\" LightNumber=\"2\"><Lights>Lamp A</Lights></Object>", {"Lamp", "A"}},
         {"a name twice", "<Object Name=\"S\" LightNumber=\"2\"><Lights>A A</Lights></Object>", {"A"}},
+        {"markup after the last name", "<Object Name=\"S\" LightNumber=\"4\"><Lights>B A</Lights><X Name=\"B\"/></Object>",
+         {"B", "A"}},
         {"no count", "<Object Name=\"S\"><Lights>A B</Lights></Object>", {}},
         {"no names", "<Object Name=\"S\" LightNumber=\"2\"/>", {}},
     };
