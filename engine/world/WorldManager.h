@@ -116,8 +116,6 @@ public:
     CAABBTree* _Tree() const { return m_tree; }
     // The world boxes transformed since the step or update began, which the step files anew.
     const std::vector<CBaseAABB*>& _MovedBoxes() const { return m_movedBoxes; }
-    // Queues a world box that its object wrote itself, as a transform during a step or an update queues it.
-    void _AddMovedBox(CBaseAABB* box) { m_movedBoxes.push_back(box); }
     // The time the transforms are being computed for.
     unsigned _CurrentTime() const { return m_currentTime; }
     unsigned _LastClock() const { return m_lastClock; }

@@ -123,12 +123,9 @@ void CBaseParticleAnimator::Transform()
     if (m_pool && m_pool->IsSuspended())
         m_pool->Ping();
     CWorldManager& world = NParticleSystem::WorldManager();
+    // With dynamic bounds the box is the particles' own, written by the last step, and is only filed anew.
     if (m_flags & NGantrova::OBJECT_DYNAMIC_BOUNDS)
-    {
-        // The box is the particles' own, written by the last step.
-        if (world._CurrentTime() == world.StepTime())
-            world._AddMovedBox(&m_worldBox);
-    }
+        _ReportMovedBox();
     else
         CBase3DObject::Transform();
     if (world._CurrentTime() != world.WorldTime())

@@ -511,3 +511,43 @@ TEST_F(BillBoardRendererTest, AProgramThatCannotBeLinkedDrawsNothingAndTouchesNo
     Drop(renderer);
 }
 } // namespace
+
+namespace
+{
+// A sorted draw takes the records in the list's order, the later over the earlier, each aged by the part of the
+// step that has passed: life 1 s, step 0.2 s and w = 1 move the frame on by 0.2.
+TEST_F(BillBoardRendererTest, ASortedListIsDrawnInItsOrderWithTheStepsAge)
+{
+    CBillBoardParticleRenderer* renderer = Renderer(8, "plain.fx", "tiles.vyr");
+    renderer->Extends(CVector(2, 2, 0, 0));
+    renderer->Animation({4, 2, 2});
+    PutParticle(*renderer->Pool(), 0, CVector(0, 0, 8, 1), CVector(0, 0, 0, 0), 0.1f);  // frame 0 (1 with the step)
+    PutParticle(*renderer->Pool(), 1, CVector(1, 0, 4, 1), CVector(0, 0, 0, 0), 0.65f); // frame 3
+    renderer->_SetRing(0, 2);
+    const SParticleSortEntry near{renderer->Pool()->Record(1), renderer, 4};
+    const SParticleSortEntry far{renderer->Pool()->Record(0), renderer, 8};
+    struct SCase
+    {
+        const char* name;
+        SParticleSortEntry entries[2];
+        std::uint32_t overlap; // the colour where the two quads overlap
+    };
+    const SCase cases[] = {{"back to front", {far, near}, 0xFFFFFF}, {"front to back", {near, far}, 0x00FF00}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Clear();
+        EXPECT_EQ(4u, renderer->RenderSortedParticles(m_noLights, {1, 0, 0.2f}, c.entries, 2));
+        const std::vector<std::uint32_t> drawn = Viewport();
+        // The far quad covers columns 24 to 39, the near one 28 to 43.
+        std::vector<std::uint32_t> expected = RectangleFrame(24, 43, 24, 39, 0x00FF00);
+        for (int y = 24; y <= 39; ++y)
+            for (int x = 28; x <= 43; ++x)
+                if (x > 39 || c.overlap == 0xFFFFFF)
+                    expected[y * kSize + x] = 0xFFFFFF;
+        EXPECT_TRUE(SameFrame(expected, drawn));
+    }
+    EXPECT_EQ(0u, renderer->RenderSortedParticles(m_noLights, {1, 0, 0.2f}, nullptr, 0));
+    Drop(renderer);
+}
+} // namespace

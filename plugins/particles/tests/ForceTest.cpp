@@ -4,9 +4,11 @@
 #include "ParticleBatch.h"
 #include "ParticleFixture.h"
 #include "PlaneCollider.h"
+#include "SimRandom.h"
 #include "TestAnimator.h"
 #include "UserForce.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -273,8 +275,13 @@ TEST_F(ForceTest, SimulationRunsTheSameTwice)
         m_world->DeleteObject(node);
         return bytes;
     };
+    SimRandom& world = SimRandom::GetWorld();
+    const std::vector<std::uint32_t> worldBefore(world.GetStateWords().begin(), world.GetStateWords().end());
+    const std::int32_t unusedBefore = world.GetUnusedCount();
     const std::vector<std::uint8_t> first = run(1);
     const std::vector<std::uint8_t> second = run(2);
+    EXPECT_TRUE(std::equal(worldBefore.begin(), worldBefore.end(), world.GetStateWords().begin()));
+    EXPECT_EQ(unusedBefore, world.GetUnusedCount()) << "the world's generator drew nothing";
     EXPECT_TRUE(first == second);
     EXPECT_NE(std::vector<std::uint8_t>(first.size(), 0), first) << "the run made particles";
 }

@@ -247,3 +247,30 @@ TEST_F(PointSpriteRendererTest, TheSceneElementKeepsWhatDiffersFromTheDefaults)
     delete node;
 }
 } // namespace
+
+namespace
+{
+// The later entry of a sorted list is drawn over the earlier; the age moves on by the passed part of the step
+// (life 1 s, step 0.2 s, w = 1): 0.1 + 0.2 takes entry 1 of four, 0.6 + 0.2 entry 2.
+TEST_F(PointSpriteRendererTest, ASortedListIsDrawnInItsOrder)
+{
+    CPointSpriteRenderer* renderer = Renderer();
+    renderer->ShadeTexture("shade.vyr");
+    PutParticle(*renderer->Pool(), 0, CVector(0, 0, 8, 1), CVector(0, 0, 0, 0), 0.1f);
+    PutParticle(*renderer->Pool(), 1, CVector(0, 0, 4, 1), CVector(0, 0, 0, 0), 0.6f);
+    renderer->_SetRing(0, 2);
+    const SParticleSortEntry far{renderer->Pool()->Record(0), renderer, 8};
+    const SParticleSortEntry near{renderer->Pool()->Record(1), renderer, 4};
+    const SParticleSortEntry backToFront[2] = {far, near};
+    const SParticleSortEntry frontToBack[2] = {near, far};
+    for (const auto& [entries, centre] : {std::pair{backToFront, 0x0000FFu}, std::pair{frontToBack, 0x00FF00u}})
+    {
+        Clear();
+        Device().draws.clear();
+        EXPECT_EQ(4u, renderer->RenderSortedParticles(m_noLights, {1, 0, 0.2f}, entries, 2));
+        EXPECT_EQ((std::vector<CCountingDevice::SDraw>{{false, 0, 2}}), Device().draws);
+        EXPECT_EQ(centre, Viewport()[32 * kSize + 32]);
+    }
+    Drop(renderer);
+}
+} // namespace
