@@ -29,6 +29,15 @@ struct SCreateLight
     const CVector* extent = nullptr;
 };
 
+// Type ids 25, 26 and 27: a planar shadow, a shadow volume or a soft shadow with its box. A null centre or
+// extent takes the default box.
+struct SCreateShadow
+{
+    ITransformationNode* parent = nullptr;
+    const CVector* center = nullptr;
+    const CVector* extent = nullptr;
+};
+
 // Type id 13: a camera looking along its parent node's z axis; the field of view is the full vertical angle in
 // radians, the aspect ratio the half-height over the half-width.
 struct SCreateCamera

@@ -498,7 +498,7 @@ void CXMLINode::NextItem(char (&item)[kCopySize])
     {
         const char* at = text + m_readPosition;
         const char* start = at;
-        while (at != m_end && *at != ' ' && *at != '\r')
+        while (at != m_end && !IsSpace(*at))
             ++at;
         length = std::min(static_cast<std::size_t>(at - start), kCopySize - 1);
         std::memcpy(item, start, length);

@@ -73,8 +73,9 @@ public:
     // Whether the element's whole name is the one given, to walk the children of one name by index.
     bool IsNamed(const char* name) const;
 
-    // The next items of the element's text; an item ends at a blank or a carriage return and is cut at
-    // 1023 characters. An element without text reads as empty items.
+    // The next items of the element's text; an item ends at a blank, a tab or a line end and is cut at
+    // 1023 characters; the last one runs on into the markup after the text. An element without text reads
+    // as empty items.
     CXMLINode& operator>>(int& value);
     CXMLINode& operator>>(unsigned& value);
     CXMLINode& operator>>(float& value);

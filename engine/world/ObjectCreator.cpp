@@ -15,6 +15,7 @@
 #include "Listener.h"
 #include "MergedObject.h"
 #include "Mesh.h"
+#include "PlanarShadow.h"
 #include "Projector.h"
 #include "RadMesh.h"
 #include "Reflector.h"
@@ -145,6 +146,13 @@ template <class TLight> CBaseObject* CreateLight(const char* name, const void* r
 template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransformationNode* parent)
 {
     return new TObject(element, parent);
+}
+
+template <class TShadow> CBaseObject* CreateShadow(const char* name, const void* record)
+{
+    const auto& words = RecordOf<NGantrova::SCreateShadow>(record);
+    return new TShadow(name, static_cast<CTransformationNode*>(words.parent), CreatorCenter(words),
+                       CreatorExtent(words));
 }
 
 CBaseObject* CreateProjector(const char* name, const void* record)
@@ -296,6 +304,8 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterCreator(NGantrova::RTTI_PROJECTOR, CreateProjector);
     world._RegisterCreator(NGantrova::RTTI_REFLECTOR, CreateReflector);
     world._RegisterLoader(CProjector::kTypeText, LoadByElement<CProjector>);
+    world._RegisterCreator(NGantrova::RTTI_PLANARSHADOW, CreateShadow<CPlanarShadow>);
+    world._RegisterLoader(CPlanarShadow::kTypeText, LoadByElement<CPlanarShadow>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
     world._RegisterLoader(CRadMesh::kTypeText, LoadByElement<CRadMesh>);

@@ -26,6 +26,7 @@
 #include "MeshSamples.h"
 #include "MeshWriter.h"
 #include "PcmWave.h"
+#include "PlanarShadow.h"
 #include "Projector.h"
 #include "REAInterpreter.h"
 #include "ResrcManager.h"
@@ -221,6 +222,10 @@ NFuzz::Bytes SceneFuzzSeed(bool fromNode)
     auto* slide = new CProjector("Slide", mast, CFloat(40.0f), CFloat(0.9f));
     slide->TextureOp()->SetOp(7);
     slide->TextureOp()->SetFactorAlpha(0x40);
+    // A planar shadow of the sun and the lantern: the names it reads back find what the scene has read before it.
+    auto* shade = new CPlanarShadow("Shade", root, CVector(0, 2, 0, 1), CVector(10, 10, 10, 0));
+    shade->AddLight(sun);
+    shade->AddLight(dynamic_cast<CBaseLight*>(fuzz.world->FindObject("Lantern", nullptr, NGantrova::RTTI_BASELIGHT)));
     fuzz.world->SaveScene(fuzz.saved.c_str(), fromNode ? static_cast<const IBaseObject*>(ship) : root);
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));

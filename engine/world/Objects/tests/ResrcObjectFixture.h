@@ -205,10 +205,13 @@ inline void KeepFrame(const std::string& name, const std::vector<std::uint8_t>& 
 class ResrcObjectTest : public RenderTest
 {
 protected:
+    // A fixture whose passes use the stencil buffer sets a depth format with one before SetUp.
+    D3DFORMAT m_depthFormat = D3DFMT_D16;
+
     void SetUp() override
     {
         RenderTest::SetUp();
-        InitializeDevice();
+        InitializeDevice(m_depthFormat);
         m_savedGraphics = EngineState().graphics;
         EngineState().graphics = m_graphics;
         m_savedInterpreter = EngineState().effectInterpreter;

@@ -1,0 +1,91 @@
+#include "BaseShadow.h"
+
+#include "BaseLight.h"
+#include "GanSceneParser.h"
+#include "WorldManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+CBaseShadow::CBaseShadow(const char* name, CTransformationNode* parent, const CVector& center,
+                         const CVector& extent)
+    : CBaseModifier(name, parent, 0, center, extent)
+{
+}
+
+CBaseShadow::CBaseShadow(const CBaseShadow& source, CTransformationNode* parent, const char* name)
+    : CBaseModifier(source, parent, name), m_intensity(source.m_intensity),
+      m_antialiasing(source.m_antialiasing), m_lights(source.m_lights)
+{
+}
+
+CBaseShadow::CBaseShadow(CXMLINode& element, CTransformationNode* parent) : CBaseModifier(element, parent, 0)
+{
+    unsigned count = 0;
+    element.Attribute(count, "LightNumber");
+    CXMLINode* names = element.ExactNode("Lights");
+    CWorldManager* world = CWorldManager::Current();
+    if (!names || !world)
+        return;
+    // The count comes from the file: the text decides how many names there are, and a name too long for the
+    // buffer names no light.
+    constexpr std::size_t kNameBuffer = 32;
+    char name[1024];
+    bool textEnded = false;
+    for (unsigned i = 0; i < count && !textEnded; ++i)
+    {
+        names->ReadText(name, sizeof name);
+        // The last name runs on into the end tag, and what follows it is markup.
+        if (char* markup = std::strchr(name, '<'))
+        {
+            *markup = '\0';
+            textEnded = true;
+        }
+        if (name[0] == '\0')
+            break;
+        if (std::strlen(name) >= kNameBuffer)
+            continue;
+        CBaseObject* found = world->_FindObject(name, world->WorldRoot(), NGantrova::RTTI_BASELIGHT);
+        if (found)
+            _AddLight(static_cast<const CBaseLight*>(found));
+    }
+}
+
+CBaseShadow::~CBaseShadow() = default;
+
+bool CBaseShadow::WhoAreYou(NGantrova::RTTI kind) const
+{
+    return kind == NGantrova::RTTI_BASESHADOW || CBaseModifier::WhoAreYou(kind);
+}
+
+void CBaseShadow::Save(CXMLONode& element) const
+{
+    CBaseModifier::Save(element);
+    if (m_lights.empty())
+        return;
+    CXMLONode& names = element.AddNode("Lights");
+    for (const CBaseLight* light : m_lights)
+    {
+        char name[32];
+        light->DumpName(name);
+        names << name << "\n";
+    }
+    element.AddAttribute("LightNumber", _LightNumber(), 0u);
+}
+
+void CBaseShadow::Update(const CVisible3DObject*)
+{
+}
+
+void CBaseShadow::_AddLight(const CBaseLight* light)
+{
+    if (std::find(m_lights.begin(), m_lights.end(), light) == m_lights.end())
+        m_lights.push_back(light);
+}
+
+void CBaseShadow::_RemoveLight(const CBaseLight* light)
+{
+    const auto found = std::find(m_lights.begin(), m_lights.end(), light);
+    if (found != m_lights.end())
+        m_lights.erase(found);
+}
