@@ -3,6 +3,7 @@
 // drawn directly in a loop; then the same world with a wall that hides four fifths of the view, with occlusion
 // culling on and off.
 
+#include "BenchDevice.h"
 #include "AABBTree.h"
 #include "Camera.h"
 #include "EngineState.h"
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -39,40 +41,17 @@ struct SRendererBenchWorld
     bool started = false;
 };
 
-LRESULT CALLBACK RendererBenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 SRendererBenchWorld& RendererBenchWorld()
 {
     static SRendererBenchWorld world;
     if (world.started)
         return world;
     world.started = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WNDCLASSEXA cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = RendererBenchWindowProc;
-    cls.lpszClassName = "Renderer3DBenchmark";
-    RegisterClassExA(&cls);
-    world.window =
-        CreateWindowExA(0, "Renderer3DBenchmark", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    world.window = NBenchDevice::OpenWindow("Renderer3DBenchmark");
     world.pad = new CScratchPad(2048);
     EngineState().scratchPad = world.pad;
     world.manager = new CResrcManager(2, 0x0A000000);
-    world.graphics = new CGraphics;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 320;
-    params.BackBufferHeight = 240;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = world.window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    world.graphics->Initialize(D3DDEVTYPE_HAL, world.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    world.graphics = NBenchDevice::OpenGraphics(world.window);
     EngineState().effectInterpreter = world.interpreter = new CREAInterpreter();
     world.renderer = new CRenderer3D();
     world.world = new CWorldManager();
@@ -85,8 +64,12 @@ SRendererBenchWorld& RendererBenchWorld()
     // 40 × 50 objects over x from -266 to 266 and depths 10 to 90: the view holds |x| < 4/3 depth, a quarter.
     for (int row = 0; row < 50; ++row)
         for (int column = 0; column < 40; ++column)
-            new CSceneQuad("Q", SceneNode("N", root, -266.0f + column * 13.65f, 0, 10.0f + row * 1.6f), 0xFFFFFFFF,
-                           nullptr, true, 0, CVector(0.4f, 0.4f, 0.1f, 0));
+        {
+            // Nodes under one parent need names of their own.
+            const std::string node = "N" + std::to_string(row * 40 + column);
+            new CSceneQuad("Q", SceneNode(node.c_str(), root, -266.0f + column * 13.65f, 0, 10.0f + row * 1.6f),
+                           0xFFFFFFFF, nullptr, true, 0, CVector(0.4f, 0.4f, 0.1f, 0));
+        }
     // The wall at depth 5 covers |x| < 0.8 · 4/3 depth: four fifths of the view.
     SUserMeshParams wallMesh{4, 6};
     auto* mesh = static_cast<CResrcUserMesh*>(
