@@ -1,6 +1,7 @@
 // Frame time of the billboard renderer on the offscreen device: four systems of 1,000 particles each, two of them
 // sorted back to front, against the same 4,000 quads drawn pre-transformed from one vertex buffer through the
 // layer in the same run. Reports frame times, particles per second and the ratio. Run by hand.
+#include "BenchDevice.h"
 #include "BillBoardParticleRenderer.h"
 #include "BillBoardVertexShader.h"
 #include "CprPack.h"
@@ -47,11 +48,6 @@ struct SBillBoardBench
     bool started = false;
 };
 
-LRESULT CALLBACK BillBoardBenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // One effect of one pass that draws the vertex colour, in an archive of its own.
 void MountBenchEffect(SBillBoardBench& bench)
 {
@@ -81,30 +77,12 @@ SBillBoardBench& Bench()
     if (bench.started)
         return bench;
     bench.started = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WNDCLASSEXA cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = BillBoardBenchWindowProc;
-    cls.lpszClassName = "BillBoardBenchmark";
-    RegisterClassExA(&cls);
-    bench.window =
-        CreateWindowExA(0, "BillBoardBenchmark", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    bench.window = NBenchDevice::OpenWindow("BillBoardBenchmark");
     EngineState().scratchPad = new CScratchPad(512);
     bench.manager = new CResrcManager(2, 0x0A000000);
     bench.manager->RegisterType(CResrcDynamicParticlePool::kTypeId, NParticleSystem::CreateDynamicPool);
     MountBenchEffect(bench);
-    bench.graphics = new CGraphics;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 320;
-    params.BackBufferHeight = 240;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = bench.window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    bench.graphics->Initialize(D3DDEVTYPE_HAL, bench.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    bench.graphics = NBenchDevice::OpenGraphics(bench.window);
     EngineState().effectInterpreter = bench.interpreter = new CREAInterpreter();
     bench.renderer = new CRenderer3D();
     bench.world = new CWorldManager();

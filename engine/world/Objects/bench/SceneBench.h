@@ -4,6 +4,7 @@
 // archive of the benchmark's own files, the effect interpreter, a 3D renderer and a world with fixed timing; and
 // the box meshes and one-pass lit effects the scenes are made of.
 
+#include "BenchDevice.h"
 #include "Archiver.h"
 #include "CprPack.h"
 #include "EffectWriter.h"
@@ -27,11 +28,6 @@
 
 namespace NSceneBench
 {
-inline LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 inline void PutFloat(NMeshWriter::Bytes& out, float value)
 {
     std::uint8_t bytes[4];
@@ -108,13 +104,7 @@ struct SEngine
 inline SEngine Start(const char* name, const std::vector<std::pair<std::string, NMeshWriter::Bytes>>& files)
 {
     SEngine engine;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WNDCLASSEXA cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = WindowProc;
-    cls.lpszClassName = name;
-    RegisterClassExA(&cls);
-    engine.window = CreateWindowExA(0, name, "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    engine.window = NBenchDevice::OpenWindow(name);
     engine.pad = new CScratchPad(2048);
     EngineState().scratchPad = engine.pad;
     engine.manager = new CResrcManager(2, 0x0A000000);
@@ -134,18 +124,7 @@ inline SEngine Start(const char* name, const std::vector<std::pair<std::string, 
     arc_AppendArchive(archive, (folder / "bench.cpr").string().c_str());
     engine.manager->SetArchive(archive);
 
-    engine.graphics = new CGraphics;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 320;
-    params.BackBufferHeight = 240;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = engine.window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    engine.graphics->Initialize(D3DDEVTYPE_HAL, engine.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    engine.graphics = NBenchDevice::OpenGraphics(engine.window);
     EngineState().effectInterpreter = engine.interpreter = new CREAInterpreter();
     engine.renderer = new CRenderer3D();
     engine.world = new CWorldManager();

@@ -2,6 +2,7 @@
 // the shared skinning program in every frame, against the same geometry drawn as 40 plain meshes by the fixed
 // pipeline in the same run; both lit by four directional lights.
 
+#include "BenchDevice.h"
 #include "Archiver.h"
 #include "CprPack.h"
 #include "CreationRecords.h"
@@ -48,11 +49,6 @@ struct SSkinBenchWorld
     scratchvector<CBaseLight*>* lights = nullptr;
     bool started = false;
 };
-
-LRESULT CALLBACK SkinBenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 template <class T> void SkinBenchPut(NMeshWriter::Bytes& out, T value)
 {
@@ -182,26 +178,8 @@ void SkinBenchWrite(const std::filesystem::path& path, const std::vector<std::ui
 
 void SkinBenchOpenDevice(SSkinBenchWorld& world)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WNDCLASSEXA cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = SkinBenchWindowProc;
-    cls.lpszClassName = "SkinnedMeshBenchmark";
-    RegisterClassExA(&cls);
-    world.window =
-        CreateWindowExA(0, "SkinnedMeshBenchmark", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
-    world.graphics = new CGraphics;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 320;
-    params.BackBufferHeight = 240;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = world.window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    world.graphics->Initialize(D3DDEVTYPE_HAL, world.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    world.window = NBenchDevice::OpenWindow("SkinnedMeshBenchmark");
+    world.graphics = NBenchDevice::OpenGraphics(world.window);
 }
 
 SSkinBenchWorld& SkinBenchWorld()
