@@ -18,6 +18,7 @@
 #include "TexturePage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -486,8 +487,12 @@ bool CAnimation::SetSize(std::int32_t width, std::int32_t height)
         const std::int32_t right = std::max({layout.w[2], layout.w[5], layout.w[8]});
         const std::int32_t top = std::max({layout.h[0], layout.h[1], layout.h[2]});
         const std::int32_t bottom = std::max({layout.h[6], layout.h[7], layout.h[8]});
-        const std::int32_t middleWidth = width - left - right;
-        const std::int32_t middleHeight = height - top - bottom;
+        // Cell sizes come from the file: differences are taken in 64 bits and kept in range.
+        const auto difference = [](std::int64_t value) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+        };
+        const std::int32_t middleWidth = difference(std::int64_t(width) - left - right);
+        const std::int32_t middleHeight = difference(std::int64_t(height) - top - bottom);
         for (int c = 0; c < 9; ++c)
         {
             const std::uint8_t* cell = Cell(static_cast<std::int32_t>(frame), c);
@@ -498,8 +503,8 @@ bool CAnimation::SetSize(std::int32_t width, std::int32_t height)
             const int column = c % 3;
             const int row = c / 3;
             layout.present[c] = cell[kPresentOffset] == 1 ? 1 : 0;
-            layout.x[c] = column == 2 ? width - w : x;
-            layout.y[c] = row == 2 ? height - h : y;
+            layout.x[c] = column == 2 ? difference(std::int64_t(width) - w) : x;
+            layout.y[c] = row == 2 ? difference(std::int64_t(height) - h) : y;
             layout.w[c] = column == 1 ? middleWidth : w;
             layout.h[c] = row == 1 ? middleHeight : h;
         }
