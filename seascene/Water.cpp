@@ -1,0 +1,5 @@
+#include "Water.h"
+
+CWater::CWater() = default;
+
+CWater::~CWater() = default;
