@@ -121,7 +121,10 @@ std::string CFixedFunction::VertexText(const SVertexKey& key)
         // Screen position to clip space: x, y against the viewport, w = 1 / rhw.
         p << "MUL t, iPos, " << Env(NVertexEnv::RhwScale) << ";\n";
         p << "ADD t, t, " << Env(NVertexEnv::RhwOffset) << ";\n";
-        p << "RCP t.w, iPos.w;\n";
+        // A reciprocal w of 0 is taken as 1: each vertex of such a draw has it, so the draw is flat either way,
+        // where the reciprocal itself would put every vertex at infinity.
+        p << "ABS u.x, iPos.w;\nSGE u.y, k.x, u.x;\nADD u.y, iPos.w, u.y;\n";
+        p << "RCP t.w, u.y;\n";
         p << "MUL clip.xyz, t, t.w;\n";
         p << "MOV clip.w, t.w;\n";
     }

@@ -247,6 +247,36 @@ TEST_F(CDeviceTest, TextureKeepsItsOrientation)
     texture->Release();
 }
 
+// A screen-space quad whose vertices all give a reciprocal w of 0 is drawn as with 1, its texture laid flat,
+// where the reciprocal itself would put it at infinity.
+TEST_F(CDeviceTest, AReciprocalWOfZeroDrawsAsOne)
+{
+    IDirect3DTexture8* texture = QuadrantTexture(m_device);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    for (float rhw : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(rhw);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        const STlVertex quad[4] = {{0, 0, 0.5f, rhw, 0xFFFFFFFF, 0, 0},
+                                   {32, 0, 0.5f, rhw, 0xFFFFFFFF, 1, 0},
+                                   {0, 32, 0.5f, rhw, 0xFFFFFFFF, 0, 1},
+                                   {32, 32, 0.5f, rhw, 0xFFFFFFFF, 1, 1}};
+        m_device->SetVertexShader(kTlFvf);
+        m_device->BeginScene();
+        ASSERT_EQ(D3D_OK, m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(STlVertex)));
+        m_device->EndScene();
+        EXPECT_TRUE(PixelNear(4, 4, 0xFF0000));
+        EXPECT_TRUE(PixelNear(28, 4, 0x00FF00));
+        EXPECT_TRUE(PixelNear(4, 28, 0x0000FF));
+        EXPECT_TRUE(PixelNear(28, 28, 0xFFFFFF));
+        EXPECT_TRUE(PixelNear(48, 48, kBackground, 0));
+        EXPECT_TRUE(PixelNear(40, 10, kBackground, 0));
+    }
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(CDeviceTest, AlphaBlendingMixesWithTheTarget)
 {
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
