@@ -23,6 +23,7 @@
 #include "ResrcButtler.h"
 #include "SkeletonAnimator.h"
 #include "SkinnedMesh.h"
+#include "SoftShadow.h"
 #include "SpotLight.h"
 #include "TransformationNode.h"
 #include "User3DObject.h"
@@ -306,6 +307,8 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CProjector::kTypeText, LoadByElement<CProjector>);
     world._RegisterCreator(NGantrova::RTTI_PLANARSHADOW, CreateShadow<CPlanarShadow>);
     world._RegisterLoader(CPlanarShadow::kTypeText, LoadByElement<CPlanarShadow>);
+    world._RegisterCreator(NGantrova::RTTI_SOFTSHADOW, CreateShadow<CSoftShadow>);
+    world._RegisterLoader(CSoftShadow::kTypeText, LoadByElement<CSoftShadow>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);
     world._RegisterLoader(CMesh::kTypeText, LoadByElement<CMesh>);
     world._RegisterLoader(CRadMesh::kTypeText, LoadByElement<CRadMesh>);

@@ -71,6 +71,8 @@ public:
             caps->VertexShaderVersion = *capsVertexShaderVersion;
         if (result == D3D_OK && capsMaxVertexShaderConst)
             caps->MaxVertexShaderConst = *capsMaxVertexShaderConst;
+        if (result == D3D_OK && capsMaxSimultaneousTextures)
+            caps->MaxSimultaneousTextures = *capsMaxSimultaneousTextures;
         return result;
     }
     HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) override
@@ -212,6 +214,7 @@ public:
     // Caps fields a test edits; the others come from the real device.
     std::optional<DWORD> capsVertexShaderVersion;
     std::optional<DWORD> capsMaxVertexShaderConst;
+    std::optional<DWORD> capsMaxSimultaneousTextures;
     struct SShaderCreation
     {
         DWORD handle; // 0 when refused

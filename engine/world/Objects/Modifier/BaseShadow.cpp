@@ -1,7 +1,10 @@
 #include "BaseShadow.h"
 
+#include "AABBTree.h"
 #include "BaseLight.h"
 #include "GanSceneParser.h"
+#include "ScratchVector.h"
+#include "Visible3DObject.h"
 #include "WorldManager.h"
 
 #include <algorithm>
@@ -75,6 +78,23 @@ void CBaseShadow::Save(CXMLONode& element) const
 
 void CBaseShadow::Update(const CVisible3DObject*)
 {
+}
+
+void CBaseShadow::_FindCasters(std::vector<CVisible3DObject*>& casters) const
+{
+    casters.clear();
+    CWorldManager* world = CWorldManager::Current();
+    CAABBTree* tree = world ? world->_Tree() : nullptr;
+    if (!tree)
+        return;
+    scratchvector<void*> found(2 * world->_ObjectCount());
+    tree->Traverse(found, m_worldBox);
+    for (void* data : found)
+    {
+        auto* thing = static_cast<CBase3DObject*>(data);
+        if ((thing->_Flags() & FLAG_CASTS_SHADOWS) && thing->WhoAreYou(NGantrova::RTTI_VISIBLE3DOBJECT))
+            casters.push_back(static_cast<CVisible3DObject*>(thing));
+    }
 }
 
 void CBaseShadow::_AddLight(const CBaseLight* light)

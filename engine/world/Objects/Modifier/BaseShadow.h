@@ -52,6 +52,9 @@ protected:
     // a name that finds no light is passed over.
     CBaseShadow(CXMLINode& element, CTransformationNode* parent);
 
+    // The objects whose world boxes meet the shadow's and that cast shadows, in the order the box tree finds them.
+    void _FindCasters(std::vector<CVisible3DObject*>& casters) const;
+
     unsigned m_intensity = 128;
     unsigned m_antialiasing = 1;
     std::vector<const CBaseLight*> m_lights;

@@ -1,13 +1,10 @@
 #include "PlanarShadow.h"
 
-#include "AABBTree.h"
 #include "BaseLight.h"
 #include "DirectionalLight.h"
 #include "RenderDevice.h"
 #include "RenderModifier.h"
 #include "Visible3DObject.h"
-#include "WorldManager.h"
-#include "ScratchVector.h"
 
 #include <cmath>
 #include <new>
@@ -41,19 +38,7 @@ bool CPlanarShadow::WhoAreYou(NGantrova::RTTI kind) const
 
 void CPlanarShadow::Update(const CVisible3DObject*)
 {
-    m_casters.clear();
-    CWorldManager* world = CWorldManager::Current();
-    CAABBTree* tree = world ? world->_Tree() : nullptr;
-    if (!tree)
-        return;
-    scratchvector<void*> found(2 * world->_ObjectCount());
-    tree->Traverse(found, m_worldBox);
-    for (void* data : found)
-    {
-        auto* thing = static_cast<CBase3DObject*>(data);
-        if ((thing->_Flags() & FLAG_CASTS_SHADOWS) && thing->WhoAreYou(NGantrova::RTTI_VISIBLE3DOBJECT))
-            m_casters.push_back(static_cast<CVisible3DObject*>(thing));
-    }
+    _FindCasters(m_casters);
 }
 
 void CPlanarShadow::_ShadowMatrix(const CVector& plane, const CVector& light, CMatrix4x4& out)
