@@ -235,6 +235,20 @@ void CResrcManager::ThrowNotFound(const char* name, bool longText)
     Throw(NGantrova::RESRC_NOT_FOUND, __LINE__, info.str());
 }
 
+CBaseResrc* CResrcManager::FindOpen(const char* name, unsigned type)
+{
+    if (!name)
+        return nullptr;
+    auto range = m_open.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->m_typeId == type)
+        {
+            ++it->second->m_refCount;
+            return it->second;
+        }
+    return nullptr;
+}
+
 bool CResrcManager::IsLoaded(const char* name)
 {
     return name && m_open.find(name) != m_open.end();

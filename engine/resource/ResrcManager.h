@@ -62,6 +62,8 @@ public:
     void UnregisterResident(CBaseResrc* resource);
     unsigned Evict(unsigned memoryType, unsigned needed);
     void LoadStandardExtensions();
+    // The open resource of that name and type with one more reference, or null; never creates one.
+    CBaseResrc* FindOpen(const char* name, unsigned type);
     // Calls the visitor for every open resource, in name order.
     void VisitResources(const std::function<void(CBaseResrc&)>& visitor);
 

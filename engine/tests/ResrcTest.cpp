@@ -153,6 +153,36 @@ TEST_F(ResrcTest, OneNameUnderTwoTypesIsTwoResources)
     m_manager.Release(b);
 }
 
+TEST_F(ResrcTest, FindOpenAddsAReferenceToAnOpenResourceAndCreatesNothing)
+{
+    CBaseResrc* sail = m_manager.GetResource("sail.vyr", kTestType, nullptr, false);
+    const std::size_t asked = s_asked.size();
+    struct SCase
+    {
+        const char* name;
+        unsigned type;
+        CBaseResrc* found;
+    };
+    const SCase cases[] = {{"sail.vyr", kTestType, sail},    {"sail.vy", kTestType, nullptr},
+                           {"Sail.VYR", kTestType, sail},    {"sail.vyr", kOtherType, nullptr},
+                           {"mast.vyr", kTestType, nullptr}, {nullptr, kTestType, nullptr}};
+    unsigned references = 1;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        EXPECT_EQ(c.found, m_manager.FindOpen(c.name, c.type));
+        if (c.found)
+            ++references;
+        EXPECT_EQ(references, sail->RefCount());
+    }
+    EXPECT_EQ(asked, s_asked.size()) << "no creator was asked";
+    EXPECT_FALSE(m_manager.IsLoaded("mast.vyr"));
+    while (references-- > 0)
+        m_manager.Release(sail);
+    EXPECT_FALSE(m_manager.IsLoaded("sail.vyr"));
+    EXPECT_EQ(nullptr, m_manager.FindOpen("sail.vyr", kTestType)) << "a released resource is not open";
+}
+
 TEST_F(ResrcTest, UniqueRequestsMakeASecondObject)
 {
     CBaseResrc* shared = m_manager.GetResource("flag.vyr", kTestType, nullptr, false);

@@ -15,6 +15,8 @@
 #include "ResrcBaseParticlePool.h"
 #include "ResrcDynamicParticlePool.h"
 #include "ResrcPdaParticlePool.h"
+#include "StaticParticleRenderer.h"
+#include "StaticParticleShader.h"
 #include "UserEmitter.h"
 #include "UserForce.h"
 #include "WorldManager.h"
@@ -23,7 +25,6 @@
 
 namespace
 {
-constexpr const char* kStaticRendererText = ".?AVCStaticParticleRenderer@@";
 constexpr const char* kMeshRendererText = ".?AVCMeshParticleRendererFfp@@";
 
 // A creator given no record builds from the record's defaults, as the engine's own creators do.
@@ -44,14 +45,6 @@ template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransfo
     return new TObject(element, parent);
 }
 
-CBaseObject* CreateStaticRenderer(const char*, const void*)
-{
-    throw CNotBuiltYet("CStaticParticleRenderer creation");
-}
-CBaseObject* LoadStaticRenderer(CXMLINode&, CTransformationNode*)
-{
-    throw CNotBuiltYet("CStaticParticleRenderer loading");
-}
 CBaseObject* CreateMeshRenderer(const char*, const void*)
 {
     throw CNotBuiltYet("CMeshParticleRendererFfp creation");
@@ -69,12 +62,14 @@ public:
     {
         OutputDebugStringA("GanParticleSystem::InitVertexShader() Begin\n");
         NBillBoardVertexShader::Init();
+        NStaticParticleShader::Init();
         OutputDebugStringA("GanParticleSystem::InitVertexShader() Done\n");
     }
     void KillVertexShader() override
     {
         OutputDebugStringA("GanParticleSystem::KillVertexShader() Begin\n");
         NBillBoardVertexShader::Kill();
+        NStaticParticleShader::Kill();
         OutputDebugStringA("GanParticleSystem::KillVertexShader() Done\n");
     }
 };
@@ -84,7 +79,8 @@ void RegisterObjectClasses(CWorldManager& world)
     using namespace NGantrova;
     world._RegisterCreator(RTTI_BILLBOARDPARTICLERENDERER,
                            CreateByRecord<CBillBoardParticleRenderer, SCreateParticleRenderer>);
-    world._RegisterCreator(RTTI_STATICPARTICLERENDERER, CreateStaticRenderer);
+    world._RegisterCreator(RTTI_STATICPARTICLERENDERER,
+                           CreateByRecord<CStaticParticleRenderer, SCreateStaticParticleRenderer>);
     world._RegisterCreator(RTTI_MESHPARTICLERENDERERFFP, CreateMeshRenderer);
     world._RegisterCreator(RTTI_POINTSPRITERENDERER, CreateByRecord<CPointSpriteRenderer, SCreateParticleRenderer>);
     world._RegisterCreator(RTTI_POINTEMITTER, CreateByRecord<CPointEmitter, SCreateEmitter>);
@@ -96,7 +92,7 @@ void RegisterObjectClasses(CWorldManager& world)
     world._RegisterCreator(RTTI_USERFORCE, CreateByRecord<CUserForce, SCreateUserForce>);
 
     world._RegisterLoader(CBillBoardParticleRenderer::kTypeText, LoadByElement<CBillBoardParticleRenderer>);
-    world._RegisterLoader(kStaticRendererText, LoadStaticRenderer);
+    world._RegisterLoader(CStaticParticleRenderer::kTypeText, LoadByElement<CStaticParticleRenderer>);
     world._RegisterLoader(kMeshRendererText, LoadMeshRenderer);
     world._RegisterLoader(CPointSpriteRenderer::kTypeText, LoadByElement<CPointSpriteRenderer>);
     world._RegisterLoader(CPointEmitter::kTypeText, LoadByElement<CPointEmitter>);

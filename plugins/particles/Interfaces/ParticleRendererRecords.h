@@ -15,3 +15,15 @@ struct SCreateParticleRenderer
     std::uint32_t particleCount = 0;
 };
 } // namespace NGantrova
+
+namespace NGantrova
+{
+// Type id 208: a renderer under the node drawing the records of the named pool, as quads (shape 0) or
+// triangles (shape 1).
+struct SCreateStaticParticleRenderer
+{
+    ITransformationNode* parent = nullptr;
+    const char* pool = nullptr;
+    std::uint32_t shape = 0;
+};
+} // namespace NGantrova

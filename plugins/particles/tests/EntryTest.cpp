@@ -8,6 +8,7 @@
 #include "PoolEmitter.h"
 #include "ResrcDynamicParticlePool.h"
 #include "ResrcManager.h"
+#include "StaticParticleRenderer.h"
 #include "WorldManager.h"
 
 #include <gtest/gtest.h>
@@ -110,8 +111,8 @@ TEST_F(EntryTest, EnteredPlugInCreatesItsClassesAndPools)
     ASSERT_NE(nullptr, sourcePool);
     NGantrova::SCreatePoolEmitter record{m_world->WorldRoot(), nullptr, "source"};
     IBaseObject* made = nullptr;
-    const SEngineCaught creation = CatchEngineException(
-        [&] { made = m_world->CreateObject("Emitter", NGantrova::RTTI_POOLEMITTER, &record); });
+    const SEngineCaught creation =
+        CatchEngineException([&] { made = m_world->CreateObject("Emitter", NGantrova::RTTI_POOLEMITTER, &record); });
     ASSERT_FALSE(creation.thrown) << creation.id << " " << creation.info << " " << creation.thrower;
     ASSERT_NE(nullptr, made);
     EXPECT_TRUE(made->WhoAreYou(NGantrova::RTTI_POOLEMITTER));
@@ -128,8 +129,19 @@ TEST_F(EntryTest, EnteredPlugInCreatesItsClassesAndPools)
     ASSERT_NE(nullptr, dynamic);
     m_manager->Release(dynamic);
 
-    // The renderers still to come say so rather than make nothing.
-    EXPECT_THROW(delete m_world->CreateObject("Static", NGantrova::RTTI_STATICPARTICLERENDERER, nullptr), CNotBuiltYet);
+    // The static renderer by its type id draws the records of an open pool; without a pool name none is found.
+    CBaseResrc* stars = m_manager->GetResource("stars", CResrcDynamicParticlePool::kTypeId, &pool, false);
+    NGantrova::SCreateStaticParticleRenderer stillRecord{m_world->WorldRoot(), "stars", 1};
+    IBaseObject* still = m_world->CreateObject("Static", NGantrova::RTTI_STATICPARTICLERENDERER, &stillRecord);
+    auto* stillRenderer = dynamic_cast<CStaticParticleRenderer*>(still);
+    ASSERT_NE(nullptr, stillRenderer);
+    EXPECT_EQ(stars, stillRenderer->Pool());
+    EXPECT_EQ(10u, stillRenderer->LiveCount());
+    EXPECT_EQ(CStaticParticleRenderer::SHAPE_TRIANGLE, stillRenderer->Shape());
+    delete still;
+    m_manager->Release(stars);
+    NGantrova::SCreateStaticParticleRenderer noPool{m_world->WorldRoot(), nullptr, 0};
+    EXPECT_EQ(7, ObjectError(NGantrova::RTTI_STATICPARTICLERENDERER, &noPool).id);
 
     EXPECT_EQ(14, CatchEngineException([&] { NParticleSystem::EnterExtension(&m_info); }).id)
         << "a second entry meets its own pool types";
