@@ -94,8 +94,9 @@ void NFuzz::Seeds(CSeeds& seeds)
         {96, 2, 500, 0, 0},        {93, 0x0102, 0, 0, 0},     {94, 0x000102, 100, 0, 0},   {45, 0, 0x100, 0, 0},
         {34, 5, 1, 0, 0},          {8, 0, 5, 0, 0},           {12, 7, 5, 0, 0xFFFF},       {46, 100, 100, 3, 0xFF00},
         {92, 2, 0xFFFF0000, 0, 5}, {88, 2, 1, 2, 0xFFFFFF00}, {48, 0, 0, 0xFFFFFFFF, 255}, {75, 1, 0, 0, 0},
-        // Winnings with no stake, then a stake and two payouts for it; a convoy renamed again and again.
-        {96, 2, 6000, 0, 0},       {96, 2, 0xFFFFFC18, 0, 0}, {96, 2, 6000, 0, 0},         {96, 2, 6000, 0, 0},
+        // Winnings with no stake, then a bet, a doubled second roll and a second roll of an ended game; a convoy
+        // renamed again and again.
+        {96, 2, 6000, 0, 0},       {96, 2, 0xFFFFFC18, 0, 0}, {96, 2, 0, 0x100, 0},        {96, 2, 0, 0x1F, 0},
         {82, 0x41, 0, 0, 5 | 1u << 16}, {82, 0x42, 0, 0, 5 | 1u << 16}, {82, 0x43, 0, 0, 3 | 1u << 16},
     };
     CByteWriter out;

@@ -186,11 +186,13 @@ public:
     std::uint8_t startTown = 255;
     // The machine whose player made the house; 0, the host's number, for every house the game made itself.
     std::uint8_t clientNumber = 0;
-    // A client's tavern dice as every machine books them (not saved: every machine starts a session with none):
-    // the stake a payout may still answer, the winnings since the last ban and when the ban began.
+    // A client's tavern dice as every machine draws them (not saved: every machine starts a session with none):
+    // the bet of the game after its first roll (0 between games), the five faces, the winnings since the last ban
+    // and when the ban began.
     struct SDiceBook
     {
-        std::int32_t openStake = 0;
+        std::int32_t bet = 0;
+        std::array<std::uint8_t, 5> faces{};
         std::int32_t winnings = 0;
         std::uint32_t banStart = 0;
         bool banned = false;

@@ -742,10 +742,11 @@ void CHeadlessGame::SendForgedCommands(std::uint32_t startTick)
             r.SetU8(5, 0);
             r.a2 = 1;
             break;
-        default: // winnings at the tables for its own house, with no stake paid
+        default: // its own tavern dice, which every machine rolls: by turns a bet, and a doubled second roll
             r.type = CmdTraderAddMoney;
             r.a1 = session.GetLocalTraderIndex();
-            r.a2 = 1000;
+            r.a2 = i % 12 == 5 ? static_cast<std::uint32_t>(-100) : 0;
+            r.a3 = i % 12 == 5 ? 0 : 0x100;
             break;
         }
         IssueCommand(r);

@@ -160,9 +160,11 @@ const SRule Rules[] = {
     {CmdGameLoaded, {F(ME, 4, 4)}},
 };
 
-// The dice in a tavern move money in hundreds: at most twice the highest bet paid, three times a doubled stake
-// won (the handler holds a house to the bets of its rank).
-constexpr std::int32_t MaxDiceStake = 2 * 10 * 1000, MaxDicePayout = 3 * MaxDiceStake;
+// A client's tavern dice are rolled where the command runs: it sends the bet of a first roll, in hundreds up to
+// the highest rank's (the handler holds a house to its own rank's), or a second roll naming the dice held and a
+// doubling, never winnings of its own.
+constexpr std::int32_t MaxDiceBet = 10 * 1000;
+constexpr std::uint32_t DiceSecondRoll = 0x11F;
 
 // Prices and amounts that a client's screen computes and the handler books as sent: none may be below nothing,
 // which would pay the buyer. The handlers compare the prices with the world's own.
@@ -176,8 +178,10 @@ bool ValuesHold(const CommandRecord& r)
     case CmdSellShip:
         return word(&CommandRecord::a4) >= 0;
     case CmdTraderAddMoney:
-        return word(&CommandRecord::a2) >= -MaxDiceStake && word(&CommandRecord::a2) <= MaxDicePayout &&
-               word(&CommandRecord::a2) % 100 == 0;
+        return word(&CommandRecord::a2) == 0
+                   ? (r.a3 & ~DiceSecondRoll) == 0
+                   : word(&CommandRecord::a2) >= -MaxDiceBet && word(&CommandRecord::a2) < 0 &&
+                         word(&CommandRecord::a2) % 100 == 0;
     default:
         return true;
     }

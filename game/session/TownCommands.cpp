@@ -16,7 +16,9 @@
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "NetGame.h"
+#include "SimRandom.h"
 #include "Stadt.h"
+#include "TavernDice.h"
 #include "Value32.h"
 #include "Ware.h"
 #include "WatchEvents.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace
@@ -503,35 +506,63 @@ void ResetStatistics(CommandRecord& r)
         trader->ResetStatistics();
 }
 
-// ---- Type 96: winnings and losses of the local games of chance.
-// The dice fall on the player's own machine, so a client's payouts are held to what its game allows: each answers
-// one stake paid before it, with at most three times the doubled stake, and a house whose winnings reach the
-// game's own limit is turned away for ten days, as the tavern turns away a player on a lucky run.
+// ---- Type 96: winnings and losses of the games of chance.
+// A player's own machine rolls the dice of its games and sends what they win or lose. A client's word for its
+// dice is not taken: every machine rolls them alike from the world's generator as the command runs. A negative
+// amount is the bet of a first roll, whose five dice fall at once; an amount of 0 is the second roll, a3 naming
+// the dice held (bits 0-4) and a doubled stake (bit 8); the hand that falls pays as the tavern pays.
 constexpr std::uint32_t DiceBanTicks = 10 * 512;
+constexpr std::uint32_t DiceHeld = 0x1F, DiceDoubled = 0x100;
 
-bool ClientDiceHold(CHaendler& trader, std::int32_t amount)
+void RollClientDice(CHaendler::SDiceBook& book, std::uint32_t held)
+{
+    SimRandom& random = SimRandom::GetWorld();
+    for (std::size_t die = 0; die < book.faces.size(); ++die)
+    {
+        if ((held >> die & 1u) == 0)
+            book.faces[die] = static_cast<std::uint8_t>(random.Next() % 6 + 1);
+    }
+}
+
+// The money a client's dice move, or nothing where the tavern would not let the game go on.
+std::optional<std::int32_t> PlayClientDice(CHaendler& trader, const CommandRecord& r)
 {
     CHaendler::SDiceBook& book = trader.dice;
     const auto now = static_cast<std::uint32_t>(World::GetGameTime());
     if (book.banned && ((now - book.banStart) & ~511u) >= DiceBanTicks)
         book = {};
     if (book.banned)
-        return false;
-    if (amount > 0)
+        return std::nullopt;
+    const std::int32_t limit = trader.GetRank() + 1;
+    const auto amount = static_cast<std::int32_t>(r.a2);
+    if (amount < 0)
     {
-        if (amount > 6 * std::int64_t{book.openStake})
-            return false;
-        book.openStake = 0;
+        // A bet of hundreds up to the rank's thousands that the money covers, as the tavern's buttons allow; a
+        // game left after its first roll loses its stake.
+        if (amount < -limit * 1000 || amount > -100 || amount % 100 != 0 ||
+            (amount == -100 ? trader.money < 100 : trader.money <= -amount))
+            return std::nullopt;
+        book.bet = -amount;
+        book.winnings = WrappingAdd(book.winnings, amount);
+        RollClientDice(book, 0);
+        return amount;
     }
-    else
-        book.openStake = -amount;
-    book.winnings = WrappingAdd(book.winnings, amount);
-    if (amount > 0 && book.winnings >= (trader.GetRank() + 1) * 5000)
+    // Only a first roll that shows nothing may be doubled.
+    const bool doubled = (r.a3 & DiceDoubled) != 0;
+    if (amount > 0 || book.bet == 0 || (r.a3 & ~(DiceHeld | DiceDoubled)) != 0 ||
+        (doubled && EvaluateDiceHand(book.faces) != 0))
+        return std::nullopt;
+    RollClientDice(book, r.a3 & DiceHeld);
+    const std::int32_t payout = DicePayout(EvaluateDiceHand(book.faces), book.bet, doubled ? 2 * book.bet : book.bet);
+    book.bet = 0;
+    book.winnings = WrappingAdd(book.winnings, payout);
+    // A lucky run turns the house away for ten days.
+    if (book.winnings >= limit * 5000)
     {
         book.banned = true;
         book.banStart = now;
     }
-    return true;
+    return payout;
 }
 
 void AddMoney(CommandRecord& r)
@@ -539,12 +570,14 @@ void AddMoney(CommandRecord& r)
     CHaendler* trader = TownCommandTraderAt(r.a1);
     if (trader == nullptr)
         return;
-    const auto amount = static_cast<std::int32_t>(r.a2);
-    // The bet of a house is at most (rank + 1) thousand; a stake is the bet or twice it, a payout up to three
-    // stakes.
-    const std::int32_t stake = 2 * (trader->GetRank() + 1) * 1000;
-    if (CommandSender() != 0 && (amount < -stake || amount > 3 * stake || !ClientDiceHold(*trader, amount)))
-        return;
+    auto amount = static_cast<std::int32_t>(r.a2);
+    if (CommandSender() != 0)
+    {
+        const std::optional<std::int32_t> played = PlayClientDice(*trader, r);
+        if (!played)
+            return;
+        amount = *played;
+    }
     trader->money = WrappingAdd(trader->money, amount);
     trader->BookGambling(amount);
 }

@@ -180,8 +180,8 @@ TEST_F(LanGame, AClientsForgedCommandsAreDroppedAndTheGamePlaysOn)
     ASSERT_EQ(client.run.exitCode, 0) << client.run.err << client.trace;
     EXPECT_NE(client.trace.find("test hook: 100 forged commands sent"), std::string::npos) << client.trace;
     // Of each six, four name the host's house or a second house; the fifth is a type no client sends at all,
-    // which the network thread sorts out before any check; the sixth names only the client's own house and passes
-    // the host, and every machine's handler pays nothing for it alike.
+    // which the network thread sorts out before any check; the sixth plays the client's own tavern dice and passes
+    // the host, and every machine rolls them alike from the world's generator.
     EXPECT_EQ(CountLines(host.trace, std::regex("dropped command [0-9]+ \\(0x[0-9A-F]+\\) of client 1: ")), 68u)
         << host.trace;
     EXPECT_EQ(CountLines(host.trace, std::regex("Kommando von Client 1 verworfen: Typ nur vom Host")), 16u)

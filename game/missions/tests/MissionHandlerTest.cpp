@@ -5,6 +5,7 @@
 #include "MissionTestSupport.h"
 #include "NPC.h"
 #include "Options.h"
+#include "SessionWorld.h"
 #include "Stadt.h"
 
 #include "../../session/tests/SessionFakes.h"
@@ -291,6 +292,53 @@ TEST_F(MissionHandlerTest, CommandReachesAnExistingInstance)
     EXPECT_EQ(At(slot)->variables[7], 1);
     EXPECT_EQ(At(slot)->variables[8], 99);
     EXPECT_EQ(handler.GetSlot(5)->variables.size(), 0u) << "a free slot hears nothing";
+    CCommandTable::Instance().Clear();
+}
+
+// A client's event reaches only a mission its own house took: the host drops one for another house's mission,
+// and one for its own runs in the stream with the client's stamp.
+TEST_F(MissionHandlerTest, AClientsCommandReachesOnlyItsOwnHousesMission)
+{
+    CTestNetGame session;
+    CSessionWorld real;
+    session.SetWorld(&real);
+    session.SetSessionMode(NetGame::SessionNetwork);
+    CCommandTable::Instance().Clear();
+    RegisterMissionCommands(CCommandTable::Instance());
+    World::SetGameTime(1000);
+    std::uint16_t missions[2] = {};
+    for (std::uint8_t client = 0; client < 2; ++client)
+    {
+        const std::uint16_t trader = World::AddHaendler();
+        World::GetHaendler(trader)->kind = HAENDLER_KIND_PLAYER;
+        World::GetHaendler(trader)->clientNumber = client;
+        missions[client] = handler.StartMission(0, 255, Recorder);
+        ASSERT_TRUE(handler.AnswerOffer(missions[client], static_cast<std::uint8_t>(trader), 1, 0));
+    }
+    const auto send = [&](std::uint16_t slot)
+    {
+        CommandRecord r;
+        r.Reset();
+        r.type = CmdMissionEvent;
+        r.SetU16(4, slot);
+        r.SetU16(6, 7);
+        CommandPacket received;
+        EXPECT_TRUE(received.Append(r));
+        CommandPacket merged;
+        EXPECT_TRUE(session.MergeClientCommands(received, 1, merged));
+        const bool relayed = merged.ChainCount() != 0;
+        EXPECT_TRUE(merged.Append(NetGame::SenderStamp(0)));
+        EXPECT_TRUE(merged.MoveTo(session.GetIncoming()));
+        session.PumpCommands();
+        return relayed;
+    };
+    const std::int32_t hosts = At(missions[0])->variables[24], own = At(missions[1])->variables[24];
+    EXPECT_FALSE(send(missions[0])) << "the host's house's mission";
+    EXPECT_EQ(At(missions[0])->variables[24], hosts);
+    EXPECT_TRUE(send(missions[1])) << "its own";
+    EXPECT_EQ(At(missions[1])->variables[24], own + 1);
+    EXPECT_EQ(At(missions[1])->variables[23], 7);
+    EXPECT_EQ(At(missions[0])->variables[24], hosts);
     CCommandTable::Instance().Clear();
 }
 

@@ -13,7 +13,9 @@
 #include "Namensregister.h"
 #include "SessionFakes.h"
 #include "SessionWorld.h"
+#include "SimRandom.h"
 #include "Stadt.h"
+#include "TavernDice.h"
 
 #include "../../Simulation/tests/TradeWorld.h"
 
@@ -61,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        SimRandom::GetWorld() = savedRandom;
         SetCommandSender(0);
         CCommandTable::Instance().Clear();
         CEreignisListe::Get().Clear();
@@ -130,6 +133,7 @@ protected:
         EXPECT_EQ(Others(), before) << what;
     }
 
+    SimRandom savedRandom = SimRandom::GetWorld();
     CWorldNetGame session;
     CRecordingSink sink;
     CHaendler* host = nullptr;
@@ -169,56 +173,126 @@ TEST_F(LyingClient, PricesAndAmountsThatMintMoneyAreRefused)
         EXPECT_FALSE(liar->HasKontorIn(1)) << f.what;
     }
 
-    // A payout within the table's bound but beyond the bets of the house's rank.
-    const std::int32_t stake = 2 * (liar->GetRank() + 1) * 1000;
-    EXPECT_TRUE(Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(3 * stake + 100))));
+    // A bet within the table's bound but beyond the bets of the house's rank.
+    const std::int32_t limit = (liar->GetRank() + 1) * 1000;
+    EXPECT_TRUE(Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(-limit - 100))));
     EXPECT_EQ(liar->money, money);
-    // Honestly: a stake paid, and a doubled stake won three times over.
-    EXPECT_TRUE(Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(-stake))));
-    EXPECT_TRUE(Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(3 * stake))));
-    EXPECT_EQ(liar->money, money + 2 * stake);
+    EXPECT_EQ(liar->dice.bet, 0);
 }
 
-// The dice fall on the client's own machine: every payout answers one stake paid, and a run of wins stops at the
-// game's own limit, past which the house is turned away for ten days.
-TEST_F(LyingClient, TavernWinningsAnswerStakesAndStopAtTheLimit)
+// A client's dice fall where the command runs, from the world's generator that every machine draws alike: the
+// client's claims of a win are refused, and its bet and second roll pay what the hand that falls pays.
+TEST_F(LyingClient, TavernDiceFallFromTheWorldsGenerator)
 {
     const std::uint32_t me = liar->ownIndex;
     const std::int32_t bet = (liar->GetRank() + 1) * 1000;
-    const auto dice = [&](std::int32_t amount)
-    { Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(amount))); };
+    const auto dice = [&](std::int32_t amount, std::uint32_t roll = 0)
+    { return Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(amount), roll)); };
+    SimRandom::GetWorld().Seed(50);
     const std::int32_t start = liar->money;
-    dice(bet);
-    EXPECT_EQ(liar->money, start) << "a payout without a stake";
-    dice(-bet);
-    dice(3 * bet);
-    EXPECT_EQ(liar->money, start + 2 * bet) << "honestly: a stake, and five of a kind";
-    dice(3 * bet);
-    EXPECT_EQ(liar->money, start + 2 * bet) << "a second payout for one stake";
-    dice(-bet);
-    dice(6 * bet + 100);
-    EXPECT_EQ(liar->money, start + bet) << "beyond three doubled stakes";
-    EXPECT_FALSE(liar->dice.banned);
 
-    // A liar who always wins on a doubled stake: the limit comes, and nothing more is paid for ten days.
-    for (int game = 0; game < 20; ++game)
+    EXPECT_FALSE(dice(bet)) << "winnings claimed";
+    EXPECT_TRUE(dice(0, 0x1F)) << "a second roll with no first";
+    EXPECT_EQ(liar->money, start);
+
+    // The first roll: the stake is paid, and the five dice are the generator's next five.
+    SimRandom expected = SimRandom::GetWorld();
+    EXPECT_TRUE(dice(-bet));
+    EXPECT_EQ(liar->money, start - bet);
+    for (const std::uint8_t face : liar->dice.faces)
+        EXPECT_EQ(face, expected.Next() % 6 + 1);
+    // Holding two dice rolls the other three from the generator again.
+    const DiceFaces first = liar->dice.faces;
+    EXPECT_TRUE(dice(0, 0b01010));
+    const DiceFaces second = liar->dice.faces;
+    EXPECT_EQ(second[1], first[1]);
+    EXPECT_EQ(second[3], first[3]);
+    for (const std::size_t die : {0u, 2u, 4u})
+        EXPECT_EQ(second[die], expected.Next() % 6 + 1) << die;
+    EXPECT_EQ(SimRandom::GetWorld().Next(), expected.Next());
+    const std::int32_t paid = DicePayout(EvaluateDiceHand(second), bet, bet);
+    EXPECT_EQ(liar->money, start - bet + paid);
+    EXPECT_EQ(liar->dice.bet, 0);
+    const std::int32_t afterGame = liar->money;
+    EXPECT_TRUE(dice(0, 0x1F));
+    EXPECT_EQ(liar->money, afterGame) << "a second roll of a game that has ended";
+
+    // Doubling only after a first roll of nothing; a doubling after a better roll is refused and the game goes on.
+    bool refusedDoubling = false, doubledGame = false;
+    for (int game = 0; game < 40 && !(refusedDoubling && doubledGame); ++game)
     {
-        dice(-bet);
-        dice(6 * bet);
+        ASSERT_TRUE(dice(-bet));
+        const DiceFaces faces = liar->dice.faces;
+        const std::int32_t before = liar->money;
+        if (EvaluateDiceHand(faces) != 0)
+        {
+            EXPECT_TRUE(dice(0, 0x11F));
+            EXPECT_EQ(liar->money, before) << "a doubled game after a winning first roll";
+            EXPECT_EQ(liar->dice.bet, bet);
+            EXPECT_TRUE(dice(0, 0x1F));
+            EXPECT_EQ(liar->money, before + DicePayout(EvaluateDiceHand(faces), bet, bet));
+            refusedDoubling = true;
+        }
+        else
+        {
+            EXPECT_TRUE(dice(0, 0x100));
+            EXPECT_EQ(liar->money, before + DicePayout(EvaluateDiceHand(liar->dice.faces), bet, 2 * bet));
+            doubledGame = true;
+        }
     }
-    const std::int32_t limit = (liar->GetRank() + 1) * 5000;
-    EXPECT_GE(liar->money - start, limit) << "the winning run itself is paid";
-    EXPECT_LT(liar->money - start, limit + 5 * bet);
-    EXPECT_TRUE(liar->dice.banned);
-    const std::int32_t banned = liar->money;
-    dice(-bet);
-    dice(6 * bet);
-    EXPECT_EQ(liar->money, banned) << "while turned away";
+    EXPECT_TRUE(refusedDoubling && doubledGame);
+}
 
-    World::SetGameTime(World::GetGameTime() + 10 * 512);
-    dice(-bet);
-    EXPECT_EQ(liar->money, banned - bet) << "ten days later";
+// The bet is the tavern's: hundreds, from 100 up to the rank's thousands, and no more than the money covers; a
+// house whose winnings reach its rank's limit is turned away for ten days.
+TEST_F(LyingClient, TavernBetsKeepToTheGamesLimits)
+{
+    const std::uint32_t me = liar->ownIndex;
+    const std::int32_t bet = (liar->GetRank() + 1) * 1000;
+    const auto dice = [&](std::int32_t amount, std::uint32_t roll = 0)
+    { Send(Make(CmdTraderAddMoney, me, static_cast<std::uint32_t>(amount), roll)); };
+    SimRandom::GetWorld().Seed(51);
+    const struct
+    {
+        std::int32_t money, bet;
+        bool plays;
+    } bets[] = {
+        {50000, 100, true},       {50000, bet, true},   {50000, bet + 100, false}, {50000, 50, false},
+        {100, 100, true},         {99, 100, false},     {bet, bet, false},         {bet + 1, bet, true},
+        {-5000, 100, false},
+    };
+    for (const auto& b : bets)
+    {
+        liar->money = b.money;
+        liar->dice.bet = 0;
+        dice(-b.bet);
+        EXPECT_EQ(liar->money, b.plays ? b.money - b.bet : b.money) << b.money << " " << b.bet;
+        EXPECT_EQ(liar->dice.bet, b.plays ? b.bet : 0) << b.money << " " << b.bet;
+    }
+
+    // Each game begins one doubled win short of the limit, until one is won.
+    liar->money = 50000;
+    liar->dice = {};
+    const std::int32_t limit = (liar->GetRank() + 1) * 5000;
+    for (int game = 0; game < 200 && !liar->dice.banned; ++game)
+    {
+        liar->dice.winnings = limit - 100;
+        dice(-100);
+        dice(0, 0);
+    }
+    ASSERT_TRUE(liar->dice.banned);
+    EXPECT_GE(liar->dice.winnings, limit);
+    const std::int32_t banned = liar->money;
+    dice(-100);
+    EXPECT_EQ(liar->money, banned) << "while turned away";
+    World::SetGameTime(World::GetGameTime() + 10 * 512 - 1);
+    dice(-100);
+    EXPECT_EQ(liar->money, banned) << "a tick short of ten days";
+    World::SetGameTime(World::GetGameTime() + 1);
+    dice(-100);
+    EXPECT_EQ(liar->money, banned - 100) << "ten days later";
     EXPECT_FALSE(liar->dice.banned);
+    EXPECT_EQ(liar->dice.winnings, -100);
 }
 
 // A repair and a ship sale pay what the world asks: a price the client made up is refused, the world's passes.
