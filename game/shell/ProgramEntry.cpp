@@ -13,6 +13,7 @@
 #include "GameApplication.h"
 #include "GameDrawables.h"
 #include "GameFonts.h"
+#include "GanAutoPtr.h"
 #include "HallOfFame.h"
 #include "K2dLibrary.h"
 #include "LibraryGlobals.h"
@@ -162,6 +163,7 @@ bool CPass::StartEngine()
     // The archives, the 2D library and the frame all stand on these.
     if (!graphics || !renderer2D || !renderer3D || !resrcManager || !worldManager)
         return false;
+    NGantrova::SetGanAutoPtrLinks(worldManager, errorTable);
     NK2dLib::g_pGraphics = graphics;
     NK2dLib::g_pResrcManager = resrcManager;
     NK2dLib::g_pWorldManager = worldManager;
@@ -402,6 +404,7 @@ void CPass::TearDown(int from)
         s_exitEngine();
         m_extension = nullptr;
         PlaceMainWindow(m_window, m_loop.displayMode);
+        NGantrova::SetGanAutoPtrLinks(nullptr, nullptr);
         g_pGraphics = nullptr;
         g_pResrcManager = nullptr;
         g_pWorldManager = nullptr;

@@ -7,6 +7,7 @@
 #include "CInGameController.h"
 #include "DirectX.h"
 #include "ExeptInfo.h"
+#include "GanAutoPtr.h"
 #include "Gantrova.h"
 #include "IBaseException.h"
 #include "K2dFileWriter.h"
@@ -21,6 +22,7 @@
 #include "SeaBattleView.h"
 #include "WindowManager.h"
 #include "WorldManager.h"
+#include "WorldManagerTiming.h"
 #include "engine/Interfaces/ExtensionInfo.h"
 
 #include <SDL.h>
@@ -55,6 +57,15 @@ public:
         return false;
     }
     void BeginFrame() override { ++frames; }
+    void SetTiming(unsigned stepLength, unsigned minFrame, unsigned maxFrame) override
+    {
+        timings.push_back(std::to_string(stepLength) + " " + std::to_string(minFrame) + " " + std::to_string(maxFrame));
+    }
+    void SetFixedTiming(unsigned stepLength, unsigned frameTime) override
+    {
+        timings.push_back(std::to_string(stepLength) + " " + std::to_string(frameTime));
+    }
+    std::vector<std::string> timings;
 
     bool hasRoot = true;
     int steps = 0;
@@ -233,6 +244,8 @@ protected:
         EXPECT_EQ(NK2dLib::g_pGraphics, nullptr);
         EXPECT_EQ(NK2dLib::g_pWindowManager, nullptr);
         EXPECT_EQ(GetNetGame().GetWorldManagerTiming(), nullptr);
+        EXPECT_EQ(NGantrova::GanAutoPtrLinks().worldManager, nullptr);
+        EXPECT_EQ(NGantrova::GanAutoPtrLinks().errorTable, nullptr);
     }
 
     void SetStickyKeys()
@@ -302,6 +315,10 @@ TEST_F(ProgramLoopTest, AQuitMessageEndsTheOnlyPassWithZero)
     Observe(
         [](int, int frame)
         {
+            EXPECT_NE(NK2dLib::g_pWorldManager, nullptr);
+            EXPECT_EQ(NGantrova::GanAutoPtrLinks().worldManager, NK2dLib::g_pWorldManager);
+            EXPECT_NE(NGantrova::GanAutoPtrLinks().errorTable, nullptr);
+            EXPECT_NE(GetNetGame().GetWorldManagerTiming(), nullptr);
             if (frame == 3)
                 PostQuitMessage(0);
         });
@@ -535,7 +552,13 @@ TEST_F(ProgramLoopTest, TheEngineWorldStepsOnceAFrameInASessionAndNotUnderABattl
         {
             steps.push_back(std::to_string(world.steps) + " " + std::to_string(world.frames));
             if (frame == 1)
+            {
                 session.SetSessionMode(NetGame::SessionLocal);
+                // The session's timing calls reach the engine's world manager of the pass.
+                ASSERT_NE(session.GetWorldManagerTiming(), nullptr);
+                session.GetWorldManagerTiming()->SetFixedTiming(40, 2);
+                session.GetWorldManagerTiming()->SetTiming(40, 10, 200);
+            }
             if (frame == 2)
                 g_pSeaBattleView = &battle;
             if (frame == 3)
@@ -552,6 +575,7 @@ TEST_F(ProgramLoopTest, TheEngineWorldStepsOnceAFrameInASessionAndNotUnderABattl
     g_pSeaBattleView = nullptr;
     SetNetGame(nullptr);
     EXPECT_EQ(steps, (std::vector<std::string>{"0 0", "1 1", "1 1", "2 2", "2 2", "2 2"}));
+    EXPECT_EQ(world.timings, (std::vector<std::string>{"40 2", "40 10 200"}));
 }
 
 TEST_F(ProgramLoopTest, ASecondInstanceEndsAtOnceAndChangesNoSetting)
