@@ -43,9 +43,6 @@ protected:
         NWin32::SetCalendarClock(nullptr);
         for (CBaseResrc* pool : m_pools)
             Manager().Release(pool);
-        NParticleSystem::DeviceResetListener().KillVertexShader();
-        NStaticParticleShader::State() = {};
-        NIndexedPaletteShader::State() = {};
         ParticleRenderTest::TearDown();
     }
 

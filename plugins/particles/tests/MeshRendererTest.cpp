@@ -76,13 +76,6 @@ protected:
         Mount();
         NMeshParticleDeclaration::Init();
     }
-    void TearDown() override
-    {
-        NMeshParticleDeclaration::Kill();
-        NIndexedPaletteShader::Kill();
-        NIndexedPaletteShader::State() = {};
-        ParticleRenderTest::TearDown();
-    }
 
     static std::string PieceName(unsigned i) { return "piece" + std::to_string(i) + ".3do"; }
 
