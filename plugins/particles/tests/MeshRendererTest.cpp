@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -553,5 +554,123 @@ TEST_F(MeshRendererTest, ATurnedCubeShowsTwoFacesLitByHalfTheirAngle)
     }
     Drop(sun);
     Drop(renderer);
+}
+} // namespace
+
+namespace
+{
+class IndexedPaletteTest : public ParticleRenderTest
+{
+protected:
+    DWORD Id(NIndexedPaletteShader::EFragment fragment) { return NIndexedPaletteShader::State().ids[fragment]; }
+};
+
+TEST_F(IndexedPaletteTest, EveryFragmentIsFoundAndTheDeclarationMadeWithTheDevice)
+{
+    using namespace NIndexedPaletteShader;
+    Device().shaderCreations.clear();
+    Init();
+    const SState& state = State();
+    ASSERT_NE(nullptr, state.linker);
+    std::set<DWORD> ids;
+    for (DWORD id : state.ids)
+        ids.insert(id);
+    EXPECT_EQ(std::size_t(kFragmentCount), ids.size());
+    EXPECT_EQ(0u, ids.count(0)) << "every fragment has an id";
+    ASSERT_NE(0u, state.declaration);
+    ASSERT_EQ(1u, Device().shaderCreations.size());
+    EXPECT_FALSE(Device().shaderCreations[0].function) << "a declaration without a program";
+    EXPECT_EQ(state.declaration, Device().shaderCreations[0].handle);
+    EXPECT_EQ(kNoKey, state.key);
+    EXPECT_EQ(0u, state.linked);
+
+    // What a drawing form would link assembles: the fragment's float as v3.
+    const DWORD declaration[] = {D3DVSD_STREAM(0),
+                                 D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                 D3DVSD_REG(1, D3DVSDT_FLOAT3),
+                                 D3DVSD_REG(2, D3DVSDT_FLOAT2),
+                                 D3DVSD_REG(3, D3DVSDT_FLOAT1),
+                                 D3DVSD_END()};
+    const std::vector<std::vector<EFragment>> lists = {
+        {kTransformVertex, kCopyUvToOd0, kNoLights},
+        {kTransformVertex, kCopyUvToOd0, kCopyUvToOd1, kLightDistance1, kLightPoint2, kLightPointAtt3, kLightDistance4,
+         kClampDiffuse},
+        {kTransformVertex, kCopyUvToOd0, kLightPoint1, kLightPoint2, kLightPoint3, kLightPoint4, kClampDiffuse},
+        {kTransformVertex, kCopyUvToOd1, kLightPointAtt1, kLightPointAtt2, kLightPointAtt3, kLightPointAtt4,
+         kClampDiffuse},
+        {kTransformVertex, kCopyUvToOd0, kLightDistance1, kLightDistance2, kLightDistance3, kClampDiffuse},
+    };
+    for (const std::vector<EFragment>& list : lists)
+    {
+        std::vector<DWORD> chosen;
+        for (EFragment fragment : list)
+            chosen.push_back(Id(fragment));
+        chosen.push_back(0);
+        DWORD handle = 0;
+        EXPECT_EQ(S_OK, state.linker->LinkShader(RenderDevice(), declaration, chosen.data(), &handle, 0, 0))
+            << m_debug.lines;
+        if (handle)
+            state.linker->ReleaseShader(RenderDevice(), handle);
+    }
+
+    // The device's loss gives the declaration back through the linker and tears the linker down.
+    const DWORD made = state.declaration;
+    Device().shaderDeletions.clear();
+    Kill();
+    EXPECT_EQ(std::vector<DWORD>({made}), Device().shaderDeletions);
+    EXPECT_EQ(nullptr, State().linker);
+    EXPECT_EQ(0u, State().declaration);
+    EXPECT_EQ(kNoKey, State().key);
+}
+
+TEST_F(IndexedPaletteTest, VertexProgramsBelowOnePointOneAskForSoftwareProcessing)
+{
+    struct SCase
+    {
+        DWORD version;
+        bool software;
+    };
+    for (const SCase c : {SCase{0xFFFE0100, true}, SCase{0xFFFE0101, false}})
+    {
+        SCOPED_TRACE(c.version);
+        Device().capsVertexShaderVersion = c.version;
+        // The graphics object reads the caps again with the device's reset.
+        RenderDevice()->EndScene();
+        m_graphics->Reset(Windowed());
+        RenderDevice()->BeginScene();
+        Device().shaderCreations.clear();
+        NIndexedPaletteShader::Init();
+        EXPECT_EQ(c.software, NIndexedPaletteShader::State().software);
+        ASSERT_EQ(1u, Device().shaderCreations.size());
+        EXPECT_EQ(c.software ? DWORD(D3DUSAGE_SOFTWAREPROCESSING) : 0u, Device().shaderCreations[0].usage);
+        NIndexedPaletteShader::Kill();
+    }
+}
+
+TEST_F(IndexedPaletteTest, ABlockWithoutEveryFragmentFailsTheDevicesCreation)
+{
+    std::string missing = NIndexedPaletteShader::Block();
+    const std::size_t from = missing.find("fragment spf_light_pointatt_4");
+    ASSERT_NE(std::string::npos, from);
+    missing.erase(from, missing.find("end\n", from) + 4 - from);
+    struct SCase
+    {
+        const char* name;
+        std::string block;
+    };
+    const SCase cases[] = {{"a fragment missing", missing}, {"a block the linker refuses", "fragment\n"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Device().shaderCreations.clear();
+        const SMeshCaught caught = CatchMeshError([&] { NIndexedPaletteShader::Init(c.block.data(), c.block.size()); });
+        EXPECT_EQ(long(NGantrova::UNKNOWN), caught.id);
+        EXPECT_EQ("Error while initializing INVLink\n", caught.info);
+        EXPECT_NE(std::string::npos, caught.thrower.find("World\\Objects\\Particles\\MeshParticleRendererVs"))
+            << caught.thrower;
+        EXPECT_NE(std::string::npos, caught.thrower.find("325")) << caught.thrower;
+        EXPECT_EQ(nullptr, NIndexedPaletteShader::State().linker) << "no half-made linker is kept";
+        EXPECT_TRUE(Device().shaderCreations.empty()) << "no declaration without its fragments";
+    }
 }
 } // namespace
