@@ -567,21 +567,21 @@ protected:
 
 TEST_F(IndexedPaletteTest, EveryFragmentIsFoundAndTheDeclarationMadeWithTheDevice)
 {
-    using namespace NIndexedPaletteShader;
+    namespace P = NIndexedPaletteShader;
     Device().shaderCreations.clear();
-    Init();
-    const SState& state = State();
+    P::Init();
+    const P::SState& state = P::State();
     ASSERT_NE(nullptr, state.linker);
     std::set<DWORD> ids;
     for (DWORD id : state.ids)
         ids.insert(id);
-    EXPECT_EQ(std::size_t(kFragmentCount), ids.size());
+    EXPECT_EQ(std::size_t(P::kFragmentCount), ids.size());
     EXPECT_EQ(0u, ids.count(0)) << "every fragment has an id";
     ASSERT_NE(0u, state.declaration);
     ASSERT_EQ(1u, Device().shaderCreations.size());
     EXPECT_FALSE(Device().shaderCreations[0].function) << "a declaration without a program";
     EXPECT_EQ(state.declaration, Device().shaderCreations[0].handle);
-    EXPECT_EQ(kNoKey, state.key);
+    EXPECT_EQ(P::kNoKey, state.key);
     EXPECT_EQ(0u, state.linked);
 
     // What a drawing form would link assembles: the fragment's float as v3.
@@ -591,19 +591,19 @@ TEST_F(IndexedPaletteTest, EveryFragmentIsFoundAndTheDeclarationMadeWithTheDevic
                                  D3DVSD_REG(2, D3DVSDT_FLOAT2),
                                  D3DVSD_REG(3, D3DVSDT_FLOAT1),
                                  D3DVSD_END()};
-    const std::vector<std::vector<EFragment>> lists = {
-        {kTransformVertex, kCopyUvToOd0, kNoLights},
-        {kTransformVertex, kCopyUvToOd0, kCopyUvToOd1, kLightDistance1, kLightPoint2, kLightPointAtt3, kLightDistance4,
-         kClampDiffuse},
-        {kTransformVertex, kCopyUvToOd0, kLightPoint1, kLightPoint2, kLightPoint3, kLightPoint4, kClampDiffuse},
-        {kTransformVertex, kCopyUvToOd1, kLightPointAtt1, kLightPointAtt2, kLightPointAtt3, kLightPointAtt4,
-         kClampDiffuse},
-        {kTransformVertex, kCopyUvToOd0, kLightDistance1, kLightDistance2, kLightDistance3, kClampDiffuse},
+    const std::vector<std::vector<P::EFragment>> lists = {
+        {P::kTransformVertex, P::kCopyUvToOd0, P::kNoLights},
+        {P::kTransformVertex, P::kCopyUvToOd0, P::kCopyUvToOd1, P::kLightDistance1, P::kLightPoint2, P::kLightPointAtt3, P::kLightDistance4,
+         P::kClampDiffuse},
+        {P::kTransformVertex, P::kCopyUvToOd0, P::kLightPoint1, P::kLightPoint2, P::kLightPoint3, P::kLightPoint4, P::kClampDiffuse},
+        {P::kTransformVertex, P::kCopyUvToOd1, P::kLightPointAtt1, P::kLightPointAtt2, P::kLightPointAtt3, P::kLightPointAtt4,
+         P::kClampDiffuse},
+        {P::kTransformVertex, P::kCopyUvToOd0, P::kLightDistance1, P::kLightDistance2, P::kLightDistance3, P::kClampDiffuse},
     };
-    for (const std::vector<EFragment>& list : lists)
+    for (const std::vector<P::EFragment>& list : lists)
     {
         std::vector<DWORD> chosen;
-        for (EFragment fragment : list)
+        for (P::EFragment fragment : list)
             chosen.push_back(Id(fragment));
         chosen.push_back(0);
         DWORD handle = 0;
@@ -616,11 +616,11 @@ TEST_F(IndexedPaletteTest, EveryFragmentIsFoundAndTheDeclarationMadeWithTheDevic
     // The device's loss gives the declaration back through the linker and tears the linker down.
     const DWORD made = state.declaration;
     Device().shaderDeletions.clear();
-    Kill();
+    P::Kill();
     EXPECT_EQ(std::vector<DWORD>({made}), Device().shaderDeletions);
-    EXPECT_EQ(nullptr, State().linker);
-    EXPECT_EQ(0u, State().declaration);
-    EXPECT_EQ(kNoKey, State().key);
+    EXPECT_EQ(nullptr, P::State().linker);
+    EXPECT_EQ(0u, P::State().declaration);
+    EXPECT_EQ(P::kNoKey, P::State().key);
 }
 
 TEST_F(IndexedPaletteTest, VertexProgramsBelowOnePointOneAskForSoftwareProcessing)
