@@ -42,8 +42,9 @@ public:
     }
     CViewportKeeper(const CViewportKeeper&) = delete;
     CViewportKeeper& operator=(const CViewportKeeper&) = delete;
-    // An engine failure on the way back while another one travels is dropped: the first one tells more.
-    ~CViewportKeeper()
+    // An engine failure on the way back goes to the caller; while another one travels it is dropped, as the
+    // first one tells more.
+    ~CViewportKeeper() noexcept(false)
     {
         if (!g_pGraphics || !m_changed)
             return;

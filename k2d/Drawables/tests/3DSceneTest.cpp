@@ -45,6 +45,8 @@ public:
     void Viewport(const D3DVIEWPORT8& viewport) override
     {
         m_calls.push_back("Viewport " + ViewportText(viewport));
+        if (++viewportCalls == failingViewport)
+            throw viewportFailure;
         current = viewport;
     }
     void GetViewport(D3DVIEWPORT8& viewport) const override
@@ -62,6 +64,10 @@ public:
     }
 
     D3DVIEWPORT8 current{0, 0, 800, 600, 0.0f, 1.0f};
+    // The Viewport call, counted from 1, that throws the failure.
+    int viewportCalls = 0;
+    int failingViewport = 0;
+    NGantrova::IBaseException* viewportFailure = nullptr;
 
 private:
     std::vector<std::string>& m_calls;
@@ -280,6 +286,45 @@ TEST_F(C3DSceneTest, TheViewportComesBackWhenAnEngineCallThrows)
         caught->Delete();
     EXPECT_EQ(before, ViewportText(m_graphics.current));
     EXPECT_EQ("Viewport " + before, m_renderer.calls.back());
+}
+
+TEST_F(C3DSceneTest, AFailureWhileGivingTheViewportBackGoesOnUnlessAnEarlierOneTravels)
+{
+    WriteScene("keel");
+    std::unique_ptr<C3DScene> scene = Load(SceneBytes("keel.xml", "keelCam"));
+    ASSERT_NE(nullptr, scene);
+    int deletes = 0;
+    CRecordingException restore;
+    restore.deletes = &deletes;
+    CRecordingException render;
+    render.deletes = &deletes;
+    struct SCase
+    {
+        const char* what;
+        CRecordingException* renderFailure;
+        CRecordingException* expected;
+        int deletes;
+    };
+    for (const SCase& c : {SCase{"the restore alone fails", nullptr, &restore, 0},
+                           SCase{"the render fails first", &render, &render, 1}})
+    {
+        m_graphics.viewportCalls = 0;
+        m_graphics.failingViewport = 2;
+        m_graphics.viewportFailure = &restore;
+        m_renderer3D.failure = c.renderFailure;
+        deletes = 0;
+        NGantrova::IBaseException* caught = nullptr;
+        try
+        {
+            Draw3D(*scene, 1, 1);
+        }
+        catch (NGantrova::IBaseException* exception)
+        {
+            caught = exception;
+        }
+        EXPECT_EQ(static_cast<NGantrova::IBaseException*>(c.expected), caught) << c.what;
+        EXPECT_EQ(c.deletes, deletes) << c.what << ": the restore's failure is given back when it is dropped";
+    }
 }
 
 TEST_F(C3DSceneTest, ASceneTheWorldCannotReadFailsTheLoadAndLeavesNoBase)
