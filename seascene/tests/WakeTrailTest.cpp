@@ -2,10 +2,12 @@
 // from files the test writes.
 #include "WakeTrail.h"
 #include "ImageFixture.h"
+#include "PngWriter.h"
 #include "ResrcStaticTexture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
@@ -216,4 +218,55 @@ TEST_F(WakeTrailTest, TwoTrianglesDrawWithTheWakeStatesAndLeaveTheDeviceAsBefore
         EXPECT_EQ(value, after.at(key)) << "not restored: " << key.first << " " << key.second;
     EXPECT_EQ(nullptr, m_device->textures.at(0));
     EXPECT_EQ(nullptr, m_device->textures.at(1));
+}
+
+TEST_F(WakeTrailTest, TheTrailShowsItsTexturesOverTheSeaWhereItLies)
+{
+    // Tex0 grey 0x60 doubled to 0xC0 by the white vertices, then times tex1's quarter grey 0x40, doubled again.
+    WriteVyr("ships/tailWake_tex0.vyr", Picture(8, 8, [](unsigned, unsigned) { return 0xFF606060u; }).Get());
+    WriteVyr("ships/tailWake_tex1.vyr", Picture(8, 8, [](unsigned, unsigned) { return 0xFF404040u; }).Get());
+    m_trail.Create(m_device, m_manager);
+    D3DMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    RenderDevice()->SetTransform(D3DTS_VIEW, &identity);
+    RenderDevice()->SetTransform(D3DTS_PROJECTION, &identity);
+    // A quad over the left half of the screen in clip space: x, y, z, colour, two texture pairs.
+    struct SWakeVertex
+    {
+        float x, y, z;
+        DWORD colour;
+        float u0, v0, u1, v1;
+    };
+    const SWakeVertex corners[4] = {{-1.0f, 1.0f, 0.5f, 0xFFFFFFFF, 0, 0, 0, 0},
+                                    {0.0f, 1.0f, 0.5f, 0xFFFFFFFF, 1, 0, 1, 0},
+                                    {-1.0f, -1.0f, 0.5f, 0xFFFFFFFF, 0, 1, 0, 1},
+                                    {0.0f, -1.0f, 0.5f, 0xFFFFFFFF, 1, 1, 1, 1}};
+    const int order[6] = {0, 1, 2, 1, 3, 2};
+    float* floats = m_trail.Lock();
+    ASSERT_NE(nullptr, floats);
+    for (int i = 0; i < 6; ++i)
+        std::memcpy(floats + 8 * i, &corners[order[i]], sizeof(SWakeVertex));
+    m_trail.Unlock(48);
+    RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102040, 1.0f, 0);
+    RenderDevice()->BeginScene();
+    m_trail.Render();
+    RenderDevice()->EndScene();
+    const std::vector<D3DCOLOR> pixels = BackBufferPixels();
+    const D3DCOLOR inside = pixels[120 * 320 + 80] & 0xFFFFFF;
+    const D3DCOLOR outside = pixels[120 * 320 + 240] & 0xFFFFFF;
+    // 0xC0 x 0x40 / 0xFF x 2 = 0x60 in every channel, drawn opaque.
+    const bool right = std::abs(static_cast<int>(inside & 0xFF) - 0x60) <= 3 &&
+                       std::abs(static_cast<int>((inside >> 16) & 0xFF) - 0x60) <= 3 && outside == 0x102040;
+    EXPECT_TRUE(right) << std::hex << inside << " " << outside;
+    if (!right)
+    {
+        std::vector<std::uint8_t> bgra(pixels.size() * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+        {
+            const D3DCOLOR pixel = pixels[i] | 0xFF000000;
+            std::memcpy(&bgra[4 * i], &pixel, 4);
+        }
+        NPngWriter::Write((m_previousFolder / "WakeTrail.png").string(), 320, 240, bgra);
+    }
 }
