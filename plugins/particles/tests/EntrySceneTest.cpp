@@ -156,6 +156,33 @@ TEST_F(EntrySceneTest, ASceneOfTheElevenClassesLoadsAndSavesBackAsTheSameText)
     EXPECT_EQ(kElevenClasses, ReadText("saved.xml"));
 }
 
+// The creator by type id builds the renderer from its record, and one whose mesh is missing leaves nothing behind.
+TEST_F(EntrySceneTest, TheMeshRendererIsMadeByItsTypeId)
+{
+    CTransformationNode* node = new CTransformationNode("Fx", Root(), CMatrix4x3(), CMatrix4x3());
+    const char* names[] = {"cube.3do", "cube.3do"};
+    const NGantrova::SCreateMeshParticleRenderer record{node, 6, 2, names};
+    IBaseObject* made = nullptr;
+    const SEngineCaught creation = CatchEngineException(
+        [&] { made = World().CreateObject("Debris", NGantrova::RTTI_MESHPARTICLERENDERERFFP, &record); });
+    ASSERT_FALSE(creation.thrown) << creation.id << " " << creation.info;
+    auto* debris = dynamic_cast<CMeshParticleRendererFfp*>(made);
+    ASSERT_NE(nullptr, debris);
+    EXPECT_EQ(node, debris->_ParentNode());
+    EXPECT_EQ(6u, debris->Pool()->ParticleCount());
+    EXPECT_EQ(2u, debris->CompiledMesh()->_AttributeRangeNumber());
+    EXPECT_EQ(std::vector<std::string>({"cube.3do", "cube.3do"}), debris->MeshNames());
+    delete made;
+
+    const char* missing[] = {"cube.3do", "nowhere.3do"};
+    const NGantrova::SCreateMeshParticleRenderer lost{node, 6, 2, missing};
+    const SEngineCaught refused =
+        CatchEngineException([&] { World().CreateObject("Lost", NGantrova::RTTI_MESHPARTICLERENDERERFFP, &lost); });
+    EXPECT_EQ(long(NGantrova::RESRC_NOT_FOUND), refused.id);
+    EXPECT_EQ(nullptr, node->FirstObj()) << "the refused renderer was freed";
+    delete node;
+}
+
 // Each renderer draws one particle of its own colour in its own place; the listener of the plug-in takes the
 // programs and the declaration through the reset, after which the frame is the same.
 TEST_F(EntrySceneTest, TheThreeRenderersDrawAfterAResetAsBefore)
