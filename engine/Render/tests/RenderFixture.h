@@ -125,6 +125,12 @@ public:
         lightUploads.push_back({index, *light});
         return m_real->SetLight(index, light);
     }
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
+    {
+        if (matrix)
+            transformWrites.push_back({static_cast<DWORD>(state), *matrix});
+        return m_real->SetTransform(state, matrix);
+    }
     HRESULT LightEnable(DWORD index, BOOL enable) override
     {
         lightSwitches.push_back({index, enable != FALSE});
@@ -265,6 +271,13 @@ public:
         bool operator==(const SLightSwitch&) const = default;
     };
     std::vector<SLightSwitch> lightSwitches;
+    // Every SetTransform, in order.
+    struct STransformWrite
+    {
+        DWORD state;
+        D3DMATRIX matrix;
+    };
+    std::vector<STransformWrite> transformWrites;
     int resets = 0;
     int targetChanges = 0;
     struct SCursorMove
