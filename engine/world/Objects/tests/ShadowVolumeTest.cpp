@@ -18,90 +18,6 @@ namespace
 {
 constexpr DWORD kVolumeRenderState = 0xFFFFFFFFu;
 
-// The corners of a box about the origin, corner k having +h on axis a where bit a of k is set.
-std::vector<CVector> VolumeCubeCorners(float h)
-{
-    std::vector<CVector> corners;
-    for (int k = 0; k < 8; ++k)
-        corners.emplace_back(k & 1 ? h : -h, k & 2 ? h : -h, k & 4 ? h : -h, 1.0f);
-    return corners;
-}
-
-// Two triangles per face of that box, each wound so that (b - a) × (c - a) points out of the box.
-std::vector<std::uint16_t> VolumeCubeTriangles()
-{
-    std::vector<std::uint16_t> indices;
-    const std::vector<CVector> corners = VolumeCubeCorners(1.0f);
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side)
-        {
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            const int bit = side << axis;
-            const std::uint16_t quad[4] = {std::uint16_t(bit), std::uint16_t(bit | 1 << u),
-                                           std::uint16_t(bit | 1 << u | 1 << v), std::uint16_t(bit | 1 << v)};
-            for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}})
-            {
-                std::uint16_t a = quad[t[0]], b = quad[t[1]], c = quad[t[2]];
-                const CVector& pa = corners[a];
-                const float ab[3] = {corners[b].x - pa.x, corners[b].y - pa.y, corners[b].z - pa.z};
-                const float ac[3] = {corners[c].x - pa.x, corners[c].y - pa.y, corners[c].z - pa.z};
-                const float n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
-                                    ab[0] * ac[1] - ab[1] * ac[0]};
-                if (n[axis] * (side ? 1.0f : -1.0f) < 0.0f)
-                    std::swap(b, c);
-                indices.insert(indices.end(), {a, b, c});
-            }
-        }
-    return indices;
-}
-
-// A solid box drawn in the lit pass, each face in its own shade of the colour; it takes no modifier pass.
-class CVolumeCube : public CVisible3DObject
-{
-public:
-    CVolumeCube(const char* name, CTransformationNode* parent, float half, D3DCOLOR colour)
-        : CVisible3DObject(name, parent, FLAG_SOLID, CVector(0, 0, 0, 1), CVector(half, half, half, 0), nullptr),
-          m_half(half), m_colour(colour)
-    {
-    }
-    unsigned _Render(const scratchvector<CBaseLight*>&, CFloat) const override
-    {
-        struct SVertex
-        {
-            float x, y, z;
-            D3DCOLOR colour;
-        };
-        const std::vector<CVector> corners = VolumeCubeCorners(m_half);
-        const std::vector<std::uint16_t> indices = VolumeCubeTriangles();
-        std::vector<SVertex> vertices;
-        for (std::size_t i = 0; i < indices.size(); ++i)
-        {
-            const unsigned shade = 255 - 30 * unsigned(i / 6);
-            const auto channel = [&](int shift) { return ((m_colour >> shift & 0xFF) * shade / 255) << shift; };
-            const CVector& p = corners[indices[i]];
-            vertices.push_back({p.x, p.y, p.z, 0xFF000000u | channel(16) | channel(8) | channel(0)});
-        }
-        CRenderStateSaver lighting(D3DRS_LIGHTING);
-        CRenderStateSaver culling(D3DRS_CULLMODE);
-        CTextureStageStateSaver colourOp(0, D3DTSS_COLOROP);
-        CTextureStageStateSaver colourArg(0, D3DTSS_COLORARG1);
-        lighting.Set(FALSE);
-        culling.Set(D3DCULL_NONE);
-        colourOp.Set(D3DTOP_SELECTARG1);
-        colourArg.Set(D3DTA_DIFFUSE);
-        IDirect3DDevice8* device = RenderDevice();
-        device->SetTransform(D3DTS_WORLD, &_ParentNode()->FinalTrfm());
-        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 12, vertices.data(), sizeof(SVertex));
-        return 12;
-    }
-    unsigned _Render(const SRenderModifier&) const override { return 0; }
-
-private:
-    float m_half;
-    D3DCOLOR m_colour;
-};
-
 // A caster that answers the skinned mesh's kind, whose shadow mesh is kept in world space.
 class CVolumeSkinnedCaster : public CRecordingObject
 {
@@ -156,7 +72,7 @@ protected:
     {
         const std::string node = std::string(name) + "Node";
         CRecordingObject* caster = Quad(name, Node(node.c_str(), x, y, z));
-        ShadowMesh(name + node, VolumeCubeCorners(1.0f), VolumeCubeTriangles());
+        ShadowMesh(name + node, ShadowCubeCorners(1.0f), ShadowCubeTriangles());
         return caster;
     }
     // count triangles apart from each other in the plane z = 0, facing -z, whose edges are all silhouette edges
@@ -229,7 +145,7 @@ TEST_F(ShadowVolumeTest, TheKeyIsTheNamesUpToTheRootAndAMissingMeshComesBackEmpt
     EXPECT_EQ("SailMastShip", CShadowVolume::_ShadowMeshKey(*sail));
     EXPECT_EQ("Floor", CShadowVolume::_ShadowMeshKey(*Quad("Floor", Root())));
 
-    CResrcUserMesh* kept = ShadowMesh("HullShip", VolumeCubeCorners(1.0f), VolumeCubeTriangles());
+    CResrcUserMesh* kept = ShadowMesh("HullShip", ShadowCubeCorners(1.0f), ShadowCubeTriangles());
     CShadowVolume* volume = Volume();
     volume->AddLight(Sun("Sun", CVector(-1, -1, -1, 0)));
     volume->Update(hull);
@@ -263,7 +179,7 @@ TEST_F(ShadowVolumeTest, ACubeLitAlongADiagonalHasSixSilhouetteEdges)
     CMatrix4x3 turn;
     turn.m[0][0] = 0, turn.m[0][1] = 1, turn.m[1][0] = -1, turn.m[1][1] = 0;
     CRecordingObject* cube = Quad("Cube", Node("CubeNode", 1, 2, 6, nullptr, turn));
-    ShadowMesh("CubeCubeNode", VolumeCubeCorners(1.0f), VolumeCubeTriangles());
+    ShadowMesh("CubeCubeNode", ShadowCubeCorners(1.0f), ShadowCubeTriangles());
     CShadowVolume* volume = Volume();
     const struct
     {
@@ -301,9 +217,9 @@ TEST_F(ShadowVolumeTest, EachLightAndCasterIsABatchAndSkinnedCastersAreInWorldSp
     CMatrix4x3 turn;
     turn.m[0][0] = 0, turn.m[0][2] = 1, turn.m[2][0] = -1, turn.m[2][2] = 0;
     CRecordingObject* cube = Quad("Cube", Node("CubeNode", 3, -1, 7, nullptr, turn));
-    ShadowMesh("CubeCubeNode", VolumeCubeCorners(1.0f), VolumeCubeTriangles());
+    ShadowMesh("CubeCubeNode", ShadowCubeCorners(1.0f), ShadowCubeTriangles());
     auto* skin = new CVolumeSkinnedCaster("Skin", Node("SkinNode", -2, 0, 4), 0xFFFFFFFF, CVector(1, 1, 1, 0));
-    ShadowMesh("SkinSkinNode", VolumeCubeCorners(1.0f), VolumeCubeTriangles());
+    ShadowMesh("SkinSkinNode", ShadowCubeCorners(1.0f), ShadowCubeTriangles());
     CShadowVolume* volume = Volume();
     volume->AddLight(Sun("Sun", CVector(-1, -1, -1, 0)));
     volume->AddLight(Sun("Moon", CVector(1, -1, 1, 0)));
@@ -488,7 +404,9 @@ TEST_F(ShadowVolumeTest, VolumesThatWouldOverflowTheSharedBuffersAreLeftOut)
                                                               Device().indexedDraws.end());
         ASSERT_EQ(2 * c.indices.size() + (c.box ? 1 : 0), made.size());
         if (c.box)
+        {
             EXPECT_EQ(12u, made.back().primitives);
+        }
         for (const auto& draw : made)
         {
             EXPECT_LE(draw.minIndex + draw.vertices, 32768u);
@@ -509,8 +427,8 @@ TEST_F(ShadowVolumeTest, TheGroundIsDarkenedWhereTheCubesShadowFalls)
     CRecordingObject* ground =
         Quad("Ground", Node("GroundNode", 0, groundY, 9, nullptr, flat), groundColour, CVector(5, 5, 0.1f, 0));
     ground->SetFlags(CBaseObject::FLAG_SOLID | CBaseObject::FLAG_RECEIVES_SHADOWS);
-    auto* box = new CVolumeCube("Cube", Node("CubeNode", cube[0], cube[1], cube[2]), half, 0xFF3060E0);
-    ShadowMesh("CubeCubeNode", VolumeCubeCorners(half), VolumeCubeTriangles());
+    auto* box = new CShadowCube("Cube", Node("CubeNode", cube[0], cube[1], cube[2]), half, 0xFF3060E0);
+    ShadowMesh("CubeCubeNode", ShadowCubeCorners(half), ShadowCubeTriangles());
     CShadowVolume* volume = Volume(CVector(0, -1, 9, 1), CVector(8, 3, 8, 0));
     volume->AddLight(Sun("Sun", CVector(light[0], light[1], light[2], 0)));
     volume->Intensity(100);
@@ -521,64 +439,11 @@ TEST_F(ShadowVolumeTest, TheGroundIsDarkenedWhereTheCubesShadowFalls)
     m_renderer->Render(m_camera);
     const std::vector<D3DCOLOR> pixels = BackBufferPixels();
 
-    // Where the ray from p along the direction meets the box grown by the margin, at a distance above 0.
-    const auto meetsCube = [&](const float* p, const float* d, float margin)
-    {
-        float enter = 1e-4f, leave = 1e9f;
-        for (int a = 0; a < 3; ++a)
-        {
-            const float low = cube[a] - half - margin, high = cube[a] + half + margin;
-            if (std::fabs(d[a]) < 1e-9f)
-            {
-                if (p[a] < low || p[a] > high)
-                    return false;
-                continue;
-            }
-            float t0 = (low - p[a]) / d[a], t1 = (high - p[a]) / d[a];
-            if (t0 > t1)
-                std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-        }
-        return enter <= leave;
-    };
-    const float towardsLight[3] = {-light[0], -light[1], -light[2]};
-    bool failed = false;
-    int shadowed = 0, lit = 0;
-    for (float x = -4.0f; x <= 4.0f; x += 0.1f)
-        for (float z = 5.0f; z <= 13.0f; z += 0.1f)
-        {
-            const float g[3] = {x, groundY, z};
-            const float eye[3] = {0, 0, 0};
-            // Too near the footprint's edge to say, or hidden behind the cube.
-            const bool inside = meetsCube(g, towardsLight, -0.3f);
-            if (!inside && meetsCube(g, towardsLight, 0.3f))
-                continue;
-            if (meetsCube(eye, g, 0.3f))
-                continue;
-            int px = 0, py = 0;
-            ScreenOf(x, groundY, z, px, py);
-            if (px < 1 || px > 318 || py < 1 || py > 238)
-                continue;
-            const D3DCOLOR seen = pixels[py * 320 + px];
-            const unsigned intensity = inside ? 100 : 255;
-            (inside ? shadowed : lit)++;
-            bool right = true;
-            for (int shift : {0, 8, 16})
-            {
-                const int want = int(((groundColour >> shift) & 0xFF) * intensity / 255);
-                right &= std::abs(want - int((seen >> shift) & 0xFF)) <= 3;
-            }
-            // The first wrong pixel is told; the picture shows the others.
-            if (!right && !failed)
-                ADD_FAILURE() << "ground (" << x << ", " << z << ") at " << px << ", " << py << " is " << std::hex
-                              << seen << std::dec << (inside ? ", not shadowed" : ", not lit");
-            failed |= !right;
-        }
-    EXPECT_GT(shadowed, 20);
-    EXPECT_GT(lit, 1000);
+    const SGroundSeen seen = CheckGroundShadow(pixels, groundColour, groundY, cube, half, light, 100);
+    EXPECT_GT(seen.shadowed, 20);
+    EXPECT_GT(seen.lit, 1000);
     // Above the horizon nothing is drawn, and nothing darkened.
     EXPECT_EQ(0u, pixels[20 * 320 + 160] & 0xFFFFFF);
-    KeepPicture("shadow-volume.png", 320, 240, pixels, failed);
+    KeepPicture("shadow-volume.png", 320, 240, pixels, seen.failed);
 }
 } // namespace
