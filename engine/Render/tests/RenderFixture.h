@@ -127,7 +127,7 @@ public:
     }
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
     {
-        if (matrix)
+        if (matrix && recordTransforms)
             transformWrites.push_back({static_cast<DWORD>(state), *matrix});
         return m_real->SetTransform(state, matrix);
     }
@@ -271,7 +271,8 @@ public:
         bool operator==(const SLightSwitch&) const = default;
     };
     std::vector<SLightSwitch> lightSwitches;
-    // Every SetTransform, in order.
+    // Every SetTransform, in order, while this is set (off, so that a frame's draws allocate nothing).
+    bool recordTransforms = false;
     struct STransformWrite
     {
         DWORD state;

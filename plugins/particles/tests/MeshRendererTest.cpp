@@ -122,6 +122,7 @@ protected:
         Device().draws.clear();
         Device().indexedDraws.clear();
         Device().transformWrites.clear();
+        Device().recordTransforms = true;
         Device().lightSwitches.clear();
         Device().streamStrides.clear();
     }
