@@ -2,6 +2,7 @@
 
 #include "EngineLinks.h"
 #include "ExtensionInfo.h"
+#include "GanAutoPtr.h"
 #include "Gantrova.h"
 #include "IBaseException.h"
 #include "Messages.h"
@@ -15,7 +16,7 @@ namespace
 HMODULE s_engineModule = nullptr;
 int s_bindingCount = 0;
 
-using LoadCpuLibraryFunc = HMODULE (*)(const char*);
+using FLoadCpuLibrary = HMODULE (*)(const char*);
 
 // The probe beside this library, by its full name: a bare name would also be looked for in the current
 // directory, and a library placed there would run inside the game.
@@ -49,7 +50,7 @@ int BindEngine(unsigned create3D, unsigned flags, CErrorDataBase** errorTable, C
     if (HMODULE probe = LoadProbeBesideThisLibrary())
     {
         // The probe stays loaded for the life of the process.
-        auto loadCpuLibrary = reinterpret_cast<LoadCpuLibraryFunc>(GetProcAddress(probe, "LoadCpuLibrary"));
+        auto loadCpuLibrary = reinterpret_cast<FLoadCpuLibrary>(GetProcAddress(probe, "LoadCpuLibrary"));
         if (loadCpuLibrary)
             engine = loadCpuLibrary("Gantrova");
     }
@@ -72,7 +73,12 @@ int BindEngine(unsigned create3D, unsigned flags, CErrorDataBase** errorTable, C
         }
     }
     if (result == 0)
+    {
         ReleaseEngine();
+        return 0;
+    }
+    // The extension's lookups find and make objects in this engine's world.
+    NGantrova::SetGanAutoPtrLinks(worldManager ? *worldManager : nullptr, errorTable ? *errorTable : nullptr);
     return result;
 }
 
@@ -98,6 +104,7 @@ int ReleaseEngine()
     s_bindingCount = 0;
     s_engineModule = nullptr;
     EngineLinks() = SEngineLinks{};
+    NGantrova::SetGanAutoPtrLinks(nullptr, nullptr);
     return 0;
 }
 } // namespace NGantrovaExtension

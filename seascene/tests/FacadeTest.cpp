@@ -1,5 +1,7 @@
 // The scene facade and its parts in this process, without an engine.
+#include "EngineBinding.h"
 #include "EngineLinks.h"
+#include "GanAutoPtr.h"
 #include "GantrovaExtension.h"
 #include "NotBuiltYet.h"
 
@@ -120,4 +122,21 @@ TEST(GantrovaExtensionFacadeTest, PartsNotBuiltYetSaySo)
     }
     EXPECT_NO_THROW(facade.Flagger()->Reserved1());
     EXPECT_NO_THROW(facade.Coast()->Unused(1, 2));
+}
+
+TEST(GantrovaExtensionFacadeTest, TheLastReleaseTakesTheLinksAway)
+{
+    const NGantrova::SGanAutoPtrLinks saved = NGantrova::GanAutoPtrLinks();
+    int marker = 0;
+    SEngineLinks& links = NGantrovaExtension::EngineLinks();
+    links.errorTable = reinterpret_cast<CErrorDataBase*>(&marker);
+    links.worldManager = reinterpret_cast<CWorldManager*>(&marker);
+    links.soundManager = reinterpret_cast<CSoundManager*>(&marker);
+    NGantrova::SetGanAutoPtrLinks(links.worldManager, links.errorTable);
+    // Unmatched, as after a failed start: nothing is bound and everything is cleared.
+    NGantrovaExtension::ReleaseEngine();
+    EXPECT_TRUE(LinksNull(links));
+    EXPECT_EQ(nullptr, NGantrova::GanAutoPtrLinks().worldManager);
+    EXPECT_EQ(nullptr, NGantrova::GanAutoPtrLinks().errorTable);
+    NGantrova::SetGanAutoPtrLinks(saved.worldManager, saved.errorTable);
 }
