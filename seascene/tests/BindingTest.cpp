@@ -12,13 +12,44 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <new>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace
+{
+// The next allocation of exactly this size fails; 0 fails none. The program exports its operator new, so the
+// extension's allocations come here too.
+std::size_t s_failSize = 0;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (size != 0 && size == s_failSize)
+    {
+        s_failSize = 0;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace
 {
@@ -274,6 +305,27 @@ TEST_F(BindingTest, TheEngineStartsOnceAndStopsAtTheLastExit)
     Exit();
     EXPECT_EQ(1, Lines(m_folder, "exit engine"));
     EXPECT_EQ(1, Lines(m_folder, "unload engine"));
+    EXPECT_FALSE(Loaded(m_folder, "Gantrova.dll"));
+}
+
+TEST_F(BindingTest, AFacadeThatCannotBeMadeIsNullAndTheExitStillReleases)
+{
+    m_folder.Add(PROBE_FILE, "processorprobe.dll");
+    m_folder.Add(STANDIN_ENGINE_FILE, "Gantrova.dll");
+    ASSERT_NO_FATAL_FAILURE(LoadExtension(m_folder));
+    fs::current_path(m_folder.Path());
+
+    s_failSize = sizeof(CGantrovaExtension);
+    const SGameLinks links = Enter();
+    const bool allocationFailed = s_failSize == 0;
+    s_failSize = 0;
+    ASSERT_TRUE(allocationFailed);
+    EXPECT_EQ(nullptr, links.facade);
+    EXPECT_NE(nullptr, links.errorTable) << "the engine stays bound";
+    EXPECT_NE(nullptr, links.worldManager);
+    EXPECT_TRUE(Loaded(m_folder, "Gantrova.dll"));
+    Exit();
+    EXPECT_EQ(1, Lines(m_folder, "exit engine"));
     EXPECT_FALSE(Loaded(m_folder, "Gantrova.dll"));
 }
 
