@@ -67,3 +67,39 @@ void TransformVector4(D3DXVECTOR4* result, const D3DXMATRIX* m, const D3DXVECTOR
     result->z = in.x * m->m[0][2] + in.y * m->m[1][2] + in.z * m->m[2][2] + in.w * m->m[3][2];
     result->w = in.w;
 }
+
+void MatrixInverseAffine(const D3DXMATRIX* m, D3DXMATRIX* out)
+{
+    const auto& a = m->m;
+    float inverse[3][3];
+    inverse[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    inverse[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
+    inverse[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
+    inverse[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    inverse[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
+    inverse[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
+    inverse[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    inverse[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
+    inverse[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+    const float reciprocal = 1.0f / (a[0][0] * inverse[0][0] + a[0][1] * inverse[1][0] + a[0][2] * inverse[2][0]);
+    const float t[3] = {a[3][0], a[3][1], a[3][2]};
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+            out->m[row][column] = inverse[row][column] * reciprocal;
+        out->m[row][3] = 0.0f;
+    }
+    for (int column = 0; column < 3; ++column)
+        out->m[3][column] = -(t[0] * out->m[0][column] + t[1] * out->m[1][column] + t[2] * out->m[2][column]);
+    out->m[3][3] = 1.0f;
+}
+
+void MatrixFromVector(const float* vector, int mode, D3DXMATRIX* out)
+{
+    MatrixIdentity(out);
+    for (int i = 0; i < 3; ++i)
+        if (mode == 0)
+            out->m[3][i] = vector[i];
+        else if (mode == 1)
+            out->m[i][i] = vector[i];
+}

@@ -13,3 +13,8 @@ void MatrixRotationAxis(D3DXMATRIX* m, const float* angle, int axis);
 void MatrixMultiplyAffine(D3DXMATRIX* result, const D3DXMATRIX* a, const D3DXMATRIX* b);
 // x, y and z of v times the matrix, the fourth row weighted by w (0 leaves out the translation); w is kept.
 void TransformVector4(D3DXVECTOR4* result, const D3DXMATRIX* m, const D3DXVECTOR4* v);
+// The inverse of an affine matrix: its 3 x 3 part inverted by cofactors, the translation -(t x M) for the old
+// translation t and the inverted part M, the fourth column (0, 0, 0, 1).
+void MatrixInverseAffine(const D3DXMATRIX* m, D3DXMATRIX* out);
+// The identity with the vector as translation (mode 0) or as scale on the diagonal (mode 1); other modes leave it.
+void MatrixFromVector(const float* vector, int mode, D3DXMATRIX* out);

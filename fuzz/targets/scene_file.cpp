@@ -1,41 +1,55 @@
-// A scene file as the world manager reads it, in the in-memory work folder, under a fresh root. A refusal is an
-// engine exception that gives the file back, and a text refused as a document or for its version loads nothing;
-// a taken file leaves every object of the world in the name registry, and the world saved, read again under a
-// fresh root and saved once more gives the same text.
+// A scene file as the world manager reads it, in the in-memory work folder, under a fresh root, the particle
+// plug-in's classes entered. A refusal is an engine exception that gives the file back, and a text refused as a
+// document or for its version loads nothing; a taken file leaves every object of the world in the name registry,
+// and the world saved, read again under a fresh root and saved once more gives the same text.
 #include "3DSoundSource.h"
 #include "Archiver.h"
 #include "BaseException.h"
 #include "BasicAnimator.h"
+#include "BillBoardParticleRenderer.h"
+#include "BlendShape.h"
+#include "BspMesh.h"
 #include "Camera.h"
 #include "CprPack.h"
 #include "CreationRecords.h"
+#include "DirectionalEmitter.h"
 #include "DirectionalLight.h"
 #include "EffectWriter.h"
 #include "EngineState.h"
+#include "ExtensionInfo.h"
 #include "FuzzSupport.h"
 #include "GanSceneParser.h"
+#include "GravityForce.h"
 #include "KeyDriver.h"
 #include "KeyWriter.h"
 #include "KeyframeAnimator.h"
 #include "LODSelector.h"
 #include "Listener.h"
 #include "ManualClock.h"
-#include "BlendShape.h"
-#include "BspMesh.h"
 #include "Mesh.h"
+#include "MeshParticleRendererFfp.h"
 #include "MeshSamples.h"
 #include "MeshWriter.h"
+#include "ParticlePlugIn.h"
 #include "PcmWave.h"
+#include "PdaWriter.h"
 #include "PlanarShadow.h"
+#include "PlaneCollider.h"
+#include "PointEmitter.h"
+#include "PointSpriteRenderer.h"
+#include "PoolEmitter.h"
 #include "Projector.h"
 #include "REAInterpreter.h"
 #include "ResrcManager.h"
 #include "SkeletonAnimator.h"
 #include "SkinnedMesh.h"
 #include "SpotLight.h"
+#include "StaticParticleRenderer.h"
 #include "Timer.h"
 #include "TransformationNode.h"
 #include "User3DObject.h"
+#include "UserEmitter.h"
+#include "UserForce.h"
 #include "WorldManager.h"
 
 #include <fstream>
@@ -61,6 +75,7 @@ const char* const kSceneFuzzEffect = "effects\\sample.fx";
 const char* const kSceneFuzzSkin = "meshes\\sailor.3do";
 const char* const kSceneFuzzBsp = "meshes\\keel.3do";
 const char* const kSceneFuzzBlend = "meshes\\flag.3do";
+const char* const kSceneFuzzStars = "particles\\stars.pda";
 
 NKeyWriter::Bytes SceneFuzzKeyFile()
 {
@@ -83,8 +98,8 @@ NKeyWriter::Bytes SceneFuzzKeyFile()
     return NKeyWriter::Write(file);
 }
 
-// An archive holding the sound, one small mesh of each drawn kind and one effect: a scene names its resources as the archives hold
-// them.
+// An archive holding the sound, one small mesh of each drawn kind and one effect: a scene names its resources as the
+// archives hold them.
 ArcContainer* SceneFuzzArchive()
 {
     const std::filesystem::path packed = NFuzz::WorkFolder() / "packed";
@@ -100,6 +115,8 @@ ArcContainer* SceneFuzzArchive()
     NFuzz::WriteFile(packed / "meshes" / "keel.3do", bsp.data(), bsp.size());
     const std::vector<std::uint8_t> blend = NMeshWriter::WriteObject(NMeshWriter::SampleBlendShape());
     NFuzz::WriteFile(packed / "meshes" / "flag.3do", blend.data(), blend.size());
+    const std::string stars = NPdaWriter::Write({{1, 2, 3}, {-1, 0, 4}, {0, 5, 6}});
+    NFuzz::WriteFile(packed / "particles" / "stars.pda", stars.data(), stars.size());
     const std::vector<std::uint8_t> effect = NEffectWriter::Write(NEffectWriter::SampleEffect());
     NFuzz::WriteFile(packed / "effects" / "sample.fx", effect.data(), effect.size());
     const std::filesystem::path archive = NFuzz::WorkFolder() / "scene.cpr";
@@ -124,6 +141,12 @@ SSceneFuzzWorld& SceneFuzzWorld()
         // Effects are opened only while the engine's 3D part, with its interpreter, is there.
         EngineState().effectInterpreter = new CREAInterpreter();
         made.world = new CWorldManager();
+        // No graphics object: the renderers' programs are never made, and no listener is registered.
+        SExtensionInfo info{};
+        info.versionTag = NGantrova::kEngineVersionTag;
+        info.resrcManager = made.resources;
+        info.worldManager = made.world;
+        NFuzz::Check(NParticleSystem::EnterExtension(&info), "the particle plug-in refuses the fuzz world");
         return made;
     }();
     return world;
@@ -318,6 +341,36 @@ NFuzz::Bytes SceneFuzzSpecialMeshSeed()
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+// One object of each particle class: the renderers with what they save away from their defaults, the emitters and
+// forces on them. The mesh renderer names no mesh, since the fuzz world has no device to compile one on.
+NFuzz::Bytes SceneFuzzParticleSeed()
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    auto* fx = new CTransformationNode("Fx", fuzz.world->WorldRoot(), {}, {});
+    auto* rects = new CBillBoardParticleRenderer("Rects", NGantrova::SCreateParticleRenderer{fx, 8});
+    rects->Extends(CVector(2, 1, 0, 0));
+    rects->Animation({4, 2, 2});
+    rects->LifeTime(2.0f);
+    auto* stars =
+        new CStaticParticleRenderer("Stars", NGantrova::SCreateStaticParticleRenderer{fx, kSceneFuzzStars, 1});
+    stars->LookAt(CStaticParticleRenderer::LOOKAT_VIEWER, nullptr);
+    stars->Extend(CVector(0.5f, 0.25f, 0, 0));
+    auto* debris = new CMeshParticleRendererFfp("Debris", NGantrova::SCreateMeshParticleRenderer{fx, 4, 0, nullptr});
+    debris->Damping(0.25f);
+    auto* sparks = new CPointSpriteRenderer("Sparks", NGantrova::SCreateParticleRenderer{fx, 6});
+    auto* spout = new CPointEmitter("Spout", NGantrova::SCreateEmitter{fx, rects});
+    spout->BirthRate(10.0f);
+    (new CDirectionalEmitter("Jet", NGantrova::SCreateEmitter{fx, rects}))->BirthRate(5.0f);
+    new CPoolEmitter("Feeder", NGantrova::SCreatePoolEmitter{fx, sparks, nullptr});
+    new CUserEmitter("Hand", NGantrova::SCreateUserEmitter{fx, debris});
+    (new CGravityForce("Gravity", NGantrova::SCreateForce{fx, rects}))->Gravity(CVector(0, -9.81f, 0, 0));
+    (new CPlaneCollider("Floor", NGantrova::SCreateForce{fx, sparks}))->Damping(0.5f);
+    new CUserForce("Wind", NGantrova::SCreateUserForce{fx, debris});
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
@@ -327,6 +380,7 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("animators", SceneFuzzAnimatorSeed());
     seeds.Add("mesh family", SceneFuzzMeshFamilySeed());
     seeds.Add("special meshes", SceneFuzzSpecialMeshSeed());
+    seeds.Add("particles", SceneFuzzParticleSeed());
     SSceneFuzzWorld& fuzz = SceneFuzzWorld();
     fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
     seeds.Add("empty world", BytesOf(SceneFuzzRead(fuzz.saved)));

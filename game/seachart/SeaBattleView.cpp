@@ -13,3 +13,11 @@ bool CSeaBattleView::RestoreScene()
 {
     throw CNotBuiltYet("CSeaBattleView::RestoreScene");
 }
+
+bool QueryShownSeaBattle(std::uint16_t& battleIndex)
+{
+    if (!g_pSeaBattleView)
+        return false;
+    battleIndex = g_pSeaBattleView->GetBattleIndex();
+    return true;
+}

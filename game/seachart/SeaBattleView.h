@@ -26,3 +26,6 @@ protected:
 
 // The view while the sea battle is shown, else null.
 extern CSeaBattleView* g_pSeaBattleView;
+
+// The battle-view query of the engine world's step: true while a view exists, with its battle index.
+bool QueryShownSeaBattle(std::uint16_t& battleIndex);

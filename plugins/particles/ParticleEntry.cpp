@@ -6,8 +6,9 @@
 #include "DirectionalEmitter.h"
 #include "Graphics.h"
 #include "GravityForce.h"
+#include "MeshParticleRendererFfp.h"
+#include "MeshParticleShader.h"
 #include "Messages.h"
-#include "NotBuiltYet.h"
 #include "PlaneCollider.h"
 #include "PointEmitter.h"
 #include "PointSpriteRenderer.h"
@@ -25,8 +26,6 @@
 
 namespace
 {
-constexpr const char* kMeshRendererText = ".?AVCMeshParticleRendererFfp@@";
-
 // A creator given no record builds from the record's defaults, as the engine's own creators do.
 template <class TRecord> const TRecord& RecordOf(const void* record)
 {
@@ -45,15 +44,6 @@ template <class TObject> CBaseObject* LoadByElement(CXMLINode& element, CTransfo
     return new TObject(element, parent);
 }
 
-CBaseObject* CreateMeshRenderer(const char*, const void*)
-{
-    throw CNotBuiltYet("CMeshParticleRendererFfp creation");
-}
-CBaseObject* LoadMeshRenderer(CXMLINode&, CTransformationNode*)
-{
-    throw CNotBuiltYet("CMeshParticleRendererFfp loading");
-}
-
 // Rebuilds the renderers' vertex programs with every device the graphics object creates or resets.
 class CDeviceResetListener final : public NGantrova::IDeviceResetListener
 {
@@ -63,6 +53,8 @@ public:
         OutputDebugStringA("GanParticleSystem::InitVertexShader() Begin\n");
         NBillBoardVertexShader::Init();
         NStaticParticleShader::Init();
+        NMeshParticleDeclaration::Init();
+        NIndexedPaletteShader::Init();
         OutputDebugStringA("GanParticleSystem::InitVertexShader() Done\n");
     }
     void KillVertexShader() override
@@ -70,6 +62,8 @@ public:
         OutputDebugStringA("GanParticleSystem::KillVertexShader() Begin\n");
         NBillBoardVertexShader::Kill();
         NStaticParticleShader::Kill();
+        NMeshParticleDeclaration::Kill();
+        NIndexedPaletteShader::Kill();
         OutputDebugStringA("GanParticleSystem::KillVertexShader() Done\n");
     }
 };
@@ -81,7 +75,8 @@ void RegisterObjectClasses(CWorldManager& world)
                            CreateByRecord<CBillBoardParticleRenderer, SCreateParticleRenderer>);
     world._RegisterCreator(RTTI_STATICPARTICLERENDERER,
                            CreateByRecord<CStaticParticleRenderer, SCreateStaticParticleRenderer>);
-    world._RegisterCreator(RTTI_MESHPARTICLERENDERERFFP, CreateMeshRenderer);
+    world._RegisterCreator(RTTI_MESHPARTICLERENDERERFFP,
+                           CreateByRecord<CMeshParticleRendererFfp, SCreateMeshParticleRenderer>);
     world._RegisterCreator(RTTI_POINTSPRITERENDERER, CreateByRecord<CPointSpriteRenderer, SCreateParticleRenderer>);
     world._RegisterCreator(RTTI_POINTEMITTER, CreateByRecord<CPointEmitter, SCreateEmitter>);
     world._RegisterCreator(RTTI_DIRECTIONALEMITTER, CreateByRecord<CDirectionalEmitter, SCreateEmitter>);
@@ -93,7 +88,7 @@ void RegisterObjectClasses(CWorldManager& world)
 
     world._RegisterLoader(CBillBoardParticleRenderer::kTypeText, LoadByElement<CBillBoardParticleRenderer>);
     world._RegisterLoader(CStaticParticleRenderer::kTypeText, LoadByElement<CStaticParticleRenderer>);
-    world._RegisterLoader(kMeshRendererText, LoadMeshRenderer);
+    world._RegisterLoader(CMeshParticleRendererFfp::kTypeText, LoadByElement<CMeshParticleRendererFfp>);
     world._RegisterLoader(CPointSpriteRenderer::kTypeText, LoadByElement<CPointSpriteRenderer>);
     world._RegisterLoader(CPointEmitter::kTypeText, LoadByElement<CPointEmitter>);
     world._RegisterLoader(CDirectionalEmitter::kTypeText, LoadByElement<CDirectionalEmitter>);

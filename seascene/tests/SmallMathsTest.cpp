@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -282,5 +283,80 @@ TEST(WildcardMatchTest, PatternsAgainstNames)
         const CaseFoldTable table(c.mode);
         EXPECT_EQ(c.match, WildcardMatch(table, c.pattern, c.name))
             << "mode " << c.mode << " '" << c.pattern << "' '" << c.name << "'";
+    }
+}
+
+TEST(MatrixHelpersTest, InverseOfATranslationNegatesIt)
+{
+    D3DXMATRIX m;
+    MatrixIdentity(&m);
+    m.m[3][0] = 3.0f;
+    m.m[3][1] = -4.5f;
+    m.m[3][2] = 7.25f;
+    m.m[0][3] = 9.0f; // not read
+    D3DXMATRIX inverse = Filled(100.0f);
+    MatrixInverseAffine(&m, &inverse);
+    D3DXMATRIX expected;
+    MatrixIdentity(&expected);
+    expected.m[3][0] = -3.0f;
+    expected.m[3][1] = 4.5f;
+    expected.m[3][2] = -7.25f;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(expected.m[row][column], inverse.m[row][column]) << row << column;
+}
+
+TEST(MatrixHelpersTest, InverseUndoesATurnWithScaleAndTranslation)
+{
+    D3DXMATRIX turn;
+    D3DXMATRIX tilt;
+    const float yaw = 0.7f;
+    const float roll = -1.1f;
+    MatrixRotationAxis(&turn, &yaw, 1);
+    MatrixRotationAxis(&tilt, &roll, 0);
+    D3DXMATRIX m;
+    MatrixMultiplyAffine(&m, &turn, &tilt);
+    for (int column = 0; column < 3; ++column)
+        m.m[0][column] *= 2.0f;
+    m.m[3][0] = 12.0f;
+    m.m[3][1] = -3.0f;
+    m.m[3][2] = 0.5f;
+    D3DXMATRIX inverse;
+    MatrixInverseAffine(&m, &inverse);
+    for (const auto& [first, second] : {std::pair{&m, &inverse}, {&inverse, &m}})
+    {
+        D3DXMATRIX product;
+        MatrixMultiplyAffine(&product, first, second);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_NEAR(row == column ? 1.0f : 0.0f, product.m[row][column], 1e-5) << row << column;
+    }
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(row == 3 ? 1.0f : 0.0f, inverse.m[row][3]) << row;
+    // The same matrix may be given as the output.
+    D3DXMATRIX inPlace = m;
+    MatrixInverseAffine(&inPlace, &inPlace);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(inverse.m[row][column], inPlace.m[row][column]) << row << column;
+}
+
+TEST(MatrixHelpersTest, MatrixFromVectorByMode)
+{
+    const float vector[3] = {2.0f, -3.0f, 0.5f};
+    for (int mode : {0, 1, 2, -1})
+    {
+        D3DXMATRIX m = Filled(50.0f);
+        MatrixFromVector(vector, mode, &m);
+        D3DXMATRIX expected;
+        MatrixIdentity(&expected);
+        for (int i = 0; i < 3; ++i)
+            if (mode == 0)
+                expected.m[3][i] = vector[i];
+            else if (mode == 1)
+                expected.m[i][i] = vector[i];
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ(expected.m[row][column], m.m[row][column]) << mode << " " << row << column;
     }
 }

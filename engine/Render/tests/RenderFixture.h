@@ -125,6 +125,12 @@ public:
         lightUploads.push_back({index, *light});
         return m_real->SetLight(index, light);
     }
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
+    {
+        if (matrix && recordTransforms)
+            transformWrites.push_back({static_cast<DWORD>(state), *matrix});
+        return m_real->SetTransform(state, matrix);
+    }
     HRESULT LightEnable(DWORD index, BOOL enable) override
     {
         lightSwitches.push_back({index, enable != FALSE});
@@ -265,6 +271,14 @@ public:
         bool operator==(const SLightSwitch&) const = default;
     };
     std::vector<SLightSwitch> lightSwitches;
+    // Every SetTransform, in order, while this is set (off, so that a frame's draws allocate nothing).
+    bool recordTransforms = false;
+    struct STransformWrite
+    {
+        DWORD state;
+        D3DMATRIX matrix;
+    };
+    std::vector<STransformWrite> transformWrites;
     int resets = 0;
     int targetChanges = 0;
     struct SCursorMove

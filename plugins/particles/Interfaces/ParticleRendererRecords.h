@@ -27,3 +27,16 @@ struct SCreateStaticParticleRenderer
     std::uint32_t shape = 0;
 };
 } // namespace NGantrova
+
+namespace NGantrova
+{
+// Type id 205: a renderer under the node with a pool of that many particles, drawn as the meshes of the named
+// 3D object resources (at most 17 are used).
+struct SCreateMeshParticleRenderer
+{
+    ITransformationNode* parent = nullptr;
+    std::uint32_t particleCount = 0;
+    std::uint32_t meshCount = 0;
+    const char* const* meshNames = nullptr;
+};
+} // namespace NGantrova

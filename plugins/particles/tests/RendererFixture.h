@@ -10,12 +10,14 @@
 #include "BillBoardVertexShader.h"
 #include "DebugLines.h"
 #include "GenericException.h"
+#include "MeshParticleShader.h"
 #include "ParticlePlugIn.h"
 #include "PngWriter.h"
 #include "QuietLayer.h"
 #include "Renderer3D.h"
 #include "ResrcBaseParticlePool.h"
 #include "ResrcObjectFixture.h"
+#include "StaticParticleShader.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +54,11 @@ protected:
     void TearDown() override
     {
         m_world.reset();
-        NBillBoardVertexShader::Kill();
+        // Whatever the plug-in's listener made with this device goes with it, whichever test made it.
+        NParticleSystem::DeviceResetListener().KillVertexShader();
         NBillBoardVertexShader::State() = {};
+        NStaticParticleShader::State() = {};
+        NIndexedPaletteShader::State() = {};
         delete m_renderer;
         NParticleSystem::EngineLinks() = m_savedLinks;
         NParticleSystem::UniquePoolCounter() = m_savedCounter;
