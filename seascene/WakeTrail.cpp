@@ -2,6 +2,7 @@
 
 #include "MatrixHelpers.h"
 #include "ResrcStaticTexture.h"
+#include "StageDefaults.h"
 
 namespace
 {
@@ -101,24 +102,8 @@ void CWakeTrail::Render()
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
     d->SetRenderState(D3DRS_LIGHTING, TRUE);
-    // Both stages as the device starts them.
-    for (DWORD stage = 0; stage < 2; ++stage)
-    {
-        d->SetTexture(stage, nullptr);
-        d->SetTextureStageState(stage, D3DTSS_COLOROP, stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
-        d->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
-        d->SetTextureStageState(stage, D3DTSS_ALPHAOP, stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
-        d->SetTextureStageState(stage, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(stage, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
-        d->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
-        d->SetTextureStageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-        d->SetTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-        d->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-        d->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_POINT);
-        d->SetTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-        d->SetTextureStageState(stage, D3DTSS_MAXMIPLEVEL, 0);
-    }
+    RestoreStageDefaults(d, 0);
+    RestoreStageDefaults(d, 1);
 }
 
 void CWakeTrail::Release()

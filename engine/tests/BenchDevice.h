@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 // What the engine's drawing benchmarks start from: a hidden 320 × 240 window on SDL's offscreen driver unless
-// another is chosen, and a hardware device on it with a 16-bit depth buffer.
+// another is chosen, and a hardware device on it with a 16-bit depth buffer unless a pass needs a stencil buffer.
 namespace NBenchDevice
 {
 inline HWND OpenWindow(const char* className)
@@ -20,7 +20,7 @@ inline HWND OpenWindow(const char* className)
     return CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
 }
 
-inline CGraphics* OpenGraphics(HWND window)
+inline CGraphics* OpenGraphics(HWND window, D3DFORMAT depth = D3DFMT_D16)
 {
     auto* graphics = new CGraphics;
     D3DPRESENT_PARAMETERS params{};
@@ -32,7 +32,7 @@ inline CGraphics* OpenGraphics(HWND window)
     params.hDeviceWindow = window;
     params.Windowed = TRUE;
     params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
+    params.AutoDepthStencilFormat = depth;
     graphics->Initialize(D3DDEVTYPE_HAL, window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
     return graphics;
 }

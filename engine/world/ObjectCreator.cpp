@@ -21,6 +21,7 @@
 #include "Reflector.h"
 #include "Resrc3DObject.h"
 #include "ResrcButtler.h"
+#include "ShadowVolume.h"
 #include "SkeletonAnimator.h"
 #include "SkinnedMesh.h"
 #include "SoftShadow.h"
@@ -307,6 +308,8 @@ void RegisterEngineCreators(CWorldManager& world)
     world._RegisterLoader(CProjector::kTypeText, LoadByElement<CProjector>);
     world._RegisterCreator(NGantrova::RTTI_PLANARSHADOW, CreateShadow<CPlanarShadow>);
     world._RegisterLoader(CPlanarShadow::kTypeText, LoadByElement<CPlanarShadow>);
+    world._RegisterCreator(NGantrova::RTTI_SHADOWVOLUME, CreateShadow<CShadowVolume>);
+    world._RegisterLoader(CShadowVolume::kTypeText, LoadByElement<CShadowVolume>);
     world._RegisterCreator(NGantrova::RTTI_SOFTSHADOW, CreateShadow<CSoftShadow>);
     world._RegisterLoader(CSoftShadow::kTypeText, LoadByElement<CSoftShadow>);
     world._RegisterLoader(CUser3DObject::kTypeText, LoadByElement<CUser3DObject>);

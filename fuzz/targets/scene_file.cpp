@@ -41,8 +41,10 @@
 #include "Projector.h"
 #include "REAInterpreter.h"
 #include "ResrcManager.h"
+#include "ShadowVolume.h"
 #include "SkeletonAnimator.h"
 #include "SkinnedMesh.h"
+#include "SoftShadow.h"
 #include "SpotLight.h"
 #include "StaticParticleRenderer.h"
 #include "Timer.h"
@@ -371,6 +373,38 @@ NFuzz::Bytes SceneFuzzParticleSeed()
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+
+// The three kinds of shadow over two lights, each shadow with its own darkening and both lights or one; the
+// lights come first, as the shadows find them by name while the scene is read.
+NFuzz::Bytes SceneFuzzShadowSeed()
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    CTransformationNode* root = fuzz.world->WorldRoot();
+    auto* sun = new CDirectionalLight("Sun", root, CVector(0, 10, 0, 1), CVector(20, 20, 20, 0));
+    sun->Direction(CVector(20, -40.4f, 18, 0));
+    auto* harbour = new CTransformationNode("Harbour", root, {}, {});
+    auto* lamp = new CPointLight("Lamp", harbour, CVector(3, 4, 5, 1), CVector(8, 8, 8, 0));
+    auto* planar = new CPlanarShadow("Flat", root, CVector(0, 0, 0, 1), CVector(30, 5, 30, 0));
+    planar->AddLight(sun);
+    planar->AddLight(lamp);
+    planar->Intensity(60);
+    const CVector centre(0, 1, 0, 1), extent(50, 20, 50, 0);
+    const NGantrova::SCreateShadow volumeRecord{root, &centre, &extent};
+    auto* volume =
+        dynamic_cast<CShadowVolume*>(fuzz.world->CreateObject("shadow", NGantrova::RTTI_SHADOWVOLUME, &volumeRecord));
+    NFuzz::Check(volume != nullptr, "the seed's shadow volume is not made");
+    volume->AddLight(sun);
+    volume->Intensity(100);
+    volume->ExtrusionLength(3.5f);
+    auto* soft = new CSoftShadow("Soft", harbour, CVector(1, 2, 3, 1), CVector(6, 6, 6, 0));
+    soft->AddLight(lamp);
+    soft->AddLight(sun);
+    soft->Antialiasing(4);
+    fuzz.world->SaveScene(fuzz.saved.c_str(), root);
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
@@ -381,6 +415,7 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("mesh family", SceneFuzzMeshFamilySeed());
     seeds.Add("special meshes", SceneFuzzSpecialMeshSeed());
     seeds.Add("particles", SceneFuzzParticleSeed());
+    seeds.Add("shadows", SceneFuzzShadowSeed());
     SSceneFuzzWorld& fuzz = SceneFuzzWorld();
     fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
     seeds.Add("empty world", BytesOf(SceneFuzzRead(fuzz.saved)));

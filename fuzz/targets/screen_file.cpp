@@ -149,6 +149,19 @@ void NFuzz::Seeds(CSeeds& seeds)
             seeds.Add("diagram_video_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
         }
     }
+    // The 3D scene control without a scene name loads no scene, so the fuzzer needs no engine world; it draws
+    // nothing without one.
+    S3DSceneRecord view;
+    view.camera = "harbourCam";
+    {
+        SScreenDrawable controls = screen;
+        controls.children = {control("C3DScene", 14, Write3DSceneRecord(view))};
+        for (std::uint32_t version : {13u, 10u})
+        {
+            const std::vector<std::uint8_t> bytes = WriteScreenFile(controls, version);
+            seeds.Add("scene3d_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
+        }
+    }
     // The edit box's record is shorter in version 1; the spinner's elements come in another order before
     // version 7, which also has no background.
     SEditBoxRecord edit;

@@ -3,7 +3,6 @@
 #include "EngineRenderers.h"
 #include "IBaseException.h"
 #include "LibraryGlobals.h"
-#include "NotBuiltYet.h"
 #include "Renderer2D.h"
 #include "ResrcManager.h"
 #include "StringTable.h"
@@ -23,6 +22,12 @@ const char kApplicationSource[] = "K2d\\Application.cpp";
 const char MemoryTablePrefix[] = "RESTYPE_BIN:";
 constexpr std::size_t LoadBufferSize = 2048;
 constexpr std::size_t MaxPathLength = 259;
+
+// The Win32 form supplies these; a plain application has no window, sound or device to give them.
+std::logic_error NeedsWin32Application(const char* operation)
+{
+    return std::logic_error(std::string(operation) + " needs the Win32 application");
+}
 
 bool CopyOut(const std::u16string& text, char16_t* buffer, std::uint32_t size)
 {
@@ -128,17 +133,17 @@ void CApplication::Shutdown()
 }
 CScreenRect CApplication::GetScreenRect()
 {
-    throw CNotBuiltYet("CApplication::GetScreenRect (the Win32 application)");
+    throw NeedsWin32Application("CApplication::GetScreenRect");
 }
 
 std::int32_t CApplication::GetScreenWidth()
 {
-    throw CNotBuiltYet("CApplication::GetScreenWidth (the Win32 application)");
+    throw NeedsWin32Application("CApplication::GetScreenWidth");
 }
 
 std::int32_t CApplication::GetScreenHeight()
 {
-    throw CNotBuiltYet("CApplication::GetScreenHeight (the Win32 application)");
+    throw NeedsWin32Application("CApplication::GetScreenHeight");
 }
 
 std::u16string CApplication::GetString(std::uint32_t id)
@@ -261,36 +266,36 @@ void CApplication::UnloadStringTableFromMemory(const char* name)
 
 void CApplication::StartSound()
 {
-    throw CNotBuiltYet("CApplication::StartSound (the Win32 application)");
+    throw NeedsWin32Application("CApplication::StartSound");
 }
 
 void CApplication::StopSound()
 {
-    throw CNotBuiltYet("CApplication::StopSound (the Win32 application)");
+    throw NeedsWin32Application("CApplication::StopSound");
 }
 
 bool CApplication::BeginFrame()
 {
-    throw CNotBuiltYet("CApplication::BeginFrame (the Win32 application)");
+    throw NeedsWin32Application("CApplication::BeginFrame");
 }
 
 bool CApplication::EndFrame()
 {
-    throw CNotBuiltYet("CApplication::EndFrame (the Win32 application)");
+    throw NeedsWin32Application("CApplication::EndFrame");
 }
 
 bool CApplication::PresentFrame()
 {
-    throw CNotBuiltYet("CApplication::PresentFrame (the Win32 application)");
+    throw NeedsWin32Application("CApplication::PresentFrame");
 }
 
 void CApplication::ShowSystemCursor()
 {
-    throw CNotBuiltYet("CApplication::ShowSystemCursor (the Win32 application)");
+    throw NeedsWin32Application("CApplication::ShowSystemCursor");
 }
 
 void CApplication::HideSystemCursor()
 {
-    throw CNotBuiltYet("CApplication::HideSystemCursor (the Win32 application)");
+    throw NeedsWin32Application("CApplication::HideSystemCursor");
 }
 } // namespace NK2dLib

@@ -20,7 +20,7 @@ class CStringTable;
 // through its archive container, and it counts the drawing sections that begin and end the device's scene.
 // There is one, reached through g_pApplication; the program makes it in its Win32 form, which supplies the
 // screen, sound, frame and cursor operations. Made as it is, it serves programs without a window (the archive,
-// messages, timers, the string tables), and each of those operations refuses with CNotBuiltYet.
+// messages, timers, the string tables), and each of those operations refuses for good with std::logic_error.
 class CApplication : public CObject
 {
 public:

@@ -70,6 +70,7 @@ protected:
         IDirect3DDevice8* real = &Device();
         real->AddRef();
         m_device = new CWakeRecorder(real);
+        m_device->recordTransforms = true;
     }
     void TearDown() override
     {

@@ -807,6 +807,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     WriteVideo(main / "video" / "Sample.wmv", 3, 160, 120, true);
     for (const auto& [name, bytes] : SoundFiles())
         WriteBytes(main / name, bytes);
+    for (const auto& [name, bytes] : InterfaceFiles())
+        WriteBytes(main / name, bytes);
     WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
 }
 } // namespace

@@ -127,6 +127,10 @@ void WriteVideo(const std::filesystem::path& path, int seconds, int width, int h
 // interface sounds and two battle sounds.
 std::map<std::string, std::string> SoundFiles();
 
+// The interface files by their paths in the main archive: "scripts/fonts.ini" with the black bitmap fonts 12, 13
+// and 16 and their files, and the six part maps of the program's start over a generated texture page.
+std::map<std::string, std::string> InterfaceFiles();
+
 // The program: 0 when the world is written, 1 with one line per broken rule or failure on err.
 int Run(const SDescription& description, const std::filesystem::path& folder, std::ostream& err);
 } // namespace NSampleWorld

@@ -385,6 +385,15 @@ std::vector<std::uint8_t> WriteVideoRecord(const SVideoRecord& record)
     return out.Data();
 }
 
+std::vector<std::uint8_t> Write3DSceneRecord(const S3DSceneRecord& record)
+{
+    CByteWriter out;
+    out.U32(record.size);
+    RecordName(out, record.scene, 256);
+    RecordName(out, record.camera, 264);
+    return out.Data();
+}
+
 std::vector<std::uint8_t> WriteProgressBarRecord(const SProgressBarRecord& record)
 {
     CByteWriter out;

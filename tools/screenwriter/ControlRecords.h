@@ -254,6 +254,15 @@ struct SVideoRecord
 // The 272-byte record: size, the video's name (256 bytes), the two stretch flags, the kept flag, nine zeros.
 std::vector<std::uint8_t> WriteVideoRecord(const SVideoRecord& record);
 
+struct S3DSceneRecord
+{
+    std::uint32_t size = 524;
+    std::string scene;
+    std::string camera;
+};
+// The 524-byte record: size, the scene's name (256 bytes) and the camera's (264), each cut to leave a zero.
+std::vector<std::uint8_t> Write3DSceneRecord(const S3DSceneRecord& record);
+
 struct SProgressBarRecord
 {
     // The record's size word, as a reader finds it.

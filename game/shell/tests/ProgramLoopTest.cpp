@@ -1,6 +1,9 @@
 // The program's build-and-run loop run whole in the test process: the engine of this process started per pass
 // through the program's engine entry, the sample archives in a working folder of the test's own, a window of the
 // offscreen driver and the null sound device. A frame observer acts between frames.
+// The library's messages before its drawables, which name the header without its folder.
+#include "k2d/Src/Messages.h"
+
 #include "ShellWindowFixture.h"
 
 #include "BoxSink.h"
@@ -9,23 +12,26 @@
 #include "ExeptInfo.h"
 #include "GanAutoPtr.h"
 #include "Gantrova.h"
+#include "HashName.h"
 #include "IBaseException.h"
-#include "K2dFileWriter.h"
 #include "LibraryGlobals.h"
 #include "ManualClock.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
 #include "NullController.h"
 #include "Options.h"
+#include "PartMap.h"
 #include "PngWriter.h"
 #include "ProgramEntry.h"
 #include "SeaBattleView.h"
+#include "TTipSimple.h"
 #include "WindowManager.h"
 #include "WorldManager.h"
 #include "WorldManagerTiming.h"
 #include "engine/Interfaces/ExtensionInfo.h"
 
 #include <SDL.h>
+#include <zip.h>
 
 #include <gtest/gtest.h>
 
@@ -184,8 +190,6 @@ protected:
         for (const char* archive : {"smain.cpr", "sloca.cpr"})
             std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive,
                                        m_folder.Path() / archive);
-        for (const char* folder : {"menu", "seekarte", "spanien", "holland", "england", "frankreich"})
-            WritePartMap(folder);
     }
     void TearDown() override
     {
@@ -200,12 +204,16 @@ protected:
         ShellWindowTest::TearDown();
     }
 
-    // An empty part map of the folder under scripts.
-    void WritePartMap(const std::string& folder)
+    // The main archive without one of its entries.
+    void RemoveFromMainArchive(const char* entry)
     {
-        CK2dFileWriter map;
-        map.U32(0);
-        m_folder.Write("scripts/" + folder + "/partmap.007", map.Bytes());
+        int error = 0;
+        zip_t* zip = zip_open((m_folder.Path() / "smain.cpr").c_str(), 0, &error);
+        ASSERT_NE(zip, nullptr);
+        const zip_int64_t index = zip_name_locate(zip, entry, 0);
+        ASSERT_GE(index, 0) << entry;
+        ASSERT_EQ(zip_delete(zip, static_cast<zip_uint64_t>(index)), 0);
+        ASSERT_EQ(zip_close(zip), 0);
     }
 
     int Run(std::string commandLine = "/nointro")
@@ -319,14 +327,62 @@ TEST_F(ProgramLoopTest, AQuitMessageEndsTheOnlyPassWithZero)
             EXPECT_EQ(NGantrova::GanAutoPtrLinks().worldManager, NK2dLib::g_pWorldManager);
             EXPECT_NE(NGantrova::GanAutoPtrLinks().errorTable, nullptr);
             EXPECT_NE(GetNetGame().GetWorldManagerTiming(), nullptr);
+            // Without a "scripts" folder the font list cannot be compiled: the tooltip has no font.
+            auto* tooltip = dynamic_cast<NK2dLib::CTTipSimple*>(NK2dLib::g_pWindowManager->GetTooltip());
+            ASSERT_NE(tooltip, nullptr);
+            EXPECT_EQ(tooltip->GetFont(), nullptr);
             if (frame == 3)
                 PostQuitMessage(0);
         });
     EXPECT_EQ(Run(), 0);
+    EXPECT_NE(m_sink.lines.find("The font 12 of scripts/fonts.ini cannot be loaded\n"), std::string::npos);
     EXPECT_EQ(m_log, (std::vector<std::string>{"enter", "frame 1.1", "frame 1.2", "frame 1.3", "exit"}));
     for (const CBoxSink::SBox& box : m_sink.boxes)
         ADD_FAILURE() << box.caption << ": " << box.text;
     EXPECT_EQ(GetNetGame().GetVersionNumber(), 1024);
+    ExpectSettingsRestored();
+}
+
+// A pass of the sample archives: the six part maps, the tooltip in the black 12-pixel font with the application's
+// style, the window manager's tooltip switch for the options, and none of it after the teardown.
+TEST_F(ProgramLoopTest, APassBuildsThePartMapsAndTheTooltip)
+{
+    // The compiled font is written beside its list, in the folder an installation has.
+    std::filesystem::create_directory(m_folder.Path() / "scripts");
+    std::vector<std::string> seen;
+    Observe(
+        [&seen](int, int frame)
+        {
+            using namespace NK2dLib;
+            if (frame != 1)
+                return;
+            for (const char* folder : {"menu", "seekarte", "spanien", "holland", "england", "frankreich"})
+            {
+                const std::string part = std::string("imagesSD\\") + folder + "\\sample_blue.vyr";
+                const CPartMap::SEntry* entry = g_pPartMap->Lookup(HashName(part.c_str()));
+                seen.push_back(entry ? entry->pageFileName + " " + std::to_string(entry->index) : part + " missing");
+            }
+            auto* tooltip = dynamic_cast<CTTipSimple*>(g_pWindowManager->GetTooltip());
+            ASSERT_NE(tooltip, nullptr);
+            EXPECT_EQ(tooltip->GetName(), "Stormhelm_Tooltip");
+            EXPECT_NE(tooltip->GetFont(), nullptr) << "the black 12-pixel font";
+            EXPECT_EQ(tooltip->GetTextMargin(), 2);
+            EXPECT_EQ(tooltip->GetTextColor(), 0xFF000000u);
+            EXPECT_EQ(tooltip->GetBackgroundColor(), 0xC8DCDCDCu);
+            for (int side = 0; side < 4; ++side)
+                EXPECT_EQ(tooltip->GetBorderColor(side), 0u) << side;
+            EXPECT_TRUE(tooltip->GetFollowMouse());
+            EXPECT_EQ(g_pWindowManager->GetTooltipDelay(), 1000u);
+            EXPECT_TRUE(g_pWindowManager->AreTooltipsEnabled());
+            Options::Get().SetToggle(0);
+            EXPECT_FALSE(g_pWindowManager->AreTooltipsEnabled()) << "the options reach the window manager";
+            PostQuitMessage(0);
+        });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"scripts\\menu\\sample.page 2", "scripts\\seekarte\\sample.page 2",
+                                        "scripts\\spanien\\sample.page 2", "scripts\\holland\\sample.page 2",
+                                        "scripts\\england\\sample.page 2", "scripts\\frankreich\\sample.page 2"}));
     ExpectSettingsRestored();
 }
 
@@ -582,7 +638,12 @@ TEST_F(ProgramLoopTest, ASecondInstanceEndsAtOnceAndChangesNoSetting)
 {
     SetStickyKeys();
     ASSERT_NE(MakeMainWindow(), nullptr);
-    Observe([](int, int) { ADD_FAILURE() << "no frame runs"; });
+    Observe(
+        [](int, int)
+        {
+            ADD_FAILURE() << "no frame runs";
+            PostQuitMessage(0);
+        });
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(m_log.empty());
     EXPECT_FALSE(g_bStickyKeysRead);
@@ -690,8 +751,8 @@ TEST_F(ProgramLoopTest, AFailedBuildEndsTheProgramWithOne)
         const char* line;
     };
     const SCase cases[] = {
-        {"missing part map", [this] { std::filesystem::remove(m_folder.Path() / "scripts/england/partmap.007"); },
-         nullptr, "scripts\\england\\partmap.007"},
+        {"missing part map", [this] { RemoveFromMainArchive("scripts/england/partmap.007"); }, nullptr,
+         "scripts\\england\\partmap.007"},
         {"no engine", [this] { m_engine.starts = false; }, "The 3D engine could not be started.", nullptr},
         {"no 2D library", [this, &rootless] { m_engine.world = &rootless; }, "The 2D interface could not be started.",
          nullptr},
@@ -703,11 +764,16 @@ TEST_F(ProgramLoopTest, AFailedBuildEndsTheProgramWithOne)
         m_log.clear();
         m_engine = SLoopEngine{};
         m_engine.log = &m_log;
-        for (const char* folder : {"menu", "seekarte", "spanien", "holland", "england", "frankreich"})
-            WritePartMap(folder);
+        std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "smain.cpr",
+                                   m_folder.Path() / "smain.cpr", std::filesystem::copy_options::overwrite_existing);
         SetStickyKeys();
         c.prepare();
-        Observe([](int, int) { ADD_FAILURE() << "no frame runs"; });
+        Observe(
+            [](int, int)
+            {
+                ADD_FAILURE() << "no frame runs";
+                PostQuitMessage(0);
+            });
         EXPECT_EQ(Run(), 1) << c.name;
         EXPECT_EQ(m_log, (std::vector<std::string>{"enter", "exit"})) << c.name;
         if (c.box)
@@ -720,7 +786,9 @@ TEST_F(ProgramLoopTest, AFailedBuildEndsTheProgramWithOne)
             EXPECT_TRUE(m_sink.boxes.empty()) << c.name;
         }
         if (c.line)
+        {
             EXPECT_NE(m_sink.lines.find(c.line), std::string::npos) << c.name;
+        }
         ExpectSettingsRestored();
         CloseRunWindow();
     }

@@ -100,7 +100,7 @@ protected:
     NWin32::CScriptedInputMethod m_inputMethod;
     CWatchedSoundSystem m_system;
     CRecordingGraphics m_graphics;
-    CMinimalWorldManager m_world;
+    CWatchedWorld m_world;
     HWND m_window = nullptr;
     ArcContainer* m_archive = nullptr;
     std::unique_ptr<CTestW32Application> m_app;

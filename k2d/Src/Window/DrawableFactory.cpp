@@ -1,5 +1,6 @@
 #include "DrawableFactory.h"
 
+#include "3DScene.h"
 #include "Button.h"
 #include "ButtonPullDown.h"
 #include "ByteReader.h"
@@ -10,7 +11,6 @@
 #include "EditBox.h"
 #include "FixedField.h"
 #include "ListBox.h"
-#include "NotBuiltYet.h"
 #include "ProgressBar.h"
 #include "ProgressControl.h"
 #include "Screen.h"
@@ -25,7 +25,6 @@
 #include "VideoQVM.h"
 
 #include <array>
-#include <utility>
 
 namespace NK2dLib
 {
@@ -33,128 +32,41 @@ namespace
 {
 const char kDefaultScriptFolder[] = "scripts\\";
 
-// The library's classes in the order of their ids; the controls come with their own code.
-constexpr std::array<const char*, 19> kLibraryClasses = {
-    "CScreen",  "CStatic",    "CEditBox",     "CTextBox",         "CSlider",    "CSpinner",   "CListBox",
-    "CButton",  "CComboBox",  "CProgressBar", "CProgressControl", "CDiagram",   "CStaticImg", "CButtonPullDown",
-    "C3DScene", "CTextBoxEx", "CVideoQVM",    "CDrawable",        "CTTipSimple"};
-
-// A class whose code is not there yet: a screen that names it does not load, and creating it says so.
-CDrawable* LoadNotBuilt(const std::string&, CObject*, CChunkStream*)
+struct SLibraryClass
 {
-    return nullptr;
-}
+    const char* name;
+    CDrawableFactory::LoadCreator load;
+    CDrawableFactory::CreateCreator create;
+};
 
-template <std::size_t Id> CDrawable* CreateNotBuilt(const std::string&, CObject*)
-{
-    throw CNotBuiltYet(std::string(kLibraryClasses[Id]) + "::CreateInstance");
-}
-
-template <std::size_t... Ids> constexpr auto NotBuiltCreators(std::index_sequence<Ids...>)
-{
-    return std::array<CDrawableFactory::CreateCreator, sizeof...(Ids)>{&CreateNotBuilt<Ids>...};
-}
+// The library's classes in the order of their ids.
+const std::array<SLibraryClass, 19> kLibraryClasses = {{
+    {"CScreen", &CScreen::LoadInstance, &CScreen::CreateInstance},
+    {"CStatic", &CStatic::LoadInstance, &CStatic::CreateInstance},
+    {"CEditBox", &CEditBox::LoadInstance, &CEditBox::CreateInstance},
+    {"CTextBox", &CTextBox::LoadInstance, &CTextBox::CreateInstance},
+    {"CSlider", &CSlider::LoadInstance, &CSlider::CreateInstance},
+    {"CSpinner", &CSpinner::LoadInstance, &CSpinner::CreateInstance},
+    {"CListBox", &CListBox::LoadInstance, &CListBox::CreateInstance},
+    {"CButton", &CButton::LoadInstance, &CButton::CreateInstance},
+    {"CComboBox", &CComboBox::LoadInstance, &CComboBox::CreateInstance},
+    {"CProgressBar", &CProgressBar::LoadInstance, &CProgressBar::CreateInstance},
+    {"CProgressControl", &CProgressControl::LoadInstance, &CProgressControl::CreateInstance},
+    {"CDiagram", &CDiagram::LoadInstance, &CDiagram::CreateInstance},
+    {"CStaticImg", &CStaticImg::LoadInstance, &CStaticImg::CreateInstance},
+    {"CButtonPullDown", &CButtonPullDown::LoadInstance, &CButtonPullDown::CreateInstance},
+    {"C3DScene", &C3DScene::LoadInstance, &C3DScene::CreateInstance},
+    {"CTextBoxEx", &CTextBoxEx::LoadInstance, &CTextBoxEx::CreateInstance},
+    {"CVideoQVM", &CVideoQVM::LoadInstance, &CVideoQVM::CreateInstance},
+    {"CDrawable", &CDrawable::LoadInstance, &CDrawable::CreateInstance},
+    {"CTTipSimple", &CTTipSimple::LoadInstance, &CTTipSimple::CreateInstance},
+}};
 } // namespace
 
 CDrawableFactory::CDrawableFactory() : m_scriptFolder(kDefaultScriptFolder)
 {
-    static constexpr auto notBuilt = NotBuiltCreators(std::make_index_sequence<kLibraryClasses.size()>());
     for (std::uint32_t id = 0; id < kLibraryClasses.size(); ++id)
-    {
-        LoadCreator load = &LoadNotBuilt;
-        CreateCreator create = notBuilt[id];
-        if (id == 0)
-        {
-            load = &CScreen::LoadInstance;
-            create = &CScreen::CreateInstance;
-        }
-        else if (id == 17)
-        {
-            load = &CDrawable::LoadInstance;
-            create = &CDrawable::CreateInstance;
-        }
-        else if (id == 1)
-        {
-            load = &CStatic::LoadInstance;
-            create = &CStatic::CreateInstance;
-        }
-        else if (id == 3)
-        {
-            load = &CTextBox::LoadInstance;
-            create = &CTextBox::CreateInstance;
-        }
-        else if (id == 7)
-        {
-            load = &CButton::LoadInstance;
-            create = &CButton::CreateInstance;
-        }
-        else if (id == 4)
-        {
-            load = &CSlider::LoadInstance;
-            create = &CSlider::CreateInstance;
-        }
-        else if (id == 6)
-        {
-            load = &CListBox::LoadInstance;
-            create = &CListBox::CreateInstance;
-        }
-        else if (id == 12)
-        {
-            load = &CStaticImg::LoadInstance;
-            create = &CStaticImg::CreateInstance;
-        }
-        else if (id == 18)
-        {
-            load = &CTTipSimple::LoadInstance;
-            create = &CTTipSimple::CreateInstance;
-        }
-        else if (id == 15)
-        {
-            load = &CTextBoxEx::LoadInstance;
-            create = &CTextBoxEx::CreateInstance;
-        }
-        else if (id == 11)
-        {
-            load = &CDiagram::LoadInstance;
-            create = &CDiagram::CreateInstance;
-        }
-        else if (id == 2)
-        {
-            load = &CEditBox::LoadInstance;
-            create = &CEditBox::CreateInstance;
-        }
-        else if (id == 5)
-        {
-            load = &CSpinner::LoadInstance;
-            create = &CSpinner::CreateInstance;
-        }
-        else if (id == 8)
-        {
-            load = &CComboBox::LoadInstance;
-            create = &CComboBox::CreateInstance;
-        }
-        else if (id == 9)
-        {
-            load = &CProgressBar::LoadInstance;
-            create = &CProgressBar::CreateInstance;
-        }
-        else if (id == 10)
-        {
-            load = &CProgressControl::LoadInstance;
-            create = &CProgressControl::CreateInstance;
-        }
-        else if (id == 13)
-        {
-            load = &CButtonPullDown::LoadInstance;
-            create = &CButtonPullDown::CreateInstance;
-        }
-        else if (id == 16)
-        {
-            load = &CVideoQVM::LoadInstance;
-            create = &CVideoQVM::CreateInstance;
-        }
-        RegisterDrawableClass(kLibraryClasses[id], id, load, create);
-    }
+        RegisterDrawableClass(kLibraryClasses[id].name, id, kLibraryClasses[id].load, kLibraryClasses[id].create);
 }
 
 CDrawableFactory::~CDrawableFactory() = default;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,19 +154,49 @@ TEST_F(ApplicationTest, AnEngineFailureWhileHandingOnTheArchiveIsReportedWithThi
     EXPECT_EQ(failure.callers[0].rfind("K2d\\Application.cpp:", 0), 0u) << failure.callers[0];
 }
 
-TEST(PlainApplicationTest, TheWin32OperationsRefuseUntilTheWin32FormSuppliesThem)
+TEST(PlainApplicationTest, TheWin32OperationsRefuseForGoodWithoutTheWin32Form)
+{
+    struct SCase
+    {
+        const char* operation;
+        std::function<void(CApplication&)> call;
+    };
+    const std::vector<SCase> cases = {
+        {"GetScreenRect", [](CApplication& a) { a.GetScreenRect(); }},
+        {"GetScreenWidth", [](CApplication& a) { a.GetScreenWidth(); }},
+        {"GetScreenHeight", [](CApplication& a) { a.GetScreenHeight(); }},
+        {"StartSound", [](CApplication& a) { a.StartSound(); }},
+        {"StopSound", [](CApplication& a) { a.StopSound(); }},
+        {"BeginFrame", [](CApplication& a) { a.BeginFrame(); }},
+        {"EndFrame", [](CApplication& a) { a.EndFrame(); }},
+        {"PresentFrame", [](CApplication& a) { a.PresentFrame(); }},
+        {"ShowSystemCursor", [](CApplication& a) { a.ShowSystemCursor(); }},
+        {"HideSystemCursor", [](CApplication& a) { a.HideSystemCursor(); }},
+    };
+    for (const SCase& c : cases)
+    {
+        CApplication application;
+        try
+        {
+            c.call(application);
+            ADD_FAILURE() << c.operation << " returned";
+        }
+        catch (const CNotBuiltYet&)
+        {
+            ADD_FAILURE() << c.operation << " says it is still to come";
+        }
+        catch (const std::logic_error& refusal)
+        {
+            EXPECT_EQ(std::string("CApplication::") + c.operation + " needs the Win32 application", refusal.what());
+        }
+        EXPECT_EQ(application.GetSystemCursorCount(), 1) << c.operation;
+        EXPECT_EQ(application.GetFrameDepth(), 0) << c.operation;
+    }
+}
+
+TEST(PlainApplicationTest, StartingAPlainApplicationRefusesAtTheSoundBeforeItChangesAnything)
 {
     CApplication application;
-    EXPECT_THROW(application.GetScreenRect(), CNotBuiltYet);
-    EXPECT_THROW(application.GetScreenWidth(), CNotBuiltYet);
-    EXPECT_THROW(application.GetScreenHeight(), CNotBuiltYet);
-    EXPECT_THROW(application.StartSound(), CNotBuiltYet);
-    EXPECT_THROW(application.StopSound(), CNotBuiltYet);
-    EXPECT_THROW(application.BeginFrame(), CNotBuiltYet);
-    EXPECT_THROW(application.EndFrame(), CNotBuiltYet);
-    EXPECT_THROW(application.PresentFrame(), CNotBuiltYet);
-    EXPECT_THROW(application.ShowSystemCursor(), CNotBuiltYet);
-    EXPECT_THROW(application.HideSystemCursor(), CNotBuiltYet);
-    EXPECT_THROW(application.Startup(), CNotBuiltYet) << "the sound start comes first and changes nothing";
+    EXPECT_THROW(application.Startup(), std::logic_error);
     EXPECT_EQ(application.GetSystemCursorCount(), 1);
 }

@@ -104,3 +104,18 @@ TEST(ScreenWriterTest, DiagramAndVideoRecords)
     for (std::size_t i = 263; i < 272; ++i)
         EXPECT_EQ(film[i], 0) << i;
 }
+
+TEST(ScreenWriterTest, SceneRecordsHoldBothNamesInTheirFields)
+{
+    S3DSceneRecord scene;
+    scene.scene = "scenes/shipyard.xml";
+    scene.camera = std::string(300, 'c');
+    const auto bytes = Write3DSceneRecord(scene);
+    ASSERT_EQ(bytes.size(), 524u);
+    EXPECT_EQ(U32At(bytes, 0), 524u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4])), "scenes/shipyard.xml");
+    EXPECT_EQ(bytes[259], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[260])), std::string(263, 'c'))
+        << "a name too long is cut to leave the field's zero";
+    EXPECT_EQ(bytes[523], 0);
+}

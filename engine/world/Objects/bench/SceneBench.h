@@ -4,8 +4,8 @@
 // archive of the benchmark's own files, the effect interpreter, a 3D renderer and a world with fixed timing; and
 // the box meshes and one-pass lit effects the scenes are made of.
 
-#include "BenchDevice.h"
 #include "Archiver.h"
+#include "BenchDevice.h"
 #include "CprPack.h"
 #include "EffectWriter.h"
 #include "EngineState.h"
@@ -101,7 +101,8 @@ struct SEngine
 };
 
 // The engine over an archive of the files (name, bytes), which lives as long as the process.
-inline SEngine Start(const char* name, const std::vector<std::pair<std::string, NMeshWriter::Bytes>>& files)
+inline SEngine Start(const char* name, const std::vector<std::pair<std::string, NMeshWriter::Bytes>>& files,
+                     D3DFORMAT depth = D3DFMT_D16)
 {
     SEngine engine;
     engine.window = NBenchDevice::OpenWindow(name);
@@ -124,7 +125,7 @@ inline SEngine Start(const char* name, const std::vector<std::pair<std::string, 
     arc_AppendArchive(archive, (folder / "bench.cpr").string().c_str());
     engine.manager->SetArchive(archive);
 
-    engine.graphics = NBenchDevice::OpenGraphics(engine.window);
+    engine.graphics = NBenchDevice::OpenGraphics(engine.window, depth);
     EngineState().effectInterpreter = engine.interpreter = new CREAInterpreter();
     engine.renderer = new CRenderer3D();
     engine.world = new CWorldManager();

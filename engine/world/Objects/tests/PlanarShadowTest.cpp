@@ -435,4 +435,35 @@ TEST_F(PlanarShadowTest, WhereTwoShadowsOverlapThePixelsAreDarkenedOnce)
     }
     KeepPicture("planar-shadow-overlap.png", 320, 240, pixels, failed);
 }
+
+// A cube a unit above the ground, lit mostly from the side, and the ground seen at an angle from above: the
+// cube flattened onto the ground along the light darkens it to i/255 inside the footprint worked out in the test.
+TEST_F(PlanarShadowTest, ACubeAboveTheGroundDarkensItsFootprint)
+{
+    const D3DCOLOR groundColour = 0xFFB0C0D0;
+    const float cube[3] = {0.5f, -0.5f, 8}, half = 0.5f, groundY = -2;
+    const float light[3] = {1.0f, -0.6f, -0.3f};
+    CMatrix4x3 flat;
+    flat.m[1][1] = 0, flat.m[1][2] = 1, flat.m[2][1] = -1, flat.m[2][2] = 0;
+    Quad("Ground", Node("GroundNode", 0, groundY, 9, nullptr, flat), groundColour, CVector(5, 5, 0.1f, 0));
+    auto* box = new CShadowCube("Cube", Node("CubeNode", cube[0], cube[1], cube[2]), half, 0xFFE06030);
+    box->CastShadow(true);
+    CPlanarShadow* shadow = Shadow("Shade", CVector(0, -1, 9, 1), CVector(8, 3, 8, 0));
+    shadow->Plane(CVector(0, 1, 0, -groundY));
+    shadow->AddLight(Sun("Sun", CVector(light[0], light[1], light[2], 0)));
+    World().Update();
+    shadow->Update(nullptr);
+    ASSERT_EQ(1u, shadow->_Casters().size());
+    for (unsigned intensity : {0u, 128u, 255u})
+    {
+        SCOPED_TRACE(intensity);
+        shadow->Intensity(intensity);
+        // The shadow is applied by the renderer to the objects its box meets.
+        const std::vector<D3DCOLOR> pixels = StencilFrame();
+        const SGroundSeen seen = CheckGroundShadow(pixels, groundColour, groundY, cube, half, light, intensity);
+        EXPECT_GT(seen.shadowed, 20);
+        EXPECT_GT(seen.lit, 1000);
+        KeepPicture("planar-shadow-cube-" + std::to_string(intensity) + ".png", 320, 240, pixels, seen.failed);
+    }
+}
 } // namespace

@@ -8,7 +8,7 @@
 #include "Messages.h"
 #include "W32Application.h"
 #include "Win32Window.h"
-#include "WorldManager.h"
+#include "WatchedWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -100,25 +100,6 @@ public:
     }
     void DebugOutput(std::string_view) override {}
     std::vector<std::string> boxes;
-};
-
-// A world with a root node and nothing else, until the engine's scene graph is there.
-class CMinimalWorldManager : public CWorldManager
-{
-public:
-    CTransformationNode* WorldRoot() override { return hasRoot ? reinterpret_cast<CTransformationNode*>(&m_root) : nullptr; }
-    void Reset() override
-    {
-        ++resets;
-        if (onReset)
-            onReset();
-    }
-    bool hasRoot = true;
-    int resets = 0;
-    std::function<void()> onReset;
-
-private:
-    int m_root = 0;
 };
 
 // The Win32 application of the tests: the string tables are left alone (nothing is loaded), the display mode

@@ -13,6 +13,7 @@
 #include "TempFolder.h"
 #include "Textparser.h"
 #include "TimerManager.h"
+#include "TransformationNode.h"
 #include "W32IMHandler.h"
 #include "W32Keyboard.h"
 #include "W32Mouse.h"
@@ -98,7 +99,7 @@ protected:
     CRecordingSink m_sink;
     COrderWatchingInputMethod m_inputMethod;
     CRecordingGraphics m_graphics;
-    CMinimalWorldManager m_world;
+    CWatchedWorld m_world;
     HWND m_window = nullptr;
     std::unique_ptr<CTestW32Application> m_app;
 };
@@ -128,18 +129,21 @@ TEST_F(K2dLibraryTest, StartUpCreatesTheSingletonsInOrderAndStartsTheApplication
 TEST_F(K2dLibraryTest, ShutdownDeletesInItsOrderAndASecondCallDoesNothing)
 {
     ASSERT_TRUE(InitK2dLibrary(m_window, m_app.get()));
+    EXPECT_EQ(m_world.WorldRoot(), g_pK2dWorldManager->GetWorldRoot());
+    new CTransformationNode("Harbour", m_world.WorldRoot(), CMatrix4x3(), CMatrix4x3());
     std::string seenAtWorldReset;
     m_world.onReset = [&] { seenAtWorldReset = Alive(); };
     ExitK2dLibrary();
+    EXPECT_EQ(nullptr, m_world.WorldRoot()->FirstObj()) << "the engine's world was emptied";
     // The world manager is reset after the error log went and before the text parser goes; the handler last.
     EXPECT_EQ("010000000000111", seenAtWorldReset);
     EXPECT_EQ("010000000000000", m_inputMethod.seenAtDestruction);
     EXPECT_EQ("000000000000000", Alive());
-    EXPECT_EQ(1, m_world.resets);
+    EXPECT_EQ(1, m_world.Resets());
     EXPECT_EQ("UnloadStringTable Global", m_app->calls.back());
     EXPECT_EQ(1, m_app->GetSystemCursorCount());
     ExitK2dLibrary();
-    EXPECT_EQ(1, m_world.resets);
+    EXPECT_EQ(1, m_world.Resets());
     EXPECT_EQ("000000000000000", Alive());
 }
 
@@ -172,7 +176,7 @@ TEST_F(K2dLibraryTest, ExitWithoutAStartDeletesNothing)
 {
     ExitK2dLibrary();
     EXPECT_EQ("000000000000000", Alive());
-    EXPECT_EQ(0, m_world.resets);
+    EXPECT_EQ(0, m_world.Resets());
 }
 
 TEST_F(K2dLibraryTest, ASecondInitializeReusesTheDirectInputObject)

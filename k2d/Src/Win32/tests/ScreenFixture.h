@@ -9,6 +9,7 @@
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
+#include "EngineWorld.h"
 #include "EngineState.h"
 #include "FontWriter.h"
 #include "IVyrClient.h"
@@ -189,7 +190,7 @@ protected:
         ShowWindow(m_window, SW_SHOW);
         g_pGraphics = &m_graphics;
         EngineState().graphics = &m_graphics;
-        g_pWorldManager = &m_world;
+        m_engine = std::make_unique<CTestEngineWorld>();
         m_app = std::make_unique<CTestW32Application>(m_window);
         g_app = m_app.get();
         ASSERT_TRUE(InitK2dLibrary(m_window, m_app.get()));
@@ -222,7 +223,7 @@ protected:
         ::NDirectX::dxapD3D8.ForceRelease();
         EngineState().graphics = nullptr;
         g_pGraphics = nullptr;
-        g_pWorldManager = nullptr;
+        m_engine.reset();
         NWin32::SetInputMethod(nullptr);
         NWin32::SetMessageSink(nullptr);
         NWin32::SetClock(nullptr);
@@ -392,7 +393,7 @@ protected:
     CRecordingSink m_sink;
     NWin32::CScriptedInputMethod m_inputMethod;
     CGraphics m_graphics;
-    CMinimalWorldManager m_world;
+    std::unique_ptr<CTestEngineWorld> m_engine;
     HWND m_window = nullptr;
     std::unique_ptr<CTestW32Application> m_app;
     std::unique_ptr<CResrcManager> m_resources;

@@ -1,0 +1,3 @@
+#include "ShipRecord.h"
+
+SShipRecord::SShipRecord() = default;
