@@ -39,12 +39,6 @@ float ClampedRoll(float roll)
 }
 } // namespace
 
-SShipMotionSettings::SShipMotionSettings()
-{
-    MatrixIdentity(&normalGroup);
-    MatrixIdentity(&mirrorGroup);
-}
-
 void CShipAnimatorFunktion::Animate(ITransformationNode* node, float)
 {
     SShipRecord& ship = *record;

@@ -4,25 +4,11 @@
 // tilt and sinking, the wake's size, the fires kept upright and the sailors walking their deck boxes. Each sets
 // its node's local matrix from the ship record it belongs to; the animator's time is not used.
 
+#include "ShipMotionSettings.h"
 #include "UserAnimatorFunction.h"
-#include "d3dx8.h"
 
 class CShips;
-class CWater;
 struct SShipRecord;
-
-// What the ships interface sets for the motion of all its ships: the matrices of the "Normal" and the "Mirrow"
-// group that end each copy's transform (identity at the start), how strongly the waves tilt the ships, and the
-// sea they are seated on (none leaves them level).
-struct SShipMotionSettings
-{
-    SShipMotionSettings();
-
-    D3DXMATRIX normalGroup;
-    D3DXMATRIX mirrorGroup;
-    float animatorFloat = 0.5f;
-    CWater* water = nullptr;
-};
 
 class CShipAnimatorFunktion : public NGantrova::CUserAnimatorFunction
 {

@@ -172,6 +172,52 @@ unsigned CShipCanonRenderFunktion::Render(CBaseLight* const*, unsigned, CFloat d
     return static_cast<unsigned>(m_triangles);
 }
 
+CShipSailRenderFunktion::CShipSailRenderFunktion() = default;
+
+CShipSailRenderFunktion::~CShipSailRenderFunktion()
+{
+    ReleaseBuffers();
+}
+
+void CShipSailRenderFunktion::ReleaseBuffers()
+{
+    if (m_indices)
+        m_indices->Release();
+    if (m_sailVertices)
+        m_sailVertices->Release();
+    if (m_flagVertices)
+        m_flagVertices->Release();
+    m_indices = nullptr;
+    m_sailVertices = nullptr;
+    m_flagVertices = nullptr;
+}
+
+void CShipSailRenderFunktion::SetDevice(IDirect3DDevice8* device, SShipRecord* record)
+{
+    ReleaseBuffers();
+    m_device = device;
+    m_record = nullptr;
+    if (FAILED(device->CreateIndexBuffer(kSailIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                         &m_indices)))
+    {
+        m_indices = nullptr;
+        return;
+    }
+    if (FAILED(device->CreateVertexBuffer(kSailVertexBytes, D3DUSAGE_WRITEONLY, kVertexFormat, D3DPOOL_MANAGED,
+                                          &m_sailVertices)))
+    {
+        m_sailVertices = nullptr;
+        return;
+    }
+    if (FAILED(device->CreateVertexBuffer(kFlagVertexBytes, D3DUSAGE_WRITEONLY, kVertexFormat, D3DPOOL_MANAGED,
+                                          &m_flagVertices)))
+    {
+        m_flagVertices = nullptr;
+        return;
+    }
+    m_record = record;
+}
+
 unsigned CShipSailRenderFunktion::Render(const SRenderModifier&)
 {
     return 0;

@@ -56,6 +56,47 @@ private:
 class CShipSailRenderFunktion : public NGantrova::CUserRenderFunction
 {
 public:
+    static constexpr UINT kSailVertexBytes = 36864;
+    static constexpr UINT kSailIndexBytes = 7424;
+    static constexpr UINT kFlagVertexBytes = 65536;
+    static constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+
+    CShipSailRenderFunktion();
+    CShipSailRenderFunktion(const CShipSailRenderFunktion&) = delete;
+    CShipSailRenderFunktion& operator=(const CShipSailRenderFunktion&) = delete;
+    ~CShipSailRenderFunktion() override;
+
     unsigned Render(const SRenderModifier& modifier) override;
     unsigned Render(CBaseLight* const* lights, unsigned lightCount, CFloat detail) override;
+
+    // Makes the index, sail and flag buffers in that order; at the first that fails it stops without a record,
+    // so nothing is drawn.
+    void SetDevice(IDirect3DDevice8* device, SShipRecord* record);
+
+    IDirect3DIndexBuffer8* IndexBuffer() const { return m_indices; }
+    IDirect3DVertexBuffer8* SailBuffer() const { return m_sailVertices; }
+    IDirect3DVertexBuffer8* FlagBuffer() const { return m_flagVertices; }
+    SShipRecord* Record() const { return m_record; }
+
+    ITransformationNode* shipNode = nullptr;
+    // Not 0: the sails are rebuilt in the next frame.
+    int rebuildCounter = 1;
+    // Entry i (1 to 13) is the set state of square sail i and triangle sail i.
+    float sailStates[16] = {};
+    // Entry i (1 to 5) is the hoist state of flag i.
+    float flagStates[16] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                            1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    float windAngle = 0.0f;
+
+private:
+    void ReleaseBuffers();
+
+    IDirect3DVertexBuffer8* m_sailVertices = nullptr;
+    IDirect3DIndexBuffer8* m_indices = nullptr;
+    IDirect3DVertexBuffer8* m_flagVertices = nullptr;
+    IDirect3DDevice8* m_device = nullptr;
+    SShipRecord* m_record = nullptr;
+    int m_sailVertexCount = 0;
+    int m_flagTriangles = 0;
+    int m_sailIndexCount = 0;
 };

@@ -126,6 +126,50 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
     return ToModule(handle);
 }
 
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module)
+{
+    if (module == nullptr)
+        return FALSE;
+    *module = nullptr;
+    constexpr DWORD known = GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+    if ((flags & ~known) != 0)
+    {
+        g_lastError = "GetModuleHandleExA: only FROM_ADDRESS and UNCHANGED_REFCOUNT are supported";
+        return FALSE;
+    }
+    void* handle = nullptr;
+    if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS)
+    {
+        Dl_info info{};
+        link_map* map = nullptr;
+        if (dladdr1(moduleName, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr)
+        {
+            g_lastError = "GetModuleHandleExA: no module holds the address";
+            return FALSE;
+        }
+        // The program's own entry has no name.
+        handle = (map->l_name == nullptr || *map->l_name == '\0') ? dlopen(nullptr, RTLD_NOW)
+                                                                  : dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+    }
+    else if (moduleName == nullptr)
+        handle = dlopen(nullptr, RTLD_NOW);
+    else
+    {
+        const std::filesystem::path path = FindModuleFile(NWin32::LinuxModuleName(moduleName));
+        if (!path.empty())
+            handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    }
+    if (handle == nullptr)
+    {
+        g_lastError = "GetModuleHandleExA: the module is not loaded";
+        return FALSE;
+    }
+    if (flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)
+        dlclose(handle);
+    *module = ToModule(handle);
+    return TRUE;
+}
+
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
 {
     std::string path;

@@ -15,6 +15,14 @@ BOOL FreeLibrary(HMODULE module);
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 // Null gives the program itself; otherwise the module of that name when it is loaded already, else null.
 HMODULE GetModuleHandleA(LPCSTR moduleName);
+// Flags of GetModuleHandleExA: name is an address inside the module wanted; no reference is taken.
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x00000001;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x00000002;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x00000004;
+// The loaded module of that name, or with FROM_ADDRESS the one holding the address (the program for an address
+// of its own). Without UNCHANGED_REFCOUNT the module gains a reference that FreeLibrary gives back. Pinning is
+// refused. FALSE and a null module when nothing is found.
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module);
 // The Linux path of the module (null: the program). A path longer than the buffer is cut to size - 1
 // bytes and size is returned; 0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);

@@ -221,3 +221,68 @@ TEST_F(CanonTest, GunsDrawBelowDetailSixTenthsWithTheirStatesAndPutThemBack)
     EXPECT_TRUE(m_ship.cannons.geometryBuilt);
     texture->Release();
 }
+
+namespace
+{
+using SailFunctionTest = CanonTest;
+}
+
+TEST_F(SailFunctionTest, ANewSailFunctionStartsWithItsStatesAndNoBuffers)
+{
+    const CShipSailRenderFunktion sails;
+    EXPECT_EQ(1, sails.rebuildCounter);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(0.0f, sails.sailStates[i]) << i;
+        EXPECT_EQ(1.0f, sails.flagStates[i]) << i;
+    }
+    EXPECT_EQ(nullptr, sails.IndexBuffer());
+    EXPECT_EQ(nullptr, sails.Record());
+}
+
+TEST_F(SailFunctionTest, SetDeviceMakesTheThreeBuffersAndKeepsTheRecord)
+{
+    m_ship.sails.SetDevice(&Device(), &m_ship);
+    ASSERT_NE(nullptr, m_ship.sails.IndexBuffer());
+    ASSERT_NE(nullptr, m_ship.sails.SailBuffer());
+    ASSERT_NE(nullptr, m_ship.sails.FlagBuffer());
+    EXPECT_EQ(&m_ship, m_ship.sails.Record());
+    D3DINDEXBUFFER_DESC indices{};
+    m_ship.sails.IndexBuffer()->GetDesc(&indices);
+    EXPECT_EQ(7424u, indices.Size);
+    EXPECT_EQ(D3DFMT_INDEX16, indices.Format);
+    EXPECT_EQ(D3DPOOL_MANAGED, indices.Pool);
+    EXPECT_EQ(static_cast<DWORD>(D3DUSAGE_WRITEONLY), indices.Usage);
+    for (const auto& [buffer, size] :
+         {std::pair{m_ship.sails.SailBuffer(), 36864u}, std::pair{m_ship.sails.FlagBuffer(), 65536u}})
+    {
+        D3DVERTEXBUFFER_DESC desc{};
+        buffer->GetDesc(&desc);
+        EXPECT_EQ(size, desc.Size);
+        EXPECT_EQ(0x112u, desc.FVF);
+        EXPECT_EQ(D3DPOOL_MANAGED, desc.Pool);
+        EXPECT_EQ(static_cast<DWORD>(D3DUSAGE_WRITEONLY), desc.Usage);
+    }
+}
+
+TEST_F(SailFunctionTest, AFailedBufferStopsSetDeviceWithoutARecord)
+{
+    const struct
+    {
+        int failIndices;
+        int failVertices;
+        bool index, sail;
+    } cases[] = {{1, 0, false, false}, {0, 1, true, false}};
+    for (const auto& c : cases)
+    {
+        m_ship.sails.SetDevice(&Device(), &m_ship);
+        Device().failIndexBuffers = c.failIndices;
+        Device().failVertexBuffers = c.failVertices;
+        m_ship.sails.SetDevice(&Device(), &m_ship);
+        EXPECT_EQ(nullptr, m_ship.sails.Record()) << c.failIndices << c.failVertices;
+        EXPECT_EQ(c.index, m_ship.sails.IndexBuffer() != nullptr);
+        EXPECT_EQ(c.sail, m_ship.sails.SailBuffer() != nullptr);
+        EXPECT_EQ(nullptr, m_ship.sails.FlagBuffer());
+    }
+    Device().failVertexBuffers = 0;
+}

@@ -3,6 +3,7 @@
 #include "ShipRecord.h"
 #include "LocalNode.h"
 #include "Matrix4x3.h"
+#include "Ships.h"
 #include "Water.h"
 
 #include <gtest/gtest.h>
@@ -334,4 +335,34 @@ TEST_F(ShipRecordTest, ASailorOnABoxAlongXAloneWalksAtItsLowHeight)
         EXPECT_EQ(2.0f, m_node.local.m[3][2]) << step;
     }
     EXPECT_EQ(1.5f, m_node.local.m[3][0]);
+}
+
+TEST(ShipsMotionSettingsTest, TheShipsInterfaceKeepsWhatEveryShipMotionReads)
+{
+    CShips ships;
+    const SShipMotionSettings& settings = ships.MotionSettings();
+    EXPECT_TRUE(CMatrix4x3(settings.normalGroup).IsIdentity());
+    EXPECT_TRUE(CMatrix4x3(settings.mirrorGroup).IsIdentity());
+    EXPECT_EQ(0.5f, settings.animatorFloat);
+    EXPECT_EQ(nullptr, settings.water);
+    const SMatrix a = Ry(0.5f) * Translation(1.0f, 2.0f, 3.0f);
+    const SMatrix b = Rz(-0.3f);
+    ships.SetMatrices(&a, &b);
+    ships.SetAnimatorFloat(0.2f);
+    CTiltedWater sea;
+    ships._SetWater(&sea);
+    ExpectMatrix(a, settings.normalGroup, "A");
+    ExpectMatrix(b, settings.mirrorGroup, "B");
+    EXPECT_EQ(0.2f, settings.animatorFloat);
+    EXPECT_EQ(&sea, settings.water);
+
+    // A ship read through the interface ends with matrix A.
+    SShipRecord ship;
+    ship.owner = &ships;
+    ship.shipMotion.record = &ship;
+    ship.shipMotion.owner = &ships;
+    ship.shipMotion.settings = &ships.MotionSettings();
+    CLocalNode node;
+    ship.shipMotion.Animate(&node, 0.0f);
+    ExpectMatrix(a, node.local, "through the interface");
 }

@@ -8,11 +8,23 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace
 {
+CGantrovaExtension* EnterFailingEngine(std::uint32_t, CErrorDataBase**, CGraphics**, CRenderer2D**, CRenderer3D**,
+                                       CResrcManager**, CWorldManager**, CGantrovaExtension**, std::uint32_t)
+{
+    throw std::runtime_error("the engine did not start");
+}
+
+int ExitFailingEngine()
+{
+    return 0;
+}
+
 class ProgramEntryTest : public ShellWindowTest
 {
 protected:
@@ -30,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        SetEngineEntry(nullptr, nullptr);
         Options::Get() = m_optionsBefore;
         GetNetGame().SetVersionNumber(m_versionBefore);
         ShellWindowTest::TearDown();
@@ -58,10 +71,11 @@ protected:
 };
 } // namespace
 
-// The pass stops where the engine would be started: the catch table reports it, the settings come back and the
-// program ends with 1.
+// An engine start that throws stops the pass: the catch table reports it, the settings come back and the program
+// ends with 1.
 TEST_F(ProgramEntryTest, StopsAtTheEngineStart)
 {
+    SetEngineEntry(&EnterFailingEngine, &ExitFailingEngine);
     std::filesystem::create_directory(m_folder.Path() / "save");
     Options saved;
     saved.musicVolume = 3;
@@ -92,7 +106,7 @@ TEST_F(ProgramEntryTest, StopsAtTheEngineStart)
             m_folder.Write("game.ini", c.gameIni);
         EXPECT_EQ(Run(c.commandLine), 1) << c.commandLine;
         ASSERT_EQ(m_sink.boxes.size(), 1u) << c.commandLine;
-        EXPECT_EQ(m_sink.boxes[0].text, "EnterGantrovaExtension is not built yet") << c.commandLine;
+        EXPECT_EQ(m_sink.boxes[0].text, "the engine did not start") << c.commandLine;
         EXPECT_EQ(m_sink.boxes[0].caption, "Exception") << c.commandLine;
         EXPECT_NE(g_hMainWindow, nullptr) << c.commandLine;
         EXPECT_EQ(g_bDefaultCursor, c.defaultCursor) << c.commandLine;

@@ -112,6 +112,59 @@ TEST(Modules, TheProgramItself)
     EXPECT_EQ(std::string(small), std::string(path, 4));
 }
 
+TEST(Modules, TheModuleHoldingAnAddress)
+{
+    const std::string name = kModuleFixtures + "/Win32TestModule.dll";
+    HMODULE module = LoadLibraryA(name.c_str());
+    ASSERT_NE(module, nullptr) << NWin32::LastModuleError();
+    const auto answer = reinterpret_cast<LPCSTR>(GetProcAddress(module, "TestModuleAnswer"));
+    ASSERT_NE(answer, nullptr);
+
+    HMODULE found = nullptr;
+    const DWORD fromAddress = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    ASSERT_EQ(GetModuleHandleExA(fromAddress, answer, &found), TRUE) << NWin32::LastModuleError();
+    EXPECT_EQ(found, module);
+    char path[512];
+    ASSERT_GT(GetModuleFileNameA(found, path, sizeof path), 0u);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(kModuleFixtures));
+
+    // An address of the program's own data gives the program; one inside the layer's library, that library.
+    static const int s_inProgram = 0;
+    HMODULE program = nullptr;
+    ASSERT_EQ(GetModuleHandleExA(fromAddress, reinterpret_cast<LPCSTR>(&s_inProgram), &program), TRUE);
+    EXPECT_EQ(program, GetModuleHandleA(nullptr));
+    found = nullptr;
+    EXPECT_EQ(GetModuleHandleExA(fromAddress, reinterpret_cast<LPCSTR>(&GetModuleHandleExA), &found), TRUE);
+    EXPECT_NE(found, nullptr);
+    EXPECT_NE(found, program);
+
+    // Without UNCHANGED_REFCOUNT the caller holds a reference of its own: the first FreeLibrary leaves the
+    // module loaded.
+    ASSERT_EQ(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, answer, &found), TRUE);
+    EXPECT_EQ(found, module);
+    EXPECT_EQ(FreeLibrary(module), TRUE);
+    EXPECT_EQ(GetModuleHandleA(name.c_str()), module);
+    EXPECT_EQ(FreeLibrary(found), TRUE);
+    EXPECT_EQ(GetModuleHandleA(name.c_str()), nullptr);
+}
+
+TEST(Modules, ModuleHandleExRefusals)
+{
+    HMODULE found = reinterpret_cast<HMODULE>(&found);
+    // An address no module maps.
+    EXPECT_EQ(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(16), &found), FALSE);
+    EXPECT_EQ(found, nullptr);
+    found = reinterpret_cast<HMODULE>(&found);
+    EXPECT_EQ(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, nullptr, &found), FALSE);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_NE(NWin32::LastModuleError().find("supported"), std::string::npos);
+    EXPECT_EQ(GetModuleHandleExA(0, "NoSuchLibrary.dll", &found), FALSE);
+    EXPECT_EQ(found, nullptr);
+    // By name, as GetModuleHandleA.
+    EXPECT_EQ(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, nullptr, &found), TRUE);
+    EXPECT_EQ(found, GetModuleHandleA(nullptr));
+}
+
 TEST(Directory, CurrentDirectoryBufferRules)
 {
     const std::string current = std::filesystem::current_path().string();

@@ -1,0 +1,10 @@
+#include "Flagger.h"
+
+#include "NotBuiltYet.h"
+
+void CFlagger::RebuildTextures()
+{
+    throw CNotBuiltYet("CFlagger::RebuildTextures");
+}
+
+void CFlagger::Reserved1() {}

@@ -1,0 +1,12 @@
+#include "Ships.h"
+
+void CShips::SetMatrices(const D3DXMATRIX* normal, const D3DXMATRIX* mirror)
+{
+    m_motion.normalGroup = *normal;
+    m_motion.mirrorGroup = *mirror;
+}
+
+void CShips::SetAnimatorFloat(float value)
+{
+    m_motion.animatorFloat = value;
+}
