@@ -169,6 +169,13 @@ public:
             throw NewException(NGantrova::WRONG_TYPE, kWrongTypeLine);
     }
 
+    // The first object of T's kind at the path below the root, or null: for callers that make it when absent.
+    static T* Find(const char* path, ITransformationNode* root)
+    {
+        IBaseObject* found = Links().worldManager->FindObject(path, root, kKind);
+        return found ? Typed(found) : nullptr;
+    }
+
     T* Get() const { return m_object; }
     T* operator->() const { return m_object; }
     operator T*() const { return m_object; }
