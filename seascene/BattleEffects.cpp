@@ -45,6 +45,25 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr float kWordScale = 1.0f / 4294967296.0f;
 } // namespace
 
+void CParticleParams::Reset()
+{
+    smokeSpeedMin = 10.0f;
+    smokeSpeedMax = 60.0f;
+    smokeScaleStart = 2.0f;
+    smokeScaleEnd = 24.0f;
+    smokeLifeTime = 1.5f;
+    smokeDamping = 2.0f;
+    smokeRate = 100.0f;
+    puffParticles = 10;
+    fireSpeedMin = 5.0f;
+    fireSpeedMax = 20.0f;
+    fireScaleStart = 2.0f;
+    fireScaleEnd = 25.0f;
+    fireLifeTime = 5.0f;
+    fireMaxAngle = 0.2f;
+    fireBirthRatePerFire = 4.0f;
+}
+
 int CMuzzleFlash::Create(ITransformationNode* root)
 {
     if (GanAutoPtr<CBillBoardParticleRenderer>::Find(kRenderer, root))
@@ -77,6 +96,38 @@ void CMuzzleFlash::Emit(ITransformationNode* root, const float position[4], cons
     spawn.velocity =
         CVector(direction[0] / length, direction[1] / length, direction[2] / length, direction[3] / length);
     flash->AddParticle(spawn);
+}
+
+int CWaterRings::Create(ITransformationNode* root)
+{
+    if (GanAutoPtr<CBillBoardParticleRenderer>::Find(kRenderer, root))
+        return 0;
+    GanAutoPtr<CBillBoardParticleRenderer> rings(kRenderer, SCreateParticleRenderer{root, 20});
+    if (!rings)
+        return 0;
+    NGantrova::IEffectContainer* container = rings->EffectContainer(0);
+    container->Effect("RingeAdd.bsd");
+    container->Texture("gischt2.vyr", 0);
+    container->Texture("gischtaddshade.vyr", 1);
+    rings->Scale(CVector(5.0f, 18.0f, 0, 0));
+    rings->Orientation(8);
+    rings->Direction(CVector(0, 0, 1, 0));
+    rings->UpVector(CVector(0, 1, 0, 0));
+    rings->UpVectorSpace(128);
+    rings->LifeTime(4.0f);
+    rings->Priority(-1);
+    return 1;
+}
+
+void CWaterRings::Emit(ITransformationNode* root, const float position[4])
+{
+    CBillBoardParticleRenderer* rings = GanAutoPtr<CBillBoardParticleRenderer>::Find(kRenderer, root);
+    if (!rings)
+        return;
+    SParticleSpawn spawn;
+    spawn.position = CVector(position[0], position[1], position[2], position[3]);
+    spawn.velocity = CVector(0, 0, 20.0f, 0);
+    rings->AddParticle(spawn);
 }
 
 int CWaterSplash::Create(ITransformationNode* root, int variant)

@@ -8,6 +8,32 @@
 class CBillBoardParticleRenderer;
 class ITransformationNode;
 
+// The smoke and fire settings every ship's smoke and fire share; the battle owns one.
+class CParticleParams
+{
+public:
+    CParticleParams() { Reset(); }
+    virtual ~CParticleParams() = default;
+
+    virtual void Reset();
+
+    float smokeSpeedMin = 0.0f;
+    float smokeSpeedMax = 0.0f;
+    float smokeScaleStart = 0.0f;
+    float smokeScaleEnd = 0.0f;
+    float smokeLifeTime = 0.0f;
+    float smokeDamping = 0.0f;
+    float smokeRate = 0.0f;
+    int puffParticles = 0;
+    float fireSpeedMin = 0.0f;
+    float fireSpeedMax = 0.0f;
+    float fireScaleStart = 0.0f;
+    float fireScaleEnd = 0.0f;
+    float fireLifeTime = 0.0f;
+    float fireMaxAngle = 0.0f;
+    float fireBirthRatePerFire = 0.0f;
+};
+
 class CMuzzleFlash
 {
 public:
@@ -17,6 +43,18 @@ public:
     int Create(ITransformationNode* root);
     // One flash at the position along the direction; nothing without the renderer.
     void Emit(ITransformationNode* root, const float position[4], const float direction[4]);
+};
+
+// Rings spreading on the water where something fell in.
+class CWaterRings
+{
+public:
+    static constexpr const char* kRenderer = "WasserRinge";
+
+    // The number of objects made: 1 when the renderer was absent, else 0.
+    int Create(ITransformationNode* root);
+    // One ring at the position (its w kept); nothing without the renderer.
+    void Emit(ITransformationNode* root, const float position[4]);
 };
 
 class CWaterSplash : public NGantrova::CUserEmitterCallback

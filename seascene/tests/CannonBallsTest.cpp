@@ -70,11 +70,12 @@ protected:
     {
         ParticleRenderTest::SetUp();
         const NEffectWriter::SEffect effect = NObjectsFiles::Effect("SOL0", {"T0", "T1"}, Pass(true));
-        for (const char* name : {"balls.bsd", "Splash.bsd", "Wreckage.bsd"})
+        for (const char* name : {"balls.bsd", "Splash.bsd", "Wreckage.bsd", "RingeAdd.bsd"})
             AddEffect(name, effect);
         for (const char* name : {"rumpf.vyr", "Deck.vyr", "Segel.vyr", "fitz2.vyr", "splashpage3.vyr",
                                  "splashshade2.vyr", "Explosion1.vyr", "explosionshade1.vyr", "Explosion2.vyr",
-                                 "explosionshade2.vyr", "wreckage.vyr", "wreckageshade.vyr"})
+                                 "explosionshade2.vyr", "wreckage.vyr", "wreckageshade.vyr", "gischt2.vyr",
+                                 "gischtaddshade.vyr"})
             AddImage(name, 4, 4, [](unsigned, unsigned) { return 0xFFFFFFFFu; });
         Mount();
         const NParticleSystem::SEngineLinks fixture = NParticleSystem::EngineLinks();
@@ -505,5 +506,69 @@ TEST_F(CannonBallsTest, SplashesQueueEightAndTheirParticlesTakeTheStartAgesInTur
     CWaterSplash wreckage;
     EXPECT_EQ(2, wreckage.Create(Root(), 3));
     EXPECT_STREQ("Wreckage.bsd", Renderer("ExplosionRenderer3")->EffectContainer(0)->Effect());
+}
+TEST_F(CannonBallsTest, WaterRingsAreMadeOnceAndSpreadAtTwentyFromTheirPosition)
+{
+    CWaterRings rings;
+    const float at[4] = {3, 0, 4, 0.25f};
+    rings.Emit(Root(), at); // no renderer yet: nothing happens
+    EXPECT_EQ(1, rings.Create(Root()));
+    EXPECT_EQ(0, rings.Create(Root()));
+    CBillBoardParticleRenderer* renderer = Renderer(CWaterRings::kRenderer);
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(0u, renderer->LiveCount());
+    EXPECT_EQ(20u, renderer->Pool()->ParticleCount());
+    EXPECT_EQ(8u, renderer->Orientation());
+    EXPECT_EQ(128u, renderer->UpVectorSpace());
+    EXPECT_EQ(1.0f, renderer->UpVector().y);
+    EXPECT_EQ(1.0f, renderer->Direction().z);
+    EXPECT_FLOAT_EQ(18.0f, renderer->Scale().y);
+    EXPECT_FLOAT_EQ(4.0f, renderer->LifeTime());
+    EXPECT_EQ(-1, renderer->Priority());
+    EXPECT_STREQ("RingeAdd.bsd", renderer->EffectContainer(0)->Effect());
+    EXPECT_NE(nullptr, renderer->EffectContainer(0)->Texture(1));
+    rings.Emit(Root(), at);
+    const std::vector<SParticle> made = Particles(renderer);
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ(0.25f, made[0].position.w) << "the caller's w";
+    EXPECT_EQ(4.0f, made[0].position.z);
+    EXPECT_EQ(20.0f, made[0].velocity.z);
+    EXPECT_EQ(0.0f, made[0].velocity.x);
+}
+TEST(ParticleParams, ResetRestoresEveryDefault)
+{
+    CParticleParams params;
+    struct SValue
+    {
+        const char* what;
+        float CParticleParams::*field;
+        float value;
+    };
+    const SValue values[] = {
+        {"smoke speed min", &CParticleParams::smokeSpeedMin, 10.0f},
+        {"smoke speed max", &CParticleParams::smokeSpeedMax, 60.0f},
+        {"smoke scale start", &CParticleParams::smokeScaleStart, 2.0f},
+        {"smoke scale end", &CParticleParams::smokeScaleEnd, 24.0f},
+        {"smoke life time", &CParticleParams::smokeLifeTime, 1.5f},
+        {"smoke damping", &CParticleParams::smokeDamping, 2.0f},
+        {"smoke rate", &CParticleParams::smokeRate, 100.0f},
+        {"fire speed min", &CParticleParams::fireSpeedMin, 5.0f},
+        {"fire speed max", &CParticleParams::fireSpeedMax, 20.0f},
+        {"fire scale start", &CParticleParams::fireScaleStart, 2.0f},
+        {"fire scale end", &CParticleParams::fireScaleEnd, 25.0f},
+        {"fire life time", &CParticleParams::fireLifeTime, 5.0f},
+        {"fire max angle", &CParticleParams::fireMaxAngle, 0.2f},
+        {"fire birth rate per fire", &CParticleParams::fireBirthRatePerFire, 4.0f},
+    };
+    for (const SValue& v : values)
+    {
+        EXPECT_EQ(v.value, params.*v.field) << v.what << " at construction";
+        params.*v.field = -1.0f;
+    }
+    params.puffParticles = 3;
+    params.Reset();
+    for (const SValue& v : values)
+        EXPECT_EQ(v.value, params.*v.field) << v.what << " after Reset";
+    EXPECT_EQ(10, params.puffParticles);
 }
 } // namespace
