@@ -418,6 +418,11 @@ void PumpSdlEvents()
         case SDL_WINDOWEVENT:
             ConvertWindowEvent(event.window);
             break;
+        case SDL_QUIT:
+            // Ctrl+C or a terminate signal: every window is asked to close, as the window manager's close would.
+            for (const auto& entry : Layer().windows)
+                Post(entry.first, WM_CLOSE, 0, 0);
+            break;
         default:
             break;
         }

@@ -391,6 +391,18 @@ TEST_F(WindowLayerTest, ClosingThroughThePumpDestroysTheWindowAndQuitComesLast)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+// A quit request (Ctrl+C or a terminate signal) asks the window to close, as the window manager's close does.
+TEST_F(WindowLayerTest, AQuitRequestAsksTheWindowToClose)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(1, SDL_PushEvent(&quit));
+    const std::vector<MSG> taken = Drain();
+    ASSERT_EQ(1u, taken.size());
+    EXPECT_EQ(WM_CLOSE, taken[0].message);
+    EXPECT_EQ(m_window, taken[0].hwnd);
+}
+
 // The default procedure answers Alt+F4 by asking the window to close; F4 alone does nothing.
 TEST_F(WindowLayerTest, AltF4AsksTheWindowToClose)
 {
