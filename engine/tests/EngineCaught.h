@@ -6,14 +6,15 @@
 #include <functional>
 #include <string>
 
-// The error id, info text and thrower (source and line) of an engine exception that an action throws, for the tests of
-// the engine and of the code on top of it; the exception is deleted.
+// The error id, info text, thrower (source and line) and callers of an engine exception that an action throws, for the
+// tests of the engine and of the code on top of it; the exception is deleted.
 struct SEngineCaught
 {
     bool thrown = false;
     long id = -1; // -1 for an exception that is not a generic one
     std::string info;
     std::string thrower;
+    std::string callers;
 };
 
 inline SEngineCaught CatchEngineException(const std::function<void()>& action)
@@ -30,6 +31,7 @@ inline SEngineCaught CatchEngineException(const std::function<void()>& action)
             caught.id = static_cast<long>(generic->ErrorCode());
         caught.info = e->InfoStream().str();
         caught.thrower = e->StrThrower();
+        caught.callers = e->CallerStackText();
         e->Delete();
     }
     return caught;

@@ -14,36 +14,6 @@
 
 namespace
 {
-// An engine exception with the callers it passed.
-struct SMeshCaught
-{
-    bool thrown = false;
-    long id = -1;
-    std::string info;
-    std::string thrower;
-    std::string callers;
-};
-
-SMeshCaught CatchMeshError(const std::function<void()>& action)
-{
-    SMeshCaught caught;
-    try
-    {
-        action();
-    }
-    catch (CBaseException* e)
-    {
-        caught.thrown = true;
-        if (auto* generic = dynamic_cast<CGenericException*>(e))
-            caught.id = static_cast<long>(generic->ErrorCode());
-        caught.info = e->InfoStream().str();
-        caught.thrower = e->StrThrower();
-        caught.callers = e->CallerStackText();
-        e->Delete();
-    }
-    return caught;
-}
-
 struct SQuat
 {
     float x, y, z, w;
@@ -277,7 +247,7 @@ TEST_F(MeshRendererTest, TheMeshesSaveAndReadBackByTheirNames)
         SObjectsElement element(text.substr(start));
         CTransformationNode* other = new CTransformationNode("Other", Root(), CMatrix4x3(), CMatrix4x3());
         CMeshParticleRendererFfp* back = nullptr;
-        const SMeshCaught failed = CatchMeshError([&] { back = new CMeshParticleRendererFfp(*element.node, other); });
+        const SEngineCaught failed = CatchEngineException([&] { back = new CMeshParticleRendererFfp(*element.node, other); });
         ASSERT_FALSE(failed.thrown) << failed.info << failed.callers << text;
         EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + c.readBack), back->MeshNames());
         EXPECT_EQ(12u, back->Pool()->ParticleCount());
@@ -295,7 +265,7 @@ TEST_F(MeshRendererTest, AWrongCountOrAMissingMeshIsAClearErrorThatLeavesNothing
     Manager().VisitResources([&open](CBaseResrc&) { ++open; });
     SObjectsElement missing("<Object Type=\".?AVCMeshParticleRendererFfp@@\" Name=\"Lost\">\r\n"
                             "<MeshFragments>\r\n1\r\nnowhere.3do\r\n</MeshFragments>\r\n</Object>\r\n");
-    const SMeshCaught lost = CatchMeshError([&] { new CMeshParticleRendererFfp(*missing.node, node); });
+    const SEngineCaught lost = CatchEngineException([&] { new CMeshParticleRendererFfp(*missing.node, node); });
     EXPECT_EQ(long(NGantrova::RESRC_NOT_FOUND), lost.id);
     EXPECT_NE(std::string::npos, lost.info.find("nowhere.3do")) << lost.info;
     EXPECT_NE(std::string::npos, lost.info.find("Object: Lost\n")) << lost.info;
@@ -305,11 +275,11 @@ TEST_F(MeshRendererTest, AWrongCountOrAMissingMeshIsAClearErrorThatLeavesNothing
     // A count beyond the names reads on past the element's text, which names no mesh either.
     SObjectsElement longer("<Object Type=\".?AVCMeshParticleRendererFfp@@\" Name=\"Long\" ParticleCount=\"4\">\r\n"
                            "<MeshFragments>\r\n4000000000\r\npiece3.3do\r\n</MeshFragments>\r\n</Object>\r\n");
-    const SMeshCaught counted = CatchMeshError([&] { new CMeshParticleRendererFfp(*longer.node, node); });
+    const SEngineCaught counted = CatchEngineException([&] { new CMeshParticleRendererFfp(*longer.node, node); });
     EXPECT_EQ(long(NGantrova::RESRC_NOT_FOUND), counted.id);
     EXPECT_NE(std::string::npos, counted.info.find("Object: Long\n")) << counted.info;
     const char* names[] = {"nowhere.3do"};
-    const SMeshCaught made = CatchMeshError(
+    const SEngineCaught made = CatchEngineException(
         [&] {
             new CMeshParticleRendererFfp("Made", NGantrova::SCreateMeshParticleRenderer{node, 4, 1, names});
         });
@@ -432,7 +402,7 @@ TEST_F(MeshRendererTest, TheLightsOfTheDrawAreSwitchedOffAfterIt)
     // Also when the draw fails for want of an effect.
     renderer->_EffectContainer() = CEffectContainer();
     ClearRecords();
-    const SMeshCaught noEffect = CatchMeshError([&] { renderer->RenderParticles(lights, {1, 0, 0}); });
+    const SEngineCaught noEffect = CatchEngineException([&] { renderer->RenderParticles(lights, {1, 0, 0}); });
     EXPECT_TRUE(noEffect.thrown);
     EXPECT_EQ(0, noEffect.id);
     EXPECT_NE(std::string::npos, noEffect.info.find("No effect specified !")) << noEffect.info;
@@ -458,7 +428,7 @@ TEST_F(MeshRendererTest, ARendererWithoutMeshesDrawsNothingAndItsParticlesStillL
     EXPECT_EQ(3u, renderer->LiveCount());
     EXPECT_EQ(0u, renderer->NextFragment());
     ClearRecords();
-    const SMeshCaught drawn = CatchMeshError([&] { EXPECT_EQ(0u, renderer->RenderParticles(m_noLights, {1, 0, 0})); });
+    const SEngineCaught drawn = CatchEngineException([&] { EXPECT_EQ(0u, renderer->RenderParticles(m_noLights, {1, 0, 0})); });
     EXPECT_FALSE(drawn.thrown) << drawn.id << " " << drawn.info;
     EXPECT_TRUE(Device().draws.empty());
     EXPECT_TRUE(Device().lightSwitches.empty());
@@ -494,7 +464,7 @@ TEST_F(MeshRendererTest, OnlyTheFirstEffectContainerIsThere)
     EXPECT_FALSE(renderer->WhoAreYou(NGantrova::RTTI_BILLBOARDPARTICLERENDERER));
     EXPECT_EQ(&renderer->_EffectContainer(), renderer->EffectContainer(0));
     EXPECT_EQ(1u, renderer->EffectContainerNumber());
-    const SMeshCaught index = CatchMeshError([&] { renderer->EffectContainer(1); });
+    const SEngineCaught index = CatchEngineException([&] { renderer->EffectContainer(1); });
     EXPECT_EQ(1, index.id);
     EXPECT_NE(std::string::npos, index.thrower.find("World\\Objects\\Particles\\MeshParticleRendererFfp"))
         << index.thrower;
@@ -664,7 +634,7 @@ TEST_F(IndexedPaletteTest, ABlockWithoutEveryFragmentFailsTheDevicesCreation)
     {
         SCOPED_TRACE(c.name);
         Device().shaderCreations.clear();
-        const SMeshCaught caught = CatchMeshError([&] { NIndexedPaletteShader::Init(c.block.data(), c.block.size()); });
+        const SEngineCaught caught = CatchEngineException([&] { NIndexedPaletteShader::Init(c.block.data(), c.block.size()); });
         EXPECT_EQ(long(NGantrova::UNKNOWN), caught.id);
         EXPECT_EQ("Error while initializing INVLink\n", caught.info);
         EXPECT_NE(std::string::npos, caught.thrower.find("World\\Objects\\Particles\\MeshParticleRendererVs"))

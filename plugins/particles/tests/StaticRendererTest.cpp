@@ -19,36 +19,6 @@ namespace
 {
 using NStaticParticleFragments::EFragment;
 
-// An engine exception with the callers it passed.
-struct SStaticCaught
-{
-    bool thrown = false;
-    long id = -1;
-    std::string info;
-    std::string thrower;
-    std::string callers;
-};
-
-SStaticCaught CatchWithCallers(const std::function<void()>& action)
-{
-    SStaticCaught caught;
-    try
-    {
-        action();
-    }
-    catch (CBaseException* e)
-    {
-        caught.thrown = true;
-        if (auto* generic = dynamic_cast<CGenericException*>(e))
-            caught.id = static_cast<long>(generic->ErrorCode());
-        caught.info = e->InfoStream().str();
-        caught.thrower = e->StrThrower();
-        caught.callers = e->CallerStackText();
-        e->Delete();
-    }
-    return caught;
-}
-
 CMatrix4x3 Translation(float x, float y, float z)
 {
     CMatrix4x3 m;
@@ -702,7 +672,7 @@ TEST_F(StaticRendererTest, APoolThatIsNowhereFailsWithTheFileError)
     Manager().VisitResources([&open](CBaseResrc&) { ++open; });
 
     CTransformationNode* node = new CTransformationNode("Node", Root(), CMatrix4x3(), CMatrix4x3());
-    const SStaticCaught made = CatchWithCallers(
+    const SEngineCaught made = CatchEngineException(
         [&] {
             new CStaticParticleRenderer("Lost", NGantrova::SCreateStaticParticleRenderer{node, "nowhere.pda", 0});
         });
@@ -715,7 +685,7 @@ TEST_F(StaticRendererTest, APoolThatIsNowhereFailsWithTheFileError)
     EXPECT_NE(std::string::npos, made.callers.find("239")) << made.callers;
 
     SObjectsElement element("<Object Type=\".?AVCStaticParticleRenderer@@\" Name=\"Read\" PoolResrc=\"stars.pda\"/>");
-    const SStaticCaught read = CatchWithCallers([&] { new CStaticParticleRenderer(*element.node, node); });
+    const SEngineCaught read = CatchEngineException([&] { new CStaticParticleRenderer(*element.node, node); });
     EXPECT_EQ(long(NGantrova::RESRC_NOT_FOUND), read.id);
     EXPECT_NE(std::string::npos, read.info.find("Object: Read\n")) << read.info;
     EXPECT_NE(std::string::npos, read.callers.find("154")) << read.callers;
