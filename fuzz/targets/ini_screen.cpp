@@ -10,6 +10,7 @@
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "ExceptionResNotAdded.h"
+#include "ExceptionTexIdxOOB.h"
 #include "FakeRenderer2D.h"
 #include "IBaseException.h"
 #include "LibraryGlobals.h"
@@ -120,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         catch (const CPartMapperException&)
         {
+        }
+        catch (const CExceptionTexIdxOOB&)
+        {
+            // An animation frame naming a part its texture page does not have.
         }
         catch (NGantrova::IBaseException* exception)
         {
