@@ -15,6 +15,7 @@
 #include "HashName.h"
 #include "IBaseException.h"
 #include "LibraryGlobals.h"
+#include "MenuNavigator.h"
 #include "ManualClock.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
@@ -417,7 +418,9 @@ TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameControl
                 first = controller;
                 EXPECT_EQ(controller->GetLayoutMode(), 2);
                 EXPECT_EQ(controller->GetMode(), 5u);
-                EXPECT_EQ(controller->GetMenuMode(), 1);
+                ASSERT_NE(controller->GetMenuNavigator(), nullptr) << "view mode 5 opens the front-end menus";
+                EXPECT_EQ(controller->GetMenuNavigator()->GetShownMenu(), 1);
+                EXPECT_EQ(controller->GetMenuMode(), 0) << "the navigator took the menu mode";
                 EXPECT_EQ(NK2dLib::g_pApplication->GetScreenWidth(), 800);
                 controller->SetLayoutModeRaw(0);
                 controller->SetInterfaceState(3);
