@@ -3,6 +3,7 @@
 #include "BattleFixture.h"
 #include "CannonBalls.h"
 #include "DeckFeuer.h"
+#include "MatrixHelpers.h"
 #include "PoolEmitter.h"
 #include "ResrcBaseParticlePool.h"
 #include "SeeschlachtEffekt.h"
@@ -574,6 +575,45 @@ TEST_F(BattleSceneTest, APuffLetsItsParticlesGoTheFasterTheLongerSinceTheShot)
     EXPECT_TRUE(CCannonSmoke::Puffs().empty());
     Frame();
     EXPECT_EQ(10u, smoke->LiveCount());
+}
+
+TEST_F(BattleSceneTest, AfterARemovalTheLastPuffWaitsForTheNextStep)
+{
+    CSeeschlachtEffekt effects;
+    effects.Params().puffParticles = 1;
+    CTransformationNode* ship = Ship(0, 0, 0, 0, {{1, 0, 0}});
+    effects.AddShip("Normal|Ship0");
+    effects.Build(m_normal);
+    for (int i = 0; i < 3; ++i)
+        effects.FireCannons(0, 1, 0);
+    // The walk ends when it has visited as many puffs as are left: the first two go, the list then holds one.
+    Frame();
+    EXPECT_EQ(2u, Renderer(CCannonSmoke::kRenderer, ship)->LiveCount());
+    EXPECT_EQ(1u, CCannonSmoke::Puffs().size());
+    Frame();
+    EXPECT_EQ(3u, Renderer(CCannonSmoke::kRenderer, ship)->LiveCount());
+    EXPECT_TRUE(CCannonSmoke::Puffs().empty());
+}
+
+TEST_F(BattleSceneTest, PuffVelocityTurnsTheBarrelAndDrawsOneWord)
+{
+    D3DXMATRIX side, world;
+    MatrixIdentity(&side);
+    MatrixIdentity(&world);
+    // Side: a quarter turn about z, (0, 1, 0) to (-1, 0, 0); world: a quarter turn about y, (-1, 0, 0) to
+    // (0, 0, 1), and a translation a direction does not take.
+    side.m[0][0] = 0, side.m[0][1] = 1, side.m[1][0] = -1, side.m[1][1] = 0;
+    world.m[0][0] = 0, world.m[0][2] = -1, world.m[2][0] = 1, world.m[2][2] = 0;
+    world.m[3][0] = 50, world.m[3][1] = 60, world.m[3][2] = 70;
+    MersenneTwister expected = MersenneTwister::Instance();
+    expected.Next();
+    float v[4] = {9, 9, 9, 9};
+    CCannonSmoke::PuffVelocity(v, side, world, 12.0f);
+    EXPECT_NEAR(0.0f, v[0], 1e-5f);
+    EXPECT_NEAR(0.0f, v[1], 1e-5f);
+    EXPECT_NEAR(12.0f, v[2], 1e-5f);
+    EXPECT_EQ(0.0f, v[3]);
+    EXPECT_EQ(expected.Next(), MersenneTwister::Instance().Next()) << "exactly one word drawn";
 }
 
 TEST_F(BattleSceneTest, TheSixtyFifthPendingPuffGivesNoSmokeNoBallNoFlash)
