@@ -1,6 +1,7 @@
 // The wake trail on the real Direct3D layer, headless, with its textures loaded by the engine's resource manager
 // from files the test writes.
 #include "WakeTrail.h"
+#include "DrawRecorder.h"
 #include "ImageFixture.h"
 #include "PngWriter.h"
 #include "ResrcStaticTexture.h"
@@ -16,38 +17,7 @@
 
 namespace
 {
-using CStateMap = std::map<std::pair<DWORD, DWORD>, DWORD>;
-constexpr DWORD kRenderState = 0xFFFFFFFF;
-
-// The counting device, keeping the states and textures written before each draw.
-class CWakeRecorder : public CCountingDevice
-{
-public:
-    using CCountingDevice::CCountingDevice;
-
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override
-    {
-        textures[stage] = texture;
-        return m_real->SetTexture(stage, texture);
-    }
-    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override
-    {
-        CStateMap state;
-        for (const SStateWrite& write : writes)
-            state[{write.stage, write.type}] = write.value;
-        atDraw.push_back({state, textures, type});
-        return CCountingDevice::DrawPrimitive(type, start, count);
-    }
-
-    struct SAtDraw
-    {
-        CStateMap state;
-        std::map<DWORD, IDirect3DBaseTexture8*> textures;
-        D3DPRIMITIVETYPE type;
-    };
-    std::map<DWORD, IDirect3DBaseTexture8*> textures;
-    std::vector<SAtDraw> atDraw;
-};
+constexpr DWORD kRenderState = kRenderStateStage;
 
 const D3DRENDERSTATETYPE kRenderStates[] = {D3DRS_LIGHTING,  D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
                                             D3DRS_DESTBLEND, D3DRS_ZENABLE,          D3DRS_CULLMODE};
@@ -69,7 +39,7 @@ protected:
         std::filesystem::current_path(m_folder);
         IDirect3DDevice8* real = &Device();
         real->AddRef();
-        m_device = new CWakeRecorder(real);
+        m_device = new CDrawRecorder(real);
         m_device->recordTransforms = true;
     }
     void TearDown() override
@@ -99,7 +69,7 @@ protected:
         return m_manager->GetResource(name, CResrcStaticTexture::kTypeId, nullptr, false);
     }
 
-    CWakeRecorder* m_device = nullptr;
+    CDrawRecorder* m_device = nullptr;
     CWakeTrail m_trail;
     std::filesystem::path m_previousFolder;
 };
