@@ -344,9 +344,9 @@ void CInGameController::Update()
         OpenAufstiegsVideo(43, m_pendingHideoutText);
     }
 
-    if (const CHaendler* trader = LocalTraderValid() ? World::GetHaendler(static_cast<std::uint16_t>(
-                                                           GetNetGame().GetLocalTraderIndex()))
-                                                     : nullptr)
+    if (const CHaendler* trader =
+            LocalTraderValid() ? World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))
+                               : nullptr)
     {
         const std::int32_t money = trader->money;
         if (money != m_lastMoney)
@@ -482,8 +482,8 @@ void CInGameController::EnterMode(std::int32_t mode)
         OpenTownInfoMenu();
         ShowSideMinimap();
         // The event parchment comes to the front again here once it exists.
-        if (const CStadt* town = m_currentTown < 256 ? World::GetStadt(static_cast<std::uint8_t>(m_currentTown))
-                                                     : nullptr)
+        if (const CStadt* town =
+                m_currentTown < 256 ? World::GetStadt(static_cast<std::uint8_t>(m_currentTown)) : nullptr)
             sounds.EnterTown(TownMusicKind(*town, GetNetGame().GetLocalTraderIndex()));
         break;
     }
@@ -1217,8 +1217,9 @@ void CInGameController::SelectConvoy(std::uint32_t convoy)
     const std::uint32_t key = ConvoyKey | convoy;
     if (IsConvoySelected(convoy))
         return;
-    const bool allOwnConvoys = std::all_of(m_selection.begin(), m_selection.end(), [this](std::uint32_t k)
-                                           { return (k & ConvoyKey) != 0 && IsOwnConvoy(k & 0xFFFF); });
+    const bool allOwnConvoys =
+        std::all_of(m_selection.begin(), m_selection.end(),
+                    [this](std::uint32_t k) { return (k & ConvoyKey) != 0 && IsOwnConvoy(k & 0xFFFF); });
     if (!m_selection.empty() && allOwnConvoys && IsOwnConvoy(convoy))
     {
         m_selection.push_back(key);
@@ -1300,6 +1301,18 @@ void CInGameController::RestoreBattleConvoy()
     m_restoreBattleConvoy = 0;
 }
 
+void CInGameController::CloseTradeDialogs()
+{
+    // The goods-trade and the cargo dialog close here as they come; neither is open before.
+}
+
+void CInGameController::HideTradeCentrePanels()
+{
+    // The centre's two pages are hidden here as they come.
+    if (m_sideMenu && m_rememberedSideMenuTab != -1)
+        m_sideMenu->SelectTab(m_rememberedSideMenuTab);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The dialogs of the signals and the frame
 
@@ -1331,8 +1344,8 @@ void CInGameController::OpenHeiratsVideo(const std::u16string& text)
     m_videoRequests.push_back({255, text, true});
 }
 
-void CInGameController::OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other,
-                                     std::uint8_t owner, std::uint16_t battle)
+void CInGameController::OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other, std::uint8_t owner,
+                                     std::uint16_t battle)
 {
     m_transferRequests.push_back({mode, convoy, other, owner, battle});
 }

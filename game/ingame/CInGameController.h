@@ -153,6 +153,8 @@ public:
     void CreateSeaChart();
     void CloseSeaChart();
     void ShowSeaChart(bool shown);
+    // The battle view's screen, kept while the view changes.
+    void CreateSeaBattleScreen();
     void OpenConsole();
     void CloseConsole();
     // Shown, the console counts as the open dialog "Konsole".
@@ -261,6 +263,12 @@ public:
     // The trading centre of the town for the convoy, when the convoy waits there for the trader and no dialog is
     // open; false when it does not open.
     bool TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
+    // The trading centre's goods-trade and cargo dialogs close.
+    void CloseTradeDialogs();
+    // The trading centre's pages are hidden and the side menu gets back the tab it had; -1 selects nothing.
+    void HideTradeCentrePanels();
+    void SetRememberedSideMenuTab(std::int32_t tab) { m_rememberedSideMenuTab = tab; }
+    std::int32_t GetRememberedSideMenuTab() const { return m_rememberedSideMenuTab; }
 
     // The session paused or resumed: the console's line says how fast the game runs.
     void OnRunStateChanged();
@@ -284,7 +292,6 @@ private:
     void CloseSideMinimap();
     void CloseSeaBattleScreen();
     void CloseSideMenu();
-    void CreateSeaBattleScreen();
     // The player's current convoy (0xFFFF for none) and its record.
     std::uint16_t CurrentConvoy() const;
     bool LocalTraderValid() const;
@@ -325,6 +332,7 @@ private:
     std::int32_t m_blockingDialogCount = 0;
 
     std::vector<std::uint32_t> m_selection;
+    std::int32_t m_rememberedSideMenuTab = -1;
     std::uint16_t m_shownConvoy = 0xFFFF;
 
     std::uint8_t m_pendingEventVideo = 255;

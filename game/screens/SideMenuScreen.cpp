@@ -57,8 +57,8 @@ void CSideMenuScreen::RemoveAllBattleShips()
 
 int CSideMenuScreen::GetBattleShipCount() const
 {
-    return static_cast<int>(std::count_if(m_battleShips.begin(), m_battleShips.end(),
-                                          [](const CSchiff* ship) { return ship != nullptr; }));
+    return static_cast<int>(
+        std::count_if(m_battleShips.begin(), m_battleShips.end(), [](const CSchiff* ship) { return ship != nullptr; }));
 }
 
 void CSideMenuScreen::Update()
