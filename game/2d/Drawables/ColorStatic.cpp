@@ -30,12 +30,15 @@ void CColorStatic::OnDraw(CDrawMessage& message)
     CRenderData* context = message.GetRenderData();
     if (!context)
         return;
-    if (CRenderer2D* renderer = context->GetRenderer2D())
-    {
-        renderer->SetRenderMode(m_renderMode);
-        renderer->SetColor(m_colour);
-    }
+    CRenderer2D* renderer = context->GetRenderer2D();
+    if (!renderer)
+        return;
+    const int mode = renderer->SetRenderMode(m_renderMode);
+    const std::uint32_t colour = renderer->SetColor(m_colour);
     GetAnimation().Draw(*context, CScreenPoint(0, 0));
+    // The tint is this symbol's alone: the panels and animations drawn next take the renderer as they find it.
+    renderer->SetColor(colour);
+    renderer->SetRenderMode(mode);
 }
 
 // Whatever lies below takes the mouse.

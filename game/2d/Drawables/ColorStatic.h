@@ -20,6 +20,7 @@ public:
     const std::string& GetClassName() const override;
     // The static's copy, then the colour.
     void CopyTo(NK2dLib::CDrawable* other) override;
+    // The animation in the drawable's render mode and the colour; both go back as they were afterwards.
     void OnDraw(NK2dLib::CDrawMessage& message) override;
     void OnHitTest(NK2dLib::CHitTestMessage& message) override;
 

@@ -111,8 +111,14 @@ void CExTooltipTextBoxEx::UpdateLayout()
 void CExTooltipTextBoxEx::CopyTextBoxFrom(CTextBoxEx* source)
 {
     CTextBoxEx* box = EnsureTextBox();
-    if (box && source)
-        source->CopyTo(box);
+    if (!box || !source)
+        return;
+    const bool visible = box->IsVisible();
+    source->CopyTo(box);
+    // The template is a hidden box of its screen; its visibility is no part of the style, and a box copied hidden
+    // would never show with the tooltip.
+    if (visible && !box->IsVisible())
+        box->SetVisible(true);
 }
 
 CTextBoxEx* CExTooltipTextBoxEx::EnsureTextBox()

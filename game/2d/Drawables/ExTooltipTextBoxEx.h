@@ -38,7 +38,7 @@ public:
     // The box takes the text at its width and grows to the text's height and 5 pixels.
     void UpdateLayout() override;
 
-    // The template's font, colours, text flow and size.
+    // The template's font, colours, text flow and size; the box stays as visible as it was.
     void CopyTextBoxFrom(NK2dLib::CTextBoxEx* source);
     // Only the right and bottom edges count, once right and left lie more than 1 apart.
     void SetBoundingRect(const NK2dLib::CScreenRect& rect) { m_boundingRect = rect; }

@@ -142,7 +142,7 @@ TEST_F(GameDrawablesTest, AnOldRecordNamesItsClassById)
     EXPECT_EQ(loaded->GetRect(), CScreenRect(0, 0, 80, 20));
     EXPECT_EQ(loaded->GetPosition().x, 5);
     EXPECT_TRUE(loaded->IsFactoryCreated());
-    EXPECT_EQ(dynamic_cast<CNachrichtContainer*>(FromRecord("", 110, {}, 10).get()) != nullptr, true);
+    EXPECT_NE(dynamic_cast<CNachrichtContainer*>(FromRecord("", 110, {}, 10).get()), nullptr);
     EXPECT_EQ(FromRecord("", 135, {}, 10), nullptr) << "no class has id 135";
 }
 

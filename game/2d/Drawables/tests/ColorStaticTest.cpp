@@ -37,12 +37,29 @@ TEST_F(ColorStaticTest, TheFlagIsDrawnInItsColour)
 {
     std::unique_ptr<CColorStatic> flag = Flag();
     EXPECT_EQ(flag->GetColor(), 0xFFFFFFFFu);
-    const std::vector<std::string> untinted = {"Mode 7", "Color FFFFFFFF", "SourceImage symbols.vyr",
-                                               "BlitRect 20 30 16 12 0 0 16 12"};
+    m_renderer.SetRenderMode(1);
+    const std::vector<std::string> untinted = {
+        "Mode 7",         "Color FFFFFFFF", "SourceImage symbols.vyr", "BlitRect 20 30 16 12 0 0 16 12",
+        "Color FFFFFFFF", "Mode 1"};
     EXPECT_EQ(Draw(*flag, 20, 30), untinted);
     flag->SetColor(0x80FF0000u);
-    EXPECT_EQ(Draw(*flag, 20, 30), (std::vector<std::string>{"Mode 7", "Color 80FF0000", "SourceImage symbols.vyr",
-                                                             "BlitRect 20 30 16 12 0 0 16 12"}));
+    const std::vector<std::string> tinted = {
+        "Mode 7",         "Color 80FF0000", "SourceImage symbols.vyr", "BlitRect 20 30 16 12 0 0 16 12",
+        "Color FFFFFFFF", "Mode 1"};
+    EXPECT_EQ(Draw(*flag, 20, 30), tinted);
+}
+
+// The renderer's colour is shared by everything drawn in a frame: a panel or an animation after the symbol, which
+// set no colour of their own, would come out tinted.
+TEST_F(ColorStaticTest, TheTintStaysWithTheSymbol)
+{
+    std::unique_ptr<CColorStatic> flag = Flag();
+    flag->SetColor(0x80FF0000u);
+    m_renderer.SetColor(0xFF336699u);
+    m_renderer.SetRenderMode(3);
+    Draw(*flag);
+    EXPECT_EQ(m_renderer.Color(), 0xFF336699u);
+    EXPECT_EQ(m_renderer.RenderMode(), 3);
 }
 
 TEST_F(ColorStaticTest, ACopyCarriesTheColourAndAScreenRecordDoesNot)

@@ -40,8 +40,8 @@ protected:
     {
         std::vector<SSolidPart> parts;
         for (std::size_t s = 0; s < sizes.size(); ++s)
-            parts.push_back(
-                {"slice" + std::to_string(s), sizes[s].first, sizes[s].second, 0xFF000000u | (s * 0x1C1C1C)});
+            parts.push_back({"slice" + std::to_string(s), sizes[s].first, sizes[s].second,
+                             0xFF000000u | static_cast<std::uint32_t>(s * 0x1C1C1C)});
         m_page = WriteSolidPage("nine", parts);
         for (std::int32_t s = 0; s < 9; ++s)
         {
