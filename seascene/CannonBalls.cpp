@@ -2,7 +2,9 @@
 
 #include "BallHitTester.h"
 #include "BillBoardParticleRenderer.h"
+#include "EngineLinks.h"
 #include "GanAutoPtr.h"
+#include "GantrovaExtension.h"
 #include "IEffectContainer.h"
 #include "ParticleCreationRecords.h"
 #include "Splash.h"
@@ -23,9 +25,7 @@ constexpr int kMapTop = 2373;
 constexpr float kMapDepthScale = 0.7f;
 } // namespace
 
-CCannonBalls::CCannonBalls(CWaterSplash* splash) : m_splash(splash)
-{
-}
+CCannonBalls::CCannonBalls(CWaterSplash* splash) : m_splash(splash) {}
 
 CCannonBalls::~CCannonBalls()
 {
@@ -73,9 +73,7 @@ int CCannonBalls::Create(ITransformationNode* root, int group)
     return made;
 }
 
-void CCannonBalls::Release(ITransformationNode*)
-{
-}
+void CCannonBalls::Release(ITransformationNode*) {}
 
 void CCannonBalls::SetKindParams(int key, float gravity, float speedScale)
 {
@@ -163,7 +161,10 @@ void CCannonBalls::FireAtTarget(ITransformationNode* root, std::uint32_t kind, c
 
 void CCannonBalls::Apply(SParticleSpan& span, CUserForce*)
 {
-    if (m_paused && *m_paused)
+    // The balls report to the ships of the current scene; without a facade nothing pauses and nothing is told.
+    CGantrovaExtension* facade = NGantrovaExtension::CurrentFacade();
+    CShips* ships = facade ? facade->Ships() : nullptr;
+    if (ships && ships->Paused())
         return;
     const float dt = float(NGantrova::GanAutoPtrLinks().worldManager->StepLength()) / 1000.0f;
     const float level = m_splash ? m_splash->WaterLevel() : 0.0f;
@@ -218,12 +219,12 @@ void CCannonBalls::Apply(SParticleSpan& span, CUserForce*)
             ball.flags |= kFree;
         }
     }
-    if (!m_record)
+    if (!ships)
         return;
     if (splashed)
-        m_record->Set(splashAt);
+        ships->Splash()->Set(splashAt);
     else
-        m_record->Clear();
+        ships->Splash()->Clear();
 }
 
 const CCannonBalls::SBallSample* CCannonBalls::GetLiveBalls(int& count)

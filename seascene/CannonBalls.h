@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-class CSplash;
 class IBallHitTester;
 class ITransformationNode;
 
@@ -62,18 +61,15 @@ public:
     const SBallSample* GetLiveBalls(int& count);
     void RemoveMarkedBalls(int, int);
     void SetHitTester(IBallHitTester* tester) { m_tester = tester; }
-    void SetOptionFlag(std::uint8_t flag) { m_optionFlag = flag; }
+    // The flag now kept.
+    std::uint8_t SetOptionFlag(std::uint8_t flag)
+    {
+        m_optionFlag = flag;
+        return m_optionFlag;
+    }
     void FireBall(ITransformationNode* root, const float position[4], const float velocity[4], std::uint32_t kind);
     // Throws the engine's object-not-found exception without the group's renderer.
     void FireAtTarget(ITransformationNode* root, std::uint32_t kind, const float start[3], const float offset[3]);
-
-    // Where the balls report their splashes and read the pause; until they are given, nothing pauses and no
-    // record is written.
-    void ReportTo(CSplash* record, const bool* paused)
-    {
-        m_record = record;
-        m_paused = paused;
-    }
 
     const char* RendererName() const { return m_rendererName; }
     const char* ForceName() const { return m_forceName; }
@@ -101,6 +97,4 @@ private:
     SBallKind* m_kinds = nullptr;
     std::uint8_t m_optionFlag = 1;
     IBallHitTester* m_tester = nullptr;
-    CSplash* m_record = nullptr;
-    const bool* m_paused = nullptr;
 };

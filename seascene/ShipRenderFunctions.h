@@ -3,9 +3,12 @@
 // What draws a ship's sails and flags and its guns through the engine's user 3D objects.
 
 #include "Canon.h"
+#include "Flag.h"
+#include "Sail.h"
 #include "UserRenderFunction.h"
 #include "d3d8.h"
 
+class CResrcStaticTexture;
 class ITransformationNode;
 struct SShipRecord;
 
@@ -39,7 +42,8 @@ public:
     IDirect3DVertexBuffer8* Buffer() const { return m_buffer; }
     const float* LidArc(int k) const { return m_lidArc[k]; }
 
-    IDirect3DTexture8* cannonTexture = nullptr;
+    // Of the ship's "Quer2" mesh, not referenced: the mesh holds it.
+    CResrcStaticTexture* cannonTexture = nullptr;
     ITransformationNode* shipNode = nullptr;
     SShipRecord* record = nullptr;
     // Entry i is gun number i; entry 0 stays absent.
@@ -60,6 +64,9 @@ public:
     static constexpr UINT kSailIndexBytes = 7424;
     static constexpr UINT kFlagVertexBytes = 65536;
     static constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+    static constexpr UINT kVertexSize = 32;
+    static constexpr int kSails = 13;
+    static constexpr int kFlags = 5;
 
     CShipSailRenderFunktion();
     CShipSailRenderFunktion(const CShipSailRenderFunktion&) = delete;
@@ -72,6 +79,20 @@ public:
     // Makes the index, sail and flag buffers in that order; at the first that fails it stops without a record,
     // so nothing is drawn.
     void SetDevice(IDirect3DDevice8* device, SShipRecord* record);
+    // Every present sail shaped from its corner nodes into the sail buffers; the nodes are looked up until the
+    // first flag build.
+    void BuildSails();
+    // Every flag at its hoist, blowing toward the wind, into the flag buffer.
+    void BuildFlags();
+
+    int SailVertexCount() const { return m_sailVertexCount; }
+    int SailIndexCount() const { return m_sailIndexCount; }
+    int FlagTriangleCount() const { return m_flagTriangles; }
+    ITransformationNode* SquareCorner(int sail, int corner) const { return m_squareCorners[sail - 1][corner]; }
+    ITransformationNode* TriangleCorner(int sail, int corner) const { return m_triangleCorners[sail - 1][corner]; }
+    ITransformationNode* FlagCorner(int flag, int corner) const { return m_flagCorners[flag - 1][corner]; }
+    ITransformationNode* TransformNode() const { return m_transformNode; }
+    bool CornersFound() const { return m_cornersFound; }
 
     IDirect3DIndexBuffer8* IndexBuffer() const { return m_indices; }
     IDirect3DVertexBuffer8* SailBuffer() const { return m_sailVertices; }
@@ -87,9 +108,13 @@ public:
     float flagStates[16] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
                             1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     float windAngle = 0.0f;
+    CSail sail;
+    CFlag flag;
 
 private:
     void ReleaseBuffers();
+    void FindSailCorners();
+    void FindFlagCorners();
 
     IDirect3DVertexBuffer8* m_sailVertices = nullptr;
     IDirect3DIndexBuffer8* m_indices = nullptr;
@@ -99,4 +124,11 @@ private:
     int m_sailVertexCount = 0;
     int m_flagTriangles = 0;
     int m_sailIndexCount = 0;
+    // Shape1 to Shape4 of the square sails; Shape1, Shape2, Shape3 and Shape3 again of the triangle sails.
+    ITransformationNode* m_squareCorners[kSails][4] = {};
+    ITransformationNode* m_triangleCorners[kSails][4] = {};
+    // Shape1, Shape2 and DownShape of each flag.
+    ITransformationNode* m_flagCorners[kFlags][3] = {};
+    ITransformationNode* m_transformNode = nullptr;
+    bool m_cornersFound = false;
 };

@@ -1,5 +1,10 @@
 #include "Ships.h"
 
+CSplash* CShips::Splash()
+{
+    return &m_splash;
+}
+
 void CShips::SetMatrices(const D3DXMATRIX* normal, const D3DXMATRIX* mirror)
 {
     m_motion.normalGroup = *normal;
@@ -9,4 +14,9 @@ void CShips::SetMatrices(const D3DXMATRIX* normal, const D3DXMATRIX* mirror)
 void CShips::SetAnimatorFloat(float value)
 {
     m_motion.animatorFloat = value;
+}
+
+void CShips::SetPaused(std::uint8_t flag)
+{
+    m_paused = flag;
 }

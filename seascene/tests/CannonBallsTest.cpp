@@ -1,22 +1,13 @@
 // The cannon balls and the bursts they raise, on the real particle plug-in entered into a world with 40 ms
 // steps, with effect files and textures the tests write.
-#include "BallHitTester.h"
-#include "BattleEffects.h"
-#include "BillBoardParticleRenderer.h"
 #include "CannonBalls.h"
-#include "ErrorDataBase.h"
-#include "ExtensionInfo.h"
-#include "GanAutoPtr.h"
-#include "MersenneTwister.h"
-#include "ParticleCreationRecords.h"
-#include "RendererFixture.h"
-#include "Splash.h"
+#include "BallHitTester.h"
+#include "BattleFixture.h"
 #include "ParticleBatch.h"
+#include "Splash.h"
 #include "TestAnimator.h"
-#include "TransformationNode.h"
 #include "UserEmitter.h"
 #include "UserForce.h"
-#include "WorldManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,10 +37,6 @@ private:
     int m_answer;
 };
 
-class CRecord : public CSplash
-{
-};
-
 // Keeps every spawn record it is handed, as the renderer keeps no start age.
 class CSpawnRecorder : public CTestAnimatorOf<CDynamicParticleAnimator>
 {
@@ -63,51 +50,9 @@ public:
     std::vector<SParticleSpawn> spawns;
 };
 
-class CannonBallsTest : public ParticleRenderTest
+class CannonBallsTest : public BattleEffectsTest
 {
 protected:
-    void SetUp() override
-    {
-        ParticleRenderTest::SetUp();
-        const NEffectWriter::SEffect effect = NObjectsFiles::Effect("SOL0", {"T0", "T1"}, Pass(true));
-        for (const char* name : {"balls.bsd", "Splash.bsd", "Wreckage.bsd", "RingeAdd.bsd"})
-            AddEffect(name, effect);
-        for (const char* name : {"rumpf.vyr", "Deck.vyr", "Segel.vyr", "fitz2.vyr", "splashpage3.vyr",
-                                 "splashshade2.vyr", "Explosion1.vyr", "explosionshade1.vyr", "Explosion2.vyr",
-                                 "explosionshade2.vyr", "wreckage.vyr", "wreckageshade.vyr", "gischt2.vyr",
-                                 "gischtaddshade.vyr"})
-            AddImage(name, 4, 4, [](unsigned, unsigned) { return 0xFFFFFFFFu; });
-        Mount();
-        const NParticleSystem::SEngineLinks fixture = NParticleSystem::EngineLinks();
-        SExtensionInfo info{};
-        info.versionTag = NGantrova::kEngineVersionTag;
-        info.worldManager = &World();
-        ASSERT_TRUE(NParticleSystem::EnterExtension(&info));
-        NParticleSystem::EngineLinks() = fixture;
-        m_savedLinks = NGantrova::GanAutoPtrLinks();
-        NGantrova::SetGanAutoPtrLinks(&World(), &m_errors);
-        m_savedGenerator = MersenneTwister::Instance();
-        World().SetFixedTiming(40, 40);
-    }
-    void TearDown() override
-    {
-        MersenneTwister::Instance() = m_savedGenerator;
-        NGantrova::SetGanAutoPtrLinks(m_savedLinks.worldManager, m_savedLinks.errorTable);
-        ParticleRenderTest::TearDown();
-    }
-
-    CBillBoardParticleRenderer* Renderer(const char* name)
-    {
-        return GanAutoPtr<CBillBoardParticleRenderer>::Find(name, Root());
-    }
-    // The stored records of the renderer's live particles, oldest first.
-    static std::vector<SParticle> Particles(CBillBoardParticleRenderer* renderer)
-    {
-        std::vector<SParticle> out(renderer->LiveCount());
-        for (unsigned i = 0; i < out.size(); ++i)
-            renderer->Pool()->Read(&out[i], renderer->RingHead() + i, 1);
-        return out;
-    }
     static int SlotOf(const SParticle& p)
     {
         int slot = 0;
@@ -127,9 +72,6 @@ protected:
         balls.FireBall(Root(), &at.x, &velocity.x, kind);
     }
 
-    CErrorDataBase m_errors;
-    NGantrova::SGanAutoPtrLinks m_savedLinks;
-    MersenneTwister m_savedGenerator;
     CWaterSplash m_splash;
 };
 
@@ -362,9 +304,8 @@ TEST_F(CannonBallsTest, TheEndTestAsksTheCollisionMapAndTheWater)
         SCOPED_TRACE(c.what);
         CWaterSplash splash;
         CCannonBalls balls(&splash);
-        CRecord record;
-        bool paused = false;
-        balls.ReportTo(&record, &paused);
+        CSplash& record = *Ships().Splash();
+        record.Clear();
         CFakeTester tester(c.answer);
         if (c.answer >= 0)
             balls.SetHitTester(&tester);
@@ -404,11 +345,10 @@ TEST_F(CannonBallsTest, TheCollisionMapIsAskedAtTheBallsMapCell)
 TEST_F(CannonBallsTest, WhilePausedNothingMovesAndTheRecordIsKept)
 {
     CCannonBalls balls(&m_splash);
-    CRecord record;
+    CSplash* record = Ships().Splash();
     const float before[4] = {7, 8, 9, 1};
-    record.Set(before);
-    bool paused = true;
-    balls.ReportTo(&record, &paused);
+    record->Set(before);
+    Ships().SetPaused(1);
     Fire(balls, {0, -3, 0, 1}, {1, 1, 1, 0});
     SParticle p = BallParticle(0, CVector(0, -3, 0, 1));
     SParticleSpan span{&p, 1, {}};
@@ -416,21 +356,37 @@ TEST_F(CannonBallsTest, WhilePausedNothingMovesAndTheRecordIsKept)
     EXPECT_EQ(0.0f, balls.Ball(0).age);
     EXPECT_EQ(0u, balls.Ball(0).flags);
     EXPECT_EQ(-3.0f, p.position.y);
-    EXPECT_TRUE(record.IsSet());
-    EXPECT_EQ(7.0f, record.Position()[0]);
+    EXPECT_TRUE(record->IsSet());
+    EXPECT_EQ(7.0f, record->Position()[0]);
 
-    paused = false;
+    Ships().SetPaused(0);
     balls.Apply(span, nullptr);
     EXPECT_EQ(1.0f, balls.Ball(0).age);
-    EXPECT_TRUE(record.IsSet());
-    EXPECT_FLOAT_EQ(0.04f, record.Position()[0]) << "the splash moved the record";
+    EXPECT_EQ(record, Ships().Splash()) << "one record for the ships' whole life";
+    EXPECT_TRUE(record->IsSet());
+    EXPECT_FLOAT_EQ(0.04f, record->Position()[0]) << "the splash moved the record";
 
     // A step without a splash clears it again.
     Fire(balls, {0, 10, 0, 1}, {0, 0, 0, 0});
     SParticle high = BallParticle(1, CVector(0, 10, 0, 1));
     SParticleSpan flying{&high, 1, {}};
     balls.Apply(flying, nullptr);
-    EXPECT_FALSE(record.IsSet());
+    EXPECT_EQ(record, Ships().Splash());
+    EXPECT_FALSE(record->IsSet());
+}
+
+TEST_F(CannonBallsTest, WithoutAFacadeTheBallsFlyAndTellNobody)
+{
+    CCannonBalls balls(&m_splash);
+    Ships().SetPaused(1);
+    NGantrovaExtension::SetCurrentFacade(nullptr);
+    Fire(balls, {0, -3, 0, 1}, {0, 0, 0, 0});
+    SParticle p = BallParticle(0, CVector(0, -3, 0, 1));
+    SParticleSpan span{&p, 1, {}};
+    balls.Apply(span, nullptr);
+    EXPECT_EQ(1.0f, balls.Ball(0).age) << "nothing pauses them";
+    EXPECT_EQ(1, m_splash.Entry(0).pending) << "the splash is still queued";
+    EXPECT_FALSE(Ships().Splash()->IsSet());
 }
 
 TEST_F(CannonBallsTest, RemoveMarkedBallsFreesExactlyTheMarkedSamplesSlots)

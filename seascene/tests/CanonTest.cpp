@@ -179,9 +179,6 @@ TEST_F(CanonTest, GunsDrawBelowDetailSixTenthsWithTheirStatesAndPutThemBack)
 {
     Place(1, 3.0f, true);
     m_node.local.m[3][0] = 7.0f;
-    IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(D3D_OK, RenderDevice()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
-    m_ship.cannons.cannonTexture = texture;
     const CCanonStates before = DeviceState();
     EXPECT_EQ(0u, m_ship.cannons.Render(nullptr, 0, CFloat(0.6f)));
     EXPECT_TRUE(Device().draws.empty());
@@ -219,7 +216,6 @@ TEST_F(CanonTest, GunsDrawBelowDetailSixTenthsWithTheirStatesAndPutThemBack)
         EXPECT_EQ(value, after.at(key)) << "not restored: " << key.first << " " << key.second;
     // Built once; a second frame draws the same without rebuilding.
     EXPECT_TRUE(m_ship.cannons.geometryBuilt);
-    texture->Release();
 }
 
 namespace

@@ -100,7 +100,6 @@ TEST(GantrovaExtensionFacadeTest, PartsNotBuiltYetSaySo)
         {"CCoast::Render", [&] { facade.Coast()->Render(); }},
         {"CCoast::SetDevice", [&] { facade.Coast()->SetDevice(nullptr); }},
         {"CCoast::Release", [&] { facade.Coast()->Release(); }},
-        {"CFlagger::RebuildTextures", [&] { facade.Flagger()->RebuildTextures(); }},
         {"CKView::Load", [&] { facade.KView()->Load("map\\", 640, 480, 20); }},
         {"CKView::Render", [&] { facade.KView()->Render(0, 0); }},
         {"CKView::RenderTreasureMap", [&] { facade.KView()->RenderTreasureMap(0, 0); }},
@@ -121,6 +120,8 @@ TEST(GantrovaExtensionFacadeTest, PartsNotBuiltYetSaySo)
         }
     }
     EXPECT_NO_THROW(facade.Flagger()->Reserved1());
+    // Nothing is held before the first sail is drawn, so there is nothing to give back.
+    EXPECT_NO_THROW(facade.Flagger()->RebuildTextures());
     EXPECT_NO_THROW(facade.Coast()->Unused(1, 2));
 }
 

@@ -1,9 +1,11 @@
 // The wake trail on the real Direct3D layer, headless, with its textures loaded by the engine's resource manager
-// from files the test writes.
+// from the fixture writer's files.
 #include "WakeTrail.h"
+#include "DrawRecorder.h"
 #include "ImageFixture.h"
 #include "PngWriter.h"
 #include "ResrcStaticTexture.h"
+#include "SeaSceneWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,38 +18,7 @@
 
 namespace
 {
-using CStateMap = std::map<std::pair<DWORD, DWORD>, DWORD>;
-constexpr DWORD kRenderState = 0xFFFFFFFF;
-
-// The counting device, keeping the states and textures written before each draw.
-class CWakeRecorder : public CCountingDevice
-{
-public:
-    using CCountingDevice::CCountingDevice;
-
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override
-    {
-        textures[stage] = texture;
-        return m_real->SetTexture(stage, texture);
-    }
-    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override
-    {
-        CStateMap state;
-        for (const SStateWrite& write : writes)
-            state[{write.stage, write.type}] = write.value;
-        atDraw.push_back({state, textures, type});
-        return CCountingDevice::DrawPrimitive(type, start, count);
-    }
-
-    struct SAtDraw
-    {
-        CStateMap state;
-        std::map<DWORD, IDirect3DBaseTexture8*> textures;
-        D3DPRIMITIVETYPE type;
-    };
-    std::map<DWORD, IDirect3DBaseTexture8*> textures;
-    std::vector<SAtDraw> atDraw;
-};
+constexpr DWORD kRenderState = kRenderStateStage;
 
 const D3DRENDERSTATETYPE kRenderStates[] = {D3DRS_LIGHTING,  D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
                                             D3DRS_DESTBLEND, D3DRS_ZENABLE,          D3DRS_CULLMODE};
@@ -62,14 +33,12 @@ protected:
     void SetUp() override
     {
         ImageTest::SetUp();
-        std::filesystem::create_directories(m_folder / "ships");
-        WriteVyr("ships/tailWake_tex0.vyr", Picture(16, 16, Gradient).Get());
-        WriteVyr("ships/tailWake_tex1.vyr", Picture(8, 8, Gradient).Get());
+        NSeaSceneWriter::WriteWakeTextures(m_folder);
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder);
         IDirect3DDevice8* real = &Device();
         real->AddRef();
-        m_device = new CWakeRecorder(real);
+        m_device = new CDrawRecorder(real);
         m_device->recordTransforms = true;
     }
     void TearDown() override
@@ -99,7 +68,7 @@ protected:
         return m_manager->GetResource(name, CResrcStaticTexture::kTypeId, nullptr, false);
     }
 
-    CWakeRecorder* m_device = nullptr;
+    CDrawRecorder* m_device = nullptr;
     CWakeTrail m_trail;
     std::filesystem::path m_previousFolder;
 };
@@ -224,8 +193,10 @@ TEST_F(WakeTrailTest, TwoTrianglesDrawWithTheWakeStatesAndLeaveTheDeviceAsBefore
 TEST_F(WakeTrailTest, TheTrailShowsItsTexturesOverTheSeaWhereItLies)
 {
     // Tex0 grey 0x60 doubled to 0xC0 by the white vertices, then times tex1's quarter grey 0x40, doubled again.
-    WriteVyr("ships/tailWake_tex0.vyr", Picture(8, 8, [](unsigned, unsigned) { return 0xFF606060u; }).Get());
-    WriteVyr("ships/tailWake_tex1.vyr", Picture(8, 8, [](unsigned, unsigned) { return 0xFF404040u; }).Get());
+    NSeaSceneWriter::WriteTexture(m_folder, "ships\\tailWake_tex0.vyr", 8, 8,
+                                  [](unsigned, unsigned) { return 0xFF606060u; });
+    NSeaSceneWriter::WriteTexture(m_folder, "ships\\tailWake_tex1.vyr", 8, 8,
+                                  [](unsigned, unsigned) { return 0xFF404040u; });
     m_trail.Create(m_device, m_manager);
     D3DMATRIX identity{};
     for (int i = 0; i < 4; ++i)

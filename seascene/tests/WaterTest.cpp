@@ -3,6 +3,7 @@
 
 #include "Water.h"
 #include "D3D8Testing.h"
+#include "DrawRecorder.h"
 #include "MessageSink.h"
 #include "PngWriter.h"
 #include "RenderFixture.h"
@@ -83,45 +84,6 @@ int Blue(D3DCOLOR c)
 {
     return static_cast<int>(c & 0xFF);
 }
-
-// Every state the water writes, folded up to a point: render states under stage 0xFFFFFFFF.
-using CStateMap = std::map<std::pair<DWORD, DWORD>, DWORD>;
-
-// The counting device of the render tests, which also keeps the state and textures in force at each draw.
-class CDrawRecorder : public CCountingDevice
-{
-public:
-    using CCountingDevice::CCountingDevice;
-
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override
-    {
-        textures[stage] = texture;
-        return m_real->SetTexture(stage, texture);
-    }
-    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertices, UINT startIndex,
-                                 UINT count) override
-    {
-        atDraw.push_back({State(), textures, streamBindings.back().buffer});
-        return CCountingDevice::DrawIndexedPrimitive(type, minIndex, vertices, startIndex, count);
-    }
-
-    CStateMap State() const
-    {
-        CStateMap state;
-        for (const SStateWrite& write : writes)
-            state[{write.stage, write.type}] = write.value;
-        return state;
-    }
-
-    struct SDrawState
-    {
-        CStateMap state;
-        std::map<DWORD, IDirect3DBaseTexture8*> textures;
-        IDirect3DVertexBuffer8* vertices;
-    };
-    std::map<DWORD, IDirect3DBaseTexture8*> textures;
-    std::vector<SDrawState> atDraw;
-};
 
 class CLineSink : public NWin32::IMessageSink
 {

@@ -1,0 +1,354 @@
+#include "SeaSceneWriter.h"
+
+#include "Bgra32Image.h"
+#include "BmpResource.h"
+#include "CountedRef.h"
+#include "EffectWriter.h"
+#include "IVyrClient.h"
+#include "MeshWriter.h"
+#include "VyrResource.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace NSeaSceneWriter
+{
+namespace
+{
+const char* const kEffect = "ships\\Schiff.bsd";
+const char* const kHullMesh = "ships\\Rumpf.3do";
+const char* const kHullTexture = "ships\\Rumpf.vyr";
+const char* const kMastMesh = "ships\\Mast.3do";
+const char* const kCannonMesh = "ships\\Quer2.3do";
+const char* const kCannonTexture = "ships\\Kanone.vyr";
+
+IVyrClient* Client()
+{
+    IVyrClient* client = nullptr;
+    if (VyrInitialize(&client, '2' | '0' << 8 | '2' << 16 | '0' << 24) != 1 || !client)
+        throw std::runtime_error("seascenewriter: the image library does not start");
+    return client;
+}
+
+std::filesystem::path FileOf(const std::filesystem::path& folder, std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::filesystem::path path = folder / name;
+    std::filesystem::create_directories(path.parent_path());
+    return path;
+}
+
+void WriteBytes(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(FileOf(folder, name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("seascenewriter: cannot write " + name);
+}
+
+CRef<CBgra32Image> Image(unsigned width, unsigned height, const Picture& picture)
+{
+    auto image = CRef<CBgra32Image>::Adopt(Client()->CreateBgra32Image(width, height));
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+        {
+            const Colour c = picture(x, y);
+            std::memcpy(image->WritableData() + y * image->Pitch() + x * 4, &c, 4);
+        }
+    return image;
+}
+
+void PutFloat(NMeshWriter::Bytes& out, float value)
+{
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &value, 4);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// A box about the origin with outward normals and each face's whole texture, position, normal and one texture
+// pair a vertex (32 bytes), front faces clockwise as Direct3D keeps them.
+NMeshWriter::SObject BoxMesh(const char* name, SPoint half)
+{
+    NMeshWriter::SLevel level;
+    level.fvf = 0x112;
+    level.vertexSize = 32;
+    const float size[3] = {half.x, half.y, half.z};
+    const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto& n : faces)
+    {
+        const int axis = n[0] != 0 ? 0 : n[1] != 0 ? 1 : 2;
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        const float s = n[axis];
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const auto first = static_cast<std::uint16_t>(level.vertexCount);
+        for (const auto& c : corners)
+        {
+            float p[3];
+            p[axis] = s * size[axis];
+            p[u] = c[0] * size[u];
+            p[v] = c[1] * size[v];
+            for (float f : p)
+                PutFloat(level.vertices, f);
+            for (float f : n)
+                PutFloat(level.vertices, f);
+            PutFloat(level.vertices, (c[0] + 1.0f) / 2.0f);
+            PutFloat(level.vertices, (c[1] + 1.0f) / 2.0f);
+            ++level.vertexCount;
+        }
+        const std::uint16_t forward[6] = {0, 1, 2, 0, 2, 3};
+        const std::uint16_t backward[6] = {0, 2, 1, 0, 3, 2};
+        for (std::uint16_t i : s > 0 ? forward : backward)
+            level.indices.push_back(static_cast<std::uint16_t>(first + i));
+    }
+    NMeshWriter::SAttribute range;
+    range.range = {21, 0, 12, 0, 24};
+    level.attributes = {range};
+    NMeshWriter::SObject object;
+    object.dataType = 1;
+    object.name = name;
+    object.center = {0, 0, 0, 1};
+    object.extent = {half.x, half.y, half.z, 0};
+    object.effects = {21};
+    object.levels = {level};
+    return object;
+}
+
+// A textured one-pass effect lit by the fixed-function lights.
+NEffectWriter::SEffect TexturedEffect()
+{
+    NEffectWriter::SEffect effect;
+    effect.textures = {NEffectWriter::Code("T0")};
+    effect.body = "vendral-effect 1\n"
+                  "parameter T0 texture\n"
+                  "technique SOL0\n"
+                  "pass P0\n"
+                  "render LIGHTING 1\n"
+                  "texture 0 T0\n"
+                  "stage 0 COLOROP 4\n"
+                  "stage 0 COLORARG1 2\n"
+                  "stage 0 COLORARG2 0\n"
+                  "stage 0 ALPHAOP 2\n"
+                  "stage 0 ALPHAARG1 2\n";
+    NEffectWriter::SAnimator animator;
+    animator.id = 1;
+    animator.techniques = {NEffectWriter::Code("SOL0")};
+    effect.animators = {animator};
+    return effect;
+}
+
+void PutNumber(std::string& out, float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.6f", static_cast<double>(value));
+    out += text;
+}
+
+void PutObject(std::string& out, const SSceneObject& object)
+{
+    if (!object.mesh.empty())
+    {
+        out += "<Object Type=\".?AVCMesh@@\" Name=\"" + object.name + "\" Resrc3DO=\"" + object.mesh + "\">\r\n";
+        out += "<EffectContainer Path=\"" + object.effect + "\">";
+        if (!object.texture.empty())
+            out += "<Textures Number=\"1\">" + object.texture + "\r\n</Textures>";
+        out += "</EffectContainer>\r\n</Object>\r\n";
+        return;
+    }
+    out += "<Object Type=\".?AVCTransformationNode@@\" Name=\"" + object.name + "\">\r\n<LocalTransform>\r\n";
+    const float rows[4][4] = {{1, 0, 0, 0},
+                              {0, 1, 0, 0},
+                              {0, 0, 1, 0},
+                              {object.translation.x, object.translation.y, object.translation.z, 1}};
+    for (const auto& row : rows)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            PutNumber(out, row[c]);
+            out += c < 3 ? " " : "\r\n";
+        }
+    }
+    out += "</LocalTransform>\r\n";
+    if (!object.children.empty())
+    {
+        out += "<AttachedObjects>\r\n";
+        for (const SSceneObject& child : object.children)
+            PutObject(out, child);
+        out += "</AttachedObjects>\r\n";
+    }
+    out += "</Object>\r\n";
+}
+
+SSceneObject Node(const std::string& name, SPoint at, std::vector<SSceneObject> children = {})
+{
+    SSceneObject node;
+    node.name = name;
+    node.translation = at;
+    node.children = std::move(children);
+    return node;
+}
+
+SSceneObject Mesh(const std::string& name, const char* mesh, const char* texture)
+{
+    SSceneObject object;
+    object.name = name;
+    object.mesh = mesh;
+    object.effect = kEffect;
+    object.texture = texture;
+    return object;
+}
+
+} // namespace
+
+SSceneObject* SSceneObject::Find(const std::string& objectName)
+{
+    if (name == objectName)
+        return this;
+    for (SSceneObject& child : children)
+        if (SSceneObject* found = child.Find(objectName))
+            return found;
+    return nullptr;
+}
+
+bool SSceneObject::Remove(const std::string& objectName)
+{
+    bool removed = false;
+    for (auto it = children.begin(); it != children.end();)
+    {
+        if (it->name == objectName)
+        {
+            it = children.erase(it);
+            removed = true;
+            continue;
+        }
+        removed = it->Remove(objectName) || removed;
+        ++it;
+    }
+    return removed;
+}
+
+std::string SceneText(const std::vector<SSceneObject>& objects)
+{
+    std::string out = "<?xml version=\"1.0\"?>\r\n<GantrovaScene Version=\"2.00\">\r\n";
+    out += "<Object Type=\".?AVCWorldRoot@@\">\r\n<AttachedObjects>\r\n";
+    for (const SSceneObject& object : objects)
+        PutObject(out, object);
+    out += "</AttachedObjects>\r\n</Object>\r\n</GantrovaScene>\r\n";
+    return out;
+}
+
+std::vector<SSceneObject> FixtureShip()
+{
+    namespace S = NFixtureShip;
+    SSceneObject transform = Node("transform1", S::kTransform1);
+    auto add = [&](SSceneObject object) { transform.children.push_back(std::move(object)); };
+    add(Node("NichRumpf", {0, 0, 0}, {Node("Mast", {0, 0, 0}, {Mesh("Mast", kMastMesh, kHullTexture)})}));
+    add(Node("LUShape", S::kLU));
+    add(Node("ROShape", S::kRO));
+    add(Mesh("Rumpf", kHullMesh, kHullTexture));
+    for (int i = 0; i < 4; ++i)
+        add(Node("SQ1_Shape" + std::to_string(i + 1), S::kSquareSail1[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 3; ++i)
+        add(Node("SD1_Shape" + std::to_string(i + 1), S::kTriangleSail1[static_cast<std::size_t>(i)]));
+    add(Node("FQ1_Shape1", S::kFlagPole));
+    add(Node("FQ1_2", S::kFlagPole, {Node("FQ1_Shape2", S::kFlagFar)}));
+    add(Node("FQ1_Down", S::kFlagDown, {Node("FQ1_DownShape", {0, 0, 0})}));
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string number = std::to_string(i + 1);
+        add(Node("KanoneRShape" + number, S::kRightCannons[static_cast<std::size_t>(i)],
+                 {Node("KanoneR" + number, {0, 0, 0})}));
+    }
+    add(Node("KanoneLShape1", S::kLeftCannon, {Node("KanoneL1", {0, 0, 0})}));
+    add(Node("Quer2", {0, 0, 0}, {Mesh("Quer2", kCannonMesh, kCannonTexture)}));
+    for (int i = 0; i < 3; ++i)
+        add(Node("FireSpawnShape" + std::to_string(i + 1), S::kFireSpawns[static_cast<std::size_t>(i)]));
+    return {transform};
+}
+
+Colour EmblemColour(int player)
+{
+    static const Colour kColours[8] = {0xFFC01010, 0xFF1030C0, 0xFF10A020, 0xFFE0C000,
+                                       0xFF8020A0, 0xFF00A0A0, 0xFFE06000, 0xFF202020};
+    return kColours[player & 7];
+}
+
+Colour DamagePixel(int level, unsigned x, unsigned y)
+{
+    const unsigned quarter = ((y % 64) / 32) * 2 + (x % 64) / 32;
+    return static_cast<int>(quarter) < level - 1 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+}
+
+void WriteTexture(const std::filesystem::path& folder, const std::string& name, unsigned width, unsigned height,
+                  const Picture& picture)
+{
+    const CRef<CBgra32Image> image = Image(width, height, picture);
+    auto resource = CRef<CVyrResource>::Adopt(Client()->ResourceFromImage(image.Get()));
+    resource->Save(FileOf(folder, name).string().c_str());
+}
+
+void WriteBmp(const std::filesystem::path& folder, const std::string& name, unsigned width, unsigned height,
+              const Picture& picture)
+{
+    const CRef<CBgra32Image> image = Image(width, height, picture);
+    auto bmp = CRef<CBmpResource>::Adopt(Client()->CreateBmpResourceFrom(image.Get(), 0));
+    bmp->SaveFile(FileOf(folder, name).string().c_str());
+}
+
+void WriteText(const std::filesystem::path& folder, const std::string& name, const std::string& text)
+{
+    WriteBytes(folder, name, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void WriteShip(const std::filesystem::path& folder, const std::string& name, const std::vector<SSceneObject>& objects)
+{
+    WriteText(folder, name, SceneText(objects));
+    WriteBytes(folder, kHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f, 2.0f, 14.0f})));
+    WriteBytes(folder, kMastMesh, NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f, 12.0f, 0.3f})));
+    WriteBytes(folder, kCannonMesh, NMeshWriter::WriteObject(BoxMesh("Quer2", {0.5f, 0.5f, 0.5f})));
+    WriteBytes(folder, kEffect, NEffectWriter::Write(TexturedEffect()));
+    WriteTexture(folder, kHullTexture, 16, 16, [](unsigned, unsigned) { return 0xFF805030u; });
+    WriteTexture(folder, kCannonTexture, 64, 64, [](unsigned, unsigned) { return kCannon; });
+}
+
+void WriteSailTextures(const std::filesystem::path& folder)
+{
+    const struct
+    {
+        const char* suffix;
+        unsigned size;
+    } levels[] = {{"L0", 256}, {"L1", 128}, {"L3", 64}};
+    for (const auto& level : levels)
+    {
+        WriteTexture(folder, std::string("Run\\Segel") + level.suffix + ".vyr", level.size, level.size,
+                     [](unsigned, unsigned) { return kPlainSail; });
+        if (level.size > 64)
+            WriteTexture(folder, std::string("Run\\Pirat") + level.suffix + ".vyr", level.size, level.size,
+                         [](unsigned, unsigned) { return kPirateSail; });
+        for (int damage = 1; damage <= 4; ++damage)
+            WriteTexture(folder, std::string("Run\\") + level.suffix + "K" + std::to_string(damage) + ".vyr",
+                         level.size, level.size,
+                         [damage](unsigned x, unsigned y) { return DamagePixel(damage, x, y); });
+    }
+    for (int player = 0; player < 8; ++player)
+        WriteBmp(folder, "run\\" + std::to_string(player) + ".bmp", 64, 64,
+                 [player](unsigned x, unsigned y)
+                 { return x >= 16 && x < 48 && y >= 16 && y < 48 ? EmblemColour(player) : 0xFFFFFFFFu; });
+}
+
+void WriteWakeTextures(const std::filesystem::path& folder)
+{
+    WriteTexture(folder, "ships\\tailWake_tex0.vyr", 16, 16,
+                 [](unsigned x, unsigned y) { return 0xFF000000u | ((x * 16) & 0xFF) << 16 | ((y * 16) & 0xFF) << 8; });
+    WriteTexture(folder, "ships\\tailWake_tex1.vyr", 8, 8, [](unsigned, unsigned) { return 0x80FFFFFFu; });
+}
+
+void WriteSeaScene(const std::filesystem::path& folder)
+{
+    WriteShip(folder, NFixtureShip::kFile, FixtureShip());
+    WriteSailTextures(folder);
+    WriteWakeTextures(folder);
+}
+} // namespace NSeaSceneWriter

@@ -1,0 +1,103 @@
+#pragma once
+
+// Writes the files of the sea scene for tests and samples: scene files as text after the node names the sea
+// scene looks for, small meshes through the mesh writer, one-pass effects through the effect writer and
+// solid-colour textures through the image library. Nothing of it comes from any existing game; every shape
+// is a box or a quad and every picture a colour or a simple pattern.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace NSeaSceneWriter
+{
+struct SPoint
+{
+    float x, y, z;
+};
+
+// One object of a scene file: a transformation node at its translation or, with a mesh file, a mesh drawn with
+// the effect and texture, and the objects attached below it.
+struct SSceneObject
+{
+    std::string name;
+    SPoint translation{0.0f, 0.0f, 0.0f};
+    std::string mesh;
+    std::string effect;
+    std::string texture;
+    std::vector<SSceneObject> children;
+
+    // The first object of that name below and including this one, depth first; null when there is none.
+    SSceneObject* Find(const std::string& objectName);
+    // Takes every object of that name out of the tree below this one; false when there was none.
+    bool Remove(const std::string& objectName);
+};
+
+// A scene file saved from a root: its objects are added below the node the file is loaded under.
+std::string SceneText(const std::vector<SSceneObject>& objects);
+
+// Colours as the image library stores them, 0xAARRGGBB.
+using Colour = std::uint32_t;
+using Picture = std::function<Colour(unsigned x, unsigned y)>;
+
+// The first ship: where its named nodes sit. Everything but "transform1" lies in the frame of "transform1",
+// which sits at kTransform1 in the ship's own frame; the bow points along +z and the right side is -x.
+namespace NFixtureShip
+{
+inline const char* const kFile = "ships\\01_Pinasse.xml";
+constexpr SPoint kTransform1{0.0f, 1.5f, 0.0f};
+// "SQ1_Shape1" to "SQ1_Shape4": upper left, upper right, lower right, lower left.
+constexpr std::array<SPoint, 4> kSquareSail1{
+    {{-6.0f, 22.0f, 2.0f}, {6.0f, 22.0f, 2.0f}, {6.0f, 10.0f, 2.0f}, {-6.0f, 10.0f, 2.0f}}};
+// "SD1_Shape1" to "SD1_Shape3": the stay from its head to its foot, and the sail's lower corner.
+constexpr std::array<SPoint, 3> kTriangleSail1{{{0.0f, 20.0f, 8.0f}, {0.0f, 8.0f, 18.0f}, {0.0f, 7.0f, 8.0f}}};
+// "FQ1_Shape1" at the mast's top; "FQ1_2" there with "FQ1_Shape2" at kFlagFar below it; "FQ1_Down" with
+// "FQ1_DownShape" where the struck flag lies.
+constexpr SPoint kFlagPole{0.0f, 26.0f, 0.0f};
+constexpr SPoint kFlagFar{0.0f, -2.0f, -4.0f};
+constexpr SPoint kFlagDown{0.0f, 12.0f, 0.0f};
+// "KanoneRShape1" to "KanoneRShape3", each with its "KanoneR%d" below it, and "KanoneLShape1" with "KanoneL1".
+constexpr std::array<SPoint, 3> kRightCannons{{{-4.0f, 2.0f, -6.0f}, {-4.0f, 2.0f, 0.0f}, {-4.0f, 2.0f, 6.0f}}};
+constexpr SPoint kLeftCannon{4.0f, 2.0f, 0.0f};
+// The hull's lower-left and upper-right corners.
+constexpr SPoint kLU{4.0f, 0.0f, -14.0f};
+constexpr SPoint kRO{-4.0f, 0.0f, 14.0f};
+constexpr std::array<SPoint, 3> kFireSpawns{{{0.0f, 3.0f, -10.0f}, {1.0f, 3.0f, 0.0f}, {-1.0f, 3.0f, 10.0f}}};
+} // namespace NFixtureShip
+
+// The objects of the first ship's file: "transform1" with "NichRumpf|Mast|Mast", "LUShape", "ROShape", "Rumpf",
+// square sail 1 and triangle sail 1, flag 1, three right cannons and one left, "Quer2" with its mesh and three
+// fire spots.
+std::vector<SSceneObject> FixtureShip();
+
+// The pictures of the fixture.
+constexpr Colour kPlainSail = 0xC8F0E6D2;
+constexpr Colour kPirateSail = 0xC8302020;
+constexpr Colour kCannon = 0xFF404040;
+// Player p's emblem colour; the emblem is white but for a square of that colour from (16, 16) to (48, 48).
+Colour EmblemColour(int player);
+// White; damage level k has alpha 0 in the first k - 1 quarters (top left, top right, bottom left) of every
+// 64 x 64 cell of its picture.
+Colour DamagePixel(int level, unsigned x, unsigned y);
+
+// A picture as an image-library file (a mip chain) or as a 24-bit BMP; the folders are made as needed. The name
+// may use '\' as the game writes its names.
+void WriteTexture(const std::filesystem::path& folder, const std::string& name, unsigned width, unsigned height,
+                  const Picture& picture);
+void WriteBmp(const std::filesystem::path& folder, const std::string& name, unsigned width, unsigned height,
+              const Picture& picture);
+void WriteText(const std::filesystem::path& folder, const std::string& name, const std::string& text);
+
+// The ship file of these objects, with the meshes, the effect and the textures the fixture's objects name.
+void WriteShip(const std::filesystem::path& folder, const std::string& name, const std::vector<SSceneObject>& objects);
+// The sail textures of the three detail levels (plain and pirate), the eight emblems, and the damage textures of
+// three levels of detail and four levels of damage.
+void WriteSailTextures(const std::filesystem::path& folder);
+// The wake trail's two textures: a red and green ramp and a half-transparent white.
+void WriteWakeTextures(const std::filesystem::path& folder);
+// Every file above, with the first ship.
+void WriteSeaScene(const std::filesystem::path& folder);
+} // namespace NSeaSceneWriter
