@@ -202,6 +202,19 @@ TEST_F(ShipRenderTest, AFlagHangsAtItsPoleWhenHoistedAndLiesAtItsDownShapeWhenSt
     EXPECT_EQ(Node("FQ1_DownShape"), ship.sails.FlagCorner(1, 2));
 }
 
+// Without a flag the strip's count came out at -2 and was drawn and counted as such.
+TEST_F(ShipRenderTest, AShipWithoutFlagsDrawsNoFlagStrip)
+{
+    std::vector<SSceneObject> objects = NSeaSceneWriter::FixtureShip();
+    objects[0].Remove("FQ1_Shape1");
+    SShipRecord& ship = LoadShip(objects);
+    const unsigned drawn = Draw(0.0f);
+    EXPECT_EQ(0, ship.sails.FlagTriangleCount());
+    ASSERT_EQ(1u, m_recorder->atDraw.size());
+    EXPECT_TRUE(m_recorder->atDraw[0].indexed);
+    EXPECT_EQ(static_cast<unsigned>(ship.sails.SailIndexCount() - 2), drawn);
+}
+
 TEST_F(ShipRenderTest, SailStatesAroundEachDrawAndEveryOneBackAtItsDefaultAfterwards)
 {
     SShipRecord& ship = LoadShip();

@@ -1,10 +1,11 @@
 // The wake trail on the real Direct3D layer, headless, with its textures loaded by the engine's resource manager
-// from files the test writes.
+// from the fixture writer's files.
 #include "WakeTrail.h"
 #include "DrawRecorder.h"
 #include "ImageFixture.h"
 #include "PngWriter.h"
 #include "ResrcStaticTexture.h"
+#include "SeaSceneWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,7 @@ protected:
     void SetUp() override
     {
         ImageTest::SetUp();
-        std::filesystem::create_directories(m_folder / "ships");
-        WriteVyr("ships/tailWake_tex0.vyr", Picture(16, 16, Gradient).Get());
-        WriteVyr("ships/tailWake_tex1.vyr", Picture(8, 8, Gradient).Get());
+        NSeaSceneWriter::WriteWakeTextures(m_folder);
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder);
         IDirect3DDevice8* real = &Device();
@@ -194,8 +193,10 @@ TEST_F(WakeTrailTest, TwoTrianglesDrawWithTheWakeStatesAndLeaveTheDeviceAsBefore
 TEST_F(WakeTrailTest, TheTrailShowsItsTexturesOverTheSeaWhereItLies)
 {
     // Tex0 grey 0x60 doubled to 0xC0 by the white vertices, then times tex1's quarter grey 0x40, doubled again.
-    WriteVyr("ships/tailWake_tex0.vyr", Picture(8, 8, [](unsigned, unsigned) { return 0xFF606060u; }).Get());
-    WriteVyr("ships/tailWake_tex1.vyr", Picture(8, 8, [](unsigned, unsigned) { return 0xFF404040u; }).Get());
+    NSeaSceneWriter::WriteTexture(m_folder, "ships\\tailWake_tex0.vyr", 8, 8,
+                                  [](unsigned, unsigned) { return 0xFF606060u; });
+    NSeaSceneWriter::WriteTexture(m_folder, "ships\\tailWake_tex1.vyr", 8, 8,
+                                  [](unsigned, unsigned) { return 0xFF404040u; });
     m_trail.Create(m_device, m_manager);
     D3DMATRIX identity{};
     for (int i = 0; i < 4; ++i)

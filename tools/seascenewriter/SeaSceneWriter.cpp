@@ -336,6 +336,10 @@ void WriteSailTextures(const std::filesystem::path& folder)
         WriteBmp(folder, "run\\" + std::to_string(player) + ".bmp", 64, 64,
                  [player](unsigned x, unsigned y)
                  { return x >= 16 && x < 48 && y >= 16 && y < 48 ? EmblemColour(player) : 0xFFFFFFFFu; });
+}
+
+void WriteWakeTextures(const std::filesystem::path& folder)
+{
     WriteTexture(folder, "ships\\tailWake_tex0.vyr", 16, 16,
                  [](unsigned x, unsigned y) { return 0xFF000000u | ((x * 16) & 0xFF) << 16 | ((y * 16) & 0xFF) << 8; });
     WriteTexture(folder, "ships\\tailWake_tex1.vyr", 8, 8, [](unsigned, unsigned) { return 0x80FFFFFFu; });
@@ -345,5 +349,6 @@ void WriteSeaScene(const std::filesystem::path& folder)
 {
     WriteShip(folder, NFixtureShip::kFile, FixtureShip());
     WriteSailTextures(folder);
+    WriteWakeTextures(folder);
 }
 } // namespace NSeaSceneWriter

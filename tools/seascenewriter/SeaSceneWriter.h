@@ -93,9 +93,11 @@ void WriteText(const std::filesystem::path& folder, const std::string& name, con
 
 // The ship file of these objects, with the meshes, the effect and the textures the fixture's objects name.
 void WriteShip(const std::filesystem::path& folder, const std::string& name, const std::vector<SSceneObject>& objects);
-// The sail textures of the three detail levels (plain and pirate), the eight emblems, the damage textures of
-// three levels of detail and four levels of damage, and the wake's two textures.
+// The sail textures of the three detail levels (plain and pirate), the eight emblems, and the damage textures of
+// three levels of detail and four levels of damage.
 void WriteSailTextures(const std::filesystem::path& folder);
+// The wake trail's two textures: a red and green ramp and a half-transparent white.
+void WriteWakeTextures(const std::filesystem::path& folder);
 // Every file above, with the first ship.
 void WriteSeaScene(const std::filesystem::path& folder);
 } // namespace NSeaSceneWriter
