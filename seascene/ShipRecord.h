@@ -88,6 +88,11 @@ struct SShipRecord
     float viewDistanceB = 0.0f;
     // The ships interface's step counter at its last update.
     int stepCounter = 0;
+    // The game's values of the ship, by index; a change sets the state word, which every update counts down to 1.
+    float paramA[16] = {};
+    float paramB[16] = {};
+    float paramC[8] = {};
+    int stateWord = 0;
     // The wake's left and right points (x, z) with the step each was laid at, front first.
     float wakeLeft[kWakePoints][2] = {};
     float wakeRight[kWakePoints][2] = {};

@@ -22,16 +22,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 const char* const CShips::kShipFiles[kShipTypes] = {
-    "ships\\01_Pinasse.xml",        "ships\\02_Schaluppe.xml",     "ships\\03_Brigg.xml",
-    "ships\\04_Barke.xml",          "ships\\05_Fleute.xml",        "ships\\06_Fregatte.xml",
-    "ships\\07_Karavelle.xml",      "ships\\08_Karacke.xml",       "ships\\09_Galeone.xml",
-    "ships\\10_Linienschiff.xml",   "ships\\11_KriegsFregatte.xml", "ships\\12_HandelsFleute.xml",
-    "ships\\13_Kisten_x.xml",       "ships\\14_Ship.xml",          "ships\\15_Ship.xml",
-    "ships\\16_Ship.xml",           "ships\\17_Ship.xml",          "ships\\18_Ship.xml",
-    "ships\\19_Ship.xml",           "ships\\20_Ship.xml",
+    "ships\\01_Pinasse.xml",      "ships\\02_Schaluppe.xml",      "ships\\03_Brigg.xml",
+    "ships\\04_Barke.xml",        "ships\\05_Fleute.xml",         "ships\\06_Fregatte.xml",
+    "ships\\07_Karavelle.xml",    "ships\\08_Karacke.xml",        "ships\\09_Galeone.xml",
+    "ships\\10_Linienschiff.xml", "ships\\11_KriegsFregatte.xml", "ships\\12_HandelsFleute.xml",
+    "ships\\13_Kisten_x.xml",     "ships\\14_Ship.xml",           "ships\\15_Ship.xml",
+    "ships\\16_Ship.xml",         "ships\\17_Ship.xml",           "ships\\18_Ship.xml",
+    "ships\\19_Ship.xml",         "ships\\20_Ship.xml",
 };
 
 namespace
@@ -66,8 +67,7 @@ CWorldManager* World()
 ITransformationNode* NewNode(const char* name, ITransformationNode* parent)
 {
     const CMatrix4x3 identity;
-    return GanAutoPtr<CTransformationNode>(name,
-                                           NGantrova::SCreateTransformationNode{&identity, &identity, parent});
+    return GanAutoPtr<CTransformationNode>(name, NGantrova::SCreateTransformationNode{&identity, &identity, parent});
 }
 
 ITransformationNode* FindNode(const char* name, ITransformationNode* under)
@@ -192,7 +192,8 @@ void CShips::SetUpRecord(SShipRecord& record)
     if (record.type < 0 || record.type >= kShipTypes)
         return;
     CWorldManager* world = World();
-    ITransformationNode* group = GanAutoPtr<CTransformationNode>(record.mirrorCopy ? kMirrorName : kNormalName, nullptr);
+    ITransformationNode* group =
+        GanAutoPtr<CTransformationNode>(record.mirrorCopy ? kMirrorName : kNormalName, nullptr);
     ITransformationNode* ship = NewNode(Formatted("Ship%d", record.key).c_str(), group);
     if (!ship)
         return;
@@ -408,11 +409,36 @@ void CShips::SetShipValue(std::uint32_t key, std::intptr_t value)
 
 void CShips::SetCannonValue(std::uint32_t, std::int32_t, float) {}
 
-void CShips::SetShipParamB(std::uint32_t, std::int32_t, float) {}
+void CShips::SetParam(std::uint32_t key, std::int32_t index, float value, int block)
+{
+    for (SShipRecord* record = m_records; record; record = record->next)
+    {
+        if (record->key != int(key))
+            continue;
+        float* values = block == 0 ? record->paramA : block == 1 ? record->paramB : record->paramC;
+        const int size = block == 2 ? int(std::size(record->paramC)) : int(std::size(record->paramA));
+        // An index beyond the block names no value of the ship.
+        if (index < 0 || index >= size || values[index] == value)
+            continue;
+        values[index] = value;
+        record->stateWord = block == 2 ? 250 : 3;
+    }
+}
 
-void CShips::SetShipParamA(std::uint32_t, std::int32_t, float) {}
+void CShips::SetShipParamB(std::uint32_t key, std::int32_t index, float value)
+{
+    SetParam(key, index, value, 1);
+}
 
-void CShips::SetShipParamC(std::uint32_t, std::int32_t, float) {}
+void CShips::SetShipParamA(std::uint32_t key, std::int32_t index, float value)
+{
+    SetParam(key, index, value, 0);
+}
+
+void CShips::SetShipParamC(std::uint32_t key, std::int32_t index, float value)
+{
+    SetParam(key, index, value, 2);
+}
 
 void CShips::SetTimeSource(float windAngle)
 {
@@ -454,7 +480,11 @@ void CShips::Update()
     ++m_stepCounter;
     m_effekt->AttachShipEffects();
     for (SShipRecord* record = m_records; record; record = record->next)
+    {
         record->stepCounter = m_stepCounter;
+        if (record->stateWord > 1)
+            --record->stateWord;
+    }
 }
 
 void CShips::Clear()

@@ -54,7 +54,8 @@ public:
     void RenderCoast() override;
     void RenderShips() override;
     void RenderMirror() override;
-    // Each frame: the ships' smoke and fire settings, and the step every record was last updated at.
+    // Each frame: the ships' smoke and fire settings, the step every record was last updated at, and the
+    // countdown of their state words.
     void Update() override;
     void Clear() override;
     void AddShip(std::uint32_t key, std::int32_t type, std::int32_t x, std::int32_t z, std::int32_t player,
@@ -63,8 +64,8 @@ public:
     void ReplaceShipType(std::uint32_t key, std::int32_t type) override;
     // How strongly the waves tilt the ships.
     void SetAnimatorFloat(float value) override;
-    std::int32_t PickShips(float x1, float y1, float x2, float y2, std::uint32_t* keys, std::int32_t capacity,
-                           float e, float f) override;
+    std::int32_t PickShips(float x1, float y1, float x2, float y2, std::uint32_t* keys, std::int32_t capacity, float e,
+                           float f) override;
     std::int32_t PickShipsInRect(const std::array<float, 4>& rectangle, std::uint32_t* keys, std::int32_t capacity,
                                  float e, float f) override;
     void ShipScreenPositions(std::uint32_t* keys, std::int32_t count, float e, float f) override;
@@ -129,6 +130,8 @@ private:
     ITransformationNode* NormalGroup();
     // Registers the ship's node with the battle-scene container: the container index.
     int RegisterShip(std::uint32_t key);
+    // A value of parameter block A (0), B (1) or C (2) of every record of the key.
+    void SetParam(std::uint32_t key, std::int32_t index, float value, int block);
 
     // Looked up when first needed and kept until Clear.
     ITransformationNode* m_coastGroup = nullptr;

@@ -171,10 +171,10 @@ TEST_F(BattleShipSceneTest, TheCallsComeInTheirOrderWithThePlaceGunsSailsAndShot
     for (const auto& call : scene.calls)
         if (order.empty() || order.back() != call.name)
             order.push_back(call.name);
-    const std::vector<std::string> expected = {"RemoveShip",   "AddShip",       "SetShipPose", "SetShipAnimValueC",
-                                               "SetupSailors", "SetShipParamA", "SetShipAnimValueD",       "SetHullTexture",
-                                               "SetFireCount", "SetSailLevel",  "SetCannonCount",      "SetShipParamB",
-                                               "SetShotParams"};
+    const std::vector<std::string> expected = {
+        "RemoveShip",     "AddShip",           "SetShipPose",    "SetShipAnimValueC", "SetupSailors",
+        "SetShipParamA",  "SetShipAnimValueD", "SetHullTexture", "SetFireCount",      "SetSailLevel",
+        "SetCannonCount", "SetShipParamB",     "SetShotParams"};
     EXPECT_EQ(order, expected);
 
     const auto added = scene.Named("AddShip")[0];
