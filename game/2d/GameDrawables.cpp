@@ -1,4 +1,99 @@
 #include "GameDrawables.h"
 
-// The game's widget classes come with the widget catalogue; until then the screens use the library's own.
-void RegisterGameDrawables(NK2dLib::CDrawableFactory&) {}
+#include "AnimWrapper.h"
+#include "ColorStatic.h"
+#include "DrawText.h"
+#include "DrawableFactory.h"
+#include "ExTooltipTextBoxEx.h"
+#include "NachrichtContainer.h"
+#include "NotBuiltYet.h"
+#include "StretchBg.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using namespace NK2dLib;
+
+namespace
+{
+// A class name as a template argument, so that every class still to come has a creator naming it.
+template <std::size_t N> struct SClassName
+{
+    constexpr SClassName(const char (&text)[N]) { std::copy_n(text, N, value); }
+    char value[N];
+};
+
+// A screen record of a class that is not here yet gives no drawable, as a refused record does.
+CDrawable* LoadNotBuilt(const std::string&, CObject*, CChunkStream*)
+{
+    return nullptr;
+}
+
+template <SClassName Name> CDrawable* CreateNotBuilt(const std::string&, CObject*)
+{
+    throw CNotBuiltYet(std::string(Name.value) + "::CreateBlank");
+}
+
+struct SGameDrawableClass
+{
+    std::uint32_t id;
+    const char* name;
+    CDrawableFactory::LoadCreator load;
+    CDrawableFactory::CreateCreator create;
+};
+
+// In the order of the ids; 135 is not used. A class that arrives puts its two creators into its row.
+const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
+    {100, "CStretchBg", &LoadDrawableInstance<CStretchBg>, &CreateDrawableInstance<CStretchBg>},
+    {101, "CDrawText", &LoadDrawableInstance<CDrawText>, &CreateDrawableInstance<CDrawText>},
+    {102, "CSeekarte", &LoadNotBuilt, &CreateNotBuilt<"CSeekarte">},
+    {103, "CSeekarteStadt", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteStadt">},
+    {104, "CSeekarteSchiff", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteSchiff">},
+    {105, "CSeekarteRoute", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteRoute">},
+    {106, "CSchiffListeSchiffDrag", &LoadNotBuilt, &CreateNotBuilt<"CSchiffListeSchiffDrag">},
+    {107, "CSchiffsListeKapitaen", &LoadNotBuilt, &CreateNotBuilt<"CSchiffsListeKapitaen">},
+    {108, "CSchiffListeSchiff", &LoadNotBuilt, &CreateNotBuilt<"CSchiffListeSchiff">},
+    {109, "CSeekarteKreuz", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteKreuz">},
+    {110, "CNachrichtContainer", &LoadDrawableInstance<CNachrichtContainer>,
+     &CreateDrawableInstance<CNachrichtContainer>},
+    {111, "CAnimWrapper", &LoadDrawableInstance<CAnimWrapper>, &CreateDrawableInstance<CAnimWrapper>},
+    {112, "CKonvoiZustand", &LoadNotBuilt, &CreateNotBuilt<"CKonvoiZustand">},
+    {113, "CHandelsRouteButton", &LoadNotBuilt, &CreateNotBuilt<"CHandelsRouteButton">},
+    {114, "CSeaBattleView", &LoadNotBuilt, &CreateNotBuilt<"CSeaBattleView">},
+    {115, "CWuerfel", &LoadNotBuilt, &CreateNotBuilt<"CWuerfel">},
+    {116, "CMinimap", &LoadNotBuilt, &CreateNotBuilt<"CMinimap">},
+    {117, "CXPBar", &LoadNotBuilt, &CreateNotBuilt<"CXPBar">},
+    {118, "CDynamicImg", &LoadNotBuilt, &CreateNotBuilt<"CDynamicImg">},
+    {119, "CStormhelmDiagramm", &LoadNotBuilt, &CreateNotBuilt<"CStormhelmDiagramm">},
+    {120, "CTreasureMap", &LoadNotBuilt, &CreateNotBuilt<"CTreasureMap">},
+    {121, "CExTooltip", &LoadDrawableInstance<CExTooltipTextBoxEx>, &CExTooltipTextBoxEx::CreateBlank},
+    {122, "CPolyTextButton", &LoadNotBuilt, &CreateNotBuilt<"CPolyTextButton">},
+    {123, "CColorStatic", &LoadDrawableInstance<CColorStatic>, &CreateDrawableInstance<CColorStatic>},
+    {124, "CStadtSchlachtAnim", &LoadNotBuilt, &CreateNotBuilt<"CStadtSchlachtAnim">},
+    {125, "CWerftSchiff", &LoadNotBuilt, &CreateNotBuilt<"CWerftSchiff">},
+    {126, "CSoundButton1", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton1">},
+    {127, "CSoundButton2", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton2">},
+    {128, "CSoundButton3", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton3">},
+    {129, "CSoundButton4", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton4">},
+    {130, "CSoundButton5", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton5">},
+    {131, "CSoundButton6", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton6">},
+    {132, "CSoundButton7", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton7">},
+    {133, "CSoundButton8", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton8">},
+    {134, "CShipLoadProgress", &LoadNotBuilt, &CreateNotBuilt<"CShipLoadProgress">},
+    {136, "CSeekarteMiniSelection", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteMiniSelection">},
+    {137, "CTownBuilding", &LoadNotBuilt, &CreateNotBuilt<"CTownBuilding">},
+    {138, "CScrollObject", &LoadNotBuilt, &CreateNotBuilt<"CScrollObject">},
+    {139, "CSeamapClouds", &LoadNotBuilt, &CreateNotBuilt<"CSeamapClouds">},
+    {140, "CCenterButton", &LoadNotBuilt, &CreateNotBuilt<"CCenterButton">},
+    {141, "CColorGradient", &LoadNotBuilt, &CreateNotBuilt<"CColorGradient">},
+}};
+} // namespace
+
+void RegisterGameDrawables(CDrawableFactory& factory)
+{
+    for (const SGameDrawableClass& row : kGameDrawableClasses)
+        factory.RegisterDrawableClass(row.name, row.id, row.load, row.create);
+}

@@ -8,6 +8,7 @@
 #include "FakeRenderer2D.h"
 #include "FontWriter.h"
 #include "K2dFileWriter.h"
+#include "MemoryChunkStream.h"
 #include "Messages.h"
 #include "RenderData.h"
 #include "ResourceFixture.h"
@@ -22,40 +23,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// A chunk stream over bytes in memory, of any format version; a short read throws as a file's does.
-class CMemoryChunkStream : public NK2dLib::CChunkStream
-{
-public:
-    explicit CMemoryChunkStream(std::vector<std::uint8_t> bytes = {}, std::uint32_t version = 13)
-        : m_bytes(std::move(bytes))
-    {
-        SetVersion(version);
-    }
-    bool Open(const char*, int) override { return true; }
-    void Close() override {}
-    void Read(void* buffer, std::uint32_t count) override
-    {
-        if (m_bytes.size() - m_position < count)
-            throw CExceptionEof();
-        std::memcpy(buffer, m_bytes.data() + m_position, count);
-        m_position += count;
-    }
-    void Write(const void* buffer, std::uint32_t count) override
-    {
-        if (failWrites)
-            throw CExceptionEof();
-        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
-    }
-    const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
-    std::size_t Remaining() const { return m_bytes.size() - m_position; }
-    bool failWrites = false;
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    std::size_t m_position = 0;
-};
 
 // The controls' world: the shared resources over the engine's resource manager in a temporary folder, the
 // window manager and the factory, the recording 2D renderer as the game's, a nine-cell animation description,

@@ -5,6 +5,7 @@
 #include "HashName.h"
 #include "K2dFileWriter.h"
 #include "PartMapperException.h"
+#include "PictureFiles.h"
 #include "ResourceFixture.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
@@ -24,37 +25,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// A 256-byte name field.
-std::string PageNameField(const std::string& name)
-{
-    std::string field = name;
-    field.resize(256, '\0');
-    return field;
-}
-
-struct SPagePart
-{
-    std::int32_t x, y, width, height;
-    std::string name;
-};
-
-// A page file laid out from the format: container, header record, part records.
-std::string PageFile(const std::string& bitmap, std::int32_t count, std::uint32_t flags,
-                     const std::vector<SPagePart>& parts)
-{
-    CK2dFileWriter out;
-    out.Bytes("SH_TEXPG", 8).U32(284).I32(count);
-    const std::string name = PageNameField(bitmap);
-    out.Bytes(name.data(), name.size()).U32(flags).Zeros(8);
-    for (const SPagePart& part : parts)
-    {
-        const std::string partName = PageNameField(part.name);
-        out.U32(284).I32(part.x).I32(part.y).I32(part.width).I32(part.height);
-        out.Bytes(partName.data(), partName.size()).Zeros(8);
-    }
-    return out.Bytes();
-}
-
 class TexturePageTest : public CResourceFixture
 {
 protected:
@@ -258,16 +228,6 @@ TEST_F(TexturePageTest, ACountTheFileCannotHoldFailsWithoutParts)
 }
 
 // The part map
-
-std::string PartMapFile(const std::vector<std::tuple<std::uint32_t, std::string, std::uint32_t>>& entries,
-                        std::uint32_t count)
-{
-    CK2dFileWriter out;
-    out.U32(count);
-    for (const auto& [hash, page, index] : entries)
-        out.U32(hash).String(page).U32(index);
-    return out.Bytes();
-}
 
 TEST_F(TexturePageTest, APartMapFileLoadsAndFindsItsPages)
 {

@@ -1,8 +1,10 @@
 #include "ScreenWriter.h"
 #include "ControlRecords.h"
+#include "GameRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -10,7 +12,8 @@ namespace
 {
 std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t offset)
 {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 } // namespace
 
@@ -118,4 +121,23 @@ TEST(ScreenWriterTest, SceneRecordsHoldBothNamesInTheirFields)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[260])), std::string(263, 'c'))
         << "a name too long is cut to leave the field's zero";
     EXPECT_EQ(bytes[523], 0);
+}
+
+TEST(ScreenWriterTest, StretchBgRecordHoldsNinePageNamesAndParts)
+{
+    std::array<std::string, 9> pages;
+    pages[0] = "scripts/menu/panel.page";
+    pages[8] = std::string(300, 'p');
+    const std::array<std::int32_t, 9> parts{0, -1, 2, 3, 4, 5, 6, 7, 8};
+    const auto bytes = WriteStretchBgRecord(pages, parts);
+    ASSERT_EQ(bytes.size(), 2352u);
+    EXPECT_EQ(U32At(bytes, 0), 2352u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4])), "scripts/menu/panel.page");
+    EXPECT_EQ(bytes[4 + 256], 0) << "slice 1 has no page";
+    // Slice 8's field starts at 4 + 8 x 256 and keeps its last byte for the zero.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[2052])), std::string(255, 'p'));
+    for (std::uint32_t slice = 0; slice < 9; ++slice)
+        EXPECT_EQ(static_cast<std::int32_t>(U32At(bytes, 2308 + 4 * slice)), parts[slice]) << slice;
+    for (std::size_t i = 2344; i < 2352; ++i)
+        EXPECT_EQ(bytes[i], 0) << i;
 }

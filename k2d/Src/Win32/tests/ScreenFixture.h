@@ -9,8 +9,8 @@
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
-#include "EngineWorld.h"
 #include "EngineState.h"
+#include "EngineWorld.h"
 #include "FontWriter.h"
 #include "IVyrClient.h"
 #include "K2dDirectX.h"
@@ -100,9 +100,10 @@ private:
     }
 };
 
-// A painted child of the screen file, 200 x 100 unless told otherwise.
-SScreenDrawable Painted(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t colour,
-                        std::int32_t width = 200, std::int32_t height = 100)
+// A painted child of the screen file, 200 x 100 unless told otherwise. Maybe unused: the game's tests share the
+// fixture but register their own classes.
+[[maybe_unused]] SScreenDrawable Painted(const std::string& name, std::int32_t x, std::int32_t y, std::uint32_t colour,
+                                         std::int32_t width = 200, std::int32_t height = 100)
 {
     SScreenDrawable child;
     child.className = "CPainted";
@@ -125,7 +126,8 @@ struct SSolidBlock
 
 // Solid blocks on one generated page, each the one frame of its own animation (ids from 1); the texture base name
 // becomes the page's description. The compiled animation files, in the order of the blocks.
-std::vector<std::string> SolidAnimations(CCurrentTempFolder& folder, const std::vector<SSolidBlock>& blocks)
+[[maybe_unused]] std::vector<std::string> SolidAnimations(CCurrentTempFolder& folder,
+                                                          const std::vector<SSolidBlock>& blocks)
 {
     SBitmapFontCells page;
     for (const SSolidBlock& block : blocks)
@@ -184,8 +186,8 @@ protected:
         cls.lpfnWndProc = MainProc;
         cls.lpszClassName = "K2dScreen";
         ASSERT_NE(0, RegisterClassExA(&cls));
-        m_window = CreateWindowExA(0, "K2dScreen", "K2d", WS_POPUP, 0, 0, m_windowWidth, m_windowHeight, nullptr, nullptr,
-                                   nullptr, nullptr);
+        m_window = CreateWindowExA(0, "K2dScreen", "K2d", WS_POPUP, 0, 0, m_windowWidth, m_windowHeight, nullptr,
+                                   nullptr, nullptr, nullptr);
         ASSERT_NE(nullptr, m_window);
         ShowWindow(m_window, SW_SHOW);
         g_pGraphics = &m_graphics;
@@ -343,8 +345,7 @@ protected:
     void Keep(const char* name) const { KeepFrame(name, m_frame, kBackBufferWidth, 320, 200); }
     // The top-left width x height of a frame of rows of `stride` pixels as "<name>.png" beside the test folder
     // (which goes with the test), after a failure or when VENDRAL_KEEP_FRAMES asks for every frame.
-    void KeepFrame(const std::string& name, const std::vector<D3DCOLOR>& frame, int stride, int width,
-                   int height) const
+    void KeepFrame(const std::string& name, const std::vector<D3DCOLOR>& frame, int stride, int width, int height) const
     {
         if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
             return;

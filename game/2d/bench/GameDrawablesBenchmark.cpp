@@ -1,0 +1,196 @@
+// Drawing cost of the game's panels on the engine's device (offscreen, llvmpipe): an 800 x 600 area tiled with a
+// 16 x 16 part against one stretched blit of the same area, and a frame of 30 nine-slice panels against the same
+// screen with them hidden.
+#include "k2d/Src/Messages.h"
+
+#include "Application.h"
+#include "Archiver.h"
+#include "DXAPDirect3D.h"
+#include "DirectX.h"
+#include "EngineRenderers.h"
+#include "EngineState.h"
+#include "GameTestPictures.h"
+#include "Graphics.h"
+#include "IVyrClient.h"
+#include "LibraryGlobals.h"
+#include "NamedObjectRegistry.h"
+#include "PartMap.h"
+#include "RenderData.h"
+#include "Renderer2D.h"
+#include "ResourceFileNames.h"
+#include "ResrcManager.h"
+#include "ScratchPad.h"
+#include "StretchBg.h"
+#include "TexturePage.h"
+#include "TimerManager.h"
+#include "Win32Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace NK2dLib;
+
+namespace
+{
+struct SPanelWorld
+{
+    HWND window = nullptr;
+    CGraphics* graphics = nullptr;
+    CRenderer2D* renderer = nullptr;
+    CTexturePage* page = nullptr;
+    std::unique_ptr<CDrawable> screen;
+    std::vector<CStretchBg*> panels;
+    CApplication application;
+};
+
+SPanelWorld& PanelWorld()
+{
+    static SPanelWorld world;
+    return world;
+}
+
+LRESULT CALLBACK PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool StartPanelWorld()
+{
+    SPanelWorld& world = PanelWorld();
+    WNDCLASSEXA cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = PanelWindowProc;
+    cls.lpszClassName = "GameDrawablesBenchmark";
+    RegisterClassExA(&cls);
+    world.window =
+        CreateWindowExA(0, "GameDrawablesBenchmark", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    IVyrClient* vyr = nullptr;
+    if (!world.window || VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24) != 1)
+        return false;
+    EngineState().vyrClient = vyr;
+    static CScratchPad pad(64);
+    EngineState().scratchPad = &pad;
+    auto* manager = new CResrcManager(2, 0x0A000000);
+    manager->SetArchive(arc_CreateContainerEx("GameDrawablesBenchmark", 0));
+    world.graphics = new CGraphics;
+    EngineState().graphics = world.graphics;
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 800;
+    params.BackBufferHeight = 600;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = world.window;
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D16;
+    world.graphics->Initialize(D3DDEVTYPE_HAL, world.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    world.renderer = new CRenderer2D;
+    EngineState().renderer2D = world.renderer;
+    g_pRenderer2D = world.renderer;
+    g_pApplication = &world.application;
+    g_pResrcManager = manager;
+    g_pTimerManager = new CTimerManager;
+    g_pNamedObjectRegistry = new NamedObjectRegistry;
+    g_pPartMap = new CPartMap;
+    g_pResourceFileNames = new CResourceFileNames;
+
+    // Corners 24 x 24, edges 8 wide or high, an 8 x 8 centre, and the 16 x 16 tile.
+    std::vector<SSolidPart> parts;
+    const std::int32_t sizes[3] = {24, 8, 24};
+    for (int s = 0; s < 9; ++s)
+        parts.push_back({"slice" + std::to_string(s), sizes[s % 3], sizes[s / 3], 0xFF000000u | (0x1D3B59u * (s + 1))});
+    parts.push_back({"tile", 16, 16, 0xFF8080C0u});
+    const SSolidPage written = WriteSolidPage("panels", parts);
+    g_pPartMap->FindPart(world.page, "tile", nullptr);
+    if (!world.page)
+        return false;
+
+    // Six columns of five panels of 120 x 100 over the whole screen.
+    world.screen = std::make_unique<CDrawable>("screen", nullptr, -1);
+    for (int i = 0; i < 30; ++i)
+    {
+        auto* panel = new CStretchBg("panel" + std::to_string(i), world.screen.get(), -1);
+        panel->SetSize(120, 100);
+        panel->SetPosition(i % 6 * 132, i / 6 * 118);
+        for (int s = 0; s < 9; ++s)
+            panel->SetSliceByName(s, written.file, s);
+        world.panels.push_back(panel);
+    }
+    return true;
+}
+
+template <typename Draw> void PanelFrame(Draw draw)
+{
+    SPanelWorld& world = PanelWorld();
+    world.graphics->BeginScene();
+    world.renderer->Begin();
+    draw();
+    world.renderer->End();
+    world.graphics->EndScene();
+}
+
+// 0: the tile repeated over 800 x 600 (50 x 38 blits); 1: the part stretched over the area in one blit.
+void TileAgainstOneBlit(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    const bool stretched = state.range(0) != 0;
+    for (auto _ : state)
+        PanelFrame([&] { DrawTextureRect(world.page, 9, world.renderer, 0, 0, 800, 600, stretched ? 2u : 1u); });
+}
+BENCHMARK(TileAgainstOneBlit)->ArgName("stretched")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The screen's visible panels drawn through their draw messages at their places, as the window manager does.
+void PanelsScreen(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    const bool visible = state.range(0) != 0;
+    for (CStretchBg* panel : world.panels)
+        panel->SetVisible(visible);
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    for (auto _ : state)
+        PanelFrame(
+            [&]
+            {
+                for (CStretchBg* panel : world.panels)
+                {
+                    if (!panel->IsVisible())
+                        continue;
+                    context.GetOrigin() = panel->GetPosition();
+                    CDrawMessage message(MSG_DRAW, &context);
+                    panel->HandleMessage(message);
+                }
+            });
+    for (CStretchBg* panel : world.panels)
+        panel->SetVisible(true);
+}
+BENCHMARK(PanelsScreen)->ArgName("shown")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vendral_game_drawables_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    if (!StartPanelWorld())
+    {
+        std::fprintf(stderr, "GameDrawablesBenchmark: the device or the pages could not be set up\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    // The process ends here; the device goes before its window, as at the engine's exit.
+    NDirectX::dxapD3DD8.ForceRelease();
+    NDirectX::dxapD3D8.ForceRelease();
+    std::_Exit(0);
+}
