@@ -8,6 +8,7 @@
 #include "GanAutoPtr.h"
 #include "Matrix4x3.h"
 #include "MatrixHelpers.h"
+#include "NumberedName.h"
 #include "Renderer3D.h"
 #include "ResrcManager.h"
 #include "SeeschlachtEffekt.h"
@@ -51,13 +52,6 @@ const char* const kShadowName = "shadow";
 const char* const kNormalName = "Normal";
 const char* const kMirrorName = "Mirrow";
 const char* const kEffectsFolder = "data_p3pat\\";
-
-std::string Formatted(const char* format, int number)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 
 CWorldManager* World()
 {
@@ -194,7 +188,7 @@ void CShips::SetUpRecord(SShipRecord& record)
     CWorldManager* world = World();
     ITransformationNode* group =
         GanAutoPtr<CTransformationNode>(record.mirrorCopy ? kMirrorName : kNormalName, nullptr);
-    ITransformationNode* ship = NewNode(Formatted("Ship%d", record.key).c_str(), group);
+    ITransformationNode* ship = NewNode(NumberedName("Ship%d", record.key).c_str(), group);
     if (!ship)
         return;
     record.shipNode = ship;
@@ -205,16 +199,16 @@ void CShips::SetUpRecord(SShipRecord& record)
         {
             world->LoadScene("ships\\Wake_x.xml", spray);
             ITransformationNode* wake = GanAutoPtr<CTransformationNode>("Wake_", spray);
-            DriveBy(Formatted("ShipAniWake%d", record.key).c_str(), wake, &record.wake);
+            DriveBy(NumberedName("ShipAniWake%d", record.key).c_str(), wake, &record.wake);
         }
     for (int i = 1; i <= kFireSpots; ++i)
-        if (ITransformationNode* spot = FindNode(Formatted("FireSpawnShape%d", i).c_str(), ship))
+        if (ITransformationNode* spot = FindNode(NumberedName("FireSpawnShape%d", i).c_str(), ship))
             DriveBy("ShipAniFire", spot, &record.fire);
 
     ITransformationNode* hull = FindNode("transform1", ship);
     if (!hull)
     {
-        DriveBy(Formatted("ShipAni%d", record.key).c_str(), ship, &record.shipMotion);
+        DriveBy(NumberedName("ShipAni%d", record.key).c_str(), ship, &record.shipMotion);
         return;
     }
     SwitchOff(GanAutoPtr<CBaseObject>("NichRumpf|Mast|Mast", hull));
@@ -230,12 +224,12 @@ void CShips::SetUpRecord(SShipRecord& record)
     record.wakeWidthScale = (lowerLeft[0] - upperRight[0]) / 40.0f;
     record.wakeLengthScale = (upperRight[2] - lowerLeft[2]) / 280.0f;
 
-    if (CUserAnimator* motion = DriveBy(Formatted("ShipAni%d", record.key).c_str(), ship, &record.shipMotion))
+    if (CUserAnimator* motion = DriveBy(NumberedName("ShipAni%d", record.key).c_str(), ship, &record.shipMotion))
         motion->Setup(0, 4095);
-    const std::string cannons = Formatted("ShipRenderC%d", record.key);
+    const std::string cannons = NumberedName("ShipRenderC%d", record.key);
     if (CUser3DObject* drawn = GanAutoPtr<CUser3DObject>(cannons.c_str(), NGantrova::SCreateUser3DObject{ship}))
         drawn->RenderFunction(&record.cannons);
-    const std::string sails = Formatted("ShipRenderS%d", record.key);
+    const std::string sails = NumberedName("ShipRenderS%d", record.key);
     if (CUser3DObject* drawn = GanAutoPtr<CUser3DObject>(sails.c_str(), NGantrova::SCreateUser3DObject{ship}))
         drawn->RenderFunction(&record.sails);
     record.hitZone.Setup(ship);
@@ -245,10 +239,10 @@ void CShips::SetUpRecord(SShipRecord& record)
     // The spots burn in threes, each of a triple with a fire model of its own; the first missing spot ends them.
     for (int spot = 1; spot <= 9; ++spot)
     {
-        ITransformationNode* node = FindNode(Formatted("FireSpawnShape%d", spot).c_str(), ship);
+        ITransformationNode* node = FindNode(NumberedName("FireSpawnShape%d", spot).c_str(), ship);
         if (!node)
             break;
-        world->LoadScene(Formatted("Fire_%d_X.xml", (spot - 1) % 3).c_str(), node);
+        world->LoadScene(NumberedName("Fire_%d_X.xml", (spot - 1) % 3).c_str(), node);
         SwitchOff(node);
     }
 
@@ -274,7 +268,7 @@ ITransformationNode* CShips::NormalGroup()
 
 int CShips::RegisterShip(std::uint32_t key)
 {
-    return m_effekt->AddShip(Formatted("Normal|Ship%d", int(key)).c_str());
+    return m_effekt->AddShip(NumberedName("Normal|Ship%d", int(key)).c_str());
 }
 
 void CShips::LoadScene(CWater* water, const std::int32_t* types, std::int32_t count, const D3DMATRIX* normal,
@@ -553,7 +547,7 @@ void CShips::RemoveShip(std::uint32_t key)
     if (world)
     {
         // One lookup finds one of the ship's two nodes, the next the other.
-        const std::string name = Formatted("Ship%d", int(key));
+        const std::string name = NumberedName("Ship%d", int(key));
         for (int copy = 0; copy < 2; ++copy)
             if (IBaseObject* node = world->FindObject(name.c_str(), nullptr, NGantrova::RTTI_TRANSFORMATIONNODE))
                 world->DeleteObject(node);
