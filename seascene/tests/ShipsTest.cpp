@@ -52,11 +52,6 @@ int CountBelow(ITransformationNode* node, const char* name)
     return n;
 }
 
-const float* WorldRow(ITransformationNode* node)
-{
-    return node->FinalTrfm().m[3];
-}
-
 // Whether the resource manager's folder of the type is this one.
 bool FolderIs(CResrcManager& manager, unsigned type, const std::string& folder)
 {
