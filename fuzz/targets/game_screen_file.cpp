@@ -1,6 +1,7 @@
 // A ".screen" layout file read through the drawable factory with the game's classes registered: nine-slice panels
-// over image and texture pages, tinted statics, animation wrappers, message containers and rich tooltips, and the
-// records of classes that are not here yet. A refused file leaves nothing under its parent; a taken one is created,
+// over image and texture pages, tinted statics, animation wrappers, message containers and rich tooltips, the game's
+// buttons (clicking, glowing text in a bitmap font, centre, town building, trade route), and the records of classes
+// that are not here yet. A refused file leaves nothing under its parent; a taken one is created,
 // drawn twice and deleted, and leaves the window manager and the registry as they were.
 #include "IniFolder.h"
 
@@ -12,10 +13,13 @@
 #include "EngineRenderers.h"
 #include "ExTooltipTextBoxEx.h"
 #include "FakeRenderer2D.h"
+#include "FontWriter.h"
 #include "GameDrawables.h"
 #include "GameRecords.h"
+#include "HandelsRouteButton.h"
 #include "HashName.h"
 #include "IBaseException.h"
+#include "K2dFileWriter.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
@@ -66,6 +70,17 @@ void WriteGameScreenFolder()
     write("pages.ini", "[TEX1]\nTextureFile=nine.tga\nCount=1\nOffsetNSize0=0 0 10 10\n");
     write("anim.ini", std::string("[ANIM1]\n") + kGameFrames);
     write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    // The buttons' font: 8 x 16 blocks.
+    SBitmapFontCells cells;
+    cells.cellWidth = 8;
+    cells.cellHeight = 16;
+    cells.glyphCount = 1;
+    cells.sheet.assign(8 * 16, 0xFFFFFFFFu);
+    NFuzz::WriteFile(NFuzz::WorkFolder() / "block.fnt", WriteBitmapFontDescription(cells));
+    write("block.vyr", std::string("VYRRES2.00") + std::string(22, '\0'));
+    CK2dFileWriter font;
+    font.U32(632).String("block.vyr").String("block.fnt").I32(0).I32(8).I32(16).U16(0).I32(12).I32(-4);
+    write("block.font", font.Bytes());
 }
 
 // The animation file the seeds' statics name, compiled from the descriptions beside it.
@@ -100,6 +115,17 @@ std::vector<std::uint8_t> NinePanel()
     parts[7] = -1;
     return WriteStretchBgRecord(pages, parts);
 }
+
+// A button of the game's font, with its neutral picture and a shadow.
+std::vector<std::uint8_t> GameButton()
+{
+    SButtonRecord record;
+    record.font = "block.font";
+    record.images[1] = kGameAnimation;
+    record.images[3] = kGameAnimation;
+    record.shadowDistance = 2;
+    return WriteButtonRecord(record, 13);
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
@@ -119,7 +145,12 @@ void NFuzz::Seeds(CSeeds& seeds)
                        GameDrawable("CColorStatic", 123, "Symbol", WriteStaticRecord(kGameAnimation)),
                        GameDrawable("CAnimWrapper", 111, "Wrapper"),
                        GameDrawable("CNachrichtContainer", 110, "Row"),
-                       GameDrawable("CExTooltip", 121, "Tip", WriteTooltipRecord(true))};
+                       GameDrawable("CExTooltip", 121, "Tip", WriteTooltipRecord(true)),
+                       GameDrawable("CSoundButton4", 129, "Click", GameButton()),
+                       GameDrawable("CPolyTextButton", 122, "HM_BT_LADEN", GameButton()),
+                       GameDrawable("CCenterButton", 140, "ZC_Btn_1", GameButton()),
+                       GameDrawable("CTownBuilding", 137, "TV_SPA_Handel", GameButton()),
+                       GameDrawable("CHandelsRouteButton", 113, "Stop", GameButton())};
     for (std::uint32_t version : {13u, 10u})
     {
         const std::vector<std::uint8_t> bytes = WriteScreenFile(screen, version);
@@ -127,7 +158,8 @@ void NFuzz::Seeds(CSeeds& seeds)
     }
     // A panel and a tooltip as the whole file.
     for (const SScreenDrawable& top : {GameDrawable("CStretchBg", 100, "Panel", NinePanel()),
-                                       GameDrawable("CExTooltip", 121, "Tip", WriteTooltipRecord(false))})
+                                       GameDrawable("CExTooltip", 121, "Tip", WriteTooltipRecord(false)),
+                                       GameDrawable("CPolyTextButton", 122, "HM_BT_LADEN", GameButton())})
     {
         const std::vector<std::uint8_t> bytes = WriteScreenFile(top);
         seeds.Add(top.className + "_alone", std::string(bytes.begin(), bytes.end()));
@@ -151,6 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_pNamedObjectRegistry = registry.get();
     CPartMap partMap;
     g_pPartMap = &partMap;
+    // The trade-route stop's icons, so that its button can be made.
+    partMap.AddPart("panel.page", CHandelsRouteButton::kRepairIcon, 0);
+    partMap.AddPart("panel.page", CHandelsRouteButton::kNoCallIcon, 1);
     CResourceFileNames names;
     names.SetTextureBaseName("pages.ini");
     g_pResourceFileNames = &names;
