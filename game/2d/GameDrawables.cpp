@@ -1,13 +1,20 @@
 #include "GameDrawables.h"
 
 #include "AnimWrapper.h"
+#include "ColorGradient.h"
 #include "ColorStatic.h"
 #include "DrawText.h"
 #include "DrawableFactory.h"
+#include "DynamicImg.h"
 #include "ExTooltipTextBoxEx.h"
+#include "KonvoiZustand.h"
 #include "NachrichtContainer.h"
 #include "NotBuiltYet.h"
+#include "ShipLoadProgress.h"
+#include "StadtSchlachtAnim.h"
 #include "StretchBg.h"
+#include "WerftSchiff.h"
+#include "XPBar.h"
 
 #include <algorithm>
 #include <array>
@@ -60,20 +67,20 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {110, "CNachrichtContainer", &LoadDrawableInstance<CNachrichtContainer>,
      &CreateDrawableInstance<CNachrichtContainer>},
     {111, "CAnimWrapper", &LoadDrawableInstance<CAnimWrapper>, &CreateDrawableInstance<CAnimWrapper>},
-    {112, "CKonvoiZustand", &LoadNotBuilt, &CreateNotBuilt<"CKonvoiZustand">},
+    {112, "CKonvoiZustand", &LoadDrawableInstance<CKonvoiZustand>, &CreateDrawableInstance<CKonvoiZustand>},
     {113, "CHandelsRouteButton", &LoadNotBuilt, &CreateNotBuilt<"CHandelsRouteButton">},
     {114, "CSeaBattleView", &LoadNotBuilt, &CreateNotBuilt<"CSeaBattleView">},
     {115, "CWuerfel", &LoadNotBuilt, &CreateNotBuilt<"CWuerfel">},
     {116, "CMinimap", &LoadNotBuilt, &CreateNotBuilt<"CMinimap">},
-    {117, "CXPBar", &LoadNotBuilt, &CreateNotBuilt<"CXPBar">},
-    {118, "CDynamicImg", &LoadNotBuilt, &CreateNotBuilt<"CDynamicImg">},
+    {117, "CXPBar", &LoadDrawableInstance<CXPBar>, &CreateDrawableInstance<CXPBar>},
+    {118, "CDynamicImg", &LoadDrawableInstance<CDynamicImg>, &CreateDrawableInstance<CDynamicImg>},
     {119, "CStormhelmDiagramm", &LoadNotBuilt, &CreateNotBuilt<"CStormhelmDiagramm">},
     {120, "CTreasureMap", &LoadNotBuilt, &CreateNotBuilt<"CTreasureMap">},
     {121, "CExTooltip", &LoadDrawableInstance<CExTooltipTextBoxEx>, &CExTooltipTextBoxEx::CreateBlank},
     {122, "CPolyTextButton", &LoadNotBuilt, &CreateNotBuilt<"CPolyTextButton">},
     {123, "CColorStatic", &LoadDrawableInstance<CColorStatic>, &CreateDrawableInstance<CColorStatic>},
-    {124, "CStadtSchlachtAnim", &LoadNotBuilt, &CreateNotBuilt<"CStadtSchlachtAnim">},
-    {125, "CWerftSchiff", &LoadNotBuilt, &CreateNotBuilt<"CWerftSchiff">},
+    {124, "CStadtSchlachtAnim", &LoadDrawableInstance<CStadtSchlachtAnim>, &CreateDrawableInstance<CStadtSchlachtAnim>},
+    {125, "CWerftSchiff", &LoadDrawableInstance<CWerftSchiff>, &CreateDrawableInstance<CWerftSchiff>},
     {126, "CSoundButton1", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton1">},
     {127, "CSoundButton2", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton2">},
     {128, "CSoundButton3", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton3">},
@@ -82,13 +89,13 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {131, "CSoundButton6", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton6">},
     {132, "CSoundButton7", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton7">},
     {133, "CSoundButton8", &LoadNotBuilt, &CreateNotBuilt<"CSoundButton8">},
-    {134, "CShipLoadProgress", &LoadNotBuilt, &CreateNotBuilt<"CShipLoadProgress">},
+    {134, "CShipLoadProgress", &LoadDrawableInstance<CShipLoadProgress>, &CreateDrawableInstance<CShipLoadProgress>},
     {136, "CSeekarteMiniSelection", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteMiniSelection">},
     {137, "CTownBuilding", &LoadNotBuilt, &CreateNotBuilt<"CTownBuilding">},
     {138, "CScrollObject", &LoadNotBuilt, &CreateNotBuilt<"CScrollObject">},
     {139, "CSeamapClouds", &LoadNotBuilt, &CreateNotBuilt<"CSeamapClouds">},
     {140, "CCenterButton", &LoadNotBuilt, &CreateNotBuilt<"CCenterButton">},
-    {141, "CColorGradient", &LoadNotBuilt, &CreateNotBuilt<"CColorGradient">},
+    {141, "CColorGradient", &LoadDrawableInstance<CColorGradient>, &CreateDrawableInstance<CColorGradient>},
 }};
 } // namespace
 

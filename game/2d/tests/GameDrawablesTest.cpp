@@ -74,8 +74,10 @@ const SCatalogueRow kCatalogue[] = {
 };
 
 // The classes that are here; every other row still waits for its class.
-const std::set<std::string> kBuilt = {"CStretchBg",   "CDrawText",  "CNachrichtContainer",
-                                      "CAnimWrapper", "CExTooltip", "CColorStatic"};
+const std::set<std::string> kBuilt = {"CStretchBg",    "CDrawText",          "CNachrichtContainer", "CAnimWrapper",
+                                      "CExTooltip",    "CColorStatic",       "CKonvoiZustand",      "CXPBar",
+                                      "CDynamicImg",   "CStadtSchlachtAnim", "CWerftSchiff",        "CShipLoadProgress",
+                                      "CColorGradient"};
 
 class GameDrawablesTest : public GameWidgetFixture
 {
