@@ -1,7 +1,8 @@
 // A ".screen" layout file read through the drawable factory with the game's classes registered: nine-slice panels
-// over image and texture pages, tinted statics, animation wrappers, message containers, rich tooltips, bars and
-// pictures, and the records of classes that are not here yet. A refused file leaves nothing under its parent; a taken
-// one is created, drawn twice and deleted, and leaves the window manager and the registry as they were.
+// over image and texture pages, tinted statics, animation wrappers, message containers and rich tooltips, the game's
+// buttons (clicking, glowing text in a bitmap font, centre, town building, trade route), bars and pictures, and the
+// records of classes that are not here yet. A refused file leaves nothing under its parent; a taken one is created,
+// drawn twice and deleted, and leaves the window manager and the registry as they were.
 #include "IniFolder.h"
 
 #include "k2d/Src/Messages.h"
@@ -12,10 +13,13 @@
 #include "EngineRenderers.h"
 #include "ExTooltipTextBoxEx.h"
 #include "FakeRenderer2D.h"
+#include "FontWriter.h"
 #include "GameDrawables.h"
 #include "GameRecords.h"
+#include "HandelsRouteButton.h"
 #include "HashName.h"
 #include "IBaseException.h"
+#include "K2dFileWriter.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
@@ -84,6 +88,17 @@ void WriteGameScreenFolder()
     write("pages.ini", "[TEX1]\nTextureFile=nine.tga\nCount=1\nOffsetNSize0=0 0 10 10\n");
     write("anim.ini", std::string("[ANIM1]\n") + kGameFrames);
     write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    // The buttons' font: 8 x 16 blocks.
+    SBitmapFontCells cells;
+    cells.cellWidth = 8;
+    cells.cellHeight = 16;
+    cells.glyphCount = 1;
+    cells.sheet.assign(8 * 16, 0xFFFFFFFFu);
+    NFuzz::WriteFile(NFuzz::WorkFolder() / "block.fnt", WriteBitmapFontDescription(cells));
+    write("block.vyr", std::string("VYRRES2.00") + std::string(22, '\0'));
+    CK2dFileWriter font;
+    font.U32(632).String("block.vyr").String("block.fnt").I32(0).I32(8).I32(16).U16(0).I32(12).I32(-4);
+    write("block.font", font.Bytes());
 }
 
 // The animation file the seeds' statics name, compiled from the descriptions beside it.
@@ -118,6 +133,17 @@ std::vector<std::uint8_t> NinePanel()
     parts[7] = -1;
     return WriteStretchBgRecord(pages, parts);
 }
+
+// A button of the game's font, with its neutral picture and a shadow.
+std::vector<std::uint8_t> GameButton()
+{
+    SButtonRecord record;
+    record.font = "block.font";
+    record.images[1] = kGameAnimation;
+    record.images[3] = kGameAnimation;
+    record.shadowDistance = 2;
+    return WriteButtonRecord(record, 13);
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
@@ -138,6 +164,11 @@ void NFuzz::Seeds(CSeeds& seeds)
                        GameDrawable("CAnimWrapper", 111, "Wrapper"),
                        GameDrawable("CNachrichtContainer", 110, "Row"),
                        GameDrawable("CExTooltip", 121, "Tip", WriteTooltipRecord(true)),
+                       GameDrawable("CSoundButton4", 129, "Click", GameButton()),
+                       GameDrawable("CPolyTextButton", 122, "HM_BT_LADEN", GameButton()),
+                       GameDrawable("CCenterButton", 140, "ZC_Btn_1", GameButton()),
+                       GameDrawable("CTownBuilding", 137, "TV_SPA_Handel", GameButton()),
+                       GameDrawable("CHandelsRouteButton", 113, "Stop", GameButton()),
                        GameDrawable("CKonvoiZustand", 112, "Zustand"),
                        GameDrawable("CXPBar", 117, "XP"),
                        GameDrawable("CDynamicImg", 118, "Bild"),
@@ -149,9 +180,10 @@ void NFuzz::Seeds(CSeeds& seeds)
         const std::vector<std::uint8_t> bytes = WriteScreenFile(screen, version);
         seeds.Add("game_screen_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
-    // A panel and a tooltip as the whole file.
+    // A panel, a tooltip, a button and a shipyard picture, refused for its missing picture, as the whole file.
     for (const SScreenDrawable& top : {GameDrawable("CStretchBg", 100, "Panel", NinePanel()),
                                        GameDrawable("CExTooltip", 121, "Tip", WriteTooltipRecord(false)),
+                                       GameDrawable("CPolyTextButton", 122, "HM_BT_LADEN", GameButton()),
                                        GameDrawable("CWerftSchiff", 125, "Werft")})
     {
         const std::vector<std::uint8_t> bytes = WriteScreenFile(top);
@@ -176,6 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_pNamedObjectRegistry = registry.get();
     CPartMap partMap;
     g_pPartMap = &partMap;
+    // The trade-route stop's icons, so that its button can be made.
+    partMap.AddPart("panel.page", CHandelsRouteButton::kRepairIcon, 0);
+    partMap.AddPart("panel.page", CHandelsRouteButton::kNoCallIcon, 1);
     for (std::uint32_t i = 0; i < std::size(kBarPartNames); ++i)
         partMap.AddPart("bars.page", kBarPartNames[i], i);
     CResourceFileNames names;

@@ -6,7 +6,6 @@
 #include "Konvoi.h"
 #include "MissionHandler.h"
 #include "NavData.h"
-#include "NotBuiltYet.h"
 #include "Schiff.h"
 #include "SimRandom.h"
 #include "Stadt.h"
@@ -40,7 +39,11 @@ public:
         const CStadt* t = World::GetStadt(town);
         return t ? t->nation : 4;
     }
-    std::uint32_t TownFlags(std::uint8_t) const override { throw CNotBuiltYet("the town flag word"); }
+    std::uint32_t TownFlags(std::uint8_t town) const override
+    {
+        const CStadt* t = World::GetStadt(town);
+        return t ? t->situation : 0;
+    }
     // The town prices the one ship as it prices a convoy's repair; the repair takes no time of its own.
     void TownRepairCost(std::uint8_t town, std::uint16_t ship, std::int32_t& price, std::uint32_t& days) const override
     {

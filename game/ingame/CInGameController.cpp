@@ -1,12 +1,153 @@
 #include "CInGameController.h"
 
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
+#include "BattleStartState.h"
+#include "BattleTableEntry.h"
+#include "CommandRecord.h"
+#include "DateGoldBarScreen.h"
+#include "Drawable.h"
+#include "ExceptionHashValCollision.h"
+#include "ExceptionResNotAdded.h"
+#include "FileCalls.h"
+#include "FrameCounter.h"
+#include "GameApplication.h"
+#include "GantrovaExtension.h"
+#include "GrosseSeekarteScreen.h"
+#include "Haendler.h"
+#include "KonsoleScreen.h"
+#include "Konvoi.h"
+#include "LayoutTable.h"
+#include "LibraryGlobals.h"
+#include "MenuNavigator.h"
+#include "Messages.h"
+#include "NamedObjectRegistry.h"
 #include "NetGame.h"
+#include "NotBuiltYet.h"
+#include "OptionFlag.h"
+#include "Options.h"
+#include "SceneFacade.h"
+#include "Schiff.h"
+#include "SeaBattle.h"
+#include "SeaBattleScreen.h"
+#include "SeekarteShipIcons.h"
+#include "SeekarteTownIcons.h"
+#include "ShipSelectionOverlays.h"
+#include "SideMenuScreen.h"
+#include "SidemenuMinimapScreen.h"
+#include "SituationSounds.h"
+#include "SoundSample.h"
+#include "Stadt.h"
+#include "TopMenusScreen.h"
+#include "TopmenuStadtInfosScreen.h"
+#include "TownViewScreen.h"
+#include "WindowManager.h"
+#include "World.h"
+
+#include <algorithm>
+#include <cstdio>
 
 std::uint8_t g_bRunningBeforeRebuild = 0;
+std::uint8_t g_bPausedBeforeMenu = 0;
+
+const std::array<CInGameController::SRankRange, 9> CInGameController::RankPointRanges = {{
+    {0, 40},
+    {40, 80},
+    {80, 130},
+    {130, 200},
+    {200, 400},
+    {400, 800},
+    {800, 1400},
+    {1400, 2000},
+    {2000, 3500},
+}};
+
+const std::array<CInGameController::SSeaRect, 12> CInGameController::OpenSeaRects = {{
+    {1280, 1448, 2296, 1360},
+    {1704, 2808, 1528, 248},
+    {1280, 2808, 408, 592},
+    {768, 2048, 504, 1352},
+    {2944, 3440, 632, 1152},
+    {3584, 4056, 1096, 536},
+    {3928, 4608, 2376, 1104},
+    {6312, 4608, 2288, 920},
+    {4352, 5728, 920, 576},
+    {4832, 344, 2656, 1280},
+    {6064, 1624, 1432, 1160},
+    {7512, 760, 1984, 2952},
+}};
 
 namespace
 {
 CInGameController* s_controller = nullptr;
+
+constexpr const char* kNoMoneySound = "Sfx\\nomoney.wav";
+constexpr const char* kNavigatorDialog = "MenuNavigator";
+constexpr const char* kConsoleDialog = "Konsole";
+// The scene mode of the sea chart's state object over a battle's area.
+constexpr std::int32_t kBattleScene = 1;
+constexpr std::uint32_t kFlashDuration = 4000;
+constexpr std::uint32_t kMoneySoundGap = 1000;
+constexpr std::uint32_t kChatLineLifetime = 5000;
+
+// The application as the program makes it; the layout tables place screens only in its larger display modes.
+const CGameApplication* GameApplication()
+{
+    return dynamic_cast<const CGameApplication*>(NK2dLib::g_pApplication);
+}
+
+std::u16string Text(std::uint32_t id)
+{
+    return NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetString(id) : std::u16string();
+}
+
+std::uint32_t TotalFrameTime()
+{
+    return NK2dLib::g_pFrameCounter ? NK2dLib::g_pFrameCounter->GetTotalTime() : 0;
+}
+
+// A screen shown again with the children it had shown.
+void ShowScreenTree(NK2dLib::CDrawable* screen)
+{
+    using namespace NK2dLib;
+    if (!screen || screen->IsVisible())
+        return;
+    screen->SetVisible(true);
+    if (const auto* children = screen->GetChildren())
+    {
+        const std::list<CObject*> copy = *children;
+        for (CObject* child : copy)
+        {
+            if (!child || !child->IsDrawable() || !static_cast<CDrawable*>(child)->IsVisible())
+                continue;
+            CSimpleMessage show(MSG_SHOW);
+            SendLibraryMessage(child, show);
+        }
+    }
+}
+
+void BringScreenToFront(const ScreenController* screen)
+{
+    if (screen && screen->GetScreen())
+        screen->GetScreen()->BringToFront();
+}
+
+// The town music of a town: 5 for the player's own founded town, 4 for any other founded town, else the nation.
+std::int32_t TownMusicKind(const CStadt& town, std::uint32_t localTrader)
+{
+    if ((town.situation & STADT_SITUATION_FOUNDED) != 0)
+        return town.ownerTrader == localTrader ? 5 : 4;
+    return town.nation;
+}
+
+template <class T> void CloseScreen(std::unique_ptr<T>& screen)
+{
+    if (!screen)
+        return;
+    screen->Close();
+    screen.reset();
+}
 } // namespace
 
 CInGameController::CInGameController() : NK2dLib::CObject("", nullptr)
@@ -29,20 +170,510 @@ CInGameController* CInGameController::Get()
     return s_controller;
 }
 
-// The dialogs, views and signals come with the screens; until then there is nothing to connect or refresh.
-void CInGameController::ConnectSignals() {}
-void CInGameController::DisconnectSignals() {}
-void CInGameController::Update() {}
-void CInGameController::CloseAllDialogs() {}
-
-void CInGameController::SetMode(std::uint32_t mode)
+bool CInGameController::FilterMessage(NK2dLib::CObject*, NK2dLib::CMessage&)
 {
-    std::int32_t next = static_cast<std::int32_t>(mode);
-    if (next == -1)
-        next = m_previousMode;
-    m_previousMode = m_mode;
-    m_mode = next;
+    return false;
 }
+
+void CInGameController::OnTimer(NK2dLib::CTimerMessage&) {}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Signals
+
+void CInGameController::ConnectSignals()
+{
+    if (!g_pSeekarteShipIcons)
+        g_pSeekarteShipIcons = new SeekarteShipIcons;
+
+    WorldSignals& world = World::Signals();
+    world.seaBattleConcluded.connect(SigC::slot(*this, &CInGameController::OnBattleWon));
+    world.konvoiDeleted.connect(SigC::slot(*this, &CInGameController::OnConvoyRemoved));
+    world.marriage.connect(SigC::slot(*this, &CInGameController::OnTownChanged));
+
+    selectionRequest.connect(SigC::slot(*this, &CInGameController::OnSelectRequest));
+
+    if (NK2dLib::g_pNamedObjectRegistry && !m_noMoney)
+    {
+        NK2dLib::NamedObjectRegistry& registry = *NK2dLib::g_pNamedObjectRegistry;
+        NK2dLib::CResource* found = registry.Acquire(nullptr, kNoMoneySound, 0);
+        if (!found)
+        {
+            auto* sample = new NK2dLib::CSoundSample;
+            try
+            {
+                found = registry.Acquire(sample, kNoMoneySound, 0);
+            }
+            catch (const NK2dLib::CExceptionResNotAdded&)
+            {
+                // The registry has destroyed the sample that did not load; the game goes on without the sound.
+                OutputDebugStringA("Sfx\\nomoney.wav cannot be loaded\n");
+            }
+            catch (const NK2dLib::CExceptionHashValCollision&)
+            {
+                delete sample;
+            }
+        }
+        m_noMoney = dynamic_cast<NK2dLib::CSoundSample*>(found);
+        if (found && !m_noMoney && registry.Release(found) == 0)
+            delete found;
+    }
+
+    if (!g_pSeekarteTownIcons)
+        g_pSeekarteTownIcons = new SeekarteTownIcons;
+    if (NK2dLib::g_pApplication)
+        NK2dLib::g_pApplication->AddMessageFilter(this);
+    m_lastGameTime = 0;
+    m_pauseConnection = GetNetGame().ConnectPauseSignal(SigC::slot(*this, &CInGameController::OnRunStateChanged));
+    m_battleIndex = 0xFFFF;
+    m_battleShipShown = 0xFFFF;
+}
+
+void CInGameController::DisconnectSignals()
+{
+    delete g_pSeekarteShipIcons;
+    g_pSeekarteShipIcons = nullptr;
+
+    WorldSignals& world = World::Signals();
+    world.seaBattleConcluded.clear();
+    world.townSituationChanged.clear();
+    world.konvoiChanged.clear();
+    world.konvoiDeleted.clear();
+    world.unused9.clear();
+    world.unused10.clear();
+    world.ammunitionChanged.clear();
+    world.marriage.clear();
+    // Those the dialogs connect.
+    world.autoRouteNotify.clear();
+    world.autoRouteCreated.clear();
+    world.traderEnteredTown.clear();
+    world.unused8.clear();
+
+    m_pauseConnection.disconnect();
+    selectionRequest.clear();
+
+    delete g_pSeekarteTownIcons;
+    g_pSeekarteTownIcons = nullptr;
+
+    if (m_noMoney && NK2dLib::g_pNamedObjectRegistry && NK2dLib::g_pNamedObjectRegistry->Release(m_noMoney) == 0)
+        delete m_noMoney;
+    m_noMoney = nullptr;
+    if (NK2dLib::g_pApplication)
+        NK2dLib::g_pApplication->RemoveMessageFilter(this);
+}
+
+void CInGameController::OnRunStateChanged()
+{
+    NetGame& session = GetNetGame();
+    if (m_console)
+        m_console->RemoveTimedLines();
+    if (!session.IsRunning())
+    {
+        AddChatLine(Text(5042), 1);
+        return;
+    }
+    switch (session.GetNormalTickLength())
+    {
+    case 120:
+        AddChatLine(Text(6633), 0);
+        break;
+    case 45:
+        AddChatLine(Text(6634), 0);
+        break;
+    case 15:
+        AddChatLine(Text(6635), 0);
+        break;
+    default:
+        break;
+    }
+    ClosePauseScreen();
+}
+
+void CInGameController::OnBattleWon(std::uint16_t battle, std::uint16_t convoy, std::uint16_t other)
+{
+    const BattleTableEntry* entry = World::GetBattle(battle);
+    if (!entry)
+        return;
+    const auto* seaBattle = dynamic_cast<const SeaBattle*>(entry);
+    const CKonvoi* winner = World::GetLiveKonvoi(convoy);
+    OpenTransfer(seaBattle && seaBattle->boarded != 0 ? 2 : 3, convoy, other, winner ? winner->owner : 255, battle);
+}
+
+void CInGameController::OnConvoyRemoved(std::uint16_t convoy)
+{
+    DeselectConvoy(convoy);
+    if (m_shownConvoy == convoy)
+        m_shownConvoy = 0xFFFF;
+    if (m_battleConvoy == convoy)
+        m_battleConvoy = 0xFFFF;
+}
+
+void CInGameController::OnTownChanged(std::uint8_t town)
+{
+    if (m_mode == 1 && m_townView && m_townView->GetTown() == town)
+        m_townView->Refresh(1);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The frame
+
+void CInGameController::Update()
+{
+    if (m_topMenus)
+        m_topMenus->Update();
+    if (GetActiveScreen())
+        return;
+
+    if (m_pendingEventVideo < 46 && NoDialogOpen() && !m_inBattle && (m_mode == 0 || m_mode == 1 || m_mode == 4))
+    {
+        if (m_mode == 4)
+            SetMode(0);
+        const std::uint8_t kind = m_pendingEventVideo;
+        const std::u16string text = m_pendingEventText;
+        m_pendingEventVideo = 255;
+        m_pendingEventText.clear();
+        OpenAufstiegsVideo(kind, text);
+    }
+    if (m_pendingMarriageVideo && NoDialogOpen())
+    {
+        m_pendingMarriageVideo = 0;
+        OpenHeiratsVideo(m_pendingMarriageText);
+    }
+    if (m_pendingHideoutVideo && NoDialogOpen())
+    {
+        m_pendingHideoutVideo = 0;
+        OpenAufstiegsVideo(43, m_pendingHideoutText);
+    }
+
+    if (const CHaendler* trader =
+            LocalTraderValid() ? World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))
+                               : nullptr)
+    {
+        const std::int32_t money = trader->money;
+        if (money != m_lastMoney)
+        {
+            const std::uint32_t now = TotalFrameTime();
+            if (m_lastMoney != -1 && now >= m_nextMoneySound)
+            {
+                CSituationSoundPlayer::Get().PlayInterfaceSound(money < m_lastMoney ? 4 : 3);
+                m_nextMoneySound = now + kMoneySoundGap;
+            }
+            m_lastMoney = money;
+        }
+    }
+
+    // The markers of the side minimap, the trade, shipyard and conversation dialogs, the sea chart, the tavern
+    // and the log book refresh here too as they come.
+    ShipSelectionOverlays::Get().Update();
+    if (m_dateGoldBar)
+        m_dateGoldBar->Update();
+    if (m_sideMenu)
+        m_sideMenu->Update();
+
+    const std::uint32_t now = World::GetGameTime();
+    if (now != m_lastGameTime)
+    {
+        // With the markers of the chart and the town-info menu, the chronicle, the market, the town gate and the
+        // tavern's dice ban, as they come.
+        PruneSelection();
+        m_lastGameTime = now;
+    }
+
+    if (m_console)
+        m_console->Update(m_mode != 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Views
+
+void CInGameController::SetMode(std::uint32_t requested)
+{
+    std::int32_t mode = static_cast<std::int32_t>(requested);
+    if (mode == -1)
+        mode = m_previousMode;
+    // A battle that is gone is no battle to show: its index goes, and its view gives way to the sea chart.
+    if ((mode == 2 || mode == 6) && !World::GetBattle(m_battleIndex))
+    {
+        m_battleIndex = 0xFFFF;
+        if (mode == 2)
+            mode = 0;
+    }
+    if (mode != m_mode && mode != 5 && m_mode >= 0 && m_mode <= 6)
+        LeaveMode(m_mode, mode);
+    m_previousMode = m_mode;
+    m_mode = mode;
+    EnterMode(mode);
+}
+
+void CInGameController::LeaveMode(std::int32_t mode, std::int32_t next)
+{
+    CSituationSoundPlayer& sounds = CSituationSoundPlayer::Get();
+    switch (mode)
+    {
+    case 0:
+        if (m_seaChart)
+        {
+            m_seaChart->Hide();
+            m_seaChart->SetInputEnabled(false);
+        }
+        if (next != 4)
+            sounds.LeaveSeaChart();
+        break;
+    case 1:
+        CloseTownView();
+        CloseTownInfoMenu();
+        if (next != 4)
+            sounds.LeaveTown();
+        break;
+    case 2:
+    case 6:
+        if (m_topMenus)
+            m_topMenus->CloseAll();
+        if (m_sideMenu)
+            m_sideMenu->RemoveAllBattleShips();
+        if (next != 4)
+            sounds.LeaveSeaBattle();
+        break;
+    default:
+        break;
+    }
+}
+
+void CInGameController::EnterMode(std::int32_t mode)
+{
+    CSituationSoundPlayer& sounds = CSituationSoundPlayer::Get();
+    ShipSelectionOverlays& sceneState = ShipSelectionOverlays::Get();
+    switch (mode)
+    {
+    case 0:
+        CloseTransientDialogs();
+        if (!m_seaChart)
+            CreateSeaChart();
+        m_seaChart->SetInputEnabled(true);
+        ShowSideMenu();
+        m_sideMenu->Rebuild(0);
+        m_sideMenu->SetConvoy(World::GetLiveKonvoi(CurrentConvoy()));
+        sceneState.SetFreeView();
+        ShowTopMenus();
+        for (int button : {0, 1, 5, 6})
+            m_topMenus->ShowButton(button, true);
+        m_topMenus->SetChecked(5, GetOptionFlag() == 0);
+        ShowSideMinimap();
+        m_sideMinimap->SetMinimapsDrawMode(0);
+        m_sideMinimap->BringToFront();
+        m_sideMinimap->SetMapMode(2, 255);
+        ShowDateGoldBar();
+        if (!m_console)
+            OpenConsole();
+        SelectConvoy(CurrentConvoy());
+        ShowSeaChart(true);
+        sounds.EnterSeaChart();
+        break;
+    case 1:
+    {
+        CloseTransientDialogs();
+        CreateTownView(m_currentTown, CurrentConvoy());
+        ShowTopMenus();
+        for (int button : {0, 1, 6})
+            m_topMenus->ShowButton(button, true);
+        ShowSideMenu();
+        m_sideMenu->Rebuild(0);
+        m_sideMenu->SetConvoy(World::GetLiveKonvoi(CurrentConvoy()));
+        ShowDateGoldBar();
+        OpenTownInfoMenu();
+        ShowSideMinimap();
+        // The event parchment comes to the front again here once it exists.
+        if (const CStadt* town =
+                m_currentTown < 256 ? World::GetStadt(static_cast<std::uint8_t>(m_currentTown)) : nullptr)
+            sounds.EnterTown(TownMusicKind(*town, GetNetGame().GetLocalTraderIndex()));
+        break;
+    }
+    case 2:
+    {
+        CloseTransientDialogs();
+        if (m_seaChart)
+            m_seaChart->Hide();
+        ShowSideMenu();
+        m_sideMenu->Rebuild(2);
+        CreateSeaBattleScreen();
+        ShowSideMinimap();
+        const auto* battle = dynamic_cast<const SeaBattleBase*>(World::GetBattle(m_battleIndex));
+        const auto* seaBattle = dynamic_cast<const SeaBattle*>(battle);
+        const bool atTown = battle && battle->IsTownBattle();
+        ShowTopMenus();
+        if (!atTown)
+            m_topMenus->ShowButton(3, true);
+        m_topMenus->ShowButton(6, true);
+        m_sideMinimap->SetMapMode(atTown ? 4 : 3, atTown && seaBattle ? seaBattle->town : 255);
+        m_sideMinimap->BringToFront();
+        ShowDateGoldBar();
+        sounds.EnterSeaBattle();
+        const std::int32_t range = battle ? battle->GetViewRange() : 8000;
+        sceneState.SetFixedView(kBattleScene, range, range, range, range);
+        BringScreenToFront(m_console.get());
+        m_seaBattle->SetSelectedShip(m_battleShipShown);
+        break;
+    }
+    case 4:
+        break;
+    case 5:
+        OpenMenuNavigator();
+        break;
+    case 6:
+        CloseTransientDialogs();
+        CloseSideMinimap();
+        if (!m_seaChart)
+            CreateSeaChart();
+        m_seaChart->Hide();
+        ShowSideMinimap();
+        ShowTopMenus();
+        for (int button : {4, 6})
+            m_topMenus->ShowButton(button, true);
+        m_sideMinimap->SetMinimapsDrawMode(0);
+        m_sideMinimap->BringToFront();
+        sceneState.SetFixedView(kBattleScene, 4352, 2373, 4352, 2373);
+        OpenTownInfoMenu();
+        if (!m_console)
+            OpenConsole();
+        sounds.EnterSeaBattle();
+        BringScreenToFront(m_console.get());
+        break;
+    case 7:
+    {
+        m_mode = -2;
+        const std::uint16_t convoy = CurrentConvoy();
+        if (const CKonvoi* k = World::GetLiveKonvoi(convoy))
+        {
+            SelectConvoy(convoy);
+            if (k->town < World::GetTownCount())
+                EnterTown(k->town);
+            else
+                SetMode(0);
+        }
+        ShowSideMinimap();
+        m_sideMinimap->SetMinimapsDrawMode(0);
+        m_sideMinimap->BringToFront();
+        m_sideMinimap->SetMapMode(2, 255);
+        SetPaused(true, true);
+        break;
+    }
+    default:
+        // 3 and every value above 7.
+        CloseTransientDialogs();
+        CloseSideMinimap();
+        CloseConsole();
+        if (GetActiveScreen())
+            CloseMenuNavigator();
+        break;
+    }
+}
+
+void CInGameController::EnterTown(std::uint8_t town)
+{
+    m_currentTown = town;
+    if (!LocalTraderValid())
+        return;
+    const std::uint32_t trader = GetNetGame().GetLocalTraderIndex();
+    const CHaendler* h = World::GetHaendler(static_cast<std::uint16_t>(trader));
+    bool convoyThere = false;
+    std::uint16_t convoy = h->firstKonvoi;
+    for (std::uint32_t steps = 0; steps < World::GetKonvoiTableSize() && !convoyThere; ++steps)
+    {
+        const CKonvoi* k = World::GetLiveKonvoi(convoy);
+        if (!k)
+            break;
+        convoyThere = k->town == town;
+        convoy = k->nextOfOwner;
+    }
+    if (convoyThere)
+    {
+        CommandRecord command;
+        command.Reset();
+        command.type = CmdTraderEnterTown;
+        command.a1 = town;
+        command.a2 = trader;
+        IssueCommand(command);
+        SetMode(1);
+    }
+    else if (NoDialogOpen())
+        OpenStadttor();
+}
+
+void CInGameController::CloseTransientDialogs()
+{
+    HideHelp();
+    // Then, in this order as they come: the trading centre, the goods trade, the convoy transfer, the cargo
+    // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
+    // centre, the after-battle transfer, the town gate, the message, the wife's, shipyard's, market's again,
+    // governor's, transfer and wanted-poster centres.
+}
+
+void CInGameController::CloseAllDialogs()
+{
+    CloseTransientDialogs();
+    CloseTopMenus();
+    CloseTownInfoMenu();
+    CloseDateGoldBar();
+    CloseSeaChart();
+    CloseSideMinimap();
+    CloseMenuNavigator();
+    CloseTownView();
+    CloseTutorial();
+    CloseConsole();
+    CloseSeaBattleScreen();
+    CloseSideMenu();
+    // The parchments, the promotion video, the message and the ship choice list close in their places as they
+    // come.
+    ClosePauseScreen();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The register of open dialogs
+
+void CInGameController::RegisterDialog(const char* name)
+{
+    m_openDialogs.emplace_back(name ? name : "");
+    ++m_openDialogEntries;
+    if (++m_openDialogCount == 1)
+        SuspendMapInput();
+}
+
+void CInGameController::UnregisterDialog(const char* name)
+{
+    const std::string key = name ? name : "";
+    const auto found = std::find(m_openDialogs.begin(), m_openDialogs.end(), key);
+    if (found != m_openDialogs.end())
+    {
+        m_openDialogs.erase(found);
+        --m_openDialogEntries;
+    }
+    if (--m_openDialogCount == 0)
+        ResumeMapInput();
+}
+
+void CInGameController::SuspendMapInput()
+{
+    if (m_seaChart)
+    {
+        m_seaChart->SetScrollEnabled(false);
+        m_seaChart->SetInputEnabled(false);
+    }
+    if (m_seaBattle)
+        m_seaBattle->SetInputEnabled(false);
+}
+
+void CInGameController::ResumeMapInput()
+{
+    if (m_seaChart)
+    {
+        m_seaChart->SetScrollEnabled(true);
+        m_seaChart->SetInputEnabled(true);
+    }
+    if (m_seaBattle)
+        m_seaBattle->SetInputEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Display mode and session
 
 void CInGameController::SetLayoutMode(std::int32_t value)
 {
@@ -57,19 +688,349 @@ void CInGameController::SetLayoutMode(std::int32_t value)
 void CInGameController::RestartInterface(bool pending)
 {
     SetPaused(true, false);
+    const bool layoutChanges = m_layoutMode != 2;
     SetLayoutMode(2);
     m_menuMode = 12;
     m_interfaceState = 5;
     m_layoutChangePending = pending ? 1 : 0;
+    // No rebuild would follow to open the game-end menu: it opens now.
+    if (!layoutChanges && !pending)
+        SetMode(5);
+}
+
+void CInGameController::ResetSession()
+{
+    SetPaused(true, false);
+    if (m_navigator)
+        m_navigator->ClearReturnFlags();
+    NetGame& session = GetNetGame();
+    session.SetLocalTraderIndex(0);
+    for (int picture = 0; picture < 8; ++picture)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%i.bmp", "run\\", picture);
+        DeleteFileA(name);
+    }
+    session.CloseSession();
+    m_lastMoney = 0;
+    m_inBattle = 0;
+    ClearSelection();
 }
 
 void CInGameController::RestorePauseAfterRebuild()
 {
     SetPaused(g_bRunningBeforeRebuild == 0, false);
-    // No menu navigator exists yet, so only the town view keeps the pause screen away.
-    if (m_mode != 1 && !GetNetGame().IsRunning())
+    if (!m_navigator && m_mode != 1 && !GetNetGame().IsRunning())
         ShowPauseScreen();
     g_bRunningBeforeRebuild = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Sounds and hints
+
+void CInGameController::PlayNoMoneySound()
+{
+    if (m_noMoney)
+        m_noMoney->Play();
+}
+
+void CInGameController::SetStatusHint(std::uint32_t kind, std::uint8_t flag)
+{
+    if (!m_topMenus)
+        return;
+    if ((kind == 0 || kind == 2 || kind == 3) && LocalTraderValid())
+        CSituationSoundPlayer::Get().PlayInterfaceSound(7);
+    m_topMenus->SlideMenu(1, kFlashDuration);
+    m_hintKind = kind;
+    m_hintFlag = flag;
+}
+
+void CInGameController::FlashFirstTopMenu()
+{
+    if (LocalTraderValid())
+        CSituationSoundPlayer::Get().PlayInterfaceSound(0);
+    if (m_topMenus)
+        m_topMenus->SlideMenu(0, kFlashDuration);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The screens of the views
+
+void CInGameController::ShowTopMenus()
+{
+    if (!m_topMenus)
+    {
+        m_topMenus = std::make_unique<CTopMenusScreen>(1);
+        m_topMenus->Init(nullptr);
+        if (const CGameApplication* application = GameApplication())
+            m_topMenus->MoveTo(LayoutTable::GetTopMenuPos(*application));
+    }
+    else
+        m_topMenus->CloseAll();
+    m_topMenus->ConnectButtonClicked(0, SigC::slot(*this, &CInGameController::OnTopMenuChronicle));
+    m_topMenus->ConnectButtonClicked(1, SigC::slot(*this, &CInGameController::OnTopMenuLogBook));
+    for (int button : {2, 3, 4})
+        m_topMenus->ConnectButtonClicked(button, SigC::slot(*this, &CInGameController::OnTopMenuBattleCommand));
+    m_topMenus->ConnectButtonToggled(5, SigC::slot(*this, &CInGameController::OnTopMenuOption));
+    m_topMenus->ConnectButtonClicked(6, SigC::slot(*this, &CInGameController::OnTopMenuOptions));
+}
+
+void CInGameController::CloseTopMenus()
+{
+    CloseScreen(m_topMenus);
+}
+
+void CInGameController::OnTopMenuChronicle()
+{
+    if (!NoDialogOpen())
+        return;
+    CloseTransientDialogs();
+    OpenChronik();
+}
+
+void CInGameController::OnTopMenuLogBook()
+{
+    if (!NoDialogOpen())
+        return;
+    CloseTransientDialogs();
+    OpenLogbuchZentrale();
+}
+
+void CInGameController::OnTopMenuBattleCommand()
+{
+    throw CNotBuiltYet("the sea-battle commands of the top menu");
+}
+
+void CInGameController::OnTopMenuOption(bool checked)
+{
+    SetOptionFlag(checked ? 0 : 1);
+}
+
+void CInGameController::OnTopMenuOptions()
+{
+    CloseTransientDialogs();
+    if (GetActiveScreen())
+        return;
+    NetGame& session = GetNetGame();
+    g_bPausedBeforeMenu = session.IsRunning() ? 0 : 1;
+    if (session.IsRunning() && !session.IsNetworkSession())
+        SetPaused(true, false);
+    m_menuMode = 7;
+    OpenMenuNavigator();
+}
+
+void CInGameController::OpenChronik()
+{
+    throw CNotBuiltYet("OpenChronik");
+}
+
+void CInGameController::OpenLogbuchZentrale()
+{
+    throw CNotBuiltYet("OpenLogbuchZentrale");
+}
+
+void CInGameController::OpenStadttor()
+{
+    throw CNotBuiltYet("OpenStadttor");
+}
+
+void CInGameController::TryOpenStadttor()
+{
+    throw CNotBuiltYet("TryOpenStadttor");
+}
+
+void CInGameController::OpenHandelZentrale(std::uint16_t, std::uint32_t, std::uint32_t)
+{
+    throw CNotBuiltYet("OpenHandelZentrale");
+}
+
+void CInGameController::ShowDateGoldBar()
+{
+    if (m_dateGoldBar)
+    {
+        BringScreenToFront(m_dateGoldBar.get());
+        return;
+    }
+    m_dateGoldBar = std::make_unique<CDateGoldBarScreen>(1);
+    m_dateGoldBar->Init(nullptr);
+    // Its refresh slot, which fills the bar, comes with the bar's texts.
+    if (const CGameApplication* application = GameApplication())
+        m_dateGoldBar->MoveTo(LayoutTable::GetDateGoldBarPos(*application));
+}
+
+void CInGameController::CloseDateGoldBar()
+{
+    CloseScreen(m_dateGoldBar);
+}
+
+void CInGameController::CreateTownView(std::uint32_t town, std::int32_t convoy)
+{
+    if (m_townView)
+        return;
+    m_townView = std::make_unique<CTownViewScreen>(static_cast<std::int32_t>(town), convoy);
+    m_townView->Init(nullptr);
+}
+
+void CInGameController::CloseTownView()
+{
+    CloseScreen(m_townView);
+}
+
+void CInGameController::CreateSeaChart()
+{
+    CloseSeaChart();
+    m_seaChart = std::make_unique<CGrosseSeekarteScreen>(1);
+    m_seaChart->Init(nullptr);
+    // A chart made behind an open dialog keeps its input until the register passes from 0 to 1 again.
+}
+
+void CInGameController::CloseSeaChart()
+{
+    CloseScreen(m_seaChart);
+}
+
+void CInGameController::ShowSeaChart(bool shown)
+{
+    if (!m_seaChart)
+        return;
+    if (shown)
+        m_seaChart->Show();
+    else
+        m_seaChart->Hide();
+}
+
+void CInGameController::CreateSeaBattleScreen()
+{
+    if (m_seaBattle)
+        return;
+    m_seaBattle = std::make_unique<CSeaBattleScreen>(1);
+    m_seaBattle->Init(nullptr);
+}
+
+void CInGameController::CloseSeaBattleScreen()
+{
+    CloseScreen(m_seaBattle);
+}
+
+void CInGameController::ShowSideMenu()
+{
+    if (!m_sideMenu)
+    {
+        m_sideMenu = std::make_unique<CSideMenuScreen>(1);
+        m_sideMenu->Init(nullptr);
+    }
+    m_sideMenu->Show();
+}
+
+void CInGameController::CloseSideMenu()
+{
+    CloseScreen(m_sideMenu);
+}
+
+void CInGameController::ShowSideMinimap()
+{
+    if (!m_sideMinimap)
+    {
+        m_sideMinimap = std::make_unique<CSidemenuMinimapScreen>(1);
+        m_sideMinimap->Init(nullptr);
+    }
+    m_sideMinimap->Show();
+}
+
+void CInGameController::CloseSideMinimap()
+{
+    CloseScreen(m_sideMinimap);
+}
+
+void CInGameController::OpenConsole()
+{
+    CloseConsole();
+    m_console = std::make_unique<CKonsoleScreen>(1);
+    m_console->Init(nullptr);
+    if (const CGameApplication* application = GameApplication())
+        m_console->MoveTo(LayoutTable::GetConsolePos(*application));
+    // Its input line's commands and chat come with the console's input handling.
+    m_console->closed.connect(SigC::slot(*this, &CInGameController::HideConsole));
+    m_console->SetVisible(false);
+}
+
+void CInGameController::CloseConsole()
+{
+    if (!m_console)
+        return;
+    if (m_console->IsVisible())
+        UnregisterDialog(kConsoleDialog);
+    CloseScreen(m_console);
+}
+
+void CInGameController::ShowConsole(bool shown)
+{
+    if (!m_console || !m_console->GetScreen() || m_console->IsVisible() == shown)
+        return;
+    m_console->SetVisible(shown);
+    if (shown)
+        RegisterDialog(kConsoleDialog);
+    else
+        UnregisterDialog(kConsoleDialog);
+}
+
+void CInGameController::AddChatLine(const std::u16string& text, std::uint8_t sticky)
+{
+    if (m_console)
+        m_console->AddLine(text, sticky ? 0 : kChatLineLifetime, sticky != 0);
+}
+
+void CInGameController::RemoveStickyChatLines()
+{
+    if (m_console)
+        m_console->RemoveStickyLines();
+}
+
+void CInGameController::OpenTownInfoMenu()
+{
+    if (m_townInfoMenu)
+    {
+        BringScreenToFront(m_townInfoMenu.get());
+        return;
+    }
+    m_townInfoMenu = std::make_unique<CTopmenuStadtInfosScreen>(1);
+    m_townInfoMenu->SetTown(m_currentTown);
+    m_townInfoMenu->Init(nullptr);
+    m_townInfoMenu->ConnectTownGate(SigC::slot(*this, &CInGameController::TryOpenStadttor));
+    if (const CGameApplication* application = GameApplication())
+        m_townInfoMenu->MoveTo(LayoutTable::GetTownInfoMenuPos(*application));
+    // Its figures come with the menu's texts.
+}
+
+void CInGameController::CloseTownInfoMenu()
+{
+    CloseScreen(m_townInfoMenu);
+}
+
+void CInGameController::SetShipsPaused(bool paused)
+{
+    if (CShips* ships = g_pSceneFacade ? g_pSceneFacade->Ships() : nullptr)
+        ships->SetPaused(paused ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Help, pause and the in-game menu
+
+void CInGameController::ShowHelp()
+{
+    if (m_help)
+    {
+        ShowScreenTree(m_help->GetScreen());
+        return;
+    }
+    m_help = std::make_unique<ScreenController>();
+    m_help->LoadScreen(nullptr, "HILFE_800x600.screen");
+    CenterDialogScreen(*m_help);
+}
+
+void CInGameController::HideHelp()
+{
+    CloseScreen(m_help);
 }
 
 void CInGameController::SetPaused(bool pause, bool showScreen)
@@ -81,7 +1042,322 @@ void CInGameController::SetPaused(bool pause, bool showScreen)
         session.Pause();
     else
         session.Resume();
-    // The scene's ships and the pause screen come with the sea scene and the screens.
+    SetShipsPaused(pause);
     if (pause && showScreen)
         ShowPauseScreen();
+    else if (!pause)
+        ClosePauseScreen();
+}
+
+void CInGameController::ShowPauseScreen()
+{
+    if (m_mode == 1)
+        return;
+    if (m_pauseScreen)
+    {
+        ShowScreenTree(m_pauseScreen->GetScreen());
+        BringScreenToFront(m_pauseScreen.get());
+        return;
+    }
+    m_pauseScreen = std::make_unique<ScreenController>();
+    m_pauseScreen->LoadScreen(nullptr, "PAUSE_SCREEN_800x600.screen");
+    CenterDialogScreen(*m_pauseScreen);
+    // A layout without the text has no tooltip to take away.
+    if (NK2dLib::CDrawable* text =
+            NK2dLib::g_pWindowManager ? NK2dLib::g_pWindowManager->FindDrawable("PA_Text") : nullptr)
+        text->SetTooltipId(0);
+}
+
+void CInGameController::ClosePauseScreen()
+{
+    CloseScreen(m_pauseScreen);
+}
+
+void CInGameController::HoldFastForward(bool on)
+{
+    NetGame& session = GetNetGame();
+    if (!session.IsRunning() || m_navigator)
+        return;
+    const bool battleView = m_mode == 2 || m_mode == 6;
+    if (on)
+    {
+        if (battleView)
+            session.BeginBattleTiming();
+        else
+            SetFastForward(true);
+        RemoveStickyChatLines();
+    }
+    else if (battleView)
+        session.EndBattleTiming();
+    else
+        SetFastForward(false);
+}
+
+void CInGameController::SetFastForward(bool on)
+{
+    if (!on)
+        SetFastForwardMarker(-2);
+    else if (BattleStartState == 0)
+        SetFastForwardMarker(-1);
+}
+
+void CInGameController::SetFastForwardMarker(std::int32_t marker)
+{
+    NetGame& session = GetNetGame();
+    if (!session.IsRunning() && (session.GetSessionMode() & 6) == 0)
+        return;
+    if (marker == -1)
+    {
+        // A start while fast-forward already runs (the key repeating) keeps what is to come back.
+        if (m_fastForwardMarker != -1)
+            m_savedFastForwardMarker = m_fastForwardMarker;
+        m_fastForwardMarker = -1;
+    }
+    else if (marker == -2)
+        m_fastForwardMarker = m_savedFastForwardMarker;
+    SetPaused(false, false);
+    if (m_fastForwardMarker == -1)
+        session.StartFastForward();
+    else
+        session.StopFastForward();
+}
+
+void CInGameController::OpenInGameMenu()
+{
+    CloseTransientDialogs();
+    if (m_navigator)
+        return;
+    NetGame& session = GetNetGame();
+    g_bPausedBeforeMenu = session.IsRunning() ? 0 : 1;
+    if (session.IsRunning() && (session.GetSessionMode() & 1) != 0)
+        SetPaused(true, false);
+    m_menuMode = 7;
+    OpenMenuNavigator();
+}
+
+void CInGameController::OpenMenuNavigator()
+{
+    // Registered only for the navigator made here, so that its close gives the count back.
+    if (m_navigator || !CreateMenuNavigator())
+        return;
+    RegisterDialog(kNavigatorDialog);
+    if (m_menuMode == 7 || m_menuMode == 12)
+        m_navigator->SetInGame(true);
+    m_navigator->ShowMenu(m_menuMode);
+    m_menuMode = 0;
+}
+
+bool CInGameController::CreateMenuNavigator()
+{
+    CloseMenuNavigator();
+    m_navigator = std::make_unique<MenuNavigator>();
+    if (!m_navigator->Init())
+    {
+        m_navigator.reset();
+        return false;
+    }
+    m_navigator->ConnectClosed(SigC::slot(*this, &CInGameController::CloseMenuNavigator));
+    return true;
+}
+
+void CInGameController::CloseMenuNavigator()
+{
+    if (!m_navigator)
+        return;
+    UnregisterDialog(kNavigatorDialog);
+    m_navigator->SetNextMenu(0);
+    m_navigator.reset();
+    SetLayoutMode(Options::Get().viewSwitch);
+}
+
+void CInGameController::CenterDialogScreen(ScreenController& screen)
+{
+    screen.CenterOnDisplay();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Selection
+
+bool CInGameController::LocalTraderValid() const
+{
+    return GetNetGame().GetLocalTraderIndex() < World::GetHaendlerCount();
+}
+
+std::uint16_t CInGameController::CurrentConvoy() const
+{
+    if (!LocalTraderValid())
+        return 0xFFFF;
+    return World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))->firstKonvoi;
+}
+
+bool CInGameController::IsOwnConvoy(std::uint32_t convoy) const
+{
+    const CKonvoi* k = World::GetLiveKonvoi(convoy);
+    return k && LocalTraderValid() && k->owner == GetNetGame().GetLocalTraderIndex();
+}
+
+bool CInGameController::IsConvoySelected(std::uint32_t convoy) const
+{
+    return std::find(m_selection.begin(), m_selection.end(), ConvoyKey | (convoy & 0xFFFF)) != m_selection.end();
+}
+
+bool CInGameController::IsShipSelected(std::uint32_t ship) const
+{
+    return std::find(m_selection.begin(), m_selection.end(), ShipKey | (ship & 0xFFFF)) != m_selection.end();
+}
+
+void CInGameController::SelectConvoy(std::uint32_t convoy)
+{
+    if (convoy >= World::GetKonvoiTableSize())
+    {
+        ClearSelection();
+        m_shownConvoy = 0xFFFF;
+        return;
+    }
+    const std::uint32_t key = ConvoyKey | convoy;
+    if (IsConvoySelected(convoy))
+        return;
+    const bool allOwnConvoys =
+        std::all_of(m_selection.begin(), m_selection.end(),
+                    [this](std::uint32_t k) { return (k & ConvoyKey) != 0 && IsOwnConvoy(k & 0xFFFF); });
+    if (!m_selection.empty() && allOwnConvoys && IsOwnConvoy(convoy))
+    {
+        m_selection.push_back(key);
+        ShipSelectionOverlays::Get().TellSelection(key);
+        return;
+    }
+    ClearSelection();
+    ShipSelectionOverlays::Get().TellSelection(key);
+    m_shownConvoy = static_cast<std::uint16_t>(convoy);
+    m_selection.push_back(key);
+}
+
+void CInGameController::SelectShip(std::uint32_t ship)
+{
+    if (ship >= World::GetSchiffTableSize())
+    {
+        ClearSelection();
+        return;
+    }
+    const std::uint32_t key = ShipKey | ship;
+    if (!IsShipSelected(ship))
+    {
+        if (!m_selection.empty() && (m_selection.front() & ConvoyKey) != 0)
+            ClearSelection();
+        m_selection.push_back(key);
+    }
+    ShipSelectionOverlays::Get().TellSelection(key);
+}
+
+void CInGameController::DeselectConvoy(std::uint32_t convoy)
+{
+    const auto found = std::find(m_selection.begin(), m_selection.end(), ConvoyKey | (convoy & 0xFFFF));
+    if (found != m_selection.end())
+        m_selection.erase(found);
+    if (m_shownConvoy == convoy)
+        m_shownConvoy = 0xFFFF;
+}
+
+void CInGameController::ClearSelection()
+{
+    ShipSelectionOverlays::Get().ForgetSelection();
+    m_selection.clear();
+}
+
+void CInGameController::PruneSelection()
+{
+    if (CurrentConvoy() >= World::GetKonvoiTableSize())
+        ClearSelection();
+    std::erase_if(m_selection,
+                  [](std::uint32_t key)
+                  {
+                      if ((key & ConvoyKey) != 0)
+                          return World::GetLiveKonvoi(key & 0xFFFF) == nullptr;
+                      return World::GetLiveSchiff(key & 0xFFFF) == nullptr;
+                  });
+}
+
+void CInGameController::OnSelectRequest(std::uint32_t index, bool isShip)
+{
+    if (!isShip)
+        SelectConvoy(index);
+    else if (m_mode == 2 || m_mode == 6)
+        throw CNotBuiltYet("selecting a ship in the sea-battle view");
+    else
+        SelectShip(index);
+}
+
+void CInGameController::RememberBattleConvoy()
+{
+    m_battleConvoy = CurrentConvoy();
+    m_restoreBattleConvoy = 1;
+}
+
+void CInGameController::RestoreBattleConvoy()
+{
+    if (m_restoreBattleConvoy && World::GetLiveKonvoi(m_battleConvoy))
+        SelectConvoy(m_battleConvoy);
+    m_battleConvoy = 0xFFFF;
+    m_restoreBattleConvoy = 0;
+}
+
+void CInGameController::CloseTradeDialogs()
+{
+    // The goods-trade and the cargo dialog close here as they come; neither is open before.
+}
+
+void CInGameController::HideTradeCentrePanels()
+{
+    // The centre's two pages are hidden here as they come.
+    if (m_sideMenu && m_rememberedSideMenuTab != -1)
+        m_sideMenu->SelectTab(m_rememberedSideMenuTab);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The dialogs of the signals and the frame
+
+void CInGameController::SetPendingEventVideo(std::uint8_t kind, const std::u16string& text)
+{
+    m_pendingEventVideo = kind;
+    m_pendingEventText = text;
+}
+
+void CInGameController::SetPendingMarriageVideo(const std::u16string& text)
+{
+    m_pendingMarriageVideo = 1;
+    m_pendingMarriageText = text;
+}
+
+void CInGameController::SetPendingHideoutVideo(const std::u16string& text)
+{
+    m_pendingHideoutVideo = 1;
+    m_pendingHideoutText = text;
+}
+
+void CInGameController::OpenAufstiegsVideo(std::uint8_t kind, const std::u16string& text)
+{
+    m_videoRequests.push_back({kind, text, false});
+}
+
+void CInGameController::OpenHeiratsVideo(const std::u16string& text)
+{
+    m_videoRequests.push_back({255, text, true});
+}
+
+void CInGameController::OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other, std::uint8_t owner,
+                                     std::uint16_t battle)
+{
+    m_transferRequests.push_back({mode, convoy, other, owner, battle});
+}
+
+bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader)
+{
+    if (town >= World::GetTownCount() || trader >= World::GetHaendlerCount() || HasOpenDialogs())
+        return false;
+    const CKonvoi* k = World::GetLiveKonvoi(convoy);
+    if (!k || k->town != town || k->owner != trader || (k->state != 0 && k->state != 2))
+        return false;
+    CloseTransientDialogs();
+    OpenHandelZentrale(convoy, town, trader);
+    return true;
 }

@@ -4,15 +4,56 @@
 #include "Application.h"
 #include "InGameController.h"
 
+#include <array>
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace NK2dLib
+{
+class CSoundSample;
+}
+class CDateGoldBarScreen;
+class CGrosseSeekarteScreen;
+class CKonsoleScreen;
+class CSeaBattleScreen;
+class CSideMenuScreen;
+class CSidemenuMinimapScreen;
+class CTopMenusScreen;
+class CTopmenuStadtInfosScreen;
+class CTownViewScreen;
+class MenuNavigator;
+class ScreenController;
 
 // The one in-game interface object: made by the program's first pass and kept until the program ends, so that
 // its view, menu and display-mode state survive every rebuild of the application. While it lives it is the
-// session's controller (g_pInGameController).
+// session's controller (g_pInGameController). It owns the screens of the views and of its dialogs, keeps the
+// register of the open dialogs, follows the world's and the session's signals between ConnectSignals and
+// DisconnectSignals, and changes the world only through game commands.
 class CInGameController : public NK2dLib::CObject, public InGameController
 {
 public:
+    // The rank points from and to of trader ranks 0 to 8, for the rank bar.
+    struct SRankRange
+    {
+        std::uint16_t low;
+        std::uint16_t high;
+    };
+    static const std::array<SRankRange, 9> RankPointRanges;
+    // The open sea in sea-map units, where the ambient sea signs appear.
+    struct SSeaRect
+    {
+        std::int32_t x, y, width, height;
+    };
+    static const std::array<SSeaRect, 12> OpenSeaRects;
+
+    // Selection keys: a convoy's index or a ship's index with its mark bit.
+    static constexpr std::uint32_t ConvoyKey = 1u << 29;
+    static constexpr std::uint32_t ShipKey = 1u << 28;
+    static constexpr std::uint32_t NoTown = 0xFFFFF;
+
     CInGameController();
     ~CInGameController() override;
     CInGameController(const CInGameController&) = delete;
@@ -21,19 +62,36 @@ public:
     // Null before the first pass makes it and after the program has deleted it.
     static CInGameController* Get();
 
+    // The game's keys and the ambient sea signs come with their own handlers; until then every message goes on.
+    bool FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessage& message) override;
+    void OnTimer(NK2dLib::CTimerMessage& message) override;
+
     // Around every pass of the program; the frame's update after the sounds.
     void ConnectSignals();
     void DisconnectSignals();
     void Update();
+    // Every view changes starts with the first; the program closes everything when its frame loop ends.
+    void CloseTransientDialogs();
     void CloseAllDialogs();
 
-    // -1 stands for the previous mode.
+    // -1 stands for the previous mode. 0 sea chart, 1 town, 2 sea battle, 3 none, 4 keep, 5 the front-end
+    // menus, 6 the sea chart at a fixed view, 7 the town of the player's convoy (or the sea chart).
     void SetMode(std::uint32_t mode) override;
     std::uint32_t GetMode() const override { return static_cast<std::uint32_t>(m_mode); }
     std::uint32_t GetPreviousMode() const override { return static_cast<std::uint32_t>(m_previousMode); }
     // The view mode that the program restores after a display-mode change.
     void SetInterfaceState(std::int32_t state) { m_interfaceState = state; }
     std::int32_t GetInterfaceState() const { return m_interfaceState; }
+    // Stores the town and enters it with command 44 when a convoy of the player lies there; otherwise, while no
+    // dialog is open, the town gate opens.
+    void EnterTown(std::uint8_t town);
+    void SetCurrentTown(std::uint8_t town) override { m_currentTown = town; }
+    std::uint32_t GetCurrentTown() const { return m_currentTown; }
+    // The battle mode 2 shows; 0xFFFF for none.
+    void SetCurrentBattle(std::uint16_t battle) { m_battleIndex = battle; }
+    std::uint16_t GetBattleIndex() const override { return m_battleIndex; }
+    // Not 0 while the town is shown: a trader leaving the town shown then returns the view to the sea chart.
+    std::uint32_t GetViewFlag() const override { return m_mode == 1 ? 1 : 0; }
 
     // The front-end menu that mode 5 opens; 6 ends the program.
     void SetMenuMode(std::int32_t mode) { m_menuMode = mode; }
@@ -52,36 +110,267 @@ public:
     void SetLayoutChangePending(bool pending) { m_layoutChangePending = pending ? 1 : 0; }
     void ClearLayoutChangePending() { m_layoutChangePending = 0; }
 
-    // Pauses the game, asks for 800 x 600 and the game-end menu (menu 12, interface state 5), and sets the
-    // restart request to pending.
+    // Pauses the game and asks for the game-end menu (menu 12, interface state 5) in 800 x 600; pending asks for
+    // the restart film. When neither the display mode changes nor a restart follows, the menu opens at once.
     void RestartInterface(bool pending) override;
+    // A new or loaded game: the player's pictures, the session and the per-game state go.
+    void ResetSession();
     // After a rebuild for a display-mode change: the game runs again if it ran before the change.
     void RestorePauseAfterRebuild();
-    // Acts only when the session's running state differs from the request.
+
+    // The register of open dialogs: the first open dialog takes the input away from the sea chart and the
+    // battle view, the last one to close gives it back. A name may stand several times.
+    void RegisterDialog(const char* name);
+    void UnregisterDialog(const char* name);
+    bool HasOpenDialogs() const { return m_openDialogCount > 0; }
+    bool NoDialogOpen() const { return !HasOpenDialogs(); }
+    const std::list<std::string>& GetOpenDialogs() const { return m_openDialogs; }
+    std::uint32_t GetOpenDialogEntries() const { return m_openDialogEntries; }
+    std::int32_t GetOpenDialogCount() const { return m_openDialogCount; }
+    // The dialogs during which the game's keys do nothing.
+    void BeginBlockingDialog() { ++m_blockingDialogCount; }
+    void EndBlockingDialog() { --m_blockingDialogCount; }
+    bool HasBlockingDialog() const { return m_blockingDialogCount > 0; }
+    std::int32_t GetBlockingDialogCount() const { return m_blockingDialogCount; }
+
+    // Sounds and hints.
+    void PlayNoMoneySound() override;
+    NK2dLib::CSoundSample* GetNoMoneySample() const { return m_noMoney; }
+    void SetStatusHint(std::uint32_t kind, std::uint8_t flag) override;
+    std::uint32_t GetStatusHintKind() const { return m_hintKind; }
+    std::uint8_t GetStatusHintFlag() const { return m_hintFlag; }
+    void FlashFirstTopMenu();
+
+    // The screens of the views; each is made when it is missing.
+    void ShowTopMenus();
+    void CloseTopMenus();
+    void ShowDateGoldBar();
+    void CloseDateGoldBar();
+    void CreateTownView(std::uint32_t town, std::int32_t convoy);
+    void CloseTownView();
+    bool HasTownView() const { return m_townView != nullptr; }
+    // Creates the chart, closing one that is open.
+    void CreateSeaChart();
+    void CloseSeaChart();
+    void ShowSeaChart(bool shown);
+    // The battle view's screen, kept while the view changes.
+    void CreateSeaBattleScreen();
+    void OpenConsole();
+    void CloseConsole();
+    // Shown, the console counts as the open dialog "Konsole".
+    void ShowConsole(bool shown);
+    void HideConsole() { ShowConsole(false); }
+    // A line that goes after 5,000 ms, or that stays until the sticky lines are removed.
+    void AddChatLine(const std::u16string& text, std::uint8_t sticky) override;
+    void RemoveStickyChatLines();
+    void OpenTownInfoMenu();
+    void CloseTownInfoMenu();
+    // The sea scene's ships stop or go on, when a pass has a facade.
+    void SetShipsPaused(bool paused);
+
+    CGrosseSeekarteScreen* GetSeaChart() const { return m_seaChart.get(); }
+    CSeaBattleScreen* GetSeaBattleScreen() const { return m_seaBattle.get(); }
+    CSidemenuMinimapScreen* GetSideMinimap() const { return m_sideMinimap.get(); }
+    CSideMenuScreen* GetSideMenu() const { return m_sideMenu.get(); }
+    CTopMenusScreen* GetTopMenus() const { return m_topMenus.get(); }
+    CDateGoldBarScreen* GetDateGoldBar() const { return m_dateGoldBar.get(); }
+    CTownViewScreen* GetTownView() const { return m_townView.get(); }
+    CKonsoleScreen* GetConsole() const { return m_console.get(); }
+    CTopmenuStadtInfosScreen* GetTownInfoMenu() const { return m_townInfoMenu.get(); }
+
+    // Help, pause and the in-game menu.
+    void ShowHelp();
+    void HideHelp();
+    ScreenController* GetHelpScreen() const { return m_help.get(); }
+    // Acts only when the game's run state differs from the request; resuming closes the pause screen.
     void SetPaused(bool pause, bool showScreen);
+    // Never in the town view.
+    void ShowPauseScreen() override;
+    void ClosePauseScreen();
+    ScreenController* GetPauseScreen() const { return m_pauseScreen.get(); }
+    // While the key is held: outside the battle view the game's fast-forward, inside it the shorter battle step.
+    void HoldFastForward(bool on);
+    // On only while no battle is being set up.
+    void SetFastForward(bool on);
+    // -1 starts fast-forward, -2 restores what was there before.
+    void SetFastForwardMarker(std::int32_t marker);
+    std::int32_t GetFastForwardMarker() const { return m_fastForwardMarker; }
+    // Escape: the options over the running game.
+    void OpenInGameMenu();
+    void OpenMenuNavigator();
+    bool CreateMenuNavigator();
+    void CloseMenuNavigator();
+    // The front end while it is open, else null.
+    MenuNavigator* GetActiveScreen() const { return m_navigator.get(); }
+    MenuNavigator* GetMenuNavigator() const { return m_navigator.get(); }
+    // Where a dialog's screen goes.
+    void CenterDialogScreen(ScreenController& screen);
+
+    // The player's selection of convoys and ships (keys as above).
+    void SelectConvoy(std::uint32_t convoy);
+    void SelectShip(std::uint32_t ship);
+    void DeselectConvoy(std::uint32_t convoy);
+    void ClearSelection();
+    // Keys whose convoy or ship is gone leave the selection.
+    void PruneSelection();
+    bool IsConvoySelected(std::uint32_t convoy) const;
+    bool IsShipSelected(std::uint32_t ship) const;
+    const std::vector<std::uint32_t>& GetSelection() const { return m_selection; }
+    // The convoy shown as the player's current one, 0xFFFF for none.
+    std::uint16_t GetShownConvoy() const { return m_shownConvoy; }
+    // The player's current convoy before the battle view opens, selected again afterwards when still there.
+    void RememberBattleConvoy();
+    void RestoreBattleConvoy();
+    std::uint16_t GetBattleConvoy() const { return m_battleConvoy; }
+    // (index, is a ship): what the widgets ask to select.
+    SigC::Signal2<void, std::uint32_t, bool> selectionRequest;
+    void OnSelectRequest(std::uint32_t index, bool isShip);
+
+    // The videos that wait for a frame without dialogs: an event video (kind below 46), the marriage video and
+    // the hideout video. While the player's battle is shown none of them starts.
+    void SetPendingEventVideo(std::uint8_t kind, const std::u16string& text);
+    void SetPendingMarriageVideo(const std::u16string& text);
+    void SetPendingHideoutVideo(const std::u16string& text);
+    std::uint8_t GetPendingEventVideo() const { return m_pendingEventVideo; }
+    void SetInBattle(bool inBattle) { m_inBattle = inBattle ? 1 : 0; }
+    void ClearBattleMark() override { m_inBattle = 0; }
+    bool IsInBattle() const { return m_inBattle != 0; }
+
+    // The dialogs that the controller opens from its signals and its frame; they keep what they are asked for
+    // until their screens come.
+    struct SVideoRequest
+    {
+        std::uint8_t kind;
+        std::u16string text;
+        bool marriage;
+    };
+    void OpenAufstiegsVideo(std::uint8_t kind, const std::u16string& text);
+    void OpenHeiratsVideo(const std::u16string& text);
+    const std::vector<SVideoRequest>& GetVideoRequests() const { return m_videoRequests; }
+    struct STransferRequest
+    {
+        std::uint32_t mode;
+        std::uint16_t convoy;
+        std::uint16_t other;
+        std::uint8_t owner;
+        std::uint16_t battle;
+    };
+    // Mode 2 after a boarding, 3 otherwise.
+    void OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other, std::uint8_t owner,
+                      std::uint16_t battle);
+    const std::vector<STransferRequest>& GetTransferRequests() const { return m_transferRequests; }
+
+    // The trading centre of the town for the convoy, when the convoy waits there for the trader and no dialog is
+    // open; false when it does not open.
+    bool TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
+    // The trading centre's goods-trade and cargo dialogs close.
+    void CloseTradeDialogs();
+    // The trading centre's pages are hidden and the side menu gets back the tab it had; -1 selects nothing.
+    void HideTradeCentrePanels();
+    void SetRememberedSideMenuTab(std::int32_t tab) { m_rememberedSideMenuTab = tab; }
+    std::int32_t GetRememberedSideMenuTab() const { return m_rememberedSideMenuTab; }
+
+    // The session paused or resumed: the console's line says how fast the game runs.
+    void OnRunStateChanged();
 
     void ShowMessage(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, const std::u16string&) override {}
-    void AddChatLine(const std::u16string&, std::uint8_t) override {}
     void DispatchNotification(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void SetStatusHint(std::uint32_t, std::uint8_t) override {}
-    std::uint32_t GetViewFlag() const override { return 0; }
-    void PlayNoMoneySound() override {}
     void OpenTutorial() override {}
     void CloseTutorial() override {}
     void ShowTutorialElement(bool) override {}
     void SetTutorialTextA(bool) override {}
     void SetTutorialTextB(bool) override {}
-    void ShowPauseScreen() override {}
     void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override { x = y = 0; }
 
 private:
+    void LeaveMode(std::int32_t mode, std::int32_t next);
+    void EnterMode(std::int32_t mode);
+    void SuspendMapInput();
+    void ResumeMapInput();
+    void ShowSideMenu();
+    void ShowSideMinimap();
+    void CloseSideMinimap();
+    void CloseSeaBattleScreen();
+    void CloseSideMenu();
+    // The player's current convoy (0xFFFF for none) and its record.
+    std::uint16_t CurrentConvoy() const;
+    bool LocalTraderValid() const;
+    bool IsOwnConvoy(std::uint32_t convoy) const;
+
+    // The world's signals.
+    void OnBattleWon(std::uint16_t battle, std::uint16_t convoy, std::uint16_t other);
+    void OnConvoyRemoved(std::uint16_t convoy);
+    void OnTownChanged(std::uint8_t town);
+
+    // The dialogs behind the top-menu buttons and the town gate.
+    void OpenChronik();
+    void OpenLogbuchZentrale();
+    void OpenStadttor();
+    void TryOpenStadttor();
+    void OpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
+    void OnTopMenuChronicle();
+    void OnTopMenuLogBook();
+    void OnTopMenuBattleCommand();
+    void OnTopMenuOption(bool checked);
+    void OnTopMenuOptions();
+
     std::int32_t m_mode = -2;
     std::int32_t m_previousMode = -2;
     std::int32_t m_interfaceState = -2;
     std::int32_t m_menuMode = 0;
     std::int32_t m_layoutMode = 0;
     std::uint8_t m_layoutChangePending = 0;
+    std::uint32_t m_currentTown = NoTown;
+    std::uint16_t m_battleIndex = 0xFFFF;
+    std::uint16_t m_battleShipShown = 0xFFFF;
+    std::uint16_t m_battleConvoy = 0xFFFF;
+    std::uint8_t m_restoreBattleConvoy = 0;
+
+    std::list<std::string> m_openDialogs;
+    std::uint32_t m_openDialogEntries = 0;
+    std::int32_t m_openDialogCount = 0;
+    std::int32_t m_blockingDialogCount = 0;
+
+    std::vector<std::uint32_t> m_selection;
+    std::int32_t m_rememberedSideMenuTab = -1;
+    std::uint16_t m_shownConvoy = 0xFFFF;
+
+    std::uint8_t m_pendingEventVideo = 255;
+    std::u16string m_pendingEventText;
+    std::uint8_t m_pendingMarriageVideo = 0;
+    std::u16string m_pendingMarriageText;
+    std::uint8_t m_pendingHideoutVideo = 0;
+    std::u16string m_pendingHideoutText;
+    std::uint8_t m_inBattle = 0;
+    std::vector<SVideoRequest> m_videoRequests;
+    std::vector<STransferRequest> m_transferRequests;
+
+    std::int32_t m_lastMoney = -1;
+    std::uint32_t m_nextMoneySound = 0;
+    std::uint32_t m_lastGameTime = 0;
+    std::uint32_t m_hintKind = 0;
+    std::uint8_t m_hintFlag = 0;
+    std::int32_t m_fastForwardMarker = 0;
+    std::int32_t m_savedFastForwardMarker = 0;
+
+    NK2dLib::CSoundSample* m_noMoney = nullptr;
+    SigC::ScopedConnection m_pauseConnection;
+
+    std::unique_ptr<CGrosseSeekarteScreen> m_seaChart;
+    std::unique_ptr<CSeaBattleScreen> m_seaBattle;
+    std::unique_ptr<CSidemenuMinimapScreen> m_sideMinimap;
+    std::unique_ptr<CSideMenuScreen> m_sideMenu;
+    std::unique_ptr<CTopMenusScreen> m_topMenus;
+    std::unique_ptr<CDateGoldBarScreen> m_dateGoldBar;
+    std::unique_ptr<CTownViewScreen> m_townView;
+    std::unique_ptr<CKonsoleScreen> m_console;
+    std::unique_ptr<CTopmenuStadtInfosScreen> m_townInfoMenu;
+    std::unique_ptr<ScreenController> m_help;
+    std::unique_ptr<ScreenController> m_pauseScreen;
+    std::unique_ptr<MenuNavigator> m_navigator;
 };
 
 // Whether the game ran when the display mode was changed; read once after the rebuild.
 extern std::uint8_t g_bRunningBeforeRebuild;
+// Whether the game was paused when the in-game menu opened; read when the menu closes.
+extern std::uint8_t g_bPausedBeforeMenu;

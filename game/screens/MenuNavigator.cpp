@@ -5,6 +5,32 @@
 #include <cstdint>
 #include <string>
 
+MenuNavigator::MenuNavigator() : CObject("", nullptr) {}
+
+MenuNavigator::~MenuNavigator() = default;
+
+bool MenuNavigator::Init()
+{
+    return true;
+}
+
+void MenuNavigator::ShowMenu(std::int32_t menu)
+{
+    if (menu < 1 || menu > 14 || menu == 9)
+        return;
+    m_shownMenu = menu;
+}
+
+SigC::Connection MenuNavigator::ConnectClosed(const SigC::Slot0<void>& slot)
+{
+    return m_closed.connect(slot);
+}
+
+void MenuNavigator::EmitClosed()
+{
+    m_closed.emit();
+}
+
 void SetProgramVersion(std::string_view versionText)
 {
     std::string text;

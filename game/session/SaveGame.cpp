@@ -11,6 +11,7 @@
 #include "HarbourListHead.h"
 #include "InGameController.h"
 #include "LibraryGlobals.h"
+#include "LocalPlayerInBattle.h"
 #include "LzBlockPacker.h"
 #include "Messages.h"
 #include "MissionHandler.h"
@@ -18,7 +19,6 @@
 #include "Namensregister.h"
 #include "NationStatistics.h"
 #include "NavData.h"
-#include "NotBuiltYet.h"
 #include "Options.h"
 #include "Paths.h"
 #include "RecordGuard.h"
@@ -83,14 +83,6 @@ const SSection Sections[] = {
      [] { CNamensregister::Get().Clear(); }},
 };
 
-// Saving and loading stop here, before anything is written or reset, while a section's owner is missing.
-void RequireSectionOwners()
-{
-    for (const SSection& section : Sections)
-        if (!section.size || !section.save || !section.load || (section.firstVersion > 0 && !section.absent))
-            throw CNotBuiltYet(std::string("the save-game section of ") + section.owner);
-}
-
 ArcContainer* SaveGameArchive()
 {
     return NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetArchive() : nullptr;
@@ -138,7 +130,6 @@ bool IsValidSaveName(const std::string& name)
 
 std::uint32_t NetGame::SaveGameSize()
 {
-    RequireSectionOwners();
     std::uint32_t size = 4 + g_SaveGameInfo.GetSize() + 24;
     for (const SSection& section : Sections)
         size += section.size() + 1;
@@ -147,7 +138,6 @@ std::uint32_t NetGame::SaveGameSize()
 
 void NetGame::SerializeGame(CByteWriter& out)
 {
-    RequireSectionOwners();
     out.U32(SaveVersion);
     g_SaveGameInfo.Serialize(out);
     out.U32(m_normalTickLength);
@@ -165,7 +155,6 @@ void NetGame::SerializeGame(CByteWriter& out)
 
 void NetGame::ParseGame(CByteReader& in, std::uint8_t pictureFlag)
 {
-    RequireSectionOwners();
     // The world section brings its own navigation data.
     NSeaWorld::Nav().Clear();
     std::uint32_t version = 0;
@@ -283,8 +272,7 @@ bool SaveGame(const std::string& name, std::string* why)
     if (!g_pInGameController)
         return RefuseSave(why, "no game is running");
     NetGame& session = GetNetGame();
-    if (session.IsLocalSession() &&
-        World::FindBattleFor(static_cast<std::uint8_t>(session.GetLocalTraderIndex())) != World::None16)
+    if (LocalPlayerInBattle(false))
         return RefuseSave(why, "your house is in a battle");
     std::vector<std::uint8_t> packed;
     try
@@ -330,7 +318,6 @@ bool LoadGame(const std::string& name)
         if (!file.Unpack(image))
             return false;
     }
-    RequireSectionOwners();
     NetGame& session = GetNetGame();
     session.ResetGame();
     try
@@ -384,7 +371,6 @@ void NetGame::AutoSave()
 {
     if (!Options::Get().autoSave)
         return;
-    RequireSectionOwners();
     g_SaveGameInfo.Fill();
     char name[32];
     std::snprintf(name, sizeof name, "AutoSave_%i", (g_SaveGameInfo.autoSaveCounter & 0xFF) + 1);

@@ -27,6 +27,7 @@
 #include "Options.h"
 #include "PartMap.h"
 #include "PassErrorGuard.h"
+#include "SceneFacade.h"
 #include "SeaBattleView.h"
 #include "ShipSelectionOverlays.h"
 #include "SituationSounds.h"
@@ -143,7 +144,6 @@ private:
     // Nothing to tear down before the engine start; 0 when torn down.
     int m_reached = 0;
     std::unique_ptr<CGameApplication> m_application;
-    CGantrovaExtension* m_extension = nullptr;
     std::unique_ptr<CEngineWorldTiming> m_worldTiming;
     NK2dLib::CTTipSimple* m_tooltip = nullptr;
     NK2dLib::CDrawable* m_inputMethodScreen = nullptr;
@@ -157,7 +157,7 @@ bool CPass::StartEngine()
     CRenderer3D* renderer3D = nullptr;
     CResrcManager* resrcManager = nullptr;
     CWorldManager* worldManager = nullptr;
-    s_enterEngine(1, &errorTable, &graphics, &renderer2D, &renderer3D, &resrcManager, &worldManager, &m_extension,
+    s_enterEngine(1, &errorTable, &graphics, &renderer2D, &renderer3D, &resrcManager, &worldManager, &g_pSceneFacade,
                   NGantrova::kGameVersionTag);
     m_reached = kTeardownFromEngine;
     // The archives, the 2D library and the frame all stand on these.
@@ -402,7 +402,7 @@ void CPass::TearDown(int from)
         GetNetGame().SetWorldManagerTiming(nullptr);
         m_worldTiming.reset();
         s_exitEngine();
-        m_extension = nullptr;
+        g_pSceneFacade = nullptr;
         PlaceMainWindow(m_window, m_loop.displayMode);
         NGantrova::SetGanAutoPtrLinks(nullptr, nullptr);
         g_pGraphics = nullptr;

@@ -1,5 +1,6 @@
 // The sample world's sounds: short tones written as 16-bit mono PCM WAV files and the two ini files of the sound
-// catalogue that name them, so that the windowed program has music, atmospheres, jingles and effects to play.
+// catalogue that name them, so that the windowed program has music, atmospheres, jingles and effects to play, and
+// the clicks of the sound buttons.
 #include "SampleWorld.h"
 
 #include "PcmWave.h"
@@ -69,6 +70,9 @@ std::map<std::string, std::string> SoundFiles()
     files["sfx/click.wav"] = Wave({{{1200.0}, 80}}, 0.5);
     files["sfx/schuss.wav"] = Wave({{{90.0, 140.0}, 300}}, 0.6);
     files["sfx/einschlag.wav"] = Wave({{{300.0, 470.0}, 300}}, 0.4);
+    // The sound buttons' clicks, each a short tick of its own pitch.
+    for (int n = 1; n <= 7; ++n)
+        files["sfx/Clicks/Soundbutton" + std::to_string(n) + ".wav"] = Wave({{{600.0 + 150.0 * n}, 30 + 5 * n}}, 0.5);
 
     std::string music = Set("STREAM_TYP_MAINMENU", "music", "menu.wav", 90, 200, 200);
     for (const char* town : {"STREAM_TYP_STADT_ENGLAND", "STREAM_TYP_STADT_SPANIEN", "STREAM_TYP_STADT_HOLLAND",

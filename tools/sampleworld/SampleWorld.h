@@ -124,11 +124,14 @@ void WriteVideo(const std::filesystem::path& path, int seconds, int width, int h
 
 // The sound catalogue ("music/music.ini", "sfx/sound.ini") and the short tones it names as WAV files, by their
 // paths in the main archive: the main menu's, town and sea-chart music, their atmospheres and a jingle, the
-// interface sounds and two battle sounds.
+// interface sounds, two battle sounds and the seven clicks of the sound buttons ("sfx/Clicks/Soundbutton1.wav" ...).
 std::map<std::string, std::string> SoundFiles();
 
 // The interface files by their paths in the main archive: "scripts/fonts.ini" with the black bitmap fonts 12, 13
-// and 16 and their files, and the six part maps of the program's start over a generated texture page.
+// and 16 and their files, the six part maps of the program's start over a generated texture page, and the centre
+// buttons' 28 symbol animations "scripts/menu/Symbol_....anim" (compiled by the 2D library's animation writer) with
+// the two trade-route icons on the menu's page "scripts/menu/symbols.page". Throws std::runtime_error when an
+// animation cannot be compiled.
 std::map<std::string, std::string> InterfaceFiles();
 
 // The program: 0 when the world is written, 1 with one line per broken rule or failure on err.

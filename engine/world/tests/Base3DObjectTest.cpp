@@ -6,6 +6,7 @@
 #include "BaseModifier.h"
 #include "GanSceneParser.h"
 #include "TransformationNode.h"
+#include "TempFolder.h"
 #include "WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,8 @@ protected:
         return BoxFileText(m_file);
     }
 
-    std::string m_file = (std::filesystem::path(::testing::TempDir()) / "base3d_object.xml").string();
+    CTempFolder m_folder{"base3d_object"};
+    std::string m_file = (m_folder.Path() / "base3d_object.xml").string();
 };
 
 TEST_F(Base3DObjectTest, TheWorldBoxEnclosesTheTurnedAndMovedBox)

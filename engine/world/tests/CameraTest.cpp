@@ -9,6 +9,7 @@
 #include "TransformationNode.h"
 #include "WorldFixture.h"
 #include "WorldTestObject.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,8 @@ protected:
     }
 
     CTransformationNode* m_eye = nullptr;
-    std::string m_file = (std::filesystem::path(::testing::TempDir()) / "camera_test.xml").string();
+    CTempFolder m_folder{"camera_test"};
+    std::string m_file = (m_folder.Path() / "camera_test.xml").string();
 };
 
 TEST_F(CameraTest, TheBoxEnclosesTheFrustum)

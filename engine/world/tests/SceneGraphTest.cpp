@@ -3,6 +3,7 @@
 #include "GanSceneParser.h"
 #include "GenericException.h"
 #include "ResrcManager.h"
+#include "TempFolder.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
 #include "WorldRoot.h"
@@ -85,12 +86,12 @@ void ExpectMatrix(const float (&expected)[4][4], const D3DMATRIX& actual, const 
 
 std::string SavedText(const CXMLONode& root)
 {
-    const std::string path = ::testing::TempDir() + "scene_graph_test.xml";
+    const CTempFolder folder("scene_graph");
+    const std::string path = (folder.Path() / "scene_graph_test.xml").string();
     EXPECT_TRUE(root.Save(path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    std::remove(path.c_str());
     return text.str();
 }
 

@@ -1,6 +1,7 @@
 // Drawing cost of the game's panels on the engine's device (offscreen, llvmpipe): an 800 x 600 area tiled with a
 // 16 x 16 part against one stretched blit of the same area, and a frame of 30 nine-slice panels against the same
-// screen with them hidden.
+// screen with them hidden; the main menu's six glowing text entries (shadows three deep, one glowing) against six
+// plain buttons with the same captions.
 #include "k2d/Src/Messages.h"
 
 #include "Application.h"
@@ -9,12 +10,16 @@
 #include "DirectX.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
+#include "Font.h"
 #include "GameTestPictures.h"
 #include "Graphics.h"
 #include "IVyrClient.h"
+#include "K2dFileWriter.h"
 #include "LibraryGlobals.h"
+#include "ManualClock.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
+#include "PolyTextButton.h"
 #include "RenderData.h"
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
@@ -29,6 +34,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +43,14 @@ using namespace NK2dLib;
 
 namespace
 {
+// The frame is the benchmark's own: the application only opens and closes the 2D block.
+class CBenchApplication : public CApplication
+{
+public:
+    bool BeginFrame() override { return true; }
+    bool EndFrame() override { return true; }
+};
+
 struct SPanelWorld
 {
     HWND window = nullptr;
@@ -45,7 +59,7 @@ struct SPanelWorld
     CTexturePage* page = nullptr;
     std::unique_ptr<CDrawable> screen;
     std::vector<CStretchBg*> panels;
-    CApplication application;
+    CBenchApplication application;
 };
 
 SPanelWorld& PanelWorld()
@@ -170,6 +184,80 @@ void PanelsScreen(benchmark::State& state)
         panel->SetVisible(true);
 }
 BENCHMARK(PanelsScreen)->ArgName("shown")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The main menu's entries, 200 x 40 one below the other, in a bitmap font of 10 x 20 blocks; the clock stands
+// still, so the glowing entry stays in its halo.
+struct SMenuEntries
+{
+    NWin32::CManualClock clock{1000};
+    std::vector<std::unique_ptr<CButton>> plain;
+    std::vector<std::unique_ptr<CPolyTextButton>> glowing;
+};
+
+SMenuEntries& MenuEntries()
+{
+    static SMenuEntries* entries = nullptr;
+    if (entries)
+        return *entries;
+    entries = new SMenuEntries;
+    WriteBlockFontFiles("menu", 10, 20, 0xFFFFFFFFu);
+    CK2dFileWriter font;
+    font.U32(632).String("menu.vyr").String("menu.fnt").I32(0).I32(10).I32(20).U16(0).I32(15).I32(-5);
+    std::ofstream("menu.font", std::ios::binary) << font.Bytes();
+    const CResourceRef held(g_pNamedObjectRegistry->Acquire(new CFont, "menu.font", 0));
+    NWin32::SetClock(&entries->clock);
+    const char16_t* captions[] = {u"Einzelspieler", u"Laden", u"Optionen", u"Credits", u"Ruhmeshalle", u"Beenden"};
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto setUp = [&](CButton& button)
+        {
+            button.SetSize(200, 40);
+            button.SetPosition(300, 150 + 50 * i);
+            button.SetFont(held);
+            button.SetText(captions[i]);
+            button.SetTextColor(CButton::STATE_NEUTRAL, 0xFFE0D0A0u);
+            button.SetTextColor(CButton::STATE_HOVER, 0xFFFFFFFFu);
+            button.SetEffectColor(0xFF201000u);
+            button.SetShadowDistance(3);
+        };
+        entries->plain.push_back(std::make_unique<CButton>("plain" + std::to_string(i), nullptr, -1));
+        setUp(*entries->plain.back());
+        entries->glowing.push_back(std::make_unique<CPolyTextButton>("glowing" + std::to_string(i), nullptr, -1));
+        setUp(*entries->glowing.back());
+        entries->glowing.back()->SetGlowEnabled(true);
+    }
+    CMessage enter(MSG_MOUSEENTER);
+    entries->glowing[1]->HandleMessage(enter);
+    return *entries;
+}
+
+// 0: six plain buttons' captions; 1: the six glowing text entries.
+void MainMenuEntries(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    SMenuEntries& entries = MenuEntries();
+    std::vector<CButton*> drawn;
+    for (std::size_t i = 0; i < 6; ++i)
+        drawn.push_back(state.range(0) ? entries.glowing[i].get() : entries.plain[i].get());
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    for (auto _ : state)
+    {
+        // Inside a drawing section, as the window manager's frame draws: measuring a caption opens no block.
+        world.graphics->BeginScene();
+        world.application.BeginDrawingSection();
+        world.application.Begin2DBlock();
+        for (CButton* button : drawn)
+        {
+            context.GetOrigin() = button->GetPosition();
+            CDrawMessage message(MSG_DRAW, &context);
+            button->HandleMessage(message);
+        }
+        world.application.End2DBlock();
+        world.application.EndDrawingSection();
+        world.graphics->EndScene();
+    }
+}
+BENCHMARK(MainMenuEntries)->ArgName("glowing")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -147,6 +147,34 @@ protected:
     CTextTable m_texts;
 };
 
+// A founded town is never the town a hideout lies near: the nearest other town within reach, else the nearest
+// other town at all.
+TEST_F(MissionWorldOpsTest, TheTownNearAHideoutIsNeverAFoundedOne)
+{
+    // Towns at (100, 50), (200, 100) and (300, 150); within 150 of the hideout lie the second and the third.
+    Hideouts({{300, 150}});
+    struct SCase
+    {
+        std::vector<std::uint8_t> founded;
+        std::int32_t town;
+    };
+    const SCase cases[] = {
+        {{2}, 1},
+        {{1, 2}, 0},
+        {{0, 1, 2}, -1},
+    };
+    for (const SCase& c : cases)
+    {
+        for (std::uint8_t t = 0; t < 3; ++t)
+            World::GetStadt(t)->situation &= ~STADT_SITUATION_FOUNDED;
+        for (std::uint8_t t : c.founded)
+            World::GetStadt(t)->situation |= STADT_SITUATION_FOUNDED;
+        MissionInstance* instance = Run({{214, {Imm(0), Imm(20)}}});
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->variables[20], c.town) << c.founded.size();
+    }
+}
+
 TEST_F(MissionWorldOpsTest, TheKeyPieceOfAMapKeepsClearOfTheChartsEdge)
 {
     Hideouts({{6, 6}, {25, 37}});
@@ -213,10 +241,8 @@ TEST_F(MissionWorldOpsTest, PiecesAndOpenMaps)
 
     CHintController controller;
     const std::uint16_t mask = Marker(open).MapMask();
-    MissionInstance* instance = Run({{140, {Imm(open), Imm(9)}},
-                                     {140, {Imm(open), Imm(3)}},
-                                     {138, {Imm(1), Imm(20)}},
-                                     {139, {Imm(999), Imm(21)}}});
+    MissionInstance* instance = Run(
+        {{140, {Imm(open), Imm(9)}}, {140, {Imm(open), Imm(3)}}, {138, {Imm(1), Imm(20)}}, {139, {Imm(999), Imm(21)}}});
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(Marker(open).MapMask(), mask | 8);
     EXPECT_EQ(controller.hints.size(), 2u) << "piece 9 changes nothing but still refreshes the hint";
@@ -505,12 +531,12 @@ TEST_F(MissionWorldOpsTest, ATavernMissionRunsToItsEndThroughASaveGame)
         for (std::size_t b = 0; b < std::min(loaded[i].size(), straight[i].size()); ++b)
             if (loaded[i][b] != straight[i][b])
             {
-            {
-                std::string dump;
-                for (std::size_t k = b > 30 ? b - 30 : 0; k < b + 30 && k < loaded[i].size(); ++k)
-                    dump += std::to_string(loaded[i][k]) + "/" + std::to_string(straight[i][k]) + " ";
-                ADD_FAILURE() << "section " << i << " differs from byte " << b << ": " << dump;
-            }
+                {
+                    std::string dump;
+                    for (std::size_t k = b > 30 ? b - 30 : 0; k < b + 30 && k < loaded[i].size(); ++k)
+                        dump += std::to_string(loaded[i][k]) + "/" + std::to_string(straight[i][k]) + " ";
+                    ADD_FAILURE() << "section " << i << " differs from byte " << b << ": " << dump;
+                }
                 break;
             }
     }
@@ -522,8 +548,7 @@ TEST_F(MissionWorldOpsTest, PirateFleetsOfTheMissionsKeepTheChainsLoadable)
     const auto run = [&](std::uint32_t seed, std::int32_t town)
     {
         SimRandom::GetWorld().Seed(seed);
-        MissionInstance* instance =
-            Run({{348, {Imm(9), Imm(town), Imm(400), Imm(500), Imm(0), Imm(1), Imm(20)}}});
+        MissionInstance* instance = Run({{348, {Imm(9), Imm(town), Imm(400), Imm(500), Imm(0), Imm(1), Imm(20)}}});
         EXPECT_NE(instance, nullptr);
         return instance ? instance->variables[20] : -1;
     };
@@ -600,8 +625,8 @@ TEST_F(MissionWorldOpsTest, KindChangesMoveAConvoyBetweenTheChainsOfItsKinds)
     EXPECT_TRUE(World::ValidateConvoyChains());
 
     // A player pirate fleet under the pirates' flag leaves its chain when it goes.
-    const std::uint16_t flying = World::AddKonvoi(100, 100, 255, 255, World::AddSchiff(255, 255, SCHIFF_BRIGG),
-                                                  CONVOY_PLAYER_PIRATE);
+    const std::uint16_t flying =
+        World::AddKonvoi(100, 100, 255, 255, World::AddSchiff(255, 255, SCHIFF_BRIGG), CONVOY_PLAYER_PIRATE);
     ASSERT_EQ(World::GetKind38Chain(), flying);
     World::GetLiveKonvoi(flying)->flags |= KONVOI_FLAG_OWNER_CLASS_8;
     World::DeleteKonvoi(flying);
@@ -821,8 +846,8 @@ TEST_F(MissionWorldOpsTest, TownChoicesFiguresAndBusinesses)
     EXPECT_EQ(handler.FindRandomTown(1, 6000, 0, 0, 0), -1);
 
     // The two worst-supplied of wares 0 to 4.
-    MissionInstance* instance = Run({{146, {Imm(0), Imm(20), Imm(21), Imm(22), Imm(23)}},
-                                     {146, {Imm(9), Imm(24), Imm(25), Imm(26), Imm(27)}}});
+    MissionInstance* instance =
+        Run({{146, {Imm(0), Imm(20), Imm(21), Imm(22), Imm(23)}}, {146, {Imm(9), Imm(24), Imm(25), Imm(26), Imm(27)}}});
     ASSERT_NE(instance, nullptr);
     std::int32_t w1 = 0, f1 = 0, w2 = 0, f2 = 0;
     handler.GetTownWorstSupplied(0, w1, f1, w2, f2);
@@ -872,8 +897,8 @@ TEST_F(MissionWorldOpsTest, SignalsAndFieldsOfLaterRows)
     // 338 without a chart of the sea: the straight leg, 3-4-5, travelled as 284 travels a town distance.
     const std::uint16_t distances[9] = {0, 500, 0, 500, 0, 0, 0, 0, 0};
     World::SetTownDistances(distances);
-    instance = Run({{338, {Imm(0), Imm(0), Imm(300), Imm(400), Imm(2), Imm(20)}},
-                    {284, {Imm(0), Imm(1), Imm(2), Imm(21)}}});
+    instance =
+        Run({{338, {Imm(0), Imm(0), Imm(300), Imm(400), Imm(2), Imm(20)}}, {284, {Imm(0), Imm(1), Imm(2), Imm(21)}}});
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->variables[20], instance->variables[21]);
     EXPECT_GT(instance->variables[20], 0);
@@ -909,7 +934,8 @@ TEST_F(MissionWorldOpsTest, DrawsDoNotDependOnTheInterface)
         std::vector<std::int64_t> seen;
         if (instance != nullptr)
             seen.assign(instance->variables.begin() + 20, instance->variables.begin() + 29);
-        const CKonvoi* convoy = instance ? World::GetLiveKonvoi(static_cast<std::uint32_t>(instance->variables[23])) : nullptr;
+        const CKonvoi* convoy =
+            instance ? World::GetLiveKonvoi(static_cast<std::uint32_t>(instance->variables[23])) : nullptr;
         if (convoy != nullptr)
             seen.insert(seen.end(), convoy->weapons.begin(), convoy->weapons.end());
         seen.push_back(SimRandom::GetWorld().Next());

@@ -3,6 +3,7 @@
 #include "EreignisListe.h"
 #include "FileCalls.h"
 #include "Haendler.h"
+#include "Konvoi.h"
 #include "LzBlockPacker.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
@@ -308,6 +309,31 @@ TEST_F(SaveGameTest, NothingIsSavedWithoutAnInGameController)
 {
     EXPECT_FALSE(SaveGame("game"));
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Save"));
+}
+
+// A save made in the middle of a battle could not bring the battle back: the house's own battles refuse it, in a
+// game on this machine as in a network game.
+TEST_F(SaveGameTest, NothingIsSavedWhileTheLocalHouseFightsABattle)
+{
+    CFakeController controller;
+    ASSERT_EQ(m_session.HostGame(1, u"SinglePlayerGame"), 1u);
+    const auto player = static_cast<std::uint8_t>(m_filled);
+    const auto other = static_cast<std::uint8_t>(World::AddHaendler());
+    const std::uint16_t mine =
+        World::AddKonvoi(500, 500, World::None8, player, World::AddSchiff(World::None8, player, 1), CONVOY_PLAYER);
+    const std::uint16_t theirs =
+        World::AddKonvoi(510, 500, World::None8, other, World::AddSchiff(World::None8, other, 1), CONVOY_PLAYER);
+    const std::uint16_t battle = World::CreateSeaBattle(mine, theirs, World::None16);
+    ASSERT_NE(battle, World::None16);
+    m_session.SetLocalTraderIndex(other);
+    std::string why;
+    EXPECT_FALSE(SaveGame("battle", &why));
+    EXPECT_EQ(why, "your house is in a battle");
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Save" / "battle.brq"));
+
+    World::DeleteBattle(battle);
+    EXPECT_TRUE(SaveGame("battle", &why)) << why;
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "Save" / "battle.brq"));
 }
 
 // A fresh game comes back from its save as it was: saved again, the file is the same byte for byte.

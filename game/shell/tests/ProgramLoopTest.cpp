@@ -8,6 +8,7 @@
 
 #include "BoxSink.h"
 #include "CInGameController.h"
+#include "ControlRecords.h"
 #include "DirectX.h"
 #include "ExeptInfo.h"
 #include "GanAutoPtr.h"
@@ -17,6 +18,7 @@
 #include "KonvoiZustand.h"
 #include "LibraryGlobals.h"
 #include "ManualClock.h"
+#include "MenuNavigator.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
 #include "NullController.h"
@@ -24,6 +26,7 @@
 #include "PartMap.h"
 #include "PngWriter.h"
 #include "ProgramEntry.h"
+#include "ScreenWriter.h"
 #include "SeaBattleView.h"
 #include "StadtSchlachtAnim.h"
 #include "TTipSimple.h"
@@ -466,7 +469,9 @@ TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameControl
                 first = controller;
                 EXPECT_EQ(controller->GetLayoutMode(), 2);
                 EXPECT_EQ(controller->GetMode(), 5u);
-                EXPECT_EQ(controller->GetMenuMode(), 1);
+                ASSERT_NE(controller->GetMenuNavigator(), nullptr) << "view mode 5 opens the front-end menus";
+                EXPECT_EQ(controller->GetMenuNavigator()->GetShownMenu(), 1);
+                EXPECT_EQ(controller->GetMenuMode(), 0) << "the navigator took the menu mode";
                 EXPECT_EQ(NK2dLib::g_pApplication->GetScreenWidth(), 800);
                 controller->SetLayoutModeRaw(0);
                 controller->SetInterfaceState(3);
@@ -501,6 +506,75 @@ TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameControl
             for (int shift : {0, 8, 16, 24})
                 bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
         NPngWriter::Write((m_folder.Path().parent_path() / "program_loop_1024x768.png").string(), 1024, 768, bgra);
+    }
+    ExpectSettingsRestored();
+}
+
+// The pause screen as the game shows it over its frame: its layout centred on the display of 800 x 600, its
+// controls drawn where the layout puts them, the rest of the frame untouched.
+TEST_F(ProgramLoopTest, ThePauseScreenIsDrawnCentredOverTheFrame)
+{
+    constexpr std::uint32_t kPanel = 0xFF203048u;
+    constexpr std::uint32_t kText = 0xFFC8A040u;
+    STextBoxRecord panel;
+    panel.backgroundColour = kPanel;
+    panel.borderWidths = {2, 2, 2, 2};
+    panel.borderColours = {0xFFE0E0E0u, 0xFFE0E0E0u, 0xFFE0E0E0u, 0xFFE0E0E0u};
+    STextBoxRecord text;
+    text.backgroundColour = kText;
+    SScreenDrawable screen;
+    screen.isScreen = true;
+    screen.className = "CScreen";
+    screen.classId = 0;
+    screen.windowName = "Pause";
+    screen.width = 300;
+    screen.height = 120;
+    screen.children.push_back(TextBoxDrawable("PA_Panel", 300, 120, panel, ScreenFormatNewest));
+    SScreenDrawable line = TextBoxDrawable("PA_Text", 200, 30, text, ScreenFormatNewest);
+    line.x = 50;
+    line.y = 45;
+    line.tooltipId = 5042;
+    screen.children.push_back(line);
+    const std::vector<std::uint8_t> layout = WriteScreenFile(screen);
+    m_folder.Write("PAUSE_SCREEN_800x600.screen", std::string(layout.begin(), layout.end()));
+
+    std::vector<D3DCOLOR> pixels;
+    UINT width = 0;
+    UINT height = 0;
+    Observe(
+        [&](int, int frame)
+        {
+            CInGameController* controller = CInGameController::Get();
+            if (frame == 1)
+                controller->ShowPauseScreen();
+            if (frame == 3)
+            {
+                pixels = ReadBackBuffer(width, height);
+                controller->SetMenuMode(6);
+            }
+        });
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(width, 800u);
+    ASSERT_EQ(height, 600u);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    // The screen at ((800 - 300) / 2, (600 - 120) / 2) = (250, 240), the text at (300, 285) to (500, 315).
+    EXPECT_EQ(at(400, 300), kText);
+    EXPECT_EQ(at(300, 285), kText);
+    EXPECT_EQ(at(499, 314), kText);
+    EXPECT_EQ(at(260, 250), kPanel);
+    EXPECT_EQ(at(299, 300), kPanel);
+    EXPECT_EQ(at(540, 350), kPanel);
+    EXPECT_EQ(at(250, 240), 0xFFE0E0E0u) << "the panel's border";
+    EXPECT_EQ(at(549, 359), 0xFFE0E0E0u);
+    for (const auto& [x, y] : {std::pair{249, 300}, {550, 300}, {400, 239}, {400, 360}, {0, 0}, {799, 599}})
+        EXPECT_EQ(at(x, y), 0xFF000000u) << x << " " << y;
+    if (HasFailure() || std::getenv("VENDRAL_KEEP_FRAMES"))
+    {
+        std::vector<std::uint8_t> bgra;
+        for (D3DCOLOR pixel : pixels)
+            for (int shift : {0, 8, 16, 24})
+                bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
+        NPngWriter::Write((m_folder.Path().parent_path() / "pause_screen_800x600.png").string(), 800, 600, bgra);
     }
     ExpectSettingsRestored();
 }

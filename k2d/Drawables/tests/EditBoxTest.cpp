@@ -6,6 +6,7 @@
 #include "TimerEntry.h"
 
 #include <functional>
+#include <string_view>
 
 using namespace NK2dLib;
 
@@ -218,9 +219,8 @@ TEST_F(EditBoxTest, TheNonNumericSetHoldsTheLatinOneLetters)
     EXPECT_EQ(set.size(), 78u);
     for (char16_t c : {u'\u00F6', u'\u00E4', u'\u00FC', u'\u00D6', u'\u00C4', u'\u00DC', u'\u00A7', u'?', u'z'})
         EXPECT_NE(set.find(c), std::u16string::npos) << static_cast<int>(c);
-    for (char16_t c : u"0123456789 ")
-        if (c)
-            EXPECT_EQ(set.find(c), std::u16string::npos) << static_cast<int>(c);
+    for (char16_t c : std::u16string_view(u"0123456789 "))
+        EXPECT_EQ(set.find(c), std::u16string::npos) << static_cast<int>(c);
 }
 
 TEST_F(EditBoxTest, AFreshBoxAndItsReset)

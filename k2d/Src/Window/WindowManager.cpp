@@ -2,8 +2,8 @@
 
 #include "Application.h"
 #include "DragObject.h"
-#include "EngineRenderers.h"
 #include "Drawable.h"
+#include "EngineRenderers.h"
 #include "ErrorLog.h"
 #include "LibraryGlobals.h"
 #include "Messages.h"
@@ -33,6 +33,14 @@ std::int32_t Shifted(std::int32_t index, std::int32_t inserted, std::int32_t era
         --index;
     return index;
 }
+
+bool LiesInTreeOf(const CObject* object, const CObject* ancestor)
+{
+    for (const CObject* parent = object->GetParent(); parent; parent = parent->GetParent())
+        if (parent == ancestor)
+            return true;
+    return false;
+}
 } // namespace
 
 std::uint32_t CWindowManager::s_nextId = 1;
@@ -58,6 +66,11 @@ CWindowManager::~CWindowManager()
             {
                 CDrawable* drawable = m_zOrder[i];
                 RemoveAt(static_cast<std::size_t>(i));
+                // Its children are deleted with it, and the library's exit has cleared the global through which
+                // they would leave the order themselves.
+                for (std::size_t j = m_zOrder.size(); j-- > 0;)
+                    if (j < m_zOrder.size() && LiesInTreeOf(m_zOrder[j], drawable))
+                        RemoveAt(j);
                 delete drawable;
             }
     for (CDrawable* drawable : m_pending)
@@ -218,21 +231,26 @@ void CWindowManager::ApplyZOrderChange(CDrawable* drawable, CDrawable* reference
     std::int32_t target = -1;
     switch (kind)
     {
-    case ZORDER_TOP: target = static_cast<std::int32_t>(m_zOrder.size()); break;
+    case ZORDER_TOP:
+        target = static_cast<std::int32_t>(m_zOrder.size());
+        break;
     case ZORDER_ABOVE_PARENT:
     {
         const std::int32_t parent = drawable->GetParent() ? IndexOf(drawable->GetParent()) : -1;
         target = parent >= 0 ? parent + 1 : 0;
         break;
     }
-    case ZORDER_BELOW: target = IndexOf(reference); break;
+    case ZORDER_BELOW:
+        target = IndexOf(reference);
+        break;
     case ZORDER_ABOVE:
     {
         const std::int32_t index = IndexOf(reference);
         target = index >= 0 ? index + 1 : -1;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (target >= 0)
     {
@@ -487,7 +505,8 @@ void CWindowManager::SendMouse(std::uint32_t type, CObject* target, std::uint32_
 {
     CScreenPoint delta(0, 0);
     if (offset != OFFSET_NONE)
-        delta = CScreenPoint::Subtract(m_mousePosition, offset == OFFSET_RIGHT ? m_rightPressPosition : m_leftPressPosition);
+        delta = CScreenPoint::Subtract(m_mousePosition,
+                                       offset == OFFSET_RIGHT ? m_rightPressPosition : m_leftPressPosition);
     CMouseMessage message(type, buttons, static_cast<std::int16_t>(m_mousePosition.x),
                           static_cast<std::int16_t>(m_mousePosition.y), static_cast<std::int16_t>(delta.x),
                           static_cast<std::int16_t>(delta.y), wheel, over ? 1 : 0);
@@ -831,7 +850,8 @@ void CWindowManager::HideTooltip()
         return;
     if (g_pTimerManager)
     {
-        if (!m_tooltipTimer || !g_pTimerManager->ResetTimer(m_tooltipTimer, m_tooltipDelay, false, false, kTooltipUserId))
+        if (!m_tooltipTimer ||
+            !g_pTimerManager->ResetTimer(m_tooltipTimer, m_tooltipDelay, false, false, kTooltipUserId))
             m_tooltipTimer = g_pTimerManager->AddTimer(this, m_tooltipDelay, false, false, kTooltipUserId);
     }
     m_tooltip->SetVisible(false);

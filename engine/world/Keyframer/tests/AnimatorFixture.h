@@ -5,6 +5,7 @@
 
 #include "GanSceneParser.h"
 #include "GenericException.h"
+#include "ManualClock.h"
 #include "Matrix4x3.h"
 #include "MeshFixture.h"
 #include "TransformationNode.h"
@@ -77,6 +78,8 @@ class AnimatorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Saved scenes note when they were written: a fixed calendar keeps two saves of one test alike.
+        NWin32::SetCalendarClock(&m_calendar);
         m_world = new CWorldManager();
         ASSERT_EQ(m_world, CWorldManager::Current());
         m_world->SetFixedTiming(1, 1);
@@ -85,6 +88,7 @@ protected:
     {
         delete m_world;
         EXPECT_EQ(nullptr, CWorldManager::Current());
+        NWin32::SetCalendarClock(nullptr);
     }
 
     // A world of its own for each case of a table, its clock at 0 again; everything of the old one is gone.
@@ -130,6 +134,7 @@ protected:
 
     CArchiveFiles m_files;
     CWorldManager* m_world = nullptr;
+    NWin32::CManualCalendarClock m_calendar{SYSTEMTIME{2025, 7, 5, 4, 9, 5, 3, 0}};
 };
 
 // A scene file whose root holds the given attached objects.

@@ -5,6 +5,8 @@
 #include "FakeRenderer2D.h"
 #include "RenderData.h"
 
+#include <algorithm>
+
 using namespace NK2dLib;
 
 namespace
@@ -40,6 +42,43 @@ TEST_F(WindowManagerTest, CreatedDrawablesJoinAtTheNextFrameAndDestroyedOnesLeav
     EXPECT_EQ(Wm().HitTest(CScreenPoint(5, 5), false, 0), 0);
     NextFrame();
     EXPECT_TRUE(Wm().GetZOrder().empty());
+}
+
+// The library's exit clears the global before it deletes the manager, so a destroyed tree that no frame deleted
+// cannot take its children out of the order through it: the manager deletes each drawable once.
+TEST_F(WindowManagerTest, ADestroyedTreeIsDeletedOnceWhenTheManagerGoesBeforeTheNextFrame)
+{
+    struct CCounted : CLoggingDrawable
+    {
+        CCounted(const std::string& name, CObject* parent, std::vector<std::string>* deleted)
+            : CLoggingDrawable(name, parent, nullptr), m_deleted(deleted)
+        {
+        }
+        ~CCounted() override { m_deleted->push_back(m_name); }
+        void Keep() { m_name = GetWindowName(); }
+        std::vector<std::string>* m_deleted;
+        std::string m_name;
+    };
+    std::vector<std::string> deleted;
+    auto* screen = new CCounted("Screen", nullptr, &deleted);
+    auto* text = new CCounted("Text", screen, &deleted);
+    auto* icon = new CCounted("Icon", text, &deleted);
+    for (CCounted* drawable : {screen, text, icon})
+        drawable->Keep();
+    screen->Create();
+    Make("Other", 0, 0, 10, 10);
+    NextFrame();
+    ASSERT_GE(Wm().GetZOrder().size(), 2u);
+    screen->Destroy();
+
+    CWindowManager* manager = g_pWindowManager;
+    g_pWindowManager = nullptr;
+    delete manager;
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, (std::vector<std::string>{"Icon", "Screen", "Text"}));
+    g_pWindowManager = new CWindowManager;
+    g_pWindowManager->Init();
+    m_owned.clear();
 }
 
 TEST_F(WindowManagerTest, IndicesFollowMovesAndRemovals)
@@ -107,7 +146,9 @@ TEST_F(WindowManagerTest, InputRouting)
         std::vector<SStep> steps;
         std::vector<std::string> expected;
     } cases[] = {
-        {"overlapping screens: the later root wins", {{"move", 15, 15}, {"ldown", 0, 0}}, {"R2:9/0/1", "R2:2/0/1", "R2:4/1/1", "R2:13"}},
+        {"overlapping screens: the later root wins",
+         {{"move", 15, 15}, {"ldown", 0, 0}},
+         {"R2:9/0/1", "R2:2/0/1", "R2:4/1/1", "R2:13"}},
         {"a child beats its root", {{"move", 2, 2}}, {"C1:9/0/1", "C1:2/0/1"}},
         {"release outside goes to the pressed one with over 0",
          {{"move", 2, 2}, {"ldown", 0, 0}, {"move", 50, 50}, {"lup", 0, 0}},
@@ -117,7 +158,8 @@ TEST_F(WindowManagerTest, InputRouting)
          {{"move", 2, 2}, {"ldown", 0, 0}, {"lup", 0, 0}, {"move", 15, 15}, {"rdown", 0, 0}},
          {"C1:9/0/1", "C1:2/0/1", "C1:4/1/1", "C1:13", "C1:5/1/1", "C1:10/0/0", "R2:9/0/1", "R2:2/0/1", "R2:4/4/1",
           "C1:14"}},
-        {"capture hand-over", {{"capture", 0, 0}, {"move", 15, 15}, {"ldown", 0, 0}},
+        {"capture hand-over",
+         {{"capture", 0, 0}, {"move", 15, 15}, {"ldown", 0, 0}},
          {"C1:37", "C1:2/0/0", "C1:38", "C1:10", "R2:9", "R2:4/1/1", "R2:13"}},
         {"disabled drawable gives no hover", {{"disable", 0, 0}, {"move", 2, 2}, {"ldown", 0, 0}}, {"C1:24"}},
         {"hidden parent hides its child", {{"hide", 0, 0}, {"move", 2, 2}}, {"R1:22"}},

@@ -220,6 +220,33 @@ private:
     int m_penY = 0;
 };
 
+// The text runs a recording shows (measuring left out): "x y colour" of the pen and the colour of each.
+inline std::vector<std::string> RecordedTextRuns(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> runs;
+    std::string pen;
+    std::string colour;
+    for (const std::string& call : calls)
+    {
+        if (call.rfind("Pen ", 0) == 0)
+            pen = call.substr(4);
+        else if (call.rfind("Color ", 0) == 0)
+            colour = call.substr(6);
+        else if (call.rfind("PrintW ", 0) == 0)
+        {
+            // byte order, flags, bounds wanted, length: a measuring print asks for the bounds.
+            const std::string tail = call.substr(call.rfind('"') + 2);
+            int order = 0;
+            int flags = 0;
+            int bounds = 0;
+            int length = 0;
+            if (std::sscanf(tail.c_str(), "%d %d %d %d", &order, &flags, &bounds, &length) == 4 && bounds == 0)
+                runs.push_back(pen + " " + colour);
+        }
+    }
+    return runs;
+}
+
 // The engine's 2D renderer drawing nothing and recording nothing, for benchmarks of what calls it.
 class CNullRenderer2D : public CRenderer2D
 {

@@ -1,0 +1,321 @@
+#pragma once
+
+// The in-game controller over a small world of its own: the 2D library's singletons with the layouts of every
+// view screen in the test's folder, the situation player on the recording sound system with one sound file per
+// interface sound, a local session on the game's world, and a text table that names each text by its number.
+
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
+#include "ShellSoundFixture.h"
+
+#include "BattleStartState.h"
+#include "ByteWriter.h"
+#include "CInGameController.h"
+#include "CommandPacket.h"
+#include "CommandRecord.h"
+#include "CommandType.h"
+#include "Drawable.h"
+#include "DrawableFactory.h"
+#include "EreignisListe.h"
+#include "Haendler.h"
+#include "Konvoi.h"
+#include "MissionHandler.h"
+#include "Namensregister.h"
+#include "NetGame.h"
+#include "NotificationQueue.h"
+#include "OptionFlag.h"
+#include "Options.h"
+#include "Schiff.h"
+#include "ScreenWriter.h"
+#include "SeaBattle.h"
+#include "SessionWorld.h"
+#include "ShipSelectionOverlays.h"
+#include "SimRandom.h"
+#include "Stadt.h"
+#include "StadtMarkt.h"
+#include "TimerManager.h"
+#include "WindowManager.h"
+#include "World.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A local session on the game's world, whose outgoing commands the test reads back.
+class CControllerSession : public NetGame
+{
+public:
+    CControllerSession()
+    {
+        SetWorld(&m_world);
+        SetNetGame(this);
+    }
+    ~CControllerSession() override
+    {
+        CloseSession();
+        SetNetGame(nullptr);
+    }
+    using NetGame::SetSessionMode;
+
+    // Running set as the session's own command sets it, without a step of the world; stopping is a pause.
+    void SetRunning(bool on)
+    {
+        if (!on)
+        {
+            Pause();
+            return;
+        }
+        if (IsRunning())
+            return;
+        GetOutgoing().Clear();
+        CommandRecord record;
+        record.Reset();
+        record.type = SysCmdSetRunning;
+        record.a1 = 1;
+        EnqueueCommand(record);
+        PumpCommands();
+    }
+
+    // The commands issued since the last call.
+    std::vector<CommandRecord> TakeCommands()
+    {
+        std::vector<CommandRecord> taken;
+        for (CommandPacket* packet = &GetOutgoing(); packet; packet = packet->Overflow())
+            for (std::size_t i = 0; i < packet->Count(); ++i)
+                taken.push_back(packet->Slot(i));
+        GetOutgoing().Clear();
+        return taken;
+    }
+
+private:
+    CSessionWorld m_world;
+};
+
+class ControllerTest : public ::testing::Test, public CSoundEnvironment
+{
+protected:
+    // Texts of the fixture's table: "T<id>".
+    static std::u16string Text(std::uint32_t id)
+    {
+        const std::string s = "T" + std::to_string(id);
+        return std::u16string(s.begin(), s.end());
+    }
+    static constexpr const char* InterfaceSoundFile(int index)
+    {
+        constexpr const char* files[] = {"sfx/i0.wav", "sfx/i1.wav", "sfx/i2.wav", "sfx/i3.wav",
+                                         "sfx/i4.wav", "sfx/i5.wav", "sfx/i6.wav", "sfx/i7.wav"};
+        return files[index];
+    }
+
+    void SetUp() override
+    {
+        StartSound();
+        CCatalogue catalogue;
+        for (int index = 0; index < 8; ++index)
+            catalogue.Sfx(42 + index, {InterfaceSoundFile(index)});
+        std::map<std::string, std::string> files = catalogue.Files();
+        files["sfx/nomoney.wav"] = "nomoney";
+        Mount(files);
+        SoundManager::Get().Load();
+        InitSituation(1);
+
+        NK2dLib::CWindowManager::SetNextId(1);
+        NK2dLib::g_pTimerManager = new NK2dLib::CTimerManager;
+        NK2dLib::g_pWindowManager = new NK2dLib::CWindowManager;
+        NK2dLib::g_pWindowManager->Init();
+        NK2dLib::g_pDrawableFactory = new NK2dLib::CDrawableFactory;
+        LoadTexts({77, 5042, 6633, 6634, 6635});
+        WriteViewLayouts();
+
+        CleanWorld();
+        ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
+        m_options = Options::Get();
+        controller = std::make_unique<CInGameController>();
+        m_system.TakeCalls();
+    }
+
+    void TearDown() override
+    {
+        if (m_connected)
+            controller->DisconnectSignals();
+        controller.reset();
+        ShipSelectionOverlays::Get().Reset();
+        NK2dLib::g_pWindowManager->UpdateFrame();
+        delete NK2dLib::g_pDrawableFactory;
+        NK2dLib::g_pDrawableFactory = nullptr;
+        delete NK2dLib::g_pWindowManager;
+        NK2dLib::g_pWindowManager = nullptr;
+        delete NK2dLib::g_pTimerManager;
+        NK2dLib::g_pTimerManager = nullptr;
+        session.GetNotifications().Clear();
+        CleanWorld();
+        Options::Get() = m_options;
+        SetOptionFlag(1);
+        g_bRunningBeforeRebuild = 0;
+        g_bPausedBeforeMenu = 0;
+        m_application.UnloadStringTableFromMemory("controller");
+        StopSound();
+    }
+
+    static void CleanWorld()
+    {
+        World::Reset();
+        World::SetTickWork(nullptr);
+        World::SetYear(0);
+        World::SetGameTime(0);
+        MissionHandler::SetInstance(nullptr);
+        BattleStartState = 0;
+        CNamensregister::Get().Clear();
+        CEreignisListe::Get().Clear();
+        SimRandom::GetWorld().Seed(1234);
+    }
+
+    void Connect()
+    {
+        controller->ConnectSignals();
+        m_connected = true;
+    }
+    void Disconnect()
+    {
+        controller->DisconnectSignals();
+        m_connected = false;
+    }
+
+    // A layout of one screen drawable, with children of the given names.
+    void WriteLayout(const std::string& file, const std::string& name, const std::vector<std::string>& children = {})
+    {
+        SScreenDrawable top;
+        top.isScreen = true;
+        top.className = "CScreen";
+        top.classId = 0;
+        top.windowName = name;
+        top.width = 200;
+        top.height = 100;
+        for (const std::string& child : children)
+        {
+            SScreenDrawable control;
+            control.windowName = child;
+            control.width = 50;
+            control.height = 20;
+            // A text of the table, so that the control has its tooltip.
+            control.tooltipId = 77;
+            top.children.push_back(control);
+        }
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(top);
+        m_folder.Write(file, std::string(bytes.begin(), bytes.end()));
+    }
+
+    void WriteViewLayouts()
+    {
+        WriteLayout("TOPMENUS_800x600.screen", "TopMenus");
+        WriteLayout("DateGoldBar_800x600.screen", "DateGoldBar");
+        WriteLayout("scripts/KONSOLE_800x600.screen", "Konsole");
+        WriteLayout("Topmenu_StadtInfos_800x600.screen", "TownInfo");
+        WriteLayout("side_Menu_800x600.screen", "SideMenu");
+        WriteLayout("scripts/Sidemenu_Minimap_800x600.screen", "Minimap");
+        WriteLayout("Grosse_Seekarte_800x600.screen", "SeaChart");
+        WriteLayout("townview_eng_800x600.screen", "TownEngland");
+        WriteLayout("townview_Fra_800x600.screen", "TownFrance");
+        WriteLayout("townview_hol_800x600.screen", "TownHolland");
+        WriteLayout("townview_span_800x600.screen", "TownSpain");
+        WriteLayout("HILFE_800x600.screen", "Hilfe", {"HI_Text"});
+        WriteLayout("PAUSE_SCREEN_800x600.screen", "Pause", {"PA_Text"});
+    }
+
+    void LoadTexts(const std::vector<std::uint32_t>& ids)
+    {
+        CByteWriter out;
+        std::uint32_t offset = static_cast<std::uint32_t>(ids.size() * 12);
+        for (std::uint32_t id : ids)
+        {
+            out.U32(id);
+            out.U32(offset);
+            out.U32(0);
+            offset += static_cast<std::uint32_t>(Text(id).size() * 2);
+        }
+        for (std::uint32_t id : ids)
+            for (char16_t c : Text(id))
+                out.U16(c);
+        ASSERT_TRUE(m_application.LoadStringTableFromMemory("controller", out.Data().data(),
+                                                            static_cast<std::uint32_t>(out.Size())));
+    }
+
+    // The interface sounds played since the last call, by index.
+    std::vector<int> InterfaceSoundsPlayed()
+    {
+        std::vector<int> played;
+        for (const std::string& call : m_system.TakeCalls())
+            for (int index = 0; index < 8; ++index)
+                if (call.size() > 3 && call.ends_with(std::string(" file ") + InterfaceSoundFile(index)))
+                    played.push_back(index);
+        return played;
+    }
+
+    // The world: the local player 0, a computer house 1 and another player 2; towns 0 to 3 of the four
+    // nations, town 4 founded by player 2 and town 5 founded by the local player. The local player's convoys,
+    // the current one (the head of its chain) last: one at sea and, when asked, one lying in town 2.
+    struct SWorld
+    {
+        std::uint8_t player = 0, computer = 1, other = 2;
+        std::uint16_t atSea = 0xFFFF;
+        std::uint16_t inTown = 0xFFFF;
+    };
+    SWorld BuildWorld(bool currentInTown)
+    {
+        SWorld w;
+        for (std::uint16_t kind : {HAENDLER_KIND_PLAYER, HAENDLER_KIND_NATION_HOUSE, HAENDLER_KIND_PLAYER})
+            World::GetHaendler(World::AddHaendler())->kind = kind;
+        for (std::uint8_t t = 0; t < 6; ++t)
+        {
+            auto* town = new CStadt;
+            town->nation = t < 4 ? t : 0;
+            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
+            town->y = FixedPoint16::FromInt(1000);
+            World::AddStadt(town);
+        }
+        World::GetStadt(4)->situation |= STADT_SITUATION_FOUNDED;
+        World::GetStadt(4)->ownerTrader = w.other;
+        World::GetStadt(5)->situation |= STADT_SITUATION_FOUNDED;
+        World::GetStadt(5)->ownerTrader = w.player;
+        w.atSea = Convoy(w.player, World::None8, 3000, 3000);
+        if (currentInTown)
+            w.inTown = Convoy(w.player, 2, 0, 0);
+        session.SetLocalTraderIndex(w.player);
+        return w;
+    }
+
+    static std::uint16_t Convoy(std::uint8_t owner, std::uint8_t town, std::int16_t x, std::int16_t y)
+    {
+        const std::uint16_t ship = World::AddSchiff(town, owner, SCHIFF_FREGATTE);
+        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
+        World::GetSchiff(ship)->maxHull = 100 << 16;
+        World::GetSchiff(ship)->hull = 100 << 16;
+        const std::uint16_t convoy = World::AddKonvoi(x, y, town, owner, ship, CONVOY_PLAYER);
+        World::GetKonvoi(convoy)->RecalcCapacity();
+        return convoy;
+    }
+
+    // Player 2 fights the computer house at sea, or attacks town 3.
+    static std::uint16_t SeaBattleOfOthers(const SWorld& w)
+    {
+        const std::uint16_t mine = Convoy(w.other, World::None8, 5000, 5000);
+        const std::uint16_t theirs = Convoy(w.computer, World::None8, 5010, 5000);
+        return World::CreateSeaBattle(mine, theirs, World::None16);
+    }
+    static std::uint16_t TownBattleOfOthers(const SWorld& w)
+    {
+        World::GetStadt(3)->strengthLevel = 2;
+        const std::uint16_t mine = Convoy(w.other, World::None8, 2210, 1000);
+        return World::CreateSeaBattle(mine, World::None16, 3);
+    }
+
+    CControllerSession session;
+    std::unique_ptr<CInGameController> controller;
+
+private:
+    Options m_options;
+    bool m_connected = false;
+};

@@ -1,0 +1,3 @@
+#include "SeaBattleScreen.h"
+
+CSeaBattleScreen::CSeaBattleScreen(int) {}

@@ -1,0 +1,3 @@
+#include "SeekarteShipIcons.h"
+
+SeekarteShipIcons* g_pSeekarteShipIcons = nullptr;

@@ -1,0 +1,3 @@
+#include "SeekarteTownIcons.h"
+
+SeekarteTownIcons* g_pSeekarteTownIcons = nullptr;

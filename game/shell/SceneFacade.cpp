@@ -1,0 +1,3 @@
+#include "SceneFacade.h"
+
+CGantrovaExtension* g_pSceneFacade = nullptr;
