@@ -80,7 +80,8 @@ void WriteGameScreenFolder()
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kBarPartNames)); ++i)
         bars.push_back({0, i * 4, 30, 4, "bars." + std::to_string(i)});
     write("bars.page", PageFile("nine.tga", static_cast<std::int32_t>(bars.size()), 0, bars));
-    // The bars' and the soldier's engine images; the shipyard's are left out, so its record is refused.
+    // The bars' and the soldier's engine images, which are taken and never drawn. The shipyard's picture is drawn
+    // at its size, which only the engine's image library can read, so it has no seed.
     std::filesystem::create_directories(NFuzz::WorkFolder() / "images", ignored);
     for (const char* image :
          {"images/XPBar Flash.vyr", "images/Texpage_Soldat_England.vyr", "images/Hintergrund_Soldat_Links.vyr"})
@@ -180,11 +181,10 @@ void NFuzz::Seeds(CSeeds& seeds)
         const std::vector<std::uint8_t> bytes = WriteScreenFile(screen, version);
         seeds.Add("game_screen_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
-    // A panel, a tooltip, a button and a shipyard picture, refused for its missing picture, as the whole file.
+    // A panel and a tooltip as the whole file.
     for (const SScreenDrawable& top : {GameDrawable("CStretchBg", 100, "Panel", NinePanel()),
                                        GameDrawable("CExTooltip", 121, "Tip", WriteTooltipRecord(false)),
-                                       GameDrawable("CPolyTextButton", 122, "HM_BT_LADEN", GameButton()),
-                                       GameDrawable("CWerftSchiff", 125, "Werft")})
+                                       GameDrawable("CPolyTextButton", 122, "HM_BT_LADEN", GameButton())})
     {
         const std::vector<std::uint8_t> bytes = WriteScreenFile(top);
         seeds.Add(top.className + "_alone", std::string(bytes.begin(), bytes.end()));
