@@ -7,6 +7,7 @@
 #include "IVyrClient.h"
 #include "ImageTiler.h"
 #include "MipMapContainer.h"
+#include "NumberedName.h"
 #include "Paths.h"
 #include "ResrcManager.h"
 #include "ResrcStaticTexture.h"
@@ -23,13 +24,6 @@ namespace
 // The part of the sail texture that holds the picture of square sail 1.
 constexpr std::uint32_t kEmblemSize = 64;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
-
-std::string Formatted(const char* pattern, int number)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, number);
-    return name;
-}
 
 CResrcManager* SailResources()
 {
@@ -100,8 +94,8 @@ void CFlagger::LoadSailGroup(int group, int player)
     std::string names[kSailRows];
     if (group < kPlayers)
     {
-        names[0] = Formatted("Run\\Player%dL0.vyr", player);
-        names[1] = Formatted("Run\\Player%dL1.vyr", player);
+        names[0] = NumberedName("Run\\Player%dL0.vyr", player);
+        names[1] = NumberedName("Run\\Player%dL1.vyr", player);
     }
     else
     {
@@ -139,7 +133,7 @@ IDirect3DTexture8* CFlagger::DamageTexture(int row, int level)
     static const char* const kPatterns[kDamageGroups] = {"Run\\L0K%d.vyr", "Run\\L1K%d.vyr", "Run\\L3K%d.vyr"};
     CBaseResrc*& reference = m_damage[group][level - 1];
     if (!reference)
-        reference = LoadTexture(Formatted(kPatterns[group], level));
+        reference = LoadTexture(NumberedName(kPatterns[group], level));
     return DeviceTexture(reference);
 }
 
@@ -150,9 +144,9 @@ void CFlagger::ComposePlayer(int player)
     for (auto& group : m_damage)
         ReleaseGroup(group, kDamageLevels);
     ReleaseGroup(m_sails[player], kSailRows);
-    const std::string emblem = Formatted("run\\%d.bmp", player);
-    ComposeEmblem("Run\\SegelL0.vyr", emblem.c_str(), Formatted("Run\\Player%dL0.vyr", player).c_str());
-    ComposeEmblem("Run\\SegelL1.vyr", emblem.c_str(), Formatted("Run\\Player%dL1.vyr", player).c_str());
+    const std::string emblem = NumberedName("run\\%d.bmp", player);
+    ComposeEmblem("Run\\SegelL0.vyr", emblem.c_str(), NumberedName("Run\\Player%dL0.vyr", player).c_str());
+    ComposeEmblem("Run\\SegelL1.vyr", emblem.c_str(), NumberedName("Run\\Player%dL1.vyr", player).c_str());
 }
 
 void CFlagger::ComposeEmblem(const char* sailFile, const char* emblemFile, const char* outputFile)

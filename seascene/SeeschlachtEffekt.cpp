@@ -19,16 +19,18 @@ ITransformationNode* CSeeschlachtEffekt::Node()
 
 void CSeeschlachtEffekt::Clear()
 {
-    // Without an engine there is no world to take the node out of.
-    if (CWorldManager* world = NGantrova::GanAutoPtrLinks().worldManager)
+    // A container that never built has put nothing into the engine's world, which may not even be a world yet.
+    if (CWorldManager* world = NGantrova::GanAutoPtrLinks().worldManager; world && m_built)
         if (ITransformationNode* node = Node())
             world->DeleteObject(node);
+    m_built = false;
     m_ships.clear();
 }
 
 int CSeeschlachtEffekt::Build(ITransformationNode* parent)
 {
     int made = 0;
+    m_built = true;
     ITransformationNode* node = Node();
     if (!node)
     {

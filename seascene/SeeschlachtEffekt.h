@@ -82,4 +82,6 @@ private:
     CWaterSplash m_splash;
     CWaterSplash m_explosions[3];
     std::vector<std::unique_ptr<CShipDataContainer>> m_ships;
+    // Set by Build, cleared by Clear.
+    bool m_built = false;
 };

@@ -7,6 +7,8 @@
 #include "ShipHitZone.h"
 #include "ShipRenderFunctions.h"
 
+#include <cstdint>
+
 class CShips;
 class ITransformationNode;
 
@@ -45,7 +47,12 @@ struct SShipRecord
     int flagCell = 8;
     // 1 for the copy under "Mirrow".
     unsigned char mirrorCopy = 0;
-    unsigned char flags[3] = {1, 0, 0};
+    // Set by every pose and lag; a ship left unset between two renders goes.
+    unsigned char updated = 1;
+    // A cannon tower of the coast.
+    unsigned char tower = 0;
+    // Bit 15 of the key the ship was added with.
+    unsigned char side = 0;
     // About z.
     float pitch = 0.0f;
     // About x.
@@ -61,5 +68,39 @@ struct SShipRecord
     SSailorBox sailorBoxes[kSailorBoxes] = {};
     int sailorBoxCount = 0;
     SShipHitZone hitZone;
+    // The wake's start counter: while negative, the wake grows nothing.
     int lastField = -50;
+
+    // What the ships interface keeps of the ship besides.
+    static constexpr int kWakePoints = 20;
+    static constexpr int kWakeKeyUnset = 0xFFFFFF;
+
+    // The height the ship was placed at.
+    float targetY = 0.0f;
+    // Distance along the heading per step.
+    float speed = 0.0f;
+    // Steps by which the shown ship trails its target.
+    float lag = 0.0f;
+    // Handed in by the game and kept.
+    std::intptr_t value = 0;
+    // Both distances of the view, squared; towers only.
+    float viewDistanceA = 0.0f;
+    float viewDistanceB = 0.0f;
+    // The ships interface's step counter at its last update.
+    int stepCounter = 0;
+    // The game's values of the ship, by index; a change sets the state word, which every update counts down to 1.
+    float paramA[16] = {};
+    float paramB[16] = {};
+    float paramC[8] = {};
+    int stateWord = 0;
+    // The wake's left and right points (x, z) with the step each was laid at, front first.
+    float wakeLeft[kWakePoints][2] = {};
+    float wakeRight[kWakePoints][2] = {};
+    int wakeKeys[kWakePoints] = {};
+    // Where the wake last laid its front pair (x, z).
+    float lastWakeX = 0.0f;
+    float lastWakeZ = 0.0f;
+
+    // Every pair of the wake at (x, z), every key unset.
+    void RestartWake(float x, float z);
 };

@@ -8,6 +8,7 @@
 #include "ITransformationNode.h"
 #include "Matrix4x3.h"
 #include "MatrixHelpers.h"
+#include "NumberedName.h"
 #include "Renderer3D.h"
 #include "ResrcStaticTexture.h"
 #include "ShipRecord.h"
@@ -56,13 +57,6 @@ SCanonVertex* CanonQuad(SCanonVertex* out, const SEdgePoint& nearLow, const SEdg
 }
 
 using NodePtr = GanAutoPtr<CTransformationNode>;
-
-std::string Named(const char* pattern, int number)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, pattern, number);
-    return name;
-}
 
 ITransformationNode* FindNode(const std::string& name, ITransformationNode* root)
 {
@@ -154,11 +148,11 @@ void CShipCanonRenderFunktion::BuildCannons()
         CCanon& canon = cannons[i];
         canon.number = i;
         bool right = true;
-        ITransformationNode* shape = FindNode(Named("KanoneRShape%d", i), shipNode);
+        ITransformationNode* shape = FindNode(NumberedName("KanoneRShape%d", i), shipNode);
         if (!shape)
         {
             right = false;
-            shape = FindNode(Named("KanoneLShape%d", i), shipNode);
+            shape = FindNode(NumberedName("KanoneLShape%d", i), shipNode);
         }
         // Gun numbers run without gaps from 1.
         if (!shape)
@@ -170,7 +164,7 @@ void CShipCanonRenderFunktion::BuildCannons()
         canon.present = 1;
         canon.side = right ? 1 : 0;
         // The scene's own gun stays hidden; the barrel drawn here runs out in its place.
-        if (ITransformationNode* model = FindNode(Named(right ? "KanoneR%d" : "KanoneL%d", i), shipNode))
+        if (ITransformationNode* model = FindNode(NumberedName(right ? "KanoneR%d" : "KanoneL%d", i), shipNode))
             model->Active(false);
     }
     CreateVertexBuffer(NGantrovaExtension::EngineLinks().renderer3D->Device());
@@ -188,9 +182,9 @@ void CShipCanonRenderFunktion::RemoveCannons(unsigned maskA, unsigned maskB)
         if (!marked)
             continue;
         cannons[i].number = i;
-        ITransformationNode* model = FindNode(Named("KanoneR%d", i), shipNode);
+        ITransformationNode* model = FindNode(NumberedName("KanoneR%d", i), shipNode);
         if (!model)
-            model = FindNode(Named("KanoneL%d", i), shipNode);
+            model = FindNode(NumberedName("KanoneL%d", i), shipNode);
         if (!model)
             break;
         NGantrova::GanAutoPtrLinks().worldManager->DeleteObject(model);
@@ -351,16 +345,17 @@ void CShipSailRenderFunktion::FindSailCorners()
     for (int i = 1; i <= kSails; ++i)
     {
         ITransformationNode** square = m_squareCorners[i - 1];
-        square[0] = FindNode(Named("SQ%d_Shape1", i), shipNode);
+        square[0] = FindNode(NumberedName("SQ%d_Shape1", i), shipNode);
         for (int k = 1; k < 4; ++k)
-            square[k] = square[0] ? RequiredNode(Named("SQ%d_Shape", i) + std::to_string(k + 1), shipNode) : nullptr;
+            square[k] =
+                square[0] ? RequiredNode(NumberedName("SQ%d_Shape", i) + std::to_string(k + 1), shipNode) : nullptr;
     }
     for (int i = 1; i <= kSails; ++i)
     {
         ITransformationNode** triangle = m_triangleCorners[i - 1];
-        triangle[0] = FindNode(Named("SD%d_Shape1", i), shipNode);
-        triangle[1] = triangle[0] ? RequiredNode(Named("SD%d_Shape2", i), shipNode) : nullptr;
-        triangle[2] = triangle[0] ? RequiredNode(Named("SD%d_Shape3", i), shipNode) : nullptr;
+        triangle[0] = FindNode(NumberedName("SD%d_Shape1", i), shipNode);
+        triangle[1] = triangle[0] ? RequiredNode(NumberedName("SD%d_Shape2", i), shipNode) : nullptr;
+        triangle[2] = triangle[0] ? RequiredNode(NumberedName("SD%d_Shape3", i), shipNode) : nullptr;
         triangle[3] = triangle[2];
     }
 }
@@ -414,14 +409,14 @@ void CShipSailRenderFunktion::FindFlagCorners()
     for (int i = 1; i <= kFlags; ++i)
     {
         ITransformationNode** corners = m_flagCorners[i - 1];
-        corners[0] = FindNode(Named("FQ%d_Shape1", i), shipNode);
+        corners[0] = FindNode(NumberedName("FQ%d_Shape1", i), shipNode);
         corners[1] = corners[2] = nullptr;
         if (!corners[0])
             continue;
-        ITransformationNode* far = RequiredNode(Named("FQ%d_2", i), shipNode);
-        corners[1] = RequiredNode(Named("FQ%d_Shape2", i), far);
-        ITransformationNode* down = RequiredNode(Named("FQ%d_Down", i), shipNode);
-        corners[2] = RequiredNode(Named("FQ%d_DownShape", i), down);
+        ITransformationNode* far = RequiredNode(NumberedName("FQ%d_2", i), shipNode);
+        corners[1] = RequiredNode(NumberedName("FQ%d_Shape2", i), far);
+        ITransformationNode* down = RequiredNode(NumberedName("FQ%d_Down", i), shipNode);
+        corners[2] = RequiredNode(NumberedName("FQ%d_DownShape", i), down);
     }
 }
 

@@ -49,7 +49,7 @@ void BattleShip::TakeSceneHits()
     std::array<std::int32_t, 4> countsB{};
     IShipsScene* scene = GetShipsScene();
     if (scene != nullptr)
-        scene->HitTest(key, countsA, tower ? countsA : countsB);
+        scene->CollideBalls(key, countsA, tower ? countsA : countsB);
     // The first hits of a battle come from the ships' first placing in the scene.
     if (battle->stepCounter < 75)
         return;
@@ -70,9 +70,9 @@ void BattleShip::TakeSceneHits()
         if (scene != nullptr)
         {
             if (k == BATTLESHOT_CHAIN && !tower)
-                scene->BreakSails(key, 2);
+                scene->ExplodeAtSail(key, 2);
             else
-                scene->StartFires(key, k);
+                scene->ExplodeAtFireSpot(key, k);
         }
     }
     if (hull == 0 && rigging == 0 && crew == 0)

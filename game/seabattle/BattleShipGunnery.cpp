@@ -350,7 +350,8 @@ void BattleShip::FireProjectile(std::uint32_t gun, std::uint8_t broadside)
         mask &= mask - 1;
     const std::uint32_t position = mask != 0 ? static_cast<std::uint32_t>(std::countr_zero(mask)) : 0;
     const std::int32_t h = GetHeadingByte();
-    const std::int32_t m = static_cast<std::int32_t>(scene->ShipPart(key, GunNumber(broadside, type, position))[2]);
+    const CCanon* cannon = scene->CannonRecord(key, static_cast<std::int32_t>(GunNumber(broadside, type, position)));
+    const std::int32_t m = cannon != nullptr ? static_cast<std::int32_t>(cannon->Position()[2]) : 0;
     dx += (ByteSin(h) * m) >> 16;
     dy += (ByteSin(h - 64) * m) >> 16;
 
@@ -365,7 +366,7 @@ void BattleShip::FireProjectile(std::uint32_t gun, std::uint8_t broadside)
     const CCaptain* captain = konvoi != nullptr ? World::GetLiveCaptain(konvoi->captain) : nullptr;
     const std::int32_t w = 5 - (captain != nullptr ? captain->skill1 : 0);
     const std::int32_t first = static_cast<std::int32_t>(random.Next() % 80) - 40;
-    scene->SetSmokeParamA(key, static_cast<float>(first * w * 0.00017455053 - a + q));
+    scene->SetBarrelTilt(key, static_cast<float>(first * w * 0.00017455053 - a + q));
 
     std::int32_t e = ByteAtan2(dx, dy) - h - (128 * broadside - 64);
     if (e < -128)
@@ -374,7 +375,7 @@ void BattleShip::FireProjectile(std::uint32_t gun, std::uint8_t broadside)
         e -= 256;
     const double yaw = std::clamp(std::fmod(e, 256.0) * 0.01745333274205526, -0.21, 0.21);
     const std::int32_t second = static_cast<std::int32_t>(random.Next() % 80) - 40;
-    scene->SetSmokeParamB(key, static_cast<float>(second * w * 0.00017455053 - yaw));
+    scene->SetBarrelTurn(key, static_cast<float>(second * w * 0.00017455053 - yaw));
     scene->FireCannons(key, broadside, ammunition);
 }
 
@@ -435,8 +436,8 @@ void BattleShip::OperateTower()
     {
         const std::int32_t theta = ByteAtan2(-dx, dy);
         const std::int32_t w = GetNetGame().GetTownSeaDirection(battle->town) & 7;
-        scene->SetupCoastAnimators(key, {place[0], place[1], place[2]},
-                                   static_cast<float>(theta * 0.024543359 - (3.14159 + w * 0.7853975)), 0.0f);
+        scene->SetShipPose(key, {place[0], place[1], place[2]},
+                           static_cast<float>(theta * 0.024543359 - (3.14159 + w * 0.7853975)), 0.0f);
     }
     if (Distance(dx, dy) > BattleShot::Of(BATTLESHOT_TOWER).range || reload[1] != 0)
         return;
@@ -446,8 +447,8 @@ void BattleShip::OperateTower()
         return;
     const std::int32_t z = HeightsOf(aim->GetType()).deck - static_cast<std::int32_t>(place[1]);
     const double a = Elevation(dx, dy, z, 240.0, 0.61087);
-    scene->SetSmokeParamA(key, static_cast<float>(-a));
-    scene->SetSmokeParamB(key, 1.57f);
+    scene->SetBarrelTilt(key, static_cast<float>(-a));
+    scene->SetBarrelTurn(key, 1.57f);
     scene->FireCannons(key, 1, BATTLESHOT_TOWER);
     PlaySoundHere(22);
 }

@@ -90,15 +90,15 @@ void BattleShip::AddToScene()
         const std::uint8_t flag = konvoi != nullptr ? konvoi->GetOwnerFlag() : std::uint8_t{255};
         scene->AddShip(key, record->type, static_cast<std::int32_t>(sceneX), static_cast<std::int32_t>(sceneY), flag,
                        ~m, ~static_cast<std::uint32_t>(q));
-        scene->SetupCoastAnimators(slot, {sceneX, 0.0f, sceneY}, angle, ToFloat(speed));
-        scene->SetShipValueE(slot, konvoi != nullptr ? konvoi->GetNation() : std::uint8_t{4});
+        scene->SetShipPose(slot, {sceneX, 0.0f, sceneY}, angle, ToFloat(speed));
+        scene->SetShipAnimValueC(slot, konvoi != nullptr ? konvoi->GetNation() : std::uint8_t{4});
         if (Options::Get().detailLevel == 2)
             scene->SetupSailors(slot, type.minCrew, 0);
         const float sailValue = sail > 200 ? 2.0f : static_cast<float>(sail) * 0.01f;
-        for (std::uint32_t i = 0; i <= 12; ++i)
+        for (std::int32_t i = 0; i <= 12; ++i)
             scene->SetShipParamA(slot, i, sailValue);
         const float speedValue = static_cast<float>(speed) * (1.0f / 131072.0f);
-        scene->SetShipValueF(slot, speedValue > 1.0f ? 1.0f : speedValue);
+        scene->SetShipAnimValueD(slot, speedValue > 1.0f ? 1.0f : speedValue);
     }
 
     if (record->maxHull != 0)
@@ -111,7 +111,7 @@ void BattleShip::AddToScene()
         {
             scene->SetHullTexture(slot, HullLook(h));
             scene->SetFireCount(slot, FireCount(h));
-            scene->SetShipLevel(slot, RiggingLook(g));
+            scene->SetSailLevel(slot, RiggingLook(g));
         }
         if (g == 0 && sailsGoneShown == 0)
         {
@@ -129,8 +129,8 @@ void BattleShip::AddToScene()
     scene->SetCannonCount(slot, 0, -1);
     scene->SetCannonCount(slot, 1, -1);
     const float wreck = static_cast<float>(wreckTimer) / 256.0f;
-    for (std::uint32_t i = 0; i < 3; ++i)
+    for (std::int32_t i = 0; i < 3; ++i)
         scene->SetShipParamB(slot, i, wreck);
-    for (std::uint8_t k = 0; k < 4; ++k)
+    for (std::int32_t k = 0; k < 4; ++k)
         scene->SetShotParams(k, ShotSettings[k][0], ShotSettings[k][1]);
 }

@@ -569,9 +569,10 @@ void SeaBattle::RunStep()
         if (IShipsScene* scene = GetShipsScene())
         {
             scene->Update();
-            std::int32_t eventX = 0;
-            if (scene->GetPendingEvent(eventX) && sounds != nullptr)
-                sounds->PlayBattleSound(23, 60, BattleUnsigned(GetPan(eventX)));
+            const CSplash* splash = scene->Splash();
+            if (splash != nullptr && splash->IsSet() && sounds != nullptr)
+                sounds->PlayBattleSound(23, 60,
+                                        BattleUnsigned(GetPan(static_cast<std::int32_t>(splash->Position()[0]))));
         }
         // The C library's generator: it changes nothing but the sound.
         if (NWin32::Rand() % 500 == 0 && sounds != nullptr)

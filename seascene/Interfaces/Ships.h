@@ -1,30 +1,103 @@
 #pragma once
 
+#include "Anchorage.h"
 #include "ShipMotionSettings.h"
+#include "ShipsScene.h"
 #include "Splash.h"
 
 #include <cstdint>
+#include <memory>
 
 class CFlagger;
+class CSeeschlachtEffekt;
+class CWakeTrail;
 class CWater;
+class ITransformationNode;
+struct SShipRecord;
 
-// The ship side of the 3D sea battle and the game's interface to it.
-class CShips
+// The ship side of the 3D sea battle and the game's interface to it: the scene's ship groups, sun and shadow, and
+// two records per ship (the ship under "Normal" and its reflection under "Mirrow"), newest first.
+class CShips : public IShipsScene
 {
 public:
-    CShips() = default;
+    // The ship files of the types 0 to 19; any other type is a ship without scene objects.
+    static constexpr int kShipTypes = 20;
+    static const char* const kShipFiles[kShipTypes];
+
+    CShips();
     CShips(const CShips&) = delete;
     CShips& operator=(const CShips&) = delete;
-    virtual ~CShips() = default;
+    // Clears the battle when the ships built one; the records go in any case.
+    ~CShips() override;
 
-    // Where the last step's cannon balls fell into the sea; the same record for the ships' whole life.
-    virtual CSplash* Splash();
-    // Copies the matrices of the "Normal" and the "Mirrow" group, which end each ship copy's motion.
-    virtual void SetMatrices(const D3DXMATRIX* normal, const D3DXMATRIX* mirror);
+    void LoadScene(CWater* water, const std::int32_t* types, std::int32_t count, const D3DMATRIX* normal,
+                   const D3DMATRIX* mirror, std::uint32_t coast, std::uint32_t towers) override;
+    CAnchorage* Anchorage() override;
+    CSplash* Splash() override;
+    void SetShipPose(std::uint32_t key, const std::array<float, 3>& position, float heading, float speed) override;
+    bool SetShipLag(std::uint32_t key, float lag) override;
+    // Copies the matrices of the "Normal" and the "Mirrow" group, which end each ship copy's motion; a null
+    // matrix leaves its copy.
+    void SetMatrices(const D3DMATRIX* normal, const D3DMATRIX* mirror) override;
+    void SetShipValue(std::uint32_t key, std::intptr_t value) override;
+    void SetCannonValue(std::uint32_t key, std::int32_t cannon, float value) override;
+    void SetShipParamB(std::uint32_t key, std::int32_t index, float value) override;
+    void SetShipParamA(std::uint32_t key, std::int32_t index, float value) override;
+    void SetShipParamC(std::uint32_t key, std::int32_t index, float value) override;
+    void SetTimeSource(float windAngle) override;
+    void SetShipAnimValueA(std::uint32_t key, float pitch) override;
+    void SetShipAnimValueB(std::uint32_t key, float roll) override;
+    void FireCannons(std::uint32_t key, std::int32_t side, std::int32_t shot) override;
+    void SetCannonCount(std::uint32_t key, std::int32_t side, std::int32_t count) override;
+    void SetFireCount(std::uint32_t key, std::int32_t fires) override;
+    void SinkShip(std::uint32_t key) override;
+    void RenderCoast() override;
+    void RenderShips() override;
+    void RenderMirror() override;
+    // Each frame: the ships' smoke and fire settings, the step every record was last updated at, and the
+    // countdown of their state words.
+    void Update() override;
+    void Clear() override;
+    void AddShip(std::uint32_t key, std::int32_t type, std::int32_t x, std::int32_t z, std::int32_t player,
+                 std::uint32_t cannonsA, std::uint32_t cannonsB) override;
+    void RemoveShip(std::uint32_t key) override;
+    void ReplaceShipType(std::uint32_t key, std::int32_t type) override;
     // How strongly the waves tilt the ships.
-    virtual void SetAnimatorFloat(float value);
+    void SetAnimatorFloat(float value) override;
+    std::int32_t PickShips(float x1, float y1, float x2, float y2, std::uint32_t* keys, std::int32_t capacity, float e,
+                           float f) override;
+    std::int32_t PickShipsInRect(const std::array<float, 4>& rectangle, std::uint32_t* keys, std::int32_t capacity,
+                                 float e, float f) override;
+    void ShipScreenPositions(std::uint32_t* keys, std::int32_t count, float e, float f) override;
+    void Reserved30(std::int32_t, std::int32_t, std::int32_t) override;
+    void SetSailLevel(std::uint32_t key, std::int32_t level) override;
+    void SetHullTexture(std::uint32_t key, std::int32_t level) override;
+    void SetPlayerIndex(std::uint32_t key, std::int32_t player) override;
+    void SetListener(IShipsListener* listener) override;
+    void SetShipAnimValueC(std::uint32_t key, std::int32_t flagCell) override;
+    void SetBarrelTilt(std::uint32_t key, float angle) override;
+    void SetBarrelTurn(std::uint32_t key, float angle) override;
+    void SetShotParams(std::int32_t shot, float gravity, float speedScale) override;
+    void SetAutoRemove(std::uint8_t flag) override;
+    void CollideBalls(std::uint32_t key, std::array<std::int32_t, 4>& ships,
+                      std::array<std::int32_t, 4>& towers) override;
+    std::array<float, 4> ShipPosition(std::uint32_t key) override;
+    std::int32_t TestPoint(float x, float y, float z, float w, std::uint32_t key) override;
+    void SetShipAnimValueD(std::uint32_t key, float wake) override;
+    std::int32_t SetEffectDetail(std::int32_t level) override;
+    void SetBallHitTester(IBallHitTester* tester) override;
+    void FireAt(std::int32_t shot, const std::array<float, 3>& start, std::uint32_t target) override;
+    std::uint8_t SetBallOption(std::uint8_t flag) override;
+    const CCanon* CannonRecord(std::uint32_t key, std::int32_t cannon) override;
+    void ExplodeAtSail(std::uint32_t key, std::int32_t kind) override;
+    void ExplodeAtFireSpot(std::uint32_t key, std::int32_t kind) override;
     // While set, the cannon balls stand still.
-    virtual void SetPaused(std::uint8_t flag);
+    void SetPaused(std::uint8_t flag) override;
+    void SetupSailors(std::uint32_t key, std::int32_t sailors, std::int32_t layout) override;
+    void Reserved53(std::int32_t, std::int32_t) override;
+    bool IsCoastAt(float x, float z) override;
+    void SetViewDistances(float a, float b) override;
+    CPatternCollider* PatternCollider() override;
 
     // The facade hands over its flagger once, before anything else is called.
     void SetFlagger(CFlagger* flagger) { m_flagger = flagger; }
@@ -35,9 +108,49 @@ public:
     const SShipMotionSettings& MotionSettings() const { return m_motion; }
     bool Paused() const { return m_paused != 0; }
 
+    // The newest record; each record's next is the one added before it.
+    SShipRecord* Records() const { return m_records; }
+    CSeeschlachtEffekt& Effekt() const { return *m_effekt; }
+    CWakeTrail& WakeTrail() const { return *m_wake; }
+    IShipsListener* Listener() const { return m_listener; }
+    bool AutoRemove() const { return m_autoRemove != 0; }
+    float FirstDistance() const { return m_firstDistance; }
+    float TimeSource() const { return m_timeSource; }
+    int StepCounter() const { return m_stepCounter; }
+
 private:
-    CFlagger* m_flagger = nullptr;
+    // A new record at the front of the list, pointing its parts at itself.
+    SShipRecord& NewRecord(std::uint32_t key, std::int32_t type, bool mirror);
+    // Builds the record's ship from its file under its group.
+    void SetUpRecord(SShipRecord& record);
+    // Unlinks and destroys every record, after the engine objects that call them are gone.
+    void DestroyRecords();
+    // Every type path the resource manager keeps, from 0 to the last id given, set to the folder.
+    static void SetResourceFolders(const char* folder, unsigned lastId);
+    ITransformationNode* NormalGroup();
+    // Registers the ship's node with the battle-scene container: the container index.
+    int RegisterShip(std::uint32_t key);
+    // A value of parameter block A (0), B (1) or C (2) of every record of the key.
+    void SetParam(std::uint32_t key, std::int32_t index, float value, int block);
+
+    // Looked up when first needed and kept until Clear.
+    ITransformationNode* m_coastGroup = nullptr;
+    ITransformationNode* m_normalGroup = nullptr;
+    ITransformationNode* m_mirrorGroup = nullptr;
+    SShipRecord* m_records = nullptr;
+    CAnchorage m_anchorage;
+    std::unique_ptr<CSeeschlachtEffekt> m_effekt;
+    std::unique_ptr<CWakeTrail> m_wake;
+    // The group matrices, the wave tilt (the animator float) and the water.
     SShipMotionSettings m_motion;
+    float m_timeSource = 0.0f;
+    CFlagger* m_flagger = nullptr;
+    float m_firstDistance = -1.0f;
+    IShipsListener* m_listener = nullptr;
+    std::uint8_t m_autoRemove = 1;
     CSplash m_splash;
     std::uint8_t m_paused = 0;
+    int m_stepCounter = 0;
+    // Set once the ships put something into the engine's world, cleared by Clear.
+    bool m_built = false;
 };

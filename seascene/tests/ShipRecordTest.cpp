@@ -145,9 +145,9 @@ TEST_F(ShipRecordTest, ANewRecordHoldsItsStartValues)
     EXPECT_EQ(0, record.player);
     EXPECT_EQ(8, record.flagCell);
     EXPECT_EQ(-50, record.lastField);
-    EXPECT_EQ(1, record.flags[0]);
-    EXPECT_EQ(0, record.flags[1]);
-    EXPECT_EQ(0, record.flags[2]);
+    EXPECT_EQ(1, record.updated);
+    EXPECT_EQ(0, record.tower);
+    EXPECT_EQ(0, record.side);
     EXPECT_EQ(0.0f, record.pitch);
     EXPECT_EQ(0.0f, record.roll);
     EXPECT_EQ(0.0f, record.wakeStrength);

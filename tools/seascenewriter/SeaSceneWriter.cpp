@@ -5,6 +5,7 @@
 #include "CountedRef.h"
 #include "EffectWriter.h"
 #include "IVyrClient.h"
+#include "KeyWriter.h"
 #include "MeshWriter.h"
 #include "VyrResource.h"
 
@@ -24,6 +25,11 @@ const char* const kHullTexture = "ships\\Rumpf.vyr";
 const char* const kMastMesh = "ships\\Mast.3do";
 const char* const kCannonMesh = "ships\\Quer2.3do";
 const char* const kCannonTexture = "ships\\Kanone.vyr";
+const char* const kCrateMesh = "ships\\Kiste.3do";
+const char* const kWakeMesh = "ships\\Wake.3do";
+const char* const kFireMesh = "ships\\Feuer.3do";
+const char* const kSailorMesh = "ships\\Matrose.3do";
+const char* const kPartsTexture = "ships\\Teile.vyr";
 
 IVyrClient* Client()
 {
@@ -148,6 +154,13 @@ void PutNumber(std::string& out, float value)
 
 void PutObject(std::string& out, const SSceneObject& object)
 {
+    if (!object.keyframes.empty())
+    {
+        // Switched off (bit 0) and run before its node's matrix is taken (bit 17), as every animator.
+        out += "<Object Type=\".?AVCKeyframeAnimator@@\" Flags=\"131073\" Name=\"" + object.name + "\">\r\n";
+        out += "<TrackName>\r\n" + object.keyframes + "\r\n</TrackName>\r\n</Object>\r\n";
+        return;
+    }
     if (!object.mesh.empty())
     {
         out += "<Object Type=\".?AVCMesh@@\" Name=\"" + object.name + "\" Resrc3DO=\"" + object.mesh + "\">\r\n";
@@ -157,7 +170,8 @@ void PutObject(std::string& out, const SSceneObject& object)
         out += "</EffectContainer>\r\n</Object>\r\n";
         return;
     }
-    out += "<Object Type=\".?AVCTransformationNode@@\" Name=\"" + object.name + "\">\r\n<LocalTransform>\r\n";
+    // The placement is the pivot: below a moving ship every pass takes the local matrix back to identity.
+    out += "<Object Type=\".?AVCTransformationNode@@\" Name=\"" + object.name + "\">\r\n<PivotTransform>\r\n";
     const float rows[4][4] = {{1, 0, 0, 0},
                               {0, 1, 0, 0},
                               {0, 0, 1, 0},
@@ -170,7 +184,7 @@ void PutObject(std::string& out, const SSceneObject& object)
             out += c < 3 ? " " : "\r\n";
         }
     }
-    out += "</LocalTransform>\r\n";
+    out += "</PivotTransform>\r\n";
     if (!object.children.empty())
     {
         out += "<AttachedObjects>\r\n";
@@ -244,7 +258,18 @@ std::vector<SSceneObject> FixtureShip()
     namespace S = NFixtureShip;
     SSceneObject transform = Node("transform1", S::kTransform1);
     auto add = [&](SSceneObject object) { transform.children.push_back(std::move(object)); };
+    // The falling mast turns about its foot; its wood stands from the deck to the flag.
+    SSceneObject falling =
+        Node("Mast", {0, 0, 0}, {Node("MastHolzShape", {0, 13, 0}, {Mesh("MastHolz", kMastMesh, kHullTexture)})});
+    SSceneObject keys;
+    keys.name = "Mast";
+    keys.keyframes = S::kMastKeys;
+    falling.children.push_back(keys);
+    add(falling);
     add(Node("NichRumpf", {0, 0, 0}, {Node("Mast", {0, 0, 0}, {Mesh("Mast", kMastMesh, kHullTexture)})}));
+    add(Node("GischtShape", S::kSpray));
+    for (int i = 0; i < 4; ++i)
+        add(Node("MatrosenLok0" + std::to_string(i + 1), S::kSailorWalks[static_cast<std::size_t>(i)]));
     add(Node("LUShape", S::kLU));
     add(Node("ROShape", S::kRO));
     add(Mesh("Rumpf", kHullMesh, kHullTexture));
@@ -266,6 +291,27 @@ std::vector<SSceneObject> FixtureShip()
     for (int i = 0; i < 3; ++i)
         add(Node("FireSpawnShape" + std::to_string(i + 1), S::kFireSpawns[static_cast<std::size_t>(i)]));
     return {transform};
+}
+
+std::vector<SSceneObject> SecondShip()
+{
+    std::vector<SSceneObject> ship = FixtureShip();
+    SSceneObject& transform = ship[0];
+    transform.Remove("GischtShape");
+    transform.Find("LUShape")->translation = NSecondShip::kLU;
+    transform.Find("ROShape")->translation = NSecondShip::kRO;
+    transform.Remove("KanoneRShape3");
+    transform.Remove("FireSpawnShape2");
+    transform.Remove("FireSpawnShape3");
+    transform.Find("FireSpawnShape1")->translation = NSecondShip::kFireSpawn;
+    transform.Find("KanoneLShape1")->translation = {5.0f, 2.0f, -4.0f};
+    transform.children.push_back(Node("KanoneLShape2", {5.0f, 2.0f, 4.0f}, {Node("KanoneL2", {0, 0, 0})}));
+    return ship;
+}
+
+std::vector<SSceneObject> Crates()
+{
+    return {Node("Kisten", {0, 0, 0}, {Mesh("Kiste", kCrateMesh, kPartsTexture)})};
 }
 
 Colour EmblemColour(int player)
@@ -345,9 +391,40 @@ void WriteWakeTextures(const std::filesystem::path& folder)
     WriteTexture(folder, "ships\\tailWake_tex1.vyr", 8, 8, [](unsigned, unsigned) { return 0x80FFFFFFu; });
 }
 
+void WriteShipParts(const std::filesystem::path& folder)
+{
+    WriteBytes(folder, kCrateMesh, NMeshWriter::WriteObject(BoxMesh("Kiste", {1.5f, 1.5f, 1.5f})));
+    WriteBytes(folder, kWakeMesh, NMeshWriter::WriteObject(BoxMesh("Wake", {3.0f, 0.05f, 20.0f})));
+    WriteBytes(folder, kFireMesh, NMeshWriter::WriteObject(BoxMesh("Feuer", {0.6f, 1.5f, 0.6f})));
+    WriteBytes(folder, kSailorMesh, NMeshWriter::WriteObject(BoxMesh("Matrose", {0.3f, 0.9f, 0.3f})));
+    WriteTexture(folder, kPartsTexture, 16, 16, [](unsigned, unsigned) { return 0xFFE0E0E0u; });
+    WriteText(folder, "ships\\Wake_x.xml",
+              SceneText({Node("Wake_", {0, 0, -20.0f}, {Mesh("WakeSchaum", kWakeMesh, kPartsTexture)})}));
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string number = std::to_string(i);
+        WriteText(
+            folder, "Fire_" + number + "_X.xml",
+            SceneText({Node("Feuer" + number, {0, 1.5f, 0}, {Mesh("FeuerMesh" + number, kFireMesh, kPartsTexture)})}));
+    }
+    WriteText(folder, "Matrose01_X.xml",
+              SceneText({Node("Matrose", {0, 0.9f, 0}, {Mesh("MatroseMesh", kSailorMesh, kPartsTexture)})}));
+
+    // The mast tips over about x, by 1.4 in three seconds.
+    NKeyWriter::STrack fall;
+    fall.code = NKeyWriter::Code("RotX");
+    fall.keys = {{0.0f, 0.0f}, {3.0f, 1.4f}};
+    NKeyWriter::SKeyFile keys;
+    keys.tracks = {fall};
+    WriteBytes(folder, NFixtureShip::kMastKeys, NKeyWriter::Write(keys));
+}
+
 void WriteSeaScene(const std::filesystem::path& folder)
 {
     WriteShip(folder, NFixtureShip::kFile, FixtureShip());
+    WriteShip(folder, NSecondShip::kFile, SecondShip());
+    WriteShip(folder, kCrateFile, Crates());
+    WriteShipParts(folder);
     WriteSailTextures(folder);
     WriteWakeTextures(folder);
 }

@@ -28,6 +28,8 @@ struct SSceneObject
     std::string mesh;
     std::string effect;
     std::string texture;
+    // With a key data file, a keyframe animator that runs it, switched off until the game starts it.
+    std::string keyframes;
     std::vector<SSceneObject> children;
 
     // The first object of that name below and including this one, depth first; null when there is none.
@@ -66,12 +68,33 @@ constexpr SPoint kLeftCannon{4.0f, 2.0f, 0.0f};
 constexpr SPoint kLU{4.0f, 0.0f, -14.0f};
 constexpr SPoint kRO{-4.0f, 0.0f, 14.0f};
 constexpr std::array<SPoint, 3> kFireSpawns{{{0.0f, 3.0f, -10.0f}, {1.0f, 3.0f, 0.0f}, {-1.0f, 3.0f, 10.0f}}};
+// "GischtShape" at the bow, where the wake hangs.
+constexpr SPoint kSpray{0.0f, 0.0f, 15.0f};
+// "MatrosenLok01" to "MatrosenLok04": two walks of the deck, each from its first point to its second.
+constexpr std::array<SPoint, 4> kSailorWalks{
+    {{-2.0f, 2.5f, -8.0f}, {2.0f, 2.5f, -4.0f}, {-2.0f, 2.5f, 4.0f}, {2.0f, 2.5f, 8.0f}}};
+// The mast that falls when the ship sinks: the node "Mast" with its keyframe animator "Mast".
+inline const char* const kMastKeys = "ships\\Mast.kfr";
 } // namespace NFixtureShip
+
+// The second ship, of type 1: a wider, longer hull without spray, two guns on each side and one fire spot.
+namespace NSecondShip
+{
+inline const char* const kFile = "ships\\02_Schaluppe.xml";
+constexpr SPoint kLU{5.0f, 0.0f, -18.0f};
+constexpr SPoint kRO{-5.0f, 0.0f, 18.0f};
+constexpr SPoint kFireSpawn{0.0f, 3.0f, 0.0f};
+} // namespace NSecondShip
+
+// The crates of type 12: a scene without "transform1", so the ship gets only its motion.
+inline const char* const kCrateFile = "ships\\13_Kisten_x.xml";
 
 // The objects of the first ship's file: "transform1" with "NichRumpf|Mast|Mast", "LUShape", "ROShape", "Rumpf",
 // square sail 1 and triangle sail 1, flag 1, three right cannons and one left, "Quer2" with its mesh and three
 // fire spots.
 std::vector<SSceneObject> FixtureShip();
+std::vector<SSceneObject> SecondShip();
+std::vector<SSceneObject> Crates();
 
 // The pictures of the fixture.
 constexpr Colour kPlainSail = 0xC8F0E6D2;
@@ -98,6 +121,9 @@ void WriteShip(const std::filesystem::path& folder, const std::string& name, con
 void WriteSailTextures(const std::filesystem::path& folder);
 // The wake trail's two textures: a red and green ramp and a half-transparent white.
 void WriteWakeTextures(const std::filesystem::path& folder);
-// Every file above, with the first ship.
+// The files a ship's set-up loads besides its own: the wake "ships\\Wake_x.xml" with "Wake_", the fire models
+// "Fire_0_X.xml" to "Fire_2_X.xml", the sailor "Matrose01_X.xml" and the falling mast's key data.
+void WriteShipParts(const std::filesystem::path& folder);
+// Every file above, with the first ship, the second ship and the crates.
 void WriteSeaScene(const std::filesystem::path& folder);
 } // namespace NSeaSceneWriter

@@ -88,9 +88,9 @@ TEST_F(DamageTest, TheScenesHitsBecomeOneDamageCommand)
     EXPECT_EQ(sent.a3, 2u * 10 + 75);
     // 60 sailors: a share of 65536 × 60 ÷ 5000 = 786 per 1/5000.
     EXPECT_EQ(sent.a4, std::uint32_t(2 * 15 * 65536 / 50 + 786 * 20 * 2 + 8 * 65536 / 50 + 786 * 10));
-    EXPECT_EQ(scene.Named("StartFires").size(), 1u);
-    ASSERT_EQ(scene.Named("BreakSails").size(), 1u);
-    EXPECT_EQ(scene.Named("BreakSails")[0].a, 2);
+    EXPECT_EQ(scene.Named("ExplodeAtFireSpot").size(), 1u);
+    ASSERT_EQ(scene.Named("ExplodeAtSail").size(), 1u);
+    EXPECT_EQ(scene.Named("ExplodeAtSail")[0].a, 2);
     EXPECT_EQ(sounds.played.size(), 2u) << "one hit sound a shot kind";
 }
 
@@ -123,9 +123,9 @@ TEST_F(DamageTest, ATowersChainShotHitsSetFiresAndCountOnce)
     tower.TakeSceneHits();
     ASSERT_EQ(net.issued.size(), 1u);
     EXPECT_EQ(net.issued[0].a2, 5u);
-    ASSERT_EQ(scene.Named("StartFires").size(), 1u);
-    EXPECT_EQ(scene.Named("StartFires")[0].key, 104u);
-    EXPECT_EQ(scene.Named("StartFires")[0].a, 2);
+    ASSERT_EQ(scene.Named("ExplodeAtFireSpot").size(), 1u);
+    EXPECT_EQ(scene.Named("ExplodeAtFireSpot")[0].key, 104u);
+    EXPECT_EQ(scene.Named("ExplodeAtFireSpot")[0].a, 2);
 }
 
 TEST_F(DamageTest, CrewAndRiggingDamageWaitForHullDamage)

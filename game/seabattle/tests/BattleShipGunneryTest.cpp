@@ -293,9 +293,9 @@ TEST_F(GunneryTest, AViewedShotDrawsAsManyAndHandsTheScenesValues)
     EXPECT_EQ(fired[0].key, 0u);
     EXPECT_EQ(fired[0].a, 1);
     EXPECT_EQ(fired[0].b, 0);
-    ASSERT_EQ(scene.Named("SetSmokeParamA").size(), 1u);
-    ASSERT_EQ(scene.Named("SetSmokeParamB").size(), 1u);
-    EXPECT_LE(std::abs(scene.Named("SetSmokeParamB")[0].f), 0.21f + 40 * 5 * 0.00017455053f);
+    ASSERT_EQ(scene.Named("SetBarrelTilt").size(), 1u);
+    ASSERT_EQ(scene.Named("SetBarrelTurn").size(), 1u);
+    EXPECT_LE(std::abs(scene.Named("SetBarrelTurn")[0].f), 0.21f + 40 * 5 * 0.00017455053f);
 }
 
 TEST_F(GunneryTest, TheGunNumbersFollowTheModels)
@@ -323,7 +323,7 @@ TEST_F(GunneryTest, TheGunNumbersFollowTheModels)
         scene.calls.clear();
         own.OrderBroadside(4200, 4000, c.broadside, 1);
         own.FireProjectile(c.position == 0 ? 0 : 1, c.broadside);
-        const auto parts = scene.Named("ShipPart");
+        const auto parts = scene.Named("CannonRecord");
         ASSERT_EQ(parts.size(), 1u);
         EXPECT_EQ(parts[0].a, c.number);
     }
@@ -419,14 +419,14 @@ TEST_F(TowerTest, OnlyTheViewingMachineTurnsTheTurretFiresTheSceneAndHearsIt)
     Put(0, playerConvoy, 0, 1300, 900);
     tower->OperateTower();
     EXPECT_EQ(tower->reload[1], 200);
-    ASSERT_EQ(scene.Named("SetupCoastAnimators").size(), 1u);
+    ASSERT_EQ(scene.Named("SetShipPose").size(), 1u);
     const auto fired = scene.Named("FireCannons");
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].key, 107u);
     EXPECT_EQ(fired[0].a, 1);
     EXPECT_EQ(fired[0].b, 3);
-    ASSERT_EQ(scene.Named("SetSmokeParamB").size(), 1u);
-    EXPECT_FLOAT_EQ(scene.Named("SetSmokeParamB")[0].f, 1.57f);
+    ASSERT_EQ(scene.Named("SetBarrelTurn").size(), 1u);
+    EXPECT_FLOAT_EQ(scene.Named("SetBarrelTurn")[0].f, 1.57f);
     ASSERT_EQ(sounds.played.size(), 1u);
     EXPECT_EQ(sounds.played[0].sound, 22u);
 }

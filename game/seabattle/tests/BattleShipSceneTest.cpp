@@ -24,43 +24,46 @@ public:
     ~CRegistrationScene() override { SetShipsScene(nullptr); }
 
     void Update() override { Record("Update", 0, {}); }
-    bool GetPendingEvent(std::int32_t&) override { return false; }
+    CSplash* Splash() override { return &splash; }
     void RemoveShip(std::uint32_t key) override { Record("RemoveShip", key, {}); }
-    void AddShip(std::uint32_t key, std::uint8_t type, std::int32_t x, std::int32_t y, std::uint8_t flag,
+    void AddShip(std::uint32_t key, std::int32_t type, std::int32_t x, std::int32_t y, std::int32_t flag,
                  std::uint32_t low, std::uint32_t high) override
     {
         Record("AddShip", key, {double(type), double(x), double(y), double(flag), double(low), double(high)});
     }
-    void SetupCoastAnimators(std::uint32_t key, const std::array<float, 3>& place, float angle, float speed) override
+    void SetShipPose(std::uint32_t key, const std::array<float, 3>& place, float angle, float speed) override
     {
-        Record("SetupCoastAnimators", key, {place[0], place[1], place[2], angle, speed});
+        Record("SetShipPose", key, {place[0], place[1], place[2], angle, speed});
     }
-    void SetShipValueE(std::uint32_t key, std::uint8_t nation) override
+    void SetShipAnimValueC(std::uint32_t key, std::int32_t nation) override
     {
-        Record("SetShipValueE", key, {double(nation)});
+        Record("SetShipAnimValueC", key, {double(nation)});
     }
     void SetupSailors(std::uint32_t key, std::int32_t sailors, std::int32_t v) override
     {
         Record("SetupSailors", key, {double(sailors), double(v)});
     }
-    void SetShipParamA(std::uint32_t key, std::uint32_t i, float v) override
+    void SetShipParamA(std::uint32_t key, std::int32_t i, float v) override
     {
         Record("SetShipParamA", key, {double(i), v});
     }
-    void SetShipValueF(std::uint32_t key, float v) override { Record("SetShipValueF", key, {v}); }
+    void SetShipAnimValueD(std::uint32_t key, float v) override { Record("SetShipAnimValueD", key, {v}); }
     void SetHullTexture(std::uint32_t key, std::int32_t v) override { Record("SetHullTexture", key, {double(v)}); }
     void SetFireCount(std::uint32_t key, std::int32_t v) override { Record("SetFireCount", key, {double(v)}); }
-    void SetShipLevel(std::uint32_t key, std::int32_t v) override { Record("SetShipLevel", key, {double(v)}); }
+    void SetSailLevel(std::uint32_t key, std::int32_t v) override { Record("SetSailLevel", key, {double(v)}); }
     void SinkShip(std::uint32_t key) override { Record("SinkShip", key, {}); }
     void SetCannonCount(std::uint32_t key, std::int32_t b, std::int32_t count) override
     {
         Record("SetCannonCount", key, {double(b), double(count)});
     }
-    void SetShipParamB(std::uint32_t key, std::uint32_t i, float v) override
+    void SetShipParamB(std::uint32_t key, std::int32_t i, float v) override
     {
         Record("SetShipParamB", key, {double(i), v});
     }
-    void SetShotParams(std::uint8_t kind, float a, float b) override { Record("SetShotParams", kind, {a, b}); }
+    void SetShotParams(std::int32_t kind, float a, float b) override
+    {
+        Record("SetShotParams", static_cast<std::uint32_t>(kind), {a, b});
+    }
 
     // The calls of that name, in order.
     std::vector<Call> Named(const std::string& name) const
@@ -73,6 +76,7 @@ public:
     }
 
     std::vector<Call> calls;
+    CSplash splash;
 
 private:
     void Record(const char* name, std::uint32_t key, std::vector<double> values)
@@ -167,10 +171,10 @@ TEST_F(BattleShipSceneTest, TheCallsComeInTheirOrderWithThePlaceGunsSailsAndShot
     for (const auto& call : scene.calls)
         if (order.empty() || order.back() != call.name)
             order.push_back(call.name);
-    const std::vector<std::string> expected = {"RemoveShip",   "AddShip",       "SetupCoastAnimators", "SetShipValueE",
-                                               "SetupSailors", "SetShipParamA", "SetShipValueF",       "SetHullTexture",
-                                               "SetFireCount", "SetShipLevel",  "SetCannonCount",      "SetShipParamB",
-                                               "SetShotParams"};
+    const std::vector<std::string> expected = {
+        "RemoveShip",     "AddShip",           "SetShipPose",    "SetShipAnimValueC", "SetupSailors",
+        "SetShipParamA",  "SetShipAnimValueD", "SetHullTexture", "SetFireCount",      "SetSailLevel",
+        "SetCannonCount", "SetShipParamB",     "SetShotParams"};
     EXPECT_EQ(order, expected);
 
     const auto added = scene.Named("AddShip")[0];
@@ -181,7 +185,7 @@ TEST_F(BattleShipSceneTest, TheCallsComeInTheirOrderWithThePlaceGunsSailsAndShot
     EXPECT_EQ(added.values[4], double(~std::uint32_t{0x10F}));
     EXPECT_EQ(added.values[5], double(~std::uint32_t{0xFFFFFF80}));
 
-    const auto placed = scene.Named("SetupCoastAnimators")[0];
+    const auto placed = scene.Named("SetShipPose")[0];
     EXPECT_FLOAT_EQ(placed.values[0], 100.5f);
     EXPECT_EQ(placed.values[1], 0.0);
     EXPECT_FLOAT_EQ(placed.values[2], 138.88889f);
@@ -196,7 +200,7 @@ TEST_F(BattleShipSceneTest, TheCallsComeInTheirOrderWithThePlaceGunsSailsAndShot
         EXPECT_EQ(sails[i].values[0], i);
         EXPECT_FLOAT_EQ(sails[i].values[1], 1.0f);
     }
-    EXPECT_FLOAT_EQ(scene.Named("SetShipValueF")[0].values[0], 0.75f);
+    EXPECT_FLOAT_EQ(scene.Named("SetShipAnimValueD")[0].values[0], 0.75f);
     const auto cannons = scene.Named("SetCannonCount");
     ASSERT_EQ(cannons.size(), 2u);
     EXPECT_EQ(cannons[0].values, (std::vector<double>{0, -1}));
@@ -270,7 +274,7 @@ TEST_F(BattleShipSceneTest, HullAndRiggingGiveTheirLooks)
         ship.AddToScene();
         EXPECT_EQ(scene.Named("SetHullTexture")[0].values[0], c.hullLook) << c.hullPercent;
         EXPECT_EQ(scene.Named("SetFireCount")[0].values[0], c.fires) << c.hullPercent;
-        EXPECT_EQ(scene.Named("SetShipLevel")[0].values[0], c.riggingLook) << c.riggingPercent;
+        EXPECT_EQ(scene.Named("SetSailLevel")[0].values[0], c.riggingLook) << c.riggingPercent;
         delete battle->ships[0];
         battle->ships[0] = nullptr;
     }
@@ -298,7 +302,7 @@ TEST_F(BattleShipSceneTest, LostRiggingIsShownOnceWithItsSound)
     CRegistrationScene again;
     ship.AddToScene();
     EXPECT_TRUE(again.Named("SinkShip").empty());
-    EXPECT_EQ(again.Named("SetShipLevel")[0].values[0], 4);
+    EXPECT_EQ(again.Named("SetSailLevel")[0].values[0], 4);
     EXPECT_EQ(sounds.played.size(), 1u);
 }
 

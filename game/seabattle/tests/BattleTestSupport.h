@@ -150,12 +150,12 @@ public:
     ~CRecordingShipsScene() override { SetShipsScene(nullptr); }
 
     void Update() override { ++updates; }
-    bool GetPendingEvent(std::int32_t&) override { return false; }
+    CSplash* Splash() override { return &splash; }
     void RemoveShip(std::uint32_t key) override { calls.push_back({"RemoveShip", key, 0, 0, 0}); }
     // The scripted hits are reported once, by the next hit test of their key.
-    void HitTest(std::uint32_t key, std::array<std::int32_t, 4>& a, std::array<std::int32_t, 4>& b) override
+    void CollideBalls(std::uint32_t key, std::array<std::int32_t, 4>& a, std::array<std::int32_t, 4>& b) override
     {
-        calls.push_back({"HitTest", key, 0, 0, 0});
+        calls.push_back({"CollideBalls", key, 0, 0, 0});
         for (int k = 0; k < 4; ++k)
         {
             a[k] += hitsA[key][k];
@@ -164,19 +164,23 @@ public:
         hitsA.erase(key);
         hitsB.erase(key);
     }
-    void BreakSails(std::uint32_t key, std::int32_t n) override { calls.push_back({"BreakSails", key, n, 0, 0}); }
-    void StartFires(std::uint32_t key, std::int32_t n) override { calls.push_back({"StartFires", key, n, 0, 0}); }
+    void ExplodeAtSail(std::uint32_t key, std::int32_t n) override { calls.push_back({"ExplodeAtSail", key, n, 0, 0}); }
+    void ExplodeAtFireSpot(std::uint32_t key, std::int32_t n) override
+    {
+        calls.push_back({"ExplodeAtFireSpot", key, n, 0, 0});
+    }
     void SetCannonCount(std::uint32_t key, std::int32_t broadside, std::int32_t count) override
     {
         calls.push_back({"SetCannonCount", key, broadside, count, 0});
     }
-    std::array<float, 3> ShipPart(std::uint32_t key, std::uint32_t n) override
+    const CCanon* CannonRecord(std::uint32_t key, std::int32_t n) override
     {
-        calls.push_back({"ShipPart", key, static_cast<std::int32_t>(n), 0, 0});
-        return {0.0f, 0.0f, partOffset};
+        calls.push_back({"CannonRecord", key, n, 0, 0});
+        cannon.position[2] = partOffset;
+        return &cannon;
     }
-    void SetSmokeParamA(std::uint32_t key, float v) override { calls.push_back({"SetSmokeParamA", key, 0, 0, v}); }
-    void SetSmokeParamB(std::uint32_t key, float v) override { calls.push_back({"SetSmokeParamB", key, 0, 0, v}); }
+    void SetBarrelTilt(std::uint32_t key, float v) override { calls.push_back({"SetBarrelTilt", key, 0, 0, v}); }
+    void SetBarrelTurn(std::uint32_t key, float v) override { calls.push_back({"SetBarrelTurn", key, 0, 0, v}); }
     void FireCannons(std::uint32_t key, std::int32_t broadside, std::int32_t kind) override
     {
         calls.push_back({"FireCannons", key, broadside, kind, 0});
@@ -186,9 +190,9 @@ public:
         const auto it = positions.find(key);
         return it != positions.end() ? it->second : std::array<float, 4>{};
     }
-    void SetupCoastAnimators(std::uint32_t key, const std::array<float, 3>&, float angle, float) override
+    void SetShipPose(std::uint32_t key, const std::array<float, 3>&, float angle, float) override
     {
-        calls.push_back({"SetupCoastAnimators", key, 0, 0, angle});
+        calls.push_back({"SetShipPose", key, 0, 0, angle});
     }
 
     std::vector<Call> Named(const std::string& what) const
@@ -203,6 +207,8 @@ public:
     std::map<std::uint32_t, std::array<std::int32_t, 4>> hitsA, hitsB;
     std::map<std::uint32_t, std::array<float, 4>> positions;
     float partOffset = 0.0f;
+    CCanon cannon;
+    CSplash splash;
     std::vector<Call> calls;
     int updates = 0;
 };

@@ -692,5 +692,5 @@ TEST_F(SeaBattleFightTest, ANewFightRegistersEveryShipWithTheScene)
         removed.push_back(call.key);
     // Each ship's registration first takes away what its slot held before.
     EXPECT_EQ(removed, (std::vector<std::uint32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(scene.Named("SetupCoastAnimators").size(), 4u);
+    EXPECT_EQ(scene.Named("SetShipPose").size(), 4u);
 }
