@@ -1,20 +1,29 @@
 // Drawing cost of the game's panels on the engine's device (offscreen, llvmpipe): an 800 x 600 area tiled with a
 // 16 x 16 part against one stretched blit of the same area, and a frame of 30 nine-slice panels against the same
 // screen with them hidden; the main menu's six glowing text entries (shadows three deep, one glowing) against six
-// plain buttons with the same captions.
+// plain buttons with the same captions; a frame of 100 convoy state bars with a red part (two clip changes each)
+// against 100 full ones; and a dynamic image's load of a 512 x 512 JPEG from an archive against decoding that entry
+// alone.
 #include "k2d/Src/Messages.h"
 
 #include "Application.h"
 #include "Archiver.h"
+#include "Bgra32Image.h"
+#include "CountedRef.h"
 #include "DXAPDirect3D.h"
 #include "DirectX.h"
+#include "DynamicImg.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
+#include "FileResource.h"
 #include "Font.h"
 #include "GameTestPictures.h"
 #include "Graphics.h"
 #include "IVyrClient.h"
+#include "IVyrException.h"
+#include "JpgResource.h"
 #include "K2dFileWriter.h"
+#include "KonvoiZustand.h"
 #include "LibraryGlobals.h"
 #include "ManualClock.h"
 #include "NamedObjectRegistry.h"
@@ -31,10 +40,12 @@
 #include "Win32Window.h"
 
 #include <benchmark/benchmark.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +60,8 @@ class CBenchApplication : public CApplication
 public:
     bool BeginFrame() override { return true; }
     bool EndFrame() override { return true; }
+    std::int32_t GetScreenWidth() override { return 800; }
+    std::int32_t GetScreenHeight() override { return 600; }
 };
 
 struct SPanelWorld
@@ -73,6 +86,45 @@ LRESULT CALLBACK PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+constexpr const char* kPictureArchive = "pictures.cpr";
+constexpr const char* kPictureEntry = "images\\newgame\\picture.jpg";
+
+// A 512 x 512 JPEG of colour ramps, as a screen's picture, in an archive of its own.
+bool WritePictureArchive(IVyrClient& vyr)
+{
+    std::string bytes;
+    try
+    {
+        auto picture = CRef<CImageBase>::Adopt(vyr.CreateBgra32Image(512, 512));
+        auto& pixels = static_cast<CPixelImage&>(*picture);
+        for (std::uint32_t y = 0; y < 512; ++y)
+            for (std::uint32_t x = 0; x < 512; ++x)
+            {
+                std::uint8_t* pixel = pixels.WritableData() + std::size_t{y} * pixels.Pitch() + 4 * x;
+                pixel[0] = static_cast<std::uint8_t>(x / 2);
+                pixel[1] = static_cast<std::uint8_t>(y / 2);
+                pixel[2] = static_cast<std::uint8_t>((x ^ y) & 0xFF);
+                pixel[3] = 0xFF;
+            }
+        auto jpeg = CRef<CFileResource>::Adopt(vyr.CreateJpgResourceQuality(picture.Get(), 85));
+        jpeg->SaveFile("picture.jpg");
+    }
+    catch (IVyrException* error)
+    {
+        error->Release();
+        return false;
+    }
+    std::ifstream in("picture.jpg", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int error = 0;
+    zip_t* zip = zip_open(kPictureArchive, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip || bytes.empty())
+        return false;
+    zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+    const bool added = zip_file_add(zip, "images/newgame/picture.jpg", source, ZIP_FL_OVERWRITE) >= 0;
+    return zip_close(zip) == 0 && added;
+}
+
 bool StartPanelWorld()
 {
     SPanelWorld& world = PanelWorld();
@@ -90,7 +142,10 @@ bool StartPanelWorld()
     static CScratchPad pad(64);
     EngineState().scratchPad = &pad;
     auto* manager = new CResrcManager(2, 0x0A000000);
-    manager->SetArchive(arc_CreateContainerEx("GameDrawablesBenchmark", 0));
+    ArcContainer* archive = arc_CreateContainerEx("GameDrawablesBenchmark", 0);
+    if (!WritePictureArchive(*vyr) || arc_AppendArchive(archive, kPictureArchive) != 1)
+        return false;
+    manager->SetArchive(archive);
     world.graphics = new CGraphics;
     EngineState().graphics = world.graphics;
     D3DPRESENT_PARAMETERS params{};
@@ -258,6 +313,85 @@ void MainMenuEntries(benchmark::State& state)
     }
 }
 BENCHMARK(MainMenuEntries)->ArgName("glowing")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 100 horizontal convoy state bars of 100 x 10 in five columns, over solid parts; the frame draws them through
+// their draw messages.
+std::vector<std::unique_ptr<CKonvoiZustand>>& StateBars()
+{
+    static std::vector<std::unique_ptr<CKonvoiZustand>>* bars = nullptr;
+    if (bars)
+        return *bars;
+    WriteSolidPage("bars", {{"imagesSD\\menu\\Konvoi_Zustand_Gruen.vyr", 8, 40, 0xFF00C000u},
+                            {"imagesSD\\menu\\Konvoi_Zustand_Rot.vyr", 8, 40, 0xFFC00000u},
+                            {"imagesSD\\menu\\SchTrans_Zustand_Gruen.vyr", 100, 10, 0xFF00A000u},
+                            {"imagesSD\\menu\\SchTrans_Zustand_Rot.vyr", 100, 10, 0xFFA00000u}});
+    bars = new std::vector<std::unique_ptr<CKonvoiZustand>>;
+    for (int i = 0; i < 100; ++i)
+    {
+        auto bar = std::make_unique<CKonvoiZustand>("bar" + std::to_string(i), nullptr, -1);
+        bar->SetSize(100, 10);
+        bar->SetPosition(20 + i % 5 * 150, 10 + i / 5 * 28);
+        bar->SetMaximum(100);
+        bars->push_back(std::move(bar));
+    }
+    return *bars;
+}
+
+// 0: every bar full, green only; 1: every bar at 60 of 100, its red part drawn between two clip changes.
+void ConvoyStateBars(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    std::vector<std::unique_ptr<CKonvoiZustand>>& bars = StateBars();
+    for (const auto& bar : bars)
+        bar->SetValue(state.range(0) ? 60 : 100);
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    for (auto _ : state)
+        PanelFrame(
+            [&]
+            {
+                for (const auto& bar : bars)
+                {
+                    context.GetOrigin() = bar->GetPosition();
+                    CDrawMessage message(MSG_DRAW, &context);
+                    bar->HandleMessage(message);
+                }
+            });
+}
+BENCHMARK(ConvoyStateBars)->ArgName("red")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 0: the entry mapped from the archive, decoded and converted to 32-bit BGRA, and unmapped; 1: the dynamic
+// image's whole load, which also fills the engine's image with it.
+void DynamicImageLoad(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    g_pGraphics = world.graphics;
+    IVyrClient* vyr = world.graphics->VyrInterface();
+    ArcContainer* archive = g_pResrcManager->Archive();
+    CDynamicImg image("picture", nullptr, -1);
+    for (auto _ : state)
+    {
+        if (state.range(0))
+        {
+            if (!image.LoadImage(kPictureEntry))
+                state.SkipWithError("the picture did not load");
+            continue;
+        }
+        const void* data = nullptr;
+        std::uint32_t size = 0;
+        const char* mapped = arc_CreateMemMapped(archive, kPictureEntry, &data, &size);
+        if (!mapped)
+        {
+            state.SkipWithError("the picture is not in the archive");
+            break;
+        }
+        auto decoded = CRef<CImageBase>::Adopt(vyr->LoadImage(data, size, kPictureEntry));
+        auto converted = CRef<CImageBase>::Adopt(vyr->ConvertBgra32Image(decoded.Get()));
+        benchmark::DoNotOptimize(converted.Get());
+        arc_ReleaseMemMapped(archive, mapped);
+    }
+    g_pGraphics = nullptr;
+}
+BENCHMARK(DynamicImageLoad)->ArgName("widget")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
