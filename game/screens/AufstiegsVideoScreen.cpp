@@ -19,11 +19,11 @@ void CAufstiegsVideoScreen::Init(CDrawable* parent)
 {
     if (!LoadScreen(parent, "scripts/AUFSTIEGSVIDEO_800x600.screen"))
         return;
-    m_video = dynamic_cast<CVideoQVM*>(FindControl("S0000_Aufstiegsvideo_Video"));
+    m_video = FindControl<CVideoQVM>("S0000_Aufstiegsvideo_Video");
     if (m_video)
         m_video->ConnectFinished(SigC::slot(*this, &CAufstiegsVideoScreen::OnVideoFinished));
     m_textBox = FindControl("S0000_Aufstiegsvideo_Text");
-    if (auto* leave = dynamic_cast<CButton*>(FindControl("S0000_Aufstiegsvideo_Verlassen")))
+    if (auto* leave = FindControl<CButton>("S0000_Aufstiegsvideo_Verlassen"))
         leave->ConnectClicked(SigC::slot(*this, &CAufstiegsVideoScreen::EmitClosed), false);
 }
 

@@ -13,8 +13,8 @@ std::string LocateVideoFile(const std::string& name)
     if (!name.starts_with(Folder) || qvm == std::string::npos || qvm + Qvm.size() != name.size())
         return name;
     const std::string converted = name.substr(0, qvm) + ".wmv";
-    ArcContainer* archive = NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetArchive() : nullptr;
-    if (archive && arc_Exists(archive, converted.c_str()) != 0)
+    // As the video control finds its files: in the mounted archives, then on the disk.
+    if (NK2dLib::g_pApplication && arc_Exists(NK2dLib::g_pApplication->GetArchive(), converted.c_str()) != 0)
         return converted;
     return name;
 }

@@ -98,7 +98,7 @@ void CPergamentAllgemeinScreen::Close()
 
 CButton* CPergamentAllgemeinScreen::FindButton(const char* name) const
 {
-    return dynamic_cast<CButton*>(FindControl(name));
+    return FindControl<CButton>(name);
 }
 
 CDrawable* CPergamentAllgemeinScreen::GetButtonRow(std::int32_t mode) const

@@ -6,6 +6,12 @@
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "LibraryGlobals.h"
+#include "Messages.h"
+#include "WindowManager.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
 
 using namespace NK2dLib;
 
@@ -45,6 +51,7 @@ CDrawable* ScreenController::LoadScreen(CDrawable* parent, const char* fileName)
         return nullptr;
     screen->Create();
     m_screen = screen;
+    m_layoutName = fileName ? fileName : "";
     return screen;
 }
 
@@ -114,24 +121,24 @@ void ScreenController::SetModal(bool on)
         m_modalBackground->PlaceUnder(m_screen);
 }
 
-namespace
+CDrawable* ScreenController::FindRegistered(const std::string& name) const
 {
-CDrawable* FindInTree(CDrawable* drawable, const std::string& name)
-{
-    if (drawable->GetWindowName() == name)
-        return drawable;
-    if (const auto* children = drawable->GetChildren())
-        for (CObject* child : *children)
-            if (child && child->IsDrawable())
-                if (CDrawable* found = FindInTree(static_cast<CDrawable*>(child), name))
-                    return found;
-    return nullptr;
+    CDrawable* found = g_pWindowManager ? g_pWindowManager->FindDrawable(name) : nullptr;
+    if (!found)
+        OutputDebugStringA(("(" + m_layoutName + "): control " + name + " missing\n").c_str());
+    return found;
 }
-} // namespace
 
-CDrawable* ScreenController::FindControl(const std::string& name) const
+void ScreenController::ReportWrongClass(const std::string& name, const std::type_info& expected) const
 {
-    return m_screen ? FindInTree(m_screen, name) : nullptr;
+    // The class as the library names it, without its namespace.
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(expected.name(), nullptr, nullptr, &status);
+    std::string className = status == 0 && demangled ? demangled : expected.name();
+    std::free(demangled);
+    if (const std::size_t colons = className.rfind("::"); colons != std::string::npos)
+        className.erase(0, colons + 2);
+    OutputDebugStringA(("(" + m_layoutName + "): control " + name + " is not a " + className + "\n").c_str());
 }
 
 SigC::Connection ScreenController::ConnectClosed(const SigC::Slot0<void>& slot)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 namespace NK2dLib
 {
@@ -49,17 +50,36 @@ public:
     // it; it is named after the screen with "MODAL_BG". Off: it goes.
     void SetModal(bool on);
 
-    // The drawable of that window name in the screen's tree, the screen's own included; null without one.
-    NK2dLib::CDrawable* FindControl(const std::string& name) const;
+    // The registered control of that window name as a T. A layout that lacks it, or holds it as another class,
+    // gives null and one line on the debugger output, so that a screen skips what it did not get.
+    template <class T = NK2dLib::CDrawable> T* FindControl(const std::string& name) const
+    {
+        NK2dLib::CDrawable* found = FindRegistered(name);
+        if (!found)
+            return nullptr;
+        if (T* control = dynamic_cast<T*>(found))
+            return control;
+        ReportWrongClass(name, typeid(T));
+        return nullptr;
+    }
+    // The layout file the screen was loaded from, which the lines of FindControl name.
+    const std::string& GetLayoutName() const { return m_layoutName; }
 
     SigC::Connection ConnectClosed(const SigC::Slot0<void>& slot);
     // The screen tells its opener that it is done; it never deletes itself.
     void EmitClosed();
 
+protected:
+    // For a screen that binds the controls of another's layout.
+    void SetLayoutName(const std::string& name) { m_layoutName = name; }
+
 private:
     void DestroyDrawables();
+    NK2dLib::CDrawable* FindRegistered(const std::string& name) const;
+    void ReportWrongClass(const std::string& name, const std::type_info& expected) const;
 
     NK2dLib::CDrawable* m_screen = nullptr;
     NK2dLib::CDrawable* m_modalBackground = nullptr;
     SigC::Signal_ m_closed;
+    std::string m_layoutName;
 };

@@ -1,7 +1,8 @@
 // The sample world's interface files: the three black bitmap fonts of "scripts/fonts.ini" cut from DejaVu Sans,
 // the six part maps the program loads at every start, over one generated texture page of four squares, and in the
-// menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, and
-// the bars' parts on another; the pictures of the game's experience flash, soldiers and ships as images.
+// menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, the
+// bars' parts on another and the controls' looks with their animations on a third; the pictures of the game's
+// experience flash, soldiers and ships as images.
 #include "SampleWorld.h"
 
 #include "Animation.h"
@@ -301,39 +302,72 @@ private:
     fs::path m_caller;
 };
 
-// The symbols' animations, one frame each showing its part at its own size, compiled by the 2D library's
-// animation writer from a page and animation description, as the game compiles its own.
-std::vector<std::string> SymbolAnimations()
+// How a part's animation shows it.
+enum class EPartFit
 {
-    const std::vector<SPagePart> parts = SymbolParts();
+    // At its own size.
+    Natural,
+    // As the middle cell alone, stretched over whatever size its drawable gives the animation.
+    Stretched,
+};
+
+// The middle cell of a one-frame animation compiled from a description: the part stretched over the cell (flag
+// word 2 of its horizontal flags), which the description's cells cannot say.
+void StretchMiddleCell(std::string& block)
+{
+    constexpr std::size_t kCell = 344;
+    constexpr std::size_t kTrailer = 12 + 12; // the separator after the cells, and the frame's set record
+    constexpr std::size_t kMiddle = 4;
+    if (block.size() < kTrailer + 9 * kCell)
+        throw std::runtime_error("a look's animation is too short for its cells");
+    const std::size_t cell = block.size() - kTrailer - 9 * kCell + kMiddle * kCell;
+    const auto byte = [&block](std::size_t at) { return static_cast<std::uint8_t>(block[at]); };
+    if ((byte(cell) | byte(cell + 1) << 8 | byte(cell + 2) << 16 | byte(cell + 3) << 24) != kCell ||
+        byte(cell + 332) != 1)
+        throw std::runtime_error("a look's animation has no middle cell");
+    block[cell + 324] = 2;
+}
+
+// One animation a part, each one frame showing its part, compiled by the 2D library's animation writer from a
+// page and animation description of the image, as the game compiles its own.
+std::vector<std::string> PartAnimations(const std::string& stem, const char* image, const std::vector<SPagePart>& parts,
+                                        std::size_t count, EPartFit fit = EPartFit::Natural)
+{
     const CScratchFolder scratch;
-    std::string page =
-        std::string("[TEX1]\nTextureFile=") + kSymbolImage + "\nCount=" + std::to_string(parts.size()) + "\n";
+    std::string page = std::string("[TEX1]\nTextureFile=") + image + "\nCount=" + std::to_string(parts.size()) + "\n";
     for (std::size_t i = 0; i < parts.size(); ++i)
-        page += "OffsetNSize" + std::to_string(i) + "=" + std::to_string(parts[i].x) + " 0 " +
-                std::to_string(parts[i].width) + " " + std::to_string(parts[i].height) + "\n";
-    scratch.Write("symbols.ini", page);
+        page += "OffsetNSize" + std::to_string(i) + "=" + std::to_string(parts[i].x) + " " +
+                std::to_string(parts[i].y) + " " + std::to_string(parts[i].width) + " " +
+                std::to_string(parts[i].height) + "\n";
+    scratch.Write(stem + ".ini", page);
     std::string animations;
-    for (std::size_t i = 0; i < kSymbolCount; ++i)
-        animations += "[ANIM" + std::to_string(i + 1) + "]\nTimers=symbols_timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 " +
-                      std::to_string(i) + " 0 0 0 " + std::to_string(kSymbol) + " " + std::to_string(kSymbol) + " 0\n";
-    scratch.Write("symbols_anim.ini", animations);
-    scratch.Write("symbols_timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        // Cells before the middle one name page 0, which has no description: they stay absent.
+        const std::string before = fit == EPartFit::Stretched ? "0 0 0 0 0 0 0 0,0 0 0 0 0 0 0 0,0 0 0 0 0 0 0 0,"
+                                                                "0 0 0 0 0 0 0 0,"
+                                                              : "";
+        animations += "[ANIM" + std::to_string(i + 1) + "]\nTimers=" + stem +
+                      "_timers.ini\nTimerIDs=1\nCount=1\nFrame0=" + before + "1 " + std::to_string(i) + " 0 0 0 " +
+                      std::to_string(parts[i].width) + " " + std::to_string(parts[i].height) + " 0\n";
+    }
+    scratch.Write(stem + "_anim.ini", animations);
+    scratch.Write(stem + "_timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
 
     // The writer works on the library's shared resources; they are this function's alone and go with it.
     auto registry = std::make_unique<NK2dLib::NamedObjectRegistry>();
     NK2dLib::CPartMap partMap;
     NK2dLib::CResourceFileNames names;
-    names.SetTextureBaseName("symbols.ini");
+    names.SetTextureBaseName((stem + ".ini").c_str());
     NK2dLib::g_pNamedObjectRegistry = registry.get();
     NK2dLib::g_pPartMap = &partMap;
     NK2dLib::g_pResourceFileNames = &names;
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < kSymbolCount; ++i)
+    for (std::size_t i = 0; i < count; ++i)
     {
         std::uint32_t size = 0;
-        const std::unique_ptr<std::uint8_t[]> block(
-            NK2dLib::CAnimation::BuildAnimationData("symbols_anim.ini", static_cast<std::int32_t>(i + 1), size));
+        const std::unique_ptr<std::uint8_t[]> block(NK2dLib::CAnimation::BuildAnimationData(
+            (stem + "_anim.ini").c_str(), static_cast<std::int32_t>(i + 1), size));
         if (!block)
             break;
         files.emplace_back(reinterpret_cast<const char*>(block.get()), size);
@@ -342,9 +376,35 @@ std::vector<std::string> SymbolAnimations()
     NK2dLib::g_pResourceFileNames = nullptr;
     NK2dLib::g_pPartMap = nullptr;
     NK2dLib::g_pNamedObjectRegistry = nullptr;
+    if (fit == EPartFit::Stretched)
+        for (std::string& file : files)
+            StretchMiddleCell(file);
+    return files;
+}
+
+// The symbols' animations.
+std::vector<std::string> SymbolAnimations()
+{
+    std::vector<std::string> files = PartAnimations("symbols", kSymbolImage, SymbolParts(), kSymbolCount);
     if (files.size() != kSymbolCount)
         throw std::runtime_error(std::string("cannot compile the animation of ") + kSymbolNames[files.size()]);
     return files;
+}
+
+// The controls' looks side by side, top-aligned, on one picture of their own.
+constexpr const char* kLookImage = "imagesSD\\menu\\looks.vyr";
+constexpr const char* kLookPage = "scripts\\menu\\looks.page";
+
+std::vector<SPagePart> LookRects()
+{
+    std::vector<SPagePart> rects;
+    std::int32_t left = 0;
+    for (const SLookPart& part : LookParts())
+    {
+        rects.push_back({left, 0, part.width, part.height});
+        left += part.width;
+    }
+    return rects;
 }
 
 // A picture of its own pixels, ARGB, row by row.
@@ -571,6 +631,21 @@ std::map<std::string, std::string> InterfaceFiles()
         menu.push_back({kBarPictures[i].name, kBarsPage, i});
         bars.push_back(kBarPictures[i].rect);
     }
+    const std::vector<SPagePart> looks = LookRects();
+    for (std::uint32_t i = 0; i < looks.size(); ++i)
+        menu.push_back({PagePartName(kLookImage, i), kLookPage, i});
+    CCanvas lookPicture(looks.back().x + looks.back().width, 32);
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        lookPicture.Fill(looks[i], LookParts()[i].colour);
+    files["imagesSD/menu/looks.vyr"] = lookPicture.Vyr();
+    files["scripts/menu/looks.page"] = TexturePage(kLookImage, looks);
+    const std::vector<std::string> lookAnimations =
+        PartAnimations("looks", kLookImage, looks, looks.size(), EPartFit::Stretched);
+    if (lookAnimations.size() != looks.size())
+        throw std::runtime_error(std::string("cannot compile the animation of the look ") +
+                                 LookParts()[lookAnimations.size()].name);
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        files["scripts/menu/Look_" + std::string(LookParts()[i].name) + ".anim"] = lookAnimations[i];
     files["scripts/menu/bars.page"] = TexturePage(kBarsImage, bars);
     files["imagesSD/menu/bars_page.vyr"] = BarsPicture();
     files["images/XPBar Flash.vyr"] = FlashPicture();

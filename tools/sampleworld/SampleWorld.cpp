@@ -743,6 +743,7 @@ std::vector<std::string> CheckAll(const SDescription& d, const SChart& chart, st
     CheckYears(d, errors);
     CheckMenu(d, errors);
     CheckTexts(d, errors);
+    CheckScreens(d.screens, errors);
     if (!errors.empty())
         return errors;
     SNav local;
@@ -808,6 +809,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     for (const auto& [name, bytes] : SoundFiles())
         WriteBytes(main / name, bytes);
     for (const auto& [name, bytes] : InterfaceFiles())
+        WriteBytes(main / name, bytes);
+    for (const auto& [name, bytes] : ScreenFiles(d.screens))
         WriteBytes(main / name, bytes);
     WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SampleScreens.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +86,8 @@ struct SDescription
     std::vector<SStartYear> years;
     std::vector<SCaptain> captains;
     std::vector<SText> texts;
+    // The screens' layouts, each written under "scripts/" of the main archive.
+    std::vector<SScreenLayout> screens;
 };
 
 // The built-in Caribbean.
@@ -130,8 +134,9 @@ std::map<std::string, std::string> SoundFiles();
 // The interface files by their paths in the main archive: "scripts/fonts.ini" with the black bitmap fonts 12, 13
 // and 16 and their files, the six part maps of the program's start over a generated texture page, and the centre
 // buttons' 28 symbol animations "scripts/menu/Symbol_....anim" (compiled by the 2D library's animation writer) with
-// the two trade-route icons on the menu's page "scripts/menu/symbols.page". Throws std::runtime_error when an
-// animation cannot be compiled.
+// the two trade-route icons on the menu's page "scripts/menu/symbols.page", and the controls' looks with their
+// animations "scripts/menu/Look_....anim" on the menu's page "scripts/menu/looks.page". Throws std::runtime_error when
+// an animation cannot be compiled.
 std::map<std::string, std::string> InterfaceFiles();
 
 // The program: 0 when the world is written, 1 with one line per broken rule or failure on err.

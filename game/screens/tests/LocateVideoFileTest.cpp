@@ -20,7 +20,12 @@ protected:
         m_archive = MountZip("videos.cpr", {{"video/Gebaeude/Lager.wmv", "wmv"},
                                             {"video/Gebaeude/Lager.qvm", "qvm"},
                                             {"video/Aufstieg/HDM.qvm.wmv", "wmv"},
-                                            {"movies/Intro.wmv", "wmv"}});
+                                            {"movies/Intro.wmv", "wmv"},
+                                            {"video/Gebaeude/Kirche_Intro_4.wmv", "wmv"},
+                                            {"video/x.wmv", "wmv"},
+                                            {"my/video/x.wmv", "wmv"},
+                                            {"video/a.wmv", "wmv"},
+                                            {"video/a.qvm.wmv", "wmv"}});
         m_application.SetArchive(m_archive);
         NK2dLib::g_pApplication = &m_application;
     }
@@ -51,10 +56,26 @@ TEST_F(LocateVideoFileTest, AClipOfTheVideoFolderPlaysInItsWindowsMediaFormWhenT
         {"video/Gebaeude/Lager.QVM", "video/Gebaeude/Lager.QVM"},
         {"video/Gebaeude/Lager", "video/Gebaeude/Lager"},
         {"", ""},
+        {"video/Gebaeude/Kirche_Intro_4.qvm", "video/Gebaeude/Kirche_Intro_4.wmv"},
+        // The archives hold a Windows Media file of each of these names, and none of them is converted.
+        {"Video/x.qvm", "Video/x.qvm"},         // the folder's capital
+        {"my/video/x.qvm", "my/video/x.qvm"},   // "video" later than at the start
+        {"video/x.avi", "video/x.avi"},         // another ending
+        {"video/a.qvm.qvm", "video/a.qvm.qvm"}, // ".qvm" before the end too
     };
     for (const auto& c : cases)
         EXPECT_EQ(LocateVideoFile(c.name), c.located) << c.name;
 
     NK2dLib::g_pApplication = nullptr;
     EXPECT_EQ(LocateVideoFile("video/Gebaeude/Lager.qvm"), "video/Gebaeude/Lager.qvm") << "without the application";
+}
+
+TEST_F(LocateVideoFileTest, WithoutTheWindowsMediaEntryTheNameStays)
+{
+    ArcContainer* other = MountZip("others.cpr", {{"video/Gebaeude/Kirche_Intro_4.qvm", "qvm"}});
+    m_application.SetArchive(other);
+    EXPECT_EQ(LocateVideoFile("video/Gebaeude/Kirche_Intro_4.qvm"), "video/Gebaeude/Kirche_Intro_4.qvm");
+    m_application.SetArchive(m_archive);
+    arc_ReleaseContainer(other);
+    EXPECT_EQ(LocateVideoFile("video/Gebaeude/Kirche_Intro_4.qvm"), "video/Gebaeude/Kirche_Intro_4.wmv");
 }

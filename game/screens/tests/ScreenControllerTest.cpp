@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace NK2dLib;
 
@@ -114,6 +115,43 @@ TEST_F(ScreenControllerTest, CentringOnTheDisplayTruncatesTowardZero)
     }
 }
 
+// On a display of 1024 x 768 the same arithmetic: (1024 - 400) / 2 and (768 - 300) / 2.
+TEST_F(ScreenControllerTest, CentringFollowsTheDisplaySize)
+{
+    class CLargeDisplay : public CTestApplication
+    {
+    public:
+        std::int32_t GetScreenWidth() override { return 1024; }
+        std::int32_t GetScreenHeight() override { return 768; }
+    };
+    WriteLayout("l.screen", "Large", 400, 300);
+    ScreenController screen;
+    ASSERT_NE(screen.LoadScreen(nullptr, "l.screen"), nullptr);
+    CLargeDisplay display;
+    NK2dLib::g_pApplication = &display;
+    // The move goes to the drawable as a position message through the application.
+    std::vector<std::string> moves;
+    struct CWatch : CObject
+    {
+        explicit CWatch(std::vector<std::string>& seen) : CObject("", nullptr), moves(seen) {}
+        bool FilterMessage(CObject* target, CMessage& message) override
+        {
+            if (auto* position = dynamic_cast<CPositionMessage*>(&message))
+                moves.push_back(static_cast<CDrawable*>(target)->GetWindowName() + " " +
+                                std::to_string(position->GetX()) + " " + std::to_string(position->GetY()));
+            return false;
+        }
+        std::vector<std::string>& moves;
+    } watch(moves);
+    display.AddMessageFilter(&watch);
+    screen.CenterOnDisplay();
+    display.RemoveMessageFilter(&watch);
+    NK2dLib::g_pApplication = m_application.get();
+    EXPECT_EQ(screen.GetScreen()->GetPosition(), CScreenPoint(312, 234));
+    EXPECT_EQ(moves, std::vector<std::string>{"Large 312 234"});
+    screen.Close();
+}
+
 TEST_F(ScreenControllerTest, MovingGoesToAPointOrByAnOffset)
 {
     WriteLayout("m.screen", "Moved", 100, 100);
@@ -123,6 +161,38 @@ TEST_F(ScreenControllerTest, MovingGoesToAPointOrByAnOffset)
     EXPECT_EQ(screen.GetScreen()->GetPosition(), CScreenPoint(30, 40));
     screen.MoveBy(-5, 7);
     EXPECT_EQ(screen.GetScreen()->GetPosition(), CScreenPoint(25, 47));
+    // From where it stands each time.
+    screen.MoveTo(CScreenPoint(10, 10));
+    screen.MoveBy(-5, 7);
+    screen.MoveBy(-5, 7);
+    EXPECT_EQ(screen.GetScreen()->GetPosition(), CScreenPoint(0, 24));
+    screen.Close();
+}
+
+// A press beside the screen meets the background, never the drawable behind it; without the background it does.
+TEST_F(ScreenControllerTest, APressOnTheModalBackgroundReachesNothingBehindIt)
+{
+    Make("Behind", 0, 0, 800, 600);
+    WriteLayout("o.screen", "Optionen", 300, 200);
+    ScreenController screen;
+    ASSERT_NE(screen.LoadScreen(nullptr, "o.screen"), nullptr);
+    screen.MoveTo(CScreenPoint(250, 200));
+    const auto press = [this](int x, int y)
+    {
+        NextFrame();
+        Wm().OnMouseMove(CScreenPoint(x, y));
+        Wm().OnLeftButtonDown();
+        Wm().OnLeftButtonUp();
+        const bool reached = std::find(log.begin(), log.end(), "Behind:4/1/1") != log.end();
+        log.clear();
+        return reached;
+    };
+    EXPECT_TRUE(press(20, 20)) << "the drawable behind takes a press without the background";
+    screen.SetModal(true);
+    EXPECT_FALSE(press(20, 20));
+    EXPECT_FALSE(press(799, 599));
+    screen.SetModal(false);
+    EXPECT_TRUE(press(20, 20));
     screen.Close();
 }
 

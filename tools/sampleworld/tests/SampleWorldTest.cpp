@@ -770,6 +770,31 @@ const SBroken BrokenDescriptions[] = {
                        d.texts.end());
      },
      "Scripts\\Global.res: text 5372 (PlayerInfo) is missing"},
+    {"LayoutTwice",
+     [](SDescription& d)
+     {
+         d.screens.push_back({"A_800x600.screen", NLayout::Screen("A", 10, 10)});
+         d.screens.push_back({"A_800x600.screen", NLayout::Screen("B", 10, 10)});
+     },
+     "scripts/A_800x600.screen: the layout is given twice"},
+    {"LayoutNotAScreenFile",
+     [](SDescription& d) {
+         d.screens.push_back({"A_800x600.scr", NLayout::Screen("A", 10, 10)});
+     },
+     "scripts/A_800x600.scr: a layout's name ends in \".screen\""},
+    {"ScreenWithoutName",
+     [](SDescription& d) {
+         d.screens.push_back({"A.screen", NLayout::Screen("", 10, 10)});
+     },
+     "scripts/A.screen: the screen has no window name"},
+    {"WindowNameTwice",
+     [](SDescription& d)
+     {
+         d.screens.push_back({"A.screen", NLayout::Screen("A", 100, 100,
+                                                          {NLayout::Button("A_Ok", {0, 0, 10, 10}),
+                                                           NLayout::Picture("A_Ok", {0, 0, 10, 10}, ELook::Panel)})});
+     },
+     "scripts/A.screen: the window name \"A_Ok\" is given twice"},
 };
 
 void PrintTo(const SBroken& broken, std::ostream* os)
@@ -795,6 +820,45 @@ TEST_P(SampleWorldRefusal, NamesTheFileAndTheRuleAndWritesNothing)
     EXPECT_TRUE(fs::is_empty(out.Path()));
 }
 
+// The screens' layouts are the screen writer's files under "scripts/", their controls drawn with the looks of the
+// menu's page and the compiled game fonts.
+TEST(SampleWorldScreens, LayoutsAreWrittenUnderTheScriptFolder)
+{
+    const SScreenDrawable root = NLayout::Screen(
+        "Opt", 200, 100,
+        {NLayout::Picture("Opt_Back", {0, 0, 200, 100}, ELook::Panel), NLayout::Button("Opt_Ok", {10, 60, 80, 30}, 5),
+         NLayout::CheckButton("Opt_Box", {100, 60, 20, 20}), NLayout::Text("Opt_Title", {10, 10, 180, 20}, 6, 16),
+         NLayout::Edit("Opt_Name", {10, 35, 180, 20}), NLayout::Video("Opt_Video", {150, 10, 40, 30}, "video/x.qvm")});
+    const std::map<std::string, std::string> files =
+        ScreenFiles({{"OPT_800x600.screen", root}, {"Sub/B.screen", root}});
+    ASSERT_EQ(files.size(), 2u);
+    const std::vector<std::uint8_t> bytes = WriteScreenFile(root, ScreenFormatNewest);
+    EXPECT_EQ(files.at("scripts/OPT_800x600.screen"), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(files.count("scripts/Sub/B.screen"), 1u);
+    EXPECT_EQ(root.className, "CScreen");
+    EXPECT_TRUE(root.isScreen);
+    EXPECT_EQ(root.children[1].className, "CButton");
+    EXPECT_EQ(root.children[2].className, "CButton");
+    EXPECT_EQ(root.children[3].className, "CTextBox");
+    EXPECT_EQ(root.children[4].className, "CEditBox");
+    EXPECT_EQ(root.children[5].className, "CVideoQVM");
+    EXPECT_EQ(root.children[1].x, 10);
+    EXPECT_EQ(root.children[1].height, 30);
+
+    // Every look has its animation in the archive, and the fonts their list.
+    EXPECT_EQ(GameFont(12), "scripts/fonts.ini.00000012");
+    const auto interface = InterfaceFiles();
+    for (const SLookPart& part : LookParts())
+    {
+        std::string name = LookAnimation(part.look);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        EXPECT_EQ(interface.count(name), 1u) << name;
+    }
+    std::vector<std::string> errors;
+    CheckScreens({{"OPT_800x600.screen", root}}, errors);
+    EXPECT_TRUE(errors.empty());
+}
+
 // Two runs ----------------------------------------------------------------------------------------------------
 
 std::map<std::string, std::vector<std::uint8_t>> Tree(const fs::path& root)
@@ -817,10 +881,10 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, the video, the
     // sound catalogue's two files, nine sounds and seven clicks, the font list with its three fonts' two files
     // each, the texture page's image with six page files and six part maps, the symbols' image, page and 28
-    // animations, the bars' page with its image, the experience bar's flash, the soldiers' two pictures and twelve
-    // ships, text table, archives and the list of what was written.
-    EXPECT_EQ(a.size(),
-              60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 9 + 7 + 1 + 6 + 1 + 6 + 6 + 2 + 28 + 2 + 1 + 2 + 12 + 1 + 2 + 1);
+    // animations, the bars' page with its image, the controls' looks' image, page and seven animations, the experience
+    // bar's flash, the soldiers' two pictures and twelve ships, text table, archives and the list of what was written.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 9 + 7 + 1 + 6 + 1 + 6 + 6 + 2 + 28 + 2 + 2 + 7 + 1 + 2 + 12 +
+                            1 + 2 + 1);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})

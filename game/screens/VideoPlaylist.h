@@ -1,0 +1,58 @@
+#pragma once
+
+#include "SigC.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace NK2dLib
+{
+class CVideoQVM;
+}
+
+// Video files played one after the other on one video control; after the last the list goes on with its loop
+// entry, so that an introduction is followed by an idle clip repeated for ever. The control is not owned; the
+// list stops listening to it when it dies.
+class CVideoPlaylist : public virtual SigC::Object
+{
+public:
+    explicit CVideoPlaylist(NK2dLib::CVideoQVM* video);
+    ~CVideoPlaylist() override;
+    CVideoPlaylist(const CVideoPlaylist&) = delete;
+    CVideoPlaylist& operator=(const CVideoPlaylist&) = delete;
+
+    // The new entry's index.
+    std::int32_t AddVideo(const std::string& name);
+    // Outside the entries the loop goes back to the first.
+    void SetLoopIndex(std::int32_t index);
+    std::int32_t GetLoopIndex() const { return m_loopIndex; }
+    void Restart();
+    // Opens the entry and plays it once; false, and nothing done, outside the entries.
+    bool PlayIndex(std::int32_t index);
+    // Forgets every entry and stops the control.
+    void Clear();
+    NK2dLib::CVideoQVM* GetDrawable() const { return m_video; }
+    std::int32_t GetCurrentIndex() const { return m_currentIndex; }
+    const std::vector<std::string>& GetNames() const { return m_names; }
+
+    // The control's end of a video: the next entry, or after the last the loop entry.
+    void OnVideoFinished(int timesPlayed);
+
+private:
+    NK2dLib::CVideoQVM* m_video;
+    std::vector<std::string> m_names;
+    std::int32_t m_loopIndex = 0;
+    std::int32_t m_currentIndex = -1;
+};
+
+// The animated portraits of persons: 50 pairs of a start video and a loop video, each under
+// "video/Portraits/<folder>/<name>"; other pair numbers have no videos (empty names).
+class PortraitVideoTable
+{
+public:
+    static constexpr std::int32_t PairCount = 50;
+
+    static std::string StartVideo(std::int32_t pair);
+    static std::string LoopVideo(std::int32_t pair);
+};

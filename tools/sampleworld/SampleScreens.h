@@ -1,0 +1,97 @@
+#pragma once
+
+// The screens' layouts of the sample data: one description per ".screen" file, built from small functions over
+// the screen writer's records, with the looks of a generated page of solid parts and the game's fonts.
+//
+//     using namespace NSampleWorld::NLayout;
+//     description.screens.push_back({"OPTIONENSCREEN_800x600.screen",
+//         Screen("Optionen", 640, 480, {Picture("OPT_Back", {0, 0, 640, 480}, ELook::Panel),
+//                                       Button("OPT_Ok", {520, 430, 100, 30}, 4711),
+//                                       Text("OPT_Titel", {20, 20, 600, 24}, 4712, 16)})});
+//
+// Generate writes each under "scripts/" of the main archive, where the screens load it by its name.
+
+#include "ScreenWriter.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace NSampleWorld
+{
+struct SScreenLayout
+{
+    // The name the screen loads, as "scripts/" + file of the main archive.
+    std::string file;
+    SScreenDrawable root;
+};
+
+// The looks the sample controls are drawn with: solid parts of the menu's generated page "scripts\menu\looks.page",
+// each the one frame of the animation "scripts\menu\Look_<name>.anim", stretched over the drawable that shows it.
+enum class ELook
+{
+    Panel,
+    Frame,
+    ButtonDisabled,
+    ButtonNeutral,
+    ButtonPressed,
+    ButtonHover,
+    Field,
+};
+
+struct SLookPart
+{
+    ELook look;
+    const char* name;
+    std::int32_t width;
+    std::int32_t height;
+    std::uint32_t colour;
+};
+// In the order of the page's parts.
+const std::vector<SLookPart>& LookParts();
+std::string LookAnimation(ELook look);
+
+// The file the 2D library compiles the font of that pixel size (12, 13 or 16) of "scripts/fonts.ini" into.
+std::string GameFont(std::int32_t pixels);
+
+namespace NLayout
+{
+// Relative to the parent.
+struct SRect
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t height,
+                       std::vector<SScreenDrawable> children = {});
+// A static showing the look over its rectangle.
+SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look);
+// A push button with the button looks and the text of the id (-1 none) in the font.
+SScreenDrawable Button(const std::string& name, const SRect& rect, std::int32_t textId = -1,
+                       std::int32_t fontPixels = 12);
+// The same as a check button: pressed while checked.
+SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int32_t textId = -1,
+                            std::int32_t fontPixels = 12);
+// A text box; alignment 0 left, 1 right, 2 centred.
+SScreenDrawable Text(const std::string& name, const SRect& rect, std::int32_t textId = -1, std::int32_t fontPixels = 12,
+                     std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0);
+// A text box of the library's mark-up.
+SScreenDrawable RichText(const std::string& name, const SRect& rect, std::int32_t textId = -1,
+                         std::int32_t fontPixels = 12, std::uint32_t colour = 0xFF000000u);
+// An edit box without a background of its own: a Picture of the field look goes behind it.
+SScreenDrawable Edit(const std::string& name, const SRect& rect, std::int32_t fontPixels = 12,
+                     std::uint32_t colour = 0xFF000000u);
+SScreenDrawable Video(const std::string& name, const SRect& rect, const std::string& file = {});
+} // namespace NLayout
+
+// The layout files by their paths in the main archive.
+std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);
+
+// One line per broken rule, each naming the file: a file given twice or not ending in ".screen", a root without a
+// window name, a window name twice in one file (its screen could not be created).
+void CheckScreens(const std::vector<SScreenLayout>& screens, std::vector<std::string>& errors);
+} // namespace NSampleWorld
