@@ -209,7 +209,7 @@ TEST_F(SampleWorldEntriesFrameTest, EntriesCaptainsAndDiceOfTheSampleWorld)
     // The entries stand on a screen, whose drawing sets the render mode they draw in, as the side menu's does.
     auto* screen = Make<CDrawable>("Screen", 0, 0);
     screen->SetSize(800, 600);
-    const auto child = [screen](auto* drawable, std::int32_t x, std::int32_t y)
+    const auto child = [](auto* drawable, std::int32_t x, std::int32_t y)
     {
         drawable->Create();
         drawable->SetPosition(x, y);
