@@ -2,8 +2,7 @@
 // the six part maps the program loads at every start, over one generated texture page of four squares, and in the
 // menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, the
 // bars' parts on another, the ship and captain entries' and the dice's on a third and the controls' looks with
-// their animations on a fourth; the pictures of the game's
-// experience flash, soldiers and ships as images.
+// their animations on a fourth; the pictures of the game's experience flash, soldiers and ships as images.
 #include "SampleWorld.h"
 
 #include "Animation.h"
