@@ -30,6 +30,12 @@ namespace
 class ScreenControllerTest : public WindowFixture
 {
 protected:
+    // The screens closed without a frame after them are deleted by its deferred work.
+    void TearDown() override
+    {
+        NextFrame();
+        WindowFixture::TearDown();
+    }
     // A layout of one screen drawable of that size under the name, in the test's folder.
     void WriteLayout(const std::string& file, const std::string& name, std::int32_t width, std::int32_t height)
     {

@@ -179,6 +179,9 @@ void ScreenTestKit::SetUp()
 
 void ScreenTestKit::TearDown()
 {
+    // What the test destroyed is deleted by the frame's deferred work; the window manager's end would only name
+    // a drawable that never joined the drawing order.
+    g_pWindowManager->UpdateFrame();
     m_messages.reset();
     m_application.UnloadStringTableFromMemory("ScreenTestKit");
     g_pFrameCounter = nullptr;
