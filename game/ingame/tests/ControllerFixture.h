@@ -38,15 +38,50 @@
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "StadtMarkt.h"
+#include "TextIds.h"
 #include "TimerManager.h"
 #include "WindowManager.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The world as the game starts it, with the registries and the random source a test may have changed.
+inline void CleanControllerWorld()
+{
+    World::Reset();
+    World::SetTickWork(nullptr);
+    World::SetYear(0);
+    World::SetGameTime(0);
+    MissionHandler::SetInstance(nullptr);
+    BattleStartState = 0;
+    CNamensregister::Get().Clear();
+    CEreignisListe::Get().Clear();
+    SimRandom::GetWorld().Seed(1234);
+}
+
+// A text table of those texts, as the application loads one from memory.
+inline std::vector<std::uint8_t> StringTableBytes(const std::map<std::uint32_t, std::u16string>& texts)
+{
+    CByteWriter out;
+    std::uint32_t offset = static_cast<std::uint32_t>(texts.size() * 12);
+    for (const auto& [id, text] : texts)
+    {
+        out.U32(id);
+        out.U32(offset);
+        out.U32(0);
+        offset += static_cast<std::uint32_t>(text.size() * 2);
+    }
+    for (const auto& [id, text] : texts)
+        for (char16_t c : text)
+            out.U16(c);
+    return out.Data();
+}
 
 // A local session on the game's world, whose outgoing commands the test reads back.
 class CControllerSession : public NetGame
@@ -176,21 +211,11 @@ protected:
         g_bRunningBeforeRebuild = 0;
         g_bPausedBeforeMenu = 0;
         m_application.UnloadStringTableFromMemory("controller");
+        m_application.UnloadStringTableFromMemory("formatting");
         StopSound();
     }
 
-    static void CleanWorld()
-    {
-        World::Reset();
-        World::SetTickWork(nullptr);
-        World::SetYear(0);
-        World::SetGameTime(0);
-        MissionHandler::SetInstance(nullptr);
-        BattleStartState = 0;
-        CNamensregister::Get().Clear();
-        CEreignisListe::Get().Clear();
-        SimRandom::GetWorld().Seed(1234);
-    }
+    static void CleanWorld() { CleanControllerWorld(); }
 
     void Connect()
     {
@@ -311,20 +336,49 @@ protected:
 
     void LoadTexts(const std::vector<std::uint32_t>& ids)
     {
-        CByteWriter out;
-        std::uint32_t offset = static_cast<std::uint32_t>(ids.size() * 12);
+        std::map<std::uint32_t, std::u16string> texts;
         for (std::uint32_t id : ids)
-        {
-            out.U32(id);
-            out.U32(offset);
-            out.U32(0);
-            offset += static_cast<std::uint32_t>(Text(id).size() * 2);
-        }
-        for (std::uint32_t id : ids)
-            for (char16_t c : Text(id))
-                out.U16(c);
-        ASSERT_TRUE(m_application.LoadStringTableFromMemory("controller", out.Data().data(),
-                                                            static_cast<std::uint32_t>(out.Size())));
+            texts[id] = Text(id);
+        LoadTable("controller", texts);
+    }
+
+    // The catalogue's texts, for what the interface formats: text n reads "n" when nothing fills it, else
+    // "n(%1,…,%k)" with its k placeholders; the money separator is ",". The fixture's own texts stand before
+    // them.
+    void LoadFormattingTexts()
+    {
+        std::map<std::uint32_t, std::u16string> texts;
+        for (const NTextIds::STextRun& run : NTextIds::Catalogue)
+            for (std::uint32_t k = 0; k < run.count; ++k)
+            {
+                std::string text = std::to_string(run.first + k);
+                for (unsigned a = 1; a <= run.arguments; ++a)
+                    text += (a == 1 ? "(%" : ",%") + std::to_string(a) + (a == run.arguments ? ")" : "");
+                std::u16string& entry = texts[run.first + k];
+                // An id two runs share takes the placeholders of the run that fills more of them.
+                if (text.size() > entry.size())
+                    entry = std::u16string(text.begin(), text.end());
+            }
+        texts[NTextIds::MoneySeparator] = u",";
+        LoadTable("formatting", texts);
+    }
+    // What the formatting table gives for text id filled with the arguments.
+    static std::u16string T(std::uint32_t id, std::initializer_list<std::u16string> arguments = {})
+    {
+        const std::string number = std::to_string(id);
+        std::u16string text(number.begin(), number.end());
+        std::size_t k = 0;
+        for (const std::u16string& argument : arguments)
+            text += (k++ == 0 ? u"(" : u",") + argument;
+        return k > 0 ? text + u")" : text;
+    }
+    static std::u16string W(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+    void LoadTable(const char* name, const std::map<std::uint32_t, std::u16string>& texts)
+    {
+        const std::vector<std::uint8_t> bytes = StringTableBytes(texts);
+        ASSERT_TRUE(
+            m_application.LoadStringTableFromMemory(name, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     }
 
     // The interface sounds played since the last call, by index.
