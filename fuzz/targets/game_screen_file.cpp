@@ -1,8 +1,9 @@
 // A ".screen" layout file read through the drawable factory with the game's classes registered: nine-slice panels
 // over image and texture pages, tinted statics, animation wrappers, message containers and rich tooltips, the game's
-// buttons (clicking, glowing text in a bitmap font, centre, town building, trade route), bars and pictures, and the
-// records of classes that are not here yet. A refused file leaves nothing under its parent; a taken one is created,
-// drawn twice and deleted, and leaves the window manager and the registry as they were.
+// buttons (clicking, glowing text in a bitmap font, centre, town building, trade route), bars and pictures, ship and
+// captain entries, dice and scrollers, and the records of classes that are not here yet. A refused file leaves nothing
+// under its parent; a taken one is created, drawn twice and deleted, and leaves the window manager and the registry as
+// they were.
 #include "IniFolder.h"
 
 #include "k2d/Src/Messages.h"
@@ -48,6 +49,24 @@ const char* const kBarPartNames[] = {"imagesSD\\menu\\Konvoi_Zustand_Gruen.vyr",
                                      "imagesSD\\menu\\XP_Bubble.vyr",
                                      "imagesSD\\menu\\XP_Bar_BG.vyr",
                                      "imagesSD\\menu\\XP_Bar.vyr"};
+// The ship and captain entries' and the dice's parts, which share the bars' page.
+const char* const kEntryPartNames[] = {"imagesSD\\menu\\SchTrans_Schiffstyp_01.vyr",
+                                       "imagesSD\\menu\\SchTrans_Button_Normal.vyr",
+                                       "imagesSD\\menu\\SchTrans_Button_Hover.vyr",
+                                       "imagesSD\\menu\\SchTrans_Button_Pressed.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kanonenkugel.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_011.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_021.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_031.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_043.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_05.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kaptiaen_Name_BG1.vyr",
+                                       "imagesSD\\menu\\Wuerfel_1.vyr",
+                                       "imagesSD\\menu\\Wuerfel_2.vyr",
+                                       "imagesSD\\menu\\Wuerfel_3.vyr",
+                                       "imagesSD\\menu\\Wuerfel_4.vyr",
+                                       "imagesSD\\menu\\Wuerfel_5.vyr",
+                                       "imagesSD\\menu\\Wuerfel_6.vyr"};
 
 // Drawables ask for their tooltip texts; no table is there to find.
 class CGameScreenApplication : public NK2dLib::CApplication
@@ -175,7 +194,12 @@ void NFuzz::Seeds(CSeeds& seeds)
                        GameDrawable("CDynamicImg", 118, "Bild"),
                        GameDrawable("CStadtSchlachtAnim", 124, "Soldat"),
                        GameDrawable("CShipLoadProgress", 134, "Laden"),
-                       GameDrawable("CColorGradient", 141, "Verlauf")};
+                       GameDrawable("CColorGradient", 141, "Verlauf"),
+                       GameDrawable("CSchiffListeSchiff", 108, "SM_SchiffsListe_Schiff_00"),
+                       GameDrawable("CSchiffListeSchiffDrag", 106, "SchiffsListe_Seite_0_Schiff_00000007"),
+                       GameDrawable("CSchiffsListeKapitaen", 107, "Kapitaen", WriteTextBoxRecord(STextBoxRecord{}, 13)),
+                       GameDrawable("CWuerfel", 115, "S0000_Kneipe_Wuerfeln_Wuerfel_01_Dwb"),
+                       GameDrawable("CScrollObject", 138, "TopMenuScroller")};
     for (std::uint32_t version : {13u, 10u})
     {
         const std::vector<std::uint8_t> bytes = WriteScreenFile(screen, version);
@@ -213,6 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     partMap.AddPart("panel.page", CHandelsRouteButton::kNoCallIcon, 1);
     for (std::uint32_t i = 0; i < std::size(kBarPartNames); ++i)
         partMap.AddPart("bars.page", kBarPartNames[i], i);
+    for (std::uint32_t i = 0; i < std::size(kEntryPartNames); ++i)
+        partMap.AddPart("bars.page", kEntryPartNames[i], i % std::size(kBarPartNames));
     CResourceFileNames names;
     names.SetTextureBaseName("pages.ini");
     g_pResourceFileNames = &names;

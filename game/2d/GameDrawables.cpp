@@ -13,12 +13,17 @@
 #include "NachrichtContainer.h"
 #include "NotBuiltYet.h"
 #include "PolyTextButton.h"
+#include "SchiffListeSchiff.h"
+#include "SchiffListeSchiffDrag.h"
+#include "SchiffsListeKapitaen.h"
+#include "ScrollObject.h"
 #include "ShipLoadProgress.h"
 #include "SoundButton.h"
 #include "StadtSchlachtAnim.h"
 #include "StretchBg.h"
 #include "TownBuilding.h"
 #include "WerftSchiff.h"
+#include "Wuerfel.h"
 #include "XPBar.h"
 
 #include <algorithm>
@@ -65,9 +70,11 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {103, "CSeekarteStadt", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteStadt">},
     {104, "CSeekarteSchiff", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteSchiff">},
     {105, "CSeekarteRoute", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteRoute">},
-    {106, "CSchiffListeSchiffDrag", &LoadNotBuilt, &CreateNotBuilt<"CSchiffListeSchiffDrag">},
-    {107, "CSchiffsListeKapitaen", &LoadNotBuilt, &CreateNotBuilt<"CSchiffsListeKapitaen">},
-    {108, "CSchiffListeSchiff", &LoadNotBuilt, &CreateNotBuilt<"CSchiffListeSchiff">},
+    {106, "CSchiffListeSchiffDrag", &LoadDrawableInstance<CSchiffListeSchiffDrag>,
+     &CreateDrawableInstance<CSchiffListeSchiffDrag>},
+    {107, "CSchiffsListeKapitaen", &LoadDrawableInstance<CSchiffsListeKapitaen>,
+     &CreateDrawableInstance<CSchiffsListeKapitaen>},
+    {108, "CSchiffListeSchiff", &LoadDrawableInstance<CSchiffListeSchiff>, &CreateDrawableInstance<CSchiffListeSchiff>},
     {109, "CSeekarteKreuz", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteKreuz">},
     {110, "CNachrichtContainer", &LoadDrawableInstance<CNachrichtContainer>,
      &CreateDrawableInstance<CNachrichtContainer>},
@@ -76,7 +83,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {113, "CHandelsRouteButton", &LoadDrawableInstance<CHandelsRouteButton>,
      &CreateDrawableInstance<CHandelsRouteButton>},
     {114, "CSeaBattleView", &LoadNotBuilt, &CreateNotBuilt<"CSeaBattleView">},
-    {115, "CWuerfel", &LoadNotBuilt, &CreateNotBuilt<"CWuerfel">},
+    {115, "CWuerfel", &LoadDrawableInstance<CWuerfel>, &CreateDrawableInstance<CWuerfel>},
     {116, "CMinimap", &LoadNotBuilt, &CreateNotBuilt<"CMinimap">},
     {117, "CXPBar", &LoadDrawableInstance<CXPBar>, &CreateDrawableInstance<CXPBar>},
     {118, "CDynamicImg", &LoadDrawableInstance<CDynamicImg>, &CreateDrawableInstance<CDynamicImg>},
@@ -98,7 +105,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {134, "CShipLoadProgress", &LoadDrawableInstance<CShipLoadProgress>, &CreateDrawableInstance<CShipLoadProgress>},
     {136, "CSeekarteMiniSelection", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteMiniSelection">},
     {137, "CTownBuilding", &LoadDrawableInstance<CTownBuilding>, &CreateDrawableInstance<CTownBuilding>},
-    {138, "CScrollObject", &LoadNotBuilt, &CreateNotBuilt<"CScrollObject">},
+    {138, "CScrollObject", &LoadDrawableInstance<CScrollObject>, &CreateDrawableInstance<CScrollObject>},
     {139, "CSeamapClouds", &LoadNotBuilt, &CreateNotBuilt<"CSeamapClouds">},
     {140, "CCenterButton", &LoadDrawableInstance<CCenterButton>, &CreateDrawableInstance<CCenterButton>},
     {141, "CColorGradient", &LoadDrawableInstance<CColorGradient>, &CreateDrawableInstance<CColorGradient>},

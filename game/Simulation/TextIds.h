@@ -19,6 +19,7 @@ constexpr std::uint32_t TownNames = 6927;           // 60: the fixed towns, as t
 constexpr std::uint32_t NationNames = 6222;         // 4
 constexpr std::uint32_t ShipTypeNames = 6549;       // 10: ship types 0 to 9
 constexpr std::uint32_t ShipTypeNamesFrom10 = 4225; // 4: ship types 10 to 13
+constexpr std::uint32_t ShipTypeTooltips = 4289;    // 14: the ship lists' tooltips of ship types 0 to 13
 constexpr std::uint32_t RankNames = 6524;           // 10
 constexpr std::uint32_t WareNames = 5449;           // 20
 constexpr std::uint32_t TraderFamilyName = 4423;    // %1 a trader's family name (a founded town's name)
@@ -266,6 +267,7 @@ inline constexpr STextRun Catalogue[] = {
     {NationNames, 4, 0, "NationNames"},
     {ShipTypeNames, 10, 0, "ShipTypeNames"},
     {ShipTypeNamesFrom10, 4, 0, "ShipTypeNamesFrom10"},
+    {ShipTypeTooltips, 14, 0, "ShipTypeTooltips"},
     {RankNames, 10, 0, "RankNames"},
     {WareNames, 20, 0, "WareNames"},
     {TraderFamilyName, 1, 1, "TraderFamilyName"},

@@ -357,6 +357,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, NationNames, nations);
     for (std::uint32_t i = 0; i < 14; ++i)
         t[i < 10 ? ShipTypeNames + i : ShipTypeNamesFrom10 + (i - 10)] = ShipTypeList[i];
+    Run(t, ShipTypeTooltips, ShipTypeList);
     Run(t, RankNames, RankList);
     Run(t, WareNames, WareList);
     t[TraderFamilyName] = "%1's Landing";

@@ -1,7 +1,8 @@
 // The sample world's interface files: the three black bitmap fonts of "scripts/fonts.ini" cut from DejaVu Sans,
 // the six part maps the program loads at every start, over one generated texture page of four squares, and in the
-// menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, and
-// the bars' parts on another; the pictures of the game's experience flash, soldiers and ships as images.
+// menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, the
+// bars' parts on another and the ship and captain entries' and the dice's on a third; the pictures of the game's
+// experience flash, soldiers and ships as images.
 #include "SampleWorld.h"
 
 #include "Animation.h"
@@ -522,6 +523,137 @@ std::string ShipPicture(std::int32_t type)
     return ship.Vyr();
 }
 
+// The ship and captain entries' and the dice's parts on the menu's third page.
+constexpr const char* kEntriesPage = "scripts\\menu\\entries.page";
+constexpr const char* kEntriesImage = "imagesSD\\menu\\entries_page.vyr";
+constexpr std::int32_t kEntriesWidth = 256;
+constexpr std::int32_t kEntriesHeight = 256;
+constexpr std::int32_t kShipTypes = 12;
+constexpr std::int32_t kRanks = 5;
+constexpr std::int32_t kFaces = 6;
+// A ship type's picture grows with the type: 34 + 3t wide, 12 + t high; four of them to a row.
+constexpr std::int32_t ShipPictureWidth(std::int32_t type)
+{
+    return 34 + 3 * type;
+}
+constexpr std::int32_t ShipPictureHeight(std::int32_t type)
+{
+    return 12 + type;
+}
+
+struct SEntryPicture
+{
+    std::string name;
+    SPagePart rect;
+};
+
+std::vector<SEntryPicture> EntryPictures()
+{
+    const std::string menu = "imagesSD\\menu\\";
+    std::vector<SEntryPicture> parts = {
+        {menu + "SchTrans_Button_Normal.vyr", {0, 0, 116, 42}},
+        {menu + "SchTrans_Button_Hover.vyr", {116, 0, 116, 42}},
+        {menu + "SchTrans_Button_Pressed.vyr", {0, 42, 116, 42}},
+        {menu + "SchTrans_Kanonenkugel.vyr", {116, 42, 10, 10}},
+        {menu + "SchTrans_Kaptiaen_Name_BG1.vyr", {0, 84, 200, 26}},
+    };
+    const char* const ranks[kRanks] = {"011", "021", "031", "043", "05"};
+    for (std::int32_t r = 0; r < kRanks; ++r)
+        parts.push_back({menu + "SchTrans_Kapitaen_Rang_" + ranks[r] + ".vyr", {128 + 22 * r, 42, 20, 20}});
+    for (std::int32_t f = 0; f < kFaces; ++f)
+        parts.push_back({menu + "Wuerfel_" + std::to_string(f + 1) + ".vyr", {28 * f, 110, 28, 28}});
+    std::int32_t x = 0;
+    for (std::int32_t type = 0; type < kShipTypes; ++type)
+    {
+        if (type % 4 == 0)
+            x = 0;
+        const std::string number = std::to_string(type + 1);
+        parts.push_back({menu + "SchTrans_Schiffstyp_" + std::string(2 - number.size(), '0') + number + ".vyr",
+                         {x, 140 + 26 * (type / 4), ShipPictureWidth(type), ShipPictureHeight(type)}});
+        x += ShipPictureWidth(type) + 2;
+    }
+    return parts;
+}
+
+// A filled disc of the colour, lighter towards its upper left.
+void Disc(CCanvas& canvas, const SPagePart& r, std::uint32_t colour)
+{
+    for (std::int32_t y = 0; y < r.height; ++y)
+        for (std::int32_t x = 0; x < r.width; ++x)
+        {
+            const std::int32_t dx = 2 * x + 1 - r.width;
+            const std::int32_t dy = 2 * y + 1 - r.height;
+            if (dx * dx + dy * dy > r.width * r.height)
+                continue;
+            const std::int32_t light = dx < 0 && dy < 0 && dx * dx + dy * dy < r.width * r.height / 4 ? 140 : 100;
+            canvas.Set(r.x + x, r.y + y, CCanvas::Shade(colour, light) | (colour & 0xFF000000u));
+        }
+}
+
+// A panel with a one-pixel rim, lighter along its top and left edges.
+void Panel(CCanvas& canvas, const SPagePart& r, std::uint32_t face, std::uint32_t rim)
+{
+    canvas.Fill(r, rim);
+    canvas.Fill({r.x + 1, r.y + 1, r.width - 2, r.height - 2}, face);
+    canvas.Fill({r.x + 1, r.y + 1, r.width - 2, 1}, CCanvas::Shade(face, 130));
+    canvas.Fill({r.x + 1, r.y + 1, 1, r.height - 2}, CCanvas::Shade(face, 130));
+}
+
+std::string EntriesPicture()
+{
+    const std::vector<SEntryPicture> parts = EntryPictures();
+    CCanvas page(kEntriesWidth, kEntriesHeight);
+    Panel(page, parts[0].rect, 0xFF5A4028u, 0xFF2A1C10u);
+    Panel(page, parts[1].rect, 0xFF7A5A38u, 0xFFC8A050u);
+    Panel(page, parts[2].rect, 0xFF8A6A40u, 0xFFF0D070u);
+    Disc(page, parts[3].rect, 0xFF383838u);
+    Panel(page, parts[4].rect, 0xFFE8D8B0u, 0xFF6A5030u);
+    // The ranks: one to five golden bars on a blue ground.
+    for (std::int32_t r = 0; r < kRanks; ++r)
+    {
+        const SPagePart rect = parts[5 + static_cast<std::size_t>(r)].rect;
+        Panel(page, rect, 0xFF203870u, 0xFF101C38u);
+        const std::int32_t bars = r + 1;
+        for (std::int32_t b = 0; b < bars; ++b)
+            page.Fill({rect.x + 4, rect.y + rect.height - 5 - 3 * b, rect.width - 8, 2}, 0xFFE0B030u);
+    }
+    // The dice: white faces with black pips where a die has them.
+    const int pips[kFaces][7] = {{0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 1, 0, 0, 1},
+                                 {1, 1, 0, 0, 0, 1, 1}, {1, 1, 0, 1, 0, 1, 1}, {1, 1, 1, 0, 1, 1, 1}};
+    // Top left, top right, middle left, centre, middle right, bottom left, bottom right.
+    const std::int32_t spots[7][2] = {{7, 7}, {21, 7}, {7, 14}, {14, 14}, {21, 14}, {7, 21}, {21, 21}};
+    for (std::int32_t f = 0; f < kFaces; ++f)
+    {
+        const SPagePart rect = parts[5 + kRanks + static_cast<std::size_t>(f)].rect;
+        Panel(page, rect, 0xFFF4F0E8u, 0xFF807060u);
+        for (std::size_t s = 0; s < 7; ++s)
+            if (pips[f][s])
+                Disc(page, {rect.x + spots[s][0] - 3, rect.y + spots[s][1] - 3, 6, 6}, 0xFF181818u);
+    }
+    // The ships: a dark hull with a light gunwale under white sails, one mast more every fourth type, and a
+    // pennant at the main mast.
+    for (std::int32_t type = 0; type < kShipTypes; ++type)
+    {
+        const SPagePart r = parts[5 + kRanks + kFaces + static_cast<std::size_t>(type)].rect;
+        const std::int32_t hull = std::max(5, r.height * 2 / 5);
+        for (std::int32_t y = 0; y < hull; ++y)
+            page.Fill({r.x + y, r.y + r.height - hull + y, r.width - 2 * y, 1},
+                      y == 0 ? 0xFFD0A050u : CCanvas::Shade(0xFF3C2410u, 100 - 6 * y));
+        const std::int32_t masts = 1 + type / 4;
+        const std::int32_t sail = std::max(4, r.width / (masts + 2));
+        for (std::int32_t m = 0; m < masts; ++m)
+        {
+            const std::int32_t x = r.x + r.width * (m + 1) / (masts + 1);
+            page.Fill({x - sail / 2, r.y + 3, sail, r.height - hull - 4}, 0xFFF4F0E0u);
+            page.Fill({x - sail / 2, r.y + 3, sail, 1}, 0xFFB0A890u);
+            page.Fill({x, r.y, 1, r.height - hull}, 0xFF302010u);
+        }
+        const std::int32_t main = r.x + r.width * ((masts + 1) / 2) / (masts + 1);
+        page.Fill({main + 1, r.y, 4, 2}, type % 2 ? 0xFFD02020u : 0xFF2050D0u);
+    }
+    return page.Vyr();
+}
+
 SBitmapFontCells Squares()
 {
     SBitmapFontCells cells;
@@ -572,6 +704,15 @@ std::map<std::string, std::string> InterfaceFiles()
         bars.push_back(kBarPictures[i].rect);
     }
     files["scripts/menu/bars.page"] = TexturePage(kBarsImage, bars);
+    std::vector<SPagePart> entries;
+    const std::vector<SEntryPicture> entryPictures = EntryPictures();
+    for (std::uint32_t i = 0; i < entryPictures.size(); ++i)
+    {
+        menu.push_back({entryPictures[i].name, kEntriesPage, i});
+        entries.push_back(entryPictures[i].rect);
+    }
+    files["scripts/menu/entries.page"] = TexturePage(kEntriesImage, entries);
+    files["imagesSD/menu/entries_page.vyr"] = EntriesPicture();
     files["imagesSD/menu/bars_page.vyr"] = BarsPicture();
     files["images/XPBar Flash.vyr"] = FlashPicture();
     files["images/Hintergrund_Soldat_Links.vyr"] = SoldierBackground();

@@ -2,13 +2,16 @@
 // 16 x 16 part against one stretched blit of the same area, and a frame of 30 nine-slice panels against the same
 // screen with them hidden; the main menu's six glowing text entries (shadows three deep, one glowing) against six
 // plain buttons with the same captions; a frame of 100 convoy state bars with a red part (two clip changes each)
-// against 100 full ones; and a dynamic image's load of a 512 x 512 JPEG from an archive against decoding that entry
-// alone.
+// against 100 full ones; a dynamic image's load of a 512 x 512 JPEG from an archive against decoding that entry
+// alone; the window manager's frame of a list of 20 ship drag entries while a ship is dragged over them against the
+// same frame without a drag; and a scroll object of 200 children stepping every frame against the same scroller at
+// rest.
 #include "k2d/Src/Messages.h"
 
 #include "Application.h"
 #include "Archiver.h"
 #include "Bgra32Image.h"
+#include "ColorGradient.h"
 #include "CountedRef.h"
 #include "DXAPDirect3D.h"
 #include "DirectX.h"
@@ -33,11 +36,14 @@
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
+#include "SchiffListeSchiffDrag.h"
 #include "ScratchPad.h"
+#include "ScrollObject.h"
 #include "StretchBg.h"
 #include "TexturePage.h"
 #include "TimerManager.h"
 #include "Win32Window.h"
+#include "WindowManager.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -392,6 +398,145 @@ void DynamicImageLoad(benchmark::State& state)
     g_pGraphics = nullptr;
 }
 BENCHMARK(DynamicImageLoad)->ArgName("widget")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void EnsureWindowManager()
+{
+    if (g_pWindowManager)
+        return;
+    g_pWindowManager = new CWindowManager;
+    g_pWindowManager->Init();
+}
+
+// Twenty ship drag entries in two columns of ten over solid parts, in the window manager.
+std::vector<std::unique_ptr<CSchiffListeSchiffDrag>>& ShipList()
+{
+    static std::vector<std::unique_ptr<CSchiffListeSchiffDrag>>* entries = nullptr;
+    if (entries)
+        return *entries;
+    std::vector<SSolidPart> parts = {{"imagesSD\\menu\\SchTrans_Button_Normal.vyr", 116, 42, 0xFF604020u},
+                                     {"imagesSD\\menu\\SchTrans_Button_Hover.vyr", 116, 42, 0xFF806040u},
+                                     {"imagesSD\\menu\\SchTrans_Button_Pressed.vyr", 116, 42, 0xFFA08060u},
+                                     {"imagesSD\\menu\\SchTrans_Kanonenkugel.vyr", 10, 10, 0xFF303030u}};
+    for (int type = 1; type <= 12; ++type)
+        parts.push_back(
+            {"imagesSD\\menu\\SchTrans_Schiffstyp_" + std::string(type < 10 ? "0" : "") + std::to_string(type) + ".vyr",
+             30 + 2 * type, 12 + type, 0xFF2060A0u});
+    WriteSolidPage("entries", parts);
+    // The state bars' page holds the entries' bar.
+    StateBars();
+    EnsureWindowManager();
+    entries = new std::vector<std::unique_ptr<CSchiffListeSchiffDrag>>;
+    for (int i = 0; i < 20; ++i)
+    {
+        auto entry = std::make_unique<CSchiffListeSchiffDrag>(
+            "SchiffsListe_Seite_" + std::to_string(i / 10) + "_Schiff_" + std::to_string(i), nullptr, -1);
+        entry->Create();
+        entry->SetPosition(100 + 300 * (i / 10), 20 + 50 * (i % 10));
+        entry->SetShipId(static_cast<std::uint16_t>(i));
+        entry->SetShip(i % 12);
+        entry->SetBarValue(5 * i);
+        entry->SetInfoValue(i % 5);
+        entries->push_back(std::move(entry));
+    }
+    g_pWindowManager->UpdateFrame();
+    return *entries;
+}
+
+// The window manager's whole frame, as the application's frame runs it.
+void WindowManagerFrame()
+{
+    SPanelWorld& world = PanelWorld();
+    world.graphics->BeginScene();
+    world.application.BeginDrawingSection();
+    g_pWindowManager->Frame();
+    world.application.EndDrawingSection();
+    world.graphics->EndScene();
+}
+
+// 0: the pointer goes from entry to entry, one a frame; 1: the same with a ship picked up from the first entry, so
+// that every frame sends the drag messages and draws the copy at the pointer.
+void ShipListDrag(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CSchiffListeSchiffDrag>>& entries = ShipList();
+    const auto over = [&](std::size_t i) { return CScreenPoint::Add(entries[i]->GetPosition(), CScreenPoint(60, 20)); };
+    g_pWindowManager->OnMouseMove(over(0));
+    if (state.range(0))
+    {
+        g_pWindowManager->OnLeftButtonDown();
+        if (!g_pWindowManager->GetDragObject())
+            state.SkipWithError("no drag started");
+    }
+    std::size_t next = 1;
+    for (auto _ : state)
+    {
+        g_pWindowManager->OnMouseMove(over(next));
+        next = (next + 1) % entries.size();
+        WindowManagerFrame();
+    }
+    if (state.range(0))
+        g_pWindowManager->OnLeftButtonUp();
+}
+BENCHMARK(ShipListDrag)->ArgName("dragging")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A scroller over the screen with 200 colour gradients of 80 x 20 in ten columns; each frame runs the timers by
+// 16 ms and draws it.
+struct SScroller
+{
+    std::unique_ptr<CScrollObject> scroller;
+};
+
+SScroller& Scroller()
+{
+    static SScroller* made = nullptr;
+    if (made)
+        return *made;
+    EnsureWindowManager();
+    made = new SScroller;
+    made->scroller = std::make_unique<CScrollObject>("CreditsScroller", nullptr, -1);
+    made->scroller->SetRect(CScreenRect(0, 0, 800, 600));
+    for (int i = 0; i < 200; ++i)
+    {
+        auto* child = new CColorGradient("Credit" + std::to_string(i), made->scroller.get(), -1);
+        child->SetColors(0xFF000000u | static_cast<std::uint32_t>(0x010203 * i), 0);
+        child->SetSize(80, 20);
+        child->SetPosition(i % 10 * 80, i / 10 * 30);
+    }
+    made->scroller->CaptureItemPositions();
+    return *made;
+}
+
+// 0: at rest 400 pixels down; 1: stepping one pixel for every child in every frame, down and up by turns between
+// 300 and 500, so that both draw their children about as far down.
+void ScrollerFrame(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    CScrollObject& scroller = *Scroller().scroller;
+    const bool stepping = state.range(0) != 0;
+    scroller.SetScrollParams(CScrollObject::ORIENTATION_VERTICAL, 100000, stepping ? 300 : 400, 16, 1);
+    bool down = true;
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    for (auto _ : state)
+    {
+        if (stepping)
+        {
+            scroller.StartScroll(down ? CScrollObject::MODE_DOWN : CScrollObject::MODE_UP);
+            down = !down;
+        }
+        g_pTimerManager->Update(16);
+        // Inside the application's 2D block, as the window manager's frame draws.
+        world.graphics->BeginScene();
+        world.application.BeginDrawingSection();
+        world.application.Begin2DBlock();
+        CRenderData frame(context);
+        g_pWindowManager->DrawDrawable(frame, &scroller);
+        world.application.End2DBlock();
+        world.application.EndDrawingSection();
+        world.graphics->EndScene();
+    }
+    if (stepping)
+        scroller.StopScroll();
+}
+BENCHMARK(ScrollerFrame)->ArgName("stepping")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
