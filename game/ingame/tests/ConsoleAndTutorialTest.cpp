@@ -6,30 +6,14 @@
 #include "ControlRecords.h"
 #include "EditBox.h"
 #include "KonsoleScreen.h"
-#include "MessageTexts.h"
 #include "MissionAssembler.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
 #include "StateCheckCommands.h"
-#include "TextTable.h"
 #include "TutorialScreen.h"
 
 namespace
 {
-class CNamedTexts : public IMessageTexts
-{
-public:
-    std::u16string LoadText(std::uint32_t id) override { return NTextTable::Get(id); }
-    std::u16string FormatText(std::uint32_t id, const std::vector<std::u16string>& arguments) override
-    {
-        return NTextTable::Format(id, arguments);
-    }
-    std::u16string TownName(std::uint32_t) override { return u"town"; }
-    std::u16string PersonName(std::uint32_t) override { return u"person"; }
-    std::u16string TraderFirstName(std::uint32_t) override { return u"first"; }
-    std::u16string TraderDisplayName(std::uint32_t) override { return u"house"; }
-};
-
 class ConsoleTest : public ControllerTest
 {
 protected:
@@ -86,7 +70,7 @@ protected:
         NK2dLib::g_pTimerManager->Update(NK2dLib::g_pFrameCounter->GetFrameTime());
     }
 
-    CNamedTexts m_texts;
+    CNumberedNames m_texts;
     CKonsoleScreen* console = nullptr;
 };
 
@@ -240,7 +224,7 @@ TEST_F(ConsoleTest, ThePlayersAnswerArrivesAsATimedLine)
     Enter(u"#players");
     session.PumpCommands();
     session.PumpCommands();
-    EXPECT_EQ(LineTexts(), std::vector<std::u16string>{T(NTextIds::PlayerInfo, {u"house", u"0:0:0:0"})});
+    EXPECT_EQ(LineTexts(), std::vector<std::u16string>{T(NTextIds::PlayerInfo, {u"house0", u"0:0:0:0"})});
     ASSERT_EQ(console->GetLines().size(), 1u);
     EXPECT_EQ(console->GetLines()[0].lifetime, 5000);
 }

@@ -23,6 +23,7 @@
 #include "GameApplication.h"
 #include "Haendler.h"
 #include "Konvoi.h"
+#include "MessageTexts.h"
 #include "MissionHandler.h"
 #include "Namensregister.h"
 #include "NetGame.h"
@@ -39,12 +40,14 @@
 #include "Stadt.h"
 #include "StadtMarkt.h"
 #include "TextIds.h"
+#include "TextTable.h"
 #include "TimerManager.h"
 #include "WindowManager.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -82,6 +85,52 @@ inline std::vector<std::uint8_t> StringTableBytes(const std::map<std::uint32_t, 
             out.U16(c);
     return out.Data();
 }
+
+// A control of a layout; a button gets a button record of its own.
+inline SScreenDrawable LayoutControl(const std::string& name, const std::string& className, std::int32_t x,
+                                     std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    SScreenDrawable control;
+    control.className = className;
+    control.windowName = name;
+    control.x = x;
+    control.y = y;
+    control.width = width;
+    control.height = height;
+    if (className == "CButton")
+        control.ownData = WriteButtonRecord(SButtonRecord(), 13);
+    return control;
+}
+
+// A name of a numbered control, by a printf format with one number.
+inline std::string NumberedName(const char* format, int n)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+// The session composes its messages from the formatting table; names are the kind and the number.
+class CNumberedNames : public IMessageTexts
+{
+public:
+    std::u16string LoadText(std::uint32_t id) override { return NTextTable::Get(id); }
+    std::u16string FormatText(std::uint32_t id, const std::vector<std::u16string>& arguments) override
+    {
+        return NTextTable::Format(id, arguments);
+    }
+    std::u16string TownName(std::uint32_t town) override { return Named(u"town", town); }
+    std::u16string PersonName(std::uint32_t person) override { return Named(u"person", person); }
+    std::u16string TraderFirstName(std::uint32_t trader) override { return Named(u"first", trader); }
+    std::u16string TraderDisplayName(std::uint32_t trader) override { return Named(u"house", trader); }
+
+private:
+    static std::u16string Named(const std::u16string& kind, std::uint32_t n)
+    {
+        const std::string number = std::to_string(n);
+        return kind + std::u16string(number.begin(), number.end());
+    }
+};
 
 // A local session on the game's world, whose outgoing commands the test reads back.
 class CControllerSession : public NetGame
@@ -272,16 +321,7 @@ protected:
     static SScreenDrawable Control(const std::string& name, const std::string& className, std::int32_t x,
                                    std::int32_t y, std::int32_t width, std::int32_t height)
     {
-        SScreenDrawable control;
-        control.className = className;
-        control.windowName = name;
-        control.x = x;
-        control.y = y;
-        control.width = width;
-        control.height = height;
-        if (className == "CButton")
-            control.ownData = WriteButtonRecord(SButtonRecord(), 13);
-        return control;
+        return LayoutControl(name, className, x, y, width, height);
     }
     void WriteScreen(const std::string& file, const std::string& name, std::int32_t width, std::int32_t height,
                      const std::vector<SScreenDrawable>& children)

@@ -13,8 +13,6 @@
 #include "StadttorScreen.h"
 #include "TextBox.h"
 
-#include <cstdio>
-
 namespace
 {
 constexpr std::uint32_t kParchmentColour = 0xFFE8D8A8u;
@@ -26,12 +24,27 @@ constexpr std::int32_t kRowTop = 250;
 constexpr std::int32_t kButtonWidth = 100;
 constexpr std::int32_t kButtonHeight = 30;
 
-class DialogFrameTest : public GameScreenRig
+// The rig with a count of the grabbed frame's pixels.
+class FrameRig : public GameScreenRig
+{
+protected:
+    // Pixels of the colour in the rectangle of the grabbed frame.
+    int Count(const NK2dLib::CScreenRect& rect, std::uint32_t colour) const
+    {
+        int found = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                found += m_frame[static_cast<std::size_t>(y * kBackBufferWidth + x)] == (colour & 0xFFFFFFu) ? 1 : 0;
+        return found;
+    }
+};
+
+class DialogFrameTest : public FrameRig
 {
 protected:
     void SetUp() override
     {
-        GameScreenRig::SetUp();
+        FrameRig::SetUp();
         if (HasFatalFailure())
             return;
         std::vector<SSolidPart> parts{{"parchment", kWidth, kHeight, kParchmentColour}};
@@ -47,21 +60,9 @@ protected:
     {
         controller.reset();
         m_session.reset();
-        GameScreenRig::TearDown();
+        FrameRig::TearDown();
     }
 
-    static SScreenDrawable Drawable(const std::string& name, const std::string& className, std::int32_t x,
-                                    std::int32_t y, std::int32_t width, std::int32_t height)
-    {
-        SScreenDrawable drawable;
-        drawable.className = className;
-        drawable.windowName = name;
-        drawable.x = x;
-        drawable.y = y;
-        drawable.width = width;
-        drawable.height = height;
-        return drawable;
-    }
     void Write(const std::string& file, SScreenDrawable top)
     {
         top.isScreen = true;
@@ -71,8 +72,8 @@ protected:
     // The parchment: its picture, a headline and a text in block letters, and rows of buttons at its foot.
     void WriteLayouts()
     {
-        SScreenDrawable parchment = Drawable("Pergament", "CScreen", 0, 0, kWidth, kHeight);
-        SScreenDrawable picture = Drawable("Picture", "CStatic", 0, 0, kWidth, kHeight);
+        SScreenDrawable parchment = LayoutControl("Pergament", "CScreen", 0, 0, kWidth, kHeight);
+        SScreenDrawable picture = LayoutControl("Picture", "CStatic", 0, 0, kWidth, kHeight);
         picture.ownData = WriteStaticRecord(m_page.animations[0]);
         STextBoxRecord text;
         text.font = "block.font";
@@ -102,12 +103,12 @@ protected:
         };
         for (const auto& [name, buttons] : rows)
         {
-            SScreenDrawable row = Drawable(name, "CScreen", 0, kRowTop, kWidth, 40);
+            SScreenDrawable row = LayoutControl(name, "CScreen", 0, kRowTop, kWidth, 40);
             for (std::size_t b = 0; b < buttons.size(); ++b)
             {
                 SScreenDrawable control =
-                    Drawable(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b], "CButton",
-                             ButtonLeft(static_cast<std::int32_t>(b)), 5, kButtonWidth, kButtonHeight);
+                    LayoutControl(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b], "CButton",
+                                  ButtonLeft(static_cast<std::int32_t>(b)), 5, kButtonWidth, kButtonHeight);
                 control.ownData = WriteButtonRecord(button, 13);
                 row.children.push_back(control);
             }
@@ -127,15 +128,6 @@ protected:
         EXPECT_TRUE(m_app->PumpMessages());
     }
 
-    // Pixels of the colour in the rectangle of the grabbed frame.
-    int Count(const NK2dLib::CScreenRect& rect, std::uint32_t colour) const
-    {
-        int found = 0;
-        for (int y = rect.top; y < rect.bottom; ++y)
-            for (int x = rect.left; x < rect.right; ++x)
-                found += m_frame[static_cast<std::size_t>(y * kBackBufferWidth + x)] == (colour & 0xFFFFFFu) ? 1 : 0;
-        return found;
-    }
     void KeepWhole(const char* name) const
     {
         KeepFrame(name, m_frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
@@ -240,19 +232,12 @@ constexpr std::int32_t kGateModelLeft = 440;
 constexpr std::int32_t kGateModelTop = 300;
 constexpr std::uint8_t kGateTown = 1;
 
-std::string GateName(const char* format, int n)
-{
-    char name[80];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-class TownGateFrameTest : public GameScreenRig
+class TownGateFrameTest : public FrameRig
 {
 protected:
     void SetUp() override
     {
-        GameScreenRig::SetUp();
+        FrameRig::SetUp();
         if (HasFatalFailure())
             return;
         std::vector<SSolidPart> parts{{"gate", kGateWidth, kGateHeight, kGateColour}};
@@ -298,25 +283,13 @@ protected:
         CleanControllerWorld();
         if (m_app)
             m_app->UnloadStringTableFromMemory("gate");
-        GameScreenRig::TearDown();
+        FrameRig::TearDown();
     }
 
-    static SScreenDrawable Drawable(const std::string& name, const std::string& className, std::int32_t x,
-                                    std::int32_t y, std::int32_t width, std::int32_t height)
-    {
-        SScreenDrawable drawable;
-        drawable.className = className;
-        drawable.windowName = name;
-        drawable.x = x;
-        drawable.y = y;
-        drawable.width = width;
-        drawable.height = height;
-        return drawable;
-    }
     SScreenDrawable Picture(const std::string& name, std::size_t part, std::int32_t x, std::int32_t y,
                             std::int32_t width, std::int32_t height) const
     {
-        SScreenDrawable picture = Drawable(name, "CStatic", x, y, width, height);
+        SScreenDrawable picture = LayoutControl(name, "CStatic", x, y, width, height);
         picture.ownData = WriteStaticRecord(m_page.animations[part]);
         return picture;
     }
@@ -335,7 +308,7 @@ protected:
     // corner, hidden by the screen; two rows of placeholders; the consumption in five columns; the four flags.
     void WriteLayout()
     {
-        SScreenDrawable gate = Drawable("Stadttor", "CScreen", 0, 0, kGateWidth, kGateHeight);
+        SScreenDrawable gate = LayoutControl("Stadttor", "CScreen", 0, 0, kGateWidth, kGateHeight);
         gate.isScreen = true;
         gate.children = {Picture("Picture", 0, 0, 0, kGateWidth, kGateHeight),
                          Text("S0000_Stadttor_Ueberschrift", 20, 15, 400),
@@ -343,21 +316,22 @@ protected:
                          Text("S0000_Stadttor_Stellung_Ueberschrift", 20, 90, 400),
                          Text("S0000_Stadttor_Stellung_Txt", 20, 115, 400)};
         for (int ware = 1; ware <= 15; ++ware)
-            gate.children.push_back(Picture(GateName("S0000_ST_Produktrion_%02d", ware), static_cast<std::size_t>(ware),
-                                            kGateModelLeft, kGateModelTop, kGateIcon, kGateIcon));
+            gate.children.push_back(Picture(NumberedName("S0000_ST_Produktrion_%02d", ware),
+                                            static_cast<std::size_t>(ware), kGateModelLeft, kGateModelTop, kGateIcon,
+                                            kGateIcon));
         for (int k = 1; k <= 10; ++k)
         {
             const std::int32_t x = kGatePlaceLeft + kGatePlaceStep * (k - 1);
-            gate.children.push_back(
-                Drawable(GateName("S0000_ST_Produktrion_Effektiv_%02d_PH", k), "CDrawable", x, kGateTownRow, 4, 4));
-            gate.children.push_back(Drawable(GateName("S0000_ST_Produktrion_Versteck_Effektiv_%02d_PH", k), "CDrawable",
-                                             x, kGateHideoutRow, 4, 4));
+            gate.children.push_back(LayoutControl(NumberedName("S0000_ST_Produktrion_Effektiv_%02d_PH", k), "CDrawable",
+                                                  x, kGateTownRow, 4, 4));
+            gate.children.push_back(LayoutControl(NumberedName("S0000_ST_Produktrion_Versteck_Effektiv_%02d_PH", k),
+                                                  "CDrawable", x, kGateHideoutRow, 4, 4));
         }
         for (int ware = 0; ware < 19; ++ware)
-            gate.children.push_back(Text(GateName("S0000_ST_Tagesverbrauch_Txt_%02d", ware + 1), 20 + 95 * (ware % 5),
-                                         260 + 22 * (ware / 5), 80));
+            gate.children.push_back(Text(NumberedName("S0000_ST_Tagesverbrauch_Txt_%02d", ware + 1),
+                                         20 + 95 * (ware % 5), 260 + 22 * (ware / 5), 80));
         for (int nation = 1; nation <= 4; ++nation)
-            gate.children.push_back(Picture(GateName("ST_NAT_%i", nation), static_cast<std::size_t>(15 + nation),
+            gate.children.push_back(Picture(NumberedName("ST_NAT_%i", nation), static_cast<std::size_t>(15 + nation),
                                             kGateFlagLeft, 50 + 30 * (nation - 1), 40, 24));
         const std::vector<std::uint8_t> bytes = WriteScreenFile(gate);
         m_folder.Write("STADTTOR_800x600.screen", std::string(bytes.begin(), bytes.end()));
@@ -377,16 +351,6 @@ protected:
         };
         const std::vector<std::uint8_t> bytes = StringTableBytes(texts);
         ASSERT_TRUE(m_app->LoadStringTableFromMemory("gate", bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-    }
-
-    // Pixels of the colour in the rectangle of the grabbed frame.
-    int Count(const NK2dLib::CScreenRect& rect, std::uint32_t colour) const
-    {
-        int found = 0;
-        for (int y = rect.top; y < rect.bottom; ++y)
-            for (int x = rect.left; x < rect.right; ++x)
-                found += m_frame[static_cast<std::size_t>(y * kBackBufferWidth + x)] == (colour & 0xFFFFFFu) ? 1 : 0;
-        return found;
     }
 
     SSolidPage m_page;

@@ -5,39 +5,15 @@
 
 #include "AufstiegsVideoScreen.h"
 #include "DateGoldBarScreen.h"
-#include "MessageTexts.h"
 #include "SchiffsListeScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "StadttorScreen.h"
-#include "TextTable.h"
 #include "TopmenuStadtInfosScreen.h"
 
 #include <optional>
 
 namespace
 {
-// The session composes its messages from the formatting table; names are plain.
-class CPlainTexts : public IMessageTexts
-{
-public:
-    std::u16string LoadText(std::uint32_t id) override { return NTextTable::Get(id); }
-    std::u16string FormatText(std::uint32_t id, const std::vector<std::u16string>& arguments) override
-    {
-        return NTextTable::Format(id, arguments);
-    }
-    std::u16string TownName(std::uint32_t town) override { return Named(u"town", town); }
-    std::u16string PersonName(std::uint32_t person) override { return Named(u"person", person); }
-    std::u16string TraderFirstName(std::uint32_t trader) override { return Named(u"first", trader); }
-    std::u16string TraderDisplayName(std::uint32_t trader) override { return Named(u"house", trader); }
-
-private:
-    static std::u16string Named(const std::u16string& kind, std::uint32_t n)
-    {
-        const std::string number = std::to_string(n);
-        return kind + std::u16string(number.begin(), number.end());
-    }
-};
-
 class InterfaceTest : public ControllerTest
 {
 protected:
@@ -78,7 +54,7 @@ protected:
         return ships;
     }
 
-    CPlainTexts m_texts;
+    CNumberedNames m_texts;
     std::vector<std::uint16_t> m_chosen;
 };
 

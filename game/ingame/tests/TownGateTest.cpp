@@ -7,7 +7,6 @@
 #include "StadttorScreen.h"
 #include "TextBox.h"
 
-#include <cstdio>
 #include <functional>
 
 namespace
@@ -16,13 +15,6 @@ constexpr std::int32_t kGatePlaceLeft = 10;
 constexpr std::int32_t kGatePlaceStep = 30;
 constexpr std::int32_t kGateTownRow = 200;
 constexpr std::int32_t kGateHideoutRow = 250;
-
-std::string GateName(const char* format, int n)
-{
-    char name[80];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 class TownGateTest : public ControllerTest
 {
@@ -36,18 +28,18 @@ protected:
             TextAt("S0000_Stadttor_Ueberschrift", 10, 10), TextAt("S0000_Stadttor_Allgemeine_Infos_TxtEx", 10, 40),
             TextAt("S0000_Stadttor_Stellung_Ueberschrift", 10, 70), TextAt("S0000_Stadttor_Stellung_Txt", 10, 100)};
         for (int ware = 1; ware <= 15; ++ware)
-            children.push_back(Control(GateName("S0000_ST_Produktrion_%02d", ware), "CDrawable", 0, 0, 24, 24));
+            children.push_back(Control(NumberedName("S0000_ST_Produktrion_%02d", ware), "CDrawable", 0, 0, 24, 24));
         for (int k = 1; k <= 10; ++k)
         {
-            children.push_back(Control(GateName("S0000_ST_Produktrion_Effektiv_%02d_PH", k), "CDrawable",
+            children.push_back(Control(NumberedName("S0000_ST_Produktrion_Effektiv_%02d_PH", k), "CDrawable",
                                        kGatePlaceLeft + kGatePlaceStep * (k - 1), kGateTownRow, 4, 4));
-            children.push_back(Control(GateName("S0000_ST_Produktrion_Versteck_Effektiv_%02d_PH", k), "CDrawable",
+            children.push_back(Control(NumberedName("S0000_ST_Produktrion_Versteck_Effektiv_%02d_PH", k), "CDrawable",
                                        kGatePlaceLeft + kGatePlaceStep * (k - 1), kGateHideoutRow, 4, 4));
         }
         for (int ware = 1; ware <= 19; ++ware)
-            children.push_back(TextAt(GateName("S0000_ST_Tagesverbrauch_Txt_%02d", ware), 300, 10 * ware));
+            children.push_back(TextAt(NumberedName("S0000_ST_Tagesverbrauch_Txt_%02d", ware), 300, 10 * ware));
         for (int nation = 1; nation <= 4; ++nation)
-            children.push_back(Control(GateName("ST_NAT_%i", nation), "CDrawable", 440, 10 * nation, 8, 8));
+            children.push_back(Control(NumberedName("ST_NAT_%i", nation), "CDrawable", 440, 10 * nation, 8, 8));
         WriteScreen("STADTTOR_800x600.screen", "Stadttor", 500, 400, children);
         w = BuildWorld(false);
         session.SetRunning(true);
@@ -96,7 +88,7 @@ protected:
     {
         std::vector<bool> shown;
         for (int nation = 1; nation <= 4; ++nation)
-            shown.push_back(Gate().FindControl(GateName("ST_NAT_%i", nation))->IsVisible());
+            shown.push_back(Gate().FindControl(NumberedName("ST_NAT_%i", nation))->IsVisible());
         return shown;
     }
     // The icons the gate shows, by their names' numbers, with the placeholder number each stands on.
@@ -104,7 +96,7 @@ protected:
     {
         std::vector<std::pair<int, int>> icons;
         for (int n = 1; n <= 16; ++n)
-            if (NK2dLib::CDrawable* icon = Gate().FindControl(GateName("Stadttor_Effektiv_%d", n)))
+            if (NK2dLib::CDrawable* icon = Gate().FindControl(NumberedName("Stadttor_Effektiv_%d", n)))
             {
                 const NK2dLib::CScreenPoint at = icon->GetPosition();
                 EXPECT_TRUE(icon->IsVisible());
@@ -210,7 +202,8 @@ TEST_F(TownGateTest, TheProductionIconsStandOnTheirPlaceholdersAndTheConsumption
     for (const auto& [ware, text] : consumption)
     {
         EXPECT_EQ(Gate().GetConsumptionText(ware), text) << ware;
-        EXPECT_EQ(ControlText(GateName("S0000_ST_Tagesverbrauch_Txt_%02d", static_cast<int>(ware + 1))), text) << ware;
+        EXPECT_EQ(ControlText(NumberedName("S0000_ST_Tagesverbrauch_Txt_%02d", static_cast<int>(ware + 1))), text)
+            << ware;
     }
 
     // A pirate town's icons stand on the hideout's placeholders.
