@@ -24,7 +24,7 @@ void CKonsoleScreen::Init(CDrawable* parent)
 {
     if (!LoadScreen(parent, "scripts/KONSOLE_800x600.screen"))
         return;
-    m_edit = dynamic_cast<CEditBox*>(FindControl("S0000_Chat_Edit"));
+    m_edit = FindControl<CEditBox>("S0000_Chat_Edit");
     if (m_edit)
         m_edit->ConnectEditFinished(enterPressed.make_slot());
 }

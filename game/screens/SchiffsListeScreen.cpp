@@ -16,7 +16,7 @@ void CSchiffsListeScreen::Init(NK2dLib::CDrawable* parent)
 {
     if (!LoadScreen(parent, "SchiffsListe_800x600.screen"))
         return;
-    if (auto* close = dynamic_cast<NK2dLib::CButton*>(FindControl("SL_Close")))
+    if (auto* close = FindControl<NK2dLib::CButton>("SL_Close"))
         close->ConnectClicked(SigC::slot(*this, &CSchiffsListeScreen::OnClose), false);
     ShowCloseButton(false);
 }

@@ -24,7 +24,7 @@ void CTopmenuStadtInfosScreen::Init(NK2dLib::CDrawable* parent)
         if (m_levelIcons[level])
             m_levelIcons[level]->SetVisible(false);
     }
-    if (auto* gate = dynamic_cast<NK2dLib::CButton*>(FindControl("TM_BtnStadttor")))
+    if (auto* gate = FindControl<NK2dLib::CButton>("TM_BtnStadttor"))
         gate->ConnectClicked(townGateClicked.make_slot(), false);
 }
 
