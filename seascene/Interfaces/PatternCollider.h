@@ -44,6 +44,12 @@ public:
     // The ships scene that answers for the coast.
     IShipsScene* tester = nullptr;
 
+    // Nothing of the scene marks cells: a coast test that knows the land may. Cells outside the grid are none.
+    void SetCell(int column, int row, std::uint8_t state)
+    {
+        if (column >= 0 && column < kCells && row >= 0 && row < kCells)
+            m_cells[column][row] = state;
+    }
     std::uint8_t CellAt(int column, int row) const { return m_cells[column][row]; }
     unsigned Queries() const { return m_queries; }
     float MinX() const { return m_minX; }
