@@ -151,8 +151,8 @@ void CShips::SetUpRecord(SShipRecord& record)
     if (record.type < 0 || record.type >= kShipTypes)
         return;
     CWorldManager* world = NShipsParts::World();
-    ITransformationNode* group =
-        GanAutoPtr<CTransformationNode>(record.mirrorCopy ? NShipsParts::kMirrorName : NShipsParts::kNormalName, nullptr);
+    ITransformationNode* group = GanAutoPtr<CTransformationNode>(
+        record.mirrorCopy ? NShipsParts::kMirrorName : NShipsParts::kNormalName, nullptr);
     ITransformationNode* ship = NShipsParts::NewNode(NumberedName("Ship%d", record.key).c_str(), group);
     if (!ship)
         return;
@@ -189,7 +189,8 @@ void CShips::SetUpRecord(SShipRecord& record)
     record.wakeWidthScale = (lowerLeft[0] - upperRight[0]) / 40.0f;
     record.wakeLengthScale = (upperRight[2] - lowerLeft[2]) / 280.0f;
 
-    if (CUserAnimator* motion = NShipsParts::DriveBy(NumberedName("ShipAni%d", record.key).c_str(), ship, &record.shipMotion))
+    if (CUserAnimator* motion =
+            NShipsParts::DriveBy(NumberedName("ShipAni%d", record.key).c_str(), ship, &record.shipMotion))
         motion->Setup(0, 4095);
     const std::string cannons = NumberedName("ShipRenderC%d", record.key);
     if (CUser3DObject* drawn = GanAutoPtr<CUser3DObject>(cannons.c_str(), NGantrova::SCreateUser3DObject{ship}))

@@ -97,8 +97,8 @@ void CShips::FireCannons(std::uint32_t key, std::int32_t side, std::int32_t shot
         if (record->key != int(key) || record->mirrorCopy)
             continue;
         // The balls carry their shooter and its side, by which the hit zones tell friend from foe.
-        const std::uint32_t word = std::uint32_t(shot) | std::uint32_t(record->key) << 16 |
-                                   (record->side ? NShipsParts::kKeySideBit : 0u);
+        const std::uint32_t word =
+            std::uint32_t(shot) | std::uint32_t(record->key) << 16 | (record->side ? NShipsParts::kKeySideBit : 0u);
         m_effekt->FireCannons(record->containerIndex, side & 0xFF, word);
     }
 }
@@ -364,7 +364,8 @@ void CShips::SetUpSailors(SShipRecord& record, int layout)
             CTransformationNode* first = NShipsParts::FindNode(TwiceNumbered("SQ%d_Shape%d", i, 1).c_str(), ship);
             if (!first)
                 continue;
-            CTransformationNode* second = GanAutoPtr<CTransformationNode>(TwiceNumbered("SQ%d_Shape%d", i, 2).c_str(), ship);
+            CTransformationNode* second =
+                GanAutoPtr<CTransformationNode>(TwiceNumbered("SQ%d_Shape%d", i, 2).c_str(), ship);
             const D3DXVECTOR4 a = DeckPosition(first, inverse);
             const D3DXVECTOR4 b = DeckPosition(second, inverse);
             if (std::fabs(b.x - a.x) > std::fabs(b.z - a.z))
@@ -378,7 +379,8 @@ void CShips::SetUpSailors(SShipRecord& record, int layout)
             CTransformationNode* first = NShipsParts::FindNode(NumberedName("MatrosenLok0%d", i).c_str(), ship);
             if (!first)
                 continue;
-            CTransformationNode* second = GanAutoPtr<CTransformationNode>(NumberedName("MatrosenLok0%d", i + 1).c_str(), ship);
+            CTransformationNode* second =
+                GanAutoPtr<CTransformationNode>(NumberedName("MatrosenLok0%d", i + 1).c_str(), ship);
             D3DXVECTOR4 a = DeckPosition(first, inverse);
             D3DXVECTOR4 b = DeckPosition(second, inverse);
             // Layouts 1 and 2 walk across the deck at one end of each walk.

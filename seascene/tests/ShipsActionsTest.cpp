@@ -239,8 +239,8 @@ TEST_F(ShipsActionsTest, APointInsideAShipsZoneAnswersOne)
         std::uint32_t key;
         std::int32_t answer;
     } cases[] = {
-        {50, pole / 2, 50, 0, 1},  {50, 2, 55, 0, 1},    {50 + 20, pole / 2, 50, 0, 0},
-        {50, pole / 2, 50, 4, 0},  {200, 0, 200, 0, 0},
+        {50, pole / 2, 50, 0, 1}, {50, 2, 55, 0, 1},   {50 + 20, pole / 2, 50, 0, 0},
+        {50, pole / 2, 50, 4, 0}, {200, 0, 200, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.answer, Ships().TestPoint(c.x, c.y, c.z, 1.0f, c.key)) << c.x << " " << c.y << " " << c.z;

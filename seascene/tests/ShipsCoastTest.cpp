@@ -214,7 +214,10 @@ TEST_F(ShipsCoastTest, TheCoastsKeyPlacesBothHalvesThroughTheirAnimators)
 {
     Load();
     EXPECT_EQ(unsigned(NGantrova::OBJECT_NOT_FOUND),
-              CoastErrorId([&] { Ships().SetShipPose(99, {500.0f, 0.0f, 300.0f}, 0.5f, 0.0f); }))
+              CoastErrorId(
+                  [&] {
+                      Ships().SetShipPose(99, {500.0f, 0.0f, 300.0f}, 0.5f, 0.0f);
+                  }))
         << "no coast yet";
 
     Ships().Clear();
@@ -253,8 +256,7 @@ TEST_F(ShipsCoastTest, TheCoastsKeyPlacesBothHalvesThroughTheirAnimators)
     const std::array<float, 3> expectedHill = placed(hill);
     const float* hillAt = NodeAt("Normal|Terr|Terr1|Ueberwasser|Kuppe")->FinalTrfm().m[3];
     const NSeaSceneWriter::SPoint tower = C::kPattern1Towers[0];
-    const std::array<float, 3> expectedGun =
-        placed({slot1.x + tower.x, C::kStandHeight, slot1.z + tower.z});
+    const std::array<float, 3> expectedGun = placed({slot1.x + tower.x, C::kStandHeight, slot1.z + tower.z});
     const std::array<float, 4> gun = Ships().ShipPosition(100);
     for (int c = 0; c < 3; ++c)
     {

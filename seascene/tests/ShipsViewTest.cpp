@@ -295,8 +295,8 @@ TEST_F(ShipsViewTest, APickCatchesTheShownShipsInTheRectangleWidenedAcrossAndNar
     {
         std::uint32_t key;
         float x, screenY;
-    } ships[] = {{1, 150, 114}, {2, 150, 116}, {3, 150, 184}, {4, 150, 186}, {5, 86, 150}, {6, 84, 150},
-                 {7, 214, 150}, {8, 216, 150}};
+    } ships[] = {{1, 150, 114}, {2, 150, 116}, {3, 150, 184}, {4, 150, 186},
+                 {5, 86, 150},  {6, 84, 150},  {7, 214, 150}, {8, 216, 150}};
     for (const auto& s : ships)
     {
         Ships().AddShip(s.key, 20, 0, 0, 0, 0, 0);
@@ -305,7 +305,8 @@ TEST_F(ShipsViewTest, APickCatchesTheShownShipsInTheRectangleWidenedAcrossAndNar
     std::uint32_t keys[8] = {};
     // A rectangle 100 high from y 100 to 200 and x 100 to 200 catches y 115 to 185 and x 85 to 215.
     EXPECT_EQ(4, Ships().PickShips(100, 200, 200, 100, keys, 8, 7.0f, f));
-    EXPECT_EQ((std::array<std::uint32_t, 4>{7, 5, 3, 2}), (std::array<std::uint32_t, 4>{keys[0], keys[1], keys[2], keys[3]}));
+    EXPECT_EQ((std::array<std::uint32_t, 4>{7, 5, 3, 2}),
+              (std::array<std::uint32_t, 4>{keys[0], keys[1], keys[2], keys[3]}));
     EXPECT_EQ(7.0f, Ships().PickE());
     EXPECT_EQ(f, Ships().PickF());
 
@@ -459,8 +460,8 @@ TEST_F(ShipsViewTest, ABattleByATownShowsItsShipsUnderSailWithTheirWakesTheCoast
     for (std::uint32_t key : {1u, 2u})
     {
         const std::array<float, 3> start = at(key, 0);
-        Ships().AddShip(key, std::int32_t(key - 1), std::int32_t(start[0]), std::int32_t(start[2]), key == 1 ? 0 : 3,
-                        0, 0);
+        Ships().AddShip(key, std::int32_t(key - 1), std::int32_t(start[0]), std::int32_t(start[2]), key == 1 ? 0 : 3, 0,
+                        0);
         for (int i = 0; i <= 12; ++i)
             Ships().SetShipParamA(key, i, 1.0f);
     }
@@ -506,7 +507,10 @@ TEST_F(ShipsViewTest, ABattleByATownShowsItsShipsUnderSailWithTheirWakesTheCoast
     device->EndScene();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x305070, 1.0f, 0);
     device->BeginScene();
+    // As the battle view draws the reflections: turned inside out, so culled the other way, and under all else.
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     Ships().RenderMirror();
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     Ships().RenderCoast();
     Ships().RenderShips();
@@ -543,10 +547,11 @@ TEST_F(ShipsViewTest, ABattleByATownShowsItsShipsUnderSailWithTheirWakesTheCoast
     const float yard = S::kTransform1.y + (S::kSquareSail1[0].y + S::kSquareSail1[2].y) / 2.0f;
     EXPECT_GT(count(OnScreen(one[0], yard, one[2] + S::kSquareSail1[0].z), 5, cloth), 10) << "the first ship's sail";
     EXPECT_GT(count(OnScreen(two[0], yard, two[2]), 6, cloth), 10) << "the second ship's sail";
+    EXPECT_GT(count(OnScreen(one[0], -yard, one[2] + S::kSquareSail1[0].z), 5, cloth), 10)
+        << "the first ship's reflected sail";
     // The coast's land beyond, and a tower of slot 1 on it.
     const NSeaSceneWriter::SPoint slot = C::kSlots[0];
-    EXPECT_EQ(25, count(OnScreen(coast[0] + slot.x + 25.0f, 0.0f, coast[2] + slot.z - 20.0f), 2, grass))
-        << "the land";
+    EXPECT_EQ(25, count(OnScreen(coast[0] + slot.x + 25.0f, 0.0f, coast[2] + slot.z - 20.0f), 2, grass)) << "the land";
     const NSeaSceneWriter::SPoint tower = C::kPattern1Towers[0];
     EXPECT_GT(count(OnScreen(coast[0] + slot.x + tower.x, C::kStandHeight / 2.0f, coast[2] + slot.z + tower.z - 3.0f),
                     2, stone),

@@ -10,6 +10,7 @@
 #include "VyrResource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -221,9 +222,11 @@ void PutObject(std::string& out, const SSceneObject& object)
     }
     // The placement is the pivot: below a moving ship every pass takes the local matrix back to identity.
     out += "<Object Type=\".?AVCTransformationNode@@\" Name=\"" + object.name + "\">\r\n<PivotTransform>\r\n";
-    const float rows[4][4] = {{1, 0, 0, 0},
+    const float cosTurn = std::cos(object.turn);
+    const float sinTurn = std::sin(object.turn);
+    const float rows[4][4] = {{cosTurn, 0, -sinTurn, 0},
                               {0, 1, 0, 0},
-                              {0, 0, 1, 0},
+                              {sinTurn, 0, cosTurn, 0},
                               {object.translation.x, object.translation.y, object.translation.z, 1}};
     for (const auto& row : rows)
     {
@@ -508,9 +511,13 @@ void WriteCoast(const std::filesystem::path& folder)
 
     const auto towerNode = [&](const std::string& name, SPoint at, bool stand)
     {
-        SSceneObject node = Node(name, at, {Node(name + "Mauer", {0, C::kStandHeight / 2.0f, 0}, {Mesh(name + "Stein", tower, stone)})});
+        SSceneObject node = Node(
+            name, at, {Node(name + "Mauer", {0, C::kStandHeight / 2.0f, 0}, {Mesh(name + "Stein", tower, stone)})});
         if (stand)
+        {
             node.children.push_back(Node("KLokShape", {0, C::kStandHeight, 0}));
+            node.children.back().turn = 3.14159265f;
+        }
         return node;
     };
     for (int pattern = 1; pattern <= 3; ++pattern)
@@ -534,15 +541,19 @@ void WriteCoast(const std::filesystem::path& folder)
                 for (int n = 1; n <= C::kPattern3Towers; ++n)
                     towers.push_back(
                         towerNode("Turm" + std::to_string(n), {0.0f, 0.0f, C::kPattern3Spacing * float(n - 13)}, true));
-            SSceneObject below = Node("Land", at, {Node("Boden", {0, -1.0f, 0}, {Mesh("LandMesh", land, ground)}), Node("Collider", {0, 0, 0})});
+            SSceneObject below =
+                Node("Land", at,
+                     {Node("Boden", {0, -1.0f, 0}, {Mesh("LandMesh", land, ground)}), Node("Collider", {0, 0, 0})});
             for (SSceneObject& t : towers)
                 below.children.push_back(std::move(t));
-            SSceneObject above = Node("Ueberwasser", at, {Node("Kuppe", {0, 6.0f, 0}, {Mesh("HuegelMesh", hill, ground)})});
+            SSceneObject above =
+                Node("Ueberwasser", at, {Node("Kuppe", {0, 6.0f, 0}, {Mesh("HuegelMesh", hill, ground)})});
             WriteText(folder, "terrain\\Pattern" + std::to_string(pattern) + "_" + std::to_string(slot) + ".xml",
                       SceneText({below, above}));
         }
     WriteText(folder, C::kCannonFile,
               SceneText({Node("KanoneTurm", {0, 0.6f, 0}, {Mesh("Rohr", barrel, kCannonTexture)}),
+                         Node("KanoneLShape1", {0.6f, 0.6f, 0}, {Node("KanoneL1", {0, 0, 0})}),
                          Node("FQ1_Shape1", C::kTowerPole)}));
 }
 

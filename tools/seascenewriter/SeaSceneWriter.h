@@ -25,6 +25,8 @@ struct SSceneObject
 {
     std::string name;
     SPoint translation{0.0f, 0.0f, 0.0f};
+    // A node's turn about y, in radians, before its translation.
+    float turn = 0.0f;
     std::string mesh;
     std::string effect;
     std::string texture;
@@ -106,8 +108,8 @@ Colour HullLook(int level);
 namespace NFixtureCoast
 {
 // Where slot s (1 to 4) of every pattern lies relative to the coast's origin.
-constexpr std::array<SPoint, 4> kSlots{{{-120.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 120.0f}, {120.0f, 0.0f, 0.0f},
-                                        {0.0f, 0.0f, -120.0f}}};
+constexpr std::array<SPoint, 4> kSlots{
+    {{-120.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 120.0f}, {120.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -120.0f}}};
 // Pattern 1: "Turm1" and "Turm2" in slot 1 and "Turm1" in slot 2, each with "KLokShape", at these places in
 // their slot.
 constexpr std::array<SPoint, 3> kPattern1Towers{{{-20.0f, 0.0f, -30.0f}, {-20.0f, 0.0f, 30.0f}, {0.0f, 0.0f, -20.0f}}};
@@ -116,8 +118,9 @@ constexpr std::array<SPoint, 2> kPattern2Towers{{{-20.0f, 0.0f, -30.0f}, {-20.0f
 // Pattern 3, slot 1: "Turm1" to "Turm26", each with "KLokShape", tower n at z = kPattern3Spacing * (n - 13).
 constexpr int kPattern3Towers = 26;
 constexpr float kPattern3Spacing = 12.0f;
-// "KLokShape" stands this high on its tower; "Kanone.xml" holds the cannon "KanoneTurm" with its flag pole
-// "FQ1_Shape1" kTowerPole above it, which gives the tower's hit zone its reach.
+// "KLokShape" stands this high on its tower, turned half round, which the battle's aim of a tower allows for;
+// "Kanone.xml" holds the cannon "KanoneTurm", its one gun "KanoneLShape1" on the side a tower fires, and its flag
+// pole "FQ1_Shape1" kTowerPole above it, which gives the tower's hit zone its reach.
 constexpr float kStandHeight = 10.0f;
 constexpr SPoint kTowerPole{0.0f, 12.0f, 0.0f};
 inline const char* const kCannonFile = "terrain\\Kanone.xml";
