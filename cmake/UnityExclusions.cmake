@@ -2,6 +2,7 @@
 # name that another file of its target defines too, or sees a name another file brings in. A new file gets a
 # file-local name of its own instead of a line here.
 set(VENDRAL_UNITY_EXCLUDED
+    game/ingame/tests/DialogFrameTest.cpp
     game/seabattle/ShipContacts.cpp
     k2d/Src/Win32/tests/K2dLibraryTest.cpp
     platform/d3d8/tests/ShaderTest.cpp

@@ -1,8 +1,9 @@
 // A ".screen" layout file read through the drawable factory with the game's classes registered: nine-slice panels
 // over image and texture pages, tinted statics, animation wrappers, message containers and rich tooltips, the game's
-// buttons (clicking, glowing text in a bitmap font, centre, town building, trade route), and the records of classes
-// that are not here yet. A refused file leaves nothing under its parent; a taken one is created,
-// drawn twice and deleted, and leaves the window manager and the registry as they were.
+// buttons (clicking, glowing text in a bitmap font, centre, town building, trade route), bars and pictures, ship and
+// captain entries, dice and scrollers, and the records of classes that are not here yet. A refused file leaves nothing
+// under its parent; a taken one is created, drawn twice and deleted, and leaves the window manager and the registry as
+// they were.
 #include "IniFolder.h"
 
 #include "k2d/Src/Messages.h"
@@ -40,6 +41,33 @@ namespace
 {
 const char kGameFrames[] = "Timers=timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 0 0 0 0 10 10 0\n";
 
+// The parts the bars look up in the part map, all on "bars.page".
+const char* const kBarPartNames[] = {"imagesSD\\menu\\Konvoi_Zustand_Gruen.vyr",
+                                     "imagesSD\\menu\\Konvoi_Zustand_Rot.vyr",
+                                     "imagesSD\\menu\\SchTrans_Zustand_Gruen.vyr",
+                                     "imagesSD\\menu\\SchTrans_Zustand_Rot.vyr",
+                                     "imagesSD\\menu\\XP_Bubble.vyr",
+                                     "imagesSD\\menu\\XP_Bar_BG.vyr",
+                                     "imagesSD\\menu\\XP_Bar.vyr"};
+// The ship and captain entries' and the dice's parts, which share the bars' page.
+const char* const kEntryPartNames[] = {"imagesSD\\menu\\SchTrans_Schiffstyp_01.vyr",
+                                       "imagesSD\\menu\\SchTrans_Button_Normal.vyr",
+                                       "imagesSD\\menu\\SchTrans_Button_Hover.vyr",
+                                       "imagesSD\\menu\\SchTrans_Button_Pressed.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kanonenkugel.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_011.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_021.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_031.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_043.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kapitaen_Rang_05.vyr",
+                                       "imagesSD\\menu\\SchTrans_Kaptiaen_Name_BG1.vyr",
+                                       "imagesSD\\menu\\Wuerfel_1.vyr",
+                                       "imagesSD\\menu\\Wuerfel_2.vyr",
+                                       "imagesSD\\menu\\Wuerfel_3.vyr",
+                                       "imagesSD\\menu\\Wuerfel_4.vyr",
+                                       "imagesSD\\menu\\Wuerfel_5.vyr",
+                                       "imagesSD\\menu\\Wuerfel_6.vyr"};
+
 // Drawables ask for their tooltip texts; no table is there to find.
 class CGameScreenApplication : public NK2dLib::CApplication
 {
@@ -67,6 +95,16 @@ void WriteGameScreenFolder()
         parts.push_back({i % 3 * 10, i / 3 * 10, 10, 10, "nine.tga." + std::to_string(i)});
     write("panel.page", PageFile("nine.tga", 9, 0, parts));
     write("held.page", PageFile("nine.tga", 1, 1, {{0, 0, 30, 30, "held"}}));
+    std::vector<SPagePart> bars;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kBarPartNames)); ++i)
+        bars.push_back({0, i * 4, 30, 4, "bars." + std::to_string(i)});
+    write("bars.page", PageFile("nine.tga", static_cast<std::int32_t>(bars.size()), 0, bars));
+    // The bars' and the soldier's engine images, which are taken and never drawn. The shipyard's picture is drawn
+    // at its size, which only the engine's image library can read, so it has no seed.
+    std::filesystem::create_directories(NFuzz::WorkFolder() / "images", ignored);
+    for (const char* image :
+         {"images/XPBar Flash.vyr", "images/Texpage_Soldat_England.vyr", "images/Hintergrund_Soldat_Links.vyr"})
+        write(image, std::string("VYRRES2.00") + std::string(22, '\0'));
     write("pages.ini", "[TEX1]\nTextureFile=nine.tga\nCount=1\nOffsetNSize0=0 0 10 10\n");
     write("anim.ini", std::string("[ANIM1]\n") + kGameFrames);
     write("timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
@@ -150,7 +188,18 @@ void NFuzz::Seeds(CSeeds& seeds)
                        GameDrawable("CPolyTextButton", 122, "HM_BT_LADEN", GameButton()),
                        GameDrawable("CCenterButton", 140, "ZC_Btn_1", GameButton()),
                        GameDrawable("CTownBuilding", 137, "TV_SPA_Handel", GameButton()),
-                       GameDrawable("CHandelsRouteButton", 113, "Stop", GameButton())};
+                       GameDrawable("CHandelsRouteButton", 113, "Stop", GameButton()),
+                       GameDrawable("CKonvoiZustand", 112, "Zustand"),
+                       GameDrawable("CXPBar", 117, "XP"),
+                       GameDrawable("CDynamicImg", 118, "Bild"),
+                       GameDrawable("CStadtSchlachtAnim", 124, "Soldat"),
+                       GameDrawable("CShipLoadProgress", 134, "Laden"),
+                       GameDrawable("CColorGradient", 141, "Verlauf"),
+                       GameDrawable("CSchiffListeSchiff", 108, "SM_SchiffsListe_Schiff_00"),
+                       GameDrawable("CSchiffListeSchiffDrag", 106, "SchiffsListe_Seite_0_Schiff_00000007"),
+                       GameDrawable("CSchiffsListeKapitaen", 107, "Kapitaen", WriteTextBoxRecord(STextBoxRecord{}, 13)),
+                       GameDrawable("CWuerfel", 115, "S0000_Kneipe_Wuerfeln_Wuerfel_01_Dwb"),
+                       GameDrawable("CScrollObject", 138, "TopMenuScroller")};
     for (std::uint32_t version : {13u, 10u})
     {
         const std::vector<std::uint8_t> bytes = WriteScreenFile(screen, version);
@@ -186,6 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The trade-route stop's icons, so that its button can be made.
     partMap.AddPart("panel.page", CHandelsRouteButton::kRepairIcon, 0);
     partMap.AddPart("panel.page", CHandelsRouteButton::kNoCallIcon, 1);
+    for (std::uint32_t i = 0; i < std::size(kBarPartNames); ++i)
+        partMap.AddPart("bars.page", kBarPartNames[i], i);
+    for (std::uint32_t i = 0; i < std::size(kEntryPartNames); ++i)
+        partMap.AddPart("bars.page", kEntryPartNames[i], i % std::size(kBarPartNames));
     CResourceFileNames names;
     names.SetTextureBaseName("pages.ini");
     g_pResourceFileNames = &names;
@@ -253,8 +306,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             NFuzz::Check(g_pWindowManager->GetZOrder().empty() && g_pWindowManager->GetPending().empty(),
                          "a deleted screen stayed in the window manager");
         }
-        NFuzz::Check(g_pNamedObjectRegistry->Acquire(nullptr, "panel.page", 0) == nullptr,
-                     "a page stayed in the registry");
+        for (const char* page : {"panel.page", "bars.page"})
+            NFuzz::Check(g_pNamedObjectRegistry->Acquire(nullptr, page, 0) == nullptr, "a page stayed in the registry");
     }
     g_pRenderer2D = nullptr;
     delete g_pDrawableFactory;

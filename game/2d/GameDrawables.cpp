@@ -2,17 +2,29 @@
 
 #include "AnimWrapper.h"
 #include "CenterButton.h"
+#include "ColorGradient.h"
 #include "ColorStatic.h"
 #include "DrawText.h"
 #include "DrawableFactory.h"
+#include "DynamicImg.h"
 #include "ExTooltipTextBoxEx.h"
 #include "HandelsRouteButton.h"
+#include "KonvoiZustand.h"
 #include "NachrichtContainer.h"
 #include "NotBuiltYet.h"
 #include "PolyTextButton.h"
+#include "SchiffListeSchiff.h"
+#include "SchiffListeSchiffDrag.h"
+#include "SchiffsListeKapitaen.h"
+#include "ScrollObject.h"
+#include "ShipLoadProgress.h"
 #include "SoundButton.h"
+#include "StadtSchlachtAnim.h"
 #include "StretchBg.h"
 #include "TownBuilding.h"
+#include "WerftSchiff.h"
+#include "Wuerfel.h"
+#include "XPBar.h"
 
 #include <algorithm>
 #include <array>
@@ -58,28 +70,30 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {103, "CSeekarteStadt", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteStadt">},
     {104, "CSeekarteSchiff", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteSchiff">},
     {105, "CSeekarteRoute", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteRoute">},
-    {106, "CSchiffListeSchiffDrag", &LoadNotBuilt, &CreateNotBuilt<"CSchiffListeSchiffDrag">},
-    {107, "CSchiffsListeKapitaen", &LoadNotBuilt, &CreateNotBuilt<"CSchiffsListeKapitaen">},
-    {108, "CSchiffListeSchiff", &LoadNotBuilt, &CreateNotBuilt<"CSchiffListeSchiff">},
+    {106, "CSchiffListeSchiffDrag", &LoadDrawableInstance<CSchiffListeSchiffDrag>,
+     &CreateDrawableInstance<CSchiffListeSchiffDrag>},
+    {107, "CSchiffsListeKapitaen", &LoadDrawableInstance<CSchiffsListeKapitaen>,
+     &CreateDrawableInstance<CSchiffsListeKapitaen>},
+    {108, "CSchiffListeSchiff", &LoadDrawableInstance<CSchiffListeSchiff>, &CreateDrawableInstance<CSchiffListeSchiff>},
     {109, "CSeekarteKreuz", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteKreuz">},
     {110, "CNachrichtContainer", &LoadDrawableInstance<CNachrichtContainer>,
      &CreateDrawableInstance<CNachrichtContainer>},
     {111, "CAnimWrapper", &LoadDrawableInstance<CAnimWrapper>, &CreateDrawableInstance<CAnimWrapper>},
-    {112, "CKonvoiZustand", &LoadNotBuilt, &CreateNotBuilt<"CKonvoiZustand">},
+    {112, "CKonvoiZustand", &LoadDrawableInstance<CKonvoiZustand>, &CreateDrawableInstance<CKonvoiZustand>},
     {113, "CHandelsRouteButton", &LoadDrawableInstance<CHandelsRouteButton>,
      &CreateDrawableInstance<CHandelsRouteButton>},
     {114, "CSeaBattleView", &LoadNotBuilt, &CreateNotBuilt<"CSeaBattleView">},
-    {115, "CWuerfel", &LoadNotBuilt, &CreateNotBuilt<"CWuerfel">},
+    {115, "CWuerfel", &LoadDrawableInstance<CWuerfel>, &CreateDrawableInstance<CWuerfel>},
     {116, "CMinimap", &LoadNotBuilt, &CreateNotBuilt<"CMinimap">},
-    {117, "CXPBar", &LoadNotBuilt, &CreateNotBuilt<"CXPBar">},
-    {118, "CDynamicImg", &LoadNotBuilt, &CreateNotBuilt<"CDynamicImg">},
+    {117, "CXPBar", &LoadDrawableInstance<CXPBar>, &CreateDrawableInstance<CXPBar>},
+    {118, "CDynamicImg", &LoadDrawableInstance<CDynamicImg>, &CreateDrawableInstance<CDynamicImg>},
     {119, "CStormhelmDiagramm", &LoadNotBuilt, &CreateNotBuilt<"CStormhelmDiagramm">},
     {120, "CTreasureMap", &LoadNotBuilt, &CreateNotBuilt<"CTreasureMap">},
     {121, "CExTooltip", &LoadDrawableInstance<CExTooltipTextBoxEx>, &CExTooltipTextBoxEx::CreateBlank},
     {122, "CPolyTextButton", &LoadDrawableInstance<CPolyTextButton>, &CreateDrawableInstance<CPolyTextButton>},
     {123, "CColorStatic", &LoadDrawableInstance<CColorStatic>, &CreateDrawableInstance<CColorStatic>},
-    {124, "CStadtSchlachtAnim", &LoadNotBuilt, &CreateNotBuilt<"CStadtSchlachtAnim">},
-    {125, "CWerftSchiff", &LoadNotBuilt, &CreateNotBuilt<"CWerftSchiff">},
+    {124, "CStadtSchlachtAnim", &LoadDrawableInstance<CStadtSchlachtAnim>, &CreateDrawableInstance<CStadtSchlachtAnim>},
+    {125, "CWerftSchiff", &LoadDrawableInstance<CWerftSchiff>, &CreateDrawableInstance<CWerftSchiff>},
     {126, "CSoundButton1", &LoadDrawableInstance<CSoundButton1>, &CreateDrawableInstance<CSoundButton1>},
     {127, "CSoundButton2", &LoadDrawableInstance<CSoundButton2>, &CreateDrawableInstance<CSoundButton2>},
     {128, "CSoundButton3", &LoadDrawableInstance<CSoundButton3>, &CreateDrawableInstance<CSoundButton3>},
@@ -88,13 +102,13 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {131, "CSoundButton6", &LoadDrawableInstance<CSoundButton6>, &CreateDrawableInstance<CSoundButton6>},
     {132, "CSoundButton7", &LoadDrawableInstance<CSoundButton7>, &CreateDrawableInstance<CSoundButton7>},
     {133, "CSoundButton8", &LoadDrawableInstance<CSoundButton8>, &CreateDrawableInstance<CSoundButton8>},
-    {134, "CShipLoadProgress", &LoadNotBuilt, &CreateNotBuilt<"CShipLoadProgress">},
+    {134, "CShipLoadProgress", &LoadDrawableInstance<CShipLoadProgress>, &CreateDrawableInstance<CShipLoadProgress>},
     {136, "CSeekarteMiniSelection", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteMiniSelection">},
     {137, "CTownBuilding", &LoadDrawableInstance<CTownBuilding>, &CreateDrawableInstance<CTownBuilding>},
-    {138, "CScrollObject", &LoadNotBuilt, &CreateNotBuilt<"CScrollObject">},
+    {138, "CScrollObject", &LoadDrawableInstance<CScrollObject>, &CreateDrawableInstance<CScrollObject>},
     {139, "CSeamapClouds", &LoadNotBuilt, &CreateNotBuilt<"CSeamapClouds">},
     {140, "CCenterButton", &LoadDrawableInstance<CCenterButton>, &CreateDrawableInstance<CCenterButton>},
-    {141, "CColorGradient", &LoadNotBuilt, &CreateNotBuilt<"CColorGradient">},
+    {141, "CColorGradient", &LoadDrawableInstance<CColorGradient>, &CreateDrawableInstance<CColorGradient>},
 }};
 } // namespace
 

@@ -149,7 +149,7 @@ void CNamensregister::GetName(std::uint32_t kind, std::uint32_t number, std::u16
             if (town->nameIndex < m_listCount)
                 out = Bounded(m_list[town->nameIndex].data(), EntryLength);
             else
-                FormatFounderName(out, town->ownerTrader);
+                FormatTraderFamilyName(out, town->ownerTrader);
             return;
         }
         break;

@@ -19,9 +19,10 @@ constexpr std::uint32_t TownNames = 6927;           // 60: the fixed towns, as t
 constexpr std::uint32_t NationNames = 6222;         // 4
 constexpr std::uint32_t ShipTypeNames = 6549;       // 10: ship types 0 to 9
 constexpr std::uint32_t ShipTypeNamesFrom10 = 4225; // 4: ship types 10 to 13
+constexpr std::uint32_t ShipTypeTooltips = 4289;    // 14: the ship lists' tooltips of ship types 0 to 13
 constexpr std::uint32_t RankNames = 6524;           // 10
 constexpr std::uint32_t WareNames = 5449;           // 20
-constexpr std::uint32_t FounderName = 4423;         // %1 the founder's family name
+constexpr std::uint32_t TraderFamilyName = 4423;    // %1 a trader's family name (a founded town's name)
 
 // Display names of convoys, by the convoy's grade (four each) where a run is given.
 constexpr std::uint32_t ConvoyCaptainLong = 4488;  // 4, %1 the captain
@@ -74,6 +75,77 @@ constexpr std::uint32_t FittedName = 6220;        // %1, %2 the two names
 constexpr std::uint32_t MissionEndAppendix = 6112;
 // Stands for the empty text in the missions' texts; never looked up, so the catalogue leaves it out.
 constexpr std::uint32_t EmptyText = 4982;
+
+// Display texts of the interface: numbers, times, names and states.
+constexpr std::uint32_t PlayTime = 5199;             // %1 hours, %2 minutes, %3 seconds
+constexpr std::uint32_t DateWithMonthNameAlt = 5334; // %1 day, %2 month name, %3 year
+constexpr std::uint32_t TimeHms = 7241;              // %1, %2, %3 two digits each
+constexpr std::uint32_t MoneySeparator = 7242;       // between groups of three digits
+constexpr std::uint32_t TimeHm = 7243;               // %1, %2 two digits each
+constexpr std::uint32_t NameText = 5406;             // %1 a town
+constexpr std::uint32_t PirateTownHeading = 4425;    // %1 the town
+constexpr std::uint32_t PirateListTown = 6435;       // %1 the town
+constexpr std::uint32_t PirateListNoTown = 5012;
+constexpr std::uint32_t ConvoyNoNation = 6226;
+constexpr std::uint32_t InvalidShipType = 6665;
+constexpr std::uint32_t ReputationLevels = 5116;  // 6
+constexpr std::uint32_t ReputationLevelsB = 5387; // 4
+constexpr std::uint32_t ThreeStates = 6468;       // 3
+constexpr std::uint32_t FittedNameInitial = 6221; // %1 the first name's initial, %2 family name
+constexpr std::uint32_t NoCaptainName = 7054;
+constexpr std::uint32_t ConvoyNoCourse = 4126;
+constexpr std::uint32_t CostHighlighted = 5101;       // %1 the cost in mark-up
+constexpr std::uint32_t CostPlain = 4427;             // %1 the cost
+constexpr std::uint32_t TownGeneralInfo = 4241;       // %1 size, %2 population, %3 strength, %4 governor
+constexpr std::uint32_t TownGeneralInfoShort = 4242;  // %1 size, %2 population, %3 strength
+constexpr std::uint32_t TownSizeClasses = 7191;       // 5
+constexpr std::uint32_t PirateTownGeneralInfo = 4426; // %1 size, %2 population
+constexpr std::uint32_t BattleSignTooltipEmpty = 4227;
+constexpr std::uint32_t BattleSignTooltip = 4228; // %1 the sign's text
+constexpr std::uint32_t PersonName = 6218;        // %1 a name
+constexpr std::uint32_t TwoNames = 5413;          // %1, %2 two names
+constexpr std::uint32_t TownGateGreeting = 5673;  // %1 a name, %2 one of the two below
+constexpr std::uint32_t TownGateGreetingNo = 5122;
+constexpr std::uint32_t TownGateGreetingYes = 5124;
+constexpr std::uint32_t TownGateNation = 6719; // %1 the nation
+constexpr std::uint32_t TownGateStates = 6720; // 4, %1 a name
+constexpr std::uint32_t ControllerName = 6604; // %1 a name
+constexpr std::uint32_t ControllerPlain = 6605;
+constexpr std::uint32_t ConvoyListA = 6778; // %1 the number
+constexpr std::uint32_t ConvoyListB = 6779; // %1 the number
+constexpr std::uint32_t PirateCount = 6663; // %1 the number
+constexpr std::uint32_t PirateCountNone = 6669;
+constexpr std::uint32_t Sailors = 6664;    // %1 the number
+constexpr std::uint32_t Cannons = 6666;    // %1 the number
+constexpr std::uint32_t InfoNumber = 5590; // %1 the number
+constexpr std::uint32_t InfoNoNumber = 5591;
+constexpr std::uint32_t InfoPlainA = 5592;
+constexpr std::uint32_t InfoPlainB = 5593;
+constexpr std::uint32_t InfoCount = 5594;     // %1 the number
+constexpr std::uint32_t PersonNumberA = 6215; // %1 the number
+constexpr std::uint32_t PersonNumberB = 6216; // %1 the number
+constexpr std::uint32_t PersonNumberC = 6217; // %1 the number, "-" for none
+constexpr std::uint32_t DiceBarred = 5554;    // 3
+constexpr std::uint32_t DiceWins = 5557;      // 5, %1 the stake
+constexpr std::uint32_t DiceNotes = 5562;     // 5
+constexpr std::uint32_t DiceLoss = 5568;      // %1 the stake
+constexpr std::uint32_t DiceNoteA = 5570;
+constexpr std::uint32_t DiceNoteB = 5571;
+constexpr std::uint32_t NationLogNumber = 5597; // %1 the number
+constexpr std::uint32_t NationLogPlain = 5598;
+constexpr std::uint32_t TransferPlain = 5589;
+constexpr std::uint32_t TradeMoney = 7170; // %1 the money
+constexpr std::uint32_t TradeLoad = 7171;  // %1 the load, %2 the capacity
+constexpr std::uint32_t PirateListPlain = 5013;
+constexpr std::uint32_t PirateListStates = 6459; // 5: values 0 to 3, then every other value
+constexpr std::uint32_t CaptainHandles = 7181;
+constexpr std::uint32_t ShipyardRefuses = 7208;
+constexpr std::uint32_t BattleStartFlag = 6517; // 2: flag 0, flag set
+constexpr std::uint32_t WareTooltips = 6782;    // 18: wares 0 to 17
+constexpr std::uint32_t EventTooltips = 6800;   // 6
+constexpr std::uint32_t SettlersNeeded = 6806;
+constexpr std::uint32_t SettlersAvailable = 6807;
+constexpr std::uint32_t WareTooltip18 = 6906;
 
 // Player messages of the session.
 constexpr std::uint32_t MessageKind10 = 6740; // %1 town, %2 person
@@ -192,9 +264,10 @@ inline constexpr STextRun Catalogue[] = {
     {NationNames, 4, 0, "NationNames"},
     {ShipTypeNames, 10, 0, "ShipTypeNames"},
     {ShipTypeNamesFrom10, 4, 0, "ShipTypeNamesFrom10"},
+    {ShipTypeTooltips, 14, 0, "ShipTypeTooltips"},
     {RankNames, 10, 0, "RankNames"},
     {WareNames, 20, 0, "WareNames"},
-    {FounderName, 1, 1, "FounderName"},
+    {TraderFamilyName, 1, 1, "TraderFamilyName"},
     {ConvoyCaptainLong, 4, 1, "ConvoyCaptainLong"},
     {ConvoyCaptainShort, 4, 0, "ConvoyCaptainShort"},
     {ConvoyNamedLong, 4, 1, "ConvoyNamedLong"},
@@ -237,6 +310,75 @@ inline constexpr STextRun Catalogue[] = {
     {TraderTitle, 1, 3, "TraderTitle"},
     {FittedName, 1, 2, "FittedName"},
     {MissionEndAppendix, 1, 0, "MissionEndAppendix"},
+    {PlayTime, 1, 3, "PlayTime"},
+    {DateWithMonthNameAlt, 1, 3, "DateWithMonthNameAlt"},
+    {TimeHms, 1, 3, "TimeHms"},
+    {MoneySeparator, 1, 0, "MoneySeparator"},
+    {TimeHm, 1, 2, "TimeHm"},
+    {NameText, 1, 1, "NameText"},
+    {PirateTownHeading, 1, 1, "PirateTownHeading"},
+    {PirateListTown, 1, 1, "PirateListTown"},
+    {PirateListNoTown, 1, 0, "PirateListNoTown"},
+    {ConvoyNoNation, 1, 0, "ConvoyNoNation"},
+    {InvalidShipType, 1, 0, "InvalidShipType"},
+    {ReputationLevels, 6, 0, "ReputationLevels"},
+    {ReputationLevelsB, 4, 0, "ReputationLevelsB"},
+    {ThreeStates, 3, 0, "ThreeStates"},
+    {FittedNameInitial, 1, 2, "FittedNameInitial"},
+    {NoCaptainName, 1, 0, "NoCaptainName"},
+    {ConvoyNoCourse, 1, 0, "ConvoyNoCourse"},
+    {CostHighlighted, 1, 1, "CostHighlighted"},
+    {CostPlain, 1, 1, "CostPlain"},
+    {TownGeneralInfo, 1, 4, "TownGeneralInfo"},
+    {TownGeneralInfoShort, 1, 3, "TownGeneralInfoShort"},
+    {TownSizeClasses, 5, 0, "TownSizeClasses"},
+    {PirateTownGeneralInfo, 1, 2, "PirateTownGeneralInfo"},
+    {BattleSignTooltipEmpty, 1, 0, "BattleSignTooltipEmpty"},
+    {BattleSignTooltip, 1, 1, "BattleSignTooltip"},
+    {PersonName, 1, 1, "PersonName"},
+    {TwoNames, 1, 2, "TwoNames"},
+    {TownGateGreeting, 1, 2, "TownGateGreeting"},
+    {TownGateGreetingNo, 1, 0, "TownGateGreetingNo"},
+    {TownGateGreetingYes, 1, 0, "TownGateGreetingYes"},
+    {TownGateNation, 1, 1, "TownGateNation"},
+    {TownGateStates, 4, 1, "TownGateStates"},
+    {ControllerName, 1, 1, "ControllerName"},
+    {ControllerPlain, 1, 0, "ControllerPlain"},
+    {ConvoyListA, 1, 1, "ConvoyListA"},
+    {ConvoyListB, 1, 1, "ConvoyListB"},
+    {PirateCount, 1, 1, "PirateCount"},
+    {PirateCountNone, 1, 0, "PirateCountNone"},
+    {Sailors, 1, 1, "Sailors"},
+    {Cannons, 1, 1, "Cannons"},
+    {InfoNumber, 1, 1, "InfoNumber"},
+    {InfoNoNumber, 1, 0, "InfoNoNumber"},
+    {InfoPlainA, 1, 0, "InfoPlainA"},
+    {InfoPlainB, 1, 0, "InfoPlainB"},
+    {InfoCount, 1, 1, "InfoCount"},
+    {PersonNumberA, 1, 1, "PersonNumberA"},
+    {PersonNumberB, 1, 1, "PersonNumberB"},
+    {PersonNumberC, 1, 1, "PersonNumberC"},
+    {DiceBarred, 3, 0, "DiceBarred"},
+    {DiceWins, 5, 1, "DiceWins"},
+    {DiceNotes, 5, 0, "DiceNotes"},
+    {DiceLoss, 1, 1, "DiceLoss"},
+    {DiceNoteA, 1, 0, "DiceNoteA"},
+    {DiceNoteB, 1, 0, "DiceNoteB"},
+    {NationLogNumber, 1, 1, "NationLogNumber"},
+    {NationLogPlain, 1, 0, "NationLogPlain"},
+    {TransferPlain, 1, 0, "TransferPlain"},
+    {TradeMoney, 1, 1, "TradeMoney"},
+    {TradeLoad, 1, 2, "TradeLoad"},
+    {PirateListPlain, 1, 0, "PirateListPlain"},
+    {PirateListStates, 5, 0, "PirateListStates"},
+    {CaptainHandles, 1, 0, "CaptainHandles"},
+    {ShipyardRefuses, 1, 0, "ShipyardRefuses"},
+    {BattleStartFlag, 2, 0, "BattleStartFlag"},
+    {WareTooltips, 18, 0, "WareTooltips"},
+    {EventTooltips, 6, 0, "EventTooltips"},
+    {SettlersNeeded, 1, 0, "SettlersNeeded"},
+    {SettlersAvailable, 1, 0, "SettlersAvailable"},
+    {WareTooltip18, 1, 0, "WareTooltip18"},
     {MessageKind10, 1, 2, "MessageKind10"},
     {MessageKind6, 1, 1, "MessageKind6"},
     {MessageKind7, 1, 2, "MessageKind7"},

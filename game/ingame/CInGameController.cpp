@@ -3,6 +3,7 @@
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
 
+#include "AufstiegsVideoScreen.h"
 #include "BattleStartState.h"
 #include "BattleTableEntry.h"
 #include "CommandRecord.h"
@@ -20,6 +21,7 @@
 #include "Konvoi.h"
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
+#include "LocateVideoFile.h"
 #include "MenuNavigator.h"
 #include "Messages.h"
 #include "NamedObjectRegistry.h"
@@ -27,6 +29,7 @@
 #include "NotBuiltYet.h"
 #include "OptionFlag.h"
 #include "Options.h"
+#include "PergamentAllgemeinScreen.h"
 #include "SceneFacade.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
@@ -39,6 +42,7 @@
 #include "SituationSounds.h"
 #include "SoundSample.h"
 #include "Stadt.h"
+#include "Text.h"
 #include "TopMenusScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownViewScreen.h"
@@ -78,9 +82,89 @@ const std::array<CInGameController::SSeaRect, 12> CInGameController::OpenSeaRect
     {7512, 760, 1984, 2952},
 }};
 
+const std::array<const char*, 20> CInGameController::BuildingVideos = {
+    "video/Gebaeude/Gouverneur_Engl.qvm", "video/Gebaeude/Gouverneur_Fra.qvm", "video/Gebaeude/Gouverneur_Hol.qvm",
+    "video/Gebaeude/Gouverneur_Spa.qvm",  "video/Gebaeude/Lager.qvm",          "video/Gebaeude/Werft_Gross.qvm",
+    "video/Gebaeude/Werft_Klein.qvm",     "video/Gebaeude/Kneipe.qvm",         "video/Gebaeude/Stadttor.qvm",
+    "video/Gebaeude/Markt.qvm",           "video/Gebaeude/Kirche_Intro_1.qvm", "video/Gebaeude/Kirche_Intro_2.qvm",
+    "video/Gebaeude/Kirche_Intro_3.qvm",  "video/Gebaeude/Kirche_Intro_4.qvm", "video/Gebaeude/Kirche_Intro_2.qvm",
+    "video/Gebaeude/Kirche_Intro_3.qvm",  "video/Gebaeude/Kirche_Intro_4.qvm", "video/Gebaeude/Kirche_Intro_3.qvm",
+    "video/Gebaeude/Kirche_Intro_4.qvm",  "video/Gebaeude/Kirche_Intro_4.qvm",
+};
+
+namespace
+{
+constexpr const char* kWorkers = "video/Ereignisse/Stadt_Arbeiter_Typ_01.qvm";
+} // namespace
+
+const std::array<const char*, 46> CInGameController::EventVideos = {
+    "video/Ereignisse/Handelsroute.qvm",
+    "video/Ereignisse/Seeschlacht_England.qvm",
+    "video/Ereignisse/Seeschlacht_Frankreich.qvm",
+    "video/Ereignisse/Seeschlacht_Holland.qvm",
+    "video/Ereignisse/Seeschlacht_Spanien.qvm",
+    "video/Ereignisse/Seeschlacht_Pirat.qvm",
+    "video/Ereignisse/Seeschlacht_Spieler.qvm",
+    "video/Ereignisse/Mission_Erfuellt.qvm",
+    "video/Ereignisse/Mission_Fehlgeschlagen.qvm",
+    "video/Ereignisse/Mission_Entdeckung.qvm",
+    "video/Ereignisse/Stadt_Rohstoffe.qvm",
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    kWorkers,
+    "video/Ereignisse/Stadt_Gebaeude_Fertig.qvm",
+    "video/Ereignisse/Stadt_Angriff.qvm",
+    "video/Ereignisse/Schiff_Sinkt.qvm",
+    "video/Ereignisse/Pirat_Angriff.qvm",
+    "video/Ereignisse/Stadt_Seuche.qvm",
+    "video/Ereignisse/Goldfund.qvm",
+    "video/Ereignisse/Hochzeit.qvm",
+    "",
+    "video/Aufstieg/Schiffsjunge.qvm",
+    "video/Aufstieg/Leichtmatrose.qvm",
+    "video/Aufstieg/Matrose.qvm",
+    "video/Aufstieg/Seemann.qvm",
+    "video/Aufstieg/Steuermann.qvm",
+    "video/Aufstieg/Navigator.qvm",
+    "video/Aufstieg/Kapitaen.qvm",
+    "video/Aufstieg/Admiral.qvm",
+    "video/Aufstieg/HDM.qvm",
+    "video/Ereignisse/versteck.qvm",
+    "video/Ereignisse/Epic1.qvm",
+    "video/Ereignisse/Epic2.qvm",
+};
+
 namespace
 {
 CInGameController* s_controller = nullptr;
+
+constexpr const char* kEventParchmentDialog = "OpenEreignisPergament";
+constexpr const char* kGeneralParchmentDialog = "OpenPergamentAllgemein";
+constexpr const char* kMessageDialog = "OpenMessage";
+constexpr const char* kAufstiegsVideoDialog = "OpenAufstiegsVideo";
+constexpr const char* kHeiratsVideoDialog = "OpenHeiratsVideo";
+constexpr std::int32_t kDefaultParchmentHeight = 150;
+constexpr std::int32_t kEventParchmentShift = 128;
+constexpr std::uint8_t kWeddingVideo = 32;
+constexpr std::uint32_t kMessageButtons = 8;
+
+// The file that plays for a clip of the tables, as the screens take it.
+std::u16string VideoPath(const char* file)
+{
+    return NText::Cp1252ToUtf16(LocateVideoFile(file));
+}
 
 constexpr const char* kNoMoneySound = "Sfx\\nomoney.wav";
 constexpr const char* kNavigatorDialog = "MenuNavigator";
@@ -318,6 +402,8 @@ void CInGameController::OnTownChanged(std::uint8_t town)
 
 void CInGameController::Update()
 {
+    // No signal of theirs is being emitted any more.
+    m_closedScreens.clear();
     if (m_topMenus)
         m_topMenus->Update();
     if (GetActiveScreen())
@@ -481,7 +567,12 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowDateGoldBar();
         OpenTownInfoMenu();
         ShowSideMinimap();
-        // The event parchment comes to the front again here once it exists.
+        // The town's screens are made over it.
+        if (m_eventParchment)
+        {
+            BringScreenToFront(m_eventParchment.get());
+            m_eventParchment->SetModal(true);
+        }
         if (const CStadt* town =
                 m_currentTown < 256 ? World::GetStadt(static_cast<std::uint8_t>(m_currentTown)) : nullptr)
             sounds.EnterTown(TownMusicKind(*town, GetNetGame().GetLocalTraderIndex()));
@@ -603,8 +694,9 @@ void CInGameController::CloseTransientDialogs()
     HideHelp();
     // Then, in this order as they come: the trading centre, the goods trade, the convoy transfer, the cargo
     // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
-    // centre, the after-battle transfer, the town gate, the message, the wife's, shipyard's, market's again,
+    // centre, the after-battle transfer and the town gate; the message; the wife's, shipyard's, market's again,
     // governor's, transfer and wanted-poster centres.
+    CloseMessage();
 }
 
 void CInGameController::CloseAllDialogs()
@@ -615,14 +707,19 @@ void CInGameController::CloseAllDialogs()
     CloseDateGoldBar();
     CloseSeaChart();
     CloseSideMinimap();
+    ClosePergamentAllgemein();
     CloseMenuNavigator();
     CloseTownView();
     CloseTutorial();
     CloseConsole();
+    CloseAufstiegsVideo();
+    // A screen kept over a rebuild would hold drawables of the library that went.
+    CloseHeiratsVideo();
     CloseSeaBattleScreen();
     CloseSideMenu();
-    // The parchments, the promotion video, the message and the ship choice list close in their places as they
-    // come.
+    CloseMessage();
+    // The ship choice list closes here as it comes.
+    CloseEreignisPergament();
     ClosePauseScreen();
 }
 
@@ -1172,7 +1269,31 @@ void CInGameController::CloseMenuNavigator()
 
 void CInGameController::CenterDialogScreen(ScreenController& screen)
 {
-    screen.CenterOnDisplay();
+    NK2dLib::CDrawable* dialog = screen.GetScreen();
+    if (!dialog || !NK2dLib::g_pApplication)
+        return;
+    if (m_navigator)
+    {
+        screen.CenterOnDisplay();
+        return;
+    }
+    // The free part of the display: below the top menu in front, from the display mode's dialog column on.
+    const CGameApplication* application = GameApplication();
+    const std::int32_t originX = application ? LayoutTable::GetDialogPos(*application).x : 0;
+    const std::int32_t width = NK2dLib::g_pApplication->GetScreenWidth();
+    std::int32_t height = NK2dLib::g_pApplication->GetScreenHeight();
+    std::int32_t top = 0;
+    const std::int32_t dialogWidth = dialog->GetRect().Width();
+    const std::int32_t dialogHeight = dialog->GetRect().Height();
+    const ScreenController* menu = m_townInfoMenu ? static_cast<const ScreenController*>(m_townInfoMenu.get())
+                                                  : static_cast<const ScreenController*>(m_topMenus.get());
+    if (dialogHeight + 70 < height && menu)
+    {
+        const std::int32_t menuHeight = menu->GetScreen() ? menu->GetScreen()->GetRect().Height() : 0;
+        height -= menuHeight;
+        top = menuHeight;
+    }
+    dialog->SetPosition(originX + (width - dialogWidth) / 2, top + (height - dialogHeight) / 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1334,16 +1455,6 @@ void CInGameController::SetPendingHideoutVideo(const std::u16string& text)
     m_pendingHideoutText = text;
 }
 
-void CInGameController::OpenAufstiegsVideo(std::uint8_t kind, const std::u16string& text)
-{
-    m_videoRequests.push_back({kind, text, false});
-}
-
-void CInGameController::OpenHeiratsVideo(const std::u16string& text)
-{
-    m_videoRequests.push_back({255, text, true});
-}
-
 void CInGameController::OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other, std::uint8_t owner,
                                      std::uint16_t battle)
 {
@@ -1360,4 +1471,359 @@ bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_
     CloseTransientDialogs();
     OpenHandelZentrale(convoy, town, trader);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Closed screens
+
+template <class T> void CInGameController::RetireScreen(std::unique_ptr<T>& screen)
+{
+    if (!screen)
+        return;
+    screen->Close();
+    m_closedScreens.push_back(std::move(screen));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The videos
+
+void CInGameController::OpenAufstiegsVideo(std::uint8_t kind, const std::u16string& text)
+{
+    RegisterDialog(kAufstiegsVideoDialog);
+    CloseAufstiegsVideo();
+    m_aufstiegsVideo = std::make_unique<CAufstiegsVideoScreen>(1);
+    m_aufstiegsVideo->Init(nullptr);
+    CenterDialogScreen(*m_aufstiegsVideo);
+    m_aufstiegsVideo->ConnectClosed(SigC::slot(*this, &CInGameController::CloseAufstiegsVideo));
+    m_aufstiegsVideo->VideoFinished.connect(SigC::slot(*this, &CInGameController::CloseAufstiegsVideo));
+    CSituationSoundPlayer::Get().PlayEventMusic(kind);
+    m_aufstiegsVideo->PlayVideo(kind < EventVideos.size() ? VideoPath(EventVideos[kind]) : std::u16string());
+    m_aufstiegsVideo->SetText(text);
+    SetPaused(true, false);
+}
+
+void CInGameController::CloseAufstiegsVideo()
+{
+    if (!m_aufstiegsVideo)
+        return;
+    UnregisterDialog(kAufstiegsVideoDialog);
+    RetireScreen(m_aufstiegsVideo);
+    SetPaused(false, false);
+}
+
+void CInGameController::OpenHeiratsVideo(const std::u16string& text)
+{
+    RegisterDialog(kHeiratsVideoDialog);
+    CloseHeiratsVideo();
+    m_heiratsVideo = std::make_unique<CAufstiegsVideoScreen>(1);
+    m_heiratsVideo->Init(nullptr);
+    CenterDialogScreen(*m_heiratsVideo);
+    m_heiratsVideo->ConnectClosed(SigC::slot(*this, &CInGameController::CloseHeiratsVideo));
+    m_heiratsVideo->VideoFinished.connect(SigC::slot(*this, &CInGameController::CloseHeiratsVideo));
+    m_heiratsVideo->SetVideoFlags(true);
+    CSituationSoundPlayer::Get().PlayEventMusic(kWeddingVideo);
+    m_heiratsVideo->PlayVideo(VideoPath(EventVideos[kWeddingVideo]));
+    m_heiratsVideo->SetText(text);
+}
+
+void CInGameController::CloseHeiratsVideo()
+{
+    if (!m_heiratsVideo)
+        return;
+    UnregisterDialog(kHeiratsVideoDialog);
+    RetireScreen(m_heiratsVideo);
+}
+
+void CInGameController::PlayBuildingVideo(std::int32_t index, std::uint8_t flag)
+{
+    if (!m_sideMinimap || index < 0 || index >= static_cast<std::int32_t>(BuildingVideos.size()))
+        return;
+    m_videoPlaying = 1;
+    m_sideMinimap->ShowVideo(true);
+    m_sideMinimap->PlayVideo(VideoPath(BuildingVideos[static_cast<std::size_t>(index)]), flag);
+    CSituationSoundPlayer::Get().PlayInteriorAtmo(index);
+}
+
+void CInGameController::StopBuildingVideo()
+{
+    if (!m_sideMinimap)
+        return;
+    m_videoPlaying = 0;
+    m_sideMinimap->StopVideo();
+    m_sideMinimap->ShowVideo(false);
+    CSituationSoundPlayer::Get().StopInteriorAtmo();
+}
+
+void CInGameController::PlayEventVideo(std::int32_t index, const std::u16string& caption, std::uint8_t flag)
+{
+    if (!m_sideMinimap || index < 0 || index >= static_cast<std::int32_t>(EventVideos.size()))
+        return;
+    m_videoPlaying = 0;
+    // Only a mission's result interrupts a clip that is shown.
+    const bool missionResult = index >= 7 && index <= 9;
+    if (m_sideMinimap->IsVideoVisible() && !missionResult)
+        return;
+    m_sideMinimap->ShowVideo(true);
+    m_sideMinimap->PlayVideo(VideoPath(EventVideos[static_cast<std::size_t>(index)]), flag);
+    m_sideMinimap->SetCaption(caption);
+    CSituationSoundPlayer::Get().PlayEventMusic(index);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The parchments
+
+SigC::Connection CInGameController::ConnectParchmentButton(CPergamentAllgemeinScreen* parchment, std::uint32_t number,
+                                                           const SigC::Slot0<void>& slot)
+{
+    if (!parchment)
+        return {};
+    switch (number)
+    {
+    case 0:
+        return parchment->yesSignal.connect(slot);
+    case 1:
+        return parchment->noSignal.connect(slot);
+    case 2:
+        return parchment->okSignal.connect(slot);
+    case 3:
+        return parchment->cancelSignal.connect(slot);
+    case 4:
+        return parchment->button1Signal.connect(slot);
+    case 5:
+        return parchment->button2Signal.connect(slot);
+    case 6:
+        return parchment->button3Signal.connect(slot);
+    case 7:
+        return parchment->ConnectClosed(slot);
+    default:
+        return {};
+    }
+}
+
+void CInGameController::OpenPergamentAllgemein(std::int32_t mode, NK2dLib::CDrawable* parent)
+{
+    RegisterDialog(kGeneralParchmentDialog);
+    ClosePergamentAllgemein();
+    CloseEreignisPergament();
+    m_generalParchment = std::make_unique<CPergamentAllgemeinScreen>(1);
+    m_generalParchment->Init(parent);
+    m_generalParchment->SetModal(true);
+    m_generalParchment->SetButtonMode(mode);
+}
+
+void CInGameController::ClosePergamentAllgemein()
+{
+    if (!m_generalParchment)
+        return;
+    UnregisterDialog(kGeneralParchmentDialog);
+    RetireScreen(m_generalParchment);
+}
+
+void CInGameController::ShowPergament(bool shown)
+{
+    if (!m_generalParchment)
+        return;
+    if (shown)
+        m_generalParchment->Show();
+    else
+        m_generalParchment->Hide();
+}
+
+void CInGameController::SetPergamentButtonMode(std::int32_t mode)
+{
+    if (m_generalParchment)
+        m_generalParchment->SetButtonMode(mode);
+}
+
+void CInGameController::SetPergamentText(const std::u16string& text)
+{
+    if (m_generalParchment)
+        m_generalParchment->SetText(text);
+}
+
+void CInGameController::SetPergamentButtonCaptions(const SButtonCaptions& captions)
+{
+    if (m_generalParchment)
+        m_generalParchment->SetButtonCaption(captions);
+}
+
+SigC::Connection CInGameController::ConnectPergamentButton(std::uint32_t number, const SigC::Slot0<void>& slot)
+{
+    return ConnectParchmentButton(m_generalParchment.get(), number, slot);
+}
+
+void CInGameController::SetPergamentTitle(const std::u16string& title)
+{
+    if (m_generalParchment)
+        m_generalParchment->SetHeadline(title);
+}
+
+void CInGameController::ShowPergamentHeadline(bool shown)
+{
+    if (m_generalParchment)
+        m_generalParchment->ShowHeadline(shown);
+}
+
+void CInGameController::ShowPergamentPortrait(bool shown)
+{
+    if (m_generalParchment)
+        m_generalParchment->ShowPortrait(shown);
+}
+
+void CInGameController::SetPergamentPortrait(std::uint32_t portrait)
+{
+    if (m_generalParchment)
+        m_generalParchment->SetPortraitVideo(static_cast<std::int32_t>(portrait & 0xFF));
+}
+
+void CInGameController::ShowPergamentSecondPortrait(bool shown)
+{
+    if (m_generalParchment)
+        m_generalParchment->ShowSecondPortrait(shown);
+}
+
+void CInGameController::SetPergamentSecondPortrait(std::uint32_t portrait)
+{
+    if (m_generalParchment)
+        m_generalParchment->SetPortrait2Video(static_cast<std::int32_t>(portrait & 0xFF));
+}
+
+void CInGameController::SetPergamentHeight(std::int32_t height)
+{
+    if (m_generalParchment)
+        m_generalParchment->SetHeight(height <= 0 ? kDefaultParchmentHeight : height);
+}
+
+void CInGameController::OpenEreignisPergament(std::int32_t mode)
+{
+    RegisterDialog(kEventParchmentDialog);
+    BeginBlockingDialog();
+    CloseTransientDialogs();
+    CloseEreignisPergament();
+    ClosePergamentAllgemein();
+    m_eventParchment = std::make_unique<CPergamentAllgemeinScreen>(1);
+    m_eventParchment->Init(nullptr);
+    PlaceEreignisPergament();
+    m_eventParchment->SetButtonMode(mode);
+    BringScreenToFront(m_eventParchment.get());
+    m_eventParchment->ShowSecondPortrait(false);
+    m_eventParchment->SetModal(true);
+}
+
+void CInGameController::PlaceEreignisPergament()
+{
+    m_eventParchment->CenterOnDisplay();
+    m_eventParchment->MoveBy(-kEventParchmentShift, 0);
+}
+
+void CInGameController::CloseEreignisPergament()
+{
+    if (!m_eventParchment)
+        return;
+    UnregisterDialog(kEventParchmentDialog);
+    EndBlockingDialog();
+    RetireScreen(m_eventParchment);
+}
+
+void CInGameController::SetEreignisPergamentText(const std::u16string& text)
+{
+    if (m_eventParchment)
+        m_eventParchment->SetText(text);
+}
+
+void CInGameController::SetEreignisPergamentButtonCaptions(const SButtonCaptions& captions)
+{
+    if (m_eventParchment)
+        m_eventParchment->SetButtonCaption(captions);
+}
+
+SigC::Connection CInGameController::ConnectEreignisPergamentButton(std::uint32_t number, const SigC::Slot0<void>& slot)
+{
+    return ConnectParchmentButton(m_eventParchment.get(), number, slot);
+}
+
+void CInGameController::ShowEreignisPergamentPortrait(bool shown)
+{
+    if (m_eventParchment)
+        m_eventParchment->ShowPortrait(shown);
+}
+
+void CInGameController::ShowEreignisPergamentHeadline(bool shown)
+{
+    if (m_eventParchment)
+        m_eventParchment->ShowHeadline(shown);
+}
+
+void CInGameController::SetEreignisPergamentHeadline(const std::u16string& headline)
+{
+    if (m_eventParchment)
+        m_eventParchment->SetHeadline(headline);
+}
+
+void CInGameController::SetEreignisPergamentHeight(std::int32_t height)
+{
+    if (!m_eventParchment)
+        return;
+    m_eventParchment->SetHeight(height <= 0 ? kDefaultParchmentHeight : height);
+    PlaceEreignisPergament();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The message dialog
+
+void CInGameController::OpenMessage(std::int32_t mode, const std::u16string& text, const std::u16string& title,
+                                    std::uint32_t)
+{
+    // A message still open gives way to the new one, so that the register counts it once.
+    CloseMessage();
+    RegisterDialog(kMessageDialog);
+    BeginBlockingDialog();
+    m_messageOpen = true;
+    OpenPergamentAllgemein(mode, nullptr);
+    ShowPergamentPortrait(false);
+    ShowPergamentSecondPortrait(false);
+    ShowPergamentHeadline(!title.empty());
+    if (!title.empty())
+        SetPergamentTitle(title);
+    SetPergamentText(text);
+    if (m_generalParchment)
+        m_generalParchment->SetModal(true);
+    SetPergamentHeight(-1);
+    for (std::uint32_t button = 0; button < kMessageButtons; ++button)
+        ConnectPergamentButton(button, sigc::bind(SigC::slot(*this, &CInGameController::OnMessageButton),
+                                                  static_cast<std::int32_t>(button)));
+    if (m_generalParchment)
+        CenterDialogScreen(*m_generalParchment);
+}
+
+SigC::Connection CInGameController::ConnectMessageClosed(const SigC::Slot1<void, std::int32_t>& slot)
+{
+    return m_messageClosed->connect(slot);
+}
+
+void CInGameController::OnMessageButton(std::int32_t button)
+{
+    if (!m_messageOpen)
+        return;
+    m_messageOpen = false;
+    UnregisterDialog(kMessageDialog);
+    EndBlockingDialog();
+    ClosePergamentAllgemein();
+    // Each connection serves one message.
+    const std::unique_ptr<SigC::Signal1<void, std::int32_t>> told = std::move(m_messageClosed);
+    m_messageClosed = std::make_unique<SigC::Signal1<void, std::int32_t>>();
+    told->emit(button);
+}
+
+void CInGameController::CloseMessage()
+{
+    if (!m_messageOpen)
+        return;
+    // Closed first, so that the parchment's closed signal, which the message's own button 7 hears, tells nobody.
+    m_messageOpen = false;
+    UnregisterDialog(kMessageDialog);
+    EndBlockingDialog();
+    if (m_generalParchment)
+        m_generalParchment->EmitClosed();
+    ClosePergamentAllgemein();
 }

@@ -13,8 +13,10 @@
 
 namespace NK2dLib
 {
+class CDrawable;
 class CSoundSample;
-}
+} // namespace NK2dLib
+class CAufstiegsVideoScreen;
 class CDateGoldBarScreen;
 class CGrosseSeekarteScreen;
 class CKonsoleScreen;
@@ -24,6 +26,7 @@ class CSidemenuMinimapScreen;
 class CTopMenusScreen;
 class CTopmenuStadtInfosScreen;
 class CTownViewScreen;
+class CPergamentAllgemeinScreen;
 class MenuNavigator;
 class ScreenController;
 
@@ -236,17 +239,71 @@ public:
     void ClearBattleMark() override { m_inBattle = 0; }
     bool IsInBattle() const { return m_inBattle != 0; }
 
-    // The dialogs that the controller opens from its signals and its frame; they keep what they are asked for
-    // until their screens come.
-    struct SVideoRequest
-    {
-        std::uint8_t kind;
-        std::u16string text;
-        bool marriage;
-    };
+    // The promotion, event and hideout videos (event-video numbers 0 to 45) pause the game while they are open;
+    // the wedding video does not. Opening one again replaces it.
     void OpenAufstiegsVideo(std::uint8_t kind, const std::u16string& text);
+    void CloseAufstiegsVideo();
     void OpenHeiratsVideo(const std::u16string& text);
-    const std::vector<SVideoRequest>& GetVideoRequests() const { return m_videoRequests; }
+    void CloseHeiratsVideo();
+    CAufstiegsVideoScreen* GetAufstiegsVideo() const { return m_aufstiegsVideo.get(); }
+    CAufstiegsVideoScreen* GetHeiratsVideo() const { return m_heiratsVideo.get(); }
+
+    // The clips of the side minimap's video area: a building's (0 to 19) with its interior sound while its
+    // dialog is open, and an event's (0 to 45) with its music; only a mission's result interrupts a clip shown.
+    static const std::array<const char*, 20> BuildingVideos;
+    static const std::array<const char*, 46> EventVideos;
+    void PlayBuildingVideo(std::int32_t index, std::uint8_t flag);
+    void StopBuildingVideo();
+    void PlayEventVideo(std::int32_t index, const std::u16string& caption, std::uint8_t flag);
+    bool IsVideoPlaying() const { return m_videoPlaying != 0; }
+
+    // The two parchments, of which one at a time is open: the event parchment, registered and blocking while
+    // it is open, and the general one, which its callers count as blocking when they want it so. The button
+    // numbers: 0 Yes, 1 No, 2 Ok, 3 Cancel, 4 to 6 the first to third captioned buttons, 7 the parchment's
+    // closed signal; 8 and above connect nothing. Every setter does nothing while its parchment is closed.
+    using SButtonCaptions = std::array<std::u16string, 3>;
+    void OpenPergamentAllgemein(std::int32_t mode, NK2dLib::CDrawable* parent);
+    void ClosePergamentAllgemein();
+    void ShowPergament(bool shown);
+    void SetPergamentButtonMode(std::int32_t mode);
+    void SetPergamentText(const std::u16string& text);
+    void SetPergamentButtonCaptions(const SButtonCaptions& captions);
+    SigC::Connection ConnectPergamentButton(std::uint32_t number, const SigC::Slot0<void>& slot);
+    void SetPergamentTitle(const std::u16string& title);
+    void ShowPergamentHeadline(bool shown);
+    void ShowPergamentPortrait(bool shown);
+    // Its low 8 bits; portraits 0 to 49.
+    void SetPergamentPortrait(std::uint32_t portrait);
+    void ShowPergamentSecondPortrait(bool shown);
+    void SetPergamentSecondPortrait(std::uint32_t portrait);
+    // 0 or less lays it out for 150.
+    void SetPergamentHeight(std::int32_t height);
+    CPergamentAllgemeinScreen* GetPergamentDialog() const { return m_generalParchment.get(); }
+
+    void OpenEreignisPergament(std::int32_t mode);
+    void CloseEreignisPergament();
+    void SetEreignisPergamentText(const std::u16string& text);
+    void SetEreignisPergamentButtonCaptions(const SButtonCaptions& captions);
+    SigC::Connection ConnectEreignisPergamentButton(std::uint32_t number, const SigC::Slot0<void>& slot);
+    void ShowEreignisPergamentPortrait(bool shown);
+    void ShowEreignisPergamentHeadline(bool shown);
+    void SetEreignisPergamentHeadline(const std::u16string& headline);
+    // As the general parchment's; then it stands centred again, 128 pixels left of the middle.
+    void SetEreignisPergamentHeight(std::int32_t height);
+    CPergamentAllgemeinScreen* GetEreignisPergament() const { return m_eventParchment.get(); }
+
+    // A text with an optional title on the general parchment, blocking while it is open; the slots connected for
+    // it learn which button (0 to 7) closed it, once. CloseMessage closes it without telling them.
+    void OpenMessage(std::int32_t mode, const std::u16string& text, const std::u16string& title, std::uint32_t unused);
+    SigC::Connection ConnectMessageClosed(const SigC::Slot1<void, std::int32_t>& slot);
+    void OnMessageButton(std::int32_t button);
+    void CloseMessage();
+    bool IsMessageOpen() const { return m_messageOpen; }
+
+    // Dialog screens closed during a frame, deleted at the next: a dialog's own button may close it from inside
+    // the screen's signal.
+    std::size_t GetClosedScreenCount() const { return m_closedScreens.size(); }
+
     struct STransferRequest
     {
         std::uint32_t mode;
@@ -314,6 +371,14 @@ private:
     void OnTopMenuOption(bool checked);
     void OnTopMenuOptions();
 
+    // Closes the dialog's screen and keeps it until the next frame.
+    template <class T> void RetireScreen(std::unique_ptr<T>& screen);
+    // Of the open parchment that the number's signal belongs to.
+    static SigC::Connection ConnectParchmentButton(CPergamentAllgemeinScreen* parchment, std::uint32_t number,
+                                                   const SigC::Slot0<void>& slot);
+    // The event parchment's place: centred on the display, 128 pixels left.
+    void PlaceEreignisPergament();
+
     std::int32_t m_mode = -2;
     std::int32_t m_previousMode = -2;
     std::int32_t m_interfaceState = -2;
@@ -342,7 +407,6 @@ private:
     std::uint8_t m_pendingHideoutVideo = 0;
     std::u16string m_pendingHideoutText;
     std::uint8_t m_inBattle = 0;
-    std::vector<SVideoRequest> m_videoRequests;
     std::vector<STransferRequest> m_transferRequests;
 
     std::int32_t m_lastMoney = -1;
@@ -368,6 +432,18 @@ private:
     std::unique_ptr<ScreenController> m_help;
     std::unique_ptr<ScreenController> m_pauseScreen;
     std::unique_ptr<MenuNavigator> m_navigator;
+    std::unique_ptr<CPergamentAllgemeinScreen> m_eventParchment;
+    std::unique_ptr<CPergamentAllgemeinScreen> m_generalParchment;
+    std::unique_ptr<CAufstiegsVideoScreen> m_aufstiegsVideo;
+    std::unique_ptr<CAufstiegsVideoScreen> m_heiratsVideo;
+    std::vector<std::unique_ptr<ScreenController>> m_closedScreens;
+
+    // Made anew for every message, so that a slot that asks for the next message while it is told of this one
+    // is kept for the next.
+    std::unique_ptr<SigC::Signal1<void, std::int32_t>> m_messageClosed =
+        std::make_unique<SigC::Signal1<void, std::int32_t>>();
+    bool m_messageOpen = false;
+    std::uint8_t m_videoPlaying = 0;
 };
 
 // Whether the game ran when the display mode was changed; read once after the rebuild.

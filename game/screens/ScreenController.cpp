@@ -114,6 +114,26 @@ void ScreenController::SetModal(bool on)
         m_modalBackground->PlaceUnder(m_screen);
 }
 
+namespace
+{
+CDrawable* FindInTree(CDrawable* drawable, const std::string& name)
+{
+    if (drawable->GetWindowName() == name)
+        return drawable;
+    if (const auto* children = drawable->GetChildren())
+        for (CObject* child : *children)
+            if (child && child->IsDrawable())
+                if (CDrawable* found = FindInTree(static_cast<CDrawable*>(child), name))
+                    return found;
+    return nullptr;
+}
+} // namespace
+
+CDrawable* ScreenController::FindControl(const std::string& name) const
+{
+    return m_screen ? FindInTree(m_screen, name) : nullptr;
+}
+
 SigC::Connection ScreenController::ConnectClosed(const SigC::Slot0<void>& slot)
 {
     return m_closed.connect(slot);

@@ -6,6 +6,7 @@
 #include "SigC.h"
 
 #include <cstdint>
+#include <string>
 
 namespace NK2dLib
 {
@@ -47,6 +48,9 @@ public:
     // On: a drawable over the whole display right behind the screen, so that the mouse reaches nothing below
     // it; it is named after the screen with "MODAL_BG". Off: it goes.
     void SetModal(bool on);
+
+    // The drawable of that window name in the screen's tree, the screen's own included; null without one.
+    NK2dLib::CDrawable* FindControl(const std::string& name) const;
 
     SigC::Connection ConnectClosed(const SigC::Slot0<void>& slot);
     // The screen tells its opener that it is done; it never deletes itself.

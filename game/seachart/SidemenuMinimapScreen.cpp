@@ -30,3 +30,20 @@ void CSidemenuMinimapScreen::SetMapMode(std::int32_t mode, std::uint8_t town)
     m_mapMode = mode;
     m_mapTown = town;
 }
+
+void CSidemenuMinimapScreen::PlayVideo(const std::u16string& file, std::uint8_t flag)
+{
+    m_videoFile = file;
+    m_videoFlag = flag;
+    m_videoPlaying = true;
+}
+
+void CSidemenuMinimapScreen::StopVideo()
+{
+    m_videoPlaying = false;
+}
+
+void CSidemenuMinimapScreen::ShowVideo(bool shown)
+{
+    m_videoVisible = shown;
+}

@@ -2411,6 +2411,29 @@ void CDirect3DDevice8::BuildVertexKey(const SVertexLayout& layout, SVertexKey& k
     }
 }
 
+namespace
+{
+// Arguments as the stage keeps them: arg0, arg1, arg2.
+bool ReadsMissingTexture(BYTE op, const BYTE* args)
+{
+    const auto texture = [&](int a) { return (args[a] & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    // Disabled stages read nothing, and operations the layer refuses stay as they are to be refused.
+    if (op == D3DTOP_DISABLE || op == 0 || op > D3DTOP_LERP || op == D3DTOP_PREMODULATE || op == D3DTOP_BUMPENVMAP ||
+        op == D3DTOP_BUMPENVMAPLUMINANCE)
+        return false;
+    return (texture(1) && op != D3DTOP_SELECTARG2) || (texture(2) && op != D3DTOP_SELECTARG1) ||
+           (texture(0) && (op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP));
+}
+
+void PassCurrent(BYTE& op, BYTE* args)
+{
+    op = D3DTOP_SELECTARG1;
+    args[0] = D3DTA_CURRENT;
+    args[1] = D3DTA_CURRENT;
+    args[2] = D3DTA_CURRENT;
+}
+} // namespace
+
 HRESULT CDirect3DDevice8::BuildFragmentKey(SFragmentKey& key) const
 {
     const auto& rs = m_renderStates;
@@ -2432,6 +2455,15 @@ HRESULT CDirect3DDevice8::BuildFragmentKey(SFragmentKey& key) const
         bool cube = false;
         if (m_textures[s] && CoreOf(m_textures[s], &cube))
             stage.texture = cube ? 2 : 1;
+        else
+        {
+            // Direct3D hands the current value on through an operation that reads a texture the stage lacks, so
+            // untextured drawing shows its vertex colours whatever the stage selects.
+            if (ReadsMissingTexture(stage.colorOp, stage.colorArg))
+                PassCurrent(stage.colorOp, stage.colorArg);
+            if (ReadsMissingTexture(stage.alphaOp, stage.alphaArg))
+                PassCurrent(stage.alphaOp, stage.alphaArg);
+        }
         const DWORD flags = t[D3DTSS_TEXTURETRANSFORMFLAGS];
         stage.projected = (flags & 7) && (flags & D3DTTFF_PROJECTED) && stage.texture == 1;
         if (t[D3DTSS_COLOROP] > 0xFF || t[D3DTSS_ALPHAOP] > 0xFF)

@@ -90,7 +90,7 @@ struct SFragmentStage
     BYTE alphaOp = 0;
     BYTE alphaArg[3] = {};
     BYTE resultTemp = 0;
-    BYTE texture = 0; // 0 none (reads white), 1 2D, 2 cube
+    BYTE texture = 0; // 0 none (reads white, where an operation still reads it), 1 2D, 2 cube
     BYTE projected = 0;
 };
 

@@ -357,9 +357,10 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, NationNames, nations);
     for (std::uint32_t i = 0; i < 14; ++i)
         t[i < 10 ? ShipTypeNames + i : ShipTypeNamesFrom10 + (i - 10)] = ShipTypeList[i];
+    Run(t, ShipTypeTooltips, ShipTypeList);
     Run(t, RankNames, RankList);
     Run(t, WareNames, WareList);
-    t[FounderName] = "%1's Landing";
+    t[TraderFamilyName] = "%1's Landing";
 
     const char* const grades[] = {"", "Captain ", "Commodore ", "Admiral "};
     for (std::uint32_t g = 0; g < 4; ++g)
@@ -411,6 +412,89 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TraderTitle] = "%2 %3, %1";
     t[FittedName] = "%1 %2";
     t[MissionEndAppendix] = " The task is over.";
+
+    t[PlayTime] = "%1 h %2 min %3 s";
+    t[TimeHms] = "%1:%2:%3";
+    t[MoneySeparator] = ",";
+    t[TimeHm] = "%1:%2";
+    t[NameText] = "Harbour of %1";
+    t[PirateTownHeading] = "The hideout of %1";
+    t[PirateListTown] = "last seen near %1";
+    t[PirateListNoTown] = "whereabouts unknown";
+    t[ConvoyNoNation] = "no flag";
+    t[InvalidShipType] = "unknown ship";
+    const char* const reputation[] = {"hated", "disliked", "neutral", "liked", "respected", "honoured"};
+    Run(t, ReputationLevels, reputation);
+    const char* const reputationB[] = {"enemy", "wary", "friendly", "ally"};
+    Run(t, ReputationLevelsB, reputationB);
+    const char* const threeStates[] = {"none", "some", "many"};
+    Run(t, ThreeStates, threeStates);
+    t[FittedNameInitial] = "%1. %2";
+    t[NoCaptainName] = "no captain";
+    t[ConvoyNoCourse] = "drifting";
+    t[CostHighlighted] = "Repairs: %1 gold";
+    t[CostPlain] = "Repairs: %1 gold";
+    t[TownGeneralInfo] = "%1 of %2 souls, strength %3. %4";
+    t[TownGeneralInfoShort] = "%1 of %2 souls, strength %3.";
+    const char* const sizes[] = {"A hamlet", "A village", "A small town", "A town", "A city"};
+    Run(t, TownSizeClasses, sizes);
+    t[PirateTownGeneralInfo] = "%1 of %2 cut-throats.";
+    t[BattleSignTooltipEmpty] = "A battle";
+    t[BattleSignTooltip] = "A battle: %1";
+    t[PersonName] = "I am %1.";
+    t[TwoNames] = "%1 and %2";
+    t[TownGateGreeting] = "Welcome, %1. %2";
+    t[TownGateGreetingNo] = "The gates stay shut to you.";
+    t[TownGateGreetingYes] = "The gates are open to you.";
+    t[TownGateNation] = "This town flies the flag of %1.";
+    const char* const gateStates[] = {"%1 trusts you.", "%1 watches you.", "%1 distrusts you.", "%1 bars you."};
+    Run(t, TownGateStates, gateStates);
+    t[ControllerName] = "%1 wants a word with you.";
+    t[ControllerPlain] = "Nobody wants a word with you.";
+    t[ConvoyListA] = "%1 convoys";
+    t[ConvoyListB] = "%1 ships";
+    t[PirateCount] = "%1 pirates";
+    t[PirateCountNone] = "no pirates";
+    t[Sailors] = "%1 sailors";
+    t[Cannons] = "%1 cannons";
+    t[InfoNumber] = "%1";
+    t[InfoNoNumber] = "none";
+    t[InfoPlainA] = "in port";
+    t[InfoPlainB] = "at sea";
+    t[InfoCount] = "%1 aboard";
+    t[PersonNumberA] = "%1 years old";
+    t[PersonNumberB] = "%1 gold a month";
+    t[PersonNumberC] = "%1 days left";
+    const char* const diceBarred[] = {"Nobody will play with you.", "The table is full.", "Come back tomorrow."};
+    Run(t, DiceBarred, diceBarred);
+    const char* const diceWins[] = {"A pair! You win %1.", "Two pairs! You win %1.", "Three alike! You win %1.",
+                                    "A run! You win %1.", "A full house! You win %1."};
+    Run(t, DiceWins, diceWins);
+    const char* const diceNotes[] = {"Roll the dice.", "Hold the dice you keep.", "Roll again.", "Raise the stake.",
+                                     "Lower the stake."};
+    Run(t, DiceNotes, diceNotes);
+    t[DiceLoss] = "You lose %1.";
+    t[DiceNoteA] = "Double or nothing?";
+    t[DiceNoteB] = "The game is over.";
+    t[NationLogNumber] = "%1 inhabitants";
+    t[NationLogPlain] = "No figures yet.";
+    t[TransferPlain] = "Drag the goods across.";
+    t[TradeMoney] = "%1 gold";
+    t[TradeLoad] = "%1 of %2 loaded";
+    t[PirateListPlain] = "No pirates are wanted.";
+    const char* const pirateStates[] = {"wanted", "sighted", "hunted", "caught", "gone"};
+    Run(t, PirateListStates, pirateStates);
+    t[CaptainHandles] = "Drag a captain onto a ship.";
+    t[ShipyardRefuses] = "The shipyard will not deal with you.";
+    const char* const battleStart[] = {"Fight", "Flee"};
+    Run(t, BattleStartFlag, battleStart);
+    for (std::uint32_t ware = 0; ware < 18; ++ware)
+        t[WareTooltips + ware] = "The town wants " + std::string(WareList[ware]) + ".";
+    t[WareTooltip18] = "The town wants " + std::string(WareList[18]) + ".";
+    const char* const townEvents[] = {"A plague", "A famine", "A fire", "A festival", "A siege", "A wedding"};
+    Run(t, EventTooltips, townEvents);
+    t[SettlersNeeded] = "The town needs settlers.";
+    t[SettlersAvailable] = "Settlers are waiting here.";
 
     t[MessageKind0] = "A convoy has reached %1.";
     t[MessageKind2] = "A sea marker has been found.";

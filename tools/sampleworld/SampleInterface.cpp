@@ -1,6 +1,8 @@
 // The sample world's interface files: the three black bitmap fonts of "scripts/fonts.ini" cut from DejaVu Sans,
 // the six part maps the program loads at every start, over one generated texture page of four squares, and in the
-// menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own.
+// menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, the
+// bars' parts on another and the ship and captain entries' and the dice's on a third; the pictures of the game's
+// experience flash, soldiers and ships as images.
 #include "SampleWorld.h"
 
 #include "Animation.h"
@@ -346,6 +348,312 @@ std::vector<std::string> SymbolAnimations()
     return files;
 }
 
+// A picture of its own pixels, ARGB, row by row.
+class CCanvas
+{
+public:
+    CCanvas(std::int32_t width, std::int32_t height) : m_width(width), m_height(height)
+    {
+        m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    }
+    void Set(std::int32_t x, std::int32_t y, std::uint32_t colour)
+    {
+        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+            m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] =
+                colour;
+    }
+    void Fill(const SPagePart& r, std::uint32_t colour)
+    {
+        for (std::int32_t y = r.y; y < r.y + r.height; ++y)
+            for (std::int32_t x = r.x; x < r.x + r.width; ++x)
+                Set(x, y, colour);
+    }
+    // Lighter towards the middle of its rows (across) or of its columns (along), as a rounded bar.
+    void Bar(const SPagePart& r, std::uint32_t colour, bool vertical)
+    {
+        for (std::int32_t y = r.y; y < r.y + r.height; ++y)
+            for (std::int32_t x = r.x; x < r.x + r.width; ++x)
+            {
+                const std::int32_t across = vertical ? x - r.x : y - r.y;
+                const std::int32_t extent = vertical ? r.width : r.height;
+                const std::int32_t edge = std::min(across, extent - 1 - across);
+                Set(x, y, Shade(colour, 60 + 40 * std::min(edge, 3) / 3));
+            }
+    }
+    std::string Vyr() const
+    {
+        SBitmapFontCells cells;
+        cells.cellWidth = static_cast<std::uint32_t>(m_width);
+        cells.cellHeight = static_cast<std::uint32_t>(m_height);
+        cells.glyphCount = 1;
+        cells.sheet = m_pixels;
+        return GlyphSheet(cells);
+    }
+
+    // The colour at a percentage of its brightness.
+    static std::uint32_t Shade(std::uint32_t colour, std::int32_t percent)
+    {
+        std::uint32_t out = colour & 0xFF000000u;
+        for (int shift : {0, 8, 16})
+        {
+            const std::int32_t channel = static_cast<std::int32_t>((colour >> shift) & 0xFFu) * percent / 100;
+            out |= static_cast<std::uint32_t>(std::min(channel, 255)) << shift;
+        }
+        return out;
+    }
+
+private:
+    std::int32_t m_width;
+    std::int32_t m_height;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+// The bars' parts on the menu's second page.
+struct SBarPicture
+{
+    const char* name;
+    SPagePart rect;
+};
+constexpr const char* kBarsPage = "scripts\\menu\\bars.page";
+constexpr const char* kBarsImage = "imagesSD\\menu\\bars_page.vyr";
+const SBarPicture kBarPictures[] = {
+    {"imagesSD\\menu\\Konvoi_Zustand_Gruen.vyr", {0, 0, 8, 40}},
+    {"imagesSD\\menu\\Konvoi_Zustand_Rot.vyr", {8, 0, 8, 40}},
+    {"imagesSD\\menu\\SchTrans_Zustand_Gruen.vyr", {16, 0, 100, 10}},
+    {"imagesSD\\menu\\SchTrans_Zustand_Rot.vyr", {16, 10, 100, 10}},
+    {"imagesSD\\menu\\XP_Bubble.vyr", {16, 20, 10, 10}},
+    {"imagesSD\\menu\\XP_Bar_BG.vyr", {0, 40, 104, 8}},
+    {"imagesSD\\menu\\XP_Bar.vyr", {0, 48, 100, 6}},
+};
+
+std::string BarsPicture()
+{
+    constexpr std::uint32_t kGreen = 0xFF30C040u;
+    constexpr std::uint32_t kRed = 0xFFD02818u;
+    CCanvas page(128, 64);
+    page.Bar(kBarPictures[0].rect, kGreen, true);
+    page.Bar(kBarPictures[1].rect, kRed, true);
+    page.Bar(kBarPictures[2].rect, kGreen, false);
+    page.Bar(kBarPictures[3].rect, kRed, false);
+    // A golden bubble, round on its clear square.
+    const SPagePart bubble = kBarPictures[4].rect;
+    for (std::int32_t y = 0; y < bubble.height; ++y)
+        for (std::int32_t x = 0; x < bubble.width; ++x)
+        {
+            const std::int32_t dx = 2 * x + 1 - bubble.width;
+            const std::int32_t dy = 2 * y + 1 - bubble.height;
+            const std::int32_t d = dx * dx + dy * dy;
+            if (d <= bubble.width * bubble.width)
+                page.Set(bubble.x + x, bubble.y + y,
+                         CCanvas::Shade(0xFFF0C030u, d < bubble.width * bubble.width / 3 ? 100 : 75));
+        }
+    // The experience bar's dark groove with a lighter rim, and its blue fill.
+    page.Fill(kBarPictures[5].rect, 0xFF6A5030u);
+    const SPagePart groove = kBarPictures[5].rect;
+    page.Fill({groove.x + 1, groove.y + 1, groove.width - 2, groove.height - 2}, 0xFF281C10u);
+    page.Bar(kBarPictures[6].rect, 0xFF3070F0u, false);
+    return page.Vyr();
+}
+
+// The flash over the experience bar's groove: white, brightest along its middle.
+std::string FlashPicture()
+{
+    CCanvas flash(102, 6);
+    flash.Bar({0, 0, 102, 6}, 0xFFFFFFFFu, false);
+    return flash.Vyr();
+}
+
+// The town battle's backdrop: sky above a town wall and the field before it.
+std::string SoldierBackground()
+{
+    CCanvas picture(128, 96);
+    for (std::int32_t y = 0; y < 96; ++y)
+    {
+        const std::uint32_t sky = CCanvas::Shade(0xFF80B0F0u, 70 + 30 * y / 96);
+        picture.Fill({0, y, 128, 1}, y < 50 ? sky : CCanvas::Shade(0xFF709040u, 100 - 30 * (y - 50) / 46));
+    }
+    picture.Fill({0, 30, 128, 20}, 0xFFA09070u);
+    for (std::int32_t x = 0; x < 128; x += 12)
+        picture.Fill({x, 26, 6, 4}, 0xFFA09070u);
+    return picture.Vyr();
+}
+
+// The soldiers' page: four English redcoats side by side, on a clear ground.
+std::string SoldierPage()
+{
+    CCanvas page(64, 32);
+    for (std::int32_t i = 0; i < 4; ++i)
+    {
+        const std::int32_t x = i * 16;
+        page.Fill({x + 6, 2, 4, 4}, 0xFFE0B090u);
+        page.Fill({x + 4, 6, 8, 12}, 0xFFC01818u);
+        page.Fill({x + 4, 12, 8, 2}, 0xFFF0F0F0u);
+        page.Fill({x + 5, 18, 2, 12 - i}, 0xFF202020u);
+        page.Fill({x + 9, 18, 2, 9 + i}, 0xFF202020u);
+        page.Fill({x + 12, 0, 1, 18}, 0xFF504030u);
+    }
+    return page.Vyr();
+}
+
+// The shipyard's ship of a type: a hull that grows with the type, one mast more every fourth type, and sails.
+std::string ShipPicture(std::int32_t type)
+{
+    constexpr std::int32_t kWidth = 128;
+    constexpr std::int32_t kHeight = 80;
+    CCanvas ship(kWidth, kHeight);
+    const std::int32_t length = 60 + 5 * type;
+    const std::int32_t left = (kWidth - length) / 2;
+    for (std::int32_t y = 0; y < 14; ++y)
+    {
+        const std::int32_t inset = y * y / 14;
+        ship.Fill({left + inset, kHeight - 14 + y, length - 2 * inset, 1}, CCanvas::Shade(0xFF805830u, 100 - 3 * y));
+    }
+    const std::int32_t masts = 1 + type / 4;
+    for (std::int32_t m = 0; m < masts; ++m)
+    {
+        const std::int32_t x = left + length * (m + 1) / (masts + 1);
+        ship.Fill({x, 8, 2, kHeight - 22}, 0xFF503820u);
+        for (std::int32_t sail = 0; sail < 2; ++sail)
+        {
+            const std::int32_t width = 18 + type - 4 * sail;
+            ship.Fill({x - width / 2 + 1, 12 + sail * 22, width, 18}, 0xFFF4F0E0u);
+        }
+    }
+    ship.Fill({left + length * (masts) / (masts + 1) - 6, 4, 10, 5}, type % 2 ? 0xFFD02020u : 0xFF2040C0u);
+    return ship.Vyr();
+}
+
+// The ship and captain entries' and the dice's parts on the menu's third page.
+constexpr const char* kEntriesPage = "scripts\\menu\\entries.page";
+constexpr const char* kEntriesImage = "imagesSD\\menu\\entries_page.vyr";
+constexpr std::int32_t kEntriesWidth = 256;
+constexpr std::int32_t kEntriesHeight = 256;
+constexpr std::int32_t kShipTypes = 12;
+constexpr std::int32_t kRanks = 5;
+constexpr std::int32_t kFaces = 6;
+// A ship type's picture grows with the type: 34 + 3t wide, 12 + t high; four of them to a row.
+constexpr std::int32_t ShipPictureWidth(std::int32_t type)
+{
+    return 34 + 3 * type;
+}
+constexpr std::int32_t ShipPictureHeight(std::int32_t type)
+{
+    return 12 + type;
+}
+
+struct SEntryPicture
+{
+    std::string name;
+    SPagePart rect;
+};
+
+std::vector<SEntryPicture> EntryPictures()
+{
+    const std::string menu = "imagesSD\\menu\\";
+    std::vector<SEntryPicture> parts = {
+        {menu + "SchTrans_Button_Normal.vyr", {0, 0, 116, 42}},
+        {menu + "SchTrans_Button_Hover.vyr", {116, 0, 116, 42}},
+        {menu + "SchTrans_Button_Pressed.vyr", {0, 42, 116, 42}},
+        {menu + "SchTrans_Kanonenkugel.vyr", {116, 42, 10, 10}},
+        {menu + "SchTrans_Kaptiaen_Name_BG1.vyr", {0, 84, 200, 26}},
+    };
+    const char* const ranks[kRanks] = {"011", "021", "031", "043", "05"};
+    for (std::int32_t r = 0; r < kRanks; ++r)
+        parts.push_back({menu + "SchTrans_Kapitaen_Rang_" + ranks[r] + ".vyr", {128 + 22 * r, 42, 20, 20}});
+    for (std::int32_t f = 0; f < kFaces; ++f)
+        parts.push_back({menu + "Wuerfel_" + std::to_string(f + 1) + ".vyr", {28 * f, 110, 28, 28}});
+    std::int32_t x = 0;
+    for (std::int32_t type = 0; type < kShipTypes; ++type)
+    {
+        if (type % 4 == 0)
+            x = 0;
+        const std::string number = std::to_string(type + 1);
+        parts.push_back({menu + "SchTrans_Schiffstyp_" + std::string(2 - number.size(), '0') + number + ".vyr",
+                         {x, 140 + 26 * (type / 4), ShipPictureWidth(type), ShipPictureHeight(type)}});
+        x += ShipPictureWidth(type) + 2;
+    }
+    return parts;
+}
+
+// A filled disc of the colour, lighter towards its upper left.
+void Disc(CCanvas& canvas, const SPagePart& r, std::uint32_t colour)
+{
+    for (std::int32_t y = 0; y < r.height; ++y)
+        for (std::int32_t x = 0; x < r.width; ++x)
+        {
+            const std::int32_t dx = 2 * x + 1 - r.width;
+            const std::int32_t dy = 2 * y + 1 - r.height;
+            if (dx * dx + dy * dy > r.width * r.height)
+                continue;
+            const std::int32_t light = dx < 0 && dy < 0 && dx * dx + dy * dy < r.width * r.height / 4 ? 140 : 100;
+            canvas.Set(r.x + x, r.y + y, CCanvas::Shade(colour, light) | (colour & 0xFF000000u));
+        }
+}
+
+// A panel with a one-pixel rim, lighter along its top and left edges.
+void Panel(CCanvas& canvas, const SPagePart& r, std::uint32_t face, std::uint32_t rim)
+{
+    canvas.Fill(r, rim);
+    canvas.Fill({r.x + 1, r.y + 1, r.width - 2, r.height - 2}, face);
+    canvas.Fill({r.x + 1, r.y + 1, r.width - 2, 1}, CCanvas::Shade(face, 130));
+    canvas.Fill({r.x + 1, r.y + 1, 1, r.height - 2}, CCanvas::Shade(face, 130));
+}
+
+std::string EntriesPicture()
+{
+    const std::vector<SEntryPicture> parts = EntryPictures();
+    CCanvas page(kEntriesWidth, kEntriesHeight);
+    Panel(page, parts[0].rect, 0xFF5A4028u, 0xFF2A1C10u);
+    Panel(page, parts[1].rect, 0xFF7A5A38u, 0xFFC8A050u);
+    Panel(page, parts[2].rect, 0xFF8A6A40u, 0xFFF0D070u);
+    Disc(page, parts[3].rect, 0xFF383838u);
+    Panel(page, parts[4].rect, 0xFFE8D8B0u, 0xFF6A5030u);
+    // The ranks: one to five golden bars on a blue ground.
+    for (std::int32_t r = 0; r < kRanks; ++r)
+    {
+        const SPagePart rect = parts[5 + static_cast<std::size_t>(r)].rect;
+        Panel(page, rect, 0xFF203870u, 0xFF101C38u);
+        const std::int32_t bars = r + 1;
+        for (std::int32_t b = 0; b < bars; ++b)
+            page.Fill({rect.x + 4, rect.y + rect.height - 5 - 3 * b, rect.width - 8, 2}, 0xFFE0B030u);
+    }
+    // The dice: white faces with black pips where a die has them.
+    const int pips[kFaces][7] = {{0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 1, 0, 0, 1},
+                                 {1, 1, 0, 0, 0, 1, 1}, {1, 1, 0, 1, 0, 1, 1}, {1, 1, 1, 0, 1, 1, 1}};
+    // Top left, top right, middle left, centre, middle right, bottom left, bottom right.
+    const std::int32_t spots[7][2] = {{7, 7}, {21, 7}, {7, 14}, {14, 14}, {21, 14}, {7, 21}, {21, 21}};
+    for (std::int32_t f = 0; f < kFaces; ++f)
+    {
+        const SPagePart rect = parts[5 + kRanks + static_cast<std::size_t>(f)].rect;
+        Panel(page, rect, 0xFFF4F0E8u, 0xFF807060u);
+        for (std::size_t s = 0; s < 7; ++s)
+            if (pips[f][s])
+                Disc(page, {rect.x + spots[s][0] - 3, rect.y + spots[s][1] - 3, 6, 6}, 0xFF181818u);
+    }
+    // The ships: a dark hull with a light gunwale under white sails, one mast more every fourth type, and a
+    // pennant at the main mast.
+    for (std::int32_t type = 0; type < kShipTypes; ++type)
+    {
+        const SPagePart r = parts[5 + kRanks + kFaces + static_cast<std::size_t>(type)].rect;
+        const std::int32_t hull = std::max(5, r.height * 2 / 5);
+        for (std::int32_t y = 0; y < hull; ++y)
+            page.Fill({r.x + y, r.y + r.height - hull + y, r.width - 2 * y, 1},
+                      y == 0 ? 0xFFD0A050u : CCanvas::Shade(0xFF3C2410u, 100 - 6 * y));
+        const std::int32_t masts = 1 + type / 4;
+        const std::int32_t sail = std::max(4, r.width / (masts + 2));
+        for (std::int32_t m = 0; m < masts; ++m)
+        {
+            const std::int32_t x = r.x + r.width * (m + 1) / (masts + 1);
+            page.Fill({x - sail / 2, r.y + 3, sail, r.height - hull - 4}, 0xFFF4F0E0u);
+            page.Fill({x - sail / 2, r.y + 3, sail, 1}, 0xFFB0A890u);
+            page.Fill({x, r.y, 1, r.height - hull}, 0xFF302010u);
+        }
+        const std::int32_t main = r.x + r.width * ((masts + 1) / 2) / (masts + 1);
+        page.Fill({main + 1, r.y, 4, 2}, type % 2 ? 0xFFD02020u : 0xFF2050D0u);
+    }
+    return page.Vyr();
+}
+
 SBitmapFontCells Squares()
 {
     SBitmapFontCells cells;
@@ -389,6 +697,31 @@ std::map<std::string, std::string> InterfaceFiles()
         menu.push_back({PagePartName(kSymbolImage, i), kSymbolPage, i});
     for (std::uint32_t i = 0; i < std::size(kRouteIcons); ++i)
         menu.push_back({kRouteIcons[i], kSymbolPage, static_cast<std::uint32_t>(kSymbolCount) + i});
+    std::vector<SPagePart> bars;
+    for (std::uint32_t i = 0; i < std::size(kBarPictures); ++i)
+    {
+        menu.push_back({kBarPictures[i].name, kBarsPage, i});
+        bars.push_back(kBarPictures[i].rect);
+    }
+    files["scripts/menu/bars.page"] = TexturePage(kBarsImage, bars);
+    std::vector<SPagePart> entries;
+    const std::vector<SEntryPicture> entryPictures = EntryPictures();
+    for (std::uint32_t i = 0; i < entryPictures.size(); ++i)
+    {
+        menu.push_back({entryPictures[i].name, kEntriesPage, i});
+        entries.push_back(entryPictures[i].rect);
+    }
+    files["scripts/menu/entries.page"] = TexturePage(kEntriesImage, entries);
+    files["imagesSD/menu/entries_page.vyr"] = EntriesPicture();
+    files["imagesSD/menu/bars_page.vyr"] = BarsPicture();
+    files["images/XPBar Flash.vyr"] = FlashPicture();
+    files["images/Hintergrund_Soldat_Links.vyr"] = SoldierBackground();
+    files["images/Texpage_Soldat_England.vyr"] = SoldierPage();
+    for (std::int32_t type = 0; type < 12; ++type)
+    {
+        const std::string number = std::to_string(type + 1);
+        files["images/Werft/Schiff_" + std::string(2 - number.size(), '0') + number + ".vyr"] = ShipPicture(type);
+    }
     files["imagesSD/menu/symbols.vyr"] = GlyphSheet(SymbolPicture());
     files["scripts/menu/symbols.page"] = TexturePage(kSymbolImage, SymbolParts());
     const std::vector<std::string> animations = SymbolAnimations();

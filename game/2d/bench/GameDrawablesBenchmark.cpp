@@ -1,20 +1,32 @@
 // Drawing cost of the game's panels on the engine's device (offscreen, llvmpipe): an 800 x 600 area tiled with a
 // 16 x 16 part against one stretched blit of the same area, and a frame of 30 nine-slice panels against the same
 // screen with them hidden; the main menu's six glowing text entries (shadows three deep, one glowing) against six
-// plain buttons with the same captions.
+// plain buttons with the same captions; a frame of 100 convoy state bars with a red part (two clip changes each)
+// against 100 full ones; a dynamic image's load of a 512 x 512 JPEG from an archive against decoding that entry
+// alone; the window manager's frame of a list of 20 ship drag entries while a ship is dragged over them against the
+// same frame without a drag; and a scroll object of 200 children stepping every frame against the same scroller at
+// rest.
 #include "k2d/Src/Messages.h"
 
 #include "Application.h"
 #include "Archiver.h"
+#include "Bgra32Image.h"
+#include "ColorGradient.h"
+#include "CountedRef.h"
 #include "DXAPDirect3D.h"
 #include "DirectX.h"
+#include "DynamicImg.h"
 #include "EngineRenderers.h"
 #include "EngineState.h"
+#include "FileResource.h"
 #include "Font.h"
 #include "GameTestPictures.h"
 #include "Graphics.h"
 #include "IVyrClient.h"
+#include "IVyrException.h"
+#include "JpgResource.h"
 #include "K2dFileWriter.h"
+#include "KonvoiZustand.h"
 #include "LibraryGlobals.h"
 #include "ManualClock.h"
 #include "NamedObjectRegistry.h"
@@ -24,17 +36,22 @@
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
+#include "SchiffListeSchiffDrag.h"
 #include "ScratchPad.h"
+#include "ScrollObject.h"
 #include "StretchBg.h"
 #include "TexturePage.h"
 #include "TimerManager.h"
 #include "Win32Window.h"
+#include "WindowManager.h"
 
 #include <benchmark/benchmark.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +66,8 @@ class CBenchApplication : public CApplication
 public:
     bool BeginFrame() override { return true; }
     bool EndFrame() override { return true; }
+    std::int32_t GetScreenWidth() override { return 800; }
+    std::int32_t GetScreenHeight() override { return 600; }
 };
 
 struct SPanelWorld
@@ -73,6 +92,45 @@ LRESULT CALLBACK PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+constexpr const char* kPictureArchive = "pictures.cpr";
+constexpr const char* kPictureEntry = "images\\newgame\\picture.jpg";
+
+// A 512 x 512 JPEG of colour ramps, as a screen's picture, in an archive of its own.
+bool WritePictureArchive(IVyrClient& vyr)
+{
+    std::string bytes;
+    try
+    {
+        auto picture = CRef<CImageBase>::Adopt(vyr.CreateBgra32Image(512, 512));
+        auto& pixels = static_cast<CPixelImage&>(*picture);
+        for (std::uint32_t y = 0; y < 512; ++y)
+            for (std::uint32_t x = 0; x < 512; ++x)
+            {
+                std::uint8_t* pixel = pixels.WritableData() + std::size_t{y} * pixels.Pitch() + 4 * x;
+                pixel[0] = static_cast<std::uint8_t>(x / 2);
+                pixel[1] = static_cast<std::uint8_t>(y / 2);
+                pixel[2] = static_cast<std::uint8_t>((x ^ y) & 0xFF);
+                pixel[3] = 0xFF;
+            }
+        auto jpeg = CRef<CFileResource>::Adopt(vyr.CreateJpgResourceQuality(picture.Get(), 85));
+        jpeg->SaveFile("picture.jpg");
+    }
+    catch (IVyrException* error)
+    {
+        error->Release();
+        return false;
+    }
+    std::ifstream in("picture.jpg", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int error = 0;
+    zip_t* zip = zip_open(kPictureArchive, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip || bytes.empty())
+        return false;
+    zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+    const bool added = zip_file_add(zip, "images/newgame/picture.jpg", source, ZIP_FL_OVERWRITE) >= 0;
+    return zip_close(zip) == 0 && added;
+}
+
 bool StartPanelWorld()
 {
     SPanelWorld& world = PanelWorld();
@@ -90,7 +148,10 @@ bool StartPanelWorld()
     static CScratchPad pad(64);
     EngineState().scratchPad = &pad;
     auto* manager = new CResrcManager(2, 0x0A000000);
-    manager->SetArchive(arc_CreateContainerEx("GameDrawablesBenchmark", 0));
+    ArcContainer* archive = arc_CreateContainerEx("GameDrawablesBenchmark", 0);
+    if (!WritePictureArchive(*vyr) || arc_AppendArchive(archive, kPictureArchive) != 1)
+        return false;
+    manager->SetArchive(archive);
     world.graphics = new CGraphics;
     EngineState().graphics = world.graphics;
     D3DPRESENT_PARAMETERS params{};
@@ -258,6 +319,224 @@ void MainMenuEntries(benchmark::State& state)
     }
 }
 BENCHMARK(MainMenuEntries)->ArgName("glowing")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 100 horizontal convoy state bars of 100 x 10 in five columns, over solid parts; the frame draws them through
+// their draw messages.
+std::vector<std::unique_ptr<CKonvoiZustand>>& StateBars()
+{
+    static std::vector<std::unique_ptr<CKonvoiZustand>>* bars = nullptr;
+    if (bars)
+        return *bars;
+    WriteSolidPage("bars", {{"imagesSD\\menu\\Konvoi_Zustand_Gruen.vyr", 8, 40, 0xFF00C000u},
+                            {"imagesSD\\menu\\Konvoi_Zustand_Rot.vyr", 8, 40, 0xFFC00000u},
+                            {"imagesSD\\menu\\SchTrans_Zustand_Gruen.vyr", 100, 10, 0xFF00A000u},
+                            {"imagesSD\\menu\\SchTrans_Zustand_Rot.vyr", 100, 10, 0xFFA00000u}});
+    bars = new std::vector<std::unique_ptr<CKonvoiZustand>>;
+    for (int i = 0; i < 100; ++i)
+    {
+        auto bar = std::make_unique<CKonvoiZustand>("bar" + std::to_string(i), nullptr, -1);
+        bar->SetSize(100, 10);
+        bar->SetPosition(20 + i % 5 * 150, 10 + i / 5 * 28);
+        bar->SetMaximum(100);
+        bars->push_back(std::move(bar));
+    }
+    return *bars;
+}
+
+// 0: every bar full, green only; 1: every bar at 60 of 100, its red part drawn between two clip changes.
+void ConvoyStateBars(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    std::vector<std::unique_ptr<CKonvoiZustand>>& bars = StateBars();
+    for (const auto& bar : bars)
+        bar->SetValue(state.range(0) ? 60 : 100);
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    for (auto _ : state)
+        PanelFrame(
+            [&]
+            {
+                for (const auto& bar : bars)
+                {
+                    context.GetOrigin() = bar->GetPosition();
+                    CDrawMessage message(MSG_DRAW, &context);
+                    bar->HandleMessage(message);
+                }
+            });
+}
+BENCHMARK(ConvoyStateBars)->ArgName("red")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 0: the entry mapped from the archive, decoded and converted to 32-bit BGRA, and unmapped; 1: the dynamic
+// image's whole load, which also fills the engine's image with it.
+void DynamicImageLoad(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    g_pGraphics = world.graphics;
+    IVyrClient* vyr = world.graphics->VyrInterface();
+    ArcContainer* archive = g_pResrcManager->Archive();
+    CDynamicImg image("picture", nullptr, -1);
+    for (auto _ : state)
+    {
+        if (state.range(0))
+        {
+            if (!image.LoadImage(kPictureEntry))
+                state.SkipWithError("the picture did not load");
+            continue;
+        }
+        const void* data = nullptr;
+        std::uint32_t size = 0;
+        const char* mapped = arc_CreateMemMapped(archive, kPictureEntry, &data, &size);
+        if (!mapped)
+        {
+            state.SkipWithError("the picture is not in the archive");
+            break;
+        }
+        auto decoded = CRef<CImageBase>::Adopt(vyr->LoadImage(data, size, kPictureEntry));
+        auto converted = CRef<CImageBase>::Adopt(vyr->ConvertBgra32Image(decoded.Get()));
+        benchmark::DoNotOptimize(converted.Get());
+        arc_ReleaseMemMapped(archive, mapped);
+    }
+    g_pGraphics = nullptr;
+}
+BENCHMARK(DynamicImageLoad)->ArgName("widget")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void EnsureWindowManager()
+{
+    if (g_pWindowManager)
+        return;
+    g_pWindowManager = new CWindowManager;
+    g_pWindowManager->Init();
+}
+
+// Twenty ship drag entries in two columns of ten over solid parts, in the window manager.
+std::vector<std::unique_ptr<CSchiffListeSchiffDrag>>& ShipList()
+{
+    static std::vector<std::unique_ptr<CSchiffListeSchiffDrag>>* entries = nullptr;
+    if (entries)
+        return *entries;
+    std::vector<SSolidPart> parts = {{"imagesSD\\menu\\SchTrans_Button_Normal.vyr", 116, 42, 0xFF604020u},
+                                     {"imagesSD\\menu\\SchTrans_Button_Hover.vyr", 116, 42, 0xFF806040u},
+                                     {"imagesSD\\menu\\SchTrans_Button_Pressed.vyr", 116, 42, 0xFFA08060u},
+                                     {"imagesSD\\menu\\SchTrans_Kanonenkugel.vyr", 10, 10, 0xFF303030u}};
+    for (int type = 1; type <= 12; ++type)
+        parts.push_back(
+            {"imagesSD\\menu\\SchTrans_Schiffstyp_" + std::string(type < 10 ? "0" : "") + std::to_string(type) + ".vyr",
+             30 + 2 * type, 12 + type, 0xFF2060A0u});
+    WriteSolidPage("entries", parts);
+    // The state bars' page holds the entries' bar.
+    StateBars();
+    EnsureWindowManager();
+    entries = new std::vector<std::unique_ptr<CSchiffListeSchiffDrag>>;
+    for (int i = 0; i < 20; ++i)
+    {
+        auto entry = std::make_unique<CSchiffListeSchiffDrag>(
+            "SchiffsListe_Seite_" + std::to_string(i / 10) + "_Schiff_" + std::to_string(i), nullptr, -1);
+        entry->Create();
+        entry->SetPosition(100 + 300 * (i / 10), 20 + 50 * (i % 10));
+        entry->SetShipId(static_cast<std::uint16_t>(i));
+        entry->SetShip(i % 12);
+        entry->SetBarValue(5 * i);
+        entry->SetInfoValue(i % 5);
+        entries->push_back(std::move(entry));
+    }
+    g_pWindowManager->UpdateFrame();
+    return *entries;
+}
+
+// The window manager's whole frame, as the application's frame runs it.
+void WindowManagerFrame()
+{
+    SPanelWorld& world = PanelWorld();
+    world.graphics->BeginScene();
+    world.application.BeginDrawingSection();
+    g_pWindowManager->Frame();
+    world.application.EndDrawingSection();
+    world.graphics->EndScene();
+}
+
+// 0: the pointer goes from entry to entry, one a frame; 1: the same with a ship picked up from the first entry, so
+// that every frame sends the drag messages and draws the copy at the pointer.
+void ShipListDrag(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<CSchiffListeSchiffDrag>>& entries = ShipList();
+    const auto over = [&](std::size_t i) { return CScreenPoint::Add(entries[i]->GetPosition(), CScreenPoint(60, 20)); };
+    g_pWindowManager->OnMouseMove(over(0));
+    if (state.range(0))
+    {
+        g_pWindowManager->OnLeftButtonDown();
+        if (!g_pWindowManager->GetDragObject())
+            state.SkipWithError("no drag started");
+    }
+    std::size_t next = 1;
+    for (auto _ : state)
+    {
+        g_pWindowManager->OnMouseMove(over(next));
+        next = (next + 1) % entries.size();
+        WindowManagerFrame();
+    }
+    if (state.range(0))
+        g_pWindowManager->OnLeftButtonUp();
+}
+BENCHMARK(ShipListDrag)->ArgName("dragging")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A scroller over the screen with 200 colour gradients of 80 x 20 in ten columns; each frame runs the timers by
+// 16 ms and draws it.
+struct SScroller
+{
+    std::unique_ptr<CScrollObject> scroller;
+};
+
+SScroller& Scroller()
+{
+    static SScroller* made = nullptr;
+    if (made)
+        return *made;
+    EnsureWindowManager();
+    made = new SScroller;
+    made->scroller = std::make_unique<CScrollObject>("CreditsScroller", nullptr, -1);
+    made->scroller->SetRect(CScreenRect(0, 0, 800, 600));
+    for (int i = 0; i < 200; ++i)
+    {
+        auto* child = new CColorGradient("Credit" + std::to_string(i), made->scroller.get(), -1);
+        child->SetColors(0xFF000000u | static_cast<std::uint32_t>(0x010203 * i), 0);
+        child->SetSize(80, 20);
+        child->SetPosition(i % 10 * 80, i / 10 * 30);
+    }
+    made->scroller->CaptureItemPositions();
+    return *made;
+}
+
+// 0: at rest 400 pixels down; 1: stepping one pixel for every child in every frame, down and up by turns between
+// 300 and 500, so that both draw their children about as far down.
+void ScrollerFrame(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    CScrollObject& scroller = *Scroller().scroller;
+    const bool stepping = state.range(0) != 0;
+    scroller.SetScrollParams(CScrollObject::ORIENTATION_VERTICAL, 100000, stepping ? 300 : 400, 16, 1);
+    bool down = true;
+    CRenderData context(world.renderer, nullptr, nullptr, 0, 0);
+    for (auto _ : state)
+    {
+        if (stepping)
+        {
+            scroller.StartScroll(down ? CScrollObject::MODE_DOWN : CScrollObject::MODE_UP);
+            down = !down;
+        }
+        g_pTimerManager->Update(16);
+        // Inside the application's 2D block, as the window manager's frame draws.
+        world.graphics->BeginScene();
+        world.application.BeginDrawingSection();
+        world.application.Begin2DBlock();
+        CRenderData frame(context);
+        g_pWindowManager->DrawDrawable(frame, &scroller);
+        world.application.End2DBlock();
+        world.application.EndDrawingSection();
+        world.graphics->EndScene();
+    }
+    if (stepping)
+        scroller.StopScroll();
+}
+BENCHMARK(ScrollerFrame)->ArgName("stepping")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -80,6 +80,13 @@ const std::set<std::string> kBuilt = {"CStretchBg",   "CDrawText",  "CNachrichtC
 const std::set<std::string> kBuiltButtons = {
     "CHandelsRouteButton", "CPolyTextButton", "CSoundButton1", "CSoundButton2", "CSoundButton3", "CSoundButton4",
     "CSoundButton5",       "CSoundButton6",   "CSoundButton7", "CSoundButton8", "CTownBuilding", "CCenterButton"};
+// The bars' and pictures' rows, which their own tests cover.
+const std::set<std::string> kBuiltBars = {"CKonvoiZustand",     "CXPBar",       "CDynamicImg",
+                                          "CStadtSchlachtAnim", "CWerftSchiff", "CShipLoadProgress",
+                                          "CColorGradient"};
+// The ship and captain entries', the die's and the scroller's rows, which their own tests cover.
+const std::set<std::string> kBuiltEntries = {"CSchiffListeSchiffDrag", "CSchiffsListeKapitaen", "CSchiffListeSchiff",
+                                             "CWuerfel", "CScrollObject"};
 
 class GameDrawablesTest : public GameWidgetFixture
 {
@@ -182,7 +189,8 @@ TEST_F(GameDrawablesTest, ARowStillToComeMakesNothing)
 {
     for (const SCatalogueRow& row : kCatalogue)
     {
-        if (kBuilt.count(row.name) || kBuiltButtons.count(row.name))
+        if (kBuilt.count(row.name) || kBuiltButtons.count(row.name) || kBuiltBars.count(row.name) ||
+            kBuiltEntries.count(row.name))
             continue;
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FromRecord(row.name, row.id, {}), nullptr);

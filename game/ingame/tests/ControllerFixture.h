@@ -10,14 +10,17 @@
 #include "ShellSoundFixture.h"
 
 #include "BattleStartState.h"
+#include "Button.h"
 #include "ByteWriter.h"
 #include "CInGameController.h"
 #include "CommandPacket.h"
 #include "CommandRecord.h"
 #include "CommandType.h"
+#include "ControlRecords.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "EreignisListe.h"
+#include "GameApplication.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
@@ -27,6 +30,7 @@
 #include "OptionFlag.h"
 #include "Options.h"
 #include "Schiff.h"
+#include "ScreenController.h"
 #include "ScreenWriter.h"
 #include "SeaBattle.h"
 #include "SessionWorld.h"
@@ -94,6 +98,19 @@ private:
     CSessionWorld m_world;
 };
 
+// The game's application with a display of a given size, for what is placed on it.
+class CDisplayApplication : public CGameApplication
+{
+public:
+    CDisplayApplication() : CGameApplication(nullptr) {}
+    void SetDisplay(std::uint32_t width, std::uint32_t height, std::int32_t mode)
+    {
+        m_presentParameters.BackBufferWidth = width;
+        m_presentParameters.BackBufferHeight = height;
+        SetDisplayMode(mode);
+    }
+};
+
 class ControllerTest : public ::testing::Test, public CSoundEnvironment
 {
 protected:
@@ -129,6 +146,7 @@ protected:
         NK2dLib::g_pDrawableFactory = new NK2dLib::CDrawableFactory;
         LoadTexts({77, 5042, 6633, 6634, 6635});
         WriteViewLayouts();
+        WriteDialogLayouts();
 
         CleanWorld();
         ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
@@ -142,6 +160,7 @@ protected:
         if (m_connected)
             controller->DisconnectSignals();
         controller.reset();
+        NK2dLib::g_pApplication = &m_application;
         ShipSelectionOverlays::Get().Reset();
         NK2dLib::g_pWindowManager->UpdateFrame();
         delete NK2dLib::g_pDrawableFactory;
@@ -223,6 +242,71 @@ protected:
         WriteLayout("townview_span_800x600.screen", "TownSpain");
         WriteLayout("HILFE_800x600.screen", "Hilfe", {"HI_Text"});
         WriteLayout("PAUSE_SCREEN_800x600.screen", "Pause", {"PA_Text"});
+    }
+
+    static SScreenDrawable Control(const std::string& name, const std::string& className, std::int32_t x,
+                                   std::int32_t y, std::int32_t width, std::int32_t height)
+    {
+        SScreenDrawable control;
+        control.className = className;
+        control.windowName = name;
+        control.x = x;
+        control.y = y;
+        control.width = width;
+        control.height = height;
+        if (className == "CButton")
+            control.ownData = WriteButtonRecord(SButtonRecord(), 13);
+        return control;
+    }
+    void WriteScreen(const std::string& file, const std::string& name, std::int32_t width, std::int32_t height,
+                     const std::vector<SScreenDrawable>& children)
+    {
+        SScreenDrawable top = Control(name, "CScreen", 0, 0, width, height);
+        top.isScreen = true;
+        top.classId = 0;
+        top.children = children;
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(top);
+        m_folder.Write(file, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The parchment, 400 x 300, with its seven button rows along its foot, and the video dialog.
+    static constexpr std::int32_t ParchmentWidth = 400;
+    static constexpr std::int32_t ParchmentHeight = 300;
+    void WriteDialogLayouts()
+    {
+        WriteScreen("Pergament_Allgemein_800x600.screen", "Pergament", ParchmentWidth, ParchmentHeight,
+                    {Control("S0000_Pergament_Allgemein_Ueberschrift", "CDrawable", 20, 10, 360, 30),
+                     Control("S0000_Pergament_Allgemein_Text", "CDrawable", 20, 50, 360, 180)});
+        const std::pair<const char*, std::vector<const char*>> rows[] = {
+            {"Ok", {"Ok_Btn_Ok"}},
+            {"OkCancel", {"OkCancel_Btn_Ok", "OkCancel_Btn_Cancel"}},
+            {"Ja", {"Ja_Btn_Ja"}},
+            {"JaNein", {"JaNein_Btn_Ja", "JaNein_Btn_Nein"}},
+            {"1Buttons", {"1Buttons_Btn"}},
+            {"2Buttons", {"2Buttons_Btn_1", "2Buttons_Btn_2"}},
+            {"3Buttons", {"3Buttons_Btn_1", "3Buttons_Btn_2", "3Buttons_Btn_3"}},
+        };
+        for (const auto& [row, buttons] : rows)
+        {
+            std::vector<SScreenDrawable> children;
+            for (std::size_t b = 0; b < buttons.size(); ++b)
+                children.push_back(Control(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b], "CButton",
+                                           40 + 120 * static_cast<std::int32_t>(b), 5, 100, 30));
+            WriteScreen(std::string("Pergament_Allgemein_Sub_") + row + "_800x600.screen", row, ParchmentWidth, 40,
+                        children);
+        }
+        WriteScreen("scripts/AUFSTIEGSVIDEO_800x600.screen", "Aufstiegsvideo", 400, 360,
+                    {Control("S0000_Aufstiegsvideo_Text", "CDrawable", 20, 300, 300, 40),
+                     Control("S0000_Aufstiegsvideo_Verlassen", "CButton", 330, 310, 60, 30)});
+    }
+
+    // A left click on the parchment's button of that name.
+    static void Click(const ScreenController& screen, const std::string& name)
+    {
+        auto* button = dynamic_cast<NK2dLib::CButton*>(screen.FindControl(name));
+        ASSERT_NE(button, nullptr) << name;
+        NK2dLib::CMouseMessage up(NK2dLib::MSG_BUTTONUP, 1, 0, 0, 0, 0, 0, 1);
+        button->HandleMessage(up);
     }
 
     void LoadTexts(const std::vector<std::uint32_t>& ids)
@@ -312,8 +396,16 @@ protected:
         return World::CreateSeaBattle(mine, World::None16, 3);
     }
 
+    // The display of the given size stands for the application until the test ends; it has no texts.
+    void UseDisplay(std::uint32_t width, std::uint32_t height, std::int32_t mode)
+    {
+        m_display.SetDisplay(width, height, mode);
+        NK2dLib::g_pApplication = &m_display;
+    }
+
     CControllerSession session;
     std::unique_ptr<CInGameController> controller;
+    CDisplayApplication m_display;
 
 private:
     Options m_options;

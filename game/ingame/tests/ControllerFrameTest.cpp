@@ -3,6 +3,7 @@
 
 #include "ControllerFixture.h"
 
+#include "AufstiegsVideoScreen.h"
 #include "KonsoleScreen.h"
 #include "MenuNavigator.h"
 #include "TownViewScreen.h"
@@ -56,38 +57,45 @@ TEST_F(FrameTest, AnEventVideoWaitsForAFrameWithoutDialogsAndOutsideTheBattle)
 {
     BuildWorld(false);
     controller->SetMode(0);
-    const auto requests = [this] { return controller->GetVideoRequests().size(); };
+    // The text of the video dialog open, which then closes, or empty.
+    const auto shown = [this](CAufstiegsVideoScreen* video)
+    {
+        if (!video)
+            return std::u16string();
+        std::u16string text = video->GetText() + u" " + video->GetVideoFile();
+        controller->CloseAufstiegsVideo();
+        controller->CloseHeiratsVideo();
+        return text;
+    };
 
     controller->SetPendingEventVideo(12, u"promoted");
     controller->RegisterDialog("OpenChronik");
     controller->Update();
-    EXPECT_EQ(requests(), 0u);
+    EXPECT_EQ(controller->GetAufstiegsVideo(), nullptr);
     controller->UnregisterDialog("OpenChronik");
     controller->Update();
-    ASSERT_EQ(requests(), 1u);
-    EXPECT_EQ(controller->GetVideoRequests()[0].kind, 12);
-    EXPECT_EQ(controller->GetVideoRequests()[0].text, u"promoted");
+    EXPECT_EQ(shown(controller->GetAufstiegsVideo()), u"promoted video/Ereignisse/Stadt_Arbeiter_Typ_01.qvm");
     EXPECT_EQ(controller->GetPendingEventVideo(), 255);
     controller->Update();
-    EXPECT_EQ(requests(), 1u) << "shown once";
+    EXPECT_EQ(controller->GetAufstiegsVideo(), nullptr) << "shown once";
 
     controller->SetInBattle(true);
     controller->SetPendingEventVideo(13, u"battle");
     controller->Update();
-    EXPECT_EQ(requests(), 1u) << "not while the player fights";
+    EXPECT_EQ(controller->GetAufstiegsVideo(), nullptr) << "not while the player fights";
     controller->ClearBattleMark();
     controller->Update();
-    EXPECT_EQ(requests(), 2u);
+    EXPECT_EQ(shown(controller->GetAufstiegsVideo()), u"battle video/Ereignisse/Stadt_Arbeiter_Typ_01.qvm");
 
     controller->SetMode(4);
     controller->SetPendingEventVideo(14, u"kept");
     controller->Update();
-    ASSERT_EQ(requests(), 3u);
     EXPECT_EQ(controller->GetMode(), 0u) << "the kept view gives way to the sea chart first";
+    EXPECT_EQ(shown(controller->GetAufstiegsVideo()), u"kept video/Ereignisse/Stadt_Arbeiter_Typ_01.qvm");
 
     controller->SetPendingEventVideo(46, u"never");
     controller->Update();
-    EXPECT_EQ(requests(), 3u);
+    EXPECT_EQ(controller->GetAufstiegsVideo(), nullptr);
     EXPECT_EQ(controller->GetPendingEventVideo(), 46) << "it stays pending";
 
     controller->SetPendingEventVideo(255, u"");
@@ -95,15 +103,14 @@ TEST_F(FrameTest, AnEventVideoWaitsForAFrameWithoutDialogsAndOutsideTheBattle)
     controller->SetPendingHideoutVideo(u"hideout");
     controller->RegisterDialog("OpenMessage");
     controller->Update();
-    EXPECT_EQ(requests(), 3u);
+    EXPECT_EQ(controller->GetHeiratsVideo(), nullptr);
     controller->UnregisterDialog("OpenMessage");
     controller->Update();
-    ASSERT_EQ(requests(), 5u);
-    EXPECT_TRUE(controller->GetVideoRequests()[3].marriage);
-    EXPECT_EQ(controller->GetVideoRequests()[3].text, u"wedding");
-    EXPECT_FALSE(controller->GetVideoRequests()[4].marriage);
-    EXPECT_EQ(controller->GetVideoRequests()[4].kind, 43);
-    EXPECT_EQ(controller->GetVideoRequests()[4].text, u"hideout");
+    EXPECT_EQ(controller->GetAufstiegsVideo(), nullptr) << "the wedding's dialog is open";
+    EXPECT_EQ(shown(controller->GetHeiratsVideo()), u"wedding video/Ereignisse/Hochzeit.qvm");
+    controller->Update();
+    EXPECT_EQ(shown(controller->GetAufstiegsVideo()), u"hideout video/Ereignisse/versteck.qvm");
+    EXPECT_FALSE(controller->HasOpenDialogs());
 }
 
 TEST_F(FrameTest, NothingButTheTopMenusRunsWhileTheMenusAreInFront)
@@ -118,7 +125,7 @@ TEST_F(FrameTest, NothingButTheTopMenusRunsWhileTheMenusAreInFront)
     World::GetHaendler(w.player)->money = 10;
     const std::uint32_t updates = ShipSelectionOverlays::Get().GetUpdateCount();
     controller->Update();
-    EXPECT_TRUE(controller->GetVideoRequests().empty());
+    EXPECT_EQ(controller->GetAufstiegsVideo(), nullptr);
     EXPECT_EQ(ShipSelectionOverlays::Get().GetUpdateCount(), updates);
     controller->RegisterDialog("MenuNavigator");
 }

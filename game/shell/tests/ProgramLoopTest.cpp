@@ -15,6 +15,7 @@
 #include "Gantrova.h"
 #include "HashName.h"
 #include "IBaseException.h"
+#include "KonvoiZustand.h"
 #include "LibraryGlobals.h"
 #include "ManualClock.h"
 #include "MenuNavigator.h"
@@ -27,10 +28,13 @@
 #include "ProgramEntry.h"
 #include "ScreenWriter.h"
 #include "SeaBattleView.h"
+#include "StadtSchlachtAnim.h"
 #include "TTipSimple.h"
+#include "WerftSchiff.h"
 #include "WindowManager.h"
 #include "WorldManager.h"
 #include "WorldManagerTiming.h"
+#include "XPBar.h"
 #include "engine/Interfaces/ExtensionInfo.h"
 
 #include <SDL.h>
@@ -386,6 +390,51 @@ TEST_F(ProgramLoopTest, APassBuildsThePartMapsAndTheTooltip)
               (std::vector<std::string>{"scripts\\menu\\sample.page 2", "scripts\\seekarte\\sample.page 2",
                                         "scripts\\spanien\\sample.page 2", "scripts\\holland\\sample.page 2",
                                         "scripts\\england\\sample.page 2", "scripts\\frankreich\\sample.page 2"}));
+    ExpectSettingsRestored();
+}
+
+// The bars and pictures of the game find every part and image they take in the sample archives.
+TEST_F(ProgramLoopTest, TheSampleArchivesHoldThePicturesOfTheBarsAndPictures)
+{
+    std::vector<std::string> refused;
+    Observe(
+        [&refused](int, int frame)
+        {
+            using namespace NK2dLib;
+            if (frame != 1)
+                return;
+            const auto take = [&refused](const char* name, auto make)
+            {
+                try
+                {
+                    make();
+                }
+                catch (const std::exception& e)
+                {
+                    refused.push_back(std::string(name) + ": " + e.what());
+                }
+                catch (NGantrova::IBaseException* e)
+                {
+                    refused.push_back(name);
+                    e->Delete();
+                }
+            };
+            take("CKonvoiZustand", [] { CKonvoiZustand("Zustand", nullptr, -1); });
+            take("CXPBar", [] { CXPBar("XP", nullptr, -1); });
+            take("CStadtSchlachtAnim", [] { CStadtSchlachtAnim("Soldat", nullptr, -1); });
+            for (std::uint8_t type = 0; type < 12; ++type)
+                take(("CWerftSchiff " + std::to_string(type)).c_str(),
+                     [type]
+                     {
+                         CWerftSchiff ship("Werft", nullptr, -1);
+                         ship.SetShipType(type);
+                         if (!ship.GetPicture())
+                             throw std::runtime_error("no picture");
+                     });
+            PostQuitMessage(0);
+        });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(refused, std::vector<std::string>{});
     ExpectSettingsRestored();
 }
 

@@ -310,3 +310,30 @@ TEST_F(CDeviceTest, SpecularAddsWhenEnabled)
         EXPECT_TRUE(PixelNear(32, 32, enabled ? 0x402000 : 0x400000, 1));
     }
 }
+
+// Without a texture, an operation that reads one hands the current value on: a quad drawn untextured with the stage
+// selecting the texture shows its own colour, and blends by its own alpha. One that does not read it is left alone.
+TEST_F(CDeviceTest, AStageWithoutItsTextureHandsTheCurrentValueOn)
+{
+    TextureOnly(m_device);
+    m_device->SetTexture(0, nullptr);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0x80FF0000);
+    m_device->EndScene();
+    // Half the red over the blue clear.
+    EXPECT_TRUE(PixelNear(32, 32, D3DCOLOR_XRGB(0x80, 0x00, 0x7F), 2));
+
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    m_device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF204060);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    m_device->BeginScene();
+    DrawRect(0, 0, 64, 64, 0xFFFF0000);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(32, 32, 0x204060, 1)) << "the second argument is not the texture";
+}

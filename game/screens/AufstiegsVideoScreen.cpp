@@ -1,0 +1,71 @@
+#include "AufstiegsVideoScreen.h"
+
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
+#include "Button.h"
+#include "Drawable.h"
+#include "LibraryGlobals.h"
+#include "Text.h"
+#include "TextBox.h"
+#include "TextBoxEx.h"
+#include "VideoQVM.h"
+
+using namespace NK2dLib;
+
+CAufstiegsVideoScreen::CAufstiegsVideoScreen(int) {}
+
+void CAufstiegsVideoScreen::Init(CDrawable* parent)
+{
+    if (!LoadScreen(parent, "scripts/AUFSTIEGSVIDEO_800x600.screen"))
+        return;
+    m_video = dynamic_cast<CVideoQVM*>(FindControl("S0000_Aufstiegsvideo_Video"));
+    if (m_video)
+        m_video->ConnectFinished(SigC::slot(*this, &CAufstiegsVideoScreen::OnVideoFinished));
+    m_textBox = FindControl("S0000_Aufstiegsvideo_Text");
+    if (auto* leave = dynamic_cast<CButton*>(FindControl("S0000_Aufstiegsvideo_Verlassen")))
+        leave->ConnectClicked(SigC::slot(*this, &CAufstiegsVideoScreen::EmitClosed), false);
+}
+
+void CAufstiegsVideoScreen::Close()
+{
+    m_video = nullptr;
+    m_textBox = nullptr;
+    ScreenController::Close();
+}
+
+void CAufstiegsVideoScreen::PlayVideo(const std::u16string& file)
+{
+    m_videoFile = file;
+    if (!m_video || file.empty())
+        return;
+    m_video->OpenVideo(NText::Utf16ToCp1252(file).c_str());
+    m_video->Play(false);
+}
+
+void CAufstiegsVideoScreen::SetText(const std::u16string& text)
+{
+    m_text = text;
+    if (auto* box = dynamic_cast<CTextBoxEx*>(m_textBox))
+    {
+        box->SetText(text);
+        box->UpdateLayout();
+    }
+    else if (auto* plain = dynamic_cast<CTextBox*>(m_textBox))
+        plain->SetText(text);
+}
+
+void CAufstiegsVideoScreen::SetVideoFlags(bool on)
+{
+    m_videoFlags = on;
+    if (m_video)
+    {
+        m_video->SetStretchHorizontal(on);
+        m_video->SetStretchVertical(on);
+    }
+}
+
+void CAufstiegsVideoScreen::OnVideoFinished(int)
+{
+    VideoFinished.emit();
+}
