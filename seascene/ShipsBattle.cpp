@@ -44,7 +44,7 @@ std::string TwiceNumbered(const char* pattern, int first, int second)
 D3DXVECTOR4 DeckPosition(const ITransformationNode* node, const D3DXMATRIX& inverse)
 {
     const float* row = NShipsParts::WorldRow(node);
-    const D3DXVECTOR4 world(row[0], row[1], row[2], row[3]);
+    const D3DXVECTOR4 world{row[0], row[1], row[2], row[3]};
     D3DXVECTOR4 local;
     TransformVector4(&local, &inverse, &world);
     return local;
@@ -289,7 +289,7 @@ bool CShips::ExplosionSpot(SShipRecord& record, bool sail, unsigned calls, float
         return true;
     }
     // A spot switched off was left out of the passes: its matrix is still the one within the ship.
-    const D3DXVECTOR4 within(row[0], row[1], row[2], row[3]);
+    const D3DXVECTOR4 within{row[0], row[1], row[2], row[3]};
     D3DXVECTOR4 world;
     TransformVector4(&world, &ship->FinalTrfm(), &within);
     position[0] = world.x;

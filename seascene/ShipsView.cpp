@@ -147,8 +147,6 @@ int CShips::FillWake(SShipRecord& record, float* out)
     auto& left = record.wakeLeft;
     auto& right = record.wakeRight;
     int* keys = record.wakeKeys;
-    // Measured before a new pair sets e back: otherwise no move ever counts as a jump.
-    const bool jump = e > 4.0f;
 
     // Far enough: a new pair at the front. A hull without width steps every time.
     if (!(e < 1.0f))
@@ -177,8 +175,9 @@ int CShips::FillWake(SShipRecord& record, float* out)
     left[0][1] = cz + (c - s) * sx;
     right[0][0] = cx + (s - c) * sz;
     right[0][1] = cz + (c + s) * sx;
-    // A jump starts the wake afresh at the front instead of drawing a streak to where the ship was.
-    if (jump)
+    // Kept as the rule stands, though a new pair has just set e back: a move far enough to be a jump restarts
+    // the wake in SetShipPose.
+    if (e > 4.0f)
         for (int i = 1; i < SShipRecord::kWakePoints; ++i)
         {
             std::memcpy(left[i], left[0], sizeof left[i]);

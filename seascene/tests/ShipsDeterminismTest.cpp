@@ -191,7 +191,8 @@ TEST_F(ShipsDeterminismTest, ABattleShownWithTheRealSceneAndItsUnviewedReplayLea
                 Transform();
             },
             town);
-        const Outcome viewed = CBattleRunsHere::Run(town, nullptr, &view, MostSteps, true);
+        // The convoy's ships meet within the first thousand steps; the towers hit late.
+        const Outcome viewed = CBattleRunsHere::Run(town, nullptr, &view, town ? MostSteps : 1000, true);
         EXPECT_GT(view.ballsSeen, 0) << "the broadsides flew in the scene";
         if (town)
         {

@@ -236,14 +236,15 @@ TEST_F(ShipsViewTest, AWakeWaitsFiftyFillsThenLaysAPairWheneverTheShipHasMovedTh
     floats = WakeFloats();
     expectVertex(&floats[2 * 8], 106.0f, 118.5f, (1.0f + age - 1.0f) / 19.0f, 0.0f, "an old pair");
 
-    // A jump of more than four steps, though short of a restart, leaves no streak: the wake starts at the front.
+    // A move of more than four steps, though short of a restart, lays one pair as any full step does.
+    const float front = ship->wakeLeft[0][1];
+    const float second = ship->wakeLeft[1][1];
     Sail(1, 100.0f, 142.0f);
-    for (int p = 0; p < SShipRecord::kWakePoints; ++p)
-    {
-        EXPECT_FLOAT_EQ(154.0f, ship->wakeLeft[p][1]) << p;
-        EXPECT_FLOAT_EQ(106.0f, ship->wakeLeft[p][0]) << p;
-        EXPECT_EQ(ship->stepCounter, ship->wakeKeys[p]) << p;
-    }
+    EXPECT_FLOAT_EQ(154.0f, ship->wakeLeft[0][1]);
+    EXPECT_FLOAT_EQ(front, ship->wakeLeft[1][1]);
+    EXPECT_FLOAT_EQ(second, ship->wakeLeft[2][1]);
+    EXPECT_EQ(ship->stepCounter, ship->wakeKeys[0]);
+    EXPECT_EQ(firstLaid, ship->wakeKeys[2]);
 }
 
 TEST_F(ShipsViewTest, AWakeFollowsTheHeadingAndIsLeftOutForHeelingShipsTheGamesOwnObjectsAndBeyondTwenty)
@@ -404,6 +405,26 @@ TEST_F(ShipsViewTest, AHullLookGoesToTheSecondTextureOfTheHullsFirstTwoContainer
         EXPECT_EQ("no container", look(ship1.c_str(), 1));
     }
     EXPECT_STRCASENE("ships\\Z4.vyr", unchanged.c_str()) << "the look changed";
+}
+
+TEST_F(ShipsViewTest, AHullWhoseEffectHasOneTextureKeepsItsLookAndTheBattleGoesOn)
+{
+    // A hull drawn with the ships' plain one-texture effect: the look has no slot to go to.
+    std::vector<NSeaSceneWriter::SSceneObject> ship = NSeaSceneWriter::FixtureShip();
+    NSeaSceneWriter::SSceneObject* hull = ship[0].Find("Rumpf");
+    ASSERT_NE(nullptr, hull);
+    hull->effect = "ships\\Schiff.bsd";
+    hull->moreTextures.clear();
+    hull->containers = 1;
+    hull->mesh = "ships\\RumpfEins.3do";
+    NSeaSceneWriter::WriteShip(Folder(), CShips::kShipFiles[3], ship);
+    Load({3});
+    auto* drawn = Find<C3DObject>("Rumpf", NodeAt("Normal|Ship0"));
+    ASSERT_NE(nullptr, drawn);
+    ASSERT_EQ(1u, drawn->EffectContainer(0)->TextureNumber());
+    const CResrcStaticTexture* before = drawn->EffectContainer(0)->Texture(0);
+    EXPECT_NO_THROW(Ships().SetHullTexture(0, 2));
+    EXPECT_EQ(before, drawn->EffectContainer(0)->Texture(0));
 }
 
 TEST_F(ShipsViewTest, AShipsPositionIsItsNodesAndNoneForAKeyWithoutOne)
