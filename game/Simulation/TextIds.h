@@ -108,12 +108,12 @@ constexpr std::uint32_t TownGateGreeting = 5673;  // %1 a name, %2 one of the tw
 constexpr std::uint32_t TownGateGreetingNo = 5122;
 constexpr std::uint32_t TownGateGreetingYes = 5124;
 constexpr std::uint32_t TownGateNation = 6719; // %1 the nation
-constexpr std::uint32_t TownGateStates = 6720; // 4, %1 a name
+constexpr std::uint32_t TownGateStates = 6720; // 4, by nation, %1 the town
 constexpr std::uint32_t ControllerName = 6604; // %1 a name
 constexpr std::uint32_t ControllerPlain = 6605;
-constexpr std::uint32_t ConvoyListA = 6778; // %1 the number
-constexpr std::uint32_t ConvoyListB = 6779; // %1 the number
-constexpr std::uint32_t PirateCount = 6663; // %1 the number
+constexpr std::uint32_t TownInfoPopulation = 6778; // %1 the town's population
+constexpr std::uint32_t ConvoyListB = 6779;        // %1 the number
+constexpr std::uint32_t PirateCount = 6663;        // %1 the number
 constexpr std::uint32_t PirateCountNone = 6669;
 constexpr std::uint32_t Sailors = 6664;    // %1 the number
 constexpr std::uint32_t Cannons = 6666;    // %1 the number
@@ -146,6 +146,9 @@ constexpr std::uint32_t EventTooltips = 6800;   // 6
 constexpr std::uint32_t SettlersNeeded = 6806;
 constexpr std::uint32_t SettlersAvailable = 6807;
 constexpr std::uint32_t WareTooltip18 = 6906;
+// The ship choice list's captions: the player may choose no ship, or must choose one.
+constexpr std::uint32_t ShipListOptional = 4487;
+constexpr std::uint32_t ShipListRequired = 6640;
 
 // Player messages of the session.
 constexpr std::uint32_t MessageKind10 = 6740; // %1 town, %2 person
@@ -344,7 +347,7 @@ inline constexpr STextRun Catalogue[] = {
     {TownGateStates, 4, 1, "TownGateStates"},
     {ControllerName, 1, 1, "ControllerName"},
     {ControllerPlain, 1, 0, "ControllerPlain"},
-    {ConvoyListA, 1, 1, "ConvoyListA"},
+    {TownInfoPopulation, 1, 1, "TownInfoPopulation"},
     {ConvoyListB, 1, 1, "ConvoyListB"},
     {PirateCount, 1, 1, "PirateCount"},
     {PirateCountNone, 1, 0, "PirateCountNone"},
@@ -379,6 +382,8 @@ inline constexpr STextRun Catalogue[] = {
     {SettlersNeeded, 1, 0, "SettlersNeeded"},
     {SettlersAvailable, 1, 0, "SettlersAvailable"},
     {WareTooltip18, 1, 0, "WareTooltip18"},
+    {ShipListOptional, 1, 0, "ShipListOptional"},
+    {ShipListRequired, 1, 0, "ShipListRequired"},
     {MessageKind10, 1, 2, "MessageKind10"},
     {MessageKind6, 1, 1, "MessageKind6"},
     {MessageKind7, 1, 2, "MessageKind7"},

@@ -4,7 +4,6 @@
 #include "k2d/Src/Messages.h"
 
 #include "AufstiegsVideoScreen.h"
-#include "BattleStartState.h"
 #include "BattleTableEntry.h"
 #include "CommandRecord.h"
 #include "DateGoldBarScreen.h"
@@ -14,6 +13,7 @@
 #include "FileCalls.h"
 #include "FrameCounter.h"
 #include "GameApplication.h"
+#include "GameTime.h"
 #include "GantrovaExtension.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
@@ -24,6 +24,7 @@
 #include "LocateVideoFile.h"
 #include "MenuNavigator.h"
 #include "Messages.h"
+#include "NPC.h"
 #include "NamedObjectRegistry.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
@@ -32,6 +33,7 @@
 #include "PergamentAllgemeinScreen.h"
 #include "SceneFacade.h"
 #include "Schiff.h"
+#include "SchiffsListeScreen.h"
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
 #include "SeekarteShipIcons.h"
@@ -42,10 +44,15 @@
 #include "SituationSounds.h"
 #include "SoundSample.h"
 #include "Stadt.h"
+#include "StadttorScreen.h"
+#include "StateCheckCommands.h"
 #include "Text.h"
+#include "TextFormatting.h"
+#include "TextIds.h"
 #include "TopMenusScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownViewScreen.h"
+#include "TutorialScreen.h"
 #include "WindowManager.h"
 #include "World.h"
 
@@ -169,6 +176,10 @@ std::u16string VideoPath(const char* file)
 constexpr const char* kNoMoneySound = "Sfx\\nomoney.wav";
 constexpr const char* kNavigatorDialog = "MenuNavigator";
 constexpr const char* kConsoleDialog = "Konsole";
+constexpr const char* kShipListDialog = "OpenKonvoiListe";
+constexpr const char* kTownGateDialog = "OpenStadttor";
+// The total length of a chat text travels in one byte.
+constexpr std::size_t kMaxChatLength = 255;
 // The scene mode of the sea chart's state object over a battle's area.
 constexpr std::int32_t kBattleScene = 1;
 constexpr std::uint32_t kFlashDuration = 4000;
@@ -458,9 +469,10 @@ void CInGameController::Update()
     const std::uint32_t now = World::GetGameTime();
     if (now != m_lastGameTime)
     {
-        // With the markers of the chart and the town-info menu, the chronicle, the market, the town gate and the
-        // tavern's dice ban, as they come.
+        // With the markers of the chart, the chronicle, the market and the tavern's dice ban, as they come.
         PruneSelection();
+        RefreshTownInfoMenu();
+        RefreshStadttor();
         m_lastGameTime = now;
     }
 
@@ -694,9 +706,11 @@ void CInGameController::CloseTransientDialogs()
     HideHelp();
     // Then, in this order as they come: the trading centre, the goods trade, the convoy transfer, the cargo
     // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
-    // centre, the after-battle transfer and the town gate; the message; the wife's, shipyard's, market's again,
-    // governor's, transfer and wanted-poster centres.
+    // centre and the after-battle transfer.
+    CloseStadttor();
     CloseMessage();
+    // The wife's, shipyard's, market's again, governor's, transfer and wanted-poster centres close here as they
+    // come.
 }
 
 void CInGameController::CloseAllDialogs()
@@ -718,7 +732,7 @@ void CInGameController::CloseAllDialogs()
     CloseSeaBattleScreen();
     CloseSideMenu();
     CloseMessage();
-    // The ship choice list closes here as it comes.
+    CloseKonvoiListe();
     CloseEreignisPergament();
     ClosePauseScreen();
 }
@@ -809,6 +823,7 @@ void CInGameController::ResetSession()
         DeleteFileA(name);
     }
     session.CloseSession();
+    m_shownDate = 0;
     m_lastMoney = 0;
     m_inBattle = 0;
     ClearSelection();
@@ -926,16 +941,6 @@ void CInGameController::OpenLogbuchZentrale()
     throw CNotBuiltYet("OpenLogbuchZentrale");
 }
 
-void CInGameController::OpenStadttor()
-{
-    throw CNotBuiltYet("OpenStadttor");
-}
-
-void CInGameController::TryOpenStadttor()
-{
-    throw CNotBuiltYet("TryOpenStadttor");
-}
-
 void CInGameController::OpenHandelZentrale(std::uint16_t, std::uint32_t, std::uint32_t)
 {
     throw CNotBuiltYet("OpenHandelZentrale");
@@ -950,9 +955,59 @@ void CInGameController::ShowDateGoldBar()
     }
     m_dateGoldBar = std::make_unique<CDateGoldBarScreen>(1);
     m_dateGoldBar->Init(nullptr);
-    // Its refresh slot, which fills the bar, comes with the bar's texts.
+    m_dateGoldBar->ConnectRefresh(SigC::slot(*this, &CInGameController::OnDateGoldBarRefresh));
     if (const CGameApplication* application = GameApplication())
         m_dateGoldBar->MoveTo(LayoutTable::GetDateGoldBarPos(*application));
+    UpdateDateGoldBar(1);
+}
+
+void CInGameController::OnDateGoldBarRefresh(bool force)
+{
+    UpdateDateGoldBar(force ? 1 : 0);
+}
+
+void CInGameController::UpdateDateGoldBar(std::uint8_t force)
+{
+    if (!m_dateGoldBar || !LocalTraderValid())
+        return;
+    std::uint8_t day = 0;
+    std::uint8_t month = 0;
+    std::uint16_t year = 0;
+    GameTimeToDate(World::GetGameTime(), day, month, year);
+    const std::uint32_t date = static_cast<std::uint32_t>(year) << 16 | static_cast<std::uint32_t>(month) << 8 | day;
+    if (force || date != m_shownDate)
+    {
+        m_shownDate = date;
+        std::u16string text;
+        FormatDateWithMonthNameAlt(text, day, month, year);
+        m_dateGoldBar->SetDate(text);
+    }
+
+    const std::int32_t money =
+        World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))->money;
+    const std::uint32_t now = TotalFrameTime();
+    if (!force && (m_shownMoney == money || now < m_nextMoneyStep))
+        return;
+    // Once for every interval that has passed and once more; a forced call before the step time wraps round to
+    // a count that reaches the money.
+    const std::uint32_t count = (now - m_nextMoneyStep) / m_moneyStepInterval + 1;
+    for (std::uint32_t step = 0; step < count && m_shownMoney != money; ++step)
+    {
+        // In 64 bits: a debt and a fortune lie further apart than a 32-bit value reaches.
+        const std::int64_t shown = m_shownMoney;
+        const std::int64_t distance = shown - money;
+        const std::int64_t tenth = (distance < 0 ? -distance : distance) / 10;
+        std::int64_t stride = 1;
+        while (stride < tenth)
+            stride *= 10;
+        const std::int64_t next = shown > money ? std::max<std::int64_t>(shown - stride - 7, money)
+                                                : std::min<std::int64_t>(shown + stride + 7, money);
+        m_shownMoney = static_cast<std::int32_t>(next);
+    }
+    std::u16string text;
+    FormatMoney(text, m_shownMoney);
+    m_dateGoldBar->SetMoney(text);
+    m_nextMoneyStep = now + m_moneyStepInterval;
 }
 
 void CInGameController::CloseDateGoldBar()
@@ -1046,7 +1101,7 @@ void CInGameController::OpenConsole()
     m_console->Init(nullptr);
     if (const CGameApplication* application = GameApplication())
         m_console->MoveTo(LayoutTable::GetConsolePos(*application));
-    // Its input line's commands and chat come with the console's input handling.
+    m_console->enterPressed.connect(SigC::slot(*this, &CInGameController::OnConsoleInput));
     m_console->closed.connect(SigC::slot(*this, &CInGameController::HideConsole));
     m_console->SetVisible(false);
 }
@@ -1066,9 +1121,59 @@ void CInGameController::ShowConsole(bool shown)
         return;
     m_console->SetVisible(shown);
     if (shown)
+    {
+        m_console->FocusEdit();
         RegisterDialog(kConsoleDialog);
+    }
     else
         UnregisterDialog(kConsoleDialog);
+}
+
+void CInGameController::OnConsoleInput()
+{
+    if (!m_console)
+        return;
+    const std::u16string typed = m_console->GetEditText();
+    const std::size_t first = typed.find_first_not_of(u' ');
+    std::u16string command =
+        first == std::u16string::npos ? u"" : typed.substr(first, typed.find_last_not_of(u' ') - first + 1);
+    for (char16_t& c : command)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+
+    NetGame& session = GetNetGame();
+    if (command == u"#players")
+    {
+        CommandRecord request;
+        request.Reset();
+        request.type = SysCmdPlayerInfoRequest;
+        request.SetU8(4, static_cast<std::uint8_t>(session.GetOwnNumber()));
+        IssueCommand(request);
+    }
+    else if (command == u"#ip")
+    {
+        std::u16string text;
+        FormatIpAddress(text, session.GetOwnAddress());
+        AddChatLine(text, 0);
+    }
+    else if (command == u"#playtime")
+    {
+        std::u16string text;
+        FormatPlayTime(text, session.PlayTime());
+        AddChatLine(text, 0);
+    }
+    else if (command != u"#frames")
+    {
+        // The text's length travels in one byte: a longer text would arrive with a wrong one.
+        const std::u16string chat = typed.substr(0, kMaxChatLength);
+        CommandRecord piece;
+        piece.Reset();
+        IssueTextCommands(piece, static_cast<std::uint8_t>(session.GetLocalTraderIndex()), CmdTextPiece, chat,
+                          static_cast<std::uint8_t>(chat.size()));
+    }
+    ShowConsole(false);
+    if (m_console)
+        m_console->SetEditText(u"");
 }
 
 void CInGameController::AddChatLine(const std::u16string& text, std::uint8_t sticky)
@@ -1096,7 +1201,34 @@ void CInGameController::OpenTownInfoMenu()
     m_townInfoMenu->ConnectTownGate(SigC::slot(*this, &CInGameController::TryOpenStadttor));
     if (const CGameApplication* application = GameApplication())
         m_townInfoMenu->MoveTo(LayoutTable::GetTownInfoMenuPos(*application));
-    // Its figures come with the menu's texts.
+    RefreshTownInfoMenu();
+}
+
+void CInGameController::RefreshTownInfoMenu()
+{
+    // Any index that names no town, not only the one for none, would read beyond the town table.
+    if (!m_townInfoMenu || m_currentTown >= World::GetTownCount())
+        return;
+    const CStadt* town = World::GetStadt(static_cast<std::uint8_t>(m_currentTown));
+    if (!town)
+        return;
+    std::u16string text;
+    FormatTextWithNumber(NTextIds::TownInfoPopulation, text, town->population);
+    m_townInfoMenu->SetText(text);
+    if (LocalTraderValid())
+        m_townInfoMenu->SetReputationLevel(
+            World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))
+                ->GetReputationLevel(town->nation));
+}
+
+void CInGameController::IssueTownTraderOrder()
+{
+    CommandRecord command;
+    command.Reset();
+    command.type = CmdTownTraderAction;
+    command.a1 = m_currentTown;
+    command.a2 = GetNetGame().GetLocalTraderIndex();
+    IssueCommand(command);
 }
 
 void CInGameController::CloseTownInfoMenu()
@@ -1194,7 +1326,7 @@ void CInGameController::SetFastForward(bool on)
 {
     if (!on)
         SetFastForwardMarker(-2);
-    else if (BattleStartState == 0)
+    else if (GetNetGame().GetTimeMode() != NetGame::TimeBattle)
         SetFastForwardMarker(-1);
 }
 
@@ -1826,4 +1958,265 @@ void CInGameController::CloseMessage()
     if (m_generalParchment)
         m_generalParchment->EmitClosed();
     ClosePergamentAllgemein();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The ship choice list
+
+void CInGameController::OpenKonvoiListe(std::uint8_t trader, std::int32_t kind)
+{
+    const CHaendler* owner = trader < World::GetHaendlerCount() ? World::GetHaendler(trader) : nullptr;
+    const std::uint16_t convoy = owner ? owner->firstKonvoi : 0xFFFF;
+    const CKonvoi* record = World::GetLiveKonvoi(convoy);
+    // A list without a convoy would wait for a choice that can never come: none is chosen, as Escape does.
+    if (!record)
+    {
+        OnShipChosen(CSchiffsListeScreen::NoShip);
+        return;
+    }
+    if (kind != 1)
+    {
+        std::uint16_t only = 0xFFFF;
+        std::uint32_t ships = 0;
+        for (std::uint16_t ship = record->firstShip; ships < 2 && ship < World::GetSchiffTableSize();)
+        {
+            const CSchiff* s = World::GetLiveSchiff(ship);
+            if (!s)
+                break;
+            only = ship;
+            ++ships;
+            ship = s->next;
+        }
+        if (ships == 1)
+        {
+            OnShipChosen(only);
+            return;
+        }
+    }
+
+    RegisterDialog(kShipListDialog);
+    BeginBlockingDialog();
+    CloseKonvoiListe();
+    m_shipList = std::make_unique<CSchiffsListeScreen>(1);
+    m_shipList->Init(nullptr);
+    m_shipList->SetModal(true);
+    m_shipList->ConnectShipChosen(SigC::slot(*this, &CInGameController::OnShipChosen));
+    m_shipList->ConnectClosed(SigC::slot(*this, &CInGameController::CloseKonvoiListe));
+    m_shipList->SetKonvoi(convoy, record);
+    if (kind == 2)
+    {
+        m_shipList->SetCaption(Text(NTextIds::ShipListRequired));
+        m_shipList->ShowCloseButton(false);
+    }
+    else if (kind == 1)
+    {
+        m_shipList->SetCaption(Text(NTextIds::ShipListOptional));
+        m_shipList->ShowCloseButton(true);
+    }
+    CenterDialogScreen(*m_shipList);
+}
+
+void CInGameController::CloseKonvoiListe()
+{
+    if (!m_shipList)
+        return;
+    UnregisterDialog(kShipListDialog);
+    EndBlockingDialog();
+    // The list's own signal may be closing it.
+    RetireScreen(m_shipList);
+}
+
+void CInGameController::OnShipChosen(std::uint16_t ship)
+{
+    m_chosenShip = ship;
+    shipChosen.emit();
+    CloseKonvoiListe();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Interface messages
+
+void CInGameController::ShowMessage(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t displayKind,
+                                    const std::u16string& text)
+{
+    SetFastForward(false);
+    const std::uint8_t kind = static_cast<std::uint8_t>(displayKind);
+    if (kind == kWeddingVideo)
+    {
+        if (m_mode == 4)
+            SetMode(0);
+        if (NoDialogOpen())
+            OpenHeiratsVideo(text);
+        else
+            SetPendingMarriageVideo(text);
+    }
+    else if (kind >= 33 && kind <= 42)
+        SetPendingEventVideo(kind, text);
+    else if (kind < EventVideos.size())
+        PlayEventVideo(kind, text, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The tutorial
+
+void CInGameController::OpenTutorial()
+{
+    CloseTutorial();
+    m_tutorial = std::make_unique<CTutorialScreen>(1);
+    m_tutorial->Init(nullptr);
+    m_tutorial->Hide();
+    m_tutorial->CenterOnDisplay();
+    m_tutorial->muteToggled.connect(SigC::slot(*this, &CInGameController::TutorialLowerMusic));
+}
+
+void CInGameController::CloseTutorial()
+{
+    if (!m_tutorial)
+        return;
+    CloseScreen(m_tutorial);
+    tutorialClosed.emit();
+}
+
+void CInGameController::ShowTutorialElement(bool on)
+{
+    if (NK2dLib::CDrawable* mute = m_tutorial ? m_tutorial->GetMuteButton() : nullptr)
+        mute->SetVisible(on);
+}
+
+void CInGameController::EnableTutorialPrevButton(bool on)
+{
+    if (NK2dLib::CDrawable* prev = m_tutorial ? m_tutorial->GetPrevButton() : nullptr)
+        prev->SetEnabled(on);
+}
+
+void CInGameController::EnableTutorialNextButton(bool on)
+{
+    if (NK2dLib::CDrawable* next = m_tutorial ? m_tutorial->GetNextButton() : nullptr)
+        next->SetEnabled(on);
+}
+
+void CInGameController::TutorialLowerMusic(bool lower)
+{
+    CSituationSoundPlayer::Get().DuckScriptMusic(lower);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The town gate
+
+void CInGameController::TryOpenStadttor()
+{
+    if (!NoDialogOpen())
+        return;
+    CloseTransientDialogs();
+    OpenStadttor();
+}
+
+void CInGameController::OpenStadttor()
+{
+    RegisterDialog(kTownGateDialog);
+    CloseStadttor();
+    m_stadttor = std::make_unique<CStadttorScreen>(1);
+    m_stadttor->leaveSignal.connect(SigC::slot(*this, &CInGameController::CloseStadttor));
+    m_stadttor->Init(nullptr);
+    CenterDialogScreen(*m_stadttor);
+    m_stadttor->SetModal(true);
+    m_shownGate = SShownTownGate();
+    const CStadt* town =
+        m_currentTown < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(m_currentTown)) : nullptr;
+    m_stadttor->SetPirateMode(town && (town->situation & STADT_SITUATION_FOUNDED) != 0 ? 1 : 0);
+    RefreshStadttor();
+    SetPaused(true, false);
+}
+
+void CInGameController::CloseStadttor()
+{
+    if (!m_stadttor)
+        return;
+    UnregisterDialog(kTownGateDialog);
+    // The gate's own leave button may be closing it.
+    RetireScreen(m_stadttor);
+    SetPaused(false, false);
+}
+
+void CInGameController::RefreshStadttor()
+{
+    if (!m_stadttor || m_currentTown >= World::GetTownCount())
+        return;
+    const auto townIndex = static_cast<std::uint8_t>(m_currentTown);
+    const CStadt* town = World::GetStadt(townIndex);
+    if (!town)
+        return;
+    const bool pirateTown = (town->situation & STADT_SITUATION_FOUNDED) != 0;
+    SShownTownGate& shown = m_shownGate;
+
+    if (town->population != shown.population || town->extraPopulation != shown.populationChange ||
+        town->strengthLevel != shown.strength || town->governor != shown.governor)
+    {
+        std::u16string text;
+        if (pirateTown)
+            FormatPirateTownGeneralInfo(text, town->moodLevel, town->population);
+        else
+        {
+            std::u16string description;
+            if (const CNPC* governor =
+                    town->governor < World::GetNPCTableSize() ? World::GetNPC(town->governor) : nullptr)
+                governor->FormatName(description);
+            FormatTownGeneralInfo(text, town->moodLevel, static_cast<std::int16_t>(town->population),
+                                  static_cast<std::uint8_t>(town->strengthLevel), description);
+        }
+        m_stadttor->SetGeneralInfo(text);
+        m_stadttor->SetNationFlag(town->nation);
+        shown.population = town->population;
+        shown.populationChange = town->extraPopulation;
+        shown.strength = town->strengthLevel;
+        shown.governor = town->governor;
+    }
+
+    if (LocalTraderValid())
+    {
+        const std::uint8_t standing = World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))
+                                          ->GetReputationLevel(town->nation);
+        if (town->nation != shown.nation || standing != shown.standing)
+        {
+            std::u16string heading;
+            if (pirateTown)
+                FormatPirateTownHeading(heading, townIndex);
+            else
+            {
+                std::u16string name;
+                GetNameText(name, townIndex);
+                FormatText6720(heading, name, town->nation);
+            }
+            m_stadttor->SetHeading(heading);
+            std::u16string standingHeading;
+            FormatText6719(standingHeading, town->nation);
+            m_stadttor->SetStandingHeading(standingHeading);
+            std::u16string standingText;
+            FormatReputationLevelTextB(standingText, standing);
+            m_stadttor->SetStandingText(standingText);
+            shown.nation = town->nation;
+            shown.standing = standing;
+        }
+    }
+
+    if (town->productionMask != shown.productionMask)
+    {
+        std::vector<std::uint8_t> bits;
+        for (std::uint8_t bit = 0; bit < CStadttorScreen::IconBits; ++bit)
+            if ((town->productionMask & (1u << bit)) != 0)
+                bits.push_back(bit);
+        m_stadttor->SetProductionIcons(bits);
+        shown.productionMask = town->productionMask;
+    }
+
+    for (std::uint32_t ware = 0; ware < CStadttorScreen::WareCount; ++ware)
+    {
+        const std::int64_t use = std::int64_t{town->stock.dailyUse[ware]} + town->popConsumption[ware];
+        if (use == shown.consumption[ware])
+            continue;
+        shown.consumption[ware] = use;
+        std::u16string text;
+        FormatDecimal1(text, static_cast<float>(static_cast<double>(use) * 0.001));
+        m_stadttor->SetConsumptionText(ware, text);
+    }
 }

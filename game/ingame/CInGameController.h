@@ -27,6 +27,9 @@ class CTopMenusScreen;
 class CTopmenuStadtInfosScreen;
 class CTownViewScreen;
 class CPergamentAllgemeinScreen;
+class CSchiffsListeScreen;
+class CStadttorScreen;
+class CTutorialScreen;
 class MenuNavigator;
 class ScreenController;
 
@@ -149,6 +152,11 @@ public:
     void CloseTopMenus();
     void ShowDateGoldBar();
     void CloseDateGoldBar();
+    // The date when it changed, and the money counting towards the player's, a step each 100 ms of the
+    // library's clock; forced, both are shown at once and the money reaches the player's if the next step has
+    // not come yet.
+    void UpdateDateGoldBar(std::uint8_t force);
+    std::int32_t GetShownMoney() const { return m_shownMoney; }
     void CreateTownView(std::uint32_t town, std::int32_t convoy);
     void CloseTownView();
     bool HasTownView() const { return m_townView != nullptr; }
@@ -166,8 +174,15 @@ public:
     // A line that goes after 5,000 ms, or that stays until the sticky lines are removed.
     void AddChatLine(const std::u16string& text, std::uint8_t sticky) override;
     void RemoveStickyChatLines();
+    // The console's input line: "#players", "#ip", "#playtime" and "#frames" in any case and between blanks,
+    // anything else a chat text for all players of at most 255 characters; then the console hides, emptied.
+    void OnConsoleInput();
     void OpenTownInfoMenu();
     void CloseTownInfoMenu();
+    // The population and the player's standing in the current town; nothing for an index that names no town.
+    void RefreshTownInfoMenu();
+    // Command 49 for the current town and the local trader.
+    void IssueTownTraderOrder();
     // The sea scene's ships stop or go on, when a pass has a facade.
     void SetShipsPaused(bool paused);
 
@@ -193,7 +208,7 @@ public:
     ScreenController* GetPauseScreen() const { return m_pauseScreen.get(); }
     // While the key is held: outside the battle view the game's fast-forward, inside it the shorter battle step.
     void HoldFastForward(bool on);
-    // On only while no battle is being set up.
+    // On only while no sea battle holds the clock.
     void SetFastForward(bool on);
     // -1 starts fast-forward, -2 restores what was there before.
     void SetFastForwardMarker(std::int32_t marker);
@@ -330,17 +345,52 @@ public:
     // The session paused or resumed: the console's line says how fast the game runs.
     void OnRunStateChanged();
 
-    void ShowMessage(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, const std::u16string&) override {}
+    // The ship choice list for the trader's current convoy: kind 1 always lists, with the close button; kind 2
+    // chooses a convoy's only ship at once. Without a current convoy ship 0xFFFF is chosen at once.
+    void OpenKonvoiListe(std::uint8_t trader, std::int32_t kind);
+    void CloseKonvoiListe();
+    // Stores the ship, tells the listeners and closes the list.
+    void OnShipChosen(std::uint16_t ship);
+    std::uint16_t GetChosenShip() const { return m_chosenShip; }
+    CSchiffsListeScreen* GetShipList() const { return m_shipList.get(); }
+    // After every choice; the listeners read the chosen ship.
+    SigC::Signal_ shipChosen;
+
+    // By the display kind: 32 the wedding video, now or in the first frame without dialogs; 33 to 42 the event
+    // video of the next such frame; 0 to 31 and 43 to 45 the side minimap's clip with the text as its caption;
+    // from 46 on nothing. Every message ends fast-forward. The target and the two further words move nothing.
+    void ShowMessage(std::uint32_t target, std::uint32_t b, std::uint32_t c, std::uint32_t displayKind,
+                     const std::u16string& text) override;
     void DispatchNotification(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void OpenTutorial() override {}
-    void CloseTutorial() override {}
-    void ShowTutorialElement(bool) override {}
-    void SetTutorialTextA(bool) override {}
-    void SetTutorialTextB(bool) override {}
+
+    // The tutorial window, hidden and centred when it opens; it counts as no dialog. Closing it, also for a
+    // new one, tells tutorialClosed.
+    void OpenTutorial() override;
+    void CloseTutorial() override;
+    // The mute button shown or hidden, the step buttons enabled or disabled; nothing without the window or
+    // the control.
+    void ShowTutorialElement(bool on) override;
+    void EnableTutorialPrevButton(bool on) override;
+    void EnableTutorialNextButton(bool on) override;
+    // The mute button: true lowers the mission's music, false does nothing.
+    void TutorialLowerMusic(bool lower);
+    CTutorialScreen* GetTutorial() const { return m_tutorial.get(); }
+    SigC::Signal_ tutorialClosed;
+
+    // The town gate of the current town, which pauses the game while it is open; closing it always resumes.
+    void OpenStadttor();
+    void CloseStadttor();
+    // Each block anew only when what it shows has changed; nothing for an index that names no town.
+    void RefreshStadttor();
+    // From the town view and the town-info menu: only while no dialog is open, after the transient ones close.
+    void TryOpenStadttor();
+    CStadttorScreen* GetStadttor() const { return m_stadttor.get(); }
     void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override { x = y = 0; }
 
 private:
     void LeaveMode(std::int32_t mode, std::int32_t next);
+    // The date and money bar's own refresh, once a frame.
+    void OnDateGoldBarRefresh(bool force);
     void EnterMode(std::int32_t mode);
     void SuspendMapInput();
     void ResumeMapInput();
@@ -359,11 +409,9 @@ private:
     void OnConvoyRemoved(std::uint16_t convoy);
     void OnTownChanged(std::uint8_t town);
 
-    // The dialogs behind the top-menu buttons and the town gate.
+    // The dialogs behind the top-menu buttons.
     void OpenChronik();
     void OpenLogbuchZentrale();
-    void OpenStadttor();
-    void TryOpenStadttor();
     void OpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
     void OnTopMenuChronicle();
     void OnTopMenuLogBook();
@@ -417,6 +465,28 @@ private:
     std::int32_t m_fastForwardMarker = 0;
     std::int32_t m_savedFastForwardMarker = 0;
 
+    std::uint16_t m_chosenShip = 0xFFFF;
+    // The date and money bar: the money it shows, when it counts on, and the date it shows (0 for none).
+    std::int32_t m_shownMoney = 0;
+    std::uint32_t m_nextMoneyStep = 0;
+    std::uint16_t m_moneyStepInterval = 100;
+    std::uint32_t m_shownDate = 0;
+
+    // What the town gate shows; the values of a gate just opened match nothing.
+    struct SShownTownGate
+    {
+        std::uint16_t population = 0xFFFF;
+        std::uint16_t populationChange = 0xFFFF;
+        std::uint16_t governor = 0xFFFF;
+        std::uint16_t strength = 0xFFFF;
+        std::uint8_t nation = 255;
+        std::uint8_t standing = 255;
+        std::int32_t productionMask = -1;
+        // Wider than the sums, so that no sum matches the value of a gate just opened.
+        std::array<std::int64_t, 19> consumption;
+        SShownTownGate() { consumption.fill(INT64_MAX); }
+    } m_shownGate;
+
     NK2dLib::CSoundSample* m_noMoney = nullptr;
     SigC::ScopedConnection m_pauseConnection;
 
@@ -436,6 +506,9 @@ private:
     std::unique_ptr<CPergamentAllgemeinScreen> m_generalParchment;
     std::unique_ptr<CAufstiegsVideoScreen> m_aufstiegsVideo;
     std::unique_ptr<CAufstiegsVideoScreen> m_heiratsVideo;
+    std::unique_ptr<CSchiffsListeScreen> m_shipList;
+    std::unique_ptr<CTutorialScreen> m_tutorial;
+    std::unique_ptr<CStadttorScreen> m_stadttor;
     std::vector<std::unique_ptr<ScreenController>> m_closedScreens;
 
     // Made anew for every message, so that a slot that asks for the next message while it is told of this one

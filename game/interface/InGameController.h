@@ -29,12 +29,12 @@ public:
     virtual void PlayNoMoneySound() = 0;
     // Another trader became the active one; the flag says whether it is this machine's own.
     virtual void RestartInterface(bool localTrader) = 0;
-    // The tutorial screen and its texts, and the pause screen, as the missions drive them.
+    // The tutorial screen with its mute and step buttons, and the pause screen, as the missions drive them.
     virtual void OpenTutorial() = 0;
     virtual void CloseTutorial() = 0;
     virtual void ShowTutorialElement(bool on) = 0;
-    virtual void SetTutorialTextA(bool on) = 0;
-    virtual void SetTutorialTextB(bool on) = 0;
+    virtual void EnableTutorialPrevButton(bool on) = 0;
+    virtual void EnableTutorialNextButton(bool on) = 0;
     virtual void ShowPauseScreen() = 0;
     // Writes 0, 0 first, then the screen position of the sea chart when there is one.
     virtual void GetSeaChartScreenPos(std::uint32_t what, std::int32_t& x, std::int32_t& y) = 0;

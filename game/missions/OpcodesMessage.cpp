@@ -181,8 +181,8 @@ Outcome Messages(std::uint32_t op, const Operands& x)
     case 324:
         if (controller)
         {
-            controller->SetTutorialTextA(a[0] == 1);
-            controller->SetTutorialTextB(a[1] == 1);
+            controller->EnableTutorialPrevButton(a[0] == 1);
+            controller->EnableTutorialNextButton(a[1] == 1);
         }
         return put;
     case 328:

@@ -6,9 +6,8 @@
 #include "Button.h"
 #include "Drawable.h"
 #include "LibraryGlobals.h"
+#include "ScreenText.h"
 #include "Text.h"
-#include "TextBox.h"
-#include "TextBoxEx.h"
 #include "VideoQVM.h"
 
 using namespace NK2dLib;
@@ -46,13 +45,7 @@ void CAufstiegsVideoScreen::PlayVideo(const std::u16string& file)
 void CAufstiegsVideoScreen::SetText(const std::u16string& text)
 {
     m_text = text;
-    if (auto* box = dynamic_cast<CTextBoxEx*>(m_textBox))
-    {
-        box->SetText(text);
-        box->UpdateLayout();
-    }
-    else if (auto* plain = dynamic_cast<CTextBox*>(m_textBox))
-        plain->SetText(text);
+    ShowScreenText(m_textBox, text);
 }
 
 void CAufstiegsVideoScreen::SetVideoFlags(bool on)

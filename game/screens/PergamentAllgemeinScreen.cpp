@@ -7,8 +7,7 @@
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "LibraryGlobals.h"
-#include "TextBox.h"
-#include "TextBoxEx.h"
+#include "ScreenText.h"
 
 using namespace NK2dLib;
 
@@ -23,18 +22,6 @@ namespace
 {
 constexpr const char* kTextName = "S0000_Pergament_Allgemein_Text";
 constexpr const char* kHeadlineName = "S0000_Pergament_Allgemein_Ueberschrift";
-
-// The text of a text drawable of either kind.
-void ShowText(CDrawable* drawable, const std::u16string& text)
-{
-    if (auto* box = dynamic_cast<CTextBoxEx*>(drawable))
-    {
-        box->SetText(text);
-        box->UpdateLayout();
-    }
-    else if (auto* plain = dynamic_cast<CTextBox*>(drawable))
-        plain->SetText(text);
-}
 
 struct SButtonSignal
 {
@@ -128,7 +115,7 @@ void CPergamentAllgemeinScreen::SetText(const std::u16string& text)
     if (!GetScreen())
         return;
     m_text = text;
-    ShowText(FindControl(kTextName), text);
+    ShowScreenText(FindControl(kTextName), text);
 }
 
 void CPergamentAllgemeinScreen::SetHeadline(const std::u16string& headline)
@@ -136,7 +123,7 @@ void CPergamentAllgemeinScreen::SetHeadline(const std::u16string& headline)
     if (!GetScreen())
         return;
     m_headline = headline;
-    ShowText(FindControl(kHeadlineName), headline);
+    ShowScreenText(FindControl(kHeadlineName), headline);
 }
 
 void CPergamentAllgemeinScreen::ShowHeadline(bool shown)

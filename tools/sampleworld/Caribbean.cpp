@@ -447,11 +447,12 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TownGateGreetingNo] = "The gates stay shut to you.";
     t[TownGateGreetingYes] = "The gates are open to you.";
     t[TownGateNation] = "This town flies the flag of %1.";
-    const char* const gateStates[] = {"%1 trusts you.", "%1 watches you.", "%1 distrusts you.", "%1 bars you."};
+    const char* const gateStates[] = {"%1, an English town", "%1, a French town", "%1, a Dutch town",
+                                      "%1, a Spanish town"};
     Run(t, TownGateStates, gateStates);
     t[ControllerName] = "%1 wants a word with you.";
     t[ControllerPlain] = "Nobody wants a word with you.";
-    t[ConvoyListA] = "%1 convoys";
+    t[TownInfoPopulation] = "%1 inhabitants";
     t[ConvoyListB] = "%1 ships";
     t[PirateCount] = "%1 pirates";
     t[PirateCountNone] = "no pirates";
@@ -491,6 +492,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     for (std::uint32_t ware = 0; ware < 18; ++ware)
         t[WareTooltips + ware] = "The town wants " + std::string(WareList[ware]) + ".";
     t[WareTooltip18] = "The town wants " + std::string(WareList[18]) + ".";
+    t[ShipListOptional] = "Choose a ship for the fight, or none";
+    t[ShipListRequired] = "Choose the ship to fight with";
     const char* const townEvents[] = {"A plague", "A famine", "A fire", "A festival", "A siege", "A wedding"};
     Run(t, EventTooltips, townEvents);
     t[SettlersNeeded] = "The town needs settlers.";

@@ -23,6 +23,7 @@
 #include "GameApplication.h"
 #include "Haendler.h"
 #include "Konvoi.h"
+#include "MessageTexts.h"
 #include "MissionHandler.h"
 #include "Namensregister.h"
 #include "NetGame.h"
@@ -38,15 +39,98 @@
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "StadtMarkt.h"
+#include "TextIds.h"
+#include "TextTable.h"
 #include "TimerManager.h"
 #include "WindowManager.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The world as the game starts it, with the registries and the random source a test may have changed.
+inline void CleanControllerWorld()
+{
+    World::Reset();
+    World::SetTickWork(nullptr);
+    World::SetYear(0);
+    World::SetGameTime(0);
+    MissionHandler::SetInstance(nullptr);
+    BattleStartState = 0;
+    CNamensregister::Get().Clear();
+    CEreignisListe::Get().Clear();
+    SimRandom::GetWorld().Seed(1234);
+}
+
+// A text table of those texts, as the application loads one from memory.
+inline std::vector<std::uint8_t> StringTableBytes(const std::map<std::uint32_t, std::u16string>& texts)
+{
+    CByteWriter out;
+    std::uint32_t offset = static_cast<std::uint32_t>(texts.size() * 12);
+    for (const auto& [id, text] : texts)
+    {
+        out.U32(id);
+        out.U32(offset);
+        out.U32(0);
+        offset += static_cast<std::uint32_t>(text.size() * 2);
+    }
+    for (const auto& [id, text] : texts)
+        for (char16_t c : text)
+            out.U16(c);
+    return out.Data();
+}
+
+// A control of a layout; a button gets a button record of its own.
+inline SScreenDrawable LayoutControl(const std::string& name, const std::string& className, std::int32_t x,
+                                     std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    SScreenDrawable control;
+    control.className = className;
+    control.windowName = name;
+    control.x = x;
+    control.y = y;
+    control.width = width;
+    control.height = height;
+    if (className == "CButton")
+        control.ownData = WriteButtonRecord(SButtonRecord(), 13);
+    return control;
+}
+
+// A name of a numbered control, by a printf format with one number.
+inline std::string NumberedName(const char* format, int n)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+// The session composes its messages from the formatting table; names are the kind and the number.
+class CNumberedNames : public IMessageTexts
+{
+public:
+    std::u16string LoadText(std::uint32_t id) override { return NTextTable::Get(id); }
+    std::u16string FormatText(std::uint32_t id, const std::vector<std::u16string>& arguments) override
+    {
+        return NTextTable::Format(id, arguments);
+    }
+    std::u16string TownName(std::uint32_t town) override { return Named(u"town", town); }
+    std::u16string PersonName(std::uint32_t person) override { return Named(u"person", person); }
+    std::u16string TraderFirstName(std::uint32_t trader) override { return Named(u"first", trader); }
+    std::u16string TraderDisplayName(std::uint32_t trader) override { return Named(u"house", trader); }
+
+private:
+    static std::u16string Named(const std::u16string& kind, std::uint32_t n)
+    {
+        const std::string number = std::to_string(n);
+        return kind + std::u16string(number.begin(), number.end());
+    }
+};
 
 // A local session on the game's world, whose outgoing commands the test reads back.
 class CControllerSession : public NetGame
@@ -176,21 +260,11 @@ protected:
         g_bRunningBeforeRebuild = 0;
         g_bPausedBeforeMenu = 0;
         m_application.UnloadStringTableFromMemory("controller");
+        m_application.UnloadStringTableFromMemory("formatting");
         StopSound();
     }
 
-    static void CleanWorld()
-    {
-        World::Reset();
-        World::SetTickWork(nullptr);
-        World::SetYear(0);
-        World::SetGameTime(0);
-        MissionHandler::SetInstance(nullptr);
-        BattleStartState = 0;
-        CNamensregister::Get().Clear();
-        CEreignisListe::Get().Clear();
-        SimRandom::GetWorld().Seed(1234);
-    }
+    static void CleanWorld() { CleanControllerWorld(); }
 
     void Connect()
     {
@@ -247,16 +321,7 @@ protected:
     static SScreenDrawable Control(const std::string& name, const std::string& className, std::int32_t x,
                                    std::int32_t y, std::int32_t width, std::int32_t height)
     {
-        SScreenDrawable control;
-        control.className = className;
-        control.windowName = name;
-        control.x = x;
-        control.y = y;
-        control.width = width;
-        control.height = height;
-        if (className == "CButton")
-            control.ownData = WriteButtonRecord(SButtonRecord(), 13);
-        return control;
+        return LayoutControl(name, className, x, y, width, height);
     }
     void WriteScreen(const std::string& file, const std::string& name, std::int32_t width, std::int32_t height,
                      const std::vector<SScreenDrawable>& children)
@@ -311,20 +376,49 @@ protected:
 
     void LoadTexts(const std::vector<std::uint32_t>& ids)
     {
-        CByteWriter out;
-        std::uint32_t offset = static_cast<std::uint32_t>(ids.size() * 12);
+        std::map<std::uint32_t, std::u16string> texts;
         for (std::uint32_t id : ids)
-        {
-            out.U32(id);
-            out.U32(offset);
-            out.U32(0);
-            offset += static_cast<std::uint32_t>(Text(id).size() * 2);
-        }
-        for (std::uint32_t id : ids)
-            for (char16_t c : Text(id))
-                out.U16(c);
-        ASSERT_TRUE(m_application.LoadStringTableFromMemory("controller", out.Data().data(),
-                                                            static_cast<std::uint32_t>(out.Size())));
+            texts[id] = Text(id);
+        LoadTable("controller", texts);
+    }
+
+    // The catalogue's texts, for what the interface formats: text n reads "n" when nothing fills it, else
+    // "n(%1,…,%k)" with its k placeholders; the money separator is ",". The fixture's own texts stand before
+    // them.
+    void LoadFormattingTexts()
+    {
+        std::map<std::uint32_t, std::u16string> texts;
+        for (const NTextIds::STextRun& run : NTextIds::Catalogue)
+            for (std::uint32_t k = 0; k < run.count; ++k)
+            {
+                std::string text = std::to_string(run.first + k);
+                for (unsigned a = 1; a <= run.arguments; ++a)
+                    text += (a == 1 ? "(%" : ",%") + std::to_string(a) + (a == run.arguments ? ")" : "");
+                std::u16string& entry = texts[run.first + k];
+                // An id two runs share takes the placeholders of the run that fills more of them.
+                if (text.size() > entry.size())
+                    entry = std::u16string(text.begin(), text.end());
+            }
+        texts[NTextIds::MoneySeparator] = u",";
+        LoadTable("formatting", texts);
+    }
+    // What the formatting table gives for text id filled with the arguments.
+    static std::u16string T(std::uint32_t id, std::initializer_list<std::u16string> arguments = {})
+    {
+        const std::string number = std::to_string(id);
+        std::u16string text(number.begin(), number.end());
+        std::size_t k = 0;
+        for (const std::u16string& argument : arguments)
+            text += (k++ == 0 ? u"(" : u",") + argument;
+        return k > 0 ? text + u")" : text;
+    }
+    static std::u16string W(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+    void LoadTable(const char* name, const std::map<std::uint32_t, std::u16string>& texts)
+    {
+        const std::vector<std::uint8_t> bytes = StringTableBytes(texts);
+        ASSERT_TRUE(
+            m_application.LoadStringTableFromMemory(name, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     }
 
     // The interface sounds played since the last call, by index.

@@ -1,6 +1,6 @@
-// The parchments on the device of the offscreen driver: a dialog closed by its own button, pressed through the
-// window manager, is gone from the next frame and its screen deleted once the emission is over; a failed frame
-// is kept as a PNG beside the test folder.
+// The dialogs on the device of the offscreen driver: a parchment closed by its own button, pressed through the
+// window manager, is gone from the next frame and its screen deleted once the emission is over; the town gate
+// with its texts, icons and flag. A failed frame is kept as a PNG beside the test folder.
 
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
@@ -8,7 +8,9 @@
 #include "GameScreenRig.h"
 
 #include "ControllerFixture.h"
+#include "NPC.h"
 #include "PergamentAllgemeinScreen.h"
+#include "StadttorScreen.h"
 #include "TextBox.h"
 
 namespace
@@ -22,12 +24,27 @@ constexpr std::int32_t kRowTop = 250;
 constexpr std::int32_t kButtonWidth = 100;
 constexpr std::int32_t kButtonHeight = 30;
 
-class DialogFrameTest : public GameScreenRig
+// The rig with a count of the grabbed frame's pixels.
+class FrameRig : public GameScreenRig
+{
+protected:
+    // Pixels of the colour in the rectangle of the grabbed frame.
+    int Count(const NK2dLib::CScreenRect& rect, std::uint32_t colour) const
+    {
+        int found = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                found += m_frame[static_cast<std::size_t>(y * kBackBufferWidth + x)] == (colour & 0xFFFFFFu) ? 1 : 0;
+        return found;
+    }
+};
+
+class DialogFrameTest : public FrameRig
 {
 protected:
     void SetUp() override
     {
-        GameScreenRig::SetUp();
+        FrameRig::SetUp();
         if (HasFatalFailure())
             return;
         std::vector<SSolidPart> parts{{"parchment", kWidth, kHeight, kParchmentColour}};
@@ -43,21 +60,9 @@ protected:
     {
         controller.reset();
         m_session.reset();
-        GameScreenRig::TearDown();
+        FrameRig::TearDown();
     }
 
-    static SScreenDrawable Drawable(const std::string& name, const std::string& className, std::int32_t x,
-                                    std::int32_t y, std::int32_t width, std::int32_t height)
-    {
-        SScreenDrawable drawable;
-        drawable.className = className;
-        drawable.windowName = name;
-        drawable.x = x;
-        drawable.y = y;
-        drawable.width = width;
-        drawable.height = height;
-        return drawable;
-    }
     void Write(const std::string& file, SScreenDrawable top)
     {
         top.isScreen = true;
@@ -67,8 +72,8 @@ protected:
     // The parchment: its picture, a headline and a text in block letters, and rows of buttons at its foot.
     void WriteLayouts()
     {
-        SScreenDrawable parchment = Drawable("Pergament", "CScreen", 0, 0, kWidth, kHeight);
-        SScreenDrawable picture = Drawable("Picture", "CStatic", 0, 0, kWidth, kHeight);
+        SScreenDrawable parchment = LayoutControl("Pergament", "CScreen", 0, 0, kWidth, kHeight);
+        SScreenDrawable picture = LayoutControl("Picture", "CStatic", 0, 0, kWidth, kHeight);
         picture.ownData = WriteStaticRecord(m_page.animations[0]);
         STextBoxRecord text;
         text.font = "block.font";
@@ -98,12 +103,12 @@ protected:
         };
         for (const auto& [name, buttons] : rows)
         {
-            SScreenDrawable row = Drawable(name, "CScreen", 0, kRowTop, kWidth, 40);
+            SScreenDrawable row = LayoutControl(name, "CScreen", 0, kRowTop, kWidth, 40);
             for (std::size_t b = 0; b < buttons.size(); ++b)
             {
                 SScreenDrawable control =
-                    Drawable(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b], "CButton",
-                             ButtonLeft(static_cast<std::int32_t>(b)), 5, kButtonWidth, kButtonHeight);
+                    LayoutControl(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b], "CButton",
+                                  ButtonLeft(static_cast<std::int32_t>(b)), 5, kButtonWidth, kButtonHeight);
                 control.ownData = WriteButtonRecord(button, 13);
                 row.children.push_back(control);
             }
@@ -123,15 +128,6 @@ protected:
         EXPECT_TRUE(m_app->PumpMessages());
     }
 
-    // Pixels of the colour in the rectangle of the grabbed frame.
-    int Count(const NK2dLib::CScreenRect& rect, std::uint32_t colour) const
-    {
-        int found = 0;
-        for (int y = rect.top; y < rect.bottom; ++y)
-            for (int x = rect.left; x < rect.right; ++x)
-                found += m_frame[static_cast<std::size_t>(y * kBackBufferWidth + x)] == (colour & 0xFFFFFFu) ? 1 : 0;
-        return found;
-    }
     void KeepWhole(const char* name) const
     {
         KeepFrame(name, m_frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
@@ -213,4 +209,203 @@ TEST_F(DialogFrameTest, AMessageClosedByItsOwnButtonTellsItOnceAndGoes)
     m_frame = BackBuffer();
     EXPECT_EQ(Count(area, kParchmentColour), 0);
     EXPECT_EQ(told, std::vector<std::int32_t>{5});
+}
+
+// The town gate: its texts, the icons of the goods the town produces on their placeholders and the flag of the
+// town's nation alone.
+
+namespace
+{
+constexpr std::uint32_t kGateColour = 0xFFD8C8A0u;
+constexpr std::uint32_t kGateTextColour = 0xFF301808u;
+constexpr std::uint32_t kGateIconColours[3] = {0xFF2A7A2Au, 0xFF7A2A7Au, 0xFF2A5AAAu};
+constexpr std::uint32_t kGateFlagColours[4] = {0xFFC02020u, 0xFF2040C0u, 0xFFE08020u, 0xFFE0D020u};
+constexpr std::int32_t kGateWidth = 500;
+constexpr std::int32_t kGateHeight = 400;
+constexpr std::int32_t kGateIcon = 24;
+constexpr std::int32_t kGatePlaceLeft = 20;
+constexpr std::int32_t kGatePlaceStep = 34;
+constexpr std::int32_t kGateTownRow = 170;
+constexpr std::int32_t kGateHideoutRow = 210;
+constexpr std::int32_t kGateFlagLeft = 440;
+constexpr std::int32_t kGateModelLeft = 440;
+constexpr std::int32_t kGateModelTop = 300;
+constexpr std::uint8_t kGateTown = 1;
+
+class TownGateFrameTest : public FrameRig
+{
+protected:
+    void SetUp() override
+    {
+        FrameRig::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::vector<SSolidPart> parts{{"gate", kGateWidth, kGateHeight, kGateColour}};
+        for (int ware = 0; ware < 15; ++ware)
+            parts.push_back({"icon" + std::to_string(ware), kGateIcon, kGateIcon, kGateIconColours[ware % 3]});
+        for (int nation = 0; nation < 4; ++nation)
+            parts.push_back({"flag" + std::to_string(nation), 40, 24, kGateFlagColours[nation]});
+        m_page = WriteSolidPage("gate", parts, {.animations = true});
+        WriteBlockFont("block");
+        WriteLayout();
+        LoadTexts();
+
+        CleanControllerWorld();
+        m_session = std::make_unique<CControllerSession>();
+        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
+        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        for (std::uint8_t t = 0; t <= kGateTown; ++t)
+        {
+            auto* town = new CStadt;
+            town->nation = t;
+            World::AddStadt(town);
+        }
+        CStadt& town = *World::GetStadt(kGateTown);
+        town.population = 2400;
+        town.strengthLevel = 6;
+        town.moodLevel = 3;
+        town.governor = World::AddNPC();
+        World::GetNPC(town.governor)->firstName = 0;
+        World::GetNPC(town.governor)->familyName = 0;
+        // Twelve goods: ten icons.
+        town.productionMask = 0x0FFF;
+        for (std::uint32_t ware = 0; ware < CStadttorScreen::WareCount; ++ware)
+            town.stock.dailyUse[ware] = static_cast<std::int32_t>(1000 * ware + 500);
+        m_session->SetLocalTraderIndex(0);
+        World::GetHaendler(0)->reputation[kGateTown] = FixedPoint16::FromInt(35);
+        m_session->SetRunning(true);
+        controller = std::make_unique<CInGameController>();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        m_session.reset();
+        CleanControllerWorld();
+        if (m_app)
+            m_app->UnloadStringTableFromMemory("gate");
+        FrameRig::TearDown();
+    }
+
+    SScreenDrawable Picture(const std::string& name, std::size_t part, std::int32_t x, std::int32_t y,
+                            std::int32_t width, std::int32_t height) const
+    {
+        SScreenDrawable picture = LayoutControl(name, "CStatic", x, y, width, height);
+        picture.ownData = WriteStaticRecord(m_page.animations[part]);
+        return picture;
+    }
+    static SScreenDrawable Text(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width)
+    {
+        STextBoxRecord text;
+        text.font = "block.font";
+        text.textColour = kGateTextColour;
+        text.horizontalAlignment = 0;
+        SScreenDrawable box = TextBoxDrawable(name, width, 18, text, 13);
+        box.x = x;
+        box.y = y;
+        return box;
+    }
+    // The gate's picture; its heading, general block and standing; the fifteen icon models in a free
+    // corner, hidden by the screen; two rows of placeholders; the consumption in five columns; the four flags.
+    void WriteLayout()
+    {
+        SScreenDrawable gate = LayoutControl("Stadttor", "CScreen", 0, 0, kGateWidth, kGateHeight);
+        gate.isScreen = true;
+        gate.children = {Picture("Picture", 0, 0, 0, kGateWidth, kGateHeight),
+                         Text("S0000_Stadttor_Ueberschrift", 20, 15, 400),
+                         Text("S0000_Stadttor_Allgemeine_Infos_TxtEx", 20, 50, 400),
+                         Text("S0000_Stadttor_Stellung_Ueberschrift", 20, 90, 400),
+                         Text("S0000_Stadttor_Stellung_Txt", 20, 115, 400)};
+        for (int ware = 1; ware <= 15; ++ware)
+            gate.children.push_back(Picture(NumberedName("S0000_ST_Produktrion_%02d", ware),
+                                            static_cast<std::size_t>(ware), kGateModelLeft, kGateModelTop, kGateIcon,
+                                            kGateIcon));
+        for (int k = 1; k <= 10; ++k)
+        {
+            const std::int32_t x = kGatePlaceLeft + kGatePlaceStep * (k - 1);
+            gate.children.push_back(LayoutControl(NumberedName("S0000_ST_Produktrion_Effektiv_%02d_PH", k), "CDrawable",
+                                                  x, kGateTownRow, 4, 4));
+            gate.children.push_back(LayoutControl(NumberedName("S0000_ST_Produktrion_Versteck_Effektiv_%02d_PH", k),
+                                                  "CDrawable", x, kGateHideoutRow, 4, 4));
+        }
+        for (int ware = 0; ware < 19; ++ware)
+            gate.children.push_back(Text(NumberedName("S0000_ST_Tagesverbrauch_Txt_%02d", ware + 1),
+                                         20 + 95 * (ware % 5), 260 + 22 * (ware / 5), 80));
+        for (int nation = 1; nation <= 4; ++nation)
+            gate.children.push_back(Picture(NumberedName("ST_NAT_%i", nation), static_cast<std::size_t>(15 + nation),
+                                            kGateFlagLeft, 50 + 30 * (nation - 1), 40, 24));
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(gate);
+        m_folder.Write("STADTTOR_800x600.screen", std::string(bytes.begin(), bytes.end()));
+    }
+    void LoadTexts()
+    {
+        const std::map<std::uint32_t, std::u16string> texts{
+            {NTextIds::TownGeneralInfo, u"%1 TOWN OF %2, STRENGTH %3, GOVERNOR %4"},
+            {NTextIds::TownSizeClasses + 3, u"A LARGE"},
+            {NTextIds::TownGateStates + kGateTown, u"%1, A FRENCH TOWN"},
+            {NTextIds::TownNames + kGateTown, u"TORTUGA"},
+            {NTextIds::TownGateNation, u"STANDING WITH %1"},
+            {NTextIds::NationNames + kGateTown, u"FRANCE"},
+            {NTextIds::ReputationLevelsB + 2, u"RESPECTED"},
+            {NTextIds::FirstNames, u"JEAN"},
+            {NTextIds::FamilyNames, u"LEVASSEUR"},
+        };
+        const std::vector<std::uint8_t> bytes = StringTableBytes(texts);
+        ASSERT_TRUE(m_app->LoadStringTableFromMemory("gate", bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    }
+
+    SSolidPage m_page;
+    std::unique_ptr<CControllerSession> m_session;
+    std::unique_ptr<CInGameController> controller;
+};
+} // namespace
+
+TEST_F(TownGateFrameTest, TheGateShowsItsTextsTheTownsIconsAndItsNationsFlag)
+{
+    controller->SetCurrentTown(kGateTown);
+    controller->OpenStadttor();
+    CStadttorScreen* gate = controller->GetStadttor();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(gate->GetScreen(), nullptr);
+    EXPECT_EQ(gate->GetHeading(), u"TORTUGA, A FRENCH TOWN");
+    EXPECT_EQ(gate->GetGeneralInfo(), u"A LARGE TOWN OF 2400, STRENGTH 6, GOVERNOR JEAN LEVASSEUR");
+    EXPECT_EQ(gate->GetStandingText(), u"RESPECTED");
+    EXPECT_EQ(gate->GetConsumptionText(7), u"7.5");
+    const NK2dLib::CScreenPoint at = gate->GetScreen()->GetPosition();
+
+    Frame();
+    m_frame = BackBuffer();
+    KeepFrame("town_gate_frame", m_frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
+    const NK2dLib::CScreenRect area(at.x, at.y, kGateWidth, kGateHeight);
+    EXPECT_GT(Count(area, kGateColour), kGateWidth * kGateHeight / 2) << "the gate stands where it was placed";
+    EXPECT_EQ(
+        Count(NK2dLib::CScreenRect(at.x + kGateModelLeft, at.y + kGateModelTop, kGateIcon, kGateIcon), kGateColour),
+        kGateIcon * kGateIcon)
+        << "the models are hidden";
+    // A character of the block font is 8 x 16 pixels; the line may stand a little above its box.
+    auto line = [&](std::int32_t x, std::int32_t y)
+    { return Count(NK2dLib::CScreenRect(at.x + x, at.y + y - 4, kGateWidth - x, 24), kGateTextColour) / (8 * 16); };
+    EXPECT_EQ(line(20, 15), 22) << "the heading";
+    EXPECT_EQ(line(20, 50), 57) << "the general block, beyond its box";
+    EXPECT_EQ(line(20, 90), 20) << "the standing heading";
+    EXPECT_EQ(line(20, 115), 9) << "the standing";
+    for (int ware = 0; ware < 19; ++ware)
+        EXPECT_EQ(Count(NK2dLib::CScreenRect(at.x + 20 + 95 * (ware % 5), at.y + 256 + 22 * (ware / 5), 80, 22),
+                        kGateTextColour),
+                  (ware < 10 ? 3 : 4) * 8 * 16)
+            << "the consumption of ware " << ware;
+
+    for (int k = 1; k <= 10; ++k)
+    {
+        const NK2dLib::CScreenRect town(at.x + kGatePlaceLeft + kGatePlaceStep * (k - 1), at.y + kGateTownRow,
+                                        kGateIcon, kGateIcon);
+        EXPECT_EQ(Count(town, kGateIconColours[(k - 1) % 3]), kGateIcon * kGateIcon) << "the icon of ware " << k - 1;
+        const NK2dLib::CScreenRect hideout(at.x + kGatePlaceLeft + kGatePlaceStep * (k - 1), at.y + kGateHideoutRow,
+                                           kGateIcon, kGateIcon);
+        EXPECT_EQ(Count(hideout, kGateColour), kGateIcon * kGateIcon) << "nothing on the hideout's placeholders";
+    }
+    for (int nation = 0; nation < 4; ++nation)
+        EXPECT_EQ(Count(NK2dLib::CScreenRect(at.x + kGateFlagLeft, at.y + 50 + 30 * nation, 40, 24),
+                        kGateFlagColours[nation]),
+                  nation == kGateTown ? 40 * 24 : 0)
+            << "the flag of nation " << nation;
 }

@@ -297,11 +297,11 @@ TEST_F(DialogsTest, HoldingFastForwardOutsideTheBattleView)
     EXPECT_EQ(session.GetTimeMode(), NetGame::TimeNormal);
     EXPECT_TRUE(session.IsRunning());
 
-    BattleStartState = 1;
+    session.SetTimeMode(NetGame::TimeBattle);
     controller->HoldFastForward(true);
-    EXPECT_EQ(controller->GetFastForwardMarker(), 0) << "not while a battle is being set up";
-    EXPECT_EQ(session.GetTimeMode(), NetGame::TimeNormal);
-    BattleStartState = 0;
+    EXPECT_EQ(controller->GetFastForwardMarker(), 0) << "not while a sea battle holds the clock";
+    EXPECT_EQ(session.GetTimeMode(), NetGame::TimeBattle);
+    session.SetTimeMode(NetGame::TimeNormal);
 
     controller->OpenMenuNavigator();
     controller->HoldFastForward(true);

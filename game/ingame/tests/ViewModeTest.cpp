@@ -7,7 +7,6 @@
 #include "GrosseSeekarteScreen.h"
 #include "KonsoleScreen.h"
 #include "MenuNavigator.h"
-#include "NotBuiltYet.h"
 #include "SeaBattleScreen.h"
 #include "SideMenuScreen.h"
 #include "SidemenuMinimapScreen.h"
@@ -314,8 +313,12 @@ TEST_F(ViewModeTest, ATownWithoutThePlayersConvoyOpensItsGateInsteadAndOnlyWitho
     EXPECT_EQ(controller->GetCurrentTown(), 3u);
     EXPECT_EQ(controller->GetMode(), 0u);
     controller->UnregisterDialog("OpenMessage");
-    EXPECT_THROW(controller->EnterTown(3), CNotBuiltYet) << "the town gate comes with its dialog";
+    controller->EnterTown(3);
+    ASSERT_NE(controller->GetStadttor(), nullptr) << "the town gate instead";
+    EXPECT_EQ(controller->GetOpenDialogs(), std::list<std::string>{"OpenStadttor"});
+    EXPECT_EQ(controller->GetMode(), 0u);
     EXPECT_TRUE(session.TakeCommands().empty());
+    controller->CloseStadttor();
 
     session.SetLocalTraderIndex(9);
     controller->EnterTown(2);

@@ -73,8 +73,8 @@ public:
     void OpenTutorial() override { calls.push_back("open"); }
     void CloseTutorial() override { calls.push_back("close"); }
     void ShowTutorialElement(bool on) override { calls.push_back(on ? "element 1" : "element 0"); }
-    void SetTutorialTextA(bool on) override { calls.push_back(on ? "A 1" : "A 0"); }
-    void SetTutorialTextB(bool on) override { calls.push_back(on ? "B 1" : "B 0"); }
+    void EnableTutorialPrevButton(bool on) override { calls.push_back(on ? "prev 1" : "prev 0"); }
+    void EnableTutorialNextButton(bool on) override { calls.push_back(on ? "next 1" : "next 0"); }
     void ShowPauseScreen() override { calls.push_back("pause"); }
     void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override
     {
@@ -645,7 +645,7 @@ TEST_F(MissionOpcodesTest, InterfaceOpcodesAreLocalAndSkippedWithoutAController)
     EXPECT_EQ(instance->variables[20], 1);
     EXPECT_EQ(instance->variables[21], 321);
     EXPECT_EQ(instance->variables[22], 123);
-    EXPECT_EQ(controller.calls, (std::vector<std::string>{"open", "element 1", "A 0", "B 1", "close", "pause"}));
+    EXPECT_EQ(controller.calls, (std::vector<std::string>{"open", "element 1", "prev 0", "next 1", "close", "pause"}));
     EXPECT_EQ(net.pauses, 1);
     EXPECT_EQ(net.resumes, 1);
 

@@ -154,8 +154,8 @@ public:
     void OpenTutorial() override {}
     void CloseTutorial() override {}
     void ShowTutorialElement(bool) override {}
-    void SetTutorialTextA(bool) override {}
-    void SetTutorialTextB(bool) override {}
+    void EnableTutorialPrevButton(bool) override {}
+    void EnableTutorialNextButton(bool) override {}
     void ShowPauseScreen() override {}
     void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override { x = y = 0; }
 };
