@@ -227,7 +227,7 @@ void CCannonBalls::Apply(SParticleSpan& span, CUserForce*)
         ships->Splash()->Clear();
 }
 
-const CCannonBalls::SBallSample* CCannonBalls::GetLiveBalls(int& count)
+CCannonBalls::SBallSample* CCannonBalls::GetLiveBalls(int& count)
 {
     count = 0;
     for (int slot = 0; slot < kSlots; ++slot)

@@ -58,7 +58,7 @@ public:
     void Release(ITransformationNode* root);
     void SetKindParams(int key, float gravity, float speedScale);
     void Apply(SParticleSpan& span, CUserForce* force) override;
-    const SBallSample* GetLiveBalls(int& count);
+    SBallSample* GetLiveBalls(int& count);
     void RemoveMarkedBalls(int, int);
     void SetHitTester(IBallHitTester* tester) { m_tester = tester; }
     // The flag now kept.

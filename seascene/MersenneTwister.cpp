@@ -31,11 +31,7 @@ std::uint32_t MersenneTwister::Next()
 std::uint32_t MersenneTwister::Reload()
 {
     if (m_left < -1)
-    {
-        m_state[0] = kSeed | 1u;
-        for (int i = 1; i < kWords; ++i)
-            m_state[i] = kSeedFactor * m_state[i - 1];
-    }
+        Seed(kSeed);
     for (int k = 0; k < kWords; ++k)
     {
         const std::uint32_t y = (m_state[k] & kUpper) | (m_state[(k + 1) % kWords] & kLower);
@@ -44,6 +40,15 @@ std::uint32_t MersenneTwister::Reload()
     m_next = 1;
     m_left = kWords - 1;
     return Temper(m_state[0]);
+}
+
+void MersenneTwister::Seed(std::uint32_t seed)
+{
+    m_state[0] = seed | 1u;
+    for (int i = 1; i < kWords; ++i)
+        m_state[i] = kSeedFactor * m_state[i - 1];
+    // Seeded: the next word regenerates the state without seeding it again.
+    m_left = 0;
 }
 
 MersenneTwister& MersenneTwister::Instance()

@@ -12,6 +12,8 @@ public:
 
     // The count of -1 marks a generator that was never seeded; the first word seeds it.
     constexpr MersenneTwister() = default;
+    // A generator of its own, seeded by the same rule with the seed, its lowest bit set.
+    explicit MersenneTwister(std::uint32_t seed) { Seed(seed); }
 
     std::uint32_t Next();
     // Regenerates the state (seeding it first when it never was) and returns its first word.
@@ -21,6 +23,8 @@ public:
     static MersenneTwister& Instance();
 
 private:
+    void Seed(std::uint32_t seed);
+
     std::uint32_t m_state[kWords] = {};
     int m_next = 0;
     int m_left = -1;

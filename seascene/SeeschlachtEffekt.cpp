@@ -120,7 +120,7 @@ void CSeeschlachtEffekt::SetKindParams(std::uint32_t key, float gravity, float s
     Balls(int(key & 3)).SetKindParams(int(key), gravity, speedScale);
 }
 
-const CCannonBalls::SBallSample* CSeeschlachtEffekt::GetLiveBalls(int group, int& count)
+CCannonBalls::SBallSample* CSeeschlachtEffekt::GetLiveBalls(int group, int& count)
 {
     return Balls(group).GetLiveBalls(count);
 }

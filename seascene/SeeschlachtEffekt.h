@@ -46,7 +46,8 @@ public:
     // The ship fires its side into the ball group of the key's two low bits.
     void FireCannons(int index, int side, std::uint32_t key);
     void SetKindParams(std::uint32_t key, float gravity, float speedScale);
-    const CCannonBalls::SBallSample* GetLiveBalls(int group, int& count);
+    // The samples, which the caller marks as hits for RemoveMarkedBalls.
+    CCannonBalls::SBallSample* GetLiveBalls(int group, int& count);
     void RemoveMarkedBalls(int group, int, int);
     void SetHitTester(IBallHitTester* tester);
     std::uint8_t SetOptionFlag(std::uint8_t flag);

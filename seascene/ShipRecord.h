@@ -88,11 +88,11 @@ struct SShipRecord
     float viewDistanceB = 0.0f;
     // The ships interface's step counter at its last update.
     int stepCounter = 0;
-    // The game's values of the ship, by index; a change sets the state word, which every update counts down to 1.
-    float paramA[16] = {};
-    float paramB[16] = {};
+    // The game's third block of values, by index; a change raises the sails' rebuild counter as blocks A and B,
+    // which are the sails' own states, do.
     float paramC[8] = {};
-    int stateWord = 0;
+    // How many fire spots burn on screen.
+    int fireCount = 0;
     // The wake's left and right points (x, z) with the step each was laid at, front first.
     float wakeLeft[kWakePoints][2] = {};
     float wakeRight[kWakePoints][2] = {};

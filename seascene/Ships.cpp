@@ -15,6 +15,7 @@
 #include "ShadowVolume.h"
 #include "ShipRecord.h"
 #include "ShipsListener.h"
+#include "ShipsParts.h"
 #include "TransformationNode.h"
 #include "User3DObject.h"
 #include "Vector.h"
@@ -38,50 +39,14 @@ const char* const CShips::kShipFiles[kShipTypes] = {
 
 namespace
 {
-constexpr std::uint32_t kKeySideBit = 0x8000;
-constexpr std::uint32_t kFirstTowerKey = 100;
-constexpr int kFireSpots = 8;
+using NShipsParts::kFirstTowerKey;
+using NShipsParts::kKeySideBit;
 constexpr float kHalfTurn = 3.14159f;
 constexpr float kTurn = 6.28318f;
 // Beyond this many turns the reduction by steps would take too long; the remainder gives the same range.
 constexpr float kSteppedTurns = 100.0f;
 // A move longer than this starts the wake afresh instead of drawing a streak to the new place.
 constexpr float kWakeJump = 35.0f;
-const char* const kSunName = "sun";
-const char* const kShadowName = "shadow";
-const char* const kNormalName = "Normal";
-const char* const kMirrorName = "Mirrow";
-const char* const kEffectsFolder = "data_p3pat\\";
-
-CWorldManager* World()
-{
-    return NGantrovaExtension::EngineLinks().worldManager;
-}
-
-ITransformationNode* NewNode(const char* name, ITransformationNode* parent)
-{
-    const CMatrix4x3 identity;
-    return GanAutoPtr<CTransformationNode>(name, NGantrova::SCreateTransformationNode{&identity, &identity, parent});
-}
-
-ITransformationNode* FindNode(const char* name, ITransformationNode* under)
-{
-    return GanAutoPtr<CTransformationNode>::Find(name, under);
-}
-
-// A user animator under the node running the function; engine objects are reached through their interfaces.
-CUserAnimator* DriveBy(const char* name, ITransformationNode* node, NGantrova::CUserAnimatorFunction* function)
-{
-    CUserAnimator* animator = GanAutoPtr<CUserAnimator>(name, NGantrova::SCreateUserAnimator{node});
-    if (animator)
-        animator->Function(function);
-    return animator;
-}
-
-void SwitchOff(IBaseObject* object)
-{
-    object->Active(false);
-}
 
 // In [-3.14159, 3.14159], by the same float steps as always for any heading of up to a hundred turns; a heading
 // that is no number stands for none.
@@ -131,9 +96,9 @@ void RemoveSunAndShadow()
     CRenderer3D* renderer = NGantrovaExtension::EngineLinks().renderer3D;
     if (!renderer)
         return;
-    if (CBaseLight* sun = GanAutoPtr<CBaseLight>::Find(kSunName, nullptr))
+    if (CBaseLight* sun = GanAutoPtr<CBaseLight>::Find(NShipsParts::kSunName, nullptr))
         renderer->RemoveLight(sun);
-    if (CBaseModifier* shadow = GanAutoPtr<CBaseModifier>::Find(kShadowName, nullptr))
+    if (CBaseModifier* shadow = GanAutoPtr<CBaseModifier>::Find(NShipsParts::kShadowName, nullptr))
         renderer->RemoveModifier(shadow);
 }
 } // namespace
@@ -185,33 +150,33 @@ void CShips::SetUpRecord(SShipRecord& record)
 {
     if (record.type < 0 || record.type >= kShipTypes)
         return;
-    CWorldManager* world = World();
-    ITransformationNode* group =
-        GanAutoPtr<CTransformationNode>(record.mirrorCopy ? kMirrorName : kNormalName, nullptr);
-    ITransformationNode* ship = NewNode(NumberedName("Ship%d", record.key).c_str(), group);
+    CWorldManager* world = NShipsParts::World();
+    ITransformationNode* group = GanAutoPtr<CTransformationNode>(
+        record.mirrorCopy ? NShipsParts::kMirrorName : NShipsParts::kNormalName, nullptr);
+    ITransformationNode* ship = NShipsParts::NewNode(NumberedName("Ship%d", record.key).c_str(), group);
     if (!ship)
         return;
     record.shipNode = ship;
     world->LoadScene(kShipFiles[record.type], ship);
 
     if (!record.mirrorCopy)
-        if (ITransformationNode* spray = FindNode("GischtShape", ship))
+        if (ITransformationNode* spray = NShipsParts::FindNode("GischtShape", ship))
         {
             world->LoadScene("ships\\Wake_x.xml", spray);
             ITransformationNode* wake = GanAutoPtr<CTransformationNode>("Wake_", spray);
-            DriveBy(NumberedName("ShipAniWake%d", record.key).c_str(), wake, &record.wake);
+            NShipsParts::DriveBy(NumberedName("ShipAniWake%d", record.key).c_str(), wake, &record.wake);
         }
-    for (int i = 1; i <= kFireSpots; ++i)
-        if (ITransformationNode* spot = FindNode(NumberedName("FireSpawnShape%d", i).c_str(), ship))
-            DriveBy("ShipAniFire", spot, &record.fire);
+    for (int i = 1; i <= NShipsParts::kFireSpots; ++i)
+        if (ITransformationNode* spot = NShipsParts::FindNode(NumberedName("FireSpawnShape%d", i).c_str(), ship))
+            NShipsParts::DriveBy("ShipAniFire", spot, &record.fire);
 
-    ITransformationNode* hull = FindNode("transform1", ship);
+    ITransformationNode* hull = NShipsParts::FindNode("transform1", ship);
     if (!hull)
     {
-        DriveBy(NumberedName("ShipAni%d", record.key).c_str(), ship, &record.shipMotion);
+        NShipsParts::DriveBy(NumberedName("ShipAni%d", record.key).c_str(), ship, &record.shipMotion);
         return;
     }
-    SwitchOff(GanAutoPtr<CBaseObject>("NichRumpf|Mast|Mast", hull));
+    NShipsParts::Switch(GanAutoPtr<CBaseObject>("NichRumpf|Mast|Mast", hull), false);
     ship->Dynamic(true);
     ship->Transform();
     record.cannons.shipNode = ship;
@@ -224,7 +189,8 @@ void CShips::SetUpRecord(SShipRecord& record)
     record.wakeWidthScale = (lowerLeft[0] - upperRight[0]) / 40.0f;
     record.wakeLengthScale = (upperRight[2] - lowerLeft[2]) / 280.0f;
 
-    if (CUserAnimator* motion = DriveBy(NumberedName("ShipAni%d", record.key).c_str(), ship, &record.shipMotion))
+    if (CUserAnimator* motion =
+            NShipsParts::DriveBy(NumberedName("ShipAni%d", record.key).c_str(), ship, &record.shipMotion))
         motion->Setup(0, 4095);
     const std::string cannons = NumberedName("ShipRenderC%d", record.key);
     if (CUser3DObject* drawn = GanAutoPtr<CUser3DObject>(cannons.c_str(), NGantrova::SCreateUser3DObject{ship}))
@@ -234,16 +200,18 @@ void CShips::SetUpRecord(SShipRecord& record)
         drawn->RenderFunction(&record.sails);
     record.hitZone.Setup(ship);
 
-    NewNode("Matrosen", hull);
+    NShipsParts::NewNode("Matrosen", hull);
+    if (!record.mirrorCopy)
+        SetUpSailors(record, 0);
 
     // The spots burn in threes, each of a triple with a fire model of its own; the first missing spot ends them.
     for (int spot = 1; spot <= 9; ++spot)
     {
-        ITransformationNode* node = FindNode(NumberedName("FireSpawnShape%d", spot).c_str(), ship);
+        ITransformationNode* node = NShipsParts::FindNode(NumberedName("FireSpawnShape%d", spot).c_str(), ship);
         if (!node)
             break;
         world->LoadScene(NumberedName("Fire_%d_X.xml", (spot - 1) % 3).c_str(), node);
-        SwitchOff(node);
+        NShipsParts::Switch(node, false);
     }
 
     record.RestartWake(0.0f, 0.0f);
@@ -251,6 +219,7 @@ void CShips::SetUpRecord(SShipRecord& record)
 
 void CShips::DestroyRecords()
 {
+    m_cannonCache = nullptr;
     while (m_records)
     {
         SShipRecord* record = m_records;
@@ -259,11 +228,25 @@ void CShips::DestroyRecords()
     }
 }
 
-ITransformationNode* CShips::NormalGroup()
+CTransformationNode* CShips::NormalGroup()
 {
     if (!m_normalGroup)
-        m_normalGroup = FindNode(kNormalName, nullptr);
+        m_normalGroup = NShipsParts::FindNode(NShipsParts::kNormalName, nullptr);
     return m_normalGroup;
+}
+
+CTransformationNode* CShips::MirrorGroup()
+{
+    if (!m_mirrorGroup)
+        m_mirrorGroup = NShipsParts::FindNode(NShipsParts::kMirrorName, nullptr);
+    return m_mirrorGroup;
+}
+
+CTransformationNode* CShips::CoastGroup()
+{
+    if (!m_coastGroup)
+        m_coastGroup = NShipsParts::FindNode(NShipsParts::kCoastName, nullptr);
+    return m_coastGroup;
 }
 
 int CShips::RegisterShip(std::uint32_t key)
@@ -272,7 +255,7 @@ int CShips::RegisterShip(std::uint32_t key)
 }
 
 void CShips::LoadScene(CWater* water, const std::int32_t* types, std::int32_t count, const D3DMATRIX* normal,
-                       const D3DMATRIX* mirror, std::uint32_t, std::uint32_t towers)
+                       const D3DMATRIX* mirror, std::uint32_t coast, std::uint32_t towers)
 {
     SEngineLinks& links = NGantrovaExtension::EngineLinks();
     CWorldManager* world = links.worldManager;
@@ -284,6 +267,7 @@ void CShips::LoadScene(CWater* water, const std::int32_t* types, std::int32_t co
         m_coastGroup = m_normalGroup = m_mirrorGroup = nullptr;
         m_motion.animatorFloat = 0.5f;
         m_autoRemove = 1;
+        m_shotCount = 0;
         m_paused = 0;
         m_firstDistance = -1.0f;
         m_splash.Clear();
@@ -295,12 +279,13 @@ void CShips::LoadScene(CWater* water, const std::int32_t* types, std::int32_t co
 
     m_effekt->SetHitTester(nullptr);
     m_wake->Create(links.renderer3D->Device(), links.resrcManager);
+    m_collider.tester = this;
 
     ITransformationNode* root = world->WorldRoot();
-    NewNode(kNormalName, root);
-    NewNode(kMirrorName, root);
-    CShadowVolume* shadow = GanAutoPtr<CShadowVolume>(kShadowName, NGantrova::SCreateShadow{root});
-    CDirectionalLight* sun = GanAutoPtr<CDirectionalLight>(kSunName, NGantrova::SCreateLight{root});
+    NShipsParts::NewNode(NShipsParts::kNormalName, root);
+    NShipsParts::NewNode(NShipsParts::kMirrorName, root);
+    CShadowVolume* shadow = GanAutoPtr<CShadowVolume>(NShipsParts::kShadowName, NGantrova::SCreateShadow{root});
+    CDirectionalLight* sun = GanAutoPtr<CDirectionalLight>(NShipsParts::kSunName, NGantrova::SCreateLight{root});
     sun->Direction(CVector(20.0f, -40.4f, 18.0f, 0.0f));
     shadow->Intensity(100);
     shadow->ExtrusionLength(CFloat(3.5f));
@@ -326,18 +311,20 @@ void CShips::LoadScene(CWater* water, const std::int32_t* types, std::int32_t co
     m_motion.normalGroup = normal ? *normal : identity;
     m_motion.mirrorGroup = mirror ? *mirror : identity;
 
-    m_normalGroup = GanAutoPtr<CTransformationNode>(kNormalName, nullptr);
-    m_mirrorGroup = GanAutoPtr<CTransformationNode>(kMirrorName, nullptr);
+    m_normalGroup = GanAutoPtr<CTransformationNode>(NShipsParts::kNormalName, nullptr);
+    m_mirrorGroup = GanAutoPtr<CTransformationNode>(NShipsParts::kMirrorName, nullptr);
 
-    SetResourceFolders(kEffectsFolder, 99);
+    SetResourceFolders(NShipsParts::kEffectsFolder, 99);
     m_effekt->Build(m_normalGroup);
     for (SShipRecord* record = m_records; record; record = record->next)
         if (record->shipNode)
             record->cannons.RemoveCannons(~0u, ~0u);
     SetResourceFolders("terrain\\", 99);
+    if (coast != 0)
+        BuildCoast(coast, towers);
 
     // A failed build must not leave the whole process in the effects' folder.
-    const CCurrentDirectory effects(kEffectsFolder);
+    const CCurrentDirectory effects(NShipsParts::kEffectsFolder);
     m_effekt->Build(m_normalGroup);
 }
 
@@ -353,7 +340,9 @@ CSplash* CShips::Splash()
 
 void CShips::SetShipPose(std::uint32_t key, const std::array<float, 3>& position, float heading, float speed)
 {
-    // Key 99 also places the coast, which this scene does not build yet; records of that key move as ships do.
+    // Records of the coast's key, which it does not normally have, move as ships do.
+    if (key == NShipsParts::kCoastKey)
+        PlaceCoast(position, heading);
     const float h = ReducedHeading(heading);
     for (SShipRecord* record = m_records; record; record = record->next)
     {
@@ -382,6 +371,13 @@ bool CShips::SetShipLag(std::uint32_t key, float lag)
             record->lag = lag;
             record->updated = 1;
             found = true;
+            if (!record->mirrorCopy && m_listener)
+            {
+                std::uint32_t packed = key;
+                ShipScreenPositions(&packed, 1, m_pickE, m_pickF);
+                const auto place = std::int32_t(packed);
+                m_listener->ShipScreenPosition(key, place >> 16, place);
+            }
         }
     return found;
 }
@@ -401,21 +397,20 @@ void CShips::SetShipValue(std::uint32_t key, std::intptr_t value)
             record->value = value;
 }
 
-void CShips::SetCannonValue(std::uint32_t, std::int32_t, float) {}
-
 void CShips::SetParam(std::uint32_t key, std::int32_t index, float value, int block)
 {
     for (SShipRecord* record = m_records; record; record = record->next)
     {
         if (record->key != int(key))
             continue;
-        float* values = block == 0 ? record->paramA : block == 1 ? record->paramB : record->paramC;
-        const int size = block == 2 ? int(std::size(record->paramC)) : int(std::size(record->paramA));
+        // Blocks A and B are the sails' and flags' states.
+        float* values = block == 0 ? record->sails.sailStates : block == 1 ? record->sails.flagStates : record->paramC;
+        const int size = block == 2 ? int(std::size(record->paramC)) : int(std::size(record->sails.sailStates));
         // An index beyond the block names no value of the ship.
         if (index < 0 || index >= size || values[index] == value)
             continue;
         values[index] = value;
-        record->stateWord = block == 2 ? 250 : 3;
+        record->sails.rebuildCounter = block == 2 ? 250 : 3;
     }
 }
 
@@ -455,20 +450,6 @@ void CShips::SetShipAnimValueB(std::uint32_t key, float roll)
             record->roll = roll;
 }
 
-void CShips::FireCannons(std::uint32_t, std::int32_t, std::int32_t) {}
-
-void CShips::SetCannonCount(std::uint32_t, std::int32_t, std::int32_t) {}
-
-void CShips::SetFireCount(std::uint32_t, std::int32_t) {}
-
-void CShips::SinkShip(std::uint32_t) {}
-
-void CShips::RenderCoast() {}
-
-void CShips::RenderShips() {}
-
-void CShips::RenderMirror() {}
-
 void CShips::Update()
 {
     ++m_stepCounter;
@@ -476,9 +457,14 @@ void CShips::Update()
     for (SShipRecord* record = m_records; record; record = record->next)
     {
         record->stepCounter = m_stepCounter;
-        if (record->stateWord > 1)
-            --record->stateWord;
+        if (record->sails.rebuildCounter > 1)
+            --record->sails.rebuildCounter;
     }
+    // The queue empties first, so that a shot that throws is not fired again by the next update.
+    const int shots = m_shotCount;
+    m_shotCount = 0;
+    for (int i = 0; i < shots; ++i)
+        m_effekt->FireAtTarget(m_shots[i].shot, m_shots[i].start.data(), m_shots[i].offset.data());
 }
 
 void CShips::Clear()
@@ -520,7 +506,7 @@ void CShips::AddShip(std::uint32_t key, std::int32_t type, std::int32_t x, std::
         added[copy] = &record;
     }
     SetShipPose(shipKey, {float(x), 0.0f, float(z)}, 0.0f, 0.0f);
-    SetResourceFolders(kEffectsFolder, 999);
+    SetResourceFolders(NShipsParts::kEffectsFolder, 999);
     m_effekt->Build(NormalGroup());
     SetResourceFolders("", 999);
     for (SShipRecord* record : added)
@@ -532,7 +518,7 @@ void CShips::AddShip(std::uint32_t key, std::int32_t type, std::int32_t x, std::
 
 void CShips::RemoveShip(std::uint32_t key)
 {
-    CWorldManager* world = World();
+    CWorldManager* world = NShipsParts::World();
     if (key >= kFirstTowerKey)
     {
         // A tower keeps its record and can no longer be drawn or hit.
@@ -541,9 +527,11 @@ void CShips::RemoveShip(std::uint32_t key)
             {
                 world->DeleteObject(record->shipNode);
                 record->shipNode = nullptr;
+                record->hitZone.shipNode = record->hitZone.referenceNode = nullptr;
             }
         return;
     }
+    m_cannonCache = nullptr;
     if (world)
     {
         // One lookup finds one of the ship's two nodes, the next the other.
@@ -587,18 +575,6 @@ void CShips::SetAnimatorFloat(float value)
     m_motion.animatorFloat = value;
 }
 
-std::int32_t CShips::PickShips(float, float, float, float, std::uint32_t*, std::int32_t, float, float)
-{
-    return 0;
-}
-
-std::int32_t CShips::PickShipsInRect(const std::array<float, 4>&, std::uint32_t*, std::int32_t, float, float)
-{
-    return 0;
-}
-
-void CShips::ShipScreenPositions(std::uint32_t*, std::int32_t, float, float) {}
-
 void CShips::Reserved30(std::int32_t, std::int32_t, std::int32_t) {}
 
 void CShips::SetSailLevel(std::uint32_t key, std::int32_t level)
@@ -608,8 +584,6 @@ void CShips::SetSailLevel(std::uint32_t key, std::int32_t level)
         if (record->key == int(key))
             record->damageLevel = clamped;
 }
-
-void CShips::SetHullTexture(std::uint32_t, std::int32_t) {}
 
 void CShips::SetPlayerIndex(std::uint32_t key, std::int32_t player)
 {
@@ -630,27 +604,9 @@ void CShips::SetShipAnimValueC(std::uint32_t key, std::int32_t flagCell)
             record->flagCell = flagCell;
 }
 
-void CShips::SetBarrelTilt(std::uint32_t, float) {}
-
-void CShips::SetBarrelTurn(std::uint32_t, float) {}
-
-void CShips::SetShotParams(std::int32_t, float, float) {}
-
 void CShips::SetAutoRemove(std::uint8_t flag)
 {
     m_autoRemove = flag;
-}
-
-void CShips::CollideBalls(std::uint32_t, std::array<std::int32_t, 4>&, std::array<std::int32_t, 4>&) {}
-
-std::array<float, 4> CShips::ShipPosition(std::uint32_t)
-{
-    return {};
-}
-
-std::int32_t CShips::TestPoint(float, float, float, float, std::uint32_t)
-{
-    return 0;
 }
 
 void CShips::SetShipAnimValueD(std::uint32_t key, float wake)
@@ -660,42 +616,12 @@ void CShips::SetShipAnimValueD(std::uint32_t key, float wake)
             record->wakeStrength = wake;
 }
 
-std::int32_t CShips::SetEffectDetail(std::int32_t)
-{
-    return 0;
-}
-
-void CShips::SetBallHitTester(IBallHitTester*) {}
-
-void CShips::FireAt(std::int32_t, const std::array<float, 3>&, std::uint32_t) {}
-
-std::uint8_t CShips::SetBallOption(std::uint8_t)
-{
-    return 0;
-}
-
-const CCanon* CShips::CannonRecord(std::uint32_t, std::int32_t)
-{
-    return nullptr;
-}
-
-void CShips::ExplodeAtSail(std::uint32_t, std::int32_t) {}
-
-void CShips::ExplodeAtFireSpot(std::uint32_t, std::int32_t) {}
-
 void CShips::SetPaused(std::uint8_t flag)
 {
     m_paused = flag;
 }
 
-void CShips::SetupSailors(std::uint32_t, std::int32_t, std::int32_t) {}
-
 void CShips::Reserved53(std::int32_t, std::int32_t) {}
-
-bool CShips::IsCoastAt(float, float)
-{
-    return false;
-}
 
 void CShips::SetViewDistances(float a, float b)
 {
@@ -706,9 +632,4 @@ void CShips::SetViewDistances(float a, float b)
             record->viewDistanceA = a * a;
             record->viewDistanceB = b * b;
         }
-}
-
-CPatternCollider* CShips::PatternCollider()
-{
-    return nullptr;
 }

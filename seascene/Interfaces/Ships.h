@@ -1,15 +1,18 @@
 #pragma once
 
 #include "Anchorage.h"
+#include "PatternCollider.h"
 #include "ShipMotionSettings.h"
 #include "ShipsScene.h"
 #include "Splash.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 class CFlagger;
 class CSeeschlachtEffekt;
+class CTransformationNode;
 class CWakeTrail;
 class CWater;
 class ITransformationNode;
@@ -23,6 +26,17 @@ public:
     // The ship files of the types 0 to 19; any other type is a ship without scene objects.
     static constexpr int kShipTypes = 20;
     static const char* const kShipFiles[kShipTypes];
+    // Shots aimed by FireAt wait here for the next Update.
+    static constexpr int kShotQueue = 256;
+    // The wakes drawn in one frame.
+    static constexpr int kMostWakes = 20;
+
+    struct SQueuedShot
+    {
+        std::array<float, 3> start;
+        std::array<float, 3> offset;
+        std::uint32_t shot;
+    };
 
     CShips();
     CShips(const CShips&) = delete;
@@ -117,6 +131,11 @@ public:
     float FirstDistance() const { return m_firstDistance; }
     float TimeSource() const { return m_timeSource; }
     int StepCounter() const { return m_stepCounter; }
+    int QueuedShots() const { return m_shotCount; }
+    const SQueuedShot& QueuedShot(int index) const { return m_shots[index]; }
+    // What the last pick or screen position was asked with: e is kept only, f is the screen y of z = 0.
+    float PickE() const { return m_pickE; }
+    float PickF() const { return m_pickF; }
 
 private:
     // A new record at the front of the list, pointing its parts at itself.
@@ -127,16 +146,32 @@ private:
     void DestroyRecords();
     // Every type path the resource manager keeps, from 0 to the last id given, set to the folder.
     static void SetResourceFolders(const char* folder, unsigned lastId);
-    ITransformationNode* NormalGroup();
+    CTransformationNode* NormalGroup();
     // Registers the ship's node with the battle-scene container: the container index.
     int RegisterShip(std::uint32_t key);
     // A value of parameter block A (0), B (1) or C (2) of every record of the key.
     void SetParam(std::uint32_t key, std::int32_t index, float value, int block);
+    // The coast's pattern slots and its cannon towers, under "Kuestenode" and the "Normal" group.
+    void BuildCoast(std::uint32_t patterns, std::uint32_t towers);
+    // Both halves of the coast at the pose, through their four animators.
+    void PlaceCoast(const std::array<float, 3>& position, float heading);
+    // The record's walk areas for the layout, its fifteen sailors placed on them and switched off.
+    void SetUpSailors(SShipRecord& record, int layout);
+    // One spot of the ship for an explosion; false when 64 draws named none.
+    bool ExplosionSpot(SShipRecord& record, bool sail, unsigned calls, float position[4]);
+    // The record's wake into the vertices; the number of floats written.
+    int FillWake(SShipRecord& record, float* out);
+    // Ships the game did not touch since the last render go, and every record waits to be touched again.
+    void RemoveUntouched();
+    void PointSun();
+    // Looked up when needed; null when missing.
+    CTransformationNode* CoastGroup();
+    CTransformationNode* MirrorGroup();
 
     // Looked up when first needed and kept until Clear.
-    ITransformationNode* m_coastGroup = nullptr;
-    ITransformationNode* m_normalGroup = nullptr;
-    ITransformationNode* m_mirrorGroup = nullptr;
+    CTransformationNode* m_coastGroup = nullptr;
+    CTransformationNode* m_normalGroup = nullptr;
+    CTransformationNode* m_mirrorGroup = nullptr;
     SShipRecord* m_records = nullptr;
     CAnchorage m_anchorage;
     std::unique_ptr<CSeeschlachtEffekt> m_effekt;
@@ -151,6 +186,16 @@ private:
     CSplash m_splash;
     std::uint8_t m_paused = 0;
     int m_stepCounter = 0;
+    SQueuedShot m_shots[kShotQueue] = {};
+    int m_shotCount = 0;
+    float m_pickE = 0.0f;
+    float m_pickF = 0.0f;
+    CPatternCollider m_collider;
+    // The record CannonRecord answered from last; forgotten whenever records go.
+    SShipRecord* m_cannonCache = nullptr;
+    // Each explosion operation's calls, which vary its generator's seed within one millisecond.
+    unsigned m_sailExplosions = 0;
+    unsigned m_fireExplosions = 0;
     // Set once the ships put something into the engine's world, cleared by Clear.
     bool m_built = false;
 };

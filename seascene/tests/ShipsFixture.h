@@ -14,6 +14,7 @@
 #include "ShipsListener.h"
 #include "WakeTrail.h"
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -24,12 +25,15 @@ class CRecordingShipsListener : public IShipsListener
 public:
     void ShipAdded(std::uint32_t key) override { heard.emplace_back("ShipAdded", key); }
     void ShipRemoved(std::uint32_t key) override { heard.emplace_back("ShipRemoved", key); }
-    void ShipScreenPosition(std::uint32_t key, std::int32_t, std::int32_t) override
+    void ShipScreenPosition(std::uint32_t key, std::int32_t x, std::int32_t packed) override
     {
         heard.emplace_back("ShipScreenPosition", key);
+        positions.push_back({std::int32_t(key), x, packed});
     }
 
     std::vector<std::pair<std::string, std::uint32_t>> heard;
+    // Key, x and the packed position of every screen position heard.
+    std::vector<std::array<std::int32_t, 3>> positions;
 };
 
 class ShipsTest : public BattleEffectsTest

@@ -103,7 +103,7 @@ TEST_F(ShipsSeamTest, ABattlesShipsRegisterWithTheScenesShipsAndTheBattleRunsOnW
             EXPECT_EQ(0, record->damageLevel) << "full rigging";
             const float sail = ship->sail > 200 ? 2.0f : float(ship->sail) / 100.0f;
             for (int i = 0; i <= 12; ++i)
-                EXPECT_FLOAT_EQ(sail, record->paramA[i]) << i;
+                EXPECT_FLOAT_EQ(sail, record->sails.sailStates[i]) << i;
         }
     }
     // Each registration first took away what the slot held, then told the listener of the ship.

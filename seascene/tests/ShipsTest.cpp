@@ -654,28 +654,28 @@ TEST_F(ShipsOperationsTest, TheRecordValuesOfAKeyAreSetInBothRecordsAndNowhereEl
         EXPECT_EQ(0.75f, record->wakeStrength);
         EXPECT_EQ(6, record->player);
         EXPECT_EQ(1234, record->value);
-        EXPECT_EQ(0.5f, record->paramA[12]);
-        EXPECT_EQ(3, record->stateWord);
+        EXPECT_EQ(0.5f, record->sails.sailStates[12]);
+        EXPECT_EQ(3, record->sails.rebuildCounter);
     }
     for (SShipRecord* record : other)
     {
         EXPECT_EQ(0.0f, record->pitch);
         EXPECT_EQ(8, record->flagCell);
         EXPECT_EQ(0, record->player);
-        EXPECT_EQ(0, record->stateWord);
+        EXPECT_EQ(1, record->sails.rebuildCounter) << "the sails' first build is still to come";
     }
     // An update counts the state word down to 1; a value given again changes nothing.
     Ships().Update();
     Ships().Update();
     Ships().Update();
-    EXPECT_EQ(1, ship[0]->stateWord);
+    EXPECT_EQ(1, ship[0]->sails.rebuildCounter);
     EXPECT_EQ(3, ship[0]->stepCounter);
     Ships().SetShipParamA(1, 12, 0.5f);
-    EXPECT_EQ(1, ship[0]->stateWord);
+    EXPECT_EQ(1, ship[0]->sails.rebuildCounter);
     Ships().SetShipParamC(1, 7, 2.0f);
-    EXPECT_EQ(250, ship[0]->stateWord);
+    EXPECT_EQ(250, ship[0]->sails.rebuildCounter);
     Ships().SetShipParamB(1, 16, 2.0f);
-    EXPECT_EQ(250, ship[0]->stateWord) << "no value of block B has index 16";
+    EXPECT_EQ(250, ship[0]->sails.rebuildCounter) << "no value of block B has index 16";
 
     EXPECT_FALSE(Ships().SetShipLag(9, 2.0f));
     ship[0]->updated = ship[1]->updated = 0;

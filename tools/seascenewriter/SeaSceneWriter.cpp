@@ -10,6 +10,7 @@
 #include "VyrResource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,7 +21,9 @@ namespace NSeaSceneWriter
 namespace
 {
 const char* const kEffect = "ships\\Schiff.bsd";
+const char* const kHullEffect = "ships\\Rumpf.bsd";
 const char* const kHullMesh = "ships\\Rumpf.3do";
+const char* const kPlainHullMesh = "ships\\RumpfEins.3do";
 const char* const kHullTexture = "ships\\Rumpf.vyr";
 const char* const kMastMesh = "ships\\Mast.3do";
 const char* const kCannonMesh = "ships\\Quer2.3do";
@@ -75,8 +78,9 @@ void PutFloat(NMeshWriter::Bytes& out, float value)
 }
 
 // A box about the origin with outward normals and each face's whole texture, position, normal and one texture
-// pair a vertex (32 bytes), front faces clockwise as Direct3D keeps them.
-NMeshWriter::SObject BoxMesh(const char* name, SPoint half)
+// pair a vertex (32 bytes), front faces clockwise as Direct3D keeps them. With two effect slots the first three
+// faces draw with the first, the others with the second.
+NMeshWriter::SObject BoxMesh(const char* name, SPoint half, int slots = 1)
 {
     NMeshWriter::SLevel level;
     level.fvf = 0x112;
@@ -109,15 +113,26 @@ NMeshWriter::SObject BoxMesh(const char* name, SPoint half)
         for (std::uint16_t i : s > 0 ? forward : backward)
             level.indices.push_back(static_cast<std::uint16_t>(first + i));
     }
-    NMeshWriter::SAttribute range;
-    range.range = {21, 0, 12, 0, 24};
-    level.attributes = {range};
     NMeshWriter::SObject object;
+    if (slots == 2)
+    {
+        NMeshWriter::SAttribute first, second;
+        first.range = {21, 0, 6, 0, 12};
+        second.range = {22, 6, 6, 12, 12};
+        level.attributes = {first, second};
+        object.effects = {21, 22};
+    }
+    else
+    {
+        NMeshWriter::SAttribute range;
+        range.range = {21, 0, 12, 0, 24};
+        level.attributes = {range};
+        object.effects = {21};
+    }
     object.dataType = 1;
     object.name = name;
     object.center = {0, 0, 0, 1};
     object.extent = {half.x, half.y, half.z, 0};
-    object.effects = {21};
     object.levels = {level};
     return object;
 }
@@ -145,6 +160,32 @@ NEffectWriter::SEffect TexturedEffect()
     return effect;
 }
 
+// The hull's effect: its wood times its look, the second texture.
+NEffectWriter::SEffect HullEffect()
+{
+    NEffectWriter::SEffect effect = TexturedEffect();
+    effect.textures.push_back(NEffectWriter::Code("T1"));
+    effect.body = "vendral-effect 1\n"
+                  "parameter T0 texture\n"
+                  "parameter T1 texture\n"
+                  "technique SOL0\n"
+                  "pass P0\n"
+                  "render LIGHTING 1\n"
+                  "texture 0 T0\n"
+                  "texture 1 T1\n"
+                  "stage 0 COLOROP 4\n"
+                  "stage 0 COLORARG1 2\n"
+                  "stage 0 COLORARG2 0\n"
+                  "stage 0 ALPHAOP 2\n"
+                  "stage 0 ALPHAARG1 2\n"
+                  "stage 1 COLOROP 4\n"
+                  "stage 1 COLORARG1 2\n"
+                  "stage 1 COLORARG2 1\n"
+                  "stage 1 ALPHAOP 2\n"
+                  "stage 1 ALPHAARG1 1\n";
+    return effect;
+}
+
 void PutNumber(std::string& out, float value)
 {
     char text[32];
@@ -164,17 +205,28 @@ void PutObject(std::string& out, const SSceneObject& object)
     if (!object.mesh.empty())
     {
         out += "<Object Type=\".?AVCMesh@@\" Name=\"" + object.name + "\" Resrc3DO=\"" + object.mesh + "\">\r\n";
-        out += "<EffectContainer Path=\"" + object.effect + "\">";
-        if (!object.texture.empty())
-            out += "<Textures Number=\"1\">" + object.texture + "\r\n</Textures>";
-        out += "</EffectContainer>\r\n</Object>\r\n";
+        for (int c = 0; c < object.containers; ++c)
+        {
+            out += "<EffectContainer Path=\"" + object.effect + "\">";
+            if (!object.texture.empty())
+            {
+                out += "<Textures Number=\"" + std::to_string(1 + object.moreTextures.size()) + "\">" + object.texture;
+                for (const std::string& texture : object.moreTextures)
+                    out += " " + texture;
+                out += "\r\n</Textures>";
+            }
+            out += "</EffectContainer>\r\n";
+        }
+        out += "</Object>\r\n";
         return;
     }
     // The placement is the pivot: below a moving ship every pass takes the local matrix back to identity.
     out += "<Object Type=\".?AVCTransformationNode@@\" Name=\"" + object.name + "\">\r\n<PivotTransform>\r\n";
-    const float rows[4][4] = {{1, 0, 0, 0},
+    const float cosTurn = std::cos(object.turn);
+    const float sinTurn = std::sin(object.turn);
+    const float rows[4][4] = {{cosTurn, 0, -sinTurn, 0},
                               {0, 1, 0, 0},
-                              {0, 0, 1, 0},
+                              {sinTurn, 0, cosTurn, 0},
                               {object.translation.x, object.translation.y, object.translation.z, 1}};
     for (const auto& row : rows)
     {
@@ -212,6 +264,16 @@ SSceneObject Mesh(const std::string& name, const char* mesh, const char* texture
     object.effect = kEffect;
     object.texture = texture;
     return object;
+}
+
+// The hull in the look of the given level, with its containers.
+SSceneObject Hull(const char* mesh, int containers)
+{
+    SSceneObject hull = Mesh("Rumpf", mesh, kHullTexture);
+    hull.effect = kHullEffect;
+    hull.moreTextures = {"ships\\Z0.vyr"};
+    hull.containers = containers;
+    return hull;
 }
 
 } // namespace
@@ -272,7 +334,7 @@ std::vector<SSceneObject> FixtureShip()
         add(Node("MatrosenLok0" + std::to_string(i + 1), S::kSailorWalks[static_cast<std::size_t>(i)]));
     add(Node("LUShape", S::kLU));
     add(Node("ROShape", S::kRO));
-    add(Mesh("Rumpf", kHullMesh, kHullTexture));
+    add(Hull(kHullMesh, S::kHullContainers));
     for (int i = 0; i < 4; ++i)
         add(Node("SQ1_Shape" + std::to_string(i + 1), S::kSquareSail1[static_cast<std::size_t>(i)]));
     for (int i = 0; i < 3; ++i)
@@ -298,6 +360,7 @@ std::vector<SSceneObject> SecondShip()
     std::vector<SSceneObject> ship = FixtureShip();
     SSceneObject& transform = ship[0];
     transform.Remove("GischtShape");
+    *transform.Find("Rumpf") = Hull(kPlainHullMesh, 1);
     transform.Find("LUShape")->translation = NSecondShip::kLU;
     transform.Find("ROShape")->translation = NSecondShip::kRO;
     transform.Remove("KanoneRShape3");
@@ -312,6 +375,12 @@ std::vector<SSceneObject> SecondShip()
 std::vector<SSceneObject> Crates()
 {
     return {Node("Kisten", {0, 0, 0}, {Mesh("Kiste", kCrateMesh, kPartsTexture)})};
+}
+
+Colour HullLook(int level)
+{
+    const auto grey = static_cast<Colour>(255 - 40 * level);
+    return 0xFF000000u | grey << 16 | grey << 8 | grey;
 }
 
 Colour EmblemColour(int player)
@@ -351,10 +420,15 @@ void WriteText(const std::filesystem::path& folder, const std::string& name, con
 void WriteShip(const std::filesystem::path& folder, const std::string& name, const std::vector<SSceneObject>& objects)
 {
     WriteText(folder, name, SceneText(objects));
-    WriteBytes(folder, kHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f, 2.0f, 14.0f})));
+    WriteBytes(folder, kHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f, 2.0f, 14.0f}, 2)));
+    WriteBytes(folder, kPlainHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {5.0f, 2.0f, 18.0f})));
     WriteBytes(folder, kMastMesh, NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f, 12.0f, 0.3f})));
     WriteBytes(folder, kCannonMesh, NMeshWriter::WriteObject(BoxMesh("Quer2", {0.5f, 0.5f, 0.5f})));
     WriteBytes(folder, kEffect, NEffectWriter::Write(TexturedEffect()));
+    WriteBytes(folder, kHullEffect, NEffectWriter::Write(HullEffect()));
+    for (int level = 0; level <= 4; ++level)
+        WriteTexture(folder, "ships\\Z" + std::to_string(level) + ".vyr", 8, 8,
+                     [level](unsigned, unsigned) { return HullLook(level); });
     WriteTexture(folder, kHullTexture, 16, 16, [](unsigned, unsigned) { return 0xFF805030u; });
     WriteTexture(folder, kCannonTexture, 64, 64, [](unsigned, unsigned) { return kCannon; });
 }
@@ -419,6 +493,70 @@ void WriteShipParts(const std::filesystem::path& folder)
     WriteBytes(folder, NFixtureShip::kMastKeys, NKeyWriter::Write(keys));
 }
 
+void WriteCoast(const std::filesystem::path& folder)
+{
+    namespace C = NFixtureCoast;
+    const char* const land = "terrain\\Land.3do";
+    const char* const hill = "terrain\\Huegel.3do";
+    const char* const tower = "terrain\\Turm.3do";
+    const char* const barrel = "terrain\\Rohr.3do";
+    const char* const ground = "terrain\\Erde.vyr";
+    const char* const stone = "terrain\\Stein.vyr";
+    WriteBytes(folder, land, NMeshWriter::WriteObject(BoxMesh("Land", {40.0f, 1.0f, 40.0f})));
+    WriteBytes(folder, hill, NMeshWriter::WriteObject(BoxMesh("Huegel", {25.0f, 6.0f, 25.0f})));
+    WriteBytes(folder, tower, NMeshWriter::WriteObject(BoxMesh("Turm", {3.0f, C::kStandHeight / 2.0f, 3.0f})));
+    WriteBytes(folder, barrel, NMeshWriter::WriteObject(BoxMesh("Rohr", {0.6f, 0.6f, 3.0f})));
+    WriteTexture(folder, ground, 16, 16, [](unsigned, unsigned) { return 0xFF40A030u; });
+    WriteTexture(folder, stone, 16, 16, [](unsigned, unsigned) { return 0xFFB0A090u; });
+
+    const auto towerNode = [&](const std::string& name, SPoint at, bool stand)
+    {
+        SSceneObject node = Node(
+            name, at, {Node(name + "Mauer", {0, C::kStandHeight / 2.0f, 0}, {Mesh(name + "Stein", tower, stone)})});
+        if (stand)
+        {
+            node.children.push_back(Node("KLokShape", {0, C::kStandHeight, 0}));
+            node.children.back().turn = 3.14159265f;
+        }
+        return node;
+    };
+    for (int pattern = 1; pattern <= 3; ++pattern)
+        for (int slot = 1; slot <= 4; ++slot)
+        {
+            const SPoint at = C::kSlots[static_cast<std::size_t>(slot - 1)];
+            std::vector<SSceneObject> towers;
+            if (pattern == 1 && slot == 1)
+            {
+                towers.push_back(towerNode("Turm1", C::kPattern1Towers[0], true));
+                towers.push_back(towerNode("Turm2", C::kPattern1Towers[1], true));
+            }
+            else if (pattern == 1 && slot == 2)
+                towers.push_back(towerNode("Turm1", C::kPattern1Towers[2], true));
+            else if (pattern == 2 && slot == 1)
+            {
+                towers.push_back(towerNode("Turm_Sichtbar1", C::kPattern2Towers[0], true));
+                towers.push_back(towerNode("Turm2", C::kPattern2Towers[1], false));
+            }
+            else if (pattern == 3 && slot == 1)
+                for (int n = 1; n <= C::kPattern3Towers; ++n)
+                    towers.push_back(
+                        towerNode("Turm" + std::to_string(n), {0.0f, 0.0f, C::kPattern3Spacing * float(n - 13)}, true));
+            SSceneObject below =
+                Node("Land", at,
+                     {Node("Boden", {0, -1.0f, 0}, {Mesh("LandMesh", land, ground)}), Node("Collider", {0, 0, 0})});
+            for (SSceneObject& t : towers)
+                below.children.push_back(std::move(t));
+            SSceneObject above =
+                Node("Ueberwasser", at, {Node("Kuppe", {0, 6.0f, 0}, {Mesh("HuegelMesh", hill, ground)})});
+            WriteText(folder, "terrain\\Pattern" + std::to_string(pattern) + "_" + std::to_string(slot) + ".xml",
+                      SceneText({below, above}));
+        }
+    WriteText(folder, C::kCannonFile,
+              SceneText({Node("KanoneTurm", {0, 0.6f, 0}, {Mesh("Rohr", barrel, kCannonTexture)}),
+                         Node("KanoneLShape1", {0.6f, 0.6f, 0}, {Node("KanoneL1", {0, 0, 0})}),
+                         Node("FQ1_Shape1", C::kTowerPole)}));
+}
+
 void WriteSeaScene(const std::filesystem::path& folder)
 {
     WriteShip(folder, NFixtureShip::kFile, FixtureShip());
@@ -427,5 +565,6 @@ void WriteSeaScene(const std::filesystem::path& folder)
     WriteShipParts(folder);
     WriteSailTextures(folder);
     WriteWakeTextures(folder);
+    WriteCoast(folder);
 }
 } // namespace NSeaSceneWriter

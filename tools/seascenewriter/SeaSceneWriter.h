@@ -25,9 +25,15 @@ struct SSceneObject
 {
     std::string name;
     SPoint translation{0.0f, 0.0f, 0.0f};
+    // A node's turn about y, in radians, before its translation.
+    float turn = 0.0f;
     std::string mesh;
     std::string effect;
     std::string texture;
+    // The effect's further textures, from slot 1 on, and how many effect containers the mesh has (each with the
+    // same effect and textures).
+    std::vector<std::string> moreTextures;
+    int containers = 1;
     // With a key data file, a keyframe animator that runs it, switched off until the game starts it.
     std::string keyframes;
     std::vector<SSceneObject> children;
@@ -75,9 +81,12 @@ constexpr std::array<SPoint, 4> kSailorWalks{
     {{-2.0f, 2.5f, -8.0f}, {2.0f, 2.5f, -4.0f}, {-2.0f, 2.5f, 4.0f}, {2.0f, 2.5f, 8.0f}}};
 // The mast that falls when the ship sinks: the node "Mast" with its keyframe animator "Mast".
 inline const char* const kMastKeys = "ships\\Mast.kfr";
+// The hull "Rumpf" has two effect containers, each with the hull's wood and its damage look as texture 1.
+constexpr int kHullContainers = 2;
 } // namespace NFixtureShip
 
-// The second ship, of type 1: a wider, longer hull without spray, two guns on each side and one fire spot.
+// The second ship, of type 1: a wider, longer hull of one effect container without spray, two guns on each side
+// and one fire spot.
 namespace NSecondShip
 {
 inline const char* const kFile = "ships\\02_Schaluppe.xml";
@@ -88,6 +97,34 @@ constexpr SPoint kFireSpawn{0.0f, 3.0f, 0.0f};
 
 // The crates of type 12: a scene without "transform1", so the ship gets only its motion.
 inline const char* const kCrateFile = "ships\\13_Kisten_x.xml";
+
+// The hull looks "ships\\Z0.vyr" (clean) to "ships\\Z4.vyr" (the most damaged), greys from white to dark.
+Colour HullLook(int level);
+
+// The coast: "terrain\\Pattern%d_%d.xml" for the patterns 1 to 3 in each of the four slots. Every slot's pattern
+// has "Land" (below the water) with "Collider", and "Ueberwasser" (the hill above it), placed around the coast's
+// origin: slot 1 on -x, slot 2 on +z, slot 3 on +x, slot 4 on -z. The towers are nodes with a "Turm" mesh and,
+// where a cannon can stand, "KLokShape" on top.
+namespace NFixtureCoast
+{
+// Where slot s (1 to 4) of every pattern lies relative to the coast's origin.
+constexpr std::array<SPoint, 4> kSlots{
+    {{-120.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 120.0f}, {120.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -120.0f}}};
+// Pattern 1: "Turm1" and "Turm2" in slot 1 and "Turm1" in slot 2, each with "KLokShape", at these places in
+// their slot.
+constexpr std::array<SPoint, 3> kPattern1Towers{{{-20.0f, 0.0f, -30.0f}, {-20.0f, 0.0f, 30.0f}, {0.0f, 0.0f, -20.0f}}};
+// Pattern 2, slot 1: "Turm_Sichtbar1" with "KLokShape" and "Turm2" without one.
+constexpr std::array<SPoint, 2> kPattern2Towers{{{-20.0f, 0.0f, -30.0f}, {-20.0f, 0.0f, 30.0f}}};
+// Pattern 3, slot 1: "Turm1" to "Turm26", each with "KLokShape", tower n at z = kPattern3Spacing * (n - 13).
+constexpr int kPattern3Towers = 26;
+constexpr float kPattern3Spacing = 12.0f;
+// "KLokShape" stands this high on its tower, turned half round, which the battle's aim of a tower allows for;
+// "Kanone.xml" holds the cannon "KanoneTurm", its one gun "KanoneLShape1" on the side a tower fires, and its flag
+// pole "FQ1_Shape1" kTowerPole above it, which gives the tower's hit zone its reach.
+constexpr float kStandHeight = 10.0f;
+constexpr SPoint kTowerPole{0.0f, 12.0f, 0.0f};
+inline const char* const kCannonFile = "terrain\\Kanone.xml";
+} // namespace NFixtureCoast
 
 // The objects of the first ship's file: "transform1" with "NichRumpf|Mast|Mast", "LUShape", "ROShape", "Rumpf",
 // square sail 1 and triangle sail 1, flag 1, three right cannons and one left, "Quer2" with its mesh and three
@@ -124,6 +161,8 @@ void WriteWakeTextures(const std::filesystem::path& folder);
 // The files a ship's set-up loads besides its own: the wake "ships\\Wake_x.xml" with "Wake_", the fire models
 // "Fire_0_X.xml" to "Fire_2_X.xml", the sailor "Matrose01_X.xml" and the falling mast's key data.
 void WriteShipParts(const std::filesystem::path& folder);
-// Every file above, with the first ship, the second ship and the crates.
+// The coast's patterns, their meshes and textures, and the towers' cannon.
+void WriteCoast(const std::filesystem::path& folder);
+// Every file above, with the first ship, the second ship, the crates and the coast.
 void WriteSeaScene(const std::filesystem::path& folder);
 } // namespace NSeaSceneWriter
