@@ -29,21 +29,21 @@
 
 namespace
 {
-constexpr int kEnvironmentSize = 512;
-constexpr unsigned kEnvironmentRow = 1024;
-constexpr std::size_t kEnvironmentBytes = 0x80000;
-constexpr int kSeaFlag = 0;
-constexpr int kBushFlag = 126;
-constexpr int kPatternMask = 254;
-constexpr D3DCOLOR kFullFactor = 0xFFFFFFFF;
+constexpr int kKViewEnvironmentSize = 512;
+constexpr unsigned kKViewEnvironmentRow = 1024;
+constexpr std::size_t kKViewEnvironmentBytes = 0x80000;
+constexpr int kKViewSeaFlag = 0;
+constexpr int kKViewBushFlag = 126;
+constexpr int kKViewPatternMask = 254;
+constexpr D3DCOLOR kKViewFullFactor = 0xFFFFFFFF;
 
-struct SGridVertex
+struct SKViewGridVertex
 {
     float x, y, z, rhw;
     D3DCOLOR colour;
     float u, v;
 };
-static_assert(sizeof(SGridVertex) == CKView::kGridVertexSize);
+static_assert(sizeof(SKViewGridVertex) == CKView::kGridVertexSize);
 
 CResrcManager* KViewResources()
 {
@@ -67,12 +67,12 @@ IDirect3DDevice8* KViewDevice()
     return renderer ? renderer->Device() : nullptr;
 }
 
-CResrcDynamicTexture* AsTexture(CBaseResrc* resource)
+CResrcDynamicTexture* KViewTexture(CBaseResrc* resource)
 {
     return static_cast<CResrcDynamicTexture*>(resource);
 }
 
-void ReleaseResource(CBaseResrc*& resource)
+void ReleaseKViewResource(CBaseResrc*& resource)
 {
     if (resource && NGantrovaExtension::EngineLinks().resrcManager)
         NGantrovaExtension::EngineLinks().resrcManager->Release(resource);
@@ -80,18 +80,18 @@ void ReleaseResource(CBaseResrc*& resource)
 }
 
 // Where row y of the picture starts, whichever way the image keeps its rows.
-std::size_t PictureRow(const CPixelImage& image, std::uint32_t y)
+std::size_t KViewPictureRow(const CPixelImage& image, std::uint32_t y)
 {
     const std::uint32_t stored = image.BottomUp() ? image.Height() - 1 - y : y;
     return std::size_t(stored) * image.Pitch();
 }
 
-int ClampByte(int value)
+int KViewByte(int value)
 {
     return std::clamp(value, 0, 255);
 }
 
-template <typename T> void ReleaseInterface(T*& object)
+template <typename T> void ReleaseKViewInterface(T*& object)
 {
     if (object)
         object->Release();
@@ -103,21 +103,21 @@ CKView::~CKView()
 {
     EmptySlots();
     for (CBaseResrc** texture : {&m_seaPattern, &m_bushPattern, &m_map, &m_shading, &m_normalMap})
-        ReleaseResource(*texture);
+        ReleaseKViewResource(*texture);
     ReleaseDeviceObjects();
 }
 
 void CKView::ReleaseDeviceObjects()
 {
-    ReleaseInterface(m_environment);
-    ReleaseInterface(m_grid);
+    ReleaseKViewInterface(m_environment);
+    ReleaseKViewInterface(m_grid);
 }
 
 void CKView::EmptySlots()
 {
     for (STileSlot& slot : m_slots)
     {
-        ReleaseResource(slot.texture);
+        ReleaseKViewResource(slot.texture);
         slot.column = -1;
         slot.row = -1;
     }
@@ -132,7 +132,7 @@ void CKView::ReplaceTexture(CBaseResrc*& held, const char* name, unsigned width,
 {
     SDynamicTextureParams params{width, height, format, 1};
     CBaseResrc* made = KViewResources()->GetResource(name, CResrcDynamicTexture::kTypeId, &params, false);
-    ReleaseResource(held);
+    ReleaseKViewResource(held);
     held = made;
 }
 
@@ -146,10 +146,10 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
     ReplaceTexture(m_normalMap, "normal", 1024, 1024, D3DFMT_X8R8G8B8);
     ReplaceTexture(m_bushPattern, "busch", 256, 256, D3DFMT_DXT1);
     ReplaceTexture(m_map, "map", kMapTiles, kMapTiles, D3DFMT_X8R8G8B8);
-    AsTexture(m_shading)->LoadFile((base + "shading.vyr").c_str());
-    AsTexture(m_seaPattern)->LoadFile((base + "wasserpattern.vyr").c_str());
-    AsTexture(m_bushPattern)->LoadFile((base + "buschpattern.vyr").c_str());
-    AsTexture(m_normalMap)->LoadFile((base + "Normal.vyr").c_str());
+    KViewTexture(m_shading)->LoadFile((base + "shading.vyr").c_str());
+    KViewTexture(m_seaPattern)->LoadFile((base + "wasserpattern.vyr").c_str());
+    KViewTexture(m_bushPattern)->LoadFile((base + "buschpattern.vyr").c_str());
+    KViewTexture(m_normalMap)->LoadFile((base + "Normal.vyr").c_str());
 
     EmptySlots();
     // A cache of no slot would make the round robin divide by zero.
@@ -158,8 +158,8 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
     for (int i = 0; i < m_cacheSize; ++i)
         ReplaceTexture(m_slots[i].texture, NumberedName("map%d.vyr", i).c_str(), kTileSize, kTileSize, D3DFMT_DXT1);
 
-    AsTexture(m_map)->LoadFile((base + "map.vyr").c_str());
-    AsTexture(m_map)->ReadLevel(0, m_flags, kMapTiles * sizeof(std::uint32_t));
+    KViewTexture(m_map)->LoadFile((base + "map.vyr").c_str());
+    KViewTexture(m_map)->ReadLevel(0, m_flags, kMapTiles * sizeof(std::uint32_t));
 
     m_viewWidth = viewWidth;
     m_viewHeight = viewHeight;
@@ -173,8 +173,8 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
     if (device->CreateVertexBuffer(kGridVertices * kGridVertexSize, D3DUSAGE_WRITEONLY, kGridFormat, D3DPOOL_MANAGED,
                                    &m_grid) != D3D_OK)
         m_grid = nullptr;
-    if (device->CreateTexture(kEnvironmentSize, kEnvironmentSize, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &m_environment) !=
-        D3D_OK)
+    if (device->CreateTexture(kKViewEnvironmentSize, kKViewEnvironmentSize, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED,
+                              &m_environment) != D3D_OK)
     {
         m_environment = nullptr;
         return;
@@ -183,16 +183,16 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
     if (!file)
         return;
     // The file's rows are 1,024 bytes whatever the texture's pitch; a short file leaves the rest zero.
-    std::vector<std::uint8_t> bytes(kEnvironmentBytes, 0);
+    std::vector<std::uint8_t> bytes(kKViewEnvironmentBytes, 0);
     const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     D3DLOCKED_RECT locked{};
     if (m_environment->LockRect(0, &locked, nullptr, 0) != D3D_OK)
         return;
-    for (int row = 0; row < kEnvironmentSize; ++row)
+    for (int row = 0; row < kKViewEnvironmentSize; ++row)
     {
         auto* to = static_cast<std::uint8_t*>(locked.pBits) + std::size_t(row) * std::size_t(locked.Pitch);
-        std::memcpy(to, bytes.data() + std::size_t(row) * kEnvironmentRow, kEnvironmentRow);
+        std::memcpy(to, bytes.data() + std::size_t(row) * kKViewEnvironmentRow, kKViewEnvironmentRow);
     }
     m_environment->UnlockRect(0);
     (void)read;
@@ -233,7 +233,7 @@ bool CKView::GetTile(int column, int row)
     for (const STileSlot& slot : m_slots)
         if (slot.texture && slot.column == column && slot.row == row)
         {
-            renderer->SetSourceTexture(AsTexture(slot.texture));
+            renderer->SetSourceTexture(KViewTexture(slot.texture));
             return true;
         }
     renderer->Flush();
@@ -242,7 +242,7 @@ bool CKView::GetTile(int column, int row)
     std::snprintf(name, sizeof name, "%smap%d_%d.vyr", m_basePath.c_str(), column, row);
     try
     {
-        AsTexture(slot.texture)->LoadFile(name);
+        KViewTexture(slot.texture)->LoadFile(name);
     }
     catch (NGantrova::IBaseException* e)
     {
@@ -251,7 +251,7 @@ bool CKView::GetTile(int column, int row)
     }
     slot.column = column;
     slot.row = row;
-    renderer->SetSourceTexture(AsTexture(slot.texture));
+    renderer->SetSourceTexture(KViewTexture(slot.texture));
     m_nextSlot = (m_nextSlot + 1) % m_cacheSize;
     return true;
 }
@@ -277,17 +277,18 @@ template <typename Draw> void CKView::WalkTiles(int x, int y, Draw draw) const
 void CKView::DrawPatterns(int x, int y)
 {
     CRenderer2D* renderer = KViewRenderer2D();
-    WalkTiles(
-        x, y,
-        [&](int column, int row, int screenX, int screenY)
-        {
-            const int pattern = static_cast<int>(m_flags[row][column] & kPatternMask);
-            CBaseResrc* texture = pattern == kSeaFlag ? m_seaPattern : pattern == kBushFlag ? m_bushPattern : nullptr;
-            if (!texture)
-                return;
-            renderer->SetSourceTexture(AsTexture(texture));
-            renderer->BlitAll(screenX, screenY);
-        });
+    WalkTiles(x, y,
+              [&](int column, int row, int screenX, int screenY)
+              {
+                  const int pattern = static_cast<int>(m_flags[row][column] & kKViewPatternMask);
+                  CBaseResrc* texture = pattern == kKViewSeaFlag    ? m_seaPattern
+                                        : pattern == kKViewBushFlag ? m_bushPattern
+                                                                    : nullptr;
+                  if (!texture)
+                      return;
+                  renderer->SetSourceTexture(KViewTexture(texture));
+                  renderer->BlitAll(screenX, screenY);
+              });
 }
 
 void CKView::DrawIslands(int x, int y)
@@ -308,7 +309,7 @@ void CKView::DrawFlatMap(int x, int y)
     DrawPatterns(x, y);
     renderer->SetTextureFilter(1);
     renderer->SetRenderMode(4);
-    renderer->SetSourceTexture(AsTexture(m_shading));
+    renderer->SetSourceTexture(KViewTexture(m_shading));
     const int e = ((x - 256) * 256) / 9728;
     const int f = ((y - 320) * 256) / 9728;
     renderer->BlitRect(e * 9728 / 256 - x + 256, f * 9728 / 256 - y + 256, 1280, 1280, e, f, 33, 33);
@@ -324,7 +325,7 @@ void CKView::DrawFlatMap(int x, int y)
 
 void CKView::DrawLitMap(int x, int y)
 {
-    m_textureFactor = kFullFactor;
+    m_textureFactor = kKViewFullFactor;
     m_lightHeight = 470;
     m_wobbleAmplitude = 4000;
     m_wobbleSpeed = 2500;
@@ -348,7 +349,7 @@ void CKView::DrawLitMap(int x, int y)
     renderer->SetRenderMode(4);
     const int gx = x / 38 * 38;
     const int gy = y / 38 * 38;
-    renderer->SetSourceTexture(AsTexture(m_shading));
+    renderer->SetSourceTexture(KViewTexture(m_shading));
     renderer->BlitRect(gx - x - 38, gy - y - 38, 1536, 1280, gx / 38 - 1, gy / 38 - 1, 40, 33);
     char line[64];
     std::snprintf(line, sizeof line, "Boarder %d %d\n", gx - x, gy - y);
@@ -379,7 +380,8 @@ void CKView::SetupDot3(IDirect3DDevice8* device)
 {
     device->SetRenderState(D3DRS_TEXTUREFACTOR, m_textureFactor);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    device->SetTexture(0, m_normalMap ? static_cast<IDirect3DTexture8*>(AsTexture(m_normalMap)->Texture()) : nullptr);
+    device->SetTexture(0,
+                       m_normalMap ? static_cast<IDirect3DTexture8*>(KViewTexture(m_normalMap)->Texture()) : nullptr);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
@@ -413,7 +415,7 @@ void CKView::FillLightGrid(const float screen[4], const float map[4])
         }
         const float u = map[0] + (map[2] - map[0]) * s;
         const float v = map[1] + (map[3] - map[1]) * t;
-        SGridVertex out{};
+        SKViewGridVertex out{};
         out.x = screen[0] + (screen[2] - screen[0]) * s;
         out.y = screen[1] + (screen[3] - screen[1]) * t;
         out.z = 0.5f;
@@ -427,8 +429,9 @@ void CKView::FillLightGrid(const float screen[4], const float map[4])
     for (int j = 0; j < kGridCells; ++j)
         for (int i = 0; i < kGridCells; ++i)
         {
-            const SGridVertex a = vertex(i, j), b = vertex(i + 1, j), c = vertex(i, j + 1), d = vertex(i + 1, j + 1);
-            for (const SGridVertex* corner : {&a, &b, &c, &b, &d, &c})
+            const SKViewGridVertex a = vertex(i, j), b = vertex(i + 1, j), c = vertex(i, j + 1),
+                                   d = vertex(i + 1, j + 1);
+            for (const SKViewGridVertex* corner : {&a, &b, &c, &b, &d, &c})
                 std::memcpy(data + kGridVertexSize * std::size_t(written++), corner, kGridVertexSize);
         }
     m_grid->Unlock();
@@ -506,10 +509,10 @@ void CKView::RenderTreasureMap(int x, int y)
     const std::uint8_t* from = colourPixels->Data();
     for (int j = 0; j < height; ++j)
     {
-        std::uint8_t* row = to + PictureRow(*part, static_cast<std::uint32_t>(j));
+        std::uint8_t* row = to + KViewPictureRow(*part, static_cast<std::uint32_t>(j));
         const bool colourRow = j < static_cast<int>(colourPixels->Height());
         const std::uint8_t* tint =
-            colourRow ? from + PictureRow(*colourPixels, static_cast<std::uint32_t>(j)) : nullptr;
+            colourRow ? from + KViewPictureRow(*colourPixels, static_cast<std::uint32_t>(j)) : nullptr;
         for (int i = 0; i < width; ++i)
         {
             // Taken in the bytes' order as red, green, blue and alpha.
@@ -520,9 +523,9 @@ void CKView::RenderTreasureMap(int x, int y)
             const int luma = (115 * m[2] + 587 * m[1] + 299 * m[0]) / 1000;
             const int cr = (500 * c[0] - 418 * c[1] - 81 * c[2]) / 1000;
             const int cb = (500 * c[2] - 331 * c[1] - 169 * c[0]) / 1000;
-            m[0] = static_cast<std::uint8_t>(ClampByte((1000 * luma + 1402 * cr) / 1000));
-            m[1] = static_cast<std::uint8_t>(ClampByte((1000 * luma - 346 * cb - 715 * cr) / 1000));
-            m[2] = static_cast<std::uint8_t>(ClampByte((1000 * luma + 1771 * cb) / 1000));
+            m[0] = static_cast<std::uint8_t>(KViewByte((1000 * luma + 1402 * cr) / 1000));
+            m[1] = static_cast<std::uint8_t>(KViewByte((1000 * luma - 346 * cb - 715 * cr) / 1000));
+            m[2] = static_cast<std::uint8_t>(KViewByte((1000 * luma + 1771 * cb) / 1000));
             m[3] = 0;
         }
     }
@@ -543,6 +546,8 @@ void CKView::RenderTreasureMap(int x, int y)
 CRotationAnimator* CKView::CreateArrow(int, int, int, int)
 {
     CWorldManager* world = NShipsParts::World();
+    if (!world)
+        throw std::logic_error("the arrow is made before the engine is bound");
     CTransformationNode* arrow = NShipsParts::FindNode("pfeil", world->WorldRoot());
     if (!arrow)
     {

@@ -3,12 +3,15 @@
 #include "KView.h"
 
 #include "BaseResrc.h"
+#include "BasicAnimator.h"
 #include "Bgra32Image.h"
 #include "CountedRef.h"
 #include "DrawRecorder.h"
 #include "EngineLinks.h"
 #include "GanAutoPtr.h"
+#include "IVyrException.h"
 #include "MessageSink.h"
+#include "Paths.h"
 #include "PngWriter.h"
 #include "RecordingErrors.h"
 #include "Renderer2D.h"
@@ -18,9 +21,11 @@
 #include "ResrcStaticTexture.h"
 #include "SeaSceneWriter.h"
 #include "TempFolder.h"
+#include "TransformationNode.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -92,7 +98,7 @@ private:
     IDirect3DDevice8* m_device;
 };
 
-class CLineSink : public NWin32::IMessageSink
+class CKViewLineSink : public NWin32::IMessageSink
 {
 public:
     int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return 1; }
@@ -100,23 +106,23 @@ public:
     std::vector<std::string> lines;
 };
 
-int Red(D3DCOLOR c)
+int KViewRed(D3DCOLOR c)
 {
     return static_cast<int>((c >> 16) & 0xFF);
 }
-int Green(D3DCOLOR c)
+int KViewGreen(D3DCOLOR c)
 {
     return static_cast<int>((c >> 8) & 0xFF);
 }
-int Blue(D3DCOLOR c)
+int KViewBlue(D3DCOLOR c)
 {
     return static_cast<int>(c & 0xFF);
 }
 
-bool Near(D3DCOLOR a, D3DCOLOR b, int tolerance = 8)
+bool KViewNear(D3DCOLOR a, D3DCOLOR b, int tolerance = 8)
 {
-    return std::abs(Red(a) - Red(b)) <= tolerance && std::abs(Green(a) - Green(b)) <= tolerance &&
-           std::abs(Blue(a) - Blue(b)) <= tolerance;
+    return std::abs(KViewRed(a) - KViewRed(b)) <= tolerance && std::abs(KViewGreen(a) - KViewGreen(b)) <= tolerance &&
+           std::abs(KViewBlue(a) - KViewBlue(b)) <= tolerance;
 }
 
 class KViewTest : public ResrcObjectTest
@@ -180,14 +186,39 @@ protected:
             ADD_FAILURE() << e->StrError() << " " << e->StrErrorDescription() << " " << e->StrThrower();
             e->Delete();
         }
+        catch (IVyrException* e)
+        {
+            ADD_FAILURE() << "image library: " << e->Code() << " " << e->Text();
+            e->Release();
+        }
     }
 
     static std::filesystem::path Folder() { return std::filesystem::current_path(); }
 
+    // The map's pictures that every test shares, written once a process and copied into each test's folder.
+    static void CopyMapTextures()
+    {
+        static const struct SCommon
+        {
+            std::filesystem::path folder =
+                std::filesystem::temp_directory_path() / ("vendral_kview_maps_" + std::to_string(::getpid()));
+            SCommon()
+            {
+                std::filesystem::remove_all(folder);
+                NSeaSceneWriter::WriteMapTextures(folder, "maps\\");
+            }
+            ~SCommon() { std::filesystem::remove_all(folder); }
+        } common;
+        std::filesystem::copy(common.folder, Folder(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+
     // The fixture's map under "maps\", with the view of the whole back buffer.
     void LoadMap(const NSeaSceneWriter::FlagMap& flags, int cache = 150, std::size_t environment = 0x80000)
     {
-        NSeaSceneWriter::WriteMap(Folder(), "maps\\", flags, environment);
+        CopyMapTextures();
+        NSeaSceneWriter::WriteMapFlags(Folder(), "maps\\", flags, environment);
         Report([&] { m_view->Load("maps\\", 320, 240, cache); });
     }
 
@@ -228,12 +259,12 @@ protected:
     std::unique_ptr<CRecording2D> m_renderer2D;
     SEngineLinks m_savedLinks;
     NGantrova::SGanAutoPtrLinks m_savedPointers;
-    CLineSink m_sink;
+    CKViewLineSink m_sink;
     std::unique_ptr<CKView> m_view = std::make_unique<CKView>();
 };
 
 // Sea everywhere but an island tile at column 1, row 0, and bush at column 2.
-std::uint8_t OneIsland(int column, int row)
+std::uint8_t KViewOneIsland(int column, int row)
 {
     if (row == 0 && column == 1)
         return 1;
@@ -245,7 +276,7 @@ std::uint8_t OneIsland(int column, int row)
 
 TEST_F(KViewTest, AViewAtX300StartsWithColumn1DrawnAt44Left)
 {
-    LoadMap(OneIsland);
+    LoadMap(KViewOneIsland);
     Frame(300, 0);
     const auto blits = m_renderer2D->Blits("all");
     // Two columns and one row of patterns (column 1 is sea by its flag's pattern bits too), then the island.
@@ -257,13 +288,13 @@ TEST_F(KViewTest, AViewAtX300StartsWithColumn1DrawnAt44Left)
 
 TEST_F(KViewTest, SeaAndBushPatternsAndIslandsShowOnScreen)
 {
-    LoadMap(OneIsland);
+    LoadMap(KViewOneIsland);
     const std::vector<D3DCOLOR> pixels = Frame(256, 0);
     // Column 1 at 0..255 is the island over sea, column 2 from 256 on the bush.
     const D3DCOLOR island = M::IslandColour(1, 0) & 0xFFFFFF;
-    const bool good = Near(island, At(pixels, 100, 100)) && Near(M::kBush & 0xFFFFFF, At(pixels, 300, 100));
-    EXPECT_TRUE(Near(island, At(pixels, 100, 100))) << std::hex << At(pixels, 100, 100);
-    EXPECT_TRUE(Near(M::kBush & 0xFFFFFF, At(pixels, 300, 100))) << std::hex << At(pixels, 300, 100);
+    const bool good = KViewNear(island, At(pixels, 100, 100)) && KViewNear(M::kBush & 0xFFFFFF, At(pixels, 300, 100));
+    EXPECT_TRUE(KViewNear(island, At(pixels, 100, 100))) << std::hex << At(pixels, 100, 100);
+    EXPECT_TRUE(KViewNear(M::kBush & 0xFFFFFF, At(pixels, 300, 100))) << std::hex << At(pixels, 300, 100);
     if (!good)
         WritePng("KViewFlat", pixels);
 }
@@ -280,9 +311,12 @@ TEST_F(KViewTest, OnlyFlags0And126DrawAPattern)
         m_view = std::make_unique<CKView>();
         m_renderer2D->calls.clear();
         // Only tile (1, 1) has the flag; the rest has neither pattern nor island.
-        LoadMap([&](int column, int row) -> std::uint8_t { return column == 1 && row == 1 ? c.flag : 2; }, 150, 0);
+        CopyMapTextures();
+        NSeaSceneWriter::WriteMapFlags(
+            Folder(), "maps\\",
+            [&](int column, int row) -> std::uint8_t { return column == 1 && row == 1 ? c.flag : 2; }, 0);
         // Only the first tile of the walk: a view of less than one tile at a tile's corner.
-        m_view->Load("maps\\", 100, 100, 150);
+        Report([&] { m_view->Load("maps\\", 100, 100, 4); });
         Frame(256, 256);
         const auto blits = m_renderer2D->Blits("all");
         const std::size_t patterns = c.pattern ? 1u : 0u;
@@ -296,7 +330,7 @@ TEST_F(KViewTest, OnlyFlags0And126DrawAPattern)
 
 TEST_F(KViewTest, TheShadingOverlayAtTheViewPosition1000And800)
 {
-    LoadMap(OneIsland);
+    LoadMap(KViewOneIsland);
     Frame(1000, 800);
     auto rects = m_renderer2D->Blits("rect");
     ASSERT_EQ(1u, rects.size());
@@ -315,7 +349,7 @@ TEST_F(KViewTest, TheShadingOverlayAtTheViewPosition1000And800)
 
 TEST_F(KViewTest, TheDepthModeAndTheAlphaFunctionComeBackAfterDrawing)
 {
-    LoadMap(OneIsland);
+    LoadMap(KViewOneIsland);
     for (bool lit : {false, true})
     {
         RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -368,7 +402,7 @@ TEST_F(KViewTest, The151stTileReplacesTheFirstAndACachedTileLoadsNothing)
 
 TEST_F(KViewTest, ACachedTileShowsWhatWasLoadedThoughItsFileChanged)
 {
-    LoadMap(OneIsland);
+    LoadMap(KViewOneIsland);
     const std::vector<D3DCOLOR> first = Frame(256, 0);
     NSeaSceneWriter::WriteTexture(Folder(), "maps\\map1_0.vyr", 256, 256,
                                   [](unsigned, unsigned) { return 0xFFFFFFFFu; });
@@ -376,7 +410,7 @@ TEST_F(KViewTest, ACachedTileShowsWhatWasLoadedThoughItsFileChanged)
     EXPECT_EQ(At(first, 100, 100), At(second, 100, 100));
     // A new load of the map empties the cache.
     m_view->Load("maps\\", 320, 240, 150);
-    EXPECT_TRUE(Near(0xFFFFFF, At(Frame(256, 0), 100, 100)));
+    EXPECT_TRUE(KViewNear(0xFFFFFF, At(Frame(256, 0), 100, 100)));
 }
 
 TEST_F(KViewTest, LoadWithoutABasePathDoesNothingAndTheCacheHoldsOneTo150Slots)
@@ -422,7 +456,7 @@ TEST_F(KViewTest, TheEnvironmentMapTakesTheFileByTheLockedPitchAndAShortFileLeav
     for (std::size_t size : {std::size_t(0x80000), std::size_t(1000)})
     {
         m_view = std::make_unique<CKView>();
-        LoadMap(OneIsland, 150, size);
+        LoadMap(KViewOneIsland, 150, size);
         IDirect3DTexture8* map = m_view->EnvironmentMap();
         ASSERT_NE(nullptr, map);
         D3DSURFACE_DESC desc{};
@@ -462,7 +496,7 @@ TEST_F(KViewTest, LightColourOfSomeVectorsAndOfTheZeroVector)
 
 TEST_F(KViewTest, TheFirstLitFrameSetsTheFactorToWhiteAndTheLightHeight)
 {
-    LoadMap(OneIsland);
+    LoadMap(KViewOneIsland);
     EXPECT_EQ(0x00ADAD90u, m_view->TextureFactor());
     EXPECT_EQ(0, m_view->LightHeight());
     m_view->SetPosition(100, 100);
@@ -480,7 +514,7 @@ TEST_F(KViewTest, TheFirstLitFrameSetsTheFactorToWhiteAndTheLightHeight)
 
 TEST_F(KViewTest, TheLightLayerIsBrightestUnderTheLightAndDarkerTowardTheCorners)
 {
-    LoadMap(OneIsland);
+    LoadMap(KViewOneIsland);
     m_view->SetMode(2);
     Frame(0, 0);
     // The view from (1000, 500) with the light 470 above its middle.
@@ -514,12 +548,12 @@ TEST_F(KViewTest, TheLightLayerIsBrightestUnderTheLightAndDarkerTowardTheCorners
     {
         const D3DCOLOR pixel = At(pixels, p.x, p.y);
         const float want = expected(p.dx, p.dy);
-        EXPECT_NEAR(want, Red(pixel), 6.0f) << p.x << " " << p.y;
-        EXPECT_EQ(Red(pixel), Blue(pixel));
-        good = good && std::abs(want - float(Red(pixel))) <= 6.0f;
+        EXPECT_NEAR(want, KViewRed(pixel), 6.0f) << p.x << " " << p.y;
+        EXPECT_EQ(KViewRed(pixel), KViewBlue(pixel));
+        good = good && std::abs(want - float(KViewRed(pixel))) <= 6.0f;
     }
-    EXPECT_GT(Red(At(pixels, 149, 112)), Red(At(pixels, 0, 0)));
-    EXPECT_GT(Red(At(pixels, 149, 112)), Red(At(pixels, 318, 238)));
+    EXPECT_GT(KViewRed(At(pixels, 149, 112)), KViewRed(At(pixels, 0, 0)));
+    EXPECT_GT(KViewRed(At(pixels, 149, 112)), KViewRed(At(pixels, 318, 238)));
     if (!good)
         WritePng("KViewLight", pixels);
     ASSERT_FALSE(m_recorder->atDraw.empty());
@@ -529,4 +563,117 @@ TEST_F(KViewTest, TheLightLayerIsBrightestUnderTheLightAndDarkerTowardTheCorners
     EXPECT_EQ(DWORD(FALSE), (state.at({kRenderStateStage, D3DRS_ZENABLE})));
     EXPECT_EQ(450u, m_recorder->draws.back().primitives);
     EXPECT_EQ(DWORD(TRUE), (m_recorder->State().at({kRenderStateStage, D3DRS_ZENABLE}))) << "depth test on again";
+}
+
+namespace
+{
+// A pixel as the treasure map reads it: its bytes in memory are taken as red, green and blue.
+Colour KViewBytes(int first, int second, int third)
+{
+    return 0xFF000000u | Colour(third) << 16 | Colour(second) << 8 | Colour(first);
+}
+
+std::array<int, 4> KViewTreasurePixel(IVyrClient* vyr, const char* file, unsigned x, unsigned y, unsigned* width,
+                                      unsigned* height)
+{
+    auto image = CRef<CImageBase>::Adopt(vyr->LoadImageFile(file));
+    auto pixels = CRef<CBgra32Image>::Adopt(vyr->ConvertBgra32Image(image.Get()));
+    const CPixelImage* p = pixels.Get();
+    *width = p->Width();
+    *height = p->Height();
+    const std::uint8_t* at = p->Data() + std::size_t(y) * p->Pitch() + 4 * x;
+    return {at[0], at[1], at[2], at[3]};
+}
+} // namespace
+
+TEST_F(KViewTest, TheTreasureMapTakesTheLightOfTheMapAndTheColourOfTheColourPicture)
+{
+    const struct
+    {
+        std::array<int, 3> map, colour, result;
+    } cases[] = {
+        {{100, 150, 200}, {255, 0, 0}, {255, 64, 63}},
+        {{0, 0, 0}, {0, 0, 255}, {0, 0, 224}},
+        {{40, 80, 120}, {10, 200, 30}, {0, 147, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const Colour map = KViewBytes(c.map[0], c.map[1], c.map[2]);
+        const Colour colour = KViewBytes(c.colour[0], c.colour[1], c.colour[2]);
+        NSeaSceneWriter::WriteTreasureImages(
+            Folder(), 400, 400, [map](unsigned, unsigned) { return map; }, 330, 330,
+            [colour](unsigned, unsigned) { return colour; });
+        Report([&] { m_view->RenderTreasureMap(10, 20); });
+        unsigned width = 0, height = 0;
+        for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{329u, 329u}, std::pair{100u, 200u}})
+            EXPECT_EQ((std::array<int, 4>{c.result[0], c.result[1], c.result[2], 0}),
+                      KViewTreasurePixel(m_vyrClient, "images\\tres.vyr", x, y, &width, &height))
+                << c.map[0] << " " << x << " " << y;
+        EXPECT_EQ(330u, width);
+        EXPECT_EQ(330u, height);
+    }
+}
+
+TEST_F(KViewTest, ATreasureRegionAtTheMapsEdgeIsMovedInside)
+{
+    // A grey ramp, which the colourless picture keeps as it is.
+    NSeaSceneWriter::WriteTreasureImages(
+        Folder(), 400, 360,
+        [](unsigned x, unsigned y) { return KViewBytes((x + y) & 0xFF, (x + y) & 0xFF, (x + y) & 0xFF); }, 330, 330,
+        [](unsigned, unsigned) { return 0xFF000000u; });
+    Report([&] { m_view->RenderTreasureMap(300, 200); });
+    unsigned width = 0, height = 0;
+    EXPECT_EQ(((70 + 30) & 0xFF), KViewTreasurePixel(m_vyrClient, "images\\tres.vyr", 0, 0, &width, &height)[0]);
+    EXPECT_EQ(((399 + 359) & 0xFF), KViewTreasurePixel(m_vyrClient, "images\\tres.vyr", 329, 329, &width, &height)[0]);
+    EXPECT_EQ(330u, width);
+    Report([&] { m_view->RenderTreasureMap(-40, 5); });
+    EXPECT_EQ(((0 + 5) & 0xFF), KViewTreasurePixel(m_vyrClient, "images\\tres.vyr", 0, 0, &width, &height)[0]);
+}
+
+TEST_F(KViewTest, TheTreasureMapIsWrittenWhereTheImagesFolderDoesNotExistYet)
+{
+    NSeaSceneWriter::WriteTreasureImages(
+        Folder(), 330, 330, [](unsigned, unsigned) { return KViewBytes(100, 150, 200); }, 330, 330,
+        [](unsigned, unsigned) { return KViewBytes(255, 0, 0); });
+    CTempFolder data("kview_data");
+    CTempFolder cache("kview_cache");
+    CEnvironmentSetting home("XDG_DATA_HOME", data.Path().c_str());
+    CEnvironmentSetting rebuildable("XDG_CACHE_HOME", cache.Path().c_str());
+    NWin32::SetProgramFolderWritableTest([] { return false; });
+    Report([&] { m_view->RenderTreasureMap(0, 0); });
+    NWin32::SetProgramFolderWritableTest({});
+    EXPECT_FALSE(std::filesystem::exists("images/tres.vyr"));
+    const std::filesystem::path written = data.Path() / "vendral/images/tres.vyr";
+    ASSERT_TRUE(std::filesystem::exists(written));
+    unsigned width = 0, height = 0;
+    EXPECT_EQ((std::array<int, 4>{255, 64, 63, 0}),
+              KViewTreasurePixel(m_vyrClient, written.string().c_str(), 5, 5, &width, &height));
+    EXPECT_EQ(330u, height);
+}
+
+TEST_F(KViewTest, CreateArrowMakesTheMarkerOnceAndHandsBackItsRotation)
+{
+    NSeaSceneWriter::WriteArrow(Folder());
+    CRotationAnimator* first = nullptr;
+    Report([&] { first = m_view->CreateArrow(0, 0, 0, 0); });
+    ASSERT_NE(nullptr, first);
+    CRotationAnimator* second = m_view->CreateArrow(1, 2, 3, 4);
+    EXPECT_EQ(first, second);
+    const auto count = [&](ITransformationNode* under, const char* name)
+    {
+        int found = 0;
+        for (IBaseObject* o = under->FirstObj(); o; o = o->NextObj())
+        {
+            char text[64] = {};
+            o->DumpName(text);
+            found += std::string(text) == name;
+        }
+        return found;
+    };
+    EXPECT_EQ(1, count(Root(), "pfeil"));
+    ITransformationNode* arrow = GanAutoPtr<CTransformationNode>("pfeil", nullptr);
+    EXPECT_EQ(1, count(arrow, "pfeiltrans"));
+    EXPECT_EQ(1, count(arrow, "pfeilrotation"));
+    EXPECT_EQ(1, count(arrow, "pfeilKoerper")) << "the arrow's scene is loaded once";
+    EXPECT_NE(nullptr, GanAutoPtr<CTransScaleAnimator>::Find("pfeiltrans", arrow));
 }

@@ -562,21 +562,25 @@ Colour NFixtureMap::IslandColour(int column, int row)
     return 0xFFFF0000u | static_cast<Colour>(column * 4 & 0xFF) << 8 | static_cast<Colour>(row * 4 & 0xFF);
 }
 
-void WriteMap(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
-              std::size_t environmentBytes)
+void WriteMapTextures(const std::filesystem::path& folder, const std::string& base)
 {
     namespace M = NFixtureMap;
-    WriteTexture(folder, base + "map.vyr", 64, 64,
-                 [&](unsigned x, unsigned y) { return 0xFF000000u | flags(int(x), int(y)); });
     WriteTexture(folder, base + "wasserpattern.vyr", 256, 256, [](unsigned, unsigned) { return M::kSea; });
     WriteTexture(folder, base + "buschpattern.vyr", 256, 256, [](unsigned, unsigned) { return M::kBush; });
     WriteTexture(folder, base + "shading.vyr", 256, 256, [](unsigned, unsigned) { return M::kShading; });
     WriteTexture(folder, base + "Normal.vyr", 1024, 1024, [](unsigned, unsigned) { return M::kNormal; });
+}
+
+void WriteMapFlags(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
+                   std::size_t environmentBytes)
+{
+    WriteTexture(folder, base + "map.vyr", 64, 64,
+                 [&](unsigned x, unsigned y) { return 0xFF000000u | flags(int(x), int(y)); });
     for (int row = 0; row < 64; ++row)
         for (int column = 0; column < 64; ++column)
             if (flags(column, row) & 1)
             {
-                const Colour colour = M::IslandColour(column, row);
+                const Colour colour = NFixtureMap::IslandColour(column, row);
                 WriteTexture(folder, base + "map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr", 256,
                              256, [colour](unsigned, unsigned) { return colour; });
             }
@@ -588,11 +592,25 @@ void WriteMap(const std::filesystem::path& folder, const std::string& base, cons
     WriteBytes(folder, base + "Env.raw", bump);
 }
 
+void WriteMap(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
+              std::size_t environmentBytes)
+{
+    WriteMapTextures(folder, base);
+    WriteMapFlags(folder, base, flags, environmentBytes);
+}
+
 void WriteTreasureImages(const std::filesystem::path& folder, unsigned mapWidth, unsigned mapHeight, const Picture& map,
                          unsigned colourWidth, unsigned colourHeight, const Picture& colour)
 {
-    WriteTexture(folder, "images\\map.vyr", mapWidth, mapHeight, map);
-    WriteTexture(folder, "images\\Schatzkarte_Farbe.vyr", colourWidth, colourHeight, colour);
+    // Tiled, as pictures of any size are kept.
+    const auto write = [&](const char* name, unsigned width, unsigned height, const Picture& picture)
+    {
+        const CRef<CBgra32Image> image = Image(width, height, picture);
+        auto resource = CRef<CVyrResource>::Adopt(Client()->ResourceFromImageTiled(image.Get()));
+        resource->Save(FileOf(folder, name).string().c_str());
+    };
+    write("images\\map.vyr", mapWidth, mapHeight, map);
+    write("images\\Schatzkarte_Farbe.vyr", colourWidth, colourHeight, colour);
 }
 
 void WriteArrow(const std::filesystem::path& folder)

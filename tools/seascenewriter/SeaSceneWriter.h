@@ -180,6 +180,11 @@ Colour IslandColour(int column, int row);
 using FlagMap = std::function<std::uint8_t(int column, int row)>;
 void WriteMap(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
               std::size_t environmentBytes = 0x80000);
+// The two halves of the map set: the patterns, the shading and the normal map, which are the same for every
+// map, and the flag map with its island tiles and the bump map.
+void WriteMapTextures(const std::filesystem::path& folder, const std::string& base);
+void WriteMapFlags(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
+                   std::size_t environmentBytes = 0x80000);
 // The treasure map's two pictures: "images\\map.vyr" and "images\\Schatzkarte_Farbe.vyr".
 void WriteTreasureImages(const std::filesystem::path& folder, unsigned mapWidth, unsigned mapHeight, const Picture& map,
                          unsigned colourWidth, unsigned colourHeight, const Picture& colour);
