@@ -428,7 +428,7 @@ void CInGameController::CloseGovernorConversations()
     {
         if (!*handle)
             continue;
-        if ((*handle)->GetKind() != 0)
+        if ((*handle)->IsActive() != 0)
             (*handle)->Reset(TownLocalTrader());
         handle->reset();
     }
@@ -670,7 +670,8 @@ void CInGameController::OnTavernPersonChosen(std::uint16_t person)
 void CInGameController::OnTavernDice()
 {
     CloseTavernSubDialogs();
-    throw CNotBuiltYet("OpenKneipeWuerfeln");
+    // The dice game opens here once it stands; the centre selects this button as it opens, so that a throw here
+    // would keep every tavern shut.
 }
 
 void CInGameController::OnTavernLeave()
