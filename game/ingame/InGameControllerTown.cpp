@@ -248,6 +248,9 @@ void CInGameController::CloseMarktplatzZentrale()
 
 void CInGameController::CloseMarketDialogs()
 {
+    // The conversation's close takes the general parchment with it: only the market's own.
+    if (!m_marketCentre && !m_marketHandle)
+        return;
     CloseMarketConversation();
     CloseMarktplatzZentrale();
 }
@@ -701,7 +704,9 @@ void CInGameController::CloseKneipePerson()
 
 void CInGameController::CloseTavernSubDialogs()
 {
-    CloseKneipePerson();
+    // The conversation's close takes the general parchment with it: only the tavern's own.
+    if (m_tavernHandle)
+        CloseKneipePerson();
     // The dice game closes here once it stands.
 }
 
