@@ -341,3 +341,23 @@ TEST_F(TownPeople, TheTownViewsEntriesDoNothingWhileADialogIsOpen)
     controller->CloseAllDialogs();
     EXPECT_TRUE(controller->NoDialogOpen());
 }
+
+// The world's own check of the reports repairs them where every machine runs it; the list only reads them, so
+// that showing a report on one machine leaves its world as the others' are.
+TEST_F(TownPeople, ShowingAPirateReportChangesNoRecord)
+{
+    CUPReport& record = *World::GetUPReportRecord(0);
+    record.Empty();
+    record.konvoi = w.atSea;
+    record.town = Town;
+    // Above the limit, which the world's check would draw anew.
+    record.reward = CUPReport::MaxReward + 1000;
+    World::SetUPReportCount(1);
+    const CUPReport before = record;
+    controller->OpenVendralListe();
+    NextDay();
+    EXPECT_EQ(record.reward, before.reward);
+    EXPECT_EQ(record.town, before.town);
+    EXPECT_EQ(controller->GetVendralListe()->GetAmountText(),
+              T(5385, {W(std::to_string(CUPReport::MaxReward + 1000))}));
+}
