@@ -238,7 +238,7 @@ TEST_F(ConversationTest, TheConvoyChoiceListsShipsFirstAndAsksForANoteOnlyWhenTh
     EXPECT_EQ(partner->notes, notes);
     // A candidate that goes while chosen hands the choice on: a note for the new one.
     controller->PanelSelectIndex(0);
-    partner->ships = {high};
+    partner->ships = {static_cast<std::uint16_t>(high)};
     controller->Update();
     EXPECT_EQ(pair.GetEntryCount(), 3);
     EXPECT_EQ(pair.GetCurrentIndex(), 0);
