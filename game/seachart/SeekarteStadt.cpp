@@ -123,6 +123,8 @@ void CSeekarteStadt::SetNumber(std::uint8_t number)
     const std::string text = std::to_string(number);
     m_numberText.assign(text.begin(), text.end());
     m_numberShown = number;
+    // A new number of another width would otherwise stand off the button's centre until the next re-layout.
+    Relayout();
 }
 
 void CSeekarteStadt::SetNameHighlight(bool highlight)

@@ -85,7 +85,7 @@ public:
     void SetEvent(std::int32_t event);
     // -1 none, 0 settlers to be had, 1 settlers wanted; another state is kept but shows as none.
     void SetSettlers(std::int32_t settlers);
-    // 0 hides the square button.
+    // 0 hides the square button; the number is centred on the button again.
     void SetNumber(std::uint8_t number);
     void SetNameHighlight(bool highlight);
     // The nation 0 to 3 whose flag stands beside the name; 4 to 7 show none.
