@@ -85,6 +85,10 @@ public:
     SigC::Signal0<void> leftClicked;
     SigC::Signal0<void> rightClicked;
 
+protected:
+    // The setters keep the type inside the table; the drawing and the centre check it all the same.
+    std::int32_t m_shipType = 0;
+
 private:
     bool IsTypeValid() const { return m_shipType >= 0 && m_shipType < 14; }
     bool IsFlagShown() const { return m_flagKind >= 0 && m_flagKind < kFlagCount; }
@@ -101,7 +105,6 @@ private:
     // Every flag kind is laid out by the England flag's size.
     SSeekartePicture m_englandFlag;
     std::int32_t m_markerValue = 0;
-    std::int32_t m_shipType = 0;
     std::int32_t m_colourIndex = 0;
     std::int32_t m_iconNumber = 1;
     SSeekartePicture m_icon;
