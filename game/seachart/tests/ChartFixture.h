@@ -8,6 +8,7 @@
 
 #include "ChartPictures.h"
 #include "DebugLines.h"
+#include "Drawable.h"
 #include "GameWidgetFixture.h"
 #include "MessageSink.h"
 #include "SeekarteShipIcons.h"
