@@ -408,15 +408,16 @@ void CSeekarteStadt::OnDraw(CDrawMessage& message)
     renderer->SetColor(0xFFFFFFFFu);
     icons.TownPicture(group, GetPictureState()).Draw(renderer, x + m_picturePosition.x, y + m_picturePosition.y);
 
+    // The positions are the texts' top-left corners; the font draws from its baseline below them.
     CFont* font = GetFont();
     if (font)
     {
         for (const auto& offset : kStadtOutline)
             font->DrawText(*context, m_name.c_str(),
                            CScreenPoint(m_namePosition.x + offset[0], m_namePosition.y + offset[1]), kOutlineColour,
-                           false);
+                           true);
         font->DrawText(*context, m_name.c_str(), m_namePosition,
-                       (m_state & kNameHighlight) ? kHighlightedNameColour : kNameColour, false);
+                       (m_state & kNameHighlight) ? kHighlightedNameColour : kNameColour, true);
     }
 
     renderer->SetColor(0xFFFFFFFFu);
@@ -430,8 +431,8 @@ void CSeekarteStadt::OnDraw(CDrawMessage& message)
         if (font)
         {
             font->DrawText(*context, m_numberText.c_str(), CScreenPoint(m_numberPosition.x + 1, m_numberPosition.y + 1),
-                           kNumberShadowColour, false);
-            font->DrawText(*context, m_numberText.c_str(), m_numberPosition, kNumberColour, false);
+                           kNumberShadowColour, true);
+            font->DrawText(*context, m_numberText.c_str(), m_numberPosition, kNumberColour, true);
         }
     }
 

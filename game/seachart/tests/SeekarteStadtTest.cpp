@@ -436,17 +436,17 @@ TEST_F(SeekarteStadtTest, ItDrawsThePictureTheOutlinedNameTheFlagTheButtonAndThe
     for (const auto& o : outline)
     {
         expected.push_back("Color FF000000");
-        expected.push_back("Pen " + std::to_string(253 + o[0]) + " " + std::to_string(182 + o[1]));
+        expected.push_back("Pen " + std::to_string(253 + o[0]) + " " + std::to_string(194 + o[1]));
     }
     const std::vector<std::string> tail = {"Color FFE6E628",
-                                           "Pen 253 182",
+                                           "Pen 253 194",
                                            "Color FFFFFFFF",
                                            Picture("Seekarte_Schiff_Flagge_Holland.vyr", 308, 172),
                                            Picture("Button_Quadrat_Normal.vyr", 200, 185),
                                            "Color 80FFFFFF",
-                                           "Pen 208 190",
+                                           "Pen 208 202",
                                            "Color FF502814",
-                                           "Pen 207 189",
+                                           "Pen 207 201",
                                            "Color FFFFFFFF",
                                            Picture("Seekarte_Ware_04.vyr", 227, 185),
                                            Picture("Seekarte_Siedler_Benoetigt.vyr", 252, 185),
