@@ -120,6 +120,8 @@ bool StartChartWorld()
     g_pSeekarteTownIcons = new SeekarteTownIcons;
     g_pSeekarteShipIcons = new SeekarteShipIcons;
 
+    // The names are measured as they are set, inside a scene as the game's frames open one.
+    world.graphics->BeginScene();
     // Eight rows of eight towns over the chart, every state and icon shown.
     for (int i = 0; i < 64; ++i)
     {
@@ -147,6 +149,7 @@ bool StartChartWorld()
         convoy->SetSelected(i % 10 == 0);
         world.convoys.push_back(std::move(convoy));
     }
+    world.graphics->EndScene();
     return true;
 }
 
