@@ -23,7 +23,7 @@ std::int32_t ReferenceNoise(std::int64_t n)
     { return static_cast<std::int64_t>(std::floor(double(v) / double(1LL << bits))); };
     std::int32_t v = wrap(n);
     v = wrap(v ^ (static_cast<std::int64_t>(v) * 8192));
-    v = wrap(static_cast<std::int64_t>(v) * v * 15731 + 789221);
+    v = wrap(static_cast<std::int64_t>(wrap(static_cast<std::int64_t>(v) * v)) * 15731 + 789221);
     v = wrap((static_cast<std::int64_t>(v) * (1LL << 28)) | (sar(v, 4) & 0xFFFFFFFF));
     const std::int32_t m = wrap(static_cast<std::int64_t>(v) * v);
     v = wrap((static_cast<std::int64_t>(m) * (1LL << 20)) | (sar(m, 12) & 0xFFFFFFFF));
