@@ -281,7 +281,9 @@ TEST_F(CoastTest, After1024AdvancesTheTileNumbersRepeat)
     {
         Draw(101 * fill);
         if (fill == 1 || fill == 500 || fill == 1023)
+        {
             ASSERT_NE(start, tiles()) << fill;
+        }
     }
     EXPECT_EQ(start, tiles());
 }

@@ -323,8 +323,10 @@ TEST_F(KViewTest, OnlyFlags0And126DrawAPattern)
         const std::size_t islands = (c.flag & 1) ? 1u : 0u;
         ASSERT_EQ(patterns + islands, blits.size()) << int(c.flag);
         if (c.pattern)
+        {
             EXPECT_EQ(std::string(c.pattern == std::string("sea") ? "wasser" : "busch"), blits[0].source->ResrcName())
                 << int(c.flag);
+        }
     }
 }
 
