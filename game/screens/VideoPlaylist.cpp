@@ -1,7 +1,8 @@
 #include "VideoPlaylist.h"
 
-// The library's messages before its drawables: the platform layer has a Messages.h too.
+// The library's headers whose names the Win32 and signal layers share, by their paths, before its drawables.
 #include "k2d/Src/Messages.h"
+#include "k2d/Src/Object.h"
 
 #include "VideoQVM.h"
 
