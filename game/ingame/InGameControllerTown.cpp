@@ -240,6 +240,9 @@ void CInGameController::CloseMarktplatzZentrale()
 {
     if (!m_marketCentre)
         return;
+    // Its conversation's parchment and goods stand in the centre's drawable and would go with it unclosed.
+    if (m_marketHandle)
+        CloseMarketConversation();
     UnregisterDialog(kMarketDialog);
     StopBuildingVideo();
     // Its own leave button may be closing it.
@@ -614,6 +617,8 @@ void CInGameController::CloseKneipeZentrale()
 {
     if (!m_tavernCentre)
         return;
+    // The person's parchment stands in the centre's drawable and would go with it unclosed.
+    CloseTavernSubDialogs();
     UnregisterDialog(kTavernDialog);
     StopBuildingVideo();
     CommandRecord command;

@@ -1,8 +1,9 @@
 #include "VideoPlaylist.h"
 
-// The library's headers whose names the Win32 and signal layers share, by their paths, before its drawables.
+// The library's object base, through a header of its own folder: the sigc layer has an Object.h too.
+#include "Application.h"
+// The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
-#include "k2d/Src/Object.h"
 
 #include "VideoQVM.h"
 

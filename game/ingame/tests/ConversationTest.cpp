@@ -238,7 +238,7 @@ TEST_F(ConversationTest, TheConvoyChoiceListsShipsFirstAndAsksForANoteOnlyWhenTh
     EXPECT_EQ(partner->notes, notes);
     // A candidate that goes while chosen hands the choice on: a note for the new one.
     controller->PanelSelectIndex(0);
-    partner->ships = {high};
+    partner->ships = {static_cast<std::uint16_t>(high)};
     controller->Update();
     EXPECT_EQ(pair.GetEntryCount(), 3);
     EXPECT_EQ(pair.GetCurrentIndex(), 0);
@@ -357,4 +357,21 @@ TEST_F(ConversationTest, WithoutACurrentConvoyTheGoodsOfferShowsNothing)
     EXPECT_TRUE(controller->GetNPCWarenTransfer()->GetRows().empty());
     controller->OnNPCGoodsRow(0, 0);
     EXPECT_TRUE(partner->traded.empty());
+}
+
+TEST_F(ConversationTest, AFifthOfferEntryGetsNoRow)
+{
+    World::GetKonvoi(w.inTown)->cargo[1] = 1000;
+    partner->deals = {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {20, 0, 1}, {21, 0, 1}};
+    Open();
+    Show(0x0004);
+    const auto& rows = controller->GetNPCWarenTransfer()->GetRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3].ware, 26u);
+    // The rows follow the entries they show, the fifth left out.
+    partner->deals[1].current = 1;
+    Show(0x0004);
+    EXPECT_FALSE(rows[1].active) << "delivered";
+    EXPECT_EQ(rows[1].texts[1], T(6216, {u"1"}));
+    EXPECT_EQ(rows[3].updates, 1u);
 }

@@ -361,3 +361,28 @@ TEST_F(TownPeople, ShowingAPirateReportChangesNoRecord)
     EXPECT_EQ(controller->GetVendralListe()->GetAmountText(),
               T(5385, {W(std::to_string(CUPReport::MaxReward + 1000))}));
 }
+
+// A centre that goes takes its conversation with it: the parchment stands in the centre's drawable.
+TEST_F(TownPeople, ReopeningACentreWithAConversationLeavesOneOfEach)
+{
+    controller->SetDiceNetWinnings(-1);
+    Person(NPC_LOCAT_TAVERN);
+    Person(NPC_LOCAT_MARKET);
+    controller->OpenKneipeZentrale(Town);
+    ASSERT_NE(controller->GetTavernHandle(), nullptr);
+    controller->OpenKneipeZentrale(Town);
+    ASSERT_NE(controller->GetTavernHandle(), nullptr);
+    EXPECT_EQ(Registrations("OpenKneipeZentrale"), 1u);
+    EXPECT_EQ(Registrations("OpenKneipePerson"), 1u);
+    EXPECT_EQ(Registrations("OpenNPCGespraech"), 1u);
+    controller->CloseKneipeZentrale();
+    EXPECT_EQ(controller->GetTavernHandle(), nullptr);
+    EXPECT_TRUE(controller->NoDialogOpen());
+
+    controller->OpenMarktplatzZentrale(w.player);
+    controller->OpenMarktplatzZentrale(w.player);
+    EXPECT_EQ(Registrations("OpenNPCGespraech"), 1u);
+    controller->CloseMarktplatzZentrale();
+    EXPECT_EQ(controller->GetMarketHandle(), nullptr);
+    EXPECT_TRUE(controller->NoDialogOpen());
+}
