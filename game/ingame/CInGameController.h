@@ -463,7 +463,10 @@ public:
     const std::vector<std::unique_ptr<SSeaSignRecord>>& GetSeaSignRecords() const { return m_signRecords; }
     std::uint32_t GetRoamingSignCount() const { return m_roamingSigns; }
     // The chart's four timers (the third the occasional signs', the fourth the roaming ones'), null when stopped.
-    NK2dLib::CTimerEntry* GetSeaChartTimer(std::size_t i) const { return i < m_chartTimers.size() ? m_chartTimers[i] : nullptr; }
+    NK2dLib::CTimerEntry* GetSeaChartTimer(std::size_t i) const
+    {
+        return i < m_chartTimers.size() ? m_chartTimers[i] : nullptr;
+    }
 
     // ---- The sea-battle view and the side minimap
     void EnterSeaBattle(std::uint16_t battle) override;

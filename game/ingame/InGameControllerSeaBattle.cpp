@@ -29,6 +29,7 @@
 #include "SidemenuMinimapScreen.h"
 #include "Stadt.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "TextTable.h"
 #include "TopMenusScreen.h"
 #include "World.h"
@@ -44,8 +45,6 @@ constexpr std::uint32_t kSailStep = 50;
 constexpr std::uint8_t kTopSailLevel = 4;
 // The map's scale between the battle's sea and its steering points.
 constexpr float kSteerScale = 1.0204082f;
-constexpr std::uint32_t kNationLine = 5053;
-constexpr std::uint32_t kReputationTexts = 5387;
 
 void IssueBattleRecord(std::uint32_t type, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4)
 {
@@ -263,7 +262,8 @@ void CInGameController::ShowSelectedAmmunition()
     std::uint32_t highestSail = 0;
     for (std::uint32_t key : m_selection)
     {
-        const BattleShip* ship = (key & ShipKey) != 0 ? FindBattleShip(static_cast<std::uint16_t>(key & 0xFFFF)) : nullptr;
+        const BattleShip* ship =
+            (key & ShipKey) != 0 ? FindBattleShip(static_cast<std::uint16_t>(key & 0xFFFF)) : nullptr;
         if (!ship)
             continue;
         highestSail = std::max<std::uint32_t>(highestSail, ship->sailTarget);
@@ -295,9 +295,11 @@ void CInGameController::OnBattleMapClicked(std::int32_t x, std::int32_t y, std::
     const float oy = m_seaBattle->GetViewOffsetY();
     const auto height = static_cast<float>(NK2dLib::g_pApplication->GetScreenHeight());
     // Each product to whole units first, as the view's own mapping does.
-    const auto seaX = static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(s * static_cast<float>(x))) + ox);
-    const auto seaY = static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(s * height)) + oy -
-                                                static_cast<float>(static_cast<std::int32_t>(s * static_cast<float>(y))));
+    const auto seaX =
+        static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(s * static_cast<float>(x))) + ox);
+    const auto seaY =
+        static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(s * height)) + oy -
+                                  static_cast<float>(static_cast<std::int32_t>(s * static_cast<float>(y))));
     if ((flags & 1) != 0 || m_mode == 6)
         return;
     const auto steerY = static_cast<std::int32_t>(static_cast<float>(seaY) * kSteerScale);
@@ -476,13 +478,14 @@ void CInGameController::UpdateMinimapMarkers()
             if (!town)
                 continue;
             m_sideMinimap->SetTownState(town->mapSlot, MinimapTownState(t));
-            const bool selectedThere =
-                std::any_of(m_selection.begin(), m_selection.end(),
-                            [t](std::uint32_t key)
-                            {
-                                const CKonvoi* k = (key & ConvoyKey) != 0 ? World::GetLiveKonvoi(key & 0xFFFF) : nullptr;
-                                return k && k->town == t;
-                            });
+            const bool selectedThere = std::any_of(m_selection.begin(), m_selection.end(),
+                                                   [t](std::uint32_t key)
+                                                   {
+                                                       const CKonvoi* k = (key & ConvoyKey) != 0
+                                                                              ? World::GetLiveKonvoi(key & 0xFFFF)
+                                                                              : nullptr;
+                                                       return k && k->town == t;
+                                                   });
             m_sideMinimap->SetTownSecondFlag(town->mapSlot, selectedThere);
         }
         return;
@@ -581,8 +584,7 @@ void CInGameController::AddBattleShipMarker(std::uint16_t ship)
         return;
     const CSchiff* record = World::GetLiveSchiff(ship);
     const CKonvoi* convoy = record ? World::GetLiveKonvoi(record->convoy) : nullptr;
-    const std::int32_t state =
-        convoy ? ConvoyMapState(*convoy, true) : (b->flags & BATTLESHIP_SINKING) != 0 ? 5 : 3;
+    const std::int32_t state = convoy ? ConvoyMapState(*convoy, true) : (b->flags & BATTLESHIP_SINKING) != 0 ? 5 : 3;
     m_sideMinimap->AddBattleMarker(ship, b->x >> 16, CurrentSeaBattle()->GetViewRange() - (b->y >> 16), state);
     if (IsShipSelected(ship))
         m_sideMinimap->SetBattleMarkerState(ship, kHighlight);
@@ -727,9 +729,11 @@ void CInGameController::OpenPrepareSeabattleControl(std::int32_t variant, const 
     {
         std::u16string name;
         FormatNationName(name, nation);
-        const std::uint8_t level =
-            World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))->GetReputationLevel(nation);
-        line = NTextTable::Format(kNationLine, name, NTextTable::Get(kReputationTexts + level));
+        const std::uint8_t level = World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))
+                                       ->GetReputationLevel(nation);
+        std::u16string standing;
+        FormatReputationLevelTextB(standing, level);
+        line = NTextTable::Format(NTextIds::BattleNationLine, name, standing);
     }
     screen.SetNationLine(line);
     m_prepareBattle = battle;

@@ -146,8 +146,9 @@ void CInGameController::CreateSeaChart()
     for (std::size_t i = 0; i < 3; ++i)
         m_chartTimers[i] = StartSignTimer(RandomSignDelay(), false, kChartTimerUser + static_cast<std::uint32_t>(i));
     // A timer of 0 ms is refused: the roaming signs would never start.
-    m_chartTimers[3] = StartSignTimer(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(ChartRand()) % kRoamingSpread),
-                                      false, kChartTimerUser + 3);
+    m_chartTimers[3] =
+        StartSignTimer(std::max<std::uint32_t>(1, static_cast<std::uint32_t>(ChartRand()) % kRoamingSpread), false,
+                       kChartTimerUser + 3);
     m_townsPlaced = 0;
     m_roamingSigns = 0;
 
@@ -642,9 +643,9 @@ void CInGameController::OnSeaSignFinished(std::uint32_t kind, std::uint32_t id)
         m_seaChart->RestartSeaSignAnimation(kind, id);
         return;
     }
-    const auto found = std::find_if(m_signRecords.begin(), m_signRecords.end(),
-                                    [&](const std::unique_ptr<SSeaSignRecord>& r)
-                                    { return r->id == id && r->kind == kind; });
+    const auto found =
+        std::find_if(m_signRecords.begin(), m_signRecords.end(),
+                     [&](const std::unique_ptr<SSeaSignRecord>& r) { return r->id == id && r->kind == kind; });
     if (found == m_signRecords.end())
         return;
     KillChartTimer((*found)->lifeTimer);
@@ -695,7 +696,8 @@ void CInGameController::OnRoamingSignTimer()
     if (m_roamingSigns >= MaxRoamingSigns)
         return;
     ++m_roamingSigns;
-    m_chartTimers[3] = StartSignTimer(static_cast<std::uint32_t>(ChartRand()) % kRoamingSpread, false, kChartTimerUser + 3);
+    m_chartTimers[3] =
+        StartSignTimer(static_cast<std::uint32_t>(ChartRand()) % kRoamingSpread, false, kChartTimerUser + 3);
     if (!m_seaChart)
         return;
     const CGrosseSeekarteScreen::SSignExtent extent = m_seaChart->GetSeaSignExtent(SignRoaming);
@@ -739,6 +741,5 @@ void CInGameController::OnSignRecordTimer(SSeaSignRecord& record, NK2dLib::CTime
             return;
         }
     }
-    m_seaChart->SetSeaSignColour(record.id, record.kind,
-                                 static_cast<std::uint32_t>(record.alpha) << 24 | 0x00FFFFFFu);
+    m_seaChart->SetSeaSignColour(record.id, record.kind, static_cast<std::uint32_t>(record.alpha) << 24 | 0x00FFFFFFu);
 }

@@ -124,8 +124,8 @@ const CGrosseSeekarteScreen::STownMarker* CGrosseSeekarteScreen::FindTownMarker(
     return const_cast<CGrosseSeekarteScreen*>(this)->Town(town);
 }
 
-void CGrosseSeekarteScreen::AddTownMarker(const std::u16string& name, std::uint8_t town, std::int32_t x,
-                                          std::int32_t y, std::int32_t style, bool named, std::uint8_t nation)
+void CGrosseSeekarteScreen::AddTownMarker(const std::u16string& name, std::uint8_t town, std::int32_t x, std::int32_t y,
+                                          std::int32_t style, bool named, std::uint8_t nation)
 {
     STownMarker* marker = Town(town);
     if (!marker)
@@ -171,8 +171,7 @@ void CGrosseSeekarteScreen::AddConvoyMarker(std::uint16_t convoy, std::int32_t x
     marker.state = state;
 }
 
-void CGrosseSeekarteScreen::UpdateConvoyMarker(std::uint16_t convoy, std::int32_t x, std::int32_t y,
-                                               std::int32_t state)
+void CGrosseSeekarteScreen::UpdateConvoyMarker(std::uint16_t convoy, std::int32_t x, std::int32_t y, std::int32_t state)
 {
     const auto found = m_convoys.find(convoy);
     if (found == m_convoys.end())

@@ -99,8 +99,8 @@ public:
                        std::int32_t style, bool named, std::uint8_t nation);
     // The number of the local trader's convoys lying in the town.
     void SetTownMarkerState(std::uint8_t town, std::int32_t state);
-    void SetTownMarkerProperties(std::uint8_t town, std::int32_t sizeClass, std::int32_t type,
-                                 std::int32_t situation, std::int32_t secondState, std::uint8_t nation);
+    void SetTownMarkerProperties(std::uint8_t town, std::int32_t sizeClass, std::int32_t type, std::int32_t situation,
+                                 std::int32_t secondState, std::uint8_t nation);
     const STownMarker* FindTownMarker(std::uint8_t town) const;
     const std::vector<STownMarker>& GetTownMarkers() const { return m_towns; }
 

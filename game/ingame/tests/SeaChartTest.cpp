@@ -80,7 +80,9 @@ TEST_F(SeaChartTest, SelectionSequencesGiveTheList)
         {"a convoy replaces ships", {{Ship_, ship1}, {Convoy_, own2}}, {C(own2)}},
         {"an invalid convoy clears", {{Convoy_, own1}, {Convoy_, 5000}}, {}},
         {"an invalid ship clears", {{Ship_, ship1}, {Ship_, 60000}}, {}},
-        {"a key already there changes nothing", {{Convoy_, own1}, {Convoy_, own2}, {Convoy_, own1}}, {C(own1), C(own2)}},
+        {"a key already there changes nothing",
+         {{Convoy_, own1}, {Convoy_, own2}, {Convoy_, own1}},
+         {C(own1), C(own2)}},
     };
     for (const SCase& c : cases)
     {
@@ -554,6 +556,7 @@ TEST_F(SeaChartTest, TheMissionsRandomPlaceIsOnTheOpenSea)
     controller->GetSeaChartScreenPos(0x0A000000, x, y);
     bool inside = false;
     for (const CInGameController::SSeaRect& area : CInGameController::OpenSeaRects)
-        inside = inside || (x >= area.x && x + 64 <= area.x + area.width && y >= area.y && y + 64 <= area.y + area.height);
+        inside =
+            inside || (x >= area.x && x + 64 <= area.x + area.width && y >= area.y && y + 64 <= area.y + area.height);
     EXPECT_TRUE(inside) << x << "," << y;
 }
