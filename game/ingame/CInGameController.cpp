@@ -5,6 +5,7 @@
 
 #include "AufstiegsVideoScreen.h"
 #include "BattleTableEntry.h"
+#include "CaptainHandle.h"
 #include "CommandRecord.h"
 #include "DateGoldBarScreen.h"
 #include "Drawable.h"
@@ -14,14 +15,19 @@
 #include "FrameCounter.h"
 #include "GameApplication.h"
 #include "GameTime.h"
+#include "GouverneurVendrallisteScreen.h"
 #include "GantrovaExtension.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
+#include "KneipePersonKonvoiauswahlScreen.h"
+#include "KneipeZentraleScreen.h"
 #include "KonsoleScreen.h"
 #include "Konvoi.h"
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
 #include "LocateVideoFile.h"
+#include "MarktplatzWarenScreen.h"
+#include "MarktplatzZentraleScreen.h"
 #include "MenuNavigator.h"
 #include "Messages.h"
 #include "NPC.h"
@@ -30,6 +36,7 @@
 #include "NotBuiltYet.h"
 #include "OptionFlag.h"
 #include "Options.h"
+#include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
 #include "SceneFacade.h"
 #include "Schiff.h"
@@ -48,11 +55,14 @@
 #include "StateCheckCommands.h"
 #include "Text.h"
 #include "TextFormatting.h"
+#include "TemplateZentraleScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownViewScreen.h"
 #include "TutorialScreen.h"
+#include "WerftSchiffReparaturScreen.h"
+#include "WerftSchiffVerkaufenScreen.h"
 #include "WindowManager.h"
 #include "World.h"
 
@@ -466,6 +476,10 @@ void CInGameController::Update()
     // The trade, shipyard and conversation dialogs, the sea chart, the tavern and the log book refresh here too
     // as they come.
     ShipSelectionOverlays::Get().Update();
+    RefreshWerftSchiffVerkaufen(false);
+    RefreshWerftSchiffReparatur(false);
+    RefreshNPCKonvoiAuswahl();
+    RefreshTavernPersons();
     if (m_dateGoldBar)
         m_dateGoldBar->Update();
     if (m_sideMenu)
@@ -479,6 +493,8 @@ void CInGameController::Update()
         SyncTownMarkers();
         PruneSelection();
         RefreshTownInfoMenu();
+        RefreshMarketPersons();
+        ShowVendralReport();
         RefreshStadttor();
         m_lastGameTime = now;
     }
@@ -713,10 +729,15 @@ void CInGameController::CloseTransientDialogs()
     // Then, in this order as they come: the trading centre, the goods trade, the convoy transfer, the cargo
     // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
     // centre and the after-battle transfer.
+    CloseMarketDialogs();
+    CloseTavernSubDialogs();
+    CloseKneipeZentrale();
     CloseStadttor();
     CloseMessage();
-    // The wife's, shipyard's, market's again, governor's, transfer and wanted-poster centres close here as they
-    // come.
+    // The wife's, shipyard's, transfer and wanted-poster centres close here as they come.
+    CloseMarketDialogs();
+    CloseGouverneurZentrale();
+    CloseVendralListe();
 }
 
 void CInGameController::CloseAllDialogs()
@@ -742,6 +763,9 @@ void CInGameController::CloseAllDialogs()
     ClosePrepareSeabattleControl();
     CloseEreignisPergament();
     ClosePauseScreen();
+    CloseWerftSchiffVerkaufen();
+    CloseWerftSchiffReparatur();
+    CloseNPCGespraech();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1625,13 +1649,6 @@ bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_
 // ---------------------------------------------------------------------------------------------------------------
 // Closed screens
 
-template <class T> void CInGameController::RetireScreen(std::unique_ptr<T>& screen)
-{
-    if (!screen)
-        return;
-    screen->Close();
-    m_closedScreens.push_back(std::move(screen));
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The videos

@@ -14,6 +14,7 @@
 #include "GameApplication.h"
 #include "GantrovaExtension.h"
 #include "Haendler.h"
+#include "LibraryGlobals.h"
 #include "Konvoi.h"
 #include "LayoutTable.h"
 #include "Namensregister.h"
@@ -744,8 +745,7 @@ void CInGameController::ClosePrepareSeabattleControl()
     if (!m_prepareSeabattle)
         return;
     // Its own closed signal may be closing it: the screen waits for the next frame to go.
-    m_prepareSeabattle->Close();
-    m_closedScreens.push_back(std::move(m_prepareSeabattle));
+    RetireScreen(m_prepareSeabattle);
     EndBlockingDialog();
     UnregisterDialog(kPrepareSeabattleDialog);
 }

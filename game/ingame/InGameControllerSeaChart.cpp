@@ -11,6 +11,7 @@
 #include "CommandType.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
+#include "LibraryGlobals.h"
 #include "Konvoi.h"
 #include "Namensregister.h"
 #include "NavData.h"

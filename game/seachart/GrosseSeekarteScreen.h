@@ -74,6 +74,9 @@ public:
     void SetScrollEnabled(bool enabled) { m_scroll = enabled; }
     bool IsInputEnabled() const { return m_input; }
     bool IsScrollEnabled() const { return m_scroll; }
+    // Set while the right button is down on the chart; the selected convoy then shows its own colour.
+    bool IsRightButtonDown() const { return m_rightButtonDown; }
+    void SetRightButtonDown(bool down) { m_rightButtonDown = down; }
 
     // Sea signs. Adding a sign of a kind and identifier that stands already moves it.
     void AddSeaSign(std::uint32_t kind, std::uint32_t id, std::int32_t x, std::int32_t y);
@@ -151,4 +154,5 @@ private:
     std::map<std::uint16_t, SConvoyMarker> m_convoys;
     std::map<std::uint16_t, std::uint32_t> m_routes;
     SArea m_area;
+    bool m_rightButtonDown = false;
 };
