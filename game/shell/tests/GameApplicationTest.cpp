@@ -6,6 +6,8 @@
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
 #include "NullController.h"
+#include "GantrovaExtension.h"
+#include "SceneFacade.h"
 #include "SeaBattleView.h"
 #include "ShellWindowFixture.h"
 
@@ -222,10 +224,18 @@ public:
 };
 
 // A battle view that records what the device reset asks of it.
-class CRecordingBattleView : public CSeaBattleView
+// The sea scene's facade, in place before the view that needs it.
+struct SBattleViewFacade
+{
+    SBattleViewFacade() { g_pSceneFacade = &facade; }
+    ~SBattleViewFacade() { g_pSceneFacade = nullptr; }
+    CGantrovaExtension facade;
+};
+
+class CRecordingBattleView : private SBattleViewFacade, public CSeaBattleView
 {
 public:
-    CRecordingBattleView() { g_pSeaBattleView = this; }
+    CRecordingBattleView() : CSeaBattleView("SeaBattleView", nullptr, -1) { g_pSeaBattleView = this; }
     ~CRecordingBattleView() override { g_pSeaBattleView = nullptr; }
     void ReleaseForDeviceReset() override { calls.push_back("release"); }
     bool RestoreScene() override
