@@ -814,6 +814,12 @@ private:
     NK2dLib::CTimerEntry* StartSignTimer(std::uint32_t interval, bool repeating, std::uint32_t user);
     void AddSeamarkerSign(std::uint16_t marker);
 
+    // A log-book page under the centre: made unless it stands, which is shown again (true when made), and closed.
+    template <class T> bool OpenLogbookPage(std::unique_ptr<T>& page, const char* name);
+    template <class T> void CloseLogbookPage(std::unique_ptr<T>& page, const char* name);
+    // A page made anew, one that stands closed first.
+    template <class T> void RenewLogbookPage(std::unique_ptr<T>& page, const char* name);
+
     // The dialogs behind the top-menu buttons.
     void OpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
     void OnTopMenuChronicle();

@@ -288,60 +288,61 @@ void CInGameController::CloseLogbuchPages()
 // ---------------------------------------------------------------------------------------------------------------
 // The three pages that fill themselves
 
+template <class T> bool CInGameController::OpenLogbookPage(std::unique_ptr<T>& page, const char* name)
+{
+    if (page)
+    {
+        if (!page->IsVisible())
+            page->Show();
+        return false;
+    }
+    RegisterDialog(name);
+    page = std::make_unique<T>(1);
+    page->Init(CentreDrawable(m_logbookCentre));
+    return true;
+}
+
+template <class T> void CInGameController::CloseLogbookPage(std::unique_ptr<T>& page, const char* name)
+{
+    if (!page)
+        return;
+    UnregisterDialog(name);
+    RetireScreen(page);
+}
+
+template <class T> void CInGameController::RenewLogbookPage(std::unique_ptr<T>& page, const char* name)
+{
+    RegisterDialog(name);
+    CloseLogbookPage(page, name);
+    page = std::make_unique<T>(1);
+    page->Init(CentreDrawable(m_logbookCentre));
+}
+
 void CInGameController::OpenLogbuchKaribikKarte()
 {
-    if (m_overviewPage)
-    {
-        if (!m_overviewPage->IsVisible())
-            m_overviewPage->Show();
-        return;
-    }
-    RegisterDialog(kOverviewDialog);
-    m_overviewPage = std::make_unique<CLogbuchKaribikUebersichtScreen>(1);
-    m_overviewPage->Init(CentreDrawable(m_logbookCentre));
+    OpenLogbookPage(m_overviewPage, kOverviewDialog);
 }
 
 void CInGameController::CloseLogbuchKaribikKarte()
 {
-    if (!m_overviewPage)
-        return;
-    UnregisterDialog(kOverviewDialog);
-    RetireScreen(m_overviewPage);
+    CloseLogbookPage(m_overviewPage, kOverviewDialog);
 }
 
 void CInGameController::OpenLogbuchPersoenliches()
 {
-    if (m_personalPage)
-    {
-        if (!m_personalPage->IsVisible())
-            m_personalPage->Show();
-        return;
-    }
-    RegisterDialog(kPersonalDialog);
-    m_personalPage = std::make_unique<CLogbuchPersoenlichesScreen>(1);
-    m_personalPage->Init(CentreDrawable(m_logbookCentre));
-    m_personalPage->Fill(LogbookTrader());
+    if (OpenLogbookPage(m_personalPage, kPersonalDialog))
+        m_personalPage->Fill(LogbookTrader());
 }
 
 void CInGameController::CloseLogbuchPersoenliches()
 {
-    if (!m_personalPage)
-        return;
-    UnregisterDialog(kPersonalDialog);
-    RetireScreen(m_personalPage);
+    CloseLogbookPage(m_personalPage, kPersonalDialog);
 }
 
 void CInGameController::OpenLogbuchTreasureInfo()
 {
-    if (m_wealthPage)
-    {
-        if (!m_wealthPage->IsVisible())
-            m_wealthPage->Show();
+    if (!OpenLogbookPage(m_wealthPage, kWealthDialog))
         return;
-    }
-    RegisterDialog(kWealthDialog);
-    m_wealthPage = std::make_unique<CLogbuchVermoegenScreen>(1);
-    m_wealthPage->Init(CentreDrawable(m_logbookCentre));
     const std::uint32_t trader = LogbookTrader();
     m_wealthPage->Fill(trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader))
                                                           : nullptr);
@@ -349,10 +350,7 @@ void CInGameController::OpenLogbuchTreasureInfo()
 
 void CInGameController::CloseLogbuchTreasureInfo()
 {
-    if (!m_wealthPage)
-        return;
-    UnregisterDialog(kWealthDialog);
-    RetireScreen(m_wealthPage);
+    CloseLogbookPage(m_wealthPage, kWealthDialog);
 }
 
 void CInGameController::RebuildOverviewMarkers()
@@ -366,19 +364,13 @@ void CInGameController::RebuildOverviewMarkers()
 
 void CInGameController::OpenLogbuchKarten()
 {
-    RegisterDialog(kMapsDialog);
-    CloseLogbuchKarten();
-    m_mapsPage = std::make_unique<CTreasureMapScreen>(1);
-    m_mapsPage->Init(CentreDrawable(m_logbookCentre));
+    RenewLogbookPage(m_mapsPage, kMapsDialog);
     m_mapsPage->ShowTreasureMaps(LogbookTrader());
 }
 
 void CInGameController::CloseLogbuchKarten()
 {
-    if (!m_mapsPage)
-        return;
-    UnregisterDialog(kMapsDialog);
-    RetireScreen(m_mapsPage);
+    CloseLogbookPage(m_mapsPage, kMapsDialog);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -386,10 +378,7 @@ void CInGameController::CloseLogbuchKarten()
 
 void CInGameController::OpenLogbuchNachrichten()
 {
-    RegisterDialog(kNewsDialog);
-    CloseLogbuchNachrichten();
-    m_newsPage = std::make_unique<CLogbuchNachrichtenScreen>(1);
-    m_newsPage->Init(CentreDrawable(m_logbookCentre));
+    RenewLogbookPage(m_newsPage, kNewsDialog);
     m_newsPage->deleteSignal.connect(SigC::slot(*this, &CInGameController::OnNewsDeleted));
     m_newsPage->SetCaption(LogbookText(LogbookTextNews));
     SetNewsFilter(0);
@@ -400,10 +389,7 @@ void CInGameController::OpenLogbuchNachrichten()
 
 void CInGameController::CloseLogbuchNachrichten()
 {
-    if (!m_newsPage)
-        return;
-    UnregisterDialog(kNewsDialog);
-    RetireScreen(m_newsPage);
+    CloseLogbookPage(m_newsPage, kNewsDialog);
 }
 
 void CInGameController::SetNewsFilter(std::uint8_t filter)
@@ -508,10 +494,7 @@ void CInGameController::OnAuftragDeleted(std::int32_t id)
 
 void CInGameController::OpenLogbuchNation()
 {
-    RegisterDialog(kPopulationDialog);
-    CloseLogbuchNation();
-    m_populationPage = std::make_unique<CLogbuchEinwohnerzahlScreen>(1);
-    m_populationPage->Init(CentreDrawable(m_logbookCentre));
+    RenewLogbookPage(m_populationPage, kPopulationDialog);
     m_populationPage->CenterOnDisplay();
     m_populationPage->viewSignal.connect(SigC::slot(*this, &CInGameController::FillPopulationDiagram));
     FillPopulationDiagram(0);
@@ -519,10 +502,7 @@ void CInGameController::OpenLogbuchNation()
 
 void CInGameController::CloseLogbuchNation()
 {
-    if (!m_populationPage)
-        return;
-    UnregisterDialog(kPopulationDialog);
-    RetireScreen(m_populationPage);
+    CloseLogbookPage(m_populationPage, kPopulationDialog);
 }
 
 void CInGameController::FillPopulationDiagram(std::int32_t view)
