@@ -2,12 +2,11 @@
 // device reset, and the screen places of the display modes.
 
 #include "GameApplication.h"
+#include "BattleViewFacade.h"
 #include "FakeEngine.h"
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
 #include "NullController.h"
-#include "GantrovaExtension.h"
-#include "SceneFacade.h"
 #include "SeaBattleView.h"
 #include "ShellWindowFixture.h"
 
@@ -224,14 +223,6 @@ public:
 };
 
 // A battle view that records what the device reset asks of it.
-// The sea scene's facade, in place before the view that needs it.
-struct SBattleViewFacade
-{
-    SBattleViewFacade() { g_pSceneFacade = &facade; }
-    ~SBattleViewFacade() { g_pSceneFacade = nullptr; }
-    CGantrovaExtension facade;
-};
-
 class CRecordingBattleView : private SBattleViewFacade, public CSeaBattleView
 {
 public:
