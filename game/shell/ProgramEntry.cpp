@@ -19,6 +19,7 @@
 #include "LibraryGlobals.h"
 #include "MainWindow.h"
 #include "MenuNavigator.h"
+#include "MenuPublicSpielEinstellungenScreen.h"
 #include "Messages.h"
 #include "Modules.h"
 #include "Music.h"
@@ -476,6 +477,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
     {
         SetProgramVersion(version.GetFileVersion());
     }
+    CMenuPublicSpielEinstellungenScreen::FillNationUnlockLevels();
     g_bDefaultCursor = ReadDefaultCursorSetting() || hasSwitch("/defaultcursor");
     RegisterMainWindowClass(instance);
     const HWND window = CreateMainWindow(instance, showCommand);

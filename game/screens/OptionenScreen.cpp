@@ -1,0 +1,20 @@
+#include "OptionenScreen.h"
+
+#include "Button.h"
+#include "CInGameController.h"
+#include "MenuNavigator.h"
+
+void COptionenScreen::Init(NK2dLib::CDrawable* parent)
+{
+    if (!LoadScreen(parent, "OPTIONENSCREEN_800x600.screen"))
+        return;
+    if (auto* back = FindControl<NK2dLib::CButton>("OP_Back"))
+        back->ConnectClicked(SigC::slot(*this, &COptionenScreen::OnBack), false);
+}
+
+void COptionenScreen::OnBack()
+{
+    if (CInGameController* controller = CInGameController::Get(); controller && controller->GetMenuNavigator())
+        controller->GetMenuNavigator()->SetNextMenu(1);
+    EmitClosed();
+}
