@@ -83,6 +83,9 @@ void CCreditsScreen::Init(NK2dLib::CDrawable* parent)
     if (!m_scroller)
         return;
     m_scroller->Create();
+    // The page runs on below the box, where the back button must still take the player's click.
+    if (auto* back = FindControl<NK2dLib::CButton>("CR_Zurueck"))
+        back->BringToFront();
     m_page = NK2dLib::g_pDrawableFactory->LoadScreenFile("CREDITSCROLLER_800x600.screen", m_scroller);
     if (!m_page)
         m_page = NK2dLib::g_pDrawableFactory->LoadScreenFile("scripts/CREDITSCROLLER_800x600.screen", m_scroller);
