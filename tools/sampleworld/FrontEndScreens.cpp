@@ -51,7 +51,7 @@ SScreenDrawable ChoiceList(const std::string& name, const SRect& rect)
 {
     SListBoxRecord list;
     list.columns = 1;
-    list.rows = 0;
+    list.rows = 3;
     const std::uint32_t backgrounds[] = {FrontEndColours::kRowNormal, FrontEndColours::kRowSelected,
                                          FrontEndColours::kRowLocked};
     for (std::int32_t row = 0; row < 3; ++row)
