@@ -135,6 +135,9 @@ protected:
     {
         controller.reset();
         GetNetGame().CloseSession();
+        // Commands a test issued and never ran go with it.
+        GetNetGame().GetOutgoing().Clear();
+        GetNetGame().GetIncoming().Clear();
         GetNetGame().SetLocalTraderIndex(0);
         g_PendingGameName.clear();
         g_PendingGameKind = 0;
