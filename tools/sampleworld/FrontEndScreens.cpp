@@ -158,7 +158,7 @@ std::vector<SScreenLayout> Parchment()
     std::vector<SScreenLayout> layouts = {
         {"Pergament_Allgemein_800x600.screen",
          Screen("Pergament", 400, 300,
-                {Picture("S0000_Pergament_Allgemein_Back", {0, 0, 400, 300}, ELook::Panel),
+                {Picture("S0000_Pergament_Allgemein_Back", {0, 0, 400, 300}, ELook::Field),
                  Text("S0000_Pergament_Allgemein_Ueberschrift", {20, 12, 360, 24}, -1, 16, 0xFF000000u, 2),
                  RichText("S0000_Pergament_Allgemein_Text", {20, 50, 360, 180})})}};
     const std::pair<const char*, std::vector<const char*>> rows[] = {

@@ -128,10 +128,12 @@ TEST_F(CreditsScreenTest, TheBoxThePageTheLogosAndThePageAgainFollowEachOther)
     ASSERT_NE(lines, nullptr);
     for (CObject* child : *lines)
         if (auto* line = dynamic_cast<CTextBox*>(child))
+        {
             EXPECT_EQ(line->GetTextColor() >> 24,
                       CCreditsScreen::LineAlpha(line->GetPosition().y, line->GetRect().Height(), 0,
                                                 credits->GetPageHeight(), range))
                 << line->GetWindowName();
+        }
 
     // The logos: shown at 0, up a step each 7 ms to 255, then one hold of 3,000 ms.
     EXPECT_TRUE(logo1->IsVisible());

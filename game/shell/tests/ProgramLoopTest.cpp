@@ -546,7 +546,12 @@ TEST_F(ProgramLoopTest, ThePauseScreenIsDrawnCentredOverTheFrame)
         {
             CInGameController* controller = CInGameController::Get();
             if (frame == 1)
+            {
+                // Without the title menu that the program opens on, in the 800 x 600 mode it opens in.
+                Options::Get().viewSwitch = 2;
+                controller->CloseMenuNavigator();
                 controller->ShowPauseScreen();
+            }
             if (frame == 3)
             {
                 pixels = ReadBackBuffer(width, height);
