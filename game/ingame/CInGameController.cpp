@@ -39,6 +39,7 @@
 #include "Options.h"
 #include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
+#include "PrepareSeabattleScreen.h"
 #include "SceneFacade.h"
 #include "Schiff.h"
 #include "SchiffsListeScreen.h"

@@ -6,6 +6,7 @@
 #include "CInGameController.h"
 #include "ColorGradient.h"
 #include "FileVersionInfo.h"
+#include "LibraryGlobals.h"
 #include "MenuNavigator.h"
 #include "NetGame.h"
 #include "Options.h"

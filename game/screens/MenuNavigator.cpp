@@ -1,5 +1,8 @@
 #include "MenuNavigator.h"
 
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
 #include "Button.h"
 #include "CInGameController.h"
 #include "CreditsScreen.h"

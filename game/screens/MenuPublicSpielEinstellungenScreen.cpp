@@ -3,6 +3,7 @@
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
 
+#include "LibraryGlobals.h"
 #include "Button.h"
 #include "CInGameController.h"
 #include "GameSetup.h"
