@@ -488,7 +488,9 @@ TEST_F(ProgramLoopTest, TheProgramOpensOnTheTitleMenuWhoseControlsLeadToTheCredi
                 PostQuitMessage(1);
         });
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(shown, (std::vector<std::string>{"title", "title", "credits", "credits", "title", "title"}));
+    // The quit finishes the navigator; the loop ends before the frame after it is drawn.
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"title", "title", "credits", "credits", "title", "title", "none"}));
     EXPECT_EQ(m_pass, 1);
     ExpectSettingsRestored();
 }
