@@ -278,12 +278,16 @@ void CSeaBattleView::ReleaseForDeviceReset()
 
 void CSeaBattleView::ReleaseSceneAndInfo()
 {
-    CShips& ships = *BattleViewFacade().Ships();
     // No battle step may reach the scene once it is cleared.
     SetShipsScene(nullptr);
-    ships.SetAutoRemove(1);
-    ships.Clear();
-    ReleaseScene();
+    // Without the facade the scene went with it, and there is nothing left to release.
+    if (g_pSceneFacade)
+    {
+        CShips& ships = *g_pSceneFacade->Ships();
+        ships.SetAutoRemove(1);
+        ships.Clear();
+        ReleaseScene();
+    }
     if (m_canonInfo)
     {
         m_canonInfo->Close();
