@@ -160,11 +160,9 @@ std::uint8_t* CAnimation::BuildAnimationData(const char* iniName, std::int32_t i
             if (!g_pResourceFileNames || !g_pResourceFileNames->GetTexturePageFileName(pageId, pageFile) ||
                 !g_pNamedObjectRegistry)
                 continue;
-            CResource* found = g_pNamedObjectRegistry->Acquire(nullptr, pageFile, 0);
-            if (!found)
-                found = g_pNamedObjectRegistry->Acquire(new CTexturePage, pageFile, 0);
+            auto* found = g_pNamedObjectRegistry->AcquireAs<CTexturePage>(pageFile, 0);
             CResourceRef page(found);
-            const std::string partName = static_cast<CTexturePage*>(found)->GetPartFileName(partIndex);
+            const std::string partName = found->GetPartFileName(partIndex);
 
             CByteWriter record;
             record.U32(kCellRecordSize);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ExceptionHashValCollision.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace NK2dLib
@@ -26,8 +29,28 @@ public:
     // destroyed unless it is registered itself. Without an entry: null when no object is passed; otherwise the object
     // is registered with a count of 1 and loaded. A failed load unregisters and destroys it and throws
     // CExceptionResNotAdded. An insertion that the map refuses throws CExceptionHashValCollision, and the passed
-    // object stays the caller's. An object already registered under another name gains this one as well.
+    // object stays the caller's. An object already registered under another name gains this one as well. A passed
+    // object of another class than the one registered is refused as a failed load is: it is destroyed unless it is
+    // registered itself, and the registered one keeps its count.
     CResource* Acquire(CResource* object, const char* name, std::uint32_t parameter);
+    // The T registered under the name with one more count, or else a new T registered and loaded as Acquire does.
+    // The names are file names shared by every kind of resource: one of another class under the name is refused
+    // with CExceptionResNotAdded, as a file that does not load is, and keeps its count.
+    template <class T> T* AcquireAs(const char* name, std::uint32_t parameter)
+    {
+        if (CResource* found = Find(name, typeid(T)))
+            return static_cast<T*>(found);
+        T* made = new T;
+        try
+        {
+            return static_cast<T*>(Acquire(made, name, parameter));
+        }
+        catch (const CExceptionHashValCollision&)
+        {
+            delete made;
+            throw;
+        }
+    }
     // The new count; 0 for null.
     std::uint32_t AddRef(CResource* object);
     // The count left; at 0 the resource is unloaded and loses all its names, and the caller destroys it.
@@ -36,6 +59,9 @@ public:
     void ReleaseRef(CResourceRef& handle);
 
 private:
+    // The resource under the name with one more count if it is of the class; null without one.
+    CResource* Find(const char* name, const std::type_info& kind);
+
     // The hash first, so that the entries keep the hash order; the name tells equal hashes apart.
     using Key = std::pair<std::uint32_t, std::string>;
 

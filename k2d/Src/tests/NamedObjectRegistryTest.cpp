@@ -57,6 +57,28 @@ private:
     bool m_loads;
 };
 
+// Two kinds of resource made by the registry itself, as AcquireAs makes them; what they did is counted here.
+struct SKindCalls
+{
+    static inline int loads = 0;
+    static inline int destroyed = 0;
+    static inline bool loadsWell = true;
+};
+
+template <int N> class CKind : public CResource
+{
+public:
+    ~CKind() override { ++SKindCalls::destroyed; }
+    bool Load(const char*, std::uint32_t) override
+    {
+        ++SKindCalls::loads;
+        return SKindCalls::loadsWell;
+    }
+    void Unload() override {}
+};
+using CPageKind = CKind<1>;
+using CFontKind = CKind<2>;
+
 class NamedObjectRegistryTest : public ::testing::Test
 {
 protected:
@@ -283,6 +305,47 @@ TEST_F(NamedObjectRegistryTest, HandlesHoldOneCountEach)
     EXPECT_EQ(calls.unloads, 1);
     EXPECT_EQ(calls.destroyed, 1) << "the last handle destroyed it";
     EXPECT_EQ(m_registry->Acquire(nullptr, "partmap.007", 0), nullptr);
+}
+
+// The registry keeps every kind of resource under its file name: a name registered as one kind was handed out
+// to a caller of another, which then used the object as what it is not.
+TEST_F(NamedObjectRegistryTest, ANameRegisteredAsAnotherKindIsRefusedAndKeepsItsResource)
+{
+    SKindCalls::loads = 0;
+    SKindCalls::destroyed = 0;
+    SKindCalls::loadsWell = true;
+    auto* font = m_registry->AcquireAs<CFontKind>("block.font", 0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(SKindCalls::loads, 1);
+
+    EXPECT_THROW(m_registry->AcquireAs<CPageKind>("block.font", 0), CExceptionResNotAdded);
+    EXPECT_EQ(SKindCalls::loads, 1) << "no page was made and loaded in the font's place";
+    EXPECT_EQ(SKindCalls::destroyed, 0);
+    // The same with a page passed in: the page is destroyed as a page that does not load is.
+    EXPECT_THROW(m_registry->Acquire(new CPageKind, "block.font", 0), CExceptionResNotAdded);
+    EXPECT_EQ(SKindCalls::destroyed, 1);
+    EXPECT_EQ(SKindCalls::loads, 1);
+    EXPECT_EQ(font->GetRefCount(), 1u) << "the font keeps its count";
+    EXPECT_EQ(m_registry->Acquire(nullptr, "block.font", 0), font) << "and its name";
+    EXPECT_EQ(font->GetRefCount(), 2u);
+
+    // Its own kind is shared as before, and a fresh name still makes one.
+    EXPECT_EQ(m_registry->AcquireAs<CFontKind>("block.font", 0), font);
+    EXPECT_EQ(m_registry->Acquire(new CFontKind, "block.font", 0), font);
+    EXPECT_EQ(font->GetRefCount(), 4u);
+    EXPECT_EQ(SKindCalls::destroyed, 2) << "the font passed for the registered one went";
+    auto* page = m_registry->AcquireAs<CPageKind>("panel.page", 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetRefCount(), 1u);
+    EXPECT_EQ(SKindCalls::loads, 2);
+
+    // A made resource that does not load leaves nothing behind.
+    SKindCalls::loadsWell = false;
+    EXPECT_THROW(m_registry->AcquireAs<CPageKind>("missing.page", 0), CExceptionResNotAdded);
+    EXPECT_EQ(SKindCalls::destroyed, 3);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "missing.page", 0), nullptr);
+    Shutdown();
+    EXPECT_EQ(SKindCalls::destroyed, 5);
 }
 
 TEST(ResourceFileNames, SoundTableStartsEmpty)
