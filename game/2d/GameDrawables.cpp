@@ -17,6 +17,9 @@
 #include "SchiffListeSchiffDrag.h"
 #include "SchiffsListeKapitaen.h"
 #include "ScrollObject.h"
+#include "Seekarte.h"
+#include "SeekarteSchiff.h"
+#include "SeekarteStadt.h"
 #include "ShipLoadProgress.h"
 #include "SoundButton.h"
 #include "StadtSchlachtAnim.h"
@@ -66,9 +69,9 @@ struct SGameDrawableClass
 const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {100, "CStretchBg", &LoadDrawableInstance<CStretchBg>, &CreateDrawableInstance<CStretchBg>},
     {101, "CDrawText", &LoadDrawableInstance<CDrawText>, &CreateDrawableInstance<CDrawText>},
-    {102, "CSeekarte", &LoadNotBuilt, &CreateNotBuilt<"CSeekarte">},
-    {103, "CSeekarteStadt", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteStadt">},
-    {104, "CSeekarteSchiff", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteSchiff">},
+    {102, "CSeekarte", &LoadDrawableInstance<CSeekarte>, &CreateDrawableInstance<CSeekarte>},
+    {103, "CSeekarteStadt", &LoadDrawableInstance<CSeekarteStadt>, &CreateDrawableInstance<CSeekarteStadt>},
+    {104, "CSeekarteSchiff", &LoadDrawableInstance<CSeekarteSchiff>, &CreateDrawableInstance<CSeekarteSchiff>},
     {105, "CSeekarteRoute", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteRoute">},
     {106, "CSchiffListeSchiffDrag", &LoadDrawableInstance<CSchiffListeSchiffDrag>,
      &CreateDrawableInstance<CSchiffListeSchiffDrag>},

@@ -5,6 +5,7 @@
 
 #include "AufstiegsVideoScreen.h"
 #include "BattleTableEntry.h"
+#include "CaptainHandle.h"
 #include "CommandRecord.h"
 #include "DateGoldBarScreen.h"
 #include "Drawable.h"
@@ -14,14 +15,19 @@
 #include "FrameCounter.h"
 #include "GameApplication.h"
 #include "GameTime.h"
+#include "GouverneurVendrallisteScreen.h"
 #include "GantrovaExtension.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
+#include "KneipePersonKonvoiauswahlScreen.h"
+#include "KneipeZentraleScreen.h"
 #include "KonsoleScreen.h"
 #include "Konvoi.h"
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
 #include "LocateVideoFile.h"
+#include "MarktplatzWarenScreen.h"
+#include "MarktplatzZentraleScreen.h"
 #include "MenuNavigator.h"
 #include "Messages.h"
 #include "NPC.h"
@@ -30,6 +36,7 @@
 #include "NotBuiltYet.h"
 #include "OptionFlag.h"
 #include "Options.h"
+#include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
 #include "SceneFacade.h"
 #include "Schiff.h"
@@ -48,11 +55,14 @@
 #include "StateCheckCommands.h"
 #include "Text.h"
 #include "TextFormatting.h"
+#include "TemplateZentraleScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownViewScreen.h"
 #include "TutorialScreen.h"
+#include "WerftSchiffReparaturScreen.h"
+#include "WerftSchiffVerkaufenScreen.h"
 #include "WindowManager.h"
 #include "World.h"
 
@@ -461,6 +471,10 @@ void CInGameController::Update()
     // The markers of the side minimap, the trade, shipyard and conversation dialogs, the sea chart, the tavern
     // and the log book refresh here too as they come.
     ShipSelectionOverlays::Get().Update();
+    RefreshWerftSchiffVerkaufen(false);
+    RefreshWerftSchiffReparatur(false);
+    RefreshNPCKonvoiAuswahl();
+    RefreshTavernPersons();
     if (m_dateGoldBar)
         m_dateGoldBar->Update();
     if (m_sideMenu)
@@ -472,6 +486,8 @@ void CInGameController::Update()
         // With the markers of the chart, the chronicle, the market and the tavern's dice ban, as they come.
         PruneSelection();
         RefreshTownInfoMenu();
+        RefreshMarketPersons();
+        ShowVendralReport();
         RefreshStadttor();
         m_lastGameTime = now;
     }
@@ -707,10 +723,15 @@ void CInGameController::CloseTransientDialogs()
     // Then, in this order as they come: the trading centre, the goods trade, the convoy transfer, the cargo
     // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
     // centre and the after-battle transfer.
+    CloseMarketDialogs();
+    CloseTavernSubDialogs();
+    CloseKneipeZentrale();
     CloseStadttor();
     CloseMessage();
-    // The wife's, shipyard's, market's again, governor's, transfer and wanted-poster centres close here as they
-    // come.
+    // The wife's, shipyard's, transfer and wanted-poster centres close here as they come.
+    CloseMarketDialogs();
+    CloseGouverneurZentrale();
+    CloseVendralListe();
 }
 
 void CInGameController::CloseAllDialogs()
@@ -735,6 +756,9 @@ void CInGameController::CloseAllDialogs()
     CloseKonvoiListe();
     CloseEreignisPergament();
     ClosePauseScreen();
+    CloseWerftSchiffVerkaufen();
+    CloseWerftSchiffReparatur();
+    CloseNPCGespraech();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

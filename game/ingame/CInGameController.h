@@ -32,6 +32,16 @@ class CStadttorScreen;
 class CTutorialScreen;
 class MenuNavigator;
 class ScreenController;
+class CaptainHandle;
+class CGouverneurVendrallisteScreen;
+class CKneipePersonKonvoiauswahlScreen;
+class CKneipeZentraleScreen;
+class CMarktplatzWarenScreen;
+class CMarktplatzZentraleScreen;
+class CTemplateZentraleScreen;
+class CWerftSchiffReparaturScreen;
+class CWerftSchiffVerkaufenScreen;
+class PanelPairController;
 
 // The one in-game interface object: made by the program's first pass and kept until the program ends, so that
 // its view, menu and display-mode state survive every rebuild of the application. While it lives it is the
@@ -387,7 +397,144 @@ public:
     CStadttorScreen* GetStadttor() const { return m_stadttor.get(); }
     void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override { x = y = 0; }
 
+    // ---- The town's people and the shipyard (InGameControllerTown.cpp, InGameControllerShipyard.cpp)
+
+    // The local trader's current convoy, 0xFFFF when it names none.
+    std::uint16_t GetPlayerConvoy() const;
+
+    // The town view's building buttons: nothing while a dialog is open; the others close the transient dialogs
+    // first. The shipyard opens only with a trading post in the town or a standing that is not negative.
+    void TryOpenGouverneurZentrale();
+    void TryOpenSteckbriefZentrale();
+    void TryOpenKneipeZentrale();
+    void TryOpenWifeZentrale();
+    void TryOpenWerftZentrale();
+    void TryOpenMarktplatzZentrale();
+
+    // The market place's persons: the festival's on button 0, the others on at most three buttons after it.
+    void OpenMarktplatzZentrale(std::uint32_t trader);
+    void CloseMarktplatzZentrale();
+    // The centre and its conversation.
+    void CloseMarketDialogs();
+    void FillMarketPersons();
+    void RefreshMarketPersons();
+    void SelectMarketPerson(std::int32_t button);
+    void OpenMarketConversation(std::uint16_t person);
+    void CloseMarketConversation();
+    CMarktplatzZentraleScreen* GetMarketCentre() const { return m_marketCentre.get(); }
+    CaptainHandle* GetMarketHandle() const { return m_marketHandle.get(); }
+
+    // The governor's centre with its conversation, and the wife's conversation of the wife's centre.
+    void OpenGouverneurZentrale();
+    void CloseGouverneurZentrale();
+    void OpenGovernorConversation();
+    void OpenWifeConversation();
+    void CloseGovernorConversations();
+    CTemplateZentraleScreen* GetGovernorCentre() const { return m_governorCentre.get(); }
+    CaptainHandle* GetGovernorHandle() const { return m_governorHandle.get(); }
+    CaptainHandle* GetWifeHandle() const { return m_wifeHandle.get(); }
+
+    // The pirate list pages through the open pirate reports; 255 while none is shown.
+    void OpenVendralListe(NK2dLib::CDrawable* parent = nullptr);
+    void CloseVendralListe();
+    void StartVendralListe();
+    void ShowVendralReport();
+    void NextVendralReport();
+    void PreviousVendralReport();
+    std::uint8_t GetVendralIndex() const { return m_pirateIndex; }
+    CGouverneurVendrallisteScreen* GetVendralListe() const { return m_pirateList.get(); }
+
+    // The tavern of a town: its guests on at most three buttons and the dice button; leaving tells the town.
+    void OpenKneipeZentrale(std::uint32_t town);
+    void CloseKneipeZentrale();
+    void RefreshTavernPersons();
+    void OnTavernPersonChosen(std::uint16_t person);
+    void OnTavernDice();
+    void OnTavernLeave();
+    void OpenKneipePerson(std::uint16_t person);
+    void CloseKneipePerson();
+    void CloseTavernSubDialogs();
+    CKneipeZentraleScreen* GetTavernCentre() const { return m_tavernCentre.get(); }
+    CaptainHandle* GetTavernHandle() const { return m_tavernHandle.get(); }
+    std::uint16_t GetTavernPerson() const { return m_tavernPerson; }
+    // The dice game's net winnings; -1 while the player is banned from it.
+    void SetDiceNetWinnings(std::int32_t winnings) { m_diceNetWinnings = winnings; }
+    bool IsDiceBanned() const { return m_diceNetWinnings == -1; }
+
+    // A conversation with a person through its partner, which the opener owns: spoken words in the general
+    // parchment, a choice of convoy or ship, or a goods offer. Phase in the low byte of the partner's line code.
+    void OpenNPCGespraech(NK2dLib::CDrawable* parent, CaptainHandle* partner);
+    void CloseNPCGespraech();
+    void ShowNPCGespraech(std::uint32_t id);
+    void OnNPCAnswer(std::int32_t answer);
+    void OnNPCLeave();
+    CaptainHandle* GetNPCPartner() const { return m_npcPartner; }
+    std::uint16_t GetNPCState() const { return m_npcState; }
+    // Answer 0 and leave, for senders of the controller's own.
+    SigC::Signal_ npcAnswerSignal;
+    SigC::Signal_ npcLeaveSignal;
+
+    void OpenNPCKonvoiAuswahl();
+    void CloseNPCKonvoiAuswahl();
+    void ShowNPCKonvoiAuswahl(bool shown);
+    void RefreshNPCKonvoiAuswahl();
+    CKneipePersonKonvoiauswahlScreen* GetNPCKonvoiAuswahl() const { return m_npcChoice.get(); }
+
+    void OpenNPCWarenTransfer();
+    void CloseNPCWarenTransfer();
+    void ShowNPCWarenTransfer(bool shown);
+    void FillNPCGoods();
+    void UpdateNPCGoods();
+    void SetNPCGoodsCaption(const std::u16string& caption);
+    void OnNPCGoodsRow(std::int32_t row, std::int32_t unused);
+    CMarktplatzWarenScreen* GetNPCWarenTransfer() const { return m_npcGoods.get(); }
+    std::uint8_t GetNPCGoodsActive() const { return m_npcGoodsActive; }
+
+    // The list of convoys and ships that the sale, the repair and the convoy choice show (one at a time).
+    void CreatePanelPair(ScreenController& screen);
+    void DeletePanelPair();
+    void MergeShipEntries(std::vector<std::uint16_t> ships);
+    void MergeConvoyEntries(std::vector<std::uint16_t> convoys);
+    void SortPanelEntries();
+    PanelPairController* GetPanelPair() const { return m_panelPair.get(); }
+    void PanelNext();
+    void PanelPrevious();
+    std::int32_t PanelIndex() const;
+    std::int32_t PanelCount() const;
+    void PanelSelectIndex(std::int32_t index);
+    void PanelSelectConvoy(std::uint32_t convoy);
+    bool PanelIsShip(std::int32_t index) const;
+    std::uint32_t PanelValue(std::int32_t index) const;
+
+    // The shipyard's sale of the current convoy's ships and its repair of convoys and single ships.
+    void OpenWerftSchiffVerkaufen();
+    void CloseWerftSchiffVerkaufen();
+    void RefreshWerftSchiffVerkaufen(bool force);
+    void OnSellShip();
+    void OpenWerftSchiffReparatur();
+    void CloseWerftSchiffReparatur();
+    void RefreshWerftSchiffReparatur(bool force);
+    void OnRepair();
+    CWerftSchiffVerkaufenScreen* GetWerftSchiffVerkaufen() const { return m_saleScreen.get(); }
+    CWerftSchiffReparaturScreen* GetWerftSchiffReparatur() const { return m_repairScreen.get(); }
+
 private:
+    // The town's people and the shipyard.
+    void RefreshTavernPersonsAfterOpen();
+    void ShowNPCChoicePhase(const std::u16string& text);
+    void ShowNPCGoodsPhase(const std::u16string& text);
+    void FillNPCChoiceList();
+    void SetNPCChoiceButtons();
+    void OnNPCChoiceNext();
+    void OnNPCChoicePrevious();
+    void OnSaleNext();
+    void OnSalePrevious();
+    void SetSaleButtons();
+    void ShowSalePicture(bool force);
+    std::vector<std::u16string> ShipEntryTexts(std::uint16_t ship) const;
+    std::vector<std::u16string> ConvoyEntryTexts(std::uint16_t convoy) const;
+    template <class T> void RetireTownScreen(std::unique_ptr<T>& screen);
+
     void LeaveMode(std::int32_t mode, std::int32_t next);
     // The date and money bar's own refresh, once a frame.
     void OnDateGoldBarRefresh(bool force);
@@ -517,6 +664,41 @@ private:
         std::make_unique<SigC::Signal1<void, std::int32_t>>();
     bool m_messageOpen = false;
     std::uint8_t m_videoPlaying = 0;
+
+    // The town's people and the shipyard.
+    std::unique_ptr<CMarktplatzZentraleScreen> m_marketCentre;
+    std::unique_ptr<CaptainHandle> m_marketHandle;
+    std::unique_ptr<CTemplateZentraleScreen> m_governorCentre;
+    std::unique_ptr<CaptainHandle> m_governorHandle;
+    std::unique_ptr<CaptainHandle> m_wifeHandle;
+    std::unique_ptr<CGouverneurVendrallisteScreen> m_pirateList;
+    std::uint8_t m_pirateIndex = 255;
+    // What the pirate list shows; 255 and -1 where nothing was shown yet.
+    struct SShownReport
+    {
+        std::uint8_t index = 255;
+        std::uint8_t reportClass = 255;
+        std::uint8_t count = 255;
+        std::uint8_t town = 255;
+        std::uint8_t caption = 0;
+        std::int64_t amount = -1;
+    } m_shownReport;
+    std::unique_ptr<CKneipeZentraleScreen> m_tavernCentre;
+    std::uint32_t m_tavernTown = NoTown;
+    std::uint16_t m_tavernPerson = 0xFFFF;
+    std::unique_ptr<CaptainHandle> m_tavernHandle;
+    std::int32_t m_diceNetWinnings = 0;
+    CaptainHandle* m_npcPartner = nullptr;
+    std::uint16_t m_npcState = 0;
+    std::vector<SigC::Connection> m_npcConnections;
+    std::unique_ptr<CKneipePersonKonvoiauswahlScreen> m_npcChoice;
+    std::unique_ptr<CMarktplatzWarenScreen> m_npcGoods;
+    std::uint8_t m_npcGoodsActive = 0;
+    std::unique_ptr<PanelPairController> m_panelPair;
+    std::unique_ptr<CWerftSchiffVerkaufenScreen> m_saleScreen;
+    std::unique_ptr<CWerftSchiffReparaturScreen> m_repairScreen;
+    std::uint16_t m_lastSaleShip = 0xFFFF;
+    std::uint32_t m_lastRepairEntry = 0xFFFF;
 };
 
 // Whether the game ran when the display mode was changed; read once after the rebuild.

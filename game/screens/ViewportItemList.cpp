@@ -1,5 +1,7 @@
 #include "ViewportItemList.h"
 
+// The library's object base, through a header of its own folder: the sigc layer has an Object.h too.
+#include "Application.h"
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
 

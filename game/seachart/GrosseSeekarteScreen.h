@@ -18,8 +18,12 @@ public:
     void SetScrollEnabled(bool enabled) { m_scroll = enabled; }
     bool IsInputEnabled() const { return m_input; }
     bool IsScrollEnabled() const { return m_scroll; }
+    // Set while the right button is down on the chart; the selected convoy then shows its own colour.
+    bool IsRightButtonDown() const { return m_rightButtonDown; }
+    void SetRightButtonDown(bool down) { m_rightButtonDown = down; }
 
 private:
     bool m_input = false;
     bool m_scroll = true;
+    bool m_rightButtonDown = false;
 };

@@ -167,16 +167,12 @@ constexpr std::int32_t MaxDiceBet = 10 * 1000;
 constexpr std::uint32_t DiceSecondRoll = 0x11F;
 
 // Prices and amounts that a client's screen computes and the handler books as sent: none may be below nothing,
-// which would pay the buyer. The handlers compare the prices with the world's own.
+// which would pay the buyer. A ship's repair and sale are priced by their handlers from the world.
 bool ValuesHold(const CommandRecord& r)
 {
     const auto word = [&r](std::uint32_t CommandRecord::*field) { return static_cast<std::int32_t>(r.*field); };
     switch (r.type)
     {
-    case CmdShipRepair:
-        return word(&CommandRecord::a1) >= 0;
-    case CmdSellShip:
-        return word(&CommandRecord::a4) >= 0;
     case CmdTraderAddMoney:
         return word(&CommandRecord::a2) == 0
                    ? (r.a3 & ~DiceSecondRoll) == 0

@@ -470,21 +470,27 @@ void RepairShip(CommandRecord& r)
     const std::uint8_t town = r.GetU8(14);
     if (trader == nullptr || s == nullptr || ConvoyTownAt(town) == nullptr || s->town != town || s->state != 0)
         return;
-    // A duration below 8 ticks would make the repair rate a division by zero.
+    // The town's price now, whatever the sender priced: every machine charges it alike.
+    const std::int32_t price = CStadt::RepairPrice(static_cast<std::int64_t>(s->maxHull) - s->hull,
+                                                   trader->GetReputationLevelInTown(town));
+    if (trader->money < price)
+        return;
+    // Too short a repair for the event's rate (the shipyard's offer has no duration): mended at once.
     if (r.a2 < 8)
+    {
+        // The convoy's figures would not follow a ship mended inside it.
+        if (World::GetLiveKonvoi(s->convoy) != nullptr)
+            return;
+        trader->money = WrappingSub(trader->money, price);
+        s->hull = s->maxHull;
         return;
-    // A client pays what the town asks, priced from the world as its screen priced it.
-    if (CommandSender() != 0 &&
-        static_cast<std::int32_t>(r.a1) != CStadt::RepairPrice(static_cast<std::int64_t>(s->maxHull) - s->hull,
-                                                               trader->GetReputationLevelInTown(town)))
-        return;
+    }
     const GameTime now = World::GetGameTime();
     CEreignis* repair = CEreignisListe::Get().Add(now + 1);
     // A full queue repairs nothing, and nothing is paid.
     if (repair == nullptr)
         return;
-    // In 32 bits as every peer computes it: a price from the packet may carry the sum past the range.
-    trader->money = WrappingSub(trader->money, static_cast<std::int32_t>(r.a1));
+    trader->money = WrappingSub(trader->money, price);
     // The hull mended every 8 ticks, in whole hull points rounded up: the 16.16 rate would not fit its 16 bits.
     const std::uint32_t perStep = static_cast<std::uint32_t>(std::max(s->maxHull - s->hull, 0)) / (r.a2 / 8);
     const std::uint32_t points = std::min<std::uint32_t>((perStep + 0xFFFF) >> 16, 0xFFFF);

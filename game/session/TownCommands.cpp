@@ -463,13 +463,18 @@ void BuyShip(CommandRecord& r)
 // ---- Type 90
 void SellShip(CommandRecord& r)
 {
-    // A client takes what the shipyard pays, priced from the world as its screen priced it.
+    // The shipyard pays at most what it offers for the ship now, whatever the sender priced: every machine
+    // bounds the price alike, so an honest price stands and a lying one gains nothing.
     const CStadt* town = TownCommandTownAt(r.GetU8(12));
-    if (CommandSender() != 0 && (town == nullptr || r.a1 > 0xFFFF ||
-                                 town->GetShipSalePrice(r.GetU16(8), static_cast<std::uint16_t>(r.a1)) != r.a4))
+    CHaendler* trader = r.a1 <= 0xFFFF ? TownCommandTraderAt(r.a1) : nullptr;
+    if (town == nullptr || trader == nullptr)
         return;
-    if (CHaendler* trader = TownCommandTraderAt(r.a1))
-        trader->SellShip(r.GetU8(12), r.GetU16(8), static_cast<std::int32_t>(r.a4));
+    const std::uint32_t offer = town->GetShipSalePrice(r.GetU16(8), static_cast<std::uint16_t>(r.a1));
+    if (offer == 0xFFFFFFFFu)
+        return;
+    const std::int64_t price =
+        std::clamp<std::int64_t>(std::min<std::int64_t>(static_cast<std::int32_t>(r.a4), offer), 0, INT32_MAX);
+    trader->SellShip(r.GetU8(12), r.GetU16(8), static_cast<std::int32_t>(price));
 }
 
 // ---- Type 91: only the no-money sound of the local player comes of it.

@@ -87,6 +87,8 @@ const std::set<std::string> kBuiltBars = {"CKonvoiZustand",     "CXPBar",       
 // The ship and captain entries', the die's and the scroller's rows, which their own tests cover.
 const std::set<std::string> kBuiltEntries = {"CSchiffListeSchiffDrag", "CSchiffsListeKapitaen", "CSchiffListeSchiff",
                                              "CWuerfel", "CScrollObject"};
+// The sea chart's rows, which the chart's own tests cover.
+const std::set<std::string> kBuiltChart = {"CSeekarte", "CSeekarteStadt", "CSeekarteSchiff"};
 
 class GameDrawablesTest : public GameWidgetFixture
 {
@@ -190,7 +192,7 @@ TEST_F(GameDrawablesTest, ARowStillToComeMakesNothing)
     for (const SCatalogueRow& row : kCatalogue)
     {
         if (kBuilt.count(row.name) || kBuiltButtons.count(row.name) || kBuiltBars.count(row.name) ||
-            kBuiltEntries.count(row.name))
+            kBuiltEntries.count(row.name) || kBuiltChart.count(row.name))
             continue;
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FromRecord(row.name, row.id, {}), nullptr);

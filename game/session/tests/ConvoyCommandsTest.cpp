@@ -535,20 +535,30 @@ TEST_F(ConvoyCommandsTest, KeepEmptyAndShipFlags)
 TEST_F(ConvoyCommandsTest, ShipRepairsAreScheduled)
 {
     AddTown();
-    CHaendler& h = AddPlayer(1000);
+    CHaendler& h = AddPlayer(10000);
     const auto owner = static_cast<std::uint8_t>(h.ownIndex);
     const std::uint16_t ship = AddShip(0, owner, SCHIFF_BRIGG);
     CSchiff& s = *World::GetSchiff(ship);
     s.hull = 40 << 16; // 60 of 100 points missing
     World::SetGameTime(3000);
+    // The town's price of 60 points, whatever the command says.
+    const std::int32_t price = CStadt::RepairPrice(60 << 16, h.GetReputationLevelInTown(0));
+    ASSERT_GT(price, 0);
+    ASSERT_LT(price, 5000);
+    // Shorter than one step of the event (the shipyard's offer has none): mended at once, with no event.
     CommandRecord tooShort = Make(CmdShipRepair, 100, 7, ship | std::uint32_t{owner} << 24);
-    const std::vector<std::uint8_t> before = Snapshot();
     ExecuteCommand(tooShort);
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(s.hull, s.maxHull);
+    EXPECT_EQ(s.state, 0);
+    EXPECT_EQ(h.money, 10000 - price);
+    EXPECT_EQ(CEreignisListe::Get().Find(EREIGNIS_SHIP_REPAIR, [](const CEreignis&) { return true; }),
+              CEreignisListe::None);
+    h.money = 10000;
+    s.hull = 40 << 16;
 
     CommandRecord record = Make(CmdShipRepair, 100, 8, ship | std::uint32_t{owner} << 24);
     ExecuteCommand(record);
-    EXPECT_EQ(h.money, 900);
+    EXPECT_EQ(h.money, 10000 - price);
     EXPECT_EQ(s.state, 3);
     const CEreignisListe& queue = CEreignisListe::Get();
     ASSERT_LT(queue.GetHead(), queue.GetPoolSize());

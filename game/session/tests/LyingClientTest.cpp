@@ -146,19 +146,14 @@ protected:
 TEST_F(LyingClient, PricesAndAmountsThatMintMoneyAreRefused)
 {
     const std::int32_t money = liar->money;
-    const std::uint16_t ship = World::GetKonvoi(liarConvoy)->firstShip;
     const std::uint32_t me = liar->ownIndex;
     const struct
     {
         const char* what;
         CommandRecord record;
     } forged[] = {
-        {"repair at a price below nothing",
-         WithU8(WithU8(WithU16(Make(CmdShipRepair, static_cast<std::uint32_t>(-100000), 64), 12, ship), 14, 0), 15,
-                Byte(me))},
         {"letter of marque for less than nothing",
          Make(CmdBuyLetterOfMarque, me, 0, 1, static_cast<std::uint32_t>(-5000))},
-        {"ship sold for less than nothing", Make(CmdSellShip, me, ship, 0, static_cast<std::uint32_t>(-90000))},
         {"crew paid less than nothing",
          WithU16(WithU8(Make(CmdTraderPayConvoy, 0, static_cast<std::uint32_t>(-70000)), 4, Byte(me)), 12, liarConvoy)},
         {"free trading-post right", WithU8(WithU8(Make(CmdBuyKontorRight, 0, 0), 4, Byte(me)), 5, 1)},
@@ -300,32 +295,70 @@ TEST_F(LyingClient, RepairsAndShipSalesAtTheWorldsPriceOnly)
 {
     const std::uint16_t ship = TradeWorld::AddShip(0, Byte(liar->ownIndex), SCHIFF_BRIGG);
     CSchiff& s = *World::GetSchiff(ship);
-    s.hull = 50 << 16;
     const std::int32_t repair = CStadt::RepairPrice(50 << 16, liar->GetReputationLevelInTown(0));
     ASSERT_GT(repair, 1);
-    const auto repairAt = [&](std::int32_t price)
+    const auto repairAt = [&](std::int32_t price, std::uint32_t ticks)
     {
-        return WithU8(WithU8(WithU16(Make(CmdShipRepair, static_cast<std::uint32_t>(price), 64), 12, ship), 14, 0), 15,
-                      Byte(liar->ownIndex));
+        return WithU8(WithU8(WithU16(Make(CmdShipRepair, static_cast<std::uint32_t>(price), ticks), 12, ship), 14, 0),
+                      15, Byte(liar->ownIndex));
     };
-    const std::int32_t money = liar->money;
-    Send(repairAt(1));
-    EXPECT_EQ(liar->money, money) << "a repair for a token price";
-    EXPECT_EQ(s.state, 0);
-
-    const std::uint32_t worth = World::GetStadt(0)->GetShipSalePrice(ship, Byte(liar->ownIndex));
-    ASSERT_NE(worth, 0xFFFFFFFFu);
-    Send(Make(CmdSellShip, liar->ownIndex, ship, 0, worth * 10));
-    EXPECT_EQ(s.owner, liar->ownIndex) << "a ship sold for ten times its worth";
-    EXPECT_EQ(liar->money, money);
-
-    Send(repairAt(repair));
-    EXPECT_EQ(liar->money, money - repair) << "honestly";
-    EXPECT_NE(s.state, 0);
+    const struct
+    {
+        const char* what;
+        std::int32_t price;
+        std::uint32_t ticks;
+        bool mendedAtOnce;
+    } repairs[] = {
+        {"a token price", 1, 64, false},
+        {"a price below nothing", -1000000, 0, true},
+        {"ten times the price", repair * 10, 0, true},
+        {"honestly, over days", repair, 512, false},
+    };
+    for (const auto& r : repairs)
+    {
+        s.hull = s.maxHull - (50 << 16);
+        s.state = 0;
+        const std::int32_t money = liar->money;
+        EXPECT_TRUE(Send(repairAt(r.price, r.ticks))) << r.what;
+        EXPECT_EQ(liar->money, money - repair) << r.what << ": the town's price";
+        EXPECT_EQ(s.state, r.mendedAtOnce ? 0 : 3) << r.what;
+        EXPECT_EQ(s.hull == s.maxHull, r.mendedAtOnce) << r.what;
+        CEreignisListe::Get().Clear();
+    }
+    s.hull = s.maxHull - (50 << 16);
     s.state = 0;
-    Send(Make(CmdSellShip, liar->ownIndex, ship, 0, worth));
-    EXPECT_EQ(s.owner, 255) << "honestly";
-    EXPECT_EQ(liar->money, money - repair + static_cast<std::int32_t>(worth));
+    liar->money = repair - 1;
+    Send(repairAt(repair, 0));
+    EXPECT_EQ(liar->money, repair - 1) << "a house that cannot pay";
+    EXPECT_NE(s.hull, s.maxHull) << "a house that cannot pay";
+    liar->money = 50000;
+
+    // The shipyard pays the lower of the two prices, never less than nothing.
+    const struct
+    {
+        const char* what;
+        std::int64_t price; // in worths, or a sum when negative
+        std::int32_t paidPerCent;
+    } sales[] = {
+        {"ten times its worth", 1000, 100},
+        {"half its worth, honestly", 50, 50},
+        {"less than nothing", -90000, 0},
+    };
+    for (const auto& sale : sales)
+    {
+        const std::uint16_t sold = TradeWorld::AddShip(0, Byte(liar->ownIndex), SCHIFF_BRIGG);
+        const std::uint32_t worth = World::GetStadt(0)->GetShipSalePrice(sold, Byte(liar->ownIndex));
+        ASSERT_NE(worth, 0xFFFFFFFFu);
+        ASSERT_GT(worth, 0u);
+        const std::int64_t sent = sale.price < 0 ? sale.price : worth * sale.price / 100;
+        const std::int32_t money = liar->money;
+        EXPECT_TRUE(Send(Make(CmdSellShip, liar->ownIndex, sold, 0, static_cast<std::uint32_t>(sent)))) << sale.what;
+        EXPECT_EQ(World::GetSchiff(sold)->owner, 255) << sale.what;
+        EXPECT_EQ(liar->money, money + static_cast<std::int32_t>(worth * sale.paidPerCent / 100)) << sale.what;
+    }
+    const std::int32_t money = liar->money;
+    Send(Make(CmdSellShip, liar->ownIndex, 0xFFFF, 0, 1000));
+    EXPECT_EQ(liar->money, money) << "a ship that is none";
 }
 
 // The loan is no command of a player's screen: from a client it never pays out, for itself or for a victim.

@@ -170,6 +170,7 @@ TEST_F(TraderCommandsTest, PurchasesAndSalesTakeTheirFieldsFromTheRecord)
         std::function<void()> check;
     };
     std::uint16_t ship = 65535;
+    std::uint32_t offer = 0;
     const Case cases[] = {
         {"a letter of marque",
          [&] { return Make(CmdBuyLetterOfMarque, player->ownIndex, 0xAB00 | 2, 0xCD00 | 3, 300); },
@@ -195,6 +196,7 @@ TEST_F(TraderCommandsTest, PurchasesAndSalesTakeTheirFieldsFromTheRecord)
          [&]
          {
              ship = AddShip(0, PlayerByte(), SCHIFF_BRIGG);
+             offer = town->GetShipSalePrice(ship, PlayerByte());
              return Make(CmdSellShip, player->ownIndex, 0x12340000u | ship, 0xEF00, 2500);
          },
          [&]
@@ -202,7 +204,7 @@ TEST_F(TraderCommandsTest, PurchasesAndSalesTakeTheirFieldsFromTheRecord)
              EXPECT_EQ(World::GetSchiff(ship)->owner, 255);
              EXPECT_EQ(player->firstShip, 65535);
              EXPECT_EQ(town->firstShipyardShip, ship);
-             EXPECT_EQ(player->money, 3500);
+             EXPECT_EQ(player->money, 1000 + std::min<std::int32_t>(2500, static_cast<std::int32_t>(offer)));
          }},
         {"a trading post sold to a computer house",
          [&]
