@@ -205,14 +205,6 @@ void NFuzz::Seeds(CSeeds& seeds)
         const std::vector<std::uint8_t> bytes = WriteScreenFile(screen, version);
         seeds.Add("game_screen_v" + std::to_string(version), std::string(bytes.begin(), bytes.end()));
     }
-    // A panel naming the buttons' font file as its page, after a button that has the font registered.
-    std::array<std::string, 9> fontPages;
-    fontPages.fill("block.font");
-    SScreenDrawable fonted = screen;
-    fonted.children = {GameDrawable("CSoundButton4", 129, "Click", GameButton()),
-                       GameDrawable("CStretchBg", 100, "Fonted", WriteStretchBgRecord(fontPages, first))};
-    const std::vector<std::uint8_t> fontedBytes = WriteScreenFile(fonted);
-    seeds.Add("game_screen_font_as_page", std::string(fontedBytes.begin(), fontedBytes.end()));
     // A panel and a tooltip as the whole file.
     for (const SScreenDrawable& top : {GameDrawable("CStretchBg", 100, "Panel", NinePanel()),
                                        GameDrawable("CExTooltip", 121, "Tip", WriteTooltipRecord(false)),

@@ -32,14 +32,10 @@ CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std
     if (found != m_entries.end())
     {
         CResource* registered = found->second;
-        const bool sameKind = !object || typeid(*object) == typeid(*registered);
-        if (sameKind)
-            ++registered->m_refCount;
+        ++registered->m_refCount;
         // An object that stands under another name is still in use there.
         if (object && object != registered && object->m_refCount == 0)
             delete object;
-        if (!sameKind)
-            throw CExceptionResNotAdded(name);
         return registered;
     }
     if (!object)
@@ -82,16 +78,10 @@ CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std
     return object;
 }
 
-CResource* NamedObjectRegistry::Find(const char* name, const std::type_info& kind)
+CResource* NamedObjectRegistry::Find(const char* name) const
 {
     const auto found = m_entries.find(Key{HashName(name), name ? name : ""});
-    if (found == m_entries.end())
-        return nullptr;
-    CResource* registered = found->second;
-    if (typeid(*registered) != kind)
-        throw CExceptionResNotAdded(name);
-    ++registered->m_refCount;
-    return registered;
+    return found == m_entries.end() ? nullptr : found->second;
 }
 
 std::uint32_t NamedObjectRegistry::AddRef(CResource* object)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ExceptionHashValCollision.h"
+#include "ExceptionResNotAdded.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
 namespace NK2dLib
@@ -29,17 +29,22 @@ public:
     // destroyed unless it is registered itself. Without an entry: null when no object is passed; otherwise the object
     // is registered with a count of 1 and loaded. A failed load unregisters and destroys it and throws
     // CExceptionResNotAdded. An insertion that the map refuses throws CExceptionHashValCollision, and the passed
-    // object stays the caller's. An object already registered under another name gains this one as well. A passed
-    // object of another class than the one registered is refused as a failed load is: it is destroyed unless it is
-    // registered itself, and the registered one keeps its count.
+    // object stays the caller's. An object already registered under another name gains this one as well. It does
+    // not look at kinds: what it hands out may be any resource.
     CResource* Acquire(CResource* object, const char* name, std::uint32_t parameter);
     // The T registered under the name with one more count, or else a new T registered and loaded as Acquire does.
-    // The names are file names shared by every kind of resource: one of another class under the name is refused
+    // The names are file names shared by every kind of resource: a resource under the name that is no T is refused
     // with CExceptionResNotAdded, as a file that does not load is, and keeps its count.
     template <class T> T* AcquireAs(const char* name, std::uint32_t parameter)
     {
-        if (CResource* found = Find(name, typeid(T)))
-            return static_cast<T*>(found);
+        if (CResource* found = Find(name))
+        {
+            T* typed = dynamic_cast<T*>(found);
+            if (!typed)
+                throw CExceptionResNotAdded(name);
+            AddRef(found);
+            return typed;
+        }
         T* made = new T;
         try
         {
@@ -59,8 +64,8 @@ public:
     void ReleaseRef(CResourceRef& handle);
 
 private:
-    // The resource under the name with one more count if it is of the class; null without one.
-    CResource* Find(const char* name, const std::type_info& kind);
+    // The resource under the name, its count untouched; null without one.
+    CResource* Find(const char* name) const;
 
     // The hash first, so that the entries keep the hash order; the name tells equal hashes apart.
     using Key = std::pair<std::uint32_t, std::string>;

@@ -78,6 +78,9 @@ public:
 };
 using CPageKind = CKind<1>;
 using CFontKind = CKind<2>;
+class CSpecialFontKind : public CFontKind
+{
+};
 
 class NamedObjectRegistryTest : public ::testing::Test
 {
@@ -321,31 +324,29 @@ TEST_F(NamedObjectRegistryTest, ANameRegisteredAsAnotherKindIsRefusedAndKeepsIts
     EXPECT_THROW(m_registry->AcquireAs<CPageKind>("block.font", 0), CExceptionResNotAdded);
     EXPECT_EQ(SKindCalls::loads, 1) << "no page was made and loaded in the font's place";
     EXPECT_EQ(SKindCalls::destroyed, 0);
-    // The same with a page passed in: the page is destroyed as a page that does not load is.
-    EXPECT_THROW(m_registry->Acquire(new CPageKind, "block.font", 0), CExceptionResNotAdded);
-    EXPECT_EQ(SKindCalls::destroyed, 1);
-    EXPECT_EQ(SKindCalls::loads, 1);
     EXPECT_EQ(font->GetRefCount(), 1u) << "the font keeps its count";
     EXPECT_EQ(m_registry->Acquire(nullptr, "block.font", 0), font) << "and its name";
     EXPECT_EQ(font->GetRefCount(), 2u);
 
-    // Its own kind is shared as before, and a fresh name still makes one.
+    // Its own kind is shared as before, a kind made from it counts as it, and a fresh name still makes one.
     EXPECT_EQ(m_registry->AcquireAs<CFontKind>("block.font", 0), font);
-    EXPECT_EQ(m_registry->Acquire(new CFontKind, "block.font", 0), font);
-    EXPECT_EQ(font->GetRefCount(), 4u);
-    EXPECT_EQ(SKindCalls::destroyed, 2) << "the font passed for the registered one went";
+    EXPECT_EQ(font->GetRefCount(), 3u);
+    auto* special = new CSpecialFontKind;
+    ASSERT_EQ(m_registry->Acquire(special, "special.font", 0), special);
+    EXPECT_EQ(m_registry->AcquireAs<CFontKind>("special.font", 0), special);
+    EXPECT_EQ(special->GetRefCount(), 2u);
     auto* page = m_registry->AcquireAs<CPageKind>("panel.page", 0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetRefCount(), 1u);
-    EXPECT_EQ(SKindCalls::loads, 2);
+    EXPECT_EQ(SKindCalls::loads, 3);
 
     // A made resource that does not load leaves nothing behind.
     SKindCalls::loadsWell = false;
     EXPECT_THROW(m_registry->AcquireAs<CPageKind>("missing.page", 0), CExceptionResNotAdded);
-    EXPECT_EQ(SKindCalls::destroyed, 3);
+    EXPECT_EQ(SKindCalls::destroyed, 1);
     EXPECT_EQ(m_registry->Acquire(nullptr, "missing.page", 0), nullptr);
     Shutdown();
-    EXPECT_EQ(SKindCalls::destroyed, 5);
+    EXPECT_EQ(SKindCalls::destroyed, 4);
 }
 
 TEST(ResourceFileNames, SoundTableStartsEmpty)
