@@ -55,7 +55,11 @@
 #include "StateCheckCommands.h"
 #include "Text.h"
 #include "TextFormatting.h"
+#include "HafenHandelScreen.h"
+#include "SchatzkisteScreen.h"
+#include "SchiffsTransferScreen.h"
 #include "TemplateZentraleScreen.h"
+#include "WarenHandelScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
 #include "TopmenuStadtInfosScreen.h"
@@ -212,26 +216,6 @@ std::uint32_t TotalFrameTime()
     return NK2dLib::g_pFrameCounter ? NK2dLib::g_pFrameCounter->GetTotalTime() : 0;
 }
 
-// A screen shown again with the children it had shown.
-void ShowScreenTree(NK2dLib::CDrawable* screen)
-{
-    using namespace NK2dLib;
-    if (!screen || screen->IsVisible())
-        return;
-    screen->SetVisible(true);
-    if (const auto* children = screen->GetChildren())
-    {
-        const std::list<CObject*> copy = *children;
-        for (CObject* child : copy)
-        {
-            if (!child || !child->IsDrawable() || !static_cast<CDrawable*>(child)->IsVisible())
-                continue;
-            CSimpleMessage show(MSG_SHOW);
-            SendLibraryMessage(child, show);
-        }
-    }
-}
-
 void BringScreenToFront(const ScreenController* screen)
 {
     if (screen && screen->GetScreen())
@@ -254,6 +238,25 @@ template <class T> void CloseScreen(std::unique_ptr<T>& screen)
     screen.reset();
 }
 } // namespace
+
+void ShowScreenTree(NK2dLib::CDrawable* screen)
+{
+    using namespace NK2dLib;
+    if (!screen || screen->IsVisible())
+        return;
+    screen->SetVisible(true);
+    if (const auto* children = screen->GetChildren())
+    {
+        const std::list<CObject*> copy = *children;
+        for (CObject* child : copy)
+        {
+            if (!child || !child->IsDrawable() || !static_cast<CDrawable*>(child)->IsVisible())
+                continue;
+            CSimpleMessage show(MSG_SHOW);
+            SendLibraryMessage(child, show);
+        }
+    }
+}
 
 CInGameController::CInGameController() : NK2dLib::CObject("", nullptr)
 {
@@ -403,7 +406,8 @@ void CInGameController::OnBattleWon(std::uint16_t battle, std::uint16_t convoy, 
         return;
     const auto* seaBattle = dynamic_cast<const SeaBattle*>(entry);
     const CKonvoi* winner = World::GetLiveKonvoi(convoy);
-    OpenTransfer(seaBattle && seaBattle->boarded != 0 ? 2 : 3, convoy, other, winner ? winner->owner : 255, battle);
+    OpenTransfer(seaBattle && seaBattle->boarded != 0 ? 2 : 3, other, convoy, 0xFFFF, winner ? winner->owner : 255,
+                 battle);
 }
 
 void CInGameController::OnConvoyRemoved(std::uint16_t convoy)
@@ -473,9 +477,10 @@ void CInGameController::Update()
 
     UpdateMinimapMarkers();
     UpdateRankBar();
-    // The trade, shipyard and conversation dialogs, the sea chart, the tavern and the log book refresh here too
-    // as they come.
+    // The sea chart and the log book refresh here too as they come.
     ShipSelectionOverlays::Get().Update();
+    RefreshSchiffHandel(-1);
+    RefreshLadungsHandel();
     RefreshWerftSchiffVerkaufen(false);
     RefreshWerftSchiffReparatur(false);
     RefreshNPCKonvoiAuswahl();
@@ -726,16 +731,22 @@ void CInGameController::EnterTown(std::uint8_t town)
 void CInGameController::CloseTransientDialogs()
 {
     HideHelp();
-    // Then, in this order as they come: the trading centre, the goods trade, the convoy transfer, the cargo
-    // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
-    // centre and the after-battle transfer.
+    CloseHandelZentrale();
+    CloseSchiffHandel();
+    CloseKonvoiTransfer();
+    CloseLadungsHandel();
+    // The log-book map and centre and the chronicle close here as they come.
+    CloseTownTreasureBox();
     CloseMarketDialogs();
     CloseTavernSubDialogs();
     CloseKneipeZentrale();
+    CloseTransfer();
     CloseStadttor();
     CloseMessage();
-    // The wife's, shipyard's, transfer and wanted-poster centres close here as they come.
-    CloseMarketDialogs();
+    CloseWifeZentrale();
+    CloseWerftZentrale();
+    CloseTransferZentrale();
+    CloseSteckbriefZentrale();
     CloseGouverneurZentrale();
     CloseVendralListe();
 }
@@ -968,11 +979,6 @@ void CInGameController::OpenChronik()
 void CInGameController::OpenLogbuchZentrale()
 {
     throw CNotBuiltYet("OpenLogbuchZentrale");
-}
-
-void CInGameController::OpenHandelZentrale(std::uint16_t, std::uint32_t, std::uint32_t)
-{
-    throw CNotBuiltYet("OpenHandelZentrale");
 }
 
 void CInGameController::ShowDateGoldBar()
@@ -1595,18 +1601,6 @@ void CInGameController::RestoreBattleConvoy()
     m_restoreBattleConvoy = 0;
 }
 
-void CInGameController::CloseTradeDialogs()
-{
-    // The goods-trade and the cargo dialog close here as they come; neither is open before.
-}
-
-void CInGameController::HideTradeCentrePanels()
-{
-    // The centre's two pages are hidden here as they come.
-    if (m_sideMenu && m_rememberedSideMenuTab != -1)
-        m_sideMenu->SelectTab(m_rememberedSideMenuTab);
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // The dialogs of the signals and the frame
 
@@ -1626,12 +1620,6 @@ void CInGameController::SetPendingHideoutVideo(const std::u16string& text)
 {
     m_pendingHideoutVideo = 1;
     m_pendingHideoutText = text;
-}
-
-void CInGameController::OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other, std::uint8_t owner,
-                                     std::uint16_t battle)
-{
-    m_transferRequests.push_back({mode, convoy, other, owner, battle});
 }
 
 bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader)
