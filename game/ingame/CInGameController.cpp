@@ -19,6 +19,7 @@
 #include "GantrovaExtension.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
+#include "KneipeHosenRunterScreen.h"
 #include "KneipePersonKonvoiauswahlScreen.h"
 #include "KneipeZentraleScreen.h"
 #include "KonsoleScreen.h"
@@ -26,6 +27,11 @@
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
 #include "LocateVideoFile.h"
+#include "LogbuchEinwohnerzahlScreen.h"
+#include "LogbuchKaribikUebersichtScreen.h"
+#include "LogbuchNachrichtenScreen.h"
+#include "LogbuchPersoenlichesScreen.h"
+#include "LogbuchVermoegenScreen.h"
 #include "MarktplatzWarenScreen.h"
 #include "MarktplatzZentraleScreen.h"
 #include "MenuNavigator.h"
@@ -38,6 +44,7 @@
 #include "Options.h"
 #include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
+#include "PrepareSeabattleScreen.h"
 #include "SceneFacade.h"
 #include "Schiff.h"
 #include "SchiffsListeScreen.h"
@@ -62,6 +69,7 @@
 #include "WarenHandelScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
+#include "TreasureMapScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownViewScreen.h"
 #include "TutorialScreen.h"
@@ -489,19 +497,22 @@ void CInGameController::Update()
         m_dateGoldBar->Update();
     if (m_sideMenu)
         m_sideMenu->Update();
+    RefreshNewsPage();
+    RefreshAuftraegePage();
 
     const std::uint32_t now = World::GetGameTime();
     if (now != m_lastGameTime)
     {
-        // With the chronicle, the market and the tavern's dice ban, as they come.
         SyncConvoyMarkers();
         SyncTownMarkers();
         PruneSelection();
         RefreshTownInfoMenu();
+        RefreshChronicle();
         RefreshMarketPersons();
         ShowVendralReport();
         RefreshStadttor();
         m_lastGameTime = now;
+        ExpireDiceBan();
     }
 
     if (m_console)
@@ -735,8 +746,10 @@ void CInGameController::CloseTransientDialogs()
     CloseSchiffHandel();
     CloseKonvoiTransfer();
     CloseLadungsHandel();
-    // The log-book map and centre and the chronicle close here as they come.
+    CloseLogbuchKarten();
+    CloseLogbuchZentrale();
     CloseTownTreasureBox();
+    CloseChronik();
     CloseMarketDialogs();
     CloseTavernSubDialogs();
     CloseKneipeZentrale();
@@ -969,16 +982,6 @@ void CInGameController::OnTopMenuOptions()
         SetPaused(true, false);
     m_menuMode = 7;
     OpenMenuNavigator();
-}
-
-void CInGameController::OpenChronik()
-{
-    throw CNotBuiltYet("OpenChronik");
-}
-
-void CInGameController::OpenLogbuchZentrale()
-{
-    throw CNotBuiltYet("OpenLogbuchZentrale");
 }
 
 void CInGameController::ShowDateGoldBar()
