@@ -19,6 +19,7 @@ class CTimerEntry;
 } // namespace NK2dLib
 class BattleShip;
 class CKonvoi;
+class CGameApplication;
 class CPrepareSeabattleScreen;
 class SeaBattle;
 class CAufstiegsVideoScreen;
@@ -861,6 +862,11 @@ private:
     // The screen of a page: under the trade centre, else the transfer centre, else none.
     template <class T> void InitTradePage(T& screen);
     void ShowCentre(ScreenController& centre);
+    // The centre shown again when it stands (false); else registered, made modal without a parent and placed,
+    // centred first when asked and then at the layout's position (true).
+    using TCentrePosition = const NK2dLib::CScreenPoint& (*)(const CGameApplication&);
+    bool MakeCentre(std::unique_ptr<CTemplateZentraleScreen>& centre, const char* name, bool centred,
+                    TCentrePosition position);
     void StartPosterList();
     void OnSaleNext();
     void OnSalePrevious();

@@ -148,6 +148,25 @@ void CInGameController::ShowCentre(ScreenController& centre)
         drawable->BringToFront();
 }
 
+bool CInGameController::MakeCentre(std::unique_ptr<CTemplateZentraleScreen>& centre, const char* name, bool centred,
+                                   TCentrePosition position)
+{
+    if (centre)
+    {
+        ShowCentre(*centre);
+        return false;
+    }
+    RegisterDialog(name);
+    centre = std::make_unique<CTemplateZentraleScreen>(1);
+    centre->Init(nullptr);
+    centre->SetModal(true);
+    if (centred)
+        centre->CenterOnDisplay();
+    if (const CGameApplication* application = TradeApplication())
+        centre->MoveTo(position(*application));
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The goods-trade dialog
 
@@ -568,21 +587,12 @@ void CInGameController::OnCargoStepChanged(std::int32_t step)
 
 void CInGameController::OpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader)
 {
-    if (m_tradeCentre)
-    {
-        ShowCentre(*m_tradeCentre);
+    if (!MakeCentre(m_tradeCentre, kTradeCentreDialog, false, &LayoutTable::GetTradeCentrePanelPos))
         return;
-    }
-    RegisterDialog(kTradeCentreDialog);
-    m_tradeCentre = std::make_unique<CTemplateZentraleScreen>(1);
-    m_tradeCentre->Init(nullptr);
     m_tradeConvoy = convoy;
     m_tradeTown = town;
     m_tradeTrader = static_cast<std::uint8_t>(trader);
     m_tradeSecondConvoy = 0xFFFF;
-    m_tradeCentre->SetModal(true);
-    if (const CGameApplication* application = TradeApplication())
-        m_tradeCentre->MoveTo(LayoutTable::GetTradeCentrePanelPos(*application));
     m_tradeCentre->AddButtonText(1, 5055, 2);
     m_tradeCentre->AddButtonText(0, 5069, 5);
     m_tradeCentre->ConnectButton(1, SigC::slot(*this, &CInGameController::OpenCargoTradePage));
@@ -635,18 +645,8 @@ void CInGameController::HideTradeCentrePanels()
 
 void CInGameController::OpenSteckbriefZentrale()
 {
-    if (m_posterCentre)
-    {
-        ShowCentre(*m_posterCentre);
+    if (!MakeCentre(m_posterCentre, kPosterCentreDialog, true, &LayoutTable::GetDialogPos))
         return;
-    }
-    RegisterDialog(kPosterCentreDialog);
-    m_posterCentre = std::make_unique<CTemplateZentraleScreen>(1);
-    m_posterCentre->Init(nullptr);
-    m_posterCentre->SetModal(true);
-    m_posterCentre->CenterOnDisplay();
-    if (const CGameApplication* application = TradeApplication())
-        m_posterCentre->MoveTo(LayoutTable::GetDialogPos(*application));
     m_posterCentre->AddButtonText(0, 5050, 17);
     m_posterCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::StartPosterList));
     m_posterCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseSteckbriefZentrale));
@@ -671,17 +671,8 @@ void CInGameController::CloseSteckbriefZentrale()
 
 void CInGameController::OpenWifeZentrale()
 {
-    if (m_wifeCentre)
-    {
-        ShowCentre(*m_wifeCentre);
+    if (!MakeCentre(m_wifeCentre, kWifeCentreDialog, false, &LayoutTable::GetDialogPos))
         return;
-    }
-    RegisterDialog(kWifeCentreDialog);
-    m_wifeCentre = std::make_unique<CTemplateZentraleScreen>(1);
-    m_wifeCentre->Init(nullptr);
-    m_wifeCentre->SetModal(true);
-    if (const CGameApplication* application = TradeApplication())
-        m_wifeCentre->MoveTo(LayoutTable::GetDialogPos(*application));
     m_wifeCentre->AddButtonText(0, 4543, 21);
     m_wifeCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::OpenWifeConversation));
     m_wifeCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseWifeZentrale));
@@ -709,18 +700,8 @@ void CInGameController::CloseWifeZentrale()
 
 void CInGameController::OpenWerftZentrale()
 {
-    if (m_shipyardCentre)
-    {
-        ShowCentre(*m_shipyardCentre);
+    if (!MakeCentre(m_shipyardCentre, kShipyardCentreDialog, true, &LayoutTable::GetDialogPos))
         return;
-    }
-    RegisterDialog(kShipyardCentreDialog);
-    m_shipyardCentre = std::make_unique<CTemplateZentraleScreen>(1);
-    m_shipyardCentre->Init(nullptr);
-    m_shipyardCentre->SetModal(true);
-    m_shipyardCentre->CenterOnDisplay();
-    if (const CGameApplication* application = TradeApplication())
-        m_shipyardCentre->MoveTo(LayoutTable::GetDialogPos(*application));
     m_shipyardCentre->AddButtonText(1, 7184, 9);
     m_shipyardCentre->AddButtonText(0, 7186, 0);
     m_shipyardCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::ShowShipSalePage));
@@ -989,18 +970,8 @@ void CInGameController::OnTransferShipsSwapped(std::uint16_t p, std::uint16_t q,
 
 void CInGameController::OpenTownTreasureBox()
 {
-    if (m_treasureCentre)
-    {
-        ShowCentre(*m_treasureCentre);
+    if (!MakeCentre(m_treasureCentre, kTownTreasureDialog, true, &LayoutTable::GetDialogPos))
         return;
-    }
-    RegisterDialog(kTownTreasureDialog);
-    m_treasureCentre = std::make_unique<CTemplateZentraleScreen>(1);
-    m_treasureCentre->Init(nullptr);
-    m_treasureCentre->CenterOnDisplay();
-    if (const CGameApplication* application = TradeApplication())
-        m_treasureCentre->MoveTo(LayoutTable::GetDialogPos(*application));
-    m_treasureCentre->SetModal(true);
     m_treasureCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseTownTreasureBox));
     m_treasureCentre->AddButtonText(0, 4538, 6);
     m_treasureCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::ReopenTreasureBox));
