@@ -21,11 +21,28 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace NBattleViewRig
 {
-using Log = std::vector<std::string>;
+// The calls in order; a quiet log keeps none and makes nothing, for the frames that are measured.
+class Log : public std::vector<std::string>
+{
+public:
+    using std::vector<std::string>::vector;
+    template <class... Arguments> void emplace_back(Arguments&&... arguments)
+    {
+        if (!quiet)
+            std::vector<std::string>::emplace_back(std::forward<Arguments>(arguments)...);
+    }
+    void push_back(std::string line)
+    {
+        if (!quiet)
+            std::vector<std::string>::push_back(std::move(line));
+    }
+    bool quiet = false;
+};
 
 inline std::string Call(const char* name, double a)
 {
@@ -39,6 +56,18 @@ inline std::string Call(const char* name, double a, double b)
     char text[96];
     std::snprintf(text, sizeof text, "%s %.4f %.4f", name, a, b);
     return text;
+}
+
+inline void Note(Log& log, const char* name, double a)
+{
+    if (!log.quiet)
+        log.push_back(Call(name, a));
+}
+
+inline void Note(Log& log, const char* name, double a, double b)
+{
+    if (!log.quiet)
+        log.push_back(Call(name, a, b));
 }
 
 class CRecShips : public CShips
@@ -57,26 +86,32 @@ public:
         m_log.emplace_back(listener == &ShipSelectionOverlays::Get() ? "ships.SetListener overlays"
                                                                      : "ships.SetListener other");
     }
-    void SetViewDistances(float a, float b) override { m_log.push_back(Call("ships.SetViewDistances", a, b)); }
+    void SetViewDistances(float a, float b) override { Note(m_log, "ships.SetViewDistances", a, b); }
     std::uint8_t SetBallOption(std::uint8_t flag) override
     {
-        m_log.push_back(Call("ships.SetBallOption", flag));
+        Note(m_log, "ships.SetBallOption", flag);
         return 0;
     }
-    void SetAutoRemove(std::uint8_t flag) override { m_log.push_back(Call("ships.SetAutoRemove", flag)); }
-    void SetTimeSource(float angle) override { m_log.push_back(Call("ships.SetTimeSource", angle)); }
+    void SetAutoRemove(std::uint8_t flag) override { Note(m_log, "ships.SetAutoRemove", flag); }
+    void SetTimeSource(float angle) override { Note(m_log, "ships.SetTimeSource", angle); }
     void SetShotParams(std::int32_t shot, float gravity, float speed) override
     {
-        m_log.push_back(Call(("ships.SetShotParams " + std::to_string(shot)).c_str(), gravity, speed));
+        Note(m_log, ("ships.SetShotParams " + std::to_string(shot)).c_str(), gravity, speed);
     }
     void Clear() override
     {
         m_log.emplace_back(GetShipsScene() == this ? "ships.Clear while installed" : "ships.Clear");
     }
-    void SetAnimatorFloat(float value) override { m_log.push_back(Call("ships.SetAnimatorFloat", value)); }
-    void SetShipValue(std::uint32_t key, std::intptr_t) override { keys.push_back(key); }
+    void SetAnimatorFloat(float value) override { Note(m_log, "ships.SetAnimatorFloat", value); }
+    void SetShipValue(std::uint32_t key, std::intptr_t) override
+    {
+        if (!m_log.quiet)
+            keys.push_back(key);
+    }
     void SetMatrices(const D3DMATRIX* normal, const D3DMATRIX* mirror) override
     {
+        if (m_log.quiet)
+            return;
         const bool identity = normal && normal->m[0][0] == 1.0f && normal->m[1][1] == 1.0f && normal->m[3][0] == 0.0f;
         m_log.emplace_back(std::string("ships.SetMatrices ") + (identity ? "identity" : "other") +
                            (mirror ? " mirror" : " none"));
@@ -128,8 +163,8 @@ class CRecWater : public CWater
 {
 public:
     explicit CRecWater(Log& log) : m_log(log) {}
-    void SetScrollAngle(float angle) override { m_log.push_back(Call("water.SetScrollAngle", angle)); }
-    void SetTime(int time) override { m_log.push_back(Call("water.SetTime", time)); }
+    void SetScrollAngle(float angle) override { Note(m_log, "water.SetScrollAngle", angle); }
+    void SetTime(int time) override { Note(m_log, "water.SetTime", time); }
     void Render() override { m_log.emplace_back("water.Render"); }
     void ReleaseDeviceObjects() override { m_log.emplace_back("water.ReleaseDeviceObjects"); }
 
@@ -147,7 +182,7 @@ public:
     }
     void Build(const char* name) override { m_log.emplace_back(std::string("coast.Build ") + name); }
     void Release() override { m_log.emplace_back("coast.Release"); }
-    void SetClock(int clock) override { m_log.push_back(Call("coast.SetClock", clock)); }
+    void SetClock(int clock) override { Note(m_log, "coast.SetClock", clock); }
     void Render() override { m_log.emplace_back("coast.Render"); }
 
 private:
@@ -173,13 +208,13 @@ public:
     IDirect3DDevice8* Device() const override { return m_device ? m_device : CRenderer3D::Device(); }
     void SetRenderFlags(std::uint32_t flags) override
     {
-        m_log.push_back(Call("r3d.SetRenderFlags", flags));
+        Note(m_log, "r3d.SetRenderFlags", flags);
         CRenderer3D::SetRenderFlags(flags);
     }
-    void SetLODScale(float scale) override { m_log.push_back(Call("r3d.SetLODScale", scale)); }
+    void SetLODScale(float scale) override { Note(m_log, "r3d.SetLODScale", scale); }
     void SetProjectionMatrix(const CMatrix4x4& matrix) override
     {
-        m_log.push_back(Call("r3d.SetProjectionMatrix", matrix.m[0][0], matrix.m[1][1]));
+        Note(m_log, "r3d.SetProjectionMatrix", matrix.m[0][0], matrix.m[1][1]);
         CRenderer3D::SetProjectionMatrix(matrix);
     }
     void SetViewMatrix(const CMatrix4x4& matrix) override
@@ -203,7 +238,7 @@ public:
     void End() override { m_log.emplace_back("r2d.End"); }
     int SetRenderMode(int mode) override
     {
-        m_log.push_back(Call("r2d.SetRenderMode", mode));
+        Note(m_log, "r2d.SetRenderMode", mode);
         return 0;
     }
 
