@@ -12,6 +12,7 @@
 #include "ResrcManager.h"
 #include "ResrcStaticTexture.h"
 #include "VyrResource.h"
+#include "WriteFolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,19 +49,6 @@ std::size_t RowOffset(const CPixelImage& image, std::uint32_t y)
     return std::size_t(stored) * image.Pitch();
 }
 
-// A file written where no folder of its name exists yet gets one, where the write will go.
-void MakeFolderOf(const char* file)
-{
-    const std::string name = NWin32::NormalizeName(file);
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return;
-    const std::string folder = name.substr(0, slash);
-    if (NWin32::DirectoryExists(folder))
-        return;
-    std::error_code ignored;
-    std::filesystem::create_directories(NWin32::ResolveWritePath(folder, NWin32::EFileKind::Kept), ignored);
-}
 } // namespace
 
 CFlagger::~CFlagger()
@@ -188,6 +176,6 @@ void CFlagger::ComposeEmblem(const char* sailFile, const char* emblemFile, const
     const SMipMapParams params{12, 1, 0};
     auto container = CRef<CMipMapContainer>::Adopt(vyr->CreateMipMapContainer(&params, sail.Get()));
     auto resource = CRef<CVyrResource>::Adopt(vyr->ResourceFromMipMap(container.Get()));
-    MakeFolderOf(outputFile);
+    NGantrovaExtension::MakeFolderOf(outputFile);
     resource->Save(outputFile);
 }

@@ -90,6 +90,7 @@ constexpr std::uint32_t ConvoyNoNation = 6226;
 constexpr std::uint32_t InvalidShipType = 6665;
 constexpr std::uint32_t ReputationLevels = 5116;  // 6
 constexpr std::uint32_t ReputationLevelsB = 5387; // 4
+constexpr std::uint32_t BattleNationLine = 5053;  // %1 the nation, %2 the standing with it
 constexpr std::uint32_t ThreeStates = 6468;       // 3
 constexpr std::uint32_t FittedNameInitial = 6221; // %1 the first name's initial, %2 family name
 constexpr std::uint32_t NoCaptainName = 7054;
@@ -326,6 +327,7 @@ inline constexpr STextRun Catalogue[] = {
     {InvalidShipType, 1, 0, "InvalidShipType"},
     {ReputationLevels, 6, 0, "ReputationLevels"},
     {ReputationLevelsB, 4, 0, "ReputationLevelsB"},
+    {BattleNationLine, 1, 2, "BattleNationLine"},
     {ThreeStates, 3, 0, "ThreeStates"},
     {FittedNameInitial, 1, 2, "FittedNameInitial"},
     {NoCaptainName, 1, 0, "NoCaptainName"},

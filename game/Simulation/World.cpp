@@ -2059,9 +2059,18 @@ GameTime HasQueuedEventType31()
     return end != CEreignisListe::None ? queue.GetEntry(end)->due : 0;
 }
 
+namespace
+{
+// The automatic-route switch: on from the start; the game never turns it off.
+bool s_autoRouteFlag = true;
+} // namespace
+
 bool GetAutoRouteFlag()
 {
-    // The automatic-route switch: on from the start, and nothing turns it off.
-    static const bool s_autoRoute = true;
-    return s_autoRoute;
+    return s_autoRouteFlag;
+}
+
+void SetAutoRouteFlag(bool on)
+{
+    s_autoRouteFlag = on;
 }

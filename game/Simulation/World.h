@@ -393,3 +393,5 @@ void BuildPirateRoute(CRoutePoints& route, std::uint16_t parameter, std::uint8_t
 // The due time of the first queued end of the game, 0 when none is queued.
 GameTime HasQueuedEventType31();
 bool GetAutoRouteFlag();
+// Only the tests turn it off, to see the game without the route search.
+void SetAutoRouteFlag(bool on);

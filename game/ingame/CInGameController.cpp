@@ -280,8 +280,6 @@ bool CInGameController::FilterMessage(NK2dLib::CObject*, NK2dLib::CMessage&)
     return false;
 }
 
-void CInGameController::OnTimer(NK2dLib::CTimerMessage&) {}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Signals
 
@@ -292,7 +290,12 @@ void CInGameController::ConnectSignals()
 
     WorldSignals& world = World::Signals();
     world.seaBattleConcluded.connect(SigC::slot(*this, &CInGameController::OnBattleWon));
+    world.townSituationChanged.connect(SigC::slot(*this, &CInGameController::OnTownSituation));
+    world.konvoiChanged.connect(SigC::slot(*this, &CInGameController::OnConvoyAtTown));
     world.konvoiDeleted.connect(SigC::slot(*this, &CInGameController::OnConvoyRemoved));
+    world.unused9.connect(SigC::slot(*this, &CInGameController::OnBattleBegun));
+    world.unused10.connect(SigC::slot(*this, &CInGameController::OnBattleEnded));
+    world.ammunitionChanged.connect(SigC::slot(*this, &CInGameController::OnBattleShipAmmunition));
     world.marriage.connect(SigC::slot(*this, &CInGameController::OnTownChanged));
 
     selectionRequest.connect(SigC::slot(*this, &CInGameController::OnSelectRequest));
@@ -468,8 +471,10 @@ void CInGameController::Update()
         }
     }
 
-    // The markers of the side minimap, the trade, shipyard and conversation dialogs, the sea chart, the tavern
-    // and the log book refresh here too as they come.
+    UpdateMinimapMarkers();
+    UpdateRankBar();
+    // The trade, shipyard and conversation dialogs, the sea chart, the tavern and the log book refresh here too
+    // as they come.
     ShipSelectionOverlays::Get().Update();
     RefreshWerftSchiffVerkaufen(false);
     RefreshWerftSchiffReparatur(false);
@@ -483,7 +488,9 @@ void CInGameController::Update()
     const std::uint32_t now = World::GetGameTime();
     if (now != m_lastGameTime)
     {
-        // With the markers of the chart, the chronicle, the market and the tavern's dice ban, as they come.
+        // With the chronicle, the market and the tavern's dice ban, as they come.
+        SyncConvoyMarkers();
+        SyncTownMarkers();
         PruneSelection();
         RefreshTownInfoMenu();
         RefreshMarketPersons();
@@ -574,7 +581,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowSideMinimap();
         m_sideMinimap->SetMinimapsDrawMode(0);
         m_sideMinimap->BringToFront();
-        m_sideMinimap->SetMapMode(2, 255);
+        SetMinimapMode(2, 255);
         ShowDateGoldBar();
         if (!m_console)
             OpenConsole();
@@ -611,8 +618,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         CloseTransientDialogs();
         if (m_seaChart)
             m_seaChart->Hide();
-        ShowSideMenu();
-        m_sideMenu->Rebuild(2);
+        OpenBattleSideMenu();
         CreateSeaBattleScreen();
         ShowSideMinimap();
         const auto* battle = dynamic_cast<const SeaBattleBase*>(World::GetBattle(m_battleIndex));
@@ -622,7 +628,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         if (!atTown)
             m_topMenus->ShowButton(3, true);
         m_topMenus->ShowButton(6, true);
-        m_sideMinimap->SetMapMode(atTown ? 4 : 3, atTown && seaBattle ? seaBattle->town : 255);
+        SetMinimapMode(atTown ? 4 : 3, atTown && seaBattle ? seaBattle->town : 255);
         m_sideMinimap->BringToFront();
         ShowDateGoldBar();
         sounds.EnterSeaBattle();
@@ -671,7 +677,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowSideMinimap();
         m_sideMinimap->SetMinimapsDrawMode(0);
         m_sideMinimap->BringToFront();
-        m_sideMinimap->SetMapMode(2, 255);
+        SetMinimapMode(2, 255);
         SetPaused(true, true);
         break;
     }
@@ -754,6 +760,7 @@ void CInGameController::CloseAllDialogs()
     CloseSideMenu();
     CloseMessage();
     CloseKonvoiListe();
+    ClosePrepareSeabattleControl();
     CloseEreignisPergament();
     ClosePauseScreen();
     CloseWerftSchiffVerkaufen();
@@ -905,8 +912,11 @@ void CInGameController::ShowTopMenus()
         m_topMenus->CloseAll();
     m_topMenus->ConnectButtonClicked(0, SigC::slot(*this, &CInGameController::OnTopMenuChronicle));
     m_topMenus->ConnectButtonClicked(1, SigC::slot(*this, &CInGameController::OnTopMenuLogBook));
-    for (int button : {2, 3, 4})
-        m_topMenus->ConnectButtonClicked(button, SigC::slot(*this, &CInGameController::OnTopMenuBattleCommand));
+    m_topMenus->ConnectButtonClicked(2, SigC::slot(*this, &CInGameController::RetreatOwnSide));
+    m_topMenus->ConnectButtonToggled(3, SigC::slot(*this, &CInGameController::SetControlledShipsFlag));
+    m_topMenus->ConnectButtonClicked(4, SigC::slot(*this, &CInGameController::OrderOtherSide));
+    m_topMenus->ConnectButtonUpdate(2, SigC::slot(*this, &CInGameController::UpdateBattleTopMenuToggle));
+    m_topMenus->ConnectButtonUpdate(4, SigC::slot(*this, &CInGameController::UpdateBattleTopMenuButton4));
     m_topMenus->ConnectButtonToggled(5, SigC::slot(*this, &CInGameController::OnTopMenuOption));
     m_topMenus->ConnectButtonClicked(6, SigC::slot(*this, &CInGameController::OnTopMenuOptions));
 }
@@ -930,11 +940,6 @@ void CInGameController::OnTopMenuLogBook()
         return;
     CloseTransientDialogs();
     OpenLogbuchZentrale();
-}
-
-void CInGameController::OnTopMenuBattleCommand()
-{
-    throw CNotBuiltYet("the sea-battle commands of the top menu");
 }
 
 void CInGameController::OnTopMenuOption(bool checked)
@@ -1052,19 +1057,6 @@ void CInGameController::CloseTownView()
     CloseScreen(m_townView);
 }
 
-void CInGameController::CreateSeaChart()
-{
-    CloseSeaChart();
-    m_seaChart = std::make_unique<CGrosseSeekarteScreen>(1);
-    m_seaChart->Init(nullptr);
-    // A chart made behind an open dialog keeps its input until the register passes from 0 to 1 again.
-}
-
-void CInGameController::CloseSeaChart()
-{
-    CloseScreen(m_seaChart);
-}
-
 void CInGameController::ShowSeaChart(bool shown)
 {
     if (!m_seaChart)
@@ -1077,10 +1069,8 @@ void CInGameController::ShowSeaChart(bool shown)
 
 void CInGameController::CreateSeaBattleScreen()
 {
-    if (m_seaBattle)
-        return;
-    m_seaBattle = std::make_unique<CSeaBattleScreen>(1);
-    m_seaBattle->Init(nullptr);
+    if (!m_seaBattle)
+        OpenSeaBattleView();
 }
 
 void CInGameController::CloseSeaBattleScreen()
@@ -1094,28 +1084,16 @@ void CInGameController::ShowSideMenu()
     {
         m_sideMenu = std::make_unique<CSideMenuScreen>(1);
         m_sideMenu->Init(nullptr);
+        return;
     }
-    m_sideMenu->Show();
-}
-
-void CInGameController::CloseSideMenu()
-{
-    CloseScreen(m_sideMenu);
+    ShowScreenTree(m_sideMenu->GetScreen());
+    BringScreenToFront(m_sideMenu.get());
 }
 
 void CInGameController::ShowSideMinimap()
 {
-    if (!m_sideMinimap)
-    {
-        m_sideMinimap = std::make_unique<CSidemenuMinimapScreen>(1);
-        m_sideMinimap->Init(nullptr);
-    }
+    OpenSideMinimap();
     m_sideMinimap->Show();
-}
-
-void CInGameController::CloseSideMinimap()
-{
-    CloseScreen(m_sideMinimap);
 }
 
 void CInGameController::OpenConsole()
@@ -1491,22 +1469,29 @@ void CInGameController::SelectConvoy(std::uint32_t convoy)
         m_shownConvoy = 0xFFFF;
         return;
     }
-    const std::uint32_t key = ConvoyKey | convoy;
+    HighlightConvoyMarker(static_cast<std::uint16_t>(convoy));
     if (IsConvoySelected(convoy))
         return;
+    const std::uint32_t key = ConvoyKey | convoy;
+    const bool routeLine = IsOwnConvoy(convoy) && !GetAutoRouteFlag();
     const bool allOwnConvoys =
         std::all_of(m_selection.begin(), m_selection.end(),
                     [this](std::uint32_t k) { return (k & ConvoyKey) != 0 && IsOwnConvoy(k & 0xFFFF); });
-    if (!m_selection.empty() && allOwnConvoys && IsOwnConvoy(convoy))
+    // A foreign convoy is never one of several.
+    if (!m_selection.empty() && allOwnConvoys && (m_selection.front() & ShipKey) == 0 && IsOwnConvoy(convoy))
     {
         m_selection.push_back(key);
+        if (routeLine && m_seaChart)
+            m_seaChart->AddRouteMarker(static_cast<std::uint16_t>(convoy));
         ShipSelectionOverlays::Get().TellSelection(key);
         return;
     }
     ClearSelection();
     ShipSelectionOverlays::Get().TellSelection(key);
-    m_shownConvoy = static_cast<std::uint16_t>(convoy);
+    ShowCurrentConvoy(static_cast<std::uint16_t>(convoy));
     m_selection.push_back(key);
+    if (routeLine && m_seaChart)
+        m_seaChart->AddRouteMarker(static_cast<std::uint16_t>(convoy));
 }
 
 void CInGameController::SelectShip(std::uint32_t ship)
@@ -1516,6 +1501,7 @@ void CInGameController::SelectShip(std::uint32_t ship)
         ClearSelection();
         return;
     }
+    HighlightBattleShipMarker(static_cast<std::uint16_t>(ship));
     const std::uint32_t key = ShipKey | ship;
     if (!IsShipSelected(ship))
     {
@@ -1530,7 +1516,17 @@ void CInGameController::DeselectConvoy(std::uint32_t convoy)
 {
     const auto found = std::find(m_selection.begin(), m_selection.end(), ConvoyKey | (convoy & 0xFFFF));
     if (found != m_selection.end())
+    {
+        if (m_seaChart)
+            m_seaChart->UnhighlightConvoyMarker(static_cast<std::uint16_t>(convoy));
+        UnhighlightConvoyMarker(static_cast<std::uint16_t>(convoy));
         m_selection.erase(found);
+    }
+    // The state object learns the selection as it stands now.
+    ShipSelectionOverlays& overlays = ShipSelectionOverlays::Get();
+    overlays.ForgetSelection();
+    for (std::uint32_t key : m_selection)
+        overlays.TellSelection(key);
     if (m_shownConvoy == convoy)
         m_shownConvoy = 0xFFFF;
 }
@@ -1538,6 +1534,16 @@ void CInGameController::DeselectConvoy(std::uint32_t convoy)
 void CInGameController::ClearSelection()
 {
     ShipSelectionOverlays::Get().ForgetSelection();
+    for (std::uint32_t key : m_selection)
+    {
+        const auto index = static_cast<std::uint16_t>(key & 0xFFFF);
+        if ((key & ConvoyKey) == 0)
+            UnhighlightBattleShipMarker(index);
+        else if (m_seaChart)
+            m_seaChart->UnhighlightConvoyMarker(index);
+        else
+            UnhighlightConvoyMarker(index);
+    }
     m_selection.clear();
 }
 
@@ -1546,11 +1552,17 @@ void CInGameController::PruneSelection()
     if (CurrentConvoy() >= World::GetKonvoiTableSize())
         ClearSelection();
     std::erase_if(m_selection,
-                  [](std::uint32_t key)
+                  [this](std::uint32_t key)
                   {
-                      if ((key & ConvoyKey) != 0)
-                          return World::GetLiveKonvoi(key & 0xFFFF) == nullptr;
-                      return World::GetLiveSchiff(key & 0xFFFF) == nullptr;
+                      const auto index = static_cast<std::uint16_t>(key & 0xFFFF);
+                      if ((key & ConvoyKey) == 0)
+                          return World::GetLiveSchiff(index) == nullptr;
+                      if (World::GetLiveKonvoi(index))
+                          return false;
+                      if (m_seaChart)
+                          m_seaChart->RemoveConvoyMarker(index);
+                      RemoveConvoyMarker(index);
+                      return true;
                   });
 }
 
@@ -1559,7 +1571,12 @@ void CInGameController::OnSelectRequest(std::uint32_t index, bool isShip)
     if (!isShip)
         SelectConvoy(index);
     else if (m_mode == 2 || m_mode == 6)
-        throw CNotBuiltYet("selecting a ship in the sea-battle view");
+    {
+        // In the battle view the ship chosen is the one the player steers.
+        if (m_seaBattle)
+            m_seaBattle->SetSelectedShip(static_cast<std::uint16_t>(index));
+        ControlOnlyShip(static_cast<std::uint16_t>(index));
+    }
     else
         SelectShip(index);
 }
@@ -1632,13 +1649,6 @@ bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_
 // ---------------------------------------------------------------------------------------------------------------
 // Closed screens
 
-template <class T> void CInGameController::RetireScreen(std::unique_ptr<T>& screen)
-{
-    if (!screen)
-        return;
-    screen->Close();
-    m_closedScreens.push_back(std::move(screen));
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The videos

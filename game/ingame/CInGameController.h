@@ -15,7 +15,12 @@ namespace NK2dLib
 {
 class CDrawable;
 class CSoundSample;
+class CTimerEntry;
 } // namespace NK2dLib
+class BattleShip;
+class CKonvoi;
+class CPrepareSeabattleScreen;
+class SeaBattle;
 class CAufstiegsVideoScreen;
 class CDateGoldBarScreen;
 class CGrosseSeekarteScreen;
@@ -395,7 +400,155 @@ public:
     // From the town view and the town-info menu: only while no dialog is open, after the transient ones close.
     void TryOpenStadttor();
     CStadttorScreen* GetStadttor() const { return m_stadttor.get(); }
-    void GetSeaChartScreenPos(std::uint32_t, std::int32_t& x, std::int32_t& y) override { x = y = 0; }
+    // A random place on the open sea for a sign of the kind, as the missions ask for one.
+    void GetSeaChartScreenPos(std::uint32_t kind, std::int32_t& x, std::int32_t& y) override;
+
+    // ---- The sea chart's markers, signs and clicks
+    // Sea-sign kinds: only the high byte is set.
+    static constexpr std::uint32_t SignStorm = 0x01000000;
+    static constexpr std::uint32_t SignNamedMarker = 0x02000000;
+    static constexpr std::uint32_t SignCalm = 0x08000000;
+    static constexpr std::uint32_t SignOtherMarker = 0x09000000;
+    static constexpr std::uint32_t SignMarker7 = 0x0A000000;
+    static constexpr std::uint32_t SignOccasional = 0x0B000000;
+    static constexpr std::uint32_t SignBattle = 0x0C000000;
+    static constexpr std::uint32_t SignRoaming = 0x0D000000;
+    static constexpr std::uint32_t SignMarker9 = 0x0E000000;
+    static constexpr std::uint32_t SignMarker8 = 0x0F000000;
+    // The chart's markers follow the world; the update calls them when the world clock has moved.
+    void SyncConvoyMarkers();
+    void SyncTownMarkers();
+    // The marker of the player's current convoy lights up in its state colour.
+    void ShowCurrentConvoy(std::uint16_t convoy);
+    // -1, or the status byte (0 to 4) of a convoy in the group of the player's current convoy; 0xFFFF stands for
+    // the current convoy.
+    std::int32_t GetConvoyMarkerState(std::uint16_t convoy) const;
+    // A chart click passes on only when the world clock moved since the controller last followed it.
+    void OnSeaChartAction(std::int32_t x, std::int32_t y, std::uint32_t flags);
+    // Flags 1: the current town is forgotten; 2: the selection sails there (or, near, recomputes its route).
+    void OnSeaChartClick(std::int32_t x, std::int32_t y, std::uint32_t flags);
+    void OnConvoyMarkerClicked(std::uint16_t convoy, std::uint32_t flags);
+    void OnTownMarkerClicked(std::uint8_t town, std::uint32_t flags);
+    void OnSeaChartListPick(std::uint16_t convoy);
+    void OnMinimapCentre(std::int32_t x, std::int32_t y);
+    // The world's signals for the chart.
+    void OnTownSituation(std::uint8_t town);
+    void OnConvoyAtTown(std::uint32_t town, std::uint32_t convoy);
+    void OnBattleBegun(std::uint32_t battle);
+    void OnBattleEnded(std::uint32_t battle);
+    void OnStormAdded(std::uint16_t storm);
+    void OnStormRemoved(std::uint16_t storm);
+    void OnStormMoved(std::uint16_t storm);
+    void OnSeamarkerAdded(std::uint16_t marker);
+    void OnSeamarkerRemoved(std::uint16_t marker);
+    void OnTownAdded(std::uint8_t town);
+
+    // ---- The ambient sea signs
+    static constexpr std::uint32_t MaxRoamingSigns = 40;
+    static constexpr std::uint16_t MaxOccasionalSignId = 60;
+    struct SSignExtent
+    {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+    struct SSeaSignRecord
+    {
+        std::uint16_t id = 0;
+        std::int16_t alpha = 255;
+        std::uint8_t fadingIn = 1;
+        std::uint32_t kind = 0;
+        NK2dLib::CTimerEntry* lifeTimer = nullptr;
+        NK2dLib::CTimerEntry* fadeTimer = nullptr;
+    };
+    // 10,000 ms and a random part, as the 15-bit generator gives it.
+    static std::uint32_t RandomSignDelay();
+    // A random place in one of the open-sea areas where the sign lies wholly inside; false, with the area's
+    // origin, when the sign is as wide or as high as the area, and (0, 0) without a chart.
+    bool RandomSeaPoint(std::int32_t& x, std::int32_t& y, const SSignExtent& extent) const;
+    void RandomSeaPointForKind(std::uint32_t kind, std::int32_t& x, std::int32_t& y) const;
+    // An occasional sign that fades in and, after its life, out; false without a chart, for a kind with low bits
+    // or while identifier 60 is taken.
+    bool AddSeaSign(std::uint32_t kind, std::int32_t x, std::int32_t y);
+    void OnSeaSignFinished(std::uint32_t kind, std::uint32_t id);
+    const std::vector<std::unique_ptr<SSeaSignRecord>>& GetSeaSignRecords() const { return m_signRecords; }
+    std::uint32_t GetRoamingSignCount() const { return m_roamingSigns; }
+    // The chart's four timers (the third the occasional signs', the fourth the roaming ones'), null when stopped.
+    NK2dLib::CTimerEntry* GetSeaChartTimer(std::size_t i) const
+    {
+        return i < m_chartTimers.size() ? m_chartTimers[i] : nullptr;
+    }
+
+    // ---- The sea-battle view and the side minimap
+    void EnterSeaBattle(std::uint16_t battle) override;
+    // The index the battle's end passes is not needed: the view shows one battle.
+    void LeaveSeaBattle(std::uint16_t battle) override;
+    void CloseSeaBattleView() override;
+    void OpenSeaBattleView();
+    // The first slot of the shown battle holding the ship (by its ship index), -1 when none.
+    std::int32_t FindBattleSlotOfShip(std::uint16_t ship) const;
+    BattleShip* FindBattleShip(std::uint16_t ship) const;
+    // The local mark at once, and the mark every machine shares through command 26.
+    void ControlBattleShip(std::uint16_t ship);
+    void ReleaseBattleShip(std::uint16_t ship);
+    void ControlSelectedBattleShips();
+    void ReleaseSelectedBattleShips();
+    void ControlOnlyShip(std::uint16_t ship);
+    void ShowSelectedAmmunition();
+    // 0 to 4: the highest sail target of the selected ships in fifties.
+    std::uint8_t GetSailLevel() const { return m_sailLevel; }
+    void SetBattleIndex(std::uint16_t battle);
+    void ShowBattleInView(std::uint16_t battle);
+    // 0xFFFF without the battle screen.
+    std::int32_t GetSelectedBattleShip() const override;
+    // The battle screen's signals.
+    void OnBattleMapClicked(std::int32_t x, std::int32_t y, std::uint32_t flags);
+    void OnBattleViewSignal() {}
+    void OnBattleZoomChanged(float zoom, std::int32_t a, std::int32_t b);
+    void OnBattleViewMoved(std::int32_t a, std::int32_t b);
+    void OnBattleSideFlag(std::uint32_t value);
+    // The top menu's battle buttons: 3 the controlled ships' flag, 2 retreat, 4 the order to the other side.
+    void SetControlledShipsFlag(bool value);
+    void RetreatOwnSide();
+    void OrderOtherSide();
+    // The controlled ships' orders: ammunition button 0, 1, 2 (choices 2, 1, 0), sails up and down a step.
+    void SetAmmunitionButton(std::int32_t button);
+    void RaiseSail();
+    void LowerSail();
+    void OnBattleShipAmmunition(std::uint16_t battle, std::uint16_t slot, std::uint8_t choice);
+    // The convoy panel's ammunition group; -1 selects none.
+    void ShowAmmunitionInConvoyPanel(std::int32_t button);
+    void OpenSideMinimap();
+    void CloseSideMinimap();
+    // Mode 1 or 2 the sea map, 3 and 4 the battle map; the markers are built anew.
+    void SetMinimapMode(std::int32_t mode, std::uint8_t argument);
+    void UpdateMinimapMarkers();
+    void UpdateRankBar();
+    void AddConvoyMarker(std::uint16_t convoy);
+    void RemoveConvoyMarker(std::uint16_t convoy);
+    void HighlightConvoyMarker(std::uint16_t convoy);
+    void UnhighlightConvoyMarker(std::uint16_t convoy);
+    void AddBattleShipMarker(std::uint16_t ship);
+    void RemoveBattleShipMarker(std::uint16_t ship);
+    void HighlightBattleShipMarker(std::uint16_t ship);
+    void UnhighlightBattleShipMarker(std::uint16_t ship);
+    void OnMinimapTownClicked(std::uint8_t town);
+    bool OnMinimapConvoyClicked(std::uint16_t convoy);
+    void OnMinimapPointClicked(std::int32_t x, std::int32_t y);
+    void OnMinimapVideoEnded();
+
+    // ---- The battle's side menu and the preparation dialog
+    void ShowSideMenu();
+    void CloseSideMenu();
+    void OpenBattleSideMenu();
+    // The local trader's current convoy, 0xFFFF for none.
+    void UpdateBattleTopMenuToggle();
+    void UpdateBattleTopMenuButton4();
+    void OpenPrepareSeabattleControl(std::int32_t variant, const std::u16string& text, std::uint16_t battle,
+                                     std::uint16_t convoy);
+    void ClosePrepareSeabattleControl();
+    // 0 to 3 the opening choices (command 72), 4 going on (command 71); others nothing.
+    void OnPrepareSeabattleChoice(std::int32_t choice);
+    CPrepareSeabattleScreen* GetPrepareSeabattle() const { return m_prepareSeabattle.get(); }
 
     // ---- The town's people and the shipyard (InGameControllerTown.cpp, InGameControllerShipyard.cpp)
 
@@ -541,11 +694,8 @@ private:
     void EnterMode(std::int32_t mode);
     void SuspendMapInput();
     void ResumeMapInput();
-    void ShowSideMenu();
     void ShowSideMinimap();
-    void CloseSideMinimap();
     void CloseSeaBattleScreen();
-    void CloseSideMenu();
     // The player's current convoy (0xFFFF for none) and its record.
     std::uint16_t CurrentConvoy() const;
     bool LocalTraderValid() const;
@@ -556,13 +706,31 @@ private:
     void OnConvoyRemoved(std::uint16_t convoy);
     void OnTownChanged(std::uint8_t town);
 
+    // The shown battle when the index names a sea battle, else null.
+    SeaBattle* CurrentSeaBattle() const;
+    // The player's side in the battle: 1 when its first party's trader is not the local one.
+    std::uint8_t PlayerSide(const SeaBattle& battle) const;
+    void IssueBattleCommand(std::uint32_t type, std::uint32_t a2, std::uint32_t a3);
+    // The ships of the shown battle whose local control mark is set.
+    template <class Each> void ForEachControlledShip(Each each);
+    std::int32_t MinimapTownState(std::uint8_t town) const;
+    void ApplyTownSituation(std::uint8_t town);
+    void ApplyOwnConvoyCount(std::uint8_t town);
+    std::int32_t ConvoyMapState(const CKonvoi& convoy, bool battleShip) const;
+    void StopSeaChartTimers();
+    void OnOccasionalSignTimer();
+    void OnRoamingSignTimer();
+    void OnSignRecordTimer(SSeaSignRecord& record, NK2dLib::CTimerEntry* timer);
+    void RemoveSignRecord(const SSeaSignRecord* record);
+    NK2dLib::CTimerEntry* StartSignTimer(std::uint32_t interval, bool repeating, std::uint32_t user);
+    void AddSeamarkerSign(std::uint16_t marker);
+
     // The dialogs behind the top-menu buttons.
     void OpenChronik();
     void OpenLogbuchZentrale();
     void OpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
     void OnTopMenuChronicle();
     void OnTopMenuLogBook();
-    void OnTopMenuBattleCommand();
     void OnTopMenuOption(bool checked);
     void OnTopMenuOptions();
 
@@ -665,6 +833,20 @@ private:
     bool m_messageOpen = false;
     std::uint8_t m_videoPlaying = 0;
 
+    // The sea chart's coupling: whether its towns are placed, its world connections, its four timers, the
+    // roaming signs placed so far and the occasional signs' records.
+    std::uint8_t m_townsPlaced = 0;
+    std::vector<SigC::Connection> m_chartConnections;
+    std::array<NK2dLib::CTimerEntry*, 4> m_chartTimers{};
+    std::uint32_t m_roamingSigns = 0;
+    std::vector<std::unique_ptr<SSeaSignRecord>> m_signRecords;
+    std::array<std::uint16_t, 2> m_rememberedMarkers{0xFFFF, 0xFFFF};
+    // The battle: the sail level of the selected ships, the convoy panel's connection, the preparation dialog and
+    // its battle.
+    std::uint8_t m_sailLevel = 0;
+    SigC::ScopedConnection m_ammunitionConnection;
+    std::unique_ptr<CPrepareSeabattleScreen> m_prepareSeabattle;
+    std::uint16_t m_prepareBattle = 0xFFFF;
     // The town's people and the shipyard.
     std::unique_ptr<CMarktplatzZentraleScreen> m_marketCentre;
     std::unique_ptr<CaptainHandle> m_marketHandle;
@@ -700,6 +882,16 @@ private:
     std::uint16_t m_lastSaleShip = 0xFFFF;
     std::uint32_t m_lastRepairEntry = 0xFFFF;
 };
+
+// In the header: the dialogs of every source file of the controller retire their screens, whatever batch of the
+// unity build a file falls in.
+template <class T> void CInGameController::RetireScreen(std::unique_ptr<T>& screen)
+{
+    if (!screen)
+        return;
+    screen->Close();
+    m_closedScreens.push_back(std::move(screen));
+}
 
 // Whether the game ran when the display mode was changed; read once after the rebuild.
 extern std::uint8_t g_bRunningBeforeRebuild;

@@ -12,6 +12,7 @@
 #include "Haendler.h"
 #include "InGameFunctions.h"
 #include "Konvoi.h"
+#include "LibraryGlobals.h"
 #include "NetGame.h"
 #include "PanelPairController.h"
 #include "Schiff.h"

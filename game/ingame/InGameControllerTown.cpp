@@ -20,6 +20,7 @@
 #include "KneipeZentraleScreen.h"
 #include "Konvoi.h"
 #include "LayoutTable.h"
+#include "LibraryGlobals.h"
 #include "MarktplatzWarenScreen.h"
 #include "MarktplatzZentraleScreen.h"
 #include "NPC.h"

@@ -52,8 +52,8 @@ public:
     virtual void ClearBattleMark() {}
     // The battle the view shows.
     virtual std::uint16_t GetBattleIndex() const { return 0xFFFF; }
-    // The ship selected in the view, -1 without a view.
-    virtual std::int32_t GetSelectedBattleShip() const { return -1; }
+    // The ship selected in the view, 0xFFFF without a view.
+    virtual std::int32_t GetSelectedBattleShip() const { return 0xFFFF; }
 };
 
 extern InGameController* g_pInGameController;

@@ -61,6 +61,11 @@ int CSideMenuScreen::GetBattleShipCount() const
         std::count_if(m_battleShips.begin(), m_battleShips.end(), [](const CSchiff* ship) { return ship != nullptr; }));
 }
 
+SigC::Connection CSideMenuScreen::ConnectAmmunitionButton(const SigC::Slot1<void, std::int32_t>& slot)
+{
+    return m_konvoiPanel->buttonClicked.connect(slot);
+}
+
 void CSideMenuScreen::Update()
 {
     ++m_updates;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ScreenController.h"
+#include "SidemenuKonvoiScreen.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CKonvoi;
 class CSchiff;
@@ -27,6 +29,7 @@ public:
     // -1 and the mode it has change nothing.
     void Rebuild(std::int32_t mode);
     std::int32_t GetMode() const { return m_mode; }
+    // The convoy panel shows while the strip has a convoy.
     void SetConvoy(CKonvoi* convoy) { m_convoy = convoy; }
     CKonvoi* GetConvoy() const { return m_convoy; }
     void SetShip(CSchiff* ship) { m_ship = ship; }
@@ -41,6 +44,11 @@ public:
     void RemoveAllBattleShips();
     int GetBattleShipCount() const;
 
+    // The convoy panel while it is shown, else null.
+    CSidemenuKonvoiScreen* GetKonvoiPanel() const { return m_convoy ? m_konvoiPanel.get() : nullptr; }
+    // The ammunition buttons of the convoy panel (button index).
+    SigC::Connection ConnectAmmunitionButton(const SigC::Slot1<void, std::int32_t>& slot);
+
     // Once a frame.
     void Update();
     std::uint32_t GetUpdateCount() const { return m_updates; }
@@ -52,4 +60,5 @@ private:
     CSchiff* m_ship = nullptr;
     std::array<CSchiff*, BattleShipSlots> m_battleShips{};
     std::uint32_t m_updates = 0;
+    std::unique_ptr<CSidemenuKonvoiScreen> m_konvoiPanel = std::make_unique<CSidemenuKonvoiScreen>();
 };

@@ -5,6 +5,9 @@
 CTopMenusScreen::CTopMenusScreen(int)
 {
     m_enabled.fill(true);
+    for (int index = 0; index < ButtonCount; ++index)
+        if (IsCheckButton(index))
+            m_selector[static_cast<std::size_t>(index)] = m_enabledSelector[static_cast<std::size_t>(index)] = 1;
 }
 
 void CTopMenusScreen::Init(NK2dLib::CDrawable* parent)
@@ -42,8 +45,13 @@ bool CTopMenusScreen::IsButtonShown(int index) const
 
 void CTopMenusScreen::SetButtonEnabled(int index, bool enabled)
 {
-    if (IsButtonShown(index))
-        m_enabled[static_cast<std::size_t>(index)] = enabled;
+    if (!IsButtonShown(index))
+        return;
+    const auto i = static_cast<std::size_t>(index);
+    // A check button enabled again shows the image kept for its enabled state.
+    if (enabled && !m_enabled[i] && IsCheckButton(index))
+        m_selector[i] = m_enabledSelector[i];
+    m_enabled[i] = enabled;
 }
 
 bool CTopMenusScreen::IsButtonEnabled(int index) const
@@ -62,6 +70,28 @@ bool CTopMenusScreen::SetChecked(int index, bool checked)
 bool CTopMenusScreen::IsChecked(int index) const
 {
     return InRange(index) && m_checked[static_cast<std::size_t>(index)];
+}
+
+std::uint32_t CTopMenusScreen::GetImageSelector(int index) const
+{
+    return InRange(index) ? m_selector[static_cast<std::size_t>(index)] : 0;
+}
+
+void CTopMenusScreen::SetImageSelector(int index, std::uint32_t selector)
+{
+    if (InRange(index) && IsCheckButton(index))
+        m_selector[static_cast<std::size_t>(index)] = selector;
+}
+
+std::uint32_t CTopMenusScreen::GetEnabledImageSelector(int index) const
+{
+    return InRange(index) ? m_enabledSelector[static_cast<std::size_t>(index)] : 0;
+}
+
+void CTopMenusScreen::SetEnabledImageSelector(int index, std::uint32_t selector)
+{
+    if (InRange(index) && IsCheckButton(index))
+        m_enabledSelector[static_cast<std::size_t>(index)] = selector;
 }
 
 void CTopMenusScreen::SlideMenu(int menu, std::uint32_t duration)

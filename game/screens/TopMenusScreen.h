@@ -28,9 +28,17 @@ public:
     // Only for a shown button.
     void SetButtonEnabled(int index, bool enabled);
     bool IsButtonEnabled(int index) const;
-    // False for a button that is not shown.
+    // False for a button that is not shown. Neither tells the toggled signal.
     bool SetChecked(int index, bool checked);
     bool IsChecked(int index) const;
+    // Buttons 2, 3 and 5 are check buttons.
+    static bool IsCheckButton(int index) { return index == 2 || index == 3 || index == 5; }
+    // The image a check button shows (its low four bits: 1 neutral, 2 on), and the one it takes again when it is
+    // enabled; 0 for a push button or an index out of range.
+    std::uint32_t GetImageSelector(int index) const;
+    void SetImageSelector(int index, std::uint32_t selector);
+    std::uint32_t GetEnabledImageSelector(int index) const;
+    void SetEnabledImageSelector(int index, std::uint32_t selector);
     // The shown buttons from left to right.
     const std::vector<int>& GetShownButtons() const { return m_shown; }
 
@@ -55,6 +63,8 @@ private:
     std::vector<int> m_shown;
     std::array<bool, ButtonCount> m_enabled{};
     std::array<bool, ButtonCount> m_checked{};
+    std::array<std::uint32_t, ButtonCount> m_selector{};
+    std::array<std::uint32_t, ButtonCount> m_enabledSelector{};
     std::array<SigC::Signal_, ButtonCount> m_update;
     int m_slideMenu = -1;
     std::uint32_t m_slideDuration = 0;

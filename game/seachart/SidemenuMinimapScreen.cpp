@@ -16,6 +16,7 @@ void CSidemenuMinimapScreen::Init(NK2dLib::CDrawable* parent)
 void CSidemenuMinimapScreen::Close()
 {
     m_mapMode = 0;
+    ClearMarkerSets();
     ScreenController::Close();
 }
 
@@ -46,4 +47,87 @@ void CSidemenuMinimapScreen::StopVideo()
 void CSidemenuMinimapScreen::ShowVideo(bool shown)
 {
     m_videoVisible = shown;
+}
+
+void CSidemenuMinimapScreen::ClearMarkerSets()
+{
+    m_markers.clear();
+    m_battleMarkers.clear();
+    m_towns.clear();
+}
+
+void CSidemenuMinimapScreen::AddMarker(std::uint16_t convoy, std::int32_t x, std::int32_t y, std::int32_t state)
+{
+    m_markers[convoy] = {x, y, state};
+}
+
+void CSidemenuMinimapScreen::MoveMarker(std::uint16_t convoy, std::int32_t x, std::int32_t y)
+{
+    const auto found = m_markers.find(convoy);
+    if (found != m_markers.end())
+    {
+        found->second.x = x;
+        found->second.y = y;
+    }
+}
+
+void CSidemenuMinimapScreen::RemoveMarker(std::uint16_t convoy)
+{
+    m_markers.erase(convoy);
+}
+
+void CSidemenuMinimapScreen::SetMarkerState(std::uint16_t convoy, std::int32_t state)
+{
+    const auto found = m_markers.find(convoy);
+    if (found != m_markers.end())
+        found->second.state = state;
+}
+
+void CSidemenuMinimapScreen::AddBattleMarker(std::uint16_t ship, std::int32_t x, std::int32_t y, std::int32_t state)
+{
+    m_battleMarkers[ship] = {x, y, state};
+}
+
+void CSidemenuMinimapScreen::MoveBattleMarker(std::uint16_t ship, std::int32_t x, std::int32_t y)
+{
+    const auto found = m_battleMarkers.find(ship);
+    if (found != m_battleMarkers.end())
+    {
+        found->second.x = x;
+        found->second.y = y;
+    }
+}
+
+void CSidemenuMinimapScreen::RemoveBattleMarker(std::uint16_t ship)
+{
+    m_battleMarkers.erase(ship);
+}
+
+void CSidemenuMinimapScreen::SetBattleMarkerState(std::uint16_t ship, std::int32_t state)
+{
+    const auto found = m_battleMarkers.find(ship);
+    if (found != m_battleMarkers.end())
+        found->second.state = state;
+}
+
+void CSidemenuMinimapScreen::SetTownState(std::uint8_t slot, std::int32_t state)
+{
+    m_towns[slot].state = state;
+}
+
+void CSidemenuMinimapScreen::SetTownSecondFlag(std::uint8_t slot, bool on)
+{
+    m_towns[slot].second = on;
+}
+
+void CSidemenuMinimapScreen::CenterMinimaps(float x, float y)
+{
+    m_centreX = x;
+    m_centreY = y;
+}
+
+void CSidemenuMinimapScreen::SetRankRange(std::int32_t low, std::int32_t high)
+{
+    m_rankLow = low;
+    m_rankHigh = high;
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "d3d8.h"
+
+#include <cstdint>
+#include <string>
+
+class CBaseResrc;
 class CRotationAnimator;
 
 // The large sea and island map drawn from square image tiles through the engine's 2D renderer, with its
@@ -7,16 +13,84 @@ class CRotationAnimator;
 class CKView
 {
 public:
+    static constexpr int kMaxSlots = 150;
+    static constexpr int kMapTiles = 64;
+    static constexpr int kTileSize = 256;
+    static constexpr int kGridCells = 15;
+    static constexpr int kGridVertices = kGridCells * kGridCells * 6;
+    static constexpr UINT kGridVertexSize = 28;
+    static constexpr DWORD kGridFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    static constexpr int kTreasureSize = 330;
+
+    struct STileSlot
+    {
+        CBaseResrc* texture = nullptr;
+        int column = -1;
+        int row = -1;
+    };
+
     CKView() = default;
     CKView(const CKView&) = delete;
     CKView& operator=(const CKView&) = delete;
-    virtual ~CKView() = default;
+    virtual ~CKView();
 
     virtual void Load(const char* basePath, int viewWidth, int viewHeight, int cacheSize);
     virtual void Render(int x, int y);
     virtual void RenderTreasureMap(int x, int y);
     virtual void SetPosition(int x, int y);
     virtual void SetMode(int mode);
-    // The four arguments are not used.
+    // The four arguments are not used. The rotation animator "pfeilrotation", found or made.
     virtual CRotationAnimator* CreateArrow(int, int, int, int);
+
+    // Makes the island tile the 2D renderer's source, from the cache or loaded into the next slot round robin;
+    // a tile that cannot be loaded ends the process through the engine's crash report.
+    bool GetTile(int column, int row);
+    void DrawFlatMap(int x, int y);
+    void DrawLitMap(int x, int y);
+    void DrawLightLayer(int x, int y);
+    // The light vector as the colour a dot-product-3 stage reads: 128 - 127 times each normalised component.
+    static D3DCOLOR LightColour(const float vector[4]);
+
+    int CacheSize() const { return m_cacheSize; }
+    std::uint32_t Flag(int column, int row) const { return m_flags[row][column]; }
+    D3DCOLOR TextureFactor() const { return m_textureFactor; }
+    int LightHeight() const { return m_lightHeight; }
+    const float* LightPosition() const { return m_light; }
+    IDirect3DTexture8* EnvironmentMap() const { return m_environment; }
+
+private:
+    template <typename Draw> void WalkTiles(int x, int y, Draw draw) const;
+    void DrawPatterns(int x, int y);
+    void DrawIslands(int x, int y);
+    void SetupDot3(IDirect3DDevice8* device);
+    void FillLightGrid(const float screen[4], const float map[4]);
+    void ReplaceTexture(CBaseResrc*& held, const char* name, unsigned width, unsigned height, D3DFORMAT format);
+    void EmptySlots();
+    void ReleaseDeviceObjects();
+    std::string FileName(const char* suffix) const;
+
+    int m_cacheSize = 0;
+    int m_nextSlot = 0;
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+    // Kept whole: a longer path would otherwise name other files.
+    std::string m_basePath;
+    bool m_loaded = false;
+    STileSlot m_slots[kMaxSlots];
+    std::uint32_t m_flags[kMapTiles][kMapTiles] = {};
+    CBaseResrc* m_seaPattern = nullptr;
+    CBaseResrc* m_bushPattern = nullptr;
+    CBaseResrc* m_map = nullptr;
+    CBaseResrc* m_shading = nullptr;
+    CBaseResrc* m_normalMap = nullptr;
+    IDirect3DTexture8* m_environment = nullptr;
+    float m_light[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_corners[4][4] = {};
+    D3DCOLOR m_textureFactor = 0x00ADAD90;
+    int m_lightHeight = 0;
+    int m_wobbleAmplitude = 0;
+    int m_wobbleSpeed = 0;
+    int m_mode = 0;
+    IDirect3DVertexBuffer8* m_grid = nullptr;
+    IDirect3DDevice8* m_gridDevice = nullptr;
 };

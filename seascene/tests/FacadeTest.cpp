@@ -3,13 +3,13 @@
 #include "EngineLinks.h"
 #include "GanAutoPtr.h"
 #include "GantrovaExtension.h"
-#include "NotBuiltYet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace
@@ -82,43 +82,32 @@ TEST(GantrovaExtensionFacadeTest, AFacadeLivesWithoutAnEngine)
     EXPECT_EQ(nullptr, NGantrovaExtension::CurrentFacade());
 }
 
-// Until the parts are built, each operation says so before it does anything; the two operations that are
-// empty by design stay quiet.
-TEST(GantrovaExtensionFacadeTest, PartsNotBuiltYetSaySo)
+// Without an engine the parts that need one say so before they touch anything; the rest keep their values,
+// and drawing before anything is loaded or handed over draws nothing.
+TEST(GantrovaExtensionFacadeTest, PartsWithoutAnEngineSaySo)
 {
+    ASSERT_TRUE(LinksNull(NGantrovaExtension::EngineLinks()));
     CGantrovaExtension facade;
-    std::uint32_t pixels[1] = {};
-    const std::pair<const char*, std::function<void()>> operations[] = {
-        {"CClouds::Create", [&] { facade.Clouds()->Create(); }},
-        {"CClouds::SetCover", [&] { facade.Clouds()->SetCover(0.5f, 0.9f); }},
-        {"CClouds::SetClock", [&] { facade.Clouds()->SetClock(1); }},
-        {"CClouds::Update", [&] { facade.Clouds()->Update(pixels, 0); }},
-        {"CCoast::SetClock", [&] { facade.Coast()->SetClock(1); }},
-        {"CCoast::PartCount", [&] { facade.Coast()->PartCount(); }},
+    const std::pair<const char*, std::function<void()>> needing[] = {
         {"CCoast::Build", [&] { facade.Coast()->Build("Run\\Kueste.vyr"); }},
         {"CCoast::LoadTriangles", [&] { facade.Coast()->LoadTriangles("a", "b"); }},
-        {"CCoast::Render", [&] { facade.Coast()->Render(); }},
-        {"CCoast::SetDevice", [&] { facade.Coast()->SetDevice(nullptr); }},
-        {"CCoast::Release", [&] { facade.Coast()->Release(); }},
         {"CKView::Load", [&] { facade.KView()->Load("map\\", 640, 480, 20); }},
-        {"CKView::Render", [&] { facade.KView()->Render(0, 0); }},
         {"CKView::RenderTreasureMap", [&] { facade.KView()->RenderTreasureMap(0, 0); }},
-        {"CKView::SetPosition", [&] { facade.KView()->SetPosition(0, 0); }},
-        {"CKView::SetMode", [&] { facade.KView()->SetMode(1); }},
         {"CKView::CreateArrow", [&] { facade.KView()->CreateArrow(0, 0, 0, 0); }},
     };
-    for (const auto& [name, call] : operations)
-    {
-        try
-        {
-            call();
-            ADD_FAILURE() << name << " returned";
-        }
-        catch (const CNotBuiltYet& e)
-        {
-            EXPECT_EQ(std::string(name) + " is not built yet", e.what());
-        }
-    }
+    for (const auto& [name, call] : needing)
+        EXPECT_THROW(call(), std::logic_error) << name;
+    EXPECT_EQ(0, facade.KView()->CacheSize());
+    EXPECT_EQ(-2, facade.Coast()->PartCount());
+    EXPECT_NO_THROW(facade.Coast()->SetClock(1));
+    EXPECT_NO_THROW(facade.Coast()->Render());
+    EXPECT_NO_THROW(facade.Coast()->Release());
+    EXPECT_NO_THROW(facade.KView()->Render(0, 0));
+    facade.KView()->SetMode(1);
+    facade.KView()->SetPosition(3, 4);
+    EXPECT_EQ(3.0f, facade.KView()->LightPosition()[0]);
+    std::uint32_t pixels[CClouds::kPixels] = {};
+    EXPECT_FALSE(facade.Clouds()->Update(pixels, 0)) << "no map before Create";
     EXPECT_NO_THROW(facade.Flagger()->Reserved1());
     // Nothing is held before the first sail is drawn, so there is nothing to give back.
     EXPECT_NO_THROW(facade.Flagger()->RebuildTextures());

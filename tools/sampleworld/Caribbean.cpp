@@ -427,6 +427,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, ReputationLevels, reputation);
     const char* const reputationB[] = {"enemy", "wary", "friendly", "ally"};
     Run(t, ReputationLevelsB, reputationB);
+    t[BattleNationLine] = "Sails of %1, who hold you %2";
     const char* const threeStates[] = {"none", "some", "many"};
     Run(t, ThreeStates, threeStates);
     t[FittedNameInitial] = "%1. %2";

@@ -557,6 +557,133 @@ void WriteCoast(const std::filesystem::path& folder)
                          Node("FQ1_Shape1", C::kTowerPole)}));
 }
 
+Colour NFixtureMap::IslandColour(int column, int row)
+{
+    return 0xFFFF0000u | static_cast<Colour>(column * 4 & 0xFF) << 8 | static_cast<Colour>(row * 4 & 0xFF);
+}
+
+void WriteMapTextures(const std::filesystem::path& folder, const std::string& base)
+{
+    namespace M = NFixtureMap;
+    WriteTexture(folder, base + "wasserpattern.vyr", 256, 256, [](unsigned, unsigned) { return M::kSea; });
+    WriteTexture(folder, base + "buschpattern.vyr", 256, 256, [](unsigned, unsigned) { return M::kBush; });
+    WriteTexture(folder, base + "shading.vyr", 256, 256, [](unsigned, unsigned) { return M::kShading; });
+    WriteTexture(folder, base + "Normal.vyr", 1024, 1024, [](unsigned, unsigned) { return M::kNormal; });
+}
+
+void WriteMapFlags(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
+                   std::size_t environmentBytes)
+{
+    WriteTexture(folder, base + "map.vyr", 64, 64,
+                 [&](unsigned x, unsigned y) { return 0xFF000000u | flags(int(x), int(y)); });
+    for (int row = 0; row < 64; ++row)
+        for (int column = 0; column < 64; ++column)
+            if (flags(column, row) & 1)
+            {
+                const Colour colour = NFixtureMap::IslandColour(column, row);
+                WriteTexture(folder, base + "map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr", 256,
+                             256, [colour](unsigned, unsigned) { return colour; });
+            }
+    if (environmentBytes == 0)
+        return;
+    std::vector<std::uint8_t> bump(environmentBytes);
+    for (std::size_t i = 0; i < bump.size(); ++i)
+        bump[i] = static_cast<std::uint8_t>(i * 7 + i / 1024);
+    WriteBytes(folder, base + "Env.raw", bump);
+}
+
+void WriteMap(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
+              std::size_t environmentBytes)
+{
+    WriteMapTextures(folder, base);
+    WriteMapFlags(folder, base, flags, environmentBytes);
+}
+
+void WriteTreasureImages(const std::filesystem::path& folder, unsigned mapWidth, unsigned mapHeight, const Picture& map,
+                         unsigned colourWidth, unsigned colourHeight, const Picture& colour)
+{
+    // Tiled, as pictures of any size are kept.
+    const auto write = [&](const char* name, unsigned width, unsigned height, const Picture& picture)
+    {
+        const CRef<CBgra32Image> image = Image(width, height, picture);
+        auto resource = CRef<CVyrResource>::Adopt(Client()->ResourceFromImageTiled(image.Get()));
+        resource->Save(FileOf(folder, name).string().c_str());
+    };
+    write("images\\map.vyr", mapWidth, mapHeight, map);
+    write("images\\Schatzkarte_Farbe.vyr", colourWidth, colourHeight, colour);
+}
+
+void WriteArrow(const std::filesystem::path& folder)
+{
+    const char* const mesh = "ships\\Pfeil.3do";
+    WriteBytes(folder, mesh, NMeshWriter::WriteObject(BoxMesh("Pfeil", {0.5f, 0.5f, 3.0f})));
+    WriteBytes(folder, kEffect, NEffectWriter::Write(TexturedEffect()));
+    WriteTexture(folder, kPartsTexture, 16, 16, [](unsigned, unsigned) { return 0xFFE0E0E0u; });
+    WriteText(folder, "ships\\pfeil.xml",
+              SceneText({Node("pfeilKoerper", {0, 2.0f, 0}, {Mesh("pfeilMesh", mesh, kPartsTexture)})}));
+}
+
+std::vector<std::uint8_t> CoastData(const std::vector<std::array<SPoint, 3>>& triangles, std::int64_t count)
+{
+    NMeshWriter::Bytes out;
+    const auto word = [&](std::uint32_t value)
+    {
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+    };
+    word(0x54534F43);
+    word(static_cast<std::uint32_t>(count < 0 ? std::int64_t(triangles.size()) : count));
+    for (const auto& triangle : triangles)
+        for (const SPoint& p : triangle)
+        {
+            PutFloat(out, p.x);
+            PutFloat(out, p.y);
+            PutFloat(out, p.z);
+            // Normal or colour data the coast does not read.
+            PutFloat(out, 0.0f);
+            PutFloat(out, 1.0f);
+            PutFloat(out, 0.0f);
+        }
+    return out;
+}
+
+void WriteCoastShapes(const std::filesystem::path& folder, const std::string& file,
+                      const std::array<SCoastShape, 4>& shapes)
+{
+    std::vector<SSceneObject> nodes;
+    for (std::size_t k = 0; k < shapes.size(); ++k)
+    {
+        const SCoastShape& shape = shapes[k];
+        NMeshWriter::SLevel level;
+        level.fvf = 0x112;
+        level.vertexSize = 32;
+        for (const auto& triangle : shape.triangles)
+            for (const SPoint& p : triangle)
+            {
+                level.indices.push_back(static_cast<std::uint16_t>(level.vertexCount++));
+                for (float f : {p.x, p.y, p.z, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+                    PutFloat(level.vertices, f);
+            }
+        NMeshWriter::SAttribute range;
+        range.range = {21, 0, static_cast<std::uint32_t>(shape.triangles.size()), 0, level.vertexCount};
+        level.attributes = {range};
+        NMeshWriter::SObject object;
+        object.dataType = 1;
+        object.name = "Kueste";
+        object.center = {0, 0, 0, 1};
+        object.extent = {100, 10, 100, 0};
+        object.effects = {21};
+        object.levels = std::vector<NMeshWriter::SLevel>(static_cast<std::size_t>(std::max(shape.levels, 1)), level);
+        const std::string mesh = "terrain\\Kueste" + std::to_string(k + 1) + ".3do";
+        WriteBytes(folder, mesh, NMeshWriter::WriteObject(object));
+        nodes.push_back(
+            Node("Terr" + std::to_string(k + 1), shape.at, {Mesh("KuesteShape", mesh.c_str(), kPartsTexture)}));
+    }
+    WriteBytes(folder, kEffect, NEffectWriter::Write(TexturedEffect()));
+    WriteTexture(folder, kPartsTexture, 16, 16, [](unsigned, unsigned) { return 0xFFE0E0E0u; });
+    WriteText(folder, file, SceneText(nodes));
+}
+
 void WriteSeaScene(const std::filesystem::path& folder)
 {
     WriteShip(folder, NFixtureShip::kFile, FixtureShip());

@@ -163,6 +163,48 @@ void WriteWakeTextures(const std::filesystem::path& folder);
 void WriteShipParts(const std::filesystem::path& folder);
 // The coast's patterns, their meshes and textures, and the towers' cannon.
 void WriteCoast(const std::filesystem::path& folder);
+// The island map of the map view under a base path (a prefix of every name, as "maps\\"): "%smap.vyr", whose
+// 64 x 64 pixels carry each map tile's flag in blue (bit 0: an island tile exists; 0 in bits 1-7: sea pattern,
+// 126: bush pattern), the sea and bush patterns, the shading and the normal map in their colours, one island
+// tile "%smap%d_%d.vyr" for every tile flagged so, and the bump map "%sEnv.raw" of that many bytes (none for 0).
+namespace NFixtureMap
+{
+constexpr Colour kSea = 0xFF0000FF;
+constexpr Colour kBush = 0xFF00FF00;
+constexpr Colour kShading = 0xFFFFFFFF;
+// A flat normal map: every normal straight out of the map.
+constexpr Colour kNormal = 0xFF8080FF;
+// The island tile of a column and row: red, and the column and row in green and blue.
+Colour IslandColour(int column, int row);
+} // namespace NFixtureMap
+using FlagMap = std::function<std::uint8_t(int column, int row)>;
+void WriteMap(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
+              std::size_t environmentBytes = 0x80000);
+// The two halves of the map set: the patterns, the shading and the normal map, which are the same for every
+// map, and the flag map with its island tiles and the bump map.
+void WriteMapTextures(const std::filesystem::path& folder, const std::string& base);
+void WriteMapFlags(const std::filesystem::path& folder, const std::string& base, const FlagMap& flags,
+                   std::size_t environmentBytes = 0x80000);
+// The treasure map's two pictures: "images\\map.vyr" and "images\\Schatzkarte_Farbe.vyr".
+void WriteTreasureImages(const std::filesystem::path& folder, unsigned mapWidth, unsigned mapHeight, const Picture& map,
+                         unsigned colourWidth, unsigned colourHeight, const Picture& colour);
+// The arrow marker's scene "ships\\pfeil.xml": "pfeilMesh" below the node "pfeilKoerper".
+void WriteArrow(const std::filesystem::path& folder);
+// A coast data blob as the coast loads it: the 8-byte header (a word not read, then the triangle count) and
+// 72 bytes a triangle, three vertices of x, y, z and 12 bytes not read. A count of -1 takes the triangles'.
+std::vector<std::uint8_t> CoastData(const std::vector<std::array<SPoint, 3>>& triangles, std::int64_t count = -1);
+
+// A scene of the surf's shapes: "Terr1" to "Terr4" at their places, each with a mesh "KuesteShape" of its
+// triangles (the mesh "terrain\\KuesteN.3do", with that many levels of detail, each the same).
+struct SCoastShape
+{
+    SPoint at{0.0f, 0.0f, 0.0f};
+    std::vector<std::array<SPoint, 3>> triangles;
+    int levels = 1;
+};
+void WriteCoastShapes(const std::filesystem::path& folder, const std::string& file,
+                      const std::array<SCoastShape, 4>& shapes);
+
 // Every file above, with the first ship, the second ship, the crates and the coast.
 void WriteSeaScene(const std::filesystem::path& folder);
 } // namespace NSeaSceneWriter

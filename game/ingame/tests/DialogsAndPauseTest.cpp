@@ -509,8 +509,12 @@ TEST_F(DialogsTest, TheTopMenusButtonsReachTheirSlots)
     EXPECT_THROW(top.clicked[0].emit(), CNotBuiltYet);
     EXPECT_EQ(controller->GetHelpScreen(), nullptr);
     EXPECT_THROW(top.clicked[1].emit(), CNotBuiltYet);
-    for (int button : {2, 3, 4})
-        EXPECT_THROW(top.clicked[button].emit(), CNotBuiltYet) << button;
+    // The battle's buttons: without a battle shown they issue nothing.
+    session.TakeCommands();
+    top.clicked[2].emit();
+    top.toggled[3].emit(true);
+    top.clicked[4].emit();
+    EXPECT_TRUE(session.TakeCommands().empty());
 }
 
 TEST_F(DialogsTest, RestartingInTheGameEndsDisplayModeOpensTheGameEndMenuAtOnce)

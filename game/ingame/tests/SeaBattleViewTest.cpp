@@ -1,0 +1,609 @@
+// The sea-battle view: entering and leaving it, the ships the player steers and the battle commands its clicks,
+// keys and buttons become, the side minimap, the battle's top-menu buttons and the preparation dialog.
+
+#include "ControllerFixture.h"
+
+#include "BattleCommands.h"
+#include "BattleShip.h"
+#include "CommandTable.h"
+#include "GantrovaExtension.h"
+#include "PrepareSeabattleScreen.h"
+#include "SceneFacade.h"
+#include "SeaBattleScreen.h"
+#include "SideMenuScreen.h"
+#include "SidemenuKonvoiScreen.h"
+#include "SidemenuMinimapScreen.h"
+#include "TextFormatting.h"
+#include "TopMenusScreen.h"
+
+namespace
+{
+// A battle whose status the test sets.
+class CStatusBattle : public SeaBattle
+{
+public:
+    std::int32_t GetPlayerPartyStatus() const override { return status; }
+    std::int32_t status = 0;
+};
+
+struct SBattleFacade
+{
+    SBattleFacade() { g_pSceneFacade = &extension; }
+    ~SBattleFacade() { g_pSceneFacade = nullptr; }
+    CGantrovaExtension extension;
+};
+
+using Record = std::vector<std::uint32_t>; // type, a1, a2, a3, a4
+
+class SeaBattleViewTest : public ControllerTest
+{
+protected:
+    static void GrowConvoy(std::uint16_t convoy, std::uint32_t ships)
+    {
+        CKonvoi& k = *World::GetKonvoi(convoy);
+        while (k.GetShips().size() < ships)
+        {
+            const std::uint16_t ship = World::AddSchiff(k.town, k.owner, SCHIFF_FREGATTE);
+            World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
+            k.AddSchiff(ship);
+        }
+    }
+    static std::vector<std::uint16_t> ShipsOf(std::uint16_t convoy)
+    {
+        std::vector<std::uint16_t> ships;
+        for (std::uint16_t s = World::GetKonvoi(convoy)->firstShip; s < World::GetSchiffTableSize();
+             s = World::GetSchiff(s)->next)
+            ships.push_back(s);
+        return ships;
+    }
+
+    // The two parties' ships in slots 0, 1, … in party order, side 0 first.
+    static SeaBattle& MakeBattle(std::uint16_t first, std::uint16_t second, std::uint8_t town = 255,
+                                 SeaBattle* battle = nullptr)
+    {
+        if (!battle)
+            battle = new SeaBattle();
+        const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
+        battle->battleIndex = slot;
+        battle->parties = {first, second};
+        battle->firstParty = 0;
+        battle->state = SEABATTLE_STATE_RUNNING;
+        battle->town = town;
+        std::uint8_t s = 0;
+        for (std::uint8_t side = 0; side < 2; ++side)
+            for (std::uint16_t ship : ShipsOf(battle->parties[side]))
+            {
+                auto* b = new BattleShip(s, ship, slot, battle->parties[side]);
+                b->side = side;
+                b->SetPosition(1000 + 300 * s, 1000 + 10 * s, 0);
+                battle->ships[s++] = b;
+            }
+        return *battle;
+    }
+
+    std::vector<Record> Taken()
+    {
+        std::vector<Record> records;
+        for (const CommandRecord& r : session.TakeCommands())
+            records.push_back({r.type, r.a1, r.a2, r.a3, r.a4});
+        return records;
+    }
+
+    // What the player's battle looks like: the local player's convoy of three ships against two of the computer.
+    struct SBattle
+    {
+        SWorld w;
+        std::uint16_t own = 0;
+        std::uint16_t enemy = 0;
+        SeaBattle* battle = nullptr;
+    };
+    SBattle PlayerBattle(bool playerFirst = true, SeaBattle* custom = nullptr)
+    {
+        SBattle b;
+        b.w = BuildWorld(false);
+        b.own = b.w.atSea;
+        GrowConvoy(b.own, 3);
+        b.enemy = Convoy(b.w.computer, World::None8, 3050, 3000);
+        GrowConvoy(b.enemy, 2);
+        b.battle = playerFirst ? &MakeBattle(b.own, b.enemy, 255, custom) : &MakeBattle(b.enemy, b.own, 255, custom);
+        return b;
+    }
+};
+} // namespace
+
+TEST_F(SeaBattleViewTest, EnteringSelectsAndControlsThePlayersShipsOnEitherSide)
+{
+    for (const bool playerFirst : {true, false})
+    {
+        const SBattle b = PlayerBattle(playerFirst);
+        const std::uint16_t index = b.battle->battleIndex;
+        session.TakeCommands();
+        controller->EnterSeaBattle(index);
+        EXPECT_EQ(controller->GetMode(), 2u);
+        EXPECT_TRUE(controller->IsInBattle());
+        ASSERT_NE(controller->GetSeaBattleScreen(), nullptr);
+        EXPECT_EQ(controller->GetSeaBattleScreen()->GetShownBattle(), index);
+
+        const std::vector<std::uint16_t> ships = ShipsOf(b.own);
+        std::vector<std::uint32_t> keys;
+        for (std::uint16_t ship : ships)
+            keys.push_back(CInGameController::ShipKey | ship);
+        EXPECT_EQ(controller->GetSelection(), keys) << playerFirst;
+
+        const std::uint32_t firstSlot = playerFirst ? 0 : 2;
+        std::vector<Record> expected;
+        for (std::uint32_t k = 0; k < 3; ++k)
+            expected.push_back({CmdBattleShipSetFlagB, index, firstSlot + k, 1, 0});
+        for (std::uint32_t k = 0; k < 3; ++k)
+        {
+            expected.push_back({CmdBattleShipSetValue, index, firstSlot + k, 4, 0});
+            expected.push_back({CmdBattleShipSetFlagA, index, firstSlot + k, 0, 0});
+        }
+        EXPECT_EQ(Taken(), expected) << playerFirst;
+        // Every ship of the battle stands on the minimap.
+        EXPECT_EQ(controller->GetSideMinimap()->GetBattleMarkers().size(), 5u);
+
+        controller->CloseSeaBattleView();
+        controller->LeaveSeaBattle(index);
+        EXPECT_EQ(controller->GetMode(), 0u);
+        EXPECT_FALSE(controller->IsInBattle());
+        EXPECT_EQ(controller->GetSelection(), std::vector<std::uint32_t>{CInGameController::ConvoyKey | b.own})
+            << "the remembered convoy again";
+        controller->CloseAllDialogs();
+        CleanWorld();
+    }
+}
+
+TEST_F(SeaBattleViewTest, ABattleOfOthersSelectsNothingAndIssuesNothing)
+{
+    const SWorld w = BuildWorld(false);
+    const std::uint16_t a = Convoy(w.other, World::None8, 5000, 5000);
+    const std::uint16_t c = Convoy(w.computer, World::None8, 5010, 5000);
+    const SeaBattle& battle = MakeBattle(a, c);
+    session.TakeCommands();
+    controller->EnterSeaBattle(battle.battleIndex);
+    EXPECT_TRUE(controller->GetSelection().empty());
+    EXPECT_TRUE(Taken().empty());
+    controller->LeaveSeaBattle(battle.battleIndex);
+    EXPECT_EQ(controller->GetSelection(), std::vector<std::uint32_t>{CInGameController::ConvoyKey | w.atSea})
+        << "the sea chart shows the player's convoy";
+}
+
+TEST_F(SeaBattleViewTest, TheSharedMarkChangesOnlyWithTheCommandAndAlikeOnEveryMachine)
+{
+    const SBattle b = PlayerBattle();
+    CCommandTable::Instance().Clear();
+    RegisterBattleCommands(CCommandTable::Instance());
+    session.TakeCommands();
+    controller->EnterSeaBattle(b.battle->battleIndex);
+    const std::vector<CommandRecord> commands = session.TakeCommands();
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+    {
+        EXPECT_EQ(b.battle->GetShip(slot)->selectedLocal, 1) << slot;
+        EXPECT_EQ(b.battle->GetShip(slot)->selected, 0) << "not before the command runs";
+    }
+    // The same commands on two machines whose local marks differ give the same shared marks.
+    auto run = [&](std::array<std::uint8_t, 5> local)
+    {
+        std::vector<std::uint8_t> shared;
+        for (std::uint32_t slot = 0; slot < 5; ++slot)
+        {
+            b.battle->GetShip(slot)->selected = 0;
+            b.battle->GetShip(slot)->selectedLocal = local[slot];
+        }
+        for (CommandRecord r : commands)
+            ExecuteCommand(r);
+        for (std::uint32_t slot = 0; slot < 5; ++slot)
+            shared.push_back(b.battle->GetShip(slot)->selected);
+        return shared;
+    };
+    const std::vector<std::uint8_t> here = run({1, 1, 1, 0, 0});
+    const std::vector<std::uint8_t> there = run({0, 0, 0, 1, 1});
+    EXPECT_EQ(here, (std::vector<std::uint8_t>{1, 1, 1, 0, 0}));
+    EXPECT_EQ(there, here);
+    CCommandTable::Instance().Clear();
+}
+
+TEST_F(SeaBattleViewTest, ControllingAndReleasingShips)
+{
+    const SBattle b = PlayerBattle();
+    controller->SetBattleIndex(b.battle->battleIndex);
+    const std::uint16_t index = b.battle->battleIndex;
+    const std::vector<std::uint16_t> ships = ShipsOf(b.own);
+    session.TakeCommands();
+    EXPECT_EQ(controller->FindBattleSlotOfShip(ships[1]), 1);
+    EXPECT_EQ(controller->FindBattleShip(ships[1]), b.battle->GetShip(1));
+    EXPECT_EQ(controller->FindBattleSlotOfShip(9999), -1);
+    controller->ControlBattleShip(9999);
+    EXPECT_TRUE(Taken().empty()) << "a ship not in the battle";
+    controller->ControlOnlyShip(0xFFFF);
+    EXPECT_TRUE(Taken().empty());
+
+    controller->SelectShip(ships[0]);
+    controller->SelectShip(ships[2]);
+    controller->ControlSelectedBattleShips();
+    EXPECT_EQ(Taken(),
+              (std::vector<Record>{{CmdBattleShipSetFlagB, index, 0, 1, 0}, {CmdBattleShipSetFlagB, index, 2, 1, 0}}));
+    controller->ControlOnlyShip(ships[1]);
+    EXPECT_EQ(Taken(), (std::vector<Record>{{CmdBattleShipSetFlagB, index, 0, 0, 0},
+                                            {CmdBattleShipSetFlagB, index, 2, 0, 0},
+                                            {CmdBattleShipSetFlagB, index, 1, 1, 0}}));
+    EXPECT_EQ(controller->GetSelection(), std::vector<std::uint32_t>{CInGameController::ShipKey | ships[1]});
+    EXPECT_EQ(b.battle->GetShip(0)->selectedLocal, 0);
+    EXPECT_EQ(b.battle->GetShip(1)->selectedLocal, 1);
+}
+
+TEST_F(SeaBattleViewTest, ClicksOnTheBattleMapSteerTheControlledShips)
+{
+    const SBattle b = PlayerBattle();
+    UseDisplay(1024, 768, 0);
+    SBattleFacade facade;
+    controller->EnterSeaBattle(b.battle->battleIndex);
+    const std::uint16_t index = b.battle->battleIndex;
+    CSeaBattleScreen& screen = *controller->GetSeaBattleScreen();
+    session.TakeCommands();
+
+    struct SCase
+    {
+        float scale, ox, oy;
+        std::int32_t x, y;
+        std::uint32_t seaX, steerY;
+    };
+    // X = trunc(s·x) + ox, Y = trunc(s·768) + oy − trunc(s·y), the fourth argument Y × 1.0204082 truncated.
+    const SCase cases[] = {
+        {2.0f, 100.0f, 50.0f, 10, 20, 120, 1577},      // Y = 1,536 + 50 − 40 = 1,546
+        {0.75f, 10.5f, 0.0f, 333, 101, 259, 511},      // X = 249 + 10.5; Y = 576 − 75 = 501
+        {1.0f, 0.0f, 0.0f, 0, 768, 0, 0},              // the display's foot is the sea's edge
+        {4.0f, 1000.0f, -200.0f, 50, 100, 1200, 2522}, // Y = 3,072 − 200 − 400 = 2,472
+    };
+    for (const SCase& c : cases)
+    {
+        screen.SetView(c.scale, c.ox, c.oy);
+        screen.mapClicked.emit(c.x, c.y, 0);
+        const std::vector<Record> got = Taken();
+        ASSERT_EQ(got.size(), 3u);
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(got[slot], (Record{CmdBattleShipSteer, index | slot << 16, 0x0000FFFF, c.seaX, c.steerY}))
+                << c.scale << " " << slot;
+    }
+    screen.mapClicked.emit(10, 10, 1);
+    EXPECT_TRUE(Taken().empty()) << "flag bit 0";
+    g_pSceneFacade = nullptr;
+    screen.mapClicked.emit(10, 10, 0);
+    EXPECT_TRUE(Taken().empty()) << "no ships interface";
+    g_pSceneFacade = &facade.extension;
+    controller->SetMode(6);
+    controller->OnBattleMapClicked(10, 10, 0);
+    EXPECT_TRUE(Taken().empty()) << "mode 6";
+}
+
+TEST_F(SeaBattleViewTest, AmmunitionAndSailOrders)
+{
+    const SBattle b = PlayerBattle();
+    controller->EnterSeaBattle(b.battle->battleIndex);
+    const std::uint16_t index = b.battle->battleIndex;
+    session.TakeCommands();
+    for (const auto& [button, choice] : {std::pair{0, 2u}, {1, 1u}, {2, 0u}})
+    {
+        controller->SetAmmunitionButton(button);
+        std::vector<Record> expected;
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+            expected.push_back({CmdBattleShipOrder, index, slot, choice, 0});
+        EXPECT_EQ(Taken(), expected) << button;
+    }
+    // The convoy panel's buttons reach the same slot.
+    CSidemenuKonvoiScreen* panel = controller->GetSideMenu()->GetKonvoiPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->buttonClicked.emit(1);
+    EXPECT_EQ(Taken().size(), 3u);
+
+    // A shared choice m shows button 2 − m; differing choices show none.
+    b.battle->GetShip(0)->ammunition = 0;
+    b.battle->GetShip(1)->ammunition = 2;
+    b.battle->GetShip(2)->ammunition = 2;
+    const std::int32_t before = panel->GetSelectedButton();
+    controller->ShowSelectedAmmunition();
+    EXPECT_EQ(panel->GetSelectedButton(), before);
+    for (std::uint8_t m : {0, 1, 2})
+    {
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+            b.battle->GetShip(slot)->ammunition = m;
+        controller->ShowSelectedAmmunition();
+        EXPECT_EQ(panel->GetSelectedButton(), 2 - m) << int(m);
+    }
+
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+        b.battle->GetShip(slot)->sailTarget = 200;
+    controller->ShowSelectedAmmunition();
+    EXPECT_EQ(controller->GetSailLevel(), 4);
+    controller->RaiseSail();
+    EXPECT_TRUE(Taken().empty()) << "full sail";
+    controller->LowerSail();
+    EXPECT_EQ(Taken().size(), 3u);
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+        b.battle->GetShip(slot)->sailTarget = 0;
+    controller->ShowSelectedAmmunition();
+    controller->LowerSail();
+    EXPECT_TRUE(Taken().empty()) << "no sail";
+    controller->RaiseSail();
+    EXPECT_EQ(Taken(), (std::vector<Record>{{CmdBattleShipSetValue, index, 0, 1, 0},
+                                            {CmdBattleShipSetValue, index, 1, 1, 0},
+                                            {CmdBattleShipSetValue, index, 2, 1, 0}}));
+}
+
+TEST_F(SeaBattleViewTest, TheSideButtonsAndTheTopMenuIssueTheSidesCommands)
+{
+    for (const bool playerFirst : {true, false})
+    {
+        const SBattle b = PlayerBattle(playerFirst);
+        const std::uint16_t index = b.battle->battleIndex;
+        controller->EnterSeaBattle(index);
+        session.TakeCommands();
+        const std::uint32_t side = playerFirst ? 0 : 1;
+        CSeaBattleScreen& screen = *controller->GetSeaBattleScreen();
+        screen.firstButton.emit();
+        screen.secondButton.emit();
+        controller->RetreatOwnSide();
+        controller->OrderOtherSide();
+        EXPECT_EQ(Taken(), (std::vector<Record>{{CmdBattleSetSideFlag, index, side, 1, 0},
+                                                {CmdBattleSetSideFlag, index, side, 0, 0},
+                                                {CmdBattleSideRetreat, index, side, 0, 0},
+                                                {CmdBattleSideSurrender, index, 1 - side, 0, 0}}))
+            << playerFirst;
+        controller->GetTopMenus()->toggled[3].emit(true);
+        EXPECT_EQ(Taken().size(), 3u) << "command 23 for every controlled ship";
+        controller->CloseAllDialogs();
+        CleanWorld();
+    }
+}
+
+TEST_F(SeaBattleViewTest, TheMinimapFollowsTheZoomOfASeaAndATownBattle)
+{
+    UseDisplay(1024, 768, 0);
+    for (const std::uint8_t town : {std::uint8_t{255}, std::uint8_t{3}})
+    {
+        const SWorld w = BuildWorld(false);
+        const std::uint16_t enemy = Convoy(w.computer, World::None8, 3050, 3000);
+        const SeaBattle& battle = MakeBattle(w.atSea, enemy, town);
+        controller->EnterSeaBattle(battle.battleIndex);
+        CSidemenuMinimapScreen& minimap = *controller->GetSideMinimap();
+        EXPECT_EQ(minimap.GetMapMode(), town == 255 ? 3 : 4);
+        controller->GetSeaBattleScreen()->zoomChanged.emit(0.5f, 1000, 300);
+        const float range = town == 255 ? 8000.0f : 4000.0f;
+        EXPECT_FLOAT_EQ(minimap.GetBattleMapScale(), 0.5f);
+        EXPECT_FLOAT_EQ(minimap.GetCentreX(), 1000.0f - 768.0f * 0.25f);
+        EXPECT_FLOAT_EQ(minimap.GetCentreY(), range - (768.0f * 0.25f + 300.0f));
+        // The view moved: the view's scale, and the maps draw in mode 1.
+        controller->GetSeaBattleScreen()->SetView(2.0f, 0, 0);
+        controller->GetSeaBattleScreen()->viewMoved.emit(0x10000 + 500, 100);
+        EXPECT_FLOAT_EQ(minimap.GetCentreX(), 500.0f - 768.0f);
+        EXPECT_FLOAT_EQ(minimap.GetCentreY(), range - (768.0f + 100.0f));
+        EXPECT_EQ(minimap.GetMinimapsDrawMode(), 1);
+        controller->CloseAllDialogs();
+        CleanWorld();
+    }
+}
+
+TEST_F(SeaBattleViewTest, MinimapMarkersTakeTheirStatesInOrder)
+{
+    const SWorld w = BuildWorld(false);
+    struct SCase
+    {
+        std::uint8_t owner;
+        std::uint8_t kind;
+        std::uint32_t flags;
+        std::int32_t state;
+    };
+    const SCase cases[] = {
+        {w.player, CONVOY_PLAYER, 0x100, 4},
+        {w.player, CONVOY_PLAYER, 0, 1},
+        {w.other, CONVOY_PLAYER, 0, 2},
+        {w.computer, 3, 0, 4},
+        {w.computer, 8, 0, 4},
+        {w.computer, 7, 0, 3},
+    };
+    std::vector<std::uint16_t> convoys;
+    for (const SCase& c : cases)
+    {
+        const std::uint16_t convoy = Convoy(c.owner, World::None8, 4000, 4000);
+        World::GetKonvoi(convoy)->kind = c.kind;
+        World::GetKonvoi(convoy)->flags = c.flags;
+        World::GetKonvoi(convoy)->visible = true;
+        convoys.push_back(convoy);
+    }
+    controller->SetMode(0);
+    CSidemenuMinimapScreen& minimap = *controller->GetSideMinimap();
+    // The sea chart selects the player's current convoy, whose marker is highlighted.
+    const std::uint16_t current = World::GetHaendler(w.player)->firstKonvoi;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        ASSERT_TRUE(minimap.HasMarker(convoys[i])) << i;
+        EXPECT_EQ(minimap.GetMarkers().at(convoys[i]).state, convoys[i] == current ? 0x2000 : cases[i].state) << i;
+    }
+    controller->SelectConvoy(convoys[2]);
+    EXPECT_EQ(minimap.GetMarkers().at(convoys[2]).state, 0x2000) << "the highlight";
+
+    // Convoy clicks on the minimap: the player's own are taken.
+    EXPECT_TRUE(minimap.convoyClicked.emit(convoys[0]));
+    EXPECT_TRUE(controller->IsConvoySelected(convoys[0]));
+    EXPECT_FALSE(minimap.convoyClicked.emit(convoys[2]));
+    EXPECT_FALSE(controller->IsConvoySelected(convoys[2]));
+}
+
+TEST_F(SeaBattleViewTest, BattleShipMarkersMoveSinkAndLeave)
+{
+    const SBattle b = PlayerBattle();
+    controller->EnterSeaBattle(b.battle->battleIndex);
+    CSidemenuMinimapScreen& minimap = *controller->GetSideMinimap();
+    const std::uint16_t ship3 = static_cast<std::uint16_t>(b.battle->GetShip(3)->shipIndex);
+    const std::uint16_t ship4 = static_cast<std::uint16_t>(b.battle->GetShip(4)->shipIndex);
+    EXPECT_EQ(minimap.GetBattleMarkers().at(ship3).state, 2) << "a trader's convoy of another trader";
+    b.battle->GetShip(3)->SetPosition(2000, 1500, 0);
+    b.battle->GetShip(4)->flags |= BATTLESHIP_GONE;
+    controller->Update();
+    EXPECT_EQ(minimap.GetBattleMarkers().at(ship3).x, 2000);
+    EXPECT_EQ(minimap.GetBattleMarkers().at(ship3).y, 8000 - 1500);
+    EXPECT_FALSE(minimap.HasBattleMarker(ship4));
+    b.battle->GetShip(3)->flags |= BATTLESHIP_SINKING;
+    controller->Update();
+    EXPECT_EQ(minimap.GetBattleMarkers().at(ship3).state, 5);
+    ASSERT_FALSE(ShipSelectionOverlays::Get().GetSinkingShips().empty());
+    EXPECT_EQ(ShipSelectionOverlays::Get().GetSinkingShips().back().first, 3u);
+}
+
+TEST_F(SeaBattleViewTest, TheRankBarShowsTheRanksRange)
+{
+    const SWorld w = BuildWorld(false);
+    controller->OpenSideMinimap();
+    CSidemenuMinimapScreen& minimap = *controller->GetSideMinimap();
+    struct SCase
+    {
+        std::int16_t points;
+        std::int32_t low, high;
+    };
+    const SCase cases[] = {{0, 0, 40}, {39, 0, 40}, {2000, 2000, 3500}, {3600, 1000, 2000}};
+    for (const SCase& c : cases)
+    {
+        World::GetHaendler(w.player)->rankPoints = FixedPoint16::FromInt(c.points);
+        controller->UpdateRankBar();
+        EXPECT_EQ(minimap.GetRankLow(), c.low) << c.points;
+        EXPECT_EQ(minimap.GetRankHigh(), c.high) << c.points;
+        EXPECT_EQ(minimap.GetRankValue(), c.points);
+    }
+}
+
+TEST_F(SeaBattleViewTest, TheFightStartEntersTheViewAndTheEndLeavesIt)
+{
+    const SBattle b = PlayerBattle();
+    b.battle->choice = {1, 2};
+    b.battle->state = SEABATTLE_STATE_SELECT;
+    b.battle->StartFight();
+    EXPECT_EQ(controller->GetMode(), 2u);
+    EXPECT_EQ(controller->GetBattleIndex(), b.battle->battleIndex);
+    ASSERT_NE(controller->GetSeaBattleScreen(), nullptr);
+    EXPECT_TRUE(controller->IsInBattle());
+    b.battle->Dissolve(false);
+    EXPECT_EQ(controller->GetSeaBattleScreen(), nullptr);
+    EXPECT_EQ(controller->GetMode(), 0u);
+    EXPECT_FALSE(controller->IsInBattle());
+}
+
+TEST_F(SeaBattleViewTest, AnIndexThatNamesNoBattleDoesNothing)
+{
+    const SBattle b = PlayerBattle();
+    controller->EnterSeaBattle(b.battle->battleIndex);
+    const std::vector<std::uint16_t> ships = ShipsOf(b.own);
+    // A later battle keeps the count above the shown one's slot.
+    const std::uint16_t a = Convoy(b.w.other, World::None8, 5000, 5000);
+    const std::uint16_t c = Convoy(b.w.computer, World::None8, 5010, 5000);
+    MakeBattle(a, c);
+    World::DeleteBattle(b.battle->battleIndex);
+    // The slot is below the battle count but holds nothing now.
+    ASSERT_LT(controller->GetBattleIndex(), World::GetBattleCount());
+    session.TakeCommands();
+    controller->ControlBattleShip(ships[0]);
+    controller->ReleaseSelectedBattleShips();
+    controller->SetAmmunitionButton(0);
+    controller->RaiseSail();
+    controller->OnBattleSideFlag(1);
+    controller->RetreatOwnSide();
+    controller->OrderOtherSide();
+    controller->SetControlledShipsFlag(true);
+    controller->OnBattleMapClicked(10, 10, 0);
+    controller->OnBattleZoomChanged(1.0f, 0, 0);
+    controller->UpdateMinimapMarkers();
+    controller->ShowSelectedAmmunition();
+    controller->UpdateBattleTopMenuToggle();
+    EXPECT_TRUE(Taken().empty());
+    EXPECT_EQ(controller->FindBattleSlotOfShip(ships[0]), -1);
+}
+
+TEST_F(SeaBattleViewTest, TheTopMenusBattleButtonsFollowTheBattlesStatus)
+{
+    auto* custom = new CStatusBattle;
+    const SBattle b = PlayerBattle(true, custom);
+    controller->EnterSeaBattle(b.battle->battleIndex);
+    CTopMenusScreen& top = *controller->GetTopMenus();
+    top.ShowButton(2, true);
+    top.ShowButton(4, true);
+    struct SCase
+    {
+        std::int32_t status;
+        bool enabled2, checked2, enabled4;
+    };
+    const SCase cases[] = {{-1, false, false, true}, {1, true, true, false}, {0, false, false, false}};
+    for (const SCase& c : cases)
+    {
+        custom->status = c.status;
+        top.Update();
+        EXPECT_EQ(top.IsButtonEnabled(2), c.enabled2) << c.status;
+        EXPECT_EQ(top.IsChecked(2), c.checked2) << c.status;
+        EXPECT_EQ(top.IsButtonEnabled(4), c.enabled4) << c.status;
+        EXPECT_EQ(top.GetImageSelector(2) & 0xF, c.checked2 ? 2u : 1u) << c.status;
+    }
+}
+
+TEST_F(SeaBattleViewTest, ThePreparationChoiceBecomesTheBattlesCommand)
+{
+    const SBattle b = PlayerBattle();
+    const std::uint16_t index = b.battle->battleIndex;
+    controller->OpenPrepareSeabattleControl(1, u"Attack", index, b.enemy);
+    const std::vector<Record> expected[] = {
+        {{CmdBattleSideChoice, index, b.w.player, 1, 0}},   {{CmdBattleSideChoice, index, b.w.player, 4, 0}},
+        {{CmdBattleSideChoice, index, b.w.player, 3, 0}},   {{CmdBattleSideChoice, index, b.w.player, 2, 0}},
+        {{CmdBattleDialogChoice, index, b.w.player, 0, 0}}, {},
+    };
+    session.TakeCommands();
+    for (std::int32_t choice = 0; choice <= 5; ++choice)
+    {
+        session.GetNotifications().Clear();
+        session.GetNotifications().Push(37, index, b.enemy, 0);
+        controller->GetPrepareSeabattle()->choiceMade.emit(choice);
+        EXPECT_EQ(Taken(), expected[choice]) << choice;
+        // The automatic notification ends with a command.
+        EXPECT_EQ(session.GetNotifications().IsEmpty(), choice != 5) << choice;
+    }
+    EXPECT_NE(controller->GetPrepareSeabattle(), nullptr) << "a choice does not close the dialog";
+}
+
+TEST_F(SeaBattleViewTest, ThePreparationDialogShowsTheConvoyAndTheNationLine)
+{
+    LoadFormattingTexts();
+    const SBattle b = PlayerBattle();
+    b.battle->onePlayer = 1;
+    const std::uint16_t index = b.battle->battleIndex;
+    // The opponent's ships: of no nation first.
+    World::GetHaendler(b.w.computer)->homeNation = 4;
+    World::GetKonvoi(b.enemy)->flagNation = 4;
+    controller->OpenPrepareSeabattleControl(2, u"Attack", index, b.enemy);
+    CPrepareSeabattleScreen* screen = controller->GetPrepareSeabattle();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetFillOrder(), (std::vector<std::string>{"variant", "ships", "opponent", "text", "nation"}));
+    EXPECT_EQ(screen->GetVariant(), 2);
+    EXPECT_EQ(screen->GetShips().size(), 2u);
+    EXPECT_EQ(screen->GetText(), u"Attack");
+    EXPECT_TRUE(screen->GetNationLine().empty());
+    EXPECT_EQ(controller->GetBlockingDialogCount(), 1);
+    EXPECT_EQ(controller->GetOpenDialogs(), std::list<std::string>{"OpenPrepareSeabattleControl"});
+
+    // A second open changes nothing.
+    controller->OpenPrepareSeabattleControl(0, u"Other", index, b.enemy);
+    EXPECT_EQ(controller->GetPrepareSeabattle(), screen);
+    EXPECT_EQ(screen->GetText(), u"Attack");
+    EXPECT_EQ(controller->GetBlockingDialogCount(), 1);
+
+    controller->ClosePrepareSeabattleControl();
+    EXPECT_EQ(controller->GetPrepareSeabattle(), nullptr);
+    EXPECT_EQ(controller->GetBlockingDialogCount(), 0);
+    EXPECT_TRUE(controller->GetOpenDialogs().empty());
+    controller->ClosePrepareSeabattleControl();
+    EXPECT_EQ(controller->GetBlockingDialogCount(), 0) << "closing a closed dialog does nothing";
+
+    // A first ship of nation 2, whose nation the player stands at 31 points with.
+    World::GetHaendler(b.w.computer)->homeNation = 2;
+    World::GetHaendler(b.w.player)->reputation[2] = FixedPoint16::FromInt(31);
+    controller->OpenPrepareSeabattleControl(1, u"Attack", index, b.enemy);
+    std::u16string nation;
+    FormatNationName(nation, 2);
+    EXPECT_EQ(controller->GetPrepareSeabattle()->GetNationLine(), T(5053, {nation, T(5389)}));
+}

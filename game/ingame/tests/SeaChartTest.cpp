@@ -1,0 +1,562 @@
+// The player's selection, the sea chart's markers and signs as the world changes, the clicks on the chart that
+// become convoy commands, and the ambient signs on the open sea.
+
+#include "ControllerFixture.h"
+
+#include "GrosseSeekarteScreen.h"
+#include "Rand.h"
+#include "Seamarker.h"
+#include "SidemenuMinimapScreen.h"
+#include "TimerEntry.h"
+#include "Unwetter.h"
+
+#include <functional>
+
+namespace
+{
+class SeaChartTest : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        NWin32::SRand(7);
+    }
+    void TearDown() override
+    {
+        SetAutoRouteFlag(true);
+        NWin32::SRand(1);
+        ControllerTest::TearDown();
+    }
+
+    CGrosseSeekarteScreen& Chart()
+    {
+        if (!controller->GetSeaChart())
+            controller->CreateSeaChart();
+        return *controller->GetSeaChart();
+    }
+    static std::uint32_t C(std::uint16_t convoy) { return CInGameController::ConvoyKey | convoy; }
+    static std::uint32_t S(std::uint16_t ship) { return CInGameController::ShipKey | ship; }
+
+    // Runs the timer manager for that many milliseconds in steps of the given size.
+    static void RunTimers(std::uint32_t total, std::uint32_t step)
+    {
+        for (std::uint32_t t = 0; t < total; t += step)
+            NK2dLib::g_pTimerManager->Update(step);
+    }
+};
+} // namespace
+
+TEST_F(SeaChartTest, SelectionSequencesGiveTheList)
+{
+    const SWorld w = BuildWorld(false);
+    const std::uint16_t own1 = w.atSea;
+    const std::uint16_t own2 = Convoy(w.player, World::None8, 3100, 3000);
+    const std::uint16_t foreign = Convoy(w.computer, World::None8, 3200, 3000);
+    const std::uint16_t ship1 = World::GetKonvoi(own1)->firstShip;
+    const std::uint16_t ship2 = World::GetKonvoi(own2)->firstShip;
+    enum Kind
+    {
+        Convoy_,
+        Ship_
+    };
+    struct SStep
+    {
+        Kind kind;
+        std::uint32_t index;
+    };
+    struct SCase
+    {
+        const char* name;
+        std::vector<SStep> steps;
+        std::vector<std::uint32_t> expected;
+    };
+    const SCase cases[] = {
+        {"two own convoys", {{Convoy_, own1}, {Convoy_, own2}}, {C(own1), C(own2)}},
+        {"a foreign one replaces them", {{Convoy_, own1}, {Convoy_, own2}, {Convoy_, foreign}}, {C(foreign)}},
+        {"an own one replaces a foreign one", {{Convoy_, foreign}, {Convoy_, own1}}, {C(own1)}},
+        {"a ship replaces convoys", {{Convoy_, own1}, {Convoy_, own2}, {Ship_, ship1}}, {S(ship1)}},
+        {"a second ship is appended", {{Ship_, ship1}, {Ship_, ship2}}, {S(ship1), S(ship2)}},
+        {"a convoy replaces ships", {{Ship_, ship1}, {Convoy_, own2}}, {C(own2)}},
+        {"an invalid convoy clears", {{Convoy_, own1}, {Convoy_, 5000}}, {}},
+        {"an invalid ship clears", {{Ship_, ship1}, {Ship_, 60000}}, {}},
+        {"a key already there changes nothing",
+         {{Convoy_, own1}, {Convoy_, own2}, {Convoy_, own1}},
+         {C(own1), C(own2)}},
+    };
+    for (const SCase& c : cases)
+    {
+        controller->ClearSelection();
+        for (const SStep& step : c.steps)
+        {
+            if (step.kind == Convoy_)
+                controller->SelectConvoy(step.index);
+            else
+                controller->SelectShip(step.index);
+        }
+        EXPECT_EQ(controller->GetSelection(), c.expected) << c.name;
+    }
+}
+
+TEST_F(SeaChartTest, RouteLinesAreDrawnForOwnConvoysOnlyWhileAutomaticRoutingIsOff)
+{
+    const SWorld w = BuildWorld(false);
+    const std::uint16_t own2 = Convoy(w.player, World::None8, 3100, 3000);
+    const std::uint16_t foreign = Convoy(w.computer, World::None8, 3200, 3000);
+    CGrosseSeekarteScreen& chart = Chart();
+
+    controller->SelectConvoy(w.atSea);
+    EXPECT_TRUE(chart.GetRouteMarkers().empty()) << "automatic routing is on";
+
+    SetAutoRouteFlag(false);
+    controller->ClearSelection();
+    controller->SelectConvoy(w.atSea);
+    controller->SelectConvoy(own2);
+    EXPECT_EQ(chart.GetRouteMarkers(), (std::vector<std::uint16_t>{w.atSea, own2}));
+    controller->SelectConvoy(foreign);
+    EXPECT_EQ(chart.GetRouteDrawCount(foreign), 0u);
+    // The next synchronisation removes the lines of convoys no longer selected.
+    controller->SyncConvoyMarkers();
+    EXPECT_TRUE(chart.GetRouteMarkers().empty());
+}
+
+TEST_F(SeaChartTest, AConvoyRemovedFromTheWorldLeavesTheSelectionAtTheNextTick)
+{
+    const SWorld w = BuildWorld(false);
+    const std::uint16_t own2 = Convoy(w.player, World::None8, 3100, 3000);
+    controller->SelectConvoy(w.atSea);
+    controller->SelectConvoy(own2);
+    World::DeleteKonvoi(own2);
+    controller->Update();
+    EXPECT_EQ(controller->GetSelection().size(), 2u) << "the clock has not moved";
+    World::SetGameTime(1);
+    controller->Update();
+    EXPECT_EQ(controller->GetSelection(), std::vector<std::uint32_t>{C(w.atSea)});
+}
+
+TEST_F(SeaChartTest, ClicksBecomeConvoyCommands)
+{
+    const SWorld w = BuildWorld(false);
+    const std::uint16_t foreign = Convoy(w.computer, World::None8, 5000, 5000);
+    CGrosseSeekarteScreen& chart = Chart();
+    SetAutoRouteFlag(false);
+    controller->SelectConvoy(w.atSea);
+    session.TakeCommands();
+
+    struct SCase
+    {
+        const char* name;
+        std::int32_t x, y;
+        std::vector<std::vector<std::uint32_t>> commands; // type, a1, a2, a3, a4
+    };
+    // The convoy lies at (3000, 3000). A sum of two squares of 398 or 399 does not exist: 397 is the nearest
+    // squared distance below 400.
+    const SCase cases[] = {
+        {"squared distance 397 recomputes the route", 3006, 3019, {{CmdConvoyRecomputeRoute, w.atSea, 0, 0, 0}}},
+        {"squared distance 400 sets a course", 3020, 3000, {{CmdConvoySetCourse, w.atSea, 255, 3020, 3000}}},
+        {"off the map is land: nothing", -100, 3000, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::uint32_t clears = chart.GetSeaSignClears();
+        controller->OnSeaChartClick(c.x, c.y, 2);
+        std::vector<std::vector<std::uint32_t>> got;
+        for (const CommandRecord& r : session.TakeCommands())
+            got.push_back({r.type, r.a1, r.a2, r.a3, r.a4});
+        EXPECT_EQ(got, c.commands) << c.name;
+        const bool course = !c.commands.empty() && c.commands[0][0] == CmdConvoySetCourse;
+        EXPECT_EQ(chart.GetSeaSignClears(), clears + (course ? 1 : 0)) << c.name;
+    }
+
+    // With automatic routing even a point on land sets a course.
+    SetAutoRouteFlag(true);
+    controller->OnSeaChartClick(-100, 3000, 2);
+    std::vector<CommandRecord> taken = session.TakeCommands();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].type, CmdConvoySetCourse);
+
+    // A foreign convoy gets nothing; a ship's convoy is the one that sails.
+    controller->SelectConvoy(foreign);
+    controller->OnSeaChartClick(4000, 4000, 2);
+    EXPECT_TRUE(session.TakeCommands().empty());
+    controller->SelectShip(World::GetKonvoi(w.atSea)->firstShip);
+    controller->OnSeaChartClick(4000, 4000, 2);
+    taken = session.TakeCommands();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].a1, w.atSea);
+
+    // A convoy that may not sail is told so instead.
+    CKonvoi& k = *World::GetKonvoi(w.atSea);
+    k.state = 0;
+    k.crew = 0;
+    controller->SelectConvoy(w.atSea);
+    session.GetNotifications().Clear();
+    controller->OnSeaChartClick(4000, 4000, 2);
+    EXPECT_TRUE(session.TakeCommands().empty());
+    ASSERT_FALSE(session.GetNotifications().IsEmpty());
+    EXPECT_EQ(session.GetNotifications().Front().kind, 25);
+}
+
+TEST_F(SeaChartTest, FlagOneForgetsTheTownAndTownMarkersEnterOrSendTheSelection)
+{
+    const SWorld w = BuildWorld(false);
+    CGrosseSeekarteScreen& chart = Chart();
+    controller->SetCurrentTown(2);
+    controller->OpenTownInfoMenu();
+    controller->OnSeaChartClick(10, 10, 1);
+    EXPECT_EQ(controller->GetCurrentTown(), CInGameController::NoTown);
+    EXPECT_EQ(controller->GetTownInfoMenu(), nullptr);
+
+    controller->SelectConvoy(w.atSea);
+    session.TakeCommands();
+    chart.townMarkerClicked.emit(1, 2);
+    std::vector<CommandRecord> taken = session.TakeCommands();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].type, CmdConvoySetCourse);
+    EXPECT_EQ(taken[0].a3, 1400u);
+    EXPECT_EQ(taken[0].a4, 1000u);
+
+    // Flag 1 enters the town: no convoy of the player lies there, so the gate opens.
+    chart.townMarkerClicked.emit(1, 1);
+    EXPECT_EQ(controller->GetCurrentTown(), 1u);
+    EXPECT_NE(controller->GetStadttor(), nullptr);
+}
+
+TEST_F(SeaChartTest, TheChartsPointSignalPassesAClickOnlyWhenTheClockMoved)
+{
+    const SWorld w = BuildWorld(false);
+    CGrosseSeekarteScreen& chart = Chart();
+    controller->SelectConvoy(w.atSea);
+    controller->Update();
+    session.TakeCommands();
+    chart.pointClicked.emit(4000, 4000, 2);
+    EXPECT_TRUE(session.TakeCommands().empty()) << "the clock stands";
+    World::SetGameTime(5);
+    chart.pointClicked.emit(4000, 4000, 1);
+    EXPECT_TRUE(session.TakeCommands().empty()) << "flag 2 only";
+    chart.pointClicked.emit(4000, 4000, 3);
+    EXPECT_EQ(session.TakeCommands().size(), 1u);
+    controller->Update();
+    chart.pointClicked.emit(4000, 4000, 2);
+    EXPECT_TRUE(session.TakeCommands().empty()) << "processed at this tick";
+}
+
+TEST_F(SeaChartTest, TownMarkersFollowTheTownsSituation)
+{
+    const SWorld w = BuildWorld(false);
+    LoadFormattingTexts();
+    CHaendler& player = *World::GetHaendler(w.player);
+    for (std::uint8_t t = 0; t < 5; ++t)
+        player.knownTowns |= std::uint64_t{1} << t;
+    CGrosseSeekarteScreen& chart = Chart();
+    Connect();
+    controller->SyncTownMarkers();
+    ASSERT_EQ(chart.GetTownMarkers().size(), 6u);
+    EXPECT_EQ(chart.FindTownMarker(3)->style, 5);
+    EXPECT_EQ(chart.FindTownMarker(3)->x, 2200);
+
+    struct SCase
+    {
+        std::uint16_t population;
+        std::uint32_t situation;
+        std::int32_t size, order, second;
+        std::uint8_t nation;
+    };
+    const SCase cases[] = {
+        {1000, 0, 0, -1, -1, 1},
+        {1001, (1u << 5) | (1u << 4), 1, 0, -1, 1},
+        {3999, (1u << 6) | (1u << 3), 3, 5, -1, 1},
+        {4000, 1u << 8 | 1u << 7, 4, -1, 1, 1},
+        {2000, 1u << 7 | 1u << 2, 1, 3, 0, 1},
+        {2500, 1u << 16 | 1u << 1, 2, 2, -1, 255},
+    };
+    CStadt& town = *World::GetStadt(1);
+    for (const SCase& c : cases)
+    {
+        town.population = c.population;
+        town.situation = c.situation;
+        World::Signals().townSituationChanged.emit(1);
+        const CGrosseSeekarteScreen::STownMarker& m = *chart.FindTownMarker(1);
+        EXPECT_EQ(m.sizeClass, c.size) << c.population;
+        EXPECT_EQ(m.situation, c.order) << c.situation;
+        EXPECT_EQ(m.secondState, c.second) << c.situation;
+        EXPECT_EQ(m.nation, c.nation) << c.situation;
+    }
+    // A town the player does not know keeps what it had.
+    World::GetStadt(5)->population = 5000;
+    World::Signals().townSituationChanged.emit(5);
+    EXPECT_EQ(chart.FindTownMarker(5)->sizeClass, -1);
+
+    // The own-convoy count after the convoy-at-town signal.
+    Convoy(w.player, 2, 0, 0);
+    Convoy(w.player, 2, 0, 0);
+    Convoy(w.computer, 2, 0, 0);
+    World::Signals().konvoiChanged.emit(2, 0);
+    EXPECT_EQ(chart.FindTownMarker(2)->state, 2);
+
+    // A new town: style 8, no nation.
+    auto* added = new CStadt;
+    added->nation = 2;
+    added->x = FixedPoint16::FromInt(700);
+    added->y = FixedPoint16::FromInt(800);
+    const std::uint8_t index = World::AddStadt(added);
+    World::Signals().homeTownSet.emit(index);
+    ASSERT_NE(chart.FindTownMarker(index), nullptr);
+    EXPECT_EQ(chart.FindTownMarker(index)->style, 8);
+    EXPECT_EQ(chart.FindTownMarker(index)->nation, 255);
+}
+
+TEST_F(SeaChartTest, BattleStormAndSeaMarkerSignsFollowTheWorld)
+{
+    const SWorld w = BuildWorld(false);
+    LoadFormattingTexts();
+    CGrosseSeekarteScreen& chart = Chart();
+    Connect();
+
+    // A battle of the local trader, and one of others.
+    const std::uint16_t enemy = Convoy(w.computer, World::None8, 3010, 3000);
+    World::GetKonvoi(w.atSea)->flags |= 0x8;
+    const std::uint16_t own = World::CreateSeaBattle(w.atSea, enemy, World::None16);
+    ASSERT_NE(own, World::None16);
+    const std::uint16_t others = SeaBattleOfOthers(w);
+    World::Signals().unused9.emit(own);
+    World::Signals().unused9.emit(others);
+    ASSERT_EQ(chart.CountSeaSigns(CInGameController::SignBattle), 1u);
+    const CGrosseSeekarteScreen::SSeaSign* sign = chart.FindSeaSign(CInGameController::SignBattle, own);
+    ASSERT_NE(sign, nullptr);
+    std::u16string name;
+    CNamensregister::Get().FormatName(false, w.atSea, name);
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(sign->tooltip, name);
+    EXPECT_EQ(sign->halfWidth, 5);
+    World::Signals().unused10.emit(own);
+    EXPECT_EQ(chart.CountSeaSigns(CInGameController::SignBattle), 0u);
+
+    // Storms of both kinds.
+    const std::uint32_t stormArguments[] = {0, 2000, 2000, 0, 0, 0, 0, 0};
+    const std::uint16_t storm = World::AddUnwetter(stormArguments);
+    const std::uint16_t calm = World::AddUnwetter(stormArguments);
+    World::GetUnwetter(calm)->stormKind = CUnwetter::KindCalm;
+    World::Signals().stormShown.emit(storm);
+    World::Signals().stormShown.emit(calm);
+    const auto* s = chart.FindSeaSign(CInGameController::SignStorm, storm);
+    const auto* c = chart.FindSeaSign(CInGameController::SignCalm, calm);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::make_pair(s->halfWidth, s->halfHeight), std::make_pair(64, 59));
+    EXPECT_EQ(std::make_pair(c->halfWidth, c->halfHeight), std::make_pair(49, 28));
+    World::GetUnwetter(storm)->x = FixedPoint16::FromInt(2100);
+    World::Signals().stormMoved.emit(storm);
+    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignStorm, storm)->x, 2100);
+    World::Signals().stormHidden.emit(calm);
+    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignCalm, calm), nullptr);
+
+    // Sea markers of the types the chart tells apart.
+    struct SMarkerCase
+    {
+        std::uint8_t type;
+        std::uint32_t kind;
+    };
+    const SMarkerCase markers[] = {{1, CInGameController::SignNamedMarker},
+                                   {7, CInGameController::SignMarker7},
+                                   {8, CInGameController::SignMarker8},
+                                   {9, CInGameController::SignMarker9},
+                                   {3, CInGameController::SignOtherMarker}};
+    for (const SMarkerCase& m : markers)
+    {
+        const std::uint16_t index = World::AddSeamarker();
+        ASSERT_NE(index, World::None16);
+        CSeamarker& marker = *World::GetSeamarker(index);
+        marker.kind = m.type;
+        marker.radius = 40;
+        marker.text = u"Cay";
+        marker.x = FixedPoint16::FromInt(1500);
+        marker.y = FixedPoint16::FromInt(1600);
+        SeamarkerShown.emit(index);
+        const auto* placed = chart.FindSeaSign(m.kind, index);
+        ASSERT_NE(placed, nullptr) << int(m.type);
+        EXPECT_EQ(placed->halfWidth, 20) << int(m.type);
+        EXPECT_EQ(placed->tooltip, m.type == 1 ? u"Cay" : u"") << int(m.type);
+        SeamarkerHidden.emit(index);
+        EXPECT_EQ(chart.FindSeaSign(m.kind, index), nullptr) << int(m.type);
+    }
+}
+
+TEST_F(SeaChartTest, ConvoyMarkersFollowTheVisibleConvoys)
+{
+    const SWorld w = BuildWorld(false);
+    const std::uint16_t other = Convoy(w.computer, World::None8, 4000, 4000);
+    World::GetKonvoi(w.atSea)->visible = true;
+    World::GetKonvoi(w.atSea)->condition = 2;
+    World::GetKonvoi(other)->visible = true;
+    CGrosseSeekarteScreen& chart = Chart();
+    controller->SyncConvoyMarkers();
+    EXPECT_EQ(chart.GetConvoyMarkerIds(), (std::vector<std::uint16_t>{w.atSea, other}));
+    // The player's current convoy lights up in its state colour.
+    EXPECT_EQ(chart.FindConvoyMarker(w.atSea)->highlight, 2);
+    EXPECT_EQ(chart.FindConvoyMarker(other)->highlight, -1);
+    World::GetKonvoi(other)->visible = false;
+    controller->SyncConvoyMarkers();
+    EXPECT_EQ(chart.GetConvoyMarkerIds(), std::vector<std::uint16_t>{w.atSea});
+}
+
+TEST_F(SeaChartTest, OccasionalSignsTakeIdentifiersOneToSixty)
+{
+    BuildWorld(false);
+    Chart();
+    for (int i = 1; i <= 60; ++i)
+        ASSERT_TRUE(controller->AddSeaSign(CInGameController::SignOccasional, 2000, 2000)) << i;
+    EXPECT_FALSE(controller->AddSeaSign(CInGameController::SignOccasional, 2000, 2000));
+    const auto& records = controller->GetSeaSignRecords();
+    ASSERT_EQ(records.size(), 60u);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i]->id, i + 1);
+    EXPECT_FALSE(controller->AddSeaSign(CInGameController::SignOccasional | 1, 0, 0)) << "low bits";
+    // A sign that is gone frees its identifier only when it was the highest.
+    controller->OnSeaSignFinished(CInGameController::SignOccasional, 60);
+    EXPECT_EQ(records.size(), 59u);
+    EXPECT_TRUE(controller->AddSeaSign(CInGameController::SignOccasional, 2000, 2000));
+    EXPECT_EQ(records.back()->id, 60);
+    controller->CloseSeaChart();
+    EXPECT_FALSE(controller->AddSeaSign(CInGameController::SignOccasional, 0, 0)) << "no chart";
+}
+
+TEST_F(SeaChartTest, FortyRoamingSignsAreAddedAndKeepMoving)
+{
+    BuildWorld(false);
+    CGrosseSeekarteScreen& chart = Chart();
+    // The roaming signs' timer waits at most 2 s each time.
+    RunTimers(41 * 2000 + 100, 50);
+    EXPECT_EQ(controller->GetRoamingSignCount(), 40u);
+    EXPECT_EQ(chart.CountSeaSigns(CInGameController::SignRoaming), 40u);
+    EXPECT_EQ(controller->GetSeaChartTimer(3), nullptr) << "not restarted at 40";
+
+    const CGrosseSeekarteScreen::SSeaSign before = *chart.FindSeaSign(CInGameController::SignRoaming, 7);
+    chart.signFinished.emit(CInGameController::SignRoaming, 7);
+    const CGrosseSeekarteScreen::SSeaSign& after = *chart.FindSeaSign(CInGameController::SignRoaming, 7);
+    EXPECT_EQ(after.restarts, before.restarts + 1);
+    EXPECT_EQ(after.halfWidth, chart.GetSeaSignExtent(CInGameController::SignRoaming).width / 2);
+    bool inside = false;
+    for (const CInGameController::SSeaRect& area : CInGameController::OpenSeaRects)
+        inside = inside || (after.x >= area.x && after.x < area.x + area.width && after.y >= area.y &&
+                            after.y < area.y + area.height);
+    EXPECT_TRUE(inside);
+}
+
+TEST_F(SeaChartTest, AnOccasionalSignFadesInLivesAndFadesOut)
+{
+    BuildWorld(false);
+    CGrosseSeekarteScreen& chart = Chart();
+    // No sign of the chart's own timer comes between.
+    chart.SetSeaSignExtent(CInGameController::SignOccasional, {3000, 3000});
+    ASSERT_TRUE(controller->AddSeaSign(CInGameController::SignOccasional, 3000, 2000));
+    const CInGameController::SSeaSignRecord& record = *controller->GetSeaSignRecords().front();
+    ASSERT_NE(record.lifeTimer, nullptr);
+    const std::uint32_t life = record.lifeTimer->interval;
+    EXPECT_GE(life, 20000u);
+    EXPECT_LE(life, 52767u) << "20,000 to 79,999 ms as the 15-bit generator gives it";
+    // Opaque from the start: the first step ends the fade-in.
+    NK2dLib::g_pTimerManager->Update(0);
+    NK2dLib::g_pTimerManager->Update(30);
+    EXPECT_EQ(record.fadeTimer, nullptr);
+    EXPECT_EQ(record.alpha, 255);
+    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignOccasional, 1)->colour, 0xFFFFFFFFu);
+    // Its life runs out; then it fades by half each step's milliseconds.
+    NK2dLib::g_pTimerManager->Update(life - 31);
+    EXPECT_EQ(record.fadingIn, 1);
+    NK2dLib::g_pTimerManager->Update(1);
+    EXPECT_EQ(record.fadingIn, 0);
+    ASSERT_NE(record.fadeTimer, nullptr);
+    NK2dLib::g_pTimerManager->Update(0);
+    NK2dLib::g_pTimerManager->Update(40);
+    EXPECT_EQ(record.alpha, 255 - 20);
+    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignOccasional, 1)->colour, 235u * 0x1000000u + 0xFFFFFFu);
+    // With the 10 ms the last step left over, this one stands for 30.
+    NK2dLib::g_pTimerManager->Update(20);
+    EXPECT_EQ(record.alpha, 235 - 15);
+    RunTimers(600, 40);
+    EXPECT_TRUE(controller->GetSeaSignRecords().empty());
+    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignOccasional, 1), nullptr);
+}
+
+TEST_F(SeaChartTest, ClosingTheChartStopsEveryTimerAndFreesTheRecords)
+{
+    BuildWorld(false);
+    Chart();
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NE(controller->GetSeaChartTimer(i), nullptr) << i;
+    controller->AddSeaSign(CInGameController::SignOccasional, 2000, 2000);
+    controller->AddSeaSign(CInGameController::SignOccasional, 2100, 2000);
+    NK2dLib::g_pTimerManager->Update(0);
+    const std::size_t active = NK2dLib::g_pTimerManager->GetActiveCount();
+    EXPECT_EQ(active, 8u);
+    controller->CloseSeaChart();
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(controller->GetSeaChartTimer(i), nullptr) << i;
+    EXPECT_TRUE(controller->GetSeaSignRecords().empty());
+    NK2dLib::g_pTimerManager->Update(1);
+    EXPECT_EQ(NK2dLib::g_pTimerManager->GetActiveCount(), 0u);
+    EXPECT_EQ(controller->GetRoamingSignCount(), 0u);
+}
+
+TEST_F(SeaChartTest, ASignAsLargeAsItsAreaHasNoPlace)
+{
+    BuildWorld(false);
+    CGrosseSeekarteScreen& chart = Chart();
+    // Area 1 is 248 high: a sign of that height has no place in it, and none in any area 2,296 wide.
+    std::int32_t x = -1;
+    std::int32_t y = -1;
+    for (int draw = 0; draw < 50; ++draw)
+    {
+        const bool placed = controller->RandomSeaPoint(x, y, {2296, 248});
+        bool atOrigin = false;
+        for (const CInGameController::SSeaRect& area : CInGameController::OpenSeaRects)
+            atOrigin = atOrigin || (x == area.x && y == area.y);
+        if (!placed)
+            EXPECT_TRUE(atOrigin);
+    }
+    // Every area too small: the timer adds nothing.
+    chart.SetSeaSignExtent(CInGameController::SignOccasional, {3000, 3000});
+    RunTimers(43000, 1000);
+    EXPECT_TRUE(controller->GetSeaSignRecords().empty());
+    // Without a chart the point is (0, 0).
+    controller->CloseSeaChart();
+    x = y = 9;
+    EXPECT_FALSE(controller->RandomSeaPoint(x, y, {10, 10}));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+}
+
+TEST_F(SeaChartTest, TheRoamingTimerNeverAsksForZeroMilliseconds)
+{
+    BuildWorld(false);
+    // A seed whose draw for the roaming timer is a multiple of 2000 would ask for 0 ms.
+    std::uint32_t seed = 0;
+    for (;; ++seed)
+    {
+        NWin32::SRand(seed);
+        for (int i = 0; i < 3; ++i)
+            NWin32::Rand();
+        if (NWin32::Rand() % 2000 == 0)
+            break;
+    }
+    NWin32::SRand(seed);
+    controller->CreateSeaChart();
+    ASSERT_NE(controller->GetSeaChartTimer(3), nullptr);
+    EXPECT_EQ(controller->GetSeaChartTimer(3)->interval, 1u);
+}
+
+TEST_F(SeaChartTest, TheMissionsRandomPlaceIsOnTheOpenSea)
+{
+    BuildWorld(false);
+    std::int32_t x = 5;
+    std::int32_t y = 5;
+    controller->GetSeaChartScreenPos(0x0A000000, x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0)) << "no chart";
+    Chart();
+    controller->GetSeaChartScreenPos(0x0A000000, x, y);
+    bool inside = false;
+    for (const CInGameController::SSeaRect& area : CInGameController::OpenSeaRects)
+        inside =
+            inside || (x >= area.x && x + 64 <= area.x + area.width && y >= area.y && y + 64 <= area.y + area.height);
+    EXPECT_TRUE(inside) << x << "," << y;
+}
