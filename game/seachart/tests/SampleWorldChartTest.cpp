@@ -1,20 +1,23 @@
 // The chart's markers over the sample world on the real device of the offscreen driver and llvmpipe: every picture
 // the two image sets and the markers name is in its archive, and a row of towns of every kind with their names in
-// its font and a fleet of convoys of every type stand where their layouts put them; a failed frame is kept as a PNG
-// beside the test folder.
+// its font and a fleet of convoys of every type stand where their layouts put them, over the sea scene's map view
+// drawing a generated map; a failed frame is kept as a PNG beside the test folder.
 #include "k2d/Src/Messages.h"
 
 #include "GameScreenRig.h"
 
 #include "DebugLines.h"
+#include "EngineLinks.h"
 #include "EngineRenderers.h"
 #include "GantrovaExtension.h"
 #include "KView.h"
 #include "MessageSink.h"
+#include "Options.h"
 #include "PartMap.h"
 #include "Renderer2D.h"
 #include "ResrcManager.h"
 #include "SceneFacade.h"
+#include "SeaSceneWriter.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteShipIcons.h"
@@ -28,35 +31,16 @@ namespace
 {
 using namespace NK2dLib;
 
-constexpr std::uint32_t kSampleSea = 0xFF184A78u;
+namespace M = NSeaSceneWriter::NFixtureMap;
 
-// The map as the sea's colour over the view, where the sea scene's view draws its tiles.
-class CSampleSeaKView : public CKView
-{
-public:
-    void Load(const char*, int viewWidth, int viewHeight, int) override
-    {
-        width = viewWidth;
-        height = viewHeight;
-    }
-    void Render(int, int) override
-    {
-        g_pRenderer2D->SetRenderMode(1);
-        g_pRenderer2D->SetColor(kSampleSea);
-        g_pRenderer2D->DrawRect(0, 0, width, height);
-    }
-    void SetPosition(int, int) override {}
-    void SetMode(int) override {}
-    int width = 0;
-    int height = 0;
-};
+// The map: sea, with island tiles at column 1, row 1 and column 2, row 0, written beside the test, as the sea
+// scene's map view draws it at detail level 0.
+constexpr std::uint32_t kSampleSea = M::kSea;
 
-class CSampleSeaFacade : public CGantrovaExtension
+std::uint8_t SampleMapFlag(int column, int row)
 {
-public:
-    CKView* KView() override { return &view; }
-    CSampleSeaKView view;
-};
+    return std::uint8_t((column == 1 && row == 1) || (column == 2 && row == 0) ? 1 : 0);
+}
 
 class SampleWorldChartTest : public GameScreenRig
 {
@@ -84,12 +68,27 @@ protected:
         NWin32::SetMessageSink(&m_lines);
         g_pSeekarteTownIcons = new SeekarteTownIcons;
         g_pSeekarteShipIcons = new SeekarteShipIcons;
-        g_pSceneFacade = &m_facade;
+        const std::filesystem::path folder = m_folder.Path();
+        NSeaSceneWriter::WriteMapTextures(folder, "maps\\");
+        NSeaSceneWriter::WriteMapFlags(folder, "maps\\", SampleMapFlag, 0);
+        m_savedLinks = NGantrovaExtension::EngineLinks();
+        SEngineLinks& links = NGantrovaExtension::EngineLinks();
+        links.resrcManager = g_pResrcManager;
+        links.renderer2D = g_pRenderer2D;
+        links.graphics = EngineState().graphics;
+        m_detail = Options::Get().detailLevel;
+        Options::Get().detailLevel = 0;
+        m_facade = std::make_unique<CGantrovaExtension>();
+        g_pSceneFacade = m_facade.get();
     }
     void TearDown() override
     {
         m_drawables.clear();
         g_pSceneFacade = nullptr;
+        // The view gives its textures back to the resource manager before the rig removes it.
+        m_facade.reset();
+        NGantrovaExtension::EngineLinks() = m_savedLinks;
+        Options::Get().detailLevel = m_detail;
         delete g_pSeekarteTownIcons;
         g_pSeekarteTownIcons = nullptr;
         delete g_pSeekarteShipIcons;
@@ -110,7 +109,9 @@ protected:
     }
 
     CDebugLines m_lines;
-    CSampleSeaFacade m_facade;
+    SEngineLinks m_savedLinks;
+    std::uint8_t m_detail = 0;
+    std::unique_ptr<CGantrovaExtension> m_facade;
     ArcContainer* m_world = nullptr;
     std::vector<std::unique_ptr<CDrawable>> m_drawables;
 };
@@ -141,6 +142,7 @@ TEST_F(SampleWorldChartTest, TownsAndConvoysOverTheChart)
 {
     auto* chart = Make<CSeekarte>("CSeekarte", "Seekarte", 0, 0);
     chart->SetSize(800, 600);
+    chart->SetMapDir("maps\\");
     chart->CreateAndShow(true);
     const char16_t* names[7] = {u"Nassau",        u"Havanna",   u"Tortuga", u"Curacao",
                                 u"Santo Domingo", u"Maracaibo", u"Panama"};
@@ -185,7 +187,9 @@ TEST_F(SampleWorldChartTest, TownsAndConvoysOverTheChart)
     const std::vector<D3DCOLOR> frame = BackBuffer();
     KeepFrame("chart_sample_world", frame, kBackBufferWidth, 800, 600);
     const auto at = [&frame](int x, int y) { return frame[static_cast<std::size_t>(y * kBackBufferWidth + x)]; };
-    EXPECT_EQ(at(799, 599), kSampleSea & 0xFFFFFFu) << "the map";
+    EXPECT_EQ(at(799, 599), kSampleSea & 0xFFFFFFu) << "the map's sea";
+    EXPECT_EQ(at(300, 300), M::IslandColour(1, 1) & 0xFFFFFFu) << "the island at column 1, row 1";
+    EXPECT_EQ(at(700, 5), M::IslandColour(2, 0) & 0xFFFFFFu) << "the island at column 2, row 0";
     for (int i = 0; i < 7; ++i)
     {
         SCOPED_TRACE(i);
