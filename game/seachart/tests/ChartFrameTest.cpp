@@ -13,7 +13,6 @@
 #include "Options.h"
 #include "Renderer2D.h"
 #include "SceneFacade.h"
-#include "SeaSceneWriter.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
@@ -47,10 +46,8 @@ protected:
         WriteMarkerPage({{"Stadt_03_Normal1.vyr", kTown}, {"Button_Quadrat_Normal.vyr", kButton}});
         WriteShipPage(58, 0, 33, kShip);
         WriteArrow();
-        const std::filesystem::path folder = std::filesystem::current_path();
-        NSeaSceneWriter::WriteMapTextures(folder, "maps\\");
-        NSeaSceneWriter::WriteMapFlags(
-            folder, "maps\\", [](int column, int row) { return std::uint8_t(column == 0 && row == 0 ? 1 : 0); }, 0);
+        WriteChartMap(std::filesystem::current_path(),
+                      [](int column, int row) { return std::uint8_t(column == 0 && row == 0 ? 1 : 0); });
         g_pSeekarteTownIcons = new SeekarteTownIcons;
         g_pSeekarteShipIcons = new SeekarteShipIcons;
         // The sea scene reaches the engine through its links, as the binding hands them over; the flat map of

@@ -6,6 +6,7 @@
 
 #include "GameScreenRig.h"
 
+#include "ChartPictures.h"
 #include "DebugLines.h"
 #include "EngineLinks.h"
 #include "EngineRenderers.h"
@@ -17,7 +18,6 @@
 #include "Renderer2D.h"
 #include "ResrcManager.h"
 #include "SceneFacade.h"
-#include "SeaSceneWriter.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteShipIcons.h"
@@ -68,9 +68,7 @@ protected:
         NWin32::SetMessageSink(&m_lines);
         g_pSeekarteTownIcons = new SeekarteTownIcons;
         g_pSeekarteShipIcons = new SeekarteShipIcons;
-        const std::filesystem::path folder = m_folder.Path();
-        NSeaSceneWriter::WriteMapTextures(folder, "maps\\");
-        NSeaSceneWriter::WriteMapFlags(folder, "maps\\", SampleMapFlag, 0);
+        NChartPictures::WriteChartMap(m_folder.Path(), SampleMapFlag);
         m_savedLinks = NGantrovaExtension::EngineLinks();
         SEngineLinks& links = NGantrovaExtension::EngineLinks();
         links.resrcManager = g_pResrcManager;
