@@ -8,7 +8,6 @@
 #include "ImageTiler.h"
 #include "MipMapContainer.h"
 #include "NumberedName.h"
-#include "Paths.h"
 #include "ResrcManager.h"
 #include "ResrcStaticTexture.h"
 #include "VyrResource.h"
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace

@@ -179,13 +179,15 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
         m_environment = nullptr;
         return;
     }
-    std::FILE* file = NWin32::OpenFile(base + "Env.raw", "rb");
-    if (!file)
-        return;
-    // The file's rows are 1,024 bytes whatever the texture's pitch; a short file leaves the rest zero.
+    // The file's rows are 1,024 bytes whatever the texture's pitch; what a short or missing file does not hold
+    // stays zero.
     std::vector<std::uint8_t> bytes(kKViewEnvironmentBytes, 0);
-    const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    if (std::FILE* file = NWin32::OpenFile(base + "Env.raw", "rb"))
+    {
+        const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(read), bytes.end(), std::uint8_t(0));
+        std::fclose(file);
+    }
     D3DLOCKED_RECT locked{};
     if (m_environment->LockRect(0, &locked, nullptr, 0) != D3D_OK)
         return;
@@ -195,7 +197,6 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
         std::memcpy(to, bytes.data() + std::size_t(row) * kKViewEnvironmentRow, kKViewEnvironmentRow);
     }
     m_environment->UnlockRect(0);
-    (void)read;
 }
 
 void CKView::Render(int x, int y)

@@ -455,9 +455,11 @@ TEST_F(KViewTest, AViewReachingColumn64SkipsTheTilesBeyondTheMap)
 
 TEST_F(KViewTest, TheEnvironmentMapTakesTheFileByTheLockedPitchAndAShortFileLeavesZero)
 {
-    for (std::size_t size : {std::size_t(0x80000), std::size_t(1000)})
+    // None: a map without a bump file.
+    for (std::size_t size : {std::size_t(0x80000), std::size_t(1000), std::size_t(0)})
     {
         m_view = std::make_unique<CKView>();
+        std::filesystem::remove("maps/Env.raw");
         LoadMap(KViewOneIsland, 150, size);
         IDirect3DTexture8* map = m_view->EnvironmentMap();
         ASSERT_NE(nullptr, map);
