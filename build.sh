@@ -70,6 +70,9 @@ case "$mode" in
         step build cmake --build "$build_dir" -j "$jobs"
         cd "$build_dir"
         export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+        # The DXT compressor's OpenMP threads otherwise spin between its calls and take the cores from the tests
+        # run beside them.
+        export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
         # The tests that run this script themselves do not add their steps to CI's table.
         # A test program's start costs more than most of its tests, so each runs once whole (its tests one a
         # process are labelled single; plain ctest runs those too).

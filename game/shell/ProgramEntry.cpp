@@ -525,8 +525,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
     };
     Options::SetTooltipSwitch(&SwitchTooltips);
     SetBattleViewQuery(&QueryShownSeaBattle);
-    SProgramObjects objects;
+    // The loop state outlives the objects: a pass torn down by their destructor, while an exception leaves,
+    // still reads it.
     SLoopState loop;
+    SProgramObjects objects;
     const int status = RunCatchingPassErrors(
         [window, line, &loop, &objects] { return RunPasses(window, line, loop, objects); }, restoreSettings,
         [&version, &programPath] { return EngineExceptionInfoText(version, programPath); });

@@ -513,7 +513,9 @@ TEST_F(SeaChartTest, ASignAsLargeAsItsAreaHasNoPlace)
         for (const CInGameController::SSeaRect& area : CInGameController::OpenSeaRects)
             atOrigin = atOrigin || (x == area.x && y == area.y);
         if (!placed)
+        {
             EXPECT_TRUE(atOrigin);
+        }
     }
     // Every area too small: the timer adds nothing.
     chart.SetSeaSignExtent(CInGameController::SignOccasional, {3000, 3000});
