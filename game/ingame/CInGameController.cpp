@@ -19,6 +19,7 @@
 #include "GantrovaExtension.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
+#include "KneipeHosenRunterScreen.h"
 #include "KneipePersonKonvoiauswahlScreen.h"
 #include "KneipeZentraleScreen.h"
 #include "KonsoleScreen.h"
@@ -26,6 +27,11 @@
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
 #include "LocateVideoFile.h"
+#include "LogbuchEinwohnerzahlScreen.h"
+#include "LogbuchKaribikUebersichtScreen.h"
+#include "LogbuchNachrichtenScreen.h"
+#include "LogbuchPersoenlichesScreen.h"
+#include "LogbuchVermoegenScreen.h"
 #include "MarktplatzWarenScreen.h"
 #include "MarktplatzZentraleScreen.h"
 #include "MenuNavigator.h"
@@ -38,6 +44,7 @@
 #include "Options.h"
 #include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
+#include "PrepareSeabattleScreen.h"
 #include "SceneFacade.h"
 #include "Schiff.h"
 #include "SchiffsListeScreen.h"
@@ -58,6 +65,7 @@
 #include "TemplateZentraleScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
+#include "TreasureMapScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownViewScreen.h"
 #include "TutorialScreen.h"
@@ -484,19 +492,22 @@ void CInGameController::Update()
         m_dateGoldBar->Update();
     if (m_sideMenu)
         m_sideMenu->Update();
+    RefreshNewsPage();
+    RefreshAuftraegePage();
 
     const std::uint32_t now = World::GetGameTime();
     if (now != m_lastGameTime)
     {
-        // With the chronicle, the market and the tavern's dice ban, as they come.
         SyncConvoyMarkers();
         SyncTownMarkers();
         PruneSelection();
         RefreshTownInfoMenu();
+        RefreshChronicle();
         RefreshMarketPersons();
         ShowVendralReport();
         RefreshStadttor();
         m_lastGameTime = now;
+        ExpireDiceBan();
     }
 
     if (m_console)
@@ -730,6 +741,9 @@ void CInGameController::CloseTransientDialogs()
     // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
     // centre and the after-battle transfer.
     CloseMarketDialogs();
+    CloseLogbuchKarten();
+    CloseLogbuchZentrale();
+    CloseChronik();
     CloseTavernSubDialogs();
     CloseKneipeZentrale();
     CloseStadttor();
@@ -958,16 +972,6 @@ void CInGameController::OnTopMenuOptions()
         SetPaused(true, false);
     m_menuMode = 7;
     OpenMenuNavigator();
-}
-
-void CInGameController::OpenChronik()
-{
-    throw CNotBuiltYet("OpenChronik");
-}
-
-void CInGameController::OpenLogbuchZentrale()
-{
-    throw CNotBuiltYet("OpenLogbuchZentrale");
 }
 
 void CInGameController::OpenHandelZentrale(std::uint16_t, std::uint32_t, std::uint32_t)

@@ -41,6 +41,13 @@ class CaptainHandle;
 class CGouverneurVendrallisteScreen;
 class CKneipePersonKonvoiauswahlScreen;
 class CKneipeZentraleScreen;
+class CKneipeHosenRunterScreen;
+class CLogbuchEinwohnerzahlScreen;
+class CLogbuchKaribikUebersichtScreen;
+class CLogbuchNachrichtenScreen;
+class CLogbuchPersoenlichesScreen;
+class CLogbuchVermoegenScreen;
+class CTreasureMapScreen;
 class CMarktplatzWarenScreen;
 class CMarktplatzZentraleScreen;
 class CTemplateZentraleScreen;
@@ -614,6 +621,88 @@ public:
     void SetDiceNetWinnings(std::int32_t winnings) { m_diceNetWinnings = winnings; }
     bool IsDiceBanned() const { return m_diceNetWinnings == -1; }
 
+    // The tavern's dice game inside the tavern centre. Its dice come from the C library's generator, which only
+    // this machine sees; money moves only through command 96. Winnings and ban outlive the dialog and the game.
+    void OpenKneipeWuerfeln();
+    void CloseKneipeWuerfeln();
+    void ResetDiceGame();
+    void ShowDiceMoney();
+    void UpdateDiceButtons();
+    // Rank 0, 2, 3, 4, 5 or 6 of the five dice.
+    std::int32_t EvaluateDiceHand() const;
+    // Ten game days after it began.
+    void ExpireDiceBan();
+    void OnDieSettled();
+    void OnDiceRoll();
+    void OnDiceRaiseBet();
+    void OnDiceLowerBet();
+    void OnDiceDouble();
+    void OnDieHoldToggled(std::uint32_t die, bool on);
+    CKneipeHosenRunterScreen* GetDiceScreen() const { return m_diceScreen.get(); }
+    std::int32_t GetDiceNetWinnings() const { return m_diceNetWinnings; }
+    std::uint32_t GetDiceBanStart() const { return m_diceBanStart; }
+    std::int32_t GetDiceBet() const { return m_diceBet; }
+    std::int32_t GetDiceStake() const { return m_diceStake; }
+    std::uint8_t GetDiceState() const { return m_diceState; }
+    const std::array<std::uint8_t, 5>& GetDiceFaces() const { return m_diceFaces; }
+    bool IsDiceLocked() const { return m_diceLocked != 0; }
+    std::uint8_t GetDiceHeld() const { return m_diceHeld; }
+    std::int32_t GetDicePayout() const { return m_dicePayout; }
+    const std::u16string& GetDiceResultText() const { return m_diceResultText; }
+
+    // The log book: a centre of seven pages, one open at a time, pausing the game while it is open.
+    void OpenLogbuchZentrale();
+    void CloseLogbuchZentrale();
+    void SelectLogbuchPage(std::uint32_t page);
+    void CloseLogbuchPages();
+    std::int32_t GetLogbuchPage() const { return m_logbookPage; }
+    void SetLogbuchPage(std::int32_t page) { m_logbookPage = page; }
+    CTemplateZentraleScreen* GetLogbuchCentre() const { return m_logbookCentre.get(); }
+    // Page 0, the orders: tab 0 the unread, 1 the read ones.
+    void OpenLogbuchAuftraege(std::uint8_t tab);
+    void CloseLogbuchAuftraege();
+    void SetAuftraegeTab(std::uint8_t tab);
+    void RefreshAuftraegePage();
+    void OnAuftragMarkedRead(std::int32_t id, bool flag);
+    void OnAuftragDeleted(std::int32_t id);
+    std::uint8_t GetAuftraegeTab() const { return m_ordersTab; }
+    std::uint8_t GetRememberedAuftraegeTab() const { return m_rememberedOrdersTab; }
+    CLogbuchNachrichtenScreen* GetLogbuchAuftraege() const { return m_ordersPage.get(); }
+    // Page 3, the news.
+    void OpenLogbuchNachrichten();
+    void CloseLogbuchNachrichten();
+    void SetNewsFilter(std::uint8_t filter);
+    void RefreshNewsPage();
+    void OnNewsDeleted(std::int32_t id);
+    CLogbuchNachrichtenScreen* GetLogbuchNachrichten() const { return m_newsPage.get(); }
+    // Page 2, the treasure maps.
+    void OpenLogbuchKarten();
+    void CloseLogbuchKarten();
+    CTreasureMapScreen* GetLogbuchKarten() const { return m_mapsPage.get(); }
+    // Page 4, the nations' population by months (view 0) or years (view 1).
+    void OpenLogbuchNation();
+    void CloseLogbuchNation();
+    void FillPopulationDiagram(std::int32_t view);
+    CLogbuchEinwohnerzahlScreen* GetLogbuchNation() const { return m_populationPage.get(); }
+    // Pages 5, 1 and 6: the Caribbean overview, the personal page and the wealth overview.
+    void OpenLogbuchKaribikKarte();
+    void CloseLogbuchKaribikKarte();
+    void OpenLogbuchPersoenliches();
+    void CloseLogbuchPersoenliches();
+    void OpenLogbuchTreasureInfo();
+    void CloseLogbuchTreasureInfo();
+    void RebuildOverviewMarkers();
+    CLogbuchKaribikUebersichtScreen* GetLogbuchKaribikKarte() const { return m_overviewPage.get(); }
+    CLogbuchPersoenlichesScreen* GetLogbuchPersoenliches() const { return m_personalPage.get(); }
+    CLogbuchVermoegenScreen* GetLogbuchTreasureInfo() const { return m_wealthPage.get(); }
+    // The chronicle: the world's read chronicle entries in a centre of its own, pausing the game while open.
+    void OpenChronik();
+    void OpenChronikPage();
+    void RefreshChronicle();
+    void CloseChronik();
+    CTemplateZentraleScreen* GetChronikCentre() const { return m_chronicleCentre.get(); }
+    CLogbuchNachrichtenScreen* GetChronikPage() const { return m_chroniclePage.get(); }
+
     // A conversation with a person through its partner, which the opener owns: spoken words in the general
     // parchment, a choice of convoy or ship, or a goods offer. Phase in the low byte of the partner's line code.
     void OpenNPCGespraech(NK2dLib::CDrawable* parent, CaptainHandle* partner);
@@ -725,9 +814,13 @@ private:
     NK2dLib::CTimerEntry* StartSignTimer(std::uint32_t interval, bool repeating, std::uint32_t user);
     void AddSeamarkerSign(std::uint16_t marker);
 
+    // A log-book page under the centre: made unless it stands, which is shown again (true when made), and closed.
+    template <class T> bool OpenLogbookPage(std::unique_ptr<T>& page, const char* name);
+    template <class T> void CloseLogbookPage(std::unique_ptr<T>& page, const char* name);
+    // A page made anew, one that stands closed first.
+    template <class T> void RenewLogbookPage(std::unique_ptr<T>& page, const char* name);
+
     // The dialogs behind the top-menu buttons.
-    void OpenChronik();
-    void OpenLogbuchZentrale();
     void OpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
     void OnTopMenuChronicle();
     void OnTopMenuLogBook();
@@ -870,6 +963,33 @@ private:
     std::uint16_t m_tavernPerson = 0xFFFF;
     std::unique_ptr<CaptainHandle> m_tavernHandle;
     std::int32_t m_diceNetWinnings = 0;
+    // The dice game.
+    std::unique_ptr<CKneipeHosenRunterScreen> m_diceScreen;
+    std::uint32_t m_diceBanStart = 0;
+    std::int32_t m_diceBet = 0;
+    std::int32_t m_diceStake = 0;
+    std::uint8_t m_diceState = 0;
+    std::array<std::uint8_t, 5> m_diceFaces{};
+    std::uint8_t m_diceLocked = 0;
+    std::uint8_t m_diceSettled = 0;
+    std::uint8_t m_diceHeld = 0;
+    std::int32_t m_dicePayout = 0;
+    std::u16string m_diceResultText;
+    // The log book and the chronicle.
+    std::unique_ptr<CTemplateZentraleScreen> m_logbookCentre;
+    std::int32_t m_logbookPage = 0;
+    std::unique_ptr<CLogbuchNachrichtenScreen> m_ordersPage;
+    std::uint8_t m_ordersTab = 0;
+    std::uint8_t m_rememberedOrdersTab = 0;
+    std::unique_ptr<CLogbuchNachrichtenScreen> m_newsPage;
+    std::uint8_t m_newsFilter = 0;
+    std::unique_ptr<CLogbuchEinwohnerzahlScreen> m_populationPage;
+    std::unique_ptr<CTreasureMapScreen> m_mapsPage;
+    std::unique_ptr<CLogbuchKaribikUebersichtScreen> m_overviewPage;
+    std::unique_ptr<CLogbuchPersoenlichesScreen> m_personalPage;
+    std::unique_ptr<CLogbuchVermoegenScreen> m_wealthPage;
+    std::unique_ptr<CTemplateZentraleScreen> m_chronicleCentre;
+    std::unique_ptr<CLogbuchNachrichtenScreen> m_chroniclePage;
     CaptainHandle* m_npcPartner = nullptr;
     std::uint16_t m_npcState = 0;
     std::vector<SigC::Connection> m_npcConnections;

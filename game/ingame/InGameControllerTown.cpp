@@ -679,8 +679,7 @@ void CInGameController::OnTavernPersonChosen(std::uint16_t person)
 void CInGameController::OnTavernDice()
 {
     CloseTavernSubDialogs();
-    // The dice game opens here once it stands; the centre selects this button as it opens, so that a throw here
-    // would keep every tavern shut.
+    OpenKneipeWuerfeln();
 }
 
 void CInGameController::OnTavernLeave()
@@ -713,7 +712,7 @@ void CInGameController::CloseTavernSubDialogs()
     // The conversation's close takes the general parchment with it: only the tavern's own.
     if (m_tavernHandle)
         CloseKneipePerson();
-    // The dice game closes here once it stands.
+    CloseKneipeWuerfeln();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -583,6 +583,9 @@ void AddMoney(CommandRecord& r)
             return;
         amount = *played;
     }
+    // No more than one game can move: the largest stake paid, or five of a kind on a doubled largest stake.
+    else if (const std::int32_t limit = (trader->GetRank() + 1) * 1000; amount < -limit || amount > 6 * limit)
+        return;
     trader->money = WrappingAdd(trader->money, amount);
     trader->BookGambling(amount);
 }

@@ -506,9 +506,13 @@ TEST_F(DialogsTest, TheTopMenusButtonsReachTheirSlots)
     top.clicked[1].emit();
     EXPECT_NE(controller->GetHelpScreen(), nullptr);
     controller->UnregisterDialog("OpenMessage");
-    EXPECT_THROW(top.clicked[0].emit(), CNotBuiltYet);
+    top.clicked[0].emit();
     EXPECT_EQ(controller->GetHelpScreen(), nullptr);
-    EXPECT_THROW(top.clicked[1].emit(), CNotBuiltYet);
+    EXPECT_NE(controller->GetChronikCentre(), nullptr);
+    controller->CloseChronik();
+    top.clicked[1].emit();
+    EXPECT_EQ(controller->GetLogbuchCentre() != nullptr, controller->GetMode() <= 1);
+    controller->CloseLogbuchZentrale();
     // The battle's buttons: without a battle shown they issue nothing.
     session.TakeCommands();
     top.clicked[2].emit();

@@ -5,6 +5,7 @@
 
 #include "CommandType.h"
 #include "GouverneurVendrallisteScreen.h"
+#include "KneipeHosenRunterScreen.h"
 #include "KneipeZentraleScreen.h"
 #include "Kontor.h"
 #include "MarktplatzZentraleScreen.h"
@@ -281,7 +282,8 @@ TEST_F(TownPeople, LeavingTheTavernTellsTheTownOnce)
     EXPECT_TRUE(tavern.HasDiceButton());
     EXPECT_EQ(tavern.GetButtons().front().id, CKneipeZentraleScreen::DiceButton) << "before the guests";
     EXPECT_EQ(tavern.GetButtons().front().caption, Text(5567));
-    EXPECT_EQ(controller->GetTavernHandle(), nullptr) << "the dice button is chosen first and opens nothing yet";
+    EXPECT_EQ(controller->GetTavernHandle(), nullptr) << "the dice button is chosen first";
+    EXPECT_NE(controller->GetDiceScreen(), nullptr) << "and opens the dice game";
     session.TakeCommands();
     tavern.Leave();
     controller->CloseKneipeZentrale();

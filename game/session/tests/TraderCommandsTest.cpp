@@ -361,8 +361,8 @@ TEST_F(TraderCommandsTest, AddedMoneyIsBookedAsGambling)
     };
     const Case cases[] = {
         {1000, 250, 1250, 250},
-        {1000, -1500, -500, -1250},
-        {INT_MAX, 1, INT_MIN, -1249},
+        {500, -1000, -500, -750},
+        {INT_MAX, 1, INT_MIN, -749},
     };
     for (const Case& c : cases)
     {
@@ -374,16 +374,40 @@ TEST_F(TraderCommandsTest, AddedMoneyIsBookedAsGambling)
     }
     // The week's copy follows the booking like the others.
     stats.WeeklyProjection(3);
-    EXPECT_EQ(stats.CounterAt(CHaendlerStatistik::GamblingBooking - 1), -1249);
+    EXPECT_EQ(stats.CounterAt(CHaendlerStatistik::GamblingBooking - 1), -749);
 
     // A computer house keeps the money and no books; no trader, nothing.
-    CommandRecord toHouse = Make(CmdTraderAddMoney, house->ownIndex, static_cast<std::uint32_t>(-2000));
+    CommandRecord toHouse = Make(CmdTraderAddMoney, house->ownIndex, static_cast<std::uint32_t>(-1000));
     ExecuteCommand(toHouse);
-    EXPECT_EQ(house->money, 48000);
+    EXPECT_EQ(house->money, 49000);
     EXPECT_EQ(house->GetStatistics(), nullptr);
     const auto before = Image();
     CommandRecord toNobody = Make(CmdTraderAddMoney, 9, 100);
     ExecuteCommand(toNobody);
     EXPECT_EQ(Image(), before);
+}
+
+// The dice game's money: from the largest stake paid to five of a kind on a doubled largest stake, by the house's
+// rank as the command runs; one coin beyond either changes nothing.
+TEST_F(TraderCommandsTest, AddedMoneyKeepsWithinWhatOneDiceGameMoves)
+{
+    for (const std::uint32_t rank : {0u, 9u})
+    {
+        player->rankPoints = FixedPoint16::FromInt(static_cast<std::int16_t>(CHaendler::RankThresholds[rank]));
+        ASSERT_EQ(player->GetRank(), rank);
+        const std::int32_t limit = static_cast<std::int32_t>(rank + 1) * 1000;
+        const struct
+        {
+            std::int32_t amount;
+            bool taken;
+        } amounts[] = {{-limit, true}, {6 * limit, true}, {-limit - 1, false}, {6 * limit + 1, false}, {0, true}};
+        for (const auto& a : amounts)
+        {
+            player->money = 100000;
+            CommandRecord r = Make(CmdTraderAddMoney, player->ownIndex, static_cast<std::uint32_t>(a.amount));
+            ExecuteCommand(r);
+            EXPECT_EQ(player->money, a.taken ? 100000 + a.amount : 100000) << rank << " " << a.amount;
+        }
+    }
 }
 } // namespace

@@ -1,0 +1,369 @@
+// The in-game controller's tavern dice game: five dice against a guest, two rolls with dice held between them,
+// a doubling after a first roll of nothing, and a ban of ten game days for a player who wins too much.
+
+#include "CInGameController.h"
+
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
+#include "CommandRecord.h"
+#include "CommandType.h"
+#include "GameTime.h"
+#include "Haendler.h"
+#include "KneipeHosenRunterScreen.h"
+#include "KneipeZentraleScreen.h"
+#include "LibraryGlobals.h"
+#include "NetGame.h"
+#include "Rand.h"
+#include "TavernDice.h"
+#include "TextFormatting.h"
+#include "TextIds.h"
+#include "World.h"
+
+#include <string>
+
+namespace
+{
+constexpr const char* kDiceDialog = "OpenKneipeWuerfeln";
+constexpr std::int32_t kDiceBetStep = 100;
+constexpr std::uint32_t kDiceBanTicks = 10 * 512;
+constexpr std::int32_t kDiceBanned = -1;
+constexpr std::int32_t kDiceGuestPortraits = 30;
+
+// The hands' texts follow the three of a kind's: five of a kind, full house, straight, four of a kind; the notes
+// follow the second roll's caption: the rolling dice, too little money, a fresh game, the first roll's result.
+enum : std::uint32_t
+{
+    DiceTextBanFirst = NTextIds::DiceBarred,
+    DiceTextThreeOfAKind = NTextIds::DiceWins,
+    DiceTextFiveOfAKind = NTextIds::DiceWins + 1,
+    DiceTextFullHouse = NTextIds::DiceWins + 2,
+    DiceTextStraight = NTextIds::DiceWins + 3,
+    DiceTextFourOfAKind = NTextIds::DiceWins + 4,
+    DiceTextAgain = NTextIds::DiceNotes,
+    DiceTextRolling = NTextIds::DiceNotes + 1,
+    DiceTextNoMoney = NTextIds::DiceNotes + 2,
+    DiceTextFresh = NTextIds::DiceNotes + 3,
+    DiceTextFirstRolled = NTextIds::DiceNotes + 4,
+    DiceTextLost = NTextIds::DiceLoss,
+    DiceTextFirstRoll = NTextIds::DiceNoteA,
+    DiceTextSecondRoll = NTextIds::DiceNoteB,
+};
+
+std::u16string DiceText(std::uint32_t id)
+{
+    return NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetString(id) : std::u16string();
+}
+
+// One of the three, drawn where only this machine sees it.
+std::u16string DiceBanText()
+{
+    return DiceText(DiceTextBanFirst + static_cast<std::uint32_t>(NWin32::Rand() % 3));
+}
+
+const CHaendler* DiceHaendler()
+{
+    const std::uint32_t trader = GetNetGame().GetLocalTraderIndex();
+    return trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
+}
+
+std::int32_t DiceMoney()
+{
+    const CHaendler* trader = DiceHaendler();
+    return trader ? trader->money : 0;
+}
+
+std::int32_t DiceRankLimit()
+{
+    const CHaendler* trader = DiceHaendler();
+    return (trader ? trader->GetRank() : 0) + 1;
+}
+
+std::uint32_t HandTextId(std::int32_t hand)
+{
+    switch (hand)
+    {
+    case 2:
+        return DiceTextThreeOfAKind;
+    case 3:
+        return DiceTextFourOfAKind;
+    case 4:
+        return DiceTextFiveOfAKind;
+    case 5:
+        return DiceTextStraight;
+    default:
+        return DiceTextFullHouse;
+    }
+}
+
+void IssueDiceMoney(std::int32_t amount)
+{
+    CommandRecord command;
+    command.Reset();
+    command.type = CmdTraderAddMoney;
+    command.a1 = GetNetGame().GetLocalTraderIndex();
+    command.a2 = static_cast<std::uint32_t>(amount);
+    IssueCommand(command);
+}
+} // namespace
+
+void CInGameController::OpenKneipeWuerfeln()
+{
+    RegisterDialog(kDiceDialog);
+    CloseKneipeWuerfeln();
+    m_diceScreen = std::make_unique<CKneipeHosenRunterScreen>(1);
+    m_diceScreen->Init(m_tavernCentre ? m_tavernCentre->GetScreen() : nullptr);
+    if (m_tavernCentre)
+        m_tavernCentre->AttachSubScreen(*m_diceScreen);
+    m_diceScreen->dieSettled.connect(SigC::slot(*this, &CInGameController::OnDieSettled));
+    m_diceScreen->diceSignal.connect(SigC::slot(*this, &CInGameController::OnDiceRoll));
+    m_diceScreen->raiseSignal.connect(SigC::slot(*this, &CInGameController::OnDiceRaiseBet));
+    m_diceScreen->lowerSignal.connect(SigC::slot(*this, &CInGameController::OnDiceLowerBet));
+    m_diceScreen->doubleSignal.connect(SigC::slot(*this, &CInGameController::OnDiceDouble));
+    m_diceScreen->holdToggled.connect(SigC::slot(*this, &CInGameController::OnDieHoldToggled));
+    ResetDiceGame();
+    if (m_diceNetWinnings == kDiceBanned)
+    {
+        m_diceLocked = 1;
+        m_diceResultText = DiceBanText();
+        m_diceScreen->SetInfoText(m_diceResultText);
+    }
+    else if (DiceMoney() < kDiceBetStep)
+    {
+        m_diceLocked = 1;
+        m_diceResultText = DiceText(DiceTextNoMoney);
+        m_diceScreen->SetInfoText(m_diceResultText);
+    }
+    UpdateDiceButtons();
+    ShowDiceMoney();
+}
+
+void CInGameController::CloseKneipeWuerfeln()
+{
+    if (!m_diceScreen)
+        return;
+    UnregisterDialog(kDiceDialog);
+    // The faces of a second roll were drawn when it began: the game ends with them as if every die had come to
+    // rest, so that a stake paid is answered by its payout.
+    if (m_diceState == 2 && m_diceHeld < 5)
+        m_diceSettled = static_cast<std::uint8_t>(5 - m_diceHeld - 1);
+    OnDieSettled();
+    // A close from the dice screen's own slot must not delete it under its feet.
+    RetireScreen(m_diceScreen);
+}
+
+void CInGameController::ResetDiceGame()
+{
+    m_diceBet = kDiceBetStep;
+    m_diceStake = kDiceBetStep;
+    m_diceState = 0;
+    m_diceLocked = 0;
+    m_diceSettled = 0;
+    m_diceHeld = 0;
+    m_dicePayout = 0;
+    m_diceResultText = DiceText(DiceTextFresh);
+    if (!m_diceScreen)
+        return;
+    m_diceScreen->SetInfoText(m_diceResultText);
+    m_diceScreen->SetPortrait(kDiceGuestPortraits + static_cast<std::int32_t>(m_currentTown % 4));
+}
+
+void CInGameController::ShowDiceMoney()
+{
+    if (!m_diceScreen)
+        return;
+    std::u16string money;
+    FormatMoney(money, DiceMoney());
+    m_diceScreen->SetMoneyText(money);
+    const std::string stake = std::to_string(m_diceStake);
+    m_diceScreen->SetStakeText(std::u16string(stake.begin(), stake.end()));
+}
+
+void CInGameController::UpdateDiceButtons()
+{
+    CKneipeHosenRunterScreen* screen = m_diceScreen.get();
+    if (!screen)
+        return;
+    if (m_diceLocked)
+    {
+        screen->EnableDoubleButton(false);
+        screen->EnableLowerButton(false);
+        screen->EnableRaiseButton(false);
+        for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
+            screen->EnableHoldButton(die, false);
+        screen->EnableDiceButton(false);
+        return;
+    }
+    screen->EnableDiceButton(true);
+    if (m_diceState == 0)
+    {
+        const auto raised = static_cast<std::uint32_t>(m_diceBet + kDiceBetStep);
+        screen->EnableDoubleButton(false);
+        screen->EnableLowerButton(static_cast<std::uint32_t>(m_diceBet) > static_cast<std::uint32_t>(kDiceBetStep));
+        screen->EnableRaiseButton(raised < static_cast<std::uint32_t>(DiceMoney()) &&
+                                  m_diceBet + kDiceBetStep <= DiceRankLimit() * 1000);
+        for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
+            screen->EnableHoldButton(die, false);
+    }
+    else if (m_diceState == 1)
+    {
+        screen->SetDiceButtonText(DiceText(DiceTextSecondRoll));
+        if (EvaluateDiceHand() == 0)
+            screen->EnableDoubleButton(m_diceStake == m_diceBet);
+        screen->EnableLowerButton(false);
+        screen->EnableRaiseButton(false);
+        for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
+            screen->EnableHoldButton(die, true);
+    }
+}
+
+std::int32_t CInGameController::EvaluateDiceHand() const
+{
+    return ::EvaluateDiceHand(m_diceFaces);
+}
+
+void CInGameController::ExpireDiceBan()
+{
+    if (m_diceNetWinnings != kDiceBanned)
+        return;
+    const auto now = static_cast<std::uint32_t>(World::GetGameTime());
+    if (((now - m_diceBanStart) & ~511u) >= kDiceBanTicks)
+    {
+        m_diceNetWinnings = 0;
+        m_diceBanStart = 0;
+    }
+}
+
+void CInGameController::OnDiceRaiseBet()
+{
+    if (static_cast<std::uint32_t>(m_diceBet + kDiceBetStep) < static_cast<std::uint32_t>(DiceMoney()))
+    {
+        m_diceBet += kDiceBetStep;
+        m_diceStake += kDiceBetStep;
+    }
+    UpdateDiceButtons();
+    ShowDiceMoney();
+}
+
+void CInGameController::OnDiceLowerBet()
+{
+    m_diceBet -= kDiceBetStep;
+    m_diceStake -= kDiceBetStep;
+    UpdateDiceButtons();
+    ShowDiceMoney();
+}
+
+void CInGameController::OnDiceDouble()
+{
+    if (m_diceState == 1)
+        m_diceStake *= 2;
+    ShowDiceMoney();
+    UpdateDiceButtons();
+}
+
+void CInGameController::OnDieHoldToggled(std::uint32_t, bool on)
+{
+    if (on)
+        ++m_diceHeld;
+    else
+        --m_diceHeld;
+}
+
+void CInGameController::OnDiceRoll()
+{
+    CKneipeHosenRunterScreen* screen = m_diceScreen.get();
+    if (!screen)
+        return;
+    const std::uint8_t state = m_diceState;
+    if (state == 0 || state == 1)
+        for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
+        {
+            if (screen->IsDieHeld(die))
+                continue;
+            m_diceFaces[die] = static_cast<std::uint8_t>(NWin32::Rand() % 6 + 1);
+            screen->RollDie(die, m_diceFaces[die]);
+        }
+    if (state == 0)
+    {
+        m_diceState = 1;
+        IssueDiceMoney(-m_diceStake);
+        m_diceNetWinnings -= m_diceStake;
+        screen->SetDiceButtonText(DiceText(DiceTextFirstRoll));
+        screen->SetInfoText(DiceText(DiceTextRolling));
+        m_diceLocked = 1;
+        m_diceSettled = 0;
+    }
+    else if (state == 1)
+    {
+        const std::int32_t hand = EvaluateDiceHand();
+        m_dicePayout = DicePayout(static_cast<std::uint8_t>(hand), m_diceBet, m_diceStake);
+        if (m_dicePayout < 1)
+            FormatTextWithNumber(DiceTextLost, m_diceResultText, m_diceStake);
+        else
+            FormatTextWithNumber(HandTextId(hand), m_diceResultText, m_dicePayout);
+        screen->SetInfoText(DiceText(DiceTextRolling));
+        screen->SetDiceButtonText(DiceText(DiceTextAgain));
+        m_diceState = 2;
+        m_diceSettled = 0;
+        if (m_diceHeld == 5)
+        {
+            m_diceLocked = 0;
+            OnDieSettled();
+            return;
+        }
+        m_diceLocked = 1;
+    }
+    else if (state == 3)
+    {
+        m_diceStake = m_diceBet;
+        screen->SetDiceButtonText(DiceText(DiceTextFirstRoll));
+        m_diceResultText = DiceText(DiceTextFresh);
+        screen->SetInfoText(m_diceResultText);
+        for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
+            screen->SetDieHeld(die, false);
+        m_diceHeld = 0;
+        m_diceState = 0;
+        m_diceSettled = 0;
+        m_diceLocked = 0;
+    }
+    UpdateDiceButtons();
+    ShowDiceMoney();
+}
+
+void CInGameController::OnDieSettled()
+{
+    ++m_diceSettled;
+    if (m_diceHeld != 5 && m_diceSettled != 5 - m_diceHeld)
+        return;
+    m_diceLocked = 0;
+    m_diceSettled = 0;
+    if (m_diceState == 1)
+        m_diceResultText = DiceText(DiceTextFirstRolled);
+    else if (m_diceState == 2)
+    {
+        m_diceNetWinnings += m_dicePayout;
+        if (m_dicePayout != 0)
+            IssueDiceMoney(m_dicePayout);
+        if (m_diceNetWinnings < DiceRankLimit() * 5000)
+        {
+            // The money as it stands, before the payout's command has run.
+            if (DiceMoney() + m_dicePayout < kDiceBetStep)
+            {
+                m_diceLocked = 1;
+                m_diceResultText = DiceText(DiceTextNoMoney);
+            }
+        }
+        else
+        {
+            m_diceNetWinnings = kDiceBanned;
+            m_diceBanStart = static_cast<std::uint32_t>(World::GetGameTime());
+            m_diceLocked = 1;
+            m_diceResultText = DiceBanText();
+        }
+        m_diceState = 3;
+    }
+    UpdateDiceButtons();
+    ShowDiceMoney();
+    if (m_diceScreen)
+        m_diceScreen->SetInfoText(m_diceResultText);
+}
