@@ -17,6 +17,7 @@
 #include "GameTime.h"
 #include "GouverneurVendrallisteScreen.h"
 #include "GantrovaExtension.h"
+#include "GameStartScreen.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
 #include "KneipeHosenRunterScreen.h"
@@ -192,7 +193,6 @@ std::u16string VideoPath(const char* file)
 }
 
 constexpr const char* kNoMoneySound = "Sfx\\nomoney.wav";
-constexpr const char* kNavigatorDialog = "MenuNavigator";
 constexpr const char* kConsoleDialog = "Konsole";
 constexpr const char* kShipListDialog = "OpenKonvoiListe";
 constexpr const char* kTownGateDialog = "OpenStadttor";
@@ -1372,26 +1372,26 @@ void CInGameController::OpenInGameMenu()
 
 void CInGameController::OpenMenuNavigator()
 {
-    // Registered only for the navigator made here, so that its close gives the count back.
     if (m_navigator || !CreateMenuNavigator())
         return;
-    RegisterDialog(kNavigatorDialog);
     if (m_menuMode == 7 || m_menuMode == 12)
         m_navigator->SetInGame(true);
-    m_navigator->ShowMenu(m_menuMode);
+    const std::int32_t menu = m_menuMode;
     m_menuMode = 0;
+    m_navigator->ShowMenu(menu);
 }
 
 bool CInGameController::CreateMenuNavigator()
 {
     CloseMenuNavigator();
     m_navigator = std::make_unique<MenuNavigator>();
-    if (!m_navigator->Init())
+    // The navigator announces itself as the open dialog, and gives it back when it goes.
+    if (!m_navigator->Register())
     {
         m_navigator.reset();
         return false;
     }
-    m_navigator->ConnectClosed(SigC::slot(*this, &CInGameController::CloseMenuNavigator));
+    m_navigator->ConnectFinished(SigC::slot(*this, &CInGameController::CloseMenuNavigator));
     return true;
 }
 
@@ -1399,10 +1399,22 @@ void CInGameController::CloseMenuNavigator()
 {
     if (!m_navigator)
         return;
-    UnregisterDialog(kNavigatorDialog);
     m_navigator->SetNextMenu(0);
-    m_navigator.reset();
+    // Taken out first: the menus its destructor closes may ask the controller for the navigator.
+    std::unique_ptr<MenuNavigator> navigator = std::move(m_navigator);
+    navigator.reset();
     SetLayoutMode(Options::Get().viewSwitch);
+}
+
+void CInGameController::ReportWorldReady(bool failed)
+{
+    CGameStartScreen* start = m_navigator ? m_navigator->GetGameStart() : nullptr;
+    if (!start)
+        return;
+    if (failed)
+        start->ShowError(1);
+    else
+        start->OnGameLoaded();
 }
 
 void CInGameController::CenterDialogScreen(ScreenController& screen)

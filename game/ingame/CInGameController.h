@@ -240,6 +240,8 @@ public:
     void OpenMenuNavigator();
     bool CreateMenuNavigator();
     void CloseMenuNavigator();
+    // The game start hears of the world ready on every machine (false), or of this machine's failed session.
+    void ReportWorldReady(bool failed) override;
     // The front end while it is open, else null.
     MenuNavigator* GetActiveScreen() const { return m_navigator.get(); }
     MenuNavigator* GetMenuNavigator() const { return m_navigator.get(); }

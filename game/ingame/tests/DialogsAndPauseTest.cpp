@@ -385,7 +385,7 @@ TEST_F(DialogsTest, ARefusedSecondNavigatorGivesTheMapItsInputBackWhenTheMenusCl
     EXPECT_EQ(controller->GetOpenDialogCount(), 1);
     EXPECT_EQ(controller->GetOpenDialogs(), std::list<std::string>{"MenuNavigator"});
     // The navigator's own close, as its back button gives it.
-    navigator->EmitClosed();
+    navigator->Finish();
     EXPECT_EQ(controller->GetMenuNavigator(), nullptr);
     EXPECT_EQ(controller->GetOpenDialogCount(), 0);
     EXPECT_TRUE(controller->GetSeaChart()->IsInputEnabled());
