@@ -31,7 +31,7 @@ struct SBattleBench
         net.SetLocalTraderIndex(0);
         saved = std::exchange(NK2dLib::g_pApplication, &application);
         rig.log.quiet = true;
-        battle = &NBattleViewRig::MakeOpenSeaBattle(20);
+        battle = &NBattleViewRig::MakeSeaBattle(20);
         view = std::make_unique<CSeaBattleView>("SeaBattleView", nullptr, -1);
         view->SetVisible(true);
         view->SetBattle(battle->battleIndex);

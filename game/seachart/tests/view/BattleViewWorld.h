@@ -1,7 +1,7 @@
 #pragma once
 
-// A sea battle in the world for the battle view's tests and benchmark: an open-sea battle past its fly-in whose first
-// ship belongs to the local trader (0) and the others to another house, each side in one convoy.
+// A sea battle in the world for the battle view's tests and benchmark: past its fly-in, at the town or in the open
+// sea, its first ship the local trader's (0) and the others another house's, each side in one convoy.
 
 #include "BattleShip.h"
 #include "Konvoi.h"
@@ -11,12 +11,13 @@
 
 namespace NBattleViewRig
 {
-inline SeaBattle& MakeOpenSeaBattle(int ships)
+inline SeaBattle& MakeSeaBattle(int ships, std::uint8_t town = 255)
 {
     auto* battle = new SeaBattle();
     const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
     battle->battleIndex = slot;
     battle->stepCounter = 60;
+    battle->town = town;
     std::uint16_t convoys[2] = {World::None16, World::None16};
     for (int s = 0; s < ships; ++s)
     {

@@ -61,7 +61,7 @@ TEST(SeaBattleViewAllocationTest, AFrameAllocatesNothing)
     {
         NBattleViewRig::CBattleViewRig rig;
         rig.log.quiet = true;
-        SeaBattle& battle = NBattleViewRig::MakeOpenSeaBattle(20);
+        SeaBattle& battle = NBattleViewRig::MakeSeaBattle(20);
         CSeaBattleView view("SeaBattleView", nullptr, -1);
         view.SetVisible(true);
         ASSERT_TRUE(view.SetBattle(battle.battleIndex));

@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "BattleShip.h"
 #include "BattleViewRig.h"
+#include "BattleViewWorld.h"
 #include "Konvoi.h"
 #include "NetGame.h"
 #include "PngWriter.h"
@@ -70,18 +71,11 @@ protected:
     }
 
     // An open-sea battle with one ship of the local trader at (x, y).
-    SeaBattle& MakeBattle(std::int32_t x, std::int32_t y)
+    static SeaBattle& MakeBattle(std::int32_t x, std::int32_t y)
     {
-        auto* battle = new SeaBattle();
-        const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
-        battle->battleIndex = slot;
-        battle->stepCounter = 60;
-        const std::uint16_t ship = World::AddSchiff(World::None8, 0, SCHIFF_FREGATTE);
-        const std::uint16_t convoy = World::AddKonvoi(500, 500, World::None8, 0, ship, CONVOY_PLAYER);
-        auto* b = new BattleShip(0, ship, slot, convoy);
-        b->SetPosition(x, y, 0);
-        battle->ships[0] = b;
-        return *battle;
+        SeaBattle& battle = NBattleViewRig::MakeSeaBattle(1);
+        battle.GetShip(0)->SetPosition(x, y, 0);
+        return battle;
     }
 
     // The quad at the ship's scene point, 4 × 4 pixels at the view's zoom.

@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "BattleServices.h"
 #include "BattleViewRig.h"
+#include "BattleViewWorld.h"
 #include "BattleShip.h"
 #include "CommandRecord.h"
 #include "CommandType.h"
@@ -139,26 +140,10 @@ protected:
                 made->SetStrengthLevel(3);
                 World::AddStadt(made);
             }
-        auto* battle = new SeaBattle();
-        const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
-        battle->battleIndex = slot;
-        battle->town = town;
-        battle->windDirection = 16;
-        // The local trader's convoy holds the first ship, the other house's the rest.
-        std::uint16_t convoys[2] = {World::None16, World::None16};
-        for (int s = 0; s < ships; ++s)
-        {
-            const std::uint8_t owner = s == 0 ? 0 : 1;
-            const std::uint16_t ship = World::AddSchiff(World::None8, owner, SCHIFF_FREGATTE);
-            if (convoys[owner] == World::None16)
-                convoys[owner] = World::AddKonvoi(500, 500, World::None8, owner, ship, CONVOY_PLAYER);
-            else
-                World::GetKonvoi(convoys[owner])->AddSchiff(ship);
-            auto* b = new BattleShip(static_cast<std::uint8_t>(s), ship, slot, convoys[owner]);
-            b->SetPosition(1000 + 300 * s, 1000 + 10 * s, 0);
-            battle->ships[static_cast<std::size_t>(s)] = b;
-        }
-        return *battle;
+        SeaBattle& battle = NBattleViewRig::MakeSeaBattle(ships, town);
+        battle.stepCounter = 0;
+        battle.windDirection = 16;
+        return battle;
     }
     CSeaBattleView& View()
     {
