@@ -96,6 +96,18 @@ std::uint32_t HandTextId(std::int32_t hand)
     }
 }
 
+// What the hand pays at the game's end, and the text that names it.
+std::int32_t ScoreDiceHand(const DiceFaces& faces, std::int32_t bet, std::int32_t stake, std::u16string& text)
+{
+    const std::uint8_t hand = EvaluateDiceHand(faces);
+    const std::int32_t payout = DicePayout(hand, bet, stake);
+    if (payout < 1)
+        FormatTextWithNumber(DiceTextLost, text, stake);
+    else
+        FormatTextWithNumber(HandTextId(hand), text, payout);
+    return payout;
+}
+
 // The world does not take a client's word for its winnings: a client's dice are rolled by the world as its
 // command 96 runs on every machine, and its screen shows what fell.
 bool DiceRolledByWorld()
@@ -353,12 +365,7 @@ void CInGameController::OnDiceRoll()
     }
     else if (state == 1)
     {
-        const std::int32_t hand = EvaluateDiceHand();
-        m_dicePayout = DicePayout(static_cast<std::uint8_t>(hand), m_diceBet, m_diceStake);
-        if (m_dicePayout < 1)
-            FormatTextWithNumber(DiceTextLost, m_diceResultText, m_diceStake);
-        else
-            FormatTextWithNumber(HandTextId(hand), m_diceResultText, m_dicePayout);
+        m_dicePayout = ScoreDiceHand(m_diceFaces, m_diceBet, m_diceStake, m_diceResultText);
         screen->SetInfoText(DiceText(DiceTextRolling));
         screen->SetDiceButtonText(DiceText(DiceTextAgain));
         m_diceState = 2;
@@ -426,12 +433,7 @@ void CInGameController::RefreshDiceGame()
             screen->RollDie(die, m_diceFaces[die]);
     if (m_diceState == 2)
     {
-        const std::int32_t hand = EvaluateDiceHand();
-        m_dicePayout = DicePayout(static_cast<std::uint8_t>(hand), m_diceBet, m_diceStake);
-        if (m_dicePayout < 1)
-            FormatTextWithNumber(DiceTextLost, m_diceResultText, m_diceStake);
-        else
-            FormatTextWithNumber(HandTextId(hand), m_diceResultText, m_dicePayout);
+        m_dicePayout = ScoreDiceHand(m_diceFaces, m_diceBet, m_diceStake, m_diceResultText);
         if (m_diceHeld == 5)
         {
             m_diceLocked = 0;

@@ -65,6 +65,16 @@ protected:
         return amounts;
     }
     static std::u16string Number(std::uint32_t id, std::int32_t value) { return T(id, {W(std::to_string(value))}); }
+    // A ban begun at the start is still on 5,119 ticks later and lifted at 5,120.
+    void ExpectBanLiftedAfterTenDays(std::uint32_t start)
+    {
+        World::SetGameTime(start + 5119);
+        controller->Update();
+        EXPECT_TRUE(controller->IsDiceBanned());
+        World::SetGameTime(start + 5120);
+        controller->Update();
+        EXPECT_FALSE(controller->IsDiceBanned());
+    }
 };
 
 TEST_F(DiceGame, HandsRankAsTheTavernPays)
@@ -272,12 +282,7 @@ TEST_F(DiceGame, WinningTooMuchBansTheGameForTenDays)
     EXPECT_FALSE(controller->GetDiceScreen()->IsDiceEnabled());
     controller->CloseKneipeZentrale();
 
-    World::SetGameTime(100000 + 5119);
-    controller->Update();
-    EXPECT_TRUE(controller->IsDiceBanned());
-    World::SetGameTime(100000 + 5120);
-    controller->Update();
-    EXPECT_FALSE(controller->IsDiceBanned());
+    ExpectBanLiftedAfterTenDays(100000);
     EXPECT_EQ(controller->GetDiceNetWinnings(), 0);
     EXPECT_EQ(controller->GetDiceBanStart(), 0u);
 }
@@ -427,12 +432,8 @@ TEST_F(ClientDiceGame, TheWorldsBanLocksTheGameAndLiftsAfterTenDays)
     EXPECT_FALSE(dice.IsDiceEnabled());
     controller->CloseKneipeZentrale();
 
-    World::SetGameTime(100000 + 5119);
-    controller->Update();
-    EXPECT_TRUE(controller->IsDiceBanned());
-    World::SetGameTime(100000 + 5120);
-    controller->Update();
-    EXPECT_FALSE(controller->IsDiceBanned()) << "lifted here as the world lifts it at the next game";
+    // Lifted here as the world lifts it at the house's next game.
+    ExpectBanLiftedAfterTenDays(100000);
     EXPECT_TRUE(Trader().dice.banned);
 }
 
