@@ -247,6 +247,23 @@ constexpr std::uint32_t LogPrizePaid = 5498;
 constexpr std::uint32_t LogPrizeOpen = 5501;
 constexpr std::uint32_t LogOrderReport = 5494; // %1 number, %2 to %4 amounts
 
+// The front end's menus.
+constexpr std::uint32_t MenuBack = 5112;
+constexpr std::uint32_t MenuContinue = 5113;
+constexpr std::uint32_t ScenarioNames = 5353;        // 4
+constexpr std::uint32_t ScenarioGoals = 4549;        // 4 by nation, %1 and %2 the two goal numbers
+constexpr std::uint32_t ScenarioDescriptions = 4557; // 4 by scenario, %1 the nation's paragraph
+constexpr std::uint32_t NationParagraphs = 4561;     // 16: 4 a nation, by scenario
+constexpr std::uint32_t AttributeDescriptions = 6472; // 2
+constexpr std::uint32_t RefusedNameCharacters = 6673;
+constexpr std::uint32_t DifficultyBetween = 6676; // the levels' texts lie around them
+constexpr std::uint32_t VersionLabel = 7229;
+constexpr std::uint32_t GameStartErrorTitle = 5476;
+constexpr std::uint32_t GameStartErrors = 5477; // 3
+constexpr std::uint32_t TitleMenuButtons = 9901; // 6
+constexpr std::uint32_t CreditsLogoText = 9910;
+constexpr std::uint32_t CreditLines = 9911; // 12
+
 // One run of consecutive ids, and how many arguments fill each of its texts.
 struct STextRun
 {
@@ -478,5 +495,22 @@ inline constexpr STextRun Catalogue[] = {
     {LogPrizePaid, 1, 0, "LogPrizePaid"},
     {LogPrizeOpen, 1, 0, "LogPrizeOpen"},
     {LogOrderReport, 1, 4, "LogOrderReport"},
+    {MenuBack, 1, 0, "MenuBack"},
+    {MenuContinue, 1, 0, "MenuContinue"},
+    {ScenarioNames, 4, 0, "ScenarioNames"},
+    {ScenarioGoals, 4, 2, "ScenarioGoals"},
+    {ScenarioDescriptions, 4, 1, "ScenarioDescriptions"},
+    {NationParagraphs, 16, 0, "NationParagraphs"},
+    {AttributeDescriptions, 2, 0, "AttributeDescriptions"},
+    {RefusedNameCharacters, 1, 0, "RefusedNameCharacters"},
+    {DifficultyBetween, 1, 0, "DifficultyBetween"},
+    {DifficultyBetween + 2, 1, 0, "DifficultyBetween"},
+    {DifficultyBetween + 4, 1, 0, "DifficultyBetween"},
+    {VersionLabel, 1, 0, "VersionLabel"},
+    {GameStartErrorTitle, 1, 0, "GameStartErrorTitle"},
+    {GameStartErrors, 3, 0, "GameStartErrors"},
+    {TitleMenuButtons, 6, 0, "TitleMenuButtons"},
+    {CreditsLogoText, 1, 0, "CreditsLogoText"},
+    {CreditLines, 12, 0, "CreditLines"},
 };
 } // namespace NTextIds

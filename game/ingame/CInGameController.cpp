@@ -17,6 +17,7 @@
 #include "GameTime.h"
 #include "GouverneurVendrallisteScreen.h"
 #include "GantrovaExtension.h"
+#include "GameStartScreen.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
 #include "KneipeHosenRunterScreen.h"
@@ -62,7 +63,11 @@
 #include "StateCheckCommands.h"
 #include "Text.h"
 #include "TextFormatting.h"
+#include "HafenHandelScreen.h"
+#include "SchatzkisteScreen.h"
+#include "SchiffsTransferScreen.h"
 #include "TemplateZentraleScreen.h"
+#include "WarenHandelScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
 #include "TreasureMapScreen.h"
@@ -192,7 +197,6 @@ std::u16string VideoPath(const char* file)
 }
 
 constexpr const char* kNoMoneySound = "Sfx\\nomoney.wav";
-constexpr const char* kNavigatorDialog = "MenuNavigator";
 constexpr const char* kConsoleDialog = "Konsole";
 constexpr const char* kShipListDialog = "OpenKonvoiListe";
 constexpr const char* kTownGateDialog = "OpenStadttor";
@@ -220,26 +224,6 @@ std::uint32_t TotalFrameTime()
     return NK2dLib::g_pFrameCounter ? NK2dLib::g_pFrameCounter->GetTotalTime() : 0;
 }
 
-// A screen shown again with the children it had shown.
-void ShowScreenTree(NK2dLib::CDrawable* screen)
-{
-    using namespace NK2dLib;
-    if (!screen || screen->IsVisible())
-        return;
-    screen->SetVisible(true);
-    if (const auto* children = screen->GetChildren())
-    {
-        const std::list<CObject*> copy = *children;
-        for (CObject* child : copy)
-        {
-            if (!child || !child->IsDrawable() || !static_cast<CDrawable*>(child)->IsVisible())
-                continue;
-            CSimpleMessage show(MSG_SHOW);
-            SendLibraryMessage(child, show);
-        }
-    }
-}
-
 void BringScreenToFront(const ScreenController* screen)
 {
     if (screen && screen->GetScreen())
@@ -262,6 +246,25 @@ template <class T> void CloseScreen(std::unique_ptr<T>& screen)
     screen.reset();
 }
 } // namespace
+
+void ShowScreenTree(NK2dLib::CDrawable* screen)
+{
+    using namespace NK2dLib;
+    if (!screen || screen->IsVisible())
+        return;
+    screen->SetVisible(true);
+    if (const auto* children = screen->GetChildren())
+    {
+        const std::list<CObject*> copy = *children;
+        for (CObject* child : copy)
+        {
+            if (!child || !child->IsDrawable() || !static_cast<CDrawable*>(child)->IsVisible())
+                continue;
+            CSimpleMessage show(MSG_SHOW);
+            SendLibraryMessage(child, show);
+        }
+    }
+}
 
 CInGameController::CInGameController() : NK2dLib::CObject("", nullptr)
 {
@@ -411,7 +414,8 @@ void CInGameController::OnBattleWon(std::uint16_t battle, std::uint16_t convoy, 
         return;
     const auto* seaBattle = dynamic_cast<const SeaBattle*>(entry);
     const CKonvoi* winner = World::GetLiveKonvoi(convoy);
-    OpenTransfer(seaBattle && seaBattle->boarded != 0 ? 2 : 3, convoy, other, winner ? winner->owner : 255, battle);
+    OpenTransfer(seaBattle && seaBattle->boarded != 0 ? 2 : 3, other, convoy, 0xFFFF, winner ? winner->owner : 255,
+                 battle);
 }
 
 void CInGameController::OnConvoyRemoved(std::uint16_t convoy)
@@ -481,9 +485,10 @@ void CInGameController::Update()
 
     UpdateMinimapMarkers();
     UpdateRankBar();
-    // The trade, shipyard and conversation dialogs, the sea chart, the tavern and the log book refresh here too
-    // as they come.
+    // The sea chart and the log book refresh here too as they come.
     ShipSelectionOverlays::Get().Update();
+    RefreshSchiffHandel(-1);
+    RefreshLadungsHandel();
     RefreshWerftSchiffVerkaufen(false);
     RefreshWerftSchiffReparatur(false);
     RefreshNPCKonvoiAuswahl();
@@ -738,19 +743,24 @@ void CInGameController::EnterTown(std::uint8_t town)
 void CInGameController::CloseTransientDialogs()
 {
     HideHelp();
-    // Then, in this order as they come: the trading centre, the goods trade, the convoy transfer, the cargo
-    // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
-    // centre and the after-battle transfer.
-    CloseMarketDialogs();
+    CloseHandelZentrale();
+    CloseSchiffHandel();
+    CloseKonvoiTransfer();
+    CloseLadungsHandel();
     CloseLogbuchKarten();
     CloseLogbuchZentrale();
+    CloseTownTreasureBox();
     CloseChronik();
+    CloseMarketDialogs();
     CloseTavernSubDialogs();
     CloseKneipeZentrale();
+    CloseTransfer();
     CloseStadttor();
     CloseMessage();
-    // The wife's, shipyard's, transfer and wanted-poster centres close here as they come.
-    CloseMarketDialogs();
+    CloseWifeZentrale();
+    CloseWerftZentrale();
+    CloseTransferZentrale();
+    CloseSteckbriefZentrale();
     CloseGouverneurZentrale();
     CloseVendralListe();
 }
@@ -973,11 +983,6 @@ void CInGameController::OnTopMenuOptions()
         SetPaused(true, false);
     m_menuMode = 7;
     OpenMenuNavigator();
-}
-
-void CInGameController::OpenHandelZentrale(std::uint16_t, std::uint32_t, std::uint32_t)
-{
-    throw CNotBuiltYet("OpenHandelZentrale");
 }
 
 void CInGameController::ShowDateGoldBar()
@@ -1373,26 +1378,26 @@ void CInGameController::OpenInGameMenu()
 
 void CInGameController::OpenMenuNavigator()
 {
-    // Registered only for the navigator made here, so that its close gives the count back.
     if (m_navigator || !CreateMenuNavigator())
         return;
-    RegisterDialog(kNavigatorDialog);
     if (m_menuMode == 7 || m_menuMode == 12)
         m_navigator->SetInGame(true);
-    m_navigator->ShowMenu(m_menuMode);
+    const std::int32_t menu = m_menuMode;
     m_menuMode = 0;
+    m_navigator->ShowMenu(menu);
 }
 
 bool CInGameController::CreateMenuNavigator()
 {
     CloseMenuNavigator();
     m_navigator = std::make_unique<MenuNavigator>();
-    if (!m_navigator->Init())
+    // The navigator announces itself as the open dialog, and gives it back when it goes.
+    if (!m_navigator->Register())
     {
         m_navigator.reset();
         return false;
     }
-    m_navigator->ConnectClosed(SigC::slot(*this, &CInGameController::CloseMenuNavigator));
+    m_navigator->ConnectFinished(SigC::slot(*this, &CInGameController::CloseMenuNavigator));
     return true;
 }
 
@@ -1400,10 +1405,22 @@ void CInGameController::CloseMenuNavigator()
 {
     if (!m_navigator)
         return;
-    UnregisterDialog(kNavigatorDialog);
     m_navigator->SetNextMenu(0);
-    m_navigator.reset();
+    // Taken out first: the menus its destructor closes may ask the controller for the navigator.
+    std::unique_ptr<MenuNavigator> navigator = std::move(m_navigator);
+    navigator.reset();
     SetLayoutMode(Options::Get().viewSwitch);
+}
+
+void CInGameController::ReportWorldReady(bool failed)
+{
+    CGameStartScreen* start = m_navigator ? m_navigator->GetGameStart() : nullptr;
+    if (!start)
+        return;
+    if (failed)
+        start->ShowError(1);
+    else
+        start->OnGameLoaded();
 }
 
 void CInGameController::CenterDialogScreen(ScreenController& screen)
@@ -1600,18 +1617,6 @@ void CInGameController::RestoreBattleConvoy()
     m_restoreBattleConvoy = 0;
 }
 
-void CInGameController::CloseTradeDialogs()
-{
-    // The goods-trade and the cargo dialog close here as they come; neither is open before.
-}
-
-void CInGameController::HideTradeCentrePanels()
-{
-    // The centre's two pages are hidden here as they come.
-    if (m_sideMenu && m_rememberedSideMenuTab != -1)
-        m_sideMenu->SelectTab(m_rememberedSideMenuTab);
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // The dialogs of the signals and the frame
 
@@ -1631,12 +1636,6 @@ void CInGameController::SetPendingHideoutVideo(const std::u16string& text)
 {
     m_pendingHideoutVideo = 1;
     m_pendingHideoutText = text;
-}
-
-void CInGameController::OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other, std::uint8_t owner,
-                                     std::uint16_t battle)
-{
-    m_transferRequests.push_back({mode, convoy, other, owner, battle});
 }
 
 bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader)

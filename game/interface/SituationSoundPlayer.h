@@ -21,6 +21,12 @@ public:
     // on, or -2 when none is free or the kind has no sound.
     virtual std::int32_t PlayBattleSound(std::uint32_t kind, std::uint32_t volume, std::uint32_t pan) = 0;
     virtual void PlayBoardingSound(std::uint32_t pan) = 0;
+
+    // The front end's music: the file on the music's stream at the options' volume, faded in; the mode true
+    // keeps it playing as the menu's, false gives the music back to the situation; the stop ends it.
+    virtual void PlayMusicFile(const std::string& /*file*/) {}
+    virtual void SetMusicMode(bool /*menu*/) {}
+    virtual void StopMenuMusic() {}
 };
 
 inline SituationSoundPlayer* g_pSituationSoundPlayer = nullptr;

@@ -78,7 +78,7 @@ public:
     // The channel, or -2 when the given one is out of range or, with -1, none is free (and stealing is not asked
     // for: then the one started last is taken). A file that does not load throws the registry's exception.
     std::int32_t PlaySample(std::int32_t channel, const std::string& file, std::int32_t volume, std::int32_t pan,
-                            bool steal);
+                            bool steal) override;
     // The sample stops; the channel keeps its reference.
     void StopSample(std::int32_t channel);
     void SetSamplePan(std::int32_t channel, std::int32_t pan);

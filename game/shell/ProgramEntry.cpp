@@ -4,6 +4,7 @@
 #include "k2d/Src/Messages.h"
 
 #include "CInGameController.h"
+#include "HeadlessTexts.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "EngineWorldStep.h"
@@ -19,6 +20,7 @@
 #include "LibraryGlobals.h"
 #include "MainWindow.h"
 #include "MenuNavigator.h"
+#include "MenuPublicSpielEinstellungenScreen.h"
 #include "Messages.h"
 #include "Modules.h"
 #include "Music.h"
@@ -145,6 +147,8 @@ private:
     int m_reached = 0;
     std::unique_ptr<CGameApplication> m_application;
     std::unique_ptr<CEngineWorldTiming> m_worldTiming;
+    // The session composes its messages and the new house's names from the application's texts.
+    std::unique_ptr<CHeadlessTexts> m_sessionTexts;
     NK2dLib::CTTipSimple* m_tooltip = nullptr;
     NK2dLib::CDrawable* m_inputMethodScreen = nullptr;
 };
@@ -228,6 +232,8 @@ bool CPass::Run(const char* commandLine, std::unique_ptr<CInGameController>& con
     BuildTooltip();
     LoadInputMethodScreen();
 
+    m_sessionTexts = std::make_unique<CHeadlessTexts>(*m_application);
+    GetNetGame().SetMessageTexts(m_sessionTexts.get());
     if (!controller)
         controller = std::make_unique<CInGameController>();
     controller->SetLayoutModeRaw(m_loop.displayMode);
@@ -410,6 +416,8 @@ void CPass::TearDown(int from)
         g_pWorldManager = nullptr;
         g_pRenderer2D = nullptr;
         g_pRenderer3D = nullptr;
+        GetNetGame().SetMessageTexts(nullptr);
+        m_sessionTexts.reset();
         m_application->ReleaseArchives();
         g_pApplication = nullptr;
         m_application.reset();
@@ -476,6 +484,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
     {
         SetProgramVersion(version.GetFileVersion());
     }
+    CMenuPublicSpielEinstellungenScreen::FillNationUnlockLevels();
     g_bDefaultCursor = ReadDefaultCursorSetting() || hasSwitch("/defaultcursor");
     RegisterMainWindowClass(instance);
     const HWND window = CreateMainWindow(instance, showCommand);

@@ -72,6 +72,14 @@ public:
     void PlayMainMenuMusic(const std::string& file);
     void FadeMainMenuMusic(bool atOnce);
     void StopMusic();
+    void PlayMusicFile(const std::string& file) override { PlayMainMenuMusic(file); }
+    // The menu's music plays on as it started; leaving the menu fades it out over the situation's time.
+    void SetMusicMode(bool menu) override
+    {
+        if (!menu)
+            FadeMainMenuMusic(false);
+    }
+    void StopMenuMusic() override { StopMusic(); }
 
     void BeginScriptMusic() override;
     void EndScriptMusic() override;

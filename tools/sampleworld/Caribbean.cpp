@@ -390,14 +390,15 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[AdviceGoalReached] = "You have reached your goal. The Crown is pleased.";
     t[AdviceMissionEnded] = "A task of yours has come to an end. Report to the one who gave it.";
 
-    t[SetupSpanienFirst] = "Spain";
-    t[SetupSpanienSecond] = "Guard the treasure of the Indies and hold the Spanish main.";
-    t[SetupEnglandFirst] = "England";
-    t[SetupEnglandSecond] = "Break into the Spanish seas from the small islands of the east.";
-    t[SetupFrankreichFirst] = "France";
-    t[SetupFrankreichSecond] = "Grow the French islands into a trading power.";
-    t[SetupHollandFirst] = "Holland";
-    t[SetupHollandSecond] = "Carry the goods of every nation from the Dutch islands.";
+    // The nations' default names of a new player's house.
+    t[SetupSpanienFirst] = "Diego";
+    t[SetupSpanienSecond] = "de Alvarado";
+    t[SetupEnglandFirst] = "Edward";
+    t[SetupEnglandSecond] = "Blackmore";
+    t[SetupFrankreichFirst] = "Jean";
+    t[SetupFrankreichSecond] = "Moreau";
+    t[SetupHollandFirst] = "Pieter";
+    t[SetupHollandSecond] = "van Dijk";
 
     t[AmountA] = "%1 gold";
     t[AmountB] = "%1 pieces";
@@ -623,6 +624,45 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[LogPrizeOpen] = "not yet paid";
     t[LogOrderReport] = "Order %1: sold for %2, bought for %3, gain %4.";
 
+    t[MenuBack] = "Back";
+    t[MenuContinue] = "Continue";
+    const char* const scenarios[] = {"1570: The first traders", "1600: The new colonies", "1630: The years of war",
+                                     "1660: The golden age"};
+    Run(t, ScenarioNames, scenarios);
+    const char* const goals[] = {"Found %1 English towns within %2 years.", "Found %1 French towns within %2 years.",
+                                 "Found %1 Dutch towns within %2 years.", "Found %1 Spanish towns within %2 years."};
+    Run(t, ScenarioGoals, goals);
+    const char* const descriptions[] = {
+        "The Caribbean of 1570 is a sea of few harbours.%1Whoever trades here trades alone.",
+        "By 1600 the small islands fill with settlers.%1Every harbour wants goods.",
+        "In 1630 the nations fight over the islands.%1A trader must choose his friends.",
+        "In 1660 the towns are rich and the sea is busy.%1Only the best traders prosper."};
+    Run(t, ScenarioDescriptions, descriptions);
+    const char* const nationsIn[] = {"English", "French", "Dutch", "Spanish"};
+    for (std::uint32_t n = 0; n < 4; ++n)
+        for (std::uint32_t s = 0; s < 4; ++s)
+            t[NationParagraphs + 4 * n + s] = std::string("You sail under the ") + nationsIn[n] +
+                                              " flag in the " + std::to_string(1570 + 30 * s) + "s.";
+    const char* const attributeDescriptions[] = {"A careful trader who keeps his ships whole.",
+                                                 "A bold trader who takes every chance."};
+    Run(t, AttributeDescriptions, attributeDescriptions);
+    t[RefusedNameCharacters] = "0123456789-'!\"#$%&()*+,./:;<=>?@[\\]^_`{|}~";
+    t[DifficultyBetween] = "Easy";
+    t[DifficultyBetween + 2] = "Fair";
+    t[DifficultyBetween + 4] = "Hard";
+    t[VersionLabel] = "Version";
+    t[GameStartErrorTitle] = "The game cannot start";
+    const char* const startErrors[] = {"The session has failed.", "The saved game cannot be loaded.",
+                                       "Something went wrong."};
+    Run(t, GameStartErrors, startErrors);
+    const char* const titleButtons[] = {"Load game", "Single player", "Options", "Credits", "Hall of fame", "Quit"};
+    Run(t, TitleMenuButtons, titleButtons);
+    t[CreditsLogoText] = "With thanks to the makers of the tools";
+    const char* const creditLines[] = {"Vendral",     "Design",      "The crew",  "Programming", "The crew",
+                                       "Pictures",    "The crew",    "Sounds",    "The crew",    "Testing",
+                                       "Everyone",    "Thank you for playing"};
+    Run(t, CreditLines, creditLines);
+
     std::vector<SText> texts;
     for (auto& [id, text] : t)
         texts.push_back({id, std::move(text)});
@@ -641,6 +681,7 @@ const SDescription& Caribbean()
         d.years = Years();
         d.captains = Captains();
         d.texts = Texts(d.towns);
+        d.screens = FrontEndScreens();
         return d;
     }();
     return description;

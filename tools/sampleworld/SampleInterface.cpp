@@ -439,6 +439,45 @@ public:
                 Set(x, y, Shade(colour, 60 + 40 * std::min(edge, 3) / 3));
             }
     }
+    // A bottom-up 24-bit Windows bitmap, as the game's logos are.
+    std::string Bmp() const
+    {
+        const std::uint32_t rowBytes = (static_cast<std::uint32_t>(m_width) * 3u + 3u) & ~3u;
+        const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(m_height);
+        CByteWriter out;
+        out.U8('B');
+        out.U8('M');
+        out.U32(54 + imageBytes);
+        out.U32(0);
+        out.U32(54);
+        out.U32(40);
+        out.U32(static_cast<std::uint32_t>(m_width));
+        out.U32(static_cast<std::uint32_t>(m_height));
+        out.U16(1);
+        out.U16(24);
+        out.U32(0);
+        out.U32(imageBytes);
+        out.U32(2835);
+        out.U32(2835);
+        out.U32(0);
+        out.U32(0);
+        for (std::int32_t y = m_height - 1; y >= 0; --y)
+        {
+            for (std::int32_t x = 0; x < m_width; ++x)
+            {
+                const std::uint32_t pixel =
+                    m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+                out.U8(static_cast<std::uint8_t>(pixel));
+                out.U8(static_cast<std::uint8_t>(pixel >> 8));
+                out.U8(static_cast<std::uint8_t>(pixel >> 16));
+            }
+            for (std::uint32_t pad = static_cast<std::uint32_t>(m_width) * 3u; pad < rowBytes; ++pad)
+                out.U8(0);
+        }
+        const std::vector<std::uint8_t>& bytes = out.Data();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
     std::string Vyr() const
     {
         SBitmapFontCells cells;
@@ -801,6 +840,34 @@ std::map<std::string, std::string> InterfaceFiles()
     const std::vector<std::string> animations = SymbolAnimations();
     for (std::size_t i = 0; i < kSymbolCount; ++i)
         files["scripts/menu/" + std::string(kSymbolNames[i]) + ".anim"] = animations[i];
+
+    // The front end: the title face, the credits' two pictures and the player's logos (one of the wrong size).
+    {
+        std::ifstream face(kFontFace, std::ios::binary);
+        files["fonts/DejaVuSans.ttf"] = std::string(std::istreambuf_iterator<char>(face), {});
+    }
+    const std::pair<const char*, std::uint32_t> creditPictures[] = {{"images/credits/bink.vyr", 0xFF2A5A9Au},
+                                                                    {"images/credits/miles.vyr", 0xFF9A5A2Au}};
+    for (const auto& [name, colour] : creditPictures)
+    {
+        CCanvas picture(100, 100);
+        picture.Fill({0, 0, 100, 100}, colour);
+        picture.Fill({20, 20, 60, 60}, 0xFFF4F0E0u);
+        files[name] = picture.Vyr();
+    }
+    const std::pair<const char*, std::uint32_t> logos[] = {
+        {"logos/anchor.bmp", 0xFF1A3A8Au}, {"logos/compass.bmp", 0xFF8A1A1Au}, {"logos/crown.bmp", 0xFFC0A020u},
+        {"logos/dolphin.bmp", 0xFF1A8A6Au}};
+    for (const auto& [name, colour] : logos)
+    {
+        CCanvas logo(64, 64);
+        logo.Fill({0, 0, 64, 64}, colour);
+        logo.Fill({16, 16, 32, 32}, 0xFFFFFFFFu);
+        files[name] = logo.Bmp();
+    }
+    CCanvas banner(64, 32);
+    banner.Fill({0, 0, 64, 32}, 0xFF404040u);
+    files["logos/banner.bmp"] = banner.Bmp();
 
     for (const char* folder : kPartMapFolders)
     {

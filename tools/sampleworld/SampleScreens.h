@@ -88,6 +88,25 @@ SScreenDrawable Edit(const std::string& name, const SRect& rect, std::int32_t fo
 SScreenDrawable Video(const std::string& name, const SRect& rect, const std::string& file = {});
 } // namespace NLayout
 
+// The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
+// and the demo end.
+std::vector<SScreenLayout> FrontEndScreens();
+namespace FrontEndColours
+{
+// The backgrounds of the choice lists' template rows: normal, selected, locked.
+constexpr std::uint32_t kRowNormal = 0xFFF4F0E0u;
+constexpr std::uint32_t kRowSelected = 0xFF3A8A1Au;
+constexpr std::uint32_t kRowLocked = 0xFF808080u;
+} // namespace FrontEndColours
+namespace FrontEndTexts
+{
+// The title menu's six captions, from load to quit.
+constexpr std::int32_t kTitleButtons = 9901;
+constexpr std::int32_t kCreditsLogoText = 9910;
+constexpr std::int32_t kCreditLines = 9911;
+constexpr std::int32_t kCreditLineCount = 12;
+} // namespace FrontEndTexts
+
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);
 

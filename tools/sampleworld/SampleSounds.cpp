@@ -60,6 +60,8 @@ std::map<std::string, std::string> SoundFiles()
 {
     std::map<std::string, std::string> files;
     const double c = 261.63, d = 293.66, e = 329.63, f = 349.23, g = 392.0, a = 440.0, low = 110.0;
+    // The front end's own title music: a wave file under the name the menus play.
+    files["music/mainmenu/menue.mp3"] = Wave({{{c, g}, 800}, {{e, c * 2}, 800}, {{g, d * 2}, 800}}, 0.35);
     files["music/menu.wav"] = Wave({{{c, e, g}, 1000}, {{f, a}, 1000}, {{g, d * 2}, 1000}, {{c, e, g}, 1000}}, 0.4);
     files["music/stadt.wav"] =
         Wave({{{c}, 375}, {{e}, 375}, {{g}, 375}, {{e}, 375}, {{f}, 375}, {{d}, 375}, {{c, g}, 750}}, 0.4);

@@ -385,7 +385,7 @@ TEST_F(DialogsTest, ARefusedSecondNavigatorGivesTheMapItsInputBackWhenTheMenusCl
     EXPECT_EQ(controller->GetOpenDialogCount(), 1);
     EXPECT_EQ(controller->GetOpenDialogs(), std::list<std::string>{"MenuNavigator"});
     // The navigator's own close, as its back button gives it.
-    navigator->EmitClosed();
+    navigator->Finish();
     EXPECT_EQ(controller->GetMenuNavigator(), nullptr);
     EXPECT_EQ(controller->GetOpenDialogCount(), 0);
     EXPECT_TRUE(controller->GetSeaChart()->IsInputEnabled());
@@ -623,6 +623,9 @@ TEST_F(DialogsTest, TheTradingCentreOpensOnlyForAConvoyWaitingInItsTownForItsTra
     for (std::uint8_t state : {WARTEND, ZUHAFEN})
     {
         World::GetKonvoi(w.inTown)->state = state;
-        EXPECT_THROW(controller->TryOpenHandelZentrale(w.inTown, 2, 0), CNotBuiltYet) << int{state};
+        EXPECT_TRUE(controller->TryOpenHandelZentrale(w.inTown, 2, 0)) << int{state};
+        EXPECT_NE(controller->GetTradeCentre(), nullptr);
+        controller->CloseHandelZentrale();
+        EXPECT_TRUE(controller->NoDialogOpen());
     }
 }

@@ -291,6 +291,30 @@ protected:
         ASSERT_EQ(1, SDL_PushEvent(&event));
     }
 
+    // A left click at the display point, as the player's pointer events; handled in the next frame.
+    void PushClick(int x, int y)
+    {
+        const Uint32 window = SDL_GetWindowID(NWin32::SdlWindowFromHwnd(g_hMainWindow));
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = window;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        ASSERT_EQ(1, SDL_PushEvent(&motion));
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event event{};
+            event.type = type;
+            event.button.windowID = window;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = x;
+            event.button.y = y;
+            ASSERT_EQ(1, SDL_PushEvent(&event));
+        }
+    }
+
     CBoxSink m_sink;
     CLoopClock m_clock;
     SLoopEngine m_engine;
@@ -438,6 +462,39 @@ TEST_F(ProgramLoopTest, TheSampleArchivesHoldThePicturesOfTheBarsAndPictures)
     ExpectSettingsRestored();
 }
 
+// The program opens on the title menu of the sample world; the player's clicks lead to the credits, back to the
+// title menu and out of the program.
+TEST_F(ProgramLoopTest, TheProgramOpensOnTheTitleMenuWhoseControlsLeadToTheCreditsBackAndOut)
+{
+    std::vector<std::string> shown;
+    Observe(
+        [&](int, int frame)
+        {
+            const MenuNavigator* navigator = CInGameController::Get()->GetMenuNavigator();
+            std::string menu = "none";
+            if (navigator && navigator->GetCredits())
+                menu = "credits";
+            else if (navigator && navigator->GetMainMenu())
+                menu = "title";
+            shown.push_back(menu);
+            // The title's fourth control, the credits' back control and the title's last control, at their centres.
+            if (frame == 2)
+                PushClick(400, 342);
+            if (frame == 4)
+                PushClick(400, 536);
+            if (frame == 6)
+                PushClick(400, 462);
+            if (frame == 12)
+                PostQuitMessage(1);
+        });
+    EXPECT_EQ(Run(), 0);
+    // The quit finishes the navigator; the loop ends before the frame after it is drawn.
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"title", "title", "credits", "credits", "title", "title", "none"}));
+    EXPECT_EQ(m_pass, 1);
+    ExpectSettingsRestored();
+}
+
 TEST_F(ProgramLoopTest, MenuModeSixEndsTheLoopBeforeTheFrameIsDrawn)
 {
     Observe(
@@ -546,7 +603,12 @@ TEST_F(ProgramLoopTest, ThePauseScreenIsDrawnCentredOverTheFrame)
         {
             CInGameController* controller = CInGameController::Get();
             if (frame == 1)
+            {
+                // Without the title menu that the program opens on, in the 800 x 600 mode it opens in.
+                Options::Get().viewSwitch = 2;
+                controller->CloseMenuNavigator();
                 controller->ShowPauseScreen();
+            }
             if (frame == 3)
             {
                 pixels = ReadBackBuffer(width, height);

@@ -1,0 +1,23 @@
+#include "OptionenScreen.h"
+
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
+#include "Button.h"
+#include "CInGameController.h"
+#include "MenuNavigator.h"
+
+void COptionenScreen::Init(NK2dLib::CDrawable* parent)
+{
+    if (!LoadScreen(parent, "OPTIONENSCREEN_800x600.screen"))
+        return;
+    if (auto* back = FindControl<NK2dLib::CButton>("OP_Back"))
+        back->ConnectClicked(SigC::slot(*this, &COptionenScreen::OnBack), false);
+}
+
+void COptionenScreen::OnBack()
+{
+    if (CInGameController* controller = CInGameController::Get(); controller && controller->GetMenuNavigator())
+        controller->GetMenuNavigator()->SetNextMenu(1);
+    EmitClosed();
+}

@@ -1,0 +1,213 @@
+#include "SampleScreens.h"
+
+#include "ControlRecords.h"
+
+#include <string>
+#include <utility>
+
+namespace NSampleWorld
+{
+namespace
+{
+using namespace NLayout;
+
+SScreenDrawable Classed(SScreenDrawable drawable, const char* className)
+{
+    drawable.className = className;
+    return drawable;
+}
+
+SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect)
+{
+    SScreenDrawable drawable;
+    drawable.className = className;
+    drawable.windowName = name;
+    drawable.x = rect.x;
+    drawable.y = rect.y;
+    drawable.width = rect.width;
+    drawable.height = rect.height;
+    return drawable;
+}
+
+// A text box with a background colour of its own, as the list rows and the credits' box have.
+SScreenDrawable Filled(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId = -1,
+                       std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0)
+{
+    STextBoxRecord record;
+    record.font = GameFont(13);
+    record.stringId = textId;
+    record.textColour = colour;
+    record.backgroundColour = background;
+    record.horizontalAlignment = alignment;
+    record.borderColours = {0, 0, 0, 0};
+    SScreenDrawable text = TextBoxDrawable(name, rect.width, rect.height, record, ScreenFormatNewest);
+    text.x = rect.x;
+    text.y = rect.y;
+    return text;
+}
+
+// A list of one column whose template rows 0, 1 and 2 are the normal, the selected and the locked row.
+SScreenDrawable ChoiceList(const std::string& name, const SRect& rect)
+{
+    SListBoxRecord list;
+    list.columns = 1;
+    list.rows = 3;
+    const std::uint32_t backgrounds[] = {FrontEndColours::kRowNormal, FrontEndColours::kRowSelected,
+                                         FrontEndColours::kRowLocked};
+    for (std::int32_t row = 0; row < 3; ++row)
+        list.templates.push_back(
+            {0, row, Filled(name + "_Row" + std::to_string(row), {0, 0, rect.width, 24}, backgrounds[row])});
+    SScreenDrawable drawable = Plain("CListBox", name, rect);
+    drawable.ownData = WriteListBoxRecord(list, ScreenFormatNewest, name);
+    return drawable;
+}
+
+SScreenDrawable Backdrop(const std::string& name)
+{
+    return Picture(name, {0, 0, 800, 600}, ELook::Panel);
+}
+
+SScreenLayout MainMenu()
+{
+    std::vector<SScreenDrawable> children = {Backdrop("HM_Back"),
+                                             Plain("CColorGradient", "HM_Balken_left", {0, 0, 160, 600}),
+                                             Plain("CColorGradient", "HM_Balken_right", {640, 0, 160, 600})};
+    const char* const buttons[] = {"HM_BT_LADEN",  "HM_BT_SinglePlayer", "HM_BT_Optionen",
+                                   "HM_BT_Credits", "HM_BT_Ruhm",        "HM_BT_Quit"};
+    for (std::int32_t i = 0; i < 6; ++i)
+        children.push_back(Classed(Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i,
+                                          16),
+                                   "CPolyTextButton"));
+    children.push_back(Text("HM_VERSION", {560, 570, 230, 20}, -1, 12, 0xFF000000u, 1));
+    return {"hauptmenu_800x600.screen", Screen("Hauptmenu", 800, 600, std::move(children))};
+}
+
+SScreenLayout Credits()
+{
+    return {"Credits_800x600.screen",
+            Screen("Credits", 800, 600,
+                   {Backdrop("CR_Back"), Filled("CR_ScrollBox_New", {200, 100, 400, 380}, 0xC0FFF8E0u),
+                    Plain("CDynamicImg", "CRS_Image1", {240, 200, 100, 100}),
+                    Plain("CDynamicImg", "CRS_Image2", {460, 200, 100, 100}),
+                    Text("CRS_Text", {220, 330, 360, 24}, FrontEndTexts::kCreditsLogoText, 16, 0xFF000000u, 2),
+                    Button("CR_Zurueck", {340, 520, 120, 32}, 5112, 13)})};
+}
+
+SScreenLayout CreditsPage()
+{
+    std::vector<SScreenDrawable> lines;
+    for (std::int32_t i = 0; i < FrontEndTexts::kCreditLineCount; ++i)
+        lines.push_back(Text("CRS_Line" + std::to_string(i), {0, 40 * i, 380, 24}, FrontEndTexts::kCreditLines + i, 16,
+                             0xFF000000u, 2));
+    return {"CREDITSCROLLER_800x600.screen",
+            Screen("CreditsPage", 380, 40 * FrontEndTexts::kCreditLineCount, std::move(lines))};
+}
+
+SScreenLayout ScenarioAndNation()
+{
+    return {"MenuPublicSpielEinstellungen_800x600.screen",
+            Screen("PublicSettings", 800, 600,
+                   {Backdrop("EM_Back"), ChoiceList("EM_AvailSzenarios", {40, 60, 220, 110}),
+                    ChoiceList("EM_Nation", {40, 200, 220, 110}),
+                    Picture("EM_DescField", {300, 60, 460, 300}, ELook::Field),
+                    RichText("EM_SzenarioDesc", {310, 70, 440, 280}),
+                    Picture("EM_GoalField", {300, 380, 460, 80}, ELook::Field),
+                    RichText("EM_Spielziel", {310, 390, 440, 60}),
+                    RichText("EM_Schwierigkeitsgrad", {40, 340, 220, 40}),
+                    Button("EM_Zurueck", {40, 530, 140, 36}, 5112, 13),
+                    Button("EM_WeiterDisabled", {620, 530, 140, 36}, 5113, 13),
+                    Button("EM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
+}
+
+SScreenLayout PlayerSettings()
+{
+    return {"PrivateSpielEinstellungen_800x600.screen",
+            Screen("PrivateSettings", 800, 600,
+                   {Backdrop("PM_Back"), Picture("PM_VornameField", {60, 80, 300, 28}, ELook::Field),
+                    Edit("PM_VornameEdit", {60, 80, 300, 28}, 16),
+                    Picture("PM_NachnameField", {60, 140, 300, 28}, ELook::Field),
+                    Edit("PM_NachnameEdit", {60, 140, 300, 28}, 16),
+                    Button("PM_EigenschaftDec", {60, 220, 40, 28}, -1, 13),
+                    Text("PM_AkEigenschaft", {110, 222, 200, 24}, -1, 16, 0xFF000000u, 2),
+                    Button("PM_EigenschaftInc", {320, 220, 40, 28}, -1, 13),
+                    RichText("PM_EigenschaftBeschreibung", {60, 270, 300, 120}),
+                    Button("PM_FlaggeDec", {460, 130, 40, 28}, -1, 13),
+                    Picture("PM_LogoFrame", {530, 100, 84, 84}, ELook::Frame),
+                    Plain("CDynamicImg", "PM_DynImg", {540, 110, 64, 64}),
+                    Plain("CDynamicImg", "PM_DynImg2", {540, 110, 64, 64}),
+                    Button("PM_FlaggeInc", {644, 130, 40, 28}, -1, 13),
+                    Button("PM_Zurueck", {40, 530, 140, 36}, 5112, 13),
+                    Button("PM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
+}
+
+SScreenLayout GameStart()
+{
+    return {"GAMESTART_800x600.screen",
+            Screen("GameStart", 800, 600,
+                   {Backdrop("GS_Back"), Picture("GS_Steruerad", {336, 236, 128, 128}, ELook::Frame)})};
+}
+
+SScreenLayout DemoEnd()
+{
+    return {"DEMO_ABSCHLUSS_SCREEN_800x600.screen",
+            Screen("DemoEnd", 800, 600, {Backdrop("DE_Back"), Button("ESC_Button", {340, 520, 120, 32}, 5112, 13)})};
+}
+// The general parchment and its seven button rows along its foot, which the menus' messages use.
+std::vector<SScreenLayout> Parchment()
+{
+    std::vector<SScreenLayout> layouts = {
+        {"Pergament_Allgemein_800x600.screen",
+         Screen("Pergament", 400, 300,
+                {Picture("S0000_Pergament_Allgemein_Back", {0, 0, 400, 300}, ELook::Field),
+                 Text("S0000_Pergament_Allgemein_Ueberschrift", {20, 12, 360, 24}, -1, 16, 0xFF000000u, 2),
+                 RichText("S0000_Pergament_Allgemein_Text", {20, 50, 360, 180})})}};
+    const std::pair<const char*, std::vector<const char*>> rows[] = {
+        {"Ok", {"Ok_Btn_Ok"}},
+        {"OkCancel", {"OkCancel_Btn_Ok", "OkCancel_Btn_Cancel"}},
+        {"Ja", {"Ja_Btn_Ja"}},
+        {"JaNein", {"JaNein_Btn_Ja", "JaNein_Btn_Nein"}},
+        {"1Buttons", {"1Buttons_Btn"}},
+        {"2Buttons", {"2Buttons_Btn_1", "2Buttons_Btn_2"}},
+        {"3Buttons", {"3Buttons_Btn_1", "3Buttons_Btn_2", "3Buttons_Btn_3"}},
+    };
+    for (const auto& [row, buttons] : rows)
+    {
+        std::vector<SScreenDrawable> children;
+        const std::int32_t first = 200 - 60 * static_cast<std::int32_t>(buttons.size());
+        for (std::size_t b = 0; b < buttons.size(); ++b)
+            children.push_back(Button(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b],
+                                      {first + 120 * static_cast<std::int32_t>(b) + 10, 4, 100, 32}, -1, 13));
+        SScreenDrawable screen = Screen(std::string("Pergament_Sub_") + row, 400, 40, std::move(children));
+        screen.y = 250;
+        layouts.push_back({std::string("Pergament_Allgemein_Sub_") + row + "_800x600.screen", std::move(screen)});
+    }
+    return layouts;
+}
+
+// The menus that for now only lead back: a panel with the back control.
+SScreenLayout BackOnly(const char* file, const char* name, const char* back)
+{
+    return {file, Screen(name, 640, 480,
+                         {Picture(std::string(name) + "_Back", {0, 0, 640, 480}, ELook::Panel),
+                          Button(back, {260, 420, 120, 32}, 5112, 13)})};
+}
+} // namespace
+
+std::vector<SScreenLayout> FrontEndScreens()
+{
+    std::vector<SScreenLayout> layouts = {MainMenu(),
+            Credits(),
+            CreditsPage(),
+            ScenarioAndNation(),
+            PlayerSettings(),
+            GameStart(),
+            DemoEnd(),
+            BackOnly("OPTIONENSCREEN_800x600.screen", "Optionen", "OP_Back"),
+            BackOnly("SPIELSTANDLADENMENU_800x600.screen", "SpielstandLaden", "LM_Zurueck"),
+            BackOnly("Spielende_800x600.screen", "Spielende", "SE_Weiter"),
+            BackOnly("RUHMESHALLE_800x600.screen", "Ruhmeshalle", "RH_Zurueck")};
+    for (SScreenLayout& layout : Parchment())
+        layouts.push_back(std::move(layout));
+    return layouts;
+}
+} // namespace NSampleWorld
