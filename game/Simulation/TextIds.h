@@ -263,6 +263,12 @@ constexpr std::uint32_t GameStartErrors = 5477; // 3
 constexpr std::uint32_t TitleMenuButtons = 9901; // 6
 constexpr std::uint32_t CreditsLogoText = 9910;
 constexpr std::uint32_t CreditLines = 9911; // 12
+constexpr std::uint32_t GameEndLabels = 9923;      // 6, the sample game end's row labels
+constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame's column headings
+constexpr std::uint32_t GameEndGoalReached = 5040;
+constexpr std::uint32_t GameEndGoalMissed = 5041;
+constexpr std::uint32_t HallOfFameCaption = 4622;
+constexpr std::uint32_t MainMenuCaption = 6619;
 
 // One run of consecutive ids, and how many arguments fill each of its texts.
 struct STextRun
@@ -512,5 +518,11 @@ inline constexpr STextRun Catalogue[] = {
     {TitleMenuButtons, 6, 0, "TitleMenuButtons"},
     {CreditsLogoText, 1, 0, "CreditsLogoText"},
     {CreditLines, 12, 0, "CreditLines"},
+    {GameEndLabels, 6, 0, "GameEndLabels"},
+    {HallOfFameHeadings, 4, 0, "HallOfFameHeadings"},
+    {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
+    {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
+    {HallOfFameCaption, 1, 0, "HallOfFameCaption"},
+    {MainMenuCaption, 1, 0, "MainMenuCaption"},
 };
 } // namespace NTextIds

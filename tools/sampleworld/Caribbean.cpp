@@ -662,6 +662,15 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                        "Pictures",    "The crew",    "Sounds",    "The crew",    "Testing",
                                        "Everyone",    "Thank you for playing"};
     Run(t, CreditLines, creditLines);
+    t[GameEndGoalReached] = "You have reached the goal of the scenario!";
+    t[GameEndGoalMissed] = "The goal of the scenario was not reached.";
+    t[HallOfFameCaption] = "Hall of fame";
+    t[MainMenuCaption] = "Main menu";
+    const char* const gameEndLabels[] = {"Rank",   "Wealth",          "Goal",
+                                         "Ships attacked", "Pirate reports", "Treasures found"};
+    Run(t, GameEndLabels, gameEndLabels);
+    const char* const hallHeadings[] = {"Name", "Points", "Towns", "Ships"};
+    Run(t, HallOfFameHeadings, hallHeadings);
 
     std::vector<SText> texts;
     for (auto& [id, text] : t)

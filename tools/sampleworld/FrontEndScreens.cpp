@@ -184,6 +184,53 @@ std::vector<SScreenLayout> Parchment()
     return layouts;
 }
 
+// The game end: the verdict, the house's balance in five output texts and the money box, and the one button.
+SScreenLayout GameEnd()
+{
+    std::vector<SScreenDrawable> children = {
+        Backdrop("SE_Back"), Text("SE_ZielErreicht", {100, 60, 600, 40}, -1, 16, 0xFF000000u, 2),
+        Picture("SE_Field", {160, 130, 480, 320}, ELook::Field)};
+    const std::int32_t labels[] = {FrontEndTexts::kGameEndLabels, FrontEndTexts::kGameEndLabels + 1,
+                                   FrontEndTexts::kGameEndLabels + 2, FrontEndTexts::kGameEndLabels + 3,
+                                   FrontEndTexts::kGameEndLabels + 4, FrontEndTexts::kGameEndLabels + 5};
+    for (std::int32_t i = 0; i < 6; ++i)
+        children.push_back(Text("SE_Label_" + std::to_string(i), {180, 150 + 48 * i, 220, 24}, labels[i], 13));
+    // Rank, wealth, goals, class-2 attacks, reports, found: the rows' order on the page.
+    const std::int32_t outputs[] = {1, 0, 2, 3, 4, 5};
+    for (std::int32_t i = 0; i < 6; ++i)
+    {
+        // The mark-up box sets its line from the top: a few pixels down it stands on the labels' line.
+        if (outputs[i] == 0)
+            children.push_back(RichText("SE_Wealthy", {420, 155 + 48 * i, 200, 24}, -1, 13));
+        else
+            children.push_back(Text("SE_Out_0" + std::to_string(outputs[i]), {420, 150 + 48 * i, 200, 24}, -1, 13));
+    }
+    children.push_back(Button("SE_Weiter", {320, 500, 160, 36}, -1, 13));
+    return {"Spielende_800x600.screen", Screen("Spielende", 800, 600, std::move(children))};
+}
+
+// The hall of fame: a heading per column and ten rows of four text boxes.
+SScreenLayout HallOfFameScreen()
+{
+    std::vector<SScreenDrawable> children = {Backdrop("RH_Back"),
+                                             Picture("RH_Field", {60, 70, 680, 430}, ELook::Field)};
+    const SRect columns[] = {{80, 0, 300, 30}, {400, 0, 120, 30}, {530, 0, 90, 30}, {630, 0, 90, 30}};
+    const char* const patterns[] = {"RH_Name_Tmpl_", "RH_Punkte_Tmpl_", "RH_Annek_Tmpl_", "RH_Schiffe_Tmpl_"};
+    for (std::int32_t c = 0; c < 4; ++c)
+        children.push_back(Text("RH_Head_" + std::to_string(c), {columns[c].x, 80, columns[c].width, 24},
+                                FrontEndTexts::kHallOfFameHeadings + c, 16, 0xFF000000u, c == 0 ? 0 : 1));
+    for (std::int32_t row = 1; row <= 10; ++row)
+        for (std::int32_t c = 0; c < 4; ++c)
+        {
+            const std::string number = (row < 10 ? "0" : "") + std::to_string(row);
+            SScreenDrawable box = Filled(patterns[c] + number, {columns[c].x, 80 + 38 * row, columns[c].width, 32},
+                                         0, -1, c == 1 ? 0xFF6A3A10u : 0xFF000000u, c == 0 ? 0 : 1);
+            children.push_back(std::move(box));
+        }
+    children.push_back(Button("RH_Zurueck", {320, 530, 160, 36}, 5112, 13));
+    return {"RUHMESHALLE_800x600.screen", Screen("Ruhmeshalle", 800, 600, std::move(children))};
+}
+
 // The menus that for now only lead back: a panel with the back control.
 SScreenLayout BackOnly(const char* file, const char* name, const char* back)
 {
@@ -204,8 +251,8 @@ std::vector<SScreenLayout> FrontEndScreens()
             DemoEnd(),
             BackOnly("OPTIONENSCREEN_800x600.screen", "Optionen", "OP_Back"),
             BackOnly("SPIELSTANDLADENMENU_800x600.screen", "SpielstandLaden", "LM_Zurueck"),
-            BackOnly("Spielende_800x600.screen", "Spielende", "SE_Weiter"),
-            BackOnly("RUHMESHALLE_800x600.screen", "Ruhmeshalle", "RH_Zurueck")};
+            GameEnd(),
+            HallOfFameScreen()};
     for (SScreenLayout& layout : Parchment())
         layouts.push_back(std::move(layout));
     return layouts;

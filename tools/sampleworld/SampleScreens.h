@@ -105,6 +105,9 @@ constexpr std::int32_t kTitleButtons = 9901;
 constexpr std::int32_t kCreditsLogoText = 9910;
 constexpr std::int32_t kCreditLines = 9911;
 constexpr std::int32_t kCreditLineCount = 12;
+// The game end's six row labels and the hall of fame's four column headings.
+constexpr std::int32_t kGameEndLabels = 9923;
+constexpr std::int32_t kHallOfFameHeadings = 9929;
 } // namespace FrontEndTexts
 
 // The layout files by their paths in the main archive.

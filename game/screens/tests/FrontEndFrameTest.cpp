@@ -8,6 +8,7 @@
 #include "CreditsScreen.h"
 #include "DynamicImg.h"
 #include "GameStartScreen.h"
+#include "HallOfFame.h"
 #include "HauptmenuScreen.h"
 #include "MenuNavigator.h"
 #include "MenuPublicSpielEinstellungenScreen.h"
@@ -207,8 +208,8 @@ TEST_F(FrontEndFrameTest, TheGameStartShowsItsWheelAndTheCreditsTheirBox)
 }
 TEST_F(FrontEndFrameTest, TheMenusThatLeadBackAndTheDemoEndShowTheirBackControl)
 {
-    // Options, loading, the hall of fame: centred 640 x 480 panels with the back control at their foot.
-    for (std::int32_t menu : {7, 2, 13})
+    // Options and loading: centred 640 x 480 panels with the back control at their foot.
+    for (std::int32_t menu : {7, 2})
     {
         ASSERT_NE(Open(menu), nullptr) << menu;
         Shot("frontend_menu_" + std::to_string(menu));
@@ -220,5 +221,32 @@ TEST_F(FrontEndFrameTest, TheMenusThatLeadBackAndTheDemoEndShowTheirBackControl)
     Shot("frontend_demo_end");
     const SRect escape{340, 520, 120, 32};
     EXPECT_GT(Count(escape, LookColour(ELook::ButtonNeutral)), Area(escape) / 2);
+}
+
+TEST_F(FrontEndFrameTest, TheGameEndAndTheHallOfFameShowTheirFieldsAndButtons)
+{
+    const HallOfFame savedHall = HallOfFame::Get();
+    HallOfFame::Get() = HallOfFame();
+    HallOfFame::Get().AddEntry({u"Jan van Dijk", 1234567, 3, 10});
+    HallOfFame::Get().AddEntry({u"Maria Sanchez", 654321, 5, 4});
+    ASSERT_NE(Open(12), nullptr);
+    Shot("frontend_game_end");
+    const SRect field{170, 140, 220, 10};
+    EXPECT_EQ(Count(field, LookColour(ELook::Field)), Area(field)) << "above the first label";
+    const SRect next{320, 500, 160, 36};
+    EXPECT_GT(Count(next, LookColour(ELook::ButtonNeutral)), Area(next) / 2);
+    m_controller->CloseMenuNavigator();
+
+    HallOfFame::Get().SetHighlight(1);
+    ASSERT_NE(Open(13), nullptr);
+    Shot("frontend_hall_of_fame");
+    HallOfFame::Get() = savedHall;
+    const SRect back{320, 530, 160, 36};
+    EXPECT_GT(Count(back, LookColour(ELook::ButtonNeutral)), Area(back) / 2);
+    const SRect emptyRows{70, 80 + 38 * 4, 660, 200};
+    EXPECT_GT(Count(emptyRows, LookColour(ELook::Field)), Area(emptyRows) * 9 / 10) << "rows 4 to 10 are empty";
+    // The second row is framed: its boxes' background over the field.
+    const SRect framedName{90, 80 + 38 * 2 + 4, 100, 4};
+    EXPECT_EQ(Count(framedName, LookColour(ELook::Field)), 0);
 }
 } // namespace
