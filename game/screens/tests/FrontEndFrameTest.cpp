@@ -8,11 +8,14 @@
 #include "CreditsScreen.h"
 #include "DynamicImg.h"
 #include "GameStartScreen.h"
+#include "GraphicDetailsScreen.h"
 #include "HallOfFame.h"
 #include "HauptmenuScreen.h"
 #include "MenuNavigator.h"
 #include "MenuPublicSpielEinstellungenScreen.h"
 #include "NetGame.h"
+#include "OptionenScreen.h"
+#include "Options.h"
 #include "PrivateSpielEinstellungenScreen.h"
 #include "SampleScreens.h"
 #include "SaveGameInfo.h"
@@ -208,8 +211,8 @@ TEST_F(FrontEndFrameTest, TheGameStartShowsItsWheelAndTheCreditsTheirBox)
 }
 TEST_F(FrontEndFrameTest, TheMenusThatLeadBackAndTheDemoEndShowTheirBackControl)
 {
-    // Options and loading: centred 640 x 480 panels with the back control at their foot.
-    for (std::int32_t menu : {7, 2})
+    // Loading: a centred 640 x 480 panel with the back control at its foot.
+    for (std::int32_t menu : {2})
     {
         ASSERT_NE(Open(menu), nullptr) << menu;
         Shot("frontend_menu_" + std::to_string(menu));
@@ -248,5 +251,47 @@ TEST_F(FrontEndFrameTest, TheGameEndAndTheHallOfFameShowTheirFieldsAndButtons)
     // The second row is framed: its boxes' background over the field.
     const SRect framedName{90, 80 + 38 * 2 + 4, 100, 4};
     EXPECT_EQ(Count(framedName, LookColour(ELook::Field)), 0);
+}
+
+TEST_F(FrontEndFrameTest, TheOptionsShowTheirRowsAndTheDetailsPanelSlidesOutBelow)
+{
+    const Options savedOptions = Options::Get();
+    Options::Get() = Options();
+    for (bool inGame : {false, true})
+    {
+        SCOPED_TRACE(inGame);
+        MenuNavigator* navigator = Open(0);
+        ASSERT_NE(navigator, nullptr);
+        navigator->SetInGame(inGame);
+        navigator->ShowMenu(7);
+        COptionenScreen* options = navigator->GetOptions();
+        ASSERT_NE(options, nullptr);
+        Shot(inGame ? "frontend_options_in_game" : "frontend_options");
+        // The screen at (80, 100).
+        const SRect leaveOrBack{80 + 330, 100 + 354, 140, 32};
+        EXPECT_GT(Count(leaveOrBack, LookColour(ELook::ButtonNeutral)), Area(leaveOrBack) / 2);
+        const SRect save{80 + 20, 100 + 354, 140, 32};
+        const SRect load{80 + 170, 100 + 354, 140, 32};
+        EXPECT_EQ(Count(save, LookColour(ELook::ButtonDisabled)) > Area(save) / 2, inGame)
+            << "over a game without a town view the save button is disabled";
+        EXPECT_EQ(Count(load, LookColour(ELook::ButtonNeutral)) > Area(load) / 2, inGame);
+        const SRect displayField{80 + 340, 100 + 52, 20, 24};
+        EXPECT_GT(Count(displayField, LookColour(ELook::Field)), 0);
+        const SRect below{80, 100 + 400, 200, 100};
+        EXPECT_LT(Count(below, LookColour(ELook::Panel)), Area(below) / 2) << "the panel shut";
+
+        options->OnDetails();
+        for (int tick = 0; tick < 80; ++tick)
+            Frame(5);
+        ASSERT_NE(options->GetDetails(), nullptr);
+        EXPECT_EQ(options->GetDetails()->GetPanelState(), CGraphicDetailsScreen::PanelOpen);
+        Shot(inGame ? "frontend_options_details_in_game" : "frontend_options_details");
+        const SRect panel{80, 100 + 400, 200, 100};
+        EXPECT_GT(Count(panel, LookColour(ELook::Panel)), Area(panel) / 2) << "the panel out below";
+        const SRect waterTrack{80 + 300 + 20, 100 + 400 + 10, 200, 12};
+        EXPECT_GT(Count(waterTrack, LookColour(ELook::Field)), Area(waterTrack) / 3);
+        m_controller->CloseMenuNavigator();
+    }
+    Options::Get() = savedOptions;
 }
 } // namespace
