@@ -23,8 +23,9 @@ COptionenScreen* OptionsScreen()
     MenuNavigator* navigator = controller ? controller->GetMenuNavigator() : nullptr;
     return navigator ? navigator->GetOptions() : nullptr;
 }
+} // namespace
 
-void SetSliderTo(NK2dLib::CSlider* slider, std::int32_t value)
+void ShowSliderValue(NK2dLib::CSlider* slider, std::int32_t value)
 {
     if (!slider)
         return;
@@ -32,7 +33,6 @@ void SetSliderTo(NK2dLib::CSlider* slider, std::int32_t value)
                      false);
     slider->UpdateThumbPosition();
 }
-} // namespace
 
 void CGraphicDetailsScreen::Init(NK2dLib::CDrawable* parent)
 {
@@ -144,9 +144,9 @@ void CGraphicDetailsScreen::OnScrollFinished()
 void CGraphicDetailsScreen::RefreshSliders()
 {
     const Options& options = Options::Get();
-    SetSliderTo(waterSlider, options.detailLevel > waterLimit ? 0 : options.detailLevel);
-    SetSliderTo(particleSlider, options.detailSetting3);
-    SetSliderTo(shipSlider, options.detailSetting2);
+    ShowSliderValue(waterSlider, options.detailLevel > waterLimit ? 0 : options.detailLevel);
+    ShowSliderValue(particleSlider, options.detailSetting3);
+    ShowSliderValue(shipSlider, options.detailSetting2);
 }
 
 void CGraphicDetailsScreen::OnWaterChanging(int value)

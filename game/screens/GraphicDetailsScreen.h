@@ -10,6 +10,9 @@ namespace NK2dLib
 class CSlider;
 }
 
+// The value clamped into the slider's range, with its thumb moved there; nothing without a slider.
+void ShowSliderValue(NK2dLib::CSlider* slider, std::int32_t value);
+
 // The options screen's fold-out panel with the water, particle and ship detail sliders: it slides in a scroll
 // object out from under the options screen and back. Each slider writes its option at once.
 class CGraphicDetailsScreen : public ScreenController

@@ -61,15 +61,6 @@ void Disable(NK2dLib::CButton* button)
         button->SetEnabled(false);
 }
 
-void SetSliderTo(NK2dLib::CSlider* slider, std::int32_t value)
-{
-    if (!slider)
-        return;
-    slider->SetValue(std::clamp(value, slider->GetMinimum(), std::max(slider->GetMinimum(), slider->GetMaximum())),
-                     false);
-    slider->UpdateThumbPosition();
-}
-
 // The detail a preset value names: a prefix of "low", "middle" or "high", tried in that order; -1 for another.
 std::int32_t PresetDetail(std::string_view value)
 {
@@ -347,10 +338,10 @@ void COptionenScreen::Refresh()
     ShowText(tooltipsText, options.tooltips ? NTextIds::OptionOn : NTextIds::OptionOff);
     ShowText(autosaveText, options.autoSave ? NTextIds::OptionOn : NTextIds::OptionOff);
     RecomputeGraphicsLevel();
-    SetSliderTo(FindControl<NK2dLib::CSlider>("OP_SliderMusik"), options.musicVolume);
-    SetSliderTo(FindControl<NK2dLib::CSlider>("OP_SliderSound"), options.sampleVolume);
-    SetSliderTo(FindControl<NK2dLib::CSlider>("OP_SliderVideos"), options.effectVolume);
-    SetSliderTo(FindControl<NK2dLib::CSlider>("OP_SliderSpiel"), options.gameSpeed);
+    ShowSliderValue(FindControl<NK2dLib::CSlider>("OP_SliderMusik"), options.musicVolume);
+    ShowSliderValue(FindControl<NK2dLib::CSlider>("OP_SliderSound"), options.sampleVolume);
+    ShowSliderValue(FindControl<NK2dLib::CSlider>("OP_SliderVideos"), options.effectVolume);
+    ShowSliderValue(FindControl<NK2dLib::CSlider>("OP_SliderSpiel"), options.gameSpeed);
 }
 
 std::int32_t COptionenScreen::GraphicsLevel(std::uint8_t water, std::uint8_t ships, std::uint8_t particles)
@@ -366,7 +357,7 @@ void COptionenScreen::RecomputeGraphicsLevel()
     if (!GetScreen())
         return;
     const Options& options = Options::Get();
-    SetSliderTo(FindControl<NK2dLib::CSlider>("OP_SliderGrafik"),
+    ShowSliderValue(FindControl<NK2dLib::CSlider>("OP_SliderGrafik"),
                 GraphicsLevel(options.detailLevel, options.detailSetting2, options.detailSetting3));
 }
 

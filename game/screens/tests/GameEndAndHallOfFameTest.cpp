@@ -70,14 +70,6 @@ protected:
     {
         house.rankPoints = FixedPoint16::FromInt(static_cast<std::int32_t>(CHaendler::RankThresholds[rank]));
     }
-    static std::u16string TextOf(const ScreenController& screen, const std::string& name)
-    {
-        if (auto* rich = screen.FindControl<CTextBoxEx>(name))
-            return rich->GetText();
-        if (auto* plain = screen.FindControl<CTextBox>(name))
-            return plain->GetText();
-        return u"(missing)";
-    }
     static std::u16string Caption(const ScreenController& screen, const std::string& name)
     {
         auto* button = screen.FindControl<CButton>(name);

@@ -77,11 +77,6 @@ protected:
         Frame(0);
         ClickOn(*button);
     }
-    static std::u16string TextOf(const ScreenController& screen, const std::string& name)
-    {
-        auto* box = screen.FindControl<CTextBox>(name);
-        return box ? box->GetText() : u"(missing)";
-    }
     static std::int32_t SliderValue(const ScreenController& screen, const std::string& name)
     {
         auto* slider = screen.FindControl<CSlider>(name);
