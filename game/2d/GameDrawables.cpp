@@ -23,6 +23,7 @@
 #include "ShipLoadProgress.h"
 #include "SoundButton.h"
 #include "StadtSchlachtAnim.h"
+#include "StormhelmDiagramm.h"
 #include "StretchBg.h"
 #include "TownBuilding.h"
 #include "WerftSchiff.h"
@@ -90,7 +91,8 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {116, "CMinimap", &LoadNotBuilt, &CreateNotBuilt<"CMinimap">},
     {117, "CXPBar", &LoadDrawableInstance<CXPBar>, &CreateDrawableInstance<CXPBar>},
     {118, "CDynamicImg", &LoadDrawableInstance<CDynamicImg>, &CreateDrawableInstance<CDynamicImg>},
-    {119, "CStormhelmDiagramm", &LoadNotBuilt, &CreateNotBuilt<"CStormhelmDiagramm">},
+    {119, "CStormhelmDiagramm", &LoadDrawableInstance<CStormhelmDiagramm>,
+     &CreateDrawableInstance<CStormhelmDiagramm>},
     {120, "CTreasureMap", &LoadNotBuilt, &CreateNotBuilt<"CTreasureMap">},
     {121, "CExTooltip", &LoadDrawableInstance<CExTooltipTextBoxEx>, &CExTooltipTextBoxEx::CreateBlank},
     {122, "CPolyTextButton", &LoadDrawableInstance<CPolyTextButton>, &CreateDrawableInstance<CPolyTextButton>},
