@@ -36,20 +36,16 @@ NK2dLib::CResourceRef AcquireGameFont(std::int32_t id)
         ReportMissingGameFont(id);
         return {};
     }
-    if (CResource* shared = g_pNamedObjectRegistry->Acquire(nullptr, path, 0))
-        return CResourceRef(shared);
-    auto* font = new CFont;
     try
     {
-        return CResourceRef(g_pNamedObjectRegistry->Acquire(font, path, 0));
+        return CResourceRef(g_pNamedObjectRegistry->AcquireAs<CFont>(path, 0));
     }
+    // A font file that does not load, or a name registered as another kind of resource.
     catch (const CExceptionResNotAdded&)
     {
-        // The registry has destroyed the font that did not load.
     }
     catch (const CExceptionHashValCollision&)
     {
-        delete font;
     }
     ReportMissingGameFont(id);
     return {};

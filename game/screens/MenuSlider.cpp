@@ -14,6 +14,30 @@ CMenuSlider::CMenuSlider() : CObject("", nullptr) {}
 CMenuSlider::~CMenuSlider()
 {
     StopTimer();
+    Watch(nullptr);
+}
+
+void CMenuSlider::Watch(CButton* button)
+{
+    if (m_button)
+        m_button->RemoveMessageFilter(this);
+    m_button = button;
+    if (m_button)
+        m_button->AddMessageFilter(this);
+}
+
+bool CMenuSlider::FilterMessage(CObject* target, CMessage& message)
+{
+    if (message.GetType() == MSG_DESTROY && m_button && target == m_button)
+    {
+        // A blinking under way ends with it: there is no look left to give back.
+        m_button->RemoveMessageFilter(this);
+        m_button = nullptr;
+        StopTimer();
+        m_remaining = 0;
+        m_highlighted = 0;
+    }
+    return false;
 }
 
 void CMenuSlider::StopTimer()
@@ -25,7 +49,8 @@ void CMenuSlider::StopTimer()
 
 void CMenuSlider::SetDrawable(CButton* button)
 {
-    m_button = button;
+    if (button != m_button)
+        Watch(button);
     StopTimer();
 }
 

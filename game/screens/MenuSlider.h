@@ -12,7 +12,8 @@ class CTimerEntry;
 } // namespace NK2dLib
 
 // Makes one menu button draw attention: for a while its look switches between the highlighted one and the one it
-// had at every tick of a timer, and afterwards it gets its old look back.
+// had at every tick of a timer, and afterwards it gets its old look back. The button is not owned: the slider
+// watches its messages and forgets it when it is destroyed, which ends a blinking under way.
 class CMenuSlider : public NK2dLib::CObject
 {
 public:
@@ -22,6 +23,8 @@ public:
     CMenuSlider& operator=(const CMenuSlider&) = delete;
 
     void OnTimer(NK2dLib::CTimerMessage& message) override;
+    // Never consumes: the button's destruction (17) makes the slider forget it.
+    bool FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessage& message) override;
 
     // Stops a blinking under way.
     void SetDrawable(NK2dLib::CButton* button);
@@ -38,6 +41,7 @@ public:
 
 private:
     void StopTimer();
+    void Watch(NK2dLib::CButton* button);
 
     NK2dLib::CButton* m_button = nullptr;
     std::uint16_t m_remaining = 0;

@@ -13,11 +13,28 @@ using namespace NK2dLib;
 
 CVideoPlaylist::CVideoPlaylist(CVideoQVM* video) : m_video(video)
 {
-    if (m_video)
-        m_video->ConnectFinished(SigC::slot(*this, &CVideoPlaylist::OnVideoFinished));
+    if (!m_video)
+        return;
+    m_finished = m_video->ConnectFinished(SigC::slot(*this, &CVideoPlaylist::OnVideoFinished));
+    m_video->AddMessageFilter(&m_watch);
 }
 
-CVideoPlaylist::~CVideoPlaylist() = default;
+CVideoPlaylist::~CVideoPlaylist()
+{
+    if (m_video)
+        m_video->RemoveMessageFilter(&m_watch);
+}
+
+bool CVideoPlaylist::CControlWatch::FilterMessage(CObject* target, CMessage& message)
+{
+    if (message.GetType() == MSG_DESTROY && m_list.m_video && target == m_list.m_video)
+    {
+        m_list.m_video->RemoveMessageFilter(this);
+        m_list.m_finished.disconnect();
+        m_list.m_video = nullptr;
+    }
+    return false;
+}
 
 std::int32_t CVideoPlaylist::AddVideo(const std::string& name)
 {

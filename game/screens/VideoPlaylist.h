@@ -1,5 +1,7 @@
 #pragma once
 
+// The library's object base, through a header of its own folder: the sigc layer has an Object.h too.
+#include "Application.h"
 #include "SigC.h"
 
 #include <cstdint>
@@ -13,7 +15,7 @@ class CVideoQVM;
 
 // Video files played one after the other on one video control; after the last the list goes on with its loop
 // entry, so that an introduction is followed by an idle clip repeated for ever. The control is not owned; the
-// list stops listening to it when it dies.
+// list stops listening to it when the list dies, and forgets it when the control is destroyed first.
 class CVideoPlaylist : public virtual SigC::Object
 {
 public:
@@ -40,7 +42,20 @@ public:
     void OnVideoFinished(int timesPlayed);
 
 private:
+    // Watches the control's messages for its destruction; the list is no library object itself.
+    class CControlWatch : public NK2dLib::CObject
+    {
+    public:
+        explicit CControlWatch(CVideoPlaylist& list) : CObject("", nullptr), m_list(list) {}
+        bool FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessage& message) override;
+
+    private:
+        CVideoPlaylist& m_list;
+    };
+
     NK2dLib::CVideoQVM* m_video;
+    SigC::Connection m_finished;
+    CControlWatch m_watch{*this};
     std::vector<std::string> m_names;
     std::int32_t m_loopIndex = 0;
     std::int32_t m_currentIndex = -1;

@@ -14,14 +14,14 @@ CResourceRef AcquireSharedFont(const std::string& fileName)
 {
     if (!g_pNamedObjectRegistry)
         return CResourceRef();
-    return CResourceRef(g_pNamedObjectRegistry->Acquire(new CFont, fileName.c_str(), 0));
+    return CResourceRef(g_pNamedObjectRegistry->AcquireAs<CFont>(fileName.c_str(), 0));
 }
 
 CResourceRef AcquireDefinitionFile(const char* iniFile)
 {
     if (!g_pNamedObjectRegistry || !iniFile)
         return CResourceRef();
-    return CResourceRef(g_pNamedObjectRegistry->Acquire(new CIniReader, iniFile, 0));
+    return CResourceRef(g_pNamedObjectRegistry->AcquireAs<CIniReader>(iniFile, 0));
 }
 
 bool LoadAnimationFile(CAnimation& animation, const char* fileName)

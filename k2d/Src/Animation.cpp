@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -160,11 +161,9 @@ std::uint8_t* CAnimation::BuildAnimationData(const char* iniName, std::int32_t i
             if (!g_pResourceFileNames || !g_pResourceFileNames->GetTexturePageFileName(pageId, pageFile) ||
                 !g_pNamedObjectRegistry)
                 continue;
-            CResource* found = g_pNamedObjectRegistry->Acquire(nullptr, pageFile, 0);
-            if (!found)
-                found = g_pNamedObjectRegistry->Acquire(new CTexturePage, pageFile, 0);
+            auto* found = g_pNamedObjectRegistry->AcquireAs<CTexturePage>(pageFile, 0);
             CResourceRef page(found);
-            const std::string partName = static_cast<CTexturePage*>(found)->GetPartFileName(partIndex);
+            const std::string partName = found->GetPartFileName(partIndex);
 
             CByteWriter record;
             record.U32(kCellRecordSize);
@@ -546,9 +545,16 @@ void CAnimation::Draw(CRenderData& renderData, const CScreenPoint& position)
         const auto sequence = static_cast<std::size_t>(static_cast<std::uint32_t>(CellWord(cell, 304)));
         if (sequence >= m_cellParts.size() || !m_cellParts[sequence].page)
             continue;
+        // Places and sizes come from the file: summed in 64 bits and kept to the 32-bit range.
+        const auto fit = [](std::int64_t value)
+        {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                                      std::numeric_limits<std::int32_t>::max()));
+        };
         DrawTextureRect(m_cellParts[sequence].page, m_cellParts[sequence].index, renderData.GetRenderer2D(),
-                        layout.x[c] + origin.x + position.x, layout.y[c] + origin.y + position.y, std::abs(layout.w[c]),
-                        std::abs(layout.h[c]), mode);
+                        fit(std::int64_t{layout.x[c]} + origin.x + position.x),
+                        fit(std::int64_t{layout.y[c]} + origin.y + position.y),
+                        fit(std::llabs(std::int64_t{layout.w[c]})), fit(std::llabs(std::int64_t{layout.h[c]})), mode);
     }
 }
 

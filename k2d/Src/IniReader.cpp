@@ -228,10 +228,7 @@ CIniReader* AcquireIniReader(const char* name)
         return nullptr;
     try
     {
-        CResource* found = g_pNamedObjectRegistry->Acquire(nullptr, name, 0);
-        if (!found)
-            found = g_pNamedObjectRegistry->Acquire(new CIniReader, name, 0);
-        return static_cast<CIniReader*>(found);
+        return g_pNamedObjectRegistry->AcquireAs<CIniReader>(name, 0);
     }
     catch (const CExceptionResNotAdded&)
     {

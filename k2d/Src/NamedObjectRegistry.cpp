@@ -78,6 +78,12 @@ CResource* NamedObjectRegistry::Acquire(CResource* object, const char* name, std
     return object;
 }
 
+CResource* NamedObjectRegistry::Find(const char* name) const
+{
+    const auto found = m_entries.find(Key{HashName(name), name ? name : ""});
+    return found == m_entries.end() ? nullptr : found->second;
+}
+
 std::uint32_t NamedObjectRegistry::AddRef(CResource* object)
 {
     if (!object)

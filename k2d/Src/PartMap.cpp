@@ -72,10 +72,7 @@ CTexturePage* CPartMap::FindPart(CTexturePage*& page, const char* partName, std:
     page = nullptr;
     if (g_pNamedObjectRegistry)
     {
-        CResource* found = g_pNamedObjectRegistry->Acquire(nullptr, entry->pageFileName.c_str(), 0);
-        if (!found)
-            found = g_pNamedObjectRegistry->Acquire(new CTexturePage, entry->pageFileName.c_str(), 0);
-        page = static_cast<CTexturePage*>(found);
+        page = g_pNamedObjectRegistry->AcquireAs<CTexturePage>(entry->pageFileName.c_str(), 0);
     }
     return page;
 }

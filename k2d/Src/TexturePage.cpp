@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ namespace NK2dLib
 namespace
 {
 const char kPageTag[] = "SH_TEXPG";
+
+std::int32_t ClampToInt32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t PartExtent(std::int32_t from, std::int32_t to)
+{
+    return ClampToInt32(std::llabs(std::int64_t{to} - from));
+}
 
 void PutPageName(CByteWriter& out, const std::string& text)
 {
@@ -256,8 +268,9 @@ void DrawTextureRect(CTexturePage* page, std::int32_t index, CRenderer2D* render
     if (!page->m_parts || !renderer)
         return;
     const CScreenRect& part = page->m_parts[index];
-    const std::int32_t partWidth = std::abs(part.right - part.left);
-    const std::int32_t partHeight = std::abs(part.bottom - part.top);
+    // A page file may hold any corners: the extent is taken in 64 bits and kept to what a size can be.
+    const std::int32_t partWidth = PartExtent(part.left, part.right);
+    const std::int32_t partHeight = PartExtent(part.top, part.bottom);
 
     if (mode & 1)
     {
@@ -266,8 +279,8 @@ void DrawTextureRect(CTexturePage* page, std::int32_t index, CRenderer2D* render
             renderer->SetSourceTexture(page->m_texture);
             const float left = static_cast<float>(x);
             const float top = static_cast<float>(y);
-            const float right = static_cast<float>(x + width);
-            const float bottom = static_cast<float>(y + height);
+            const float right = static_cast<float>(std::int64_t{x} + width);
+            const float bottom = static_cast<float>(std::int64_t{y} + height);
             const STriangleVertex2D quad[4] = {{left, top, 0.0f, 0.0f, 0xFFFFFFFFu},
                                                {right, top, 1.0f, 0.0f, 0xFFFFFFFFu},
                                                {right, bottom, 1.0f, 1.0f, 0xFFFFFFFFu},
@@ -284,8 +297,7 @@ void DrawTextureRect(CTexturePage* page, std::int32_t index, CRenderer2D* render
         {
             const auto pieceWidth = static_cast<std::int32_t>(std::min<std::int64_t>(partWidth, width - column));
             for (std::int64_t row = 0; row < height; row += partHeight)
-                renderer->Blit(static_cast<std::int32_t>(x + column), static_cast<std::int32_t>(y + row), part.left,
-                               part.top, pieceWidth,
+                renderer->Blit(ClampToInt32(x + column), ClampToInt32(y + row), part.left, part.top, pieceWidth,
                                static_cast<std::int32_t>(std::min<std::int64_t>(partHeight, height - row)));
         }
         return;

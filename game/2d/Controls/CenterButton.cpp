@@ -1,5 +1,6 @@
 #include "CenterButton.h"
 
+#include "ExceptionResNotAdded.h"
 #include "ExceptionTexIdxOOB.h"
 #include "IBaseException.h"
 #include "PartMapperException.h"
@@ -73,6 +74,9 @@ bool CCenterButton::SetSymbol(std::int32_t index, const CScreenPoint* position)
     {
     }
     catch (const CExceptionTexIdxOOB&)
+    {
+    }
+    catch (const CExceptionResNotAdded&)
     {
     }
     if (!loaded)

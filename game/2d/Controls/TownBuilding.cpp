@@ -68,12 +68,26 @@ void CTownBuilding::SetHitMask(const char* partName)
 
     const std::size_t pageWidth = image->Width();
     const std::size_t pageHeight = image->Height();
+    // The corners come from the page file: in 64 bits, and a part larger than its whole page is no building's.
+    const std::int64_t partWidth = std::llabs(std::int64_t{part.right} - part.left);
+    const std::int64_t partHeight = std::llabs(std::int64_t{part.bottom} - part.top);
+    if (partWidth > static_cast<std::int64_t>(pageWidth) || partHeight > static_cast<std::int64_t>(pageHeight))
+    {
+        OutputDebugStringA((std::string("CTownBuilding::SetHitMask: ") + (partName ? partName : "") + " is " +
+                            std::to_string(partWidth) + " x " + std::to_string(partHeight) + " on a page of " +
+                            std::to_string(pageWidth) + " x " + std::to_string(pageHeight) +
+                            "; the building keeps no mask\n")
+                               .c_str());
+        m_mask.reset();
+        m_maskSize = CScreenPoint(0, 0);
+        return;
+    }
     std::vector<std::uint8_t> pixels(pageWidth * pageHeight * 4);
     if (!pixels.empty())
         image->ReadPixels(pixels.data(), static_cast<unsigned>(pageWidth * 4));
 
-    const std::int32_t width = std::abs(part.right - part.left);
-    const std::int32_t height = std::abs(part.bottom - part.top);
+    const auto width = static_cast<std::int32_t>(partWidth);
+    const auto height = static_cast<std::int32_t>(partHeight);
     const std::size_t maskRow = static_cast<std::size_t>(width) * 4;
     auto mask = std::make_unique<std::uint8_t[]>(maskRow * static_cast<std::size_t>(height));
     // A part may reach past its page; only what lies on the page is copied, the rest stays transparent.

@@ -36,8 +36,9 @@ public:
     void OnHitTest(NK2dLib::CHitTestMessage& message) override;
 
     // The mask becomes a copy of the named part of the part maps, in place of the one before. Where the part
-    // reaches past its page the mask stays transparent; a page held as a texture has no pixels to copy and leaves
-    // the building without a mask. A name the part maps lack throws CPartMapperException and changes nothing.
+    // reaches past its page the mask stays transparent; a page held as a texture has no pixels to copy, and a part
+    // larger than its page is no outline: both leave the building without a mask. A name the part maps lack throws
+    // CPartMapperException and changes nothing.
     void SetHitMask(const char* partName);
     // Index 0 or 1; the animation stays its owner's. Other indexes change nothing.
     void SetExtraAnimation(std::int32_t index, NK2dLib::CAnimation* animation, const NK2dLib::CScreenPoint& offset,

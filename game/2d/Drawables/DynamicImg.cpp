@@ -4,6 +4,7 @@
 #include "Bgra32Image.h"
 #include "CountedRef.h"
 #include "Graphics.h"
+#include "IBaseException.h"
 #include "IVyrClient.h"
 #include "IVyrException.h"
 #include "LibraryGlobals.h"
@@ -132,11 +133,23 @@ bool CDynamicImg::TakePicture(const char* name, CImageBase* picture)
 {
     SDynamicImageParams params{picture->Width(), picture->Height(), nullptr, D3DFMT_A8R8G8B8};
     // The lookup's count, given back however the fill ends; a refused fill leaves the widget as it was.
-    CEngineResrcRef found(g_pResrcManager->GetResource(name, kDynamicImageType, &params, false));
-    auto* image = dynamic_cast<CResrcDynamicImage*>(found.Get());
-    if (!image)
+    CEngineResrcRef found;
+    try
+    {
+        found = CEngineResrcRef(g_pResrcManager->GetResource(name, kDynamicImageType, &params, false));
+        auto* image = dynamic_cast<CResrcDynamicImage*>(found.Get());
+        // The image of that name may have been made at another size, by a load from the other source; it keeps
+        // that size and what it shows.
+        if (!image || image->Width() != params.width || image->Height() != params.height)
+            return false;
+        image->SetImage(picture);
+    }
+    catch (NGantrova::IBaseException* error)
+    {
+        error->Delete();
         return false;
-    image->SetImage(picture);
+    }
+    auto* image = static_cast<CResrcDynamicImage*>(found.Get());
     m_image.Reset();
     m_image = CEngineResrcRef(g_pResrcManager->AddRef(image));
     m_displayBox = CScreenRect(0, 0, static_cast<std::int32_t>(params.width), static_cast<std::int32_t>(params.height));

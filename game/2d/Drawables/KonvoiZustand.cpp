@@ -134,6 +134,8 @@ void CKonvoiZustand::OnDraw(CDrawMessage& message)
     if (red.Width() <= 0 || red.Height() <= 0)
         return;
     const CClipScope clip(*renderer, red);
+    if (!clip.IsOpen())
+        return;
     DrawTextureRect(static_cast<CTexturePage*>(m_redPages[set].Get()), m_redParts[set], renderer, x, y, width, height,
                     2);
 }

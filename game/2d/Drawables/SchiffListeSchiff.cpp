@@ -174,8 +174,9 @@ void CSchiffListeSchiff::OnDraw(CDrawMessage& message)
         if (red.Width() > 0 && red.Height() > 0)
         {
             const CClipScope clip(*renderer, red);
-            DrawTextureRect(SchiffPage(m_redPage), m_redPart, renderer, x + kBarLeft, y + kBarTop, kBarWidth,
-                            kBarHeight, 2);
+            if (clip.IsOpen())
+                DrawTextureRect(SchiffPage(m_redPage), m_redPart, renderer, x + kBarLeft, y + kBarTop, kBarWidth,
+                                kBarHeight, 2);
         }
     }
     if (m_cannonballs <= 0)

@@ -1,7 +1,6 @@
 #include "StretchBg.h"
 
 #include "ByteReader.h"
-#include "ExceptionHashValCollision.h"
 #include "FixedField.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
@@ -35,19 +34,8 @@ CTexturePage* AcquireStretchBgPage(const std::string& name)
 {
     if (!g_pNamedObjectRegistry)
         return nullptr;
-    if (CResource* shared = g_pNamedObjectRegistry->Acquire(nullptr, name.c_str(), 0))
-        return static_cast<CTexturePage*>(shared);
-    auto* page = new CTexturePage;
-    try
-    {
-        return static_cast<CTexturePage*>(g_pNamedObjectRegistry->Acquire(page, name.c_str(), 0));
-    }
-    catch (const CExceptionHashValCollision&)
-    {
-        // The registry refused the page and left it with us; a failed load has destroyed it already.
-        delete page;
-        throw;
-    }
+    // A file registered as a font, an ini or a sound is refused as a page that does not load.
+    return g_pNamedObjectRegistry->AcquireAs<CTexturePage>(name.c_str(), 0);
 }
 } // namespace
 

@@ -112,8 +112,9 @@ void CXPBar::OnDraw(CDrawMessage& message)
         if (fill.Width() > 0 && fill.Height() > 0)
         {
             const CClipScope clip(*renderer, fill);
-            DrawTextureRect(static_cast<CTexturePage*>(m_barPage.Get()), m_barPart, renderer, origin.x + m_barOffset.x,
-                            origin.y + m_barOffset.y, -1, -1, 0);
+            if (clip.IsOpen())
+                DrawTextureRect(static_cast<CTexturePage*>(m_barPage.Get()), m_barPart, renderer,
+                                origin.x + m_barOffset.x, origin.y + m_barOffset.y, -1, -1, 0);
         }
     }
     if (m_flashFlags & kFlashing)

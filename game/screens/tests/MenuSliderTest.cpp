@@ -7,6 +7,8 @@
 #include "MenuSlider.h"
 #include "TimerManager.h"
 
+#include <algorithm>
+#include <list>
 #include <string>
 
 using namespace NK2dLib;
@@ -113,6 +115,66 @@ TEST_F(MenuSliderTest, AnotherButtonStopsTheBlinkingAndTheNextStartMakesANewTime
     slider.Start(300, 100);
     EXPECT_NE(slider.GetTimer(), nullptr);
     EXPECT_EQ(Ticks(*other, 3), "131");
+}
+
+// The slider kept a plain pointer to its button: a blinking still under way when the button was deleted changed
+// the freed button's look at its next tick.
+TEST_F(MenuSliderTest, ADestroyedButtonIsForgottenAndEndsTheBlinking)
+{
+    // The pointer away from the buttons: a button that goes would hand its hover on to the other one.
+    MoveMouse(CScreenPoint(600, 500));
+    for (bool deleted : {false, true})
+    {
+        SCOPED_TRACE(deleted ? "deleted" : "destroyed");
+        CMenuSlider slider;
+        auto* button = new CButton("Gone", nullptr, -1);
+        button->SetPosition(200, 200);
+        button->SetSize(40, 40);
+        button->Create();
+        slider.SetDrawable(button);
+        slider.Start(1000, 100);
+        EXPECT_EQ(Ticks(*button, 1), "1");
+        if (deleted)
+            delete button;
+        else
+        {
+            button->Destroy();
+            Frame(0);
+        }
+        EXPECT_EQ(slider.GetDrawable(), nullptr);
+        EXPECT_EQ(slider.GetTimer(), nullptr);
+        EXPECT_FALSE(slider.IsHighlighted());
+        EXPECT_EQ(slider.GetRemaining(), 0);
+        for (int tick = 0; tick < 3; ++tick)
+            Frame(100);
+        EXPECT_EQ(Timers(), 0u);
+        // Afterwards it blinks a new button as before.
+        slider.SetDrawable(m_button);
+        slider.Start(300, 100);
+        EXPECT_EQ(Ticks(*m_button, 3), "131");
+    }
+}
+
+// A slider that goes first leaves no filter behind on its button, whose destruction would call it.
+TEST_F(MenuSliderTest, ASliderDeletedBeforeItsButtonLeavesItNothing)
+{
+    CButton* button = MakeButton("Stays");
+    {
+        CMenuSlider slider;
+        slider.SetDrawable(button);
+        slider.Start(1000, 100);
+        CMenuSlider replaced;
+        replaced.SetDrawable(button);
+        replaced.SetDrawable(m_button);
+    }
+    Frame(100);
+    // Entries of filters that went are null until the next run of the filters prunes them.
+    for (const CButton* watched : {button, m_button})
+        if (const std::list<CObject*>* filters = watched->GetMessageFilters())
+        {
+            EXPECT_EQ(std::count(filters->begin(), filters->end(), nullptr),
+                      static_cast<std::ptrdiff_t>(filters->size()));
+        }
 }
 
 TEST_F(MenuSliderTest, AStartWhileBlinkingResetsTheOneTimer)

@@ -164,6 +164,34 @@ TEST_F(VideoPlaylistTest, ADeletedListNoLongerHearsTheControl)
     EXPECT_EQ(m_video->GetFileName(), "video/a.qvm");
 }
 
+// The list kept a plain pointer to its control: a screen that deleted the control first left the list to open
+// and play videos on freed memory.
+TEST_F(VideoPlaylistTest, AListWhoseControlIsDestroyedForgetsIt)
+{
+    for (bool deleted : {false, true})
+    {
+        SCOPED_TRACE(deleted ? "deleted" : "destroyed");
+        auto video = std::make_unique<CVideoQVM>("Gone", nullptr, -1);
+        CVideoPlaylist list(video.get());
+        list.AddVideo("video/a.qvm");
+        list.AddVideo("video/b.qvm");
+        list.Restart();
+        EXPECT_EQ(Started(), std::vector<std::string>{"video/a.qvm"});
+        if (deleted)
+            video.reset();
+        else
+            video->Destroy();
+        EXPECT_EQ(list.GetDrawable(), nullptr);
+        EXPECT_TRUE(list.PlayIndex(1)) << "the entry is there, with no control to play it on";
+        list.OnVideoFinished(1);
+        list.Restart();
+        list.Clear();
+        EXPECT_TRUE(Started().empty());
+        video.reset();
+        EXPECT_EQ(m_videos.Open(), 0) << "the control gave its video back";
+    }
+}
+
 // A portrait's start video once, then its loop video for ever, each in the form the archives hold.
 TEST_F(VideoPlaylistTest, APortraitPlaysItsStartThenRepeatsItsLoop)
 {

@@ -584,7 +584,7 @@ void CDrawable::LoadIniSounds(const char* iniFile, const char* section)
     CIniReader* reader = nullptr;
     try
     {
-        reader = static_cast<CIniReader*>(g_pNamedObjectRegistry->Acquire(new CIniReader, iniFile, 0));
+        reader = g_pNamedObjectRegistry->AcquireAs<CIniReader>(iniFile, 0);
     }
     catch (const CExceptionResNotAdded&)
     {
@@ -616,7 +616,7 @@ CResourceRef CDrawable::AcquireSound(const char* name)
         return CResourceRef();
     try
     {
-        return CResourceRef(g_pNamedObjectRegistry->Acquire(new CSoundSample, name, 0));
+        return CResourceRef(g_pNamedObjectRegistry->AcquireAs<CSoundSample>(name, 0));
     }
     catch (const CExceptionResNotAdded&)
     {

@@ -84,7 +84,7 @@ bool CScreen::LoadProperties(const char* iniFile)
     CIniReader* reader = nullptr;
     try
     {
-        reader = static_cast<CIniReader*>(g_pNamedObjectRegistry->Acquire(new CIniReader, iniFile, 0));
+        reader = g_pNamedObjectRegistry->AcquireAs<CIniReader>(iniFile, 0);
     }
     catch (const CExceptionResNotAdded&)
     {

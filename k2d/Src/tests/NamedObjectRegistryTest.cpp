@@ -57,6 +57,31 @@ private:
     bool m_loads;
 };
 
+// Two kinds of resource made by the registry itself, as AcquireAs makes them; what they did is counted here.
+struct SKindCalls
+{
+    static inline int loads = 0;
+    static inline int destroyed = 0;
+    static inline bool loadsWell = true;
+};
+
+template <int N> class CKind : public CResource
+{
+public:
+    ~CKind() override { ++SKindCalls::destroyed; }
+    bool Load(const char*, std::uint32_t) override
+    {
+        ++SKindCalls::loads;
+        return SKindCalls::loadsWell;
+    }
+    void Unload() override {}
+};
+using CPageKind = CKind<1>;
+using CFontKind = CKind<2>;
+class CSpecialFontKind : public CFontKind
+{
+};
+
 class NamedObjectRegistryTest : public ::testing::Test
 {
 protected:
@@ -283,6 +308,45 @@ TEST_F(NamedObjectRegistryTest, HandlesHoldOneCountEach)
     EXPECT_EQ(calls.unloads, 1);
     EXPECT_EQ(calls.destroyed, 1) << "the last handle destroyed it";
     EXPECT_EQ(m_registry->Acquire(nullptr, "partmap.007", 0), nullptr);
+}
+
+// The registry keeps every kind of resource under its file name: a name registered as one kind was handed out
+// to a caller of another, which then used the object as what it is not.
+TEST_F(NamedObjectRegistryTest, ANameRegisteredAsAnotherKindIsRefusedAndKeepsItsResource)
+{
+    SKindCalls::loads = 0;
+    SKindCalls::destroyed = 0;
+    SKindCalls::loadsWell = true;
+    auto* font = m_registry->AcquireAs<CFontKind>("block.font", 0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(SKindCalls::loads, 1);
+
+    EXPECT_THROW(m_registry->AcquireAs<CPageKind>("block.font", 0), CExceptionResNotAdded);
+    EXPECT_EQ(SKindCalls::loads, 1) << "no page was made and loaded in the font's place";
+    EXPECT_EQ(SKindCalls::destroyed, 0);
+    EXPECT_EQ(font->GetRefCount(), 1u) << "the font keeps its count";
+    EXPECT_EQ(m_registry->Acquire(nullptr, "block.font", 0), font) << "and its name";
+    EXPECT_EQ(font->GetRefCount(), 2u);
+
+    // Its own kind is shared as before, a kind made from it counts as it, and a fresh name still makes one.
+    EXPECT_EQ(m_registry->AcquireAs<CFontKind>("block.font", 0), font);
+    EXPECT_EQ(font->GetRefCount(), 3u);
+    auto* special = new CSpecialFontKind;
+    ASSERT_EQ(m_registry->Acquire(special, "special.font", 0), special);
+    EXPECT_EQ(m_registry->AcquireAs<CFontKind>("special.font", 0), special);
+    EXPECT_EQ(special->GetRefCount(), 2u);
+    auto* page = m_registry->AcquireAs<CPageKind>("panel.page", 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetRefCount(), 1u);
+    EXPECT_EQ(SKindCalls::loads, 3);
+
+    // A made resource that does not load leaves nothing behind.
+    SKindCalls::loadsWell = false;
+    EXPECT_THROW(m_registry->AcquireAs<CPageKind>("missing.page", 0), CExceptionResNotAdded);
+    EXPECT_EQ(SKindCalls::destroyed, 1);
+    EXPECT_EQ(m_registry->Acquire(nullptr, "missing.page", 0), nullptr);
+    Shutdown();
+    EXPECT_EQ(SKindCalls::destroyed, 4);
 }
 
 TEST(ResourceFileNames, SoundTableStartsEmpty)

@@ -3,6 +3,7 @@
 #include "ExceptionTexIdxOOB.h"
 #include "FakeRenderer2D.h"
 #include "HashName.h"
+#include "IniReader.h"
 #include "K2dFileWriter.h"
 #include "PartMapperException.h"
 #include "PictureFiles.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -256,6 +258,31 @@ TEST_F(TexturePageTest, APartMapFileLoadsAndFindsItsPages)
     ReleasePage(page);
 }
 
+// Page files and ini files share the registry's names: a part whose page name stood for an ini reader got the
+// reader as its page, and an ini lookup of a page's name got the page.
+TEST_F(TexturePageTest, ANameRegisteredAsAnotherKindIsNoPageAndNoIni)
+{
+    Mount({{"shared.ini", "[A]\nB=7\n"},
+           {"m.page", PageFile("m.tga", 1, 0, {{0, 0, 4, 4, "a"}})},
+           {"m.tga", ImageStub()}});
+    CIniReader* reader = AcquireIniReader("shared.ini");
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(m_partMap->AddPart("shared.ini", "button", 0));
+    CTexturePage* page = nullptr;
+    EXPECT_THROW(m_partMap->FindPart(page, "button", nullptr), CExceptionResNotAdded);
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(reader->GetRefCount(), 1u);
+    EXPECT_EQ(reader->GetInt("A", "B", 0), 7) << "the reader is untouched";
+
+    CTexturePage* held = AcquirePage("m.page");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(AcquireIniReader("m.page"), nullptr);
+    EXPECT_EQ(held->GetRefCount(), 1u);
+    ReleasePage(held);
+    if (m_registry->Release(reader) == 0)
+        delete reader;
+}
+
 TEST_F(TexturePageTest, AnUnknownPartThrowsWithItsName)
 {
     CTexturePage* page = nullptr;
@@ -301,6 +328,9 @@ TEST_F(TexturePageTest, AnEntryPastTheFileOrWithALongNameEndsTheMapWithoutThrowi
 
 // Drawing a part
 
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
 class DrawTextureRectTest : public TexturePageTest
 {
 protected:
@@ -309,6 +339,7 @@ protected:
         TexturePageTest::SetUp();
         Mount({{"d.page", PageFile("d.tga", 3, 0, {{5, 6, 20, 20, "p0"}, {30, 40, 10, 8, "p1"}, {7, 7, 0, 9, "flat"}})},
                {"t.page", PageFile("t.tga", 1, 1, {{3, 4, 16, 12, "t0"}})},
+               {"w.page", PageFile("d.tga", 2, 0, {{kMin + 1, 0, -2, 4, "wide"}, {0, 5, 3, kMin, "tall"}})},
                {"d.tga", ImageStub()},
                {"t.tga", ImageStub()}});
         m_page = AcquirePage("d.page");
@@ -381,6 +412,31 @@ TEST_F(DrawTextureRectTest, DrawsAtNaturalSizeStretchedAndTiled)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Draw(m_page, c.index, c.x, c.y, c.width, c.height, c.mode), c.expected);
     }
+}
+
+// A page file's corners may lie at the ends of the 32-bit range: the part's extent overflowed an int and was taken
+// as a small or negative size, and a quad's far edge wrapped round to the left.
+TEST_F(DrawTextureRectTest, CornersAtTheEndsOfTheRangeKeepTheirExtent)
+{
+    // On "w.page": the wide part's left at kMin + 1 with a width of -2 ends at kMax; a height of kMin ends far
+    // above the tall part's top.
+    CTexturePage* page = AcquirePage("w.page");
+    ASSERT_NE(page, nullptr);
+    const std::string most = std::to_string(kMax);
+    const std::string left = std::to_string(kMin + 1);
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(Draw(page, 0, 0, 0, 0, 0, 0),
+              (Calls{"SourceImage d.tga", "BlitRect 0 0 " + most + " 4 " + left + " 0 " + most + " 4"}));
+    EXPECT_EQ(Draw(page, 1, 0, 0, -1, -1, 2),
+              (Calls{"SourceImage d.tga", "BlitRect 0 0 3 " + most + " 0 5 3 " + most}));
+    EXPECT_EQ(Draw(page, 0, 0, 0, 50, 8, 1),
+              (Calls{"SourceImage d.tga", "Blit 0 0 " + left + " 0 50 4", "Blit 0 4 " + left + " 0 50 4"}))
+        << "one column of the wide part covers the area";
+    ReleasePage(page);
+
+    const Calls quad = Draw(m_texturePage, 0, kMax - 10, 0, 20, 10, 1);
+    ASSERT_EQ(quad.size(), 2u);
+    EXPECT_EQ(quad[1].find('-'), std::string::npos) << quad[1];
 }
 
 TEST_F(DrawTextureRectTest, AnIndexOutsideThePageThrowsBeforeDrawing)

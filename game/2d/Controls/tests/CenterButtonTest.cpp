@@ -150,17 +150,22 @@ TEST_F(CenterButtonTest, AnIndexOutsideTheTableOrASymbolThatCannotBeHadLeavesNoS
 }
 
 // A symbol file naming a part the loaded part maps lack raised the part map's exception out of SetSymbol, and so
-// did a part beyond its page: either ended the program.
+// did a part beyond its page and a part whose page file is missing: each ended the program.
 TEST_F(CenterButtonTest, ASymbolNamingAPartThePartMapsLackIsNoSymbol)
 {
     WriteSymbol(0, m_symbols.animations[0]);
     WriteSymbol(1, m_symbols.animations[0]);
     std::unique_ptr<CCenterButton> button = Button();
-    // Part maps without the symbol's part, and then with it at an index its page does not have.
+    // Part maps without the symbol's part, with it at an index its page does not have, and with it on a page
+    // file that is not there, which raised the registry's exception.
+    // The animation's cell names its part by the name the page's description gives it.
+    const char* const cellPart = "symbols.vyr.00000000";
     CPartMap without;
     CPartMap beyond;
+    CPartMap missing;
     ASSERT_TRUE(beyond.AddPart(m_symbols.file.c_str(), "coins", 7));
-    for (CPartMap* partMap : {&without, &beyond})
+    ASSERT_TRUE(missing.AddPart("missing.page", cellPart, 0));
+    for (CPartMap* partMap : {&without, &beyond, &missing})
     {
         CPartMap* const loaded = g_pPartMap;
         g_pPartMap = partMap;

@@ -10,10 +10,12 @@
 #include "ControlRecords.h"
 #include "FontWriter.h"
 #include "GameScreenRig.h"
+#include "MessageSink.h"
 #include "PartMap.h"
 #include "PictureFiles.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace
@@ -122,6 +124,42 @@ TEST_F(GameButtonsFrameTest, AMaskPartReachingPastItsPageKeepsOnlyWhatLiesOnTheP
                       onPage ? MaskPixel(static_cast<std::uint32_t>(x - 2), static_cast<std::uint32_t>(y - 1)) : 0u)
                 << x << " " << y;
         }
+}
+
+// A part's corners come from its page file: one far larger than its page made a mask of its own size (60000 x
+// 60000 pixels are 14 GB), and corners at the ends of the range overflowed its extent into a small one.
+TEST_F(GameButtonsFrameTest, AMaskPartLargerThanItsPageLeavesTheBuildingWithoutAMask)
+{
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    WritePicturePage("mask", 8, 6, MaskPixel,
+                     {{0, 0, 4, 4, "mask"}, {0, 0, 60000, 60000, "huge"}, {kMin + 1, 0, -2, 4, "wrapped"}});
+    CTownBuilding building("TV_SPA_Werft", nullptr, -1);
+    building.SetSize(4, 4);
+    // The debugger lines, in place of the rig's sink for the while.
+    struct SLines : NWin32::IMessageSink
+    {
+        int MessageBox(HWND, std::string_view, std::string_view, UINT) override { return 1; }
+        void DebugOutput(std::string_view text) override { lines += text; }
+        std::string lines;
+    } sink;
+    NWin32::IMessageSink& rigSink = NWin32::CurrentMessageSink();
+    for (const char* part : {"huge", "wrapped"})
+    {
+        SCOPED_TRACE(part);
+        building.SetHitMask("mask");
+        ASSERT_TRUE(building.HasMask());
+        NWin32::SetMessageSink(&sink);
+        building.SetHitMask(part);
+        NWin32::SetMessageSink(&rigSink);
+        EXPECT_FALSE(building.HasMask());
+        EXPECT_EQ(building.GetMaskSize(), CScreenPoint(0, 0));
+        EXPECT_NE(sink.lines.find(std::string("CTownBuilding::SetHitMask: ") + part), std::string::npos) << sink.lines;
+        sink.lines.clear();
+        CHitTestMessage hit(CScreenPoint(1, 1));
+        building.HandleMessage(hit);
+        EXPECT_EQ(hit.hit, 1) << "the whole rectangle takes the mouse, the clear corner too";
+    }
+    EXPECT_EQ(g_pNamedObjectRegistry->Acquire(nullptr, "mask.page", 0), nullptr) << "the page went back";
 }
 
 TEST_F(GameButtonsFrameTest, ABuildingOverAButtonACentreButtonAndAGlowingEntry)

@@ -63,6 +63,7 @@ protected:
         m_entries["images/credits/bink.vyr"] = SolidImageFile(256, 256, kPictureColour);
         m_entries["images/credits/miles.vyr"] = SolidImageFile(100, 50, 0xFF102030u);
         m_entries["logos/notes.bmp"] = "not a picture";
+        m_entries["logos/twice.vyr"] = SolidImageFile(4, 4, kPictureColour);
         m_entries["logos/broken.jpg"] = UndecodableJpeg();
         ASSERT_FALSE(m_entries["logos/broken.jpg"].empty());
         GameBarsRig::SetUp();
@@ -195,6 +196,58 @@ TEST_F(DynamicImgTest, ALoadThatFailsLeavesTheWidgetAsItWas)
         EXPECT_FALSE(c.keyed ? fresh.LoadImageWithKey(c.name, 0xFFFFFFFFu) : fresh.LoadImage(c.name));
         EXPECT_FALSE(fresh.IsLoaded());
         EXPECT_EQ(fresh.GetImage(), nullptr);
+    }
+}
+
+// The archives and the disk may hold a picture of one name at two sizes. The second load met the engine image the
+// first had made at the other size, and the engine's size-mismatch exception came out of the widget's load.
+TEST_F(DynamicImgTest, ThePictureOfANameAtAnotherSizeIsRefused)
+{
+    // On disk both names hold a 3 x 2 picture; the archives hold 100 x 50 and 4 x 4 ones.
+    SBitmapFontCells cells;
+    cells.cellWidth = 3;
+    cells.cellHeight = 2;
+    cells.glyphCount = 1;
+    cells.sheet.assign(6, 0xFF00FF00u);
+    std::filesystem::create_directories("images/credits");
+    std::filesystem::create_directories("logos");
+    WriteGlyphSheet(cells, "images/credits/miles.vyr");
+    WriteGlyphSheet(cells, "logos/twice.vyr");
+    const struct
+    {
+        const char* what;
+        const char* name;
+        bool keyedFirst;
+        CScreenRect box;
+    } cases[] = {
+        {"archives first", "images\\credits\\miles.vyr", false, CScreenRect(0, 0, 100, 50)},
+        {"disk first", "logos\\twice.vyr", true, CScreenRect(0, 0, 3, 2)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto load = [&c](CDynamicImg& image, bool keyed)
+        { return keyed ? image.LoadImageWithKey(c.name, 0xFFFFFFFFu) : image.LoadImage(c.name); };
+        CDynamicImg first("First", nullptr, -1);
+        ASSERT_TRUE(load(first, c.keyedFirst));
+        ASSERT_EQ(first.GetDisplayBox(), c.box);
+        const std::vector<std::uint32_t> shown = Pixels(first);
+        CBaseResrc* image = first.GetImage();
+
+        CDynamicImg second("Second", nullptr, -1);
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = load(second, !c.keyedFirst));
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(second.IsLoaded());
+        EXPECT_EQ(second.GetImage(), nullptr);
+        // The widget that holds the picture keeps it, also when it is the one asking for the other size.
+        EXPECT_NO_THROW(loaded = load(first, !c.keyedFirst));
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(first.IsLoaded());
+        EXPECT_EQ(first.GetImage(), image);
+        EXPECT_EQ(first.GetDisplayBox(), c.box);
+        EXPECT_EQ(Pixels(first), shown);
+        EXPECT_TRUE(Unmapped(c.name));
     }
 }
 

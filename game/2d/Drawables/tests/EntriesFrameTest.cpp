@@ -2,6 +2,7 @@
 // mouse as SDL events, read back from the back buffer; a failed frame is kept as a PNG beside the test folder.
 #include "k2d/Src/Messages.h"
 
+#include "SchiffListeSchiff.h"
 #include "SchiffListeSchiffDrag.h"
 #include "SchiffsListeKapitaen.h"
 #include "ScrollObject.h"
@@ -148,6 +149,39 @@ TEST_F(EntriesFrameTest, AScrollObjectShowsItsChildrenOnlyInsideItsRectangle)
     EXPECT_EQ(Count(CScreenRect(100, 350, 200, 50), kPanel), 200 * 50);
     EXPECT_EQ(Count(CScreenRect(0, 250, 400, 200), kPanel), 200 * 50);
     EXPECT_EQ(Count(CScreenRect(100, 300, 200, 50), 0), 200 * 50);
+}
+
+// The red part of a ship entry's bar set a clip of its own in place of the scroller's: inside a scroll object the
+// bars of entries scrolled half out were drawn over what lies above and below the scroller.
+TEST_F(EntriesFrameTest, TheBarsOfEntriesScrolledHalfOutStayInsideTheScroller)
+{
+    auto* scroller = Make<CScrollObject>("TopMenuScroller", 0, 0);
+    const CScreenRect inside(100, 100, 300, 120);
+    scroller->SetRect(inside);
+    // Cut by the top edge, wholly inside, cut by the bottom edge; a quarter full, so the red part is the bar's top
+    // 23 of 31 rows.
+    const CScreenPoint places[3] = {{10, -20}, {10, 40}, {150, 100}};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* entry = new CSchiffListeSchiff("SM_SchiffsListe_Schiff_0" + std::to_string(i), scroller, -1);
+        entry->Create();
+        entry->SetPosition(places[i].x, places[i].y);
+        entry->SetShip(i);
+        entry->SetBarValue(25);
+    }
+    scroller->CaptureItemPositions();
+    scroller->SetScrollParams(CScrollObject::ORIENTATION_VERTICAL, 100, 0, 16, 2);
+    Shoot("scroll_bars_cut");
+    const CScreenRect all(0, 0, kBackBufferWidth, kBackBufferHeight);
+    EXPECT_EQ(Count(all, Colour(PART_RED)), Count(inside, Colour(PART_RED))) << "no red outside the scroller";
+    // The bars' columns: entry x + 101 on the scroller's x; their red rows from entry y + 7, 23 of them.
+    EXPECT_EQ(Count(CScreenRect(211, 100, 10, 10), Colour(PART_RED)), 10 * 10) << "below the top edge";
+    EXPECT_EQ(Count(CScreenRect(211, 80, 10, 20), Colour(PART_RED)), 0) << "above it";
+    EXPECT_EQ(Count(CScreenRect(211, 147, 10, 23), Colour(PART_RED)), 10 * 23);
+    EXPECT_EQ(Count(CScreenRect(211, 170, 10, 8), Colour(PART_GREEN)), 10 * 8);
+    EXPECT_EQ(Count(CScreenRect(351, 207, 10, 13), Colour(PART_RED)), 10 * 13) << "above the bottom edge";
+    EXPECT_EQ(Count(CScreenRect(351, 220, 10, 20), Colour(PART_RED)), 0) << "below it";
+    EXPECT_EQ(Count(CScreenRect(0, 0, kBackBufferWidth, 100), 0), kBackBufferWidth * 100) << "nothing above";
 }
 
 TEST_F(EntriesFrameTest, ADieFillsItsRectangleWithTheFaceShown)

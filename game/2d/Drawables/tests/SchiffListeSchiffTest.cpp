@@ -108,6 +108,47 @@ TEST_F(SchiffListeSchiffTest, TheRedPartCoversTheTopRowsOfTheBarClippedToTheScre
     }
 }
 
+// Inside a scroll object the clip of the scroller is in force: the red part set a clip of its own in its place
+// and was drawn outside the scroller's rectangle.
+TEST_F(SchiffListeSchiffTest, TheRedPartOnlyNarrowsAClipInForce)
+{
+    const struct
+    {
+        const char* what;
+        std::int32_t mode;
+        CScreenRect inForce;
+        std::int32_t x, y;
+        // The red part's clip, empty for none.
+        std::string clip;
+    } cases[] = {
+        {"the scroller's top edge cuts the bar", 1, CScreenRect(100, 40, 200, 20), 20, 30, "121 40 131 60"},
+        {"the bar inside the scroller", 1, CScreenRect(0, 0, 800, 600), 20, 30, "121 37 131 68"},
+        {"the bar wholly above the scroller", 1, CScreenRect(0, 100, 800, 100), 20, 30, ""},
+        {"the bar left of the scroller", 1, CScreenRect(200, 0, 100, 600), 20, 30, ""},
+        {"no clip in force", 0, CScreenRect(0, 100, 800, 100), 20, 30, "121 37 131 68"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CSchiffListeSchiff entry("Entry", nullptr, -1);
+        entry.SetBarValue(0);
+        m_renderer.SetClipMode(c.mode);
+        m_renderer.SetClipRect(c.inForce.left, c.inForce.top, c.inForce.right, c.inForce.bottom);
+        const std::vector<std::string> calls = Only(Draw(entry, c.x, c.y), {"BlitRect", "ClipMode", "ClipRect"});
+        EXPECT_EQ(m_renderer.ClipMode(), c.mode);
+        EXPECT_EQ(CScreenRect(m_renderer.ClipRect()), c.inForce);
+        ASSERT_GE(calls.size(), 3u);
+        const std::vector<std::string> red(calls.begin() + 3, calls.end());
+        const std::string inForce = "ClipRect " + std::to_string(c.inForce.left) + " " + std::to_string(c.inForce.top) +
+                                    " " + std::to_string(c.inForce.right) + " " + std::to_string(c.inForce.bottom);
+        std::vector<std::string> expected;
+        if (!c.clip.empty())
+            expected = {"ClipMode 1", "ClipRect " + c.clip, PartBlit(PART_RED, c.x + 101, c.y + 7, 10, 31), inForce,
+                        "ClipMode " + std::to_string(c.mode)};
+        EXPECT_EQ(red, expected);
+    }
+}
+
 TEST_F(SchiffListeSchiffTest, CannonballsStackUpwardOverlappingByTwo)
 {
     CSchiffListeSchiff entry("Entry", nullptr, -1);

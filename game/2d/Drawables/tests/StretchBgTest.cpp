@@ -5,8 +5,10 @@
 #include "StretchBg.h"
 
 #include "ExceptionResNotAdded.h"
+#include "GameFonts.h"
 #include "GameRecords.h"
 #include "GameWidgetFixture.h"
+#include "ResourceRef.h"
 #include "TexturePage.h"
 
 #include <filesystem>
@@ -275,6 +277,30 @@ TEST_F(StretchBgTest, APageThatCannotLoadRefusesThePanel)
     CMemoryChunkStream in(ClassRecord("CStretchBg", 100, WriteStretchBgRecord(m_pages, m_parts)));
     EXPECT_THROW(g_pDrawableFactory->CreateFromFile(&parent, in), CExceptionResNotAdded);
     EXPECT_EQ(parent.GetChildren(), nullptr);
+}
+
+// The registry holds fonts, ini files and sounds by file name as well: a panel naming a font's file as a page
+// took the font for a page and drew from it.
+TEST_F(StretchBgTest, AFileRegisteredAsAFontIsNoPage)
+{
+    NineParts(std::vector<std::pair<std::int32_t, std::int32_t>>(9, {10, 10}));
+    WriteGameFonts();
+    const CResourceRef held = AcquireGameFont(kGameFont12);
+    CResource* font = held.Get();
+    ASSERT_NE(font, nullptr);
+    m_pages[3] = font->GetName();
+    CDrawable parent("Parent", nullptr, -1);
+    CMemoryChunkStream in(ClassRecord("CStretchBg", 100, WriteStretchBgRecord(m_pages, m_parts)));
+    EXPECT_THROW(g_pDrawableFactory->CreateFromFile(&parent, in), CExceptionResNotAdded);
+    EXPECT_EQ(parent.GetChildren(), nullptr);
+    EXPECT_EQ(font->GetRefCount(), 1u) << "the font was not taken";
+
+    CStretchBg panel("Panel", nullptr, -1);
+    panel.SetSliceByName(0, m_page.file, 0);
+    EXPECT_THROW(panel.SetSliceByName(0, font->GetName(), 0), CExceptionResNotAdded);
+    ASSERT_NE(panel.GetSlicePage(0), nullptr);
+    EXPECT_EQ(std::string(panel.GetSlicePage(0)->GetName()), m_page.file) << "the slice keeps its page";
+    EXPECT_EQ(font->GetRefCount(), 1u);
 }
 
 // A name that fills its whole field is read to the field's end and no further: the next field is another
