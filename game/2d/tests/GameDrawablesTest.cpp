@@ -90,7 +90,7 @@ const std::set<std::string> kBuiltEntries = {"CSchiffListeSchiffDrag", "CSchiffs
 // The sea chart's rows, which the chart's own tests cover.
 const std::set<std::string> kBuiltChart = {"CSeekarte", "CSeekarteStadt", "CSeekarteSchiff"};
 // The map and diagram rows, which their own tests cover.
-const std::set<std::string> kBuiltPictures = {"CStormhelmDiagramm"};
+const std::set<std::string> kBuiltPictures = {"CStormhelmDiagramm", "CMinimap", "CTreasureMap"};
 
 class GameDrawablesTest : public GameWidgetFixture
 {
