@@ -276,6 +276,26 @@ TEST_F(TreasureMapTest, AMarkerWithoutItsPieceSitsAtTheCentreWithoutACross)
     }
 }
 
+class TreasureMapSmallTileTest : public TreasureMapTest
+{
+protected:
+    void SetUp() override
+    {
+        m_entries[TileName(3, 7)] = SolidImageFile(128, 128, 0xFFFFFFFFu);
+        m_tiles[TileName(4, 7)] = 0xFF808080u;
+        TreasureMapTest::SetUp();
+    }
+};
+
+TEST_F(TreasureMapSmallTileTest, ATileOfAnotherSizeIsSkippedLikeAMissingOne)
+{
+    // Read as 256 rows of 1,024 bytes it would run past its end, which the address sanitizer reports.
+    CTreasureMap& map = Map();
+    map.SetMessage(Message(9, Marker(1000, 2000, 0x1FF, 4)));
+    EXPECT_NE(map.GetMapPicture(), nullptr) << "the rest is built";
+    EXPECT_EQ(Count(Blits(map), "SMap"), 1u);
+}
+
 TEST_F(TreasureMapTest, TheCatalogueMakesTreasureMaps)
 {
     std::unique_ptr<CDrawable> made(g_pDrawableFactory->CreateDrawable("CTreasureMap", "Made", nullptr));
