@@ -241,6 +241,8 @@ public:
     void RemoveCargo(std::uint32_t ware, std::int32_t amount);
     void GetCargoPrice(std::uint32_t ware, std::uint32_t& out) const;
     std::uint16_t GetUnitPrice(std::uint32_t ware) const;
+    // The whole coins of the average purchase price per unit; 0 for a ware beyond the settlers.
+    std::uint16_t GetAveragePrice(std::uint32_t ware) const;
     std::int32_t BuyGoods(std::uint32_t ware, std::int32_t amount);
     std::int32_t SellGoods(std::uint32_t ware, std::int32_t amount, bool release);
     void SellAllCargo(bool release);

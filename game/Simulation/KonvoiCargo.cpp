@@ -159,6 +159,11 @@ std::uint16_t CKonvoi::GetUnitPrice(std::uint32_t ware) const
     return static_cast<std::uint16_t>((cargoPrice[ware] * 1000u + 32768u) >> 16);
 }
 
+std::uint16_t CKonvoi::GetAveragePrice(std::uint32_t ware) const
+{
+    return ware < WareCount ? static_cast<std::uint16_t>(cargoPrice[ware] >> 16) : std::uint16_t{0};
+}
+
 std::int32_t CKonvoi::BuyGoods(std::uint32_t ware, std::int32_t amount)
 {
     CStadt* stadt = GetStadt();

@@ -63,7 +63,11 @@
 #include "StateCheckCommands.h"
 #include "Text.h"
 #include "TextFormatting.h"
+#include "HafenHandelScreen.h"
+#include "SchatzkisteScreen.h"
+#include "SchiffsTransferScreen.h"
 #include "TemplateZentraleScreen.h"
+#include "WarenHandelScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
 #include "TreasureMapScreen.h"
@@ -220,26 +224,6 @@ std::uint32_t TotalFrameTime()
     return NK2dLib::g_pFrameCounter ? NK2dLib::g_pFrameCounter->GetTotalTime() : 0;
 }
 
-// A screen shown again with the children it had shown.
-void ShowScreenTree(NK2dLib::CDrawable* screen)
-{
-    using namespace NK2dLib;
-    if (!screen || screen->IsVisible())
-        return;
-    screen->SetVisible(true);
-    if (const auto* children = screen->GetChildren())
-    {
-        const std::list<CObject*> copy = *children;
-        for (CObject* child : copy)
-        {
-            if (!child || !child->IsDrawable() || !static_cast<CDrawable*>(child)->IsVisible())
-                continue;
-            CSimpleMessage show(MSG_SHOW);
-            SendLibraryMessage(child, show);
-        }
-    }
-}
-
 void BringScreenToFront(const ScreenController* screen)
 {
     if (screen && screen->GetScreen())
@@ -262,6 +246,25 @@ template <class T> void CloseScreen(std::unique_ptr<T>& screen)
     screen.reset();
 }
 } // namespace
+
+void ShowScreenTree(NK2dLib::CDrawable* screen)
+{
+    using namespace NK2dLib;
+    if (!screen || screen->IsVisible())
+        return;
+    screen->SetVisible(true);
+    if (const auto* children = screen->GetChildren())
+    {
+        const std::list<CObject*> copy = *children;
+        for (CObject* child : copy)
+        {
+            if (!child || !child->IsDrawable() || !static_cast<CDrawable*>(child)->IsVisible())
+                continue;
+            CSimpleMessage show(MSG_SHOW);
+            SendLibraryMessage(child, show);
+        }
+    }
+}
 
 CInGameController::CInGameController() : NK2dLib::CObject("", nullptr)
 {
@@ -411,7 +414,8 @@ void CInGameController::OnBattleWon(std::uint16_t battle, std::uint16_t convoy, 
         return;
     const auto* seaBattle = dynamic_cast<const SeaBattle*>(entry);
     const CKonvoi* winner = World::GetLiveKonvoi(convoy);
-    OpenTransfer(seaBattle && seaBattle->boarded != 0 ? 2 : 3, convoy, other, winner ? winner->owner : 255, battle);
+    OpenTransfer(seaBattle && seaBattle->boarded != 0 ? 2 : 3, other, convoy, 0xFFFF, winner ? winner->owner : 255,
+                 battle);
 }
 
 void CInGameController::OnConvoyRemoved(std::uint16_t convoy)
@@ -481,9 +485,10 @@ void CInGameController::Update()
 
     UpdateMinimapMarkers();
     UpdateRankBar();
-    // The trade, shipyard and conversation dialogs, the sea chart, the tavern and the log book refresh here too
-    // as they come.
+    // The sea chart and the log book refresh here too as they come.
     ShipSelectionOverlays::Get().Update();
+    RefreshSchiffHandel(-1);
+    RefreshLadungsHandel();
     RefreshWerftSchiffVerkaufen(false);
     RefreshWerftSchiffReparatur(false);
     RefreshNPCKonvoiAuswahl();
@@ -737,19 +742,24 @@ void CInGameController::EnterTown(std::uint8_t town)
 void CInGameController::CloseTransientDialogs()
 {
     HideHelp();
-    // Then, in this order as they come: the trading centre, the goods trade, the convoy transfer, the cargo
-    // dialog, the log-book map and centre, the town's treasure box, the chronicle, the market centre, the tavern
-    // centre and the after-battle transfer.
-    CloseMarketDialogs();
+    CloseHandelZentrale();
+    CloseSchiffHandel();
+    CloseKonvoiTransfer();
+    CloseLadungsHandel();
     CloseLogbuchKarten();
     CloseLogbuchZentrale();
+    CloseTownTreasureBox();
     CloseChronik();
+    CloseMarketDialogs();
     CloseTavernSubDialogs();
     CloseKneipeZentrale();
+    CloseTransfer();
     CloseStadttor();
     CloseMessage();
-    // The wife's, shipyard's, transfer and wanted-poster centres close here as they come.
-    CloseMarketDialogs();
+    CloseWifeZentrale();
+    CloseWerftZentrale();
+    CloseTransferZentrale();
+    CloseSteckbriefZentrale();
     CloseGouverneurZentrale();
     CloseVendralListe();
 }
@@ -972,11 +982,6 @@ void CInGameController::OnTopMenuOptions()
         SetPaused(true, false);
     m_menuMode = 7;
     OpenMenuNavigator();
-}
-
-void CInGameController::OpenHandelZentrale(std::uint16_t, std::uint32_t, std::uint32_t)
-{
-    throw CNotBuiltYet("OpenHandelZentrale");
 }
 
 void CInGameController::ShowDateGoldBar()
@@ -1611,18 +1616,6 @@ void CInGameController::RestoreBattleConvoy()
     m_restoreBattleConvoy = 0;
 }
 
-void CInGameController::CloseTradeDialogs()
-{
-    // The goods-trade and the cargo dialog close here as they come; neither is open before.
-}
-
-void CInGameController::HideTradeCentrePanels()
-{
-    // The centre's two pages are hidden here as they come.
-    if (m_sideMenu && m_rememberedSideMenuTab != -1)
-        m_sideMenu->SelectTab(m_rememberedSideMenuTab);
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // The dialogs of the signals and the frame
 
@@ -1642,12 +1635,6 @@ void CInGameController::SetPendingHideoutVideo(const std::u16string& text)
 {
     m_pendingHideoutVideo = 1;
     m_pendingHideoutText = text;
-}
-
-void CInGameController::OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other, std::uint8_t owner,
-                                     std::uint16_t battle)
-{
-    m_transferRequests.push_back({mode, convoy, other, owner, battle});
 }
 
 bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader)

@@ -19,6 +19,7 @@ class CTimerEntry;
 } // namespace NK2dLib
 class BattleShip;
 class CKonvoi;
+class CGameApplication;
 class CPrepareSeabattleScreen;
 class SeaBattle;
 class CAufstiegsVideoScreen;
@@ -52,6 +53,10 @@ class CMarktplatzWarenScreen;
 class CMarktplatzZentraleScreen;
 class CTemplateZentraleScreen;
 class CWerftSchiffReparaturScreen;
+class CWarenHandelScreen;
+class CHafenHandelScreen;
+class CSchiffsTransferScreen;
+class CSchatzkisteScreen;
 class CWerftSchiffVerkaufenScreen;
 class PanelPairController;
 
@@ -343,22 +348,99 @@ public:
     // the screen's signal.
     std::size_t GetClosedScreenCount() const { return m_closedScreens.size(); }
 
-    struct STransferRequest
-    {
-        std::uint32_t mode;
-        std::uint16_t convoy;
-        std::uint16_t other;
-        std::uint8_t owner;
-        std::uint16_t battle;
-    };
-    // Mode 2 after a boarding, 3 otherwise.
-    void OpenTransfer(std::uint32_t mode, std::uint16_t convoy, std::uint16_t other, std::uint8_t owner,
-                      std::uint16_t battle);
-    const std::vector<STransferRequest>& GetTransferRequests() const { return m_transferRequests; }
+    // After a won battle, mode 2 after a boarding, 3 otherwise: both convoys held while the player moves ships,
+    // goods and cargo between them; a transfer open before is left first. The town is not used.
+    void OpenTransfer(std::int32_t mode, std::uint16_t convoyA, std::uint16_t convoyB, std::uint16_t town,
+                      std::uint8_t trader, std::uint16_t battle);
+    // Releases the held convoys and, when open, confirms the battle's end and closes the centre and its pages.
+    void CloseTransfer();
+    void OnTransferShipsTab();
+    void OnTransferGoodsTab();
+    void OnTransferCargoTab();
+    void HideTransferPages();
+    void CloseTransferPages();
+    std::int32_t GetTransferMode() const { return m_transferMode; }
+    std::uint16_t GetHeldConvoyA() const { return m_heldA; }
+    std::uint16_t GetHeldConvoyB() const { return m_heldB; }
 
     // The trading centre of the town for the convoy, when the convoy waits there for the trader and no dialog is
     // open; false when it does not open.
     bool TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
+    // The trading centre: the goods-trade page (button 0) and the cargo page (button 1) of the convoy in town.
+    void OpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
+    void CloseHandelZentrale();
+    void OpenGoodsTradePage();
+    void OpenCargoTradePage();
+    CTemplateZentraleScreen* GetTradeCentre() const { return m_tradeCentre.get(); }
+    // The after-battle transfer's centre; mode 2 has the ships button too.
+    void OpenTransferZentrale(std::int32_t mode);
+    void CloseTransferZentrale();
+    CTemplateZentraleScreen* GetTransferCentre() const { return m_transferCentre.get(); }
+    // The wanted-poster, wife and shipyard centres of the town view.
+    void OpenSteckbriefZentrale();
+    void CloseSteckbriefZentrale();
+    void OpenWifeZentrale();
+    void CloseWifeZentrale();
+    void ReleaseConversationPartner();
+    void OpenWerftZentrale();
+    void CloseWerftZentrale();
+    void ShowShipSalePage();
+    void ShowShipRepairPage();
+    void CloseShipyardPages();
+    CTemplateZentraleScreen* GetSteckbriefCentre() const { return m_posterCentre.get(); }
+    CTemplateZentraleScreen* GetWifeCentre() const { return m_wifeCentre.get(); }
+    CTemplateZentraleScreen* GetShipyardCentre() const { return m_shipyardCentre.get(); }
+
+    // The goods trade of the wares 0 to 18: mode 0 the right convoy with the town, 1 convoy with convoy. A second
+    // open shows the hidden dialog again with the new convoys, town and trader and the old mode.
+    void OpenSchiffHandel(std::int32_t mode, std::uint16_t left, std::uint16_t right, std::uint32_t town,
+                          std::uint8_t trader);
+    void CloseSchiffHandel();
+    void OnSchiffHandelClosed();
+    // -1 (or another row outside 0 to 18) all rows.
+    void RefreshSchiffHandel(std::int32_t row);
+    // (ware, amount; -1 everything there is).
+    void OnGoodsLeftToRight(std::int32_t ware, std::int32_t amount);
+    void OnGoodsRightToLeft(std::int32_t ware, std::int32_t amount);
+    void OnTradeStepChanged(std::int32_t step);
+    CWarenHandelScreen* GetSchiffHandel() const { return m_goodsScreen.get(); }
+    // Crew, weapons and settlers: mode 0 two convoys, 1 the convoy with the town. A second open keeps the old
+    // arguments.
+    void OpenLadungsHandel(std::int32_t mode, std::uint16_t left, std::uint16_t right, std::int32_t town,
+                           std::uint8_t trader);
+    void CloseLadungsHandel();
+    void RefreshLadungsHandel();
+    void OnCargoRightButton(std::int32_t button);
+    void OnCargoLeftButton(std::int32_t button);
+    void OnCargoStepChanged(std::int32_t step);
+    CHafenHandelScreen* GetLadungsHandel() const { return m_cargoScreen.get(); }
+    std::int32_t GetAmountStep() const { return m_amountStep; }
+    // A total over n units to the nearest coin, halves up; 0 for no units.
+    static std::int32_t RoundedUnitPrice(std::int32_t total, std::int32_t n);
+    // The row of weapon kind k and the kind of cargo button i (1 to 6).
+    static constexpr std::array<std::int32_t, 6> WeaponRows = {1, 6, 3, 5, 4, 2};
+    static constexpr std::array<std::int32_t, 6> ButtonKinds = {0, 5, 2, 4, 3, 1};
+
+    // The ship transfer between the two convoys of a battle won by boarding: A takes at most 4 ships, B keeps
+    // one and takes at most 10.
+    void OpenKonvoiTransfer(std::int32_t mode, std::uint16_t convoyA, std::uint16_t convoyB, std::uint16_t battle);
+    void CloseKonvoiTransfer();
+    void OnKonvoiTransferClosed();
+    // Direction 0: from A to B.
+    void OnTransferShipMoved(std::uint16_t ship, std::uint8_t direction);
+    void OnTransferShipsSwapped(std::uint16_t p, std::uint16_t q, std::uint8_t flag);
+    CSchiffsTransferScreen* GetKonvoiTransfer() const { return m_shipTransfer.get(); }
+
+    // A treasure found in a town: its centre with the chest as the page; taking goes into the current convoy.
+    void OpenTownTreasureBox();
+    void CloseTownTreasureBox();
+    void OpenTreasureBox();
+    void CloseTreasureBox();
+    void ReopenTreasureBox();
+    void OnTreasureTaken(std::uint16_t value);
+    CTemplateZentraleScreen* GetTreasureCentre() const { return m_treasureCentre.get(); }
+    CSchatzkisteScreen* GetTreasureChest() const { return m_treasureChest.get(); }
+
     // The trading centre's goods-trade and cargo dialogs close.
     void CloseTradeDialogs();
     // The trading centre's pages are hidden and the side menu gets back the tab it had; -1 selects nothing.
@@ -771,6 +853,23 @@ private:
     void SetNPCChoiceButtons();
     void OnNPCChoiceNext();
     void OnNPCChoicePrevious();
+    // The trade dialogs' rows and the commands of their slots.
+    void FillTownRow(std::int32_t ware);
+    void FillConvoyRow(std::int32_t ware);
+    void RefreshCrewRow();
+    void RefreshWeaponRow(std::uint32_t kind);
+    void RefreshSettlersRow();
+    void IssueCrewCommand(std::uint32_t type, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3);
+    void MoveCargo(std::int32_t button, bool toRight);
+    // The screen of a page: under the trade centre, else the transfer centre, else none.
+    template <class T> void InitTradePage(T& screen);
+    void ShowCentre(ScreenController& centre);
+    // The centre shown again when it stands (false); else registered, made modal without a parent and placed,
+    // centred first when asked and then at the layout's position (true).
+    using TCentrePosition = const NK2dLib::CScreenPoint& (*)(const CGameApplication&);
+    bool MakeCentre(std::unique_ptr<CTemplateZentraleScreen>& centre, const char* name, bool centred,
+                    TCentrePosition position);
+    void StartPosterList();
     void OnSaleNext();
     void OnSalePrevious();
     void SetSaleButtons();
@@ -823,7 +922,6 @@ private:
     template <class T> void RenewLogbookPage(std::unique_ptr<T>& page, const char* name);
 
     // The dialogs behind the top-menu buttons.
-    void OpenHandelZentrale(std::uint16_t convoy, std::uint32_t town, std::uint32_t trader);
     void OnTopMenuChronicle();
     void OnTopMenuLogBook();
     void OnTopMenuOption(bool checked);
@@ -865,7 +963,6 @@ private:
     std::uint8_t m_pendingHideoutVideo = 0;
     std::u16string m_pendingHideoutText;
     std::uint8_t m_inBattle = 0;
-    std::vector<STransferRequest> m_transferRequests;
 
     std::int32_t m_lastMoney = -1;
     std::uint32_t m_nextMoneySound = 0;
@@ -1003,6 +1100,44 @@ private:
     std::unique_ptr<CWerftSchiffReparaturScreen> m_repairScreen;
     std::uint16_t m_lastSaleShip = 0xFFFF;
     std::uint32_t m_lastRepairEntry = 0xFFFF;
+    // The town centres and the trade dialogs.
+    std::unique_ptr<CTemplateZentraleScreen> m_posterCentre;
+    std::unique_ptr<CTemplateZentraleScreen> m_wifeCentre;
+    std::unique_ptr<CTemplateZentraleScreen> m_shipyardCentre;
+    std::unique_ptr<CTemplateZentraleScreen> m_tradeCentre;
+    std::uint16_t m_tradeConvoy = 0xFFFF;
+    std::uint32_t m_tradeTown = NoTown;
+    std::uint8_t m_tradeTrader = 255;
+    std::uint16_t m_tradeSecondConvoy = 0xFFFF;
+    std::unique_ptr<CTemplateZentraleScreen> m_transferCentre;
+    std::unique_ptr<CWarenHandelScreen> m_goodsScreen;
+    std::unique_ptr<CHafenHandelScreen> m_cargoScreen;
+    std::int32_t m_amountStep = 1;
+    std::int32_t m_goodsMode = 0;
+    std::uint16_t m_goodsLeft = 0xFFFF;
+    std::uint16_t m_goodsRight = 0xFFFF;
+    std::uint32_t m_goodsTown = NoTown;
+    std::uint8_t m_goodsTrader = 255;
+    std::int32_t m_cargoMode = 0;
+    std::uint16_t m_cargoLeft = 0xFFFF;
+    std::uint16_t m_cargoRight = 0xFFFF;
+    std::int32_t m_cargoTown = -1;
+    std::uint8_t m_cargoTrader = 255;
+    // The after-battle transfer and its ships page.
+    std::int32_t m_transferMode = 0;
+    std::uint16_t m_heldA = 0xFFFF;
+    std::uint16_t m_heldB = 0xFFFF;
+    std::uint16_t m_transferA = 0xFFFF;
+    std::uint16_t m_transferB = 0xFFFF;
+    std::uint8_t m_transferTrader = 255;
+    std::uint16_t m_transferBattle = 0xFFFF;
+    std::unique_ptr<CSchiffsTransferScreen> m_shipTransfer;
+    std::int32_t m_shipTransferMode = 0;
+    std::uint16_t m_shipTransferA = 0xFFFF;
+    std::uint16_t m_shipTransferB = 0xFFFF;
+    std::uint16_t m_shipTransferBattle = 0xFFFF;
+    std::unique_ptr<CTemplateZentraleScreen> m_treasureCentre;
+    std::unique_ptr<CSchatzkisteScreen> m_treasureChest;
 };
 
 // In the header: the dialogs of every source file of the controller retire their screens, whatever batch of the
@@ -1014,6 +1149,9 @@ template <class T> void CInGameController::RetireScreen(std::unique_ptr<T>& scre
     screen->Close();
     m_closedScreens.push_back(std::move(screen));
 }
+
+// A screen shown again with the children it had shown.
+void ShowScreenTree(NK2dLib::CDrawable* screen);
 
 // Whether the game ran when the display mode was changed; read once after the rebuild.
 extern std::uint8_t g_bRunningBeforeRebuild;

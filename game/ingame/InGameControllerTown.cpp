@@ -177,7 +177,7 @@ void CInGameController::TryOpenGouverneurZentrale()
 void CInGameController::TryOpenSteckbriefZentrale()
 {
     if (NoDialogOpen())
-        throw CNotBuiltYet("OpenSteckbriefZentrale");
+        OpenSteckbriefZentrale();
 }
 
 void CInGameController::TryOpenKneipeZentrale()
@@ -191,7 +191,7 @@ void CInGameController::TryOpenKneipeZentrale()
 void CInGameController::TryOpenWifeZentrale()
 {
     if (NoDialogOpen())
-        throw CNotBuiltYet("OpenWifeZentrale");
+        OpenWifeZentrale();
 }
 
 void CInGameController::TryOpenWerftZentrale()
@@ -208,7 +208,7 @@ void CInGameController::TryOpenWerftZentrale()
         OpenMessage(0, TownText(7208), std::u16string(), 0);
         return;
     }
-    throw CNotBuiltYet("OpenWerftZentrale");
+    OpenWerftZentrale();
 }
 
 void CInGameController::TryOpenMarktplatzZentrale()
@@ -424,8 +424,10 @@ void CInGameController::OpenWifeConversation()
         return;
     m_wifeHandle = std::make_unique<CaptainHandle>();
     m_wifeHandle->Bind(TownLocalTrader() & 0xFFFF, m_currentTown & 0xFFFF, trader->spouse);
-    // The wife's centre is the town centres' own; until it stands the conversation has no parent.
-    OpenNPCGespraech(nullptr, m_wifeHandle.get());
+    OpenNPCGespraech(m_wifeCentre ? m_wifeCentre->GetScreen() : nullptr, m_wifeHandle.get());
+    if (m_wifeCentre)
+        if (CPergamentAllgemeinScreen* parchment = GetPergamentDialog())
+            m_wifeCentre->AttachSubScreen(*parchment);
 }
 
 void CInGameController::CloseGovernorConversations()

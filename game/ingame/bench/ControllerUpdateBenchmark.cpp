@@ -91,6 +91,67 @@ void BM_UpdateClockStood(benchmark::State& state)
         world.controller->Update();
 }
 BENCHMARK(BM_UpdateClockStood);
+
+// One town with stock in every ware over its price stages and the player's convoy in it, the goods trade of the
+// two open at step 100 or no dialog open.
+struct STradeWorld
+{
+    std::unique_ptr<CInGameController> controller;
+
+    explicit STradeWorld(bool dialog)
+    {
+        World::Reset();
+        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        auto* town = new CStadt;
+        town->nation = 0;
+        town->population = 3000;
+        for (std::uint32_t ware = 0; ware < 19; ++ware)
+        {
+            town->thresholds[ware] = {10000, 30000, 60000, 90000};
+            town->stock.amount[ware] = static_cast<std::int32_t>(5000 + 7000 * ware);
+        }
+        World::AddStadt(town);
+        const std::uint16_t ship = World::AddSchiff(0, 0, SCHIFF_FREGATTE);
+        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
+        const std::uint16_t convoy = World::AddKonvoi(0, 0, 0, 0, ship, CONVOY_PLAYER);
+        CKonvoi& k = *World::GetKonvoi(convoy);
+        k.RecalcCapacity();
+        for (std::uint32_t ware = 0; ware < 19; ware += 2)
+            k.AddCargo(ware, 150000);
+        GetNetGame().SetLocalTraderIndex(0);
+        controller = std::make_unique<CInGameController>();
+        if (dialog)
+        {
+            controller->OpenSchiffHandel(0, 0xFFFF, convoy, 0, 0);
+            controller->OnTradeStepChanged(100);
+            controller->CloseSchiffHandel();
+            controller->OpenSchiffHandel(0, 0xFFFF, convoy, 0, 0);
+        }
+        controller->Update();
+    }
+    ~STradeWorld()
+    {
+        controller->CloseAllDialogs();
+        controller.reset();
+        World::Reset();
+    }
+};
+
+void BM_UpdateGoodsTradeOpen(benchmark::State& state)
+{
+    STradeWorld world(true);
+    for (auto _ : state)
+        world.controller->Update();
+}
+BENCHMARK(BM_UpdateGoodsTradeOpen);
+
+void BM_UpdateNoDialog(benchmark::State& state)
+{
+    STradeWorld world(false);
+    for (auto _ : state)
+        world.controller->Update();
+}
+BENCHMARK(BM_UpdateNoDialog);
 } // namespace
 
 BENCHMARK_MAIN();

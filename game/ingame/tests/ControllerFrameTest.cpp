@@ -176,17 +176,15 @@ TEST_F(FrameTest, TheWorldsSignalsReachTheControllerBetweenConnectAndDisconnect)
 
     const std::uint16_t winner = sea->GetPartyConvoy(0);
     signals.seaBattleConcluded.emit(battle, winner, 77);
+    EXPECT_EQ(controller->GetTransferMode(), 3);
     sea->boarded = 1;
     signals.seaBattleConcluded.emit(battle, winner, 78);
     signals.seaBattleConcluded.emit(999, winner, 79);
-    const auto& transfers = controller->GetTransferRequests();
-    ASSERT_EQ(transfers.size(), 2u) << "a battle that is no battle opens nothing";
-    EXPECT_EQ(transfers[0].mode, 3u);
-    EXPECT_EQ(transfers[0].convoy, winner);
-    EXPECT_EQ(transfers[0].other, 77);
-    EXPECT_EQ(transfers[0].owner, w.other);
-    EXPECT_EQ(transfers[0].battle, battle);
-    EXPECT_EQ(transfers[1].mode, 2u) << "after a boarding";
+    EXPECT_EQ(controller->GetTransferMode(), 2) << "after a boarding, and a battle that is no battle opens nothing";
+    EXPECT_EQ(controller->GetHeldConvoyB(), winner);
+    EXPECT_EQ(controller->GetHeldConvoyA(), 0xFFFF) << "78 names no convoy of the table";
+    controller->CloseTransfer();
+    EXPECT_EQ(controller->GetTransferMode(), 0);
 
     controller->SelectConvoy(w.atSea);
     controller->RememberBattleConvoy();
@@ -210,7 +208,7 @@ TEST_F(FrameTest, TheWorldsSignalsReachTheControllerBetweenConnectAndDisconnect)
     signals.seaBattleConcluded.emit(battle, winner, 80);
     signals.konvoiDeleted.emit(w.atSea);
     signals.marriage.emit(2);
-    EXPECT_EQ(transfers.size(), 2u);
+    EXPECT_EQ(controller->GetTransferMode(), 0);
     EXPECT_EQ(controller->GetShownConvoy(), w.atSea);
     EXPECT_EQ(controller->GetTownView()->GetRefreshCount(), 1u);
     Connect();

@@ -623,6 +623,9 @@ TEST_F(DialogsTest, TheTradingCentreOpensOnlyForAConvoyWaitingInItsTownForItsTra
     for (std::uint8_t state : {WARTEND, ZUHAFEN})
     {
         World::GetKonvoi(w.inTown)->state = state;
-        EXPECT_THROW(controller->TryOpenHandelZentrale(w.inTown, 2, 0), CNotBuiltYet) << int{state};
+        EXPECT_TRUE(controller->TryOpenHandelZentrale(w.inTown, 2, 0)) << int{state};
+        EXPECT_NE(controller->GetTradeCentre(), nullptr);
+        controller->CloseHandelZentrale();
+        EXPECT_TRUE(controller->NoDialogOpen());
     }
 }

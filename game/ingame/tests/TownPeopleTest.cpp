@@ -306,10 +306,11 @@ TEST_F(TownPeople, TheShipyardOfAHostileTownWithoutATradingPostShowsAMessage)
     EXPECT_FALSE(Parchment().IsHeadlineShown());
     controller->CloseMessage();
 
-    // With a trading post the shipyard's own centre would open.
+    // With a trading post the shipyard's own centre opens.
     ASSERT_NE(World::GetKontor(w.player, Town, true), nullptr);
-    EXPECT_THROW(controller->TryOpenWerftZentrale(), CNotBuiltYet);
+    controller->TryOpenWerftZentrale();
     EXPECT_FALSE(controller->IsMessageOpen());
+    EXPECT_NE(controller->GetShipyardCentre(), nullptr);
 }
 
 TEST_F(TownPeople, TheTownViewsEntriesDoNothingWhileADialogIsOpen)
