@@ -99,32 +99,29 @@ void CStormhelmDiagramm::SetYAxis(std::int32_t minimum, std::int32_t maximum, st
     SetAxis(m_y, minimum, maximum, step, subdivisions);
 }
 
-void CStormhelmDiagramm::SetXLabel(std::int32_t index, const std::u16string& text)
+void CStormhelmDiagramm::SetLabel(SAxis& axis, std::int32_t index, const std::u16string& text,
+                                  void (CStormhelmDiagramm::*layout)(std::size_t))
 {
     if (index == -1)
     {
-        for (std::size_t i = 0; i < m_x.labels.size(); ++i)
-            LayoutXLabel(i);
+        for (std::size_t i = 0; i < axis.labels.size(); ++i)
+            (this->*layout)(i);
     }
-    else if (index >= 0 && static_cast<std::size_t>(index) < m_x.labels.size())
+    else if (index >= 0 && static_cast<std::size_t>(index) < axis.labels.size())
     {
-        m_x.labels[static_cast<std::size_t>(index)].text = text;
-        LayoutXLabel(static_cast<std::size_t>(index));
+        axis.labels[static_cast<std::size_t>(index)].text = text;
+        (this->*layout)(static_cast<std::size_t>(index));
     }
+}
+
+void CStormhelmDiagramm::SetXLabel(std::int32_t index, const std::u16string& text)
+{
+    SetLabel(m_x, index, text, &CStormhelmDiagramm::LayoutXLabel);
 }
 
 void CStormhelmDiagramm::SetYLabel(std::int32_t index, const std::u16string& text)
 {
-    if (index == -1)
-    {
-        for (std::size_t i = 0; i < m_y.labels.size(); ++i)
-            LayoutYLabel(i);
-    }
-    else if (index >= 0 && static_cast<std::size_t>(index) < m_y.labels.size())
-    {
-        m_y.labels[static_cast<std::size_t>(index)].text = text;
-        LayoutYLabel(static_cast<std::size_t>(index));
-    }
+    SetLabel(m_y, index, text, &CStormhelmDiagramm::LayoutYLabel);
 }
 
 void CStormhelmDiagramm::SetPlotRect(const CScreenRect& rect)
@@ -179,36 +176,40 @@ void CStormhelmDiagramm::MapCurve(SCurve& curve) const
         curve.mapped[i] = POINT{MapX(curve.points[i].first), MapY(curve.points[i].second)};
 }
 
+bool CStormhelmDiagramm::MeasureLabel(const SAxis& axis, std::size_t index, std::int32_t& width,
+                                      std::int32_t& height)
+{
+    CFont* font = FontOf(axis);
+    if (!font)
+        return false;
+    CScreenRect measured;
+    font->MeasureText(g_pRenderer2D, axis.labels[index].text.c_str(), measured);
+    width = std::abs(measured.right - measured.left);
+    height = std::abs(measured.bottom - measured.top);
+    return true;
+}
+
 void CStormhelmDiagramm::LayoutXLabel(std::size_t index)
 {
-    CFont* font = FontOf(m_x);
-    if (!font)
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    if (!MeasureLabel(m_x, index, w, h))
         return;
-    SLabel& label = m_x.labels[index];
-    CScreenRect measured;
-    font->MeasureText(g_pRenderer2D, label.text.c_str(), measured);
-    const std::int32_t w = std::abs(measured.right - measured.left);
-    const std::int32_t h = std::abs(measured.bottom - measured.top);
     const std::int64_t value = std::int64_t{m_x.step} * static_cast<std::int64_t>(index);
-    label.position.x = m_plot.left + TickOffset(m_x, PlotWidth(), value) - w / 2;
-    label.position.y = m_plot.bottom + h + 4;
+    m_x.labels[index].position = CScreenPoint(m_plot.left + TickOffset(m_x, PlotWidth(), value) - w / 2,
+                                              m_plot.bottom + h + 4);
 }
 
 void CStormhelmDiagramm::LayoutYLabel(std::size_t index)
 {
-    CFont* font = FontOf(m_y);
-    if (!font)
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    if (!MeasureLabel(m_y, index, w, h))
         return;
-    SLabel& label = m_y.labels[index];
-    CScreenRect measured;
-    font->MeasureText(g_pRenderer2D, label.text.c_str(), measured);
-    const std::int32_t w = std::abs(measured.right - measured.left);
-    const std::int32_t h = std::abs(measured.bottom - measured.top);
     // (v - minimum) with v = step x i + minimum.
     const std::int64_t value = std::int64_t{m_y.step} * static_cast<std::int64_t>(index);
     const std::int32_t offset = TickOffset(m_y, PlotHeight(), value);
-    label.position.x = m_plot.left - w - 4;
-    label.position.y = m_plot.top + PlotHeight() - offset + h / 2;
+    m_y.labels[index].position = CScreenPoint(m_plot.left - w - 4, m_plot.top + PlotHeight() - offset + h / 2);
 }
 
 void CStormhelmDiagramm::Relayout()

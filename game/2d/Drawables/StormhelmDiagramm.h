@@ -106,6 +106,10 @@ public:
 private:
     void SetAxis(SAxis& axis, std::int32_t minimum, std::int32_t maximum, std::int32_t step,
                  std::int32_t subdivisions);
+    void SetLabel(SAxis& axis, std::int32_t index, const std::u16string& text,
+                  void (CStormhelmDiagramm::*layout)(std::size_t));
+    // The label's measured width and height; false without a font.
+    static bool MeasureLabel(const SAxis& axis, std::size_t index, std::int32_t& width, std::int32_t& height);
     void Relayout();
     void LayoutXLabel(std::size_t index);
     void LayoutYLabel(std::size_t index);

@@ -3,6 +3,7 @@
 #include "k2d/Src/Messages.h"
 
 #include "Minimap.h"
+#include "MinimapParts.h"
 #include "StormhelmDiagramm.h"
 #include "TreasureMapFixture.h"
 
@@ -31,54 +32,7 @@ protected:
         if (HasFatalFailure())
             return;
         WriteGameFonts();
-        const SSolidPart towns[] = {
-            {"imagesSD\\menu\\Minimap_Stadt.vyr", 5, 5, 0xFF804000u},
-            {"imagesSD\\menu\\Minimap_Stadt_Mit_Lager.vyr", 5, 5, 0xFF805000u},
-            {"imagesSD\\menu\\Minimap_GStadt.vyr", 7, 7, 0xFF806000u},
-            {"imagesSD\\menu\\Minimap_GStadt_Mit_Lager.vyr", 7, 7, 0xFF807000u},
-            {"imagesSD\\menu\\Minimap_Stadt_Highlight.vyr", 5, 5, 0xFFFFFF00u},
-            {"imagesSD\\menu\\Minimap_Stadt_Blink.vyr", 5, 5, 0xFFFFFFFFu},
-        };
-        WriteSolidPage("minimap", std::vector<SSolidPart>(std::begin(towns), std::end(towns)));
-    }
-    void TearDown() override
-    {
-        m_screen.reset();
-        TreasureMapFixture::TearDown();
-    }
-
-    static SScreenDrawable Child(const char* className, const char* name, std::int32_t x, std::int32_t y,
-                                 std::int32_t width, std::int32_t height)
-    {
-        SScreenDrawable child;
-        child.className = className;
-        child.windowName = name;
-        child.x = x;
-        child.y = y;
-        child.width = width;
-        child.height = height;
-        return child;
-    }
-    void LoadScreen(std::vector<SScreenDrawable> children)
-    {
-        SScreenDrawable screen;
-        screen.className = "CScreen";
-        screen.windowName = "Pictures";
-        screen.isScreen = true;
-        screen.width = 800;
-        screen.height = 600;
-        screen.children = std::move(children);
-        const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
-        m_folder.Write("pictures.screen", std::string(bytes.begin(), bytes.end()));
-        m_screen.reset(g_pDrawableFactory->LoadScreenFile("pictures.screen", nullptr));
-        ASSERT_NE(m_screen, nullptr);
-        m_screen->Create();
-    }
-    template <class T> T* Find(const char* name)
-    {
-        auto* found = dynamic_cast<T*>(g_pWindowManager->FindDrawable(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        WriteSolidPage("minimap", std::vector<SSolidPart>(std::begin(kTownParts), std::end(kTownParts)));
     }
     void Shoot(const char* name)
     {
@@ -125,13 +79,12 @@ protected:
         return std::uint32_t{pixel[0]} | std::uint32_t{pixel[1]} << 8 | std::uint32_t{pixel[2]} << 16;
     }
 
-    std::unique_ptr<CDrawable> m_screen;
     std::string m_shot;
 };
 
 TEST_F(GamePicturesFrameTest, TheMinimapShowsItsMarkersTownsAndFrame)
 {
-    LoadScreen({Child("CMinimap", "Minimap", 10, 10, 194, 153)});
+    LoadScreen({Child("CMinimap", "Minimap", 10, 10, 194, 153)}, "Pictures");
     auto* map = Find<CMinimap>("Minimap");
     ASSERT_NE(map, nullptr);
     m_folder.Write("game.ini", "[MINIMAP]\nKonvoiSize=6 4\n");
@@ -165,7 +118,7 @@ TEST_F(GamePicturesFrameTest, TheMinimapShowsItsMarkersTownsAndFrame)
 
 TEST_F(GamePicturesFrameTest, TheDiagramShowsItsCurvesAndAxes)
 {
-    LoadScreen({Child("CStormhelmDiagramm", "Diagramm", 200, 100, 420, 280)});
+    LoadScreen({Child("CStormhelmDiagramm", "Diagramm", 200, 100, 420, 280)}, "Pictures");
     auto* diagram = Find<CStormhelmDiagramm>("Diagramm");
     ASSERT_NE(diagram, nullptr);
     diagram->SetXAxis(0, 11, 1, 0);
@@ -193,7 +146,7 @@ TEST_F(GamePicturesFrameTest, TheDiagramShowsItsCurvesAndAxes)
 
 TEST_F(GamePicturesFrameTest, TheTreasureMapShowsItsTonedTilesEdgesAndCross)
 {
-    LoadScreen({Child("CTreasureMap", "Schatzkarte", 100, 100, 330, 330)});
+    LoadScreen({Child("CTreasureMap", "Schatzkarte", 100, 100, 330, 330)}, "Pictures");
     auto* map = Find<CTreasureMap>("Schatzkarte");
     ASSERT_NE(map, nullptr);
     // A window from (968, 1992): tile 3 covers its columns 0 to 55, tile 4 the rest; rows likewise.

@@ -3,6 +3,7 @@
 #include "k2d/Src/Messages.h"
 
 #include "Minimap.h"
+#include "MinimapParts.h"
 
 #include "GameBarsRig.h"
 #include "NamedObjectRegistry.h"
@@ -14,16 +15,6 @@ using namespace NK2dLib;
 
 namespace
 {
-// The six town symbols, side by side on the page "minimap": kinds 1 to 4, highlight, blink.
-const SSolidPart kTownParts[] = {
-    {"imagesSD\\menu\\Minimap_Stadt.vyr", 5, 5, 0xFF804000u},
-    {"imagesSD\\menu\\Minimap_Stadt_Mit_Lager.vyr", 5, 5, 0xFF805000u},
-    {"imagesSD\\menu\\Minimap_GStadt.vyr", 7, 7, 0xFF806000u},
-    {"imagesSD\\menu\\Minimap_GStadt_Mit_Lager.vyr", 7, 7, 0xFF807000u},
-    {"imagesSD\\menu\\Minimap_Stadt_Highlight.vyr", 5, 5, 0xFFFFFF00u},
-    {"imagesSD\\menu\\Minimap_Stadt_Blink.vyr", 5, 5, 0xFFFFFFFFu},
-};
-
 std::string Symbol(std::size_t index, std::int32_t x, std::int32_t y)
 {
     std::int32_t left = 0;
@@ -52,14 +43,6 @@ protected:
     std::vector<std::string> Draw(CDrawable& drawable, std::int32_t x = 0, std::int32_t y = 0)
     {
         return Recorded(drawable, x, y);
-    }
-    static std::vector<std::string> Only(const std::vector<std::string>& calls, const char* prefix)
-    {
-        std::vector<std::string> kept;
-        for (const std::string& call : calls)
-            if (call.rfind(prefix, 0) == 0)
-                kept.push_back(call);
-        return kept;
     }
     void NextFrame(DWORD milliseconds) { Frame(milliseconds); }
     std::unique_ptr<CMinimap> Map() { return std::make_unique<CMinimap>("Minimap", &m_parent, -1); }

@@ -15,14 +15,6 @@ namespace
 class TreasureMapTest : public TreasureMapFixture
 {
 protected:
-    static std::vector<std::string> Only(const std::vector<std::string>& calls, const char* prefix)
-    {
-        std::vector<std::string> kept;
-        for (const std::string& call : calls)
-            if (call.rfind(prefix, 0) == 0)
-                kept.push_back(call);
-        return kept;
-    }
     // The blits of the draw at (x, y), each after the source it takes: "<source> <blit>".
     std::vector<std::string> Blits(CTreasureMap& map, std::int32_t x = 0, std::int32_t y = 0)
     {
