@@ -87,7 +87,6 @@ TEST_F(GamePicturesFrameTest, TheMinimapShowsItsMarkersTownsAndFrame)
     LoadScreen({Child("CMinimap", "Minimap", 10, 10, 194, 153)}, "Pictures");
     auto* map = Find<CMinimap>("Minimap");
     ASSERT_NE(map, nullptr);
-    m_folder.Write("game.ini", "[MINIMAP]\nKonvoiSize=6 4\n");
     map->AddMarker(1, 2000, 2000, 1);
     map->AddMarker(2, 5000, 2000, 2);
     map->AddMarker(3, 8000, 2000, 3);
@@ -98,7 +97,7 @@ TEST_F(GamePicturesFrameTest, TheMinimapShowsItsMarkersTownsAndFrame)
     map->SetDrawMode(1);
     Shoot("game_minimap");
 
-    // Markers of 2 x 2 (the file was written after construction): at 10 + 194 x sea x / 9728 - 1.
+    // Markers of 2 x 2: at 10 + 194 x sea x / 9728 - 1.
     EXPECT_EQ(At(10 + 38, 10 + 38), map->GetMarkerColor(1) & 0xFFFFFFu);
     EXPECT_EQ(At(10 + 98, 10 + 38), map->GetMarkerColor(2) & 0xFFFFFFu);
     EXPECT_NE(At(10 + 158, 10 + 38), kSea & 0xFFFFFFu) << "the highlighted marker";
