@@ -12,7 +12,6 @@
 #include "WindowManager.h"
 #include "platform/win32/Messages.h"
 
-#include <set>
 #include <string>
 
 using namespace NK2dLib;
@@ -35,12 +34,6 @@ bool SchiffInside(const CScreenPoint& point, const CScreenPoint& at, std::int32_
     return point.x > at.x && point.x < at.x + width && point.y > at.y && point.y < at.y + height;
 }
 
-// The pages whose highlight was already reported missing, so that a frame loop writes one line per page.
-std::set<std::string>& SchiffReportedPages()
-{
-    static std::set<std::string> pages;
-    return pages;
-}
 } // namespace
 
 CSeekarteSchiff::CSeekarteSchiff(const std::string& name, CObject* parent, std::int32_t definitionId)
@@ -230,7 +223,7 @@ void CSeekarteSchiff::OnDraw(CDrawMessage& message)
         m_flag.Draw(renderer, x + m_flagPosition.x, y + m_flagPosition.y);
     if (m_iconNumber > 0)
         m_icon.Draw(renderer, x + m_iconPosition.x, y + m_iconPosition.y);
-    const SeekarteShipIcons* icons = g_pSeekarteShipIcons;
+    SeekarteShipIcons* icons = g_pSeekarteShipIcons;
     if (icons && m_selected)
     {
         const std::int32_t frame = IsColourHighlightShown() ? ShownColour() : SeekarteShipIcons::kPlainHighlight;
@@ -243,7 +236,7 @@ void CSeekarteSchiff::OnDraw(CDrawMessage& message)
                 DrawTextureRect(page, frame, renderer, x + m_picturePosition.x - hotspot.x,
                                 y + m_picturePosition.y - hotspot.y, -1, -1, 0);
             }
-            else if (SchiffReportedPages().insert(page->GetName()).second)
+            else if (icons->FirstHighlightMiss(m_shipType))
                 OutputDebugStringA((std::string("The ship page ") + page->GetName() + " has no highlight frame " +
                                     std::to_string(frame) + "\n")
                                        .c_str());

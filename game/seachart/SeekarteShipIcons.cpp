@@ -117,3 +117,11 @@ bool SeekarteShipIcons::IsPictureHit(std::int32_t, std::int32_t, const CScreenPo
 {
     return false;
 }
+
+bool SeekarteShipIcons::FirstHighlightMiss(std::int32_t type)
+{
+    if (type < 0 || type >= kTypeCount || m_types[std::size_t(type)].highlightMissReported)
+        return false;
+    m_types[std::size_t(type)].highlightMissReported = true;
+    return true;
+}

@@ -43,6 +43,9 @@ public:
     NK2dLib::CScreenRect Frame(std::int32_t type, std::int32_t colour) const;
     // The ship pictures take no clicks: every point misses.
     bool IsPictureHit(std::int32_t type, std::int32_t colour, const NK2dLib::CScreenPoint& point) const;
+    // True the first time a marker of the type finds its highlight page without the highlight's frame, so that a
+    // frame loop writes one line a type while the set lives.
+    bool FirstHighlightMiss(std::int32_t type);
 
 private:
     struct SType
@@ -50,6 +53,7 @@ private:
         NK2dLib::CResourceRef pictures;
         NK2dLib::CResourceRef highlights;
         std::array<NK2dLib::CScreenRect, kColourCount> frames{};
+        bool highlightMissReported = false;
     };
     std::array<SType, kTypeCount> m_types;
 };

@@ -2,7 +2,8 @@
 // the six part maps the program loads at every start, over one generated texture page of four squares, and in the
 // menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, the
 // bars' parts on another, the ship and captain entries' and the dice's on a third and the controls' looks with
-// their animations on a fourth; the pictures of the game's experience flash, soldiers and ships as images.
+// their animations on a fourth; the sea chart's town and convoy pictures with the convoys' arrow, and a page of
+// ship pictures a ship type; the pictures of the game's experience flash, soldiers and ships as images.
 #include "SampleWorld.h"
 
 #include "Animation.h"
@@ -24,9 +25,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace NSampleWorld
@@ -765,6 +768,224 @@ SBitmapFontCells Squares()
             cells.sheet[y * width + x] = kSquareColours[x / kSquare];
     return cells;
 }
+// The sea chart's markers: the convoy arrow first, then every picture the town and convoy markers name, on one
+// picture of their own under "imagesSD\seekarte\"; and a page a ship type of pictures in 32 colours and the plain
+// highlight, under the names of the texture list the convoy markers take them by.
+constexpr const char* kChartImage = "imagesSD\\seekarte\\chart_page.vyr";
+constexpr const char* kChartPage = "scripts\\seekarte\\chart.page";
+constexpr const char* kChartArrow = "scripts/seekarte/Seekarte_Pfeil.anim";
+
+enum class EChartShape
+{
+    Arrow,
+    Town,
+    Square,
+    Flag,
+    Stripes,
+    Cross,
+};
+
+struct SChartPicture
+{
+    std::string name;
+    std::int32_t width;
+    std::int32_t height;
+    std::uint32_t colour;
+    EChartShape shape;
+    // The stripes' or the cross's second colour.
+    std::uint32_t second = 0;
+};
+
+std::vector<SChartPicture> ChartPictures()
+{
+    std::vector<SChartPicture> pictures;
+    pictures.push_back({"", 16, 20, 0xFFF0D030u, EChartShape::Arrow});
+    // Towns by size in sand, undiscovered ones grey, the blue and red ones in their colours; hover lighter,
+    // pressed darker, disabled faded and the blink white.
+    const auto town = [&pictures](const std::string& name, std::uint32_t colour, std::int32_t size) {
+        pictures.push_back({name, size, size, colour, EChartShape::Town});
+    };
+    for (int size = 1; size <= 5; ++size)
+    {
+        const std::string n = "0" + std::to_string(size);
+        const std::uint32_t sand = CCanvas::Shade(0xFFD8B070u, 70 + 6 * size);
+        const std::int32_t pixels = 24 + 4 * size;
+        town("Stadt_" + n + "_Normal1.vyr", sand, pixels);
+        town("Stadt_" + n + "_Hover1.vyr", CCanvas::Shade(sand, 120), pixels);
+        town("Stadt_" + n + "_Pressed1.vyr", CCanvas::Shade(sand, 75), pixels);
+    }
+    town("Stadt_Klein_Blink1.vyr", 0xFFFFFFFFu, 28);
+    town("Stadt_Blink.vyr", 0xFFFFFFFFu, 32);
+    for (const char* stem : {"Stadt_Unentdeckt_", "StadtVorlauf_Unentdeckt_"})
+    {
+        town(std::string(stem) + "Normal.vyr", 0xFF909090u, 32);
+        town(std::string(stem) + "Hover.vyr", 0xFFB0B0B0u, 32);
+        town(std::string(stem) + "Pressed.vyr", 0xFF707070u, 32);
+    }
+    for (const auto& [stem, colour] : {std::pair<const char*, std::uint32_t>{"Stadt_Blau_", 0xFF3060D0u},
+                                       std::pair<const char*, std::uint32_t>{"Stadt_Rot_", 0xFFD03030u}})
+    {
+        town(std::string(stem) + "Disabled.vyr", CCanvas::Shade(colour, 50), 32);
+        town(std::string(stem) + "Normal.vyr", colour, 32);
+        town(std::string(stem) + "Hover.vyr", CCanvas::Shade(colour, 125), 32);
+        town(std::string(stem) + "Pressed.vyr", CCanvas::Shade(colour, 75), 32);
+    }
+    for (int ware = 1; ware <= 19; ++ware)
+        pictures.push_back({"Seekarte_Ware_" + std::string(ware < 10 ? "0" : "") + std::to_string(ware) + ".vyr", 16,
+                            16, Hue(ware / 19.0), EChartShape::Square});
+    const char* events[] = {"Seeangriff", "Landangriff", "Seuche", "Hungersnot", "Goldfund", "Schatzflotte"};
+    for (int e = 0; e < 6; ++e)
+        pictures.push_back({std::string("Seekarte_Ereignis_") + events[e] + ".vyr", 16, 16,
+                            CCanvas::Shade(Hue(e / 6.0 + 0.08), 70), EChartShape::Cross, 0xFFFFFFFFu});
+    pictures.push_back({"Seekarte_Siedler_Verfuegbar.vyr", 16, 16, 0xFF30B040u, EChartShape::Square});
+    pictures.push_back({"Seekarte_Siedler_Benoetigt.vyr", 16, 16, 0xFFE08020u, EChartShape::Square});
+    // The nations' flags, and the convoys' own ones.
+    pictures.push_back({"Seekarte_Schiff_Flagge_England.vyr", 14, 10, 0xFFF0F0F0u, EChartShape::Cross, 0xFFC02020u});
+    pictures.push_back({"Seekarte_Schiff_Flagge_Frankreich.vyr", 14, 10, 0xFF2040B0u, EChartShape::Flag});
+    pictures.push_back({"Seekarte_Schiff_Flagge_Holland.vyr", 14, 10, 0xFFE06020u, EChartShape::Stripes, 0xFFF0F0F0u});
+    pictures.push_back({"Seekarte_Schiff_Flagge_Spanien.vyr", 14, 10, 0xFFC02020u, EChartShape::Stripes, 0xFFF0C020u});
+    pictures.push_back({"Seekarte_Schiff_Flagge_Pirat.vyr", 14, 10, 0xFF181818u, EChartShape::Cross, 0xFFE0E0E0u});
+    pictures.push_back({"Seekarte_Schiff_Flagge_Rot.vyr", 14, 10, 0xFFD03030u, EChartShape::Flag});
+    pictures.push_back({"Seekarte_Schiff_Flagge_Blau.vyr", 14, 10, 0xFF3060D0u, EChartShape::Flag});
+    pictures.push_back({"Seekarte_Schiff_Flagge_Autohandel.vyr", 14, 10, 0xFF30A050u, EChartShape::Flag});
+    pictures.push_back({"NationUnkonwn.vyr", 14, 10, 0xFF808080u, EChartShape::Flag});
+    pictures.push_back({"Seekarte_Missionsmarker.vyr", 12, 12, 0xFFF0C030u, EChartShape::Town});
+    const char* states[] = {"Disabled", "Normal", "Hover", "Pressed"};
+    const std::int32_t shades[] = {50, 80, 100, 65};
+    for (int s = 0; s < 4; ++s)
+        pictures.push_back({std::string("Button_Quadrat_") + states[s] + ".vyr", 18, 18,
+                            CCanvas::Shade(0xFFC8B890u, shades[s]), EChartShape::Square});
+    for (int icon = 1; icon <= 10; ++icon)
+        pictures.push_back({"Seekarte_Schiff_" + std::string(icon < 10 ? "0" : "") + std::to_string(icon) + "_Icn.vyr",
+                            10, 10, CCanvas::Shade(0xFFE0E0E0u, 50 + 5 * icon), EChartShape::Square});
+    return pictures;
+}
+
+std::vector<SPagePart> ChartRects(const std::vector<SChartPicture>& pictures)
+{
+    std::vector<SPagePart> rects;
+    std::int32_t left = 0;
+    for (const SChartPicture& picture : pictures)
+    {
+        rects.push_back({left, 0, picture.width, picture.height});
+        left += picture.width;
+    }
+    return rects;
+}
+
+void DrawChartPicture(CCanvas& canvas, const SChartPicture& picture, const SPagePart& r)
+{
+    for (std::int32_t y = 0; y < r.height; ++y)
+        for (std::int32_t x = 0; x < r.width; ++x)
+        {
+            const bool edge = x == 0 || y == 0 || x == r.width - 1 || y == r.height - 1;
+            std::uint32_t colour = 0;
+            switch (picture.shape)
+            {
+            case EChartShape::Arrow:
+            {
+                // Pointing down: a shaft, then a head that narrows to the tip.
+                const std::int32_t half = r.width / 2;
+                const bool shaft = y < r.height / 2 && std::abs(x - half) < 3;
+                const bool head = y >= r.height / 2 && std::abs(x - half) <= (r.height - 1 - y) * half / (r.height / 2);
+                colour = shaft || head ? picture.colour : 0;
+                break;
+            }
+            case EChartShape::Town:
+            {
+                const double dx = x + 0.5 - r.width / 2.0;
+                const double dy = y + 0.5 - r.height / 2.0;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                const double radius = r.width / 2.0;
+                colour = d > radius ? 0 : d > radius - 1.5 ? 0xFF302010u : picture.colour;
+                break;
+            }
+            case EChartShape::Square:
+                colour = edge ? CCanvas::Shade(picture.colour, 60) : picture.colour;
+                break;
+            case EChartShape::Flag:
+                colour = picture.colour;
+                break;
+            case EChartShape::Stripes:
+                colour = y * 3 / r.height == 1 ? picture.second : picture.colour;
+                break;
+            case EChartShape::Cross:
+                colour = std::abs(2 * x + 1 - r.width) < 3 || std::abs(2 * y + 1 - r.height) < 3 ? picture.second
+                                                                                                 : picture.colour;
+                break;
+            }
+            if (colour)
+                canvas.Set(r.x + x, r.y + y, colour);
+        }
+}
+
+// The ship type that first uses each page of the texture list, with the page's id.
+struct SShipPage
+{
+    std::int32_t id;
+    std::int32_t type;
+};
+constexpr SShipPage kShipPages[] = {{58, 0}, {59, 1}, {60, 2}, {61, 3}, {62, 4},  {63, 5},
+                                    {64, 6}, {65, 7}, {66, 8}, {67, 9}, {69, 11}, {70, 10}};
+// The convoy markers lay the ship types out by these heights.
+constexpr std::int32_t kShipHeights[14] = {46, 64, 60, 62, 73, 80, 80, 89, 94, 99, 75, 73, 46, 46};
+
+// A ship seen from the side: a dark hull along the bottom, sails of the colour above it; the highlight is the
+// same ship in white, a pixel larger all round.
+void DrawChartShip(CCanvas& canvas, const SPagePart& r, std::uint32_t sails, bool highlight)
+{
+    const std::int32_t hullTop = r.height * 2 / 3;
+    for (std::int32_t y = 0; y < r.height; ++y)
+        for (std::int32_t x = 0; x < r.width; ++x)
+        {
+            const bool hull = y >= hullTop && x >= (y - hullTop) / 2 && x < r.width - (y - hullTop) / 2;
+            const std::int32_t mast = r.width / 2;
+            const bool sail = y < hullTop && y >= 2 && std::abs(x - mast) <= (y + 4) * r.width / (3 * r.height);
+            if (!hull && !sail)
+                continue;
+            canvas.Set(r.x + x, r.y + y, highlight ? 0xFFFFFFFFu : hull ? 0xFF503018u : sails);
+        }
+}
+
+void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& seekarte)
+{
+    const std::vector<SChartPicture> pictures = ChartPictures();
+    const std::vector<SPagePart> rects = ChartRects(pictures);
+    std::int32_t tallest = 0;
+    for (const SChartPicture& picture : pictures)
+        tallest = std::max(tallest, picture.height);
+    CCanvas canvas(rects.back().x + rects.back().width, tallest);
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        DrawChartPicture(canvas, pictures[i], rects[i]);
+    files["imagesSD/seekarte/chart_page.vyr"] = canvas.Vyr();
+    files["scripts/seekarte/chart.page"] = TexturePage(kChartImage, rects);
+    seekarte.push_back({PagePartName(kChartImage, 0), kChartPage, 0});
+    for (std::uint32_t i = 1; i < pictures.size(); ++i)
+        seekarte.push_back({"imagesSD\\seekarte\\" + pictures[i].name, kChartPage, i});
+    const std::vector<std::string> arrow = PartAnimations("chart", kChartImage, rects, 1);
+    if (arrow.size() != 1)
+        throw std::runtime_error("cannot compile the convoy markers' arrow");
+    files[kChartArrow] = arrow[0];
+
+    for (const SShipPage& page : kShipPages)
+    {
+        const std::int32_t width = 30 + 2 * page.type;
+        const std::int32_t height = kShipHeights[page.type] - 12;
+        std::vector<SPagePart> frames;
+        for (std::int32_t colour = 0; colour < 32; ++colour)
+            frames.push_back({colour * (width + 2), 0, width, height});
+        frames.push_back({32 * (width + 2), 0, width + 2, height + 2});
+        CCanvas ships(33 * (width + 2), height + 2);
+        for (std::int32_t colour = 0; colour < 32; ++colour)
+            DrawChartShip(ships, frames[static_cast<std::size_t>(colour)], Hue(colour / 32.0), false);
+        DrawChartShip(ships, frames[32], 0, true);
+        const std::string id = std::to_string(page.id);
+        const std::string image = "imagesSD\\seekarte\\Schiffe_" + id + ".vyr";
+        files["imagesSD/seekarte/Schiffe_" + id + ".vyr"] = ships.Vyr();
+        files["scripts/textures.ini.000000" + id] = TexturePage(image, frames);
+    }
+}
+
 } // namespace
 
 std::map<std::string, std::string> InterfaceFiles()
@@ -841,6 +1062,10 @@ std::map<std::string, std::string> InterfaceFiles()
     for (std::size_t i = 0; i < kSymbolCount; ++i)
         files["scripts/menu/" + std::string(kSymbolNames[i]) + ".anim"] = animations[i];
 
+    // The sea chart's part map knows the markers' pictures.
+    std::vector<SPartMapEntry> seekarte;
+    AddChartFiles(files, seekarte);
+
     // The front end: the title face, the credits' two pictures and the player's logos (one of the wrong size).
     {
         std::ifstream face(kFontFace, std::ios::binary);
@@ -871,9 +1096,12 @@ std::map<std::string, std::string> InterfaceFiles()
 
     for (const char* folder : kPartMapFolders)
     {
-        files["scripts/" + std::string(folder) + "/sample.page"] = TexturePage(kPageImage, squares);
-        files["scripts/" + std::string(folder) + "/partmap.007"] =
-            PartMap(folder, std::string(folder) == "menu" ? menu : std::vector<SPartMapEntry>{});
+        const std::string name(folder);
+        files["scripts/" + name + "/sample.page"] = TexturePage(kPageImage, squares);
+        files["scripts/" + name + "/partmap.007"] =
+            PartMap(folder, name == "menu"       ? menu
+                            : name == "seekarte" ? seekarte
+                                                 : std::vector<SPartMapEntry>{});
     }
     return files;
 }

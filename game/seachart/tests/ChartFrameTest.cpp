@@ -1,61 +1,37 @@
-// The chart on the real device of the offscreen driver and llvmpipe: a town marker and a selected convoy marker
-// over the chart's map, read back from the back buffer; a failed frame is kept as a PNG beside the test folder.
+// The chart on the real device of the offscreen driver and llvmpipe: the sea scene's own map view drawing a generated
+// map of one island tile and sea, a town marker and a selected convoy marker over it, read back from the back buffer;
+// a failed frame is kept as a PNG beside the test folder.
 #include "k2d/Src/Messages.h"
 
 #include "GameScreenRig.h"
 
 #include "ChartPictures.h"
+#include "EngineLinks.h"
 #include "EngineRenderers.h"
 #include "GantrovaExtension.h"
 #include "KView.h"
+#include "Options.h"
 #include "Renderer2D.h"
 #include "SceneFacade.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace
 {
 using namespace NChartPictures;
+namespace M = NSeaSceneWriter::NFixtureMap;
 
-constexpr std::uint32_t kSea = 0xFF104080u;
 constexpr std::uint32_t kTown = 0xFFC04020u;
 constexpr std::uint32_t kButton = 0xFF808080u;
 constexpr std::uint32_t kShip = 0xFF20C060u;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-
-// The map as one sea-coloured area of the view's size, where the sea scene's view draws its tiles.
-class CSeaKView : public CKView
-{
-public:
-    void Load(const char*, int viewWidth, int viewHeight, int) override
-    {
-        width = viewWidth;
-        height = viewHeight;
-    }
-    void Render(int, int) override
-    {
-        CRenderer2D* renderer = NK2dLib::g_pRenderer2D;
-        renderer->SetRenderMode(1);
-        renderer->SetColor(kSea);
-        renderer->DrawRect(0, 0, width, height);
-        ++renders;
-    }
-    void SetPosition(int, int) override {}
-    void SetMode(int) override {}
-    int width = 0;
-    int height = 0;
-    int renders = 0;
-};
-
-class CSeaFacade : public CGantrovaExtension
-{
-public:
-    CKView* KView() override { return &view; }
-    CSeaKView view;
-};
+// The map's tile at column 0, row 0 is an island; all others are sea. The view's 320 pixels reach into column 1.
+const std::uint32_t kIsland = M::IslandColour(0, 0) & 0xFFFFFFu;
+constexpr std::uint32_t kSea = M::kSea & 0xFFFFFFu;
 
 class ChartFrameTest : public GameScreenRig
 {
@@ -70,14 +46,30 @@ protected:
         WriteMarkerPage({{"Stadt_03_Normal1.vyr", kTown}, {"Button_Quadrat_Normal.vyr", kButton}});
         WriteShipPage(58, 0, 33, kShip);
         WriteArrow();
+        WriteChartMap(std::filesystem::current_path(),
+                      [](int column, int row) { return std::uint8_t(column == 0 && row == 0 ? 1 : 0); });
         g_pSeekarteTownIcons = new SeekarteTownIcons;
         g_pSeekarteShipIcons = new SeekarteShipIcons;
-        g_pSceneFacade = &m_facade;
+        // The sea scene reaches the engine through its links, as the binding hands them over; the flat map of
+        // detail level 0 draws through the 2D renderer alone.
+        m_savedLinks = NGantrovaExtension::EngineLinks();
+        SEngineLinks& links = NGantrovaExtension::EngineLinks();
+        links.resrcManager = NK2dLib::g_pResrcManager;
+        links.renderer2D = NK2dLib::g_pRenderer2D;
+        links.graphics = EngineState().graphics;
+        m_detail = Options::Get().detailLevel;
+        Options::Get().detailLevel = 0;
+        m_facade = std::make_unique<CGantrovaExtension>();
+        g_pSceneFacade = m_facade.get();
     }
     void TearDown() override
     {
         m_drawables.clear();
         g_pSceneFacade = nullptr;
+        // The view gives its textures back to the resource manager before the rig removes it.
+        m_facade.reset();
+        NGantrovaExtension::EngineLinks() = m_savedLinks;
+        Options::Get().detailLevel = m_detail;
         delete g_pSeekarteTownIcons;
         g_pSeekarteTownIcons = nullptr;
         delete g_pSeekarteShipIcons;
@@ -98,15 +90,49 @@ protected:
         return drawable;
     }
     std::uint32_t At(int x, int y) const { return Px(x, y); }
+    CSeekarte* ShowChart()
+    {
+        auto* chart = Show<CSeekarte>("CSeekarte", "Seekarte", 0, 0, 320, 200);
+        chart->SetMapDir("maps\\");
+        chart->CreateAndShow(true);
+        return chart;
+    }
 
-    CSeaFacade m_facade;
+    SEngineLinks m_savedLinks;
+    std::uint8_t m_detail = 0;
+    std::unique_ptr<CGantrovaExtension> m_facade;
     std::vector<std::unique_ptr<NK2dLib::CDrawable>> m_drawables;
 };
 
+TEST_F(ChartFrameTest, TheMapViewDrawsTheIslandTileAndTheSeaBeyondIt)
+{
+    CSeekarte* chart = ShowChart();
+    EXPECT_EQ(chart->GetMapView(), m_facade->KView());
+    EXPECT_EQ(m_facade->KView()->CacheSize(), 100);
+    EXPECT_EQ(m_facade->KView()->Flag(0, 0), 0xFF000001u);
+    Frame();
+    Grab();
+    Keep("chart_map");
+    EXPECT_EQ(At(5, 5), kIsland) << "the island tile at column 0";
+    EXPECT_EQ(At(255, 199), kIsland);
+    EXPECT_EQ(At(256, 0), kSea) << "the sea of column 1";
+    EXPECT_EQ(At(319, 199), kSea);
+}
+
+TEST_F(ChartFrameTest, AViewOffsetMovesTheMapUnderTheChart)
+{
+    CSeekarte* chart = ShowChart();
+    chart->SetViewOffset(100, 0);
+    Frame();
+    Grab();
+    Keep("chart_map_offset");
+    EXPECT_EQ(At(155, 100), kIsland) << "the island's right edge at 256 - 100";
+    EXPECT_EQ(At(156, 100), kSea);
+}
+
 TEST_F(ChartFrameTest, ATownAndASelectedConvoyOverTheMap)
 {
-    auto* chart = Show<CSeekarte>("CSeekarte", "Seekarte", 0, 0, 320, 200);
-    chart->CreateAndShow(true);
+    ShowChart();
     auto* town = Show<CSeekarteStadt>("CSeekarteStadt", "Seekarte_Stadt_00000001", 20, 20, 130, 120);
     town->SetGroup(2);
     town->SetName(u"Stadt");
@@ -122,30 +148,34 @@ TEST_F(ChartFrameTest, ATownAndASelectedConvoyOverTheMap)
     Frame();
     Grab();
     Keep("chart_markers");
-    EXPECT_GT(m_facade.view.renders, 0);
-    EXPECT_EQ(At(5, 5), kSea & 0xFFFFFFu) << "the map";
+    EXPECT_EQ(At(5, 5), kIsland) << "the map";
     // The picture 60 x 40 centred on (71, 50) of the marker.
     EXPECT_EQ(At(91, 70), kTown & 0xFFFFFFu) << "the town picture";
     EXPECT_EQ(At(62, 51), kTown & 0xFFFFFFu);
-    EXPECT_EQ(At(60, 70), kSea & 0xFFFFFFu) << "left of the picture";
+    EXPECT_EQ(At(60, 70), kIsland) << "left of the picture";
     // The name "Stadt", 50 x 12, at (73, 102): its body yellow, the column left of it the black outline.
     EXPECT_EQ(At(80, 108), 0xE6E628u) << "the name";
     EXPECT_EQ(At(80, 101), 0x000000u) << "the name's outline above it";
     EXPECT_EQ(At(123, 101), 0x000000u) << "and at its top right";
-    EXPECT_EQ(At(80, 100), kSea & 0xFFFFFFu);
+    EXPECT_EQ(At(80, 100), kIsland);
     // The square button at (0, 85) of the marker, its number "4" at (7, 4) on it.
     EXPECT_EQ(At(22, 107), kButton & 0xFFFFFFu) << "the square button";
     EXPECT_EQ(At(30, 112), 0x502814u) << "the number";
     // Type 0 in colour 3: 33 x 20 at (0, 28) less the hotspot (-1, 2).
     EXPECT_EQ(At(217, 76), kShip & 0xFFFFFFu) << "the convoy's picture";
-    // Its plain highlight, the page's part 32 (62 wide) at (1, 29) of the picture's place, lies over the sea at
-    // 0x46 / 255 where the picture leaves it.
-    const std::uint32_t lit = At(250, 76);
+    // Its plain highlight, the page's part 32 (62 wide) at (1, 29) of the picture's place, lies over the island at
+    // 0x46 / 255 where the picture leaves it, and ends over the sea of column 1.
     const auto channel = [](std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); };
-    for (int shift : {16, 8, 0})
-        EXPECT_NEAR(channel(lit, shift),
-                    channel(kSea, shift) + (channel(kShip, shift) - channel(kSea, shift)) * 0x46 / 255, 2)
-            << "the highlight " << std::hex << lit;
-    EXPECT_EQ(At(270, 76), kSea & 0xFFFFFFu) << "right of it";
+    const auto expectLit = [&](int x, std::uint32_t under)
+    {
+        const std::uint32_t lit = At(x, 76);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(channel(lit, shift),
+                        channel(under, shift) + (channel(kShip, shift) - channel(under, shift)) * 0x46 / 255, 2)
+                << "the highlight at " << x << ": " << std::hex << lit;
+    };
+    expectLit(250, kIsland);
+    expectLit(258, kSea);
+    EXPECT_EQ(At(270, 76), kSea) << "right of it";
 }
 } // namespace

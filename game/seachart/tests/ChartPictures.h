@@ -2,9 +2,11 @@
 
 // The sea chart's pictures for its tests, written into the current folder: one page with every picture of the
 // town and convoy markers under its name in "imagesSD\seekarte\", a page per ship type under the texture list's
-// names (parts 0 to 31 the colours, 32 the plain highlight), the arrow's animation and the marker's font.
+// names (parts 0 to 31 the colours, 32 the plain highlight), the arrow's animation and the marker's font; and the
+// sea scene's map set for the map view.
 
 #include "GameTestPictures.h"
+#include "SeaSceneWriter.h"
 #include "SeekarteShipIcons.h"
 #include "SeekarteTownIcons.h"
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace NChartPictures
@@ -215,5 +218,26 @@ inline void WriteMarkerFont(std::uint32_t colour = 0xFF000000u)
     WriteBlockFontFiles("fonts/chart16", kGlyphWidth, kGlyphHeight, colour);
     std::filesystem::create_directories("scripts");
     std::ofstream("scripts/fonts.ini") << "[Font16]\nFont=fonts\\chart16.vyr\nFntFile=fonts\\chart16.fnt\n";
+}
+
+// The map view's set under "maps\" in the folder, with the flags' island tiles and no bump map (the flat map
+// of detail level 0 reads none). The patterns, the shading and the normal map are the same for every map: they are
+// written once a process and copied.
+inline void WriteChartMap(const std::filesystem::path& folder, const NSeaSceneWriter::FlagMap& flags)
+{
+    static const struct SCommon
+    {
+        std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("vendral_chart_maps_" + std::to_string(::getpid()));
+        SCommon()
+        {
+            std::filesystem::remove_all(folder);
+            NSeaSceneWriter::WriteMapTextures(folder, "maps\\");
+        }
+        ~SCommon() { std::filesystem::remove_all(folder); }
+    } common;
+    std::filesystem::copy(common.folder, folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    NSeaSceneWriter::WriteMapFlags(folder, "maps\\", flags, 0);
 }
 } // namespace NChartPictures
