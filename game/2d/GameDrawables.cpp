@@ -17,6 +17,7 @@
 #include "SchiffListeSchiffDrag.h"
 #include "SchiffsListeKapitaen.h"
 #include "ScrollObject.h"
+#include "SeaBattleView.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
@@ -85,7 +86,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {112, "CKonvoiZustand", &LoadDrawableInstance<CKonvoiZustand>, &CreateDrawableInstance<CKonvoiZustand>},
     {113, "CHandelsRouteButton", &LoadDrawableInstance<CHandelsRouteButton>,
      &CreateDrawableInstance<CHandelsRouteButton>},
-    {114, "CSeaBattleView", &LoadNotBuilt, &CreateNotBuilt<"CSeaBattleView">},
+    {114, "CSeaBattleView", &LoadDrawableInstance<CSeaBattleView>, &CreateDrawableInstance<CSeaBattleView>},
     {115, "CWuerfel", &LoadDrawableInstance<CWuerfel>, &CreateDrawableInstance<CWuerfel>},
     {116, "CMinimap", &LoadNotBuilt, &CreateNotBuilt<"CMinimap">},
     {117, "CXPBar", &LoadDrawableInstance<CXPBar>, &CreateDrawableInstance<CXPBar>},
