@@ -49,6 +49,7 @@ constexpr const char* kTreasureChestDialog = "OpenTreasureBox";
 constexpr std::uint32_t kRowColour = 0xFFFDF1C8;
 constexpr std::uint32_t kShortColour = 0xFFFF7878;
 constexpr std::int32_t kGoodsRows = 19;
+constexpr std::int32_t kGoodsTab = 1;
 constexpr std::uint32_t kSettlers = 19;
 constexpr std::int32_t kCrewRow = 0;
 constexpr std::int32_t kSettlersRow = 7;
@@ -177,7 +178,8 @@ void CInGameController::OpenSchiffHandel(std::int32_t mode, std::uint16_t left, 
     m_goodsRight = right;
     m_goodsTown = town;
     m_goodsTrader = trader;
-    if (m_goodsScreen)
+    const bool shownAgain = m_goodsScreen != nullptr;
+    if (shownAgain)
         ShowScreenTree(m_goodsScreen->GetScreen());
     else
     {
@@ -197,9 +199,12 @@ void CInGameController::OpenSchiffHandel(std::int32_t mode, std::uint16_t left, 
         m_goodsScreen->SetAmountStep(m_amountStep);
         m_goodsScreen->ConnectStepChanged(SigC::slot(*this, &CInGameController::OnTradeStepChanged));
     }
-    m_rememberedSideMenuTab = m_sideMenu ? m_sideMenu->GetSelectedTab() : -1;
+    // A page shown again over the goods tab it chose keeps the tab it found first.
+    const std::int32_t tab = m_sideMenu ? m_sideMenu->GetSelectedTab() : -1;
+    if (!shownAgain || tab != kGoodsTab)
+        m_rememberedSideMenuTab = tab;
     if (m_sideMenu)
-        m_sideMenu->SelectTab(1);
+        m_sideMenu->SelectTab(kGoodsTab);
     RefreshSchiffHandel(-1);
 }
 

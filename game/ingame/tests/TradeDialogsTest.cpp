@@ -550,6 +550,7 @@ TEST_F(TradeDialogsTest, ShipTransferKeepsItsLimitsAndPacksCommand56)
 TEST_F(TradeDialogsTest, TheAfterBattleTransferHoldsBothConvoysAndLeavingConfirmsTheBattleOnce)
 {
     controller->SetMode(0);
+    controller->GetSideMenu()->SelectTab(0);
     // Of other traders: the transfer reads only the battle's boarding flag.
     const std::uint16_t battle = SeaBattleOfOthers(w);
     ASSERT_NE(battle, World::None16);
@@ -580,6 +581,7 @@ TEST_F(TradeDialogsTest, TheAfterBattleTransferHoldsBothConvoysAndLeavingConfirm
     centre->SelectButton(2749);
     EXPECT_TRUE(controller->GetSchiffHandel()->IsVisible());
     EXPECT_EQ(Goods().GetAmountStep(), 10) << "the goods page kept";
+    EXPECT_EQ(controller->GetSideMenu()->GetSelectedTab(), 1);
 
     centre->Leave();
     std::vector<CommandRecord> left = session.TakeCommands();
@@ -593,6 +595,7 @@ TEST_F(TradeDialogsTest, TheAfterBattleTransferHoldsBothConvoysAndLeavingConfirm
     EXPECT_EQ(controller->GetSchiffHandel(), nullptr);
     EXPECT_EQ(controller->GetLadungsHandel(), nullptr);
     EXPECT_TRUE(controller->NoDialogOpen());
+    EXPECT_EQ(controller->GetSideMenu()->GetSelectedTab(), 0) << "the tab before the goods page, after switching";
 
     sea->boarded = 1;
     World::Signals().seaBattleConcluded.emit(battle, w.inTown, second);
