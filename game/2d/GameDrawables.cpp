@@ -17,6 +17,7 @@
 #include "SchiffListeSchiffDrag.h"
 #include "SchiffsListeKapitaen.h"
 #include "ScrollObject.h"
+#include "SeamapClouds.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
@@ -109,7 +110,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {136, "CSeekarteMiniSelection", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteMiniSelection">},
     {137, "CTownBuilding", &LoadDrawableInstance<CTownBuilding>, &CreateDrawableInstance<CTownBuilding>},
     {138, "CScrollObject", &LoadDrawableInstance<CScrollObject>, &CreateDrawableInstance<CScrollObject>},
-    {139, "CSeamapClouds", &LoadNotBuilt, &CreateNotBuilt<"CSeamapClouds">},
+    {139, "CSeamapClouds", &LoadDrawableInstance<CSeamapClouds>, &CreateDrawableInstance<CSeamapClouds>},
     {140, "CCenterButton", &LoadDrawableInstance<CCenterButton>, &CreateDrawableInstance<CCenterButton>},
     {141, "CColorGradient", &LoadDrawableInstance<CColorGradient>, &CreateDrawableInstance<CColorGradient>},
 }};

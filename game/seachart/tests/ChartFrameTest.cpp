@@ -12,12 +12,15 @@
 #include "KView.h"
 #include "Options.h"
 #include "Renderer2D.h"
+#include "SeamapClouds.h"
 #include "SceneFacade.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -177,5 +180,42 @@ TEST_F(ChartFrameTest, ATownAndASelectedConvoyOverTheMap)
     expectLit(250, kIsland);
     expectLit(258, kSea);
     EXPECT_EQ(At(270, 76), kSea) << "right of it";
+}
+
+// The clouds in white at alpha 180 over a black screen: each one the stretched whole of its image.
+TEST_F(ChartFrameTest, TheCloudsDrawTranslucentOverTheChart)
+{
+    std::filesystem::create_directories("images/clouds");
+    for (int image = 1; image <= CSeamapClouds::kImages; ++image)
+    {
+        const std::string bytes = SolidImageFile(16, 16, 0xFFFFFFFFu);
+        std::ofstream("images/clouds/Wolke0" + std::to_string(image) + ".vyr", std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto* clouds = Show<CSeamapClouds>("CSeamapClouds", "SeamapClouds", 0, 0, 320, 200);
+    clouds->CreateAndShow(true);
+    clouds->Init(320, 200);
+    Frame();
+    Grab();
+    Keep("chart_clouds");
+    int seen = 0;
+    for (int i = 0; i < CSeamapClouds::kClouds; ++i)
+    {
+        // The middle of the part of the cloud on the screen.
+        const CSeamapClouds::CloudRecord& cloud = clouds->GetCloud(i);
+        const int left = std::max(0, static_cast<int>(cloud.x)), top = std::max(0, static_cast<int>(cloud.y));
+        const int right = std::min(320, static_cast<int>(cloud.x + cloud.width));
+        const int bottom = std::min(200, static_cast<int>(cloud.y + cloud.height));
+        if (left >= right || top >= bottom)
+            continue;
+        ++seen;
+        const int x = (left + right) / 2, y = (top + bottom) / 2;
+        // Where two clouds overlap the second adds to the first.
+        const std::uint32_t pixel = At(x, y) & 0xFFu;
+        EXPECT_TRUE(pixel == 0xB4u || pixel >= 0xEFu) << "cloud " << i << " at " << x << ", " << y << ": "
+                                                       << std::hex << At(x, y);
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(At(319, 199) & 0xFFFFFFu, 0u) << "no cloud reaches the bottom right";
 }
 } // namespace
