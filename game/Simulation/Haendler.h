@@ -196,6 +196,9 @@ public:
         std::int32_t winnings = 0;
         std::uint32_t banStart = 0;
         bool banned = false;
+        // The client's dice commands that have run, and whether the last was taken: its screen waits for them.
+        std::uint32_t answered = 0;
+        bool taken = false;
     } dice;
     std::array<std::uint8_t, 6> reserved{};
     std::uint8_t stateByte = 1;

@@ -493,6 +493,7 @@ void CInGameController::Update()
     RefreshWerftSchiffReparatur(false);
     RefreshNPCKonvoiAuswahl();
     RefreshTavernPersons();
+    RefreshDiceGame();
     if (m_dateGoldBar)
         m_dateGoldBar->Update();
     if (m_sideMenu)

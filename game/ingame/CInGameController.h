@@ -705,8 +705,9 @@ public:
     void SetDiceNetWinnings(std::int32_t winnings) { m_diceNetWinnings = winnings; }
     bool IsDiceBanned() const { return m_diceNetWinnings == -1; }
 
-    // The tavern's dice game inside the tavern centre. Its dice come from the C library's generator, which only
-    // this machine sees; money moves only through command 96. Winnings and ban outlive the dialog and the game.
+    // The tavern's dice game inside the tavern centre. The host's dice come from the C library's generator, which
+    // only this machine sees; money moves only through command 96. Winnings and ban outlive the dialog and the
+    // game. A client's dice, winnings and ban are the world's, rolled as its command 96 runs.
     void OpenKneipeWuerfeln();
     void CloseKneipeWuerfeln();
     void ResetDiceGame();
@@ -722,6 +723,11 @@ public:
     void OnDiceLowerBet();
     void OnDiceDouble();
     void OnDieHoldToggled(std::uint32_t die, bool on);
+    // Each frame: a client's roll shows the world's faces once its command has run here.
+    void RefreshDiceGame();
+    // A client's winnings and ban as the world holds them, the ban lifted after its ten days.
+    void SyncDiceBook();
+    bool IsDiceRollAwaited() const { return m_diceAwaitingRoll; }
     CKneipeHosenRunterScreen* GetDiceScreen() const { return m_diceScreen.get(); }
     std::int32_t GetDiceNetWinnings() const { return m_diceNetWinnings; }
     std::uint32_t GetDiceBanStart() const { return m_diceBanStart; }
@@ -1074,6 +1080,9 @@ private:
     std::uint8_t m_diceHeld = 0;
     std::int32_t m_dicePayout = 0;
     std::u16string m_diceResultText;
+    // A client's dice: the count of its answered commands that the screen waits for.
+    std::uint32_t m_diceAwaited = 0;
+    bool m_diceAwaitingRoll = false;
     // The log book and the chronicle.
     std::unique_ptr<CTemplateZentraleScreen> m_logbookCentre;
     std::int32_t m_logbookPage = 0;

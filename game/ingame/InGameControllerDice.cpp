@@ -96,13 +96,37 @@ std::uint32_t HandTextId(std::int32_t hand)
     }
 }
 
-void IssueDiceMoney(std::int32_t amount)
+// What the hand pays at the game's end, and the text that names it.
+std::int32_t ScoreDiceHand(const DiceFaces& faces, std::int32_t bet, std::int32_t stake, std::u16string& text)
+{
+    const std::uint8_t hand = EvaluateDiceHand(faces);
+    const std::int32_t payout = DicePayout(hand, bet, stake);
+    if (payout < 1)
+        FormatTextWithNumber(DiceTextLost, text, stake);
+    else
+        FormatTextWithNumber(HandTextId(hand), text, payout);
+    return payout;
+}
+
+// The world does not take a client's word for its winnings: a client's dice are rolled by the world as its
+// command 96 runs on every machine, and its screen shows what fell.
+bool DiceRolledByWorld()
+{
+    const CHaendler* trader = DiceHaendler();
+    return trader != nullptr && trader->clientNumber != 0;
+}
+
+// A client's second roll: the dice held and whether the stake was doubled.
+constexpr std::uint32_t kDiceDoubled = 0x100;
+
+void IssueDiceMoney(std::int32_t amount, std::uint32_t roll = 0)
 {
     CommandRecord command;
     command.Reset();
     command.type = CmdTraderAddMoney;
     command.a1 = GetNetGame().GetLocalTraderIndex();
     command.a2 = static_cast<std::uint32_t>(amount);
+    command.a3 = roll;
     IssueCommand(command);
 }
 } // namespace
@@ -122,6 +146,7 @@ void CInGameController::OpenKneipeWuerfeln()
     m_diceScreen->doubleSignal.connect(SigC::slot(*this, &CInGameController::OnDiceDouble));
     m_diceScreen->holdToggled.connect(SigC::slot(*this, &CInGameController::OnDieHoldToggled));
     ResetDiceGame();
+    SyncDiceBook();
     if (m_diceNetWinnings == kDiceBanned)
     {
         m_diceLocked = 1;
@@ -143,11 +168,17 @@ void CInGameController::CloseKneipeWuerfeln()
     if (!m_diceScreen)
         return;
     UnregisterDialog(kDiceDialog);
-    // The faces of a second roll were drawn when it began: the game ends with them as if every die had come to
-    // rest, so that a stake paid is answered by its payout.
-    if (m_diceState == 2 && m_diceHeld < 5)
-        m_diceSettled = static_cast<std::uint8_t>(5 - m_diceHeld - 1);
-    OnDieSettled();
+    // A client's roll still on its way ends in the world by itself, with no screen to show it.
+    if (m_diceAwaitingRoll)
+        m_diceAwaitingRoll = false;
+    else
+    {
+        // The faces of a second roll were drawn when it began: the game ends with them as if every die had come
+        // to rest, so that a stake paid is answered by its payout.
+        if (m_diceState == 2 && m_diceHeld < 5)
+            m_diceSettled = static_cast<std::uint8_t>(5 - m_diceHeld - 1);
+        OnDieSettled();
+    }
     // A close from the dice screen's own slot must not delete it under its feet.
     RetireScreen(m_diceScreen);
 }
@@ -222,8 +253,21 @@ std::int32_t CInGameController::EvaluateDiceHand() const
     return ::EvaluateDiceHand(m_diceFaces);
 }
 
+void CInGameController::SyncDiceBook()
+{
+    if (DiceRolledByWorld())
+        ExpireDiceBan();
+}
+
 void CInGameController::ExpireDiceBan()
 {
+    // The world lifts a client's ended ban only at the house's next game: the same rule lifts it here.
+    if (DiceRolledByWorld())
+    {
+        const CHaendler::SDiceBook& book = DiceHaendler()->dice;
+        m_diceNetWinnings = book.banned ? kDiceBanned : book.winnings;
+        m_diceBanStart = book.banStart;
+    }
     if (m_diceNetWinnings != kDiceBanned)
         return;
     const auto now = static_cast<std::uint32_t>(World::GetGameTime());
@@ -275,32 +319,53 @@ void CInGameController::OnDiceRoll()
     if (!screen)
         return;
     const std::uint8_t state = m_diceState;
+    const bool byWorld = DiceRolledByWorld();
+    std::uint32_t held = 0;
     if (state == 0 || state == 1)
         for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
         {
             if (screen->IsDieHeld(die))
+            {
+                held |= 1u << die;
                 continue;
-            m_diceFaces[die] = static_cast<std::uint8_t>(NWin32::Rand() % 6 + 1);
-            screen->RollDie(die, m_diceFaces[die]);
+            }
+            // A client's die rolls on until the world's face arrives.
+            if (!byWorld)
+                m_diceFaces[die] = static_cast<std::uint8_t>(NWin32::Rand() % 6 + 1);
+            screen->RollDie(die, m_diceFaces[die] != 0 ? m_diceFaces[die] : 1);
         }
+    if (byWorld && (state == 0 || state == 1))
+    {
+        // At most a closed game's command is still on its way; a world loaded meanwhile counts afresh.
+        const std::uint32_t answered = DiceHaendler()->dice.answered;
+        if (m_diceAwaited - answered > 2)
+            m_diceAwaited = answered;
+        ++m_diceAwaited;
+        m_diceAwaitingRoll = true;
+    }
     if (state == 0)
     {
         m_diceState = 1;
         IssueDiceMoney(-m_diceStake);
-        m_diceNetWinnings -= m_diceStake;
+        if (!byWorld)
+            m_diceNetWinnings -= m_diceStake;
         screen->SetDiceButtonText(DiceText(DiceTextFirstRoll));
         screen->SetInfoText(DiceText(DiceTextRolling));
         m_diceLocked = 1;
         m_diceSettled = 0;
     }
+    else if (state == 1 && byWorld)
+    {
+        IssueDiceMoney(0, held | (m_diceStake != m_diceBet ? kDiceDoubled : 0));
+        screen->SetInfoText(DiceText(DiceTextRolling));
+        screen->SetDiceButtonText(DiceText(DiceTextAgain));
+        m_diceState = 2;
+        m_diceSettled = 0;
+        m_diceLocked = 1;
+    }
     else if (state == 1)
     {
-        const std::int32_t hand = EvaluateDiceHand();
-        m_dicePayout = DicePayout(static_cast<std::uint8_t>(hand), m_diceBet, m_diceStake);
-        if (m_dicePayout < 1)
-            FormatTextWithNumber(DiceTextLost, m_diceResultText, m_diceStake);
-        else
-            FormatTextWithNumber(HandTextId(hand), m_diceResultText, m_dicePayout);
+        m_dicePayout = ScoreDiceHand(m_diceFaces, m_diceBet, m_diceStake, m_diceResultText);
         screen->SetInfoText(DiceText(DiceTextRolling));
         screen->SetDiceButtonText(DiceText(DiceTextAgain));
         m_diceState = 2;
@@ -330,8 +395,60 @@ void CInGameController::OnDiceRoll()
     ShowDiceMoney();
 }
 
+void CInGameController::RefreshDiceGame()
+{
+    if (!m_diceAwaitingRoll)
+        return;
+    const CHaendler* trader = DiceHaendler();
+    if (trader != nullptr && trader->dice.answered < m_diceAwaited)
+        return;
+    m_diceAwaitingRoll = false;
+    SyncDiceBook();
+    CKneipeHosenRunterScreen* screen = m_diceScreen.get();
+    if (trader == nullptr || screen == nullptr)
+        return;
+    if (!trader->dice.taken)
+    {
+        // The world refused the roll (the money or the ban changed meanwhile): a fresh game, nothing fallen.
+        m_diceState = 0;
+        m_diceStake = m_diceBet;
+        m_diceHeld = 0;
+        m_diceSettled = 0;
+        for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
+            screen->SetDieHeld(die, false);
+        screen->SetDiceButtonText(DiceText(DiceTextFirstRoll));
+        m_diceLocked = m_diceNetWinnings == kDiceBanned || DiceMoney() < kDiceBetStep ? 1 : 0;
+        m_diceResultText = m_diceNetWinnings == kDiceBanned ? DiceBanText()
+                           : m_diceLocked                   ? DiceText(DiceTextNoMoney)
+                                                            : DiceText(DiceTextFresh);
+        screen->SetInfoText(m_diceResultText);
+        UpdateDiceButtons();
+        ShowDiceMoney();
+        return;
+    }
+    m_diceFaces = trader->dice.faces;
+    m_diceSettled = 0;
+    for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
+        if (!screen->IsDieHeld(die))
+            screen->RollDie(die, m_diceFaces[die]);
+    if (m_diceState == 2)
+    {
+        m_dicePayout = ScoreDiceHand(m_diceFaces, m_diceBet, m_diceStake, m_diceResultText);
+        if (m_diceHeld == 5)
+        {
+            m_diceLocked = 0;
+            OnDieSettled();
+            return;
+        }
+    }
+    ShowDiceMoney();
+}
+
 void CInGameController::OnDieSettled()
 {
+    // A client's dice roll on until the world's faces arrive; a fresh game has none rolling.
+    if (m_diceAwaitingRoll || m_diceState == 0)
+        return;
     ++m_diceSettled;
     if (m_diceHeld != 5 && m_diceSettled != 5 - m_diceHeld)
         return;
@@ -341,13 +458,18 @@ void CInGameController::OnDieSettled()
         m_diceResultText = DiceText(DiceTextFirstRolled);
     else if (m_diceState == 2)
     {
-        m_diceNetWinnings += m_dicePayout;
-        if (m_dicePayout != 0)
-            IssueDiceMoney(m_dicePayout);
-        if (m_diceNetWinnings < DiceRankLimit() * 5000)
+        // A client's payout and ban are the world's, booked as its second roll ran.
+        const bool byWorld = DiceRolledByWorld();
+        if (!byWorld)
         {
-            // The money as it stands, before the payout's command has run.
-            if (DiceMoney() + m_dicePayout < kDiceBetStep)
+            m_diceNetWinnings += m_dicePayout;
+            if (m_dicePayout != 0)
+                IssueDiceMoney(m_dicePayout);
+        }
+        if (byWorld ? m_diceNetWinnings != kDiceBanned : m_diceNetWinnings < DiceRankLimit() * 5000)
+        {
+            // The money as it stands, before the host's payout command has run.
+            if (DiceMoney() + (byWorld ? 0 : m_dicePayout) < kDiceBetStep)
             {
                 m_diceLocked = 1;
                 m_diceResultText = DiceText(DiceTextNoMoney);
@@ -355,8 +477,11 @@ void CInGameController::OnDieSettled()
         }
         else
         {
-            m_diceNetWinnings = kDiceBanned;
-            m_diceBanStart = static_cast<std::uint32_t>(World::GetGameTime());
+            if (!byWorld)
+            {
+                m_diceNetWinnings = kDiceBanned;
+                m_diceBanStart = static_cast<std::uint32_t>(World::GetGameTime());
+            }
             m_diceLocked = 1;
             m_diceResultText = DiceBanText();
         }

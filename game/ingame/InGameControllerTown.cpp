@@ -600,6 +600,7 @@ void CInGameController::OpenKneipeZentrale(std::uint32_t town)
     m_tavernCentre->personChosen.connect(SigC::slot(*this, &CInGameController::OnTavernPersonChosen));
     m_tavernCentre->diceSignal.connect(SigC::slot(*this, &CInGameController::OnTavernDice));
     PlayBuildingVideo(kTavernVideo, 1);
+    SyncDiceBook();
     if (IsDiceBanned())
         m_tavernCentre->RemoveDiceButton();
     else

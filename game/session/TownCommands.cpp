@@ -535,7 +535,11 @@ std::optional<std::int32_t> PlayClientDice(CHaendler& trader, const CommandRecor
     CHaendler::SDiceBook& book = trader.dice;
     const auto now = static_cast<std::uint32_t>(World::GetGameTime());
     if (book.banned && ((now - book.banStart) & ~511u) >= DiceBanTicks)
+    {
+        const std::uint32_t answered = book.answered;
         book = {};
+        book.answered = answered;
+    }
     if (book.banned)
         return std::nullopt;
     const std::int32_t limit = trader.GetRank() + 1;
@@ -579,6 +583,8 @@ void AddMoney(CommandRecord& r)
     if (CommandSender() != 0)
     {
         const std::optional<std::int32_t> played = PlayClientDice(*trader, r);
+        ++trader->dice.answered;
+        trader->dice.taken = played.has_value();
         if (!played)
             return;
         amount = *played;

@@ -4,11 +4,17 @@
 
 #include "TownPeopleFixture.h"
 
+#include "CommandTable.h"
 #include "CommandType.h"
+#include "GameCommands.h"
 #include "KneipeHosenRunterScreen.h"
 #include "KneipeZentraleScreen.h"
 #include "Rand.h"
+#include "SimRandom.h"
 #include "TavernDice.h"
+
+#include <bit>
+#include <map>
 
 namespace
 {
@@ -59,6 +65,16 @@ protected:
         return amounts;
     }
     static std::u16string Number(std::uint32_t id, std::int32_t value) { return T(id, {W(std::to_string(value))}); }
+    // A ban begun at the start is still on 5,119 ticks later and lifted at 5,120.
+    void ExpectBanLiftedAfterTenDays(std::uint32_t start)
+    {
+        World::SetGameTime(start + 5119);
+        controller->Update();
+        EXPECT_TRUE(controller->IsDiceBanned());
+        World::SetGameTime(start + 5120);
+        controller->Update();
+        EXPECT_FALSE(controller->IsDiceBanned());
+    }
 };
 
 TEST_F(DiceGame, HandsRankAsTheTavernPays)
@@ -73,8 +89,8 @@ TEST_F(DiceGame, HandsRankAsTheTavernPays)
         {{4, 4, 1, 1, 2}, 0}, {{1, 1, 2, 3, 4}, 0}, {{5, 1, 3, 2, 4}, 5},
     };
     for (const auto& h : hands)
-        EXPECT_EQ(EvaluateDiceHand(h.faces), h.rank) << int(h.faces[0]) << int(h.faces[1]) << int(h.faces[2])
-                                                     << int(h.faces[3]) << int(h.faces[4]);
+        EXPECT_EQ(EvaluateDiceHand(h.faces), h.rank)
+            << int(h.faces[0]) << int(h.faces[1]) << int(h.faces[2]) << int(h.faces[3]) << int(h.faces[4]);
 }
 
 // Games whose first roll is held whole: the second roll draws nothing and ends the game with the first faces.
@@ -266,13 +282,191 @@ TEST_F(DiceGame, WinningTooMuchBansTheGameForTenDays)
     EXPECT_FALSE(controller->GetDiceScreen()->IsDiceEnabled());
     controller->CloseKneipeZentrale();
 
-    World::SetGameTime(100000 + 5119);
-    controller->Update();
-    EXPECT_TRUE(controller->IsDiceBanned());
-    World::SetGameTime(100000 + 5120);
-    controller->Update();
-    EXPECT_FALSE(controller->IsDiceBanned());
+    ExpectBanLiftedAfterTenDays(100000);
     EXPECT_EQ(controller->GetDiceNetWinnings(), 0);
     EXPECT_EQ(controller->GetDiceBanStart(), 0u);
+}
+
+// A client's dice fall in the world as its command 96 runs on every machine: its screen rolls them until the
+// command has run here, then shows the world's faces, and its payout and ban are the world's.
+class ClientDiceGame : public DiceGame
+{
+protected:
+    void SetUp() override
+    {
+        DiceGame::SetUp();
+        m_random = SimRandom::GetWorld();
+        CCommandTable::Instance().Clear();
+        RegisterGameCommands(CCommandTable::Instance());
+        Trader().clientNumber = 1;
+    }
+    void TearDown() override
+    {
+        SetCommandSender(0);
+        CCommandTable::Instance().Clear();
+        SimRandom::GetWorld() = m_random;
+        DiceGame::TearDown();
+    }
+
+    // The dice commands issued, run as the host hands them on: in the client's name.
+    std::vector<CommandRecord> Run()
+    {
+        std::vector<CommandRecord> issued = Issued(CmdTraderAddMoney);
+        SetCommandSender(1);
+        for (CommandRecord& r : issued)
+            CCommandTable::Instance().Execute(r);
+        SetCommandSender(0);
+        return issued;
+    }
+    // A seed whose first five draws show a hand that pays, or one that shows nothing.
+    static std::uint32_t SeedFor(bool paying)
+    {
+        for (std::uint32_t seed = 1;; ++seed)
+        {
+            SimRandom random;
+            random.Seed(seed);
+            Faces faces{};
+            for (std::uint8_t& face : faces)
+                face = static_cast<std::uint8_t>(random.Next() % 6 + 1);
+            if ((EvaluateDiceHand(faces) != 0) == paying)
+                return seed;
+        }
+    }
+
+    SimRandom m_random;
+};
+
+TEST_F(ClientDiceGame, TheScreenShowsTheWorldsDiceAndPayout)
+{
+    const struct
+    {
+        const char* what;
+        bool paying, doubled;
+        std::uint32_t held;
+    } games[] = {
+        {"a paying first roll held whole", true, false, 0x1F},
+        {"nothing, doubled, three dice rolled again", false, true, 0x03},
+        {"nothing, two dice rolled again", false, false, 0x07},
+    };
+    for (const auto& g : games)
+    {
+        SCOPED_TRACE(g.what);
+        Trader().money = 10000;
+        Trader().dice.winnings = 0;
+        SimRandom::GetWorld().Seed(SeedFor(g.paying));
+        CKneipeHosenRunterScreen& dice = Open(1);
+        dice.PressDice();
+        controller->Update();
+        EXPECT_TRUE(controller->IsDiceRollAwaited());
+        Settle(dice, 5);
+        EXPECT_EQ(controller->GetDiceState(), 1) << "the rolling dice wait for the world";
+        EXPECT_FALSE(dice.IsDiceEnabled());
+        const std::vector<CommandRecord> first = Run();
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(static_cast<std::int32_t>(first[0].a2), -100) << "the bet";
+        EXPECT_EQ(first[0].a3, 0u);
+        EXPECT_EQ(Trader().money, 9900);
+        controller->Update();
+        EXPECT_FALSE(controller->IsDiceRollAwaited());
+        EXPECT_EQ(controller->GetDiceFaces(), Trader().dice.faces);
+        for (std::size_t die = 0; die < 5; ++die)
+        {
+            EXPECT_EQ(dice.GetRolledFace(die), Trader().dice.faces[die]);
+            EXPECT_EQ(dice.GetRollCount(die), 2u) << "rolled on to the world's face";
+        }
+        Settle(dice, 5);
+        EXPECT_EQ(dice.GetInfoText(), T(5566));
+        EXPECT_EQ(dice.IsDoubleEnabled(), !g.paying);
+        if (g.doubled)
+            dice.PressDouble();
+        for (std::size_t die = 0; die < 5; ++die)
+            if ((g.held >> die & 1u) != 0)
+                dice.PressHold(die);
+        dice.PressDice();
+        const std::vector<CommandRecord> second = Run();
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(second[0].a2, 0u) << "no amount of its own";
+        EXPECT_EQ(second[0].a3, g.held | (g.doubled ? 0x100u : 0u));
+        controller->Update();
+        const Faces faces = Trader().dice.faces;
+        EXPECT_EQ(controller->GetDiceFaces(), faces);
+        const std::int32_t stake = g.doubled ? 200 : 100;
+        const std::int32_t payout = DicePayout(EvaluateDiceHand(faces), 100, stake);
+        EXPECT_EQ(controller->GetDicePayout(), payout);
+        Settle(dice, 5 - std::popcount(g.held));
+        EXPECT_EQ(controller->GetDiceState(), 3);
+        EXPECT_TRUE(Issued(CmdTraderAddMoney).empty()) << "the world pays, not the screen";
+        EXPECT_EQ(Trader().money, 9900 + payout);
+        // Three of a kind, four, five, a straight, a full house.
+        const std::map<std::int32_t, std::uint32_t> handTexts = {{2, 5557}, {3, 5561}, {4, 5558}, {5, 5560}, {6, 5559}};
+        EXPECT_EQ(dice.GetInfoText(),
+                  payout < 1 ? Number(5568, stake) : Number(handTexts.at(EvaluateDiceHand(faces)), payout));
+        EXPECT_EQ(controller->GetDiceNetWinnings(), Trader().dice.winnings);
+        EXPECT_EQ(controller->GetDiceNetWinnings(), payout - 100);
+        const int next = NWin32::Rand();
+        NWin32::SRand(1);
+        EXPECT_EQ(NWin32::Rand(), next) << "no die came from this machine's generator";
+        controller->CloseKneipeZentrale();
+    }
+}
+
+TEST_F(ClientDiceGame, TheWorldsBanLocksTheGameAndLiftsAfterTenDays)
+{
+    World::SetGameTime(100000);
+    controller->Update();
+    Trader().dice.winnings = 5000;
+    SimRandom::GetWorld().Seed(SeedFor(true));
+    CKneipeHosenRunterScreen& dice = Open(1);
+    dice.PressDice();
+    Run();
+    controller->Update();
+    Settle(dice, 5);
+    for (std::size_t die = 0; die < 5; ++die)
+        dice.PressHold(die);
+    dice.PressDice();
+    Run();
+    controller->Update();
+    EXPECT_TRUE(Trader().dice.banned);
+    EXPECT_TRUE(controller->IsDiceBanned());
+    EXPECT_EQ(controller->GetDiceBanStart(), 100000u);
+    EXPECT_FALSE(dice.IsDiceEnabled());
+    controller->CloseKneipeZentrale();
+
+    // Lifted here as the world lifts it at the house's next game.
+    ExpectBanLiftedAfterTenDays(100000);
+    EXPECT_TRUE(Trader().dice.banned);
+}
+
+// The world refuses a roll it would not let go on: the screen starts afresh, nothing fallen, and closing while a
+// roll is on its way leaves the world to end the game.
+TEST_F(ClientDiceGame, ARefusedRollStartsAfreshAndAClosedOneEndsInTheWorld)
+{
+    CKneipeHosenRunterScreen& dice = Open(1);
+    dice.PressDice();
+    Trader().money = 50; // spent elsewhere before the bet ran
+    Run();
+    controller->Update();
+    EXPECT_FALSE(Trader().dice.taken);
+    EXPECT_EQ(controller->GetDiceState(), 0);
+    EXPECT_EQ(dice.GetInfoText(), T(5564));
+    EXPECT_FALSE(dice.IsDiceEnabled());
+    EXPECT_EQ(Trader().money, 50);
+    controller->CloseKneipeZentrale();
+
+    Trader().money = 10000;
+    CKneipeHosenRunterScreen& again = Open(1);
+    again.PressDice();
+    Run();
+    controller->Update();
+    Settle(again, 5);
+    again.PressDice();
+    controller->CloseKneipeWuerfeln();
+    EXPECT_FALSE(controller->IsDiceRollAwaited());
+    Run();
+    const std::int32_t payout = DicePayout(EvaluateDiceHand(Trader().dice.faces), 100, 100);
+    EXPECT_EQ(Trader().money, 9900 + payout) << "the world ended the game";
+    EXPECT_EQ(Trader().dice.bet, 0);
+    NextDay();
+    EXPECT_EQ(controller->GetDiceNetWinnings(), payout - 100);
 }
 } // namespace

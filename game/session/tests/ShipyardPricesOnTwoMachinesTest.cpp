@@ -1,6 +1,7 @@
 // The shipyard's sale and repair between a host and a client: a client that lies about the price travels in the
 // one stream as every command does, and each machine, running it on its own world, pays or charges what the
-// town prices now; the two worlds stay alike and honest commands keep their effect.
+// town prices now; the two worlds stay alike and honest commands keep their effect. A client's tavern dice fall
+// on each machine from the world's generator alike, and what they win reaches the client's house on both.
 #include "NetworkSessionSupport.h"
 
 #include "ByteWriter.h"
@@ -9,7 +10,9 @@
 #include "EreignisListe.h"
 #include "GameCommands.h"
 #include "SessionWorld.h"
+#include "SimRandom.h"
 #include "Stadt.h"
+#include "TavernDice.h"
 
 #include "../../Simulation/tests/TradeWorld.h"
 
@@ -24,7 +27,10 @@ std::size_t IncomingGameCommands(NetGame& session)
     std::size_t count = 0;
     for (const CommandPacket* p = &session.GetIncoming(); p; p = p->Overflow())
         for (std::size_t i = 0; i < p->Count(); ++i)
-            count += p->Slot(i).type == CmdSellShip || p->Slot(i).type == CmdShipRepair ? 1 : 0;
+            count += p->Slot(i).type == CmdSellShip || p->Slot(i).type == CmdShipRepair ||
+                             p->Slot(i).type == CmdTraderAddMoney
+                         ? 1
+                         : 0;
     return count;
 }
 
@@ -35,10 +41,12 @@ protected:
     {
         CCommandTable::Instance().Clear();
         RegisterGameCommands(CCommandTable::Instance());
+        m_random = SimRandom::GetWorld();
         Build();
     }
     void TearDown() override
     {
+        SimRandom::GetWorld() = m_random;
         SetCommandSender(0);
         CCommandTable::Instance().Clear();
         CEreignisListe::Get().Clear();
@@ -52,6 +60,8 @@ protected:
         using namespace TradeWorld;
         World::Reset();
         CEreignisListe::Get().Clear();
+        // Every machine's generator where the other's is.
+        SimRandom::GetWorld().Seed(diceSeed);
         AddTown();
         AddTown();
         hostTrader = static_cast<std::uint8_t>(AddPlayer(50000).ownIndex);
@@ -94,8 +104,9 @@ protected:
     }
 
     // The client's and the host's commands through the pair; then each machine's stream on a fresh copy of the
-    // world. Whether both streams carried every command.
-    bool RunOnBoth(const std::vector<CommandRecord>& fromClient, const std::vector<CommandRecord>& fromHost)
+    // world. Whether both streams carried every command but those the host drops before the stream.
+    bool RunOnBoth(const std::vector<CommandRecord>& fromClient, const std::vector<CommandRecord>& fromHost,
+                   std::size_t dropped = 0)
     {
         CSessionWorld hostWorld, clientWorld;
         CFakeWire wire;
@@ -120,7 +131,7 @@ protected:
             client.EnqueueCommand(r);
         for (const CommandRecord& r : fromHost)
             host.EnqueueCommand(r);
-        const std::size_t count = fromClient.size() + fromHost.size();
+        const std::size_t count = fromClient.size() + fromHost.size() - dropped;
         const bool arrived = WaitFor(
             [&]
             {
@@ -133,6 +144,7 @@ protected:
         ownMoney = World::GetHaendler(hostTrader)->money;
         clientHull = World::GetSchiff(clientDamaged)->hull;
         clientSoldOwner = World::GetSchiff(clientSold)->owner;
+        hostFaces = World::GetHaendler(clientTrader)->dice.faces;
         Build();
         client.PumpCommands();
         onClient = Image();
@@ -140,6 +152,9 @@ protected:
     }
 
     std::int32_t clientStartMoney = 50000;
+    std::uint32_t diceSeed = 5489;
+    DiceFaces hostFaces{};
+    SimRandom m_random;
     std::uint8_t hostTrader = 0, clientTrader = 0;
     std::uint16_t hostDamaged = 0, clientDamaged = 0, hostSold = 0, clientSold = 0;
     std::vector<std::uint8_t> onHost, onClient;
@@ -187,4 +202,34 @@ TEST_F(ShipyardOnTwoMachines, AClientThatCannotPayTheTownsPriceRepairsNothing)
     EXPECT_EQ(onHost, onClient);
     EXPECT_EQ(hostMoney, repair - 1);
     EXPECT_EQ(clientHull, damagedHull);
+}
+
+// A whole game held after its first roll pays that roll's hand; the seed is chosen so that it wins.
+TEST_F(ShipyardOnTwoMachines, AClientsTavernWinArrivesOnBothMachinesAlike)
+{
+    const auto firstHand = [](std::uint32_t seed)
+    {
+        SimRandom random;
+        random.Seed(seed);
+        DiceFaces faces{};
+        for (std::uint8_t& face : faces)
+            face = static_cast<std::uint8_t>(random.Next() % 6 + 1);
+        return faces;
+    };
+    while (EvaluateDiceHand(firstHand(diceSeed)) == 0)
+        ++diceSeed;
+    const DiceFaces faces = firstHand(diceSeed);
+    const std::int32_t payout = DicePayout(EvaluateDiceHand(faces), 500, 500);
+    ASSERT_GE(payout, 500);
+    Build();
+    ASSERT_TRUE(
+        RunOnBoth({Make(CmdTraderAddMoney, clientTrader, static_cast<std::uint32_t>(-500)),
+                   Make(CmdTraderAddMoney, clientTrader, 0, 0x1F), Make(CmdTraderAddMoney, clientTrader, 1000000)},
+                  {}, 1));
+    EXPECT_EQ(onHost, onClient) << "the two worlds stay alike";
+    EXPECT_EQ(hostFaces, faces);
+    EXPECT_EQ(World::GetHaendler(clientTrader)->dice.faces, faces);
+    EXPECT_EQ(hostMoney, 50000 - 500 + payout) << "the win arrives, the claimed fortune does not";
+    EXPECT_EQ(World::GetHaendler(clientTrader)->money, hostMoney);
+    EXPECT_EQ(World::GetHaendler(clientTrader)->dice.answered, 2u) << "the claim never reaches the handler";
 }
