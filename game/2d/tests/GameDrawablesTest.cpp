@@ -88,7 +88,7 @@ const std::set<std::string> kBuiltBars = {"CKonvoiZustand",     "CXPBar",       
 const std::set<std::string> kBuiltEntries = {"CSchiffListeSchiffDrag", "CSchiffsListeKapitaen", "CSchiffListeSchiff",
                                              "CWuerfel", "CScrollObject"};
 // The sea chart's rows, which the chart's own tests cover.
-const std::set<std::string> kBuiltChart = {"CSeekarte", "CSeekarteStadt", "CSeekarteSchiff"};
+const std::set<std::string> kBuiltChart = {"CSeekarte", "CSeekarteStadt", "CSeekarteSchiff", "CSeamapClouds"};
 
 class GameDrawablesTest : public GameWidgetFixture
 {
