@@ -42,7 +42,7 @@ void CurveBase::Sample()
 
 void CurveBase::SetBox(std::int32_t minX, std::int32_t minY, std::int32_t maxX, std::int32_t maxY)
 {
-    m_origin = CScreenPoint(minX, minY);
+    m_origin = NK2dLib::CScreenPoint(minX, minY);
     m_boundingRect.right = m_boundingRect.left + (maxX - minX);
     m_boundingRect.bottom = m_boundingRect.top + (maxY - minY);
 }

@@ -19,9 +19,9 @@ public:
 
     // Copies the list without its zero-length segments, then builds.
     virtual void SetPoints(const CRoutePoints& points);
-    virtual CScreenPoint GetOrigin() const { return m_origin; }
-    virtual const CScreenPoint* Origin() const { return &m_origin; }
-    virtual CScreenRect GetBoundingRect() const { return m_boundingRect; }
+    virtual NK2dLib::CScreenPoint GetOrigin() const { return m_origin; }
+    virtual const NK2dLib::CScreenPoint* Origin() const { return &m_origin; }
+    virtual NK2dLib::CScreenRect GetBoundingRect() const { return m_boundingRect; }
     virtual const CRoutePoints& GetPoints() const { return m_points; }
     // Rounds the corners of the stored list, then sets the result.
     virtual void Rebuild();
@@ -38,8 +38,8 @@ protected:
 
     CRoutePoints m_points;
     CRoutePoints m_rounded;
-    CScreenPoint m_origin;
-    CScreenRect m_boundingRect;
+    NK2dLib::CScreenPoint m_origin;
+    NK2dLib::CScreenRect m_boundingRect;
 };
 
 // A course as three line lists, two points a segment: the centre line and one line a unit to either side, right

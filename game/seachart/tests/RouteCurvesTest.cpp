@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+using namespace NK2dLib;
+
 namespace
 {
 CRoutePoints Route(std::initializer_list<SeaPoint> points)
