@@ -263,6 +263,18 @@ constexpr std::uint32_t GameStartErrors = 5477; // 3
 constexpr std::uint32_t TitleMenuButtons = 9901; // 6
 constexpr std::uint32_t CreditsLogoText = 9910;
 constexpr std::uint32_t CreditLines = 9911; // 12
+constexpr std::uint32_t GameEndLabels = 9923;      // 6, the sample game end's row labels
+constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame's column headings
+constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and details panel's captions
+constexpr std::uint32_t GameEndGoalReached = 5040;
+constexpr std::uint32_t GameEndGoalMissed = 5041;
+constexpr std::uint32_t HallOfFameCaption = 4622;
+constexpr std::uint32_t MainMenuCaption = 6619;
+constexpr std::uint32_t DisplayModes = 6405; // 2, by display mode
+constexpr std::uint32_t OptionOff = 6407;
+constexpr std::uint32_t OptionOn = 6411;
+constexpr std::uint32_t LeaveGameTitle = 7228;
+constexpr std::uint32_t LeaveGameQuestion = 7231;
 
 // One run of consecutive ids, and how many arguments fill each of its texts.
 struct STextRun
@@ -512,5 +524,17 @@ inline constexpr STextRun Catalogue[] = {
     {TitleMenuButtons, 6, 0, "TitleMenuButtons"},
     {CreditsLogoText, 1, 0, "CreditsLogoText"},
     {CreditLines, 12, 0, "CreditLines"},
+    {GameEndLabels, 6, 0, "GameEndLabels"},
+    {HallOfFameHeadings, 4, 0, "HallOfFameHeadings"},
+    {OptionLabels, 18, 0, "OptionLabels"},
+    {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
+    {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
+    {HallOfFameCaption, 1, 0, "HallOfFameCaption"},
+    {MainMenuCaption, 1, 0, "MainMenuCaption"},
+    {DisplayModes, 2, 0, "DisplayModes"},
+    {OptionOff, 1, 0, "OptionOff"},
+    {OptionOn, 1, 0, "OptionOn"},
+    {LeaveGameTitle, 1, 0, "LeaveGameTitle"},
+    {LeaveGameQuestion, 1, 0, "LeaveGameQuestion"},
 };
 } // namespace NTextIds

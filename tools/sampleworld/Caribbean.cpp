@@ -662,6 +662,26 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                        "Pictures",    "The crew",    "Sounds",    "The crew",    "Testing",
                                        "Everyone",    "Thank you for playing"};
     Run(t, CreditLines, creditLines);
+    t[GameEndGoalReached] = "You have reached the goal of the scenario!";
+    t[GameEndGoalMissed] = "The goal of the scenario was not reached.";
+    t[HallOfFameCaption] = "Hall of fame";
+    t[MainMenuCaption] = "Main menu";
+    const char* const gameEndLabels[] = {"Rank",   "Wealth",          "Goal",
+                                         "Ships attacked", "Pirate reports", "Treasures found"};
+    Run(t, GameEndLabels, gameEndLabels);
+    const char* const hallHeadings[] = {"Name", "Points", "Towns", "Ships"};
+    Run(t, HallOfFameHeadings, hallHeadings);
+    t[DisplayModes] = "Window";
+    t[DisplayModes + 1] = "Full screen";
+    t[OptionOff] = "Off";
+    t[OptionOn] = "On";
+    t[LeaveGameTitle] = "Leave the game";
+    t[LeaveGameQuestion] = "Do you really want to leave the running game?";
+    const char* const optionLabels[] = {"Options",     "Display",      "Tooltips",   "Autosave",   "Graphics",
+                                        "Music",       "Sounds",       "Videos",     "Game speed", "More",
+                                        "Save game",   "Load game",    "Leave game", "Back",       "Water",
+                                        "Particles",   "Ships",        "Close"};
+    Run(t, OptionLabels, optionLabels);
 
     std::vector<SText> texts;
     for (auto& [id, text] : t)

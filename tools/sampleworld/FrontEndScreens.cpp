@@ -184,6 +184,113 @@ std::vector<SScreenLayout> Parchment()
     return layouts;
 }
 
+// The game end: the verdict, the house's balance in five output texts and the money box, and the one button.
+SScreenLayout GameEnd()
+{
+    std::vector<SScreenDrawable> children = {
+        Backdrop("SE_Back"), Text("SE_ZielErreicht", {100, 60, 600, 40}, -1, 16, 0xFF000000u, 2),
+        Picture("SE_Field", {160, 130, 480, 320}, ELook::Field)};
+    const std::int32_t labels[] = {FrontEndTexts::kGameEndLabels, FrontEndTexts::kGameEndLabels + 1,
+                                   FrontEndTexts::kGameEndLabels + 2, FrontEndTexts::kGameEndLabels + 3,
+                                   FrontEndTexts::kGameEndLabels + 4, FrontEndTexts::kGameEndLabels + 5};
+    for (std::int32_t i = 0; i < 6; ++i)
+        children.push_back(Text("SE_Label_" + std::to_string(i), {180, 150 + 48 * i, 220, 24}, labels[i], 13));
+    // Rank, wealth, goals, class-2 attacks, reports, found: the rows' order on the page.
+    const std::int32_t outputs[] = {1, 0, 2, 3, 4, 5};
+    for (std::int32_t i = 0; i < 6; ++i)
+    {
+        // The mark-up box sets its line from the top: a few pixels down it stands on the labels' line.
+        if (outputs[i] == 0)
+            children.push_back(RichText("SE_Wealthy", {420, 155 + 48 * i, 200, 24}, -1, 13));
+        else
+            children.push_back(Text("SE_Out_0" + std::to_string(outputs[i]), {420, 150 + 48 * i, 200, 24}, -1, 13));
+    }
+    children.push_back(Button("SE_Weiter", {320, 500, 160, 36}, -1, 13));
+    return {"Spielende_800x600.screen", Screen("Spielende", 800, 600, std::move(children))};
+}
+
+// The hall of fame: a heading per column and ten rows of four text boxes.
+SScreenLayout HallOfFameScreen()
+{
+    std::vector<SScreenDrawable> children = {Backdrop("RH_Back"),
+                                             Picture("RH_Field", {60, 70, 680, 430}, ELook::Field)};
+    const SRect columns[] = {{80, 0, 300, 30}, {400, 0, 120, 30}, {530, 0, 90, 30}, {630, 0, 90, 30}};
+    const char* const patterns[] = {"RH_Name_Tmpl_", "RH_Punkte_Tmpl_", "RH_Annek_Tmpl_", "RH_Schiffe_Tmpl_"};
+    for (std::int32_t c = 0; c < 4; ++c)
+        children.push_back(Text("RH_Head_" + std::to_string(c), {columns[c].x, 80, columns[c].width, 24},
+                                FrontEndTexts::kHallOfFameHeadings + c, 16, 0xFF000000u, c == 0 ? 0 : 1));
+    for (std::int32_t row = 1; row <= 10; ++row)
+        for (std::int32_t c = 0; c < 4; ++c)
+        {
+            const std::string number = (row < 10 ? "0" : "") + std::to_string(row);
+            SScreenDrawable box = Filled(patterns[c] + number, {columns[c].x, 80 + 38 * row, columns[c].width, 32},
+                                         0, -1, c == 1 ? 0xFF6A3A10u : 0xFF000000u, c == 0 ? 0 : 1);
+            children.push_back(std::move(box));
+        }
+    children.push_back(Button("RH_Zurueck", {320, 530, 160, 36}, 5112, 13));
+    return {"RUHMESHALLE_800x600.screen", Screen("Ruhmeshalle", 800, 600, std::move(children))};
+}
+
+// The options: a title bar and a navigation bar over the background, a row per setting with its two step
+// buttons or its slider, the details button, and at the foot save, load, leave and back.
+SScreenLayout OptionsScreen()
+{
+    std::vector<SScreenDrawable> children = {Plain("CDynamicImg", "OP_Bg", {0, 0, 640, 400}),
+                                             Picture("OP_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
+                                             Text("OP_Caption", {20, 8, 600, 24}, FrontEndTexts::kOptionTexts, 16, 0xFFF4F0E0u, 2),
+                                             Picture("OP_NavBar", {0, 340, 640, 60}, ELook::Frame)};
+    const struct
+    {
+        const char* label;
+        const char* dec;
+        const char* value;
+        const char* inc;
+    } toggles[] = {{"OP_LabelRes", "OP_AuflDec", "OP_AkRes", "OP_AuflInc"},
+                   {"OP_LabelTooltips", "OP_TooltipsDec", "OP_AkTooltips", "OP_TooltipsInc"},
+                   {"OP_LabelAutoSave", "OP_AutosaveDec", "OP_AkAutoSave", "OP_AutosaveInc"}};
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        const std::int32_t y = 50 + 36 * i;
+        children.push_back(Text(toggles[i].label, {40, y, 200, 28}, FrontEndTexts::kOptionTexts + 1 + i, 13));
+        children.push_back(Button(toggles[i].dec, {300, y, 28, 28}, -1, 13));
+        children.push_back(Picture(std::string(toggles[i].value) + "Field", {336, y, 200, 28}, ELook::Field));
+        children.push_back(Text(toggles[i].value, {336, y, 200, 28}, -1, 13, 0xFF000000u, 2));
+        children.push_back(Button(toggles[i].inc, {544, y, 28, 28}, -1, 13));
+    }
+    const std::pair<const char*, std::int32_t> sliders[] = {{"OP_SliderGrafik", 2}, {"OP_SliderMusik", 9},
+                                                            {"OP_SliderSound", 9},  {"OP_SliderVideos", 9},
+                                                            {"OP_SliderSpiel", 2}};
+    for (std::int32_t i = 0; i < 5; ++i)
+    {
+        const std::int32_t y = 160 + 34 * i;
+        children.push_back(Text(std::string("OP_Label") + std::to_string(i), {40, y, 200, 28}, FrontEndTexts::kOptionTexts + 4 + i, 13));
+        children.push_back(Slider(sliders[i].first, {300, y + 4, 272, 20}, sliders[i].second));
+    }
+    children.push_back(Button("OP_Details", {580, 160, 50, 28}, FrontEndTexts::kOptionTexts + 9, 12));
+    children.push_back(Button("OP_Speichern", {20, 354, 140, 32}, FrontEndTexts::kOptionTexts + 10, 13));
+    children.push_back(Button("OP_Laden", {170, 354, 140, 32}, FrontEndTexts::kOptionTexts + 11, 13));
+    children.push_back(Button("OP_Beenden", {330, 354, 140, 32}, FrontEndTexts::kOptionTexts + 12, 13));
+    children.push_back(Button("OP_Back", {480, 354, 140, 32}, FrontEndTexts::kOptionTexts + 13, 13));
+    return {"OPTIONENSCREEN_800x600.screen", Screen("Optionen", 640, 400, std::move(children))};
+}
+
+// The details panel, which slides out below the options.
+SScreenLayout GraphicDetails()
+{
+    std::vector<SScreenDrawable> children = {Picture("GD_Back", {0, 0, 640, 100}, ELook::Panel)};
+    const char* const sliders[] = {"GD_SliderWasserDetails", "GD_SliderPartikelDetails", "GD_SliderSchiffDetails"};
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        const std::int32_t y = 6 + 30 * i;
+        children.push_back(Text(std::string("GD_Label") + std::to_string(i), {40, y, 200, 24}, FrontEndTexts::kOptionTexts + 14 + i, 13));
+        children.push_back(Slider(sliders[i], {300, y + 2, 240, 20}, 2));
+    }
+    children.push_back(Button("GD_Close", {560, 62, 60, 28}, FrontEndTexts::kOptionTexts + 17, 12));
+    SScreenDrawable root = Screen("GraphicDetails", 640, 100, std::move(children));
+    root.y = 400;
+    return {"GRAPHICDETAILS_800x600.screen", std::move(root)};
+}
+
 // The menus that for now only lead back: a panel with the back control.
 SScreenLayout BackOnly(const char* file, const char* name, const char* back)
 {
@@ -202,10 +309,11 @@ std::vector<SScreenLayout> FrontEndScreens()
             PlayerSettings(),
             GameStart(),
             DemoEnd(),
-            BackOnly("OPTIONENSCREEN_800x600.screen", "Optionen", "OP_Back"),
+            OptionsScreen(),
+            GraphicDetails(),
             BackOnly("SPIELSTANDLADENMENU_800x600.screen", "SpielstandLaden", "LM_Zurueck"),
-            BackOnly("Spielende_800x600.screen", "Spielende", "SE_Weiter"),
-            BackOnly("RUHMESHALLE_800x600.screen", "Ruhmeshalle", "RH_Zurueck")};
+            GameEnd(),
+            HallOfFameScreen()};
     for (SScreenLayout& layout : Parchment())
         layouts.push_back(std::move(layout));
     return layouts;

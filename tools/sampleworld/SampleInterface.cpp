@@ -1080,6 +1080,16 @@ std::map<std::string, std::string> InterfaceFiles()
         picture.Fill({20, 20, 60, 60}, 0xFFF4F0E0u);
         files[name] = picture.Vyr();
     }
+    // The options' two backgrounds: the title's and the one over a running game.
+    const std::pair<const char*, std::uint32_t> optionBackgrounds[] = {
+        {"images/menu/einstellungsscreen02.vyr", 0xFFD8C898u}, {"images/menu/MenuInGameHG.vyr", 0xFF9AB0C8u}};
+    for (const auto& [name, colour] : optionBackgrounds)
+    {
+        CCanvas picture(640, 400);
+        picture.Fill({0, 0, 640, 400}, colour);
+        picture.Fill({0, 0, 640, 40}, 0xFF6A5030u);
+        files[name] = picture.Vyr();
+    }
     const std::pair<const char*, std::uint32_t> logos[] = {
         {"logos/anchor.bmp", 0xFF1A3A8Au}, {"logos/compass.bmp", 0xFF8A1A1Au}, {"logos/crown.bmp", 0xFFC0A020u},
         {"logos/dolphin.bmp", 0xFF1A8A6Au}};

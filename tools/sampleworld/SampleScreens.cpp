@@ -101,6 +101,23 @@ SScreenDrawable Button(const std::string& name, const SRect& rect, std::int32_t 
     return AnyButton(name, rect, textId, fontPixels, false);
 }
 
+SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum)
+{
+    SSliderRecord record;
+    record.maximum = maximum;
+    record.lineStepForward = 1;
+    record.steps = 1;
+    record.background = {0, 0, rect.width, rect.height};
+    record.drag = {0, 0, 16, rect.height};
+    record.backgroundAnimation = LookAnimation(ELook::Field);
+    const ELook looks[] = {ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonPressed, ELook::ButtonHover};
+    for (std::size_t state = 0; state < std::size(looks); ++state)
+        record.dragRecord.images[state] = LookAnimation(looks[state]);
+    SScreenDrawable slider = Control("CSlider", name, rect);
+    slider.ownData = WriteSliderRecord(record, kVersion, name);
+    return slider;
+}
+
 SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int32_t textId, std::int32_t fontPixels)
 {
     return AnyButton(name, rect, textId, fontPixels, true);

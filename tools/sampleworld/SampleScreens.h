@@ -86,6 +86,8 @@ SScreenDrawable RichText(const std::string& name, const SRect& rect, std::int32_
 SScreenDrawable Edit(const std::string& name, const SRect& rect, std::int32_t fontPixels = 12,
                      std::uint32_t colour = 0xFF000000u);
 SScreenDrawable Video(const std::string& name, const SRect& rect, const std::string& file = {});
+// A horizontal slider from 0 to the maximum: the field look as its track, a thumb of the button looks.
+SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum);
 } // namespace NLayout
 
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
@@ -105,6 +107,11 @@ constexpr std::int32_t kTitleButtons = 9901;
 constexpr std::int32_t kCreditsLogoText = 9910;
 constexpr std::int32_t kCreditLines = 9911;
 constexpr std::int32_t kCreditLineCount = 12;
+// The game end's six row labels and the hall of fame's four column headings.
+constexpr std::int32_t kGameEndLabels = 9923;
+constexpr std::int32_t kHallOfFameHeadings = 9929;
+// The options' caption, row labels, button captions and the details panel's labels and close caption.
+constexpr std::int32_t kOptionTexts = 9933;
 } // namespace FrontEndTexts
 
 // The layout files by their paths in the main archive.

@@ -13,6 +13,8 @@
 #include "Options.h"
 #include "SaveGameInfo.h"
 #include "SituationSoundPlayer.h"
+#include "TextBox.h"
+#include "TextBoxEx.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,15 @@ protected:
         return controller->GetMenuNavigator();
     }
     MenuNavigator* Navigator() const { return controller->GetMenuNavigator(); }
+    // The text of a text control of either kind, "(missing)" without one.
+    static std::u16string TextOf(const ScreenController& screen, const std::string& name)
+    {
+        if (auto* rich = screen.FindControl<NK2dLib::CTextBoxEx>(name))
+            return rich->GetText();
+        if (auto* plain = screen.FindControl<NK2dLib::CTextBox>(name))
+            return plain->GetText();
+        return u"(missing)";
+    }
 
     std::unique_ptr<CInGameController> controller;
     CRecordingMenuSounds m_sounds;

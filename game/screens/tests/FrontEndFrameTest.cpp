@@ -8,10 +8,14 @@
 #include "CreditsScreen.h"
 #include "DynamicImg.h"
 #include "GameStartScreen.h"
+#include "GraphicDetailsScreen.h"
+#include "HallOfFame.h"
 #include "HauptmenuScreen.h"
 #include "MenuNavigator.h"
 #include "MenuPublicSpielEinstellungenScreen.h"
 #include "NetGame.h"
+#include "OptionenScreen.h"
+#include "Options.h"
 #include "PrivateSpielEinstellungenScreen.h"
 #include "SampleScreens.h"
 #include "SaveGameInfo.h"
@@ -207,8 +211,8 @@ TEST_F(FrontEndFrameTest, TheGameStartShowsItsWheelAndTheCreditsTheirBox)
 }
 TEST_F(FrontEndFrameTest, TheMenusThatLeadBackAndTheDemoEndShowTheirBackControl)
 {
-    // Options, loading, the hall of fame: centred 640 x 480 panels with the back control at their foot.
-    for (std::int32_t menu : {7, 2, 13})
+    // Loading: a centred 640 x 480 panel with the back control at its foot.
+    for (std::int32_t menu : {2})
     {
         ASSERT_NE(Open(menu), nullptr) << menu;
         Shot("frontend_menu_" + std::to_string(menu));
@@ -220,5 +224,74 @@ TEST_F(FrontEndFrameTest, TheMenusThatLeadBackAndTheDemoEndShowTheirBackControl)
     Shot("frontend_demo_end");
     const SRect escape{340, 520, 120, 32};
     EXPECT_GT(Count(escape, LookColour(ELook::ButtonNeutral)), Area(escape) / 2);
+}
+
+TEST_F(FrontEndFrameTest, TheGameEndAndTheHallOfFameShowTheirFieldsAndButtons)
+{
+    const HallOfFame savedHall = HallOfFame::Get();
+    HallOfFame::Get() = HallOfFame();
+    HallOfFame::Get().AddEntry({u"Jan van Dijk", 1234567, 3, 10});
+    HallOfFame::Get().AddEntry({u"Maria Sanchez", 654321, 5, 4});
+    ASSERT_NE(Open(12), nullptr);
+    Shot("frontend_game_end");
+    const SRect field{170, 140, 220, 10};
+    EXPECT_EQ(Count(field, LookColour(ELook::Field)), Area(field)) << "above the first label";
+    const SRect next{320, 500, 160, 36};
+    EXPECT_GT(Count(next, LookColour(ELook::ButtonNeutral)), Area(next) / 2);
+    m_controller->CloseMenuNavigator();
+
+    HallOfFame::Get().SetHighlight(1);
+    ASSERT_NE(Open(13), nullptr);
+    Shot("frontend_hall_of_fame");
+    HallOfFame::Get() = savedHall;
+    const SRect back{320, 530, 160, 36};
+    EXPECT_GT(Count(back, LookColour(ELook::ButtonNeutral)), Area(back) / 2);
+    const SRect emptyRows{70, 80 + 38 * 4, 660, 200};
+    EXPECT_GT(Count(emptyRows, LookColour(ELook::Field)), Area(emptyRows) * 9 / 10) << "rows 4 to 10 are empty";
+    // The second row is framed: its boxes' background over the field.
+    const SRect framedName{90, 80 + 38 * 2 + 4, 100, 4};
+    EXPECT_EQ(Count(framedName, LookColour(ELook::Field)), 0);
+}
+
+TEST_F(FrontEndFrameTest, TheOptionsShowTheirRowsAndTheDetailsPanelSlidesOutBelow)
+{
+    const Options savedOptions = Options::Get();
+    Options::Get() = Options();
+    for (bool inGame : {false, true})
+    {
+        SCOPED_TRACE(inGame);
+        MenuNavigator* navigator = Open(0);
+        ASSERT_NE(navigator, nullptr);
+        navigator->SetInGame(inGame);
+        navigator->ShowMenu(7);
+        COptionenScreen* options = navigator->GetOptions();
+        ASSERT_NE(options, nullptr);
+        Shot(inGame ? "frontend_options_in_game" : "frontend_options");
+        // The screen at (80, 100).
+        const SRect leaveOrBack{80 + 330, 100 + 354, 140, 32};
+        EXPECT_GT(Count(leaveOrBack, LookColour(ELook::ButtonNeutral)), Area(leaveOrBack) / 2);
+        const SRect save{80 + 20, 100 + 354, 140, 32};
+        const SRect load{80 + 170, 100 + 354, 140, 32};
+        EXPECT_EQ(Count(save, LookColour(ELook::ButtonDisabled)) > Area(save) / 2, inGame)
+            << "over a game without a town view the save button is disabled";
+        EXPECT_EQ(Count(load, LookColour(ELook::ButtonNeutral)) > Area(load) / 2, inGame);
+        const SRect displayField{80 + 340, 100 + 52, 20, 24};
+        EXPECT_GT(Count(displayField, LookColour(ELook::Field)), 0);
+        const SRect below{80, 100 + 400, 200, 100};
+        EXPECT_LT(Count(below, LookColour(ELook::Panel)), Area(below) / 2) << "the panel shut";
+
+        options->OnDetails();
+        for (int tick = 0; tick < 80; ++tick)
+            Frame(5);
+        ASSERT_NE(options->GetDetails(), nullptr);
+        EXPECT_EQ(options->GetDetails()->GetPanelState(), CGraphicDetailsScreen::PanelOpen);
+        Shot(inGame ? "frontend_options_details_in_game" : "frontend_options_details");
+        const SRect panel{80, 100 + 400, 200, 100};
+        EXPECT_GT(Count(panel, LookColour(ELook::Panel)), Area(panel) / 2) << "the panel out below";
+        const SRect waterTrack{80 + 300 + 20, 100 + 400 + 10, 200, 12};
+        EXPECT_GT(Count(waterTrack, LookColour(ELook::Field)), Area(waterTrack) / 3);
+        m_controller->CloseMenuNavigator();
+    }
+    Options::Get() = savedOptions;
 }
 } // namespace

@@ -94,14 +94,6 @@ protected:
                 kinds.push_back(RowKind(*list, row));
         return kinds;
     }
-    static std::u16string TextOf(const ScreenController& screen, const std::string& name)
-    {
-        if (auto* rich = screen.FindControl<CTextBoxEx>(name))
-            return rich->GetText();
-        if (auto* plain = screen.FindControl<CTextBox>(name))
-            return plain->GetText();
-        return u"(missing)";
-    }
 
     std::array<std::array<std::int8_t, 4>, 4> m_savedLevels{};
 };
