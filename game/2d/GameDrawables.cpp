@@ -19,6 +19,7 @@
 #include "ScrollObject.h"
 #include "SeamapClouds.h"
 #include "Seekarte.h"
+#include "SeekarteRoute.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
 #include "ShipLoadProgress.h"
@@ -73,7 +74,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {102, "CSeekarte", &LoadDrawableInstance<CSeekarte>, &CreateDrawableInstance<CSeekarte>},
     {103, "CSeekarteStadt", &LoadDrawableInstance<CSeekarteStadt>, &CreateDrawableInstance<CSeekarteStadt>},
     {104, "CSeekarteSchiff", &LoadDrawableInstance<CSeekarteSchiff>, &CreateDrawableInstance<CSeekarteSchiff>},
-    {105, "CSeekarteRoute", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteRoute">},
+    {105, "CSeekarteRoute", &LoadDrawableInstance<CSeekarteRoute>, &CreateDrawableInstance<CSeekarteRoute>},
     {106, "CSchiffListeSchiffDrag", &LoadDrawableInstance<CSchiffListeSchiffDrag>,
      &CreateDrawableInstance<CSchiffListeSchiffDrag>},
     {107, "CSchiffsListeKapitaen", &LoadDrawableInstance<CSchiffsListeKapitaen>,

@@ -13,6 +13,7 @@
 #include "Options.h"
 #include "Renderer2D.h"
 #include "SeamapClouds.h"
+#include "SeekarteRoute.h"
 #include "SceneFacade.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
@@ -217,5 +218,50 @@ TEST_F(ChartFrameTest, TheCloudsDrawTranslucentOverTheChart)
     }
     EXPECT_GT(seen, 0);
     EXPECT_EQ(At(319, 199) & 0xFFFFFFu, 0u) << "no cloud reaches the bottom right";
+}
+
+// A course over a black screen, placed as the chart places it: the centre line in its blue, a unit beside it the
+// side lines' lighter blue.
+TEST_F(ChartFrameTest, ACourseDrawsItsCentreAndSideLines)
+{
+    std::filesystem::create_directories("Images/Menu");
+    const std::string texture = SolidImageFile(16, 16, 0xFFFFFFFFu);
+    std::ofstream("Images/Menu/Gradient_Route.vyr", std::ios::binary)
+        .write(texture.data(), static_cast<std::streamsize>(texture.size()));
+    CourseCurve curve;
+    CRoutePoints points;
+    points.Append(20, 40);
+    points.Append(200, 40);
+    points.Append(200, 150);
+    curve.SetPoints(points);
+    std::vector<POINT> lists[3];
+    for (std::vector<POINT>& list : lists)
+        list.resize(static_cast<std::size_t>(curve.GetLineCount()));
+    POINT* const out[3] = {lists[0].data(), lists[1].data(), lists[2].data()};
+    const std::int32_t n = curve.GetLines(out, curve.GetLineCount());
+    auto* route = Show<CSeekarteRoute>("CSeekarteRoute", "Seekarte_Route_00000001", 0, 0, 1, 1);
+    route->SetPolylines(out, n);
+    route->SetSize(curve.GetBoundingRect().Width(), curve.GetBoundingRect().Height());
+    route->SetPosition(curve.GetOrigin().x, curve.GetOrigin().y);
+    route->CreateAndShow(true);
+    Frame();
+    Grab();
+    Keep("chart_route");
+    const std::uint32_t centre = CSeekarteRoute::kCentreColour & 0xFFFFFFu;
+    const std::uint32_t side = CSeekarteRoute::kSideColour & 0xFFFFFFu;
+    // Lines on whole coordinates run along pixel edges: the device takes the row or column before or after.
+    const auto stacked = [&](int x, int y, int dx, int dy) {
+        for (int shift : {-1, 0})
+        {
+            const int cx = x + shift * dx, cy = y + shift * dy;
+            if ((At(cx, cy) & 0xFFFFFFu) == centre && (At(cx - dx, cy - dy) & 0xFFFFFFu) == side &&
+                (At(cx + dx, cy + dy) & 0xFFFFFFu) == side && (At(cx + 2 * dx, cy + 2 * dy) & 0xFFFFFFu) == 0u)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(stacked(100, 40, 0, 1)) << "the flat leg: side, centre, side from top to bottom";
+    EXPECT_TRUE(stacked(200, 100, 1, 0)) << "the steep leg: side, centre, side from left to right";
+    EXPECT_EQ(At(10, 10) & 0xFFFFFFu, 0u);
 }
 } // namespace
