@@ -17,6 +17,7 @@
 #include "SchiffListeSchiffDrag.h"
 #include "SchiffsListeKapitaen.h"
 #include "ScrollObject.h"
+#include "SeaBattleView.h"
 #include "SeamapClouds.h"
 #include "Seekarte.h"
 #include "SeekarteRoute.h"
@@ -87,7 +88,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {112, "CKonvoiZustand", &LoadDrawableInstance<CKonvoiZustand>, &CreateDrawableInstance<CKonvoiZustand>},
     {113, "CHandelsRouteButton", &LoadDrawableInstance<CHandelsRouteButton>,
      &CreateDrawableInstance<CHandelsRouteButton>},
-    {114, "CSeaBattleView", &LoadNotBuilt, &CreateNotBuilt<"CSeaBattleView">},
+    {114, "CSeaBattleView", &LoadDrawableInstance<CSeaBattleView>, &CreateDrawableInstance<CSeaBattleView>},
     {115, "CWuerfel", &LoadDrawableInstance<CWuerfel>, &CreateDrawableInstance<CWuerfel>},
     {116, "CMinimap", &LoadNotBuilt, &CreateNotBuilt<"CMinimap">},
     {117, "CXPBar", &LoadDrawableInstance<CXPBar>, &CreateDrawableInstance<CXPBar>},

@@ -3,6 +3,8 @@
 // The library's object base, through a header of its own folder: the sigc layer has an Object.h too.
 #include "Application.h"
 #include "InGameController.h"
+#include "ScreenPoint.h"
+#include "ScreenRect.h"
 
 #include <array>
 #include <cstdint>
@@ -592,10 +594,10 @@ public:
     // 0xFFFF without the battle screen.
     std::int32_t GetSelectedBattleShip() const override;
     // The battle screen's signals.
-    void OnBattleMapClicked(std::int32_t x, std::int32_t y, std::uint32_t flags);
-    void OnBattleViewSignal() {}
+    std::int32_t OnBattleMapClicked(NK2dLib::CScreenPoint point, std::uint32_t flags);
+    std::int32_t OnBattleViewSignal(NK2dLib::CScreenRect, std::uint32_t) { return 0; }
     void OnBattleZoomChanged(float zoom, std::int32_t a, std::int32_t b);
-    void OnBattleViewMoved(std::int32_t a, std::int32_t b);
+    void OnBattleViewMoved(std::int16_t a, std::int16_t b);
     void OnBattleSideFlag(std::uint32_t value);
     // The top menu's battle buttons: 3 the controlled ships' flag, 2 retreat, 4 the order to the other side.
     void SetControlledShipsFlag(bool value);

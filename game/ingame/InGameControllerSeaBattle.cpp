@@ -25,6 +25,7 @@
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
+#include "SeaBattleView.h"
 #include "ShipSelectionOverlays.h"
 #include "SideMenuScreen.h"
 #include "SidemenuMinimapScreen.h"
@@ -199,12 +200,12 @@ void CInGameController::OpenSeaBattleView()
     m_seaBattle = std::make_unique<CSeaBattleScreen>(1);
     m_seaBattle->Init(nullptr);
     CSeaBattleScreen& screen = *m_seaBattle;
-    screen.mapClicked.connect(SigC::slot(*this, &CInGameController::OnBattleMapClicked));
-    screen.secondNotification.connect(SigC::slot(*this, &CInGameController::OnBattleViewSignal));
+    screen.battlePointSignal.connect(SigC::slot(*this, &CInGameController::OnBattleMapClicked));
+    screen.battleRectSignal.connect(SigC::slot(*this, &CInGameController::OnBattleViewSignal));
     screen.zoomChanged.connect(SigC::slot(*this, &CInGameController::OnBattleZoomChanged));
-    screen.viewMoved.connect(SigC::slot(*this, &CInGameController::OnBattleViewMoved));
-    screen.firstButton.connect(sigc::bind(SigC::slot(*this, &CInGameController::OnBattleSideFlag), 1u));
-    screen.secondButton.connect(sigc::bind(SigC::slot(*this, &CInGameController::OnBattleSideFlag), 0u));
+    screen.cameraMoved.connect(SigC::slot(*this, &CInGameController::OnBattleViewMoved));
+    screen.rightButtonPressed.connect(sigc::bind(SigC::slot(*this, &CInGameController::OnBattleSideFlag), 1u));
+    screen.rightButtonReleased.connect(sigc::bind(SigC::slot(*this, &CInGameController::OnBattleSideFlag), 0u));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -286,14 +287,16 @@ void CInGameController::ShowAmmunitionInConvoyPanel(std::int32_t button)
 // ---------------------------------------------------------------------------------------------------------------
 // The battle screen's signals and the orders
 
-void CInGameController::OnBattleMapClicked(std::int32_t x, std::int32_t y, std::uint32_t flags)
+std::int32_t CInGameController::OnBattleMapClicked(NK2dLib::CScreenPoint point, std::uint32_t flags)
 {
-    if (!g_pSceneFacade || !g_pSceneFacade->Ships() || !m_seaBattle || !m_seaBattle->HasView() ||
-        !NK2dLib::g_pApplication)
-        return;
-    const float s = m_seaBattle->GetViewScale();
-    const float ox = m_seaBattle->GetViewOffsetX();
-    const float oy = m_seaBattle->GetViewOffsetY();
+    const CSeaBattleView* view = m_seaBattle ? m_seaBattle->GetView() : nullptr;
+    if (!g_pSceneFacade || !g_pSceneFacade->Ships() || !view || !NK2dLib::g_pApplication)
+        return 0;
+    const std::int32_t x = point.x;
+    const std::int32_t y = point.y;
+    const float s = view->GetZoom();
+    const float ox = view->GetLeft();
+    const float oy = view->GetBottom();
     const auto height = static_cast<float>(NK2dLib::g_pApplication->GetScreenHeight());
     // Each product to whole units first, as the view's own mapping does.
     const auto seaX =
@@ -302,7 +305,7 @@ void CInGameController::OnBattleMapClicked(std::int32_t x, std::int32_t y, std::
         static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(s * height)) + oy -
                                   static_cast<float>(static_cast<std::int32_t>(s * static_cast<float>(y))));
     if ((flags & 1) != 0 || m_mode == 6)
-        return;
+        return 0;
     const auto steerY = static_cast<std::int32_t>(static_cast<float>(seaY) * kSteerScale);
     ForEachControlledShip(
         [&](std::uint32_t slot, BattleShip&)
@@ -310,6 +313,7 @@ void CInGameController::OnBattleMapClicked(std::int32_t x, std::int32_t y, std::
             IssueBattleRecord(CmdBattleShipSteer, (m_battleIndex & 0xFFFFu) | (slot & 0xFF) << 16, 0x0000FFFF,
                               static_cast<std::uint32_t>(seaX), static_cast<std::uint32_t>(steerY));
         });
+    return 0;
 }
 
 void CInGameController::OnBattleZoomChanged(float zoom, std::int32_t a, std::int32_t b)
@@ -326,11 +330,12 @@ void CInGameController::OnBattleZoomChanged(float zoom, std::int32_t a, std::int
                                   range - (height * zoom * 0.5f + static_cast<float>(b)));
 }
 
-void CInGameController::OnBattleViewMoved(std::int32_t a, std::int32_t b)
+void CInGameController::OnBattleViewMoved(std::int16_t a, std::int16_t b)
 {
-    if (!m_sideMinimap || !m_seaBattle || !CurrentSeaBattle())
+    const CSeaBattleView* view = m_seaBattle ? m_seaBattle->GetView() : nullptr;
+    if (!m_sideMinimap || !view || !CurrentSeaBattle())
         return;
-    OnBattleZoomChanged(m_seaBattle->GetViewScale(), a & 0xFFFF, b & 0xFFFF);
+    OnBattleZoomChanged(view->GetZoom(), a & 0xFFFF, b & 0xFFFF);
     m_sideMinimap->SetMinimapsDrawMode(1);
 }
 

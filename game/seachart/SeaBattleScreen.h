@@ -1,55 +1,59 @@
 #pragma once
 
 #include "ScreenController.h"
+#include "ScreenPoint.h"
+#include "ScreenRect.h"
 
 #include <cstdint>
 
-// The screen of the 3D sea battle: it stands between the battle view and the in-game controller. The view
-// drawable and its scene come with the battle view; until then the screen keeps its input flag, the battle it
-// was told to show, the battle ship the controller selects and the view's scale and offsets, and raises its
-// signals when told.
+class CSeaBattleView;
+
+// The screen of the 3D sea battle: it puts the battle view over the whole display and stands between the view and
+// the in-game controller. It forwards the view's mouse events as codes, turns Page Up and Page Down into zoom
+// steps, keeps a copy of the camera centre clamped to the battle area and reports zoom and camera changes, the
+// right button and the view's two signals through its own.
 class CSeaBattleScreen : public ScreenController
 {
 public:
     explicit CSeaBattleScreen(int argument = 1);
 
+    bool FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessage& message) override;
+    // Creates the view through the drawable factory; raises std::runtime_error when it cannot.
+    void Init(NK2dLib::CDrawable* parent) override;
+    void Close() override;
+
+    void ShowBattle(std::uint16_t battle);
+    // The battle of the active view; 0xFFFF without one.
+    static std::uint16_t GetBattleNumber();
+    void SetCameraPosition(std::int32_t x, std::int32_t y);
+    const NK2dLib::CScreenPoint& GetCameraPosition() const { return m_camera; }
+    void ZoomOut();
+    void ZoomIn();
+    // A step of the mouse wheel: above 0 zooms in, below 0 out.
+    void ZoomStep(std::int16_t wheel);
     void SetInputEnabled(bool enabled) { m_input = enabled; }
     bool IsInputEnabled() const { return m_input; }
-    // 0xFFFF for none.
+    // The battle ship the controller selects; 0xFFFF for none.
     void SetSelectedShip(std::uint16_t ship) { m_selectedShip = ship; }
     std::uint16_t GetSelectedShip() const { return m_selectedShip; }
-    void ShowBattle(std::uint16_t battle);
-    std::uint16_t GetShownBattle() const { return m_shownBattle; }
-    std::uint32_t GetShowCount() const { return m_shows; }
+    CSeaBattleView* GetView() const;
 
-    // The battle view drawable: sea units per pixel and the sea point of the view's corner.
-    bool HasView() const { return m_hasView; }
-    void SetHasView(bool on) { m_hasView = on; }
-    float GetViewScale() const { return m_scale; }
-    float GetViewOffsetX() const { return m_offsetX; }
-    float GetViewOffsetY() const { return m_offsetY; }
-    void SetView(float scale, float offsetX, float offsetY);
-    // A step of the mouse wheel (signed 16-bit).
-    void ZoomStep(std::int16_t wheel) { m_zoomSteps += wheel; }
-    std::int32_t GetZoomSteps() const { return m_zoomSteps; }
-
-    // A click on the battle map (screen x, y, flags), a second notification, the zoom (scale and the view's
-    // corner), the view moved (x, y) and the two side buttons.
-    SigC::Signal3<void, std::int32_t, std::int32_t, std::uint32_t> mapClicked;
-    SigC::Signal_ secondNotification;
+    SigC::Signal0<void> rightButtonPressed;
+    SigC::Signal0<void> rightButtonReleased;
+    // The view's two signals again; each returns its last slot's result, 0 without one.
+    SigC::Signal2<std::int32_t, NK2dLib::CScreenPoint, std::uint32_t> battlePointSignal;
+    SigC::Signal2<std::int32_t, NK2dLib::CScreenRect, std::uint32_t> battleRectSignal;
+    // Zoom, camera x and y.
     SigC::Signal3<void, float, std::int32_t, std::int32_t> zoomChanged;
-    SigC::Signal2<void, std::int32_t, std::int32_t> viewMoved;
-    SigC::Signal_ firstButton;
-    SigC::Signal_ secondButton;
+    SigC::Signal2<void, std::int16_t, std::int16_t> cameraMoved;
 
 private:
+    void FrameUpdate();
+    std::int32_t ForwardPoint(NK2dLib::CScreenPoint point, std::uint32_t code);
+    std::int32_t ForwardRect(NK2dLib::CScreenRect rect, std::uint32_t code);
+    void EmitZoom();
+
+    NK2dLib::CScreenPoint m_camera{0, 0};
     bool m_input = true;
-    bool m_hasView = true;
     std::uint16_t m_selectedShip = 0xFFFF;
-    std::uint16_t m_shownBattle = 0xFFFF;
-    std::uint32_t m_shows = 0;
-    float m_scale = 1.0f;
-    float m_offsetX = 0.0f;
-    float m_offsetY = 0.0f;
-    std::int32_t m_zoomSteps = 0;
 };

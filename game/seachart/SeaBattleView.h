@@ -1,27 +1,154 @@
 #pragma once
 
-#include <cstdint>
+// The library's headers whose names the Win32 and signal layers share, by their paths.
+#include "k2d/Src/Messages.h"
+#include "k2d/Src/Object.h"
 
-// The 3D sea battle's view. The application rebuilds its device objects around a device reset and the frame loop
-// asks it whether a battle is shown; the view's scene comes with the battle view itself.
-class CSeaBattleView
+#include "Drawable.h"
+#include "EngineResrcRef.h"
+#include "ScreenPoint.h"
+#include "ScreenRect.h"
+#include "SigC.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class BattleShip;
+class CRenderer2D;
+class CTownBattleCanonInfoScreen;
+class SeaBattle;
+struct IDirect3DSurface8;
+struct IDirect3DTexture8;
+struct D3DMATRIX;
+
+// The drifting clouds over the battle. Their drawing comes with the battle's cloud layer; until then the layer
+// keeps the battle's extents and draws nothing.
+class CSeaBattleClouds
 {
 public:
-    CSeaBattleView() = default;
-    virtual ~CSeaBattleView() = default;
-    CSeaBattleView(const CSeaBattleView&) = delete;
-    CSeaBattleView& operator=(const CSeaBattleView&) = delete;
+    void Init(std::int32_t extentX, std::int32_t extentY)
+    {
+        m_extentX = extentX;
+        m_extentY = extentY;
+    }
+    void Update(std::uint32_t, std::uint8_t, std::uint8_t) {}
+    void Draw(CRenderer2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float) {}
+    std::int32_t GetExtentX() const { return m_extentX; }
+    std::int32_t GetExtentY() const { return m_extentY; }
 
-    // Frees the scene's device objects before the graphics device is reset.
-    virtual void ReleaseForDeviceReset();
-    // Rebuilds the scene after the reset; false when it could not be rebuilt.
+private:
+    std::int32_t m_extentX = 0;
+    std::int32_t m_extentY = 0;
+};
+
+// The 3D sea battle over the whole display: it builds the battle's scene in the sea scene and the engine,
+// releases and rebuilds it around a device reset, and draws water, coast and ships every frame with its own
+// orthographic camera, which follows the player's ship. The battle itself is only read, except for the view
+// centre its sounds measure from.
+class CSeaBattleView : public NK2dLib::CDrawable
+{
+public:
+    // Zoom values of the five levels, battle units per pixel.
+    static constexpr std::array<float, 5> kZoomLevels = {0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
+    // Ticks of the opening fly-in.
+    static constexpr std::uint32_t kFlyInTicks = 50;
+
+    // Raises std::runtime_error without the sea scene's facade.
+    CSeaBattleView(const std::string& name, NK2dLib::CObject* parent, std::int32_t definitionId);
+    ~CSeaBattleView() override;
+
+    const std::string& GetClassName() const override;
+    void OnDraw(NK2dLib::CDrawMessage& message) override;
+    void OnDestroy(NK2dLib::CDestroyMessage& message) override;
+
+    // Shows the battle; false when the scene's bump environment texture could not be made.
+    bool SetBattle(std::uint16_t battle);
+    bool SetupScene();
+    // Rebuilds the scene after a device reset; false as SetupScene.
     virtual bool RestoreScene();
+    void ReleaseScene();
+    // Frees the scene's device objects before the graphics device is reset; the game stays paused.
+    virtual void ReleaseForDeviceReset();
+    void DrawScene(NK2dLib::CRenderData* context);
 
     // 0xFFFF while the view shows no battle.
     std::uint16_t GetBattleIndex() const { return m_battleIndex; }
 
+    // The camera.
+    void GetCameraCentre(NK2dLib::CScreenPoint& centre) const { centre = NK2dLib::CScreenPoint(m_cameraX, m_cameraY); }
+    void ZoomIn();
+    void ZoomOut();
+    // One eased zoom step; true when it changed the zoom.
+    bool AnimateZoom();
+    float GetZoom() const { return m_zoom; }
+    std::int32_t GetZoomLevel() const { return m_zoomLevel; }
+    std::int32_t GetTargetZoomLevel() const { return m_targetZoomLevel; }
+    // The battle coordinates of the display's left and bottom edges.
+    float GetLeft() const { return m_visible[0]; }
+    float GetBottom() const { return m_visible[1]; }
+    // Left, bottom, right, top.
+    const std::array<float, 4>& GetVisibleRect() const { return m_visible; }
+    // The ship's place in display pixels from the top-left corner.
+    void BattleToScreen(const BattleShip& ship, float& x, float& y) const;
+    // The follow of the player's ship and the opening fly-in, which end the ships' update.
+    void UpdateCamera();
+    // The visible rectangle for the display size and the camera.
+    void ComputeVisibleRect();
+    // The view matrix V = R · T · S and the orthographic projection of the visible rectangle.
+    void BuildViewMatrix(D3DMATRIX& view) const;
+    void BuildProjectionMatrix(D3DMATRIX& projection) const;
+
+    void OnMouse(const NK2dLib::CScreenPoint& point, std::uint32_t code);
+    const NK2dLib::CScreenPoint& GetMousePosition() const { return m_mouse; }
+    CTownBattleCanonInfoScreen* GetCanonInfoScreen() const { return m_canonInfo.get(); }
+    const CSeaBattleClouds& GetClouds() const { return *m_clouds; }
+    // Whether the last set-up found stencil bits on the device's depth buffer.
+    bool ClearsStencil() const { return m_clearStencil; }
+
+    SigC::Signal2<std::int32_t, NK2dLib::CScreenPoint, std::uint32_t> pointSignal;
+    SigC::Signal2<std::int32_t, NK2dLib::CScreenRect, std::uint32_t> rectSignal;
+
 protected:
+    // The battle shown while it is in the world, else null.
+    SeaBattle* Battle() const;
+    bool BuildScene(bool first);
+    void LoadShipsScene(SeaBattle& battle);
+    void ReleaseSceneAndInfo();
+    void DrawOrderArrows(NK2dLib::CRenderData* context);
+    void DrawOffscreenMarkers(NK2dLib::CRenderData* context);
+
+    NK2dLib::CEngineResrcRef m_environment;
+    IDirect3DTexture8* m_bumpEnvironment = nullptr;
+    IDirect3DTexture8* m_reflectionTarget = nullptr;
+    IDirect3DSurface8* m_reflectionDepth = nullptr;
+    NK2dLib::CEngineResrcRef m_waterTexture;
+    NK2dLib::CEngineResrcRef m_waterBumpTexture;
+    NK2dLib::CEngineResrcRef m_sailMapTexture;
+    std::int32_t m_waterGridSize = 32;
+    std::int32_t m_waterHalfExtent = 1275;
     std::uint16_t m_battleIndex = 0xFFFF;
+    std::int32_t m_cameraX = 0;
+    std::int32_t m_cameraY = 0;
+    std::int32_t m_extentX = 8000;
+    std::int32_t m_extentY = 8000;
+    std::int32_t m_zoomLevel = 3;
+    std::int32_t m_targetZoomLevel = 3;
+    float m_zoom = 1.5f;
+    std::array<float, 4> m_visible{};
+    float m_displayWidth = 0.0f;
+    float m_displayHeight = 0.0f;
+    float m_visibleWidth = 0.0f;
+    float m_visibleHeight = 0.0f;
+    std::array<std::array<float, 3>, 20> m_wrecks{};
+    std::uint8_t m_leftButtonDown = 0;
+    std::uint8_t m_rightDrag = 0;
+    NK2dLib::CScreenPoint m_mouse;
+    std::unique_ptr<CSeaBattleClouds> m_clouds;
+    std::unique_ptr<CTownBattleCanonInfoScreen> m_canonInfo;
+    bool m_sceneShown = false;
+    bool m_clearStencil = false;
 };
 
 // The view while the sea battle is shown, else null.

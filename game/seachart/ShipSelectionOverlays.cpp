@@ -1,5 +1,7 @@
 #include "ShipSelectionOverlays.h"
 
+#include <algorithm>
+
 ShipSelectionOverlays& ShipSelectionOverlays::Get()
 {
     static ShipSelectionOverlays overlays;
@@ -47,4 +49,26 @@ void ShipSelectionOverlays::ReportSinkingShip(std::uint32_t slot, std::uint32_t 
 void ShipSelectionOverlays::Update()
 {
     ++m_updates;
+}
+
+void ShipSelectionOverlays::ShipAdded(std::uint32_t key)
+{
+    ShipRemoved(key);
+    m_places.push_back({key, 0, 0});
+}
+
+void ShipSelectionOverlays::ShipRemoved(std::uint32_t key)
+{
+    std::erase_if(m_places, [key](const SShipPlace& place) { return place.key == key; });
+}
+
+void ShipSelectionOverlays::ShipScreenPosition(std::uint32_t key, std::int32_t x, std::int32_t y)
+{
+    const auto found =
+        std::find_if(m_places.begin(), m_places.end(), [key](const SShipPlace& place) { return place.key == key; });
+    if (found != m_places.end())
+    {
+        found->x = x;
+        found->y = y;
+    }
 }

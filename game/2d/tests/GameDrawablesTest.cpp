@@ -88,8 +88,8 @@ const std::set<std::string> kBuiltBars = {"CKonvoiZustand",     "CXPBar",       
 const std::set<std::string> kBuiltEntries = {"CSchiffListeSchiffDrag", "CSchiffsListeKapitaen", "CSchiffListeSchiff",
                                              "CWuerfel", "CScrollObject"};
 // The sea chart's rows, which the chart's own tests cover.
-const std::set<std::string> kBuiltChart = {"CSeekarte", "CSeekarteStadt", "CSeekarteSchiff", "CSeamapClouds",
-                                           "CSeekarteRoute"};
+const std::set<std::string> kBuiltChart = {"CSeekarte",     "CSeekarteStadt", "CSeekarteSchiff",
+                                           "CSeamapClouds", "CSeekarteRoute", "CSeaBattleView"};
 
 class GameDrawablesTest : public GameWidgetFixture
 {

@@ -10,6 +10,7 @@
 #include "ShellSoundFixture.h"
 
 #include "BattleStartState.h"
+#include "BattleViewRig.h"
 #include "Button.h"
 #include "ByteWriter.h"
 #include "CInGameController.h"
@@ -198,6 +199,14 @@ public:
 class ControllerTest : public ::testing::Test, public CSoundEnvironment
 {
 protected:
+    // The sea scene's and the engine's stand-ins that the battle view needs, for the tests that show a battle.
+    void UseBattleView()
+    {
+        if (!battleView)
+            battleView = std::make_unique<NBattleViewRig::CBattleViewRig>();
+    }
+    std::unique_ptr<NBattleViewRig::CBattleViewRig> battleView;
+
     // Texts of the fixture's table: "T<id>".
     static std::u16string Text(std::uint32_t id)
     {
@@ -247,6 +256,8 @@ protected:
         NK2dLib::g_pApplication = &m_application;
         ShipSelectionOverlays::Get().Reset();
         NK2dLib::g_pWindowManager->UpdateFrame();
+        // The battle view is gone by now; its scene's stand-ins go after it.
+        battleView.reset();
         delete NK2dLib::g_pDrawableFactory;
         NK2dLib::g_pDrawableFactory = nullptr;
         delete NK2dLib::g_pWindowManager;

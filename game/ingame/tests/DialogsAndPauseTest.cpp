@@ -37,6 +37,7 @@ NK2dLib::CDrawable* Find(const char* name)
 
 TEST_F(DialogsTest, TheRegisterTakesTheMapsInputWhileADialogIsOpen)
 {
+    UseBattleView();
     struct SStep
     {
         // R register, U unregister, C the sea chart made with its input on (as its view makes it).

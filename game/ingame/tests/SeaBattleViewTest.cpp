@@ -10,6 +10,7 @@
 #include "PrepareSeabattleScreen.h"
 #include "SceneFacade.h"
 #include "SeaBattleScreen.h"
+#include "SeaBattleView.h"
 #include "SideMenuScreen.h"
 #include "SidemenuKonvoiScreen.h"
 #include "SidemenuMinimapScreen.h"
@@ -26,18 +27,17 @@ public:
     std::int32_t status = 0;
 };
 
-struct SBattleFacade
-{
-    SBattleFacade() { g_pSceneFacade = &extension; }
-    ~SBattleFacade() { g_pSceneFacade = nullptr; }
-    CGantrovaExtension extension;
-};
-
 using Record = std::vector<std::uint32_t>; // type, a1, a2, a3, a4
 
 class SeaBattleViewTest : public ControllerTest
 {
 protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        UseBattleView();
+    }
+
     static void GrowConvoy(std::uint16_t convoy, std::uint32_t ships)
     {
         CKonvoi& k = *World::GetKonvoi(convoy);
@@ -122,7 +122,7 @@ TEST_F(SeaBattleViewTest, EnteringSelectsAndControlsThePlayersShipsOnEitherSide)
         EXPECT_EQ(controller->GetMode(), 2u);
         EXPECT_TRUE(controller->IsInBattle());
         ASSERT_NE(controller->GetSeaBattleScreen(), nullptr);
-        EXPECT_EQ(controller->GetSeaBattleScreen()->GetShownBattle(), index);
+        EXPECT_EQ(CSeaBattleScreen::GetBattleNumber(), index);
 
         const std::vector<std::uint16_t> ships = ShipsOf(b.own);
         std::vector<std::uint32_t> keys;
@@ -237,43 +237,53 @@ TEST_F(SeaBattleViewTest, ClicksOnTheBattleMapSteerTheControlledShips)
 {
     const SBattle b = PlayerBattle();
     UseDisplay(1024, 768, 0);
-    SBattleFacade facade;
     controller->EnterSeaBattle(b.battle->battleIndex);
     const std::uint16_t index = b.battle->battleIndex;
     CSeaBattleScreen& screen = *controller->GetSeaBattleScreen();
+    CSeaBattleView& view = *screen.GetView();
     session.TakeCommands();
 
     struct SCase
     {
-        float scale, ox, oy;
         std::int32_t x, y;
-        std::uint32_t seaX, steerY;
     };
-    // X = trunc(s·x) + ox, Y = trunc(s·768) + oy − trunc(s·y), the fourth argument Y × 1.0204082 truncated.
-    const SCase cases[] = {
-        {2.0f, 100.0f, 50.0f, 10, 20, 120, 1577},      // Y = 1,536 + 50 − 40 = 1,546
-        {0.75f, 10.5f, 0.0f, 333, 101, 259, 511},      // X = 249 + 10.5; Y = 576 − 75 = 501
-        {1.0f, 0.0f, 0.0f, 0, 768, 0, 0},              // the display's foot is the sea's edge
-        {4.0f, 1000.0f, -200.0f, 50, 100, 1200, 2522}, // Y = 3,072 − 200 − 400 = 2,472
-    };
-    for (const SCase& c : cases)
+    const SCase cases[] = {{10, 20}, {333, 101}, {0, 768}, {50, 100}};
+    for (const std::int32_t level : {3, 2, 0})
     {
-        screen.SetView(c.scale, c.ox, c.oy);
-        screen.mapClicked.emit(c.x, c.y, 0);
-        const std::vector<Record> got = Taken();
-        ASSERT_EQ(got.size(), 3u);
-        for (std::uint32_t slot = 0; slot < 3; ++slot)
-            EXPECT_EQ(got[slot], (Record{CmdBattleShipSteer, index | slot << 16, 0x0000FFFF, c.seaX, c.steerY}))
-                << c.scale << " " << slot;
+        while (view.GetZoomLevel() > level)
+        {
+            view.ZoomIn();
+            b.battle->stepCounter = 60;
+            while (view.AnimateZoom())
+            {
+            }
+        }
+        view.ComputeVisibleRect();
+        const float z = view.GetZoom();
+        for (const SCase& c : cases)
+        {
+            // The battle point of a screen point, each product to whole units first, the sea's y to the steering's.
+            const auto seaX = static_cast<std::uint32_t>(
+                static_cast<std::int32_t>(view.GetLeft() + static_cast<float>(static_cast<std::int32_t>(z * c.x))));
+            const auto seaY = static_cast<std::int32_t>(view.GetBottom() + 768.0f * z -
+                                                        static_cast<float>(static_cast<std::int32_t>(z * c.y)));
+            const auto steerY = static_cast<std::uint32_t>(static_cast<std::int32_t>(seaY * 1.0204082f));
+            view.pointSignal.emit(NK2dLib::CScreenPoint(c.x, c.y), 0);
+            const std::vector<Record> got = Taken();
+            ASSERT_EQ(got.size(), 3u);
+            for (std::uint32_t slot = 0; slot < 3; ++slot)
+                EXPECT_EQ(got[slot], (Record{CmdBattleShipSteer, index | slot << 16, 0x0000FFFF, seaX, steerY}))
+                    << z << " " << c.x << " " << slot;
+        }
     }
-    screen.mapClicked.emit(10, 10, 1);
+    view.pointSignal.emit(NK2dLib::CScreenPoint(10, 10), 1);
     EXPECT_TRUE(Taken().empty()) << "flag bit 0";
-    g_pSceneFacade = nullptr;
-    screen.mapClicked.emit(10, 10, 0);
+    CGantrovaExtension* facade = std::exchange(g_pSceneFacade, nullptr);
+    view.pointSignal.emit(NK2dLib::CScreenPoint(10, 10), 0);
     EXPECT_TRUE(Taken().empty()) << "no ships interface";
-    g_pSceneFacade = &facade.extension;
+    g_pSceneFacade = facade;
     controller->SetMode(6);
-    controller->OnBattleMapClicked(10, 10, 0);
+    controller->OnBattleMapClicked(NK2dLib::CScreenPoint(10, 10), 0);
     EXPECT_TRUE(Taken().empty()) << "mode 6";
 }
 
@@ -341,8 +351,8 @@ TEST_F(SeaBattleViewTest, TheSideButtonsAndTheTopMenuIssueTheSidesCommands)
         session.TakeCommands();
         const std::uint32_t side = playerFirst ? 0 : 1;
         CSeaBattleScreen& screen = *controller->GetSeaBattleScreen();
-        screen.firstButton.emit();
-        screen.secondButton.emit();
+        screen.rightButtonPressed.emit();
+        screen.rightButtonReleased.emit();
         controller->RetreatOwnSide();
         controller->OrderOtherSide();
         EXPECT_EQ(Taken(), (std::vector<Record>{{CmdBattleSetSideFlag, index, side, 1, 0},
@@ -373,11 +383,10 @@ TEST_F(SeaBattleViewTest, TheMinimapFollowsTheZoomOfASeaAndATownBattle)
         EXPECT_FLOAT_EQ(minimap.GetBattleMapScale(), 0.5f);
         EXPECT_FLOAT_EQ(minimap.GetCentreX(), 1000.0f - 768.0f * 0.25f);
         EXPECT_FLOAT_EQ(minimap.GetCentreY(), range - (768.0f * 0.25f + 300.0f));
-        // The view moved: the view's scale, and the maps draw in mode 1.
-        controller->GetSeaBattleScreen()->SetView(2.0f, 0, 0);
-        controller->GetSeaBattleScreen()->viewMoved.emit(0x10000 + 500, 100);
-        EXPECT_FLOAT_EQ(minimap.GetCentreX(), 500.0f - 768.0f);
-        EXPECT_FLOAT_EQ(minimap.GetCentreY(), range - (768.0f + 100.0f));
+        // The camera moved: the view's zoom (1.5 before any step), and the maps draw in mode 1.
+        controller->GetSeaBattleScreen()->cameraMoved.emit(500, 100);
+        EXPECT_FLOAT_EQ(minimap.GetCentreX(), 500.0f - 576.0f);
+        EXPECT_FLOAT_EQ(minimap.GetCentreY(), range - (576.0f + 100.0f));
         EXPECT_EQ(minimap.GetMinimapsDrawMode(), 1);
         controller->CloseAllDialogs();
         CleanWorld();
@@ -509,7 +518,7 @@ TEST_F(SeaBattleViewTest, AnIndexThatNamesNoBattleDoesNothing)
     controller->RetreatOwnSide();
     controller->OrderOtherSide();
     controller->SetControlledShipsFlag(true);
-    controller->OnBattleMapClicked(10, 10, 0);
+    controller->OnBattleMapClicked(NK2dLib::CScreenPoint(10, 10), 0);
     controller->OnBattleZoomChanged(1.0f, 0, 0);
     controller->UpdateMinimapMarkers();
     controller->ShowSelectedAmmunition();

@@ -131,6 +131,7 @@ constexpr std::uint32_t Back = static_cast<std::uint32_t>(-1);
 
 TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
 {
+    UseBattleView();
     struct SCase
     {
         const char* name;

@@ -2,6 +2,7 @@
 // device reset, and the screen places of the display modes.
 
 #include "GameApplication.h"
+#include "BattleViewFacade.h"
 #include "FakeEngine.h"
 #include "LayoutTable.h"
 #include "LibraryGlobals.h"
@@ -222,10 +223,10 @@ public:
 };
 
 // A battle view that records what the device reset asks of it.
-class CRecordingBattleView : public CSeaBattleView
+class CRecordingBattleView : private SBattleViewFacade, public CSeaBattleView
 {
 public:
-    CRecordingBattleView() { g_pSeaBattleView = this; }
+    CRecordingBattleView() : CSeaBattleView("SeaBattleView", nullptr, -1) { g_pSeaBattleView = this; }
     ~CRecordingBattleView() override { g_pSeaBattleView = nullptr; }
     void ReleaseForDeviceReset() override { calls.push_back("release"); }
     bool RestoreScene() override

@@ -6,6 +6,7 @@
 
 #include "ShellWindowFixture.h"
 
+#include "BattleViewFacade.h"
 #include "BoxSink.h"
 #include "CInGameController.h"
 #include "ControlRecords.h"
@@ -173,10 +174,13 @@ public:
 };
 
 // A battle view that shows the battle the test says.
-class CShownBattleView : public CSeaBattleView
+class CShownBattleView : private SBattleViewFacade, public CSeaBattleView
 {
 public:
-    explicit CShownBattleView(std::uint16_t battle) { m_battleIndex = battle; }
+    explicit CShownBattleView(std::uint16_t battle) : CSeaBattleView("SeaBattleView", nullptr, -1)
+    {
+        m_battleIndex = battle;
+    }
 };
 
 class ProgramLoopTest : public ShellWindowTest

@@ -1,0 +1,3 @@
+#include "TownBattleCanonInfoScreen.h"
+
+CTownBattleCanonInfoScreen::CTownBattleCanonInfoScreen(int) {}

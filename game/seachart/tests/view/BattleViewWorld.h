@@ -1,0 +1,36 @@
+#pragma once
+
+// A sea battle in the world for the battle view's tests and benchmark: past its fly-in, at the town or in the open
+// sea, its first ship the local trader's (0) and the others another house's, each side in one convoy.
+
+#include "BattleShip.h"
+#include "Konvoi.h"
+#include "Schiff.h"
+#include "SeaBattle.h"
+#include "World.h"
+
+namespace NBattleViewRig
+{
+inline SeaBattle& MakeSeaBattle(int ships, std::uint8_t town = 255)
+{
+    auto* battle = new SeaBattle();
+    const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
+    battle->battleIndex = slot;
+    battle->stepCounter = 60;
+    battle->town = town;
+    std::uint16_t convoys[2] = {World::None16, World::None16};
+    for (int s = 0; s < ships; ++s)
+    {
+        const std::uint8_t owner = s == 0 ? 0 : 1;
+        const std::uint16_t ship = World::AddSchiff(World::None8, owner, SCHIFF_FREGATTE);
+        if (convoys[owner] == World::None16)
+            convoys[owner] = World::AddKonvoi(500, 500, World::None8, owner, ship, CONVOY_PLAYER);
+        else
+            World::GetKonvoi(convoys[owner])->AddSchiff(ship);
+        auto* b = new BattleShip(static_cast<std::uint8_t>(s), ship, slot, convoys[owner]);
+        b->SetPosition(1000 + 300 * s, 1000 + 10 * s, 0);
+        battle->ships[static_cast<std::size_t>(s)] = b;
+    }
+    return *battle;
+}
+} // namespace NBattleViewRig
