@@ -339,6 +339,30 @@ TEST_F(SeaBattleViewTest, AFrameFollowsItsStepsInOrder)
     }
 }
 
+TEST_F(SeaBattleViewTest, TheViewLeavesTheBattlesGridAsTheBattleFilledIt)
+{
+    for (const bool town : {true, false})
+    {
+        SCOPED_TRACE(town ? "town" : "open sea");
+        m_view.reset();
+        World::Reset();
+        SeaBattle& battle = MakeBattle(town ? 0 : 255);
+        // A grid of the battle's own, unlike any the view could write: every cell its own value.
+        for (std::size_t cell = 0; cell < battle.obstacleGrid.size(); ++cell)
+            battle.obstacleGrid[cell] = static_cast<std::uint8_t>(cell * 7 + 1);
+        const auto filled = battle.obstacleGrid;
+        ASSERT_TRUE(View().SetBattle(battle.battleIndex));
+        for (std::uint32_t tick = 0; tick < 200; ++tick)
+        {
+            battle.stepCounter = tick;
+            Draw();
+            ASSERT_EQ(filled, battle.obstacleGrid) << "tick " << tick;
+        }
+        ASSERT_TRUE(View().RestoreScene());
+        EXPECT_EQ(filled, battle.obstacleGrid);
+    }
+}
+
 TEST_F(SeaBattleViewTest, AHiddenViewOrAViewWithoutItsBattleDrawsNothing)
 {
     SeaBattle& battle = MakeBattle();
