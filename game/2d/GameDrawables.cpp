@@ -10,6 +10,7 @@
 #include "ExTooltipTextBoxEx.h"
 #include "HandelsRouteButton.h"
 #include "KonvoiZustand.h"
+#include "Minimap.h"
 #include "NachrichtContainer.h"
 #include "NotBuiltYet.h"
 #include "PolyTextButton.h"
@@ -26,8 +27,10 @@
 #include "ShipLoadProgress.h"
 #include "SoundButton.h"
 #include "StadtSchlachtAnim.h"
+#include "StormhelmDiagramm.h"
 #include "StretchBg.h"
 #include "TownBuilding.h"
+#include "TreasureMap.h"
 #include "WerftSchiff.h"
 #include "Wuerfel.h"
 #include "XPBar.h"
@@ -90,11 +93,12 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
      &CreateDrawableInstance<CHandelsRouteButton>},
     {114, "CSeaBattleView", &LoadDrawableInstance<CSeaBattleView>, &CreateDrawableInstance<CSeaBattleView>},
     {115, "CWuerfel", &LoadDrawableInstance<CWuerfel>, &CreateDrawableInstance<CWuerfel>},
-    {116, "CMinimap", &LoadNotBuilt, &CreateNotBuilt<"CMinimap">},
+    {116, "CMinimap", &LoadDrawableInstance<CMinimap>, &CreateDrawableInstance<CMinimap>},
     {117, "CXPBar", &LoadDrawableInstance<CXPBar>, &CreateDrawableInstance<CXPBar>},
     {118, "CDynamicImg", &LoadDrawableInstance<CDynamicImg>, &CreateDrawableInstance<CDynamicImg>},
-    {119, "CStormhelmDiagramm", &LoadNotBuilt, &CreateNotBuilt<"CStormhelmDiagramm">},
-    {120, "CTreasureMap", &LoadNotBuilt, &CreateNotBuilt<"CTreasureMap">},
+    {119, "CStormhelmDiagramm", &LoadDrawableInstance<CStormhelmDiagramm>,
+     &CreateDrawableInstance<CStormhelmDiagramm>},
+    {120, "CTreasureMap", &LoadDrawableInstance<CTreasureMap>, &CreateDrawableInstance<CTreasureMap>},
     {121, "CExTooltip", &LoadDrawableInstance<CExTooltipTextBoxEx>, &CExTooltipTextBoxEx::CreateBlank},
     {122, "CPolyTextButton", &LoadDrawableInstance<CPolyTextButton>, &CreateDrawableInstance<CPolyTextButton>},
     {123, "CColorStatic", &LoadDrawableInstance<CColorStatic>, &CreateDrawableInstance<CColorStatic>},

@@ -36,7 +36,7 @@ public:
     SigC::Signal1<void, std::int32_t> viewSignal;
 
 private:
-    CStormhelmDiagramm m_diagram;
+    CStormhelmDiagramm m_diagram{"S0000_Logbuch_Einwohnerzahl_Diagramm", nullptr, -1};
     NK2dLib::CScreenRect m_diagramRect{0, 0, DiagramWidth, DiagramHeight};
     std::array<std::u16string, 4> m_legendNames;
     std::array<std::u16string, 4> m_legendValues;

@@ -28,6 +28,9 @@
 #include "K2dFileWriter.h"
 #include "KonvoiZustand.h"
 #include "LibraryGlobals.h"
+#include "Minimap.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
 #include "ManualClock.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
@@ -36,14 +39,18 @@
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
+#include "ResrcStaticImage.h"
 #include "SchiffListeSchiffDrag.h"
 #include "ScratchPad.h"
 #include "ScrollObject.h"
+#include "Seamarker.h"
 #include "StretchBg.h"
 #include "TexturePage.h"
 #include "TimerManager.h"
+#include "TreasureMap.h"
 #include "Win32Window.h"
 #include "WindowManager.h"
+#include "World.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -127,7 +134,19 @@ bool WritePictureArchive(IVyrClient& vyr)
     if (!zip || bytes.empty())
         return false;
     zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-    const bool added = zip_file_add(zip, "images/newgame/picture.jpg", source, ZIP_FL_OVERWRITE) >= 0;
+    bool added = zip_file_add(zip, "images/newgame/picture.jpg", source, ZIP_FL_OVERWRITE) >= 0;
+    // The minimap's image and the nine chart tiles under a treasure map's window from (968, 1992).
+    static std::vector<std::pair<std::string, std::string>> pictures;
+    pictures.emplace_back("images/sarnothMinimap.vyr", SolidImageFile(194, 153, 0xFF204080u));
+    for (int column = 3; column <= 5; ++column)
+        for (int row = 7; row <= 9; ++row)
+            pictures.emplace_back("images/karte/images/map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr",
+                                  SolidImageFile(256, 256, 0xFF000000u | 0x102030u * static_cast<std::uint32_t>(column + row)));
+    for (const auto& [name, picture] : pictures)
+    {
+        zip_source_t* entry = zip_source_buffer(zip, picture.data(), picture.size(), 0);
+        added = added && zip_file_add(zip, name.c_str(), entry, ZIP_FL_OVERWRITE) >= 0;
+    }
     return zip_close(zip) == 0 && added;
 }
 
@@ -182,6 +201,12 @@ bool StartPanelWorld()
         parts.push_back({"slice" + std::to_string(s), sizes[s % 3], sizes[s / 3], 0xFF000000u | (0x1D3B59u * (s + 1))});
     parts.push_back({"tile", 16, 16, 0xFF8080C0u});
     const SSolidPage written = WriteSolidPage("panels", parts);
+    const char* const towns[6] = {"Minimap_Stadt", "Minimap_Stadt_Mit_Lager", "Minimap_GStadt", "Minimap_GStadt_Mit_Lager",
+                                  "Minimap_Stadt_Highlight", "Minimap_Stadt_Blink"};
+    std::vector<SSolidPart> townParts;
+    for (const char* town : towns)
+        townParts.push_back({std::string("imagesSD\\menu\\") + town + ".vyr", 5, 5, 0xFF806040u});
+    WriteSolidPage("minimap", townParts);
     g_pPartMap->FindPart(world.page, "tile", nullptr);
     if (!world.page)
         return false;
@@ -537,6 +562,106 @@ void ScrollerFrame(benchmark::State& state)
         scroller.StopScroll();
 }
 BENCHMARK(ScrollerFrame)->ArgName("stepping")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// 0: the nine tiles under a treasure map's window mapped, decoded and converted alone; 1: the map's whole build
+// (decode, tone, copy into the canvas and fill the shared picture). The log book's next-map button repeats every
+// 70 ms.
+void TreasureMapBuild(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    g_pGraphics = world.graphics;
+    IVyrClient* vyr = world.graphics->VyrInterface();
+    ArcContainer* archive = g_pResrcManager->Archive();
+    World::Reset();
+    CNachrichtenListe::Get().Reset();
+    const std::uint16_t markerIndex = World::AddSeamarker();
+    CSeamarker& marker = *World::GetSeamarker(markerIndex);
+    marker.kind = 2;
+    marker.x = FixedPoint16::FromInt(968 + 165);
+    marker.y = FixedPoint16::FromInt(1992 + 165);
+    marker.SetDataU16(0, 0x1FF);
+    marker.data[8] = 4;
+    CNachricht message;
+    message.type = 9;
+    message.senderKind = 0;
+    message.SetU32(0, markerIndex);
+    const std::uint16_t index = CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+    {
+        CTreasureMap map("map", nullptr, -1);
+        for (auto _ : state)
+        {
+            if (state.range(0))
+            {
+                map.SetMessage(index);
+                continue;
+            }
+            for (int column = 3; column <= 5; ++column)
+                for (int row = 7; row <= 9; ++row)
+                {
+                    const std::string name =
+                        "images\\karte\\images\\map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr";
+                    const void* data = nullptr;
+                    std::uint32_t size = 0;
+                    const char* mapped = arc_CreateMemMapped(archive, name.c_str(), &data, &size);
+                    if (!mapped)
+                    {
+                        state.SkipWithError("a tile is not in the archive");
+                        break;
+                    }
+                    auto decoded = CRef<CImageBase>::Adopt(vyr->LoadImage(data, size, nullptr));
+                    auto converted = CRef<CImageBase>::Adopt(vyr->ConvertBgra32Image(decoded.Get()));
+                    benchmark::DoNotOptimize(converted.Get());
+                    arc_ReleaseMemMapped(archive, mapped);
+                }
+        }
+        if (state.range(0) && !map.GetMapPicture())
+            state.SkipWithError("the map was not built");
+    }
+    CNachrichtenListe::Get().Reset();
+    World::Reset();
+    g_pGraphics = nullptr;
+}
+BENCHMARK(TreasureMapBuild)->ArgName("build")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 0: the minimap's image blitted alone; 1: the minimap's draw with 500 convoy markers (a tenth blinking, a tenth
+// highlighted) and 64 towns with their frame.
+void MinimapDraw(benchmark::State& state)
+{
+    SPanelWorld& world = PanelWorld();
+    g_pGraphics = world.graphics;
+    {
+        CMinimap map("minimap", nullptr, -1);
+        for (std::uint32_t id = 0; id < 500; ++id)
+        {
+            map.AddMarker(id, static_cast<std::int16_t>(id * 37 % 9728), static_cast<std::int16_t>(id * 53 % 7680),
+                          static_cast<std::uint16_t>(id % 5 + 1));
+            map.SetMarkerState(id, id % 10 == 0 ? CMinimap::kBlink : id % 10 == 1 ? CMinimap::kHighlight : 0);
+        }
+        for (std::uint32_t id = 0; id < 64; ++id)
+        {
+            map.SetTownKind(id, static_cast<std::uint16_t>(id % 4 + 1));
+            map.SetTownState(id, id % 8 == 0 ? CMinimap::kBlink : 0);
+        }
+        map.SetDrawMode(1);
+        CRenderData context(world.renderer, nullptr, nullptr, 10, 10);
+        CDrawMessage message(MSG_DRAW, &context);
+        CBaseResrc* image = g_pResrcManager->GetResource("images\\sarnothMinimap.vyr", 5, nullptr, false);
+        for (auto _ : state)
+            PanelFrame([&] {
+                if (state.range(0))
+                    map.HandleMessage(message);
+                else
+                {
+                    world.renderer->SetRenderMode(7);
+                    world.renderer->SetColor(0xFFFFFFFFu);
+                    world.renderer->SetSourceImage(static_cast<CResrcStaticImage*>(image));
+                    world.renderer->BlitAll(10, 10);
+                }
+            });
+        g_pResrcManager->Release(image);
+    }
+    g_pGraphics = nullptr;
+}
+BENCHMARK(MinimapDraw)->ArgName("markers")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -90,6 +90,8 @@ const std::set<std::string> kBuiltEntries = {"CSchiffListeSchiffDrag", "CSchiffs
 // The sea chart's rows, which the chart's own tests cover.
 const std::set<std::string> kBuiltChart = {"CSeekarte",     "CSeekarteStadt", "CSeekarteSchiff",
                                            "CSeamapClouds", "CSeekarteRoute", "CSeaBattleView"};
+// The map and diagram rows, which their own tests cover.
+const std::set<std::string> kBuiltPictures = {"CStormhelmDiagramm", "CMinimap", "CTreasureMap"};
 
 class GameDrawablesTest : public GameWidgetFixture
 {
@@ -193,7 +195,7 @@ TEST_F(GameDrawablesTest, ARowStillToComeMakesNothing)
     for (const SCatalogueRow& row : kCatalogue)
     {
         if (kBuilt.count(row.name) || kBuiltButtons.count(row.name) || kBuiltBars.count(row.name) ||
-            kBuiltEntries.count(row.name) || kBuiltChart.count(row.name))
+            kBuiltEntries.count(row.name) || kBuiltChart.count(row.name) || kBuiltPictures.count(row.name))
             continue;
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FromRecord(row.name, row.id, {}), nullptr);

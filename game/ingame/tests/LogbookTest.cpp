@@ -336,7 +336,7 @@ TEST_F(Logbook, ThePopulationAxisScalesToTheHighestValue)
         EXPECT_EQ(diagram.GetYAxis().maximum, s.top) << s.highest;
         EXPECT_EQ(diagram.GetYAxis().step, s.step) << s.highest;
         ASSERT_EQ(diagram.GetYAxis().labels.size(), static_cast<std::size_t>(s.top / s.step + 1));
-        EXPECT_EQ(diagram.GetYAxis().labels.back(), Integer(s.top));
+        EXPECT_EQ(diagram.GetYAxis().labels.back().text, Integer(s.top));
         controller->CloseLogbuchZentrale();
     }
 }
@@ -356,39 +356,39 @@ TEST_F(Logbook, TheMonthsViewShowsTheMonthsSinceTheFirstRecord)
     const std::array<std::uint32_t, 4> colours = {0xFFFAFAFA, 0xFF0D33FD, 0xFFF0230A, 0xFFFFFF58};
     for (std::size_t nation = 0; nation < 4; ++nation)
     {
-        EXPECT_EQ(diagram.GetCurves()[nation].colour, colours[nation]);
+        EXPECT_EQ(diagram.GetCurves()[nation]->colour, colours[nation]);
         std::u16string name;
         FormatNationName(name, static_cast<std::uint32_t>(nation));
         EXPECT_EQ(page.GetLegendName(nation), name);
         EXPECT_EQ(page.GetLegendValue(nation), Integer(100 * static_cast<std::int32_t>(nation + 1)));
     }
     using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
-    EXPECT_EQ(diagram.GetCurves()[0].points, (Points{{0, 1000}, {1, 1001}, {2, 1002}}));
-    EXPECT_EQ(diagram.GetCurves()[3].points, (Points{{0, 250}, {1, 250}, {2, 250}}));
+    EXPECT_EQ(diagram.GetCurves()[0]->points, (Points{{0, 1000}, {1, 1001}, {2, 1002}}));
+    EXPECT_EQ(diagram.GetCurves()[3]->points, (Points{{0, 250}, {1, 250}, {2, 250}}));
     EXPECT_EQ(diagram.GetXAxis().minimum, 0);
     EXPECT_EQ(diagram.GetXAxis().maximum, 11);
     EXPECT_EQ(diagram.GetXAxis().step, 1);
     ASSERT_EQ(diagram.GetXAxis().labels.size(), 12u);
-    EXPECT_EQ(diagram.GetXAxis().labels[0], MonthName(11));
-    EXPECT_EQ(diagram.GetXAxis().labels[2], MonthName(1));
-    EXPECT_EQ(diagram.GetXAxis().labels[11], MonthName(10));
+    EXPECT_EQ(diagram.GetXAxis().labels[0].text, MonthName(11));
+    EXPECT_EQ(diagram.GetXAxis().labels[2].text, MonthName(1));
+    EXPECT_EQ(diagram.GetXAxis().labels[11].text, MonthName(10));
     const NK2dLib::CScreenRect& area = page.GetDiagramRect();
     EXPECT_EQ(diagram.GetPlotRect(), NK2dLib::CScreenRect(20, 10, area.Width() - 20, area.Height() - 20));
     controller->CloseLogbuchZentrale();
 
     // A history that begins later than the months since its first record holds only what was recorded.
     History(Date(4, 11), Months(2));
-    EXPECT_EQ(PopulationPage().GetDiagram().GetCurves()[0].points, (Points{{0, 1000}, {1, 1001}}));
+    EXPECT_EQ(PopulationPage().GetDiagram().GetCurves()[0]->points, (Points{{0, 1000}, {1, 1001}}));
     controller->CloseLogbuchZentrale();
 
     // A full year: the last twelve months, labelled from the month a year before.
     World::SetGameTime(Date(6, 5, 10));
     History(Date(4, 11), Months(18));
     const CStormhelmDiagramm& year = PopulationPage().GetDiagram();
-    ASSERT_EQ(year.GetCurves()[0].points.size(), 12u);
-    EXPECT_EQ(year.GetCurves()[0].points.front(), (std::pair<std::int32_t, std::int32_t>{0, 1006}));
-    EXPECT_EQ(year.GetCurves()[0].points.back(), (std::pair<std::int32_t, std::int32_t>{11, 1017}));
-    EXPECT_EQ(year.GetXAxis().labels[0], MonthName(5));
+    ASSERT_EQ(year.GetCurves()[0]->points.size(), 12u);
+    EXPECT_EQ(year.GetCurves()[0]->points.front(), (std::pair<std::int32_t, std::int32_t>{0, 1006}));
+    EXPECT_EQ(year.GetCurves()[0]->points.back(), (std::pair<std::int32_t, std::int32_t>{11, 1017}));
+    EXPECT_EQ(year.GetXAxis().labels[0].text, MonthName(5));
     controller->CloseLogbuchZentrale();
 
     // Fewer than two months: the note and no curve.
@@ -417,11 +417,11 @@ TEST_F(Logbook, TheYearsViewAveragesEachYearAndStepsItsLabels)
     EXPECT_EQ(page.GetCaption(), T(5597, {W("2")}));
     using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
     ASSERT_FALSE(diagram.GetCurves().empty());
-    EXPECT_EQ(diagram.GetCurves()[0].points, (Points{{0, 1200}, {1, 750}}));
+    EXPECT_EQ(diagram.GetCurves()[0]->points, (Points{{0, 1200}, {1, 750}}));
     EXPECT_EQ(diagram.GetXAxis().step, 1);
     EXPECT_EQ(diagram.GetXAxis().maximum, 2);
-    EXPECT_EQ(diagram.GetXAxis().labels[0], Integer(10));
-    EXPECT_EQ(diagram.GetXAxis().labels[1], Integer(11));
+    EXPECT_EQ(diagram.GetXAxis().labels[0].text, Integer(10));
+    EXPECT_EQ(diagram.GetXAxis().labels[1].text, Integer(11));
     EXPECT_EQ(diagram.GetClearCount(), 2u) << "cleared for each fill";
     controller->CloseLogbuchZentrale();
 
@@ -441,10 +441,10 @@ TEST_F(Logbook, TheYearsViewAveragesEachYearAndStepsItsLabels)
         EXPECT_EQ(x.step, s.step) << s.years;
         EXPECT_EQ(x.maximum, s.last) << s.years;
         ASSERT_EQ(x.labels.size(), s.labels) << s.years;
-        EXPECT_EQ(x.labels[1], Integer(10 + s.step)) << s.years;
+        EXPECT_EQ(x.labels[1].text, Integer(10 + s.step)) << s.years;
         const auto& curves = years.GetDiagram().GetCurves();
         if (s.years > 1)
-            EXPECT_EQ(curves.at(0).points.size(), s.years);
+            EXPECT_EQ(curves.at(0)->points.size(), s.years);
         else
             EXPECT_TRUE(curves.empty()) << "one point is no curve";
         controller->CloseLogbuchZentrale();

@@ -30,40 +30,6 @@ protected:
         GameBarsRig::SetUp();
     }
 
-    static SScreenDrawable Child(const char* className, const char* name, std::int32_t x, std::int32_t y,
-                                 std::int32_t width, std::int32_t height)
-    {
-        SScreenDrawable child;
-        child.className = className;
-        child.windowName = name;
-        child.x = x;
-        child.y = y;
-        child.width = width;
-        child.height = height;
-        return child;
-    }
-    // The screen written as a ".screen" file, loaded through the factory and created.
-    void LoadScreen(std::vector<SScreenDrawable> children)
-    {
-        SScreenDrawable screen;
-        screen.className = "CScreen";
-        screen.windowName = "Bars";
-        screen.isScreen = true;
-        screen.width = 800;
-        screen.height = 600;
-        screen.children = std::move(children);
-        const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
-        m_folder.Write("bars.screen", std::string(bytes.begin(), bytes.end()));
-        m_screen.reset(g_pDrawableFactory->LoadScreenFile("bars.screen", nullptr));
-        ASSERT_NE(m_screen, nullptr);
-        m_screen->Create();
-    }
-    template <class T> T* Find(const char* name)
-    {
-        auto* found = dynamic_cast<T*>(g_pWindowManager->FindDrawable(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     void Shoot(const char* name)
     {
         Frame();
@@ -82,7 +48,6 @@ protected:
     }
     static int Channel(std::uint32_t colour, int shift) { return static_cast<int>(colour >> shift & 0xFF); }
 
-    std::unique_ptr<CDrawable> m_screen;
 };
 
 TEST_F(GameBarsFrameTest, BarsShowTheirShares)

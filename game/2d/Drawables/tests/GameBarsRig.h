@@ -67,6 +67,8 @@ protected:
     }
     void TearDown() override
     {
+        // The screen's widgets hold engine references: they go before the engine.
+        m_screen.reset();
         // The archive goes after the manager, which refuses to change it while anything is open.
         GameScreenRig::TearDown();
         if (m_archive)
@@ -96,6 +98,52 @@ protected:
         return m_recorder.calls;
     }
 
+    // Only the calls that begin with the prefix.
+    static std::vector<std::string> Only(const std::vector<std::string>& calls, const char* prefix)
+    {
+        std::vector<std::string> kept;
+        for (const std::string& call : calls)
+            if (call.rfind(prefix, 0) == 0)
+                kept.push_back(call);
+        return kept;
+    }
+
+    static SScreenDrawable Child(const char* className, const char* name, std::int32_t x, std::int32_t y,
+                                 std::int32_t width, std::int32_t height)
+    {
+        SScreenDrawable child;
+        child.className = className;
+        child.windowName = name;
+        child.x = x;
+        child.y = y;
+        child.width = width;
+        child.height = height;
+        return child;
+    }
+    // The screen written as a ".screen" file, loaded through the factory and created.
+    void LoadScreen(std::vector<SScreenDrawable> children, const std::string& name = "Bars")
+    {
+        SScreenDrawable screen;
+        screen.className = "CScreen";
+        screen.windowName = name;
+        screen.isScreen = true;
+        screen.width = 800;
+        screen.height = 600;
+        screen.children = std::move(children);
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(screen);
+        m_folder.Write(name + ".screen", std::string(bytes.begin(), bytes.end()));
+        m_screen.reset(NK2dLib::g_pDrawableFactory->LoadScreenFile((name + ".screen").c_str(), nullptr));
+        ASSERT_NE(m_screen, nullptr);
+        m_screen->Create();
+    }
+    template <class T> T* Find(const char* name)
+    {
+        auto* found = dynamic_cast<T*>(NK2dLib::g_pWindowManager->FindDrawable(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    std::unique_ptr<NK2dLib::CDrawable> m_screen;
     // Set before SetUp: more entries of the archive.
     std::map<std::string, std::string> m_entries;
 

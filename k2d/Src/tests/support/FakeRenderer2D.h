@@ -63,12 +63,19 @@ public:
     void SetSourceTexture(CResrcStaticTexture* texture) override
     {
         calls.push_back("SourceTexture " + Name(static_cast<CBaseResrc*>(texture)));
+        m_source = static_cast<CBaseResrc*>(texture);
     }
     void SetSourceImage(CResrcStaticImage* image) override
     {
         calls.push_back("SourceImage " + Name(static_cast<CBaseResrc*>(image)));
+        m_source = static_cast<CBaseResrc*>(image);
     }
-    void SetSource(CBaseResrc* resource) override { calls.push_back("Source " + Name(resource)); }
+    void SetSource(CBaseResrc* resource) override
+    {
+        calls.push_back("Source " + Name(resource));
+        m_source = resource;
+    }
+    CBaseResrc* Source() const override { return m_source; }
     void BlitRect(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                   int sourceHeight) override
     {
@@ -89,6 +96,14 @@ public:
         std::string text = "DrawLines " + std::to_string(count);
         for (int i = 0; i < count; ++i)
             text += " (" + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ")";
+        calls.push_back(text);
+    }
+    // The points as x,y.
+    void DrawLineStrip(const POINT* points, int count) override
+    {
+        std::string text = "LineStrip";
+        for (int i = 0; i < count; ++i)
+            text += " " + std::to_string(points[i].x) + "," + std::to_string(points[i].y);
         calls.push_back(text);
     }
     // Vertices as x,y,u,v,colour; then the indices.
@@ -196,6 +211,7 @@ private:
         slot = value;
         return previous;
     }
+    CBaseResrc* m_source = nullptr;
     static std::string Name(CBaseResrc* resource) { return resource ? resource->ResrcName() : "null"; }
     static std::string Hex(std::uint32_t value)
     {
