@@ -440,6 +440,8 @@ void CInGameController::Update()
 {
     // No signal of theirs is being emitted any more.
     m_closedScreens.clear();
+    // A head held back while fast-forward ran is shown once it has ended, whichever way it ended.
+    GetNetGame().GetNotifications().Dispatch();
     if (m_topMenus)
         m_topMenus->Update();
     if (GetActiveScreen())

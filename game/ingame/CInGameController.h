@@ -327,7 +327,7 @@ public:
     CPergamentAllgemeinScreen* GetPergamentDialog() const { return m_generalParchment.get(); }
 
     void OpenEreignisPergament(std::int32_t mode);
-    void CloseEreignisPergament();
+    void CloseEreignisPergament() override;
     void SetEreignisPergamentText(const std::u16string& text);
     void SetEreignisPergamentButtonCaptions(const SButtonCaptions& captions);
     SigC::Connection ConnectEreignisPergamentButton(std::uint32_t number, const SigC::Slot0<void>& slot);
@@ -456,7 +456,7 @@ public:
     // The ship choice list for the trader's current convoy: kind 1 always lists, with the close button; kind 2
     // chooses a convoy's only ship at once. Without a current convoy ship 0xFFFF is chosen at once.
     void OpenKonvoiListe(std::uint8_t trader, std::int32_t kind);
-    void CloseKonvoiListe();
+    void CloseKonvoiListe() override;
     // Stores the ship, tells the listeners and closes the list.
     void OnShipChosen(std::uint16_t ship);
     std::uint16_t GetChosenShip() const { return m_chosenShip; }
@@ -638,7 +638,7 @@ public:
     void UpdateBattleTopMenuButton4();
     void OpenPrepareSeabattleControl(std::int32_t variant, const std::u16string& text, std::uint16_t battle,
                                      std::uint16_t convoy);
-    void ClosePrepareSeabattleControl();
+    void ClosePrepareSeabattleControl() override;
     // 0 to 3 the opening choices (command 72), 4 going on (command 71); others nothing.
     void OnPrepareSeabattleChoice(std::int32_t choice);
     CPrepareSeabattleScreen* GetPrepareSeabattle() const { return m_prepareSeabattle.get(); }

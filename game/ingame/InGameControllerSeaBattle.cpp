@@ -767,7 +767,5 @@ void CInGameController::OnPrepareSeabattleChoice(std::int32_t choice)
     else
         return;
     // The notification of an automatic kind ends with the choice.
-    NotificationQueue& queue = GetNetGame().GetNotifications();
-    if (!queue.IsEmpty() && queue.Front().kind >= 36 && queue.Front().kind <= 40)
-        queue.PopFront();
+    GetNetGame().GetNotifications().CloseIfAutomatic();
 }

@@ -54,6 +54,11 @@ public:
     virtual std::uint16_t GetBattleIndex() const { return 0xFFFF; }
     // The ship selected in the view, 0xFFFF without a view.
     virtual std::int32_t GetSelectedBattleShip() const { return 0xFFFF; }
+
+    // The dialogs a finished notification closes; each does nothing when its dialog is not open.
+    virtual void ClosePrepareSeabattleControl() {}
+    virtual void CloseEreignisPergament() {}
+    virtual void CloseKonvoiListe() {}
 };
 
 extern InGameController* g_pInGameController;

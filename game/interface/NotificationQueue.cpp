@@ -1,43 +1,153 @@
 #include "NotificationQueue.h"
 
 #include "InGameController.h"
+#include "NetGame.h"
+#include "NotBuiltYet.h"
+
+#include <string>
+
+namespace
+{
+// Kinds whose answers issue game commands.
+bool AnswerIssuesCommands(std::uint8_t kind)
+{
+    switch (kind)
+    {
+    case 0: case 9: case 10: case 23: case 24: case 37: case 38: case 39: case 40: case 41: case 42: case 43:
+    case 44: case 46:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
 
 void NotificationQueue::Push(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {
     if (!g_pInGameController)
         return;
     const Entry entry{kind, a, b, c};
-    if (m_entries.empty())
+    bool head = false;
+    if (kind == UrgentKind && m_showing)
+        m_entries.insert(m_entries.begin() + 1, entry);
+    else if (kind == UrgentKind)
+    {
+        m_entries.push_front(entry);
+        head = true;
+    }
+    else
     {
         m_entries.push_back(entry);
-        DispatchFront();
-        return;
+        head = m_entries.size() == 1;
     }
-    if (kind == UrgentKind)
-        m_entries.insert(m_entries.begin() + 1, entry);
-    else
-        m_entries.push_back(entry);
+    if (head)
+        Dispatch();
 }
 
-void NotificationQueue::PopFront()
+void NotificationQueue::Dispatch()
+{
+    if (m_entries.empty() || m_showing || m_session.GetTimeMode() == 1 || !g_pInGameController)
+        return;
+    const Entry e = m_entries.front();
+    m_showing = 1;
+    g_pInGameController->DispatchNotification(e.kind, e.a, e.b, e.c);
+    m_session.Pause();
+}
+
+void NotificationQueue::Finish()
 {
     if (m_entries.empty())
+    {
+        m_showing = 0;
         return;
+    }
+    const std::uint8_t kind = m_entries.front().kind;
+    if (g_pInGameController)
+    {
+        if (kind >= 37 && kind <= 40)
+            g_pInGameController->ClosePrepareSeabattleControl();
+        else
+            g_pInGameController->CloseEreignisPergament();
+    }
+    m_showing = 0;
     m_entries.pop_front();
-    if (!m_entries.empty())
-        DispatchFront();
+    if (m_entries.empty())
+        m_session.Resume();
+    else
+        Dispatch();
+}
+
+void NotificationQueue::Answered(Answer answer)
+{
+    if (m_entries.empty())
+    {
+        m_showing = 0;
+        return;
+    }
+    const std::uint8_t kind = m_entries.front().kind;
+    if (AnswerIssuesCommands(kind))
+    {
+        static constexpr const char* kNames[] = {"OnAccept", "OnDecline", "OnThirdAnswer"};
+        throw CNotBuiltYet(std::string("NotificationQueue::") + kNames[static_cast<int>(answer)] + " of kind " +
+                           std::to_string(kind));
+    }
+    Finish();
+}
+
+void NotificationQueue::OnAccept()
+{
+    Answered(Answer::Accept);
+}
+
+void NotificationQueue::OnDecline()
+{
+    Answered(Answer::Decline);
+}
+
+void NotificationQueue::OnThirdAnswer()
+{
+    Answered(Answer::Third);
+}
+
+void NotificationQueue::CloseIfAutomatic()
+{
+    if (m_showing && !m_entries.empty() && m_entries.front().kind >= 36 && m_entries.front().kind <= 40)
+        Finish();
+}
+
+void NotificationQueue::OnEscape()
+{
+    if (!m_showing || m_entries.empty())
+        return;
+    const Entry& e = m_entries.front();
+    switch (e.kind)
+    {
+    case 4: case 5: case 31: case 32: case 33: case 34: case 35: case 39: case 40: case 43: case 44: case 46:
+    case 48: case 50:
+        OnAccept();
+        return;
+    case 37:
+        OnDecline();
+        return;
+    case 38:
+        OnThirdAnswer();
+        return;
+    case 23:
+        throw CNotBuiltYet("NotificationQueue::OnEscape of a mission question");
+    case 41:
+        if (e.c == 1)
+            throw CNotBuiltYet("NotificationQueue::OnEscape of the ship choice list");
+        return;
+    default:
+        // Answered with the dialog's buttons only.
+        return;
+    }
 }
 
 void NotificationQueue::Reshow()
 {
-    if (!m_entries.empty())
-        DispatchFront();
-}
-
-void NotificationQueue::DispatchFront()
-{
-    if (!g_pInGameController)
+    if (!m_showing || !g_pInGameController)
         return;
-    const Entry e = m_entries.front();
-    g_pInGameController->DispatchNotification(e.kind, e.a, e.b, e.c);
+    m_showing = 0;
+    Dispatch();
 }

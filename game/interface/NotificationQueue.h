@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <deque>
 
-// The player notifications waiting for their dialog. The front entry is the one being shown; a queued
-// notification keeps a single-player game from resuming.
+class NetGame;
+
+// The player notifications waiting for their dialog, owned by the session. The head entry is the one shown;
+// the game stays paused from the first one shown to the last one answered.
 class NotificationQueue
 {
 public:
@@ -18,22 +20,49 @@ public:
 
     static constexpr std::uint8_t UrgentKind = 23;
 
-    // Nothing happens while no in-game controller exists. Kind 23 goes to the front, behind the entry
-    // being shown. A notification that becomes the front entry is dispatched at once.
+    explicit NotificationQueue(NetGame& session) : m_session(session) {}
+
+    // Dropped while no in-game controller exists. Kind 23 goes directly behind a shown head, else it becomes
+    // the head; every other kind is appended. A new head is dispatched at once.
     void Push(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    // Shows the head and pauses the game; nothing when empty, when the head is already shown, while
+    // fast-forward runs or without a controller. The controller calls it every frame, so that a head held
+    // back by fast-forward is shown once it ends.
+    void Dispatch();
+    // Closes the head's dialog, drops the head and shows the next entry, or lets the game run again.
+    void Finish();
+    // The answers of the shown notification's dialog.
+    void OnAccept();
+    void OnDecline();
+    void OnThirdAnswer();
+    // The sea-battle preparation dialog's own choice ends an automatic notification (kinds 36 to 40).
+    void CloseIfAutomatic();
+    // What Escape does while a notification is shown.
+    void OnEscape();
+    // The rebuilt application's teardown closed the shown head's dialog: it is opened again.
+    void Reshow();
+
     bool IsEmpty() const { return m_entries.empty(); }
+    bool IsShowing() const { return m_showing != 0; }
     std::size_t Size() const { return m_entries.size(); }
     const Entry& Front() const { return m_entries.front(); }
     const Entry& At(std::size_t index) const { return m_entries[index]; }
-    // The shown notification has been answered: the next one comes to the front and is dispatched.
-    void PopFront();
-    // The application was rebuilt and its teardown closed the shown notification's dialog: the front entry is
-    // dispatched again. Nothing while the queue is empty or no controller exists.
-    void Reshow();
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        m_showing = 0;
+    }
 
 private:
-    void DispatchFront();
+    enum class Answer
+    {
+        Accept,
+        Decline,
+        Third
+    };
+    void Answered(Answer answer);
 
+    NetGame& m_session;
     std::deque<Entry> m_entries;
+    std::uint8_t m_showing = 0;
 };

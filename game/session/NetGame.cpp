@@ -72,7 +72,7 @@ std::u16string FormatUnsigned(std::uint32_t value)
 }
 } // namespace
 
-NetGame::NetGame() : m_notifications(std::make_unique<NotificationQueue>())
+NetGame::NetGame() : m_notifications(std::make_unique<NotificationQueue>(*this))
 {
     // State checks stay off until a check starts.
     for (CheckRecord& record : m_checkRecords)

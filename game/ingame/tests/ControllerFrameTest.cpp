@@ -288,3 +288,20 @@ TEST_F(FrameTest, TheConsoleSaysWhetherTheGamePausedAndHowFastItRuns)
             << "the timed line goes";
     }
 }
+
+TEST_F(FrameTest, ANotificationHeldWhileFastForwardRanIsShownByTheFirstFrameAfterIt)
+{
+    const SWorld w = BuildWorld(false);
+    session.SetRunning(true);
+    NotificationQueue& queue = session.GetNotifications();
+    session.SetTimeMode(1);
+    session.PostNotification(36, 0, 0, 0);
+    controller->Update();
+    EXPECT_FALSE(queue.IsShowing()) << "not shown while fast-forward runs";
+    EXPECT_TRUE(session.IsRunning());
+    session.SetTimeMode(0);
+    controller->Update();
+    EXPECT_TRUE(queue.IsShowing());
+    EXPECT_FALSE(session.IsRunning()) << "the shown notification pauses the game";
+    queue.Clear();
+}

@@ -556,7 +556,6 @@ TEST_F(SeaBattleViewTest, ThePreparationChoiceBecomesTheBattlesCommand)
 {
     const SBattle b = PlayerBattle();
     const std::uint16_t index = b.battle->battleIndex;
-    controller->OpenPrepareSeabattleControl(1, u"Attack", index, b.enemy);
     const std::vector<Record> expected[] = {
         {{CmdBattleSideChoice, index, b.w.player, 1, 0}},   {{CmdBattleSideChoice, index, b.w.player, 4, 0}},
         {{CmdBattleSideChoice, index, b.w.player, 3, 0}},   {{CmdBattleSideChoice, index, b.w.player, 2, 0}},
@@ -566,13 +565,17 @@ TEST_F(SeaBattleViewTest, ThePreparationChoiceBecomesTheBattlesCommand)
     for (std::int32_t choice = 0; choice <= 5; ++choice)
     {
         session.GetNotifications().Clear();
+        controller->OpenPrepareSeabattleControl(1, u"Attack", index, b.enemy);
         session.GetNotifications().Push(37, index, b.enemy, 0);
         controller->GetPrepareSeabattle()->choiceMade.emit(choice);
         EXPECT_EQ(Taken(), expected[choice]) << choice;
-        // The automatic notification ends with a command.
+        // The automatic notification ends with a command, and its end closes the dialog.
         EXPECT_EQ(session.GetNotifications().IsEmpty(), choice != 5) << choice;
+        EXPECT_EQ(controller->GetPrepareSeabattle() == nullptr, choice != 5) << choice;
+        controller->Update();
+        controller->ClosePrepareSeabattleControl();
     }
-    EXPECT_NE(controller->GetPrepareSeabattle(), nullptr) << "a choice does not close the dialog";
+    session.GetNotifications().Clear();
 }
 
 TEST_F(SeaBattleViewTest, ThePreparationDialogShowsTheConvoyAndTheNationLine)

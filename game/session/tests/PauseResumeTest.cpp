@@ -1,7 +1,10 @@
+#include "NotBuiltYet.h"
 #include "NotificationQueue.h"
 #include "SessionFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -71,7 +74,7 @@ TEST_F(PauseResume, NoResumeWhileANotificationIsQueued)
     ASSERT_FALSE(session.GetNotifications().IsEmpty());
     session.Resume();
     EXPECT_FALSE(session.IsRunning());
-    session.GetNotifications().PopFront();
+    session.GetNotifications().Finish();
     session.Resume();
     EXPECT_TRUE(session.IsRunning());
 }
@@ -114,7 +117,7 @@ TEST(Notifications, FrontIsDispatchedAndKind23GoesBehindIt)
     EXPECT_EQ(queue.At(1).kind, 23);
     EXPECT_EQ(queue.At(1).c, 9u);
     EXPECT_EQ(queue.At(2).kind, 12);
-    queue.PopFront();
+    queue.Finish();
     EXPECT_EQ(controller.dispatched, (std::vector<std::uint8_t>{11, 23}));
 }
 
@@ -137,7 +140,171 @@ TEST(Notifications, ReshowDispatchesTheFrontEntryAgainAndLeavesTheQueueAsItIs)
     ASSERT_EQ(queue.Size(), 2u);
     EXPECT_EQ(queue.Front().kind, 11);
     EXPECT_EQ(queue.At(1).kind, 12);
-    queue.PopFront();
+    queue.Finish();
     EXPECT_EQ(rebuilt.dispatched, (std::vector<std::uint8_t>{11, 12}));
+    queue.Clear();
+}
+
+namespace
+{
+struct QueueStep
+{
+    char op; // 'p' push, 'a' first answer, 'f' fast-forward on, 'n' fast-forward off then a frame's dispatch
+    std::uint8_t kind = 0;
+};
+
+struct QueueCase
+{
+    const char* name;
+    std::vector<QueueStep> steps;
+    std::vector<std::uint8_t> shown;
+    std::vector<std::uint8_t> order;
+    bool running;
+};
+} // namespace
+
+TEST_F(PauseResume, NotificationsAreShownOneAtATimeWithTheGamePausedUntilTheLastAnswer)
+{
+    // Kinds 11 and 12 answer without a command.
+    const QueueCase cases[] = {
+        {"23 into an empty queue is shown at once", {{'p', 23}}, {23}, {23}, false},
+        {"23 goes behind the shown head, before older entries",
+         {{'p', 11}, {'p', 12}, {'p', 23}},
+         {11},
+         {11, 23, 12},
+         false},
+        {"other kinds are appended; a push while one is shown opens nothing",
+         {{'p', 11}, {'p', 12}},
+         {11},
+         {11, 12},
+         false},
+        {"the last answer resumes the game", {{'p', 11}, {'a'}}, {11}, {}, true},
+        {"an answer with more entries opens the next at once, still paused",
+         {{'p', 11}, {'p', 12}, {'a'}},
+         {11, 12},
+         {12},
+         false},
+        {"a head held during fast-forward is shown once it ends",
+         {{'f'}, {'p', 11}, {'p', 12}, {'n'}},
+         {11},
+         {11, 12},
+         false},
+        {"23 becomes the head of a held queue and is shown first",
+         {{'f'}, {'p', 11}, {'p', 23}, {'n'}},
+         {23},
+         {23, 11},
+         false},
+        {"answers run through a held queue", {{'f'}, {'p', 11}, {'p', 12}, {'n'}, {'a'}, {'a'}}, {11, 12}, {}, true},
+    };
+    for (const QueueCase& c : cases)
+    {
+        CFakeController controller;
+        NotificationQueue& queue = session.GetNotifications();
+        session.SetTimeMode(0);
+        session.SetRunning(true);
+        for (const QueueStep& step : c.steps)
+        {
+            switch (step.op)
+            {
+            case 'p':
+                session.PostNotification(step.kind, 1, 2, 3);
+                break;
+            case 'a':
+                queue.OnAccept();
+                break;
+            case 'f':
+                session.SetTimeMode(1);
+                break;
+            case 'n':
+                queue.Dispatch();
+                EXPECT_TRUE(controller.dispatched.empty()) << c.name << ": nothing shown during fast-forward";
+                EXPECT_TRUE(session.IsRunning()) << c.name;
+                session.SetTimeMode(0);
+                queue.Dispatch();
+                break;
+            }
+        }
+        EXPECT_EQ(controller.dispatched, c.shown) << c.name;
+        std::vector<std::uint8_t> order;
+        for (std::size_t i = 0; i < queue.Size(); ++i)
+            order.push_back(queue.At(i).kind);
+        EXPECT_EQ(order, c.order) << c.name;
+        EXPECT_EQ(session.IsRunning(), c.running) << c.name;
+        queue.Clear();
+    }
+    session.SetTimeMode(0);
+}
+
+TEST_F(PauseResume, FinishClosesTheHeadsDialogAndOnlyAutomaticKindsCloseThemselves)
+{
+    CFakeController controller;
+    NotificationQueue& queue = session.GetNotifications();
+    // Kinds 36 to 40 end with the preparation dialog's choice; 37 to 40 close that dialog, the rest the parchment.
+    const struct
+    {
+        std::uint8_t kind;
+        bool automatic;
+        const char* closed;
+    } cases[] = {{35, false, ""}, {36, true, "E"}, {37, true, "P"}, {40, true, "P"}, {41, false, ""}, {0, false, ""}};
+    for (const auto& c : cases)
+    {
+        controller.closed.clear();
+        session.PostNotification(c.kind, 1, 2, 3);
+        queue.CloseIfAutomatic();
+        EXPECT_EQ(queue.IsEmpty(), c.automatic) << int(c.kind);
+        EXPECT_EQ(controller.closed, c.closed) << int(c.kind);
+        queue.Clear();
+    }
+    // A head held back by fast-forward has no dialog to end.
+    session.SetTimeMode(1);
+    session.PostNotification(37, 1, 2, 3);
+    queue.CloseIfAutomatic();
+    EXPECT_EQ(queue.Size(), 1u);
+    session.SetTimeMode(0);
+    queue.Clear();
+}
+
+TEST_F(PauseResume, EscapeAnswersOnlyTheKindsThatHaveAnEscapeRule)
+{
+    CFakeController controller;
+    NotificationQueue& queue = session.GetNotifications();
+    enum Effect
+    {
+        Nothing,
+        Finished,
+        NotBuilt
+    };
+    const struct
+    {
+        std::uint8_t kind;
+        std::uint32_t c;
+        Effect effect;
+    } cases[] = {
+        {4, 0, Finished},  {5, 0, Finished},  {31, 0, Finished}, {35, 0, Finished}, {48, 0, Finished},
+        {50, 0, Finished}, {0, 0, Nothing},   {36, 0, Nothing},  {41, 0, Nothing},  {42, 0, Nothing},
+        // Answers that issue commands.
+        {39, 0, NotBuilt}, {43, 0, NotBuilt}, {37, 0, NotBuilt}, {38, 0, NotBuilt}, {41, 1, NotBuilt},
+        {23, 0, NotBuilt},
+    };
+    for (const auto& c : cases)
+    {
+        controller.closed.clear();
+        session.PostNotification(c.kind, 1, 2, c.c);
+        session.PostNotification(11, 0, 0, 0);
+        if (c.effect == NotBuilt)
+            EXPECT_THROW(queue.OnEscape(), CNotBuiltYet) << int(c.kind);
+        else
+            queue.OnEscape();
+        EXPECT_EQ(queue.Front().kind, c.effect == Finished ? 11 : c.kind) << int(c.kind);
+        EXPECT_EQ(controller.closed, c.effect == Finished ? "E" : "") << int(c.kind);
+        EXPECT_TRUE(queue.IsShowing()) << int(c.kind);
+        queue.Clear();
+    }
+    // Nothing while no entry is shown.
+    session.SetTimeMode(1);
+    session.PostNotification(4, 1, 2, 3);
+    queue.OnEscape();
+    EXPECT_EQ(queue.Size(), 1u);
+    session.SetTimeMode(0);
     queue.Clear();
 }

@@ -143,6 +143,11 @@ public:
     {
         dispatched.push_back(kind);
     }
+    // The dialogs closed, in order: 'P' the preparation dialog, 'E' the event parchment, 'K' the ship list.
+    std::string closed;
+    void ClosePrepareSeabattleControl() override { closed += 'P'; }
+    void CloseEreignisPergament() override { closed += 'E'; }
+    void CloseKonvoiListe() override { closed += 'K'; }
     void SetStatusHint(std::uint32_t kind, std::uint8_t flag) override { statusHints.push_back({kind, flag}); }
 
     std::vector<std::pair<std::uint32_t, std::uint8_t>> statusHints;
