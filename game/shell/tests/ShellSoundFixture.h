@@ -317,6 +317,8 @@ class CSoundEnvironment
 public:
     void StartSound()
     {
+        // A program run by an earlier test can leave the situation player listening to the music player's signals.
+        Situation().Reset();
         NWin32::SetClock(&m_clock);
         NWin32::SetCalendarClock(&m_calendar);
         NMiles::SetSoundSystem(&m_system);
@@ -328,6 +330,10 @@ public:
         m_application.StartSound();
         ASSERT_NE(nullptr, m_application.GetSoundDriver());
         Music().Init();
+        // Nor are the volumes a program run left behind the players' defaults.
+        Music().SetStreamVolume(80);
+        Music().SetEffectVolume(127);
+        Music().SetSampleVolume(127);
     }
     void StopSound()
     {
