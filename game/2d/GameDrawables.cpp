@@ -19,7 +19,9 @@
 #include "SchiffsListeKapitaen.h"
 #include "ScrollObject.h"
 #include "SeaBattleView.h"
+#include "SeamapClouds.h"
 #include "Seekarte.h"
+#include "SeekarteRoute.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
 #include "ShipLoadProgress.h"
@@ -76,7 +78,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {102, "CSeekarte", &LoadDrawableInstance<CSeekarte>, &CreateDrawableInstance<CSeekarte>},
     {103, "CSeekarteStadt", &LoadDrawableInstance<CSeekarteStadt>, &CreateDrawableInstance<CSeekarteStadt>},
     {104, "CSeekarteSchiff", &LoadDrawableInstance<CSeekarteSchiff>, &CreateDrawableInstance<CSeekarteSchiff>},
-    {105, "CSeekarteRoute", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteRoute">},
+    {105, "CSeekarteRoute", &LoadDrawableInstance<CSeekarteRoute>, &CreateDrawableInstance<CSeekarteRoute>},
     {106, "CSchiffListeSchiffDrag", &LoadDrawableInstance<CSchiffListeSchiffDrag>,
      &CreateDrawableInstance<CSchiffListeSchiffDrag>},
     {107, "CSchiffsListeKapitaen", &LoadDrawableInstance<CSchiffsListeKapitaen>,
@@ -114,7 +116,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {136, "CSeekarteMiniSelection", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteMiniSelection">},
     {137, "CTownBuilding", &LoadDrawableInstance<CTownBuilding>, &CreateDrawableInstance<CTownBuilding>},
     {138, "CScrollObject", &LoadDrawableInstance<CScrollObject>, &CreateDrawableInstance<CScrollObject>},
-    {139, "CSeamapClouds", &LoadNotBuilt, &CreateNotBuilt<"CSeamapClouds">},
+    {139, "CSeamapClouds", &LoadDrawableInstance<CSeamapClouds>, &CreateDrawableInstance<CSeamapClouds>},
     {140, "CCenterButton", &LoadDrawableInstance<CCenterButton>, &CreateDrawableInstance<CCenterButton>},
     {141, "CColorGradient", &LoadDrawableInstance<CColorGradient>, &CreateDrawableInstance<CColorGradient>},
 }};

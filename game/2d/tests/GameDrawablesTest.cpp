@@ -88,7 +88,8 @@ const std::set<std::string> kBuiltBars = {"CKonvoiZustand",     "CXPBar",       
 const std::set<std::string> kBuiltEntries = {"CSchiffListeSchiffDrag", "CSchiffsListeKapitaen", "CSchiffListeSchiff",
                                              "CWuerfel", "CScrollObject"};
 // The sea chart's rows, which the chart's own tests cover.
-const std::set<std::string> kBuiltChart = {"CSeekarte", "CSeekarteStadt", "CSeekarteSchiff", "CSeaBattleView"};
+const std::set<std::string> kBuiltChart = {"CSeekarte",     "CSeekarteStadt", "CSeekarteSchiff",
+                                           "CSeamapClouds", "CSeekarteRoute", "CSeaBattleView"};
 // The map and diagram rows, which their own tests cover.
 const std::set<std::string> kBuiltPictures = {"CStormhelmDiagramm", "CMinimap", "CTreasureMap"};
 

@@ -12,12 +12,16 @@
 #include "KView.h"
 #include "Options.h"
 #include "Renderer2D.h"
+#include "SeamapClouds.h"
+#include "SeekarteRoute.h"
 #include "SceneFacade.h"
 #include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -177,5 +181,87 @@ TEST_F(ChartFrameTest, ATownAndASelectedConvoyOverTheMap)
     expectLit(250, kIsland);
     expectLit(258, kSea);
     EXPECT_EQ(At(270, 76), kSea) << "right of it";
+}
+
+// The clouds in white at alpha 180 over a black screen: each one the stretched whole of its image.
+TEST_F(ChartFrameTest, TheCloudsDrawTranslucentOverTheChart)
+{
+    std::filesystem::create_directories("images/clouds");
+    for (int image = 1; image <= CSeamapClouds::kImages; ++image)
+    {
+        const std::string bytes = SolidImageFile(16, 16, 0xFFFFFFFFu);
+        std::ofstream("images/clouds/Wolke0" + std::to_string(image) + ".vyr", std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto* clouds = Show<CSeamapClouds>("CSeamapClouds", "SeamapClouds", 0, 0, 320, 200);
+    clouds->CreateAndShow(true);
+    clouds->Init(320, 200);
+    Frame();
+    Grab();
+    Keep("chart_clouds");
+    int seen = 0;
+    for (int i = 0; i < CSeamapClouds::kClouds; ++i)
+    {
+        // The middle of the part of the cloud on the screen.
+        const CSeamapClouds::CloudRecord& cloud = clouds->GetCloud(i);
+        const int left = std::max(0, static_cast<int>(cloud.x)), top = std::max(0, static_cast<int>(cloud.y));
+        const int right = std::min(320, static_cast<int>(cloud.x + cloud.width));
+        const int bottom = std::min(200, static_cast<int>(cloud.y + cloud.height));
+        if (left >= right || top >= bottom)
+            continue;
+        ++seen;
+        const int x = (left + right) / 2, y = (top + bottom) / 2;
+        // Where two clouds overlap the second adds to the first.
+        const std::uint32_t pixel = At(x, y) & 0xFFu;
+        EXPECT_TRUE(pixel == 0xB4u || pixel >= 0xEFu) << "cloud " << i << " at " << x << ", " << y << ": "
+                                                       << std::hex << At(x, y);
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(At(319, 199) & 0xFFFFFFu, 0u) << "no cloud reaches the bottom right";
+}
+
+// A course over a black screen, placed as the chart places it: the centre line in its blue, a unit beside it the
+// side lines' lighter blue.
+TEST_F(ChartFrameTest, ACourseDrawsItsCentreAndSideLines)
+{
+    std::filesystem::create_directories("Images/Menu");
+    const std::string texture = SolidImageFile(16, 16, 0xFFFFFFFFu);
+    std::ofstream("Images/Menu/Gradient_Route.vyr", std::ios::binary)
+        .write(texture.data(), static_cast<std::streamsize>(texture.size()));
+    CourseCurve curve;
+    CRoutePoints points;
+    points.Append(20, 40);
+    points.Append(200, 40);
+    points.Append(200, 150);
+    curve.SetPoints(points);
+    std::vector<POINT> lists[3];
+    for (std::vector<POINT>& list : lists)
+        list.resize(static_cast<std::size_t>(curve.GetLineCount()));
+    POINT* const out[3] = {lists[0].data(), lists[1].data(), lists[2].data()};
+    const std::int32_t n = curve.GetLines(out, curve.GetLineCount());
+    auto* route = Show<CSeekarteRoute>("CSeekarteRoute", "Seekarte_Route_00000001", 0, 0, 1, 1);
+    route->SetPolylines(out, n);
+    route->SetSize(curve.GetBoundingRect().Width(), curve.GetBoundingRect().Height());
+    route->SetPosition(curve.GetOrigin().x, curve.GetOrigin().y);
+    route->CreateAndShow(true);
+    Frame();
+    Grab();
+    Keep("chart_route");
+    const std::uint32_t centre = CSeekarteRoute::kCentreColour & 0xFFFFFFu;
+    const std::uint32_t side = CSeekarteRoute::kSideColour & 0xFFFFFFu;
+    // Lines on whole coordinates run along pixel edges: the device takes the row or column before or after.
+    const auto stacked = [&](int x, int y, int dx, int dy) {
+        for (int shift : {-1, 0})
+        {
+            const int cx = x + shift * dx, cy = y + shift * dy;
+            if ((At(cx, cy) & 0xFFFFFFu) == centre && (At(cx - dx, cy - dy) & 0xFFFFFFu) == side &&
+                (At(cx + dx, cy + dy) & 0xFFFFFFu) == side && (At(cx + 2 * dx, cy + 2 * dy) & 0xFFFFFFu) == 0u)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(stacked(100, 40, 0, 1)) << "the flat leg: side, centre, side from top to bottom";
+    EXPECT_TRUE(stacked(200, 100, 1, 0)) << "the steep leg: side, centre, side from left to right";
+    EXPECT_EQ(At(10, 10) & 0xFFFFFFu, 0u);
 }
 } // namespace

@@ -90,6 +90,14 @@ public:
     {
         calls.push_back("DrawRect " + Ints({x, y, width, height}));
     }
+    // The line list's points as (x,y).
+    void DrawLines(const POINT* points, int count) override
+    {
+        std::string text = "DrawLines " + std::to_string(count);
+        for (int i = 0; i < count; ++i)
+            text += " (" + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ")";
+        calls.push_back(text);
+    }
     // The points as x,y.
     void DrawLineStrip(const POINT* points, int count) override
     {
