@@ -1,5 +1,7 @@
 #include "NotificationQueue.h"
 
+#include "CommandRecord.h"
+#include "CommandType.h"
 #include "InGameController.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
@@ -135,8 +137,19 @@ void NotificationQueue::OnEscape()
     case 23:
         throw CNotBuiltYet("NotificationQueue::OnEscape of a mission question");
     case 41:
+        // Only a list that may be left without a choice: the battle goes on with no ship chosen.
         if (e.c == 1)
-            throw CNotBuiltYet("NotificationQueue::OnEscape of the ship choice list");
+        {
+            if (g_pInGameController)
+                g_pInGameController->CloseKonvoiListe();
+            CommandRecord r;
+            r.type = CmdBattleSelectShip;
+            r.a1 = e.a;
+            r.SetU8(8, static_cast<std::uint8_t>(m_session.GetLocalTraderIndex()));
+            r.SetU16(12, 0xFFFF);
+            IssueCommand(r);
+            Finish();
+        }
         return;
     default:
         // Answered with the dialog's buttons only.

@@ -1,3 +1,5 @@
+#include "CommandRecord.h"
+#include "CommandType.h"
 #include "NotBuiltYet.h"
 #include "NotificationQueue.h"
 #include "SessionFakes.h"
@@ -283,7 +285,7 @@ TEST_F(PauseResume, EscapeAnswersOnlyTheKindsThatHaveAnEscapeRule)
         {4, 0, Finished},  {5, 0, Finished},  {31, 0, Finished}, {35, 0, Finished}, {48, 0, Finished},
         {50, 0, Finished}, {0, 0, Nothing},   {36, 0, Nothing},  {41, 0, Nothing},  {42, 0, Nothing},
         // Answers that issue commands.
-        {39, 0, NotBuilt}, {43, 0, NotBuilt}, {37, 0, NotBuilt}, {38, 0, NotBuilt}, {41, 1, NotBuilt},
+        {39, 0, NotBuilt}, {43, 0, NotBuilt}, {37, 0, NotBuilt}, {38, 0, NotBuilt},
         {23, 0, NotBuilt},
     };
     for (const auto& c : cases)
@@ -306,5 +308,23 @@ TEST_F(PauseResume, EscapeAnswersOnlyTheKindsThatHaveAnEscapeRule)
     queue.OnEscape();
     EXPECT_EQ(queue.Size(), 1u);
     session.SetTimeMode(0);
+    queue.Clear();
+}
+
+TEST_F(PauseResume, EscapeLeavesAShipChoiceListThatMayGoWithoutAChoice)
+{
+    CFakeController controller;
+    NotificationQueue& queue = session.GetNotifications();
+    session.PostNotification(41, 7, 2, 1);
+    session.PostNotification(11, 0, 0, 0);
+    queue.OnEscape();
+    EXPECT_EQ(controller.closed, "KE") << "the list, then the head's dialog";
+    EXPECT_EQ(queue.Front().kind, 11);
+    ASSERT_EQ(session.GetOutgoing().Count(), 1u);
+    const CommandRecord& sent = session.GetOutgoing().Slot(0);
+    EXPECT_EQ(sent.type, static_cast<std::uint32_t>(CmdBattleSelectShip));
+    EXPECT_EQ(sent.a1, 7u) << "the battle";
+    EXPECT_EQ(sent.a2 & 0xFF, 1u) << "the local trader";
+    EXPECT_EQ(sent.a3 & 0xFFFF, 0xFFFFu) << "no ship";
     queue.Clear();
 }
