@@ -71,11 +71,6 @@ std::int32_t PresetDetail(std::string_view value)
     return -1;
 }
 
-void ReleaseReader(NK2dLib::CIniReader* reader)
-{
-    if (reader && NK2dLib::g_pNamedObjectRegistry && NK2dLib::g_pNamedObjectRegistry->Release(reader) == 0)
-        delete reader;
-}
 } // namespace
 
 COptionenScreen::COptionenScreen() = default;
@@ -378,6 +373,6 @@ void COptionenScreen::LoadPreset(std::int32_t level)
         if (const std::int32_t detail = PresetDetail(value); detail >= 0)
             *targets[k] = static_cast<std::uint8_t>(detail);
     }
-    ReleaseReader(reader);
+    NK2dLib::ReleaseIniReader(reader);
     options.detailLevel = std::min(options.detailLevel, options.DetectDetailLevel());
 }
