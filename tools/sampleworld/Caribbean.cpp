@@ -684,7 +684,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                         "Particles",   "Ships",        "Close"};
     Run(t, OptionLabels, optionLabels);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
-    t[SaveGoal] = "Found %1 towns within %2 years";
+    t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
                                     "Load game",
                                     "Delete",

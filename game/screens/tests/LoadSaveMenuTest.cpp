@@ -4,28 +4,23 @@
 #include "FrontEndFixture.h"
 
 #include "Button.h"
-#include "ByteWriter.h"
 #include "EditBox.h"
 #include "GameSetup.h"
 #include "GameTime.h"
 #include "ListBox.h"
-#include "LzBlockPacker.h"
 #include "Paths.h"
 #include "PergamentAllgemeinScreen.h"
 #include "SafeWrite.h"
+#include "SaveFileWriter.h"
+#include "SaveGameInfo.h"
 #include "Slider.h"
 #include "Text.h"
-#include "SaveGameInfo.h"
 #include "SpielstandLadenMenuScreen.h"
 #include "TextBox.h"
 #include "WindowManager.h"
 #include "World.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,54 +96,11 @@ protected:
         m_worded = true;
     }
 
-    static SaveGameInfo Block(const std::u16string& first = u"Jan")
-    {
-        SaveGameInfo info;
-        info.firstName = first;
-        info.houseName = u"Dijk";
-        info.rank = 3;
-        info.setupA = 1;
-        info.setupRecord = 2;
-        info.ships = 4;
-        info.money = 12345;
-        info.assets = 2345678;
-        info.date = 1630u | (3u << 16) | (7u << 24);
-        info.playHours = 12;
-        info.playMinutes = 5;
-        info.convoyTown = 5;
-        return info;
-    }
-
-    // A save of the information block and some bytes after it, written on 7 March 2024 at the time given (UTC).
+    static SaveGameInfo Block(const std::u16string& first = u"Jan") { return NSaveFiles::Block(first); }
     static void WriteSaveFile(const std::string& fileName, const SaveGameInfo& info, int hour, int minute,
                               std::uint32_t version = 502, bool cutShort = false)
     {
-        CByteWriter image;
-        image.U32(version);
-        info.Serialize(image);
-        image.Zeros(64);
-        std::vector<std::uint8_t> bytes = image.Data();
-        if (cutShort)
-            bytes.resize(4 + 12);
-        std::vector<std::uint8_t> packed(bytes.size() * 2 + 64);
-        packed.resize(
-            LzBlockPacker().LzPack(bytes.data(), packed.data(), static_cast<std::uint32_t>(bytes.size())));
-        fs::create_directories("save");
-        const fs::path path = fs::path("save") / fileName;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
-        SetTime(path, hour, minute);
-    }
-    static void SetTime(const fs::path& path, int hour, int minute)
-    {
-        std::tm when{};
-        when.tm_year = 2024 - 1900;
-        when.tm_mon = 2;
-        when.tm_mday = 7;
-        when.tm_hour = hour;
-        when.tm_min = minute;
-        const timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+        ASSERT_TRUE(NSaveFiles::WriteSaveFile(fileName, info, hour, minute, version, cutShort)) << fileName;
     }
 
     CSpielstandLadenMenuScreen* Open(std::int32_t menu, bool inGame = false)
