@@ -211,15 +211,7 @@ void CSpielstandLadenMenuScreen::Init(NK2dLib::CDrawable* parent)
     {
         if (auto* background = FindControl<CDynamicImg>("LM_Bg"))
             background->LoadImage("images\\menu\\MenuInGameHG.vyr");
-        for (const char* name : {"LM_CaptionBg", "LM_NavBar"})
-            if (NK2dLib::CDrawable* bar = FindControl(name))
-            {
-                const NK2dLib::CScreenRect& rect = bar->GetRect();
-                const std::int32_t height = std::abs(rect.bottom - rect.top);
-                const std::int32_t width = std::max(0, std::abs(rect.Width()) - 30);
-                bar->SetPosition(bar->GetPosition().x + 15, bar->GetPosition().y);
-                bar->SetSize(width, height);
-            }
+        InsetBarsForGame({"LM_CaptionBg", "LM_NavBar"});
     }
 
     RefreshList(true);
