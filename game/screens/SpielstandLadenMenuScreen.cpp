@@ -350,7 +350,8 @@ void CSpielstandLadenMenuScreen::UpdateScrollBars()
         const std::int32_t header = saveList->UpdateHeaderHeight();
         const std::int32_t rowHeight = saveList->UpdateRowHeight(0);
         const std::int32_t height = std::abs(saveList->GetRect().Height());
-        shown = rowHeight <= 0 || saveList->GetRowCount() > (height - header) / rowHeight;
+        // Rows without height all fit.
+        shown = rowHeight > 0 && saveList->GetRowCount() > (height - header) / rowHeight;
     }
     saveList->ShowScrollbar(shown);
 }

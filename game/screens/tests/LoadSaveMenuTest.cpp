@@ -357,14 +357,14 @@ TEST_F(LoadSaveMenuTest, TheDefaultNameIsTheGameDateAndThenTheNameLastTyped)
     EXPECT_TRUE(NWin32::FileExists("save/typed.brq"));
     EXPECT_EQ(CSpielstandLadenMenuScreen::lastSaveName, u"typed");
 
+    WriteSaveFile("other.brq", Block(), 9, 0);
     screen = Open(3);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetNameEdit()->text, u"typed") << "the name typed last";
     EXPECT_EQ(screen->GetTypedName(), u"typed");
-    ClickRow(*screen, 0);
-    ClickRow(*screen, 0);
-    ClickRow(*screen, 0);
-    ASSERT_EQ(screen->GetNameEdit()->text, u"typed");
+    ASSERT_EQ(Names(*screen), (std::vector<std::string>{"typed", "other"}));
+    ClickRow(*screen, 1);
+    ASSERT_EQ(screen->GetNameEdit()->text, u"other");
     screen->OnReady();
     ASSERT_NE(controller->GetPergamentDialog(), nullptr) << "the overwrite question";
     Answer(0);

@@ -5,6 +5,7 @@
 
 #include "ByteWriter.h"
 #include "LzBlockPacker.h"
+#include "Paths.h"
 #include "SaveGameInfo.h"
 
 #include <fcntl.h>
@@ -50,7 +51,7 @@ inline bool SetWriteTime(const std::filesystem::path& path, int hour, int minute
     return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-// "save/<fileName>" (the folder made); a cut-short one ends inside the block.
+// "save\\<fileName>" (the folder made); a cut-short one ends inside the block.
 inline bool WriteSaveFile(const std::string& fileName, const SaveGameInfo& info, int hour, int minute,
                           std::uint32_t version = 502, bool cutShort = false)
 {
@@ -63,8 +64,10 @@ inline bool WriteSaveFile(const std::string& fileName, const SaveGameInfo& info,
         bytes.resize(4 + 12);
     std::vector<std::uint8_t> packed(bytes.size() * 2 + 64);
     packed.resize(LzBlockPacker().LzPack(bytes.data(), packed.data(), static_cast<std::uint32_t>(bytes.size())));
-    std::filesystem::create_directories("save");
-    const std::filesystem::path path = std::filesystem::path("save") / fileName;
+    // Into the folder the game's own saves went to, whatever its letter case.
+    const std::filesystem::path folder = NWin32::ResolvePath("save");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / fileName;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
     return SetWriteTime(path, hour, minute);
