@@ -88,8 +88,8 @@ std::string SaveFilePath(const std::string& name)
 // The file's last write in local time; false when it cannot be read.
 bool LocalWriteTime(const std::string& name, SYSTEMTIME& time)
 {
-    HANDLE file = CreateFileA(SaveFilePath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(SaveFilePath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     FILETIME written{};
@@ -142,8 +142,7 @@ std::string CSpielstandLadenMenuScreen::NarrowName(const std::u16string& name, s
 std::u16string CSpielstandLadenMenuScreen::DefaultName()
 {
     const std::uint32_t month = World::GetMonth();
-    std::u16string monthName =
-        month >= 1 && month <= 12 ? LoadSaveText(kMonthNames[month - 1]) : std::u16string();
+    std::u16string monthName = month >= 1 && month <= 12 ? LoadSaveText(kMonthNames[month - 1]) : std::u16string();
     return Digits(World::GetDay()) + u"." + monthName.substr(0, 3) + Digits(World::GetYear());
 }
 
@@ -258,6 +257,9 @@ void CSpielstandLadenMenuScreen::ScanSaveGames()
         SaveGameEntry entry;
         if (ReadEntry(name, entry))
             entries.push_back(std::move(entry));
+        else
+            OutputDebugStringA(
+                ("The save \"" + name + "\" is not listed: it is cut short, of another version or no save.\n").c_str());
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SaveGameEntry& a, const SaveGameEntry& b) { return a.IsNewerThan(b); });
@@ -297,7 +299,8 @@ void CSpielstandLadenMenuScreen::FillEntryTexts(const SaveGameInfo& block, SaveG
     }
     auto* playerBox = dynamic_cast<NK2dLib::CTextBox*>(descriptionTexts[3]);
     FormatFittedText(entry.playerText, block.firstName, block.houseName,
-                     playerBox ? std::abs(playerBox->GetRect().Width()) : 0, playerBox ? playerBox->GetFont() : nullptr);
+                     playerBox ? std::abs(playerBox->GetRect().Width()) : 0,
+                     playerBox ? playerBox->GetFont() : nullptr);
     FormatLevelAndNumberText(entry.rankText, block.rank);
     FormatThreeStateText(entry.attributeText, block.setupA);
     entry.shipCount = block.ships;

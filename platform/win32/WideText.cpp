@@ -13,8 +13,7 @@
 namespace
 {
 // Through the C library's converter; nullopt with the last error set when it has none or refuses a character.
-template <class Out, class In>
-std::optional<Out> ConvertWithIconv(UINT codePage, bool widening, const In& input)
+template <class Out, class In> std::optional<Out> ConvertWithIconv(UINT codePage, bool widening, const In& input)
 {
     const std::string page = "CP" + std::to_string(codePage);
     iconv_t converter = widening ? iconv_open("UTF-16LE", page.c_str()) : iconv_open(page.c_str(), "UTF-16LE");

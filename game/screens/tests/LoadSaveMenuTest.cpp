@@ -14,8 +14,8 @@
 #include "SaveFileWriter.h"
 #include "SaveGameInfo.h"
 #include "Slider.h"
-#include "Text.h"
 #include "SpielstandLadenMenuScreen.h"
+#include "Text.h"
 #include "TextBox.h"
 #include "WindowManager.h"
 #include "World.h"
@@ -150,8 +150,7 @@ protected:
         ASSERT_NE(parchment, nullptr);
         const char* const names[] = {"S0000_Pergament_Allgemein_Sub_JaNein_Btn_Ja",
                                      "S0000_Pergament_Allgemein_Sub_JaNein_Btn_Nein"};
-        Press(*parchment, parchment->GetButtonMode() == 0 ? "S0000_Pergament_Allgemein_Sub_Ok_Btn_Ok"
-                                                          : names[button]);
+        Press(*parchment, parchment->GetButtonMode() == 0 ? "S0000_Pergament_Allgemein_Sub_Ok_Btn_Ok" : names[button]);
     }
     static bool HasFocus(const CDrawable* drawable)
     {
@@ -160,10 +159,7 @@ protected:
         return index >= 0 && static_cast<std::size_t>(index) < order.size() &&
                order[static_cast<std::size_t>(index)] == drawable;
     }
-    static void StartWorld()
-    {
-        World::StartNewWorld(FirstTickOfYear(1630) + (31 + 28 + 6) * TicksPerDay);
-    }
+    static void StartWorld() { World::StartNewWorld(FirstTickOfYear(1630) + (31 + 28 + 6) * TicksPerDay); }
 
     std::string m_savedZone;
     bool m_hadZone = false;
@@ -213,8 +209,11 @@ TEST_F(LoadSaveMenuTest, TheListShowsReadableSavesNewestFirst)
     for (std::int32_t menu : {2, 3})
     {
         SCOPED_TRACE(menu);
+        m_sink.Clear();
         CSpielstandLadenMenuScreen* screen = Open(menu);
         ASSERT_NE(screen, nullptr);
+        for (const char* skipped : {"older", "cut", "foreign", "empty"})
+            EXPECT_EQ(m_sink.LinesWith(std::string("\"") + skipped + "\" is not listed").size(), 1u) << skipped;
         const std::vector<std::string> names = Names(*screen);
         ASSERT_EQ(names.size(), 4u) << "version 501, a cut block, a foreign file and a folder are not listed";
         EXPECT_EQ(names[0], "late");
@@ -244,20 +243,26 @@ TEST_F(LoadSaveMenuTest, NamesConvertWithTheCodePageOrFallBackByteByByte)
         std::u16string shown;
     };
     const SCase cases[] = {
-        {"Central European", "\xA3\xF3" "d\x9F", u"\u0141\u00F3d\u017A"},
+        {"Central European",
+         "\xA3\xF3"
+         "d\x9F",
+         u"\u0141\u00F3d\u017A"},
         {"0x81 is no character of 1250: widened byte by byte", "a\x81", u"a\u0081"},
         {"plain", "Harbour 1", u"Harbour 1"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(CSpielstandLadenMenuScreen::WideName(c.file, 1250), c.shown) << c.what;
-    EXPECT_EQ(CSpielstandLadenMenuScreen::NarrowName(u"\u0141\u00F3d\u017A", 1250), "\xA3\xF3" "d\x9F");
+    EXPECT_EQ(CSpielstandLadenMenuScreen::NarrowName(u"\u0141\u00F3d\u017A", 1250), "\xA3\xF3"
+                                                                                    "d\x9F");
     EXPECT_EQ(CSpielstandLadenMenuScreen::NarrowName(u"\u65E5\u00E9x", 1250), "?\xE9x")
         << "outside the code page: below 256 kept, '?' for the others";
     EXPECT_EQ(CSpielstandLadenMenuScreen::NarrowName(std::u16string(200, u'a'), 1250).size(), 127u);
     EXPECT_EQ(CSpielstandLadenMenuScreen::NarrowName(std::u16string(200, u'\u65E5'), 1250).size(), 127u);
     EXPECT_EQ(CSpielstandLadenMenuScreen::WideName(std::string(200, '\x81'), 1250).size(), 127u);
 
-    WriteSaveFile("\xA3\xF3" "d\x9F.brq", Block(), 10, 0);
+    WriteSaveFile("\xA3\xF3"
+                  "d\x9F.brq",
+                  Block(), 10, 0);
     CSpielstandLadenMenuScreen* screen = Open(2);
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->GetList()->GetRowCount(), 1);
@@ -433,7 +438,8 @@ TEST_F(LoadSaveMenuTest, AFailedSaveKeepsThePlayerInTheMenuWithTheMessage)
         const char* what;
         std::u16string name;
         bool injected;
-    } cases[] = {{"a write that fails", u"full", true}, {"a name with '/'", u"a/b", false}, {"a name of '.'", u".x", false}};
+    } cases[] = {
+        {"a write that fails", u"full", true}, {"a name with '/'", u"a/b", false}, {"a name of '.'", u".x", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);

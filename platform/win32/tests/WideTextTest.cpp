@@ -79,15 +79,26 @@ struct SCodePageCase
 {
     const char* what;
     UINT codePage;
-    std::string bytes;  // in the code page, without the terminator
+    std::string bytes; // in the code page, without the terminator
     std::u16string text;
 };
 
 const SCodePageCase kCodePageCases[] = {
-    {"Polish in Central European", 1250, "\xA3\xF3" "d\x9F", u"\u0141\u00F3d\u017A"},
-    {"Czech in Central European", 1250, "\x8A" "kod" "\xE1", u"\u0160kod\u00E1"},
+    {"Polish in Central European", 1250,
+     "\xA3\xF3"
+     "d\x9F",
+     u"\u0141\u00F3d\u017A"},
+    {"Czech in Central European", 1250,
+     "\x8A"
+     "kod"
+     "\xE1",
+     u"\u0160kod\u00E1"},
     {"Cyrillic", 1251, "\xCC\xEE\xF0\xE5", u"\u041C\u043E\u0440\u0435"},
-    {"the ANSI page is Windows-1252", CP_ACP, "\x80" "5", u"\u20AC" "5"},
+    {"the ANSI page is Windows-1252", CP_ACP,
+     "\x80"
+     "5",
+     u"\u20AC"
+     "5"},
 };
 } // namespace
 
