@@ -18,7 +18,9 @@
 #include "BattleServices.h"
 
 #include <cstdio>
+#include <array>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -117,6 +119,12 @@ public:
                            (mirror ? " mirror" : " none"));
     }
     void RenderCoast() override { m_log.emplace_back("ships.RenderCoast"); }
+    void RenderMirror() override
+    {
+        m_log.emplace_back("ships.RenderMirror");
+        if (onMirror)
+            onMirror();
+    }
     void RenderShips() override
     {
         m_log.emplace_back("ships.RenderShips");
@@ -154,6 +162,7 @@ public:
     std::vector<std::uint32_t> keys;
     std::vector<std::uint32_t> added;
     std::function<void()> onRender;
+    std::function<void()> onMirror;
 
 private:
     Log& m_log;
@@ -167,6 +176,61 @@ public:
     void SetTime(int time) override { Note(m_log, "water.SetTime", time); }
     void Render() override { m_log.emplace_back("water.Render"); }
     void ReleaseDeviceObjects() override { m_log.emplace_back("water.ReleaseDeviceObjects"); }
+    void SetDevice(IDirect3DDevice8* device) override
+    {
+        m_log.emplace_back(device ? "water.SetDevice device" : "water.SetDevice null");
+    }
+    void SetAmplitude(float amplitude) override { Note(m_log, "water.SetAmplitude", amplitude); }
+    void Build(int nx, int nz, int sizeX, int sizeZ) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.Build " + std::to_string(nx) + " " + std::to_string(nz) + " " +
+                            std::to_string(sizeX) + " " + std::to_string(sizeZ));
+    }
+    void SetDetail(int detail) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetDetail " + std::to_string(detail));
+        lastDetail = detail;
+    }
+    void SetBumpMapping(BYTE on) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetBumpMapping " + std::to_string(on));
+        bumpMapping = on;
+    }
+    void SetDot3Pass(BYTE on) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetDot3Pass " + std::to_string(on));
+        dot3Pass = on;
+    }
+    void SetArea(float x, float z) override
+    {
+        Note(m_log, "water.SetArea", x, z);
+        area = {x, z};
+    }
+    void SetTextures(IDirect3DTexture8* base, IDirect3DTexture8* dot3, IDirect3DTexture8* bump) override
+    {
+        textures = {base, dot3, bump};
+        if (!m_log.quiet)
+            m_log.push_back("water.SetTextures " + Name(base) + " " + Name(dot3) + " " + Name(bump));
+    }
+    std::string Name(const void* texture) const
+    {
+        if (!texture)
+            return "none";
+        const auto named = textureNames.find(texture);
+        return named == textureNames.end() ? "texture" : named->second;
+    }
+
+    // Names for the textures the test knows, in the log.
+    std::map<const void*, std::string> textureNames;
+    std::array<IDirect3DTexture8*, 3> textures{};
+    std::array<float, 2> area{};
+    int lastDetail = 0;
+    BYTE bumpMapping = 0;
+    BYTE dot3Pass = 0;
 
 private:
     Log& m_log;
@@ -240,6 +304,34 @@ public:
     {
         Note(m_log, "r2d.SetRenderMode", mode);
         return 0;
+    }
+    std::uint32_t SetColor(std::uint32_t colour) override
+    {
+        char text[40];
+        std::snprintf(text, sizeof text, "r2d.SetColor %08X", colour);
+        m_log.emplace_back(text);
+        return 0;
+    }
+    int SetTextureFilter(int filter) override
+    {
+        Note(m_log, "r2d.SetTextureFilter", filter);
+        return 0;
+    }
+    void SetSourceTexture(CResrcStaticTexture* texture) override
+    {
+        m_log.emplace_back(texture ? "r2d.SetSourceTexture texture" : "r2d.SetSourceTexture none");
+    }
+    void SetSourceImage(CResrcStaticImage* image) override
+    {
+        m_log.emplace_back(image ? "r2d.SetSourceImage image" : "r2d.SetSourceImage none");
+    }
+    void BlitRect(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight) override
+    {
+        char text[120];
+        std::snprintf(text, sizeof text, "r2d.BlitRect %d %d %d %d from %d %d %d %d", x, y, width, height, sourceX,
+                      sourceY, sourceWidth, sourceHeight);
+        m_log.emplace_back(text);
     }
 
 private:
