@@ -344,10 +344,10 @@ void CSeaBattleView::SetWaterFrame(CWater& water, IDirect3DDevice8* device)
         water.SetTextures(TextureOf(m_waterTexture, true), nullptr, nullptr);
 }
 
-void CSeaBattleView::ReflectionScroll(std::int32_t& u, std::int32_t& v) const
+void CSeaBattleView::ReflectionScroll(float left, float bottom, std::int32_t& u, std::int32_t& v)
 {
-    u = static_cast<std::int32_t>(m_visible[0] * -0.20618556f) & 0x1FF;
-    v = static_cast<std::int32_t>(m_visible[1] * 0.2631579f) & 0x1FF;
+    u = static_cast<std::int32_t>(left * -0.20618556f) & 0x1FF;
+    v = static_cast<std::int32_t>(bottom * 0.2631579f) & 0x1FF;
 }
 
 bool CSeaBattleView::RenderReflection(CRenderData* context)
@@ -357,7 +357,7 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
     ComputeVisibleRect();
     std::int32_t u = 0;
     std::int32_t v = 0;
-    ReflectionScroll(u, v);
+    ReflectionScroll(m_visible[0], m_visible[1], u, v);
     // A lost device gets its default-pool objects back before it can be reset; they are made again once it
     // works, and until then the pass draws nothing.
     if (device->TestCooperativeLevel() != D3D_OK)

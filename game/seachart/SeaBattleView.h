@@ -97,8 +97,8 @@ public:
     void SetWaterFrame(CWater& water, IDirect3DDevice8* device);
     // The scrolled water and the mirrored ships into the reflection target; false when it drew nothing.
     bool RenderReflection(NK2dLib::CRenderData* context);
-    // The reflection's scroll offsets in target pixels, 0 to 511, for the visible rectangle.
-    void ReflectionScroll(std::int32_t& u, std::int32_t& v) const;
+    // The reflection's scroll offsets in target pixels, 0 to 511, for the visible rectangle's left and bottom.
+    static void ReflectionScroll(float left, float bottom, std::int32_t& u, std::int32_t& v);
     std::int32_t GetWaterGridSize() const { return m_waterGridSize; }
     std::int32_t GetWaterHalfExtent() const { return m_waterHalfExtent; }
     IDirect3DTexture8* GetReflectionTarget() const { return m_reflectionTarget; }
