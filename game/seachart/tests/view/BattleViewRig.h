@@ -258,11 +258,13 @@ class CRecFacade : public CGantrovaExtension
 public:
     explicit CRecFacade(Log& log) : ships(log), water(log), coast(log) {}
     CShips* Ships() override { return &ships; }
-    CWater* Water() override { return &water; }
+    CWater* Water() override { return sea ? sea : &water; }
     CCoast* Coast() override { return &coast; }
     CRecShips ships;
     CRecWater water;
     CRecCoast coast;
+    // The real sea in place of the recording one, when set.
+    CWater* sea = nullptr;
 };
 
 class CRecRenderer3D : public CRenderer3D

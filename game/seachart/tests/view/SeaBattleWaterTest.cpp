@@ -15,6 +15,7 @@
 #include "Options.h"
 #include "PngWriter.h"
 #include "RenderData.h"
+#include "SampleWorld.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
 #include "SeaBattle.h"
@@ -22,6 +23,7 @@
 #include "platform/win32/Rand.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -540,6 +542,44 @@ TEST_F(SeaBattleWaterTest, TheEnvironmentDataIsCopiedRowByRowWhateverItsLength)
         }
         EXPECT_EQ(c.line, m_debug.lines.find("env.raw") != std::string::npos) << m_debug.lines;
     }
+}
+
+TEST_F(SeaBattleWaterTest, TheSampleSeaLooksItsDetailOnTheScreen)
+{
+    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
+        std::ofstream(m_folder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    CWater sea;
+    m_facade.sea = &sea;
+    std::vector<std::vector<D3DCOLOR>> frames;
+    for (std::uint8_t detail : {0, 1, 2})
+    {
+        SCOPED_TRACE(int(detail));
+        Options::Get().detailLevel = detail;
+        ASSERT_TRUE(Show(8));
+        m_view->ZoomIn();
+        while (m_view->AnimateZoom())
+        {
+        }
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        Draw();
+        frames.push_back(BackBufferPixels());
+        const std::vector<D3DCOLOR>& frame = frames.back();
+        const auto black = std::count_if(frame.begin(), frame.end(), [](D3DCOLOR p) { return (p & 0xFFFFFF) == 0; });
+        EXPECT_LT(black, static_cast<std::ptrdiff_t>(frame.size() / 100)) << "the sea covers the display";
+        if (std::getenv("SEABATTLE_VIEW_PNG"))
+        {
+            const auto folder = std::filesystem::temp_directory_path() / ("seabattle_water_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
+            std::vector<std::uint8_t> bgra;
+            for (D3DCOLOR p : frame)
+                bgra.insert(bgra.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
+            NPngWriter::Write((folder / ("detail" + std::to_string(detail) + ".png")).string(), 320, 240, bgra);
+        }
+    }
+    EXPECT_NE(frames[0], frames[1]) << "the bump map's pass shows";
+    EXPECT_NE(frames[1], frames[2]) << "the reflection shows";
+    m_view.reset();
+    m_facade.sea = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
