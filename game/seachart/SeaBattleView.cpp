@@ -52,8 +52,8 @@ constexpr float kTilt = -0.785398f;
 constexpr float kFlyInStep = 0.0628318f;
 
 // The fly-in's target by the town's coast direction, as fractions of the battle extents.
-constexpr float kFlyInTargets[8][2] = {{0.5f, 0.3f},  {0.45f, 0.45f}, {0.3f, 0.5f},  {0.45f, 0.55f},
-                                       {0.5f, 0.7f},  {0.55f, 0.55f}, {0.7f, 0.5f},  {0.55f, 0.45f}};
+constexpr float kFlyInTargets[8][2] = {{0.5f, 0.3f}, {0.45f, 0.45f}, {0.3f, 0.5f}, {0.45f, 0.55f},
+                                       {0.5f, 0.7f}, {0.55f, 0.55f}, {0.7f, 0.5f}, {0.55f, 0.45f}};
 
 CGantrovaExtension& BattleViewFacade()
 {
@@ -268,12 +268,11 @@ void CSeaBattleView::SetupWater(CWater& water, IDirect3DDevice8* device)
 
 bool CSeaBattleView::MakeReflectionObjects(IDirect3DDevice8* device)
 {
-    if (!m_reflectionTarget &&
-        FAILED(device->CreateTexture(kReflectionSize, kReflectionSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5,
-                                     D3DPOOL_DEFAULT, &m_reflectionTarget)))
+    if (!m_reflectionTarget && FAILED(device->CreateTexture(kReflectionSize, kReflectionSize, 1, D3DUSAGE_RENDERTARGET,
+                                                            D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &m_reflectionTarget)))
         m_reflectionTarget = nullptr;
     if (!m_reflectionDepth && FAILED(device->CreateDepthStencilSurface(kReflectionSize, kReflectionSize, D3DFMT_D16,
-                                                                        D3DMULTISAMPLE_NONE, &m_reflectionDepth)))
+                                                                       D3DMULTISAMPLE_NONE, &m_reflectionDepth)))
         m_reflectionDepth = nullptr;
     return m_reflectionTarget && m_reflectionDepth;
 }
@@ -326,7 +325,8 @@ void CSeaBattleView::SetWaterFrame(CWater& water, IDirect3DDevice8* device)
     const bool reflected = detail == 2 && m_bumpEnvironment && m_reflected;
     const bool bumped = detail == 1 || (detail == 2 && m_bumpEnvironment);
     water.SetDevice(device);
-    water.SetDetail(384 / m_waterGridSize + static_cast<std::int32_t>(0.5f * m_zoom * static_cast<float>(m_waterGridSize)));
+    water.SetDetail(384 / m_waterGridSize +
+                    static_cast<std::int32_t>(0.5f * m_zoom * static_cast<float>(m_waterGridSize)));
     water.SetBumpMapping(reflected ? 1 : 0);
     water.SetDot3Pass(detail == 1 || detail == 2 ? 1 : 0);
     water.SetArea(m_visible[0], m_visible[1] * 1.4084507f);
@@ -404,7 +404,8 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
         stretch.m[1][1] = 1.4144272f;
         CMatrix4x4 translation;
         translation.m[3][0] = -static_cast<float>(static_cast<std::int32_t>(m_visible[0] + s));
-        translation.m[3][1] = -static_cast<float>(static_cast<std::int32_t>(m_visible[1] * 1.4084507f + s - s * 0.015625f));
+        translation.m[3][1] =
+            -static_cast<float>(static_cast<std::int32_t>(m_visible[1] * 1.4084507f + s - s * 0.015625f));
         CMatrix4x4 view;
         CMatrix4x4::Multiply(rotation, stretch, view);
         CMatrix4x4::Multiply(view, translation, view);
@@ -572,8 +573,8 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     renderer.SetViewMatrix(view);
     ships.RenderShips();
 
-    device->Clear(0, nullptr, m_clearStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : D3DCLEAR_ZBUFFER, 0x00FF0000,
-                  1.0f, 0);
+    device->Clear(0, nullptr, m_clearStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : D3DCLEAR_ZBUFFER, 0x00FF0000, 1.0f,
+                  0);
     renderer2D->Begin();
     m_clouds->Draw(renderer2D, m_cameraX, m_extentY - m_cameraY, static_cast<std::int32_t>(m_displayWidth),
                    static_cast<std::int32_t>(m_displayHeight), m_zoom);

@@ -470,8 +470,8 @@ public:
         {
             for (std::int32_t x = 0; x < m_width; ++x)
             {
-                const std::uint32_t pixel =
-                    m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+                const std::uint32_t pixel = m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                                                     static_cast<std::size_t>(x)];
                 out.U8(static_cast<std::uint8_t>(pixel));
                 out.U8(static_cast<std::uint8_t>(pixel >> 8));
                 out.U8(static_cast<std::uint8_t>(pixel >> 16));
@@ -1092,9 +1092,10 @@ std::map<std::string, std::string> InterfaceFiles()
         picture.Fill({0, 0, 640, 40}, 0xFF6A5030u);
         files[name] = picture.Vyr();
     }
-    const std::pair<const char*, std::uint32_t> logos[] = {
-        {"logos/anchor.bmp", 0xFF1A3A8Au}, {"logos/compass.bmp", 0xFF8A1A1Au}, {"logos/crown.bmp", 0xFFC0A020u},
-        {"logos/dolphin.bmp", 0xFF1A8A6Au}};
+    const std::pair<const char*, std::uint32_t> logos[] = {{"logos/anchor.bmp", 0xFF1A3A8Au},
+                                                           {"logos/compass.bmp", 0xFF8A1A1Au},
+                                                           {"logos/crown.bmp", 0xFFC0A020u},
+                                                           {"logos/dolphin.bmp", 0xFF1A8A6Au}};
     for (const auto& [name, colour] : logos)
     {
         CCanvas logo(64, 64);
@@ -1153,13 +1154,13 @@ std::map<std::string, std::string> BattleSeaFiles()
 {
     std::map<std::string, std::string> files;
     // A deep blue-green sea with lighter crests.
-    files["Images/Water/water.vyr"] = Picture(256, 256,
-                                              [](std::uint32_t x, std::uint32_t y)
-                                              {
-                                                  const double w = Waves(x, y);
-                                                  return 0xFF000000u | Channel(20 + 18 * w) << 16 |
-                                                         Channel(80 + 30 * w) << 8 | Channel(120 + 35 * w);
-                                              });
+    files["Images/Water/water.vyr"] =
+        Picture(256, 256,
+                [](std::uint32_t x, std::uint32_t y)
+                {
+                    const double w = Waves(x, y);
+                    return 0xFF000000u | Channel(20 + 18 * w) << 16 | Channel(80 + 30 * w) << 8 | Channel(120 + 35 * w);
+                });
     // The waves' normals, encoded as the DOT3 pass reads them.
     files["Images/Water/waterbump.vyr"] =
         Picture(256, 256,

@@ -15,9 +15,9 @@
 #include "Options.h"
 #include "PngWriter.h"
 #include "RenderData.h"
-#include "SampleWorld.h"
 #include "ResrcStaticImage.h"
 #include "ResrcStaticTexture.h"
+#include "SampleWorld.h"
 #include "SeaBattle.h"
 #include "World.h"
 #include "platform/win32/Rand.h"
@@ -78,8 +78,9 @@ protected:
         std::filesystem::current_path(m_folder);
         for (const char* folder : {"Images/Water", "ships", "images/clouds"})
             std::filesystem::create_directories(m_folder / folder);
-        WriteVyr("Images/Water/water.vyr",
-                 Picture(256, 256, [](unsigned x, unsigned y) { return kQuadrants[(y >= 128) * 2 + (x >= 128)]; }).Get());
+        WriteVyr(
+            "Images/Water/water.vyr",
+            Picture(256, 256, [](unsigned x, unsigned y) { return kQuadrants[(y >= 128) * 2 + (x >= 128)]; }).Get());
         WriteVyr("Images/Water/waterbump.vyr", Picture(64, 64, Gradient).Get());
         WriteVyr("ships/segelmap.vyr", Picture(8, 8, Gradient).Get());
         for (int cloud = 1; cloud <= 6; ++cloud)
@@ -125,8 +126,8 @@ protected:
 
     void WriteEnvironment(const std::string& bytes)
     {
-        std::ofstream(m_folder / "Images/Water/env.raw", std::ios::binary).write(bytes.data(),
-                                                                                 static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(m_folder / "Images/Water/env.raw", std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
     // A battle past its fly-in, shown; the set-up's answer.
@@ -146,8 +147,8 @@ protected:
     IDirect3DTexture8* TextureOf(const char* name)
     {
         int pool = 1;
-        auto* texture = static_cast<CResrcStaticTexture*>(
-            m_manager->GetResource(name, CResrcStaticTexture::kTypeId, &pool, false));
+        auto* texture =
+            static_cast<CResrcStaticTexture*>(m_manager->GetResource(name, CResrcStaticTexture::kTypeId, &pool, false));
         texture->Ping();
         IDirect3DTexture8* d3d = texture->Texture().Get();
         m_manager->Release(texture);
@@ -423,7 +424,8 @@ TEST_F(SeaBattleWaterTest, TheReflectionTilesTheScrolledWaterAndMirrorsTheShipsB
         std::vector<std::uint8_t> rgba;
         for (std::uint32_t p : pixels)
             rgba.insert(rgba.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
-        const auto png = std::filesystem::temp_directory_path() / ("vendral-reflection-" + std::to_string(::getpid()) + ".png");
+        const auto png =
+            std::filesystem::temp_directory_path() / ("vendral-reflection-" + std::to_string(::getpid()) + ".png");
         NPngWriter::Write(png.string(), 512, 512, rgba);
         ADD_FAILURE() << "the reflection target is in " << png;
     }
@@ -547,7 +549,8 @@ TEST_F(SeaBattleWaterTest, TheEnvironmentDataIsCopiedRowByRowWhateverItsLength)
 TEST_F(SeaBattleWaterTest, TheSampleSeaLooksItsDetailOnTheScreen)
 {
     for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
-        std::ofstream(m_folder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(m_folder / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     CWater sea;
     m_facade.sea = &sea;
     std::vector<std::vector<D3DCOLOR>> frames;
@@ -568,7 +571,8 @@ TEST_F(SeaBattleWaterTest, TheSampleSeaLooksItsDetailOnTheScreen)
         EXPECT_LT(black, static_cast<std::ptrdiff_t>(frame.size() / 100)) << "the sea covers the display";
         if (std::getenv("SEABATTLE_VIEW_PNG"))
         {
-            const auto folder = std::filesystem::temp_directory_path() / ("seabattle_water_" + std::to_string(::getpid()));
+            const auto folder =
+                std::filesystem::temp_directory_path() / ("seabattle_water_" + std::to_string(::getpid()));
             std::filesystem::create_directories(folder);
             std::vector<std::uint8_t> bgra;
             for (D3DCOLOR p : frame)
@@ -698,7 +702,8 @@ TEST_F(SeaBattleWaterTest, CloudsAreDrawnTranslucentAndScaledByTheZoom)
         std::vector<std::uint8_t> rgba;
         for (D3DCOLOR p : frame)
             rgba.insert(rgba.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
-        const auto png = std::filesystem::temp_directory_path() / ("vendral-clouds-" + std::to_string(::getpid()) + ".png");
+        const auto png =
+            std::filesystem::temp_directory_path() / ("vendral-clouds-" + std::to_string(::getpid()) + ".png");
         NPngWriter::Write(png.string(), 320, 240, rgba);
         ADD_FAILURE() << "the frame is in " << png;
     }
