@@ -87,6 +87,17 @@ constexpr UINT kReflectionSize = 512;
 constexpr std::uint32_t kEnvironmentRow = 2 * kReflectionSize;
 constexpr std::uint32_t kEnvironmentSize = kEnvironmentRow * kReflectionSize;
 
+// The camera's look down at the sea: a turn about the x axis.
+CMatrix4x4 TiltRotation()
+{
+    CMatrix4x4 rotation;
+    rotation.m[1][1] = std::cos(kTilt);
+    rotation.m[1][2] = std::sin(kTilt);
+    rotation.m[2][1] = -std::sin(kTilt);
+    rotation.m[2][2] = std::cos(kTilt);
+    return rotation;
+}
+
 IDirect3DTexture8* TextureOf(const CEngineResrcRef& resource, bool ping)
 {
     auto* texture = dynamic_cast<CResrcStaticTexture*>(resource.Get());
@@ -395,11 +406,7 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
         projection.m[0][0] = projection.m[1][1] = 1.0f / s;
         projection.m[2][2] = 0.00005f;
         projection.m[3][2] = 0.5f;
-        CMatrix4x4 rotation;
-        rotation.m[1][1] = std::cos(kTilt);
-        rotation.m[1][2] = std::sin(kTilt);
-        rotation.m[2][1] = -std::sin(kTilt);
-        rotation.m[2][2] = std::cos(kTilt);
+        const CMatrix4x4 rotation = TiltRotation();
         CMatrix4x4 stretch;
         stretch.m[1][1] = 1.4144272f;
         CMatrix4x4 translation;
@@ -704,11 +711,7 @@ void CSeaBattleView::BuildViewMatrix(D3DMATRIX& view) const
 {
     const float ox = (m_visible[0] + m_visible[2]) / 2.0f;
     const float oy = (m_visible[1] + m_visible[3]) / 2.0f;
-    CMatrix4x4 rotation;
-    rotation.m[1][1] = std::cos(kTilt);
-    rotation.m[1][2] = std::sin(kTilt);
-    rotation.m[2][1] = -std::sin(kTilt);
-    rotation.m[2][2] = std::cos(kTilt);
+    const CMatrix4x4 rotation = TiltRotation();
     CMatrix4x4 translation;
     translation.m[3][0] = -ox;
     translation.m[3][1] = -oy;

@@ -50,6 +50,19 @@ struct SBattleBench
         World::Reset();
     }
     void Present() { rig.Device()->Present(nullptr, nullptr, nullptr, nullptr); }
+    void DrawFrames(benchmark::State& state)
+    {
+        NK2dLib::CRenderData context(&rig.renderer2D, rig.renderer3D.get(), nullptr, 0, 0);
+        IDirect3DDevice8* device = rig.Device();
+        for (auto _ : state)
+        {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            device->BeginScene();
+            view->DrawScene(&context);
+            device->EndScene();
+            Present();
+        }
+    }
 
     Options options;
     NetGame net;
@@ -63,16 +76,7 @@ struct SBattleBench
 void BM_SeaBattleViewFrame(benchmark::State& state)
 {
     SBattleBench bench;
-    NK2dLib::CRenderData context(&bench.rig.renderer2D, bench.rig.renderer3D.get(), nullptr, 0, 0);
-    IDirect3DDevice8* device = bench.rig.Device();
-    for (auto _ : state)
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        device->BeginScene();
-        bench.view->DrawScene(&context);
-        device->EndScene();
-        bench.Present();
-    }
+    bench.DrawFrames(state);
 }
 BENCHMARK(BM_SeaBattleViewFrame)->Unit(benchmark::kMillisecond);
 
@@ -81,16 +85,7 @@ void BM_SeaBattleViewWaterFrame(benchmark::State& state)
 {
     CWater sea;
     SBattleBench bench(&sea, static_cast<std::uint8_t>(state.range(0)));
-    NK2dLib::CRenderData context(&bench.rig.renderer2D, bench.rig.renderer3D.get(), nullptr, 0, 0);
-    IDirect3DDevice8* device = bench.rig.Device();
-    for (auto _ : state)
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        device->BeginScene();
-        bench.view->DrawScene(&context);
-        device->EndScene();
-        bench.Present();
-    }
+    bench.DrawFrames(state);
     bench.view.reset();
 }
 BENCHMARK(BM_SeaBattleViewWaterFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

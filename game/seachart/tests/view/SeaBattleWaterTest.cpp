@@ -277,34 +277,42 @@ TEST_F(SeaBattleWaterTest, TheWaterIsSizedAndTexturedByTheDisplayModeAndTheWater
     struct SCase
     {
         std::uint8_t mode, detail;
-        bool refuseBump;
+        // The format the device lacks: the bump environment's, the reflection target's, or none.
+        D3DFORMAT refused;
         const char* build;
         const char* textures;
         int bumpMapping, dot3;
         bool reflection;
     };
+    const D3DFORMAT none = D3DFMT_UNKNOWN;
+    const D3DFORMAT bump = D3DFMT_V8U8;
     const SCase cases[] = {
-        {0, 0, false, "water.Build 32 32 2550 2550", "water none none", 0, 0, false},
-        {0, 1, false, "water.Build 32 32 2550 2550", "water waterbump none", 0, 1, false},
-        {0, 2, false, "water.Build 64 64 2550 2550", "reflection waterbump environment", 1, 1, true},
-        {0, 2, true, "water.Build 64 64 2550 2550", "water none none", 0, 1, false},
-        {1, 0, false, "water.Build 32 32 3400 3400", "water none none", 0, 0, false},
-        {1, 1, true, "water.Build 32 32 3400 3400", "water waterbump none", 0, 1, false},
-        {1, 2, false, "water.Build 64 64 3400 3400", "reflection waterbump environment", 1, 1, true},
-        {1, 2, true, "water.Build 64 64 3400 3400", "water none none", 0, 1, false},
+        {0, 0, none, "water.Build 32 32 2550 2550", "water none none", 0, 0, false},
+        {0, 0, bump, "water.Build 32 32 2550 2550", "water none none", 0, 0, false},
+        {0, 1, none, "water.Build 32 32 2550 2550", "water waterbump none", 0, 1, false},
+        {0, 2, none, "water.Build 64 64 2550 2550", "reflection waterbump environment", 1, 1, true},
+        {0, 2, bump, "water.Build 64 64 2550 2550", "water none none", 0, 1, false},
+        // A target that cannot be made: no pass, and the middle detail's textures rather than a missing one.
+        {0, 2, D3DFMT_R5G6B5, "water.Build 64 64 2550 2550", "water waterbump none", 0, 1, false},
+        {1, 0, none, "water.Build 32 32 3400 3400", "water none none", 0, 0, false},
+        {1, 1, bump, "water.Build 32 32 3400 3400", "water waterbump none", 0, 1, false},
+        {1, 2, none, "water.Build 64 64 3400 3400", "reflection waterbump environment", 1, 1, true},
+        {1, 2, bump, "water.Build 64 64 3400 3400", "water none none", 0, 1, false},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.detail) + (c.refuseBump ? " refused" : ""));
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.detail) + " refusing " +
+                     std::to_string(c.refused));
         Options::Get().viewSwitch = c.mode;
         Options::Get().detailLevel = c.detail;
-        ND3D8Test::RefuseFormat(c.refuseBump ? D3DFMT_V8U8 : D3DFMT_UNKNOWN);
+        ND3D8Test::RefuseFormat(c.refused);
         m_log.clear();
-        EXPECT_EQ(!c.refuseBump, Show());
+        EXPECT_EQ(c.refused != bump, Show()) << "false only without the bump environment texture";
         EXPECT_EQ(c.mode == 1 ? 1700 : 1275, m_view->GetWaterHalfExtent());
         EXPECT_EQ(c.detail == 2 ? 64 : 32, m_view->GetWaterGridSize());
         EXPECT_TRUE(Logged(c.build));
-        EXPECT_EQ(c.refuseBump, m_view->GetBumpEnvironment() == nullptr);
+        EXPECT_EQ(c.refused == bump, m_view->GetBumpEnvironment() == nullptr);
+        EXPECT_EQ(c.refused == D3DFMT_R5G6B5, m_view->GetReflectionTarget() == nullptr);
         m_log.clear();
         Draw();
         EXPECT_TRUE(Logged((std::string("water.SetTextures ") + c.textures).c_str()));
@@ -419,7 +427,7 @@ TEST_F(SeaBattleWaterTest, TheReflectionTilesTheScrolledWaterAndMirrorsTheShipsB
             failed |= !near;
         }
     }
-    if (failed)
+    if (failed || std::getenv("SEABATTLE_VIEW_PNG"))
     {
         std::vector<std::uint8_t> rgba;
         for (std::uint32_t p : pixels)
@@ -427,7 +435,8 @@ TEST_F(SeaBattleWaterTest, TheReflectionTilesTheScrolledWaterAndMirrorsTheShipsB
         const auto png =
             std::filesystem::temp_directory_path() / ("vendral-reflection-" + std::to_string(::getpid()) + ".png");
         NPngWriter::Write(png.string(), 512, 512, rgba);
-        ADD_FAILURE() << "the reflection target is in " << png;
+        if (failed)
+            ADD_FAILURE() << "the reflection target is in " << png;
     }
 }
 
