@@ -153,6 +153,10 @@ CSeaBattleView::~CSeaBattleView()
         SetShipsScene(nullptr);
     if (m_canonInfo)
         m_canonInfo->Close();
+    // A view deleted without its destroy message still gives its device objects back.
+    ReleaseOwn(m_reflectionTarget);
+    ReleaseOwn(m_reflectionDepth);
+    ReleaseOwn(m_bumpEnvironment);
 }
 
 const std::string& CSeaBattleView::GetClassName() const
@@ -380,13 +384,25 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
     if (!MakeReflectionObjects(device))
         return false;
 
-    IDirect3DSurface8* savedTarget = nullptr;
-    IDirect3DSurface8* savedDepth = nullptr;
-    IDirect3DSurface8* target = nullptr;
-    device->GetRenderTarget(&savedTarget);
-    device->GetDepthStencilSurface(&savedDepth);
-    const bool selected = SUCCEEDED(m_reflectionTarget->GetSurfaceLevel(0, &target)) &&
-                          SUCCEEDED(device->SetRenderTarget(target, m_reflectionDepth));
+    // The display's target comes back however the pass ends, an engine exception included.
+    struct SSavedTarget
+    {
+        IDirect3DDevice8* device;
+        IDirect3DSurface8* target = nullptr;
+        IDirect3DSurface8* depth = nullptr;
+        IDirect3DSurface8* reflection = nullptr;
+        ~SSavedTarget()
+        {
+            device->SetRenderTarget(target, depth);
+            ReleaseOwn(target);
+            ReleaseOwn(depth);
+            ReleaseOwn(reflection);
+        }
+    } saved{device};
+    device->GetRenderTarget(&saved.target);
+    device->GetDepthStencilSurface(&saved.depth);
+    const bool selected = SUCCEEDED(m_reflectionTarget->GetSurfaceLevel(0, &saved.reflection)) &&
+                          SUCCEEDED(device->SetRenderTarget(saved.reflection, m_reflectionDepth));
     if (selected)
     {
         CRenderer2D* renderer2D = context->GetRenderer2D();
@@ -426,10 +442,6 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     }
-    device->SetRenderTarget(savedTarget, savedDepth);
-    ReleaseOwn(savedTarget);
-    ReleaseOwn(savedDepth);
-    ReleaseOwn(target);
     return selected;
 }
 
