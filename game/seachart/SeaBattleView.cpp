@@ -1,6 +1,7 @@
 #include "SeaBattleView.h"
 
 #include "Application.h"
+#include "BattleEnvironment.h"
 #include "BattleServices.h"
 #include "BattleShip.h"
 #include "CInGameController.h"
@@ -84,8 +85,6 @@ template <class T> void ReleaseOwn(T*& object)
 }
 
 constexpr UINT kReflectionSize = 512;
-constexpr std::uint32_t kEnvironmentRow = 2 * kReflectionSize;
-constexpr std::uint32_t kEnvironmentSize = kEnvironmentRow * kReflectionSize;
 
 // The camera's look down at the sea: a turn about the x axis.
 CMatrix4x4 TiltRotation()
@@ -312,23 +311,15 @@ void CSeaBattleView::UploadEnvironment()
     D3DLOCKED_RECT locked{};
     if (FAILED(m_bumpEnvironment->LockRect(0, &locked, nullptr, 0)))
         return;
-    // Row by row at the pitch of the lock; what the file lacks stays flat.
-    for (std::uint32_t row = 0; row < kReflectionSize; ++row)
-    {
-        auto* line = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(row) * locked.Pitch;
-        const std::uint32_t start = row * kEnvironmentRow;
-        const std::uint32_t present = size > start ? std::min(kEnvironmentRow, size - start) : 0;
-        if (present)
-            std::memcpy(line, bytes + start, present);
-        std::memset(line + present, 0, kEnvironmentRow - present);
-    }
+    const bool whole =
+        NBattleEnvironment::CopyRows(bytes, size, static_cast<std::uint8_t*>(locked.pBits), locked.Pitch);
     m_bumpEnvironment->UnlockRect(0);
-    if (size != kEnvironmentSize)
+    if (!whole)
     {
         char line[160];
         std::snprintf(line, sizeof line, "CSeaBattleView: Images\\Water\\env.raw holds %u bytes, not %u; %s\n",
-                      static_cast<unsigned>(size), static_cast<unsigned>(kEnvironmentSize),
-                      size < kEnvironmentSize ? "the rest stays flat" : "the rest is ignored");
+                      static_cast<unsigned>(size), static_cast<unsigned>(NBattleEnvironment::kSize),
+                      size < NBattleEnvironment::kSize ? "the rest stays flat" : "the rest is ignored");
         OutputDebugStringA(line);
     }
 }
