@@ -241,6 +241,25 @@ public:
         Note(m_log, "r2d.SetRenderMode", mode);
         return 0;
     }
+    std::uint32_t SetColor(std::uint32_t colour) override
+    {
+        if (!m_log.quiet)
+            colours.push_back(colour);
+        return 0;
+    }
+    // Each line list with the colour set last before it.
+    void DrawLines(const POINT* points, int count) override
+    {
+        if (m_log.quiet)
+            return;
+        m_log.emplace_back("r2d.DrawLines " + std::to_string(count));
+        lines.emplace_back(points, points + count);
+        lineColours.push_back(colours.empty() ? 0 : colours.back());
+    }
+
+    std::vector<std::uint32_t> colours;
+    std::vector<std::vector<POINT>> lines;
+    std::vector<std::uint32_t> lineColours;
 
 private:
     Log& m_log;
