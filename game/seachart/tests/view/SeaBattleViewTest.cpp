@@ -109,7 +109,7 @@ protected:
         NK2dLib::g_pResrcManager = &m_resources;
         g_pSceneFacade = &m_facade;
         g_pInGameController = &m_controller;
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
     }
     void TearDown() override
     {
@@ -124,7 +124,7 @@ protected:
         SetNetGame(nullptr);
         Options::Get() = m_options;
         World::Reset();
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
         RenderTest::TearDown();
     }
 
