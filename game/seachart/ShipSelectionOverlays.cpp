@@ -292,29 +292,32 @@ void ShipSelectionOverlays::ShipAdded(std::uint32_t key)
         entry.arrow->SetVisible(m_selected.count(key) != 0);
 }
 
-void ShipSelectionOverlays::ShipRemoved(std::uint32_t key)
+ShipSelectionOverlays::OverlayEntry* ShipSelectionOverlays::Reported(std::uint32_t key)
 {
     EKind kind = HarbourShip;
     if (!KindOf(key, m_mode, kind))
-        return;
+        return nullptr;
     const auto found = m_entries.find(key);
-    if (found == m_entries.end())
-        return;
-    DestroyEntry(found->second);
-    m_entries.erase(found);
+    return found == m_entries.end() ? nullptr : &found->second;
+}
+
+void ShipSelectionOverlays::ShipRemoved(std::uint32_t key)
+{
+    if (OverlayEntry* entry = Reported(key))
+    {
+        DestroyEntry(*entry);
+        m_entries.erase(key);
+    }
 }
 
 void ShipSelectionOverlays::ShipScreenPosition(std::uint32_t key, std::int32_t x, std::int32_t y)
 {
-    EKind kind = HarbourShip;
-    if (!KindOf(key, m_mode, kind))
+    OverlayEntry* found = Reported(key);
+    if (!found)
         return;
-    const auto found = m_entries.find(key);
-    if (found == m_entries.end())
-        return;
-    found->second.x = static_cast<std::uint16_t>(x);
-    found->second.y = static_cast<std::uint16_t>(y);
-    Place(found->second);
+    found->x = static_cast<std::uint16_t>(x);
+    found->y = static_cast<std::uint16_t>(y);
+    Place(*found);
 }
 
 void ShipSelectionOverlays::Place(OverlayEntry& entry)
@@ -476,17 +479,23 @@ void ShipSelectionOverlays::ShowShipSelection(std::uint32_t ship)
     ShowSelection(key, true);
 }
 
-void ShipSelectionOverlays::HideShipSelections()
+void ShipSelectionOverlays::HideSelections(bool convoys)
 {
     std::vector<std::uint32_t> keys;
+    const auto ofKind = [convoys](std::uint32_t key) { return ((key & 0xFFFF0000u) != 0) == convoys; };
     for (std::uint32_t key : m_selected)
-        if ((key & 0xFFFF0000u) == 0)
+        if (ofKind(key))
             keys.push_back(key);
     for (auto& [key, entry] : m_entries)
-        if ((key & 0xFFFF0000u) == 0)
+        if (ofKind(key))
             keys.push_back(key);
     for (std::uint32_t key : keys)
         ShowSelection(key, false);
+}
+
+void ShipSelectionOverlays::HideShipSelections()
+{
+    HideSelections(false);
 }
 
 void ShipSelectionOverlays::ShowConvoySelection(std::uint32_t convoy)
@@ -501,15 +510,7 @@ void ShipSelectionOverlays::HideConvoySelection(std::uint32_t convoy)
 
 void ShipSelectionOverlays::HideConvoySelections()
 {
-    std::vector<std::uint32_t> keys;
-    for (std::uint32_t key : m_selected)
-        if ((key & 0xFFFF0000u) != 0)
-            keys.push_back(key);
-    for (auto& [key, entry] : m_entries)
-        if ((key & 0xFFFF0000u) != 0)
-            keys.push_back(key);
-    for (std::uint32_t key : keys)
-        ShowSelection(key, false);
+    HideSelections(true);
 }
 
 void ShipSelectionOverlays::MarkShip(std::uint32_t id, bool shown)

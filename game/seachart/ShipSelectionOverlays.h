@@ -105,6 +105,9 @@ private:
     void Place(OverlayEntry& entry);
     void Refresh(OverlayEntry& entry);
     void ShowSelection(std::uint32_t key, bool shown);
+    void HideSelections(bool convoys);
+    // The entry of a key the overlays take, else null.
+    OverlayEntry* Reported(std::uint32_t key);
 
     std::map<std::uint32_t, OverlayEntry> m_entries;
     std::int32_t m_mode = Off;

@@ -3,6 +3,7 @@
 // A sea battle in the world for the battle view's tests and benchmark: past its fly-in, at the town or in the open
 // sea, its first ship the local trader's (0) and the others another house's, each side in one convoy.
 
+#include "Application.h"
 #include "BattleShip.h"
 #include "CommandRecord.h"
 #include "CommandPacket.h"
@@ -16,6 +17,16 @@
 
 namespace NBattleViewRig
 {
+// The display of the view's tests, 1024 × 768 unless told otherwise.
+class CBattleViewApplication : public NK2dLib::CApplication
+{
+public:
+    std::int32_t GetScreenWidth() override { return width; }
+    std::int32_t GetScreenHeight() override { return height; }
+    std::int32_t width = 1024;
+    std::int32_t height = 768;
+};
+
 // The session of the view's tests: the town's sea side to order, running set as the session's own command sets
 // it, and the commands issued read back from the outgoing packet.
 class CBattleNetGame : public NetGame

@@ -36,15 +36,6 @@ using namespace NBattleViewRig;
 constexpr float kStep = 0.02454375f;
 constexpr float kDepth = 1.3888888f;
 
-class CShipsApplication : public NK2dLib::CApplication
-{
-public:
-    std::int32_t GetScreenWidth() override { return width; }
-    std::int32_t GetScreenHeight() override { return height; }
-    std::int32_t width = 1024;
-    std::int32_t height = 768;
-};
-
 class CHeardSounds : public SituationSoundPlayer
 {
 public:
@@ -127,7 +118,7 @@ protected:
     std::vector<SSceneCall> Calls(std::uint32_t key) const { return m_rig->facade.ships.CallsOf(key); }
 
     CBattleNetGame m_net;
-    CShipsApplication m_application;
+    CBattleViewApplication m_application;
     CHeardSounds m_sounds;
     Options m_options;
     NK2dLib::CApplication* m_savedApplication = nullptr;
@@ -636,5 +627,223 @@ TEST_F(SeaBattleShipsTest, MouseCodesIssueFireOrdersAndEmitTheDragPoints)
         EXPECT_EQ(c.drag, View().IsRightDragging());
         EXPECT_EQ(100 + static_cast<int>(c.codes.size()) - 1, View().GetMousePosition().x);
     }
+}
+// ---------------------------------------------------------------------------------------------------------------
+// Order arrows and off-screen markers
+
+// The arrow of the formulas: origin O, pointing at T, with the four lengths.
+std::vector<POINT> Arrow(float ox, float oy, float tx, float ty, float a, float b, float h, float l)
+{
+    const float phi = std::atan2(oy - ty, ox - tx);
+    const auto at = [&](float side, float forward)
+    {
+        return POINT{static_cast<LONG>(ox + forward * -std::cos(phi) + side * -std::sin(phi)),
+                     static_cast<LONG>(oy + forward * -std::sin(phi) + side * std::cos(phi))};
+    };
+    const float neck = l - h;
+    return {at(a, 0.0f),      at(-a, 0.0f),    at(-a, neck), at(-a, 0.0f), at(a, neck), at(a, 0.0f), at(-b, neck),
+            at(-a, neck),     at(b, neck),     at(a, neck),  at(-b, neck), at(0.0f, l), at(b, neck), at(0.0f, l)};
+}
+
+std::string Points(const std::vector<POINT>& points)
+{
+    std::string text;
+    for (const POINT& p : points)
+        text += "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") ";
+    return text;
+}
+
+class SeaBattleArrowsTest : public SeaBattleShipsTest
+{
+protected:
+    // The local trader's ship at slot 0 in the middle of the open sea, steered by the player's side 0.
+    SeaBattle& MakeSteeredBattle(int ships)
+    {
+        SeaBattle& battle = MakeBattle(ships);
+        battle.stepCounter = 60;
+        battle.firstParty = 0;
+        battle.choice = {1, 0};
+        for (int s = 0; s < ships; ++s)
+        {
+            battle.GetShip(static_cast<std::uint32_t>(s))->side = 0;
+            battle.GetShip(static_cast<std::uint32_t>(s))->SetPosition(4000, 4000, 0);
+        }
+        return battle;
+    }
+    const std::vector<std::vector<POINT>>& Lines() const { return m_rig->renderer2D.lines; }
+    void ClearLines()
+    {
+        m_rig->renderer2D.lines.clear();
+        m_rig->renderer2D.lineColours.clear();
+    }
+};
+
+TEST_F(SeaBattleArrowsTest, AnOrderArrowRunsFromTheShipTowardsTheDraggedPoint)
+{
+    for (const int level : {2, 4})
+    {
+        SCOPED_TRACE(level);
+        m_view.reset();
+        World::Reset();
+        SeaBattle& battle = MakeSteeredBattle(2);
+        Show(battle);
+        while (View().GetTargetZoomLevel() != level)
+        {
+            level < View().GetTargetZoomLevel() ? View().ZoomIn() : View().ZoomOut();
+            while (View().AnimateZoom())
+            {
+            }
+        }
+        Draw();
+        // The selected ship at the screen point (100, 100).
+        const auto& rect = View().GetVisibleRect();
+        const float z = View().GetZoom();
+        BattleShip& ship = *battle.GetShip(1);
+        ship.x = static_cast<std::int32_t>((rect[0] + 100.0f * z) * 65536.0f);
+        ship.y = static_cast<std::int32_t>((rect[3] - 100.0f * z) / 0.98f * 65536.0f);
+        ship.selectedLocal = 1;
+        View().OnMouse(NK2dLib::CScreenPoint(200, 100), 2);
+        ClearLines();
+        Draw();
+        float ox = 0.0f;
+        float oy = 0.0f;
+        View().BattleToScreen(ship, ox, oy);
+        EXPECT_NEAR(100.0f, ox, 0.01f);
+        EXPECT_NEAR(100.0f, oy, 0.01f);
+        const float iz = 1.0f / z;
+        const float dx = ox - 200.0f;
+        const float dy = oy - 100.0f;
+        const std::vector<POINT> expected =
+            Arrow(ox, oy, 200.0f, 100.0f, 15.0f * iz, 20.0f * iz, 25.0f * iz,
+                  std::sqrt(dx * dx + dy * dy + 0.0001f) - 20.0f * iz);
+        ASSERT_EQ(1u, Lines().size());
+        EXPECT_EQ(Points(expected), Points(Lines()[0]));
+        EXPECT_EQ(0xFF646464u, m_rig->renderer2D.lineColours[0]);
+        // The head's tip stops short of the point, 20 pixels at zoom 1.
+        EXPECT_NEAR(200.0f - 20.0f * iz, static_cast<float>(Lines()[0][11].x), 1.0f);
+        EXPECT_NEAR(100.0f, static_cast<float>(Lines()[0][11].y), 1.0f);
+        EXPECT_NE(m_rig->log.end(), std::find(m_rig->log.begin(), m_rig->log.end(), "r2d.SetRenderMode 3.0000"));
+    }
+}
+
+TEST_F(SeaBattleArrowsTest, OnlySelectedShipsOfASteeredSideGetAnArrowAndOnlyWhileDragging)
+{
+    SeaBattle& battle = MakeSteeredBattle(3);
+    battle.GetShip(1)->selectedLocal = 1;
+    battle.GetShip(2)->selectedLocal = 1;
+    battle.GetShip(2)->side = 1;
+    Show(battle);
+    Draw();
+    EXPECT_TRUE(Lines().empty()) << "no drag";
+    View().OnMouse(NK2dLib::CScreenPoint(600, 300), 2);
+    Draw();
+    EXPECT_EQ(1u, Lines().size()) << "the ship of the side the player does not steer gets none";
+    ClearLines();
+    View().OnMouse(NK2dLib::CScreenPoint(600, 300), 3);
+    Draw();
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(SeaBattleArrowsTest, AShipOutOfSightGetsARedArrowAtTheDisplaysEdge)
+{
+    // Zoom 1.5 on 1024 × 768: hx = 768 − 192 = 576, hy = 576.
+    struct SCase
+    {
+        const char* name;
+        std::int32_t dx, dy;
+        std::uint8_t flags;
+        bool marked;
+        float ex, ey;
+    };
+    const float c = 384.0f;
+    const SCase cases[] = {
+        {"exactly hx away", 576, 100, 0, false, 0, 0},
+        {"one unit further", 577, 0, 0, true, c + 577.0f, c},
+        {"exactly hy away", 0, -576, 0, false, 0, 0},
+        {"right", 2000, 0, 0, true, 758.0f, c},
+        {"left", -2000, 0, 0, true, 10.0f, c},
+        {"up", 0, 2000, 0, true, c, 10.0f},
+        {"down", 0, -2000, 0, true, c, 758.0f},
+        {"up and a little right", 400, 2000, 0, true, c + 400.0f / (2000.0f / 374.0f), 10.0f},
+        {"gone", 2000, 0, BATTLESHIP_GONE, false, 0, 0},
+        {"sinking", 2000, 0, BATTLESHIP_SINKING, false, 0, 0},
+        {"captured", 2000, 0, BATTLESHIP_CAPTURED, false, 0, 0},
+        {"on the left border", -4000, 0, 0, false, 0, 0},
+        {"on the top border", 0, 4000, 0, false, 0, 0},
+    };
+    for (const SCase& sc : cases)
+    {
+        SCOPED_TRACE(sc.name);
+        m_view.reset();
+        World::Reset();
+        SeaBattle& battle = MakeSteeredBattle(2);
+        BattleShip& other = *battle.GetShip(1);
+        other.SetPosition(4000 + sc.dx, 4000 + sc.dy, 0);
+        other.flags = sc.flags;
+        Show(battle);
+        ClearLines();
+        Draw();
+        if (!sc.marked)
+        {
+            EXPECT_TRUE(Lines().empty()) << Points(Lines().empty() ? std::vector<POINT>{} : Lines()[0]);
+            continue;
+        }
+        ASSERT_EQ(1u, Lines().size());
+        EXPECT_EQ(0xFFC41010u, m_rig->renderer2D.lineColours[0]);
+        float ox = 0.0f;
+        float oy = 0.0f;
+        View().BattleToScreen(*battle.GetShip(0), ox, oy);
+        const float px = (5.0f * sc.ex + ox) / 6.0f;
+        const float py = (5.0f * sc.ey + oy) / 6.0f;
+        const float ddx = px - sc.ex;
+        const float ddy = py - sc.ey;
+        EXPECT_EQ(Points(Arrow(px, py, sc.ex, sc.ey, 11.25f, 15.0f, 18.75f,
+                               std::sqrt(ddx * ddx + ddy * ddy + 0.0001f) - 15.0f)),
+                  Points(Lines()[0]));
+    }
+}
+
+TEST_F(SeaBattleArrowsTest, TheMarkersWaitForTheSecondTickAndMeasureFromTheReferenceShip)
+{
+    SeaBattle& battle = MakeSteeredBattle(3);
+    battle.GetShip(1)->SetPosition(7000, 4000, 0);
+    battle.GetShip(2)->SetPosition(4000, 4000, 0);
+    Show(battle);
+    battle.stepCounter = 1;
+    Draw();
+    EXPECT_TRUE(Lines().empty()) << "tick 1";
+    battle.stepCounter = 2;
+    Draw();
+    EXPECT_EQ(1u, Lines().size()) << "the local trader's ship at slot 0 is the reference";
+    // Without a ship of the local trader the last occupied slot is the reference: slot 1 is far from it.
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+        World::GetLiveSchiff(battle.GetShip(slot)->shipIndex)->owner = 1;
+    ClearLines();
+    Draw();
+    EXPECT_EQ(1u, Lines().size());
+    battle.GetShip(1)->SetPosition(4000, 4000, 0);
+    battle.GetShip(2)->SetPosition(7000, 4000, 0);
+    ClearLines();
+    Draw();
+    EXPECT_EQ(2u, Lines().size()) << "the far ship is the reference, and the two others are out of its sight";
+}
+
+TEST_F(SeaBattleArrowsTest, TheMarkersFrameIsTheSeaAreaOfTheLargeDisplayModeToo)
+{
+    m_application.width = 1280;
+    m_application.height = 1024;
+    SeaBattle& battle = MakeSteeredBattle(2);
+    battle.GetShip(1)->SetPosition(4000, 7500, 0);
+    Show(battle);
+    Draw();
+    ASSERT_EQ(1u, Lines().size());
+    // The edge point is (512, 10); the head's tip is 15 pixels short of it, on the line from the ship.
+    float ox = 0.0f;
+    float oy = 0.0f;
+    View().BattleToScreen(*battle.GetShip(0), ox, oy);
+    EXPECT_NEAR(512.0f, ox, 1.0f);
+    const POINT tip = Lines()[0][11];
+    EXPECT_NEAR(512.0f, static_cast<float>(tip.x), 1.5f);
+    EXPECT_NEAR(25.0f, static_cast<float>(tip.y), 1.5f);
 }
 } // namespace
