@@ -29,7 +29,7 @@ public:
 
 // The session of the view's tests: the town's sea side to order, running set as the session's own command sets
 // it, and the commands issued read back from the outgoing packet.
-class CBattleNetGame : public NetGame
+class CViewNetGame : public NetGame
 {
 public:
     std::uint8_t GetTownSeaSide(std::uint32_t) override { return side; }

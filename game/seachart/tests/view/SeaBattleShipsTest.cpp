@@ -117,7 +117,7 @@ protected:
     }
     std::vector<SSceneCall> Calls(std::uint32_t key) const { return m_rig->facade.ships.CallsOf(key); }
 
-    CBattleNetGame m_net;
+    CViewNetGame m_net;
     CBattleViewApplication m_application;
     CHeardSounds m_sounds;
     Options m_options;

@@ -57,7 +57,7 @@ private:
     Log& m_log;
 };
 
-using CCoastNetGame = CBattleNetGame;
+using CCoastNetGame = CViewNetGame;
 
 class SeaBattleViewTest : public RenderTest
 {
