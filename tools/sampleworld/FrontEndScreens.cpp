@@ -381,6 +381,13 @@ SScreenLayout GoldCoin()
 
 } // namespace
 
+// The input-method screen each pass loads: the candidate list's template, which the edit boxes clone.
+SScreenLayout InputMethodScreen()
+{
+    return {"System_IMEScreen_800x600.screen",
+            Screen("System_IMEScreen", 800, 600, {ChoiceList("System_IMECandidateTemplate", {0, 0, 200, 120})})};
+}
+
 std::vector<SScreenLayout> FrontEndScreens()
 {
     std::vector<SScreenLayout> layouts = {MainMenu(),
@@ -395,7 +402,8 @@ std::vector<SScreenLayout> FrontEndScreens()
             LoadSaveMenu(),
             GoldCoin(),
             GameEnd(),
-            HallOfFameScreen()};
+            HallOfFameScreen(),
+            InputMethodScreen()};
     for (SScreenLayout& layout : Parchment())
         layouts.push_back(std::move(layout));
     return layouts;

@@ -799,6 +799,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     WriteBytes(main / "Data" / "StadtDaten.ini", TownIni(d, towns));
     WriteBytes(main / "Data" / "verstecke.ini", HideoutIni(d));
     WriteBytes(main / "scripts" / "menu.ini", MenuIni(d));
+    // The installation's settings, which the screens read through the archives: the defaults, written out.
+    WriteBytes(main / "game.ini", "[APP]\r\nDefaultCursor=0\r\n");
     for (std::size_t i = 0; i < d.towns.size(); ++i)
         WriteBytes(main / "Collisionmaps" / ("Town" + std::to_string(i) + ".raw"), CollisionMap(i, d.towns[i].seaSide));
     for (const SStartYear& year : d.years)
