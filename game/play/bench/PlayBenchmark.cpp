@@ -98,7 +98,12 @@ int main(int argc, char** argv)
             CInGameController* controller = CInGameController::Get();
             ++frames;
             if (frames == 2)
+            {
+                // The rebuild opens the front end again on the title menu.
+                controller->SetInterfaceState(5);
+                controller->SetMenuMode(1);
                 controller->SetLayoutModeRaw(0);
+            }
             const MenuNavigator* navigator = controller->GetMenuNavigator();
             if (!measured && frames > 4 && NK2dLib::g_pApplication->GetScreenWidth() == 1024 && navigator &&
                 navigator->GetMainMenu())

@@ -243,26 +243,25 @@ CPlayScript& CPlayScript::Type(const std::string& text)
     return *this;
 }
 
-CPlayScript& CPlayScript::Hold(SDL_Scancode key)
+CPlayScript& CPlayScript::Key(SDL_Scancode key, bool down)
 {
     SStep step;
     step.kind = SStep::EKind::Key;
-    step.what = std::string("hold ") + SDL_GetScancodeName(key);
+    step.what = std::string(down ? "hold " : "release ") + SDL_GetScancodeName(key);
     step.key = key;
-    step.down = true;
+    step.down = down;
     m_steps.push_back(std::move(step));
     return *this;
 }
 
+CPlayScript& CPlayScript::Hold(SDL_Scancode key)
+{
+    return Key(key, true);
+}
+
 CPlayScript& CPlayScript::Release(SDL_Scancode key)
 {
-    SStep step;
-    step.kind = SStep::EKind::Key;
-    step.what = std::string("release ") + SDL_GetScancodeName(key);
-    step.key = key;
-    step.down = false;
-    m_steps.push_back(std::move(step));
-    return *this;
+    return Key(key, false);
 }
 
 CPlayScript& CPlayScript::Press(SDL_Scancode key)

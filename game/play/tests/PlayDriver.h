@@ -93,6 +93,8 @@ public:
     const std::vector<SStep>& Steps() const { return m_steps; }
 
 private:
+    CPlayScript& Key(SDL_Scancode key, bool down);
+
     std::vector<SStep> m_steps;
 };
 
