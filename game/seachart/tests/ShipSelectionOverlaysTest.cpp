@@ -403,3 +403,44 @@ TEST_F(ShipSelectionOverlaysTest, WithoutItsScreenAShipGetsAnEntryWithoutOverlay
     EXPECT_TRUE(Overlays().GetEntries().empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnAboveTheirShipsPoints)
+{
+    const std::uint16_t own = Ship(0, 40);
+    const std::uint16_t foreign = Ship(1, 30);
+    ShowBattle({own, foreign});
+    Overlays().Activate(ShipSelectionOverlays::BattleScene, 8000, 8000, 8000, 8000);
+    Overlays().ShipAdded(0);
+    Overlays().ShipAdded(1);
+    Overlays().ShowShipSelection(own);
+    const CScreenPoint points[2] = {{200, 300}, {560, 260}};
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+        Overlays().ShipScreenPosition(slot, points[slot].x, points[slot].y);
+    Frame();
+    const std::vector<D3DCOLOR> frame = BackBuffer();
+    KeepFrame("battle_overlays", frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
+    const D3DCOLOR clear = frame[0];
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const CDrawable* overlay = Overlays().Find(slot)->overlay;
+        ASSERT_TRUE(overlay->IsVisible());
+        // Centred above the point: the 80 × 50 overlay's foot stands on it.
+        EXPECT_EQ(CScreenPoint(points[slot].x - 40, points[slot].y - 50), overlay->GetPosition());
+        int drawn = 0;
+        for (int y = points[slot].y - 50; y < points[slot].y - 20; ++y)
+            for (int x = points[slot].x - 40; x < points[slot].x + 40; ++x)
+                drawn += frame[static_cast<std::size_t>(y * kBackBufferWidth + x)] != clear ? 1 : 0;
+        EXPECT_GT(drawn, 80 * 30 / 2) << "the field of cannons and sailors";
+        // Nothing of it below the point.
+        EXPECT_EQ(clear, frame[static_cast<std::size_t>((points[slot].y + 5) * kBackBufferWidth + points[slot].x)]);
+    }
+    // The selected ship's arrow below its field, the other's hidden.
+    const auto arrowPixel = [&](std::uint32_t slot)
+    { return frame[static_cast<std::size_t>((points[slot].y - 8) * kBackBufferWidth + points[slot].x)]; };
+    EXPECT_NE(clear, arrowPixel(0));
+    EXPECT_EQ(clear, arrowPixel(1));
+}
+} // namespace
