@@ -740,27 +740,11 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
     // Each ship a white square of 6 pixels at its scene point, drawn with the ships.
     m_facade.ships.onRender = [&]
     {
-        IDirect3DDevice8* device = RenderDevice();
-        struct SVertex
-        {
-            float x, y, z;
-            D3DCOLOR colour;
-        };
         for (std::uint32_t slot = 0; slot < 2; ++slot)
         {
             const BattleShip& ship = *m_battle->GetShip(slot);
-            const float x = static_cast<float>(ship.x) / 65536.0f;
-            const float z = static_cast<float>(ship.y) / 65536.0f * 1.3888888f;
-            const float half = 3.0f;
-            const float depth = half / 0.70710678f;
-            const SVertex quad[4] = {{x - half, 0.0f, z - depth, 0xFFFFFFFF}, {x - half, 0.0f, z + depth, 0xFFFFFFFF},
-                                     {x + half, 0.0f, z - depth, 0xFFFFFFFF}, {x + half, 0.0f, z + depth, 0xFFFFFFFF}};
-            device->SetRenderState(D3DRS_LIGHTING, FALSE);
-            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-            device->SetRenderState(D3DRS_ZENABLE, FALSE);
-            device->SetTexture(0, nullptr);
-            device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
+            DrawSquareAt(RenderDevice(), static_cast<float>(ship.x) / 65536.0f,
+                         static_cast<float>(ship.y) / 65536.0f * 1.3888888f, 3.0f);
         }
     };
     // The lines add their colour to the sea: each frame against the same frame without them.
