@@ -765,7 +765,9 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
     own.side = 0;
     own.selectedLocal = 1;
     m_battle->GetShip(1)->SetPosition(3000, 1000, 0);
-    // Each ship a white square of 6 pixels at its scene point, drawn with the ships.
+    // Each ship a white square of 6 pixels at its scene point, drawn with the ships; the frame is read there,
+    // before the clouds come over it.
+    std::vector<D3DCOLOR> seen;
     m_facade.ships.onRender = [&]
     {
         for (std::uint32_t slot = 0; slot < 2; ++slot)
@@ -774,17 +776,18 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
             DrawSquareAt(RenderDevice(), static_cast<float>(ship.x) / 65536.0f,
                          static_cast<float>(ship.y) / 65536.0f * 1.3888888f, 3.0f);
         }
+        seen = BackBufferPixels();
     };
     // The lines add their colour to the sea: each frame against the same frame without them.
     m_battle->GetShip(1)->SetPosition(1100, 1000, 0);
     RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     Draw();
-    const std::vector<D3DCOLOR> plain = BackBufferPixels();
+    const std::vector<D3DCOLOR> plain = seen;
     m_battle->GetShip(1)->SetPosition(3000, 1000, 0);
     m_view->OnMouse(NK2dLib::CScreenPoint(40, 40), 2);
     RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     Draw();
-    const std::vector<D3DCOLOR> frame = BackBufferPixels();
+    const std::vector<D3DCOLOR> frame = seen;
     const auto added = [&](std::size_t at, D3DCOLOR colour)
     {
         for (int shift : {0, 8, 16})
