@@ -29,12 +29,8 @@ protected:
         ControllerTest::SetUp();
         LoadFormattingTexts();
         session.SetMessageTexts(&m_texts);
-        for (const char* layout :
-             {"Template_Zentrale_800x600.screen", "Logbuch_Nachrichten_800x600.screen",
-              "Logbuch_Einwohnerzahl_800x600.screen", "Treasure_Map_800x600.screen",
-              "Logbuch_Karibik_Uebersicht_800x600.screen", "Logbuch_Persoenliches_800x600.screen",
-              "Logbuch_Vermoegen_800x600.screen", "TUTORIAL_800x600.screen"})
-            WriteLayout(layout, layout);
+        WriteLogbookLayouts();
+        WriteLayout("TUTORIAL_800x600.screen", "TUTORIAL_800x600.screen");
         CNachrichtenListe::Get().Reset();
         w = BuildWorld(false);
         controller->SetMode(0);
