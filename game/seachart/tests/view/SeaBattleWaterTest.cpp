@@ -118,7 +118,7 @@ protected:
         SetNetGame(nullptr);
         Options::Get() = m_options;
         World::Reset();
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
         std::filesystem::current_path(m_old);
         EngineState().graphics = m_savedGraphics;
         ImageTest::TearDown();
