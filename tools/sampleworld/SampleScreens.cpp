@@ -138,6 +138,22 @@ SScreenDrawable Text(const std::string& name, const SRect& rect, std::int32_t te
     return text;
 }
 
+SScreenDrawable FilledText(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId,
+                           std::int32_t fontPixels, std::uint32_t colour, std::int32_t alignment)
+{
+    STextBoxRecord record;
+    record.font = GameFont(fontPixels);
+    record.stringId = textId;
+    record.textColour = colour;
+    record.backgroundColour = background;
+    record.horizontalAlignment = alignment;
+    record.borderColours = {0, 0, 0, 0};
+    SScreenDrawable text = TextBoxDrawable(name, rect.width, rect.height, record, kVersion);
+    text.x = rect.x;
+    text.y = rect.y;
+    return text;
+}
+
 SScreenDrawable RichText(const std::string& name, const SRect& rect, std::int32_t textId, std::int32_t fontPixels,
                          std::uint32_t colour)
 {

@@ -79,6 +79,10 @@ SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int
 // A text box; alignment 0 left, 1 right, 2 centred.
 SScreenDrawable Text(const std::string& name, const SRect& rect, std::int32_t textId = -1, std::int32_t fontPixels = 12,
                      std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0);
+// A text box on a background colour of its own.
+SScreenDrawable FilledText(const std::string& name, const SRect& rect, std::uint32_t background,
+                           std::int32_t textId = -1, std::int32_t fontPixels = 13, std::uint32_t colour = 0xFF000000u,
+                           std::int32_t alignment = 0);
 // A text box of the library's mark-up.
 SScreenDrawable RichText(const std::string& name, const SRect& rect, std::int32_t textId = -1,
                          std::int32_t fontPixels = 12, std::uint32_t colour = 0xFF000000u);
@@ -113,6 +117,36 @@ constexpr std::int32_t kHallOfFameHeadings = 9929;
 // The options' caption, row labels, button captions and the details panel's labels and close caption.
 constexpr std::int32_t kOptionTexts = 9933;
 } // namespace FrontEndTexts
+
+// The town's trading layouts: the goods and harbour trade, the market-place centre and its mission goods with
+// their row template.
+std::vector<SScreenLayout> TradeScreens();
+namespace TradeColours
+{
+// The goods trade's money box.
+constexpr std::uint32_t kMoneyBox = 0xFF204878u;
+} // namespace TradeColours
+namespace TradeTexts
+{
+// The step buttons' "1", "10" and "100", the arrows' "<" and ">", the centre's captions and the goods' labels.
+constexpr std::int32_t kStepCaptions = 9970;
+constexpr std::int32_t kLeftArrow = 9973;
+constexpr std::int32_t kRightArrow = 9974;
+constexpr std::int32_t kLeave = 9975;
+constexpr std::int32_t kFestival = 9976;
+constexpr std::int32_t kMission = 9977;
+constexpr std::int32_t kConvoyLabel = 9978;
+constexpr std::int32_t kMarketLabel = 9979;
+constexpr std::int32_t kOk = 9980;
+} // namespace TradeTexts
+namespace TradeLayout
+{
+// The goods trade's rows and its money box, and the mission goods' row template.
+constexpr std::int32_t kGoodsFirstRow = 58;
+constexpr std::int32_t kGoodsRowHeight = 24;
+constexpr NLayout::SRect kGoodsMoneyBox{320, 530, 200, 20};
+constexpr std::int32_t kMissionRowHeight = 36;
+} // namespace TradeLayout
 
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);
