@@ -691,7 +691,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                         "Particles",   "Ships",        "Close"};
     Run(t, OptionLabels, optionLabels);
     const char* const tradeLabels[] = {"1", "10", "100", "<", ">", "Leave", "Festival", "Person", "Convoy",
-                                       "Market", "OK"};
+                                       "Market", "OK", "Town", "Convoy"};
     Run(t, SampleTradeLabels, tradeLabels);
 
     std::vector<SText> texts;

@@ -138,6 +138,8 @@ constexpr std::int32_t kMission = 9977;
 constexpr std::int32_t kConvoyLabel = 9978;
 constexpr std::int32_t kMarketLabel = 9979;
 constexpr std::int32_t kOk = 9980;
+constexpr std::int32_t kTown = 9981;
+constexpr std::int32_t kConvoy = 9982;
 } // namespace TradeTexts
 namespace TradeLayout
 {

@@ -41,15 +41,17 @@ void Append(std::vector<SScreenDrawable>& to, std::vector<SScreenDrawable> more)
 }
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+// The column headings' ground.
+constexpr std::uint32_t kHeading = 0xFF6A5030u;
 
 SScreenLayout GoodsTrade()
 {
     std::vector<SScreenDrawable> children = {
         Picture("WH_Back", {0, 0, 600, 560}, ELook::Panel),
         Text("S0000_TB000_Ueberschrift", {20, 6, 560, 20}, -1, 16, 0xFF000000u, 2),
-        Picture("WarenhandelStadtLinks", {50, 30, 130, 22}, ELook::Frame),
-        Picture("WarenhandelSchiffLinks", {50, 30, 130, 22}, ELook::Frame),
-        Picture("WarenhandelSchiffRechts", {252, 30, 130, 22}, ELook::Frame)};
+        FilledText("WarenhandelStadtLinks", {50, 30, 130, 22}, kHeading, TradeTexts::kTown, 13, kWhite, 2),
+        FilledText("WarenhandelSchiffLinks", {50, 30, 130, 22}, kHeading, TradeTexts::kConvoy, 13, kWhite, 2),
+        FilledText("WarenhandelSchiffRechts", {252, 30, 130, 22}, kHeading, TradeTexts::kConvoy, 13, kWhite, 2)};
     for (int row = 1; row <= 19; ++row)
     {
         const std::int32_t y = TradeLayout::kGoodsFirstRow + TradeLayout::kGoodsRowHeight * (row - 1);
@@ -77,11 +79,11 @@ SScreenLayout HarbourTrade()
 {
     std::vector<SScreenDrawable> children = {
         Picture("HH_Back", {0, 0, 520, 360}, ELook::Panel),
-        Picture("Hafen_Ware_Stadt", {60, 30, 130, 22}, ELook::Frame),
-        Picture("Hafen_Ware_Schiff_Links", {60, 30, 130, 22}, ELook::Frame),
-        Picture("Hafen_Ware_Schiff_Rechts", {220, 30, 130, 22}, ELook::Frame),
-        Text("S0000_Hafen_Links_Text", {60, 32, 130, 18}, -1, 13, kWhite, 2),
-        Text("S0000_Hafen_Rechts_Text", {220, 32, 130, 18}, -1, 13, kWhite, 2)};
+        FilledText("Hafen_Ware_Stadt", {60, 28, 130, 4}, kHeading),
+        FilledText("Hafen_Ware_Schiff_Links", {60, 28, 130, 4}, kHeading),
+        FilledText("Hafen_Ware_Schiff_Rechts", {220, 28, 130, 4}, kHeading),
+        Text("S0000_Hafen_Links_Text", {60, 8, 130, 18}, -1, 13, 0xFF000000u, 2),
+        Text("S0000_Hafen_Rechts_Text", {220, 8, 130, 18}, -1, 13, 0xFF000000u, 2)};
     for (int row = 1; row <= 8; ++row)
     {
         const std::int32_t y = 60 + 28 * (row - 1);
