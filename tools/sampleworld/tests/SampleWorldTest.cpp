@@ -893,7 +893,13 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})
         EXPECT_NE(fontList.find(id), std::string::npos) << id;
     EXPECT_TRUE(a == b);
-    EXPECT_TRUE(a == Tree(Generated));
+    // The build's world holds the same files; a game played in it may have added its own (logs, saves).
+    const auto built = Tree(Generated);
+    for (const auto& [name, bytes] : a)
+    {
+        const auto found = built.find(name);
+        EXPECT_TRUE(found != built.end() && found->second == bytes) << name;
+    }
 }
 } // namespace
 
