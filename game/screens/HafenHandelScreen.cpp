@@ -28,12 +28,6 @@ std::string HarbourRowName(const char* format, std::int32_t row)
     return name;
 }
 
-void HarbourShow(CDrawable* drawable, bool visible)
-{
-    if (drawable)
-        drawable->SetVisible(visible);
-}
-
 // The text, laid out again: a rich box by its layouter, a plain one by its word layout.
 void HarbourLaidOut(CDrawable* drawable, const std::u16string& text)
 {
@@ -115,7 +109,7 @@ void CHafenHandelScreen::Init(CDrawable* parent)
     m_stepGroup.selectionChanged.connect(SigC::slot(*this, &CHafenHandelScreen::OnStepButton));
     m_stepGroup.keyCode = 32;
     for (const char* header : kHarbourHeaders)
-        HarbourShow(FindControl(header), false);
+        ShowControl(FindControl(header), false);
     SetAmountStep(1);
     m_sailorsAvailable = FindControl<CTextBox>("S0000_Hafenhandel_Matrosen_Vorhanden");
     if (m_sailorsAvailable)
@@ -133,16 +127,16 @@ void CHafenHandelScreen::SetMode(std::int32_t mode)
     if (GetScreen())
     {
         for (const char* header : kHarbourHeaders)
-            HarbourShow(FindControl(header), false);
+            ShowControl(FindControl(header), false);
         if (mode == 0)
         {
-            HarbourShow(FindControl("Hafen_Ware_Schiff_Links"), true);
-            HarbourShow(FindControl("Hafen_Ware_Schiff_Rechts"), true);
+            ShowControl(FindControl("Hafen_Ware_Schiff_Links"), true);
+            ShowControl(FindControl("Hafen_Ware_Schiff_Rechts"), true);
         }
         else if (mode == 1)
         {
-            HarbourShow(FindControl("Hafen_Ware_Stadt"), true);
-            HarbourShow(FindControl("Hafen_Ware_Schiff_Rechts"), true);
+            ShowControl(FindControl("Hafen_Ware_Stadt"), true);
+            ShowControl(FindControl("Hafen_Ware_Schiff_Rechts"), true);
         }
         for (std::int32_t row = 0; row < RowCount; ++row)
         {
@@ -207,16 +201,16 @@ void CHafenHandelScreen::ShowRowAmounts(std::int32_t row, bool left, bool right)
 {
     if (!RowShowable(row))
         return;
-    HarbourShow(FindControl(HarbourRowName("Hafen_Anzahl_Links_%02d", row)), left);
-    HarbourShow(FindControl(HarbourRowName("Hafen_Anzahl_Rechts_%02d", row)), right);
+    ShowControl(FindControl(HarbourRowName("Hafen_Anzahl_Links_%02d", row)), left);
+    ShowControl(FindControl(HarbourRowName("Hafen_Anzahl_Rechts_%02d", row)), right);
 }
 
 void CHafenHandelScreen::EnableWareRow(std::int32_t row, bool enabled)
 {
     if (!RowShowable(row))
         return;
-    HarbourShow(FindControl(HarbourRowName("Hafen_Ware_%02d", row)), enabled);
-    HarbourShow(FindControl(HarbourRowName("S0000_Hafen_Ware_Disabled_%02d", row)), !enabled);
+    ShowControl(FindControl(HarbourRowName("Hafen_Ware_%02d", row)), enabled);
+    ShowControl(FindControl(HarbourRowName("S0000_Hafen_Ware_Disabled_%02d", row)), !enabled);
 }
 
 void CHafenHandelScreen::SetSailorsAvailableText(const std::u16string& text)
@@ -240,7 +234,7 @@ void CHafenHandelScreen::HideCrewRow()
     if (!GetScreen())
         return;
     for (const char* name : CrewRowControls)
-        HarbourShow(FindControl(name), false);
+        ShowControl(FindControl(name), false);
 }
 
 void CHafenHandelScreen::SetAmountStep(std::int32_t step)

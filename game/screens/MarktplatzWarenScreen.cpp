@@ -31,12 +31,6 @@ std::string MissionName(const char* format, const std::string& prefix)
     return name;
 }
 
-void MissionShow(CDrawable* drawable, bool visible)
-{
-    if (drawable)
-        drawable->SetVisible(visible);
-}
-
 void MissionText(CTextBox* box, const std::u16string& text)
 {
     if (box)
@@ -151,7 +145,7 @@ std::int32_t CMarktplatzWarenScreen::AddMissionWare(std::int32_t ware, bool dire
             auto* leftArrow = FindControl<CButton>(MissionName("%sS0000_Marktplatz_Waren_Zeile_Pfeil_Links", prefix));
             auto* rightArrow =
                 FindControl<CButton>(MissionName("%sS0000_Marktplatz_Waren_Zeile_Pfeil_Rechts", prefix));
-            MissionShow(direction ? rightArrow : leftArrow, false);
+            ShowControl(direction ? rightArrow : leftArrow, false);
             row.arrow = direction ? leftArrow : rightArrow;
             if (row.arrow)
             {
@@ -226,11 +220,11 @@ void CMarktplatzWarenScreen::SetDeadline(const std::u16string& text)
 
 void CMarktplatzWarenScreen::SetMode(std::int32_t mode)
 {
-    MissionShow(m_ok, mode == 1);
-    MissionShow(m_message, mode == 1);
-    MissionShow(m_deadline, mode == 0);
+    ShowControl(m_ok, mode == 1);
+    ShowControl(m_message, mode == 1);
+    ShowControl(m_deadline, mode == 0);
     for (CDrawable* row : m_rowDrawables)
-        MissionShow(row, mode == 0);
+        ShowControl(row, mode == 0);
     for (CButton* button : m_stepButtons)
         if (button)
         {

@@ -70,6 +70,8 @@ public:
     void EmitClosed();
 
 protected:
+    // Shows or hides a bound control; nothing for one the layout lacked.
+    static void ShowControl(NK2dLib::CDrawable* control, bool visible);
     // For a screen that binds the controls of another's layout.
     void SetLayoutName(const std::string& name) { m_layoutName = name; }
 

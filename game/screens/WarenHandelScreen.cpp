@@ -40,12 +40,6 @@ std::u16string GoodsNumber(const char* format, std::int32_t value)
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-void GoodsShow(CDrawable* drawable, bool visible)
-{
-    if (drawable)
-        drawable->SetVisible(visible);
-}
-
 void GoodsCaption(CButton* arrow, const std::u16string& caption)
 {
     if (arrow)
@@ -163,17 +157,17 @@ void CWarenHandelScreen::ApplyMode()
 {
     if (m_mode == 0)
     {
-        GoodsShow(FindControl("WarenhandelSchiffRechts"), true);
-        GoodsShow(FindControl("WarenhandelSchiffLinks"), false);
-        GoodsShow(FindControl("WarenhandelStadtLinks"), true);
-        GoodsShow(m_amount, true);
+        ShowControl(FindControl("WarenhandelSchiffRechts"), true);
+        ShowControl(FindControl("WarenhandelSchiffLinks"), false);
+        ShowControl(FindControl("WarenhandelStadtLinks"), true);
+        ShowControl(m_amount, true);
     }
     else if (m_mode == 1)
     {
-        GoodsShow(FindControl("WarenhandelSchiffLinks"), true);
-        GoodsShow(FindControl("WarenhandelSchiffRechts"), true);
-        GoodsShow(FindControl("WarenhandelStadtLinks"), false);
-        GoodsShow(m_amount, false);
+        ShowControl(FindControl("WarenhandelSchiffLinks"), true);
+        ShowControl(FindControl("WarenhandelSchiffRechts"), true);
+        ShowControl(FindControl("WarenhandelStadtLinks"), false);
+        ShowControl(m_amount, false);
     }
     std::u16string left, right;
     if (m_mode == 0)
@@ -236,15 +230,15 @@ void CWarenHandelScreen::SetRowButtonsEnabled(std::int32_t row, bool left, bool 
 void CWarenHandelScreen::ShowRowAverage(std::int32_t row, bool visible)
 {
     if (SRow* r = Row(row))
-        GoodsShow(r->average, visible);
+        ShowControl(r->average, visible);
 }
 
 void CWarenHandelScreen::SetRowIconEnabled(std::int32_t row, bool enabled)
 {
     if (SRow* r = Row(row))
     {
-        GoodsShow(r->icon, enabled);
-        GoodsShow(r->disabledIcon, !enabled);
+        ShowControl(r->icon, enabled);
+        ShowControl(r->disabledIcon, !enabled);
     }
 }
 
@@ -252,8 +246,8 @@ void CWarenHandelScreen::ShowRowAmounts(std::int32_t row, bool left, bool right)
 {
     if (SRow* r = Row(row))
     {
-        GoodsShow(r->leftAmount, left);
-        GoodsShow(r->rightAmount, right);
+        ShowControl(r->leftAmount, left);
+        ShowControl(r->rightAmount, right);
     }
 }
 

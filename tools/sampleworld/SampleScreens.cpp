@@ -126,16 +126,7 @@ SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int
 SScreenDrawable Text(const std::string& name, const SRect& rect, std::int32_t textId, std::int32_t fontPixels,
                      std::uint32_t colour, std::int32_t alignment)
 {
-    STextBoxRecord record;
-    record.font = GameFont(fontPixels);
-    record.stringId = textId;
-    record.textColour = colour;
-    record.horizontalAlignment = alignment;
-    record.borderColours = {0, 0, 0, 0};
-    SScreenDrawable text = TextBoxDrawable(name, rect.width, rect.height, record, kVersion);
-    text.x = rect.x;
-    text.y = rect.y;
-    return text;
+    return FilledText(name, rect, 0, textId, fontPixels, colour, alignment);
 }
 
 SScreenDrawable FilledText(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId,
