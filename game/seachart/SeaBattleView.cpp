@@ -27,9 +27,14 @@
 #include "TransformationNode.h"
 #include "World.h"
 #include "WorldManager.h"
+#include "platform/win32/Messages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 using namespace NK2dLib;
 
@@ -47,8 +52,8 @@ constexpr float kTilt = -0.785398f;
 constexpr float kFlyInStep = 0.0628318f;
 
 // The fly-in's target by the town's coast direction, as fractions of the battle extents.
-constexpr float kFlyInTargets[8][2] = {{0.5f, 0.3f},  {0.45f, 0.45f}, {0.3f, 0.5f},  {0.45f, 0.55f},
-                                       {0.5f, 0.7f},  {0.55f, 0.55f}, {0.7f, 0.5f},  {0.55f, 0.45f}};
+constexpr float kFlyInTargets[8][2] = {{0.5f, 0.3f}, {0.45f, 0.45f}, {0.3f, 0.5f}, {0.45f, 0.55f},
+                                       {0.5f, 0.7f}, {0.55f, 0.55f}, {0.7f, 0.5f}, {0.55f, 0.45f}};
 
 CGantrovaExtension& BattleViewFacade()
 {
@@ -70,14 +75,37 @@ void SetBattleTypePaths(const char* folder)
         g_pResrcManager->SetTypePath(type, folder);
 }
 
-// Releases a Direct3D object until no reference is left.
-template <class T> void ReleaseWholly(T*& object)
+// Gives back the view's own reference: the layer counts any other holder's, and a reset then shows a leak.
+template <class T> void ReleaseOwn(T*& object)
 {
     if (object)
-        while (object->Release() > 0)
-        {
-        }
+        object->Release();
     object = nullptr;
+}
+
+constexpr UINT kReflectionSize = 512;
+constexpr std::uint32_t kEnvironmentRow = 2 * kReflectionSize;
+constexpr std::uint32_t kEnvironmentSize = kEnvironmentRow * kReflectionSize;
+
+// The camera's look down at the sea: a turn about the x axis.
+CMatrix4x4 TiltRotation()
+{
+    CMatrix4x4 rotation;
+    rotation.m[1][1] = std::cos(kTilt);
+    rotation.m[1][2] = std::sin(kTilt);
+    rotation.m[2][1] = -std::sin(kTilt);
+    rotation.m[2][2] = std::cos(kTilt);
+    return rotation;
+}
+
+IDirect3DTexture8* TextureOf(const CEngineResrcRef& resource, bool ping)
+{
+    auto* texture = dynamic_cast<CResrcStaticTexture*>(resource.Get());
+    if (!texture)
+        return nullptr;
+    if (ping)
+        texture->Ping();
+    return texture->Texture().Get();
 }
 
 bool DepthHasStencil(IDirect3DDevice8* device)
@@ -183,9 +211,7 @@ bool CSeaBattleView::BuildScene(bool first)
     m_waterBumpTexture.Acquire("Images\\Water\\waterbump.vyr", CResrcStaticTexture::kTypeId, managed);
     m_sailMapTexture.Acquire("ships\\segelmap.vyr", CResrcStaticTexture::kTypeId, managed);
     m_environment.Acquire("Images\\Water\\env.raw", CResrcUser::kTypeId, nullptr);
-    // The water's grid and device objects come with the battle's water.
-    m_waterGridSize = Options::Get().detailLevel == 2 ? 64 : 32;
-    m_waterHalfExtent = Options::Get().viewSwitch == 1 ? 1700 : 1275;
+    SetupWater(water, device);
 
     SetBattleTypePaths("Ships\\");
     LoadShipsScene(*battle);
@@ -224,13 +250,187 @@ bool CSeaBattleView::BuildScene(bool first)
     ships.SetShotParams(2, 24.0f, 17.0f / 3.0f);
     ships.SetShotParams(3, 24.0f, 7.5f);
 
+    const bool bumpTexture = MakeWaterObjects(device);
+
     m_clearStencil = DepthHasStencil(device);
     m_sceneShown = true;
+    // Without the bump texture the scene still shows, plainer, and a paused game still says so.
     if (first && !GetNetGame().IsRunning() && g_pInGameController)
         g_pInGameController->ShowPauseScreen();
     // Only the environment texture reads the data, and it keeps what it needs.
     m_environment.Reset();
+    return bumpTexture;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The water
+
+void CSeaBattleView::SetupWater(CWater& water, IDirect3DDevice8* device)
+{
+    const SeaBattle* battle = Battle();
+    m_waterHalfExtent = Options::Get().viewSwitch == 1 ? 1700 : 1275;
+    m_waterGridSize = Options::Get().detailLevel == 2 ? 64 : 32;
+    water.ReleaseDeviceObjects();
+    water.SetDevice(device);
+    water.SetAmplitude(static_cast<float>(battle ? battle->windStrength : 0) * 0.2f);
+    water.Build(m_waterGridSize, m_waterGridSize, 2 * m_waterHalfExtent, 2 * m_waterHalfExtent);
+    water.SetDetail(m_waterGridSize);
+}
+
+bool CSeaBattleView::MakeReflectionObjects(IDirect3DDevice8* device)
+{
+    if (!m_reflectionTarget && FAILED(device->CreateTexture(kReflectionSize, kReflectionSize, 1, D3DUSAGE_RENDERTARGET,
+                                                            D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &m_reflectionTarget)))
+        m_reflectionTarget = nullptr;
+    if (!m_reflectionDepth && FAILED(device->CreateDepthStencilSurface(kReflectionSize, kReflectionSize, D3DFMT_D16,
+                                                                       D3DMULTISAMPLE_NONE, &m_reflectionDepth)))
+        m_reflectionDepth = nullptr;
+    return m_reflectionTarget && m_reflectionDepth;
+}
+
+bool CSeaBattleView::MakeWaterObjects(IDirect3DDevice8* device)
+{
+    MakeReflectionObjects(device);
+    if (!m_bumpEnvironment && FAILED(device->CreateTexture(kReflectionSize, kReflectionSize, 1, 0, D3DFMT_V8U8,
+                                                           D3DPOOL_MANAGED, &m_bumpEnvironment)))
+        m_bumpEnvironment = nullptr;
+    if (!m_bumpEnvironment)
+        return false;
+    UploadEnvironment();
     return true;
+}
+
+void CSeaBattleView::UploadEnvironment()
+{
+    const auto* data = dynamic_cast<const CResrcUser*>(m_environment.Get());
+    const auto* bytes = data ? static_cast<const std::uint8_t*>(data->Data()) : nullptr;
+    const std::uint32_t size = bytes ? data->Size() : 0;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(m_bumpEnvironment->LockRect(0, &locked, nullptr, 0)))
+        return;
+    // Row by row at the pitch of the lock; what the file lacks stays flat.
+    for (std::uint32_t row = 0; row < kReflectionSize; ++row)
+    {
+        auto* line = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(row) * locked.Pitch;
+        const std::uint32_t start = row * kEnvironmentRow;
+        const std::uint32_t present = size > start ? std::min(kEnvironmentRow, size - start) : 0;
+        if (present)
+            std::memcpy(line, bytes + start, present);
+        std::memset(line + present, 0, kEnvironmentRow - present);
+    }
+    m_bumpEnvironment->UnlockRect(0);
+    if (size != kEnvironmentSize)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "CSeaBattleView: Images\\Water\\env.raw holds %u bytes, not %u; %s\n",
+                      static_cast<unsigned>(size), static_cast<unsigned>(kEnvironmentSize),
+                      size < kEnvironmentSize ? "the rest stays flat" : "the rest is ignored");
+        OutputDebugStringA(line);
+    }
+}
+
+void CSeaBattleView::SetWaterFrame(CWater& water, IDirect3DDevice8* device)
+{
+    const std::uint8_t detail = Options::Get().detailLevel;
+    // The reflection's textures only in a frame whose pass drew; else those of the middle detail.
+    const bool reflected = detail == 2 && m_bumpEnvironment && m_reflected;
+    const bool bumped = detail == 1 || (detail == 2 && m_bumpEnvironment);
+    water.SetDevice(device);
+    water.SetDetail(384 / m_waterGridSize +
+                    static_cast<std::int32_t>(0.5f * m_zoom * static_cast<float>(m_waterGridSize)));
+    water.SetBumpMapping(reflected ? 1 : 0);
+    water.SetDot3Pass(detail == 1 || detail == 2 ? 1 : 0);
+    water.SetArea(m_visible[0], m_visible[1] * 1.4084507f);
+    if (reflected)
+    {
+        TextureOf(m_waterTexture, true);
+        water.SetTextures(m_reflectionTarget, TextureOf(m_waterBumpTexture, true), m_bumpEnvironment);
+    }
+    else if (bumped)
+    {
+        IDirect3DTexture8* base = TextureOf(m_waterTexture, true);
+        water.SetTextures(base, TextureOf(m_waterBumpTexture, true), nullptr);
+    }
+    else
+        water.SetTextures(TextureOf(m_waterTexture, true), nullptr, nullptr);
+}
+
+void CSeaBattleView::ReflectionScroll(float left, float bottom, std::int32_t& u, std::int32_t& v)
+{
+    u = static_cast<std::int32_t>(left * -0.20618556f) & 0x1FF;
+    v = static_cast<std::int32_t>(bottom * 0.2631579f) & 0x1FF;
+}
+
+bool CSeaBattleView::RenderReflection(CRenderData* context)
+{
+    IDirect3DDevice8* device = BattleViewRenderer().Device();
+    CShips& ships = *BattleViewFacade().Ships();
+    ComputeVisibleRect();
+    std::int32_t u = 0;
+    std::int32_t v = 0;
+    ReflectionScroll(m_visible[0], m_visible[1], u, v);
+    // A lost device gets its default-pool objects back before it can be reset; they are made again once it
+    // works, and until then the pass draws nothing.
+    if (device->TestCooperativeLevel() != D3D_OK)
+    {
+        ReleaseOwn(m_reflectionTarget);
+        ReleaseOwn(m_reflectionDepth);
+        return false;
+    }
+    if (!MakeReflectionObjects(device))
+        return false;
+
+    IDirect3DSurface8* savedTarget = nullptr;
+    IDirect3DSurface8* savedDepth = nullptr;
+    IDirect3DSurface8* target = nullptr;
+    device->GetRenderTarget(&savedTarget);
+    device->GetDepthStencilSurface(&savedDepth);
+    const bool selected = SUCCEEDED(m_reflectionTarget->GetSurfaceLevel(0, &target)) &&
+                          SUCCEEDED(device->SetRenderTarget(target, m_reflectionDepth));
+    if (selected)
+    {
+        CRenderer2D* renderer2D = context->GetRenderer2D();
+        renderer2D->Begin();
+        renderer2D->SetTextureFilter(1);
+        renderer2D->SetSourceTexture(dynamic_cast<CResrcStaticTexture*>(m_waterTexture.Get()));
+        const int size = static_cast<int>(kReflectionSize);
+        const int half = static_cast<int>(kReflectionSize / 2);
+        for (const auto& [x, y] : {std::pair{u, v}, {u - size, v}, {u, v - size}, {u - size, v - size}})
+            renderer2D->BlitRect(x, y, size, size, 0, 0, half, half);
+        renderer2D->SetTextureFilter(0);
+        renderer2D->End();
+
+        const auto s = static_cast<float>(m_waterHalfExtent);
+        CMatrix4x4 identity;
+        CMatrix4x4 projection;
+        projection.m[0][0] = projection.m[1][1] = 1.0f / s;
+        projection.m[2][2] = 0.00005f;
+        projection.m[3][2] = 0.5f;
+        const CMatrix4x4 rotation = TiltRotation();
+        CMatrix4x4 stretch;
+        stretch.m[1][1] = 1.4144272f;
+        CMatrix4x4 translation;
+        translation.m[3][0] = -static_cast<float>(static_cast<std::int32_t>(m_visible[0] + s));
+        translation.m[3][1] =
+            -static_cast<float>(static_cast<std::int32_t>(m_visible[1] * 1.4084507f + s - s * 0.015625f));
+        CMatrix4x4 view;
+        CMatrix4x4::Multiply(rotation, stretch, view);
+        CMatrix4x4::Multiply(view, translation, view);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetTransform(D3DTS_VIEW, &view);
+
+        ships.SetMatrices(nullptr, &identity);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+        ships.RenderMirror();
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
+    device->SetRenderTarget(savedTarget, savedDepth);
+    ReleaseOwn(savedTarget);
+    ReleaseOwn(savedDepth);
+    ReleaseOwn(target);
+    return selected;
 }
 
 void CSeaBattleView::LoadShipsScene(SeaBattle& battle)
@@ -260,9 +460,9 @@ void CSeaBattleView::ReleaseScene()
     facade.Coast()->Release();
     facade.Ships()->Clear();
     facade.Water()->ReleaseDeviceObjects();
-    ReleaseWholly(m_reflectionTarget);
-    ReleaseWholly(m_reflectionDepth);
-    ReleaseWholly(m_bumpEnvironment);
+    ReleaseOwn(m_reflectionTarget);
+    ReleaseOwn(m_reflectionDepth);
+    ReleaseOwn(m_bumpEnvironment);
     m_sceneShown = false;
 }
 
@@ -334,6 +534,7 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     overlays.SetViewOffset(m_visible[0], static_cast<float>(m_extentY - m_cameraY) - m_visibleHeight / 2.0f);
     overlays.SetZoom(m_zoom);
     renderer2D->End();
+    m_reflected = Options::Get().detailLevel == 2 && m_bumpEnvironment && RenderReflection(context);
 
     battle->listenerX = static_cast<std::int32_t>((m_visible[0] + m_visible[2]) / 2.0f);
     battle->listenerY = static_cast<std::int32_t>((m_visible[1] + m_visible[3]) / 2.0f);
@@ -345,6 +546,7 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetTransform(D3DTS_PROJECTION, &projection);
     renderer.SetProjectionMatrix(projection);
+    SetWaterFrame(water, device);
 
     const std::uint32_t elapsed = g_pFrameCounter ? g_pFrameCounter->GetTotalTime() : 0;
     const std::uint32_t time = elapsed >> 2;
@@ -378,8 +580,8 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     renderer.SetViewMatrix(view);
     ships.RenderShips();
 
-    device->Clear(0, nullptr, m_clearStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : D3DCLEAR_ZBUFFER, 0x00FF0000,
-                  1.0f, 0);
+    device->Clear(0, nullptr, m_clearStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : D3DCLEAR_ZBUFFER, 0x00FF0000, 1.0f,
+                  0);
     renderer2D->Begin();
     m_clouds->Draw(renderer2D, m_cameraX, m_extentY - m_cameraY, static_cast<std::int32_t>(m_displayWidth),
                    static_cast<std::int32_t>(m_displayHeight), m_zoom);
@@ -509,11 +711,7 @@ void CSeaBattleView::BuildViewMatrix(D3DMATRIX& view) const
 {
     const float ox = (m_visible[0] + m_visible[2]) / 2.0f;
     const float oy = (m_visible[1] + m_visible[3]) / 2.0f;
-    CMatrix4x4 rotation;
-    rotation.m[1][1] = std::cos(kTilt);
-    rotation.m[1][2] = std::sin(kTilt);
-    rotation.m[2][1] = -std::sin(kTilt);
-    rotation.m[2][2] = std::cos(kTilt);
+    const CMatrix4x4 rotation = TiltRotation();
     CMatrix4x4 translation;
     translation.m[3][0] = -ox;
     translation.m[3][1] = -oy;

@@ -4,6 +4,7 @@
 // scene's ships, water and coast behind the facade, of the 3D and 2D renderers and of the resources, each writing
 // its calls into one log, and a rig that puts them in place over a hidden window's Direct3D device.
 
+#include "BattleServices.h"
 #include "D3D8Testing.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
@@ -15,10 +16,11 @@
 #include "SceneFacade.h"
 #include "SeaBattleView.h"
 #include "ShipSelectionOverlays.h"
-#include "BattleServices.h"
 
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -74,8 +76,8 @@ class CRecShips : public CShips
 {
 public:
     explicit CRecShips(Log& log) : m_log(log) {}
-    void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*,
-                   std::uint32_t coast, std::uint32_t towers) override
+    void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*, std::uint32_t coast,
+                   std::uint32_t towers) override
     {
         char text[64];
         std::snprintf(text, sizeof text, "ships.LoadScene %08X %X", coast, towers);
@@ -117,6 +119,12 @@ public:
                            (mirror ? " mirror" : " none"));
     }
     void RenderCoast() override { m_log.emplace_back("ships.RenderCoast"); }
+    void RenderMirror() override
+    {
+        m_log.emplace_back("ships.RenderMirror");
+        if (onMirror)
+            onMirror();
+    }
     void RenderShips() override
     {
         m_log.emplace_back("ships.RenderShips");
@@ -154,6 +162,7 @@ public:
     std::vector<std::uint32_t> keys;
     std::vector<std::uint32_t> added;
     std::function<void()> onRender;
+    std::function<void()> onMirror;
 
 private:
     Log& m_log;
@@ -167,6 +176,61 @@ public:
     void SetTime(int time) override { Note(m_log, "water.SetTime", time); }
     void Render() override { m_log.emplace_back("water.Render"); }
     void ReleaseDeviceObjects() override { m_log.emplace_back("water.ReleaseDeviceObjects"); }
+    void SetDevice(IDirect3DDevice8* device) override
+    {
+        m_log.emplace_back(device ? "water.SetDevice device" : "water.SetDevice null");
+    }
+    void SetAmplitude(float amplitude) override { Note(m_log, "water.SetAmplitude", amplitude); }
+    void Build(int nx, int nz, int sizeX, int sizeZ) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.Build " + std::to_string(nx) + " " + std::to_string(nz) + " " +
+                            std::to_string(sizeX) + " " + std::to_string(sizeZ));
+    }
+    void SetDetail(int detail) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetDetail " + std::to_string(detail));
+        lastDetail = detail;
+    }
+    void SetBumpMapping(BYTE on) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetBumpMapping " + std::to_string(on));
+        bumpMapping = on;
+    }
+    void SetDot3Pass(BYTE on) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetDot3Pass " + std::to_string(on));
+        dot3Pass = on;
+    }
+    void SetArea(float x, float z) override
+    {
+        Note(m_log, "water.SetArea", x, z);
+        area = {x, z};
+    }
+    void SetTextures(IDirect3DTexture8* base, IDirect3DTexture8* dot3, IDirect3DTexture8* bump) override
+    {
+        textures = {base, dot3, bump};
+        if (!m_log.quiet)
+            m_log.push_back("water.SetTextures " + Name(base) + " " + Name(dot3) + " " + Name(bump));
+    }
+    std::string Name(const void* texture) const
+    {
+        if (!texture)
+            return "none";
+        const auto named = textureNames.find(texture);
+        return named == textureNames.end() ? "texture" : named->second;
+    }
+
+    // Names for the textures the test knows, in the log.
+    std::map<const void*, std::string> textureNames;
+    std::array<IDirect3DTexture8*, 3> textures{};
+    std::array<float, 2> area{};
+    int lastDetail = 0;
+    BYTE bumpMapping = 0;
+    BYTE dot3Pass = 0;
 
 private:
     Log& m_log;
@@ -194,11 +258,13 @@ class CRecFacade : public CGantrovaExtension
 public:
     explicit CRecFacade(Log& log) : ships(log), water(log), coast(log) {}
     CShips* Ships() override { return &ships; }
-    CWater* Water() override { return &water; }
+    CWater* Water() override { return sea ? sea : &water; }
     CCoast* Coast() override { return &coast; }
     CRecShips ships;
     CRecWater water;
     CRecCoast coast;
+    // The real sea in place of the recording one, when set.
+    CWater* sea = nullptr;
 };
 
 class CRecRenderer3D : public CRenderer3D
@@ -241,6 +307,34 @@ public:
         Note(m_log, "r2d.SetRenderMode", mode);
         return 0;
     }
+    std::uint32_t SetColor(std::uint32_t colour) override
+    {
+        char text[40];
+        std::snprintf(text, sizeof text, "r2d.SetColor %08X", colour);
+        m_log.emplace_back(text);
+        return 0;
+    }
+    int SetTextureFilter(int filter) override
+    {
+        Note(m_log, "r2d.SetTextureFilter", filter);
+        return 0;
+    }
+    void SetSourceTexture(CResrcStaticTexture* texture) override
+    {
+        m_log.emplace_back(texture ? "r2d.SetSourceTexture texture" : "r2d.SetSourceTexture none");
+    }
+    void SetSourceImage(CResrcStaticImage* image) override
+    {
+        m_log.emplace_back(image ? "r2d.SetSourceImage image" : "r2d.SetSourceImage none");
+    }
+    void BlitRect(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight) override
+    {
+        char text[120];
+        std::snprintf(text, sizeof text, "r2d.BlitRect %d %d %d %d from %d %d %d %d", x, y, width, height, sourceX,
+                      sourceY, sourceWidth, sourceHeight);
+        m_log.emplace_back(text);
+    }
 
 private:
     Log& m_log;
@@ -268,14 +362,12 @@ private:
     Log& m_log;
 };
 
-
 // The stand-ins in place of the engine's and the sea scene's objects, over a device of a hidden window, with the
 // view's class in the drawable factory when there is one; everything goes back as it was.
 class CBattleViewRig
 {
 public:
-    explicit CBattleViewRig(int width = 1024, int height = 768)
-        : facade(log), resources(log), renderer2D(log)
+    explicit CBattleViewRig(int width = 1024, int height = 768) : facade(log), resources(log), renderer2D(log)
     {
         m_window = ND3D8Test::CreateWindow(width, height);
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
