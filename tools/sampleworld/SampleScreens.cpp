@@ -91,8 +91,13 @@ SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t
 
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look)
 {
+    return Picture(name, rect, LookAnimation(look));
+}
+
+SScreenDrawable Picture(const std::string& name, const SRect& rect, const std::string& animation)
+{
     SScreenDrawable picture = Control("CStatic", name, rect);
-    picture.ownData = WriteStaticRecord(LookAnimation(look));
+    picture.ownData = WriteStaticRecord(animation);
     return picture;
 }
 

@@ -70,6 +70,8 @@ SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t
                        std::vector<SScreenDrawable> children = {});
 // A static showing the look over its rectangle.
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look);
+// A static showing frame 0 of the animation file until its screen picks another.
+SScreenDrawable Picture(const std::string& name, const SRect& rect, const std::string& animation);
 // A push button with the button looks and the text of the id (-1 none) in the font.
 SScreenDrawable Button(const std::string& name, const SRect& rect, std::int32_t textId = -1,
                        std::int32_t fontPixels = 12);
@@ -121,6 +123,9 @@ constexpr std::int32_t kOptionTexts = 9933;
 // The town's trading layouts: the goods and harbour trade, the market-place centre and its mission goods with
 // their row template.
 std::vector<SScreenLayout> TradeScreens();
+// The wares' icons: 60 frames of 20 x 20 pixels, the enabled and disabled look of each ware at the frames of the
+// mission goods' ware table.
+constexpr const char* kWareIconAnimation = "scripts\\menu\\Waren_Icons.anim";
 namespace TradeColours
 {
 // The goods trade's money box.

@@ -137,7 +137,7 @@ SScreenLayout MissionGoodsRow()
 {
     return {"Marktplatz_Waren_Zeile_800x600.screen",
             Screen("Marktplatz_Waren_Zeile", 460, TradeLayout::kMissionRowHeight,
-                   {Picture("S0000_Marktplatz_Waren_Zeile_Ware_Icon", {20, 4, 28, 28}, ELook::Field),
+                   {Picture("S0000_Marktplatz_Waren_Zeile_Ware_Icon", {24, 8, 20, 20}, kWareIconAnimation),
                     Text("S0000_Marktplatz_Waren_Zeile_Anz_Links", {60, 10, 80, 16}, -1, 12, 0xFF000000u, 1),
                     Button("S0000_Marktplatz_Waren_Zeile_Pfeil_Links", {150, 6, 60, 24}, TradeTexts::kLeftArrow),
                     Button("S0000_Marktplatz_Waren_Zeile_Pfeil_Rechts", {220, 6, 60, 24}, TradeTexts::kRightArrow),

@@ -558,6 +558,10 @@ TEST_F(MissionGoodsTest, TheIconFramesFollowTheWareTable)
     {
         const std::int32_t row = goods.AddMissionWare(c.ware, false, false, u"1", u"2", u"3");
         ASSERT_GE(row, 0);
+        auto* icon =
+            goods.FindControl<CStatic>(Numbered("MissionWare_%dS0000_Marktplatz_Waren_Zeile_Ware_Icon", row));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetAnimation().GetFrameCount(), 60) << "the sample world's ware icons";
         EXPECT_EQ(IconFrameOf(goods, row), c.disabled) << c.ware;
         goods.SetRowState(row, true, u"4", u"5", u"6");
         EXPECT_EQ(IconFrameOf(goods, row), c.enabled) << c.ware;
