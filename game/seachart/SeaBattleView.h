@@ -17,13 +17,14 @@
 #include <string>
 
 class BattleShip;
+class CShips;
 class CRenderer2D;
 class CTownBattleCanonInfoScreen;
 class CWater;
-struct IDirect3DDevice8;
+class IDirect3DDevice8;
 class SeaBattle;
-struct IDirect3DSurface8;
-struct IDirect3DTexture8;
+class IDirect3DSurface8;
+class IDirect3DTexture8;
 struct D3DMATRIX;
 
 // The 3D sea battle over the whole display: it builds the battle's scene in the sea scene and the engine,
@@ -83,8 +84,14 @@ public:
     void BuildViewMatrix(D3DMATRIX& view) const;
     void BuildProjectionMatrix(D3DMATRIX& projection) const;
 
+    // The battle's ships into the scene, then the camera; every drawn frame.
+    void UpdateShips();
+
+    // Codes 0 and 1 the left button down and up, 2 and 3 the right one, anything else a move.
     void OnMouse(const NK2dLib::CScreenPoint& point, std::uint32_t code);
     const NK2dLib::CScreenPoint& GetMousePosition() const { return m_mouse; }
+    bool IsLeftButtonDown() const { return m_leftButtonDown != 0; }
+    bool IsRightDragging() const { return m_rightDrag != 0; }
     CTownBattleCanonInfoScreen* GetCanonInfoScreen() const { return m_canonInfo.get(); }
     const CSeaBattleClouds& GetClouds() const { return *m_clouds; }
     CSeaBattleClouds& GetClouds() { return *m_clouds; }
@@ -113,6 +120,8 @@ protected:
     SeaBattle* Battle() const;
     bool BuildScene(bool first);
     void LoadShipsScene(SeaBattle& battle);
+    void RegisterShips(const SeaBattle& battle);
+    void PlaceCoastObject(const SeaBattle& battle);
     void ReleaseSceneAndInfo();
     // The device objects of the water made where missing and the environment data put into the bump texture;
     // false without a bump environment texture.
@@ -121,6 +130,9 @@ protected:
     bool MakeReflectionObjects(IDirect3DDevice8* device);
     void DrawOrderArrows(NK2dLib::CRenderData* context);
     void DrawOffscreenMarkers(NK2dLib::CRenderData* context);
+    void DrawMarkers(CRenderer2D& renderer, const SeaBattle& battle);
+    void UpdateShip(CShips& ships, const SeaBattle& battle, BattleShip& ship, std::uint32_t slot,
+                    std::uint32_t occupied);
 
     NK2dLib::CEngineResrcRef m_environment;
     IDirect3DTexture8* m_bumpEnvironment = nullptr;

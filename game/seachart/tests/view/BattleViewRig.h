@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -72,12 +73,37 @@ inline void Note(Log& log, const char* name, double a, double b)
         log.push_back(Call(name, a, b));
 }
 
+// One call of the view into the scene's ships: the operation, the key and the values in their order.
+struct SSceneCall
+{
+    std::string op;
+    std::uint32_t key = 0;
+    std::vector<double> values;
+};
+
 class CRecShips : public CShips
 {
 public:
     explicit CRecShips(Log& log) : m_log(log) {}
-    void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*, std::uint32_t coast,
-                   std::uint32_t towers) override
+    // The calls of one key, in order.
+    std::vector<SSceneCall> CallsOf(std::uint32_t key) const
+    {
+        std::vector<SSceneCall> of;
+        for (const SSceneCall& call : calls)
+            if (call.key == key)
+                of.push_back(call);
+        return of;
+    }
+    std::vector<SSceneCall> CallsNamed(const std::string& op) const
+    {
+        std::vector<SSceneCall> of;
+        for (const SSceneCall& call : calls)
+            if (call.op == op)
+                of.push_back(call);
+        return of;
+    }
+    void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*,
+                   std::uint32_t coast, std::uint32_t towers) override
     {
         char text[64];
         std::snprintf(text, sizeof text, "ships.LoadScene %08X %X", coast, towers);
@@ -131,29 +157,67 @@ public:
         if (onRender)
             onRender();
     }
-    // What the battle itself tells the scene: kept out of the engine, and only the ships are counted.
-    void AddShip(std::uint32_t key, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t,
-                 std::uint32_t) override
+    void AddShip(std::uint32_t key, std::int32_t type, std::int32_t x, std::int32_t z, std::int32_t player,
+                 std::uint32_t cannonsA, std::uint32_t cannonsB) override
     {
         added.push_back(key);
+        Record("AddShip", key, {double(type), double(x), double(z), double(player), double(cannonsA), double(cannonsB)});
     }
     void RemoveShip(std::uint32_t) override {}
-    void SetShipPose(std::uint32_t, const std::array<float, 3>&, float, float) override {}
+    void SetShipPose(std::uint32_t key, const std::array<float, 3>& at, float heading, float speed) override
+    {
+        Record("SetShipPose", key, {at[0], at[1], at[2], heading, speed});
+    }
     void SetCannonCount(std::uint32_t, std::int32_t, std::int32_t) override {}
     void SetBarrelTurn(std::uint32_t, float) override {}
     void SetBarrelTilt(std::uint32_t, float) override {}
     void FireCannons(std::uint32_t, std::int32_t, std::int32_t) override {}
     void Update() override {}
-    void SinkShip(std::uint32_t) override {}
+    void SinkShip(std::uint32_t key) override { Record("SinkShip", key, {}); }
     std::array<float, 4> ShipPosition(std::uint32_t) override { return {}; }
-    void SetupSailors(std::uint32_t, std::int32_t, std::int32_t) override {}
-    void SetShipParamA(std::uint32_t, std::int32_t, float) override {}
-    void SetShipParamB(std::uint32_t, std::int32_t, float) override {}
-    void SetShipAnimValueC(std::uint32_t, std::int32_t) override {}
-    void SetShipAnimValueD(std::uint32_t, float) override {}
-    void SetSailLevel(std::uint32_t, std::int32_t) override {}
-    void SetHullTexture(std::uint32_t, std::int32_t) override {}
-    void SetFireCount(std::uint32_t, std::int32_t) override {}
+    void SetupSailors(std::uint32_t key, std::int32_t sailors, std::int32_t layout) override
+    {
+        Record("SetupSailors", key, {double(sailors), double(layout)});
+    }
+    void SetShipParamA(std::uint32_t key, std::int32_t index, float value) override
+    {
+        Record("SetShipParamA", key, {double(index), value});
+    }
+    void SetShipParamB(std::uint32_t key, std::int32_t index, float value) override
+    {
+        Record("SetShipParamB", key, {double(index), value});
+    }
+    void SetShipAnimValueA(std::uint32_t key, float value) override { Record("SetShipAnimValueA", key, {value}); }
+    void SetShipAnimValueB(std::uint32_t key, float value) override { Record("SetShipAnimValueB", key, {value}); }
+    void SetShipAnimValueC(std::uint32_t key, std::int32_t value) override
+    {
+        Record("SetShipAnimValueC", key, {double(value)});
+    }
+    void SetShipAnimValueD(std::uint32_t key, float value) override { Record("SetShipAnimValueD", key, {value}); }
+    void SetCannonValue(std::uint32_t key, std::int32_t cannon, float value) override
+    {
+        Record("SetCannonValue", key, {double(cannon), value});
+    }
+    void SetSailLevel(std::uint32_t key, std::int32_t level) override { Record("SetSailLevel", key, {double(level)}); }
+    void SetHullTexture(std::uint32_t key, std::int32_t level) override
+    {
+        Record("SetHullTexture", key, {double(level)});
+    }
+    void SetFireCount(std::uint32_t key, std::int32_t fires) override { Record("SetFireCount", key, {double(fires)}); }
+    bool SetShipLag(std::uint32_t key, float lag) override
+    {
+        Record("SetShipLag", key, {lag});
+        return true;
+    }
+    std::int32_t PickShips(float x1, float y1, float x2, float y2, std::uint32_t* keys, std::int32_t capacity,
+                           float e, float f) override
+    {
+        Record("PickShips", 0, {x1, y1, x2, y2, double(capacity), e, f});
+        const auto count = static_cast<std::int32_t>(picked.size());
+        for (std::int32_t i = 0; keys && i < count && i < capacity; ++i)
+            keys[i] = picked[static_cast<std::size_t>(i)];
+        return count;
+    }
     void ExplodeAtSail(std::uint32_t, std::int32_t) override {}
     void ExplodeAtFireSpot(std::uint32_t, std::int32_t) override {}
     void CollideBalls(std::uint32_t, std::array<std::int32_t, 4>&, std::array<std::int32_t, 4>&) override {}
@@ -161,10 +225,18 @@ public:
 
     std::vector<std::uint32_t> keys;
     std::vector<std::uint32_t> added;
+    std::vector<SSceneCall> calls;
+    // The keys a pick answers with.
+    std::vector<std::uint32_t> picked;
     std::function<void()> onRender;
     std::function<void()> onMirror;
 
 private:
+    void Record(const char* op, std::uint32_t key, std::initializer_list<double> values)
+    {
+        if (!m_log.quiet)
+            calls.push_back({op, key, std::vector<double>(values)});
+    }
     Log& m_log;
 };
 
@@ -312,6 +384,8 @@ public:
         char text[40];
         std::snprintf(text, sizeof text, "r2d.SetColor %08X", colour);
         m_log.emplace_back(text);
+        if (!m_log.quiet)
+            colours.push_back(colour);
         return 0;
     }
     int SetTextureFilter(int filter) override
@@ -335,6 +409,19 @@ public:
                       sourceY, sourceWidth, sourceHeight);
         m_log.emplace_back(text);
     }
+    // Each line list with the colour set last before it.
+    void DrawLines(const POINT* points, int count) override
+    {
+        if (m_log.quiet)
+            return;
+        m_log.emplace_back("r2d.DrawLines " + std::to_string(count));
+        lines.emplace_back(points, points + count);
+        lineColours.push_back(colours.empty() ? 0 : colours.back());
+    }
+
+    std::vector<std::uint32_t> colours;
+    std::vector<std::vector<POINT>> lines;
+    std::vector<std::uint32_t> lineColours;
 
 private:
     Log& m_log;

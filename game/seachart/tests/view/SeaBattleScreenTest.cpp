@@ -60,7 +60,7 @@ protected:
         NK2dLib::g_pTimerManager = nullptr;
         NK2dLib::g_pApplication = m_savedApplication;
         World::Reset();
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
     }
 
     static std::uint16_t MakeBattle(bool town)

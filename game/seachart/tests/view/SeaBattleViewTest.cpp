@@ -45,14 +45,7 @@ namespace
 {
 using namespace NBattleViewRig;
 
-class CViewApplication : public NK2dLib::CApplication
-{
-public:
-    std::int32_t GetScreenWidth() override { return width; }
-    std::int32_t GetScreenHeight() override { return height; }
-    std::int32_t width = 1024;
-    std::int32_t height = 768;
-};
+using CViewApplication = CBattleViewApplication;
 
 class CPauseController : public CNullController
 {
@@ -64,31 +57,7 @@ private:
     Log& m_log;
 };
 
-class CCoastNetGame : public NetGame
-{
-public:
-    std::uint8_t GetTownSeaSide(std::uint32_t) override { return side; }
-    // As the session's own command sets it; stopping is a pause.
-    void Run(bool running)
-    {
-        if (!running)
-        {
-            Pause();
-            return;
-        }
-        if (IsRunning())
-            return;
-        SetSessionMode(SessionLocal);
-        CommandRecord record;
-        record.Reset();
-        record.type = SysCmdSetRunning;
-        record.a1 = 1;
-        EnqueueCommand(record);
-        PumpCommands();
-        GetOutgoing().Clear();
-    }
-    std::uint8_t side = 0;
-};
+using CCoastNetGame = CViewNetGame;
 
 class SeaBattleViewTest : public RenderTest
 {
@@ -109,7 +78,7 @@ protected:
         NK2dLib::g_pResrcManager = &m_resources;
         g_pSceneFacade = &m_facade;
         g_pInGameController = &m_controller;
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
     }
     void TearDown() override
     {
@@ -124,7 +93,7 @@ protected:
         SetNetGame(nullptr);
         Options::Get() = m_options;
         World::Reset();
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
         RenderTest::TearDown();
     }
 
