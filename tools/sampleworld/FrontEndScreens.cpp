@@ -33,17 +33,7 @@ SScreenDrawable Plain(const char* className, const std::string& name, const SRec
 SScreenDrawable Filled(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId = -1,
                        std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0)
 {
-    STextBoxRecord record;
-    record.font = GameFont(13);
-    record.stringId = textId;
-    record.textColour = colour;
-    record.backgroundColour = background;
-    record.horizontalAlignment = alignment;
-    record.borderColours = {0, 0, 0, 0};
-    SScreenDrawable text = TextBoxDrawable(name, rect.width, rect.height, record, ScreenFormatNewest);
-    text.x = rect.x;
-    text.y = rect.y;
-    return text;
+    return FilledText(name, rect, background, textId, 13, colour, alignment);
 }
 
 // A list of one column whose template rows 0, 1 and 2 are the normal, the selected and the locked row.
@@ -388,6 +378,39 @@ SScreenLayout InputMethodScreen()
             Screen("System_IMEScreen", 800, 600, {ChoiceList("System_IMECandidateTemplate", {0, 0, 200, 120})})};
 }
 
+// The overlays above the 3D scenes' ships: a harbour's convoy or ship with its name, repair sign and selection
+// arrow, and a battle ship with its cannons and sailors over a translucent field.
+namespace
+{
+SScreenLayout HarbourOverlay(const char* file, const char* root, const char* name, const char* arrow,
+                             const char* repair)
+{
+    SScreenDrawable mending = Picture(repair, {52, 0, 16, 16}, ELook::ButtonPressed);
+    // Shown only while the ship is mended.
+    mending.flags = 1;
+    std::vector<SScreenDrawable> children = {Filled(name, {10, 0, 100, 16}, 0xA0FFFFFFu, -1, 0xFF000000u, 2),
+                                             std::move(mending), Picture(arrow, {54, 20, 12, 20}, ELook::ButtonHover)};
+    return {file, Screen(root, 120, 40, std::move(children))};
+}
+} // namespace
+
+std::vector<SScreenLayout> OverlayScreens()
+{
+    return {HarbourOverlay("KONVOISELEKTION_STADT_800x600.screen", "KonvoiSelektion_Stadt",
+                           "S0000_Konvoiselektion_Stadt_Name_Txt", "S0000_Konvoiselektion_Stadt_Pfeil",
+                           "S0000_KonvoiSelektion_Stadt_Reparatur_Icn"),
+            HarbourOverlay("SCHIFFSSELEKTION_STADT_800x600.screen", "SchiffSelektion_Stadt",
+                           "S0000_SchiffSelektion_Stadt_Name_Txt", "S0000_Schiffselektion_Stadt_Pfeil",
+                           "S0000_Schiffselektion_Stadt_Reparatur_Icn"),
+            {"SCHIFFSELEKTION_SEESCHLACHT_800x600.screen",
+             Screen("SchiffSelektion_Seeschlacht", 80, 50,
+                    {Filled("S0000_Schiffselektion_Seeschlacht_Text_BG", {0, 0, 80, 30}, 0x78FFFFFFu),
+                     Filled("S0000_Schiffselektion_Eigen_Seeschlacht_Kanonen", {2, 0, 76, 15}, 0, -1, 0xFF000000u, 2),
+                     Filled("S0000_Schiffselektion_Eigen_Seeschlacht_Matrosen", {2, 15, 76, 15}, 0, -1, 0xFF000000u,
+                            2),
+                     Picture("S0000_Schiffselektion_Eigen_Seeschlacht_Pfeil", {34, 32, 12, 18}, ELook::ButtonHover)})}};
+}
+
 std::vector<SScreenLayout> FrontEndScreens()
 {
     std::vector<SScreenLayout> layouts = {MainMenu(),
@@ -405,6 +428,8 @@ std::vector<SScreenLayout> FrontEndScreens()
             HallOfFameScreen(),
             InputMethodScreen()};
     for (SScreenLayout& layout : Parchment())
+        layouts.push_back(std::move(layout));
+    for (SScreenLayout& layout : OverlayScreens())
         layouts.push_back(std::move(layout));
     return layouts;
 }
