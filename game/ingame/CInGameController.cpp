@@ -14,12 +14,13 @@
 #include "FileCalls.h"
 #include "FrameCounter.h"
 #include "GameApplication.h"
-#include "GameTime.h"
-#include "GouverneurVendrallisteScreen.h"
-#include "GantrovaExtension.h"
 #include "GameStartScreen.h"
+#include "GameTime.h"
+#include "GantrovaExtension.h"
+#include "GouverneurVendrallisteScreen.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
+#include "HafenHandelScreen.h"
 #include "KneipeHosenRunterScreen.h"
 #include "KneipePersonKonvoiauswahlScreen.h"
 #include "KneipeZentraleScreen.h"
@@ -47,8 +48,10 @@
 #include "PergamentAllgemeinScreen.h"
 #include "PrepareSeabattleScreen.h"
 #include "SceneFacade.h"
+#include "SchatzkisteScreen.h"
 #include "Schiff.h"
 #include "SchiffsListeScreen.h"
+#include "SchiffsTransferScreen.h"
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
 #include "SeekarteShipIcons.h"
@@ -61,19 +64,16 @@
 #include "Stadt.h"
 #include "StadttorScreen.h"
 #include "StateCheckCommands.h"
+#include "TemplateZentraleScreen.h"
 #include "Text.h"
 #include "TextFormatting.h"
-#include "HafenHandelScreen.h"
-#include "SchatzkisteScreen.h"
-#include "SchiffsTransferScreen.h"
-#include "TemplateZentraleScreen.h"
-#include "WarenHandelScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
-#include "TreasureMapScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownViewScreen.h"
+#include "TreasureMapScreen.h"
 #include "TutorialScreen.h"
+#include "WarenHandelScreen.h"
 #include "WerftSchiffReparaturScreen.h"
 #include "WerftSchiffVerkaufenScreen.h"
 #include "WindowManager.h"
@@ -1655,7 +1655,6 @@ bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_
 // ---------------------------------------------------------------------------------------------------------------
 // Closed screens
 
-
 // ---------------------------------------------------------------------------------------------------------------
 // The videos
 
@@ -1712,7 +1711,7 @@ void CInGameController::PlayBuildingVideo(std::int32_t index, std::uint8_t flag)
         return;
     m_videoPlaying = 1;
     m_sideMinimap->ShowVideo(true);
-    m_sideMinimap->PlayVideo(VideoPath(BuildingVideos[static_cast<std::size_t>(index)]), flag);
+    m_sideMinimap->PlayVideo(VideoPath(BuildingVideos[static_cast<std::size_t>(index)]), flag != 0);
     CSituationSoundPlayer::Get().PlayInteriorAtmo(index);
 }
 
@@ -1736,7 +1735,7 @@ void CInGameController::PlayEventVideo(std::int32_t index, const std::u16string&
     if (m_sideMinimap->IsVideoVisible() && !missionResult)
         return;
     m_sideMinimap->ShowVideo(true);
-    m_sideMinimap->PlayVideo(VideoPath(EventVideos[static_cast<std::size_t>(index)]), flag);
+    m_sideMinimap->PlayVideo(VideoPath(EventVideos[static_cast<std::size_t>(index)]), flag != 0);
     m_sideMinimap->SetCaption(caption);
     CSituationSoundPlayer::Get().PlayEventMusic(index);
 }
