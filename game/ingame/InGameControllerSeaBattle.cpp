@@ -517,7 +517,7 @@ void CInGameController::UpdateMinimapMarkers()
         else if ((ship->flags & BATTLESHIP_SINKING) != 0)
         {
             m_sideMinimap->SetBattleMarkerState(id, 5);
-            ShipSelectionOverlays::Get().ReportSinkingShip(slot, 0);
+            ShipSelectionOverlays::Get().MarkShip(slot, false);
         }
         else
             m_sideMinimap->SetBattleMarkerPosition(id, static_cast<std::int16_t>(ship->x >> 16),

@@ -451,10 +451,14 @@ TEST_F(SeaBattleViewTest, BattleShipMarkersMoveSinkAndLeave)
     b.battle->GetShip(4)->flags |= BATTLESHIP_GONE;
     controller->Update();
     EXPECT_FALSE(minimap.HasBattleMarker(ship4));
+    // The scene reported slot 3's ship to the overlays.
+    ShipSelectionOverlays::Get().ShipAdded(3);
+    ASSERT_NE(nullptr, ShipSelectionOverlays::Get().Find(3));
+    EXPECT_EQ(0, ShipSelectionOverlays::Get().Find(3)->held);
     b.battle->GetShip(3)->flags |= BATTLESHIP_SINKING;
     controller->Update();
     EXPECT_FALSE(minimap.HasBattleMarker(ship3));
-    EXPECT_TRUE(ShipSelectionOverlays::Get().GetSinkingShips().empty()) << "told only for a ship with a marker";
+    EXPECT_EQ(0, ShipSelectionOverlays::Get().Find(3)->held) << "told only for a ship with a marker";
 }
 
 TEST_F(SeaBattleViewTest, TheRankBarGoesWithoutTheBar)
