@@ -60,11 +60,12 @@ SScreenLayout MainMenu()
     std::vector<SScreenDrawable> children = {Backdrop("HM_Back"),
                                              Plain("CColorGradient", "HM_Balken_left", {0, 0, 160, 600}),
                                              Plain("CColorGradient", "HM_Balken_right", {640, 0, 160, 600})};
-    const char* const buttons[] = {"HM_BT_LADEN",   "HM_BT_SinglePlayer", "HM_BT_Optionen",
-                                   "HM_BT_Credits", "HM_BT_Ruhm",         "HM_BT_Quit"};
+    const char* const buttons[] = {"HM_BT_LADEN",  "HM_BT_SinglePlayer", "HM_BT_Optionen",
+                                   "HM_BT_Credits", "HM_BT_Ruhm",        "HM_BT_Quit"};
     for (std::int32_t i = 0; i < 6; ++i)
-        children.push_back(Classed(
-            Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i, 16), "CPolyTextButton"));
+        children.push_back(Classed(Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i,
+                                          16),
+                                   "CPolyTextButton"));
     children.push_back(Text("HM_VERSION", {560, 570, 230, 20}, -1, 12, 0xFF000000u, 1));
     return {"hauptmenu_800x600.screen", Screen("Hauptmenu", 800, 600, std::move(children))};
 }
@@ -92,37 +93,39 @@ SScreenLayout CreditsPage()
 
 SScreenLayout ScenarioAndNation()
 {
-    return {
-        "MenuPublicSpielEinstellungen_800x600.screen",
-        Screen(
-            "PublicSettings", 800, 600,
-            {Backdrop("EM_Back"), ChoiceList("EM_AvailSzenarios", {40, 60, 220, 110}),
-             ChoiceList("EM_Nation", {40, 200, 220, 110}), Picture("EM_DescField", {300, 60, 460, 300}, ELook::Field),
-             RichText("EM_SzenarioDesc", {310, 70, 440, 280}),
-             Picture("EM_GoalField", {300, 380, 460, 80}, ELook::Field), RichText("EM_Spielziel", {310, 390, 440, 60}),
-             RichText("EM_Schwierigkeitsgrad", {40, 340, 220, 40}), Button("EM_Zurueck", {40, 530, 140, 36}, 5112, 13),
-             Button("EM_WeiterDisabled", {620, 530, 140, 36}, 5113, 13),
-             Button("EM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
+    return {"MenuPublicSpielEinstellungen_800x600.screen",
+            Screen("PublicSettings", 800, 600,
+                   {Backdrop("EM_Back"), ChoiceList("EM_AvailSzenarios", {40, 60, 220, 110}),
+                    ChoiceList("EM_Nation", {40, 200, 220, 110}),
+                    Picture("EM_DescField", {300, 60, 460, 300}, ELook::Field),
+                    RichText("EM_SzenarioDesc", {310, 70, 440, 280}),
+                    Picture("EM_GoalField", {300, 380, 460, 80}, ELook::Field),
+                    RichText("EM_Spielziel", {310, 390, 440, 60}),
+                    RichText("EM_Schwierigkeitsgrad", {40, 340, 220, 40}),
+                    Button("EM_Zurueck", {40, 530, 140, 36}, 5112, 13),
+                    Button("EM_WeiterDisabled", {620, 530, 140, 36}, 5113, 13),
+                    Button("EM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
 }
 
 SScreenLayout PlayerSettings()
 {
-    return {
-        "PrivateSpielEinstellungen_800x600.screen",
-        Screen("PrivateSettings", 800, 600,
-               {Backdrop("PM_Back"), Picture("PM_VornameField", {60, 80, 300, 28}, ELook::Field),
-                Edit("PM_VornameEdit", {60, 80, 300, 28}, 16),
-                Picture("PM_NachnameField", {60, 140, 300, 28}, ELook::Field),
-                Edit("PM_NachnameEdit", {60, 140, 300, 28}, 16), Button("PM_EigenschaftDec", {60, 220, 40, 28}, -1, 13),
-                Text("PM_AkEigenschaft", {110, 222, 200, 24}, -1, 16, 0xFF000000u, 2),
-                Button("PM_EigenschaftInc", {320, 220, 40, 28}, -1, 13),
-                RichText("PM_EigenschaftBeschreibung", {60, 270, 300, 120}),
-                Button("PM_FlaggeDec", {460, 130, 40, 28}, -1, 13),
-                Picture("PM_LogoFrame", {530, 100, 84, 84}, ELook::Frame),
-                Plain("CDynamicImg", "PM_DynImg", {540, 110, 64, 64}),
-                Plain("CDynamicImg", "PM_DynImg2", {540, 110, 64, 64}),
-                Button("PM_FlaggeInc", {644, 130, 40, 28}, -1, 13), Button("PM_Zurueck", {40, 530, 140, 36}, 5112, 13),
-                Button("PM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
+    return {"PrivateSpielEinstellungen_800x600.screen",
+            Screen("PrivateSettings", 800, 600,
+                   {Backdrop("PM_Back"), Picture("PM_VornameField", {60, 80, 300, 28}, ELook::Field),
+                    Edit("PM_VornameEdit", {60, 80, 300, 28}, 16),
+                    Picture("PM_NachnameField", {60, 140, 300, 28}, ELook::Field),
+                    Edit("PM_NachnameEdit", {60, 140, 300, 28}, 16),
+                    Button("PM_EigenschaftDec", {60, 220, 40, 28}, -1, 13),
+                    Text("PM_AkEigenschaft", {110, 222, 200, 24}, -1, 16, 0xFF000000u, 2),
+                    Button("PM_EigenschaftInc", {320, 220, 40, 28}, -1, 13),
+                    RichText("PM_EigenschaftBeschreibung", {60, 270, 300, 120}),
+                    Button("PM_FlaggeDec", {460, 130, 40, 28}, -1, 13),
+                    Picture("PM_LogoFrame", {530, 100, 84, 84}, ELook::Frame),
+                    Plain("CDynamicImg", "PM_DynImg", {540, 110, 64, 64}),
+                    Plain("CDynamicImg", "PM_DynImg2", {540, 110, 64, 64}),
+                    Button("PM_FlaggeInc", {644, 130, 40, 28}, -1, 13),
+                    Button("PM_Zurueck", {40, 530, 140, 36}, 5112, 13),
+                    Button("PM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
 }
 
 SScreenLayout GameStart()
@@ -172,10 +175,10 @@ std::vector<SScreenLayout> Parchment()
 // The game end: the verdict, the house's balance in five output texts and the money box, and the one button.
 SScreenLayout GameEnd()
 {
-    std::vector<SScreenDrawable> children = {Backdrop("SE_Back"),
-                                             Text("SE_ZielErreicht", {100, 60, 600, 40}, -1, 16, 0xFF000000u, 2),
-                                             Picture("SE_Field", {160, 130, 480, 320}, ELook::Field)};
-    const std::int32_t labels[] = {FrontEndTexts::kGameEndLabels,     FrontEndTexts::kGameEndLabels + 1,
+    std::vector<SScreenDrawable> children = {
+        Backdrop("SE_Back"), Text("SE_ZielErreicht", {100, 60, 600, 40}, -1, 16, 0xFF000000u, 2),
+        Picture("SE_Field", {160, 130, 480, 320}, ELook::Field)};
+    const std::int32_t labels[] = {FrontEndTexts::kGameEndLabels, FrontEndTexts::kGameEndLabels + 1,
                                    FrontEndTexts::kGameEndLabels + 2, FrontEndTexts::kGameEndLabels + 3,
                                    FrontEndTexts::kGameEndLabels + 4, FrontEndTexts::kGameEndLabels + 5};
     for (std::int32_t i = 0; i < 6; ++i)
@@ -208,8 +211,8 @@ SScreenLayout HallOfFameScreen()
         for (std::int32_t c = 0; c < 4; ++c)
         {
             const std::string number = (row < 10 ? "0" : "") + std::to_string(row);
-            SScreenDrawable box = Filled(patterns[c] + number, {columns[c].x, 80 + 38 * row, columns[c].width, 32}, 0,
-                                         -1, c == 1 ? 0xFF6A3A10u : 0xFF000000u, c == 0 ? 0 : 1);
+            SScreenDrawable box = Filled(patterns[c] + number, {columns[c].x, 80 + 38 * row, columns[c].width, 32},
+                                         0, -1, c == 1 ? 0xFF6A3A10u : 0xFF000000u, c == 0 ? 0 : 1);
             children.push_back(std::move(box));
         }
     children.push_back(Button("RH_Zurueck", {320, 530, 160, 36}, 5112, 13));
@@ -220,10 +223,10 @@ SScreenLayout HallOfFameScreen()
 // buttons or its slider, the details button, and at the foot save, load, leave and back.
 SScreenLayout OptionsScreen()
 {
-    std::vector<SScreenDrawable> children = {
-        Plain("CDynamicImg", "OP_Bg", {0, 0, 640, 400}), Picture("OP_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
-        Text("OP_Caption", {20, 8, 600, 24}, FrontEndTexts::kOptionTexts, 16, 0xFFF4F0E0u, 2),
-        Picture("OP_NavBar", {0, 340, 640, 60}, ELook::Frame)};
+    std::vector<SScreenDrawable> children = {Plain("CDynamicImg", "OP_Bg", {0, 0, 640, 400}),
+                                             Picture("OP_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
+                                             Text("OP_Caption", {20, 8, 600, 24}, FrontEndTexts::kOptionTexts, 16, 0xFFF4F0E0u, 2),
+                                             Picture("OP_NavBar", {0, 340, 640, 60}, ELook::Frame)};
     const struct
     {
         const char* label;
@@ -242,16 +245,13 @@ SScreenLayout OptionsScreen()
         children.push_back(Text(toggles[i].value, {336, y, 200, 28}, -1, 13, 0xFF000000u, 2));
         children.push_back(Button(toggles[i].inc, {544, y, 28, 28}, -1, 13));
     }
-    const std::pair<const char*, std::int32_t> sliders[] = {{"OP_SliderGrafik", 2},
-                                                            {"OP_SliderMusik", 9},
-                                                            {"OP_SliderSound", 9},
-                                                            {"OP_SliderVideos", 9},
+    const std::pair<const char*, std::int32_t> sliders[] = {{"OP_SliderGrafik", 2}, {"OP_SliderMusik", 9},
+                                                            {"OP_SliderSound", 9},  {"OP_SliderVideos", 9},
                                                             {"OP_SliderSpiel", 2}};
     for (std::int32_t i = 0; i < 5; ++i)
     {
         const std::int32_t y = 160 + 34 * i;
-        children.push_back(Text(std::string("OP_Label") + std::to_string(i), {40, y, 200, 28},
-                                FrontEndTexts::kOptionTexts + 4 + i, 13));
+        children.push_back(Text(std::string("OP_Label") + std::to_string(i), {40, y, 200, 28}, FrontEndTexts::kOptionTexts + 4 + i, 13));
         children.push_back(Slider(sliders[i].first, {300, y + 4, 272, 20}, sliders[i].second));
     }
     children.push_back(Button("OP_Details", {580, 160, 50, 28}, FrontEndTexts::kOptionTexts + 9, 12));
@@ -270,8 +270,7 @@ SScreenLayout GraphicDetails()
     for (std::int32_t i = 0; i < 3; ++i)
     {
         const std::int32_t y = 6 + 30 * i;
-        children.push_back(Text(std::string("GD_Label") + std::to_string(i), {40, y, 200, 24},
-                                FrontEndTexts::kOptionTexts + 14 + i, 13));
+        children.push_back(Text(std::string("GD_Label") + std::to_string(i), {40, y, 200, 24}, FrontEndTexts::kOptionTexts + 14 + i, 13));
         children.push_back(Slider(sliders[i], {300, y + 2, 240, 20}, 2));
     }
     children.push_back(Button("GD_Close", {560, 62, 60, 28}, FrontEndTexts::kOptionTexts + 17, 12));
