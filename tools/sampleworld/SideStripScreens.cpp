@@ -73,26 +73,33 @@ SScreenLayout ConvoyPanel()
     return {"Sidemenu_Konvoi_800x600.screen", Screen("SidemenuKonvoi", kStrip, 130, std::move(children))};
 }
 
+// A ship's panel: the back, the figures, the ship-type icons and the state bar.
+std::vector<SScreenDrawable> ShipPanel(const char* back, const char* name, const char* nation, const char* crew,
+                                       const char* cannons, const char* speed, const char* icons, const char* bar)
+{
+    std::vector<SScreenDrawable> children = {Picture(back, {0, 0, kStrip, 130}, ELook::Panel)};
+    Figures(children, name, nation, crew, cannons, speed);
+    ShipTypeIcons(children, icons);
+    children.push_back(StateBar(bar));
+    return children;
+}
+
 SScreenLayout OwnShipPanel()
 {
-    std::vector<SScreenDrawable> children = {Picture("SMES_Back", {0, 0, kStrip, 130}, ELook::Panel)};
-    Figures(children, "SE_SchiffTyp", "S0000_SM_ESchiff_Konvoi_Nation", "SM_Besatzung", "SM_Canons",
-            "SM_ESchiff_Konvoi_Speed");
-    ShipTypeIcons(children, "S0000_SM_ESchiff_Konvoi_SchiffsTyp_%02i");
-    children.push_back(StateBar("SM_ESchiff_Konvoi_Zustand"));
     return {"SIDEMENU_EIGENES_SCHIFF_KONVOI_800x600.screen",
-            Screen("SidemenuEigenesSchiff", kStrip, 130, std::move(children))};
+            Screen("SidemenuEigenesSchiff", kStrip, 130,
+                   ShipPanel("SMES_Back", "SE_SchiffTyp", "S0000_SM_ESchiff_Konvoi_Nation", "SM_Besatzung", "SM_Canons",
+                             "SM_ESchiff_Konvoi_Speed", "S0000_SM_ESchiff_Konvoi_SchiffsTyp_%02i",
+                             "SM_ESchiff_Konvoi_Zustand"))};
 }
 
 SScreenLayout OwnBattleShipPanel()
 {
-    std::vector<SScreenDrawable> children = {Picture("SMEB_Back", {0, 0, kStrip, 130}, ELook::Panel)};
-    Figures(children, "S0000_SM_ESchiff_Seeschlacht_Name", "S0000_SM_ESchiff_Seeschlacht_Nation",
-            "S0000_SM_ESchiff_Seeschlacht_Besatzung", "S0000_SM_ESchiff_Seeschlacht_Kanonen",
-            "S0000_SM_ESchiff_Seeschlacht_Speed");
+    std::vector<SScreenDrawable> children =
+        ShipPanel("SMEB_Back", "S0000_SM_ESchiff_Seeschlacht_Name", "S0000_SM_ESchiff_Seeschlacht_Nation",
+                  "S0000_SM_ESchiff_Seeschlacht_Besatzung", "S0000_SM_ESchiff_Seeschlacht_Kanonen",
+                  "S0000_SM_ESchiff_Seeschlacht_Speed", "SMK_SchiffsTyp_%02i", "S0000_SM_ESchiff_Seeschlacht_Zustand");
     Stocks(children, "S0000_");
-    ShipTypeIcons(children, "SMK_SchiffsTyp_%02i");
-    children.push_back(StateBar("S0000_SM_ESchiff_Seeschlacht_Zustand"));
     const char* checks[] = {"S0000_SM_ESchiff_Seeschlacht_KettenKugeln_Check",
                             "S0000_SM_ESchiff_Seeschlacht_Streukugeln_Check",
                             "S0000_SM_ESchiff_Seeschlacht_NormalKugeln_Check"};
@@ -104,12 +111,11 @@ SScreenLayout OwnBattleShipPanel()
 
 SScreenLayout EnemyShipPanel()
 {
-    std::vector<SScreenDrawable> children = {Picture("SMGS_Back", {0, 0, kStrip, 130}, ELook::Panel)};
-    Figures(children, "S0000_SM_GSchiff_Seeschlacht_Name", "S0000_SM_GSchiff_Seeschlacht_Nation",
-            "S0000_SM_GSchiff_Seeschlacht_Besatzung", "S0000_SM_GSchiff_Seeschlacht__Kanonen",
-            "S0000_SM_GSchiff_Seeschlacht_Speed");
-    ShipTypeIcons(children, "S0000_SM_GSchiff_Hafen_SchiffsTyp_%02i");
-    children.push_back(StateBar("S0000_SM_GSchiff_Seeschlacht_Zustand"));
+    std::vector<SScreenDrawable> children =
+        ShipPanel("SMGS_Back", "S0000_SM_GSchiff_Seeschlacht_Name", "S0000_SM_GSchiff_Seeschlacht_Nation",
+                  "S0000_SM_GSchiff_Seeschlacht_Besatzung", "S0000_SM_GSchiff_Seeschlacht__Kanonen",
+                  "S0000_SM_GSchiff_Seeschlacht_Speed", "S0000_SM_GSchiff_Hafen_SchiffsTyp_%02i",
+                  "S0000_SM_GSchiff_Seeschlacht_Zustand");
     // The boarded or sunk mark waits hidden until the battle tells.
     SScreenDrawable status = Plain("CDynamicImg", "SM_StatusImg", {60, 60, 120, 60});
     status.flags = 1;

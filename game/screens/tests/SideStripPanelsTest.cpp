@@ -512,13 +512,7 @@ protected:
     void SetUp() override
     {
         SideStripPanelsTest::SetUp();
-        m_savedLinks = NQvm::EngineLinks();
-        NQvm::EngineLinks().graphics = &m_graphics;
-        NQvm::EngineLinks().resrcManager = &m_videos;
-        m_outerManager = g_pResrcManager;
-        g_pResrcManager = &m_videos;
-        m_videos.creators[CVideoQVM::kImageResourceType] = [this](const char* name, void*) -> CBaseResrc*
-        { return new CFakeQvmImage(name, m_info, &m_log); };
+        m_fakes.Install();
         SScreenDrawable root = Plain("CScreen", "SidemenuMinimap", {0, 0, 256, 200});
         SVideoRecord record;
         SScreenDrawable video = Plain("CVideoQVM", "S0000_Minimap_Video", {31, 8, 194, 153});
@@ -537,16 +531,13 @@ protected:
         m_minimap.Close();
         Frame(0);
         EXPECT_EQ(m_videos.Open(), 0) << "every video was given back";
-        g_pResrcManager = m_outerManager;
-        NQvm::EngineLinks() = m_savedLinks;
+        m_fakes.Restore();
         SideStripPanelsTest::TearDown();
     }
     // The clip runs to its last frame and is drawn there: its end.
     void Finish()
     {
-        auto* image = static_cast<CFakeQvmImage*>(m_minimap.GetVideo()->GetVideoImage());
-        ASSERT_NE(image, nullptr);
-        image->frame = static_cast<int>(m_info.frames) - 1;
+        ASSERT_TRUE(m_fakes.ToLastFrame(*m_minimap.GetVideo()));
         Draw(*m_minimap.GetVideo());
     }
     // A frame of 20 ms on the frame counter and the clip's draw begin alone (a whole frame would draw the clip
@@ -563,12 +554,8 @@ protected:
         return m_renderer.calls.empty() ? "" : m_renderer.calls.back();
     }
 
-    NQvm::SEngineLinks m_savedLinks;
-    CGraphics m_graphics;
-    CVideoResrcManager m_videos;
-    CResrcManager* m_outerManager = nullptr;
-    SQvmInfo m_info{32, 24, 4, 15, 266, 1000};
-    CCallLog m_log;
+    CFakeQvmVideos m_fakes;
+    CVideoResrcManager& m_videos = m_fakes.videos;
     CSidemenuMinimapScreen m_minimap;
     int m_fadedOut = 0;
 };

@@ -161,27 +161,25 @@ TEST_F(GamePicturesFrameTest, TheDiagramShowsItsLabelsWhereTheyAreLaidOut)
     diagram->GetYAxis().labelColour = 0xFFFFFFFFu;
     Shoot("game_diagram_labels");
 
-    // A label's position is its text's baseline: the block stands in the 12 rows above it.
-    // X label 5: left 20 + 380 x 5 / 11 - 6 / 2 = 189, baseline 210 + 12 + 4 = 226, so 4 pixels below the plot.
-    const int xl = 200 + 189;
+    // A label's position is its text's baseline: the block stands in the 12 rows above it, white inside and
+    // black on each side.
+    const auto label = [this](int left, int top, int width)
+    {
+        EXPECT_EQ(At(left, top), 0xFFFFFFu) << left << "," << top;
+        EXPECT_EQ(At(left + width / 2, top + 6), 0xFFFFFFu) << left << "," << top;
+        EXPECT_EQ(At(left + width - 1, top + 11), 0xFFFFFFu) << left << "," << top;
+        EXPECT_EQ(At(left - 1, top + 6), 0u) << left << "," << top;
+        EXPECT_EQ(At(left + width, top + 6), 0u) << left << "," << top;
+        EXPECT_EQ(At(left + width / 2, top - 1), 0u) << left << "," << top;
+        EXPECT_EQ(At(left + width / 2, top + 12), 0u) << left << "," << top;
+    };
+    // X label 5 ("M", 6 wide): left 20 + 380 x 5 / 11 - 6 / 2 = 189, baseline 210 + 12 + 4 = 226, so 4 pixels
+    // below the plot.
     const int xt = 100 + 226 - 12;
-    EXPECT_EQ(At(xl + 3, xt + 6), 0xFFFFFFu);
-    EXPECT_EQ(At(xl, xt), 0xFFFFFFu);
-    EXPECT_EQ(At(xl + 5, xt + 11), 0xFFFFFFu);
-    EXPECT_EQ(At(xl - 1, xt + 6), 0u);
-    EXPECT_EQ(At(xl + 6, xt + 6), 0u);
-    EXPECT_EQ(At(xl + 3, xt - 1), 0u);
-    EXPECT_EQ(At(xl + 3, xt + 12), 0u);
+    label(200 + 189, xt, 6);
     // Y label 1 ("50", 12 wide): left 20 - 12 - 4 = 4, baseline 10 + 200 - 100 + 12 / 2 = 116: centred on its
     // tick at 110.
-    const int yl = 200 + 4;
-    const int yt = 100 + 116 - 12;
-    EXPECT_EQ(At(yl, yt), 0xFFFFFFu);
-    EXPECT_EQ(At(yl + 11, yt + 11), 0xFFFFFFu);
-    EXPECT_EQ(At(yl - 1, yt + 6), 0u);
-    EXPECT_EQ(At(yl + 12, yt + 6), 0u);
-    EXPECT_EQ(At(yl + 6, yt - 1), 0u);
-    EXPECT_EQ(At(yl + 6, yt + 12), 0u);
+    label(200 + 4, 100 + 116 - 12, 12);
     // The empty labels draw nothing: below the plot between two ticks.
     EXPECT_EQ(At(200 + 20 + 380 * 3 / 11, xt + 6), 0u);
     Keep();
