@@ -486,6 +486,14 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TransferPlain] = "Drag the goods across.";
     t[TradeMoney] = "%1 gold";
     t[TradeLoad] = "%1 of %2 loaded";
+    t[TradeSailorsOffered] = "The town offers %1 sailors.";
+    const char* const moveCaptions[] = {"<<", ">>"};
+    Run(t, TradeMoveCaptions, moveCaptions);
+    const char* const arrowTooltips[] = {"Buy", "Sell"};
+    Run(t, TradeArrowTooltips, arrowTooltips);
+    const char* const cargoTooltips[] = {"Move across", "Take settlers back", "Give settlers to the town",
+                                         "Hire sailors", "Dismiss sailors"};
+    Run(t, TradeCargoTooltips, cargoTooltips);
     t[PirateListPlain] = "No pirates are wanted.";
     const char* const pirateStates[] = {"wanted", "sighted", "hunted", "caught", "gone"};
     Run(t, PirateListStates, pirateStates);
@@ -684,6 +692,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                         "Save game",   "Load game",    "Leave game", "Back",       "Water",
                                         "Particles",   "Ships",        "Close"};
     Run(t, OptionLabels, optionLabels);
+    const char* const tradeLabels[] = {"1", "10", "100", "<", ">", "Leave", "Festival", "Person", "Convoy",
+                                       "Market", "OK", "Town", "Convoy"};
+    Run(t, SampleTradeLabels, tradeLabels);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -726,6 +737,8 @@ const SDescription& Caribbean()
         d.captains = Captains();
         d.texts = Texts(d.towns);
         d.screens = FrontEndScreens();
+        for (SScreenLayout& layout : TradeScreens())
+            d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
         return d;
