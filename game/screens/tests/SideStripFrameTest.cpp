@@ -70,7 +70,7 @@ TEST_F(SideStripFrameTest, TheConvoyPanelShowsItsFiguresAndFillGauge)
     convoy.AddSchiff(ship);
     convoy.crew = 37;
     convoy.weapons[CKonvoi::CannonKind] = 14;
-    convoy.load = 6000;
+    convoy.load = 3000;
     convoy.capacity = 10000;
     convoy.morale = 50 << 16;
     CSidemenuKonvoiScreen panel;
@@ -83,6 +83,11 @@ TEST_F(SideStripFrameTest, TheConvoyPanelShowsItsFiguresAndFillGauge)
     // The crew's figures stand in their box: pixels that are not the panel's look.
     const SRect crew{10, 32, 70, 16};
     EXPECT_GT(crew.width * crew.height - Count(crew, LookColour(ELook::Panel)), 0);
+    // A fill of 30 shows the dummy's colour in the lowest 30 % of its 40 rows, 12, and nowhere above.
+    const SRect dummy{30, 80, 20, 40};
+    const std::uint32_t colour = LookColour(ELook::ButtonPressed);
+    for (int row = 0; row < dummy.height; ++row)
+        EXPECT_EQ(Count({dummy.x, dummy.y + row, dummy.width, 1}, colour), row >= 28 ? dummy.width : 0) << row;
     panel.Close();
 }
 

@@ -716,10 +716,18 @@ TEST_F(SideStripMinimapTest, EachMapModeShowsItsMapAndFetchesItsBackgroundOnce)
     EXPECT_EQ(m_minimap.GetMapMode(), 0);
 }
 
-TEST_F(SideStripMinimapTest, ThePlayersColourComesFromTheSampleIni)
+TEST_F(SideStripMinimapTest, ThePlayersColourComesFromTheIniOrItsDefault)
 {
     // The sample world's game.ini gives "SpielerSeamap" in its MINIMAP section.
     EXPECT_EQ(m_minimap.GetSeaMap()->GetMarkerColor(1), 0xFFF0C830u);
+    m_minimap.Close();
+    Frame(0);
+    // A game.ini without the key: the panel's own default.
+    MountSampleWorld({{"game.ini", "[MINIMAP]\nNPC=0xFF00FF00\n"}});
+    m_minimap.Init(nullptr);
+    ASSERT_NE(m_minimap.GetSeaMap(), nullptr);
+    EXPECT_EQ(m_minimap.GetSeaMap()->GetMarkerColor(3), 0xFF00FF00u) << "the patched file was read";
+    EXPECT_EQ(m_minimap.GetSeaMap()->GetMarkerColor(1), 0xFF10375Fu);
 }
 
 TEST_F(SideStripMinimapTest, TheForwardersReachTheMaps)
