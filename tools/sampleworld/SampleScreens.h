@@ -103,6 +103,8 @@ SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t 
 std::vector<SScreenLayout> FrontEndScreens();
 // The side strip's layouts: the convoy panel's four, the minimap's, and the ship and goods lists'.
 std::vector<SScreenLayout> SideStripScreens();
+// The overlays of the 3D scenes' ships (one of the front end's screens too).
+std::vector<SScreenLayout> OverlayScreens();
 namespace FrontEndColours
 {
 // The backgrounds of the choice lists' template rows: normal, selected, locked.

@@ -11,6 +11,8 @@
 #include "Konvoi.h"
 #include "KonvoiZustand.h"
 #include "Minimap.h"
+#include "NamedObjectRegistry.h"
+#include "Resource.h"
 #include "Schiff.h"
 #include "SchiffListeSchiff.h"
 #include "ScreenWriter.h"
@@ -728,6 +730,24 @@ TEST_F(SideStripMinimapTest, ThePlayersColourComesFromTheIniOrItsDefault)
     ASSERT_NE(m_minimap.GetSeaMap(), nullptr);
     EXPECT_EQ(m_minimap.GetSeaMap()->GetMarkerColor(3), 0xFF00FF00u) << "the patched file was read";
     EXPECT_EQ(m_minimap.GetSeaMap()->GetMarkerColor(1), 0xFF10375Fu);
+    m_minimap.Close();
+    Frame(0);
+
+    // A name the registry holds for another kind of resource gives no reader: the maps keep their own colours.
+    struct SOtherResource : CResource
+    {
+        bool Load(const char*, std::uint32_t) override { return true; }
+        void Unload() override {}
+    };
+    auto* other = new SOtherResource;
+    ASSERT_EQ(g_pNamedObjectRegistry->Acquire(other, "game.ini", 0), other);
+    m_minimap.Init(nullptr);
+    ASSERT_NE(m_minimap.GetSeaMap(), nullptr);
+    EXPECT_EQ(m_minimap.GetSeaMap()->GetMarkerColor(1), 0xFF0F66DDu) << "the sea map's own";
+    m_minimap.Close();
+    Frame(0);
+    EXPECT_EQ(g_pNamedObjectRegistry->Release(other), 0u);
+    delete other;
 }
 
 TEST_F(SideStripMinimapTest, TheForwardersReachTheMaps)
