@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace NSampleWorld
 {
@@ -817,6 +818,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : TradeScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SeaScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();
