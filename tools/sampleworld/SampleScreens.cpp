@@ -99,11 +99,6 @@ SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look)
     return Picture(name, rect, LookAnimation(look));
 }
 
-SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect)
-{
-    return Control(className, name, rect);
-}
-
 SScreenDrawable Picture(const std::string& name, const SRect& rect, const std::string& animation)
 {
     SScreenDrawable picture = Control("CStatic", name, rect);

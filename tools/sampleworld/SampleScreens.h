@@ -74,8 +74,6 @@ SScreenDrawable Plain(const char* className, const std::string& name, const SRec
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look);
 // A static showing frame 0 of the animation file until its screen picks another.
 SScreenDrawable Picture(const std::string& name, const SRect& rect, const std::string& animation);
-// A control of that class at the rectangle without a record of its own class.
-SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect);
 // A push button with the button looks and the text of the id (-1 none) in the font.
 SScreenDrawable Button(const std::string& name, const SRect& rect, std::int32_t textId = -1,
                        std::int32_t fontPixels = 12);
