@@ -566,7 +566,8 @@ std::string MenuIni(const SDescription& d)
     return s;
 }
 
-// A 64 x 64 picture of the town's coast: land on the side away from its sea, its edge bent into small bays.
+} // namespace
+
 std::string CollisionMap(std::size_t town, std::uint8_t seaSide)
 {
     constexpr std::int32_t Bays[8] = {0, 2, 4, 3, 1, -1, -2, 0};
@@ -584,8 +585,6 @@ std::string CollisionMap(std::size_t town, std::uint8_t seaSide)
         }
     return map;
 }
-
-} // namespace
 
 // The start world of one year as one packed block: a word the reader skips, a header of 50 words that the
 // game does not use, the town count and the town records, town i at site i.
@@ -799,8 +798,6 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     WriteBytes(main / "Data" / "StadtDaten.ini", TownIni(d, towns));
     WriteBytes(main / "Data" / "verstecke.ini", HideoutIni(d));
     WriteBytes(main / "scripts" / "menu.ini", MenuIni(d));
-    // The installation's settings, which the screens read through the archives: the defaults, written out.
-    WriteBytes(main / "game.ini", "[APP]\r\nDefaultCursor=0\r\n");
     for (std::size_t i = 0; i < d.towns.size(); ++i)
         WriteBytes(main / "Collisionmaps" / ("Town" + std::to_string(i) + ".raw"), CollisionMap(i, d.towns[i].seaSide));
     for (const SStartYear& year : d.years)
@@ -811,6 +808,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     for (const auto& [name, bytes] : SoundFiles())
         WriteBytes(main / name, bytes);
     for (const auto& [name, bytes] : InterfaceFiles())
+        WriteBytes(main / name, bytes);
+    for (const auto& [name, bytes] : MapFiles(d))
         WriteBytes(main / name, bytes);
     for (const auto& [name, bytes] : BattleSeaFiles())
         WriteBytes(main / name, bytes);
