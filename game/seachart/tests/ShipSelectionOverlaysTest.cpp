@@ -27,12 +27,25 @@ namespace
 {
 using namespace NK2dLib;
 
-// The view of a battle whose scene is not built: only its battle number is read.
+// The view of a battle whose scene is not built: only its battle number is read. Shown, it covers the screen with
+// one colour as the sea would.
 class CNumberedView : public CSeaBattleView
 {
 public:
     using CSeaBattleView::CSeaBattleView;
     void Number(std::uint16_t battle) { m_battleIndex = battle; }
+    static constexpr D3DCOLOR kSea = 0xFF204868;
+
+protected:
+    void OnDraw(CDrawMessage& message) override
+    {
+        CRenderer2D* renderer = message.GetRenderData() ? message.GetRenderData()->GetRenderer2D() : nullptr;
+        if (!renderer)
+            return;
+        renderer->End();
+        ::NDirectX::dxapD3DD8.Get()->Clear(0, nullptr, D3DCLEAR_TARGET, kSea, 1.0f, 0);
+        renderer->Begin();
+    }
 };
 
 class ShipSelectionOverlaysTest : public GameScreenRig
@@ -177,7 +190,9 @@ TEST_F(ShipSelectionOverlaysTest, AnOverlayStandsCentredAboveItsShipsPoint)
         Overlays().ShipScreenPosition(ship, c.x, c.y);
         EXPECT_EQ(c.shown, overlay->IsVisible());
         if (c.shown)
+        {
             EXPECT_EQ(CScreenPoint(c.px, c.py), overlay->GetPosition());
+        }
     }
 }
 
@@ -393,11 +408,18 @@ TEST_F(ShipSelectionOverlaysTest, WithoutItsScreenAShipGetsAnEntryWithoutOverlay
 
 namespace
 {
-TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnAboveTheirShipsPoints)
+TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnOverTheViewAboveTheirShipsPoints)
 {
     const std::uint16_t own = Ship(0, 40);
     const std::uint16_t foreign = Ship(1, 30);
     ShowBattle({own, foreign});
+    // The view covers the screen, as the battle screen lays it out.
+    m_view->SetSize(kBackBufferWidth, kBackBufferHeight);
+    m_view->SetPosition(0, 0);
+    m_view->Create();
+    m_view->SetVisible(true);
+    Frame();
+    ASSERT_EQ(CNumberedView::kSea & 0xFFFFFFu, BackBuffer()[0] & 0xFFFFFFu);
     Overlays().Activate(ShipSelectionOverlays::BattleScene, 8000, 8000, 8000, 8000);
     Overlays().ShipAdded(0);
     Overlays().ShipAdded(1);
@@ -409,6 +431,7 @@ TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnAboveTheirShipsPoints
     const std::vector<D3DCOLOR> frame = BackBuffer();
     KeepFrame("battle_overlays", frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
     const D3DCOLOR clear = frame[0];
+    ASSERT_EQ(CNumberedView::kSea & 0xFFFFFFu, clear & 0xFFFFFFu);
     for (std::uint32_t slot = 0; slot < 2; ++slot)
     {
         SCOPED_TRACE(slot);
