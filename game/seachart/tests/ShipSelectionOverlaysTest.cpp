@@ -21,6 +21,7 @@
 #include "TextFormatting.h"
 #include "World.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -35,6 +36,8 @@ public:
     using CSeaBattleView::CSeaBattleView;
     void Number(std::uint16_t battle) { m_battleIndex = battle; }
     static constexpr D3DCOLOR kSea = 0xFF204868;
+    // Run in the draw, where the scene renders its ships and reports those it removed by itself.
+    std::function<void()> whileDrawn;
 
 protected:
     void OnDraw(CDrawMessage& message) override
@@ -42,6 +45,8 @@ protected:
         CRenderer2D* renderer = message.GetRenderData() ? message.GetRenderData()->GetRenderer2D() : nullptr;
         if (!renderer)
             return;
+        if (whileDrawn)
+            whileDrawn();
         renderer->End();
         ::NDirectX::dxapD3DD8.Get()->Clear(0, nullptr, D3DCLEAR_TARGET, kSea, 1.0f, 0);
         renderer->Begin();
@@ -452,5 +457,43 @@ TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnOverTheViewAboveTheir
     { return frame[static_cast<std::size_t>((points[slot].y - 8) * kBackBufferWidth + points[slot].x)]; };
     EXPECT_NE(clear, arrowPixel(0));
     EXPECT_EQ(clear, arrowPixel(1));
+}
+
+TEST_F(ShipSelectionOverlaysTest, AShipRemovedWhileTheViewIsDrawnLeavesItsOverlayToTheNextFrame)
+{
+    const std::uint16_t own = Ship(0, 40);
+    const std::uint16_t foreign = Ship(1, 30);
+    ShowBattle({own, foreign});
+    m_view->SetSize(kBackBufferWidth, kBackBufferHeight);
+    m_view->SetPosition(0, 0);
+    m_view->Create();
+    m_view->SetVisible(true);
+    Overlays().Activate(ShipSelectionOverlays::BattleScene, 8000, 8000, 8000, 8000);
+    Overlays().ShipAdded(0);
+    Overlays().ShipAdded(1);
+    const CScreenPoint points[2] = {{200, 300}, {560, 260}};
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+        Overlays().ShipScreenPosition(slot, points[slot].x, points[slot].y);
+    Frame();
+    const auto fieldPixel = [](const std::vector<D3DCOLOR>& frame, CScreenPoint point)
+    { return frame[static_cast<std::size_t>((point.y - 35) * kBackBufferWidth + point.x)] & 0xFFFFFFu; };
+    ASSERT_NE(CNumberedView::kSea & 0xFFFFFFu, fieldPixel(BackBuffer(), points[0]));
+
+    // The removed ship's overlay comes after the view in the window manager's walk of this frame.
+    int removals = 0;
+    m_view->whileDrawn = [&]
+    {
+        if (removals++ == 0)
+            Overlays().ShipRemoved(0);
+    };
+    Frame();
+    EXPECT_EQ(1, removals);
+    EXPECT_EQ(nullptr, Overlays().Find(0));
+    Frame();
+    const std::vector<D3DCOLOR> frame = BackBuffer();
+    KeepFrame("battle_overlay_removed", frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
+    EXPECT_EQ(CNumberedView::kSea & 0xFFFFFFu, fieldPixel(frame, points[0])) << "gone with its ship";
+    EXPECT_NE(CNumberedView::kSea & 0xFFFFFFu, fieldPixel(frame, points[1])) << "the other stays";
+    m_view->whileDrawn = nullptr;
 }
 } // namespace
