@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace NSampleWorld
 {
@@ -813,6 +814,8 @@ const SDescription& Caribbean()
         d.texts = Texts(d.towns);
         d.screens = FrontEndScreens();
         for (SScreenLayout& layout : TradeScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();
