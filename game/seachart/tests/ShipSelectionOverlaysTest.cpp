@@ -116,6 +116,28 @@ protected:
         g_pSeaBattleView = m_view.get();
         return *battle;
     }
+    // The battle of an own and a foreign ship under a view that covers the screen, as the battle screen lays it
+    // out, their overlays reported at the two points.
+    inline static const CScreenPoint kBattlePoints[2] = {{200, 300}, {560, 260}};
+    void ShowBattleOverlaysOverTheView()
+    {
+        const std::uint16_t own = Ship(0, 40);
+        const std::uint16_t foreign = Ship(1, 30);
+        ShowBattle({own, foreign});
+        m_view->SetSize(kBackBufferWidth, kBackBufferHeight);
+        m_view->SetPosition(0, 0);
+        m_view->Create();
+        m_view->SetVisible(true);
+        Frame();
+        ASSERT_EQ(CNumberedView::kSea & 0xFFFFFFu, BackBuffer()[0] & 0xFFFFFFu);
+        Overlays().Activate(ShipSelectionOverlays::BattleScene, 8000, 8000, 8000, 8000);
+        Overlays().ShipAdded(0);
+        Overlays().ShipAdded(1);
+        Overlays().ShowShipSelection(own);
+        for (std::uint32_t slot = 0; slot < 2; ++slot)
+            Overlays().ShipScreenPosition(slot, kBattlePoints[slot].x, kBattlePoints[slot].y);
+        Frame();
+    }
     static CDrawable* OverlayOf(std::uint32_t key)
     {
         const ShipSelectionOverlays::OverlayEntry* entry = Overlays().Find(key);
@@ -415,24 +437,10 @@ namespace
 {
 TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnOverTheViewAboveTheirShipsPoints)
 {
-    const std::uint16_t own = Ship(0, 40);
-    const std::uint16_t foreign = Ship(1, 30);
-    ShowBattle({own, foreign});
-    // The view covers the screen, as the battle screen lays it out.
-    m_view->SetSize(kBackBufferWidth, kBackBufferHeight);
-    m_view->SetPosition(0, 0);
-    m_view->Create();
-    m_view->SetVisible(true);
-    Frame();
-    ASSERT_EQ(CNumberedView::kSea & 0xFFFFFFu, BackBuffer()[0] & 0xFFFFFFu);
-    Overlays().Activate(ShipSelectionOverlays::BattleScene, 8000, 8000, 8000, 8000);
-    Overlays().ShipAdded(0);
-    Overlays().ShipAdded(1);
-    Overlays().ShowShipSelection(own);
-    const CScreenPoint points[2] = {{200, 300}, {560, 260}};
-    for (std::uint32_t slot = 0; slot < 2; ++slot)
-        Overlays().ShipScreenPosition(slot, points[slot].x, points[slot].y);
-    Frame();
+    ShowBattleOverlaysOverTheView();
+    if (HasFatalFailure())
+        return;
+    const auto& points = kBattlePoints;
     const std::vector<D3DCOLOR> frame = BackBuffer();
     KeepFrame("battle_overlays", frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
     const D3DCOLOR clear = frame[0];
@@ -461,20 +469,10 @@ TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnOverTheViewAboveTheir
 
 TEST_F(ShipSelectionOverlaysTest, AShipRemovedWhileTheViewIsDrawnLeavesItsOverlayToTheNextFrame)
 {
-    const std::uint16_t own = Ship(0, 40);
-    const std::uint16_t foreign = Ship(1, 30);
-    ShowBattle({own, foreign});
-    m_view->SetSize(kBackBufferWidth, kBackBufferHeight);
-    m_view->SetPosition(0, 0);
-    m_view->Create();
-    m_view->SetVisible(true);
-    Overlays().Activate(ShipSelectionOverlays::BattleScene, 8000, 8000, 8000, 8000);
-    Overlays().ShipAdded(0);
-    Overlays().ShipAdded(1);
-    const CScreenPoint points[2] = {{200, 300}, {560, 260}};
-    for (std::uint32_t slot = 0; slot < 2; ++slot)
-        Overlays().ShipScreenPosition(slot, points[slot].x, points[slot].y);
-    Frame();
+    ShowBattleOverlaysOverTheView();
+    if (HasFatalFailure())
+        return;
+    const auto& points = kBattlePoints;
     const auto fieldPixel = [](const std::vector<D3DCOLOR>& frame, CScreenPoint point)
     { return frame[static_cast<std::size_t>((point.y - 35) * kBackBufferWidth + point.x)] & 0xFFFFFFu; };
     ASSERT_NE(CNumberedView::kSea & 0xFFFFFFu, fieldPixel(BackBuffer(), points[0]));
