@@ -681,8 +681,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, GameEndLabels, gameEndLabels);
     const char* const hallHeadings[] = {"Name", "Points", "Towns", "Ships"};
     Run(t, HallOfFameHeadings, hallHeadings);
-    t[DisplayModes] = "Window";
-    t[DisplayModes + 1] = "Full screen";
+    // The options' display byte picks the in-game screens' size; the game always fills the display.
+    t[DisplayModes] = "1024 x 768";
+    t[DisplayModes + 1] = "1280 x 1024";
     t[OptionOff] = "Off";
     t[OptionOn] = "On";
     t[LeaveGameTitle] = "Leave the game";

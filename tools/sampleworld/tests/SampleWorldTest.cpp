@@ -532,6 +532,9 @@ TEST_P(SampleWorldFiles, TextTableIsSortedAndHoldsEveryTextOfTheGame)
     // The session's texts take the arguments it fills them with.
     EXPECT_EQ(table.GetText(NTextIds::PlayerInfo, u"House of Ana", u"1.2.3.4", nullptr),
               u"House of Ana plays from 1.2.3.4");
+    // The options named the two display sizes "Window" and "Full screen", which is not what the choice changes.
+    EXPECT_EQ(table.GetText(NTextIds::DisplayModes, nullptr), u"1024 x 768");
+    EXPECT_EQ(table.GetText(NTextIds::DisplayModes + 1, nullptr), u"1280 x 1024");
     const std::u16string town = *byBytes(NTextIds::TownNames + 2);
     EXPECT_NE(table.GetText(NTextIds::MessageKind0, town.c_str(), nullptr).find(town), std::u16string::npos);
 }
