@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace NSampleWorld
 {
@@ -819,6 +820,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : BattleScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : TradeScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

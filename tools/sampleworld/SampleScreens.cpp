@@ -89,6 +89,11 @@ SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t
     return screen;
 }
 
+SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect)
+{
+    return Control(className, name, rect);
+}
+
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look)
 {
     return Picture(name, rect, LookAnimation(look));
