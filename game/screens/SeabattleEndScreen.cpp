@@ -7,6 +7,7 @@
 #include "ColorStatic.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
+#include "LibraryGlobals.h"
 #include "LibraryStrings.h"
 #include "ScreenText.h"
 #include "TextFormatting.h"

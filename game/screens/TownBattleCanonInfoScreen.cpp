@@ -6,6 +6,7 @@
 #include "BattleShip.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
+#include "LibraryGlobals.h"
 #include "HullPercent.h"
 #include "KonvoiZustand.h"
 #include "Schiff.h"

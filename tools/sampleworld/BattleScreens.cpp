@@ -75,7 +75,7 @@ SScreenLayout SeabattleEnd()
 }
 
 // The seven backgrounds of growing height behind the row templates, whose box starts at y 40 and is 50 high.
-SScreenLayout ShipList()
+SScreenLayout ShipChoiceList()
 {
     std::vector<SScreenDrawable> children;
     for (int k = 7; k >= 1; --k)
@@ -119,6 +119,6 @@ SScreenLayout BarrelGraphic()
 
 std::vector<SScreenLayout> BattleScreens()
 {
-    return {PrepareSeabattle(), SeabattleEnd(), ShipList(), BarrelGraphic()};
+    return {PrepareSeabattle(), SeabattleEnd(), ShipChoiceList(), BarrelGraphic()};
 }
 } // namespace NSampleWorld
