@@ -742,11 +742,7 @@ protected:
         ScreenFrameKit::SetUp();
         if (HasFatalFailure())
             return;
-        std::ifstream file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "sloca" / "Scripts" / "Global.res",
-                           std::ios::binary);
-        const std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        ASSERT_TRUE(m_app->LoadStringTableFromMemory("SampleWorld", table.data(),
-                                                     static_cast<std::uint32_t>(table.size())));
+        ASSERT_TRUE(LoadSampleTexts());
         m_session = std::make_unique<CControllerSession>();
         CleanControllerWorld();
         CCommandTable::Instance().Clear();
@@ -769,7 +765,6 @@ protected:
         m_session.reset();
         CleanControllerWorld();
         CCommandTable::Instance().Clear();
-        m_app->UnloadStringTableFromMemory("SampleWorld");
         ScreenFrameKit::TearDown();
     }
 
