@@ -352,13 +352,6 @@ namespace NScreenKit
 {
 SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect)
 {
-    SScreenDrawable drawable;
-    drawable.className = className;
-    drawable.windowName = name;
-    drawable.x = rect.x;
-    drawable.y = rect.y;
-    drawable.width = rect.width;
-    drawable.height = rect.height;
-    return drawable;
+    return NSampleWorld::NLayout::Plain(className.c_str(), name, rect);
 }
 } // namespace NScreenKit
