@@ -30,8 +30,8 @@ void CSeamapClouds::Init(std::uint32_t width, std::uint32_t height)
     for (int i = 0; i < kImages; ++i)
     {
         const std::string name = "images\\clouds\\Wolke0" + std::to_string(i + 1) + ".vyr";
-        HoldEngineResource(m_block->images[static_cast<std::size_t>(i)], name.c_str(), CResrcStaticImage::kTypeId,
-                           nullptr);
+        HoldEngineResourceOrNone(m_block->images[static_cast<std::size_t>(i)], name.c_str(), CResrcStaticImage::kTypeId,
+                                 nullptr);
     }
     const std::int64_t cellW = (width + 400u) / 3u;
     const std::int64_t cellH = (height + 400u) / 3u;

@@ -89,6 +89,11 @@ SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t
     return screen;
 }
 
+SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect)
+{
+    return Control(className.c_str(), name, rect);
+}
+
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look)
 {
     SScreenDrawable picture = Control("CStatic", name, rect);

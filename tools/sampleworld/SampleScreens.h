@@ -68,6 +68,8 @@ struct SRect
 
 SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t height,
                        std::vector<SScreenDrawable> children = {});
+// A drawable of that class at the rectangle without a record of its own class.
+SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect);
 // A static showing the look over its rectangle.
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look);
 // A push button with the button looks and the text of the id (-1 none) in the font.
@@ -113,6 +115,11 @@ constexpr std::int32_t kHallOfFameHeadings = 9929;
 // The options' caption, row labels, button captions and the details panel's labels and close caption.
 constexpr std::int32_t kOptionTexts = 9933;
 } // namespace FrontEndTexts
+
+// The large sea chart's two layouts: "Grosse_Seekarte_800x600.screen" with the town marker's template (a
+// "CSeekarteStadt" of 142 x 120), the target cross's ("CSeekarteKreuz") and the first six sea-sign templates, and
+// "SEEKARTE_NEU_800x600.screen" with the other eight; each sign template a static of a look, of its sign's size.
+std::vector<SScreenLayout> SeaChartScreens();
 
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);

@@ -22,6 +22,7 @@
 #include "DrawableFactory.h"
 #include "EreignisListe.h"
 #include "GameApplication.h"
+#include "GameDrawables.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MessageTexts.h"
@@ -31,6 +32,7 @@
 #include "NotificationQueue.h"
 #include "OptionFlag.h"
 #include "Options.h"
+#include "SampleScreens.h"
 #include "Schiff.h"
 #include "ScreenController.h"
 #include "ScreenWriter.h"
@@ -237,6 +239,8 @@ protected:
         NK2dLib::g_pWindowManager = new NK2dLib::CWindowManager;
         NK2dLib::g_pWindowManager->Init();
         NK2dLib::g_pDrawableFactory = new NK2dLib::CDrawableFactory;
+        // The sea chart's markers and signs are the game's classes.
+        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
         LoadTexts({77, 5042, 6633, 6634, 6635});
         WriteViewLayouts();
         WriteDialogLayouts();
@@ -320,7 +324,12 @@ protected:
         WriteLayout("Topmenu_StadtInfos_800x600.screen", "TownInfo");
         WriteLayout("side_Menu_800x600.screen", "SideMenu");
         WriteLayout("scripts/Sidemenu_Minimap_800x600.screen", "Minimap");
-        WriteLayout("Grosse_Seekarte_800x600.screen", "SeaChart");
+        // The sea chart's templates as the sample data has them.
+        for (const NSampleWorld::SScreenLayout& layout : NSampleWorld::SeaChartScreens())
+        {
+            const std::vector<std::uint8_t> bytes = WriteScreenFile(layout.root);
+            m_folder.Write(layout.file, std::string(bytes.begin(), bytes.end()));
+        }
         WriteLayout("townview_eng_800x600.screen", "TownEngland");
         WriteLayout("townview_Fra_800x600.screen", "TownFrance");
         WriteLayout("townview_hol_800x600.screen", "TownHolland");

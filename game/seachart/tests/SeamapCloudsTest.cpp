@@ -4,7 +4,9 @@
 
 #include "SeamapClouds.h"
 
+#include "DebugLines.h"
 #include "GameWidgetFixture.h"
+#include "MessageSink.h"
 #include "NetGame.h"
 #include "ResrcStaticImage.h"
 #include "SimRandom.h"
@@ -33,8 +35,7 @@ protected:
         GameWidgetFixture::SetUp();
         std::map<std::string, std::string> images;
         for (int image = 0; image < CSeamapClouds::kImages; ++image)
-            images["images/clouds/Wolke0" + std::to_string(image + 1) + ".vyr"] =
-                SolidImageFile(40, 30, 0xFFFFFFFFu);
+            images["images/clouds/Wolke0" + std::to_string(image + 1) + ".vyr"] = SolidImageFile(40, 30, 0xFFFFFFFFu);
         Mount(images);
         ASSERT_EQ(GetNetGame().GetTimeScale(), 1.0f);
     }
@@ -230,4 +231,33 @@ TEST_F(SeamapCloudsTest, TheMouseGoesThroughTheCloudsAndTheFactoryMakesThem)
     std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->CreateFromFile(&parent, in));
     ASSERT_NE(dynamic_cast<CSeamapClouds*>(loaded.get()), nullptr);
     EXPECT_EQ(in.Remaining(), 0u);
+}
+
+// Without the cloud pictures the chart still opens: each missing picture costs one debugger line and its clouds.
+class SeamapCloudsWithoutImagesTest : public GameWidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWidgetFixture::SetUp();
+        NWin32::SetMessageSink(&m_lines);
+    }
+    void TearDown() override
+    {
+        GameWidgetFixture::TearDown();
+        NWin32::SetMessageSink(nullptr);
+    }
+    CDebugLines m_lines;
+};
+
+TEST_F(SeamapCloudsWithoutImagesTest, MissingPicturesLeaveTheirCloudsUndrawn)
+{
+    CMovableClouds clouds("SeamapClouds", nullptr, -1);
+    clouds.Create();
+    EXPECT_NO_THROW(clouds.Init(800, 600));
+    for (int i = 0; i < CSeamapClouds::kImages; ++i)
+        EXPECT_EQ(clouds.GetImage(i), nullptr) << i;
+    EXPECT_NE(m_lines.lines.find("The picture images\\clouds\\Wolke01.vyr cannot be loaded\n"), std::string::npos)
+        << m_lines.lines;
+    EXPECT_EQ(Only(Draw(clouds, 30, 40), {"SourceImage", "BlitRect"}), std::vector<std::string>{});
 }

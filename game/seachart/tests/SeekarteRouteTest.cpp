@@ -4,7 +4,9 @@
 
 #include "SeekarteRoute.h"
 
+#include "DebugLines.h"
 #include "GameWidgetFixture.h"
+#include "MessageSink.h"
 
 #include <memory>
 
@@ -52,9 +54,10 @@ TEST_F(SeekarteRouteTest, ThePolylinesAreDrawnInTheCentreAndSideColours)
 {
     CSeekarteRoute route("Seekarte_Route_00000001", nullptr, -1);
     SetCourse(route);
-    const std::vector<std::string> expected = {"Mode 7",           "Mode 7", "Color FF001EBB", "DrawLines 2 (0,1) (50,21)",
-                                               "Color FF8080C8", "DrawLines 2 (0,2) (50,22)", "Color FF8080C8",
-                                               "DrawLines 2 (0,0) (50,20)"};
+    const std::vector<std::string> expected = {"Mode 7",         "Mode 7",
+                                               "Color FF001EBB", "DrawLines 2 (0,1) (50,21)",
+                                               "Color FF8080C8", "DrawLines 2 (0,2) (50,22)",
+                                               "Color FF8080C8", "DrawLines 2 (0,0) (50,20)"};
     EXPECT_EQ(Drawn(route), expected);
 }
 
@@ -140,4 +143,41 @@ TEST_F(SeekarteRouteTest, TheBandTextureIsHeldFromConstructionToDestruction)
     std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->CreateFromFile(&parent, in));
     ASSERT_NE(dynamic_cast<CSeekarteRoute*>(loaded.get()), nullptr);
     EXPECT_EQ(in.Remaining(), 0u);
+}
+
+// Without the band texture the route is still made, and its polylines are drawn.
+class SeekarteRouteWithoutTextureTest : public GameWidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWidgetFixture::SetUp();
+        NWin32::SetMessageSink(&m_lines);
+    }
+    void TearDown() override
+    {
+        GameWidgetFixture::TearDown();
+        NWin32::SetMessageSink(nullptr);
+    }
+    CDebugLines m_lines;
+};
+
+TEST_F(SeekarteRouteWithoutTextureTest, AMissingTextureCostsOnlyTheTexture)
+{
+    std::unique_ptr<CSeekarteRoute> route;
+    EXPECT_NO_THROW(route = std::make_unique<CSeekarteRoute>("Route", nullptr, -1));
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->GetTexture(), nullptr);
+    EXPECT_EQ(m_lines.lines, "The picture Images/Menu/Gradient_Route.vyr cannot be loaded\n");
+    CourseCurve curve;
+    CRoutePoints points;
+    points.Append(100, 200);
+    points.Append(150, 220);
+    curve.SetPoints(points);
+    POINT lists[3][2];
+    POINT* const out[3] = {lists[0], lists[1], lists[2]};
+    curve.GetLines(out, 2);
+    route->SetPolylines(out, 2);
+    const std::vector<std::string> drawn = Only(Draw(*route), {"DrawLines"});
+    EXPECT_EQ(drawn.size(), 3u);
 }

@@ -330,18 +330,3 @@ void ScreenTestKit::Type(const std::string& keys)
         g_pWindowManager->OnKeyUp(key, 1, 0);
     }
 }
-
-namespace NScreenKit
-{
-SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect)
-{
-    SScreenDrawable drawable;
-    drawable.className = className;
-    drawable.windowName = name;
-    drawable.x = rect.x;
-    drawable.y = rect.y;
-    drawable.width = rect.width;
-    drawable.height = rect.height;
-    return drawable;
-}
-} // namespace NScreenKit

@@ -4,6 +4,7 @@
 // scene's ships, water and coast behind the facade, of the 3D and 2D renderers and of the resources, each writing
 // its calls into one log, and a rig that puts them in place over a hidden window's Direct3D device.
 
+#include "BattleServices.h"
 #include "D3D8Testing.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
@@ -15,7 +16,6 @@
 #include "SceneFacade.h"
 #include "SeaBattleView.h"
 #include "ShipSelectionOverlays.h"
-#include "BattleServices.h"
 
 #include <cstdio>
 #include <functional>
@@ -74,8 +74,8 @@ class CRecShips : public CShips
 {
 public:
     explicit CRecShips(Log& log) : m_log(log) {}
-    void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*,
-                   std::uint32_t coast, std::uint32_t towers) override
+    void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*, std::uint32_t coast,
+                   std::uint32_t towers) override
     {
         char text[64];
         std::snprintf(text, sizeof text, "ships.LoadScene %08X %X", coast, towers);
@@ -196,6 +196,8 @@ public:
     CShips* Ships() override { return &ships; }
     CWater* Water() override { return &water; }
     CCoast* Coast() override { return &coast; }
+    // The engine is not bound: the sea chart goes without its map view.
+    CKView* KView() override { return nullptr; }
     CRecShips ships;
     CRecWater water;
     CRecCoast coast;
@@ -268,14 +270,12 @@ private:
     Log& m_log;
 };
 
-
 // The stand-ins in place of the engine's and the sea scene's objects, over a device of a hidden window, with the
 // view's class in the drawable factory when there is one; everything goes back as it was.
 class CBattleViewRig
 {
 public:
-    explicit CBattleViewRig(int width = 1024, int height = 768)
-        : facade(log), resources(log), renderer2D(log)
+    explicit CBattleViewRig(int width = 1024, int height = 768) : facade(log), resources(log), renderer2D(log)
     {
         m_window = ND3D8Test::CreateWindow(width, height);
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
