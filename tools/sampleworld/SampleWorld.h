@@ -139,6 +139,11 @@ std::map<std::string, std::string> SoundFiles();
 // an animation cannot be compiled.
 std::map<std::string, std::string> InterfaceFiles();
 
+// The sea battle's water texture and its bump map ("Images/Water/water.vyr", "waterbump.vyr"), the bump
+// environment data "Images/Water/env.raw" (512 × 512 signed U, V byte pairs) and the six cloud images
+// "images/clouds/Wolke01.vyr" to "Wolke06.vyr", by their paths in the main archive.
+std::map<std::string, std::string> BattleSeaFiles();
+
 // The program: 0 when the world is written, 1 with one line per broken rule or failure on err.
 int Run(const SDescription& description, const std::filesystem::path& folder, std::ostream& err);
 } // namespace NSampleWorld
