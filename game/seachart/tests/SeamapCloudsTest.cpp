@@ -4,12 +4,11 @@
 
 #include "SeamapClouds.h"
 
-#include "DebugLines.h"
 #include "GameWidgetFixture.h"
-#include "MessageSink.h"
 #include "NetGame.h"
 #include "ResrcStaticImage.h"
 #include "SimRandom.h"
+#include "WidgetLinesFixture.h"
 
 #include <algorithm>
 #include <memory>
@@ -234,20 +233,8 @@ TEST_F(SeamapCloudsTest, TheMouseGoesThroughTheCloudsAndTheFactoryMakesThem)
 }
 
 // Without the cloud pictures the chart still opens: each missing picture costs one debugger line and its clouds.
-class SeamapCloudsWithoutImagesTest : public GameWidgetFixture
+class SeamapCloudsWithoutImagesTest : public WidgetLinesFixture
 {
-protected:
-    void SetUp() override
-    {
-        GameWidgetFixture::SetUp();
-        NWin32::SetMessageSink(&m_lines);
-    }
-    void TearDown() override
-    {
-        GameWidgetFixture::TearDown();
-        NWin32::SetMessageSink(nullptr);
-    }
-    CDebugLines m_lines;
 };
 
 TEST_F(SeamapCloudsWithoutImagesTest, MissingPicturesLeaveTheirCloudsUndrawn)

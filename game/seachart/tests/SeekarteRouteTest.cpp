@@ -4,9 +4,8 @@
 
 #include "SeekarteRoute.h"
 
-#include "DebugLines.h"
 #include "GameWidgetFixture.h"
-#include "MessageSink.h"
+#include "WidgetLinesFixture.h"
 
 #include <memory>
 
@@ -21,6 +20,20 @@ public:
     using CSeekarteRoute::UseBand;
 };
 
+// The course (100, 200), (150, 220) as the chart hands it over.
+void SetCourse(CSeekarteRoute& route)
+{
+    CourseCurve curve;
+    CRoutePoints points;
+    points.Append(100, 200);
+    points.Append(150, 220);
+    curve.SetPoints(points);
+    POINT lists[3][2];
+    POINT* const out[3] = {lists[0], lists[1], lists[2]};
+    curve.GetLines(out, 2);
+    route.SetPolylines(out, 2);
+}
+
 // The texture is mounted before anything opens a resource: the engine takes no archive after that.
 class SeekarteRouteTest : public GameWidgetFixture
 {
@@ -29,19 +42,6 @@ protected:
     {
         GameWidgetFixture::SetUp();
         Mount({{"Images/Menu/Gradient_Route.vyr", ImageStub()}});
-    }
-    // The course (100, 200), (150, 220) as the chart hands it over.
-    static void SetCourse(CSeekarteRoute& route)
-    {
-        CourseCurve curve;
-        CRoutePoints points;
-        points.Append(100, 200);
-        points.Append(150, 220);
-        curve.SetPoints(points);
-        POINT lists[3][2];
-        POINT* const out[3] = {lists[0], lists[1], lists[2]};
-        curve.GetLines(out, 2);
-        route.SetPolylines(out, 2);
     }
     std::vector<std::string> Drawn(CSeekarteRoute& route, std::int32_t x = 0, std::int32_t y = 0)
     {
@@ -146,20 +146,8 @@ TEST_F(SeekarteRouteTest, TheBandTextureIsHeldFromConstructionToDestruction)
 }
 
 // Without the band texture the route is still made, and its polylines are drawn.
-class SeekarteRouteWithoutTextureTest : public GameWidgetFixture
+class SeekarteRouteWithoutTextureTest : public WidgetLinesFixture
 {
-protected:
-    void SetUp() override
-    {
-        GameWidgetFixture::SetUp();
-        NWin32::SetMessageSink(&m_lines);
-    }
-    void TearDown() override
-    {
-        GameWidgetFixture::TearDown();
-        NWin32::SetMessageSink(nullptr);
-    }
-    CDebugLines m_lines;
 };
 
 TEST_F(SeekarteRouteWithoutTextureTest, AMissingTextureCostsOnlyTheTexture)
@@ -169,15 +157,7 @@ TEST_F(SeekarteRouteWithoutTextureTest, AMissingTextureCostsOnlyTheTexture)
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->GetTexture(), nullptr);
     EXPECT_EQ(m_lines.lines, "The picture Images/Menu/Gradient_Route.vyr cannot be loaded\n");
-    CourseCurve curve;
-    CRoutePoints points;
-    points.Append(100, 200);
-    points.Append(150, 220);
-    curve.SetPoints(points);
-    POINT lists[3][2];
-    POINT* const out[3] = {lists[0], lists[1], lists[2]};
-    curve.GetLines(out, 2);
-    route->SetPolylines(out, 2);
+    SetCourse(*route);
     const std::vector<std::string> drawn = Only(Draw(*route), {"DrawLines"});
     EXPECT_EQ(drawn.size(), 3u);
 }
