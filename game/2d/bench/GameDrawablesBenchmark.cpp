@@ -68,16 +68,6 @@ using namespace NK2dLib;
 
 namespace
 {
-// The frame is the benchmark's own: the application only opens and closes the 2D block.
-class CBenchApplication : public CApplication
-{
-public:
-    bool BeginFrame() override { return true; }
-    bool EndFrame() override { return true; }
-    std::int32_t GetScreenWidth() override { return 800; }
-    std::int32_t GetScreenHeight() override { return 600; }
-};
-
 struct SPanelWorld
 {
     HWND window = nullptr;
@@ -86,7 +76,7 @@ struct SPanelWorld
     CTexturePage* page = nullptr;
     std::unique_ptr<CDrawable> screen;
     std::vector<CStretchBg*> panels;
-    CBenchApplication application;
+    NBenchDevice::CApplication application;
 };
 
 SPanelWorld& PanelWorld()

@@ -45,21 +45,12 @@ using namespace NK2dLib;
 
 namespace
 {
-class CChartBenchApplication : public CApplication
-{
-public:
-    bool BeginFrame() override { return true; }
-    bool EndFrame() override { return true; }
-    std::int32_t GetScreenWidth() override { return 800; }
-    std::int32_t GetScreenHeight() override { return 600; }
-};
-
 struct SChartWorld
 {
     HWND window = nullptr;
     CGraphics* graphics = nullptr;
     CRenderer2D* renderer = nullptr;
-    CChartBenchApplication application;
+    NBenchDevice::CApplication application;
     std::vector<std::unique_ptr<CSeekarteStadt>> towns;
     std::vector<std::unique_ptr<CSeekarteSchiff>> convoys;
 };

@@ -56,15 +56,6 @@ using namespace NK2dLib;
 
 namespace
 {
-class CScreenBenchApplication : public CApplication
-{
-public:
-    bool BeginFrame() override { return true; }
-    bool EndFrame() override { return true; }
-    std::int32_t GetScreenWidth() override { return 800; }
-    std::int32_t GetScreenHeight() override { return 600; }
-};
-
 class CBenchSession : public NetGame
 {
 public:
@@ -77,7 +68,7 @@ struct SScreenWorld
     HWND window = nullptr;
     CGraphics* graphics = nullptr;
     CRenderer2D* renderer = nullptr;
-    CScreenBenchApplication application;
+    NBenchDevice::CApplication application;
     std::unique_ptr<CBenchSession> session;
     std::unique_ptr<CGrosseSeekarteScreen> screen;
     std::uint16_t followed = 0;

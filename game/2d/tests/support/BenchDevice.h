@@ -23,6 +23,16 @@ namespace NBenchDevice
 {
 using namespace NK2dLib;
 
+// The frame is the benchmark's own: the application only opens and closes the 2D block, on the 800 x 600 display.
+class CApplication : public NK2dLib::CApplication
+{
+public:
+    bool BeginFrame() override { return true; }
+    bool EndFrame() override { return true; }
+    std::int32_t GetScreenWidth() override { return 800; }
+    std::int32_t GetScreenHeight() override { return 600; }
+};
+
 struct SDevice
 {
     HWND window = nullptr;
