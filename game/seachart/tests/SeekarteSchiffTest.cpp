@@ -248,6 +248,8 @@ TEST_F(SeekarteSchiffTest, ItDrawsFlagIconHighlightPictureAndArrowInOrder)
     convoy->SetAlpha(0x80);
     EXPECT_EQ(Drawn(*convoy), expected(3, 0x80));
     controller.CloseSeaChart();
+    // The chart's drawables are deleted at the next frame.
+    g_pWindowManager->UpdateFrame();
     EXPECT_EQ(Drawn(*convoy), expected(32, 0x80));
 
     convoy->SetSelected(false);
