@@ -137,6 +137,10 @@ constexpr std::uint32_t NationLogPlain = 5598;
 constexpr std::uint32_t TransferPlain = 5589;
 constexpr std::uint32_t TradeMoney = 7170; // %1 the money
 constexpr std::uint32_t TradeLoad = 7171;  // %1 the load, %2 the capacity
+constexpr std::uint32_t TradeSailorsOffered = 4690; // %1 the sailors
+constexpr std::uint32_t TradeMoveCaptions = 6431;   // 2: the arrows between two convoys, left and right
+constexpr std::uint32_t TradeArrowTooltips = 6836;  // 2: buy, sell
+constexpr std::uint32_t TradeCargoTooltips = 6913;  // 5: move, sell and buy settlers, hire and dismiss sailors
 constexpr std::uint32_t PirateListPlain = 5013;
 constexpr std::uint32_t PirateListStates = 6459; // 5: values 0 to 3, then every other value
 constexpr std::uint32_t CaptainHandles = 7181;
@@ -266,6 +270,7 @@ constexpr std::uint32_t CreditLines = 9911; // 12
 constexpr std::uint32_t GameEndLabels = 9923;      // 6, the sample game end's row labels
 constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame's column headings
 constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and details panel's captions
+constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -279,6 +284,80 @@ constexpr std::uint32_t PlayTimeHoursMinutes = 4545; // %1 hours, %2 minutes
 constexpr std::uint32_t SaveGoal = 4548;             // %1 and %2 the two goal numbers
 constexpr std::uint32_t LoadMenuTexts = 5715;        // 17: the load and save menu's captions, questions, messages
 constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu's further description labels
+
+// Player notifications, by the kind that shows them.
+constexpr std::uint32_t NoteOk = 6402;
+constexpr std::uint32_t NoteLandingQuestion = 6512; // %1 the nation's text
+constexpr std::uint32_t NoteLandingNations = 6513;  // 4
+constexpr std::uint32_t NoteVisitEven = 5510;       // %1 the trader's title, %2 the person, %3 its town
+constexpr std::uint32_t NoteVisitOdd = 5511;        // the same
+constexpr std::uint32_t NoteSuitor = 5514;          // %1 the trader's title, %2 first name, %3 family name
+constexpr std::uint32_t NoteResultOne = 6562;
+constexpr std::uint32_t NoteResultOneHead = 6563;
+constexpr std::uint32_t NoteResultMany = 6569; // %1 the number
+constexpr std::uint32_t NoteResultManyHead = 6565;
+constexpr std::uint32_t NoteResultYes = 6566;
+constexpr std::uint32_t NoteResultNo = 6568;
+constexpr std::uint32_t NoteCaptainKind0 = 6573;
+constexpr std::uint32_t NoteCaptainKind1 = 6575;
+constexpr std::uint32_t NoteCaptainKind2 = 6577;
+constexpr std::uint32_t NoteCaptainKindOther = 6579;
+constexpr std::uint32_t NoteCaptain = 6581; // %1 the captain's kind, %2 its name
+constexpr std::uint32_t NoteCaptainHead = 6571;
+constexpr std::uint32_t NoteCaptainYes = 5531;
+constexpr std::uint32_t NoteCaptainNo = 6240;
+constexpr std::uint32_t NoteGameEndOk = 4582;
+constexpr std::uint32_t NoteGameEndContinue = 4583;
+constexpr std::uint32_t NoteGameEndReachedHead = 4586;
+constexpr std::uint32_t NoteGameEndReached = 4581;
+constexpr std::uint32_t NoteGameEndHead = 4585;
+constexpr std::uint32_t NoteGameEnd = 4580;
+constexpr std::uint32_t NoteGoalHead = 4584;
+constexpr std::uint32_t NoteGoal = 4579;
+constexpr std::uint32_t NoteSailHead = 5031;
+// The reasons why a convoy cannot sail, each with %1 the text so far.
+constexpr std::uint32_t NoteSailReason0 = 6508;
+constexpr std::uint32_t NoteSailReason1 = 6507;
+constexpr std::uint32_t NoteSailReason2 = 6503;
+constexpr std::uint32_t NoteSailReason3 = 6504;
+constexpr std::uint32_t NoteSailReason4 = 6510;
+constexpr std::uint32_t NoteSailReason5 = 6511;
+constexpr std::uint32_t NoteSailReason6 = 6509;
+constexpr std::uint32_t NoteSailReason7 = 6506;
+constexpr std::uint32_t NoteNewShip = 4629;
+constexpr std::uint32_t NoteNewShipHead = 4630;
+constexpr std::uint32_t NoteTown = 4635;
+constexpr std::uint32_t NoteTownHead = 4636;
+constexpr std::uint32_t NoteConvoy = 4631;
+constexpr std::uint32_t NoteConvoyHead = 4632;
+constexpr std::uint32_t NoteMutiny = 4633; // %1 and %2 numbers, %3 an amount
+constexpr std::uint32_t NoteMutinyHead = 4634;
+constexpr std::uint32_t NoteDesertion = 4637; // %1 a number, %2 an amount
+constexpr std::uint32_t NoteDesertionHead = 4638;
+constexpr std::uint32_t NotePrepareAttacked = 5029;
+constexpr std::uint32_t NotePrepareBattle = 4523;
+constexpr std::uint32_t NotePrepareTownMany = 4524;
+constexpr std::uint32_t NotePrepareTownNone = 4525;
+constexpr std::uint32_t NotePrepareTownUnknown = 4526;
+constexpr std::uint32_t NoteTownAttack = 5086; // %1 the player's nation
+constexpr std::uint32_t NoteTownAttackHead = 5087;
+constexpr std::uint32_t NoteTownAttackYes = 5097;
+constexpr std::uint32_t NoteTownAttackNo = 5098;
+constexpr std::uint32_t NotePlunder = 5084; // %1 the amount
+constexpr std::uint32_t NotePlunderHead = 5085;
+constexpr std::uint32_t NoteGoalHeadline = 4983;
+constexpr std::uint32_t NoteTownTaken = 5070;      // 4 by nation, %1 the progress
+constexpr std::uint32_t NoteTownTakenCount = 5074; // %1 towns taken, %2 the goal, %3 the game's end date
+constexpr std::uint32_t NoteLoserEscapedHead = 4472;
+constexpr std::uint32_t NoteLoserShip = 5080;
+constexpr std::uint32_t NoteLoserShipHead = 5081;
+constexpr std::uint32_t NoteRecruits = 4628; // %1 the amount
+constexpr std::uint32_t NoteLoot = 4536;     // %1 and %2 amounts, %3 the share's class
+constexpr std::uint32_t NoteLootHead = 4537;
+constexpr std::uint32_t NoteLootClasses = 4539; // 4
+constexpr std::uint32_t NoteUnready = 4626;
+constexpr std::uint32_t NoteUnreadyHead = 4620;
+constexpr std::uint32_t NoteTreasure = 4645; // %1 the amount
 
 // One run of consecutive ids, and how many arguments fill each of its texts.
 struct STextRun
@@ -407,6 +486,10 @@ inline constexpr STextRun Catalogue[] = {
     {TransferPlain, 1, 0, "TransferPlain"},
     {TradeMoney, 1, 1, "TradeMoney"},
     {TradeLoad, 1, 2, "TradeLoad"},
+    {TradeSailorsOffered, 1, 1, "TradeSailorsOffered"},
+    {TradeMoveCaptions, 2, 0, "TradeMoveCaptions"},
+    {TradeArrowTooltips, 2, 0, "TradeArrowTooltips"},
+    {TradeCargoTooltips, 5, 0, "TradeCargoTooltips"},
     {PirateListPlain, 1, 0, "PirateListPlain"},
     {PirateListStates, 5, 0, "PirateListStates"},
     {CaptainHandles, 1, 0, "CaptainHandles"},
@@ -531,6 +614,7 @@ inline constexpr STextRun Catalogue[] = {
     {GameEndLabels, 6, 0, "GameEndLabels"},
     {HallOfFameHeadings, 4, 0, "HallOfFameHeadings"},
     {OptionLabels, 18, 0, "OptionLabels"},
+    {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},
@@ -540,6 +624,77 @@ inline constexpr STextRun Catalogue[] = {
     {OptionOn, 1, 0, "OptionOn"},
     {LeaveGameTitle, 1, 0, "LeaveGameTitle"},
     {LeaveGameQuestion, 1, 0, "LeaveGameQuestion"},
+    {NoteOk, 1, 0, "NoteOk"},
+    {NoteLandingQuestion, 1, 1, "NoteLandingQuestion"},
+    {NoteLandingNations, 4, 0, "NoteLandingNations"},
+    {NoteVisitEven, 1, 3, "NoteVisitEven"},
+    {NoteVisitOdd, 1, 3, "NoteVisitOdd"},
+    {NoteSuitor, 1, 3, "NoteSuitor"},
+    {NoteResultOne, 1, 0, "NoteResultOne"},
+    {NoteResultOneHead, 1, 0, "NoteResultOneHead"},
+    {NoteResultMany, 1, 1, "NoteResultMany"},
+    {NoteResultManyHead, 1, 0, "NoteResultManyHead"},
+    {NoteResultYes, 1, 0, "NoteResultYes"},
+    {NoteResultNo, 1, 0, "NoteResultNo"},
+    {NoteCaptainKind0, 1, 0, "NoteCaptainKind0"},
+    {NoteCaptainKind1, 1, 0, "NoteCaptainKind1"},
+    {NoteCaptainKind2, 1, 0, "NoteCaptainKind2"},
+    {NoteCaptainKindOther, 1, 0, "NoteCaptainKindOther"},
+    {NoteCaptain, 1, 2, "NoteCaptain"},
+    {NoteCaptainHead, 1, 0, "NoteCaptainHead"},
+    {NoteCaptainYes, 1, 0, "NoteCaptainYes"},
+    {NoteCaptainNo, 1, 0, "NoteCaptainNo"},
+    {NoteGameEndOk, 1, 0, "NoteGameEndOk"},
+    {NoteGameEndContinue, 1, 0, "NoteGameEndContinue"},
+    {NoteGameEndReachedHead, 1, 0, "NoteGameEndReachedHead"},
+    {NoteGameEndReached, 1, 0, "NoteGameEndReached"},
+    {NoteGameEndHead, 1, 0, "NoteGameEndHead"},
+    {NoteGameEnd, 1, 0, "NoteGameEnd"},
+    {NoteGoalHead, 1, 0, "NoteGoalHead"},
+    {NoteGoal, 1, 0, "NoteGoal"},
+    {NoteSailHead, 1, 0, "NoteSailHead"},
+    {NoteSailReason0, 1, 1, "NoteSailReason0"},
+    {NoteSailReason1, 1, 1, "NoteSailReason1"},
+    {NoteSailReason2, 1, 1, "NoteSailReason2"},
+    {NoteSailReason3, 1, 1, "NoteSailReason3"},
+    {NoteSailReason4, 1, 1, "NoteSailReason4"},
+    {NoteSailReason5, 1, 1, "NoteSailReason5"},
+    {NoteSailReason6, 1, 1, "NoteSailReason6"},
+    {NoteSailReason7, 1, 1, "NoteSailReason7"},
+    {NoteNewShip, 1, 0, "NoteNewShip"},
+    {NoteNewShipHead, 1, 0, "NoteNewShipHead"},
+    {NoteTown, 1, 0, "NoteTown"},
+    {NoteTownHead, 1, 0, "NoteTownHead"},
+    {NoteConvoy, 1, 0, "NoteConvoy"},
+    {NoteConvoyHead, 1, 0, "NoteConvoyHead"},
+    {NoteMutiny, 1, 3, "NoteMutiny"},
+    {NoteMutinyHead, 1, 0, "NoteMutinyHead"},
+    {NoteDesertion, 1, 2, "NoteDesertion"},
+    {NoteDesertionHead, 1, 0, "NoteDesertionHead"},
+    {NotePrepareAttacked, 1, 0, "NotePrepareAttacked"},
+    {NotePrepareBattle, 1, 0, "NotePrepareBattle"},
+    {NotePrepareTownMany, 1, 0, "NotePrepareTownMany"},
+    {NotePrepareTownNone, 1, 0, "NotePrepareTownNone"},
+    {NotePrepareTownUnknown, 1, 0, "NotePrepareTownUnknown"},
+    {NoteTownAttack, 1, 1, "NoteTownAttack"},
+    {NoteTownAttackHead, 1, 0, "NoteTownAttackHead"},
+    {NoteTownAttackYes, 1, 0, "NoteTownAttackYes"},
+    {NoteTownAttackNo, 1, 0, "NoteTownAttackNo"},
+    {NotePlunder, 1, 1, "NotePlunder"},
+    {NotePlunderHead, 1, 0, "NotePlunderHead"},
+    {NoteGoalHeadline, 1, 0, "NoteGoalHeadline"},
+    {NoteTownTaken, 4, 1, "NoteTownTaken"},
+    {NoteTownTakenCount, 1, 3, "NoteTownTakenCount"},
+    {NoteLoserEscapedHead, 1, 0, "NoteLoserEscapedHead"},
+    {NoteLoserShip, 1, 0, "NoteLoserShip"},
+    {NoteLoserShipHead, 1, 0, "NoteLoserShipHead"},
+    {NoteRecruits, 1, 1, "NoteRecruits"},
+    {NoteLoot, 1, 3, "NoteLoot"},
+    {NoteLootHead, 1, 0, "NoteLootHead"},
+    {NoteLootClasses, 4, 0, "NoteLootClasses"},
+    {NoteUnready, 1, 0, "NoteUnready"},
+    {NoteUnreadyHead, 1, 0, "NoteUnreadyHead"},
+    {NoteTreasure, 1, 1, "NoteTreasure"},
     {PlayTimeHoursMinutes, 1, 2, "PlayTimeHoursMinutes"},
     {SaveGoal, 1, 2, "SaveGoal"},
     {LoadMenuTexts, 17, 0, "LoadMenuTexts"},

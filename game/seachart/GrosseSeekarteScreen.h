@@ -157,6 +157,16 @@ public:
     // Set while the right button is down on the chart; the selected convoy then shows its own colour.
     bool IsRightButtonDown() const { return m_rightButtonDown; }
     bool IsLeftButtonDown() const { return m_leftButtonDown; }
+    // The mouse over the chart, in screen pixels; the chart has no hover looks, it only keeps the point.
+    void Hover(std::int32_t x, std::int32_t y)
+    {
+        m_hoverX = x;
+        m_hoverY = y;
+        ++m_hovers;
+    }
+    std::uint32_t GetHoverCount() const { return m_hovers; }
+    std::int32_t GetHoverX() const { return m_hoverX; }
+    std::int32_t GetHoverY() const { return m_hoverY; }
 
     CSeekarte* GetChart() const;
     CSeamapClouds* GetClouds() const { return m_clouds; }
@@ -223,6 +233,9 @@ private:
     bool m_leftButtonDown = false;
     bool m_input = false;
     bool m_scroll = true;
+    std::uint32_t m_hovers = 0;
+    std::int32_t m_hoverX = 0;
+    std::int32_t m_hoverY = 0;
     CSeekarteMiniSelection* m_miniSelection = nullptr;
     CSeamapClouds* m_clouds = nullptr;
     std::array<std::unique_ptr<CViewportItemList>, LAYER_COUNT> m_layers;

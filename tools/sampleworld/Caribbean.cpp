@@ -485,6 +485,14 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TransferPlain] = "Drag the goods across.";
     t[TradeMoney] = "%1 gold";
     t[TradeLoad] = "%1 of %2 loaded";
+    t[TradeSailorsOffered] = "The town offers %1 sailors.";
+    const char* const moveCaptions[] = {"<<", ">>"};
+    Run(t, TradeMoveCaptions, moveCaptions);
+    const char* const arrowTooltips[] = {"Buy", "Sell"};
+    Run(t, TradeArrowTooltips, arrowTooltips);
+    const char* const cargoTooltips[] = {"Move across", "Take settlers back", "Give settlers to the town",
+                                         "Hire sailors", "Dismiss sailors"};
+    Run(t, TradeCargoTooltips, cargoTooltips);
     t[PirateListPlain] = "No pirates are wanted.";
     const char* const pirateStates[] = {"wanted", "sighted", "hunted", "caught", "gone"};
     Run(t, PirateListStates, pirateStates);
@@ -682,6 +690,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                         "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",
                                         "Leave game", "Back",    "Water",      "Particles", "Ships",     "Close"};
     Run(t, OptionLabels, optionLabels);
+    const char* const tradeLabels[] = {"1",      "10",     "100",    "<",  ">",    "Leave", "Festival",
+                                       "Person", "Convoy", "Market", "OK", "Town", "Convoy"};
+    Run(t, SampleTradeLabels, tradeLabels);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -705,6 +716,82 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const loadLabels[] = {"Rank", "Attribute", "Ships", "Cash", "Wealth", "Town"};
     Run(t, LoadMenuLabels, loadLabels);
 
+    t[NoteOk] = "Very well";
+    t[NoteLandingQuestion] = "The harbour master asks whether you wish to land under the flag of %1.";
+    const char* const landingNations[] = {"England", "France", "Holland", "Spain"};
+    Run(t, NoteLandingNations, landingNations);
+    t[NoteVisitEven] = "%1, %2 from %3 wishes to speak with you.";
+    t[NoteVisitOdd] = "%1, %2 of %3 is waiting for you.";
+    t[NoteSuitor] = "%1, %2 %3 asks for your hand.";
+    t[NoteResultOne] = "The enemy's ship is beaten. Will you take her?";
+    t[NoteResultOneHead] = "Victory";
+    t[NoteResultMany] = "%1 of the enemy's ships are beaten. Will you take them?";
+    t[NoteResultManyHead] = "Victory";
+    t[NoteResultYes] = "Take them";
+    t[NoteResultNo] = "Sink them";
+    t[NoteCaptainKind0] = "the feared captain";
+    t[NoteCaptainKind1] = "the notorious captain";
+    t[NoteCaptainKind2] = "the wanted captain";
+    t[NoteCaptainKindOther] = "the captain";
+    t[NoteCaptain] = "You have caught %1 %2. Will you hand him over to the governor?";
+    t[NoteCaptainHead] = "A captain caught";
+    t[NoteCaptainYes] = "Hand him over";
+    t[NoteCaptainNo] = "Let him go";
+    t[NoteGameEndOk] = "End the game";
+    t[NoteGameEndContinue] = "Play on";
+    t[NoteGameEndReachedHead] = "The goal is reached";
+    t[NoteGameEndReached] = "Your time is up, and you have reached the goal of the scenario.";
+    t[NoteGameEndHead] = "The time is up";
+    t[NoteGameEnd] = "Your time is up, and the goal of the scenario was not reached.";
+    t[NoteGoalHead] = "The goal is reached";
+    t[NoteGoal] = "You have reached the goal of the scenario. Will you end the game or play on?";
+    t[NoteSailHead] = "The convoy cannot sail";
+    t[NoteSailReason0] = "%1 The convoy has no captain.<l>";
+    t[NoteSailReason1] = "%1 The convoy has too few sailors.<l>";
+    t[NoteSailReason2] = "%1 The ships carry too much.<l>";
+    t[NoteSailReason3] = "%1 The ships carry far too much.<l>";
+    t[NoteSailReason4] = "%1 The ships are damaged.<l>";
+    t[NoteSailReason5] = "%1 The ships are badly damaged.<l>";
+    t[NoteSailReason6] = "%1 The convoy is held in the harbour.<l>";
+    t[NoteSailReason7] = "%1 The convoy has no ship.<l>";
+    t[NoteNewShip] = "A new ship has joined your convoy.";
+    t[NoteNewShipHead] = "A new ship";
+    t[NoteTown] = "Your convoy has reached the town.";
+    t[NoteTownHead] = "In the harbour";
+    t[NoteConvoy] = "Your convoy's morale is low.";
+    t[NoteConvoyHead] = "Low morale";
+    t[NoteMutiny] = "%1 sailors have mutinied, %2 are lost, and they took %3.";
+    t[NoteMutinyHead] = "Mutiny";
+    t[NoteDesertion] = "%1 sailors have deserted and taken %2.";
+    t[NoteDesertionHead] = "Desertion";
+    t[NotePrepareAttacked] = "Your convoy is attacked!";
+    t[NotePrepareBattle] = "A battle is about to begin.";
+    t[NotePrepareTownMany] = "The town's guns are ready for you.";
+    t[NotePrepareTownNone] = "The town has no guns.";
+    t[NotePrepareTownUnknown] = "Nobody knows how well the town is defended.";
+    t[NoteTownAttack] = "The town is taken. Will you give it to %1?";
+    t[NoteTownAttackHead] = "A town taken";
+    t[NoteTownAttackYes] = "Give it";
+    t[NoteTownAttackNo] = "Plunder it";
+    t[NotePlunder] = "The plunder of the town comes to %1.";
+    t[NotePlunderHead] = "Plunder";
+    t[NoteGoalHeadline] = "Your goal";
+    const char* const townTaken[] = {"England thanks you. %1", "France thanks you. %1", "Holland thanks you. %1",
+                                     "Spain thanks you. %1"};
+    Run(t, NoteTownTaken, townTaken);
+    t[NoteTownTakenCount] = "You have taken %1 of %2 towns before %3.";
+    t[NoteLoserEscapedHead] = "The enemy has escaped";
+    t[NoteLoserShip] = "The enemy has lost a ship.";
+    t[NoteLoserShipHead] = "A ship lost";
+    t[NoteRecruits] = "New settlers cost %1.";
+    t[NoteLoot] = "The loot of %1 leaves %2 for you: %3.";
+    t[NoteLootHead] = "The loot is shared";
+    const char* const lootClasses[] = {"a poor share", "a fair share", "a good share", "a rich share"};
+    Run(t, NoteLootClasses, lootClasses);
+    t[NoteUnready] = "The convoy is not ready to sail.";
+    t[NoteUnreadyHead] = "Not ready";
+    t[NoteTreasure] = "You have found a treasure worth %1.";
+
     std::vector<SText> texts;
     for (auto& [id, text] : t)
         texts.push_back({id, std::move(text)});
@@ -724,8 +811,9 @@ const SDescription& Caribbean()
         d.captains = Captains();
         d.texts = Texts(d.towns);
         d.screens = FrontEndScreens();
-        for (SScreenLayout& layout : SeaChartScreens())
-            d.screens.push_back(std::move(layout));
+        for (std::vector<SScreenLayout> (*more)() : {&SeaChartScreens, &TradeScreens})
+            for (SScreenLayout& layout : more())
+                d.screens.push_back(std::move(layout));
         return d;
     }();
     return description;

@@ -6,8 +6,11 @@
 #include "ControllerFixture.h"
 
 #include "CaptainHandle.h"
+#include "GameDrawables.h"
+#include "MarktplatzZentraleScreen.h"
 #include "NPC.h"
 #include "PergamentAllgemeinScreen.h"
+#include "SampleScreens.h"
 
 #include <algorithm>
 #include <array>
@@ -120,15 +123,30 @@ protected:
         m_application.UnloadStringTableFromMemory("controller");
         LoadTexts({77, 5042, 6633, 6634, 6635, 4467, 4627, 5013, 5567, 7181, 7208});
         LoadFormattingTexts();
-        for (const char* layout : {"Template_Zentrale_800x600.screen", "Marktplatz_Zentrale_800x600.screen",
-                                   "Gouverneur_Vendralliste_800x600.screen", "Marktplatz_Waren_800x600.screen",
+        for (const char* layout : {"Template_Zentrale_800x600.screen", "Gouverneur_Vendralliste_800x600.screen",
                                    "scripts/Werft_Schiff_Verkaufen_800x600.screen",
                                    "scripts/Werft_Schiff_Reparatur_800x600.screen"})
             WriteLayout(layout, layout);
+        // The market's own layouts, as the sample data writes them, with the game's centre buttons.
+        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
+        for (const auto& [path, bytes] : NSampleWorld::ScreenFiles(NSampleWorld::TradeScreens()))
+            m_folder.Write(path, bytes);
         WriteScreen("scripts/Kneipe_Person_Konvoiauswahl_800x600.screen", "Konvoiauswahl", 300, 300,
                     {Control("S0000_KN_Person_Konvoi_Liste_PH", "CDrawable", 30, 40, 10, 10)});
         w = BuildWorld(true);
         controller->SetCurrentTown(Town);
+    }
+    // The values of the market's buttons: the festival's first.
+    static std::vector<std::int32_t> MarketValues(const CMarktplatzZentraleScreen& market)
+    {
+        std::vector<std::int32_t> values;
+        market.AppendValues(values);
+        return values;
+    }
+    static bool FestivalShown(const CMarktplatzZentraleScreen& market)
+    {
+        const NK2dLib::CDrawable* festival = market.FindControl("S0000_Marktplatz_Zentrale_Fest_Btn");
+        return festival && festival->IsVisible();
     }
     void TearDown() override
     {
