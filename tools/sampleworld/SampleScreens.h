@@ -101,6 +101,8 @@ SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t 
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
 std::vector<SScreenLayout> FrontEndScreens();
+// The overlays of the 3D scenes' ships (one of the front end's screens too).
+std::vector<SScreenLayout> OverlayScreens();
 namespace FrontEndColours
 {
 // The backgrounds of the choice lists' template rows: normal, selected, locked.
