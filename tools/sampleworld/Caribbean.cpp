@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace NSampleWorld
 {
@@ -811,7 +812,7 @@ const SDescription& Caribbean()
         d.captains = Captains();
         d.texts = Texts(d.towns);
         d.screens = FrontEndScreens();
-        for (std::vector<SScreenLayout> (*more)() : {&SeaChartScreens, &TradeScreens})
+        for (std::vector<SScreenLayout> (*more)() : {&SeaChartScreens, &TradeScreens, &SideStripScreens})
             for (SScreenLayout& layout : more())
                 d.screens.push_back(std::move(layout));
         return d;

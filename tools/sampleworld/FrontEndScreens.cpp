@@ -17,18 +17,6 @@ SScreenDrawable Classed(SScreenDrawable drawable, const char* className)
     return drawable;
 }
 
-SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect)
-{
-    SScreenDrawable drawable;
-    drawable.className = className;
-    drawable.windowName = name;
-    drawable.x = rect.x;
-    drawable.y = rect.y;
-    drawable.width = rect.width;
-    drawable.height = rect.height;
-    return drawable;
-}
-
 // A text box with a background colour of its own, as the list rows and the credits' box have.
 SScreenDrawable Filled(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId = -1,
                        std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0)

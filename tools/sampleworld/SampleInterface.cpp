@@ -544,6 +544,50 @@ const SBarPicture kBarPictures[] = {
     {"imagesSD\\menu\\XP_Bar.vyr", {0, 48, 100, 6}},
 };
 
+// The minimap's town symbols on a page of their own: kinds 1 to 4, the highlight and the blink.
+constexpr const char* kMinimapPage = "scripts\\menu\\minimap.page";
+constexpr const char* kMinimapImage = "imagesSD\\menu\\minimap_page.vyr";
+constexpr std::int32_t kTownSymbol = 5;
+struct STownSymbol
+{
+    const char* name;
+    std::uint32_t colour;
+    // A store's gold dot in the middle.
+    bool store;
+};
+const STownSymbol kTownSymbols[] = {
+    {"imagesSD\\menu\\Minimap_Stadt.vyr", 0xFFF0E8D0u, false},
+    {"imagesSD\\menu\\Minimap_Stadt_Mit_Lager.vyr", 0xFFF0E8D0u, true},
+    {"imagesSD\\menu\\Minimap_GStadt.vyr", 0xFFC03020u, false},
+    {"imagesSD\\menu\\Minimap_GStadt_Mit_Lager.vyr", 0xFFC03020u, true},
+    {"imagesSD\\menu\\Minimap_Stadt_Highlight.vyr", 0xFFFFE040u, false},
+    {"imagesSD\\menu\\Minimap_Stadt_Blink.vyr", 0xFFFFFFFFu, false},
+};
+
+std::vector<SPagePart> TownSymbolRects()
+{
+    std::vector<SPagePart> rects;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kTownSymbols)); ++i)
+        rects.push_back({i * kTownSymbol, 0, kTownSymbol, kTownSymbol});
+    return rects;
+}
+
+// Each a square with a dark rim.
+std::string TownSymbolPicture()
+{
+    const std::vector<SPagePart> rects = TownSymbolRects();
+    CCanvas page(rects.back().x + kTownSymbol, kTownSymbol);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+    {
+        const SPagePart& r = rects[i];
+        page.Fill(r, 0xFF302010u);
+        page.Fill({r.x + 1, r.y + 1, r.width - 2, r.height - 2}, kTownSymbols[i].colour);
+        if (kTownSymbols[i].store)
+            page.Set(r.x + 2, r.y + 2, 0xFFD0A020u);
+    }
+    return page.Vyr();
+}
+
 std::string BarsPicture()
 {
     constexpr std::uint32_t kGreen = 0xFF30C040u;
@@ -1110,6 +1154,11 @@ std::map<std::string, std::string> InterfaceFiles()
     for (std::size_t i = 0; i < looks.size(); ++i)
         files["scripts/menu/Look_" + std::string(LookParts()[i].name) + ".anim"] = lookAnimations[i];
     files["scripts/menu/bars.page"] = TexturePage(kBarsImage, bars);
+    const std::vector<SPagePart> townSymbols = TownSymbolRects();
+    for (std::uint32_t i = 0; i < townSymbols.size(); ++i)
+        menu.push_back({kTownSymbols[i].name, kMinimapPage, i});
+    files["scripts/menu/minimap.page"] = TexturePage(kMinimapImage, townSymbols);
+    files["imagesSD/menu/minimap_page.vyr"] = TownSymbolPicture();
     std::vector<SPagePart> entries;
     const std::vector<SEntryPicture> entryPictures = EntryPictures();
     for (std::uint32_t i = 0; i < entryPictures.size(); ++i)

@@ -89,9 +89,9 @@ SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t
     return screen;
 }
 
-SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect)
+SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect)
 {
-    return Control(className.c_str(), name, rect);
+    return Control(className, name, rect);
 }
 
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look)

@@ -68,8 +68,8 @@ struct SRect
 
 SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t height,
                        std::vector<SScreenDrawable> children = {});
-// A drawable of that class at the rectangle without a record of its own class.
-SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect);
+// A drawable of the class at the rectangle, without a record of its class's own.
+SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect);
 // A static showing the look over its rectangle.
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look);
 // A static showing frame 0 of the animation file until its screen picks another.
@@ -101,6 +101,8 @@ SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t 
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
 std::vector<SScreenLayout> FrontEndScreens();
+// The side strip's layouts: the convoy panel's four, the minimap's, and the ship and goods lists'.
+std::vector<SScreenLayout> SideStripScreens();
 // The overlays of the 3D scenes' ships (one of the front end's screens too).
 std::vector<SScreenLayout> OverlayScreens();
 namespace FrontEndColours

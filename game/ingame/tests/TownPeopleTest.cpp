@@ -87,6 +87,7 @@ TEST_F(TownPeople, ReopeningTheMarketLeavesOneRegistration)
 
 TEST_F(TownPeople, TheGovernorsCentreTalksWithAValidGovernorOnlyAndPlaysItsNationsVideo)
 {
+    WriteMinimapWithClip();
     controller->SetMode(0);
     World::GetStadt(Town)->governor = 0xFFF0;
     controller->OpenGouverneurZentrale();
@@ -94,7 +95,7 @@ TEST_F(TownPeople, TheGovernorsCentreTalksWithAValidGovernorOnlyAndPlaysItsNatio
     EXPECT_EQ(controller->GetGovernorCentre()->GetSelectedId(), 99u);
     EXPECT_EQ(controller->GetGovernorHandle(), nullptr) << "a governor that names no person";
     EXPECT_EQ(controller->GetNPCPartner(), nullptr);
-    EXPECT_EQ(controller->GetSideMinimap()->GetVideoFile(), u"video/Gebaeude/Gouverneur_Hol.qvm");
+    EXPECT_EQ(ClipFile(), "video/Gebaeude/Gouverneur_Hol.qvm");
     controller->CloseGouverneurZentrale();
     EXPECT_FALSE(controller->IsVideoPlaying());
 
