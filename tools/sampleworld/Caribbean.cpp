@@ -694,6 +694,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const tradeLabels[] = {"1",      "10",     "100",    "<",  ">",    "Leave", "Festival",
                                        "Person", "Convoy", "Market", "OK", "Town", "Convoy"};
     Run(t, SampleTradeLabels, tradeLabels);
+    const char* const seaLabels[] = {"Cancel", "By hand", "Automatic", "Drag ships between the columns."};
+    Run(t, SampleSeaLabels, seaLabels);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -812,7 +814,7 @@ const SDescription& Caribbean()
         d.captains = Captains();
         d.texts = Texts(d.towns);
         d.screens = FrontEndScreens();
-        for (std::vector<SScreenLayout> (*more)() : {&SeaChartScreens, &TradeScreens, &SideStripScreens})
+        for (std::vector<SScreenLayout> (*more)() : {&SeaChartScreens, &TradeScreens, &SeaScreens, &SideStripScreens})
             for (SScreenLayout& layout : more())
                 d.screens.push_back(std::move(layout));
         return d;

@@ -2,8 +2,9 @@
 // the six part maps the program loads at every start, over one generated texture page of four squares, and in the
 // menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, the
 // bars' parts on another, the ship and captain entries' and the dice's on a third and the controls' looks with
-// their animations on a fourth, the wares' icons with their animation on a fifth; the sea chart's town and convoy pictures with the convoys' arrow, and a page of
-// ship pictures a ship type; the pictures of the game's experience flash, soldiers and ships as images.
+// their animations on a fourth, the wares' icons with their animation on a fifth; the sea chart's town and convoy
+// pictures with the convoys' arrow, and a page of ship pictures a ship type; the pictures of the game's experience
+// flash, soldiers and ships as images.
 #include "SampleWorld.h"
 
 #include "Animation.h"
@@ -342,8 +343,9 @@ void StretchMiddleCell(std::string& block)
 // The animations "[ANIM1]" to "[ANIM<count>]" of the description, compiled by the 2D library's animation writer
 // over a page description of the image's parts (page 1), as the game compiles its own; their frames' durations
 // are 100 ms each, for the most frames an animation has.
-std::vector<std::string> CompileAnimations(const std::string& stem, const char* image, const std::vector<SPagePart>& parts,
-                                           const std::string& animations, std::size_t count, std::size_t frames = 1)
+std::vector<std::string> CompileAnimations(const std::string& stem, const char* image,
+                                           const std::vector<SPagePart>& parts, const std::string& animations,
+                                           std::size_t count, std::size_t frames = 1)
 {
     const CScratchFolder scratch;
     std::string page = std::string("[TEX1]\nTextureFile=") + image + "\nCount=" + std::to_string(parts.size()) + "\n";
@@ -666,7 +668,8 @@ std::string WareIconAnimation()
     for (std::size_t i = 0; i < parts.size(); ++i)
         animation += "Frame" + std::to_string(i) + "=1 " + std::to_string(i) + " 0 0 0 " +
                      std::to_string(parts[i].width) + " " + std::to_string(parts[i].height) + " 0\n";
-    const std::vector<std::string> files = CompileAnimations("wares", kWareIconImage, parts, animation, 1, parts.size());
+    const std::vector<std::string> files =
+        CompileAnimations("wares", kWareIconImage, parts, animation, 1, parts.size());
     if (files.size() != 1)
         throw std::runtime_error("cannot compile the animation of the wares' icons");
     return files.front();

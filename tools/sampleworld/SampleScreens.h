@@ -170,6 +170,30 @@ constexpr NLayout::SRect kGoodsMoneyBox{320, 530, 200, 20};
 constexpr std::int32_t kMissionRowHeight = 36;
 } // namespace TradeLayout
 
+// The sea's dialogs: the sea-battle start and the ship transfer.
+std::vector<SScreenLayout> SeaScreens();
+namespace SeaTexts
+{
+// The battle start's button captions and the transfer's help.
+constexpr std::int32_t kCancel = 9990;
+constexpr std::int32_t kManual = 9991;
+constexpr std::int32_t kAutomatic = 9992;
+constexpr std::int32_t kHelp = 9993;
+} // namespace SeaTexts
+namespace SeaColours
+{
+constexpr std::uint32_t kConvoyPanel = 0xFF4A6A8Au;
+constexpr std::uint32_t kTownPanel = 0xFF6A8A4Au;
+constexpr std::uint32_t kHelp = 0xFF303030u;
+} // namespace SeaColours
+namespace SeaLayout
+{
+// The transfer's two convoy panels: their bottom centres are the panels' anchors.
+constexpr NLayout::SRect kLeftPanel{25, 110, 150, 470};
+constexpr NLayout::SRect kRightPanel{230, 110, 150, 470};
+} // namespace SeaLayout
+
+
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);
 

@@ -42,7 +42,7 @@ protected:
         SButtonRecord button;
         SScreenDrawable dec = Plain("CButton", CSubBetragScreen::DecButtonName, {100, 200, 30, 30});
         dec.ownData = WriteButtonRecord(button, 13);
-        SScreenDrawable edit = Plain(editClass.c_str(), CSubBetragScreen::EditName, {140, 200, 120, 30});
+        SScreenDrawable edit = Plain(editClass, CSubBetragScreen::EditName, {140, 200, 120, 30});
         SEditBoxRecord record;
         record.font = NSampleWorld::GameFont(16);
         edit.ownData = editClass == "CEditBox" ? WriteEditBoxRecord(record, 13) : WriteStaticRecord();

@@ -347,3 +347,11 @@ void ScreenTestKit::Type(const std::string& keys)
         g_pWindowManager->OnKeyUp(key, 1, 0);
     }
 }
+
+namespace NScreenKit
+{
+SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect)
+{
+    return NSampleWorld::NLayout::Plain(className.c_str(), name, rect);
+}
+} // namespace NScreenKit

@@ -159,5 +159,5 @@ namespace NScreenKit
 {
 using NSampleWorld::NLayout::SRect;
 // A control of that class at the rectangle without a record of its own class.
-using NSampleWorld::NLayout::Plain;
+SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect);
 } // namespace NScreenKit
