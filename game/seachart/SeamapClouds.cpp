@@ -95,7 +95,8 @@ void CSeamapClouds::OnDraw(CDrawMessage& message)
         return;
     renderer->SetRenderMode(7);
     renderer->SetColor(0xb4ffffffu);
-    renderer->SetTextureFilter(1);
+    // The filter goes back afterwards: the drawables over the chart stretch their pictures unfiltered.
+    const int previousFilter = renderer->SetTextureFilter(1);
     const CScreenPoint& at = GetPosition();
     for (const CloudRecord& cloud : m_block->clouds)
     {
@@ -107,4 +108,5 @@ void CSeamapClouds::OnDraw(CDrawMessage& message)
                            static_cast<int>(cloud.width), static_cast<int>(cloud.height), 0, 0,
                            static_cast<int>(image->Width()), static_cast<int>(image->Height()));
     }
+    renderer->SetTextureFilter(previousFilter);
 }

@@ -211,8 +211,9 @@ TEST_F(SeamapCloudsTest, DrawingSetsTheTranslucentWhiteAndTheFilter)
 {
     auto* clouds = new CMovableClouds("SeamapClouds", nullptr, -1);
     m_clouds.emplace_back(clouds);
-    // The base drawable's mode first.
-    const std::vector<std::string> expected = {"Mode 7", "Mode 7", "Color B4FFFFFF", "Filter 1"};
+    // The base drawable's mode first; the filter goes back to the one before.
+    m_renderer.SetTextureFilter(2);
+    const std::vector<std::string> expected = {"Mode 7", "Mode 7", "Color B4FFFFFF", "Filter 1", "Filter 2"};
     EXPECT_EQ(Only(Draw(*clouds, 30, 40), {"Mode", "Color", "Filter", "SourceImage", "BlitRect"}), expected)
         << "without Init there is no image to draw";
 }
