@@ -276,6 +276,11 @@ constexpr std::uint32_t OptionOn = 6411;
 constexpr std::uint32_t LeaveGameTitle = 7228;
 constexpr std::uint32_t LeaveGameQuestion = 7231;
 
+// The town buildings' centres.
+constexpr std::uint32_t CentreLeaveTooltip = 4422;
+constexpr std::uint32_t PirateRewardHeading = 5013;
+constexpr std::uint32_t TavernDiceButton = 5567;
+
 // One run of consecutive ids, and how many arguments fill each of its texts.
 struct STextRun
 {
@@ -536,5 +541,8 @@ inline constexpr STextRun Catalogue[] = {
     {OptionOn, 1, 0, "OptionOn"},
     {LeaveGameTitle, 1, 0, "LeaveGameTitle"},
     {LeaveGameQuestion, 1, 0, "LeaveGameQuestion"},
+    {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
+    {PirateRewardHeading, 1, 0, "PirateRewardHeading"},
+    {TavernDiceButton, 1, 0, "TavernDiceButton"},
 };
 } // namespace NTextIds

@@ -90,6 +90,11 @@ SScreenDrawable Video(const std::string& name, const SRect& rect, const std::str
 SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum);
 } // namespace NLayout
 
+// The building centres' layouts: the template centre, the tavern's dice game and person panel, the governor's
+// wanted list, the event video and the general parchment with its seven button rows.
+std::vector<SScreenLayout> BuildingScreens();
+std::vector<SScreenLayout> ParchmentScreens();
+
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
 std::vector<SScreenLayout> FrontEndScreens();

@@ -22,6 +22,7 @@
 #include "DrawableFactory.h"
 #include "EreignisListe.h"
 #include "GameApplication.h"
+#include "GameDrawables.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MessageTexts.h"
@@ -237,6 +238,8 @@ protected:
         NK2dLib::g_pWindowManager = new NK2dLib::CWindowManager;
         NK2dLib::g_pWindowManager->Init();
         NK2dLib::g_pDrawableFactory = new NK2dLib::CDrawableFactory;
+        // The centres' rail buttons and the dice are the game's own classes.
+        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
         LoadTexts({77, 5042, 6633, 6634, 6635});
         WriteViewLayouts();
         WriteDialogLayouts();
@@ -345,6 +348,20 @@ protected:
         m_folder.Write(file, std::string(bytes.begin(), bytes.end()));
     }
 
+    // The building centre: its rail template, leave button and rail.
+    void WriteCentreLayout()
+    {
+        SScreenDrawable rail = Control("ZC_Schiene", "CStatic", 0, 0, 60, 184);
+        rail.ownData = WriteStaticRecord();
+        SScreenDrawable leave = Control("ZC_Verlassen", "CCenterButton", 4, 10, 50, 40);
+        leave.ownData = WriteButtonRecord(SButtonRecord(), 13);
+        SScreenDrawable button = Control("ZC_TemplateBtn", "CCenterButton", 4, 10, 50, 40);
+        SButtonRecord check;
+        check.type = 1;
+        button.ownData = WriteButtonRecord(check, 13);
+        WriteScreen("templatezentrale_800x600.screen", "TemplateZentrale", 600, 500, {rail, leave, button});
+    }
+
     // The parchment, 400 x 300, with its seven button rows along its foot, and the video dialog.
     static constexpr std::int32_t ParchmentWidth = 400;
     static constexpr std::int32_t ParchmentHeight = 300;
@@ -371,8 +388,10 @@ protected:
             WriteScreen(std::string("Pergament_Allgemein_Sub_") + row + "_800x600.screen", row, ParchmentWidth, 40,
                         children);
         }
+        SScreenDrawable video = Control("S0000_Aufstiegsvideo_Video", "CVideoQVM", 20, 20, 360, 240);
+        video.ownData = WriteVideoRecord(SVideoRecord());
         WriteScreen("scripts/AUFSTIEGSVIDEO_800x600.screen", "Aufstiegsvideo", 400, 360,
-                    {Control("S0000_Aufstiegsvideo_Text", "CDrawable", 20, 300, 300, 40),
+                    {video, Control("S0000_Aufstiegsvideo_Text", "CDrawable", 20, 300, 300, 40),
                      Control("S0000_Aufstiegsvideo_Verlassen", "CButton", 330, 310, 60, 30)});
     }
 

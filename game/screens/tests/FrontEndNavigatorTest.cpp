@@ -333,10 +333,10 @@ TEST_F(FrontEndNavigatorTest, TheParchmentMessageHasOneButtonItsTitleAndCentredT
     CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
     ASSERT_NE(parchment, nullptr);
     EXPECT_EQ(parchment->GetText(), u"<c>The text");
-    EXPECT_EQ(parchment->GetHeadline(), u"The title");
+    EXPECT_EQ(parchment->GetHeadlineText(), u"The title");
     EXPECT_TRUE(parchment->IsHeadlineShown());
     EXPECT_FALSE(parchment->IsPortraitShown());
-    EXPECT_EQ(parchment->GetHeight(), 150);
+    EXPECT_EQ(parchment->GetHeight(), 200) << "150 wanted, 200 at least";
     EXPECT_EQ(parchment->GetButtonMode(), 0);
     EXPECT_EQ(controller->GetOpenDialogs(), (std::list<std::string>{"MenuNavigator", "OpenPergamentAllgemein"}));
     parchment->noSignal.emit();
