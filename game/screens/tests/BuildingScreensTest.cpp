@@ -343,8 +343,8 @@ TEST_F(DiceScreenTest, HeldStakeButtonsRepeatEvery70msAndTheDoubleButtonDoesNot)
     const std::size_t afterStart = m_slots.calls.size();
     for (int i = 0; i < 5; ++i)
         Frame(70);
-    Release(Middle(*up));
     EXPECT_EQ(m_slots.calls.size() - afterStart, 5u) << "one repeat every 70 ms";
+    Release(Middle(*up));
     m_slots.Take();
     Press(Middle(*twice));
     for (int i = 0; i < 30; ++i)
