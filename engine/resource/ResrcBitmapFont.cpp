@@ -123,6 +123,13 @@ CResrcBitmapFont::CResrcBitmapFont(const char* name, const char* imageName)
       m_cellHeight(0), m_glyphCount(0), m_baseline(0)
 {
     CResrcManager* manager = CResrcManager::EngineManager();
+    if (!manager)
+    {
+        // The glyph sheet comes from the engine's manager; without one there is nothing to draw with.
+        auto* e = new CGenericException(NGantrova::NOT_INITIALIZED, kResrcBitmapFontSource, __LINE__);
+        e->InfoStream() << "Fontresource: " << (name ? name : "") << '\n';
+        throw e;
+    }
     int pool = 1;
     m_image = static_cast<CResrcStaticImage*>(manager->GetResource(imageName, CResrcStaticImage::kTypeId, &pool, false));
     unsigned error = NGantrova::RESRC_NOT_FOUND;

@@ -12,7 +12,6 @@
 #include "KonvoiZustand.h"
 #include "Minimap.h"
 #include "NachrichtContainer.h"
-#include "NotBuiltYet.h"
 #include "PolyTextButton.h"
 #include "SchiffListeSchiff.h"
 #include "SchiffListeSchiffDrag.h"
@@ -21,6 +20,8 @@
 #include "SeaBattleView.h"
 #include "SeamapClouds.h"
 #include "Seekarte.h"
+#include "SeekarteKreuz.h"
+#include "SeekarteMiniSelection.h"
 #include "SeekarteRoute.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
@@ -35,7 +36,6 @@
 #include "Wuerfel.h"
 #include "XPBar.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,24 +45,6 @@ using namespace NK2dLib;
 
 namespace
 {
-// A class name as a template argument, so that every class still to come has a creator naming it.
-template <std::size_t N> struct SClassName
-{
-    constexpr SClassName(const char (&text)[N]) { std::copy_n(text, N, value); }
-    char value[N];
-};
-
-// A screen record of a class that is not here yet gives no drawable, as a refused record does.
-CDrawable* LoadNotBuilt(const std::string&, CObject*, CChunkStream*)
-{
-    return nullptr;
-}
-
-template <SClassName Name> CDrawable* CreateNotBuilt(const std::string&, CObject*)
-{
-    throw CNotBuiltYet(std::string(Name.value) + "::CreateBlank");
-}
-
 struct SGameDrawableClass
 {
     std::uint32_t id;
@@ -71,7 +53,7 @@ struct SGameDrawableClass
     CDrawableFactory::CreateCreator create;
 };
 
-// In the order of the ids; 135 is not used. A class that arrives puts its two creators into its row.
+// In the order of the ids; 135 is not used.
 const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {100, "CStretchBg", &LoadDrawableInstance<CStretchBg>, &CreateDrawableInstance<CStretchBg>},
     {101, "CDrawText", &LoadDrawableInstance<CDrawText>, &CreateDrawableInstance<CDrawText>},
@@ -84,7 +66,7 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {107, "CSchiffsListeKapitaen", &LoadDrawableInstance<CSchiffsListeKapitaen>,
      &CreateDrawableInstance<CSchiffsListeKapitaen>},
     {108, "CSchiffListeSchiff", &LoadDrawableInstance<CSchiffListeSchiff>, &CreateDrawableInstance<CSchiffListeSchiff>},
-    {109, "CSeekarteKreuz", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteKreuz">},
+    {109, "CSeekarteKreuz", &LoadDrawableInstance<CSeekarteKreuz>, &CreateDrawableInstance<CSeekarteKreuz>},
     {110, "CNachrichtContainer", &LoadDrawableInstance<CNachrichtContainer>,
      &CreateDrawableInstance<CNachrichtContainer>},
     {111, "CAnimWrapper", &LoadDrawableInstance<CAnimWrapper>, &CreateDrawableInstance<CAnimWrapper>},
@@ -113,7 +95,8 @@ const std::array<SGameDrawableClass, 41> kGameDrawableClasses = {{
     {132, "CSoundButton7", &LoadDrawableInstance<CSoundButton7>, &CreateDrawableInstance<CSoundButton7>},
     {133, "CSoundButton8", &LoadDrawableInstance<CSoundButton8>, &CreateDrawableInstance<CSoundButton8>},
     {134, "CShipLoadProgress", &LoadDrawableInstance<CShipLoadProgress>, &CreateDrawableInstance<CShipLoadProgress>},
-    {136, "CSeekarteMiniSelection", &LoadNotBuilt, &CreateNotBuilt<"CSeekarteMiniSelection">},
+    {136, "CSeekarteMiniSelection", &LoadDrawableInstance<CSeekarteMiniSelection>,
+     &CreateDrawableInstance<CSeekarteMiniSelection>},
     {137, "CTownBuilding", &LoadDrawableInstance<CTownBuilding>, &CreateDrawableInstance<CTownBuilding>},
     {138, "CScrollObject", &LoadDrawableInstance<CScrollObject>, &CreateDrawableInstance<CScrollObject>},
     {139, "CSeamapClouds", &LoadDrawableInstance<CSeamapClouds>, &CreateDrawableInstance<CSeamapClouds>},

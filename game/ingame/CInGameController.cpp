@@ -202,8 +202,6 @@ constexpr const char* kShipListDialog = "OpenKonvoiListe";
 constexpr const char* kTownGateDialog = "OpenStadttor";
 // The total length of a chat text travels in one byte.
 constexpr std::size_t kMaxChatLength = 255;
-// The scene mode of the sea chart's state object over a battle's area.
-constexpr std::int32_t kBattleScene = 1;
 constexpr std::uint32_t kFlashDuration = 4000;
 constexpr std::uint32_t kMoneySoundGap = 1000;
 constexpr std::uint32_t kChatLineLifetime = 5000;
@@ -592,7 +590,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowSideMenu();
         m_sideMenu->Rebuild(0);
         m_sideMenu->SetConvoy(World::GetLiveKonvoi(CurrentConvoy()));
-        sceneState.SetFreeView();
+        sceneState.Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
         ShowTopMenus();
         for (int button : {0, 1, 5, 6})
             m_topMenus->ShowButton(button, true);
@@ -652,7 +650,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowDateGoldBar();
         sounds.EnterSeaBattle();
         const std::int32_t range = battle ? battle->GetViewRange() : 8000;
-        sceneState.SetFixedView(kBattleScene, range, range, range, range);
+        sceneState.Activate(ShipSelectionOverlays::BattleScene, range, range, range, range);
         BringScreenToFront(m_console.get());
         m_seaBattle->SetSelectedShip(m_battleShipShown);
         break;
@@ -674,7 +672,7 @@ void CInGameController::EnterMode(std::int32_t mode)
             m_topMenus->ShowButton(button, true);
         m_sideMinimap->SetMinimapsDrawMode(0);
         m_sideMinimap->BringToFront();
-        sceneState.SetFixedView(kBattleScene, 4352, 2373, 4352, 2373);
+        sceneState.Activate(ShipSelectionOverlays::BattleScene, 4352, 2373, 4352, 2373);
         OpenTownInfoMenu();
         if (!m_console)
             OpenConsole();
@@ -1507,11 +1505,11 @@ void CInGameController::SelectConvoy(std::uint32_t convoy)
         m_selection.push_back(key);
         if (routeLine && m_seaChart)
             m_seaChart->AddRouteMarker(static_cast<std::uint16_t>(convoy));
-        ShipSelectionOverlays::Get().TellSelection(key);
+        ShipSelectionOverlays::Get().ShowConvoySelection(convoy);
         return;
     }
     ClearSelection();
-    ShipSelectionOverlays::Get().TellSelection(key);
+    ShipSelectionOverlays::Get().ShowConvoySelection(convoy);
     ShowCurrentConvoy(static_cast<std::uint16_t>(convoy));
     m_selection.push_back(key);
     if (routeLine && m_seaChart)
@@ -1533,7 +1531,7 @@ void CInGameController::SelectShip(std::uint32_t ship)
             ClearSelection();
         m_selection.push_back(key);
     }
-    ShipSelectionOverlays::Get().TellSelection(key);
+    ShipSelectionOverlays::Get().ShowShipSelection(ship);
 }
 
 void CInGameController::DeselectConvoy(std::uint32_t convoy)
@@ -1548,16 +1546,23 @@ void CInGameController::DeselectConvoy(std::uint32_t convoy)
     }
     // The state object learns the selection as it stands now.
     ShipSelectionOverlays& overlays = ShipSelectionOverlays::Get();
-    overlays.ForgetSelection();
+    overlays.HideShipSelections();
+    overlays.HideConvoySelections();
     for (std::uint32_t key : m_selection)
-        overlays.TellSelection(key);
+    {
+        if ((key & ConvoyKey) != 0)
+            overlays.ShowConvoySelection(key & 0xFFFF);
+        else
+            overlays.ShowShipSelection(key & 0xFFFF);
+    }
     if (m_shownConvoy == convoy)
         m_shownConvoy = 0xFFFF;
 }
 
 void CInGameController::ClearSelection()
 {
-    ShipSelectionOverlays::Get().ForgetSelection();
+    ShipSelectionOverlays::Get().HideShipSelections();
+    ShipSelectionOverlays::Get().HideConvoySelections();
     for (std::uint32_t key : m_selection)
     {
         const auto index = static_cast<std::uint16_t>(key & 0xFFFF);

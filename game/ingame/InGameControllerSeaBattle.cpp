@@ -515,7 +515,7 @@ void CInGameController::UpdateMinimapMarkers()
         else if ((ship->flags & BATTLESHIP_SINKING) != 0)
         {
             m_sideMinimap->SetBattleMarkerState(id, 5);
-            ShipSelectionOverlays::Get().ReportSinkingShip(slot, 0);
+            ShipSelectionOverlays::Get().MarkShip(slot, false);
         }
         else
             m_sideMinimap->MoveBattleMarker(id, ship->x >> 16, range - (ship->y >> 16));

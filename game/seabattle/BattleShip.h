@@ -83,6 +83,8 @@ public:
 
     // What the 3D scene shows of the ship.
     void AddToScene();
+    // A battle sound at the ship's place, heard from the battle's view centre.
+    void PlaySoundHere(std::uint32_t sound) const;
 
     std::uint8_t GetType() const;
     std::uint8_t GetHeadingByte() const { return static_cast<std::uint8_t>(heading >> 8); }
@@ -148,12 +150,10 @@ private:
     void ResetBattleValues();
     void MarkUnusable();
 
-    // What the gunnery and the damage share: the reload time, the party's convoy, the scene key and a battle
-    // sound at the ship.
+    // What the gunnery and the damage share: the reload time, the party's convoy and the scene key.
     std::int32_t ReloadTime() const;
     CKonvoi* GetPartyKonvoi() const;
     std::uint32_t GetSceneKey() const;
-    void PlaySoundHere(std::uint32_t sound) const;
 
     // The steps of Think.
     void DecideWithdrawal(const SeaBattle& battle, const CKonvoi* party, bool computerLed);

@@ -1,6 +1,7 @@
 #include "BattleShip.h"
 
 #include "BattleServices.h"
+#include "BattleShipLooks.h"
 #include "Konvoi.h"
 #include "Options.h"
 #include "Schiff.h"
@@ -9,12 +10,17 @@
 
 namespace
 {
-// The four shot kinds' settings for the scene's cannon balls.
-constexpr float ShotSettings[4][2] = {{24.0f, 7.0f}, {24.0f, 6.3333335f}, {24.0f, 5.6666665f}, {24.0f, 7.5f}};
-
 // The scene stretches the arena's y by 25/18.
 constexpr float SceneYScale = 1.3888888f;
 
+float ToFloat(std::int32_t fixed)
+{
+    return static_cast<float>(static_cast<double>(fixed) / 65536.0);
+}
+} // namespace
+
+namespace NBattleShipLooks
+{
 std::int32_t HullLook(std::int32_t h)
 {
     if (h > 80)
@@ -28,7 +34,7 @@ std::int32_t HullLook(std::int32_t h)
     return 4;
 }
 
-std::int32_t FireCount(std::int32_t h)
+std::int32_t FireLevel(std::int32_t h)
 {
     constexpr std::int32_t lowest[9] = {76, 56, 41, 31, 26, 21, 16, 11, 6};
     std::int32_t count = 0;
@@ -37,7 +43,7 @@ std::int32_t FireCount(std::int32_t h)
     return count;
 }
 
-std::int32_t RiggingLook(std::int32_t g)
+std::int32_t ShipLevel(std::int32_t g)
 {
     if (g > 75)
         return 0;
@@ -49,12 +55,7 @@ std::int32_t RiggingLook(std::int32_t g)
         return 3;
     return 4;
 }
-
-float ToFloat(std::int32_t fixed)
-{
-    return static_cast<float>(static_cast<double>(fixed) / 65536.0);
-}
-} // namespace
+} // namespace NBattleShipLooks
 
 void BattleShip::AddToScene()
 {
@@ -109,9 +110,9 @@ void BattleShip::AddToScene()
         const auto g = static_cast<std::int8_t>(full != 0 ? sailPoints * 100 / full : 0);
         if (scene != nullptr)
         {
-            scene->SetHullTexture(slot, HullLook(h));
-            scene->SetFireCount(slot, FireCount(h));
-            scene->SetSailLevel(slot, RiggingLook(g));
+            scene->SetHullTexture(slot, NBattleShipLooks::HullLook(h));
+            scene->SetFireCount(slot, NBattleShipLooks::FireLevel(h));
+            scene->SetSailLevel(slot, NBattleShipLooks::ShipLevel(g));
         }
         if (g == 0 && sailsGoneShown == 0)
         {
@@ -132,5 +133,5 @@ void BattleShip::AddToScene()
     for (std::int32_t i = 0; i < 3; ++i)
         scene->SetShipParamB(slot, i, wreck);
     for (std::int32_t k = 0; k < 4; ++k)
-        scene->SetShotParams(k, ShotSettings[k][0], ShotSettings[k][1]);
+        scene->SetShotParams(k, NBattleShipLooks::kShotSettings[k][0], NBattleShipLooks::kShotSettings[k][1]);
 }

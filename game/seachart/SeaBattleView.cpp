@@ -3,6 +3,10 @@
 #include "Application.h"
 #include "BattleServices.h"
 #include "BattleShip.h"
+#include "BattleShipLooks.h"
+#include "CommandRecord.h"
+#include "Konvoi.h"
+#include "Rand.h"
 #include "CInGameController.h"
 #include "EngineRenderers.h"
 #include "FrameCounter.h"
@@ -27,9 +31,14 @@
 #include "TransformationNode.h"
 #include "World.h"
 #include "WorldManager.h"
+#include "platform/win32/Messages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 using namespace NK2dLib;
 
@@ -43,12 +52,25 @@ const int kManagedPool = 1;
 constexpr unsigned kLastResourceType = 24;
 constexpr std::uint32_t kConvoyKey = 0x0FFF0000;
 constexpr float kWindAngleStep = 0.02454375f;
+// The sea scene stretches the battle's y by 25/18.
+constexpr float kSceneDepth = 1.3888888f;
+constexpr std::uint32_t kCoastKey = 99;
+constexpr std::uint32_t kTowerFireKey = 100;
+constexpr std::uint32_t kWreckKey = 0x40000000;
+// Where a ship that left the battle waits, out of every view.
+constexpr std::array<float, 3> kParked = {15000.0f, 0.0f, 15000.0f};
+// The last ship type the scene shows as a ship; the types above it are the towers and the boats.
+constexpr std::uint8_t kLastShipType = 11;
+// The cannons run out together during the battle's first ticks.
+constexpr std::uint32_t kRunOutTicks = 168;
+constexpr float kCannonOut = 4.8f;
+constexpr std::uint8_t kLeftBattle = 0xFA;
 constexpr float kTilt = -0.785398f;
 constexpr float kFlyInStep = 0.0628318f;
 
 // The fly-in's target by the town's coast direction, as fractions of the battle extents.
-constexpr float kFlyInTargets[8][2] = {{0.5f, 0.3f},  {0.45f, 0.45f}, {0.3f, 0.5f},  {0.45f, 0.55f},
-                                       {0.5f, 0.7f},  {0.55f, 0.55f}, {0.7f, 0.5f},  {0.55f, 0.45f}};
+constexpr float kFlyInTargets[8][2] = {{0.5f, 0.3f}, {0.45f, 0.45f}, {0.3f, 0.5f}, {0.45f, 0.55f},
+                                       {0.5f, 0.7f}, {0.55f, 0.55f}, {0.7f, 0.5f}, {0.55f, 0.45f}};
 
 CGantrovaExtension& BattleViewFacade()
 {
@@ -70,14 +92,37 @@ void SetBattleTypePaths(const char* folder)
         g_pResrcManager->SetTypePath(type, folder);
 }
 
-// Releases a Direct3D object until no reference is left.
-template <class T> void ReleaseWholly(T*& object)
+// Gives back the view's own reference: the layer counts any other holder's, and a reset then shows a leak.
+template <class T> void ReleaseOwn(T*& object)
 {
     if (object)
-        while (object->Release() > 0)
-        {
-        }
+        object->Release();
     object = nullptr;
+}
+
+constexpr UINT kReflectionSize = 512;
+constexpr std::uint32_t kEnvironmentRow = 2 * kReflectionSize;
+constexpr std::uint32_t kEnvironmentSize = kEnvironmentRow * kReflectionSize;
+
+// The camera's look down at the sea: a turn about the x axis.
+CMatrix4x4 TiltRotation()
+{
+    CMatrix4x4 rotation;
+    rotation.m[1][1] = std::cos(kTilt);
+    rotation.m[1][2] = std::sin(kTilt);
+    rotation.m[2][1] = -std::sin(kTilt);
+    rotation.m[2][2] = std::cos(kTilt);
+    return rotation;
+}
+
+IDirect3DTexture8* TextureOf(const CEngineResrcRef& resource, bool ping)
+{
+    auto* texture = dynamic_cast<CResrcStaticTexture*>(resource.Get());
+    if (!texture)
+        return nullptr;
+    if (ping)
+        texture->Ping();
+    return texture->Texture().Get();
 }
 
 bool DepthHasStencil(IDirect3DDevice8* device)
@@ -91,6 +136,102 @@ bool DepthHasStencil(IDirect3DDevice8* device)
     return described && (desc.Format == D3DFMT_D24S8 || desc.Format == D3DFMT_D15S1 || desc.Format == D3DFMT_D24X4S4);
 }
 
+float FixedToFloat(std::int32_t fixed)
+{
+    return static_cast<float>(static_cast<double>(fixed) / 65536.0);
+}
+
+std::array<float, 3> ScenePoint(const BattleShip& ship)
+{
+    return {FixedToFloat(ship.x), 0.0f, FixedToFloat(ship.y) * kSceneDepth};
+}
+
+// The world ship whose type a battle ship's tables are read by; null when it is gone or of no known type.
+const CSchiff* TypedWorldShip(const BattleShip& ship)
+{
+    const CSchiff* record = World::GetLiveSchiff(ship.shipIndex & 0xFFFF);
+    return record && record->type < SCHIFF_TYPE_COUNT ? record : nullptr;
+}
+
+void SetBattleShotParams(CShips& ships)
+{
+    for (std::int32_t shot = 0; shot < 4; ++shot)
+        ships.SetShotParams(shot, NBattleShipLooks::kShotSettings[shot][0], NBattleShipLooks::kShotSettings[shot][1]);
+}
+
+float CannonValue(bool present, std::uint32_t tick, std::uint16_t reload, std::uint16_t start, std::int32_t k)
+{
+    if (!present)
+        return 0.0f;
+    if (tick < kRunOutTicks)
+        return static_cast<float>(tick) / 35.0f;
+    if (reload == 0)
+        return kCannonOut;
+    const auto c = static_cast<std::int16_t>(reload - start - k + 1);
+    if (c < 0)
+        return kCannonOut;
+    return kCannonOut - 0.05f * static_cast<float>(std::min<std::int32_t>(reload - c, 96));
+}
+
+// The fires of a tower's spots; no band gives level 7.
+std::int32_t TowerFireLevel(std::int32_t p)
+{
+    if (p > 85)
+        return 0;
+    if (p > 43)
+        return 1 + (85 - p) / 7;
+    return p > 30 ? 8 : 9;
+}
+
+// A condition in percent of a 64-bit quotient, 0 to 127.
+std::int32_t Percent(std::int64_t value, std::int64_t full)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value * 100 / full, 0, 127));
+}
+
+// An outlined arrow of seven line segments, as one line list.
+struct OrderArrow
+{
+    POINT points[14];
+    float target[2];
+    float origin[2];
+
+    OrderArrow(float ox, float oy, float tx, float ty) : target{tx, ty}, origin{ox, oy} {}
+
+    POINT At(float phi, float s, float f) const
+    {
+        const float ux = -std::cos(phi);
+        const float uy = -std::sin(phi);
+        const float vx = -std::sin(phi);
+        const float vy = std::cos(phi);
+        return {static_cast<LONG>(origin[0] + f * ux + s * vx), static_cast<LONG>(origin[1] + f * uy + s * vy)};
+    }
+    void SetSegment(int index, float phi, float s2, float f2, float s1, float f1)
+    {
+        points[2 * index] = At(phi, s1, f1);
+        points[2 * index + 1] = At(phi, s2, f2);
+    }
+    // Shaft half width a, head half width b, head length h, total length l.
+    void Build(float a, float b, float h, float l)
+    {
+        const float phi = std::atan2(origin[1] - target[1], origin[0] - target[0]);
+        points[0] = At(phi, a, 0.0f);
+        points[1] = At(phi, -a, 0.0f);
+        SetSegment(1, phi, -a, 0.0f, -a, l - h);
+        SetSegment(2, phi, a, 0.0f, a, l - h);
+        SetSegment(3, phi, -a, l - h, -b, l - h);
+        SetSegment(4, phi, a, l - h, b, l - h);
+        SetSegment(5, phi, 0.0f, l, -b, l - h);
+        SetSegment(6, phi, 0.0f, l, b, l - h);
+    }
+    float Distance() const
+    {
+        const float dx = origin[0] - target[0];
+        const float dy = origin[1] - target[1];
+        return std::sqrt(dx * dx + dy * dy + 0.0001f);
+    }
+};
+
 // The coast pattern code of the town: one pattern a byte, the most significant first.
 std::uint32_t CoastPatterns(std::uint32_t town)
 {
@@ -101,7 +242,7 @@ std::uint32_t CoastPatterns(std::uint32_t town)
 std::uint32_t TowerMask(std::uint32_t level)
 {
     static constexpr std::uint32_t kOrder[14] = {1, 0, 6, 5, 4, 3, 2, 7, 8, 9, 10, 11, 12, 13};
-    const std::uint32_t n = level == 0 ? 1 : level;
+    const std::uint32_t n = std::clamp<std::uint32_t>(level, 1, 10);
     const std::uint32_t step = n == 1 ? 0 : 1024;
     std::uint32_t p = 6144 - (step / 2) * (n - 1);
     std::uint32_t mask = 0;
@@ -183,9 +324,7 @@ bool CSeaBattleView::BuildScene(bool first)
     m_waterBumpTexture.Acquire("Images\\Water\\waterbump.vyr", CResrcStaticTexture::kTypeId, managed);
     m_sailMapTexture.Acquire("ships\\segelmap.vyr", CResrcStaticTexture::kTypeId, managed);
     m_environment.Acquire("Images\\Water\\env.raw", CResrcUser::kTypeId, nullptr);
-    // The water's grid and device objects come with the battle's water.
-    m_waterGridSize = Options::Get().detailLevel == 2 ? 64 : 32;
-    m_waterHalfExtent = Options::Get().viewSwitch == 1 ? 1700 : 1275;
+    SetupWater(water, device);
 
     SetBattleTypePaths("Ships\\");
     LoadShipsScene(*battle);
@@ -219,18 +358,189 @@ bool CSeaBattleView::BuildScene(bool first)
         m_canonInfo->Init(nullptr);
         m_canonInfo->SetBattleNumber(m_battleIndex);
     }
-    ships.SetShotParams(0, 24.0f, 7.0f);
-    ships.SetShotParams(1, 24.0f, 19.0f / 3.0f);
-    ships.SetShotParams(2, 24.0f, 17.0f / 3.0f);
-    ships.SetShotParams(3, 24.0f, 7.5f);
+    SetBattleShotParams(ships);
+
+    const bool bumpTexture = MakeWaterObjects(device);
 
     m_clearStencil = DepthHasStencil(device);
     m_sceneShown = true;
+    // Without the bump texture the scene still shows, plainer, and a paused game still says so.
     if (first && !GetNetGame().IsRunning() && g_pInGameController)
         g_pInGameController->ShowPauseScreen();
     // Only the environment texture reads the data, and it keeps what it needs.
     m_environment.Reset();
+    return bumpTexture;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The water
+
+void CSeaBattleView::SetupWater(CWater& water, IDirect3DDevice8* device)
+{
+    const SeaBattle* battle = Battle();
+    m_waterHalfExtent = Options::Get().viewSwitch == 1 ? 1700 : 1275;
+    m_waterGridSize = Options::Get().detailLevel == 2 ? 64 : 32;
+    water.ReleaseDeviceObjects();
+    water.SetDevice(device);
+    water.SetAmplitude(static_cast<float>(battle ? battle->windStrength : 0) * 0.2f);
+    water.Build(m_waterGridSize, m_waterGridSize, 2 * m_waterHalfExtent, 2 * m_waterHalfExtent);
+    water.SetDetail(m_waterGridSize);
+}
+
+bool CSeaBattleView::MakeReflectionObjects(IDirect3DDevice8* device)
+{
+    if (!m_reflectionTarget && FAILED(device->CreateTexture(kReflectionSize, kReflectionSize, 1, D3DUSAGE_RENDERTARGET,
+                                                            D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &m_reflectionTarget)))
+        m_reflectionTarget = nullptr;
+    if (!m_reflectionDepth && FAILED(device->CreateDepthStencilSurface(kReflectionSize, kReflectionSize, D3DFMT_D16,
+                                                                       D3DMULTISAMPLE_NONE, &m_reflectionDepth)))
+        m_reflectionDepth = nullptr;
+    return m_reflectionTarget && m_reflectionDepth;
+}
+
+bool CSeaBattleView::MakeWaterObjects(IDirect3DDevice8* device)
+{
+    MakeReflectionObjects(device);
+    if (!m_bumpEnvironment && FAILED(device->CreateTexture(kReflectionSize, kReflectionSize, 1, 0, D3DFMT_V8U8,
+                                                           D3DPOOL_MANAGED, &m_bumpEnvironment)))
+        m_bumpEnvironment = nullptr;
+    if (!m_bumpEnvironment)
+        return false;
+    UploadEnvironment();
     return true;
+}
+
+void CSeaBattleView::UploadEnvironment()
+{
+    const auto* data = dynamic_cast<const CResrcUser*>(m_environment.Get());
+    const auto* bytes = data ? static_cast<const std::uint8_t*>(data->Data()) : nullptr;
+    const std::uint32_t size = bytes ? data->Size() : 0;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(m_bumpEnvironment->LockRect(0, &locked, nullptr, 0)))
+        return;
+    // Row by row at the pitch of the lock; what the file lacks stays flat.
+    for (std::uint32_t row = 0; row < kReflectionSize; ++row)
+    {
+        auto* line = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(row) * locked.Pitch;
+        const std::uint32_t start = row * kEnvironmentRow;
+        const std::uint32_t present = size > start ? std::min(kEnvironmentRow, size - start) : 0;
+        if (present)
+            std::memcpy(line, bytes + start, present);
+        std::memset(line + present, 0, kEnvironmentRow - present);
+    }
+    m_bumpEnvironment->UnlockRect(0);
+    if (size != kEnvironmentSize)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "CSeaBattleView: Images\\Water\\env.raw holds %u bytes, not %u; %s\n",
+                      static_cast<unsigned>(size), static_cast<unsigned>(kEnvironmentSize),
+                      size < kEnvironmentSize ? "the rest stays flat" : "the rest is ignored");
+        OutputDebugStringA(line);
+    }
+}
+
+void CSeaBattleView::SetWaterFrame(CWater& water, IDirect3DDevice8* device)
+{
+    const std::uint8_t detail = Options::Get().detailLevel;
+    // The reflection's textures only in a frame whose pass drew; else those of the middle detail.
+    const bool reflected = detail == 2 && m_bumpEnvironment && m_reflected;
+    const bool bumped = detail == 1 || (detail == 2 && m_bumpEnvironment);
+    water.SetDevice(device);
+    water.SetDetail(384 / m_waterGridSize +
+                    static_cast<std::int32_t>(0.5f * m_zoom * static_cast<float>(m_waterGridSize)));
+    water.SetBumpMapping(reflected ? 1 : 0);
+    water.SetDot3Pass(detail == 1 || detail == 2 ? 1 : 0);
+    water.SetArea(m_visible[0], m_visible[1] * 1.4084507f);
+    if (reflected)
+    {
+        TextureOf(m_waterTexture, true);
+        water.SetTextures(m_reflectionTarget, TextureOf(m_waterBumpTexture, true), m_bumpEnvironment);
+    }
+    else if (bumped)
+    {
+        IDirect3DTexture8* base = TextureOf(m_waterTexture, true);
+        water.SetTextures(base, TextureOf(m_waterBumpTexture, true), nullptr);
+    }
+    else
+        water.SetTextures(TextureOf(m_waterTexture, true), nullptr, nullptr);
+}
+
+void CSeaBattleView::ReflectionScroll(float left, float bottom, std::int32_t& u, std::int32_t& v)
+{
+    u = static_cast<std::int32_t>(left * -0.20618556f) & 0x1FF;
+    v = static_cast<std::int32_t>(bottom * 0.2631579f) & 0x1FF;
+}
+
+bool CSeaBattleView::RenderReflection(CRenderData* context)
+{
+    IDirect3DDevice8* device = BattleViewRenderer().Device();
+    CShips& ships = *BattleViewFacade().Ships();
+    ComputeVisibleRect();
+    std::int32_t u = 0;
+    std::int32_t v = 0;
+    ReflectionScroll(m_visible[0], m_visible[1], u, v);
+    // A lost device gets its default-pool objects back before it can be reset; they are made again once it
+    // works, and until then the pass draws nothing.
+    if (device->TestCooperativeLevel() != D3D_OK)
+    {
+        ReleaseOwn(m_reflectionTarget);
+        ReleaseOwn(m_reflectionDepth);
+        return false;
+    }
+    if (!MakeReflectionObjects(device))
+        return false;
+
+    IDirect3DSurface8* savedTarget = nullptr;
+    IDirect3DSurface8* savedDepth = nullptr;
+    IDirect3DSurface8* target = nullptr;
+    device->GetRenderTarget(&savedTarget);
+    device->GetDepthStencilSurface(&savedDepth);
+    const bool selected = SUCCEEDED(m_reflectionTarget->GetSurfaceLevel(0, &target)) &&
+                          SUCCEEDED(device->SetRenderTarget(target, m_reflectionDepth));
+    if (selected)
+    {
+        CRenderer2D* renderer2D = context->GetRenderer2D();
+        renderer2D->Begin();
+        renderer2D->SetTextureFilter(1);
+        renderer2D->SetSourceTexture(dynamic_cast<CResrcStaticTexture*>(m_waterTexture.Get()));
+        const int size = static_cast<int>(kReflectionSize);
+        const int half = static_cast<int>(kReflectionSize / 2);
+        for (const auto& [x, y] : {std::pair{u, v}, {u - size, v}, {u, v - size}, {u - size, v - size}})
+            renderer2D->BlitRect(x, y, size, size, 0, 0, half, half);
+        renderer2D->SetTextureFilter(0);
+        renderer2D->End();
+
+        const auto s = static_cast<float>(m_waterHalfExtent);
+        CMatrix4x4 identity;
+        CMatrix4x4 projection;
+        projection.m[0][0] = projection.m[1][1] = 1.0f / s;
+        projection.m[2][2] = 0.00005f;
+        projection.m[3][2] = 0.5f;
+        const CMatrix4x4 rotation = TiltRotation();
+        CMatrix4x4 stretch;
+        stretch.m[1][1] = 1.4144272f;
+        CMatrix4x4 translation;
+        translation.m[3][0] = -static_cast<float>(static_cast<std::int32_t>(m_visible[0] + s));
+        translation.m[3][1] =
+            -static_cast<float>(static_cast<std::int32_t>(m_visible[1] * 1.4084507f + s - s * 0.015625f));
+        CMatrix4x4 view;
+        CMatrix4x4::Multiply(rotation, stretch, view);
+        CMatrix4x4::Multiply(view, translation, view);
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetTransform(D3DTS_VIEW, &view);
+
+        ships.SetMatrices(nullptr, &identity);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+        ships.RenderMirror();
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
+    device->SetRenderTarget(savedTarget, savedDepth);
+    ReleaseOwn(savedTarget);
+    ReleaseOwn(savedDepth);
+    ReleaseOwn(target);
+    return selected;
 }
 
 void CSeaBattleView::LoadShipsScene(SeaBattle& battle)
@@ -240,8 +550,11 @@ void CSeaBattleView::LoadShipsScene(SeaBattle& battle)
     if (battle.IsTownBattle())
     {
         const CStadt* town = World::GetStadt(battle.town);
-        ships.LoadScene(water, nullptr, 0, nullptr, nullptr, CoastPatterns(battle.town),
-                        TowerMask(town ? town->strengthLevel : 1));
+        const std::uint32_t level = std::clamp<std::uint32_t>(town ? town->strengthLevel : 1, 1, 10);
+        // The battle addresses the towers the scene builds by these keys.
+        for (std::uint32_t k = 0; k < level; ++k)
+            battle.towerKeys[k] = static_cast<std::uint8_t>(k);
+        ships.LoadScene(water, nullptr, 0, nullptr, nullptr, CoastPatterns(battle.town), TowerMask(level));
         ships.SetViewDistances(140.0f, 150.0f);
         ships.SetBallOption(0);
     }
@@ -251,6 +564,67 @@ void CSeaBattleView::LoadShipsScene(SeaBattle& battle)
         ships.SetBallOption(1);
     }
     ships.SetListener(&ShipSelectionOverlays::Get());
+    RegisterShips(battle);
+    PlaceCoastObject(battle);
+}
+
+void CSeaBattleView::RegisterShips(const SeaBattle& battle)
+{
+    CShips& ships = *BattleViewFacade().Ships();
+    const bool sailors = Options::Get().detailSetting2 == 2;
+    for (std::uint32_t i = 0; i < SeaBattleBase::SlotCount; ++i)
+    {
+        const BattleShip* ship = battle.GetShip(i);
+        if (!ship)
+            break;
+        const CSchiff* record = TypedWorldShip(*ship);
+        if (!record)
+        {
+            ships.SetShipPose(i, kParked, 0.0f, 0.0f);
+            continue;
+        }
+        const BattleShipType& type = BattleShipType::Of(record->type);
+        const std::uint32_t perSide = type.gunPorts / 2u;
+        const std::uint64_t cannons =
+            std::uint64_t{ship->gunMask[0]} | std::uint64_t{ship->gunMask[1]} << perSide;
+        const std::uint32_t side = (battle.IsTownBattle() ? 1u - ship->side : ship->side) & 1u;
+        const std::array<float, 3> at = ScenePoint(*ship);
+        const CKonvoi* konvoi = World::GetLiveKonvoi(record->convoy);
+        if (record->type <= kLastShipType)
+            ships.AddShip(side * 0x8000u + i, record->type, static_cast<std::int32_t>(at[0]),
+                          static_cast<std::int32_t>(at[2]), konvoi ? konvoi->GetOwnerFlag() : 255,
+                          ~static_cast<std::uint32_t>(cannons), ~static_cast<std::uint32_t>(cannons >> 32));
+        const float heading = 256.0f - static_cast<float>(ship->heading) / 256.0f;
+        ships.SetShipPose(i, at, heading * kWindAngleStep, FixedToFloat(ship->speed));
+        ships.SetShipAnimValueC(i, konvoi ? konvoi->GetNation() : 4);
+        if (sailors)
+            ships.SetupSailors(i, type.minCrew, 0);
+    }
+}
+
+void CSeaBattleView::PlaceCoastObject(const SeaBattle& battle)
+{
+    CShips& ships = *BattleViewFacade().Ships();
+    if (!battle.IsTownBattle())
+    {
+        ships.SetShipPose(kCoastKey, {-8000.0f, 0.0f, -8000.0f}, 0.0f, 0.0f);
+        return;
+    }
+    const auto x = static_cast<float>(m_extentX);
+    const auto y = static_cast<float>(m_extentY);
+    const float q = x * 0.25641024f;
+    const float m = (x - 4200.0f) * 0.5f;
+    const std::uint32_t d = GetNetGame().GetTownSeaSide(battle.town) & 7u;
+    const float places[8][2] = {{x * 0.5f, 700.0f},
+                                {q, q * kSceneDepth},
+                                {m + 700.0f, y * 0.5f},
+                                {q, (y - q) * kSceneDepth},
+                                {x * 0.5f, y * kSceneDepth - 700.0f},
+                                {x - q, (y - q) * kSceneDepth},
+                                {m + 3500.0f, y * 0.5f},
+                                {x - q, q * kSceneDepth}};
+    ships.SetShipPose(kCoastKey, {places[d][0], 0.0f, places[d][1]}, static_cast<float>(d) * 0.7853975f + 3.14159f,
+                      0.0f);
 }
 
 void CSeaBattleView::ReleaseScene()
@@ -260,9 +634,9 @@ void CSeaBattleView::ReleaseScene()
     facade.Coast()->Release();
     facade.Ships()->Clear();
     facade.Water()->ReleaseDeviceObjects();
-    ReleaseWholly(m_reflectionTarget);
-    ReleaseWholly(m_reflectionDepth);
-    ReleaseWholly(m_bumpEnvironment);
+    ReleaseOwn(m_reflectionTarget);
+    ReleaseOwn(m_reflectionDepth);
+    ReleaseOwn(m_bumpEnvironment);
     m_sceneShown = false;
 }
 
@@ -326,7 +700,7 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     IDirect3DDevice8* device = renderer.Device();
 
     ships.SetAnimatorFloat(0.7f);
-    UpdateCamera();
+    UpdateShips();
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     renderer2D->SetRenderMode(8);
     ComputeVisibleRect();
@@ -334,6 +708,7 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     overlays.SetViewOffset(m_visible[0], static_cast<float>(m_extentY - m_cameraY) - m_visibleHeight / 2.0f);
     overlays.SetZoom(m_zoom);
     renderer2D->End();
+    m_reflected = Options::Get().detailLevel == 2 && m_bumpEnvironment && RenderReflection(context);
 
     battle->listenerX = static_cast<std::int32_t>((m_visible[0] + m_visible[2]) / 2.0f);
     battle->listenerY = static_cast<std::int32_t>((m_visible[1] + m_visible[3]) / 2.0f);
@@ -345,6 +720,7 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetTransform(D3DTS_PROJECTION, &projection);
     renderer.SetProjectionMatrix(projection);
+    SetWaterFrame(water, device);
 
     const std::uint32_t elapsed = g_pFrameCounter ? g_pFrameCounter->GetTotalTime() : 0;
     const std::uint32_t time = elapsed >> 2;
@@ -378,8 +754,8 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     renderer.SetViewMatrix(view);
     ships.RenderShips();
 
-    device->Clear(0, nullptr, m_clearStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : D3DCLEAR_ZBUFFER, 0x00FF0000,
-                  1.0f, 0);
+    device->Clear(0, nullptr, m_clearStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : D3DCLEAR_ZBUFFER, 0x00FF0000, 1.0f,
+                  0);
     renderer2D->Begin();
     m_clouds->Draw(renderer2D, m_cameraX, m_extentY - m_cameraY, static_cast<std::int32_t>(m_displayWidth),
                    static_cast<std::int32_t>(m_displayHeight), m_zoom);
@@ -387,22 +763,268 @@ void CSeaBattleView::DrawScene(CRenderData* context)
         m_canonInfo->Update();
 }
 
-// The arrows and markers come with the battle's mouse input; each keeps its own 2D block.
+// ---------------------------------------------------------------------------------------------------------------
+// The ships
+
+void CSeaBattleView::UpdateShips()
+{
+    SeaBattle* battle = Battle();
+    if (!battle)
+        return;
+    CShips& ships = *BattleViewFacade().Ships();
+    std::uint32_t occupied = 0;
+    for (std::uint32_t i = 0; i < SeaBattleBase::SlotCount; ++i)
+        occupied += battle->GetShip(i) ? 1u : 0u;
+    std::uint32_t slots = 0;
+    for (; slots < SeaBattleBase::SlotCount; ++slots)
+    {
+        BattleShip* ship = battle->GetShip(slots);
+        if (!ship)
+            break;
+        UpdateShip(ships, *battle, *ship, slots, occupied);
+    }
+    if (CTransformationNode* root = g_pWorldManager ? g_pWorldManager->WorldRoot() : nullptr)
+        root->Transform();
+    UpdateCamera();
+    for (std::uint32_t i = 0; i < slots; ++i)
+        ships.SetShipLag(i, 0.0f);
+}
+
+void CSeaBattleView::UpdateShip(CShips& ships, const SeaBattle& battle, BattleShip& ship, std::uint32_t i,
+                                std::uint32_t occupied)
+{
+    const CSchiff* record = TypedWorldShip(ship);
+    const bool left = (ship.flags & BATTLESHIP_GONE) != 0 || ship.sinkProgress == kLeftBattle;
+    if (!record || (left && (ship.flags & BATTLESHIP_CAPTURED) == 0))
+    {
+        ships.SetShipPose(i, kParked, 0.0f, 0.0f);
+        return;
+    }
+    const std::array<float, 3> at = ScenePoint(ship);
+    const float heading = std::fmod(256.0f - static_cast<float>(ship.heading) / 256.0f, 256.0f);
+    ships.SetShipPose(i, at, heading * kWindAngleStep, 0.0f);
+
+    const float sails = ship.sail > 200 ? 2.0f : static_cast<float>(ship.sail) * 0.01f;
+    for (std::int32_t k = 0; k <= 12; ++k)
+        ships.SetShipParamA(i, k, sails);
+    ships.SetShipAnimValueA(i, static_cast<float>(ship.heel) / 4096.0f);
+    ships.SetShipAnimValueD(i, std::min(1.0f, static_cast<float>(ship.speed) * (1.0f / 131072.0f)));
+
+    const BattleShipType& type = BattleShipType::Of(record->type);
+    const std::int32_t perSide = type.gunPorts / 2;
+    const std::uint32_t tick = battle.stepCounter;
+    for (std::int32_t k = 1; k <= perSide; ++k)
+    {
+        const bool present = k <= 32 && (ship.gunMask[0] >> (k - 1) & 1u) != 0;
+        ships.SetCannonValue(i, perSide + k, CannonValue(present, tick, ship.reload[0], ship.reloadStart[0], k));
+    }
+    for (std::int32_t k = 1; k <= perSide; ++k)
+    {
+        const bool present = k <= 32 && (ship.gunMask[1] >> (k - 1) & 1u) != 0;
+        ships.SetCannonValue(i, k, CannonValue(present, tick, ship.reload[1], ship.reloadStart[1], k));
+    }
+
+    if (ship.sinkProgress > 0)
+    {
+        auto& wreck = m_wrecks[i];
+        if (record->type <= kLastShipType && Options::Get().detailSetting2 == 2 && !battle.IsTownBattle() &&
+            wreck[0] < -100.0f)
+        {
+            wreck = at;
+            const std::uint32_t key = kWreckKey + occupied + i;
+            ships.AddShip(key, 12, static_cast<std::int32_t>(at[0]), static_cast<std::int32_t>(at[2]), 0, 0, 0);
+            ships.SetShipPose(key, wreck, static_cast<float>(NWin32::Rand() & 0xFF) * kWindAngleStep, 0.1f);
+            SetBattleShotParams(ships);
+        }
+        const float tilt = static_cast<float>(ship.sinkProgress) * 0.02f;
+        ships.SetShipAnimValueB(i, (i & 1u) != 0 ? tilt : -tilt);
+    }
+
+    if (record->maxHull != 0)
+    {
+        const std::int32_t p = Percent(record->hull, record->maxHull);
+        ships.SetHullTexture(i, NBattleShipLooks::HullLook(p));
+        if (record->type <= kLastShipType)
+        {
+            if (const std::int32_t fire = NBattleShipLooks::FireLevel(p); fire > 0)
+                ships.SetFireCount(i, fire);
+        }
+        else if (const std::int32_t fire = TowerFireLevel(p); fire > 0)
+        {
+            const std::uint32_t tower = i < battle.towerKeys.size() ? battle.towerKeys[i] : i;
+            ships.SetFireCount(kTowerFireKey + tower, fire);
+        }
+        const std::int32_t q = Percent(ship.sailPoints, std::int64_t{type.riggingFactor} * 100);
+        ships.SetSailLevel(i, NBattleShipLooks::ShipLevel(q));
+        if (q == 0 && ship.sailsGoneShown == 0)
+        {
+            ship.sailsGoneShown = 1;
+            ships.SinkShip(i);
+            ship.PlaySoundHere(39);
+        }
+    }
+    const float wreckTimer = static_cast<float>(ship.wreckTimer) / 256.0f;
+    for (std::int32_t k = 0; k < 3; ++k)
+        ships.SetShipParamB(i, k, wreckTimer);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Mouse input, order arrows and off-screen markers
+
 void CSeaBattleView::DrawOrderArrows(CRenderData* context)
 {
-    context->GetRenderer2D()->Begin();
-    context->GetRenderer2D()->End();
+    CRenderer2D& renderer = *context->GetRenderer2D();
+    renderer.Begin();
+    const SeaBattle* battle = Battle();
+    for (std::uint32_t i = 0; battle && i < SeaBattleBase::SlotCount; ++i)
+    {
+        const BattleShip* ship = battle->GetShip(i);
+        if (!ship || !ship->selectedLocal || battle->GetPartyChoice(ship->side) != 1)
+            continue;
+        renderer.SetRenderMode(3);
+        renderer.SetColor(0xFF646464u);
+        float ox = 0.0f;
+        float oy = 0.0f;
+        BattleToScreen(*ship, ox, oy);
+        if (!m_rightDrag)
+            continue;
+        const float iz = 1.0f / m_zoom;
+        OrderArrow arrow(ox, oy, static_cast<float>(m_mouse.x), static_cast<float>(m_mouse.y));
+        arrow.Build(15.0f * iz, 20.0f * iz, 25.0f * iz, arrow.Distance() - 20.0f * iz);
+        renderer.DrawLines(arrow.points, 14);
+    }
+    renderer.End();
 }
 
 void CSeaBattleView::DrawOffscreenMarkers(CRenderData* context)
 {
-    context->GetRenderer2D()->Begin();
-    context->GetRenderer2D()->End();
+    CRenderer2D& renderer = *context->GetRenderer2D();
+    renderer.Begin();
+    const SeaBattle* battle = Battle();
+    if (battle && battle->stepCounter > 1)
+        DrawMarkers(renderer, *battle);
+    renderer.End();
 }
 
-void CSeaBattleView::OnMouse(const CScreenPoint& point, std::uint32_t)
+void CSeaBattleView::DrawMarkers(CRenderer2D& renderer, const SeaBattle& battle)
+{
+    const std::uint32_t local = GetNetGame().GetLocalTraderIndex();
+    const BattleShip* reference = nullptr;
+    const BattleShip* last = nullptr;
+    for (std::uint32_t i = 0; i < SeaBattleBase::SlotCount; ++i)
+    {
+        const BattleShip* ship = battle.GetShip(i);
+        if (!ship)
+            continue;
+        last = ship;
+        const CSchiff* record = World::GetLiveSchiff(ship->shipIndex & 0xFFFF);
+        if (!reference && record && record->owner == local)
+            reference = ship;
+    }
+    if (!reference)
+        reference = last;
+    if (!reference)
+        return;
+    const float z = m_zoom;
+    const float w = m_displayWidth;
+    const float h = m_displayHeight;
+    const float hx = w * z / 2.0f - 128.0f * z;
+    const float hy = h * z / 2.0f;
+    // The sea area is the display's height square, at the display's left.
+    const float centre = h / 2.0f;
+    const float reach = h / 2.0f - 10.0f;
+    float ox = 0.0f;
+    float oy = 0.0f;
+    BattleToScreen(*reference, ox, oy);
+    const std::int32_t rx = reference->x >> 16;
+    const std::int32_t ry = reference->y >> 16;
+    for (std::uint32_t i = 0; i < SeaBattleBase::SlotCount; ++i)
+    {
+        const BattleShip* ship = battle.GetShip(i);
+        if (!ship || (ship->flags & (BATTLESHIP_GONE | BATTLESHIP_SINKING | BATTLESHIP_CAPTURED)) != 0)
+            continue;
+        const std::int32_t x = ship->x >> 16;
+        const std::int32_t y = ship->y >> 16;
+        if (x <= 0 || x >= m_extentX || y <= 0 || y >= m_extentY)
+            continue;
+        const auto dx = static_cast<float>(x - rx);
+        const auto dy = static_cast<float>(y - ry);
+        if (!(std::abs(dx) > hx || std::abs(dy) > hy))
+            continue;
+        float ex = centre + dx;
+        float ey = centre - dy;
+        float kx = 1.0f;
+        float ky = 1.0f;
+        if (dx > 1.2f * hx)
+        {
+            kx = dx / reach;
+            ex = h - 10.0f;
+        }
+        else if (dx < -1.2f * hx)
+        {
+            kx = -dx / reach;
+            ex = 10.0f;
+        }
+        if (dy > 1.2f * hy)
+        {
+            ky = dy / reach;
+            ey = 10.0f;
+        }
+        else if (dy < -1.2f * hy)
+        {
+            ky = -dy / reach;
+            ey = h - 10.0f;
+        }
+        if (kx > ky)
+            ey = centre + (ey - centre) * ky / kx;
+        else
+            ex = centre + (ex - centre) * kx / ky;
+        renderer.SetRenderMode(3);
+        renderer.SetColor(0xFFC41010u);
+        OrderArrow arrow((5.0f * ex + ox) / 6.0f, (5.0f * ey + oy) / 6.0f, ex, ey);
+        arrow.Build(11.25f, 15.0f, 18.75f, arrow.Distance() - 15.0f);
+        renderer.DrawLines(arrow.points, 14);
+    }
+}
+
+void CSeaBattleView::OnMouse(const CScreenPoint& point, std::uint32_t code)
 {
     m_mouse = point;
+    switch (code)
+    {
+    case 0:
+        if (const SeaBattle* battle = Battle(); battle && GetNetGame().IsRunning())
+            for (std::uint32_t i = 0; i < SeaBattleBase::SlotCount; ++i)
+                if (const BattleShip* ship = battle->GetShip(i); ship && ship->selectedLocal)
+                {
+                    CommandRecord fire;
+                    fire.Reset();
+                    fire.type = CmdBattleShipFire;
+                    fire.a1 = m_battleIndex;
+                    fire.a2 = i;
+                    IssueCommand(fire);
+                }
+        m_leftButtonDown = 1;
+        break;
+    case 1:
+        m_leftButtonDown = 0;
+        break;
+    case 2:
+        if (!m_leftButtonDown)
+            m_rightDrag = 1;
+        break;
+    case 3:
+        if (m_rightDrag)
+        {
+            m_rightDrag = 0;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_rightDrag)
+        pointSignal.emit(point, 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -509,11 +1131,7 @@ void CSeaBattleView::BuildViewMatrix(D3DMATRIX& view) const
 {
     const float ox = (m_visible[0] + m_visible[2]) / 2.0f;
     const float oy = (m_visible[1] + m_visible[3]) / 2.0f;
-    CMatrix4x4 rotation;
-    rotation.m[1][1] = std::cos(kTilt);
-    rotation.m[1][2] = std::sin(kTilt);
-    rotation.m[2][1] = -std::sin(kTilt);
-    rotation.m[2][2] = std::cos(kTilt);
+    const CMatrix4x4 rotation = TiltRotation();
     CMatrix4x4 translation;
     translation.m[3][0] = -ox;
     translation.m[3][1] = -oy;

@@ -8,6 +8,7 @@
 #include "EngineResrcRef.h"
 #include "ScreenPoint.h"
 #include "ScreenRect.h"
+#include "SeaBattleClouds.h"
 #include "SigC.h"
 
 #include <array>
@@ -16,32 +17,15 @@
 #include <string>
 
 class BattleShip;
+class CShips;
 class CRenderer2D;
 class CTownBattleCanonInfoScreen;
+class CWater;
+struct IDirect3DDevice8;
 class SeaBattle;
 struct IDirect3DSurface8;
 struct IDirect3DTexture8;
 struct D3DMATRIX;
-
-// The drifting clouds over the battle. Their drawing comes with the battle's cloud layer; until then the layer
-// keeps the battle's extents and draws nothing.
-class CSeaBattleClouds
-{
-public:
-    void Init(std::int32_t extentX, std::int32_t extentY)
-    {
-        m_extentX = extentX;
-        m_extentY = extentY;
-    }
-    void Update(std::uint32_t, std::uint8_t, std::uint8_t) {}
-    void Draw(CRenderer2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, float) {}
-    std::int32_t GetExtentX() const { return m_extentX; }
-    std::int32_t GetExtentY() const { return m_extentY; }
-
-private:
-    std::int32_t m_extentX = 0;
-    std::int32_t m_extentY = 0;
-};
 
 // The 3D sea battle over the whole display: it builds the battle's scene in the sea scene and the engine,
 // releases and rebuilds it around a device reset, and draws water, coast and ships every frame with its own
@@ -100,12 +84,33 @@ public:
     void BuildViewMatrix(D3DMATRIX& view) const;
     void BuildProjectionMatrix(D3DMATRIX& projection) const;
 
+    // The battle's ships into the scene, then the camera; every drawn frame.
+    void UpdateShips();
+
+    // Codes 0 and 1 the left button down and up, 2 and 3 the right one, anything else a move.
     void OnMouse(const NK2dLib::CScreenPoint& point, std::uint32_t code);
     const NK2dLib::CScreenPoint& GetMousePosition() const { return m_mouse; }
+    bool IsLeftButtonDown() const { return m_leftButtonDown != 0; }
+    bool IsRightDragging() const { return m_rightDrag != 0; }
     CTownBattleCanonInfoScreen* GetCanonInfoScreen() const { return m_canonInfo.get(); }
     const CSeaBattleClouds& GetClouds() const { return *m_clouds; }
+    CSeaBattleClouds& GetClouds() { return *m_clouds; }
     // Whether the last set-up found stencil bits on the device's depth buffer.
     bool ClearsStencil() const { return m_clearStencil; }
+
+    // The water grid sized by the display mode and the water detail, over the battle's wind.
+    void SetupWater(CWater& water, IDirect3DDevice8* device);
+    // The water's detail, flags, origin and textures for the frame; after the frame's reflection pass.
+    void SetWaterFrame(CWater& water, IDirect3DDevice8* device);
+    // The scrolled water and the mirrored ships into the reflection target; false when it drew nothing.
+    bool RenderReflection(NK2dLib::CRenderData* context);
+    // The reflection's scroll offsets in target pixels, 0 to 511, for the visible rectangle's left and bottom.
+    static void ReflectionScroll(float left, float bottom, std::int32_t& u, std::int32_t& v);
+    std::int32_t GetWaterGridSize() const { return m_waterGridSize; }
+    std::int32_t GetWaterHalfExtent() const { return m_waterHalfExtent; }
+    IDirect3DTexture8* GetReflectionTarget() const { return m_reflectionTarget; }
+    IDirect3DSurface8* GetReflectionDepth() const { return m_reflectionDepth; }
+    IDirect3DTexture8* GetBumpEnvironment() const { return m_bumpEnvironment; }
 
     SigC::Signal2<std::int32_t, NK2dLib::CScreenPoint, std::uint32_t> pointSignal;
     SigC::Signal2<std::int32_t, NK2dLib::CScreenRect, std::uint32_t> rectSignal;
@@ -115,9 +120,19 @@ protected:
     SeaBattle* Battle() const;
     bool BuildScene(bool first);
     void LoadShipsScene(SeaBattle& battle);
+    void RegisterShips(const SeaBattle& battle);
+    void PlaceCoastObject(const SeaBattle& battle);
     void ReleaseSceneAndInfo();
+    // The device objects of the water made where missing and the environment data put into the bump texture;
+    // false without a bump environment texture.
+    bool MakeWaterObjects(IDirect3DDevice8* device);
+    void UploadEnvironment();
+    bool MakeReflectionObjects(IDirect3DDevice8* device);
     void DrawOrderArrows(NK2dLib::CRenderData* context);
     void DrawOffscreenMarkers(NK2dLib::CRenderData* context);
+    void DrawMarkers(CRenderer2D& renderer, const SeaBattle& battle);
+    void UpdateShip(CShips& ships, const SeaBattle& battle, BattleShip& ship, std::uint32_t slot,
+                    std::uint32_t occupied);
 
     NK2dLib::CEngineResrcRef m_environment;
     IDirect3DTexture8* m_bumpEnvironment = nullptr;
@@ -149,6 +164,8 @@ protected:
     std::unique_ptr<CTownBattleCanonInfoScreen> m_canonInfo;
     bool m_sceneShown = false;
     bool m_clearStencil = false;
+    // Whether this frame's reflection pass drew into the target.
+    bool m_reflected = false;
 };
 
 // The view while the sea battle is shown, else null.

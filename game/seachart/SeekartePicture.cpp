@@ -1,6 +1,9 @@
 #include "SeekartePicture.h"
 
+#include "Animation.h"
 #include "ExceptionResNotAdded.h"
+#include "ExceptionTexIdxOOB.h"
+#include "IBaseException.h"
 #include "LibraryGlobals.h"
 #include "PartMap.h"
 #include "PartMapperException.h"
@@ -68,4 +71,39 @@ SSeekartePicture FindSeekartePicture(const std::string& name)
     // The chart goes on without the picture rather than ending the game over a missing file.
     OutputDebugStringA(("The sea chart's picture " + full + " cannot be found\n").c_str());
     return {};
+}
+
+bool LoadSeekarteAnimation(CAnimation& animation, const char* file, const std::string& owner, CScreenRect& frame)
+{
+    bool loaded = false;
+    frame = CScreenRect();
+    // A drawable without its animation is still there: whatever keeps the file away leaves the animation empty.
+    try
+    {
+        loaded = animation.Load(file);
+    }
+    catch (NGantrova::IBaseException* exception)
+    {
+        exception->Delete();
+    }
+    catch (const CPartMapperException&)
+    {
+    }
+    catch (const CExceptionTexIdxOOB&)
+    {
+    }
+    if (!loaded)
+    {
+        OutputDebugStringA((owner + " " + file + " cannot be loaded\n").c_str());
+        return false;
+    }
+    frame = animation.GetFrameRect();
+    if (frame.Width() <= 0 || frame.Height() <= 0)
+    {
+        CScreenRect natural;
+        animation.GetMinimumSize(natural);
+        frame = natural.Width() < CAnimation::kNoMinimum && natural.Height() < CAnimation::kNoMinimum ? natural
+                                                                                                      : CScreenRect();
+    }
+    return true;
 }

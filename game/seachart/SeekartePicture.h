@@ -14,6 +14,7 @@ class CRenderer2D;
 
 namespace NK2dLib
 {
+class CAnimation;
 class CTexturePage;
 }
 
@@ -37,3 +38,9 @@ struct SSeekartePicture
 // The picture of that name under "imagesSD\seekarte\" in the part map; empty, with one debugger line, when the
 // part map or the page cannot give it.
 SSeekartePicture FindSeekartePicture(const std::string& name);
+
+// Loads one of the chart's animations and gives its frame: the file's own size, or for an animation compiled from
+// its description (which carries none) the size its cells give. False, the frame empty and one debugger line naming
+// the owner, when the file, its page or one of its parts cannot be had.
+bool LoadSeekarteAnimation(NK2dLib::CAnimation& animation, const char* file, const std::string& owner,
+                           NK2dLib::CScreenRect& frame);

@@ -1,10 +1,7 @@
 #include "SeekarteSchiff.h"
 
 #include "CInGameController.h"
-#include "ExceptionTexIdxOOB.h"
 #include "GrosseSeekarteScreen.h"
-#include "IBaseException.h"
-#include "PartMapperException.h"
 #include "RenderData.h"
 #include "Renderer2D.h"
 #include "SeekarteShipIcons.h"
@@ -39,36 +36,7 @@ bool SchiffInside(const CScreenPoint& point, const CScreenPoint& at, std::int32_
 CSeekarteSchiff::CSeekarteSchiff(const std::string& name, CObject* parent, std::int32_t definitionId)
     : CDrawable(name, parent, definitionId), m_arrow("", nullptr)
 {
-    bool loaded = false;
-    // A marker without its arrow is still a marker: whatever keeps the file away leaves the arrow empty.
-    try
-    {
-        loaded = m_arrow.Load(kArrowFile);
-    }
-    catch (NGantrova::IBaseException* exception)
-    {
-        exception->Delete();
-    }
-    catch (const CPartMapperException&)
-    {
-    }
-    catch (const CExceptionTexIdxOOB&)
-    {
-    }
-    if (loaded)
-    {
-        m_arrowFrame = m_arrow.GetFrameRect();
-        // An animation compiled from its ini description carries no size of its own: its cells give it.
-        if (m_arrowFrame.Width() <= 0 || m_arrowFrame.Height() <= 0)
-        {
-            CScreenRect natural;
-            m_arrow.GetMinimumSize(natural);
-            if (natural.Width() < CAnimation::kNoMinimum && natural.Height() < CAnimation::kNoMinimum)
-                m_arrowFrame = natural;
-        }
-    }
-    else
-        OutputDebugStringA((std::string("The convoy marker's arrow ") + kArrowFile + " cannot be loaded\n").c_str());
+    LoadSeekarteAnimation(m_arrow, kArrowFile, "The convoy marker's arrow", m_arrowFrame);
     m_arrow.SetLoop(true);
     m_englandFlag = FindSeekartePicture(kSchiffFlags[0]);
     m_icon = FindSeekartePicture(SchiffIconName(1));

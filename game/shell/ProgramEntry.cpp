@@ -29,6 +29,7 @@
 #include "Options.h"
 #include "PartMap.h"
 #include "PassErrorGuard.h"
+#include "GantrovaExtension.h"
 #include "SceneFacade.h"
 #include "SeaBattleView.h"
 #include "ShipSelectionOverlays.h"
@@ -225,7 +226,10 @@ bool CPass::Run(const char* commandLine, std::unique_ptr<CInGameController>& con
     g_pMusicPlayer = &CMusicPlayer::Get();
     SoundManager::Get().Load();
     HallOfFame::Get().Load();
-    ShipSelectionOverlays::Get().Reset();
+    ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
+    // The sea scene reports its ships to the overlays from now on.
+    if (g_pSceneFacade && g_pSceneFacade->Ships())
+        g_pSceneFacade->Ships()->SetListener(&ShipSelectionOverlays::Get());
     NK2dLib::g_pWindowManager->ShowCursor(true);
     m_loop.fpsLine = false;
     RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
@@ -394,7 +398,7 @@ void CPass::TearDown(int from)
         g_pWindowManager->SetTooltip(nullptr);
         delete m_tooltip;
         m_tooltip = nullptr;
-        ShipSelectionOverlays::Get().Clear();
+        ShipSelectionOverlays::Get().DestroyAll();
         SoundManager::Get().Release();
         CMusicPlayer::Get().Release();
         g_pMusicPlayer = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Hooks for tests and tools: a chosen list of display modes, an injected device loss, and a hidden
-// window to draw into.
+// Hooks for tests and tools: a chosen list of display modes, an injected device loss, a format the device
+// lacks, and a hidden window to draw into.
 
 #include "d3d8.h"
 
@@ -19,6 +19,12 @@ void SetAdapterModes(const std::vector<D3DDISPLAYMODE>* modes, const D3DDISPLAYM
 // TestCooperativeLevel report D3DERR_DEVICELOST until EndDeviceLoss, then D3DERR_DEVICENOTRESET until Reset.
 bool InjectDeviceLost(IDirect3DDevice8* device);
 bool EndDeviceLoss(IDirect3DDevice8* device);
+
+// Every device then lacks that texture format, as hardware without it does: texture creation in it fails with
+// D3DERR_INVALIDCALL and CheckDeviceFormat reports it not available. D3DFMT_UNKNOWN offers every format again.
+void RefuseFormat(D3DFORMAT format);
+// The format refused, D3DFMT_UNKNOWN when none is.
+D3DFORMAT RefusedFormat();
 
 // A hidden window of that client size and its handle for CreateDevice. SDL_VIDEODRIVER=offscreen in tests.
 SDL_Window* CreateWindow(int width, int height);

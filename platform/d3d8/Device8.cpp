@@ -308,6 +308,21 @@ const char* LackingProgramLimit()
 }
 } // namespace
 
+namespace
+{
+D3DFORMAT g_refusedFormat = D3DFMT_UNKNOWN;
+} // namespace
+
+void ND3D8Test::RefuseFormat(D3DFORMAT format)
+{
+    g_refusedFormat = format;
+}
+
+D3DFORMAT ND3D8Test::RefusedFormat()
+{
+    return g_refusedFormat;
+}
+
 bool ND3D8Test::InjectDeviceLost(IDirect3DDevice8* device)
 {
     auto* d = dynamic_cast<CDirect3DDevice8*>(device);
@@ -1020,7 +1035,7 @@ HRESULT CDirect3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DW
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no output");
     *texture = nullptr;
     const SFormatInfo* info = NFormat::Find(format);
-    if (!info || !info->texture)
+    if (!info || !info->texture || format == ND3D8Test::RefusedFormat())
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "format " + std::to_string(format) + " refused for textures");
     if (width == 0 || height == 0 || width > 4096 || height > 4096)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "size outside 1 to 4096");
@@ -1058,7 +1073,7 @@ HRESULT CDirect3DDevice8::CreateCubeTexture(UINT edge, UINT levels, DWORD usage,
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "no output");
     *texture = nullptr;
     const SFormatInfo* info = NFormat::Find(format);
-    if (!info || !info->texture || format == D3DFMT_P8)
+    if (!info || !info->texture || format == D3DFMT_P8 || format == ND3D8Test::RefusedFormat())
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "format " + std::to_string(format) + " refused for cubes");
     if (edge == 0 || edge > 4096 || pool > D3DPOOL_SYSTEMMEM || (usage & D3DUSAGE_DEPTHSTENCIL))
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "size, pool or usage refused");

@@ -203,7 +203,7 @@ HRESULT CDirect3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT a
     if (type != D3DDEVTYPE_HAL)
         return D3DERR_NOTAVAILABLE;
     const SFormatInfo* info = NFormat::Find(checkFormat);
-    if (!info)
+    if (!info || checkFormat == ND3D8Test::RefusedFormat())
         return D3DERR_NOTAVAILABLE;
     if (usage & D3DUSAGE_DEPTHSTENCIL)
         return info->depth && resourceType == D3DRTYPE_SURFACE ? D3D_OK : D3DERR_NOTAVAILABLE;

@@ -21,9 +21,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -468,8 +470,8 @@ public:
         {
             for (std::int32_t x = 0; x < m_width; ++x)
             {
-                const std::uint32_t pixel =
-                    m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+                const std::uint32_t pixel = m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                                                     static_cast<std::size_t>(x)];
                 out.U8(static_cast<std::uint8_t>(pixel));
                 out.U8(static_cast<std::uint8_t>(pixel >> 8));
                 out.U8(static_cast<std::uint8_t>(pixel >> 16));
@@ -1090,9 +1092,10 @@ std::map<std::string, std::string> InterfaceFiles()
         picture.Fill({0, 0, 640, 40}, 0xFF6A5030u);
         files[name] = picture.Vyr();
     }
-    const std::pair<const char*, std::uint32_t> logos[] = {
-        {"logos/anchor.bmp", 0xFF1A3A8Au}, {"logos/compass.bmp", 0xFF8A1A1Au}, {"logos/crown.bmp", 0xFFC0A020u},
-        {"logos/dolphin.bmp", 0xFF1A8A6Au}};
+    const std::pair<const char*, std::uint32_t> logos[] = {{"logos/anchor.bmp", 0xFF1A3A8Au},
+                                                           {"logos/compass.bmp", 0xFF8A1A1Au},
+                                                           {"logos/crown.bmp", 0xFFC0A020u},
+                                                           {"logos/dolphin.bmp", 0xFF1A8A6Au}};
     for (const auto& [name, colour] : logos)
     {
         CCanvas logo(64, 64);
@@ -1112,6 +1115,95 @@ std::map<std::string, std::string> InterfaceFiles()
             PartMap(folder, name == "menu"       ? menu
                             : name == "seekarte" ? seekarte
                                                  : std::vector<SPartMapEntry>{});
+    }
+    return files;
+}
+
+namespace
+{
+// A picture of one cell as a ".vyr" file.
+std::string Picture(std::uint32_t width, std::uint32_t height,
+                    const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour)
+{
+    SBitmapFontCells cells;
+    cells.cellWidth = width;
+    cells.cellHeight = height;
+    cells.glyphCount = 1;
+    cells.sheet.resize(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            cells.sheet[static_cast<std::size_t>(y) * width + x] = colour(x, y);
+    return GlyphSheet(cells);
+}
+
+// Waves that tile over 256 texels: the sum of a few sines whose periods divide the edge.
+double Waves(std::uint32_t x, std::uint32_t y)
+{
+    constexpr double kTurn = 6.283185307179586 / 256.0;
+    return 0.45 * std::sin(kTurn * (2.0 * x + 1.0 * y)) + 0.3 * std::sin(kTurn * (-3.0 * x + 5.0 * y) + 1.3) +
+           0.25 * std::sin(kTurn * (7.0 * x - 2.0 * y) + 0.4);
+}
+
+std::uint32_t Channel(double value)
+{
+    return static_cast<std::uint32_t>(std::clamp(value, 0.0, 255.0));
+}
+} // namespace
+
+std::map<std::string, std::string> BattleSeaFiles()
+{
+    std::map<std::string, std::string> files;
+    // A deep blue-green sea with lighter crests.
+    files["Images/Water/water.vyr"] =
+        Picture(256, 256,
+                [](std::uint32_t x, std::uint32_t y)
+                {
+                    const double w = Waves(x, y);
+                    return 0xFF000000u | Channel(20 + 18 * w) << 16 | Channel(80 + 30 * w) << 8 | Channel(120 + 35 * w);
+                });
+    // The waves' normals, encoded as the DOT3 pass reads them.
+    files["Images/Water/waterbump.vyr"] =
+        Picture(256, 256,
+                [](std::uint32_t x, std::uint32_t y)
+                {
+                    const double dx = Waves((x + 1) % 256, y) - Waves((x + 255) % 256, y);
+                    const double dy = Waves(x, (y + 1) % 256) - Waves(x, (y + 255) % 256);
+                    const double length = std::sqrt(dx * dx + dy * dy + 0.04);
+                    return 0xFF000000u | Channel(128 + 127 * dx / length) << 16 |
+                           Channel(128 + 127 * dy / length) << 8 | Channel(128 + 127 * 0.2 / length);
+                });
+    // The bump environment: 512 × 512 signed (U, V) perturbations of gently rolling swell.
+    std::string environment(524288, '\0');
+    for (std::uint32_t row = 0; row < 512; ++row)
+        for (std::uint32_t column = 0; column < 512; ++column)
+        {
+            const std::size_t at = (static_cast<std::size_t>(row) * 512 + column) * 2;
+            const double u = 24.0 * std::sin(6.283185307179586 * (column * 3.0 + row) / 512.0);
+            const double v = 24.0 * std::cos(6.283185307179586 * (row * 4.0 - column) / 512.0);
+            environment[at] = static_cast<char>(static_cast<std::int8_t>(std::lround(u)));
+            environment[at + 1] = static_cast<char>(static_cast<std::int8_t>(std::lround(v)));
+        }
+    files["Images/Water/env.raw"] = environment;
+    // Six soft white clouds, each a few overlapping puffs that fade out at their rims.
+    for (std::uint32_t cloud = 0; cloud < 6; ++cloud)
+    {
+        char name[40];
+        std::snprintf(name, sizeof name, "images/clouds/Wolke%02u.vyr", cloud + 1);
+        files[name] = Picture(128, 128,
+                              [cloud](std::uint32_t x, std::uint32_t y)
+                              {
+                                  double cover = 0.0;
+                                  for (std::uint32_t puff = 0; puff < 4; ++puff)
+                                  {
+                                      const double angle = 1.7 * puff + 0.9 * cloud;
+                                      const double cx = 64.0 + 22.0 * std::cos(angle);
+                                      const double cy = 64.0 + 16.0 * std::sin(angle);
+                                      const double r = 30.0 + 4.0 * ((puff + cloud) % 3);
+                                      const double d = std::hypot(x - cx, y - cy) / r;
+                                      cover = std::max(cover, 1.0 - d * d);
+                                  }
+                                  return Channel(255.0 * cover) << 24 | 0x00FFFFFFu;
+                              });
     }
     return files;
 }

@@ -139,6 +139,11 @@ std::map<std::string, std::string> SoundFiles();
 // an animation cannot be compiled.
 std::map<std::string, std::string> InterfaceFiles();
 
+// The sea battle's water texture and its bump map ("Images/Water/water.vyr", "waterbump.vyr"), the bump
+// environment data "Images/Water/env.raw" (512 × 512 signed U, V byte pairs) and the six cloud images
+// "images/clouds/Wolke01.vyr" to "Wolke06.vyr", by their paths in the main archive.
+std::map<std::string, std::string> BattleSeaFiles();
+
 // The QVM videos by their paths in the main archive: the 50 portrait pairs under "video/Portraits/", each start
 // video one solid colour and its loop video another, the rank-up video "video/Aufstieg/Matrose.qvm" and the wedding
 // "video/Ereignisse/Hochzeit.qvm"; every one a few frames with a short tone.

@@ -381,3 +381,10 @@ TEST_F(FontResrcTest, BitmapGlyphsArePutOnTheScreenFromTheirCells)
         EXPECT_EQ(0u, BackBufferPixel(x, y)) << x << "," << y;
     m_manager->Release(font);
 }
+
+// A font made by name before the engine has its resource manager is refused, not a crash.
+TEST(BitmapFontWithoutManager, IsRefusedAsNotInitialized)
+{
+    ASSERT_EQ(nullptr, CResrcManager::EngineManager());
+    EXPECT_EQ(NGantrova::NOT_INITIALIZED, Catch([] { CResrcBitmapFont font("cells.fnt", "cells.vyr"); }).id);
+}

@@ -11,12 +11,10 @@
 #include "GameRecords.h"
 #include "GameWidgetFixture.h"
 #include "NachrichtContainer.h"
-#include "NotBuiltYet.h"
 #include "StretchBg.h"
 #include "VersionedFileException.h"
 
 #include <memory>
-#include <set>
 
 using namespace NK2dLib;
 
@@ -72,26 +70,6 @@ const SCatalogueRow kCatalogue[] = {
     {140, "CCenterButton"},
     {141, "CColorGradient"},
 };
-
-// The classes that are here; every other row still waits for its class.
-const std::set<std::string> kBuilt = {"CStretchBg",   "CDrawText",  "CNachrichtContainer",
-                                      "CAnimWrapper", "CExTooltip", "CColorStatic"};
-// The buttons' rows, which their own tests cover.
-const std::set<std::string> kBuiltButtons = {
-    "CHandelsRouteButton", "CPolyTextButton", "CSoundButton1", "CSoundButton2", "CSoundButton3", "CSoundButton4",
-    "CSoundButton5",       "CSoundButton6",   "CSoundButton7", "CSoundButton8", "CTownBuilding", "CCenterButton"};
-// The bars' and pictures' rows, which their own tests cover.
-const std::set<std::string> kBuiltBars = {"CKonvoiZustand",     "CXPBar",       "CDynamicImg",
-                                          "CStadtSchlachtAnim", "CWerftSchiff", "CShipLoadProgress",
-                                          "CColorGradient"};
-// The ship and captain entries', the die's and the scroller's rows, which their own tests cover.
-const std::set<std::string> kBuiltEntries = {"CSchiffListeSchiffDrag", "CSchiffsListeKapitaen", "CSchiffListeSchiff",
-                                             "CWuerfel", "CScrollObject"};
-// The sea chart's rows, which the chart's own tests cover.
-const std::set<std::string> kBuiltChart = {"CSeekarte",     "CSeekarteStadt", "CSeekarteSchiff",
-                                           "CSeamapClouds", "CSeekarteRoute", "CSeaBattleView"};
-// The map and diagram rows, which their own tests cover.
-const std::set<std::string> kBuiltPictures = {"CStormhelmDiagramm", "CMinimap", "CTreasureMap"};
 
 class GameDrawablesTest : public GameWidgetFixture
 {
@@ -188,29 +166,6 @@ TEST_F(GameDrawablesTest, ATextDrawableComesOnlyFromCode)
     EXPECT_FALSE(text->LoadProperties("scripts/menu.ini"));
     made.reset();
     EXPECT_EQ(font->GetRefCount(), 1u);
-}
-
-TEST_F(GameDrawablesTest, ARowStillToComeMakesNothing)
-{
-    for (const SCatalogueRow& row : kCatalogue)
-    {
-        if (kBuilt.count(row.name) || kBuiltButtons.count(row.name) || kBuiltBars.count(row.name) ||
-            kBuiltEntries.count(row.name) || kBuiltChart.count(row.name) || kBuiltPictures.count(row.name))
-            continue;
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(FromRecord(row.name, row.id, {}), nullptr);
-        EXPECT_EQ(FromRecord("", row.id, {}, 10), nullptr);
-        try
-        {
-            delete g_pDrawableFactory->CreateDrawable(row.name, "Blank", &m_parent);
-            ADD_FAILURE() << "made a blank one";
-        }
-        catch (const CNotBuiltYet& e)
-        {
-            EXPECT_EQ(std::string(e.what()), std::string(row.name) + "::CreateBlank is not built yet");
-        }
-        EXPECT_EQ(m_parent.GetChildren(), nullptr);
-    }
 }
 
 TEST_F(GameDrawablesTest, ClassesReportTheirNamesOrTheDrawables)

@@ -257,7 +257,7 @@ protected:
             controller->DisconnectSignals();
         controller.reset();
         NK2dLib::g_pApplication = &m_application;
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
         NK2dLib::g_pWindowManager->UpdateFrame();
         // The battle view is gone by now; its scene's stand-ins go after it.
         battleView.reset();

@@ -569,7 +569,7 @@ TEST_F(DialogsTest, AResetDeletesThePicturesClosesTheSessionAndForgetsTheSelecti
     EXPECT_FALSE(session.IsRunning());
     EXPECT_EQ(session.GetLocalTraderIndex(), 0u);
     EXPECT_TRUE(controller->GetSelection().empty());
-    EXPECT_TRUE(ShipSelectionOverlays::Get().GetToldSelection().empty());
+    EXPECT_TRUE(ShipSelectionOverlays::Get().GetShownSelections().empty());
     EXPECT_FALSE(controller->GetMenuNavigator()->IsInGame());
     EXPECT_FALSE(controller->GetMenuNavigator()->IsLoading());
     EXPECT_FALSE(controller->IsInBattle());

@@ -453,11 +453,14 @@ TEST_F(SeaBattleViewTest, BattleShipMarkersMoveSinkAndLeave)
     EXPECT_EQ(minimap.GetBattleMarkers().at(ship3).x, 2000);
     EXPECT_EQ(minimap.GetBattleMarkers().at(ship3).y, 8000 - 1500);
     EXPECT_FALSE(minimap.HasBattleMarker(ship4));
+    // The scene reported slot 3's ship to the overlays.
+    ShipSelectionOverlays::Get().ShipAdded(3);
+    ASSERT_NE(nullptr, ShipSelectionOverlays::Get().Find(3));
+    EXPECT_EQ(0, ShipSelectionOverlays::Get().Find(3)->held);
     b.battle->GetShip(3)->flags |= BATTLESHIP_SINKING;
     controller->Update();
     EXPECT_EQ(minimap.GetBattleMarkers().at(ship3).state, 5);
-    ASSERT_FALSE(ShipSelectionOverlays::Get().GetSinkingShips().empty());
-    EXPECT_EQ(ShipSelectionOverlays::Get().GetSinkingShips().back().first, 3u);
+    EXPECT_EQ(1, ShipSelectionOverlays::Get().Find(3)->held) << "the sinking ship's overlay is held hidden";
 }
 
 TEST_F(SeaBattleViewTest, TheRankBarShowsTheRanksRange)

@@ -96,12 +96,12 @@ protected:
         if (sounds.IsLeavingSeaChart())
             out << " leftChart";
         const ShipSelectionOverlays& scene = ShipSelectionOverlays::Get();
-        if (scene.GetViewMode() == ShipSelectionOverlays::FreeView)
+        if (scene.GetSceneMode() == ShipSelectionOverlays::Off)
             out << " view:free";
         else
         {
             const auto& area = scene.GetViewArea();
-            out << " view:" << scene.GetViewMode() << ":" << area[0] << "," << area[1] << "," << area[2] << ","
+            out << " view:" << scene.GetSceneMode() << ":" << area[0] << "," << area[1] << "," << area[2] << ","
                 << area[3];
         }
         out << (session.IsRunning() ? " running" : " paused");
@@ -112,7 +112,7 @@ protected:
     void Fresh()
     {
         controller.reset();
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
         NK2dLib::g_pWindowManager->UpdateFrame();
         session.SetRunning(false);
         session.GetOutgoing().Clear();

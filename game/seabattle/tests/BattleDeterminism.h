@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -115,9 +116,9 @@ protected:
 
     // The viewed run (no replay) shows the battle through the view and sends what the battle issues through the
     // command stream; the unviewed run has neither view nor scene and gets the recorded stream instead. Both
-    // stop at the fight's end or after the steps given.
+    // stop at the fight's end or after the steps given; afterStep sees the battle after the start and each step.
     static Outcome Run(bool town, const std::vector<StepCommand>* replay, IBattleView* view, int mostSteps = MostSteps,
-                       bool armed = false)
+                       bool armed = false, const std::function<void(const SeaBattle&, int)>& afterStep = nullptr)
     {
         Outcome out;
         auto net = std::make_unique<CBattleCommandNetGame>();
@@ -160,6 +161,8 @@ protected:
             b.StartFight();
             EXPECT_EQ(b.IsViewed(), replay == nullptr);
             deliver();
+            if (afterStep)
+                afterStep(b, step);
             while (fighting() && step < mostSteps)
             {
                 ++step;
@@ -167,6 +170,8 @@ protected:
                     view->BeforeStep(b, step);
                 b.RunStep();
                 deliver();
+                if (afterStep && Battle(slot) == &b)
+                    afterStep(b, step);
                 SimRandom copy = SimRandom::GetWorld();
                 out.draws.push_back(copy.Next());
             }

@@ -6,6 +6,7 @@
 #include "BattleViewRig.h"
 #include "BattleViewWorld.h"
 #include "NetGame.h"
+#include "Options.h"
 #include "RenderData.h"
 
 #include <benchmark/benchmark.h>
@@ -24,8 +25,12 @@ public:
 // The world, the stand-ins and the view for one benchmark.
 struct SBattleBench
 {
-    SBattleBench()
+    // With a sea, the real water at that water detail in place of the stand-in.
+    explicit SBattleBench(CWater* sea = nullptr, std::uint8_t detail = 2)
     {
+        options = Options::Get();
+        Options::Get().detailLevel = detail;
+        rig.facade.sea = sea;
         World::Reset();
         SetNetGame(&net);
         net.SetLocalTraderIndex(0);
@@ -39,15 +44,27 @@ struct SBattleBench
     ~SBattleBench()
     {
         view.reset();
+        Options::Get() = options;
         NK2dLib::g_pApplication = saved;
         SetNetGame(nullptr);
         World::Reset();
     }
-    void Present()
+    void Present() { rig.Device()->Present(nullptr, nullptr, nullptr, nullptr); }
+    void DrawFrames(benchmark::State& state)
     {
-        rig.Device()->Present(nullptr, nullptr, nullptr, nullptr);
+        NK2dLib::CRenderData context(&rig.renderer2D, rig.renderer3D.get(), nullptr, 0, 0);
+        IDirect3DDevice8* device = rig.Device();
+        for (auto _ : state)
+        {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            device->BeginScene();
+            view->DrawScene(&context);
+            device->EndScene();
+            Present();
+        }
     }
 
+    Options options;
     NetGame net;
     CBenchApplication application;
     NK2dLib::CApplication* saved = nullptr;
@@ -59,18 +76,19 @@ struct SBattleBench
 void BM_SeaBattleViewFrame(benchmark::State& state)
 {
     SBattleBench bench;
-    NK2dLib::CRenderData context(&bench.rig.renderer2D, bench.rig.renderer3D.get(), nullptr, 0, 0);
-    IDirect3DDevice8* device = bench.rig.Device();
-    for (auto _ : state)
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        device->BeginScene();
-        bench.view->DrawScene(&context);
-        device->EndScene();
-        bench.Present();
-    }
+    bench.DrawFrames(state);
 }
 BENCHMARK(BM_SeaBattleViewFrame)->Unit(benchmark::kMillisecond);
+
+// The real water at water detail 1 (bump pass, no reflection) and 2 (with the reflection pass into its target).
+void BM_SeaBattleViewWaterFrame(benchmark::State& state)
+{
+    CWater sea;
+    SBattleBench bench(&sea, static_cast<std::uint8_t>(state.range(0)));
+    bench.DrawFrames(state);
+    bench.view.reset();
+}
+BENCHMARK(BM_SeaBattleViewWaterFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ClearAndPresentFrame(benchmark::State& state)
 {

@@ -13,6 +13,8 @@
 #include "Options.h"
 #include "Renderer2D.h"
 #include "SeamapClouds.h"
+#include "SeekarteKreuz.h"
+#include "SeekarteMiniSelection.h"
 #include "SeekarteRoute.h"
 #include "SceneFacade.h"
 #include "Seekarte.h"
@@ -33,6 +35,9 @@ constexpr std::uint32_t kTown = 0xFFC04020u;
 constexpr std::uint32_t kButton = 0xFF808080u;
 constexpr std::uint32_t kShip = 0xFF20C060u;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kFlag = 0xFFE06020u;
+constexpr std::uint32_t kIcon = 0xFF40A0E0u;
+constexpr std::uint32_t kCross = 0xFFE02020u;
 // The map's tile at column 0, row 0 is an island; all others are sea. The view's 320 pixels reach into column 1.
 const std::uint32_t kIsland = M::IslandColour(0, 0) & 0xFFFFFFu;
 constexpr std::uint32_t kSea = M::kSea & 0xFFFFFFu;
@@ -47,7 +52,10 @@ protected:
             return;
         // The font's glyphs in white, tinted by the colours the marker draws with.
         WriteMarkerFont(kWhite);
-        WriteMarkerPage({{"Stadt_03_Normal1.vyr", kTown}, {"Button_Quadrat_Normal.vyr", kButton}});
+        WriteMarkerPage({{"Stadt_03_Normal1.vyr", kTown},
+                         {"Button_Quadrat_Normal.vyr", kButton},
+                         {"Seekarte_Schiff_Flagge_Holland.vyr", kFlag},
+                         {"Seekarte_Schiff_03_Icn.vyr", kIcon}});
         WriteShipPage(58, 0, 33, kShip);
         WriteArrow();
         WriteChartMap(std::filesystem::current_path(),
@@ -263,5 +271,41 @@ TEST_F(ChartFrameTest, ACourseDrawsItsCentreAndSideLines)
     EXPECT_TRUE(stacked(100, 40, 0, 1)) << "the flat leg: side, centre, side from top to bottom";
     EXPECT_TRUE(stacked(200, 100, 1, 0)) << "the steep leg: side, centre, side from left to right";
     EXPECT_EQ(At(10, 10) & 0xFFFFFFu, 0u);
+}
+// The target cross where the layout puts it, and the mini selection with two rows beside it: the rows' edges, the
+// flag, the ship icon and the caption in the list's text colour.
+TEST_F(ChartFrameTest, TheTargetCrossAndTheMiniSelection)
+{
+    WriteCross(kCross);
+    auto* cross = Show<CSeekarteKreuz>("CSeekarteKreuz", "Gross_Kreuz_Tmpl", 30, 40, 1, 1);
+    cross->CreateAndShow(true);
+    auto* list = Show<CSeekarteMiniSelection>("CSeekarteMiniSelection", "Mini_Sel_Seekarte", 120, 60, 1, 1);
+    list->CreateAndShow(true);
+    list->Clear();
+    list->GetRows().push_back(std::make_unique<CSeekarteMiniSelection::SRow>(
+        CSeekarteMiniSelection::SRow{u"Kogge", 2, 11, 3}));
+    list->GetRows().push_back(std::make_unique<CSeekarteMiniSelection::SRow>(
+        CSeekarteMiniSelection::SRow{u"Leer", 7, 12, 0}));
+    list->Resize();
+    Frame();
+    Grab();
+    Keep("chart_cross_selection");
+    EXPECT_EQ(cross->GetRect().Width(), kCrossWidth);
+    EXPECT_EQ(At(30 + kCrossWidth / 2, 40 + kCrossHeight / 2), kCross & 0xFFFFFFu) << "the cross";
+    EXPECT_EQ(At(29, 40), 0u) << "left of the cross";
+    EXPECT_EQ(At(120 + 159, 60 + 8), 0x808080u) << "the first row's right edge";
+    EXPECT_EQ(At(120 + 80, 60 + 15), 0x808080u) << "its bottom edge";
+    EXPECT_EQ(At(120 + 80, 60 + 31), 0x808080u) << "the second row's bottom edge";
+    EXPECT_EQ(At(120 + 1 + kFlagWidth / 2, 60 + 1 + kFlagHeight / 2), kFlag & 0xFFFFFFu) << "the flag";
+    EXPECT_EQ(At(120 + kFlagWidth + 1 + kShipIconWidth / 2, 60 + 1 + kShipIconHeight / 2), kIcon & 0xFFFFFFu)
+        << "the ship icon";
+    // The caption's first block glyph from (f + icon + 1, glyph height) down, the font's baseline there.
+    const int captionX = 120 + kFlagWidth + kShipIconWidth + 1;
+    int text = 0;
+    for (int y = 60; y < 60 + 32; ++y)
+        for (int x = captionX; x < captionX + 50; ++x)
+            text += At(x, y) == 0xDCDCDCu;
+    EXPECT_GT(text, 20) << "the caption in the text colour";
+    EXPECT_EQ(At(120 + 170, 60 + 8), 0u) << "right of the list";
 }
 } // namespace

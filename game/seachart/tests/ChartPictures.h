@@ -35,6 +35,8 @@ constexpr std::int32_t kShipIconWidth = 12;
 constexpr std::int32_t kShipIconHeight = 10;
 constexpr std::int32_t kArrowWidth = 16;
 constexpr std::int32_t kArrowHeight = 20;
+constexpr std::int32_t kCrossWidth = 24;
+constexpr std::int32_t kCrossHeight = 18;
 // The font's cells.
 constexpr std::uint32_t kGlyphWidth = 10;
 constexpr std::uint32_t kGlyphHeight = 12;
@@ -199,25 +201,39 @@ inline std::map<std::int32_t, SChartPage> WriteShipPages()
     return pages;
 }
 
-// The arrow, one frame of kArrowWidth x kArrowHeight, as "scripts/seekarte/Seekarte_Pfeil.anim".
-inline SChartPage WriteArrow(std::uint32_t colour = 0xFFE0E0E0u)
+// One frame of width x height in the colour as the chart's animation file.
+inline SChartPage WriteChartAnimation(const std::string& file, const std::string& stem, std::int32_t width,
+                                      std::int32_t height, std::uint32_t colour)
 {
     SChartPage chart;
-    chart.parts.push_back({"arrow", kArrowWidth, kArrowHeight, colour});
-    chart.page = WriteSolidPage("arrow", chart.parts, {.animations = true});
-    std::filesystem::create_directories("scripts/seekarte");
-    std::filesystem::copy_file(chart.page.animations.at(0), "scripts/seekarte/Seekarte_Pfeil.anim",
-                               std::filesystem::copy_options::overwrite_existing);
+    chart.parts.push_back({stem, width, height, colour});
+    chart.page = WriteSolidPage(stem, chart.parts, {.animations = true});
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::filesystem::copy_file(chart.page.animations.at(0), file, std::filesystem::copy_options::overwrite_existing);
     return chart;
 }
 
-// "scripts/fonts.ini" with font 16 as blocks of kGlyphWidth x kGlyphHeight in the colour.
+// The arrow, one frame of kArrowWidth x kArrowHeight, as "scripts/seekarte/Seekarte_Pfeil.anim".
+inline SChartPage WriteArrow(std::uint32_t colour = 0xFFE0E0E0u)
+{
+    return WriteChartAnimation("scripts/seekarte/Seekarte_Pfeil.anim", "arrow", kArrowWidth, kArrowHeight, colour);
+}
+
+// The target cross, one frame of kCrossWidth x kCrossHeight shown for 100 ms, as
+// "scripts/seekarte/Seekarte_Kreuz.anim".
+inline SChartPage WriteCross(std::uint32_t colour = 0xFFE02020u)
+{
+    return WriteChartAnimation("scripts/seekarte/Seekarte_Kreuz.anim", "cross", kCrossWidth, kCrossHeight, colour);
+}
+
+// "scripts/fonts.ini" with fonts 16 and 13 as blocks of kGlyphWidth x kGlyphHeight in the colour.
 inline void WriteMarkerFont(std::uint32_t colour = 0xFF000000u)
 {
     std::filesystem::create_directories("fonts");
     WriteBlockFontFiles("fonts/chart16", kGlyphWidth, kGlyphHeight, colour);
     std::filesystem::create_directories("scripts");
-    std::ofstream("scripts/fonts.ini") << "[Font16]\nFont=fonts\\chart16.vyr\nFntFile=fonts\\chart16.fnt\n";
+    std::ofstream("scripts/fonts.ini") << "[Font16]\nFont=fonts\\chart16.vyr\nFntFile=fonts\\chart16.fnt\n"
+                                          "[Font13]\nFont=fonts\\chart16.vyr\nFntFile=fonts\\chart16.fnt\n";
 }
 
 // The map view's set under "maps\" in the folder, with the flags' island tiles and no bump map (the flat map

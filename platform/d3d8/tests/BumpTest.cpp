@@ -292,3 +292,28 @@ TEST_F(CBumpTest, OneTextureOnTwoStagesKeepsEachStagesAddressing)
     m_device->SetTexture(1, nullptr);
     texture->Release();
 }
+
+TEST_F(CBumpTest, ARefusedFormatIsMissingAsOnADeviceWithoutItUntilCleared)
+{
+    ND3D8Test::RefuseFormat(D3DFMT_V8U8);
+    EXPECT_EQ(D3DFMT_V8U8, ND3D8Test::RefusedFormat());
+    IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
+    {
+        CLogCapture log;
+        EXPECT_EQ(D3DERR_INVALIDCALL, m_device->CreateTexture(512, 512, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &texture));
+        EXPECT_EQ(nullptr, texture);
+        IDirect3DCubeTexture8* cube = nullptr;
+        EXPECT_EQ(D3DERR_INVALIDCALL, m_device->CreateCubeTexture(8, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &cube));
+        EXPECT_FALSE(log.Lines().empty()) << "the refusal is logged as every other";
+    }
+    EXPECT_EQ(D3DERR_NOTAVAILABLE,
+              m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_V8U8));
+    // Other formats are untouched.
+    EXPECT_EQ(D3D_OK, m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
+    texture->Release();
+
+    ND3D8Test::RefuseFormat(D3DFMT_UNKNOWN);
+    EXPECT_EQ(D3D_OK, m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_V8U8));
+    ASSERT_EQ(D3D_OK, m_device->CreateTexture(512, 512, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &texture));
+    texture->Release();
+}

@@ -885,16 +885,22 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // and seven animations, the sea chart markers' image, page and arrow, the twelve ship pages with their images,
     // the experience bar's flash, the soldiers' two pictures and twelve ships, text table, archives and the list of
     // what was written; the front end's twenty layouts, its font, its two credits logos, its two options
-    // backgrounds, its five player logos and its music; the building screens' five layouts, the 50 portrait pairs
-    // and the rank-up and wedding videos.
+    // backgrounds, its five player logos and its music; the battle's water, bump map, environment data and six
+    // clouds; the building screens' five layouts, the 50 portrait pairs and the rank-up and wedding videos.
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 9 + 7 + 1 + 6 + 1 + 6 + 6 + 2 + 28 + 2 + 2 + 2 + 7 + 3 + 24 +
-                            1 + 2 + 12 + 1 + 2 + 1 + 20 + 1 + 2 + 2 + 5 + 1 + 5 + 100 + 2);
+                            1 + 2 + 12 + 1 + 2 + 1 + 20 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})
         EXPECT_NE(fontList.find(id), std::string::npos) << id;
     EXPECT_TRUE(a == b);
-    EXPECT_TRUE(a == Tree(Generated));
+    // The build's world holds the same files; a game played in it may have added its own (logs, saves).
+    const auto built = Tree(Generated);
+    for (const auto& [name, bytes] : a)
+    {
+        const auto found = built.find(name);
+        EXPECT_TRUE(found != built.end() && found->second == bytes) << name;
+    }
 }
 } // namespace
 
@@ -915,4 +921,23 @@ TEST(SampleWorldVideo, SizesAndLengthsTheCodecCannotTakeAreRefused)
     // A writable place is needed.
     EXPECT_THROW(NSampleWorld::WriteVideo(folder.Path() / "no" / "such" / "folder.wmv", 1, 32, 32, false),
                  std::runtime_error);
+}
+
+TEST(SampleWorldBattleSea, TheBattlesWaterBumpEnvironmentAndCloudsAreThere)
+{
+    const auto files = NSampleWorld::BattleSeaFiles();
+    for (const char* name : {"Images/Water/water.vyr", "Images/Water/waterbump.vyr", "images/clouds/Wolke01.vyr",
+                             "images/clouds/Wolke06.vyr"})
+    {
+        ASSERT_EQ(1u, files.count(name)) << name;
+        EXPECT_EQ(0, files.at(name).compare(0, 4, files.at("Images/Water/water.vyr"), 0, 4)) << "a .vyr file";
+    }
+    EXPECT_EQ(6u, std::count_if(files.begin(), files.end(),
+                                [](const auto& file) { return file.first.rfind("images/clouds/", 0) == 0; }));
+    ASSERT_EQ(1u, files.count("Images/Water/env.raw"));
+    const std::string& environment = files.at("Images/Water/env.raw");
+    ASSERT_EQ(524288u, environment.size());
+    // Signed perturbations both ways, not a flat map.
+    EXPECT_NE(environment.end(), std::find_if(environment.begin(), environment.end(), [](char c) { return c < 0; }));
+    EXPECT_NE(environment.end(), std::find_if(environment.begin(), environment.end(), [](char c) { return c > 0; }));
 }

@@ -4,6 +4,7 @@
 // scene's ships, water and coast behind the facade, of the 3D and 2D renderers and of the resources, each writing
 // its calls into one log, and a rig that puts them in place over a hidden window's Direct3D device.
 
+#include "BattleServices.h"
 #include "D3D8Testing.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
@@ -15,10 +16,12 @@
 #include "SceneFacade.h"
 #include "SeaBattleView.h"
 #include "ShipSelectionOverlays.h"
-#include "BattleServices.h"
 
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -70,10 +73,35 @@ inline void Note(Log& log, const char* name, double a, double b)
         log.push_back(Call(name, a, b));
 }
 
+// One call of the view into the scene's ships: the operation, the key and the values in their order.
+struct SSceneCall
+{
+    std::string op;
+    std::uint32_t key = 0;
+    std::vector<double> values;
+};
+
 class CRecShips : public CShips
 {
 public:
     explicit CRecShips(Log& log) : m_log(log) {}
+    // The calls of one key, in order.
+    std::vector<SSceneCall> CallsOf(std::uint32_t key) const
+    {
+        std::vector<SSceneCall> of;
+        for (const SSceneCall& call : calls)
+            if (call.key == key)
+                of.push_back(call);
+        return of;
+    }
+    std::vector<SSceneCall> CallsNamed(const std::string& op) const
+    {
+        std::vector<SSceneCall> of;
+        for (const SSceneCall& call : calls)
+            if (call.op == op)
+                of.push_back(call);
+        return of;
+    }
     void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*,
                    std::uint32_t coast, std::uint32_t towers) override
     {
@@ -117,35 +145,79 @@ public:
                            (mirror ? " mirror" : " none"));
     }
     void RenderCoast() override { m_log.emplace_back("ships.RenderCoast"); }
+    void RenderMirror() override
+    {
+        m_log.emplace_back("ships.RenderMirror");
+        if (onMirror)
+            onMirror();
+    }
     void RenderShips() override
     {
         m_log.emplace_back("ships.RenderShips");
         if (onRender)
             onRender();
     }
-    // What the battle itself tells the scene: kept out of the engine, and only the ships are counted.
-    void AddShip(std::uint32_t key, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t,
-                 std::uint32_t) override
+    void AddShip(std::uint32_t key, std::int32_t type, std::int32_t x, std::int32_t z, std::int32_t player,
+                 std::uint32_t cannonsA, std::uint32_t cannonsB) override
     {
         added.push_back(key);
+        Record("AddShip", key, {double(type), double(x), double(z), double(player), double(cannonsA), double(cannonsB)});
     }
     void RemoveShip(std::uint32_t) override {}
-    void SetShipPose(std::uint32_t, const std::array<float, 3>&, float, float) override {}
+    void SetShipPose(std::uint32_t key, const std::array<float, 3>& at, float heading, float speed) override
+    {
+        Record("SetShipPose", key, {at[0], at[1], at[2], heading, speed});
+    }
     void SetCannonCount(std::uint32_t, std::int32_t, std::int32_t) override {}
     void SetBarrelTurn(std::uint32_t, float) override {}
     void SetBarrelTilt(std::uint32_t, float) override {}
     void FireCannons(std::uint32_t, std::int32_t, std::int32_t) override {}
     void Update() override {}
-    void SinkShip(std::uint32_t) override {}
+    void SinkShip(std::uint32_t key) override { Record("SinkShip", key, {}); }
     std::array<float, 4> ShipPosition(std::uint32_t) override { return {}; }
-    void SetupSailors(std::uint32_t, std::int32_t, std::int32_t) override {}
-    void SetShipParamA(std::uint32_t, std::int32_t, float) override {}
-    void SetShipParamB(std::uint32_t, std::int32_t, float) override {}
-    void SetShipAnimValueC(std::uint32_t, std::int32_t) override {}
-    void SetShipAnimValueD(std::uint32_t, float) override {}
-    void SetSailLevel(std::uint32_t, std::int32_t) override {}
-    void SetHullTexture(std::uint32_t, std::int32_t) override {}
-    void SetFireCount(std::uint32_t, std::int32_t) override {}
+    void SetupSailors(std::uint32_t key, std::int32_t sailors, std::int32_t layout) override
+    {
+        Record("SetupSailors", key, {double(sailors), double(layout)});
+    }
+    void SetShipParamA(std::uint32_t key, std::int32_t index, float value) override
+    {
+        Record("SetShipParamA", key, {double(index), value});
+    }
+    void SetShipParamB(std::uint32_t key, std::int32_t index, float value) override
+    {
+        Record("SetShipParamB", key, {double(index), value});
+    }
+    void SetShipAnimValueA(std::uint32_t key, float value) override { Record("SetShipAnimValueA", key, {value}); }
+    void SetShipAnimValueB(std::uint32_t key, float value) override { Record("SetShipAnimValueB", key, {value}); }
+    void SetShipAnimValueC(std::uint32_t key, std::int32_t value) override
+    {
+        Record("SetShipAnimValueC", key, {double(value)});
+    }
+    void SetShipAnimValueD(std::uint32_t key, float value) override { Record("SetShipAnimValueD", key, {value}); }
+    void SetCannonValue(std::uint32_t key, std::int32_t cannon, float value) override
+    {
+        Record("SetCannonValue", key, {double(cannon), value});
+    }
+    void SetSailLevel(std::uint32_t key, std::int32_t level) override { Record("SetSailLevel", key, {double(level)}); }
+    void SetHullTexture(std::uint32_t key, std::int32_t level) override
+    {
+        Record("SetHullTexture", key, {double(level)});
+    }
+    void SetFireCount(std::uint32_t key, std::int32_t fires) override { Record("SetFireCount", key, {double(fires)}); }
+    bool SetShipLag(std::uint32_t key, float lag) override
+    {
+        Record("SetShipLag", key, {lag});
+        return true;
+    }
+    std::int32_t PickShips(float x1, float y1, float x2, float y2, std::uint32_t* keys, std::int32_t capacity,
+                           float e, float f) override
+    {
+        Record("PickShips", 0, {x1, y1, x2, y2, double(capacity), e, f});
+        const auto count = static_cast<std::int32_t>(picked.size());
+        for (std::int32_t i = 0; keys && i < count && i < capacity; ++i)
+            keys[i] = picked[static_cast<std::size_t>(i)];
+        return count;
+    }
     void ExplodeAtSail(std::uint32_t, std::int32_t) override {}
     void ExplodeAtFireSpot(std::uint32_t, std::int32_t) override {}
     void CollideBalls(std::uint32_t, std::array<std::int32_t, 4>&, std::array<std::int32_t, 4>&) override {}
@@ -153,9 +225,18 @@ public:
 
     std::vector<std::uint32_t> keys;
     std::vector<std::uint32_t> added;
+    std::vector<SSceneCall> calls;
+    // The keys a pick answers with.
+    std::vector<std::uint32_t> picked;
     std::function<void()> onRender;
+    std::function<void()> onMirror;
 
 private:
+    void Record(const char* op, std::uint32_t key, std::initializer_list<double> values)
+    {
+        if (!m_log.quiet)
+            calls.push_back({op, key, std::vector<double>(values)});
+    }
     Log& m_log;
 };
 
@@ -167,6 +248,61 @@ public:
     void SetTime(int time) override { Note(m_log, "water.SetTime", time); }
     void Render() override { m_log.emplace_back("water.Render"); }
     void ReleaseDeviceObjects() override { m_log.emplace_back("water.ReleaseDeviceObjects"); }
+    void SetDevice(IDirect3DDevice8* device) override
+    {
+        m_log.emplace_back(device ? "water.SetDevice device" : "water.SetDevice null");
+    }
+    void SetAmplitude(float amplitude) override { Note(m_log, "water.SetAmplitude", amplitude); }
+    void Build(int nx, int nz, int sizeX, int sizeZ) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.Build " + std::to_string(nx) + " " + std::to_string(nz) + " " +
+                            std::to_string(sizeX) + " " + std::to_string(sizeZ));
+    }
+    void SetDetail(int detail) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetDetail " + std::to_string(detail));
+        lastDetail = detail;
+    }
+    void SetBumpMapping(BYTE on) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetBumpMapping " + std::to_string(on));
+        bumpMapping = on;
+    }
+    void SetDot3Pass(BYTE on) override
+    {
+        if (!m_log.quiet)
+            m_log.push_back("water.SetDot3Pass " + std::to_string(on));
+        dot3Pass = on;
+    }
+    void SetArea(float x, float z) override
+    {
+        Note(m_log, "water.SetArea", x, z);
+        area = {x, z};
+    }
+    void SetTextures(IDirect3DTexture8* base, IDirect3DTexture8* dot3, IDirect3DTexture8* bump) override
+    {
+        textures = {base, dot3, bump};
+        if (!m_log.quiet)
+            m_log.push_back("water.SetTextures " + Name(base) + " " + Name(dot3) + " " + Name(bump));
+    }
+    std::string Name(const void* texture) const
+    {
+        if (!texture)
+            return "none";
+        const auto named = textureNames.find(texture);
+        return named == textureNames.end() ? "texture" : named->second;
+    }
+
+    // Names for the textures the test knows, in the log.
+    std::map<const void*, std::string> textureNames;
+    std::array<IDirect3DTexture8*, 3> textures{};
+    std::array<float, 2> area{};
+    int lastDetail = 0;
+    BYTE bumpMapping = 0;
+    BYTE dot3Pass = 0;
 
 private:
     Log& m_log;
@@ -194,11 +330,13 @@ class CRecFacade : public CGantrovaExtension
 public:
     explicit CRecFacade(Log& log) : ships(log), water(log), coast(log) {}
     CShips* Ships() override { return &ships; }
-    CWater* Water() override { return &water; }
+    CWater* Water() override { return sea ? sea : &water; }
     CCoast* Coast() override { return &coast; }
     CRecShips ships;
     CRecWater water;
     CRecCoast coast;
+    // The real sea in place of the recording one, when set.
+    CWater* sea = nullptr;
 };
 
 class CRecRenderer3D : public CRenderer3D
@@ -241,6 +379,49 @@ public:
         Note(m_log, "r2d.SetRenderMode", mode);
         return 0;
     }
+    std::uint32_t SetColor(std::uint32_t colour) override
+    {
+        char text[40];
+        std::snprintf(text, sizeof text, "r2d.SetColor %08X", colour);
+        m_log.emplace_back(text);
+        if (!m_log.quiet)
+            colours.push_back(colour);
+        return 0;
+    }
+    int SetTextureFilter(int filter) override
+    {
+        Note(m_log, "r2d.SetTextureFilter", filter);
+        return 0;
+    }
+    void SetSourceTexture(CResrcStaticTexture* texture) override
+    {
+        m_log.emplace_back(texture ? "r2d.SetSourceTexture texture" : "r2d.SetSourceTexture none");
+    }
+    void SetSourceImage(CResrcStaticImage* image) override
+    {
+        m_log.emplace_back(image ? "r2d.SetSourceImage image" : "r2d.SetSourceImage none");
+    }
+    void BlitRect(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight) override
+    {
+        char text[120];
+        std::snprintf(text, sizeof text, "r2d.BlitRect %d %d %d %d from %d %d %d %d", x, y, width, height, sourceX,
+                      sourceY, sourceWidth, sourceHeight);
+        m_log.emplace_back(text);
+    }
+    // Each line list with the colour set last before it.
+    void DrawLines(const POINT* points, int count) override
+    {
+        if (m_log.quiet)
+            return;
+        m_log.emplace_back("r2d.DrawLines " + std::to_string(count));
+        lines.emplace_back(points, points + count);
+        lineColours.push_back(colours.empty() ? 0 : colours.back());
+    }
+
+    std::vector<std::uint32_t> colours;
+    std::vector<std::vector<POINT>> lines;
+    std::vector<std::uint32_t> lineColours;
 
 private:
     Log& m_log;
@@ -268,14 +449,12 @@ private:
     Log& m_log;
 };
 
-
 // The stand-ins in place of the engine's and the sea scene's objects, over a device of a hidden window, with the
 // view's class in the drawable factory when there is one; everything goes back as it was.
 class CBattleViewRig
 {
 public:
-    explicit CBattleViewRig(int width = 1024, int height = 768)
-        : facade(log), resources(log), renderer2D(log)
+    explicit CBattleViewRig(int width = 1024, int height = 768) : facade(log), resources(log), renderer2D(log)
     {
         m_window = ND3D8Test::CreateWindow(width, height);
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);

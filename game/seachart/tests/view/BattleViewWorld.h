@@ -3,14 +3,68 @@
 // A sea battle in the world for the battle view's tests and benchmark: past its fly-in, at the town or in the open
 // sea, its first ship the local trader's (0) and the others another house's, each side in one convoy.
 
+#include "Application.h"
 #include "BattleShip.h"
+#include "CommandRecord.h"
+#include "CommandPacket.h"
+#include "NetGame.h"
 #include "Konvoi.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "World.h"
 
+#include <vector>
+
 namespace NBattleViewRig
 {
+// The display of the view's tests, 1024 × 768 unless told otherwise.
+class CBattleViewApplication : public NK2dLib::CApplication
+{
+public:
+    std::int32_t GetScreenWidth() override { return width; }
+    std::int32_t GetScreenHeight() override { return height; }
+    std::int32_t width = 1024;
+    std::int32_t height = 768;
+};
+
+// The session of the view's tests: the town's sea side to order, running set as the session's own command sets
+// it, and the commands issued read back from the outgoing packet.
+class CViewNetGame : public NetGame
+{
+public:
+    std::uint8_t GetTownSeaSide(std::uint32_t) override { return side; }
+    // Stopping is a pause.
+    void Run(bool running)
+    {
+        if (!running)
+        {
+            Pause();
+            return;
+        }
+        if (IsRunning())
+            return;
+        SetSessionMode(SessionLocal);
+        CommandRecord record;
+        record.Reset();
+        record.type = SysCmdSetRunning;
+        record.a1 = 1;
+        EnqueueCommand(record);
+        PumpCommands();
+        GetOutgoing().Clear();
+    }
+    // The commands issued since the last call.
+    std::vector<CommandRecord> TakeCommands()
+    {
+        std::vector<CommandRecord> taken;
+        for (CommandPacket* packet = &GetOutgoing(); packet; packet = packet->Overflow())
+            for (std::size_t i = 0; i < packet->Count(); ++i)
+                taken.push_back(packet->Slot(i));
+        GetOutgoing().Clear();
+        return taken;
+    }
+    std::uint8_t side = 0;
+};
+
 inline SeaBattle& MakeSeaBattle(int ships, std::uint8_t town = 255)
 {
     auto* battle = new SeaBattle();

@@ -6,13 +6,16 @@
 
 #include "Application.h"
 #include "BattleViewRig.h"
+#include "CInGameController.h"
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
 #include "Stadt.h"
 #include "TimerManager.h"
 #include "WindowManager.h"
 #include "World.h"
+#include "platform/win32/window/Win32Window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -57,7 +60,7 @@ protected:
         NK2dLib::g_pTimerManager = nullptr;
         NK2dLib::g_pApplication = m_savedApplication;
         World::Reset();
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
     }
 
     static std::uint16_t MakeBattle(bool town)
@@ -130,8 +133,8 @@ TEST_F(SeaBattleScreenTest, TheCameraIsClampedToTheBattleArea)
     };
     // 800 × 600 at zoom 1.5: half a display is 600 × 450 battle units.
     const SCase cases[] = {
-        {false, 100, 100, 600, 450},   {false, 7900, 7900, 7400, 7550}, {false, 4000, 3000, 4000, 3000},
-        {true, 100, 100, 600, 450},    {true, 3900, 3900, 3400, 3550},  {true, 600, 450, 600, 450},
+        {false, 100, 100, 600, 450}, {false, 7900, 7900, 7400, 7550}, {false, 4000, 3000, 4000, 3000},
+        {true, 100, 100, 600, 450},  {true, 3900, 3900, 3400, 3550},  {true, 600, 450, 600, 450},
     };
     m_application.width = 800;
     m_application.height = 600;
@@ -168,7 +171,7 @@ TEST_F(SeaBattleScreenTest, MouseMessagesReachTheViewAsCodesAndTheRightButtonIsS
         int pressed, released;
     };
     const SCase cases[] = {
-        {NK2dLib::MSG_MOUSEMOVE, 0, 0, 0}, {NK2dLib::MSG_BUTTONDOWN, 1, 0, 0}, {NK2dLib::MSG_BUTTONUP, 1, 0, 0},
+        {NK2dLib::MSG_MOUSEMOVE, 0, 0, 0},  {NK2dLib::MSG_BUTTONDOWN, 1, 0, 0}, {NK2dLib::MSG_BUTTONUP, 1, 0, 0},
         {NK2dLib::MSG_BUTTONDOWN, 2, 1, 0}, {NK2dLib::MSG_BUTTONUP, 2, 1, 1},
     };
     std::int16_t x = 10;
@@ -239,5 +242,104 @@ TEST_F(SeaBattleScreenTest, EveryDrawnFrameReportsTheCamera)
     screen.GetView()->GetCameraCentre(centre);
     ASSERT_EQ(2u, moved.size());
     EXPECT_EQ(std::make_pair(static_cast<std::int16_t>(centre.x), static_cast<std::int16_t>(centre.y)), moved[1]);
+}
+
+// The keys reach the screen as the player presses them: through SDL into the window layer's key table, which the
+// frame reads asynchronously.
+class SeaBattleScreenKeyTest : public SeaBattleScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        SeaBattleScreenTest::SetUp();
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpszClassName = "VendralBattleKeys";
+        ASSERT_NE(0, RegisterClassExA(&windowClass));
+        m_window = CreateWindowExA(0, "VendralBattleKeys", "Vendral", WS_POPUP, 0, 0, 320, 200, nullptr, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_NE(nullptr, m_window);
+        m_controller = std::make_unique<CInGameController>();
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        SeaBattleScreenTest::TearDown();
+        // Drops the window, the key table and what the keys posted.
+        NWin32::ResetWindowLayer();
+    }
+    void Key(SDL_Scancode scancode, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = SDL_GetWindowID(NWin32::SdlWindowFromHwnd(m_window));
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+    }
+    void Frame()
+    {
+        NK2dLib::CDrawMessage begin(NK2dLib::MSG_DRAWBEGIN, nullptr);
+        Screen().FilterMessage(Screen().GetView(), begin);
+    }
+
+    HWND m_window = nullptr;
+    std::unique_ptr<CInGameController> m_controller;
+};
+
+TEST_F(SeaBattleScreenKeyTest, PageKeysStepTheZoomOnlyWhileNoDialogIsOpenAndPageDownWins)
+{
+    CSeaBattleScreen& screen = Screen();
+    screen.ShowBattle(MakeBattle(false));
+    CSeaBattleView& view = *screen.GetView();
+    std::vector<float> zooms;
+    int moved = 0;
+    screen.zoomChanged.connect([&](float zoom, std::int32_t, std::int32_t) { zooms.push_back(zoom); });
+    screen.cameraMoved.connect([&](std::int16_t, std::int16_t) { ++moved; });
+
+    // Held Page Up: one step in a frame, from 1.5 a fifth of the way to 1.0.
+    Key(SDL_SCANCODE_PAGEUP, true);
+    Frame();
+    EXPECT_EQ(2, view.GetTargetZoomLevel());
+    ASSERT_EQ(1u, zooms.size());
+    EXPECT_NEAR(1.4f, zooms[0], 1e-5f);
+    Key(SDL_SCANCODE_PAGEUP, false);
+    Frame();
+    while (view.AnimateZoom())
+    {
+    }
+    ASSERT_EQ(1.0f, view.GetZoom());
+
+    // A dialog open: neither key nor the running animation steps the zoom, but the camera is reported.
+    zooms.clear();
+    moved = 0;
+    view.ZoomOut();
+    m_controller->RegisterDialog("Dialog");
+    Key(SDL_SCANCODE_PAGEUP, true);
+    Key(SDL_SCANCODE_PAGEDOWN, true);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_TRUE(zooms.empty());
+    EXPECT_EQ(3, moved);
+    EXPECT_EQ(1.0f, view.GetZoom());
+    EXPECT_EQ(3, view.GetTargetZoomLevel());
+
+    // Both held once the dialog is gone: out, never in.
+    m_controller->UnregisterDialog("Dialog");
+    Frame();
+    ASSERT_EQ(1u, zooms.size());
+    EXPECT_NEAR(1.1f, zooms[0], 1e-5f);
+    int frames = 1;
+    for (; frames < 12 && view.GetTargetZoomLevel() < 4; ++frames)
+        Frame();
+    EXPECT_EQ(4, view.GetTargetZoomLevel());
+    // One step out in every frame.
+    EXPECT_EQ(static_cast<std::size_t>(frames), zooms.size());
+    for (std::size_t i = 1; i < zooms.size(); ++i)
+        EXPECT_GT(zooms[i], zooms[i - 1]) << i;
+    EXPECT_EQ(3 + frames, moved);
+    Key(SDL_SCANCODE_PAGEUP, false);
+    Key(SDL_SCANCODE_PAGEDOWN, false);
 }
 } // namespace

@@ -82,6 +82,6 @@ TEST(SeaBattleViewAllocationTest, AFrameAllocatesNothing)
     NK2dLib::g_pApplication = saved;
     SetNetGame(nullptr);
     World::Reset();
-    ShipSelectionOverlays::Get().Reset();
+    ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
 }
 } // namespace

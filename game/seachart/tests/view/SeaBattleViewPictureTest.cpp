@@ -67,7 +67,7 @@ protected:
         NK2dLib::g_pApplication = m_savedApplication;
         SetNetGame(nullptr);
         World::Reset();
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
     }
 
     // An open-sea battle with one ship of the local trader at (x, y).

@@ -6,9 +6,9 @@
 
 #include "Application.h"
 #include "BattleServices.h"
+#include "BattleShip.h"
 #include "BattleViewRig.h"
 #include "BattleViewWorld.h"
-#include "BattleShip.h"
 #include "CommandRecord.h"
 #include "CommandType.h"
 #include "EngineRenderers.h"
@@ -45,14 +45,7 @@ namespace
 {
 using namespace NBattleViewRig;
 
-class CViewApplication : public NK2dLib::CApplication
-{
-public:
-    std::int32_t GetScreenWidth() override { return width; }
-    std::int32_t GetScreenHeight() override { return height; }
-    std::int32_t width = 1024;
-    std::int32_t height = 768;
-};
+using CViewApplication = CBattleViewApplication;
 
 class CPauseController : public CNullController
 {
@@ -64,31 +57,7 @@ private:
     Log& m_log;
 };
 
-class CCoastNetGame : public NetGame
-{
-public:
-    std::uint8_t GetTownSeaSide(std::uint32_t) override { return side; }
-    // As the session's own command sets it; stopping is a pause.
-    void Run(bool running)
-    {
-        if (!running)
-        {
-            Pause();
-            return;
-        }
-        if (IsRunning())
-            return;
-        SetSessionMode(SessionLocal);
-        CommandRecord record;
-        record.Reset();
-        record.type = SysCmdSetRunning;
-        record.a1 = 1;
-        EnqueueCommand(record);
-        PumpCommands();
-        GetOutgoing().Clear();
-    }
-    std::uint8_t side = 0;
-};
+using CCoastNetGame = CViewNetGame;
 
 class SeaBattleViewTest : public RenderTest
 {
@@ -109,7 +78,7 @@ protected:
         NK2dLib::g_pResrcManager = &m_resources;
         g_pSceneFacade = &m_facade;
         g_pInGameController = &m_controller;
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
     }
     void TearDown() override
     {
@@ -124,7 +93,7 @@ protected:
         SetNetGame(nullptr);
         Options::Get() = m_options;
         World::Reset();
-        ShipSelectionOverlays::Get().Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
         RenderTest::TearDown();
     }
 
@@ -190,8 +159,10 @@ TEST_F(SeaBattleViewTest, SetUpBuildsTheSceneInOrderForEachKindOfBattle)
         const char* lod;
     };
     const SCase cases[] = {
-        {"open sea", false, false, 2, "r3d.SetLODScale 0.0000"}, {"town", true, false, 2, "r3d.SetLODScale 0.0000"},
-        {"paused", false, true, 2, "r3d.SetLODScale 0.0000"},    {"detail 0", false, false, 0, "r3d.SetLODScale 0.9000"},
+        {"open sea", false, false, 2, "r3d.SetLODScale 0.0000"},
+        {"town", true, false, 2, "r3d.SetLODScale 0.0000"},
+        {"paused", false, true, 2, "r3d.SetLODScale 0.0000"},
+        {"detail 0", false, false, 0, "r3d.SetLODScale 0.9000"},
         {"detail 1", false, false, 1, "r3d.SetLODScale 0.5000"},
     };
     for (const SCase& c : cases)
@@ -203,17 +174,19 @@ TEST_F(SeaBattleViewTest, SetUpBuildsTheSceneInOrderForEachKindOfBattle)
         Options::Get().detailSetting2 = c.shipDetail;
         m_net.Run(!c.paused);
         SeaBattle& battle = MakeBattle(c.town ? 0 : 255);
+        battle.windStrength = 5;
         const auto grid = battle.obstacleGrid;
         ASSERT_TRUE(View().SetBattle(battle.battleIndex));
 
-        Log expected = {
-            "r3d.SetRenderFlags 4.0000",
-            "res.Get Images\\Water\\water.vyr 6 1",
-            "res.Get Images\\Water\\waterbump.vyr 6 1",
-            "res.Get ships\\segelmap.vyr 6 1",
-            "res.Get Images\\Water\\env.raw 8 -1",
-            "res.SetTypePath Ships\\",
-        };
+        Log expected = {"r3d.SetRenderFlags 4.0000"};
+        for (int cloud = 1; cloud <= 6; ++cloud)
+            expected.push_back("res.Get images\\clouds\\Wolke0" + std::to_string(cloud) + ".vyr 5 -1");
+        // Water detail 2 at display mode 0: 64 cells over 2550 units, the wind strength 5 a wave scale of 1.
+        expected.insert(expected.end(),
+                        {"res.Get Images\\Water\\water.vyr 6 1", "res.Get Images\\Water\\waterbump.vyr 6 1",
+                         "res.Get ships\\segelmap.vyr 6 1", "res.Get Images\\Water\\env.raw 8 -1",
+                         "water.ReleaseDeviceObjects", "water.SetDevice device", "water.SetAmplitude 1.0000",
+                         "water.Build 64 64 2550 2550", "water.SetDetail 64", "res.SetTypePath Ships\\"});
         if (c.town)
         {
             // Town 0 at strength level 3: the patterns 1, 1, 1, 1 and the towers 0x8C.
@@ -241,8 +214,8 @@ TEST_F(SeaBattleViewTest, SetUpBuildsTheSceneInOrderForEachKindOfBattle)
         {
             EXPECT_EQ(battle.battleIndex, View().GetCanonInfoScreen()->GetBattleNumber());
         }
-        EXPECT_EQ(View().GetClouds().GetExtentX(), battle.GetViewRange());
-        EXPECT_EQ(View().GetClouds().GetExtentY(), battle.GetViewRange());
+        EXPECT_EQ(static_cast<std::uint32_t>(battle.GetViewRange()), View().GetClouds().GetAreaWidth());
+        EXPECT_EQ(static_cast<std::uint32_t>(battle.GetViewRange()), View().GetClouds().GetAreaHeight());
         // The grid is the battle's own.
         EXPECT_EQ(grid, battle.obstacleGrid);
         EXPECT_TRUE(View().ClearsStencil());
@@ -306,19 +279,36 @@ TEST_F(SeaBattleViewTest, AFrameFollowsItsStepsInOrder)
         SCOPED_TRACE(town ? "town" : "open sea");
         m_view.reset();
         World::Reset();
+        // The middle water detail: no reflection pass.
+        Options::Get().detailLevel = 1;
         SeaBattle& battle = MakeBattle(town ? 0 : 255);
         battle.stepCounter = 60;
         ASSERT_TRUE(View().SetBattle(battle.battleIndex));
         m_log.clear();
         m_facade.ships.keys.clear();
         Draw();
-        Log expected = {"ships.SetAnimatorFloat 0.7000", "r2d.SetRenderMode 8.0000", "r2d.End",
-                        "r3d.SetProjectionMatrix 0.0020 0.0026", "water.SetTime 0.0000", "coast.SetClock 0.0000",
-                        "r3d.SetViewMatrix", "water.Render"};
+        const auto& visible = View().GetVisibleRect();
+        // Zoom 1.5 at 32 cells: 384 / 32 + 24.
+        Log expected = {"ships.SetAnimatorFloat 0.7000",
+                        "r2d.SetRenderMode 8.0000",
+                        "r2d.End",
+                        "r3d.SetProjectionMatrix 0.0020 0.0026",
+                        "water.SetDevice device",
+                        "water.SetDetail 36",
+                        "water.SetBumpMapping 0",
+                        "water.SetDot3Pass 1",
+                        Call("water.SetArea", visible[0], visible[1] * 1.4084507f),
+                        "water.SetTextures none none none",
+                        "water.SetTime 0.0000",
+                        "coast.SetClock 0.0000",
+                        "r3d.SetViewMatrix",
+                        "water.Render"};
         if (town)
             expected.insert(expected.end(), {"ships.RenderCoast", "coast.Render"});
-        expected.insert(expected.end(), {"r2d.Begin", "r2d.End", "r2d.Begin", "r2d.End", "ships.SetMatrices identity none",
-                                         "r3d.SetViewMatrix", "ships.RenderShips", "r2d.Begin"});
+        expected.insert(expected.end(),
+                        {"r2d.Begin", "r2d.End", "r2d.Begin", "r2d.End", "ships.SetMatrices identity none",
+                         "r3d.SetViewMatrix", "ships.RenderShips", "r2d.Begin", "r2d.SetRenderMode 7.0000",
+                         "r2d.SetColor B4FFFFFF", "r2d.SetTextureFilter 1.0000"});
         EXPECT_EQ(expected, m_log);
         ASSERT_EQ(40u, m_facade.ships.keys.size());
         for (std::uint32_t i = 0; i < 20; ++i)

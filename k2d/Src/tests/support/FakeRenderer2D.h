@@ -35,6 +35,12 @@ public:
         return Exchange(m_renderMode, mode);
     }
     int RenderMode() const override { return m_renderMode; }
+    int SetTextAlign(int align) override
+    {
+        calls.push_back("TextAlign " + std::to_string(align));
+        return Exchange(m_textAlign, align);
+    }
+    int TextAlign() const override { return m_textAlign; }
     std::uint32_t SetColor(std::uint32_t colour) override
     {
         calls.push_back("Color " + Hex(colour));
@@ -235,6 +241,7 @@ private:
 
     CFloat m_z = 0.0f;
     int m_renderMode = 1;
+    int m_textAlign = 0;
     std::uint32_t m_colour = 0xFFFFFFFF;
     int m_clipMode = 0;
     int m_filter = 0;

@@ -1,0 +1,720 @@
+// The battle's water and reflection and its clouds on the real Direct3D layer, headless: real textures, images
+// and environment data from files of the test's own under the real resource manager, the engine's 2D renderer,
+// and recording stand-ins of the sea scene's ships, water and coast.
+
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
+#include "Application.h"
+#include "BattleViewRig.h"
+#include "BattleViewWorld.h"
+#include "D3D8Testing.h"
+#include "DebugLines.h"
+#include "ImageFixture.h"
+#include "NetGame.h"
+#include "Options.h"
+#include "PngWriter.h"
+#include "RenderData.h"
+#include "ResrcStaticImage.h"
+#include "ResrcStaticTexture.h"
+#include "SampleWorld.h"
+#include "SeaBattle.h"
+#include "World.h"
+#include "platform/win32/Rand.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+using namespace NBattleViewRig;
+
+constexpr std::uint32_t kEnvironmentSize = 524288;
+// The water texture's quadrants: red, green above; blue, white below.
+constexpr std::uint32_t kQuadrants[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+
+int Signed(int value)
+{
+    return static_cast<std::int8_t>(value);
+}
+
+class CWaterNetGame : public NetGame
+{
+};
+
+class CWaterApplication : public NK2dLib::CApplication
+{
+public:
+    std::int32_t GetScreenWidth() override { return 320; }
+    std::int32_t GetScreenHeight() override { return 240; }
+};
+
+// The environment data's texel (column, row): U = column - 256, V = row - 256 as signed bytes.
+std::string Environment(std::uint32_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::uint32_t at = 0; at + 1 < size; at += 2)
+    {
+        const std::uint32_t texel = (at / 2) % 512;
+        const std::uint32_t row = (at / 2) / 512;
+        bytes[at] = static_cast<char>(static_cast<std::int8_t>(static_cast<int>(texel % 512) - 256));
+        bytes[at + 1] = static_cast<char>(static_cast<std::int8_t>(static_cast<int>(row % 512) - 256));
+    }
+    return bytes;
+}
+
+class SeaBattleWaterTest : public ImageTest
+{
+protected:
+    void SetUp() override
+    {
+        ImageTest::SetUp();
+        m_savedGraphics = EngineState().graphics;
+        EngineState().graphics = m_graphics;
+        m_old = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+        for (const char* folder : {"Images/Water", "ships", "images/clouds"})
+            std::filesystem::create_directories(m_folder / folder);
+        WriteVyr(
+            "Images/Water/water.vyr",
+            Picture(256, 256, [](unsigned x, unsigned y) { return kQuadrants[(y >= 128) * 2 + (x >= 128)]; }).Get());
+        WriteVyr("Images/Water/waterbump.vyr", Picture(64, 64, Gradient).Get());
+        WriteVyr("ships/segelmap.vyr", Picture(8, 8, Gradient).Get());
+        for (int cloud = 1; cloud <= 6; ++cloud)
+            WriteVyr(("images/clouds/Wolke0" + std::to_string(cloud) + ".vyr").c_str(),
+                     Picture(64, 64, [](unsigned, unsigned) { return 0xFFFFFFFFu; }).Get(), true);
+        WriteEnvironment(Environment(kEnvironmentSize));
+
+        World::Reset();
+        m_options = Options::Get();
+        SetNetGame(&m_net);
+        m_net.SetLocalTraderIndex(0);
+        m_savedApplication = std::exchange(NK2dLib::g_pApplication, &m_application);
+        m_renderer3D = std::make_unique<CRecRenderer3D>(m_log);
+        NK2dLib::g_pRenderer3D = m_renderer3D.get();
+        NK2dLib::g_pResrcManager = m_manager;
+        g_pSceneFacade = &m_facade;
+        NWin32::SetMessageSink(&m_debug);
+        m_graphics->BeginScene();
+        m_renderer2D = std::make_unique<CRenderer2D>();
+    }
+    void TearDown() override
+    {
+        if (m_renderer2D->InBlock())
+            Catch([&] { m_renderer2D->End(); });
+        m_view.reset();
+        m_renderer2D.reset();
+        m_graphics->EndScene();
+        ND3D8Test::RefuseFormat(D3DFMT_UNKNOWN);
+        NWin32::SetMessageSink(nullptr);
+        g_pSceneFacade = nullptr;
+        NK2dLib::g_pResrcManager = nullptr;
+        NK2dLib::g_pRenderer3D = nullptr;
+        m_renderer3D.reset();
+        NK2dLib::g_pApplication = m_savedApplication;
+        SetNetGame(nullptr);
+        Options::Get() = m_options;
+        World::Reset();
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
+        std::filesystem::current_path(m_old);
+        EngineState().graphics = m_savedGraphics;
+        ImageTest::TearDown();
+    }
+
+    void WriteEnvironment(const std::string& bytes)
+    {
+        std::ofstream(m_folder / "Images/Water/env.raw", std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // A battle past its fly-in, shown; the set-up's answer.
+    bool Show(std::uint8_t windStrength = 5)
+    {
+        m_view.reset();
+        World::Reset();
+        SeaBattle& battle = MakeSeaBattle(2);
+        battle.windStrength = windStrength;
+        m_battle = &battle;
+        m_view = std::make_unique<CSeaBattleView>("SeaBattleView", nullptr, -1);
+        m_view->SetVisible(true);
+        const bool made = m_view->SetBattle(battle.battleIndex);
+        NameTextures();
+        return made;
+    }
+    IDirect3DTexture8* TextureOf(const char* name)
+    {
+        int pool = 1;
+        auto* texture =
+            static_cast<CResrcStaticTexture*>(m_manager->GetResource(name, CResrcStaticTexture::kTypeId, &pool, false));
+        texture->Ping();
+        IDirect3DTexture8* d3d = texture->Texture().Get();
+        m_manager->Release(texture);
+        return d3d;
+    }
+    void NameTextures()
+    {
+        auto& names = m_facade.water.textureNames;
+        names.clear();
+        names[TextureOf("Images\\Water\\water.vyr")] = "water";
+        names[TextureOf("Images\\Water\\waterbump.vyr")] = "waterbump";
+        if (m_view->GetReflectionTarget())
+            names[m_view->GetReflectionTarget()] = "reflection";
+        if (m_view->GetBumpEnvironment())
+            names[m_view->GetBumpEnvironment()] = "environment";
+    }
+    // One frame inside the frame's 2D block, as the library draws it.
+    void Draw()
+    {
+        NameTextures();
+        m_renderer2D->Begin();
+        NK2dLib::CRenderData context(m_renderer2D.get(), m_renderer3D.get(), nullptr, 0, 0);
+        m_view->DrawScene(&context);
+        m_renderer2D->End();
+    }
+    bool Reflect()
+    {
+        NK2dLib::CRenderData context(m_renderer2D.get(), m_renderer3D.get(), nullptr, 0, 0);
+        return m_view->RenderReflection(&context);
+    }
+    bool Logged(const char* line) const { return std::find(m_log.begin(), m_log.end(), line) != m_log.end(); }
+    void SetZoomLevel(int level)
+    {
+        while (m_view->GetTargetZoomLevel() > level)
+        {
+            m_view->ZoomIn();
+            while (m_view->AnimateZoom())
+            {
+            }
+        }
+        while (m_view->GetTargetZoomLevel() < level)
+        {
+            m_view->ZoomOut();
+            while (m_view->AnimateZoom())
+            {
+            }
+        }
+    }
+    bool ResetDevice()
+    {
+        m_renderer2D.reset();
+        m_graphics->EndScene();
+        bool done = true;
+        try
+        {
+            m_graphics->Reset(Windowed(D3DFMT_D16));
+        }
+        catch (CBaseException* e)
+        {
+            e->Delete();
+            done = false;
+        }
+        m_graphics->BeginScene();
+        m_renderer2D = std::make_unique<CRenderer2D>();
+        return done;
+    }
+    // The reflection target as 0x00RRGGBB words, top row first.
+    std::vector<std::uint32_t> ReflectionPixels()
+    {
+        IDirect3DDevice8* device = RenderDevice();
+        CDXAutoPtrDirect3DSurface8 level;
+        EXPECT_EQ(D3D_OK, m_view->GetReflectionTarget()->GetSurfaceLevel(0, level.Out()));
+        CDXAutoPtrDirect3DSurface8 copy;
+        EXPECT_EQ(D3D_OK, device->CreateImageSurface(512, 512, D3DFMT_R5G6B5, copy.Out()));
+        EXPECT_EQ(D3D_OK, device->CopyRects(level, nullptr, 0, copy, nullptr));
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(D3D_OK, copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+        std::vector<std::uint32_t> pixels(512 * 512);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x)
+            {
+                std::uint16_t p = 0;
+                std::memcpy(&p, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 2, 2);
+                const std::uint32_t r = (p >> 11) * 255 / 31;
+                const std::uint32_t g = ((p >> 5) & 63) * 255 / 63;
+                const std::uint32_t b = (p & 31) * 255 / 31;
+                pixels[static_cast<std::size_t>(y) * 512 + static_cast<std::size_t>(x)] = r << 16 | g << 8 | b;
+            }
+        copy->UnlockRect();
+        return pixels;
+    }
+    // Texel (column, row) of the bump environment texture as its two signed bytes.
+    std::pair<int, int> EnvironmentTexel(IDirect3DTexture8* texture, int column, int row)
+    {
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+        const auto* at = static_cast<const std::int8_t*>(locked.pBits) + row * locked.Pitch + column * 2;
+        const std::pair<int, int> texel{at[0], at[1]};
+        texture->UnlockRect(0);
+        return texel;
+    }
+    static ULONG References(IUnknown* object)
+    {
+        object->AddRef();
+        return object->Release();
+    }
+    static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+    Log m_log;
+    CRecFacade m_facade{m_log};
+    CWaterApplication m_application;
+    CWaterNetGame m_net;
+    CDebugLines m_debug;
+    Options m_options;
+    std::unique_ptr<CRecRenderer3D> m_renderer3D;
+    std::unique_ptr<CRenderer2D> m_renderer2D;
+    std::unique_ptr<CSeaBattleView> m_view;
+    SeaBattle* m_battle = nullptr;
+    NK2dLib::CApplication* m_savedApplication = nullptr;
+    CGraphics* m_savedGraphics = nullptr;
+    std::filesystem::path m_old;
+};
+
+TEST_F(SeaBattleWaterTest, TheWaterIsSizedAndTexturedByTheDisplayModeAndTheWaterDetail)
+{
+    struct SCase
+    {
+        std::uint8_t mode, detail;
+        // The format the device lacks: the bump environment's, the reflection target's, or none.
+        D3DFORMAT refused;
+        const char* build;
+        const char* textures;
+        int bumpMapping, dot3;
+        bool reflection;
+    };
+    const D3DFORMAT none = D3DFMT_UNKNOWN;
+    const D3DFORMAT bump = D3DFMT_V8U8;
+    const SCase cases[] = {
+        {0, 0, none, "water.Build 32 32 2550 2550", "water none none", 0, 0, false},
+        {0, 0, bump, "water.Build 32 32 2550 2550", "water none none", 0, 0, false},
+        {0, 1, none, "water.Build 32 32 2550 2550", "water waterbump none", 0, 1, false},
+        {0, 2, none, "water.Build 64 64 2550 2550", "reflection waterbump environment", 1, 1, true},
+        {0, 2, bump, "water.Build 64 64 2550 2550", "water none none", 0, 1, false},
+        // A target that cannot be made: no pass, and the middle detail's textures rather than a missing one.
+        {0, 2, D3DFMT_R5G6B5, "water.Build 64 64 2550 2550", "water waterbump none", 0, 1, false},
+        {1, 0, none, "water.Build 32 32 3400 3400", "water none none", 0, 0, false},
+        {1, 1, bump, "water.Build 32 32 3400 3400", "water waterbump none", 0, 1, false},
+        {1, 2, none, "water.Build 64 64 3400 3400", "reflection waterbump environment", 1, 1, true},
+        {1, 2, bump, "water.Build 64 64 3400 3400", "water none none", 0, 1, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.detail) + " refusing " +
+                     std::to_string(c.refused));
+        Options::Get().viewSwitch = c.mode;
+        Options::Get().detailLevel = c.detail;
+        ND3D8Test::RefuseFormat(c.refused);
+        m_log.clear();
+        EXPECT_EQ(c.refused != bump, Show()) << "false only without the bump environment texture";
+        EXPECT_EQ(c.mode == 1 ? 1700 : 1275, m_view->GetWaterHalfExtent());
+        EXPECT_EQ(c.detail == 2 ? 64 : 32, m_view->GetWaterGridSize());
+        EXPECT_TRUE(Logged(c.build));
+        EXPECT_EQ(c.refused == bump, m_view->GetBumpEnvironment() == nullptr);
+        EXPECT_EQ(c.refused == D3DFMT_R5G6B5, m_view->GetReflectionTarget() == nullptr);
+        m_log.clear();
+        Draw();
+        EXPECT_TRUE(Logged((std::string("water.SetTextures ") + c.textures).c_str()));
+        EXPECT_EQ(c.bumpMapping, m_facade.water.bumpMapping);
+        EXPECT_EQ(c.dot3, m_facade.water.dot3Pass);
+        EXPECT_EQ(c.reflection, Logged("ships.RenderMirror"));
+    }
+}
+
+TEST_F(SeaBattleWaterTest, TheGridsDetailGrowsWithTheZoomAndItsOriginFollowsTheCamera)
+{
+    struct SCase
+    {
+        std::uint8_t detail;
+        int level;
+        int expected;
+    };
+    // 384 / N + trunc (0.5 z N).
+    const SCase cases[] = {{1, 0, 20}, {1, 2, 28}, {1, 4, 44}, {2, 0, 22}, {2, 3, 54}, {2, 4, 70}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.detail) + " at level " + std::to_string(c.level));
+        Options::Get().detailLevel = c.detail;
+        Show();
+        SetZoomLevel(c.level);
+        Draw();
+        EXPECT_EQ(c.expected, m_facade.water.lastDetail);
+    }
+    // Zoom 2.0, the ship at (3000, 2000) on 320 × 240: left 256 + 3000 - 320, bottom 0.99 × 2000 + 96 - 240.
+    m_battle->GetShip(0)->SetPosition(3000, 2000, 0);
+    Draw();
+    EXPECT_FLOAT_EQ(2936.0f, m_facade.water.area[0]);
+    EXPECT_FLOAT_EQ(1836.0f * 1.4084507f, m_facade.water.area[1]);
+}
+
+TEST(SeaBattleReflectionScrollTest, TheTiledWaterScrollsAgainstTheCameraAndWraps)
+{
+    std::int32_t u0 = 0, v0 = 0, u = 0, v = 0;
+    CSeaBattleView::ReflectionScroll(1000.0f, 1000.0f, u0, v0);
+    EXPECT_EQ(-206 & 511, u0);
+    EXPECT_EQ(263, v0);
+    CSeaBattleView::ReflectionScroll(1000.0f + 4.85f, 1000.0f, u, v);
+    EXPECT_EQ(u0 - 1, u) << "one pixel the other way";
+    EXPECT_EQ(v0, v);
+    CSeaBattleView::ReflectionScroll(1000.0f, 1000.0f + 3.8f, u, v);
+    EXPECT_EQ(u0, u);
+    EXPECT_EQ(v0 + 1, v);
+    // Past 512 pixels both start again at 0.
+    CSeaBattleView::ReflectionScroll(2480.0f, 1944.0f, u0, v0);
+    CSeaBattleView::ReflectionScroll(2490.0f, 1948.0f, u, v);
+    EXPECT_EQ(1, u0);
+    EXPECT_EQ(511, u);
+    EXPECT_EQ(511, v0);
+    EXPECT_EQ(0, v);
+}
+
+TEST_F(SeaBattleWaterTest, TheReflectionTilesTheScrolledWaterAndMirrorsTheShipsBetweenTheCullModes)
+{
+    ASSERT_TRUE(Show());
+    IDirect3DDevice8* device = RenderDevice();
+    CDXAutoPtrDirect3DSurface8 target, depth;
+    device->GetRenderTarget(target.Out());
+    device->GetDepthStencilSurface(depth.Out());
+    const ULONG targetReferences = References(target);
+    const ULONG depthReferences = References(depth);
+    const ULONG reflectionReferences = References(m_view->GetReflectionTarget());
+    std::vector<DWORD> cullAtMirror;
+    m_facade.ships.onMirror = [&]
+    {
+        for (auto w = Device().writes.rbegin(); w != Device().writes.rend(); ++w)
+            if (w->stage == 0xFFFFFFFFu && w->type == D3DRS_CULLMODE)
+            {
+                cullAtMirror.push_back(w->value);
+                break;
+            }
+    };
+    Device().writes.clear();
+    ASSERT_TRUE(Reflect());
+    ASSERT_EQ((std::vector<DWORD>{D3DCULL_CW}), cullAtMirror);
+    EXPECT_EQ((SStateWrite{0xFFFFFFFFu, D3DRS_CULLMODE, D3DCULL_CCW}), Device().writes.back());
+
+    CDXAutoPtrDirect3DSurface8 after, afterDepth;
+    device->GetRenderTarget(after.Out());
+    device->GetDepthStencilSurface(afterDepth.Out());
+    EXPECT_EQ(target.Get(), after.Get());
+    EXPECT_EQ(depth.Get(), afterDepth.Get());
+    after.Release();
+    afterDepth.Release();
+    EXPECT_EQ(targetReferences, References(target));
+    EXPECT_EQ(depthReferences, References(depth));
+    EXPECT_EQ(reflectionReferences, References(m_view->GetReflectionTarget()));
+
+    std::int32_t u = 0, v = 0;
+    const auto& visible = m_view->GetVisibleRect();
+    CSeaBattleView::ReflectionScroll(visible[0], visible[1], u, v);
+    const std::vector<std::uint32_t> pixels = ReflectionPixels();
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>((y & 511) * 512 + (x & 511))]; };
+    bool failed = false;
+    // The texture doubled: each quadrant 256 target pixels, the tile starting at (u, v).
+    for (int quadrant = 0; quadrant < 4; ++quadrant)
+    {
+        const int qx = u + 256 * (quadrant % 2);
+        const int qy = v + 256 * (quadrant / 2);
+        const std::uint32_t expected = kQuadrants[quadrant] & 0xFFFFFF;
+        for (const auto& [x, y] : {std::pair{qx + 128, qy + 128}, {qx + 2, qy + 2}, {qx + 253, qy + 253}})
+        {
+            const std::uint32_t got = at(x, y);
+            const bool near = std::abs(int(got >> 16) - int(expected >> 16)) <= 8 &&
+                              std::abs(int((got >> 8) & 255) - int((expected >> 8) & 255)) <= 8 &&
+                              std::abs(int(got & 255) - int(expected & 255)) <= 8;
+            EXPECT_TRUE(near) << "quadrant " << quadrant << " at " << x << ", " << y << ": " << std::hex << got;
+            failed |= !near;
+        }
+    }
+    if (failed || std::getenv("SEABATTLE_VIEW_PNG"))
+    {
+        std::vector<std::uint8_t> rgba;
+        for (std::uint32_t p : pixels)
+            rgba.insert(rgba.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
+        const auto png =
+            std::filesystem::temp_directory_path() / ("vendral-reflection-" + std::to_string(::getpid()) + ".png");
+        NPngWriter::Write(png.string(), 512, 512, rgba);
+        if (failed)
+            ADD_FAILURE() << "the reflection target is in " << png;
+    }
+}
+
+TEST_F(SeaBattleWaterTest, TheTwoDRendererOnTheReflectionTargetClipsToIt)
+{
+    ASSERT_TRUE(Show());
+    IDirect3DDevice8* device = RenderDevice();
+    CDXAutoPtrDirect3DSurface8 saved, savedDepth, level;
+    device->GetRenderTarget(saved.Out());
+    device->GetDepthStencilSurface(savedDepth.Out());
+    ASSERT_EQ(D3D_OK, m_view->GetReflectionTarget()->GetSurfaceLevel(0, level.Out()));
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(level, m_view->GetReflectionDepth()));
+    m_renderer2D->Begin();
+    const RECT clip = m_renderer2D->ClipRect();
+    m_renderer2D->End();
+    device->SetRenderTarget(saved, savedDepth);
+    EXPECT_EQ(0, clip.left);
+    EXPECT_EQ(0, clip.top);
+    EXPECT_EQ(512, clip.right);
+    EXPECT_EQ(512, clip.bottom);
+}
+
+TEST_F(SeaBattleWaterTest, ALostDeviceDropsTheReflectionUntilItIsResetAndTheBumpTextureSurvives)
+{
+    ASSERT_TRUE(Show());
+    // The layer's own device under the fixture's decorator, which the loss hooks want.
+    IDirect3DDevice8* device = nullptr;
+    m_view->GetBumpEnvironment()->GetDevice(&device);
+    device->Release();
+    ASSERT_TRUE(ND3D8Test::InjectDeviceLost(device));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        m_log.clear();
+        Draw();
+        EXPECT_EQ(nullptr, m_view->GetReflectionTarget());
+        EXPECT_EQ(nullptr, m_view->GetReflectionDepth());
+        EXPECT_FALSE(Logged("ships.RenderMirror")) << "nothing is drawn into a missing target";
+        EXPECT_TRUE(Logged("water.SetTextures water waterbump none")) << "the middle detail's textures meanwhile";
+    }
+    ASSERT_TRUE(ND3D8Test::EndDeviceLoss(device));
+    EXPECT_TRUE(ResetDevice()) << "no default-pool object is left";
+    m_log.clear();
+    Draw();
+    EXPECT_NE(nullptr, m_view->GetReflectionTarget());
+    EXPECT_TRUE(Logged("ships.RenderMirror"));
+    EXPECT_EQ(m_view->GetReflectionTarget(), m_facade.water.textures[0]) << "the new target is the water's";
+    EXPECT_EQ(m_view->GetBumpEnvironment(), m_facade.water.textures[2]);
+
+    // The game's own reset: released, reset, restored; the managed bump texture is kept with its data.
+    m_view->ReleaseForDeviceReset();
+    EXPECT_EQ(nullptr, m_view->GetBumpEnvironment());
+    EXPECT_TRUE(ResetDevice());
+    ASSERT_TRUE(m_view->RestoreScene());
+    ASSERT_NE(nullptr, m_view->GetBumpEnvironment());
+    EXPECT_EQ((std::pair{Signed(300 - 256), Signed(7 - 256)}), EnvironmentTexel(m_view->GetBumpEnvironment(), 300, 7));
+    m_log.clear();
+    Draw();
+    EXPECT_TRUE(Logged("ships.RenderMirror")) << "the restored frame draws";
+    EXPECT_TRUE(Logged("water.Render"));
+}
+
+TEST_F(SeaBattleWaterTest, TheSceneGivesBackOnlyItsOwnReferencesAndAResetThenSucceeds)
+{
+    ASSERT_TRUE(Show());
+    Draw();
+    IDirect3DTexture8* bump = m_view->GetBumpEnvironment();
+    IDirect3DTexture8* reflection = m_view->GetReflectionTarget();
+    // Another holder of each: the view's release must leave theirs.
+    bump->AddRef();
+    reflection->AddRef();
+    EXPECT_FALSE(ResetDevice()) << "a reset fails while the view holds its default-pool objects";
+    m_view->ReleaseScene();
+    EXPECT_EQ(1u, References(bump));
+    EXPECT_EQ(1u, References(reflection));
+    EXPECT_FALSE(ResetDevice()) << "and while the other holder keeps the target";
+    reflection->Release();
+    EXPECT_EQ(0u, bump->Release());
+    EXPECT_TRUE(ResetDevice());
+}
+
+TEST_F(SeaBattleWaterTest, TheEnvironmentDataIsCopiedRowByRowWhateverItsLength)
+{
+    struct SCase
+    {
+        std::uint32_t size;
+        bool line;
+    };
+    const SCase cases[] = {{kEnvironmentSize, false}, {1000, true}, {kEnvironmentSize + 4096, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        // The longer file's extra bytes would spoil row 0 if they were taken.
+        std::string bytes = Environment(c.size);
+        if (c.size > kEnvironmentSize)
+            std::fill(bytes.begin() + kEnvironmentSize, bytes.end(), '\x55');
+        m_view.reset();
+        WriteEnvironment(bytes);
+        m_debug.lines.clear();
+        ASSERT_TRUE(Show());
+        IDirect3DTexture8* texture = m_view->GetBumpEnvironment();
+        for (int row = 0; row < 512; row += 73)
+            for (int column : {0, 255, 499, 511})
+            {
+                const std::uint32_t at = static_cast<std::uint32_t>(row * 1024 + column * 2);
+                const std::pair<int, int> expected =
+                    at + 2 <= c.size ? std::pair{Signed(column - 256), Signed(row - 256)} : std::pair{0, 0};
+                ASSERT_EQ(expected, EnvironmentTexel(texture, column, row)) << row << ", " << column;
+            }
+        // The last texel of a short file's bytes, and the first after them.
+        if (c.size == 1000)
+        {
+            EXPECT_EQ((std::pair{Signed(499 - 256), Signed(-256)}), EnvironmentTexel(texture, 499, 0));
+            EXPECT_EQ((std::pair{0, 0}), EnvironmentTexel(texture, 500, 0));
+        }
+        EXPECT_EQ(c.line, m_debug.lines.find("env.raw") != std::string::npos) << m_debug.lines;
+    }
+}
+
+TEST_F(SeaBattleWaterTest, TheSampleSeaLooksItsDetailOnTheScreen)
+{
+    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
+        std::ofstream(m_folder / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    CWater sea;
+    m_facade.sea = &sea;
+    std::vector<std::vector<D3DCOLOR>> frames;
+    for (std::uint8_t detail : {0, 1, 2})
+    {
+        SCOPED_TRACE(int(detail));
+        Options::Get().detailLevel = detail;
+        ASSERT_TRUE(Show(8));
+        m_view->ZoomIn();
+        while (m_view->AnimateZoom())
+        {
+        }
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        Draw();
+        frames.push_back(BackBufferPixels());
+        const std::vector<D3DCOLOR>& frame = frames.back();
+        const auto black = std::count_if(frame.begin(), frame.end(), [](D3DCOLOR p) { return (p & 0xFFFFFF) == 0; });
+        EXPECT_LT(black, static_cast<std::ptrdiff_t>(frame.size() / 100)) << "the sea covers the display";
+        if (std::getenv("SEABATTLE_VIEW_PNG"))
+        {
+            const auto folder =
+                std::filesystem::temp_directory_path() / ("seabattle_water_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
+            std::vector<std::uint8_t> bgra;
+            for (D3DCOLOR p : frame)
+                bgra.insert(bgra.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
+            NPngWriter::Write((folder / ("detail" + std::to_string(detail) + ".png")).string(), 320, 240, bgra);
+        }
+    }
+    EXPECT_NE(frames[0], frames[1]) << "the bump map's pass shows";
+    EXPECT_NE(frames[1], frames[2]) << "the reflection shows";
+    m_view.reset();
+    m_facade.sea = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The clouds
+
+TEST_F(SeaBattleWaterTest, CloudsAreScatteredOverTheAreaAndItsMarginByTheGenerator)
+{
+    CSeaBattleClouds clouds;
+    NWin32::SRand(77);
+    clouds.Init(8000, 8000);
+    NWin32::SRand(77);
+    for (std::uint32_t row = 0; row < 10; ++row)
+        for (std::uint32_t column = 0; column < 10; ++column)
+        {
+            const BattleCloud& cloud = clouds.Clouds()[10 * row + column];
+            const auto image = static_cast<std::uint32_t>(NWin32::Rand()) % 6;
+            const auto x = static_cast<std::uint32_t>(NWin32::Rand()) % 900 + column * 900;
+            const auto y = static_cast<std::uint32_t>(NWin32::Rand()) % 900 + row * 900;
+            const auto width = static_cast<std::uint32_t>(NWin32::Rand()) % 150 + 300;
+            EXPECT_EQ(image, cloud.image);
+            EXPECT_EQ(static_cast<float>(x), cloud.x);
+            EXPECT_EQ(static_cast<float>(y), cloud.y);
+            EXPECT_EQ(static_cast<float>(width), cloud.width);
+            EXPECT_EQ(cloud.width, cloud.height);
+        }
+}
+
+TEST_F(SeaBattleWaterTest, CloudsDriftWithTheWindAndWrapRoundTheMargin)
+{
+    CSeaBattleClouds clouds;
+    clouds.Init(8000, 8000);
+    const auto before = clouds.Clouds();
+    // The first update after Init moves by 100 ms at most: 100 × 10 × 0.0024 along +y at direction 0.
+    clouds.Update(5000, 0, 10);
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        // The scatter reaches 500 units past the wrap on the far sides: those clouds wrap at once.
+        EXPECT_NEAR(before[i].x > 8500.0f ? -500.0f : before[i].x, clouds.Clouds()[i].x, 1e-3f);
+        const float y = before[i].y + 2.4f > 8500.0f ? -500.0f : before[i].y + 2.4f;
+        EXPECT_NEAR(y, clouds.Clouds()[i].y, 1e-3f);
+    }
+    const auto still = clouds.Clouds();
+    clouds.Update(5050, 77, 0);
+    EXPECT_EQ(still[3].x, clouds.Clouds()[3].x) << "no wind, no drift";
+    EXPECT_EQ(still[3].y, clouds.Clouds()[3].y);
+    // Direction 64: along +x, 50 ms × 10 × 0.0024.
+    clouds.Update(5100, 64, 10);
+    EXPECT_NEAR(still[3].x + 1.2f, clouds.Clouds()[3].x, 1e-3f);
+    EXPECT_NEAR(still[3].y, clouds.Clouds()[3].y, 1e-3f);
+
+    struct SCase
+    {
+        float x, y;
+        std::uint8_t direction;
+        float wrappedX, wrappedY;
+    };
+    const SCase edges[] = {{8499.5f, 100.0f, 64, -500.0f, 100.0f},
+                           {-499.5f, 100.0f, 192, 8500.0f, 100.0f},
+                           {100.0f, 8499.5f, 0, 100.0f, -500.0f},
+                           {100.0f, -499.5f, 128, 100.0f, 8500.0f}};
+    std::uint32_t time = 6000;
+    for (const SCase& edge : edges)
+    {
+        SCOPED_TRACE(int(edge.direction));
+        BattleCloud& cloud = clouds.Clouds()[0];
+        cloud.x = edge.x;
+        cloud.y = edge.y;
+        clouds.Update(time, edge.direction, 50);
+        time += 100;
+        EXPECT_NEAR(edge.wrappedX, cloud.x, 1e-2f);
+        EXPECT_NEAR(edge.wrappedY, cloud.y, 1e-2f);
+    }
+}
+
+TEST_F(SeaBattleWaterTest, CloudsAreDrawnTranslucentAndScaledByTheZoom)
+{
+    CSeaBattleClouds clouds;
+    clouds.Init(8000, 8000);
+    for (BattleCloud& cloud : clouds.Clouds())
+        cloud = {-100000.0f, -100000.0f, 300.0f, 300.0f, 0};
+    clouds.Clouds()[0] = {1000.0f, 800.0f, 300.0f, 300.0f, 2};
+    CRecRenderer2D recording(m_log);
+    m_log.clear();
+    clouds.Draw(&recording, 900, 600, 1024, 768, 2.0f);
+    ASSERT_GE(m_log.size(), 6u);
+    EXPECT_EQ("r2d.SetRenderMode 7.0000", m_log[0]);
+    EXPECT_EQ("r2d.SetColor B4FFFFFF", m_log[1]);
+    EXPECT_EQ("r2d.SetTextureFilter 1.0000", m_log[2]);
+    EXPECT_EQ("r2d.SetSourceImage image", m_log[3]);
+    // ((1000 - 900) / 2 + 384, (800 - 600) / 2 + 384), 150 wide.
+    EXPECT_EQ("r2d.BlitRect 434 484 150 150 from 0 0 64 64", m_log[4]);
+    EXPECT_EQ(m_log.end(), std::find(m_log.begin(), m_log.end(), "r2d.SetTextureFilter 0.0000")) << "left at 1";
+
+    // On the screen: white at alpha 180 over black.
+    clouds.Clouds()[0] = {100.0f, 100.0f, 64.0f, 64.0f, 2};
+    RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    m_renderer2D->Begin();
+    // The camera at (0, 0) of a 320 × 240 display at zoom 1: the cloud's corner at (220, 220).
+    clouds.Draw(m_renderer2D.get(), 0, 0, 320, 240, 1.0f);
+    m_renderer2D->End();
+    const std::vector<D3DCOLOR> frame = BackBufferPixels();
+    bool failed = false;
+    for (int y = 200; y < 240; y += 3)
+        for (int x = 200; x < 320; x += 3)
+        {
+            const bool inside = x >= 220 && x < 284 && y >= 220;
+            const D3DCOLOR pixel = frame[static_cast<std::size_t>(y * 320 + x)] & 0xFFFFFF;
+            const int expected = inside ? 180 : 0;
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((pixel >> shift) & 255) - expected) > 1)
+                    failed = true;
+        }
+    EXPECT_FALSE(failed);
+    if (failed)
+    {
+        std::vector<std::uint8_t> rgba;
+        for (D3DCOLOR p : frame)
+            rgba.insert(rgba.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
+        const auto png =
+            std::filesystem::temp_directory_path() / ("vendral-clouds-" + std::to_string(::getpid()) + ".png");
+        NPngWriter::Write(png.string(), 320, 240, rgba);
+        ADD_FAILURE() << "the frame is in " << png;
+    }
+}
+} // namespace
