@@ -111,19 +111,18 @@ bool CStadt::ReadTownData(StadtDatenRecord& out, std::uint8_t n)
     NamedObjectRegistry* registry = g_pNamedObjectRegistry;
     if (!registry)
         throw std::logic_error("CStadt::ReadTownData: the 2D library is not started");
-    CResource* found = registry->Acquire(nullptr, NStadtDaten::FileName, 0);
+    CIniReader* ini = nullptr;
     try
     {
-        if (!found)
-            found = registry->Acquire(new CIniReader, NStadtDaten::FileName, 0);
+        ini = registry->AcquireAs<CIniReader>(NStadtDaten::FileName, 0);
     }
     catch (const CExceptionResNotAdded&)
     {
-        // No town file, or an empty one: there is no such town, and the record is cleared as for any other.
+        // No town file, an empty one or another kind of resource under its name: there is no such town, and the
+        // record is cleared as for any other.
         out = StadtDatenRecord{};
         return false;
     }
-    CIniReader* ini = static_cast<CIniReader*>(found);
     const bool valid = NStadtDaten::ReadRecord(*ini, n, out);
     if (registry->Release(ini) == 0)
         delete ini;

@@ -275,6 +275,10 @@ constexpr std::uint32_t OptionOff = 6407;
 constexpr std::uint32_t OptionOn = 6411;
 constexpr std::uint32_t LeaveGameTitle = 7228;
 constexpr std::uint32_t LeaveGameQuestion = 7231;
+constexpr std::uint32_t PlayTimeHoursMinutes = 4545; // %1 hours, %2 minutes
+constexpr std::uint32_t SaveGoal = 4548;             // %1 and %2 the two goal numbers
+constexpr std::uint32_t LoadMenuTexts = 5715;        // 17: the load and save menu's captions, questions, messages
+constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu's further description labels
 
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
@@ -541,6 +545,10 @@ inline constexpr STextRun Catalogue[] = {
     {OptionOn, 1, 0, "OptionOn"},
     {LeaveGameTitle, 1, 0, "LeaveGameTitle"},
     {LeaveGameQuestion, 1, 0, "LeaveGameQuestion"},
+    {PlayTimeHoursMinutes, 1, 2, "PlayTimeHoursMinutes"},
+    {SaveGoal, 1, 2, "SaveGoal"},
+    {LoadMenuTexts, 17, 0, "LoadMenuTexts"},
+    {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
     {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
     {PirateRewardHeading, 1, 0, "PirateRewardHeading"},
     {TavernDiceButton, 1, 0, "TavernDiceButton"},

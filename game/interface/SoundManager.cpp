@@ -142,11 +142,6 @@ std::string ReadName(NK2dLib::CIniReader& reader, const char* section, const cha
     return value;
 }
 
-void ReleaseReader(NK2dLib::CIniReader* reader)
-{
-    if (reader && NK2dLib::g_pNamedObjectRegistry && NK2dLib::g_pNamedObjectRegistry->Release(reader) == 0)
-        delete reader;
-}
 } // namespace
 
 SoundManager& SoundManager::Get()
@@ -196,11 +191,11 @@ bool SoundManager::Load()
         for (std::int32_t kind = 0; kind < kSfxKinds; ++kind)
             readSet(*sounds, kSfxKindNames[kind], m_lists[static_cast<std::size_t>(kind)]);
     NK2dLib::CIniReader* music = NK2dLib::AcquireIniReader("music/music.ini");
-    ReleaseReader(sounds);
+    NK2dLib::ReleaseIniReader(sounds);
     if (music)
         for (std::int32_t kind = 0; kind < kStreamKinds; ++kind)
             readSet(*music, kStreamKindNames[kind], m_lists[static_cast<std::size_t>(kSfxKinds + kind)]);
-    ReleaseReader(music);
+    NK2dLib::ReleaseIniReader(music);
     return true;
 }
 

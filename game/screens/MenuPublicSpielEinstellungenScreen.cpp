@@ -29,7 +29,6 @@ constexpr std::uint32_t kDifficultyTextIds[6] = {6675, 6677, 6679, 6681, 6682, 6
 constexpr std::int32_t kTemplateNormal = 0;
 constexpr std::int32_t kTemplateSelected = 1;
 constexpr std::int32_t kTemplateLocked = 2;
-constexpr const char* kClickSound = "sfx\\clicks\\Soundbutton5.wav";
 
 std::u16string SettingsText(std::uint32_t id)
 {
@@ -148,16 +147,7 @@ void CMenuPublicSpielEinstellungenScreen::FillNationList()
 
 void CMenuPublicSpielEinstellungenScreen::PlayClick()
 {
-    if (!g_pMusicPlayer)
-        return;
-    // A click that cannot sound changes nothing else.
-    try
-    {
-        g_pMusicPlayer->PlaySample(-1, kClickSound, 100, 64, false);
-    }
-    catch (...)
-    {
-    }
+    PlayMenuClick();
 }
 
 void CMenuPublicSpielEinstellungenScreen::OnScenarioClicked(std::int32_t row)

@@ -71,11 +71,6 @@ std::int32_t PresetDetail(std::string_view value)
     return -1;
 }
 
-void ReleaseReader(NK2dLib::CIniReader* reader)
-{
-    if (reader && NK2dLib::g_pNamedObjectRegistry && NK2dLib::g_pNamedObjectRegistry->Release(reader) == 0)
-        delete reader;
-}
 } // namespace
 
 COptionenScreen::COptionenScreen() = default;
@@ -166,15 +161,7 @@ void COptionenScreen::Init(NK2dLib::CDrawable* parent)
     if (auto* background = FindControl<CDynamicImg>("OP_Bg"))
         background->LoadImage(inGame ? "images\\menu\\MenuInGameHG.vyr" : "images\\menu\\einstellungsscreen02.vyr");
     if (inGame)
-        for (const char* name : {"OP_CaptionBg", "OP_NavBar"})
-            if (NK2dLib::CDrawable* bar = FindControl(name))
-            {
-                const NK2dLib::CScreenRect& rect = bar->GetRect();
-                const std::int32_t height = std::abs(rect.bottom - rect.top);
-                const std::int32_t width = std::max(0, std::abs(rect.Width()) - 30);
-                bar->SetPosition(bar->GetPosition().x + 15, bar->GetPosition().y);
-                bar->SetSize(width, height);
-            }
+        InsetBarsForGame({"OP_CaptionBg", "OP_NavBar"});
 
     CenterOnDisplay();
     Refresh();
@@ -378,6 +365,6 @@ void COptionenScreen::LoadPreset(std::int32_t level)
         if (const std::int32_t detail = PresetDetail(value); detail >= 0)
             *targets[k] = static_cast<std::uint8_t>(detail);
     }
-    ReleaseReader(reader);
+    NK2dLib::ReleaseIniReader(reader);
     options.detailLevel = std::min(options.detailLevel, options.DetectDetailLevel());
 }

@@ -11,6 +11,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 
 using namespace NK2dLib;
@@ -149,4 +151,17 @@ SigC::Connection ScreenController::ConnectClosed(const SigC::Slot0<void>& slot)
 void ScreenController::EmitClosed()
 {
     m_closed.emit();
+}
+
+void ScreenController::InsetBarsForGame(std::initializer_list<const char*> names) const
+{
+    for (const char* name : names)
+        if (NK2dLib::CDrawable* bar = FindControl(name))
+        {
+            const NK2dLib::CScreenRect& rect = bar->GetRect();
+            const std::int32_t height = std::abs(rect.bottom - rect.top);
+            const std::int32_t width = std::max(0, std::abs(rect.Width()) - 30);
+            bar->SetPosition(bar->GetPosition().x + 15, bar->GetPosition().y);
+            bar->SetSize(width, height);
+        }
 }

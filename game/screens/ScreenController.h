@@ -6,6 +6,7 @@
 #include "SigC.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
 
@@ -70,6 +71,8 @@ public:
     void EmitClosed();
 
 protected:
+    // A menu over a running game narrows its bars: each named control 15 pixels in from either side.
+    void InsetBarsForGame(std::initializer_list<const char*> names) const;
     // For a screen that binds the controls of another's layout.
     void SetLayoutName(const std::string& name) { m_layoutName = name; }
 

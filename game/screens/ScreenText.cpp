@@ -6,6 +6,7 @@
 #include "k2d/Src/Messages.h"
 
 #include "Drawable.h"
+#include "MusicPlayer.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
 
@@ -18,4 +19,17 @@ void ShowScreenText(NK2dLib::CDrawable* drawable, const std::u16string& text)
     }
     else if (auto* plain = dynamic_cast<NK2dLib::CTextBox*>(drawable))
         plain->SetText(text);
+}
+
+void PlayMenuClick()
+{
+    if (!g_pMusicPlayer)
+        return;
+    try
+    {
+        g_pMusicPlayer->PlaySample(-1, "sfx\\clicks\\Soundbutton5.wav", 100, 64, false);
+    }
+    catch (...)
+    {
+    }
 }

@@ -1,6 +1,7 @@
 #include "SeaBattleView.h"
 
 #include "Application.h"
+#include "BattleEnvironment.h"
 #include "BattleServices.h"
 #include "BattleShip.h"
 #include "BattleShipLooks.h"
@@ -101,8 +102,6 @@ template <class T> void ReleaseOwn(T*& object)
 }
 
 constexpr UINT kReflectionSize = 512;
-constexpr std::uint32_t kEnvironmentRow = 2 * kReflectionSize;
-constexpr std::uint32_t kEnvironmentSize = kEnvironmentRow * kReflectionSize;
 
 // The camera's look down at the sea: a turn about the x axis.
 CMatrix4x4 TiltRotation()
@@ -266,6 +265,10 @@ CSeaBattleView::~CSeaBattleView()
         SetShipsScene(nullptr);
     if (m_canonInfo)
         m_canonInfo->Close();
+    // A view deleted without its destroy message still gives its device objects back.
+    ReleaseOwn(m_reflectionTarget);
+    ReleaseOwn(m_reflectionDepth);
+    ReleaseOwn(m_bumpEnvironment);
 }
 
 const std::string& CSeaBattleView::GetClassName() const
@@ -418,23 +421,15 @@ void CSeaBattleView::UploadEnvironment()
     D3DLOCKED_RECT locked{};
     if (FAILED(m_bumpEnvironment->LockRect(0, &locked, nullptr, 0)))
         return;
-    // Row by row at the pitch of the lock; what the file lacks stays flat.
-    for (std::uint32_t row = 0; row < kReflectionSize; ++row)
-    {
-        auto* line = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(row) * locked.Pitch;
-        const std::uint32_t start = row * kEnvironmentRow;
-        const std::uint32_t present = size > start ? std::min(kEnvironmentRow, size - start) : 0;
-        if (present)
-            std::memcpy(line, bytes + start, present);
-        std::memset(line + present, 0, kEnvironmentRow - present);
-    }
+    const bool whole =
+        NBattleEnvironment::CopyRows(bytes, size, static_cast<std::uint8_t*>(locked.pBits), locked.Pitch);
     m_bumpEnvironment->UnlockRect(0);
-    if (size != kEnvironmentSize)
+    if (!whole)
     {
         char line[160];
         std::snprintf(line, sizeof line, "CSeaBattleView: Images\\Water\\env.raw holds %u bytes, not %u; %s\n",
-                      static_cast<unsigned>(size), static_cast<unsigned>(kEnvironmentSize),
-                      size < kEnvironmentSize ? "the rest stays flat" : "the rest is ignored");
+                      static_cast<unsigned>(size), static_cast<unsigned>(NBattleEnvironment::kSize),
+                      size < NBattleEnvironment::kSize ? "the rest stays flat" : "the rest is ignored");
         OutputDebugStringA(line);
     }
 }
@@ -490,13 +485,25 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
     if (!MakeReflectionObjects(device))
         return false;
 
-    IDirect3DSurface8* savedTarget = nullptr;
-    IDirect3DSurface8* savedDepth = nullptr;
-    IDirect3DSurface8* target = nullptr;
-    device->GetRenderTarget(&savedTarget);
-    device->GetDepthStencilSurface(&savedDepth);
-    const bool selected = SUCCEEDED(m_reflectionTarget->GetSurfaceLevel(0, &target)) &&
-                          SUCCEEDED(device->SetRenderTarget(target, m_reflectionDepth));
+    // The display's target comes back however the pass ends, an engine exception included.
+    struct SSavedTarget
+    {
+        IDirect3DDevice8* device;
+        IDirect3DSurface8* target = nullptr;
+        IDirect3DSurface8* depth = nullptr;
+        IDirect3DSurface8* reflection = nullptr;
+        ~SSavedTarget()
+        {
+            device->SetRenderTarget(target, depth);
+            ReleaseOwn(target);
+            ReleaseOwn(depth);
+            ReleaseOwn(reflection);
+        }
+    } saved{device};
+    device->GetRenderTarget(&saved.target);
+    device->GetDepthStencilSurface(&saved.depth);
+    const bool selected = SUCCEEDED(m_reflectionTarget->GetSurfaceLevel(0, &saved.reflection)) &&
+                          SUCCEEDED(device->SetRenderTarget(saved.reflection, m_reflectionDepth));
     if (selected)
     {
         CRenderer2D* renderer2D = context->GetRenderer2D();
@@ -536,10 +543,6 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     }
-    device->SetRenderTarget(savedTarget, savedDepth);
-    ReleaseOwn(savedTarget);
-    ReleaseOwn(savedDepth);
-    ReleaseOwn(target);
     return selected;
 }
 

@@ -21,10 +21,10 @@ class CShips;
 class CRenderer2D;
 class CTownBattleCanonInfoScreen;
 class CWater;
-struct IDirect3DDevice8;
+class IDirect3DDevice8;
 class SeaBattle;
-struct IDirect3DSurface8;
-struct IDirect3DTexture8;
+class IDirect3DSurface8;
+class IDirect3DTexture8;
 struct D3DMATRIX;
 
 // The 3D sea battle over the whole display: it builds the battle's scene in the sea scene and the engine,

@@ -36,20 +36,16 @@ CResourceRef AcquireShipIconPage(const char* name)
 {
     if (g_pNamedObjectRegistry)
     {
-        if (CResource* shared = g_pNamedObjectRegistry->Acquire(nullptr, name, 0))
-            return CResourceRef(shared);
-        auto* page = new CTexturePage;
         try
         {
-            return CResourceRef(g_pNamedObjectRegistry->Acquire(page, name, 0));
+            return CResourceRef(g_pNamedObjectRegistry->AcquireAs<CTexturePage>(name, 0));
         }
         catch (const CExceptionResNotAdded&)
         {
-            // The registry has destroyed the page that did not load.
+            // A page that does not load, or another kind of resource under the name.
         }
         catch (const CExceptionHashValCollision&)
         {
-            delete page;
         }
     }
     OutputDebugStringA((std::string("The sea chart's ship page ") + name + " cannot be loaded\n").c_str());

@@ -372,9 +372,7 @@ std::int32_t CMusicPlayer::PlaySample(std::int32_t channel, const std::string& f
     if (!registry)
         return -2;
     // Looked up before the channel changes: a file that does not load throws and leaves it as it was.
-    auto* sample = static_cast<NK2dLib::CSoundSample*>(registry->Acquire(nullptr, file.c_str(), 0));
-    if (!sample)
-        sample = static_cast<NK2dLib::CSoundSample*>(registry->Acquire(new NK2dLib::CSoundSample, file.c_str(), 0));
+    auto* sample = registry->AcquireAs<NK2dLib::CSoundSample>(file.c_str(), 0);
     SChannel& target = m_channels[static_cast<std::size_t>(chosen)];
     if (target.sample && !SampleFinishedNow(target))
         target.sample->Stop();

@@ -235,4 +235,10 @@ CIniReader* AcquireIniReader(const char* name)
         return nullptr;
     }
 }
+
+void ReleaseIniReader(CIniReader* reader)
+{
+    if (reader && g_pNamedObjectRegistry && g_pNamedObjectRegistry->Release(reader) == 0)
+        delete reader;
+}
 } // namespace NK2dLib

@@ -63,4 +63,6 @@ private:
 // The shared reader of the file with one count for the caller (registered when absent); null when the file
 // cannot be read or there is no registry.
 CIniReader* AcquireIniReader(const char* name);
+// Gives the caller's count back; the reader goes with the last one. Null is ignored.
+void ReleaseIniReader(CIniReader* reader);
 } // namespace NK2dLib

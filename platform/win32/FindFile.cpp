@@ -70,30 +70,50 @@ HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* data)
         return INVALID_HANDLE_VALUE;
 
     namespace fs = std::filesystem;
-    const fs::path directory = folder.empty() ? fs::path(".") : NWin32::ResolvePath(folder);
-    std::error_code ec;
-    if (!fs::is_directory(directory, ec))
-        return INVALID_HANDLE_VALUE;
+    // A relative pattern lists the per-user folder's matches first, as the path layer's reads find those first;
+    // a name in both is the per-user file's.
+    std::vector<fs::path> directories;
+    const bool relative = pattern[0] != '/' && pattern[0] != '\\';
+    if (const fs::path perUser = NWin32::PerUserFolder(NWin32::EFileKind::Kept); relative && !perUser.empty())
+        directories.push_back(folder.empty() ? perUser : NWin32::ResolveBelow(perUser, folder));
+    directories.push_back(folder.empty() ? fs::path(".") : NWin32::ResolvePath(folder));
 
     auto search = std::make_unique<SSearch>();
     for (const char* dot : {".", ".."})
         if (PathMatchSpecA(dot, spec.c_str()))
             search->found.push_back({dot, true, 0});
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+    const std::size_t dots = search->found.size();
+    bool anyFolder = false;
+    for (const fs::path& directory : directories)
     {
-        SFound found;
-        found.name = it->path().filename().string();
-        if (found.name.size() >= sizeof data->cFileName || !PathMatchSpecA(found.name.c_str(), spec.c_str()))
+        std::error_code ec;
+        if (!fs::is_directory(directory, ec))
             continue;
-        std::error_code entryError;
-        found.directory = it->is_directory(entryError);
-        if (!found.directory)
+        anyFolder = true;
+        const std::size_t earlier = search->found.size();
+        for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
         {
-            const std::uintmax_t size = it->file_size(entryError);
-            found.size = entryError ? 0 : size;
+            SFound found;
+            found.name = it->path().filename().string();
+            if (found.name.size() >= sizeof data->cFileName || !PathMatchSpecA(found.name.c_str(), spec.c_str()))
+                continue;
+            bool listed = false;
+            for (std::size_t i = dots; i < earlier && !listed; ++i)
+                listed = NWin32::NamesEqual(search->found[i].name, found.name);
+            if (listed)
+                continue;
+            std::error_code entryError;
+            found.directory = it->is_directory(entryError);
+            if (!found.directory)
+            {
+                const std::uintmax_t size = it->file_size(entryError);
+                found.size = entryError ? 0 : size;
+            }
+            search->found.push_back(std::move(found));
         }
-        search->found.push_back(std::move(found));
     }
+    if (!anyFolder)
+        return INVALID_HANDLE_VALUE;
     if (search->found.empty())
         return INVALID_HANDLE_VALUE;
 

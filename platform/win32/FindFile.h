@@ -19,8 +19,10 @@ struct WIN32_FIND_DATAA
 
 // The pattern is a folder (through the path layer, '\' or '/' ending it) followed by a name with '*' and '?'
 // ("*.*" takes every name). "." and ".." come first, as a Windows folder lists them, then the folder's
-// entries in the order the file system gives them. INVALID_HANDLE_VALUE when the folder is missing or
-// nothing matches; otherwise the first entry is in data.
+// entries in the order the file system gives them. A relative pattern lists the folder below the per-user
+// folder of kept files first, while there is one (Paths.h), and then the program's: a name in both once, as the
+// per-user folder spells it, since a read of it finds that file. INVALID_HANDLE_VALUE when the folder is missing
+// or nothing matches; otherwise the first entry is in data.
 HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* data);
 // Non-zero with the next entry in data; 0 at the end.
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);

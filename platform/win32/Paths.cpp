@@ -66,9 +66,6 @@ bool NamesEqual(std::string_view a, std::string_view b)
     return true;
 }
 
-namespace
-{
-// The name matched component by component below base (the current folder for an empty base).
 std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::string_view name)
 {
     namespace fs = std::filesystem;
@@ -108,6 +105,8 @@ std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::strin
     return result;
 }
 
+namespace
+{
 std::mutex g_writableTestLock;
 std::function<bool()> g_writableTest;
 

@@ -20,6 +20,9 @@ bool NamesEqual(std::string_view a, std::string_view b);
 // the first one that does not ends the matching, and it and the rest stay as given (so files can be created).
 std::filesystem::path ResolvePath(std::string_view name);
 
+// The same below a folder of the file system (the current folder for an empty base).
+std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::string_view name);
+
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 

@@ -415,7 +415,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[MissionEndAppendix] = " The task is over.";
 
     t[PlayTime] = "%1 h %2 min %3 s";
-    t[TimeHms] = "%1:%2:%3";
+    // The load menu's file date: day, month and year.
+    t[TimeHms] = "%1.%2.%3";
     t[MoneySeparator] = ",";
     t[TimeHm] = "%1:%2";
     t[NameText] = "Harbour of %1";
@@ -685,6 +686,28 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                         "Save game",   "Load game",    "Leave game", "Back",       "Water",
                                         "Particles",   "Ships",        "Close"};
     Run(t, OptionLabels, optionLabels);
+    t[PlayTimeHoursMinutes] = "%1 h %2 min";
+    t[SaveGoal] = "%1 towns in %2 years";
+    const char* const loadMenu[] = {"The game was not saved",
+                                    "Load game",
+                                    "Delete",
+                                    "Load",
+                                    "Delete the save",
+                                    "Name",
+                                    "Date",
+                                    "Time",
+                                    "The game could not be saved. Try another name or free some disk space.",
+                                    "Do you really want to delete this save?",
+                                    "Save",
+                                    "Game date",
+                                    "Goal",
+                                    "Play time",
+                                    "Player",
+                                    "Save game",
+                                    "A save of this name exists. Do you want to overwrite it?"};
+    Run(t, LoadMenuTexts, loadMenu);
+    const char* const loadLabels[] = {"Rank", "Attribute", "Ships", "Cash", "Wealth", "Town"};
+    Run(t, LoadMenuLabels, loadLabels);
 
     std::vector<SText> texts;
     for (auto& [id, text] : t)

@@ -259,13 +259,94 @@ SScreenLayout GraphicDetails()
     return {"GRAPHICDETAILS_800x600.screen", std::move(root)};
 }
 
-// The menus that for now only lead back: a panel with the back control.
-SScreenLayout BackOnly(const char* file, const char* name, const char* back)
+// A list of the load menu: three columns (name, date, time) whose template rows 0, 1 and 2 are the header, the
+// normal and the selected row, and a vertical scroll bar at its right edge.
+SScreenDrawable SaveList(const std::string& name, const SRect& rect)
 {
-    return {file, Screen(name, 640, 480,
-                         {Picture(std::string(name) + "_Back", {0, 0, 640, 480}, ELook::Panel),
-                          Button(back, {260, 420, 120, 32}, 5112, 13)})};
+    constexpr std::int32_t kBar = 20;
+    const std::int32_t widths[] = {rect.width - kBar - 150, 90, 60};
+    SListBoxRecord list;
+    list.columns = 3;
+    list.rows = 3;
+    const std::uint32_t backgrounds[] = {FrontEndColours::kHeader, FrontEndColours::kRowNormal,
+                                         FrontEndColours::kRowSelected};
+    const std::uint32_t colours[] = {0xFFF4F0E0u, 0xFF000000u, 0xFFF4F0E0u};
+    for (std::int32_t row = 0; row < 3; ++row)
+        for (std::int32_t column = 0; column < 3; ++column)
+            list.templates.push_back({column, row,
+                                      Filled(name + "_T" + std::to_string(row) + std::to_string(column),
+                                             {0, 0, widths[column], 24}, backgrounds[row],
+                                             row == 0 ? FrontEndTexts::kLoadMenuTexts + 5 + column : -1,
+                                             colours[row], column == 0 ? 0 : 2)});
+    list.verticalSlider.x = rect.width - kBar;
+    list.verticalSlider.width = kBar;
+    list.verticalSlider.height = rect.height;
+    SSliderRecord& bar = list.verticalSliderRecord;
+    bar.maximum = 1;
+    bar.lineStepForward = 24;
+    bar.steps = 24;
+    bar.flags = 8 | 2; // vertical, with its step buttons
+    bar.background = {0, kBar, kBar, rect.height - 2 * kBar};
+    bar.decrease = {0, 0, kBar, kBar};
+    bar.increase = {0, rect.height - kBar, kBar, kBar};
+    bar.drag = {0, kBar, kBar, 30};
+    bar.backgroundAnimation = LookAnimation(ELook::Field);
+    const ELook looks[] = {ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonPressed, ELook::ButtonHover};
+    for (std::size_t state = 0; state < std::size(looks); ++state)
+        for (SButtonRecord* part : {&bar.decreaseRecord, &bar.increaseRecord, &bar.dragRecord})
+            part->images[state] = LookAnimation(looks[state]);
+    SScreenDrawable drawable = Plain("CListBox", name, rect);
+    drawable.ownData = WriteListBoxRecord(list, ScreenFormatNewest, name);
+    return drawable;
 }
+
+// The load and save menu: the two lists (one shown by the mode), the description of the selected save beside
+// them, the name field below and the delete, back and ready buttons at the foot.
+SScreenLayout LoadSaveMenu()
+{
+    std::vector<SScreenDrawable> children = {Picture("LM_Back", {0, 0, 640, 480}, ELook::Panel),
+                                             Plain("CDynamicImg", "LM_Bg", {0, 0, 640, 480}),
+                                             Picture("LM_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
+                                             Text("LM_Caption", {20, 8, 600, 24}, FrontEndTexts::kLoadMenuTexts + 1, 16,
+                                                  0xFFF4F0E0u, 2),
+                                             SaveList("LM_SpielstandListe", {20, 56, 370, 300}),
+                                             SaveList("LM_SpielstandListeSave", {20, 56, 370, 300}),
+                                             Picture("LM_DescField", {404, 56, 222, 300}, ELook::Field)};
+    const std::int32_t labels[] = {FrontEndTexts::kLoadMenuTexts + 11, FrontEndTexts::kLoadMenuTexts + 12,
+                                   FrontEndTexts::kLoadMenuTexts + 13, FrontEndTexts::kLoadMenuTexts + 14,
+                                   FrontEndTexts::kLoadMenuLabels,     FrontEndTexts::kLoadMenuLabels + 1,
+                                   FrontEndTexts::kLoadMenuLabels + 2, FrontEndTexts::kLoadMenuLabels + 3,
+                                   FrontEndTexts::kLoadMenuLabels + 4, FrontEndTexts::kLoadMenuLabels + 5};
+    for (std::int32_t i = 0; i < 10; ++i)
+    {
+        const std::int32_t y = 62 + 29 * i;
+        children.push_back(Text("LM_Label_" + std::to_string(i), {410, y, 66, 24}, labels[i], 12));
+        const SRect value{478, y, 144, 24};
+        if (i == 9)
+            children.push_back(Text("LM_Ort", value, -1, 12));
+        else if (i >= 7)
+            // The mark-up box sets its line from the top: a few pixels down it stands on the labels' line.
+            children.push_back(RichText("LM_SpielDesc_" + std::to_string(i + 1), {value.x, y + 5, value.width, 24},
+                                        -1, 12));
+        else
+            children.push_back(Text("LM_SpielDesc_" + std::to_string(i + 1), value, -1, 12));
+    }
+    children.push_back(Picture("LM_SpielnameBG", {20, 370, 370, 30}, ELook::Field));
+    children.push_back(Edit("LM_SpielName", {26, 370, 358, 30}, 13));
+    children.push_back(Picture("LM_NavBar", {0, 420, 640, 60}, ELook::Frame));
+    children.push_back(Button("LM_SpielLoeschen", {20, 434, 140, 32}, FrontEndTexts::kLoadMenuTexts + 2, 13));
+    children.push_back(Button("LM_Zurueck", {330, 434, 140, 32}, 5112, 13));
+    children.push_back(Button("LM_Bereit", {480, 434, 140, 32}, FrontEndTexts::kLoadMenuTexts + 3, 13));
+    return {"SPIELSTANDLADENMENU_800x600.screen", Screen("SpielstandLaden", 640, 480, std::move(children))};
+}
+
+// The gold coin that the mark-up's "<g:INTEXT_GOLD_800x600.screen>" places after an amount.
+SScreenLayout GoldCoin()
+{
+    return {"INTEXT_GOLD_800x600.screen",
+            Screen("IntextGold", 12, 12, {Picture("IG_Coin", {0, 0, 12, 12}, ELook::ButtonHover)})};
+}
+
 } // namespace
 
 std::vector<SScreenLayout> FrontEndScreens()
@@ -279,7 +360,8 @@ std::vector<SScreenLayout> FrontEndScreens()
             DemoEnd(),
             OptionsScreen(),
             GraphicDetails(),
-            BackOnly("SPIELSTANDLADENMENU_800x600.screen", "SpielstandLaden", "LM_Zurueck"),
+            LoadSaveMenu(),
+            GoldCoin(),
             GameEnd(),
             HallOfFameScreen()};
     return layouts;

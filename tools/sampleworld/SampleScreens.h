@@ -104,6 +104,8 @@ namespace FrontEndColours
 constexpr std::uint32_t kRowNormal = 0xFFF4F0E0u;
 constexpr std::uint32_t kRowSelected = 0xFF3A8A1Au;
 constexpr std::uint32_t kRowLocked = 0xFF808080u;
+// The load menu's list header.
+constexpr std::uint32_t kHeader = 0xFF6A5030u;
 } // namespace FrontEndColours
 namespace FrontEndTexts
 {
@@ -117,6 +119,9 @@ constexpr std::int32_t kGameEndLabels = 9923;
 constexpr std::int32_t kHallOfFameHeadings = 9929;
 // The options' caption, row labels, button captions and the details panel's labels and close caption.
 constexpr std::int32_t kOptionTexts = 9933;
+// The load menu's captions and labels, of the game's own texts, and the sample's further labels.
+constexpr std::int32_t kLoadMenuTexts = 5715;
+constexpr std::int32_t kLoadMenuLabels = 9951;
 } // namespace FrontEndTexts
 
 // The layout files by their paths in the main archive.

@@ -9,6 +9,7 @@
 #include "NamedObjectRegistry.h"
 #include "NetGame.h"
 #include "RecordBytes.h"
+#include "Resource.h"
 #include "ScopedConnection.h"
 #include "SeaListHead.h"
 #include "Verstecke.h"
@@ -463,6 +464,31 @@ TEST_F(StadtTest, ReadTownDataWithoutATownFileIsFalse)
     EXPECT_EQ(r.positionX, 0);
     // Nothing of the failed reads stays behind: a file written now is read.
     files.Write("Data/StadtDaten.ini", "[Stadt0]\nName=Havanna\nStadtposition=100,50\n");
+    EXPECT_TRUE(CStadt::ReadTownData(r, 0));
+    EXPECT_STREQ(r.name, "Havanna");
+}
+
+// A resource of another kind shared under the town file's name is not read as the town file.
+TEST_F(StadtTest, ReadTownDataRefusesAnotherKindUnderTheTownFilesName)
+{
+    struct COther : NK2dLib::CResource
+    {
+        bool Load(const char*, std::uint32_t) override { return true; }
+        void Unload() override {}
+    };
+    LooseDataFiles files("vendral_towns_other");
+    files.Write("Data/StadtDaten.ini", "[Stadt0]\nName=Havanna\nStadtposition=100,50\n");
+    NK2dLib::NamedObjectRegistry* registry = NK2dLib::g_pNamedObjectRegistry;
+    ASSERT_NE(registry, nullptr);
+    auto* other = new COther;
+    ASSERT_EQ(registry->Acquire(other, NStadtDaten::FileName, 0), other);
+    StadtDatenRecord r;
+    r.positionX = 7;
+    EXPECT_FALSE(CStadt::ReadTownData(r, 0));
+    EXPECT_EQ(r.positionX, 0);
+    EXPECT_EQ(other->GetRefCount(), 1u);
+    ASSERT_EQ(registry->Release(other), 0u);
+    delete other;
     EXPECT_TRUE(CStadt::ReadTownData(r, 0));
     EXPECT_STREQ(r.name, "Havanna");
 }

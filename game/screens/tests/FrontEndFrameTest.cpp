@@ -18,7 +18,17 @@
 #include "Options.h"
 #include "PrivateSpielEinstellungenScreen.h"
 #include "SampleScreens.h"
+#include "SaveFileWriter.h"
+#include "Haendler.h"
+#include "HaendlerStatistik.h"
+#include "EditBox.h"
+#include "ByteWriter.h"
+#include "Paths.h"
+#include "game/session/tests/ArchiveFixture.h"
 #include "SaveGameInfo.h"
+#include "SpielstandLadenMenuScreen.h"
+#include "World.h"
+#include "GameTime.h"
 
 #include <filesystem>
 #include <fstream>
@@ -210,17 +220,8 @@ TEST_F(FrontEndFrameTest, TheGameStartShowsItsWheelAndTheCreditsTheirBox)
     for (const SRect& around : {SRect{0, 0, 800, 100}, SRect{0, 100, 200, 380}, SRect{600, 100, 200, 380}})
         EXPECT_EQ(Count(around, LookColour(ELook::Panel)), Area(around));
 }
-TEST_F(FrontEndFrameTest, TheMenusThatLeadBackAndTheDemoEndShowTheirBackControl)
+TEST_F(FrontEndFrameTest, TheDemoEndShowsItsBackControl)
 {
-    // Loading: a centred 640 x 480 panel with the back control at its foot.
-    for (std::int32_t menu : {2})
-    {
-        ASSERT_NE(Open(menu), nullptr) << menu;
-        Shot("frontend_menu_" + std::to_string(menu));
-        const SRect back{80 + 260, 60 + 420, 120, 32};
-        EXPECT_GT(Count(back, LookColour(ELook::ButtonNeutral)), Area(back) / 2) << menu;
-        m_controller->CloseMenuNavigator();
-    }
     ASSERT_NE(Open(14), nullptr);
     Shot("frontend_demo_end");
     const SRect escape{340, 520, 120, 32};
@@ -252,6 +253,131 @@ TEST_F(FrontEndFrameTest, TheGameEndAndTheHallOfFameShowTheirFieldsAndButtons)
     // The second row is framed: its boxes' background over the field.
     const SRect framedName{90, 80 + 38 * 2 + 4, 100, 4};
     EXPECT_EQ(Count(framedName, LookColour(ELook::Field)), 0);
+}
+
+TEST_F(FrontEndFrameTest, TheLoadAndSaveMenusShowTheirRowsDescriptionAndButtons)
+{
+    for (int i = 0; i < 14; ++i)
+        ASSERT_TRUE(NSaveFiles::WriteSaveFile("Harbour " + std::to_string(i) + ".brq",
+                                              NSaveFiles::Block(i % 2 ? u"Maria" : u"Jan"), 10, i));
+    World::StartNewWorld(FirstTickOfYear(1630) + (31 + 28 + 6) * TicksPerDay);
+    // The screen at (80, 60); its list at (20, 56) inside, 370 x 300 with a 24-pixel header and rows.
+    const SRect list{80 + 20, 60 + 56, 350, 300};
+    for (std::int32_t menu : {2, 3})
+    {
+        SCOPED_TRACE(menu);
+        MenuNavigator* navigator = Open(menu);
+        ASSERT_NE(navigator, nullptr);
+        CSpielstandLadenMenuScreen* screen = navigator->GetLoadSave();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->GetEntries().size(), 14u);
+        screen->SelectRow(1, true);
+        Shot(menu == 2 ? "frontend_load_menu" : "frontend_save_menu");
+        const SRect header{list.x + 10, list.y + 2, 100, 4};
+        EXPECT_EQ(Count(header, 0xFF6A5030u), Area(header)) << "the header's colour";
+        const SRect normal{list.x + 120, list.y + 24 + 2, 60, 4};
+        EXPECT_EQ(Count(normal, 0xFFF4F0E0u), Area(normal)) << "row 0 from template 1";
+        const SRect selected{list.x + 120, list.y + 48 + 2, 60, 4};
+        EXPECT_EQ(Count(selected, 0xFF3A8A1Au), Area(selected)) << "row 1 from template 2";
+        const SRect bar{80 + 20 + 350 + 2, 60 + 56 + 24, 16, 200};
+        EXPECT_GT(Count(bar, LookColour(ELook::Field)) + Count(bar, LookColour(ELook::ButtonNeutral)),
+                  Area(bar) * 3 / 4)
+            << "fourteen rows: the scroll bar";
+        int letters = 0;
+        for (int y = list.y + 24; y < list.y + 48; ++y)
+            for (int x = list.x; x < list.x + 150; ++x)
+                letters += (At(x, y) & 0xFF) < 0x60 ? 1 : 0;
+        EXPECT_GT(letters, 40) << "the name in row 0";
+        const SRect description{80 + 404 + 2, 60 + 56 + 2, 4, 290};
+        EXPECT_EQ(Count(description, LookColour(ELook::Field)), Area(description));
+        const SRect nameField{80 + 20 + 2, 60 + 370 + 2, 4, 26};
+        EXPECT_EQ(Count(nameField, LookColour(ELook::Field)) == Area(nameField), menu == 3)
+            << "the name field only in save mode";
+        for (const SRect& button : {SRect{80 + 20, 60 + 434, 140, 32}, SRect{80 + 330, 60 + 434, 140, 32},
+                                    SRect{80 + 480, 60 + 434, 140, 32}})
+            EXPECT_GT(Count(button, LookColour(ELook::ButtonNeutral)), Area(button) / 2);
+        m_controller->CloseMenuNavigator();
+    }
+    std::filesystem::remove_all("save");
+}
+
+// A game saved and loaded again through the menus over it, with the player's clicks and keys through the window
+// layer: the world comes back as it was saved.
+TEST_F(FrontEndFrameTest, AGameSavedThroughTheMenusLoadsBackThroughThem)
+{
+    const Options savedOptions = Options::Get();
+    Options::Get() = Options();
+    World::Reset();
+    World::StartNewWorld(FirstTickOfYear(1630) + (31 + 28 + 6) * TicksPerDay);
+    CHaendler& house = *World::GetHaendler(World::AddHaendler());
+    house.CreateStatistics();
+    house.GetStatistics()->Reset(0);
+    ASSERT_EQ(GetNetGame().HostGame(1, u"SinglePlayerGame"), 1u);
+    GetNetGame().SetLocalTraderIndex(0);
+    const auto worldCrc = []
+    {
+        CByteWriter out;
+        World::Save(out);
+        return FixtureCrc32(std::string(out.Data().begin(), out.Data().end()));
+    };
+    const std::uint32_t saved = worldCrc();
+
+    m_controller->OpenInGameMenu();
+    MenuNavigator* navigator = m_controller->GetMenuNavigator();
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_NE(navigator->GetOptions(), nullptr);
+    // Without a town view the options' save button is disabled: its handler stands in for the press.
+    navigator->GetOptions()->OnSave();
+    CSpielstandLadenMenuScreen* menu = navigator->GetLoadSave();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->IsSaving());
+    Shot("frontend_save_menu_over_a_game");
+    // The screen at (80, 60): the name field at (20, 370), 370 x 30; the ready button at (480, 434), 140 x 32.
+    Click(80 + 200, 60 + 385);
+    Frame();
+    // The default name goes on either side of the caret.
+    for (int i = 0; i < 12; ++i)
+    {
+        Key(SDL_SCANCODE_BACKSPACE);
+        Key(SDL_SCANCODE_DELETE);
+    }
+    Key(SDL_SCANCODE_K, "k");
+    Key(SDL_SCANCODE_E, "e");
+    Key(SDL_SCANCODE_Y, "y");
+    Frame();
+    ASSERT_EQ(menu->GetNameEdit()->text, u"key") << "typed through the window layer";
+    Click(80 + 550, 60 + 450);
+    Frame();
+    EXPECT_EQ(m_controller->GetMenuNavigator(), nullptr) << "back in the game";
+    ASSERT_TRUE(NWin32::FileExists("save/key.brq"));
+
+    // The world changes, then the save comes back through options, load menu, row and ready.
+    World::StartNewWorld(FirstTickOfYear(1640));
+    ASSERT_NE(worldCrc(), saved);
+    m_controller->OpenInGameMenu();
+    navigator = m_controller->GetMenuNavigator();
+    ASSERT_NE(navigator, nullptr);
+    Shot("frontend_options_over_a_game_to_load");
+    // The options at (80, 100): the load button at (170, 354), 140 x 32.
+    Click(80 + 240, 100 + 370);
+    Frame();
+    menu = navigator->GetLoadSave();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->IsSaving());
+    ASSERT_EQ(menu->GetEntries().size(), 1u);
+    // Row 0 below the list's header: the list at (20, 56), the header 24 high.
+    Click(80 + 60, 60 + 56 + 24 + 12);
+    Frame();
+    EXPECT_EQ(menu->GetSelectedRow(), 0);
+    Shot("frontend_load_menu_over_a_game");
+    Click(80 + 550, 60 + 450);
+    Frame();
+    EXPECT_EQ(m_controller->GetMenuNavigator(), nullptr) << "the game loaded";
+    EXPECT_EQ(worldCrc(), saved) << "the world as it was saved";
+    EXPECT_EQ(GetNetGame().GetLocalTraderIndex(), 0u);
+    std::filesystem::remove_all("Save");
+    Options::Get() = savedOptions;
+    World::Reset();
 }
 
 TEST_F(FrontEndFrameTest, TheOptionsShowTheirRowsAndTheDetailsPanelSlidesOutBelow)

@@ -1,14 +1,17 @@
+#include "FindFile.h"
 #include "Paths.h"
 #include "SafeWrite.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -114,3 +117,39 @@ TEST_F(PerUserFolderTest, WhileTheProgramsFolderIsWritableNothingLeavesIt)
     EXPECT_EQ(Read("cached.bin"), "c");
 }
 } // namespace
+
+TEST_F(PerUserFolderTest, TheFileSearchListsThePerUserFilesFirstAndANameInBothOnce)
+{
+    m_folder.Write("Save/old.brq", "program");
+    m_folder.Write("Save/Both.brq", "program");
+    m_folder.Write("data/vendral/save/both.BRQ", "user");
+    m_folder.Write("data/vendral/save/mine.brq", "user");
+    const auto names = [](const char* pattern)
+    {
+        std::vector<std::string> found;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA(pattern, &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return found;
+        do
+            found.emplace_back(data.cFileName);
+        while (FindNextFileA(find, &data));
+        FindClose(find);
+        return found;
+    };
+    std::vector<std::string> listed = names("save\\*.brq");
+    ASSERT_EQ(listed.size(), 3u);
+    std::sort(listed.begin(), listed.begin() + 2);
+    EXPECT_EQ(listed, (std::vector<std::string>{"both.BRQ", "mine.brq", "old.brq"}))
+        << "the per-user folder's two first, its spelling of the shared name";
+    EXPECT_EQ(Read("save/Both.brq"), "user") << "as a read finds it";
+
+    ReportWritable(true);
+    listed = names("save\\*.brq");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Both.brq", "old.brq"})) << "a writable program folder lists its own";
+    ReportWritable(false);
+    fs::remove_all(m_folder.Path() / "Save");
+    EXPECT_EQ(names("save\\*.brq").size(), 2u) << "only the per-user folder has one";
+    EXPECT_EQ(names((m_folder.Path() / "data/vendral/save/*.brq").c_str()).size(), 2u) << "an absolute pattern";
+}

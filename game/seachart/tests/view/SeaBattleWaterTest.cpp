@@ -440,6 +440,25 @@ TEST_F(SeaBattleWaterTest, TheReflectionTilesTheScrolledWaterAndMirrorsTheShipsB
     }
 }
 
+TEST_F(SeaBattleWaterTest, AFailingMirrorPassStillGivesTheDisplayItsTargetBack)
+{
+    ASSERT_TRUE(Show());
+    IDirect3DDevice8* device = RenderDevice();
+    CDXAutoPtrDirect3DSurface8 target;
+    device->GetRenderTarget(target.Out());
+    const ULONG targetReferences = References(target);
+    const ULONG reflectionReferences = References(m_view->GetReflectionTarget());
+    m_facade.ships.onMirror = [] { throw std::runtime_error("the ships failed"); };
+    EXPECT_THROW(Reflect(), std::runtime_error);
+    m_facade.ships.onMirror = nullptr;
+    CDXAutoPtrDirect3DSurface8 after;
+    device->GetRenderTarget(after.Out());
+    EXPECT_EQ(target.Get(), after.Get());
+    after.Release();
+    EXPECT_EQ(targetReferences, References(target));
+    EXPECT_EQ(reflectionReferences, References(m_view->GetReflectionTarget()));
+}
+
 TEST_F(SeaBattleWaterTest, TheTwoDRendererOnTheReflectionTargetClipsToIt)
 {
     ASSERT_TRUE(Show());
@@ -514,6 +533,15 @@ TEST_F(SeaBattleWaterTest, TheSceneGivesBackOnlyItsOwnReferencesAndAResetThenSuc
     EXPECT_FALSE(ResetDevice()) << "and while the other holder keeps the target";
     reflection->Release();
     EXPECT_EQ(0u, bump->Release());
+    EXPECT_TRUE(ResetDevice());
+}
+
+TEST_F(SeaBattleWaterTest, AViewDeletedWithoutItsDestroyMessageLeavesNoDeviceObject)
+{
+    ASSERT_TRUE(Show());
+    Draw();
+    ASSERT_NE(nullptr, m_view->GetReflectionTarget());
+    m_view.reset();
     EXPECT_TRUE(ResetDevice());
 }
 
