@@ -282,7 +282,6 @@ constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu'
 
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
-constexpr std::uint32_t PirateRewardHeading = 5013;
 constexpr std::uint32_t TavernDiceButton = 5567;
 
 // One run of consecutive ids, and how many arguments fill each of its texts.
@@ -550,7 +549,6 @@ inline constexpr STextRun Catalogue[] = {
     {LoadMenuTexts, 17, 0, "LoadMenuTexts"},
     {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
     {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
-    {PirateRewardHeading, 1, 0, "PirateRewardHeading"},
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
 };
 } // namespace NTextIds

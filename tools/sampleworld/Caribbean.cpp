@@ -679,7 +679,6 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[LeaveGameTitle] = "Leave the game";
     t[LeaveGameQuestion] = "Do you really want to leave the running game?";
     t[CentreLeaveTooltip] = "Leave";
-    t[PirateRewardHeading] = "Reward";
     t[TavernDiceButton] = "Dice";
     const char* const optionLabels[] = {"Options",     "Display",      "Tooltips",   "Autosave",   "Graphics",
                                         "Music",       "Sounds",       "Videos",     "Game speed", "More",
