@@ -5,7 +5,6 @@
 
 #include "Button.h"
 #include "Drawable.h"
-#include "LocateVideoFile.h"
 #include "ScreenText.h"
 #include "VideoPlaylist.h"
 #include "VideoQVM.h"
@@ -58,13 +57,9 @@ void CGouverneurVendrallisteScreen::Close()
 
 void CGouverneurVendrallisteScreen::SetPortrait(std::int32_t pair)
 {
-    if (!GetScreen() || !m_portraitList || pair < 0 || pair >= PortraitVideoTable::PairCount)
+    if (!GetScreen() || !m_portraitList)
         return;
-    m_portraitList->Clear();
-    m_portraitList->AddVideo(LocateVideoFile(PortraitVideoTable::StartVideo(pair)));
-    m_portraitList->AddVideo(LocateVideoFile(PortraitVideoTable::LoopVideo(pair)));
-    m_portraitList->SetLoopIndex(1);
-    m_portraitList->Restart();
+    m_portraitList->PlayPortraitPair(pair);
 }
 
 void CGouverneurVendrallisteScreen::SetBoxText(CDrawable* box, std::u16string& kept, std::uint32_t& calls,

@@ -5,7 +5,6 @@
 
 #include "Button.h"
 #include "Drawable.h"
-#include "LocateVideoFile.h"
 #include "ScreenText.h"
 #include "VideoPlaylist.h"
 #include "VideoQVM.h"
@@ -175,9 +174,5 @@ void CKneipeHosenRunterScreen::SetPortrait(std::int32_t pair)
     m_portrait = pair;
     if (!m_portraitList)
         return;
-    m_portraitList->Clear();
-    m_portraitList->AddVideo(LocateVideoFile(PortraitVideoTable::StartVideo(pair)));
-    m_portraitList->AddVideo(LocateVideoFile(PortraitVideoTable::LoopVideo(pair)));
-    m_portraitList->SetLoopIndex(1);
-    m_portraitList->Restart();
+    m_portraitList->PlayPortraitPair(pair);
 }

@@ -5,7 +5,6 @@
 
 #include "Button.h"
 #include "Drawable.h"
-#include "LocateVideoFile.h"
 #include "ScreenText.h"
 #include "TextBoxEx.h"
 #include "VideoPlaylist.h"
@@ -191,13 +190,9 @@ void CKneipePersonKonvoiauswahlScreen::SetNextEnabled(bool enabled)
 
 void CKneipePersonKonvoiauswahlScreen::SetPortrait(std::int32_t pair)
 {
-    if (!GetScreen() || !m_portraitList || pair < 0 || pair >= PortraitVideoTable::PairCount)
+    if (!GetScreen() || !m_portraitList)
         return;
-    m_portraitList->Clear();
-    m_portraitList->AddVideo(LocateVideoFile(PortraitVideoTable::StartVideo(pair)));
-    m_portraitList->AddVideo(LocateVideoFile(PortraitVideoTable::LoopVideo(pair)));
-    m_portraitList->SetLoopIndex(1);
-    m_portraitList->Restart();
+    m_portraitList->PlayPortraitPair(pair);
 }
 
 void CKneipePersonKonvoiauswahlScreen::Relayout()

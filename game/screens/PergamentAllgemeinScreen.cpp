@@ -7,7 +7,6 @@
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "LibraryGlobals.h"
-#include "LocateVideoFile.h"
 #include "ScreenText.h"
 #include "TextBoxEx.h"
 #include "VideoPlaylist.h"
@@ -268,11 +267,7 @@ void CPergamentAllgemeinScreen::PlayPair(CVideoPlaylist* portrait, std::int32_t 
 {
     if (!portrait || pair < 0 || pair >= PortraitVideoTable::PairCount)
         return;
-    portrait->Clear();
-    portrait->AddVideo(LocateVideoFile(PortraitVideoTable::StartVideo(pair)));
-    portrait->AddVideo(LocateVideoFile(PortraitVideoTable::LoopVideo(pair)));
-    portrait->SetLoopIndex(1);
-    portrait->Restart();
+    portrait->PlayPortraitPair(pair);
 }
 
 void CPergamentAllgemeinScreen::SetPortraitVideo(std::int32_t pair)

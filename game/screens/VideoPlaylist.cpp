@@ -5,6 +5,7 @@
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
 
+#include "LocateVideoFile.h"
 #include "VideoQVM.h"
 
 
@@ -61,6 +62,18 @@ bool CVideoPlaylist::PlayIndex(std::int32_t index)
         m_video->OpenVideo(m_names[static_cast<std::size_t>(index)].c_str());
         m_video->Play(false);
     }
+    return true;
+}
+
+bool CVideoPlaylist::PlayPortraitPair(std::int32_t pair)
+{
+    if (pair < 0 || pair >= PortraitVideoTable::PairCount)
+        return false;
+    Clear();
+    AddVideo(LocateVideoFile(PortraitVideoTable::StartVideo(pair)));
+    AddVideo(LocateVideoFile(PortraitVideoTable::LoopVideo(pair)));
+    SetLoopIndex(1);
+    Restart();
     return true;
 }
 

@@ -35,6 +35,8 @@ public:
     bool PlayIndex(std::int32_t index);
     // Forgets every entry and stops the control.
     void Clear();
+    // The pair's start video once, then its idle loop for ever; false, and nothing done, for a pair not in the table.
+    bool PlayPortraitPair(std::int32_t pair);
     NK2dLib::CVideoQVM* GetDrawable() const { return m_video; }
     std::int32_t GetCurrentIndex() const { return m_currentIndex; }
     const std::vector<std::string>& GetNames() const { return m_names; }

@@ -12,24 +12,6 @@ namespace
 {
 using namespace NLayout;
 
-SScreenDrawable AsClass(SScreenDrawable drawable, const char* className)
-{
-    drawable.className = className;
-    return drawable;
-}
-
-SScreenDrawable BareControl(const char* className, const std::string& name, const SRect& rect)
-{
-    SScreenDrawable drawable;
-    drawable.className = className;
-    drawable.windowName = name;
-    drawable.x = rect.x;
-    drawable.y = rect.y;
-    drawable.width = rect.width;
-    drawable.height = rect.height;
-    return drawable;
-}
-
 SScreenDrawable Unshown(SScreenDrawable drawable)
 {
     drawable.flags &= ~2u;
@@ -49,8 +31,8 @@ SScreenLayout TemplateCentre()
     return {"templatezentrale_800x600.screen",
             Screen("TemplateZentrale", 618, 480,
                    {Picture("ZC_Schiene", {0, 0, 58, 184}, ELook::Frame),
-                    AsClass(Button("ZC_Verlassen", {4, 10, 50, 40}), "CCenterButton"),
-                    AsClass(CheckButton("ZC_TemplateBtn", {4, 10, 50, 40}), "CCenterButton")})};
+                    WithClass(Button("ZC_Verlassen", {4, 10, 50, 40}), "CCenterButton"),
+                    WithClass(CheckButton("ZC_TemplateBtn", {4, 10, 50, 40}), "CCenterButton")})};
 }
 
 // The dice game: five dice over their hold checks, the stake row, the roll button and the opponent's portrait.
@@ -69,7 +51,7 @@ SScreenLayout DiceGame()
     for (int die = 1; die <= 5; ++die)
     {
         const std::int32_t x = 60 + 90 * (die - 1);
-        children.push_back(BareControl("CWuerfel", ControlNumber("S0000_Kneipe_Wuerfeln_Wuerfel_%02d_Dwb", die), {x, 200, 28, 28}));
+        children.push_back(Control("CWuerfel", ControlNumber("S0000_Kneipe_Wuerfeln_Wuerfel_%02d_Dwb", die), {x, 200, 28, 28}));
         children.push_back(CheckButton(ControlNumber("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", die), {x - 6, 240, 40, 24}));
     }
     children.push_back(Button("S0000_Kneipe_Wuerfeln_Wuerfel_Btn", {200, 320, 160, 32}, -1, 13));
@@ -156,9 +138,9 @@ std::vector<SScreenLayout> ParchmentScreens()
                  Unshown(Picture("S0000_PA_Portrait2_Rahmen", {16, 186, 118, 118}, ELook::Frame)),
                  Unshown(Video("S0000_Pergament_Allgemein_Portrait2", {20, 190, 110, 110})),
                  Text("S0000_Pergament_Allgemein_Ueberschrift", {140, 12, 240, 24}, -1, 16, 0xFF000000u, 2),
-                 BareControl("CDrawable", "S0000_Pergament_Allgemein_Ueberschrift_Big", {20, 12, 360, 24}),
+                 Control("CDrawable", "S0000_Pergament_Allgemein_Ueberschrift_Big", {20, 12, 360, 24}),
                  RichText("S0000_Pergament_Allgemein_Text", {140, 50, 240, 180}),
-                 BareControl("CDrawable", "S0000_Pergament_Allgemein_Text_Big", {20, 50, 360, 180})})}};
+                 Control("CDrawable", "S0000_Pergament_Allgemein_Text_Big", {20, 50, 360, 180})})}};
     const std::pair<const char*, std::vector<const char*>> rows[] = {
         {"Ok", {"Ok_Btn_Ok"}},
         {"OkCancel", {"OkCancel_Btn_Ok", "OkCancel_Btn_Cancel"}},

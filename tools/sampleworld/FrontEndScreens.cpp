@@ -11,24 +11,6 @@ namespace
 {
 using namespace NLayout;
 
-SScreenDrawable Classed(SScreenDrawable drawable, const char* className)
-{
-    drawable.className = className;
-    return drawable;
-}
-
-SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect)
-{
-    SScreenDrawable drawable;
-    drawable.className = className;
-    drawable.windowName = name;
-    drawable.x = rect.x;
-    drawable.y = rect.y;
-    drawable.width = rect.width;
-    drawable.height = rect.height;
-    return drawable;
-}
-
 // A text box with a background colour of its own, as the list rows and the credits' box have.
 SScreenDrawable Filled(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId = -1,
                        std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0)
@@ -57,7 +39,7 @@ SScreenDrawable ChoiceList(const std::string& name, const SRect& rect)
     for (std::int32_t row = 0; row < 3; ++row)
         list.templates.push_back(
             {0, row, Filled(name + "_Row" + std::to_string(row), {0, 0, rect.width, 24}, backgrounds[row])});
-    SScreenDrawable drawable = Plain("CListBox", name, rect);
+    SScreenDrawable drawable = Control("CListBox", name, rect);
     drawable.ownData = WriteListBoxRecord(list, ScreenFormatNewest, name);
     return drawable;
 }
@@ -70,12 +52,12 @@ SScreenDrawable Backdrop(const std::string& name)
 SScreenLayout MainMenu()
 {
     std::vector<SScreenDrawable> children = {Backdrop("HM_Back"),
-                                             Plain("CColorGradient", "HM_Balken_left", {0, 0, 160, 600}),
-                                             Plain("CColorGradient", "HM_Balken_right", {640, 0, 160, 600})};
+                                             Control("CColorGradient", "HM_Balken_left", {0, 0, 160, 600}),
+                                             Control("CColorGradient", "HM_Balken_right", {640, 0, 160, 600})};
     const char* const buttons[] = {"HM_BT_LADEN",  "HM_BT_SinglePlayer", "HM_BT_Optionen",
                                    "HM_BT_Credits", "HM_BT_Ruhm",        "HM_BT_Quit"};
     for (std::int32_t i = 0; i < 6; ++i)
-        children.push_back(Classed(Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i,
+        children.push_back(WithClass(Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i,
                                           16),
                                    "CPolyTextButton"));
     children.push_back(Text("HM_VERSION", {560, 570, 230, 20}, -1, 12, 0xFF000000u, 1));
@@ -87,8 +69,8 @@ SScreenLayout Credits()
     return {"Credits_800x600.screen",
             Screen("Credits", 800, 600,
                    {Backdrop("CR_Back"), Filled("CR_ScrollBox_New", {200, 100, 400, 380}, 0xC0FFF8E0u),
-                    Plain("CDynamicImg", "CRS_Image1", {240, 200, 100, 100}),
-                    Plain("CDynamicImg", "CRS_Image2", {460, 200, 100, 100}),
+                    Control("CDynamicImg", "CRS_Image1", {240, 200, 100, 100}),
+                    Control("CDynamicImg", "CRS_Image2", {460, 200, 100, 100}),
                     Text("CRS_Text", {220, 330, 360, 24}, FrontEndTexts::kCreditsLogoText, 16, 0xFF000000u, 2),
                     Button("CR_Zurueck", {340, 520, 120, 32}, 5112, 13)})};
 }
@@ -133,8 +115,8 @@ SScreenLayout PlayerSettings()
                     RichText("PM_EigenschaftBeschreibung", {60, 270, 300, 120}),
                     Button("PM_FlaggeDec", {460, 130, 40, 28}, -1, 13),
                     Picture("PM_LogoFrame", {530, 100, 84, 84}, ELook::Frame),
-                    Plain("CDynamicImg", "PM_DynImg", {540, 110, 64, 64}),
-                    Plain("CDynamicImg", "PM_DynImg2", {540, 110, 64, 64}),
+                    Control("CDynamicImg", "PM_DynImg", {540, 110, 64, 64}),
+                    Control("CDynamicImg", "PM_DynImg2", {540, 110, 64, 64}),
                     Button("PM_FlaggeInc", {644, 130, 40, 28}, -1, 13),
                     Button("PM_Zurueck", {40, 530, 140, 36}, 5112, 13),
                     Button("PM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
@@ -203,7 +185,7 @@ SScreenLayout HallOfFameScreen()
 // buttons or its slider, the details button, and at the foot save, load, leave and back.
 SScreenLayout OptionsScreen()
 {
-    std::vector<SScreenDrawable> children = {Plain("CDynamicImg", "OP_Bg", {0, 0, 640, 400}),
+    std::vector<SScreenDrawable> children = {Control("CDynamicImg", "OP_Bg", {0, 0, 640, 400}),
                                              Picture("OP_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
                                              Text("OP_Caption", {20, 8, 600, 24}, FrontEndTexts::kOptionTexts, 16, 0xFFF4F0E0u, 2),
                                              Picture("OP_NavBar", {0, 340, 640, 60}, ELook::Frame)};
@@ -295,7 +277,7 @@ SScreenDrawable SaveList(const std::string& name, const SRect& rect)
     for (std::size_t state = 0; state < std::size(looks); ++state)
         for (SButtonRecord* part : {&bar.decreaseRecord, &bar.increaseRecord, &bar.dragRecord})
             part->images[state] = LookAnimation(looks[state]);
-    SScreenDrawable drawable = Plain("CListBox", name, rect);
+    SScreenDrawable drawable = Control("CListBox", name, rect);
     drawable.ownData = WriteListBoxRecord(list, ScreenFormatNewest, name);
     return drawable;
 }
@@ -305,7 +287,7 @@ SScreenDrawable SaveList(const std::string& name, const SRect& rect)
 SScreenLayout LoadSaveMenu()
 {
     std::vector<SScreenDrawable> children = {Picture("LM_Back", {0, 0, 640, 480}, ELook::Panel),
-                                             Plain("CDynamicImg", "LM_Bg", {0, 0, 640, 480}),
+                                             Control("CDynamicImg", "LM_Bg", {0, 0, 640, 480}),
                                              Picture("LM_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
                                              Text("LM_Caption", {20, 8, 600, 24}, FrontEndTexts::kLoadMenuTexts + 1, 16,
                                                   0xFFF4F0E0u, 2),

@@ -8,11 +8,9 @@
 
 namespace NSampleWorld
 {
-namespace
+namespace NLayout
 {
-constexpr std::uint32_t kVersion = ScreenFormatNewest;
-
-SScreenDrawable Control(const char* className, const std::string& name, const NLayout::SRect& rect)
+SScreenDrawable Control(const char* className, const std::string& name, const SRect& rect)
 {
     SScreenDrawable drawable;
     drawable.className = className;
@@ -23,6 +21,19 @@ SScreenDrawable Control(const char* className, const std::string& name, const NL
     drawable.height = rect.height;
     return drawable;
 }
+
+SScreenDrawable WithClass(SScreenDrawable drawable, const char* className)
+{
+    drawable.className = className;
+    return drawable;
+}
+} // namespace NLayout
+
+namespace
+{
+using NLayout::Control;
+constexpr std::uint32_t kVersion = ScreenFormatNewest;
+
 
 SScreenDrawable AnyButton(const std::string& name, const NLayout::SRect& rect, std::int32_t textId,
                           std::int32_t fontPixels, bool check)

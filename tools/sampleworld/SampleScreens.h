@@ -66,6 +66,10 @@ struct SRect
     std::int32_t height = 0;
 };
 
+// A drawable of the class over the rectangle with no record of its own.
+SScreenDrawable Control(const char* className, const std::string& name, const SRect& rect);
+// The same drawable read as another class (a game class built on the library's).
+SScreenDrawable WithClass(SScreenDrawable drawable, const char* className);
 SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t height,
                        std::vector<SScreenDrawable> children = {});
 // A static showing the look over its rectangle.
