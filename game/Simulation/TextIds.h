@@ -137,6 +137,10 @@ constexpr std::uint32_t NationLogPlain = 5598;
 constexpr std::uint32_t TransferPlain = 5589;
 constexpr std::uint32_t TradeMoney = 7170; // %1 the money
 constexpr std::uint32_t TradeLoad = 7171;  // %1 the load, %2 the capacity
+constexpr std::uint32_t TradeSailorsOffered = 4690; // %1 the sailors
+constexpr std::uint32_t TradeMoveCaptions = 6431;   // 2: the arrows between two convoys, left and right
+constexpr std::uint32_t TradeArrowTooltips = 6836;  // 2: buy, sell
+constexpr std::uint32_t TradeCargoTooltips = 6913;  // 5: move, sell and buy settlers, hire and dismiss sailors
 constexpr std::uint32_t PirateListPlain = 5013;
 constexpr std::uint32_t PirateListStates = 6459; // 5: values 0 to 3, then every other value
 constexpr std::uint32_t CaptainHandles = 7181;
@@ -266,6 +270,7 @@ constexpr std::uint32_t CreditLines = 9911; // 12
 constexpr std::uint32_t GameEndLabels = 9923;      // 6, the sample game end's row labels
 constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame's column headings
 constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and details panel's captions
+constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -411,6 +416,10 @@ inline constexpr STextRun Catalogue[] = {
     {TransferPlain, 1, 0, "TransferPlain"},
     {TradeMoney, 1, 1, "TradeMoney"},
     {TradeLoad, 1, 2, "TradeLoad"},
+    {TradeSailorsOffered, 1, 1, "TradeSailorsOffered"},
+    {TradeMoveCaptions, 2, 0, "TradeMoveCaptions"},
+    {TradeArrowTooltips, 2, 0, "TradeArrowTooltips"},
+    {TradeCargoTooltips, 5, 0, "TradeCargoTooltips"},
     {PirateListPlain, 1, 0, "PirateListPlain"},
     {PirateListStates, 5, 0, "PirateListStates"},
     {CaptainHandles, 1, 0, "CaptainHandles"},
@@ -535,6 +544,7 @@ inline constexpr STextRun Catalogue[] = {
     {GameEndLabels, 6, 0, "GameEndLabels"},
     {HallOfFameHeadings, 4, 0, "HallOfFameHeadings"},
     {OptionLabels, 18, 0, "OptionLabels"},
+    {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},

@@ -666,6 +666,8 @@ public:
     void RefreshMarketPersons();
     void SelectMarketPerson(std::int32_t button);
     void OpenMarketConversation(std::uint16_t person);
+    // The value of the market button chosen: a person, or -1 for none.
+    void OnMarketSelection(std::int32_t value);
     void CloseMarketConversation();
     CMarktplatzZentraleScreen* GetMarketCentre() const { return m_marketCentre.get(); }
     CaptainHandle* GetMarketHandle() const { return m_marketHandle.get(); }
@@ -820,7 +822,8 @@ public:
     void FillNPCGoods();
     void UpdateNPCGoods();
     void SetNPCGoodsCaption(const std::u16string& caption);
-    void OnNPCGoodsRow(std::int32_t row, std::int32_t unused);
+    // (direction flag, ware) of the goods screen's arrow.
+    void OnNPCGoodsRow(std::uint8_t direction, std::int32_t ware);
     CMarktplatzWarenScreen* GetNPCWarenTransfer() const { return m_npcGoods.get(); }
     std::uint8_t GetNPCGoodsActive() const { return m_npcGoodsActive; }
 

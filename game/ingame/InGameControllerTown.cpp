@@ -233,8 +233,8 @@ void CInGameController::OpenMarktplatzZentrale(std::uint32_t)
     m_marketCentre->SetModal(true);
     if (const CGameApplication* application = TownApplication())
         m_marketCentre->MoveTo(LayoutTable::GetDialogPos(*application));
-    m_marketCentre->personButton.connect(SigC::slot(*this, &CInGameController::OpenMarketConversation));
-    m_marketCentre->leaveSignal.connect(SigC::slot(*this, &CInGameController::CloseMarketDialogs));
+    m_marketCentre->SelectionChanged.connect(SigC::slot(*this, &CInGameController::OnMarketSelection));
+    m_marketCentre->Leave.connect(SigC::slot(*this, &CInGameController::CloseMarketDialogs));
     m_marketCentre->ShowFestButton(false);
     FillMarketPersons();
 }
@@ -277,9 +277,9 @@ void CInGameController::FillMarketPersons()
             m_marketCentre->SetFirstButtonValue(person);
         }
         else
-            m_marketCentre->AddMissionButton(TownPersonLabel(npc), person);
+            m_marketCentre->AddMissionButton(person, TownPersonLabel(npc));
     }
-    if (m_marketCentre->GetButtonCount() > 0)
+    if (m_marketCentre->GetButtonCount() > 1)
         SelectMarketPerson(1);
 }
 
@@ -304,39 +304,48 @@ void CInGameController::RefreshMarketPersons()
             present.push_back(person);
     }
     m_marketCentre->ShowFestButton(festival);
-    // Buttons of persons who went, last first so that the indices ahead stay.
-    for (auto index = static_cast<std::int32_t>(m_marketCentre->GetButtonCount()); index >= 1; --index)
-    {
-        const auto value = static_cast<std::uint16_t>(m_marketCentre->GetButtonValue(index));
-        if (std::find(present.begin(), present.end(), value) == present.end())
-            m_marketCentre->RemoveButton(index);
-    }
+    // Buttons of persons who went; the buttons after each take its place.
+    std::vector<std::int32_t> values;
+    m_marketCentre->AppendValues(values);
+    for (std::size_t index = 1; index < values.size(); ++index)
+        if (std::find(present.begin(), present.end(), values[index]) == present.end())
+            m_marketCentre->RemoveMissionButton(values[index]);
     for (std::uint16_t person : present)
     {
-        bool shown = false;
-        for (const auto& button : m_marketCentre->GetPersonButtons())
-            shown = shown || button.person == person;
-        if (!shown)
-            m_marketCentre->AddMissionButton(TownPersonLabel(TownPerson(person)), person);
+        values.clear();
+        m_marketCentre->AppendValues(values);
+        if (std::find(values.begin() + (values.empty() ? 0 : 1), values.end(), person) == values.end())
+            m_marketCentre->AddMissionButton(person, TownPersonLabel(TownPerson(person)));
     }
-    for (std::int32_t index = 0; index <= static_cast<std::int32_t>(m_marketCentre->GetButtonCount()); ++index)
-        if (chosen != CMarktplatzZentraleScreen::NoValue && m_marketCentre->GetButtonValue(index) == chosen)
+    values.clear();
+    m_marketCentre->AppendValues(values);
+    // The festival's place counts only while its button shows.
+    for (std::size_t index = festival ? 0 : 1; index < values.size(); ++index)
+        if (chosen != CMarktplatzZentraleScreen::NoValue && values[index] == chosen)
         {
-            m_marketCentre->SelectButton(index);
+            m_marketCentre->GetGroup().Select(static_cast<std::int32_t>(index));
             return;
         }
-    if (m_marketCentre->GetButtonCount() > 0)
-        m_marketCentre->SelectButton(1);
+    if (m_marketCentre->GetButtonCount() > 1)
+        m_marketCentre->GetGroup().Select(1);
 }
 
 void CInGameController::SelectMarketPerson(std::int32_t button)
 {
     if (!m_marketCentre)
         return;
-    m_marketCentre->SelectButton(button);
-    const std::int32_t person = m_marketCentre->GetButtonValue(button);
+    if (button < 0 || button >= m_marketCentre->GetButtonCount())
+        return;
+    m_marketCentre->GetGroup().Select(button);
+    const std::int32_t person = m_marketCentre->GetSelectedValue();
     if (TownPerson(static_cast<std::uint32_t>(person)) != nullptr && person >= 0)
         OpenMarketConversation(static_cast<std::uint16_t>(person));
+}
+
+void CInGameController::OnMarketSelection(std::int32_t value)
+{
+    if (value >= 0 && value <= 0xFFFF && TownPerson(static_cast<std::uint32_t>(value)) != nullptr)
+        OpenMarketConversation(static_cast<std::uint16_t>(value));
 }
 
 void CInGameController::OpenMarketConversation(std::uint16_t person)
@@ -346,7 +355,7 @@ void CInGameController::OpenMarketConversation(std::uint16_t person)
     m_marketHandle->Bind(TownLocalTrader() & 0xFFFF, m_currentTown & 0xFFFF, person);
     OpenNPCGespraech(m_marketCentre ? m_marketCentre->GetScreen() : nullptr, m_marketHandle.get());
     if (m_marketCentre)
-        m_marketCentre->BringOwnToFront();
+        m_marketCentre->BringRailToFront();
     if (CPergamentAllgemeinScreen* parchment = GetPergamentDialog())
         if (NK2dLib::CDrawable* drawable = parchment->GetScreen())
             drawable->SetPosition(50, 0);
@@ -1082,8 +1091,8 @@ void CInGameController::OpenNPCWarenTransfer()
         m_npcGoods->Init(nullptr);
         m_npcGoods->CenterOnDisplay();
     }
-    m_npcGoods->ClearMissionRows();
-    m_npcGoods->rowSignal.connect(SigC::slot(*this, &CInGameController::OnNPCGoodsRow));
+    m_npcGoods->Reset();
+    m_npcGoods->ArrowClicked.connect(SigC::slot(*this, &CInGameController::OnNPCGoodsRow));
     m_npcGoodsActive = 1;
 }
 
@@ -1109,7 +1118,7 @@ void CInGameController::ShowNPCWarenTransfer(bool shown)
 void CInGameController::SetNPCGoodsCaption(const std::u16string& caption)
 {
     if (m_npcGoods)
-        m_npcGoods->SetCaption(caption);
+        m_npcGoods->SetTitle(caption);
 }
 
 void CInGameController::ShowNPCGoodsPhase(const std::u16string& text)
@@ -1166,7 +1175,7 @@ void CInGameController::FillNPCGoods()
     CaptainHandle* partner = m_npcPartner;
     if (!m_npcGoods || convoy == nullptr || trader == nullptr || partner == nullptr)
         return;
-    m_npcGoods->ClearMissionRows();
+    m_npcGoods->Reset();
     if (World::GetGameTime() <= partner->GetEndDate())
     {
         const std::uint8_t direction = partner->GetDealMode();
@@ -1179,9 +1188,9 @@ void CInGameController::FillNPCGoods()
             const std::int32_t ware = GoodsRowWare(e.kind);
             if (ware < 0)
                 continue;
-            m_npcGoods->AddMissionRow(static_cast<std::uint32_t>(ware), direction == 2,
-                                      GoodsRowActive(e, direction, *convoy, *trader, false),
-                                      GoodsRowTexts(e, *convoy, *trader));
+            const std::array<std::u16string, 3> texts = GoodsRowTexts(e, *convoy, *trader);
+            m_npcGoods->AddMissionWare(ware, direction == 2, GoodsRowActive(e, direction, *convoy, *trader, false),
+                                       texts[0], texts[1], texts[2]);
         }
     }
     std::uint8_t day = 0, month = 0;
@@ -1189,7 +1198,7 @@ void CInGameController::FillNPCGoods()
     GameTimeToDate(partner->GetDate(), day, month, year);
     std::u16string date;
     FormatDateWithMonthName(date, day, month, year);
-    m_npcGoods->SetDateText(date);
+    m_npcGoods->SetDeadline(date);
 }
 
 void CInGameController::UpdateNPCGoods()
@@ -1203,32 +1212,33 @@ void CInGameController::UpdateNPCGoods()
     {
         if (m_npcGoodsActive == 0)
             return;
-        for (std::size_t row = 0; row < m_npcGoods->GetRows().size(); ++row)
-            m_npcGoods->UpdateMissionRow(row, false, {});
+        for (std::int32_t row = 0; row < m_npcGoods->GetRowCount(); ++row)
+            m_npcGoods->SetRowState(row, false, {}, {}, {});
         m_npcGoodsActive = 0;
         return;
     }
     const std::uint8_t direction = partner->GetDealMode();
     const std::uint8_t count = partner->GetDealCount();
-    std::size_t row = 0;
-    for (std::uint8_t i = 0; i < count && row < m_npcGoods->GetRows().size(); ++i)
+    std::int32_t row = 0;
+    for (std::uint8_t i = 0; i < count && row < m_npcGoods->GetRowCount(); ++i)
     {
         SGoodsEntry e;
         std::int32_t extra = 0;
         partner->GetDealSlot(i, &e.kind, &e.current, &e.target, &extra);
         if (GoodsRowWare(e.kind) < 0)
             continue;
-        m_npcGoods->UpdateMissionRow(row++, GoodsRowActive(e, direction, *convoy, *trader, true),
-                                     GoodsRowTexts(e, *convoy, *trader));
+        const std::array<std::u16string, 3> texts = GoodsRowTexts(e, *convoy, *trader);
+        m_npcGoods->SetRowState(row++, GoodsRowActive(e, direction, *convoy, *trader, true), texts[0], texts[1],
+                                texts[2]);
     }
 }
 
-void CInGameController::OnNPCGoodsRow(std::int32_t row, std::int32_t)
+void CInGameController::OnNPCGoodsRow(std::uint8_t, std::int32_t ware)
 {
     const std::uint16_t convoy = GetPlayerConvoy();
-    if (!m_npcGoods || convoy == 0xFFFF || m_npcPartner == nullptr || row < 0)
+    if (!m_npcGoods || convoy == 0xFFFF || m_npcPartner == nullptr)
         return;
-    const std::int32_t kind = GoodsKindOfWare(m_npcGoods->GetRowWare(static_cast<std::size_t>(row)));
+    const std::int32_t kind = GoodsKindOfWare(ware);
     const std::int32_t step = m_npcGoods->GetAmountStep();
     if (kind < 0 || (step != 1 && step != 10 && step != 100))
         return;

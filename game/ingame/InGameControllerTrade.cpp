@@ -55,6 +55,8 @@ constexpr std::int32_t kCrewRow = 0;
 constexpr std::int32_t kSettlersRow = 7;
 constexpr std::uint32_t kShipShift = 16;
 constexpr std::uint32_t kNoShip = 0x0000FFFF;
+// The goods step that moves everything a side holds.
+constexpr std::int32_t Everything = -1;
 
 // The transfer centre's buttons.
 constexpr std::uint32_t kShipsButton = 2748;
@@ -74,6 +76,26 @@ std::u16string TradeText(std::uint32_t id)
 CStadt* TradeTown(std::uint32_t town)
 {
     return town < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(town)) : nullptr;
+}
+
+// A cargo row's numbers as the page shows them: both amounts, and a price per unit on the button that earns or
+// costs it (none where nothing is paid).
+void CargoRow(CHafenHandelScreen& screen, std::int32_t row, std::int32_t left, std::int32_t right,
+              std::int32_t leftPrice, std::int32_t rightPrice)
+{
+    const auto number = [](std::int32_t value) {
+        std::u16string text;
+        FormatInteger(text, value);
+        return text;
+    };
+    screen.SetWareRow(row, number(left), leftPrice > 0 ? number(leftPrice) : std::u16string(), number(right),
+                      rightPrice > 0 ? number(rightPrice) : std::u16string());
+}
+
+// The page's right button moves to the right column, its left button to the left one.
+void CargoButtons(CHafenHandelScreen& screen, std::int32_t row, bool toRight, bool toLeft)
+{
+    screen.SetRowTradeButtons(row, toLeft, toRight);
 }
 
 // The whole units of a ware aboard; 0 beyond the settlers.
@@ -191,11 +213,11 @@ void CInGameController::OpenSchiffHandel(std::int32_t mode, std::uint16_t left, 
         else
             CenterDialogScreen(*m_goodsScreen);
         m_goodsScreen->SetMode(mode);
-        m_goodsScreen->SetCaption(u"Warenhandel");
+        m_goodsScreen->SetTitle(u"Warenhandel");
         m_goodsMode = mode;
         m_goodsScreen->ConnectClosed(SigC::slot(*this, &CInGameController::OnSchiffHandelClosed));
-        m_goodsScreen->ConnectLeftToRight(SigC::slot(*this, &CInGameController::OnGoodsLeftToRight));
-        m_goodsScreen->ConnectRightToLeft(SigC::slot(*this, &CInGameController::OnGoodsRightToLeft));
+        m_goodsScreen->ConnectRightArrow(SigC::slot(*this, &CInGameController::OnGoodsLeftToRight));
+        m_goodsScreen->ConnectLeftArrow(SigC::slot(*this, &CInGameController::OnGoodsRightToLeft));
         m_goodsScreen->SetAmountStep(m_amountStep);
         m_goodsScreen->ConnectStepChanged(SigC::slot(*this, &CInGameController::OnTradeStepChanged));
     }
@@ -238,7 +260,7 @@ void CInGameController::RefreshSchiffHandel(std::int32_t row)
     if (m_goodsMode == 1)
     {
         const CKonvoi* left = World::GetLiveKonvoi(m_goodsLeft);
-        m_goodsScreen->SetSecondCapacityText(left ? LoadText(*left) : std::u16string());
+        m_goodsScreen->SetAmountText(left ? LoadText(*left) : std::u16string());
     }
 }
 
@@ -250,7 +272,7 @@ void CInGameController::FillTownRow(std::int32_t ware)
     if (!convoy || !town)
     {
         screen.SetWareRow(ware, 0, 0, 0, 0, 0, 0, 0, kRowColour, kRowColour);
-        screen.ShowRowAmounts(ware, false);
+        screen.ShowRowAmounts(ware, false, false);
         screen.SetRowButtonsEnabled(ware, false, false);
         screen.SetRowIconEnabled(ware, false);
         screen.ShowRowAverage(ware, false);
@@ -265,7 +287,7 @@ void CInGameController::FillTownRow(std::int32_t ware)
     const auto side = [&](std::int32_t have, auto price, std::int32_t& total, std::int32_t& unit) {
         if (have > 0)
         {
-            const std::int32_t n = step == CWarenHandelScreen::Everything || have < step ? have : step;
+            const std::int32_t n = step == Everything || have < step ? have : step;
             total = price(w, m_goodsTown, n * 1000, m_goodsTrader, 0);
             unit = RoundedUnitPrice(total, n);
         }
@@ -281,7 +303,7 @@ void CInGameController::FillTownRow(std::int32_t ware)
     const std::uint32_t colour = town->GetStockClass(w) == 0 ? kShortColour : kRowColour;
     screen.SetWareRow(ware, stock, ship, saleUnit, purchaseUnit, saleTotal, purchaseTotal, average, colour,
                       kRowColour);
-    screen.ShowRowAmounts(ware, true);
+    screen.ShowRowAmounts(ware, true, true);
     screen.SetRowButtonsEnabled(ware, ship > 0, stock > 0);
     screen.SetRowIconEnabled(ware, ship > 0 || stock > 0);
     screen.ShowRowAverage(ware, true);
@@ -295,7 +317,7 @@ void CInGameController::FillConvoyRow(std::int32_t ware)
     const std::int32_t l = left && right ? Units(*left, static_cast<std::uint32_t>(ware)) : 0;
     const std::int32_t r = left && right ? Units(*right, static_cast<std::uint32_t>(ware)) : 0;
     screen.SetWareRow(ware, l, r, 0, 0, 0, 0, 0, kRowColour, kRowColour);
-    screen.ShowRowAmounts(ware, left && right);
+    screen.ShowRowAmounts(ware, left && right, left && right);
     screen.SetRowButtonsEnabled(ware, r > 0, l > 0);
     screen.SetRowIconEnabled(ware, l > 0 || r > 0);
     screen.ShowRowAverage(ware, false);
@@ -370,17 +392,17 @@ void CInGameController::OpenLadungsHandel(std::int32_t mode, std::uint16_t left,
     m_cargoMode = mode;
     const std::u16string rightName = GetConvoyNameEntry(right, 0).name;
     if (mode == 0)
-        m_cargoScreen->SetHeadings(GetConvoyNameEntry(left, 0).name, rightName);
+        m_cargoScreen->SetColumnTitles(GetConvoyNameEntry(left, 0).name, rightName);
     else
     {
         std::u16string townName;
         if (TradeTown(static_cast<std::uint32_t>(town)))
             CNamensregister::Get().GetName(5, static_cast<std::uint32_t>(town), townName);
-        m_cargoScreen->SetHeadings(townName, rightName);
+        m_cargoScreen->SetColumnTitles(townName, rightName);
     }
     m_cargoScreen->SetAmountStep(m_amountStep);
-    m_cargoScreen->ConnectLeftButtons(SigC::slot(*this, &CInGameController::OnCargoLeftButton));
-    m_cargoScreen->ConnectRightButtons(SigC::slot(*this, &CInGameController::OnCargoRightButton));
+    m_cargoScreen->ConnectLeftClicked(SigC::slot(*this, &CInGameController::OnCargoLeftButton));
+    m_cargoScreen->ConnectRightClicked(SigC::slot(*this, &CInGameController::OnCargoRightButton));
     m_cargoScreen->ConnectStepChanged(SigC::slot(*this, &CInGameController::OnCargoStepChanged));
     RefreshLadungsHandel();
 }
@@ -411,32 +433,32 @@ void CInGameController::RefreshCrewRow()
     const CStadt* town = m_cargoMode == 1 ? TradeTown(static_cast<std::uint32_t>(m_cargoTown)) : nullptr;
     if (!right || (!left && !town))
     {
-        screen.SetWareRow(kCrewRow, 0, 0, 0, 0);
-        screen.ShowRowAmounts(kCrewRow, false);
-        screen.SetRowTradeButtons(kCrewRow, false, false);
+        CargoRow(screen, kCrewRow, 0, 0, 0, 0);
+        screen.ShowRowAmounts(kCrewRow, false, false);
+        CargoButtons(screen, kCrewRow, false, false);
         return;
     }
     const std::int32_t crew = right->crew;
     const std::int32_t minimum = right->GetMinCrew();
     if (left)
     {
-        screen.SetWareRow(kCrewRow, left->crew, crew, left->GetMinCrew(), minimum);
-        screen.SetRowTradeButtons(kCrewRow, left->crew > left->GetMinCrew() && crew < right->GetMaxCrew(),
+        CargoRow(screen, kCrewRow, left->crew, crew, left->GetMinCrew(), minimum);
+        CargoButtons(screen, kCrewRow, left->crew > left->GetMinCrew() && crew < right->GetMaxCrew(),
                                   crew > minimum && left->crew < left->GetMaxCrew());
         std::u16string note;
         FormatNumberInParens(note, left->GetMinCrew());
-        screen.SetNoteText(note);
+        screen.SetSailorsAvailableText(note);
         std::u16string info;
         FormatTextWithNumber(5490, info, minimum);
         screen.SetInfoText(info);
     }
     else
     {
-        screen.SetWareRow(kCrewRow, town->GetSailorsForHire(), crew, 0, 0);
-        screen.SetRowTradeButtons(kCrewRow, town->GetSailorsForHire() > 0 && crew < right->GetMaxCrew(), crew != 0);
-        screen.SetNoteText(std::u16string());
+        CargoRow(screen, kCrewRow, town->GetSailorsForHire(), crew, 0, 0);
+        CargoButtons(screen, kCrewRow, town->GetSailorsForHire() > 0 && crew < right->GetMaxCrew(), crew != 0);
+        screen.SetSailorsAvailableText(std::u16string());
     }
-    screen.ShowRowAmounts(kCrewRow, true);
+    screen.ShowRowAmounts(kCrewRow, true, true);
 }
 
 void CInGameController::RefreshWeaponRow(std::uint32_t kind)
@@ -449,9 +471,9 @@ void CInGameController::RefreshWeaponRow(std::uint32_t kind)
     const CStadt* town = m_cargoMode == 1 ? TradeTown(static_cast<std::uint32_t>(m_cargoTown)) : nullptr;
     if (!right || (!left && !town))
     {
-        screen.SetWareRow(row, 0, 0, 0, 0);
-        screen.ShowRowAmounts(row, false);
-        screen.SetRowTradeButtons(row, false, false);
+        CargoRow(screen, row, 0, 0, 0, 0);
+        screen.ShowRowAmounts(row, false, false);
+        CargoButtons(screen, row, false, false);
         return;
     }
     const bool cannons = kind == CKonvoi::CannonKind;
@@ -459,8 +481,8 @@ void CInGameController::RefreshWeaponRow(std::uint32_t kind)
     if (left)
     {
         const std::int32_t l = left->GetWeaponCount(kind) / scale;
-        screen.SetWareRow(row, l, r, 0, 0);
-        screen.SetRowTradeButtons(row, l > 0 && (!cannons || HasCannonRoom(*right)),
+        CargoRow(screen, row, l, r, 0, 0);
+        CargoButtons(screen, row, l > 0 && (!cannons || HasCannonRoom(*right)),
                                   r > 0 && (!cannons || HasCannonRoom(*left)));
     }
     else
@@ -469,11 +491,11 @@ void CInGameController::RefreshWeaponRow(std::uint32_t kind)
         const auto t = static_cast<std::uint8_t>(m_cargoTown);
         const std::int32_t l = town->weapons[kind] / scale;
         const auto k = static_cast<std::uint8_t>(kind);
-        screen.SetWareRow(row, l, r, CStadt::GetWeaponSellPrice(t, k, step * scale) / step,
+        CargoRow(screen, row, l, r, CStadt::GetWeaponSellPrice(t, k, step * scale) / step,
                           CStadt::GetWeaponBuyPrice(t, k, step * scale) / step);
-        screen.SetRowTradeButtons(row, l > 0 && (!cannons || HasCannonRoom(*right)), r > 0);
+        CargoButtons(screen, row, l > 0 && (!cannons || HasCannonRoom(*right)), r > 0);
     }
-    screen.ShowRowAmounts(row, true);
+    screen.ShowRowAmounts(row, true, true);
 }
 
 void CInGameController::RefreshSettlersRow()
@@ -484,17 +506,17 @@ void CInGameController::RefreshSettlersRow()
     const CStadt* town = m_cargoMode == 1 ? TradeTown(static_cast<std::uint32_t>(m_cargoTown)) : nullptr;
     if (!right || (!left && !town))
     {
-        screen.SetWareRow(kSettlersRow, 0, 0, 0, 0);
-        screen.ShowRowAmounts(kSettlersRow, false);
-        screen.SetRowTradeButtons(kSettlersRow, false, false);
+        CargoRow(screen, kSettlersRow, 0, 0, 0, 0);
+        screen.ShowRowAmounts(kSettlersRow, false, false);
+        CargoButtons(screen, kSettlersRow, false, false);
         return;
     }
     const std::int32_t r = Units(*right, kSettlers);
     if (left)
     {
         const std::int32_t l = Units(*left, kSettlers);
-        screen.SetWareRow(kSettlersRow, l, r, 0, 0);
-        screen.SetRowTradeButtons(kSettlersRow, l > 0, r > 0);
+        CargoRow(screen, kSettlersRow, l, r, 0, 0);
+        CargoButtons(screen, kSettlersRow, l > 0, r > 0);
     }
     else
     {
@@ -505,16 +527,16 @@ void CInGameController::RefreshSettlersRow()
             trader ? trader->GetSettlerBonus(static_cast<std::uint32_t>(m_cargoTown), static_cast<std::uint32_t>(step))
                    : 0;
         const std::int32_t surplus = town->GetPopulationSurplus();
-        screen.SetWareRow(kSettlersRow, surplus, r, price, 0);
-        screen.SetRowTradeButtons(kSettlersRow, surplus >= 1, r > 0 && town->GetSettlerRoom() != 0);
+        CargoRow(screen, kSettlersRow, surplus, r, price, 0);
+        CargoButtons(screen, kSettlersRow, surplus >= 1, r > 0 && town->GetSettlerRoom() != 0);
         std::u16string info;
         FormatTextWithNumber(5490, info, right->GetMinCrew());
         screen.SetInfoText(info);
         std::u16string cannons;
         FormatInteger(cannons, right->cannonSlots);
-        screen.SetSecondInfoText(TradeText(5524) + u"<n>" + cannons);
+        screen.SetMaxCannonsText(TradeText(5524) + u"<n>" + cannons);
     }
-    screen.ShowRowAmounts(kSettlersRow, true);
+    screen.ShowRowAmounts(kSettlersRow, true, true);
 }
 
 void CInGameController::IssueCrewCommand(std::uint32_t type, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3)

@@ -137,7 +137,8 @@ void CGouverneurVendrallisteScreen::ShowPirate(bool shown)
     if (const auto* children = screen->GetChildren())
         for (CObject* child : *children)
             if (child->IsDrawable())
-                if (auto* drawable = static_cast<CDrawable*>(child); drawable->IsCreated() && (shown || drawable != m_palm))
+                if (auto* drawable = static_cast<CDrawable*>(child);
+                    drawable->IsCreated() && (shown || drawable != m_palm))
                     drawable->SetVisible(shown);
     const auto show = [](CDrawable* drawable, bool visible)
     {

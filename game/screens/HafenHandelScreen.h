@@ -1,82 +1,87 @@
 #pragma once
 
+#include "ButtonGroup.h"
 #include "ScreenController.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-// The cargo page: row 0 the crew, rows 1 to 6 the weapon kinds, row 7 the settlers, each with the stock of both
-// columns, two prices, its two arrows and an enabled state; the headings, the crew row's note, two info texts and
-// the amount step. The rows are records of the screen that the in-game controller fills.
+namespace NK2dLib
+{
+class CButton;
+class CTextBox;
+} // namespace NK2dLib
+
+// The harbour-trade page: row 0 the crew, rows 1 to 6 the weapon kinds, row 7 the settlers, each with the texts
+// of both columns and two trade buttons; the column titles, four info boxes and the amount step. It never reads
+// the world; its row signals carry only the row, and the controller asks for the step when it acts.
 class CHafenHandelScreen : public ScreenController
 {
 public:
-    static constexpr std::size_t RowCount = 8;
-    // The crew row's controls and the sailor fields, which the page hides after a battle.
+    static constexpr std::int32_t RowCount = 8;
+    static constexpr std::uint16_t RepeatDelay = 70;
+    static constexpr std::uint16_t RepeatStartDelay = 250;
+    static constexpr std::uint32_t OfferText = 4690;
+    // The crew row's controls and the sailor fields, which the page hides when two convoys exchange cargo.
     static const std::array<const char*, 8> CrewRowControls;
-
-    // The extras are each column's second number: the minimum crew in the crew row of two convoys; the sale and
-    // the purchase price per unit in the weapon rows with a town, and the settlers' price in the settlers row.
-    struct SRow
-    {
-        std::int32_t left = 0, right = 0;
-        std::int32_t leftExtra = 0, rightExtra = 0;
-        bool amountsShown = false;
-        bool toRight = false, toLeft = false;
-        bool enabled = true;
-        std::uint32_t fills = 0;
-    };
 
     explicit CHafenHandelScreen(int argument = 1);
 
-    // "Hafenhandel_800x600.screen" under the parent.
+    // "HafenHandel_800x600.screen" under the parent, in mode 1.
     void Init(NK2dLib::CDrawable* parent) override;
 
-    // 0 two convoys, 1 convoy in town.
-    void SetMode(std::int32_t mode) { m_mode = mode; }
+    // 0 two convoys, 1 and 2 a town and a convoy, 3 a town alone: the headers and the buttons' tooltips.
+    void SetMode(std::int32_t mode);
     std::int32_t GetMode() const { return m_mode; }
-    void SetHeadings(const std::u16string& left, const std::u16string& right);
-    const std::u16string& GetLeftHeading() const { return m_leftHeading; }
-    const std::u16string& GetRightHeading() const { return m_rightHeading; }
-    // A row outside 0 to 7 changes nothing.
-    void SetWareRow(std::int32_t row, std::int32_t left, std::int32_t right, std::int32_t leftExtra,
-                    std::int32_t rightExtra);
-    void ShowRowAmounts(std::int32_t row, bool shown);
-    void SetRowTradeButtons(std::int32_t row, bool right, bool left);
-    void EnableWareRow(std::int32_t row, bool on);
-    const SRow& GetRow(std::size_t row) const { return m_rows.at(row); }
-    void SetNoteText(const std::u16string& text) { m_note = text; }
-    const std::u16string& GetNoteText() const { return m_note; }
-    void SetInfoText(const std::u16string& text) { m_info = text; }
-    void SetSecondInfoText(const std::u16string& text) { m_secondInfo = text; }
-    const std::u16string& GetInfoText() const { return m_info; }
-    const std::u16string& GetSecondInfoText() const { return m_secondInfo; }
-    // The crew row's controls and the sailor fields go out of sight.
+    void SetColumnTitles(const std::u16string& left, const std::u16string& right);
+    // Nothing for a row outside 0 to 7; row 0 also writes the town's offer of sailors.
+    void SetWareRow(std::int32_t row, const std::u16string& leftAmount, const std::u16string& leftCaption,
+                    const std::u16string& rightAmount, const std::u16string& rightCaption);
+    void SetRowTradeButtons(std::int32_t row, bool left, bool right);
+    // Neither does anything for rows 1 and 6, outside 0 to 7, before Init, or for row 0 in mode 0.
+    void ShowRowAmounts(std::int32_t row, bool left, bool right);
+    void EnableWareRow(std::int32_t row, bool enabled);
+    void SetSailorsAvailableText(const std::u16string& text);
+    void SetInfoText(const std::u16string& text);
+    void SetMaxCannonsText(const std::u16string& text);
     void HideCrewRow();
-    bool IsCrewRowHidden() const { return m_crewHidden; }
-    // 1, 10 or 100; another value changes nothing.
+    // Any value is stored; 1, 10 and 100 also press their step button.
     void SetAmountStep(std::int32_t step);
     std::int32_t GetAmountStep() const { return m_step; }
-    void ChooseAmountStep(std::int32_t step);
+    ButtonGroup& GetStepGroup() { return m_stepGroup; }
 
-    // The button index: 0 crew, 1 to 6 the weapon buttons, 7 settlers.
-    SigC::Connection ConnectLeftButtons(const SigC::Slot1<void, std::int32_t>& slot);
-    SigC::Connection ConnectRightButtons(const SigC::Slot1<void, std::int32_t>& slot);
     SigC::Connection ConnectStepChanged(const SigC::Slot1<void, std::int32_t>& slot);
-    void PressLeft(std::int32_t button) { m_left.emit(button); }
-    void PressRight(std::int32_t button) { m_right.emit(button); }
+    // The row.
+    SigC::Connection ConnectLeftClicked(const SigC::Slot1<void, std::int32_t>& slot);
+    SigC::Connection ConnectRightClicked(const SigC::Slot1<void, std::int32_t>& slot);
+
+    SigC::Signal1<void, std::int32_t> StepChanged;
+    SigC::Signal1<void, std::int32_t> LeftClicked;
+    SigC::Signal1<void, std::int32_t> RightClicked;
 
 private:
-    SRow* Row(std::int32_t row);
+    struct SRow
+    {
+        NK2dLib::CTextBox* leftAmount = nullptr;
+        NK2dLib::CTextBox* rightAmount = nullptr;
+        NK2dLib::CButton* leftButton = nullptr;
+        NK2dLib::CButton* rightButton = nullptr;
+    };
 
-    std::int32_t m_mode = 0;
-    std::u16string m_leftHeading, m_rightHeading;
+    // Whether ShowRowAmounts and EnableWareRow may touch the row.
+    bool RowShowable(std::int32_t row) const;
+    void OnTradeButton(bool right, std::int32_t row);
+    void OnStepButton(std::int32_t index);
+
     std::array<SRow, RowCount> m_rows{};
-    std::u16string m_note, m_info, m_secondInfo;
-    bool m_crewHidden = false;
+    NK2dLib::CTextBox* m_sailorsAvailable = nullptr;
+    // Plain or rich text boxes.
+    NK2dLib::CDrawable* m_minimumCrew = nullptr;
+    NK2dLib::CDrawable* m_maxCannons = nullptr;
+    NK2dLib::CDrawable* m_offer = nullptr;
+    std::array<NK2dLib::CButton*, 3> m_stepButtons{};
+    ButtonGroup m_stepGroup;
     std::int32_t m_step = 1;
-    SigC::Signal1<void, std::int32_t> m_left;
-    SigC::Signal1<void, std::int32_t> m_right;
-    SigC::Signal1<void, std::int32_t> m_stepChanged;
+    std::int32_t m_mode = 1;
 };

@@ -10,6 +10,7 @@
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
 #include "IniReader.h"
+#include "LibraryGlobals.h"
 #include "LocalPlayerInBattle.h"
 #include "MenuNavigator.h"
 #include "NamedObjectRegistry.h"

@@ -203,8 +203,7 @@ void CPergamentAllgemeinScreen::PlaceTextBig()
 {
     if (!m_text)
         return;
-    const std::int32_t top =
-        IsHeadlineShown() || !m_headline ? m_textBigRect.top : m_headline->GetPosition().y;
+    const std::int32_t top = IsHeadlineShown() || !m_headline ? m_textBigRect.top : m_headline->GetPosition().y;
     m_text->SetPosition(m_textBigRect.left, top);
 }
 

@@ -57,6 +57,12 @@ CDrawable* ScreenController::LoadScreen(CDrawable* parent, const char* fileName)
     return screen;
 }
 
+void ScreenController::ShowControl(CDrawable* control, bool visible)
+{
+    if (control)
+        control->SetVisible(visible);
+}
+
 void ScreenController::Show()
 {
     if (m_screen)

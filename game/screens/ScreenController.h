@@ -71,6 +71,8 @@ public:
     void EmitClosed();
 
 protected:
+    // Shows or hides a bound control; nothing for one the layout lacked.
+    static void ShowControl(NK2dLib::CDrawable* control, bool visible);
     // A menu over a running game narrows its bars: each named control 15 pixels in from either side.
     void InsetBarsForGame(std::initializer_list<const char*> names) const;
     // For a screen that binds the controls of another's layout.

@@ -44,7 +44,7 @@ std::string OutputName(int number)
     return name;
 }
 
-MenuNavigator* Navigator()
+MenuNavigator* GameEndNavigator()
 {
     CInGameController* controller = CInGameController::Get();
     return controller ? controller->GetMenuNavigator() : nullptr;
@@ -58,7 +58,7 @@ void CSpielendeScreen::Init(NK2dLib::CDrawable* parent)
     auto* next = FindControl<NK2dLib::CButton>("SE_Weiter");
     if (next)
         next->ConnectClicked(SigC::slot(*this, &CSpielendeScreen::OnContinue), false);
-    MenuNavigator* navigator = Navigator();
+    MenuNavigator* navigator = GameEndNavigator();
     if (navigator)
         navigator->StartMenuMusic();
     Collect();

@@ -63,8 +63,8 @@ bool CTemplateZentraleScreen::AddButton(std::int32_t id, const std::u16string& t
         button->SetVisible(true);
     if (const auto* children = button->GetChildren())
         for (CObject* child : *children)
-            if (auto* drawable = dynamic_cast<CDrawable*>(child); drawable && drawable->IsCreated() &&
-                                                                  drawable->IsVisible())
+            if (auto* drawable = dynamic_cast<CDrawable*>(child);
+                drawable && drawable->IsCreated() && drawable->IsVisible())
                 drawable->SetVisible(true);
     button->SetTooltipText(tooltip);
     if (symbol >= 0)

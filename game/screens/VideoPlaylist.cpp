@@ -8,7 +8,6 @@
 #include "LocateVideoFile.h"
 #include "VideoQVM.h"
 
-
 using namespace NK2dLib;
 
 CVideoPlaylist::CVideoPlaylist(CVideoQVM* video) : m_video(video)

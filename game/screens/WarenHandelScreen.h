@@ -1,80 +1,113 @@
 #pragma once
 
+#include "ButtonGroup.h"
 #include "ScreenController.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-// The goods-trade page: nineteen ware rows with the amounts and prices of both sides, their arrows, the amount
-// step and two capacity texts. The rows are records of the screen that the in-game controller fills.
+namespace NK2dLib
+{
+class CButton;
+class CTextBox;
+} // namespace NK2dLib
+
+// The goods-trade page: nineteen ware rows with the amounts of both columns, the average price, the ware icon
+// and two arrows each, the amount step and two capacity texts. It never reads the world: the in-game controller
+// fills the rows and turns each arrow's (row, step) into a trade.
 class CWarenHandelScreen : public ScreenController
 {
 public:
-    static constexpr std::size_t RowCount = 19;
-    static constexpr std::int32_t Everything = -1;
+    static constexpr std::int32_t RowCount = 19;
+    static constexpr std::uint16_t RepeatDelay = 70;
+    static constexpr std::uint16_t RepeatStartDelay = 250;
+    static constexpr std::uint32_t IconTooltipBase = 5449;
 
-    struct SRow
+    // What a row keeps for display: the money shown while the pointer rests on an arrow, and the numbers on the
+    // arrows.
+    struct SRowValues
     {
-        std::int32_t left = 0, right = 0;
-        std::int32_t saleUnit = 0, purchaseUnit = 0;
-        std::int32_t saleTotal = 0, purchaseTotal = 0;
-        std::int32_t average = 0;
-        std::uint32_t colour = 0, secondColour = 0;
-        bool amountsShown = false;
-        bool fromRight = false, fromLeft = false;
-        bool iconEnabled = false;
-        bool averageShown = false;
-        std::uint32_t fills = 0;
+        std::int32_t leftHover = 0, rightHover = 0;
+        std::int32_t leftCaption = 0, rightCaption = 0;
     };
 
     explicit CWarenHandelScreen(int argument = 1);
+    ~CWarenHandelScreen() override;
 
-    // "Warenhandel_800x600.screen" under the parent.
+    // "scripts/WarenHandel_800x600.screen" under the parent; the stored mode applies once it is bound.
     void Init(NK2dLib::CDrawable* parent) override;
+    void Close() override;
+    // Never consumes: the pointer entering or leaving an arrow moves the money box's hover.
+    bool FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessage& message) override;
 
-    // 0 convoy with town, 1 convoy with convoy.
-    void SetMode(std::int32_t mode) { m_mode = mode; }
+    // 0 town and convoy, 1 two convoys; before Init only stored.
+    void SetMode(std::int32_t mode);
     std::int32_t GetMode() const { return m_mode; }
-    void SetCaption(const std::u16string& caption) { m_caption = caption; }
-    const std::u16string& GetCaption() const { return m_caption; }
-    // A row outside 0 to 18 changes nothing.
-    void SetWareRow(std::int32_t row, std::int32_t left, std::int32_t right, std::int32_t saleUnit,
-                    std::int32_t purchaseUnit, std::int32_t saleTotal, std::int32_t purchaseTotal,
-                    std::int32_t average, std::uint32_t colour, std::uint32_t secondColour);
-    void ShowRowAmounts(std::int32_t row, bool shown);
-    // The arrows that take from the right column and from the left one (the sale and the purchase arrow with a
-    // town).
-    void SetRowButtonsEnabled(std::int32_t row, bool fromRight, bool fromLeft);
-    void SetRowIconEnabled(std::int32_t row, bool on);
-    void ShowRowAverage(std::int32_t row, bool shown);
-    const SRow& GetRow(std::size_t row) const { return m_rows.at(row); }
-    void SetCapacityText(const std::u16string& text) { m_capacity = text; }
-    void SetSecondCapacityText(const std::u16string& text) { m_secondCapacity = text; }
-    const std::u16string& GetCapacityText() const { return m_capacity; }
-    const std::u16string& GetSecondCapacityText() const { return m_secondCapacity; }
-    // 1, 10, 100 or Everything; another value changes nothing.
+    void SetTitle(const std::u16string& title);
+    // False, and nothing changed, for a row outside 0 to 18. Amounts and the average below 1 show no text.
+    bool SetWareRow(std::int32_t row, std::int32_t leftAmount, std::int32_t rightAmount, std::int32_t leftCaption,
+                    std::int32_t rightCaption, std::int32_t leftHover, std::int32_t rightHover, std::int32_t average,
+                    std::uint32_t leftColour, std::uint32_t rightColour);
+    // The row setters ignore a row outside 0 to 18.
+    void SetRowButtonsEnabled(std::int32_t row, bool left, bool right);
+    void ShowRowAverage(std::int32_t row, bool visible);
+    void SetRowIconEnabled(std::int32_t row, bool enabled);
+    void ShowRowAmounts(std::int32_t row, bool left, bool right);
+    // Written and laid out only when the text differs.
+    void SetCapacityText(const std::u16string& text);
+    void SetAmountText(const std::u16string& text);
+    // Any value is stored; 1, 10 and 100 also press their step button.
     void SetAmountStep(std::int32_t step);
     std::int32_t GetAmountStep() const { return m_step; }
-    // The player's choice of step, told to the step signal.
-    void ChooseAmountStep(std::int32_t step);
+    // Row -1: every row.
+    void UpdateArrowCaptions(std::int32_t row);
+    void UpdateHoverAmount();
 
-    SigC::Connection ConnectLeftToRight(const SigC::Slot2<void, std::int32_t, std::int32_t>& slot);
-    SigC::Connection ConnectRightToLeft(const SigC::Slot2<void, std::int32_t, std::int32_t>& slot);
+    const SRowValues& GetRowValues(std::int32_t row) const { return m_rows.at(static_cast<std::size_t>(row)).values; }
+    std::int32_t GetHoverColumn() const { return m_hoverColumn; }
+    std::int32_t GetHoverRow() const { return m_hoverRow; }
+    ButtonGroup& GetStepGroup() { return m_stepGroup; }
+
+    // (row, step).
+    SigC::Connection ConnectRightArrow(const SigC::Slot2<void, std::int32_t, std::int32_t>& slot);
+    SigC::Connection ConnectLeftArrow(const SigC::Slot2<void, std::int32_t, std::int32_t>& slot);
     SigC::Connection ConnectStepChanged(const SigC::Slot1<void, std::int32_t>& slot);
-    // (ware, amount) of an arrow: the step held.
-    void PressLeftToRight(std::int32_t ware) { m_leftToRight.emit(ware, m_step); }
-    void PressRightToLeft(std::int32_t ware) { m_rightToLeft.emit(ware, m_step); }
+
+    SigC::Signal2<void, std::int32_t, std::int32_t> RightArrowClicked;
+    SigC::Signal2<void, std::int32_t, std::int32_t> LeftArrowClicked;
+    SigC::Signal1<void, std::int32_t> StepChanged;
 
 private:
-    SRow* Row(std::int32_t row);
+    struct SRow
+    {
+        NK2dLib::CTextBox* leftAmount = nullptr;
+        NK2dLib::CTextBox* rightAmount = nullptr;
+        NK2dLib::CTextBox* average = nullptr;
+        NK2dLib::CDrawable* disabledIcon = nullptr;
+        NK2dLib::CDrawable* icon = nullptr;
+        NK2dLib::CButton* leftArrow = nullptr;
+        NK2dLib::CButton* rightArrow = nullptr;
+        SRowValues values;
+    };
 
-    std::int32_t m_mode = 0;
-    std::u16string m_caption;
-    std::array<SRow, RowCount> m_rows{};
-    std::u16string m_capacity, m_secondCapacity;
+    SRow* Row(std::int32_t row);
+    void ApplyMode();
+    void OnLeftArrow(std::int32_t row);
+    void OnRightArrow(std::int32_t row);
+    void OnStepButton(std::int32_t index);
+    // The arrow of this row and column that the target is, or false.
+    bool FindArrow(NK2dLib::CObject* target, std::int32_t& column, std::int32_t& row) const;
+    void StopWatching();
+
     std::int32_t m_step = 1;
-    SigC::Signal2<void, std::int32_t, std::int32_t> m_leftToRight;
-    SigC::Signal2<void, std::int32_t, std::int32_t> m_rightToLeft;
-    SigC::Signal1<void, std::int32_t> m_stepChanged;
+    std::int32_t m_mode = 0;
+    std::array<NK2dLib::CButton*, 3> m_stepButtons{};
+    ButtonGroup m_stepGroup;
+    std::array<SRow, RowCount> m_rows{};
+    NK2dLib::CTextBox* m_capacity = nullptr;
+    NK2dLib::CTextBox* m_amount = nullptr;
+    std::int32_t m_hoverColumn = -1;
+    std::int32_t m_hoverRow = -1;
+    bool m_watching = false;
 };

@@ -51,8 +51,10 @@ SScreenLayout DiceGame()
     for (int die = 1; die <= 5; ++die)
     {
         const std::int32_t x = 60 + 90 * (die - 1);
-        children.push_back(Control("CWuerfel", ControlNumber("S0000_Kneipe_Wuerfeln_Wuerfel_%02d_Dwb", die), {x, 200, 28, 28}));
-        children.push_back(CheckButton(ControlNumber("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", die), {x - 6, 240, 40, 24}));
+        children.push_back(
+            Control("CWuerfel", ControlNumber("S0000_Kneipe_Wuerfeln_Wuerfel_%02d_Dwb", die), {x, 200, 28, 28}));
+        children.push_back(
+            CheckButton(ControlNumber("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", die), {x - 6, 240, 40, 24}));
     }
     children.push_back(Button("S0000_Kneipe_Wuerfeln_Wuerfel_Btn", {200, 320, 160, 32}, -1, 13));
     return {"KNEIPE_HOSEN_RUNTER_800x600.screen", Screen("KneipeHosenRunter", 560, 400, std::move(children))};

@@ -485,6 +485,14 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TransferPlain] = "Drag the goods across.";
     t[TradeMoney] = "%1 gold";
     t[TradeLoad] = "%1 of %2 loaded";
+    t[TradeSailorsOffered] = "The town offers %1 sailors.";
+    const char* const moveCaptions[] = {"<<", ">>"};
+    Run(t, TradeMoveCaptions, moveCaptions);
+    const char* const arrowTooltips[] = {"Buy", "Sell"};
+    Run(t, TradeArrowTooltips, arrowTooltips);
+    const char* const cargoTooltips[] = {"Move across", "Take settlers back", "Give settlers to the town",
+                                         "Hire sailors", "Dismiss sailors"};
+    Run(t, TradeCargoTooltips, cargoTooltips);
     t[PirateListPlain] = "No pirates are wanted.";
     const char* const pirateStates[] = {"wanted", "sighted", "hunted", "caught", "gone"};
     Run(t, PirateListStates, pirateStates);
@@ -642,8 +650,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const nationsIn[] = {"English", "French", "Dutch", "Spanish"};
     for (std::uint32_t n = 0; n < 4; ++n)
         for (std::uint32_t s = 0; s < 4; ++s)
-            t[NationParagraphs + 4 * n + s] = std::string("You sail under the ") + nationsIn[n] +
-                                              " flag in the " + std::to_string(1570 + 30 * s) + "s.";
+            t[NationParagraphs + 4 * n + s] = std::string("You sail under the ") + nationsIn[n] + " flag in the " +
+                                              std::to_string(1570 + 30 * s) + "s.";
     const char* const attributeDescriptions[] = {"A careful trader who keeps his ships whole.",
                                                  "A bold trader who takes every chance."};
     Run(t, AttributeDescriptions, attributeDescriptions);
@@ -659,15 +667,15 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const titleButtons[] = {"Load game", "Single player", "Options", "Credits", "Hall of fame", "Quit"};
     Run(t, TitleMenuButtons, titleButtons);
     t[CreditsLogoText] = "With thanks to the makers of the tools";
-    const char* const creditLines[] = {"Vendral",     "Design",      "The crew",  "Programming", "The crew",
-                                       "Pictures",    "The crew",    "Sounds",    "The crew",    "Testing",
-                                       "Everyone",    "Thank you for playing"};
+    const char* const creditLines[] = {"Vendral",  "Design",   "The crew", "Programming",
+                                       "The crew", "Pictures", "The crew", "Sounds",
+                                       "The crew", "Testing",  "Everyone", "Thank you for playing"};
     Run(t, CreditLines, creditLines);
     t[GameEndGoalReached] = "You have reached the goal of the scenario!";
     t[GameEndGoalMissed] = "The goal of the scenario was not reached.";
     t[HallOfFameCaption] = "Hall of fame";
     t[MainMenuCaption] = "Main menu";
-    const char* const gameEndLabels[] = {"Rank",   "Wealth",          "Goal",
+    const char* const gameEndLabels[] = {"Rank",           "Wealth",         "Goal",
                                          "Ships attacked", "Pirate reports", "Treasures found"};
     Run(t, GameEndLabels, gameEndLabels);
     const char* const hallHeadings[] = {"Name", "Points", "Towns", "Ships"};
@@ -680,11 +688,13 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[LeaveGameQuestion] = "Do you really want to leave the running game?";
     t[CentreLeaveTooltip] = "Leave";
     t[TavernDiceButton] = "Dice";
-    const char* const optionLabels[] = {"Options",     "Display",      "Tooltips",   "Autosave",   "Graphics",
-                                        "Music",       "Sounds",       "Videos",     "Game speed", "More",
-                                        "Save game",   "Load game",    "Leave game", "Back",       "Water",
-                                        "Particles",   "Ships",        "Close"};
+    const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
+                                        "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",
+                                        "Leave game", "Back",    "Water",      "Particles", "Ships",     "Close"};
     Run(t, OptionLabels, optionLabels);
+    const char* const tradeLabels[] = {"1",      "10",     "100",    "<",  ">",    "Leave", "Festival",
+                                       "Person", "Convoy", "Market", "OK", "Town", "Convoy"};
+    Run(t, SampleTradeLabels, tradeLabels);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -728,6 +738,8 @@ const SDescription& Caribbean()
         d.texts = Texts(d.towns);
         d.screens = FrontEndScreens();
         for (SScreenLayout& layout : BuildingScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : TradeScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

@@ -15,17 +15,7 @@ using namespace NLayout;
 SScreenDrawable Filled(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId = -1,
                        std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0)
 {
-    STextBoxRecord record;
-    record.font = GameFont(13);
-    record.stringId = textId;
-    record.textColour = colour;
-    record.backgroundColour = background;
-    record.horizontalAlignment = alignment;
-    record.borderColours = {0, 0, 0, 0};
-    SScreenDrawable text = TextBoxDrawable(name, rect.width, rect.height, record, ScreenFormatNewest);
-    text.x = rect.x;
-    text.y = rect.y;
-    return text;
+    return FilledText(name, rect, background, textId, 13, colour, alignment);
 }
 
 // A list of one column whose template rows 0, 1 and 2 are the normal, the selected and the locked row.

@@ -2,7 +2,7 @@
 // the six part maps the program loads at every start, over one generated texture page of four squares, and in the
 // menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, the
 // bars' parts on another, the ship and captain entries' and the dice's on a third and the controls' looks with
-// their animations on a fourth; the sea chart's town and convoy pictures with the convoys' arrow, and a page of
+// their animations on a fourth, the wares' icons with their animation on a fifth; the sea chart's town and convoy pictures with the convoys' arrow, and a page of
 // ship pictures a ship type; the pictures of the game's experience flash, soldiers and ships as images.
 #include "SampleWorld.h"
 
@@ -69,6 +69,12 @@ constexpr const char* kSymbolNames[] = {"Symbol_Muenzen",        "Symbol_Geschen
                                         "Symbol_Entern_rot",     "Symbol_Entern_gruen",
                                         "Symbol_NoFlag",         "Symbol_Statistik"};
 constexpr std::size_t kSymbolCount = std::size(kSymbolNames);
+// The wares' icons: one animation of 60 frames of 20 x 20 pixels, an enabled and a disabled look a ware.
+constexpr const char* kWareIconImage = "imagesSD\\menu\\ware_icons.vyr";
+constexpr const char* kWareIconPage = "scripts\\menu\\ware_icons.page";
+constexpr std::int32_t kWareIcon = 20;
+constexpr std::int32_t kWareIconFrames = 60;
+constexpr std::int32_t kWareIconsPerRow = 30;
 // The trade-route stop's icons: repair in the town, do not call there.
 constexpr const char* kRouteIcons[] = {"imagesSD\\menu\\HR_Stadt_Reparatur_Icn.vyr",
                                        "imagesSD\\menu\\HR_Stadt_Nicht_Anfahren_Icn.vyr"};
@@ -333,10 +339,11 @@ void StretchMiddleCell(std::string& block)
     block[cell + 324] = 2;
 }
 
-// One animation a part, each one frame showing its part, compiled by the 2D library's animation writer from a
-// page and animation description of the image, as the game compiles its own.
-std::vector<std::string> PartAnimations(const std::string& stem, const char* image, const std::vector<SPagePart>& parts,
-                                        std::size_t count, EPartFit fit = EPartFit::Natural)
+// The animations "[ANIM1]" to "[ANIM<count>]" of the description, compiled by the 2D library's animation writer
+// over a page description of the image's parts (page 1), as the game compiles its own; their frames' durations
+// are 100 ms each, for the most frames an animation has.
+std::vector<std::string> CompileAnimations(const std::string& stem, const char* image, const std::vector<SPagePart>& parts,
+                                           const std::string& animations, std::size_t count, std::size_t frames = 1)
 {
     const CScratchFolder scratch;
     std::string page = std::string("[TEX1]\nTextureFile=") + image + "\nCount=" + std::to_string(parts.size()) + "\n";
@@ -345,19 +352,8 @@ std::vector<std::string> PartAnimations(const std::string& stem, const char* ima
                 std::to_string(parts[i].y) + " " + std::to_string(parts[i].width) + " " +
                 std::to_string(parts[i].height) + "\n";
     scratch.Write(stem + ".ini", page);
-    std::string animations;
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        // Cells before the middle one name page 0, which has no description: they stay absent.
-        const std::string before = fit == EPartFit::Stretched ? "0 0 0 0 0 0 0 0,0 0 0 0 0 0 0 0,0 0 0 0 0 0 0 0,"
-                                                                "0 0 0 0 0 0 0 0,"
-                                                              : "";
-        animations += "[ANIM" + std::to_string(i + 1) + "]\nTimers=" + stem +
-                      "_timers.ini\nTimerIDs=1\nCount=1\nFrame0=" + before + "1 " + std::to_string(i) + " 0 0 0 " +
-                      std::to_string(parts[i].width) + " " + std::to_string(parts[i].height) + " 0\n";
-    }
     scratch.Write(stem + "_anim.ini", animations);
-    scratch.Write(stem + "_timers.ini", "[TIMER1]\nCount=1\nTimes=100\n");
+    scratch.Write(stem + "_timers.ini", "[TIMER1]\nCount=" + std::to_string(frames) + "\nTimes=100\n");
 
     // The writer works on the library's shared resources; they are this function's alone and go with it.
     auto registry = std::make_unique<NK2dLib::NamedObjectRegistry>();
@@ -381,6 +377,25 @@ std::vector<std::string> PartAnimations(const std::string& stem, const char* ima
     NK2dLib::g_pResourceFileNames = nullptr;
     NK2dLib::g_pPartMap = nullptr;
     NK2dLib::g_pNamedObjectRegistry = nullptr;
+    return files;
+}
+
+// One animation a part, each one frame showing its part.
+std::vector<std::string> PartAnimations(const std::string& stem, const char* image, const std::vector<SPagePart>& parts,
+                                        std::size_t count, EPartFit fit = EPartFit::Natural)
+{
+    std::string animations;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        // Cells before the middle one name page 0, which has no description: they stay absent.
+        const std::string before = fit == EPartFit::Stretched ? "0 0 0 0 0 0 0 0,0 0 0 0 0 0 0 0,0 0 0 0 0 0 0 0,"
+                                                                "0 0 0 0 0 0 0 0,"
+                                                              : "";
+        animations += "[ANIM" + std::to_string(i + 1) + "]\nTimers=" + stem +
+                      "_timers.ini\nTimerIDs=1\nCount=1\nFrame0=" + before + "1 " + std::to_string(i) + " 0 0 0 " +
+                      std::to_string(parts[i].width) + " " + std::to_string(parts[i].height) + " 0\n";
+    }
+    std::vector<std::string> files = CompileAnimations(stem, image, parts, animations, count);
     if (fit == EPartFit::Stretched)
         for (std::string& file : files)
             StretchMiddleCell(file);
@@ -556,6 +571,61 @@ std::string BarsPicture()
     page.Fill({groove.x + 1, groove.y + 1, groove.width - 2, groove.height - 2}, 0xFF281C10u);
     page.Bar(kBarPictures[6].rect, 0xFF3070F0u, false);
     return page.Vyr();
+}
+
+// The wares' icons, 30 to a row of the page: frame n at (n mod 30, n / 30) in icons.
+std::vector<SPagePart> WareIconParts()
+{
+    std::vector<SPagePart> parts;
+    for (std::int32_t i = 0; i < kWareIconFrames; ++i)
+        parts.push_back({i % kWareIconsPerRow * kWareIcon, i / kWareIconsPerRow * kWareIcon, kWareIcon, kWareIcon});
+    return parts;
+}
+
+// The grey of a colour's brightness, darkened by a third.
+std::uint32_t Greyed(std::uint32_t colour)
+{
+    const std::uint32_t sum = ((colour >> 16) & 0xFFu) + ((colour >> 8) & 0xFFu) + (colour & 0xFFu);
+    const std::uint32_t grey = sum / 3 * 2 / 3;
+    return (colour & 0xFF000000u) | grey << 16 | grey << 8 | grey;
+}
+
+// Each ware's enabled look a square of its own hue around a lighter middle, its disabled look the same in grey,
+// at the frames the ware table of the mission goods names: the enabled looks at 0 to 25 and 52, 54, 56 and 58,
+// each disabled look 26 frames after its enabled one below 26 and right after it above.
+std::string WareIconPicture()
+{
+    const std::vector<SPagePart> parts = WareIconParts();
+    CCanvas picture(kWareIconsPerRow * kWareIcon, kWareIconFrames / kWareIconsPerRow * kWareIcon);
+    constexpr std::int32_t kWares = kWareIconFrames / 2;
+    for (std::int32_t ware = 0; ware < kWares; ++ware)
+    {
+        const std::int32_t enabled = ware < 26 ? ware : 52 + 2 * (ware - 26);
+        const std::int32_t disabled = ware < 26 ? enabled + 26 : enabled + 1;
+        const std::uint32_t colour = Hue(static_cast<double>(ware) / kWares);
+        for (const auto& [frame, look] : {std::pair{enabled, colour}, std::pair{disabled, Greyed(colour)}})
+        {
+            const SPagePart& icon = parts[static_cast<std::size_t>(frame)];
+            picture.Fill(icon, look);
+            picture.Fill({icon.x + 6, icon.y + 6, icon.width - 12, icon.height - 12}, Over(look, 160));
+        }
+    }
+    return picture.Vyr();
+}
+
+// The wares' icons as one animation of a frame an icon.
+std::string WareIconAnimation()
+{
+    const std::vector<SPagePart> parts = WareIconParts();
+    std::string animation =
+        "[ANIM1]\nTimers=wares_timers.ini\nTimerIDs=1\nCount=" + std::to_string(parts.size()) + "\n";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        animation += "Frame" + std::to_string(i) + "=1 " + std::to_string(i) + " 0 0 0 " +
+                     std::to_string(parts[i].width) + " " + std::to_string(parts[i].height) + " 0\n";
+    const std::vector<std::string> files = CompileAnimations("wares", kWareIconImage, parts, animation, 1, parts.size());
+    if (files.size() != 1)
+        throw std::runtime_error("cannot compile the animation of the wares' icons");
+    return files.front();
 }
 
 // The flash over the experience bar's groove: white, brightest along its middle.
@@ -1058,6 +1128,11 @@ std::map<std::string, std::string> InterfaceFiles()
         const std::string number = std::to_string(type + 1);
         files["images/Werft/Schiff_" + std::string(2 - number.size(), '0') + number + ".vyr"] = ShipPicture(type);
     }
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kWareIconFrames); ++i)
+        menu.push_back({PagePartName(kWareIconImage, i), kWareIconPage, i});
+    files["imagesSD/menu/ware_icons.vyr"] = WareIconPicture();
+    files["scripts/menu/ware_icons.page"] = TexturePage(kWareIconImage, WareIconParts());
+    files["scripts/menu/Waren_Icons.anim"] = WareIconAnimation();
     files["imagesSD/menu/symbols.vyr"] = GlyphSheet(SymbolPicture());
     files["scripts/menu/symbols.page"] = TexturePage(kSymbolImage, SymbolParts());
     const std::vector<std::string> animations = SymbolAnimations();

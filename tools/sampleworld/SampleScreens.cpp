@@ -34,7 +34,6 @@ namespace
 using NLayout::Control;
 constexpr std::uint32_t kVersion = ScreenFormatNewest;
 
-
 SScreenDrawable AnyButton(const std::string& name, const NLayout::SRect& rect, std::int32_t textId,
                           std::int32_t fontPixels, bool check)
 {
@@ -102,8 +101,13 @@ SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t
 
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look)
 {
+    return Picture(name, rect, LookAnimation(look));
+}
+
+SScreenDrawable Picture(const std::string& name, const SRect& rect, const std::string& animation)
+{
     SScreenDrawable picture = Control("CStatic", name, rect);
-    picture.ownData = WriteStaticRecord(LookAnimation(look));
+    picture.ownData = WriteStaticRecord(animation);
     return picture;
 }
 
@@ -137,10 +141,17 @@ SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int
 SScreenDrawable Text(const std::string& name, const SRect& rect, std::int32_t textId, std::int32_t fontPixels,
                      std::uint32_t colour, std::int32_t alignment)
 {
+    return FilledText(name, rect, 0, textId, fontPixels, colour, alignment);
+}
+
+SScreenDrawable FilledText(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId,
+                           std::int32_t fontPixels, std::uint32_t colour, std::int32_t alignment)
+{
     STextBoxRecord record;
     record.font = GameFont(fontPixels);
     record.stringId = textId;
     record.textColour = colour;
+    record.backgroundColour = background;
     record.horizontalAlignment = alignment;
     record.borderColours = {0, 0, 0, 0};
     SScreenDrawable text = TextBoxDrawable(name, rect.width, rect.height, record, kVersion);

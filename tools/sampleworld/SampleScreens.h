@@ -74,6 +74,8 @@ SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t
                        std::vector<SScreenDrawable> children = {});
 // A static showing the look over its rectangle.
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look);
+// A static showing frame 0 of the animation file until its screen picks another.
+SScreenDrawable Picture(const std::string& name, const SRect& rect, const std::string& animation);
 // A push button with the button looks and the text of the id (-1 none) in the font.
 SScreenDrawable Button(const std::string& name, const SRect& rect, std::int32_t textId = -1,
                        std::int32_t fontPixels = 12);
@@ -83,6 +85,10 @@ SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int
 // A text box; alignment 0 left, 1 right, 2 centred.
 SScreenDrawable Text(const std::string& name, const SRect& rect, std::int32_t textId = -1, std::int32_t fontPixels = 12,
                      std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0);
+// A text box on a background colour of its own.
+SScreenDrawable FilledText(const std::string& name, const SRect& rect, std::uint32_t background,
+                           std::int32_t textId = -1, std::int32_t fontPixels = 13, std::uint32_t colour = 0xFF000000u,
+                           std::int32_t alignment = 0);
 // A text box of the library's mark-up.
 SScreenDrawable RichText(const std::string& name, const SRect& rect, std::int32_t textId = -1,
                          std::int32_t fontPixels = 12, std::uint32_t colour = 0xFF000000u);
@@ -127,6 +133,41 @@ constexpr std::int32_t kOptionTexts = 9933;
 constexpr std::int32_t kLoadMenuTexts = 5715;
 constexpr std::int32_t kLoadMenuLabels = 9951;
 } // namespace FrontEndTexts
+
+// The town's trading layouts: the goods and harbour trade, the market-place centre and its mission goods with
+// their row template.
+std::vector<SScreenLayout> TradeScreens();
+// The wares' icons: 60 frames of 20 x 20 pixels, the enabled and disabled look of each ware at the frames of the
+// mission goods' ware table.
+constexpr const char* kWareIconAnimation = "scripts\\menu\\Waren_Icons.anim";
+namespace TradeColours
+{
+// The goods trade's money box.
+constexpr std::uint32_t kMoneyBox = 0xFF204878u;
+} // namespace TradeColours
+namespace TradeTexts
+{
+// The step buttons' "1", "10" and "100", the arrows' "<" and ">", the centre's captions and the goods' labels.
+constexpr std::int32_t kStepCaptions = 9970;
+constexpr std::int32_t kLeftArrow = 9973;
+constexpr std::int32_t kRightArrow = 9974;
+constexpr std::int32_t kLeave = 9975;
+constexpr std::int32_t kFestival = 9976;
+constexpr std::int32_t kMission = 9977;
+constexpr std::int32_t kConvoyLabel = 9978;
+constexpr std::int32_t kMarketLabel = 9979;
+constexpr std::int32_t kOk = 9980;
+constexpr std::int32_t kTown = 9981;
+constexpr std::int32_t kConvoy = 9982;
+} // namespace TradeTexts
+namespace TradeLayout
+{
+// The goods trade's rows and its money box, and the mission goods' row template.
+constexpr std::int32_t kGoodsFirstRow = 58;
+constexpr std::int32_t kGoodsRowHeight = 24;
+constexpr NLayout::SRect kGoodsMoneyBox{320, 530, 200, 20};
+constexpr std::int32_t kMissionRowHeight = 36;
+} // namespace TradeLayout
 
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);

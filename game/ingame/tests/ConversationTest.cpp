@@ -3,9 +3,11 @@
 
 #include "TownPeopleFixture.h"
 
+#include "Button.h"
 #include "KneipePersonKonvoiauswahlScreen.h"
 #include "MarktplatzWarenScreen.h"
 #include "PanelPairController.h"
+#include "TextBox.h"
 
 namespace
 {
@@ -35,6 +37,44 @@ protected:
     {
         partner->line = line;
         partner->Report();
+    }
+
+    // A row of the goods offer as its controls show it.
+    struct SGoodsRow
+    {
+        std::int32_t ware = -1;
+        bool flag = false;
+        bool active = false;
+        std::array<std::u16string, 3> texts;
+    };
+    static std::vector<SGoodsRow> Rows(const CMarktplatzWarenScreen& goods)
+    {
+        std::vector<SGoodsRow> rows;
+        for (std::int32_t n = 0; n < goods.GetRowCount(); ++n)
+        {
+            const std::string prefix = "MissionWare_" + std::to_string(n);
+            SGoodsRow row;
+            row.ware = goods.GetRowWare(n);
+            const auto* left = goods.FindControl<NK2dLib::CButton>(prefix + "S0000_Marktplatz_Waren_Zeile_Pfeil_Links");
+            const auto* right =
+                goods.FindControl<NK2dLib::CButton>(prefix + "S0000_Marktplatz_Waren_Zeile_Pfeil_Rechts");
+            if (!left || !right)
+            {
+                ADD_FAILURE() << prefix << " has no arrows";
+                continue;
+            }
+            row.flag = left->IsVisible();
+            row.active = (row.flag ? left : right)->IsEnabled();
+            const char* const texts[] = {"Anz_Links", "Anz_Rechts", "Anz_Uebrig"};
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                const auto* box =
+                    goods.FindControl<NK2dLib::CTextBox>(prefix + "S0000_Marktplatz_Waren_Zeile_" + texts[i]);
+                row.texts[i] = box ? box->GetText() : u"?";
+            }
+            rows.push_back(row);
+        }
+        return rows;
     }
 
     std::uint16_t person = 0;
@@ -278,43 +318,50 @@ TEST_F(ConversationTest, TheGoodsOfferShowsItsKindsOnTheirRowsAndTradesInSteps)
     Show(0x0004);
     const CMarktplatzWarenScreen& goods = *controller->GetNPCWarenTransfer();
     ASSERT_TRUE(goods.IsVisible());
-    EXPECT_EQ(goods.GetCaption(), u"words");
-    ASSERT_EQ(goods.GetRows().size(), 4u) << "kind 24 has no row";
-    EXPECT_EQ(goods.GetRows()[0].ware, 3u);
-    EXPECT_EQ(goods.GetRows()[1].ware, 26u);
-    EXPECT_EQ(goods.GetRows()[2].ware, 27u);
-    EXPECT_EQ(goods.GetRows()[3].ware, 19u);
-    EXPECT_EQ(goods.GetRows()[0].texts[0], T(6215, {u"5"}));
-    EXPECT_EQ(goods.GetRows()[1].texts[0], T(6215, {u"2000"}));
-    EXPECT_EQ(goods.GetRows()[1].texts[1], T(6216, {u"100"}));
-    EXPECT_EQ(goods.GetRows()[1].texts[2], T(6217, {u"500"}));
-    EXPECT_TRUE(goods.GetRows()[0].active) << "a ware the convoy holds, not yet delivered";
-    EXPECT_TRUE(goods.GetRows()[1].active) << "money while the trader has some";
-    EXPECT_TRUE(goods.GetRows()[2].active) << "below its target";
-    EXPECT_FALSE(goods.GetRows()[3].active) << "a ware the convoy lacks";
+    const auto* title = goods.FindControl<NK2dLib::CTextBox>("S0000_Marktplatz_Waren_Ueberschrift");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetText(), u"words");
+    std::vector<SGoodsRow> rows = Rows(goods);
+    ASSERT_EQ(rows.size(), 4u) << "kind 24 has no row";
+    EXPECT_EQ(rows[0].ware, 3);
+    EXPECT_EQ(rows[1].ware, 26);
+    EXPECT_EQ(rows[2].ware, 27);
+    EXPECT_EQ(rows[3].ware, 19);
+    EXPECT_EQ(rows[0].texts[0], T(6215, {u"5"}));
+    EXPECT_EQ(rows[1].texts[0], T(6215, {u"2000"}));
+    EXPECT_EQ(rows[1].texts[1], T(6216, {u"100"}));
+    EXPECT_EQ(rows[1].texts[2], T(6217, {u"500"}));
+    EXPECT_TRUE(rows[0].active) << "a ware the convoy holds, not yet delivered";
+    EXPECT_TRUE(rows[1].active) << "money while the trader has some";
+    EXPECT_TRUE(rows[2].active) << "below its target";
+    EXPECT_FALSE(rows[3].active) << "a ware the convoy lacks";
 
-    // Step 10: ten units of a ware, a thousand coins.
+    // Step 10: ten units of a ware, a thousand coins; the arrows report their wares.
     const_cast<CMarktplatzWarenScreen&>(goods).SetAmountStep(10);
-    controller->OnNPCGoodsRow(0, 1);
-    controller->OnNPCGoodsRow(1, 1);
-    controller->OnNPCGoodsRow(2, 0);
+    controller->OnNPCGoodsRow(1, 3);
+    controller->OnNPCGoodsRow(1, 26);
+    controller->OnNPCGoodsRow(0, 27);
     EXPECT_EQ(partner->traded, (std::vector<std::pair<std::uint8_t, std::int32_t>>{{3, 10}, {20, 1000}, {21, 10}}));
     EXPECT_EQ(partner->tradedConvoy, w.inTown);
-    controller->OnNPCGoodsRow(7, 0);
-    EXPECT_EQ(partner->traded.size(), 3u) << "a row that is not there";
+    controller->OnNPCGoodsRow(0, 24);
+    controller->OnNPCGoodsRow(0, -1);
+    EXPECT_EQ(partner->traded.size(), 3u) << "wares of no row";
 
     // The deadline passes: every row off, once.
     partner->endDate = 100;
     World::SetGameTime(101);
     Show(0x0004);
-    for (const auto& row : goods.GetRows())
+    for (const SGoodsRow& row : Rows(goods))
     {
         EXPECT_FALSE(row.active);
-        EXPECT_EQ(row.updates, 1u);
+        EXPECT_EQ(row.texts[0], u"");
     }
     EXPECT_EQ(controller->GetNPCGoodsActive(), 0);
+    auto* first = goods.FindControl<NK2dLib::CTextBox>("MissionWare_0S0000_Marktplatz_Waren_Zeile_Anz_Links");
+    ASSERT_NE(first, nullptr);
+    first->SetText(u"left alone");
     Show(0x0004);
-    EXPECT_EQ(goods.GetRows()[0].updates, 1u) << "off once and it stays off";
+    EXPECT_EQ(first->GetText(), u"left alone") << "off once and it stays off";
 }
 
 TEST_F(ConversationTest, TheGoodsOfferActiveRowsByKindAndDirection)
@@ -340,7 +387,7 @@ TEST_F(ConversationTest, TheGoodsOfferActiveRowsByKindAndDirection)
         partner->dealMode = c.direction;
         controller->ShowNPCWarenTransfer(false);
         Show(0x0004);
-        const auto& rows = controller->GetNPCWarenTransfer()->GetRows();
+        const std::vector<SGoodsRow> rows = Rows(*controller->GetNPCWarenTransfer());
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].active, c.active) << int{c.kind} << " direction " << int{c.direction};
         EXPECT_EQ(rows[0].flag, c.direction == 2);
@@ -354,8 +401,8 @@ TEST_F(ConversationTest, WithoutACurrentConvoyTheGoodsOfferShowsNothing)
     Open();
     Show(0x0004);
     EXPECT_FALSE(controller->GetNPCWarenTransfer()->IsVisible());
-    EXPECT_TRUE(controller->GetNPCWarenTransfer()->GetRows().empty());
-    controller->OnNPCGoodsRow(0, 0);
+    EXPECT_EQ(controller->GetNPCWarenTransfer()->GetRowCount(), 0);
+    controller->OnNPCGoodsRow(0, 3);
     EXPECT_TRUE(partner->traded.empty());
 }
 
@@ -365,13 +412,15 @@ TEST_F(ConversationTest, AFifthOfferEntryGetsNoRow)
     partner->deals = {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {20, 0, 1}, {21, 0, 1}};
     Open();
     Show(0x0004);
-    const auto& rows = controller->GetNPCWarenTransfer()->GetRows();
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[3].ware, 26u);
+    ASSERT_EQ(Rows(*controller->GetNPCWarenTransfer()).size(), 4u);
+    EXPECT_EQ(Rows(*controller->GetNPCWarenTransfer())[3].ware, 26);
     // The rows follow the entries they show, the fifth left out.
     partner->deals[1].current = 1;
+    partner->deals[3].current = 1;
     Show(0x0004);
+    const std::vector<SGoodsRow> rows = Rows(*controller->GetNPCWarenTransfer());
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_FALSE(rows[1].active) << "delivered";
     EXPECT_EQ(rows[1].texts[1], T(6216, {u"1"}));
-    EXPECT_EQ(rows[3].updates, 1u);
+    EXPECT_EQ(rows[3].texts[1], T(6216, {u"1"})) << "row 3 shows the fourth entry";
 }

@@ -1,17 +1,31 @@
 // The dialogs on the device of the offscreen driver: a parchment closed by its own button, pressed through the
 // window manager, is gone from the next frame and its screen deleted once the emission is over; the town gate
-// with its texts, icons and flag. A failed frame is kept as a PNG beside the test folder.
+// with its texts, icons and flag; and the trading road over the sample world's layouts, with the real controller over
+// a town whose price stages the test sets: the goods trade shows the cost of the step under the pointer, the
+// player's click issues the purchase, the purchase runs and the next frame shows it, and the harbour trade's crew
+// row hires sailors. A failed frame is kept as a PNG beside the test folder.
 
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
 
 #include "GameScreenRig.h"
+#include "ScreenFrameKit.h"
 
 #include "ControllerFixture.h"
+
+#include "Button.h"
+#include "CommandTable.h"
+#include "GameCommands.h"
+#include "HafenHandelScreen.h"
 #include "NPC.h"
 #include "PergamentAllgemeinScreen.h"
 #include "StadttorScreen.h"
 #include "TextBox.h"
+#include "TextFormatting.h"
+#include "WarenHandelScreen.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -418,3 +432,184 @@ TEST_F(TownGateFrameTest, TheGateShowsItsTextsTheTownsIconsAndItsNationsFlag)
                   nation == kGateTown ? 40 * 24 : 0)
             << "the flag of nation " << nation;
 }
+
+namespace
+{
+using NSampleWorld::NLayout::SRect;
+
+constexpr std::uint8_t kTown = 1;
+constexpr std::uint32_t kWare = 0;
+
+class TradeFrameTest : public ScreenFrameKit
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFrameKit::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The sample world's own wording, from the text table its build wrote.
+        std::ifstream file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "sloca" / "Scripts" / "Global.res",
+                           std::ios::binary);
+        const std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(m_app->LoadStringTableFromMemory("SampleWorld", table.data(),
+                                                     static_cast<std::uint32_t>(table.size())));
+        m_session = std::make_unique<CControllerSession>();
+        CleanControllerWorld();
+        CCommandTable::Instance().Clear();
+        RegisterGameCommands(CCommandTable::Instance());
+        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
+        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        for (std::uint8_t t = 0; t < 2; ++t)
+        {
+            auto* town = new CStadt;
+            town->nation = t;
+            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
+            town->y = FixedPoint16::FromInt(1000);
+            World::AddStadt(town);
+        }
+        CStadt& town = *World::GetStadt(kTown);
+        for (auto& stages : town.thresholds)
+            stages = {10000, 30000, 60000, 90000};
+        // Saturated before and after a purchase of ten units: the last stage's factor alone prices it.
+        town.stock.amount[kWare] = 100000;
+        const std::uint16_t ship = World::AddSchiff(kTown, 0, SCHIFF_FREGATTE);
+        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
+        World::GetSchiff(ship)->maxHull = 100 << 16;
+        World::GetSchiff(ship)->hull = 100 << 16;
+        m_convoy = World::AddKonvoi(0, 0, kTown, 0, ship, CONVOY_PLAYER);
+        World::GetKonvoi(m_convoy)->RecalcCapacity();
+        World::GetHaendler(0)->money = 100000;
+        World::GetHaendler(0)->styleValue = 0;
+        m_session->SetLocalTraderIndex(0);
+        m_session->SetRunning(true);
+        controller = std::make_unique<CInGameController>();
+        MoveMouse(790, 590);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        m_session.reset();
+        CleanControllerWorld();
+        CCommandTable::Instance().Clear();
+        m_app->UnloadStringTableFromMemory("SampleWorld");
+        ScreenFrameKit::TearDown();
+    }
+
+    // The middle of a control on the display.
+    static std::pair<int, int> MiddleOf(const NK2dLib::CDrawable& drawable)
+    {
+        NK2dLib::CScreenPoint at{drawable.GetRect().right / 2, drawable.GetRect().bottom / 2};
+        drawable.LocalToScreen(at);
+        return {at.x, at.y};
+    }
+    void ClickOn(const ScreenController& screen, const std::string& name)
+    {
+        const NK2dLib::CDrawable* control = screen.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        const auto [x, y] = MiddleOf(*control);
+        Click(x, y);
+    }
+    // The control's rectangle on the display.
+    static SRect RectOf(const NK2dLib::CDrawable& drawable)
+    {
+        NK2dLib::CScreenPoint at{0, 0};
+        drawable.LocalToScreen(at);
+        return {at.x, at.y, drawable.GetRect().right, drawable.GetRect().bottom};
+    }
+    static std::u16string TextOf(const ScreenController& screen, const std::string& name)
+    {
+        const auto* box = screen.FindControl<NK2dLib::CTextBox>(name);
+        return box ? box->GetText() : u"?";
+    }
+
+    std::unique_ptr<CControllerSession> m_session;
+    std::unique_ptr<CInGameController> controller;
+    std::uint16_t m_convoy = 0xFFFF;
+};
+
+TEST_F(TradeFrameTest, ThePointerShowsTheCostOfTheStepAndTheClickBuysIt)
+{
+    controller->OpenSchiffHandel(0, 0xFFFF, m_convoy, kTown, 0);
+    CWarenHandelScreen* goods = controller->GetSchiffHandel();
+    ASSERT_NE(goods, nullptr);
+    ASSERT_NE(goods->GetScreen(), nullptr) << "the sample layout";
+    EXPECT_EQ(goods->GetLayoutName(), "scripts/WarenHandel_800x600.screen");
+    Frame();
+    ClickOn(*goods, "S0000_Warenhandel_Anzahl_10_Btn");
+    ASSERT_EQ(goods->GetAmountStep(), 10);
+    controller->Update();
+    EXPECT_EQ(TextOf(*goods, "Warenhandel_Anzahl_Links_01"), u"100");
+    EXPECT_EQ(TextOf(*goods, "Warenhandel_Anzahl_Rechts_01"), u"");
+
+    // Ten units of ware 0 (base price 8) in a saturated town: 0.8 x 8 / 100 a cargo unit, 640 for 10,000; the
+    // player's factor with reputation 0 and style 0 is 1 + (6553 - 3276) / 65536, so 672.01: 672 gold.
+    const std::int32_t cost = 672;
+    const NK2dLib::CDrawable* arrow = goods->FindControl("Warenhandel_Rechts_01");
+    ASSERT_NE(arrow, nullptr);
+    const auto [ax, ay] = MiddleOf(*arrow);
+    MoveMouse(ax, ay);
+    Frame();
+    Grab();
+    KeepWhole("trade_goods_hover");
+    std::u16string money;
+    FormatText7170(money, cost);
+    EXPECT_EQ(TextOf(*goods, "S0000_Warenhandel_Betrag"), money);
+    const NK2dLib::CDrawable* box = goods->FindControl("S0000_Warenhandel_Betrag");
+    ASSERT_NE(box, nullptr);
+    const SRect boxRect = RectOf(*box);
+    const int area = boxRect.width * boxRect.height;
+    const int boxPixels = Count(boxRect, NSampleWorld::TradeColours::kMoneyBox);
+    EXPECT_GT(boxPixels, area / 2) << "the money box stands there";
+    EXPECT_LT(boxPixels, area) << "with the money written on it";
+
+    m_session->TakeCommands();
+    Click(ax, ay);
+    std::vector<CommandRecord> issued = m_session->TakeCommands();
+    World::GetKonvoi(m_convoy)->IssueCargoIn(kWare, 10000);
+    const std::vector<CommandRecord> expected = m_session->TakeCommands();
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(expected[0].type, CmdConvoyTradeGoods);
+    EXPECT_EQ(issued, expected) << "command 1 for 10,000 cargo units";
+    World::GetKonvoi(m_convoy)->IssueCargoIn(kWare, 10000);
+    m_session->PumpCommands();
+    EXPECT_EQ(World::GetKonvoi(m_convoy)->cargo[kWare], 10000);
+    EXPECT_EQ(World::GetHaendler(0)->money, 100000 - cost);
+    controller->Update();
+    Frame();
+    EXPECT_EQ(TextOf(*goods, "Warenhandel_Anzahl_Links_01"), u"90");
+    EXPECT_EQ(TextOf(*goods, "Warenhandel_Anzahl_Rechts_01"), u"10");
+
+    MoveMouse(790, 590);
+    Frame();
+    Grab();
+    KeepWhole("trade_goods_left");
+    EXPECT_EQ(Count(boxRect, LookColour(ELook::Panel)), area) << "the screen's ground once the pointer left";
+    controller->CloseSchiffHandel();
+    Frame();
+}
+
+TEST_F(TradeFrameTest, TheHarbourCrewRowHiresTheStepOfSailors)
+{
+    World::GetStadt(kTown)->SetSailors(40);
+    controller->OpenLadungsHandel(1, 0xFFFF, m_convoy, kTown, 0);
+    CHafenHandelScreen* harbour = controller->GetLadungsHandel();
+    ASSERT_NE(harbour, nullptr);
+    ASSERT_NE(harbour->GetScreen(), nullptr);
+    Frame();
+    ClickOn(*harbour, "S0000_Hafenhandel_Anzahl_10_Btn");
+    controller->RefreshLadungsHandel();
+    Frame();
+    Grab();
+    KeepWhole("trade_harbour");
+    m_session->TakeCommands();
+    ClickOn(*harbour, "Hafen_Handel_Rechts_01");
+    const std::vector<CommandRecord> issued = m_session->TakeCommands();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(issued[0].type, CmdConvoyHireCrew);
+    EXPECT_EQ(issued[0].a1, m_convoy);
+    EXPECT_EQ(issued[0].a2, 10u);
+    controller->CloseLadungsHandel();
+    Frame();
+}
+} // namespace

@@ -6,9 +6,12 @@
 #include "ControllerFixture.h"
 
 #include "CaptainHandle.h"
+#include "GameDrawables.h"
 #include "KneipeZentraleScreen.h"
+#include "MarktplatzZentraleScreen.h"
 #include "NPC.h"
 #include "PergamentAllgemeinScreen.h"
+#include "SampleScreens.h"
 
 #include <algorithm>
 #include <array>
@@ -125,10 +128,13 @@ protected:
         WriteScreen("scripts/GOUVERNEUR_VENDRALLISTE_800x600.screen", "Vendralliste", 300, 300,
                     {Control("S0000_Gouverneur_Pirat_Prev", "CButton", 20, 260, 24, 24),
                      Control("S0000_Gouverneur_Pirat_Next", "CButton", 60, 260, 24, 24)});
-        for (const char* layout : {"Marktplatz_Zentrale_800x600.screen", "Marktplatz_Waren_800x600.screen",
-                                   "scripts/Werft_Schiff_Verkaufen_800x600.screen",
-                                   "scripts/Werft_Schiff_Reparatur_800x600.screen"})
+        for (const char* layout :
+             {"scripts/Werft_Schiff_Verkaufen_800x600.screen", "scripts/Werft_Schiff_Reparatur_800x600.screen"})
             WriteLayout(layout, layout);
+        // The market's own layouts, as the sample data writes them, with the game's centre buttons.
+        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
+        for (const auto& [path, bytes] : NSampleWorld::ScreenFiles(NSampleWorld::TradeScreens()))
+            m_folder.Write(path, bytes);
         WriteScreen("scripts/Kneipe_Person_Konvoiauswahl_800x600.screen", "Konvoiauswahl", 300, 300,
                     {Control("S0000_KN_Person_Konvoi_Liste_PH", "CDrawable", 30, 40, 10, 10),
                      Control("S0000_KN_Person_Konvoi_Ok", "CButton", 200, 260, 60, 24),
@@ -136,6 +142,18 @@ protected:
                      Control("S0000_KN_Person_Konvoi_Rechts_Btn", "CButton", 60, 260, 24, 24)});
         w = BuildWorld(true);
         controller->SetCurrentTown(Town);
+    }
+    // The values of the market's buttons: the festival's first.
+    static std::vector<std::int32_t> MarketValues(const CMarktplatzZentraleScreen& market)
+    {
+        std::vector<std::int32_t> values;
+        market.AppendValues(values);
+        return values;
+    }
+    static bool FestivalShown(const CMarktplatzZentraleScreen& market)
+    {
+        const NK2dLib::CDrawable* festival = market.FindControl("S0000_Marktplatz_Zentrale_Fest_Btn");
+        return festival && festival->IsVisible();
     }
     void TearDown() override
     {
@@ -160,8 +178,7 @@ protected:
     }
 
     // A person of town 2 at the place given; the festival's when its type is 0.
-    static std::uint16_t Person(std::uint8_t location, std::uint8_t type = NPC_TYPE_MISSION,
-                                std::uint8_t town = Town)
+    static std::uint16_t Person(std::uint8_t location, std::uint8_t type = NPC_TYPE_MISSION, std::uint8_t town = Town)
     {
         const std::uint16_t person = World::AddNPC();
         CNPC& npc = *World::GetNPC(person);

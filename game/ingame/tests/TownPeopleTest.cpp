@@ -27,11 +27,9 @@ TEST_F(TownPeople, FourMarketPersonsBesidesTheFestivalsGiveThreeButtonsAndTheFes
     Person(NPC_LOCAT_TAVERN);
     controller->OpenMarktplatzZentrale(w.player);
     const CMarktplatzZentraleScreen& market = *controller->GetMarketCentre();
-    EXPECT_TRUE(market.IsFestButtonShown());
-    EXPECT_EQ(market.GetButtonValue(0), festival);
-    ASSERT_EQ(market.GetButtonCount(), 3u);
-    for (std::int32_t b = 1; b <= 3; ++b)
-        EXPECT_EQ(market.GetButtonValue(b), persons[static_cast<std::size_t>(b - 1)]) << b;
+    EXPECT_TRUE(FestivalShown(market));
+    EXPECT_EQ(MarketValues(market), (std::vector<std::int32_t>{festival, persons[0], persons[1], persons[2]}))
+        << "the festival's and three persons' buttons";
     EXPECT_EQ(market.GetSelectedIndex(), 1);
     ASSERT_NE(controller->GetMarketHandle(), nullptr) << "button 1's conversation opens";
     EXPECT_EQ(controller->GetMarketHandle()->GetPerson(), persons[0]);
@@ -40,7 +38,7 @@ TEST_F(TownPeople, FourMarketPersonsBesidesTheFestivalsGiveThreeButtonsAndTheFes
     EXPECT_EQ(Parchment().GetScreen()->GetPosition().y, 0);
 
     // The person button's signal talks with that person.
-    const_cast<CMarktplatzZentraleScreen&>(market).ClickButton(3);
+    const_cast<CMarktplatzZentraleScreen&>(market).SelectIndex(3);
     EXPECT_EQ(controller->GetMarketHandle()->GetPerson(), persons[2]);
     EXPECT_EQ(Registrations("OpenNPCGespraech"), 1u);
 }
@@ -50,8 +48,8 @@ TEST_F(TownPeople, AMarketWithoutPersonsShowsNoButtonAndNoConversation)
     Person(NPC_LOCAT_TAVERN);
     controller->OpenMarktplatzZentrale(w.player);
     const CMarktplatzZentraleScreen& market = *controller->GetMarketCentre();
-    EXPECT_FALSE(market.IsFestButtonShown());
-    EXPECT_EQ(market.GetButtonCount(), 0u);
+    EXPECT_FALSE(FestivalShown(market));
+    EXPECT_EQ(market.GetButtonCount(), 1) << "the festival's button alone";
     EXPECT_EQ(controller->GetMarketHandle(), nullptr);
     EXPECT_EQ(controller->GetNPCPartner(), nullptr);
 }
@@ -68,11 +66,12 @@ TEST_F(TownPeople, TheMarketFollowsItsPersonsAtTheClocksChangeAndKeepsTheChosenO
     const std::uint16_t newcomer = Person(NPC_LOCAT_MARKET);
     World::RemoveNPC(first);
     controller->Update();
-    EXPECT_EQ(market.GetButtonCount(), 2u) << "nothing before the clock moves";
+    EXPECT_EQ(market.GetButtonCount(), 3) << "nothing before the clock moves";
     NextDay();
-    ASSERT_EQ(market.GetButtonCount(), 2u);
-    EXPECT_EQ(market.GetButtonValue(1), second);
-    EXPECT_EQ(market.GetButtonValue(2), newcomer);
+    const std::vector<std::int32_t> values = MarketValues(market);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[1], second);
+    EXPECT_EQ(values[2], newcomer);
     EXPECT_EQ(market.GetSelectedValue(), second) << "the chosen person stays chosen";
 }
 

@@ -3,13 +3,17 @@
 
 #include "TownPeopleFixture.h"
 
+#include "Button.h"
 #include "CommandTable.h"
 #include "GameCommands.h"
 #include "HafenHandelScreen.h"
 #include "SchatzkisteScreen.h"
 #include "SchiffsTransferScreen.h"
 #include "SideMenuScreen.h"
+#include "SampleScreens.h"
 #include "TemplateZentraleScreen.h"
+#include "TextBox.h"
+#include "TextBoxEx.h"
 #include "TextFormatting.h"
 #include "WarenHandelScreen.h"
 
@@ -26,13 +30,11 @@ protected:
     {
         TownPeopleTest::SetUp();
         LoadTexts({5490, 5524, 5055, 5069, 7053, 5504, 7052, 4538, 7184, 7186, 5050, 4543});
-        for (const char* layout : {"Warenhandel_800x600.screen", "Schiffstransfer_800x600.screen",
-                                   "Schatzkiste_800x600.screen"})
+        for (const char* layout : {"Schiffstransfer_800x600.screen", "Schatzkiste_800x600.screen"})
             WriteLayout(layout, layout);
-        std::vector<SScreenDrawable> crewRow;
-        for (const char* name : CHafenHandelScreen::CrewRowControls)
-            crewRow.push_back(Control(name, "CDrawable", 10, 10, 10, 10));
-        WriteScreen("Hafenhandel_800x600.screen", "Hafenhandel", 400, 300, crewRow);
+        // The trading pages' own layouts, as the sample data writes them.
+        for (const auto& [path, bytes] : NSampleWorld::ScreenFiles(NSampleWorld::TradeScreens()))
+            m_folder.Write(path, bytes);
         CStadt& town = *World::GetStadt(Town);
         for (auto& stages : town.thresholds)
             stages = {10000, 30000, 60000, 90000};
@@ -59,6 +61,125 @@ protected:
         World::GetKonvoi(convoy)->AddSchiff(ship);
         return ship;
     }
+    // A row of the goods page as its controls show it.
+    struct SGoodsRow
+    {
+        std::int32_t left = 0, right = 0;
+        std::int32_t saleUnit = 0, purchaseUnit = 0, saleTotal = 0, purchaseTotal = 0, average = 0;
+        std::uint32_t colour = 0, secondColour = 0;
+        bool amountsShown = false, fromRight = false, fromLeft = false, iconEnabled = false, averageShown = false;
+    };
+    // A number shown, 0 for an empty text; digits only, the average without its brackets.
+    static std::int32_t Shown(const std::u16string& text)
+    {
+        std::int32_t value = 0;
+        for (char16_t c : text)
+            if (c >= u'0' && c <= u'9')
+                value = value * 10 + (c - u'0');
+        return value;
+    }
+    static std::string RowName(const char* format, std::int32_t row)
+    {
+        char name[96];
+        std::snprintf(name, sizeof name, format, row + 1);
+        return name;
+    }
+    static std::u16string TextOf(const ScreenController& screen, const std::string& name)
+    {
+        if (auto* box = screen.FindControl<NK2dLib::CTextBox>(name))
+            return box->GetText();
+        if (auto* rich = screen.FindControl<NK2dLib::CTextBoxEx>(name))
+            return rich->GetText();
+        ADD_FAILURE() << "no text box " << name;
+        return u"?";
+    }
+    static bool Visible(const ScreenController& screen, const std::string& name)
+    {
+        const NK2dLib::CDrawable* drawable = screen.FindControl(name);
+        EXPECT_NE(drawable, nullptr) << name;
+        return drawable && drawable->IsVisible();
+    }
+    static bool Enabled(const ScreenController& screen, const std::string& name)
+    {
+        const NK2dLib::CDrawable* drawable = screen.FindControl(name);
+        EXPECT_NE(drawable, nullptr) << name;
+        return drawable && drawable->IsEnabled();
+    }
+    SGoodsRow GoodsRow(std::uint32_t ware)
+    {
+        const CWarenHandelScreen& screen = Goods();
+        const auto row = static_cast<std::int32_t>(ware);
+        SGoodsRow r;
+        const auto* left = screen.FindControl<NK2dLib::CTextBox>(RowName("Warenhandel_Anzahl_Links_%02d", row));
+        const auto* right = screen.FindControl<NK2dLib::CTextBox>(RowName("Warenhandel_Anzahl_Rechts_%02d", row));
+        if (!left || !right)
+        {
+            ADD_FAILURE() << "row " << row << " is not bound";
+            return r;
+        }
+        r.left = Shown(left->GetText());
+        r.right = Shown(right->GetText());
+        r.colour = left->GetTextColor();
+        r.secondColour = right->GetTextColor();
+        r.amountsShown = left->IsVisible() && right->IsVisible();
+        r.average = Shown(TextOf(screen, RowName("Warenhandel_Durchschnitt_%02d", row)));
+        r.averageShown = Visible(screen, RowName("Warenhandel_Durchschnitt_%02d", row));
+        const CWarenHandelScreen::SRowValues& values = screen.GetRowValues(row);
+        r.saleUnit = values.leftCaption;
+        r.purchaseUnit = values.rightCaption;
+        r.saleTotal = values.leftHover;
+        r.purchaseTotal = values.rightHover;
+        r.fromRight = Enabled(screen, RowName("Warenhandel_Links_%02d", row));
+        r.fromLeft = Enabled(screen, RowName("Warenhandel_Rechts_%02d", row));
+        r.iconEnabled = Visible(screen, RowName("Warenhandel_WarenIcon_%02d", row));
+        return r;
+    }
+    // A row of the cargo page as its controls show it: both amounts, the prices on its buttons and which of its
+    // buttons move to the right and to the left.
+    struct SCargoRow
+    {
+        std::int32_t left = 0, right = 0, leftExtra = 0, rightExtra = 0;
+        bool toRight = false, toLeft = false;
+    };
+    SCargoRow CargoRow(std::int32_t row)
+    {
+        const CHafenHandelScreen& screen = Cargo();
+        SCargoRow r;
+        r.left = Shown(TextOf(screen, RowName("Hafen_Anzahl_Links_%02d", row)));
+        r.right = Shown(TextOf(screen, RowName("Hafen_Anzahl_Rechts_%02d", row)));
+        const auto* leftButton = screen.FindControl<NK2dLib::CButton>(RowName("Hafen_Handel_Links_%02d", row));
+        const auto* rightButton = screen.FindControl<NK2dLib::CButton>(RowName("Hafen_Handel_Rechts_%02d", row));
+        if (!leftButton || !rightButton)
+        {
+            ADD_FAILURE() << "row " << row << " is not bound";
+            return r;
+        }
+        r.leftExtra = Shown(leftButton->GetText(0));
+        r.rightExtra = Shown(rightButton->GetText(0));
+        r.toRight = rightButton->IsEnabled();
+        r.toLeft = leftButton->IsEnabled();
+        return r;
+    }
+    // The player's choice of a step on a page.
+    template <class TScreen> static void ChooseStep(TScreen& screen, std::int32_t step)
+    {
+        screen.SetAmountStep(step);
+        screen.StepChanged.emit(step);
+    }
+    // The player's click on a goods arrow.
+    void PressGoodsArrow(const char* format, std::uint32_t ware)
+    {
+        auto* arrow = Goods().FindControl<NK2dLib::CButton>(RowName(format, static_cast<std::int32_t>(ware)));
+        ASSERT_NE(arrow, nullptr);
+        const CWarenHandelScreen& screen = Goods();
+        if (std::string(format).find("Rechts") != std::string::npos)
+            controller->GetSchiffHandel()->RightArrowClicked.emit(static_cast<std::int32_t>(ware),
+                                                                  screen.GetAmountStep());
+        else
+            controller->GetSchiffHandel()->LeftArrowClicked.emit(static_cast<std::int32_t>(ware),
+                                                                 screen.GetAmountStep());
+    }
+
     std::vector<std::uint32_t> Types()
     {
         std::vector<std::uint32_t> types;
@@ -108,9 +229,9 @@ TEST_F(TradeDialogsTest, TownRowsShowWhatOneClickMovesAtTheTownsStagedPrices)
     {
         SetCargo(Mine(), Ware, c.cargo * 1000 + 400);
         TheTown().stock.amount[Ware] = c.stock * 1000 + 999;
-        controller->GetSchiffHandel()->ChooseAmountStep(c.step);
+        ChooseStep(*controller->GetSchiffHandel(), c.step);
         controller->Update();
-        const CWarenHandelScreen::SRow& row = Goods().GetRow(Ware);
+        const SGoodsRow row = GoodsRow(Ware);
         EXPECT_EQ(row.right, c.cargo) << c.name;
         EXPECT_EQ(row.left, c.stock) << c.name;
         const auto price = [](auto function, std::int32_t n) {
@@ -135,10 +256,10 @@ TEST_F(TradeDialogsTest, TownRowsShowWhatOneClickMovesAtTheTownsStagedPrices)
     }
     std::u16string load;
     FormatText7171(load, Mine().GetLoad() / 1000, static_cast<std::int32_t>(Mine().capacity / 1000));
-    EXPECT_EQ(Goods().GetCapacityText(), load);
+    EXPECT_EQ(TextOf(Goods(), "S0000_Warenhandel_Kapazitaet"), load);
     Mine().cargoPrice[Ware] = (57u << 16) | 0x8000u;
     controller->Update();
-    EXPECT_EQ(Goods().GetRow(Ware).average, 57) << "the whole coins of the average";
+    EXPECT_EQ(GoodsRow(Ware).average, 57) << "the whole coins of the average";
 }
 
 TEST_F(TradeDialogsTest, RowsBelowTheFirstPriceStageAreRed)
@@ -154,8 +275,8 @@ TEST_F(TradeDialogsTest, RowsBelowTheFirstPriceStageAreRed)
         TheTown().stock.amount[Ware] = c.stock;
         EXPECT_EQ(TheTown().GetStockClass(Ware), c.supplyClass) << c.stock;
         controller->RefreshSchiffHandel(static_cast<std::int32_t>(Ware));
-        EXPECT_EQ(Goods().GetRow(Ware).colour, c.supplyClass == 0 ? Red : Cream) << c.stock;
-        EXPECT_EQ(Goods().GetRow(Ware).secondColour, Cream);
+        EXPECT_EQ(GoodsRow(Ware).colour, c.supplyClass == 0 ? Red : Cream) << c.stock;
+        EXPECT_EQ(GoodsRow(Ware).secondColour, Cream);
     }
     TheTown().stock.amount[19] = 0;
     EXPECT_EQ(TheTown().GetStockClass(19), 1) << "the settlers have no stages";
@@ -192,19 +313,19 @@ TEST_F(TradeDialogsTest, APurchaseByArrowChangesCargoAndMoneyAsThePriceSaidAndTh
     SetCargo(Mine(), Ware, 0);
     TheTown().stock.amount[Ware] = 50000;
     OpenGoodsInTown();
-    controller->GetSchiffHandel()->ChooseAmountStep(10);
+    ChooseStep(*controller->GetSchiffHandel(), 10);
     controller->Update();
-    const std::int32_t price = Goods().GetRow(Ware).purchaseTotal;
+    const std::int32_t price = GoodsRow(Ware).purchaseTotal;
     ASSERT_EQ(price, CStadt::GetGoodsBuyPrice(Ware, Town, 10000, w.player, 0));
     session.TakeCommands();
-    controller->GetSchiffHandel()->PressLeftToRight(Ware);
-    EXPECT_EQ(Goods().GetRow(Ware).right, 0) << "the world changes when the command runs";
+    PressGoodsArrow("Warenhandel_Rechts_%02d", Ware);
+    EXPECT_EQ(GoodsRow(Ware).right, 0) << "the world changes when the command runs";
     session.PumpCommands();
     EXPECT_EQ(Mine().cargo[Ware], 10000);
     EXPECT_EQ(World::GetHaendler(w.player)->money, 1000000 - price);
     controller->Update();
-    EXPECT_EQ(Goods().GetRow(Ware).right, 10);
-    EXPECT_EQ(Goods().GetRow(Ware).left, 40);
+    EXPECT_EQ(GoodsRow(Ware).right, 10);
+    EXPECT_EQ(GoodsRow(Ware).left, 40);
     session.SetRunning(false);
 }
 
@@ -214,20 +335,20 @@ TEST_F(TradeDialogsTest, ConvoyRowsMoveGoodsBetweenTheTwoConvoys)
     SetCargo(Mine(), Ware, 0);
     SetCargo(Mine(), 4, 2000);
     controller->OpenSchiffHandel(1, second, w.inTown, CInGameController::NoTown, w.player);
-    const CWarenHandelScreen::SRow& row = Goods().GetRow(Ware);
+    const SGoodsRow row = GoodsRow(Ware);
     EXPECT_EQ(row.left, 7);
     EXPECT_EQ(row.right, 0);
     EXPECT_FALSE(row.fromRight);
     EXPECT_TRUE(row.fromLeft);
     EXPECT_FALSE(row.averageShown);
     EXPECT_EQ(row.colour, Cream);
-    EXPECT_TRUE(Goods().GetRow(4).fromRight);
-    EXPECT_FALSE(Goods().GetRow(4).fromLeft);
+    EXPECT_TRUE(GoodsRow(4).fromRight);
+    EXPECT_FALSE(GoodsRow(4).fromLeft);
     std::u16string left, right;
     FormatText7171(left, Second().GetLoad() / 1000, static_cast<std::int32_t>(Second().capacity / 1000));
     FormatText7171(right, Mine().GetLoad() / 1000, static_cast<std::int32_t>(Mine().capacity / 1000));
-    EXPECT_EQ(Goods().GetCapacityText(), right);
-    EXPECT_EQ(Goods().GetSecondCapacityText(), left);
+    EXPECT_EQ(TextOf(Goods(), "S0000_Warenhandel_Kapazitaet"), right);
+    EXPECT_EQ(TextOf(Goods(), "S0000_Warenhandel_Betrag"), left);
 
     session.TakeCommands();
     controller->OnGoodsLeftToRight(Ware, -1);
@@ -246,12 +367,12 @@ TEST_F(TradeDialogsTest, ARowWhoseConvoyIsGoneIsEmptyAndIssuesNothing)
     OpenCargoInTown();
     World::DeleteKonvoi(w.inTown);
     controller->Update();
-    EXPECT_EQ(Goods().GetRow(Ware).right, 0);
-    EXPECT_FALSE(Goods().GetRow(Ware).fromRight);
-    EXPECT_FALSE(Goods().GetRow(Ware).fromLeft);
-    EXPECT_FALSE(Goods().GetRow(Ware).iconEnabled);
-    EXPECT_FALSE(Cargo().GetRow(0).toRight);
-    EXPECT_FALSE(Cargo().GetRow(7).toLeft);
+    EXPECT_EQ(GoodsRow(Ware).right, 0);
+    EXPECT_FALSE(GoodsRow(Ware).fromRight);
+    EXPECT_FALSE(GoodsRow(Ware).fromLeft);
+    EXPECT_FALSE(GoodsRow(Ware).iconEnabled);
+    EXPECT_FALSE(CargoRow(0).toRight);
+    EXPECT_FALSE(CargoRow(7).toLeft);
     session.TakeCommands();
     controller->OnGoodsLeftToRight(Ware, 1);
     controller->OnGoodsRightToLeft(Ware, -1);
@@ -272,10 +393,10 @@ TEST_F(TradeDialogsTest, TheCargoRowsMapsWeaponKindsToRowsAndButtonsToKinds)
                                   w.player);
     const std::array<std::int32_t, 6> rows = {1, 6, 3, 5, 4, 2};
     for (std::uint32_t kind = 0; kind < 6; ++kind)
-        EXPECT_EQ(Cargo().GetRow(static_cast<std::size_t>(rows[kind])).left, 10 * static_cast<std::int32_t>(kind + 1))
+        EXPECT_EQ(CargoRow(rows[kind]).left, 10 * static_cast<std::int32_t>(kind + 1))
             << "kind " << kind << ", kinds 2 to 4 in tens";
     const std::array<std::uint32_t, 6> kinds = {0, 5, 2, 4, 3, 1};
-    controller->GetLadungsHandel()->ChooseAmountStep(10);
+    ChooseStep(*controller->GetLadungsHandel(), 10);
     for (std::int32_t button = 1; button <= 6; ++button)
     {
         session.TakeCommands();
@@ -303,8 +424,8 @@ TEST_F(TradeDialogsTest, CannonsMoveOnlyToAConvoyWithRoomForThem)
         Second().cannonSlots = c.secondSlots;
         controller->RefreshLadungsHandel();
         // Kind 5 stands in row 2.
-        EXPECT_EQ(Cargo().GetRow(2).toRight, c.toRight) << c.mineSlots << " " << c.secondSlots;
-        EXPECT_EQ(Cargo().GetRow(2).toLeft, c.toLeft) << c.mineSlots << " " << c.secondSlots;
+        EXPECT_EQ(CargoRow(2).toRight, c.toRight) << c.mineSlots << " " << c.secondSlots;
+        EXPECT_EQ(CargoRow(2).toLeft, c.toLeft) << c.mineSlots << " " << c.secondSlots;
     }
 }
 
@@ -314,15 +435,15 @@ TEST_F(TradeDialogsTest, CrewMovesBetweenConvoysNeverBelowTheMinimumAndIsHiredAn
     Mine().crew = Mine().GetMinCrew();
     ASSERT_GT(Mine().GetMaxCrew(), Mine().crew);
     controller->OpenLadungsHandel(0, second, w.inTown, -1, w.player);
-    controller->GetLadungsHandel()->ChooseAmountStep(10);
-    EXPECT_TRUE(Cargo().GetRow(0).toRight);
-    EXPECT_FALSE(Cargo().GetRow(0).toLeft) << "the right convoy is at its minimum";
+    ChooseStep(*controller->GetLadungsHandel(), 10);
+    EXPECT_TRUE(CargoRow(0).toRight);
+    EXPECT_FALSE(CargoRow(0).toLeft) << "the right convoy is at its minimum";
     std::u16string note;
     FormatNumberInParens(note, Second().GetMinCrew());
-    EXPECT_EQ(Cargo().GetNoteText(), note);
+    EXPECT_EQ(TextOf(Cargo(), "S0000_Hafenhandel_Matrosen_Vorhanden"), note);
     std::u16string info;
     FormatTextWithNumber(5490, info, Mine().GetMinCrew());
-    EXPECT_EQ(Cargo().GetInfoText(), info);
+    EXPECT_EQ(TextOf(Cargo(), "S0000_Hafenhandel_MinBesatzung"), info);
     session.TakeCommands();
     controller->OnCargoRightButton(0);
     std::vector<CommandRecord> moved = Issued(CmdConvoyTransferCrew);
@@ -334,15 +455,15 @@ TEST_F(TradeDialogsTest, CrewMovesBetweenConvoysNeverBelowTheMinimumAndIsHiredAn
     EXPECT_TRUE(session.TakeCommands().empty()) << "the right convoy has nobody to spare";
     Mine().crew = Mine().GetMaxCrew();
     controller->RefreshLadungsHandel();
-    EXPECT_FALSE(Cargo().GetRow(0).toRight) << "the right convoy is full";
+    EXPECT_FALSE(CargoRow(0).toRight) << "the right convoy is full";
     controller->CloseLadungsHandel();
 
     TheTown().SetSailors(20);
     OpenCargoInTown();
-    EXPECT_EQ(Cargo().GetRow(0).left, 20);
-    EXPECT_FALSE(Cargo().GetRow(0).toRight) << "full";
-    EXPECT_TRUE(Cargo().GetRow(0).toLeft);
-    EXPECT_TRUE(Cargo().GetNoteText().empty());
+    EXPECT_EQ(CargoRow(0).left, 20);
+    EXPECT_FALSE(CargoRow(0).toRight) << "full";
+    EXPECT_TRUE(CargoRow(0).toLeft);
+    EXPECT_TRUE(TextOf(Cargo(), "S0000_Hafenhandel_Matrosen_Vorhanden").empty());
     session.TakeCommands();
     controller->OnCargoRightButton(0);
     controller->OnCargoLeftButton(0);
@@ -363,23 +484,23 @@ TEST_F(TradeDialogsTest, WeaponsAndSettlersTradeWithTheTownAtItsPrices)
     Mine().AddWeapons(2, 30);
     SetCargo(Mine(), 19, 4000);
     OpenCargoInTown();
-    controller->GetLadungsHandel()->ChooseAmountStep(10);
+    ChooseStep(*controller->GetLadungsHandel(), 10);
     controller->RefreshLadungsHandel();
-    const CHafenHandelScreen::SRow& row = Cargo().GetRow(3);
+    const SCargoRow row = CargoRow(3);
     EXPECT_EQ(row.left, 5);
     EXPECT_EQ(row.right, 3);
     EXPECT_EQ(row.leftExtra, CStadt::GetWeaponSellPrice(Town, 2, 100) / 10);
     EXPECT_EQ(row.rightExtra, CStadt::GetWeaponBuyPrice(Town, 2, 100) / 10);
     EXPECT_TRUE(row.toRight);
     EXPECT_TRUE(row.toLeft);
-    const CHafenHandelScreen::SRow& settlers = Cargo().GetRow(7);
+    const SCargoRow settlers = CargoRow(7);
     EXPECT_EQ(settlers.left, TheTown().GetPopulationSurplus());
     EXPECT_EQ(settlers.right, 4);
     EXPECT_EQ(settlers.leftExtra, World::GetHaendler(w.player)->GetSettlerBonus(Town, 10));
     EXPECT_EQ(settlers.toLeft, TheTown().GetSettlerRoom() != 0);
     std::u16string cannons;
     FormatInteger(cannons, Mine().cannonSlots);
-    EXPECT_EQ(Cargo().GetSecondInfoText(), Text(5524) + u"<n>" + cannons);
+    EXPECT_EQ(TextOf(Cargo(), "Hafen_MaxKanonen"), Text(5524) + u"<n>" + cannons);
 
     session.TakeCommands();
     controller->OnCargoRightButton(3);
@@ -401,14 +522,14 @@ TEST_F(TradeDialogsTest, ASecondOpenShowsTheHiddenDialogWithTheOldModeAndTheCarg
     side.SelectTab(0);
     OpenGoodsInTown();
     EXPECT_EQ(side.GetSelectedTab(), 1) << "the goods tab while open";
-    controller->GetSchiffHandel()->ChooseAmountStep(100);
+    ChooseStep(*controller->GetSchiffHandel(), 100);
     controller->HideTradeCentrePanels();
     EXPECT_FALSE(controller->GetSchiffHandel()->IsVisible());
     SetCargo(Second(), Ware, 9000);
     controller->OpenSchiffHandel(1, 0xFFFF, second, Town, w.player);
     EXPECT_TRUE(controller->GetSchiffHandel()->IsVisible());
     EXPECT_EQ(Goods().GetMode(), 0);
-    EXPECT_EQ(Goods().GetRow(Ware).right, 9) << "the new convoy in the old mode";
+    EXPECT_EQ(GoodsRow(Ware).right, 9) << "the new convoy in the old mode";
     controller->CloseSchiffHandel();
     EXPECT_EQ(side.GetSelectedTab(), 0) << "the tab given back";
 
@@ -418,7 +539,7 @@ TEST_F(TradeDialogsTest, ASecondOpenShowsTheHiddenDialogWithTheOldModeAndTheCarg
     EXPECT_EQ(Cargo().GetMode(), 0);
     Second().crew = 77;
     controller->RefreshLadungsHandel();
-    EXPECT_EQ(Cargo().GetRow(0).left, 77) << "the old convoys";
+    EXPECT_EQ(CargoRow(0).left, 77) << "the old convoys";
     controller->CloseLadungsHandel();
     OpenGoodsInTown();
     EXPECT_EQ(Goods().GetAmountStep(), 100);
@@ -570,12 +691,12 @@ TEST_F(TradeDialogsTest, TheAfterBattleTransferHoldsBothConvoysAndLeavingConfirm
     EXPECT_EQ(SelectedId(*centre), 2749);
     ASSERT_NE(controller->GetSchiffHandel(), nullptr);
     EXPECT_EQ(Goods().GetMode(), 1);
-    controller->GetSchiffHandel()->ChooseAmountStep(10);
+    ChooseStep(*controller->GetSchiffHandel(), 10);
 
     centre->SelectButton(2750);
     ASSERT_NE(controller->GetLadungsHandel(), nullptr);
     EXPECT_EQ(Cargo().GetMode(), 0);
-    EXPECT_TRUE(Cargo().IsCrewRowHidden());
+    EXPECT_FALSE(Visible(Cargo(), "Hafen_Anzahl_Links_01"));
     for (const char* name : CHafenHandelScreen::CrewRowControls)
         EXPECT_FALSE(Cargo().FindControl(name)->IsVisible()) << name;
     centre->SelectButton(2749);

@@ -339,7 +339,7 @@ TEST_F(SeaBattleShipsTest, EachFrameCopiesAShipsStateIntoTheScene)
             for (const auto& [index, value] : expected)
             {
                 const auto found = std::find_if(values.begin(), values.end(),
-                                                [index](const std::vector<double>& v) { return v[0] == index; });
+                                                [key = index](const std::vector<double>& v) { return v[0] == key; });
                 ASSERT_NE(values.end(), found) << index;
                 EXPECT_NEAR(value, (*found)[1], 1e-3) << "cannon " << index;
             }
