@@ -289,6 +289,80 @@ constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu'
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
 constexpr std::uint32_t TavernDiceButton = 5567;
 
+// Player notifications, by the kind that shows them.
+constexpr std::uint32_t NoteOk = 6402;
+constexpr std::uint32_t NoteLandingQuestion = 6512; // %1 the nation's text
+constexpr std::uint32_t NoteLandingNations = 6513;  // 4
+constexpr std::uint32_t NoteVisitEven = 5510;       // %1 the trader's title, %2 the person, %3 its town
+constexpr std::uint32_t NoteVisitOdd = 5511;        // the same
+constexpr std::uint32_t NoteSuitor = 5514;          // %1 the trader's title, %2 first name, %3 family name
+constexpr std::uint32_t NoteResultOne = 6562;
+constexpr std::uint32_t NoteResultOneHead = 6563;
+constexpr std::uint32_t NoteResultMany = 6569; // %1 the number
+constexpr std::uint32_t NoteResultManyHead = 6565;
+constexpr std::uint32_t NoteResultYes = 6566;
+constexpr std::uint32_t NoteResultNo = 6568;
+constexpr std::uint32_t NoteCaptainKind0 = 6573;
+constexpr std::uint32_t NoteCaptainKind1 = 6575;
+constexpr std::uint32_t NoteCaptainKind2 = 6577;
+constexpr std::uint32_t NoteCaptainKindOther = 6579;
+constexpr std::uint32_t NoteCaptain = 6581; // %1 the captain's kind, %2 its name
+constexpr std::uint32_t NoteCaptainHead = 6571;
+constexpr std::uint32_t NoteCaptainYes = 5531;
+constexpr std::uint32_t NoteCaptainNo = 6240;
+constexpr std::uint32_t NoteGameEndOk = 4582;
+constexpr std::uint32_t NoteGameEndContinue = 4583;
+constexpr std::uint32_t NoteGameEndReachedHead = 4586;
+constexpr std::uint32_t NoteGameEndReached = 4581;
+constexpr std::uint32_t NoteGameEndHead = 4585;
+constexpr std::uint32_t NoteGameEnd = 4580;
+constexpr std::uint32_t NoteGoalHead = 4584;
+constexpr std::uint32_t NoteGoal = 4579;
+constexpr std::uint32_t NoteSailHead = 5031;
+// The reasons why a convoy cannot sail, each with %1 the text so far.
+constexpr std::uint32_t NoteSailReason0 = 6508;
+constexpr std::uint32_t NoteSailReason1 = 6507;
+constexpr std::uint32_t NoteSailReason2 = 6503;
+constexpr std::uint32_t NoteSailReason3 = 6504;
+constexpr std::uint32_t NoteSailReason4 = 6510;
+constexpr std::uint32_t NoteSailReason5 = 6511;
+constexpr std::uint32_t NoteSailReason6 = 6509;
+constexpr std::uint32_t NoteSailReason7 = 6506;
+constexpr std::uint32_t NoteNewShip = 4629;
+constexpr std::uint32_t NoteNewShipHead = 4630;
+constexpr std::uint32_t NoteTown = 4635;
+constexpr std::uint32_t NoteTownHead = 4636;
+constexpr std::uint32_t NoteConvoy = 4631;
+constexpr std::uint32_t NoteConvoyHead = 4632;
+constexpr std::uint32_t NoteMutiny = 4633; // %1 and %2 numbers, %3 an amount
+constexpr std::uint32_t NoteMutinyHead = 4634;
+constexpr std::uint32_t NoteDesertion = 4637; // %1 a number, %2 an amount
+constexpr std::uint32_t NoteDesertionHead = 4638;
+constexpr std::uint32_t NotePrepareAttacked = 5029;
+constexpr std::uint32_t NotePrepareBattle = 4523;
+constexpr std::uint32_t NotePrepareTownMany = 4524;
+constexpr std::uint32_t NotePrepareTownNone = 4525;
+constexpr std::uint32_t NotePrepareTownUnknown = 4526;
+constexpr std::uint32_t NoteTownAttack = 5086; // %1 the player's nation
+constexpr std::uint32_t NoteTownAttackHead = 5087;
+constexpr std::uint32_t NoteTownAttackYes = 5097;
+constexpr std::uint32_t NoteTownAttackNo = 5098;
+constexpr std::uint32_t NotePlunder = 5084; // %1 the amount
+constexpr std::uint32_t NotePlunderHead = 5085;
+constexpr std::uint32_t NoteGoalHeadline = 4983;
+constexpr std::uint32_t NoteTownTaken = 5070;      // 4 by nation, %1 the progress
+constexpr std::uint32_t NoteTownTakenCount = 5074; // %1 towns taken, %2 the goal, %3 the game's end date
+constexpr std::uint32_t NoteLoserEscapedHead = 4472;
+constexpr std::uint32_t NoteLoserShip = 5080;
+constexpr std::uint32_t NoteLoserShipHead = 5081;
+constexpr std::uint32_t NoteRecruits = 4628; // %1 the amount
+constexpr std::uint32_t NoteLoot = 4536;     // %1 and %2 amounts, %3 the share's class
+constexpr std::uint32_t NoteLootHead = 4537;
+constexpr std::uint32_t NoteLootClasses = 4539; // 4
+constexpr std::uint32_t NoteUnready = 4626;
+constexpr std::uint32_t NoteUnreadyHead = 4620;
+constexpr std::uint32_t NoteTreasure = 4645; // %1 the amount
+
 // One run of consecutive ids, and how many arguments fill each of its texts.
 struct STextRun
 {
@@ -554,6 +628,77 @@ inline constexpr STextRun Catalogue[] = {
     {OptionOn, 1, 0, "OptionOn"},
     {LeaveGameTitle, 1, 0, "LeaveGameTitle"},
     {LeaveGameQuestion, 1, 0, "LeaveGameQuestion"},
+    {NoteOk, 1, 0, "NoteOk"},
+    {NoteLandingQuestion, 1, 1, "NoteLandingQuestion"},
+    {NoteLandingNations, 4, 0, "NoteLandingNations"},
+    {NoteVisitEven, 1, 3, "NoteVisitEven"},
+    {NoteVisitOdd, 1, 3, "NoteVisitOdd"},
+    {NoteSuitor, 1, 3, "NoteSuitor"},
+    {NoteResultOne, 1, 0, "NoteResultOne"},
+    {NoteResultOneHead, 1, 0, "NoteResultOneHead"},
+    {NoteResultMany, 1, 1, "NoteResultMany"},
+    {NoteResultManyHead, 1, 0, "NoteResultManyHead"},
+    {NoteResultYes, 1, 0, "NoteResultYes"},
+    {NoteResultNo, 1, 0, "NoteResultNo"},
+    {NoteCaptainKind0, 1, 0, "NoteCaptainKind0"},
+    {NoteCaptainKind1, 1, 0, "NoteCaptainKind1"},
+    {NoteCaptainKind2, 1, 0, "NoteCaptainKind2"},
+    {NoteCaptainKindOther, 1, 0, "NoteCaptainKindOther"},
+    {NoteCaptain, 1, 2, "NoteCaptain"},
+    {NoteCaptainHead, 1, 0, "NoteCaptainHead"},
+    {NoteCaptainYes, 1, 0, "NoteCaptainYes"},
+    {NoteCaptainNo, 1, 0, "NoteCaptainNo"},
+    {NoteGameEndOk, 1, 0, "NoteGameEndOk"},
+    {NoteGameEndContinue, 1, 0, "NoteGameEndContinue"},
+    {NoteGameEndReachedHead, 1, 0, "NoteGameEndReachedHead"},
+    {NoteGameEndReached, 1, 0, "NoteGameEndReached"},
+    {NoteGameEndHead, 1, 0, "NoteGameEndHead"},
+    {NoteGameEnd, 1, 0, "NoteGameEnd"},
+    {NoteGoalHead, 1, 0, "NoteGoalHead"},
+    {NoteGoal, 1, 0, "NoteGoal"},
+    {NoteSailHead, 1, 0, "NoteSailHead"},
+    {NoteSailReason0, 1, 1, "NoteSailReason0"},
+    {NoteSailReason1, 1, 1, "NoteSailReason1"},
+    {NoteSailReason2, 1, 1, "NoteSailReason2"},
+    {NoteSailReason3, 1, 1, "NoteSailReason3"},
+    {NoteSailReason4, 1, 1, "NoteSailReason4"},
+    {NoteSailReason5, 1, 1, "NoteSailReason5"},
+    {NoteSailReason6, 1, 1, "NoteSailReason6"},
+    {NoteSailReason7, 1, 1, "NoteSailReason7"},
+    {NoteNewShip, 1, 0, "NoteNewShip"},
+    {NoteNewShipHead, 1, 0, "NoteNewShipHead"},
+    {NoteTown, 1, 0, "NoteTown"},
+    {NoteTownHead, 1, 0, "NoteTownHead"},
+    {NoteConvoy, 1, 0, "NoteConvoy"},
+    {NoteConvoyHead, 1, 0, "NoteConvoyHead"},
+    {NoteMutiny, 1, 3, "NoteMutiny"},
+    {NoteMutinyHead, 1, 0, "NoteMutinyHead"},
+    {NoteDesertion, 1, 2, "NoteDesertion"},
+    {NoteDesertionHead, 1, 0, "NoteDesertionHead"},
+    {NotePrepareAttacked, 1, 0, "NotePrepareAttacked"},
+    {NotePrepareBattle, 1, 0, "NotePrepareBattle"},
+    {NotePrepareTownMany, 1, 0, "NotePrepareTownMany"},
+    {NotePrepareTownNone, 1, 0, "NotePrepareTownNone"},
+    {NotePrepareTownUnknown, 1, 0, "NotePrepareTownUnknown"},
+    {NoteTownAttack, 1, 1, "NoteTownAttack"},
+    {NoteTownAttackHead, 1, 0, "NoteTownAttackHead"},
+    {NoteTownAttackYes, 1, 0, "NoteTownAttackYes"},
+    {NoteTownAttackNo, 1, 0, "NoteTownAttackNo"},
+    {NotePlunder, 1, 1, "NotePlunder"},
+    {NotePlunderHead, 1, 0, "NotePlunderHead"},
+    {NoteGoalHeadline, 1, 0, "NoteGoalHeadline"},
+    {NoteTownTaken, 4, 1, "NoteTownTaken"},
+    {NoteTownTakenCount, 1, 3, "NoteTownTakenCount"},
+    {NoteLoserEscapedHead, 1, 0, "NoteLoserEscapedHead"},
+    {NoteLoserShip, 1, 0, "NoteLoserShip"},
+    {NoteLoserShipHead, 1, 0, "NoteLoserShipHead"},
+    {NoteRecruits, 1, 1, "NoteRecruits"},
+    {NoteLoot, 1, 3, "NoteLoot"},
+    {NoteLootHead, 1, 0, "NoteLootHead"},
+    {NoteLootClasses, 4, 0, "NoteLootClasses"},
+    {NoteUnready, 1, 0, "NoteUnready"},
+    {NoteUnreadyHead, 1, 0, "NoteUnreadyHead"},
+    {NoteTreasure, 1, 1, "NoteTreasure"},
     {PlayTimeHoursMinutes, 1, 2, "PlayTimeHoursMinutes"},
     {SaveGoal, 1, 2, "SaveGoal"},
     {LoadMenuTexts, 17, 0, "LoadMenuTexts"},

@@ -284,11 +284,6 @@ CInGameController* CInGameController::Get()
     return s_controller;
 }
 
-bool CInGameController::FilterMessage(NK2dLib::CObject*, NK2dLib::CMessage&)
-{
-    return false;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Signals
 
@@ -2041,7 +2036,7 @@ void CInGameController::OpenKonvoiListe(std::uint8_t trader, std::int32_t kind)
 
     RegisterDialog(kShipListDialog);
     BeginBlockingDialog();
-    CloseKonvoiListe();
+    RetireShipList();
     m_shipList = std::make_unique<CSchiffsListeScreen>(1);
     m_shipList->Init(nullptr);
     m_shipList->SetModal(true);
@@ -2063,6 +2058,13 @@ void CInGameController::OpenKonvoiListe(std::uint8_t trader, std::int32_t kind)
 
 void CInGameController::CloseKonvoiListe()
 {
+    // A list closed without a choice answers no notification later.
+    m_shipChoiceAnswer.disconnect();
+    RetireShipList();
+}
+
+void CInGameController::RetireShipList()
+{
     if (!m_shipList)
         return;
     UnregisterDialog(kShipListDialog);
@@ -2074,8 +2076,9 @@ void CInGameController::CloseKonvoiListe()
 void CInGameController::OnShipChosen(std::uint16_t ship)
 {
     m_chosenShip = ship;
+    // Closed before the listeners hear of it: one of them may open the next list.
+    RetireShipList();
     shipChosen.emit();
-    CloseKonvoiListe();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

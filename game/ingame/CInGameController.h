@@ -97,8 +97,15 @@ public:
     // Null before the first pass makes it and after the program has deleted it.
     static CInGameController* Get();
 
-    // The game's keys and the ambient sea signs come with their own handlers; until then every message goes on.
+    // The game's keys and the few mouse events the interface takes before their targets; every message goes on.
     bool FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessage& message) override;
+    void OnKeyPressed(std::uint32_t key);
+    void OnKeyReleased(std::uint32_t key);
+    // A JPEG of the screen in the working folder, named by the calendar clock's seconds since 1970; a name
+    // already taken gets "_1", "_2" and so on.
+    void TakeScreenshot();
+    static std::uint32_t CalendarSeconds();
+    static std::string ScreenshotName(std::uint32_t seconds);
     void OnTimer(NK2dLib::CTimerMessage& message) override;
 
     // Around every pass of the program; the frame's update after the sounds.
@@ -459,7 +466,7 @@ public:
     void CloseKonvoiListe() override;
     // Stores the ship, tells the listeners and closes the list.
     void OnShipChosen(std::uint16_t ship);
-    std::uint16_t GetChosenShip() const { return m_chosenShip; }
+    std::uint16_t GetChosenShip() const override { return m_chosenShip; }
     CSchiffsListeScreen* GetShipList() const { return m_shipList.get(); }
     // After every choice; the listeners read the chosen ship.
     SigC::Signal_ shipChosen;
@@ -469,7 +476,9 @@ public:
     // from 46 on nothing. Every message ends fast-forward. The target and the two further words move nothing.
     void ShowMessage(std::uint32_t target, std::uint32_t b, std::uint32_t c, std::uint32_t displayKind,
                      const std::u16string& text) override;
-    void DispatchNotification(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
+    // The front notification's dialog: the event parchment composed for its kind, the preparation dialog (kinds
+    // 37 to 40) or the ship choice list (41). Names that an argument does not name stay empty.
+    void DispatchNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
 
     // The tutorial window, hidden and centred when it opens; it counts as no dialog. Closing it, also for a
     // new one, tells tutorialClosed.
@@ -940,6 +949,10 @@ private:
 
     // Closes the dialog's screen and keeps it until the next frame.
     template <class T> void RetireScreen(std::unique_ptr<T>& screen);
+    // The ship choice list's screen closes; a notification waiting for its choice still waits.
+    void RetireShipList();
+    // The choice of the list that a kind-41 notification opened answers it, once.
+    void OnShipChoiceAnswer();
     // Of the open parchment that the number's signal belongs to.
     static SigC::Connection ConnectParchmentButton(CPergamentAllgemeinScreen* parchment, std::uint32_t number,
                                                    const SigC::Slot0<void>& slot);
@@ -984,6 +997,7 @@ private:
     std::int32_t m_savedFastForwardMarker = 0;
 
     std::uint16_t m_chosenShip = 0xFFFF;
+    SigC::Connection m_shipChoiceAnswer;
     // The date and money bar: the money it shows, when it counts on, and the date it shows (0 for none).
     std::int32_t m_shownMoney = 0;
     std::uint32_t m_nextMoneyStep = 0;

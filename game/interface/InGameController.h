@@ -59,6 +59,8 @@ public:
     virtual void ClosePrepareSeabattleControl() {}
     virtual void CloseEreignisPergament() {}
     virtual void CloseKonvoiListe() {}
+    // The ship the last ship choice list reported, 0xFFFF for none.
+    virtual std::uint16_t GetChosenShip() const { return 0xFFFF; }
 };
 
 extern InGameController* g_pInGameController;

@@ -2,27 +2,46 @@
 
 #include "CommandRecord.h"
 #include "CommandType.h"
+#include "Haendler.h"
+#include "HaendlerStatistik.h"
 #include "InGameController.h"
+#include "MissionHandler.h"
+#include "MissionInstance.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
+#include "GameSetup.h"
+#include "ScenarioFile.h"
+#include "World.h"
 
-#include <string>
 
 namespace
 {
-// Kinds whose answers issue game commands.
-bool AnswerIssuesCommands(std::uint8_t kind)
+void IssueNotificationCommand(std::uint32_t type, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3)
 {
-    switch (kind)
-    {
-    case 0: case 9: case 10: case 23: case 24: case 37: case 38: case 39: case 40: case 41: case 42: case 43:
-    case 44: case 46:
-        return true;
-    default:
-        return false;
-    }
+    CommandRecord r;
+    r.Reset();
+    r.type = type;
+    r.a1 = a1;
+    r.a2 = a2;
+    r.a3 = a3;
+    IssueCommand(r);
 }
+
+// The mission instance that a question (kind 23) names, null when it is gone.
+MissionInstance* QuestionInstance(const NotificationQueue::Entry& e)
+{
+    return MissionHandler::Get().GetInstance(static_cast<std::uint16_t>(e.a));
+}
+
 } // namespace
+
+std::uint8_t NotificationQueue::BuildQuestion(const Entry& e, std::u16string& text)
+{
+    MissionInstance* instance = QuestionInstance(e);
+    if (!instance)
+        return 0;
+    return instance->BuildDialogText(static_cast<std::int16_t>(QuestionTextMode), static_cast<std::int8_t>(e.b & 0xFF),
+                                     text);
+}
 
 void NotificationQueue::Push(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {
@@ -50,6 +69,12 @@ void NotificationQueue::Dispatch()
 {
     if (m_entries.empty() || m_showing || m_session.GetTimeMode() == 1 || !g_pInGameController)
         return;
+    if (!m_slotsConnected)
+    {
+        acceptSignal.connect(SigC::slot(*this, &NotificationQueue::OnAccept));
+        declineSignal.connect(SigC::slot(*this, &NotificationQueue::OnDecline));
+        m_slotsConnected = 1;
+    }
     const Entry e = m_entries.front();
     m_showing = 1;
     g_pInGameController->DispatchNotification(e.kind, e.a, e.b, e.c);
@@ -86,14 +111,93 @@ void NotificationQueue::Answered(Answer answer)
         m_showing = 0;
         return;
     }
-    const std::uint8_t kind = m_entries.front().kind;
-    if (AnswerIssuesCommands(kind))
+    const Entry e = m_entries.front();
+    const std::uint32_t trader = m_session.GetLocalTraderIndex();
+    const bool accept = answer == Answer::Accept;
+    switch (e.kind)
     {
-        static constexpr const char* kNames[] = {"OnAccept", "OnDecline", "OnThirdAnswer"};
-        throw CNotBuiltYet(std::string("NotificationQueue::") + kNames[static_cast<int>(answer)] + " of kind " +
-                           std::to_string(kind));
+    case 0:
+        if (answer != Answer::Third)
+            IssueNotificationCommand(CmdConvoyLandingChoice, e.a, accept ? 1 : 0, 0);
+        break;
+    case 9:
+        if (answer != Answer::Third)
+            IssueNotificationCommand(CmdBattleResultChoice, e.a & 0xFFFF, accept ? 1 : 0, 0);
+        break;
+    case 10:
+        if (answer != Answer::Third)
+            IssueNotificationCommand(CmdBattleCaptureChoice, e.a & 0xFFFF, accept ? 1 : 0, 0);
+        break;
+    case UrgentKind:
+        // The instance (16 bits), the question's text mode (16 bits), the trader and the answer (8 bits each).
+        if (answer != Answer::Third && QuestionInstance(e))
+            IssueNotificationCommand(CmdMissionEvent, (e.a & 0xFFFF) | (std::uint32_t{QuestionTextMode} << 16),
+                                     (trader & 0xFF) | (accept ? 0x100u : 0u), 0);
+        break;
+    case 24:
+        if (accept)
+        {
+            // The game ends here: the menu that follows replaces every dialog.
+            EndGame();
+            return;
+        }
+        if (answer == Answer::Decline)
+            ContinueAfterGameEnd(e);
+        break;
+    case 37:
+    case 38:
+    {
+        // The opening orders: attack, the kind's second answer, and the third answer.
+        const std::uint32_t order = accept ? 1 : answer == Answer::Third ? 2 : e.kind == 37 ? 4 : 3;
+        IssueNotificationCommand(CmdBattleSideChoice, e.a & 0xFFFF, trader, order);
+        break;
+    }
+    case 39:
+    case 40:
+    case 43:
+    case 44:
+    case 46:
+        if (accept)
+            IssueNotificationCommand(CmdBattleDialogChoice, e.a & 0xFFFF, trader, 0);
+        break;
+    case 41:
+        if (accept)
+        {
+            if (g_pInGameController)
+                g_pInGameController->CloseKonvoiListe();
+            const std::uint16_t ship = g_pInGameController ? g_pInGameController->GetChosenShip() : 0xFFFF;
+            IssueNotificationCommand(CmdBattleSelectShip, e.a & 0xFFFF, trader, ship);
+        }
+        break;
+    case 42:
+        if (answer != Answer::Third)
+            IssueNotificationCommand(CmdBattleApplyResult, e.a & 0xFFFF, 0, accept ? 5 : 6);
+        break;
+    default:
+        break;
     }
     Finish();
+}
+
+void NotificationQueue::EndGame()
+{
+    World::AddFinalScores();
+    const std::uint32_t local = m_session.GetLocalTraderIndex();
+    const CHaendler* trader =
+        local < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(local)) : nullptr;
+    const bool goalReached = trader && trader->GetStatistics() && trader->GetStatistics()->goalFlag;
+    Finish();
+    if (g_pInGameController)
+        g_pInGameController->RestartInterface(goalReached);
+}
+
+void NotificationQueue::ContinueAfterGameEnd(const Entry& e)
+{
+    IssueNotificationCommand(CmdBattleDialogChoice, e.c & 0xFFFF, m_session.GetLocalTraderIndex(), 0);
+    // A network game's end does not count for this machine's progress.
+    if (!m_session.IsNetworkSession())
+        WriteScenarioFile(static_cast<std::uint8_t>(GameSetupTable::GetChosenIndex() / 4 + 1),
+                          static_cast<std::uint8_t>(GameSetupTable::Chosen().difficulty + 1));
 }
 
 void NotificationQueue::OnAccept()
@@ -134,20 +238,21 @@ void NotificationQueue::OnEscape()
     case 38:
         OnThirdAnswer();
         return;
-    case 23:
-        throw CNotBuiltYet("NotificationQueue::OnEscape of a mission question");
+    case UrgentKind:
+    {
+        // Only a question with one answer may be left with Escape.
+        std::u16string text;
+        if (BuildQuestion(e, text) == 1)
+            OnAccept();
+        return;
+    }
     case 41:
         // Only a list that may be left without a choice: the battle goes on with no ship chosen.
         if (e.c == 1)
         {
             if (g_pInGameController)
                 g_pInGameController->CloseKonvoiListe();
-            CommandRecord r;
-            r.type = CmdBattleSelectShip;
-            r.a1 = e.a;
-            r.SetU8(8, static_cast<std::uint8_t>(m_session.GetLocalTraderIndex()));
-            r.SetU16(12, 0xFFFF);
-            IssueCommand(r);
+            IssueNotificationCommand(CmdBattleSelectShip, e.a & 0xFFFF, m_session.GetLocalTraderIndex(), 0xFFFF);
             Finish();
         }
         return;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "SigC.h"
+
 #include <cstdint>
 #include <deque>
+#include <string>
 
 class NetGame;
 
 // The player notifications waiting for their dialog, owned by the session. The head entry is the one shown;
 // the game stays paused from the first one shown to the last one answered.
-class NotificationQueue
+class NotificationQueue : public SigC::Object
 {
 public:
     struct Entry
@@ -19,8 +22,19 @@ public:
     };
 
     static constexpr std::uint8_t UrgentKind = 23;
+    // The text mode in which a mission question builds its dialog text and in which its answer goes back.
+    static constexpr std::uint16_t QuestionTextMode = 65534;
+    // The mission question's body: 1 for a question with one answer, 3 for one with two; 0, and the text left
+    // as it was, when its mission instance is gone.
+    static std::uint8_t BuildQuestion(const Entry& e, std::u16string& text);
 
     explicit NotificationQueue(NetGame& session) : m_session(session) {}
+
+    // The first and second answer buttons of the shown dialog emit these; the first dispatch connects them to
+    // OnAccept and OnDecline, once for the whole run.
+    SigC::Signal_ acceptSignal;
+    SigC::Signal_ declineSignal;
+    bool AreSlotsConnected() const { return m_slotsConnected != 0; }
 
     // Dropped while no in-game controller exists. Kind 23 goes directly behind a shown head, else it becomes
     // the head; every other kind is appended. A new head is dispatched at once.
@@ -62,7 +76,12 @@ private:
     };
     void Answered(Answer answer);
 
+    // The commands of kind 24's answers.
+    void EndGame();
+    void ContinueAfterGameEnd(const Entry& e);
+
     NetGame& m_session;
     std::deque<Entry> m_entries;
+    std::uint8_t m_slotsConnected = 0;
     std::uint8_t m_showing = 0;
 };

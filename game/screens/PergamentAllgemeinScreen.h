@@ -64,7 +64,7 @@ public:
     void PlaceButtons();
 
     const std::u16string& GetText() const { return m_textKept; }
-    const std::u16string& GetHeadlineText() const { return m_headlineKept; }
+    const std::u16string& GetHeadline() const { return m_headlineKept; }
     const std::array<std::u16string, 3>& GetButtonCaptions() const { return m_captions; }
     bool IsPortraitShown() const { return m_portraitShown; }
     bool IsSecondPortraitShown() const { return m_portrait2Shown; }
@@ -76,7 +76,7 @@ public:
     NK2dLib::CDrawable* GetBackground() const { return m_background; }
     NK2dLib::CDrawable* GetPalm() const { return m_palm; }
     NK2dLib::CDrawable* GetPalmRight() const { return m_palmRight; }
-    NK2dLib::CDrawable* GetHeadline() const { return m_headline; }
+    NK2dLib::CDrawable* GetHeadlineBox() const { return m_headline; }
     CVideoPlaylist* GetPortrait1() const { return m_portrait1.get(); }
     CVideoPlaylist* GetPortrait2() const { return m_portrait2.get(); }
     const NK2dLib::CScreenRect& GetTextRect() const { return m_textRect; }

@@ -51,9 +51,9 @@ constexpr std::uint32_t kLoadFailedText = 5479;
 constexpr std::uint32_t kRefusedCharacters = 6673;
 // Months 1 to 12.
 constexpr std::uint32_t kMonthNames[12] = {6147, 6146, 6150, 6143, 6151, 6149, 6148, 6144, 6154, 6153, 6152, 6145};
-constexpr std::int32_t kTemplateHeader = 0;
-constexpr std::int32_t kTemplateNormal = 1;
-constexpr std::int32_t kTemplateSelected = 2;
+constexpr std::int32_t kSaveTemplateHeader = 0;
+constexpr std::int32_t kSaveTemplateNormal = 1;
+constexpr std::int32_t kSaveTemplateSelected = 2;
 constexpr std::size_t kNameBuffer = 128;
 
 MenuNavigator* LoadSaveNavigator()
@@ -317,9 +317,9 @@ void CSpielstandLadenMenuScreen::RefreshList(bool rescan)
     if (!saveList)
         return;
     saveList->SetDimensions(3, static_cast<std::int32_t>(entries.size()), true);
-    saveList->CreateHeaderFromTemplate(kTemplateHeader, true);
+    saveList->CreateHeaderFromTemplate(kSaveTemplateHeader, true);
     if (!entries.empty())
-        saveList->CreateEntryFromTemplate(kTemplateNormal, 0, static_cast<std::int32_t>(entries.size()) - 1, true);
+        saveList->CreateEntryFromTemplate(kSaveTemplateNormal, 0, static_cast<std::int32_t>(entries.size()) - 1, true);
     for (std::int32_t row = 0; row < static_cast<std::int32_t>(entries.size()); ++row)
         FillRow(row);
     UpdateScrollBars();
@@ -372,13 +372,13 @@ void CSpielstandLadenMenuScreen::SelectRow(std::int32_t row, bool updateName)
     const std::int32_t previous = selectedRow;
     if (previous >= 0 && previous < saveList->GetRowCount())
     {
-        saveList->CreateEntryFromTemplate(kTemplateNormal, previous, previous, true);
+        saveList->CreateEntryFromTemplate(kSaveTemplateNormal, previous, previous, true);
         FillRow(previous);
     }
     if (row != previous)
     {
         selectedRow = row;
-        saveList->CreateEntryFromTemplate(kTemplateSelected, row, row, true);
+        saveList->CreateEntryFromTemplate(kSaveTemplateSelected, row, row, true);
         FillRow(row);
         if (saveMode && updateName)
         {

@@ -77,6 +77,19 @@ public:
     // Set while the right button is down on the chart; the selected convoy then shows its own colour.
     bool IsRightButtonDown() const { return m_rightButtonDown; }
     void SetRightButtonDown(bool down) { m_rightButtonDown = down; }
+    // The small selection box the chart shows beside a clicked marker; until it comes the chart counts.
+    void HideMiniSelection() { ++m_miniSelectionHides; }
+    std::uint32_t GetMiniSelectionHides() const { return m_miniSelectionHides; }
+    // The mouse over the chart, in screen pixels, for the chart's hover looks.
+    void Hover(std::int32_t x, std::int32_t y)
+    {
+        m_hoverX = x;
+        m_hoverY = y;
+        ++m_hovers;
+    }
+    std::uint32_t GetHoverCount() const { return m_hovers; }
+    std::int32_t GetHoverX() const { return m_hoverX; }
+    std::int32_t GetHoverY() const { return m_hoverY; }
 
     // Sea signs. Adding a sign of a kind and identifier that stands already moves it.
     void AddSeaSign(std::uint32_t kind, std::uint32_t id, std::int32_t x, std::int32_t y);
@@ -155,4 +168,8 @@ private:
     std::map<std::uint16_t, std::uint32_t> m_routes;
     SArea m_area;
     bool m_rightButtonDown = false;
+    std::uint32_t m_miniSelectionHides = 0;
+    std::uint32_t m_hovers = 0;
+    std::int32_t m_hoverX = 0;
+    std::int32_t m_hoverY = 0;
 };

@@ -208,7 +208,9 @@ TEST_F(ConsoleTest, ATimedLineGoesAfter5000MillisecondsAndAStickyOneWhenTheStick
     controller->RemoveStickyChatLines();
     EXPECT_TRUE(LineTexts().empty());
 
-    // A console closed with its timed lines leaves no timer behind to reach it.
+    // A console closed with its timed lines leaves no timer behind to reach it. The sea chart goes first: its
+    // ambient signs start and end timers of their own at random times.
+    controller->CloseSeaChart();
     TimedFrame(1);
     const std::size_t timers = NK2dLib::g_pTimerManager->GetActiveCount();
     controller->AddChatLine(u"timed", 0);

@@ -315,6 +315,16 @@ protected:
         m_folder.Write(file, std::string(bytes.begin(), bytes.end()));
     }
 
+    // The log book's centre and pages, each a screen of its own name without controls.
+    void WriteLogbookLayouts()
+    {
+        WriteCentreLayout();
+        for (const char* layout : {"Logbuch_Nachrichten_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
+                                   "Treasure_Map_800x600.screen", "Logbuch_Karibik_Uebersicht_800x600.screen",
+                                   "Logbuch_Persoenliches_800x600.screen", "Logbuch_Vermoegen_800x600.screen"})
+            WriteLayout(layout, layout);
+    }
+
     void WriteViewLayouts()
     {
         WriteLayout("TOPMENUS_800x600.screen", "TopMenus");

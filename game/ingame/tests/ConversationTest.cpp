@@ -122,7 +122,7 @@ TEST_F(ConversationTest, TheLineCodeDecidesWhatIsShownWithWhichButtonsAndCaption
         {
             EXPECT_EQ(Parchment().GetButtonCaptions(), c.captions) << what;
             EXPECT_EQ(Parchment().GetText(), u"words") << what;
-            EXPECT_EQ(Parchment().GetHeadlineText(), u"title") << what;
+            EXPECT_EQ(Parchment().GetHeadline(), u"title") << what;
             EXPECT_TRUE(Parchment().IsHeadlineShown()) << what;
             EXPECT_EQ(Parchment().GetHeight(), 250) << what;
         }

@@ -27,6 +27,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "Bgra32Image.h"
+#include "CountedRef.h"
+#include "EngineState.h"
+#include "IVyrClient.h"
+#include "ManualClock.h"
+
+#include <cstring>
+#include <filesystem>
+
 namespace
 {
 constexpr std::uint32_t kParchmentColour = 0xFFE8D8A8u;
@@ -433,6 +442,121 @@ TEST_F(TownGateFrameTest, TheGateShowsItsTextsTheTownsIconsAndItsNationsFlag)
             << "the flag of nation " << nation;
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// The notifications and the keys on the device
+
+TEST_F(DialogFrameTest, ANotificationAnsweredByItsOwnButtonOpensTheNextWithoutTouchingTheOldParchment)
+{
+    controller->SetMode(0);
+    m_session->SetRunning(true);
+    m_session->PostNotification(36, 1, 2, 3);
+    m_session->PostNotification(31, 0, 0, 0);
+    CPergamentAllgemeinScreen* first = controller->GetEreignisPergament();
+    ASSERT_NE(first, nullptr);
+    const NK2dLib::CScreenPoint place = first->GetScreen()->GetPosition();
+    Frame();
+    Press(*first, place, 0);
+    CPergamentAllgemeinScreen* next = controller->GetEreignisPergament();
+    ASSERT_NE(next, nullptr) << "the next notification's parchment";
+    EXPECT_NE(next, first);
+    EXPECT_EQ(next->GetButtonMode(), 4);
+    EXPECT_EQ(m_session->GetNotifications().Size(), 1u);
+    EXPECT_EQ(controller->GetClosedScreenCount(), 1u) << "the answered parchment waits for the frame's end";
+    EXPECT_EQ(controller->GetBlockingDialogCount(), 1);
+    EXPECT_FALSE(m_session->IsRunning());
+    Frame();
+    controller->Update();
+    EXPECT_EQ(controller->GetClosedScreenCount(), 0u);
+    Frame();
+    m_frame = BackBuffer();
+    const NK2dLib::CScreenPoint at = next->GetScreen()->GetPosition();
+    EXPECT_GT(Count(NK2dLib::CScreenRect(at.x, at.y, kWidth, kHeight), kParchmentColour), kWidth * kHeight / 2);
+    Press(*next, at, 0);
+    EXPECT_TRUE(m_session->GetNotifications().IsEmpty());
+    EXPECT_EQ(controller->GetEreignisPergament(), nullptr);
+    Frame();
+    controller->Update();
+}
+
+TEST_F(DialogFrameTest, PrintScreenWritesAJpegOfTheFrameNamedByTheCalendarSecondAndKeepsAnEarlierOne)
+{
+    // 14 November 2023, 22:13:20: 1,700,000,000 seconds since 1970.
+    SYSTEMTIME time{};
+    time.wYear = 2023;
+    time.wMonth = 11;
+    time.wDay = 14;
+    time.wHour = 22;
+    time.wMinute = 13;
+    time.wSecond = 20;
+    NWin32::CManualCalendarClock calendar(time);
+    NWin32::SetCalendarClock(&calendar);
+    EXPECT_EQ(CInGameController::CalendarSeconds(), 1700000000u);
+    controller->SetMode(0);
+    controller->OpenEreignisPergament(2);
+    Frame();
+    m_frame = BackBuffer();
+    NK2dLib::CKeyMessage printScreen(NK2dLib::MSG_KEYUP, 0x2C, 1, 0);
+    EXPECT_FALSE(controller->FilterMessage(nullptr, printScreen));
+    const std::filesystem::path first = m_folder.Path() / "screen_dump_001700000000.jpg";
+    ASSERT_TRUE(std::filesystem::exists(first));
+    const auto firstTime = std::filesystem::last_write_time(first);
+    const auto firstSize = std::filesystem::file_size(first);
+
+    IVyrClient* vyr = EngineState().vyrClient;
+    ASSERT_NE(vyr, nullptr);
+    auto image = CRef<CImageBase>::Adopt(vyr->LoadImageFile(first.string().c_str()));
+    ASSERT_TRUE(image);
+    auto bgra = CRef<CBgra32Image>::Adopt(vyr->ConvertBgra32Image(image.Get()));
+    ASSERT_EQ(bgra->Width(), static_cast<unsigned>(kBackBufferWidth));
+    ASSERT_EQ(bgra->Height(), static_cast<unsigned>(kBackBufferHeight));
+    // Inside the parchment and outside it, the colours of the frame within what JPEG at quality 80 keeps.
+    const NK2dLib::CScreenPoint at = controller->GetEreignisPergament()->GetScreen()->GetPosition();
+    for (const NK2dLib::CScreenPoint p : {NK2dLib::CScreenPoint{at.x + 200, at.y + 60}, NK2dLib::CScreenPoint{5, 5}})
+    {
+        const unsigned row = bgra->BottomUp() ? kBackBufferHeight - 1 - p.y : p.y;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, bgra->Data() + row * bgra->Pitch() + p.x * 4, 4);
+        const std::uint32_t want = m_frame[static_cast<std::size_t>(p.y * kBackBufferWidth + p.x)];
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 12)
+                << p.x << "," << p.y << " channel " << shift;
+    }
+
+    // A second in the same second gets the next name and leaves the first.
+    controller->FilterMessage(nullptr, printScreen);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "screen_dump_001700000000_1.jpg"));
+    EXPECT_EQ(std::filesystem::last_write_time(first), firstTime);
+    EXPECT_EQ(std::filesystem::file_size(first), firstSize);
+    controller->FilterMessage(nullptr, printScreen);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "screen_dump_001700000000_2.jpg"));
+    NWin32::SetCalendarClock(nullptr);
+    controller->CloseEreignisPergament();
+}
+
+TEST_F(DialogFrameTest, KeysPressedWhileAltIsHeldDoNothingAndTheirReleasesStillAct)
+{
+    controller->SetMode(0);
+    const auto key = [this](SDL_Scancode code, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = SDL_GetWindowID(NWin32::SdlWindowFromHwnd(m_window));
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+    };
+    key(SDL_SCANCODE_LALT, true);
+    controller->OnKeyPressed(0x70);
+    EXPECT_EQ(controller->GetHelpScreen(), nullptr) << "F1 with Alt held";
+    key(SDL_SCANCODE_LALT, false);
+    controller->OnKeyPressed(0x70);
+    EXPECT_NE(controller->GetHelpScreen(), nullptr) << "F1 alone";
+    key(SDL_SCANCODE_LALT, true);
+    controller->OnKeyReleased(0x70);
+    EXPECT_EQ(controller->GetHelpScreen(), nullptr) << "the release acts with Alt held";
+    key(SDL_SCANCODE_LALT, false);
+    EXPECT_TRUE(m_app->PumpMessages());
+}
 namespace
 {
 using NSampleWorld::NLayout::SRect;

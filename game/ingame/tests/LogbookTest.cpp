@@ -39,13 +39,7 @@ protected:
         m_application.UnloadStringTableFromMemory("controller");
         LoadTexts({77, 5042, 6633, 6634, 6635, 4133, 4135, 4136, 4138, 4646, 4670, 5028, 6632, 6861});
         LoadFormattingTexts();
-        WriteCentreLayout();
-        for (const char* layout :
-             {"Logbuch_Nachrichten_800x600.screen",
-              "Logbuch_Einwohnerzahl_800x600.screen", "Treasure_Map_800x600.screen",
-              "Logbuch_Karibik_Uebersicht_800x600.screen", "Logbuch_Persoenliches_800x600.screen",
-              "Logbuch_Vermoegen_800x600.screen"})
-            WriteLayout(layout, layout);
+        WriteLogbookLayouts();
         CNachrichtenListe::Get().Reset();
         NationStatistics::Get().Reset();
         w = BuildWorld(false);

@@ -270,7 +270,7 @@ TEST_F(ParchmentTest, AMessageTellsWhichButtonClosedItOnce)
     const CPergamentAllgemeinScreen& parchment = *controller->GetPergamentDialog();
     EXPECT_TRUE(controller->IsMessageOpen());
     EXPECT_EQ(parchment.GetText(), u"All hands on deck");
-    EXPECT_EQ(parchment.GetHeadlineText(), u"Captain");
+    EXPECT_EQ(parchment.GetHeadline(), u"Captain");
     EXPECT_TRUE(parchment.IsHeadlineShown());
     EXPECT_FALSE(parchment.IsPortraitShown());
     EXPECT_EQ(parchment.GetHeight(), 200) << "150 wanted, 200 at least";

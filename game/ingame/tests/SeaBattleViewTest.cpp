@@ -622,3 +622,44 @@ TEST_F(SeaBattleViewTest, ThePreparationDialogShowsTheConvoyAndTheNationLine)
     FormatNationName(nation, 2);
     EXPECT_EQ(controller->GetPrepareSeabattle()->GetNationLine(), T(5053, {nation, T(5389)}));
 }
+
+TEST_F(SeaBattleViewTest, TheDigitsChooseTheAmmunitionAndTheNumpadKeysSetTheSailsInTheBattleView)
+{
+    const SBattle b = PlayerBattle();
+    controller->EnterSeaBattle(b.battle->battleIndex);
+    const std::uint16_t index = b.battle->battleIndex;
+    session.TakeCommands();
+    const std::uint32_t tick = session.GetNormalTickLength();
+    // Keys 1, 2 and 3 are the ammunition buttons 0, 1 and 2, choices 2, 1 and 0.
+    for (const auto& [key, choice] : {std::pair{0x31u, 2u}, {0x32u, 1u}, {0x33u, 0u}})
+    {
+        controller->OnKeyPressed(key);
+        std::vector<Record> expected;
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+            expected.push_back({CmdBattleShipOrder, index, slot, choice, 0});
+        EXPECT_EQ(Taken(), expected) << key;
+    }
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+        b.battle->GetShip(slot)->sailTarget = 100;
+    controller->ShowSelectedAmmunition();
+    controller->OnKeyPressed(0x6B);
+    EXPECT_EQ(Taken(), (std::vector<Record>{{CmdBattleShipSetValue, index, 0, 1, 0},
+                                            {CmdBattleShipSetValue, index, 1, 1, 0},
+                                            {CmdBattleShipSetValue, index, 2, 1, 0}}));
+    controller->OnKeyPressed(0x6D);
+    EXPECT_EQ(Taken().size(), 3u);
+    EXPECT_EQ(session.GetNormalTickLength(), tick) << "the game speed stays";
+
+    // The wheel zooms the view, while no dialog is open.
+    ASSERT_EQ(controller->GetMode(), 2u);
+    int zooms = 0;
+    controller->GetSeaBattleScreen()->zoomChanged.connect(
+        SigC::Slot3<void, float, std::int32_t, std::int32_t>([&zooms](float, std::int32_t, std::int32_t) { ++zooms; }));
+    NK2dLib::CMouseMessage wheel(NK2dLib::MSG_MOUSEWHEEL, 0, 0, 0, 0, 0, -120, 0);
+    controller->RegisterDialog("OpenOther");
+    controller->FilterMessage(nullptr, wheel);
+    EXPECT_EQ(zooms, 0);
+    controller->UnregisterDialog("OpenOther");
+    controller->FilterMessage(nullptr, wheel);
+    EXPECT_EQ(zooms, 1);
+}

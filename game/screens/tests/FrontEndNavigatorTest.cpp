@@ -333,7 +333,7 @@ TEST_F(FrontEndNavigatorTest, TheParchmentMessageHasOneButtonItsTitleAndCentredT
     CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
     ASSERT_NE(parchment, nullptr);
     EXPECT_EQ(parchment->GetText(), u"<c>The text");
-    EXPECT_EQ(parchment->GetHeadlineText(), u"The title");
+    EXPECT_EQ(parchment->GetHeadline(), u"The title");
     EXPECT_TRUE(parchment->IsHeadlineShown());
     EXPECT_FALSE(parchment->IsPortraitShown());
     EXPECT_EQ(parchment->GetHeight(), 200) << "150 wanted, 200 at least";

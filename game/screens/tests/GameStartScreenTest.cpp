@@ -203,7 +203,7 @@ TEST_F(GameStartScreenTest, ASaveOfAnOlderVersionEndsInTheLoadMessage)
     CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
     ASSERT_NE(parchment, nullptr);
     EXPECT_EQ(parchment->GetText(), u"<c>5479");
-    EXPECT_EQ(parchment->GetHeadlineText(), u"5476");
+    EXPECT_EQ(parchment->GetHeadline(), u"5476");
 
     // A later game-loaded report and another timer's message change nothing.
     Start()->OnGameLoaded();

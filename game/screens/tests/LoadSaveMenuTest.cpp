@@ -393,7 +393,7 @@ TEST_F(LoadSaveMenuTest, AnExistingNameIsOverwrittenOnlyAfterTheQuestion)
         CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
         ASSERT_NE(parchment, nullptr);
         EXPECT_EQ(parchment->GetText(), u"<c><n>5731");
-        EXPECT_EQ(parchment->GetHeadlineText(), u"5725");
+        EXPECT_EQ(parchment->GetHeadline(), u"5725");
         EXPECT_EQ(parchment->GetButtonMode(), 3);
         EXPECT_EQ(fs::last_write_time("save/harbour.brq"), before) << "nothing written before the answer";
         Answer(button);
@@ -455,7 +455,7 @@ TEST_F(LoadSaveMenuTest, AFailedSaveKeepsThePlayerInTheMenuWithTheMessage)
         CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
         ASSERT_NE(parchment, nullptr);
         EXPECT_EQ(parchment->GetText(), u"<c>5723");
-        EXPECT_EQ(parchment->GetHeadlineText(), u"5715");
+        EXPECT_EQ(parchment->GetHeadline(), u"5715");
         EXPECT_EQ(Names(*screen), (std::vector<std::string>{"harbour"})) << "the list as it was";
         EXPECT_EQ(screen->GetNameEdit()->text, c.name) << "the field as it was";
         Answer(0);
@@ -493,7 +493,7 @@ TEST_F(LoadSaveMenuTest, DeletingAsksAndMovesTheSelection)
     CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
     ASSERT_NE(parchment, nullptr);
     EXPECT_EQ(parchment->GetText(), u"<c><n>5724");
-    EXPECT_EQ(parchment->GetHeadlineText(), u"5719");
+    EXPECT_EQ(parchment->GetHeadline(), u"5719");
     Answer(1);
     EXPECT_TRUE(fs::exists("save/c.brq")) << "no: nothing deleted";
     EXPECT_EQ(screen->GetSelectedRow(), 2);
@@ -614,7 +614,7 @@ TEST_F(LoadSaveMenuTest, ASaveThatNoLongerReadsChangesNothing)
     CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
     ASSERT_NE(parchment, nullptr);
     EXPECT_EQ(parchment->GetText(), u"<c>5479");
-    EXPECT_EQ(parchment->GetHeadlineText(), u"5476");
+    EXPECT_EQ(parchment->GetHeadline(), u"5476");
 }
 
 TEST_F(LoadSaveMenuTest, ASaveWhoseBodyFailsLeavesTheGameAsLeavingDoes)

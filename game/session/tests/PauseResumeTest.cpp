@@ -1,6 +1,7 @@
 #include "CommandRecord.h"
 #include "CommandType.h"
-#include "NotBuiltYet.h"
+#include "MissionHandler.h"
+#include "MissionInstance.h"
 #include "NotificationQueue.h"
 #include "SessionFakes.h"
 
@@ -266,40 +267,94 @@ TEST_F(PauseResume, FinishClosesTheHeadsDialogAndOnlyAutomaticKindsCloseThemselv
     queue.Clear();
 }
 
+namespace
+{
+// A mission handler with one instance in slot 5 and no program: its question's text reports the low byte of
+// the notification's second argument.
+class CQuestionMissions : public MissionHandler
+{
+public:
+    CQuestionMissions()
+    {
+        m_instance.slotId = 5;
+        m_instance.variables.assign(20, 0);
+        SetInstance(this);
+    }
+    ~CQuestionMissions() override { SetInstance(nullptr); }
+    MissionInstance* GetInstance(std::uint16_t slot) override { return slot == 5 ? &m_instance : nullptr; }
+
+private:
+    MissionInstance m_instance;
+};
+} // namespace
+
 TEST_F(PauseResume, EscapeAnswersOnlyTheKindsThatHaveAnEscapeRule)
 {
     CFakeController controller;
+    CQuestionMissions missions;
     NotificationQueue& queue = session.GetNotifications();
-    enum Effect
-    {
-        Nothing,
-        Finished,
-        NotBuilt
-    };
+    // What Escape does: nothing (the dialog stays), or the answer with its command (none: 0).
     const struct
     {
         std::uint8_t kind;
-        std::uint32_t c;
-        Effect effect;
+        std::uint32_t a, b, c;
+        bool answered;
+        std::uint32_t command;
+        std::uint32_t order;
+        const char* closed;
     } cases[] = {
-        {4, 0, Finished},  {5, 0, Finished},  {31, 0, Finished}, {35, 0, Finished}, {48, 0, Finished},
-        {50, 0, Finished}, {0, 0, Nothing},   {36, 0, Nothing},  {41, 0, Nothing},  {42, 0, Nothing},
-        // Answers that issue commands.
-        {39, 0, NotBuilt}, {43, 0, NotBuilt}, {37, 0, NotBuilt}, {38, 0, NotBuilt},
-        {23, 0, NotBuilt},
+        {4, 1, 2, 0, true, 0, 0, "E"},
+        {5, 1, 2, 0, true, 0, 0, "E"},
+        {31, 1, 2, 0, true, 0, 0, "E"},
+        {33, 1, 2, 0, true, 0, 0, "E"},
+        {35, 1, 2, 0, true, 0, 0, "E"},
+        {48, 1, 2, 0, true, 0, 0, "E"},
+        {50, 1, 2, 0, true, 0, 0, "E"},
+        {39, 1, 2, 0, true, CmdBattleDialogChoice, 0, "P"},
+        {40, 1, 2, 0, true, CmdBattleDialogChoice, 0, "P"},
+        {43, 1, 2, 0, true, CmdBattleDialogChoice, 0, "E"},
+        {44, 1, 2, 0, true, CmdBattleDialogChoice, 0, "E"},
+        {46, 1, 2, 0, true, CmdBattleDialogChoice, 0, "E"},
+        {37, 1, 2, 0, true, CmdBattleSideChoice, 4, "P"},
+        {38, 1, 2, 0, true, CmdBattleSideChoice, 2, "P"},
+        {23, 5, 1, 0xFFFFFFFF, true, CmdMissionEvent, 0, "E"},
+        {23, 5, 3, 0xFFFFFFFF, false, 0, 0, ""},
+        {23, 6, 1, 0xFFFFFFFF, false, 0, 0, ""},
+        {0, 1, 2, 0, false, 0, 0, ""},
+        {36, 1, 2, 0, false, 0, 0, ""},
+        {41, 1, 2, 0, false, 0, 0, ""},
+        {42, 1, 2, 0, false, 0, 0, ""},
+        {9, 1, 2, 0, false, 0, 0, ""},
     };
     for (const auto& c : cases)
     {
+        const std::string name = std::to_string(c.kind) + " b " + std::to_string(c.b);
         controller.closed.clear();
-        session.PostNotification(c.kind, 1, 2, c.c);
+        session.GetOutgoing().Clear();
+        session.PostNotification(c.kind, c.a, c.b, c.c);
         session.PostNotification(11, 0, 0, 0);
-        if (c.effect == NotBuilt)
-            EXPECT_THROW(queue.OnEscape(), CNotBuiltYet) << int(c.kind);
-        else
-            queue.OnEscape();
-        EXPECT_EQ(queue.Front().kind, c.effect == Finished ? 11 : c.kind) << int(c.kind);
-        EXPECT_EQ(controller.closed, c.effect == Finished ? "E" : "") << int(c.kind);
-        EXPECT_TRUE(queue.IsShowing()) << int(c.kind);
+        queue.OnEscape();
+        EXPECT_EQ(queue.Front().kind, c.answered ? 11 : c.kind) << name;
+        EXPECT_EQ(controller.closed, c.closed) << name;
+        EXPECT_TRUE(queue.IsShowing()) << name;
+        ASSERT_EQ(session.GetOutgoing().Count(), c.command != 0 ? 1u : 0u) << name;
+        if (c.command != 0)
+        {
+            const CommandRecord& sent = session.GetOutgoing().Slot(0);
+            EXPECT_EQ(sent.type, c.command) << name;
+            EXPECT_EQ(sent.GetU16(4), c.a) << name << ": the battle or the instance";
+            if (c.command == CmdMissionEvent)
+            {
+                EXPECT_EQ(sent.GetU16(6), NotificationQueue::QuestionTextMode) << name;
+                EXPECT_EQ(sent.GetU8(8), 1u) << name << ": the local trader";
+                EXPECT_EQ(sent.GetU8(9), 1u) << name << ": the first answer";
+            }
+            else
+            {
+                EXPECT_EQ(sent.GetU8(8), 1u) << name << ": the local trader";
+                EXPECT_EQ(sent.GetU8(12), c.order) << name;
+            }
+        }
         queue.Clear();
     }
     // Nothing while no entry is shown.
