@@ -321,6 +321,39 @@ SScreenLayout GoldCoin()
 
 } // namespace
 
+// The overlays above the 3D scenes' ships: a harbour's convoy or ship with its name, repair sign and selection
+// arrow, and a battle ship with its cannons and sailors over a translucent field.
+namespace
+{
+SScreenLayout HarbourOverlay(const char* file, const char* root, const char* name, const char* arrow,
+                             const char* repair)
+{
+    SScreenDrawable mending = Picture(repair, {52, 0, 16, 16}, ELook::ButtonPressed);
+    // Shown only while the ship is mended.
+    mending.flags = 1;
+    std::vector<SScreenDrawable> children = {Filled(name, {10, 0, 100, 16}, 0xA0FFFFFFu, -1, 0xFF000000u, 2),
+                                             std::move(mending), Picture(arrow, {54, 20, 12, 20}, ELook::ButtonHover)};
+    return {file, Screen(root, 120, 40, std::move(children))};
+}
+} // namespace
+
+std::vector<SScreenLayout> OverlayScreens()
+{
+    return {HarbourOverlay("KONVOISELEKTION_STADT_800x600.screen", "KonvoiSelektion_Stadt",
+                           "S0000_Konvoiselektion_Stadt_Name_Txt", "S0000_Konvoiselektion_Stadt_Pfeil",
+                           "S0000_KonvoiSelektion_Stadt_Reparatur_Icn"),
+            HarbourOverlay("SCHIFFSSELEKTION_STADT_800x600.screen", "SchiffSelektion_Stadt",
+                           "S0000_SchiffSelektion_Stadt_Name_Txt", "S0000_Schiffselektion_Stadt_Pfeil",
+                           "S0000_Schiffselektion_Stadt_Reparatur_Icn"),
+            {"SCHIFFSELEKTION_SEESCHLACHT_800x600.screen",
+             Screen("SchiffSelektion_Seeschlacht", 80, 50,
+                    {Filled("S0000_Schiffselektion_Seeschlacht_Text_BG", {0, 0, 80, 30}, 0x78FFFFFFu),
+                     Filled("S0000_Schiffselektion_Eigen_Seeschlacht_Kanonen", {2, 0, 76, 15}, 0, -1, 0xFF000000u, 2),
+                     Filled("S0000_Schiffselektion_Eigen_Seeschlacht_Matrosen", {2, 15, 76, 15}, 0, -1, 0xFF000000u,
+                            2),
+                     Picture("S0000_Schiffselektion_Eigen_Seeschlacht_Pfeil", {34, 32, 12, 18}, ELook::ButtonHover)})}};
+}
+
 std::vector<SScreenLayout> FrontEndScreens()
 {
     std::vector<SScreenLayout> layouts = {MainMenu(),
@@ -336,6 +369,8 @@ std::vector<SScreenLayout> FrontEndScreens()
             GoldCoin(),
             GameEnd(),
             HallOfFameScreen()};
+    for (SScreenLayout& layout : OverlayScreens())
+        layouts.push_back(std::move(layout));
     return layouts;
 }
 } // namespace NSampleWorld

@@ -108,6 +108,8 @@ std::vector<SScreenLayout> ParchmentScreens();
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
 std::vector<SScreenLayout> FrontEndScreens();
+// The overlays of the 3D scenes' ships (one of the front end's screens too).
+std::vector<SScreenLayout> OverlayScreens();
 namespace FrontEndColours
 {
 // The backgrounds of the choice lists' template rows: normal, selected, locked.

@@ -1,5 +1,6 @@
 // A frame of the sea-battle view (offscreen, llvmpipe) with 20 battle ships over the sea scene's quiet stand-ins,
-// against a frame that only clears and presents, in the same run.
+// against a frame that only clears and presents, and the ships' copy into the scene against the same calls made
+// from a prepared list, in the same run.
 #include "k2d/Src/Messages.h"
 
 #include "Application.h"
@@ -11,7 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -89,6 +93,100 @@ void BM_SeaBattleViewWaterFrame(benchmark::State& state)
     bench.view.reset();
 }
 BENCHMARK(BM_SeaBattleViewWaterFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The ships' copy into the scene of a 20-ship battle, against the same scene calls made from a prepared list.
+void BM_UpdateShips(benchmark::State& state)
+{
+    SBattleBench bench;
+    for (auto _ : state)
+        bench.view->UpdateShips();
+}
+BENCHMARK(BM_UpdateShips)->Unit(benchmark::kMicrosecond);
+
+void BM_PreparedShipCalls(benchmark::State& state)
+{
+    SBattleBench bench;
+    NBattleViewRig::CRecShips& ships = bench.rig.facade.ships;
+    bench.rig.log.quiet = false;
+    bench.view->UpdateShips();
+    bench.rig.log.quiet = true;
+    enum class EOp
+    {
+        Pose,
+        ParamA,
+        ParamB,
+        AnimA,
+        AnimB,
+        AnimD,
+        Cannon,
+        Hull,
+        Fire,
+        Level,
+        Lag,
+    };
+    struct SCall
+    {
+        EOp op;
+        std::uint32_t key;
+        std::array<float, 5> v;
+    };
+    const std::pair<const char*, EOp> names[] = {
+        {"SetShipPose", EOp::Pose},      {"SetShipParamA", EOp::ParamA},     {"SetShipParamB", EOp::ParamB},
+        {"SetShipAnimValueA", EOp::AnimA}, {"SetShipAnimValueB", EOp::AnimB}, {"SetShipAnimValueD", EOp::AnimD},
+        {"SetCannonValue", EOp::Cannon}, {"SetHullTexture", EOp::Hull},      {"SetFireCount", EOp::Fire},
+        {"SetSailLevel", EOp::Level},    {"SetShipLag", EOp::Lag}};
+    std::vector<SCall> calls;
+    for (const NBattleViewRig::SSceneCall& call : ships.calls)
+        for (const auto& [name, op] : names)
+            if (call.op == name)
+            {
+                SCall prepared{op, call.key, {}};
+                for (std::size_t i = 0; i < call.values.size() && i < 5; ++i)
+                    prepared.v[i] = static_cast<float>(call.values[i]);
+                calls.push_back(prepared);
+            }
+    CShips& scene = ships;
+    for (auto _ : state)
+        for (const SCall& c : calls)
+            switch (c.op)
+            {
+            case EOp::Pose:
+                scene.SetShipPose(c.key, {c.v[0], c.v[1], c.v[2]}, c.v[3], c.v[4]);
+                break;
+            case EOp::ParamA:
+                scene.SetShipParamA(c.key, static_cast<std::int32_t>(c.v[0]), c.v[1]);
+                break;
+            case EOp::ParamB:
+                scene.SetShipParamB(c.key, static_cast<std::int32_t>(c.v[0]), c.v[1]);
+                break;
+            case EOp::AnimA:
+                scene.SetShipAnimValueA(c.key, c.v[0]);
+                break;
+            case EOp::AnimB:
+                scene.SetShipAnimValueB(c.key, c.v[0]);
+                break;
+            case EOp::AnimD:
+                scene.SetShipAnimValueD(c.key, c.v[0]);
+                break;
+            case EOp::Cannon:
+                scene.SetCannonValue(c.key, static_cast<std::int32_t>(c.v[0]), c.v[1]);
+                break;
+            case EOp::Hull:
+                scene.SetHullTexture(c.key, static_cast<std::int32_t>(c.v[0]));
+                break;
+            case EOp::Fire:
+                scene.SetFireCount(c.key, static_cast<std::int32_t>(c.v[0]));
+                break;
+            case EOp::Level:
+                scene.SetSailLevel(c.key, static_cast<std::int32_t>(c.v[0]));
+                break;
+            case EOp::Lag:
+                scene.SetShipLag(c.key, c.v[0]);
+                break;
+            }
+    state.counters["calls"] = static_cast<double>(calls.size());
+}
+BENCHMARK(BM_PreparedShipCalls)->Unit(benchmark::kMicrosecond);
 
 void BM_ClearAndPresentFrame(benchmark::State& state)
 {

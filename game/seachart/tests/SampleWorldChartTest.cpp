@@ -50,18 +50,9 @@ protected:
         GameScreenRig::SetUp();
         if (HasFatalFailure())
             return;
-        // The manager takes an archive only while it holds nothing open, so before the renderer's resources.
-        g_pRenderer2D = nullptr;
-        m_renderer.reset();
-        g_pResrcManager = nullptr;
-        m_resources.reset();
-        m_resources = std::make_unique<CResrcManager>(2, 0x0A000000);
-        g_pResrcManager = m_resources.get();
-        m_world = arc_CreateContainerEx("SampleWorldChart", 0);
-        ASSERT_EQ(arc_AppendArchive(m_world, VENDRAL_SAMPLE_WORLD "/smain.cpr"), 1);
-        m_app->SetArchive(m_world);
-        m_renderer = std::make_unique<CRenderer2D>();
-        g_pRenderer2D = m_renderer.get();
+        MountArchiveFile("SampleWorldChart", VENDRAL_SAMPLE_WORLD "/smain.cpr");
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(g_pPartMap->LoadPartMap("scripts\\seekarte\\partmap.007"));
         // The font list is compiled beside itself, in the folder an installation has.
         std::filesystem::create_directory(m_folder.Path() / "scripts");
@@ -92,9 +83,6 @@ protected:
         delete g_pSeekarteShipIcons;
         g_pSeekarteShipIcons = nullptr;
         GameScreenRig::TearDown();
-        if (m_world)
-            arc_ReleaseContainer(m_world);
-        m_world = nullptr;
     }
     template <class T> T* Make(const char* className, const std::string& name, std::int32_t x, std::int32_t y)
     {
@@ -110,7 +98,6 @@ protected:
     SEngineLinks m_savedLinks;
     std::uint8_t m_detail = 0;
     std::unique_ptr<CGantrovaExtension> m_facade;
-    ArcContainer* m_world = nullptr;
     std::vector<std::unique_ptr<CDrawable>> m_drawables;
 };
 

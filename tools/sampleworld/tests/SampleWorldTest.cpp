@@ -884,12 +884,12 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // animations, the bars' page with its image, the entries' page with its image, the controls' looks' image, page
     // and seven animations, the sea chart markers' image, page and arrow, the twelve ship pages with their images,
     // the experience bar's flash, the soldiers' two pictures and twelve ships, text table, archives and the list of
-    // what was written; the front end's twenty-one layouts, its font, its two credits logos, its two options
-    // backgrounds, its five player logos and its music; the battle's water, bump map, environment data and six
-    // clouds; the building screens' five layouts, the 50 portrait pairs and the rank-up and wedding videos; the trading
-    // screens' five layouts and the wares' icons' image, page and animation.
+    // what was written; the front end's twenty-four layouts (three of them the ships' overlays), its font, its two
+    // credits logos, its two options backgrounds, its five player logos and its music; the battle's water, bump
+    // map, environment data and six clouds; the building screens' five layouts, the 50 portrait pairs and the
+    // rank-up and wedding videos; the trading screens' five layouts and the wares' icons' image, page and animation.
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 9 + 7 + 1 + 6 + 1 + 6 + 6 + 2 + 28 + 2 + 2 + 2 + 7 + 3 + 24 +
-                            1 + 2 + 12 + 1 + 2 + 1 + 21 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2 + 5 + 3);
+                            1 + 2 + 12 + 1 + 2 + 1 + 24 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2 + 5 + 3);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})

@@ -213,29 +213,11 @@ protected:
         GameScreenRig::SetUp();
         if (HasFatalFailure())
             return;
-        // The manager takes an archive only while it holds nothing open, so before the renderer's resources.
-        g_pRenderer2D = nullptr;
-        m_renderer.reset();
-        g_pResrcManager = nullptr;
-        m_resources.reset();
-        m_resources = std::make_unique<CResrcManager>(2, 0x0A000000);
-        g_pResrcManager = m_resources.get();
-        m_world = arc_CreateContainerEx("SampleEntriesFrame", 0);
-        ASSERT_EQ(arc_AppendArchive(m_world, VENDRAL_SAMPLE_WORLD "/smain.cpr"), 1);
-        m_app->SetArchive(m_world);
-        m_renderer = std::make_unique<CRenderer2D>();
-        g_pRenderer2D = m_renderer.get();
+        MountArchiveFile("SampleEntriesFrame", VENDRAL_SAMPLE_WORLD "/smain.cpr");
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(g_pPartMap->LoadPartMap("scripts\\menu\\partmap.007"));
     }
-    void TearDown() override
-    {
-        EntriesFrameTest::TearDown();
-        if (m_world)
-            arc_ReleaseContainer(m_world);
-        m_world = nullptr;
-    }
-
-    ArcContainer* m_world = nullptr;
 };
 
 TEST_F(SampleWorldEntriesFrameTest, EntriesCaptainsAndDiceOfTheSampleWorld)

@@ -449,6 +449,28 @@ private:
     Log& m_log;
 };
 
+// A white square of twice the half size at the sea scene's point (x, 0, z), seen from the battle's tilt: what the
+// view's pictures draw in place of a ship.
+inline void DrawSquareAt(IDirect3DDevice8* device, float x, float z, float half)
+{
+    struct SVertex
+    {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+    const float depth = half / 0.70710678f;
+    const SVertex quad[4] = {{x - half, 0.0f, z - depth, 0xFFFFFFFF},
+                             {x - half, 0.0f, z + depth, 0xFFFFFFFF},
+                             {x + half, 0.0f, z - depth, 0xFFFFFFFF},
+                             {x + half, 0.0f, z + depth, 0xFFFFFFFF}};
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
+}
+
 // The stand-ins in place of the engine's and the sea scene's objects, over a device of a hidden window, with the
 // view's class in the drawable factory when there is one; everything goes back as it was.
 class CBattleViewRig

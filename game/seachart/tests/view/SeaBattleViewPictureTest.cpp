@@ -42,12 +42,6 @@ public:
     std::int32_t GetScreenHeight() override { return kHeight; }
 };
 
-struct SQuadVertex
-{
-    float x, y, z;
-    D3DCOLOR colour;
-};
-
 class SeaBattleViewPictureTest : public ::testing::Test
 {
 protected:
@@ -84,18 +78,7 @@ protected:
         IDirect3DDevice8* device = m_rig->Device();
         const float x = static_cast<float>(ship.x) / 65536.0f;
         const float z = static_cast<float>(ship.y) / 65536.0f * kSceneDepth;
-        const float half = 2.0f * m_view->GetZoom();
-        const float depth = half / 0.70710678f;
-        const SQuadVertex quad[4] = {{x - half, 0.0f, z - depth, 0xFFFFFFFF},
-                                     {x - half, 0.0f, z + depth, 0xFFFFFFFF},
-                                     {x + half, 0.0f, z - depth, 0xFFFFFFFF},
-                                     {x + half, 0.0f, z + depth, 0xFFFFFFFF}};
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetTexture(0, nullptr);
-        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SQuadVertex));
+        NBattleViewRig::DrawSquareAt(device, x, z, 2.0f * m_view->GetZoom());
     }
 
     // One frame of the view, presented; the lit pixels' centre.

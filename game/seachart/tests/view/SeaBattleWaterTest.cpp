@@ -745,4 +745,109 @@ TEST_F(SeaBattleWaterTest, CloudsAreDrawnTranslucentAndScaledByTheZoom)
         ADD_FAILURE() << "the frame is in " << png;
     }
 }
+// ---------------------------------------------------------------------------------------------------------------
+// The ships' arrows over the sea
+
+TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
+{
+    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
+        std::ofstream(m_folder / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    CWater sea;
+    m_facade.sea = &sea;
+    Options::Get().detailLevel = 1;
+    ASSERT_TRUE(Show(5));
+    SetZoomLevel(2);
+    // The player's ship, selected and steered, follows the camera; the other is out of sight.
+    m_battle->firstParty = 0;
+    m_battle->choice = {1, 0};
+    BattleShip& own = *m_battle->GetShip(0);
+    own.side = 0;
+    own.selectedLocal = 1;
+    m_battle->GetShip(1)->SetPosition(3000, 1000, 0);
+    // Each ship a white square of 6 pixels at its scene point, drawn with the ships; the frame is read there,
+    // before the clouds come over it.
+    std::vector<D3DCOLOR> seen;
+    m_facade.ships.onRender = [&]
+    {
+        for (std::uint32_t slot = 0; slot < 2; ++slot)
+        {
+            const BattleShip& ship = *m_battle->GetShip(slot);
+            DrawSquareAt(RenderDevice(), static_cast<float>(ship.x) / 65536.0f,
+                         static_cast<float>(ship.y) / 65536.0f * 1.3888888f, 3.0f);
+        }
+        seen = BackBufferPixels();
+    };
+    // The lines add their colour to the sea: each frame against the same frame without them.
+    m_battle->GetShip(1)->SetPosition(1100, 1000, 0);
+    RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    Draw();
+    const std::vector<D3DCOLOR> plain = seen;
+    m_battle->GetShip(1)->SetPosition(3000, 1000, 0);
+    m_view->OnMouse(NK2dLib::CScreenPoint(40, 40), 2);
+    RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    Draw();
+    const std::vector<D3DCOLOR> frame = seen;
+    const auto added = [&](std::size_t at, D3DCOLOR colour)
+    {
+        for (int shift : {0, 8, 16})
+        {
+            const int more = int((frame[at] >> shift) & 255) - int((plain[at] >> shift) & 255);
+            const int expected = int((colour >> shift) & 255);
+            // Clamped at white.
+            if (std::abs(more - expected) > 3 && ((frame[at] >> shift) & 255) != 255)
+                return false;
+        }
+        return true;
+    };
+    const auto near = [&](int x, int y, D3DCOLOR colour, int reach)
+    {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+            {
+                const int px = x + dx;
+                const int py = y + dy;
+                if (px >= 0 && py >= 0 && px < 320 && py < 240 && added(static_cast<std::size_t>(py * 320 + px), colour))
+                    return true;
+            }
+        return false;
+    };
+    float ox = 0.0f;
+    float oy = 0.0f;
+    m_view->BattleToScreen(own, ox, oy);
+    bool failed = (frame[static_cast<std::size_t>(static_cast<int>(oy) * 320 + static_cast<int>(ox))] & 0xFFFFFF) !=
+                  0xFFFFFF;
+    EXPECT_FALSE(failed) << "the ship at (" << ox << ", " << oy << ")";
+    // Both sides of the shaft, 15 pixels either side of the line from the ship to the mouse.
+    const float length = std::hypot(40.0f - ox, 40.0f - oy);
+    const float ux = (40.0f - ox) / length;
+    const float uy = (40.0f - oy) / length;
+    for (float t : {10.0f, 20.0f, 30.0f})
+        for (float side : {-15.0f, 15.0f})
+        {
+            const bool grey = near(static_cast<int>(ox + t * ux - side * uy), static_cast<int>(oy + t * uy + side * ux),
+                                   0x646464, 1);
+            EXPECT_TRUE(grey) << "the shaft at " << t << ", " << side;
+            failed = failed || !grey;
+        }
+    int red = 0;
+    for (std::size_t at = 0; at < frame.size(); ++at)
+        red += frame[at] != plain[at] && added(at, 0xC41010) ? 1 : 0;
+    EXPECT_GT(red, 20) << "the marker of the ship out of sight";
+    failed = failed || red <= 20;
+    if (failed || std::getenv("SEABATTLE_VIEW_PNG"))
+    {
+        std::vector<std::uint8_t> bgra;
+        for (D3DCOLOR p : frame)
+            bgra.insert(bgra.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
+        const auto folder = std::filesystem::temp_directory_path() / ("seabattle_arrows_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        NPngWriter::Write((folder / "arrows.png").string(), 320, 240, bgra);
+        if (failed)
+            ADD_FAILURE() << "the frame is in " << folder;
+    }
+    m_view.reset();
+    m_facade.ships.onRender = nullptr;
+    m_facade.sea = nullptr;
+}
 } // namespace
