@@ -271,6 +271,7 @@ constexpr std::uint32_t GameEndLabels = 9923;      // 6, the sample game end's r
 constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame's column headings
 constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and details panel's captions
 constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
+constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' button captions and help
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -619,6 +620,7 @@ inline constexpr STextRun Catalogue[] = {
     {HallOfFameHeadings, 4, 0, "HallOfFameHeadings"},
     {OptionLabels, 18, 0, "OptionLabels"},
     {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
+    {SampleSeaLabels, 4, 0, "SampleSeaLabels"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},

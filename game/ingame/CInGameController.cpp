@@ -1655,7 +1655,6 @@ bool CInGameController::TryOpenHandelZentrale(std::uint16_t convoy, std::uint32_
 // ---------------------------------------------------------------------------------------------------------------
 // Closed screens
 
-
 // ---------------------------------------------------------------------------------------------------------------
 // The videos
 
@@ -1712,7 +1711,7 @@ void CInGameController::PlayBuildingVideo(std::int32_t index, std::uint8_t flag)
         return;
     m_videoPlaying = 1;
     m_sideMinimap->ShowVideo(true);
-    m_sideMinimap->PlayVideo(VideoPath(BuildingVideos[static_cast<std::size_t>(index)]), flag);
+    m_sideMinimap->PlayVideo(VideoPath(BuildingVideos[static_cast<std::size_t>(index)]), flag != 0);
     CSituationSoundPlayer::Get().PlayInteriorAtmo(index);
 }
 
@@ -1736,7 +1735,7 @@ void CInGameController::PlayEventVideo(std::int32_t index, const std::u16string&
     if (m_sideMinimap->IsVideoVisible() && !missionResult)
         return;
     m_sideMinimap->ShowVideo(true);
-    m_sideMinimap->PlayVideo(VideoPath(EventVideos[static_cast<std::size_t>(index)]), flag);
+    m_sideMinimap->PlayVideo(VideoPath(EventVideos[static_cast<std::size_t>(index)]), flag != 0);
     m_sideMinimap->SetCaption(caption);
     CSituationSoundPlayer::Get().PlayEventMusic(index);
 }

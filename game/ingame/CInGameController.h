@@ -436,8 +436,10 @@ public:
     void CloseKonvoiTransfer();
     void OnKonvoiTransferClosed();
     // Direction 0: from A to B.
-    void OnTransferShipMoved(std::uint16_t ship, std::uint8_t direction);
-    void OnTransferShipsSwapped(std::uint16_t p, std::uint16_t q, std::uint8_t flag);
+    // (ship, dropped on the left column's target): direction 1 towards the left convoy, 0 towards the right.
+    void OnTransferShipDropped(std::uint16_t ship, bool droppedOnLeft);
+    // (the entry's ship, the dropped ship, 1 for an entry of the left column).
+    void OnTransferShipDroppedOnShip(std::uint16_t p, std::uint16_t q, std::uint8_t flag);
     CSchiffsTransferScreen* GetKonvoiTransfer() const { return m_shipTransfer.get(); }
 
     // A treasure found in a town: its centre with the chest as the page; taking goes into the current convoy.

@@ -510,7 +510,10 @@ void CInGameController::FillPopulationDiagram(std::int32_t view)
     if (!m_populationPage)
         return;
     CLogbuchEinwohnerzahlScreen& page = *m_populationPage;
-    CStormhelmDiagramm& diagram = page.GetDiagram();
+    // A page whose layout did not load has nothing to fill.
+    if (!page.GetDiagram())
+        return;
+    CStormhelmDiagramm& diagram = *page.GetDiagram();
     const NationStatistics& history = NationStatistics::Get();
     using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
     std::array<Points, NationStatistics::NationCount> series;

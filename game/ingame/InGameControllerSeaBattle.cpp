@@ -281,7 +281,7 @@ void CInGameController::ShowSelectedAmmunition()
 void CInGameController::ShowAmmunitionInConvoyPanel(std::int32_t button)
 {
     if (CSidemenuKonvoiScreen* panel = m_sideMenu ? m_sideMenu->GetKonvoiPanel() : nullptr)
-        panel->SelectButton(button);
+        panel->SelectAmmunition(button);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -326,8 +326,8 @@ void CInGameController::OnBattleZoomChanged(float zoom, std::int32_t a, std::int
     const auto width = static_cast<float>(NK2dLib::g_pApplication->GetScreenWidth());
     const auto height = static_cast<float>(NK2dLib::g_pApplication->GetScreenHeight());
     const auto range = static_cast<float>(battle->GetViewRange());
-    m_sideMinimap->CenterMinimaps(static_cast<float>(a) - (width - 256.0f) * zoom * 0.5f,
-                                  range - (height * zoom * 0.5f + static_cast<float>(b)));
+    m_sideMinimap->CenterMinimaps(static_cast<std::int16_t>(static_cast<float>(a) - (width - 256.0f) * zoom * 0.5f),
+                                  static_cast<std::int16_t>(range - (height * zoom * 0.5f + static_cast<float>(b))));
 }
 
 void CInGameController::OnBattleViewMoved(std::int16_t a, std::int16_t b)
@@ -412,7 +412,7 @@ void CInGameController::OpenSideMinimap()
     m_sideMinimap->townClicked.connect(SigC::slot(*this, &CInGameController::OnMinimapTownClicked));
     m_sideMinimap->convoyClicked.connect(SigC::slot(*this, &CInGameController::OnMinimapConvoyClicked));
     m_sideMinimap->pointClicked.connect(SigC::slot(*this, &CInGameController::OnMinimapPointClicked));
-    m_sideMinimap->videoEnded.connect(SigC::slot(*this, &CInGameController::OnMinimapVideoEnded));
+    m_sideMinimap->videoFadedOut.connect(SigC::slot(*this, &CInGameController::OnMinimapVideoEnded));
     UpdateRankBar();
 }
 
@@ -451,11 +451,13 @@ void CInGameController::SetMinimapMode(std::int32_t mode, std::uint8_t argument)
     if (!m_sideMinimap)
         return;
     m_sideMinimap->SetMapMode(mode, argument);
-    m_sideMinimap->ClearMarkerSets();
+    m_sideMinimap->ClearTownIcons();
+    m_sideMinimap->ClearMarkers();
+    m_sideMinimap->ClearBattleMarkers();
     if (mode == 1 || mode == 2)
         for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
             if (const CStadt* town = World::GetStadt(t))
-                m_sideMinimap->SetTownState(town->mapSlot, MinimapTownState(t));
+                m_sideMinimap->SetTownIconValue(town->mapSlot, MinimapTownState(t));
     if (mode == 2)
     {
         std::uint16_t* collected = nullptr;
@@ -483,7 +485,7 @@ void CInGameController::UpdateMinimapMarkers()
             const CStadt* town = World::GetStadt(t);
             if (!town)
                 continue;
-            m_sideMinimap->SetTownState(town->mapSlot, MinimapTownState(t));
+            m_sideMinimap->SetTownIconValue(town->mapSlot, MinimapTownState(t));
             const bool selectedThere = std::any_of(m_selection.begin(), m_selection.end(),
                                                    [t](std::uint32_t key)
                                                    {
@@ -492,7 +494,7 @@ void CInGameController::UpdateMinimapMarkers()
                                                                               : nullptr;
                                                        return k && k->town == t;
                                                    });
-            m_sideMinimap->SetTownSecondFlag(town->mapSlot, selectedThere);
+            m_sideMinimap->SetTownIconFlag(town->mapSlot, selectedThere);
         }
         return;
     }
@@ -518,7 +520,8 @@ void CInGameController::UpdateMinimapMarkers()
             ShipSelectionOverlays::Get().MarkShip(slot, false);
         }
         else
-            m_sideMinimap->MoveBattleMarker(id, ship->x >> 16, range - (ship->y >> 16));
+            m_sideMinimap->SetBattleMarkerPosition(id, static_cast<std::int16_t>(ship->x >> 16),
+                                                   static_cast<std::int16_t>(range - (ship->y >> 16)));
     }
 }
 
@@ -529,10 +532,10 @@ void CInGameController::UpdateRankBar()
     const CHaendler* trader = World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()));
     const std::uint8_t rank = trader->GetRank();
     if (rank < RankPointRanges.size())
-        m_sideMinimap->SetRankRange(RankPointRanges[rank].low, RankPointRanges[rank].high);
+        m_sideMinimap->SetXPRange(RankPointRanges[rank].low, RankPointRanges[rank].high);
     else
-        m_sideMinimap->SetRankRange((rank - 8) * 1000, (rank - 7) * 1000);
-    m_sideMinimap->SetRankValue(static_cast<std::int16_t>(trader->rankPoints.Raw() >> 16));
+        m_sideMinimap->SetXPRange((rank - 8) * 1000, (rank - 7) * 1000);
+    m_sideMinimap->SetXPValue(static_cast<std::int16_t>(trader->rankPoints.Raw() >> 16));
 }
 
 std::int32_t CInGameController::ConvoyMapState(const CKonvoi& convoy, bool battleShip) const
@@ -560,7 +563,8 @@ void CInGameController::AddConvoyMarker(std::uint16_t convoy)
     const CKonvoi* k = World::GetLiveKonvoi(convoy);
     if (!m_sideMinimap || !k)
         return;
-    m_sideMinimap->AddMarker(convoy, k->WholeX(), k->WholeY(), ConvoyMapState(*k, false));
+    m_sideMinimap->AddMarker(convoy, static_cast<std::int16_t>(k->WholeX()), static_cast<std::int16_t>(k->WholeY()),
+                             static_cast<std::uint16_t>(ConvoyMapState(*k, false)));
     if (IsConvoySelected(convoy))
         m_sideMinimap->SetMarkerState(convoy, kHighlight);
 }
@@ -591,7 +595,9 @@ void CInGameController::AddBattleShipMarker(std::uint16_t ship)
     const CSchiff* record = World::GetLiveSchiff(ship);
     const CKonvoi* convoy = record ? World::GetLiveKonvoi(record->convoy) : nullptr;
     const std::int32_t state = convoy ? ConvoyMapState(*convoy, true) : (b->flags & BATTLESHIP_SINKING) != 0 ? 5 : 3;
-    m_sideMinimap->AddBattleMarker(ship, b->x >> 16, CurrentSeaBattle()->GetViewRange() - (b->y >> 16), state);
+    m_sideMinimap->AddBattleMarker(ship, static_cast<std::int16_t>(b->x >> 16),
+                                   static_cast<std::int16_t>(CurrentSeaBattle()->GetViewRange() - (b->y >> 16)),
+                                   static_cast<std::uint16_t>(state));
     if (IsShipSelected(ship))
         m_sideMinimap->SetBattleMarkerState(ship, kHighlight);
 }

@@ -326,7 +326,7 @@ void CInGameController::SyncConvoyMarkers()
             {
                 sounds.PlayOtherShipSound(id, x, y);
                 if (m_sideMinimap)
-                    m_sideMinimap->MoveMarker(id, x, y);
+                    m_sideMinimap->SetMarkerPosition(id, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
             }
             continue;
         }
@@ -452,7 +452,7 @@ void CInGameController::OnMinimapCentre(std::int32_t x, std::int32_t y)
     if (!m_sideMinimap)
         return;
     m_sideMinimap->SetMinimapsDrawMode(1);
-    m_sideMinimap->CenterMinimaps(static_cast<float>(x), static_cast<float>(y));
+    m_sideMinimap->CenterMinimaps(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -910,19 +910,19 @@ void CInGameController::OpenKonvoiTransfer(std::int32_t mode, std::uint16_t conv
         const std::uint16_t convoy = side == 0 ? convoyA : convoyB;
         if (const CKonvoi* c = World::GetLiveKonvoi(convoy))
             for (std::uint16_t ship = c->firstShip; const CSchiff* s = World::GetLiveSchiff(ship); ship = s->next)
-                m_shipTransfer->AddShip(side, ship);
+                m_shipTransfer->AddShip(static_cast<std::int32_t>(side), ship, s);
     }
     for (std::uint32_t side = 0; side < 2; ++side)
     {
         std::u16string name;
         CNamensregister::Get().FormatName(true, side == 0 ? convoyA : convoyB, name);
-        m_shipTransfer->SetConvoyName(side, name);
+        m_shipTransfer->SetConvoyName(static_cast<std::int32_t>(side), name);
     }
-    m_shipTransfer->ShowCaptain(0, false);
-    m_shipTransfer->ShowCaptain(1, false);
+    m_shipTransfer->ShowCaptain(false, false);
+    m_shipTransfer->ShowCaptain(true, false);
     m_shipTransfer->SetMode(0);
-    m_shipTransfer->shipMoved.connect(SigC::slot(*this, &CInGameController::OnTransferShipMoved));
-    m_shipTransfer->shipsSwapped.connect(SigC::slot(*this, &CInGameController::OnTransferShipsSwapped));
+    m_shipTransfer->ConnectShipDropped(SigC::slot(*this, &CInGameController::OnTransferShipDropped));
+    m_shipTransfer->ConnectDropped(SigC::slot(*this, &CInGameController::OnTransferShipDroppedOnShip));
     m_shipTransfer->ConnectClosed(SigC::slot(*this, &CInGameController::OnKonvoiTransferClosed));
 }
 
@@ -939,8 +939,10 @@ void CInGameController::OnKonvoiTransferClosed()
     CloseKonvoiTransfer();
 }
 
-void CInGameController::OnTransferShipMoved(std::uint16_t ship, std::uint8_t direction)
+void CInGameController::OnTransferShipDropped(std::uint16_t ship, bool droppedOnLeft)
 {
+    // Towards the left column is direction 1, towards the right 0.
+    const std::uint8_t direction = droppedOnLeft ? 1 : 0;
     const std::uint16_t a = m_shipTransferA;
     const std::uint16_t b = m_shipTransferB;
     const std::uint16_t in = ConvoyOfShip(ship);
@@ -956,10 +958,10 @@ void CInGameController::OnTransferShipMoved(std::uint16_t ship, std::uint8_t dir
     IssueTradeCommand(CmdBattleRaidShip, m_shipTransferBattle | static_cast<std::uint32_t>(giver) << kShipShift,
                       taker | static_cast<std::uint32_t>(ship) << kShipShift, kNoShip);
     m_shipTransfer->RemoveShip(ship);
-    m_shipTransfer->AddShip(direction != 0 ? 0 : 1, ship);
+    m_shipTransfer->AddShip(direction != 0 ? 0 : 1, ship, World::GetLiveSchiff(ship));
 }
 
-void CInGameController::OnTransferShipsSwapped(std::uint16_t p, std::uint16_t q, std::uint8_t flag)
+void CInGameController::OnTransferShipDroppedOnShip(std::uint16_t p, std::uint16_t q, std::uint8_t flag)
 {
     const std::uint16_t a = m_shipTransferA;
     const std::uint16_t b = m_shipTransferB;
@@ -969,7 +971,7 @@ void CInGameController::OnTransferShipsSwapped(std::uint16_t p, std::uint16_t q,
         (inQ != a && inQ != b))
         return;
     std::uint16_t giver = 0, taker = 0;
-    std::uint32_t qSide = 0;
+    std::int32_t qSide = 0;
     if (flag == 0 && inQ != b && inP != a)
     {
         giver = a;
@@ -988,8 +990,8 @@ void CInGameController::OnTransferShipsSwapped(std::uint16_t p, std::uint16_t q,
                       taker | static_cast<std::uint32_t>(q) << kShipShift, p);
     m_shipTransfer->RemoveShip(p);
     m_shipTransfer->RemoveShip(q);
-    m_shipTransfer->AddShip(qSide, q);
-    m_shipTransfer->AddShip(1 - qSide, p);
+    m_shipTransfer->AddShip(qSide, q, World::GetLiveSchiff(q));
+    m_shipTransfer->AddShip(1 - qSide, p, World::GetLiveSchiff(p));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

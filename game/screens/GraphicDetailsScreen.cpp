@@ -6,6 +6,7 @@
 #include "Button.h"
 #include "CInGameController.h"
 #include "DrawableFactory.h"
+#include "LibraryGlobals.h"
 #include "MenuNavigator.h"
 #include "OptionenScreen.h"
 #include "Options.h"

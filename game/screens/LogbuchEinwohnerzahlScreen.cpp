@@ -5,11 +5,19 @@
 
 #include "Button.h"
 #include "Drawable.h"
+#include "DrawableFactory.h"
+#include "LibraryGlobals.h"
 #include "ScreenText.h"
+#include "WindowManager.h"
 
 #include <string>
 
 using namespace NK2dLib;
+
+namespace
+{
+constexpr const char* kDiagramName = "S0000_Logbuch_Einwohnerzahl_Diagramm";
+}
 
 CLogbuchEinwohnerzahlScreen::CLogbuchEinwohnerzahlScreen(int) {}
 
@@ -21,12 +29,38 @@ void CLogbuchEinwohnerzahlScreen::Init(CDrawable* parent)
         months->ConnectClicked([this] { PressView(0); }, false);
     if (auto* years = FindControl<CButton>("S0000_Logbuch_Einwohnerzahl_Jahre_Btn"))
         years->ConnectClicked([this] { PressView(1); }, false);
+    // The placeholder's parent is the diagram's, so that it moves with the page.
+    CDrawable* under = GetScreen();
     if (CDrawable* place = FindControl("S0000_Logbuch_Einwohnerzahl_Diagramm_PH"))
+    {
         m_diagramRect = place->GetRect();
+        m_diagramPosition = place->GetPosition();
+        if (auto* owner = dynamic_cast<CDrawable*>(place->GetParent()))
+            under = owner;
+    }
+    // A layout may hold the diagram itself; the lookup is quiet, as most hold only the placeholder.
+    m_diagram = dynamic_cast<CStormhelmDiagramm*>(g_pWindowManager->FindDrawable(kDiagramName));
+    if (m_diagram)
+    {
+        m_diagramRect = m_diagram->GetRect();
+        return;
+    }
+    m_diagram = dynamic_cast<CStormhelmDiagramm*>(
+        g_pDrawableFactory->CreateDrawable("CStormhelmDiagramm", kDiagramName, under));
+    if (!m_diagram)
+        return;
+    m_diagram->SetPosition(m_diagramPosition.x, m_diagramPosition.y);
+    m_diagram->SetSize(m_diagramRect.Width(), m_diagramRect.Height());
+    m_diagram->Create();
 }
 
-void CLogbuchEinwohnerzahlScreen::SetLegend(std::size_t nation, const std::u16string& name,
-                                            const std::u16string& value)
+void CLogbuchEinwohnerzahlScreen::Close()
+{
+    m_diagram = nullptr;
+    ScreenController::Close();
+}
+
+void CLogbuchEinwohnerzahlScreen::SetLegend(std::size_t nation, const std::u16string& name, const std::u16string& value)
 {
     if (nation >= m_legendNames.size())
         return;

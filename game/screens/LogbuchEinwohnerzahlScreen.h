@@ -17,11 +17,14 @@ public:
 
     explicit CLogbuchEinwohnerzahlScreen(int argument = 1);
 
-    // "Logbuch_Einwohnerzahl_800x600.screen" under the parent.
+    // "Logbuch_Einwohnerzahl_800x600.screen" under the parent, with the diagram the layout holds, or else one made
+    // on the layout's placeholder (or at the page's top-left corner without one).
     void Init(NK2dLib::CDrawable* parent) override;
+    // The diagram goes with the screen.
+    void Close() override;
 
-    CStormhelmDiagramm& GetDiagram() { return m_diagram; }
-    const CStormhelmDiagramm& GetDiagram() const { return m_diagram; }
+    // Null without a screen.
+    CStormhelmDiagramm* GetDiagram() const { return m_diagram; }
     // The diagram's place on the page; its size is that of the layout's placeholder when there is one.
     const NK2dLib::CScreenRect& GetDiagramRect() const { return m_diagramRect; }
     void SetLegend(std::size_t nation, const std::u16string& name, const std::u16string& value);
@@ -36,8 +39,9 @@ public:
     SigC::Signal1<void, std::int32_t> viewSignal;
 
 private:
-    CStormhelmDiagramm m_diagram{"S0000_Logbuch_Einwohnerzahl_Diagramm", nullptr, -1};
+    CStormhelmDiagramm* m_diagram = nullptr;
     NK2dLib::CScreenRect m_diagramRect{0, 0, DiagramWidth, DiagramHeight};
+    NK2dLib::CScreenPoint m_diagramPosition{0, 0};
     std::array<std::u16string, 4> m_legendNames;
     std::array<std::u16string, 4> m_legendValues;
     std::u16string m_caption;

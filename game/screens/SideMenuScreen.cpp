@@ -63,7 +63,7 @@ int CSideMenuScreen::GetBattleShipCount() const
 
 SigC::Connection CSideMenuScreen::ConnectAmmunitionButton(const SigC::Slot1<void, std::int32_t>& slot)
 {
-    return m_konvoiPanel->buttonClicked.connect(slot);
+    return m_konvoiPanel->ammunitionSelected.connect(slot);
 }
 
 void CSideMenuScreen::Update()

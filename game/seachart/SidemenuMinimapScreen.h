@@ -3,111 +3,105 @@
 #include "ScreenController.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 
-// The panel with the minimaps of the sea (map mode 2) and of a battle (3 at sea, 4 at a town), the rank bar and
-// the video area of the building and event clips with its caption. The in-game controller switches its map
-// mode and the maps' draw mode for each view, keeps its markers in step with the world and plays the clips; the
-// maps and the clip's drawables come with the panel's controls, and until then the panel keeps the modes, the
-// markers, the rank bar, the clip and the caption it was given, and raises its signals when told.
+class CMinimap;
+class CXPBar;
+
+namespace NK2dLib
+{
+class CTextBox;
+class CVideoQVM;
+} // namespace NK2dLib
+
+// The side strip's overview map: the whole sea with town icons and convoy markers (map mode 2), or the area of a
+// sea battle (3) or of a battle at a town (4) with its ships, each on a minimap of its own; over them short clips
+// with a caption that fade out when they end, and the player's experience bar. Almost every operation goes to
+// one of the two maps; what the panel adds is the switching between them with their pictures and area sizes, and
+// the fade of a finished clip. The maps only show: the panel reports no input on them.
 class CSidemenuMinimapScreen : public ScreenController
 {
 public:
     explicit CSidemenuMinimapScreen(int argument = 1);
+    ~CSidemenuMinimapScreen() override;
 
-    // "scripts/Sidemenu_Minimap_800x600.screen" under the parent; map mode 0.
+    // The fade of a finished clip on its draw begin, while the panel is shown; never consumes a message.
+    bool FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessage& message) override;
+    // "scripts/Sidemenu_Minimap_800x600.screen" under the parent, with the player's colour on the sea map from
+    // "game.ini"; map mode 0.
     void Init(NK2dLib::CDrawable* parent) override;
-    // Map mode 0.
+    // Map mode 0, the clip opaque.
     void Close() override;
-
     void BringToFront();
-    // The town is the battle's town in mode 4, 255 otherwise.
+
+    // 2 the sea, 3 a sea battle, 4 a battle at the town; nothing for the mode shown.
     void SetMapMode(std::int32_t mode, std::uint8_t town);
     std::int32_t GetMapMode() const { return m_mapMode; }
-    std::uint8_t GetMapTown() const { return m_mapTown; }
-    void SetMinimapsDrawMode(std::int32_t mode) { m_drawMode = mode; }
-    std::int32_t GetMinimapsDrawMode() const { return m_drawMode; }
+    void SetMinimapsDrawMode(std::uint8_t mode);
+    // In sea units.
+    void CenterMinimaps(std::int16_t x, std::int16_t y);
+    void SetBattleMapScale(float scale);
 
-    // The clip plays with the flag it is given, until it is stopped or another one starts.
-    void PlayVideo(const std::u16string& file, std::uint8_t flag);
+    // The sea map's towns and convoys.
+    void AddTownIcon(std::uint32_t town, std::int16_t x, std::int16_t y, std::uint16_t value);
+    void SetTownIconValue(std::uint32_t town, std::uint32_t value);
+    // The town's blink bit.
+    void SetTownIconFlag(std::uint32_t town, bool on);
+    void ClearTownIcons();
+    void AddMarker(std::uint32_t id, std::int16_t x, std::int16_t y, std::uint16_t value);
+    void SetMarkerPosition(std::uint32_t id, std::int16_t x, std::int16_t y);
+    void SetMarkerState(std::uint32_t id, std::uint16_t state);
+    void RemoveMarker(std::uint32_t id);
+    void ClearMarkers();
+
+    // The battle map's ships.
+    void AddBattleMarker(std::uint32_t id, std::int16_t x, std::int16_t y, std::uint16_t value);
+    void SetBattleMarkerPosition(std::uint32_t id, std::int16_t x, std::int16_t y);
+    void SetBattleMarkerState(std::uint32_t id, std::uint16_t state);
+    void SetBattleMarkerValue(std::uint32_t id, std::uint16_t value);
+    void RemoveBattleMarker(std::uint32_t id);
+    void ClearBattleMarkers();
+    // By the id's low 16 bits; false without the battle map.
+    bool HasBattleMarker(std::uint32_t id) const;
+
+    void PlayVideo(const std::u16string& file, bool loop);
     void StopVideo();
     void ShowVideo(bool shown);
-    bool IsVideoVisible() const { return m_videoVisible; }
-    bool IsVideoPlaying() const { return m_videoPlaying; }
-    const std::u16string& GetVideoFile() const { return m_videoFile; }
-    std::uint8_t GetVideoFlag() const { return m_videoFlag; }
-    void SetCaption(const std::u16string& caption) { m_caption = caption; }
-    const std::u16string& GetCaption() const { return m_caption; }
+    bool IsVideoPlaying() const { return m_videoPlaying != 0; }
+    // Whether the clip's drawable is shown; false without one.
+    bool IsVideoVisible() const;
+    void SetCaption(const std::u16string& caption);
+    void SetXPRange(std::int32_t low, std::int32_t high);
+    void SetXPValue(std::int32_t value);
 
-    // A marker of a convoy or of a battle ship (by its ship id): place and state (the highlight 0x2000 among its
-    // bits).
-    struct SMarker
-    {
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t state = 0;
-    };
-    // Its three marker sets: the convoys', the battle ships' and the towns'.
-    void ClearMarkerSets();
-    void AddMarker(std::uint16_t convoy, std::int32_t x, std::int32_t y, std::int32_t state);
-    void MoveMarker(std::uint16_t convoy, std::int32_t x, std::int32_t y);
-    void RemoveMarker(std::uint16_t convoy);
-    bool HasMarker(std::uint16_t convoy) const { return m_markers.count(convoy) != 0; }
-    void SetMarkerState(std::uint16_t convoy, std::int32_t state);
-    const std::map<std::uint16_t, SMarker>& GetMarkers() const { return m_markers; }
-    void AddBattleMarker(std::uint16_t ship, std::int32_t x, std::int32_t y, std::int32_t state);
-    void MoveBattleMarker(std::uint16_t ship, std::int32_t x, std::int32_t y);
-    void RemoveBattleMarker(std::uint16_t ship);
-    bool HasBattleMarker(std::uint16_t ship) const { return m_battleMarkers.count(ship) != 0; }
-    void SetBattleMarkerState(std::uint16_t ship, std::int32_t state);
-    const std::map<std::uint16_t, SMarker>& GetBattleMarkers() const { return m_battleMarkers; }
-    // A town of the sea map by its map slot: its state (0 unknown, 1 known, 2 a convoy there, 3 a trading post,
-    // 4 both) and its second flag (a selected convoy lies there).
-    struct STownState
-    {
-        std::int32_t state = -1;
-        bool second = false;
-    };
-    void SetTownState(std::uint8_t slot, std::int32_t state);
-    void SetTownSecondFlag(std::uint8_t slot, bool on);
-    const std::map<std::uint8_t, STownState>& GetTownStates() const { return m_towns; }
+    std::int16_t GetFadeCounter() const { return m_fadeCounter; }
+    CMinimap* GetSeaMap() const { return m_seaMap; }
+    CMinimap* GetBattleMap() const { return m_battleMap; }
+    NK2dLib::CVideoQVM* GetVideo() const { return m_video; }
+    NK2dLib::CTextBox* GetCaption() const { return m_caption; }
+    CXPBar* GetXPBar() const { return m_xpBar; }
 
-    void SetBattleMapScale(float scale) { m_battleScale = scale; }
-    float GetBattleMapScale() const { return m_battleScale; }
-    void CenterMinimaps(float x, float y);
-    float GetCentreX() const { return m_centreX; }
-    float GetCentreY() const { return m_centreY; }
+    // A finished clip has faded out completely.
+    SigC::Signal0<void> videoFadedOut;
 
-    void SetRankRange(std::int32_t low, std::int32_t high);
-    void SetRankValue(std::int32_t value) { m_rankValue = value; }
-    std::int32_t GetRankLow() const { return m_rankLow; }
-    std::int32_t GetRankHigh() const { return m_rankHigh; }
-    std::int32_t GetRankValue() const { return m_rankValue; }
-
-    // A town clicked (town), a convoy clicked (convoy; the answer says whether it was taken), a point of the sea
-    // clicked (x, y) and the end of the clip.
+    // Clicks on the maps, which the panel does not report; the in-game controller connects its handlers.
     SigC::Signal1<void, std::uint8_t> townClicked;
     SigC::Signal1<bool, std::uint16_t> convoyClicked;
     SigC::Signal2<void, std::int32_t, std::int32_t> pointClicked;
-    SigC::Signal_ videoEnded;
 
 private:
+    void OnClipFinished(int);
+    void ShowImage(CMinimap* map, const char* image) const;
+    void ReleaseControls();
+
     std::int32_t m_mapMode = 0;
-    std::uint8_t m_mapTown = 255;
-    std::int32_t m_drawMode = -1;
-    std::u16string m_videoFile;
-    std::uint8_t m_videoFlag = 0;
-    bool m_videoPlaying = false;
-    bool m_videoVisible = false;
-    std::u16string m_caption;
-    std::map<std::uint16_t, SMarker> m_markers;
-    std::map<std::uint16_t, SMarker> m_battleMarkers;
-    std::map<std::uint8_t, STownState> m_towns;
-    float m_battleScale = 1.0f;
-    float m_centreX = 0.0f;
-    float m_centreY = 0.0f;
-    std::int32_t m_rankLow = 0;
-    std::int32_t m_rankHigh = 0;
-    std::int32_t m_rankValue = 0;
+    std::uint8_t m_videoPlaying = 0;
+    std::int16_t m_fadeCounter = -1;
+    NK2dLib::CDrawable* m_background = nullptr;
+    NK2dLib::CVideoQVM* m_video = nullptr;
+    NK2dLib::CTextBox* m_caption = nullptr;
+    CMinimap* m_seaMap = nullptr;
+    CMinimap* m_battleMap = nullptr;
+    CXPBar* m_xpBar = nullptr;
+    SigC::Connection m_finished;
 };

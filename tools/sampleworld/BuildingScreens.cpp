@@ -52,7 +52,7 @@ SScreenLayout DiceGame()
     {
         const std::int32_t x = 60 + 90 * (die - 1);
         children.push_back(
-            Control("CWuerfel", ControlNumber("S0000_Kneipe_Wuerfeln_Wuerfel_%02d_Dwb", die), {x, 200, 28, 28}));
+            Plain("CWuerfel", ControlNumber("S0000_Kneipe_Wuerfeln_Wuerfel_%02d_Dwb", die), {x, 200, 28, 28}));
         children.push_back(
             CheckButton(ControlNumber("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", die), {x - 6, 240, 40, 24}));
     }
@@ -140,9 +140,9 @@ std::vector<SScreenLayout> ParchmentScreens()
                  Unshown(Picture("S0000_PA_Portrait2_Rahmen", {16, 186, 118, 118}, ELook::Frame)),
                  Unshown(Video("S0000_Pergament_Allgemein_Portrait2", {20, 190, 110, 110})),
                  Text("S0000_Pergament_Allgemein_Ueberschrift", {140, 12, 240, 24}, -1, 16, 0xFF000000u, 2),
-                 Control("CDrawable", "S0000_Pergament_Allgemein_Ueberschrift_Big", {20, 12, 360, 24}),
+                 Plain("CDrawable", "S0000_Pergament_Allgemein_Ueberschrift_Big", {20, 12, 360, 24}),
                  RichText("S0000_Pergament_Allgemein_Text", {140, 50, 240, 180}),
-                 Control("CDrawable", "S0000_Pergament_Allgemein_Text_Big", {20, 50, 360, 180})})}};
+                 Plain("CDrawable", "S0000_Pergament_Allgemein_Text_Big", {20, 50, 360, 180})})}};
     const std::pair<const char*, std::vector<const char*>> rows[] = {
         {"Ok", {"Ok_Btn_Ok"}},
         {"OkCancel", {"OkCancel_Btn_Ok", "OkCancel_Btn_Cancel"}},

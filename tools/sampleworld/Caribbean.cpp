@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace NSampleWorld
 {
@@ -695,6 +696,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const tradeLabels[] = {"1",      "10",     "100",    "<",  ">",    "Leave", "Festival",
                                        "Person", "Convoy", "Market", "OK", "Town", "Convoy"};
     Run(t, SampleTradeLabels, tradeLabels);
+    const char* const seaLabels[] = {"Cancel", "By hand", "Automatic", "Drag ships between the columns."};
+    Run(t, SampleSeaLabels, seaLabels);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -816,6 +819,10 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : BuildingScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : TradeScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : SeaScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

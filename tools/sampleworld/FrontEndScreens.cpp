@@ -29,7 +29,7 @@ SScreenDrawable ChoiceList(const std::string& name, const SRect& rect)
     for (std::int32_t row = 0; row < 3; ++row)
         list.templates.push_back(
             {0, row, Filled(name + "_Row" + std::to_string(row), {0, 0, rect.width, 24}, backgrounds[row])});
-    SScreenDrawable drawable = Control("CListBox", name, rect);
+    SScreenDrawable drawable = Plain("CListBox", name, rect);
     drawable.ownData = WriteListBoxRecord(list, ScreenFormatNewest, name);
     return drawable;
 }
@@ -42,8 +42,8 @@ SScreenDrawable Backdrop(const std::string& name)
 SScreenLayout MainMenu()
 {
     std::vector<SScreenDrawable> children = {Backdrop("HM_Back"),
-                                             Control("CColorGradient", "HM_Balken_left", {0, 0, 160, 600}),
-                                             Control("CColorGradient", "HM_Balken_right", {640, 0, 160, 600})};
+                                             Plain("CColorGradient", "HM_Balken_left", {0, 0, 160, 600}),
+                                             Plain("CColorGradient", "HM_Balken_right", {640, 0, 160, 600})};
     const char* const buttons[] = {"HM_BT_LADEN",  "HM_BT_SinglePlayer", "HM_BT_Optionen",
                                    "HM_BT_Credits", "HM_BT_Ruhm",        "HM_BT_Quit"};
     for (std::int32_t i = 0; i < 6; ++i)
@@ -59,8 +59,8 @@ SScreenLayout Credits()
     return {"Credits_800x600.screen",
             Screen("Credits", 800, 600,
                    {Backdrop("CR_Back"), Filled("CR_ScrollBox_New", {200, 100, 400, 380}, 0xC0FFF8E0u),
-                    Control("CDynamicImg", "CRS_Image1", {240, 200, 100, 100}),
-                    Control("CDynamicImg", "CRS_Image2", {460, 200, 100, 100}),
+                    Plain("CDynamicImg", "CRS_Image1", {240, 200, 100, 100}),
+                    Plain("CDynamicImg", "CRS_Image2", {460, 200, 100, 100}),
                     Text("CRS_Text", {220, 330, 360, 24}, FrontEndTexts::kCreditsLogoText, 16, 0xFF000000u, 2),
                     Button("CR_Zurueck", {340, 520, 120, 32}, 5112, 13)})};
 }
@@ -105,8 +105,8 @@ SScreenLayout PlayerSettings()
                     RichText("PM_EigenschaftBeschreibung", {60, 270, 300, 120}),
                     Button("PM_FlaggeDec", {460, 130, 40, 28}, -1, 13),
                     Picture("PM_LogoFrame", {530, 100, 84, 84}, ELook::Frame),
-                    Control("CDynamicImg", "PM_DynImg", {540, 110, 64, 64}),
-                    Control("CDynamicImg", "PM_DynImg2", {540, 110, 64, 64}),
+                    Plain("CDynamicImg", "PM_DynImg", {540, 110, 64, 64}),
+                    Plain("CDynamicImg", "PM_DynImg2", {540, 110, 64, 64}),
                     Button("PM_FlaggeInc", {644, 130, 40, 28}, -1, 13),
                     Button("PM_Zurueck", {40, 530, 140, 36}, 5112, 13),
                     Button("PM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
@@ -175,7 +175,7 @@ SScreenLayout HallOfFameScreen()
 // buttons or its slider, the details button, and at the foot save, load, leave and back.
 SScreenLayout OptionsScreen()
 {
-    std::vector<SScreenDrawable> children = {Control("CDynamicImg", "OP_Bg", {0, 0, 640, 400}),
+    std::vector<SScreenDrawable> children = {Plain("CDynamicImg", "OP_Bg", {0, 0, 640, 400}),
                                              Picture("OP_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
                                              Text("OP_Caption", {20, 8, 600, 24}, FrontEndTexts::kOptionTexts, 16, 0xFFF4F0E0u, 2),
                                              Picture("OP_NavBar", {0, 340, 640, 60}, ELook::Frame)};
@@ -267,7 +267,7 @@ SScreenDrawable SaveList(const std::string& name, const SRect& rect)
     for (std::size_t state = 0; state < std::size(looks); ++state)
         for (SButtonRecord* part : {&bar.decreaseRecord, &bar.increaseRecord, &bar.dragRecord})
             part->images[state] = LookAnimation(looks[state]);
-    SScreenDrawable drawable = Control("CListBox", name, rect);
+    SScreenDrawable drawable = Plain("CListBox", name, rect);
     drawable.ownData = WriteListBoxRecord(list, ScreenFormatNewest, name);
     return drawable;
 }
@@ -277,7 +277,7 @@ SScreenDrawable SaveList(const std::string& name, const SRect& rect)
 SScreenLayout LoadSaveMenu()
 {
     std::vector<SScreenDrawable> children = {Picture("LM_Back", {0, 0, 640, 480}, ELook::Panel),
-                                             Control("CDynamicImg", "LM_Bg", {0, 0, 640, 480}),
+                                             Plain("CDynamicImg", "LM_Bg", {0, 0, 640, 480}),
                                              Picture("LM_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
                                              Text("LM_Caption", {20, 8, 600, 24}, FrontEndTexts::kLoadMenuTexts + 1, 16,
                                                   0xFFF4F0E0u, 2),

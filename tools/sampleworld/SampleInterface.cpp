@@ -2,8 +2,9 @@
 // the six part maps the program loads at every start, over one generated texture page of four squares, and in the
 // menu's the centre buttons' symbols with their animations and the trade-route icons, on a page of their own, the
 // bars' parts on another, the ship and captain entries' and the dice's on a third and the controls' looks with
-// their animations on a fourth, the wares' icons with their animation on a fifth; the sea chart's town and convoy pictures with the convoys' arrow, and a page of
-// ship pictures a ship type; the pictures of the game's experience flash, soldiers and ships as images.
+// their animations on a fourth, the wares' icons with their animation on a fifth; the sea chart's town and convoy
+// pictures with the convoys' arrow, and a page of ship pictures a ship type; the pictures of the game's experience
+// flash, soldiers and ships as images.
 #include "SampleWorld.h"
 
 #include "Animation.h"
@@ -342,8 +343,9 @@ void StretchMiddleCell(std::string& block)
 // The animations "[ANIM1]" to "[ANIM<count>]" of the description, compiled by the 2D library's animation writer
 // over a page description of the image's parts (page 1), as the game compiles its own; their frames' durations
 // are 100 ms each, for the most frames an animation has.
-std::vector<std::string> CompileAnimations(const std::string& stem, const char* image, const std::vector<SPagePart>& parts,
-                                           const std::string& animations, std::size_t count, std::size_t frames = 1)
+std::vector<std::string> CompileAnimations(const std::string& stem, const char* image,
+                                           const std::vector<SPagePart>& parts, const std::string& animations,
+                                           std::size_t count, std::size_t frames = 1)
 {
     const CScratchFolder scratch;
     std::string page = std::string("[TEX1]\nTextureFile=") + image + "\nCount=" + std::to_string(parts.size()) + "\n";
@@ -544,6 +546,50 @@ const SBarPicture kBarPictures[] = {
     {"imagesSD\\menu\\XP_Bar.vyr", {0, 48, 100, 6}},
 };
 
+// The minimap's town symbols on a page of their own: kinds 1 to 4, the highlight and the blink.
+constexpr const char* kMinimapPage = "scripts\\menu\\minimap.page";
+constexpr const char* kMinimapImage = "imagesSD\\menu\\minimap_page.vyr";
+constexpr std::int32_t kTownSymbol = 5;
+struct STownSymbol
+{
+    const char* name;
+    std::uint32_t colour;
+    // A store's gold dot in the middle.
+    bool store;
+};
+const STownSymbol kTownSymbols[] = {
+    {"imagesSD\\menu\\Minimap_Stadt.vyr", 0xFFF0E8D0u, false},
+    {"imagesSD\\menu\\Minimap_Stadt_Mit_Lager.vyr", 0xFFF0E8D0u, true},
+    {"imagesSD\\menu\\Minimap_GStadt.vyr", 0xFFC03020u, false},
+    {"imagesSD\\menu\\Minimap_GStadt_Mit_Lager.vyr", 0xFFC03020u, true},
+    {"imagesSD\\menu\\Minimap_Stadt_Highlight.vyr", 0xFFFFE040u, false},
+    {"imagesSD\\menu\\Minimap_Stadt_Blink.vyr", 0xFFFFFFFFu, false},
+};
+
+std::vector<SPagePart> TownSymbolRects()
+{
+    std::vector<SPagePart> rects;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kTownSymbols)); ++i)
+        rects.push_back({i * kTownSymbol, 0, kTownSymbol, kTownSymbol});
+    return rects;
+}
+
+// Each a square with a dark rim.
+std::string TownSymbolPicture()
+{
+    const std::vector<SPagePart> rects = TownSymbolRects();
+    CCanvas page(rects.back().x + kTownSymbol, kTownSymbol);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+    {
+        const SPagePart& r = rects[i];
+        page.Fill(r, 0xFF302010u);
+        page.Fill({r.x + 1, r.y + 1, r.width - 2, r.height - 2}, kTownSymbols[i].colour);
+        if (kTownSymbols[i].store)
+            page.Set(r.x + 2, r.y + 2, 0xFFD0A020u);
+    }
+    return page.Vyr();
+}
+
 std::string BarsPicture()
 {
     constexpr std::uint32_t kGreen = 0xFF30C040u;
@@ -622,7 +668,8 @@ std::string WareIconAnimation()
     for (std::size_t i = 0; i < parts.size(); ++i)
         animation += "Frame" + std::to_string(i) + "=1 " + std::to_string(i) + " 0 0 0 " +
                      std::to_string(parts[i].width) + " " + std::to_string(parts[i].height) + " 0\n";
-    const std::vector<std::string> files = CompileAnimations("wares", kWareIconImage, parts, animation, 1, parts.size());
+    const std::vector<std::string> files =
+        CompileAnimations("wares", kWareIconImage, parts, animation, 1, parts.size());
     if (files.size() != 1)
         throw std::runtime_error("cannot compile the animation of the wares' icons");
     return files.front();
@@ -1110,6 +1157,11 @@ std::map<std::string, std::string> InterfaceFiles()
     for (std::size_t i = 0; i < looks.size(); ++i)
         files["scripts/menu/Look_" + std::string(LookParts()[i].name) + ".anim"] = lookAnimations[i];
     files["scripts/menu/bars.page"] = TexturePage(kBarsImage, bars);
+    const std::vector<SPagePart> townSymbols = TownSymbolRects();
+    for (std::uint32_t i = 0; i < townSymbols.size(); ++i)
+        menu.push_back({kTownSymbols[i].name, kMinimapPage, i});
+    files["scripts/menu/minimap.page"] = TexturePage(kMinimapImage, townSymbols);
+    files["imagesSD/menu/minimap_page.vyr"] = TownSymbolPicture();
     std::vector<SPagePart> entries;
     const std::vector<SEntryPicture> entryPictures = EntryPictures();
     for (std::uint32_t i = 0; i < entryPictures.size(); ++i)

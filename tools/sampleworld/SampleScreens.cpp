@@ -8,9 +8,11 @@
 
 namespace NSampleWorld
 {
-namespace NLayout
+namespace
 {
-SScreenDrawable Control(const char* className, const std::string& name, const SRect& rect)
+constexpr std::uint32_t kVersion = ScreenFormatNewest;
+
+SScreenDrawable Control(const char* className, const std::string& name, const NLayout::SRect& rect)
 {
     SScreenDrawable drawable;
     drawable.className = className;
@@ -21,18 +23,6 @@ SScreenDrawable Control(const char* className, const std::string& name, const SR
     drawable.height = rect.height;
     return drawable;
 }
-
-SScreenDrawable WithClass(SScreenDrawable drawable, const char* className)
-{
-    drawable.className = className;
-    return drawable;
-}
-} // namespace NLayout
-
-namespace
-{
-using NLayout::Control;
-constexpr std::uint32_t kVersion = ScreenFormatNewest;
 
 SScreenDrawable AnyButton(const std::string& name, const NLayout::SRect& rect, std::int32_t textId,
                           std::int32_t fontPixels, bool check)
@@ -97,6 +87,17 @@ SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t
     screen.isScreen = true;
     screen.children = std::move(children);
     return screen;
+}
+
+SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect)
+{
+    return Control(className, name, rect);
+}
+
+SScreenDrawable WithClass(SScreenDrawable drawable, const char* className)
+{
+    drawable.className = className;
+    return drawable;
 }
 
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look)

@@ -66,12 +66,12 @@ struct SRect
     std::int32_t height = 0;
 };
 
-// A drawable of the class over the rectangle with no record of its own.
-SScreenDrawable Control(const char* className, const std::string& name, const SRect& rect);
 // The same drawable read as another class (a game class built on the library's).
 SScreenDrawable WithClass(SScreenDrawable drawable, const char* className);
 SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t height,
                        std::vector<SScreenDrawable> children = {});
+// A drawable of the class at the rectangle, without a record of its class's own.
+SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect);
 // A static showing the look over its rectangle.
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look);
 // A static showing frame 0 of the animation file until its screen picks another.
@@ -108,6 +108,8 @@ std::vector<SScreenLayout> ParchmentScreens();
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
 std::vector<SScreenLayout> FrontEndScreens();
+// The side strip's layouts: the convoy panel's four, the minimap's, and the ship and goods lists'.
+std::vector<SScreenLayout> SideStripScreens();
 // The overlays of the 3D scenes' ships (one of the front end's screens too).
 std::vector<SScreenLayout> OverlayScreens();
 namespace FrontEndColours
@@ -170,6 +172,30 @@ constexpr std::int32_t kGoodsRowHeight = 24;
 constexpr NLayout::SRect kGoodsMoneyBox{320, 530, 200, 20};
 constexpr std::int32_t kMissionRowHeight = 36;
 } // namespace TradeLayout
+
+// The sea's dialogs: the sea-battle start and the ship transfer.
+std::vector<SScreenLayout> SeaScreens();
+namespace SeaTexts
+{
+// The battle start's button captions and the transfer's help.
+constexpr std::int32_t kCancel = 9990;
+constexpr std::int32_t kManual = 9991;
+constexpr std::int32_t kAutomatic = 9992;
+constexpr std::int32_t kHelp = 9993;
+} // namespace SeaTexts
+namespace SeaColours
+{
+constexpr std::uint32_t kConvoyPanel = 0xFF4A6A8Au;
+constexpr std::uint32_t kTownPanel = 0xFF6A8A4Au;
+constexpr std::uint32_t kHelp = 0xFF303030u;
+} // namespace SeaColours
+namespace SeaLayout
+{
+// The transfer's two convoy panels: their bottom centres are the panels' anchors.
+constexpr NLayout::SRect kLeftPanel{25, 110, 150, 470};
+constexpr NLayout::SRect kRightPanel{230, 110, 150, 470};
+} // namespace SeaLayout
+
 
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);

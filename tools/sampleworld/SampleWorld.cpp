@@ -566,7 +566,8 @@ std::string MenuIni(const SDescription& d)
     return s;
 }
 
-// A 64 x 64 picture of the town's coast: land on the side away from its sea, its edge bent into small bays.
+} // namespace
+
 std::string CollisionMap(std::size_t town, std::uint8_t seaSide)
 {
     constexpr std::int32_t Bays[8] = {0, 2, 4, 3, 1, -1, -2, 0};
@@ -584,8 +585,6 @@ std::string CollisionMap(std::size_t town, std::uint8_t seaSide)
         }
     return map;
 }
-
-} // namespace
 
 // The start world of one year as one packed block: a word the reader skips, a header of 50 words that the
 // game does not use, the town count and the town records, town i at site i.
@@ -809,6 +808,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     for (const auto& [name, bytes] : SoundFiles())
         WriteBytes(main / name, bytes);
     for (const auto& [name, bytes] : InterfaceFiles())
+        WriteBytes(main / name, bytes);
+    for (const auto& [name, bytes] : MapFiles(d))
         WriteBytes(main / name, bytes);
     for (const auto& [name, bytes] : BattleSeaFiles())
         WriteBytes(main / name, bytes);

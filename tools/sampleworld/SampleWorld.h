@@ -109,6 +109,24 @@ constexpr std::size_t StartWorldRecordSize = 62;
 // The chart drawn from the shapes, one byte per coarse cell (1 land).
 std::vector<std::uint8_t> DrawLand(const SDescription& description);
 
+// A town battle's 64 x 64 collision map, 1 land: land on the side away from its sea, its edge bent into small bays.
+std::string CollisionMap(std::size_t town, std::uint8_t seaSide);
+
+// The side menu's minimap of the sea, and of a sea or town battle.
+constexpr std::int32_t MinimapWidth = 194;
+constexpr std::int32_t MinimapHeight = 153;
+constexpr std::int32_t BattleMinimapSize = 153;
+// The sea chart's tiles, one pixel a map unit.
+constexpr std::int32_t ChartTileSize = 256;
+constexpr std::int32_t ChartTileColumns = MapWidth / ChartTileSize;
+constexpr std::int32_t ChartTileRows = MapHeight / ChartTileSize;
+
+// The map pictures by their paths in the main archive: "images/sarnothMinimap.vyr" from the chart's land,
+// "images/sarnothSeabattleMap_BG.vyr", "images/Minimap/Town<n>.vyr" of each town from its collision map, the
+// chart's tiles "images/karte/images/map<column>_<row>.vyr", the treasure map's wave ground, four torn edges and
+// cross, and "game.ini" with the minimap's colours and marker size in its "MINIMAP" section.
+std::map<std::string, std::string> MapFiles(const SDescription& description);
+
 // The start-world file of one year, as one packed block.
 std::string StartWorldFile(const SStartYear& year);
 

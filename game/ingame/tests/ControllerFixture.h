@@ -38,12 +38,15 @@
 #include "SeaBattle.h"
 #include "SessionWorld.h"
 #include "ShipSelectionOverlays.h"
+#include "SidemenuMinimapScreen.h"
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "StadtMarkt.h"
+#include "TextBox.h"
 #include "TextIds.h"
 #include "TextTable.h"
 #include "TimerManager.h"
+#include "VideoQVM.h"
 #include "WindowManager.h"
 #include "World.h"
 
@@ -313,6 +316,43 @@ protected:
         }
         const std::vector<std::uint8_t> bytes = WriteScreenFile(top);
         m_folder.Write(file, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The minimap panel with its clip and caption controls, and each clip of the controller's tables as a file, so
+    // that the clip control opens it (without the video plug-in it shows nothing).
+    void WriteMinimapWithClip()
+    {
+        SScreenDrawable clip = Control("S0000_Minimap_Video", "CVideoQVM", 31, 8, 194, 153);
+        clip.ownData = WriteVideoRecord(SVideoRecord{});
+        clip.flags = 1; // hidden until a clip plays, as in the game's layout
+        SScreenDrawable caption = Control("S0000_Minimap_Text", "CTextBox", 31, 165, 194, 20);
+        caption.ownData = WriteTextBoxRecord(STextBoxRecord{}, 13);
+        WriteScreen("scripts/Sidemenu_Minimap_800x600.screen", "Minimap", 256, 200, {clip, caption});
+        for (const auto* table : {CInGameController::BuildingVideos.data(), CInGameController::EventVideos.data()})
+        {
+            const std::size_t count = table == CInGameController::BuildingVideos.data()
+                                          ? CInGameController::BuildingVideos.size()
+                                          : CInGameController::EventVideos.size();
+            for (std::size_t i = 0; i < count; ++i)
+                if (table[i] && *table[i])
+                    m_folder.Write(table[i], "clip");
+        }
+    }
+    // What the minimap's clip control was given: its file, whether it loops, and the caption.
+    std::string ClipFile() const
+    {
+        const NK2dLib::CVideoQVM* clip = controller->GetSideMinimap()->GetVideo();
+        return clip ? clip->GetFileName() : "(no clip control)";
+    }
+    bool ClipLoops() const
+    {
+        const NK2dLib::CVideoQVM* clip = controller->GetSideMinimap()->GetVideo();
+        return clip && clip->IsLooping();
+    }
+    std::u16string ClipCaption() const
+    {
+        const NK2dLib::CTextBox* caption = controller->GetSideMinimap()->GetCaption();
+        return caption ? caption->GetText() : u"(no caption control)";
     }
 
     // The log book's centre and pages, each a screen of its own name without controls.

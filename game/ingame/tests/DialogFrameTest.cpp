@@ -24,7 +24,6 @@
 #include "TextFormatting.h"
 #include "WarenHandelScreen.h"
 
-#include <fstream>
 #include <iterator>
 
 #include "Bgra32Image.h"
@@ -572,12 +571,7 @@ protected:
         ScreenFrameKit::SetUp();
         if (HasFatalFailure())
             return;
-        // The sample world's own wording, from the text table its build wrote.
-        std::ifstream file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "sloca" / "Scripts" / "Global.res",
-                           std::ios::binary);
-        const std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        ASSERT_TRUE(m_app->LoadStringTableFromMemory("SampleWorld", table.data(),
-                                                     static_cast<std::uint32_t>(table.size())));
+        ASSERT_TRUE(LoadSampleTexts());
         m_session = std::make_unique<CControllerSession>();
         CleanControllerWorld();
         CCommandTable::Instance().Clear();
@@ -616,7 +610,6 @@ protected:
         m_session.reset();
         CleanControllerWorld();
         CCommandTable::Instance().Clear();
-        m_app->UnloadStringTableFromMemory("SampleWorld");
         ScreenFrameKit::TearDown();
     }
 

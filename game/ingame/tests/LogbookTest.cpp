@@ -5,6 +5,7 @@
 
 #include "ByteReader.h"
 #include "CenterButton.h"
+#include "GameDrawables.h"
 #include "GameTime.h"
 #include "LogbuchEinwohnerzahlScreen.h"
 #include "LogbuchKaribikUebersichtScreen.h"
@@ -14,9 +15,11 @@
 #include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NationStatistics.h"
+#include "StormhelmDiagramm.h"
 #include "TemplateZentraleScreen.h"
 #include "TextFormatting.h"
 #include "TreasureMapScreen.h"
+#include "WindowManager.h"
 #include "WindowTypes.h"
 
 #include <algorithm>
@@ -40,6 +43,8 @@ protected:
         LoadTexts({77, 5042, 6633, 6634, 6635, 4133, 4135, 4136, 4138, 4646, 4670, 5028, 6632, 6861});
         LoadFormattingTexts();
         WriteLogbookLayouts();
+        // The population page makes its diagram through the factory, as the program registers it.
+        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
         CNachrichtenListe::Get().Reset();
         NationStatistics::Get().Reset();
         w = BuildWorld(false);
@@ -327,7 +332,7 @@ TEST_F(Logbook, ThePopulationAxisScalesToTheHighestValue)
     for (const auto& s : scales)
     {
         History(Date(3, 3), {{s.highest, 0, 0, 0}, {s.highest / 2, 0, 0, 0}, {0, 0, 0, 0}});
-        const CStormhelmDiagramm& diagram = PopulationPage().GetDiagram();
+        const CStormhelmDiagramm& diagram = *PopulationPage().GetDiagram();
         EXPECT_EQ(diagram.GetYAxis().minimum, 0) << s.highest;
         EXPECT_EQ(diagram.GetYAxis().maximum, s.top) << s.highest;
         EXPECT_EQ(diagram.GetYAxis().step, s.step) << s.highest;
@@ -345,7 +350,7 @@ TEST_F(Logbook, TheMonthsViewShowsTheMonthsSinceTheFirstRecord)
     World::SetGameTime(Date(5, 2, 10));
     History(Date(4, 11), Months(3));
     CLogbuchEinwohnerzahlScreen& page = PopulationPage();
-    const CStormhelmDiagramm& diagram = page.GetDiagram();
+    const CStormhelmDiagramm& diagram = *page.GetDiagram();
     EXPECT_EQ(page.GetCaption(), T(5598));
     EXPECT_FALSE(page.IsNoDataNoteShown());
     ASSERT_EQ(diagram.GetCurves().size(), 4u);
@@ -374,13 +379,13 @@ TEST_F(Logbook, TheMonthsViewShowsTheMonthsSinceTheFirstRecord)
 
     // A history that begins later than the months since its first record holds only what was recorded.
     History(Date(4, 11), Months(2));
-    EXPECT_EQ(PopulationPage().GetDiagram().GetCurves()[0]->points, (Points{{0, 1000}, {1, 1001}}));
+    EXPECT_EQ(PopulationPage().GetDiagram()->GetCurves()[0]->points, (Points{{0, 1000}, {1, 1001}}));
     controller->CloseLogbuchZentrale();
 
     // A full year: the last twelve months, labelled from the month a year before.
     World::SetGameTime(Date(6, 5, 10));
     History(Date(4, 11), Months(18));
-    const CStormhelmDiagramm& year = PopulationPage().GetDiagram();
+    const CStormhelmDiagramm& year = *PopulationPage().GetDiagram();
     ASSERT_EQ(year.GetCurves()[0]->points.size(), 12u);
     EXPECT_EQ(year.GetCurves()[0]->points.front(), (std::pair<std::int32_t, std::int32_t>{0, 1006}));
     EXPECT_EQ(year.GetCurves()[0]->points.back(), (std::pair<std::int32_t, std::int32_t>{11, 1017}));
@@ -394,9 +399,42 @@ TEST_F(Logbook, TheMonthsViewShowsTheMonthsSinceTheFirstRecord)
         History(Date(4, 11), Months(count));
         CLogbuchEinwohnerzahlScreen& empty = PopulationPage();
         EXPECT_TRUE(empty.IsNoDataNoteShown()) << count;
-        EXPECT_TRUE(empty.GetDiagram().GetCurves().empty()) << count;
+        EXPECT_TRUE(empty.GetDiagram()->GetCurves().empty()) << count;
         controller->CloseLogbuchZentrale();
     }
+}
+
+// The diagram stands on the layout's placeholder, in the page's tree, and goes with the page.
+TEST_F(Logbook, ThePopulationDiagramIsPlacedOnThePage)
+{
+    World::SetGameTime(Date(5, 2, 10));
+    History(Date(4, 11), Months(3));
+    {
+        CLogbuchEinwohnerzahlScreen& page = PopulationPage();
+        CStormhelmDiagramm* diagram = page.GetDiagram();
+        ASSERT_NE(diagram, nullptr);
+        EXPECT_EQ(diagram->GetParent(), page.GetScreen()) << "no placeholder: on the page itself";
+        EXPECT_TRUE(diagram->IsCreated());
+        EXPECT_EQ(NK2dLib::g_pWindowManager->FindDrawable("S0000_Logbuch_Einwohnerzahl_Diagramm"), diagram);
+        EXPECT_EQ(diagram->GetRect().Width(), CLogbuchEinwohnerzahlScreen::DiagramWidth);
+        EXPECT_EQ(diagram->GetRect().Height(), CLogbuchEinwohnerzahlScreen::DiagramHeight);
+        EXPECT_EQ(diagram->GetCurves().size(), 4u);
+        controller->CloseLogbuchZentrale();
+    }
+    NK2dLib::g_pWindowManager->UpdateFrame();
+    EXPECT_EQ(NK2dLib::g_pWindowManager->FindDrawable("S0000_Logbuch_Einwohnerzahl_Diagramm"), nullptr);
+
+    WriteLayout("Logbuch_Einwohnerzahl_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
+                {"S0000_Logbuch_Einwohnerzahl_Diagramm_PH"});
+    CLogbuchEinwohnerzahlScreen& page = PopulationPage();
+    CStormhelmDiagramm* diagram = page.GetDiagram();
+    ASSERT_NE(diagram, nullptr);
+    // The layout's placeholder is 50 x 20.
+    EXPECT_EQ(diagram->GetRect().Width(), 50);
+    EXPECT_EQ(diagram->GetRect().Height(), 20);
+    EXPECT_EQ(diagram->GetPlotRect(), NK2dLib::CScreenRect(20, 10, 30, 0));
+    controller->CloseLogbuchZentrale();
+    NK2dLib::g_pWindowManager->UpdateFrame();
 }
 
 TEST_F(Logbook, TheYearsViewAveragesEachYearAndStepsItsLabels)
@@ -409,7 +447,7 @@ TEST_F(Logbook, TheYearsViewAveragesEachYearAndStepsItsLabels)
     History(Date(10, 1), months);
     CLogbuchEinwohnerzahlScreen& page = PopulationPage();
     page.PressView(1);
-    const CStormhelmDiagramm& diagram = page.GetDiagram();
+    const CStormhelmDiagramm& diagram = *page.GetDiagram();
     EXPECT_EQ(page.GetCaption(), T(5597, {W("2")}));
     using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
     ASSERT_FALSE(diagram.GetCurves().empty());
@@ -433,12 +471,12 @@ TEST_F(Logbook, TheYearsViewAveragesEachYearAndStepsItsLabels)
         History(Date(10, 1), Months((s.years - 1) * 12 + 5));
         CLogbuchEinwohnerzahlScreen& years = PopulationPage();
         years.PressView(1);
-        const CStormhelmDiagramm::SAxis& x = years.GetDiagram().GetXAxis();
+        const CStormhelmDiagramm::SAxis& x = years.GetDiagram()->GetXAxis();
         EXPECT_EQ(x.step, s.step) << s.years;
         EXPECT_EQ(x.maximum, s.last) << s.years;
         ASSERT_EQ(x.labels.size(), s.labels) << s.years;
         EXPECT_EQ(x.labels[1].text, Integer(10 + s.step)) << s.years;
-        const auto& curves = years.GetDiagram().GetCurves();
+        const auto& curves = years.GetDiagram()->GetCurves();
         if (s.years > 1)
             EXPECT_EQ(curves.at(0)->points.size(), s.years);
         else

@@ -179,6 +179,7 @@ TEST_F(ShipChoiceTest, WithoutACurrentConvoyNoShipIsChosenAtOnce)
 
 TEST_F(MessageTest, EachDisplayKindReachesItsVideoAndEveryMessageEndsFastForward)
 {
+    WriteMinimapWithClip();
     enum EEffect
     {
         WeddingNow,
@@ -270,8 +271,8 @@ TEST_F(MessageTest, EachDisplayKindReachesItsVideoAndEveryMessageEndsFastForward
             break;
         case MinimapClip:
             EXPECT_TRUE(minimap.IsVideoVisible()) << c.name;
-            EXPECT_EQ(minimap.GetVideoFile(), W(CInGameController::EventVideos[c.display])) << c.name;
-            EXPECT_EQ(minimap.GetCaption(), c.text) << c.name;
+            EXPECT_EQ(ClipFile(), CInGameController::EventVideos[c.display]) << c.name;
+            EXPECT_EQ(ClipCaption(), c.text) << c.name;
             break;
         case Nothing:
             EXPECT_FALSE(minimap.IsVideoVisible()) << c.name;

@@ -89,6 +89,7 @@ TEST_F(TownPeople, ReopeningTheMarketLeavesOneRegistration)
 
 TEST_F(TownPeople, TheGovernorsCentreTalksWithAValidGovernorOnlyAndPlaysItsNationsVideo)
 {
+    WriteMinimapWithClip();
     controller->SetMode(0);
     World::GetStadt(Town)->governor = 0xFFF0;
     controller->OpenGouverneurZentrale();
@@ -97,7 +98,7 @@ TEST_F(TownPeople, TheGovernorsCentreTalksWithAValidGovernorOnlyAndPlaysItsNatio
               controller->GetGovernorCentre()->FindButton(99));
     EXPECT_EQ(controller->GetGovernorHandle(), nullptr) << "a governor that names no person";
     EXPECT_EQ(controller->GetNPCPartner(), nullptr);
-    EXPECT_EQ(controller->GetSideMinimap()->GetVideoFile(), u"video/Gebaeude/Gouverneur_Hol.qvm");
+    EXPECT_EQ(ClipFile(), "video/Gebaeude/Gouverneur_Hol.qvm");
     controller->CloseGouverneurZentrale();
     EXPECT_FALSE(controller->IsVideoPlaying());
 

@@ -5,12 +5,17 @@
 
 #include "Button.h"
 #include "CommandTable.h"
+#include "EntryParts.h"
 #include "GameCommands.h"
 #include "HafenHandelScreen.h"
+#include "LibraryGlobals.h"
+#include "PartMap.h"
+#include "ResourceFileNames.h"
+#include "SampleScreens.h"
 #include "SchatzkisteScreen.h"
+#include "SchiffsListeKapitaen.h"
 #include "SchiffsTransferScreen.h"
 #include "SideMenuScreen.h"
-#include "SampleScreens.h"
 #include "TemplateZentraleScreen.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
@@ -30,16 +35,31 @@ protected:
     {
         TownPeopleTest::SetUp();
         LoadTexts({5490, 5524, 5055, 5069, 7053, 5504, 7052, 4538, 7184, 7186, 5050, 4543});
-        for (const char* layout : {"Schiffstransfer_800x600.screen", "Schatzkiste_800x600.screen"})
-            WriteLayout(layout, layout);
-        // The trading pages' own layouts, as the sample data writes them.
+        WriteLayout("Schatzkiste_800x600.screen", "Schatzkiste_800x600.screen");
+        // The trading pages' and the ship transfer's own layouts, as the sample data writes them.
         for (const auto& [path, bytes] : NSampleWorld::ScreenFiles(NSampleWorld::TradeScreens()))
+            m_folder.Write(path, bytes);
+        for (const auto& [path, bytes] : NSampleWorld::ScreenFiles(NSampleWorld::SeaScreens()))
             m_folder.Write(path, bytes);
         CStadt& town = *World::GetStadt(Town);
         for (auto& stages : town.thresholds)
             stages = {10000, 30000, 60000, 90000};
         second = Convoy(w.player, Town, 0, 0);
+        // The ship transfer's entries look their pictures up in the part map.
+        m_outerPartMap = std::exchange(NK2dLib::g_pPartMap, &m_partMap);
+        m_outerFileNames = std::exchange(NK2dLib::g_pResourceFileNames, &m_fileNames);
+        WriteEntryPages();
     }
+    void TearDown() override
+    {
+        TownPeopleTest::TearDown();
+        NK2dLib::g_pResourceFileNames = m_outerFileNames;
+        NK2dLib::g_pPartMap = m_outerPartMap;
+    }
+    NK2dLib::CPartMap m_partMap;
+    NK2dLib::CResourceFileNames m_fileNames;
+    NK2dLib::CPartMap* m_outerPartMap = nullptr;
+    NK2dLib::CResourceFileNames* m_outerFileNames = nullptr;
 
     CKonvoi& Mine() { return *World::GetKonvoi(w.inTown); }
     CKonvoi& Second() { return *World::GetKonvoi(second); }
@@ -627,42 +647,50 @@ TEST_F(TradeDialogsTest, ShipTransferKeepsItsLimitsAndPacksCommand56)
     const std::uint16_t onlyOfB = Mine().firstShip;
     controller->OpenKonvoiTransfer(1, a, b, Battle);
     const CSchiffsTransferScreen& screen = *controller->GetKonvoiTransfer();
-    EXPECT_EQ(screen.GetShips(0).size(), 4u);
-    EXPECT_EQ(screen.GetShips(1), std::vector<std::uint16_t>{onlyOfB});
-    EXPECT_FALSE(screen.IsCaptainShown(0));
-    EXPECT_FALSE(screen.IsCaptainShown(1));
+    const auto ships = [&screen](std::int32_t side) {
+        std::vector<std::uint16_t> numbers;
+        for (const auto& entry : screen.Column(side))
+            numbers.push_back(entry.ship);
+        return numbers;
+    };
+    EXPECT_EQ(ships(0).size(), 4u);
+    EXPECT_EQ(ships(1), std::vector<std::uint16_t>{onlyOfB});
+    ASSERT_NE(screen.GetCaptainEntry(0), nullptr);
+    EXPECT_FALSE(screen.GetCaptainEntry(0)->IsVisible());
+    EXPECT_FALSE(screen.GetCaptainEntry(1)->IsVisible());
     session.TakeCommands();
 
-    controller->OnTransferShipMoved(onlyOfB, 1);
+    controller->OnTransferShipDropped(onlyOfB, true);
     EXPECT_TRUE(session.TakeCommands().empty()) << "B keeps its last ship, and A takes no fifth";
-    controller->OnTransferShipMoved(shipsOfA[0], 1);
+    controller->OnTransferShipDropped(shipsOfA[0], true);
     EXPECT_TRUE(session.TakeCommands().empty()) << "towards the convoy that holds it";
-    controller->OnTransferShipMoved(0xFFF0, 0);
-    controller->OnTransferShipMoved(World::GetKonvoi(w.atSea)->firstShip, 0);
-    controller->OnTransferShipsSwapped(0xFFF0, onlyOfB, 0);
+    controller->OnTransferShipDropped(0xFFF0, false);
+    controller->OnTransferShipDropped(World::GetKonvoi(w.atSea)->firstShip, false);
+    controller->OnTransferShipDroppedOnShip(0xFFF0, onlyOfB, 0);
     EXPECT_TRUE(session.TakeCommands().empty()) << "no ship, or a ship of neither convoy";
 
-    controller->OnTransferShipsSwapped(onlyOfB, shipsOfA[1], 0);
+    controller->OnTransferShipDroppedOnShip(onlyOfB, shipsOfA[1], 0);
     std::vector<CommandRecord> swapped = Issued(CmdBattleRaidShip);
     ASSERT_EQ(swapped.size(), 1u) << "4 and 1 ships exchange, the counts stay";
     EXPECT_EQ(swapped[0].a1, Battle | std::uint32_t{a} << 16);
     EXPECT_EQ(swapped[0].a2, b | std::uint32_t{shipsOfA[1]} << 16);
     EXPECT_EQ(swapped[0].a3, onlyOfB);
-    EXPECT_EQ(screen.GetShips(1), std::vector<std::uint16_t>{shipsOfA[1]});
-    EXPECT_EQ(std::count(screen.GetShips(0).begin(), screen.GetShips(0).end(), onlyOfB), 1);
+    EXPECT_EQ(ships(1), std::vector<std::uint16_t>{shipsOfA[1]});
+    const std::vector<std::uint16_t> left = ships(0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), onlyOfB), 1);
 
-    controller->OnTransferShipMoved(shipsOfA[2], 0);
+    controller->OnTransferShipDropped(shipsOfA[2], false);
     std::vector<CommandRecord> moved = Issued(CmdBattleRaidShip);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].a1, Battle | std::uint32_t{a} << 16);
     EXPECT_EQ(moved[0].a2, b | std::uint32_t{shipsOfA[2]} << 16);
     EXPECT_EQ(moved[0].a3, 0x0000FFFFu);
-    EXPECT_EQ(screen.GetShips(1).back(), shipsOfA[2]);
+    EXPECT_EQ(ships(1).back(), shipsOfA[2]);
 
     // B at ten ships takes no eleventh.
     while (Mine().shipCount < 10)
         AddShip(b);
-    controller->OnTransferShipMoved(shipsOfA[3], 0);
+    controller->OnTransferShipDropped(shipsOfA[3], false);
     EXPECT_TRUE(session.TakeCommands().empty());
     controller->CloseKonvoiTransfer();
     EXPECT_TRUE(controller->NoDialogOpen());

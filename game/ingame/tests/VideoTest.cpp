@@ -13,6 +13,7 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
+        WriteMinimapWithClip();
         // The warehouse's interior (building 4), the music of events 3 and 8, the wedding's and a promotion's.
         Load(CCatalogue()
                  .Stream(17, {"music/warehouse.wav"})
@@ -60,8 +61,8 @@ TEST_F(VideoTest, ABuildingsClipBringsItsInteriorAndItsStopFadesIt)
     EXPECT_TRUE(controller->IsVideoPlaying());
     EXPECT_TRUE(minimap.IsVideoVisible());
     EXPECT_TRUE(minimap.IsVideoPlaying());
-    EXPECT_EQ(minimap.GetVideoFile(), u"video/Gebaeude/Lager.qvm");
-    EXPECT_EQ(minimap.GetVideoFlag(), 1);
+    EXPECT_EQ(ClipFile(), "video/Gebaeude/Lager.qvm");
+    EXPECT_TRUE(ClipLoops());
     EXPECT_EQ(SlotFile(2), "music/warehouse.wav");
     Frame(40);
 
@@ -82,25 +83,25 @@ TEST_F(VideoTest, OnlyAMissionsResultInterruptsAClipShown)
     controller->PlayBuildingVideo(9, 0);
     controller->PlayEventVideo(3, u"Dutch fleet", 0);
     EXPECT_FALSE(controller->IsVideoPlaying()) << "the flag is the building's clip's";
-    EXPECT_EQ(minimap.GetVideoFile(), u"video/Gebaeude/Markt.qvm") << "a clip is shown";
+    EXPECT_EQ(ClipFile(), "video/Gebaeude/Markt.qvm") << "a clip is shown";
     EXPECT_EQ(SlotFile(3), "");
 
     controller->PlayEventVideo(8, u"Mission failed", 1);
-    EXPECT_EQ(minimap.GetVideoFile(), u"video/Ereignisse/Mission_Fehlgeschlagen.qvm");
-    EXPECT_EQ(minimap.GetVideoFlag(), 1);
-    EXPECT_EQ(minimap.GetCaption(), u"Mission failed");
+    EXPECT_EQ(ClipFile(), "video/Ereignisse/Mission_Fehlgeschlagen.qvm");
+    EXPECT_TRUE(ClipLoops());
+    EXPECT_EQ(ClipCaption(), u"Mission failed");
     EXPECT_EQ(SlotFile(3), "music/failed.wav");
 
     controller->StopBuildingVideo();
     controller->PlayEventVideo(3, u"Dutch fleet", 0);
-    EXPECT_EQ(minimap.GetVideoFile(), u"video/Ereignisse/Seeschlacht_Holland.qvm");
-    EXPECT_EQ(minimap.GetCaption(), u"Dutch fleet");
+    EXPECT_EQ(ClipFile(), "video/Ereignisse/Seeschlacht_Holland.qvm");
+    EXPECT_EQ(ClipCaption(), u"Dutch fleet");
     EXPECT_EQ(SlotFile(3), "music/battle.wav");
 
     controller->StopBuildingVideo();
     controller->PlayEventVideo(33, u"none", 0);
     EXPECT_TRUE(minimap.IsVideoVisible());
-    EXPECT_EQ(minimap.GetVideoFile(), u"") << "event 33 has no clip";
+    EXPECT_EQ(ClipFile(), "video/Ereignisse/Seeschlacht_Holland.qvm") << "event 33 has no clip: none is opened";
 }
 
 TEST_F(VideoTest, TheEventVideoDialogPausesTheGameUntilItCloses)

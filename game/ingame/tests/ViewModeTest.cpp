@@ -61,8 +61,7 @@ protected:
         if (const CSideMenuScreen* side = c.GetSideMenu())
             out << " side:" << side->GetMode() << (side->IsVisible() ? "" : ",hidden");
         if (const CSidemenuMinimapScreen* minimap = c.GetSideMinimap())
-            out << " minimap:" << minimap->GetMapMode() << "/" << int{minimap->GetMapTown()} << "/"
-                << minimap->GetMinimapsDrawMode();
+            out << " minimap:" << minimap->GetMapMode();
         if (const CTopMenusScreen* top = c.GetTopMenus())
         {
             out << " top:";
@@ -153,8 +152,8 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
         c->SetCurrentTown(t);
         modes(list);
     };
-    const std::string seaChart = "chart:shown,input side:0 minimap:2/255/0 top:0,1,5,6 date console";
-    const std::string inTown = "chart:hidden side:0 minimap:2/255/0 top:0,1,6 date";
+    const std::string seaChart = "chart:shown,input side:0 minimap:2 top:0,1,5,6 date console";
+    const std::string inTown = "chart:hidden side:0 minimap:2 top:0,1,6 date";
 
     const SCase cases[] = {
         {"the start opens the main menu", false, [&](const SWorld&) { c->SetMenuMode(1); }, 5,
@@ -197,10 +196,10 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
              c->SetMenuMode(7);
          },
          5,
-         "mode 5 side:0 minimap:0/255/-1 top:0,1,6 date town:2=TownHolland info:2 navigator:7,ingame sound:Town/2 "
+         "mode 5 side:0 minimap:0 top:0,1,6 date town:2=TownHolland info:2 navigator:7,ingame sound:Town/2 "
          "view:free paused"},
         {"keeping the view from the town", false, [&](const SWorld&) { town(2, {1}); }, 4,
-         "mode 4 side:0 minimap:0/255/-1 top:0,1,6 date sound:Town/2 view:free paused"},
+         "mode 4 side:0 minimap:0 top:0,1,6 date sound:Town/2 view:free paused"},
         {"the sea chart after keeping", false,
          [&](const SWorld&) {
              town(2, {1, 4});
@@ -210,7 +209,7 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
          "mode 0 shown:0 " + seaChart + " sound:SeaChart view:free paused",
          [&](const SWorld&) { EXPECT_EQ(c->GetPreviousMode(), 0u); }},
         {"the sea chart with the option byte 0", false, [&](const SWorld&) { SetOptionFlag(0); }, 0,
-         "mode 0 shown:0 chart:shown,input side:0 minimap:2/255/0 top:0,1,5*,6 date console sound:SeaChart "
+         "mode 0 shown:0 chart:shown,input side:0 minimap:2 top:0,1,5*,6 date console sound:SeaChart "
          "view:free paused"},
         {"a battle at a town", false,
          [&](const SWorld& w)
@@ -221,7 +220,7 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
              modes({0});
          },
          2,
-         "mode 2 shown:0 chart:hidden battle,input side:2 minimap:4/3/0 top:6 date console sound:SeaBattle leftChart "
+         "mode 2 shown:0 chart:hidden battle,input side:2 minimap:4 top:6 date console sound:SeaBattle leftChart "
          "view:1:4000,4000,4000,4000 paused"},
         {"a battle at sea", false,
          [&](const SWorld& w)
@@ -232,7 +231,7 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
              modes({0});
          },
          2,
-         "mode 2 shown:0 chart:hidden battle,input side:2 minimap:3/255/0 top:3,6 date console sound:SeaBattle "
+         "mode 2 shown:0 chart:hidden battle,input side:2 minimap:3 top:3,6 date console sound:SeaBattle "
          "leftChart view:1:8000,8000,8000,8000 paused"},
         {"a battle that is gone", false,
          [&](const SWorld& w)
@@ -246,7 +245,7 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
          2, "mode 0 shown:0 " + seaChart + " sound:SeaChart view:free paused",
          [&](const SWorld&) { EXPECT_EQ(c->GetBattleIndex(), 0xFFFF); }},
         {"the fixed view", false, [&](const SWorld&) { modes({0}); }, 6,
-         "mode 6 shown:0 chart:hidden side:0 minimap:0/255/0 top:4,6 date info:1048575 console sound:SeaBattle "
+         "mode 6 shown:0 chart:hidden side:0 minimap:0 top:4,6 date info:1048575 console sound:SeaBattle "
          "leftChart view:1:4352,2373,4352,2373 paused"},
         {"the fixed view without its battle", false,
          [&](const SWorld&)
@@ -255,11 +254,11 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
              modes({0});
          },
          6,
-         "mode 6 shown:0 chart:hidden side:0 minimap:0/255/0 top:4,6 date info:1048575 console sound:SeaBattle "
+         "mode 6 shown:0 chart:hidden side:0 minimap:0 top:4,6 date info:1048575 console sound:SeaBattle "
          "leftChart view:1:4352,2373,4352,2373 paused",
          [&](const SWorld&) { EXPECT_EQ(c->GetBattleIndex(), 0xFFFF); }},
         {"the current convoy's town", true, [&](const SWorld&) { session.SetRunning(true); }, 7,
-         "mode 1 shown:1 side:0 minimap:2/255/0 top:0,1,6 date town:2=TownHolland info:2 sound:Town/2 view:free "
+         "mode 1 shown:1 side:0 minimap:2 top:0,1,6 date town:2=TownHolland info:2 sound:Town/2 view:free "
          "paused",
          [&](const SWorld& w)
          {

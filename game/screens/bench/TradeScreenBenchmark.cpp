@@ -9,9 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,13 +23,8 @@ public:
         SetUp();
         if (::testing::Test::HasFatalFailure())
             return false;
-        std::ifstream file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "sloca" / "Scripts" / "Global.res",
-                           std::ios::binary);
-        const std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (!m_app->LoadStringTableFromMemory("SampleWorld", table.data(),
-                                              static_cast<std::uint32_t>(table.size())))
+        if (!LoadSampleTexts())
             return false;
-        m_tableLoaded = true;
         m_goods = std::make_unique<CWarenHandelScreen>(1);
         m_goods->Init(nullptr);
         if (!m_goods->GetScreen())
@@ -46,8 +38,6 @@ public:
         if (m_goods)
             m_goods->Close();
         m_goods.reset();
-        if (m_tableLoaded)
-            m_app->UnloadStringTableFromMemory("SampleWorld");
         TearDown();
     }
     void TestBody() override {}
@@ -63,7 +53,6 @@ public:
 
 private:
     std::unique_ptr<CWarenHandelScreen> m_goods;
-    bool m_tableLoaded = false;
 };
 
 void BM_GoodsTradeRowsEveryFrame(benchmark::State& state)

@@ -25,7 +25,7 @@ protected:
     static NSampleWorld::NLayout::SRect IconOf(const CMarktplatzWarenScreen& goods, std::int32_t row)
     {
         const auto* icon = goods.FindControl<NK2dLib::CStatic>("MissionWare_" + std::to_string(row) +
-                                                                "S0000_Marktplatz_Waren_Zeile_Ware_Icon");
+                                                               "S0000_Marktplatz_Waren_Zeile_Ware_Icon");
         if (!icon)
             return {0, 0, 0, 0};
         NK2dLib::CScreenPoint at{0, 0};

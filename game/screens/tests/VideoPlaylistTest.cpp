@@ -22,13 +22,7 @@ protected:
     void SetUp() override
     {
         ScreenTestKit::SetUp();
-        m_savedLinks = NQvm::EngineLinks();
-        NQvm::EngineLinks().graphics = &m_graphics;
-        NQvm::EngineLinks().resrcManager = &m_videos;
-        m_outerManager = g_pResrcManager;
-        g_pResrcManager = &m_videos;
-        m_videos.creators[CVideoQVM::kImageResourceType] = [this](const char* name, void*) -> CBaseResrc*
-        { return new CFakeQvmImage(name, m_info, &m_log); };
+        m_fakes.Install();
         Mount({{"video/a.qvm", "q"},
                {"video/b.qvm", "q"},
                {"video/c.qvm", "q"},
@@ -41,17 +35,14 @@ protected:
     {
         m_video.reset();
         EXPECT_EQ(m_videos.Open(), 0) << "every video was given back";
-        g_pResrcManager = m_outerManager;
-        NQvm::EngineLinks() = m_savedLinks;
+        m_fakes.Restore();
         ScreenTestKit::TearDown();
     }
 
     // The control's video runs to its last frame and is drawn there: its end.
     void Finish()
     {
-        auto* image = static_cast<CFakeQvmImage*>(m_video->GetVideoImage());
-        ASSERT_NE(image, nullptr);
-        image->frame = static_cast<int>(m_info.frames) - 1;
+        ASSERT_TRUE(m_fakes.ToLastFrame(*m_video));
         Draw(*m_video);
     }
     // The videos started on the control since the last look.
@@ -72,12 +63,10 @@ protected:
         return list;
     }
 
-    NQvm::SEngineLinks m_savedLinks;
-    CGraphics m_graphics;
-    CVideoResrcManager m_videos;
-    CResrcManager* m_outerManager = nullptr;
-    SQvmInfo m_info{32, 24, 4, 15, 266, 1000};
-    CCallLog m_log;
+    CFakeQvmVideos m_fakes;
+    CVideoResrcManager& m_videos = m_fakes.videos;
+    SQvmInfo& m_info = m_fakes.info;
+    CCallLog& m_log = m_fakes.log;
     std::unique_ptr<CVideoQVM> m_video;
 };
 } // namespace

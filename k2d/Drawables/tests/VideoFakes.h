@@ -7,9 +7,11 @@
 #include "GenericException.h"
 #include "Graphics.h"
 #include "HRException.h"
+#include "LibraryGlobals.h"
 #include "QvmPlugIn.h"
 #include "ResrcQvmImage.h"
 #include "ResrcVideoStream.h"
+#include "VideoQVM.h"
 
 #include <functional>
 #include <list>
@@ -213,4 +215,44 @@ private:
     };
     std::list<SOpen> m_open;
     std::list<std::string> m_names;
+};
+
+// The engine's videos replaced for a test: the plug-in's links and the library's resource manager point at the
+// fakes, and a QVM image is a CFakeQvmImage of `info` that writes to `log`. Restore puts back what was there.
+class CFakeQvmVideos
+{
+public:
+    void Install()
+    {
+        m_savedLinks = NQvm::EngineLinks();
+        NQvm::EngineLinks().graphics = &graphics;
+        NQvm::EngineLinks().resrcManager = &videos;
+        m_outerManager = NK2dLib::g_pResrcManager;
+        NK2dLib::g_pResrcManager = &videos;
+        videos.creators[NK2dLib::CVideoQVM::kImageResourceType] = [this](const char* name, void*) -> CBaseResrc*
+        { return new CFakeQvmImage(name, info, &log); };
+    }
+    void Restore()
+    {
+        NK2dLib::g_pResrcManager = m_outerManager;
+        NQvm::EngineLinks() = m_savedLinks;
+    }
+    // The control's clip put on its last frame, so that drawing it there is its end; false without a clip.
+    bool ToLastFrame(const NK2dLib::CVideoQVM& control) const
+    {
+        auto* image = static_cast<CFakeQvmImage*>(control.GetVideoImage());
+        if (!image)
+            return false;
+        image->frame = static_cast<int>(info.frames) - 1;
+        return true;
+    }
+
+    CGraphics graphics;
+    CVideoResrcManager videos;
+    SQvmInfo info{32, 24, 4, 15, 266, 1000};
+    CCallLog log;
+
+private:
+    NQvm::SEngineLinks m_savedLinks;
+    CResrcManager* m_outerManager = nullptr;
 };

@@ -2,13 +2,18 @@
 
 #include "Application.h"
 #include "Archiver.h"
+#include "Bgra32Image.h"
 #include "ByteReader.h"
+#include "CountedRef.h"
+#include "IVyrClient.h"
+#include "IVyrException.h"
 #include "IniReader.h"
 #include "LibraryGlobals.h"
 #include "LzBlockPacker.h"
 #include "NamedObjectRegistry.h"
 #include "NavTestWorld.h"
 #include "NetGame.h"
+#include "ResourceRef.h"
 #include "RoutePoints.h"
 #include "SoundManager.h"
 #include "Stadt.h"
@@ -240,6 +245,77 @@ TEST_P(SampleWorldFiles, CollisionMapsHaveLandAwayFromTheSea)
         const int sx = SideX[r.seaAlignment], sy = SideY[r.seaAlignment];
         EXPECT_EQ(map[(32 + 28 * sy) * 64 + 32 + 28 * sx], 0) << name << ": the sea side";
         EXPECT_EQ(map[(32 - 28 * sy) * 64 + 32 - 28 * sx], 1) << name << ": the land side";
+    }
+}
+
+// The minimap's section as the game's shared reader gives it.
+TEST_P(SampleWorldFiles, GameIniHoldsTheMinimapsColoursAndMarkerSize)
+{
+    auto* reader = NK2dLib::g_pNamedObjectRegistry->AcquireAs<NK2dLib::CIniReader>("game.ini", 0);
+    ASSERT_NE(reader, nullptr);
+    const NK2dLib::CResourceRef held(reader);
+    EXPECT_EQ(static_cast<std::uint32_t>(reader->GetInt("MINIMAP", "Spieler", 0)), 0xFF0F66DDu);
+    EXPECT_EQ(static_cast<std::uint32_t>(reader->GetInt("MINIMAP", "Inaktiv", 0)), 0xFFA1A1A1u);
+    EXPECT_EQ(static_cast<std::uint32_t>(reader->GetInt("MINIMAP", "SpielerSeamap", 0)), 0xFFF0C830u);
+    char size[21] = {};
+    reader->GetString("MINIMAP", "KonvoiSize", "", size, sizeof size);
+    EXPECT_STREQ(size, "3 3");
+}
+
+// The treasure maps' chart: 38 x 30 tiles of 256 x 256, one pixel a map unit; each town stands on its land
+// (opaque) with the sea (clear, for the wave ground under it) a little way off toward its sea side.
+TEST_P(SampleWorldFiles, ChartTilesCoverTheMapWithTheTownsOnTheirCoasts)
+{
+    IVyrClient* vyr = nullptr;
+    ASSERT_EQ(VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24), 1);
+    const auto tile = [&](int column, int row)
+    {
+        const std::vector<std::uint8_t> bytes =
+            Read(("images\\karte\\images\\map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr").c_str());
+        CRef<CBgra32Image> pixels;
+        if (bytes.empty())
+            return pixels;
+        try
+        {
+            auto decoded = CRef<CImageBase>::Adopt(
+                vyr->LoadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr));
+            pixels = CRef<CBgra32Image>::Adopt(vyr->ConvertBgra32Image(decoded.Get()));
+        }
+        catch (IVyrException* e)
+        {
+            e->Release();
+        }
+        return pixels;
+    };
+    for (int row = 0; row < ChartTileRows; ++row)
+        for (int column = 0; column < ChartTileColumns; ++column)
+            EXPECT_FALSE(
+                Read(("images/karte/images/map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr").c_str())
+                    .empty())
+                << column << ", " << row;
+    EXPECT_TRUE(Read("images/karte/images/map38_0.vyr").empty());
+    EXPECT_TRUE(Read("images/karte/images/map0_30.vyr").empty());
+
+    constexpr int SideX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    constexpr int SideY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    const auto alpha = [&](int x, int y)
+    {
+        const CRef<CBgra32Image> picture = tile(x / 256, y / 256);
+        EXPECT_TRUE(picture && picture->Width() == 256 && picture->Height() == 256) << x / 256 << ", " << y / 256;
+        if (!picture || picture->Width() != 256 || picture->Height() != 256)
+            return -1;
+        const int line = picture->BottomUp() ? 255 - y % 256 : y % 256;
+        return static_cast<int>(
+            picture->Data()[static_cast<std::size_t>(line) * picture->Pitch() + 4u * (x % 256) + 3]);
+    };
+    for (std::uint8_t n = 0; n < 60; ++n)
+    {
+        StadtDatenRecord r;
+        ASSERT_TRUE(CStadt::ReadTownData(r, n));
+        const int x = r.positionX;
+        const int y = r.positionY;
+        EXPECT_GT(alpha(x - 8 * SideX[r.seaAlignment], y - 8 * SideY[r.seaAlignment]), 0xC0) << "town " << int(n);
+        EXPECT_LT(alpha(x + 40 * SideX[r.seaAlignment], y + 40 * SideY[r.seaAlignment]), 0x80) << "town " << int(n);
     }
 }
 
@@ -887,9 +963,13 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // what was written; the front end's twenty-four layouts (three of them the ships' overlays), its font, its two
     // credits logos, its two options backgrounds, its five player logos and its music; the battle's water, bump
     // map, environment data and six clouds; the building screens' five layouts, the 50 portrait pairs and the
-    // rank-up and wedding videos; the trading screens' five layouts and the wares' icons' image, page and animation.
+    // rank-up and wedding videos; the trading screens' five layouts and the wares' icons' image, page and
+    // animation; the minimap's town symbols' page with its image, the sea's minimap, the sea battle's and the sixty
+    // towns' maps, the chart's 38 x 30 tiles, the treasure map's six pictures and "game.ini"; the side strip's seven
+    // layouts; the sea dialogs' two layouts.
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 9 + 7 + 1 + 6 + 1 + 6 + 6 + 2 + 28 + 2 + 2 + 2 + 7 + 3 + 24 +
-                            1 + 2 + 12 + 1 + 2 + 1 + 24 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2 + 5 + 3);
+                            1 + 2 + 12 + 1 + 2 + 1 + 24 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2 + 5 + 3 + 2 + 1 + 1 + 60 +
+                            38 * 30 + 6 + 1 + 7 + 2);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})

@@ -143,6 +143,48 @@ TEST_F(GamePicturesFrameTest, TheDiagramShowsItsCurvesAndAxes)
     Keep();
 }
 
+// White block fonts in white, so that the labels show on the black frame: each character a block of 6 x 12 pixels.
+TEST_F(GamePicturesFrameTest, TheDiagramShowsItsLabelsWhereTheyAreLaidOut)
+{
+    WriteGameFonts({.colour = 0xFFFFFFFFu});
+    LoadScreen({Child("CStormhelmDiagramm", "Diagramm", 200, 100, 420, 280)}, "Pictures");
+    auto* diagram = Find<CStormhelmDiagramm>("Diagramm");
+    ASSERT_NE(diagram, nullptr);
+    diagram->SetXAxis(0, 11, 1, 0);
+    diagram->SetYAxis(0, 100, 50, 0);
+    diagram->SetXLabel(5, u"M");
+    diagram->SetYLabel(1, u"50");
+    diagram->SetPlotRect(CScreenRect(20, 10, 380, 200));
+    diagram->GetXAxis().majorGrid = 0;
+    diagram->GetYAxis().majorGrid = 0;
+    diagram->GetXAxis().labelColour = 0xFFFFFFFFu;
+    diagram->GetYAxis().labelColour = 0xFFFFFFFFu;
+    Shoot("game_diagram_labels");
+
+    // A label's position is its text's baseline: the block stands in the 12 rows above it, white inside and
+    // black on each side.
+    const auto label = [this](int left, int top, int width)
+    {
+        EXPECT_EQ(At(left, top), 0xFFFFFFu) << left << "," << top;
+        EXPECT_EQ(At(left + width / 2, top + 6), 0xFFFFFFu) << left << "," << top;
+        EXPECT_EQ(At(left + width - 1, top + 11), 0xFFFFFFu) << left << "," << top;
+        EXPECT_EQ(At(left - 1, top + 6), 0u) << left << "," << top;
+        EXPECT_EQ(At(left + width, top + 6), 0u) << left << "," << top;
+        EXPECT_EQ(At(left + width / 2, top - 1), 0u) << left << "," << top;
+        EXPECT_EQ(At(left + width / 2, top + 12), 0u) << left << "," << top;
+    };
+    // X label 5 ("M", 6 wide): left 20 + 380 x 5 / 11 - 6 / 2 = 189, baseline 210 + 12 + 4 = 226, so 4 pixels
+    // below the plot.
+    const int xt = 100 + 226 - 12;
+    label(200 + 189, xt, 6);
+    // Y label 1 ("50", 12 wide): left 20 - 12 - 4 = 4, baseline 10 + 200 - 100 + 12 / 2 = 116: centred on its
+    // tick at 110.
+    label(200 + 4, 100 + 116 - 12, 12);
+    // The empty labels draw nothing: below the plot between two ticks.
+    EXPECT_EQ(At(200 + 20 + 380 * 3 / 11, xt + 6), 0u);
+    Keep();
+}
+
 TEST_F(GamePicturesFrameTest, TheTreasureMapShowsItsTonedTilesEdgesAndCross)
 {
     LoadScreen({Child("CTreasureMap", "Schatzkarte", 100, 100, 330, 330)}, "Pictures");

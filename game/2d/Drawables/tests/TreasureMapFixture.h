@@ -34,12 +34,13 @@ class TreasureMapFixture : public GameBarsRig
 protected:
     void SetUp() override
     {
-        m_entries["images/Kreuz0004.vyr"] = SolidImageFile(20, 20, kCrossColour);
-        m_entries["images/Wellentextur_Schatzkarte110x110.vyr"] = SolidImageFile(110, 110, kWaveColour);
-        m_entries["images/Schatzkarte_Rand_oben.vyr"] = SolidImageFile(110, 8, kTopColour);
-        m_entries["images/Schatzkarte_Rand_unten.vyr"] = SolidImageFile(110, 6, kBottomColour);
-        m_entries["images/Schatzkarte_Rand_links.vyr"] = SolidImageFile(8, 110, kLeftColour);
-        m_entries["images/Schatzkarte_Rand_rechts.vyr"] = SolidImageFile(6, 110, kRightColour);
+        // Solid pictures where the test gave none of its own.
+        m_entries.emplace("images/Kreuz0004.vyr", SolidImageFile(20, 20, kCrossColour));
+        m_entries.emplace("images/Wellentextur_Schatzkarte110x110.vyr", SolidImageFile(110, 110, kWaveColour));
+        m_entries.emplace("images/Schatzkarte_Rand_oben.vyr", SolidImageFile(110, 8, kTopColour));
+        m_entries.emplace("images/Schatzkarte_Rand_unten.vyr", SolidImageFile(110, 6, kBottomColour));
+        m_entries.emplace("images/Schatzkarte_Rand_links.vyr", SolidImageFile(8, 110, kLeftColour));
+        m_entries.emplace("images/Schatzkarte_Rand_rechts.vyr", SolidImageFile(6, 110, kRightColour));
         for (const auto& [name, colour] : m_tiles)
             m_entries[name] = SolidImageFile(256, 256, colour);
         GameBarsRig::SetUp();

@@ -28,6 +28,8 @@
 #include "ZipFixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +57,9 @@ protected:
     }
     void TearDown() override
     {
+        if (m_sampleTexts)
+            m_app->UnloadStringTableFromMemory("SampleWorld");
+        m_sampleTexts = false;
         // The engine's resources still open go with the rig, and the archives after them.
         GameScreenRig::TearDown();
         if (m_archive)
@@ -83,6 +88,16 @@ protected:
             EXPECT_EQ(arc_AppendArchive(m_archive, archive.c_str()), 1) << archive;
         m_app->SetArchive(m_archive);
         EXPECT_TRUE(NK2dLib::g_pPartMap->LoadPartMap("scripts\\menu\\partmap.007"));
+    }
+    // The sample world's own wording, from the text table its build wrote; it goes with the kit.
+    bool LoadSampleTexts()
+    {
+        std::ifstream file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "sloca" / "Scripts" / "Global.res",
+                           std::ios::binary);
+        const std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        m_sampleTexts = m_app->LoadStringTableFromMemory("SampleWorld", table.data(),
+                                                         static_cast<std::uint32_t>(table.size()));
+        return m_sampleTexts;
     }
     // The layouts as the sample data writes them, under "scripts/" over the sample world.
     void MountScreens(const std::vector<NSampleWorld::SScreenLayout>& screens)
@@ -160,5 +175,6 @@ protected:
 
     ArcContainer* m_archive = nullptr;
     int m_patches = 0;
+    bool m_sampleTexts = false;
 };
 } // namespace

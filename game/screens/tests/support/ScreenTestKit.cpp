@@ -4,9 +4,11 @@
 #include "FrameCounter.h"
 #include "LibraryGlobals.h"
 #include "ResourceFileNames.h"
+#include "ResrcStaticImage.h"
 #include "WindowManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -162,6 +164,21 @@ std::vector<std::uint8_t> TestTextTable(const std::vector<STestText>& texts)
 void ScreenTestKit::SetUp()
 {
     GameWidgetFixture::SetUp();
+    // The kit runs without the image library, so an image can tell its size only by throwing. The minimap
+    // measures its backgrounds as it takes them (the sample world's sea, battle area and town maps): those stay
+    // absent here, the other images are the engine's and load their pixels only when drawn.
+    m_manager->absent = [](const std::string& name, unsigned type)
+    {
+        if (type != CResrcStaticImage::kTypeId)
+            return false;
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(c == '/' ? '\\' : std::tolower(c)); });
+        for (const char* measured : {"sarnothminimap", "sarnothseabattlemap", "minimap\\town"})
+            if (lower.find(measured) != std::string::npos)
+                return true;
+        return false;
+    };
     NWin32::SetClock(&m_clock);
     NWin32::SetMessageSink(&m_sink);
     m_frames = std::make_unique<CFrameCounter>();
@@ -335,13 +352,6 @@ namespace NScreenKit
 {
 SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect)
 {
-    SScreenDrawable drawable;
-    drawable.className = className;
-    drawable.windowName = name;
-    drawable.x = rect.x;
-    drawable.y = rect.y;
-    drawable.width = rect.width;
-    drawable.height = rect.height;
-    return drawable;
+    return NSampleWorld::NLayout::Plain(className.c_str(), name, rect);
 }
 } // namespace NScreenKit

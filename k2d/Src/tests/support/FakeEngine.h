@@ -55,6 +55,8 @@ public:
             onRequest(name, type, parameters);
         if (throwOnGetResource)
             throw throwOnGetResource;
+        if (absent && absent(name ? name : "", type))
+            return nullptr;
         return CResrcManager::GetResource(name, type, parameters, unique);
     }
     void Release(CBaseResrc* resource) override
@@ -66,6 +68,8 @@ public:
     std::vector<ArchiveHandle> archives;
     std::vector<std::string> requests;
     std::function<void(const char*, unsigned, void*)> onRequest;
+    // A resource this names is not there (null, as for a missing file).
+    std::function<bool(const std::string&, unsigned)> absent;
     std::vector<CBaseResrc*> released;
     NGantrova::IBaseException* throwOnSetArchive = nullptr;
     NGantrova::IBaseException* throwOnGetResource = nullptr;

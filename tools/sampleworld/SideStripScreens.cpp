@@ -1,0 +1,166 @@
+// The side strip's panels: the convoy panel in its four modes, the minimap with its clip and experience bar, and
+// the ship and goods lists below them, 256 pixels wide as the strip is.
+#include "SampleScreens.h"
+
+#include "ControlRecords.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace NSampleWorld
+{
+namespace
+{
+using namespace NLayout;
+
+constexpr std::int32_t kStrip = 256;
+
+std::string Numbered(const char* pattern, int number)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, pattern, number);
+    return name;
+}
+
+// The figures every mode shows: the name over the nation's flag, then crew, cannons and speed in a row.
+void Figures(std::vector<SScreenDrawable>& children, const char* name, const char* nation, const char* crew,
+             const char* cannons, const char* speed)
+{
+    children.push_back(Text(name, {40, 8, 200, 16}, -1, 13));
+    children.push_back(Picture(nation, {10, 8, 24, 16}, ELook::Frame));
+    children.push_back(Text(crew, {10, 32, 70, 16}, -1, 12));
+    children.push_back(Text(cannons, {90, 32, 70, 16}, -1, 12));
+    children.push_back(Text(speed, {170, 32, 70, 16}, -1, 12));
+}
+
+void Stocks(std::vector<SScreenDrawable>& children, const char* prefix)
+{
+    const char* kinds[] = {"Kettenkugeln", "Normalkugeln", "Streukugeln"};
+    for (int i = 0; i < 3; ++i)
+        children.push_back(Text(std::string(prefix) + "SM_ESchiff_Seeschlacht_" + kinds[i] + "_Txt",
+                                {10 + 80 * i, 56, 70, 16}, -1, 12));
+}
+
+void ShipTypeIcons(std::vector<SScreenDrawable>& children, const char* pattern)
+{
+    // One icon a type, all at one place: the panel shows the ship's own.
+    for (int type = 1; type <= 14; ++type)
+        children.push_back(Picture(Numbered(pattern, type), {200, 80, 40, 24}, ELook::ButtonNeutral));
+}
+
+SScreenDrawable StateBar(const char* name)
+{
+    return Plain("CKonvoiZustand", name, {10, 80, 8, 40});
+}
+
+SScreenLayout ConvoyPanel()
+{
+    std::vector<SScreenDrawable> children = {Picture("SMK_Back", {0, 0, kStrip, 130}, ELook::Panel)};
+    Figures(children, "S0000_Name", "SMEK_Nation", "SM_Konvoi_Besatzung", "SM_Konvoi_Kanonen", "SM_Konvoi_Speed");
+    Stocks(children, "");
+    children.push_back(Text("S0000_SM_Konvoi_Ladung_Txt", {60, 104, 60, 16}, -1, 12));
+    for (int i = 1; i <= 3; ++i)
+        children.push_back(Picture(Numbered("SM_Moral_%i", i), {130, 80, 16, 16},
+                                   i == 1   ? ELook::ButtonNeutral
+                                   : i == 2 ? ELook::ButtonHover
+                                            : ELook::ButtonPressed));
+    children.push_back(Plain("CKonvoiZustand", "SM_MoralBalken", {150, 84, 100, 8}));
+    children.push_back(Picture("S0000_SM_Konvoi_Fuellstand_Dummy", {30, 80, 20, 40}, ELook::ButtonPressed));
+    children.push_back(StateBar("S0000_SM_Konvoi_Zustand"));
+    children.push_back(Picture("SM_Konvoi_Happa", {130, 104, 16, 16}, ELook::ButtonPressed));
+    children.push_back(Picture("SM_Konvoi_NoHappa", {130, 104, 16, 16}, ELook::ButtonNeutral));
+    return {"Sidemenu_Konvoi_800x600.screen", Screen("SidemenuKonvoi", kStrip, 130, std::move(children))};
+}
+
+// A ship's panel: the back, the figures, the ship-type icons and the state bar.
+std::vector<SScreenDrawable> ShipPanel(const char* back, const char* name, const char* nation, const char* crew,
+                                       const char* cannons, const char* speed, const char* icons, const char* bar)
+{
+    std::vector<SScreenDrawable> children = {Picture(back, {0, 0, kStrip, 130}, ELook::Panel)};
+    Figures(children, name, nation, crew, cannons, speed);
+    ShipTypeIcons(children, icons);
+    children.push_back(StateBar(bar));
+    return children;
+}
+
+SScreenLayout OwnShipPanel()
+{
+    return {"SIDEMENU_EIGENES_SCHIFF_KONVOI_800x600.screen",
+            Screen("SidemenuEigenesSchiff", kStrip, 130,
+                   ShipPanel("SMES_Back", "SE_SchiffTyp", "S0000_SM_ESchiff_Konvoi_Nation", "SM_Besatzung", "SM_Canons",
+                             "SM_ESchiff_Konvoi_Speed", "S0000_SM_ESchiff_Konvoi_SchiffsTyp_%02i",
+                             "SM_ESchiff_Konvoi_Zustand"))};
+}
+
+SScreenLayout OwnBattleShipPanel()
+{
+    std::vector<SScreenDrawable> children =
+        ShipPanel("SMEB_Back", "S0000_SM_ESchiff_Seeschlacht_Name", "S0000_SM_ESchiff_Seeschlacht_Nation",
+                  "S0000_SM_ESchiff_Seeschlacht_Besatzung", "S0000_SM_ESchiff_Seeschlacht_Kanonen",
+                  "S0000_SM_ESchiff_Seeschlacht_Speed", "SMK_SchiffsTyp_%02i", "S0000_SM_ESchiff_Seeschlacht_Zustand");
+    Stocks(children, "S0000_");
+    const char* checks[] = {"S0000_SM_ESchiff_Seeschlacht_KettenKugeln_Check",
+                            "S0000_SM_ESchiff_Seeschlacht_Streukugeln_Check",
+                            "S0000_SM_ESchiff_Seeschlacht_NormalKugeln_Check"};
+    for (int i = 0; i < 3; ++i)
+        children.push_back(CheckButton(checks[i], {40 + 40 * i, 100, 32, 20}));
+    return {"SIDEMENU_EIGENES_SCHIFF_SEESCHLACHT_800x600.screen",
+            Screen("SidemenuEigenesSchiffSeeschlacht", kStrip, 130, std::move(children))};
+}
+
+SScreenLayout EnemyShipPanel()
+{
+    std::vector<SScreenDrawable> children =
+        ShipPanel("SMGS_Back", "S0000_SM_GSchiff_Seeschlacht_Name", "S0000_SM_GSchiff_Seeschlacht_Nation",
+                  "S0000_SM_GSchiff_Seeschlacht_Besatzung", "S0000_SM_GSchiff_Seeschlacht__Kanonen",
+                  "S0000_SM_GSchiff_Seeschlacht_Speed", "S0000_SM_GSchiff_Hafen_SchiffsTyp_%02i",
+                  "S0000_SM_GSchiff_Seeschlacht_Zustand");
+    // The boarded or sunk mark waits hidden until the battle tells.
+    SScreenDrawable status = Plain("CDynamicImg", "SM_StatusImg", {60, 60, 120, 60});
+    status.flags = 1;
+    children.push_back(std::move(status));
+    return {"SIDEMENU_GEGNER_SCHIFF_SEESCHLACHT_800x600.screen",
+            Screen("SidemenuGegnerSchiff", kStrip, 130, std::move(children))};
+}
+
+SScreenLayout MinimapPanel()
+{
+    return {"Sidemenu_Minimap_800x600.screen",
+            Screen("SidemenuMinimap", kStrip, 200,
+                   {Picture("S0000_SM_Minimap_BG", {0, 0, kStrip, 200}, ELook::Frame),
+                    Plain("CMinimap", "S0000_SM_Minimap_Seamap", {31, 8, 194, 153}),
+                    Plain("CMinimap", "S0000_SM_Minimap_Seabattlemap", {51, 8, 153, 153}),
+                    Video("S0000_Minimap_Video", {31, 8, 194, 153}),
+                    Text("S0000_Minimap_Text", {31, 164, 194, 14}, -1, 12, 0xFFFFFFFFu, 2),
+                    Plain("CXPBar", "S0000_SM_Minimap_XP_Bar", {76, 184, 104, 8})})};
+}
+
+SScreenLayout ShipList()
+{
+    return {"Sidemenu_Schiffsliste_800x600.screen",
+            Screen("SidemenuSchiffsliste", kStrip, 250, {Picture("SMSL_Back", {0, 0, kStrip, 250}, ELook::Panel)})};
+}
+
+// Four rows of five wares: the icon over its amount.
+SScreenLayout GoodsList()
+{
+    std::vector<SScreenDrawable> children = {Picture("SMWL_Back", {0, 0, kStrip, 250}, ELook::Panel)};
+    for (int ware = 0; ware < 20; ++ware)
+    {
+        const int x = 8 + 49 * (ware % 5);
+        const int y = 8 + 60 * (ware / 5);
+        children.push_back(Button(Numbered("S0000_SM_Waren_Ware_%02d", ware + 1), {x, y, 40, 32}));
+        children.push_back(
+            Text(Numbered("S0000_SM_Warenliste_Anzahl_%02d", ware + 1), {x, y + 34, 40, 14}, -1, 12, 0xFF000000u, 2));
+    }
+    return {"Sidemenu_Warenliste_800x600.screen", Screen("SidemenuWarenliste", kStrip, 250, std::move(children))};
+}
+} // namespace
+
+std::vector<SScreenLayout> SideStripScreens()
+{
+    return {ConvoyPanel(),  OwnShipPanel(), OwnBattleShipPanel(), EnemyShipPanel(),
+            MinimapPanel(), ShipList(),     GoodsList()};
+}
+} // namespace NSampleWorld
