@@ -18,6 +18,26 @@ void ReportMissingGameFont(std::int32_t id)
 }
 } // namespace
 
+bool CompileGameFonts()
+{
+    using namespace NK2dLib;
+    if (!g_pResourceFileNames)
+        return false;
+    const std::string before = g_pResourceFileNames->GetFontBaseName();
+    g_pResourceFileNames->SetFontBaseName("scripts/fonts.ini");
+    bool compiled = true;
+    for (const std::int32_t id : {kGameFont12, kGameFont13, kGameFont16})
+    {
+        if (!g_pResourceFileNames->GetFontFileName(id, nullptr))
+        {
+            ReportMissingGameFont(id);
+            compiled = false;
+        }
+    }
+    g_pResourceFileNames->SetFontBaseName(before.c_str());
+    return compiled;
+}
+
 NK2dLib::CResourceRef AcquireGameFont(std::int32_t id)
 {
     using namespace NK2dLib;

@@ -13,3 +13,8 @@ constexpr std::int32_t kGameFont16 = 16;
 // caller; the library's font list is put back afterwards. Empty, with a debugger line, when the font cannot be
 // had.
 NK2dLib::CResourceRef AcquireGameFont(std::int32_t id);
+
+// Compiles the three fonts beside "scripts/fonts.ini" under the names the layouts load them by: a layout names the
+// compiled file, not the list, so the first screen of a pass needs them there. False, with a debugger line for
+// each, when one cannot be compiled.
+bool CompileGameFonts();

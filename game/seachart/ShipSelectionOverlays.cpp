@@ -252,8 +252,9 @@ void ShipSelectionOverlays::ShipAdded(std::uint32_t key)
     overlay->SetPosition(0, 0);
     overlay->SetVisible(false);
     overlay->Create();
-    if (kind == OwnBattleShip && g_pSeaBattleView)
-        overlay->PlaceUnder(g_pSeaBattleView);
+    // Over the battle view, which covers the screen with the sea, and under everything shown after it.
+    if (m_mode == BattleScene && g_pSeaBattleView)
+        overlay->PlaceOver(g_pSeaBattleView);
     else
         overlay->SendToBack();
     entry.name = Element(overlay, layout.name);

@@ -33,6 +33,9 @@ bool HallOfFame::LoadFile()
 {
     m_entries.clear();
     m_highlight = -1;
+    // A first start has none yet: the defaults, without an open that fails.
+    if (arc_Exists(nullptr, FileName) == 0)
+        return false;
     const void* data = nullptr;
     std::uint32_t size = 0;
     const char* mapped = arc_CreateMemMapped(nullptr, FileName, &data, &size);

@@ -16,6 +16,9 @@ constexpr std::uint32_t DifficultyMix = 0xC3A5718B;
 void ReadValues(std::uint8_t& group, std::uint8_t& difficulty)
 {
     group = difficulty = 0;
+    // A first start has none yet: no open that fails.
+    if (!NWin32::FileExists(FileName))
+        return;
     std::FILE* file = NWin32::OpenFile(FileName, "rb");
     if (!file)
         return;

@@ -40,6 +40,7 @@
 #include "TTipSimple.h"
 #include "Timer.h"
 #include "WindowManager.h"
+#include "Win32Window.h"
 #include "WindowsVersion.h"
 #include "WorldManager.h"
 #include "WorldManagerTiming.h"
@@ -47,6 +48,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -233,6 +235,8 @@ bool CPass::Run(const char* commandLine, std::unique_ptr<CInGameController>& con
     NK2dLib::g_pWindowManager->ShowCursor(true);
     m_loop.fpsLine = false;
     RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
+    // The layouts load the fonts by their compiled files, which the list is compiled into only on request.
+    CompileGameFonts();
     BuildTooltip();
     LoadInputMethodScreen();
 
@@ -479,6 +483,15 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
     if (IsAlreadyRunning())
     {
         return 0;
+    }
+    // Without a display the window's start would fail deep inside the device's; the headless game still plays.
+    std::string noVideo;
+    if (!NWin32::OpenVideoDevice(&noVideo))
+    {
+        OutputDebugStringA(("Vendral: no display, SDL cannot open a video device (" + noVideo +
+                            "); ./build.sh headless plays the game without a window\n")
+                               .c_str());
+        return 1;
     }
     DetectWindowsVersion();
     const int versionClass = WindowsVersion::Get().GetVersionClass();

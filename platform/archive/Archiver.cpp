@@ -522,6 +522,28 @@ ArcEnumeration* GetFirstFileStart(ArcContainer* container)
 }
 } // namespace
 
+namespace
+{
+std::mutex& OpenObserverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+NArchive::OpenObserver& CurrentOpenObserver()
+{
+    static NArchive::OpenObserver observer;
+    return observer;
+}
+
+void ReportOpen(const char* call, const char* name, bool opened)
+{
+    std::lock_guard<std::mutex> guard(OpenObserverLock());
+    if (CurrentOpenObserver())
+        CurrentOpenObserver()(call, name ? name : "", opened);
+}
+} // namespace
+
 ArcContainer* arc_CreateContainerEx(const char* name, int /*flags*/)
 {
     return Guarded("arc_CreateContainerEx", static_cast<ArcContainer*>(nullptr), [&] { return CreateContainer(name); });
@@ -544,8 +566,10 @@ int arc_Exists(ArcContainer* container, const char* path)
 
 const char* arc_CreateMemMapped(ArcContainer* container, const char* name, const void** data, std::uint32_t* size)
 {
-    return Guarded("arc_CreateMemMapped", static_cast<const char*>(nullptr),
-                   [&] { return CreateMemMapped(container, name, data, size); });
+    const char* mapped = Guarded("arc_CreateMemMapped", static_cast<const char*>(nullptr),
+                                 [&] { return CreateMemMapped(container, name, data, size); });
+    ReportOpen("arc_CreateMemMapped", name, mapped != nullptr);
+    return mapped;
 }
 
 int arc_ReleaseMemMapped(ArcContainer* container, const char* name)
@@ -560,7 +584,10 @@ const char* arc_MappedName(ArcContainer* container, const char* name)
 
 ArcFile* arc_CreateFile(ArcContainer* container, const char* name)
 {
-    return Guarded("arc_CreateFile", static_cast<ArcFile*>(nullptr), [&] { return OpenArchiveFile(container, name); });
+    ArcFile* file =
+        Guarded("arc_CreateFile", static_cast<ArcFile*>(nullptr), [&] { return OpenArchiveFile(container, name); });
+    ReportOpen("arc_CreateFile", name, file != nullptr);
+    return file;
 }
 
 std::uint32_t arc_Read(ArcFile* file, void* buffer, std::uint32_t count)
@@ -608,6 +635,12 @@ void SetLogSink(std::function<void(const std::string&)> sink)
 {
     std::lock_guard<std::mutex> guard(SinkLock());
     Sink() = std::move(sink);
+}
+
+void SetOpenObserver(OpenObserver observer)
+{
+    std::lock_guard<std::mutex> guard(OpenObserverLock());
+    CurrentOpenObserver() = std::move(observer);
 }
 
 void SetEntrySizeCeiling(std::uint64_t bytes)

@@ -58,6 +58,10 @@ namespace NArchive
 {
 // Where the library's log lines go (standard error by default); an empty sink restores the default.
 void SetLogSink(std::function<void(const std::string&)> sink);
+// Hears every arc_CreateFile and arc_CreateMemMapped: the call's name, the name asked for and whether it opened;
+// for audits of what a run reads. An empty observer removes it.
+using OpenObserver = std::function<void(const char* call, const std::string& name, bool opened)>;
+void SetOpenObserver(OpenObserver observer);
 // The largest size a compressed entry may claim; an entry that claims more cannot be read. 1 GiB by default.
 void SetEntrySizeCeiling(std::uint64_t bytes);
 std::uint64_t GetEntrySizeCeiling();

@@ -115,6 +115,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD /*shareMode*/, SECURITY_
     if (fd < 0)
     {
         SetErrorFromErrno(errno);
+        NWin32::ReportFileOpen("CreateFileA", fileName, false);
         return INVALID_HANDLE_VALUE;
     }
     struct stat info{};
@@ -122,8 +123,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD /*shareMode*/, SECURITY_
     {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
+        NWin32::ReportFileOpen("CreateFileA", fileName, false);
         return INVALID_HANDLE_VALUE;
     }
+    NWin32::ReportFileOpen("CreateFileA", fileName, true);
     auto* handle = new SFileHandle{fd};
     std::lock_guard<std::mutex> lock(g_handlesLock);
     g_fileHandles.insert(handle);

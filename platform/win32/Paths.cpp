@@ -180,10 +180,16 @@ std::filesystem::path ResolveWritePath(std::string_view name, EFileKind kind)
     if (!IsRelative(name))
         return ResolvePath(name);
     const std::filesystem::path folder = PerUserFolder(kind);
-    if (folder.empty())
-        return ResolvePath(name);
-    std::filesystem::path target = ResolveBelow(folder, name);
     std::error_code ec;
+    if (folder.empty())
+    {
+        std::filesystem::path target = ResolvePath(name);
+        // A compiled file goes beside its description, which may lie in an archive: its folder is made here too.
+        if (kind == EFileKind::Rebuildable)
+            std::filesystem::create_directories(target.parent_path(), ec);
+        return target;
+    }
+    std::filesystem::path target = ResolveBelow(folder, name);
     std::filesystem::create_directories(target.parent_path(), ec);
     return target;
 }
@@ -216,8 +222,28 @@ bool DirectoryExists(std::string_view name)
 
 std::FILE* OpenFile(std::string_view name, const char* mode, EFileKind kind)
 {
-    if (IsWriteMode(mode))
-        return std::fopen(ResolveWritePath(name, kind).c_str(), mode);
-    return std::fopen(ResolveReadPath(name).c_str(), mode);
+    std::FILE* file = IsWriteMode(mode) ? std::fopen(ResolveWritePath(name, kind).c_str(), mode)
+                                        : std::fopen(ResolveReadPath(name).c_str(), mode);
+    ReportFileOpen("OpenFile", name, file != nullptr);
+    return file;
+}
+
+namespace
+{
+std::mutex g_openObserverLock;
+FileOpenObserver g_openObserver;
+} // namespace
+
+void SetFileOpenObserver(FileOpenObserver observer)
+{
+    std::lock_guard<std::mutex> lock(g_openObserverLock);
+    g_openObserver = std::move(observer);
+}
+
+void ReportFileOpen(const char* call, std::string_view name, bool opened)
+{
+    std::lock_guard<std::mutex> lock(g_openObserverLock);
+    if (g_openObserver)
+        g_openObserver(call, name, opened);
 }
 } // namespace NWin32

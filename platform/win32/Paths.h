@@ -36,9 +36,16 @@ enum class EFileKind
 
 // fopen through the layer. A mode with 'w', 'a' or '+' writes: while the program's folder (the current folder)
 // cannot be written, a relative name goes to the per-user folder of its kind, whose folders are made as
-// needed; otherwise the directories of a file created for writing must exist. Reads of a relative name look
+// needed; otherwise the directories of a kept file created for writing must exist, while those of a rebuildable
+// one (compiled beside a description that may lie in an archive) are made. Reads of a relative name look
 // in the per-user data folder, then the cache folder, then the program's folder.
 std::FILE* OpenFile(std::string_view name, const char* mode, EFileKind kind = EFileKind::Kept);
+
+// Hears every open of OpenFile and CreateFileA: the call's name, the name asked for and whether it opened; for
+// audits of what a run reads and writes. An empty observer removes it.
+using FileOpenObserver = std::function<void(const char* call, std::string_view name, bool opened)>;
+void SetFileOpenObserver(FileOpenObserver observer);
+void ReportFileOpen(const char* call, std::string_view name, bool opened);
 
 // Where the writes of a kind go: $XDG_DATA_HOME/vendral (default ~/.local/share/vendral) for kept files,
 // $XDG_CACHE_HOME/vendral (default ~/.cache/vendral) for rebuildable ones, while the program's folder cannot be

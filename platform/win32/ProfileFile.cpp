@@ -49,6 +49,9 @@ CProfileFile::CProfileFile(std::string_view text)
 
 std::optional<CProfileFile> CProfileFile::Load(std::string_view fileName)
 {
+    // A settings file that is not there holds no values, so every read gives its default; no open is tried.
+    if (!NWin32::FileExists(fileName))
+        return std::nullopt;
     std::FILE* file = NWin32::OpenFile(fileName, "rb");
     if (file == nullptr)
         return std::nullopt;

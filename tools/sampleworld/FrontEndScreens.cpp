@@ -321,6 +321,13 @@ SScreenLayout GoldCoin()
 
 } // namespace
 
+// The input-method screen each pass loads: the candidate list's template, which the edit boxes clone.
+SScreenLayout InputMethodScreen()
+{
+    return {"System_IMEScreen_800x600.screen",
+            Screen("System_IMEScreen", 800, 600, {ChoiceList("System_IMECandidateTemplate", {0, 0, 200, 120})})};
+}
+
 // The overlays above the 3D scenes' ships: a harbour's convoy or ship with its name, repair sign and selection
 // arrow, and a battle ship with its cannons and sailors over a translucent field.
 namespace
@@ -368,7 +375,8 @@ std::vector<SScreenLayout> FrontEndScreens()
             LoadSaveMenu(),
             GoldCoin(),
             GameEnd(),
-            HallOfFameScreen()};
+            HallOfFameScreen(),
+            InputMethodScreen()};
     for (SScreenLayout& layout : OverlayScreens())
         layouts.push_back(std::move(layout));
     return layouts;

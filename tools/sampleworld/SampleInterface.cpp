@@ -1243,6 +1243,11 @@ std::map<std::string, std::string> InterfaceFiles()
                             : name == "seekarte" ? seekarte
                                                  : std::vector<SPartMapEntry>{});
     }
+    // The 2D library's own part map, which its start loads: the game's parts all lie in the six maps above.
+    CByteWriter none;
+    LibraryFileHeader(none);
+    none.U32(0);
+    files["scripts/Partmap.007"] = Text(none.Take());
     return files;
 }
 

@@ -72,6 +72,8 @@ std::map<std::string, std::string> SoundFiles()
     files["sfx/click.wav"] = Wave({{{1200.0}, 80}}, 0.5);
     files["sfx/schuss.wav"] = Wave({{{90.0, 140.0}, 300}}, 0.6);
     files["sfx/einschlag.wav"] = Wave({{{300.0, 470.0}, 300}}, 0.4);
+    // The in-game controller's sound for a purchase the player cannot pay.
+    files["sfx/nomoney.wav"] = Wave({{{150.0, 160.0}, 250}}, 0.5);
     // The sound buttons' clicks, each a short tick of its own pitch.
     for (int n = 1; n <= 7; ++n)
         files["sfx/Clicks/Soundbutton" + std::to_string(n) + ".wav"] = Wave({{{600.0 + 150.0 * n}, 30 + 5 * n}}, 0.5);

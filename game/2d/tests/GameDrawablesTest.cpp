@@ -14,6 +14,7 @@
 #include "StretchBg.h"
 #include "VersionedFileException.h"
 
+#include <filesystem>
 #include <memory>
 
 using namespace NK2dLib;
@@ -211,3 +212,21 @@ TEST_F(GameDrawablesTest, AStretchBgRecordCutShortLeavesNothingAndTheEndReachesT
     EXPECT_EQ(whole.Remaining(), 0u);
 }
 } // namespace
+
+// The title menu's buttons stayed blank: its layout loads font 16 by the compiled file's name, which nothing had
+// compiled. Each pass compiles all three before its first screen.
+TEST_F(GameDrawablesTest, TheGameFontsAreCompiledUnderTheNamesTheLayoutsLoad)
+{
+    WriteGameFonts();
+    const std::string before = g_pResourceFileNames->GetFontBaseName();
+    ASSERT_TRUE(CompileGameFonts());
+    EXPECT_EQ(g_pResourceFileNames->GetFontBaseName(), before) << "the library's list is put back";
+    for (const char* compiled : {"scripts/fonts.ini.00000012", "scripts/fonts.ini.00000013", "scripts/fonts.ini.00000016"})
+    {
+        EXPECT_TRUE(std::filesystem::is_regular_file(compiled)) << compiled;
+        const CResourceRef held(g_pNamedObjectRegistry->AcquireAs<CFont>(compiled, 0));
+        auto* font = static_cast<CFont*>(held.Get());
+        ASSERT_NE(font, nullptr) << compiled;
+        EXPECT_GT(font->GetHeight(), 0) << compiled;
+    }
+}

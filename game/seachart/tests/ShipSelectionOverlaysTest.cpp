@@ -21,18 +21,36 @@
 #include "TextFormatting.h"
 #include "World.h"
 
+#include <functional>
 #include <memory>
 
 namespace
 {
 using namespace NK2dLib;
 
-// The view of a battle whose scene is not built: only its battle number is read.
+// The view of a battle whose scene is not built: only its battle number is read. Shown, it covers the screen with
+// one colour as the sea would.
 class CNumberedView : public CSeaBattleView
 {
 public:
     using CSeaBattleView::CSeaBattleView;
     void Number(std::uint16_t battle) { m_battleIndex = battle; }
+    static constexpr D3DCOLOR kSea = 0xFF204868;
+    // Run in the draw, where the scene renders its ships and reports those it removed by itself.
+    std::function<void()> whileDrawn;
+
+protected:
+    void OnDraw(CDrawMessage& message) override
+    {
+        CRenderer2D* renderer = message.GetRenderData() ? message.GetRenderData()->GetRenderer2D() : nullptr;
+        if (!renderer)
+            return;
+        if (whileDrawn)
+            whileDrawn();
+        renderer->End();
+        ::NDirectX::dxapD3DD8.Get()->Clear(0, nullptr, D3DCLEAR_TARGET, kSea, 1.0f, 0);
+        renderer->Begin();
+    }
 };
 
 class ShipSelectionOverlaysTest : public GameScreenRig
@@ -97,6 +115,28 @@ protected:
         m_view->Number(index);
         g_pSeaBattleView = m_view.get();
         return *battle;
+    }
+    // The battle of an own and a foreign ship under a view that covers the screen, as the battle screen lays it
+    // out, their overlays reported at the two points.
+    inline static const CScreenPoint kBattlePoints[2] = {{200, 300}, {560, 260}};
+    void ShowBattleOverlaysOverTheView()
+    {
+        const std::uint16_t own = Ship(0, 40);
+        const std::uint16_t foreign = Ship(1, 30);
+        ShowBattle({own, foreign});
+        m_view->SetSize(kBackBufferWidth, kBackBufferHeight);
+        m_view->SetPosition(0, 0);
+        m_view->Create();
+        m_view->SetVisible(true);
+        Frame();
+        ASSERT_EQ(CNumberedView::kSea & 0xFFFFFFu, BackBuffer()[0] & 0xFFFFFFu);
+        Overlays().Activate(ShipSelectionOverlays::BattleScene, 8000, 8000, 8000, 8000);
+        Overlays().ShipAdded(0);
+        Overlays().ShipAdded(1);
+        Overlays().ShowShipSelection(own);
+        for (std::uint32_t slot = 0; slot < 2; ++slot)
+            Overlays().ShipScreenPosition(slot, kBattlePoints[slot].x, kBattlePoints[slot].y);
+        Frame();
     }
     static CDrawable* OverlayOf(std::uint32_t key)
     {
@@ -177,7 +217,9 @@ TEST_F(ShipSelectionOverlaysTest, AnOverlayStandsCentredAboveItsShipsPoint)
         Overlays().ShipScreenPosition(ship, c.x, c.y);
         EXPECT_EQ(c.shown, overlay->IsVisible());
         if (c.shown)
+        {
             EXPECT_EQ(CScreenPoint(c.px, c.py), overlay->GetPosition());
+        }
     }
 }
 
@@ -393,22 +435,16 @@ TEST_F(ShipSelectionOverlaysTest, WithoutItsScreenAShipGetsAnEntryWithoutOverlay
 
 namespace
 {
-TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnAboveTheirShipsPoints)
+TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnOverTheViewAboveTheirShipsPoints)
 {
-    const std::uint16_t own = Ship(0, 40);
-    const std::uint16_t foreign = Ship(1, 30);
-    ShowBattle({own, foreign});
-    Overlays().Activate(ShipSelectionOverlays::BattleScene, 8000, 8000, 8000, 8000);
-    Overlays().ShipAdded(0);
-    Overlays().ShipAdded(1);
-    Overlays().ShowShipSelection(own);
-    const CScreenPoint points[2] = {{200, 300}, {560, 260}};
-    for (std::uint32_t slot = 0; slot < 2; ++slot)
-        Overlays().ShipScreenPosition(slot, points[slot].x, points[slot].y);
-    Frame();
+    ShowBattleOverlaysOverTheView();
+    if (HasFatalFailure())
+        return;
+    const auto& points = kBattlePoints;
     const std::vector<D3DCOLOR> frame = BackBuffer();
     KeepFrame("battle_overlays", frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
     const D3DCOLOR clear = frame[0];
+    ASSERT_EQ(CNumberedView::kSea & 0xFFFFFFu, clear & 0xFFFFFFu);
     for (std::uint32_t slot = 0; slot < 2; ++slot)
     {
         SCOPED_TRACE(slot);
@@ -429,5 +465,33 @@ TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnAboveTheirShipsPoints
     { return frame[static_cast<std::size_t>((points[slot].y - 8) * kBackBufferWidth + points[slot].x)]; };
     EXPECT_NE(clear, arrowPixel(0));
     EXPECT_EQ(clear, arrowPixel(1));
+}
+
+TEST_F(ShipSelectionOverlaysTest, AShipRemovedWhileTheViewIsDrawnLeavesItsOverlayToTheNextFrame)
+{
+    ShowBattleOverlaysOverTheView();
+    if (HasFatalFailure())
+        return;
+    const auto& points = kBattlePoints;
+    const auto fieldPixel = [](const std::vector<D3DCOLOR>& frame, CScreenPoint point)
+    { return frame[static_cast<std::size_t>((point.y - 35) * kBackBufferWidth + point.x)] & 0xFFFFFFu; };
+    ASSERT_NE(CNumberedView::kSea & 0xFFFFFFu, fieldPixel(BackBuffer(), points[0]));
+
+    // The removed ship's overlay comes after the view in the window manager's walk of this frame.
+    int removals = 0;
+    m_view->whileDrawn = [&]
+    {
+        if (removals++ == 0)
+            Overlays().ShipRemoved(0);
+    };
+    Frame();
+    EXPECT_EQ(1, removals);
+    EXPECT_EQ(nullptr, Overlays().Find(0));
+    Frame();
+    const std::vector<D3DCOLOR> frame = BackBuffer();
+    KeepFrame("battle_overlay_removed", frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
+    EXPECT_EQ(CNumberedView::kSea & 0xFFFFFFu, fieldPixel(frame, points[0])) << "gone with its ship";
+    EXPECT_NE(CNumberedView::kSea & 0xFFFFFFu, fieldPixel(frame, points[1])) << "the other stays";
+    m_view->whileDrawn = nullptr;
 }
 } // namespace

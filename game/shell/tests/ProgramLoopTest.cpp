@@ -362,15 +362,15 @@ TEST_F(ProgramLoopTest, AQuitMessageEndsTheOnlyPassWithZero)
             EXPECT_EQ(NGantrova::GanAutoPtrLinks().worldManager, NK2dLib::g_pWorldManager);
             EXPECT_NE(NGantrova::GanAutoPtrLinks().errorTable, nullptr);
             EXPECT_NE(GetNetGame().GetWorldManagerTiming(), nullptr);
-            // Without a "scripts" folder the font list cannot be compiled: the tooltip has no font.
+            // Without a "scripts" folder of its own the font list is compiled all the same: the folder is made.
             auto* tooltip = dynamic_cast<NK2dLib::CTTipSimple*>(NK2dLib::g_pWindowManager->GetTooltip());
             ASSERT_NE(tooltip, nullptr);
-            EXPECT_EQ(tooltip->GetFont(), nullptr);
+            EXPECT_NE(tooltip->GetFont(), nullptr);
             if (frame == 3)
                 PostQuitMessage(0);
         });
     EXPECT_EQ(Run(), 0);
-    EXPECT_NE(m_sink.lines.find("The font 12 of scripts/fonts.ini cannot be loaded\n"), std::string::npos);
+    EXPECT_EQ(m_sink.lines.find("cannot be loaded"), std::string::npos) << m_sink.lines;
     EXPECT_EQ(m_log, (std::vector<std::string>{"enter", "frame 1.1", "frame 1.2", "frame 1.3", "exit"}));
     for (const CBoxSink::SBox& box : m_sink.boxes)
         ADD_FAILURE() << box.caption << ": " << box.text;

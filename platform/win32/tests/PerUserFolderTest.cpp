@@ -116,6 +116,17 @@ TEST_F(PerUserFolderTest, WhileTheProgramsFolderIsWritableNothingLeavesIt)
     m_folder.Write("data/vendral/cached.bin", "old");
     EXPECT_EQ(Read("cached.bin"), "c");
 }
+
+// The game's compiled fonts went nowhere in the sample world's folder, whose "scripts" lies only in the archive, and
+// every text of the title menu stayed blank: a rebuildable file gets its folder, a kept one does not.
+TEST_F(PerUserFolderTest, ACompiledFileGetsItsFolderInTheProgramsFolder)
+{
+    ReportWritable(true);
+    ASSERT_TRUE(NWin32::WriteFileSafely("scripts/fonts.ini.00000016", "font", 4, NWin32::EFileKind::Rebuildable));
+    EXPECT_EQ(m_folder.Read("scripts/fonts.ini.00000016"), "font");
+    EXPECT_EQ(NWin32::OpenFile("Save/Game1.brq", "wb"), nullptr) << "a kept file's folder must exist";
+    EXPECT_FALSE(fs::exists(m_folder.Path() / "Save"));
+}
 } // namespace
 
 TEST_F(PerUserFolderTest, TheFileSearchListsThePerUserFilesFirstAndANameInBothOnce)

@@ -138,14 +138,16 @@ std::uintptr_t LoadResourceHandle(const char* call, std::uintptr_t tag, HINSTANC
     return ResourceHandle(tag, false, id);
 }
 
-bool EnsureVideo()
+// Quiet: the reason is SDL's.
+bool StartVideo(std::string* reason)
 {
     SLayer& layer = Layer();
     if (!layer.videoReady)
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
-            OutputDebugStringA((std::string("Win32 window layer: no video: ") + SDL_GetError() + "\n").c_str());
+            if (reason)
+                *reason = SDL_GetError();
             return false;
         }
         layer.videoReady = true;
@@ -155,6 +157,15 @@ bool EnsureVideo()
         layer.cursor = {x, y};
     }
     return true;
+}
+
+bool EnsureVideo()
+{
+    std::string reason;
+    if (StartVideo(&reason))
+        return true;
+    OutputDebugStringA(("Win32 window layer: no video: " + reason + "\n").c_str());
+    return false;
 }
 
 SDL_Window* Sdl(HWND window)
@@ -1026,6 +1037,11 @@ bool NWin32::KeyPressText(UINT virtualKey, std::u16string& text)
         return false;
     text = found->second;
     return true;
+}
+
+bool NWin32::OpenVideoDevice(std::string* reason)
+{
+    return StartVideo(reason);
 }
 
 void NWin32::ResetWindowLayer()

@@ -96,6 +96,10 @@ void SetScreenSize(int width, int height);
 // false when the key was never pressed through SDL.
 bool KeyPressText(UINT virtualKey, std::u16string& text);
 
+// Starts SDL's video as the first window would; false, with SDL's reason and no line of its own, when SDL cannot
+// open a video device (no display, or a driver that does not start).
+bool OpenVideoDevice(std::string* reason);
+
 // Destroys every window and forgets classes, queued messages, key state and a pending quit, so that tests
 // start from nothing.
 void ResetWindowLayer();

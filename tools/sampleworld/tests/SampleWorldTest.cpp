@@ -955,20 +955,20 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
     // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, the video, the
-    // sound catalogue's two files, nine sounds and seven clicks, the font list with its three fonts' two files
-    // each, the texture page's image with six page files and six part maps, the symbols' image, page and 28
-    // animations, the bars' page with its image, the entries' page with its image, the controls' looks' image, page
-    // and seven animations, the sea chart markers' image, page and arrow, the twelve ship pages with their images,
-    // the experience bar's flash, the soldiers' two pictures and twelve ships, text table, archives and the list of
-    // what was written; the front end's twenty-four layouts (three of them the ships' overlays), its font, its two
-    // credits logos, its two options backgrounds, its five player logos and its music; the battle's water, bump
-    // map, environment data and six clouds; the building screens' five layouts, the 50 portrait pairs and the
-    // rank-up and wedding videos; the trading screens' five layouts and the wares' icons' image, page and
-    // animation; the minimap's town symbols' page with its image, the sea's minimap, the sea battle's and the sixty
-    // towns' maps, the chart's 38 x 30 tiles, the treasure map's six pictures and "game.ini"; the side strip's seven
-    // layouts; the sea dialogs' two layouts.
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 9 + 7 + 1 + 6 + 1 + 6 + 6 + 2 + 28 + 2 + 2 + 2 + 7 + 3 + 24 +
-                            1 + 2 + 12 + 1 + 2 + 1 + 24 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2 + 5 + 3 + 2 + 1 + 1 + 60 +
+    // sound catalogue's two files, ten sounds and seven clicks, the font list with its three fonts' two files
+    // each, the texture page's image with six page files and seven part maps (the 2D library's own among them), the
+    // symbols' image, page and 28 animations, the bars' page with its image, the entries' page with its image, the
+    // controls' looks' image, page and seven animations, the sea chart markers' image, page and arrow, the twelve ship
+    // pages with their images, the experience bar's flash, the soldiers' two pictures and twelve ships, text table,
+    // archives and the list of what was written; the front end's twenty-five layouts (three of them the ships'
+    // overlays, one the input-method screen), its font, its two credits logos, its two options backgrounds, its five
+    // player logos and its music; the battle's water, bump map, environment data and six clouds; the building
+    // screens' five layouts, the 50 portrait pairs and the rank-up and wedding videos; the trading screens' five
+    // layouts and the wares' icons' image, page and animation; the minimap's town symbols' page with its image, the
+    // sea's minimap, the sea battle's and the sixty towns' maps, the chart's 38 x 30 tiles, the treasure map's six
+    // pictures and "game.ini"; the side strip's seven layouts; the sea dialogs' two layouts.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 + 24 +
+                            1 + 2 + 12 + 1 + 2 + 1 + 25 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2 + 5 + 3 + 2 + 1 + 1 + 60 +
                             38 * 30 + 6 + 1 + 7 + 2);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());

@@ -1,0 +1,83 @@
+// The front end played alone, as the player does: the title menu, the options and back, the credits and back, the
+// hall of fame and back, and the quit, with a screenshot of every screen compared with the stored one, no failed
+// file open and no missing control.
+#include "PlayFixture.h"
+
+#include "SampleScreens.h"
+
+namespace
+{
+std::uint32_t Look(NSampleWorld::ELook look)
+{
+    for (const NSampleWorld::SLookPart& part : NSampleWorld::LookParts())
+        if (part.look == look)
+            return part.colour;
+    return 0;
+}
+
+NPlay::CPlayScript FrontEndScript()
+{
+    using NSampleWorld::ELook;
+    NPlay::CPlayScript script;
+    script.WaitFor("Hauptmenu")
+        .WaitFrames(3)
+        .Screenshot("title", {{"HM_Back", 200, 20, Look(ELook::Panel)}, {"HM_Back", 600, 580, Look(ELook::Panel)}})
+        .Click("HM_BT_Optionen")
+        .WaitFor("Optionen")
+        .WaitFrames(3)
+        .Screenshot("options",
+                    {{"OP_CaptionBg", 4, 4, Look(ELook::Frame)}, {"OP_AkResField", 4, 4, Look(ELook::Field)}})
+        .Click("OP_Back")
+        .WaitFor("Hauptmenu")
+        .Click("HM_BT_Credits")
+        .WaitFor("Credits")
+        // The box fades in and the first lines scroll into it.
+        .WaitFrames(150)
+        .Screenshot("credits", {{"CR_Back", 20, 20, Look(ELook::Panel)}})
+        .Click("CR_Zurueck")
+        .WaitFor("Hauptmenu")
+        .Click("HM_BT_Ruhm")
+        .WaitFor("Ruhmeshalle")
+        .WaitFrames(3)
+        .Screenshot("hall_of_fame", {{"RH_Back", 20, 20, Look(ELook::Panel)}, {"RH_Field", 4, 4, Look(ELook::Field)}})
+        .Click("RH_Zurueck")
+        .WaitFor("Hauptmenu")
+        .Click("HM_BT_Quit");
+    return script;
+}
+
+class FrontEndPlay : public NPlay::PlayTest
+{
+};
+} // namespace
+
+TEST_F(FrontEndPlay, TitleOptionsCreditsHallOfFameAndQuit)
+{
+    NPlay::CAssetAudit audit;
+    NPlay::CPlayRun run(Settings("frontend"));
+    EXPECT_EQ(run.Run(FrontEndScript()), 0);
+    EXPECT_TRUE(run.Finished());
+    ExpectCleanRun(audit);
+}
+
+// The same script twice gives the same pictures to the byte: nothing of the run hangs on the wall clock, the
+// host's generators or what the first run left behind.
+TEST_F(FrontEndPlay, TwoRunsGiveTheSameScreenshots)
+{
+    std::vector<std::pair<std::string, NPlay::CPlayRun::SShot>> first;
+    {
+        NPlay::CPlayRun run(Settings("frontend", false));
+        EXPECT_EQ(run.Run(FrontEndScript()), 0);
+        first = run.Shots();
+    }
+    CloseRunWindow();
+    NPlay::CPlayRun run(Settings("frontend", false));
+    EXPECT_EQ(run.Run(FrontEndScript()), 0);
+    ASSERT_EQ(run.Shots().size(), first.size());
+    ASSERT_EQ(first.size(), 4u);
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        EXPECT_EQ(run.Shots()[i].first, first[i].first);
+        EXPECT_TRUE(run.Shots()[i].second.bgra == first[i].second.bgra) << first[i].first;
+    }
+}
