@@ -241,8 +241,6 @@ protected:
         NK2dLib::g_pWindowManager = new NK2dLib::CWindowManager;
         NK2dLib::g_pWindowManager->Init();
         NK2dLib::g_pDrawableFactory = new NK2dLib::CDrawableFactory;
-        // The centres' rail buttons and the dice are the game's own classes.
-        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
         LoadTexts({77, 5042, 6633, 6634, 6635});
         WriteViewLayouts();
         WriteDialogLayouts();
@@ -398,9 +396,10 @@ protected:
         m_folder.Write(file, std::string(bytes.begin(), bytes.end()));
     }
 
-    // The building centre: its rail template, leave button and rail.
+    // The building centre: its rail template, leave button and rail, which are the game's own classes.
     void WriteCentreLayout()
     {
+        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
         SScreenDrawable rail = Control("ZC_Schiene", "CStatic", 0, 0, 60, 184);
         rail.ownData = WriteStaticRecord();
         SScreenDrawable leave = Control("ZC_Verlassen", "CCenterButton", 4, 10, 50, 40);
