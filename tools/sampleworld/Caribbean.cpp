@@ -830,6 +830,8 @@ const SDescription& Caribbean()
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : SeaChartScreens())
+            d.screens.push_back(std::move(layout));
         return d;
     }();
     return description;
