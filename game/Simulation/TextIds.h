@@ -360,6 +360,12 @@ constexpr std::uint32_t NoteUnready = 4626;
 constexpr std::uint32_t NoteUnreadyHead = 4620;
 constexpr std::uint32_t NoteTreasure = 4645; // %1 the amount
 
+// The result screen after a sea battle.
+constexpr std::uint32_t BattleEndWon = 4471;
+constexpr std::uint32_t BattleEndDraw = 4478;
+constexpr std::uint32_t BattleEndLost = 4476;
+constexpr std::uint32_t BattleEndBarrels = 4469; // %1 the count with the barrel's mark-up
+
 // One run of consecutive ids, and how many arguments fill each of its texts.
 struct STextRun
 {
@@ -697,6 +703,10 @@ inline constexpr STextRun Catalogue[] = {
     {NoteUnready, 1, 0, "NoteUnready"},
     {NoteUnreadyHead, 1, 0, "NoteUnreadyHead"},
     {NoteTreasure, 1, 1, "NoteTreasure"},
+    {BattleEndWon, 1, 0, "BattleEndWon"},
+    {BattleEndDraw, 1, 0, "BattleEndDraw"},
+    {BattleEndLost, 1, 0, "BattleEndLost"},
+    {BattleEndBarrels, 1, 1, "BattleEndBarrels"},
     {PlayTimeHoursMinutes, 1, 2, "PlayTimeHoursMinutes"},
     {SaveGoal, 1, 2, "SaveGoal"},
     {LoadMenuTexts, 17, 0, "LoadMenuTexts"},

@@ -2039,7 +2039,9 @@ void CInGameController::OpenKonvoiListe(std::uint8_t trader, std::int32_t kind)
     m_shipList = std::make_unique<CSchiffsListeScreen>(1);
     m_shipList->Init(nullptr);
     m_shipList->SetModal(true);
-    m_shipList->ConnectShipChosen(SigC::slot(*this, &CInGameController::OnShipChosen));
+    // The list reports a signed 32-bit value; its low 16 bits are the ship, -1 arriving as 65535: none.
+    m_shipList->ConnectShipChosen(
+        [this](std::int32_t ship) { OnShipChosen(static_cast<std::uint16_t>(static_cast<std::uint32_t>(ship) & 0xFFFFu)); });
     m_shipList->ConnectClosed(SigC::slot(*this, &CInGameController::CloseKonvoiListe));
     m_shipList->SetKonvoi(convoy, record);
     if (kind == 2)

@@ -724,16 +724,16 @@ void CInGameController::OpenPrepareSeabattleControl(std::int32_t variant, const 
     screen.SetModal(true);
     CenterDialogScreen(screen);
     screen.ConnectClosed(SigC::slot(*this, &CInGameController::ClosePrepareSeabattleControl));
-    screen.choiceMade.connect(SigC::slot(*this, &CInGameController::OnPrepareSeabattleChoice));
+    screen.ConnectChoice(SigC::slot(*this, &CInGameController::OnPrepareSeabattleChoice));
 
-    screen.SetVariant(variant);
+    screen.SetMode(variant);
     std::vector<CSchiff*> ships;
     if (const auto* entry = dynamic_cast<const SeaBattle*>(World::GetSeaBattle(battle)))
         entry->ListConvoyShips(ships);
     screen.SetShips(ships);
     std::u16string opponent;
     CNamensregister::Get().FormatName(false, convoy, opponent);
-    screen.SetOpponentName(opponent);
+    screen.SetAttacker(opponent);
     screen.SetText(text);
     std::u16string line;
     const std::uint8_t nation = ships.empty() || !ships.front() ? 4 : ships.front()->GetNation();
@@ -747,7 +747,7 @@ void CInGameController::OpenPrepareSeabattleControl(std::int32_t variant, const 
         FormatReputationLevelTextB(standing, level);
         line = NTextTable::Format(NTextIds::BattleNationLine, name, standing);
     }
-    screen.SetNationLine(line);
+    screen.SetRatio(line);
     m_prepareBattle = battle;
 }
 

@@ -359,7 +359,7 @@ bool CSeaBattleView::BuildScene(bool first)
     {
         m_canonInfo = std::make_unique<CTownBattleCanonInfoScreen>(1);
         m_canonInfo->Init(nullptr);
-        m_canonInfo->SetBattleNumber(m_battleIndex);
+        m_canonInfo->SetBattle(m_battleIndex);
     }
     SetBattleShotParams(ships);
 
@@ -763,7 +763,7 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     m_clouds->Draw(renderer2D, m_cameraX, m_extentY - m_cameraY, static_cast<std::int32_t>(m_displayWidth),
                    static_cast<std::int32_t>(m_displayHeight), m_zoom);
     if (m_canonInfo)
-        m_canonInfo->Update();
+        m_canonInfo->Update(m_zoom, [this](const BattleShip& ship, float& x, float& y) { BattleToScreen(ship, x, y); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -795,6 +795,10 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[NoteUnready] = "The convoy is not ready to sail.";
     t[NoteUnreadyHead] = "Not ready";
     t[NoteTreasure] = "You have found a treasure worth %1.";
+    t[BattleEndWon] = "The battle is won.";
+    t[BattleEndDraw] = "The battle ends undecided.";
+    t[BattleEndLost] = "The battle is lost.";
+    t[BattleEndBarrels] = "Captured barrels: %1";
 
     std::vector<SText> texts;
     for (auto& [id, text] : t)
@@ -815,6 +819,8 @@ const SDescription& Caribbean()
         d.captains = Captains();
         d.texts = Texts(d.towns);
         d.screens = FrontEndScreens();
+        for (SScreenLayout& layout : BattleScreens())
+            d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : TradeScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SeaScreens())

@@ -166,6 +166,10 @@ constexpr NLayout::SRect kGoodsMoneyBox{320, 530, 200, 20};
 constexpr std::int32_t kMissionRowHeight = 36;
 } // namespace TradeLayout
 
+// The encounter's layouts: the preparation dialog, the result screen, the ship choice list and the barrel graphic
+// of the result's mark-up.
+std::vector<SScreenLayout> BattleScreens();
+
 // The sea's dialogs: the sea-battle start and the ship transfer.
 std::vector<SScreenLayout> SeaScreens();
 namespace SeaTexts

@@ -3,7 +3,8 @@
 // with its texts, icons and flag; and the trading road over the sample world's layouts, with the real controller over
 // a town whose price stages the test sets: the goods trade shows the cost of the step under the pointer, the
 // player's click issues the purchase, the purchase runs and the next frame shows it, and the harbour trade's crew
-// row hires sailors. A failed frame is kept as a PNG beside the test folder.
+// row hires sailors; the encounter's preparation dialog and ship choice list. A failed frame is kept as a PNG beside
+// the test folder.
 
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
@@ -19,6 +20,9 @@
 #include "HafenHandelScreen.h"
 #include "NPC.h"
 #include "PergamentAllgemeinScreen.h"
+#include "PrepareSeabattleScreen.h"
+#include "SchiffsListeScreen.h"
+#include "SeaBattle.h"
 #include "StadttorScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
@@ -721,3 +725,148 @@ TEST_F(TradeFrameTest, TheHarbourCrewRowHiresTheStepOfSailors)
     Frame();
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The encounter's dialogs with the real controller over the sample world's layouts and wording: the preparation
+// dialog that the dispatcher opens for an attack on the player's convoy shows the opponent's ships in columns, and
+// the attack button clicked through the window layer issues the side choice with order 1; the ship choice list of
+// a three-ship convoy shows the hovered row and reports the ship released on.
+
+namespace
+{
+class EncounterFrameTest : public ScreenFrameKit
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFrameKit::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(LoadSampleTexts());
+        m_session = std::make_unique<CControllerSession>();
+        CleanControllerWorld();
+        CCommandTable::Instance().Clear();
+        RegisterGameCommands(CCommandTable::Instance());
+        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
+        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        World::AddHaendler();
+        m_mine = ConvoyOf(0, {SCHIFF_FREGATTE, 2, 3});
+        m_enemy = ConvoyOf(1, {0, 4, 9});
+        m_session->SetLocalTraderIndex(0);
+        controller = std::make_unique<CInGameController>();
+        controller->SetMode(0);
+        m_session->SetRunning(true);
+        m_session->TakeCommands();
+        MoveMouse(790, 590);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        m_session.reset();
+        CleanControllerWorld();
+        CCommandTable::Instance().Clear();
+        ScreenFrameKit::TearDown();
+    }
+
+    // A convoy at sea of the owner's with ships of the types, each with its cannons and sailors.
+    static std::uint16_t ConvoyOf(std::uint8_t owner, const std::vector<std::uint8_t>& types)
+    {
+        std::uint16_t convoy = World::None16;
+        for (const std::uint8_t type : types)
+        {
+            const std::uint16_t ship = World::AddSchiff(World::None8, owner, type);
+            CSchiff& s = *World::GetSchiff(ship);
+            s.type = type;
+            s.maxHull = 100 << 16;
+            s.hull = 100 << 16;
+            s.cannons = static_cast<std::uint8_t>(4 + type);
+            s.crew = static_cast<std::uint8_t>(10 + type);
+            if (convoy == World::None16)
+                convoy = World::AddKonvoi(2000, 2000, World::None8, owner, ship, CONVOY_PLAYER);
+            else
+                World::GetKonvoi(convoy)->AddSchiff(ship);
+        }
+        World::GetKonvoi(convoy)->RecalcCapacity();
+        return convoy;
+    }
+    static std::pair<int, int> MiddleOf(const NK2dLib::CDrawable& drawable)
+    {
+        NK2dLib::CScreenPoint at{drawable.GetRect().right / 2, drawable.GetRect().bottom / 2};
+        drawable.LocalToScreen(at);
+        return {at.x, at.y};
+    }
+    static NK2dLib::CScreenPoint Corner(const NK2dLib::CDrawable& drawable)
+    {
+        NK2dLib::CScreenPoint at{0, 0};
+        drawable.LocalToScreen(at);
+        return at;
+    }
+
+    std::unique_ptr<CControllerSession> m_session;
+    std::unique_ptr<CInGameController> controller;
+    std::uint16_t m_mine = World::None16;
+    std::uint16_t m_enemy = World::None16;
+};
+} // namespace
+
+TEST_F(EncounterFrameTest, TheDispatchedPreparationShowsTheShipsInColumnsAndItsAttackButtonIssuesOrderOne)
+{
+    auto* battle = new SeaBattle();
+    const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
+    battle->battleIndex = slot;
+    battle->onePlayer = 1;
+    battle->parties[0] = m_mine;
+    battle->parties[1] = m_enemy;
+    // Kind 38: the player's convoy is attacked, and may attack, greet or sail on.
+    m_session->PostNotification(38, slot, m_enemy, 0);
+    CPrepareSeabattleScreen* dialog = controller->GetPrepareSeabattle();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->GetRows().size(), 3u);
+    Frame();
+    Grab();
+    KeepWhole("encounter_prepare_dispatched");
+    const NK2dLib::CScreenPoint at = Corner(*dialog->GetScreen());
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const int x = at.x + 100 + 200 * i;
+        // Most of it: the pointer may stand over a picture.
+        EXPECT_GT(Count({x - 60, at.y + 70, 120, 60}, LookColour(ELook::Frame)), 120 * 60 * 9 / 10) << "the picture";
+        EXPECT_EQ(Count({x - 20, at.y + 140, 20, 16}, LookColour(ELook::ButtonNeutral)), 20 * 16) << "cannons";
+        EXPECT_LT(Count({x, at.y + 140, 60, 16}, LookColour(ELook::Panel)), 60 * 16) << "the count written";
+    }
+    m_session->TakeCommands();
+    const auto [x, y] = MiddleOf(*dialog->FindControl("PR_Angreifen"));
+    Click(x, y);
+    std::vector<std::array<std::uint32_t, 4>> sent;
+    for (const CommandRecord& r : m_session->TakeCommands())
+        sent.push_back({r.type, r.a1, r.a2, r.a3});
+    EXPECT_EQ(sent, (std::vector<std::array<std::uint32_t, 4>>{{CmdBattleSideChoice, slot, 0, 1}}));
+    Frame();
+    EXPECT_EQ(controller->GetPrepareSeabattle(), nullptr) << "closed by the choice";
+}
+
+TEST_F(EncounterFrameTest, TheShipListOfAThreeShipConvoyShowsTheHoveredRowAndReportsTheShipReleasedOn)
+{
+    std::vector<std::uint16_t> chosen;
+    controller->OpenKonvoiListe(0, 2);
+    CSchiffsListeScreen* list = controller->GetShipList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRows().size(), 3u);
+    const std::vector<std::uint16_t> ships = list->GetShips();
+    Frame();
+    const NK2dLib::CDrawable& row = *list->GetRows()[1]->parts[CSchiffsListeScreen::PartBackground];
+    const auto [x, y] = MiddleOf(row);
+    MoveMouse(x, y);
+    Frame();
+    Grab();
+    KeepWhole("encounter_ship_list_hovered");
+    const NK2dLib::CScreenPoint corner = Corner(row);
+    EXPECT_EQ(Count({corner.x, corner.y + 2, 5, 40}, LookColour(ELook::ButtonHover)), 5 * 40) << "the hovered row";
+    const NK2dLib::CScreenPoint other = Corner(*list->GetRows()[0]->parts[CSchiffsListeScreen::PartBackground]);
+    EXPECT_EQ(Count({other.x, other.y + 2, 5, 40}, LookColour(ELook::Field)), 5 * 40) << "a row not hovered";
+    Click(x, y);
+    EXPECT_EQ(controller->GetChosenShip(), ships[1]);
+    EXPECT_EQ(controller->GetShipList(), nullptr) << "closed by the choice";
+    Frame();
+}

@@ -237,7 +237,7 @@ TEST_F(NotificationTest, TheBattleKindsOpenThePreparationDialogOrTheShipChoiceLi
         session.PostNotification(c.kind, 4, world.atSea, c.c);
         const CPrepareSeabattleScreen* dialog = controller->GetPrepareSeabattle();
         ASSERT_NE(dialog, nullptr) << name;
-        EXPECT_EQ(dialog->GetVariant(), c.variant) << name;
+        EXPECT_EQ(dialog->GetMode(), c.variant) << name;
         EXPECT_EQ(dialog->GetText(), c.text) << name;
         EXPECT_EQ(Parchment(), nullptr) << name;
         EXPECT_TRUE(Queue().IsShowing()) << name;

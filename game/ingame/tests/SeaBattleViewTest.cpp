@@ -561,7 +561,7 @@ TEST_F(SeaBattleViewTest, ThePreparationChoiceBecomesTheBattlesCommand)
         session.GetNotifications().Clear();
         controller->OpenPrepareSeabattleControl(1, u"Attack", index, b.enemy);
         session.GetNotifications().Push(37, index, b.enemy, 0);
-        controller->GetPrepareSeabattle()->choiceMade.emit(choice);
+        controller->GetPrepareSeabattle()->choiceSignal.emit(choice);
         EXPECT_EQ(Taken(), expected[choice]) << choice;
         // The automatic notification ends with a command, and its end closes the dialog.
         EXPECT_EQ(session.GetNotifications().IsEmpty(), choice != 5) << choice;
@@ -584,11 +584,11 @@ TEST_F(SeaBattleViewTest, ThePreparationDialogShowsTheConvoyAndTheNationLine)
     controller->OpenPrepareSeabattleControl(2, u"Attack", index, b.enemy);
     CPrepareSeabattleScreen* screen = controller->GetPrepareSeabattle();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->GetFillOrder(), (std::vector<std::string>{"variant", "ships", "opponent", "text", "nation"}));
-    EXPECT_EQ(screen->GetVariant(), 2);
+    EXPECT_EQ(screen->GetFillOrder(), (std::vector<std::string>{"mode", "ships", "attacker", "text", "ratio"}));
+    EXPECT_EQ(screen->GetMode(), 2);
     EXPECT_EQ(screen->GetShips().size(), 2u);
     EXPECT_EQ(screen->GetText(), u"Attack");
-    EXPECT_TRUE(screen->GetNationLine().empty());
+    EXPECT_TRUE(screen->GetRatio().empty());
     EXPECT_EQ(controller->GetBlockingDialogCount(), 1);
     EXPECT_EQ(controller->GetOpenDialogs(), std::list<std::string>{"OpenPrepareSeabattleControl"});
 
@@ -611,7 +611,7 @@ TEST_F(SeaBattleViewTest, ThePreparationDialogShowsTheConvoyAndTheNationLine)
     controller->OpenPrepareSeabattleControl(1, u"Attack", index, b.enemy);
     std::u16string nation;
     FormatNationName(nation, 2);
-    EXPECT_EQ(controller->GetPrepareSeabattle()->GetNationLine(), T(5053, {nation, T(5389)}));
+    EXPECT_EQ(controller->GetPrepareSeabattle()->GetRatio(), T(5053, {nation, T(5389)}));
 }
 
 TEST_F(SeaBattleViewTest, TheDigitsChooseTheAmmunitionAndTheNumpadKeysSetTheSailsInTheBattleView)

@@ -82,7 +82,7 @@ TEST_F(ShipChoiceTest, KindTwoTakesTheOnlyShipAtOnceAndEachKindCaptionsTheListIt
         {1, 1, true, NTextIds::ShipListOptional, true},
         {2, 3, true, NTextIds::ShipListRequired, false},
         {1, 3, true, NTextIds::ShipListOptional, true},
-        // Neither caption nor button: what Init left.
+        // Neither caption nor button: what Init left, the placeholder caption.
         {3, 3, true, std::nullopt, false},
     };
     const SWorld w = BuildWorld(false);
@@ -110,7 +110,7 @@ TEST_F(ShipChoiceTest, KindTwoTakesTheOnlyShipAtOnceAndEachKindCaptionsTheListIt
         EXPECT_NE(list->GetModalBackground(), nullptr) << "modal";
         EXPECT_EQ(list->GetKonvoi(), convoy);
         EXPECT_EQ(list->GetShips(), ships);
-        EXPECT_EQ(list->GetCaption(), c.caption ? T(*c.caption) : std::u16string()) << c.kind;
+        EXPECT_EQ(list->GetCaption(), c.caption ? T(*c.caption) : std::u16string(u"<?}")) << c.kind;
         EXPECT_EQ(list->IsCloseButtonShown(), c.closeButton) << c.kind;
 
         // A row's choice: stored, told once, and the list goes.

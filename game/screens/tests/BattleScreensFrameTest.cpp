@@ -1,0 +1,151 @@
+// The encounter's screens on the device of the offscreen driver over the sample data's layouts: the preparation
+// dialog's columns and its attack button clicked through the window layer, the result screen's ship line and its
+// filled and empty goods slots, and the ship choice list's hovered row and the ship released on.
+
+#include "ScreenFrameKit.h"
+#include "ScreenTestKit.h"
+
+#include "BattleScreensWorld.h"
+#include "PrepareSeabattleScreen.h"
+#include "SchiffsListeScreen.h"
+#include "SeabattleEndScreen.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace NSampleWorld::NLayout;
+using NBattleScreensWorld::Convoy;
+using NBattleScreensWorld::Ship;
+
+class BattleScreensFrameTest : public ScreenFrameKit
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFrameKit::SetUp();
+        if (HasFatalFailure())
+            return;
+        World::Reset();
+        // The screens' texts as the test kit's table writes them: "n" or "n(arguments)".
+        std::vector<STestText> texts = {{4469, 1}, {4471}, {4476}, {4478}, {5112}, {6664, 1}, {6666, 1}};
+        for (std::uint32_t id = 6549; id <= 6558; ++id)
+            texts.push_back({id});
+        const std::vector<std::uint8_t> table = TestTextTable(texts);
+        ASSERT_TRUE(m_app->LoadStringTableFromMemory("BattleScreens", table.data(),
+                                                     static_cast<std::uint32_t>(table.size())));
+        MoveMouse(790, 590);
+    }
+    void TearDown() override
+    {
+        World::Reset();
+        ScreenFrameKit::TearDown();
+    }
+    static int Area(const SRect& r) { return r.width * r.height; }
+};
+} // namespace
+
+TEST_F(BattleScreensFrameTest, ThePreparationShowsTheShipsInColumnsAndTheAttackButtonEmitsZero)
+{
+    std::vector<CSchiff*> ships = {&Ship(0), &Ship(4), &Ship(9)};
+    for (std::size_t k = 0; k < ships.size(); ++k)
+    {
+        ships[k]->cannons = static_cast<std::uint8_t>(8 + 10 * k);
+        ships[k]->crew = static_cast<std::uint8_t>(20 + 30 * k);
+    }
+    CPrepareSeabattleScreen screen(1);
+    screen.Init(nullptr);
+    ASSERT_NE(screen.GetScreen(), nullptr);
+    std::vector<std::int32_t> choices;
+    screen.ConnectChoice([&](std::int32_t choice) { choices.push_back(choice); });
+    screen.SetMode(0);
+    screen.SetShips(ships);
+    screen.SetAttacker(u"The Spanish fleet");
+    screen.SetText(u"Three ships bear down on your convoy.");
+    screen.SetRatio(u"They are stronger.");
+    Frame();
+    Grab();
+    KeepWhole("battle_prepare_three_columns");
+    for (const int x : {100, 300, 500})
+    {
+        SCOPED_TRACE(x);
+        // The picture of 120 centred on the column, the icons ending and the counts starting on its centre.
+        EXPECT_EQ(Count({x - 60, 70, 120, 60}, LookColour(ELook::Frame)), 120 * 60);
+        EXPECT_EQ(Count({x - 20, 140, 20, 16}, LookColour(ELook::ButtonNeutral)), 20 * 16);
+        EXPECT_EQ(Count({x - 20, 162, 20, 16}, LookColour(ELook::ButtonPressed)), 20 * 16);
+        EXPECT_LT(Count({x, 140, 70, 16}, LookColour(ELook::Panel)), 70 * 16) << "the cannon count written";
+        EXPECT_LT(Count({x - 90, 50, 180, 16}, LookColour(ELook::Panel)), 180 * 16) << "the type name written";
+    }
+    // The flags' look is drawn 32 pixels wide.
+    EXPECT_EQ(Count({20, 10, 32, 28}, LookColour(ELook::Frame)), 32 * 28) << "the first ship's flag";
+    EXPECT_EQ(Count({540, 10, 32, 28}, LookColour(ELook::Frame)), 32 * 28) << "its second flag";
+    const SRect attack{40, 350, 140, 32};
+    EXPECT_EQ(Count(attack, LookColour(ELook::ButtonNeutral)), Area(attack));
+    Click(110, 366);
+    EXPECT_EQ(choices, std::vector<std::int32_t>{0});
+    screen.Close();
+    Frame();
+}
+
+TEST_F(BattleScreensFrameTest, TheResultShowsTheShipLineAndTwoFilledAndTwoEmptyGoodsSlots)
+{
+    CSeabattleEndScreen screen(1);
+    screen.Init(nullptr);
+    ASSERT_NE(screen.GetScreen(), nullptr);
+    screen.SetResult(0);
+    screen.SetShip(4, 30, 12);
+    screen.SetGoods({{0, 12}, {5, 300}}, 3);
+    screen.FinalLayout();
+    Frame();
+    Grab();
+    KeepWhole("battle_end_won_two_wares");
+    EXPECT_EQ(Count({30, 50, 120, 60}, LookColour(ELook::Field)), 120 * 60) << "the ship's picture";
+    EXPECT_EQ(Count({180, 60, 20, 16}, LookColour(ELook::ButtonNeutral)), 20 * 16) << "the cannon icon";
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const int x = 20 + 95 * slot;
+        // The frame's top rows above the ware's icon: the field look for a ware, the dark tint for none.
+        const int field = Count({x, 180, 90, 5}, LookColour(ELook::Field));
+        EXPECT_EQ(field, slot < 2 ? 90 * 5 : 0);
+        EXPECT_EQ(Count({x + 15, 185, 60, 40}, LookColour(ELook::ButtonHover)), slot < 2 ? 60 * 40 : 0) << "icon";
+    }
+    EXPECT_LT(Count({20, 18, 460, 20}, LookColour(ELook::Frame)), 460 * 20) << "the message written";
+    std::vector<std::string> closed;
+    screen.ConnectClosed([&] { closed.push_back("closed"); });
+    Click(250, 371);
+    EXPECT_EQ(closed.size(), 1u);
+    screen.Close();
+    Frame();
+}
+
+TEST_F(BattleScreensFrameTest, TheShipListShowsTheHoveredRowAndReportsTheShipReleasedOn)
+{
+    const std::uint16_t convoy = Convoy({1, 2, 3}, 40, 10);
+    CSchiffsListeScreen list(1);
+    list.Init(nullptr);
+    ASSERT_NE(list.GetScreen(), nullptr);
+    list.SetKonvoi(convoy, World::GetKonvoi(convoy));
+    std::vector<std::int32_t> chosen;
+    list.ConnectShipChosen([&](std::int32_t ship) { chosen.push_back(ship); });
+    const std::vector<std::uint16_t> ships = list.GetShips();
+    ASSERT_EQ(ships.size(), 3u);
+    // The rows join the window layer's drawing order with the frame, and the pointer meets them after it.
+    Frame();
+    MoveMouse(300, 40 + 50 + 25);
+    EXPECT_EQ(list.GetHoveredRow(), 1);
+    Frame();
+    Grab();
+    KeepWhole("battle_ship_list_row_1_hovered");
+    // The rows' left margins, which no other part covers: row 1 hovered, rows 0 and 2 normal.
+    EXPECT_EQ(Count({10, 92, 5, 40}, LookColour(ELook::ButtonHover)), 5 * 40);
+    EXPECT_EQ(Count({10, 42, 5, 40}, LookColour(ELook::Field)), 5 * 40);
+    EXPECT_EQ(Count({10, 142, 5, 40}, LookColour(ELook::Field)), 5 * 40);
+    EXPECT_EQ(Count({16, 94, 80, 42}, LookColour(ELook::Frame)), 80 * 42) << "the type picture";
+    EXPECT_EQ(list.GetBackground()->GetWindowName(), "S0000_Background_06");
+    Click(300, 40 + 100 + 25);
+    EXPECT_EQ(chosen, std::vector<std::int32_t>{ships[2]});
+    list.Close();
+    Frame();
+}
