@@ -14,12 +14,13 @@
 #include "FileCalls.h"
 #include "FrameCounter.h"
 #include "GameApplication.h"
-#include "GameTime.h"
-#include "GouverneurVendrallisteScreen.h"
-#include "GantrovaExtension.h"
 #include "GameStartScreen.h"
+#include "GameTime.h"
+#include "GantrovaExtension.h"
+#include "GouverneurVendrallisteScreen.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
+#include "HafenHandelScreen.h"
 #include "KneipeHosenRunterScreen.h"
 #include "KneipePersonKonvoiauswahlScreen.h"
 #include "KneipeZentraleScreen.h"
@@ -47,8 +48,10 @@
 #include "PergamentAllgemeinScreen.h"
 #include "PrepareSeabattleScreen.h"
 #include "SceneFacade.h"
+#include "SchatzkisteScreen.h"
 #include "Schiff.h"
 #include "SchiffsListeScreen.h"
+#include "SchiffsTransferScreen.h"
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
 #include "SeekarteShipIcons.h"
@@ -61,19 +64,16 @@
 #include "Stadt.h"
 #include "StadttorScreen.h"
 #include "StateCheckCommands.h"
+#include "TemplateZentraleScreen.h"
 #include "Text.h"
 #include "TextFormatting.h"
-#include "HafenHandelScreen.h"
-#include "SchatzkisteScreen.h"
-#include "SchiffsTransferScreen.h"
-#include "TemplateZentraleScreen.h"
-#include "WarenHandelScreen.h"
 #include "TextIds.h"
 #include "TopMenusScreen.h"
-#include "TreasureMapScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownViewScreen.h"
+#include "TreasureMapScreen.h"
 #include "TutorialScreen.h"
+#include "WarenHandelScreen.h"
 #include "WerftSchiffReparaturScreen.h"
 #include "WerftSchiffVerkaufenScreen.h"
 #include "WindowManager.h"
@@ -1498,8 +1498,8 @@ void CInGameController::SelectConvoy(std::uint32_t convoy)
     if (!m_selection.empty() && allOwnConvoys && (m_selection.front() & ShipKey) == 0 && IsOwnConvoy(convoy))
     {
         m_selection.push_back(key);
-        if (routeLine && m_seaChart)
-            m_seaChart->AddRouteMarker(static_cast<std::uint16_t>(convoy));
+        if (routeLine)
+            ShowRouteLine(static_cast<std::uint16_t>(convoy));
         ShipSelectionOverlays::Get().ShowConvoySelection(convoy);
         return;
     }
@@ -1507,8 +1507,8 @@ void CInGameController::SelectConvoy(std::uint32_t convoy)
     ShipSelectionOverlays::Get().ShowConvoySelection(convoy);
     ShowCurrentConvoy(static_cast<std::uint16_t>(convoy));
     m_selection.push_back(key);
-    if (routeLine && m_seaChart)
-        m_seaChart->AddRouteMarker(static_cast<std::uint16_t>(convoy));
+    if (routeLine)
+        ShowRouteLine(static_cast<std::uint16_t>(convoy));
 }
 
 void CInGameController::SelectShip(std::uint32_t ship)
@@ -1584,7 +1584,7 @@ void CInGameController::PruneSelection()
                       if (World::GetLiveKonvoi(index))
                           return false;
                       if (m_seaChart)
-                          m_seaChart->RemoveConvoyMarker(index);
+                          m_seaChart->RemoveConvoyMarker(index, false);
                       RemoveConvoyMarker(index);
                       return true;
                   });

@@ -521,6 +521,10 @@ public:
     static constexpr std::uint32_t SignMarker8 = 0x0F000000;
     // The chart's markers follow the world; the update calls them when the world clock has moved.
     void SyncConvoyMarkers();
+    // The convoy's route line on the chart, made or drawn anew along its route.
+    void ShowRouteLine(std::uint16_t convoy);
+    // The flag nation (0 to 4) of a convoy of the current convoy's group, else -1.
+    std::int32_t GetConvoyFlagKind(std::uint16_t convoy) const;
     void SyncTownMarkers();
     // The marker of the player's current convoy lights up in its state colour.
     void ShowCurrentConvoy(std::uint16_t convoy);
@@ -531,9 +535,10 @@ public:
     void OnSeaChartAction(std::int32_t x, std::int32_t y, std::uint32_t flags);
     // Flags 1: the current town is forgotten; 2: the selection sails there (or, near, recomputes its route).
     void OnSeaChartClick(std::int32_t x, std::int32_t y, std::uint32_t flags);
-    void OnConvoyMarkerClicked(std::uint16_t convoy, std::uint32_t flags);
+    // The first convoy of those under the mouse is the one clicked.
+    void OnConvoyMarkerClicked(const std::vector<std::uint16_t>& convoys, std::uint32_t flags);
     void OnTownMarkerClicked(std::uint8_t town, std::uint32_t flags);
-    void OnSeaChartListPick(std::uint16_t convoy);
+    void OnSeaChartListPick(std::uint32_t button, std::uint16_t convoy);
     void OnMinimapCentre(std::int32_t x, std::int32_t y);
     // The world's signals for the chart.
     void OnTownSituation(std::uint8_t town);
@@ -570,6 +575,8 @@ public:
     // origin, when the sign is as wide or as high as the area, and (0, 0) without a chart.
     bool RandomSeaPoint(std::int32_t& x, std::int32_t& y, const SSignExtent& extent) const;
     void RandomSeaPointForKind(std::uint32_t kind, std::int32_t& x, std::int32_t& y) const;
+    // The size of the kind's sign template on the chart; 0 x 0 without one.
+    SSignExtent GetSeaSignExtent(std::uint32_t kind) const;
     // An occasional sign that fades in and, after its life, out; false without a chart, for a kind with low bits
     // or while identifier 60 is taken.
     bool AddSeaSign(std::uint32_t kind, std::int32_t x, std::int32_t y);

@@ -107,11 +107,11 @@ bool CInGameController::FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessag
         break;
     case NK2dLib::MSG_BUTTONDOWN:
         if (m_seaChart && target == m_seaChart->GetScreen() && m_mode == 0 && NoDialogOpen())
-            m_seaChart->HideMiniSelection();
+            m_seaChart->ShowMiniSelection(false);
         break;
     case NK2dLib::MSG_BUTTONUP:
         if (m_seaChart)
-            m_seaChart->HideMiniSelection();
+            m_seaChart->ShowMiniSelection(false);
         if (auto* mouse = dynamic_cast<NK2dLib::CMouseMessage*>(&message))
             if (m_mode != 4 && (mouse->GetButtons() & kRightButton) != 0 && !HasBlockingDialog())
                 CloseTransientDialogs();
@@ -146,7 +146,7 @@ void CInGameController::OnKeyPressed(std::uint32_t key)
     if (KeyboardAltHeld() || m_mode == 5)
         return;
     if (m_seaChart)
-        m_seaChart->HideMiniSelection();
+        m_seaChart->ShowMiniSelection(false);
     const bool battleView = m_mode == 2 || m_mode == 6;
     if (key >= kKeyF2 && key <= kKeyF8)
     {
@@ -193,7 +193,7 @@ void CInGameController::OnKeyReleased(std::uint32_t key)
     if (m_mode == 5)
         return;
     if (m_seaChart)
-        m_seaChart->HideMiniSelection();
+        m_seaChart->ShowMiniSelection(false);
     NetGame& session = GetNetGame();
     switch (key)
     {

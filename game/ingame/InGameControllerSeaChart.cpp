@@ -11,8 +11,8 @@
 #include "CommandType.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
-#include "LibraryGlobals.h"
 #include "Konvoi.h"
+#include "LibraryGlobals.h"
 #include "Namensregister.h"
 #include "NavData.h"
 #include "NetGame.h"
@@ -20,6 +20,7 @@
 #include "Schiff.h"
 #include "SeaWorld.h"
 #include "Seamarker.h"
+#include "SeekarteStadt.h"
 #include "SidemenuMinimapScreen.h"
 #include "SituationSounds.h"
 #include "Stadt.h"
@@ -128,12 +129,12 @@ void CInGameController::CreateSeaChart()
     // A chart made behind an open dialog keeps its input until the register passes from 0 to 1 again.
     m_rememberedMarkers = {0xFFFF, 0xFFFF};
     CGrosseSeekarteScreen& chart = *m_seaChart;
-    chart.convoyMarkerClicked.connect(SigC::slot(*this, &CInGameController::OnConvoyMarkerClicked));
-    chart.pointClicked.connect(SigC::slot(*this, &CInGameController::OnSeaChartAction));
-    chart.townMarkerClicked.connect(SigC::slot(*this, &CInGameController::OnTownMarkerClicked));
-    chart.listPicked.connect(SigC::slot(*this, &CInGameController::OnSeaChartListPick));
+    chart.ConnectConvoysClicked(SigC::slot(*this, &CInGameController::OnConvoyMarkerClicked));
+    chart.ConnectSeaClicked(SigC::slot(*this, &CInGameController::OnSeaChartAction));
+    chart.ConnectTownClicked(SigC::slot(*this, &CInGameController::OnTownMarkerClicked));
+    chart.miniSelectionChosen.connect(SigC::slot(*this, &CInGameController::OnSeaChartListPick));
     chart.minimapCentre.connect(SigC::slot(*this, &CInGameController::OnMinimapCentre));
-    chart.signFinished.connect(SigC::slot(*this, &CInGameController::OnSeaSignFinished));
+    chart.seaSignAnimationFinished.connect(SigC::slot(*this, &CInGameController::OnSeaSignFinished));
 
     WorldSignals& world = World::Signals();
     m_chartConnections.push_back(world.stormShown.connect(SigC::slot(*this, &CInGameController::OnStormAdded)));
@@ -142,7 +143,7 @@ void CInGameController::CreateSeaChart()
     m_chartConnections.push_back(SeamarkerShown.connect(SigC::slot(*this, &CInGameController::OnSeamarkerAdded)));
     m_chartConnections.push_back(SeamarkerHidden.connect(SigC::slot(*this, &CInGameController::OnSeamarkerRemoved)));
     m_chartConnections.push_back(world.homeTownSet.connect(SigC::slot(*this, &CInGameController::OnTownAdded)));
-    chart.Layout();
+    chart.SendToBack();
 
     for (std::size_t i = 0; i < 3; ++i)
         m_chartTimers[i] = StartSignTimer(RandomSignDelay(), false, kChartTimerUser + static_cast<std::uint32_t>(i));
@@ -222,7 +223,8 @@ void CInGameController::SyncTownMarkers()
     const std::uint32_t names = CNamensregister::Get().GetNameCount(5);
     for (std::uint8_t t = 0; t < towns; ++t)
         if (const CStadt* town = World::GetStadt(t))
-            m_seaChart->AddTownMarker(ChartTownName(t), t, town->WholeX(), town->WholeY(), 5, t < names, town->nation);
+            m_seaChart->AddTownMarker(ChartTownName(t), t, town->WholeX(), town->WholeY(), 0, 5, t < names,
+                                      town->nation);
     for (std::uint8_t t = 0; t < towns; ++t)
     {
         ApplyTownSituation(t);
@@ -257,7 +259,9 @@ void CInGameController::ApplyTownSituation(std::uint8_t town)
         }
     const std::int32_t second = bit(8) ? 1 : bit(7) ? 0 : -1;
     const std::uint8_t nation = bit(16) ? 255 : t->nation;
-    m_seaChart->SetTownMarkerProperties(town, sizeClass, t->squareLayout, situation, second, nation);
+    const CSeekarteStadt* marker = m_seaChart->FindTownMarker(town);
+    m_seaChart->UpdateTownMarker(town, sizeClass, t->squareLayout, situation, second,
+                                 marker && marker->GetMissionMarker(), nation);
 }
 
 void CInGameController::ApplyOwnConvoyCount(std::uint8_t town)
@@ -295,7 +299,7 @@ void CInGameController::OnTownAdded(std::uint8_t town)
     const CStadt* t = town < World::GetTownCount() ? World::GetStadt(town) : nullptr;
     if (!m_seaChart || !t)
         return;
-    m_seaChart->AddTownMarker(ChartTownName(town), town, t->WholeX(), t->WholeY(), 8,
+    m_seaChart->AddTownMarker(ChartTownName(town), town, t->WholeX(), t->WholeY(), 0, 8,
                               town < CNamensregister::Get().GetNameCount(5), 255);
 }
 
@@ -318,10 +322,10 @@ void CInGameController::SyncConvoyMarkers()
             continue;
         const std::int32_t x = k->WholeX();
         const std::int32_t y = k->WholeY();
-        const std::int32_t state = GetConvoyMarkerState(id);
-        if (m_seaChart->FindConvoyMarker(id))
+        const std::int32_t flagKind = GetConvoyFlagKind(id);
+        if (m_seaChart->FindConvoyRecord(id))
         {
-            m_seaChart->UpdateConvoyMarker(id, x, y, state);
+            m_seaChart->UpdateConvoyMarker(id, k, -1, flagKind);
             if (m_mode == 0)
             {
                 sounds.PlayOtherShipSound(id, x, y);
@@ -330,25 +334,56 @@ void CInGameController::SyncConvoyMarkers()
             }
             continue;
         }
-        m_seaChart->AddConvoyMarker(id, x, y, state);
+        m_seaChart->CreateConvoyMarker(id, k, -1, flagKind);
         if (id == current)
-            m_seaChart->HighlightConvoyMarker(id, state);
+            m_seaChart->HighlightConvoyMarker(id, GetConvoyMarkerState(id));
         AddConvoyMarker(id);
     }
-    for (std::uint16_t id : m_seaChart->GetConvoyMarkerIds())
-        if (!std::binary_search(visible.begin(), visible.end(), id))
+    std::uint16_t* marked = nullptr;
+    const std::uint32_t markedCount = m_seaChart->GetConvoyMarkerIds(marked);
+    const std::unique_ptr<std::uint16_t[]> markers(marked);
+    for (std::uint32_t i = 0; i < markedCount; ++i)
+        if (!std::binary_search(visible.begin(), visible.end(), markers[i]))
         {
-            m_seaChart->RemoveConvoyMarker(id);
-            RemoveConvoyMarker(id);
+            // A marker of a convoy that is leaving the sea fades out.
+            if (!m_seaChart->IsConvoyRemovalPending(markers[i]))
+                RemoveConvoyMarker(markers[i]);
+            m_seaChart->RemoveConvoyMarker(markers[i], true);
         }
 
     const bool routeLines = !GetAutoRouteFlag();
     for (std::uint32_t key : m_selection)
         if (routeLines && (key & ConvoyKey) != 0 && IsOwnConvoy(key & 0xFFFF))
-            m_seaChart->AddRouteMarker(static_cast<std::uint16_t>(key & 0xFFFF));
-    for (std::uint16_t id : m_seaChart->GetRouteMarkers())
+            ShowRouteLine(static_cast<std::uint16_t>(key & 0xFFFF));
+    for (std::int32_t i = 0; i < m_seaChart->GetRouteMarkerCount(); ++i)
+    {
+        const std::uint16_t id = m_seaChart->GetRouteMarkerId(i);
         if (!routeLines || !IsConvoySelected(id))
-            m_seaChart->RemoveRouteMarker(id);
+            m_seaChart->QueueRouteRemoval(id);
+    }
+}
+
+void CInGameController::ShowRouteLine(std::uint16_t convoy)
+{
+    const CKonvoi* k = World::GetLiveKonvoi(convoy);
+    if (!m_seaChart || !k)
+        return;
+    bool shown = false;
+    for (std::int32_t i = 0; i < m_seaChart->GetRouteMarkerCount() && !shown; ++i)
+        shown = m_seaChart->GetRouteMarkerId(i) == convoy;
+    if (shown)
+        m_seaChart->UpdateRouteMarker(convoy, k->route);
+    else
+        m_seaChart->AddRouteMarker(convoy, k->route);
+}
+
+std::int32_t CInGameController::GetConvoyFlagKind(std::uint16_t convoy) const
+{
+    const CKonvoi* own = World::GetLiveKonvoi(CurrentConvoy());
+    const CKonvoi* other = World::GetLiveKonvoi(convoy);
+    if (!own || !other || !own->IsInGroup(convoy))
+        return -1;
+    return std::min<std::int32_t>(other->GetNation(), 4);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -414,13 +449,14 @@ void CInGameController::OnSeaChartClick(std::int32_t x, std::int32_t y, std::uin
                 IssueSeaChartCommand(CmdConvoySetCourse, id, 255, static_cast<std::uint32_t>(targetX),
                                      static_cast<std::uint32_t>(targetY));
                 if (m_seaChart)
-                    m_seaChart->ClearSeaSigns();
+                    for (std::uint32_t kind = 0x01000000u; kind <= 0x0F000000u; kind += 0x01000000u)
+                        m_seaChart->RemoveSeaSignsOfKind(kind);
             }
         }
         else if (own)
             IssueSeaChartCommand(CmdConvoyRecomputeRoute, id, 0, 0, 0);
         if (m_seaChart)
-            m_seaChart->UpdateConvoyMarker(id, convoy->WholeX(), convoy->WholeY(), GetConvoyMarkerState(id));
+            m_seaChart->UpdateConvoyMarker(id, convoy, -1, GetConvoyFlagKind(id));
     }
 }
 
@@ -435,14 +471,17 @@ void CInGameController::OnTownMarkerClicked(std::uint8_t town, std::uint32_t fla
         OnSeaChartClick(t->WholeX(), t->WholeY(), 2);
 }
 
-void CInGameController::OnConvoyMarkerClicked(std::uint16_t convoy, std::uint32_t flags)
+void CInGameController::OnConvoyMarkerClicked(const std::vector<std::uint16_t>& convoys, std::uint32_t flags)
 {
+    if (convoys.empty())
+        return;
+    const std::uint16_t convoy = convoys.front();
     CSituationSoundPlayer::Get().PlayOwnShipSound();
     if ((flags & 2) != 0 && convoy == CurrentConvoy() && World::GetLiveKonvoi(convoy))
         IssueSeaChartCommand(CmdConvoyRecomputeRoute, convoy, 0, 0, 0);
 }
 
-void CInGameController::OnSeaChartListPick(std::uint16_t convoy)
+void CInGameController::OnSeaChartListPick(std::uint32_t, std::uint16_t convoy)
 {
     SelectConvoy(convoy);
 }
@@ -471,7 +510,7 @@ void CInGameController::OnBattleBegun(std::uint32_t battle)
         convoy = entry->GetPartyConvoy(1);
     else
         return;
-    m_seaChart->AddSeaSign(SignBattle, battle, entry->WholeX(), entry->WholeY());
+    m_seaChart->AddSeaSign(SignBattle, battle, entry->WholeX(), entry->WholeY(), 0, 0);
     m_seaChart->MoveSeaSign(SignBattle, battle, entry->WholeX(), entry->WholeY(), 5, 5);
     std::u16string name;
     CNamensregister::Get().FormatName(false, convoy, name);
@@ -493,7 +532,7 @@ void CInGameController::OnStormAdded(std::uint16_t storm)
     std::int32_t width = 0;
     std::int32_t height = 0;
     StormSign(*s, kind, width, height);
-    m_seaChart->AddSeaSign(kind, storm, s->WholeX(), s->WholeY());
+    m_seaChart->AddSeaSign(kind, storm, s->WholeX(), s->WholeY(), 0, 0);
     m_seaChart->MoveSeaSign(kind, storm, s->WholeX(), s->WholeY(), width / 2, height / 2);
 }
 
@@ -534,7 +573,7 @@ void CInGameController::AddSeamarkerSign(std::uint16_t marker)
         return;
     const std::uint32_t kind = SeamarkerSignKind(m->kind);
     const std::int32_t half = m->radius / 2;
-    m_seaChart->AddSeaSign(kind, marker, m->WholeX(), m->WholeY());
+    m_seaChart->AddSeaSign(kind, marker, m->WholeX(), m->WholeY(), 0, 0);
     m_seaChart->MoveSeaSign(kind, marker, m->WholeX(), m->WholeY(), half, half);
     if (kind == SignNamedMarker)
         m_seaChart->SetSeaSignTooltip(kind, marker, m->text);
@@ -591,8 +630,15 @@ void CInGameController::RandomSeaPointForKind(std::uint32_t kind, std::int32_t& 
     y = 0;
     if (kind == 0 || !m_seaChart)
         return;
-    const CGrosseSeekarteScreen::SSignExtent extent = m_seaChart->GetSeaSignExtent(kind);
-    RandomSeaPoint(x, y, {extent.width, extent.height});
+    RandomSeaPoint(x, y, GetSeaSignExtent(kind));
+}
+
+CInGameController::SSignExtent CInGameController::GetSeaSignExtent(std::uint32_t kind) const
+{
+    NK2dLib::CScreenRect rect;
+    if (m_seaChart)
+        m_seaChart->GetSeaSignTemplateRect(kind, rect);
+    return {std::abs(rect.Width()), std::abs(rect.Height())};
 }
 
 NK2dLib::CTimerEntry* CInGameController::StartSignTimer(std::uint32_t interval, bool repeating, std::uint32_t user)
@@ -620,7 +666,7 @@ bool CInGameController::AddSeaSign(std::uint32_t kind, std::int32_t x, std::int3
         StartSignTimer(kSignLifeBase + static_cast<std::uint32_t>(ChartRand()) % kSignLifeSpread, false, record->id);
     SSeaSignRecord& added = *record;
     m_signRecords.push_back(std::move(record));
-    m_seaChart->AddSeaSign(kind, added.id, x, y);
+    m_seaChart->AddSeaSign(kind, added.id, x, y, 0, 0);
     added.fadeTimer = StartSignTimer(kSignFadeInterval, true, added.id);
     return true;
 }
@@ -636,12 +682,12 @@ void CInGameController::OnSeaSignFinished(std::uint32_t kind, std::uint32_t id)
         return;
     if (kind == SignRoaming)
     {
-        const CGrosseSeekarteScreen::SSignExtent extent = m_seaChart->GetSeaSignExtent(kind);
+        const SSignExtent extent = GetSeaSignExtent(kind);
         std::int32_t x = 0;
         std::int32_t y = 0;
-        if (RandomSeaPoint(x, y, {extent.width, extent.height}))
+        if (RandomSeaPoint(x, y, extent))
             m_seaChart->MoveSeaSign(kind, id, x, y, extent.width / 2, extent.height / 2);
-        m_seaChart->RestartSeaSignAnimation(kind, id);
+        m_seaChart->PlaySeaSignAnimation(kind, id);
         return;
     }
     const auto found =
@@ -685,10 +731,9 @@ void CInGameController::OnOccasionalSignTimer()
     m_chartTimers[2] = StartSignTimer(RandomSignDelay(), false, kChartTimerUser + 2);
     if (!m_seaChart)
         return;
-    const CGrosseSeekarteScreen::SSignExtent extent = m_seaChart->GetSeaSignExtent(SignOccasional);
     std::int32_t x = 0;
     std::int32_t y = 0;
-    if (RandomSeaPoint(x, y, {extent.width, extent.height}))
+    if (RandomSeaPoint(x, y, GetSeaSignExtent(SignOccasional)))
         AddSeaSign(SignOccasional, x, y);
 }
 
@@ -701,11 +746,10 @@ void CInGameController::OnRoamingSignTimer()
         StartSignTimer(static_cast<std::uint32_t>(ChartRand()) % kRoamingSpread, false, kChartTimerUser + 3);
     if (!m_seaChart)
         return;
-    const CGrosseSeekarteScreen::SSignExtent extent = m_seaChart->GetSeaSignExtent(SignRoaming);
     std::int32_t x = 0;
     std::int32_t y = 0;
-    if (RandomSeaPoint(x, y, {extent.width, extent.height}))
-        m_seaChart->AddSeaSign(SignRoaming, m_roamingSigns - 1, x, y);
+    if (RandomSeaPoint(x, y, GetSeaSignExtent(SignRoaming)))
+        m_seaChart->AddSeaSign(SignRoaming, m_roamingSigns - 1, x, y, 0, 0);
 }
 
 void CInGameController::OnSignRecordTimer(SSeaSignRecord& record, NK2dLib::CTimerEntry* timer)
@@ -742,5 +786,5 @@ void CInGameController::OnSignRecordTimer(SSeaSignRecord& record, NK2dLib::CTime
             return;
         }
     }
-    m_seaChart->SetSeaSignColour(record.id, record.kind, static_cast<std::uint32_t>(record.alpha) << 24 | 0x00FFFFFFu);
+    m_seaChart->SetSeaSignColour(record.kind, record.id, static_cast<std::uint32_t>(record.alpha) << 24 | 0x00FFFFFFu);
 }

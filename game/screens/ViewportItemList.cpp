@@ -64,6 +64,26 @@ void CViewportItemList::RemoveShownIndex(std::int32_t index)
             --entry;
 }
 
+void CViewportItemList::RemoveItem(std::int32_t index)
+{
+    if (index < 0 || index >= static_cast<std::int32_t>(items.size()))
+        return;
+    for (auto node = byX.begin(); node != byX.end();)
+    {
+        if (node->second == index)
+        {
+            node = byX.erase(node);
+            continue;
+        }
+        if (node->second > index)
+            --node->second;
+        ++node;
+    }
+    RemoveShownIndex(index);
+    delete items[static_cast<std::size_t>(index)];
+    items.erase(items.begin() + index);
+}
+
 void CViewportItemList::SetItemPosition(std::uint32_t key, const CScreenPoint& point)
 {
     dirty = true;

@@ -56,6 +56,9 @@ public:
     // After the owner took the item of that index out of items: its entry leaves the shown list and the entries
     // above it move down by one.
     void RemoveShownIndex(std::int32_t index);
+    // Takes the item of that index out of the x-map, the shown list and the items (the indices above it move
+    // down by one) and frees its record; its drawable is left alone. An index outside the items changes nothing.
+    void RemoveItem(std::int32_t index);
     // Moves the first item of the key that stands elsewhere; marks the list dirty in any case.
     void SetItemPosition(std::uint32_t key, const NK2dLib::CScreenPoint& point);
     // Hides and reports the items that left the view, then shows, reports and places those that entered it.

@@ -1,86 +1,163 @@
 #pragma once
 
-#include "ScreenController.h"
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
 
+#include "ScreenController.h"
+#include "ScreenPoint.h"
+#include "ScreenRect.h"
+#include "SigC.h"
+
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-// The large sea chart: the map with the towns, convoys, routes and sea signs the in-game controller keeps in step
-// with the world. The controller switches its input and its scrolling off while one of its dialogs is open. The
-// chart's drawables, their drawing and hit-testing come with the chart itself; until then the screen holds its
-// layout, its two flags and the records of what the controller put on it, and raises its signals when told.
+class CKonvoi;
+class CourseCurve;
+class CRoutePoints;
+class CSeamapClouds;
+class CSeekarte;
+class CSeekarteFader;
+class CSeekarteMiniSelection;
+class CSeekarteSchiff;
+class CSeekarteStadt;
+class CViewportItemList;
+struct CTaggedPoint;
+
+// The large sea chart: the map left of the side menu with a marker for every town, every convoy at sea, every
+// route of the player's convoys and every sea sign. The view follows the local player's current convoy; the
+// markers are culled by layer against it; clicks and moves on the chart go to the in-game controller in sea
+// coordinates. Convoy and route markers are removed only at the chart's draw end, never while the 2D library is
+// delivering one of its messages.
 class CGrosseSeekarteScreen : public ScreenController
 {
 public:
-    // A sea sign: its kind (only the high byte set), identifier, place, anchor (half its size), tooltip and
-    // colour, and how often its animation was restarted.
-    struct SSeaSign
+    static constexpr std::int32_t kMapWidth = 9728;
+    static constexpr std::int32_t kMapHeight = 7680;
+    static constexpr std::int32_t kSideMenuWidth = 256;
+    static constexpr std::uint32_t kKindMask = 0xFF000000u;
+    enum ELayer : std::size_t
     {
-        std::uint32_t kind = 0;
-        std::uint32_t id = 0;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t halfWidth = 0;
-        std::int32_t halfHeight = 0;
-        std::u16string tooltip;
-        std::uint32_t colour = 0xFFFFFFFF;
-        std::uint32_t restarts = 0;
+        LAYER_TOWNS,
+        LAYER_CONVOYS,
+        LAYER_ROUTES,
+        LAYER_RESERVE,
+        LAYER_SIGNS,
+        LAYER_COUNT
     };
-    struct SSignExtent
+    // One sea-sign kind: its window-name pattern, template, place in the chart's z order and whether its
+    // animation starts at creation.
+    struct SSignKind
     {
-        std::int32_t width = 0;
-        std::int32_t height = 0;
+        std::uint32_t kind;
+        const char* windowName;
+        const char* templateName;
+        bool front;
+        bool startsAnimation;
+        // In the layout loaded first ("Grosse_Seekarte_800x600.screen"), else in the second.
+        bool firstLayout;
     };
-    // A town marker with what the controller last gave it; -1 for a property not given yet.
-    struct STownMarker
+    static const std::array<SSignKind, 14>& SignKinds();
+
+    // A convoy that has a marker: its course curve, the fader of a fade-out under way and its removal state.
+    struct SConvoyRecord
     {
-        std::u16string name;
-        std::uint8_t town = 255;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t style = 0;
-        bool named = false;
-        std::uint8_t nation = 255;
-        std::int32_t sizeClass = -1;
-        std::int32_t type = -1;
-        std::int32_t situation = -1;
-        std::int32_t secondState = -1;
-        std::int32_t state = 0;
-    };
-    // A convoy marker: place, state colour and highlight (-1 while not highlighted).
-    struct SConvoyMarker
-    {
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t state = -1;
-        std::int32_t highlight = -1;
-        std::uint32_t updates = 0;
+        static constexpr std::uint32_t kFading = 2;
+
+        SConvoyRecord();
+        ~SConvoyRecord();
+        std::unique_ptr<CourseCurve> curve;
+        std::unique_ptr<CSeekarteFader> fader;
+        std::uint16_t convoy = 0;
+        std::uint32_t flags = 0;
     };
 
     explicit CGrosseSeekarteScreen(int argument = 1);
+    ~CGrosseSeekarteScreen() override;
 
-    // "Grosse_Seekarte_800x600.screen", created hidden.
+    // Input on the chart, its frame update at draw begin, the removals at draw end and the sea signs' tooltips.
+    bool FilterMessage(NK2dLib::CObject* target, NK2dLib::CMessage& message) override;
+    // Loads both layouts, makes the chart, the mini selection and the clouds. Without the first layout or the
+    // chart the screen stays empty, with a debugger line.
     void Init(NK2dLib::CDrawable* parent) override;
-    // Everything the controller put on the chart goes with it.
+    // Destroys every marker, fader, layout and the chart.
     void Close() override;
-    // Arranges the chart's parts for the display; until the parts come it only counts.
-    void Layout() { ++m_layouts; }
-    std::uint32_t GetLayoutCount() const { return m_layouts; }
+    // The chart goes behind every other drawable.
+    void SendToBack();
 
+    // Towns. A second add for a town that has a marker changes nothing.
+    void AddTownMarker(const std::u16string& name, std::uint8_t town, std::int32_t x, std::int32_t y,
+                       std::int32_t layout, std::int32_t group, bool nameHighlight, std::uint32_t labelMode);
+    void UpdateTownMarker(std::uint8_t town, std::int32_t group, std::uint8_t ware, std::int32_t event,
+                          std::int32_t settlers, bool mission, std::uint32_t labelMode);
+    void SetTownMarkerState(std::uint8_t town, std::int32_t count);
+    CSeekarteStadt* FindTownMarker(std::uint8_t town) const;
+
+    // Convoys. A second create for a convoy that has a record only updates it.
+    void CreateConvoyMarker(std::uint16_t convoy, const CKonvoi* k, std::int32_t markerValue, std::int32_t flagKind);
+    void UpdateConvoyMarker(std::uint16_t convoy, const CKonvoi* k, std::int32_t markerValue, std::int32_t flagKind);
+    // Without fade the marker goes at the next draw end; with fade at the first draw end after it has faded out.
+    void RemoveConvoyMarker(std::uint16_t convoy, bool fade);
+    // A new array (delete[]) of the numbers in ascending order, and their count; 0 and nothing allocated when
+    // there are none.
+    std::uint32_t GetConvoyMarkerIds(std::uint16_t*& ids) const;
+    void HighlightConvoyMarker(std::uint16_t convoy, std::int32_t markerValue);
+    void UnhighlightConvoyMarker(std::uint16_t convoy);
+    // The convoys whose markers the point (display pixels) hits, in x order.
+    void FindConvoysAt(std::int32_t x, std::int32_t y, std::vector<std::uint16_t>& convoys, std::int32_t size) const;
+    CSeekarteSchiff* FindConvoyMarker(std::uint16_t convoy) const;
+    const SConvoyRecord* FindConvoyRecord(std::uint16_t convoy) const;
+    bool IsConvoyRemovalPending(std::uint16_t convoy) const { return m_removals.count(convoy) != 0; }
+
+    // Routes.
+    void AddRouteMarker(std::uint16_t convoy, const CRoutePoints* route);
+    void UpdateRouteMarker(std::uint16_t convoy, const CRoutePoints* route);
+    void QueueRouteRemoval(std::uint16_t convoy);
+    std::int32_t GetRouteMarkerCount() const;
+    // 65535 for an index outside the entries.
+    std::uint16_t GetRouteMarkerId(std::int32_t index) const;
+
+    // Sea signs: the kind in the high byte, the sign number's low 16 bits. A second add for a live key changes
+    // nothing.
+    void AddSeaSign(std::uint32_t kind, std::uint32_t number, std::int32_t x, std::int32_t y, std::int32_t hotX,
+                    std::int32_t hotY);
+    void MoveSeaSign(std::uint32_t kind, std::uint32_t number, std::int32_t x, std::int32_t y, std::int32_t hotX,
+                     std::int32_t hotY);
+    void PlaySeaSignAnimation(std::uint32_t kind, std::uint32_t number);
+    void SetSeaSignTooltip(std::uint32_t kind, std::uint32_t number, const std::u16string& text);
+    // The draw colour of the sign's static.
+    void SetSeaSignColour(std::uint32_t kind, std::uint32_t number, std::uint32_t colour);
+    void RemoveSeaSign(std::uint32_t kind, std::uint32_t number);
+    void RemoveSeaSignsOfKind(std::uint32_t kind);
+    // Leaves the rectangle as it was for a kind without template.
+    void GetSeaSignTemplateRect(std::uint32_t kind, NK2dLib::CScreenRect& rect) const;
+    // Storms and calms to the front of the chart's children, pirates to the back.
+    void RestackSeaSigns();
+    NK2dLib::CDrawable* FindSeaSign(std::uint32_t kind, std::uint32_t number) const;
+    static std::uint32_t SeaSignKey(std::uint32_t kind, std::uint32_t number) { return kind | (number & 0xFFFFu); }
+    void ClearReserveLayer();
+
+    // The view origin and size.
+    void GetVisibleArea(std::int32_t& x, std::int32_t& y, std::int32_t& width, std::int32_t& height) const;
+    NK2dLib::CScreenPoint GetViewOrigin() const { return m_viewOrigin; }
+
+    void ShowMiniSelection(bool shown);
+    void ClearMiniSelection();
+    void RaiseMiniSelection();
+    CSeekarteMiniSelection* GetMiniSelection() const { return m_miniSelection; }
+
+    // Stored for the controller; nothing here depends on them.
     void SetInputEnabled(bool enabled) { m_input = enabled; }
     void SetScrollEnabled(bool enabled) { m_scroll = enabled; }
     bool IsInputEnabled() const { return m_input; }
     bool IsScrollEnabled() const { return m_scroll; }
     // Set while the right button is down on the chart; the selected convoy then shows its own colour.
     bool IsRightButtonDown() const { return m_rightButtonDown; }
-    void SetRightButtonDown(bool down) { m_rightButtonDown = down; }
-    // The small selection box the chart shows beside a clicked marker; until it comes the chart counts.
-    void HideMiniSelection() { ++m_miniSelectionHides; }
-    std::uint32_t GetMiniSelectionHides() const { return m_miniSelectionHides; }
-    // The mouse over the chart, in screen pixels, for the chart's hover looks.
+    bool IsLeftButtonDown() const { return m_leftButtonDown; }
+    // The mouse over the chart, in screen pixels; the chart has no hover looks, it only keeps the point.
     void Hover(std::int32_t x, std::int32_t y)
     {
         m_hoverX = x;
@@ -91,85 +168,78 @@ public:
     std::int32_t GetHoverX() const { return m_hoverX; }
     std::int32_t GetHoverY() const { return m_hoverY; }
 
-    // Sea signs. Adding a sign of a kind and identifier that stands already moves it.
-    void AddSeaSign(std::uint32_t kind, std::uint32_t id, std::int32_t x, std::int32_t y);
-    void RemoveSeaSign(std::uint32_t kind, std::uint32_t id);
-    void MoveSeaSign(std::uint32_t kind, std::uint32_t id, std::int32_t x, std::int32_t y, std::int32_t halfWidth,
-                     std::int32_t halfHeight);
-    void SetSeaSignTooltip(std::uint32_t kind, std::uint32_t id, const std::u16string& text);
-    void SetSeaSignColour(std::uint32_t id, std::uint32_t kind, std::uint32_t colour);
-    void RestartSeaSignAnimation(std::uint32_t kind, std::uint32_t id);
-    // The marks a course order leaves on the chart; the signs of the world stay.
-    void ClearSeaSigns() { ++m_signClears; }
-    std::uint32_t GetSeaSignClears() const { return m_signClears; }
-    // The size of a kind's sign, by its high byte: the storms' and the battle's as they are drawn, the ambient
-    // signs' and the mission places' animations; 0 × 0 for a kind without a picture.
-    SSignExtent GetSeaSignExtent(std::uint32_t kind) const;
-    void SetSeaSignExtent(std::uint32_t kind, SSignExtent extent);
-    const SSeaSign* FindSeaSign(std::uint32_t kind, std::uint32_t id) const;
-    const std::vector<SSeaSign>& GetSeaSigns() const { return m_signs; }
-    std::size_t CountSeaSigns(std::uint32_t kind) const;
+    CSeekarte* GetChart() const;
+    CSeamapClouds* GetClouds() const { return m_clouds; }
+    const CViewportItemList& GetLayer(ELayer layer) const { return *m_layers[layer]; }
+    const std::string& GetMapDir() const { return m_mapDir; }
+    NK2dLib::CDrawable* GetSignTemplate(std::uint32_t kind) const;
+    NK2dLib::CDrawable* GetCrossTemplate() const { return m_crossTemplate; }
 
-    // Town markers.
-    void AddTownMarker(const std::u16string& name, std::uint8_t town, std::int32_t x, std::int32_t y,
-                       std::int32_t style, bool named, std::uint8_t nation);
-    // The number of the local trader's convoys lying in the town.
-    void SetTownMarkerState(std::uint8_t town, std::int32_t state);
-    void SetTownMarkerProperties(std::uint8_t town, std::int32_t sizeClass, std::int32_t type, std::int32_t situation,
-                                 std::int32_t secondState, std::uint8_t nation);
-    const STownMarker* FindTownMarker(std::uint8_t town) const;
-    const std::vector<STownMarker>& GetTownMarkers() const { return m_towns; }
+    SigC::Connection ConnectSeaClicked(const SigC::Slot3<void, std::int32_t, std::int32_t, std::uint32_t>& slot);
+    SigC::Connection ConnectTownClicked(const SigC::Slot2<void, std::uint8_t, std::uint32_t>& slot);
+    SigC::Connection
+    ConnectConvoysClicked(const SigC::Slot2<void, const std::vector<std::uint16_t>&, std::uint32_t>& slot);
+    SigC::Connection ConnectMouseMoved(const SigC::Slot3<void, std::int32_t, std::int32_t, std::uint32_t>& slot);
 
-    // Convoy markers and route lines.
-    void AddConvoyMarker(std::uint16_t convoy, std::int32_t x, std::int32_t y, std::int32_t state);
-    void UpdateConvoyMarker(std::uint16_t convoy, std::int32_t x, std::int32_t y, std::int32_t state);
-    void RemoveConvoyMarker(std::uint16_t convoy);
-    void HighlightConvoyMarker(std::uint16_t convoy, std::int32_t state);
-    void UnhighlightConvoyMarker(std::uint16_t convoy);
-    const SConvoyMarker* FindConvoyMarker(std::uint16_t convoy) const;
-    std::vector<std::uint16_t> GetConvoyMarkerIds() const;
-    // Creates the convoy's route line or draws it anew along the convoy's route.
-    void AddRouteMarker(std::uint16_t convoy);
-    void RemoveRouteMarker(std::uint16_t convoy);
-    bool HasRouteMarker(std::uint16_t convoy) const { return m_routes.count(convoy) != 0; }
-    std::vector<std::uint16_t> GetRouteMarkers() const;
-    std::uint32_t GetRouteDrawCount(std::uint16_t convoy) const;
-
-    // The part of the sea the chart shows (left, top, width, height in sea units).
-    struct SArea
-    {
-        std::int32_t left = 0, top = 0, width = 0, height = 0;
-    };
-    const SArea& GetVisibleArea() const { return m_area; }
-    void SetVisibleArea(const SArea& area) { m_area = area; }
-
-    // Convoy marker clicked (convoy, flags), chart point (x, y, flags; 1 left, 2 right), town marker (town,
-    // flags), a convoy picked from the chart's list, the centring request of its minimap (x, y), and the end
-    // of a sign's animation (kind, identifier).
-    SigC::Signal2<void, std::uint16_t, std::uint32_t> convoyMarkerClicked;
-    SigC::Signal3<void, std::int32_t, std::int32_t, std::uint32_t> pointClicked;
-    SigC::Signal2<void, std::uint8_t, std::uint32_t> townMarkerClicked;
-    SigC::Signal1<void, std::uint16_t> listPicked;
+    // (kind, key, 1 shown or 0 hidden).
+    SigC::Signal3<void, std::uint32_t, std::uint32_t, std::uint32_t> seaSignVisibilityChanged;
+    // (kind, sign number).
+    SigC::Signal2<void, std::uint32_t, std::uint32_t> seaSignAnimationFinished;
+    SigC::Signal2<void, std::int32_t, std::int32_t> viewMoved;
+    // (button code, convoy) of the mini selection.
+    SigC::Signal2<void, std::uint32_t, std::uint16_t> miniSelectionChosen;
+    // (x, y, 1 left or 2 right).
+    SigC::Signal3<void, std::int32_t, std::int32_t, std::uint32_t> seaClicked;
+    // (town, 1 left or 2 right, + 4 with Ctrl, + 8 with Shift).
+    SigC::Signal2<void, std::uint8_t, std::uint32_t> townClicked;
+    SigC::Signal1<void, std::uint8_t> townButtonClicked;
+    // (the convoys under the mouse in x order, flags as for towns).
+    SigC::Signal2<void, const std::vector<std::uint16_t>&, std::uint32_t> convoysClicked;
+    // (x, y, 1 left and 2 right held).
+    SigC::Signal3<void, std::int32_t, std::int32_t, std::uint32_t> mouseMoved;
+    // The centring request of the chart's minimap (x, y), which nothing of the chart raises yet.
     SigC::Signal2<void, std::int32_t, std::int32_t> minimapCentre;
-    SigC::Signal2<void, std::uint32_t, std::uint32_t> signFinished;
+
+    // The frame update and the removals, as the chart's draw begin and draw end run them.
+    void UpdateFrame();
+    void ProcessRemovals();
 
 private:
-    SSeaSign* Sign(std::uint32_t kind, std::uint32_t id);
-    STownMarker* Town(std::uint8_t town);
+    static std::uint32_t KeyFlags(std::uint32_t button);
+    const CKonvoi* FollowedConvoy() const;
+    void RepositionConvoys();
+    void PlaceConvoy(std::uint16_t convoy, CSeekarteSchiff& marker, const CKonvoi& k);
+    void OnConvoyClicked(std::uint32_t button);
+    const SSignKind* SignKind(std::uint32_t kind) const;
+    void FindSignTemplates(bool firstLayout);
+    CTaggedPoint* AddEntry(ELayer layer, NK2dLib::CDrawable* drawable, std::uint32_t key,
+                           const NK2dLib::CScreenPoint& position);
+    std::int32_t FindEntry(ELayer layer, std::uint32_t key) const;
+    // Takes the entry out of every list of the layer and frees it; its drawable is destroyed.
+    void RemoveEntry(ELayer layer, std::int32_t index);
+    void RemoveConvoyRecord(std::uint16_t convoy);
+    bool OnTooltip(NK2dLib::CTooltipMessage& message) const;
 
+    NK2dLib::CDrawable* m_layout = nullptr;
+    NK2dLib::CScreenPoint m_viewOrigin;
+    std::int32_t m_viewWidth = 0;
+    std::int32_t m_viewHeight = 0;
+    std::string m_mapDir;
+    NK2dLib::CDrawable* m_townTemplate = nullptr;
+    NK2dLib::CDrawable* m_crossTemplate = nullptr;
+    std::array<NK2dLib::CDrawable*, 14> m_signTemplates{};
+    std::vector<std::uint16_t> m_routeRemovals;
+    bool m_rightButtonDown = false;
+    bool m_leftButtonDown = false;
     bool m_input = false;
     bool m_scroll = true;
-    std::uint32_t m_layouts = 0;
-    std::uint32_t m_signClears = 0;
-    std::vector<SSeaSign> m_signs;
-    std::map<std::uint8_t, SSignExtent> m_extents;
-    std::vector<STownMarker> m_towns;
-    std::map<std::uint16_t, SConvoyMarker> m_convoys;
-    std::map<std::uint16_t, std::uint32_t> m_routes;
-    SArea m_area;
-    bool m_rightButtonDown = false;
-    std::uint32_t m_miniSelectionHides = 0;
     std::uint32_t m_hovers = 0;
     std::int32_t m_hoverX = 0;
     std::int32_t m_hoverY = 0;
+    CSeekarteMiniSelection* m_miniSelection = nullptr;
+    CSeamapClouds* m_clouds = nullptr;
+    std::array<std::unique_ptr<CViewportItemList>, LAYER_COUNT> m_layers;
+    std::map<std::uint16_t, std::unique_ptr<SConvoyRecord>> m_records;
+    // The records whose removal was asked for; owned by m_records.
+    std::map<std::uint16_t, SConvoyRecord*> m_removals;
 };

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "CInGameController.h"
+#include "ChartKeys.h"
 #include "DrawableFactory.h"
 #include "LibraryGlobals.h"
 #include "SeaBattle.h"
@@ -22,11 +23,6 @@ constexpr int kPageUp = 33;
 constexpr int kPageDown = 34;
 constexpr std::uint32_t kLeftButton = 1;
 
-bool KeyHeld(int key)
-{
-    return (static_cast<std::uint16_t>(GetAsyncKeyState(key)) & 0x8000) != 0;
-}
-
 } // namespace
 
 CSeaBattleScreen::CSeaBattleScreen(int) {}
@@ -38,8 +34,8 @@ CSeaBattleView* CSeaBattleScreen::GetView() const
 
 void CSeaBattleScreen::Init(CDrawable*)
 {
-    CDrawable* made = g_pDrawableFactory ? g_pDrawableFactory->CreateDrawable("CSeaBattleView", "SeaBattleView", nullptr)
-                                         : nullptr;
+    CDrawable* made =
+        g_pDrawableFactory ? g_pDrawableFactory->CreateDrawable("CSeaBattleView", "SeaBattleView", nullptr) : nullptr;
     auto* view = dynamic_cast<CSeaBattleView*>(made);
     if (!view)
     {
@@ -103,7 +99,8 @@ void CSeaBattleScreen::SetCameraPosition(std::int32_t x, std::int32_t y)
 {
     m_camera = CScreenPoint(x, y);
     const CSeaBattleView* view = g_pSeaBattleView;
-    const auto* battle = view ? dynamic_cast<const SeaBattleBase*>(World::GetSeaBattle(view->GetBattleIndex())) : nullptr;
+    const auto* battle =
+        view ? dynamic_cast<const SeaBattleBase*>(World::GetSeaBattle(view->GetBattleIndex())) : nullptr;
     if (!battle || !g_pApplication)
         return;
     const auto area = static_cast<float>(battle->GetViewRange());
@@ -196,9 +193,9 @@ void CSeaBattleScreen::FrameUpdate()
     const CInGameController* controller = CInGameController::Get();
     if (controller && !controller->HasOpenDialogs())
     {
-        if (KeyHeld(kPageDown))
+        if (ChartKeyHeld(kPageDown))
             ZoomOut();
-        else if (KeyHeld(kPageUp))
+        else if (ChartKeyHeld(kPageUp))
             ZoomIn();
         else if (view->AnimateZoom())
         {

@@ -30,8 +30,8 @@ void CSeamapClouds::Init(std::uint32_t width, std::uint32_t height)
     for (int i = 0; i < kImages; ++i)
     {
         const std::string name = "images\\clouds\\Wolke0" + std::to_string(i + 1) + ".vyr";
-        HoldEngineResource(m_block->images[static_cast<std::size_t>(i)], name.c_str(), CResrcStaticImage::kTypeId,
-                           nullptr);
+        HoldEngineResourceOrNone(m_block->images[static_cast<std::size_t>(i)], name.c_str(), CResrcStaticImage::kTypeId,
+                                 nullptr);
     }
     const std::int64_t cellW = (width + 400u) / 3u;
     const std::int64_t cellH = (height + 400u) / 3u;
@@ -95,7 +95,8 @@ void CSeamapClouds::OnDraw(CDrawMessage& message)
         return;
     renderer->SetRenderMode(7);
     renderer->SetColor(0xb4ffffffu);
-    renderer->SetTextureFilter(1);
+    // The filter goes back afterwards: the drawables over the chart stretch their pictures unfiltered.
+    const int previousFilter = renderer->SetTextureFilter(1);
     const CScreenPoint& at = GetPosition();
     for (const CloudRecord& cloud : m_block->clouds)
     {
@@ -107,4 +108,5 @@ void CSeamapClouds::OnDraw(CDrawMessage& message)
                            static_cast<int>(cloud.width), static_cast<int>(cloud.height), 0, 0,
                            static_cast<int>(image->Width()), static_cast<int>(image->Height()));
     }
+    renderer->SetTextureFilter(previousFilter);
 }

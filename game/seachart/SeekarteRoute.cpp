@@ -11,7 +11,7 @@ CSeekarteRoute::CSeekarteRoute(const std::string& name, CObject* parent, std::in
     : CDrawable(name, parent, definitionId)
 {
     std::uint32_t one = 1;
-    HoldEngineResource(m_texture, "Images/Menu/Gradient_Route.vyr", CResrcStaticTexture::kTypeId, &one);
+    HoldEngineResourceOrNone(m_texture, "Images/Menu/Gradient_Route.vyr", CResrcStaticTexture::kTypeId, &one);
 }
 
 CSeekarteRoute::~CSeekarteRoute()

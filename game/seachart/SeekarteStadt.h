@@ -79,6 +79,7 @@ public:
     // Returns the group held before. A group outside 0 to 8 is kept but shows no town.
     std::int32_t SetGroup(std::int32_t group);
     void SetMissionMarker(bool shown) { m_mission = shown ? 1 : 0; }
+    bool GetMissionMarker() const { return m_mission != 0; }
     // 0 to 19 are shown, 255 is none.
     void SetWare(std::uint8_t ware) { m_ware = ware; }
     // -1 none, 0 to 5; another event is kept but shows as none.

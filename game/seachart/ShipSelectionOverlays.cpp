@@ -5,23 +5,23 @@
 #include "ShipSelectionOverlays.h"
 
 #include "Animation.h"
-#include "GantrovaExtension.h"
-#include "SceneFacade.h"
-#include "Static.h"
 #include "Application.h"
 #include "BattleShip.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "Font.h"
+#include "GantrovaExtension.h"
 #include "InGameFunctions.h"
 #include "Konvoi.h"
 #include "LibraryGlobals.h"
 #include "NetGame.h"
+#include "SceneFacade.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
 #include "ShipLoadProgress.h"
+#include "Static.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
 #include "TextIds.h"
@@ -53,8 +53,9 @@ struct SKindLayout
 constexpr SKindLayout kLayouts[4] = {
     {"scripts/KONVOISELEKTION_STADT_800x600.screen", "KonvoiSelektion_Stadt_%d", "S0000_Konvoiselektion_Stadt_Name_Txt",
      "S0000_Konvoiselektion_Stadt_Pfeil", "S0000_KonvoiSelektion_Stadt_Reparatur_Icn", nullptr, nullptr, nullptr},
-    {"scripts/SCHIFFSSELEKTION_STADT_800x600.screen", "SchiffSelektion_Stadt_%d", "S0000_SchiffSelektion_Stadt_Name_Txt",
-     "S0000_Schiffselektion_Stadt_Pfeil", "S0000_Schiffselektion_Stadt_Reparatur_Icn", nullptr, nullptr, nullptr},
+    {"scripts/SCHIFFSSELEKTION_STADT_800x600.screen", "SchiffSelektion_Stadt_%d",
+     "S0000_SchiffSelektion_Stadt_Name_Txt", "S0000_Schiffselektion_Stadt_Pfeil",
+     "S0000_Schiffselektion_Stadt_Reparatur_Icn", nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"scripts/SCHIFFSELEKTION_SEESCHLACHT_800x600.screen", "SchiffSelektion_Seeschlacht_%d", nullptr,
      "S0000_Schiffselektion_Eigen_Seeschlacht_Pfeil", nullptr, "S0000_Schiffselektion_Eigen_Seeschlacht_Kanonen",
@@ -165,6 +166,11 @@ bool ShipSelectionOverlays::KindOf(std::uint32_t key, std::int32_t mode, EKind& 
     return true;
 }
 
+std::int32_t ShipSelectionOverlays::ShownFigure(std::int32_t value, bool local, std::int32_t mode)
+{
+    return local || mode == BattleScene ? value : RoundUpToTen(value);
+}
+
 const ShipSelectionOverlays::OverlayEntry* ShipSelectionOverlays::Find(std::uint32_t key) const
 {
     const auto found = m_entries.find(key);
@@ -268,9 +274,8 @@ void ShipSelectionOverlays::ShipAdded(std::uint32_t key)
     {
         for (std::uint32_t bar = 0; bar < 2; ++bar)
         {
-            auto* progress = new CShipLoadProgress(Numbered("ShipLoadProgress_%d", key & 0xFFFFu) + "_" +
-                                                       std::to_string(bar),
-                                                   overlay, -1);
+            auto* progress = new CShipLoadProgress(
+                Numbered("ShipLoadProgress_%d", key & 0xFFFFu) + "_" + std::to_string(bar), overlay, -1);
             if (entry.textBackground)
             {
                 const CScreenRect& under = entry.textBackground->GetRect();
@@ -415,11 +420,8 @@ void ShipSelectionOverlays::Refresh(OverlayEntry& entry)
     }
     else
         return;
-    if (!local && m_mode != BattleScene)
-    {
-        cannons = RoundUpToTen(cannons);
-        crew = RoundUpToTen(crew);
-    }
+    cannons = ShownFigure(cannons, local, m_mode);
+    crew = ShownFigure(crew, local, m_mode);
     if (entry.cannons && cannons != entry.cannonsShown)
     {
         std::u16string text;

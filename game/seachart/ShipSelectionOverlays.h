@@ -97,6 +97,8 @@ public:
 
     // What a key stands for in the scene mode; false for a key the overlays ignore.
     static bool KindOf(std::uint32_t key, std::int32_t mode, EKind& kind);
+    // A cannon or crew figure as an overlay shows it: a foreign one is only guessed at outside the battle.
+    static std::int32_t ShownFigure(std::int32_t value, bool local, std::int32_t mode);
 
 private:
     void DestroyEntry(OverlayEntry& entry);

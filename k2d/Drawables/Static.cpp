@@ -142,7 +142,7 @@ void CStatic::OnDraw(CDrawMessage& message)
     CRenderData* context = message.GetRenderData();
     if (!context)
         return;
-    context->SetColor(0xFFFFFFFFu);
+    context->SetColor(m_colour);
     m_animation.Draw(*context, CScreenPoint(0, 0));
 }
 

@@ -42,9 +42,13 @@ public:
     // Cleared by screens that drive the animation themselves.
     void SetAutoPlay(bool autoPlay) { m_autoPlay = autoPlay; }
     bool GetAutoPlay() const { return m_autoPlay; }
+    // The colour the animation is drawn in; white unless set.
+    void SetColour(std::uint32_t colour) { m_colour = colour; }
+    std::uint32_t GetColour() const { return m_colour; }
 
 private:
     CAnimation m_animation;
     bool m_autoPlay = true;
+    std::uint32_t m_colour = 0xFFFFFFFFu;
 };
 } // namespace NK2dLib

@@ -651,8 +651,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const nationsIn[] = {"English", "French", "Dutch", "Spanish"};
     for (std::uint32_t n = 0; n < 4; ++n)
         for (std::uint32_t s = 0; s < 4; ++s)
-            t[NationParagraphs + 4 * n + s] = std::string("You sail under the ") + nationsIn[n] +
-                                              " flag in the " + std::to_string(1570 + 30 * s) + "s.";
+            t[NationParagraphs + 4 * n + s] = std::string("You sail under the ") + nationsIn[n] + " flag in the " +
+                                              std::to_string(1570 + 30 * s) + "s.";
     const char* const attributeDescriptions[] = {"A careful trader who keeps his ships whole.",
                                                  "A bold trader who takes every chance."};
     Run(t, AttributeDescriptions, attributeDescriptions);
@@ -668,15 +668,15 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const titleButtons[] = {"Load game", "Single player", "Options", "Credits", "Hall of fame", "Quit"};
     Run(t, TitleMenuButtons, titleButtons);
     t[CreditsLogoText] = "With thanks to the makers of the tools";
-    const char* const creditLines[] = {"Vendral",     "Design",      "The crew",  "Programming", "The crew",
-                                       "Pictures",    "The crew",    "Sounds",    "The crew",    "Testing",
-                                       "Everyone",    "Thank you for playing"};
+    const char* const creditLines[] = {"Vendral",  "Design",   "The crew", "Programming",
+                                       "The crew", "Pictures", "The crew", "Sounds",
+                                       "The crew", "Testing",  "Everyone", "Thank you for playing"};
     Run(t, CreditLines, creditLines);
     t[GameEndGoalReached] = "You have reached the goal of the scenario!";
     t[GameEndGoalMissed] = "The goal of the scenario was not reached.";
     t[HallOfFameCaption] = "Hall of fame";
     t[MainMenuCaption] = "Main menu";
-    const char* const gameEndLabels[] = {"Rank",   "Wealth",          "Goal",
+    const char* const gameEndLabels[] = {"Rank",           "Wealth",         "Goal",
                                          "Ships attacked", "Pirate reports", "Treasures found"};
     Run(t, GameEndLabels, gameEndLabels);
     const char* const hallHeadings[] = {"Name", "Points", "Towns", "Ships"};
@@ -687,13 +687,12 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[OptionOn] = "On";
     t[LeaveGameTitle] = "Leave the game";
     t[LeaveGameQuestion] = "Do you really want to leave the running game?";
-    const char* const optionLabels[] = {"Options",     "Display",      "Tooltips",   "Autosave",   "Graphics",
-                                        "Music",       "Sounds",       "Videos",     "Game speed", "More",
-                                        "Save game",   "Load game",    "Leave game", "Back",       "Water",
-                                        "Particles",   "Ships",        "Close"};
+    const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
+                                        "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",
+                                        "Leave game", "Back",    "Water",      "Particles", "Ships",     "Close"};
     Run(t, OptionLabels, optionLabels);
-    const char* const tradeLabels[] = {"1", "10", "100", "<", ">", "Leave", "Festival", "Person", "Convoy",
-                                       "Market", "OK", "Town", "Convoy"};
+    const char* const tradeLabels[] = {"1",      "10",     "100",    "<",  ">",    "Leave", "Festival",
+                                       "Person", "Convoy", "Market", "OK", "Town", "Convoy"};
     Run(t, SampleTradeLabels, tradeLabels);
     const char* const seaLabels[] = {"Cancel", "By hand", "Automatic", "Drag ships between the columns."};
     Run(t, SampleSeaLabels, seaLabels);
@@ -826,6 +825,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : SeaScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SideStripScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : SeaChartScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

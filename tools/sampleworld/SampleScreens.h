@@ -131,6 +131,10 @@ constexpr std::int32_t kLoadMenuTexts = 5715;
 constexpr std::int32_t kLoadMenuLabels = 9951;
 } // namespace FrontEndTexts
 
+// The large sea chart's two layouts: "Grosse_Seekarte_800x600.screen" with the town marker's template (a
+// "CSeekarteStadt" of 142 x 120), the target cross's ("CSeekarteKreuz") and the first six sea-sign templates, and
+// "SEEKARTE_NEU_800x600.screen" with the other eight; each sign template a static of a look, of its sign's size.
+std::vector<SScreenLayout> SeaChartScreens();
 // The town's trading layouts: the goods and harbour trade, the market-place centre and its mission goods with
 // their row template.
 std::vector<SScreenLayout> TradeScreens();

@@ -1,10 +1,14 @@
 #include "WidgetPictures.h"
 
+#include "IBaseException.h"
 #include "LibraryGlobals.h"
 #include "PartMap.h"
 #include "PartMapperException.h"
 #include "ResrcManager.h"
 #include "TexturePage.h"
+#include "platform/win32/Messages.h"
+
+#include <string>
 
 using namespace NK2dLib;
 
@@ -35,4 +39,19 @@ CBaseResrc* HoldEngineResource(CEngineResrcRef& held, const char* name, unsigned
     held = CEngineResrcRef(g_pResrcManager->AddRef(found));
     g_pResrcManager->Release(found);
     return held.Get();
+}
+
+CBaseResrc* HoldEngineResourceOrNone(CEngineResrcRef& held, const char* name, unsigned type, void* parameters)
+{
+    try
+    {
+        return HoldEngineResource(held, name, type, parameters);
+    }
+    catch (NGantrova::IBaseException* exception)
+    {
+        exception->Delete();
+    }
+    held.Reset();
+    OutputDebugStringA((std::string("The picture ") + (name ? name : "") + " cannot be loaded\n").c_str());
+    return nullptr;
 }

@@ -18,3 +18,7 @@ NK2dLib::CResourceRef FindWidgetPart(const char* partName, std::int32_t& part);
 // The named engine resource held in place of the one held before. The new one is taken first, so a lookup that
 // throws the engine's exception leaves the old one held.
 CBaseResrc* HoldEngineResource(NK2dLib::CEngineResrcRef& held, const char* name, unsigned type, void* parameters);
+
+// The same, but a resource the engine cannot give leaves nothing held and writes one debugger line naming it: a
+// missing file costs the picture, not the game.
+CBaseResrc* HoldEngineResourceOrNone(NK2dLib::CEngineResrcRef& held, const char* name, unsigned type, void* parameters);

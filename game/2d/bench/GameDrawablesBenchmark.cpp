@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "Archiver.h"
+#include "BenchDevice.h"
 #include "Bgra32Image.h"
 #include "ColorGradient.h"
 #include "CountedRef.h"
@@ -28,10 +29,10 @@
 #include "K2dFileWriter.h"
 #include "KonvoiZustand.h"
 #include "LibraryGlobals.h"
+#include "ManualClock.h"
 #include "Minimap.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
-#include "ManualClock.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
 #include "PolyTextButton.h"
@@ -67,16 +68,6 @@ using namespace NK2dLib;
 
 namespace
 {
-// The frame is the benchmark's own: the application only opens and closes the 2D block.
-class CBenchApplication : public CApplication
-{
-public:
-    bool BeginFrame() override { return true; }
-    bool EndFrame() override { return true; }
-    std::int32_t GetScreenWidth() override { return 800; }
-    std::int32_t GetScreenHeight() override { return 600; }
-};
-
 struct SPanelWorld
 {
     HWND window = nullptr;
@@ -85,18 +76,13 @@ struct SPanelWorld
     CTexturePage* page = nullptr;
     std::unique_ptr<CDrawable> screen;
     std::vector<CStretchBg*> panels;
-    CBenchApplication application;
+    NBenchDevice::CApplication application;
 };
 
 SPanelWorld& PanelWorld()
 {
     static SPanelWorld world;
     return world;
-}
-
-LRESULT CALLBACK PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 constexpr const char* kPictureArchive = "pictures.cpr";
@@ -140,8 +126,9 @@ bool WritePictureArchive(IVyrClient& vyr)
     pictures.emplace_back("images/sarnothMinimap.vyr", SolidImageFile(194, 153, 0xFF204080u));
     for (int column = 3; column <= 5; ++column)
         for (int row = 7; row <= 9; ++row)
-            pictures.emplace_back("images/karte/images/map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr",
-                                  SolidImageFile(256, 256, 0xFF000000u | 0x102030u * static_cast<std::uint32_t>(column + row)));
+            pictures.emplace_back(
+                "images/karte/images/map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr",
+                SolidImageFile(256, 256, 0xFF000000u | 0x102030u * static_cast<std::uint32_t>(column + row)));
     for (const auto& [name, picture] : pictures)
     {
         zip_source_t* entry = zip_source_buffer(zip, picture.data(), picture.size(), 0);
@@ -153,46 +140,20 @@ bool WritePictureArchive(IVyrClient& vyr)
 bool StartPanelWorld()
 {
     SPanelWorld& world = PanelWorld();
-    WNDCLASSEXA cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = PanelWindowProc;
-    cls.lpszClassName = "GameDrawablesBenchmark";
-    RegisterClassExA(&cls);
-    world.window =
-        CreateWindowExA(0, "GameDrawablesBenchmark", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-    IVyrClient* vyr = nullptr;
-    if (!world.window || VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24) != 1)
+    NBenchDevice::SDevice device;
+    if (!NBenchDevice::OpenWindow(device, "GameDrawablesBenchmark"))
         return false;
-    EngineState().vyrClient = vyr;
-    static CScratchPad pad(64);
-    EngineState().scratchPad = &pad;
+    IVyrClient* vyr = device.vyr;
     auto* manager = new CResrcManager(2, 0x0A000000);
     ArcContainer* archive = arc_CreateContainerEx("GameDrawablesBenchmark", 0);
     if (!WritePictureArchive(*vyr) || arc_AppendArchive(archive, kPictureArchive) != 1)
         return false;
     manager->SetArchive(archive);
-    world.graphics = new CGraphics;
-    EngineState().graphics = world.graphics;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 800;
-    params.BackBufferHeight = 600;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = world.window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    world.graphics->Initialize(D3DDEVTYPE_HAL, world.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
-    world.renderer = new CRenderer2D;
-    EngineState().renderer2D = world.renderer;
-    g_pRenderer2D = world.renderer;
-    g_pApplication = &world.application;
-    g_pResrcManager = manager;
-    g_pTimerManager = new CTimerManager;
-    g_pNamedObjectRegistry = new NamedObjectRegistry;
-    g_pPartMap = new CPartMap;
-    g_pResourceFileNames = new CResourceFileNames;
+    NBenchDevice::StartGraphics(device);
+    world.window = device.window;
+    world.graphics = device.graphics;
+    world.renderer = device.renderer;
+    NBenchDevice::StartLibrary(world.application, manager);
 
     // Corners 24 x 24, edges 8 wide or high, an 8 x 8 centre, and the 16 x 16 tile.
     std::vector<SSolidPart> parts;
@@ -201,7 +162,8 @@ bool StartPanelWorld()
         parts.push_back({"slice" + std::to_string(s), sizes[s % 3], sizes[s / 3], 0xFF000000u | (0x1D3B59u * (s + 1))});
     parts.push_back({"tile", 16, 16, 0xFF8080C0u});
     const SSolidPage written = WriteSolidPage("panels", parts);
-    const char* const towns[6] = {"Minimap_Stadt", "Minimap_Stadt_Mit_Lager", "Minimap_GStadt", "Minimap_GStadt_Mit_Lager",
+    const char* const towns[6] = {"Minimap_Stadt",           "Minimap_Stadt_Mit_Lager",
+                                  "Minimap_GStadt",          "Minimap_GStadt_Mit_Lager",
                                   "Minimap_Stadt_Highlight", "Minimap_Stadt_Blink"};
     std::vector<SSolidPart> townParts;
     for (const char* town : towns)
@@ -646,17 +608,19 @@ void MinimapDraw(benchmark::State& state)
         CDrawMessage message(MSG_DRAW, &context);
         CBaseResrc* image = g_pResrcManager->GetResource("images\\sarnothMinimap.vyr", 5, nullptr, false);
         for (auto _ : state)
-            PanelFrame([&] {
-                if (state.range(0))
-                    map.HandleMessage(message);
-                else
+            PanelFrame(
+                [&]
                 {
-                    world.renderer->SetRenderMode(7);
-                    world.renderer->SetColor(0xFFFFFFFFu);
-                    world.renderer->SetSourceImage(static_cast<CResrcStaticImage*>(image));
-                    world.renderer->BlitAll(10, 10);
-                }
-            });
+                    if (state.range(0))
+                        map.HandleMessage(message);
+                    else
+                    {
+                        world.renderer->SetRenderMode(7);
+                        world.renderer->SetColor(0xFFFFFFFFu);
+                        world.renderer->SetSourceImage(static_cast<CResrcStaticImage*>(image));
+                        world.renderer->BlitAll(10, 10);
+                    }
+                });
         g_pResrcManager->Release(image);
     }
     g_pGraphics = nullptr;

@@ -31,10 +31,18 @@
 #include "NotificationQueue.h"
 #include "OptionFlag.h"
 #include "Options.h"
+#include "SampleScreens.h"
 #include "Schiff.h"
 #include "ScreenController.h"
 #include "ScreenWriter.h"
 #include "SeaBattle.h"
+#include "SeamapClouds.h"
+#include "Seekarte.h"
+#include "SeekarteKreuz.h"
+#include "SeekarteMiniSelection.h"
+#include "SeekarteRoute.h"
+#include "SeekarteSchiff.h"
+#include "SeekarteStadt.h"
 #include "SessionWorld.h"
 #include "ShipSelectionOverlays.h"
 #include "SidemenuMinimapScreen.h"
@@ -240,6 +248,14 @@ protected:
         NK2dLib::g_pWindowManager = new NK2dLib::CWindowManager;
         NK2dLib::g_pWindowManager->Init();
         NK2dLib::g_pDrawableFactory = new NK2dLib::CDrawableFactory;
+        // The sea chart's own classes alone: the other game widgets want pictures this fixture does not write.
+        RegisterChartClass<CSeekarte>(102, "CSeekarte");
+        RegisterChartClass<CSeekarteStadt>(103, "CSeekarteStadt");
+        RegisterChartClass<CSeekarteSchiff>(104, "CSeekarteSchiff");
+        RegisterChartClass<CSeekarteRoute>(105, "CSeekarteRoute");
+        RegisterChartClass<CSeekarteKreuz>(109, "CSeekarteKreuz");
+        RegisterChartClass<CSeekarteMiniSelection>(136, "CSeekarteMiniSelection");
+        RegisterChartClass<CSeamapClouds>(139, "CSeamapClouds");
         LoadTexts({77, 5042, 6633, 6634, 6635});
         WriteViewLayouts();
         WriteDialogLayouts();
@@ -249,6 +265,12 @@ protected:
         m_options = Options::Get();
         controller = std::make_unique<CInGameController>();
         m_system.TakeCalls();
+    }
+
+    template <class T> static void RegisterChartClass(std::uint32_t id, const char* name)
+    {
+        NK2dLib::g_pDrawableFactory->RegisterDrawableClass(name, id, &NK2dLib::LoadDrawableInstance<T>,
+                                                           &NK2dLib::CreateDrawableInstance<T>);
     }
 
     void TearDown() override
@@ -355,11 +377,10 @@ protected:
     // The log book's centre and pages, each a screen of its own name without controls.
     void WriteLogbookLayouts()
     {
-        for (const char* layout :
-             {"Template_Zentrale_800x600.screen", "Logbuch_Nachrichten_800x600.screen",
-              "Logbuch_Einwohnerzahl_800x600.screen", "Treasure_Map_800x600.screen",
-              "Logbuch_Karibik_Uebersicht_800x600.screen", "Logbuch_Persoenliches_800x600.screen",
-              "Logbuch_Vermoegen_800x600.screen"})
+        for (const char* layout : {"Template_Zentrale_800x600.screen", "Logbuch_Nachrichten_800x600.screen",
+                                   "Logbuch_Einwohnerzahl_800x600.screen", "Treasure_Map_800x600.screen",
+                                   "Logbuch_Karibik_Uebersicht_800x600.screen", "Logbuch_Persoenliches_800x600.screen",
+                                   "Logbuch_Vermoegen_800x600.screen"})
             WriteLayout(layout, layout);
     }
 
@@ -371,7 +392,12 @@ protected:
         WriteLayout("Topmenu_StadtInfos_800x600.screen", "TownInfo");
         WriteLayout("side_Menu_800x600.screen", "SideMenu");
         WriteLayout("scripts/Sidemenu_Minimap_800x600.screen", "Minimap");
-        WriteLayout("Grosse_Seekarte_800x600.screen", "SeaChart");
+        // The sea chart's templates as the sample data has them.
+        for (const NSampleWorld::SScreenLayout& layout : NSampleWorld::SeaChartScreens())
+        {
+            const std::vector<std::uint8_t> bytes = WriteScreenFile(layout.root);
+            m_folder.Write(layout.file, std::string(bytes.begin(), bytes.end()));
+        }
         WriteLayout("townview_eng_800x600.screen", "TownEngland");
         WriteLayout("townview_Fra_800x600.screen", "TownFrance");
         WriteLayout("townview_hol_800x600.screen", "TownHolland");

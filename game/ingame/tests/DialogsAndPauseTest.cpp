@@ -21,12 +21,16 @@ namespace
 {
 using DialogsTest = ControllerTest;
 
-// The sea scene's facade of a pass while it lives.
+// The sea scene's facade of a pass while it lives; the engine is not bound, so the sea chart has no map view.
 struct CFacadeInPlace
 {
+    struct CWithoutMap : CGantrovaExtension
+    {
+        CKView* KView() override { return nullptr; }
+    };
     CFacadeInPlace() { g_pSceneFacade = &extension; }
     ~CFacadeInPlace() { g_pSceneFacade = nullptr; }
-    CGantrovaExtension extension;
+    CWithoutMap extension;
 };
 
 NK2dLib::CDrawable* Find(const char* name)

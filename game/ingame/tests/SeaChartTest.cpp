@@ -5,10 +5,15 @@
 
 #include "GrosseSeekarteScreen.h"
 #include "Rand.h"
+#include "RoutePoints.h"
 #include "Seamarker.h"
+#include "SeekarteSchiff.h"
+#include "SeekarteStadt.h"
 #include "SidemenuMinimapScreen.h"
+#include "Static.h"
 #include "TimerEntry.h"
 #include "Unwetter.h"
+#include "ViewportItemList.h"
 
 #include <functional>
 
@@ -36,6 +41,48 @@ protected:
         return *controller->GetSeaChart();
     }
     static std::uint32_t C(std::uint16_t convoy) { return CInGameController::ConvoyKey | convoy; }
+    // A sign's layer entry, or null.
+    static const CTaggedPoint* Sign(const CGrosseSeekarteScreen& chart, std::uint32_t kind, std::uint32_t number)
+    {
+        for (const CTaggedPoint* item : chart.GetLayer(CGrosseSeekarteScreen::LAYER_SIGNS).items)
+            if (item->key == CGrosseSeekarteScreen::SeaSignKey(kind, number))
+                return item;
+        return nullptr;
+    }
+    static std::size_t CountSigns(const CGrosseSeekarteScreen& chart, std::uint32_t kind)
+    {
+        std::size_t count = 0;
+        for (const CTaggedPoint* item : chart.GetLayer(CGrosseSeekarteScreen::LAYER_SIGNS).items)
+            count += (item->key & CGrosseSeekarteScreen::kKindMask) == kind;
+        return count;
+    }
+    static std::u16string Tooltip(const CTaggedPoint& sign)
+    {
+        const std::u16string* text = sign.drawable->GetTooltipText();
+        return text ? *text : std::u16string();
+    }
+    static std::vector<std::uint16_t> Routes(const CGrosseSeekarteScreen& chart)
+    {
+        std::vector<std::uint16_t> ids;
+        for (std::int32_t i = 0; i < chart.GetRouteMarkerCount(); ++i)
+            ids.push_back(chart.GetRouteMarkerId(i));
+        return ids;
+    }
+    static std::vector<std::uint16_t> ConvoyIds(const CGrosseSeekarteScreen& chart)
+    {
+        std::uint16_t* ids = nullptr;
+        const std::uint32_t count = chart.GetConvoyMarkerIds(ids);
+        const std::unique_ptr<std::uint16_t[]> held(ids);
+        return std::vector<std::uint16_t>(ids, ids + count);
+    }
+    // The town marker's entry: its sea position is the town's less the picture's centre.
+    static NK2dLib::CScreenPoint TownEntry(const CGrosseSeekarteScreen& chart, std::uint8_t town)
+    {
+        for (const CTaggedPoint* item : chart.GetLayer(CGrosseSeekarteScreen::LAYER_TOWNS).items)
+            if (item->key == town)
+                return item->position;
+        return NK2dLib::CScreenPoint(-1, -1);
+    }
     static std::uint32_t S(std::uint16_t ship) { return CInGameController::ShipKey | ship; }
 
     // Runs the timer manager for that many milliseconds in steps of the given size.
@@ -103,21 +150,33 @@ TEST_F(SeaChartTest, RouteLinesAreDrawnForOwnConvoysOnlyWhileAutomaticRoutingIsO
     const SWorld w = BuildWorld(false);
     const std::uint16_t own2 = Convoy(w.player, World::None8, 3100, 3000);
     const std::uint16_t foreign = Convoy(w.computer, World::None8, 3200, 3000);
+    // Each convoy sails a route of its own.
+    for (std::uint16_t convoy : {w.atSea, own2, foreign})
+    {
+        CRoutePoints points;
+        points.Append(3000, 3000);
+        points.Append(3400, 3100);
+        CKonvoi& k = *World::GetKonvoi(convoy);
+        k.route = new CRoutePoints(points);
+        k.routeOwned = true;
+    }
     CGrosseSeekarteScreen& chart = Chart();
 
     controller->SelectConvoy(w.atSea);
-    EXPECT_TRUE(chart.GetRouteMarkers().empty()) << "automatic routing is on";
+    EXPECT_TRUE(Routes(chart).empty()) << "automatic routing is on";
 
     SetAutoRouteFlag(false);
     controller->ClearSelection();
     controller->SelectConvoy(w.atSea);
     controller->SelectConvoy(own2);
-    EXPECT_EQ(chart.GetRouteMarkers(), (std::vector<std::uint16_t>{w.atSea, own2}));
+    EXPECT_EQ(Routes(chart), (std::vector<std::uint16_t>{w.atSea, own2}));
     controller->SelectConvoy(foreign);
-    EXPECT_EQ(chart.GetRouteDrawCount(foreign), 0u);
-    // The next synchronisation removes the lines of convoys no longer selected.
+    EXPECT_EQ(Routes(chart), (std::vector<std::uint16_t>{w.atSea, own2})) << "no line for a foreign convoy";
+    // The next synchronisation removes the lines of convoys no longer selected, at the chart's draw end.
     controller->SyncConvoyMarkers();
-    EXPECT_TRUE(chart.GetRouteMarkers().empty());
+    EXPECT_EQ(Routes(chart).size(), 2u);
+    chart.ProcessRemovals();
+    EXPECT_TRUE(Routes(chart).empty());
 }
 
 TEST_F(SeaChartTest, AConvoyRemovedFromTheWorldLeavesTheSelectionAtTheNextTick)
@@ -158,14 +217,16 @@ TEST_F(SeaChartTest, ClicksBecomeConvoyCommands)
     };
     for (const SCase& c : cases)
     {
-        const std::uint32_t clears = chart.GetSeaSignClears();
+        // A course clears the chart's signs.
+        chart.AddSeaSign(CInGameController::SignStorm, 9, 100, 100, 0, 0);
+        ASSERT_NE(Sign(chart, CInGameController::SignStorm, 9), nullptr);
         controller->OnSeaChartClick(c.x, c.y, 2);
         std::vector<std::vector<std::uint32_t>> got;
         for (const CommandRecord& r : session.TakeCommands())
             got.push_back({r.type, r.a1, r.a2, r.a3, r.a4});
         EXPECT_EQ(got, c.commands) << c.name;
         const bool course = !c.commands.empty() && c.commands[0][0] == CmdConvoySetCourse;
-        EXPECT_EQ(chart.GetSeaSignClears(), clears + (course ? 1 : 0)) << c.name;
+        EXPECT_EQ(Sign(chart, CInGameController::SignStorm, 9) == nullptr, course) << c.name;
     }
 
     // With automatic routing even a point on land sets a course.
@@ -209,7 +270,7 @@ TEST_F(SeaChartTest, FlagOneForgetsTheTownAndTownMarkersEnterOrSendTheSelection)
 
     controller->SelectConvoy(w.atSea);
     session.TakeCommands();
-    chart.townMarkerClicked.emit(1, 2);
+    chart.townClicked.emit(1, 2);
     std::vector<CommandRecord> taken = session.TakeCommands();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].type, CmdConvoySetCourse);
@@ -217,7 +278,7 @@ TEST_F(SeaChartTest, FlagOneForgetsTheTownAndTownMarkersEnterOrSendTheSelection)
     EXPECT_EQ(taken[0].a4, 1000u);
 
     // Flag 1 enters the town: no convoy of the player lies there, so the gate opens.
-    chart.townMarkerClicked.emit(1, 1);
+    chart.townClicked.emit(1, 1);
     EXPECT_EQ(controller->GetCurrentTown(), 1u);
     EXPECT_NE(controller->GetStadttor(), nullptr);
 }
@@ -229,15 +290,15 @@ TEST_F(SeaChartTest, TheChartsPointSignalPassesAClickOnlyWhenTheClockMoved)
     controller->SelectConvoy(w.atSea);
     controller->Update();
     session.TakeCommands();
-    chart.pointClicked.emit(4000, 4000, 2);
+    chart.seaClicked.emit(4000, 4000, 2);
     EXPECT_TRUE(session.TakeCommands().empty()) << "the clock stands";
     World::SetGameTime(5);
-    chart.pointClicked.emit(4000, 4000, 1);
+    chart.seaClicked.emit(4000, 4000, 1);
     EXPECT_TRUE(session.TakeCommands().empty()) << "flag 2 only";
-    chart.pointClicked.emit(4000, 4000, 3);
+    chart.seaClicked.emit(4000, 4000, 3);
     EXPECT_EQ(session.TakeCommands().size(), 1u);
     controller->Update();
-    chart.pointClicked.emit(4000, 4000, 2);
+    chart.seaClicked.emit(4000, 4000, 2);
     EXPECT_TRUE(session.TakeCommands().empty()) << "processed at this tick";
 }
 
@@ -251,9 +312,9 @@ TEST_F(SeaChartTest, TownMarkersFollowTheTownsSituation)
     CGrosseSeekarteScreen& chart = Chart();
     Connect();
     controller->SyncTownMarkers();
-    ASSERT_EQ(chart.GetTownMarkers().size(), 6u);
-    EXPECT_EQ(chart.FindTownMarker(3)->style, 5);
-    EXPECT_EQ(chart.FindTownMarker(3)->x, 2200);
+    ASSERT_EQ(chart.GetLayer(CGrosseSeekarteScreen::LAYER_TOWNS).items.size(), 6u);
+    EXPECT_EQ(chart.FindTownMarker(5)->GetGroup(), 5) << "placed in group 5; the player does not know it";
+    EXPECT_EQ(TownEntry(chart, 3).x, 2200 - CSeekarteStadt::GetPictureCentre().x);
 
     struct SCase
     {
@@ -276,23 +337,24 @@ TEST_F(SeaChartTest, TownMarkersFollowTheTownsSituation)
         town.population = c.population;
         town.situation = c.situation;
         World::Signals().townSituationChanged.emit(1);
-        const CGrosseSeekarteScreen::STownMarker& m = *chart.FindTownMarker(1);
-        EXPECT_EQ(m.sizeClass, c.size) << c.population;
-        EXPECT_EQ(m.situation, c.order) << c.situation;
-        EXPECT_EQ(m.secondState, c.second) << c.situation;
-        EXPECT_EQ(m.nation, c.nation) << c.situation;
+        const CSeekarteStadt& m = *chart.FindTownMarker(1);
+        EXPECT_EQ(m.GetGroup(), c.size) << c.population;
+        EXPECT_EQ(m.GetEvent(), c.order) << c.situation;
+        EXPECT_EQ(m.GetSettlers(), c.second) << c.situation;
+        // The flag field holds three bits: 255 is 7, no flag.
+        EXPECT_EQ(m.GetNationFlag(), c.nation & 7u) << c.situation;
     }
     // A town the player does not know keeps what it had.
     World::GetStadt(5)->population = 5000;
     World::Signals().townSituationChanged.emit(5);
-    EXPECT_EQ(chart.FindTownMarker(5)->sizeClass, -1);
+    EXPECT_EQ(chart.FindTownMarker(5)->GetGroup(), 5) << "the group it was placed with";
 
     // The own-convoy count after the convoy-at-town signal.
     Convoy(w.player, 2, 0, 0);
     Convoy(w.player, 2, 0, 0);
     Convoy(w.computer, 2, 0, 0);
     World::Signals().konvoiChanged.emit(2, 0);
-    EXPECT_EQ(chart.FindTownMarker(2)->state, 2);
+    EXPECT_EQ(chart.FindTownMarker(2)->GetNumber(), 2);
 
     // A new town: style 8, no nation.
     auto* added = new CStadt;
@@ -302,8 +364,8 @@ TEST_F(SeaChartTest, TownMarkersFollowTheTownsSituation)
     const std::uint8_t index = World::AddStadt(added);
     World::Signals().homeTownSet.emit(index);
     ASSERT_NE(chart.FindTownMarker(index), nullptr);
-    EXPECT_EQ(chart.FindTownMarker(index)->style, 8);
-    EXPECT_EQ(chart.FindTownMarker(index)->nation, 255);
+    EXPECT_EQ(chart.FindTownMarker(index)->GetGroup(), 8);
+    EXPECT_EQ(chart.FindTownMarker(index)->GetNationFlag(), 7u);
 }
 
 TEST_F(SeaChartTest, BattleStormAndSeaMarkerSignsFollowTheWorld)
@@ -321,16 +383,17 @@ TEST_F(SeaChartTest, BattleStormAndSeaMarkerSignsFollowTheWorld)
     const std::uint16_t others = SeaBattleOfOthers(w);
     World::Signals().unused9.emit(own);
     World::Signals().unused9.emit(others);
-    ASSERT_EQ(chart.CountSeaSigns(CInGameController::SignBattle), 1u);
-    const CGrosseSeekarteScreen::SSeaSign* sign = chart.FindSeaSign(CInGameController::SignBattle, own);
+    ASSERT_EQ(CountSigns(chart, CInGameController::SignBattle), 1u);
+    const CTaggedPoint* sign = Sign(chart, CInGameController::SignBattle, own);
     ASSERT_NE(sign, nullptr);
     std::u16string name;
     CNamensregister::Get().FormatName(false, w.atSea, name);
     EXPECT_FALSE(name.empty());
-    EXPECT_EQ(sign->tooltip, name);
-    EXPECT_EQ(sign->halfWidth, 5);
+    EXPECT_EQ(Tooltip(*sign), name);
+    const BattleTableEntry& battle = *World::GetBattle(own);
+    EXPECT_EQ(sign->position, NK2dLib::CScreenPoint(battle.WholeX() - 5, battle.WholeY() - 5));
     World::Signals().unused10.emit(own);
-    EXPECT_EQ(chart.CountSeaSigns(CInGameController::SignBattle), 0u);
+    EXPECT_EQ(CountSigns(chart, CInGameController::SignBattle), 0u);
 
     // Storms of both kinds.
     const std::uint32_t stormArguments[] = {0, 2000, 2000, 0, 0, 0, 0, 0};
@@ -339,17 +402,20 @@ TEST_F(SeaChartTest, BattleStormAndSeaMarkerSignsFollowTheWorld)
     World::GetUnwetter(calm)->stormKind = CUnwetter::KindCalm;
     World::Signals().stormShown.emit(storm);
     World::Signals().stormShown.emit(calm);
-    const auto* s = chart.FindSeaSign(CInGameController::SignStorm, storm);
-    const auto* c = chart.FindSeaSign(CInGameController::SignCalm, calm);
+    const CTaggedPoint* s = Sign(chart, CInGameController::SignStorm, storm);
+    const CTaggedPoint* c = Sign(chart, CInGameController::SignCalm, calm);
     ASSERT_NE(s, nullptr);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(std::make_pair(s->halfWidth, s->halfHeight), std::make_pair(64, 59));
-    EXPECT_EQ(std::make_pair(c->halfWidth, c->halfHeight), std::make_pair(49, 28));
+    // Placed by their centres: half the sizes of their templates.
+    const CUnwetter& stormAt = *World::GetUnwetter(storm);
+    const CUnwetter& calmAt = *World::GetUnwetter(calm);
+    EXPECT_EQ(s->position, NK2dLib::CScreenPoint(stormAt.WholeX() - 64, stormAt.WholeY() - 59));
+    EXPECT_EQ(c->position, NK2dLib::CScreenPoint(calmAt.WholeX() - 49, calmAt.WholeY() - 28));
     World::GetUnwetter(storm)->x = FixedPoint16::FromInt(2100);
     World::Signals().stormMoved.emit(storm);
-    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignStorm, storm)->x, 2100);
+    EXPECT_EQ(Sign(chart, CInGameController::SignStorm, storm)->position.x, 2100 - 64);
     World::Signals().stormHidden.emit(calm);
-    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignCalm, calm), nullptr);
+    EXPECT_EQ(Sign(chart, CInGameController::SignCalm, calm), nullptr);
 
     // Sea markers of the types the chart tells apart.
     struct SMarkerCase
@@ -373,12 +439,12 @@ TEST_F(SeaChartTest, BattleStormAndSeaMarkerSignsFollowTheWorld)
         marker.x = FixedPoint16::FromInt(1500);
         marker.y = FixedPoint16::FromInt(1600);
         SeamarkerShown.emit(index);
-        const auto* placed = chart.FindSeaSign(m.kind, index);
+        const CTaggedPoint* placed = Sign(chart, m.kind, index);
         ASSERT_NE(placed, nullptr) << int(m.type);
-        EXPECT_EQ(placed->halfWidth, 20) << int(m.type);
-        EXPECT_EQ(placed->tooltip, m.type == 1 ? u"Cay" : u"") << int(m.type);
+        EXPECT_EQ(placed->position, NK2dLib::CScreenPoint(1500 - 20, 1600 - 20)) << int(m.type);
+        EXPECT_EQ(Tooltip(*placed), m.type == 1 ? u"Cay" : u"") << int(m.type);
         SeamarkerHidden.emit(index);
-        EXPECT_EQ(chart.FindSeaSign(m.kind, index), nullptr) << int(m.type);
+        EXPECT_EQ(Sign(chart, m.kind, index), nullptr) << int(m.type);
     }
 }
 
@@ -391,13 +457,23 @@ TEST_F(SeaChartTest, ConvoyMarkersFollowTheVisibleConvoys)
     World::GetKonvoi(other)->visible = true;
     CGrosseSeekarteScreen& chart = Chart();
     controller->SyncConvoyMarkers();
-    EXPECT_EQ(chart.GetConvoyMarkerIds(), (std::vector<std::uint16_t>{w.atSea, other}));
-    // The player's current convoy lights up in its state colour.
-    EXPECT_EQ(chart.FindConvoyMarker(w.atSea)->highlight, 2);
-    EXPECT_EQ(chart.FindConvoyMarker(other)->highlight, -1);
+    EXPECT_EQ(ConvoyIds(chart), (std::vector<std::uint16_t>{w.atSea, other}));
+    // The player's current convoy shows its arrow, with its state as the marker value.
+    EXPECT_TRUE(chart.FindConvoyMarker(w.atSea)->IsArrowShown());
+    EXPECT_EQ(chart.FindConvoyMarker(w.atSea)->GetMarkerValue(), 2);
+    EXPECT_FALSE(chart.FindConvoyMarker(other)->IsArrowShown());
+    EXPECT_TRUE(chart.FindConvoyMarker(w.atSea)->IsSelected()) << "the player's own";
+    EXPECT_FALSE(chart.FindConvoyMarker(other)->IsSelected());
+    // A convoy that leaves the sea fades out, and its marker goes at the draw end after the fade.
     World::GetKonvoi(other)->visible = false;
     controller->SyncConvoyMarkers();
-    EXPECT_EQ(chart.GetConvoyMarkerIds(), std::vector<std::uint16_t>{w.atSea});
+    controller->SyncConvoyMarkers();
+    EXPECT_TRUE(chart.IsConvoyRemovalPending(other));
+    chart.ProcessRemovals();
+    EXPECT_EQ(ConvoyIds(chart), (std::vector<std::uint16_t>{w.atSea, other})) << "still fading";
+    RunTimers(11 * 40, 40);
+    chart.ProcessRemovals();
+    EXPECT_EQ(ConvoyIds(chart), std::vector<std::uint16_t>{w.atSea});
 }
 
 TEST_F(SeaChartTest, OccasionalSignsTakeIdentifiersOneToSixty)
@@ -428,18 +504,19 @@ TEST_F(SeaChartTest, FortyRoamingSignsAreAddedAndKeepMoving)
     // The roaming signs' timer waits at most 2 s each time.
     RunTimers(41 * 2000 + 100, 50);
     EXPECT_EQ(controller->GetRoamingSignCount(), 40u);
-    EXPECT_EQ(chart.CountSeaSigns(CInGameController::SignRoaming), 40u);
+    EXPECT_EQ(CountSigns(chart, CInGameController::SignRoaming), 40u);
     EXPECT_EQ(controller->GetSeaChartTimer(3), nullptr) << "not restarted at 40";
 
-    const CGrosseSeekarteScreen::SSeaSign before = *chart.FindSeaSign(CInGameController::SignRoaming, 7);
-    chart.signFinished.emit(CInGameController::SignRoaming, 7);
-    const CGrosseSeekarteScreen::SSeaSign& after = *chart.FindSeaSign(CInGameController::SignRoaming, 7);
-    EXPECT_EQ(after.restarts, before.restarts + 1);
-    EXPECT_EQ(after.halfWidth, chart.GetSeaSignExtent(CInGameController::SignRoaming).width / 2);
+    const NK2dLib::CScreenPoint before = Sign(chart, CInGameController::SignRoaming, 7)->position;
+    chart.seaSignAnimationFinished.emit(CInGameController::SignRoaming, 7);
+    // Moved by its centre, half its template's 48 x 32.
+    const NK2dLib::CScreenPoint after = Sign(chart, CInGameController::SignRoaming, 7)->position;
+    EXPECT_NE(after, before);
+    const std::int32_t x = after.x + 24;
+    const std::int32_t y = after.y + 16;
     bool inside = false;
     for (const CInGameController::SSeaRect& area : CInGameController::OpenSeaRects)
-        inside = inside || (after.x >= area.x && after.x < area.x + area.width && after.y >= area.y &&
-                            after.y < area.y + area.height);
+        inside = inside || (x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height);
     EXPECT_TRUE(inside);
 }
 
@@ -448,7 +525,7 @@ TEST_F(SeaChartTest, AnOccasionalSignFadesInLivesAndFadesOut)
     BuildWorld(false);
     CGrosseSeekarteScreen& chart = Chart();
     // No sign of the chart's own timer comes between.
-    chart.SetSeaSignExtent(CInGameController::SignOccasional, {3000, 3000});
+    chart.GetSignTemplate(CInGameController::SignOccasional)->SetSize(3000, 3000);
     ASSERT_TRUE(controller->AddSeaSign(CInGameController::SignOccasional, 3000, 2000));
     const CInGameController::SSeaSignRecord& record = *controller->GetSeaSignRecords().front();
     ASSERT_NE(record.lifeTimer, nullptr);
@@ -460,7 +537,9 @@ TEST_F(SeaChartTest, AnOccasionalSignFadesInLivesAndFadesOut)
     NK2dLib::g_pTimerManager->Update(30);
     EXPECT_EQ(record.fadeTimer, nullptr);
     EXPECT_EQ(record.alpha, 255);
-    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignOccasional, 1)->colour, 0xFFFFFFFFu);
+    const auto colour = [&chart]
+    { return dynamic_cast<NK2dLib::CStatic*>(chart.FindSeaSign(CInGameController::SignOccasional, 1))->GetColour(); };
+    EXPECT_EQ(colour(), 0xFFFFFFFFu);
     // Its life runs out; then it fades by half each step's milliseconds.
     NK2dLib::g_pTimerManager->Update(life - 31);
     EXPECT_EQ(record.fadingIn, 1);
@@ -470,7 +549,7 @@ TEST_F(SeaChartTest, AnOccasionalSignFadesInLivesAndFadesOut)
     NK2dLib::g_pTimerManager->Update(0);
     NK2dLib::g_pTimerManager->Update(40);
     EXPECT_EQ(record.alpha, 255 - 20);
-    EXPECT_EQ(chart.FindSeaSign(CInGameController::SignOccasional, 1)->colour, 235u * 0x1000000u + 0xFFFFFFu);
+    EXPECT_EQ(colour(), 235u * 0x1000000u + 0xFFFFFFu);
     // With the 10 ms the last step left over, this one stands for 30.
     NK2dLib::g_pTimerManager->Update(20);
     EXPECT_EQ(record.alpha, 235 - 15);
@@ -518,7 +597,7 @@ TEST_F(SeaChartTest, ASignAsLargeAsItsAreaHasNoPlace)
         }
     }
     // Every area too small: the timer adds nothing.
-    chart.SetSeaSignExtent(CInGameController::SignOccasional, {3000, 3000});
+    chart.GetSignTemplate(CInGameController::SignOccasional)->SetSize(3000, 3000);
     RunTimers(43000, 1000);
     EXPECT_TRUE(controller->GetSeaSignRecords().empty());
     // Without a chart the point is (0, 0).

@@ -10,6 +10,7 @@
 #include "MenuNavigator.h"
 #include "NachrichtenListe.h"
 #include "SeaBattleScreen.h"
+#include "SeekarteMiniSelection.h"
 #include "TemplateZentraleScreen.h"
 #include "TutorialScreen.h"
 
@@ -83,14 +84,18 @@ TEST_F(ShortcutTest, TheKeysByViewModeAndTheDialogsOpen)
         std::function<void()> act;
         std::function<void()> check;
     } cases[] = {
-        {"F1 shows the help only while it is held", {}, [this] { Down(kF1); },
+        {"F1 shows the help only while it is held",
+         {},
+         [this] { Down(kF1); },
          [this]
          {
              EXPECT_NE(controller->GetHelpScreen(), nullptr);
              Up(kF1);
              EXPECT_EQ(controller->GetHelpScreen(), nullptr);
          }},
-        {"space held runs fast-forward until it is released", {}, [this] { Down(kSpace); },
+        {"space held runs fast-forward until it is released",
+         {},
+         [this] { Down(kSpace); },
          [this]
          {
              EXPECT_EQ(session.GetTimeMode(), 1u);
@@ -106,7 +111,9 @@ TEST_F(ShortcutTest, TheKeysByViewModeAndTheDialogsOpen)
              OpenOtherDialog();
          },
          [this] { Up(kSpace); }, [this] { EXPECT_EQ(session.GetTimeMode(), 1u); }},
-        {"numpad + speeds the game up a step", {}, [this] { Down(kPlus); },
+        {"numpad + speeds the game up a step",
+         {},
+         [this] { Down(kPlus); },
          [this] { EXPECT_EQ(session.GetNormalTickLength(), 45u); }},
         {"numpad + at 15 ms changes nothing",
          [this]
@@ -115,16 +122,21 @@ TEST_F(ShortcutTest, TheKeysByViewModeAndTheDialogsOpen)
              session.SpeedUp();
          },
          [this] { Down(kPlus); }, [this] { EXPECT_EQ(session.GetNormalTickLength(), 15u); }},
-        {"numpad - at 120 ms changes nothing", {}, [this] { Down(kMinus); },
+        {"numpad - at 120 ms changes nothing",
+         {},
+         [this] { Down(kMinus); },
          [this] { EXPECT_EQ(session.GetNormalTickLength(), 120u); }},
-        {"keys 1 to 3 outside the battle view do nothing", {},
+        {"keys 1 to 3 outside the battle view do nothing",
+         {},
          [this]
          {
              for (std::uint32_t k = kOne; k < kOne + 3; ++k)
                  Down(k);
          },
          [this] { EXPECT_TRUE(session.TakeCommands().empty()); }},
-        {"pause stops a running game with the pause screen", {}, [this] { Up(kPause); },
+        {"pause stops a running game with the pause screen",
+         {},
+         [this] { Up(kPause); },
          [this]
          {
              EXPECT_FALSE(session.IsRunning());
@@ -138,9 +150,13 @@ TEST_F(ShortcutTest, TheKeysByViewModeAndTheDialogsOpen)
          }},
         {"pause with a dialog open does nothing", [this] { OpenOtherDialog(); }, [this] { Up(kPause); },
          [this] { EXPECT_TRUE(session.IsRunning()); }},
-        {"backspace outside the town does nothing", {}, [this] { Up(kBackspace); },
+        {"backspace outside the town does nothing",
+         {},
+         [this] { Up(kBackspace); },
          [this] { EXPECT_TRUE(session.TakeCommands().empty()); }},
-        {"escape with no dialog opens the in-game menu", {}, [this] { Up(kEscape); },
+        {"escape with no dialog opens the in-game menu",
+         {},
+         [this] { Up(kEscape); },
          [this] { EXPECT_NE(controller->GetMenuNavigator(), nullptr); }},
         {"escape with a dialog open and nothing queued closes the transient dialogs",
          [this] { controller->OpenChronik(); }, [this] { Up(kEscape); },
@@ -162,8 +178,7 @@ TEST_F(ShortcutTest, TheKeysByViewModeAndTheDialogsOpen)
              EXPECT_EQ(controller->GetEreignisPergament(), nullptr);
              EXPECT_NE(controller->GetChronikCentre(), nullptr);
          }},
-        {"escape with the menu open closes it and resumes the game", [this] { Up(kEscape); },
-         [this] { Up(kEscape); },
+        {"escape with the menu open closes it and resumes the game", [this] { Up(kEscape); }, [this] { Up(kEscape); },
          [this]
          {
              EXPECT_EQ(controller->GetMenuNavigator(), nullptr);
@@ -181,7 +196,12 @@ TEST_F(ShortcutTest, TheKeysByViewModeAndTheDialogsOpen)
              EXPECT_EQ(controller->GetMenuNavigator(), nullptr);
              EXPECT_FALSE(session.IsRunning());
          }},
-        {"C opens the chronicle and closes it again", [this] { Up(kC); }, [this] { EXPECT_NE(controller->GetChronikCentre(), nullptr); Up(kC); },
+        {"C opens the chronicle and closes it again", [this] { Up(kC); },
+         [this]
+         {
+             EXPECT_NE(controller->GetChronikCentre(), nullptr);
+             Up(kC);
+         },
          [this] { EXPECT_EQ(controller->GetChronikCentre(), nullptr); }},
         {"C with another dialog open opens nothing", [this] { OpenOtherDialog(); }, [this] { Up(kC); },
          [this] { EXPECT_EQ(controller->GetChronikCentre(), nullptr); }},
@@ -209,15 +229,19 @@ TEST_F(ShortcutTest, TheKeysByViewModeAndTheDialogsOpen)
              Up(kM);
              EXPECT_EQ(controller->GetLogbuchCentre(), nullptr);
          }},
-        {"M with a dialog open and the log book closed does nothing", [this] { OpenOtherDialog(); },
-         [this] { Up(kM); }, [this] { EXPECT_EQ(controller->GetLogbuchCentre(), nullptr); }},
-        {"F6 opens the log book on the wealth page", {}, [this] { Down(kF6); },
+        {"M with a dialog open and the log book closed does nothing", [this] { OpenOtherDialog(); }, [this] { Up(kM); },
+         [this] { EXPECT_EQ(controller->GetLogbuchCentre(), nullptr); }},
+        {"F6 opens the log book on the wealth page",
+         {},
+         [this] { Down(kF6); },
          [this]
          {
              EXPECT_NE(controller->GetLogbuchTreasureInfo(), nullptr);
              EXPECT_EQ(controller->GetLogbuchPage(), 6);
          }},
-        {"F2 opens the log book on the orders page", {}, [this] { Down(kF2); },
+        {"F2 opens the log book on the orders page",
+         {},
+         [this] { Down(kF2); },
          [this] { EXPECT_EQ(controller->GetLogbuchPage(), 0); }},
         {"in the front-end menus no key does anything", [this] { controller->SetMode(5); },
          [this]
@@ -271,12 +295,13 @@ TEST_F(ShortcutTest, TheMouseOnTheSeaChartAndTheBattleViewAndTheRightButtonRelea
     EXPECT_EQ(chart->GetHoverCount(), 1u);
     controller->UnregisterDialog("OpenOther");
     // A press on the chart's own drawable hides its mini selection; on anything else it does not.
-    const std::uint32_t hides = chart->GetMiniSelectionHides();
+    ASSERT_NE(chart->GetMiniSelection(), nullptr);
+    chart->ShowMiniSelection(true);
     Mouse(NK2dLib::MSG_BUTTONDOWN, 1, 10, 10);
-    EXPECT_EQ(chart->GetMiniSelectionHides(), hides);
+    EXPECT_TRUE(chart->GetMiniSelection()->IsVisible());
     NK2dLib::CMouseMessage press(NK2dLib::MSG_BUTTONDOWN, 1, 10, 10, 0, 0, 0, 0);
     Filter(press, chart->GetScreen());
-    EXPECT_EQ(chart->GetMiniSelectionHides(), hides + 1);
+    EXPECT_FALSE(chart->GetMiniSelection()->IsVisible());
 
     // A right-button release closes the transient dialogs, unless a blocking dialog is open or the mode is 4.
     controller->OpenChronik();

@@ -7,7 +7,6 @@
 #include "WindowFixture.h"
 
 #include "DateGoldBarScreen.h"
-#include "GrosseSeekarteScreen.h"
 #include "KonsoleScreen.h"
 #include "ScreenController.h"
 #include "ScreenWriter.h"
@@ -274,7 +273,6 @@ TEST_F(ScreenControllerTest, TheViewScreensLoadTheirLayouts)
         {"Topmenu_StadtInfos_800x600.screen", [] { return new CTopmenuStadtInfosScreen(1); }},
         {"side_Menu_800x600.screen", [] { return new CSideMenuScreen(1); }},
         {"scripts/Sidemenu_Minimap_800x600.screen", [] { return new CSidemenuMinimapScreen(1); }},
-        {"Grosse_Seekarte_800x600.screen", [] { return new CGrosseSeekarteScreen(1); }},
     };
     for (const SCase& c : cases)
     {
@@ -295,11 +293,4 @@ TEST_F(ScreenControllerTest, TheViewScreensLoadTheirLayouts)
         screen->Close();
         EXPECT_EQ(screen->GetScreen(), nullptr) << c.file;
     }
-    // The chart waits hidden until its view shows it.
-    CGrosseSeekarteScreen chart(1);
-    chart.Init(nullptr);
-    EXPECT_FALSE(chart.IsVisible());
-    EXPECT_FALSE(chart.IsInputEnabled());
-    EXPECT_TRUE(chart.IsScrollEnabled());
-    chart.Close();
 }

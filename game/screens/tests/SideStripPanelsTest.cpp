@@ -458,6 +458,18 @@ TEST_F(SideStripListTest, SelectionContainsAndClicks)
     Frame(0);
     ClickOn(*m_list.GetEntry(1));
     EXPECT_EQ(clicked, std::vector<std::int32_t>{static_cast<std::int32_t>(b)});
+
+    // Closing takes the entries' drawables with the screen: the list forgets them and later calls touch none.
+    m_list.Close();
+    Frame(0);
+    EXPECT_EQ(m_list.GetCount(), 0);
+    EXPECT_FALSE(m_list.Contains(a));
+    m_list.UpdateEntry(a, 3, 10, 1, u"");
+    m_list.SelectShip(a);
+    m_list.DeselectAll();
+    m_list.RemoveEntry(a);
+    m_list.AddEntry(a, 3, 100, 2, u"");
+    EXPECT_EQ(m_list.GetCount(), 0) << "no screen to add to";
 }
 
 TEST_F(SideStripPanelsTest, TheGoodsListShowsTheWaresAmountsAndLooks)

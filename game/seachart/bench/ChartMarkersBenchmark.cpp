@@ -5,6 +5,7 @@
 #include "k2d/Src/Messages.h"
 
 #include "Application.h"
+#include "BenchDevice.h"
 #include "ChartPictures.h"
 #include "DXAPDirect3D.h"
 #include "DirectX.h"
@@ -44,21 +45,12 @@ using namespace NK2dLib;
 
 namespace
 {
-class CChartBenchApplication : public CApplication
-{
-public:
-    bool BeginFrame() override { return true; }
-    bool EndFrame() override { return true; }
-    std::int32_t GetScreenWidth() override { return 800; }
-    std::int32_t GetScreenHeight() override { return 600; }
-};
-
 struct SChartWorld
 {
     HWND window = nullptr;
     CGraphics* graphics = nullptr;
     CRenderer2D* renderer = nullptr;
-    CChartBenchApplication application;
+    NBenchDevice::CApplication application;
     std::vector<std::unique_ptr<CSeekarteStadt>> towns;
     std::vector<std::unique_ptr<CSeekarteSchiff>> convoys;
 };
@@ -69,49 +61,17 @@ SChartWorld& ChartWorld()
     return world;
 }
 
-LRESULT CALLBACK ChartWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 bool StartChartWorld()
 {
     SChartWorld& world = ChartWorld();
-    WNDCLASSEXA cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = ChartWindowProc;
-    cls.lpszClassName = "ChartMarkersBenchmark";
-    RegisterClassExA(&cls);
-    world.window =
-        CreateWindowExA(0, "ChartMarkersBenchmark", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-    IVyrClient* vyr = nullptr;
-    if (!world.window || VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24) != 1)
+    NBenchDevice::SDevice device;
+    if (!NBenchDevice::OpenWindow(device, "ChartMarkersBenchmark"))
         return false;
-    EngineState().vyrClient = vyr;
-    static CScratchPad pad(64);
-    EngineState().scratchPad = &pad;
-    world.graphics = new CGraphics;
-    EngineState().graphics = world.graphics;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 800;
-    params.BackBufferHeight = 600;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = world.window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    world.graphics->Initialize(D3DDEVTYPE_HAL, world.window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
-    world.renderer = new CRenderer2D;
-    EngineState().renderer2D = world.renderer;
-    g_pRenderer2D = world.renderer;
-    g_pApplication = &world.application;
-    g_pResrcManager = new CResrcManager(2, 0x0A000000);
-    g_pTimerManager = new CTimerManager;
-    g_pNamedObjectRegistry = new NamedObjectRegistry;
-    g_pPartMap = new CPartMap;
-    g_pResourceFileNames = new CResourceFileNames;
+    NBenchDevice::StartGraphics(device);
+    world.window = device.window;
+    world.graphics = device.graphics;
+    world.renderer = device.renderer;
+    NBenchDevice::StartLibrary(world.application, new CResrcManager(2, 0x0A000000));
 
     NChartPictures::WriteMarkerFont(0xFFFFFFFFu);
     NChartPictures::WriteMarkerPage();

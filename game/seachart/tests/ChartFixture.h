@@ -58,6 +58,13 @@ protected:
         g_pSeekarteShipIcons = nullptr;
     }
 
+    // The two looks of the sample layouts' sign templates, as one solid frame each.
+    static void WriteLooks()
+    {
+        NChartPictures::WriteChartAnimation("scripts/menu/Look_Frame.anim", "look_frame", 32, 32, 0xFF6A5030u);
+        NChartPictures::WriteChartAnimation("scripts/menu/Look_Panel.anim", "look_panel", 32, 32, 0xFFE8D8A8u);
+    }
+
     // A drawable of the fixture's, created at (x, y) and taken into the window manager's order.
     template <class T> T* Make(const std::string& name, std::int32_t x = 0, std::int32_t y = 0)
     {

@@ -6,20 +6,32 @@
 #include "GameScreenRig.h"
 
 #include "ChartPictures.h"
+#include "ChartSession.h"
 #include "EngineLinks.h"
 #include "EngineRenderers.h"
+#include "FixedPoint16.h"
 #include "GantrovaExtension.h"
+#include "GrosseSeekarteScreen.h"
+#include "Haendler.h"
 #include "KView.h"
+#include "Konvoi.h"
 #include "Options.h"
 #include "Renderer2D.h"
+#include "SampleScreens.h"
+#include "SceneFacade.h"
+#include "Schiff.h"
+#include "ScreenWriter.h"
 #include "SeamapClouds.h"
+#include "Seekarte.h"
 #include "SeekarteKreuz.h"
 #include "SeekarteMiniSelection.h"
 #include "SeekarteRoute.h"
-#include "SceneFacade.h"
-#include "Seekarte.h"
 #include "SeekarteSchiff.h"
 #include "SeekarteStadt.h"
+#include "Stadt.h"
+#include "World.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -221,8 +233,8 @@ TEST_F(ChartFrameTest, TheCloudsDrawTranslucentOverTheChart)
         const int x = (left + right) / 2, y = (top + bottom) / 2;
         // Where two clouds overlap the second adds to the first.
         const std::uint32_t pixel = At(x, y) & 0xFFu;
-        EXPECT_TRUE(pixel == 0xB4u || pixel >= 0xEFu) << "cloud " << i << " at " << x << ", " << y << ": "
-                                                       << std::hex << At(x, y);
+        EXPECT_TRUE(pixel == 0xB4u || pixel >= 0xEFu)
+            << "cloud " << i << " at " << x << ", " << y << ": " << std::hex << At(x, y);
     }
     EXPECT_GT(seen, 0);
     EXPECT_EQ(At(319, 199) & 0xFFFFFFu, 0u) << "no cloud reaches the bottom right";
@@ -258,7 +270,8 @@ TEST_F(ChartFrameTest, ACourseDrawsItsCentreAndSideLines)
     const std::uint32_t centre = CSeekarteRoute::kCentreColour & 0xFFFFFFu;
     const std::uint32_t side = CSeekarteRoute::kSideColour & 0xFFFFFFu;
     // Lines on whole coordinates run along pixel edges: the device takes the row or column before or after.
-    const auto stacked = [&](int x, int y, int dx, int dy) {
+    const auto stacked = [&](int x, int y, int dx, int dy)
+    {
         for (int shift : {-1, 0})
         {
             const int cx = x + shift * dx, cy = y + shift * dy;
@@ -282,10 +295,10 @@ TEST_F(ChartFrameTest, TheTargetCrossAndTheMiniSelection)
     auto* list = Show<CSeekarteMiniSelection>("CSeekarteMiniSelection", "Mini_Sel_Seekarte", 120, 60, 1, 1);
     list->CreateAndShow(true);
     list->Clear();
-    list->GetRows().push_back(std::make_unique<CSeekarteMiniSelection::SRow>(
-        CSeekarteMiniSelection::SRow{u"Kogge", 2, 11, 3}));
-    list->GetRows().push_back(std::make_unique<CSeekarteMiniSelection::SRow>(
-        CSeekarteMiniSelection::SRow{u"Leer", 7, 12, 0}));
+    list->GetRows().push_back(
+        std::make_unique<CSeekarteMiniSelection::SRow>(CSeekarteMiniSelection::SRow{u"Kogge", 2, 11, 3}));
+    list->GetRows().push_back(
+        std::make_unique<CSeekarteMiniSelection::SRow>(CSeekarteMiniSelection::SRow{u"Leer", 7, 12, 0}));
     list->Resize();
     Frame();
     Grab();
@@ -307,5 +320,193 @@ TEST_F(ChartFrameTest, TheTargetCrossAndTheMiniSelection)
             text += At(x, y) == 0xDCDCDCu;
     EXPECT_GT(text, 20) << "the caption in the text colour";
     EXPECT_EQ(At(120 + 170, 60 + 8), 0u) << "right of the list";
+}
+
+// The chart screen on the 800 x 600 display, the window as large, over the generated map: three towns, the
+// local trader's current convoy, two foreign convoys, a storm and a route, as the sample layouts clone them.
+class ChartScreenFrameTest : public ChartFrameTest
+{
+protected:
+    ChartScreenFrameTest()
+    {
+        m_windowWidth = 800;
+        m_windowHeight = 600;
+    }
+    void SetUp() override
+    {
+        ChartFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        World::Reset();
+        for (const NSampleWorld::SScreenLayout& layout : NSampleWorld::SeaChartScreens())
+        {
+            const std::vector<std::uint8_t> bytes = WriteScreenFile(layout.root);
+            m_folder.Write(layout.file, std::string(bytes.begin(), bytes.end()));
+        }
+        WriteChartAnimation("scripts/menu/Look_Frame.anim", "look_frame", 32, 32, kStormColour);
+        WriteChartAnimation("scripts/menu/Look_Panel.anim", "look_panel", 32, 32, 0xFFE8D8A8u);
+        WriteCross(kCross);
+        // Every type's ship page, which the convoys' frigates need.
+        const std::int32_t types[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10};
+        const std::int32_t ids[12] = {58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 69, 70};
+        for (int i = 0; i < 12; ++i)
+            WriteShipPage(ids[i], types[i], 33, kShip);
+        delete g_pSeekarteShipIcons;
+        g_pSeekarteShipIcons = new SeekarteShipIcons;
+        m_folder.Write("game.ini", "[Seemap]\nMapDir=maps\\\n");
+        m_player = static_cast<std::uint8_t>(World::AddHaendler());
+        const auto other = static_cast<std::uint8_t>(World::AddHaendler());
+        m_session.SetLocalTraderIndex(m_player);
+        m_own = Convoy(m_player, 400, 350);
+        m_foreign = {Convoy(other, 480, 260), Convoy(other, 7000, 7000)};
+    }
+    void TearDown() override
+    {
+        if (m_screen)
+            m_screen->Close();
+        m_screen.reset();
+        World::Reset();
+        ChartFrameTest::TearDown();
+    }
+    static std::uint16_t Convoy(std::uint8_t owner, std::int16_t x, std::int16_t y)
+    {
+        const std::uint16_t ship = World::AddSchiff(World::None8, owner, SCHIFF_FREGATTE);
+        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
+        return World::AddKonvoi(x, y, World::None8, owner, ship, CONVOY_PLAYER);
+    }
+    static std::uint8_t Town(std::int16_t x, std::int16_t y)
+    {
+        auto* town = new CStadt;
+        town->x = FixedPoint16::FromInt(x);
+        town->y = FixedPoint16::FromInt(y);
+        return World::AddStadt(town);
+    }
+    CGrosseSeekarteScreen& Open()
+    {
+        m_screen = std::make_unique<CGrosseSeekarteScreen>(1);
+        m_screen->Init(nullptr);
+        EXPECT_NE(m_screen->GetChart(), nullptr);
+        const std::pair<std::int16_t, std::int16_t> towns[] = {{300, 320}, {640, 520}, {5000, 5000}};
+        const char16_t* names[] = {u"Nahe", u"Weiter", u"Fern"};
+        for (std::size_t i = 0; i < std::size(towns); ++i)
+        {
+            const std::uint8_t town = Town(towns[i].first, towns[i].second);
+            m_screen->AddTownMarker(names[i], town, towns[i].first, towns[i].second, 0, 2, false, 0);
+            m_towns.push_back(town);
+        }
+        m_screen->CreateConvoyMarker(m_own, World::GetKonvoi(m_own), -1, 0);
+        for (std::uint16_t convoy : m_foreign)
+            m_screen->CreateConvoyMarker(convoy, World::GetKonvoi(convoy), -1, 1);
+        CRoutePoints route;
+        route.Append(400, 350);
+        route.Append(560, 420);
+        route.Append(700, 540);
+        m_screen->AddRouteMarker(m_own, &route);
+        m_screen->AddSeaSign(0x01000000u, 1, 520, 380, 0, 0);
+        return *m_screen;
+    }
+    void Push(SDL_Event event)
+    {
+        event.key.windowID = SDL_GetWindowID(NWin32::SdlWindowFromHwnd(m_window));
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+    }
+    void HoldKey(SDL_Scancode scancode, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        Push(event);
+        EXPECT_TRUE(m_app->PumpMessages());
+    }
+    void Click(int x, int y)
+    {
+        Mouse(SDL_MOUSEMOTION, x, y);
+        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Mouse(SDL_MOUSEBUTTONUP, x, y);
+        EXPECT_TRUE(m_app->PumpMessages());
+    }
+    // A pixel of the whole grabbed frame.
+    std::uint32_t Full(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= kBackBufferWidth || y >= kBackBufferHeight || m_frame.empty())
+            return 0xFFFFFFFFu;
+        return m_frame[static_cast<std::size_t>(y * kBackBufferWidth + x)] & 0xFFFFFFu;
+    }
+    // The pixels of the colour in the rectangle of the grabbed frame.
+    int Count(int left, int top, int width, int height, std::uint32_t colour) const
+    {
+        int found = 0;
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                found += Full(x, y) == (colour & 0xFFFFFFu) ? 1 : 0;
+        return found;
+    }
+
+    static constexpr std::uint32_t kStormColour = 0xFF6A5030u;
+    static constexpr std::uint32_t kName = 0xE6E628u;
+    CChartSession m_session;
+    std::uint8_t m_player = 0;
+    std::uint16_t m_own = 0;
+    std::vector<std::uint16_t> m_foreign;
+    std::vector<std::uint8_t> m_towns;
+    std::unique_ptr<CGrosseSeekarteScreen> m_screen;
+};
+
+TEST_F(ChartScreenFrameTest, TheChartFollowsTheConvoyAndTakesClicksInSeaCoordinates)
+{
+    CGrosseSeekarteScreen& screen = Open();
+    std::vector<std::string> heard;
+    screen.ConnectSeaClicked(
+        [&](std::int32_t x, std::int32_t y, std::uint32_t button)
+        { heard.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(button)); });
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> towns;
+    screen.ConnectTownClicked([&](std::uint8_t town, std::uint32_t flags) { towns.emplace_back(town, flags); });
+    Frame();
+    Frame();
+    Grab();
+    KeepFrame("chart_screen", m_frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
+    // A 544 x 600 view: the convoy at (400, 350) puts the origin at (400 - 272, 350 - 300).
+    const NK2dLib::CScreenPoint origin(128, 50);
+    EXPECT_EQ(screen.GetViewOrigin(), origin);
+    EXPECT_EQ(At(5, 5), kIsland) << "the island tile's right half";
+    EXPECT_EQ(At(200, 5), kSea) << "the sea of column 1";
+    // The nearest town's name, 4 glyphs of 10 x 12, at (53, 82) of the marker at the town less (71, 50).
+    const int nameX = 300 - 71 - origin.x + 53;
+    const int nameY = 320 - 50 - origin.y + 82;
+    EXPECT_GT(Count(nameX, nameY, 40, 12, kName), 200) << "the name's yellow";
+    EXPECT_EQ(Count(nameX - 60, nameY, 40, 12, kName), 0) << "left of it";
+    EXPECT_EQ(Full(300 - origin.x, 320 - origin.y), kTown & 0xFFFFFFu) << "the town picture round its point";
+    // The storm's look at its point, the far town and convoy culled.
+    EXPECT_EQ(Full(520 - origin.x + 16, 380 - origin.y + 16), kStormColour & 0xFFFFFFu) << "the storm";
+    EXPECT_FALSE(screen.FindTownMarker(m_towns[2])->IsVisible());
+    EXPECT_FALSE(screen.FindConvoyMarker(m_foreign[1])->IsVisible());
+    EXPECT_TRUE(screen.FindConvoyMarker(m_foreign[0])->IsVisible());
+
+    // A left click on open sea, through the window layer.
+    Click(100, 500);
+    EXPECT_EQ(heard,
+              std::vector<std::string>{std::to_string(100 + origin.x) + "," + std::to_string(500 + origin.y) + " 1"});
+    // The town's picture clicked with the keys held: Ctrl adds 4, Shift 8.
+    const int townX = 300 - origin.x;
+    const int townY = 320 - origin.y;
+    const struct
+    {
+        bool ctrl, shift;
+        std::uint32_t flags;
+    } keys[] = {{false, false, 1}, {true, false, 5}, {false, true, 9}, {true, true, 13}};
+    for (const auto& k : keys)
+    {
+        HoldKey(SDL_SCANCODE_LCTRL, k.ctrl);
+        HoldKey(SDL_SCANCODE_LSHIFT, k.shift);
+        towns.clear();
+        Click(townX, townY);
+        EXPECT_EQ(towns, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{m_towns[0], k.flags}}))
+            << k.ctrl << k.shift;
+    }
+    HoldKey(SDL_SCANCODE_LCTRL, false);
+    HoldKey(SDL_SCANCODE_LSHIFT, false);
+    if (HasFailure())
+        KeepFrame("chart_screen", m_frame, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight);
 }
 } // namespace

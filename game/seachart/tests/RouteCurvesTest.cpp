@@ -64,14 +64,38 @@ TEST(CourseCurveTest, ThreeListsOfTwoPointsASegmentTranslatedToTheOrigin)
         std::int32_t width, height;
     };
     const SCase cases[] = {
-        {"flat: a unit down and up", Route({{100, 200}, {150, 220}}), "(0 1)(50 21)", "(0 2)(50 22)",
-         "(0 0)(50 20)", {100, 199}, 50, 22},
-        {"steep: a unit right and left", Route({{10, 10}, {13, 20}}), "(1 0)(4 10)", "(2 0)(5 10)", "(0 0)(3 10)",
-         {9, 10}, 5, 10},
-        {"diagonal: sideways in x", Route({{20, 20}, {25, 15}}), "(1 5)(6 0)", "(2 5)(7 0)", "(0 5)(5 0)", {19, 15},
-         7, 5},
-        {"two segments", Route({{0, 10}, {10, 10}, {10, 30}}), "(0 1)(10 1)(10 1)(10 21)",
-         "(0 2)(10 2)(11 1)(11 21)", "(0 0)(10 0)(9 1)(9 21)", {0, 9}, 11, 21},
+        {"flat: a unit down and up",
+         Route({{100, 200}, {150, 220}}),
+         "(0 1)(50 21)",
+         "(0 2)(50 22)",
+         "(0 0)(50 20)",
+         {100, 199},
+         50,
+         22},
+        {"steep: a unit right and left",
+         Route({{10, 10}, {13, 20}}),
+         "(1 0)(4 10)",
+         "(2 0)(5 10)",
+         "(0 0)(3 10)",
+         {9, 10},
+         5,
+         10},
+        {"diagonal: sideways in x",
+         Route({{20, 20}, {25, 15}}),
+         "(1 5)(6 0)",
+         "(2 5)(7 0)",
+         "(0 5)(5 0)",
+         {19, 15},
+         7,
+         5},
+        {"two segments",
+         Route({{0, 10}, {10, 10}, {10, 30}}),
+         "(0 1)(10 1)(10 1)(10 21)",
+         "(0 2)(10 2)(11 1)(11 21)",
+         "(0 0)(10 0)(9 1)(9 21)",
+         {0, 9},
+         11,
+         21},
     };
     for (const SCase& c : cases)
     {
@@ -156,15 +180,20 @@ TEST(RouteCurveTest, TheBandsCornersJoinsAndTurnsBack)
     };
     const SCase cases[] = {
         {"one segment", Route({{0, 0}, {10, 0}}), "(0 -1 1)(0 1 0)(10 -1 1)(10 1 0)", {0, -1}},
-        {"right angle joins on both sides", Route({{0, 0}, {10, 0}, {10, 10}}),
-         "(0 -1 1)(0 1 0)(11 -1 1)(9 1 0)(11 -1 1)(9 1 0)(11 10 1)(9 10 0)", {0, -1}},
-        {"straight on: the edges share their ends", Route({{0, 0}, {10, 0}, {20, 0}}),
-         "(0 -1 1)(0 1 0)(10 -1 1)(10 1 0)(10 -1 1)(10 1 0)(20 -1 1)(20 1 0)", {0, -1}},
-        // Parallel edges without a common point: each segment keeps its own square end, and nothing throws.
-        {"turning back", Route({{0, 0}, {10, 0}, {0, 0}}),
-         "(0 -1 1)(0 1 0)(10 -1 1)(10 1 0)(10 1 1)(10 -1 0)(0 1 1)(0 -1 0)", {0, -1}},
-        {"a repeated point is dropped", Route({{0, 0}, {10, 0}, {10, 0}}), "(0 -1 1)(0 1 0)(10 -1 1)(10 1 0)",
+        {"right angle joins on both sides",
+         Route({{0, 0}, {10, 0}, {10, 10}}),
+         "(0 -1 1)(0 1 0)(11 -1 1)(9 1 0)(11 -1 1)(9 1 0)(11 10 1)(9 10 0)",
          {0, -1}},
+        {"straight on: the edges share their ends",
+         Route({{0, 0}, {10, 0}, {20, 0}}),
+         "(0 -1 1)(0 1 0)(10 -1 1)(10 1 0)(10 -1 1)(10 1 0)(20 -1 1)(20 1 0)",
+         {0, -1}},
+        // Parallel edges without a common point: each segment keeps its own square end, and nothing throws.
+        {"turning back",
+         Route({{0, 0}, {10, 0}, {0, 0}}),
+         "(0 -1 1)(0 1 0)(10 -1 1)(10 1 0)(10 1 1)(10 -1 0)(0 1 1)(0 -1 0)",
+         {0, -1}},
+        {"a repeated point is dropped", Route({{0, 0}, {10, 0}, {10, 0}}), "(0 -1 1)(0 1 0)(10 -1 1)(10 1 0)", {0, -1}},
     };
     for (const SCase& c : cases)
     {
@@ -181,11 +210,10 @@ TEST(RouteCurveTest, TheBandsCornersJoinsAndTurnsBack)
             const auto& indices = curve.GetIndices();
             const std::uint16_t first = static_cast<std::uint16_t>(4 * s);
             EXPECT_EQ(std::vector<std::uint16_t>(indices.begin() + 6 * s, indices.begin() + 6 * s + 6),
-                      (std::vector<std::uint16_t>{first, static_cast<std::uint16_t>(first + 1),
-                                                  static_cast<std::uint16_t>(first + 2),
-                                                  static_cast<std::uint16_t>(first + 1),
-                                                  static_cast<std::uint16_t>(first + 2),
-                                                  static_cast<std::uint16_t>(first + 3)}));
+                      (std::vector<std::uint16_t>{
+                          first, static_cast<std::uint16_t>(first + 1), static_cast<std::uint16_t>(first + 2),
+                          static_cast<std::uint16_t>(first + 1), static_cast<std::uint16_t>(first + 2),
+                          static_cast<std::uint16_t>(first + 3)}));
         }
         float minX = 1e9f, minY = 1e9f;
         for (const STriangleVertex2D& vertex : curve.GetVertices())

@@ -8,6 +8,7 @@
 #include "NetGame.h"
 #include "ResrcStaticImage.h"
 #include "SimRandom.h"
+#include "WidgetLinesFixture.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,8 +34,7 @@ protected:
         GameWidgetFixture::SetUp();
         std::map<std::string, std::string> images;
         for (int image = 0; image < CSeamapClouds::kImages; ++image)
-            images["images/clouds/Wolke0" + std::to_string(image + 1) + ".vyr"] =
-                SolidImageFile(40, 30, 0xFFFFFFFFu);
+            images["images/clouds/Wolke0" + std::to_string(image + 1) + ".vyr"] = SolidImageFile(40, 30, 0xFFFFFFFFu);
         Mount(images);
         ASSERT_EQ(GetNetGame().GetTimeScale(), 1.0f);
     }
@@ -211,8 +211,9 @@ TEST_F(SeamapCloudsTest, DrawingSetsTheTranslucentWhiteAndTheFilter)
 {
     auto* clouds = new CMovableClouds("SeamapClouds", nullptr, -1);
     m_clouds.emplace_back(clouds);
-    // The base drawable's mode first.
-    const std::vector<std::string> expected = {"Mode 7", "Mode 7", "Color B4FFFFFF", "Filter 1"};
+    // The base drawable's mode first; the filter goes back to the one before.
+    m_renderer.SetTextureFilter(2);
+    const std::vector<std::string> expected = {"Mode 7", "Mode 7", "Color B4FFFFFF", "Filter 1", "Filter 2"};
     EXPECT_EQ(Only(Draw(*clouds, 30, 40), {"Mode", "Color", "Filter", "SourceImage", "BlitRect"}), expected)
         << "without Init there is no image to draw";
 }
@@ -230,4 +231,21 @@ TEST_F(SeamapCloudsTest, TheMouseGoesThroughTheCloudsAndTheFactoryMakesThem)
     std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->CreateFromFile(&parent, in));
     ASSERT_NE(dynamic_cast<CSeamapClouds*>(loaded.get()), nullptr);
     EXPECT_EQ(in.Remaining(), 0u);
+}
+
+// Without the cloud pictures the chart still opens: each missing picture costs one debugger line and its clouds.
+class SeamapCloudsWithoutImagesTest : public WidgetLinesFixture
+{
+};
+
+TEST_F(SeamapCloudsWithoutImagesTest, MissingPicturesLeaveTheirCloudsUndrawn)
+{
+    CMovableClouds clouds("SeamapClouds", nullptr, -1);
+    clouds.Create();
+    EXPECT_NO_THROW(clouds.Init(800, 600));
+    for (int i = 0; i < CSeamapClouds::kImages; ++i)
+        EXPECT_EQ(clouds.GetImage(i), nullptr) << i;
+    EXPECT_NE(m_lines.lines.find("The picture images\\clouds\\Wolke01.vyr cannot be loaded\n"), std::string::npos)
+        << m_lines.lines;
+    EXPECT_EQ(Only(Draw(clouds, 30, 40), {"SourceImage", "BlitRect"}), std::vector<std::string>{});
 }

@@ -20,10 +20,12 @@ protected:
     // Records every signal of the fader as words: the alpha byte of alphaChanged, "in" or "out".
     void Listen(CSeekarteFader& fader)
     {
-        fader.alphaChanged.connect([this](std::uint32_t alpha) {
-            EXPECT_EQ(alpha & 0x00ffffffu, 0u);
-            m_heard << (alpha >> 24) << ' ';
-        });
+        fader.alphaChanged.connect(
+            [this](std::uint32_t alpha)
+            {
+                EXPECT_EQ(alpha & 0x00ffffffu, 0u);
+                m_heard << (alpha >> 24) << ' ';
+            });
         fader.fadedIn.connect([this] { m_heard << "in "; });
         fader.fadedOut.connect([this] { m_heard << "out "; });
     }

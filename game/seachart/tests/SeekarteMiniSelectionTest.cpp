@@ -26,7 +26,8 @@ protected:
         m_parent.SetPosition(100, 50);
         m_list = std::make_unique<CSeekarteMiniSelection>("Mini_Sel_Seekarte", &m_parent, -1);
         m_list->SetPosition(10, 20);
-        m_list->rowClicked.connect([this](std::uint32_t button, std::uint16_t id) { m_clicks.emplace_back(button, id); });
+        m_list->rowClicked.connect([this](std::uint32_t button, std::uint16_t id)
+                                   { m_clicks.emplace_back(button, id); });
     }
     void TearDown() override
     {
@@ -125,14 +126,12 @@ TEST_F(SeekarteMiniSelectionTest, ARowDrawsItsEdgesFlagIconAndCaptionInPlace)
     const std::string black = "Color FF000000", grey = "Color FF808080";
     const auto edges = [](int y)
     {
-        return std::vector<std::string>{"DrawRect 0 " + std::to_string(y) + " 160 1",
-                                        "DrawRect 0 " + std::to_string(y) + " 1 16",
-                                        "DrawRect 159 " + std::to_string(y) + " 1 16",
-                                        "DrawRect 0 " + std::to_string(y + 15) + " 160 1"};
+        return std::vector<std::string>{
+            "DrawRect 0 " + std::to_string(y) + " 160 1", "DrawRect 0 " + std::to_string(y) + " 1 16",
+            "DrawRect 159 " + std::to_string(y) + " 1 16", "DrawRect 0 " + std::to_string(y + 15) + " 160 1"};
     };
-    std::vector<std::string> drawn =
-        Only(Draw(*m_list), {"Mode", "Color FF000000", "Color FF808080", "Color 5A", "Color FFFAF399", "DrawRect",
-                             "BlitRect", "Pen", "PrintW"});
+    std::vector<std::string> drawn = Only(Draw(*m_list), {"Mode", "Color FF000000", "Color FF808080", "Color 5A",
+                                                          "Color FFFAF399", "DrawRect", "BlitRect", "Pen", "PrintW"});
     // The caption's measurement: the pen moved, a print into bounds, the pen put back.
     for (std::size_t i = 1; i + 1 < drawn.size();)
         if (drawn[i].rfind("PrintW", 0) == 0 && drawn[i].ends_with(" 1 0 1 0"))
@@ -142,14 +141,29 @@ TEST_F(SeekarteMiniSelectionTest, ARowDrawsItsEdgesFlagIconAndCaptionInPlace)
             ++i;
     const std::vector<std::string> top = edges(0), second = edges(16);
     const std::int32_t flag = kFlagWidth, icon = kShipIconWidth, h = static_cast<std::int32_t>(kGlyphHeight);
-    const std::vector<std::string> expected = {
-        "Mode 6", "Color 5A000000", "DrawRect 0 0 160 32",
-        black, top[0], top[1], grey, top[2], top[3],
-        Picture("Seekarte_Schiff_Flagge_Holland.vyr", 1, 1),
-        Picture("Seekarte_Schiff_03_Icn.vyr", flag + 1, 1),
-        "Mode 7", "Pen " + std::to_string(flag + icon + 1) + " " + std::to_string(h), "PrintW \"Kogge\" 1 1 0 0",
-        black, second[0], second[1], grey, second[2], second[3],
-        "Mode 7", "Pen 0 " + std::to_string(16 + h), "PrintW \"Leer\" 1 1 0 0"};
+    const std::vector<std::string> expected = {"Mode 6",
+                                               "Color 5A000000",
+                                               "DrawRect 0 0 160 32",
+                                               black,
+                                               top[0],
+                                               top[1],
+                                               grey,
+                                               top[2],
+                                               top[3],
+                                               Picture("Seekarte_Schiff_Flagge_Holland.vyr", 1, 1),
+                                               Picture("Seekarte_Schiff_03_Icn.vyr", flag + 1, 1),
+                                               "Mode 7",
+                                               "Pen " + std::to_string(flag + icon + 1) + " " + std::to_string(h),
+                                               "PrintW \"Kogge\" 1 1 0 0",
+                                               black,
+                                               second[0],
+                                               second[1],
+                                               grey,
+                                               second[2],
+                                               second[3],
+                                               "Mode 7",
+                                               "Pen 0 " + std::to_string(16 + h),
+                                               "PrintW \"Leer\" 1 1 0 0"};
     EXPECT_EQ(drawn, expected);
 }
 
@@ -162,11 +176,11 @@ TEST_F(SeekarteMiniSelectionTest, TheHoverRowIsFramedAgainWhileTheMouseIsInside)
     CMessage enter(MSG_MOUSEENTER);
     m_list->HandleMessage(enter);
     EXPECT_TRUE(m_list->IsMouseInside());
-    const std::vector<std::string> drawn = Only(Draw(*m_list), {"Color FFFAF399", "DrawRect 0 16", "DrawRect 159 16",
-                                                                "DrawRect 0 31"});
-    const std::vector<std::string> expected = {"DrawRect 0 16 160 1", "DrawRect 0 16 1 16",  "DrawRect 159 16 1 16",
-                                               "DrawRect 0 31 160 1", "Color FFFAF399",       "DrawRect 0 16 160 1",
-                                               "DrawRect 0 16 1 16",  "Color FFFAF399",       "DrawRect 159 16 1 16",
+    const std::vector<std::string> drawn =
+        Only(Draw(*m_list), {"Color FFFAF399", "DrawRect 0 16", "DrawRect 159 16", "DrawRect 0 31"});
+    const std::vector<std::string> expected = {"DrawRect 0 16 160 1", "DrawRect 0 16 1 16", "DrawRect 159 16 1 16",
+                                               "DrawRect 0 31 160 1", "Color FFFAF399",     "DrawRect 0 16 160 1",
+                                               "DrawRect 0 16 1 16",  "Color FFFAF399",     "DrawRect 159 16 1 16",
                                                "DrawRect 0 31 160 1"};
     EXPECT_EQ(drawn, expected);
     CMessage leave(MSG_MOUSELEAVE);

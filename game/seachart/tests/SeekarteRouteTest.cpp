@@ -5,6 +5,7 @@
 #include "SeekarteRoute.h"
 
 #include "GameWidgetFixture.h"
+#include "WidgetLinesFixture.h"
 
 #include <memory>
 
@@ -19,6 +20,20 @@ public:
     using CSeekarteRoute::UseBand;
 };
 
+// The course (100, 200), (150, 220) as the chart hands it over.
+void SetCourse(CSeekarteRoute& route)
+{
+    CourseCurve curve;
+    CRoutePoints points;
+    points.Append(100, 200);
+    points.Append(150, 220);
+    curve.SetPoints(points);
+    POINT lists[3][2];
+    POINT* const out[3] = {lists[0], lists[1], lists[2]};
+    curve.GetLines(out, 2);
+    route.SetPolylines(out, 2);
+}
+
 // The texture is mounted before anything opens a resource: the engine takes no archive after that.
 class SeekarteRouteTest : public GameWidgetFixture
 {
@@ -27,19 +42,6 @@ protected:
     {
         GameWidgetFixture::SetUp();
         Mount({{"Images/Menu/Gradient_Route.vyr", ImageStub()}});
-    }
-    // The course (100, 200), (150, 220) as the chart hands it over.
-    static void SetCourse(CSeekarteRoute& route)
-    {
-        CourseCurve curve;
-        CRoutePoints points;
-        points.Append(100, 200);
-        points.Append(150, 220);
-        curve.SetPoints(points);
-        POINT lists[3][2];
-        POINT* const out[3] = {lists[0], lists[1], lists[2]};
-        curve.GetLines(out, 2);
-        route.SetPolylines(out, 2);
     }
     std::vector<std::string> Drawn(CSeekarteRoute& route, std::int32_t x = 0, std::int32_t y = 0)
     {
@@ -52,9 +54,10 @@ TEST_F(SeekarteRouteTest, ThePolylinesAreDrawnInTheCentreAndSideColours)
 {
     CSeekarteRoute route("Seekarte_Route_00000001", nullptr, -1);
     SetCourse(route);
-    const std::vector<std::string> expected = {"Mode 7",           "Mode 7", "Color FF001EBB", "DrawLines 2 (0,1) (50,21)",
-                                               "Color FF8080C8", "DrawLines 2 (0,2) (50,22)", "Color FF8080C8",
-                                               "DrawLines 2 (0,0) (50,20)"};
+    const std::vector<std::string> expected = {"Mode 7",         "Mode 7",
+                                               "Color FF001EBB", "DrawLines 2 (0,1) (50,21)",
+                                               "Color FF8080C8", "DrawLines 2 (0,2) (50,22)",
+                                               "Color FF8080C8", "DrawLines 2 (0,0) (50,20)"};
     EXPECT_EQ(Drawn(route), expected);
 }
 
@@ -140,4 +143,21 @@ TEST_F(SeekarteRouteTest, TheBandTextureIsHeldFromConstructionToDestruction)
     std::unique_ptr<CDrawable> loaded(g_pDrawableFactory->CreateFromFile(&parent, in));
     ASSERT_NE(dynamic_cast<CSeekarteRoute*>(loaded.get()), nullptr);
     EXPECT_EQ(in.Remaining(), 0u);
+}
+
+// Without the band texture the route is still made, and its polylines are drawn.
+class SeekarteRouteWithoutTextureTest : public WidgetLinesFixture
+{
+};
+
+TEST_F(SeekarteRouteWithoutTextureTest, AMissingTextureCostsOnlyTheTexture)
+{
+    std::unique_ptr<CSeekarteRoute> route;
+    EXPECT_NO_THROW(route = std::make_unique<CSeekarteRoute>("Route", nullptr, -1));
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->GetTexture(), nullptr);
+    EXPECT_EQ(m_lines.lines, "The picture Images/Menu/Gradient_Route.vyr cannot be loaded\n");
+    SetCourse(*route);
+    const std::vector<std::string> drawn = Only(Draw(*route), {"DrawLines"});
+    EXPECT_EQ(drawn.size(), 3u);
 }

@@ -8,6 +8,8 @@
 #include "CInGameController.h"
 #include "ChartFixture.h"
 #include "GrosseSeekarteScreen.h"
+#include "SampleScreens.h"
+#include "ScreenWriter.h"
 #include "SeekarteShipIcons.h"
 
 using namespace NK2dLib;
@@ -230,14 +232,24 @@ TEST_F(SeekarteSchiffTest, ItDrawsFlagIconHighlightPictureAndArrowInOrder)
 
     CInGameController controller;
     EXPECT_EQ(Drawn(*convoy), expected(32, 255)) << "no chart open";
+    for (const NSampleWorld::SScreenLayout& layout : NSampleWorld::SeaChartScreens())
+    {
+        const std::vector<std::uint8_t> bytes = WriteScreenFile(layout.root);
+        WriteFile(layout.file, std::string(bytes.begin(), bytes.end()));
+    }
+    WriteLooks();
     controller.CreateSeaChart();
     ASSERT_NE(controller.GetSeaChart(), nullptr);
+    ASSERT_NE(controller.GetSeaChart()->GetChart(), nullptr);
     EXPECT_EQ(Drawn(*convoy), expected(32, 255)) << "the right button is up";
-    controller.GetSeaChart()->SetRightButtonDown(true);
+    CMouseMessage press(MSG_BUTTONDOWN, CWindowManager::kRightButton, 10, 10, 0, 0, 0, 1);
+    controller.GetSeaChart()->FilterMessage(controller.GetSeaChart()->GetChart(), press);
     EXPECT_EQ(Drawn(*convoy), expected(3, 255)) << "the convoy's own colour";
     convoy->SetAlpha(0x80);
     EXPECT_EQ(Drawn(*convoy), expected(3, 0x80));
     controller.CloseSeaChart();
+    // The chart's drawables are deleted at the next frame.
+    g_pWindowManager->UpdateFrame();
     EXPECT_EQ(Drawn(*convoy), expected(32, 0x80));
 
     convoy->SetSelected(false);

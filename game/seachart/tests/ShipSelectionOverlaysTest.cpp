@@ -11,8 +11,8 @@
 #include "PartMap.h"
 #include "Renderer2D.h"
 #include "ResrcManager.h"
-#include "Schiff.h"
 #include "SceneFacade.h"
+#include "Schiff.h"
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
 #include "ShipLoadProgress.h"
@@ -198,9 +198,9 @@ TEST_F(ShipSelectionOverlaysTest, AnOverlayStandsCentredAboveItsShipsPoint)
     };
     // Offset (100.7, 50.2), zoom 2 and an overlay of 40 × 20 on the rig's 800 × 600 display.
     const SCase cases[] = {
-        {"inside", 500, 400, true, 180, 155},  {"left", 100 - 60, 400, false, 0, 0},
+        {"inside", 500, 400, true, 180, 155},          {"left", 100 - 60, 400, false, 0, 0},
         {"partly above", 500, 50 + 30, true, 180, -5}, {"wholly above", 500, 50 - 10, false, 0, 0},
-        {"right", 100 + 1700, 400, false, 0, 0}, {"below", 500, 50 + 1300, false, 0, 0},
+        {"right", 100 + 1700, 400, false, 0, 0},       {"below", 500, 50 + 1300, false, 0, 0},
     };
     const std::uint16_t ship = Ship(1);
     for (const SCase& c : cases)
@@ -233,8 +233,8 @@ TEST_F(ShipSelectionOverlaysTest, AnOwnShipsOverlayMovesSmoothlyAndAForeignOneJu
         std::int32_t x, y;
     };
     const SCase cases[] = {
-        {"a small step stays", true, 3, 3, 300, 200},  {"a step goes half way", true, 10, 0, 305, 200},
-        {"a long way jumps", true, 120, 0, 420, 200},  {"a foreign step jumps", false, 3, 3, 303, 203},
+        {"a small step stays", true, 3, 3, 300, 200},          {"a step goes half way", true, 10, 0, 305, 200},
+        {"a long way jumps", true, 120, 0, 420, 200},          {"a foreign step jumps", false, 3, 3, 303, 203},
         {"a foreign long way jumps", false, 120, 0, 420, 200},
     };
     for (const SCase& c : cases)
@@ -361,6 +361,32 @@ TEST_F(ShipSelectionOverlaysTest, ABattleShipsOverlayShowsItsCannonsAndSailorsAn
     Overlays().ShowShipSelection(few);
     EXPECT_TRUE(Overlays().Find(1)->arrow->IsVisible());
     EXPECT_FALSE(Overlays().Find(0)->arrow->IsVisible());
+}
+
+// No harbour overlay carries a cannon or crew text, so the rule is checked on the figures themselves.
+TEST(ShipSelectionOverlaysFigures, AForeignFigureIsRoundedUpToTenOutsideTheBattleOnly)
+{
+    struct SCase
+    {
+        std::int32_t value;
+        bool local;
+        std::int32_t mode;
+        std::int32_t shown;
+    };
+    const SCase cases[] = {
+        {3, false, 2, 10},
+        {30, false, 2, 30},
+        {31, false, 2, 40},
+        {0, false, 2, 0},
+        {31, false, 0, 40},
+        {31, true, 2, 31},
+        {3, true, 0, 3},
+        {31, false, ShipSelectionOverlays::BattleScene, 31},
+        {31, true, ShipSelectionOverlays::BattleScene, 31},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.shown, ShipSelectionOverlays::ShownFigure(c.value, c.local, c.mode))
+            << c.value << " local " << c.local << " mode " << c.mode;
 }
 
 TEST_F(ShipSelectionOverlaysTest, AHarbourShipsNameIsItsTypeCentredOnTheOverlay)

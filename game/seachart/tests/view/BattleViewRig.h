@@ -102,8 +102,8 @@ public:
                 of.push_back(call);
         return of;
     }
-    void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*,
-                   std::uint32_t coast, std::uint32_t towers) override
+    void LoadScene(CWater*, const std::int32_t*, std::int32_t, const D3DMATRIX*, const D3DMATRIX*, std::uint32_t coast,
+                   std::uint32_t towers) override
     {
         char text[64];
         std::snprintf(text, sizeof text, "ships.LoadScene %08X %X", coast, towers);
@@ -161,7 +161,8 @@ public:
                  std::uint32_t cannonsA, std::uint32_t cannonsB) override
     {
         added.push_back(key);
-        Record("AddShip", key, {double(type), double(x), double(z), double(player), double(cannonsA), double(cannonsB)});
+        Record("AddShip", key,
+               {double(type), double(x), double(z), double(player), double(cannonsA), double(cannonsB)});
     }
     void RemoveShip(std::uint32_t) override {}
     void SetShipPose(std::uint32_t key, const std::array<float, 3>& at, float heading, float speed) override
@@ -209,8 +210,8 @@ public:
         Record("SetShipLag", key, {lag});
         return true;
     }
-    std::int32_t PickShips(float x1, float y1, float x2, float y2, std::uint32_t* keys, std::int32_t capacity,
-                           float e, float f) override
+    std::int32_t PickShips(float x1, float y1, float x2, float y2, std::uint32_t* keys, std::int32_t capacity, float e,
+                           float f) override
     {
         Record("PickShips", 0, {x1, y1, x2, y2, double(capacity), e, f});
         const auto count = static_cast<std::int32_t>(picked.size());
@@ -332,6 +333,8 @@ public:
     CShips* Ships() override { return &ships; }
     CWater* Water() override { return sea ? sea : &water; }
     CCoast* Coast() override { return &coast; }
+    // The engine is not bound: the sea chart goes without its map view.
+    CKView* KView() override { return nullptr; }
     CRecShips ships;
     CRecWater water;
     CRecCoast coast;
