@@ -286,6 +286,10 @@ constexpr std::uint32_t SaveGoal = 4548;             // %1 and %2 the two goal n
 constexpr std::uint32_t LoadMenuTexts = 5715;        // 17: the load and save menu's captions, questions, messages
 constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu's further description labels
 
+// The town buildings' centres.
+constexpr std::uint32_t CentreLeaveTooltip = 4422;
+constexpr std::uint32_t TavernDiceButton = 5567;
+
 // Player notifications, by the kind that shows them.
 constexpr std::uint32_t NoteOk = 6402;
 constexpr std::uint32_t NoteLandingQuestion = 6512; // %1 the nation's text
@@ -711,5 +715,7 @@ inline constexpr STextRun Catalogue[] = {
     {SaveGoal, 1, 2, "SaveGoal"},
     {LoadMenuTexts, 17, 0, "LoadMenuTexts"},
     {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
+    {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
+    {TavernDiceButton, 1, 0, "TavernDiceButton"},
 };
 } // namespace NTextIds

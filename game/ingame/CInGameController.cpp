@@ -1665,7 +1665,7 @@ void CInGameController::OpenAufstiegsVideo(std::uint8_t kind, const std::u16stri
     m_aufstiegsVideo = std::make_unique<CAufstiegsVideoScreen>(1);
     m_aufstiegsVideo->Init(nullptr);
     CenterDialogScreen(*m_aufstiegsVideo);
-    m_aufstiegsVideo->ConnectClosed(SigC::slot(*this, &CInGameController::CloseAufstiegsVideo));
+    m_aufstiegsVideo->Leave.connect(SigC::slot(*this, &CInGameController::CloseAufstiegsVideo));
     m_aufstiegsVideo->VideoFinished.connect(SigC::slot(*this, &CInGameController::CloseAufstiegsVideo));
     CSituationSoundPlayer::Get().PlayEventMusic(kind);
     m_aufstiegsVideo->PlayVideo(kind < EventVideos.size() ? VideoPath(EventVideos[kind]) : std::u16string());
@@ -1689,7 +1689,7 @@ void CInGameController::OpenHeiratsVideo(const std::u16string& text)
     m_heiratsVideo = std::make_unique<CAufstiegsVideoScreen>(1);
     m_heiratsVideo->Init(nullptr);
     CenterDialogScreen(*m_heiratsVideo);
-    m_heiratsVideo->ConnectClosed(SigC::slot(*this, &CInGameController::CloseHeiratsVideo));
+    m_heiratsVideo->Leave.connect(SigC::slot(*this, &CInGameController::CloseHeiratsVideo));
     m_heiratsVideo->VideoFinished.connect(SigC::slot(*this, &CInGameController::CloseHeiratsVideo));
     m_heiratsVideo->SetVideoFlags(true);
     CSituationSoundPlayer::Get().PlayEventMusic(kWeddingVideo);
@@ -1815,7 +1815,7 @@ void CInGameController::SetPergamentText(const std::u16string& text)
 void CInGameController::SetPergamentButtonCaptions(const SButtonCaptions& captions)
 {
     if (m_generalParchment)
-        m_generalParchment->SetButtonCaption(captions);
+        m_generalParchment->SetButtonCaptions(captions[0], captions[1], captions[2]);
 }
 
 SigC::Connection CInGameController::ConnectPergamentButton(std::uint32_t number, const SigC::Slot0<void>& slot)
@@ -1850,7 +1850,7 @@ void CInGameController::SetPergamentPortrait(std::uint32_t portrait)
 void CInGameController::ShowPergamentSecondPortrait(bool shown)
 {
     if (m_generalParchment)
-        m_generalParchment->ShowSecondPortrait(shown);
+        m_generalParchment->ShowPortrait2(shown);
 }
 
 void CInGameController::SetPergamentSecondPortrait(std::uint32_t portrait)
@@ -1877,7 +1877,7 @@ void CInGameController::OpenEreignisPergament(std::int32_t mode)
     PlaceEreignisPergament();
     m_eventParchment->SetButtonMode(mode);
     BringScreenToFront(m_eventParchment.get());
-    m_eventParchment->ShowSecondPortrait(false);
+    m_eventParchment->ShowPortrait2(false);
     m_eventParchment->SetModal(true);
 }
 
@@ -1905,7 +1905,7 @@ void CInGameController::SetEreignisPergamentText(const std::u16string& text)
 void CInGameController::SetEreignisPergamentButtonCaptions(const SButtonCaptions& captions)
 {
     if (m_eventParchment)
-        m_eventParchment->SetButtonCaption(captions);
+        m_eventParchment->SetButtonCaptions(captions[0], captions[1], captions[2]);
 }
 
 SigC::Connection CInGameController::ConnectEreignisPergamentButton(std::uint32_t number, const SigC::Slot0<void>& slot)

@@ -714,7 +714,7 @@ public:
     void OpenKneipeZentrale(std::uint32_t town);
     void CloseKneipeZentrale();
     void RefreshTavernPersons();
-    void OnTavernPersonChosen(std::uint16_t person);
+    void OnTavernPersonChosen(std::int32_t person);
     void OnTavernDice();
     void OnTavernLeave();
     void OpenKneipePerson(std::uint16_t person);
@@ -744,7 +744,7 @@ public:
     void OnDiceRaiseBet();
     void OnDiceLowerBet();
     void OnDiceDouble();
-    void OnDieHoldToggled(std::uint32_t die, bool on);
+    void OnDieHoldToggled(bool on, std::int32_t die);
     // Each frame: a client's roll shows the world's faces once its command has run here.
     void RefreshDiceGame();
     // A client's winnings and ban as the world holds them, the ban lifted after its ten days.
@@ -765,7 +765,7 @@ public:
     // The log book: a centre of seven pages, one open at a time, pausing the game while it is open.
     void OpenLogbuchZentrale();
     void CloseLogbuchZentrale();
-    void SelectLogbuchPage(std::uint32_t page);
+    void SelectLogbuchPage(std::int32_t page);
     void CloseLogbuchPages();
     std::int32_t GetLogbuchPage() const { return m_logbookPage; }
     void SetLogbuchPage(std::int32_t page) { m_logbookPage = page; }

@@ -139,12 +139,12 @@ void CInGameController::OpenKneipeWuerfeln()
     m_diceScreen->Init(m_tavernCentre ? m_tavernCentre->GetScreen() : nullptr);
     if (m_tavernCentre)
         m_tavernCentre->AttachSubScreen(*m_diceScreen);
-    m_diceScreen->dieSettled.connect(SigC::slot(*this, &CInGameController::OnDieSettled));
-    m_diceScreen->diceSignal.connect(SigC::slot(*this, &CInGameController::OnDiceRoll));
-    m_diceScreen->raiseSignal.connect(SigC::slot(*this, &CInGameController::OnDiceRaiseBet));
-    m_diceScreen->lowerSignal.connect(SigC::slot(*this, &CInGameController::OnDiceLowerBet));
-    m_diceScreen->doubleSignal.connect(SigC::slot(*this, &CInGameController::OnDiceDouble));
-    m_diceScreen->holdToggled.connect(SigC::slot(*this, &CInGameController::OnDieHoldToggled));
+    m_diceScreen->DiceStopped.connect(SigC::slot(*this, &CInGameController::OnDieSettled));
+    m_diceScreen->RollClicked.connect(SigC::slot(*this, &CInGameController::OnDiceRoll));
+    m_diceScreen->StakeUpClicked.connect(SigC::slot(*this, &CInGameController::OnDiceRaiseBet));
+    m_diceScreen->StakeDownClicked.connect(SigC::slot(*this, &CInGameController::OnDiceLowerBet));
+    m_diceScreen->DoubleClicked.connect(SigC::slot(*this, &CInGameController::OnDiceDouble));
+    m_diceScreen->CheckToggled.connect(SigC::slot(*this, &CInGameController::OnDieHoldToggled));
     ResetDiceGame();
     SyncDiceBook();
     if (m_diceNetWinnings == kDiceBanned)
@@ -217,34 +217,34 @@ void CInGameController::UpdateDiceButtons()
         return;
     if (m_diceLocked)
     {
-        screen->EnableDoubleButton(false);
-        screen->EnableLowerButton(false);
-        screen->EnableRaiseButton(false);
+        screen->SetDoubleEnabled(false);
+        screen->SetStakeDownEnabled(false);
+        screen->SetStakeUpEnabled(false);
         for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
-            screen->EnableHoldButton(die, false);
-        screen->EnableDiceButton(false);
+            screen->SetCheckEnabled(static_cast<std::int32_t>(die), false);
+        screen->SetRollEnabled(false);
         return;
     }
-    screen->EnableDiceButton(true);
+    screen->SetRollEnabled(true);
     if (m_diceState == 0)
     {
         const auto raised = static_cast<std::uint32_t>(m_diceBet + kDiceBetStep);
-        screen->EnableDoubleButton(false);
-        screen->EnableLowerButton(static_cast<std::uint32_t>(m_diceBet) > static_cast<std::uint32_t>(kDiceBetStep));
-        screen->EnableRaiseButton(raised < static_cast<std::uint32_t>(DiceMoney()) &&
+        screen->SetDoubleEnabled(false);
+        screen->SetStakeDownEnabled(static_cast<std::uint32_t>(m_diceBet) > static_cast<std::uint32_t>(kDiceBetStep));
+        screen->SetStakeUpEnabled(raised < static_cast<std::uint32_t>(DiceMoney()) &&
                                   m_diceBet + kDiceBetStep <= DiceRankLimit() * 1000);
         for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
-            screen->EnableHoldButton(die, false);
+            screen->SetCheckEnabled(static_cast<std::int32_t>(die), false);
     }
     else if (m_diceState == 1)
     {
         screen->SetDiceButtonText(DiceText(DiceTextSecondRoll));
         if (EvaluateDiceHand() == 0)
-            screen->EnableDoubleButton(m_diceStake == m_diceBet);
-        screen->EnableLowerButton(false);
-        screen->EnableRaiseButton(false);
+            screen->SetDoubleEnabled(m_diceStake == m_diceBet);
+        screen->SetStakeDownEnabled(false);
+        screen->SetStakeUpEnabled(false);
         for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
-            screen->EnableHoldButton(die, true);
+            screen->SetCheckEnabled(static_cast<std::int32_t>(die), true);
     }
 }
 
@@ -305,7 +305,7 @@ void CInGameController::OnDiceDouble()
     UpdateDiceButtons();
 }
 
-void CInGameController::OnDieHoldToggled(std::uint32_t, bool on)
+void CInGameController::OnDieHoldToggled(bool on, std::int32_t)
 {
     if (on)
         ++m_diceHeld;
@@ -324,7 +324,7 @@ void CInGameController::OnDiceRoll()
     if (state == 0 || state == 1)
         for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
         {
-            if (screen->IsDieHeld(die))
+            if (screen->IsChecked(static_cast<std::int32_t>(die)))
             {
                 held |= 1u << die;
                 continue;
@@ -332,7 +332,7 @@ void CInGameController::OnDiceRoll()
             // A client's die rolls on until the world's face arrives.
             if (!byWorld)
                 m_diceFaces[die] = static_cast<std::uint8_t>(NWin32::Rand() % 6 + 1);
-            screen->RollDie(die, m_diceFaces[die] != 0 ? m_diceFaces[die] : 1);
+            screen->SetDieValue(static_cast<std::int32_t>(die), m_diceFaces[die] != 0 ? m_diceFaces[die] : 1);
         }
     if (byWorld && (state == 0 || state == 1))
     {
@@ -385,7 +385,7 @@ void CInGameController::OnDiceRoll()
         m_diceResultText = DiceText(DiceTextFresh);
         screen->SetInfoText(m_diceResultText);
         for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
-            screen->SetDieHeld(die, false);
+            screen->SetChecked(static_cast<std::int32_t>(die), false);
         m_diceHeld = 0;
         m_diceState = 0;
         m_diceSettled = 0;
@@ -415,7 +415,7 @@ void CInGameController::RefreshDiceGame()
         m_diceHeld = 0;
         m_diceSettled = 0;
         for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
-            screen->SetDieHeld(die, false);
+            screen->SetChecked(static_cast<std::int32_t>(die), false);
         screen->SetDiceButtonText(DiceText(DiceTextFirstRoll));
         m_diceLocked = m_diceNetWinnings == kDiceBanned || DiceMoney() < kDiceBetStep ? 1 : 0;
         m_diceResultText = m_diceNetWinnings == kDiceBanned ? DiceBanText()
@@ -429,8 +429,8 @@ void CInGameController::RefreshDiceGame()
     m_diceFaces = trader->dice.faces;
     m_diceSettled = 0;
     for (std::size_t die = 0; die < CKneipeHosenRunterScreen::DiceCount; ++die)
-        if (!screen->IsDieHeld(die))
-            screen->RollDie(die, m_diceFaces[die]);
+        if (!screen->IsChecked(static_cast<std::int32_t>(die)))
+            screen->SetDieValue(static_cast<std::int32_t>(die), m_diceFaces[die]);
     if (m_diceState == 2)
     {
         m_dicePayout = ScoreDiceHand(m_diceFaces, m_diceBet, m_diceStake, m_diceResultText);

@@ -153,7 +153,7 @@ void CInGameController::OnKeyPressed(std::uint32_t key)
         if (!m_logbookCentre)
             OpenLogbuchZentrale();
         if (m_logbookCentre)
-            m_logbookCentre->PressKey(static_cast<std::int32_t>(key));
+            m_logbookCentre->SelectByValue(static_cast<std::int32_t>(key));
     }
     else if (key == kKeySpace)
     {

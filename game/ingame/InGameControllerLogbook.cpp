@@ -209,7 +209,7 @@ void CInGameController::OpenLogbuchZentrale()
             });
         m_logbookCentre->ConnectSelectionChanged(SigC::slot(*this, &CInGameController::SelectLogbuchPage));
         for (const SLogbookButton& button : kLogbookButtons)
-            m_logbookCentre->AddButtonText(button.id, button.caption, button.picture, button.key);
+            m_logbookCentre->AddButton(button.id, LogbookText(button.caption), button.picture, button.key);
         m_logbookCentre->ConnectButtonSecondary(kOverviewPage,
                                                 SigC::slot(*this, &CInGameController::RebuildOverviewMarkers));
     }
@@ -232,7 +232,7 @@ void CInGameController::CloseLogbuchZentrale()
     SetPaused(false, false);
 }
 
-void CInGameController::SelectLogbuchPage(std::uint32_t page)
+void CInGameController::SelectLogbuchPage(std::int32_t page)
 {
     CloseLogbuchPages();
     CTemplateZentraleScreen* centre = m_logbookCentre.get();
@@ -649,7 +649,7 @@ void CInGameController::OpenChronik()
             m_chronicleCentre->MoveTo(LayoutTable::GetDialogPos(*application));
         m_chronicleCentre->SetModal(true);
         m_chronicleCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseChronik));
-        m_chronicleCentre->AddButtonText(0, LogbookTextChronicle, kChronicleSymbol);
+        m_chronicleCentre->AddButton(0, LogbookText(LogbookTextChronicle), kChronicleSymbol, -1);
         m_chronicleCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::OpenChronikPage));
         m_chronicleCentre->SelectButton(0);
     }

@@ -52,6 +52,8 @@ constexpr std::int32_t kPersonNameWidth = 125;
 constexpr std::uint32_t kGovernorButton = 99;
 constexpr std::uint32_t kGovernorCaption = 4467;
 constexpr std::int32_t kGovernorSymbol = 22;
+// The wanted list's own portrait.
+constexpr std::int32_t kPirateListPortrait = 49;
 constexpr std::uint8_t kTavernVideo = 7;
 constexpr std::uint8_t kNoPortrait = 255;
 constexpr std::int32_t kConversationHeight = 250;
@@ -386,7 +388,7 @@ void CInGameController::OpenGouverneurZentrale()
         m_governorCentre = std::make_unique<CTemplateZentraleScreen>(1);
         m_governorCentre->Init(nullptr);
         m_governorCentre->SetModal(true);
-        m_governorCentre->AddButtonText(kGovernorButton, kGovernorCaption, kGovernorSymbol);
+        m_governorCentre->AddButton(kGovernorButton, TownText(kGovernorCaption), kGovernorSymbol, -1);
         m_governorCentre->ConnectButton(kGovernorButton,
                                         SigC::slot(*this, &CInGameController::OpenGovernorConversation));
         m_governorCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseGouverneurZentrale));
@@ -467,8 +469,9 @@ void CInGameController::OpenVendralListe(NK2dLib::CDrawable* parent)
     RegisterDialog(kPirateListDialog);
     m_pirateList = std::make_unique<CGouverneurVendrallisteScreen>(1);
     m_pirateList->Init(parent);
-    m_pirateList->ConnectPrevious(SigC::slot(*this, &CInGameController::PreviousVendralReport));
-    m_pirateList->ConnectNext(SigC::slot(*this, &CInGameController::NextVendralReport));
+    m_pirateList->PreviousClicked.connect(SigC::slot(*this, &CInGameController::PreviousVendralReport));
+    m_pirateList->NextClicked.connect(SigC::slot(*this, &CInGameController::NextVendralReport));
+    m_pirateList->SetPortrait(kPirateListPortrait);
     StartVendralListe();
 }
 
@@ -509,31 +512,32 @@ void CInGameController::ShowVendralReport()
     if (const CUPReport* report = index < kReports ? World::PeekUPReport(index) : nullptr)
     {
         if (m_shownReport.index != index)
-            m_pirateList->SetNameText(TownName(4, index));
+            m_pirateList->SetName(TownName(4, index));
         if (m_shownReport.reportClass != report->firstLevel || m_shownReport.index != index)
         {
             std::u16string text;
             FormatText6459(text, report->firstLevel);
-            m_pirateList->SetClassText(text);
+            m_pirateList->SetRating(text);
         }
         if (m_shownReport.count != report->secondLevel || m_shownReport.index != index)
         {
             std::u16string text;
             FormatText6663(text, report->secondLevel);
-            m_pirateList->SetCountText(text);
+            m_pirateList->SetShips(text);
         }
         std::u16string town;
         FormatPirateListTownText(town, report->town);
-        m_pirateList->SetTownText(town, TownText(5013));
+        m_pirateList->SetPlace(town);
+        m_pirateList->SetRewardHeading(TownText(5013));
         if (m_shownReport.amount != report->reward || m_shownReport.index != index)
         {
             std::u16string text;
             FormatTextWithNumber(5385, text, static_cast<std::int32_t>(report->reward));
-            m_pirateList->SetAmountText(text);
+            m_pirateList->SetReward(text);
         }
         if (m_shownReport.caption == 0)
         {
-            m_pirateList->SetCaption(u"1");
+            m_pirateList->SetHeadline(u"1");
             m_shownReport.caption = 1;
         }
         m_shownReport.index = index;
@@ -542,10 +546,11 @@ void CInGameController::ShowVendralReport()
         m_shownReport.town = report->town;
         m_shownReport.amount = report->reward;
     }
+    m_pirateList->ShowPirate(index < kReports && World::PeekUPReport(index) != nullptr);
     if (index == 255)
     {
-        m_pirateList->EnablePrevious(false);
-        m_pirateList->EnableNext(false);
+        m_pirateList->SetPreviousEnabled(false);
+        m_pirateList->SetNextEnabled(false);
         return;
     }
     bool lower = false;
@@ -555,8 +560,8 @@ void CInGameController::ShowVendralReport()
     for (std::uint32_t i = index + 1u; i < used && i < kReports; ++i)
         higher = higher || OpenReport(static_cast<std::uint8_t>(i)) != nullptr;
     higher = higher || (index < kLastReport && OpenReport(kLastReport) != nullptr);
-    m_pirateList->EnablePrevious(lower);
-    m_pirateList->EnableNext(higher);
+    m_pirateList->SetPreviousEnabled(lower);
+    m_pirateList->SetNextEnabled(higher);
 }
 
 void CInGameController::NextVendralReport()
@@ -605,20 +610,17 @@ void CInGameController::OpenKneipeZentrale(std::uint32_t town)
         m_tavernCentre->MoveTo(LayoutTable::GetDialogPos(*application));
     m_tavernTown = town;
     m_tavernPerson = 0xFFFF;
-    m_tavernCentre->ConnectLeave(SigC::slot(*this, &CInGameController::OnTavernLeave));
-    m_tavernCentre->personChosen.connect(SigC::slot(*this, &CInGameController::OnTavernPersonChosen));
-    m_tavernCentre->diceSignal.connect(SigC::slot(*this, &CInGameController::OnTavernDice));
+    m_tavernCentre->Leave.connect(SigC::slot(*this, &CInGameController::OnTavernLeave));
+    m_tavernCentre->EntrySelected.connect(SigC::slot(*this, &CInGameController::OnTavernPersonChosen));
+    m_tavernCentre->DiceSelected.connect(SigC::slot(*this, &CInGameController::OnTavernDice));
     PlayBuildingVideo(kTavernVideo, 1);
     SyncDiceBook();
-    if (IsDiceBanned())
-        m_tavernCentre->RemoveDiceButton();
-    else
-        m_tavernCentre->AddDiceButton();
+    m_tavernCentre->ShowDiceButton(!IsDiceBanned());
     RefreshTavernPersons();
     // The refresh closes a centre that has no button left.
     if (!m_tavernCentre)
         return;
-    if (m_tavernCentre->GetPersonButtons().empty() && IsDiceBanned())
+    if (m_tavernCentre->GetEntryCount() == 0 && IsDiceBanned())
     {
         CloseKneipeZentrale();
         return;
@@ -647,7 +649,9 @@ void CInGameController::RefreshTavernPersons()
 {
     if (!m_tavernCentre)
         return;
-    std::vector<std::uint16_t> gone = m_tavernCentre->GetPersonButtons();
+    std::vector<std::uint16_t> gone;
+    for (std::int32_t i = 0; i < m_tavernCentre->GetEntryCount(); ++i)
+        gone.push_back(static_cast<std::uint16_t>(m_tavernCentre->GetEntryId(i)));
     for (std::uint16_t person : TownPersons(m_tavernTown))
     {
         const CNPC* npc = TownPerson(person);
@@ -657,11 +661,11 @@ void CInGameController::RefreshTavernPersons()
         if (shown != gone.end())
             gone.erase(shown);
         else
-            m_tavernCentre->AddPersonButton(person, TownPersonLabel(npc));
+            m_tavernCentre->AddEntry(person, TownPersonLabel(npc));
     }
     for (std::uint16_t person : gone)
     {
-        m_tavernCentre->RemovePersonButton(person);
+        m_tavernCentre->RemoveEntry(person);
         if (person == m_tavernPerson)
         {
             m_tavernPerson = 0xFFFF;
@@ -669,7 +673,8 @@ void CInGameController::RefreshTavernPersons()
             if (!m_tavernCentre)
                 return;
         }
-        if (m_tavernCentre->GetButtonCount() == 0)
+        // The leave button alone is left.
+        if (m_tavernCentre->GetButtonCount() == 1)
         {
             CloseTavernSubDialogs();
             CloseKneipeZentrale();
@@ -678,9 +683,10 @@ void CInGameController::RefreshTavernPersons()
     }
 }
 
-void CInGameController::OnTavernPersonChosen(std::uint16_t person)
+void CInGameController::OnTavernPersonChosen(std::int32_t entry)
 {
     CloseTavernSubDialogs();
+    const auto person = static_cast<std::uint16_t>(entry);
     m_tavernPerson = person;
     OpenKneipePerson(person);
     if (m_tavernCentre)
@@ -913,10 +919,10 @@ void CInGameController::OpenNPCKonvoiAuswahl()
         PanelSelectIndex(0);
     if (GetPlayerConvoy() != 0xFFFF)
         PanelSelectConvoy(GetPlayerConvoy());
-    m_npcChoice->nextSignal.connect(SigC::slot(*this, &CInGameController::OnNPCChoiceNext));
-    m_npcChoice->previousSignal.connect(SigC::slot(*this, &CInGameController::OnNPCChoicePrevious));
-    m_npcChoice->chooseSignal.connect(sigc::bind(SigC::slot(*this, &CInGameController::OnNPCAnswer), 0));
-    m_npcChoice->cancelSignal.connect(SigC::slot(*this, &CInGameController::OnNPCLeave));
+    m_npcChoice->NextClicked.connect(SigC::slot(*this, &CInGameController::OnNPCChoiceNext));
+    m_npcChoice->PreviousClicked.connect(SigC::slot(*this, &CInGameController::OnNPCChoicePrevious));
+    m_npcChoice->OkClicked.connect(sigc::bind(SigC::slot(*this, &CInGameController::OnNPCAnswer), 0));
+    m_npcChoice->CancelClicked.connect(SigC::slot(*this, &CInGameController::OnNPCLeave));
     RefreshNPCKonvoiAuswahl();
 }
 
@@ -971,7 +977,7 @@ void CInGameController::FillNPCChoiceList()
     std::u16string note;
     // The partner's note is one text for every candidate.
     m_npcPartner->GetNote(note);
-    m_npcChoice->SetDescription(note);
+    m_npcChoice->SetBottomText(note);
 }
 
 void CInGameController::SetNPCChoiceButtons()
@@ -982,20 +988,22 @@ void CInGameController::SetNPCChoiceButtons()
     if (count > 0)
     {
         const std::int32_t index = PanelIndex();
-        m_npcChoice->EnableChoose(true);
-        m_npcChoice->EnablePrevious(index != 0);
-        m_npcChoice->EnableNext(index != count - 1);
+        m_npcChoice->ShowListControls(true);
+        m_npcChoice->SetOkEnabled(true);
+        m_npcChoice->SetPreviousEnabled(index != 0);
+        m_npcChoice->SetNextEnabled(index != count - 1);
         return;
     }
-    m_npcChoice->EnableChoose(false);
+    m_npcChoice->ShowListControls(false);
+    m_npcChoice->SetOkEnabled(false);
     if (m_npcPartner)
     {
         std::u16string text;
         m_npcPartner->GetDefaultText(text);
-        m_npcChoice->SetDescription(text);
+        m_npcChoice->SetNoListText(text);
     }
-    m_npcChoice->EnablePrevious(false);
-    m_npcChoice->EnableNext(false);
+    m_npcChoice->SetPreviousEnabled(false);
+    m_npcChoice->SetNextEnabled(false);
 }
 
 void CInGameController::OnNPCChoiceNext()
@@ -1018,7 +1026,7 @@ void CInGameController::ShowNPCChoicePhase(const std::u16string& text)
     ShowNPCKonvoiAuswahl(true);
     std::u16string answer;
     partner->GetAnswerText(0, answer);
-    m_npcChoice->SetCaption(answer);
+    m_npcChoice->SetOkCaption(answer);
     ShowPergament(false);
     ShowNPCWarenTransfer(false);
     // The candidates as they stand now, the player's convoy chosen when it is one of them.
@@ -1027,11 +1035,14 @@ void CInGameController::ShowNPCChoicePhase(const std::u16string& text)
         PanelSelectIndex(0);
     if (GetPlayerConvoy() != 0xFFFF)
         PanelSelectConvoy(GetPlayerConvoy());
-    m_npcChoice->SetPortrait(partner->GetPortrait());
+    // 255: the person has no portrait, and the text stands wide.
+    const std::uint8_t portrait = partner->GetPortrait();
+    m_npcChoice->SetTextMode(portrait != 255);
+    m_npcChoice->SetPortrait(portrait);
     std::u16string headline;
     partner->GetTitle(headline);
     m_npcChoice->SetHeadline(headline);
-    m_npcChoice->SetBodyText(text);
+    m_npcChoice->SetText(text);
     m_npcChoice->Relayout();
     if (m_panelPair)
         m_panelPair->SetAnchor(m_npcChoice->GetListAnchor());

@@ -620,8 +620,8 @@ void CInGameController::OpenHandelZentrale(std::uint16_t convoy, std::uint32_t t
     m_tradeTown = town;
     m_tradeTrader = static_cast<std::uint8_t>(trader);
     m_tradeSecondConvoy = 0xFFFF;
-    m_tradeCentre->AddButtonText(1, 5055, 2);
-    m_tradeCentre->AddButtonText(0, 5069, 5);
+    m_tradeCentre->AddButton(1, TradeText(5055), 2, -1);
+    m_tradeCentre->AddButton(0, TradeText(5069), 5, -1);
     m_tradeCentre->ConnectButton(1, SigC::slot(*this, &CInGameController::OpenCargoTradePage));
     m_tradeCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::OpenGoodsTradePage));
     m_tradeCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseHandelZentrale));
@@ -674,7 +674,7 @@ void CInGameController::OpenSteckbriefZentrale()
 {
     if (!MakeCentre(m_posterCentre, kPosterCentreDialog, true, &LayoutTable::GetDialogPos))
         return;
-    m_posterCentre->AddButtonText(0, 5050, 17);
+    m_posterCentre->AddButton(0, TradeText(5050), 17, -1);
     m_posterCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::StartPosterList));
     m_posterCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseSteckbriefZentrale));
     m_posterCentre->SelectButton(0);
@@ -700,7 +700,7 @@ void CInGameController::OpenWifeZentrale()
 {
     if (!MakeCentre(m_wifeCentre, kWifeCentreDialog, false, &LayoutTable::GetDialogPos))
         return;
-    m_wifeCentre->AddButtonText(0, 4543, 21);
+    m_wifeCentre->AddButton(0, TradeText(4543), 21, -1);
     m_wifeCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::OpenWifeConversation));
     m_wifeCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseWifeZentrale));
     m_wifeCentre->SelectButton(0);
@@ -729,8 +729,8 @@ void CInGameController::OpenWerftZentrale()
 {
     if (!MakeCentre(m_shipyardCentre, kShipyardCentreDialog, true, &LayoutTable::GetDialogPos))
         return;
-    m_shipyardCentre->AddButtonText(1, 7184, 9);
-    m_shipyardCentre->AddButtonText(0, 7186, 0);
+    m_shipyardCentre->AddButton(1, TradeText(7184), 9, -1);
+    m_shipyardCentre->AddButton(0, TradeText(7186), 0, -1);
     m_shipyardCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::ShowShipSalePage));
     m_shipyardCentre->ConnectButton(1, SigC::slot(*this, &CInGameController::ShowShipRepairPage));
     m_shipyardCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseWerftZentrale));
@@ -777,14 +777,14 @@ void CInGameController::OpenTransferZentrale(std::int32_t mode)
     m_transferCentre->Init(nullptr);
     m_transferCentre->SetModal(true);
     CenterDialogScreen(*m_transferCentre);
-    m_transferCentre->AddButtonText(kGoodsButton, 7053, 5);
+    m_transferCentre->AddButton(kGoodsButton, TradeText(7053), 5, -1);
     m_transferCentre->ConnectButton(kGoodsButton, SigC::slot(*this, &CInGameController::OnTransferGoodsTab));
-    m_transferCentre->AddButtonText(kCargoButton, 5504, 2);
+    m_transferCentre->AddButton(kCargoButton, TradeText(5504), 2, -1);
     m_transferCentre->ConnectButton(kCargoButton, SigC::slot(*this, &CInGameController::OnTransferCargoTab));
     m_transferCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseTransfer));
     if (mode == 2)
     {
-        m_transferCentre->AddButtonText(kShipsButton, 7052, 16);
+        m_transferCentre->AddButton(kShipsButton, TradeText(7052), 16, -1);
         m_transferCentre->ConnectButton(kShipsButton, SigC::slot(*this, &CInGameController::OnTransferShipsTab));
     }
 }
@@ -1002,7 +1002,7 @@ void CInGameController::OpenTownTreasureBox()
     if (!MakeCentre(m_treasureCentre, kTownTreasureDialog, true, &LayoutTable::GetDialogPos))
         return;
     m_treasureCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseTownTreasureBox));
-    m_treasureCentre->AddButtonText(0, 4538, 6);
+    m_treasureCentre->AddButton(0, TradeText(4538), 6, -1);
     m_treasureCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::ReopenTreasureBox));
     m_treasureCentre->SelectButton(0);
 }

@@ -23,7 +23,7 @@ void CAufstiegsVideoScreen::Init(CDrawable* parent)
         m_video->ConnectFinished(SigC::slot(*this, &CAufstiegsVideoScreen::OnVideoFinished));
     m_textBox = FindControl("S0000_Aufstiegsvideo_Text");
     if (auto* leave = FindControl<CButton>("S0000_Aufstiegsvideo_Verlassen"))
-        leave->ConnectClicked(SigC::slot(*this, &CAufstiegsVideoScreen::EmitClosed), false);
+        leave->ConnectClicked(Leave.make_slot(), false);
 }
 
 void CAufstiegsVideoScreen::Close()
@@ -35,30 +35,35 @@ void CAufstiegsVideoScreen::Close()
 
 void CAufstiegsVideoScreen::PlayVideo(const std::u16string& file)
 {
-    m_videoFile = file;
-    if (!m_video || file.empty())
+    if (!IsBound())
         return;
+    m_videoFile = file;
+    if (file.empty())
+        return;
+    // Opening starts from the first frame.
     m_video->OpenVideo(NText::Utf16ToCp1252(file).c_str());
     m_video->Play(false);
 }
 
 void CAufstiegsVideoScreen::SetText(const std::u16string& text)
 {
+    if (!IsBound())
+        return;
     m_text = text;
     ShowScreenText(m_textBox, text);
 }
 
 void CAufstiegsVideoScreen::SetVideoFlags(bool on)
 {
+    if (!IsBound())
+        return;
     m_videoFlags = on;
-    if (m_video)
-    {
-        m_video->SetStretchHorizontal(on);
-        m_video->SetStretchVertical(on);
-    }
+    m_video->SetStretchHorizontal(on);
+    m_video->SetStretchVertical(on);
 }
 
 void CAufstiegsVideoScreen::OnVideoFinished(int)
 {
-    VideoFinished.emit();
+    if (IsBound())
+        VideoFinished.emit();
 }

@@ -11,15 +11,15 @@ class CDrawable;
 } // namespace NK2dLib
 
 // The dialog of a video with a text: a promotion, a wedding or another event of the game. Its leave button
-// raises the screen's closed signal, the end of the video VideoFinished; the in-game controller closes it on
-// either. It plays in the layout's video control and shows the text in its text drawable when the layout has
-// them, and keeps what it was given in any case.
+// emits Leave, the end of the video VideoFinished; the in-game controller closes it on either. Every operation
+// does nothing while the layout lacks the video control or the text box; what it was given is kept for its
+// opener's tests.
 class CAufstiegsVideoScreen : public ScreenController
 {
 public:
     explicit CAufstiegsVideoScreen(int argument = 1);
 
-    // "scripts/AUFSTIEGSVIDEO_800x600.screen" under the parent.
+    // "scripts/AUFSTIEGSVIDEO_800x600.screen" under the parent; nothing is bound when it does not load.
     void Init(NK2dLib::CDrawable* parent) override;
     // Forgets the controls, then closes.
     void Close() override;
@@ -34,11 +34,15 @@ public:
     bool GetVideoFlags() const { return m_videoFlags; }
 
     SigC::Signal_ VideoFinished;
+    SigC::Signal_ Leave;
+    NK2dLib::CVideoQVM* GetVideo() const { return m_video; }
 
 private:
     void OnVideoFinished(int timesPlayed);
 
     NK2dLib::CVideoQVM* m_video = nullptr;
+    bool IsBound() const { return m_video && m_textBox; }
+
     NK2dLib::CDrawable* m_textBox = nullptr;
     std::u16string m_videoFile;
     std::u16string m_text;

@@ -2,56 +2,113 @@
 
 #include "ScreenController.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-// The convoy choice of a conversation: the person's headline and words, a portrait, the description of the
-// candidate chosen in the panel pair that stands on the list placeholder, and the previous, next, choose and
-// cancel buttons.
+namespace NK2dLib
+{
+class CButton;
+class CDrawable;
+class CTextBoxEx;
+} // namespace NK2dLib
+class CVideoPlaylist;
+
+// The panel on which a person met in the tavern speaks and the player picks one of his convoys: a headline, the
+// person's text beside an animated portrait or wide without one, the convoy list's place with its arrows, a text
+// under the list or one shown without a list, and the OK button. The panel's height follows its text on a grid
+// of 152 plus steps of 75, and the controls anchored to its foot keep their distance from the bottom edge.
 class CKneipePersonKonvoiauswahlScreen : public ScreenController
 {
 public:
+    static constexpr std::int32_t GridBase = 152;
+    static constexpr std::int32_t GridStep = 75;
+    static constexpr std::int32_t PortraitMinimum = 452;
+    static constexpr std::uint16_t ArrowRepeat = 70;
+
+    // A control of the panel's foot with its x and its y taken from the bottom edge.
+    struct SBottomControl
+    {
+        NK2dLib::CDrawable* control = nullptr;
+        std::int32_t x = 0;
+        std::int32_t offset = 0;
+    };
+    enum EBottom
+    {
+        BottomText,
+        NoListText,
+        OkButton,
+        ListPlaceholder,
+        LeftArrow,
+        RightArrow,
+        BottomCount
+    };
+
     explicit CKneipePersonKonvoiauswahlScreen(int argument = 1);
+    ~CKneipePersonKonvoiauswahlScreen() override;
 
-    // "scripts/Kneipe_Person_Konvoiauswahl_800x600.screen" under the parent, its buttons bound to the signals.
+    // "scripts/Kneipe_Person_Konvoiauswahl_800x600.screen"; nothing is bound when it does not load.
     void Init(NK2dLib::CDrawable* parent) override;
+    void Close() override;
 
-    // Where the placeholder "S0000_KN_Person_Konvoi_Liste_PH" stands on the display; (0, 0) without one.
+    // The list placeholder's position; (0, 0) before Init.
     NK2dLib::CScreenPoint GetListAnchor() const;
-    void SetDescription(const std::u16string& text);
-    void SetCaption(const std::u16string& text);
+    // Into the shown one of the two text boxes, and kept for the other; Relayout follows.
+    void SetText(const std::u16string& text);
+    const std::u16string& GetText() const { return m_text; }
+    void SetTextMode(bool withPortrait);
     void SetHeadline(const std::u16string& text);
-    void SetBodyText(const std::u16string& text);
-    // 255 hides the portrait.
-    void SetPortrait(std::uint8_t portrait);
-    void EnableChoose(bool on);
-    void EnablePrevious(bool on);
-    void EnableNext(bool on);
-    // The controls placed again for the texts they hold.
-    void Relayout() { ++m_layouts; }
+    void SetBottomText(const std::u16string& text);
+    void SetNoListText(const std::u16string& text);
+    // The OK button's fourth and fifth state captions.
+    void SetOkCaption(const std::u16string& text);
+    void SetOkEnabled(bool enabled);
+    void ShowListControls(bool shown);
+    void SetPreviousEnabled(bool enabled);
+    void SetNextEnabled(bool enabled);
+    // Pairs 0 to 49; another number changes nothing.
+    void SetPortrait(std::int32_t pair);
+    void Relayout();
+    void PlaceBottomControls();
 
-    const std::u16string& GetDescription() const { return m_description; }
-    std::uint32_t GetDescriptionCalls() const { return m_descriptionCalls; }
-    const std::u16string& GetCaption() const { return m_caption; }
-    const std::u16string& GetHeadline() const { return m_headline; }
-    const std::u16string& GetBodyText() const { return m_body; }
-    std::uint8_t GetPortrait() const { return m_portrait; }
-    bool IsChooseEnabled() const { return m_choose; }
-    bool IsPreviousEnabled() const { return m_previous; }
-    bool IsNextEnabled() const { return m_next; }
-    std::uint32_t GetLayoutCount() const { return m_layouts; }
+    // What the panel was told last, for its opener's tests.
+    const std::u16string& GetHeadlineText() const { return m_headlineKept; }
+    const std::u16string& GetBottomText() const { return m_bottomKept; }
+    const std::u16string& GetNoListText() const { return m_noListKept; }
+    const std::u16string& GetOkCaption() const { return m_okCaption; }
+    bool IsOkEnabled() const { return IsEnabled(OkButton); }
+    bool IsPreviousEnabled() const { return IsEnabled(LeftArrow); }
+    bool IsNextEnabled() const { return IsEnabled(RightArrow); }
+    NK2dLib::CDrawable* GetBackground() const { return m_background; }
+    NK2dLib::CTextBoxEx* GetTextBox() const { return m_textBox; }
+    NK2dLib::CTextBoxEx* GetWideTextBox() const { return m_wideTextBox; }
+    const SBottomControl& GetBottomControl(EBottom which) const { return m_bottom[which]; }
+    NK2dLib::CDrawable* GetPalm() const { return m_palm; }
+    NK2dLib::CDrawable* GetHeadline() const { return m_headline; }
+    CVideoPlaylist* GetPortraitPlaylist() const { return m_portraitList.get(); }
 
-    SigC::Signal_ previousSignal;
-    SigC::Signal_ nextSignal;
-    SigC::Signal_ chooseSignal;
-    SigC::Signal_ cancelSignal;
+    SigC::Signal_ NextClicked;
+    SigC::Signal_ PreviousClicked;
+    SigC::Signal_ OkClicked;
+    // Connected by openers; the panel has no button for it.
+    SigC::Signal_ CancelClicked;
 
 private:
-    void Enable(const char* name, bool on);
+    NK2dLib::CDrawable* BindBottom(EBottom which, const char* name);
+    NK2dLib::CDrawable* PortraitDrawable() const;
+    NK2dLib::CButton* Arrow(EBottom which) const;
+    bool IsEnabled(EBottom which) const;
 
-    std::u16string m_description, m_caption, m_headline, m_body;
-    std::uint32_t m_descriptionCalls = 0;
-    std::uint8_t m_portrait = 255;
-    bool m_choose = false, m_previous = false, m_next = false;
-    std::uint32_t m_layouts = 0;
+    std::u16string m_text;
+    NK2dLib::CDrawable* m_background = nullptr;
+    NK2dLib::CTextBoxEx* m_textBox = nullptr;
+    NK2dLib::CTextBoxEx* m_wideTextBox = nullptr;
+    std::array<SBottomControl, BottomCount> m_bottom{};
+    std::unique_ptr<CVideoPlaylist> m_portraitList;
+    NK2dLib::CDrawable* m_portraitFrame = nullptr;
+    NK2dLib::CDrawable* m_headline = nullptr;
+    NK2dLib::CDrawable* m_palm = nullptr;
+    std::int32_t m_spaceBelowText = 0;
+    std::u16string m_headlineKept, m_bottomKept, m_noListKept, m_okCaption;
 };

@@ -1,53 +1,60 @@
 #include "KneipeZentraleScreen.h"
 
+#include "LibraryGlobals.h"
+
+#include <algorithm>
+
+using namespace NK2dLib;
+
 CKneipeZentraleScreen::CKneipeZentraleScreen(int argument) : CTemplateZentraleScreen(argument) {}
 
-void CKneipeZentraleScreen::AddDiceButton()
+void CKneipeZentraleScreen::Init(CDrawable*)
 {
-    if (HasDiceButton())
+    CTemplateZentraleScreen::Init(nullptr);
+    ConnectLeave(Leave.make_slot());
+    ConnectSelectionChanged(SigC::slot(*this, &CKneipeZentraleScreen::OnSelection));
+}
+
+void CKneipeZentraleScreen::Close()
+{
+    CTemplateZentraleScreen::Close();
+}
+
+void CKneipeZentraleScreen::AddEntry(std::int32_t id, const std::u16string& caption)
+{
+    if (m_entryIds.size() >= MaxEntries)
         return;
-    // In front of the guests, who keep their order.
-    std::vector<SButton> guests(GetButtons().begin(), GetButtons().end());
-    for (const SButton& guest : guests)
-        RemoveButton(guest.id);
-    AddButtonText(DiceButton, DiceCaption, 0);
-    for (const SButton& guest : guests)
-        AddButton(guest.id, guest.caption, guest.picture, guest.key);
+    AddButton(id, caption, PersonSymbol, -1);
+    m_entryIds.push_back(id);
 }
 
-void CKneipeZentraleScreen::RemoveDiceButton()
+void CKneipeZentraleScreen::RemoveEntry(std::int32_t id)
 {
-    RemoveButton(DiceButton);
+    RemoveButton(id);
+    if (const auto found = std::find(m_entryIds.begin(), m_entryIds.end(), id); found != m_entryIds.end())
+        m_entryIds.erase(found);
 }
 
-bool CKneipeZentraleScreen::AddPersonButton(std::uint16_t person, const std::u16string& caption)
+std::int32_t CKneipeZentraleScreen::GetEntryId(std::int32_t index) const
 {
-    if (person == DiceButton || HasButton(person) || GetPersonButtons().size() >= MaxPersons)
-        return false;
-    AddButton(person, caption, 0);
-    return true;
+    if (index < 0 || index >= GetEntryCount())
+        return -1;
+    return m_entryIds[static_cast<std::size_t>(index)];
 }
 
-void CKneipeZentraleScreen::RemovePersonButton(std::uint16_t person)
+void CKneipeZentraleScreen::ShowDiceButton(bool shown)
 {
-    if (person != DiceButton)
-        RemoveButton(person);
-}
-
-std::vector<std::uint16_t> CKneipeZentraleScreen::GetPersonButtons() const
-{
-    std::vector<std::uint16_t> persons;
-    for (const SButton& button : GetButtons())
-        if (button.id != DiceButton)
-            persons.push_back(static_cast<std::uint16_t>(button.id));
-    return persons;
-}
-
-void CKneipeZentraleScreen::OnSelected(std::uint32_t id)
-{
-    CTemplateZentraleScreen::OnSelected(id);
-    if (id == DiceButton)
-        diceSignal.emit();
+    if (shown)
+        AddButton(DiceButton, g_pApplication ? g_pApplication->GetString(DiceCaption) : std::u16string(), DiceSymbol,
+                  -1);
     else
-        personChosen.emit(static_cast<std::uint16_t>(id));
+        RemoveButton(DiceButton);
+}
+
+void CKneipeZentraleScreen::OnSelection(std::int32_t id)
+{
+    if (id == DiceButton)
+        DiceSelected.emit();
+    else
+        EntrySelected.emit(id);
 }

@@ -2,6 +2,7 @@
 
 // The library's object base, through a header of its own folder: the sigc layer has an Object.h too.
 #include "Application.h"
+#include "PortraitVideoTable.h"
 #include "SigC.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ public:
     bool PlayIndex(std::int32_t index);
     // Forgets every entry and stops the control.
     void Clear();
+    // The pair's start video once, then its idle loop for ever; false, and nothing done, for a pair not in the table.
+    bool PlayPortraitPair(std::int32_t pair);
     NK2dLib::CVideoQVM* GetDrawable() const { return m_video; }
     std::int32_t GetCurrentIndex() const { return m_currentIndex; }
     const std::vector<std::string>& GetNames() const { return m_names; }
@@ -59,15 +62,4 @@ private:
     std::vector<std::string> m_names;
     std::int32_t m_loopIndex = 0;
     std::int32_t m_currentIndex = -1;
-};
-
-// The animated portraits of persons: 50 pairs of a start video and a loop video, each under
-// "video/Portraits/<folder>/<name>"; other pair numbers have no videos (empty names).
-class PortraitVideoTable
-{
-public:
-    static constexpr std::int32_t PairCount = 50;
-
-    static std::string StartVideo(std::int32_t pair);
-    static std::string LoopVideo(std::int32_t pair);
 };

@@ -695,6 +695,12 @@ void CButton::SetText(const std::u16string& text)
     m_texts.fill(text);
 }
 
+void CButton::SetText(int slot, const std::u16string& text)
+{
+    if (slot >= 0 && slot < kTextCount)
+        m_texts[static_cast<std::size_t>(slot)] = text;
+}
+
 void CButton::SetChecked(bool checked)
 {
     if (m_type != TYPE_CHECK)

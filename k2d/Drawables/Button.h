@@ -80,6 +80,8 @@ public:
     SigC::Connection ConnectEntered(const SigC::Slot0<void>& slot);
     // All five text slots.
     void SetText(const std::u16string& text);
+    // One state's text; a slot outside the five changes nothing.
+    void SetText(int slot, const std::u16string& text);
     // A check button's only.
     void SetChecked(bool checked);
     bool IsChecked() const;

@@ -687,6 +687,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[OptionOn] = "On";
     t[LeaveGameTitle] = "Leave the game";
     t[LeaveGameQuestion] = "Do you really want to leave the running game?";
+    t[CentreLeaveTooltip] = "Leave";
+    t[TavernDiceButton] = "Dice";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
                                         "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",
                                         "Leave game", "Back",    "Water",      "Particles", "Ships",     "Close"};
@@ -818,6 +820,8 @@ const SDescription& Caribbean()
         d.captains = Captains();
         d.texts = Texts(d.towns);
         d.screens = FrontEndScreens();
+        for (SScreenLayout& layout : BuildingScreens())
+            d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : BattleScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : TradeScreens())

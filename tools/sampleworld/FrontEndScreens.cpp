@@ -11,12 +11,6 @@ namespace
 {
 using namespace NLayout;
 
-SScreenDrawable Classed(SScreenDrawable drawable, const char* className)
-{
-    drawable.className = className;
-    return drawable;
-}
-
 // A text box with a background colour of its own, as the list rows and the credits' box have.
 SScreenDrawable Filled(const std::string& name, const SRect& rect, std::uint32_t background, std::int32_t textId = -1,
                        std::uint32_t colour = 0xFF000000u, std::int32_t alignment = 0)
@@ -53,7 +47,7 @@ SScreenLayout MainMenu()
     const char* const buttons[] = {"HM_BT_LADEN",  "HM_BT_SinglePlayer", "HM_BT_Optionen",
                                    "HM_BT_Credits", "HM_BT_Ruhm",        "HM_BT_Quit"};
     for (std::int32_t i = 0; i < 6; ++i)
-        children.push_back(Classed(Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i,
+        children.push_back(WithClass(Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i,
                                           16),
                                    "CPolyTextButton"));
     children.push_back(Text("HM_VERSION", {560, 570, 230, 20}, -1, 12, 0xFF000000u, 1));
@@ -130,38 +124,6 @@ SScreenLayout DemoEnd()
     return {"DEMO_ABSCHLUSS_SCREEN_800x600.screen",
             Screen("DemoEnd", 800, 600, {Backdrop("DE_Back"), Button("ESC_Button", {340, 520, 120, 32}, 5112, 13)})};
 }
-// The general parchment and its seven button rows along its foot, which the menus' messages use.
-std::vector<SScreenLayout> Parchment()
-{
-    std::vector<SScreenLayout> layouts = {
-        {"Pergament_Allgemein_800x600.screen",
-         Screen("Pergament", 400, 300,
-                {Picture("S0000_Pergament_Allgemein_Back", {0, 0, 400, 300}, ELook::Field),
-                 Text("S0000_Pergament_Allgemein_Ueberschrift", {20, 12, 360, 24}, -1, 16, 0xFF000000u, 2),
-                 RichText("S0000_Pergament_Allgemein_Text", {20, 50, 360, 180})})}};
-    const std::pair<const char*, std::vector<const char*>> rows[] = {
-        {"Ok", {"Ok_Btn_Ok"}},
-        {"OkCancel", {"OkCancel_Btn_Ok", "OkCancel_Btn_Cancel"}},
-        {"Ja", {"Ja_Btn_Ja"}},
-        {"JaNein", {"JaNein_Btn_Ja", "JaNein_Btn_Nein"}},
-        {"1Buttons", {"1Buttons_Btn"}},
-        {"2Buttons", {"2Buttons_Btn_1", "2Buttons_Btn_2"}},
-        {"3Buttons", {"3Buttons_Btn_1", "3Buttons_Btn_2", "3Buttons_Btn_3"}},
-    };
-    for (const auto& [row, buttons] : rows)
-    {
-        std::vector<SScreenDrawable> children;
-        const std::int32_t first = 200 - 60 * static_cast<std::int32_t>(buttons.size());
-        for (std::size_t b = 0; b < buttons.size(); ++b)
-            children.push_back(Button(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b],
-                                      {first + 120 * static_cast<std::int32_t>(b) + 10, 4, 100, 32}, -1, 13));
-        SScreenDrawable screen = Screen(std::string("Pergament_Sub_") + row, 400, 40, std::move(children));
-        screen.y = 250;
-        layouts.push_back({std::string("Pergament_Allgemein_Sub_") + row + "_800x600.screen", std::move(screen)});
-    }
-    return layouts;
-}
-
 // The game end: the verdict, the house's balance in five output texts and the money box, and the one button.
 SScreenLayout GameEnd()
 {
@@ -415,8 +377,6 @@ std::vector<SScreenLayout> FrontEndScreens()
             GameEnd(),
             HallOfFameScreen(),
             InputMethodScreen()};
-    for (SScreenLayout& layout : Parchment())
-        layouts.push_back(std::move(layout));
     for (SScreenLayout& layout : OverlayScreens())
         layouts.push_back(std::move(layout));
     return layouts;

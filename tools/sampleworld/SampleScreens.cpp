@@ -94,6 +94,12 @@ SScreenDrawable Plain(const char* className, const std::string& name, const SRec
     return Control(className, name, rect);
 }
 
+SScreenDrawable WithClass(SScreenDrawable drawable, const char* className)
+{
+    drawable.className = className;
+    return drawable;
+}
+
 SScreenDrawable Picture(const std::string& name, const SRect& rect, ELook look)
 {
     return Picture(name, rect, LookAnimation(look));

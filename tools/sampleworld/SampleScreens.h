@@ -66,6 +66,8 @@ struct SRect
     std::int32_t height = 0;
 };
 
+// The same drawable read as another class (a game class built on the library's).
+SScreenDrawable WithClass(SScreenDrawable drawable, const char* className);
 SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t height,
                        std::vector<SScreenDrawable> children = {});
 // A drawable of the class at the rectangle, without a record of its class's own.
@@ -97,6 +99,11 @@ SScreenDrawable Video(const std::string& name, const SRect& rect, const std::str
 // A horizontal slider from 0 to the maximum: the field look as its track, a thumb of the button looks.
 SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum);
 } // namespace NLayout
+
+// The building centres' layouts: the template centre, the tavern's dice game and person panel, the governor's
+// wanted list, the event video and the general parchment with its seven button rows.
+std::vector<SScreenLayout> BuildingScreens();
+std::vector<SScreenLayout> ParchmentScreens();
 
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.

@@ -9,6 +9,9 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include "PortraitVideoTable.h"
+#include "QvmWriter.h"
+
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -193,5 +196,57 @@ void WriteVideo(const std::filesystem::path& path, int seconds, int width, int h
     if (w.audio)
         Encode(w, w.audio, w.audioStream, nullptr);
     Check(av_write_trailer(w.format), "writing the trailer");
+}
+} // namespace NSampleWorld
+
+namespace NSampleWorld
+{
+namespace
+{
+constexpr unsigned kQvmFrames = 6;
+constexpr unsigned kQvmSamplesPerBlock = 65;
+
+// Mono IMA ADPCM blocks of a square tone: full steps up and down in turn.
+std::vector<std::uint8_t> QvmTone()
+{
+    std::vector<std::uint8_t> block = {0x00, 0x00, 0x20, 0x00};
+    for (unsigned i = 0; i < (kQvmSamplesPerBlock - 1) / 2; ++i)
+        block.push_back((i / 4) % 2 == 0 ? 0x77 : 0xFF);
+    return block;
+}
+
+std::string QvmFile(std::uint32_t rgb)
+{
+    NQvmWriter::SVideo video = NQvmWriter::SolidVideo(kQvmFrames, rgb);
+    video.width = 32;
+    video.height = 32;
+    video.frames.assign(kQvmFrames, {NQvmWriter::SolidJpeg(32, 32, rgb), QvmTone()});
+    video.soundWord = NQvmWriter::ImaSoundWord(kQvmSamplesPerBlock, false);
+    const std::vector<std::uint8_t> bytes = NQvmWriter::Write(video);
+    return std::string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+std::uint32_t PortraitStartColour(std::int32_t pair)
+{
+    return 0x200000u + static_cast<std::uint32_t>(pair) * 0x040404u;
+}
+
+std::uint32_t PortraitLoopColour(std::int32_t pair)
+{
+    return 0x002080u + static_cast<std::uint32_t>(pair) * 0x030100u;
+}
+
+std::map<std::string, std::string> QvmVideoFiles()
+{
+    std::map<std::string, std::string> files;
+    for (std::int32_t pair = 0; pair < PortraitVideoTable::PairCount; ++pair)
+    {
+        files[PortraitVideoTable::StartVideo(pair)] = QvmFile(PortraitStartColour(pair));
+        files[PortraitVideoTable::LoopVideo(pair)] = QvmFile(PortraitLoopColour(pair));
+    }
+    files["video/Aufstieg/Matrose.qvm"] = QvmFile(0xC0A000u);
+    files["video/Ereignisse/Hochzeit.qvm"] = QvmFile(0xE060A0u);
+    return files;
 }
 } // namespace NSampleWorld

@@ -815,6 +815,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
         WriteBytes(main / name, bytes);
     for (const auto& [name, bytes] : ScreenFiles(d.screens))
         WriteBytes(main / name, bytes);
+    for (const auto& [name, bytes] : QvmVideoFiles())
+        WriteBytes(main / name, bytes);
     WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
 }
 } // namespace

@@ -22,6 +22,7 @@
 #include "DrawableFactory.h"
 #include "EreignisListe.h"
 #include "GameApplication.h"
+#include "GameDrawables.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "MessageTexts.h"
@@ -377,10 +378,10 @@ protected:
     // The log book's centre and pages, each a screen of its own name without controls.
     void WriteLogbookLayouts()
     {
-        for (const char* layout : {"Template_Zentrale_800x600.screen", "Logbuch_Nachrichten_800x600.screen",
-                                   "Logbuch_Einwohnerzahl_800x600.screen", "Treasure_Map_800x600.screen",
-                                   "Logbuch_Karibik_Uebersicht_800x600.screen", "Logbuch_Persoenliches_800x600.screen",
-                                   "Logbuch_Vermoegen_800x600.screen"})
+        WriteCentreLayout();
+        for (const char* layout : {"Logbuch_Nachrichten_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
+                                   "Treasure_Map_800x600.screen", "Logbuch_Karibik_Uebersicht_800x600.screen",
+                                   "Logbuch_Persoenliches_800x600.screen", "Logbuch_Vermoegen_800x600.screen"})
             WriteLayout(layout, layout);
     }
 
@@ -422,6 +423,21 @@ protected:
         m_folder.Write(file, std::string(bytes.begin(), bytes.end()));
     }
 
+    // The building centre: its rail template, leave button and rail, which are the game's own classes.
+    void WriteCentreLayout()
+    {
+        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
+        SScreenDrawable rail = Control("ZC_Schiene", "CStatic", 0, 0, 60, 184);
+        rail.ownData = WriteStaticRecord();
+        SScreenDrawable leave = Control("ZC_Verlassen", "CCenterButton", 4, 10, 50, 40);
+        leave.ownData = WriteButtonRecord(SButtonRecord(), 13);
+        SScreenDrawable button = Control("ZC_TemplateBtn", "CCenterButton", 4, 10, 50, 40);
+        SButtonRecord check;
+        check.type = 1;
+        button.ownData = WriteButtonRecord(check, 13);
+        WriteScreen("templatezentrale_800x600.screen", "TemplateZentrale", 600, 500, {rail, leave, button});
+    }
+
     // The parchment, 400 x 300, with its seven button rows along its foot, and the video dialog.
     static constexpr std::int32_t ParchmentWidth = 400;
     static constexpr std::int32_t ParchmentHeight = 300;
@@ -448,8 +464,10 @@ protected:
             WriteScreen(std::string("Pergament_Allgemein_Sub_") + row + "_800x600.screen", row, ParchmentWidth, 40,
                         children);
         }
+        SScreenDrawable video = Control("S0000_Aufstiegsvideo_Video", "CVideoQVM", 20, 20, 360, 240);
+        video.ownData = WriteVideoRecord(SVideoRecord());
         WriteScreen("scripts/AUFSTIEGSVIDEO_800x600.screen", "Aufstiegsvideo", 400, 360,
-                    {Control("S0000_Aufstiegsvideo_Text", "CDrawable", 20, 300, 300, 40),
+                    {video, Control("S0000_Aufstiegsvideo_Text", "CDrawable", 20, 300, 300, 40),
                      Control("S0000_Aufstiegsvideo_Verlassen", "CButton", 330, 310, 60, 30)});
     }
 

@@ -161,7 +161,7 @@ TEST_F(ConversationTest, AnswersGoToThePartnerByPhase)
     controller->PanelSelectIndex(0);
     controller->OnNPCAnswer(0);
     controller->PanelSelectIndex(1);
-    controller->GetNPCKonvoiAuswahl()->chooseSignal.emit();
+    controller->GetNPCKonvoiAuswahl()->OkClicked.emit();
     EXPECT_EQ(partner->answered, (std::vector<std::uint32_t>{ship + 0x1000000u, second + 0x2000000u}));
     const std::uint32_t leftBefore = partner->left;
     controller->OnNPCAnswer(-1);
@@ -266,14 +266,14 @@ TEST_F(ConversationTest, TheConvoyChoiceListsShipsFirstAndAsksForANoteOnlyWhenTh
     EXPECT_EQ(pair.GetEntryValue(1), high);
     EXPECT_FALSE(pair.IsShipEntry(2));
     EXPECT_EQ(pair.GetEntryValue(pair.GetCurrentIndex()), controller->GetPlayerConvoy()) << "the player's convoy";
-    EXPECT_EQ(choice.GetCaption(), u"answer0");
-    EXPECT_EQ(choice.GetBodyText(), u"words");
-    EXPECT_EQ(choice.GetHeadline(), u"title");
-    EXPECT_TRUE(choice.IsChooseEnabled());
+    EXPECT_EQ(choice.GetOkCaption(), u"answer0");
+    EXPECT_EQ(choice.GetText(), u"words");
+    EXPECT_EQ(choice.GetHeadlineText(), u"title");
+    EXPECT_TRUE(choice.IsOkEnabled());
 
     // The arrows move the choice before the refresh: no new note.
     const std::uint32_t notes = partner->notes;
-    controller->GetNPCKonvoiAuswahl()->previousSignal.emit();
+    controller->GetNPCKonvoiAuswahl()->PreviousClicked.emit();
     controller->Update();
     EXPECT_EQ(partner->notes, notes);
     // A candidate that goes while chosen hands the choice on: a note for the new one.
@@ -284,7 +284,7 @@ TEST_F(ConversationTest, TheConvoyChoiceListsShipsFirstAndAsksForANoteOnlyWhenTh
     EXPECT_EQ(pair.GetCurrentIndex(), 0);
     EXPECT_EQ(pair.GetEntryValue(0), high);
     EXPECT_EQ(partner->notes, notes + 1);
-    EXPECT_EQ(choice.GetDescription(), u"note");
+    EXPECT_EQ(choice.GetBottomText(), u"note");
 
     // The buttons at the ends.
     controller->PanelSelectIndex(0);
@@ -301,10 +301,10 @@ TEST_F(ConversationTest, TheConvoyChoiceListsShipsFirstAndAsksForANoteOnlyWhenTh
     partner->convoys.clear();
     controller->Update();
     EXPECT_EQ(pair.GetEntryCount(), 0);
-    EXPECT_FALSE(choice.IsChooseEnabled());
+    EXPECT_FALSE(choice.IsOkEnabled());
     EXPECT_FALSE(choice.IsPreviousEnabled());
     EXPECT_FALSE(choice.IsNextEnabled());
-    EXPECT_EQ(choice.GetDescription(), Text(7181));
+    EXPECT_EQ(choice.GetNoListText(), Text(7181));
 }
 
 TEST_F(ConversationTest, TheGoodsOfferShowsItsKindsOnTheirRowsAndTradesInSteps)

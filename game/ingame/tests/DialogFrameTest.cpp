@@ -46,6 +46,7 @@ constexpr std::uint32_t kButtonColours[4] = {0xFF606060u, 0xFF8A3A1Au, 0xFF3A8A1
 constexpr std::uint32_t kTextColour = 0xFF201008u;
 constexpr std::int32_t kWidth = 400;
 constexpr std::int32_t kHeight = 300;
+// The rows' place in their own layouts; the parchment lays the shown one out along its background's foot.
 constexpr std::int32_t kRowTop = 250;
 constexpr std::int32_t kButtonWidth = 100;
 constexpr std::int32_t kButtonHeight = 30;
@@ -99,7 +100,7 @@ protected:
     void WriteLayouts()
     {
         SScreenDrawable parchment = LayoutControl("Pergament", "CScreen", 0, 0, kWidth, kHeight);
-        SScreenDrawable picture = LayoutControl("Picture", "CStatic", 0, 0, kWidth, kHeight);
+        SScreenDrawable picture = LayoutControl("S0000_Pergament_Allgemein_BG", "CStatic", 0, 0, kWidth, kHeight);
         picture.ownData = WriteStaticRecord(m_page.animations[0]);
         STextBoxRecord text;
         text.font = "block.font";
@@ -143,11 +144,14 @@ protected:
     }
     static std::int32_t ButtonLeft(std::int32_t button) { return 20 + 125 * button; }
 
-    // A left click at the middle of the row's button of a parchment at that place, through the window manager.
-    void Press(const NK2dLib::CScreenPoint& parchment, std::int32_t button)
+    // A left click at the middle of the shown row's button of a parchment at that place, through the window
+    // manager.
+    void Press(const CPergamentAllgemeinScreen& shown, const NK2dLib::CScreenPoint& parchment, std::int32_t button)
     {
+        const NK2dLib::CDrawable* row = shown.GetButtonRow(shown.GetButtonMode());
+        ASSERT_NE(row, nullptr);
         const int x = parchment.x + ButtonLeft(button) + kButtonWidth / 2;
-        const int y = parchment.y + kRowTop + 5 + kButtonHeight / 2;
+        const int y = parchment.y + row->GetPosition().y + 5 + kButtonHeight / 2;
         Mouse(SDL_MOUSEMOTION, x, y);
         Mouse(SDL_MOUSEBUTTONDOWN, x, y);
         Mouse(SDL_MOUSEBUTTONUP, x, y);
@@ -179,21 +183,25 @@ TEST_F(DialogFrameTest, AParchmentClosedByItsOwnYesButtonGoesAtTheFrameBoundary)
                                                           ++answered;
                                                           controller->CloseEreignisPergament();
                                                       }));
-    const NK2dLib::CScreenPoint place{(kBackBufferWidth - kWidth) / 2 - 128, (kBackBufferHeight - kHeight) / 2};
+    // The parchment stands in the middle at the height it computed for its content.
+    const std::int32_t height = parchment->GetScreen()->GetRect().Height();
+    const NK2dLib::CScreenPoint place{(kBackBufferWidth - kWidth) / 2 - 128, (kBackBufferHeight - height) / 2};
     EXPECT_EQ(parchment->GetScreen()->GetPosition(), place);
+    const std::int32_t rowTop = parchment->GetButtonRow(3)->GetPosition().y;
+    EXPECT_EQ(rowTop, height - 40 + 10) << "the row along the background's foot";
 
     Frame();
     m_frame = BackBuffer();
     KeepWhole("event_parchment");
-    const NK2dLib::CScreenRect area(place.x, place.y, kWidth, kHeight);
-    EXPECT_GT(Count(area, kParchmentColour), kWidth * kHeight / 2) << "the parchment is drawn where it stands";
+    const NK2dLib::CScreenRect area(place.x, place.y, kWidth, height);
+    EXPECT_GT(Count(area, kParchmentColour), kWidth * height / 2) << "the parchment is drawn where it stands";
     EXPECT_GT(Count(area, kTextColour), 0) << "with its texts";
-    EXPECT_GT(Count(NK2dLib::CScreenRect(place.x + ButtonLeft(0), place.y + kRowTop + 5, kButtonWidth, kButtonHeight),
+    EXPECT_GT(Count(NK2dLib::CScreenRect(place.x + ButtonLeft(0), place.y + rowTop + 5, kButtonWidth, kButtonHeight),
                     kButtonColours[1]),
               kButtonWidth * kButtonHeight / 2)
         << "the Yes button, neutral";
 
-    Press(place, 0);
+    Press(*parchment, place, 0);
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(controller->GetEreignisPergament(), nullptr);
     EXPECT_EQ(controller->GetClosedScreenCount(), 1u);
@@ -215,16 +223,17 @@ TEST_F(DialogFrameTest, AMessageClosedByItsOwnButtonTellsItOnceAndGoes)
     controller->SetPergamentButtonCaptions({u"SELL", u"KEEP", u""});
     CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
     ASSERT_NE(parchment, nullptr);
-    const NK2dLib::CScreenPoint place{(kBackBufferWidth - kWidth) / 2, (kBackBufferHeight - kHeight) / 2};
+    const std::int32_t height = parchment->GetScreen()->GetRect().Height();
+    const NK2dLib::CScreenPoint place{(kBackBufferWidth - kWidth) / 2, (kBackBufferHeight - height) / 2};
     EXPECT_EQ(parchment->GetScreen()->GetPosition(), place);
 
     Frame();
     m_frame = BackBuffer();
     KeepWhole("message");
-    const NK2dLib::CScreenRect area(place.x, place.y, kWidth, kHeight);
-    EXPECT_GT(Count(area, kParchmentColour), kWidth * kHeight / 2);
+    const NK2dLib::CScreenRect area(place.x, place.y, kWidth, height);
+    EXPECT_GT(Count(area, kParchmentColour), kWidth * height / 2);
 
-    Press(place, 1);
+    Press(*parchment, place, 1);
     EXPECT_EQ(told, std::vector<std::int32_t>{5});
     EXPECT_FALSE(controller->IsMessageOpen());
     EXPECT_EQ(controller->GetClosedScreenCount(), 1u);
@@ -449,7 +458,7 @@ TEST_F(DialogFrameTest, ANotificationAnsweredByItsOwnButtonOpensTheNextWithoutTo
     ASSERT_NE(first, nullptr);
     const NK2dLib::CScreenPoint place = first->GetScreen()->GetPosition();
     Frame();
-    Press(place, 0);
+    Press(*first, place, 0);
     CPergamentAllgemeinScreen* next = controller->GetEreignisPergament();
     ASSERT_NE(next, nullptr) << "the next notification's parchment";
     EXPECT_NE(next, first);
@@ -465,7 +474,7 @@ TEST_F(DialogFrameTest, ANotificationAnsweredByItsOwnButtonOpensTheNextWithoutTo
     m_frame = BackBuffer();
     const NK2dLib::CScreenPoint at = next->GetScreen()->GetPosition();
     EXPECT_GT(Count(NK2dLib::CScreenRect(at.x, at.y, kWidth, kHeight), kParchmentColour), kWidth * kHeight / 2);
-    Press(at, 0);
+    Press(*next, at, 0);
     EXPECT_TRUE(m_session->GetNotifications().IsEmpty());
     EXPECT_EQ(controller->GetEreignisPergament(), nullptr);
     Frame();

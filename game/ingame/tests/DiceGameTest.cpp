@@ -26,7 +26,18 @@ protected:
     void SetUp() override
     {
         TownPeopleTest::SetUp();
-        WriteLayout("KNEIPE_HOSEN_RUNTER_800x600.screen", "Wuerfeln");
+        // The hold checks, whose state the game reads back.
+        std::vector<SScreenDrawable> checks;
+        for (int die = 1; die <= 5; ++die)
+        {
+            SScreenDrawable check =
+                Control(NumberedName("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", die), "CButton", 40 * die, 10, 30, 30);
+            SButtonRecord record;
+            record.type = 1;
+            check.ownData = WriteButtonRecord(record, 13);
+            checks.push_back(check);
+        }
+        WriteScreen("KNEIPE_HOSEN_RUNTER_800x600.screen", "Wuerfeln", 300, 100, checks);
         Trader().money = 10000;
     }
     void TearDown() override
@@ -48,11 +59,16 @@ protected:
         EXPECT_NE(dice, nullptr);
         return *dice;
     }
+    // The player's click on a die's hold check.
+    static void Hold(CKneipeHosenRunterScreen& dice, std::size_t die)
+    {
+        Click(dice, NumberedName("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", static_cast<int>(die) + 1));
+    }
     // Every die that rolls comes to rest.
     void Settle(CKneipeHosenRunterScreen& dice, int count)
     {
         for (int i = 0; i < count; ++i)
-            dice.SettleDie();
+            dice.DiceStopped.emit();
     }
     std::vector<std::int32_t> Money()
     {
@@ -117,13 +133,13 @@ TEST_F(DiceGame, AGameHeldWholePaysItsFirstHand)
         EXPECT_EQ(dice.GetInfoText(), T(5565));
         EXPECT_EQ(dice.GetPortrait(), 30 + Town % 4);
         EXPECT_EQ(dice.GetStakeText(), u"100");
-        dice.PressDice();
+        dice.RollClicked.emit();
         EXPECT_EQ(Money(), std::vector<std::int32_t>{-100}) << "the stake is paid at the first roll";
         EXPECT_EQ(controller->GetDiceFaces(), g.faces);
         for (std::size_t die = 0; die < 5; ++die)
             EXPECT_EQ(dice.GetRolledFace(die), g.faces[die]);
         EXPECT_TRUE(controller->IsDiceLocked());
-        EXPECT_FALSE(dice.IsDiceEnabled());
+        EXPECT_FALSE(dice.IsRollEnabled());
         Settle(dice, 5);
         EXPECT_EQ(dice.GetInfoText(), T(5566));
         EXPECT_EQ(dice.GetDiceButtonText(), T(5571));
@@ -131,26 +147,26 @@ TEST_F(DiceGame, AGameHeldWholePaysItsFirstHand)
             << "doubling only after a first roll of nothing";
         if (g.doubled)
         {
-            dice.PressDouble();
+            dice.DoubleClicked.emit();
             EXPECT_EQ(controller->GetDiceStake(), 200);
             EXPECT_EQ(dice.GetStakeText(), u"200");
             EXPECT_TRUE(Money().empty()) << "doubling moves no money";
         }
         for (std::size_t die = 0; die < 5; ++die)
-            dice.PressHold(die);
-        dice.PressDice();
+            Hold(dice, die);
+        dice.RollClicked.emit();
         EXPECT_EQ(controller->GetDiceState(), 3) << "nothing rolls, so the game ends at once";
         EXPECT_EQ(controller->GetDiceFaces(), g.faces);
         EXPECT_EQ(Money(), g.moneyAtEnd);
         EXPECT_EQ(dice.GetInfoText(), g.result);
-        EXPECT_TRUE(dice.IsDiceEnabled());
-        EXPECT_FALSE(dice.IsRaiseEnabled());
+        EXPECT_TRUE(dice.IsRollEnabled());
+        EXPECT_FALSE(dice.IsStakeUpEnabled());
         // The dice button starts a new game without rolling.
-        dice.PressDice();
+        dice.RollClicked.emit();
         EXPECT_EQ(controller->GetDiceState(), 0);
         EXPECT_EQ(controller->GetDiceStake(), 100);
         EXPECT_EQ(controller->GetDiceHeld(), 0);
-        EXPECT_FALSE(dice.IsDieHeld(0));
+        EXPECT_FALSE(dice.IsChecked(0));
         EXPECT_EQ(dice.GetRollCount(0), 1u);
         EXPECT_TRUE(Money().empty());
         controller->CloseKneipeZentrale();
@@ -161,22 +177,22 @@ TEST_F(DiceGame, AGameHeldWholePaysItsFirstHand)
 TEST_F(DiceGame, TheSecondRollRollsTheDiceNotHeldAndEndsWhenTheyRest)
 {
     CKneipeHosenRunterScreen& dice = Open(10);
-    dice.PressDice();
+    dice.RollClicked.emit();
     Settle(dice, 5);
     EXPECT_EQ(controller->GetDiceFaces(), (Faces{6, 4, 3, 3, 6}));
     for (std::size_t die = 0; die < 3; ++die)
-        dice.PressHold(die);
+        Hold(dice, die);
     Money();
-    dice.PressDice();
+    dice.RollClicked.emit();
     EXPECT_EQ(controller->GetDiceFaces(), (Faces{6, 4, 3, 3, 3}));
     EXPECT_EQ(dice.GetRollCount(0), 1u) << "held";
     EXPECT_EQ(dice.GetRollCount(4), 2u);
     EXPECT_EQ(dice.GetDiceButtonText(), T(5562));
     EXPECT_EQ(dice.GetInfoText(), T(5563));
-    dice.SettleDie();
+    dice.DiceStopped.emit();
     EXPECT_EQ(controller->GetDiceState(), 2) << "one die still rolls";
     EXPECT_TRUE(Money().empty());
-    dice.SettleDie();
+    dice.DiceStopped.emit();
     EXPECT_EQ(controller->GetDiceState(), 3);
     EXPECT_EQ(Money(), std::vector<std::int32_t>{100});
     EXPECT_EQ(dice.GetInfoText(), Number(5557, 100));
@@ -187,11 +203,11 @@ TEST_F(DiceGame, TheSecondRollRollsTheDiceNotHeldAndEndsWhenTheyRest)
 TEST_F(DiceGame, ClosingWhileTwoDiceRollFinishesTheGame)
 {
     CKneipeHosenRunterScreen& dice = Open(10);
-    dice.PressDice();
+    dice.RollClicked.emit();
     Settle(dice, 5);
     for (std::size_t die = 0; die < 3; ++die)
-        dice.PressHold(die);
-    dice.PressDice();
+        Hold(dice, die);
+    dice.RollClicked.emit();
     Money();
     controller->CloseKneipeWuerfeln();
     EXPECT_EQ(controller->GetDiceScreen(), nullptr);
@@ -211,19 +227,19 @@ TEST_F(DiceGame, TheBetKeepsWithinTheMoneyAndTheRanksLimit)
     {
         Trader().money = l.money;
         CKneipeHosenRunterScreen& dice = Open(1);
-        EXPECT_FALSE(dice.IsLowerEnabled()) << "a bet of 100 is not lowered";
-        while (dice.IsRaiseEnabled())
-            dice.PressRaise();
+        EXPECT_FALSE(dice.IsStakeDownEnabled()) << "a bet of 100 is not lowered";
+        while (dice.IsStakeUpEnabled())
+            dice.StakeUpClicked.emit();
         EXPECT_EQ(controller->GetDiceBet(), l.highest) << l.money;
         EXPECT_EQ(controller->GetDiceStake(), l.highest);
-        EXPECT_EQ(dice.IsLowerEnabled(), l.highest > 100);
+        EXPECT_EQ(dice.IsStakeDownEnabled(), l.highest > 100);
         if (l.highest > 100)
         {
-            dice.PressLower();
+            dice.StakeDownClicked.emit();
             EXPECT_EQ(controller->GetDiceBet(), l.highest - 100);
         }
         EXPECT_FALSE(dice.IsDoubleEnabled());
-        EXPECT_FALSE(dice.IsHoldEnabled(0));
+        EXPECT_FALSE(dice.IsCheckEnabled(0));
         controller->CloseKneipeZentrale();
     }
 }
@@ -234,23 +250,23 @@ TEST_F(DiceGame, TooLittleMoneyLocksEveryButton)
     CKneipeHosenRunterScreen& dice = Open(1);
     EXPECT_EQ(dice.GetInfoText(), T(5564));
     EXPECT_TRUE(controller->IsDiceLocked());
-    EXPECT_FALSE(dice.IsDiceEnabled() || dice.IsRaiseEnabled() || dice.IsLowerEnabled() || dice.IsDoubleEnabled());
+    EXPECT_FALSE(dice.IsRollEnabled() || dice.IsStakeUpEnabled() || dice.IsStakeDownEnabled() || dice.IsDoubleEnabled());
     for (std::size_t die = 0; die < 5; ++die)
-        EXPECT_FALSE(dice.IsHoldEnabled(die));
+        EXPECT_FALSE(dice.IsCheckEnabled(die));
     EXPECT_EQ(dice.GetMoneyText(), u"99");
 
     // A game that leaves less than 100 coins locks the dialog at its end.
     controller->CloseKneipeZentrale();
     Trader().money = 150;
     CKneipeHosenRunterScreen& poorer = Open(2);
-    poorer.PressDice();
+    poorer.RollClicked.emit();
     Trader().money = 50; // as the stake's command has run
     Settle(poorer, 5);
     for (std::size_t die = 0; die < 5; ++die)
-        poorer.PressHold(die);
-    poorer.PressDice();
+        Hold(poorer, die);
+    poorer.RollClicked.emit();
     EXPECT_EQ(poorer.GetInfoText(), T(5564));
-    EXPECT_FALSE(poorer.IsDiceEnabled());
+    EXPECT_FALSE(poorer.IsRollEnabled());
 }
 
 TEST_F(DiceGame, WinningTooMuchBansTheGameForTenDays)
@@ -259,27 +275,27 @@ TEST_F(DiceGame, WinningTooMuchBansTheGameForTenDays)
     controller->Update();
     controller->SetDiceNetWinnings(4900);
     CKneipeHosenRunterScreen& dice = Open(1);
-    dice.PressDice();
+    dice.RollClicked.emit();
     Settle(dice, 5);
     for (std::size_t die = 0; die < 5; ++die)
-        dice.PressHold(die);
-    dice.PressDice();
+        Hold(dice, die);
+    dice.RollClicked.emit();
     EXPECT_TRUE(controller->IsDiceBanned()) << "net winnings of 5,000 at rank 0";
     EXPECT_EQ(controller->GetDiceBanStart(), 100000u);
     const std::u16string ban = dice.GetInfoText();
     EXPECT_TRUE(ban == T(5554) || ban == T(5555) || ban == T(5556)) << std::string(ban.begin(), ban.end());
-    EXPECT_FALSE(dice.IsDiceEnabled());
+    EXPECT_FALSE(dice.IsRollEnabled());
     controller->CloseKneipeZentrale();
 
     Person(NPC_LOCAT_TAVERN);
     controller->OpenKneipeZentrale(Town);
     ASSERT_NE(controller->GetTavernCentre(), nullptr);
-    EXPECT_FALSE(controller->GetTavernCentre()->HasDiceButton());
+    EXPECT_FALSE(controller->GetTavernCentre()->HasEntry(CKneipeZentraleScreen::DiceButton));
     // Opened anyway, the game shows a ban text and no button.
     controller->OpenKneipeWuerfeln();
     ASSERT_NE(controller->GetDiceScreen(), nullptr);
     EXPECT_TRUE(controller->IsDiceLocked());
-    EXPECT_FALSE(controller->GetDiceScreen()->IsDiceEnabled());
+    EXPECT_FALSE(controller->GetDiceScreen()->IsRollEnabled());
     controller->CloseKneipeZentrale();
 
     ExpectBanLiftedAfterTenDays(100000);
@@ -355,12 +371,12 @@ TEST_F(ClientDiceGame, TheScreenShowsTheWorldsDiceAndPayout)
         Trader().dice.winnings = 0;
         SimRandom::GetWorld().Seed(SeedFor(g.paying));
         CKneipeHosenRunterScreen& dice = Open(1);
-        dice.PressDice();
+        dice.RollClicked.emit();
         controller->Update();
         EXPECT_TRUE(controller->IsDiceRollAwaited());
         Settle(dice, 5);
         EXPECT_EQ(controller->GetDiceState(), 1) << "the rolling dice wait for the world";
-        EXPECT_FALSE(dice.IsDiceEnabled());
+        EXPECT_FALSE(dice.IsRollEnabled());
         const std::vector<CommandRecord> first = Run();
         ASSERT_EQ(first.size(), 1u);
         EXPECT_EQ(static_cast<std::int32_t>(first[0].a2), -100) << "the bet";
@@ -378,11 +394,11 @@ TEST_F(ClientDiceGame, TheScreenShowsTheWorldsDiceAndPayout)
         EXPECT_EQ(dice.GetInfoText(), T(5566));
         EXPECT_EQ(dice.IsDoubleEnabled(), !g.paying);
         if (g.doubled)
-            dice.PressDouble();
+            dice.DoubleClicked.emit();
         for (std::size_t die = 0; die < 5; ++die)
             if ((g.held >> die & 1u) != 0)
-                dice.PressHold(die);
-        dice.PressDice();
+                Hold(dice, die);
+        dice.RollClicked.emit();
         const std::vector<CommandRecord> second = Run();
         ASSERT_EQ(second.size(), 1u);
         EXPECT_EQ(second[0].a2, 0u) << "no amount of its own";
@@ -417,19 +433,19 @@ TEST_F(ClientDiceGame, TheWorldsBanLocksTheGameAndLiftsAfterTenDays)
     Trader().dice.winnings = 5000;
     SimRandom::GetWorld().Seed(SeedFor(true));
     CKneipeHosenRunterScreen& dice = Open(1);
-    dice.PressDice();
+    dice.RollClicked.emit();
     Run();
     controller->Update();
     Settle(dice, 5);
     for (std::size_t die = 0; die < 5; ++die)
-        dice.PressHold(die);
-    dice.PressDice();
+        Hold(dice, die);
+    dice.RollClicked.emit();
     Run();
     controller->Update();
     EXPECT_TRUE(Trader().dice.banned);
     EXPECT_TRUE(controller->IsDiceBanned());
     EXPECT_EQ(controller->GetDiceBanStart(), 100000u);
-    EXPECT_FALSE(dice.IsDiceEnabled());
+    EXPECT_FALSE(dice.IsRollEnabled());
     controller->CloseKneipeZentrale();
 
     // Lifted here as the world lifts it at the house's next game.
@@ -442,24 +458,24 @@ TEST_F(ClientDiceGame, TheWorldsBanLocksTheGameAndLiftsAfterTenDays)
 TEST_F(ClientDiceGame, ARefusedRollStartsAfreshAndAClosedOneEndsInTheWorld)
 {
     CKneipeHosenRunterScreen& dice = Open(1);
-    dice.PressDice();
+    dice.RollClicked.emit();
     Trader().money = 50; // spent elsewhere before the bet ran
     Run();
     controller->Update();
     EXPECT_FALSE(Trader().dice.taken);
     EXPECT_EQ(controller->GetDiceState(), 0);
     EXPECT_EQ(dice.GetInfoText(), T(5564));
-    EXPECT_FALSE(dice.IsDiceEnabled());
+    EXPECT_FALSE(dice.IsRollEnabled());
     EXPECT_EQ(Trader().money, 50);
     controller->CloseKneipeZentrale();
 
     Trader().money = 10000;
     CKneipeHosenRunterScreen& again = Open(1);
-    again.PressDice();
+    again.RollClicked.emit();
     Run();
     controller->Update();
     Settle(again, 5);
-    again.PressDice();
+    again.RollClicked.emit();
     controller->CloseKneipeWuerfeln();
     EXPECT_FALSE(controller->IsDiceRollAwaited());
     Run();

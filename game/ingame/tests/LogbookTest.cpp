@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 
 #include "ByteReader.h"
+#include "CenterButton.h"
 #include "GameDrawables.h"
 #include "GameTime.h"
 #include "LogbuchEinwohnerzahlScreen.h"
@@ -172,40 +173,40 @@ TEST_F(Logbook, TheCentreHasItsSevenButtonsPausesAndKeepsItsPage)
         std::int32_t picture;
     } expected[] = {{0, 4135, 17}, {3, 4136, 11}, {2, 4133, 20}, {1, 4138, 15},
                     {6, 6632, 0},  {5, 4646, 19}, {4, 5028, 27}};
-    ASSERT_EQ(centre->GetButtonCount(), 7u);
+    ASSERT_EQ(centre->GetButtonCount(), 8) << "seven pages and the leave button";
     for (std::size_t i = 0; i < 7; ++i)
     {
-        const CTemplateZentraleScreen::SButton& button = centre->GetButtons()[i];
-        EXPECT_EQ(button.id, expected[i].id) << i;
-        EXPECT_EQ(button.caption, Text(expected[i].caption)) << i;
-        EXPECT_EQ(button.picture, expected[i].picture) << i;
-        EXPECT_EQ(button.key, VK_F1 + 1 + static_cast<std::int32_t>(i)) << "F" << i + 2;
+        const ZentraleButtonEntry& button = *centre->GetEntries()[i];
+        EXPECT_EQ(button.id, static_cast<std::int32_t>(expected[i].id)) << i;
+        ASSERT_NE(button.button->GetTooltipText(), nullptr) << i;
+        EXPECT_EQ(*button.button->GetTooltipText(), Text(expected[i].caption)) << i;
+        EXPECT_EQ(button.value, VK_F1 + 1 + static_cast<std::int32_t>(i)) << "F" << i + 2;
     }
     EXPECT_FALSE(session.IsRunning());
-    EXPECT_EQ(centre->GetSelectedId(), 0u);
+    EXPECT_EQ(centre->GetGroup().GetSelected(), centre->FindButton(0));
     ASSERT_NE(controller->GetLogbuchAuftraege(), nullptr) << "page 0, the orders";
     EXPECT_EQ(Registrations("OpenLogbuchZentrale"), 1u);
 
     // F6 the wealth overview of the local trader, F7 the overview map, whose right click rebuilds its markers.
-    EXPECT_TRUE(centre->PressKey(VK_F1 + 5));
+    EXPECT_TRUE(centre->SelectByValue(VK_F1 + 5));
     EXPECT_EQ(controller->GetLogbuchAuftraege(), nullptr) << "one page at a time";
     ASSERT_NE(controller->GetLogbuchTreasureInfo(), nullptr);
     EXPECT_EQ(controller->GetLogbuchTreasureInfo()->GetTrader(), World::GetHaendler(w.player));
     EXPECT_EQ(Registrations("OpenLogbuchTreasureInfo"), 1u);
-    centre->PressKey(VK_F1 + 6);
+    centre->SelectByValue(VK_F1 + 6);
     ASSERT_NE(controller->GetLogbuchKaribikKarte(), nullptr);
     EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetMarkerBuilds(), 1u);
-    centre->PressSecondary(5);
+    centre->Update();
     EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetMarkerBuilds(), 2u);
-    centre->PressKey(VK_F1 + 4);
+    centre->SelectByValue(VK_F1 + 4);
     ASSERT_NE(controller->GetLogbuchPersoenliches(), nullptr);
     EXPECT_EQ(controller->GetLogbuchPersoenliches()->GetTrader(), w.player);
-    centre->PressKey(VK_F1 + 3);
+    centre->SelectByValue(VK_F1 + 3);
     ASSERT_NE(controller->GetLogbuchKarten(), nullptr);
     EXPECT_EQ(controller->GetLogbuchKarten()->GetTrader(), w.player);
     EXPECT_EQ(controller->GetLogbuchPage(), 2);
 
-    centre->Leave();
+    Click(*centre, "ZC_Verlassen");
     EXPECT_EQ(controller->GetLogbuchCentre(), nullptr);
     EXPECT_TRUE(controller->NoDialogOpen());
     EXPECT_TRUE(session.IsRunning()) << "resumed";
@@ -496,8 +497,8 @@ TEST_F(Logbook, TheChronicleShowsItsReadEntriesAndPausesWhileOpen)
     CLogbuchNachrichtenScreen* page = controller->GetChronikPage();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->IsReadButtonShown());
-    EXPECT_EQ(controller->GetChronikCentre()->GetButtons().front().caption, Text(6861));
-    EXPECT_EQ(controller->GetChronikCentre()->GetButtons().front().picture, 7);
+    ASSERT_NE(controller->GetChronikCentre()->GetEntries().front()->button->GetTooltipText(), nullptr);
+    EXPECT_EQ(*controller->GetChronikCentre()->GetEntries().front()->button->GetTooltipText(), Text(6861));
     EXPECT_EQ(Rows(*page), (std::vector<std::int32_t>{second, first}));
 
     // An entry read meanwhile gets its row at the next change of the clock.

@@ -210,7 +210,8 @@ TEST_F(NotificationTest, EachKindComposesItsParchmentFromTheTextsAndTheWorld)
         if (c.mode >= 4)
             EXPECT_EQ(parchment->GetButtonCaptions(), c.captions) << c.name;
         EXPECT_FALSE(parchment->IsPortraitShown()) << c.name;
-        EXPECT_EQ(parchment->GetHeight(), 150) << c.name;
+        // The controller's default of 150 is below the least a parchment grows to.
+        EXPECT_EQ(parchment->GetHeight(), CPergamentAllgemeinScreen::MinimumHeight) << c.name;
         EXPECT_EQ(controller->GetOpenDialogs(), std::list<std::string>{"OpenEreignisPergament"}) << c.name;
         Queue().Clear();
         controller->CloseEreignisPergament();

@@ -125,25 +125,27 @@ TEST_F(ParchmentTest, EachButtonNumberHearsItsButtonsInEveryRow)
     EXPECT_EQ(beyond, 0);
 }
 
+// The wanted height defaults to 150; the parchment is never lower than 200.
 TEST_F(ParchmentTest, TheHeightDefaultsTo150AndTheEventParchmentStandsLeftOfTheMiddle)
 {
     UseDisplay(800, 600, 2);
     controller->OpenEreignisPergament(2);
     CPergamentAllgemeinScreen& event = *controller->GetEreignisPergament();
-    const NK2dLib::CScreenPoint placed{(800 - ParchmentWidth) / 2 - 128, (600 - ParchmentHeight) / 2};
-    EXPECT_EQ(Position(event), placed);
+    EXPECT_EQ(Position(event), NK2dLib::CScreenPoint((800 - ParchmentWidth) / 2 - 128, (600 - ParchmentHeight) / 2));
     for (std::int32_t height : {0, -5, 220})
     {
         event.GetScreen()->SetPosition(0, 0);
         controller->SetEreignisPergamentHeight(height);
-        EXPECT_EQ(event.GetHeight(), height > 0 ? height : 150) << height;
-        EXPECT_EQ(Position(event), placed) << "placed again after " << height;
+        const std::int32_t expected = height > 200 ? height : 200;
+        EXPECT_EQ(event.GetHeight(), expected) << height;
+        EXPECT_EQ(Position(event), NK2dLib::CScreenPoint((800 - ParchmentWidth) / 2 - 128, (600 - expected) / 2))
+            << "placed again after " << height;
     }
     controller->OpenPergamentAllgemein(0, nullptr);
     for (std::int32_t height : {0, -5, 90})
     {
         controller->SetPergamentHeight(height);
-        EXPECT_EQ(controller->GetPergamentDialog()->GetHeight(), height > 0 ? height : 150) << height;
+        EXPECT_EQ(controller->GetPergamentDialog()->GetHeight(), 200) << height;
     }
 }
 
@@ -271,7 +273,7 @@ TEST_F(ParchmentTest, AMessageTellsWhichButtonClosedItOnce)
     EXPECT_EQ(parchment.GetHeadline(), u"Captain");
     EXPECT_TRUE(parchment.IsHeadlineShown());
     EXPECT_FALSE(parchment.IsPortraitShown());
-    EXPECT_EQ(parchment.GetHeight(), 150);
+    EXPECT_EQ(parchment.GetHeight(), 200) << "150 wanted, 200 at least";
     EXPECT_EQ(controller->GetBlockingDialogCount(), blocking + 1);
     EXPECT_EQ(controller->GetOpenDialogCount(), 2) << "the message and its parchment";
 

@@ -7,6 +7,7 @@
 
 #include "CaptainHandle.h"
 #include "GameDrawables.h"
+#include "KneipeZentraleScreen.h"
 #include "MarktplatzZentraleScreen.h"
 #include "NPC.h"
 #include "PergamentAllgemeinScreen.h"
@@ -123,16 +124,22 @@ protected:
         m_application.UnloadStringTableFromMemory("controller");
         LoadTexts({77, 5042, 6633, 6634, 6635, 4467, 4627, 5013, 5567, 7181, 7208});
         LoadFormattingTexts();
-        for (const char* layout : {"Template_Zentrale_800x600.screen", "Gouverneur_Vendralliste_800x600.screen",
-                                   "scripts/Werft_Schiff_Verkaufen_800x600.screen",
-                                   "scripts/Werft_Schiff_Reparatur_800x600.screen"})
+        WriteCentreLayout();
+        WriteScreen("scripts/GOUVERNEUR_VENDRALLISTE_800x600.screen", "Vendralliste", 300, 300,
+                    {Control("S0000_Gouverneur_Pirat_Prev", "CButton", 20, 260, 24, 24),
+                     Control("S0000_Gouverneur_Pirat_Next", "CButton", 60, 260, 24, 24)});
+        for (const char* layout :
+             {"scripts/Werft_Schiff_Verkaufen_800x600.screen", "scripts/Werft_Schiff_Reparatur_800x600.screen"})
             WriteLayout(layout, layout);
         // The market's own layouts, as the sample data writes them, with the game's centre buttons.
         RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
         for (const auto& [path, bytes] : NSampleWorld::ScreenFiles(NSampleWorld::TradeScreens()))
             m_folder.Write(path, bytes);
         WriteScreen("scripts/Kneipe_Person_Konvoiauswahl_800x600.screen", "Konvoiauswahl", 300, 300,
-                    {Control("S0000_KN_Person_Konvoi_Liste_PH", "CDrawable", 30, 40, 10, 10)});
+                    {Control("S0000_KN_Person_Konvoi_Liste_PH", "CDrawable", 30, 40, 10, 10),
+                     Control("S0000_KN_Person_Konvoi_Ok", "CButton", 200, 260, 60, 24),
+                     Control("S0000_KN_Person_Konvoi_Links_Btn", "CButton", 30, 260, 24, 24),
+                     Control("S0000_KN_Person_Konvoi_Rechts_Btn", "CButton", 60, 260, 24, 24)});
         w = BuildWorld(true);
         controller->SetCurrentTown(Town);
     }
@@ -154,9 +161,24 @@ protected:
         ControllerTest::TearDown();
     }
 
+    // The id of a centre's selected rail button, -1 without one.
+    static std::int32_t SelectedId(const CTemplateZentraleScreen& centre)
+    {
+        const std::int32_t index = centre.GetGroup().GetSelected();
+        return index >= 0 && index < static_cast<std::int32_t>(centre.GetEntries().size())
+                   ? centre.GetEntries()[static_cast<std::size_t>(index)]->id
+                   : -1;
+    }
+    static std::vector<std::uint16_t> TavernEntries(const CKneipeZentraleScreen& tavern)
+    {
+        std::vector<std::uint16_t> ids;
+        for (std::int32_t i = 0; i < tavern.GetEntryCount(); ++i)
+            ids.push_back(static_cast<std::uint16_t>(tavern.GetEntryId(i)));
+        return ids;
+    }
+
     // A person of town 2 at the place given; the festival's when its type is 0.
-    static std::uint16_t Person(std::uint8_t location, std::uint8_t type = NPC_TYPE_MISSION,
-                                std::uint8_t town = Town)
+    static std::uint16_t Person(std::uint8_t location, std::uint8_t type = NPC_TYPE_MISSION, std::uint8_t town = Town)
     {
         const std::uint16_t person = World::AddNPC();
         CNPC& npc = *World::GetNPC(person);

@@ -3,6 +3,8 @@
 
 #include "TownPeopleFixture.h"
 
+#include "CenterButton.h"
+
 #include "CommandType.h"
 #include "GouverneurVendrallisteScreen.h"
 #include "KneipeHosenRunterScreen.h"
@@ -92,7 +94,8 @@ TEST_F(TownPeople, TheGovernorsCentreTalksWithAValidGovernorOnlyAndPlaysItsNatio
     World::GetStadt(Town)->governor = 0xFFF0;
     controller->OpenGouverneurZentrale();
     ASSERT_NE(controller->GetGovernorCentre(), nullptr);
-    EXPECT_EQ(controller->GetGovernorCentre()->GetSelectedId(), 99u);
+    EXPECT_EQ(controller->GetGovernorCentre()->GetGroup().GetSelected(),
+              controller->GetGovernorCentre()->FindButton(99));
     EXPECT_EQ(controller->GetGovernorHandle(), nullptr) << "a governor that names no person";
     EXPECT_EQ(controller->GetNPCPartner(), nullptr);
     EXPECT_EQ(ClipFile(), "video/Gebaeude/Gouverneur_Hol.qvm");
@@ -105,7 +108,10 @@ TEST_F(TownPeople, TheGovernorsCentreTalksWithAValidGovernorOnlyAndPlaysItsNatio
     ASSERT_NE(controller->GetGovernorHandle(), nullptr);
     EXPECT_EQ(controller->GetGovernorHandle()->GetPerson(), governor);
     EXPECT_EQ(controller->GetNPCPartner(), controller->GetGovernorHandle());
-    EXPECT_EQ(controller->GetGovernorCentre()->GetAttachCount(), 1u) << "the parchment is the centre's page";
+    ASSERT_NE(controller->GetPergamentDialog(), nullptr);
+    ASSERT_NE(controller->GetPergamentDialog()->GetScreen(), nullptr);
+    EXPECT_EQ(controller->GetPergamentDialog()->GetScreen()->GetPosition(), NK2dLib::CScreenPoint(58, 0))
+        << "the parchment is the centre's page";
     EXPECT_TRUE(controller->IsVideoPlaying());
     controller->CloseGouverneurZentrale();
     EXPECT_EQ(controller->GetGovernorHandle(), nullptr);
@@ -203,30 +209,30 @@ TEST_F(TownPeople, ThePirateReportsTextsAreSetOnlyWhenTheyChange)
     World::SetUPReportCount(1);
     controller->OpenVendralListe();
     const CGouverneurVendrallisteScreen& list = *controller->GetVendralListe();
-    EXPECT_EQ(list.GetClassText(), T(6461));
-    EXPECT_EQ(list.GetCountText(), T(6663, {u"3"}));
-    EXPECT_EQ(list.GetAmountText(), T(5385, {u"12500"}));
-    EXPECT_EQ(list.GetTownLabel(), Text(5013));
-    EXPECT_EQ(list.GetCaption(), u"1");
+    EXPECT_EQ(list.GetRating(), T(6461));
+    EXPECT_EQ(list.GetShips(), T(6663, {u"3"}));
+    EXPECT_EQ(list.GetReward(), T(5385, {u"12500"}));
+    EXPECT_EQ(list.GetRewardHeading(), Text(5013));
+    EXPECT_EQ(list.GetHeadlineText(), u"1");
     const CGouverneurVendrallisteScreen::SSetterCalls first = list.GetSetterCalls();
     EXPECT_EQ(first.name, 1u);
 
     NextDay();
     const CGouverneurVendrallisteScreen::SSetterCalls same = list.GetSetterCalls();
     EXPECT_EQ(same.name, 1u);
-    EXPECT_EQ(same.className, 1u);
-    EXPECT_EQ(same.count, 1u);
-    EXPECT_EQ(same.amount, 1u);
-    EXPECT_EQ(same.caption, 1u);
-    EXPECT_EQ(same.town, first.town + 1) << "the town every time";
+    EXPECT_EQ(same.rating, 1u);
+    EXPECT_EQ(same.ships, 1u);
+    EXPECT_EQ(same.reward, 1u);
+    EXPECT_EQ(same.headline, 1u);
+    EXPECT_EQ(same.place, first.place + 1) << "the town every time";
 
     record.secondLevel = 0;
     record.reward = 500;
     NextDay();
-    EXPECT_EQ(list.GetSetterCalls().count, 2u);
-    EXPECT_EQ(list.GetCountText(), T(6669));
-    EXPECT_EQ(list.GetSetterCalls().amount, 2u);
-    EXPECT_EQ(list.GetSetterCalls().className, 1u);
+    EXPECT_EQ(list.GetSetterCalls().ships, 2u);
+    EXPECT_EQ(list.GetShips(), T(6669));
+    EXPECT_EQ(list.GetSetterCalls().reward, 2u);
+    EXPECT_EQ(list.GetSetterCalls().rating, 1u);
 }
 
 TEST_F(TownPeople, TheTavernShowsThreeOfItsVisibleGuestsAndHandsTheChoiceOnWhenOneLeaves)
@@ -240,8 +246,8 @@ TEST_F(TownPeople, TheTavernShowsThreeOfItsVisibleGuestsAndHandsTheChoiceOnWhenO
     guests.push_back(Person(NPC_LOCAT_TAVERN));
     controller->OpenKneipeZentrale(Town);
     CKneipeZentraleScreen& tavern = *controller->GetTavernCentre();
-    EXPECT_FALSE(tavern.HasDiceButton()) << "banned";
-    EXPECT_EQ(tavern.GetPersonButtons(), std::vector<std::uint16_t>(guests.begin(), guests.begin() + 3));
+    EXPECT_FALSE(tavern.HasEntry(CKneipeZentraleScreen::DiceButton)) << "banned";
+    EXPECT_EQ(TavernEntries(tavern), std::vector<std::uint16_t>(guests.begin(), guests.begin() + 3));
     ASSERT_NE(controller->GetTavernHandle(), nullptr) << "the first button is chosen";
     EXPECT_EQ(controller->GetTavernHandle()->GetPerson(), guests[0]);
 
@@ -253,10 +259,10 @@ TEST_F(TownPeople, TheTavernShowsThreeOfItsVisibleGuestsAndHandsTheChoiceOnWhenO
 
     World::RemoveNPC(guests[1]);
     controller->Update();
-    EXPECT_EQ(tavern.GetPersonButtons(), (std::vector<std::uint16_t>{guests[0], guests[2]}));
+    EXPECT_EQ(TavernEntries(tavern), (std::vector<std::uint16_t>{guests[0], guests[2]}));
     EXPECT_EQ(controller->GetTavernHandle()->GetPerson(), guests[0]) << "the first button is chosen";
     controller->Update();
-    EXPECT_EQ(tavern.GetPersonButtons(), (std::vector<std::uint16_t>{guests[0], guests[2], guests[3]}))
+    EXPECT_EQ(TavernEntries(tavern), (std::vector<std::uint16_t>{guests[0], guests[2], guests[3]}))
         << "the fourth guest takes the free place in the next frame";
     EXPECT_EQ(controller->GetTavernHandle()->GetPerson(), guests[0]);
 }
@@ -279,13 +285,14 @@ TEST_F(TownPeople, LeavingTheTavernTellsTheTownOnce)
     Person(NPC_LOCAT_TAVERN);
     controller->OpenKneipeZentrale(Town);
     CKneipeZentraleScreen& tavern = *controller->GetTavernCentre();
-    EXPECT_TRUE(tavern.HasDiceButton());
-    EXPECT_EQ(tavern.GetButtons().front().id, CKneipeZentraleScreen::DiceButton) << "before the guests";
-    EXPECT_EQ(tavern.GetButtons().front().caption, Text(5567));
+    EXPECT_TRUE(tavern.HasEntry(CKneipeZentraleScreen::DiceButton));
+    EXPECT_EQ(tavern.GetEntries().front()->id, CKneipeZentraleScreen::DiceButton) << "before the guests";
+    ASSERT_NE(tavern.GetEntries().front()->button->GetTooltipText(), nullptr);
+    EXPECT_EQ(*tavern.GetEntries().front()->button->GetTooltipText(), Text(5567));
     EXPECT_EQ(controller->GetTavernHandle(), nullptr) << "the dice button is chosen first";
     EXPECT_NE(controller->GetDiceScreen(), nullptr) << "and opens the dice game";
     session.TakeCommands();
-    tavern.Leave();
+    Click(tavern, "ZC_Verlassen");
     controller->CloseKneipeZentrale();
     const std::vector<CommandRecord> told = Issued(CmdTownRemoveExpiredPeople);
     ASSERT_EQ(told.size(), 1u);
@@ -361,7 +368,7 @@ TEST_F(TownPeople, ShowingAPirateReportChangesNoRecord)
     NextDay();
     EXPECT_EQ(record.reward, before.reward);
     EXPECT_EQ(record.town, before.town);
-    EXPECT_EQ(controller->GetVendralListe()->GetAmountText(),
+    EXPECT_EQ(controller->GetVendralListe()->GetReward(),
               T(5385, {W(std::to_string(CUPReport::MaxReward + 1000))}));
 }
 

@@ -210,8 +210,8 @@ protected:
     static std::vector<std::uint32_t> ButtonIds(const CTemplateZentraleScreen& centre)
     {
         std::vector<std::uint32_t> ids;
-        for (const auto& button : centre.GetButtons())
-            ids.push_back(button.id);
+        for (const ZentraleButtonEntry* button : centre.GetEntries())
+            ids.push_back(static_cast<std::uint32_t>(button->id));
         return ids;
     }
 
@@ -591,10 +591,10 @@ TEST_F(TradeDialogsTest, TheCentresHaveTheirButtonsAndSelections)
         CTemplateZentraleScreen* centre = (controller.get()->*c.get)();
         ASSERT_NE(centre, nullptr) << c.name;
         EXPECT_EQ(ButtonIds(*centre), c.buttons) << c.name;
-        EXPECT_EQ(centre->GetSelectedId(), c.selected) << c.name;
+        EXPECT_EQ(SelectedId(*centre), static_cast<std::int32_t>(c.selected)) << c.name;
         EXPECT_EQ(std::count(controller->GetOpenDialogs().begin(), controller->GetOpenDialogs().end(), c.name), 1)
             << c.name << ": opened twice, one centre";
-        centre->Leave();
+        Click(*centre, "ZC_Verlassen");
         EXPECT_EQ((controller.get()->*c.get)(), nullptr) << c.name;
         EXPECT_TRUE(controller->NoDialogOpen()) << c.name;
         EXPECT_FALSE(controller->IsVideoPlaying()) << c.name;
@@ -615,7 +615,7 @@ TEST_F(TradeDialogsTest, TheTradeCentreSwitchesItsPagesAndLeavingStopsTheVideoAn
     ASSERT_TRUE(controller->TryOpenHandelZentrale(w.inTown, Town, w.player));
     CTemplateZentraleScreen& centre = *controller->GetTradeCentre();
     EXPECT_EQ(ButtonIds(centre), (std::vector<std::uint32_t>{1, 0}));
-    EXPECT_EQ(centre.GetSelectedId(), 1u);
+    EXPECT_EQ(SelectedId(centre), 1);
     ASSERT_NE(controller->GetLadungsHandel(), nullptr) << "the cargo page first";
     EXPECT_EQ(Cargo().GetMode(), 1);
     EXPECT_TRUE(controller->IsVideoPlaying());
@@ -628,7 +628,7 @@ TEST_F(TradeDialogsTest, TheTradeCentreSwitchesItsPagesAndLeavingStopsTheVideoAn
 
     // Opened again, the centre is not registered a second time.
     controller->OpenHandelZentrale(w.inTown, Town, w.player);
-    centre.Leave();
+    Click(centre, "ZC_Verlassen");
     EXPECT_EQ(controller->GetTradeCentre(), nullptr);
     EXPECT_EQ(controller->GetSchiffHandel(), nullptr);
     EXPECT_EQ(controller->GetLadungsHandel(), nullptr);
@@ -716,7 +716,7 @@ TEST_F(TradeDialogsTest, TheAfterBattleTransferHoldsBothConvoysAndLeavingConfirm
     CTemplateZentraleScreen* centre = controller->GetTransferCentre();
     ASSERT_NE(centre, nullptr);
     EXPECT_EQ(ButtonIds(*centre), (std::vector<std::uint32_t>{2749, 2750}));
-    EXPECT_EQ(centre->GetSelectedId(), 2749u);
+    EXPECT_EQ(SelectedId(*centre), 2749);
     ASSERT_NE(controller->GetSchiffHandel(), nullptr);
     EXPECT_EQ(Goods().GetMode(), 1);
     ChooseStep(*controller->GetSchiffHandel(), 10);
@@ -732,7 +732,7 @@ TEST_F(TradeDialogsTest, TheAfterBattleTransferHoldsBothConvoysAndLeavingConfirm
     EXPECT_EQ(Goods().GetAmountStep(), 10) << "the goods page kept";
     EXPECT_EQ(controller->GetSideMenu()->GetSelectedTab(), 1);
 
-    centre->Leave();
+    Click(*centre, "ZC_Verlassen");
     std::vector<CommandRecord> left = session.TakeCommands();
     ASSERT_EQ(left.size(), 3u);
     EXPECT_EQ(left[0].type, CmdConvoySetKeepEmpty);
@@ -751,7 +751,7 @@ TEST_F(TradeDialogsTest, TheAfterBattleTransferHoldsBothConvoysAndLeavingConfirm
     centre = controller->GetTransferCentre();
     ASSERT_NE(centre, nullptr);
     EXPECT_EQ(ButtonIds(*centre), (std::vector<std::uint32_t>{2749, 2750, 2748}));
-    EXPECT_EQ(centre->GetSelectedId(), 2748u);
+    EXPECT_EQ(SelectedId(*centre), 2748);
     EXPECT_NE(controller->GetKonvoiTransfer(), nullptr) << "the ships page first";
     // A transfer opened over an open one leaves it first.
     session.TakeCommands();

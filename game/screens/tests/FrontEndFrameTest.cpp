@@ -187,8 +187,9 @@ TEST_F(FrontEndFrameTest, TheGameStartShowsItsWheelAndTheCreditsTheirBox)
     // The failure's parchment over it, centred.
     navigator->GetGameStart()->ShowError(1);
     Shot("frontend_game_start_failed");
-    const SRect parchment{210, 230, 380, 100};
-    EXPECT_EQ(Count(parchment, LookColour(ELook::Field)), Area(parchment)) << "the parchment at (200, 150)";
+    // 200 high for its short text, at (200, 200); below its text lies its plain ground.
+    const SRect parchment{230, 270, 340, 60};
+    EXPECT_EQ(Count(parchment, LookColour(ELook::Field)), Area(parchment)) << "the parchment at (200, 200)";
     EXPECT_EQ(Count(SRect{190, 140, 10, 320}, LookColour(ELook::Panel)), 3200) << "the page left of it";
     m_controller->CloseMenuNavigator();
 

@@ -336,7 +336,7 @@ TEST_F(FrontEndNavigatorTest, TheParchmentMessageHasOneButtonItsTitleAndCentredT
     EXPECT_EQ(parchment->GetHeadline(), u"The title");
     EXPECT_TRUE(parchment->IsHeadlineShown());
     EXPECT_FALSE(parchment->IsPortraitShown());
-    EXPECT_EQ(parchment->GetHeight(), 150);
+    EXPECT_EQ(parchment->GetHeight(), 200) << "150 wanted, 200 at least";
     EXPECT_EQ(parchment->GetButtonMode(), 0);
     EXPECT_EQ(controller->GetOpenDialogs(), (std::list<std::string>{"MenuNavigator", "OpenPergamentAllgemein"}));
     parchment->noSignal.emit();

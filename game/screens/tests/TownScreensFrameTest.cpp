@@ -11,8 +11,8 @@ namespace
 {
 using namespace NSampleWorld::NLayout;
 
-const SRect kListPrevious{20, 150, 80, 24};
-const SRect kListNext{220, 150, 80, 24};
+const SRect kListPrevious{160, 200, 60, 24};
+const SRect kListNext{230, 200, 60, 24};
 const SRect kSaleButton{20, 150, 120, 24};
 const SRect kSalePrice{20, 60, 200, 20};
 
@@ -25,18 +25,8 @@ protected:
         if (HasFatalFailure())
             return;
         MountScreens(
-            {{"Gouverneur_Vendralliste_800x600.screen",
-              Screen("Vendralliste", 320, 200,
-                     {Picture("VL_Back", {0, 0, 320, 200}, ELook::Panel),
-                      Text("S0000_Vendralliste_Ueberschrift", {20, 4, 280, 16}, -1, 12),
-                      Text("S0000_Vendralliste_Name_Txt", {20, 24, 280, 20}, -1, 16),
-                      Text("S0000_Vendralliste_Klasse_Txt", {20, 50, 280, 16}),
-                      Text("S0000_Vendralliste_Anzahl_Txt", {20, 70, 280, 16}),
-                      Text("S0000_Vendralliste_Stadt_Txt", {20, 90, 280, 16}),
-                      Text("S0000_Vendralliste_Betrag_Txt", {20, 110, 280, 16}),
-                      Button("S0000_Vendralliste_Zurueck_Btn", kListPrevious),
-                      Button("S0000_Vendralliste_Vor_Btn", kListNext)})},
-             {"scripts/Werft_Schiff_Verkaufen_800x600.screen",
+            {
+{"scripts/Werft_Schiff_Verkaufen_800x600.screen",
               Screen("WerftVerkaufen", 320, 200,
                      {Picture("WV_Back", {0, 0, 320, 200}, ELook::Panel),
                       Text("S0000_Werft_Verkaufen_Preis_Txt", kSalePrice, -1, 16),
@@ -56,25 +46,36 @@ protected:
 
 TEST_F(TownScreensFrameTest, ThePirateListShowsItsReportAndItsDisabledButton)
 {
+    // The sample world's layout.
     CGouverneurVendrallisteScreen list(1);
     list.Init(nullptr);
     ASSERT_NE(list.GetScreen(), nullptr);
-    list.SetCaption(u"1");
-    list.SetNameText(u"Black Bart");
-    list.SetClassText(u"Frigate");
-    list.SetCountText(u"3 ships");
-    list.SetTownText(u"Port Royal", u"Seen near");
-    list.SetAmountText(u"12,500 gold");
-    list.EnablePrevious(false);
-    list.EnableNext(true);
+    list.ShowPirate(true);
+    list.SetHeadline(u"1");
+    list.SetName(u"Black Bart");
+    list.SetRating(u"Frigate");
+    list.SetShips(u"3 ships");
+    list.SetPlace(u"Port Royal");
+    list.SetRewardHeading(u"Reward");
+    list.SetReward(u"12,500 gold");
+    list.SetPreviousEnabled(false);
+    list.SetNextEnabled(true);
     Frame();
     Grab();
     KeepWhole("town_screens_pirate_list");
     EXPECT_EQ(Count(kListPrevious, LookColour(ELook::ButtonDisabled)), Area(kListPrevious));
     EXPECT_EQ(Count(kListNext, LookColour(ELook::ButtonNeutral)), Area(kListNext));
-    EXPECT_GT(Written({20, 24, 280, 20}), 50) << "the name";
-    EXPECT_GT(Written({20, 90, 280, 16}), 50) << "the town with its label";
-    EXPECT_GT(Written({20, 110, 280, 16}), 50) << "the amount";
+    EXPECT_GT(Written({160, 44, 380, 20}), 50) << "the name";
+    EXPECT_GT(Written({160, 112, 380, 16}), 50) << "the place";
+    EXPECT_GT(Written({290, 140, 250, 16}), 50) << "the reward";
+
+    // Without a pirate the texts go and the no-pirate text stands in their place.
+    list.ShowPirate(false);
+    Frame();
+    Grab();
+    KeepWhole("town_screens_pirate_list_empty");
+    EXPECT_EQ(Written({160, 44, 380, 20}), 0);
+    EXPECT_EQ(Count(kListNext, LookColour(ELook::Panel)), Area(kListNext)) << "the arrows go too";
     list.Close();
     Frame();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Writes QVM videos for the tests, the fuzz seeds and the benchmark: header, frame table and frames of JPEG
-// pictures coded here with libjpeg-turbo, with sound given as bytes.
+// Writes QVM videos for the sample data, the tests, the fuzz seeds and the benchmark: header, frame table and
+// frames of JPEG pictures coded here with libjpeg-turbo, with sound given as bytes.
 
 #include <cstdint>
 #include <functional>
