@@ -344,7 +344,7 @@ void CInGameController::OpenLogbuchTreasureInfo()
     if (!OpenLogbookPage(m_wealthPage, kWealthDialog))
         return;
     const std::uint32_t trader = LogbookTrader();
-    m_wealthPage->Fill(trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader))
+    m_wealthPage->SetTrader(trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader))
                                                           : nullptr);
 }
 
@@ -365,7 +365,7 @@ void CInGameController::RebuildOverviewMarkers()
 void CInGameController::OpenLogbuchKarten()
 {
     RenewLogbookPage(m_mapsPage, kMapsDialog);
-    m_mapsPage->ShowTreasureMaps(LogbookTrader());
+    m_mapsPage->Show();
 }
 
 void CInGameController::CloseLogbuchKarten()

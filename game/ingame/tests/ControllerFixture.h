@@ -380,7 +380,7 @@ protected:
     {
         WriteCentreLayout();
         for (const char* layout : {"Logbuch_Nachrichten_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
-                                   "Treasure_Map_800x600.screen", "Logbuch_Karibik_Uebersicht_800x600.screen",
+                                   "scripts/TREASURE_MAP_800x600.screen", "Logbuch_Karibik_Uebersicht_800x600.screen",
                                    "Logbuch_Persoenliches_800x600.screen", "Logbuch_Vermoegen_800x600.screen"})
             WriteLayout(layout, layout);
     }

@@ -203,7 +203,7 @@ TEST_F(Logbook, TheCentreHasItsSevenButtonsPausesAndKeepsItsPage)
     EXPECT_EQ(controller->GetLogbuchPersoenliches()->GetTrader(), w.player);
     centre->SelectByValue(VK_F1 + 3);
     ASSERT_NE(controller->GetLogbuchKarten(), nullptr);
-    EXPECT_EQ(controller->GetLogbuchKarten()->GetTrader(), w.player);
+    EXPECT_EQ(controller->GetLogbuchKarten()->GetCurrent(), CTreasureMapScreen::NoMessage) << "no maps held";
     EXPECT_EQ(controller->GetLogbuchPage(), 2);
 
     Click(*centre, "ZC_Verlassen");
