@@ -623,3 +623,19 @@ std::int32_t GetTextId6782(std::int32_t value)
         return static_cast<std::int32_t>(NTextIds::WareTooltip18);
     return static_cast<std::int32_t>(NTextIds::WareTooltips) + value;
 }
+
+void SplitFirstWord(const std::u16string& text, std::u16string& first, std::u16string& rest)
+{
+    const std::size_t blank = text.find(u' ');
+    if (blank == std::u16string::npos)
+    {
+        first = text;
+        rest.clear();
+        return;
+    }
+    // Copies first: the outputs may be the text itself.
+    std::u16string head = text.substr(0, blank);
+    std::u16string tail = text.substr(blank + 1);
+    first = std::move(head);
+    rest = std::move(tail);
+}

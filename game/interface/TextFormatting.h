@@ -85,6 +85,8 @@ void FormatCaptainName(std::u16string& out, const CCaptain* captain, std::int32_
 void FormatNpcName(std::u16string& out, const CNPC* person, std::int32_t width, NK2dLib::CFont* font);
 // "Jan van Dijk" becomes "J. van Dijk"; a text without a blank stays as it is.
 void AbbreviateFirstName(std::u16string& text);
+// The text up to its first blank and what follows that blank; without a blank the whole text is the first word.
+void SplitFirstWord(const std::u16string& text, std::u16string& first, std::u16string& rest);
 
 // Costs and the town gate.
 // A highlighted value of at least 1 in the highlighting mark-up, else the plain value.

@@ -656,3 +656,30 @@ TEST_F(TextFormattingTest, APlainTextTheTableLacksLeavesTheOutput)
     GetPlainText(1, out);
     EXPECT_EQ(out, u"kept");
 }
+
+TEST(SplitFirstWordTest, SplitsAtTheFirstBlankOnly)
+{
+    const struct
+    {
+        std::u16string text, first, rest;
+    } cases[] = {
+        {u"Juan de la Cosa", u"Juan", u"de la Cosa"},
+        {u"Drake", u"Drake", u""},
+        {u"", u"", u""},
+        {u" lead", u"", u"lead"},
+        {u"end ", u"end", u""},
+    };
+    for (const auto& c : cases)
+    {
+        std::u16string first = u"old";
+        std::u16string rest = u"old";
+        SplitFirstWord(c.text, first, rest);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(rest, c.rest);
+    }
+    std::u16string same = u"Henry Morgan";
+    std::u16string rest;
+    SplitFirstWord(same, same, rest);
+    EXPECT_EQ(same, u"Henry");
+    EXPECT_EQ(rest, u"Morgan");
+}
