@@ -4,7 +4,7 @@
 // the sample world of the build as the application's archives (its looks page, its part map and its three fonts
 // compiled where the layouts name them). Layouts go in as a patch archive over it; input goes in as SDL events
 // through the window layer, time is the rig's manual clock, and the frame is read back from the back buffer and
-// kept as "<name>.png" beside the test folder after a failure or when VENDRAL_KEEP_FRAMES is set.
+// kept as "<name>.png" in "vendral_frames_<pid>" of the temp folder after a failure or when VENDRAL_KEEP_FRAMES is set.
 //
 //     class CMyScreenFrameTest : public ScreenFrameKit {};
 //     TEST_F(CMyScreenFrameTest, ...)

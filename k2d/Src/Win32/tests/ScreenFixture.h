@@ -30,11 +30,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -340,11 +344,12 @@ protected:
             return 0xFFFFFFFFu;
         return m_frame[static_cast<std::size_t>(y * kBackBufferWidth + x)];
     }
-    // The grabbed frame's top-left 320 x 200 pixels as a PNG beside the test folder, after a failure or when
+    // The grabbed frame's top-left 320 x 200 pixels as a PNG in the process's frame folder, after a failure or when
     // VENDRAL_KEEP_FRAMES asks for it.
     void Keep(const char* name) const { KeepFrame(name, m_frame, kBackBufferWidth, 320, 200); }
-    // The top-left width x height of a frame of rows of `stride` pixels as "<name>.png" beside the test folder
-    // (which goes with the test), after a failure or when VENDRAL_KEEP_FRAMES asks for every frame.
+    // The top-left width x height of a frame of rows of `stride` pixels as "<name>.png" in the process's frame
+    // folder ("vendral_frames_<pid>" beside the test folder, kept), after a failure or when VENDRAL_KEEP_FRAMES asks
+    // for every frame.
     void KeepFrame(const std::string& name, const std::vector<D3DCOLOR>& frame, int stride, int width, int height) const
     {
         if (!::testing::Test::HasFailure() && !std::getenv("VENDRAL_KEEP_FRAMES"))
@@ -359,7 +364,15 @@ protected:
                     bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
                 bgra.push_back(0xFF);
             }
-        NPngWriter::Write((m_folder.Path().parent_path() / (name + ".png")).string(), width, height, bgra);
+        // One folder a test process, kept after it: two programs at once never overwrite each other's frames,
+        // and a frame of an earlier run is never taken for this one's.
+        const std::filesystem::path folder =
+            m_folder.Path().parent_path() / ("vendral_frames_" + std::to_string(::getpid()));
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        const std::string path = (folder / (name + ".png")).string();
+        NPngWriter::Write(path, width, height, bgra);
+        std::fprintf(stderr, "kept frame %s\n", path.c_str());
     }
 
     void RegisterPainted()
