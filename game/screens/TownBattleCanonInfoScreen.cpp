@@ -100,8 +100,12 @@ void CTownBattleCanonInfoScreen::RemoveBar(const BattleShip* ship)
     CanonBarEntry* entry = FindBar(ship);
     if (!entry)
         return;
+    // The library deletes a destroyed drawable only after the frame: hidden, it is not drawn in this one.
     if (entry->bar)
+    {
+        entry->bar->SetVisible(false);
         entry->bar->Destroy();
+    }
     entry->bar = nullptr;
     entry->ship = nullptr;
 }
