@@ -6,6 +6,7 @@
 #include "GameScreenRig.h"
 
 #include "ChartPictures.h"
+#include "ChartSceneStage.h"
 #include "ChartSession.h"
 #include "EngineLinks.h"
 #include "EngineRenderers.h"
@@ -72,32 +73,12 @@ protected:
         WriteArrow();
         WriteChartMap(std::filesystem::current_path(),
                       [](int column, int row) { return std::uint8_t(column == 0 && row == 0 ? 1 : 0); });
-        g_pSeekarteTownIcons = new SeekarteTownIcons;
-        g_pSeekarteShipIcons = new SeekarteShipIcons;
-        // The sea scene reaches the engine through its links, as the binding hands them over; the flat map of
-        // detail level 0 draws through the 2D renderer alone.
-        m_savedLinks = NGantrovaExtension::EngineLinks();
-        SEngineLinks& links = NGantrovaExtension::EngineLinks();
-        links.resrcManager = NK2dLib::g_pResrcManager;
-        links.renderer2D = NK2dLib::g_pRenderer2D;
-        links.graphics = EngineState().graphics;
-        m_detail = Options::Get().detailLevel;
-        Options::Get().detailLevel = 0;
-        m_facade = std::make_unique<CGantrovaExtension>();
-        g_pSceneFacade = m_facade.get();
+        m_stage = std::make_unique<CChartSceneStage>();
     }
     void TearDown() override
     {
         m_drawables.clear();
-        g_pSceneFacade = nullptr;
-        // The view gives its textures back to the resource manager before the rig removes it.
-        m_facade.reset();
-        NGantrovaExtension::EngineLinks() = m_savedLinks;
-        Options::Get().detailLevel = m_detail;
-        delete g_pSeekarteTownIcons;
-        g_pSeekarteTownIcons = nullptr;
-        delete g_pSeekarteShipIcons;
-        g_pSeekarteShipIcons = nullptr;
+        m_stage.reset();
         GameScreenRig::TearDown();
     }
     // Made through the factory by the class name, as the chart screen makes them.
@@ -122,18 +103,16 @@ protected:
         return chart;
     }
 
-    SEngineLinks m_savedLinks;
-    std::uint8_t m_detail = 0;
-    std::unique_ptr<CGantrovaExtension> m_facade;
+    std::unique_ptr<CChartSceneStage> m_stage;
     std::vector<std::unique_ptr<NK2dLib::CDrawable>> m_drawables;
 };
 
 TEST_F(ChartFrameTest, TheMapViewDrawsTheIslandTileAndTheSeaBeyondIt)
 {
     CSeekarte* chart = ShowChart();
-    EXPECT_EQ(chart->GetMapView(), m_facade->KView());
-    EXPECT_EQ(m_facade->KView()->CacheSize(), 100);
-    EXPECT_EQ(m_facade->KView()->Flag(0, 0), 0xFF000001u);
+    EXPECT_EQ(chart->GetMapView(), m_stage->Facade()->KView());
+    EXPECT_EQ(m_stage->Facade()->KView()->CacheSize(), 100);
+    EXPECT_EQ(m_stage->Facade()->KView()->Flag(0, 0), 0xFF000001u);
     Frame();
     Grab();
     Keep("chart_map");

@@ -7,6 +7,7 @@
 #include "GameScreenRig.h"
 
 #include "ChartPictures.h"
+#include "ChartSceneStage.h"
 #include "DebugLines.h"
 #include "EngineLinks.h"
 #include "EngineRenderers.h"
@@ -57,31 +58,13 @@ protected:
         // The font list is compiled beside itself, in the folder an installation has.
         std::filesystem::create_directory(m_folder.Path() / "scripts");
         NWin32::SetMessageSink(&m_lines);
-        g_pSeekarteTownIcons = new SeekarteTownIcons;
-        g_pSeekarteShipIcons = new SeekarteShipIcons;
         NChartPictures::WriteChartMap(m_folder.Path(), SampleMapFlag);
-        m_savedLinks = NGantrovaExtension::EngineLinks();
-        SEngineLinks& links = NGantrovaExtension::EngineLinks();
-        links.resrcManager = g_pResrcManager;
-        links.renderer2D = g_pRenderer2D;
-        links.graphics = EngineState().graphics;
-        m_detail = Options::Get().detailLevel;
-        Options::Get().detailLevel = 0;
-        m_facade = std::make_unique<CGantrovaExtension>();
-        g_pSceneFacade = m_facade.get();
+        m_stage = std::make_unique<CChartSceneStage>();
     }
     void TearDown() override
     {
         m_drawables.clear();
-        g_pSceneFacade = nullptr;
-        // The view gives its textures back to the resource manager before the rig removes it.
-        m_facade.reset();
-        NGantrovaExtension::EngineLinks() = m_savedLinks;
-        Options::Get().detailLevel = m_detail;
-        delete g_pSeekarteTownIcons;
-        g_pSeekarteTownIcons = nullptr;
-        delete g_pSeekarteShipIcons;
-        g_pSeekarteShipIcons = nullptr;
+        m_stage.reset();
         GameScreenRig::TearDown();
     }
     template <class T> T* Make(const char* className, const std::string& name, std::int32_t x, std::int32_t y)
@@ -95,9 +78,7 @@ protected:
     }
 
     CDebugLines m_lines;
-    SEngineLinks m_savedLinks;
-    std::uint8_t m_detail = 0;
-    std::unique_ptr<CGantrovaExtension> m_facade;
+    std::unique_ptr<CChartSceneStage> m_stage;
     std::vector<std::unique_ptr<CDrawable>> m_drawables;
 };
 
