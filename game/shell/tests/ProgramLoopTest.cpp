@@ -9,6 +9,8 @@
 #include "BattleViewFacade.h"
 #include "BoxSink.h"
 #include "CInGameController.h"
+#include "CommandTable.h"
+#include "CommandType.h"
 #include "ControlRecords.h"
 #include "DirectX.h"
 #include "ExeptInfo.h"
@@ -28,6 +30,7 @@
 #include "PngWriter.h"
 #include "ProgramEntry.h"
 #include "ScreenWriter.h"
+#include "SimRandom.h"
 #include "SeaBattleView.h"
 #include "StadtSchlachtAnim.h"
 #include "TTipSimple.h"
@@ -198,6 +201,7 @@ protected:
         SetEngineEntry(&EnterLoopTestEngine, &ExitLoopTestEngine);
         m_optionsBefore = Options::Get();
         m_versionBefore = GetNetGame().GetVersionNumber();
+        m_commandsBefore = CCommandTable::Instance();
         for (const char* archive : {"smain.cpr", "sloca.cpr"})
             std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive,
                                        m_folder.Path() / archive);
@@ -209,6 +213,7 @@ protected:
         g_loopEngine = nullptr;
         GetNetGame().GetNotifications().Clear();
         GetNetGame().SetVersionNumber(m_versionBefore);
+        CCommandTable::Instance() = m_commandsBefore;
         Options::Get() = m_optionsBefore;
         NWin32::SetScreenSize(0, 0);
         NWin32::SetClock(nullptr);
@@ -327,6 +332,7 @@ protected:
     int m_frame = 0;
     Options m_optionsBefore;
     std::uint16_t m_versionBefore = 0;
+    CCommandTable m_commandsBefore;
     DWORD m_stickyFlags = SKF_STICKYKEYSON | SKF_AVAILABLE;
 };
 
@@ -821,6 +827,42 @@ TEST_F(ProgramLoopTest, TheEngineWorldStepsOnceAFrameInASessionAndNotUnderABattl
     SetNetGame(nullptr);
     EXPECT_EQ(steps, (std::vector<std::string>{"0 0", "1 1", "1 1", "2 2", "2 2", "2 2"}));
     EXPECT_EQ(world.timings, (std::vector<std::string>{"40 2", "40 10 200"}));
+}
+
+// The program runs the game's commands that its session carries: a new game's commands came through the pump
+// and changed nothing, so the game start waited for ever.
+TEST_F(ProgramLoopTest, TheSessionOfTheProgramRunsTheGamesCommands)
+{
+    CCommandTable::Instance().Clear();
+    const SimRandom generatorBefore = SimRandom::GetWorld();
+    CLoopSession session;
+    SetNetGame(&session);
+    std::uint32_t drawn = 0;
+    Observe(
+        [&](int, int frame)
+        {
+            if (frame == 1)
+            {
+                session.SetSessionMode(NetGame::SessionLocal);
+                CommandRecord seed;
+                seed.Reset();
+                seed.type = CmdSeedRandom;
+                seed.a1 = 4711;
+                session.EnqueueCommand(seed);
+            }
+            if (frame == 3)
+            {
+                drawn = SimRandom::GetWorld().Next();
+                session.SetSessionMode(NetGame::SessionNone);
+                PostQuitMessage(0);
+            }
+        });
+    EXPECT_EQ(Run(), 0);
+    SetNetGame(nullptr);
+    SimRandom::GetWorld() = generatorBefore;
+    SimRandom expected;
+    expected.Seed(4711);
+    EXPECT_EQ(drawn, expected.Next());
 }
 
 TEST_F(ProgramLoopTest, ASecondInstanceEndsAtOnceAndChangesNoSetting)
