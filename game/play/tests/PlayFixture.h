@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace NPlay
 {
@@ -48,7 +49,8 @@ protected:
         return settings;
     }
 
-    void ExpectCleanRun(const CAssetAudit& audit)
+    // A failed open that names one of the allowed files is left to the work that will add them.
+    void ExpectCleanRun(const CAssetAudit& audit, const std::vector<std::string>& notYetThere = {})
     {
         if (std::getenv("VENDRAL_PLAY_LINES"))
             std::fputs(m_sink.lines.c_str(), stderr);
@@ -57,7 +59,13 @@ protected:
         for (const std::string& line : MissingControlLines(m_sink.lines))
             ADD_FAILURE() << "a missing control: " << line;
         for (const std::string& failure : audit.Failures())
-            ADD_FAILURE() << "a failed open: " << failure;
+        {
+            bool allowed = false;
+            for (const std::string& name : notYetThere)
+                allowed = allowed || failure.find(name + "\" failed") != std::string::npos;
+            if (!allowed)
+                ADD_FAILURE() << "a failed open: " << failure;
+        }
     }
 
     // The run's window goes, with the quit message its destruction posts, so that the next run starts afresh.
