@@ -379,7 +379,7 @@ protected:
     void WriteLogbookLayouts()
     {
         WriteCentreLayout();
-        for (const char* layout : {"Logbuch_Nachrichten_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
+        for (const char* layout : {"scripts/Nachrichten_Rolle_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
                                    "scripts/TREASURE_MAP_800x600.screen", "Logbuch_Karibik_Uebersicht_800x600.screen",
                                    "Logbuch_Persoenliches_800x600.screen", "Logbuch_Vermoegen_800x600.screen"})
             WriteLayout(layout, layout);
