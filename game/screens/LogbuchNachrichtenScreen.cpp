@@ -8,6 +8,7 @@
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
 #include "FrameCounter.h"
+#include "IBaseException.h"
 #include "LibraryGlobals.h"
 #include "Nachricht.h"
 #include "NachrichtContainer.h"
@@ -53,6 +54,19 @@ void SetShown(CDrawable* drawable, bool shown)
 {
     if (drawable && drawable->IsVisible() != shown)
         drawable->SetVisible(shown);
+}
+
+// A missing symbol file leaves the card without its symbol.
+void LoadSymbol(CStatic& symbol, const char* file)
+{
+    try
+    {
+        symbol.GetAnimation().Load(file);
+    }
+    catch (NGantrova::IBaseException* exception)
+    {
+        exception->Delete();
+    }
 }
 
 CScreenPoint Offset(const CDrawable* drawable, const CScreenPoint& origin)
@@ -433,7 +447,7 @@ void CLogbuchNachrichtenScreen::BuildCard(const CNachrichtEintrag& record)
         if (auto* symbol = dynamic_cast<CStatic*>(
                 CloneInto(m_symbolTemplate, Named("Nachrichten_Symbol_Tmpl_%2i", id), &drawable, {0, 0}, false)))
         {
-            symbol->GetAnimation().Load(SymbolFile(record.symbol));
+            LoadSymbol(*symbol, SymbolFile(record.symbol));
             const CScreenRect frame = symbol->GetAnimation().GetFrameRect();
             symbol->SetPosition((WidthOf(symbol) - frame.Width()) / 2,
                                 (HeightOf(symbol) - frame.Height()) / 2 - 10 + m_townOffset.y);
