@@ -148,8 +148,7 @@ std::vector<std::int32_t> RollIds(const CLogbuchNachrichtenScreen& page)
 
 // Rows of the category whose read state is the one listed stay or are added in chain order (the most recent
 // first); the rest slide out. The unread messages of the category, counted.
-std::uint32_t RefreshMessageRows(CLogbuchNachrichtenScreen& page, std::uint8_t category, bool listRead,
-                                 bool flag)
+std::uint32_t RefreshMessageRows(CLogbuchNachrichtenScreen& page, std::uint8_t category, bool listRead, bool flag)
 {
     const std::vector<std::int32_t> ids = RollIds(page);
     std::set<std::int32_t> held(ids.begin(), ids.end());
@@ -341,7 +340,7 @@ void CInGameController::CloseLogbuchKaribikKarte()
 void CInGameController::OpenLogbuchPersoenliches()
 {
     if (OpenLogbookPage(m_personalPage, kPersonalDialog))
-        m_personalPage->Fill(LogbookTrader());
+        m_personalPage->SetTrader(static_cast<std::int32_t>(LogbookTrader()));
 }
 
 void CInGameController::CloseLogbuchPersoenliches()
@@ -355,7 +354,7 @@ void CInGameController::OpenLogbuchTreasureInfo()
         return;
     const std::uint32_t trader = LogbookTrader();
     m_wealthPage->SetTrader(trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader))
-                                                          : nullptr);
+                                                               : nullptr);
 }
 
 void CInGameController::CloseLogbuchTreasureInfo()
@@ -562,7 +561,8 @@ void CInGameController::FillPopulationDiagram(std::int32_t view)
             shown = std::min<std::uint32_t>((month + 12 - firstMonth) % 12, recorded);
         for (std::uint32_t k = 0; k < shown; ++k)
         {
-            const NationStatistics::Record& values = history.GetRecord(static_cast<std::uint16_t>(recorded - shown + k));
+            const NationStatistics::Record& values =
+                history.GetRecord(static_cast<std::uint16_t>(recorded - shown + k));
             for (std::size_t nation = 0; nation < series.size(); ++nation)
                 series[nation].emplace_back(static_cast<std::int32_t>(k), static_cast<std::int32_t>(values[nation]));
         }
@@ -686,8 +686,8 @@ void CInGameController::RefreshChronicle()
         return;
     const CNachrichtenListe& pool = CNachrichtenListe::Get();
     const std::vector<std::uint16_t> chain = MessageChain(pool.GetChronicleHead());
-    const bool missing = std::any_of(chain.begin(), chain.end(), [&](std::uint16_t i)
-                                     { return pool.IsRead(i) && !m_chroniclePage->HasMessage(i); });
+    const bool missing = std::any_of(
+        chain.begin(), chain.end(), [&](std::uint16_t i) { return pool.IsRead(i) && !m_chroniclePage->HasMessage(i); });
     if (missing)
     {
         m_chroniclePage->ClearMessages();

@@ -102,12 +102,13 @@ bool RollWheelFilter::FilterMessage(CObject*, CMessage& message)
     m_accumulator = static_cast<std::int16_t>(m_accumulator - static_cast<CMouseMessage&>(message).GetWheel());
     if (m_accumulator > -CLogbuchNachrichtenScreen::WheelNotch && m_accumulator < CLogbuchNachrichtenScreen::WheelNotch)
         return false;
-    const std::int32_t step = m_accumulator * CLogbuchNachrichtenScreen::WheelStep / CLogbuchNachrichtenScreen::WheelNotch;
+    const std::int32_t step =
+        m_accumulator * CLogbuchNachrichtenScreen::WheelStep / CLogbuchNachrichtenScreen::WheelNotch;
     m_accumulator = 0;
     if (!slider)
         return false;
-    const std::int32_t value =
-        std::clamp(slider->GetValue() + step, slider->GetMinimum(), std::max(slider->GetMinimum(), slider->GetMaximum()));
+    const std::int32_t value = std::clamp(slider->GetValue() + step, slider->GetMinimum(),
+                                          std::max(slider->GetMinimum(), slider->GetMaximum()));
     slider->SetValue(value, true);
     m_roll.OnSliderChanging(value);
     return false;
@@ -159,7 +160,8 @@ void CLogbuchNachrichtenScreen::Init(CDrawable* parent)
     }
 
     for (std::int32_t i = 0; i < CNachrichtEintrag::MaxButtons; ++i)
-        m_buttonTemplates[static_cast<std::size_t>(i)] = FindControl(Named("S0000_Nachrichten_Button_Tmpl_%02d", i + 1));
+        m_buttonTemplates[static_cast<std::size_t>(i)] =
+            FindControl(Named("S0000_Nachrichten_Button_Tmpl_%02d", i + 1));
     m_trashTemplate = FindControl("S0000_Nachrichten_Muelleimer_Tmpl");
     m_headlineTemplate = FindControl("S0000_Nachrichten_Ueberschrift_Tmpl");
     m_bodyTemplate = FindControl<CTextBoxEx>("S0000_Nachrichten_Text_Tmpl");
@@ -171,9 +173,9 @@ void CLogbuchNachrichtenScreen::Init(CDrawable* parent)
     m_nothingText = FindControl("S0000_Nachrichten_Nothing_Text");
     for (CDrawable* hidden : m_buttonTemplates)
         SetShown(hidden, false);
-    for (CDrawable* hidden : {m_trashTemplate, m_headlineTemplate, static_cast<CDrawable*>(m_bodyTemplate),
-                              m_captionText, m_symbolTemplate, m_separatorTemplate, m_townTemplate, m_dateTemplate,
-                              m_nothingText})
+    for (CDrawable* hidden :
+         {m_trashTemplate, m_headlineTemplate, static_cast<CDrawable*>(m_bodyTemplate), m_captionText, m_symbolTemplate,
+          m_separatorTemplate, m_townTemplate, m_dateTemplate, m_nothingText})
         SetShown(hidden, false);
 
     if (CDrawable* size = FindControl("S0000_Nachrichten_Ueberschrift_Size_Tmpl"))
@@ -328,9 +330,8 @@ const char* CLogbuchNachrichtenScreen::SymbolFile(std::uint32_t messageIndex)
 {
     const CNachrichtenListe& pool = CNachrichtenListe::Get();
     // The opener names a pool record; an index past the pool reads nothing.
-    const CNachricht* message = messageIndex < pool.GetCapacity()
-                                    ? pool.GetRecord(static_cast<std::uint16_t>(messageIndex))
-                                    : nullptr;
+    const CNachricht* message =
+        messageIndex < pool.GetCapacity() ? pool.GetRecord(static_cast<std::uint16_t>(messageIndex)) : nullptr;
     if (!message)
         return kDefaultSymbol;
     switch (message->type)
@@ -464,9 +465,9 @@ void CLogbuchNachrichtenScreen::BuildCard(const CNachrichtEintrag& record)
         CloneInto(m_dateTemplate, Named("Nachrichten_Datum_%d", id), &drawable, layout.date, record.dateShown != 0),
         record.date);
 
-    if (auto* trash = dynamic_cast<CButton*>(CloneInto(m_trashTemplate, Named("Nachrichten_Muell_%d", id), &drawable,
-                                                       {layout.base.x - 30, layout.headline.y},
-                                                       record.trashShown != 0)))
+    if (auto* trash =
+            dynamic_cast<CButton*>(CloneInto(m_trashTemplate, Named("Nachrichten_Muell_%d", id), &drawable,
+                                             {layout.base.x - 30, layout.headline.y}, record.trashShown != 0)))
         trash->ConnectClicked([this, id] { trashClicked.emit(id); }, false);
 
     if (auto* body = dynamic_cast<CTextBoxEx*>(CloneInto(m_bodyTemplate, Named("Nachrichten_Text_%d", id), &drawable,
@@ -497,9 +498,9 @@ void CLogbuchNachrichtenScreen::BuildCard(const CNachrichtEintrag& record)
     entry.id = id;
     entry.width = layout.width;
     entry.height = layout.height;
-    entry.position = m_cards.empty() ? CScreenPoint(left, 0)
-                                     : CScreenPoint(m_cards.back().position.x,
-                                                    m_cards.back().position.y + m_cards.back().height);
+    entry.position = m_cards.empty()
+                         ? CScreenPoint(left, 0)
+                         : CScreenPoint(m_cards.back().position.x, m_cards.back().position.y + m_cards.back().height);
     entry.target = entry.position;
     m_cards.push_back(entry);
 
@@ -544,7 +545,8 @@ void CLogbuchNachrichtenScreen::Slide()
     for (auto it = m_sliding.begin(); it != m_sliding.end();)
     {
         const std::int32_t id = *it;
-        const auto entry = std::find_if(m_cards.begin(), m_cards.end(), [id](const RollEntry& e) { return e.id == id; });
+        const auto entry =
+            std::find_if(m_cards.begin(), m_cards.end(), [id](const RollEntry& e) { return e.id == id; });
         if (entry == m_cards.end())
         {
             it = m_sliding.erase(it);

@@ -72,7 +72,8 @@ SScreenLayout LogbookRoll()
     for (SScreenDrawable& child : children)
         if (child.windowName.find("Tmpl") != std::string::npos || child.windowName.find("Helper") != std::string::npos)
             child.flags = 1;
-    return {"Nachrichten_Rolle_800x600.screen", Screen("Nachrichten_Rolle", kRollWidth, kRollHeight, std::move(children))};
+    return {"Nachrichten_Rolle_800x600.screen",
+            Screen("Nachrichten_Rolle", kRollWidth, kRollHeight, std::move(children))};
 }
 
 SScreenLayout LogbookPopulation()
@@ -88,8 +89,8 @@ SScreenLayout LogbookPopulation()
     {
         children.push_back(
             Text(LogbookName("S0000_LB_Einwohnerzahl_Nation_%02d_Name", i + 1), {20, 310 + 22 * i, 250, 20}, -1, 13));
-        children.push_back(Text(LogbookName("S0000_LB_Einwohnerzahl_Einwohner_Txt_%02d", i), {280, 310 + 22 * i, 140, 20},
-                                -1, 13, kLogbookInk, 1));
+        children.push_back(Text(LogbookName("S0000_LB_Einwohnerzahl_Einwohner_Txt_%02d", i),
+                                {280, 310 + 22 * i, 140, 20}, -1, 13, kLogbookInk, 1));
     }
     return {"LOGBUCH_EINWOHNERZAHL_800x600.screen", Screen("Logbuch_Einwohnerzahl", 560, 440, std::move(children))};
 }
@@ -107,15 +108,14 @@ SScreenLayout LogbookOverview()
         marker.flags = 1;
         children.push_back(marker);
     }
-    return {"LOGBUCH_KARIBIKUEBERSICHT_800x600.screen",
-            Screen("Logbuch_KaribikUebersicht", kOverviewMap.width + 32, kOverviewMap.height + 56,
-                   std::move(children))};
+    return {"LOGBUCH_KARIBIKUEBERSICHT_800x600.screen", Screen("Logbuch_KaribikUebersicht", kOverviewMap.width + 32,
+                                                               kOverviewMap.height + 56, std::move(children))};
 }
 
 SScreenLayout LogbookPersonal()
 {
     std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 600, 460}, ELook::Panel)};
-    const char* const rows[] = {"LP_Name",     "LP_Rang",     "LP_Ruf",          "LP_Ehefrau",
+    const char* const rows[] = {"LP_Name",      "LP_Rang",     "LP_Ruf",          "LP_Ehefrau",
                                 "LP_Missionen", "LP_Versenkt", "LP_VendralWesch", "LP_Annektionen"};
     for (int i = 0; i < 8; ++i)
         children.push_back(Text(rows[i], {160, 14 + 24 * i, i == 0 ? kPersonalNameWidth : 260, 20}, -1, 13));
@@ -130,7 +130,8 @@ SScreenLayout LogbookPersonal()
     {
         const int y = 374 + 16 * (i - 1);
         children.push_back(Text(LogbookName("LP_GroessteStadt_%02i", i), {160, y, 200, 16}, -1, 12));
-        children.push_back(Text(LogbookName("LP_GroessteStadt_Einwohner_%02i", i), {370, y, 100, 16}, -1, 12, kLogbookInk, 1));
+        children.push_back(
+            Text(LogbookName("LP_GroessteStadt_Einwohner_%02i", i), {370, y, 100, 16}, -1, 12, kLogbookInk, 1));
     }
     return {"logbuch_persoenliches_800x600.screen", Screen("Logbuch_Persoenliches", 600, 460, std::move(children))};
 }
@@ -171,12 +172,17 @@ SScreenLayout LogbookGraphic(const std::string& name, ELook look, std::int32_t w
 
 std::vector<SScreenLayout> LogbookScreens()
 {
-    std::vector<SScreenLayout> screens = {LogbookRoll(), LogbookPopulation(), LogbookOverview(), LogbookPersonal(), LogbookWealth(), LogbookTreasureMap(),
+    std::vector<SScreenLayout> screens = {LogbookRoll(),
+                                          LogbookPopulation(),
+                                          LogbookOverview(),
+                                          LogbookPersonal(),
+                                          LogbookWealth(),
+                                          LogbookTreasureMap(),
                                           LogbookGraphic("INTEXT_EINWOHNER", ELook::ButtonPressed, 14),
                                           LogbookGraphic("INTEXT_KANONE", ELook::Frame, 14)};
     for (int ware = 0; ware < 15; ++ware)
         screens.push_back(LogbookGraphic(LogbookName("INTEXT_SCREEN_WARE_%02i", ware),
-                                  ware % 2 ? ELook::ButtonHover : ELook::ButtonNeutral, 14));
+                                         ware % 2 ? ELook::ButtonHover : ELook::ButtonNeutral, 14));
     return screens;
 }
 } // namespace NSampleWorld

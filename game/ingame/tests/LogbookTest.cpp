@@ -272,7 +272,8 @@ TEST_F(Logbook, TheNewsListTheUnreadNewsNewestFirstAndDeleteByCommand)
 
     news->trashClicked.emit(newer);
     EXPECT_EQ(Rows(*news), std::vector<std::int32_t>{newest});
-    EXPECT_EQ(LogCommands(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdDeleteMessage, Argument(newer)}}));
+    EXPECT_EQ(LogCommands(),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdDeleteMessage, Argument(newer)}}));
     CNachrichtenListe::Get().MarkRead(w.player, newest);
     CNachrichtenListe::Get().MarkRead(w.player, newer);
     controller->Update();
@@ -301,7 +302,8 @@ TEST_F(Logbook, OrdersAreMarkedReadInTheUnreadTabAndDeletedInTheReadTab)
     EXPECT_TRUE(LogCommands().empty()) << "no delete in the unread tab, and the second button marks nothing";
     orders->buttonClicked.emit(unread, 0);
     EXPECT_EQ(orders->GetMessageCount(), 0);
-    EXPECT_EQ(LogCommands(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdMarkMessageRead, Argument(unread)}}));
+    EXPECT_EQ(LogCommands(),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdMarkMessageRead, Argument(unread)}}));
     // The command has run.
     CNachrichtenListe::Get().MarkRead(w.player, unread);
 
@@ -314,7 +316,8 @@ TEST_F(Logbook, OrdersAreMarkedReadInTheUnreadTabAndDeletedInTheReadTab)
     EXPECT_TRUE(LogCommands().empty()) << "marking works only in the unread tab";
     orders->trashClicked.emit(read);
     EXPECT_EQ(Rows(*orders), std::vector<std::int32_t>{unread});
-    EXPECT_EQ(LogCommands(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdDeleteMessage, Argument(read)}}));
+    EXPECT_EQ(LogCommands(),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdDeleteMessage, Argument(read)}}));
 
     controller->CloseLogbuchZentrale();
     controller->OpenLogbuchZentrale();

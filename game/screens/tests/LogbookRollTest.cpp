@@ -220,8 +220,9 @@ TEST_F(LogbookRollTest, AnswerButtonsAreSpreadOverTheHeaderWidthAndCutToThree)
 TEST_F(LogbookRollTest, TheButtonsAndTheTrashCanReportTheirCard)
 {
     Open();
-    roll->buttonClicked.connect([this](std::int32_t id, std::int32_t button)
-                                { m_slots.calls.push_back("button " + std::to_string(id) + " " + std::to_string(button)); });
+    roll->buttonClicked.connect(
+        [this](std::int32_t id, std::int32_t button)
+        { m_slots.calls.push_back("button " + std::to_string(id) + " " + std::to_string(button)); });
     roll->trashClicked.connect(m_slots.Slot1<std::int32_t>("trash"));
     roll->AddMessage(CardRecord(4, u"Body", 2));
     Frame();
@@ -424,12 +425,12 @@ TEST_F(LogbookRollTest, TheSymbolComesFromTheNewsMessagesType)
         std::uint8_t flag;
         const char* file;
     } cases[] = {
-        {18, 0, "Log_Aufstieg"},        {305, 0, "Log_Aufstieg"},   {300, 0, "Log_Seuche"},
-        {301, 0, "Log_Goldfund"},       {302, 0, "Log_Schiffe"},    {314, 0, "Log_Schiffe"},
-        {304, 1, "Log_Krieg"},          {304, 0, "Log_Frieden"},    {304, 2, "Log_Frieden"},
-        {306, 0, "Log_VendralVersenkt"}, {307, 0, "Log_Vendralsieg"}, {308, 0, "Log_Hungernot"},
-        {309, 0, "Log_Annektion"},      {311, 0, "Log_Indianerangriff"}, {313, 0, "Log_Piratface"},
-        {303, 0, "Log_Default"},        {310, 0, "Log_Default"},    {1, 0, "Log_Default"},
+        {18, 0, "Log_Aufstieg"},         {305, 0, "Log_Aufstieg"},        {300, 0, "Log_Seuche"},
+        {301, 0, "Log_Goldfund"},        {302, 0, "Log_Schiffe"},         {314, 0, "Log_Schiffe"},
+        {304, 1, "Log_Krieg"},           {304, 0, "Log_Frieden"},         {304, 2, "Log_Frieden"},
+        {306, 0, "Log_VendralVersenkt"}, {307, 0, "Log_Vendralsieg"},     {308, 0, "Log_Hungernot"},
+        {309, 0, "Log_Annektion"},       {311, 0, "Log_Indianerangriff"}, {313, 0, "Log_Piratface"},
+        {303, 0, "Log_Default"},         {310, 0, "Log_Default"},         {1, 0, "Log_Default"},
     };
     for (const auto& c : cases)
     {
