@@ -24,25 +24,6 @@ std::string LogbookName(const char* format, int n)
     return name;
 }
 
-// A vertical scroll bar: the field look as its track, a thumb of the button looks.
-SScreenDrawable LogbookSlider(const std::string& name, const SRect& rect)
-{
-    SSliderRecord record;
-    record.maximum = 10;
-    record.lineStepForward = 10;
-    record.steps = 10;
-    record.flags = 8;
-    record.background = {0, 0, rect.width, rect.height};
-    record.drag = {0, 0, rect.width, 24};
-    record.backgroundAnimation = LookAnimation(ELook::Field);
-    const ELook looks[] = {ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonPressed, ELook::ButtonHover};
-    for (std::size_t state = 0; state < std::size(looks); ++state)
-        record.dragRecord.images[state] = LookAnimation(looks[state]);
-    SScreenDrawable slider = Plain("CSlider", name, rect);
-    slider.ownData = WriteSliderRecord(record, ScreenFormatNewest, name);
-    return slider;
-}
-
 SScreenLayout LogbookRoll()
 {
     const SRect& size = kRollHeader;
@@ -55,7 +36,7 @@ SScreenLayout LogbookRoll()
         CheckButton("S0000_Nachrichten_Btn_Vendral", {150, 34, 120, 26}, kRollPiratesTab, 13),
         Picture("NR_Fenster", kRollWindow, ELook::Field),
         Plain("CDrawable", "S0000_Nachrichten_Window_Size_Helper", kRollWindow),
-        LogbookSlider("S0000_Nachrichten_Slider", kRollSlider),
+        VerticalSlider("S0000_Nachrichten_Slider", kRollSlider, 10),
         Text("S0000_Nachrichten_Nothing_Text", {kRollWindow.x + 20, kRollWindow.y + 20, 400, 20}, -1, 13),
         // The card's templates, hidden below the window.
         Plain("CDrawable", "S0000_Nachrichten_Ueberschrift_Size_Tmpl", size),

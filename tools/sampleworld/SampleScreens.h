@@ -98,6 +98,8 @@ SScreenDrawable Edit(const std::string& name, const SRect& rect, std::int32_t fo
 SScreenDrawable Video(const std::string& name, const SRect& rect, const std::string& file = {});
 // A horizontal slider from 0 to the maximum: the field look as its track, a thumb of the button looks.
 SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum);
+// The same standing upright, its thumb at the top.
+SScreenDrawable VerticalSlider(const std::string& name, const SRect& rect, std::int32_t maximum);
 } // namespace NLayout
 
 // The building centres' layouts: the template centre, the tavern's dice game and person panel, the governor's
