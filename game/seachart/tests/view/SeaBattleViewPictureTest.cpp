@@ -142,7 +142,7 @@ TEST_F(SeaBattleViewPictureTest, TheFollowedShipIsDrawnWhereBattleToScreenPutsIt
     };
     // From the foot of the area to its top, where a mapping by any other factor of depth than the tilt's misses by
     // several pixels.
-    const SCase cases[] = {{2, 500, 420}, {2, 3000, 500}, {4, 1500, 800}, {4, 6000, 820},
+    const SCase cases[] = {{2, 500, 420},   {2, 3000, 500},  {4, 1500, 800},  {4, 6000, 820},
                            {0, 2500, 7500}, {2, 4000, 6000}, {4, 7000, 7100}, {3, 1200, 3900}};
     for (const SCase& c : cases)
     {
