@@ -9,20 +9,9 @@
 #include "VideoPlaylist.h"
 #include "VideoQVM.h"
 
-#include <cstdlib>
-
 namespace
 {
 using namespace NSampleWorld::NLayout;
-
-// The JPEG frames' colours come back within a few steps of what was coded.
-bool Near(std::uint32_t expected, std::uint32_t got)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((expected >> shift) & 0xFF) - static_cast<int>((got >> shift) & 0xFF)) > 24)
-            return false;
-    return true;
-}
 
 class BuildingScreensFrameTest : public ScreenFrameKit
 {
@@ -34,15 +23,6 @@ protected:
             return;
         ASSERT_TRUE(EnterVideoPlugIn());
         MoveMouse(790, 590);
-    }
-    // Pixels near the colour in the rectangle of the grabbed frame.
-    int CountNear(const SRect& rect, std::uint32_t colour) const
-    {
-        int found = 0;
-        for (int y = rect.y; y < rect.y + rect.height; ++y)
-            for (int x = rect.x; x < rect.x + rect.width; ++x)
-                found += Near(colour, At(x, y)) ? 1 : 0;
-        return found;
     }
 };
 } // namespace
