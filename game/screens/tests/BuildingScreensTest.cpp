@@ -384,6 +384,8 @@ protected:
                             Video("S0000_KN_Person_Icon", {20, 44, 120, 120}),
                             RichText("S0000_KN_Person_Konvoi_Text", {156, 44, 330, 0}),
                             RichText("S0000_KN_Person_Konvoi_Text_Big", {20, 44, 470, height - space - 44}),
+                            RichText("S0000_KN_Person_Konvoi_Text_Unten", {20, height - 110, 460, 20}),
+                            RichText("S0000_KN_Person_Text_No_List", {24, height - 106, 460, 20}),
                             Picture("S0000_KN_Person_Konvoi_Liste_PH", {20, height - 84, 200, 40},
                                     NSampleWorld::ELook::Field),
                             Button("S0000_KN_Person_Konvoi_Links_Btn", {230, height - 76, 24, 24}),
@@ -420,6 +422,10 @@ TEST_F(PersonPanelTest, ThePanelStandsOnAGridOf152PlusStepsOf75)
         EXPECT_EQ(Y(panel.GetBottomControl(CKneipePersonKonvoiauswahlScreen::LeftArrow).control), c.panel - 76);
         EXPECT_EQ(Y(panel.GetBottomControl(CKneipePersonKonvoiauswahlScreen::RightArrow).control), c.panel - 76);
         EXPECT_EQ(panel.GetListAnchor(), CScreenPoint(20, c.panel - 84));
+        EXPECT_EQ(panel.GetBottomControl(CKneipePersonKonvoiauswahlScreen::BottomText).control->GetPosition(),
+                  CScreenPoint(20, c.panel - 110));
+        EXPECT_EQ(panel.GetBottomControl(CKneipePersonKonvoiauswahlScreen::NoListText).control->GetPosition(),
+                  CScreenPoint(24, c.panel - 106));
         EXPECT_EQ(Y(panel.GetPalm()), c.panel - 100);
         panel.Close();
     }
