@@ -661,19 +661,34 @@ TEST_F(DiceScreenTest, TheLeaveButtonLeavesWhileTheVideoRunsAndTheFlagsSetBothOp
     EXPECT_EQ(m_slots.Take(), (std::vector<std::string>{"leave"}));
 }
 
-TEST_F(BuildingScreensTest, AnEventVideoWithoutItsVideoControlDoesNothing)
+TEST_F(BuildingScreensTest, AnEventVideoWithoutItsVideoControlOrItsTextBoxDoesNothing)
 {
-    MountScreens({{"AUFSTIEGSVIDEO_800x600.screen",
-                   Screen("Aufstiegsvideo", 400, 360, {RichText("S0000_Aufstiegsvideo_Text", {20, 270, 280, 70})})}});
-    auto& video = Open<CAufstiegsVideoScreen>();
-    ASSERT_NE(video.GetScreen(), nullptr);
-    const std::u16string layoutText = video.FindControl<CTextBoxEx>("S0000_Aufstiegsvideo_Text")->GetText();
-    video.SetText(u"text");
-    video.PlayVideo(u"video/Aufstieg/Matrose.qvm");
-    video.SetVideoFlags(true);
-    EXPECT_TRUE(video.GetText().empty());
-    EXPECT_TRUE(video.GetVideoFile().empty());
-    EXPECT_FALSE(video.GetVideoFlags());
-    EXPECT_EQ(video.FindControl<CTextBoxEx>("S0000_Aufstiegsvideo_Text")->GetText(), layoutText);
+    const SScreenDrawable text = RichText("S0000_Aufstiegsvideo_Text", {20, 270, 280, 70});
+    const SScreenDrawable film = Video("S0000_Aufstiegsvideo_Video", {20, 20, 360, 240});
+    for (const auto& [lacking, control] : {std::pair{"the video control", text}, std::pair{"the text box", film}})
+    {
+        SCOPED_TRACE(lacking);
+        MountScreens({{"AUFSTIEGSVIDEO_800x600.screen", Screen("Aufstiegsvideo", 400, 360, {control})}});
+        auto& video = Open<CAufstiegsVideoScreen>();
+        ASSERT_NE(video.GetScreen(), nullptr);
+        auto* box = video.FindControl<CTextBoxEx>("S0000_Aufstiegsvideo_Text");
+        auto* shown = video.FindControl<CVideoQVM>("S0000_Aufstiegsvideo_Video");
+        const std::u16string layoutText = box ? box->GetText() : u"";
+        const bool stretched = shown && shown->GetStretchHorizontal();
+        video.SetText(u"text");
+        video.PlayVideo(u"video/Aufstieg/Matrose.qvm");
+        video.SetVideoFlags(!stretched);
+        EXPECT_TRUE(video.GetText().empty());
+        EXPECT_TRUE(video.GetVideoFile().empty());
+        EXPECT_FALSE(video.GetVideoFlags());
+        if (box)
+            EXPECT_EQ(box->GetText(), layoutText);
+        if (shown)
+        {
+            EXPECT_FALSE(shown->IsPlaying());
+            EXPECT_EQ(shown->GetStretchHorizontal(), stretched);
+        }
+        video.Close();
+    }
 }
 } // namespace
