@@ -914,18 +914,7 @@ protected:
         TradeFrameTest::TearDown();
     }
 
-    // A guest sitting in the town's tavern.
-    static std::uint16_t Guest()
-    {
-        const std::uint16_t person = World::AddNPC();
-        CNPC& npc = *World::GetNPC(person);
-        npc.type = NPC_TYPE_MISSION;
-        npc.location = NPC_LOCAT_TAVERN;
-        npc.firstName = static_cast<std::uint8_t>(person);
-        npc.familyName = 100;
-        World::MoveNPCToTown(person, kTown);
-        return person;
-    }
+    static std::uint16_t Guest() { return AddTownPerson(kTown, NPC_LOCAT_TAVERN, NPC_TYPE_MISSION); }
     void ClickOn(const NK2dLib::CDrawable& drawable)
     {
         const auto [x, y] = MiddleOf(drawable);
@@ -953,14 +942,13 @@ TEST_F(TavernFrameTest, TheDiceButtonOpensTheGameWhosePortraitStartsThenLoopsAnd
     ASSERT_NE(tavern->GetScreen(), nullptr) << "the sample layout";
     ASSERT_EQ(tavern->GetEntries().size(), 3u) << "the dice button and one button per guest";
     EXPECT_EQ(tavern->GetEntries()[0]->id, CKneipeZentraleScreen::DiceButton);
-    // In the town's chain, which holds the guest who came last first.
-    EXPECT_EQ(tavern->GetEntryId(0), second);
-    EXPECT_EQ(tavern->GetEntryId(1), first);
+    EXPECT_EQ(tavern->GetEntryId(0), first);
+    EXPECT_EQ(tavern->GetEntryId(1), second);
 
     // A guest picked through the window layer takes the dice game's place.
     Frame();
     ClickOn(*tavern->GetEntries()[1]->button);
-    EXPECT_EQ(controller->GetTavernPerson(), second);
+    EXPECT_EQ(controller->GetTavernPerson(), first);
     EXPECT_NE(controller->GetTavernHandle(), nullptr);
     EXPECT_EQ(controller->GetDiceScreen(), nullptr);
     m_session->PumpCommands();

@@ -24,7 +24,6 @@
 #include "GameScreenRig.h"
 
 #include "PartMap.h"
-#include "QvmPlugIn.h"
 #include "SampleScreens.h"
 #include "ZipFixture.h"
 
@@ -33,7 +32,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,9 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        if (m_videoLinks)
-            NQvm::EngineLinks() = *m_videoLinks;
-        m_videoLinks.reset();
         if (m_sampleTexts)
             m_app->UnloadStringTableFromMemory("SampleWorld");
         m_sampleTexts = false;
@@ -94,25 +89,6 @@ protected:
             EXPECT_EQ(arc_AppendArchive(m_archive, archive.c_str()), 1) << archive;
         m_app->SetArchive(m_archive);
         EXPECT_TRUE(NK2dLib::g_pPartMap->LoadPartMap("scripts\\menu\\partmap.007"));
-    }
-    // The video plug-in started on the rig's engine objects as the engine starts it, so that the sample world's
-    // QVM videos play on the rig's clock; its links go back with the kit.
-    bool EnterVideoPlugIn()
-    {
-        if (!m_videoLinks)
-            m_videoLinks = NQvm::EngineLinks();
-        SExtensionInfo info{NGantrova::kEngineVersionTag,
-                            nullptr,
-                            nullptr,
-                            &m_graphics,
-                            m_renderer.get(),
-                            nullptr,
-                            m_resources.get(),
-                            nullptr,
-                            "",
-                            m_pad.get(),
-                            EngineState().vyrClient};
-        return NQvm::EnterExtension(&info);
     }
     // The sample world's own wording, from the text table its build wrote; it goes with the kit.
     bool LoadSampleTexts()
@@ -218,6 +194,5 @@ protected:
     ArcContainer* m_archive = nullptr;
     int m_patches = 0;
     bool m_sampleTexts = false;
-    std::optional<NQvm::SEngineLinks> m_videoLinks;
 };
 } // namespace
