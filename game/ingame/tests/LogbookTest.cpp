@@ -195,9 +195,9 @@ TEST_F(Logbook, TheCentreHasItsSevenButtonsPausesAndKeepsItsPage)
     EXPECT_EQ(Registrations("OpenLogbuchTreasureInfo"), 1u);
     centre->SelectByValue(VK_F1 + 6);
     ASSERT_NE(controller->GetLogbuchKaribikKarte(), nullptr);
-    EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetMarkerBuilds(), 1u);
+    EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetBuildCalls(), 1u);
     centre->Update();
-    EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetMarkerBuilds(), 2u);
+    EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetBuildCalls(), 2u);
     centre->SelectByValue(VK_F1 + 4);
     ASSERT_NE(controller->GetLogbuchPersoenliches(), nullptr);
     EXPECT_EQ(controller->GetLogbuchPersoenliches()->GetTrader(), w.player);
@@ -229,11 +229,11 @@ TEST_F(Logbook, EveryFrameUpdatesTheOpenCentreWhetherTheGameTimeMovedOrNot)
     controller->GetLogbuchCentre()->SelectByValue(VK_F1 + 6);
     const CLogbuchKaribikUebersichtScreen* overview = controller->GetLogbuchKaribikKarte();
     ASSERT_NE(overview, nullptr);
-    const std::uint32_t built = overview->GetMarkerBuilds();
+    const std::uint32_t built = overview->GetBuildCalls();
     for (std::uint32_t frame = 1; frame <= 3; ++frame)
     {
         NextFrame(frame == 2 ? 0 : 512);
-        EXPECT_EQ(overview->GetMarkerBuilds(), built + frame) << "frame " << frame;
+        EXPECT_EQ(overview->GetBuildCalls(), built + frame) << "frame " << frame;
     }
     controller->CloseLogbuchZentrale();
     controller->Update();
