@@ -1,6 +1,6 @@
 // The log book's pages that read the world, over the sample data's layouts and a small world of the test: the
-// personal page with its names, counters, nations and largest towns, and the overview of the Caribbean with its
-// town markers, their tooltips and the page's own tooltip.
+// population page's lines and period buttons, the personal page with its names, counters, nations and largest towns,
+// and the overview of the Caribbean with its town markers, their tooltips and the page's own tooltip.
 
 #include "ScreenTestKit.h"
 
@@ -8,8 +8,10 @@
 #include "GameSetup.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
+#include "LogbuchEinwohnerzahlScreen.h"
 #include "LogbuchKaribikUebersichtScreen.h"
 #include "LogbuchPersoenlichesScreen.h"
+#include "LogbuchVermoegenScreen.h"
 #include "NPC.h"
 #include "Namensregister.h"
 #include "Nation.h"
@@ -20,6 +22,7 @@
 #include "TextBoxEx.h"
 #include "TextFormatting.h"
 #include "TextIds.h"
+#include "TreasureMapScreen.h"
 #include "UPReport.h"
 #include "WindowManager.h"
 #include "World.h"
@@ -451,5 +454,71 @@ TEST_F(LogbookPagesTest, ThePagesTooltipStandsInOverTheMapAndCloseGivesTheOldOne
     EXPECT_EQ(g_pWindowManager->GetTooltipDelay(), 1000u);
     EXPECT_EQ(overview->GetTooltip(), nullptr);
     overview.reset();
+}
+TEST_F(LogbookPagesTest, ThePopulationWealthAndTreasureMapLayoutsHoldEveryControl)
+{
+    ExpectCompleteLayout([] { return new CLogbuchEinwohnerzahlScreen(1); });
+    ExpectCompleteLayout([] { return new CLogbuchVermoegenScreen(1); });
+    ExpectCompleteLayout([] { return new CTreasureMapScreen(1); });
+}
+
+TEST_F(LogbookPagesTest, ThePopulationLinesTakeNationsZeroToThreeAndThePeriodButtonsTheirIndex)
+{
+    CLogbuchEinwohnerzahlScreen population(1);
+    population.Init(nullptr);
+    ASSERT_NE(population.GetScreen(), nullptr);
+    ASSERT_NE(population.GetDiagram(), nullptr);
+    EXPECT_EQ(population.GetDiagram(), population.FindControl("S0000_LB_Einwohnerzahl_Diagramm")) << "the layout's own";
+    EXPECT_TRUE(population.IsNoDataTextShown()) << "Init hides nothing";
+    const auto line = [&](const char* format, int n)
+    {
+        char name[96];
+        std::snprintf(name, sizeof name, format, n);
+        return population.FindControl<CTextBox>(name)->GetText();
+    };
+    population.SetNationName(0, u"England");
+    population.SetNationName(3, u"Spain");
+    population.SetPopulationText(3, u"1234");
+    for (std::int32_t outside : {4, -1})
+    {
+        population.SetNationName(outside, u"None");
+        population.SetPopulationText(outside, u"0");
+    }
+    EXPECT_EQ(line("S0000_LB_Einwohnerzahl_Nation_%02d_Name", 1), u"England") << "names are numbered from 01";
+    EXPECT_EQ(line("S0000_LB_Einwohnerzahl_Nation_%02d_Name", 4), u"Spain");
+    EXPECT_EQ(line("S0000_LB_Einwohnerzahl_Einwohner_Txt_%02d", 3), u"1234") << "populations from 00";
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_NE(line("S0000_LB_Einwohnerzahl_Nation_%02d_Name", n), u"None") << n;
+    population.SetHeadline(u"Twelve months");
+    EXPECT_EQ(population.FindControl<CTextBox>("S0000_LB_Einwohnerzahl_Ueberschrift")->GetText(), u"Twelve months");
+    population.ShowNoDataText(false);
+    EXPECT_FALSE(population.IsNoDataTextShown());
+
+    population.ConnectPeriodChosen(m_slots.Slot1<std::int32_t>("period"));
+    ClickOn(*population.FindControl("S0000_LB_Einwohnerzahl_Spielbeginn_Btn"));
+    ClickOn(*population.FindControl("S0000_LB_Einwohnerzahl_12Monate_Btn"));
+    population.SelectPeriod(1);
+    EXPECT_EQ(population.GetPeriods().GetSelected(), 1);
+    EXPECT_EQ(m_slots.Take(), (std::vector<std::string>{"period 1", "period 0"})) << "selecting emits nothing";
+    population.Close();
+    EXPECT_EQ(population.GetDiagram(), nullptr);
+}
+
+TEST_F(LogbookPagesTest, APopulationLayoutWithoutTheNoDataTextWorks)
+{
+    std::vector<NSampleWorld::SScreenLayout> screens = NSampleWorld::LogbookScreens();
+    for (NSampleWorld::SScreenLayout& layout : screens)
+        std::erase_if(layout.root.children, [](const SScreenDrawable& child)
+                      { return child.windowName == "S0000_LB_Einwohnerzahl_Keine_Daten_Txt"; });
+    MountScreens(screens);
+    CLogbuchEinwohnerzahlScreen population(1);
+    population.Init(nullptr);
+    ASSERT_NE(population.GetScreen(), nullptr);
+    population.ShowNoDataText(true);
+    population.ShowNoDataText(false);
+    EXPECT_FALSE(population.IsNoDataTextShown());
+    population.SetHeadline(u"Still there");
+    EXPECT_EQ(population.GetHeadline(), u"Still there");
+    population.Close();
 }
 } // namespace
