@@ -286,6 +286,19 @@ constexpr std::uint32_t SaveGoal = 4548;             // %1 and %2 the two goal n
 constexpr std::uint32_t LoadMenuTexts = 5715;        // 17: the load and save menu's captions, questions, messages
 constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu's further description labels
 
+// The log book's pages.
+constexpr std::uint32_t LogbookNoMaps = 4133;
+constexpr std::uint32_t LogbookWife = 4255; // %1 her family name, %2 her first name
+constexpr std::uint32_t LogbookUnnamedWife = 4256;
+constexpr std::uint32_t LogbookWares = 4260;
+constexpr std::uint32_t LogbookReputations = 5014; // 10, by rank
+constexpr std::uint32_t LogbookUnknownTown = 6212;
+constexpr std::uint32_t LogbookNations = 6232; // 4
+constexpr std::uint32_t LogbookNothingUnread = 6764;
+constexpr std::uint32_t LogbookNothingRead = 6765;
+constexpr std::uint32_t LogbookTreasurePlace = 7234; // %1 the town
+constexpr std::uint32_t SampleLogbookLabels = 9740;  // 9, the sample log book's captions
+
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
 constexpr std::uint32_t TavernDiceButton = 5567;
@@ -717,5 +730,16 @@ inline constexpr STextRun Catalogue[] = {
     {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
     {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
+    {LogbookNoMaps, 1, 0, "LogbookNoMaps"},
+    {LogbookWife, 1, 2, "LogbookWife"},
+    {LogbookUnnamedWife, 1, 0, "LogbookUnnamedWife"},
+    {LogbookWares, 1, 0, "LogbookWares"},
+    {LogbookReputations, 10, 0, "LogbookReputations"},
+    {LogbookUnknownTown, 1, 0, "LogbookUnknownTown"},
+    {LogbookNations, 4, 0, "LogbookNations"},
+    {LogbookNothingUnread, 1, 0, "LogbookNothingUnread"},
+    {LogbookNothingRead, 1, 0, "LogbookNothingRead"},
+    {LogbookTreasurePlace, 1, 1, "LogbookTreasurePlace"},
+    {SampleLogbookLabels, 9, 0, "SampleLogbookLabels"},
 };
 } // namespace NTextIds
