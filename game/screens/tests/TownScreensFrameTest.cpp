@@ -87,7 +87,7 @@ TEST_F(TownScreensFrameTest, TheSalePageShowsThePriceOnlyWithAShip)
     ASSERT_NE(sale.GetScreen(), nullptr);
     sale.SetPriceText(u"7667");
     sale.ShowShip(true);
-    sale.EnableSale(true);
+    sale.SetSellEnabled(true);
     Frame();
     Grab();
     KeepWhole("town_screens_sale_shown");
@@ -95,7 +95,7 @@ TEST_F(TownScreensFrameTest, TheSalePageShowsThePriceOnlyWithAShip)
     EXPECT_EQ(Count(kSaleButton, LookColour(ELook::ButtonNeutral)), Area(kSaleButton));
 
     sale.ShowShip(false);
-    sale.EnableSale(false);
+    sale.SetSellEnabled(false);
     Frame();
     Grab();
     KeepWhole("town_screens_sale_empty");
