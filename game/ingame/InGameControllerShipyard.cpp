@@ -19,6 +19,7 @@
 #include "Stadt.h"
 #include "TemplateZentraleScreen.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "WerftSchiffReparaturScreen.h"
 #include "WerftSchiffVerkaufenScreen.h"
 #include "World.h"
@@ -518,7 +519,7 @@ void CInGameController::RefreshWerftSchiffReparatur(bool force)
         m_repairScreen->SetPriceText(text);
     else
     {
-        m_repairScreen->SetPriceText(NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetString(4627)
+        m_repairScreen->SetPriceText(NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetString(NTextIds::ShipyardInGoodRepair)
                                                             : std::u16string());
         m_repairScreen->SetRepairEnabled(false);
     }
