@@ -230,7 +230,7 @@ void PanelPairController::SetPosition(const NK2dLib::CScreenPoint& point)
 }
 
 // Each place from the front takes, of the entries from it on, a ship before a convoy and the higher rank among
-// ships, swapping as it compares; equal ranks keep their order.
+// ships, swapping as it compares.
 void PanelPairController::Sort()
 {
     bool moved = false;
