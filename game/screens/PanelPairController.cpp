@@ -6,7 +6,9 @@
 #include "GKSExceptionIdxOOB.h"
 #include "GebaeudeKonvoiAuswahlScreen.h"
 #include "GebaeudeSchiffsauswahlScreen.h"
+#include "InGameController.h"
 #include "ScreenController.h"
+#include "SideMenuScreen.h"
 
 #include <array>
 #include <utility>
@@ -27,8 +29,10 @@ void ShowPanel(ScreenController& panel, bool shown)
 }
 
 // The side menu of the running game selects the ship, -1 none.
-void SelectPanelShipInSideMenu(std::int32_t)
+void SelectPanelShipInSideMenu(std::int32_t ship)
 {
+    if (CSideMenuScreen* side = g_pInGameController ? g_pInGameController->GetSideMenu() : nullptr)
+        side->SelectShip(ship);
 }
 } // namespace
 

@@ -229,7 +229,7 @@ constexpr NLayout::SRect kPriceGround{280, 330, 260, 44};
 constexpr NLayout::SRect kGold{290, 340, 24, 24};
 constexpr NLayout::SRect kPrice{324, 342, 206, 20};
 constexpr NLayout::SRect kActionButton{380, 420, 160, 32};
-constexpr NLayout::SRect kEmptyText{20, 150, 520, 60};
+constexpr NLayout::SRect kEmptyText{20, 170, 520, 40};
 // The panels, both of this size: the type's name or the convoy's name, the type pictures, the figures, the bar.
 constexpr std::int32_t kPanelWidth = 240;
 constexpr std::int32_t kPanelHeight = 100;

@@ -39,9 +39,9 @@ SScreenLayout SalePage()
                     Button("S0000_Werft_Verkaufen_Links_Btn", kLeftArrow, TradeTexts::kLeftArrow, 13),
                     Button("S0000_Werft_Verkaufen_Rechts_Btn", kRightArrow, TradeTexts::kRightArrow, 13),
                     Plain("CWerftSchiff", "S0000_Werft_Verkaufen_Schiff_Icn", kShipPicture),
-                    Picture("werft_verkaufspreis", kPriceGround, ELook::Frame),
+                    Picture("werft_verkaufspreis", kPriceGround, ELook::Field),
                     Picture("werft_gold", kGold, ELook::ButtonPressed),
-                    Text("S0000_Werft_Verkaufen_Preis_Txt", kPrice, -1, 16, 0xFFFFFFFFu, 1),
+                    Text("S0000_Werft_Verkaufen_Preis_Txt", kPrice, -1, 16, 0xFF000000u, 1),
                     Button("S0000_Werft_Verkaufen_Verkauf_Btn", kActionButton, ShipyardTexts::kSell, 13),
                     Hidden(RichText("S0000_Werft_Verkaufen_Text", kEmptyText, ShipyardTexts::kNothingToSell, 13))})};
 }

@@ -9,6 +9,7 @@
 #include "GameCommands.h"
 #include "Button.h"
 #include "PanelPairController.h"
+#include "SideMenuScreen.h"
 #include "TextBox.h"
 #include "WerftSchiffReparaturScreen.h"
 #include "WerftSchiffVerkaufenScreen.h"
@@ -197,4 +198,22 @@ TEST_F(ShipyardDialogsTest, TheMergeKeepsTheChosenEntryAndHandsItToTheFirstWhenI
     controller->Update();
     EXPECT_EQ(Values(), (std::vector<std::uint32_t>{b, c}));
     EXPECT_EQ(controller->PanelIndex(), 0);
+}
+
+TEST_F(ShipyardDialogsTest, TheSaleSelectsTheShownShipInTheSideMenuAndItsCloseSelectsNone)
+{
+    controller->ShowSideMenu();
+    CSideMenuScreen& side = *controller->GetSideMenu();
+    const std::uint16_t first = World::GetKonvoi(w.inTown)->firstShip;
+    const std::uint16_t second = SecondShip();
+    controller->OpenWerftSchiffVerkaufen();
+    ASSERT_EQ(Values(), (std::vector<std::uint32_t>{first, second}));
+    EXPECT_EQ(side.GetSelectedShip(), first);
+    controller->GetWerftSchiffVerkaufen()->NextClicked.emit();
+    EXPECT_EQ(side.GetSelectedShip(), second);
+    // The frames that follow keep the choice without telling the side menu again.
+    controller->Update();
+    EXPECT_EQ(side.GetSelectedShip(), second);
+    controller->CloseWerftSchiffVerkaufen();
+    EXPECT_EQ(side.GetSelectedShip(), -1);
 }

@@ -10,7 +10,9 @@
 #include "KonvoiZustand.h"
 #include "PanelPairController.h"
 #include "SampleScreens.h"
+#include "SideMenuScreen.h"
 #include "TextBox.h"
+#include "game/Simulation/tests/NullController.h"
 
 #include <functional>
 #include <memory>
@@ -373,6 +375,42 @@ TEST_F(PanelPairTest, OnePanelShowsTheCurrentEntryWhereThePairStands)
     EXPECT_EQ(Shown(pair), "none");
     pair.SetVisible(true);
     EXPECT_EQ(Shown(pair), "ship");
+}
+
+TEST_F(PanelPairTest, AShownShipIsTheSideMenusShipAndTheEndOfThePairSelectsNone)
+{
+    class CSideMenuController : public CNullController
+    {
+    public:
+        CSideMenuScreen* GetSideMenu() const override { return side; }
+        CSideMenuScreen* side = nullptr;
+    };
+    CSideMenuController controller;
+    CSideMenuScreen side(1);
+    {
+        // Without a side menu the pair only shows its panels.
+        PanelPairController& pair = Pair();
+        AddShip(pair, 5);
+        pair.SelectIndex(0);
+        EXPECT_EQ(Shown(pair), "ship");
+        m_pair.reset();
+    }
+    controller.side = &side;
+    PanelPairController& pair = Pair();
+    AddShip(pair, 5);
+    AddConvoy(pair, 8);
+    AddShip(pair, 9);
+    EXPECT_EQ(side.GetSelectedShip(), -1);
+    pair.SelectIndex(0);
+    EXPECT_EQ(side.GetSelectedShip(), 5);
+    pair.Next();
+    EXPECT_EQ(side.GetSelectedShip(), 5) << "a convoy leaves the side menu's ship";
+    pair.Next();
+    EXPECT_EQ(side.GetSelectedShip(), 9);
+    pair.SelectById(5);
+    EXPECT_EQ(side.GetSelectedShip(), 5);
+    m_pair.reset();
+    EXPECT_EQ(side.GetSelectedShip(), -1);
 }
 
 TEST_F(PanelPairTest, AnIndexOutsideTheListThrowsWithTheCountAndTheIndex)
