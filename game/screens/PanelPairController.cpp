@@ -71,40 +71,24 @@ std::int32_t PanelPairController::Find(std::uint32_t kind, std::int32_t id) cons
     return -1;
 }
 
+void PanelPairController::Append(PanelEntry entry)
+{
+    if (Find(entry.kind, entry.id) < 0)
+        m_entries.push_back(std::make_unique<PanelEntry>(std::move(entry)));
+}
+
 void PanelPairController::AddKind0Entry(std::int32_t id, const std::u16string& name, const std::u16string& cannons,
                                         const std::u16string& sailors, std::uint32_t shipType,
                                         std::int32_t condition)
 {
-    if (Find(Kind0, id) >= 0)
-        return;
-    auto entry = std::make_unique<PanelEntry>();
-    entry->kind = Kind0;
-    entry->id = id;
-    entry->name = name;
-    entry->cannonsText = cannons;
-    entry->sailorsText = sailors;
-    entry->shipType = shipType;
-    entry->condition = condition;
-    m_entries.push_back(std::move(entry));
+    Append({Kind0, id, name, {}, sailors, cannons, shipType, condition, 0});
 }
 
 void PanelPairController::AddKind1Entry(std::int32_t id, const std::u16string& name, const std::u16string& shipCount,
                                         const std::u16string& sailors, const std::u16string& cannons,
                                         std::uint32_t shipType, std::int32_t condition, std::int32_t extra)
 {
-    if (Find(Kind1, id) >= 0)
-        return;
-    auto entry = std::make_unique<PanelEntry>();
-    entry->kind = Kind1;
-    entry->id = id;
-    entry->name = name;
-    entry->shipCountText = shipCount;
-    entry->sailorsText = sailors;
-    entry->cannonsText = cannons;
-    entry->shipType = shipType;
-    entry->condition = condition;
-    entry->extra = extra;
-    m_entries.push_back(std::move(entry));
+    Append({Kind1, id, name, shipCount, sailors, cannons, shipType, condition, extra});
 }
 
 void PanelPairController::UpdateKind1Entry(std::int32_t id, const std::u16string& name,
@@ -115,14 +99,7 @@ void PanelPairController::UpdateKind1Entry(std::int32_t id, const std::u16string
     const std::int32_t i = Find(Kind1, id);
     if (i < 0)
         return;
-    PanelEntry& entry = *m_entries[static_cast<std::size_t>(i)];
-    entry.name = name;
-    entry.shipCountText = shipCount;
-    entry.sailorsText = sailors;
-    entry.cannonsText = cannons;
-    entry.shipType = shipType;
-    entry.condition = condition;
-    entry.extra = extra;
+    *m_entries[static_cast<std::size_t>(i)] = {Kind1, id, name, shipCount, sailors, cannons, shipType, condition, extra};
     Refresh();
 }
 

@@ -94,6 +94,8 @@ public:
 
 private:
     std::int32_t Find(std::uint32_t kind, std::int32_t id) const;
+    // Unless an entry of its kind has its id.
+    void Append(PanelEntry entry);
     void Remove(std::uint32_t kind, std::int32_t id);
     bool Select(std::uint32_t kind, std::int32_t id);
     const PanelEntry& At(std::int32_t index) const;

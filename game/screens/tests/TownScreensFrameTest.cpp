@@ -26,7 +26,7 @@ protected:
             return;
         MountScreens(
             {
-{"scripts/Werft_Schiff_Verkaufen_800x600.screen",
+{"Werft_Schiff_Verkaufen_800x600.screen",
               Screen("WerftVerkaufen", 320, 200,
                      {Picture("WV_Back", {0, 0, 320, 200}, ELook::Panel),
                       Text("S0000_Werft_Verkaufen_Preis_Txt", kSalePrice, -1, 16),
