@@ -97,6 +97,7 @@ constexpr std::uint32_t NoCaptainName = 7054;
 constexpr std::uint32_t ConvoyNoCourse = 4126;
 constexpr std::uint32_t CostHighlighted = 5101;       // %1 the cost in mark-up
 constexpr std::uint32_t CostPlain = 4427;             // %1 the cost
+constexpr std::uint32_t ShipyardInGoodRepair = 4627;  // the repair's price when nothing is damaged
 constexpr std::uint32_t TownGeneralInfo = 4241;       // %1 size, %2 population, %3 strength, %4 governor
 constexpr std::uint32_t TownGeneralInfoShort = 4242;  // %1 size, %2 population, %3 strength
 constexpr std::uint32_t TownSizeClasses = 7191;       // 5
@@ -272,6 +273,7 @@ constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame
 constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and details panel's captions
 constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
 constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' button captions and help
+constexpr std::uint32_t SampleShipyardLabels = 9960; // 7, the sample shipyard pages' captions and empty texts
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -470,6 +472,7 @@ inline constexpr STextRun Catalogue[] = {
     {ConvoyNoCourse, 1, 0, "ConvoyNoCourse"},
     {CostHighlighted, 1, 1, "CostHighlighted"},
     {CostPlain, 1, 1, "CostPlain"},
+    {ShipyardInGoodRepair, 1, 0, "ShipyardInGoodRepair"},
     {TownGeneralInfo, 1, 4, "TownGeneralInfo"},
     {TownGeneralInfoShort, 1, 3, "TownGeneralInfoShort"},
     {TownSizeClasses, 5, 0, "TownSizeClasses"},
@@ -640,6 +643,7 @@ inline constexpr STextRun Catalogue[] = {
     {OptionLabels, 18, 0, "OptionLabels"},
     {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
     {SampleSeaLabels, 4, 0, "SampleSeaLabels"},
+    {SampleShipyardLabels, 7, 0, "SampleShipyardLabels"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},

@@ -701,6 +701,15 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, SampleTradeLabels, tradeLabels);
     const char* const seaLabels[] = {"Cancel", "By hand", "Automatic", "Drag ships between the columns."};
     Run(t, SampleSeaLabels, seaLabels);
+    const char* const shipyardLabels[] = {"Sell",
+                                          "Repair",
+                                          "Rename",
+                                          "Your convoy has no ship to spare: its last ship stays.",
+                                          "None of your convoys or ships here needs the shipyard.",
+                                          "There is no ship here to name.",
+                                          "The ship's new name:"};
+    Run(t, SampleShipyardLabels, shipyardLabels);
+    t[ShipyardInGoodRepair] = "The ships are in good repair.";
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -873,6 +882,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : SeaChartScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : LogbookScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : ShipyardScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();
