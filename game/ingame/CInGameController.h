@@ -61,6 +61,7 @@ class CSchiffsTransferScreen;
 class CSchatzkisteScreen;
 class CWerftSchiffVerkaufenScreen;
 class PanelPairController;
+struct PanelEntry;
 
 // The one in-game interface object: made by the program's first pass and kept until the program ends, so that
 // its view, menu and display-mode state survive every rebuild of the application. While it lives it is the
@@ -225,7 +226,7 @@ public:
     CGrosseSeekarteScreen* GetSeaChart() const { return m_seaChart.get(); }
     CSeaBattleScreen* GetSeaBattleScreen() const { return m_seaBattle.get(); }
     CSidemenuMinimapScreen* GetSideMinimap() const { return m_sideMinimap.get(); }
-    CSideMenuScreen* GetSideMenu() const { return m_sideMenu.get(); }
+    CSideMenuScreen* GetSideMenu() const override { return m_sideMenu.get(); }
     CTopMenusScreen* GetTopMenus() const { return m_topMenus.get(); }
     CDateGoldBarScreen* GetDateGoldBar() const { return m_dateGoldBar.get(); }
     CTownViewScreen* GetTownView() const { return m_townView.get(); }
@@ -442,13 +443,13 @@ public:
     void OnTransferShipDroppedOnShip(std::uint16_t p, std::uint16_t q, std::uint8_t flag);
     CSchiffsTransferScreen* GetKonvoiTransfer() const { return m_shipTransfer.get(); }
 
-    // A treasure found in a town: its centre with the chest as the page; taking goes into the current convoy.
+    // A treasure found in a town: its centre with the chest as the page; the loot is divided on the ship chosen.
     void OpenTownTreasureBox();
     void CloseTownTreasureBox();
     void OpenTreasureBox();
     void CloseTreasureBox();
     void ReopenTreasureBox();
-    void OnTreasureTaken(std::uint16_t value);
+    void OnTreasureTaken(std::uint32_t ship);
     CTemplateZentraleScreen* GetTreasureCentre() const { return m_treasureCentre.get(); }
     CSchatzkisteScreen* GetTreasureChest() const { return m_treasureChest.get(); }
 
@@ -597,7 +598,7 @@ public:
     void OpenSeaBattleView();
     // The first slot of the shown battle holding the ship (by its ship index), -1 when none.
     std::int32_t FindBattleSlotOfShip(std::uint16_t ship) const;
-    BattleShip* FindBattleShip(std::uint16_t ship) const;
+    BattleShip* FindBattleShip(std::uint16_t ship) const override;
     // The local mark at once, and the mark every machine shares through command 26.
     void ControlBattleShip(std::uint16_t ship);
     void ReleaseBattleShip(std::uint16_t ship);
@@ -903,8 +904,9 @@ private:
     void OnSalePrevious();
     void SetSaleButtons();
     void ShowSalePicture(bool force);
-    std::vector<std::u16string> ShipEntryTexts(std::uint16_t ship) const;
-    std::vector<std::u16string> ConvoyEntryTexts(std::uint16_t convoy) const;
+    // What the panel pair shows of a live ship or convoy; false without one.
+    static bool ShipPanelEntry(std::uint16_t ship, PanelEntry& entry);
+    bool ConvoyPanelEntry(std::uint16_t convoy, PanelEntry& entry) const;
     template <class T> void RetireTownScreen(std::unique_ptr<T>& screen);
 
     void LeaveMode(std::int32_t mode, std::int32_t next);

@@ -472,15 +472,17 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[PersonNumberC] = "%1 days left";
     const char* const diceBarred[] = {"Nobody will play with you.", "The table is full.", "Come back tomorrow."};
     Run(t, DiceBarred, diceBarred);
-    const char* const diceWins[] = {"A pair! You win %1.", "Two pairs! You win %1.", "Three alike! You win %1.",
-                                    "A run! You win %1.", "A full house! You win %1."};
+    // The hands as the dice game ranks them: three, five and four of a kind around the full house and the run.
+    const char* const diceWins[] = {"Three alike! You win %1.", "Five alike! You win %1.", "A full house! You win %1.",
+                                    "A run! You win %1.", "Four alike! You win %1."};
     Run(t, DiceWins, diceWins);
-    const char* const diceNotes[] = {"Roll the dice.", "Hold the dice you keep.", "Roll again.", "Raise the stake.",
-                                     "Lower the stake."};
+    // The caption after the second roll, then the notes: rolling, too little money, a fresh game, the first roll.
+    const char* const diceNotes[] = {"New game", "The dice are rolling.", "You have too little money to play.",
+                                     "Set your stake and roll the dice.", "Hold the dice you keep and roll again."};
     Run(t, DiceNotes, diceNotes);
     t[DiceLoss] = "You lose %1.";
-    t[DiceNoteA] = "Double or nothing?";
-    t[DiceNoteB] = "The game is over.";
+    t[DiceNoteA] = "Roll the dice";
+    t[DiceNoteB] = "Roll again";
     t[NationLogNumber] = "%1 inhabitants";
     t[NationLogPlain] = "No figures yet.";
     t[TransferPlain] = "Drag the goods across.";
@@ -699,6 +701,15 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, SampleTradeLabels, tradeLabels);
     const char* const seaLabels[] = {"Cancel", "By hand", "Automatic", "Drag ships between the columns."};
     Run(t, SampleSeaLabels, seaLabels);
+    const char* const shipyardLabels[] = {"Sell",
+                                          "Repair",
+                                          "Rename",
+                                          "Your convoy has no ship to spare: its last ship stays.",
+                                          "None of your convoys or ships here needs the shipyard.",
+                                          "There is no ship here to name.",
+                                          "The ship's new name:"};
+    Run(t, SampleShipyardLabels, shipyardLabels);
+    t[ShipyardInGoodRepair] = "The ships are in good repair.";
     t[SamplePauseText] = "The game is paused. Press Pause to go on.";
     const char* const helpLines[] = {"Keys",
                                      "F1, held: this help",
@@ -815,6 +826,43 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[BattleEndLost] = "The battle is lost.";
     t[BattleEndBarrels] = "Captured barrels: %1";
 
+    // The log book's pages; a text the game's runs already hold keeps its wording.
+    const std::pair<std::uint32_t, const char*> logbook[] = {
+        {4133, "Treasure maps"},
+        {4255, "%2 %1"},
+        {4256, "your wife"},
+        {4260, "Goods made here"},
+        {5014, "nobody knows you"},
+        {5015, "a name in the ports"},
+        {5016, "known along the coast"},
+        {5017, "a respected trader"},
+        {5018, "a trader of renown"},
+        {5019, "a man of standing"},
+        {5020, "a power at sea"},
+        {5021, "a great merchant"},
+        {5022, "a legend of trade"},
+        {5023, "the master of the Caribbean"},
+        {6212, "not visited yet"},
+        {6232, "England"},
+        {6233, "France"},
+        {6234, "Holland"},
+        {6235, "Spain"},
+        {6764, "There are no unread messages."},
+        {6765, "There are no read messages."},
+        {7234, "Near %1"},
+        {LogbookTexts::kRollReadTab, "Read"},
+        {LogbookTexts::kRollRoutesTab, "Trade routes"},
+        {LogbookTexts::kRollPiratesTab, "Pirates"},
+        {LogbookTexts::kRollTrash, "X"},
+        {LogbookTexts::kPopulationNoData, "Too little history yet"},
+        {LogbookTexts::kPopulationMonths, "12 months"},
+        {LogbookTexts::kPopulationYears, "Since the start"},
+        {LogbookTexts::kTreasureNoMaps, "You hold no treasure maps."},
+        {LogbookTexts::kTreasureNext, "Next map"},
+    };
+    for (const auto& [id, text] : logbook)
+        t.emplace(id, text);
+
     std::vector<SText> texts;
     for (auto& [id, text] : t)
         texts.push_back({id, std::move(text)});
@@ -845,6 +893,10 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SeaChartScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : LogbookScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : ShipyardScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

@@ -98,12 +98,20 @@ SScreenDrawable Edit(const std::string& name, const SRect& rect, std::int32_t fo
 SScreenDrawable Video(const std::string& name, const SRect& rect, const std::string& file = {});
 // A horizontal slider from 0 to the maximum: the field look as its track, a thumb of the button looks.
 SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum);
+// The same standing upright, its thumb at the top.
+SScreenDrawable VerticalSlider(const std::string& name, const SRect& rect, std::int32_t maximum);
 } // namespace NLayout
 
 // The building centres' layouts: the template centre, the tavern's dice game and person panel, the governor's
 // wanted list, the event video and the general parchment with its seven button rows.
 std::vector<SScreenLayout> BuildingScreens();
 std::vector<SScreenLayout> ParchmentScreens();
+// The colours (0xRRGGBB) the sample world's QVM videos show: a portrait pair's start and loop videos, the rank-up
+// video and the wedding.
+std::uint32_t PortraitStartColour(std::int32_t pair);
+std::uint32_t PortraitLoopColour(std::int32_t pair);
+constexpr std::uint32_t kRankUpVideoColour = 0xC0A000u;
+constexpr std::uint32_t kWeddingVideoColour = 0xE060A0u;
 
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
@@ -137,8 +145,8 @@ constexpr std::int32_t kOptionTexts = 9933;
 constexpr std::int32_t kLoadMenuTexts = 5715;
 constexpr std::int32_t kLoadMenuLabels = 9951;
 // The pause screen's text, and the help's caption and ten key lines.
-constexpr std::int32_t kPauseText = 9957;
-constexpr std::int32_t kHelpLines = 9958;
+constexpr std::int32_t kPauseText = 9811;
+constexpr std::int32_t kHelpLines = 9800;
 } // namespace FrontEndTexts
 
 // The large sea chart's two layouts: "Grosse_Seekarte_800x600.screen" with the town marker's template (a
@@ -206,6 +214,73 @@ namespace SeaLayout
 constexpr NLayout::SRect kLeftPanel{25, 110, 150, 470};
 constexpr NLayout::SRect kRightPanel{230, 110, 150, 470};
 } // namespace SeaLayout
+
+// The shipyard's pages (sale, repair and naming, each 560 x 480 beside the centre's rail) and the building
+// panels of a convoy and of a ship that the pages show at their list anchors.
+std::vector<SScreenLayout> ShipyardScreens();
+namespace ShipyardTexts
+{
+// The pages' captions and the texts that stand in place of an empty list.
+constexpr std::int32_t kSell = 9960;
+constexpr std::int32_t kRepair = 9961;
+constexpr std::int32_t kRename = 9962;
+constexpr std::int32_t kNothingToSell = 9963;
+constexpr std::int32_t kNothingToRepair = 9964;
+constexpr std::int32_t kNothingToName = 9965;
+constexpr std::int32_t kNameInfo = 9966;
+} // namespace ShipyardTexts
+namespace ShipyardLayout
+{
+// In each page: where the panel pair stands, the ship picture, the arrows, the price and the action button.
+constexpr NLayout::SRect kListAnchor{20, 20, 240, 100};
+constexpr NLayout::SRect kShipPicture{240, 140, 300, 160};
+constexpr NLayout::SRect kLeftArrow{20, 130, 40, 28};
+constexpr NLayout::SRect kRightArrow{220, 130, 40, 28};
+constexpr NLayout::SRect kPriceGround{280, 330, 260, 44};
+constexpr NLayout::SRect kGold{290, 340, 24, 24};
+constexpr NLayout::SRect kPrice{324, 342, 206, 20};
+constexpr NLayout::SRect kActionButton{380, 420, 160, 32};
+constexpr NLayout::SRect kEmptyText{20, 170, 520, 40};
+// The panels, both of this size: the type's name or the convoy's name, the type pictures, the figures, the bar.
+constexpr std::int32_t kPanelWidth = 240;
+constexpr std::int32_t kPanelHeight = 100;
+constexpr NLayout::SRect kPanelTypePicture{8, 28, 40, 24};
+constexpr NLayout::SRect kPanelBar{8, 82, 100, 10};
+} // namespace ShipyardLayout
+
+
+// The log book's pages: the message roll, the population page, the overview of the Caribbean, the personal and
+// wealth pages and the treasure map, with the small graphics of the overview's mark-up.
+std::vector<SScreenLayout> LogbookScreens();
+namespace LogbookLayout
+{
+constexpr std::int32_t kRollWidth = 560;
+constexpr std::int32_t kRollHeight = 560;
+// The roll's window and its slider: the cards show between the window's top and the slider's height.
+constexpr NLayout::SRect kRollWindow{20, 66, 500, 340};
+constexpr NLayout::SRect kRollSlider{522, 66, 16, 340};
+// A card's header block, W x H.
+constexpr NLayout::SRect kRollHeader{20, 420, 400, 60};
+constexpr std::int32_t kRollButtonWidth = 100;
+// The overview's map at 1/16 of the sea map, and its markers of the nations' colours (the fifth for the unknown).
+constexpr NLayout::SRect kOverviewMap{16, 40, 608, 480};
+constexpr std::int32_t kMarkerSize = 12;
+constexpr std::uint32_t kMarkerColours[5] = {0xFFFAFAFAu, 0xFF0D33FDu, 0xFFF0230Au, 0xFFFFFF58u, 0xFF808080u};
+constexpr std::int32_t kPersonalNameWidth = 200;
+constexpr NLayout::SRect kWealthPicture{240, 40, 300, 300};
+} // namespace LogbookLayout
+namespace LogbookTexts
+{
+constexpr std::int32_t kRollReadTab = 9740;
+constexpr std::int32_t kRollRoutesTab = 9741;
+constexpr std::int32_t kRollPiratesTab = 9742;
+constexpr std::int32_t kRollTrash = 9743;
+constexpr std::int32_t kPopulationNoData = 9744;
+constexpr std::int32_t kPopulationMonths = 9745;
+constexpr std::int32_t kPopulationYears = 9746;
+constexpr std::int32_t kTreasureNoMaps = 9747;
+constexpr std::int32_t kTreasureNext = 9748;
+} // namespace LogbookTexts
 
 
 // The layout files by their paths in the main archive.
