@@ -28,14 +28,6 @@
 
 namespace
 {
-std::uint32_t GameLook(NSampleWorld::ELook look)
-{
-    for (const NSampleWorld::SLookPart& part : NSampleWorld::LookParts())
-        if (part.look == look)
-            return part.colour;
-    return 0;
-}
-
 CHaendler* Player()
 {
     return GetNetGame().GetPlayerTrader();
@@ -69,7 +61,7 @@ void NewGame(NPlay::CPlayScript& script)
         .Click("HM_BT_SinglePlayer")
         .WaitFor("PublicSettings")
         .WaitFrames(3)
-        .Screenshot("scenario", {{"EM_DescField", 4, 4, GameLook(NSampleWorld::ELook::Field)}})
+        .Screenshot("scenario", {{"EM_DescField", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Field)}})
         .Click("EM_Weiter")
         .WaitFor("PrivateSettings")
         .WaitFrames(3)
@@ -79,7 +71,7 @@ void NewGame(NPlay::CPlayScript& script)
         .Type("Berg")
         .Click("PM_FlaggeInc")
         .WaitFrames(40)
-        .Screenshot("player", {{"PM_VornameField", 2, 2, GameLook(NSampleWorld::ELook::Field)}})
+        .Screenshot("player", {{"PM_VornameField", 2, 2, NPlay::LookColour(NSampleWorld::ELook::Field)}})
         .Click("PM_Weiter")
         .WaitFor("GameStart")
         .WaitFrames(10)
@@ -182,7 +174,7 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         // Sailing out, some of the crew deserted: the notification's parchment stands over the chart.
         .WaitFor("Pergament")
         .WaitFrames(20)
-        .Screenshot("chart", {{"S0000_Pergament_Allgemein_BG", 40, 120, GameLook(NSampleWorld::ELook::Field)}})
+        .Screenshot("chart", {{"S0000_Pergament_Allgemein_BG", 40, 120, NPlay::LookColour(NSampleWorld::ELook::Field)}})
         .ClickAt("the parchment's answer",
                  [](POINT& point)
                  {
@@ -216,15 +208,15 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .WaitFor("PrepareSeabattle", 3000)
         .Release(SDL_SCANCODE_SPACE)
         .WaitFrames(10)
-        .Screenshot("battle_preparation", {{"PR_Back", 300, 300, GameLook(NSampleWorld::ELook::Panel)}});
+        .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});
 }
 
 // What the run opens that the sample data does not have yet: the layouts of the town view, the side menu, the top
-// menus, the date bar, the town information and the console, whose screens are being built; the chart's target
+// menus with the game goal, the date bar, the town information and the console, whose screens are being built; the chart's target
 // cross; and the island map's bump environment, which the map view reads from the disk beside the archives.
 const std::vector<std::string> kNotInTheSampleYet = {
     "townview_span_800x600.screen", "side_Menu_800x600.screen", "TOPMENUS_800x600.screen",
-    "DateGoldBar_800x600.screen",   "Topmenu_StadtInfos_800x600.screen", "KONSOLE_800x600.screen",
+    "DateGoldBar_800x600.screen",   "Topmenu_StadtInfos_800x600.screen", "KONSOLE_800x600.screen", "Spielziel_800x600.screen",
     "Seekarte_Kreuz.anim",          "Env.raw"};
 
 class GamePlay : public NPlay::PlayTest

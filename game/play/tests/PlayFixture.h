@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "PlayAudits.h"
 #include "PlayDriver.h"
+#include "SampleScreens.h"
 #include "SystemSettings.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,15 @@
 
 namespace NPlay
 {
+// The colour of a look of the sample layouts, for the colour probes of a screenshot.
+inline std::uint32_t LookColour(NSampleWorld::ELook look)
+{
+    for (const NSampleWorld::SLookPart& part : NSampleWorld::LookParts())
+        if (part.look == look)
+            return part.colour;
+    return 0;
+}
+
 // A scripted run's world: the sample archives in the test's working folder, the program's messages caught (a
 // message box is a failure), and everything the program keeps process-wide put back afterwards.
 class PlayTest : public ShellWindowTest

@@ -31,6 +31,7 @@
 #include "ProgramEntry.h"
 #include "ScreenWriter.h"
 #include "SimRandom.h"
+#include "ScreenController.h"
 #include "SeaBattleView.h"
 #include "StadtSchlachtAnim.h"
 #include "TTipSimple.h"
@@ -519,11 +520,13 @@ TEST_F(ProgramLoopTest, MenuModeSixEndsTheLoopBeforeTheFrameIsDrawn)
 }
 
 // The first pass hands the controller the start's modes; a display-mode change rebuilds in the new mode with the
-// same controller, its interface state as view mode and its menu mode, and the frame is black at the new size.
+// same controller, its interface state as view mode and its menu mode, and the frame is black at the new size but
+// for the pause screen that the rebuild shows again.
 TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameController)
 {
     const CInGameController* first = nullptr;
     std::vector<D3DCOLOR> pixels;
+    NK2dLib::CScreenRect pause;
     UINT width = 0;
     UINT height = 0;
     Observe(
@@ -552,6 +555,13 @@ TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameControl
                 EXPECT_EQ(controller->GetMode(), 3u) << "the interface state became the view mode";
                 EXPECT_EQ(controller->GetMenuMode(), 4);
                 pixels = ReadBackBuffer(width, height);
+                if (const ScreenController* shown = controller->GetPauseScreen(); shown && shown->GetScreen())
+                {
+                    NK2dLib::CScreenPoint at(0, 0);
+                    shown->GetScreen()->LocalToScreen(at);
+                    pause = NK2dLib::CScreenRect(at.x, at.y, shown->GetScreen()->GetRect().Width(),
+                                                 shown->GetScreen()->GetRect().Height());
+                }
                 controller->SetMenuMode(6);
             }
         });
@@ -561,10 +571,16 @@ TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameControl
         << "the frame that notes the change runs to its end";
     ASSERT_EQ(width, 1024u);
     ASSERT_EQ(height, 768u);
+    EXPECT_GT(pause.Width(), 0) << "the pause screen shown again";
     std::size_t notBlack = 0;
-    for (D3DCOLOR pixel : pixels)
-        notBlack += pixel != 0xFF000000u ? 1 : 0;
-    EXPECT_EQ(notBlack, 0u) << "every pixel opaque black";
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+        {
+            const bool inPause = static_cast<std::int32_t>(x) >= pause.left && static_cast<std::int32_t>(x) < pause.right &&
+                                 static_cast<std::int32_t>(y) >= pause.top && static_cast<std::int32_t>(y) < pause.bottom;
+            notBlack += !inPause && pixels[y * width + x] != 0xFF000000u ? 1 : 0;
+        }
+    EXPECT_EQ(notBlack, 0u) << "every pixel but the pause screen's opaque black";
     // Kept beside the test folder after a failure or when asked for, to be looked at.
     if (HasFailure() || std::getenv("VENDRAL_KEEP_FRAMES"))
     {
