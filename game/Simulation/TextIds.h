@@ -290,6 +290,9 @@ constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu'
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
 constexpr std::uint32_t TavernDiceButton = 5567;
 
+// The top menus: the encounter toggle's tooltip.
+constexpr std::uint32_t TopMenuEncounterTooltip = 4621;
+
 // Player notifications, by the kind that shows them.
 constexpr std::uint32_t NoteOk = 6402;
 constexpr std::uint32_t NoteLandingQuestion = 6512; // %1 the nation's text
@@ -717,5 +720,6 @@ inline constexpr STextRun Catalogue[] = {
     {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
     {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
+    {TopMenuEncounterTooltip, 1, 0, "TopMenuEncounterTooltip"},
 };
 } // namespace NTextIds
