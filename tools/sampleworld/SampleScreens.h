@@ -104,6 +104,12 @@ SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t 
 // wanted list, the event video and the general parchment with its seven button rows.
 std::vector<SScreenLayout> BuildingScreens();
 std::vector<SScreenLayout> ParchmentScreens();
+// The colours (0xRRGGBB) the sample world's QVM videos show: a portrait pair's start and loop videos, the rank-up
+// video and the wedding.
+std::uint32_t PortraitStartColour(std::int32_t pair);
+std::uint32_t PortraitLoopColour(std::int32_t pair);
+constexpr std::uint32_t kRankUpVideoColour = 0xC0A000u;
+constexpr std::uint32_t kWeddingVideoColour = 0xE060A0u;
 
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.

@@ -29,6 +29,7 @@
 #include "MissionHandler.h"
 #include "Namensregister.h"
 #include "NetGame.h"
+#include "NPC.h"
 #include "NotificationQueue.h"
 #include "OptionFlag.h"
 #include "Options.h"
@@ -80,6 +81,27 @@ inline void CleanControllerWorld()
     CNamensregister::Get().Clear();
     CEreignisListe::Get().Clear();
     SimRandom::GetWorld().Seed(1234);
+}
+
+// A person of the town at the place given, at the end of the town's chain, so that the chain holds the persons in
+// the order the test made them.
+inline std::uint16_t AddTownPerson(std::uint8_t town, std::uint8_t location, std::uint8_t type)
+{
+    const std::uint16_t person = World::AddNPC();
+    CNPC& npc = *World::GetNPC(person);
+    npc.type = type;
+    npc.location = location;
+    npc.firstName = static_cast<std::uint8_t>(person);
+    npc.familyName = 100;
+    World::MoveNPCToTown(person, town);
+    CStadt& home = *World::GetStadt(town);
+    home.firstNPC = npc.next;
+    npc.next = 0xFFFF;
+    std::uint16_t* link = &home.firstNPC;
+    while (*link < World::GetNPCTableSize())
+        link = &World::GetNPC(*link)->next;
+    *link = person;
+    return person;
 }
 
 // A text table of those texts, as the application loads one from memory.
@@ -417,7 +439,15 @@ protected:
         WriteLayout("DateGoldBar_800x600.screen", "DateGoldBar");
         WriteLayout("scripts/KONSOLE_800x600.screen", "Konsole");
         WriteLayout("Topmenu_StadtInfos_800x600.screen", "TownInfo");
-        WriteLayout("side_Menu_800x600.screen", "SideMenu");
+        // The side menu with its two list tabs, check buttons as the game's are.
+        SButtonRecord tab;
+        tab.type = NK2dLib::CButton::TYPE_CHECK;
+        std::vector<SScreenDrawable> tabs = {Control("SI_Btn_Warenliste", "CButton", 10, 380, 100, 20),
+                                             Control("SI_Btn_Schiffsliste", "CButton", 120, 380, 100, 20)};
+        for (SScreenDrawable& button : tabs)
+            button.ownData = WriteButtonRecord(tab, 13);
+        tabs.push_back(Control("SI_Btn_Bg", "CDrawable", 0, 375, 256, 30));
+        WriteScreen("side_Menu_800x600.screen", "SideMenu", 256, 768, tabs);
         WriteLayout("scripts/Sidemenu_Minimap_800x600.screen", "Minimap");
         // The sea chart's templates as the sample data has them.
         for (const NSampleWorld::SScreenLayout& layout : NSampleWorld::SeaChartScreens())

@@ -222,6 +222,24 @@ TEST_F(Logbook, TheCentreHasItsSevenButtonsPausesAndKeepsItsPage)
     EXPECT_TRUE(controller->NoDialogOpen());
 }
 
+TEST_F(Logbook, EveryFrameUpdatesTheOpenCentreWhetherTheGameTimeMovedOrNot)
+{
+    controller->OpenLogbuchZentrale();
+    ASSERT_NE(controller->GetLogbuchCentre(), nullptr);
+    controller->GetLogbuchCentre()->SelectByValue(VK_F1 + 6);
+    const CLogbuchKaribikUebersichtScreen* overview = controller->GetLogbuchKaribikKarte();
+    ASSERT_NE(overview, nullptr);
+    const std::uint32_t built = overview->GetMarkerBuilds();
+    for (std::uint32_t frame = 1; frame <= 3; ++frame)
+    {
+        NextFrame(frame == 2 ? 0 : 512);
+        EXPECT_EQ(overview->GetMarkerBuilds(), built + frame) << "frame " << frame;
+    }
+    controller->CloseLogbuchZentrale();
+    controller->Update();
+    EXPECT_EQ(controller->GetLogbuchCentre(), nullptr);
+}
+
 TEST_F(Logbook, TheCentreOpensOnlyInTheChartAndTownViewsWithNoDialogOpen)
 {
     controller->RegisterDialog("OpenStadttor");
