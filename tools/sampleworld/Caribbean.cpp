@@ -836,6 +836,8 @@ const SDescription& Caribbean()
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SeaChartScreens())
             d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : LogbookScreens())
+            d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : TopMenuScreens())
             d.screens.push_back(std::move(layout));
         return d;

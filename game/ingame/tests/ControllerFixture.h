@@ -404,9 +404,9 @@ protected:
     void WriteLogbookLayouts()
     {
         WriteCentreLayout();
-        for (const char* layout : {"Logbuch_Nachrichten_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
-                                   "scripts/TREASURE_MAP_800x600.screen", "Logbuch_Karibik_Uebersicht_800x600.screen",
-                                   "Logbuch_Persoenliches_800x600.screen", "Logbuch_Vermoegen_800x600.screen"})
+        for (const char* layout : {"scripts/Nachrichten_Rolle_800x600.screen", "scripts/LOGBUCH_EINWOHNERZAHL_800x600.screen",
+                                   "scripts/TREASURE_MAP_800x600.screen", "LOGBUCH_KARIBIKUEBERSICHT_800x600.screen",
+                                   "logbuch_persoenliches_800x600.screen", "logbuch_vermoegen_800x600.screen"})
             WriteLayout(layout, layout);
     }
 
