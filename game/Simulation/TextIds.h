@@ -113,6 +113,17 @@ constexpr std::uint32_t TownGateStates = 6720; // 4, by nation, %1 the town
 constexpr std::uint32_t ControllerName = 6604; // %1 a name
 constexpr std::uint32_t ControllerPlain = 6605;
 constexpr std::uint32_t TownInfoPopulation = 6778; // %1 the town's population
+// The town view's buildings, their tooltips.
+constexpr std::uint32_t TownViewWife = 5470;
+constexpr std::uint32_t TownViewMarket = 6728;
+constexpr std::uint32_t TownViewShipyard = 6729;
+constexpr std::uint32_t TownViewTreasureBox = 7049;
+constexpr std::uint32_t TownViewGovernor = 5472;
+constexpr std::uint32_t TownViewTavern = 6726;
+constexpr std::uint32_t TownViewMissionTrader = 4691;
+constexpr std::uint32_t TownViewWantedPosters = 7050;
+constexpr std::uint32_t TownViewLeave = 5067;
+constexpr std::uint32_t TownViewTownGate = 5066;
 constexpr std::uint32_t ConvoyListB = 6779;        // %1 the number
 constexpr std::uint32_t PirateCount = 6663;        // %1 the number
 constexpr std::uint32_t PirateCountNone = 6669;
@@ -272,6 +283,7 @@ constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame
 constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and details panel's captions
 constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
 constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' button captions and help
+constexpr std::uint32_t SampleTownLabels = 9960;  // 3, the sample town gate's headings
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -468,6 +480,16 @@ inline constexpr STextRun Catalogue[] = {
     {TownGateGreeting, 1, 2, "TownGateGreeting"},
     {TownGateGreetingNo, 1, 0, "TownGateGreetingNo"},
     {TownGateGreetingYes, 1, 0, "TownGateGreetingYes"},
+    {TownViewWife, 1, 0, "TownViewWife"},
+    {TownViewMarket, 1, 0, "TownViewMarket"},
+    {TownViewShipyard, 1, 0, "TownViewShipyard"},
+    {TownViewTreasureBox, 1, 0, "TownViewTreasureBox"},
+    {TownViewGovernor, 1, 0, "TownViewGovernor"},
+    {TownViewTavern, 1, 0, "TownViewTavern"},
+    {TownViewMissionTrader, 1, 0, "TownViewMissionTrader"},
+    {TownViewWantedPosters, 1, 0, "TownViewWantedPosters"},
+    {TownViewLeave, 1, 0, "TownViewLeave"},
+    {TownViewTownGate, 1, 0, "TownViewTownGate"},
     {TownGateNation, 1, 1, "TownGateNation"},
     {TownGateStates, 4, 1, "TownGateStates"},
     {ControllerName, 1, 1, "ControllerName"},
@@ -627,6 +649,7 @@ inline constexpr STextRun Catalogue[] = {
     {OptionLabels, 18, 0, "OptionLabels"},
     {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
     {SampleSeaLabels, 4, 0, "SampleSeaLabels"},
+    {SampleTownLabels, 3, 0, "SampleTownLabels"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},

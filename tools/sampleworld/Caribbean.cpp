@@ -699,6 +699,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, SampleTradeLabels, tradeLabels);
     const char* const seaLabels[] = {"Cancel", "By hand", "Automatic", "Drag ships between the columns."};
     Run(t, SampleSeaLabels, seaLabels);
+    const char* const townLabels[] = {"Goods made here", "Goods of the hideout", "Used each day"};
+    Run(t, SampleTownLabels, townLabels);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -801,6 +803,16 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[BattleEndDraw] = "The battle ends undecided.";
     t[BattleEndLost] = "The battle is lost.";
     t[BattleEndBarrels] = "Captured barrels: %1";
+    t[TownViewWife] = "Your wife's house";
+    t[TownViewMarket] = "The market place";
+    t[TownViewShipyard] = "The shipyard";
+    t[TownViewTreasureBox] = "The town's treasure chest";
+    t[TownViewGovernor] = "The governor's palace";
+    t[TownViewTavern] = "The tavern";
+    t[TownViewMissionTrader] = "A trader with a task";
+    t[TownViewWantedPosters] = "The wanted posters";
+    t[TownViewLeave] = "Back to the ships";
+    t[TownViewTownGate] = "The town gate";
 
     std::vector<SText> texts;
     for (auto& [id, text] : t)
@@ -832,6 +844,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SeaChartScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : TownScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();
