@@ -1211,7 +1211,7 @@ std::string TownPicture(const TownView::SNation& nation)
         town.Fill({0, y, 800, 1}, colour);
     }
     town.Fill({0, 440, 800, 30}, 0xFFD8C090u);
-    town.Fill({270, 200, 24, 240}, 0xFFC8B080u);
+    town.Fill({440, 200, 24, 240}, 0xFFC8B080u);
     // The hills behind the town, in the nation's roof colour faded.
     for (std::int32_t x = 0; x < 800; ++x)
     {

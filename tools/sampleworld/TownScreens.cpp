@@ -12,19 +12,21 @@ namespace NSampleWorld
 {
 namespace TownView
 {
+// Right of the side minimap's corner, which the layouts' own positions put over the town's top left, and left of
+// the side strip of the wide displays.
 const std::vector<SBuilding>& Buildings()
 {
     static const std::vector<SBuilding> buildings = {
-        {"Gemahlin", 7, {440, 150, 90, 90}, EBuildingShape::House},
-        {"Handel", 4, {60, 270, 140, 90}, EBuildingShape::House},
-        {"Werft", 0, {300, 390, 170, 90}, EBuildingShape::House},
-        {"Schatzkiste", 2, {240, 170, 60, 60}, EBuildingShape::House},
-        {"Gouverneur", 6, {90, 110, 130, 110}, EBuildingShape::House},
-        {"Kneipe", 5, {310, 230, 120, 100}, EBuildingShape::House},
-        {"MissionsHaendler", 9, {240, 320, 30, 50}, EBuildingShape::Person},
-        {"Steckbrief", 3, {210, 250, 40, 50}, EBuildingShape::Board},
-        {"StadtVerlassen", 1, {40, 430, 220, 150}, EBuildingShape::Jetty},
-        {"Flagge", 8, {30, 70, 40, 80}, EBuildingShape::Flag},
+        {"Gemahlin", 7, {640, 250, 90, 90}, EBuildingShape::House},
+        {"Handel", 4, {290, 230, 140, 90}, EBuildingShape::House},
+        {"Werft", 0, {540, 390, 170, 90}, EBuildingShape::House},
+        {"Schatzkiste", 2, {470, 150, 60, 60}, EBuildingShape::House},
+        {"Gouverneur", 6, {560, 100, 130, 110}, EBuildingShape::House},
+        {"Kneipe", 5, {470, 240, 120, 100}, EBuildingShape::House},
+        {"MissionsHaendler", 9, {480, 360, 30, 50}, EBuildingShape::Person},
+        {"Steckbrief", 3, {420, 350, 40, 50}, EBuildingShape::Board},
+        {"StadtVerlassen", 1, {290, 430, 220, 150}, EBuildingShape::Jetty},
+        {"Flagge", 8, {720, 70, 40, 80}, EBuildingShape::Flag},
     };
     return buildings;
 }

@@ -3,8 +3,8 @@
 // with its texts, icons and flag; and the trading road over the sample world's layouts, with the real controller over
 // a town whose price stages the test sets: the goods trade shows the cost of the step under the pointer, the
 // player's click issues the purchase, the purchase runs and the next frame shows it, and the harbour trade's crew
-// row hires sailors; the encounter's preparation dialog and ship choice list. A failed frame is kept as a PNG beside
-// the test folder.
+// row hires sailors; the encounter's preparation dialog and ship choice list; and a walk into a town, its view and
+// its gate. A failed frame is kept as a PNG beside the test folder.
 
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
@@ -24,6 +24,8 @@
 #include "SchiffsListeScreen.h"
 #include "SeaBattle.h"
 #include "StadttorScreen.h"
+#include "TownBuilding.h"
+#include "TownViewScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
 #include "WarenHandelScreen.h"
@@ -878,4 +880,129 @@ TEST_F(EncounterFrameTest, TheShipListOfAThreeShipConvoyShowsTheHoveredRowAndRep
     EXPECT_EQ(controller->GetChosenShip(), ships[1]);
     EXPECT_EQ(controller->GetShipList(), nullptr) << "closed by the choice";
     Frame();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// A walk into a town with the real controller over the sample world's layouts, pictures and wording: entering the
+// town shows its nation's view with its buildings, the market under the pointer shows its highlight, and a click on
+// the flag through the window layer opens the town gate with the town's production.
+
+namespace
+{
+using namespace NSampleWorld;
+
+constexpr std::uint8_t kWalkTown = 1;
+
+class TownEndToEndTest : public ScreenFrameKit
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFrameKit::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(LoadSampleTexts());
+        for (const TownView::SNation& nation : TownView::Nations())
+            ASSERT_TRUE(NK2dLib::g_pPartMap->LoadPartMap(
+                (std::string("scripts\\") + nation.folder + "\\partmap.007").c_str()));
+        m_session = std::make_unique<CControllerSession>();
+        CleanControllerWorld();
+        CCommandTable::Instance().Clear();
+        RegisterGameCommands(CCommandTable::Instance());
+        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
+        CHaendler& player = *World::GetHaendler(World::AddHaendler());
+        player.kind = HAENDLER_KIND_PLAYER;
+        for (FixedPoint16& r : player.reputation)
+            r = FixedPoint16::FromInt(50);
+        for (std::uint8_t t = 0; t < 2; ++t)
+        {
+            auto* town = new CStadt;
+            town->nation = t;
+            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
+            town->y = FixedPoint16::FromInt(1000);
+            World::AddStadt(town);
+        }
+        CStadt& town = *World::GetStadt(kWalkTown);
+        town.situation |= STADT_SITUATION_COLONIAL;
+        // Wares 0, 3 and 12 are made in the town.
+        town.productionMask = 0x1009;
+        const std::uint16_t ship = World::AddSchiff(kWalkTown, 0, SCHIFF_FREGATTE);
+        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
+        World::GetSchiff(ship)->maxHull = 100 << 16;
+        World::GetSchiff(ship)->hull = 100 << 16;
+        m_convoy = World::AddKonvoi(0, 0, kWalkTown, 0, ship, CONVOY_PLAYER);
+        World::GetKonvoi(m_convoy)->RecalcCapacity();
+        player.firstKonvoi = m_convoy;
+        m_session->SetLocalTraderIndex(0);
+        m_session->SetRunning(true);
+        controller = std::make_unique<CInGameController>();
+        MoveMouse(790, 590);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        m_session.reset();
+        CleanControllerWorld();
+        CCommandTable::Instance().Clear();
+        ScreenFrameKit::TearDown();
+    }
+    static const TownView::SBuilding& Building(const char* element)
+    {
+        for (const TownView::SBuilding& building : TownView::Buildings())
+            if (std::string(building.element) == element)
+                return building;
+        throw std::logic_error(element);
+    }
+
+    std::unique_ptr<CControllerSession> m_session;
+    std::unique_ptr<CInGameController> controller;
+    std::uint16_t m_convoy = 0xFFFF;
+};
+} // namespace
+
+TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
+{
+    controller->EnterTown(kWalkTown);
+    CTownViewScreen* view = controller->GetTownView();
+    ASSERT_NE(view, nullptr) << "the player's convoy lies in the town";
+    ASSERT_NE(view->GetScreen(), nullptr);
+    EXPECT_EQ(view->GetScreen()->GetWindowName(), "TownViewFRA");
+    controller->Update();
+    Frame();
+    Grab();
+    KeepWhole("town_walk_view");
+    const TownView::SNation& france = TownView::Nations()[1];
+    const TownView::SBuilding& market = Building("Handel");
+    const int x = market.rect.x + market.rect.width / 8;
+    const int y = market.rect.y + market.rect.height * 9 / 10;
+    EXPECT_EQ(At(x, y), france.wall & 0xFFFFFFu);
+
+    MoveMouse(x, y);
+    controller->Update();
+    Frame();
+    Grab();
+    KeepWhole("town_walk_market");
+    EXPECT_EQ(At(x, y), TownView::Lighter(france.wall) & 0xFFFFFFu) << "the market's highlight under the pointer";
+
+    const TownView::SBuilding& flag = Building("Flagge");
+    MoveMouse(790, 590);
+    Click(flag.rect.x + 1, flag.rect.y + flag.rect.height / 2);
+    CStadttorScreen* gate = controller->GetStadttor();
+    ASSERT_NE(gate, nullptr) << "the flag opens the town gate";
+    ASSERT_NE(gate->GetScreen(), nullptr);
+    EXPECT_EQ(gate->GetEffectiveProduction(), (std::vector<std::uint8_t>{0, 3, 12}));
+    controller->Update();
+    Frame();
+    Grab();
+    KeepWhole("town_walk_gate");
+    const NK2dLib::CScreenPoint origin = gate->GetScreen()->GetPosition();
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+        const NK2dLib::CScreenPoint at = gate->GetPlacementPoint(k);
+        EXPECT_NE(At(origin.x + at.x + 10, origin.y + at.y + 10), LookColour(ELook::Panel)) << "icon " << k;
+    }
+    EXPECT_EQ(At(origin.x + gate->GetPlacementPoint(3).x + 10, origin.y + gate->GetPlacementPoint(3).y + 10),
+              LookColour(ELook::Panel))
+        << "no fourth icon";
+    controller->CloseStadttor();
 }
