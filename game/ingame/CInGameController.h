@@ -225,7 +225,7 @@ public:
     CGrosseSeekarteScreen* GetSeaChart() const { return m_seaChart.get(); }
     CSeaBattleScreen* GetSeaBattleScreen() const { return m_seaBattle.get(); }
     CSidemenuMinimapScreen* GetSideMinimap() const { return m_sideMinimap.get(); }
-    CSideMenuScreen* GetSideMenu() const { return m_sideMenu.get(); }
+    CSideMenuScreen* GetSideMenu() const override { return m_sideMenu.get(); }
     CTopMenusScreen* GetTopMenus() const { return m_topMenus.get(); }
     CDateGoldBarScreen* GetDateGoldBar() const { return m_dateGoldBar.get(); }
     CTownViewScreen* GetTownView() const { return m_townView.get(); }
@@ -442,13 +442,13 @@ public:
     void OnTransferShipDroppedOnShip(std::uint16_t p, std::uint16_t q, std::uint8_t flag);
     CSchiffsTransferScreen* GetKonvoiTransfer() const { return m_shipTransfer.get(); }
 
-    // A treasure found in a town: its centre with the chest as the page; taking goes into the current convoy.
+    // A treasure found in a town: its centre with the chest as the page; the loot is divided on the ship chosen.
     void OpenTownTreasureBox();
     void CloseTownTreasureBox();
     void OpenTreasureBox();
     void CloseTreasureBox();
     void ReopenTreasureBox();
-    void OnTreasureTaken(std::uint16_t value);
+    void OnTreasureTaken(std::uint32_t ship);
     CTemplateZentraleScreen* GetTreasureCentre() const { return m_treasureCentre.get(); }
     CSchatzkisteScreen* GetTreasureChest() const { return m_treasureChest.get(); }
 
@@ -597,7 +597,7 @@ public:
     void OpenSeaBattleView();
     // The first slot of the shown battle holding the ship (by its ship index), -1 when none.
     std::int32_t FindBattleSlotOfShip(std::uint16_t ship) const;
-    BattleShip* FindBattleShip(std::uint16_t ship) const;
+    BattleShip* FindBattleShip(std::uint16_t ship) const override;
     // The local mark at once, and the mark every machine shares through command 26.
     void ControlBattleShip(std::uint16_t ship);
     void ReleaseBattleShip(std::uint16_t ship);

@@ -28,6 +28,7 @@
 #include "SeaBattleView.h"
 #include "ShipSelectionOverlays.h"
 #include "SideMenuScreen.h"
+#include "SidemenuKonvoiScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "Stadt.h"
 #include "TextFormatting.h"
@@ -280,7 +281,7 @@ void CInGameController::ShowSelectedAmmunition()
 
 void CInGameController::ShowAmmunitionInConvoyPanel(std::int32_t button)
 {
-    if (CSidemenuKonvoiScreen* panel = m_sideMenu ? m_sideMenu->GetKonvoiPanel() : nullptr)
+    if (CSidemenuKonvoiScreen* panel = m_sideMenu ? m_sideMenu->GetConvoyPanel() : nullptr)
         panel->SelectAmmunition(button);
 }
 
@@ -669,8 +670,9 @@ void CInGameController::OpenBattleSideMenu()
     m_sideMenu->Rebuild(2);
     m_sideMenu->SetConvoy(World::GetLiveKonvoi(GetPlayerConvoy()));
     m_sideMenu->SetShip(World::GetLiveSchiff(m_chosenShip));
-    m_ammunitionConnection =
-        m_sideMenu->ConnectAmmunitionButton(SigC::slot(*this, &CInGameController::SetAmmunitionButton));
+    if (CSidemenuKonvoiScreen* panel = m_sideMenu->GetConvoyPanel())
+        m_ammunitionConnection =
+            panel->ammunitionSelected.connect(SigC::slot(*this, &CInGameController::SetAmmunitionButton));
     if (const SeaBattle* battle = CurrentSeaBattle())
     {
         std::vector<CSchiff*> ships;

@@ -1027,7 +1027,7 @@ void CInGameController::OpenTreasureBox()
     m_treasureChest = std::make_unique<CSchatzkisteScreen>(1);
     m_treasureChest->Init(m_treasureCentre ? m_treasureCentre->GetScreen() : nullptr);
     m_treasureChest->SetConvoy(World::GetLiveKonvoi(GetPlayerConvoy()));
-    m_treasureChest->ConnectTaken(SigC::slot(*this, &CInGameController::OnTreasureTaken));
+    m_treasureChest->ConnectDivide(SigC::slot(*this, &CInGameController::OnTreasureTaken));
     if (m_treasureCentre)
         m_treasureCentre->AttachSubScreen(*m_treasureChest);
 }
@@ -1046,13 +1046,13 @@ void CInGameController::ReopenTreasureBox()
     OpenTreasureBox();
 }
 
-void CInGameController::OnTreasureTaken(std::uint16_t value)
+void CInGameController::OnTreasureTaken(std::uint32_t ship)
 {
     const std::uint16_t convoy = GetPlayerConvoy();
     CloseTownTreasureBox();
     CommandRecord command;
     command.type = CmdConvoyDivideLoot;
     command.a1 = convoy;
-    command.SetU16(8, value);
+    command.SetU16(8, static_cast<std::uint16_t>(ship));
     IssueCommand(command);
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+class BattleShip;
+class CSideMenuScreen;
+
 // The controller of the map and screens of a running game, as far as the game session talks to it. There
 // is one, reached through g_pInGameController; none before a game is shown. The session and the missions
 // test for it before they show anything.
@@ -61,6 +64,10 @@ public:
     virtual void CloseKonvoiListe() {}
     // The ship the last ship choice list reported, 0xFFFF for none.
     virtual std::uint16_t GetChosenShip() const { return 0xFFFF; }
+    // The side menu of the views, null while none is shown.
+    virtual CSideMenuScreen* GetSideMenu() const { return nullptr; }
+    // The shown battle's ship of that ship index, null when the battle has none.
+    virtual BattleShip* FindBattleShip(std::uint16_t /*ship*/) const { return nullptr; }
 };
 
 extern InGameController* g_pInGameController;

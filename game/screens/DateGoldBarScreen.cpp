@@ -31,6 +31,8 @@ void CDateGoldBarScreen::Update()
 
 void CDateGoldBarScreen::SetDate(const std::u16string& text)
 {
+    if (!GetScreen())
+        return;
     m_date = text;
     ++m_dateChanges;
     ShowScreenText(m_dateText, text);
@@ -38,6 +40,8 @@ void CDateGoldBarScreen::SetDate(const std::u16string& text)
 
 void CDateGoldBarScreen::SetMoney(const std::u16string& text)
 {
+    if (!GetScreen())
+        return;
     m_money = text;
     ++m_moneyChanges;
     ShowScreenText(m_moneyText, text);

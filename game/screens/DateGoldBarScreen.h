@@ -6,8 +6,8 @@
 #include <string>
 
 // The bar with the game's date and the player's money. The in-game controller connects its refresh slot, which
-// decides when each text changes, and hands it the two texts; the bar shows them in its two text drawables when
-// the layout has them and keeps what it was given in any case.
+// decides when each text changes, and hands it the two texts; a loaded bar shows them in its two text drawables
+// when the layout has them and keeps what it was given in any case, a bar without its layout takes nothing.
 class CDateGoldBarScreen : public ScreenController
 {
 public:

@@ -391,7 +391,15 @@ protected:
         WriteLayout("DateGoldBar_800x600.screen", "DateGoldBar");
         WriteLayout("scripts/KONSOLE_800x600.screen", "Konsole");
         WriteLayout("Topmenu_StadtInfos_800x600.screen", "TownInfo");
-        WriteLayout("side_Menu_800x600.screen", "SideMenu");
+        // The side menu with its two list tabs, check buttons as the game's are.
+        SButtonRecord tab;
+        tab.type = NK2dLib::CButton::TYPE_CHECK;
+        std::vector<SScreenDrawable> tabs = {Control("SI_Btn_Warenliste", "CButton", 10, 380, 100, 20),
+                                             Control("SI_Btn_Schiffsliste", "CButton", 120, 380, 100, 20)};
+        for (SScreenDrawable& button : tabs)
+            button.ownData = WriteButtonRecord(tab, 13);
+        tabs.push_back(Control("SI_Btn_Bg", "CDrawable", 0, 375, 256, 30));
+        WriteScreen("side_Menu_800x600.screen", "SideMenu", 256, 768, tabs);
         WriteLayout("scripts/Sidemenu_Minimap_800x600.screen", "Minimap");
         // The sea chart's templates as the sample data has them.
         for (const NSampleWorld::SScreenLayout& layout : NSampleWorld::SeaChartScreens())

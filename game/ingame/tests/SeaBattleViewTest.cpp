@@ -313,10 +313,9 @@ TEST_F(SeaBattleViewTest, AmmunitionAndSailOrders)
         EXPECT_EQ(Taken(), expected) << button;
     }
     // The convoy panel's buttons reach the same slot.
-    CSidemenuKonvoiScreen* panel = controller->GetSideMenu()->GetKonvoiPanel();
+    CSidemenuKonvoiScreen* panel = controller->GetSideMenu()->GetConvoyPanel();
     ASSERT_NE(panel, nullptr);
-    // The side menu that sets its panels up is not this issue's: the test sets the battle panel up.
-    panel->InitEx(2, -1, nullptr);
+    EXPECT_EQ(panel->GetMode(), 2) << "the battle's panel of the side menu";
     ASSERT_NE(panel->GetAmmunitionGroup().GetButton(2), nullptr) << "the buttons were found";
     panel->ammunitionSelected.emit(1);
     EXPECT_EQ(Taken().size(), 3u);
@@ -325,9 +324,8 @@ TEST_F(SeaBattleViewTest, AmmunitionAndSailOrders)
     b.battle->GetShip(0)->ammunition = 0;
     b.battle->GetShip(1)->ammunition = 2;
     b.battle->GetShip(2)->ammunition = 2;
-    const std::int32_t before = panel->GetSelectedAmmunition();
     controller->ShowSelectedAmmunition();
-    EXPECT_EQ(panel->GetSelectedAmmunition(), before);
+    EXPECT_EQ(panel->GetSelectedAmmunition(), -1);
     for (std::uint8_t m : {0, 1, 2})
     {
         for (std::uint32_t slot = 0; slot < 3; ++slot)

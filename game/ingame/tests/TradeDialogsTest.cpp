@@ -35,7 +35,7 @@ protected:
     {
         TownPeopleTest::SetUp();
         LoadTexts({5490, 5524, 5055, 5069, 7053, 5504, 7052, 4538, 7184, 7186, 5050, 4543});
-        WriteLayout("Schatzkiste_800x600.screen", "Schatzkiste_800x600.screen");
+        WriteLayout("schatzkiste_800x600.screen", "schatzkiste_800x600.screen");
         // The trading pages' and the ship transfer's own layouts, as the sample data writes them.
         for (const auto& [path, bytes] : NSampleWorld::ScreenFiles(NSampleWorld::TradeScreens()))
             m_folder.Write(path, bytes);
@@ -787,21 +787,23 @@ TEST_F(TradeDialogsTest, TheTreasureBoxGivesItsChestToTheCurrentConvoy)
     EXPECT_EQ(controller->GetClosedScreenCount(), 1u);
 
     session.TakeCommands();
-    controller->GetTreasureChest()->Take(3);
+    ASSERT_NE(controller->GetTreasureChest()->GetCurrent(), -1) << "the convoy's first ship shown";
+    const std::uint32_t shown = controller->GetTreasureChest()->GetCurrentShip();
+    EXPECT_EQ(World::GetSchiff(static_cast<std::uint16_t>(shown))->convoy, current);
+    controller->GetTreasureChest()->EmitDivide();
     EXPECT_EQ(controller->GetTreasureCentre(), nullptr);
     EXPECT_EQ(controller->GetTreasureChest(), nullptr);
     EXPECT_TRUE(controller->NoDialogOpen());
     std::vector<CommandRecord> taken = Issued(CmdConvoyDivideLoot);
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].a1, current);
-    EXPECT_EQ(taken[0].GetU16(8), 3);
+    EXPECT_EQ(taken[0].GetU16(8), shown) << "the loot divided on the ship shown";
 
     session.SetLocalTraderIndex(w.computer);
     controller->OpenTownTreasureBox();
     EXPECT_EQ(controller->GetTreasureChest()->GetConvoy(), nullptr) << "a trader without a convoy";
-    controller->GetTreasureChest()->Take(4);
-    taken = Issued(CmdConvoyDivideLoot);
-    ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0].a1, 0xFFFFu);
+    controller->GetTreasureChest()->EmitDivide();
+    EXPECT_TRUE(Issued(CmdConvoyDivideLoot).empty()) << "no ship shown, no ship named";
+    EXPECT_NE(controller->GetTreasureChest(), nullptr);
     session.SetLocalTraderIndex(w.player);
 }
