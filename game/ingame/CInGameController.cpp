@@ -495,6 +495,9 @@ void CInGameController::Update()
         m_sideMenu->Update();
     if (m_townView)
         m_townView->Update();
+    // The open log book's pages that follow the game, the overview map's town markers among them.
+    if (m_logbookCentre)
+        m_logbookCentre->Update();
     RefreshNewsPage();
     RefreshAuftraegePage();
 
