@@ -312,7 +312,7 @@ protected:
         World::GetNPC(town.governor)->familyName = 0;
         // Twelve goods: ten icons.
         town.productionMask = 0x0FFF;
-        for (std::uint32_t ware = 0; ware < CStadttorScreen::WareCount; ++ware)
+        for (std::uint32_t ware = 0; ware < CStadttorScreen::kWareCount; ++ware)
             town.stock.dailyUse[ware] = static_cast<std::int32_t>(1000 * ware + 500);
         m_session->SetLocalTraderIndex(0);
         World::GetHaendler(0)->reputation[kGateTown] = FixedPoint16::FromInt(35);
@@ -409,7 +409,7 @@ TEST_F(TownGateFrameTest, TheGateShowsItsTextsTheTownsIconsAndItsNationsFlag)
     CStadttorScreen* gate = controller->GetStadttor();
     ASSERT_NE(gate, nullptr);
     ASSERT_NE(gate->GetScreen(), nullptr);
-    EXPECT_EQ(gate->GetHeading(), u"TORTUGA, A FRENCH TOWN");
+    EXPECT_EQ(gate->GetTitle(), u"TORTUGA, A FRENCH TOWN");
     EXPECT_EQ(gate->GetGeneralInfo(), u"A LARGE TOWN OF 2400, STRENGTH 6, GOVERNOR JEAN LEVASSEUR");
     EXPECT_EQ(gate->GetStandingText(), u"RESPECTED");
     EXPECT_EQ(gate->GetConsumptionText(7), u"7.5");
