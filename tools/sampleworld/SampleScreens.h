@@ -245,6 +245,8 @@ struct SBuilding
     EBuildingShape shape;
 };
 const std::vector<SBuilding>& Buildings();
+// The building of that element's name; a name of no building is a std::logic_error.
+const SBuilding& FindBuilding(const std::string& element);
 // Whether the outline covers the point of the building's own rectangle.
 bool BuildingCovers(EBuildingShape shape, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
@@ -269,6 +271,8 @@ struct SNation
 };
 // Nations 0 to 3.
 const std::vector<SNation>& Nations();
+// The nation's part map, "scripts\\<folder>\\partmap.007".
+std::string PartMapName(const SNation& nation);
 // The pictures' animations: the town, each building's own picture and its highlight by the highlight's index,
 // each extra animation by its name.
 std::string TownAnimation(const SNation& nation);

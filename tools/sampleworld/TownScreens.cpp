@@ -5,6 +5,7 @@
 #include "ControlRecords.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -130,6 +131,19 @@ const std::vector<SNation>& Nations()
           {"FlaggeAni", {30, 69, 16, 16}}}},
     };
     return nations;
+}
+
+const SBuilding& FindBuilding(const std::string& element)
+{
+    for (const SBuilding& building : Buildings())
+        if (element == building.element)
+            return building;
+    throw std::logic_error("no building " + element);
+}
+
+std::string PartMapName(const SNation& nation)
+{
+    return std::string("scripts\\") + nation.folder + "\\partmap.007";
 }
 
 std::string TownAnimation(const SNation& nation)

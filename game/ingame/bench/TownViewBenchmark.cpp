@@ -7,6 +7,8 @@
 
 #include "ScreenFrameKit.h"
 
+#include "ControllerFixture.h"
+
 #include "CInGameController.h"
 #include "CommandTable.h"
 #include "GameCommands.h"
@@ -16,7 +18,6 @@
 #include "PartMap.h"
 #include "SampleScreens.h"
 #include "Schiff.h"
-#include "SessionWorld.h"
 #include "Stadt.h"
 #include "TownViewScreen.h"
 #include "World.h"
@@ -31,34 +32,6 @@ namespace
 {
 constexpr std::uint8_t kTown = 1;
 
-// A local session on the game's world, running.
-class CBenchSession : public NetGame
-{
-public:
-    CBenchSession()
-    {
-        SetWorld(&m_world);
-        SetNetGame(this);
-    }
-    ~CBenchSession() override
-    {
-        CloseSession();
-        SetNetGame(nullptr);
-    }
-    void Run()
-    {
-        CommandRecord record;
-        record.Reset();
-        record.type = SysCmdSetRunning;
-        record.a1 = 1;
-        EnqueueCommand(record);
-        PumpCommands();
-    }
-
-private:
-    CSessionWorld m_world;
-};
-
 // The frame kit as the benchmark's rig: the player's convoy lies in a French town of two, and the controller has
 // entered it.
 class CTownRig : public ScreenFrameKit
@@ -69,12 +42,10 @@ public:
         SetUp();
         if (::testing::Test::HasFatalFailure() || !LoadSampleTexts())
             return false;
-        for (const NSampleWorld::TownView::SNation& nation : NSampleWorld::TownView::Nations())
-            if (!NK2dLib::g_pPartMap->LoadPartMap(
-                    (std::string("scripts\\") + nation.folder + "\\partmap.007").c_str()))
-                return false;
-        World::Reset();
-        m_session = std::make_unique<CBenchSession>();
+        if (!LoadTownPartMaps())
+            return false;
+        m_session = std::make_unique<CControllerSession>();
+        CleanControllerWorld();
         CCommandTable::Instance().Clear();
         RegisterGameCommands(CCommandTable::Instance());
         if (m_session->HostGame(1, u"SinglePlayerGame") != 1u)
@@ -83,22 +54,11 @@ public:
         player.kind = HAENDLER_KIND_PLAYER;
         for (FixedPoint16& r : player.reputation)
             r = FixedPoint16::FromInt(50);
-        for (std::uint8_t t = 0; t < 2; ++t)
-        {
-            auto* town = new CStadt;
-            town->nation = t;
-            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
-            town->y = FixedPoint16::FromInt(1000);
-            World::AddStadt(town);
-        }
+        AddRowOfTowns(2);
         World::GetStadt(kTown)->productionMask = 0x1009;
-        const std::uint16_t ship = World::AddSchiff(kTown, 0, SCHIFF_FREGATTE);
-        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
-        const std::uint16_t convoy = World::AddKonvoi(0, 0, kTown, 0, ship, CONVOY_PLAYER);
-        World::GetKonvoi(convoy)->RecalcCapacity();
-        player.firstKonvoi = convoy;
+        AddFrigateConvoy(0, kTown, 0, 0);
         m_session->SetLocalTraderIndex(0);
-        m_session->Run();
+        m_session->SetRunning(true);
         controller = std::make_unique<CInGameController>();
         controller->EnterTown(kTown);
         if (!controller->GetTownView())
@@ -116,7 +76,7 @@ public:
     {
         controller.reset();
         m_session.reset();
-        World::Reset();
+        CleanControllerWorld();
         CCommandTable::Instance().Clear();
         TearDown();
     }
@@ -145,7 +105,7 @@ public:
         int x;
         int y;
     };
-    std::unique_ptr<CBenchSession> m_session;
+    std::unique_ptr<CControllerSession> m_session;
     std::unique_ptr<CInGameController> controller;
     std::vector<SPoint> path;
     std::size_t next = 0;

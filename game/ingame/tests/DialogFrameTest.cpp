@@ -590,25 +590,13 @@ protected:
         RegisterGameCommands(CCommandTable::Instance());
         ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
         World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
-        for (std::uint8_t t = 0; t < 2; ++t)
-        {
-            auto* town = new CStadt;
-            town->nation = t;
-            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
-            town->y = FixedPoint16::FromInt(1000);
-            World::AddStadt(town);
-        }
+        AddRowOfTowns(2);
         CStadt& town = *World::GetStadt(kTown);
         for (auto& stages : town.thresholds)
             stages = {10000, 30000, 60000, 90000};
         // Saturated before and after a purchase of ten units: the last stage's factor alone prices it.
         town.stock.amount[kWare] = 100000;
-        const std::uint16_t ship = World::AddSchiff(kTown, 0, SCHIFF_FREGATTE);
-        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
-        World::GetSchiff(ship)->maxHull = 100 << 16;
-        World::GetSchiff(ship)->hull = 100 << 16;
-        m_convoy = World::AddKonvoi(0, 0, kTown, 0, ship, CONVOY_PLAYER);
-        World::GetKonvoi(m_convoy)->RecalcCapacity();
+        m_convoy = AddFrigateConvoy(0, kTown, 0, 0);
         World::GetHaendler(0)->money = 100000;
         World::GetHaendler(0)->styleValue = 0;
         m_session->SetLocalTraderIndex(0);
@@ -1031,78 +1019,28 @@ namespace
 {
 using namespace NSampleWorld;
 
-constexpr std::uint8_t kWalkTown = 1;
-
-class TownEndToEndTest : public ScreenFrameKit
+class TownEndToEndTest : public TradeFrameTest
 {
 protected:
     void SetUp() override
     {
-        ScreenFrameKit::SetUp();
+        TradeFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(LoadSampleTexts());
-        for (const TownView::SNation& nation : TownView::Nations())
-            ASSERT_TRUE(NK2dLib::g_pPartMap->LoadPartMap(
-                (std::string("scripts\\") + nation.folder + "\\partmap.007").c_str()));
-        m_session = std::make_unique<CControllerSession>();
-        CleanControllerWorld();
-        CCommandTable::Instance().Clear();
-        RegisterGameCommands(CCommandTable::Instance());
-        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
-        CHaendler& player = *World::GetHaendler(World::AddHaendler());
-        player.kind = HAENDLER_KIND_PLAYER;
-        for (FixedPoint16& r : player.reputation)
+        ASSERT_TRUE(LoadTownPartMaps());
+        for (FixedPoint16& r : World::GetHaendler(0)->reputation)
             r = FixedPoint16::FromInt(50);
-        for (std::uint8_t t = 0; t < 2; ++t)
-        {
-            auto* town = new CStadt;
-            town->nation = t;
-            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
-            town->y = FixedPoint16::FromInt(1000);
-            World::AddStadt(town);
-        }
-        CStadt& town = *World::GetStadt(kWalkTown);
+        CStadt& town = *World::GetStadt(kTown);
         town.situation |= STADT_SITUATION_COLONIAL;
         // Wares 0, 3 and 12 are made in the town.
         town.productionMask = 0x1009;
-        const std::uint16_t ship = World::AddSchiff(kWalkTown, 0, SCHIFF_FREGATTE);
-        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
-        World::GetSchiff(ship)->maxHull = 100 << 16;
-        World::GetSchiff(ship)->hull = 100 << 16;
-        m_convoy = World::AddKonvoi(0, 0, kWalkTown, 0, ship, CONVOY_PLAYER);
-        World::GetKonvoi(m_convoy)->RecalcCapacity();
-        player.firstKonvoi = m_convoy;
-        m_session->SetLocalTraderIndex(0);
-        m_session->SetRunning(true);
-        controller = std::make_unique<CInGameController>();
-        MoveMouse(790, 590);
     }
-    void TearDown() override
-    {
-        controller.reset();
-        m_session.reset();
-        CleanControllerWorld();
-        CCommandTable::Instance().Clear();
-        ScreenFrameKit::TearDown();
-    }
-    static const TownView::SBuilding& Building(const char* element)
-    {
-        for (const TownView::SBuilding& building : TownView::Buildings())
-            if (std::string(building.element) == element)
-                return building;
-        throw std::logic_error(element);
-    }
-
-    std::unique_ptr<CControllerSession> m_session;
-    std::unique_ptr<CInGameController> controller;
-    std::uint16_t m_convoy = 0xFFFF;
 };
 } // namespace
 
 TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
 {
-    controller->EnterTown(kWalkTown);
+    controller->EnterTown(kTown);
     CTownViewScreen* view = controller->GetTownView();
     ASSERT_NE(view, nullptr) << "the player's convoy lies in the town";
     ASSERT_NE(view->GetScreen(), nullptr);
@@ -1112,7 +1050,7 @@ TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
     Grab();
     KeepWhole("town_walk_view");
     const TownView::SNation& france = TownView::Nations()[1];
-    const TownView::SBuilding& market = Building("Handel");
+    const TownView::SBuilding& market = TownView::FindBuilding("Handel");
     const int x = market.rect.x + market.rect.width / 8;
     const int y = market.rect.y + market.rect.height * 9 / 10;
     EXPECT_EQ(At(x, y), france.wall & 0xFFFFFFu);
@@ -1124,7 +1062,7 @@ TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
     KeepWhole("town_walk_market");
     EXPECT_EQ(At(x, y), TownView::Lighter(france.wall) & 0xFFFFFFu) << "the market's highlight under the pointer";
 
-    const TownView::SBuilding& flag = Building("Flagge");
+    const TownView::SBuilding& flag = TownView::FindBuilding("Flagge");
     MoveMouse(790, 590);
     Click(flag.rect.x + 1, flag.rect.y + flag.rect.height / 2);
     CStadttorScreen* gate = controller->GetStadttor();

@@ -51,8 +51,8 @@ protected:
         if (HasFatalFailure())
             return;
         MountSampleWorld();
-        for (const char* folder : {"england", "frankreich", "holland", "spanien"})
-            ASSERT_TRUE(g_pPartMap->LoadPartMap((std::string("scripts\\") + folder + "\\partmap.007").c_str()));
+        for (const NSampleWorld::TownView::SNation& nation : NSampleWorld::TownView::Nations())
+            ASSERT_TRUE(g_pPartMap->LoadPartMap(NSampleWorld::TownView::PartMapName(nation).c_str()));
         std::vector<STestText> texts = {{5053, 2}, {9960}, {9961}, {9962}, {9975}};
         for (std::uint32_t id : {4691u, 5066u, 5067u, 5470u, 5472u, 6726u, 6728u, 6729u, 7049u, 7050u})
             texts.push_back({id});
@@ -301,8 +301,7 @@ TEST_F(TownScreensTest, AnAnimationTheLayoutLacksIsSkipped)
             std::erase_if(layout.root.children,
                           [](const SScreenDrawable& d) { return d.windowName == "TV_HOL_AddAni7"; });
     MountScreens(layouts);
-    for (const char* folder : {"holland"})
-        ASSERT_TRUE(g_pPartMap->LoadPartMap((std::string("scripts\\") + folder + "\\partmap.007").c_str()));
+    ASSERT_TRUE(g_pPartMap->LoadPartMap(NSampleWorld::TownView::PartMapName(NSampleWorld::TownView::Nations()[2]).c_str()));
     CTownViewScreen& view = View(m_towns[2]);
     auto* tavern = dynamic_cast<CTownBuilding*>(Element(view, "Kneipe"));
     ASSERT_NE(tavern, nullptr);

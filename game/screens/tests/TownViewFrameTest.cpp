@@ -31,9 +31,7 @@ protected:
             return;
         // The sample's own wording: the buildings take their tooltips from it.
         ASSERT_TRUE(LoadSampleTexts());
-        for (const TownView::SNation& nation : TownView::Nations())
-            ASSERT_TRUE(NK2dLib::g_pPartMap->LoadPartMap(
-                (std::string("scripts\\") + nation.folder + "\\partmap.007").c_str()));
+        ASSERT_TRUE(LoadTownPartMaps());
         World::Reset();
         m_savedTrader = GetNetGame().GetLocalTraderIndex();
         const std::uint16_t trader = World::AddHaendler();
@@ -67,13 +65,6 @@ protected:
         m_view->Init(nullptr);
         return *m_view;
     }
-    static const TownView::SBuilding& Building(const char* element)
-    {
-        for (const TownView::SBuilding& building : TownView::Buildings())
-            if (std::string(building.element) == element)
-                return building;
-        throw std::logic_error(element);
-    }
     // The middle of the wall below a house's roof, where neither door nor window stands.
     static std::pair<int, int> WallPoint(const TownView::SBuilding& building)
     {
@@ -97,11 +88,11 @@ TEST_F(TownViewFrameTest, EachNationsTownShowsItsBuildings)
         KeepWhole(std::string("town_view_") + look.folder);
         for (const char* element : {"Handel", "Werft", "Kneipe", "Gouverneur", "Schatzkiste"})
         {
-            const auto [x, y] = WallPoint(Building(element));
+            const auto [x, y] = WallPoint(TownView::FindBuilding(element));
             EXPECT_EQ(At(x, y), look.wall & 0xFFFFFFu) << look.folder << " " << element;
         }
         // Neither wife nor mission trader lives in the town.
-        const TownView::SBuilding& wife = Building("Gemahlin");
+        const TownView::SBuilding& wife = TownView::FindBuilding("Gemahlin");
         EXPECT_NE(At(wife.rect.x + wife.rect.width / 2, wife.rect.y + wife.rect.height * 9 / 10), look.wall & 0xFFFFFFu)
             << look.folder;
         // Every highlight but the mission trader's is read as its building's mask.
@@ -121,7 +112,7 @@ TEST_F(TownViewFrameTest, TheBuildingUnderThePointerLightsUpInsideItsOutline)
     auto* market = dynamic_cast<CTownBuilding*>(view.FindElement("TV_%s_Handel", 1));
     ASSERT_NE(market, nullptr);
     ASSERT_TRUE(market->HasMask());
-    const TownView::SBuilding& building = Building("Handel");
+    const TownView::SBuilding& building = TownView::FindBuilding("Handel");
     EXPECT_EQ(market->GetMaskSize(), NK2dLib::CScreenPoint(building.rect.width, building.rect.height));
     const auto [x, y] = WallPoint(building);
     Frame();
@@ -164,7 +155,7 @@ TEST_F(TownViewFrameTest, TheTavernsAnimationsAreDrawnAlways)
     Frame();
     Grab();
     KeepWhole("town_view_holland");
-    const TownView::SBuilding& tavern = Building("Kneipe");
+    const TownView::SBuilding& tavern = TownView::FindBuilding("Kneipe");
     // Holland's two tavern animations at (93, 67) and (63, 71): discs of their own hue in their middle.
     for (const auto& [dx, dy] : {std::pair{93, 67}, std::pair{63, 71}})
     {
