@@ -28,12 +28,7 @@ using namespace NK2dLib;
 
 namespace
 {
-std::string TownNumbered(const char* format, int number)
-{
-    char name[96];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
+using NScreenKit::Numbered;
 
 std::u16string TownWide(const std::string& text)
 {
@@ -443,7 +438,7 @@ protected:
     }
     static CScreenPoint PointOf(const CStadttorScreen& gate, const char* format, int k)
     {
-        const CDrawable* point = gate.FindControl(TownNumbered(format, k));
+        const CDrawable* point = gate.FindControl(Numbered(format, k));
         return point ? point->GetPosition() : CScreenPoint(-1, -1);
     }
 
@@ -457,17 +452,17 @@ TEST_F(TownGateScreenTest, TheModelsAreHiddenWithTheirWaresTooltips)
     ASSERT_NE(gate.GetScreen(), nullptr);
     for (int ware = 0; ware < 15; ++ware)
     {
-        const CDrawable* model = gate.FindControl(TownNumbered("S0000_ST_Produktrion_%02d", ware + 1));
+        const CDrawable* model = gate.FindControl(Numbered("S0000_ST_Produktrion_%02d", ware + 1));
         ASSERT_NE(model, nullptr);
         EXPECT_FALSE(model->IsVisible()) << ware;
         EXPECT_EQ(model->GetTooltipId(), 5449u + static_cast<std::uint32_t>(ware));
     }
     for (int ware = 0; ware < 19; ++ware)
-        EXPECT_EQ(gate.FindControl(TownNumbered("S0000_ST_Tagesverbrauch_Icn_%02d", ware + 1))->GetTooltipId(),
+        EXPECT_EQ(gate.FindControl(Numbered("S0000_ST_Tagesverbrauch_Icn_%02d", ware + 1))->GetTooltipId(),
                   5449u + static_cast<std::uint32_t>(ware));
     for (int n = 1; n <= 4; ++n)
     {
-        EXPECT_FALSE(gate.FindControl(TownNumbered("ST_NAT_%i", n))->IsVisible());
+        EXPECT_FALSE(gate.FindControl(Numbered("ST_NAT_%i", n))->IsVisible());
         EXPECT_FALSE(gate.FindControl("ST_NAT_" + std::to_string(n) + "_" + std::to_string(n))->IsVisible());
     }
     EXPECT_EQ(gate.GetPage(), 0);
@@ -568,14 +563,14 @@ TEST_F(TownGateScreenTest, ShowNationShowsItsTwoFlagsOnly)
     gate.ShowNation(2);
     std::vector<std::string> shown;
     for (int n = 1; n <= 4; ++n)
-        for (const std::string& flag : {TownNumbered("ST_NAT_%i", n), "ST_NAT_" + std::to_string(n) + "_" +
+        for (const std::string& flag : {Numbered("ST_NAT_%i", n), "ST_NAT_" + std::to_string(n) + "_" +
                                                                            std::to_string(n)})
             if (gate.FindControl(flag)->IsVisible())
                 shown.push_back(flag);
     EXPECT_EQ(shown, (std::vector<std::string>{"ST_NAT_3", "ST_NAT_3_3"}));
     gate.ShowNation(4);
     for (int n = 1; n <= 4; ++n)
-        EXPECT_FALSE(gate.FindControl(TownNumbered("ST_NAT_%i", n))->IsVisible()) << n;
+        EXPECT_FALSE(gate.FindControl(Numbered("ST_NAT_%i", n))->IsVisible()) << n;
 }
 
 TEST_F(TownGateScreenTest, TheLeaveButtonEmitsLeave)
@@ -636,7 +631,7 @@ TEST_F(TownScreensTest, TheEntrancesAnswersShareOneRow)
     ASSERT_NE(entrance->GetScreen(), nullptr);
     ASSERT_EQ(entrance->GetScreen()->GetRect().Width(), 600);
     for (int b = 1; b <= 3; ++b)
-        EXPECT_FALSE(entrance->FindControl(TownNumbered("TE_Btn_%02i", b))->IsVisible());
+        EXPECT_FALSE(entrance->FindControl(Numbered("TE_Btn_%02i", b))->IsVisible());
 
     // Index 0 is not added yet: connecting it does nothing.
     entrance->ConnectButton(0, m_slots.Slot("early"));
@@ -669,14 +664,14 @@ TEST_F(TownScreensTest, TheEntrancesAnswersShareOneRow)
     std::vector<std::string> shown;
     for (int n = 1; n <= 4; ++n)
         for (const std::string& flag :
-             {TownNumbered("TE_NAT_%i", n), "TE_NAT_" + std::to_string(n) + "_" + std::to_string(n)})
+             {Numbered("TE_NAT_%i", n), "TE_NAT_" + std::to_string(n) + "_" + std::to_string(n)})
             if (entrance->FindControl(flag)->IsVisible())
                 shown.push_back(flag);
     EXPECT_EQ(shown, (std::vector<std::string>{"TE_NAT_2", "TE_NAT_2_2"}));
     entrance->SetNation(4);
     for (int n = 1; n <= 4; ++n)
     {
-        EXPECT_FALSE(entrance->FindControl(TownNumbered("TE_NAT_%i", n))->IsVisible());
+        EXPECT_FALSE(entrance->FindControl(Numbered("TE_NAT_%i", n))->IsVisible());
         EXPECT_FALSE(entrance->FindControl("TE_NAT_" + std::to_string(n) + "_" + std::to_string(n))->IsVisible());
     }
     entrance->SetTownName(u"Tortuga");
