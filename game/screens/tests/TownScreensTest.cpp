@@ -48,7 +48,7 @@ protected:
         MountSampleWorld();
         for (const NSampleWorld::TownView::SNation& nation : NSampleWorld::TownView::Nations())
             ASSERT_TRUE(g_pPartMap->LoadPartMap(NSampleWorld::TownView::PartMapName(nation).c_str()));
-        std::vector<STestText> texts = {{5053, 2}, {9960}, {9961}, {9962}, {9975}};
+        std::vector<STestText> texts = {{5053, 2}, {9967}, {9968}, {9969}, {9975}};
         for (std::uint32_t id : {4691u, 5066u, 5067u, 5470u, 5472u, 6726u, 6728u, 6729u, 7049u, 7050u})
             texts.push_back({id});
         for (std::uint32_t id = 5387; id <= 5390; ++id)
