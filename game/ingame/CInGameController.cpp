@@ -595,6 +595,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         for (int button : {0, 1, 5, 6})
             m_topMenus->ShowButton(button, true);
         m_topMenus->SetChecked(5, GetOptionFlag() == 0);
+        m_topMenus->BringToFront();
         ShowSideMinimap();
         m_sideMinimap->SetMinimapsDrawMode(0);
         m_sideMinimap->BringToFront();
@@ -613,6 +614,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowTopMenus();
         for (int button : {0, 1, 6})
             m_topMenus->ShowButton(button, true);
+        m_topMenus->BringToFront();
         ShowSideMenu();
         m_sideMenu->Rebuild(0);
         m_sideMenu->SetConvoy(World::GetLiveKonvoi(CurrentConvoy()));
@@ -645,6 +647,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         if (!atTown)
             m_topMenus->ShowButton(3, true);
         m_topMenus->ShowButton(6, true);
+        m_topMenus->BringToFront();
         SetMinimapMode(atTown ? 4 : 3, atTown && seaBattle ? seaBattle->town : 255);
         m_sideMinimap->BringToFront();
         ShowDateGoldBar();
@@ -670,6 +673,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowTopMenus();
         for (int button : {4, 6})
             m_topMenus->ShowButton(button, true);
+        m_topMenus->BringToFront();
         m_sideMinimap->SetMinimapsDrawMode(0);
         m_sideMinimap->BringToFront();
         sceneState.Activate(ShipSelectionOverlays::BattleScene, 4352, 2373, 4352, 2373);
@@ -908,7 +912,7 @@ void CInGameController::SetStatusHint(std::uint32_t kind, std::uint8_t flag)
         return;
     if ((kind == 0 || kind == 2 || kind == 3) && LocalTraderValid())
         CSituationSoundPlayer::Get().PlayInterfaceSound(7);
-    m_topMenus->SlideMenu(1, kFlashDuration);
+    m_topMenus->BlinkButton(1, kFlashDuration);
     m_hintKind = kind;
     m_hintFlag = flag;
 }
@@ -918,7 +922,7 @@ void CInGameController::FlashFirstTopMenu()
     if (LocalTraderValid())
         CSituationSoundPlayer::Get().PlayInterfaceSound(0);
     if (m_topMenus)
-        m_topMenus->SlideMenu(0, kFlashDuration);
+        m_topMenus->BlinkButton(0, kFlashDuration);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -930,8 +934,7 @@ void CInGameController::ShowTopMenus()
     {
         m_topMenus = std::make_unique<CTopMenusScreen>(1);
         m_topMenus->Init(nullptr);
-        if (const CGameApplication* application = GameApplication())
-            m_topMenus->MoveTo(LayoutTable::GetTopMenuPos(*application));
+        m_topMenus->SetScrollState(false);
     }
     else
         m_topMenus->CloseAll();
@@ -1113,8 +1116,8 @@ void CInGameController::OpenConsole()
     m_console->Init(nullptr);
     if (const CGameApplication* application = GameApplication())
         m_console->MoveTo(LayoutTable::GetConsolePos(*application));
-    m_console->enterPressed.connect(SigC::slot(*this, &CInGameController::OnConsoleInput));
-    m_console->closed.connect(SigC::slot(*this, &CInGameController::HideConsole));
+    m_console->EnterPressed.connect(SigC::slot(*this, &CInGameController::OnConsoleInput));
+    m_console->FocusLeft.connect(SigC::slot(*this, &CInGameController::HideConsole));
     m_console->SetVisible(false);
 }
 
@@ -2120,7 +2123,7 @@ void CInGameController::OpenTutorial()
     m_tutorial->Init(nullptr);
     m_tutorial->Hide();
     m_tutorial->CenterOnDisplay();
-    m_tutorial->muteToggled.connect(SigC::slot(*this, &CInGameController::TutorialLowerMusic));
+    m_tutorial->muteSignal.connect(SigC::slot(*this, &CInGameController::TutorialLowerMusic));
 }
 
 void CInGameController::CloseTutorial()
@@ -2133,20 +2136,20 @@ void CInGameController::CloseTutorial()
 
 void CInGameController::ShowTutorialElement(bool on)
 {
-    if (NK2dLib::CDrawable* mute = m_tutorial ? m_tutorial->GetMuteButton() : nullptr)
-        mute->SetVisible(on);
+    if (m_tutorial)
+        m_tutorial->ShowMute(on);
 }
 
 void CInGameController::EnableTutorialPrevButton(bool on)
 {
-    if (NK2dLib::CDrawable* prev = m_tutorial ? m_tutorial->GetPrevButton() : nullptr)
-        prev->SetEnabled(on);
+    if (m_tutorial)
+        m_tutorial->EnablePrevious(on);
 }
 
 void CInGameController::EnableTutorialNextButton(bool on)
 {
-    if (NK2dLib::CDrawable* next = m_tutorial ? m_tutorial->GetNextButton() : nullptr)
-        next->SetEnabled(on);
+    if (m_tutorial)
+        m_tutorial->EnableNext(on);
 }
 
 void CInGameController::TutorialLowerMusic(bool lower)
