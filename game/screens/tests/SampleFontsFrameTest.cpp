@@ -7,8 +7,8 @@
 #include "TextBox.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -33,37 +33,20 @@ SRect RowOf(std::size_t row)
 
 class SampleFontsFrameTest : public ScreenFrameKit
 {
-protected:
-    void SetUp() override
-    {
-        ScreenFrameKit::SetUp();
-        if (HasFatalFailure())
-            return;
-        std::vector<SScreenDrawable> children = {Picture("SF_Back", {0, 0, 320, 200}, ELook::Panel)};
-        for (std::size_t row = 0; row < std::size(kColourCases); ++row)
-            children.push_back(Text("SF_Text_" + std::to_string(row), RowOf(row), -1, kColourCases[row].font,
-                                    kColourCases[row].colour));
-        MountScreens({{kFontsLayout, Screen("KitFonts", 320, 200, std::move(children))}});
-        m_screen = std::make_unique<ScreenController>();
-        ASSERT_NE(m_screen->LoadScreen(nullptr, kFontsLayout), nullptr);
-    }
-    void TearDown() override
-    {
-        if (m_screen)
-            m_screen->Close();
-        m_screen.reset();
-        Frame();
-        ScreenFrameKit::TearDown();
-    }
-
-    std::unique_ptr<ScreenController> m_screen;
 };
 
 TEST_F(SampleFontsFrameTest, GlyphsAreDrawnInTheTextBoxsColour)
 {
+    std::vector<SScreenDrawable> children = {Picture("SF_Back", {0, 0, 320, 200}, ELook::Panel)};
+    for (std::size_t row = 0; row < std::size(kColourCases); ++row)
+        children.push_back(
+            Text("SF_Text_" + std::to_string(row), RowOf(row), -1, kColourCases[row].font, kColourCases[row].colour));
+    MountScreens({{kFontsLayout, Screen("KitFonts", 320, 200, std::move(children))}});
+    ScreenController screen;
+    ASSERT_NE(screen.LoadScreen(nullptr, kFontsLayout), nullptr);
     for (std::size_t row = 0; row < std::size(kColourCases); ++row)
     {
-        auto* box = m_screen->FindControl<NK2dLib::CTextBox>("SF_Text_" + std::to_string(row));
+        auto* box = screen.FindControl<NK2dLib::CTextBox>("SF_Text_" + std::to_string(row));
         ASSERT_NE(box, nullptr) << row;
         ASSERT_NE(box->GetFont(), nullptr) << "font " << kColourCases[row].font;
         EXPECT_EQ(box->GetTextColor(), kColourCases[row].colour) << row;
@@ -109,5 +92,7 @@ TEST_F(SampleFontsFrameTest, GlyphsAreDrawnInTheTextBoxsColour)
         EXPECT_EQ(astray, 0) << "glyph pixels of another colour than the panel's and the text's";
     }
     KeepWhole("sample_fonts_colours");
+    screen.Close();
+    Frame();
 }
 } // namespace
