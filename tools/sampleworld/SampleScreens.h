@@ -199,6 +199,26 @@ constexpr std::int32_t kManual = 9991;
 constexpr std::int32_t kAutomatic = 9992;
 constexpr std::int32_t kHelp = 9993;
 } // namespace SeaTexts
+// The captions of the buttons whose screens leave them to the layout; a word the texts above hold is theirs.
+namespace CaptionTexts
+{
+constexpr std::int32_t kPrevious = TradeTexts::kLeftArrow;
+constexpr std::int32_t kNext = TradeTexts::kRightArrow;
+constexpr std::int32_t kOk = TradeTexts::kOk;
+constexpr std::int32_t kCancel = SeaTexts::kCancel;
+constexpr std::int32_t kLeave = TradeTexts::kLeave;
+constexpr std::int32_t kYes = 9850;
+constexpr std::int32_t kNo = 9851;
+constexpr std::int32_t kDouble = 9852;
+constexpr std::int32_t kHold = 9853;
+constexpr std::int32_t kAttack = 9854;
+constexpr std::int32_t kGreet = 9855;
+constexpr std::int32_t kSailOn = 9856;
+constexpr std::int32_t kFlee = 9857;
+// The wanted list's headline and text while no pirate is wanted.
+constexpr std::int32_t kWantedHeadline = 9858;
+constexpr std::int32_t kNoPirates = 9859;
+} // namespace CaptionTexts
 namespace SeaColours
 {
 constexpr std::uint32_t kConvoyPanel = 0xFF4A6A8Au;
