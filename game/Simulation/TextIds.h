@@ -306,6 +306,9 @@ constexpr std::uint32_t SampleLogbookLabels = 9740;  // 9, the sample log book's
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
 constexpr std::uint32_t TavernDiceButton = 5567;
 
+// The top menus: the encounter toggle's tooltip.
+constexpr std::uint32_t TopMenuEncounterTooltip = 4621;
+
 // Player notifications, by the kind that shows them.
 constexpr std::uint32_t NoteOk = 6402;
 constexpr std::uint32_t NoteLandingQuestion = 6512; // %1 the nation's text
@@ -747,5 +750,6 @@ inline constexpr STextRun Catalogue[] = {
     {LogbookNothingRead, 1, 0, "LogbookNothingRead"},
     {LogbookTreasurePlace, 1, 1, "LogbookTreasurePlace"},
     {SampleLogbookLabels, 9, 0, "SampleLogbookLabels"},
+    {TopMenuEncounterTooltip, 1, 0, "TopMenuEncounterTooltip"},
 };
 } // namespace NTextIds

@@ -692,6 +692,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[LeaveGameQuestion] = "Do you really want to leave the running game?";
     t[CentreLeaveTooltip] = "Leave";
     t[TavernDiceButton] = "Dice";
+    t[TopMenuEncounterTooltip] = "Meet other convoys peacefully or under the flag of attack";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
                                         "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",
                                         "Leave game", "Back",    "Water",      "Particles", "Ships",     "Close"};
@@ -887,6 +888,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : LogbookScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : ShipyardScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : TopMenuScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();
