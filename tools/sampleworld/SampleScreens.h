@@ -144,6 +144,9 @@ constexpr std::int32_t kOptionTexts = 9933;
 // The load menu's captions and labels, of the game's own texts, and the sample's further labels.
 constexpr std::int32_t kLoadMenuTexts = 5715;
 constexpr std::int32_t kLoadMenuLabels = 9951;
+// The pause screen's text, and the help's caption and ten key lines.
+constexpr std::int32_t kPauseText = 9811;
+constexpr std::int32_t kHelpLines = 9800;
 } // namespace FrontEndTexts
 
 // The large sea chart's two layouts: "Grosse_Seekarte_800x600.screen" with the town marker's template (a

@@ -13,8 +13,10 @@
 #include "ControllerFixture.h"
 
 #include "Button.h"
+#include "HaendlerStatistik.h"
 #include "LogbuchKaribikUebersichtScreen.h"
 #include "LogbuchNachrichtenScreen.h"
+#include "LogbuchVermoegenScreen.h"
 #include "NachrichtContainer.h"
 #include "NachrichtenListe.h"
 #include "TemplateZentraleScreen.h"
@@ -251,5 +253,48 @@ TEST_F(LogbookFrameTest, TheTreasureMapPageStepsThroughTwoMaps)
     EXPECT_GT(crossPixels(m_frame), 20) << "the second map's cross";
     ClickMiddle(*maps->GetNextButton());
     EXPECT_EQ(maps->GetMapElement()->GetMessage(), second) << "from the last back to the first";
+}
+
+// The pages that fill themselves from the world write their fields in the log book's ink, and the wealth page
+// shows the picture of the player's fortune.
+TEST_F(LogbookFrameTest, ThePersonalPopulationAndWealthPagesWriteTheirFields)
+{
+    CHaendler& player = *World::GetHaendler(0);
+    player.CreateStatistics();
+    ASSERT_NE(player.GetStatistics(), nullptr);
+    player.GetStatistics()->score = 100000;
+    const struct
+    {
+        std::uint32_t page;
+        const char* field;
+        const char* frame;
+    } pages[] = {{1, "LP_Verhaeltnis_01", "logbook_personal"},
+                 {4, "S0000_LB_Einwohnerzahl_Nation_01_Name", "logbook_population"},
+                 {6, "LV_Privatvermoegen", "logbook_wealth"}};
+    for (const auto& page : pages)
+    {
+        SCOPED_TRACE(page.frame);
+        OpenPage(page.page);
+        Frame();
+        Grab();
+        KeepWhole(page.frame);
+        const NK2dLib::CDrawable* field = NK2dLib::g_pWindowManager->FindDrawable(page.field);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->IsVisible());
+        const SRect r = RectOf(*field);
+        int ink = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+            {
+                const std::uint32_t pixel = At(x, y);
+                ink += ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60 ? 1 : 0;
+            }
+        EXPECT_GT(ink, 10) << "written in ink";
+    }
+    // A fortune of 100,000 is the fifth level: the sample picture's pile of coins in gold.
+    const NK2dLib::CDrawable* picture = NK2dLib::g_pWindowManager->FindDrawable("LV_Image");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(controller->GetLogbuchTreasureInfo()->GetLevel(), 4);
+    EXPECT_GT(CountNear(RectOf(*picture), 0xE0B020u, 8), 100) << "gold coins";
 }
 } // namespace
