@@ -4,8 +4,12 @@
 set -uo pipefail
 program="$1"
 folder="$(mktemp -d)"
-trap 'rm -rf "$folder"' EXIT
-err="$(cd "$folder" && SDL_VIDEODRIVER=no_such_driver XDG_DATA_HOME="$folder/data" "$program" /nointro 2>&1 >/dev/null)"
+# A window directory of its own: a window of any other Vendral of this user (a test or benchmark running beside
+# it) would otherwise make it end at once as already running.
+runtime="$(mktemp -d)"
+trap 'rm -rf "$folder" "$runtime"' EXIT
+err="$(cd "$folder" && SDL_VIDEODRIVER=no_such_driver XDG_DATA_HOME="$folder/data" XDG_RUNTIME_DIR="$runtime" \
+    "$program" /nointro 2>&1 >/dev/null)"
 code=$?
 failures=0
 [ "$code" = 1 ] || { echo "FAIL: status $code, not 1" >&2; failures=1; }
