@@ -1162,10 +1162,9 @@ std::map<std::string, std::string> InterfaceFiles()
     std::string fontList;
     for (int pixels : {12, 13, 16})
     {
-        SBitmapFontCells font = RasterizeBitmapFont(kFontFace, pixels, DefaultCharacters());
-        // Black glyphs: the coverage stays in the alpha.
-        for (std::uint32_t& pixel : font.sheet)
-            pixel &= 0xFF000000u;
+        // White glyphs with the coverage in the alpha, as the writer cuts them: the text boxes draw a font
+        // modulated by their text colour, and black glyphs would draw every colour black.
+        const SBitmapFontCells font = RasterizeBitmapFont(kFontFace, pixels, DefaultCharacters());
         const std::string name = "fonts/black" + std::to_string(pixels);
         files[name + ".vyr"] = GlyphSheet(font);
         files[name + ".fnt"] = Text(WriteBitmapFontDescription(font));
