@@ -290,6 +290,11 @@ constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu'
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
 constexpr std::uint32_t TavernDiceButton = 5567;
 
+// The side strip's game goal and the treasure chest.
+constexpr std::uint32_t GameGoalProgress = 5052;  // %1 the towns taken of those asked, %2 the year of the end
+constexpr std::uint32_t TreasureChestLoot = 4535; // %1 the fortune, %2 the fortune with the own share
+constexpr std::uint32_t SampleStripLabels = 9960; // 3, the sample strip's tab captions and the chest's button
+
 // Player notifications, by the kind that shows them.
 constexpr std::uint32_t NoteOk = 6402;
 constexpr std::uint32_t NoteLandingQuestion = 6512; // %1 the nation's text
@@ -717,5 +722,8 @@ inline constexpr STextRun Catalogue[] = {
     {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
     {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
+    {GameGoalProgress, 1, 2, "GameGoalProgress"},
+    {TreasureChestLoot, 1, 2, "TreasureChestLoot"},
+    {SampleStripLabels, 3, 0, "SampleStripLabels"},
 };
 } // namespace NTextIds
