@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr float kScreenDepthScale = 0.7f;
 // The pick rectangle reaches this far beyond its sides and stops this far within its top and bottom.
 constexpr float kPickMargin = 15.0f;
 // A rectangle smaller than this in both directions is a click.

@@ -493,6 +493,9 @@ void CInGameController::Update()
         m_dateGoldBar->Update();
     if (m_sideMenu)
         m_sideMenu->Update();
+    // The open log book's pages that follow the game, the overview map's town markers among them.
+    if (m_logbookCentre)
+        m_logbookCentre->Update();
     RefreshNewsPage();
     RefreshAuftraegePage();
 

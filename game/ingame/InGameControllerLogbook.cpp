@@ -118,52 +118,61 @@ std::vector<std::uint16_t> TraderMessageChain()
     return MessageChain(World::GetHaendler(static_cast<std::uint16_t>(trader))->logBookHead);
 }
 
+// The row flag shows the card's trash can; the symbol is the message itself.
 CNachrichtEintrag MessageRow(std::uint16_t index, bool flag)
 {
     CNachrichtEintrag row;
     row.id = index;
-    row.flag = flag;
+    row.trashShown = flag ? 1 : 0;
+    row.symbol = index;
+    row.headlineShown = row.townShown = row.dateShown = 1;
     const CNachricht* message = CNachrichtenListe::Get().GetRecord(index);
     if (!message)
         return row;
-    row.kind = message->type;
     message->FormatHeadline(row.headline);
-    message->FormatSender(row.sender);
+    message->FormatSender(row.town);
     message->FormatText(row.body);
     FormatDateWithMonthName(row.date, message->day, message->month & ~CNachricht::UnreadMark,
                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(message->year)));
     return row;
 }
 
-// Rows of the category whose read state is the one listed stay or are added (new rows first, the most recent at
-// the top); the rest go. The unread messages of the category, counted.
-std::uint32_t RefreshMessageRows(CLogbuchNachrichtenScreen& page, std::uint8_t category, bool listRead,
-                                 bool flag)
+// The ids of the roll's cards and records, in roll order.
+std::vector<std::int32_t> RollIds(const CLogbuchNachrichtenScreen& page)
 {
-    std::set<std::int32_t> held;
-    for (const CNachrichtEintrag& row : page.GetMessages())
-        held.insert(row.id);
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < page.GetMessageCount(); ++i)
+        ids.push_back(page.GetMessageIdAt(i));
+    return ids;
+}
+
+// Rows of the category whose read state is the one listed stay or are added in chain order (the most recent
+// first); the rest slide out. The unread messages of the category, counted.
+std::uint32_t RefreshMessageRows(CLogbuchNachrichtenScreen& page, std::uint8_t category, bool listRead, bool flag)
+{
+    const std::vector<std::int32_t> ids = RollIds(page);
+    std::set<std::int32_t> held(ids.begin(), ids.end());
     const CNachrichtenListe& pool = CNachrichtenListe::Get();
     const std::vector<std::uint16_t> chain = TraderMessageChain();
     std::uint32_t unread = 0;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const std::uint16_t index : chain)
     {
-        if (pool.GetCategory(*it) != category)
+        if (pool.GetCategory(index) != category)
             continue;
-        const bool read = pool.IsRead(*it);
+        const bool read = pool.IsRead(index);
         if (!read)
             ++unread;
         if (read != listRead)
             continue;
-        if (!held.erase(*it))
-            page.AddMessage(MessageRow(*it, flag));
+        if (!held.erase(index))
+            page.AddMessage(MessageRow(index, flag));
     }
     for (std::int32_t gone : held)
-        page.RemoveMessage(gone);
+        page.RemoveMessage(gone, true);
     std::u16string count;
     FormatInteger(count, static_cast<std::int32_t>(unread));
-    page.SetUnreadCaption(count);
-    page.ShowEmptyText(page.GetMessageCount() == 0);
+    page.SetUnreadButtonText(count);
+    page.ShowNothingText(page.GetMessageCount() == 0);
     return unread;
 }
 
@@ -331,7 +340,7 @@ void CInGameController::CloseLogbuchKaribikKarte()
 void CInGameController::OpenLogbuchPersoenliches()
 {
     if (OpenLogbookPage(m_personalPage, kPersonalDialog))
-        m_personalPage->Fill(LogbookTrader());
+        m_personalPage->SetTrader(static_cast<std::int32_t>(LogbookTrader()));
 }
 
 void CInGameController::CloseLogbuchPersoenliches()
@@ -345,7 +354,7 @@ void CInGameController::OpenLogbuchTreasureInfo()
         return;
     const std::uint32_t trader = LogbookTrader();
     m_wealthPage->SetTrader(trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader))
-                                                          : nullptr);
+                                                               : nullptr);
 }
 
 void CInGameController::CloseLogbuchTreasureInfo()
@@ -379,8 +388,8 @@ void CInGameController::CloseLogbuchKarten()
 void CInGameController::OpenLogbuchNachrichten()
 {
     RenewLogbookPage(m_newsPage, kNewsDialog);
-    m_newsPage->deleteSignal.connect(SigC::slot(*this, &CInGameController::OnNewsDeleted));
-    m_newsPage->SetCaption(LogbookText(LogbookTextNews));
+    m_newsPage->trashClicked.connect(SigC::slot(*this, &CInGameController::OnNewsDeleted));
+    m_newsPage->SetCaption(true, LogbookText(LogbookTextNews));
     SetNewsFilter(0);
     m_newsPage->ShowReadButton(false);
     m_newsPage->ShowUnreadButton(false);
@@ -411,7 +420,7 @@ void CInGameController::RefreshNewsPage()
     {
         // Only the unread news are a filter of the page.
         m_newsPage->ClearMessages();
-        m_newsPage->ShowEmptyText(true);
+        m_newsPage->ShowNothingText(true);
     }
 }
 
@@ -419,7 +428,7 @@ void CInGameController::OnNewsDeleted(std::int32_t id)
 {
     if (!m_newsPage)
         return;
-    m_newsPage->RemoveMessage(id);
+    m_newsPage->RemoveMessage(id, true);
     IssueDeleteMessageCommand(static_cast<std::uint8_t>(LogbookTrader()), static_cast<std::uint16_t>(id));
 }
 
@@ -431,11 +440,12 @@ void CInGameController::OpenLogbuchAuftraege(std::uint8_t tab)
     CloseLogbuchAuftraege();
     m_ordersPage = std::make_unique<CLogbuchNachrichtenScreen>(1);
     m_ordersPage->Init(CentreDrawable(m_logbookCentre));
-    m_ordersPage->unreadTabSignal.connect([this] { SetAuftraegeTab(0); });
-    m_ordersPage->readTabSignal.connect([this] { SetAuftraegeTab(1); });
-    m_ordersPage->markReadSignal.connect([this](std::int32_t id, bool) { OnAuftragMarkedRead(id, true); });
-    m_ordersPage->markReadSecondSignal.connect([this](std::int32_t id, bool) { OnAuftragMarkedRead(id, false); });
-    m_ordersPage->deleteSignal.connect(SigC::slot(*this, &CInGameController::OnAuftragDeleted));
+    m_ordersPage->unreadTabSelected.connect([this] { SetAuftraegeTab(0); });
+    m_ordersPage->readTabSelected.connect([this] { SetAuftraegeTab(1); });
+    // Answer button 0 marks read; button 1 is the other mark, which marks nothing.
+    m_ordersPage->buttonClicked.connect([this](std::int32_t id, std::int32_t button)
+                                        { OnAuftragMarkedRead(id, button == 0); });
+    m_ordersPage->trashClicked.connect(SigC::slot(*this, &CInGameController::OnAuftragDeleted));
     SetAuftraegeTab(tab);
 }
 
@@ -454,14 +464,14 @@ void CInGameController::SetAuftraegeTab(std::uint8_t tab)
     m_ordersPage->ClearMessages();
     if (tab == 0)
     {
-        m_ordersPage->SetTabState(0);
-        m_ordersPage->SetCaption(LogbookText(LogbookTextUnreadOrders));
+        m_ordersPage->SetMode(0, 0);
+        m_ordersPage->SetCaption(true, LogbookText(LogbookTextUnreadOrders));
         m_rememberedOrdersTab = 0;
     }
     else if (tab == 1)
     {
-        m_ordersPage->SetTabState(1);
-        m_ordersPage->SetCaption(LogbookText(LogbookTextOrders));
+        m_ordersPage->SetMode(0, 1);
+        m_ordersPage->SetCaption(true, LogbookText(LogbookTextOrders));
         m_rememberedOrdersTab = 1;
     }
     RefreshAuftraegePage();
@@ -477,7 +487,7 @@ void CInGameController::OnAuftragMarkedRead(std::int32_t id, bool flag)
 {
     if (!m_ordersPage || !flag || m_ordersTab != 0)
         return;
-    m_ordersPage->RemoveMessage(id);
+    m_ordersPage->RemoveMessage(id, true);
     IssueMarkMessageReadCommand(static_cast<std::uint8_t>(LogbookTrader()), static_cast<std::uint16_t>(id));
 }
 
@@ -485,7 +495,7 @@ void CInGameController::OnAuftragDeleted(std::int32_t id)
 {
     if (!m_ordersPage || m_ordersTab != 1)
         return;
-    m_ordersPage->RemoveMessage(id);
+    m_ordersPage->RemoveMessage(id, true);
     IssueDeleteMessageCommand(static_cast<std::uint8_t>(LogbookTrader()), static_cast<std::uint16_t>(id));
 }
 
@@ -551,7 +561,8 @@ void CInGameController::FillPopulationDiagram(std::int32_t view)
             shown = std::min<std::uint32_t>((month + 12 - firstMonth) % 12, recorded);
         for (std::uint32_t k = 0; k < shown; ++k)
         {
-            const NationStatistics::Record& values = history.GetRecord(static_cast<std::uint16_t>(recorded - shown + k));
+            const NationStatistics::Record& values =
+                history.GetRecord(static_cast<std::uint16_t>(recorded - shown + k));
             for (std::size_t nation = 0; nation < series.size(); ++nation)
                 series[nation].emplace_back(static_cast<std::int32_t>(k), static_cast<std::int32_t>(values[nation]));
         }
@@ -675,25 +686,20 @@ void CInGameController::RefreshChronicle()
         return;
     const CNachrichtenListe& pool = CNachrichtenListe::Get();
     const std::vector<std::uint16_t> chain = MessageChain(pool.GetChronicleHead());
-    const bool missing = std::any_of(chain.begin(), chain.end(), [&](std::uint16_t i)
-                                     { return pool.IsRead(i) && !m_chroniclePage->HasMessage(i); });
+    const bool missing = std::any_of(
+        chain.begin(), chain.end(), [&](std::uint16_t i) { return pool.IsRead(i) && !m_chroniclePage->HasMessage(i); });
     if (missing)
     {
         m_chroniclePage->ClearMessages();
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            if (pool.IsRead(*it))
-                m_chroniclePage->AddMessage(MessageRow(*it, false));
+        for (const std::uint16_t index : chain)
+            if (pool.IsRead(index))
+                m_chroniclePage->AddMessage(MessageRow(index, false));
     }
     else
-    {
-        std::vector<std::int32_t> gone;
-        for (const CNachrichtEintrag& row : m_chroniclePage->GetMessages())
-            if (std::find(chain.begin(), chain.end(), row.id) == chain.end())
-                gone.push_back(row.id);
-        for (std::int32_t id : gone)
-            m_chroniclePage->RemoveMessage(id);
-    }
-    m_chroniclePage->ShowEmptyText(m_chroniclePage->GetMessageCount() == 0);
+        for (std::int32_t id : RollIds(*m_chroniclePage))
+            if (std::find(chain.begin(), chain.end(), id) == chain.end())
+                m_chroniclePage->RemoveMessage(id, true);
+    m_chroniclePage->ShowNothingText(m_chroniclePage->GetMessageCount() == 0);
 }
 
 void CInGameController::CloseChronik()

@@ -707,9 +707,6 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     renderer2D->SetRenderMode(8);
     ComputeVisibleRect();
-    ShipSelectionOverlays& overlays = ShipSelectionOverlays::Get();
-    overlays.SetViewOffset(m_visible[0], static_cast<float>(m_extentY - m_cameraY) - m_visibleHeight / 2.0f);
-    overlays.SetZoom(m_zoom);
     renderer2D->End();
     m_reflected = Options::Get().detailLevel == 2 && m_bumpEnvironment && RenderReflection(context);
 
@@ -789,6 +786,8 @@ void CSeaBattleView::UpdateShips()
     if (CTransformationNode* root = g_pWorldManager ? g_pWorldManager->WorldRoot() : nullptr)
         root->Transform();
     UpdateCamera();
+    // The scene reports each ship's screen point from here on, which the overlays take against this camera.
+    ComputeVisibleRect();
     for (std::uint32_t i = 0; i < slots; ++i)
         ships.SetShipLag(i, 0.0f);
 }
@@ -1154,12 +1153,19 @@ void CSeaBattleView::BuildProjectionMatrix(D3DMATRIX& projection) const
     projection = p;
 }
 
+void CSeaBattleView::SceneToScreen(float x, float height, float depth, float& sx, float& sy) const
+{
+    // The point's y across the tilted camera, as the view matrix's turn gives it; the visible rectangle is
+    // measured in that y.
+    const float across = height * std::cos(kTilt) - depth * std::sin(kTilt);
+    sx = (x - m_visible[0]) / m_zoom;
+    sy = (m_visible[3] - across) / m_zoom;
+}
+
 void CSeaBattleView::BattleToScreen(const BattleShip& ship, float& x, float& y) const
 {
-    const float bx = static_cast<float>(ship.x) / 65536.0f;
-    const float by = static_cast<float>(ship.y) / 65536.0f;
-    x = (bx - m_visible[0]) / m_zoom;
-    y = (m_visible[3] - 0.98f * by) / m_zoom;
+    const std::array<float, 3> at = ScenePoint(ship);
+    SceneToScreen(at[0], at[1], at[2], x, y);
 }
 
 bool QueryShownSeaBattle(std::uint16_t& battleIndex)

@@ -74,7 +74,11 @@ public:
     float GetBottom() const { return m_visible[1]; }
     // Left, bottom, right, top.
     const std::array<float, 4>& GetVisibleRect() const { return m_visible; }
-    // The ship's place in display pixels from the top-left corner.
+    // Where the scene draws its point (x, height above the sea, depth), in display pixels from the top-left corner:
+    // the view's tilt, camera and zoom. Every battle point the view, its arrows and markers and the ships' overlays
+    // put on the display comes from here, so that each sits on what the scene draws.
+    void SceneToScreen(float x, float height, float depth, float& sx, float& sy) const;
+    // The ship's place on the sea in display pixels from the top-left corner.
     void BattleToScreen(const BattleShip& ship, float& x, float& y) const;
     // The follow of the player's ship and the opening fly-in, which end the ships' update.
     void UpdateCamera();

@@ -21,6 +21,7 @@
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
 #include "ShipLoadProgress.h"
+#include "Ships.h"
 #include "Static.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
@@ -326,6 +327,22 @@ void ShipSelectionOverlays::ShipScreenPosition(std::uint32_t key, std::int32_t x
     Place(*found);
 }
 
+void ShipSelectionOverlays::ScreenPoint(const OverlayEntry& entry, float& x, float& y) const
+{
+    if (m_mode == BattleScene && ShownBattle())
+    {
+        // The scene reports the y it was given less 0.7 of the ship's depth and mast length together, both halves
+        // signed; the battle view looks down at an eighth turn, which draws a height as far up as the same depth.
+        const auto reportedX = static_cast<float>(static_cast<std::int16_t>(entry.x));
+        const auto reportedY = static_cast<float>(static_cast<std::int16_t>(entry.y));
+        const float depth = (static_cast<float>(m_viewArea[3]) - reportedY) / CShips::kScreenDepthScale;
+        g_pSeaBattleView->SceneToScreen(reportedX, 0.0f, depth, x, y);
+        return;
+    }
+    x = static_cast<float>(entry.x - static_cast<std::int32_t>(m_offsetX)) / m_zoom;
+    y = static_cast<float>(entry.y - static_cast<std::int32_t>(m_offsetY)) / m_zoom;
+}
+
 void ShipSelectionOverlays::Place(OverlayEntry& entry)
 {
     CDrawable* overlay = entry.overlay;
@@ -333,10 +350,11 @@ void ShipSelectionOverlays::Place(OverlayEntry& entry)
         return;
     const std::int32_t w = overlay->GetRect().Width();
     const std::int32_t h = overlay->GetRect().Height();
-    const auto px = static_cast<std::int32_t>(
-        static_cast<float>(entry.x - static_cast<std::int32_t>(m_offsetX)) / m_zoom - static_cast<float>(w) / 2.0f);
-    const auto py = static_cast<std::int32_t>(
-        static_cast<float>(entry.y - static_cast<std::int32_t>(m_offsetY)) / m_zoom - static_cast<float>(h));
+    float sx = 0.0f;
+    float sy = 0.0f;
+    ScreenPoint(entry, sx, sy);
+    const auto px = static_cast<std::int32_t>(sx - static_cast<float>(w) / 2.0f);
+    const auto py = static_cast<std::int32_t>(sy - static_cast<float>(h));
     const std::int32_t width = g_pApplication ? g_pApplication->GetScreenWidth() : 0;
     const std::int32_t height = g_pApplication ? g_pApplication->GetScreenHeight() : 0;
     if (px + w < 0 || py + h < 0 || px > width || py > height)

@@ -75,7 +75,8 @@ public:
     // A held overlay is no longer shown by its placement; shown or hidden at once.
     void MarkShip(std::uint32_t id, bool shown);
 
-    // The battle view's camera: the battle point of the display's top-left corner and the units per pixel.
+    // Outside the battle, the scene's reported point of the display's top-left corner and its units per pixel; in
+    // the battle the overlays stand where the battle view draws the reported points.
     void SetViewOffset(float x, float y);
     // A zoom of 0 or less is ignored.
     void SetZoom(float zoom);
@@ -105,6 +106,8 @@ private:
     void ReleaseScreens();
     void LoadScreens();
     void Place(OverlayEntry& entry);
+    // The display point of the entry's reported screen position.
+    void ScreenPoint(const OverlayEntry& entry, float& x, float& y) const;
     void Refresh(OverlayEntry& entry);
     void ShowSelection(std::uint32_t key, bool shown);
     void HideSelections(bool convoys);

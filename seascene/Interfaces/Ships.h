@@ -30,6 +30,8 @@ public:
     static constexpr int kShotQueue = 256;
     // The wakes drawn in one frame.
     static constexpr int kMostWakes = 20;
+    // Screen positions and picks count 0.7 of a depth or a mast's length as a unit of screen y below f.
+    static constexpr float kScreenDepthScale = 0.7f;
 
     struct SQueuedShot
     {

@@ -124,6 +124,16 @@ std::vector<SScreenLayout> BuildingScreens()
     return layouts;
 }
 
+std::uint32_t PortraitStartColour(std::int32_t pair)
+{
+    return 0x200000u + static_cast<std::uint32_t>(pair) * 0x040404u;
+}
+
+std::uint32_t PortraitLoopColour(std::int32_t pair)
+{
+    return 0x002080u + static_cast<std::uint32_t>(pair) * 0x030100u;
+}
+
 // The general parchment and its seven button rows along its foot, their buttons in the rows' upper part, since
 // a row stands 10 pixels lower than the parchment's foot. The "_Big" drawables only mark where the text and the
 // headline stand without a portrait.

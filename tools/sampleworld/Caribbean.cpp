@@ -472,15 +472,17 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[PersonNumberC] = "%1 days left";
     const char* const diceBarred[] = {"Nobody will play with you.", "The table is full.", "Come back tomorrow."};
     Run(t, DiceBarred, diceBarred);
-    const char* const diceWins[] = {"A pair! You win %1.", "Two pairs! You win %1.", "Three alike! You win %1.",
-                                    "A run! You win %1.", "A full house! You win %1."};
+    // The hands as the dice game ranks them: three, five and four of a kind around the full house and the run.
+    const char* const diceWins[] = {"Three alike! You win %1.", "Five alike! You win %1.", "A full house! You win %1.",
+                                    "A run! You win %1.", "Four alike! You win %1."};
     Run(t, DiceWins, diceWins);
-    const char* const diceNotes[] = {"Roll the dice.", "Hold the dice you keep.", "Roll again.", "Raise the stake.",
-                                     "Lower the stake."};
+    // The caption after the second roll, then the notes: rolling, too little money, a fresh game, the first roll.
+    const char* const diceNotes[] = {"New game", "The dice are rolling.", "You have too little money to play.",
+                                     "Set your stake and roll the dice.", "Hold the dice you keep and roll again."};
     Run(t, DiceNotes, diceNotes);
     t[DiceLoss] = "You lose %1.";
-    t[DiceNoteA] = "Double or nothing?";
-    t[DiceNoteB] = "The game is over.";
+    t[DiceNoteA] = "Roll the dice";
+    t[DiceNoteB] = "Roll again";
     t[NationLogNumber] = "%1 inhabitants";
     t[NationLogPlain] = "No figures yet.";
     t[TransferPlain] = "Drag the goods across.";
@@ -836,6 +838,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : SideStripScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : SeaChartScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : LogbookScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

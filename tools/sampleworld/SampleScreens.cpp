@@ -117,14 +117,17 @@ SScreenDrawable Button(const std::string& name, const SRect& rect, std::int32_t 
     return AnyButton(name, rect, textId, fontPixels, false);
 }
 
-SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum)
+namespace
+{
+SScreenDrawable AnySlider(const std::string& name, const SRect& rect, std::int32_t maximum, bool vertical)
 {
     SSliderRecord record;
     record.maximum = maximum;
     record.lineStepForward = 1;
     record.steps = 1;
+    record.flags = vertical ? 8u : 0u;
     record.background = {0, 0, rect.width, rect.height};
-    record.drag = {0, 0, 16, rect.height};
+    record.drag = vertical ? SSliderElement{0, 0, rect.width, 24} : SSliderElement{0, 0, 16, rect.height};
     record.backgroundAnimation = LookAnimation(ELook::Field);
     const ELook looks[] = {ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonPressed, ELook::ButtonHover};
     for (std::size_t state = 0; state < std::size(looks); ++state)
@@ -132,6 +135,17 @@ SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t 
     SScreenDrawable slider = Control("CSlider", name, rect);
     slider.ownData = WriteSliderRecord(record, kVersion, name);
     return slider;
+}
+} // namespace
+
+SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum)
+{
+    return AnySlider(name, rect, maximum, false);
+}
+
+SScreenDrawable VerticalSlider(const std::string& name, const SRect& rect, std::int32_t maximum)
+{
+    return AnySlider(name, rect, maximum, true);
 }
 
 SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int32_t textId, std::int32_t fontPixels)

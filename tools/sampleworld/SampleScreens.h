@@ -98,12 +98,20 @@ SScreenDrawable Edit(const std::string& name, const SRect& rect, std::int32_t fo
 SScreenDrawable Video(const std::string& name, const SRect& rect, const std::string& file = {});
 // A horizontal slider from 0 to the maximum: the field look as its track, a thumb of the button looks.
 SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t maximum);
+// The same standing upright, its thumb at the top.
+SScreenDrawable VerticalSlider(const std::string& name, const SRect& rect, std::int32_t maximum);
 } // namespace NLayout
 
 // The building centres' layouts: the template centre, the tavern's dice game and person panel, the governor's
 // wanted list, the event video and the general parchment with its seven button rows.
 std::vector<SScreenLayout> BuildingScreens();
 std::vector<SScreenLayout> ParchmentScreens();
+// The colours (0xRRGGBB) the sample world's QVM videos show: a portrait pair's start and loop videos, the rank-up
+// video and the wedding.
+std::uint32_t PortraitStartColour(std::int32_t pair);
+std::uint32_t PortraitLoopColour(std::int32_t pair);
+constexpr std::uint32_t kRankUpVideoColour = 0xC0A000u;
+constexpr std::uint32_t kWeddingVideoColour = 0xE060A0u;
 
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
@@ -211,6 +219,40 @@ namespace SeaLayout
 constexpr NLayout::SRect kLeftPanel{25, 110, 150, 470};
 constexpr NLayout::SRect kRightPanel{230, 110, 150, 470};
 } // namespace SeaLayout
+
+
+// The log book's pages: the message roll, the population page, the overview of the Caribbean, the personal and
+// wealth pages and the treasure map, with the small graphics of the overview's mark-up.
+std::vector<SScreenLayout> LogbookScreens();
+namespace LogbookLayout
+{
+constexpr std::int32_t kRollWidth = 560;
+constexpr std::int32_t kRollHeight = 560;
+// The roll's window and its slider: the cards show between the window's top and the slider's height.
+constexpr NLayout::SRect kRollWindow{20, 66, 500, 340};
+constexpr NLayout::SRect kRollSlider{522, 66, 16, 340};
+// A card's header block, W x H.
+constexpr NLayout::SRect kRollHeader{20, 420, 400, 60};
+constexpr std::int32_t kRollButtonWidth = 100;
+// The overview's map at 1/16 of the sea map, and its markers of the nations' colours (the fifth for the unknown).
+constexpr NLayout::SRect kOverviewMap{16, 40, 608, 480};
+constexpr std::int32_t kMarkerSize = 12;
+constexpr std::uint32_t kMarkerColours[5] = {0xFFFAFAFAu, 0xFF0D33FDu, 0xFFF0230Au, 0xFFFFFF58u, 0xFF808080u};
+constexpr std::int32_t kPersonalNameWidth = 200;
+constexpr NLayout::SRect kWealthPicture{240, 40, 300, 300};
+} // namespace LogbookLayout
+namespace LogbookTexts
+{
+constexpr std::int32_t kRollReadTab = 9740;
+constexpr std::int32_t kRollRoutesTab = 9741;
+constexpr std::int32_t kRollPiratesTab = 9742;
+constexpr std::int32_t kRollTrash = 9743;
+constexpr std::int32_t kPopulationNoData = 9744;
+constexpr std::int32_t kPopulationMonths = 9745;
+constexpr std::int32_t kPopulationYears = 9746;
+constexpr std::int32_t kTreasureNoMaps = 9747;
+constexpr std::int32_t kTreasureNext = 9748;
+} // namespace LogbookTexts
 
 
 // The layout files by their paths in the main archive.

@@ -227,16 +227,6 @@ std::string QvmFile(std::uint32_t rgb)
 }
 } // namespace
 
-std::uint32_t PortraitStartColour(std::int32_t pair)
-{
-    return 0x200000u + static_cast<std::uint32_t>(pair) * 0x040404u;
-}
-
-std::uint32_t PortraitLoopColour(std::int32_t pair)
-{
-    return 0x002080u + static_cast<std::uint32_t>(pair) * 0x030100u;
-}
-
 std::map<std::string, std::string> QvmVideoFiles()
 {
     std::map<std::string, std::string> files;
@@ -245,8 +235,8 @@ std::map<std::string, std::string> QvmVideoFiles()
         files[PortraitVideoTable::StartVideo(pair)] = QvmFile(PortraitStartColour(pair));
         files[PortraitVideoTable::LoopVideo(pair)] = QvmFile(PortraitLoopColour(pair));
     }
-    files["video/Aufstieg/Matrose.qvm"] = QvmFile(0xC0A000u);
-    files["video/Ereignisse/Hochzeit.qvm"] = QvmFile(0xE060A0u);
+    files["video/Aufstieg/Matrose.qvm"] = QvmFile(kRankUpVideoColour);
+    files["video/Ereignisse/Hochzeit.qvm"] = QvmFile(kWeddingVideoColour);
     return files;
 }
 } // namespace NSampleWorld

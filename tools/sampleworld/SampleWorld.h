@@ -165,10 +165,8 @@ std::map<std::string, std::string> BattleSeaFiles();
 // The QVM videos by their paths in the main archive: the 50 portrait pairs under "video/Portraits/", each start
 // video one solid colour and its loop video another, the rank-up video "video/Aufstieg/Matrose.qvm" and the wedding
 // "video/Ereignisse/Hochzeit.qvm"; every one a few frames with a short tone.
+// Their colours are SampleScreens.h's.
 std::map<std::string, std::string> QvmVideoFiles();
-// The colours (0xRRGGBB) of a portrait pair's start and loop videos.
-std::uint32_t PortraitStartColour(std::int32_t pair);
-std::uint32_t PortraitLoopColour(std::int32_t pair);
 
 // The program: 0 when the world is written, 1 with one line per broken rule or failure on err.
 int Run(const SDescription& description, const std::filesystem::path& folder, std::ostream& err);

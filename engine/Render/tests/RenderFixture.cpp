@@ -22,7 +22,8 @@ void RenderTest::SetUp()
     cls.lpfnWndProc = PlainProc;
     cls.lpszClassName = "RenderTest";
     ASSERT_NE(0, RegisterClassExA(&cls));
-    m_window = CreateWindowExA(0, "RenderTest", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    m_window = CreateWindowExA(0, "RenderTest", "", WS_POPUP, 0, 0, static_cast<int>(m_backBufferWidth),
+                               static_cast<int>(m_backBufferHeight), nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, m_window);
     m_graphics = new CTestGraphics();
     ASSERT_NE(nullptr, RenderDirect3D());
@@ -62,7 +63,10 @@ void RenderTest::InitializeDevice(D3DFORMAT depth)
         m_d3d->scriptDepth = true;
         m_d3d->formatAccepted = {depth};
     }
-    m_graphics->Initialize(D3DDEVTYPE_HAL, m_window, Windowed(depth), D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
+    D3DPRESENT_PARAMETERS params = Windowed(depth);
+    params.BackBufferWidth = m_backBufferWidth;
+    params.BackBufferHeight = m_backBufferHeight;
+    m_graphics->Initialize(D3DDEVTYPE_HAL, m_window, params, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0);
     ASSERT_NE(nullptr, m_d3d->lastDevice);
 }
 

@@ -402,4 +402,7 @@ protected:
     HWND m_window = nullptr;
     CTestGraphics* m_graphics = nullptr;
     CScriptedDirect3D* m_d3d = nullptr;
+    // The back buffer InitializeDevice asks for; a fixture of another display size sets it before SetUp.
+    UINT m_backBufferWidth = 320;
+    UINT m_backBufferHeight = 240;
 };

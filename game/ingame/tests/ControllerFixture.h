@@ -29,6 +29,7 @@
 #include "MissionHandler.h"
 #include "Namensregister.h"
 #include "NetGame.h"
+#include "NPC.h"
 #include "NotificationQueue.h"
 #include "OptionFlag.h"
 #include "Options.h"
@@ -79,6 +80,27 @@ inline void CleanControllerWorld()
     CNamensregister::Get().Clear();
     CEreignisListe::Get().Clear();
     SimRandom::GetWorld().Seed(1234);
+}
+
+// A person of the town at the place given, at the end of the town's chain, so that the chain holds the persons in
+// the order the test made them.
+inline std::uint16_t AddTownPerson(std::uint8_t town, std::uint8_t location, std::uint8_t type)
+{
+    const std::uint16_t person = World::AddNPC();
+    CNPC& npc = *World::GetNPC(person);
+    npc.type = type;
+    npc.location = location;
+    npc.firstName = static_cast<std::uint8_t>(person);
+    npc.familyName = 100;
+    World::MoveNPCToTown(person, town);
+    CStadt& home = *World::GetStadt(town);
+    home.firstNPC = npc.next;
+    npc.next = 0xFFFF;
+    std::uint16_t* link = &home.firstNPC;
+    while (*link < World::GetNPCTableSize())
+        link = &World::GetNPC(*link)->next;
+    *link = person;
+    return person;
 }
 
 // A text table of those texts, as the application loads one from memory.
@@ -379,9 +401,9 @@ protected:
     void WriteLogbookLayouts()
     {
         WriteCentreLayout();
-        for (const char* layout : {"Logbuch_Nachrichten_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
-                                   "scripts/TREASURE_MAP_800x600.screen", "Logbuch_Karibik_Uebersicht_800x600.screen",
-                                   "Logbuch_Persoenliches_800x600.screen", "Logbuch_Vermoegen_800x600.screen"})
+        for (const char* layout : {"scripts/Nachrichten_Rolle_800x600.screen", "scripts/LOGBUCH_EINWOHNERZAHL_800x600.screen",
+                                   "scripts/TREASURE_MAP_800x600.screen", "LOGBUCH_KARIBIKUEBERSICHT_800x600.screen",
+                                   "logbuch_persoenliches_800x600.screen", "logbuch_vermoegen_800x600.screen"})
             WriteLayout(layout, layout);
     }
 

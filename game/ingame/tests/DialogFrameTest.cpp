@@ -17,16 +17,22 @@
 #include "Button.h"
 #include "CommandTable.h"
 #include "GameCommands.h"
+#include "CenterButton.h"
 #include "HafenHandelScreen.h"
+#include "KneipeHosenRunterScreen.h"
+#include "KneipeZentraleScreen.h"
 #include "NPC.h"
 #include "PergamentAllgemeinScreen.h"
 #include "PrepareSeabattleScreen.h"
+#include "Rand.h"
 #include "SchiffsListeScreen.h"
 #include "SeaBattle.h"
 #include "StadttorScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
+#include "VideoPlaylist.h"
 #include "WarenHandelScreen.h"
+#include "Wuerfel.h"
 
 #include <iterator>
 
@@ -878,4 +884,138 @@ TEST_F(EncounterFrameTest, TheShipListOfAThreeShipConvoyShowsTheHoveredRowAndRep
     EXPECT_EQ(controller->GetChosenShip(), ships[1]);
     EXPECT_EQ(controller->GetShipList(), nullptr) << "closed by the choice";
     Frame();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The tavern with the real controller over the sample world's layouts, wording and QVM videos, the video plug-in
+// playing them on the rig's clock: a rail button for each guest beside the dice button, the dice button picked
+// through the window layer opens the dice game, whose opponent's portrait plays its start video and then its loop,
+// and a roll lets the five dice roll and stop.
+
+namespace
+{
+class TavernFrameTest : public TradeFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        TradeFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(EnterVideoPlugIn());
+        controller->SetCurrentTown(kTown);
+    }
+    void TearDown() override
+    {
+        if (controller)
+            controller->CloseAllDialogs();
+        // The generator's state at the start of a thread.
+        NWin32::SRand(1);
+        TradeFrameTest::TearDown();
+    }
+
+    static std::uint16_t Guest() { return AddTownPerson(kTown, NPC_LOCAT_TAVERN, NPC_TYPE_MISSION); }
+    void ClickOn(const NK2dLib::CDrawable& drawable)
+    {
+        const auto [x, y] = MiddleOf(drawable);
+        Click(x, y);
+    }
+    // Pixels of the rail buttons' looks in the button's rectangle.
+    int ButtonPixels(const NK2dLib::CDrawable& button) const
+    {
+        const SRect r = RectOf(button);
+        int found = 0;
+        for (ELook look : {ELook::ButtonNeutral, ELook::ButtonPressed, ELook::ButtonHover})
+            found += Count(r, LookColour(look));
+        return found;
+    }
+};
+} // namespace
+
+TEST_F(TavernFrameTest, TheDiceButtonOpensTheGameWhosePortraitStartsThenLoopsAndWhoseDiceRollAndStop)
+{
+    const std::uint16_t first = Guest();
+    const std::uint16_t second = Guest();
+    controller->OpenKneipeZentrale(kTown);
+    CKneipeZentraleScreen* tavern = controller->GetTavernCentre();
+    ASSERT_NE(tavern, nullptr);
+    ASSERT_NE(tavern->GetScreen(), nullptr) << "the sample layout";
+    ASSERT_EQ(tavern->GetEntries().size(), 3u) << "the dice button and one button per guest";
+    EXPECT_EQ(tavern->GetEntries()[0]->id, CKneipeZentraleScreen::DiceButton);
+    EXPECT_EQ(tavern->GetEntryId(0), first);
+    EXPECT_EQ(tavern->GetEntryId(1), second);
+
+    // A guest picked through the window layer takes the dice game's place.
+    Frame();
+    ClickOn(*tavern->GetEntries()[1]->button);
+    EXPECT_EQ(controller->GetTavernPerson(), first);
+    EXPECT_NE(controller->GetTavernHandle(), nullptr);
+    EXPECT_EQ(controller->GetDiceScreen(), nullptr);
+    m_session->PumpCommands();
+    controller->Update();
+    Frame();
+    Grab();
+    KeepWhole("tavern_centre");
+    for (const ZentraleButtonEntry* entry : tavern->GetEntries())
+    {
+        const SRect r = RectOf(*entry->button);
+        EXPECT_GT(ButtonPixels(*entry->button), r.width * r.height / 2) << "rail button " << entry->id;
+    }
+    EXPECT_GT(ButtonPixels(*tavern->GetLeaveButton()), 0) << "the leave button on top";
+    // The guest speaks from the general parchment beside the rail.
+    const CPergamentAllgemeinScreen* words = controller->GetPergamentDialog();
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->GetScreen()->GetPosition(), NK2dLib::CScreenPoint(58, 0));
+    EXPECT_GT(Count({100, 40, 300, 100}, LookColour(ELook::Field)), 300 * 100 * 9 / 10);
+
+    // The dice button picked through the window layer.
+    NWin32::SRand(10);
+    ClickOn(*tavern->GetEntries()[0]->button);
+    CKneipeHosenRunterScreen* dice = controller->GetDiceScreen();
+    ASSERT_NE(dice, nullptr);
+    ASSERT_NE(dice->GetScreen(), nullptr);
+    EXPECT_EQ(controller->GetTavernHandle(), nullptr) << "the guest's conversation closed";
+    const std::int32_t pair = 30 + kTown % 4;
+    const NK2dLib::CDrawable* portrait = dice->FindControl("S0000_Kneipe_Wuerfeln_Portrait");
+    ASSERT_NE(portrait, nullptr);
+    const SRect face = RectOf(*portrait);
+    const int area = face.width * face.height;
+    Frame();
+    Grab();
+    KeepWhole("tavern_dice_portrait_start");
+    EXPECT_GT(CountNear(face, NSampleWorld::PortraitStartColour(pair)), area * 9 / 10) << "the start video";
+    // The start video is a few frames long; the loop follows it and comes round again.
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    Grab();
+    KeepWhole("tavern_dice_portrait_loop");
+    EXPECT_GT(CountNear(face, NSampleWorld::PortraitLoopColour(pair)), area * 9 / 10) << "the loop video";
+    EXPECT_EQ(dice->GetPortraitPlaylist()->GetCurrentIndex(), 1);
+
+    // A roll through the window layer: the five dice roll and come to rest on the faces drawn.
+    const NK2dLib::CDrawable* roll = dice->FindControl("S0000_Kneipe_Wuerfeln_Wuerfel_Btn");
+    ASSERT_NE(roll, nullptr);
+    ClickOn(*roll);
+    EXPECT_EQ(controller->GetDiceState(), 1);
+    m_session->PumpCommands();
+    EXPECT_EQ(World::GetHaendler(0)->money, 100000 - 100) << "the stake is paid";
+    for (std::size_t die = 0; die < 5; ++die)
+        EXPECT_TRUE(dice->GetDie(die)->IsRolling()) << die;
+    Frame(100);
+    Grab();
+    KeepWhole("tavern_dice_rolling");
+    for (int i = 0; i < 40 && controller->IsDiceLocked(); ++i)
+        Frame(100);
+    EXPECT_FALSE(controller->IsDiceLocked()) << "every die came to rest";
+    for (std::size_t die = 0; die < 5; ++die)
+    {
+        EXPECT_FALSE(dice->GetDie(die)->IsRolling()) << die;
+        EXPECT_EQ(dice->GetDie(die)->GetValue(), controller->GetDiceFaces()[die]) << die;
+    }
+    Frame();
+    Grab();
+    KeepWhole("tavern_dice_stopped");
+    controller->CloseKneipeZentrale();
+    Frame();
+    controller->Update();
 }

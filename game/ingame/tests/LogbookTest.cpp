@@ -86,8 +86,8 @@ protected:
     static std::vector<std::int32_t> Rows(const CLogbuchNachrichtenScreen& page)
     {
         std::vector<std::int32_t> ids;
-        for (const CNachrichtEintrag& row : page.GetMessages())
-            ids.push_back(row.id);
+        for (std::int32_t i = 0; i < page.GetMessageCount(); ++i)
+            ids.push_back(page.GetMessageIdAt(i));
         return ids;
     }
     // The log-book commands issued since the last call, as (type, first argument).
@@ -222,6 +222,24 @@ TEST_F(Logbook, TheCentreHasItsSevenButtonsPausesAndKeepsItsPage)
     EXPECT_TRUE(controller->NoDialogOpen());
 }
 
+TEST_F(Logbook, EveryFrameUpdatesTheOpenCentreWhetherTheGameTimeMovedOrNot)
+{
+    controller->OpenLogbuchZentrale();
+    ASSERT_NE(controller->GetLogbuchCentre(), nullptr);
+    controller->GetLogbuchCentre()->SelectByValue(VK_F1 + 6);
+    const CLogbuchKaribikUebersichtScreen* overview = controller->GetLogbuchKaribikKarte();
+    ASSERT_NE(overview, nullptr);
+    const std::uint32_t built = overview->GetMarkerBuilds();
+    for (std::uint32_t frame = 1; frame <= 3; ++frame)
+    {
+        NextFrame(frame == 2 ? 0 : 512);
+        EXPECT_EQ(overview->GetMarkerBuilds(), built + frame) << "frame " << frame;
+    }
+    controller->CloseLogbuchZentrale();
+    controller->Update();
+    EXPECT_EQ(controller->GetLogbuchCentre(), nullptr);
+}
+
 TEST_F(Logbook, TheCentreOpensOnlyInTheChartAndTownViewsWithNoDialogOpen)
 {
     controller->RegisterDialog("OpenStadttor");
@@ -250,33 +268,36 @@ TEST_F(Logbook, TheNewsListTheUnreadNewsNewestFirstAndDeleteByCommand)
     EXPECT_FALSE(news->IsReadButtonShown());
     EXPECT_FALSE(news->IsUnreadButtonShown());
     EXPECT_EQ(Rows(*news), (std::vector<std::int32_t>{newer, older}));
-    EXPECT_EQ(news->GetUnreadCaption(), Integer(2));
-    EXPECT_FALSE(news->IsEmptyTextShown());
-    const CNachrichtEintrag& row = news->GetMessages().front();
+    EXPECT_EQ(news->GetUnreadButtonText(), Integer(2));
+    EXPECT_FALSE(news->IsNothingTextShown());
+    ASSERT_FALSE(news->GetPending().empty()) << "nothing drawn yet";
+    const CNachrichtEintrag& row = news->GetPending().front();
     const CNachricht& record = *CNachrichtenListe::Get().GetRecord(newer);
     std::u16string date, headline;
     FormatDateWithMonthName(date, record.day, record.month & 0x7F, static_cast<std::uint16_t>(record.year));
     record.FormatHeadline(headline);
     EXPECT_EQ(row.date, date);
     EXPECT_EQ(row.headline, headline);
-    EXPECT_EQ(row.kind, 2);
-    EXPECT_TRUE(row.flag);
+    EXPECT_TRUE(row.headlineShown && row.townShown && row.dateShown);
+    EXPECT_EQ(row.symbol, newer) << "the message's own type picks the symbol";
+    EXPECT_EQ(row.trashShown, 1);
 
     const std::uint16_t newest = Message(3, false);
     CNachrichtenListe::Get().MarkRead(w.player, older);
     controller->Update();
-    EXPECT_EQ(Rows(*news), (std::vector<std::int32_t>{newest, newer}));
-    EXPECT_EQ(news->GetUnreadCaption(), Integer(2));
+    EXPECT_EQ(Rows(*news), (std::vector<std::int32_t>{newer, newest})) << "a new card comes last";
+    EXPECT_EQ(news->GetUnreadButtonText(), Integer(2));
 
-    news->PressDelete(newer);
+    news->trashClicked.emit(newer);
     EXPECT_EQ(Rows(*news), std::vector<std::int32_t>{newest});
-    EXPECT_EQ(LogCommands(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdDeleteMessage, Argument(newer)}}));
+    EXPECT_EQ(LogCommands(),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdDeleteMessage, Argument(newer)}}));
     CNachrichtenListe::Get().MarkRead(w.player, newest);
     CNachrichtenListe::Get().MarkRead(w.player, newer);
     controller->Update();
-    EXPECT_EQ(news->GetMessageCount(), 0u);
-    EXPECT_TRUE(news->IsEmptyTextShown());
-    EXPECT_EQ(news->GetUnreadCaption(), Integer(0));
+    EXPECT_EQ(news->GetMessageCount(), 0);
+    EXPECT_TRUE(news->IsNothingTextShown());
+    EXPECT_EQ(news->GetUnreadButtonText(), Integer(0));
 }
 
 TEST_F(Logbook, OrdersAreMarkedReadInTheUnreadTabAndDeletedInTheReadTab)
@@ -288,36 +309,38 @@ TEST_F(Logbook, OrdersAreMarkedReadInTheUnreadTabAndDeletedInTheReadTab)
     controller->OpenLogbuchZentrale();
     CLogbuchNachrichtenScreen* orders = controller->GetLogbuchAuftraege();
     ASSERT_NE(orders, nullptr);
-    EXPECT_EQ(orders->GetTabState(), 0);
+    EXPECT_EQ(orders->GetMode(), 0);
     EXPECT_EQ(orders->GetCaption(), Text(4670));
     EXPECT_EQ(Rows(*orders), std::vector<std::int32_t>{unread});
-    EXPECT_FALSE(orders->GetMessages().front().flag);
-    EXPECT_EQ(orders->GetUnreadCaption(), Integer(1));
+    EXPECT_EQ(orders->GetPending().front().trashShown, 0);
+    EXPECT_EQ(orders->GetUnreadButtonText(), Integer(1));
 
-    orders->PressDelete(unread);
-    orders->PressMarkReadSecond(unread, true);
-    EXPECT_TRUE(LogCommands().empty()) << "no delete in the unread tab, and the second signal marks nothing";
-    orders->PressMarkRead(unread, true);
-    EXPECT_EQ(orders->GetMessageCount(), 0u);
-    EXPECT_EQ(LogCommands(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdMarkMessageRead, Argument(unread)}}));
+    orders->trashClicked.emit(unread);
+    orders->buttonClicked.emit(unread, 1);
+    EXPECT_TRUE(LogCommands().empty()) << "no delete in the unread tab, and the second button marks nothing";
+    orders->buttonClicked.emit(unread, 0);
+    EXPECT_EQ(orders->GetMessageCount(), 0);
+    EXPECT_EQ(LogCommands(),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdMarkMessageRead, Argument(unread)}}));
     // The command has run.
     CNachrichtenListe::Get().MarkRead(w.player, unread);
 
-    orders->PressReadTab();
-    EXPECT_EQ(orders->GetTabState(), 1);
-    EXPECT_EQ(Rows(*orders), (std::vector<std::int32_t>{read, unread}));
-    EXPECT_TRUE(orders->GetMessages().front().flag);
-    EXPECT_EQ(orders->GetUnreadCaption(), Integer(0));
-    orders->PressMarkRead(read, true);
+    orders->readTabSelected.emit();
+    EXPECT_EQ(controller->GetAuftraegeTab(), 1);
+    EXPECT_EQ(Rows(*orders), (std::vector<std::int32_t>{read, unread})) << "in chain order";
+    EXPECT_EQ(orders->GetPending().front().trashShown, 1);
+    EXPECT_EQ(orders->GetUnreadButtonText(), Integer(0));
+    orders->buttonClicked.emit(read, 0);
     EXPECT_TRUE(LogCommands().empty()) << "marking works only in the unread tab";
-    orders->PressDelete(read);
+    orders->trashClicked.emit(read);
     EXPECT_EQ(Rows(*orders), std::vector<std::int32_t>{unread});
-    EXPECT_EQ(LogCommands(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdDeleteMessage, Argument(read)}}));
+    EXPECT_EQ(LogCommands(),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{CmdDeleteMessage, Argument(read)}}));
 
     controller->CloseLogbuchZentrale();
     controller->OpenLogbuchZentrale();
     ASSERT_NE(controller->GetLogbuchAuftraege(), nullptr);
-    EXPECT_EQ(controller->GetLogbuchAuftraege()->GetTabState(), 1) << "the tab chosen last";
+    EXPECT_EQ(controller->GetLogbuchAuftraege()->GetCaption(), Text(4135)) << "the tab chosen last";
     EXPECT_EQ(controller->GetAuftraegeTab(), 1);
 }
 
@@ -504,7 +527,7 @@ TEST_F(Logbook, TheChronicleShowsItsReadEntriesAndPausesWhileOpen)
     // An entry read meanwhile gets its row at the next change of the clock.
     CNachrichtenListe::Get().GetRecord(hidden)->month &= ~CNachricht::UnreadMark;
     controller->Update();
-    EXPECT_EQ(page->GetMessageCount(), 2u) << "the clock stood";
+    EXPECT_EQ(page->GetMessageCount(), 2) << "the clock stood";
     NextFrame();
     EXPECT_EQ(Rows(*page), (std::vector<std::int32_t>{second, hidden, first}));
     CNachrichtenListe::Get().Remove(CNachrichtenListe::Chronicle, hidden);

@@ -180,22 +180,7 @@ protected:
     // A person of town 2 at the place given; the festival's when its type is 0.
     static std::uint16_t Person(std::uint8_t location, std::uint8_t type = NPC_TYPE_MISSION, std::uint8_t town = Town)
     {
-        const std::uint16_t person = World::AddNPC();
-        CNPC& npc = *World::GetNPC(person);
-        npc.type = type;
-        npc.location = location;
-        npc.firstName = static_cast<std::uint8_t>(person);
-        npc.familyName = 100;
-        World::MoveNPCToTown(person, town);
-        // At the chain's end, so that the chain holds the persons in the order the test made them.
-        CStadt& home = *World::GetStadt(town);
-        home.firstNPC = npc.next;
-        npc.next = 0xFFFF;
-        std::uint16_t* link = &home.firstNPC;
-        while (*link < World::GetNPCTableSize())
-            link = &World::GetNPC(*link)->next;
-        *link = person;
-        return person;
+        return AddTownPerson(town, location, type);
     }
 
     // Commands of the type issued since the last call.

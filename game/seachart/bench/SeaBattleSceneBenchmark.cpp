@@ -4,33 +4,27 @@
 // in the same run. The engine world's step is outside the timing. Run by hand.
 #include "k2d/Src/Messages.h"
 
-#include "ShipsFixture.h"
+#include "SeaBattleSceneStage.h"
 
 #include "Application.h"
 #include "BattleViewRig.h"
 #include "BattleViewWorld.h"
-#include "NetGame.h"
 #include "Options.h"
 #include "RenderData.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <utility>
 
 namespace
 {
-// The ships' test fixture, started once for the whole program, with the frigate's ship file the battle needs.
-class CSceneBench : public ShipsTest
+// The scene's stage, started once for the whole program at the fixture's back buffer.
+class CSceneBench : public CSeaBattleSceneStage
 {
 public:
+    CSceneBench() : CSeaBattleSceneStage(320, 240) {}
     void TestBody() override {}
-    void Start()
-    {
-        SetUp();
-        NSeaSceneWriter::WriteShip(Folder(), CShips::kShipFiles[SCHIFF_FREGATTE], NSeaSceneWriter::FixtureShip());
-    }
+    void Start() { SetUp(); }
     using ShipsTest::Frame;
     CRenderer3D* Renderer() { return m_renderer; }
     CGantrovaExtension* Facade() { return &m_facade; }
@@ -48,19 +42,12 @@ struct SSceneBattle
 {
     SSceneBattle() : renderer2D(log)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
         bench.Start();
         // Made after the fixture's manager, which stays the engine's own.
         resources = std::make_unique<NBattleViewRig::CRecResources>(log);
         log.quiet = true;
-        World::Reset();
-        SetNetGame(&net);
-        net.SetLocalTraderIndex(0);
         NK2dLib::g_pApplication = &application;
-        NK2dLib::g_pRenderer3D = bench.Renderer();
         NK2dLib::g_pResrcManager = resources.get();
-        g_pSceneFacade = bench.Facade();
         battle = &NBattleViewRig::MakeSeaBattle(20);
         view = std::make_unique<CSeaBattleView>("SeaBattleView", nullptr, -1);
         view->SetVisible(true);
@@ -71,7 +58,6 @@ struct SSceneBattle
     NBattleViewRig::Log log;
     std::unique_ptr<NBattleViewRig::CRecResources> resources;
     NBattleViewRig::CRecRenderer2D renderer2D;
-    NetGame net;
     CBenchApplication application;
     SeaBattle* battle = nullptr;
     std::unique_ptr<CSeaBattleView> view;

@@ -21,6 +21,7 @@
 #include "TextFormatting.h"
 #include "World.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,13 @@ class CNumberedView : public CSeaBattleView
 public:
     using CSeaBattleView::CSeaBattleView;
     void Number(std::uint16_t battle) { m_battleIndex = battle; }
+    // The camera of the rig's 800 × 600 display at zoom 1, the display's top at this y across the tilt.
+    static constexpr float kTop = 4000.0f;
+    void Look()
+    {
+        m_zoom = 1.0f;
+        m_visible = {0.0f, kTop - 600.0f, 800.0f, kTop};
+    }
     static constexpr D3DCOLOR kSea = 0xFF204868;
     // Run in the draw, where the scene renders its ships and reports those it removed by itself.
     std::function<void()> whileDrawn;
@@ -113,8 +121,16 @@ protected:
         g_pSceneFacade = m_facade.get();
         m_view = std::make_unique<CNumberedView>("SeaBattleView", nullptr, -1);
         m_view->Number(index);
+        m_view->Look();
         g_pSeaBattleView = m_view.get();
         return *battle;
+    }
+    // What the scene reports, from the area's far edge 8000 given to it, for a ship the view draws at the display
+    // point: 0.7 of its depth below that edge, the view looking down at an eighth turn.
+    static void ReportAt(std::uint32_t key, CScreenPoint at)
+    {
+        const float depth = (CNumberedView::kTop - static_cast<float>(at.y)) / 0.70710678f;
+        Overlays().ShipScreenPosition(key, at.x, static_cast<std::int32_t>(std::lround(8000.0f - 0.7f * depth)));
     }
     // The battle of an own and a foreign ship under a view that covers the screen, as the battle screen lays it
     // out, their overlays reported at the two points.
@@ -135,7 +151,7 @@ protected:
         Overlays().ShipAdded(1);
         Overlays().ShowShipSelection(own);
         for (std::uint32_t slot = 0; slot < 2; ++slot)
-            Overlays().ShipScreenPosition(slot, kBattlePoints[slot].x, kBattlePoints[slot].y);
+            ReportAt(slot, kBattlePoints[slot]);
         Frame();
     }
     static CDrawable* OverlayOf(std::uint32_t key)
@@ -476,8 +492,10 @@ TEST_F(ShipSelectionOverlaysTest, TheBattleOverlaysAreDrawnOverTheViewAboveTheir
         SCOPED_TRACE(slot);
         const CDrawable* overlay = Overlays().Find(slot)->overlay;
         ASSERT_TRUE(overlay->IsVisible());
-        // Centred above the point: the 80 × 50 overlay's foot stands on it.
-        EXPECT_EQ(CScreenPoint(points[slot].x - 40, points[slot].y - 50), overlay->GetPosition());
+        // Centred above the point: the 80 × 50 overlay's foot stands on it, to the pixel the report's rounding
+        // allows.
+        EXPECT_EQ(points[slot].x - 40, overlay->GetPosition().x);
+        EXPECT_NEAR(points[slot].y - 50, overlay->GetPosition().y, 1);
         int drawn = 0;
         for (int y = points[slot].y - 50; y < points[slot].y - 20; ++y)
             for (int x = points[slot].x - 40; x < points[slot].x + 40; ++x)

@@ -27,6 +27,7 @@
 #include "SampleScreens.h"
 #include "ZipFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,23 @@ protected:
         for (int y = rect.y; y < rect.y + rect.height; ++y)
             for (int x = rect.x; x < rect.x + rect.width; ++x)
                 found += At(x, y) == (colour & 0xFFFFFFu) ? 1 : 0;
+        return found;
+    }
+    // Pixels within `tolerance` of the colour in every channel, as a JPEG-coded video frame comes back.
+    int CountNear(const NSampleWorld::NLayout::SRect& rect, std::uint32_t colour, int tolerance = 24) const
+    {
+        const auto near = [colour, tolerance](std::uint32_t got)
+        {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((colour >> shift) & 0xFF) - static_cast<int>((got >> shift) & 0xFF)) >
+                    tolerance)
+                    return false;
+            return true;
+        };
+        int found = 0;
+        for (int y = rect.y; y < rect.y + rect.height; ++y)
+            for (int x = rect.x; x < rect.x + rect.width; ++x)
+                found += near(At(x, y)) ? 1 : 0;
         return found;
     }
     // A pixel of the whole grabbed frame; 0xFFFFFFFF outside it.

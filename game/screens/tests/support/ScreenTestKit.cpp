@@ -247,6 +247,10 @@ void ScreenTestKit::MountScreens(const std::vector<NSampleWorld::SScreenLayout>&
 
 void ScreenTestKit::MountSampleWorld(const std::map<std::string, std::string>& patch)
 {
+    // A screen closed since the last frame still holds its pictures until the deferred deletion, and the resource
+    // manager refuses a new archive while anything is open.
+    if (g_pWindowManager)
+        g_pWindowManager->UpdateFrame();
     m_application.SetArchive(nullptr);
     if (m_archive)
         arc_ReleaseContainer(m_archive);

@@ -700,7 +700,8 @@ TEST_F(SeaBattleArrowsTest, AnOrderArrowRunsFromTheShipTowardsTheDraggedPoint)
         const float z = View().GetZoom();
         BattleShip& ship = *battle.GetShip(1);
         ship.x = static_cast<std::int32_t>((rect[0] + 100.0f * z) * 65536.0f);
-        ship.y = static_cast<std::int32_t>((rect[3] - 100.0f * z) / 0.98f * 65536.0f);
+        // The scene draws a unit of y 25/18 deep, seen at an eighth turn.
+        ship.y = static_cast<std::int32_t>((rect[3] - 100.0f * z) / (0.70710678f * 1.3888888f) * 65536.0f);
         ship.selectedLocal = 1;
         View().OnMouse(NK2dLib::CScreenPoint(200, 100), 2);
         ClearLines();

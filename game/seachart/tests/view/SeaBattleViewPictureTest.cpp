@@ -140,8 +140,10 @@ TEST_F(SeaBattleViewPictureTest, TheFollowedShipIsDrawnWhereBattleToScreenPutsIt
         int level;
         std::int32_t x, y;
     };
-    // At the foot of the area the sea's depth and the screen mapping's factor differ least.
-    const SCase cases[] = {{2, 500, 420}, {2, 3000, 500}, {4, 1500, 800}, {4, 6000, 820}};
+    // From the foot of the area to its top, where a mapping by any other factor of depth than the tilt's misses by
+    // several pixels.
+    const SCase cases[] = {{2, 500, 420},   {2, 3000, 500},  {4, 1500, 800},  {4, 6000, 820},
+                           {0, 2500, 7500}, {2, 4000, 6000}, {4, 7000, 7100}, {3, 1200, 3900}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.level) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));

@@ -319,13 +319,6 @@ TEST_F(SeaBattleViewTest, AFrameFollowsItsStepsInOrder)
         const auto& rect = View().GetVisibleRect();
         EXPECT_EQ(static_cast<std::int32_t>((rect[0] + rect[2]) / 2.0f), battle.listenerX);
         EXPECT_EQ(static_cast<std::int32_t>((rect[1] + rect[3]) / 2.0f), battle.listenerY);
-        const ShipSelectionOverlays& overlays = ShipSelectionOverlays::Get();
-        EXPECT_FLOAT_EQ(rect[0], overlays.GetViewOffsetX());
-        EXPECT_FLOAT_EQ(1.5f, overlays.GetZoom());
-        NK2dLib::CScreenPoint centre;
-        View().GetCameraCentre(centre);
-        EXPECT_FLOAT_EQ(static_cast<float>(battle.GetViewRange() - centre.y) - 768.0f * 1.5f / 2.0f,
-                        overlays.GetViewOffsetY());
     }
 }
 

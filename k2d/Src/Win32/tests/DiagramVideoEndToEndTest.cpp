@@ -186,24 +186,7 @@ TEST_F(DiagramVideoEndToEndTest, ADiagramsSegmentsAndTheDrawableAfterIt)
 TEST_F(DiagramVideoEndToEndTest, AQvmVideoPlaysThroughThePlugIn)
 {
     ASSERT_TRUE(UseEngineImages());
-    IVyrClient* vyr = EngineState().vyrClient;
-    struct SRestore
-    {
-        NQvm::SEngineLinks links = NQvm::EngineLinks();
-        ~SRestore() { NQvm::EngineLinks() = links; }
-    } restore;
-    SExtensionInfo info{NGantrova::kEngineVersionTag,
-                        nullptr,
-                        nullptr,
-                        &m_graphics,
-                        m_renderer.get(),
-                        nullptr,
-                        m_resources.get(),
-                        nullptr,
-                        "",
-                        m_pad.get(),
-                        vyr};
-    ASSERT_TRUE(NQvm::EnterExtension(&info));
+    ASSERT_TRUE(EnterVideoPlugIn());
 
     NQvmWriter::SVideo video;
     video.width = 64;

@@ -18,6 +18,7 @@
 #include "K2dLibrary.h"
 #include "LibraryGlobals.h"
 #include "PngWriter.h"
+#include "QvmPlugIn.h"
 #include "RenderData.h"
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -210,6 +212,9 @@ protected:
     }
     void TearDown() override
     {
+        if (m_restoreVideoLinks)
+            m_restoreVideoLinks();
+        m_restoreVideoLinks = nullptr;
         if (m_imagesInUse)
         {
             EngineState().vyrClient = m_outerVyr;
@@ -276,6 +281,26 @@ protected:
         EngineState().vyrClient = vyr;
         g_pResrcManager = m_resources.get();
         return true;
+    }
+
+    // The video plug-in started on the fixture's engine objects as the engine starts it, so that QVM videos play on
+    // the fixture's clock; its links go back at the end. The program links the plug-in's classes to call it.
+    bool EnterVideoPlugIn()
+    {
+        if (!m_restoreVideoLinks)
+            m_restoreVideoLinks = [links = NQvm::EngineLinks()] { NQvm::EngineLinks() = links; };
+        SExtensionInfo info{NGantrova::kEngineVersionTag,
+                            nullptr,
+                            nullptr,
+                            &m_graphics,
+                            m_renderer.get(),
+                            nullptr,
+                            m_resources.get(),
+                            nullptr,
+                            "",
+                            m_pad.get(),
+                            EngineState().vyrClient};
+        return NQvm::EnterExtension(&info);
     }
 
     // One frame after `milliseconds` of frame time, from a cleared back buffer.
@@ -416,5 +441,6 @@ protected:
     std::vector<D3DCOLOR> m_frame;
     IVyrClient* m_outerVyr = nullptr;
     bool m_imagesInUse = false;
+    std::function<void()> m_restoreVideoLinks;
 };
 } // namespace

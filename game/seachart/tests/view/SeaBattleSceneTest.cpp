@@ -1,0 +1,377 @@
+// The battle view over the real sea scene on a 1024 × 768 offscreen device, with the library started over it, the
+// sample world's three overlay screens and the game's drawables: an open-sea battle of the fixture writer's ships,
+// drawn by the window manager's frame, view and overlays together. A failed comparison (or VENDRAL_KEEP_FRAMES)
+// keeps the frames as PNGs in "seabattle_scene_<pid>" of the temp folder.
+
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
+#include "SeaBattleSceneStage.h"
+
+#include "Archiver.h"
+#include "BattleShip.h"
+#include "BattleViewWorld.h"
+#include "DrawableFactory.h"
+#include "EngineState.h"
+#include "GameDrawables.h"
+#include "K2dLibrary.h"
+#include "Options.h"
+#include "PartMap.h"
+#include "PngWriter.h"
+#include "Renderer2D.h"
+#include "ResourceFileNames.h"
+#include "ResrcManager.h"
+#include "SeaBattle.h"
+#include "SeaBattleView.h"
+#include "WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// The display of the stage with no sound and no cursor of its own; its frames are the engine's scenes.
+class CSceneApplication : public NBattleViewRig::CBattleViewApplication
+{
+public:
+    bool BeginFrame() override
+    {
+        EngineState().graphics->BeginScene();
+        return true;
+    }
+    bool EndFrame() override
+    {
+        EngineState().graphics->EndScene();
+        return true;
+    }
+    void StartSound() override {}
+    void StopSound() override {}
+    void ShowSystemCursor() override {}
+    void HideSystemCursor() override {}
+};
+
+class SeaBattleSceneTest : public CSeaBattleSceneStage
+{
+protected:
+    SeaBattleSceneTest() : CSeaBattleSceneStage(kWidth, kHeight) {}
+
+    void SetUp() override
+    {
+        CSeaBattleSceneStage::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The scenes are the application's frames from here on, as in the program.
+        RenderDevice()->EndScene();
+        m_options = Options::Get();
+        Options::Get().detailLevel = 1;
+        // One resource manager and one archive for the engine, the library and the game, as in the program: the
+        // fixture's, with the sample world after the fixture's files.
+        for (const char* archive : {"smain.cpr", "sloca.cpr"})
+            ASSERT_EQ(1, arc_AppendArchive(Files().Archive(),
+                                           (std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive).c_str()));
+        // The application's archive first: the manager would refuse it with the fixture's resources open, and
+        // the start of the library reads the sample world's texts from it.
+        m_savedResources = std::exchange(NK2dLib::g_pResrcManager, nullptr);
+        m_application.SetArchive(Files().Archive());
+        NK2dLib::g_pResrcManager = &Manager();
+        m_savedApplication = NK2dLib::g_pApplication;
+        ASSERT_TRUE(NK2dLib::InitK2dLibrary(m_window, &m_application));
+        m_started = true;
+        RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
+        ASSERT_TRUE(NK2dLib::g_pPartMap->LoadPartMap("scripts\\menu\\partmap.007"));
+        // The sample world has no ship models and so no sail map: one of plain canvas beside the fixture's ships.
+        NSeaSceneWriter::WriteTexture(Folder(), "ships\\segelmap.vyr", 16, 16,
+                                      [](unsigned, unsigned) { return 0xFFF0E6D2u; });
+        // The sample world's fonts, compiled into the test's folder under the names the layouts give.
+        std::filesystem::create_directories(Folder() / "scripts");
+        const std::string fonts = NK2dLib::g_pResourceFileNames->GetFontBaseName();
+        NK2dLib::g_pResourceFileNames->SetFontBaseName("scripts/fonts.ini");
+        for (std::int32_t pixels : {12, 13, 16})
+            EXPECT_TRUE(NK2dLib::g_pResourceFileNames->GetFontFileName(pixels, nullptr)) << "font " << pixels;
+        NK2dLib::g_pResourceFileNames->SetFontBaseName(fonts.c_str());
+        m_renderer2D = std::make_unique<CRenderer2D>();
+        NK2dLib::g_pRenderer2D = m_renderer2D.get();
+    }
+    void TearDown() override
+    {
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
+        if (m_view)
+            m_view->Destroy();
+        m_view = nullptr;
+        g_pSeaBattleView = nullptr;
+        if (m_started)
+            NK2dLib::ExitK2dLibrary();
+        m_started = false;
+        NK2dLib::g_pRenderer2D = nullptr;
+        m_renderer2D.reset();
+        NK2dLib::g_pApplication = m_savedApplication;
+        NK2dLib::g_pResrcManager = m_savedResources;
+        Options::Get() = m_options;
+        // The fixture ends the scene it began.
+        RenderDevice()->BeginScene();
+        CSeaBattleSceneStage::TearDown();
+    }
+
+    // The own ship at (1000, 1000) in side 0, which the player steers, and a foreign one at (1300, 1010) in side 1,
+    // both with their overlays' selection arrows; the overlays are switched on for the battle before the view registers
+    // the ships, as the controller does.
+    void ShowBattle()
+    {
+        m_battle = &NBattleViewRig::MakeSeaBattle(2);
+        m_battle->firstParty = 0;
+        m_battle->choice = {1, 0};
+        m_battle->GetShip(0)->selectedLocal = 1;
+        for (std::uint32_t slot = 0; slot < 2; ++slot)
+        {
+            CSchiff& record = *World::GetSchiff(static_cast<std::uint16_t>(m_battle->GetShip(slot)->shipIndex));
+            record.cannons = 20;
+            record.crew = slot == 0 ? 5 : 30;
+            m_battle->GetShip(slot)->side = static_cast<std::uint8_t>(slot);
+        }
+        ShipSelectionOverlays::Get().Activate(ShipSelectionOverlays::BattleScene, m_battle->GetViewRange(),
+                                              m_battle->GetViewRange(), m_battle->GetViewRange(),
+                                              m_battle->GetViewRange());
+        m_view = new CSeaBattleView("SeaBattleView", nullptr, -1);
+        m_view->Create();
+        m_view->SetPosition(0, 0);
+        m_view->SetSize(kWidth, kHeight);
+        m_view->SetVisible(true);
+        g_pSeaBattleView = m_view;
+        ASSERT_TRUE(m_view->SetBattle(m_battle->battleIndex));
+        // The clouds, which drift with the frame counter's time, far out of sight: every test sees the same sea.
+        for (BattleCloud& cloud : m_view->GetClouds().Clouds())
+            cloud = {-100000.0f, -100000.0f, 300.0f, 300.0f, 0};
+        for (std::uint32_t slot = 0; slot < 2; ++slot)
+            ShipSelectionOverlays::Get().ShowShipSelection(m_battle->GetShip(slot)->shipIndex & 0xFFFF);
+    }
+
+    // One step of the engine's world and one frame of the application: the overlays' update and the window
+    // manager's drawing, read back before it is presented.
+    std::vector<D3DCOLOR> DrawFrame()
+    {
+        Frame();
+        m_application.BeginDrawingSection();
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        ShipSelectionOverlays::Get().Update();
+        NK2dLib::g_pWindowManager->Frame();
+        m_application.EndDrawingSection();
+        std::vector<D3DCOLOR> frame = BackBufferPixels();
+        m_graphics->Present(nullptr, nullptr, nullptr);
+        return frame;
+    }
+
+    // The frame as "<name>.png" in the process's folder; its path.
+    static std::string Keep(const std::string& name, const std::vector<D3DCOLOR>& frame)
+    {
+        std::vector<std::uint8_t> bgra;
+        bgra.reserve(frame.size() * 4);
+        for (D3DCOLOR p : frame)
+            bgra.insert(bgra.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
+        const auto folder = std::filesystem::temp_directory_path() / ("seabattle_scene_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / (name + ".png")).string();
+        NPngWriter::Write(path, kWidth, kHeight, bgra);
+        return path;
+    }
+    static bool Keeping() { return std::getenv("VENDRAL_KEEP_FRAMES") != nullptr; }
+    // The frame's square of 2 × half pixels about the point, each pixel as a block of `scale`, as "<name>.png".
+    static void KeepNear(const std::string& name, const std::vector<D3DCOLOR>& frame, int cx, int cy, int half,
+                         int scale)
+    {
+        const int side = 2 * half * scale;
+        std::vector<std::uint8_t> bgra;
+        bgra.reserve(static_cast<std::size_t>(side * side * 4));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                const D3DCOLOR p = At(frame, cx - half + x / scale, cy - half + y / scale);
+                bgra.insert(bgra.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), 255});
+            }
+        const auto folder = std::filesystem::temp_directory_path() / ("seabattle_scene_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        NPngWriter::Write((folder / (name + ".png")).string(), side, side, bgra);
+    }
+    // The largest difference of a colour channel between the two frames' pixels.
+    static int Difference(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b, int x, int y)
+    {
+        int most = 0;
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(int((At(a, x, y) >> shift) & 255) - int((At(b, x, y) >> shift) & 255)));
+        return most;
+    }
+    // Draws a frame, failing the test on an engine exception.
+    void Draw(std::vector<D3DCOLOR>& frame)
+    {
+        const SCaught caught = Catch([&] { frame = DrawFrame(); });
+        ASSERT_FALSE(caught.thrown) << caught.info << caught.thrower << caught.callers;
+    }
+
+    static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y)
+    {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+            return 0xFFFFFFFFu;
+        return frame[static_cast<std::size_t>(y * kWidth + x)] & 0xFFFFFFu;
+    }
+
+    Options m_options;
+    CSceneApplication m_application;
+    NK2dLib::CApplication* m_savedApplication = nullptr;
+    CResrcManager* m_savedResources = nullptr;
+    std::unique_ptr<CRenderer2D> m_renderer2D;
+    bool m_started = false;
+    SeaBattle* m_battle = nullptr;
+    CSeaBattleView* m_view = nullptr;
+};
+
+TEST_F(SeaBattleSceneTest, EachOverlayStandsOnTheShipTheSceneDraws)
+{
+    const SCaught caught = Catch([&] { ShowBattle(); });
+    ASSERT_FALSE(caught.thrown) << caught.info << caught.thrower << caught.callers;
+    if (HasFatalFailure())
+        return;
+    ShipSelectionOverlays& overlays = ShipSelectionOverlays::Get();
+    // A few frames for the camera to settle on the own ship, the last with the overlays.
+    std::vector<D3DCOLOR> shown;
+    for (int f = 0; f < 4; ++f)
+        ASSERT_NO_FATAL_FAILURE(Draw(shown));
+    struct SPlace
+    {
+        float sx, sy;
+        int footX, footY;
+    };
+    std::vector<SPlace> places;
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+    {
+        const ShipSelectionOverlays::OverlayEntry* entry = overlays.Find(slot);
+        ASSERT_TRUE(entry && entry->overlay) << slot;
+        ASSERT_TRUE(entry->overlay->IsVisible()) << slot;
+        SPlace place{};
+        m_view->BattleToScreen(*m_battle->GetShip(slot), place.sx, place.sy);
+        const NK2dLib::CScreenPoint at = entry->overlay->GetPosition();
+        place.footX = at.x + entry->overlay->GetRect().Width() / 2;
+        place.footY = at.y + entry->overlay->GetRect().Height();
+        places.push_back(place);
+    }
+    // The scene's ships alone, then the sea alone with the ships parked out of sight.
+    std::vector<D3DCOLOR> ships;
+    std::vector<D3DCOLOR> sea;
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+        overlays.MarkShip(slot, false);
+    ASSERT_NO_FATAL_FAILURE(Draw(ships));
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+        m_battle->GetShip(slot)->flags |= BATTLESHIP_GONE;
+    ASSERT_NO_FATAL_FAILURE(Draw(sea));
+    bool failed = false;
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const SPlace& p = places[slot];
+        // The ship as the scene drew it: what the frame of the parked ships lacks about its point.
+        int top = kHeight, bottom = -1, left = kWidth, right = -1;
+        const int px = static_cast<int>(p.sx);
+        const int py = static_cast<int>(p.sy);
+        for (int y = py - 60; y < py + 30; ++y)
+            for (int x = px - 30; x < px + 30; ++x)
+                if (Difference(ships, sea, x, y) >= 40)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "no ship drawn about (" << p.sx << ", " << p.sy << ")";
+        // The ship's point, where the arrows start and the mouse finds the ship, lies on the drawn ship.
+        const bool onShip = p.sx >= static_cast<float>(left) && p.sx <= static_cast<float>(right + 1) &&
+                            p.sy >= static_cast<float>(top) && p.sy <= static_cast<float>(bottom + 1);
+        EXPECT_TRUE(onShip) << "the point (" << p.sx << ", " << p.sy << "), the ship " << left << ".." << right << " × "
+                            << top << ".." << bottom;
+        // The overlay stands centred on the scene's mast top, which is the drawn ship's top, straight above the
+        // ship's point.
+        const bool above = std::abs(static_cast<float>(p.footX) - p.sx) <= 3.0f && std::abs(p.footY - top) <= 3;
+        EXPECT_TRUE(above) << "the overlay's foot (" << p.footX << ", " << p.footY << "), the ship's top " << top
+                           << " above the point (" << p.sx << ", " << p.sy << ")";
+        failed = failed || !onShip || !above;
+        if (failed || Keeping())
+            KeepNear("overlay_of_ship" + std::to_string(slot), shown, px, py - 20, 60, 6);
+    }
+    if (failed || Keeping())
+    {
+        std::printf("frames kept beside %s\n", Keep("overlays", shown).c_str());
+        Keep("ships", ships);
+        Keep("sea", sea);
+    }
+}
+TEST_F(SeaBattleSceneTest, TheOrderArrowRunsFromTheDrawnShipTowardsTheHeldRightButton)
+{
+    const SCaught caught = Catch([&] { ShowBattle(); });
+    ASSERT_FALSE(caught.thrown) << caught.info << caught.thrower << caught.callers;
+    if (HasFatalFailure())
+        return;
+    // The overlays held out of the way, the frame without the arrow and the one with the right button held at
+    // the point; the lines add their grey to the sea.
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+        ShipSelectionOverlays::Get().MarkShip(slot, false);
+    std::vector<D3DCOLOR> plain;
+    for (int f = 0; f < 4; ++f)
+        ASSERT_NO_FATAL_FAILURE(Draw(plain));
+    const NK2dLib::CScreenPoint mouse(640, 250);
+    m_view->OnMouse(mouse, 2);
+    std::vector<D3DCOLOR> frame;
+    ASSERT_NO_FATAL_FAILURE(Draw(frame));
+    float ox = 0.0f;
+    float oy = 0.0f;
+    m_view->BattleToScreen(*m_battle->GetShip(0), ox, oy);
+    const auto grey = [&](int x, int y)
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                bool added = true;
+                for (int shift : {0, 8, 16})
+                {
+                    const int more = int((At(frame, x + dx, y + dy) >> shift) & 255) -
+                                     int((At(plain, x + dx, y + dy) >> shift) & 255);
+                    // Clamped at white.
+                    added =
+                        added && (std::abs(more - 0x64) <= 3 || ((At(frame, x + dx, y + dy) >> shift) & 255) == 255);
+                }
+                if (added)
+                    return true;
+            }
+        return false;
+    };
+    // Both sides of the shaft, 15 pixels at zoom 1 either side of the line from the ship's point to the mouse,
+    // and nothing of it behind the ship.
+    const float half = 15.0f / m_view->GetZoom();
+    const float length = std::hypot(static_cast<float>(mouse.x) - ox, static_cast<float>(mouse.y) - oy);
+    const float ux = (static_cast<float>(mouse.x) - ox) / length;
+    const float uy = (static_cast<float>(mouse.y) - oy) / length;
+    bool failed = false;
+    for (float t : {20.0f, 60.0f, 120.0f, 180.0f})
+        for (float side : {-half, half})
+        {
+            const bool drawn =
+                grey(static_cast<int>(ox + t * ux - side * uy), static_cast<int>(oy + t * uy + side * ux));
+            EXPECT_TRUE(drawn) << "the shaft at " << t << ", " << side;
+            failed = failed || !drawn;
+        }
+    const bool behind =
+        grey(static_cast<int>(ox - 20.0f * ux - half * uy), static_cast<int>(oy - 20.0f * uy + half * ux));
+    EXPECT_FALSE(behind) << "the shaft behind the ship";
+    failed = failed || behind;
+    m_view->OnMouse(mouse, 3);
+    if (failed || Keeping())
+        std::printf("frames kept beside %s\n", Keep("arrow", frame).c_str());
+}
+} // namespace

@@ -1,0 +1,169 @@
+#include "SampleScreens.h"
+
+#include "ControlRecords.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace NSampleWorld
+{
+namespace
+{
+using namespace NLayout;
+using namespace LogbookLayout;
+using namespace LogbookTexts;
+
+constexpr std::uint32_t kLogbookInk = 0xFF000000u;
+constexpr std::uint32_t kLogbookWhite = 0xFFFFFFFFu;
+
+std::string LogbookName(const char* format, int n)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+SScreenLayout LogbookRoll()
+{
+    const SRect& size = kRollHeader;
+    std::vector<SScreenDrawable> children = {
+        Picture("NR_Back", {0, 0, kRollWidth, kRollHeight}, ELook::Panel),
+        Text("Nachrichten_Caption", {20, 6, 400, 22}, -1, 16),
+        CheckButton("S0000_Nachrichten_Btn_Ungelesen", {20, 34, 120, 26}, -1, 13),
+        CheckButton("S0000_Nachrichten_Btn_Gelesen", {150, 34, 120, 26}, kRollReadTab, 13),
+        CheckButton("S0000_Nachrichten_Btn_Handelsrouten", {20, 34, 120, 26}, kRollRoutesTab, 13),
+        CheckButton("S0000_Nachrichten_Btn_Vendral", {150, 34, 120, 26}, kRollPiratesTab, 13),
+        Picture("NR_Fenster", kRollWindow, ELook::Field),
+        Plain("CDrawable", "S0000_Nachrichten_Window_Size_Helper", kRollWindow),
+        VerticalSlider("S0000_Nachrichten_Slider", kRollSlider, 10),
+        Text("S0000_Nachrichten_Nothing_Text", {kRollWindow.x + 20, kRollWindow.y + 20, 400, 20}, -1, 13),
+        // The card's templates, hidden below the window.
+        Plain("CDrawable", "S0000_Nachrichten_Ueberschrift_Size_Tmpl", size),
+        Text("S0000_Nachrichten_Ueberschrift_Tmpl", {size.x, size.y + 4, size.width, 20}, -1, 16),
+        Text("S0000_Nachrichten_Stadt_Tmpl", {size.x + 10, size.y + 28, 200, 16}, -1, 12),
+        Text("S0000_Nachrichten_Datum_Tmpl", {size.x + 220, size.y + 28, 180, 16}, -1, 12, kLogbookInk, 1),
+        RichText("S0000_Nachrichten_Text_Tmpl", {size.x, size.y + size.height, size.width, 40}, -1, 12),
+        Button("S0000_Nachrichten_Muelleimer_Tmpl", {size.x, size.y + 70, 24, 24}, kRollTrash, 12),
+        Picture("Nachrichten_Symbol_Tmpl", {size.x + 30, size.y + 70, 64, 64}, ELook::Frame),
+        Picture("Nachrichten_Trennbalken_Tmpl", {size.x + 100, size.y + 70, 300, 4}, ELook::Frame)};
+    for (int i = 1; i <= 3; ++i)
+        children.push_back(Button(LogbookName("S0000_Nachrichten_Button_Tmpl_%02d", i),
+                                  {size.x + 100 * i, size.y + 80, kRollButtonWidth, 24}, -1, 12));
+    for (SScreenDrawable& child : children)
+        if (child.windowName.find("Tmpl") != std::string::npos || child.windowName.find("Helper") != std::string::npos)
+            child.flags = 1;
+    return {"Nachrichten_Rolle_800x600.screen",
+            Screen("Nachrichten_Rolle", kRollWidth, kRollHeight, std::move(children))};
+}
+
+SScreenLayout LogbookPopulation()
+{
+    std::vector<SScreenDrawable> children = {
+        Picture("LE_Back", {0, 0, 560, 440}, ELook::Panel),
+        Text("S0000_LB_Einwohnerzahl_Ueberschrift", {20, 10, 520, 24}, -1, 16, kLogbookInk, 2),
+        Plain("CStormhelmDiagramm", "S0000_LB_Einwohnerzahl_Diagramm", {20, 40, 400, 260}),
+        Text("S0000_LB_Einwohnerzahl_Keine_Daten_Txt", {40, 150, 360, 20}, kPopulationNoData, 13, kLogbookInk, 2),
+        CheckButton("S0000_LB_Einwohnerzahl_12Monate_Btn", {40, 400, 200, 26}, kPopulationMonths, 13),
+        CheckButton("S0000_LB_Einwohnerzahl_Spielbeginn_Btn", {300, 400, 200, 26}, kPopulationYears, 13)};
+    for (int i = 0; i < 4; ++i)
+    {
+        children.push_back(
+            Text(LogbookName("S0000_LB_Einwohnerzahl_Nation_%02d_Name", i + 1), {20, 310 + 22 * i, 250, 20}, -1, 13));
+        children.push_back(Text(LogbookName("S0000_LB_Einwohnerzahl_Einwohner_Txt_%02d", i),
+                                {280, 310 + 22 * i, 140, 20}, -1, 13, kLogbookInk, 1));
+    }
+    return {"LOGBUCH_EINWOHNERZAHL_800x600.screen", Screen("Logbuch_Einwohnerzahl", 560, 440, std::move(children))};
+}
+
+SScreenLayout LogbookOverview()
+{
+    std::vector<SScreenDrawable> children = {
+        Picture("KK_Back", {0, 0, kOverviewMap.width + 32, kOverviewMap.height + 56}, ELook::Panel),
+        Picture("KK_Karte", kOverviewMap, ELook::Field),
+        RichText("KK_ToolTipLayout", {20, 20, 220, 40}, -1, 12, kLogbookWhite)};
+    for (int n = 0; n < 5; ++n)
+    {
+        SScreenDrawable marker = FilledText(LogbookName("KK_TmplBtn_%02i", n + 1), {0, 0, kMarkerSize, kMarkerSize},
+                                            kMarkerColours[static_cast<std::size_t>(n)]);
+        marker.flags = 1;
+        children.push_back(marker);
+    }
+    return {"LOGBUCH_KARIBIKUEBERSICHT_800x600.screen", Screen("Logbuch_KaribikUebersicht", kOverviewMap.width + 32,
+                                                               kOverviewMap.height + 56, std::move(children))};
+}
+
+SScreenLayout LogbookPersonal()
+{
+    std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 600, 460}, ELook::Panel)};
+    const char* const rows[] = {"LP_Name",      "LP_Rang",     "LP_Ruf",          "LP_Ehefrau",
+                                "LP_Missionen", "LP_Versenkt", "LP_VendralWesch", "LP_Annektionen"};
+    for (int i = 0; i < 8; ++i)
+        children.push_back(Text(rows[i], {160, 14 + 24 * i, i == 0 ? kPersonalNameWidth : 260, 20}, -1, 13));
+    for (int n = 1; n <= 4; ++n)
+    {
+        const int y = 214 + 40 * (n - 1);
+        children.push_back(Text(LogbookName("LP_Verhaeltnis_%02i", n), {20, y, 130, 20}, -1, 12));
+        children.push_back(RichText(LogbookName("LP_Nation_Kriege_%02i", n), {160, y, 200, 36}, -1, 12));
+        children.push_back(RichText(LogbookName("LP_Nation_Kaper_%02i", n), {370, y, 210, 36}, -1, 12));
+    }
+    for (int i = 1; i <= 5; ++i)
+    {
+        const int y = 374 + 16 * (i - 1);
+        children.push_back(Text(LogbookName("LP_GroessteStadt_%02i", i), {160, y, 200, 16}, -1, 12));
+        children.push_back(
+            Text(LogbookName("LP_GroessteStadt_Einwohner_%02i", i), {370, y, 100, 16}, -1, 12, kLogbookInk, 1));
+    }
+    return {"logbuch_persoenliches_800x600.screen", Screen("Logbuch_Persoenliches", 600, 460, std::move(children))};
+}
+
+SScreenLayout LogbookWealth()
+{
+    std::vector<SScreenDrawable> children = {Picture("LV_Back", {0, 0, 560, 400}, ELook::Panel)};
+    const char* const amounts[] = {"LV_AktuelleBeute", "LV_MatrosenAnteil", "LV_EigenerAnteil", "LV_Privatvermoegen"};
+    for (int i = 0; i < 4; ++i)
+        children.push_back(Text(amounts[i], {20, 40 + 40 * i, 200, 22}, -1, 13, kLogbookInk, 1));
+    SStaticImgRecord picture;
+    picture.right = kWealthPicture.width;
+    picture.bottom = kWealthPicture.height;
+    SScreenDrawable image = Plain("CStaticImg", "LV_Image", kWealthPicture);
+    image.ownData = WriteStaticImgRecord(picture);
+    children.push_back(image);
+    return {"logbuch_vermoegen_800x600.screen", Screen("Logbuch_Vermoegen", 560, 400, std::move(children))};
+}
+
+SScreenLayout LogbookTreasureMap()
+{
+    std::vector<SScreenDrawable> children = {
+        Picture("TM_Back", {0, 0, 560, 440}, ELook::Panel),
+        Text("S0000_TreasureMap_Headline", {20, 10, 520, 24}, -1, 16, kLogbookInk, 2),
+        Text("S0000_TreasureMap_NoMaps_Text", {40, 200, 480, 20}, kTreasureNoMaps, 13, kLogbookInk, 2),
+        Plain("CTreasureMap", "S0000_TreasureMap_Map", {80, 40, 400, 320}),
+        Text("KSK_SchatzLokalisation", {20, 370, 520, 20}, -1, 13, kLogbookInk, 2),
+        Button("S0000_TreasureMap_Next_Btn", {400, 400, 140, 28}, kTreasureNext, 13)};
+    return {"TREASURE_MAP_800x600.screen", Screen("Treasure_Map", 560, 440, std::move(children))};
+}
+
+// A small graphic of the mark-up: one picture of a look over the whole screen.
+SScreenLayout LogbookGraphic(const std::string& name, ELook look, std::int32_t width)
+{
+    return {name + "_800x600.screen", Screen(name, width, 14, {Picture(name + "_Bild", {0, 0, width, 14}, look)})};
+}
+} // namespace
+
+std::vector<SScreenLayout> LogbookScreens()
+{
+    std::vector<SScreenLayout> screens = {LogbookRoll(),
+                                          LogbookPopulation(),
+                                          LogbookOverview(),
+                                          LogbookPersonal(),
+                                          LogbookWealth(),
+                                          LogbookTreasureMap(),
+                                          LogbookGraphic("INTEXT_EINWOHNER", ELook::ButtonPressed, 14),
+                                          LogbookGraphic("INTEXT_KANONE", ELook::Frame, 14)};
+    for (int ware = 0; ware < 15; ++ware)
+        screens.push_back(LogbookGraphic(LogbookName("INTEXT_SCREEN_WARE_%02i", ware),
+                                         ware % 2 ? ELook::ButtonHover : ELook::ButtonNeutral, 14));
+    return screens;
+}
+} // namespace NSampleWorld
