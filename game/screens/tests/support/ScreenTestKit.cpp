@@ -8,6 +8,7 @@
 #include "WindowManager.h"
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cxxabi.h>
 
@@ -125,7 +126,13 @@ std::vector<std::string> CSlotRecord::Take()
 
 std::vector<std::uint8_t> TestTextTable(const std::vector<STestText>& texts)
 {
-    std::vector<STestText> sorted = texts;
+    // An id given twice keeps its last entry, whatever else the list holds: a sort that is not stable would let
+    // the table's length decide which of the two the lookup finds.
+    std::vector<STestText> sorted;
+    std::set<std::uint32_t> given;
+    for (auto text = texts.rbegin(); text != texts.rend(); ++text)
+        if (given.insert(text->id).second)
+            sorted.push_back(*text);
     std::sort(sorted.begin(), sorted.end(),
               [](const STestText& a, const STestText& b)
               { return static_cast<std::int32_t>(a.id) < static_cast<std::int32_t>(b.id); });
