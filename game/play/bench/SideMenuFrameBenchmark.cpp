@@ -4,57 +4,35 @@
 // goods list shown in turn), the top menus and the date and money bar updated and drawn, against the same frame
 // with the three screens hidden. Each reports its mean and 95th percentile in milliseconds; run with
 // LP_NUM_THREADS=1 for llvmpipe on one core.
+#include "ProgramBenchmark.h"
+
 #include "Application.h"
 #include "CInGameController.h"
 #include "DateGoldBarScreen.h"
+#include "Haendler.h"
+#include "HauptmenuScreen.h"
 #include "HeadlessGame.h"
 #include "HeadlessOptions.h"
 #include "Konvoi.h"
 #include "LibraryGlobals.h"
 #include "MenuNavigator.h"
-#include "Haendler.h"
-#include "HauptmenuScreen.h"
-#include "Modules.h"
 #include "NetGame.h"
-#include "ProgramEntry.h"
 #include "Schiff.h"
 #include "SideMenuScreen.h"
 #include "TopMenusScreen.h"
-#include "Win32Window.h"
 #include "World.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
 constexpr std::uint32_t kConvoyShips = 10;
 
-void SideMenuPercentiles(benchmark::State& state, std::vector<double>& times)
-{
-    if (times.empty())
-        return;
-    std::sort(times.begin(), times.end());
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    state.counters["mean_ms"] = sum / static_cast<double>(times.size());
-    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
-}
-
 void ShowFrameScreens(bool shown)
 {
     CInGameController* controller = CInGameController::Get();
-    ScreenController* screens[] = {controller->GetSideMenu(), controller->GetDateGoldBar(),
-                                   controller->GetTopMenus()};
+    ScreenController* screens[] = {controller->GetSideMenu(), controller->GetDateGoldBar(), controller->GetTopMenus()};
     for (ScreenController* screen : screens)
         if (screen)
             shown ? screen->Show() : screen->Hide();
@@ -64,20 +42,21 @@ void RunSideMenuFrames(benchmark::State& state, bool shown)
 {
     ShowFrameScreens(shown);
     CSideMenuScreen* side = CInGameController::Get()->GetSideMenu();
-    std::vector<double> times;
     std::int32_t tab = 0;
-    for (auto _ : state)
-    {
-        if (side)
-            side->SelectTab(tab);
-        tab = 1 - tab;
-        const auto start = std::chrono::steady_clock::now();
-        NK2dLib::g_pApplication->SetClearRequest(true);
-        benchmark::DoNotOptimize(NK2dLib::g_pApplication->RunFrame());
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    NProgramBenchmark::TimeFrames(
+        state,
+        [&]
+        {
+            if (side)
+                side->SelectTab(tab);
+            tab = 1 - tab;
+        },
+        []
+        {
+            NK2dLib::g_pApplication->SetClearRequest(true);
+            benchmark::DoNotOptimize(NK2dLib::g_pApplication->RunFrame());
+        });
     ShowFrameScreens(true);
-    SideMenuPercentiles(state, times);
 }
 
 void BM_FrameWithSideMenu(benchmark::State& state)
@@ -94,8 +73,8 @@ void BM_FrameWithoutSideMenu(benchmark::State& state)
 void GrowPlayerConvoy()
 {
     const std::uint32_t trader = GetNetGame().GetLocalTraderIndex();
-    const CHaendler* house = trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader))
-                                                                 : nullptr;
+    const CHaendler* house =
+        trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
     CKonvoi* convoy = house ? World::GetLiveKonvoi(house->firstKonvoi) : nullptr;
     if (!convoy)
         return;
@@ -110,20 +89,11 @@ void GrowPlayerConvoy()
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
     benchmark::Initialize(&argc, argv);
-    const std::filesystem::path caller = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vendral_side_menu_benchmark_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "scripts");
-    for (const char* archive : {"smain.cpr", "sloca.cpr"})
-        std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive, folder / archive,
-                                   std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::current_path(folder);
+    NProgramBenchmark::CProgramFolder folder("vendral_side_menu_benchmark");
     {
         SHeadlessOptions options;
-        options.dataFolder = folder.string();
+        options.dataFolder = folder.Path().string();
         options.days = 1;
         options.saveName = "sidemenu";
         CHeadlessGame game(options);
@@ -134,27 +104,26 @@ int main(int argc, char** argv)
             return 1;
         }
         // The program reads its saves from "save".
-        std::filesystem::rename(folder / "Save", folder / "save");
+        std::filesystem::rename(folder.Path() / "Save", folder.Path() / "save");
     }
-    NWin32::SetScreenSize(1024, 768);
 
     int frames = 0;
     int loadedAt = 0;
     bool loading = false;
     bool measured = false;
-    SetFrameObserver(
+    const int status = NProgramBenchmark::CProgramFolder::Run(
         [&]
         {
             CInGameController* controller = CInGameController::Get();
             ++frames;
-            const MenuNavigator* navigator = controller->GetMenuNavigator();
+            MenuNavigator* navigator = controller->GetMenuNavigator();
             if (!loading && navigator && navigator->GetMainMenu())
             {
                 // What the load menu's ready button does for the first save.
                 loading = true;
                 g_PendingGameKind = 2;
                 g_PendingGameName = "sidemenu";
-                controller->GetMenuNavigator()->SetNextMenu(10);
+                navigator->SetNextMenu(10);
                 navigator->GetMainMenu()->EmitClosed();
             }
             const CSideMenuScreen* side = controller->GetSideMenu();
@@ -178,12 +147,7 @@ int main(int argc, char** argv)
             if (measured || frames > 3000)
                 controller->SetMenuMode(6);
         });
-    std::string commandLine = "/nointro";
-    const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
-    SetFrameObserver(nullptr);
     benchmark::Shutdown();
-    std::filesystem::current_path(caller);
-    std::filesystem::remove_all(folder);
     if (!measured)
         std::fprintf(stderr, "vendral_side_menu_benchmark: the loaded game's side menu never showed\n");
     return status == 0 && measured ? 0 : 1;

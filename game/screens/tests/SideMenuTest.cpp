@@ -15,6 +15,7 @@
 #include "GameTime.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
+#include "InGameFunctions.h"
 #include "Konvoi.h"
 #include "NetGame.h"
 #include "SchatzkisteScreen.h"
@@ -28,6 +29,7 @@
 #include "TextBox.h"
 #include "TextBoxEx.h"
 #include "TextFormatting.h"
+#include "WerftSchiff.h"
 #include "World.h"
 #include "game/Simulation/tests/NullController.h"
 
@@ -359,8 +361,17 @@ TEST_F(SideMenuTest, AShipThatLeavesTheConvoyIsDroppedAndTheViewGoesBackToTheCon
     side.GetShipList()->shipClicked.emit(static_cast<std::int32_t>(last));
     ASSERT_EQ(side.GetMode(), 1);
 
+    // The entries that stay follow their ships' hulls and cannons.
+    CSchiff& first = *World::GetSchiff(static_cast<std::uint16_t>(convoy.firstShip));
+    first.hull = first.maxHull / 4;
     World::GetSchiff(static_cast<std::uint16_t>(beforeLast))->next = 0xFFFF;
     side.Update();
+    for (std::int32_t i = 0; i < side.GetShipList()->GetCount(); ++i)
+        if (side.GetShipList()->GetShipIndexAt(i) == static_cast<std::int32_t>(convoy.firstShip))
+        {
+            EXPECT_EQ(side.GetShipList()->GetEntry(i)->GetBarValue(), 25);
+            EXPECT_EQ(side.GetShipList()->GetEntry(i)->GetInfoValue(), GetShipFillLevel(&first));
+        }
     std::vector<std::uint32_t> left = ships;
     left.erase(std::find(left.begin(), left.end(), last));
     EXPECT_EQ(Listed(*side.GetShipList()), left);
@@ -624,6 +635,8 @@ TEST_F(TreasureChestTest, TheLargestShipsComeFirstAndTheSideMenuFollowsEachShown
         std::u16string type;
         FormatShipTypeNameChecked(type, World::GetSchiff(static_cast<std::uint16_t>(ship))->type);
         EXPECT_EQ(TextOf("SK_Typ"), type);
+        EXPECT_EQ(chest.FindControl<CWerftSchiff>("SK_Ship")->GetShipType(),
+                  World::GetSchiff(static_cast<std::uint16_t>(ship))->type);
         chest.Next();
     }
     EXPECT_EQ(chest.GetCurrent(), 2) << "not past the end";
