@@ -97,6 +97,7 @@ constexpr std::uint32_t NoCaptainName = 7054;
 constexpr std::uint32_t ConvoyNoCourse = 4126;
 constexpr std::uint32_t CostHighlighted = 5101;       // %1 the cost in mark-up
 constexpr std::uint32_t CostPlain = 4427;             // %1 the cost
+constexpr std::uint32_t ShipyardInGoodRepair = 4627;  // the repair's price when nothing is damaged
 constexpr std::uint32_t TownGeneralInfo = 4241;       // %1 size, %2 population, %3 strength, %4 governor
 constexpr std::uint32_t TownGeneralInfoShort = 4242;  // %1 size, %2 population, %3 strength
 constexpr std::uint32_t TownSizeClasses = 7191;       // 5
@@ -272,6 +273,7 @@ constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame
 constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and details panel's captions
 constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
 constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' button captions and help
+constexpr std::uint32_t SampleShipyardLabels = 9960; // 7, the sample shipyard pages' captions and empty texts
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -285,6 +287,19 @@ constexpr std::uint32_t PlayTimeHoursMinutes = 4545; // %1 hours, %2 minutes
 constexpr std::uint32_t SaveGoal = 4548;             // %1 and %2 the two goal numbers
 constexpr std::uint32_t LoadMenuTexts = 5715;        // 17: the load and save menu's captions, questions, messages
 constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu's further description labels
+
+// The log book's pages.
+constexpr std::uint32_t LogbookNoMaps = 4133;
+constexpr std::uint32_t LogbookWife = 4255; // %1 her family name, %2 her first name
+constexpr std::uint32_t LogbookUnnamedWife = 4256;
+constexpr std::uint32_t LogbookWares = 4260;
+constexpr std::uint32_t LogbookReputations = 5014; // 10, by rank
+constexpr std::uint32_t LogbookUnknownTown = 6212;
+constexpr std::uint32_t LogbookNations = 6232; // 4
+constexpr std::uint32_t LogbookNothingUnread = 6764;
+constexpr std::uint32_t LogbookNothingRead = 6765;
+constexpr std::uint32_t LogbookTreasurePlace = 7234; // %1 the town
+constexpr std::uint32_t SampleLogbookLabels = 9740;  // 9, the sample log book's captions
 
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
@@ -462,6 +477,7 @@ inline constexpr STextRun Catalogue[] = {
     {ConvoyNoCourse, 1, 0, "ConvoyNoCourse"},
     {CostHighlighted, 1, 1, "CostHighlighted"},
     {CostPlain, 1, 1, "CostPlain"},
+    {ShipyardInGoodRepair, 1, 0, "ShipyardInGoodRepair"},
     {TownGeneralInfo, 1, 4, "TownGeneralInfo"},
     {TownGeneralInfoShort, 1, 3, "TownGeneralInfoShort"},
     {TownSizeClasses, 5, 0, "TownSizeClasses"},
@@ -632,6 +648,7 @@ inline constexpr STextRun Catalogue[] = {
     {OptionLabels, 18, 0, "OptionLabels"},
     {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
     {SampleSeaLabels, 4, 0, "SampleSeaLabels"},
+    {SampleShipyardLabels, 7, 0, "SampleShipyardLabels"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},
@@ -725,5 +742,16 @@ inline constexpr STextRun Catalogue[] = {
     {GameGoalProgress, 1, 2, "GameGoalProgress"},
     {TreasureChestLoot, 1, 2, "TreasureChestLoot"},
     {SampleStripLabels, 3, 0, "SampleStripLabels"},
+    {LogbookNoMaps, 1, 0, "LogbookNoMaps"},
+    {LogbookWife, 1, 2, "LogbookWife"},
+    {LogbookUnnamedWife, 1, 0, "LogbookUnnamedWife"},
+    {LogbookWares, 1, 0, "LogbookWares"},
+    {LogbookReputations, 10, 0, "LogbookReputations"},
+    {LogbookUnknownTown, 1, 0, "LogbookUnknownTown"},
+    {LogbookNations, 4, 0, "LogbookNations"},
+    {LogbookNothingUnread, 1, 0, "LogbookNothingUnread"},
+    {LogbookNothingRead, 1, 0, "LogbookNothingRead"},
+    {LogbookTreasurePlace, 1, 1, "LogbookTreasurePlace"},
+    {SampleLogbookLabels, 9, 0, "SampleLogbookLabels"},
 };
 } // namespace NTextIds

@@ -61,6 +61,7 @@ class CSchiffsTransferScreen;
 class CSchatzkisteScreen;
 class CWerftSchiffVerkaufenScreen;
 class PanelPairController;
+struct PanelEntry;
 
 // The one in-game interface object: made by the program's first pass and kept until the program ends, so that
 // its view, menu and display-mode state survive every rebuild of the application. While it lives it is the
@@ -903,8 +904,9 @@ private:
     void OnSalePrevious();
     void SetSaleButtons();
     void ShowSalePicture(bool force);
-    std::vector<std::u16string> ShipEntryTexts(std::uint16_t ship) const;
-    std::vector<std::u16string> ConvoyEntryTexts(std::uint16_t convoy) const;
+    // What the panel pair shows of a live ship or convoy; false without one.
+    static bool ShipPanelEntry(std::uint16_t ship, PanelEntry& entry);
+    bool ConvoyPanelEntry(std::uint16_t convoy, PanelEntry& entry) const;
     template <class T> void RetireTownScreen(std::unique_ptr<T>& screen);
 
     void LeaveMode(std::int32_t mode, std::int32_t next);

@@ -19,6 +19,7 @@
 #include "Stadt.h"
 #include "TemplateZentraleScreen.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "WerftSchiffReparaturScreen.h"
 #include "WerftSchiffVerkaufenScreen.h"
 #include "World.h"
@@ -61,6 +62,33 @@ std::int32_t YardShipRepairPrice(const CSchiff& ship, std::uint8_t town)
     return CStadt::RepairPrice(static_cast<std::int64_t>(ship.maxHull) - ship.hull,
                                owner->GetReputationLevelInTown(town));
 }
+// The chosen entry of the panel pair, to choose it again after the list changed: the first when it is gone or
+// nothing was chosen.
+struct SPanelChoice
+{
+    explicit SPanelChoice(const PanelPairController& pair)
+        : index(pair.GetCurrentIndex()), value(index >= 0 ? pair.GetEntryValue(index) : 0),
+          ship(index >= 0 && pair.IsShipEntry(index))
+    {
+    }
+    void Restore(PanelPairController& pair) const
+    {
+        if (pair.GetEntryCount() == 0 || StillChosen(pair))
+            return;
+        const bool found = index >= 0 && (ship ? pair.SelectById(value) : pair.SelectByKey(value));
+        if (!found)
+            pair.SelectIndex(0);
+    }
+    // Nothing to choose again: the side menu is not told a second time.
+    bool StillChosen(const PanelPairController& pair) const
+    {
+        const std::int32_t now = pair.GetCurrentIndex();
+        return index >= 0 && now >= 0 && pair.GetEntryValue(now) == value && pair.IsShipEntry(now) == ship;
+    }
+    std::int32_t index;
+    std::int32_t value;
+    bool ship;
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -68,6 +96,7 @@ std::int32_t YardShipRepairPrice(const CSchiff& ship, std::uint8_t town)
 
 void CInGameController::CreatePanelPair(ScreenController& screen)
 {
+    m_panelPair.reset();
     m_panelPair = std::make_unique<PanelPairController>(&screen);
 }
 
@@ -76,32 +105,40 @@ void CInGameController::DeletePanelPair()
     m_panelPair.reset();
 }
 
-std::vector<std::u16string> CInGameController::ShipEntryTexts(std::uint16_t ship) const
+bool CInGameController::ShipPanelEntry(std::uint16_t ship, PanelEntry& entry)
 {
     const CSchiff* s = World::GetLiveSchiff(ship);
     if (s == nullptr)
-        return {};
-    std::u16string name;
-    FormatShipTypeNameChecked(name, s->type);
+        return false;
+    entry = PanelEntry{};
+    entry.kind = PanelPairController::Kind0;
+    entry.id = ship;
+    FormatShipTypeNameChecked(entry.name, s->type);
     const bool known = s->type < kYardCannons.size();
-    return {name, YardNumber("(%d)", known ? kYardCannons[s->type] : 0),
-            YardNumber("(%d)", known ? kYardMinCrew[s->type] : 0), YardNumber("%d", s->type),
-            YardNumber("%d", GetPercentOfMaximum(s))};
+    entry.cannonsText = YardNumber("(%d)", known ? kYardCannons[s->type] : 0);
+    entry.sailorsText = YardNumber("(%d)", known ? kYardMinCrew[s->type] : 0);
+    entry.shipType = s->type;
+    entry.condition = GetPercentOfMaximum(s);
+    return true;
 }
 
-std::vector<std::u16string> CInGameController::ConvoyEntryTexts(std::uint16_t convoy) const
+bool CInGameController::ConvoyPanelEntry(std::uint16_t convoy, PanelEntry& entry) const
 {
     const CKonvoi* c = World::GetLiveKonvoi(convoy);
     if (c == nullptr)
-        return {};
+        return false;
     const CSchiff* lead = World::GetLiveSchiff(c->firstShip);
-    return {GetConvoyNameEntry(convoy, 0).name,
-            YardNumber("%d", c->shipCount),
-            YardNumber("%d", c->crew),
-            YardNumber("%d", c->weapons[5]),
-            YardNumber("%d", lead != nullptr ? lead->type : 255),
-            YardNumber("%d", GetConvoyStatusByte(c)),
-            YardNumber("%d", c->captain)};
+    entry = PanelEntry{};
+    entry.kind = PanelPairController::Kind1;
+    entry.id = convoy;
+    entry.name = GetConvoyNameEntry(convoy, 0).name;
+    entry.shipCountText = YardNumber("%d", c->shipCount);
+    entry.sailorsText = YardNumber("%d", c->crew);
+    entry.cannonsText = YardNumber("%d", c->weapons[5]);
+    entry.shipType = lead != nullptr ? lead->type : 255;
+    entry.condition = GetConvoyStatusByte(c);
+    entry.extra = c->captain;
+    return true;
 }
 
 void CInGameController::MergeShipEntries(std::vector<std::uint16_t> ships)
@@ -109,9 +146,7 @@ void CInGameController::MergeShipEntries(std::vector<std::uint16_t> ships)
     if (!m_panelPair)
         return;
     PanelPairController& pair = *m_panelPair;
-    const std::int32_t chosen = pair.GetCurrentIndex();
-    const std::uint32_t chosenValue = chosen >= 0 ? pair.GetEntryValue(chosen) : 0;
-    const bool chosenShip = chosen >= 0 && pair.IsShipEntry(chosen);
+    const SPanelChoice chosen(pair);
     // Only what the world still holds is listed.
     std::erase_if(ships, [](std::uint16_t s) { return World::GetLiveSchiff(s) == nullptr; });
     std::vector<std::uint16_t> listed;
@@ -125,20 +160,19 @@ void CInGameController::MergeShipEntries(std::vector<std::uint16_t> ships)
     for (std::uint16_t value : listed)
         if (!std::binary_search(ships.begin(), ships.end(), value))
         {
-            pair.RemoveShipEntry(value);
+            pair.RemoveKind0Entry(value);
             changed = true;
         }
     for (std::uint16_t value : ships)
         if (!std::binary_search(listed.begin(), listed.end(), value))
         {
-            pair.AddShipEntry(value, ShipEntryTexts(value));
+            PanelEntry e;
+            if (ShipPanelEntry(value, e))
+                pair.AddKind0Entry(e.id, e.name, e.cannonsText, e.sailorsText, e.shipType, e.condition);
             changed = true;
         }
-    if (!changed || pair.GetEntryCount() == 0)
-        return;
-    const bool found = chosen >= 0 && (chosenShip ? pair.SelectById(chosenValue) : pair.SelectByKey(chosenValue));
-    if (!found)
-        pair.SelectIndex(0);
+    if (changed)
+        chosen.Restore(pair);
 }
 
 void CInGameController::MergeConvoyEntries(std::vector<std::uint16_t> convoys)
@@ -146,13 +180,11 @@ void CInGameController::MergeConvoyEntries(std::vector<std::uint16_t> convoys)
     if (!m_panelPair)
         return;
     PanelPairController& pair = *m_panelPair;
-    const std::int32_t chosen = pair.GetCurrentIndex();
-    const std::uint32_t chosenValue = chosen >= 0 ? pair.GetEntryValue(chosen) : 0;
-    const bool chosenShip = chosen >= 0 && pair.IsShipEntry(chosen);
+    const SPanelChoice chosen(pair);
     std::erase_if(convoys, [](std::uint16_t c) { return World::GetLiveKonvoi(c) == nullptr; });
     std::vector<std::uint16_t> listed;
     for (std::int32_t i = 0; i < pair.GetEntryCount(); ++i)
-        if (!pair.IsShipEntry(i))
+        if (pair.IsKind1Entry(i))
             listed.push_back(static_cast<std::uint16_t>(pair.GetEntryValue(i)));
     std::sort(convoys.begin(), convoys.end());
     convoys.erase(std::unique(convoys.begin(), convoys.end()), convoys.end());
@@ -161,32 +193,35 @@ void CInGameController::MergeConvoyEntries(std::vector<std::uint16_t> convoys)
     for (std::uint16_t value : listed)
         if (!std::binary_search(convoys.begin(), convoys.end(), value))
         {
-            pair.RemoveConvoyEntry(value);
+            pair.RemoveKind1Entry(value);
             changed = true;
         }
     for (std::uint16_t value : convoys)
         if (!std::binary_search(listed.begin(), listed.end(), value))
         {
-            pair.AddConvoyEntry(value, ConvoyEntryTexts(value));
+            PanelEntry e;
+            if (ConvoyPanelEntry(value, e))
+                pair.AddKind1Entry(e.id, e.name, e.shipCountText, e.sailorsText, e.cannonsText, e.shipType,
+                                   e.condition, e.extra);
             changed = true;
         }
-    if (chosen >= 0 && !chosenShip && pair.SelectByKey(chosenValue))
-        pair.UpdateConvoyEntry(chosenValue, ConvoyEntryTexts(static_cast<std::uint16_t>(chosenValue)));
-    if (!changed || pair.GetEntryCount() == 0)
-        return;
-    const bool found = chosen >= 0 && (chosenShip ? pair.SelectById(chosenValue) : pair.SelectByKey(chosenValue));
-    if (!found)
-        pair.SelectIndex(0);
+    PanelEntry fresh;
+    if (chosen.index >= 0 && !chosen.ship && pair.SelectByKey(chosen.value) &&
+        ConvoyPanelEntry(static_cast<std::uint16_t>(chosen.value), fresh))
+        pair.UpdateKind1Entry(fresh.id, fresh.name, fresh.shipCountText, fresh.sailorsText, fresh.cannonsText,
+                              fresh.shipType, fresh.condition, fresh.extra);
+    if (changed)
+        chosen.Restore(pair);
 }
 
 void CInGameController::SortPanelEntries()
 {
     if (!m_panelPair)
         return;
-    const bool none = m_panelPair->GetCurrentIndex() < 0;
-    m_panelPair->SortEntries();
-    if (none && m_panelPair->GetEntryCount() > 0)
-        m_panelPair->SelectIndex(0);
+    PanelPairController& pair = *m_panelPair;
+    const SPanelChoice chosen(pair);
+    pair.Sort();
+    chosen.Restore(pair);
 }
 
 void CInGameController::PanelNext()
@@ -220,7 +255,7 @@ void CInGameController::PanelSelectIndex(std::int32_t index)
 void CInGameController::PanelSelectConvoy(std::uint32_t convoy)
 {
     if (m_panelPair)
-        m_panelPair->SelectByKey(convoy);
+        m_panelPair->SelectByKey(static_cast<std::int32_t>(convoy));
 }
 
 bool CInGameController::PanelIsShip(std::int32_t index) const
@@ -232,7 +267,7 @@ std::uint32_t CInGameController::PanelValue(std::int32_t index) const
 {
     if (!m_panelPair || index < 0 || index >= m_panelPair->GetEntryCount())
         return 0xFFFF;
-    return m_panelPair->GetEntryValue(index);
+    return static_cast<std::uint32_t>(m_panelPair->GetEntryValue(index));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -243,13 +278,14 @@ void CInGameController::OpenWerftSchiffVerkaufen()
     RegisterDialog(kSaleDialog);
     CloseWerftSchiffVerkaufen();
     m_saleScreen = std::make_unique<CWerftSchiffVerkaufenScreen>(1);
-    // The shipyard's centre is the town centres' own; until it stands the page has no parent.
-    m_saleScreen->Init(nullptr);
-    m_saleScreen->saleSignal.connect(SigC::slot(*this, &CInGameController::OnSellShip));
-    m_saleScreen->nextSignal.connect(SigC::slot(*this, &CInGameController::OnSaleNext));
-    m_saleScreen->previousSignal.connect(SigC::slot(*this, &CInGameController::OnSalePrevious));
+    m_saleScreen->Init(m_shipyardCentre ? m_shipyardCentre->GetScreen() : nullptr);
+    m_saleScreen->SellClicked.connect(SigC::slot(*this, &CInGameController::OnSellShip));
+    m_saleScreen->NextClicked.connect(SigC::slot(*this, &CInGameController::OnSaleNext));
+    m_saleScreen->PreviousClicked.connect(SigC::slot(*this, &CInGameController::OnSalePrevious));
+    if (m_shipyardCentre)
+        m_shipyardCentre->AttachSubScreen(*m_saleScreen);
     CreatePanelPair(*m_saleScreen);
-    m_panelPair->SetAnchor(m_saleScreen->GetListAnchor());
+    m_panelPair->SetPosition(m_saleScreen->GetListAnchor());
     m_lastSaleShip = 0xFFFF;
     RefreshWerftSchiffVerkaufen(false);
     if (PanelCount() > 0)
@@ -262,13 +298,14 @@ void CInGameController::CloseWerftSchiffVerkaufen()
     if (!m_saleScreen)
         return;
     UnregisterDialog(kSaleDialog);
-    RetireScreen(m_saleScreen);
+    // The panels live in the page's tree: they go before it.
     DeletePanelPair();
+    RetireScreen(m_saleScreen);
 }
 
 void CInGameController::RefreshWerftSchiffVerkaufen(bool force)
 {
-    if (!m_saleScreen || !m_panelPair || m_panelPair->GetScreen() != m_saleScreen.get())
+    if (!m_saleScreen || !m_panelPair || m_panelPair->GetOwner() != m_saleScreen.get())
         return;
     std::vector<std::uint16_t> ships;
     if (const CKonvoi* convoy = World::GetLiveKonvoi(GetPlayerConvoy()))
@@ -297,17 +334,17 @@ void CInGameController::SetSaleButtons()
     if (!m_saleScreen)
         return;
     const std::int32_t count = PanelCount();
-    m_saleScreen->EnableSale(count > 0);
+    m_saleScreen->SetSellEnabled(count > 0);
     if (count == 0)
     {
         m_saleScreen->ShowShip(false);
-        m_saleScreen->EnablePrevious(false);
-        m_saleScreen->EnableNext(false);
+        m_saleScreen->SetLeftEnabled(false);
+        m_saleScreen->SetRightEnabled(false);
         return;
     }
     m_saleScreen->ShowShip(true);
-    m_saleScreen->EnablePrevious(PanelIndex() != 0);
-    m_saleScreen->EnableNext(PanelIndex() != count - 1);
+    m_saleScreen->SetLeftEnabled(PanelIndex() != 0);
+    m_saleScreen->SetRightEnabled(PanelIndex() != count - 1);
 }
 
 void CInGameController::ShowSalePicture(bool force)
@@ -372,11 +409,12 @@ void CInGameController::OpenWerftSchiffReparatur()
     RegisterDialog(kRepairDialog);
     CloseWerftSchiffReparatur();
     m_repairScreen = std::make_unique<CWerftSchiffReparaturScreen>(1);
-    // The shipyard's centre is the town centres' own; until it stands the page has no parent.
-    m_repairScreen->Init(nullptr);
-    m_repairScreen->repairSignal.connect(SigC::slot(*this, &CInGameController::OnRepair));
+    m_repairScreen->Init(m_shipyardCentre ? m_shipyardCentre->GetScreen() : nullptr);
+    m_repairScreen->RepairClicked.connect(SigC::slot(*this, &CInGameController::OnRepair));
+    if (m_shipyardCentre)
+        m_shipyardCentre->AttachSubScreen(*m_repairScreen);
     CreatePanelPair(*m_repairScreen);
-    m_panelPair->SetAnchor(m_repairScreen->GetListAnchor());
+    m_panelPair->SetPosition(m_repairScreen->GetListAnchor());
     m_lastRepairEntry = 0xFFFF;
     RefreshWerftSchiffReparatur(false);
     if (PanelCount() > 0)
@@ -391,13 +429,13 @@ void CInGameController::CloseWerftSchiffReparatur()
     if (!m_repairScreen)
         return;
     UnregisterDialog(kRepairDialog);
-    RetireScreen(m_repairScreen);
     DeletePanelPair();
+    RetireScreen(m_repairScreen);
 }
 
 void CInGameController::RefreshWerftSchiffReparatur(bool force)
 {
-    if (!m_repairScreen || !m_panelPair || m_panelPair->GetScreen() != m_repairScreen.get())
+    if (!m_repairScreen || !m_panelPair || m_panelPair->GetOwner() != m_repairScreen.get())
         return;
     const CHaendler* trader = YardLocalHaendler();
     std::vector<std::uint16_t> convoys, ships;
@@ -434,11 +472,11 @@ void CInGameController::RefreshWerftSchiffReparatur(bool force)
     m_repairScreen->SetRepairEnabled(true);
     if (count == 0)
     {
-        m_repairScreen->ShowEntry(false);
+        m_repairScreen->ShowShip(false);
         m_repairScreen->SetRepairEnabled(false);
         return;
     }
-    m_repairScreen->ShowEntry(true);
+    m_repairScreen->ShowShip(true);
     const std::int32_t chosen = PanelIndex();
     if (chosen < 0)
         return;
@@ -475,13 +513,13 @@ void CInGameController::RefreshWerftSchiffReparatur(bool force)
         m_lastRepairEntry = entry;
         m_repairScreen->SetShipType(type);
         if (!force)
-            m_repairScreen->RestartFadeIn();
+            m_repairScreen->ClearShip();
     }
     if (hull < 100)
-        m_repairScreen->SetCostText(text);
+        m_repairScreen->SetPriceText(text);
     else
     {
-        m_repairScreen->SetCostText(NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetString(4627)
+        m_repairScreen->SetPriceText(NK2dLib::g_pApplication ? NK2dLib::g_pApplication->GetString(NTextIds::ShipyardInGoodRepair)
                                                             : std::u16string());
         m_repairScreen->SetRepairEnabled(false);
     }

@@ -913,7 +913,7 @@ void CInGameController::OpenNPCKonvoiAuswahl()
     if (m_tavernCentre)
         m_tavernCentre->AttachSubScreen(*m_npcChoice);
     CreatePanelPair(*m_npcChoice);
-    m_panelPair->SetAnchor(m_npcChoice->GetListAnchor());
+    m_panelPair->SetPosition(m_npcChoice->GetListAnchor());
     FillNPCChoiceList();
     if (PanelCount() > 0)
         PanelSelectIndex(0);
@@ -931,8 +931,9 @@ void CInGameController::CloseNPCKonvoiAuswahl()
     if (!m_npcChoice)
         return;
     UnregisterDialog(kConvoyChoiceDialog);
-    RetireTownScreen(m_npcChoice);
+    // The panels live in the screen's tree: they go before it.
     DeletePanelPair();
+    RetireTownScreen(m_npcChoice);
 }
 
 void CInGameController::ShowNPCKonvoiAuswahl(bool shown)
@@ -943,7 +944,7 @@ void CInGameController::ShowNPCKonvoiAuswahl(bool shown)
         m_npcChoice->Show();
     else
         m_npcChoice->Hide();
-    if (m_panelPair && m_panelPair->GetScreen() == m_npcChoice.get())
+    if (m_panelPair && m_panelPair->GetOwner() == m_npcChoice.get())
         m_panelPair->SetVisible(shown);
 }
 
@@ -958,7 +959,7 @@ void CInGameController::RefreshNPCKonvoiAuswahl()
 void CInGameController::FillNPCChoiceList()
 {
     if (!m_npcChoice || !m_npcChoice->IsVisible() || m_npcPartner == nullptr || !m_panelPair ||
-        m_panelPair->GetScreen() != m_npcChoice.get())
+        m_panelPair->GetOwner() != m_npcChoice.get())
         return;
     const std::int32_t before = PanelIndex();
     const std::int64_t remembered = before >= 0 ? std::int64_t{PanelValue(before)} : -1;
@@ -1045,7 +1046,7 @@ void CInGameController::ShowNPCChoicePhase(const std::u16string& text)
     m_npcChoice->SetText(text);
     m_npcChoice->Relayout();
     if (m_panelPair)
-        m_panelPair->SetAnchor(m_npcChoice->GetListAnchor());
+        m_panelPair->SetPosition(m_npcChoice->GetListAnchor());
     SetNPCChoiceButtons();
 }
 

@@ -6,6 +6,7 @@
 #include "Button.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
+#include "LibraryGlobals.h"
 #include "Static.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"

@@ -6,14 +6,9 @@
 #include "Button.h"
 #include "Drawable.h"
 #include "ScreenText.h"
+#include "WerftSchiff.h"
 
 using namespace NK2dLib;
-
-namespace
-{
-constexpr const char* kRepairButton = "S0000_Werft_Reparatur_Btn";
-constexpr const char* kRepairCost = "S0000_Werft_Reparatur_Kosten_Txt";
-} // namespace
 
 CWerftSchiffReparaturScreen::CWerftSchiffReparaturScreen(int) {}
 
@@ -21,43 +16,56 @@ void CWerftSchiffReparaturScreen::Init(CDrawable* parent)
 {
     if (!LoadScreen(parent, "scripts/Werft_Schiff_Reparatur_800x600.screen"))
         return;
-    if (auto* button = FindControl<CButton>(kRepairButton))
-        button->ConnectClicked(repairSignal.make_slot(), false);
+    if ((m_repair = FindControl<CButton>("S0000_Wert_Reparatur_Reparieren_Btn")))
+        m_repair->ConnectClicked(RepairClicked.make_slot(), false);
+    m_price = FindControl("S0000_Werft_Reparatur_Preis");
+    m_text = FindControl("S0000_Werft_Reparatur_Text");
+    m_ship = FindControl<CWerftSchiff>("S0000_Werft_Reparatur_Schiff_Icn");
+    m_anchor = FindControl("S0000_Werft_Reparatur_Liste_PH");
 }
 
-void CWerftSchiffReparaturScreen::ShowEntry(bool shown)
+void CWerftSchiffReparaturScreen::Close()
 {
-    m_shown = shown;
-    if (GetScreen() != nullptr)
-        if (CDrawable* cost = FindControl(kRepairCost))
-            cost->SetVisible(shown);
+    m_repair = nullptr;
+    m_price = m_text = m_anchor = nullptr;
+    m_ship = nullptr;
+    ScreenController::Close();
 }
 
 void CWerftSchiffReparaturScreen::SetShipType(std::uint8_t type)
 {
-    if (type <= 13)
-        m_type = type;
+    if (GetScreen() && m_ship)
+        m_ship->SetShipType(type);
 }
 
-void CWerftSchiffReparaturScreen::SetCostText(const std::u16string& text)
+void CWerftSchiffReparaturScreen::ClearShip()
 {
-    m_cost = text;
-    ShowScreenText(GetScreen() ? FindControl(kRepairCost) : nullptr, text);
+    if (GetScreen() && m_ship)
+        m_ship->StartFadeIn();
 }
 
-void CWerftSchiffReparaturScreen::SetRepairEnabled(bool on)
+void CWerftSchiffReparaturScreen::SetPriceText(const std::u16string& text)
 {
-    m_repair = on;
-    if (GetScreen() != nullptr)
-        if (CDrawable* button = FindControl(kRepairButton))
-            button->SetEnabled(on);
+    if (GetScreen())
+        ShowScreenText(m_price, text);
+}
+
+void CWerftSchiffReparaturScreen::SetRepairEnabled(bool enabled)
+{
+    if (GetScreen() && m_repair)
+        m_repair->SetEnabled(enabled);
+}
+
+void CWerftSchiffReparaturScreen::ShowShip(bool shown)
+{
+    if (!GetScreen())
+        return;
+    ShowControl(m_price, shown);
+    ShowControl(m_text, !shown);
+    ShowControl(m_ship, shown);
 }
 
 CScreenPoint CWerftSchiffReparaturScreen::GetListAnchor() const
 {
-    CScreenPoint at(0, 0);
-    if (GetScreen() != nullptr)
-        if (const CDrawable* anchor = FindControl("S0000_Werft_Reparatur_Liste_PH"))
-            anchor->LocalToScreen(at);
-    return at;
+    return GetScreen() && m_anchor ? m_anchor->GetPosition() : CScreenPoint(0, 0);
 }

@@ -5,46 +5,59 @@
 #include <cstdint>
 #include <string>
 
-// The shipyard's sale page: the ship chosen in the panel pair in its picture with its price, the sale button and
-// the two arrows.
+namespace NK2dLib
+{
+class CButton;
+}
+class CWerftSchiff;
+
+// The shipyard's sale page: the ship the panel pair shows at its list anchor, in the picture with its price,
+// the arrows that step through the convoy's ships and the sell button; a text in their place when there is
+// nothing to sell.
 class CWerftSchiffVerkaufenScreen : public ScreenController
 {
 public:
+    static constexpr std::uint16_t ArrowRepeat = 70;
+
     explicit CWerftSchiffVerkaufenScreen(int argument = 1);
 
-    // "scripts/Werft_Schiff_Verkaufen_800x600.screen" under the parent, its buttons bound to the signals.
+    // "scripts/Werft_Schiff_Verkaufen_800x600.screen" under the parent; nothing is bound when it does not load.
     void Init(NK2dLib::CDrawable* parent) override;
+    void Close() override;
 
-    // Ship view and price shown, or the empty notice.
-    void ShowShip(bool shown);
-    bool IsShipShown() const { return m_shown; }
-    // Types 0 to 13; another changes nothing.
+    // These do nothing before the screen is loaded.
+    // Types 0 to 13.
     void SetShipType(std::uint8_t type);
-    std::int32_t GetShipType() const { return m_type; }
     // The picture fades in again.
-    void ClearShip() { ++m_fadeIns; }
-    std::uint32_t GetFadeInCount() const { return m_fadeIns; }
+    void ClearShip();
     void SetPriceText(const std::u16string& text);
-    const std::u16string& GetPriceText() const { return m_price; }
-    void EnableSale(bool on);
-    void EnablePrevious(bool on);
-    void EnableNext(bool on);
-    bool IsSaleEnabled() const { return m_sale; }
-    bool IsPreviousEnabled() const { return m_previous; }
-    bool IsNextEnabled() const { return m_next; }
-    // Where the panel pair stands: the placeholder "S0000_Werft_Verkaufen_Liste_PH" on the display.
+    void SetLeftEnabled(bool enabled);
+    void SetRightEnabled(bool enabled);
+    void SetSellEnabled(bool enabled);
+    // The arrows, the price with its decorations and the picture, or the text in their place.
+    void ShowShip(bool shown);
+
+    // Where the placeholder "S0000_Werft_Verkaufen_Liste_PH" stands in the screen; (0, 0) before Init.
     NK2dLib::CScreenPoint GetListAnchor() const;
 
-    SigC::Signal_ saleSignal;
-    SigC::Signal_ nextSignal;
-    SigC::Signal_ previousSignal;
+    CWerftSchiff* GetShipPicture() const { return m_ship; }
+    NK2dLib::CButton* GetLeftButton() const { return m_left; }
+    NK2dLib::CButton* GetRightButton() const { return m_right; }
+    NK2dLib::CButton* GetSellButton() const { return m_sell; }
+    NK2dLib::CDrawable* GetPriceBox() const { return m_price; }
+    NK2dLib::CDrawable* GetTextBox() const { return m_text; }
+
+    // Emitted by the left arrow, the right arrow and the sell button; the arrows repeat while held.
+    SigC::Signal_ PreviousClicked;
+    SigC::Signal_ NextClicked;
+    SigC::Signal_ SellClicked;
 
 private:
-    void Enable(const char* name, bool on);
-
-    bool m_shown = false;
-    std::int32_t m_type = -1;
-    std::uint32_t m_fadeIns = 0;
-    std::u16string m_price;
-    bool m_sale = false, m_previous = false, m_next = false;
+    NK2dLib::CButton* m_left = nullptr;
+    NK2dLib::CButton* m_right = nullptr;
+    NK2dLib::CButton* m_sell = nullptr;
+    NK2dLib::CDrawable* m_price = nullptr;
+    NK2dLib::CDrawable* m_text = nullptr;
+    CWerftSchiff* m_ship = nullptr;
+    NK2dLib::CDrawable* m_anchor = nullptr;
 };

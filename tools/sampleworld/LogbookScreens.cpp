@@ -45,7 +45,7 @@ SScreenLayout LogbookRoll()
         Text("S0000_Nachrichten_Datum_Tmpl", {size.x + 220, size.y + 28, 180, 16}, -1, 12, kLogbookInk, 1),
         RichText("S0000_Nachrichten_Text_Tmpl", {size.x, size.y + size.height, size.width, 40}, -1, 12),
         Button("S0000_Nachrichten_Muelleimer_Tmpl", {size.x, size.y + 70, 24, 24}, kRollTrash, 12),
-        Picture("Nachrichten_Symbol_Tmpl", {size.x + 30, size.y + 70, 64, 64}, ELook::Frame),
+        Picture("Nachrichten_Symbol_Tmpl", {size.x + 30, size.y + 70, 64, 64}, "scripts\\menu\\Log_Default.anim"),
         Picture("Nachrichten_Trennbalken_Tmpl", {size.x + 100, size.y + 70, 300, 4}, ELook::Frame)};
     for (int i = 1; i <= 3; ++i)
         children.push_back(Button(LogbookName("S0000_Nachrichten_Button_Tmpl_%02d", i),

@@ -1107,6 +1107,55 @@ void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartM
 
 } // namespace
 
+// The log book's message symbols, a disc of its own hue each on a page of their own, and the wealth page's eleven
+// pictures: a chest on a panel with one more row of coins at each level.
+constexpr const char* kLogSymbolImage = "imagesSD\\menu\\log_symbols.vyr";
+constexpr const char* kLogSymbolPage = "scripts\\menu\\log_symbols.page";
+constexpr const char* kLogSymbolNames[] = {"Log_Aufstieg",  "Log_Seuche",    "Log_Goldfund",        "Log_Schiffe",
+                                           "Log_Krieg",     "Log_Frieden",   "Log_VendralVersenkt", "Log_Vendralsieg",
+                                           "Log_Hungernot", "Log_Annektion", "Log_Indianerangriff", "Log_Piratface",
+                                           "Log_Default"};
+constexpr std::int32_t kLogSymbol = 48;
+constexpr std::int32_t kWealthSide = 300;
+constexpr std::int32_t kWealthLevels = 11;
+
+std::string WealthPicture(std::int32_t level)
+{
+    CCanvas canvas(kWealthSide, kWealthSide);
+    Panel(canvas, {0, 0, kWealthSide, kWealthSide}, 0xFFE8D8A8u, 0xFF6A5030u);
+    Panel(canvas, {60, 190, 180, 90}, 0xFF8A5A2Au, 0xFF3A2010u);
+    for (std::int32_t row = 0; row < level; ++row)
+        for (std::int32_t coin = 0; coin <= row % 5; ++coin)
+            Disc(canvas, {70 + 32 * coin + 8 * (row / 5), 160 - 14 * row, 28, 28}, 0xFFE0B020u);
+    return canvas.Vyr();
+}
+
+void AddLogbookFiles(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& menu)
+{
+    std::vector<SPagePart> symbols;
+    CCanvas picture(kLogSymbol * static_cast<std::int32_t>(std::size(kLogSymbolNames)), kLogSymbol);
+    for (std::size_t i = 0; i < std::size(kLogSymbolNames); ++i)
+    {
+        symbols.push_back({static_cast<std::int32_t>(i) * kLogSymbol, 0, kLogSymbol, kLogSymbol});
+        menu.push_back({PagePartName(kLogSymbolImage, i), kLogSymbolPage, static_cast<std::uint32_t>(i)});
+        Disc(picture, symbols.back(), Hue(static_cast<double>(i) / std::size(kLogSymbolNames)));
+    }
+    files["imagesSD/menu/log_symbols.vyr"] = picture.Vyr();
+    files["scripts/menu/log_symbols.page"] = TexturePage(kLogSymbolImage, symbols);
+    const std::vector<std::string> animations =
+        PartAnimations("logsymbols", kLogSymbolImage, symbols, std::size(kLogSymbolNames));
+    if (animations.size() != std::size(kLogSymbolNames))
+        throw std::runtime_error(std::string("cannot compile the animation of ") + kLogSymbolNames[animations.size()]);
+    for (std::size_t i = 0; i < animations.size(); ++i)
+        files["scripts/menu/" + std::string(kLogSymbolNames[i]) + ".anim"] = animations[i];
+    for (std::int32_t level = 0; level < kWealthLevels; ++level)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "images/menu/logbuch_vermoegen_%02i.vyr", static_cast<int>(level));
+        files[name] = WealthPicture(level);
+    }
+}
+
 std::map<std::string, std::string> InterfaceFiles()
 {
     std::map<std::string, std::string> files;
@@ -1156,6 +1205,7 @@ std::map<std::string, std::string> InterfaceFiles()
                                  LookParts()[lookAnimations.size()].name);
     for (std::size_t i = 0; i < looks.size(); ++i)
         files["scripts/menu/Look_" + std::string(LookParts()[i].name) + ".anim"] = lookAnimations[i];
+    AddLogbookFiles(files, menu);
     files["scripts/menu/bars.page"] = TexturePage(kBarsImage, bars);
     const std::vector<SPagePart> townSymbols = TownSymbolRects();
     for (std::uint32_t i = 0; i < townSymbols.size(); ++i)

@@ -220,6 +220,39 @@ constexpr NLayout::SRect kLeftPanel{25, 110, 150, 470};
 constexpr NLayout::SRect kRightPanel{230, 110, 150, 470};
 } // namespace SeaLayout
 
+// The shipyard's pages (sale, repair and naming, each 560 x 480 beside the centre's rail) and the building
+// panels of a convoy and of a ship that the pages show at their list anchors.
+std::vector<SScreenLayout> ShipyardScreens();
+namespace ShipyardTexts
+{
+// The pages' captions and the texts that stand in place of an empty list.
+constexpr std::int32_t kSell = 9960;
+constexpr std::int32_t kRepair = 9961;
+constexpr std::int32_t kRename = 9962;
+constexpr std::int32_t kNothingToSell = 9963;
+constexpr std::int32_t kNothingToRepair = 9964;
+constexpr std::int32_t kNothingToName = 9965;
+constexpr std::int32_t kNameInfo = 9966;
+} // namespace ShipyardTexts
+namespace ShipyardLayout
+{
+// In each page: where the panel pair stands, the ship picture, the arrows, the price and the action button.
+constexpr NLayout::SRect kListAnchor{20, 20, 240, 100};
+constexpr NLayout::SRect kShipPicture{240, 140, 300, 160};
+constexpr NLayout::SRect kLeftArrow{20, 130, 40, 28};
+constexpr NLayout::SRect kRightArrow{220, 130, 40, 28};
+constexpr NLayout::SRect kPriceGround{280, 330, 260, 44};
+constexpr NLayout::SRect kGold{290, 340, 24, 24};
+constexpr NLayout::SRect kPrice{324, 342, 206, 20};
+constexpr NLayout::SRect kActionButton{380, 420, 160, 32};
+constexpr NLayout::SRect kEmptyText{20, 170, 520, 40};
+// The panels, both of this size: the type's name or the convoy's name, the type pictures, the figures, the bar.
+constexpr std::int32_t kPanelWidth = 240;
+constexpr std::int32_t kPanelHeight = 100;
+constexpr NLayout::SRect kPanelTypePicture{8, 28, 40, 24};
+constexpr NLayout::SRect kPanelBar{8, 82, 100, 10};
+} // namespace ShipyardLayout
+
 
 // The log book's pages: the message roll, the population page, the overview of the Caribbean, the personal and
 // wealth pages and the treasure map, with the small graphics of the overview's mark-up.

@@ -405,6 +405,9 @@ protected:
                                    "scripts/TREASURE_MAP_800x600.screen", "LOGBUCH_KARIBIKUEBERSICHT_800x600.screen",
                                    "logbuch_persoenliches_800x600.screen", "logbuch_vermoegen_800x600.screen"})
             WriteLayout(layout, layout);
+        // The population page tells of too little history in a text of its own.
+        WriteLayout("scripts/LOGBUCH_EINWOHNERZAHL_800x600.screen", "Logbuch_Einwohnerzahl",
+                    {"S0000_LB_Einwohnerzahl_Keine_Daten_Txt"});
     }
 
     void WriteViewLayouts()

@@ -7,7 +7,10 @@
 #include "CommandType.h"
 #include "EreignisListe.h"
 #include "GameCommands.h"
+#include "Button.h"
 #include "PanelPairController.h"
+#include "SideMenuScreen.h"
+#include "TextBox.h"
 #include "WerftSchiffReparaturScreen.h"
 #include "WerftSchiffVerkaufenScreen.h"
 
@@ -33,6 +36,13 @@ protected:
         World::GetKonvoi(w.inTown)->AddSchiff(ship);
         return ship;
     }
+    static bool Visible(const NK2dLib::CDrawable* control) { return control && control->IsVisible(); }
+    static bool Enabled(const NK2dLib::CDrawable* control) { return control && control->IsEnabled(); }
+    static std::u16string TextOf(const NK2dLib::CDrawable* control)
+    {
+        const auto* box = dynamic_cast<const NK2dLib::CTextBox*>(control);
+        return box ? box->GetText() : u"(no text box)";
+    }
     std::vector<std::uint32_t> Values() const
     {
         std::vector<std::uint32_t> values;
@@ -49,19 +59,21 @@ TEST_F(ShipyardDialogsTest, AConvoyOfOneShipOffersNothingAndOneOfTwoShipsBoth)
     controller->OpenWerftSchiffVerkaufen();
     const CWerftSchiffVerkaufenScreen& sale = *controller->GetWerftSchiffVerkaufen();
     EXPECT_EQ(controller->PanelCount(), 0);
-    EXPECT_FALSE(sale.IsShipShown());
-    EXPECT_FALSE(sale.IsSaleEnabled());
-    EXPECT_FALSE(sale.IsNextEnabled());
+    EXPECT_FALSE(Visible(sale.GetPriceBox()));
+    EXPECT_TRUE(Visible(sale.GetTextBox()));
+    EXPECT_FALSE(Enabled(sale.GetSellButton()));
+    EXPECT_FALSE(Enabled(sale.GetRightButton()));
 
     const std::uint16_t first = World::GetKonvoi(w.inTown)->firstShip;
     const std::uint16_t second = SecondShip();
     controller->Update();
-    EXPECT_EQ(Values(), (std::vector<std::uint32_t>{std::min(first, second), std::max(first, second)}));
-    EXPECT_TRUE(sale.IsShipShown());
-    EXPECT_TRUE(sale.IsSaleEnabled());
+    EXPECT_EQ(Values(), (std::vector<std::uint32_t>{first, second})) << "the frigate before the pinnace";
+    EXPECT_TRUE(Visible(sale.GetPriceBox()));
+    EXPECT_FALSE(Visible(sale.GetTextBox()));
+    EXPECT_TRUE(Enabled(sale.GetSellButton()));
     EXPECT_EQ(controller->PanelIndex(), 0);
-    EXPECT_FALSE(sale.IsPreviousEnabled());
-    EXPECT_TRUE(sale.IsNextEnabled());
+    EXPECT_FALSE(Enabled(sale.GetLeftButton()));
+    EXPECT_TRUE(Enabled(sale.GetRightButton()));
     controller->CloseWerftSchiffVerkaufen();
     EXPECT_EQ(controller->GetPanelPair(), nullptr);
     EXPECT_TRUE(controller->NoDialogOpen());
@@ -74,16 +86,15 @@ TEST_F(ShipyardDialogsTest, SellingIssuesTheShipyardsPriceAndTheLastEntryHandsTh
     controller->OpenWerftSchiffVerkaufen();
     const CWerftSchiffVerkaufenScreen& sale = *controller->GetWerftSchiffVerkaufen();
     ASSERT_EQ(controller->PanelCount(), 3);
-    controller->GetWerftSchiffVerkaufen()->nextSignal.emit();
-    controller->GetWerftSchiffVerkaufen()->nextSignal.emit();
+    controller->GetWerftSchiffVerkaufen()->NextClicked.emit();
+    controller->GetWerftSchiffVerkaufen()->NextClicked.emit();
     ASSERT_EQ(controller->PanelIndex(), 2);
-    EXPECT_FALSE(sale.IsNextEnabled());
+    EXPECT_FALSE(Enabled(sale.GetRightButton()));
     const auto chosen = static_cast<std::uint16_t>(controller->PanelValue(2));
     const std::uint32_t price = World::GetStadt(Town)->GetShipSalePrice(chosen, w.player);
-    EXPECT_EQ(sale.GetPriceText(), W(std::to_string(price)));
-    EXPECT_EQ(sale.GetShipType(), World::GetSchiff(chosen)->type);
+    EXPECT_EQ(TextOf(sale.GetPriceBox()), W(std::to_string(price)));
     session.TakeCommands();
-    controller->GetWerftSchiffVerkaufen()->saleSignal.emit();
+    controller->GetWerftSchiffVerkaufen()->SellClicked.emit();
     const std::vector<CommandRecord> sold = Issued(CmdSellShip);
     ASSERT_EQ(sold.size(), 1u);
     EXPECT_EQ(sold[0].a1, w.player);
@@ -123,17 +134,16 @@ TEST_F(ShipyardDialogsTest, TheRepairListsIdleOwnConvoysAndLoneShipsInTheTown)
 
     // A whole convoy: nothing to repair.
     const CWerftSchiffReparaturScreen& repair = *controller->GetWerftSchiffReparatur();
-    EXPECT_TRUE(repair.IsEntryShown());
-    EXPECT_EQ(repair.GetCostText(), Text(4627));
-    EXPECT_FALSE(repair.IsRepairEnabled());
+    EXPECT_TRUE(Visible(repair.GetPriceBox()));
+    EXPECT_EQ(TextOf(repair.GetPriceBox()), Text(4627));
+    EXPECT_FALSE(Enabled(repair.GetRepairButton()));
     // The damaged ship shows the town's price.
     controller->PanelSelectIndex(0);
     controller->Update();
     const std::int32_t price =
         CStadt::RepairPrice(60 << 16, World::GetHaendler(w.player)->GetReputationLevelInTown(Town));
-    EXPECT_EQ(repair.GetCostText(), T(4427, {W(std::to_string(price))}));
-    EXPECT_TRUE(repair.IsRepairEnabled());
-    EXPECT_EQ(repair.GetShipType(), SCHIFF_BRIGG);
+    EXPECT_EQ(TextOf(repair.GetPriceBox()), T(4427, {W(std::to_string(price))}));
+    EXPECT_TRUE(Enabled(repair.GetRepairButton()));
 }
 
 TEST_F(ShipyardDialogsTest, RepairingADamagedShipMendsItAndPaysTheTownsPrice)
@@ -149,7 +159,7 @@ TEST_F(ShipyardDialogsTest, RepairingADamagedShipMendsItAndPaysTheTownsPrice)
     controller->PanelSelectIndex(0);
     ASSERT_EQ(controller->PanelValue(0), lone);
     session.TakeCommands();
-    controller->GetWerftSchiffReparatur()->repairSignal.emit();
+    controller->GetWerftSchiffReparatur()->RepairClicked.emit();
     session.PumpCommands();
     EXPECT_EQ(World::GetSchiff(lone)->hull, World::GetSchiff(lone)->maxHull);
     EXPECT_EQ(World::GetSchiff(lone)->state, 0);
@@ -188,4 +198,22 @@ TEST_F(ShipyardDialogsTest, TheMergeKeepsTheChosenEntryAndHandsItToTheFirstWhenI
     controller->Update();
     EXPECT_EQ(Values(), (std::vector<std::uint32_t>{b, c}));
     EXPECT_EQ(controller->PanelIndex(), 0);
+}
+
+TEST_F(ShipyardDialogsTest, TheSaleSelectsTheShownShipInTheSideMenuAndItsCloseSelectsNone)
+{
+    controller->ShowSideMenu();
+    CSideMenuScreen& side = *controller->GetSideMenu();
+    const std::uint16_t first = World::GetKonvoi(w.inTown)->firstShip;
+    const std::uint16_t second = SecondShip();
+    controller->OpenWerftSchiffVerkaufen();
+    ASSERT_EQ(Values(), (std::vector<std::uint32_t>{first, second}));
+    EXPECT_EQ(side.GetSelectedShip(), first);
+    controller->GetWerftSchiffVerkaufen()->NextClicked.emit();
+    EXPECT_EQ(side.GetSelectedShip(), second);
+    // The frames that follow keep the choice without telling the side menu again.
+    controller->Update();
+    EXPECT_EQ(side.GetSelectedShip(), second);
+    controller->CloseWerftSchiffVerkaufen();
+    EXPECT_EQ(side.GetSelectedShip(), -1);
 }

@@ -128,9 +128,24 @@ protected:
         WriteScreen("scripts/GOUVERNEUR_VENDRALLISTE_800x600.screen", "Vendralliste", 300, 300,
                     {Control("S0000_Gouverneur_Pirat_Prev", "CButton", 20, 260, 24, 24),
                      Control("S0000_Gouverneur_Pirat_Next", "CButton", 60, 260, 24, 24)});
-        for (const char* layout :
-             {"scripts/Werft_Schiff_Verkaufen_800x600.screen", "scripts/Werft_Schiff_Reparatur_800x600.screen"})
-            WriteLayout(layout, layout);
+        // The shipyard's pages without their ship pictures, which want the engine's images.
+        const auto text = [](const char* name, std::int32_t x, std::int32_t y, std::int32_t width)
+        {
+            SScreenDrawable box = Control(name, "CTextBox", x, y, width, 20);
+            box.ownData = WriteTextBoxRecord(STextBoxRecord{}, 13);
+            return box;
+        };
+        WriteScreen("scripts/Werft_Schiff_Verkaufen_800x600.screen", "WerftVerkaufen", 560, 400,
+                    {Control("S0000_Werft_Verkaufen_Links_Btn", "CButton", 20, 300, 24, 24),
+                     Control("S0000_Werft_Verkaufen_Rechts_Btn", "CButton", 60, 300, 24, 24),
+                     Control("S0000_Werft_Verkaufen_Verkauf_Btn", "CButton", 200, 300, 80, 24),
+                     text("S0000_Werft_Verkaufen_Preis_Txt", 200, 260, 100),
+                     text("S0000_Werft_Verkaufen_Text", 20, 20, 300),
+                     Control("S0000_Werft_Verkaufen_Liste_PH", "CDrawable", 20, 200, 10, 10)});
+        WriteScreen("scripts/Werft_Schiff_Reparatur_800x600.screen", "WerftReparatur", 560, 400,
+                    {Control("S0000_Wert_Reparatur_Reparieren_Btn", "CButton", 200, 300, 80, 24),
+                     text("S0000_Werft_Reparatur_Preis", 200, 260, 100), text("S0000_Werft_Reparatur_Text", 20, 20, 300),
+                     Control("S0000_Werft_Reparatur_Liste_PH", "CDrawable", 20, 200, 10, 10)});
         // The market's own layouts, as the sample data writes them, with the game's centre buttons.
         RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
         for (const auto& [path, bytes] : NSampleWorld::ScreenFiles(NSampleWorld::TradeScreens()))

@@ -26,7 +26,7 @@ protected:
             return;
         MountScreens(
             {
-{"scripts/Werft_Schiff_Verkaufen_800x600.screen",
+{"Werft_Schiff_Verkaufen_800x600.screen",
               Screen("WerftVerkaufen", 320, 200,
                      {Picture("WV_Back", {0, 0, 320, 200}, ELook::Panel),
                       Text("S0000_Werft_Verkaufen_Preis_Txt", kSalePrice, -1, 16),
@@ -87,7 +87,7 @@ TEST_F(TownScreensFrameTest, TheSalePageShowsThePriceOnlyWithAShip)
     ASSERT_NE(sale.GetScreen(), nullptr);
     sale.SetPriceText(u"7667");
     sale.ShowShip(true);
-    sale.EnableSale(true);
+    sale.SetSellEnabled(true);
     Frame();
     Grab();
     KeepWhole("town_screens_sale_shown");
@@ -95,7 +95,7 @@ TEST_F(TownScreensFrameTest, TheSalePageShowsThePriceOnlyWithAShip)
     EXPECT_EQ(Count(kSaleButton, LookColour(ELook::ButtonNeutral)), Area(kSaleButton));
 
     sale.ShowShip(false);
-    sale.EnableSale(false);
+    sale.SetSellEnabled(false);
     Frame();
     Grab();
     KeepWhole("town_screens_sale_empty");
