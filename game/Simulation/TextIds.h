@@ -309,6 +309,8 @@ constexpr std::uint32_t TavernDiceButton = 5567;
 constexpr std::uint32_t GameGoalProgress = 5052;  // %1 the towns taken of those asked, %2 the year of the end
 constexpr std::uint32_t TreasureChestLoot = 4535; // %1 the fortune, %2 the fortune with the own share
 constexpr std::uint32_t SampleStripLabels = 9960; // 3, the sample strip's tab captions and the chest's button
+// The top menus: the encounter toggle's tooltip.
+constexpr std::uint32_t TopMenuEncounterTooltip = 4621;
 
 // Player notifications, by the kind that shows them.
 constexpr std::uint32_t NoteOk = 6402;
@@ -753,5 +755,6 @@ inline constexpr STextRun Catalogue[] = {
     {LogbookNothingRead, 1, 0, "LogbookNothingRead"},
     {LogbookTreasurePlace, 1, 1, "LogbookTreasurePlace"},
     {SampleLogbookLabels, 9, 0, "SampleLogbookLabels"},
+    {TopMenuEncounterTooltip, 1, 0, "TopMenuEncounterTooltip"},
 };
 } // namespace NTextIds

@@ -696,6 +696,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TreasureChestLoot] = "Divide the loot on this ship: your fortune stands at %1, with your own share at %2.";
     const char* const stripLabels[] = {"Ships", "Goods", "Divide the loot"};
     Run(t, SampleStripLabels, stripLabels);
+    t[TopMenuEncounterTooltip] = "Meet other convoys peacefully or under the flag of attack";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
                                         "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",
                                         "Leave game", "Back",    "Water",      "Particles", "Ships",     "Close"};
@@ -888,6 +889,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : LogbookScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : ShipyardScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : TopMenuScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

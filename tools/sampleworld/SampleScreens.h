@@ -287,6 +287,31 @@ constexpr std::int32_t kTreasureNoMaps = 9747;
 constexpr std::int32_t kTreasureNext = 9748;
 } // namespace LogbookTexts
 
+// The in-game frame's top menus ("TOPMENUS_800x600.screen"), the console ("scripts/KONSOLE_800x600.screen") with
+// its chat line template ("scripts/CHAT_ZEILE_800x600.screen") and the tutorial window ("TUTORIAL_800x600.screen").
+std::vector<SScreenLayout> TopMenuScreens();
+namespace TopMenuLayout
+{
+constexpr std::int32_t kArrowWidth = 15;
+constexpr std::int32_t kButtonWidth = 48;
+constexpr std::int32_t kHeight = 40;
+} // namespace TopMenuLayout
+namespace ConsoleLayout
+{
+constexpr std::int32_t kWidth = 400;
+constexpr std::int32_t kHeight = 24;
+constexpr std::int32_t kLineHeight = 18;
+constexpr std::int32_t kY = 600 - kHeight;
+// A chat line's background.
+constexpr std::uint32_t kLineColour = 0xFFE8D8A8u;
+} // namespace ConsoleLayout
+namespace TutorialLayout
+{
+constexpr std::int32_t kWidth = 300;
+constexpr std::int32_t kHeight = 180;
+constexpr std::int32_t kCaption = 24;
+} // namespace TutorialLayout
+
 
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);

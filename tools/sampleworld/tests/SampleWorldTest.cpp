@@ -972,10 +972,11 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // pictures and "game.ini"; the side strip's eleven layouts; the sea dialogs' two layouts; the encounter's four
     // layouts; the sea chart's two layouts; the log book's six layouts, the seventeen graphics of its overview's
     // mark-up, its symbols' image, page and thirteen animations and the wealth page's eleven pictures; the
-    // shipyard's three pages and the two building panels.
+    // shipyard's three pages and the two building panels; the top menus', the console's, its chat line's and the
+    // tutorial's layouts.
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 + 24 +
                             1 + 2 + 12 + 1 + 2 + 1 + 25 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2 + 5 + 3 + 2 + 1 + 1 + 60 +
-                            38 * 30 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 17 + 2 + 13 + 11 + 5);
+                            38 * 30 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 17 + 2 + 13 + 11 + 5 + 4);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})

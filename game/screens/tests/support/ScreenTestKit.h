@@ -93,8 +93,7 @@ struct STestText
     std::uint32_t id;
     int arguments = 0;
 };
-// The string table's image: the text of id n reads "n", or "n(%1,%2,...)" with its arguments; of an id given
-// twice the last entry holds.
+// The string table's image: the text of id n reads "n", or "n(%1,%2,...)" with its arguments.
 std::vector<std::uint8_t> TestTextTable(const std::vector<STestText>& texts);
 
 // How the layout check opens a screen.
