@@ -274,6 +274,8 @@ constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and
 constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
 constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' button captions and help
 constexpr std::uint32_t SampleShipyardLabels = 9960; // 7, the sample shipyard pages' captions and empty texts
+constexpr std::uint32_t SamplePauseText = 9811;   // the sample pause screen's text
+constexpr std::uint32_t SampleHelpLines = 9800;   // 11, the sample help screen's caption and key lines
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -651,6 +653,8 @@ inline constexpr STextRun Catalogue[] = {
     {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
     {SampleSeaLabels, 4, 0, "SampleSeaLabels"},
     {SampleShipyardLabels, 7, 0, "SampleShipyardLabels"},
+    {SamplePauseText, 1, 0, "SamplePauseText"},
+    {SampleHelpLines, 11, 0, "SampleHelpLines"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},

@@ -603,6 +603,12 @@ void CInGameController::EnterMode(std::int32_t mode)
             OpenConsole();
         SelectConvoy(CurrentConvoy());
         ShowSeaChart(true);
+        // A notification of the convoy's sailing out (a desertion) comes before the chart is made over it.
+        if (m_eventParchment)
+        {
+            BringScreenToFront(m_eventParchment.get());
+            m_eventParchment->SetModal(true);
+        }
         sounds.EnterSeaChart();
         break;
     case 1:

@@ -388,6 +388,8 @@ void CInGameController::CloseLogbuchKarten()
 void CInGameController::OpenLogbuchNachrichten()
 {
     RenewLogbookPage(m_newsPage, kNewsDialog);
+    // The rolls a centre embeds show each message's symbol.
+    m_newsPage->SetSymbolMode(true);
     m_newsPage->trashClicked.connect(SigC::slot(*this, &CInGameController::OnNewsDeleted));
     m_newsPage->SetCaption(true, LogbookText(LogbookTextNews));
     SetNewsFilter(0);
@@ -676,6 +678,7 @@ void CInGameController::OpenChronikPage()
         RetireScreen(m_chroniclePage);
     m_chroniclePage = std::make_unique<CLogbuchNachrichtenScreen>(1);
     m_chroniclePage->Init(CentreDrawable(m_chronicleCentre));
+    m_chroniclePage->SetSymbolMode(true);
     if (m_chronicleCentre)
         m_chronicleCentre->AttachSubScreen(*m_chroniclePage);
     m_chroniclePage->ShowReadButton(false);

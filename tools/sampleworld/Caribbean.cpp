@@ -715,6 +715,19 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                           "The ship's new name:"};
     Run(t, SampleShipyardLabels, shipyardLabels);
     t[ShipyardInGoodRepair] = "The ships are in good repair.";
+    t[SamplePauseText] = "The game is paused. Press Pause to go on.";
+    const char* const helpLines[] = {"Keys",
+                                     "F1, held: this help",
+                                     "Space, held: the time runs faster",
+                                     "Pause: stops the game and lets it go on",
+                                     "Esc: the game menu, or closes a dialog",
+                                     "F2 to F8: the pages of the log book",
+                                     "C: the chronicle",
+                                     "L: the log book's open orders",
+                                     "+ and -: faster and slower; in a battle, more and less sail",
+                                     "1, 2 and 3: in a battle, the ammunition",
+                                     "Print: a screenshot into the screenshot folder"};
+    Run(t, SampleHelpLines, helpLines);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",

@@ -1366,6 +1366,15 @@ std::map<std::string, std::string> BattleSeaFiles()
             environment[at + 1] = static_cast<char>(static_cast<std::int8_t>(std::lround(v)));
         }
     files["Images/Water/env.raw"] = environment;
+    // The sails' map: weathered canvas, its cloths a shade apart, with darker seams between them.
+    files["ships/segelmap.vyr"] = Picture(64, 64,
+                                          [](std::uint32_t x, std::uint32_t y)
+                                          {
+                                              const bool seam = x % 16 == 0 || y % 32 == 0;
+                                              const std::uint32_t cloth = 226 - 6 * ((x / 16) % 2);
+                                              const std::uint32_t c = seam ? cloth - 40 : cloth;
+                                              return 0xFF000000u | c << 16 | (c - 8) << 8 | (c - 26);
+                                          });
     // Six soft white clouds, each a few overlapping puffs that fade out at their rims.
     for (std::uint32_t cloud = 0; cloud < 6; ++cloud)
     {

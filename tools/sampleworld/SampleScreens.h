@@ -152,6 +152,9 @@ constexpr std::int32_t kOptionTexts = 9933;
 // The load menu's captions and labels, of the game's own texts, and the sample's further labels.
 constexpr std::int32_t kLoadMenuTexts = 5715;
 constexpr std::int32_t kLoadMenuLabels = 9951;
+// The pause screen's text, and the help's caption and ten key lines.
+constexpr std::int32_t kPauseText = 9811;
+constexpr std::int32_t kHelpLines = 9800;
 } // namespace FrontEndTexts
 
 // The large sea chart's two layouts: "Grosse_Seekarte_800x600.screen" with the town marker's template (a
@@ -260,15 +263,16 @@ std::vector<SScreenLayout> LogbookScreens();
 namespace LogbookLayout
 {
 constexpr std::int32_t kRollWidth = 560;
-constexpr std::int32_t kRollHeight = 560;
+constexpr std::int32_t kRollHeight = 480;
 // The roll's window and its slider: the cards show between the window's top and the slider's height.
 constexpr NLayout::SRect kRollWindow{20, 66, 500, 340};
 constexpr NLayout::SRect kRollSlider{522, 66, 16, 340};
 // A card's header block, W x H.
-constexpr NLayout::SRect kRollHeader{20, 420, 400, 60};
+constexpr NLayout::SRect kRollHeader{20, 300, 400, 60};
 constexpr std::int32_t kRollButtonWidth = 100;
-// The overview's map at 1/16 of the sea map, and its markers of the nations' colours (the fifth for the unknown).
-constexpr NLayout::SRect kOverviewMap{16, 40, 608, 480};
+// The overview's map at 1/16 of the sea map over the whole page, and its markers of the nations' colours (the
+// fifth for the unknown).
+constexpr NLayout::SRect kOverviewMap{0, 0, 608, 480};
 constexpr std::int32_t kMarkerSize = 12;
 constexpr std::uint32_t kMarkerColours[5] = {0xFFFAFAFAu, 0xFF0D33FDu, 0xFFF0230Au, 0xFFFFFF58u, 0xFF808080u};
 constexpr std::int32_t kPersonalNameWidth = 200;

@@ -437,7 +437,7 @@ TEST_F(LogbookPagesTest, ThePagesTooltipStandsInOverTheMapAndCloseGivesTheOldOne
         {{L::kOverviewMap.x, L::kOverviewMap.y + 200}, false},
         {{L::kOverviewMap.x + 1, L::kOverviewMap.y + 1}, true},
         {{L::kOverviewMap.x + L::kOverviewMap.width, L::kOverviewMap.y + 5}, false},
-        {{5, 5}, false},
+        {{L::kOverviewMap.x + L::kOverviewMap.width + 50, 300}, false},
     };
     for (const auto& c : cases)
     {
