@@ -9,6 +9,7 @@
 #include "DrawableFactory.h"
 #include "LibraryGlobals.h"
 #include "ScrollObject.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 
@@ -104,7 +105,11 @@ void CTopMenusScreen::ReleaseScroller()
     m_scroller->RemoveMessageFilter(this);
     // Its timer must not step a bar whose screen is gone.
     m_scroller->StopScroll();
-    m_scroller->Destroy();
+    // The window manager deletes only what it holds: a bar whose layout never came was never created, and goes now.
+    if (g_pWindowManager && g_pWindowManager->IsRegistered(m_scroller->GetWindowManagerId()))
+        m_scroller->Destroy();
+    else
+        delete m_scroller;
     m_scroller = nullptr;
 }
 

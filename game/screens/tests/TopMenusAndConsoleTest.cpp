@@ -404,6 +404,31 @@ TEST_F(TopMenusTest, ALayoutWithoutButtonFourEndsInitAndLaterCallsDoNothing)
     EXPECT_EQ(Xs(), std::vector<std::int32_t>{15}) << "a button it found still works";
 }
 
+// Without its layout the bar's scroll object is never created, so the window manager would never delete it: the
+// screen takes it down itself, on Close and when it goes without one.
+class TopMenusWithoutLayoutTest : public ScreenTestKit
+{
+};
+
+TEST_F(TopMenusWithoutLayoutTest, ABarWhoseLayoutIsMissingLeavesNothingUnderItsParent)
+{
+    CDrawable parent("TopMenusParent", nullptr, -1);
+    const auto children = [&parent] { return parent.GetChildren() ? parent.GetChildren()->size() : 0u; };
+    for (bool close : {true, false})
+    {
+        auto bar = std::make_unique<CTopMenusScreen>(1);
+        bar->Init(&parent);
+        EXPECT_EQ(bar->GetScreen(), nullptr);
+        ASSERT_NE(bar->GetScroller(), nullptr) << "the scroll object comes before its layout";
+        EXPECT_EQ(children(), 1u);
+        if (close)
+            bar->Close();
+        bar.reset();
+        EXPECT_EQ(children(), 0u) << (close ? "closed" : "destroyed");
+        Frame(0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The console
 
