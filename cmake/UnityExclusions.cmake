@@ -3,6 +3,8 @@
 # file-local name of its own instead of a line here.
 set(VENDRAL_UNITY_EXCLUDED
     game/ingame/tests/DialogFrameTest.cpp
+    game/ingame/tests/LogbookFrameTest.cpp
+    game/ingame/tests/TopMenusConsoleFrameTest.cpp
     game/seabattle/ShipContacts.cpp
     k2d/Src/Win32/tests/K2dLibraryTest.cpp
     platform/d3d8/tests/ShaderTest.cpp

@@ -274,6 +274,8 @@ constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and
 constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
 constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' button captions and help
 constexpr std::uint32_t SampleShipyardLabels = 9960; // 7, the sample shipyard pages' captions and empty texts
+constexpr std::uint32_t SamplePauseText = 9811;   // the sample pause screen's text
+constexpr std::uint32_t SampleHelpLines = 9800;   // 11, the sample help screen's caption and key lines
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -288,9 +290,25 @@ constexpr std::uint32_t SaveGoal = 4548;             // %1 and %2 the two goal n
 constexpr std::uint32_t LoadMenuTexts = 5715;        // 17: the load and save menu's captions, questions, messages
 constexpr std::uint32_t LoadMenuLabels = 9951;       // 6, the sample load menu's further description labels
 
+// The log book's pages.
+constexpr std::uint32_t LogbookNoMaps = 4133;
+constexpr std::uint32_t LogbookWife = 4255; // %1 her family name, %2 her first name
+constexpr std::uint32_t LogbookUnnamedWife = 4256;
+constexpr std::uint32_t LogbookWares = 4260;
+constexpr std::uint32_t LogbookReputations = 5014; // 10, by rank
+constexpr std::uint32_t LogbookUnknownTown = 6212;
+constexpr std::uint32_t LogbookNations = 6232; // 4
+constexpr std::uint32_t LogbookNothingUnread = 6764;
+constexpr std::uint32_t LogbookNothingRead = 6765;
+constexpr std::uint32_t LogbookTreasurePlace = 7234; // %1 the town
+constexpr std::uint32_t SampleLogbookLabels = 9740;  // 9, the sample log book's captions
+
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
 constexpr std::uint32_t TavernDiceButton = 5567;
+
+// The top menus: the encounter toggle's tooltip.
+constexpr std::uint32_t TopMenuEncounterTooltip = 4621;
 
 // Player notifications, by the kind that shows them.
 constexpr std::uint32_t NoteOk = 6402;
@@ -631,6 +649,8 @@ inline constexpr STextRun Catalogue[] = {
     {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
     {SampleSeaLabels, 4, 0, "SampleSeaLabels"},
     {SampleShipyardLabels, 7, 0, "SampleShipyardLabels"},
+    {SamplePauseText, 1, 0, "SamplePauseText"},
+    {SampleHelpLines, 11, 0, "SampleHelpLines"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},
@@ -721,5 +741,17 @@ inline constexpr STextRun Catalogue[] = {
     {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
     {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
+    {LogbookNoMaps, 1, 0, "LogbookNoMaps"},
+    {LogbookWife, 1, 2, "LogbookWife"},
+    {LogbookUnnamedWife, 1, 0, "LogbookUnnamedWife"},
+    {LogbookWares, 1, 0, "LogbookWares"},
+    {LogbookReputations, 10, 0, "LogbookReputations"},
+    {LogbookUnknownTown, 1, 0, "LogbookUnknownTown"},
+    {LogbookNations, 4, 0, "LogbookNations"},
+    {LogbookNothingUnread, 1, 0, "LogbookNothingUnread"},
+    {LogbookNothingRead, 1, 0, "LogbookNothingRead"},
+    {LogbookTreasurePlace, 1, 1, "LogbookTreasurePlace"},
+    {SampleLogbookLabels, 9, 0, "SampleLogbookLabels"},
+    {TopMenuEncounterTooltip, 1, 0, "TopMenuEncounterTooltip"},
 };
 } // namespace NTextIds

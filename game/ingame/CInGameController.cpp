@@ -593,6 +593,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         for (int button : {0, 1, 5, 6})
             m_topMenus->ShowButton(button, true);
         m_topMenus->SetChecked(5, GetOptionFlag() == 0);
+        m_topMenus->BringToFront();
         ShowSideMinimap();
         m_sideMinimap->SetMinimapsDrawMode(0);
         m_sideMinimap->BringToFront();
@@ -602,6 +603,12 @@ void CInGameController::EnterMode(std::int32_t mode)
             OpenConsole();
         SelectConvoy(CurrentConvoy());
         ShowSeaChart(true);
+        // A notification of the convoy's sailing out (a desertion) comes before the chart is made over it.
+        if (m_eventParchment)
+        {
+            BringScreenToFront(m_eventParchment.get());
+            m_eventParchment->SetModal(true);
+        }
         sounds.EnterSeaChart();
         break;
     case 1:
@@ -611,6 +618,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowTopMenus();
         for (int button : {0, 1, 6})
             m_topMenus->ShowButton(button, true);
+        m_topMenus->BringToFront();
         ShowSideMenu();
         m_sideMenu->Rebuild(0);
         m_sideMenu->SetConvoy(World::GetLiveKonvoi(CurrentConvoy()));
@@ -643,6 +651,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         if (!atTown)
             m_topMenus->ShowButton(3, true);
         m_topMenus->ShowButton(6, true);
+        m_topMenus->BringToFront();
         SetMinimapMode(atTown ? 4 : 3, atTown && seaBattle ? seaBattle->town : 255);
         m_sideMinimap->BringToFront();
         ShowDateGoldBar();
@@ -668,6 +677,7 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowTopMenus();
         for (int button : {4, 6})
             m_topMenus->ShowButton(button, true);
+        m_topMenus->BringToFront();
         m_sideMinimap->SetMinimapsDrawMode(0);
         m_sideMinimap->BringToFront();
         sceneState.Activate(ShipSelectionOverlays::BattleScene, 4352, 2373, 4352, 2373);
@@ -906,7 +916,7 @@ void CInGameController::SetStatusHint(std::uint32_t kind, std::uint8_t flag)
         return;
     if ((kind == 0 || kind == 2 || kind == 3) && LocalTraderValid())
         CSituationSoundPlayer::Get().PlayInterfaceSound(7);
-    m_topMenus->SlideMenu(1, kFlashDuration);
+    m_topMenus->BlinkButton(1, kFlashDuration);
     m_hintKind = kind;
     m_hintFlag = flag;
 }
@@ -916,7 +926,7 @@ void CInGameController::FlashFirstTopMenu()
     if (LocalTraderValid())
         CSituationSoundPlayer::Get().PlayInterfaceSound(0);
     if (m_topMenus)
-        m_topMenus->SlideMenu(0, kFlashDuration);
+        m_topMenus->BlinkButton(0, kFlashDuration);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -928,8 +938,7 @@ void CInGameController::ShowTopMenus()
     {
         m_topMenus = std::make_unique<CTopMenusScreen>(1);
         m_topMenus->Init(nullptr);
-        if (const CGameApplication* application = GameApplication())
-            m_topMenus->MoveTo(LayoutTable::GetTopMenuPos(*application));
+        m_topMenus->SetScrollState(false);
     }
     else
         m_topMenus->CloseAll();
@@ -1111,8 +1120,8 @@ void CInGameController::OpenConsole()
     m_console->Init(nullptr);
     if (const CGameApplication* application = GameApplication())
         m_console->MoveTo(LayoutTable::GetConsolePos(*application));
-    m_console->enterPressed.connect(SigC::slot(*this, &CInGameController::OnConsoleInput));
-    m_console->closed.connect(SigC::slot(*this, &CInGameController::HideConsole));
+    m_console->EnterPressed.connect(SigC::slot(*this, &CInGameController::OnConsoleInput));
+    m_console->FocusLeft.connect(SigC::slot(*this, &CInGameController::HideConsole));
     m_console->SetVisible(false);
 }
 
@@ -2118,7 +2127,7 @@ void CInGameController::OpenTutorial()
     m_tutorial->Init(nullptr);
     m_tutorial->Hide();
     m_tutorial->CenterOnDisplay();
-    m_tutorial->muteToggled.connect(SigC::slot(*this, &CInGameController::TutorialLowerMusic));
+    m_tutorial->muteSignal.connect(SigC::slot(*this, &CInGameController::TutorialLowerMusic));
 }
 
 void CInGameController::CloseTutorial()
@@ -2131,20 +2140,20 @@ void CInGameController::CloseTutorial()
 
 void CInGameController::ShowTutorialElement(bool on)
 {
-    if (NK2dLib::CDrawable* mute = m_tutorial ? m_tutorial->GetMuteButton() : nullptr)
-        mute->SetVisible(on);
+    if (m_tutorial)
+        m_tutorial->ShowMute(on);
 }
 
 void CInGameController::EnableTutorialPrevButton(bool on)
 {
-    if (NK2dLib::CDrawable* prev = m_tutorial ? m_tutorial->GetPrevButton() : nullptr)
-        prev->SetEnabled(on);
+    if (m_tutorial)
+        m_tutorial->EnablePrevious(on);
 }
 
 void CInGameController::EnableTutorialNextButton(bool on)
 {
-    if (NK2dLib::CDrawable* next = m_tutorial ? m_tutorial->GetNextButton() : nullptr)
-        next->SetEnabled(on);
+    if (m_tutorial)
+        m_tutorial->EnableNext(on);
 }
 
 void CInGameController::TutorialLowerMusic(bool lower)

@@ -388,6 +388,8 @@ void CInGameController::CloseLogbuchKarten()
 void CInGameController::OpenLogbuchNachrichten()
 {
     RenewLogbookPage(m_newsPage, kNewsDialog);
+    // The rolls a centre embeds show each message's symbol.
+    m_newsPage->SetSymbolMode(true);
     m_newsPage->trashClicked.connect(SigC::slot(*this, &CInGameController::OnNewsDeleted));
     m_newsPage->SetCaption(true, LogbookText(LogbookTextNews));
     SetNewsFilter(0);
@@ -506,7 +508,8 @@ void CInGameController::OpenLogbuchNation()
 {
     RenewLogbookPage(m_populationPage, kPopulationDialog);
     m_populationPage->CenterOnDisplay();
-    m_populationPage->viewSignal.connect(SigC::slot(*this, &CInGameController::FillPopulationDiagram));
+    m_populationPage->ConnectPeriodChosen(SigC::slot(*this, &CInGameController::FillPopulationDiagram));
+    m_populationPage->SelectPeriod(0);
     FillPopulationDiagram(0);
 }
 
@@ -534,7 +537,8 @@ void CInGameController::FillPopulationDiagram(std::int32_t view)
         std::u16string name;
         FormatNationName(name, nation);
         const CNation* record = World::GetNation(nation);
-        page.SetLegend(nation, name, NumberText(record ? static_cast<std::int32_t>(record->population) : 0));
+        page.SetNationName(nation, name);
+        page.SetPopulationText(nation, NumberText(record ? static_cast<std::int32_t>(record->population) : 0));
     }
 
     const GameTime now = World::GetGameTime();
@@ -546,7 +550,7 @@ void CInGameController::FillPopulationDiagram(std::int32_t view)
 
     if (view == 0)
     {
-        page.SetCaption(LogbookText(LogbookTextMonths));
+        page.SetHeadline(LogbookText(LogbookTextMonths));
         std::uint32_t shown = 0;
         std::uint32_t firstLabel = firstMonth;
         if (recorded >= 12)
@@ -579,7 +583,7 @@ void CInGameController::FillPopulationDiagram(std::int32_t view)
         const std::int32_t years = std::max<std::int32_t>(1, static_cast<std::int32_t>(year) - firstYear + 1);
         std::u16string caption;
         FormatTextWithNumber(LogbookTextYears, caption, years);
-        page.SetCaption(caption);
+        page.SetHeadline(caption);
         // Each year is the average of the months it holds: a year begun or cut short is not counted as twelve.
         std::array<std::uint64_t, NationStatistics::NationCount> sums{};
         std::uint32_t months = 0;
@@ -631,10 +635,10 @@ void CInGameController::FillPopulationDiagram(std::int32_t view)
 
     if (series[0].size() < 2)
     {
-        page.ShowNoDataNote(true);
+        page.ShowNoDataText(true);
         return;
     }
-    page.ShowNoDataNote(false);
+    page.ShowNoDataText(false);
     for (std::size_t nation = 0; nation < series.size(); ++nation)
         diagram.AddCurve(kPopulationColours[nation], series[nation]);
 }
@@ -674,6 +678,7 @@ void CInGameController::OpenChronikPage()
         RetireScreen(m_chroniclePage);
     m_chroniclePage = std::make_unique<CLogbuchNachrichtenScreen>(1);
     m_chroniclePage->Init(CentreDrawable(m_chronicleCentre));
+    m_chroniclePage->SetSymbolMode(true);
     if (m_chronicleCentre)
         m_chronicleCentre->AttachSubScreen(*m_chroniclePage);
     m_chroniclePage->ShowReadButton(false);

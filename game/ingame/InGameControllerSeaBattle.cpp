@@ -689,16 +689,8 @@ void CInGameController::UpdateBattleTopMenuToggle()
         return;
     const std::int32_t status = battle->GetPlayerPartyStatus();
     constexpr int button = 2;
-    if (m_topMenus->IsButtonShown(button) && CTopMenusScreen::IsCheckButton(button))
-    {
-        const bool on = status == 1;
-        m_topMenus->SetChecked(button, on);
-        const std::uint32_t selector = (m_topMenus->GetImageSelector(button) & ~0xFu) | (on ? 2u : 1u);
-        if (m_topMenus->IsButtonEnabled(button))
-            m_topMenus->SetImageSelector(button, selector);
-        else
-            m_topMenus->SetEnabledImageSelector(button, selector);
-    }
+    // A check button takes the state without its toggled signal, also into its look while disabled.
+    m_topMenus->SetChecked(button, status == 1);
     m_topMenus->SetButtonEnabled(button, status == 1);
 }
 

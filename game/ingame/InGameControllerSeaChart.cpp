@@ -165,6 +165,9 @@ void CInGameController::CreateSeaChart()
             AddSeamarkerSign(marker);
         marker = m->nextMarker;
     }
+    // The towns are there from the start: the clock stands while the player's convoy lies in a town, so waiting
+    // for the next tick would leave the player nothing to sail to.
+    SyncTownMarkers();
 }
 
 void CInGameController::CloseSeaChart()

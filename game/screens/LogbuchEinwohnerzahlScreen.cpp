@@ -8,78 +8,123 @@
 #include "DrawableFactory.h"
 #include "LibraryGlobals.h"
 #include "ScreenText.h"
-#include "WindowManager.h"
 
+#include <cstdio>
 #include <string>
 
 using namespace NK2dLib;
 
 namespace
 {
-constexpr const char* kDiagramName = "S0000_Logbuch_Einwohnerzahl_Diagramm";
+constexpr const char* kDiagramName = "S0000_LB_Einwohnerzahl_Diagramm";
+
+std::string PageLine(const char* format, int n)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
 }
+} // namespace
 
 CLogbuchEinwohnerzahlScreen::CLogbuchEinwohnerzahlScreen(int) {}
 
 void CLogbuchEinwohnerzahlScreen::Init(CDrawable* parent)
 {
-    if (!LoadScreen(parent, "Logbuch_Einwohnerzahl_800x600.screen"))
+    if (!LoadScreen(parent, "scripts/LOGBUCH_EINWOHNERZAHL_800x600.screen"))
         return;
-    if (auto* months = FindControl<CButton>("S0000_Logbuch_Einwohnerzahl_Monate_Btn"))
-        months->ConnectClicked([this] { PressView(0); }, false);
-    if (auto* years = FindControl<CButton>("S0000_Logbuch_Einwohnerzahl_Jahre_Btn"))
-        years->ConnectClicked([this] { PressView(1); }, false);
-    // The placeholder's parent is the diagram's, so that it moves with the page.
+    for (int i = 0; i < NationCount; ++i)
+    {
+        m_nameLines[static_cast<std::size_t>(i)] =
+            FindControl(PageLine("S0000_LB_Einwohnerzahl_Nation_%02d_Name", i + 1));
+        m_populationLines[static_cast<std::size_t>(i)] =
+            FindControl(PageLine("S0000_LB_Einwohnerzahl_Einwohner_Txt_%02d", i));
+    }
+    PlaceDiagram();
+    m_headline = FindControl("S0000_LB_Einwohnerzahl_Ueberschrift");
+    m_noDataText = FindControl("S0000_LB_Einwohnerzahl_Keine_Daten_Txt");
+    for (const char* name : {"S0000_LB_Einwohnerzahl_12Monate_Btn", "S0000_LB_Einwohnerzahl_Spielbeginn_Btn"})
+        m_periods.AddButton(FindControl<CButton>(name));
+    m_periods.selectionChanged.connect(
+        [this](std::int32_t index)
+        {
+            if (index >= 0)
+                periodChosen.emit(index);
+        });
+}
+
+void CLogbuchEinwohnerzahlScreen::PlaceDiagram()
+{
+    // A layout holds the diagram itself, or only a placeholder whose parent becomes the diagram's, so that it
+    // moves with the page.
+    if (auto* held = FindControl<CStormhelmDiagramm>(kDiagramName))
+    {
+        m_diagram = held;
+        m_diagramRect = held->GetRect();
+        return;
+    }
     CDrawable* under = GetScreen();
+    CScreenPoint position(0, 0);
     if (CDrawable* place = FindControl("S0000_Logbuch_Einwohnerzahl_Diagramm_PH"))
     {
         m_diagramRect = place->GetRect();
-        m_diagramPosition = place->GetPosition();
+        position = place->GetPosition();
         if (auto* owner = dynamic_cast<CDrawable*>(place->GetParent()))
             under = owner;
     }
-    // A layout may hold the diagram itself; the lookup is quiet, as most hold only the placeholder.
-    m_diagram = dynamic_cast<CStormhelmDiagramm*>(g_pWindowManager->FindDrawable(kDiagramName));
-    if (m_diagram)
-    {
-        m_diagramRect = m_diagram->GetRect();
-        return;
-    }
     m_diagram = dynamic_cast<CStormhelmDiagramm*>(
-        g_pDrawableFactory->CreateDrawable("CStormhelmDiagramm", kDiagramName, under));
+        g_pDrawableFactory ? g_pDrawableFactory->CreateDrawable("CStormhelmDiagramm", kDiagramName, under) : nullptr);
     if (!m_diagram)
         return;
-    m_diagram->SetPosition(m_diagramPosition.x, m_diagramPosition.y);
+    m_diagram->SetPosition(position.x, position.y);
     m_diagram->SetSize(m_diagramRect.Width(), m_diagramRect.Height());
     m_diagram->Create();
 }
 
 void CLogbuchEinwohnerzahlScreen::Close()
 {
+    m_periods.Clear();
+    m_nameLines.fill(nullptr);
+    m_populationLines.fill(nullptr);
+    m_headline = m_noDataText = nullptr;
     m_diagram = nullptr;
     ScreenController::Close();
 }
 
-void CLogbuchEinwohnerzahlScreen::SetLegend(std::size_t nation, const std::u16string& name, const std::u16string& value)
+void CLogbuchEinwohnerzahlScreen::SelectPeriod(std::int32_t index)
 {
-    if (nation >= m_legendNames.size())
+    if (index >= 0 && index < m_periods.GetCount())
+        m_periods.Select(index);
+}
+
+void CLogbuchEinwohnerzahlScreen::SetNationName(std::int32_t nation, const std::u16string& text)
+{
+    if (nation < 0 || nation >= NationCount)
         return;
-    m_legendNames[nation] = name;
-    m_legendValues[nation] = value;
-    const std::string number = std::to_string(nation + 1);
-    ShowScreenText(FindControl("S0000_Logbuch_Einwohnerzahl_Nation_" + number + "_Txt"), name);
-    ShowScreenText(FindControl("S0000_Logbuch_Einwohnerzahl_Wert_" + number + "_Txt"), value);
+    m_names[static_cast<std::size_t>(nation)] = text;
+    ShowScreenText(m_nameLines[static_cast<std::size_t>(nation)], text);
 }
 
-void CLogbuchEinwohnerzahlScreen::SetCaption(const std::u16string& text)
+void CLogbuchEinwohnerzahlScreen::SetPopulationText(std::int32_t nation, const std::u16string& text)
 {
-    m_caption = text;
-    ShowScreenText(FindControl("S0000_Logbuch_Einwohnerzahl_Ueberschrift"), text);
+    if (nation < 0 || nation >= NationCount)
+        return;
+    m_populations[static_cast<std::size_t>(nation)] = text;
+    ShowScreenText(m_populationLines[static_cast<std::size_t>(nation)], text);
 }
 
-void CLogbuchEinwohnerzahlScreen::ShowNoDataNote(bool shown)
+void CLogbuchEinwohnerzahlScreen::SetHeadline(const std::u16string& text)
 {
-    m_noData = shown;
-    if (CDrawable* note = FindControl("S0000_Logbuch_Einwohnerzahl_KeineDaten_Txt"))
-        note->SetVisible(shown);
+    m_headlineText = text;
+    ShowScreenText(m_headline, text);
+}
+
+void CLogbuchEinwohnerzahlScreen::ShowNoDataText(bool shown)
+{
+    if (m_noDataText && m_noDataText->IsVisible() != shown)
+        m_noDataText->SetVisible(shown);
+}
+
+SigC::Connection CLogbuchEinwohnerzahlScreen::ConnectPeriodChosen(const SigC::Slot1<void, std::int32_t>& slot)
+{
+    return periodChosen.connect(slot);
 }

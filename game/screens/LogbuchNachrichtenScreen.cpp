@@ -512,7 +512,6 @@ void CLogbuchNachrichtenScreen::BuildCard(const CNachrichtEintrag& record)
     m_viewport.items.push_back(item);
     m_viewport.byX.emplace(item->position.x, static_cast<std::int32_t>(m_viewport.items.size()) - 1);
     m_viewport.dirty = true;
-    m_viewport.UpdateVisibility();
 }
 
 void CLogbuchNachrichtenScreen::UpdateSliderRange()
@@ -535,6 +534,12 @@ void CLogbuchNachrichtenScreen::BuildPending()
     {
         BuildCard(record);
         UpdateSliderRange();
+    }
+    // The new cards are shown or hidden together, once for the batch.
+    if (m_viewport.dirty)
+    {
+        m_viewport.UpdateVisibility();
+        m_viewport.dirty = false;
     }
 }
 

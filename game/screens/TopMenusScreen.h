@@ -1,71 +1,99 @@
 #pragma once
 
+#include "MenuSlider.h"
 #include "ScreenController.h"
+#include "TextIds.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// The bar of the seven top-menu buttons (0 chronicle, 1 log book, 2 to 4 the sea battle's commands, 5 the option
-// check button, 6 the in-game options). The in-game controller shows the buttons a view wants and connects
-// their slots; the buttons' own drawables, their scrolling bar and their blinking come with the layout's
-// controls, and until then the screen keeps which buttons are shown, checked and enabled.
+class CScrollObject;
+
+namespace NK2dLib
+{
+class CButton;
+}
+
+// The bar of the seven symbol buttons at the top left of the game (0 chronicle, 1 log book, 2 white flag,
+// 3 boarding, 4 break off the fight, 5 encounter, 6 options). The in-game controller chooses the buttons of each
+// view; the bar packs them from the left and rides in the scroll object "TopMenuScroller", and the first two
+// can blink.
 class CTopMenusScreen : public ScreenController
 {
 public:
     static constexpr int ButtonCount = 7;
+    // The symbols of the centre buttons' table each button starts with, by index.
+    static constexpr std::array<std::int32_t, ButtonCount> kSymbols = {11, 12, 18, 24, 10, 26, 14};
+    static constexpr std::int32_t kArrowSymbol = 13;
+    static constexpr std::uint32_t kEncounterTooltip = NTextIds::TopMenuEncounterTooltip;
+    // Where the packing starts.
+    static constexpr std::int32_t kFirstX = 15;
+    static constexpr std::uint32_t kBlinkInterval = 100;
 
     explicit CTopMenusScreen(int argument = 1);
+    ~CTopMenusScreen() override;
 
-    // "TOPMENUS_800x600.screen" under the parent.
+    // The scroll object under the parent, "TOPMENUS_800x600.screen" in it and the seven buttons; a missing
+    // scroll object, layout or button ends it there.
     void Init(NK2dLib::CDrawable* parent) override;
+    void Close() override;
 
-    // Hides every button, forgets which were shown and lets go of every button's slots.
-    void CloseAll();
-    // Out-of-range indexes are ignored.
+    // Out-of-range indexes and buttons the layout lacks are ignored.
     void ShowButton(int index, bool shown);
-    bool IsButtonShown(int index) const;
-    // Only for a shown button.
+    // Only for a present button.
     void SetButtonEnabled(int index, bool enabled);
-    bool IsButtonEnabled(int index) const;
-    // False for a button that is not shown. Neither tells the toggled signal.
+    // Null unless present.
+    NK2dLib::CButton* GetShownButton(int index) const;
+    // False for a button that is not present, true without change for a push button.
     bool SetChecked(int index, bool checked);
-    bool IsChecked(int index) const;
-    // Buttons 2, 3 and 5 are check buttons.
-    static bool IsCheckButton(int index) { return index == 2 || index == 3 || index == 5; }
-    // The image a check button shows (its low four bits: 1 neutral, 2 on), and the one it takes again when it is
-    // enabled; 0 for a push button or an index out of range.
-    std::uint32_t GetImageSelector(int index) const;
-    void SetImageSelector(int index, std::uint32_t selector);
-    std::uint32_t GetEnabledImageSelector(int index) const;
-    void SetEnabledImageSelector(int index, std::uint32_t selector);
-    // The shown buttons from left to right.
-    const std::vector<int>& GetShownButtons() const { return m_shown; }
-
-    // The menu of that number flashes for the duration.
-    void SlideMenu(int menu, std::uint32_t duration);
-    int GetSlidingMenu() const { return m_slideMenu; }
-    std::uint32_t GetSlideDuration() const { return m_slideDuration; }
-
     SigC::Connection ConnectButtonClicked(int index, const SigC::Slot0<void>& slot);
     SigC::Connection ConnectButtonToggled(int index, const SigC::Slot1<void, bool>& slot);
-    // Once a frame for every shown button with an update slot.
+    // Once a frame while the button is present and visible.
     SigC::Connection ConnectButtonUpdate(int index, const SigC::Slot0<void>& slot);
+    // Hides every button and lets go of every button's slots: the view that follows connects its own.
+    void CloseAll();
     void Update();
+    // False: at rest at position 0. True: slides back to position 0 unless it rests there or slides already.
+    void SetScrollState(bool scroll);
+    // 0 blinks the chronicle, 1 the log book, for the duration in milliseconds.
+    void BlinkButton(int which, std::uint32_t duration);
+    void BringToFront();
 
-    // What a click on a push button and the toggle of a check button emit.
-    std::array<SigC::Signal_, ButtonCount> clicked;
-    std::array<SigC::Signal1<void, bool>, ButtonCount> toggled;
+    // Of the layout, by index; null before Init or for a button it lacks.
+    NK2dLib::CButton* GetButton(int index) const;
+    // The symbol last given to the button, -1 for none.
+    std::int32_t GetButtonSymbol(int index) const;
+    const std::vector<int>& GetShownButtons() const { return m_shownButtons; }
+    std::int32_t GetSlideState() const { return m_slideState; }
+    CScrollObject* GetScroller() const { return m_scroller; }
+    NK2dLib::CDrawable* GetArrow() const { return m_arrow; }
+    const CMenuSlider& GetBlinker(int which) const { return which == 0 ? m_blinker0 : m_blinker1; }
+
+    std::array<SigC::Signal_, ButtonCount> clickedSignals;
+    std::array<SigC::Signal1<void, bool>, ButtonCount> toggledSignals;
 
 private:
     static bool InRange(int index) { return index >= 0 && index < ButtonCount; }
+    void Layout();
+    void GiveSymbol(int index, std::int32_t symbol);
+    void OnBoardingToggled(bool checked);
+    void OnEncounterToggled(bool checked);
+    void OnScrollFinished();
+    void ReleaseScroller();
 
-    std::vector<int> m_shown;
-    std::array<bool, ButtonCount> m_enabled{};
-    std::array<bool, ButtonCount> m_checked{};
-    std::array<std::uint32_t, ButtonCount> m_selector{};
-    std::array<std::uint32_t, ButtonCount> m_enabledSelector{};
-    std::array<SigC::Signal_, ButtonCount> m_update;
-    int m_slideMenu = -1;
-    std::uint32_t m_slideDuration = 0;
+    std::array<NK2dLib::CButton*, ButtonCount> m_buttons{};
+    // Shared so that an update slot that closes the bar does not pull the signal from under its emission.
+    std::array<std::shared_ptr<SigC::Signal_>, ButtonCount> m_updateSignals;
+    std::vector<int> m_shownButtons;
+    std::int32_t m_slideState = 1;
+    NK2dLib::CDrawable* m_arrow = nullptr;
+    CScrollObject* m_scroller = nullptr;
+    NK2dLib::CScreenPoint m_anchor{0, 0};
+    CMenuSlider m_blinker0;
+    CMenuSlider m_blinker1;
+    std::array<std::int32_t, ButtonCount> m_symbols{};
+    std::array<SigC::Connection, ButtonCount> m_symbolRoutes;
+    SigC::Connection m_finished;
 };

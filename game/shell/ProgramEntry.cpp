@@ -4,6 +4,8 @@
 #include "k2d/Src/Messages.h"
 
 #include "CInGameController.h"
+#include "CommandTable.h"
+#include "GameCommands.h"
 #include "HeadlessTexts.h"
 #include "DrawableFactory.h"
 #include "EngineRenderers.h"
@@ -551,6 +553,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
     };
     Options::SetTooltipSwitch(&SwitchTooltips);
     SetBattleViewQuery(&QueryShownSeaBattle);
+    // Without its handlers the session carries the game's commands and runs none: a new game would never start.
+    RegisterGameCommands(CCommandTable::Instance());
     // The loop state outlives the objects: a pass torn down by their destructor, while an exception leaves,
     // still reads it.
     SLoopState loop;

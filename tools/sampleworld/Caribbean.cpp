@@ -692,6 +692,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[LeaveGameQuestion] = "Do you really want to leave the running game?";
     t[CentreLeaveTooltip] = "Leave";
     t[TavernDiceButton] = "Dice";
+    t[TopMenuEncounterTooltip] = "Meet other convoys peacefully or under the flag of attack";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
                                         "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",
                                         "Leave game", "Back",    "Water",      "Particles", "Ships",     "Close"};
@@ -710,6 +711,19 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                           "The ship's new name:"};
     Run(t, SampleShipyardLabels, shipyardLabels);
     t[ShipyardInGoodRepair] = "The ships are in good repair.";
+    t[SamplePauseText] = "The game is paused. Press Pause to go on.";
+    const char* const helpLines[] = {"Keys",
+                                     "F1, held: this help",
+                                     "Space, held: the time runs faster",
+                                     "Pause: stops the game and lets it go on",
+                                     "Esc: the game menu, or closes a dialog",
+                                     "F2 to F8: the pages of the log book",
+                                     "C: the chronicle",
+                                     "L: the log book's open orders",
+                                     "+ and -: faster and slower; in a battle, more and less sail",
+                                     "1, 2 and 3: in a battle, the ammunition",
+                                     "Print: a screenshot into the screenshot folder"};
+    Run(t, SampleHelpLines, helpLines);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -813,6 +827,43 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[BattleEndLost] = "The battle is lost.";
     t[BattleEndBarrels] = "Captured barrels: %1";
 
+    // The log book's pages; a text the game's runs already hold keeps its wording.
+    const std::pair<std::uint32_t, const char*> logbook[] = {
+        {4133, "Treasure maps"},
+        {4255, "%2 %1"},
+        {4256, "your wife"},
+        {4260, "Goods made here"},
+        {5014, "nobody knows you"},
+        {5015, "a name in the ports"},
+        {5016, "known along the coast"},
+        {5017, "a respected trader"},
+        {5018, "a trader of renown"},
+        {5019, "a man of standing"},
+        {5020, "a power at sea"},
+        {5021, "a great merchant"},
+        {5022, "a legend of trade"},
+        {5023, "the master of the Caribbean"},
+        {6212, "not visited yet"},
+        {6232, "England"},
+        {6233, "France"},
+        {6234, "Holland"},
+        {6235, "Spain"},
+        {6764, "There are no unread messages."},
+        {6765, "There are no read messages."},
+        {7234, "Near %1"},
+        {LogbookTexts::kRollReadTab, "Read"},
+        {LogbookTexts::kRollRoutesTab, "Trade routes"},
+        {LogbookTexts::kRollPiratesTab, "Pirates"},
+        {LogbookTexts::kRollTrash, "X"},
+        {LogbookTexts::kPopulationNoData, "Too little history yet"},
+        {LogbookTexts::kPopulationMonths, "12 months"},
+        {LogbookTexts::kPopulationYears, "Since the start"},
+        {LogbookTexts::kTreasureNoMaps, "You hold no treasure maps."},
+        {LogbookTexts::kTreasureNext, "Next map"},
+    };
+    for (const auto& [id, text] : logbook)
+        t.emplace(id, text);
+
     std::vector<SText> texts;
     for (auto& [id, text] : t)
         texts.push_back({id, std::move(text)});
@@ -847,6 +898,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : LogbookScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : ShipyardScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : TopMenuScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

@@ -361,6 +361,31 @@ std::vector<SScreenLayout> OverlayScreens()
                      Picture("S0000_Schiffselektion_Eigen_Seeschlacht_Pfeil", {34, 32, 12, 18}, ELook::ButtonHover)})}};
 }
 
+namespace
+{
+using namespace NLayout;
+
+// The game's key help, shown while F1 is held, and the pause screen's text.
+SScreenLayout HelpScreen()
+{
+    std::vector<SScreenDrawable> children = {
+        Picture("HI_Back", {0, 0, 520, 330}, ELook::Panel), Picture("HI_Field", {16, 48, 488, 266}, ELook::Field),
+        Text("HI_Caption", {20, 12, 480, 24}, FrontEndTexts::kHelpLines, 16, 0xFF000000u, 2)};
+    for (std::int32_t i = 1; i < 11; ++i)
+        children.push_back(Text("HI_Line" + std::to_string(i), {32, 32 + 26 * i, 460, 20},
+                                FrontEndTexts::kHelpLines + i, 13));
+    return {"HILFE_800x600.screen", Screen("Hilfe", 520, 330, std::move(children))};
+}
+
+SScreenLayout PauseScreen()
+{
+    return {"PAUSE_SCREEN_800x600.screen",
+            Screen("Pause", 400, 60,
+                   {Picture("PA_Back", {0, 0, 400, 60}, ELook::Panel),
+                    Text("PA_Text", {10, 18, 380, 24}, FrontEndTexts::kPauseText, 16, 0xFF000000u, 2)})};
+}
+} // namespace
+
 std::vector<SScreenLayout> FrontEndScreens()
 {
     std::vector<SScreenLayout> layouts = {MainMenu(),
@@ -376,7 +401,9 @@ std::vector<SScreenLayout> FrontEndScreens()
             GoldCoin(),
             GameEnd(),
             HallOfFameScreen(),
-            InputMethodScreen()};
+            InputMethodScreen(),
+            HelpScreen(),
+            PauseScreen()};
     for (SScreenLayout& layout : OverlayScreens())
         layouts.push_back(std::move(layout));
     return layouts;

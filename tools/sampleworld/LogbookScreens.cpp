@@ -45,7 +45,7 @@ SScreenLayout LogbookRoll()
         Text("S0000_Nachrichten_Datum_Tmpl", {size.x + 220, size.y + 28, 180, 16}, -1, 12, kLogbookInk, 1),
         RichText("S0000_Nachrichten_Text_Tmpl", {size.x, size.y + size.height, size.width, 40}, -1, 12),
         Button("S0000_Nachrichten_Muelleimer_Tmpl", {size.x, size.y + 70, 24, 24}, kRollTrash, 12),
-        Picture("Nachrichten_Symbol_Tmpl", {size.x + 30, size.y + 70, 64, 64}, ELook::Frame),
+        Picture("Nachrichten_Symbol_Tmpl", {size.x + 30, size.y + 70, 64, 64}, "scripts\\menu\\Log_Default.anim"),
         Picture("Nachrichten_Trennbalken_Tmpl", {size.x + 100, size.y + 70, 300, 4}, ELook::Frame)};
     for (int i = 1; i <= 3; ++i)
         children.push_back(Button(LogbookName("S0000_Nachrichten_Button_Tmpl_%02d", i),
@@ -78,10 +78,8 @@ SScreenLayout LogbookPopulation()
 
 SScreenLayout LogbookOverview()
 {
-    std::vector<SScreenDrawable> children = {
-        Picture("KK_Back", {0, 0, kOverviewMap.width + 32, kOverviewMap.height + 56}, ELook::Panel),
-        Picture("KK_Karte", kOverviewMap, ELook::Field),
-        RichText("KK_ToolTipLayout", {20, 20, 220, 40}, -1, 12, kLogbookWhite)};
+    std::vector<SScreenDrawable> children = {Picture("KK_Karte", kOverviewMap, ELook::Field),
+                                             RichText("KK_ToolTipLayout", {20, 20, 220, 40}, -1, 12, kLogbookWhite)};
     for (int n = 0; n < 5; ++n)
     {
         SScreenDrawable marker = FilledText(LogbookName("KK_TmplBtn_%02i", n + 1), {0, 0, kMarkerSize, kMarkerSize},
@@ -89,13 +87,13 @@ SScreenLayout LogbookOverview()
         marker.flags = 1;
         children.push_back(marker);
     }
-    return {"LOGBUCH_KARIBIKUEBERSICHT_800x600.screen", Screen("Logbuch_KaribikUebersicht", kOverviewMap.width + 32,
-                                                               kOverviewMap.height + 56, std::move(children))};
+    return {"LOGBUCH_KARIBIKUEBERSICHT_800x600.screen",
+            Screen("Logbuch_KaribikUebersicht", kOverviewMap.width, kOverviewMap.height, std::move(children))};
 }
 
 SScreenLayout LogbookPersonal()
 {
-    std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 600, 460}, ELook::Panel)};
+    std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 560, 460}, ELook::Panel)};
     const char* const rows[] = {"LP_Name",      "LP_Rang",     "LP_Ruf",          "LP_Ehefrau",
                                 "LP_Missionen", "LP_Versenkt", "LP_VendralWesch", "LP_Annektionen"};
     for (int i = 0; i < 8; ++i)
@@ -105,7 +103,7 @@ SScreenLayout LogbookPersonal()
         const int y = 214 + 40 * (n - 1);
         children.push_back(Text(LogbookName("LP_Verhaeltnis_%02i", n), {20, y, 130, 20}, -1, 12));
         children.push_back(RichText(LogbookName("LP_Nation_Kriege_%02i", n), {160, y, 200, 36}, -1, 12));
-        children.push_back(RichText(LogbookName("LP_Nation_Kaper_%02i", n), {370, y, 210, 36}, -1, 12));
+        children.push_back(RichText(LogbookName("LP_Nation_Kaper_%02i", n), {370, y, 180, 36}, -1, 12));
     }
     for (int i = 1; i <= 5; ++i)
     {
@@ -114,7 +112,7 @@ SScreenLayout LogbookPersonal()
         children.push_back(
             Text(LogbookName("LP_GroessteStadt_Einwohner_%02i", i), {370, y, 100, 16}, -1, 12, kLogbookInk, 1));
     }
-    return {"logbuch_persoenliches_800x600.screen", Screen("Logbuch_Persoenliches", 600, 460, std::move(children))};
+    return {"logbuch_persoenliches_800x600.screen", Screen("Logbuch_Persoenliches", 560, 460, std::move(children))};
 }
 
 SScreenLayout LogbookWealth()

@@ -1107,16 +1107,64 @@ void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartM
 
 } // namespace
 
+// The log book's message symbols, a disc of its own hue each on a page of their own, and the wealth page's eleven
+// pictures: a chest on a panel with one more row of coins at each level.
+constexpr const char* kLogSymbolImage = "imagesSD\\menu\\log_symbols.vyr";
+constexpr const char* kLogSymbolPage = "scripts\\menu\\log_symbols.page";
+constexpr const char* kLogSymbolNames[] = {"Log_Aufstieg",  "Log_Seuche",    "Log_Goldfund",        "Log_Schiffe",
+                                           "Log_Krieg",     "Log_Frieden",   "Log_VendralVersenkt", "Log_Vendralsieg",
+                                           "Log_Hungernot", "Log_Annektion", "Log_Indianerangriff", "Log_Piratface",
+                                           "Log_Default"};
+constexpr std::int32_t kLogSymbol = 48;
+constexpr std::int32_t kWealthSide = 300;
+constexpr std::int32_t kWealthLevels = 11;
+
+std::string WealthPicture(std::int32_t level)
+{
+    CCanvas canvas(kWealthSide, kWealthSide);
+    Panel(canvas, {0, 0, kWealthSide, kWealthSide}, 0xFFE8D8A8u, 0xFF6A5030u);
+    Panel(canvas, {60, 190, 180, 90}, 0xFF8A5A2Au, 0xFF3A2010u);
+    for (std::int32_t row = 0; row < level; ++row)
+        for (std::int32_t coin = 0; coin <= row % 5; ++coin)
+            Disc(canvas, {70 + 32 * coin + 8 * (row / 5), 160 - 14 * row, 28, 28}, 0xFFE0B020u);
+    return canvas.Vyr();
+}
+
+void AddLogbookFiles(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& menu)
+{
+    std::vector<SPagePart> symbols;
+    CCanvas picture(kLogSymbol * static_cast<std::int32_t>(std::size(kLogSymbolNames)), kLogSymbol);
+    for (std::size_t i = 0; i < std::size(kLogSymbolNames); ++i)
+    {
+        symbols.push_back({static_cast<std::int32_t>(i) * kLogSymbol, 0, kLogSymbol, kLogSymbol});
+        menu.push_back({PagePartName(kLogSymbolImage, i), kLogSymbolPage, static_cast<std::uint32_t>(i)});
+        Disc(picture, symbols.back(), Hue(static_cast<double>(i) / std::size(kLogSymbolNames)));
+    }
+    files["imagesSD/menu/log_symbols.vyr"] = picture.Vyr();
+    files["scripts/menu/log_symbols.page"] = TexturePage(kLogSymbolImage, symbols);
+    const std::vector<std::string> animations =
+        PartAnimations("logsymbols", kLogSymbolImage, symbols, std::size(kLogSymbolNames));
+    if (animations.size() != std::size(kLogSymbolNames))
+        throw std::runtime_error(std::string("cannot compile the animation of ") + kLogSymbolNames[animations.size()]);
+    for (std::size_t i = 0; i < animations.size(); ++i)
+        files["scripts/menu/" + std::string(kLogSymbolNames[i]) + ".anim"] = animations[i];
+    for (std::int32_t level = 0; level < kWealthLevels; ++level)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "images/menu/logbuch_vermoegen_%02i.vyr", static_cast<int>(level));
+        files[name] = WealthPicture(level);
+    }
+}
+
 std::map<std::string, std::string> InterfaceFiles()
 {
     std::map<std::string, std::string> files;
     std::string fontList;
     for (int pixels : {12, 13, 16})
     {
-        SBitmapFontCells font = RasterizeBitmapFont(kFontFace, pixels, DefaultCharacters());
-        // Black glyphs: the coverage stays in the alpha.
-        for (std::uint32_t& pixel : font.sheet)
-            pixel &= 0xFF000000u;
+        // White glyphs with the coverage in the alpha, as the writer cuts them: the text boxes draw a font
+        // modulated by their text colour, and black glyphs would draw every colour black.
+        const SBitmapFontCells font = RasterizeBitmapFont(kFontFace, pixels, DefaultCharacters());
         const std::string name = "fonts/black" + std::to_string(pixels);
         files[name + ".vyr"] = GlyphSheet(font);
         files[name + ".fnt"] = Text(WriteBitmapFontDescription(font));
@@ -1156,6 +1204,7 @@ std::map<std::string, std::string> InterfaceFiles()
                                  LookParts()[lookAnimations.size()].name);
     for (std::size_t i = 0; i < looks.size(); ++i)
         files["scripts/menu/Look_" + std::string(LookParts()[i].name) + ".anim"] = lookAnimations[i];
+    AddLogbookFiles(files, menu);
     files["scripts/menu/bars.page"] = TexturePage(kBarsImage, bars);
     const std::vector<SPagePart> townSymbols = TownSymbolRects();
     for (std::uint32_t i = 0; i < townSymbols.size(); ++i)
@@ -1316,6 +1365,15 @@ std::map<std::string, std::string> BattleSeaFiles()
             environment[at + 1] = static_cast<char>(static_cast<std::int8_t>(std::lround(v)));
         }
     files["Images/Water/env.raw"] = environment;
+    // The sails' map: weathered canvas, its cloths a shade apart, with darker seams between them.
+    files["ships/segelmap.vyr"] = Picture(64, 64,
+                                          [](std::uint32_t x, std::uint32_t y)
+                                          {
+                                              const bool seam = x % 16 == 0 || y % 32 == 0;
+                                              const std::uint32_t cloth = 226 - 6 * ((x / 16) % 2);
+                                              const std::uint32_t c = seam ? cloth - 40 : cloth;
+                                              return 0xFF000000u | c << 16 | (c - 8) << 8 | (c - 26);
+                                          });
     // Six soft white clouds, each a few overlapping puffs that fade out at their rims.
     for (std::uint32_t cloud = 0; cloud < 6; ++cloud)
     {

@@ -1,7 +1,8 @@
 // The sample world's map pictures: the side menu's minimap of the sea drawn from the chart's land, the sea
 // battle's map of open water and a map for each town's battle drawn from its collision map; the sea chart as the
 // 38 x 30 tiles of 256 x 256 pixels that the treasure maps are cut from, one pixel a map unit, and the treasure
-// map's wave ground, torn edges and cross; and "game.ini" with its "MINIMAP" section.
+// map's wave ground, torn edges and cross; the island map view's flags, sea and bush patterns, shading, normal map
+// and bump environment; and "game.ini" with its "MINIMAP" section.
 #include "SampleWorld.h"
 
 #include "Bgra32Image.h"
@@ -265,6 +266,62 @@ std::string TreasureCross()
     return VyrFile(pixels, kSize, kSize, false);
 }
 
+// The island map view's work pictures: what lies under and over the chart's tiles.
+double ChartWaves(std::int32_t x, std::int32_t y)
+{
+    constexpr double kTurn = 6.283185307179586 / 256.0;
+    return 0.5 * std::sin(kTurn * (3.0 * x + 2.0 * y)) + 0.5 * std::sin(kTurn * (-2.0 * x + 5.0 * y) + 0.7);
+}
+
+std::string Pattern(std::uint32_t dark, std::uint32_t light)
+{
+    std::vector<std::uint32_t> pixels(256 * 256);
+    for (std::int32_t y = 0; y < 256; ++y)
+        for (std::int32_t x = 0; x < 256; ++x)
+        {
+            const double t = 0.5 + 0.5 * ChartWaves(x, y);
+            std::uint32_t colour = 0xFF000000u;
+            for (int shift : {0, 8, 16})
+            {
+                const double a = (dark >> shift) & 0xFF;
+                const double b = (light >> shift) & 0xFF;
+                colour |= static_cast<std::uint32_t>(a + (b - a) * t) << shift;
+            }
+            pixels[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] = colour;
+        }
+    return VyrFile(pixels, 256, 256, false);
+}
+
+std::string Flat(std::uint32_t colour, std::int32_t size)
+{
+    return VyrFile(std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size, colour), size, size, false);
+}
+
+// The map view's 64 x 64 flags: every tile of the chart has its picture (1) over the sea pattern (0); beyond the
+// chart a pattern without a texture leaves the view empty.
+std::string IslandFlags()
+{
+    std::vector<std::uint32_t> flags(64 * 64, 0xFF000002u);
+    for (std::int32_t row = 0; row < ChartTileRows; ++row)
+        for (std::int32_t column = 0; column < ChartTileColumns; ++column)
+            flags[static_cast<std::size_t>(row) * 64 + static_cast<std::size_t>(column)] = 0xFF000001u;
+    return VyrFile(flags, 64, 64, false);
+}
+
+// The lit view's bump environment: 512 x 512 signed (U, V) pairs of a low swell.
+std::string MapEnvironment()
+{
+    std::string environment(512 * 512 * 2, '\0');
+    for (std::int32_t row = 0; row < 512; ++row)
+        for (std::int32_t column = 0; column < 512; ++column)
+        {
+            const std::size_t at = (static_cast<std::size_t>(row) * 512 + static_cast<std::size_t>(column)) * 2;
+            environment[at] = static_cast<char>(std::lround(12.0 * std::sin(6.283185307179586 * column / 128.0)));
+            environment[at + 1] = static_cast<char>(std::lround(12.0 * std::cos(6.283185307179586 * row / 128.0)));
+        }
+    return environment;
+}
+
 std::string GameIni()
 {
     return "[MINIMAP]\n"
@@ -294,6 +351,12 @@ std::map<std::string, std::string> MapFiles(const SDescription& d)
                           static_cast<int>(row));
             files[name] = ChartTile(land, column, row);
         }
+    files["images/karte/images/map.vyr"] = IslandFlags();
+    files["images/karte/images/wasserpattern.vyr"] = Pattern(0xFF1E4A78u, 0xFF2E6A96u);
+    files["images/karte/images/buschpattern.vyr"] = Pattern(0xFF3A5A20u, 0xFF5A7A30u);
+    files["images/karte/images/shading.vyr"] = Flat(0xFFF4F4F4u, 256);
+    files["images/karte/images/Normal.vyr"] = Flat(0xFF8080FFu, 1024);
+    files["images/karte/images/Env.raw"] = MapEnvironment();
     files["images/Wellentextur_Schatzkarte110x110.vyr"] = WaveGround();
     files["images/Schatzkarte_Rand_oben.vyr"] = TornEdge(true, false);
     files["images/Schatzkarte_Rand_unten.vyr"] = TornEdge(true, true);

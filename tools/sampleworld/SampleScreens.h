@@ -144,6 +144,9 @@ constexpr std::int32_t kOptionTexts = 9933;
 // The load menu's captions and labels, of the game's own texts, and the sample's further labels.
 constexpr std::int32_t kLoadMenuTexts = 5715;
 constexpr std::int32_t kLoadMenuLabels = 9951;
+// The pause screen's text, and the help's caption and ten key lines.
+constexpr std::int32_t kPauseText = 9811;
+constexpr std::int32_t kHelpLines = 9800;
 } // namespace FrontEndTexts
 
 // The large sea chart's two layouts: "Grosse_Seekarte_800x600.screen" with the town marker's template (a
@@ -252,15 +255,16 @@ std::vector<SScreenLayout> LogbookScreens();
 namespace LogbookLayout
 {
 constexpr std::int32_t kRollWidth = 560;
-constexpr std::int32_t kRollHeight = 560;
+constexpr std::int32_t kRollHeight = 480;
 // The roll's window and its slider: the cards show between the window's top and the slider's height.
 constexpr NLayout::SRect kRollWindow{20, 66, 500, 340};
 constexpr NLayout::SRect kRollSlider{522, 66, 16, 340};
 // A card's header block, W x H.
-constexpr NLayout::SRect kRollHeader{20, 420, 400, 60};
+constexpr NLayout::SRect kRollHeader{20, 300, 400, 60};
 constexpr std::int32_t kRollButtonWidth = 100;
-// The overview's map at 1/16 of the sea map, and its markers of the nations' colours (the fifth for the unknown).
-constexpr NLayout::SRect kOverviewMap{16, 40, 608, 480};
+// The overview's map at 1/16 of the sea map over the whole page, and its markers of the nations' colours (the
+// fifth for the unknown).
+constexpr NLayout::SRect kOverviewMap{0, 0, 608, 480};
 constexpr std::int32_t kMarkerSize = 12;
 constexpr std::uint32_t kMarkerColours[5] = {0xFFFAFAFAu, 0xFF0D33FDu, 0xFFF0230Au, 0xFFFFFF58u, 0xFF808080u};
 constexpr std::int32_t kPersonalNameWidth = 200;
@@ -278,6 +282,31 @@ constexpr std::int32_t kPopulationYears = 9746;
 constexpr std::int32_t kTreasureNoMaps = 9747;
 constexpr std::int32_t kTreasureNext = 9748;
 } // namespace LogbookTexts
+
+// The in-game frame's top menus ("TOPMENUS_800x600.screen"), the console ("scripts/KONSOLE_800x600.screen") with
+// its chat line template ("scripts/CHAT_ZEILE_800x600.screen") and the tutorial window ("TUTORIAL_800x600.screen").
+std::vector<SScreenLayout> TopMenuScreens();
+namespace TopMenuLayout
+{
+constexpr std::int32_t kArrowWidth = 15;
+constexpr std::int32_t kButtonWidth = 48;
+constexpr std::int32_t kHeight = 40;
+} // namespace TopMenuLayout
+namespace ConsoleLayout
+{
+constexpr std::int32_t kWidth = 400;
+constexpr std::int32_t kHeight = 24;
+constexpr std::int32_t kLineHeight = 18;
+constexpr std::int32_t kY = 600 - kHeight;
+// A chat line's background.
+constexpr std::uint32_t kLineColour = 0xFFE8D8A8u;
+} // namespace ConsoleLayout
+namespace TutorialLayout
+{
+constexpr std::int32_t kWidth = 300;
+constexpr std::int32_t kHeight = 180;
+constexpr std::int32_t kCaption = 24;
+} // namespace TutorialLayout
 
 
 // The layout files by their paths in the main archive.

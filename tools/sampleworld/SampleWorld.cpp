@@ -7,6 +7,7 @@
 #include "NavWriter.h"
 #include "SeaWorld.h"
 #include "Stadt.h"
+#include "Stadtplatz.h"
 #include "Text.h"
 #include "TextIds.h"
 #include "World.h"
@@ -802,6 +803,18 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
         WriteBytes(main / "Collisionmaps" / ("Town" + std::to_string(i) + ".raw"), CollisionMap(i, d.towns[i].seaSide));
     for (const SStartYear& year : d.years)
         WriteBytes(main / ArchivePath(year.file), StartWorldFile(year));
+    // Every town's square as the game would build it without a layout file: the 20 layouts of the towns and the
+    // hideouts' eight directions above 64.
+    for (std::uint8_t layout = 0; layout < 72; ++layout)
+    {
+        CStadtplatz square;
+        square.BuildDefault(layout);
+        CByteWriter out;
+        square.Save(out);
+        char name[32];
+        std::snprintf(name, sizeof name, "stadtplatz%.2d.tow", layout);
+        WriteBytes(main / "towns" / name, std::string(out.Data().begin(), out.Data().end()));
+    }
     WriteBytes(main / ArchivePath(DistanceFile), DistanceMatrix(towns, nav.files));
     fs::create_directories(main / "video");
     WriteVideo(main / "video" / "Sample.wmv", 3, 160, 120, true);

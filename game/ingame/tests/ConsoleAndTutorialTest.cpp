@@ -10,7 +10,10 @@
 #include "MissionHandler.h"
 #include "MissionInstance.h"
 #include "StateCheckCommands.h"
+#include "TextBox.h"
+#include "TextBoxEx.h"
 #include "TutorialScreen.h"
+#include "WindowManager.h"
 
 namespace
 {
@@ -100,6 +103,96 @@ SChat ReadChat(const std::vector<CommandRecord>& commands)
 }
 
 using TutorialTest = ControllerTest;
+
+// The tutorial's program (id 203) as the mission system runs it: a button event (8) keeps the button's code in
+// variable 20, counts the events in 21 and keeps the event's first words in 22 to 25; a text request answers
+// text 9000 + 10 x the last code for the body (selector 65534) and one more for the caption.
+CMissionAssembler TutorialProgram(std::uint32_t id)
+{
+    CMissionAssembler p;
+    p.Id(id).Variables(32).Event("event").Main("main");
+    p.Label("event").Op(0, {Var(3), Imm(2), Imm(8), Imm(27)}).Op(10, {Var(27), To("text")});
+    p.Op(2, {Var(7), Imm(20)}).Op(3, {Var(21), Imm(1), Imm(21)});
+    p.Op(2, {Var(4), Imm(22)}).Op(2, {Var(5), Imm(23)}).Op(2, {Var(6), Imm(24)}).Op(2, {Var(8), Imm(25)});
+    p.Op(9);
+    p.Label("text").Op(0, {Var(3), Imm(2), Imm(5), Imm(27)}).Op(10, {Var(27), To("done")});
+    p.Op(2, {Imm(1), Imm(4)});
+    p.Op(0, {Var(6), Imm(2), Imm(-2), Imm(27)});
+    p.Op(5, {Var(20), Imm(10), Imm(26)}).Op(3, {Var(26), Imm(9001), Imm(26)}).Op(4, {Var(26), Var(27), Imm(6)});
+    p.Label("done").Op(9);
+    p.Label("main").Op(9);
+    return p;
+}
+
+class TutorialWindowTest : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        SButtonRecord check;
+        check.type = NK2dLib::CButton::TYPE_CHECK;
+        SScreenDrawable mute = Control("S0000_Tutorial_Mute_Btn", "CButton", 10, 80, 30, 30);
+        mute.ownData = WriteButtonRecord(check, 13);
+        SScreenDrawable drag = Control("S0000_Tutorial_Caption_Drag", "CStatic", 0, 0, 300, 24);
+        drag.ownData = WriteStaticRecord();
+        SScreenDrawable caption = Control("S0000_Tutorial_Caption_Text", "CTextBoxEx", 8, 4, 280, 16);
+        caption.ownData = WriteTextBoxExRecord(STextBoxExRecord{});
+        SScreenDrawable body = Control("S0000_Tutorial_Text", "CTextBox", 10, 30, 280, 40);
+        body.ownData = WriteTextBoxRecord(STextBoxRecord{}, 13);
+        WriteScreen("TUTORIAL_800x600.screen", "Tutorial", 300, 120,
+                    {caption, drag, body, Control("S0000_Tutorial_Prev_Btn", "CButton", 200, 80, 40, 30),
+                     Control("S0000_Tutorial_Next_Btn", "CButton", 250, 80, 40, 30), mute});
+        std::map<std::uint32_t, std::u16string> texts;
+        for (std::uint32_t id : {9000u, 9001u, 9010u, 9011u, 9020u, 9021u})
+            texts[id] = Text(id);
+        LoadTable("tutorial", texts);
+        MissionHandler::SetInstance(&handler);
+        handler.Init();
+    }
+    void TearDown() override
+    {
+        controller->CloseTutorial();
+        handler.Clear();
+        MissionHandler::SetInstance(nullptr);
+        m_application.UnloadStringTableFromMemory("tutorial");
+        ControllerTest::TearDown();
+    }
+
+    // A running instance of the program; its variable 0 says it runs, so that its dialog has texts.
+    MissionInstance* Start(std::uint32_t id)
+    {
+        handler.AddProgram(TutorialProgram(id).Program());
+        MissionInstance* instance = handler.GetInstance(handler.StartMission(0, 255, static_cast<std::uint16_t>(id)));
+        if (instance)
+            instance->variables[0] = MSTATE_RUNNING;
+        return instance;
+    }
+    CTutorialScreen& Open()
+    {
+        controller->OpenTutorial();
+        return *controller->GetTutorial();
+    }
+    static std::u16string Body(const CTutorialScreen& tutorial)
+    {
+        const auto* box = tutorial.FindControl<NK2dLib::CTextBox>("S0000_Tutorial_Text");
+        return box ? box->GetText() : u"?";
+    }
+    static std::u16string Caption(const CTutorialScreen& tutorial)
+    {
+        const auto* box = tutorial.FindControl<NK2dLib::CTextBoxEx>("S0000_Tutorial_Caption_Text");
+        return box ? box->GetText() : u"?";
+    }
+    // The mouse message straight to the drag bar, as the window manager sends it (display coordinates).
+    static void Mouse(const CTutorialScreen& tutorial, std::uint32_t type, std::uint32_t buttons, std::int16_t x,
+                      std::int16_t y)
+    {
+        NK2dLib::CMouseMessage message(type, buttons, x, y, 0, 0, 0, 0);
+        NK2dLib::g_pApplication->SendMessage(tutorial.GetDragBar(), message);
+    }
+
+    MissionHandler handler;
+};
 } // namespace
 
 TEST_F(ConsoleTest, EachInputLineIsACommandOrAChatTextAndLeavesTheConsoleHiddenAndEmpty)
@@ -160,7 +253,7 @@ TEST_F(ConsoleTest, EachInputLineIsACommandOrAChatTextAndLeavesTheConsoleHiddenA
         EXPECT_EQ(commands.size(), requests + pieces.size()) << "nothing else";
         EXPECT_EQ(LineTexts(), c.line.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.line});
         for (const CKonsoleScreen::SLine& line : console->GetLines())
-            EXPECT_EQ(line.lifetime, 5000) << "a timed line";
+            EXPECT_EQ(line.duration, 5000) << "a timed line";
         EXPECT_FALSE(console->IsVisible());
         EXPECT_EQ(console->GetEditText(), u"");
         EXPECT_FALSE(controller->HasOpenDialogs());
@@ -187,7 +280,7 @@ TEST_F(ConsoleTest, ShowingRegistersTheConsoleOnceAndGivesTheInputLineTheFocus)
 
     // The console's own close hides it.
     controller->ShowConsole(true);
-    console->closed.emit();
+    console->FocusLeft.emit();
     EXPECT_FALSE(console->IsVisible());
     EXPECT_EQ(controller->GetOpenDialogCount(), 0);
 }
@@ -199,7 +292,7 @@ TEST_F(ConsoleTest, ATimedLineGoesAfter5000MillisecondsAndAStickyOneWhenTheStick
     for (int second = 1; second < 5; ++second)
         TimedFrame(1000);
     TimedFrame(999);
-    EXPECT_EQ(LineTexts(), (std::vector<std::u16string>{u"sticky sticky", u"timed"}));
+    EXPECT_EQ(LineTexts(), (std::vector<std::u16string>{u"timed", u"sticky sticky"})) << "the most recent first";
     TimedFrame(1);
     EXPECT_EQ(LineTexts(), std::vector<std::u16string>{u"sticky sticky"});
     for (int second = 0; second < 10; ++second)
@@ -228,7 +321,7 @@ TEST_F(ConsoleTest, ThePlayersAnswerArrivesAsATimedLine)
     session.PumpCommands();
     EXPECT_EQ(LineTexts(), std::vector<std::u16string>{T(NTextIds::PlayerInfo, {u"house0", u"0:0:0:0"})});
     ASSERT_EQ(console->GetLines().size(), 1u);
-    EXPECT_EQ(console->GetLines()[0].lifetime, 5000);
+    EXPECT_EQ(console->GetLines().front().duration, 5000);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -259,7 +352,7 @@ TEST_F(TutorialTest, OpeningHidesAndCentresTheWindowWhoseMuteButtonLowersTheMiss
     EXPECT_EQ(tutorial->GetScreen()->GetPosition(), (NK2dLib::CScreenPoint{250, 240}));
     EXPECT_FALSE(controller->HasOpenDialogs()) << "no dialog";
 
-    tutorial->muteToggled.emit(false);
+    tutorial->muteSignal.emit(false);
     Frame(40, true);
     EXPECT_EQ(Music().GetSlot(1).current, 100.0f) << "false does nothing";
     Click(*tutorial, "S0000_Tutorial_Mute_Btn");
@@ -363,4 +456,137 @@ TEST_F(TutorialTest, TheMissionProgramsOpcodesDriveTheWindow)
     EXPECT_EQ(controller->GetTutorial(), nullptr);
     handler.Clear();
     MissionHandler::SetInstance(nullptr);
+}
+
+TEST_F(ConsoleTest, TheDisplayModeSetsHowManyLinesTheStackHolds)
+{
+    struct SCase
+    {
+        std::uint32_t width, height;
+        std::int32_t mode;
+        std::size_t lines;
+        NK2dLib::CScreenPoint place;
+    };
+    for (const SCase& c :
+         {SCase{1024, 768, 0, 6, {0, 744}}, SCase{1280, 1024, 1, 10, {0, 1000}}, SCase{800, 600, 2, 6, {0, 0}}})
+    {
+        UseDisplay(c.width, c.height, c.mode);
+        controller->OpenConsole();
+        CKonsoleScreen& shown = *controller->GetConsole();
+        EXPECT_EQ(shown.GetScreen()->GetPosition(), c.place) << c.mode;
+        for (std::size_t i = 0; i <= c.lines; ++i)
+            controller->AddChatLine(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i)), 0);
+        ASSERT_EQ(shown.GetLines().size(), c.lines) << "line " << c.lines + 1 << " in mode " << c.mode;
+        EXPECT_EQ(shown.GetLines().back().text, u"line b") << "the oldest gave way";
+        EXPECT_EQ(shown.GetLines().front().text, u"line " + std::u16string(1, static_cast<char16_t>(u'a' + c.lines)));
+    }
+    // The controller's own filter went to the fixture's application, from which it takes it again.
+    NK2dLib::g_pApplication = &m_application;
+}
+
+TEST_F(TutorialWindowTest, TheNextButtonTellsTheTutorialAndShowsItsNewTextsAtOnce)
+{
+    Start(7);
+    MissionInstance* tutorial = Start(CTutorialScreen::kTutorialProgram);
+    ASSERT_NE(tutorial, nullptr);
+    CTutorialScreen& window = Open();
+    EXPECT_EQ(window.GetTutorialInstance(), tutorial->slotId) << "found behind another instance";
+    EXPECT_EQ(Body(window), Text(9000));
+    EXPECT_EQ(Caption(window), Text(9001));
+
+    std::vector<std::string> seen;
+    window.nextSignal.connect(SigC::Slot0<void>([&seen] { seen.push_back("next"); }));
+    Click(window, "S0000_Tutorial_Next_Btn");
+    EXPECT_EQ(seen, std::vector<std::string>{"next"});
+    EXPECT_EQ(tutorial->variables[21], 1) << "one event";
+    EXPECT_EQ(tutorial->variables[20], 1) << "the next button's code";
+    EXPECT_EQ(tutorial->variables[22], 0x40000);
+    EXPECT_EQ(tutorial->variables[23], -2);
+    EXPECT_EQ(tutorial->variables[24], 0);
+    EXPECT_EQ(tutorial->variables[25], 0) << "zeros after the code";
+    EXPECT_EQ(Body(window), Text(9010)) << "the new body at once";
+    EXPECT_EQ(Caption(window), Text(9011));
+
+    Click(window, "S0000_Tutorial_Prev_Btn");
+    EXPECT_EQ(tutorial->variables[20], 0);
+    EXPECT_EQ(Body(window), Text(9000));
+
+    // The mute toggle: code 2 to the program, and its state to the controller's slot.
+    std::vector<bool> muted;
+    window.muteSignal.connect(SigC::Slot1<void, bool>([&muted](bool on) { muted.push_back(on); }));
+    Click(window, "S0000_Tutorial_Mute_Btn");
+    EXPECT_EQ(muted, std::vector<bool>{true});
+    EXPECT_EQ(tutorial->variables[20], 2);
+    EXPECT_EQ(tutorial->variables[21], 3);
+    EXPECT_EQ(Caption(window), Text(9021));
+
+    // The tutorial ends: the buttons find no instance and the texts stay.
+    handler.EndInstance(tutorial->slotId);
+    Click(window, "S0000_Tutorial_Next_Btn");
+    EXPECT_EQ(Body(window), Text(9020));
+}
+
+TEST_F(TutorialWindowTest, WithoutATutorialTheButtonsStillEmitAndNothingIsSent)
+{
+    MissionInstance* other = Start(7);
+    ASSERT_NE(other, nullptr);
+    CTutorialScreen& window = Open();
+    EXPECT_EQ(window.GetTutorialInstance(), CTutorialScreen::kNoInstance);
+    int emitted = 0;
+    window.prevSignal.connect(SigC::Slot0<void>([&emitted] { ++emitted; }));
+    window.nextSignal.connect(SigC::Slot0<void>([&emitted] { ++emitted; }));
+    window.muteSignal.connect(SigC::Slot1<void, bool>([&emitted](bool) { ++emitted; }));
+    for (const char* button : {"S0000_Tutorial_Prev_Btn", "S0000_Tutorial_Next_Btn", "S0000_Tutorial_Mute_Btn"})
+        Click(window, button);
+    EXPECT_EQ(emitted, 3);
+    EXPECT_EQ(other->variables[21], 0) << "no event";
+    EXPECT_EQ(Body(window), u"") << "the layout's text stays";
+}
+
+TEST_F(TutorialWindowTest, AChainOfRunningInstancesThatLoopsEndsTheSearch)
+{
+    MissionInstance* first = Start(7);
+    MissionInstance* second = Start(8);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->listLink = second->slotId;
+    second->listLink = first->slotId;
+    CTutorialScreen& window = Open();
+    EXPECT_EQ(window.GetTutorialInstance(), CTutorialScreen::kNoInstance);
+}
+
+TEST_F(TutorialWindowTest, TheCaptionBarDragsTheWindowButNeverWhollyOffTheDisplay)
+{
+    UseDisplay(1024, 768, 0);
+    CTutorialScreen& window = Open();
+    ASSERT_NE(window.GetDragBar(), nullptr);
+    window.GetScreen()->SetPosition(100, 100);
+    struct SCase
+    {
+        std::int16_t x, y;
+        NK2dLib::CScreenPoint place;
+    };
+    // Grabbed 10 pixels into the bar; 30 pixels of the 300-pixel window stay on the 1024 x 768 display.
+    for (const SCase& c : {SCase{-2000, 300, {-270, 290}}, SCase{3000, 300, {993, 290}}, SCase{500, -900, {490, 0}},
+                           SCase{500, 3000, {490, 737}}, SCase{400, 300, {390, 290}}})
+    {
+        const NK2dLib::CScreenPoint at = window.GetScreen()->GetPosition();
+        Mouse(window, NK2dLib::MSG_BUTTONDOWN, NK2dLib::CWindowManager::kLeftButton,
+              static_cast<std::int16_t>(at.x + 10), static_cast<std::int16_t>(at.y + 10));
+        EXPECT_TRUE(window.IsDragging());
+        Mouse(window, NK2dLib::MSG_MOUSEMOVE, NK2dLib::CWindowManager::kLeftButton, c.x, c.y);
+        EXPECT_EQ(window.GetScreen()->GetPosition(), c.place) << c.x << "," << c.y;
+        Mouse(window, NK2dLib::MSG_BUTTONUP, 0, c.x, c.y);
+        EXPECT_FALSE(window.IsDragging());
+    }
+
+    // The right button starts no drag.
+    const NK2dLib::CScreenPoint rest = window.GetScreen()->GetPosition();
+    Mouse(window, NK2dLib::MSG_BUTTONDOWN, NK2dLib::CWindowManager::kRightButton, 400, 300);
+    EXPECT_FALSE(window.IsDragging());
+    Mouse(window, NK2dLib::MSG_MOUSEMOVE, NK2dLib::CWindowManager::kRightButton, 100, 100);
+    EXPECT_EQ(window.GetScreen()->GetPosition(), rest);
+    // A move without a press moves nothing either.
+    Mouse(window, NK2dLib::MSG_MOUSEMOVE, 0, 10, 10);
+    EXPECT_EQ(window.GetScreen()->GetPosition(), rest);
 }

@@ -37,6 +37,7 @@
 #include "Schiff.h"
 #include "ScreenController.h"
 #include "ScreenWriter.h"
+#include "ScrollObject.h"
 #include "SeaBattle.h"
 #include "SeamapClouds.h"
 #include "Seekarte.h"
@@ -279,6 +280,8 @@ protected:
         RegisterChartClass<CSeekarteKreuz>(109, "CSeekarteKreuz");
         RegisterChartClass<CSeekarteMiniSelection>(136, "CSeekarteMiniSelection");
         RegisterChartClass<CSeamapClouds>(139, "CSeamapClouds");
+        // The top menus ride in a scroll object.
+        RegisterChartClass<CScrollObject>(138, "CScrollObject");
         LoadTexts({77, 5042, 6633, 6634, 6635});
         WriteViewLayouts();
         WriteDialogLayouts();
@@ -405,11 +408,37 @@ protected:
                                    "scripts/TREASURE_MAP_800x600.screen", "LOGBUCH_KARIBIKUEBERSICHT_800x600.screen",
                                    "logbuch_persoenliches_800x600.screen", "logbuch_vermoegen_800x600.screen"})
             WriteLayout(layout, layout);
+        // The population page tells of too little history in a text of its own.
+        WriteLayout("scripts/LOGBUCH_EINWOHNERZAHL_800x600.screen", "Logbuch_Einwohnerzahl",
+                    {"S0000_LB_Einwohnerzahl_Keine_Daten_Txt"});
+    }
+
+    // The seven buttons of the top menus and their arrow. Here the white flag is a check button too, so that its
+    // check follows the battle's status.
+    void WriteTopMenusLayout()
+    {
+        std::vector<SScreenDrawable> children = {Control("TM_Pfeil", "CButton", 0, 0, 15, 40)};
+        const char* names[] = {"TM_Chronik",
+                               "TM_Logbuch",
+                               "TM_SeabattleWeisseFlagge",
+                               "TM_SeabattleEntern",
+                               "TM_SeabattleKampfAbbrechen",
+                               "TM_Begegnung",
+                               "TM_Options"};
+        for (int index = 0; index < 7; ++index)
+        {
+            SScreenDrawable button = Control(names[index], "CButton", 15, 0, 40 + index, 40);
+            SButtonRecord record;
+            record.type = index == 2 || index == 3 || index == 5 ? NK2dLib::CButton::TYPE_CHECK : 0;
+            button.ownData = WriteButtonRecord(record, 13);
+            children.push_back(button);
+        }
+        WriteScreen("TOPMENUS_800x600.screen", "TopMenus", 400, 40, children);
     }
 
     void WriteViewLayouts()
     {
-        WriteLayout("TOPMENUS_800x600.screen", "TopMenus");
+        WriteTopMenusLayout();
         WriteLayout("DateGoldBar_800x600.screen", "DateGoldBar");
         WriteLayout("scripts/KONSOLE_800x600.screen", "Konsole");
         WriteLayout("Topmenu_StadtInfos_800x600.screen", "TownInfo");

@@ -18,7 +18,7 @@ std::vector<std::u16string> LineTexts(const CKonsoleScreen& console)
 {
     std::vector<std::u16string> texts;
     for (const CKonsoleScreen::SLine& line : console.GetLines())
-        texts.push_back(line.text + (line.sticky ? u" sticky" : u" " + std::u16string(1, u'0' + line.lifetime / 1000)));
+        texts.push_back(line.text + (line.sticky ? u" sticky" : u" " + std::u16string(1, u'0' + line.duration / 1000)));
     return texts;
 }
 } // namespace

@@ -294,7 +294,7 @@ TEST_F(DialogsTest, HoldingFastForwardOutsideTheBattleView)
     EXPECT_EQ(controller->GetFastForwardMarker(), -1);
     EXPECT_EQ(session.GetTimeMode(), NetGame::TimeFastForward);
     ASSERT_EQ(controller->GetConsole()->GetLines().size(), 1u) << "the sticky lines go";
-    EXPECT_EQ(controller->GetConsole()->GetLines()[0].text, u"timed");
+    EXPECT_EQ(controller->GetConsole()->GetLines().front().text, u"timed");
     // The key repeats while it is held.
     controller->HoldFastForward(true);
     controller->HoldFastForward(false);
@@ -471,8 +471,8 @@ TEST_F(DialogsTest, StatusHintsFlashTheSecondTopMenuAndSoundForALocalPlayer)
             InterfaceSoundsPlayed();
             controller->SetStatusHint(kind, static_cast<std::uint8_t>(kind + 10));
             EXPECT_EQ(InterfaceSoundsPlayed(), valid && kind != 1 ? std::vector<int>{7} : std::vector<int>{});
-            EXPECT_EQ(controller->GetTopMenus()->GetSlidingMenu(), 1);
-            EXPECT_EQ(controller->GetTopMenus()->GetSlideDuration(), 4000u);
+            EXPECT_EQ(controller->GetTopMenus()->GetBlinker(1).GetRemaining(), 4000u) << "the log book blinks";
+            EXPECT_NE(controller->GetTopMenus()->GetBlinker(1).GetTimer(), nullptr);
             EXPECT_EQ(controller->GetStatusHintKind(), kind);
             EXPECT_EQ(controller->GetStatusHintFlag(), kind + 10);
         }
@@ -482,8 +482,8 @@ TEST_F(DialogsTest, StatusHintsFlashTheSecondTopMenuAndSoundForALocalPlayer)
     InterfaceSoundsPlayed();
     controller->FlashFirstTopMenu();
     EXPECT_EQ(InterfaceSoundsPlayed(), std::vector<int>{0});
-    EXPECT_EQ(controller->GetTopMenus()->GetSlidingMenu(), 0);
-    EXPECT_EQ(controller->GetTopMenus()->GetSlideDuration(), 4000u);
+    EXPECT_EQ(controller->GetTopMenus()->GetBlinker(0).GetRemaining(), 4000u) << "the chronicle blinks";
+    EXPECT_NE(controller->GetTopMenus()->GetBlinker(0).GetTimer(), nullptr);
 }
 
 TEST_F(DialogsTest, TheTopMenusButtonsReachTheirSlots)
@@ -492,13 +492,13 @@ TEST_F(DialogsTest, TheTopMenusButtonsReachTheirSlots)
     controller->SetMode(0);
     CTopMenusScreen& top = *controller->GetTopMenus();
     ASSERT_EQ(GetOptionFlag(), 1);
-    top.toggled[5].emit(true);
+    top.toggledSignals[5].emit(true);
     EXPECT_EQ(GetOptionFlag(), 0) << "the inverse of the check";
-    top.toggled[5].emit(false);
+    top.toggledSignals[5].emit(false);
     EXPECT_EQ(GetOptionFlag(), 1);
 
     session.SetRunning(true);
-    top.clicked[6].emit();
+    top.clickedSignals[6].emit();
     ASSERT_NE(controller->GetMenuNavigator(), nullptr);
     EXPECT_EQ(controller->GetMenuNavigator()->GetShownMenu(), 7);
     EXPECT_FALSE(session.IsRunning());
@@ -507,22 +507,22 @@ TEST_F(DialogsTest, TheTopMenusButtonsReachTheirSlots)
     // The chronicle and the log book open only with no dialog open, after the transient dialogs closed.
     controller->RegisterDialog("OpenMessage");
     controller->ShowHelp();
-    top.clicked[0].emit();
-    top.clicked[1].emit();
+    top.clickedSignals[0].emit();
+    top.clickedSignals[1].emit();
     EXPECT_NE(controller->GetHelpScreen(), nullptr);
     controller->UnregisterDialog("OpenMessage");
-    top.clicked[0].emit();
+    top.clickedSignals[0].emit();
     EXPECT_EQ(controller->GetHelpScreen(), nullptr);
     EXPECT_NE(controller->GetChronikCentre(), nullptr);
     controller->CloseChronik();
-    top.clicked[1].emit();
+    top.clickedSignals[1].emit();
     EXPECT_EQ(controller->GetLogbuchCentre() != nullptr, controller->GetMode() <= 1);
     controller->CloseLogbuchZentrale();
     // The battle's buttons: without a battle shown they issue nothing.
     session.TakeCommands();
-    top.clicked[2].emit();
-    top.toggled[3].emit(true);
-    top.clicked[4].emit();
+    top.clickedSignals[2].emit();
+    top.toggledSignals[3].emit(true);
+    top.clickedSignals[4].emit();
     EXPECT_TRUE(session.TakeCommands().empty());
 }
 

@@ -195,9 +195,9 @@ TEST_F(Logbook, TheCentreHasItsSevenButtonsPausesAndKeepsItsPage)
     EXPECT_EQ(Registrations("OpenLogbuchTreasureInfo"), 1u);
     centre->SelectByValue(VK_F1 + 6);
     ASSERT_NE(controller->GetLogbuchKaribikKarte(), nullptr);
-    EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetMarkerBuilds(), 1u);
+    EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetBuildCalls(), 1u);
     centre->Update();
-    EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetMarkerBuilds(), 2u);
+    EXPECT_EQ(controller->GetLogbuchKaribikKarte()->GetBuildCalls(), 2u);
     centre->SelectByValue(VK_F1 + 4);
     ASSERT_NE(controller->GetLogbuchPersoenliches(), nullptr);
     EXPECT_EQ(controller->GetLogbuchPersoenliches()->GetTrader(), w.player);
@@ -229,11 +229,11 @@ TEST_F(Logbook, EveryFrameUpdatesTheOpenCentreWhetherTheGameTimeMovedOrNot)
     controller->GetLogbuchCentre()->SelectByValue(VK_F1 + 6);
     const CLogbuchKaribikUebersichtScreen* overview = controller->GetLogbuchKaribikKarte();
     ASSERT_NE(overview, nullptr);
-    const std::uint32_t built = overview->GetMarkerBuilds();
+    const std::uint32_t built = overview->GetBuildCalls();
     for (std::uint32_t frame = 1; frame <= 3; ++frame)
     {
         NextFrame(frame == 2 ? 0 : 512);
-        EXPECT_EQ(overview->GetMarkerBuilds(), built + frame) << "frame " << frame;
+        EXPECT_EQ(overview->GetBuildCalls(), built + frame) << "frame " << frame;
     }
     controller->CloseLogbuchZentrale();
     controller->Update();
@@ -374,8 +374,8 @@ TEST_F(Logbook, TheMonthsViewShowsTheMonthsSinceTheFirstRecord)
     History(Date(4, 11), Months(3));
     CLogbuchEinwohnerzahlScreen& page = PopulationPage();
     const CStormhelmDiagramm& diagram = *page.GetDiagram();
-    EXPECT_EQ(page.GetCaption(), T(5598));
-    EXPECT_FALSE(page.IsNoDataNoteShown());
+    EXPECT_EQ(page.GetHeadline(), T(5598));
+    EXPECT_FALSE(page.IsNoDataTextShown());
     ASSERT_EQ(diagram.GetCurves().size(), 4u);
     const std::array<std::uint32_t, 4> colours = {0xFFFAFAFA, 0xFF0D33FD, 0xFFF0230A, 0xFFFFFF58};
     for (std::size_t nation = 0; nation < 4; ++nation)
@@ -383,8 +383,8 @@ TEST_F(Logbook, TheMonthsViewShowsTheMonthsSinceTheFirstRecord)
         EXPECT_EQ(diagram.GetCurves()[nation]->colour, colours[nation]);
         std::u16string name;
         FormatNationName(name, static_cast<std::uint32_t>(nation));
-        EXPECT_EQ(page.GetLegendName(nation), name);
-        EXPECT_EQ(page.GetLegendValue(nation), Integer(100 * static_cast<std::int32_t>(nation + 1)));
+        EXPECT_EQ(page.GetNationName(nation), name);
+        EXPECT_EQ(page.GetPopulationText(nation), Integer(100 * static_cast<std::int32_t>(nation + 1)));
     }
     using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
     EXPECT_EQ(diagram.GetCurves()[0]->points, (Points{{0, 1000}, {1, 1001}, {2, 1002}}));
@@ -421,7 +421,7 @@ TEST_F(Logbook, TheMonthsViewShowsTheMonthsSinceTheFirstRecord)
         World::SetGameTime(Date(4, 12, 10));
         History(Date(4, 11), Months(count));
         CLogbuchEinwohnerzahlScreen& empty = PopulationPage();
-        EXPECT_TRUE(empty.IsNoDataNoteShown()) << count;
+        EXPECT_TRUE(empty.IsNoDataTextShown()) << count;
         EXPECT_TRUE(empty.GetDiagram()->GetCurves().empty()) << count;
         controller->CloseLogbuchZentrale();
     }
@@ -438,16 +438,16 @@ TEST_F(Logbook, ThePopulationDiagramIsPlacedOnThePage)
         ASSERT_NE(diagram, nullptr);
         EXPECT_EQ(diagram->GetParent(), page.GetScreen()) << "no placeholder: on the page itself";
         EXPECT_TRUE(diagram->IsCreated());
-        EXPECT_EQ(NK2dLib::g_pWindowManager->FindDrawable("S0000_Logbuch_Einwohnerzahl_Diagramm"), diagram);
+        EXPECT_EQ(NK2dLib::g_pWindowManager->FindDrawable("S0000_LB_Einwohnerzahl_Diagramm"), diagram);
         EXPECT_EQ(diagram->GetRect().Width(), CLogbuchEinwohnerzahlScreen::DiagramWidth);
         EXPECT_EQ(diagram->GetRect().Height(), CLogbuchEinwohnerzahlScreen::DiagramHeight);
         EXPECT_EQ(diagram->GetCurves().size(), 4u);
         controller->CloseLogbuchZentrale();
     }
     NK2dLib::g_pWindowManager->UpdateFrame();
-    EXPECT_EQ(NK2dLib::g_pWindowManager->FindDrawable("S0000_Logbuch_Einwohnerzahl_Diagramm"), nullptr);
+    EXPECT_EQ(NK2dLib::g_pWindowManager->FindDrawable("S0000_LB_Einwohnerzahl_Diagramm"), nullptr);
 
-    WriteLayout("Logbuch_Einwohnerzahl_800x600.screen", "Logbuch_Einwohnerzahl_800x600.screen",
+    WriteLayout("scripts/LOGBUCH_EINWOHNERZAHL_800x600.screen", "Logbuch_Einwohnerzahl",
                 {"S0000_Logbuch_Einwohnerzahl_Diagramm_PH"});
     CLogbuchEinwohnerzahlScreen& page = PopulationPage();
     CStormhelmDiagramm* diagram = page.GetDiagram();
@@ -469,9 +469,9 @@ TEST_F(Logbook, TheYearsViewAveragesEachYearAndStepsItsLabels)
     World::SetGameTime(Date(11, 3, 10));
     History(Date(10, 1), months);
     CLogbuchEinwohnerzahlScreen& page = PopulationPage();
-    page.PressView(1);
+    page.periodChosen.emit(1);
     const CStormhelmDiagramm& diagram = *page.GetDiagram();
-    EXPECT_EQ(page.GetCaption(), T(5597, {W("2")}));
+    EXPECT_EQ(page.GetHeadline(), T(5597, {W("2")}));
     using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
     ASSERT_FALSE(diagram.GetCurves().empty());
     EXPECT_EQ(diagram.GetCurves()[0]->points, (Points{{0, 1200}, {1, 750}}));
@@ -493,7 +493,7 @@ TEST_F(Logbook, TheYearsViewAveragesEachYearAndStepsItsLabels)
         World::SetGameTime(Date(10 + s.years - 1, 6));
         History(Date(10, 1), Months((s.years - 1) * 12 + 5));
         CLogbuchEinwohnerzahlScreen& years = PopulationPage();
-        years.PressView(1);
+        years.periodChosen.emit(1);
         const CStormhelmDiagramm::SAxis& x = years.GetDiagram()->GetXAxis();
         EXPECT_EQ(x.step, s.step) << s.years;
         EXPECT_EQ(x.maximum, s.last) << s.years;

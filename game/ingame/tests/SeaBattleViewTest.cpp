@@ -372,7 +372,7 @@ TEST_F(SeaBattleViewTest, TheSideButtonsAndTheTopMenuIssueTheSidesCommands)
                                                 {CmdBattleSideRetreat, index, side, 0, 0},
                                                 {CmdBattleSideSurrender, index, 1 - side, 0, 0}}))
             << playerFirst;
-        controller->GetTopMenus()->toggled[3].emit(true);
+        controller->GetTopMenus()->toggledSignals[3].emit(true);
         EXPECT_EQ(Taken().size(), 3u) << "command 23 for every controlled ship";
         controller->CloseAllDialogs();
         CleanWorld();
@@ -537,10 +537,14 @@ TEST_F(SeaBattleViewTest, TheTopMenusBattleButtonsFollowTheBattlesStatus)
     {
         custom->status = c.status;
         top.Update();
-        EXPECT_EQ(top.IsButtonEnabled(2), c.enabled2) << c.status;
-        EXPECT_EQ(top.IsChecked(2), c.checked2) << c.status;
-        EXPECT_EQ(top.IsButtonEnabled(4), c.enabled4) << c.status;
-        EXPECT_EQ(top.GetImageSelector(2) & 0xF, c.checked2 ? 2u : 1u) << c.status;
+        const NK2dLib::CButton& flag = *top.GetShownButton(2);
+        EXPECT_EQ(flag.IsEnabled(), c.enabled2) << c.status;
+        EXPECT_EQ(flag.IsChecked(), c.checked2) << c.status;
+        EXPECT_EQ(top.GetShownButton(4)->IsEnabled(), c.enabled4) << c.status;
+        if (c.enabled2)
+            EXPECT_EQ(flag.GetButtonState(),
+                      c.checked2 ? NK2dLib::CButton::STATE_PRESSED : NK2dLib::CButton::STATE_NEUTRAL)
+                << "the look of the check";
     }
 }
 

@@ -302,6 +302,18 @@ TEST_F(SeaChartTest, TheChartsPointSignalPassesAClickOnlyWhenTheClockMoved)
     EXPECT_TRUE(session.TakeCommands().empty()) << "processed at this tick";
 }
 
+// The clock stands while the player's convoy lies in a town, so a chart that placed its towns only at the next
+// tick showed an empty sea to a player leaving the town.
+TEST_F(SeaChartTest, AChartMadeWhileTheClockStandsShowsTheTownsAtOnce)
+{
+    BuildWorld(false);
+    LoadFormattingTexts();
+    const CGrosseSeekarteScreen& chart = Chart();
+    EXPECT_EQ(chart.GetLayer(CGrosseSeekarteScreen::LAYER_TOWNS).items.size(), 6u);
+    ASSERT_NE(chart.FindTownMarker(3), nullptr);
+    EXPECT_EQ(TownEntry(chart, 3).x, 2200 - CSeekarteStadt::GetPictureCentre().x);
+}
+
 TEST_F(SeaChartTest, TownMarkersFollowTheTownsSituation)
 {
     const SWorld w = BuildWorld(false);

@@ -68,7 +68,7 @@ protected:
             const char* separator = "";
             for (int button : top->GetShownButtons())
             {
-                out << separator << button << (top->IsChecked(button) ? "*" : "");
+                out << separator << button << (top->GetShownButton(button)->IsChecked() ? "*" : "");
                 separator = ",";
             }
         }

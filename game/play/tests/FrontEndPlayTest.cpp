@@ -7,39 +7,31 @@
 
 namespace
 {
-std::uint32_t Look(NSampleWorld::ELook look)
-{
-    for (const NSampleWorld::SLookPart& part : NSampleWorld::LookParts())
-        if (part.look == look)
-            return part.colour;
-    return 0;
-}
-
 NPlay::CPlayScript FrontEndScript()
 {
     using NSampleWorld::ELook;
     NPlay::CPlayScript script;
     script.WaitFor("Hauptmenu")
         .WaitFrames(3)
-        .Screenshot("title", {{"HM_Back", 200, 20, Look(ELook::Panel)}, {"HM_Back", 600, 580, Look(ELook::Panel)}})
+        .Screenshot("title", {{"HM_Back", 200, 20, NPlay::LookColour(ELook::Panel)}, {"HM_Back", 600, 580, NPlay::LookColour(ELook::Panel)}})
         .Click("HM_BT_Optionen")
         .WaitFor("Optionen")
         .WaitFrames(3)
         .Screenshot("options",
-                    {{"OP_CaptionBg", 4, 4, Look(ELook::Frame)}, {"OP_AkResField", 4, 4, Look(ELook::Field)}})
+                    {{"OP_CaptionBg", 4, 4, NPlay::LookColour(ELook::Frame)}, {"OP_AkResField", 4, 4, NPlay::LookColour(ELook::Field)}})
         .Click("OP_Back")
         .WaitFor("Hauptmenu")
         .Click("HM_BT_Credits")
         .WaitFor("Credits")
         // The box fades in and the first lines scroll into it.
         .WaitFrames(150)
-        .Screenshot("credits", {{"CR_Back", 20, 20, Look(ELook::Panel)}})
+        .Screenshot("credits", {{"CR_Back", 20, 20, NPlay::LookColour(ELook::Panel)}})
         .Click("CR_Zurueck")
         .WaitFor("Hauptmenu")
         .Click("HM_BT_Ruhm")
         .WaitFor("Ruhmeshalle")
         .WaitFrames(3)
-        .Screenshot("hall_of_fame", {{"RH_Back", 20, 20, Look(ELook::Panel)}, {"RH_Field", 4, 4, Look(ELook::Field)}})
+        .Screenshot("hall_of_fame", {{"RH_Back", 20, 20, NPlay::LookColour(ELook::Panel)}, {"RH_Field", 4, 4, NPlay::LookColour(ELook::Field)}})
         .Click("RH_Zurueck")
         .WaitFor("Hauptmenu")
         .Click("HM_BT_Quit");

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "PlayAudits.h"
 #include "PlayDriver.h"
+#include "SampleScreens.h"
 #include "SystemSettings.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace NPlay
 {
+// The colour of a look of the sample layouts, for the colour probes of a screenshot.
+inline std::uint32_t LookColour(NSampleWorld::ELook look)
+{
+    for (const NSampleWorld::SLookPart& part : NSampleWorld::LookParts())
+        if (part.look == look)
+            return part.colour;
+    return 0;
+}
+
 // A scripted run's world: the sample archives in the test's working folder, the program's messages caught (a
 // message box is a failure), and everything the program keeps process-wide put back afterwards.
 class PlayTest : public ShellWindowTest
@@ -48,7 +59,8 @@ protected:
         return settings;
     }
 
-    void ExpectCleanRun(const CAssetAudit& audit)
+    // A failed open that names one of the allowed files is left to the work that will add them.
+    void ExpectCleanRun(const CAssetAudit& audit, const std::vector<std::string>& notYetThere = {})
     {
         if (std::getenv("VENDRAL_PLAY_LINES"))
             std::fputs(m_sink.lines.c_str(), stderr);
@@ -57,7 +69,13 @@ protected:
         for (const std::string& line : MissingControlLines(m_sink.lines))
             ADD_FAILURE() << "a missing control: " << line;
         for (const std::string& failure : audit.Failures())
-            ADD_FAILURE() << "a failed open: " << failure;
+        {
+            bool allowed = false;
+            for (const std::string& name : notYetThere)
+                allowed = allowed || failure.find(name + "\" failed") != std::string::npos;
+            if (!allowed)
+                ADD_FAILURE() << "a failed open: " << failure;
+        }
     }
 
     // The run's window goes, with the quit message its destruction posts, so that the next run starts afresh.

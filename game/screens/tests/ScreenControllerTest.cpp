@@ -13,6 +13,7 @@
 #include "SideMenuScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "TempFolder.h"
+#include "ScrollObject.h"
 #include "TopMenusScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 
@@ -261,6 +262,9 @@ TEST_F(ScreenControllerTest, TheClosedSignalCallsItsSlotsInOrderAndDeletesNothin
 // screen otherwise.
 TEST_F(ScreenControllerTest, TheViewScreensLoadTheirLayouts)
 {
+    // The top menus' bar rides in a scroll object of the game's classes.
+    NK2dLib::g_pDrawableFactory->RegisterDrawableClass("CScrollObject", 138, &LoadDrawableInstance<CScrollObject>,
+                                                       &CreateDrawableInstance<CScrollObject>);
     struct SCase
     {
         const char* file;

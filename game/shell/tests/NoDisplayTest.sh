@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Vendral started where SDL cannot open a video device: status 1 before anything is built, one line on the error
-# stream that names the headless game, and nothing written into its working folder.
+# stream that names the headless game, and nothing written into its working folder, whatever other games run.
 set -uo pipefail
 program="$1"
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT
-err="$(cd "$folder" && SDL_VIDEODRIVER=no_such_driver XDG_DATA_HOME="$folder/data" "$program" /nointro 2>&1 >/dev/null)"
+# The windows other runs publish (a windowed game played beside this test) would read as one already running: the
+# program looks for them in a folder of this test's own.
+err="$(cd "$folder" && env -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=no_such_driver XDG_DATA_HOME="$folder/data" \
+    XDG_CACHE_HOME="$folder/cache" "$program" /nointro 2>&1 >/dev/null)"
 code=$?
 failures=0
 [ "$code" = 1 ] || { echo "FAIL: status $code, not 1" >&2; failures=1; }

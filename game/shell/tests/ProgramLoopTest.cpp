@@ -9,6 +9,8 @@
 #include "BattleViewFacade.h"
 #include "BoxSink.h"
 #include "CInGameController.h"
+#include "CommandTable.h"
+#include "CommandType.h"
 #include "ControlRecords.h"
 #include "DirectX.h"
 #include "ExeptInfo.h"
@@ -28,6 +30,8 @@
 #include "PngWriter.h"
 #include "ProgramEntry.h"
 #include "ScreenWriter.h"
+#include "SimRandom.h"
+#include "ScreenController.h"
 #include "SeaBattleView.h"
 #include "StadtSchlachtAnim.h"
 #include "TTipSimple.h"
@@ -198,6 +202,7 @@ protected:
         SetEngineEntry(&EnterLoopTestEngine, &ExitLoopTestEngine);
         m_optionsBefore = Options::Get();
         m_versionBefore = GetNetGame().GetVersionNumber();
+        m_commandsBefore = CCommandTable::Instance();
         for (const char* archive : {"smain.cpr", "sloca.cpr"})
             std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive,
                                        m_folder.Path() / archive);
@@ -209,6 +214,7 @@ protected:
         g_loopEngine = nullptr;
         GetNetGame().GetNotifications().Clear();
         GetNetGame().SetVersionNumber(m_versionBefore);
+        CCommandTable::Instance() = m_commandsBefore;
         Options::Get() = m_optionsBefore;
         NWin32::SetScreenSize(0, 0);
         NWin32::SetClock(nullptr);
@@ -327,6 +333,7 @@ protected:
     int m_frame = 0;
     Options m_optionsBefore;
     std::uint16_t m_versionBefore = 0;
+    CCommandTable m_commandsBefore;
     DWORD m_stickyFlags = SKF_STICKYKEYSON | SKF_AVAILABLE;
 };
 
@@ -513,11 +520,13 @@ TEST_F(ProgramLoopTest, MenuModeSixEndsTheLoopBeforeTheFrameIsDrawn)
 }
 
 // The first pass hands the controller the start's modes; a display-mode change rebuilds in the new mode with the
-// same controller, its interface state as view mode and its menu mode, and the frame is black at the new size.
+// same controller, its interface state as view mode and its menu mode, and the frame is black at the new size but
+// for the pause screen that the rebuild shows again.
 TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameController)
 {
     const CInGameController* first = nullptr;
     std::vector<D3DCOLOR> pixels;
+    NK2dLib::CScreenRect pause;
     UINT width = 0;
     UINT height = 0;
     Observe(
@@ -546,6 +555,13 @@ TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameControl
                 EXPECT_EQ(controller->GetMode(), 3u) << "the interface state became the view mode";
                 EXPECT_EQ(controller->GetMenuMode(), 4);
                 pixels = ReadBackBuffer(width, height);
+                if (const ScreenController* shown = controller->GetPauseScreen(); shown && shown->GetScreen())
+                {
+                    NK2dLib::CScreenPoint at(0, 0);
+                    shown->GetScreen()->LocalToScreen(at);
+                    pause = NK2dLib::CScreenRect(at.x, at.y, shown->GetScreen()->GetRect().Width(),
+                                                 shown->GetScreen()->GetRect().Height());
+                }
                 controller->SetMenuMode(6);
             }
         });
@@ -555,10 +571,16 @@ TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameControl
         << "the frame that notes the change runs to its end";
     ASSERT_EQ(width, 1024u);
     ASSERT_EQ(height, 768u);
+    EXPECT_GT(pause.Width(), 0) << "the pause screen shown again";
     std::size_t notBlack = 0;
-    for (D3DCOLOR pixel : pixels)
-        notBlack += pixel != 0xFF000000u ? 1 : 0;
-    EXPECT_EQ(notBlack, 0u) << "every pixel opaque black";
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+        {
+            const bool inPause = static_cast<std::int32_t>(x) >= pause.left && static_cast<std::int32_t>(x) < pause.right &&
+                                 static_cast<std::int32_t>(y) >= pause.top && static_cast<std::int32_t>(y) < pause.bottom;
+            notBlack += !inPause && pixels[y * width + x] != 0xFF000000u ? 1 : 0;
+        }
+    EXPECT_EQ(notBlack, 0u) << "every pixel but the pause screen's opaque black";
     // Kept beside the test folder after a failure or when asked for, to be looked at.
     if (HasFailure() || std::getenv("VENDRAL_KEEP_FRAMES"))
     {
@@ -821,6 +843,42 @@ TEST_F(ProgramLoopTest, TheEngineWorldStepsOnceAFrameInASessionAndNotUnderABattl
     SetNetGame(nullptr);
     EXPECT_EQ(steps, (std::vector<std::string>{"0 0", "1 1", "1 1", "2 2", "2 2", "2 2"}));
     EXPECT_EQ(world.timings, (std::vector<std::string>{"40 2", "40 10 200"}));
+}
+
+// The program runs the game's commands that its session carries: a new game's commands came through the pump
+// and changed nothing, so the game start waited for ever.
+TEST_F(ProgramLoopTest, TheSessionOfTheProgramRunsTheGamesCommands)
+{
+    CCommandTable::Instance().Clear();
+    const SimRandom generatorBefore = SimRandom::GetWorld();
+    CLoopSession session;
+    SetNetGame(&session);
+    std::uint32_t drawn = 0;
+    Observe(
+        [&](int, int frame)
+        {
+            if (frame == 1)
+            {
+                session.SetSessionMode(NetGame::SessionLocal);
+                CommandRecord seed;
+                seed.Reset();
+                seed.type = CmdSeedRandom;
+                seed.a1 = 4711;
+                session.EnqueueCommand(seed);
+            }
+            if (frame == 3)
+            {
+                drawn = SimRandom::GetWorld().Next();
+                session.SetSessionMode(NetGame::SessionNone);
+                PostQuitMessage(0);
+            }
+        });
+    EXPECT_EQ(Run(), 0);
+    SetNetGame(nullptr);
+    SimRandom::GetWorld() = generatorBefore;
+    SimRandom expected;
+    expected.Seed(4711);
+    EXPECT_EQ(drawn, expected.Next());
 }
 
 TEST_F(ProgramLoopTest, ASecondInstanceEndsAtOnceAndChangesNoSetting)

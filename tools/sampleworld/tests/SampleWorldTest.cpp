@@ -957,24 +957,26 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     ASSERT_EQ(NSampleWorld::Run(Caribbean(), second.Path(), err), 0) << err.str();
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
-    // Collision maps, navigation files, town and hideout files, menu, start worlds, distances, the video, the
+    // Collision maps, navigation files, town and hideout files, the 72 town squares, menu, start worlds, distances, the video, the
     // sound catalogue's two files, ten sounds and seven clicks, the font list with its three fonts' two files
     // each, the texture page's image with six page files and seven part maps (the 2D library's own among them), the
     // symbols' image, page and 28 animations, the bars' page with its image, the entries' page with its image, the
     // controls' looks' image, page and seven animations, the sea chart markers' image, page and arrow, the twelve ship
     // pages with their images, the experience bar's flash, the soldiers' two pictures and twelve ships, text table,
-    // archives and the list of what was written; the front end's twenty-five layouts (three of them the ships'
-    // overlays, one the input-method screen), its font, its two credits logos, its two options backgrounds, its five
-    // player logos and its music; the battle's water, bump map, environment data and six clouds; the building
+    // archives and the list of what was written; the front end's twenty-seven layouts (three of them the ships'
+    // overlays, one the input-method screen, two the help and pause screens), its font, its two credits logos, its two options backgrounds, its five
+    // player logos and its music; the battle's water, bump map, environment data, six clouds and the sail map; the building
     // screens' five layouts, the 50 portrait pairs and the rank-up and wedding videos; the trading screens' five
     // layouts and the wares' icons' image, page and animation; the minimap's town symbols' page with its image, the
-    // sea's minimap, the sea battle's and the sixty towns' maps, the chart's 38 x 30 tiles, the treasure map's six
+    // sea's minimap, the sea battle's and the sixty towns' maps, the chart's 38 x 30 tiles and the map view's six files, the treasure map's six
     // pictures and "game.ini"; the side strip's seven layouts; the sea dialogs' two layouts; the encounter's four
-    // layouts; the sea chart's two layouts; the log book's six layouts and the seventeen graphics of its overview's
-    // mark-up; the shipyard's three pages and the two building panels.
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 + 24 +
-                            1 + 2 + 12 + 1 + 2 + 1 + 25 + 1 + 2 + 2 + 5 + 1 + 9 + 5 + 100 + 2 + 5 + 3 + 2 + 1 + 1 + 60 +
-                            38 * 30 + 6 + 1 + 7 + 2 + 4 + 2 + 6 + 17 + 5);
+    // layouts; the sea chart's two layouts; the log book's six layouts, the seventeen graphics of its overview's
+    // mark-up, its symbols' image, page and thirteen animations and the wealth page's eleven pictures; the
+    // shipyard's three pages and the two building panels; the top menus', the console's, its chat line's and the
+    // tutorial's layouts.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 +
+                            24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 + 1 + 1 +
+                            60 + 38 * 30 + 6 + 6 + 1 + 7 + 2 + 4 + 2 + 6 + 17 + 2 + 13 + 11 + 5 + 4);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})
@@ -1009,11 +1011,11 @@ TEST(SampleWorldVideo, SizesAndLengthsTheCodecCannotTakeAreRefused)
                  std::runtime_error);
 }
 
-TEST(SampleWorldBattleSea, TheBattlesWaterBumpEnvironmentAndCloudsAreThere)
+TEST(SampleWorldBattleSea, TheBattlesWaterBumpEnvironmentCloudsAndSailMapAreThere)
 {
     const auto files = NSampleWorld::BattleSeaFiles();
     for (const char* name : {"Images/Water/water.vyr", "Images/Water/waterbump.vyr", "images/clouds/Wolke01.vyr",
-                             "images/clouds/Wolke06.vyr"})
+                             "images/clouds/Wolke06.vyr", "ships/segelmap.vyr"})
     {
         ASSERT_EQ(1u, files.count(name)) << name;
         EXPECT_EQ(0, files.at(name).compare(0, 4, files.at("Images/Water/water.vyr"), 0, 4)) << "a .vyr file";

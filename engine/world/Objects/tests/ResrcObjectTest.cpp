@@ -181,6 +181,29 @@ TEST_F(ResrcObjectsTest, WithoutAnEffectAnimatorsAndPingsThrow)
     EXPECT_FALSE(container.StartAnimator(9));
 }
 
+// A missing effect file is the engine's "not found" error naming it, before the container changes; the texture set
+// after it never runs. (Only a manager that hands back nothing, as the test rigs' recording ones do, leaves the
+// container without slots, where a texture set is out of range.)
+TEST_F(ResrcObjectsTest, AMissingEffectFileIsNamedAndLeavesTheContainerAsItWas)
+{
+    CEffectContainer container;
+    container.Effect("two.fx");
+    container.Texture("a.vyr", 0);
+    const SResrcError error = CatchResrcError(
+        [&]
+        {
+            container.Effect("balls.bsd");
+            container.Texture("b.vyr", 0);
+        });
+    EXPECT_TRUE(error.thrown);
+    EXPECT_EQ(NGantrova::RESRC_NOT_FOUND, error.id);
+    EXPECT_NE(std::string::npos, error.info.find("File: balls.bsd\n")) << error.info;
+    EXPECT_EQ(std::string("two.fx"), container.Effect());
+    EXPECT_EQ(2u, container.TextureNumber());
+    EXPECT_EQ(0u, RefCount("b.vyr"));
+    EXPECT_EQ(1u, RefCount("a.vyr"));
+}
+
 TEST_F(ResrcObjectsTest, ACopyUnderANewParentSharesEverythingAndStartsAtDetailZero)
 {
     CMesh* mesh = Mesh("cube.3do", "Crate");

@@ -125,10 +125,19 @@ std::vector<std::string> CSlotRecord::Take()
 
 std::vector<std::uint8_t> TestTextTable(const std::vector<STestText>& texts)
 {
+    // A number given twice reads as its last entry, so a test's own wording stands over a catalogue run that spans
+    // it, whatever the order the sort would otherwise leave equal numbers in.
     std::vector<STestText> sorted = texts;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const STestText& a, const STestText& b)
-              { return static_cast<std::int32_t>(a.id) < static_cast<std::int32_t>(b.id); });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const STestText& a, const STestText& b)
+                     { return static_cast<std::int32_t>(a.id) < static_cast<std::int32_t>(b.id); });
+    std::vector<STestText> unique;
+    for (const STestText& text : sorted)
+        if (!unique.empty() && unique.back().id == text.id)
+            unique.back() = text;
+        else
+            unique.push_back(text);
+    sorted = std::move(unique);
     // The index of (id, offset, 0) words, then the UTF-16 texts one after the other.
     std::vector<std::uint8_t> index;
     std::vector<std::uint8_t> body;

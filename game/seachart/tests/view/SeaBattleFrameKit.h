@@ -29,8 +29,7 @@ protected:
         ScreenFrameKit::SetUp();
         if (HasFatalFailure())
             return;
-        // The sample world has no ship models and so no sail map; any texture stands in for it.
-        MountSampleWorld({{"ships/segelmap.vyr", NSampleWorld::BattleSeaFiles().at("Images/Water/waterbump.vyr")}});
+        MountSampleWorld();
         World::Reset();
         m_options = Options::Get();
         Options::Get().detailLevel = 1;

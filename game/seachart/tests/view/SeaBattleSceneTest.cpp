@@ -11,6 +11,7 @@
 #include "Archiver.h"
 #include "BattleShip.h"
 #include "BattleViewWorld.h"
+#include "Drawable.h"
 #include "DrawableFactory.h"
 #include "EngineState.h"
 #include "GameDrawables.h"
@@ -21,9 +22,11 @@
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
+#include "Schiff.h"
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
 #include "WindowManager.h"
+#include "World.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +313,57 @@ TEST_F(SeaBattleSceneTest, EachOverlayStandsOnTheShipTheSceneDraws)
         std::printf("frames kept beside %s\n", Keep("overlays", shown).c_str());
         Keep("ships", ships);
         Keep("sea", sea);
+    }
+}
+TEST_F(SeaBattleSceneTest, TheShortCrewIsDrawnRedAndAFullOneBlack)
+{
+    const SCaught caught = Catch([&] { ShowBattle(); });
+    ASSERT_FALSE(caught.thrown) << caught.info << caught.thrower << caught.callers;
+    if (HasFatalFailure())
+        return;
+    const ShipSelectionOverlays::OverlayEntry* entry = ShipSelectionOverlays::Get().Find(0);
+    ASSERT_TRUE(entry && entry->overlay && entry->sailors && entry->cannons);
+    CSchiff& record = *World::GetSchiff(static_cast<std::uint16_t>(m_battle->GetShip(0)->shipIndex));
+    ASSERT_LE(record.crew, CSchiff::TypeValues(record.type).minCrew) << "the own ship's five sailors are short";
+    // The pixels of the text box's rectangle on the display within 2 of the colour in every channel.
+    const auto count = [](const std::vector<D3DCOLOR>& frame, const NK2dLib::CDrawable& box, D3DCOLOR colour)
+    {
+        NK2dLib::CScreenPoint at(0, 0);
+        box.LocalToScreen(at);
+        int found = 0;
+        for (int y = at.y; y < at.y + box.GetRect().Height(); ++y)
+            for (int x = at.x; x < at.x + box.GetRect().Width(); ++x)
+            {
+                bool near = true;
+                for (int shift : {0, 8, 16})
+                    near = near && std::abs(int((At(frame, x, y) >> shift) & 255) - int((colour >> shift) & 255)) <= 2;
+                found += near ? 1 : 0;
+            }
+        return found;
+    };
+    constexpr D3DCOLOR kRed = 0xDC0000u;
+    constexpr D3DCOLOR kBlack = 0x000000u;
+    std::vector<D3DCOLOR> shortCrew;
+    for (int f = 0; f < 4; ++f)
+        ASSERT_NO_FATAL_FAILURE(Draw(shortCrew));
+    ASSERT_TRUE(entry->overlay->IsVisible());
+    EXPECT_GT(count(shortCrew, *entry->sailors, kRed), 10) << "the short crew's figure in red";
+    EXPECT_EQ(count(shortCrew, *entry->cannons, kRed), 0) << "the cannons stay black";
+    EXPECT_GT(count(shortCrew, *entry->cannons, kBlack), 10);
+    // Above the type's minimum the figure is black again, from the next update on.
+    record.crew = static_cast<std::uint8_t>(CSchiff::TypeValues(record.type).minCrew + 1);
+    std::vector<D3DCOLOR> fullCrew;
+    ASSERT_NO_FATAL_FAILURE(Draw(fullCrew));
+    EXPECT_EQ(count(fullCrew, *entry->sailors, kRed), 0) << "a full crew's figure has no red";
+    EXPECT_GT(count(fullCrew, *entry->sailors, kBlack), 10) << "a full crew's figure in black";
+    if (HasFailure() || Keeping())
+    {
+        float sx = 0.0f;
+        float sy = 0.0f;
+        m_view->BattleToScreen(*m_battle->GetShip(0), sx, sy);
+        KeepNear("crew_short", shortCrew, static_cast<int>(sx), static_cast<int>(sy) - 20, 60, 6);
+        KeepNear("crew_full", fullCrew, static_cast<int>(sx), static_cast<int>(sy) - 20, 60, 6);
+        std::printf("frames kept beside %s\n", Keep("crew_short_whole", shortCrew).c_str());
     }
 }
 TEST_F(SeaBattleSceneTest, TheOrderArrowRunsFromTheDrawnShipTowardsTheHeldRightButton)

@@ -1,0 +1,181 @@
+// The top menus and the console of a running game on the device of the offscreen driver, over the sample world's
+// layouts and the real controller: the sea chart's view shows its four symbol buttons packed at the top left, and
+// a line typed into the console shown by the controller answers with a chat line right above the console that is
+// gone 5,000 ms later. A failed frame is kept as a PNG beside the test folder.
+
+// The library's messages before its drawables: the platform layer has a Messages.h too.
+#include "k2d/Src/Messages.h"
+
+#include "GameScreenRig.h"
+#include "ScreenFrameKit.h"
+
+#include "ControllerFixture.h"
+
+#include "Button.h"
+#include "CommandTable.h"
+#include "DateGoldBarScreen.h"
+#include "EditBox.h"
+#include "EngineRenderers.h"
+#include "Font.h"
+#include "GameCommands.h"
+#include "KonsoleScreen.h"
+#include "SideMenuScreen.h"
+#include "SidemenuMinimapScreen.h"
+#include "TextBox.h"
+#include "TopMenusScreen.h"
+
+namespace
+{
+using NSampleWorld::NLayout::SRect;
+
+class TopMenusConsoleFrameTest : public ScreenFrameKit
+{
+protected:
+    void SetUp() override
+    {
+        ScreenFrameKit::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(LoadSampleTexts());
+        m_session = std::make_unique<CControllerSession>();
+        CleanControllerWorld();
+        CCommandTable::Instance().Clear();
+        RegisterGameCommands(CCommandTable::Instance());
+        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
+        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        auto* town = new CStadt;
+        town->x = FixedPoint16::FromInt(1000);
+        town->y = FixedPoint16::FromInt(1000);
+        World::AddStadt(town);
+        const std::uint16_t ship = World::AddSchiff(0, 0, SCHIFF_FREGATTE);
+        World::GetSchiff(ship)->maxHull = 100 << 16;
+        World::GetSchiff(ship)->hull = 100 << 16;
+        World::AddKonvoi(0, 0, 255, 0, ship, CONVOY_PLAYER);
+        World::GetHaendler(0)->money = 1000;
+        m_session->SetLocalTraderIndex(0);
+        controller = std::make_unique<CInGameController>();
+        MoveMouse(790, 300);
+    }
+    void TearDown() override
+    {
+        if (controller)
+            controller->CloseAllDialogs();
+        controller.reset();
+        m_session.reset();
+        CleanControllerWorld();
+        CCommandTable::Instance().Clear();
+        ScreenFrameKit::TearDown();
+    }
+
+    // The control's rectangle on the display.
+    static SRect RectOf(const NK2dLib::CDrawable& drawable)
+    {
+        NK2dLib::CScreenPoint at{0, 0};
+        drawable.LocalToScreen(at);
+        return {at.x, at.y, drawable.GetRect().Width(), drawable.GetRect().Height()};
+    }
+
+    // The sea chart's view. On this 800 x 600 display the layouts keep their own places; the side strip's
+    // screens go to the right-hand column, as the larger display modes put them.
+    void EnterSeaChart()
+    {
+        controller->SetMode(0);
+        for (ScreenController* strip : std::initializer_list<ScreenController*>{
+                 controller->GetSideMinimap(), controller->GetSideMenu(), controller->GetDateGoldBar()})
+            if (strip && strip->GetScreen())
+                strip->MoveTo({800 - 256, strip->GetScreen()->GetPosition().y});
+        // The controls join the window manager's order, as the game has run frames before anyone types.
+        Frame();
+    }
+
+    std::unique_ptr<CControllerSession> m_session;
+    std::unique_ptr<CInGameController> controller;
+};
+} // namespace
+
+TEST_F(TopMenusConsoleFrameTest, TheSeaChartsTopMenusStandPackedAtTheTopLeft)
+{
+    EnterSeaChart();
+    CTopMenusScreen* top = controller->GetTopMenus();
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(top->GetScreen(), nullptr) << "the sample layout";
+    ASSERT_EQ(top->GetShownButtons(), (std::vector<int>{0, 1, 5, 6}));
+    Frame();
+    Frame();
+    Grab();
+    KeepWhole("top_menus_sea_chart");
+    std::int32_t x = 15;
+    for (int index : top->GetShownButtons())
+    {
+        const NK2dLib::CButton& button = *top->GetShownButton(index);
+        const SRect rect = RectOf(button);
+        EXPECT_EQ(rect.x, x) << index;
+        EXPECT_EQ(rect.y, 0) << index;
+        x += rect.width;
+        // The button's look around its symbol: the neutral look, or the pressed one of a checked toggle.
+        const std::uint32_t look = LookColour(button.IsChecked() ? ELook::ButtonPressed : ELook::ButtonNeutral);
+        const int area = rect.width * rect.height;
+        const int lit = Count(rect, look);
+        EXPECT_GT(lit, area / 3) << "button " << index << " shows";
+        EXPECT_LT(lit, area) << "button " << index << " carries its symbol";
+    }
+    // Right of the bar the scroll object's clip ends.
+    EXPECT_EQ(Count({x, 0, 40, 40}, LookColour(ELook::ButtonNeutral)), 0);
+}
+
+TEST_F(TopMenusConsoleFrameTest, AConsoleLineTypedShowsItsAnswerAboveTheConsoleFor5000Milliseconds)
+{
+    EnterSeaChart();
+    CKonsoleScreen* console = controller->GetConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(console->GetEditBox(), nullptr);
+    controller->ShowConsole(true);
+    console->SetEditText(u"");
+    Frame();
+    Grab();
+    KeepWhole("console_shown");
+    const SRect consoleRect = RectOf(*console->GetScreen());
+    EXPECT_EQ(consoleRect.y, NSampleWorld::ConsoleLayout::kY);
+    EXPECT_GT(Count(consoleRect, LookColour(ELook::Field)), consoleRect.width * consoleRect.height / 2)
+        << "the input line's field";
+
+    Key(SDL_SCANCODE_3, "#");
+    Key(SDL_SCANCODE_I, "i");
+    Key(SDL_SCANCODE_P, "p");
+    EXPECT_EQ(console->GetEditText(), u"#ip");
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_FALSE(console->IsVisible()) << "Enter hands the line over and hides the input";
+    ASSERT_EQ(console->GetLines().size(), 1u);
+    const NK2dLib::CDrawable& line = *console->GetLines().front().drawable;
+    Frame();
+    Grab();
+    KeepWhole("console_line_shown");
+    const SRect lineRect = RectOf(line);
+    EXPECT_EQ(lineRect.x, 0);
+    EXPECT_EQ(lineRect.y, consoleRect.y - 2 - NSampleWorld::ConsoleLayout::kLineHeight) << "2 pixels above it";
+    const auto* box = dynamic_cast<const NK2dLib::CTextBox*>(
+        NK2dLib::g_pWindowManager->FindDrawable(line.GetWindowName() + "S0000_Chat_Zeile_Txt"));
+    ASSERT_NE(box, nullptr);
+    // "0.0.0.0" in the 12-pixel font, and 5 pixels beside it.
+    const std::int32_t width = box->GetRect().Width();
+    EXPECT_EQ(width, box->GetFont()->GetTextWidth(NK2dLib::g_pRenderer2D, box->GetText().c_str()) + 5);
+    EXPECT_GT(width, 5 + 7 * 3) << "as wide as the text";
+    const SRect background{0, lineRect.y, width, NSampleWorld::ConsoleLayout::kLineHeight};
+    const int panel = Count(background, (NSampleWorld::ConsoleLayout::kLineColour & 0xFFFFFFu));
+    EXPECT_GT(panel, background.width * background.height / 2) << "the line's background";
+    EXPECT_LT(panel, background.width * background.height) << "with the text on it";
+    EXPECT_EQ(Count({width + 2, lineRect.y, 100, NSampleWorld::ConsoleLayout::kLineHeight},
+                    (NSampleWorld::ConsoleLayout::kLineColour & 0xFFFFFFu)),
+              0)
+        << "not wider than its text";
+
+    for (int elapsed = 16; elapsed < 4992; elapsed += 16)
+        Frame(16);
+    ASSERT_EQ(console->GetLines().size(), 1u) << "still there just before 5,000 ms";
+    Frame(16);
+    Frame(16);
+    EXPECT_TRUE(console->GetLines().empty());
+    Grab();
+    KeepWhole("console_line_gone");
+    EXPECT_EQ(Count(background, (NSampleWorld::ConsoleLayout::kLineColour & 0xFFFFFFu)), 0) << "gone from the display";
+}
