@@ -114,6 +114,17 @@ constexpr std::uint32_t TownGateStates = 6720; // 4, by nation, %1 the town
 constexpr std::uint32_t ControllerName = 6604; // %1 a name
 constexpr std::uint32_t ControllerPlain = 6605;
 constexpr std::uint32_t TownInfoPopulation = 6778; // %1 the town's population
+// The town view's buildings, their tooltips.
+constexpr std::uint32_t TownViewWife = 5470;
+constexpr std::uint32_t TownViewMarket = 6728;
+constexpr std::uint32_t TownViewShipyard = 6729;
+constexpr std::uint32_t TownViewTreasureBox = 7049;
+constexpr std::uint32_t TownViewGovernor = 5472;
+constexpr std::uint32_t TownViewTavern = 6726;
+constexpr std::uint32_t TownViewMissionTrader = 4691;
+constexpr std::uint32_t TownViewWantedPosters = 7050;
+constexpr std::uint32_t TownViewLeave = 5067;
+constexpr std::uint32_t TownViewTownGate = 5066;
 constexpr std::uint32_t ConvoyListB = 6779;        // %1 the number
 constexpr std::uint32_t PirateCount = 6663;        // %1 the number
 constexpr std::uint32_t PirateCountNone = 6669;
@@ -276,6 +287,7 @@ constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' 
 constexpr std::uint32_t SampleShipyardLabels = 9960; // 7, the sample shipyard pages' captions and empty texts
 constexpr std::uint32_t SamplePauseText = 9811;   // the sample pause screen's text
 constexpr std::uint32_t SampleHelpLines = 9800;   // 11, the sample help screen's caption and key lines
+constexpr std::uint32_t SampleTownLabels = 9967;  // 3, the sample town gate's headings
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -489,6 +501,16 @@ inline constexpr STextRun Catalogue[] = {
     {TownGateGreeting, 1, 2, "TownGateGreeting"},
     {TownGateGreetingNo, 1, 0, "TownGateGreetingNo"},
     {TownGateGreetingYes, 1, 0, "TownGateGreetingYes"},
+    {TownViewWife, 1, 0, "TownViewWife"},
+    {TownViewMarket, 1, 0, "TownViewMarket"},
+    {TownViewShipyard, 1, 0, "TownViewShipyard"},
+    {TownViewTreasureBox, 1, 0, "TownViewTreasureBox"},
+    {TownViewGovernor, 1, 0, "TownViewGovernor"},
+    {TownViewTavern, 1, 0, "TownViewTavern"},
+    {TownViewMissionTrader, 1, 0, "TownViewMissionTrader"},
+    {TownViewWantedPosters, 1, 0, "TownViewWantedPosters"},
+    {TownViewLeave, 1, 0, "TownViewLeave"},
+    {TownViewTownGate, 1, 0, "TownViewTownGate"},
     {TownGateNation, 1, 1, "TownGateNation"},
     {TownGateStates, 4, 1, "TownGateStates"},
     {ControllerName, 1, 1, "ControllerName"},
@@ -651,6 +673,7 @@ inline constexpr STextRun Catalogue[] = {
     {SampleShipyardLabels, 7, 0, "SampleShipyardLabels"},
     {SamplePauseText, 1, 0, "SamplePauseText"},
     {SampleHelpLines, 11, 0, "SampleHelpLines"},
+    {SampleTownLabels, 3, 0, "SampleTownLabels"},
     {GameEndGoalReached, 1, 0, "GameEndGoalReached"},
     {GameEndGoalMissed, 1, 0, "GameEndGoalMissed"},
     {HallOfFameCaption, 1, 0, "HallOfFameCaption"},

@@ -493,6 +493,8 @@ void CInGameController::Update()
         m_dateGoldBar->Update();
     if (m_sideMenu)
         m_sideMenu->Update();
+    if (m_townView)
+        m_townView->Update();
     // The open log book's pages that follow the game, the overview map's town markers among them.
     if (m_logbookCentre)
         m_logbookCentre->Update();
@@ -1215,7 +1217,7 @@ void CInGameController::OpenTownInfoMenu()
         return;
     }
     m_townInfoMenu = std::make_unique<CTopmenuStadtInfosScreen>(1);
-    m_townInfoMenu->SetTown(m_currentTown);
+    m_townInfoMenu->SetTown(static_cast<std::uint16_t>(m_currentTown));
     m_townInfoMenu->Init(nullptr);
     m_townInfoMenu->ConnectTownGate(SigC::slot(*this, &CInGameController::TryOpenStadttor));
     if (const CGameApplication* application = GameApplication())
@@ -1233,7 +1235,7 @@ void CInGameController::RefreshTownInfoMenu()
         return;
     std::u16string text;
     FormatTextWithNumber(NTextIds::TownInfoPopulation, text, town->population);
-    m_townInfoMenu->SetText(text);
+    m_townInfoMenu->SetWorkersText(text);
     if (LocalTraderValid())
         m_townInfoMenu->SetReputationLevel(
             World::GetHaendler(static_cast<std::uint16_t>(GetNetGame().GetLocalTraderIndex()))
@@ -2177,14 +2179,14 @@ void CInGameController::OpenStadttor()
     RegisterDialog(kTownGateDialog);
     CloseStadttor();
     m_stadttor = std::make_unique<CStadttorScreen>(1);
-    m_stadttor->leaveSignal.connect(SigC::slot(*this, &CInGameController::CloseStadttor));
+    m_stadttor->Leave.connect(SigC::slot(*this, &CInGameController::CloseStadttor));
     m_stadttor->Init(nullptr);
     CenterDialogScreen(*m_stadttor);
     m_stadttor->SetModal(true);
     m_shownGate = SShownTownGate();
     const CStadt* town =
         m_currentTown < World::GetTownCount() ? World::GetStadt(static_cast<std::uint8_t>(m_currentTown)) : nullptr;
-    m_stadttor->SetPirateMode(town && (town->situation & STADT_SITUATION_FOUNDED) != 0 ? 1 : 0);
+    m_stadttor->SelectPage(town && (town->situation & STADT_SITUATION_FOUNDED) != 0 ? 1 : 0);
     RefreshStadttor();
     SetPaused(true, false);
 }
@@ -2226,7 +2228,7 @@ void CInGameController::RefreshStadttor()
                                   static_cast<std::uint8_t>(town->strengthLevel), description);
         }
         m_stadttor->SetGeneralInfo(text);
-        m_stadttor->SetNationFlag(town->nation);
+        m_stadttor->ShowNation(town->nation);
         shown.population = town->population;
         shown.populationChange = town->extraPopulation;
         shown.strength = town->strengthLevel;
@@ -2248,10 +2250,10 @@ void CInGameController::RefreshStadttor()
                 GetNameText(name, townIndex);
                 FormatText6720(heading, name, town->nation);
             }
-            m_stadttor->SetHeading(heading);
+            m_stadttor->SetTitle(heading);
             std::u16string standingHeading;
             FormatText6719(standingHeading, town->nation);
-            m_stadttor->SetStandingHeading(standingHeading);
+            m_stadttor->SetStandingTitle(standingHeading);
             std::u16string standingText;
             FormatReputationLevelTextB(standingText, standing);
             m_stadttor->SetStandingText(standingText);
@@ -2263,14 +2265,14 @@ void CInGameController::RefreshStadttor()
     if (town->productionMask != shown.productionMask)
     {
         std::vector<std::uint8_t> bits;
-        for (std::uint8_t bit = 0; bit < CStadttorScreen::IconBits; ++bit)
+        for (std::uint8_t bit = 0; bit < CStadttorScreen::kModelCount; ++bit)
             if ((town->productionMask & (1u << bit)) != 0)
                 bits.push_back(bit);
-        m_stadttor->SetProductionIcons(bits);
+        m_stadttor->SetEffectiveProduction(bits);
         shown.productionMask = town->productionMask;
     }
 
-    for (std::uint32_t ware = 0; ware < CStadttorScreen::WareCount; ++ware)
+    for (std::uint32_t ware = 0; ware < CStadttorScreen::kWareCount; ++ware)
     {
         const std::int64_t use = std::int64_t{town->stock.dailyUse[ware]} + town->popConsumption[ware];
         if (use == shown.consumption[ware])

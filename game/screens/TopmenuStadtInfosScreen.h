@@ -6,39 +6,45 @@
 #include <cstdint>
 #include <string>
 
-// The small menu of the current town over the view: its text, the player's standing as one of four icons and
-// the button to the town gate. The in-game controller gives it the town before Init, connects the button and
-// fills the rest; the menu shows them in the layout's controls when it has them and keeps what it was given in
-// any case.
+// The small panel of the current town in the top menu: its workers, the player's reputation level in it as one
+// of four icons that name the town's owner in their tooltips, and the button with the town's name that opens the
+// town gate. The in-game controller gives it the town before Init, connects the button and fills the rest.
 class CTopmenuStadtInfosScreen : public ScreenController
 {
 public:
+    static constexpr std::uint32_t kTooltipText = 5053;
+    static constexpr std::uint32_t kLevelNames = 5387;
+
     explicit CTopmenuStadtInfosScreen(int argument = 1);
 
-    // "Topmenu_StadtInfos_800x600.screen" under the parent; the standing icons start hidden.
+    // "Topmenu_StadtInfos_800x600.screen" under the parent: the level icons hidden with their tooltips, the gate
+    // button captioned with the town's name.
     void Init(NK2dLib::CDrawable* parent) override;
     // Forgets the controls, then closes.
     void Close() override;
 
-    void SetTown(std::uint32_t town) { m_town = town; }
-    std::uint32_t GetTown() const { return m_town; }
+    // The town Init reads.
+    void SetTown(std::uint16_t town) { m_town = town; }
+    std::uint16_t GetTown() const { return m_town; }
 
     SigC::Connection ConnectTownGate(const SigC::Slot0<void>& slot);
 
-    void SetText(const std::u16string& text);
-    const std::u16string& GetText() const { return m_text; }
+    void SetWorkersText(const std::u16string& text);
+    const std::u16string& GetWorkersText() const { return m_text; }
     // Shows the icon of the level and hides the others; a level above 3 hides all four.
     void SetReputationLevel(std::uint8_t level);
     // 255 until the first level is given.
     std::uint8_t GetReputationLevel() const { return m_level; }
+    NK2dLib::CDrawable* GetLevelIcon(std::size_t level) const { return m_levelIcons.at(level); }
 
     // What the town-gate button emits.
-    SigC::Signal_ townGateClicked;
+    SigC::Signal_ TownGateClicked;
 
 private:
-    std::uint32_t m_town = 0xFFFFF;
     NK2dLib::CDrawable* m_textBox = nullptr;
     std::array<NK2dLib::CDrawable*, 4> m_levelIcons{};
+    NK2dLib::CDrawable* m_gateButton = nullptr;
+    std::uint16_t m_town = 0xFFFF;
     std::u16string m_text;
     std::uint8_t m_level = 255;
 };

@@ -724,6 +724,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                      "1, 2 and 3: in a battle, the ammunition",
                                      "Print: a screenshot into the screenshot folder"};
     Run(t, SampleHelpLines, helpLines);
+    const char* const townLabels[] = {"Goods made here", "Goods of the hideout", "Used each day"};
+    Run(t, SampleTownLabels, townLabels);
     t[PlayTimeHoursMinutes] = "%1 h %2 min";
     t[SaveGoal] = "%1 towns in %2 years";
     const char* const loadMenu[] = {"The game was not saved",
@@ -826,6 +828,16 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[BattleEndDraw] = "The battle ends undecided.";
     t[BattleEndLost] = "The battle is lost.";
     t[BattleEndBarrels] = "Captured barrels: %1";
+    t[TownViewWife] = "Your wife's house";
+    t[TownViewMarket] = "The market place";
+    t[TownViewShipyard] = "The shipyard";
+    t[TownViewTreasureBox] = "The town's treasure chest";
+    t[TownViewGovernor] = "The governor's palace";
+    t[TownViewTavern] = "The tavern";
+    t[TownViewMissionTrader] = "A trader with a task";
+    t[TownViewWantedPosters] = "The wanted posters";
+    t[TownViewLeave] = "Back to the ships";
+    t[TownViewTownGate] = "The town gate";
 
     // The log book's pages; a text the game's runs already hold keeps its wording.
     const std::pair<std::uint32_t, const char*> logbook[] = {
@@ -900,6 +912,8 @@ const SDescription& Caribbean()
         for (SScreenLayout& layout : ShipyardScreens())
             d.screens.push_back(std::move(layout));
         for (SScreenLayout& layout : TopMenuScreens())
+            d.screens.push_back(std::move(layout));
+        for (SScreenLayout& layout : TownScreens())
             d.screens.push_back(std::move(layout));
         return d;
     }();

@@ -1105,6 +1105,190 @@ void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartM
     }
 }
 
+// The town views' pictures of a nation: the town on a page of its own, and on a second page each building's
+// highlight and own picture (by the highlight's index) and the small extra animations, shelf by shelf; the part map
+// of the nation's folder knows the page's parts and each highlight under its own name, which the buildings'
+// masks are read from.
+constexpr std::int32_t kTownPageWidth = 640;
+
+// A name the layouts give, as the archive's entry.
+std::string EntryName(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+struct STownPart
+{
+    SPagePart rect;
+    std::string animation;
+};
+
+// Shelves from the top left: a part that does not fit the row starts a new one under the row's tallest.
+std::vector<SPagePart> Shelves(const std::vector<std::pair<std::int32_t, std::int32_t>>& sizes, std::int32_t& height)
+{
+    std::vector<SPagePart> rects;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t row = 0;
+    for (const auto& [width, h] : sizes)
+    {
+        if (x + width > kTownPageWidth)
+        {
+            x = 0;
+            y += row;
+            row = 0;
+        }
+        rects.push_back({x, y, width, h});
+        x += width;
+        row = std::max(row, h);
+    }
+    height = y + row;
+    return rects;
+}
+
+std::uint32_t BuildingColour(const TownView::SNation& nation, const TownView::SBuilding& building, std::int32_t x,
+                             std::int32_t y)
+{
+    const std::int32_t w = building.rect.width;
+    const std::int32_t h = building.rect.height;
+    switch (building.shape)
+    {
+    case TownView::EBuildingShape::House:
+    {
+        if (y < h * 2 / 5)
+            return nation.roof;
+        const bool door = y >= h * 3 / 4 && std::abs(2 * x + 1 - w) < w / 5;
+        const bool window = y >= h / 2 && y < h * 5 / 8 && (x * 6 / w) % 2 == 1;
+        return door ? 0xFF4A3018u : window ? 0xFF304050u : nation.wall;
+    }
+    case TownView::EBuildingShape::Flag:
+        return x < 4 ? 0xFF5A4028u : y < h / 6 ? nation.roof : 0xFFF0F0F0u;
+    case TownView::EBuildingShape::Jetty:
+        return y < h / 3 ? ((x / 10) % 2 ? 0xFF8A6A40u : 0xFF7A5A30u) : 0xFF4A3418u;
+    case TownView::EBuildingShape::Person:
+        return y < w ? 0xFFE0B090u : nation.roof;
+    case TownView::EBuildingShape::Board:
+        return y < h * 3 / 5 ? ((y % 8) < 2 ? 0xFF605040u : 0xFFE8DCC0u) : 0xFF5A4028u;
+    }
+    return 0;
+}
+
+void DrawBuilding(CCanvas& canvas, const SPagePart& at, const TownView::SNation& nation,
+                  const TownView::SBuilding& building, bool highlight)
+{
+    const std::int32_t w = building.rect.width;
+    const std::int32_t h = building.rect.height;
+    const auto covers = [&](std::int32_t x, std::int32_t y)
+    { return TownView::BuildingCovers(building.shape, x, y, w, h); };
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+        {
+            if (!covers(x, y))
+                continue;
+            const std::uint32_t colour = BuildingColour(nation, building, x, y);
+            bool edge = false;
+            for (std::int32_t d = 1; d <= 2 && !edge; ++d)
+                edge = !covers(x - d, y) || !covers(x + d, y) || !covers(x, y - d) || !covers(x, y + d);
+            canvas.Set(at.x + x, at.y + y,
+                       !highlight ? colour : edge ? TownView::kOutline : TownView::Lighter(colour));
+        }
+}
+
+// Sky over the hills, a path up from the harbour, and the sea along the foot.
+std::string TownPicture(const TownView::SNation& nation)
+{
+    CCanvas town(800, 600);
+    for (std::int32_t y = 0; y < 600; ++y)
+    {
+        std::uint32_t colour = 0;
+        if (y < 200)
+            colour = CCanvas::Shade(0xFF90C0F0u, 80 + 20 * y / 200);
+        else if (y < 470)
+            colour = CCanvas::Shade(0xFF80A050u, 100 - 20 * (y - 200) / 270);
+        else
+            colour = CCanvas::Shade(0xFF2A5A90u, 100 - 30 * (y - 470) / 130);
+        town.Fill({0, y, 800, 1}, colour);
+    }
+    town.Fill({0, 440, 800, 30}, 0xFFD8C090u);
+    town.Fill({440, 200, 24, 240}, 0xFFC8B080u);
+    // The hills behind the town, in the nation's roof colour faded.
+    for (std::int32_t x = 0; x < 800; ++x)
+    {
+        const std::int32_t top = 170 + static_cast<std::int32_t>(25.0 * std::sin(x / 90.0));
+        town.Fill({x, top, 1, 200 - top + 10}, CCanvas::Shade(Over(nation.roof, 200), 90));
+    }
+    return town.Vyr();
+}
+
+void AddTownViewFiles(std::map<std::string, std::string>& files,
+                      std::map<std::string, std::vector<SPartMapEntry>>& folders)
+{
+    const std::vector<TownView::SBuilding>& buildings = TownView::Buildings();
+    for (const TownView::SNation& nation : TownView::Nations())
+    {
+        const std::string folder = nation.folder;
+        std::vector<SPartMapEntry>& entries = folders[folder];
+
+        const std::string townImage = "imagesSD\\" + folder + "\\townview_bild.vyr";
+        const std::string townPage = "scripts\\" + folder + "\\townview_bild.page";
+        const std::vector<SPagePart> townParts = {{0, 0, 800, 600}};
+        files["imagesSD/" + folder + "/townview_bild.vyr"] = TownPicture(nation);
+        files["scripts/" + folder + "/townview_bild.page"] = TexturePage(townImage, townParts);
+        entries.push_back({PagePartName(townImage, 0), townPage, 0});
+        const std::vector<std::string> town = PartAnimations("town_" + folder, townImage.c_str(), townParts, 1);
+        if (town.size() != 1)
+            throw std::runtime_error("cannot compile the town picture of " + folder);
+        files[EntryName(TownView::TownAnimation(nation))] = town[0];
+
+        // The building of each highlight index, the highlights first, then the buildings' own pictures, then the
+        // extra animations.
+        std::vector<const TownView::SBuilding*> byHighlight(10, nullptr);
+        for (const TownView::SBuilding& building : buildings)
+            byHighlight.at(static_cast<std::size_t>(building.highlight)) = &building;
+        std::vector<std::pair<std::int32_t, std::int32_t>> sizes;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const TownView::SBuilding* building : byHighlight)
+                sizes.emplace_back(building->rect.width, building->rect.height);
+        for (std::size_t i = 0; i < nation.animations.size(); ++i)
+            sizes.emplace_back(TownView::kAnimationSize, TownView::kAnimationSize);
+        std::int32_t height = 0;
+        const std::vector<SPagePart> parts = Shelves(sizes, height);
+        CCanvas page(kTownPageWidth, height);
+        for (std::size_t i = 0; i < byHighlight.size(); ++i)
+        {
+            DrawBuilding(page, parts[i], nation, *byHighlight[i], true);
+            DrawBuilding(page, parts[byHighlight.size() + i], nation, *byHighlight[i], false);
+        }
+        for (std::size_t i = 0; i < nation.animations.size(); ++i)
+        {
+            const SPagePart& r = parts[2 * byHighlight.size() + i];
+            Disc(page, r, Hue(0.1 + static_cast<double>(i) / 5));
+        }
+        const std::string image = "imagesSD\\" + folder + "\\townview_gebaeude.vyr";
+        const std::string pagePath = "scripts\\" + folder + "\\townview_gebaeude.page";
+        files["imagesSD/" + folder + "/townview_gebaeude.vyr"] = page.Vyr();
+        files["scripts/" + folder + "/townview_gebaeude.page"] = TexturePage(image, parts);
+        for (std::uint32_t i = 0; i < parts.size(); ++i)
+            entries.push_back({PagePartName(image, i), pagePath, i});
+        for (std::uint32_t i = 0; i < byHighlight.size(); ++i)
+            entries.push_back({nation.highlights[i], pagePath, i});
+        const std::vector<std::string> animations =
+            PartAnimations("buildings_" + folder, image.c_str(), parts, parts.size());
+        if (animations.size() != parts.size())
+            throw std::runtime_error("cannot compile the town view's animations of " + folder);
+        for (std::size_t i = 0; i < byHighlight.size(); ++i)
+        {
+            files[EntryName(TownView::HighlightAnimation(nation, static_cast<std::int32_t>(i)))] = animations[i];
+            files[EntryName(TownView::BuildingAnimation(nation, static_cast<std::int32_t>(i)))] =
+                animations[byHighlight.size() + i];
+        }
+        for (std::size_t i = 0; i < nation.animations.size(); ++i)
+            files[EntryName(TownView::ExtraAnimation(nation, nation.animations[i].name))] =
+                animations[2 * byHighlight.size() + i];
+    }
+}
+
 } // namespace
 
 // The log book's message symbols, a disc of its own hue each on a page of their own, and the wealth page's eleven
@@ -1234,6 +1418,12 @@ std::map<std::string, std::string> InterfaceFiles()
     files["imagesSD/menu/ware_icons.vyr"] = WareIconPicture();
     files["scripts/menu/ware_icons.page"] = TexturePage(kWareIconImage, WareIconParts());
     files["scripts/menu/Waren_Icons.anim"] = WareIconAnimation();
+    // The first 19 frames are the enabled icons of the wares 0 to 18.
+    const std::vector<std::string> wareIcons = PartAnimations("ware_single", kWareIconImage, WareIconParts(), 19);
+    if (wareIcons.size() != 19)
+        throw std::runtime_error("cannot compile the wares' single icons");
+    for (std::size_t ware = 0; ware < wareIcons.size(); ++ware)
+        files[EntryName(WareAnimation(static_cast<std::int32_t>(ware)))] = wareIcons[ware];
     files["imagesSD/menu/symbols.vyr"] = GlyphSheet(SymbolPicture());
     files["scripts/menu/symbols.page"] = TexturePage(kSymbolImage, SymbolParts());
     const std::vector<std::string> animations = SymbolAnimations();
@@ -1283,6 +1473,8 @@ std::map<std::string, std::string> InterfaceFiles()
     banner.Fill({0, 0, 64, 32}, 0xFF404040u);
     files["logos/banner.bmp"] = banner.Bmp();
 
+    std::map<std::string, std::vector<SPartMapEntry>> townFolders;
+    AddTownViewFiles(files, townFolders);
     for (const char* folder : kPartMapFolders)
     {
         const std::string name(folder);
@@ -1290,7 +1482,7 @@ std::map<std::string, std::string> InterfaceFiles()
         files["scripts/" + name + "/partmap.007"] =
             PartMap(folder, name == "menu"       ? menu
                             : name == "seekarte" ? seekarte
-                                                 : std::vector<SPartMapEntry>{});
+                                                 : townFolders[name]);
     }
     // The 2D library's own part map, which its start loads: the game's parts all lie in the six maps above.
     CByteWriter none;

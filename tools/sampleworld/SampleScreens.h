@@ -159,6 +159,8 @@ std::vector<SScreenLayout> TradeScreens();
 // The wares' icons: 60 frames of 20 x 20 pixels, the enabled and disabled look of each ware at the frames of the
 // mission goods' ware table.
 constexpr const char* kWareIconAnimation = "scripts\\menu\\Waren_Icons.anim";
+// One ware's enabled icon alone (wares 0 to 18), as the town gate copies it.
+std::string WareAnimation(std::int32_t ware);
 namespace TradeColours
 {
 // The goods trade's money box.
@@ -249,6 +251,74 @@ constexpr NLayout::SRect kPanelBar{8, 82, 100, 10};
 } // namespace ShipyardLayout
 
 
+// The town's layouts: the town view of each nation with its buildings and their animations, the town gate, the
+// town-info menu of the top menus and the town entrance.
+std::vector<SScreenLayout> TownScreens();
+namespace TownTexts
+{
+// The town gate's headings over the production, of a town and of a hideout, and over the consumption.
+constexpr std::int32_t kTownProduction = 9967;
+constexpr std::int32_t kHideoutProduction = 9968;
+constexpr std::int32_t kConsumption = 9969;
+} // namespace TownTexts
+namespace TownView
+{
+enum class EBuildingShape
+{
+    House,
+    Flag,
+    Jetty,
+    Person,
+    Board,
+};
+// A building of the town view: the element's name after "TV_<short name>_", the index of its highlight picture
+// in the nation's list, its place in the 800 x 600 picture and its outline.
+struct SBuilding
+{
+    const char* element;
+    std::int32_t highlight;
+    NLayout::SRect rect;
+    EBuildingShape shape;
+};
+const std::vector<SBuilding>& Buildings();
+// The building of that element's name; a name of no building is a std::logic_error.
+const SBuilding& FindBuilding(const std::string& element);
+// Whether the outline covers the point of the building's own rectangle.
+bool BuildingCovers(EBuildingShape shape, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+
+// An animation the town view hangs on a building: its static "TV_<short name>_<name>" beside the building.
+struct SAnimation
+{
+    const char* name;
+    NLayout::SRect rect;
+};
+constexpr std::int32_t kAnimationSize = 16;
+struct SNation
+{
+    const char* shortName;
+    // The part map's folder, as "scripts\<folder>\partmap.007" and "imagesSD\<folder>\".
+    const char* folder;
+    const char* layout;
+    std::uint32_t wall;
+    std::uint32_t roof;
+    // The ten highlight pictures by their index, as part names of the folder's part map.
+    const char* highlights[10];
+    std::vector<SAnimation> animations;
+};
+// Nations 0 to 3.
+const std::vector<SNation>& Nations();
+// The nation's part map, "scripts\\<folder>\\partmap.007".
+std::string PartMapName(const SNation& nation);
+// The pictures' animations: the town, each building's own picture and its highlight by the highlight's index,
+// each extra animation by its name.
+std::string TownAnimation(const SNation& nation);
+std::string BuildingAnimation(const SNation& nation, std::int32_t index);
+std::string HighlightAnimation(const SNation& nation, std::int32_t index);
+std::string ExtraAnimation(const SNation& nation, const char* name);
+// A highlight is the building lighter, in a golden outline two pixels wide.
+constexpr std::uint32_t kOutline = 0xFFFFD040u;
+std::uint32_t Lighter(std::uint32_t colour);
+} // namespace TownView
 // The log book's pages: the message roll, the population page, the overview of the Caribbean, the personal and
 // wealth pages and the treasure map, with the small graphics of the overview's mark-up.
 std::vector<SScreenLayout> LogbookScreens();

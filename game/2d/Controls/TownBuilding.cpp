@@ -151,6 +151,17 @@ CAnimation* CTownBuilding::GetExtraAnimation(int index) const
                                                       : nullptr;
 }
 
+CScreenPoint CTownBuilding::GetExtraOffset(int index) const
+{
+    return index >= 0 && index < kExtraAnimationCount ? m_extraAnimations[static_cast<std::size_t>(index)].offset
+                                                      : CScreenPoint(0, 0);
+}
+
+bool CTownBuilding::IsExtraAlways(int index) const
+{
+    return index >= 0 && index < kExtraAnimationCount && m_extraAnimations[static_cast<std::size_t>(index)].always;
+}
+
 void CTownBuilding::OnDraw(CDrawMessage& message)
 {
     CRenderData* context = message.GetRenderData();

@@ -49,6 +49,9 @@ public:
     // The mask pixel's BGRA bytes; the point must lie inside the mask.
     std::uint32_t GetMaskPixel(std::int32_t x, std::int32_t y) const;
     NK2dLib::CAnimation* GetExtraAnimation(int index) const;
+    // (0, 0) and false for an index outside 0 and 1.
+    NK2dLib::CScreenPoint GetExtraOffset(int index) const;
+    bool IsExtraAlways(int index) const;
 
     SigC::Signal0<void> MouseLeft;
 

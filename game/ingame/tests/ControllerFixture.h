@@ -104,6 +104,31 @@ inline std::uint16_t AddTownPerson(std::uint8_t town, std::uint8_t location, std
     return person;
 }
 
+// Towns 0 to count - 1 in a row, of the nations by their numbers (nation 0 past the fourth).
+inline void AddRowOfTowns(std::uint8_t count)
+{
+    for (std::uint8_t t = 0; t < count; ++t)
+    {
+        auto* town = new CStadt;
+        town->nation = t < 4 ? t : 0;
+        town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
+        town->y = FixedPoint16::FromInt(1000);
+        World::AddStadt(town);
+    }
+}
+
+// A player's convoy of one whole frigate, in the town or at sea at (x, y).
+inline std::uint16_t AddFrigateConvoy(std::uint8_t owner, std::uint8_t town, std::int16_t x, std::int16_t y)
+{
+    const std::uint16_t ship = World::AddSchiff(town, owner, SCHIFF_FREGATTE);
+    World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
+    World::GetSchiff(ship)->maxHull = 100 << 16;
+    World::GetSchiff(ship)->hull = 100 << 16;
+    const std::uint16_t convoy = World::AddKonvoi(x, y, town, owner, ship, CONVOY_PLAYER);
+    World::GetKonvoi(convoy)->RecalcCapacity();
+    return convoy;
+}
+
 // A text table of those texts, as the application loads one from memory.
 inline std::vector<std::uint8_t> StringTableBytes(const std::map<std::uint32_t, std::u16string>& texts)
 {
@@ -611,14 +636,7 @@ protected:
         SWorld w;
         for (std::uint16_t kind : {HAENDLER_KIND_PLAYER, HAENDLER_KIND_NATION_HOUSE, HAENDLER_KIND_PLAYER})
             World::GetHaendler(World::AddHaendler())->kind = kind;
-        for (std::uint8_t t = 0; t < 6; ++t)
-        {
-            auto* town = new CStadt;
-            town->nation = t < 4 ? t : 0;
-            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
-            town->y = FixedPoint16::FromInt(1000);
-            World::AddStadt(town);
-        }
+        AddRowOfTowns(6);
         World::GetStadt(4)->situation |= STADT_SITUATION_FOUNDED;
         World::GetStadt(4)->ownerTrader = w.other;
         World::GetStadt(5)->situation |= STADT_SITUATION_FOUNDED;
@@ -632,13 +650,7 @@ protected:
 
     static std::uint16_t Convoy(std::uint8_t owner, std::uint8_t town, std::int16_t x, std::int16_t y)
     {
-        const std::uint16_t ship = World::AddSchiff(town, owner, SCHIFF_FREGATTE);
-        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
-        World::GetSchiff(ship)->maxHull = 100 << 16;
-        World::GetSchiff(ship)->hull = 100 << 16;
-        const std::uint16_t convoy = World::AddKonvoi(x, y, town, owner, ship, CONVOY_PLAYER);
-        World::GetKonvoi(convoy)->RecalcCapacity();
-        return convoy;
+        return AddFrigateConvoy(owner, town, x, y);
     }
 
     // Player 2 fights the computer house at sea, or attacks town 3.

@@ -3,8 +3,8 @@
 // with its texts, icons and flag; and the trading road over the sample world's layouts, with the real controller over
 // a town whose price stages the test sets: the goods trade shows the cost of the step under the pointer, the
 // player's click issues the purchase, the purchase runs and the next frame shows it, and the harbour trade's crew
-// row hires sailors; the encounter's preparation dialog and ship choice list. A failed frame is kept as a PNG beside
-// the test folder.
+// row hires sailors; the encounter's preparation dialog and ship choice list; the tavern's dice game; and a walk
+// into a town, its view and its gate. A failed frame is kept as a PNG beside the test folder.
 
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
@@ -28,6 +28,8 @@
 #include "SchiffsListeScreen.h"
 #include "SeaBattle.h"
 #include "StadttorScreen.h"
+#include "TownBuilding.h"
+#include "TownViewScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
 #include "VideoPlaylist.h"
@@ -310,7 +312,7 @@ protected:
         World::GetNPC(town.governor)->familyName = 0;
         // Twelve goods: ten icons.
         town.productionMask = 0x0FFF;
-        for (std::uint32_t ware = 0; ware < CStadttorScreen::WareCount; ++ware)
+        for (std::uint32_t ware = 0; ware < CStadttorScreen::kWareCount; ++ware)
             town.stock.dailyUse[ware] = static_cast<std::int32_t>(1000 * ware + 500);
         m_session->SetLocalTraderIndex(0);
         World::GetHaendler(0)->reputation[kGateTown] = FixedPoint16::FromInt(35);
@@ -407,7 +409,7 @@ TEST_F(TownGateFrameTest, TheGateShowsItsTextsTheTownsIconsAndItsNationsFlag)
     CStadttorScreen* gate = controller->GetStadttor();
     ASSERT_NE(gate, nullptr);
     ASSERT_NE(gate->GetScreen(), nullptr);
-    EXPECT_EQ(gate->GetHeading(), u"TORTUGA, A FRENCH TOWN");
+    EXPECT_EQ(gate->GetTitle(), u"TORTUGA, A FRENCH TOWN");
     EXPECT_EQ(gate->GetGeneralInfo(), u"A LARGE TOWN OF 2400, STRENGTH 6, GOVERNOR JEAN LEVASSEUR");
     EXPECT_EQ(gate->GetStandingText(), u"RESPECTED");
     EXPECT_EQ(gate->GetConsumptionText(7), u"7.5");
@@ -588,25 +590,13 @@ protected:
         RegisterGameCommands(CCommandTable::Instance());
         ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
         World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
-        for (std::uint8_t t = 0; t < 2; ++t)
-        {
-            auto* town = new CStadt;
-            town->nation = t;
-            town->x = FixedPoint16::FromInt(static_cast<std::int16_t>(1000 + 400 * t));
-            town->y = FixedPoint16::FromInt(1000);
-            World::AddStadt(town);
-        }
+        AddRowOfTowns(2);
         CStadt& town = *World::GetStadt(kTown);
         for (auto& stages : town.thresholds)
             stages = {10000, 30000, 60000, 90000};
         // Saturated before and after a purchase of ten units: the last stage's factor alone prices it.
         town.stock.amount[kWare] = 100000;
-        const std::uint16_t ship = World::AddSchiff(kTown, 0, SCHIFF_FREGATTE);
-        World::GetSchiff(ship)->type = SCHIFF_FREGATTE;
-        World::GetSchiff(ship)->maxHull = 100 << 16;
-        World::GetSchiff(ship)->hull = 100 << 16;
-        m_convoy = World::AddKonvoi(0, 0, kTown, 0, ship, CONVOY_PLAYER);
-        World::GetKonvoi(m_convoy)->RecalcCapacity();
+        m_convoy = AddFrigateConvoy(0, kTown, 0, 0);
         World::GetHaendler(0)->money = 100000;
         World::GetHaendler(0)->styleValue = 0;
         m_session->SetLocalTraderIndex(0);
@@ -1018,4 +1008,79 @@ TEST_F(TavernFrameTest, TheDiceButtonOpensTheGameWhosePortraitStartsThenLoopsAnd
     controller->CloseKneipeZentrale();
     Frame();
     controller->Update();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// A walk into a town with the real controller over the sample world's layouts, pictures and wording: entering the
+// town shows its nation's view with its buildings, the market under the pointer shows its highlight, and a click on
+// the flag through the window layer opens the town gate with the town's production.
+
+namespace
+{
+using namespace NSampleWorld;
+
+class TownEndToEndTest : public TradeFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        TradeFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(LoadTownPartMaps());
+        for (FixedPoint16& r : World::GetHaendler(0)->reputation)
+            r = FixedPoint16::FromInt(50);
+        CStadt& town = *World::GetStadt(kTown);
+        town.situation |= STADT_SITUATION_COLONIAL;
+        // Wares 0, 3 and 12 are made in the town.
+        town.productionMask = 0x1009;
+    }
+};
+} // namespace
+
+TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
+{
+    controller->EnterTown(kTown);
+    CTownViewScreen* view = controller->GetTownView();
+    ASSERT_NE(view, nullptr) << "the player's convoy lies in the town";
+    ASSERT_NE(view->GetScreen(), nullptr);
+    EXPECT_EQ(view->GetScreen()->GetWindowName(), "TownViewFRA");
+    controller->Update();
+    Frame();
+    Grab();
+    KeepWhole("town_walk_view");
+    const TownView::SNation& france = TownView::Nations()[1];
+    const TownView::SBuilding& market = TownView::FindBuilding("Handel");
+    const int x = market.rect.x + market.rect.width / 8;
+    const int y = market.rect.y + market.rect.height * 9 / 10;
+    EXPECT_EQ(At(x, y), france.wall & 0xFFFFFFu);
+
+    MoveMouse(x, y);
+    controller->Update();
+    Frame();
+    Grab();
+    KeepWhole("town_walk_market");
+    EXPECT_EQ(At(x, y), TownView::Lighter(france.wall) & 0xFFFFFFu) << "the market's highlight under the pointer";
+
+    const TownView::SBuilding& flag = TownView::FindBuilding("Flagge");
+    MoveMouse(790, 590);
+    Click(flag.rect.x + 1, flag.rect.y + flag.rect.height / 2);
+    CStadttorScreen* gate = controller->GetStadttor();
+    ASSERT_NE(gate, nullptr) << "the flag opens the town gate";
+    ASSERT_NE(gate->GetScreen(), nullptr);
+    EXPECT_EQ(gate->GetEffectiveProduction(), (std::vector<std::uint8_t>{0, 3, 12}));
+    controller->Update();
+    Frame();
+    Grab();
+    KeepWhole("town_walk_gate");
+    const NK2dLib::CScreenPoint origin = gate->GetScreen()->GetPosition();
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+        const NK2dLib::CScreenPoint at = gate->GetPlacementPoint(k);
+        EXPECT_NE(At(origin.x + at.x + 10, origin.y + at.y + 10), LookColour(ELook::Panel)) << "icon " << k;
+    }
+    EXPECT_EQ(At(origin.x + gate->GetPlacementPoint(3).x + 10, origin.y + gate->GetPlacementPoint(3).y + 10),
+              LookColour(ELook::Panel))
+        << "no fourth icon";
+    controller->CloseStadttor();
 }

@@ -445,17 +445,17 @@ TEST_F(TownInfoTest, ThePopulationAndTheStandingWithTheTownsNation)
             controller->OpenTownInfoMenu();
             const CTopmenuStadtInfosScreen& menu = *controller->GetTownInfoMenu();
             EXPECT_EQ(menu.GetTown(), town);
-            EXPECT_EQ(menu.GetText(), T(NTextIds::TownInfoPopulation, {W(std::to_string(1200 + town))}));
+            EXPECT_EQ(menu.GetWorkersText(), T(NTextIds::TownInfoPopulation, {W(std::to_string(1200 + town))}));
             EXPECT_EQ(menu.GetReputationLevel(), level) << int{town} << ": " << points;
         }
 
     // The world changes: the next frame of a moved clock shows it.
     World::GetStadt(3)->population = 777;
     controller->Update();
-    EXPECT_NE(controller->GetTownInfoMenu()->GetText(), T(NTextIds::TownInfoPopulation, {u"777"}));
+    EXPECT_NE(controller->GetTownInfoMenu()->GetWorkersText(), T(NTextIds::TownInfoPopulation, {u"777"}));
     World::SetGameTime(World::GetGameTime() + 8);
     controller->Update();
-    EXPECT_EQ(controller->GetTownInfoMenu()->GetText(), T(NTextIds::TownInfoPopulation, {u"777"}));
+    EXPECT_EQ(controller->GetTownInfoMenu()->GetWorkersText(), T(NTextIds::TownInfoPopulation, {u"777"}));
 }
 
 // Regression: only the index for none was refused, so an index at or beyond the town count was read outside the
@@ -471,10 +471,10 @@ TEST_F(TownInfoTest, AnIndexThatNamesNoTownShowsNothing)
         ASSERT_EQ(controller->GetCurrentTown(), town);
         controller->OpenTownInfoMenu();
         ASSERT_NE(controller->GetTownInfoMenu(), nullptr);
-        EXPECT_EQ(controller->GetTownInfoMenu()->GetText(), u"") << town;
+        EXPECT_EQ(controller->GetTownInfoMenu()->GetWorkersText(), u"") << town;
         EXPECT_EQ(controller->GetTownInfoMenu()->GetReputationLevel(), 255) << town;
         controller->RefreshTownInfoMenu();
-        EXPECT_EQ(controller->GetTownInfoMenu()->GetText(), u"") << town;
+        EXPECT_EQ(controller->GetTownInfoMenu()->GetWorkersText(), u"") << town;
     }
 }
 
@@ -491,7 +491,7 @@ TEST_F(TownInfoTest, TheTownOrderIsCommand49AndTheMenusButtonOpensTheTownGate)
     EXPECT_EQ(commands[0].a2, w.player);
 
     controller->OpenTownInfoMenu();
-    controller->GetTownInfoMenu()->townGateClicked.emit();
+    controller->GetTownInfoMenu()->TownGateClicked.emit();
     ASSERT_NE(controller->GetStadttor(), nullptr);
     controller->CloseStadttor();
 }

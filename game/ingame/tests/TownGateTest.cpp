@@ -149,12 +149,12 @@ TEST_F(TownGateTest, TheGeneralBlockAndTheHeadingByTheKindOfTown)
         CStadttorScreen& gate = Gate();
         EXPECT_EQ(gate.GetGeneralInfo(), c.general);
         EXPECT_EQ(ControlText("S0000_Stadttor_Allgemeine_Infos_TxtEx"), c.general);
-        EXPECT_EQ(gate.GetHeading(), c.heading);
+        EXPECT_EQ(gate.GetTitle(), c.heading);
         EXPECT_EQ(ControlText("S0000_Stadttor_Ueberschrift"), c.heading);
-        EXPECT_EQ(gate.GetPirateMode(), c.pirateMode);
-        EXPECT_EQ(gate.GetStandingHeading(), T(6719, {T(6222 + town.nation)}));
-        EXPECT_EQ(ControlText("S0000_Stadttor_Stellung_Ueberschrift"), gate.GetStandingHeading());
-        EXPECT_EQ(gate.GetNationFlag(), town.nation);
+        EXPECT_EQ(gate.GetPage(), c.pirateMode);
+        EXPECT_EQ(gate.GetStandingTitle(), T(6719, {T(6222 + town.nation)}));
+        EXPECT_EQ(ControlText("S0000_Stadttor_Stellung_Ueberschrift"), gate.GetStandingTitle());
+        EXPECT_EQ(gate.GetNation(), town.nation);
         std::vector<bool> flags(4, false);
         flags[town.nation] = true;
         EXPECT_EQ(FlagsShown(), flags);
@@ -195,7 +195,7 @@ TEST_F(TownGateTest, TheProductionIconsStandOnTheirPlaceholdersAndTheConsumption
     for (int bit = 0; bit < 10; ++bit)
         expected.emplace_back(bit + 1, bit + 1);
     EXPECT_EQ(IconsShown(kGateTownRow), expected);
-    EXPECT_EQ(Gate().GetProductionIcons(), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(Gate().GetEffectiveProduction(), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
     const std::pair<std::uint32_t, std::u16string> consumption[] = {
         {0, u"12.3"}, {5, u"1.0"}, {18, u"1.6"}, {1, u"0.0"}};
@@ -278,7 +278,7 @@ TEST_F(TownGateTest, ARefreshRebuildsOnlyTheBlocksWhoseInputsChanged)
             expected[i] += step.more[i];
         EXPECT_EQ(calls(), expected);
     }
-    EXPECT_EQ(Gate().GetStandingHeading(), T(6719, {T(6223)}));
+    EXPECT_EQ(Gate().GetStandingTitle(), T(6719, {T(6223)}));
     EXPECT_EQ(Gate().GetStandingText(), T(5387)) << "no standing with the new nation";
 
     // The controller's frame refreshes once the world clock has moved.
@@ -336,7 +336,7 @@ TEST_F(TownGateTest, ATownThatDoesNotExistShowsNothing)
         EXPECT_EQ(calls.generalInfo + calls.heading + calls.productionIcons + calls.consumption, 0u);
         controller->RefreshStadttor();
         EXPECT_EQ(Gate().GetSetterCalls().consumption, 0u);
-        EXPECT_EQ(Gate().GetPirateMode(), 0);
+        EXPECT_EQ(Gate().GetPage(), 0);
         controller->CloseStadttor();
     }
 }

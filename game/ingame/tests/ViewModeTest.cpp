@@ -245,7 +245,7 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
          2, "mode 0 shown:0 " + seaChart + " sound:SeaChart view:free paused",
          [&](const SWorld&) { EXPECT_EQ(c->GetBattleIndex(), 0xFFFF); }},
         {"the fixed view", false, [&](const SWorld&) { modes({0}); }, 6,
-         "mode 6 shown:0 chart:hidden side:0 minimap:0 top:4,6 date info:1048575 console sound:SeaBattle "
+         "mode 6 shown:0 chart:hidden side:0 minimap:0 top:4,6 date info:65535 console sound:SeaBattle "
          "leftChart view:1:4352,2373,4352,2373 paused"},
         {"the fixed view without its battle", false,
          [&](const SWorld&)
@@ -254,7 +254,7 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
              modes({0});
          },
          6,
-         "mode 6 shown:0 chart:hidden side:0 minimap:0 top:4,6 date info:1048575 console sound:SeaBattle "
+         "mode 6 shown:0 chart:hidden side:0 minimap:0 top:4,6 date info:65535 console sound:SeaBattle "
          "leftChart view:1:4352,2373,4352,2373 paused",
          [&](const SWorld&) { EXPECT_EQ(c->GetBattleIndex(), 0xFFFF); }},
         {"the current convoy's town", true, [&](const SWorld&) { session.SetRunning(true); }, 7,

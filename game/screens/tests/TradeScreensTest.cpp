@@ -24,12 +24,7 @@ using namespace NK2dLib;
 
 namespace
 {
-std::string Numbered(const char* format, int number)
-{
-    char name[96];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
+using NScreenKit::Numbered;
 
 class TradeScreensTest : public ScreenTestKit
 {

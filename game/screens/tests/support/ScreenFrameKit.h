@@ -100,6 +100,14 @@ protected:
                                                          static_cast<std::uint32_t>(table.size()));
         return m_sampleTexts;
     }
+    // The four nations' part maps of the town views.
+    bool LoadTownPartMaps()
+    {
+        for (const NSampleWorld::TownView::SNation& nation : NSampleWorld::TownView::Nations())
+            if (!NK2dLib::g_pPartMap->LoadPartMap(NSampleWorld::TownView::PartMapName(nation).c_str()))
+                return false;
+        return true;
+    }
     // The layouts as the sample data writes them, under "scripts/" over the sample world.
     void MountScreens(const std::vector<NSampleWorld::SScreenLayout>& screens)
     {

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <typeinfo>
@@ -366,5 +367,12 @@ namespace NScreenKit
 SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect)
 {
     return NSampleWorld::NLayout::Plain(className.c_str(), name, rect);
+}
+
+std::string Numbered(const char* format, int number)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
 }
 } // namespace NScreenKit

@@ -160,4 +160,6 @@ namespace NScreenKit
 using NSampleWorld::NLayout::SRect;
 // A control of that class at the rectangle without a record of its own class.
 SScreenDrawable Plain(const std::string& className, const std::string& name, const SRect& rect);
+// A control's name from a printf format with one number.
+std::string Numbered(const char* format, int number);
 } // namespace NScreenKit

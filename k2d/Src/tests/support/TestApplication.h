@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-// The application for the library's tests: the screen of 800 x 600 and a record of the string-table loads and
-// of the frame, sound and cursor calls.
+// The application for the library's tests: the screen of 800 x 600 (a test may report another width) and a
+// record of the string-table loads and of the frame, sound and cursor calls.
 class CTestApplication : public NK2dLib::CApplication
 {
 public:
     NK2dLib::CScreenRect GetScreenRect() override { return NK2dLib::CScreenRect(0, 0, 800, 600); }
-    std::int32_t GetScreenWidth() override { return 800; }
+    std::int32_t GetScreenWidth() override { return screenWidth; }
     std::int32_t GetScreenHeight() override { return 600; }
 
     bool LoadStringTable(const char* name) override
@@ -48,4 +48,5 @@ public:
 
     std::vector<std::string> calls;
     bool beginSucceeds = true;
+    std::int32_t screenWidth = 800;
 };
