@@ -122,9 +122,9 @@ std::vector<SScreenLayout> SideStripScreens();
 namespace SideStripTexts
 {
 // The strip's tab captions (the tab named for the goods opens the ships) and the chest's divide button.
-constexpr std::int32_t kShipsTab = 9960;
-constexpr std::int32_t kGoodsTab = 9961;
-constexpr std::int32_t kDivide = 9962;
+constexpr std::int32_t kShipsTab = 9870;
+constexpr std::int32_t kGoodsTab = 9871;
+constexpr std::int32_t kDivide = 9872;
 } // namespace SideStripTexts
 // The overlays of the 3D scenes' ships (one of the front end's screens too).
 std::vector<SScreenLayout> OverlayScreens();

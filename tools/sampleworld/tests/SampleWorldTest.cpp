@@ -472,6 +472,20 @@ void CheckTexts(const Lookup& lookup, const std::string& townText)
     EXPECT_FALSE(lookup(-1).has_value());
 }
 
+// The game's own runs may share ids on purpose; the captions the sample world adds from 9700 on must not, or one
+// screen's words silently stand on another's buttons.
+TEST(SampleWorldTexts, TheSampleWorldsOwnRunsShareNoId)
+{
+    std::map<std::uint32_t, const char*> owner;
+    for (const NTextIds::STextRun& run : NTextIds::Catalogue)
+        if (run.first >= 9700)
+            for (std::uint32_t k = 0; k < run.count; ++k)
+            {
+                const auto [it, added] = owner.emplace(run.first + k, run.name);
+                EXPECT_TRUE(added) << run.name << " + " << k << " is " << it->second << "'s too";
+            }
+}
+
 TEST_P(SampleWorldFiles, TextTableIsSortedAndHoldsEveryTextOfTheGame)
 {
     const std::vector<std::uint8_t> image = GetParam() == ESource::Folder
