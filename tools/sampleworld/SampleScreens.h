@@ -116,8 +116,16 @@ constexpr std::uint32_t kWeddingVideoColour = 0xE060A0u;
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
 std::vector<SScreenLayout> FrontEndScreens();
-// The side strip's layouts: the convoy panel's four, the minimap's, and the ship and goods lists'.
+// The side strip's layouts: the convoy panel's four, the minimap's, the ship and goods lists', the game goal's,
+// the strip's own ("side_Menu_800x600.screen"), the date and money bar's and the treasure chest's.
 std::vector<SScreenLayout> SideStripScreens();
+namespace SideStripTexts
+{
+// The strip's tab captions (the tab named for the goods opens the ships) and the chest's divide button.
+constexpr std::int32_t kShipsTab = 9960;
+constexpr std::int32_t kGoodsTab = 9961;
+constexpr std::int32_t kDivide = 9962;
+} // namespace SideStripTexts
 // The overlays of the 3D scenes' ships (one of the front end's screens too).
 std::vector<SScreenLayout> OverlayScreens();
 namespace FrontEndColours
@@ -204,6 +212,26 @@ constexpr std::int32_t kManual = 9991;
 constexpr std::int32_t kAutomatic = 9992;
 constexpr std::int32_t kHelp = 9993;
 } // namespace SeaTexts
+// The captions of the buttons whose screens leave them to the layout; a word the texts above hold is theirs.
+namespace CaptionTexts
+{
+constexpr std::int32_t kPrevious = TradeTexts::kLeftArrow;
+constexpr std::int32_t kNext = TradeTexts::kRightArrow;
+constexpr std::int32_t kOk = TradeTexts::kOk;
+constexpr std::int32_t kCancel = SeaTexts::kCancel;
+constexpr std::int32_t kLeave = TradeTexts::kLeave;
+constexpr std::int32_t kYes = 9850;
+constexpr std::int32_t kNo = 9851;
+constexpr std::int32_t kDouble = 9852;
+constexpr std::int32_t kHold = 9853;
+constexpr std::int32_t kAttack = 9854;
+constexpr std::int32_t kGreet = 9855;
+constexpr std::int32_t kSailOn = 9856;
+constexpr std::int32_t kFlee = 9857;
+// The wanted list's headline and text while no pirate is wanted.
+constexpr std::int32_t kWantedHeadline = 9858;
+constexpr std::int32_t kNoPirates = 9859;
+} // namespace CaptionTexts
 namespace SeaColours
 {
 constexpr std::uint32_t kConvoyPanel = 0xFF4A6A8Au;
