@@ -263,7 +263,7 @@ namespace ShipyardLayout
 {
 // In each page: where the panel pair stands, the ship picture, the arrows, the price and the action button.
 constexpr NLayout::SRect kListAnchor{20, 20, 240, 100};
-constexpr NLayout::SRect kShipPicture{240, 140, 300, 160};
+constexpr NLayout::SRect kShipPicture{270, 140, 270, 160};
 constexpr NLayout::SRect kLeftArrow{20, 130, 40, 28};
 constexpr NLayout::SRect kRightArrow{220, 130, 40, 28};
 constexpr NLayout::SRect kPriceGround{280, 330, 260, 44};
