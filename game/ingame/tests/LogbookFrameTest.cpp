@@ -98,6 +98,22 @@ protected:
         drawable.LocalToScreen(at);
         return {at.x, at.y, drawable.GetRect().Width(), drawable.GetRect().Height()};
     }
+    // A page to open with a control of it, and the name its frame is kept under.
+    struct SPageShot
+    {
+        std::uint32_t page;
+        const char* control;
+        const char* frame;
+    };
+    // The page opened and drawn, its frame grabbed and kept; its control, null when absent.
+    const NK2dLib::CDrawable* ShowPage(const SPageShot& shot)
+    {
+        OpenPage(shot.page);
+        Frame();
+        Grab();
+        KeepWhole(shot.frame);
+        return NK2dLib::g_pWindowManager->FindDrawable(shot.control);
+    }
     // Whether the point lies on the view's mini map, which the log book's centre covers.
     bool OnTheMiniMap(int x, int y) const
     {
@@ -198,22 +214,13 @@ TEST_F(LogbookFrameTest, EachPageCoversTheViewsMiniMapAtItsTopLeftCorner)
 {
     const std::uint32_t panel = LookColour(ELook::Panel);
     // Each page's background, at the page's own top left corner.
-    const struct
-    {
-        std::uint32_t page;
-        const char* back;
-        const char* frame;
-    } pages[] = {{0, "NR_Back", "logbook_orders_corner"},     {1, "LP_Back", "logbook_personal_corner"},
-                 {2, "TM_Back", "logbook_treasure_corner"},   {3, "NR_Back", "logbook_news_corner"},
-                 {4, "LE_Back", "logbook_population_corner"}, {6, "LV_Back", "logbook_wealth_corner"}};
-    for (const auto& page : pages)
+    const SPageShot pages[] = {{0, "NR_Back", "logbook_orders_corner"},     {1, "LP_Back", "logbook_personal_corner"},
+                               {2, "TM_Back", "logbook_treasure_corner"},   {3, "NR_Back", "logbook_news_corner"},
+                               {4, "LE_Back", "logbook_population_corner"}, {6, "LV_Back", "logbook_wealth_corner"}};
+    for (const SPageShot& page : pages)
     {
         SCOPED_TRACE(page.frame);
-        OpenPage(page.page);
-        Frame();
-        Grab();
-        KeepWhole(page.frame);
-        const NK2dLib::CDrawable* back = NK2dLib::g_pWindowManager->FindDrawable(page.back);
+        const NK2dLib::CDrawable* back = ShowPage(page);
         ASSERT_NE(back, nullptr);
         const SRect r = RectOf(*back);
         ASSERT_TRUE(OnTheMiniMap(r.x, r.y));
@@ -318,22 +325,13 @@ TEST_F(LogbookFrameTest, ThePersonalPopulationAndWealthPagesWriteTheirFields)
     player.CreateStatistics();
     ASSERT_NE(player.GetStatistics(), nullptr);
     player.GetStatistics()->score = 100000;
-    const struct
-    {
-        std::uint32_t page;
-        const char* field;
-        const char* frame;
-    } pages[] = {{1, "LP_Verhaeltnis_01", "logbook_personal"},
-                 {4, "S0000_LB_Einwohnerzahl_Nation_01_Name", "logbook_population"},
-                 {6, "LV_Privatvermoegen", "logbook_wealth"}};
-    for (const auto& page : pages)
+    const SPageShot pages[] = {{1, "LP_Verhaeltnis_01", "logbook_personal"},
+                               {4, "S0000_LB_Einwohnerzahl_Nation_01_Name", "logbook_population"},
+                               {6, "LV_Privatvermoegen", "logbook_wealth"}};
+    for (const SPageShot& page : pages)
     {
         SCOPED_TRACE(page.frame);
-        OpenPage(page.page);
-        Frame();
-        Grab();
-        KeepWhole(page.frame);
-        const NK2dLib::CDrawable* field = NK2dLib::g_pWindowManager->FindDrawable(page.field);
+        const NK2dLib::CDrawable* field = ShowPage(page);
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(field->IsVisible());
         const SRect r = RectOf(*field);
