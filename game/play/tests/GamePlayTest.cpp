@@ -243,13 +243,9 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});
 }
 
-// What the run opens that the sample data does not have yet: the layouts of the town view, the side menu, the top
-// menus with the game goal, the date bar, the town information and the console, whose screens are being built; the chart's target
-// cross; and the island map's bump environment, which the map view reads from the disk beside the archives.
-const std::vector<std::string> kNotInTheSampleYet = {
-    "townview_span_800x600.screen", "side_Menu_800x600.screen", "TOPMENUS_800x600.screen",
-    "DateGoldBar_800x600.screen",   "Topmenu_StadtInfos_800x600.screen", "KONSOLE_800x600.screen", "Spielziel_800x600.screen",
-    "Seekarte_Kreuz.anim",          "Env.raw"};
+// What the run opens that the sample data does not have yet: the chart's target cross, and the island map's bump
+// environment, which the map view reads from the disk beside the archives.
+const std::vector<std::string> kNotInTheSampleYet = {"Seekarte_Kreuz.anim", "Env.raw"};
 
 class GamePlay : public NPlay::PlayTest
 {
@@ -259,9 +255,7 @@ class GamePlay : public NPlay::PlayTest
 TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
 {
     NPlay::CAssetAudit audit;
-    // The frames are taken and probed but not yet compared with stored ones: the town view, the side menu and the
-    // top menus, whose layouts are being added, change every one of them.
-    NPlay::CPlayRun run(Settings("game", false));
+    NPlay::CPlayRun run(Settings("game"));
     NPlay::CPlayScript script;
     const auto before = std::make_shared<SBefore>();
     NewGame(script);
