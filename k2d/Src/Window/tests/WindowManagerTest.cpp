@@ -81,6 +81,45 @@ TEST_F(WindowManagerTest, ADestroyedTreeIsDeletedOnceWhenTheManagerGoesBeforeThe
     m_owned.clear();
 }
 
+// The same for drawables made since the last frame, which wait outside the order: a child added to a shown tree,
+// and a whole tree made and destroyed between two frames.
+TEST_F(WindowManagerTest, ADestroyedTreeMadeSinceTheLastFrameIsDeletedOnceWhenTheManagerGoes)
+{
+    struct CCounted : CLoggingDrawable
+    {
+        CCounted(const std::string& name, CObject* parent, std::vector<std::string>* deleted)
+            : CLoggingDrawable(name, parent, nullptr), m_name(name), m_deleted(deleted)
+        {
+        }
+        ~CCounted() override { m_deleted->push_back(m_name); }
+        std::string m_name;
+        std::vector<std::string>* m_deleted;
+    };
+    for (const bool framedScreen : {true, false})
+    {
+        SCOPED_TRACE(framedScreen ? "a late child" : "a late tree");
+        std::vector<std::string> deleted;
+        auto* screen = new CCounted("Screen", nullptr, &deleted);
+        auto* text = new CCounted("Text", screen, &deleted);
+        screen->Create();
+        if (framedScreen)
+            NextFrame();
+        auto* late = new CCounted("Late", text, &deleted);
+        late->Create();
+        ASSERT_FALSE(Wm().GetPending().empty());
+        screen->Destroy();
+
+        CWindowManager* manager = g_pWindowManager;
+        g_pWindowManager = nullptr;
+        delete manager;
+        std::sort(deleted.begin(), deleted.end());
+        EXPECT_EQ(deleted, (std::vector<std::string>{"Late", "Screen", "Text"}));
+        g_pWindowManager = new CWindowManager;
+        g_pWindowManager->Init();
+    }
+    m_owned.clear();
+}
+
 TEST_F(WindowManagerTest, IndicesFollowMovesAndRemovals)
 {
     CLoggingDrawable* a = Make("A", 0, 0, 10, 10);
