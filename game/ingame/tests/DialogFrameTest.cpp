@@ -26,9 +26,11 @@
 #include "PrepareSeabattleScreen.h"
 #include "Rand.h"
 #include "SchiffsListeScreen.h"
+#include "SidemenuMinimapScreen.h"
 #include "SeaBattle.h"
 #include "StadttorScreen.h"
 #include "TownBuilding.h"
+#include "TopMenusScreen.h"
 #include "TownViewScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
@@ -1037,6 +1039,52 @@ protected:
     }
 };
 } // namespace
+
+// The bar of the town's three symbol buttons stands packed at the top left over the town's picture, also when the
+// bar is older than the picture because the game came from the chart. Without the game's application the side
+// minimap would stay at its layout's place over the bar; it goes where display mode 0 puts it.
+TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
+{
+    for (const bool fromChart : {false, true})
+    {
+        SCOPED_TRACE(fromChart ? "from the chart" : "straight into the town");
+        if (fromChart)
+        {
+            controller->SetMode(0);
+            controller->Update();
+            Frame();
+        }
+        controller->EnterTown(kTown);
+        ASSERT_NE(controller->GetTownView(), nullptr);
+        CTopMenusScreen* top = controller->GetTopMenus();
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(top->GetScreen(), nullptr);
+        ASSERT_EQ(top->GetShownButtons(), (std::vector<int>{0, 1, 6}));
+        ASSERT_NE(controller->GetSideMinimap(), nullptr);
+        controller->GetSideMinimap()->MoveTo({768, 0});
+        controller->Update();
+        Frame();
+        Frame();
+        Grab();
+        KeepWhole(fromChart ? "town_top_menus_from_chart" : "town_top_menus");
+        std::int32_t x = CTopMenusScreen::kFirstX;
+        for (int index : top->GetShownButtons())
+        {
+            const NK2dLib::CButton& button = *top->GetShownButton(index);
+            const SRect rect = RectOf(button);
+            EXPECT_EQ(rect.x, x) << index;
+            EXPECT_EQ(rect.y, 0) << index;
+            x += rect.width;
+            const int area = rect.width * rect.height;
+            const int lit = Count(rect, LookColour(ELook::ButtonNeutral));
+            EXPECT_GT(lit, area / 3) << "button " << index << " over the town";
+            EXPECT_LT(lit, area) << "button " << index << " carries its symbol";
+        }
+        controller->SetMode(0);
+        controller->Update();
+        Frame();
+    }
+}
 
 TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
 {
