@@ -319,6 +319,10 @@ constexpr std::uint32_t SampleLogbookLabels = 9740;  // 9, the sample log book's
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
 constexpr std::uint32_t TavernDiceButton = 5567;
 
+// The side strip's game goal and the treasure chest.
+constexpr std::uint32_t GameGoalProgress = 5052;  // %1 the towns taken of those asked, %2 the year of the end
+constexpr std::uint32_t TreasureChestLoot = 4535; // %1 the fortune, %2 the fortune with the own share
+constexpr std::uint32_t SampleStripLabels = 9960; // 3, the sample strip's tab captions and the chest's button
 // The top menus: the encounter toggle's tooltip.
 constexpr std::uint32_t TopMenuEncounterTooltip = 4621;
 
@@ -764,6 +768,9 @@ inline constexpr STextRun Catalogue[] = {
     {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
     {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
+    {GameGoalProgress, 1, 2, "GameGoalProgress"},
+    {TreasureChestLoot, 1, 2, "TreasureChestLoot"},
+    {SampleStripLabels, 3, 0, "SampleStripLabels"},
     {LogbookNoMaps, 1, 0, "LogbookNoMaps"},
     {LogbookWife, 1, 2, "LogbookWife"},
     {LogbookUnnamedWife, 1, 0, "LogbookUnnamedWife"},

@@ -10,6 +10,7 @@
 #include "Konvoi.h"
 #include "NetGame.h"
 #include "Schiff.h"
+#include "SchiffsListeScreen.h"
 #include "ScreenText.h"
 #include "SideMenuScreen.h"
 #include "TextFormatting.h"
@@ -17,20 +18,17 @@
 #include "World.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 namespace
 {
 constexpr std::uint32_t kLootTextId = 4535;
 
-// The display rank of ship types 0 to 13: the highest is shown first.
-constexpr std::array<std::uint8_t, 14> kChestRank = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 6, 10, 0, 13};
-
+// The ship list's rank of the ship's type: the highest is shown first.
 std::uint8_t ChestRank(std::uint32_t ship)
 {
     const CSchiff* record = World::GetSchiff(static_cast<std::uint16_t>(ship & 0xFFFF));
-    return record && record->type < kChestRank.size() ? kChestRank[record->type] : 0;
+    return record && record->type < CSchiffsListeScreen::TypeCount ? CSchiffsListeScreen::ListRank[record->type] : 0;
 }
 
 // An amount in its shadowed outline, followed by the gold coin, then back to the text's own colours.

@@ -116,8 +116,16 @@ constexpr std::uint32_t kWeddingVideoColour = 0xE060A0u;
 // The front end's layouts: the title menu, the credits with their page, the two new-game screens, the game start
 // and the demo end.
 std::vector<SScreenLayout> FrontEndScreens();
-// The side strip's layouts: the convoy panel's four, the minimap's, and the ship and goods lists'.
+// The side strip's layouts: the convoy panel's four, the minimap's, the ship and goods lists', the game goal's,
+// the strip's own ("side_Menu_800x600.screen"), the date and money bar's and the treasure chest's.
 std::vector<SScreenLayout> SideStripScreens();
+namespace SideStripTexts
+{
+// The strip's tab captions (the tab named for the goods opens the ships) and the chest's divide button.
+constexpr std::int32_t kShipsTab = 9960;
+constexpr std::int32_t kGoodsTab = 9961;
+constexpr std::int32_t kDivide = 9962;
+} // namespace SideStripTexts
 // The overlays of the 3D scenes' ships (one of the front end's screens too).
 std::vector<SScreenLayout> OverlayScreens();
 namespace FrontEndColours

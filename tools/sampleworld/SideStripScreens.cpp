@@ -1,5 +1,6 @@
-// The side strip's panels: the convoy panel in its four modes, the minimap with its clip and experience bar, and
-// the ship and goods lists below them, 256 pixels wide as the strip is.
+// The side strip's panels: the convoy panel in its four modes, the minimap with its clip and experience bar, the
+// ship and goods lists below them and the game goal, 256 pixels wide as the strip is; the strip itself with its
+// tabs, the date and money bar above it, and the treasure chest that steps through the convoy's ships.
 #include "SampleScreens.h"
 
 #include "ControlRecords.h"
@@ -156,11 +157,54 @@ SScreenLayout GoodsList()
     }
     return {"Sidemenu_Warenliste_800x600.screen", Screen("SidemenuWarenliste", kStrip, 250, std::move(children))};
 }
+// The strip itself, as high as the 1024 x 768 display: below the minimap and the date bar its ground, where the
+// convoy panel, the two tabs between it and the list, the list and the game goal stand.
+SScreenLayout SideMenu()
+{
+    return {"side_Menu_800x600.screen",
+            Screen("SideMenu", kStrip, 768,
+                   {Picture("SI_Back", {0, 245, kStrip, 523}, ELook::Frame),
+                    Picture("SI_Btn_Bg", {0, 375, kStrip, 30}, ELook::Field),
+                    CheckButton("SI_Btn_Warenliste", {8, 378, 116, 24}, SideStripTexts::kShipsTab),
+                    CheckButton("SI_Btn_Schiffsliste", {132, 378, 116, 24}, SideStripTexts::kGoodsTab)})};
+}
+
+SScreenLayout GameGoal()
+{
+    return {"Spielziel_800x600.screen",
+            Screen("Spielziel", kStrip, 116,
+                   {Picture("SZ_Back", {0, 0, kStrip, 116}, ELook::Field),
+                    RichText("SZ_Naechstes_Ziel", {8, 6, 240, 62}),
+                    RichText("SZ_Ziel", {8, 72, 240, 40})})};
+}
+
+SScreenLayout DateGoldBar()
+{
+    return {"DateGoldBar_800x600.screen",
+            Screen("DateGoldBar", kStrip, 24,
+                   {Picture("DG_Back", {0, 0, kStrip, 24}, ELook::ButtonNeutral),
+                    Text("S0000_TM_Chronik_Datum", {8, 4, 130, 16}, -1, 13),
+                    Text("S0000_TM_Logbuch_Kapital", {140, 4, 108, 16}, -1, 13, 0xFF000000u, 1)})};
+}
+
+// The chest: the ship's type over its picture, the loot's text, and the divide button between the two arrows.
+SScreenLayout TreasureChest()
+{
+    return {"schatzkiste_800x600.screen",
+            Screen("Schatzkiste", 400, 300,
+                   {Picture("SK_Back", {0, 0, 400, 300}, ELook::Panel),
+                    Text("SK_Typ", {20, 12, 360, 20}, -1, 16, 0xFF000000u, 2),
+                    Plain("CWerftSchiff", "SK_Ship", {100, 36, 200, 120}),
+                    RichText("SK_Text", {20, 164, 360, 76}),
+                    Button("SK_Prev", {20, 252, 60, 32}, TradeTexts::kLeftArrow),
+                    Button("SK_BtnAufteilen", {110, 252, 180, 32}, SideStripTexts::kDivide, 13),
+                    Button("SK_Next", {320, 252, 60, 32}, TradeTexts::kRightArrow)})};
+}
 } // namespace
 
 std::vector<SScreenLayout> SideStripScreens()
 {
-    return {ConvoyPanel(),  OwnShipPanel(), OwnBattleShipPanel(), EnemyShipPanel(),
-            MinimapPanel(), ShipList(),     GoodsList()};
+    return {ConvoyPanel(), OwnShipPanel(), OwnBattleShipPanel(), EnemyShipPanel(), MinimapPanel(), ShipList(),
+            GoodsList(),   SideMenu(),     GameGoal(),           DateGoldBar(),    TreasureChest()};
 }
 } // namespace NSampleWorld

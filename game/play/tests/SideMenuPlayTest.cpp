@@ -1,0 +1,180 @@
+// A game of the sample world, saved by the headless game and loaded through the title's load menu as the player
+// loads it, in the 1024 x 768 display: the side menu's strip at the right edge with the convoy panel, the ship list
+// and the game goal, the date and money bar above it with the game's date and the house's money, a click on a ship
+// entry that shows the ship's panel and a second click that gives the convoy back.
+#include "PlayFixture.h"
+
+#include "CInGameController.h"
+#include "DateGoldBarScreen.h"
+#include "HeadlessGame.h"
+#include "HeadlessOptions.h"
+#include "WindowManager.h"
+#include "NetGame.h"
+#include "World.h"
+#include "SampleScreens.h"
+#include "SchiffListeSchiff.h"
+#include "SideMenuScreen.h"
+#include "SidemenuKonvoiScreen.h"
+#include "SidemenuSchiffslisteScreen.h"
+#include "TextBox.h"
+#include "TextFormatting.h"
+#include "Haendler.h"
+
+namespace
+{
+std::uint32_t SideMenuLook(NSampleWorld::ELook look)
+{
+    for (const NSampleWorld::SLookPart& part : NSampleWorld::LookParts())
+        if (part.look == look)
+            return part.colour;
+    return 0;
+}
+
+CSideMenuScreen* PlayedSideMenu()
+{
+    CInGameController* controller = CInGameController::Get();
+    return controller ? controller->GetSideMenu() : nullptr;
+}
+
+// The display point of the middle of the ship list's first entry.
+bool FirstShipEntry(POINT& point)
+{
+    const CSideMenuScreen* side = PlayedSideMenu();
+    const CSidemenuSchiffslisteScreen* list = side ? side->GetShipList() : nullptr;
+    const CSchiffListeSchiff* entry = list && list->GetCount() > 0 ? list->GetEntry(0) : nullptr;
+    if (!entry)
+        return false;
+    NK2dLib::CScreenPoint middle{entry->GetRect().Width() / 2, std::abs(entry->GetRect().bottom) / 2};
+    entry->LocalToScreen(middle);
+    point.x = middle.x;
+    point.y = middle.y;
+    return true;
+}
+
+// The display point of the load menu's first row.
+bool FirstSaveRow(POINT& point)
+{
+    const NK2dLib::CDrawable* list =
+        NK2dLib::g_pWindowManager ? NK2dLib::g_pWindowManager->FindDrawable("LM_SpielstandListe") : nullptr;
+    if (!list || !list->IsVisible())
+        return false;
+    NK2dLib::CScreenPoint row{60, 34};
+    list->LocalToScreen(row);
+    point.x = row.x;
+    point.y = row.y;
+    return true;
+}
+
+// The bar's date holds the world's year and its money is the local house's.
+bool DateBarShowsTheGame()
+{
+    const NK2dLib::CTextBox* date = dynamic_cast<const NK2dLib::CTextBox*>(
+        NK2dLib::g_pWindowManager->FindDrawable("S0000_TM_Chronik_Datum"));
+    const NK2dLib::CTextBox* money = dynamic_cast<const NK2dLib::CTextBox*>(
+        NK2dLib::g_pWindowManager->FindDrawable("S0000_TM_Logbuch_Kapital"));
+    const std::uint32_t trader = GetNetGame().GetLocalTraderIndex();
+    if (!date || !money || trader >= World::GetHaendlerCount())
+        return false;
+    std::u16string expected;
+    FormatMoney(expected, World::GetHaendler(static_cast<std::uint16_t>(trader))->money);
+    const std::string year = std::to_string(World::GetYear());
+    return money->GetText() == expected &&
+           date->GetText().find(std::u16string(year.begin(), year.end())) != std::u16string::npos;
+}
+
+class SideMenuPlay : public NPlay::PlayTest
+{
+protected:
+    // A game of the sample world a day old, saved by the headless game into the run's folder as the player's.
+    void SaveAGame()
+    {
+        SHeadlessOptions options;
+        options.dataFolder = m_folder.Path().string();
+        options.days = 1;
+        options.saveName = "sidemenu";
+        CHeadlessGame game(options);
+        ASSERT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
+        // The program makes its "save" folder in that spelling, beside a "Save" of another spelling.
+        std::filesystem::rename(m_folder.Path() / "Save", m_folder.Path() / "save");
+    }
+};
+} // namespace
+
+TEST_F(SideMenuPlay, TheStripShowsTheConvoyItsShipsAndTheDateAndAShipEntryShowsItsShip)
+{
+    using NSampleWorld::ELook;
+    NPlay::CPlayScript script;
+    std::int32_t firstShip = -1;
+    script.WaitFor("Hauptmenu")
+        .Click("HM_BT_LADEN")
+        .WaitFor("SpielstandLaden")
+        .WaitFrames(3)
+        .ClickAt("the first save", FirstSaveRow)
+        .WaitFrames(2)
+        .Click("LM_Bereit")
+        .WaitFor("SideMenu", 600)
+        .WaitFrames(20)
+        .WaitUntil("the money rolled to the house's", DateBarShowsTheGame, 300)
+        .Screenshot("side_menu_convoy", {{"SMK_Back", 250, 4, SideMenuLook(ELook::Panel)},
+                                         {"SI_Btn_Bg", 128, 1, SideMenuLook(ELook::Field)},
+                                         {"SMSL_Back", 250, 240, SideMenuLook(ELook::Panel)},
+                                         {"SZ_Back", 250, 112, SideMenuLook(ELook::Field)},
+                                         {"DG_Back", 250, 2, SideMenuLook(ELook::ButtonNeutral)}})
+        .Check("the strip at the right edge with its panels at their places",
+               []
+               {
+                   const CSideMenuScreen* side = PlayedSideMenu();
+                   if (!side || !side->GetConvoyPanel() || !side->GetShipList())
+                       return false;
+                   NK2dLib::CScreenPoint panel{0, 0};
+                   side->GetConvoyPanel()->GetScreen()->LocalToScreen(panel);
+                   NK2dLib::CScreenPoint list{0, 0};
+                   side->GetShipList()->GetScreen()->LocalToScreen(list);
+                   return side->GetScreen()->GetPosition() == NK2dLib::CScreenPoint(768, 0) &&
+                          panel == NK2dLib::CScreenPoint(768, 245) && list == NK2dLib::CScreenPoint(768, 405) &&
+                          side->GetMode() == 0 && side->GetShipList()->GetCount() > 0;
+               })
+        .ClickAt("the first ship entry", FirstShipEntry)
+        .WaitFrames(5)
+        .Do("the ship chosen",
+            [&]
+            {
+                const CSideMenuScreen* side = PlayedSideMenu();
+                firstShip = side && side->GetShipList() ? side->GetShipList()->GetShipIndexAt(0) : -1;
+            })
+        .Check("the ship's panel",
+               [&]
+               {
+                   const CSideMenuScreen* side = PlayedSideMenu();
+                   return side && side->GetMode() == 1 && firstShip >= 0 && side->GetSelectedShip() == firstShip &&
+                          side->GetConvoyPanel()->GetMode() == 1;
+               })
+        .Screenshot("side_menu_ship", {{"SMES_Back", 250, 4, SideMenuLook(ELook::Panel)}})
+        .ClickAt("the chosen ship's entry again", FirstShipEntry)
+        .WaitFrames(5)
+        .Check("the convoy again",
+               []
+               {
+                   const CSideMenuScreen* side = PlayedSideMenu();
+                   return side && side->GetMode() == 0 && side->GetSelectedShip() == -1 &&
+                          side->GetConvoyPanel()->GetMode() == 0;
+               })
+        .Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
+    SaveAGame();
+    if (HasFatalFailure())
+        return;
+    NPlay::CAssetAudit audit;
+    NPlay::CPlayRun run(Settings("side_menu", false));
+    EXPECT_EQ(run.Run(script), 0);
+    EXPECT_TRUE(run.Finished());
+    // The strip's own layouts open whole; the frame's other screens are their own runs' to audit.
+    std::vector<std::string> problems = audit.Failures();
+    for (const std::string& line : NPlay::MissingControlLines(m_sink.lines))
+        problems.push_back(line);
+    for (const std::string& problem : problems)
+        for (const char* layout : {"side_Menu_", "Spielziel_", "DateGoldBar_", "Sidemenu_Konvoi_", "Sidemenu_Schiffsliste_",
+                                   "SIDEMENU_EIGENES_SCHIFF_KONVOI_"})
+            EXPECT_EQ(problem.find(layout), std::string::npos) << problem;
+    for (const CBoxSink::SBox& box : m_sink.boxes)
+        ADD_FAILURE() << "a message box: " << box.caption << ": " << box.text;
+}
