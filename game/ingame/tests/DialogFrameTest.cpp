@@ -30,7 +30,7 @@
 #include "SeaBattle.h"
 #include "StadttorScreen.h"
 #include "TownBuilding.h"
-#include "TopMenusScreen.h"
+#include "TopMenusFrameCheck.h"
 #include "TownViewScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
@@ -1067,19 +1067,8 @@ TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
         Frame();
         Grab();
         KeepWhole(fromChart ? "town_top_menus_from_chart" : "town_top_menus");
-        std::int32_t x = CTopMenusScreen::kFirstX;
-        for (int index : top->GetShownButtons())
-        {
-            const NK2dLib::CButton& button = *top->GetShownButton(index);
-            const SRect rect = RectOf(button);
-            EXPECT_EQ(rect.x, x) << index;
-            EXPECT_EQ(rect.y, 0) << index;
-            x += rect.width;
-            const int area = rect.width * rect.height;
-            const int lit = Count(rect, LookColour(ELook::ButtonNeutral));
-            EXPECT_GT(lit, area / 3) << "button " << index << " over the town";
-            EXPECT_LT(lit, area) << "button " << index << " carries its symbol";
-        }
+        ExpectTopMenusPacked(*top, [this](const SRect& rect, bool checked)
+                             { return Count(rect, LookColour(checked ? ELook::ButtonPressed : ELook::ButtonNeutral)); });
         controller->SetMode(0);
         controller->Update();
         Frame();
