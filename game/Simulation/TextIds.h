@@ -153,7 +153,7 @@ constexpr std::uint32_t TradeSailorsOffered = 4690; // %1 the sailors
 constexpr std::uint32_t TradeMoveCaptions = 6431;   // 2: the arrows between two convoys, left and right
 constexpr std::uint32_t TradeArrowTooltips = 6836;  // 2: buy, sell
 constexpr std::uint32_t TradeCargoTooltips = 6913;  // 5: move, sell and buy settlers, hire and dismiss sailors
-constexpr std::uint32_t PirateListPlain = 5013;
+constexpr std::uint32_t PirateListRewardHeading = 5013; // beside the shown pirate's reward
 constexpr std::uint32_t PirateListStates = 6459; // 5: values 0 to 3, then every other value
 constexpr std::uint32_t CaptainHandles = 7181;
 constexpr std::uint32_t ShipyardRefuses = 7208;
@@ -285,6 +285,7 @@ constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and
 constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
 constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' button captions and help
 constexpr std::uint32_t SampleShipyardLabels = 9960; // 7, the sample shipyard pages' captions and empty texts
+constexpr std::uint32_t SampleCaptions = 9850;       // 10, the sample dialogs' button captions, the wanted list's texts
 constexpr std::uint32_t SamplePauseText = 9811;   // the sample pause screen's text
 constexpr std::uint32_t SampleHelpLines = 9800;   // 11, the sample help screen's caption and key lines
 constexpr std::uint32_t SampleTownLabels = 9967;  // 3, the sample town gate's headings
@@ -548,7 +549,7 @@ inline constexpr STextRun Catalogue[] = {
     {TradeMoveCaptions, 2, 0, "TradeMoveCaptions"},
     {TradeArrowTooltips, 2, 0, "TradeArrowTooltips"},
     {TradeCargoTooltips, 5, 0, "TradeCargoTooltips"},
-    {PirateListPlain, 1, 0, "PirateListPlain"},
+    {PirateListRewardHeading, 1, 0, "PirateListRewardHeading"},
     {PirateListStates, 5, 0, "PirateListStates"},
     {CaptainHandles, 1, 0, "CaptainHandles"},
     {ShipyardRefuses, 1, 0, "ShipyardRefuses"},
@@ -675,6 +676,7 @@ inline constexpr STextRun Catalogue[] = {
     {SampleTradeLabels, 13, 0, "SampleTradeLabels"},
     {SampleSeaLabels, 4, 0, "SampleSeaLabels"},
     {SampleShipyardLabels, 7, 0, "SampleShipyardLabels"},
+    {SampleCaptions, 10, 0, "SampleCaptions"},
     {SamplePauseText, 1, 0, "SamplePauseText"},
     {SampleHelpLines, 11, 0, "SampleHelpLines"},
     {SampleTownLabels, 3, 0, "SampleTownLabels"},

@@ -11,12 +11,14 @@ namespace
 {
 void PrintUsage(std::FILE* out)
 {
-    std::fprintf(out, "usage: Vendral [--help] [/nointro] [/lowintro] [/clearoptions] [/defaultcursor]\n"
+    std::fprintf(out, "usage: Vendral [--help] [/nointro] [/lowintro] [/clearoptions] [/defaultcursor] [/window]\n"
                       "  /nointro       no start-up films\n"
                       "  /lowintro      the films at the lower resolution\n"
                       "  /clearoptions  deletes the saved options, so the defaults hold\n"
                       "  /defaultcursor the system's arrow instead of the game's cursor\n"
-                      "Runs the game in its full-screen window, on the archives of the working folder\n"
+                      "  /window        a window with a caption at the display mode's size\n"
+                      "Runs the game in its full-screen window (or with /window in a window), on the archives of\n"
+                      "the working folder\n"
                       "(\"smain.cpr\"). The game without a window is VendralHeadless.\n");
 }
 } // namespace

@@ -16,6 +16,7 @@ char g_szWindowClass[kWindowNameSize] = {};
 HINSTANCE g_hInstance = nullptr;
 HWND g_hMainWindow = nullptr;
 bool g_bDefaultCursor = false;
+bool g_bWindowed = false;
 
 namespace
 {
@@ -71,11 +72,17 @@ ATOM RegisterMainWindowClass(HINSTANCE instance)
 HWND CreateMainWindow(HINSTANCE instance, int /*showCommand*/)
 {
     g_hInstance = instance;
-    HWND window = CreateWindowExA(0, g_szWindowClass, g_szWindowTitle, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                  GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
+    HWND window = nullptr;
+    if (g_bWindowed)
+        window = CreateWindowExA(0, g_szWindowClass, g_szWindowTitle,
+                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 kModeSizes[0].width, kModeSizes[0].height, nullptr, nullptr, instance, nullptr);
+    else
+        window = CreateWindowExA(0, g_szWindowClass, g_szWindowTitle, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
     if (window == nullptr)
         return nullptr;
-    ShowWindow(window, SW_SHOWMAXIMIZED);
+    ShowWindow(window, g_bWindowed ? SW_SHOW : SW_SHOWMAXIMIZED);
     UpdateWindow(window);
     return window;
 }
@@ -110,6 +117,15 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 void PlaceMainWindow(HWND window, int displayMode)
 {
     const SModeSize mode = displayMode >= 0 && displayMode < 3 ? kModeSizes[displayMode] : kModeSizes[2];
+    if (g_bWindowed)
+    {
+        RECT place{};
+        GetWindowRect(window, &place);
+        ShowWindow(window, SW_RESTORE);
+        MoveWindow(window, place.left, place.top, mode.width, mode.height, FALSE);
+        ShowWindow(window, SW_SHOW);
+        return;
+    }
     const int width = std::max(GetSystemMetrics(SM_CXSCREEN), mode.width);
     const int height = std::max(GetSystemMetrics(SM_CYSCREEN), mode.height);
     MoveWindow(window, 0, 0, width, height, FALSE);
@@ -131,4 +147,5 @@ void ResetMainWindowGlobals()
     g_hInstance = nullptr;
     g_hMainWindow = nullptr;
     g_bDefaultCursor = false;
+    g_bWindowed = false;
 }

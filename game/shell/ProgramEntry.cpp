@@ -505,6 +505,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
     }
     CMenuPublicSpielEinstellungenScreen::FillNationUnlockLevels();
     g_bDefaultCursor = ReadDefaultCursorSetting() || hasSwitch("/defaultcursor");
+    g_bWindowed = hasSwitch("/window");
     RegisterMainWindowClass(instance);
     const HWND window = CreateMainWindow(instance, showCommand);
     g_hMainWindow = window;

@@ -39,11 +39,11 @@ SScreenLayout PrepareSeabattle()
     children.push_back(Text("PR_MatrosenCnt", {0, 162, 70, 16}, -1, 12));
     children.push_back(RichText("PR_Text", {20, 200, 560, 90}, -1, 13));
     children.push_back(Text("PR_Verhaeltnis", {20, 300, 560, 20}, -1, 13, 0xFF000000u, 2));
-    children.push_back(Button("PR_Angreifen", {40, 350, 140, 32}, -1, 13));
-    children.push_back(Button("PR_Gruessen", {230, 350, 140, 32}, -1, 13));
-    children.push_back(Button("PR_Weitersegeln", {420, 350, 140, 32}, -1, 13));
-    children.push_back(Button("PR_Angreifen2", {130, 350, 140, 32}, -1, 13));
-    children.push_back(Button("PR_Fluechten", {330, 350, 140, 32}, -1, 13));
+    children.push_back(Button("PR_Angreifen", {40, 350, 140, 32}, CaptionTexts::kAttack, 13));
+    children.push_back(Button("PR_Gruessen", {230, 350, 140, 32}, CaptionTexts::kGreet, 13));
+    children.push_back(Button("PR_Weitersegeln", {420, 350, 140, 32}, CaptionTexts::kSailOn, 13));
+    children.push_back(Button("PR_Angreifen2", {130, 350, 140, 32}, CaptionTexts::kAttack, 13));
+    children.push_back(Button("PR_Fluechten", {330, 350, 140, 32}, CaptionTexts::kFlee, 13));
     children.push_back(Button("PR_Ok", {230, 350, 140, 32}, 5112, 13));
     return {"prepare_seabattle_800x600.screen", Screen("PrepareSeabattle", 600, 400, std::move(children))};
 }

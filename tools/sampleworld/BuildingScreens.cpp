@@ -44,17 +44,17 @@ SScreenLayout DiceGame()
         Video("S0000_Kneipe_Wuerfeln_Portrait", {20, 20, 120, 120}),
         RichText("S0000_Kneipe_Wuerfeln_Txt", {160, 20, 380, 80}, -1, 13),
         Text("S0000_Kneipe_Wuerfeln_Geld_Txt", {160, 110, 180, 20}, -1, 13),
-        Button("S0000_Kneipe_Wuerfeln_Einsatz_Links_Btn", {160, 140, 28, 24}),
+        Button("S0000_Kneipe_Wuerfeln_Einsatz_Links_Btn", {160, 140, 28, 24}, CaptionTexts::kPrevious, 13),
         Text("S0000_Kneipe_Wuerfeln_Einsatz_Txt", {196, 140, 100, 24}, -1, 13, 0xFF000000u, 2),
-        Button("S0000_Kneipe_Wuerfeln_Einsatz_Rechts_Btn", {304, 140, 28, 24}),
-        Button("S0000_Kneipe_Wuerfeln_Einsatz_Verdoppeln_Btn", {344, 140, 100, 24}, -1, 12)};
+        Button("S0000_Kneipe_Wuerfeln_Einsatz_Rechts_Btn", {304, 140, 28, 24}, CaptionTexts::kNext, 13),
+        Button("S0000_Kneipe_Wuerfeln_Einsatz_Verdoppeln_Btn", {344, 140, 100, 24}, CaptionTexts::kDouble, 12)};
     for (int die = 1; die <= 5; ++die)
     {
         const std::int32_t x = 60 + 90 * (die - 1);
         children.push_back(
             Plain("CWuerfel", ControlNumber("S0000_Kneipe_Wuerfeln_Wuerfel_%02d_Dwb", die), {x, 200, 28, 28}));
-        children.push_back(
-            CheckButton(ControlNumber("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", die), {x - 6, 240, 40, 24}));
+        children.push_back(CheckButton(ControlNumber("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", die), {x - 6, 240, 40, 24},
+                                       CaptionTexts::kHold));
     }
     children.push_back(Button("S0000_Kneipe_Wuerfeln_Wuerfel_Btn", {200, 320, 160, 32}, -1, 13));
     return {"KNEIPE_HOSEN_RUNTER_800x600.screen", Screen("KneipeHosenRunter", 560, 400, std::move(children))};
@@ -76,9 +76,9 @@ SScreenLayout PersonConvoyChoice()
                     RichText("S0000_KN_Person_Konvoi_Text_Unten", {20, h - 110, 460, 20}, -1, 12),
                     RichText("S0000_KN_Person_Text_No_List", {20, h - 110, 460, 20}, -1, 12),
                     Picture("S0000_KN_Person_Konvoi_Liste_PH", {20, h - 84, 200, 40}, ELook::Field),
-                    Button("S0000_KN_Person_Konvoi_Links_Btn", {230, h - 76, 24, 24}),
-                    Button("S0000_KN_Person_Konvoi_Rechts_Btn", {262, h - 76, 24, 24}),
-                    Button("S0000_KN_Person_Konvoi_Ok", {380, h - 40, 100, 28}, -1, 13)})};
+                    Button("S0000_KN_Person_Konvoi_Links_Btn", {230, h - 76, 24, 24}, CaptionTexts::kPrevious, 13),
+                    Button("S0000_KN_Person_Konvoi_Rechts_Btn", {262, h - 76, 24, 24}, CaptionTexts::kNext, 13),
+                    Button("S0000_KN_Person_Konvoi_Ok", {380, h - 40, 100, 28}, CaptionTexts::kOk, 13)})};
 }
 
 // The governor's wanted list: the pirate's portrait and his five texts, the arrows and the no-pirate text.
@@ -89,7 +89,8 @@ SScreenLayout WantedList()
                    {Picture("S0000_Gouverneur_Pirat_BG", {0, 0, 560, 400}, ELook::Panel),
                     Picture("S0000_Gouverneur_Pirat_Palme", {480, 260, 80, 140}, ELook::Frame),
                     Text("S0000_Gouverneur_Pirat_Ueberschrift", {160, 12, 380, 20}, -1, 13),
-                    Text("S0000_Gouverneur_Pirat_Ueberschrift_Big", {20, 12, 520, 24}, -1, 16, 0xFF000000u, 2),
+                    Text("S0000_Gouverneur_Pirat_Ueberschrift_Big", {20, 12, 520, 24}, CaptionTexts::kWantedHeadline,
+                         16, 0xFF000000u, 2),
                     Picture("S0000_Gouverneur_Pirat_Portrait_Rahmen", {16, 40, 128, 128}, ELook::Frame),
                     Video("S0000_Gouverneur_Pirat_Icon", {20, 44, 120, 120}),
                     Text("S0000_Gouverneur_Pirat_Name", {160, 44, 380, 20}, -1, 16),
@@ -98,9 +99,10 @@ SScreenLayout WantedList()
                     Text("S0000_Gouverneur_Pirat_Ort", {160, 112, 380, 16}, -1, 12),
                     Text("S0000_Gouverneur_Pirat_Belohnung_Heading", {160, 140, 120, 16}, -1, 12),
                     Text("S0000_Gouverneur_Pirat_Belohnung", {290, 140, 250, 16}, -1, 12),
-                    Unshown(RichText("S0000_Gouverneur_Pirat_No_Pirat_Text", {20, 60, 440, 60}, -1, 13)),
-                    Button("S0000_Gouverneur_Pirat_Prev", {160, 200, 60, 24}),
-                    Button("S0000_Gouverneur_Pirat_Next", {230, 200, 60, 24})})};
+                    Unshown(RichText("S0000_Gouverneur_Pirat_No_Pirat_Text", {20, 60, 440, 60},
+                                     CaptionTexts::kNoPirates, 13)),
+                    Button("S0000_Gouverneur_Pirat_Prev", {160, 200, 60, 24}, CaptionTexts::kPrevious, 13),
+                    Button("S0000_Gouverneur_Pirat_Next", {230, 200, 60, 24}, CaptionTexts::kNext, 13)})};
 }
 
 // The event video with its text and leave button.
@@ -111,7 +113,7 @@ SScreenLayout EventVideo()
                    {Picture("S0000_Aufstiegsvideo_BG", {0, 0, 400, 360}, ELook::Panel),
                     Video("S0000_Aufstiegsvideo_Video", {20, 20, 360, 240}),
                     RichText("S0000_Aufstiegsvideo_Text", {20, 270, 280, 70}, -1, 13),
-                    Button("S0000_Aufstiegsvideo_Verlassen", {310, 310, 70, 30}, -1, 12)})};
+                    Button("S0000_Aufstiegsvideo_Verlassen", {310, 310, 70, 30}, CaptionTexts::kLeave, 12)})};
 }
 } // namespace
 
@@ -153,22 +155,30 @@ std::vector<SScreenLayout> ParchmentScreens()
                  Plain("CDrawable", "S0000_Pergament_Allgemein_Ueberschrift_Big", {20, 12, 360, 24}),
                  RichText("S0000_Pergament_Allgemein_Text", {140, 50, 240, 180}),
                  Plain("CDrawable", "S0000_Pergament_Allgemein_Text_Big", {20, 50, 360, 180})})}};
-    const std::pair<const char*, std::vector<const char*>> rows[] = {
-        {"Ok", {"Ok_Btn_Ok"}},
-        {"OkCancel", {"OkCancel_Btn_Ok", "OkCancel_Btn_Cancel"}},
-        {"Ja", {"Ja_Btn_Ja"}},
-        {"JaNein", {"JaNein_Btn_Ja", "JaNein_Btn_Nein"}},
-        {"1Buttons", {"1Buttons_Btn"}},
-        {"2Buttons", {"2Buttons_Btn_1", "2Buttons_Btn_2"}},
-        {"3Buttons", {"3Buttons_Btn_1", "3Buttons_Btn_2", "3Buttons_Btn_3"}},
+    // The fixed rows say what they answer; the parchment captions the free rows' buttons itself.
+    struct SRowButton
+    {
+        const char* name;
+        std::int32_t caption;
+    };
+    using namespace CaptionTexts;
+    const std::pair<const char*, std::vector<SRowButton>> rows[] = {
+        {"Ok", {{"Ok_Btn_Ok", kOk}}},
+        {"OkCancel", {{"OkCancel_Btn_Ok", kOk}, {"OkCancel_Btn_Cancel", kCancel}}},
+        {"Ja", {{"Ja_Btn_Ja", kYes}}},
+        {"JaNein", {{"JaNein_Btn_Ja", kYes}, {"JaNein_Btn_Nein", kNo}}},
+        {"1Buttons", {{"1Buttons_Btn", -1}}},
+        {"2Buttons", {{"2Buttons_Btn_1", -1}, {"2Buttons_Btn_2", -1}}},
+        {"3Buttons", {{"3Buttons_Btn_1", -1}, {"3Buttons_Btn_2", -1}, {"3Buttons_Btn_3", -1}}},
     };
     for (const auto& [row, buttons] : rows)
     {
         std::vector<SScreenDrawable> children;
         const std::int32_t first = 200 - 60 * static_cast<std::int32_t>(buttons.size());
         for (std::size_t b = 0; b < buttons.size(); ++b)
-            children.push_back(Button(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b],
-                                      {first + 120 * static_cast<std::int32_t>(b) + 10, 0, 100, 26}, -1, 13));
+            children.push_back(Button(std::string("S0000_Pergament_Allgemein_Sub_") + buttons[b].name,
+                                      {first + 120 * static_cast<std::int32_t>(b) + 10, 0, 100, 26}, buttons[b].caption,
+                                      13));
         SScreenDrawable screen = Screen(std::string("Pergament_Sub_") + row, 400, 40, std::move(children));
         screen.y = 250;
         layouts.push_back({std::string("Pergament_Allgemein_Sub_") + row + "_800x600.screen", std::move(screen)});

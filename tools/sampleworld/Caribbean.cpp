@@ -496,7 +496,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const cargoTooltips[] = {"Move across", "Take settlers back", "Give settlers to the town",
                                          "Hire sailors", "Dismiss sailors"};
     Run(t, TradeCargoTooltips, cargoTooltips);
-    t[PirateListPlain] = "No pirates are wanted.";
+    t[PirateListRewardHeading] = "Reward";
     const char* const pirateStates[] = {"wanted", "sighted", "hunted", "caught", "gone"};
     Run(t, PirateListStates, pirateStates);
     t[CaptainHandles] = "Drag a captain onto a ship.";
@@ -714,6 +714,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                           "There is no ship here to name.",
                                           "The ship's new name:"};
     Run(t, SampleShipyardLabels, shipyardLabels);
+    const char* const captions[] = {"Yes",   "No",      "Double", "Hold",           "Attack",
+                                    "Greet", "Sail on", "Flee",   "Wanted pirates", "No pirates are wanted."};
+    Run(t, SampleCaptions, captions);
     t[ShipyardInGoodRepair] = "The ships are in good repair.";
     t[SamplePauseText] = "The game is paused. Press Pause to go on.";
     const char* const helpLines[] = {"Keys",

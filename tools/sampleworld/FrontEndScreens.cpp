@@ -99,15 +99,15 @@ SScreenLayout PlayerSettings()
                     Edit("PM_VornameEdit", {60, 80, 300, 28}, 16),
                     Picture("PM_NachnameField", {60, 140, 300, 28}, ELook::Field),
                     Edit("PM_NachnameEdit", {60, 140, 300, 28}, 16),
-                    Button("PM_EigenschaftDec", {60, 220, 40, 28}, -1, 13),
+                    Button("PM_EigenschaftDec", {60, 220, 40, 28}, CaptionTexts::kPrevious, 13),
                     Text("PM_AkEigenschaft", {110, 222, 200, 24}, -1, 16, 0xFF000000u, 2),
-                    Button("PM_EigenschaftInc", {320, 220, 40, 28}, -1, 13),
+                    Button("PM_EigenschaftInc", {320, 220, 40, 28}, CaptionTexts::kNext, 13),
                     RichText("PM_EigenschaftBeschreibung", {60, 270, 300, 120}),
-                    Button("PM_FlaggeDec", {460, 130, 40, 28}, -1, 13),
+                    Button("PM_FlaggeDec", {460, 130, 40, 28}, CaptionTexts::kPrevious, 13),
                     Picture("PM_LogoFrame", {530, 100, 84, 84}, ELook::Frame),
                     Plain("CDynamicImg", "PM_DynImg", {540, 110, 64, 64}),
                     Plain("CDynamicImg", "PM_DynImg2", {540, 110, 64, 64}),
-                    Button("PM_FlaggeInc", {644, 130, 40, 28}, -1, 13),
+                    Button("PM_FlaggeInc", {644, 130, 40, 28}, CaptionTexts::kNext, 13),
                     Button("PM_Zurueck", {40, 530, 140, 36}, 5112, 13),
                     Button("PM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
 }
@@ -192,10 +192,10 @@ SScreenLayout OptionsScreen()
     {
         const std::int32_t y = 50 + 36 * i;
         children.push_back(Text(toggles[i].label, {40, y, 200, 28}, FrontEndTexts::kOptionTexts + 1 + i, 13));
-        children.push_back(Button(toggles[i].dec, {300, y, 28, 28}, -1, 13));
+        children.push_back(Button(toggles[i].dec, {300, y, 28, 28}, CaptionTexts::kPrevious, 13));
         children.push_back(Picture(std::string(toggles[i].value) + "Field", {336, y, 200, 28}, ELook::Field));
         children.push_back(Text(toggles[i].value, {336, y, 200, 28}, -1, 13, 0xFF000000u, 2));
-        children.push_back(Button(toggles[i].inc, {544, y, 28, 28}, -1, 13));
+        children.push_back(Button(toggles[i].inc, {544, y, 28, 28}, CaptionTexts::kNext, 13));
     }
     const std::pair<const char*, std::int32_t> sliders[] = {{"OP_SliderGrafik", 2}, {"OP_SliderMusik", 9},
                                                             {"OP_SliderSound", 9},  {"OP_SliderVideos", 9},

@@ -212,6 +212,26 @@ constexpr std::int32_t kManual = 9991;
 constexpr std::int32_t kAutomatic = 9992;
 constexpr std::int32_t kHelp = 9993;
 } // namespace SeaTexts
+// The captions of the buttons whose screens leave them to the layout; a word the texts above hold is theirs.
+namespace CaptionTexts
+{
+constexpr std::int32_t kPrevious = TradeTexts::kLeftArrow;
+constexpr std::int32_t kNext = TradeTexts::kRightArrow;
+constexpr std::int32_t kOk = TradeTexts::kOk;
+constexpr std::int32_t kCancel = SeaTexts::kCancel;
+constexpr std::int32_t kLeave = TradeTexts::kLeave;
+constexpr std::int32_t kYes = 9850;
+constexpr std::int32_t kNo = 9851;
+constexpr std::int32_t kDouble = 9852;
+constexpr std::int32_t kHold = 9853;
+constexpr std::int32_t kAttack = 9854;
+constexpr std::int32_t kGreet = 9855;
+constexpr std::int32_t kSailOn = 9856;
+constexpr std::int32_t kFlee = 9857;
+// The wanted list's headline and text while no pirate is wanted.
+constexpr std::int32_t kWantedHeadline = 9858;
+constexpr std::int32_t kNoPirates = 9859;
+} // namespace CaptionTexts
 namespace SeaColours
 {
 constexpr std::uint32_t kConvoyPanel = 0xFF4A6A8Au;
@@ -243,7 +263,7 @@ namespace ShipyardLayout
 {
 // In each page: where the panel pair stands, the ship picture, the arrows, the price and the action button.
 constexpr NLayout::SRect kListAnchor{20, 20, 240, 100};
-constexpr NLayout::SRect kShipPicture{240, 140, 300, 160};
+constexpr NLayout::SRect kShipPicture{270, 140, 270, 160};
 constexpr NLayout::SRect kLeftArrow{20, 130, 40, 28};
 constexpr NLayout::SRect kRightArrow{220, 130, 40, 28};
 constexpr NLayout::SRect kPriceGround{280, 330, 260, 44};

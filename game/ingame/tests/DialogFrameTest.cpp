@@ -4,7 +4,7 @@
 // a town whose price stages the test sets: the goods trade shows the cost of the step under the pointer, the
 // player's click issues the purchase, the purchase runs and the next frame shows it, and the harbour trade's crew
 // row hires sailors; the encounter's preparation dialog and ship choice list; the tavern's dice game; and a walk
-// into a town, its view and its gate. A failed frame is kept as a PNG beside the test folder.
+// into a town, its view, its gate and its shipyard's sale. A failed frame is kept as a PNG beside the test folder.
 
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
@@ -18,17 +18,22 @@
 #include "CommandTable.h"
 #include "GameCommands.h"
 #include "CenterButton.h"
+#include "GebaeudeKonvoiAuswahlScreen.h"
+#include "GebaeudeSchiffsauswahlScreen.h"
 #include "HafenHandelScreen.h"
 #include "KneipeHosenRunterScreen.h"
 #include "KneipeZentraleScreen.h"
 #include "NPC.h"
+#include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
 #include "PrepareSeabattleScreen.h"
 #include "Rand.h"
 #include "SchiffsListeScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "SeaBattle.h"
+#include "SideMenuScreen.h"
 #include "StadttorScreen.h"
+#include "TemplateZentraleScreen.h"
 #include "TownBuilding.h"
 #include "TopMenusFrameCheck.h"
 #include "TownViewScreen.h"
@@ -36,6 +41,8 @@
 #include "TextFormatting.h"
 #include "VideoPlaylist.h"
 #include "WarenHandelScreen.h"
+#include "WerftSchiff.h"
+#include "WerftSchiffVerkaufenScreen.h"
 #include "Wuerfel.h"
 
 #include <iterator>
@@ -1015,7 +1022,8 @@ TEST_F(TavernFrameTest, TheDiceButtonOpensTheGameWhosePortraitStartsThenLoopsAnd
 // ---------------------------------------------------------------------------------------------------------------
 // A walk into a town with the real controller over the sample world's layouts, pictures and wording: entering the
 // town shows its nation's view with its buildings, the market under the pointer shows its highlight, and a click on
-// the flag through the window layer opens the town gate with the town's production.
+// the flag through the window layer opens the town gate with the town's production; a click on the shipyard opens
+// its centre, whose sale page shows the convoy's ships on the panel pair one at a time with the side menu.
 
 namespace
 {
@@ -1120,4 +1128,96 @@ TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
               LookColour(ELook::Panel))
         << "no fourth icon";
     controller->CloseStadttor();
+}
+
+TEST_F(TownEndToEndTest, TheShipyardsSalePageStepsThroughTheConvoysShipsOnThePanelPairAndTheSideMenuFollows)
+{
+    // A pinnace joins the frigate; the frigate's type ranks first.
+    const std::uint16_t frigate = World::GetKonvoi(m_convoy)->firstShip;
+    const std::uint16_t pinnace = World::AddSchiff(kTown, 0, SCHIFF_PINASSE);
+    World::GetSchiff(pinnace)->maxHull = 100 << 16;
+    World::GetSchiff(pinnace)->hull = 60 << 16;
+    World::GetKonvoi(m_convoy)->AddSchiff(pinnace);
+    controller->EnterTown(kTown);
+    ASSERT_NE(controller->GetTownView(), nullptr);
+    controller->Update();
+    Frame();
+
+    const TownView::SBuilding& yard = TownView::FindBuilding("Werft");
+    MoveMouse(790, 590);
+    Click(yard.rect.x + yard.rect.width / 2, yard.rect.y + yard.rect.height / 2);
+    CTemplateZentraleScreen* centre = controller->GetShipyardCentre();
+    ASSERT_NE(centre, nullptr) << "the shipyard opens its centre";
+    ASSERT_NE(centre->GetScreen(), nullptr);
+    // The centre opens on its repair page; its rail's other button shows the sale.
+    const std::vector<ZentraleButtonEntry*>& rail = centre->GetEntries();
+    const auto saleButton =
+        std::find_if(rail.begin(), rail.end(), [](const ZentraleButtonEntry* entry) { return entry->id == 0; });
+    ASSERT_NE(saleButton, rail.end());
+    controller->Update();
+    Frame();
+    const auto [railX, railY] = MiddleOf(*(*saleButton)->button);
+    Click(railX, railY);
+    CWerftSchiffVerkaufenScreen* sale = controller->GetWerftSchiffVerkaufen();
+    ASSERT_NE(sale, nullptr) << "the sale page";
+    ASSERT_NE(sale->GetScreen(), nullptr);
+    EXPECT_EQ(sale->GetScreen()->GetParent(), centre->GetScreen()) << "inside the centre";
+    EXPECT_EQ(controller->GetWerftSchiffReparatur(), nullptr);
+
+    const PanelPairController& pair = *controller->GetPanelPair();
+    ASSERT_EQ(pair.GetEntryCount(), 2);
+    EXPECT_EQ(pair.GetEntryValue(0), frigate);
+    EXPECT_EQ(pair.GetEntryValue(1), pinnace);
+    EXPECT_EQ(pair.GetCurrentIndex(), 0);
+    const CGebaeudeSchiffsauswahlScreen& shipPanel = *pair.GetKind0Panel();
+    ASSERT_NE(shipPanel.GetScreen(), nullptr);
+    EXPECT_TRUE(shipPanel.IsVisible());
+    EXPECT_FALSE(pair.GetKind1Panel()->IsVisible());
+    EXPECT_EQ(shipPanel.GetScreen()->GetParent(), sale->GetScreen());
+    EXPECT_EQ(shipPanel.GetScreen()->GetPosition(), sale->GetListAnchor()) << "the ship panel at the list anchor";
+    CSideMenuScreen* side = controller->GetSideMenu();
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->GetSelectedShip(), frigate);
+    // The picture fades in as the page opens.
+    controller->Update();
+    for (int frame = 0; frame < 40; ++frame)
+        Frame(16);
+    Grab();
+    KeepWhole("town_walk_shipyard_sale");
+    const SRect panel = RectOf(*shipPanel.GetScreen());
+    EXPECT_GT(Count(panel, LookColour(ELook::Field)), panel.width * panel.height / 2) << "the ship panel shows";
+    const SRect picture = RectOf(*sale->GetShipPicture());
+    // The sample ship pictures' mast colour.
+    const int frigateMasts = Count(picture, 0x503820u);
+    EXPECT_GT(frigateMasts, 50) << "the frigate's picture";
+    const auto price = [](std::uint16_t ship)
+    {
+        const std::string text = std::to_string(World::GetStadt(kTown)->GetShipSalePrice(ship, 0));
+        return std::u16string(text.begin(), text.end());
+    };
+    EXPECT_EQ(TextOf(*sale, "S0000_Werft_Verkaufen_Preis_Txt"), price(frigate));
+
+    // The right arrow: the pinnace, in the panel, the picture, the price and the side menu.
+    const SRect right = RectOf(*sale->GetRightButton());
+    Click(right.x + right.width / 2, right.y + right.height / 2);
+    EXPECT_EQ(pair.GetCurrentIndex(), 1);
+    EXPECT_EQ(side->GetSelectedShip(), pinnace) << "the side menu follows";
+    EXPECT_EQ(sale->GetShipPicture()->GetShipType(), SCHIFF_PINASSE);
+    EXPECT_FALSE(sale->GetRightButton()->IsEnabled()) << "the last ship";
+    EXPECT_TRUE(sale->GetLeftButton()->IsEnabled());
+    EXPECT_EQ(TextOf(*sale, "S0000_Werft_Verkaufen_Preis_Txt"), price(pinnace));
+    controller->Update();
+    // The picture fades in again with the pinnace.
+    for (int frame = 0; frame < 40; ++frame)
+        Frame(16);
+    Grab();
+    KeepWhole("town_walk_shipyard_next");
+    EXPECT_TRUE(shipPanel.IsVisible());
+    const int pinnaceMasts = Count(picture, 0x503820u);
+    EXPECT_GT(pinnaceMasts, 20);
+    EXPECT_LT(pinnaceMasts, frigateMasts) << "the pinnace has fewer masts";
+
+    controller->CloseWerftZentrale();
+    EXPECT_EQ(controller->GetPanelPair(), nullptr);
+    EXPECT_EQ(side->GetSelectedShip(), -1) << "the pair's end selects no ship";
 }

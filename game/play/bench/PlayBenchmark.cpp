@@ -1,8 +1,14 @@
 // The whole frame of the program (CApplication::RunFrame with the engine's present) at 1024 x 768 through the
 // offscreen window, in the program's own loop (WinMain on the sample data in a working folder of its own): the
-// title menu, and as the baseline an empty frame (clear and present) in the same run. Each reports its mean and
-// its 95th percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
+// title menu; then a new game's home town with the trading centre and the goods trade open, and the sea chart once
+// the convoy has sailed out; and as the baseline an empty frame (clear and present) in the same run. Each reports
+// its mean and its 95th percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
 #include "CInGameController.h"
+#include "Haendler.h"
+#include "Konvoi.h"
+#include "NetGame.h"
+#include "NotificationQueue.h"
+#include "World.h"
 #include "Graphics.h"
 #include "LibraryGlobals.h"
 #include "MenuNavigator.h"
@@ -20,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,7 +71,8 @@ void BM_EmptyFrame(benchmark::State& state)
                });
 }
 
-void BM_TitleMenuFrame(benchmark::State& state)
+// The program's frame as it stands: the title menu, the town with its trade screens, the chart.
+void BM_ProgramFrame(benchmark::State& state)
 {
     TimeFrames(state,
                []
@@ -71,6 +80,23 @@ void BM_TitleMenuFrame(benchmark::State& state)
                    NK2dLib::g_pApplication->SetClearRequest(true);
                    benchmark::DoNotOptimize(NK2dLib::g_pApplication->RunFrame());
                });
+}
+
+const CKonvoi* PlayerConvoy()
+{
+    const CHaendler* player = GetNetGame().GetPlayerTrader();
+    return player ? World::GetLiveKonvoi(player->firstKonvoi) : nullptr;
+}
+
+// The benchmarks of one screen, run at once: those registered before are cleared first.
+void Measure(std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>> benchmarks)
+{
+    benchmark::ClearRegisteredBenchmarks();
+    for (const auto& [name, function] : benchmarks)
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+    // One reporter for every screen: the library's own, made anew by a second run, does not survive it.
+    static benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
 }
 } // namespace
 
@@ -89,9 +115,19 @@ int main(int argc, char** argv)
     std::filesystem::current_path(folder);
     NWin32::SetScreenSize(1024, 768);
 
-    // The front end opens in 800 x 600; the title menu is measured after the rebuild in 1024 x 768.
+    // The front end opens in 800 x 600; the title menu is measured after the rebuild in 1024 x 768, then a new game
+    // is started as the player's Continue does, and its town and chart are measured as they come.
+    enum class EStep
+    {
+        Title,
+        Start,
+        Town,
+        Chart,
+        Done
+    };
+    EStep step = EStep::Title;
     int frames = 0;
-    bool measured = false;
+    int waited = 0;
     SetFrameObserver(
         [&]
         {
@@ -104,17 +140,59 @@ int main(int argc, char** argv)
                 controller->SetMenuMode(1);
                 controller->SetLayoutModeRaw(0);
             }
-            const MenuNavigator* navigator = controller->GetMenuNavigator();
-            if (!measured && frames > 4 && NK2dLib::g_pApplication->GetScreenWidth() == 1024 && navigator &&
-                navigator->GetMainMenu())
+            MenuNavigator* navigator = controller->GetMenuNavigator();
+            switch (step)
             {
-                measured = true;
-                benchmark::RegisterBenchmark("BM_EmptyFrame_1024x768", BM_EmptyFrame)->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark("BM_TitleMenuFrame_1024x768", BM_TitleMenuFrame)
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RunSpecifiedBenchmarks();
+            case EStep::Title:
+                if (frames > 4 && NK2dLib::g_pApplication->GetScreenWidth() == 1024 && navigator &&
+                    navigator->GetMainMenu())
+                {
+                    Measure({{"BM_EmptyFrame_1024x768", BM_EmptyFrame}, {"BM_TitleMenuFrame_1024x768", BM_ProgramFrame}});
+                    HostGame(1, u"SinglePlayerGame");
+                    g_PendingGameKind = 1;
+                    navigator->ShowMenu(10);
+                    step = EStep::Start;
+                }
+                break;
+            case EStep::Start:
+                // The menus ran in the game's display mode already, so no rebuild takes the view to the town.
+                if (!navigator && PlayerConvoy() && controller->GetMode() == 5)
+                    controller->SetMode(7);
+                if (!navigator && PlayerConvoy() && controller->GetMode() == 1 && ++waited > 30)
+                {
+                    const CKonvoi* convoy = PlayerConvoy();
+                    controller->OpenHandelZentrale(GetNetGame().GetPlayerTrader()->firstKonvoi, convoy->town,
+                                                   GetNetGame().GetLocalTraderIndex());
+                    controller->OpenGoodsTradePage();
+                    waited = 0;
+                    step = EStep::Town;
+                }
+                break;
+            case EStep::Town:
+                if (++waited > 5)
+                {
+                    Measure({{"BM_TownTradeFrame_1024x768", BM_ProgramFrame}});
+                    controller->CloseHandelZentrale();
+                    // Out of the town, as Backspace sends the convoy.
+                    controller->IssueTownTraderOrder();
+                    waited = 0;
+                    step = EStep::Chart;
+                }
+                break;
+            case EStep::Chart:
+                // What the convoy's sailing out brings (a desertion) is answered as Escape answers it.
+                if (!GetNetGame().GetNotifications().IsEmpty())
+                    GetNetGame().GetNotifications().OnEscape();
+                else if (controller->GetMode() == 0 && PlayerConvoy()->town == 255 && ++waited > 30)
+                {
+                    Measure({{"BM_SeaChartFrame_1024x768", BM_ProgramFrame}});
+                    step = EStep::Done;
+                }
+                break;
+            case EStep::Done:
+                break;
             }
-            if (measured || frames > 200)
+            if (step == EStep::Done || frames > 5000)
                 controller->SetMenuMode(6);
         });
     std::string commandLine = "/nointro";
@@ -123,7 +201,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::filesystem::current_path(caller);
     std::filesystem::remove_all(folder);
-    if (!measured)
-        std::fprintf(stderr, "vendral_play_benchmark: the title menu never showed in 1024 x 768\n");
-    return status == 0 && measured ? 0 : 1;
+    if (step != EStep::Done)
+        std::fprintf(stderr, "vendral_play_benchmark: the run stopped before the %s was measured\n",
+                     step == EStep::Title ? "title menu" : step == EStep::Chart ? "sea chart" : "town");
+    return status == 0 && step == EStep::Done ? 0 : 1;
 }

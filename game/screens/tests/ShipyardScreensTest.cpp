@@ -98,6 +98,22 @@ TEST_F(ShipyardScreensTest, TheSampleLayoutsHoldEveryControl)
     CWerftSchiffVerkaufenScreen& sale = Sale();
     for (const char* decoration : {"werft_verkaufspreis", "werft_gold"})
         EXPECT_NE(sale.FindControl(decoration), nullptr) << decoration;
+    // The ship picture lies over the arrows' page: it would take their clicks where it covered them.
+    CWerftSchiffNameScreen& naming = Naming();
+    const auto overlap = [](const CDrawable* a, const CDrawable* b)
+    {
+        const CScreenPoint pa = a->GetPosition(), pb = b->GetPosition();
+        return pa.x < pb.x + b->GetRect().right && pb.x < pa.x + a->GetRect().right &&
+               pa.y < pb.y + b->GetRect().bottom && pb.y < pa.y + a->GetRect().bottom;
+    };
+    for (const auto& [picture, arrow] : {std::pair<const CDrawable*, const CDrawable*>{sale.GetShipPicture(), sale.GetLeftButton()},
+                                         {sale.GetShipPicture(), sale.GetRightButton()},
+                                         {naming.GetShipPicture(), naming.GetLeftButton()},
+                                         {naming.GetShipPicture(), naming.GetRightButton()}})
+    {
+        ASSERT_TRUE(picture && arrow);
+        EXPECT_FALSE(overlap(picture, arrow)) << arrow->GetWindowName();
+    }
 }
 
 TEST_F(ShipyardScreensTest, EachPageShowsItsShipOrElseOnlyItsText)

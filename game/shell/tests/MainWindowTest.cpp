@@ -194,6 +194,44 @@ TEST_F(ShellWindowTest, PlaceMainWindowCoversTheLargerOfScreenAndModeThenMaximis
     }
 }
 
+// With "/window" the player keeps the desktop: a captioned window at the mode's size, where it was, never maximised.
+TEST_F(ShellWindowTest, AWindowedMainWindowHasACaptionAndTakesTheModesSizeInItsPlace)
+{
+    NWin32::SetScreenSize(1280, 1024);
+    g_bWindowed = true;
+    HWND window = MakeMainWindow();
+    ASSERT_NE(nullptr, window);
+    SDL_Window* sdl = NWin32::SdlWindowFromHwnd(window);
+    ASSERT_NE(nullptr, sdl);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS) << "a caption and a frame";
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(NWin32::IsWindowMaximised(window));
+    EXPECT_EQ(window, GetFocus());
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(1024, rect.right - rect.left) << "mode 0 until the options say otherwise";
+    EXPECT_EQ(768, rect.bottom - rect.top);
+
+    struct SCase
+    {
+        int mode, width, height;
+    };
+    const SCase cases[] = {{1, 1280, 1024}, {2, 800, 600}, {0, 1024, 768}, {7, 800, 600}};
+    for (const SCase& c : cases)
+    {
+        MoveWindow(window, 40, 30, 300, 200, TRUE);
+        ShowWindow(window, SW_SHOWMAXIMIZED);
+        PlaceMainWindow(window, c.mode);
+        ASSERT_TRUE(GetWindowRect(window, &rect));
+        EXPECT_EQ(40, rect.left) << c.mode;
+        EXPECT_EQ(30, rect.top) << c.mode;
+        EXPECT_EQ(c.width, rect.right - rect.left) << c.mode;
+        EXPECT_EQ(c.height, rect.bottom - rect.top) << c.mode;
+        EXPECT_FALSE(NWin32::IsWindowMaximised(window)) << c.mode;
+        EXPECT_TRUE(IsWindowVisible(window)) << c.mode;
+    }
+}
+
 // A Win32 application that writes down the keys its window procedure hands on.
 class CKeyRecordingApplication : public NK2dLib::CW32Application
 {

@@ -6,6 +6,8 @@
 #include "Options.h"
 #include "ProgramEntry.h"
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -88,12 +90,14 @@ TEST_F(ProgramEntryTest, StopsAtTheEngineStart)
         bool optionsFileStays;
         bool defaultCursor;
         const char* gameIni = nullptr;
+        bool windowed = false;
     };
     const SCase cases[] = {
         {"/nointro", true, false},
         {"/nointro /defaultcursor", true, true},
         {"/nointro", true, true, "[APP]\nDefaultCursor=1\n"},
         {"/nointro /defaultcursor", true, true, "[APP]\nDefaultCursor=0\n"},
+        {"/nointro /window", true, false, nullptr, true},
         {"/clearoptions /nointro", false, false},
     };
     for (const SCase& c : cases)
@@ -110,6 +114,10 @@ TEST_F(ProgramEntryTest, StopsAtTheEngineStart)
         EXPECT_EQ(m_sink.boxes[0].caption, "Exception") << c.commandLine;
         EXPECT_NE(g_hMainWindow, nullptr) << c.commandLine;
         EXPECT_EQ(g_bDefaultCursor, c.defaultCursor) << c.commandLine;
+        EXPECT_EQ(g_bWindowed, c.windowed) << c.commandLine;
+        EXPECT_EQ((SDL_GetWindowFlags(NWin32::SdlWindowFromHwnd(g_hMainWindow)) & SDL_WINDOW_BORDERLESS) == 0,
+                  c.windowed)
+            << "a caption only in a window, " << c.commandLine;
         EXPECT_EQ(GetNetGame().GetVersionNumber(), 1024) << "the program's own file version, " << c.commandLine;
         EXPECT_FALSE(FileVersionInfo::Get().IsOpen()) << c.commandLine;
         EXPECT_TRUE(g_bStickyKeysRead) << "taken away for the run, " << c.commandLine;

@@ -83,21 +83,31 @@ TEST(CalendarClock, TheSystemsCalendarIsTheDefaultAndShowsLocalTime)
 {
     NWin32::SetCalendarClock(nullptr);
     EXPECT_NE(nullptr, dynamic_cast<NWin32::CRealCalendarClock*>(&NWin32::CurrentCalendarClock()));
-    const std::time_t before = std::time(nullptr);
+    // The readings around the call come from the clock the calendar reads: time() follows a coarser clock that
+    // turns to the next second a few milliseconds late, so the call could read a second past both readings.
+    timespec before{};
+    ::clock_gettime(CLOCK_REALTIME, &before);
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    const std::time_t after = std::time(nullptr);
-    // The call falls within the two readings, which are a second apart at most.
+    timespec after{};
+    ::clock_gettime(CLOCK_REALTIME, &after);
+    // The call falls within the two readings, which are a second apart at most, to the millisecond.
+    const auto milliseconds = [](std::time_t seconds, long nanoseconds)
+    { return static_cast<long long>(seconds) * 1000 + nanoseconds / 1000000; };
     bool matched = false;
-    for (std::time_t t = before; t <= after; ++t)
+    for (std::time_t t = before.tv_sec; t <= after.tv_sec; ++t)
     {
         std::tm local{};
         localtime_r(&t, &local);
-        matched = matched || (now.wYear == local.tm_year + 1900 && now.wMonth == local.tm_mon + 1 &&
-                              now.wDay == local.tm_mday && now.wDayOfWeek == local.tm_wday &&
-                              now.wHour == local.tm_hour && now.wMinute == local.tm_min && now.wSecond == local.tm_sec);
+        const long long read = milliseconds(t, now.wMilliseconds * 1000000L);
+        matched = matched ||
+                  (now.wYear == local.tm_year + 1900 && now.wMonth == local.tm_mon + 1 && now.wDay == local.tm_mday &&
+                   now.wDayOfWeek == local.tm_wday && now.wHour == local.tm_hour && now.wMinute == local.tm_min &&
+                   now.wSecond == local.tm_sec && read >= milliseconds(before.tv_sec, before.tv_nsec) &&
+                   read <= milliseconds(after.tv_sec, after.tv_nsec));
     }
     EXPECT_TRUE(matched) << now.wYear << "-" << now.wMonth << "-" << now.wDay << " " << now.wHour << ":" << now.wMinute
-                         << ":" << now.wSecond;
+                         << ":" << now.wSecond << "." << now.wMilliseconds << " outside " << before.tv_sec << "."
+                         << before.tv_nsec << " to " << after.tv_sec << "." << after.tv_nsec;
     EXPECT_LT(now.wMilliseconds, 1000);
 }
