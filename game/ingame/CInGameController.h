@@ -935,6 +935,8 @@ private:
     // The ships of the shown battle whose local control mark is set.
     template <class Each> void ForEachControlledShip(Each each);
     std::int32_t MinimapTownState(std::uint8_t town) const;
+    // The town's icon at its point, made when the sea map lacks it, with the town's state.
+    void ShowMinimapTown(std::uint8_t town);
     void ApplyTownSituation(std::uint8_t town);
     void ApplyOwnConvoyCount(std::uint8_t town);
     std::int32_t ConvoyMapState(const CKonvoi& convoy, bool battleShip) const;

@@ -447,6 +447,18 @@ std::int32_t CInGameController::MinimapTownState(std::uint8_t town) const
     return post ? (convoyThere ? 4 : 3) : (convoyThere ? 2 : 1);
 }
 
+void CInGameController::ShowMinimapTown(std::uint8_t town)
+{
+    const CStadt* t = World::GetStadt(town);
+    if (!m_sideMinimap || !t)
+        return;
+    const auto state = static_cast<std::uint16_t>(MinimapTownState(town));
+    // By the town's index, which names its tooltip and its clicks; a town founded later gets its icon here too.
+    if (!m_sideMinimap->HasTownIcon(town))
+        m_sideMinimap->AddTownIcon(town, t->WholeX(), t->WholeY(), state);
+    m_sideMinimap->SetTownIconValue(town, state);
+}
+
 void CInGameController::SetMinimapMode(std::int32_t mode, std::uint8_t argument)
 {
     if (!m_sideMinimap)
@@ -457,8 +469,7 @@ void CInGameController::SetMinimapMode(std::int32_t mode, std::uint8_t argument)
     m_sideMinimap->ClearBattleMarkers();
     if (mode == 1 || mode == 2)
         for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
-            if (const CStadt* town = World::GetStadt(t))
-                m_sideMinimap->SetTownIconValue(town->mapSlot, MinimapTownState(t));
+            ShowMinimapTown(t);
     if (mode == 2)
     {
         std::uint16_t* collected = nullptr;
@@ -483,10 +494,9 @@ void CInGameController::UpdateMinimapMarkers()
     {
         for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
         {
-            const CStadt* town = World::GetStadt(t);
-            if (!town)
+            if (!World::GetStadt(t))
                 continue;
-            m_sideMinimap->SetTownIconValue(town->mapSlot, MinimapTownState(t));
+            ShowMinimapTown(t);
             const bool selectedThere = std::any_of(m_selection.begin(), m_selection.end(),
                                                    [t](std::uint32_t key)
                                                    {
@@ -495,7 +505,7 @@ void CInGameController::UpdateMinimapMarkers()
                                                                               : nullptr;
                                                        return k && k->town == t;
                                                    });
-            m_sideMinimap->SetTownIconFlag(town->mapSlot, selectedThere);
+            m_sideMinimap->SetTownIconFlag(t, selectedThere);
         }
         return;
     }

@@ -196,6 +196,11 @@ void CSidemenuMinimapScreen::ClearTownIcons()
         m_seaMap->ClearTowns();
 }
 
+bool CSidemenuMinimapScreen::HasTownIcon(std::uint32_t town) const
+{
+    return m_seaMap && m_seaMap->GetTowns().count(town) != 0;
+}
+
 void CSidemenuMinimapScreen::AddMarker(std::uint32_t id, std::int16_t x, std::int16_t y, std::uint16_t value)
 {
     if (m_seaMap)

@@ -48,6 +48,8 @@ public:
     // The town's blink bit.
     void SetTownIconFlag(std::uint32_t town, bool on);
     void ClearTownIcons();
+    // False without the sea map.
+    bool HasTownIcon(std::uint32_t town) const;
     void AddMarker(std::uint32_t id, std::int16_t x, std::int16_t y, std::uint16_t value);
     void SetMarkerPosition(std::uint32_t id, std::int16_t x, std::int16_t y);
     void SetMarkerState(std::uint32_t id, std::uint16_t state);

@@ -1,7 +1,8 @@
-// The top menus and the console of a running game on the device of the offscreen driver, over the sample world's
-// layouts and the real controller: the sea chart's view shows its four symbol buttons packed at the top left, and
-// a line typed into the console shown by the controller answers with a chat line right above the console that is
-// gone 5,000 ms later. A failed frame is kept as a PNG beside the test folder.
+// The top menus, the console and the side minimap of a running game on the device of the offscreen driver, over
+// the sample world's layouts and the real controller: the sea chart's view shows its four symbol buttons packed at
+// the top left, a line typed into the console shown by the controller answers with a chat line right above the
+// console that is gone 5,000 ms later, and the minimap shows the towns at their points. A failed frame is kept as a
+// PNG beside the test folder.
 
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
@@ -19,9 +20,11 @@
 #include "Font.h"
 #include "GameCommands.h"
 #include "KonsoleScreen.h"
+#include "Minimap.h"
 #include "SideMenuScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "TextBox.h"
+#include "TextFormatting.h"
 #include "TopMenusFrameCheck.h"
 
 namespace
@@ -166,4 +169,91 @@ TEST_F(TopMenusConsoleFrameTest, AConsoleLineTypedShowsItsAnswerAboveTheConsoleF
     Grab();
     KeepWhole("console_line_gone");
     EXPECT_EQ(Count(background, (NSampleWorld::ConsoleLayout::kLineColour & 0xFFFFFFu)), 0) << "gone from the display";
+}
+
+TEST_F(TopMenusConsoleFrameTest, TheMinimapShowsEachTownAtItsPointInItsState)
+{
+    // Town 0 of the fixture is known; town 1 known with a convoy of the player in it; town 2 known with the
+    // player's trading post; town 3 unknown.
+    const std::int16_t points[][2] = {{1000, 1000}, {4864, 3840}, {8000, 6000}, {2000, 6500}};
+    for (int t = 1; t < 4; ++t)
+    {
+        auto* town = new CStadt;
+        town->x = FixedPoint16::FromInt(points[t][0]);
+        town->y = FixedPoint16::FromInt(points[t][1]);
+        World::AddStadt(town);
+    }
+    // Slots of the map that are not the towns' numbers: the icons go by the town's number, which names them.
+    for (std::uint8_t t = 0; t < 4; ++t)
+        World::GetStadt(t)->mapSlot = static_cast<std::uint8_t>(20 + t);
+    World::GetHaendler(0)->knownTowns = 0b0111;
+    const std::uint16_t ship = World::AddSchiff(1, 0, SCHIFF_FREGATTE);
+    World::AddKonvoi(points[1][0], points[1][1], 1, 0, ship, CONVOY_PLAYER);
+    World::AddKontor(0, 2);
+    const std::uint16_t states[] = {1, 2, 3, 0};
+
+    EnterSeaChart();
+    CSidemenuMinimapScreen* minimap = controller->GetSideMinimap();
+    ASSERT_NE(minimap, nullptr);
+    ASSERT_EQ(minimap->GetMapMode(), 2);
+    CMinimap* map = minimap->GetSeaMap();
+    ASSERT_NE(map, nullptr) << "the sample layout";
+    minimap->ShowVideo(false);
+    const std::int32_t width = map->GetImageRect().Width();
+    const std::int32_t height = map->GetImageRect().Height();
+    const NK2dLib::CScreenRect& symbol = map->GetTownRect();
+    ASSERT_GT(width, 0);
+    ASSERT_GT(symbol.Width(), 0);
+    const auto expectTowns = [&](const char* when)
+    {
+        ASSERT_EQ(map->GetTowns().size(), std::size(points)) << when;
+        for (std::uint32_t t = 0; t < std::size(points); ++t)
+        {
+            const CMinimap::SEntry& entry = map->GetTowns().at(t);
+            EXPECT_EQ(entry.x, width * points[t][0] / 9728 - symbol.Width() / 2) << when << " town " << t;
+            EXPECT_EQ(entry.y, height * points[t][1] / 7680 - symbol.Height() / 2) << when << " town " << t;
+            EXPECT_EQ(entry.Kind(), states[t]) << when << " town " << t;
+            std::u16string name;
+            GetNameText(name, t);
+            EXPECT_FALSE(name.empty());
+            ASSERT_NE(entry.drawable, nullptr) << "the tooltip's box";
+            ASSERT_NE(entry.drawable->GetTooltipText(), nullptr);
+            EXPECT_EQ(*entry.drawable->GetTooltipText(), name) << when << " town " << t;
+        }
+    };
+    expectTowns("the sea chart entered");
+    controller->Update();
+    expectTowns("a frame later");
+
+    Frame();
+    Frame();
+    Grab();
+    KeepWhole("minimap_towns");
+    const SRect mapRect = RectOf(*map);
+    // The sample's symbols: squares in a dark rim, red inside for a town with the player's post.
+    constexpr std::uint32_t rim = 0x302010u;
+    constexpr std::uint32_t red = 0xC03020u;
+    for (std::uint32_t t = 0; t < std::size(points); ++t)
+    {
+        const CMinimap::SEntry& entry = map->GetTowns().at(t);
+        const SRect at{mapRect.x + entry.x, mapRect.y + entry.y, symbol.Width(), symbol.Height()};
+        const int rimPixels = 2 * (at.width + at.height) - 4;
+        EXPECT_EQ(Count(at, rim), states[t] == 0 ? 0 : rimPixels) << "an unknown town shows nothing: town " << t;
+        EXPECT_EQ(Count(at, red) > 0, states[t] == 3) << "town " << t;
+        // The convoy the controller selected lies in town 1.
+        EXPECT_EQ((entry.State() & CMinimap::kBlink) != 0, t == 1) << "town " << t;
+    }
+    EXPECT_EQ(Count({mapRect.x, mapRect.y, symbol.Width(), symbol.Height()}, rim), 0) << "nothing in the corner";
+
+    // A town founded while the chart is shown gets its icon at its point in the next frame.
+    auto* founded = new CStadt;
+    founded->x = FixedPoint16::FromInt(6000);
+    founded->y = FixedPoint16::FromInt(2000);
+    const std::uint8_t index = World::AddStadt(founded);
+    World::GetHaendler(0)->knownTowns |= std::uint64_t{1} << index;
+    controller->Update();
+    ASSERT_EQ(map->GetTowns().count(index), 1u);
+    EXPECT_EQ(map->GetTowns().at(index).x, width * 6000 / 9728 - symbol.Width() / 2);
+    EXPECT_EQ(map->GetTowns().at(index).y, height * 2000 / 7680 - symbol.Height() / 2);
+    EXPECT_EQ(map->GetTowns().at(index).Kind(), 1);
 }
