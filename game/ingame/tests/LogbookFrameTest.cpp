@@ -19,6 +19,7 @@
 #include "LogbuchVermoegenScreen.h"
 #include "NachrichtContainer.h"
 #include "NachrichtenListe.h"
+#include "SidemenuMinimapScreen.h"
 #include "TemplateZentraleScreen.h"
 #include "TreasureMap.h"
 #include "TreasureMapScreen.h"
@@ -50,6 +51,9 @@ protected:
         m_session->TakeCommands();
         controller = std::make_unique<CInGameController>();
         controller->SetMode(0);
+        // The view's screens are shown and brought to the front a frame before the player can open the log book,
+        // as in a running game; opened in the same frame, the mini map would be lifted over the new centre.
+        Frame();
         MoveMouse(790, 590);
     }
     void TearDown() override
@@ -93,6 +97,31 @@ protected:
         NK2dLib::CScreenPoint at{0, 0};
         drawable.LocalToScreen(at);
         return {at.x, at.y, drawable.GetRect().Width(), drawable.GetRect().Height()};
+    }
+    // A page to open with a control of it, and the name its frame is kept under.
+    struct SPageShot
+    {
+        std::uint32_t page;
+        const char* control;
+        const char* frame;
+    };
+    // The page opened and drawn, its frame grabbed and kept; its control, null when absent.
+    const NK2dLib::CDrawable* ShowPage(const SPageShot& shot)
+    {
+        OpenPage(shot.page);
+        Frame();
+        Grab();
+        KeepWhole(shot.frame);
+        return NK2dLib::g_pWindowManager->FindDrawable(shot.control);
+    }
+    // Whether the point lies on the view's mini map, which the log book's centre covers.
+    bool OnTheMiniMap(int x, int y) const
+    {
+        const CSidemenuMinimapScreen* minimap = controller->GetSideMinimap();
+        if (!minimap || !minimap->GetScreen() || !minimap->GetScreen()->IsVisible())
+            return false;
+        const SRect r = RectOf(*minimap->GetScreen());
+        return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
     }
     void ClickMiddle(const NK2dLib::CDrawable& drawable)
     {
@@ -147,19 +176,20 @@ TEST_F(LogbookFrameTest, TheNewsRollStacksScrollsClipsAndSlidesItsCards)
     KeepWhole("logbook_news_scrolled");
     // The first card now reaches above the window: nothing of it shows over the page there.
     const std::uint32_t panel = LookColour(ELook::Panel);
-    // Right of the sample interface's mini map, which stands over the page's top left corner.
-    constexpr std::int32_t kMiniMapRight = 256;
-    const SRect above{kMiniMapRight, window.top - 6, window.right - kMiniMapRight, 6};
+    const SRect above{window.left, window.top - 6, window.Width(), 6};
     EXPECT_EQ(Count(above, panel), above.width * above.height) << "above the window only the page";
     const SRect below{window.left, window.bottom, window.Width(), 4};
     EXPECT_EQ(Count(below, panel), below.width * below.height) << "below the window only the page";
 
-    // The third card's trash can (the mini map of the sample interface covers the second's): the card goes with a slide, and the controller deletes the message.
-    const RollEntry second = roll->GetCards()[2];
-    const RollEntry third = roll->GetCards()[3];
+    // The second card's trash can, under which the view's mini map lies: the card goes with a slide, and the
+    // controller deletes the message.
+    const RollEntry second = roll->GetCards()[1];
+    const RollEntry third = roll->GetCards()[2];
     const NK2dLib::CDrawable* trash =
         NK2dLib::g_pWindowManager->FindDrawable("Nachrichten_Muell_" + std::to_string(second.id));
     ASSERT_NE(trash, nullptr);
+    const SRect can = RectOf(*trash);
+    EXPECT_TRUE(OnTheMiniMap(can.x + can.width / 2, can.y + can.height / 2));
     ClickMiddle(*trash);
     bool deleted = false;
     for (const CommandRecord& command : m_session->TakeCommands())
@@ -167,15 +197,47 @@ TEST_F(LogbookFrameTest, TheNewsRollStacksScrollsClipsAndSlidesItsCards)
     EXPECT_TRUE(deleted) << "command 111 for the card's message";
     EXPECT_FALSE(roll->HasMessage(second.id));
     Frame(20);
-    ASSERT_GE(roll->GetCards().size(), 3u);
-    EXPECT_EQ(roll->GetCards()[2].id, third.id);
-    EXPECT_LT(roll->GetCards()[2].position.y, third.position.y) << "on its way up";
-    EXPECT_GT(roll->GetCards()[2].position.y, third.position.y - second.height) << "not there yet";
-    for (int frame = 0; frame < 200 && roll->GetCards()[2].position.y > third.position.y - second.height; ++frame)
+    ASSERT_GE(roll->GetCards().size(), 2u);
+    EXPECT_EQ(roll->GetCards()[1].id, third.id);
+    EXPECT_LT(roll->GetCards()[1].position.y, third.position.y) << "on its way up";
+    EXPECT_GT(roll->GetCards()[1].position.y, third.position.y - second.height) << "not there yet";
+    for (int frame = 0; frame < 200 && roll->GetCards()[1].position.y > third.position.y - second.height; ++frame)
         Frame(20);
-    EXPECT_EQ(roll->GetCards()[2].position.y, third.position.y - second.height);
+    EXPECT_EQ(roll->GetCards()[1].position.y, third.position.y - second.height);
     Grab();
     KeepWhole("logbook_news_slid");
+}
+
+// The centre's pages stand over the view's mini map, which lies under their top left corner: the page's own
+// colour shows there, and a click there reaches the page.
+TEST_F(LogbookFrameTest, EachPageCoversTheViewsMiniMapAtItsTopLeftCorner)
+{
+    const std::uint32_t panel = LookColour(ELook::Panel);
+    // Each page's background, at the page's own top left corner.
+    const SPageShot pages[] = {{0, "NR_Back", "logbook_orders_corner"},     {1, "LP_Back", "logbook_personal_corner"},
+                               {2, "TM_Back", "logbook_treasure_corner"},   {3, "NR_Back", "logbook_news_corner"},
+                               {4, "LE_Back", "logbook_population_corner"}, {6, "LV_Back", "logbook_wealth_corner"}};
+    for (const SPageShot& page : pages)
+    {
+        SCOPED_TRACE(page.frame);
+        const NK2dLib::CDrawable* back = ShowPage(page);
+        ASSERT_NE(back, nullptr);
+        const SRect r = RectOf(*back);
+        ASSERT_TRUE(OnTheMiniMap(r.x, r.y));
+        EXPECT_EQ(Count({r.x, r.y, 24, 24}, panel), 24 * 24) << "the page's colour at its corner";
+    }
+
+    // The orders page's read tab, its left end over the mini map: the click there chooses the tab.
+    OpenPage(0);
+    Frame();
+    ASSERT_EQ(controller->GetAuftraegeTab(), 0);
+    const NK2dLib::CDrawable* tab = NK2dLib::g_pWindowManager->FindDrawable("S0000_Nachrichten_Btn_Gelesen");
+    ASSERT_NE(tab, nullptr);
+    const SRect r = RectOf(*tab);
+    ASSERT_TRUE(OnTheMiniMap(r.x + 4, r.y + r.height / 2));
+    Click(r.x + 4, r.y + r.height / 2);
+    EXPECT_EQ(controller->GetAuftraegeTab(), 1);
+    EXPECT_EQ(controller->GetLogbuchAuftraege()->GetTabs().GetSelected(), 1);
 }
 
 TEST_F(LogbookFrameTest, TheOverviewsMarkersStandOnTheirTownsInTheirNationsColours)
@@ -263,22 +325,13 @@ TEST_F(LogbookFrameTest, ThePersonalPopulationAndWealthPagesWriteTheirFields)
     player.CreateStatistics();
     ASSERT_NE(player.GetStatistics(), nullptr);
     player.GetStatistics()->score = 100000;
-    const struct
-    {
-        std::uint32_t page;
-        const char* field;
-        const char* frame;
-    } pages[] = {{1, "LP_Verhaeltnis_01", "logbook_personal"},
-                 {4, "S0000_LB_Einwohnerzahl_Nation_01_Name", "logbook_population"},
-                 {6, "LV_Privatvermoegen", "logbook_wealth"}};
-    for (const auto& page : pages)
+    const SPageShot pages[] = {{1, "LP_Verhaeltnis_01", "logbook_personal"},
+                               {4, "S0000_LB_Einwohnerzahl_Nation_01_Name", "logbook_population"},
+                               {6, "LV_Privatvermoegen", "logbook_wealth"}};
+    for (const SPageShot& page : pages)
     {
         SCOPED_TRACE(page.frame);
-        OpenPage(page.page);
-        Frame();
-        Grab();
-        KeepWhole(page.frame);
-        const NK2dLib::CDrawable* field = NK2dLib::g_pWindowManager->FindDrawable(page.field);
+        const NK2dLib::CDrawable* field = ShowPage(page);
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(field->IsVisible());
         const SRect r = RectOf(*field);

@@ -3,83 +3,53 @@
 // title menu; then a new game's home town with the trading centre and the goods trade open, and the sea chart once
 // the convoy has sailed out; and as the baseline an empty frame (clear and present) in the same run. Each reports
 // its mean and its 95th percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
+#include "ProgramBenchmark.h"
+
+#include "Application.h"
 #include "CInGameController.h"
+#include "Graphics.h"
 #include "Haendler.h"
 #include "Konvoi.h"
-#include "NetGame.h"
-#include "NotificationQueue.h"
-#include "World.h"
-#include "Graphics.h"
 #include "LibraryGlobals.h"
 #include "MenuNavigator.h"
-#include "Modules.h"
+#include "NetGame.h"
+#include "NotificationQueue.h"
 #include "Options.h"
-#include "ProgramEntry.h"
-#include "Application.h"
-#include "Win32Window.h"
+#include "World.h"
 #include "d3d8.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <utility>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
-void Percentiles(benchmark::State& state, std::vector<double>& times)
-{
-    if (times.empty())
-        return;
-    std::sort(times.begin(), times.end());
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    state.counters["mean_ms"] = sum / static_cast<double>(times.size());
-    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
-}
-
-template <class Frame> void TimeFrames(benchmark::State& state, Frame frame)
-{
-    std::vector<double> times;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    Percentiles(state, times);
-}
+using NProgramBenchmark::TimeFrames;
 
 void BM_EmptyFrame(benchmark::State& state)
 {
-    TimeFrames(state,
-               []
-               {
-                   const CGraphics* graphics = NK2dLib::g_pGraphics;
-                   graphics->BeginScene();
-                   graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000u, CFloat(1.0f), 0);
-                   graphics->EndScene();
-                   graphics->Present(nullptr, nullptr, nullptr);
-               });
+    TimeFrames(
+        state, [] {},
+        []
+        {
+            const CGraphics* graphics = NK2dLib::g_pGraphics;
+            graphics->BeginScene();
+            graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000u, CFloat(1.0f), 0);
+            graphics->EndScene();
+            graphics->Present(nullptr, nullptr, nullptr);
+        });
 }
 
 // The program's frame as it stands: the title menu, the town with its trade screens, the chart.
 void BM_ProgramFrame(benchmark::State& state)
 {
-    TimeFrames(state,
-               []
-               {
-                   NK2dLib::g_pApplication->SetClearRequest(true);
-                   benchmark::DoNotOptimize(NK2dLib::g_pApplication->RunFrame());
-               });
+    TimeFrames(
+        state, [] {},
+        []
+        {
+            NK2dLib::g_pApplication->SetClearRequest(true);
+            benchmark::DoNotOptimize(NK2dLib::g_pApplication->RunFrame());
+        });
 }
 
 const CKonvoi* PlayerConvoy()
@@ -102,18 +72,8 @@ void Measure(std::initializer_list<std::pair<const char*, void (*)(benchmark::St
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
     benchmark::Initialize(&argc, argv);
-    const std::filesystem::path caller = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vendral_play_benchmark_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "scripts");
-    for (const char* archive : {"smain.cpr", "sloca.cpr"})
-        std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive, folder / archive,
-                                   std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::current_path(folder);
-    NWin32::SetScreenSize(1024, 768);
+    NProgramBenchmark::CProgramFolder folder("vendral_play_benchmark");
 
     // The front end opens in 800 x 600; the title menu is measured after the rebuild in 1024 x 768, then a new game
     // is started as the player's Continue does, and its town and chart are measured as they come.
@@ -128,7 +88,7 @@ int main(int argc, char** argv)
     EStep step = EStep::Title;
     int frames = 0;
     int waited = 0;
-    SetFrameObserver(
+    const int status = NProgramBenchmark::CProgramFolder::Run(
         [&]
         {
             CInGameController* controller = CInGameController::Get();
@@ -195,12 +155,7 @@ int main(int argc, char** argv)
             if (step == EStep::Done || frames > 5000)
                 controller->SetMenuMode(6);
         });
-    std::string commandLine = "/nointro";
-    const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
-    SetFrameObserver(nullptr);
     benchmark::Shutdown();
-    std::filesystem::current_path(caller);
-    std::filesystem::remove_all(folder);
     if (step != EStep::Done)
         std::fprintf(stderr, "vendral_play_benchmark: the run stopped before the %s was measured\n",
                      step == EStep::Title ? "title menu" : step == EStep::Chart ? "sea chart" : "town");

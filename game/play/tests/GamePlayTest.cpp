@@ -1,5 +1,5 @@
-// The game played as the player does: a new game from the title menu, trade in the home town, sailing out towards
-// the next town until a pirate attacks, with a screenshot of every screen it passes.
+// The game played as the player does: a new game from the title menu, a look into the log book and trade in the
+// home town, sailing out towards the next town until a pirate attacks, with a screenshot of every screen it passes.
 #include "k2d/Src/Messages.h"
 
 #include "PlayFixture.h"
@@ -16,6 +16,7 @@
 #include "NetGame.h"
 #include "NotificationQueue.h"
 #include "SampleScreens.h"
+#include "SidemenuMinimapScreen.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -79,6 +80,37 @@ void NewGame(NPlay::CPlayScript& script)
         .WaitUntil("in the game", InGame, 3000)
         .WaitFrames(30)
         .Screenshot("town", {});
+}
+
+// The log book opened by its key over the town's screens: the page's top right end lies over the view's mini map
+// in the right-hand column, and shows the page there.
+constexpr int kPageEndX = NSampleWorld::LogbookLayout::kRollWidth - 4;
+constexpr int kPageEndY = 20;
+
+bool PageEndOnTheMiniMap()
+{
+    const NK2dLib::CDrawable* page = NK2dLib::g_pWindowManager->FindDrawable("NR_Back");
+    const CSidemenuMinimapScreen* minimap = CInGameController::Get()->GetSideMinimap();
+    const NK2dLib::CDrawable* map = minimap ? minimap->GetScreen() : nullptr;
+    if (!page || !map || !map->IsVisible())
+        return false;
+    NK2dLib::CScreenPoint end(kPageEndX, kPageEndY);
+    page->LocalToScreen(end);
+    NK2dLib::CScreenPoint corner(0, 0);
+    map->LocalToScreen(corner);
+    return end.x >= corner.x && end.x < corner.x + map->GetRect().Width() && end.y >= corner.y &&
+           end.y < corner.y + map->GetRect().Height();
+}
+
+void Logbook(NPlay::CPlayScript& script)
+{
+    script.Press(SDL_SCANCODE_L)
+        .WaitFor("OpenLogbuchZentrale")
+        .WaitFrames(3)
+        .Check("the page's end over the mini map", PageEndOnTheMiniMap)
+        .Screenshot("logbook", {{"NR_Back", kPageEndX, kPageEndY, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
+        .Press(SDL_SCANCODE_L)
+        .WaitGone("OpenLogbuchZentrale");
 }
 
 void Trade(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
@@ -211,13 +243,9 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});
 }
 
-// What the run opens that the sample data does not have yet: the layouts of the town view, the side menu, the top
-// menus with the game goal, the date bar, the town information and the console, whose screens are being built; the chart's target
-// cross; and the island map's bump environment, which the map view reads from the disk beside the archives.
-const std::vector<std::string> kNotInTheSampleYet = {
-    "townview_span_800x600.screen", "side_Menu_800x600.screen", "TOPMENUS_800x600.screen",
-    "DateGoldBar_800x600.screen",   "Topmenu_StadtInfos_800x600.screen", "KONSOLE_800x600.screen", "Spielziel_800x600.screen",
-    "Seekarte_Kreuz.anim",          "Env.raw"};
+// What the run opens that the sample data does not have yet: the chart's target cross, and the island map's bump
+// environment, which the map view reads from the disk beside the archives.
+const std::vector<std::string> kNotInTheSampleYet = {"Seekarte_Kreuz.anim", "Env.raw"};
 
 class GamePlay : public NPlay::PlayTest
 {
@@ -227,12 +255,11 @@ class GamePlay : public NPlay::PlayTest
 TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
 {
     NPlay::CAssetAudit audit;
-    // The frames are taken and probed but not yet compared with stored ones: the town view, the side menu and the
-    // top menus, whose layouts are being added, change every one of them.
-    NPlay::CPlayRun run(Settings("game", false));
+    NPlay::CPlayRun run(Settings("game"));
     NPlay::CPlayScript script;
     const auto before = std::make_shared<SBefore>();
     NewGame(script);
+    Logbook(script);
     Trade(script, before);
     Sail(script, before);
     script.Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
