@@ -61,18 +61,32 @@ CWindowManager::~CWindowManager()
     std::list<std::uint32_t> deletions;
     deletions.swap(m_deletions);
     for (std::uint32_t id : deletions)
-        for (std::int32_t i = static_cast<std::int32_t>(m_zOrder.size()) - 1; i >= 0; --i)
+    {
+        // In the order, or made since the last frame and not in it yet.
+        CDrawable* drawable = nullptr;
+        for (std::int32_t i = static_cast<std::int32_t>(m_zOrder.size()) - 1; i >= 0 && !drawable; --i)
             if (i < static_cast<std::int32_t>(m_zOrder.size()) && m_zOrder[i]->GetWindowManagerId() == id)
             {
-                CDrawable* drawable = m_zOrder[i];
+                drawable = m_zOrder[i];
                 RemoveAt(static_cast<std::size_t>(i));
-                // Its children are deleted with it, and the library's exit has cleared the global through which
-                // they would leave the order themselves.
-                for (std::size_t j = m_zOrder.size(); j-- > 0;)
-                    if (j < m_zOrder.size() && LiesInTreeOf(m_zOrder[j], drawable))
-                        RemoveAt(j);
-                delete drawable;
             }
+        for (auto it = m_pending.begin(); it != m_pending.end() && !drawable; ++it)
+            if ((*it)->GetWindowManagerId() == id)
+            {
+                drawable = *it;
+                m_pending.erase(it);
+                break;
+            }
+        if (!drawable)
+            continue;
+        // Its children are deleted with it, and the library's exit has cleared the global through which they
+        // would leave the order and the pending list themselves.
+        for (std::size_t j = m_zOrder.size(); j-- > 0;)
+            if (j < m_zOrder.size() && LiesInTreeOf(m_zOrder[j], drawable))
+                RemoveAt(j);
+        m_pending.remove_if([drawable](const CDrawable* pending) { return LiesInTreeOf(pending, drawable); });
+        delete drawable;
+    }
     for (CDrawable* drawable : m_pending)
         DebugPrint(g_pErrorLog, kWindowManagerSource, __LINE__, "Drawable %s ist noch im Windowmanager.\n",
                    drawable->GetWindowName().c_str());

@@ -13,6 +13,27 @@ namespace
 {
 class WindowManagerTest : public WindowFixture
 {
+protected:
+    // A drawable that writes its name down when it is deleted.
+    struct CCounted : CLoggingDrawable
+    {
+        CCounted(const std::string& name, CObject* parent, std::vector<std::string>* deleted)
+            : CLoggingDrawable(name, parent, nullptr), m_name(name), m_deleted(deleted)
+        {
+        }
+        ~CCounted() override { m_deleted->push_back(m_name); }
+        std::string m_name;
+        std::vector<std::string>* m_deleted;
+    };
+    // As the library's exit does it: the global cleared, then the manager deleted; a new one for the fixture.
+    static void DeleteManagerAsTheExitDoes()
+    {
+        CWindowManager* manager = g_pWindowManager;
+        g_pWindowManager = nullptr;
+        delete manager;
+        g_pWindowManager = new CWindowManager;
+        g_pWindowManager->Init();
+    }
 };
 } // namespace
 
@@ -48,36 +69,43 @@ TEST_F(WindowManagerTest, CreatedDrawablesJoinAtTheNextFrameAndDestroyedOnesLeav
 // cannot take its children out of the order through it: the manager deletes each drawable once.
 TEST_F(WindowManagerTest, ADestroyedTreeIsDeletedOnceWhenTheManagerGoesBeforeTheNextFrame)
 {
-    struct CCounted : CLoggingDrawable
-    {
-        CCounted(const std::string& name, CObject* parent, std::vector<std::string>* deleted)
-            : CLoggingDrawable(name, parent, nullptr), m_deleted(deleted)
-        {
-        }
-        ~CCounted() override { m_deleted->push_back(m_name); }
-        void Keep() { m_name = GetWindowName(); }
-        std::vector<std::string>* m_deleted;
-        std::string m_name;
-    };
     std::vector<std::string> deleted;
     auto* screen = new CCounted("Screen", nullptr, &deleted);
     auto* text = new CCounted("Text", screen, &deleted);
-    auto* icon = new CCounted("Icon", text, &deleted);
-    for (CCounted* drawable : {screen, text, icon})
-        drawable->Keep();
+    new CCounted("Icon", text, &deleted);
     screen->Create();
     Make("Other", 0, 0, 10, 10);
     NextFrame();
     ASSERT_GE(Wm().GetZOrder().size(), 2u);
     screen->Destroy();
 
-    CWindowManager* manager = g_pWindowManager;
-    g_pWindowManager = nullptr;
-    delete manager;
+    DeleteManagerAsTheExitDoes();
     std::sort(deleted.begin(), deleted.end());
     EXPECT_EQ(deleted, (std::vector<std::string>{"Icon", "Screen", "Text"}));
-    g_pWindowManager = new CWindowManager;
-    g_pWindowManager->Init();
+    m_owned.clear();
+}
+
+// The same for drawables made since the last frame, which wait outside the order: a child added to a shown tree,
+// and a whole tree made and destroyed between two frames.
+TEST_F(WindowManagerTest, ADestroyedTreeMadeSinceTheLastFrameIsDeletedOnceWhenTheManagerGoes)
+{
+    for (const bool framedScreen : {true, false})
+    {
+        SCOPED_TRACE(framedScreen ? "a late child" : "a late tree");
+        std::vector<std::string> deleted;
+        auto* screen = new CCounted("Screen", nullptr, &deleted);
+        auto* text = new CCounted("Text", screen, &deleted);
+        screen->Create();
+        if (framedScreen)
+            NextFrame();
+        (new CCounted("Late", text, &deleted))->Create();
+        ASSERT_FALSE(Wm().GetPending().empty());
+        screen->Destroy();
+
+        DeleteManagerAsTheExitDoes();
+        std::sort(deleted.begin(), deleted.end());
+        EXPECT_EQ(deleted, (std::vector<std::string>{"Late", "Screen", "Text"}));
+    }
     m_owned.clear();
 }
 
