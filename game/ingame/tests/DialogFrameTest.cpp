@@ -29,11 +29,13 @@
 #include "PrepareSeabattleScreen.h"
 #include "Rand.h"
 #include "SchiffsListeScreen.h"
+#include "SidemenuMinimapScreen.h"
 #include "SeaBattle.h"
 #include "SideMenuScreen.h"
 #include "StadttorScreen.h"
 #include "TemplateZentraleScreen.h"
 #include "TownBuilding.h"
+#include "TopMenusFrameCheck.h"
 #include "TownViewScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
@@ -1045,6 +1047,41 @@ protected:
     }
 };
 } // namespace
+
+// The bar of the town's three symbol buttons stands packed at the top left over the town's picture, also when the
+// bar is older than the picture because the game came from the chart. Without the game's application the side
+// minimap would stay at its layout's place over the bar; it goes where display mode 0 puts it.
+TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
+{
+    for (const bool fromChart : {false, true})
+    {
+        SCOPED_TRACE(fromChart ? "from the chart" : "straight into the town");
+        if (fromChart)
+        {
+            controller->SetMode(0);
+            controller->Update();
+            Frame();
+        }
+        controller->EnterTown(kTown);
+        ASSERT_NE(controller->GetTownView(), nullptr);
+        CTopMenusScreen* top = controller->GetTopMenus();
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(top->GetScreen(), nullptr);
+        ASSERT_EQ(top->GetShownButtons(), (std::vector<int>{0, 1, 6}));
+        ASSERT_NE(controller->GetSideMinimap(), nullptr);
+        controller->GetSideMinimap()->MoveTo({768, 0});
+        controller->Update();
+        Frame();
+        Frame();
+        Grab();
+        KeepWhole(fromChart ? "town_top_menus_from_chart" : "town_top_menus");
+        ExpectTopMenusPacked(*top, [this](const SRect& rect, bool checked)
+                             { return Count(rect, LookColour(checked ? ELook::ButtonPressed : ELook::ButtonNeutral)); });
+        controller->SetMode(0);
+        controller->Update();
+        Frame();
+    }
+}
 
 TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
 {

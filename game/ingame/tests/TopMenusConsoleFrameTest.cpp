@@ -25,7 +25,7 @@
 #include "SidemenuMinimapScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
-#include "TopMenusScreen.h"
+#include "TopMenusFrameCheck.h"
 
 namespace
 {
@@ -107,21 +107,9 @@ TEST_F(TopMenusConsoleFrameTest, TheSeaChartsTopMenusStandPackedAtTheTopLeft)
     Frame();
     Grab();
     KeepWhole("top_menus_sea_chart");
-    std::int32_t x = 15;
-    for (int index : top->GetShownButtons())
-    {
-        const NK2dLib::CButton& button = *top->GetShownButton(index);
-        const SRect rect = RectOf(button);
-        EXPECT_EQ(rect.x, x) << index;
-        EXPECT_EQ(rect.y, 0) << index;
-        x += rect.width;
-        // The button's look around its symbol: the neutral look, or the pressed one of a checked toggle.
-        const std::uint32_t look = LookColour(button.IsChecked() ? ELook::ButtonPressed : ELook::ButtonNeutral);
-        const int area = rect.width * rect.height;
-        const int lit = Count(rect, look);
-        EXPECT_GT(lit, area / 3) << "button " << index << " shows";
-        EXPECT_LT(lit, area) << "button " << index << " carries its symbol";
-    }
+    const std::int32_t x =
+        ExpectTopMenusPacked(*top, [this](const SRect& rect, bool checked)
+                             { return Count(rect, LookColour(checked ? ELook::ButtonPressed : ELook::ButtonNeutral)); });
     // Right of the bar the scroll object's clip ends.
     EXPECT_EQ(Count({x, 0, 40, 40}, LookColour(ELook::ButtonNeutral)), 0);
 }
