@@ -16,12 +16,14 @@
 #include "CInGameController.h"
 #include "CommandPacket.h"
 #include "CommandRecord.h"
+#include "CommandTable.h"
 #include "CommandType.h"
 #include "ControlRecords.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "EreignisListe.h"
 #include "GameApplication.h"
+#include "GameCommands.h"
 #include "GameDrawables.h"
 #include "Haendler.h"
 #include "Konvoi.h"
@@ -242,6 +244,21 @@ public:
 private:
     CSessionWorld m_world;
 };
+
+// A single-player game of one local player hosted over a clean world, the game's commands registered when the
+// test runs them.
+inline void HostPlayerGame(std::unique_ptr<CControllerSession>& session, bool withCommands)
+{
+    session = std::make_unique<CControllerSession>();
+    CleanControllerWorld();
+    if (withCommands)
+    {
+        CCommandTable::Instance().Clear();
+        RegisterGameCommands(CCommandTable::Instance());
+    }
+    ASSERT_EQ(session->HostGame(1, u"SinglePlayerGame"), 1u);
+    World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+}
 
 // The game's application with a display of a given size, for what is placed on it.
 class CDisplayApplication : public CGameApplication

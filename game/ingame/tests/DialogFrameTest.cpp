@@ -593,12 +593,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(LoadSampleTexts());
-        m_session = std::make_unique<CControllerSession>();
-        CleanControllerWorld();
-        CCommandTable::Instance().Clear();
-        RegisterGameCommands(CCommandTable::Instance());
-        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
-        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        HostPlayerGame(m_session, true);
+        if (HasFatalFailure())
+            return;
         AddRowOfTowns(2);
         CStadt& town = *World::GetStadt(kTown);
         for (auto& stages : town.thresholds)
@@ -757,12 +754,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(LoadSampleTexts());
-        m_session = std::make_unique<CControllerSession>();
-        CleanControllerWorld();
-        CCommandTable::Instance().Clear();
-        RegisterGameCommands(CCommandTable::Instance());
-        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
-        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        HostPlayerGame(m_session, true);
+        if (HasFatalFailure())
+            return;
         World::AddHaendler();
         m_mine = ConvoyOf(0, {SCHIFF_FREGATTE, 2, 3});
         m_enemy = ConvoyOf(1, {0, 4, 9});

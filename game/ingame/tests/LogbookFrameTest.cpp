@@ -41,11 +41,10 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(LoadSampleTexts());
-        m_session = std::make_unique<CControllerSession>();
-        CleanControllerWorld();
         CNachrichtenListe::Get().Reset();
-        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
-        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        HostPlayerGame(m_session, false);
+        if (HasFatalFailure())
+            return;
         m_session->SetLocalTraderIndex(0);
         m_session->SetRunning(true);
         m_session->TakeCommands();

@@ -40,12 +40,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(LoadSampleTexts());
-        m_session = std::make_unique<CControllerSession>();
-        CleanControllerWorld();
-        CCommandTable::Instance().Clear();
-        RegisterGameCommands(CCommandTable::Instance());
-        ASSERT_EQ(m_session->HostGame(1, u"SinglePlayerGame"), 1u);
-        World::GetHaendler(World::AddHaendler())->kind = HAENDLER_KIND_PLAYER;
+        HostPlayerGame(m_session, true);
+        if (HasFatalFailure())
+            return;
         auto* town = new CStadt;
         town->x = FixedPoint16::FromInt(1000);
         town->y = FixedPoint16::FromInt(1000);
