@@ -24,10 +24,13 @@ struct SSharedDevice
     LPALCRENDERSAMPLESSOFT render = nullptr;
 };
 
+// The device and the listeners outlive every other object of the process: a sound system that is itself a
+// static object closes its streams and gives its device back when the process exits, after statics made
+// later than it are gone.
 SSharedDevice& Shared()
 {
-    static SSharedDevice shared;
-    return shared;
+    static SSharedDevice* const shared = new SSharedDevice;
+    return *shared;
 }
 
 struct SRenderListeners
@@ -39,8 +42,8 @@ struct SRenderListeners
 
 SRenderListeners& Listeners()
 {
-    static SRenderListeners listeners;
-    return listeners;
+    static SRenderListeners* const listeners = new SRenderListeners;
+    return *listeners;
 }
 
 // Short enough that a stream's queued buffers (a fifth of a second each) are refilled long before they run out.

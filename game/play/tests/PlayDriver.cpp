@@ -48,35 +48,6 @@ public:
     }
 };
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VENDRAL_PLAY_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VENDRAL_PLAY_SANITIZED 1
-#endif
-
-#ifdef VENDRAL_PLAY_SANITIZED
-// Under the sanitizers the engine that the sea-scene extension loads through the processor probe does not share
-// its device with the engine this process links, so the run starts that one directly, without a sea scene.
-CGantrovaExtension* EnterLinkedEngine(std::uint32_t, CErrorDataBase** errorTable, CGraphics** graphics,
-                                      CRenderer2D** renderer2D, CRenderer3D** renderer3D, CResrcManager** resrcManager,
-                                      CWorldManager** worldManager, CGantrovaExtension** extension, std::uint32_t)
-{
-    *extension = nullptr;
-    EnterGantrova(1, NGantrova::kFlagSilent, errorTable, graphics, renderer2D, renderer3D, resrcManager, worldManager,
-                  nullptr, NGantrova::kEngineVersionTag);
-    return nullptr;
-}
-
-int ExitLinkedEngine()
-{
-    ExitGantrova();
-    return 1;
-}
-#endif
-
 NK2dLib::CDrawable* ShownDrawable(const std::string& name)
 {
     if (!NK2dLib::g_pWindowManager)
@@ -446,9 +417,6 @@ int CPlayRun::Run(const CPlayScript& script)
     m_failed = false;
     m_shots.clear();
     SetFrameObserver([this, &script] { OnFrame(script); });
-#ifdef VENDRAL_PLAY_SANITIZED
-    SetEngineEntry(&EnterLinkedEngine, &ExitLinkedEngine);
-#endif
     std::string commandLine = m_settings.commandLine;
     const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
     SetFrameObserver(nullptr);
