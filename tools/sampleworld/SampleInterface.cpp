@@ -1066,6 +1066,48 @@ void DrawChartShip(CCanvas& canvas, const SPagePart& r, std::uint32_t sails, boo
         }
 }
 
+// The chart's target cross: a red cross on a clear square that grows to its full size and then stays, frame by
+// frame, on a page of its own.
+constexpr const char* kCrossImage = "imagesSD\\seekarte\\Seekarte_Kreuz.vyr";
+constexpr const char* kCrossPage = "scripts\\seekarte\\kreuz.page";
+constexpr std::int32_t kCrossSize = 24;
+constexpr std::int32_t kCrossFrames = 6;
+
+void AddChartCross(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& seekarte)
+{
+    std::vector<SPagePart> frames;
+    CCanvas picture(kCrossSize * kCrossFrames, kCrossSize);
+    for (std::int32_t f = 0; f < kCrossFrames; ++f)
+    {
+        frames.push_back({f * kCrossSize, 0, kCrossSize, kCrossSize});
+        const std::int32_t reach = 4 + (kCrossSize / 2 - 5) * f / (kCrossFrames - 1);
+        for (std::int32_t y = 0; y < kCrossSize; ++y)
+            for (std::int32_t x = 0; x < kCrossSize; ++x)
+            {
+                const std::int32_t dx = 2 * x + 1 - kCrossSize;
+                const std::int32_t dy = 2 * y + 1 - kCrossSize;
+                const std::int32_t off = std::min(std::abs(dx - dy), std::abs(dx + dy));
+                if (std::max(std::abs(dx), std::abs(dy)) > 2 * reach || off > 5)
+                    continue;
+                picture.Set(f * kCrossSize + x, y, off > 3 ? 0xFF401008u : 0xFFD02018u);
+            }
+    }
+    files["imagesSD/seekarte/Seekarte_Kreuz.vyr"] = picture.Vyr();
+    files["scripts/seekarte/kreuz.page"] = TexturePage(kCrossImage, frames);
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kCrossFrames); ++i)
+        seekarte.push_back({PagePartName(kCrossImage, i), kCrossPage, i});
+    std::string animation =
+        "[ANIM1]\nTimers=kreuz_timers.ini\nTimerIDs=1\nCount=" + std::to_string(kCrossFrames) + "\n";
+    for (std::int32_t f = 0; f < kCrossFrames; ++f)
+        animation += "Frame" + std::to_string(f) + "=1 " + std::to_string(f) + " 0 0 0 " + std::to_string(kCrossSize) +
+                     " " + std::to_string(kCrossSize) + " 0\n";
+    const std::vector<std::string> compiled =
+        CompileAnimations("kreuz", kCrossImage, frames, animation, 1, static_cast<std::size_t>(kCrossFrames));
+    if (compiled.size() != 1)
+        throw std::runtime_error("cannot compile the chart's target cross");
+    files["scripts/seekarte/Seekarte_Kreuz.anim"] = compiled.front();
+}
+
 void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& seekarte)
 {
     const std::vector<SChartPicture> pictures = ChartPictures();
@@ -1103,6 +1145,7 @@ void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartM
         files["imagesSD/seekarte/Schiffe_" + id + ".vyr"] = ships.Vyr();
         files["scripts/textures.ini.000000" + id] = TexturePage(image, frames);
     }
+    AddChartCross(files, seekarte);
 }
 
 // The town views' pictures of a nation: the town on a page of its own, and on a second page each building's

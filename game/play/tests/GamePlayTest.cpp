@@ -243,10 +243,6 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});
 }
 
-// What the run opens that the sample data does not have yet: the chart's target cross, and the island map's bump
-// environment, which the map view reads from the disk beside the archives.
-const std::vector<std::string> kNotInTheSampleYet = {"Seekarte_Kreuz.anim", "Env.raw"};
-
 class GamePlay : public NPlay::PlayTest
 {
 };
@@ -265,5 +261,5 @@ TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
     script.Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
     EXPECT_EQ(run.Run(script), 0);
     EXPECT_TRUE(run.Finished());
-    ExpectCleanRun(audit, kNotInTheSampleYet);
+    ExpectCleanRun(audit);
 }
