@@ -744,6 +744,26 @@ TEST_F(WorldSaveTest, LoadRebuildsTheSeaObjectLists)
     EXPECT_GT(freeShips, 0u);
 }
 
+// A game loads its save and rebuilds the lists: the ship slots the table made but never used read back as
+// they were written, so a loaded game is the saved one to the last byte.
+TEST_F(WorldSaveTest, ALoadedGameSavesAsTheGameItWasLoadedFrom)
+{
+    BuildWorld();
+    const std::uint16_t freed = TradeWorld::AddShip(0, 0, 1);
+    World::DetachSchiff(freed);
+    ASSERT_GT(World::GetSchiffTableSize(), freed + 1) << "slots the table made and never handed out";
+    const Bytes image = SaveWorld();
+    World::Reset();
+    g_SeaList.Reset();
+    g_HarbourList.Reset();
+    LoadWorld(image);
+    World::RebuildSeaObjectLists();
+    const Bytes again = SaveWorld();
+    ASSERT_EQ(again.size(), image.size());
+    for (std::size_t at = 0; at < image.size(); ++at)
+        ASSERT_EQ(again[at], image[at]) << "first difference at " << at;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Automatic orders
 

@@ -399,7 +399,8 @@ class CPlayRun::CState
 {
 public:
     CFrameClock clock;
-    NWin32::CManualCalendarClock calendar{SYSTEMTIME{1600, 5, 0, 17, 12, 0, 0, 0}};
+    // After 1970, so that the files the run writes can note it as their time.
+    NWin32::CManualCalendarClock calendar{SYSTEMTIME{2026, 5, 0, 17, 12, 0, 0, 0}};
     std::optional<std::string> oldTimeZone;
     Options optionsBefore;
 };
