@@ -70,7 +70,8 @@ std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::strin
 {
     namespace fs = std::filesystem;
     const std::string normalized = NormalizeName(name);
-    fs::path result = (!normalized.empty() && normalized[0] == '/') ? fs::path("/") : base;
+    const bool absolute = !normalized.empty() && normalized[0] == '/';
+    fs::path result = absolute ? fs::path("/") : base;
     const std::vector<std::string> parts = Components(normalized);
     bool matching = true;
     for (const std::string& part : parts)
@@ -79,26 +80,27 @@ std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::strin
         {
             const fs::path dir = result.empty() ? fs::path(".") : result;
             std::error_code ec;
-            if (fs::exists(dir / part, ec))
+            // A path of the machine's own is taken as spelled where it exists.
+            if (absolute && fs::exists(dir / part, ec))
             {
                 result /= part;
                 continue;
             }
-            bool found = false;
+            // Where entries differ only in letter case ("Save" beside "save"), every spelling of a name of the
+            // system takes the first of them in byte order, so that its reads and writes meet in one entry.
+            std::string found;
             for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
             {
-                const std::string entry = it->path().filename().string();
-                if (NamesEqual(entry, part))
-                {
-                    result /= entry;
-                    found = true;
-                    break;
-                }
+                std::string entry = it->path().filename().string();
+                if (NamesEqual(entry, part) && (found.empty() || entry < found))
+                    found = std::move(entry);
             }
-            if (!found)
-                matching = false;
-            else
+            if (!found.empty())
+            {
+                result /= found;
                 continue;
+            }
+            matching = false;
         }
         result /= part;
     }

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -209,13 +210,7 @@ bool SaveRowCentre(std::int32_t row, POINT& point)
     const CSpielstandLadenMenuScreen* menu = LoadSaveMenu();
     const NK2dLib::CListBox* list = menu ? menu->GetList() : nullptr;
     const NK2dLib::CDrawable* cell = list && row < list->GetRowCount() ? list->GetEntry(0, row) : nullptr;
-    if (!cell || !cell->IsVisible())
-        return false;
-    NK2dLib::CScreenPoint centre(cell->GetRect().left + cell->GetRect().Width() / 2,
-                                 cell->GetRect().top + cell->GetRect().Height() / 2);
-    cell->LocalToScreen(centre);
-    point = {centre.x, centre.y};
-    return true;
+    return cell && cell->IsVisible() && NPlay::DrawableCentre(cell, point);
 }
 
 // The in-game menu opens over the town with the options; the game is saved under a typed name and loaded again
@@ -233,7 +228,8 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
         script.Press(SDL_SCANCODE_DELETE).Press(SDL_SCANCODE_BACKSPACE);
     script.Type(kSaveName)
         .WaitFrames(3)
-        .Check("the typed name", [] { return LoadSaveMenu()->GetTypedName() == u"Hafen"; })
+        .Check("the typed name",
+               [] { return LoadSaveMenu()->GetTypedName() == std::u16string(kSaveName, kSaveName + std::strlen(kSaveName)); })
         .Screenshot("save_menu", {{"LM_DescField", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
                                   {"LM_SpielnameBG", 360, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
                                   {"LM_NavBar", 200, 4, NPlay::LookColour(NSampleWorld::ELook::Frame)}})

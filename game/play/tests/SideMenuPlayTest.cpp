@@ -94,8 +94,6 @@ protected:
         options.saveName = "sidemenu";
         CHeadlessGame game(options);
         ASSERT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
-        // The program makes its "save" folder in that spelling, beside a "Save" of another spelling.
-        std::filesystem::rename(m_folder.Path() / "Save", m_folder.Path() / "save");
     }
 };
 } // namespace

@@ -95,3 +95,13 @@ TEST_F(FindFileTest, RefusesHandlesThatAreNotRunningSearches)
     EXPECT_EQ(FindFirstFileA(nullptr, &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(FindFirstFileA("*.brq", nullptr), INVALID_HANDLE_VALUE);
 }
+
+// The load menu lists "save\*.brq" while the game writes "Save\<name>.brq": beside an empty "save" the listing
+// shows what was written.
+TEST_F(FindFileTest, ListsTheFolderThatEverySpellingMeets)
+{
+    fs::create_directories(m_folder.Path() / "save");
+    m_folder.Write("Save/game.brq", "");
+    for (const char* pattern : {"save\\*.brq", "Save\\*.brq", "SAVE/*.brq"})
+        EXPECT_EQ(Names(pattern), std::vector<std::string>{"game.brq"}) << pattern;
+}

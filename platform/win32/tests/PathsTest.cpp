@@ -77,3 +77,19 @@ TEST_F(PathsTest, AbsolutePathsResolveToo)
     const std::string abs = (m_folder.Path() / "DATA" / "StadtDaten.INI").string();
     EXPECT_TRUE(NWin32::FileExists(abs));
 }
+
+// Two folders whose names differ only in case: a save written as "Save\x" is found again as "save\x", and a
+// folder listing of either spelling shows it.
+TEST_F(PathsTest, EverySpellingOfANameMeetsTheSameOneOfTwoFolders)
+{
+    fs::create_directories(m_folder.Path() / "save");
+    m_folder.Write("Save/game.brq", "x");
+    for (const char* name : {"save\\game.brq", "Save/game.brq", "SAVE\\GAME.BRQ", "./sAvE/game.brq"})
+        EXPECT_EQ(NWin32::ResolvePath(name), fs::path("Save/game.brq")) << name;
+    std::FILE* f = NWin32::OpenFile("save\\options.sav", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists(m_folder.Path() / "Save" / "options.sav"));
+    EXPECT_TRUE(fs::is_empty(m_folder.Path() / "save"));
+    EXPECT_EQ(NWin32::ResolveWritePath("save\\new.brq", NWin32::EFileKind::Kept), fs::path("Save/new.brq"));
+}
