@@ -278,7 +278,6 @@ constexpr NLayout::SRect kPanelTypePicture{8, 28, 40, 24};
 constexpr NLayout::SRect kPanelBar{8, 82, 100, 10};
 } // namespace ShipyardLayout
 
-
 // The town's layouts: the town view of each nation with its buildings and their animations, the town gate, the
 // town-info menu of the top menus and the town entrance.
 std::vector<SScreenLayout> TownScreens();
@@ -379,6 +378,12 @@ constexpr std::int32_t kPopulationMonths = 9745;
 constexpr std::int32_t kPopulationYears = 9746;
 constexpr std::int32_t kTreasureNoMaps = 9747;
 constexpr std::int32_t kTreasureNext = 9748;
+// The personal page's eight row labels, its column headings and the towns' label, and the wealth page's four.
+constexpr std::int32_t kPersonalLabels = 9749;
+constexpr std::int32_t kPersonalWars = 9757;
+constexpr std::int32_t kPersonalLetters = 9758;
+constexpr std::int32_t kPersonalTowns = 9759;
+constexpr std::int32_t kWealthLabels = 9760;
 } // namespace LogbookTexts
 
 // The in-game frame's top menus ("TOPMENUS_800x600.screen"), the console ("scripts/KONSOLE_800x600.screen") with
@@ -405,7 +410,6 @@ constexpr std::int32_t kWidth = 300;
 constexpr std::int32_t kHeight = 180;
 constexpr std::int32_t kCaption = 24;
 } // namespace TutorialLayout
-
 
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);
