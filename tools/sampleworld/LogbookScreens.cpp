@@ -98,10 +98,10 @@ SScreenLayout LogbookPersonal()
     std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 560, 460}, ELook::Panel)};
     const char* const rows[] = {"LP_Name",      "LP_Rang",     "LP_Ruf",          "LP_Ehefrau",
                                 "LP_Missionen", "LP_Versenkt", "LP_VendralWesch", "LP_Annektionen"};
-    // Each field beside the label that says what it counts.
+    // Each field beside the label that says what it counts; the labels leave the page's corner to its colour.
     for (int i = 0; i < 8; ++i)
     {
-        children.push_back(Text(LogbookName("LP_Label_%02i", i + 1), {20, 14 + 22 * i, 130, 20},
+        children.push_back(Text(LogbookName("LP_Label_%02i", i + 1), {24, 14 + 22 * i, 126, 20},
                                 LogbookTexts::kPersonalLabels + i, 13));
         children.push_back(Text(rows[i], {160, 14 + 22 * i, i == 0 ? kPersonalNameWidth : 260, 20}, -1, 13));
     }
@@ -135,7 +135,7 @@ SScreenLayout LogbookWealth()
     for (int i = 0; i < 4; ++i)
     {
         children.push_back(
-            Text(LogbookName("LV_Label_%02i", i + 1), {20, 22 + 40 * i, 200, 16}, LogbookTexts::kWealthLabels + i, 12));
+            Text(LogbookName("LV_Label_%02i", i + 1), {24, 22 + 40 * i, 196, 16}, LogbookTexts::kWealthLabels + i, 12));
         children.push_back(Text(amounts[i], {20, 40 + 40 * i, 200, 22}, -1, 13, kLogbookInk, 1));
     }
     SStaticImgRecord picture;
