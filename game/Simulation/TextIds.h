@@ -323,7 +323,7 @@ constexpr std::uint32_t TavernDiceButton = 5567;
 // The side strip's game goal and the treasure chest.
 constexpr std::uint32_t GameGoalProgress = 5052;  // %1 the towns taken of those asked, %2 the year of the end
 constexpr std::uint32_t TreasureChestLoot = 4535; // %1 the fortune, %2 the fortune with the own share
-constexpr std::uint32_t SampleStripLabels = 9870; // 3, the sample strip's tab captions and the chest's button
+constexpr std::uint32_t SampleStripLabels = 9870; // 6, the sample strip's tabs, the chest's button, the shots
 // The top menus: the encounter toggle's tooltip.
 constexpr std::uint32_t TopMenuEncounterTooltip = 4621;
 
@@ -772,7 +772,7 @@ inline constexpr STextRun Catalogue[] = {
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
     {GameGoalProgress, 1, 2, "GameGoalProgress"},
     {TreasureChestLoot, 1, 2, "TreasureChestLoot"},
-    {SampleStripLabels, 3, 0, "SampleStripLabels"},
+    {SampleStripLabels, 6, 0, "SampleStripLabels"},
     {LogbookNoMaps, 1, 0, "LogbookNoMaps"},
     {LogbookWife, 1, 2, "LogbookWife"},
     {LogbookUnnamedWife, 1, 0, "LogbookUnnamedWife"},

@@ -694,7 +694,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TavernDiceButton] = "Dice";
     t[GameGoalProgress] = "Towns taken: %1<n>The year of reckoning: %2";
     t[TreasureChestLoot] = "Divide the loot on this ship: your fortune stands at %1, with your own share at %2.";
-    const char* const stripLabels[] = {"Ships", "Goods", "Divide the loot"};
+    const char* const stripLabels[] = {"Ships", "Goods", "Divide the loot", "Chain", "Grape", "Ball"};
     Run(t, SampleStripLabels, stripLabels);
     t[TopMenuEncounterTooltip] = "Meet other convoys peacefully or under the flag of attack";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",

@@ -206,15 +206,16 @@ SScreenDrawable TownBuilding(const std::string& name, const SRect& rect, const s
 SScreenLayout TownViewLayout(const TownView::SNation& nation)
 {
     const std::string prefix = std::string("TV_") + nation.shortName + "_";
-    std::vector<SScreenDrawable> children = {Picture(prefix + "Stadtbild", {0, 0, 800, 600},
-                                                     TownView::TownAnimation(nation))};
+    std::vector<SScreenDrawable> children = {
+        Picture(prefix + "Stadtbild", {0, 0, TownView::kWidth, TownView::kHeight}, TownView::TownAnimation(nation))};
     for (const TownView::SBuilding& building : TownView::Buildings())
         children.push_back(TownBuilding(prefix + building.element, building.rect,
                                         TownView::BuildingAnimation(nation, building.highlight),
                                         TownView::HighlightAnimation(nation, building.highlight)));
     for (const TownView::SAnimation& animation : nation.animations)
         children.push_back(Picture(prefix + animation.name, animation.rect, TownView::ExtraAnimation(nation, animation.name)));
-    return {nation.layout, Screen(std::string("TownView") + nation.shortName, 800, 600, std::move(children))};
+    return {nation.layout, Screen(std::string("TownView") + nation.shortName, TownView::kWidth, TownView::kHeight,
+                                  std::move(children))};
 }
 
 constexpr std::uint32_t kNationColours[] = {0xFFC02020u, 0xFF2040B0u, 0xFFE06020u, 0xFFF0C020u};
@@ -314,6 +315,14 @@ std::string WareAnimation(std::int32_t ware)
 {
     char name[48];
     std::snprintf(name, sizeof name, "scripts\\menu\\Ware_%02d.anim", static_cast<int>(ware + 1));
+    return name;
+}
+
+std::string WareListAnimation(std::int32_t ware, bool carried)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "scripts\\menu\\Warenliste_%02d_%s.anim", static_cast<int>(ware + 1),
+                  carried ? "An" : "Aus");
     return name;
 }
 
