@@ -314,7 +314,7 @@ constexpr std::uint32_t LogbookNations = 6232; // 4
 constexpr std::uint32_t LogbookNothingUnread = 6764;
 constexpr std::uint32_t LogbookNothingRead = 6765;
 constexpr std::uint32_t LogbookTreasurePlace = 7234; // %1 the town
-constexpr std::uint32_t SampleLogbookLabels = 9740;  // 9, the sample log book's captions
+constexpr std::uint32_t SampleLogbookLabels = 9740;  // 24, the sample log book's captions and labels
 
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
@@ -783,7 +783,7 @@ inline constexpr STextRun Catalogue[] = {
     {LogbookNothingUnread, 1, 0, "LogbookNothingUnread"},
     {LogbookNothingRead, 1, 0, "LogbookNothingRead"},
     {LogbookTreasurePlace, 1, 1, "LogbookTreasurePlace"},
-    {SampleLogbookLabels, 9, 0, "SampleLogbookLabels"},
+    {SampleLogbookLabels, 24, 0, "SampleLogbookLabels"},
     {TopMenuEncounterTooltip, 1, 0, "TopMenuEncounterTooltip"},
 };
 } // namespace NTextIds

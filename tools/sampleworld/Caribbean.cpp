@@ -879,6 +879,21 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
         {LogbookTexts::kPopulationYears, "Since the start"},
         {LogbookTexts::kTreasureNoMaps, "You hold no treasure maps."},
         {LogbookTexts::kTreasureNext, "Next map"},
+        {LogbookTexts::kPersonalLabels, "Name"},
+        {LogbookTexts::kPersonalLabels + 1, "Rank"},
+        {LogbookTexts::kPersonalLabels + 2, "Reputation"},
+        {LogbookTexts::kPersonalLabels + 3, "Wife"},
+        {LogbookTexts::kPersonalLabels + 4, "Missions"},
+        {LogbookTexts::kPersonalLabels + 5, "Ships attacked"},
+        {LogbookTexts::kPersonalLabels + 6, "Pirates hunted"},
+        {LogbookTexts::kPersonalLabels + 7, "Towns annexed"},
+        {LogbookTexts::kPersonalWars, "At war with"},
+        {LogbookTexts::kPersonalLetters, "Letters of marque against"},
+        {LogbookTexts::kPersonalTowns, "Largest towns"},
+        {LogbookTexts::kWealthLabels, "Current loot"},
+        {LogbookTexts::kWealthLabels + 1, "The crew's share"},
+        {LogbookTexts::kWealthLabels + 2, "Your share"},
+        {LogbookTexts::kWealthLabels + 3, "Private fortune"},
     };
     for (const auto& [id, text] : logbook)
         t.emplace(id, text);

@@ -391,6 +391,12 @@ constexpr std::int32_t kPopulationMonths = 9745;
 constexpr std::int32_t kPopulationYears = 9746;
 constexpr std::int32_t kTreasureNoMaps = 9747;
 constexpr std::int32_t kTreasureNext = 9748;
+// The personal page's eight row labels, its column headings and the towns' label, and the wealth page's four.
+constexpr std::int32_t kPersonalLabels = 9749;
+constexpr std::int32_t kPersonalWars = 9757;
+constexpr std::int32_t kPersonalLetters = 9758;
+constexpr std::int32_t kPersonalTowns = 9759;
+constexpr std::int32_t kWealthLabels = 9760;
 } // namespace LogbookTexts
 
 // The in-game frame's top menus ("TOPMENUS_800x600.screen"), the console ("scripts/KONSOLE_800x600.screen") with
