@@ -31,6 +31,7 @@
 #include "SchiffsListeScreen.h"
 #include "SeaBattle.h"
 #include "SideMenuScreen.h"
+#include "SidemenuKonvoiScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "StadttorScreen.h"
 #include "TemplateZentraleScreen.h"
@@ -1052,7 +1053,8 @@ protected:
 } // namespace
 
 // The bar of the town's three symbol buttons stands packed at the top left over the town's picture, also when the
-// bar is older than the picture because the game came from the chart, and the town-info menu below it.
+// bar is older than the picture because the game came from the chart, the town-info menu below it and the side
+// menu's convoy panel over the picture.
 TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
 {
     for (const bool fromChart : {false, true})
@@ -1088,6 +1090,12 @@ TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
         info->LocalToScreen(corner);
         EXPECT_GE(corner.y, top->GetShownButton(0)->GetRect().Height()) << "below the bar";
         EXPECT_EQ(At(corner.x + 30, corner.y + 4), LookColour(ELook::Frame) & 0xFFFFFFu) << "the menu's ground";
+        // The side menu's convoy panel, whose screen hangs under the strip's, stands over the town view too.
+        const CSidemenuKonvoiScreen* panel = controller->GetSideMenu()->GetConvoyPanel();
+        ASSERT_NE(panel, nullptr);
+        NK2dLib::CScreenPoint panelCorner{0, 0};
+        panel->GetScreen()->LocalToScreen(panelCorner);
+        EXPECT_EQ(At(panelCorner.x + 3, panelCorner.y + 3), LookColour(ELook::Panel) & 0xFFFFFFu) << "the convoy panel";
         controller->SetMode(0);
         controller->Update();
         Frame();
