@@ -278,17 +278,20 @@ SScreenLayout TownGate()
     return {"STADTTOR_800x600.screen", Screen("Stadttor", 560, 440, std::move(children))};
 }
 
-// The town-info menu: the workers, the four reputation icons on one place, the gate button with the town's name.
+// The town-info menu: the workers, the four reputation icons on one place, the gate button with the town's name,
+// below the bar of the top menus that shares the display's top left with it (the screen itself takes no click).
 SScreenLayout TownInfoMenu()
 {
-    std::vector<SScreenDrawable> children = {Picture("TM_StadtInfos_BG", {0, 0, 260, 40}, ELook::Frame),
-                                             Text("S0000_TM_StadtInfos_Arbeiter_Txt", {8, 12, 80, 16}, -1, 12,
-                                                  0xFFFFFFFFu)};
+    constexpr std::int32_t top = TopMenuLayout::kHeight - 8;
+    std::vector<SScreenDrawable> children = {
+        Picture("TM_StadtInfos_BG", {0, top, 300, 40}, ELook::Frame),
+        Text("S0000_TM_StadtInfos_Arbeiter_Txt", {8, top + 12, 110, 16}, -1, 12, 0xFFFFFFFFu)};
     const ELook levels[] = {ELook::ButtonPressed, ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonHover};
     for (int level = 0; level < 4; ++level)
-        children.push_back(Picture(TownName("TM_StadtInfos_Ansehen_Icn_%02i", level), {94, 10, 20, 20}, levels[level]));
-    children.push_back(Button("TM_BtnStadttor", {122, 6, 130, 28}, -1, 13));
-    return {"Topmenu_StadtInfos_800x600.screen", Screen("TopmenuStadtInfos", 260, 40, std::move(children))};
+        children.push_back(
+            Picture(TownName("TM_StadtInfos_Ansehen_Icn_%02i", level), {124, top + 10, 20, 20}, levels[level]));
+    children.push_back(Button("TM_BtnStadttor", {152, top + 6, 140, 28}, -1, 13));
+    return {"Topmenu_StadtInfos_800x600.screen", Screen("TopmenuStadtInfos", 300, top + 40, std::move(children))};
 }
 
 // The town entrance: 600 wide, the name over the flags, the descriptions, and the row of answers at the foot,
