@@ -361,6 +361,7 @@ TEST_F(LayoutAudit, EveryMenuOpensWithoutAMissingControl)
         {4, "OpenLogbuchNation"},        {5, "OpenLogbuchKaribikKarte"}, {6, "OpenLogbuchTreasureInfo"},
     };
     std::vector<SScreenCase> logbook;
+    // A structured binding is no lambda capture for every compiler yet.
     for (const auto& entry : pages)
         logbook.push_back({entry.second,
                            [page = entry.first]
