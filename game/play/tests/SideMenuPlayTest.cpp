@@ -7,6 +7,8 @@
 
 #include "CInGameController.h"
 #include "DateGoldBarScreen.h"
+#include "GrosseSeekarteScreen.h"
+#include "Konvoi.h"
 #include "HeadlessGame.h"
 #include "HeadlessOptions.h"
 #include "WindowManager.h"
@@ -218,6 +220,18 @@ bool OnTheChart()
     return controller && !controller->GetMenuNavigator() && controller->GetMode() == 0 && controller->GetSeaChart();
 }
 
+// The local house's first convoy, in sight, has its marker on the chart.
+bool PlayerConvoyOnTheChart()
+{
+    const CInGameController* controller = CInGameController::Get();
+    const std::uint32_t trader = GetNetGame().GetLocalTraderIndex();
+    const CHaendler* player =
+        trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
+    const CKonvoi* convoy = player ? World::GetLiveKonvoi(player->firstKonvoi) : nullptr;
+    return convoy && convoy->visible && controller && controller->GetSeaChart() &&
+           controller->GetSeaChart()->FindConvoyRecord(player->firstKonvoi);
+}
+
 // A save chosen by name in the load menu: the middle of its row.
 bool SaveRowNamed(const std::string& wanted, POINT& point)
 {
@@ -237,7 +251,7 @@ bool SaveRowNamed(const std::string& wanted, POINT& point)
 } // namespace
 
 // The same save loaded through the title: sailing out of the town shows the chart's sea, as in a new game; and a
-// game saved at sea and loaded through the title again opens on the chart with its sea.
+// game saved at sea and loaded through the title again opens on the chart with its sea and, paused, its convoy.
 TEST_F(SideMenuPlay, AGameLoadedFromTheTitleShowsTheSeaOnTheChart)
 {
     NPlay::CPlayScript script;
@@ -250,6 +264,7 @@ TEST_F(SideMenuPlay, AGameLoadedFromTheTitleShowsTheSeaOnTheChart)
         .Screenshot("loaded_chart", {})
         .ClickAt("the notice's answer", NPlay::ParchmentAnswerCentre)
         .WaitGone("Pergament")
+        .WaitUntil("the convoy in sight on the chart", [] { return PlayerConvoyOnTheChart(); }, 300)
         // The player saves in a town only; the test saves at sea.
         .Check("the game saved at sea", [] { return SaveGame("atsea"); });
     NPlay::LeaveTheGame(script);
@@ -257,6 +272,8 @@ TEST_F(SideMenuPlay, AGameLoadedFromTheTitleShowsTheSeaOnTheChart)
     LoadFromTheTitle(script, "the save made at sea", [](POINT& point) { return SaveRowNamed("atsea", point); });
     script.WaitUntil("the chart of the loaded game", OnTheChart, 600)
         .WaitFrames(30)
+        .Check("the paused game's convoy on the chart",
+               [] { return !GetNetGame().IsRunning() && PlayerConvoyOnTheChart(); })
         .Screenshot("loaded_at_sea", {})
         .Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
     SaveAGame();
