@@ -15,6 +15,7 @@
 #include "Konvoi.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
+#include "SeaBattleView.h"
 #include "SampleScreens.h"
 #include "SidemenuMinimapScreen.h"
 #include "Stadt.h"
@@ -243,6 +244,16 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});
 }
 
+void Battle(NPlay::CPlayScript& script)
+{
+    script.Click("PR_Angreifen")
+        .WaitGone("PrepareSeabattle")
+        .WaitUntil("the battle view", [] { return g_pSeaBattleView && g_pSeaBattleView->GetBattleIndex() != 0xFFFF; },
+                   100)
+        .WaitFrames(60)
+        .Screenshot("battle", {});
+}
+
 // What the run opens that the sample data does not have yet: the chart's target cross, and the island map's bump
 // environment, which the map view reads from the disk beside the archives.
 const std::vector<std::string> kNotInTheSampleYet = {"Seekarte_Kreuz.anim", "Env.raw"};
@@ -262,6 +273,7 @@ TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
     Logbook(script);
     Trade(script, before);
     Sail(script, before);
+    Battle(script);
     script.Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
     EXPECT_EQ(run.Run(script), 0);
     EXPECT_TRUE(run.Finished());

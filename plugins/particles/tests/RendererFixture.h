@@ -80,12 +80,7 @@ protected:
     void AddImage(const std::string& name, unsigned w, unsigned h,
                   const std::function<std::uint32_t(unsigned, unsigned)>& colour)
     {
-        if (!m_vyr)
-        {
-            ASSERT_EQ(1, VyrInitialize(&m_vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
-            m_savedVyr = EngineState().vyrClient;
-            EngineState().vyrClient = m_vyr;
-        }
+        UseImageLibrary();
         auto image = CRef<CBgra32Image>::Adopt(m_vyr->CreateBgra32Image(w, h));
         for (unsigned y = 0; y < h; ++y)
             for (unsigned x = 0; x < w; ++x)
