@@ -25,7 +25,10 @@ void WriteSeaSceneFiles(const std::filesystem::path& main)
     NSeaSceneWriter::WriteShip(main, NShipFiles::kShipFiles[kDrawnTypes], NSeaSceneWriter::Crates());
     NSeaSceneWriter::WriteShipParts(main);
     NSeaSceneWriter::WriteSailTextures(main);
-    NSeaSceneWriter::WriteWakeTextures(main);
+    // Foam: both stages double what they take, so these greys draw a white trail about half seen through.
+    NSeaSceneWriter::WriteWakeTextures(
+        main, [](unsigned x, unsigned y) { return (x * 5 + y * 3) % 7 < 2 ? 0x50707070u : 0x60808080u; },
+        [](unsigned, unsigned) { return 0x80FFFFFFu; });
     NSeaSceneWriter::WriteBattleEffects(main);
     // Found as the battle names them, before the engine tries them in its type folder.
     NSeaSceneWriter::WriteCoast(main, "");

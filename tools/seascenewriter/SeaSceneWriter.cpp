@@ -458,6 +458,12 @@ void WriteSailTextures(const std::filesystem::path& folder)
                  { return x >= 16 && x < 48 && y >= 16 && y < 48 ? EmblemColour(player) : 0xFFFFFFFFu; });
 }
 
+void WriteWakeTextures(const std::filesystem::path& folder, const Picture& trail, const Picture& fade)
+{
+    WriteTexture(folder, "ships\\tailWake_tex0.vyr", 16, 16, trail);
+    WriteTexture(folder, "ships\\tailWake_tex1.vyr", 16, 16, fade);
+}
+
 void WriteWakeTextures(const std::filesystem::path& folder)
 {
     WriteTexture(folder, "ships\\tailWake_tex0.vyr", 16, 16,

@@ -158,6 +158,8 @@ void WriteShip(const std::filesystem::path& folder, const std::string& name, con
 void WriteSailTextures(const std::filesystem::path& folder);
 // The wake trail's two textures: a red and green ramp and a half-transparent white.
 void WriteWakeTextures(const std::filesystem::path& folder);
+// The same two textures of other pictures, each 16 x 16.
+void WriteWakeTextures(const std::filesystem::path& folder, const Picture& trail, const Picture& fade);
 // The files a ship's set-up loads besides its own: the wake "ships\\Wake_x.xml" with "Wake_", the fire models
 // "Fire_0_X.xml" to "Fire_2_X.xml", the sailor "Matrose01_X.xml" and the falling mast's key data.
 void WriteShipParts(const std::filesystem::path& folder);
