@@ -136,7 +136,7 @@ private:
 
 // A year of play, recorded on the code before the world's day was made faster: every change that is meant to keep
 // what the world computes keeps these words (the summary's text was re-recorded once its wording changed, the two
-// checks kept). A change meant to alter it re-records them with game/headless/tests/record_year_runs.sh, which
+// checks kept; the world check once new ship slots were marked unused, the generator check kept). A change meant to alter it re-records them with game/headless/tests/record_year_runs.sh, which
 // prints the rows from the program's own runs.
 struct SYearRun
 {
@@ -148,10 +148,10 @@ struct SYearRun
 };
 
 constexpr SYearRun kYearRuns[] = {
-    {0, 1, "3031DC81", "1039F8EF", 0xB03A5360u}, {4, 1, "C3D502D3", "3C67CB94", 0xEA06069Du},
-    {8, 1, "126AC471", "0D082C76", 0xA1C0A92Fu}, {12, 1, "1E393B99", "26D9E5AC", 0xE6B51695u},
-    {0, 7, "E7CC0D12", "8EA67572", 0x89EBD34Bu}, {4, 7, "7A449394", "2292F7FE", 0x1B36EF6Cu},
-    {8, 7, "6C048799", "B1E97DD6", 0x60930C6Bu}, {12, 7, "375FCFD6", "3C3753D2", 0x2F4D1D4Fu},
+    {0, 1, "3CC6E800", "1039F8EF", 0xA965A723u}, {4, 1, "C7E40CAC", "3C67CB94", 0x7E44089Eu},
+    {8, 1, "C4692841", "0D082C76", 0x3F7C391Eu}, {12, 1, "DBD9F508", "26D9E5AC", 0xA9BCD403u},
+    {0, 7, "693B104F", "8EA67572", 0x8748F6DFu}, {4, 7, "28AB40B7", "2292F7FE", 0xC0BFDB9Fu},
+    {8, 7, "7AFEDFB0", "B1E97DD6", 0xAD18DF97u}, {12, 7, "A963FDD8", "3C3753D2", 0xB79B4B42u},
 };
 
 void PrintTo(const SYearRun& run, std::ostream* out)

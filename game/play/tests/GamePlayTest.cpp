@@ -1,11 +1,13 @@
 // The game played as the player does: a new game from the title menu, a look into the log book and trade in the
-// home town, sailing out towards the next town until a pirate attacks, and the sea battle with it, with a screenshot
-// of every screen it passes.
+// home town, the game saved and loaded again there, sailing out towards the next town until a pirate attacks, the
+// sea battle with it, and the way out through the in-game menu to the title and its quit, with a screenshot of every
+// screen it passes.
 #include "k2d/Src/Messages.h"
 
 #include "PlayFixture.h"
 
 #include "Drawable.h"
+#include "ListBox.h"
 #include "WindowManager.h"
 #include "LibraryGlobals.h"
 
@@ -14,18 +16,24 @@
 #include "Haendler.h"
 #include "CommandType.h"
 #include "Konvoi.h"
+#include "MenuNavigator.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
+#include "RunSummary.h"
+#include "SaveGameInfo.h"
 #include "BattleShip.h"
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
 #include "SampleScreens.h"
 #include "SidemenuMinimapScreen.h"
+#include "SpielstandLadenMenuScreen.h"
 #include "Stadt.h"
 #include "World.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -160,7 +168,128 @@ void Trade(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Check("10 more units of the ware",
                [before] { return PlayerConvoy()->cargo[before->ware] == before->cargo + 10000; })
         .Check("the money fell by the town's price for them",
-               [before] { return before->price > 0 && Player()->money == before->money - before->price; });
+               [before] { return before->price > 0 && Player()->money == before->money - before->price; })
+        .Click("ZC_Verlassen")
+        .WaitGone("WarenHandel");
+}
+
+// The save the run writes and loads again, and what it held when it was written.
+constexpr const char* kSaveName = "Hafen";
+
+struct SSaved
+{
+    std::uint32_t worldCrc = 0;
+    std::int32_t money = 0;
+    std::vector<std::int32_t> cargo;
+};
+
+std::vector<std::int32_t> PlayerCargo()
+{
+    const CKonvoi* convoy = PlayerConvoy();
+    return convoy ? std::vector<std::int32_t>(convoy->cargo.begin(), convoy->cargo.end()) : std::vector<std::int32_t>();
+}
+
+CSpielstandLadenMenuScreen* LoadSaveMenu()
+{
+    const CInGameController* controller = CInGameController::Get();
+    const MenuNavigator* navigator = controller ? controller->GetMenuNavigator() : nullptr;
+    return navigator ? navigator->GetLoadSave() : nullptr;
+}
+
+// The load menu's row of the run's save, or -1.
+std::int32_t SaveRow()
+{
+    const CSpielstandLadenMenuScreen* menu = LoadSaveMenu();
+    if (!menu || menu->IsSaving())
+        return -1;
+    for (std::size_t row = 0; row < menu->GetEntries().size(); ++row)
+        if (menu->GetEntries()[row].fileName == kSaveName)
+            return static_cast<std::int32_t>(row);
+    return -1;
+}
+
+// The centre of a row's first cell in the load menu's list.
+bool SaveRowCentre(std::int32_t row, POINT& point)
+{
+    const CSpielstandLadenMenuScreen* menu = LoadSaveMenu();
+    const NK2dLib::CListBox* list = menu ? menu->GetList() : nullptr;
+    const NK2dLib::CDrawable* cell = list && row < list->GetRowCount() ? list->GetEntry(0, row) : nullptr;
+    return cell && cell->IsVisible() && NPlay::DrawableCentre(cell, point);
+}
+
+// The in-game menu opens over the town with the options; the game is saved under a typed name and loaded again
+// from the load menu, and the loaded world is the saved one.
+void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& saved)
+{
+    script.Press(SDL_SCANCODE_ESCAPE)
+        .WaitFor("Optionen")
+        .WaitFrames(3)
+        .Click("OP_Speichern")
+        .WaitFor("SpielstandLaden")
+        .Click("LM_SpielName");
+    // The field holds the game's date: it goes before the name is typed, wherever the click put the caret.
+    for (int i = 0; i < 24; ++i)
+        script.Press(SDL_SCANCODE_DELETE).Press(SDL_SCANCODE_BACKSPACE);
+    script.Type(kSaveName)
+        .WaitFrames(3)
+        .Check("the typed name",
+               [] { return LoadSaveMenu()->GetTypedName() == std::u16string(kSaveName, kSaveName + std::strlen(kSaveName)); })
+        .Screenshot("save_menu", {{"LM_DescField", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
+                                  {"LM_SpielnameBG", 360, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
+                                  {"LM_NavBar", 200, 4, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
+        // The menu holds the game: the world now is the one the save writes.
+        .Do("what is saved",
+            [saved]
+            {
+                saved->worldCrc = CRunSummary::WorldCrc();
+                saved->money = Player()->money;
+                saved->cargo = PlayerCargo();
+            })
+        .Click("LM_Bereit")
+        .WaitGone("SpielstandLaden")
+        .WaitUntil("back in the town", InGame, 60)
+        .Check("the save reads back",
+               []
+               {
+                   SaveGameInfo block;
+                   return ReadSaveGameInfo(kSaveName, block, 0);
+               })
+        .Press(SDL_SCANCODE_ESCAPE)
+        .WaitFor("Optionen")
+        .WaitFrames(3)
+        .Click("OP_Laden")
+        .WaitFor("SpielstandLaden")
+        .WaitFrames(3)
+        .Check("the save is listed", [] { return SaveRow() >= 0; })
+        .ClickAt("the save's row", [](POINT& point) { return SaveRowCentre(SaveRow(), point); })
+        .WaitUntil("the row selected", [] { return LoadSaveMenu()->GetSelectedRow() == SaveRow(); }, 10)
+        .WaitFrames(3)
+        .Screenshot("load_menu", {{"LM_DescField", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
+                                  {"LM_NavBar", 200, 4, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
+        .Click("LM_Bereit")
+        .WaitUntil("the loaded game", InGame, 600)
+        .Check("the loaded world is the saved one", [saved] { return CRunSummary::WorldCrc() == saved->worldCrc; })
+        .Check("the money as saved", [saved] { return Player()->money == saved->money; })
+        .Check("the cargo as saved", [saved] { return PlayerCargo() == saved->cargo; })
+        .WaitFrames(30)
+        .Screenshot("loaded", {{"SI_Btn_Bg", 4, 2, NPlay::LookColour(NSampleWorld::ELook::Field)}});
+}
+
+// The pirate is left behind: the convoy sails on, back on the chart.
+// The way out: the in-game menu, leaving the game, the title menu and quitting it.
+void LeaveAndQuit(NPlay::CPlayScript& script)
+{
+    script.Press(SDL_SCANCODE_ESCAPE)
+        .WaitFor("Optionen")
+        .WaitFrames(3)
+        .Click("OP_Beenden")
+        .WaitFor("Pergament")
+        .Click("S0000_Pergament_Allgemein_Sub_JaNein_Btn_Ja")
+        .WaitFor("Hauptmenu", 300)
+        .WaitFrames(10)
+        .Screenshot("title", {{"HM_Back", 200, 20, NPlay::LookColour(NSampleWorld::ELook::Panel)},
+                              {"HM_Back", 600, 580, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
+        .Click("HM_BT_Quit");
 }
 
 // The display point of a point of the sea, through the chart's view.
@@ -201,10 +330,8 @@ std::uint8_t NearestTown(std::uint8_t home)
 void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
 {
     const auto target = std::make_shared<std::uint8_t>(255);
-    script.Click("ZC_Verlassen")
-        .WaitGone("WarenHandel")
-        // The convoy sails out of the town, and the view goes to the chart.
-        .Press(SDL_SCANCODE_BACKSPACE)
+    // The convoy sails out of the town, and the view goes to the chart.
+    script.Press(SDL_SCANCODE_BACKSPACE)
         .WaitUntil("the chart", [] { return CInGameController::Get()->GetMode() == 0 && PlayerConvoy()->town == 255; },
                    60)
         // Sailing out, some of the crew deserted: the notification's parchment stands over the chart.
@@ -348,11 +475,14 @@ TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
     const auto before = std::make_shared<SBefore>();
     NewGame(script);
     Logbook(script);
+    const auto saved = std::make_shared<SSaved>();
     Trade(script, before);
+    SaveAndLoad(script, saved);
     Sail(script, before);
     Battle(script);
-    script.Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
+    LeaveAndQuit(script);
     EXPECT_EQ(run.Run(script), 0);
     EXPECT_TRUE(run.Finished());
     ExpectCleanRun(audit, kNotInTheSampleYet);
+    CSpielstandLadenMenuScreen::lastSaveName.clear();
 }

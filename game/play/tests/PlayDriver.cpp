@@ -10,6 +10,7 @@
 #include "LibraryGlobals.h"
 #include "MainWindow.h"
 #include "ManualClock.h"
+#include "Paths.h"
 #include "NetGame.h"
 #include "Options.h"
 #include "PngReader.h"
@@ -352,9 +353,8 @@ bool IsOpen(const std::string& name)
     return ShownDrawable(name) != nullptr;
 }
 
-bool ControlCentre(const std::string& control, POINT& point)
+bool DrawableCentre(const NK2dLib::CDrawable* drawable, POINT& point)
 {
-    const NK2dLib::CDrawable* drawable = ShownDrawable(control);
     if (!drawable)
         return false;
     NK2dLib::CScreenPoint centre(drawable->GetRect().left + drawable->GetRect().Width() / 2,
@@ -362,6 +362,11 @@ bool ControlCentre(const std::string& control, POINT& point)
     drawable->LocalToScreen(centre);
     point = {centre.x, centre.y};
     return true;
+}
+
+bool ControlCentre(const std::string& control, POINT& point)
+{
+    return DrawableCentre(ShownDrawable(control), point);
 }
 
 SComparison Compare(int width, int height, const std::vector<std::uint8_t>& actual,
@@ -399,7 +404,8 @@ class CPlayRun::CState
 {
 public:
     CFrameClock clock;
-    NWin32::CManualCalendarClock calendar{SYSTEMTIME{1600, 5, 0, 17, 12, 0, 0, 0}};
+    // After 1970, so that the files the run writes can note it as their time.
+    NWin32::CManualCalendarClock calendar{SYSTEMTIME{2026, 5, 0, 17, 12, 0, 0, 0}};
     std::optional<std::string> oldTimeZone;
     Options optionsBefore;
 };
@@ -415,7 +421,8 @@ CPlayRun::CPlayRun(SRunSettings settings) : m_settings(std::move(settings)), m_s
     NWin32::SRand(1);
     m_state->optionsBefore = Options::Get();
     // Display mode 0 for the game, the defaults for the rest, as a player's first start leaves them.
-    std::filesystem::create_directories("save");
+    // Through the path layer: beside a "Save" of the run's own, no second folder.
+    std::filesystem::create_directories(NWin32::ResolvePath("save"));
     Options prepared;
     prepared.viewSwitch = 0;
     EXPECT_TRUE(prepared.Save()) << "the prepared options file";

@@ -1,7 +1,8 @@
 // A game of the sample world, saved by the headless game and loaded through the title's load menu as the player
 // loads it, in the 1024 x 768 display: the side menu's strip at the right edge with the convoy panel, the ship list
 // and the game goal, the date and money bar above it with the game's date and the house's money, a click on a ship
-// entry that shows the ship's panel and a second click that gives the convoy back.
+// entry that shows the ship's panel and a second click that gives the convoy back; and the chart's sea when the
+// loaded convoy sails out.
 #include "PlayFixture.h"
 
 #include "CInGameController.h"
@@ -19,6 +20,9 @@
 #include "TextBox.h"
 #include "TextFormatting.h"
 #include "Haendler.h"
+
+#include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -94,8 +98,6 @@ protected:
         options.saveName = "sidemenu";
         CHeadlessGame game(options);
         ASSERT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
-        // The program makes its "save" folder in that spelling, beside a "Save" of another spelling.
-        std::filesystem::rename(m_folder.Path() / "Save", m_folder.Path() / "save");
     }
 };
 } // namespace
@@ -177,4 +179,50 @@ TEST_F(SideMenuPlay, TheStripShowsTheConvoyItsShipsAndTheDateAndAShipEntryShowsI
             EXPECT_EQ(problem.find(layout), std::string::npos) << problem;
     for (const CBoxSink::SBox& box : m_sink.boxes)
         ADD_FAILURE() << "a message box: " << box.caption << ": " << box.text;
+}
+
+// The same save loaded through the title: sailing out of the town shows the chart's sea, as in a new game.
+TEST_F(SideMenuPlay, AGameLoadedFromTheTitleShowsTheSeaOnTheChart)
+{
+    NPlay::CPlayScript script;
+    script.WaitFor("Hauptmenu")
+        .Click("HM_BT_LADEN")
+        .WaitFor("SpielstandLaden")
+        .WaitFrames(3)
+        .ClickAt("the first save", FirstSaveRow)
+        .WaitFrames(2)
+        .Click("LM_Bereit")
+        .WaitFor("SideMenu", 600)
+        .WaitFrames(20)
+        .Press(SDL_SCANCODE_BACKSPACE)
+        .WaitUntil("the chart",
+                   []
+                   {
+                       const CInGameController* controller = CInGameController::Get();
+                       return controller && controller->GetMode() == 0 && controller->GetSeaChart();
+                   },
+                   120)
+        .WaitFrames(30)
+        .Screenshot("loaded_chart", {})
+        .Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
+    SaveAGame();
+    if (HasFatalFailure())
+        return;
+    NPlay::CPlayRun run(Settings("side_menu", false));
+    EXPECT_EQ(run.Run(script), 0);
+    EXPECT_TRUE(run.Finished());
+    // The chart's sea left of the strip, away from the notice and the top menus: blue water, not a black area.
+    for (const auto& [name, shot] : run.Shots())
+    {
+        if (name != "loaded_chart")
+            continue;
+        for (const auto& [x, y] : {std::pair{100, 200}, std::pair{650, 100}, std::pair{100, 700}})
+        {
+            const std::uint8_t* pixel = &shot.bgra[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+            EXPECT_GT(pixel[0], 60) << x << ", " << y << ": the sea's blue";
+            EXPECT_GT(pixel[0], pixel[2]) << x << ", " << y;
+        }
+        return;
+    }
+    ADD_FAILURE() << "no picture of the chart";
 }
