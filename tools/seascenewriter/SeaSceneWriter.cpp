@@ -417,13 +417,11 @@ void WriteText(const std::filesystem::path& folder, const std::string& name, con
     WriteBytes(folder, name, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-void WriteShip(const std::filesystem::path& folder, const std::string& name, const std::vector<SSceneObject>& objects)
+namespace
 {
-    WriteText(folder, name, SceneText(objects));
-    WriteBytes(folder, kHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f, 2.0f, 14.0f}, 2)));
-    WriteBytes(folder, kPlainHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {5.0f, 2.0f, 18.0f})));
-    WriteBytes(folder, kMastMesh, NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f, 12.0f, 0.3f})));
-    WriteBytes(folder, kCannonMesh, NMeshWriter::WriteObject(BoxMesh("Quer2", {0.5f, 0.5f, 0.5f})));
+// The effects and textures every ship's meshes draw with.
+void WriteShipLooks(const std::filesystem::path& folder)
+{
     WriteBytes(folder, kEffect, NEffectWriter::Write(TexturedEffect()));
     WriteBytes(folder, kHullEffect, NEffectWriter::Write(HullEffect()));
     for (int level = 0; level <= 4; ++level)
@@ -431,6 +429,17 @@ void WriteShip(const std::filesystem::path& folder, const std::string& name, con
                      [level](unsigned, unsigned) { return HullLook(level); });
     WriteTexture(folder, kHullTexture, 16, 16, [](unsigned, unsigned) { return 0xFF805030u; });
     WriteTexture(folder, kCannonTexture, 64, 64, [](unsigned, unsigned) { return kCannon; });
+}
+} // namespace
+
+void WriteShip(const std::filesystem::path& folder, const std::string& name, const std::vector<SSceneObject>& objects)
+{
+    WriteText(folder, name, SceneText(objects));
+    WriteBytes(folder, kHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f, 2.0f, 14.0f}, 2)));
+    WriteBytes(folder, kPlainHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {5.0f, 2.0f, 18.0f})));
+    WriteBytes(folder, kMastMesh, NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f, 12.0f, 0.3f})));
+    WriteBytes(folder, kCannonMesh, NMeshWriter::WriteObject(BoxMesh("Quer2", {0.5f, 0.5f, 0.5f})));
+    WriteShipLooks(folder);
 }
 
 void WriteSailTextures(const std::filesystem::path& folder)
@@ -753,36 +762,18 @@ void WriteSampleShip(const std::filesystem::path& folder, const std::string& nam
 {
     const float k = length / kFixtureLength;
     WriteText(folder, name, SceneText(SampleShip(name, length, gunsPerSide)));
-    WriteBytes(folder, SampleMesh(name, "Rumpf"),
-               NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f * k, 2.0f * k, 14.0f * k}, NFixtureShip::kHullContainers)));
-    WriteBytes(folder, SampleMesh(name, "Mast"), NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f * k, 12.0f * k, 0.3f * k})));
+    WriteBytes(
+        folder, SampleMesh(name, "Rumpf"),
+        NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f * k, 2.0f * k, 14.0f * k}, NFixtureShip::kHullContainers)));
+    WriteBytes(folder, SampleMesh(name, "Mast"),
+               NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f * k, 12.0f * k, 0.3f * k})));
     WriteBytes(folder, SampleMesh(name, "Quer2"),
                NMeshWriter::WriteObject(BoxMesh("Quer2", {0.5f * k, 0.5f * k, 0.5f * k})));
-    WriteBytes(folder, kEffect, NEffectWriter::Write(TexturedEffect()));
-    WriteBytes(folder, kHullEffect, NEffectWriter::Write(HullEffect()));
-    for (int level = 0; level <= 4; ++level)
-        WriteTexture(folder, "ships\\Z" + std::to_string(level) + ".vyr", 8, 8,
-                     [level](unsigned, unsigned) { return HullLook(level); });
-    WriteTexture(folder, kHullTexture, 16, 16, [](unsigned, unsigned) { return 0xFF805030u; });
-    WriteTexture(folder, kCannonTexture, 64, 64, [](unsigned, unsigned) { return kCannon; });
+    WriteShipLooks(folder);
 }
 
 namespace
 {
-// One blended pass without lighting, culling or depth: the first texture times the vertex colour.
-const char* const kEffectPass = "pass P0\n"
-                                "render LIGHTING 0\n"
-                                "render CULLMODE 1\n"
-                                "render ZENABLE 0\n"
-                                "texture 0 T0\n"
-                                "stage 0 COLOROP 4\n"
-                                "stage 0 COLORARG1 2\n"
-                                "stage 0 COLORARG2 0\n"
-                                "stage 0 ALPHAOP 4\n"
-                                "stage 0 ALPHAARG1 2\n"
-                                "stage 0 ALPHAARG2 0\n"
-                                "render ALPHABLENDENABLE 1\nrender SRCBLEND 5\nrender DESTBLEND 6\n";
-
 NEffectWriter::SEffect ParticleEffect(const std::string& passes)
 {
     NEffectWriter::SEffect effect;
@@ -801,16 +792,16 @@ std::vector<std::string> WriteBattleEffects(const std::filesystem::path& folder)
     std::vector<std::string> names;
     for (const char* name : {"balls.bsd", "Splash.bsd", "Wreckage.bsd", "RingeAdd.bsd"})
     {
-        WriteBytes(folder, name, NEffectWriter::Write(ParticleEffect(kEffectPass)));
+        WriteBytes(folder, name, NEffectWriter::Write(ParticleEffect(NEffectWriter::UnlitPass(true))));
         names.emplace_back(name);
     }
     WriteBytes(folder, "CannonSmoke.bsd",
-               NEffectWriter::Write(ParticleEffect(std::string(kEffectPass) + "texture 1 T1\n"
-                                                                              "stage 1 COLOROP 4\n"
-                                                                              "stage 1 COLORARG1 2\n"
-                                                                              "stage 1 COLORARG2 1\n"
-                                                                              "stage 1 ALPHAOP 2\n"
-                                                                              "stage 1 ALPHAARG1 1\n")));
+               NEffectWriter::Write(ParticleEffect(NEffectWriter::UnlitPass(true) + "texture 1 T1\n"
+                                                                                    "stage 1 COLOROP 4\n"
+                                                                                    "stage 1 COLORARG1 2\n"
+                                                                                    "stage 1 COLORARG2 1\n"
+                                                                                    "stage 1 ALPHAOP 2\n"
+                                                                                    "stage 1 ALPHAARG1 1\n")));
     names.emplace_back("CannonSmoke.bsd");
     const struct
     {
