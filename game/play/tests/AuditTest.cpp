@@ -361,9 +361,10 @@ TEST_F(LayoutAudit, EveryMenuOpensWithoutAMissingControl)
         {4, "OpenLogbuchNation"},        {5, "OpenLogbuchKaribikKarte"}, {6, "OpenLogbuchTreasureInfo"},
     };
     std::vector<SScreenCase> logbook;
-    for (const auto& [page, name] : pages)
-        logbook.push_back({name,
-                           [page]
+    // A structured binding is no lambda capture for every compiler yet.
+    for (const auto& entry : pages)
+        logbook.push_back({entry.second,
+                           [page = entry.first]
                            {
                                Controller().OpenLogbuchZentrale();
                                Controller().SelectLogbuchPage(page);

@@ -279,14 +279,8 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
 // The way out: the in-game menu, leaving the game, the title menu and quitting it.
 void LeaveAndQuit(NPlay::CPlayScript& script)
 {
-    script.Press(SDL_SCANCODE_ESCAPE)
-        .WaitFor("Optionen")
-        .WaitFrames(3)
-        .Click("OP_Beenden")
-        .WaitFor("Pergament")
-        .Click("S0000_Pergament_Allgemein_Sub_JaNein_Btn_Ja")
-        .WaitFor("Hauptmenu", 300)
-        .WaitFrames(10)
+    NPlay::LeaveTheGame(script);
+    script.WaitFrames(10)
         .Screenshot("title", {{"HM_Back", 200, 20, NPlay::LookColour(NSampleWorld::ELook::Panel)},
                               {"HM_Back", 600, 580, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
         .Click("HM_BT_Quit");
@@ -338,15 +332,7 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .WaitFor("Pergament")
         .WaitFrames(20)
         .Screenshot("chart", {{"S0000_Pergament_Allgemein_BG", 40, 120, NPlay::LookColour(NSampleWorld::ELook::Field)}})
-        .ClickAt("the parchment's answer",
-                 [](POINT& point)
-                 {
-                     for (const char* button : {"S0000_Pergament_Allgemein_Sub_Ok_Btn_Ok",
-                                                "S0000_Pergament_Allgemein_Sub_1Buttons_Btn"})
-                         if (NPlay::ControlCentre(button, point))
-                             return true;
-                     return false;
-                 })
+        .ClickAt("the parchment's answer", NPlay::ParchmentAnswerCentre)
         .WaitGone("Pergament")
         .WaitUntil("the clock running", [] { return GetNetGame().IsRunning(); }, 30)
         .Do("the town to sail to", [before, target] { *target = NearestTown(before->town); })

@@ -369,6 +369,25 @@ bool ControlCentre(const std::string& control, POINT& point)
     return DrawableCentre(ShownDrawable(control), point);
 }
 
+bool ParchmentAnswerCentre(POINT& point)
+{
+    for (const char* button : {"S0000_Pergament_Allgemein_Sub_Ok_Btn_Ok", "S0000_Pergament_Allgemein_Sub_1Buttons_Btn"})
+        if (ControlCentre(button, point))
+            return true;
+    return false;
+}
+
+void LeaveTheGame(CPlayScript& script)
+{
+    script.Press(SDL_SCANCODE_ESCAPE)
+        .WaitFor("Optionen")
+        .WaitFrames(3)
+        .Click("OP_Beenden")
+        .WaitFor("Pergament")
+        .Click("S0000_Pergament_Allgemein_Sub_JaNein_Btn_Ja")
+        .WaitFor("Hauptmenu", 300);
+}
+
 SComparison Compare(int width, int height, const std::vector<std::uint8_t>& actual,
                     const std::vector<std::uint8_t>& expected, std::vector<std::uint8_t>* difference)
 {

@@ -107,6 +107,10 @@ private:
 bool ControlCentre(const std::string& control, POINT& point);
 // The display point of a drawable's centre, or false for none.
 bool DrawableCentre(const NK2dLib::CDrawable* drawable, POINT& point);
+// The centre of the one answer of an open parchment notice (its "Ok" row or its one-button row), or false.
+bool ParchmentAnswerCentre(POINT& point);
+// The way out of a running game: the in-game menu's options, leaving the game and its question, to the title.
+void LeaveTheGame(CPlayScript& script);
 // Whether a screen or dialog of that name is open now.
 bool IsOpen(const std::string& name);
 
