@@ -24,9 +24,8 @@ struct SSharedDevice
     LPALCRENDERSAMPLESSOFT render = nullptr;
 };
 
-// The device and the listeners outlive every other object of the process: a sound system that is itself a
-// static object closes its streams and gives its device back when the process exits, after statics made
-// later than it are gone.
+// The device and the listeners outlive every static of the process: a sound system or stream made before them
+// closes in its own destructor at the process's end, after theirs would have run.
 SSharedDevice& Shared()
 {
     static SSharedDevice* const shared = new SSharedDevice;

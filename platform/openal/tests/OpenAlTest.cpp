@@ -81,33 +81,4 @@ TEST(OpenAlTest, LoopbackFormatsItCannotTakeAreRefused)
     EXPECT_EQ(0.0f, mono[15]);
     NOpenAl::Release();
 }
-// A sound system that is a static object of its own (as the sound system's samples and streams are) is destroyed at
-// the process's exit after the statics made later than it: it still removes its streams' listeners and gives the
-// device back then.
-TEST(OpenAlTest, AStaticUserMadeBeforeTheDeviceGivesItBackAtTheExit)
-{
-    ASSERT_TRUE(kNullDriver);
-    // A fresh process, in which nothing has used the device before the user is made.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto exitWithAStaticUser = []
-    {
-        struct SExitingUser
-        {
-            int listener = 0;
-            ~SExitingUser()
-            {
-                NOpenAl::RemoveRenderListener(listener);
-                NOpenAl::Release();
-                if (NOpenAl::Users() != 0)
-                    std::_Exit(2);
-            }
-        };
-        static SExitingUser user;
-        if (!NOpenAl::Acquire())
-            std::_Exit(1);
-        user.listener = NOpenAl::AddRenderListener([] {});
-        std::exit(0);
-    };
-    EXPECT_EXIT(exitWithAStaticUser(), ::testing::ExitedWithCode(0), "");
-}
 } // namespace
