@@ -80,7 +80,14 @@ SScreenLayout LogbookPopulation()
 
 SScreenLayout LogbookOverview()
 {
-    std::vector<SScreenDrawable> children = {Picture("KK_Karte", kOverviewMap, ELook::Field),
+    // The map shows the whole Caribbean: the picture of the chart's land, all of it over the map's rectangle.
+    SStaticImgRecord picture;
+    picture.image = kOverviewPicture;
+    picture.right = kOverviewMap.width;
+    picture.bottom = kOverviewMap.height;
+    SScreenDrawable map = Plain("CStaticImg", "KK_Karte", kOverviewMap);
+    map.ownData = WriteStaticImgRecord(picture);
+    std::vector<SScreenDrawable> children = {map,
                                              RichText("KK_ToolTipLayout", {20, 20, 220, 40}, -1, 12, kLogbookWhite)};
     for (int n = 0; n < 5; ++n)
     {

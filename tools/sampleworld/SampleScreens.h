@@ -375,6 +375,8 @@ constexpr std::int32_t kRollButtonWidth = 100;
 // The overview's map at 1/16 of the sea map over the whole page, and its markers of the nations' colours (the
 // fifth for the unknown).
 constexpr NLayout::SRect kOverviewMap{0, 0, 608, 480};
+// The overview's picture of the Caribbean, drawn from the chart's land at the map's size.
+constexpr const char* kOverviewPicture = "images/logbuch/Karibik_Uebersicht.vyr";
 constexpr std::int32_t kMarkerSize = 12;
 constexpr std::uint32_t kMarkerColours[5] = {0xFFFAFAFAu, 0xFF0D33FDu, 0xFFF0230Au, 0xFFFFFF58u, 0xFF808080u};
 constexpr std::int32_t kPersonalNameWidth = 200;

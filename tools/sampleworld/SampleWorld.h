@@ -121,7 +121,8 @@ constexpr std::int32_t ChartTileSize = 256;
 constexpr std::int32_t ChartTileColumns = MapWidth / ChartTileSize;
 constexpr std::int32_t ChartTileRows = MapHeight / ChartTileSize;
 
-// The map pictures by their paths in the main archive: "images/sarnothMinimap.vyr" from the chart's land,
+// The map pictures by their paths in the main archive: "images/sarnothMinimap.vyr" and the log book overview's
+// picture from the chart's land,
 // "images/sarnothSeabattleMap_BG.vyr", "images/Minimap/Town<n>.vyr" of each town from its collision map, the
 // chart's tiles "images/karte/images/map<column>_<row>.vyr", the treasure map's wave ground, four torn edges and
 // cross, and "game.ini" with the minimap's colours and marker size in its "MINIMAP" section.

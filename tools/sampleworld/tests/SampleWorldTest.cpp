@@ -971,30 +971,30 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     ASSERT_EQ(NSampleWorld::Run(Caribbean(), second.Path(), err), 0) << err.str();
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
-    // Collision maps, navigation files, town and hideout files, the 72 town squares, menu, start worlds, distances, the video, the
-    // sound catalogue's two files, ten sounds and seven clicks, the font list with its three fonts' two files
-    // each, the texture page's image with six page files and seven part maps (the 2D library's own among them), the
-    // symbols' image, page and 28 animations, the bars' page with its image, the entries' page with its image, the
+    // Collision maps, navigation files, town and hideout files, the 72 town squares, menu, start worlds, distances, the
+    // video, the sound catalogue's two files, ten sounds and seven clicks, the font list with its three fonts' two
+    // files each, the texture page's image with six page files and seven part maps (the 2D library's own among them),
+    // the symbols' image, page and 28 animations, the bars' page with its image, the entries' page with its image, the
     // controls' looks' image, page and seven animations, the sea chart markers' image, page and arrow, the twelve ship
     // pages with their images, the experience bar's flash, the soldiers' two pictures and twelve ships, text table,
     // archives and the list of what was written; the front end's twenty-seven layouts (three of them the ships'
-    // overlays, one the input-method screen, two the help and pause screens), its font, its two credits logos, its two options backgrounds, its five
-    // player logos and its music; the battle's water, bump map, environment data, six clouds and the sail map; the building
-    // screens' five layouts, the 50 portrait pairs and the rank-up and wedding videos; the trading screens' five
-    // layouts and the wares' icons' image, page and animation; the minimap's town symbols' page with its image, the
-    // sea's minimap, the sea battle's and the sixty towns' maps, the chart's 38 x 30 tiles and the map view's six files, the treasure map's six
-    // pictures and "game.ini"; the side strip's eleven layouts; the sea dialogs' two layouts; the encounter's four
-    // layouts; the sea chart's two layouts; the log book's six layouts, the seventeen graphics of its overview's
-    // mark-up, its symbols' image, page and thirteen animations and the wealth page's eleven pictures; the
-    // shipyard's three pages and the two building panels; the top menus', the console's, its chat line's and the
-    // tutorial's layouts; the town's seven layouts, the wares' nineteen single icons, the goods list's forty ware
-    // icons (each ware carried and not) and, for each of the four
-    // nations, the town's picture and the buildings' image with their two pages, the town's animation, the twenty
+    // overlays, one the input-method screen, two the help and pause screens), its font, its two credits logos, its two
+    // options backgrounds, its five player logos and its music; the battle's water, bump map, environment data, six
+    // clouds and the sail map; the building screens' five layouts, the 50 portrait pairs and the rank-up and wedding
+    // videos; the trading screens' five layouts and the wares' icons' image, page and animation; the minimap's town
+    // symbols' page with its image, the sea's minimap, the sea battle's and the sixty towns' maps, the chart's 38 x 30
+    // tiles and the map view's six files, the treasure map's six pictures and "game.ini"; the side strip's eleven
+    // layouts; the sea dialogs' two layouts; the encounter's four layouts; the sea chart's two layouts; the log book's
+    // six layouts, its overview's map, the seventeen graphics of its overview's mark-up, its symbols' image, page and
+    // thirteen animations and the wealth page's eleven pictures; the shipyard's three pages and the two building
+    // panels; the top menus', the console's, its chat line's and the tutorial's layouts; the town's seven layouts, the
+    // wares' nineteen single icons, the goods list's forty ware icons (each ware carried and not) and, for each of the
+    // four nations, the town's picture and the buildings' image with their two pages, the town's animation, the twenty
     // buildings' animations and four extra animations (five for Holland and Spain).
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 +
-                            24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 + 1 + 1 +
-                            60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 17 + 2 + 13 + 11 + 5 + 4 + 7 + 19 + 40 +
-                            4 * (4 + 1 + 20 + 4) + 2);
+                            24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 + 1 +
+                            1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 + 7 + 19 +
+                            40 + 4 * (4 + 1 + 20 + 4) + 2);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})
