@@ -163,6 +163,10 @@ std::map<std::string, std::string> InterfaceFiles();
 // "images/clouds/Wolke01.vyr" to "Wolke06.vyr", by their paths in the main archive.
 std::map<std::string, std::string> BattleSeaFiles();
 
+// The sea battle's scene files under the main archive's folder: ship scenes for every type the battle draws, their
+// parts, sails, flags, emblems, damage looks and wakes, the battle's effects and the coast's patterns.
+void WriteSeaSceneFiles(const std::filesystem::path& main);
+
 // The QVM videos by their paths in the main archive: the 50 portrait pairs under "video/Portraits/", each start
 // video one solid colour and its loop video another, the rank-up video "video/Aufstieg/Matrose.qvm" and the wedding
 // "video/Ereignisse/Hochzeit.qvm"; every one a few frames with a short tone.

@@ -1,6 +1,7 @@
 // The game played as the player does: a new game from the title menu, a look into the log book and trade in the
-// home town, the game saved and loaded again there, sailing out towards the next town until a pirate attacks, and
-// the way out through the in-game menu to the title and its quit, with a screenshot of every screen it passes.
+// home town, the game saved and loaded again there, sailing out towards the next town until a pirate attacks, the
+// sea battle with it, and the way out through the in-game menu to the title and its quit, with a screenshot of every
+// screen it passes.
 #include "k2d/Src/Messages.h"
 
 #include "PlayFixture.h"
@@ -20,6 +21,9 @@
 #include "NotificationQueue.h"
 #include "RunSummary.h"
 #include "SaveGameInfo.h"
+#include "BattleShip.h"
+#include "SeaBattle.h"
+#include "SeaBattleView.h"
 #include "SampleScreens.h"
 #include "SidemenuMinimapScreen.h"
 #include "SpielstandLadenMenuScreen.h"
@@ -272,14 +276,6 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
 }
 
 // The pirate is left behind: the convoy sails on, back on the chart.
-void SailOn(NPlay::CPlayScript& script)
-{
-    script.Click("PR_Weitersegeln")
-        .WaitGone("PrepareSeabattle")
-        .WaitUntil("back on the chart", [] { return InGame() && CInGameController::Get()->GetMode() == 0; }, 120)
-        .WaitFrames(10);
-}
-
 // The way out: the in-game menu, leaving the game, the title menu and quitting it.
 void LeaveAndQuit(NPlay::CPlayScript& script)
 {
@@ -364,6 +360,90 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});
 }
 
+// The battle the view shows, while it is in the world.
+SeaBattle* ShownBattle()
+{
+    return g_pSeaBattleView ? dynamic_cast<SeaBattle*>(World::GetSeaBattle(g_pSeaBattleView->GetBattleIndex()))
+                            : nullptr;
+}
+
+// The player's side in the shown battle: the second when its first party is not the local trader.
+std::uint8_t PlayerSide(const SeaBattle& battle)
+{
+    return battle.GetFirstPartyTrader() != GetNetGame().GetLocalTraderIndex() ? 1 : 0;
+}
+
+// The first ship of a side still in the fight, by its slot.
+const BattleShip* SideShip(const SeaBattle& battle, bool enemy)
+{
+    const std::uint8_t side = enemy ? 1 - PlayerSide(battle) : PlayerSide(battle);
+    for (std::uint32_t slot = 0; slot < SeaBattleBase::SlotCount; ++slot)
+        if (const BattleShip* ship = battle.GetShip(slot);
+            ship && ship->side == side && (ship->flags & (BATTLESHIP_GONE | BATTLESHIP_SINKING)) == 0)
+            return ship;
+    return nullptr;
+}
+
+// A ship's place on the display, through the battle view's transform, when it is on the display.
+bool ShipPoint(bool enemy, POINT& point)
+{
+    const SeaBattle* battle = ShownBattle();
+    const BattleShip* ship = battle ? SideShip(*battle, enemy) : nullptr;
+    if (!ship)
+        return false;
+    float x = 0.0f;
+    float y = 0.0f;
+    g_pSeaBattleView->BattleToScreen(*ship, x, y);
+    point = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+    return point.x >= 0 && point.y >= 0 && point.x < 768 && point.y < 768;
+}
+
+// A point of the display on the way from the player's ship to the enemy.
+bool SteerPoint(POINT& point)
+{
+    const SeaBattle* battle = ShownBattle();
+    const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
+    const BattleShip* enemy = battle ? SideShip(*battle, true) : nullptr;
+    if (!own || !enemy)
+        return false;
+    float ox = 0.0f, oy = 0.0f, ex = 0.0f, ey = 0.0f;
+    g_pSeaBattleView->BattleToScreen(*own, ox, oy);
+    g_pSeaBattleView->BattleToScreen(*enemy, ex, ey);
+    const float length = std::max(1.0f, std::hypot(ex - ox, ey - oy));
+    const float step = std::min(length, 250.0f);
+    point = {static_cast<LONG>(std::lround(ox + (ex - ox) * step / length)),
+             static_cast<LONG>(std::lround(oy + (ey - oy) * step / length))};
+    return point.x >= 0 && point.y >= 0 && point.x < 768 && point.y < 768;
+}
+
+void Battle(NPlay::CPlayScript& script)
+{
+    script.Click("PR_Angreifen")
+        .WaitGone("PrepareSeabattle")
+        .WaitUntil("the battle view", [] { return ShownBattle() != nullptr; }, 100)
+        // The battle opens paused, for the player's first orders.
+        .WaitFrames(60)
+        .Press(SDL_SCANCODE_PAUSE)
+        .WaitUntil("the battle running", [] { return GetNetGame().IsRunning(); }, 30)
+        .WaitFrames(30)
+        .Check("both convoys in the battle, the player's ships under its orders",
+               []
+               {
+                   const SeaBattle* battle = ShownBattle();
+                   const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
+                   return PlayerConvoy() && own && own->selectedLocal && SideShip(*battle, true);
+               })
+        .Screenshot("battle", {{"SMEB_Back", 150, 20, NPlay::LookColour(NSampleWorld::ELook::Panel)},
+                               {"S0000_SM_Minimap_BG", 4, 100, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
+        .ClickAt("the sea towards the enemy, to steer there", SteerPoint, SDL_BUTTON_RIGHT)
+        .Hold(SDL_SCANCODE_SPACE)
+        .WaitUntil("the enemy on the display", [] { POINT point; return ShipPoint(true, point); }, 3000)
+        .ClickAt("the enemy ship, to fire", [](POINT& point) { return ShipPoint(true, point); })
+        .WaitFrames(10)
+        .Screenshot("battle_fire", {{"SMEB_Back", 150, 20, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
+        .Release(SDL_SCANCODE_SPACE);
+}
+
 // What the run opens that the sample data does not have yet: the chart's target cross, and the island map's bump
 // environment, which the map view reads from the disk beside the archives.
 const std::vector<std::string> kNotInTheSampleYet = {"Seekarte_Kreuz.anim", "Env.raw"};
@@ -385,7 +465,7 @@ TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
     Trade(script, before);
     SaveAndLoad(script, saved);
     Sail(script, before);
-    SailOn(script);
+    Battle(script);
     LeaveAndQuit(script);
     EXPECT_EQ(run.Run(script), 0);
     EXPECT_TRUE(run.Finished());
