@@ -1366,6 +1366,15 @@ void AddLogbookFiles(std::map<std::string, std::string>& files, std::vector<SPar
     }
 }
 
+// The printable ASCII characters and the Windows-1252 letters of the sample's names ("Río de la Hacha").
+std::string FontCharacters()
+{
+    std::string characters = DefaultCharacters();
+    for (int c = 0xA0; c <= 0xFF; ++c)
+        characters += static_cast<char>(c);
+    return characters;
+}
+
 std::map<std::string, std::string> InterfaceFiles()
 {
     std::map<std::string, std::string> files;
@@ -1374,7 +1383,7 @@ std::map<std::string, std::string> InterfaceFiles()
     {
         // White glyphs with the coverage in the alpha, as the writer cuts them: the text boxes draw a font
         // modulated by their text colour, and black glyphs would draw every colour black.
-        const SBitmapFontCells font = RasterizeBitmapFont(kFontFace, pixels, DefaultCharacters());
+        const SBitmapFontCells font = RasterizeBitmapFont(kFontFace, pixels, FontCharacters());
         const std::string name = "fonts/black" + std::to_string(pixels);
         files[name + ".vyr"] = GlyphSheet(font);
         files[name + ".fnt"] = Text(WriteBitmapFontDescription(font));

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -1013,6 +1014,35 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     }
 }
 } // namespace
+
+// Every letter of the world's names and texts has its own glyph in each font; a letter left out draws as the
+// blank of glyph 0 ("R o de la Hacha").
+TEST(SampleWorldFonts, EveryLetterOfTheNamesAndTextsHasAGlyph)
+{
+    const SDescription& d = Caribbean();
+    std::string letters;
+    for (const STown& town : d.towns)
+        letters += NText::Utf8ToCp1252(town.name);
+    for (const SCaptain& captain : d.captains)
+        letters += NText::Utf8ToCp1252(captain.name);
+    for (const SText& text : d.texts)
+        letters += NText::Utf8ToCp1252(text.text);
+    ASSERT_NE(letters.find('\xED'), std::string::npos); // the í of Río de la Hacha
+    for (const char* size : {"12", "13", "16"})
+    {
+        const auto description = ReadFile(Generated / "smain" / "fonts" / (std::string("black") + size + ".fnt"));
+        constexpr std::size_t kMap = 44; // after the header, the format block and the map's tag
+        ASSERT_GE(description.size(), kMap + 256) << size;
+        ASSERT_EQ(std::memcmp(&description[kMap - 4], "BATF", 4), 0) << size; // "FTAB" as a little-endian word
+        for (const unsigned char code : std::set<unsigned char>(letters.begin(), letters.end()))
+        {
+            if (code > ' ')
+            {
+                EXPECT_NE(description[kMap + code], 0) << "font " << size << " has no glyph for " << int(code);
+            }
+        }
+    }
+}
 
 TEST(SampleWorldVideo, SizesAndLengthsTheCodecCannotTakeAreRefused)
 {
