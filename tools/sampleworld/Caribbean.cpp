@@ -820,7 +820,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                      "Spain thanks you. %1"};
     Run(t, NoteTownTaken, townTaken);
     t[NoteTownTakenCount] = "You have taken %1 of %2 towns before %3.";
-    t[NoteLoserEscapedHead] = "The enemy has escaped";
+    t[NoteLoserEscapedHead] = "You have escaped the enemy";
     t[NoteLoserShip] = "The enemy has lost a ship.";
     t[NoteLoserShipHead] = "A ship lost";
     t[NoteRecruits] = "New settlers cost %1.";

@@ -418,13 +418,29 @@ bool SteerPoint(POINT& point)
 
 void Battle(NPlay::CPlayScript& script)
 {
-    script.Click("PR_Angreifen")
+    // What an escape keeps.
+    struct SKept
+    {
+        std::uint8_t ships = 0;
+        decltype(CKonvoi::cargo) cargo{};
+    };
+    const auto kept = std::make_shared<SKept>();
+    script
+        .Do("what the convoy takes into the battle",
+            [kept]
+            {
+                kept->ships = PlayerConvoy()->shipCount;
+                kept->cargo = PlayerConvoy()->cargo;
+            })
+        .Click("PR_Angreifen")
         .WaitGone("PrepareSeabattle")
-        .WaitUntil("the battle view", [] { return ShownBattle() != nullptr; }, 100)
+        .WaitUntil(
+            "the battle view", [] { return ShownBattle() != nullptr; }, 100)
         // The battle opens paused, for the player's first orders.
         .WaitFrames(60)
         .Press(SDL_SCANCODE_PAUSE)
-        .WaitUntil("the battle running", [] { return GetNetGame().IsRunning(); }, 30)
+        .WaitUntil(
+            "the battle running", [] { return GetNetGame().IsRunning(); }, 30)
         .WaitFrames(30)
         .Check("both convoys in the battle, the player's ships under its orders",
                []
@@ -437,11 +453,41 @@ void Battle(NPlay::CPlayScript& script)
                                {"S0000_SM_Minimap_BG", 4, 100, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
         .ClickAt("the sea towards the enemy, to steer there", SteerPoint, SDL_BUTTON_RIGHT)
         .Hold(SDL_SCANCODE_SPACE)
-        .WaitUntil("the enemy on the display", [] { POINT point; return ShipPoint(true, point); }, 3000)
+        .WaitUntil(
+            "the enemy on the display",
+            []
+            {
+                POINT point;
+                return ShipPoint(true, point);
+            },
+            3000)
         .ClickAt("the enemy ship, to fire", [](POINT& point) { return ShipPoint(true, point); })
         .WaitFrames(10)
         .Screenshot("battle_fire", {{"SMEB_Back", 150, 20, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
-        .Release(SDL_SCANCODE_SPACE);
+        // The player's ship sails on out of the arena and so escapes: the battle ends with the escape's parchment.
+        .WaitFor("Pergament", 2000)
+        .Release(SDL_SCANCODE_SPACE)
+        .WaitFrames(20)
+        .Check("the battle ended",
+               []
+               {
+                   const SeaBattle* battle = ShownBattle();
+                   return battle && battle->GetState() == SEABATTLE_STATE_ENDED;
+               })
+        .Screenshot("battle_result",
+                    {{"S0000_Pergament_Allgemein_BG", 40, 120, NPlay::LookColour(NSampleWorld::ELook::Field)}})
+        .ClickAt("the parchment's answer", NPlay::ParchmentAnswerCentre)
+        .WaitUntil(
+            "back on the chart",
+            [] { return InGame() && !g_pSeaBattleView && CInGameController::Get()->GetMode() == 0; }, 120)
+        .WaitFrames(20)
+        .Screenshot("after_battle", {})
+        .Check("the convoy escaped with its ships and its cargo",
+               [kept]
+               {
+                   const CKonvoi* convoy = PlayerConvoy();
+                   return convoy && convoy->shipCount == kept->ships && convoy->cargo == kept->cargo;
+               });
 }
 
 class GamePlay : public NPlay::PlayTest
