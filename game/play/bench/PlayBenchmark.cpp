@@ -1,10 +1,11 @@
 // The whole frame of the program (CApplication::RunFrame with the engine's present) at 1024 x 768 through the
 // offscreen window, in the program's own loop (WinMain on the sample data in a working folder of its own): the
 // title menu; then a new game's home town with the trading centre and the goods trade open, and the sea chart once
-// 30 game days have passed and the convoy has sailed out; and as the baseline an empty frame (clear and present) in
-// the same run. The program's clock is a simulated one that moves 17 ms a frame, so that the 30 days pass in
-// seconds. Each reports its mean and its 95th percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on
-// one core.
+// 30 game days have passed and the convoy has sailed out; the sea battle's view of six ships, three a side, once
+// the convoy, given two more ships in the town, has met a pirate, each pirate at sea given two more too, the nearest
+// told to follow it; and as the baseline an empty frame (clear and present) in the same run. The program's clock is a
+// simulated one that moves 17 ms a frame, so that the 30 days pass in seconds. Each reports its mean and its 95th
+// percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
 #include "ProgramBenchmark.h"
 
 #include "Application.h"
@@ -21,6 +22,12 @@
 #include "NetGame.h"
 #include "NotificationQueue.h"
 #include "Options.h"
+#include "SeaBattle.h"
+#include "SeaBattleView.h"
+#include "BattleShip.h"
+#include "CommandRecord.h"
+#include "CommandType.h"
+#include "Schiff.h"
 #include "World.h"
 #include "d3d8.h"
 
@@ -68,6 +75,96 @@ const CKonvoi* PlayerConvoy()
     return player ? World::GetLiveKonvoi(player->firstKonvoi) : nullptr;
 }
 
+// Two more ships of the convoy's first ship's type and state, where the convoy lies.
+void AddTwoShips(CKonvoi& convoy)
+{
+    const CSchiff* first = World::GetLiveSchiff(convoy.firstShip);
+    if (!first)
+        return;
+    for (int k = 0; k < 2; ++k)
+    {
+        const std::uint16_t added = World::AddSchiff(convoy.town, convoy.owner, first->type);
+        CSchiff* ship = World::GetLiveSchiff(added);
+        if (!ship)
+            return;
+        ship->type = first->type;
+        ship->maxHull = first->maxHull;
+        ship->hull = first->hull;
+        ship->sails = first->sails;
+        ship->cannons = first->cannons;
+        ship->crew = first->crew;
+        ship->weaponUnits = first->weaponUnits;
+        convoy.AddSchiff(added);
+    }
+}
+
+// A follower keeps its target while this near (the square of 300).
+constexpr std::int64_t kPirateSightSquared = 90000;
+
+// The pirate convoy at sea nearest to the player's convoy, by the world's tables.
+CKonvoi* NearestPirate(const CKonvoi& player)
+{
+    CKonvoi* best = nullptr;
+    std::int64_t bestDistance = INT64_MAX;
+    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+    {
+        CKonvoi* convoy = World::GetLiveKonvoi(k);
+        if (!convoy || convoy->GetBattleKind() != CONVOY_PIRATE || convoy->town != 255)
+            continue;
+        const std::int64_t dx = convoy->WholeX() - player.WholeX();
+        const std::int64_t dy = convoy->WholeY() - player.WholeY();
+        if (dx * dx + dy * dy < bestDistance)
+        {
+            bestDistance = dx * dx + dy * dy;
+            best = convoy;
+        }
+    }
+    return best;
+}
+
+// The player's convoy sails for the nearest pirate at sea; once it is within the pirate's sight, the pirate is told
+// to follow it, as a hunter is, and meets it.
+void MeetNearestPirate(std::uint16_t& hunter)
+{
+    const CKonvoi* player = PlayerConvoy();
+    CKonvoi* pirate = hunter != 0xFFFF ? World::GetLiveKonvoi(hunter) : NearestPirate(*player);
+    if (!player || !pirate)
+        return;
+    const std::int64_t dx = pirate->WholeX() - player->WholeX();
+    const std::int64_t dy = pirate->WholeY() - player->WholeY();
+    CommandRecord command;
+    command.Reset();
+    if (hunter == 0xFFFF && dx * dx + dy * dy <= kPirateSightSquared)
+    {
+        hunter = pirate->index;
+        AddTwoShips(*pirate);
+        command.type = CmdConvoyFollow;
+        command.a1 = pirate->index;
+        command.SetU16(8, player->index);
+    }
+    else
+    {
+        command.type = CmdConvoySetCourse;
+        command.a1 = player->index;
+        command.a2 = 255;
+        command.a3 = static_cast<std::uint32_t>(pirate->WholeX());
+        command.a4 = static_cast<std::uint32_t>(pirate->WholeY());
+    }
+    GetNetGame().EnqueueCommand(command);
+}
+
+// The ships of the viewed battle still in the fight.
+int BattleShips()
+{
+    const auto* battle = dynamic_cast<const SeaBattle*>(World::GetSeaBattle(g_pSeaBattleView->GetBattleIndex()));
+    int ships = 0;
+    for (std::uint32_t slot = 0; battle && slot < SeaBattleBase::SlotCount; ++slot)
+        if (const BattleShip* ship = battle->GetShip(slot);
+            ship && (ship->flags & (BATTLESHIP_GONE | BATTLESHIP_SINKING)) == 0)
+            ++ships;
+    return ships;
+}
+
 // The benchmarks of one screen, run at once: those registered before are cleared first.
 void Measure(std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>> benchmarks)
 {
@@ -94,6 +191,8 @@ int main(int argc, char** argv)
         Town,
         Days,
         Chart,
+        Pirate,
+        Battle,
         Done
     };
     EStep step = EStep::Title;
@@ -101,6 +200,7 @@ int main(int argc, char** argv)
     int waited = 0;
     std::uint32_t daysEnd = 0;
     NWin32::SetClock(&g_clock);
+    std::uint16_t hunter = 0xFFFF;
     const int status = NProgramBenchmark::CProgramFolder::Run(
         [&]
         {
@@ -135,7 +235,8 @@ int main(int argc, char** argv)
                     controller->SetMode(7);
                 if (!navigator && PlayerConvoy() && controller->GetMode() == 1 && ++waited > 30)
                 {
-                    const CKonvoi* convoy = PlayerConvoy();
+                    CKonvoi* convoy = World::GetLiveKonvoi(GetNetGame().GetPlayerTrader()->firstKonvoi);
+                    AddTwoShips(*convoy);
                     controller->OpenHandelZentrale(GetNetGame().GetPlayerTrader()->firstKonvoi, convoy->town,
                                                    GetNetGame().GetLocalTraderIndex());
                     controller->OpenGoodsTradePage();
@@ -180,13 +281,51 @@ int main(int argc, char** argv)
                 else if (controller->GetMode() == 0 && PlayerConvoy()->town == 255 && ++waited > 30)
                 {
                     Measure({{"BM_SeaChartFrame_1024x768", BM_ProgramFrame}});
-                    step = EStep::Done;
+                    // Whichever pirate meets the convoy first brings three ships.
+                    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+                        if (CKonvoi* convoy = World::GetLiveKonvoi(k);
+                            convoy && convoy->GetBattleKind() == CONVOY_PIRATE && convoy->town == 255)
+                            AddTwoShips(*convoy);
+                    controller->SetFastForward(true);
+                    waited = 0;
+                    step = EStep::Pirate;
+                }
+                break;
+            case EStep::Pirate:
+                // The preparation dialog is a notification too: only the others are answered as Escape does.
+                if (!controller->GetPrepareSeabattle() && GetNetGame().GetNotifications().IsShowing())
+                    GetNetGame().GetNotifications().OnEscape();
+                if (controller->GetPrepareSeabattle())
+                {
+                    controller->SetFastForward(false);
+                    controller->OnPrepareSeabattleChoice(0);
+                    waited = 0;
+                    step = EStep::Battle;
+                }
+                else if (++waited % 25 == 0)
+                    MeetNearestPirate(hunter);
+                break;
+            case EStep::Battle:
+                // With three ships the player chooses the one to fight with: the first.
+                if (!g_pSeaBattleView && controller->GetShipList())
+                    controller->OnShipChosen(PlayerConvoy()->firstShip);
+                if (g_pSeaBattleView && g_pSeaBattleView->GetBattleIndex() != 0xFFFF && ++waited > 60)
+                {
+                    if (!GetNetGame().IsRunning())
+                        controller->SetPaused(false, false);
+                    if (waited > 120)
+                    {
+                        std::fprintf(stderr, "vendral_play_benchmark: the sea battle holds %d ships\n",
+                                     BattleShips());
+                        Measure({{"BM_SeaBattleFrame_1024x768", BM_ProgramFrame}});
+                        step = EStep::Done;
+                    }
                 }
                 break;
             case EStep::Done:
                 break;
             }
-            if (step == EStep::Done || frames > 8000)
+            if (step == EStep::Done || frames > 20000)
                 controller->SetMenuMode(6);
         });
     NWin32::SetClock(nullptr);
@@ -195,6 +334,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vendral_play_benchmark: the run stopped before the %s was measured\n",
                      step == EStep::Title                          ? "title menu"
                      : step == EStep::Start || step == EStep::Town ? "town"
-                                                                   : "sea chart after 30 days");
+                     : step == EStep::Days || step == EStep::Chart ? "sea chart after 30 days"
+                                                                   : "sea battle");
     return status == 0 && step == EStep::Done ? 0 : 1;
 }
