@@ -235,6 +235,34 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
             SDL_BUTTON_RIGHT)
         .WaitFrames(5)
         .Screenshot("chart_course", {})
+        // The battle forced as the computer forces one: the pirate nearest to the player's convoy is told to follow
+        // it, as a hunter does.
+        .Do("the nearest pirate hunts the convoy",
+            []
+            {
+                const CKonvoi* convoy = PlayerConvoy();
+                std::uint16_t nearest = 0xFFFF;
+                std::int64_t best = INT64_MAX;
+                for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+                {
+                    const CKonvoi* pirate = World::GetLiveKonvoi(k);
+                    if (!pirate || pirate->GetBattleKind() != CONVOY_PIRATE || pirate->town != 255)
+                        continue;
+                    const std::int64_t dx = pirate->WholeX() - convoy->WholeX();
+                    const std::int64_t dy = pirate->WholeY() - convoy->WholeY();
+                    if (dx * dx + dy * dy < best)
+                    {
+                        best = dx * dx + dy * dy;
+                        nearest = k;
+                    }
+                }
+                CommandRecord follow;
+                follow.Reset();
+                follow.type = CmdConvoyFollow;
+                follow.a1 = nearest;
+                follow.SetU16(8, static_cast<std::uint16_t>(Player()->firstKonvoi));
+                GetNetGame().EnqueueCommand(follow);
+            })
         .Hold(SDL_SCANCODE_SPACE)
         // On the way a pirate attacks: the battle's preparation dialog opens.
         .WaitFor("PrepareSeabattle", 3000)
