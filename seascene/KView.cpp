@@ -9,11 +9,11 @@
 #include "ImageTiler.h"
 #include "Messages.h"
 #include "NumberedName.h"
-#include "Paths.h"
 #include "Renderer2D.h"
 #include "Renderer3D.h"
 #include "ResrcDynamicTexture.h"
 #include "ResrcManager.h"
+#include "ResrcUser.h"
 #include "ShipsParts.h"
 #include "TiledImage.h"
 #include "Timer.h"
@@ -89,6 +89,26 @@ std::size_t KViewPictureRow(const CPixelImage& image, std::uint32_t y)
 int KViewByte(int value)
 {
     return std::clamp(value, 0, 255);
+}
+
+// The bump environment lies in the game's archives beside the map's pictures, read through the resource manager as
+// they are (a name that no archive holds comes from the disk); a file that is not there leaves the bytes as they
+// are.
+void ReadKViewEnvironment(const std::string& name, std::vector<std::uint8_t>& bytes)
+{
+    CBaseResrc* file = nullptr;
+    try
+    {
+        file = KViewResources()->GetResource(name.c_str(), CResrcUser::kTypeId, nullptr, false);
+    }
+    catch (NGantrova::IBaseException* e)
+    {
+        e->Delete();
+        return;
+    }
+    const auto* data = static_cast<CResrcUser*>(file);
+    std::memcpy(bytes.data(), data->Data(), std::min<std::size_t>(bytes.size(), data->Size()));
+    ReleaseKViewResource(file);
 }
 
 template <typename T> void ReleaseKViewInterface(T*& object)
@@ -182,12 +202,7 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
     // The file's rows are 1,024 bytes whatever the texture's pitch; what a short or missing file does not hold
     // stays zero.
     std::vector<std::uint8_t> bytes(kKViewEnvironmentBytes, 0);
-    if (std::FILE* file = NWin32::OpenFile(base + "Env.raw", "rb"))
-    {
-        const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(read), bytes.end(), std::uint8_t(0));
-        std::fclose(file);
-    }
+    ReadKViewEnvironment(base + "Env.raw", bytes);
     D3DLOCKED_RECT locked{};
     if (m_environment->LockRect(0, &locked, nullptr, 0) != D3D_OK)
         return;

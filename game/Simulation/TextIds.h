@@ -314,7 +314,7 @@ constexpr std::uint32_t LogbookNations = 6232; // 4
 constexpr std::uint32_t LogbookNothingUnread = 6764;
 constexpr std::uint32_t LogbookNothingRead = 6765;
 constexpr std::uint32_t LogbookTreasurePlace = 7234; // %1 the town
-constexpr std::uint32_t SampleLogbookLabels = 9740;  // 9, the sample log book's captions
+constexpr std::uint32_t SampleLogbookLabels = 9740;  // 24, the sample log book's captions and labels
 
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
@@ -323,7 +323,7 @@ constexpr std::uint32_t TavernDiceButton = 5567;
 // The side strip's game goal and the treasure chest.
 constexpr std::uint32_t GameGoalProgress = 5052;  // %1 the towns taken of those asked, %2 the year of the end
 constexpr std::uint32_t TreasureChestLoot = 4535; // %1 the fortune, %2 the fortune with the own share
-constexpr std::uint32_t SampleStripLabels = 9870; // 3, the sample strip's tab captions and the chest's button
+constexpr std::uint32_t SampleStripLabels = 9870; // 6, the sample strip's tabs, the chest's button, the shots
 // The top menus: the encounter toggle's tooltip.
 constexpr std::uint32_t TopMenuEncounterTooltip = 4621;
 
@@ -772,7 +772,7 @@ inline constexpr STextRun Catalogue[] = {
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
     {GameGoalProgress, 1, 2, "GameGoalProgress"},
     {TreasureChestLoot, 1, 2, "TreasureChestLoot"},
-    {SampleStripLabels, 3, 0, "SampleStripLabels"},
+    {SampleStripLabels, 6, 0, "SampleStripLabels"},
     {LogbookNoMaps, 1, 0, "LogbookNoMaps"},
     {LogbookWife, 1, 2, "LogbookWife"},
     {LogbookUnnamedWife, 1, 0, "LogbookUnnamedWife"},
@@ -783,7 +783,7 @@ inline constexpr STextRun Catalogue[] = {
     {LogbookNothingUnread, 1, 0, "LogbookNothingUnread"},
     {LogbookNothingRead, 1, 0, "LogbookNothingRead"},
     {LogbookTreasurePlace, 1, 1, "LogbookTreasurePlace"},
-    {SampleLogbookLabels, 9, 0, "SampleLogbookLabels"},
+    {SampleLogbookLabels, 24, 0, "SampleLogbookLabels"},
     {TopMenuEncounterTooltip, 1, 0, "TopMenuEncounterTooltip"},
 };
 } // namespace NTextIds

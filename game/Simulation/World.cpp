@@ -180,9 +180,12 @@ bool GrowSchiffe()
         return false;
     w.schiffe.resize(newSize);
     w.schiffFree.resize(newSize, 1);
+    // A new slot is marked unused as every free slot is after a detach or a load, so that a world reads back
+    // as it was written.
     for (std::size_t i = oldSize; i < newSize; ++i)
     {
         w.schiffe[i].next = static_cast<std::uint16_t>(i + 1);
+        w.schiffe[i].state = UNUSED;
     }
     w.schiffFreeHead = static_cast<std::uint16_t>(oldSize);
     return true;

@@ -604,6 +604,8 @@ void CInGameController::EnterMode(std::int32_t mode)
         if (!m_console)
             OpenConsole();
         SelectConvoy(CurrentConvoy());
+        // A loaded game starts paused: its convoys are on the chart before the clock moves.
+        SyncConvoyMarkers();
         ShowSeaChart(true);
         // A notification of the convoy's sailing out (a desertion) comes before the chart is made over it.
         if (m_eventParchment)

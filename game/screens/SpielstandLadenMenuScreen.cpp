@@ -29,6 +29,7 @@
 #include "World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -261,8 +262,17 @@ void CSpielstandLadenMenuScreen::ScanSaveGames()
             OutputDebugStringA(
                 ("The save \"" + name + "\" is not listed: it is cut short, of another version or no save.\n").c_str());
     }
+    // Saves of the same minute come by name, so that the list does not follow the file system's order.
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const SaveGameEntry& a, const SaveGameEntry& b) { return a.IsNewerThan(b); });
+                     [](const SaveGameEntry& a, const SaveGameEntry& b)
+                     {
+                         if (a.MinuteKey() != b.MinuteKey())
+                             return a.IsNewerThan(b);
+                         return std::lexicographical_compare(
+                             a.fileName.begin(), a.fileName.end(), b.fileName.begin(), b.fileName.end(),
+                             [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) <
+                                                         std::tolower(static_cast<unsigned char>(y)); });
+                     });
 }
 
 bool CSpielstandLadenMenuScreen::ReadEntry(const std::string& name, SaveGameEntry& entry) const

@@ -17,6 +17,7 @@
 #include "VersionedFileException.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -48,9 +49,12 @@ int RunCatchingPassErrors(const std::function<int()>& passes, const std::functio
     {
         ShowBox("1", "1");
     }
-    catch (const CGKSExceptionIdxOOB&)
+    catch (const CGKSExceptionIdxOOB& error)
     {
-        ShowBox("2", "2");
+        // The number alone tells nobody which index of how many entries failed; the caption keeps the number.
+        const std::string text = "2: panel list index " + std::to_string(error.GetIndex()) + " of " +
+                                 std::to_string(error.GetCount()) + " entries";
+        ShowBox(text.c_str(), "2");
     }
     catch (const CExRadioButtonGroupOOR&)
     {

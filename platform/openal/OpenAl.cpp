@@ -24,10 +24,12 @@ struct SSharedDevice
     LPALCRENDERSAMPLESSOFT render = nullptr;
 };
 
+// The device and the listeners outlive every static of the process: a sound system or stream made before them
+// closes in its own destructor at the process's end, after theirs would have run.
 SSharedDevice& Shared()
 {
-    static SSharedDevice shared;
-    return shared;
+    static SSharedDevice* const shared = new SSharedDevice;
+    return *shared;
 }
 
 struct SRenderListeners
@@ -39,8 +41,8 @@ struct SRenderListeners
 
 SRenderListeners& Listeners()
 {
-    static SRenderListeners listeners;
-    return listeners;
+    static SRenderListeners* const listeners = new SRenderListeners;
+    return *listeners;
 }
 
 // Short enough that a stream's queued buffers (a fifth of a second each) are refilled long before they run out.

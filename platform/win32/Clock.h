@@ -30,4 +30,6 @@ public:
 // Null restores the system's calendar, read in the local time zone. Not owned, as for SetClock.
 void SetCalendarClock(ICalendarClock* clock);
 ICalendarClock& CurrentCalendarClock();
+// Whether a calendar was set in place of the system's.
+bool CalendarClockIsSet();
 } // namespace NWin32

@@ -72,11 +72,20 @@ HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* data)
     namespace fs = std::filesystem;
     // A relative pattern lists the per-user folder's matches first, as the path layer's reads find those first;
     // a name in both is the per-user file's.
+    // Folders that differ only in letter case are one folder on Windows: each is listed.
     std::vector<fs::path> directories;
     const bool relative = pattern[0] != '/' && pattern[0] != '\\';
+    const auto add = [&directories, &folder](const fs::path& base)
+    {
+        if (folder.empty())
+            directories.push_back(base.empty() ? fs::path(".") : base);
+        else
+            for (fs::path& found : NWin32::FoldersBelow(base, folder))
+                directories.push_back(std::move(found));
+    };
     if (const fs::path perUser = NWin32::PerUserFolder(NWin32::EFileKind::Kept); relative && !perUser.empty())
-        directories.push_back(folder.empty() ? perUser : NWin32::ResolveBelow(perUser, folder));
-    directories.push_back(folder.empty() ? fs::path(".") : NWin32::ResolvePath(folder));
+        add(perUser);
+    add(fs::path());
 
     auto search = std::make_unique<SSearch>();
     for (const char* dot : {".", ".."})

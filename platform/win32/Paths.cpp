@@ -1,7 +1,9 @@
 #include "Paths.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -66,43 +68,104 @@ bool NamesEqual(std::string_view a, std::string_view b)
     return true;
 }
 
-std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::string_view name)
+namespace
+{
+// The entries of a folder that spell the name in another letter case, in byte order.
+std::vector<std::string> OtherSpellings(const std::filesystem::path& dir, const std::string& part)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::string entry = it->path().filename().string();
+        if (entry != part && NamesEqual(entry, part))
+            found.push_back(std::move(entry));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The parts from index on below dir. Where folders differ only in letter case ("Save" beside "save"), the one
+// that holds the whole rest is taken, the asked spelling first; so every spelling of a name finds a file in
+// whichever of them it lies, as on Windows, where they would be one folder. Without a match the rest stays as
+// given from the first part that does not exist.
+std::filesystem::path Walk(const std::filesystem::path& dir, const std::vector<std::string>& parts, std::size_t index,
+                           bool machinePath, bool& exists)
 {
     namespace fs = std::filesystem;
-    const std::string normalized = NormalizeName(name);
-    fs::path result = (!normalized.empty() && normalized[0] == '/') ? fs::path("/") : base;
-    const std::vector<std::string> parts = Components(normalized);
-    bool matching = true;
-    for (const std::string& part : parts)
+    std::error_code ec;
+    if (index == parts.size())
     {
-        if (matching && part != "..")
-        {
-            const fs::path dir = result.empty() ? fs::path(".") : result;
-            std::error_code ec;
-            if (fs::exists(dir / part, ec))
-            {
-                result /= part;
-                continue;
-            }
-            bool found = false;
-            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            {
-                const std::string entry = it->path().filename().string();
-                if (NamesEqual(entry, part))
-                {
-                    result /= entry;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                matching = false;
-            else
-                continue;
-        }
-        result /= part;
+        exists = fs::exists(dir.empty() ? fs::path(".") : dir, ec);
+        return dir;
     }
-    return result;
+    const std::string& part = parts[index];
+    if (part == "..")
+        return Walk(dir / part, parts, index + 1, machinePath, exists);
+    const fs::path here = dir.empty() ? fs::path(".") : dir;
+    std::optional<fs::path> first;
+    if (fs::exists(here / part, ec))
+    {
+        fs::path taken = Walk(dir / part, parts, index + 1, machinePath, exists);
+        // A path of the machine's own is taken as spelled where it exists.
+        if (exists || machinePath)
+            return taken;
+        first = std::move(taken);
+    }
+    for (const std::string& other : OtherSpellings(here, part))
+    {
+        fs::path taken = Walk(dir / other, parts, index + 1, machinePath, exists);
+        if (exists)
+            return taken;
+        if (!first)
+            first = std::move(taken);
+    }
+    exists = false;
+    if (first)
+        return *first;
+    fs::path rest = dir;
+    for (std::size_t i = index; i < parts.size(); ++i)
+        rest /= parts[i];
+    return rest;
+}
+
+void CollectFolders(const std::filesystem::path& dir, const std::vector<std::string>& parts, std::size_t index,
+                    std::vector<std::filesystem::path>& folders)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path here = dir.empty() ? fs::path(".") : dir;
+    if (index == parts.size())
+    {
+        if (fs::is_directory(here, ec))
+            folders.push_back(here);
+        return;
+    }
+    const std::string& part = parts[index];
+    if (part == "..")
+        return CollectFolders(dir / part, parts, index + 1, folders);
+    if (fs::exists(here / part, ec))
+        CollectFolders(dir / part, parts, index + 1, folders);
+    for (const std::string& other : OtherSpellings(here, part))
+        CollectFolders(dir / other, parts, index + 1, folders);
+}
+} // namespace
+
+std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::string_view name)
+{
+    const std::string normalized = NormalizeName(name);
+    const bool absolute = !normalized.empty() && normalized[0] == '/';
+    bool exists = false;
+    return Walk(absolute ? std::filesystem::path("/") : base, Components(normalized), 0, absolute, exists);
+}
+
+std::vector<std::filesystem::path> FoldersBelow(const std::filesystem::path& base, std::string_view name)
+{
+    const std::string normalized = NormalizeName(name);
+    const bool absolute = !normalized.empty() && normalized[0] == '/';
+    std::vector<std::filesystem::path> folders;
+    CollectFolders(absolute ? std::filesystem::path("/") : base, Components(normalized), 0, folders);
+    return folders;
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The path layer: every file access of the system goes through here. '\' and '/' both separate,
 // "./" is dropped, and each component is matched against the real directory without regard to case.
@@ -20,8 +21,11 @@ bool NamesEqual(std::string_view a, std::string_view b);
 // the first one that does not ends the matching, and it and the rest stay as given (so files can be created).
 std::filesystem::path ResolvePath(std::string_view name);
 
-// The same below a folder of the file system (the current folder for an empty base).
+// The same below a folder of the file system (the current folder for an empty base). Where entries differ only
+// in letter case, the one that holds the rest of the name is taken, the asked spelling first.
 std::filesystem::path ResolveBelow(const std::filesystem::path& base, std::string_view name);
+// Every existing folder that the name spells below the base, each spelling once (for listings).
+std::vector<std::filesystem::path> FoldersBelow(const std::filesystem::path& base, std::string_view name);
 
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);

@@ -15,6 +15,7 @@ public:
         TInterface* replacement = m_replacement.load();
         return replacement != nullptr ? *replacement : m_default;
     }
+    bool IsReplaced() const { return m_replacement.load() != nullptr; }
 
 private:
     TDefault m_default;

@@ -1,5 +1,6 @@
 #include "SafeWrite.h"
 
+#include "Clock.h"
 #include "Paths.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,29 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
     }
     return true;
 }
+
+// A file notes its last write by the calendar that stands in for the system's, as Windows notes its clock's
+// time: the files written under a set calendar show its time, not the machine's.
+bool NoteCalendarTime(int fd)
+{
+    if (!CalendarClockIsSet())
+        return true;
+    SYSTEMTIME local{};
+    CurrentCalendarClock().LocalTime(local);
+    std::tm parts{};
+    parts.tm_year = local.wYear - 1900;
+    parts.tm_mon = local.wMonth - 1;
+    parts.tm_mday = local.wDay;
+    parts.tm_hour = local.wHour;
+    parts.tm_min = local.wMinute;
+    parts.tm_sec = local.wSecond;
+    parts.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&parts);
+    if (seconds == static_cast<std::time_t>(-1))
+        return false;
+    const timespec times[2] = {{seconds, local.wMilliseconds * 1000000L}, {seconds, local.wMilliseconds * 1000000L}};
+    return ::futimens(fd, times) == 0;
+}
 } // namespace
 
 bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, EFileKind kind,
@@ -72,6 +97,9 @@ bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, 
     int cause = written ? 0 : errno;
     // mkstemp makes the file private; a replaced file gets the usual permissions.
     written = ::fchmod(fd, 0644) == 0 && written;
+    if (cause == 0 && !written)
+        cause = errno;
+    written = NoteCalendarTime(fd) && written;
     if (cause == 0 && !written)
         cause = errno;
     written = ::close(fd) == 0 && written;

@@ -33,6 +33,11 @@ ICalendarClock& CurrentCalendarClock()
 {
     return g_calendar.Current();
 }
+
+bool CalendarClockIsSet()
+{
+    return g_calendar.IsReplaced();
+}
 } // namespace NWin32
 
 namespace

@@ -2,6 +2,7 @@
 
 #include "Anchorage.h"
 #include "PatternCollider.h"
+#include "ShipFiles.h"
 #include "ShipMotionSettings.h"
 #include "ShipsScene.h"
 #include "Splash.h"
@@ -23,9 +24,8 @@ struct SShipRecord;
 class CShips : public IShipsScene
 {
 public:
-    // The ship files of the types 0 to 19; any other type is a ship without scene objects.
-    static constexpr int kShipTypes = 20;
-    static const char* const kShipFiles[kShipTypes];
+    static constexpr int kShipTypes = NShipFiles::kShipTypes;
+    static constexpr const char* const* kShipFiles = NShipFiles::kShipFiles;
     // Shots aimed by FireAt wait here for the next Update.
     static constexpr int kShotQueue = 256;
     // The wakes drawn in one frame.

@@ -15,6 +15,7 @@
 #include "MersenneTwister.h"
 #include "ParticleCreationRecords.h"
 #include "RendererFixture.h"
+#include "SeaSceneWriter.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
 
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 class BattleEffectsTest : public ParticleRenderTest
@@ -31,44 +34,10 @@ protected:
     void SetUp() override
     {
         ParticleRenderTest::SetUp();
-        const NEffectWriter::SEffect effect = NObjectsFiles::Effect("SOL0", {"T0", "T1"}, Pass(true));
-        for (const char* name : {"balls.bsd", "Splash.bsd", "Wreckage.bsd", "RingeAdd.bsd"})
-            AddEffect(name, effect);
-        // Smoke and fire share their first texture; the second, their shade, tells them apart.
-        AddEffect("CannonSmoke.bsd", NObjectsFiles::Effect("SOL0", {"T0", "T1"},
-                                                           Pass(true) + "texture 1 T1\n"
-                                                                        "stage 1 COLOROP 4\n"
-                                                                        "stage 1 COLORARG1 2\n"
-                                                                        "stage 1 COLORARG2 1\n"
-                                                                        "stage 1 ALPHAOP 2\n"
-                                                                        "stage 1 ALPHAARG1 1\n"));
-        // Each effect in a colour of its own, so that a frame shows which is which, as a round spot fading out
-        // towards its rim in every tile of the picture.
-        const struct
-        {
-            const char* name;
-            std::uint32_t colour;
-            unsigned tilesX, tilesY;
-        } textures[] = {
-            {"rumpf.vyr", 0x202020, 1, 1},          {"Deck.vyr", 0x202020, 1, 1},
-            {"Segel.vyr", 0x202020, 1, 1},          {"fitz2.vyr", 0xFFE000, 1, 1},
-            {"splashpage3.vyr", 0xE0F0FF, 8, 4},    {"splashshade2.vyr", 0xFFFFFF, 1, 1},
-            {"Explosion1.vyr", 0xFF6000, 4, 4},     {"explosionshade1.vyr", 0xFFFFFF, 1, 1},
-            {"Explosion2.vyr", 0xFF6000, 4, 4},     {"explosionshade2.vyr", 0xFFFFFF, 1, 1},
-            {"wreckage.vyr", 0x604020, 4, 4},       {"wreckageshade.vyr", 0xFFFFFF, 1, 1},
-            {"gischt2.vyr", 0x00FFFF, 1, 1},        {"gischtaddshade.vyr", 0xFFFFFF, 1, 1},
-            {"KanonenRauch05.vyr", 0xFFFFFF, 1, 1}, {"shade.vyr", 0xB0B0B0, 1, 1},
-            {"fireshade.vyr", 0xFF4000, 1, 1},
-        };
-        for (const auto& t : textures)
-            AddImage(t.name, 16 * t.tilesX, 16 * t.tilesY,
-                     [&t](unsigned x, unsigned y)
-                     {
-                         const float dx = (float(x % 16) - 7.5f) / 8, dy = (float(y % 16) - 7.5f) / 8;
-                         const float r = std::sqrt(dx * dx + dy * dy);
-                         const float alpha = r >= 1 ? 0.0f : 1.0f - r * r;
-                         return std::uint32_t(alpha * 255.0f + 0.5f) << 24 | t.colour;
-                     });
+        UseImageLibrary();
+        const std::filesystem::path written = Files().Folder() / "battle-effects";
+        for (const std::string& name : NSeaSceneWriter::WriteBattleEffects(written))
+            AddFileFrom(written, name);
         Mount();
         const NParticleSystem::SEngineLinks fixture = NParticleSystem::EngineLinks();
         SExtensionInfo info{};

@@ -2,10 +2,12 @@
 // renderer, whose calls a decorator keeps, the device behind a recorder, and the frames read back.
 #include "KView.h"
 
+#include "Archiver.h"
 #include "BaseResrc.h"
 #include "BasicAnimator.h"
 #include "Bgra32Image.h"
 #include "CountedRef.h"
+#include "CprPack.h"
 #include "DrawRecorder.h"
 #include "EngineLinks.h"
 #include "GanAutoPtr.h"
@@ -478,6 +480,44 @@ TEST_F(KViewTest, TheEnvironmentMapTakesTheFileByTheLockedPitchAndAShortFileLeav
                 EXPECT_EQ(expected(row * 1024 + column), byte(row, column)) << size << " " << row << " " << column;
         map->UnlockRect(0);
     }
+}
+
+// The game's data lie in its archives: the bump environment is read from there as the map's pictures are.
+TEST_F(KViewTest, TheEnvironmentMapIsReadFromTheArchiveBesideTheMapsPictures)
+{
+    // The map's pictures on the disk, the environment in the archive alone.
+    CopyMapTextures();
+    NSeaSceneWriter::WriteMapFlags(Folder(), "maps\\", KViewOneIsland, 0);
+    ASSERT_FALSE(std::filesystem::exists("maps/Env.raw"));
+    std::string environment(0x80000, '\0');
+    for (std::size_t i = 0; i < environment.size(); ++i)
+        environment[i] = static_cast<char>(i * 5 + i / 1024);
+    std::filesystem::create_directories("packed/maps");
+    std::ofstream("packed/maps/Env.raw", std::ios::binary) << environment;
+    std::string error;
+    ASSERT_TRUE(NCprPack::PackFolder("packed", "env.cpr", error)) << error;
+    std::filesystem::remove_all("packed");
+    ArcContainer* container = arc_CreateContainerEx("Sarnoth", 4);
+    ASSERT_EQ(arc_AppendArchive(container, "env.cpr"), 1);
+    // The manager takes an archive only while it holds no resource.
+    m_view.reset();
+    ArchiveHandle before = Manager().Archive();
+    Manager().SetArchive(container);
+    m_view = std::make_unique<CKView>();
+    Report([&] { m_view->Load("maps\\", 320, 240, 150); });
+    IDirect3DTexture8* map = m_view->EnvironmentMap();
+    ASSERT_NE(nullptr, map);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, map->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+    for (std::size_t row : {std::size_t(0), std::size_t(200), std::size_t(511)})
+        for (std::size_t column : {std::size_t(0), std::size_t(777), std::size_t(1023)})
+            EXPECT_EQ(static_cast<std::uint8_t>(environment[row * 1024 + column]),
+                      static_cast<const std::uint8_t*>(locked.pBits)[row * std::size_t(locked.Pitch) + column])
+                << row << " " << column;
+    map->UnlockRect(0);
+    m_view.reset();
+    Manager().SetArchive(before);
+    arc_ReleaseContainer(container);
 }
 
 TEST_F(KViewTest, LightColourOfSomeVectorsAndOfTheZeroVector)

@@ -432,4 +432,22 @@ SEffect SampleEffect()
     effect.animators = {animator};
     return effect;
 }
+
+std::string UnlitPass(bool blend)
+{
+    std::string pass = "pass P0\n"
+                       "render LIGHTING 0\n"
+                       "render CULLMODE 1\n"
+                       "render ZENABLE 0\n"
+                       "texture 0 T0\n"
+                       "stage 0 COLOROP 4\n"
+                       "stage 0 COLORARG1 2\n"
+                       "stage 0 COLORARG2 0\n"
+                       "stage 0 ALPHAOP 4\n"
+                       "stage 0 ALPHAARG1 2\n"
+                       "stage 0 ALPHAARG2 0\n";
+    if (blend)
+        pass += "render ALPHABLENDENABLE 1\nrender SRCBLEND 5\nrender DESTBLEND 6\n";
+    return pass;
+}
 } // namespace NEffectWriter

@@ -115,4 +115,8 @@ const char* Usage();
 // A small sound effect: a body with technique "SOL0" and the vector parameter "COLR", the constant colours "RED "
 // and "BLUE", fTIM, and one animator of 1000 ms that lerps COLR from red to blue.
 SEffect SampleEffect();
+
+// The body text of one pass "P0" without lighting, culling or depth: the texture of T0 times the vertex colour,
+// alpha likewise; with blending, over what the target holds.
+std::string UnlitPass(bool blend);
 } // namespace NEffectWriter

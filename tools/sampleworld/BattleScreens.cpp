@@ -44,7 +44,7 @@ SScreenLayout PrepareSeabattle()
     children.push_back(Button("PR_Weitersegeln", {420, 350, 140, 32}, CaptionTexts::kSailOn, 13));
     children.push_back(Button("PR_Angreifen2", {130, 350, 140, 32}, CaptionTexts::kAttack, 13));
     children.push_back(Button("PR_Fluechten", {330, 350, 140, 32}, CaptionTexts::kFlee, 13));
-    children.push_back(Button("PR_Ok", {230, 350, 140, 32}, 5112, 13));
+    children.push_back(Button("PR_Ok", {230, 350, 140, 32}, CaptionTexts::kOk, 13));
     return {"prepare_seabattle_800x600.screen", Screen("PrepareSeabattle", 600, 400, std::move(children))};
 }
 
@@ -70,7 +70,7 @@ SScreenLayout SeabattleEnd()
     children.push_back(Text("BE_WareTxt", {35, 230, 60, 16}, -1, 12, 0xFF000000u, 2));
     children.push_back(RichText("BE_AddWaren", {20, 265, 460, 24}, -1, 13, 0xFFFFFFFFu));
     children.push_back(Picture("BE_LineGoods", {20, 300, 460, 3}, ELook::Field));
-    children.push_back(Button("BE_Ok", {190, 355, 120, 32}, 5112, 13));
+    children.push_back(Button("BE_Ok", {190, 355, 120, 32}, CaptionTexts::kOk, 13));
     return {"seabattleend_800x600.screen", Screen("SeabattleEnd", 500, 400, std::move(children))};
 }
 
@@ -105,7 +105,7 @@ SScreenLayout ShipChoiceList()
     children.push_back(Picture("S0000_Schif_BesatzungIcon_Tmpl", {426, 56, 16, 16}, ELook::ButtonPressed));
     children.push_back(Text("SL_Schiff_Matrosen", {444, 56, 60, 16}, -1, 12));
     children.push_back(Picture("SL_Stripe", {10, 88, 500, 2}, ELook::Frame));
-    children.push_back(Button("SL_Close", {200, 0, 120, 30}, 5112, 13));
+    children.push_back(Button("SL_Close", {200, 0, 120, 30}, CaptionTexts::kClose, 13));
     return {"SchiffsListe_800x600.screen", Screen("SchiffsListe", 520, 140, std::move(children))};
 }
 

@@ -12,6 +12,9 @@ namespace
 {
 using namespace NLayout;
 
+// The game's own text of the dice game's first roll.
+constexpr std::int32_t kFirstRollCaption = 5570;
+
 SScreenDrawable Unshown(SScreenDrawable drawable)
 {
     drawable.flags &= ~2u;
@@ -56,7 +59,8 @@ SScreenLayout DiceGame()
         children.push_back(CheckButton(ControlNumber("S0000_Kneipe_Wuerfeln_Check_%02d_Btn", die), {x - 6, 240, 40, 24},
                                        CaptionTexts::kHold));
     }
-    children.push_back(Button("S0000_Kneipe_Wuerfeln_Wuerfel_Btn", {200, 320, 160, 32}, -1, 13));
+    // The first roll's caption, until the game gives the button the caption of its next roll.
+    children.push_back(Button("S0000_Kneipe_Wuerfeln_Wuerfel_Btn", {200, 320, 160, 32}, kFirstRollCaption, 13));
     return {"KNEIPE_HOSEN_RUNTER_800x600.screen", Screen("KneipeHosenRunter", 560, 400, std::move(children))};
 }
 

@@ -694,7 +694,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TavernDiceButton] = "Dice";
     t[GameGoalProgress] = "Towns taken: %1<n>The year of reckoning: %2";
     t[TreasureChestLoot] = "Divide the loot on this ship: your fortune stands at %1, with your own share at %2.";
-    const char* const stripLabels[] = {"Ships", "Goods", "Divide the loot"};
+    const char* const stripLabels[] = {"Ships", "Goods", "Divide the loot", "Chain", "Grape", "Ball"};
     Run(t, SampleStripLabels, stripLabels);
     t[TopMenuEncounterTooltip] = "Meet other convoys peacefully or under the flag of attack";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
@@ -820,7 +820,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                      "Spain thanks you. %1"};
     Run(t, NoteTownTaken, townTaken);
     t[NoteTownTakenCount] = "You have taken %1 of %2 towns before %3.";
-    t[NoteLoserEscapedHead] = "The enemy has escaped";
+    t[NoteLoserEscapedHead] = "You have escaped the enemy";
     t[NoteLoserShip] = "The enemy has lost a ship.";
     t[NoteLoserShipHead] = "A ship lost";
     t[NoteRecruits] = "New settlers cost %1.";
@@ -879,6 +879,21 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
         {LogbookTexts::kPopulationYears, "Since the start"},
         {LogbookTexts::kTreasureNoMaps, "You hold no treasure maps."},
         {LogbookTexts::kTreasureNext, "Next map"},
+        {LogbookTexts::kPersonalLabels, "Name"},
+        {LogbookTexts::kPersonalLabels + 1, "Rank"},
+        {LogbookTexts::kPersonalLabels + 2, "Reputation"},
+        {LogbookTexts::kPersonalLabels + 3, "Wife"},
+        {LogbookTexts::kPersonalLabels + 4, "Missions"},
+        {LogbookTexts::kPersonalLabels + 5, "Ships attacked"},
+        {LogbookTexts::kPersonalLabels + 6, "Pirates hunted"},
+        {LogbookTexts::kPersonalLabels + 7, "Towns annexed"},
+        {LogbookTexts::kPersonalWars, "At war with"},
+        {LogbookTexts::kPersonalLetters, "Letters of marque against"},
+        {LogbookTexts::kPersonalTowns, "Largest towns"},
+        {LogbookTexts::kWealthLabels, "Current loot"},
+        {LogbookTexts::kWealthLabels + 1, "The crew's share"},
+        {LogbookTexts::kWealthLabels + 2, "Your share"},
+        {LogbookTexts::kWealthLabels + 3, "Private fortune"},
     };
     for (const auto& [id, text] : logbook)
         t.emplace(id, text);

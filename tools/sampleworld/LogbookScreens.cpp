@@ -16,6 +16,8 @@ using namespace LogbookTexts;
 
 constexpr std::uint32_t kLogbookInk = 0xFF000000u;
 constexpr std::uint32_t kLogbookWhite = 0xFFFFFFFFu;
+// The game's own names of the nations, England to Spain.
+constexpr std::int32_t kLogbookNationNames = 6232;
 
 std::string LogbookName(const char* format, int n)
 {
@@ -78,7 +80,14 @@ SScreenLayout LogbookPopulation()
 
 SScreenLayout LogbookOverview()
 {
-    std::vector<SScreenDrawable> children = {Picture("KK_Karte", kOverviewMap, ELook::Field),
+    // The map shows the whole Caribbean: the picture of the chart's land, all of it over the map's rectangle.
+    SStaticImgRecord picture;
+    picture.image = kOverviewPicture;
+    picture.right = kOverviewMap.width;
+    picture.bottom = kOverviewMap.height;
+    SScreenDrawable map = Plain("CStaticImg", "KK_Karte", kOverviewMap);
+    map.ownData = WriteStaticImgRecord(picture);
+    std::vector<SScreenDrawable> children = {map,
                                              RichText("KK_ToolTipLayout", {20, 20, 220, 40}, -1, 12, kLogbookWhite)};
     for (int n = 0; n < 5; ++n)
     {
@@ -96,15 +105,25 @@ SScreenLayout LogbookPersonal()
     std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 560, 460}, ELook::Panel)};
     const char* const rows[] = {"LP_Name",      "LP_Rang",     "LP_Ruf",          "LP_Ehefrau",
                                 "LP_Missionen", "LP_Versenkt", "LP_VendralWesch", "LP_Annektionen"};
+    // Each field beside the label that says what it counts; the labels leave the page's corner to its colour.
     for (int i = 0; i < 8; ++i)
-        children.push_back(Text(rows[i], {160, 14 + 24 * i, i == 0 ? kPersonalNameWidth : 260, 20}, -1, 13));
+    {
+        children.push_back(Text(LogbookName("LP_Label_%02i", i + 1), {24, 14 + 22 * i, 126, 20},
+                                LogbookTexts::kPersonalLabels + i, 13));
+        children.push_back(Text(rows[i], {160, 14 + 22 * i, i == 0 ? kPersonalNameWidth : 260, 20}, -1, 13));
+    }
+    children.push_back(Text("LP_Label_Kriege", {160, 194, 200, 16}, LogbookTexts::kPersonalWars, 12));
+    children.push_back(Text("LP_Label_Kaper", {370, 194, 180, 16}, LogbookTexts::kPersonalLetters, 12));
+    // Under each nation's name the player's standing with it.
     for (int n = 1; n <= 4; ++n)
     {
         const int y = 214 + 40 * (n - 1);
-        children.push_back(Text(LogbookName("LP_Verhaeltnis_%02i", n), {20, y, 130, 20}, -1, 12));
+        children.push_back(Text(LogbookName("LP_Nation_%02i", n), {20, y, 130, 18}, kLogbookNationNames + n - 1, 12));
+        children.push_back(Text(LogbookName("LP_Verhaeltnis_%02i", n), {20, y + 18, 130, 20}, -1, 12));
         children.push_back(RichText(LogbookName("LP_Nation_Kriege_%02i", n), {160, y, 200, 36}, -1, 12));
         children.push_back(RichText(LogbookName("LP_Nation_Kaper_%02i", n), {370, y, 180, 36}, -1, 12));
     }
+    children.push_back(Text("LP_Label_Staedte", {20, 374, 130, 16}, LogbookTexts::kPersonalTowns, 12));
     for (int i = 1; i <= 5; ++i)
     {
         const int y = 374 + 16 * (i - 1);
@@ -119,8 +138,13 @@ SScreenLayout LogbookWealth()
 {
     std::vector<SScreenDrawable> children = {Picture("LV_Back", {0, 0, 560, 400}, ELook::Panel)};
     const char* const amounts[] = {"LV_AktuelleBeute", "LV_MatrosenAnteil", "LV_EigenerAnteil", "LV_Privatvermoegen"};
+    // Each amount under the label that names it.
     for (int i = 0; i < 4; ++i)
+    {
+        children.push_back(
+            Text(LogbookName("LV_Label_%02i", i + 1), {24, 22 + 40 * i, 196, 16}, LogbookTexts::kWealthLabels + i, 12));
         children.push_back(Text(amounts[i], {20, 40 + 40 * i, 200, 22}, -1, 13, kLogbookInk, 1));
+    }
     SStaticImgRecord picture;
     picture.right = kWealthPicture.width;
     picture.bottom = kWealthPicture.height;

@@ -775,7 +775,7 @@ std::vector<SEntryPicture> EntryPictures()
         {menu + "SchTrans_Button_Hover.vyr", {116, 0, 116, 42}},
         {menu + "SchTrans_Button_Pressed.vyr", {0, 42, 116, 42}},
         {menu + "SchTrans_Kanonenkugel.vyr", {116, 42, 10, 10}},
-        {menu + "SchTrans_Kaptiaen_Name_BG1.vyr", {0, 84, 200, 26}},
+        {menu + "SchTrans_Kaptiaen_Name_BG1.vyr", {0, 84, 118, 20}},
     };
     const char* const ranks[kRanks] = {"011", "021", "031", "043", "05"};
     for (std::int32_t r = 0; r < kRanks; ++r)
@@ -827,7 +827,8 @@ std::string EntriesPicture()
     Panel(page, parts[1].rect, 0xFF7A5A38u, 0xFFC8A050u);
     Panel(page, parts[2].rect, 0xFF8A6A40u, 0xFFF0D070u);
     Disc(page, parts[3].rect, 0xFF383838u);
-    Panel(page, parts[4].rect, 0xFFE8D8B0u, 0xFF6A5030u);
+    // The captain's name plate, as large as the entry, dark under the entry's yellow name.
+    Panel(page, parts[4].rect, 0xFF4A3420u, 0xFF2A1C10u);
     // The ranks: one to five golden bars on a blue ground.
     for (std::int32_t r = 0; r < kRanks; ++r)
     {
@@ -1066,6 +1067,48 @@ void DrawChartShip(CCanvas& canvas, const SPagePart& r, std::uint32_t sails, boo
         }
 }
 
+// The chart's target cross: a red cross on a clear square that grows to its full size and then stays, frame by
+// frame, on a page of its own.
+constexpr const char* kCrossImage = "imagesSD\\seekarte\\Seekarte_Kreuz.vyr";
+constexpr const char* kCrossPage = "scripts\\seekarte\\kreuz.page";
+constexpr std::int32_t kCrossSize = 24;
+constexpr std::int32_t kCrossFrames = 6;
+
+void AddChartCross(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& seekarte)
+{
+    std::vector<SPagePart> frames;
+    CCanvas picture(kCrossSize * kCrossFrames, kCrossSize);
+    for (std::int32_t f = 0; f < kCrossFrames; ++f)
+    {
+        frames.push_back({f * kCrossSize, 0, kCrossSize, kCrossSize});
+        const std::int32_t reach = 4 + (kCrossSize / 2 - 5) * f / (kCrossFrames - 1);
+        for (std::int32_t y = 0; y < kCrossSize; ++y)
+            for (std::int32_t x = 0; x < kCrossSize; ++x)
+            {
+                const std::int32_t dx = 2 * x + 1 - kCrossSize;
+                const std::int32_t dy = 2 * y + 1 - kCrossSize;
+                const std::int32_t off = std::min(std::abs(dx - dy), std::abs(dx + dy));
+                if (std::max(std::abs(dx), std::abs(dy)) > 2 * reach || off > 5)
+                    continue;
+                picture.Set(f * kCrossSize + x, y, off > 3 ? 0xFF401008u : 0xFFD02018u);
+            }
+    }
+    files["imagesSD/seekarte/Seekarte_Kreuz.vyr"] = picture.Vyr();
+    files["scripts/seekarte/kreuz.page"] = TexturePage(kCrossImage, frames);
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(kCrossFrames); ++i)
+        seekarte.push_back({PagePartName(kCrossImage, i), kCrossPage, i});
+    std::string animation =
+        "[ANIM1]\nTimers=kreuz_timers.ini\nTimerIDs=1\nCount=" + std::to_string(kCrossFrames) + "\n";
+    for (std::int32_t f = 0; f < kCrossFrames; ++f)
+        animation += "Frame" + std::to_string(f) + "=1 " + std::to_string(f) + " 0 0 0 " + std::to_string(kCrossSize) +
+                     " " + std::to_string(kCrossSize) + " 0\n";
+    const std::vector<std::string> compiled =
+        CompileAnimations("kreuz", kCrossImage, frames, animation, 1, static_cast<std::size_t>(kCrossFrames));
+    if (compiled.size() != 1)
+        throw std::runtime_error("cannot compile the chart's target cross");
+    files["scripts/seekarte/Seekarte_Kreuz.anim"] = compiled.front();
+}
+
 void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& seekarte)
 {
     const std::vector<SChartPicture> pictures = ChartPictures();
@@ -1103,6 +1146,7 @@ void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartM
         files["imagesSD/seekarte/Schiffe_" + id + ".vyr"] = ships.Vyr();
         files["scripts/textures.ini.000000" + id] = TexturePage(image, frames);
     }
+    AddChartCross(files, seekarte);
 }
 
 // The town views' pictures of a nation: the town on a page of its own, and on a second page each building's
@@ -1116,6 +1160,30 @@ std::string EntryName(std::string name)
 {
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
+}
+
+// The goods list's two looks of each of the 20 wares: the enabled icon at frame w, the disabled one 26 frames on.
+void AddWareListAnimations(std::map<std::string, std::string>& files)
+{
+    constexpr std::int32_t kListWares = 20;
+    const std::vector<SPagePart> parts = WareIconParts();
+    std::string animations;
+    for (std::int32_t k = 0; k < 2 * kListWares; ++k)
+    {
+        const std::int32_t frame = k < kListWares ? k : k - kListWares + 26;
+        animations += "[ANIM" + std::to_string(k + 1) +
+                      "]\nTimers=ware_states_timers.ini\nTimerIDs=1\nCount=1\nFrame0=1 " + std::to_string(frame) +
+                      " 0 0 0 " + std::to_string(kWareIcon) + " " + std::to_string(kWareIcon) + " 0\n";
+    }
+    const std::vector<std::string> compiled =
+        CompileAnimations("ware_states", kWareIconImage, parts, animations, 2 * kListWares);
+    if (compiled.size() != 2 * kListWares)
+        throw std::runtime_error("cannot compile the goods list's ware icons");
+    for (std::int32_t ware = 0; ware < kListWares; ++ware)
+    {
+        files[EntryName(WareListAnimation(ware, true))] = compiled[static_cast<std::size_t>(ware)];
+        files[EntryName(WareListAnimation(ware, false))] = compiled[static_cast<std::size_t>(ware + kListWares)];
+    }
 }
 
 struct STownPart
@@ -1195,11 +1263,12 @@ void DrawBuilding(CCanvas& canvas, const SPagePart& at, const TownView::SNation&
         }
 }
 
-// Sky over the hills, a path up from the harbour, and the sea along the foot.
+// Sky over the hills, a path up from the harbour, and the sea along the foot, down to where the 1024 x 768
+// display, which shows the view 126 rows higher, ends.
 std::string TownPicture(const TownView::SNation& nation)
 {
-    CCanvas town(800, 600);
-    for (std::int32_t y = 0; y < 600; ++y)
+    CCanvas town(TownView::kWidth, TownView::kHeight);
+    for (std::int32_t y = 0; y < TownView::kHeight; ++y)
     {
         std::uint32_t colour = 0;
         if (y < 200)
@@ -1207,8 +1276,8 @@ std::string TownPicture(const TownView::SNation& nation)
         else if (y < 470)
             colour = CCanvas::Shade(0xFF80A050u, 100 - 20 * (y - 200) / 270);
         else
-            colour = CCanvas::Shade(0xFF2A5A90u, 100 - 30 * (y - 470) / 130);
-        town.Fill({0, y, 800, 1}, colour);
+            colour = CCanvas::Shade(0xFF2A5A90u, 100 - 30 * (std::min(y, 600) - 470) / 130);
+        town.Fill({0, y, TownView::kWidth, 1}, colour);
     }
     town.Fill({0, 440, 800, 30}, 0xFFD8C090u);
     town.Fill({440, 200, 24, 240}, 0xFFC8B080u);
@@ -1232,7 +1301,7 @@ void AddTownViewFiles(std::map<std::string, std::string>& files,
 
         const std::string townImage = "imagesSD\\" + folder + "\\townview_bild.vyr";
         const std::string townPage = "scripts\\" + folder + "\\townview_bild.page";
-        const std::vector<SPagePart> townParts = {{0, 0, 800, 600}};
+        const std::vector<SPagePart> townParts = {{0, 0, TownView::kWidth, TownView::kHeight}};
         files["imagesSD/" + folder + "/townview_bild.vyr"] = TownPicture(nation);
         files["scripts/" + folder + "/townview_bild.page"] = TexturePage(townImage, townParts);
         entries.push_back({PagePartName(townImage, 0), townPage, 0});
@@ -1340,6 +1409,15 @@ void AddLogbookFiles(std::map<std::string, std::string>& files, std::vector<SPar
     }
 }
 
+// The printable ASCII characters and the Windows-1252 letters of the sample's names ("Río de la Hacha").
+std::string FontCharacters()
+{
+    std::string characters = DefaultCharacters();
+    for (int c = 0xA0; c <= 0xFF; ++c)
+        characters += static_cast<char>(c);
+    return characters;
+}
+
 std::map<std::string, std::string> InterfaceFiles()
 {
     std::map<std::string, std::string> files;
@@ -1348,7 +1426,7 @@ std::map<std::string, std::string> InterfaceFiles()
     {
         // White glyphs with the coverage in the alpha, as the writer cuts them: the text boxes draw a font
         // modulated by their text colour, and black glyphs would draw every colour black.
-        const SBitmapFontCells font = RasterizeBitmapFont(kFontFace, pixels, DefaultCharacters());
+        const SBitmapFontCells font = RasterizeBitmapFont(kFontFace, pixels, FontCharacters());
         const std::string name = "fonts/black" + std::to_string(pixels);
         files[name + ".vyr"] = GlyphSheet(font);
         files[name + ".fnt"] = Text(WriteBitmapFontDescription(font));
@@ -1424,6 +1502,7 @@ std::map<std::string, std::string> InterfaceFiles()
         throw std::runtime_error("cannot compile the wares' single icons");
     for (std::size_t ware = 0; ware < wareIcons.size(); ++ware)
         files[EntryName(WareAnimation(static_cast<std::int32_t>(ware)))] = wareIcons[ware];
+    AddWareListAnimations(files);
     files["imagesSD/menu/symbols.vyr"] = GlyphSheet(SymbolPicture());
     files["scripts/menu/symbols.page"] = TexturePage(kSymbolImage, SymbolParts());
     const std::vector<std::string> animations = SymbolAnimations();

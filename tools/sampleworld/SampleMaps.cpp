@@ -3,6 +3,7 @@
 // 38 x 30 tiles of 256 x 256 pixels that the treasure maps are cut from, one pixel a map unit, and the treasure
 // map's wave ground, torn edges and cross; the island map view's flags, sea and bush patterns, shading, normal map
 // and bump environment; and "game.ini" with its "MINIMAP" section.
+#include "SampleScreens.h"
 #include "SampleWorld.h"
 
 #include "Bgra32Image.h"
@@ -125,25 +126,23 @@ private:
     std::vector<std::uint8_t> m_cells;
 };
 
-// The whole sea at the side menu's size, each pixel the share of land under it.
-std::string SeaMinimap(const CLand& land)
+// The whole sea at a size (the side menu's, the log book overview's), each pixel the share of land under it.
+std::string SeaMinimap(const CLand& land, std::int32_t width, std::int32_t height)
 {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(MinimapWidth) * MinimapHeight);
-    for (std::int32_t y = 0; y < MinimapHeight; ++y)
-        for (std::int32_t x = 0; x < MinimapWidth; ++x)
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
         {
-            const double share =
-                land.Share(x * CoarseWidth / MinimapWidth, y * CoarseHeight / MinimapHeight,
-                           (x + 1) * CoarseWidth / MinimapWidth, (y + 1) * CoarseHeight / MinimapHeight);
+            const double share = land.Share(x * CoarseWidth / width, y * CoarseHeight / height,
+                                            (x + 1) * CoarseWidth / width, (y + 1) * CoarseHeight / height);
             // A pixel of both is coast: light sand between the sea and the land.
             const std::uint32_t colour = share < 0.5 ? Mix(kMinimapSea, kMinimapCoast, share * 2)
                                                      : Mix(kMinimapCoast, kMinimapLand, share * 2 - 1);
-            pixels[static_cast<std::size_t>(y) * MinimapWidth + static_cast<std::size_t>(x)] = share == 0 ? kMinimapSea
-                                                                                               : share == 1
-                                                                                                   ? kMinimapLand
-                                                                                                   : colour;
+            pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] = share == 0   ? kMinimapSea
+                                                                                        : share == 1 ? kMinimapLand
+                                                                                                     : colour;
         }
-    return VyrFile(pixels, MinimapWidth, MinimapHeight, false);
+    return VyrFile(pixels, width, height, false);
 }
 
 // Open water, a little lighter along a slow swell.
@@ -339,7 +338,9 @@ std::map<std::string, std::string> MapFiles(const SDescription& d)
 {
     std::map<std::string, std::string> files;
     const CLand land(d);
-    files["images/sarnothMinimap.vyr"] = SeaMinimap(land);
+    files["images/sarnothMinimap.vyr"] = SeaMinimap(land, MinimapWidth, MinimapHeight);
+    files[LogbookLayout::kOverviewPicture] =
+        SeaMinimap(land, LogbookLayout::kOverviewMap.width, LogbookLayout::kOverviewMap.height);
     files["images/sarnothSeabattleMap_BG.vyr"] = SeaBattleMinimap();
     for (std::size_t i = 0; i < d.towns.size(); ++i)
         files["images/Minimap/Town" + std::to_string(i) + ".vyr"] = TownMinimap(CollisionMap(i, d.towns[i].seaSide));

@@ -121,10 +121,14 @@ std::vector<SScreenLayout> FrontEndScreens();
 std::vector<SScreenLayout> SideStripScreens();
 namespace SideStripTexts
 {
-// The strip's tab captions (the tab named for the goods opens the ships) and the chest's divide button.
+// The strip's tab captions (the tab named for the goods opens the ships), the chest's divide button and the battle
+// panel's three shot choices.
 constexpr std::int32_t kShipsTab = 9870;
 constexpr std::int32_t kGoodsTab = 9871;
 constexpr std::int32_t kDivide = 9872;
+constexpr std::int32_t kChainShot = 9873;
+constexpr std::int32_t kScatterShot = 9874;
+constexpr std::int32_t kNormalShot = 9875;
 } // namespace SideStripTexts
 // The overlays of the 3D scenes' ships (one of the front end's screens too).
 std::vector<SScreenLayout> OverlayScreens();
@@ -169,6 +173,9 @@ std::vector<SScreenLayout> TradeScreens();
 constexpr const char* kWareIconAnimation = "scripts\\menu\\Waren_Icons.anim";
 // One ware's enabled icon alone (wares 0 to 18), as the town gate copies it.
 std::string WareAnimation(std::int32_t ware);
+// One ware's icon in the side strip's goods list (wares 0 to 19): its enabled look while the convoy carries it,
+// else its disabled look.
+std::string WareListAnimation(std::int32_t ware, bool carried);
 namespace TradeColours
 {
 // The goods trade's money box.
@@ -220,6 +227,8 @@ constexpr std::int32_t kNext = TradeTexts::kRightArrow;
 constexpr std::int32_t kOk = TradeTexts::kOk;
 constexpr std::int32_t kCancel = SeaTexts::kCancel;
 constexpr std::int32_t kLeave = TradeTexts::kLeave;
+// The graphics details panel's close caption.
+constexpr std::int32_t kClose = FrontEndTexts::kOptionTexts + 17;
 constexpr std::int32_t kYes = 9850;
 constexpr std::int32_t kNo = 9851;
 constexpr std::int32_t kDouble = 9852;
@@ -278,7 +287,6 @@ constexpr NLayout::SRect kPanelTypePicture{8, 28, 40, 24};
 constexpr NLayout::SRect kPanelBar{8, 82, 100, 10};
 } // namespace ShipyardLayout
 
-
 // The town's layouts: the town view of each nation with its buildings and their animations, the town gate, the
 // town-info menu of the top menus and the town entrance.
 std::vector<SScreenLayout> TownScreens();
@@ -291,6 +299,10 @@ constexpr std::int32_t kConsumption = 9969;
 } // namespace TownTexts
 namespace TownView
 {
+// The view's picture and layout: 800 x 600 as every layout, and as much more below as the 1024 x 768 display shows
+// of the view it moves 126 rows up.
+constexpr std::int32_t kWidth = 800;
+constexpr std::int32_t kHeight = 768 + 126;
 enum class EBuildingShape
 {
     House,
@@ -363,6 +375,8 @@ constexpr std::int32_t kRollButtonWidth = 100;
 // The overview's map at 1/16 of the sea map over the whole page, and its markers of the nations' colours (the
 // fifth for the unknown).
 constexpr NLayout::SRect kOverviewMap{0, 0, 608, 480};
+// The overview's picture of the Caribbean, drawn from the chart's land at the map's size.
+constexpr const char* kOverviewPicture = "images/logbuch/Karibik_Uebersicht.vyr";
 constexpr std::int32_t kMarkerSize = 12;
 constexpr std::uint32_t kMarkerColours[5] = {0xFFFAFAFAu, 0xFF0D33FDu, 0xFFF0230Au, 0xFFFFFF58u, 0xFF808080u};
 constexpr std::int32_t kPersonalNameWidth = 200;
@@ -379,6 +393,12 @@ constexpr std::int32_t kPopulationMonths = 9745;
 constexpr std::int32_t kPopulationYears = 9746;
 constexpr std::int32_t kTreasureNoMaps = 9747;
 constexpr std::int32_t kTreasureNext = 9748;
+// The personal page's eight row labels, its column headings and the towns' label, and the wealth page's four.
+constexpr std::int32_t kPersonalLabels = 9749;
+constexpr std::int32_t kPersonalWars = 9757;
+constexpr std::int32_t kPersonalLetters = 9758;
+constexpr std::int32_t kPersonalTowns = 9759;
+constexpr std::int32_t kWealthLabels = 9760;
 } // namespace LogbookTexts
 
 // The in-game frame's top menus ("TOPMENUS_800x600.screen"), the console ("scripts/KONSOLE_800x600.screen") with
@@ -405,7 +425,6 @@ constexpr std::int32_t kWidth = 300;
 constexpr std::int32_t kHeight = 180;
 constexpr std::int32_t kCaption = 24;
 } // namespace TutorialLayout
-
 
 // The layout files by their paths in the main archive.
 std::map<std::string, std::string> ScreenFiles(const std::vector<SScreenLayout>& screens);

@@ -826,6 +826,7 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
         WriteBytes(main / name, bytes);
     for (const auto& [name, bytes] : BattleSeaFiles())
         WriteBytes(main / name, bytes);
+    WriteSeaSceneFiles(main);
     for (const auto& [name, bytes] : ScreenFiles(d.screens))
         WriteBytes(main / name, bytes);
     for (const auto& [name, bytes] : QvmVideoFiles())

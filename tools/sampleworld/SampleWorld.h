@@ -121,7 +121,8 @@ constexpr std::int32_t ChartTileSize = 256;
 constexpr std::int32_t ChartTileColumns = MapWidth / ChartTileSize;
 constexpr std::int32_t ChartTileRows = MapHeight / ChartTileSize;
 
-// The map pictures by their paths in the main archive: "images/sarnothMinimap.vyr" from the chart's land,
+// The map pictures by their paths in the main archive: "images/sarnothMinimap.vyr" and the log book overview's
+// picture from the chart's land,
 // "images/sarnothSeabattleMap_BG.vyr", "images/Minimap/Town<n>.vyr" of each town from its collision map, the
 // chart's tiles "images/karte/images/map<column>_<row>.vyr", the treasure map's wave ground, four torn edges and
 // cross, and "game.ini" with the minimap's colours and marker size in its "MINIMAP" section.
@@ -161,6 +162,10 @@ std::map<std::string, std::string> InterfaceFiles();
 // environment data "Images/Water/env.raw" (512 × 512 signed U, V byte pairs) and the six cloud images
 // "images/clouds/Wolke01.vyr" to "Wolke06.vyr", by their paths in the main archive.
 std::map<std::string, std::string> BattleSeaFiles();
+
+// The sea battle's scene files under the main archive's folder: ship scenes for every type the battle draws, their
+// parts, sails, flags, emblems, damage looks and wakes, the battle's effects and the coast's patterns.
+void WriteSeaSceneFiles(const std::filesystem::path& main);
 
 // The QVM videos by their paths in the main archive: the 50 portrait pairs under "video/Portraits/", each start
 // video one solid colour and its loop video another, the rank-up video "video/Aufstieg/Matrose.qvm" and the wedding

@@ -101,11 +101,13 @@ SScreenLayout OwnBattleShipPanel()
                   "S0000_SM_ESchiff_Seeschlacht_Besatzung", "S0000_SM_ESchiff_Seeschlacht_Kanonen",
                   "S0000_SM_ESchiff_Seeschlacht_Speed", "SMK_SchiffsTyp_%02i", "S0000_SM_ESchiff_Seeschlacht_Zustand");
     Stocks(children, "S0000_");
-    const char* checks[] = {"S0000_SM_ESchiff_Seeschlacht_KettenKugeln_Check",
-                            "S0000_SM_ESchiff_Seeschlacht_Streukugeln_Check",
-                            "S0000_SM_ESchiff_Seeschlacht_NormalKugeln_Check"};
-    for (int i = 0; i < 3; ++i)
-        children.push_back(CheckButton(checks[i], {40 + 40 * i, 100, 32, 20}));
+    // Each shot's choice under its stock: chain, then scatter at the right, normal in the middle.
+    children.push_back(CheckButton("S0000_SM_ESchiff_Seeschlacht_KettenKugeln_Check", {24, 104, 60, 20},
+                                   SideStripTexts::kChainShot, 12));
+    children.push_back(CheckButton("S0000_SM_ESchiff_Seeschlacht_Streukugeln_Check", {170, 104, 60, 20},
+                                   SideStripTexts::kScatterShot, 12));
+    children.push_back(CheckButton("S0000_SM_ESchiff_Seeschlacht_NormalKugeln_Check", {90, 104, 60, 20},
+                                   SideStripTexts::kNormalShot, 12));
     return {"SIDEMENU_EIGENES_SCHIFF_SEESCHLACHT_800x600.screen",
             Screen("SidemenuEigenesSchiffSeeschlacht", kStrip, 130, std::move(children))};
 }
@@ -125,11 +127,12 @@ SScreenLayout EnemyShipPanel()
             Screen("SidemenuGegnerSchiff", kStrip, 130, std::move(children))};
 }
 
+// Down to the date and money bar below it.
 SScreenLayout MinimapPanel()
 {
     return {"Sidemenu_Minimap_800x600.screen",
-            Screen("SidemenuMinimap", kStrip, 200,
-                   {Picture("S0000_SM_Minimap_BG", {0, 0, kStrip, 200}, ELook::Frame),
+            Screen("SidemenuMinimap", kStrip, 221,
+                   {Picture("S0000_SM_Minimap_BG", {0, 0, kStrip, 221}, ELook::Frame),
                     Plain("CMinimap", "S0000_SM_Minimap_Seamap", {31, 8, 194, 153}),
                     Plain("CMinimap", "S0000_SM_Minimap_Seabattlemap", {51, 8, 153, 153}),
                     Video("S0000_Minimap_Video", {31, 8, 194, 153}),
@@ -143,6 +146,18 @@ SScreenLayout ShipList()
             Screen("SidemenuSchiffsliste", kStrip, 250, {Picture("SMSL_Back", {0, 0, kStrip, 250}, ELook::Panel)})};
 }
 
+// A ware's icon: state 0 while the convoy carries none of it, state 1 while it does.
+SScreenDrawable WareIcon(int ware, const SRect& rect)
+{
+    SButtonRecord record;
+    record.images[0] = WareListAnimation(ware, false);
+    for (std::size_t state = 1; state < 4; ++state)
+        record.images[state] = WareListAnimation(ware, true);
+    SScreenDrawable icon = Plain("CButton", Numbered("S0000_SM_Waren_Ware_%02d", ware + 1), rect);
+    icon.ownData = WriteButtonRecord(record, ScreenFormatNewest);
+    return icon;
+}
+
 // Four rows of five wares: the icon over its amount.
 SScreenLayout GoodsList()
 {
@@ -151,7 +166,7 @@ SScreenLayout GoodsList()
     {
         const int x = 8 + 49 * (ware % 5);
         const int y = 8 + 60 * (ware / 5);
-        children.push_back(Button(Numbered("S0000_SM_Waren_Ware_%02d", ware + 1), {x, y, 40, 32}));
+        children.push_back(WareIcon(ware, {x + 10, y + 6, 20, 20}));
         children.push_back(
             Text(Numbered("S0000_SM_Warenliste_Anzahl_%02d", ware + 1), {x, y + 34, 40, 14}, -1, 12, 0xFF000000u, 2));
     }

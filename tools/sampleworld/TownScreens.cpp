@@ -206,15 +206,16 @@ SScreenDrawable TownBuilding(const std::string& name, const SRect& rect, const s
 SScreenLayout TownViewLayout(const TownView::SNation& nation)
 {
     const std::string prefix = std::string("TV_") + nation.shortName + "_";
-    std::vector<SScreenDrawable> children = {Picture(prefix + "Stadtbild", {0, 0, 800, 600},
-                                                     TownView::TownAnimation(nation))};
+    std::vector<SScreenDrawable> children = {
+        Picture(prefix + "Stadtbild", {0, 0, TownView::kWidth, TownView::kHeight}, TownView::TownAnimation(nation))};
     for (const TownView::SBuilding& building : TownView::Buildings())
         children.push_back(TownBuilding(prefix + building.element, building.rect,
                                         TownView::BuildingAnimation(nation, building.highlight),
                                         TownView::HighlightAnimation(nation, building.highlight)));
     for (const TownView::SAnimation& animation : nation.animations)
         children.push_back(Picture(prefix + animation.name, animation.rect, TownView::ExtraAnimation(nation, animation.name)));
-    return {nation.layout, Screen(std::string("TownView") + nation.shortName, 800, 600, std::move(children))};
+    return {nation.layout, Screen(std::string("TownView") + nation.shortName, TownView::kWidth, TownView::kHeight,
+                                  std::move(children))};
 }
 
 constexpr std::uint32_t kNationColours[] = {0xFFC02020u, 0xFF2040B0u, 0xFFE06020u, 0xFFF0C020u};
@@ -277,17 +278,20 @@ SScreenLayout TownGate()
     return {"STADTTOR_800x600.screen", Screen("Stadttor", 560, 440, std::move(children))};
 }
 
-// The town-info menu: the workers, the four reputation icons on one place, the gate button with the town's name.
+// The town-info menu: the workers, the four reputation icons on one place, the gate button with the town's name,
+// below the bar of the top menus that shares the display's top left with it (the screen itself takes no click).
 SScreenLayout TownInfoMenu()
 {
-    std::vector<SScreenDrawable> children = {Picture("TM_StadtInfos_BG", {0, 0, 260, 40}, ELook::Frame),
-                                             Text("S0000_TM_StadtInfos_Arbeiter_Txt", {8, 12, 80, 16}, -1, 12,
-                                                  0xFFFFFFFFu)};
+    constexpr std::int32_t top = TopMenuLayout::kHeight - 8;
+    std::vector<SScreenDrawable> children = {
+        Picture("TM_StadtInfos_BG", {0, top, 300, 40}, ELook::Frame),
+        Text("S0000_TM_StadtInfos_Arbeiter_Txt", {8, top + 12, 110, 16}, -1, 12, 0xFFFFFFFFu)};
     const ELook levels[] = {ELook::ButtonPressed, ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonHover};
     for (int level = 0; level < 4; ++level)
-        children.push_back(Picture(TownName("TM_StadtInfos_Ansehen_Icn_%02i", level), {94, 10, 20, 20}, levels[level]));
-    children.push_back(Button("TM_BtnStadttor", {122, 6, 130, 28}, -1, 13));
-    return {"Topmenu_StadtInfos_800x600.screen", Screen("TopmenuStadtInfos", 260, 40, std::move(children))};
+        children.push_back(
+            Picture(TownName("TM_StadtInfos_Ansehen_Icn_%02i", level), {124, top + 10, 20, 20}, levels[level]));
+    children.push_back(Button("TM_BtnStadttor", {152, top + 6, 140, 28}, -1, 13));
+    return {"Topmenu_StadtInfos_800x600.screen", Screen("TopmenuStadtInfos", 300, top + 40, std::move(children))};
 }
 
 // The town entrance: 600 wide, the name over the flags, the descriptions, and the row of answers at the foot,
@@ -314,6 +318,14 @@ std::string WareAnimation(std::int32_t ware)
 {
     char name[48];
     std::snprintf(name, sizeof name, "scripts\\menu\\Ware_%02d.anim", static_cast<int>(ware + 1));
+    return name;
+}
+
+std::string WareListAnimation(std::int32_t ware, bool carried)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "scripts\\menu\\Warenliste_%02d_%s.anim", static_cast<int>(ware + 1),
+                  carried ? "An" : "Aus");
     return name;
 }
 

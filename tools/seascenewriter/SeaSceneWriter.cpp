@@ -417,13 +417,11 @@ void WriteText(const std::filesystem::path& folder, const std::string& name, con
     WriteBytes(folder, name, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-void WriteShip(const std::filesystem::path& folder, const std::string& name, const std::vector<SSceneObject>& objects)
+namespace
 {
-    WriteText(folder, name, SceneText(objects));
-    WriteBytes(folder, kHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f, 2.0f, 14.0f}, 2)));
-    WriteBytes(folder, kPlainHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {5.0f, 2.0f, 18.0f})));
-    WriteBytes(folder, kMastMesh, NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f, 12.0f, 0.3f})));
-    WriteBytes(folder, kCannonMesh, NMeshWriter::WriteObject(BoxMesh("Quer2", {0.5f, 0.5f, 0.5f})));
+// The effects and textures every ship's meshes draw with.
+void WriteShipLooks(const std::filesystem::path& folder)
+{
     WriteBytes(folder, kEffect, NEffectWriter::Write(TexturedEffect()));
     WriteBytes(folder, kHullEffect, NEffectWriter::Write(HullEffect()));
     for (int level = 0; level <= 4; ++level)
@@ -431,6 +429,17 @@ void WriteShip(const std::filesystem::path& folder, const std::string& name, con
                      [level](unsigned, unsigned) { return HullLook(level); });
     WriteTexture(folder, kHullTexture, 16, 16, [](unsigned, unsigned) { return 0xFF805030u; });
     WriteTexture(folder, kCannonTexture, 64, 64, [](unsigned, unsigned) { return kCannon; });
+}
+} // namespace
+
+void WriteShip(const std::filesystem::path& folder, const std::string& name, const std::vector<SSceneObject>& objects)
+{
+    WriteText(folder, name, SceneText(objects));
+    WriteBytes(folder, kHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f, 2.0f, 14.0f}, 2)));
+    WriteBytes(folder, kPlainHullMesh, NMeshWriter::WriteObject(BoxMesh("Rumpf", {5.0f, 2.0f, 18.0f})));
+    WriteBytes(folder, kMastMesh, NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f, 12.0f, 0.3f})));
+    WriteBytes(folder, kCannonMesh, NMeshWriter::WriteObject(BoxMesh("Quer2", {0.5f, 0.5f, 0.5f})));
+    WriteShipLooks(folder);
 }
 
 void WriteSailTextures(const std::filesystem::path& folder)
@@ -456,6 +465,12 @@ void WriteSailTextures(const std::filesystem::path& folder)
         WriteBmp(folder, "run\\" + std::to_string(player) + ".bmp", 64, 64,
                  [player](unsigned x, unsigned y)
                  { return x >= 16 && x < 48 && y >= 16 && y < 48 ? EmblemColour(player) : 0xFFFFFFFFu; });
+}
+
+void WriteWakeTextures(const std::filesystem::path& folder, const Picture& trail, const Picture& fade)
+{
+    WriteTexture(folder, "ships\\tailWake_tex0.vyr", 16, 16, trail);
+    WriteTexture(folder, "ships\\tailWake_tex1.vyr", 16, 16, fade);
 }
 
 void WriteWakeTextures(const std::filesystem::path& folder)
@@ -494,6 +509,11 @@ void WriteShipParts(const std::filesystem::path& folder)
 }
 
 void WriteCoast(const std::filesystem::path& folder)
+{
+    WriteCoast(folder, "terrain\\");
+}
+
+void WriteCoast(const std::filesystem::path& folder, const std::string& scenes)
 {
     namespace C = NFixtureCoast;
     const char* const land = "terrain\\Land.3do";
@@ -548,10 +568,10 @@ void WriteCoast(const std::filesystem::path& folder)
                 below.children.push_back(std::move(t));
             SSceneObject above =
                 Node("Ueberwasser", at, {Node("Kuppe", {0, 6.0f, 0}, {Mesh("HuegelMesh", hill, ground)})});
-            WriteText(folder, "terrain\\Pattern" + std::to_string(pattern) + "_" + std::to_string(slot) + ".xml",
+            WriteText(folder, scenes + "Pattern" + std::to_string(pattern) + "_" + std::to_string(slot) + ".xml",
                       SceneText({below, above}));
         }
-    WriteText(folder, C::kCannonFile,
+    WriteText(folder, scenes + "Kanone.xml",
               SceneText({Node("KanoneTurm", {0, 0.6f, 0}, {Mesh("Rohr", barrel, kCannonTexture)}),
                          Node("KanoneLShape1", {0.6f, 0.6f, 0}, {Node("KanoneL1", {0, 0, 0})}),
                          Node("FQ1_Shape1", C::kTowerPole)}));
@@ -682,6 +702,136 @@ void WriteCoastShapes(const std::filesystem::path& folder, const std::string& fi
     WriteBytes(folder, kEffect, NEffectWriter::Write(TexturedEffect()));
     WriteTexture(folder, kPartsTexture, 16, 16, [](unsigned, unsigned) { return 0xFFE0E0E0u; });
     WriteText(folder, file, SceneText(nodes));
+}
+
+namespace
+{
+// Every translation of the tree scaled, as a ship of another size has its parts.
+void ScaleTree(SSceneObject& object, float factor)
+{
+    object.translation = {object.translation.x * factor, object.translation.y * factor, object.translation.z * factor};
+    for (SSceneObject& child : object.children)
+        ScaleTree(child, factor);
+}
+
+void RenameMesh(SSceneObject& object, const std::string& from, const std::string& to)
+{
+    if (object.mesh == from)
+        object.mesh = to;
+    for (SSceneObject& child : object.children)
+        RenameMesh(child, from, to);
+}
+
+// The meshes of a sample ship beside its scene file: "ships\\01_Pinasse.xml" has "ships\\01_Pinasse_Rumpf.3do".
+std::string SampleMesh(const std::string& name, const char* part)
+{
+    const std::size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + "_" + part + ".3do";
+}
+
+constexpr float kFixtureLength = 28.0f;
+} // namespace
+
+std::vector<SSceneObject> SampleShip(const std::string& name, float length, int gunsPerSide)
+{
+    const float k = length / kFixtureLength;
+    std::vector<SSceneObject> ship = FixtureShip();
+    SSceneObject& transform = ship[0];
+    ScaleTree(transform, k);
+    for (const auto& [fixture, part] : {std::pair{kHullMesh, "Rumpf"}, {kMastMesh, "Mast"}, {kCannonMesh, "Quer2"}})
+        RenameMesh(transform, fixture, SampleMesh(name, part));
+    for (int i = 1; i <= 3; ++i)
+        transform.Remove("KanoneRShape" + std::to_string(i));
+    transform.Remove("KanoneLShape1");
+    const float hullHalf = -NFixtureShip::kLU.z * k;
+    for (int i = 0; i < gunsPerSide; ++i)
+    {
+        // Evenly along the middle two thirds of the hull, at the deck's height.
+        const float z = gunsPerSide == 1 ? 0.0f : hullHalf * (-0.66f + 1.32f * float(i) / float(gunsPerSide - 1));
+        const float x = NFixtureShip::kLeftCannon.x * k;
+        const float y = NFixtureShip::kLeftCannon.y * k;
+        const std::string right = std::to_string(i + 1);
+        const std::string left = std::to_string(gunsPerSide + i + 1);
+        transform.children.push_back(Node("KanoneRShape" + right, {-x, y, z}, {Node("KanoneR" + right, {0, 0, 0})}));
+        transform.children.push_back(Node("KanoneLShape" + left, {x, y, z}, {Node("KanoneL" + left, {0, 0, 0})}));
+    }
+    return ship;
+}
+
+void WriteSampleShip(const std::filesystem::path& folder, const std::string& name, float length, int gunsPerSide)
+{
+    const float k = length / kFixtureLength;
+    WriteText(folder, name, SceneText(SampleShip(name, length, gunsPerSide)));
+    WriteBytes(
+        folder, SampleMesh(name, "Rumpf"),
+        NMeshWriter::WriteObject(BoxMesh("Rumpf", {4.0f * k, 2.0f * k, 14.0f * k}, NFixtureShip::kHullContainers)));
+    WriteBytes(folder, SampleMesh(name, "Mast"),
+               NMeshWriter::WriteObject(BoxMesh("Mast", {0.3f * k, 12.0f * k, 0.3f * k})));
+    WriteBytes(folder, SampleMesh(name, "Quer2"),
+               NMeshWriter::WriteObject(BoxMesh("Quer2", {0.5f * k, 0.5f * k, 0.5f * k})));
+    WriteShipLooks(folder);
+}
+
+namespace
+{
+NEffectWriter::SEffect ParticleEffect(const std::string& passes)
+{
+    NEffectWriter::SEffect effect;
+    effect.textures = {NEffectWriter::Code("T0"), NEffectWriter::Code("T1")};
+    effect.body = "vendral-effect 1\nparameter T0 texture\nparameter T1 texture\ntechnique SOL0\n" + passes;
+    NEffectWriter::SAnimator animator;
+    animator.id = 1;
+    animator.techniques = {NEffectWriter::Code("SOL0")};
+    effect.animators = {animator};
+    return effect;
+}
+} // namespace
+
+std::vector<std::string> WriteBattleEffects(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const char* name : {"balls.bsd", "Splash.bsd", "Wreckage.bsd", "RingeAdd.bsd"})
+    {
+        WriteBytes(folder, name, NEffectWriter::Write(ParticleEffect(NEffectWriter::UnlitPass(true))));
+        names.emplace_back(name);
+    }
+    WriteBytes(folder, "CannonSmoke.bsd",
+               NEffectWriter::Write(ParticleEffect(NEffectWriter::UnlitPass(true) + "texture 1 T1\n"
+                                                                                    "stage 1 COLOROP 4\n"
+                                                                                    "stage 1 COLORARG1 2\n"
+                                                                                    "stage 1 COLORARG2 1\n"
+                                                                                    "stage 1 ALPHAOP 2\n"
+                                                                                    "stage 1 ALPHAARG1 1\n")));
+    names.emplace_back("CannonSmoke.bsd");
+    const struct
+    {
+        const char* name;
+        Colour colour;
+        unsigned tilesX, tilesY;
+    } textures[] = {
+        {"rumpf.vyr", 0x202020, 1, 1},          {"Deck.vyr", 0x202020, 1, 1},
+        {"Segel.vyr", 0x202020, 1, 1},          {"fitz2.vyr", 0xFFE000, 1, 1},
+        {"splashpage3.vyr", 0xE0F0FF, 8, 4},    {"splashshade2.vyr", 0xFFFFFF, 1, 1},
+        {"Explosion1.vyr", 0xFF6000, 4, 4},     {"explosionshade1.vyr", 0xFFFFFF, 1, 1},
+        {"Explosion2.vyr", 0xFF6000, 4, 4},     {"explosionshade2.vyr", 0xFFFFFF, 1, 1},
+        {"wreckage.vyr", 0x604020, 4, 4},       {"wreckageshade.vyr", 0xFFFFFF, 1, 1},
+        {"gischt2.vyr", 0x00FFFF, 1, 1},        {"gischtaddshade.vyr", 0xFFFFFF, 1, 1},
+        {"KanonenRauch05.vyr", 0xFFFFFF, 1, 1}, {"shade.vyr", 0xB0B0B0, 1, 1},
+        {"fireshade.vyr", 0xFF4000, 1, 1},
+    };
+    for (const auto& t : textures)
+    {
+        WriteTexture(folder, t.name, 16 * t.tilesX, 16 * t.tilesY,
+                     [&t](unsigned x, unsigned y)
+                     {
+                         const float dx = (float(x % 16) - 7.5f) / 8, dy = (float(y % 16) - 7.5f) / 8;
+                         const float r = std::sqrt(dx * dx + dy * dy);
+                         const float alpha = r >= 1 ? 0.0f : 1.0f - r * r;
+                         return Colour(alpha * 255.0f + 0.5f) << 24 | t.colour;
+                     });
+        names.emplace_back(t.name);
+    }
+    return names;
 }
 
 void WriteSeaScene(const std::filesystem::path& folder)

@@ -158,11 +158,16 @@ void WriteShip(const std::filesystem::path& folder, const std::string& name, con
 void WriteSailTextures(const std::filesystem::path& folder);
 // The wake trail's two textures: a red and green ramp and a half-transparent white.
 void WriteWakeTextures(const std::filesystem::path& folder);
+// The same two textures of other pictures, each 16 x 16.
+void WriteWakeTextures(const std::filesystem::path& folder, const Picture& trail, const Picture& fade);
 // The files a ship's set-up loads besides its own: the wake "ships\\Wake_x.xml" with "Wake_", the fire models
 // "Fire_0_X.xml" to "Fire_2_X.xml", the sailor "Matrose01_X.xml" and the falling mast's key data.
 void WriteShipParts(const std::filesystem::path& folder);
 // The coast's patterns, their meshes and textures, and the towers' cannon.
 void WriteCoast(const std::filesystem::path& folder);
+// The same with the pattern scenes and the towers' cannon under another prefix of their names ("terrain\\" above,
+// the folder the engine's resources try a name in when it is not found as it stands; "" where it is).
+void WriteCoast(const std::filesystem::path& folder, const std::string& scenes);
 // The island map of the map view under a base path (a prefix of every name, as "maps\\"): "%smap.vyr", whose
 // 64 x 64 pixels carry each map tile's flag in blue (bit 0: an island tile exists; 0 in bits 1-7: sea pattern,
 // 126: bush pattern), the sea and bush patterns, the shading and the normal map in their colours, one island
@@ -204,6 +209,18 @@ struct SCoastShape
 };
 void WriteCoastShapes(const std::filesystem::path& folder, const std::string& file,
                       const std::array<SCoastShape, 4>& shapes);
+
+// A ship of the first ship's form at the given length (the fixture's is 28 units): hull, masts, sails, flag, spray,
+// sailors' walks and fire spots scaled with it, its guns along both sides (right 1 to n, left n + 1 to 2n), and
+// meshes of its own, named after the scene file, so that ships of different sizes share nothing but looks.
+std::vector<SSceneObject> SampleShip(const std::string& name, float length, int gunsPerSide);
+void WriteSampleShip(const std::filesystem::path& folder, const std::string& name, float length, int gunsPerSide);
+
+// The files of the battle's effects under the folder: the effects "balls.bsd", "Splash.bsd", "Wreckage.bsd",
+// "RingeAdd.bsd" and "CannonSmoke.bsd" (smoke and fire tell apart by their shade, the second texture) and their
+// textures, each a round spot fading out towards its rim in every tile, in a colour of its own so that a frame
+// shows which is which. Returns the names written.
+std::vector<std::string> WriteBattleEffects(const std::filesystem::path& folder);
 
 // Every file above, with the first ship, the second ship, the crates and the coast.
 void WriteSeaScene(const std::filesystem::path& folder);

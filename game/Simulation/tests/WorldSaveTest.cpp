@@ -142,6 +142,16 @@ protected:
         WorldTestBase::TearDown();
     }
 
+    // The image loaded into an empty world with the lists rebuilt, as a game's load does.
+    void LoadAsAGame(const Bytes& image)
+    {
+        World::Reset();
+        g_SeaList.Reset();
+        g_HarbourList.Reset();
+        LoadWorld(image);
+        World::RebuildSeaObjectLists();
+    }
+
     // Two towns, a player and a computer house with posts, convoys with ships, a captain, flags, a report.
     void BuildWorld()
     {
@@ -721,11 +731,7 @@ TEST_F(WorldSaveTest, LoadRebuildsTheSeaObjectLists)
     const std::uint16_t houseIndex = waitingHouse.index;
     const std::uint16_t playerIndex = World::GetStadt(0)->firstKonvoi;
     const Bytes image = SaveWorld();
-    World::Reset();
-    g_SeaList.Reset();
-    g_HarbourList.Reset();
-    LoadWorld(image);
-    World::RebuildSeaObjectLists();
+    LoadAsAGame(image);
     for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
         EXPECT_TRUE(InList(g_SeaList, World::GetStadt(t))) << int{t};
     EXPECT_TRUE(InList(g_SeaList, World::GetKonvoi(seaIndex)));
@@ -742,6 +748,22 @@ TEST_F(WorldSaveTest, LoadRebuildsTheSeaObjectLists)
         }
     }
     EXPECT_GT(freeShips, 0u);
+}
+
+// A game loads its save and rebuilds the lists: the ship slots the table made but never used read back as
+// they were written, so a loaded game is the saved one to the last byte.
+TEST_F(WorldSaveTest, ALoadedGameSavesAsTheGameItWasLoadedFrom)
+{
+    BuildWorld();
+    const std::uint16_t freed = TradeWorld::AddShip(0, 0, 1);
+    World::DetachSchiff(freed);
+    ASSERT_GT(World::GetSchiffTableSize(), freed + 1) << "slots the table made and never handed out";
+    const Bytes image = SaveWorld();
+    LoadAsAGame(image);
+    const Bytes again = SaveWorld();
+    ASSERT_EQ(again.size(), image.size());
+    for (std::size_t at = 0; at < image.size(); ++at)
+        ASSERT_EQ(again[at], image[at]) << "first difference at " << at;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -15,9 +15,9 @@
 #include "ControllerFixture.h"
 
 #include "Button.h"
+#include "CenterButton.h"
 #include "CommandTable.h"
 #include "GameCommands.h"
-#include "CenterButton.h"
 #include "GebaeudeKonvoiAuswahlScreen.h"
 #include "GebaeudeSchiffsauswahlScreen.h"
 #include "HafenHandelScreen.h"
@@ -29,16 +29,18 @@
 #include "PrepareSeabattleScreen.h"
 #include "Rand.h"
 #include "SchiffsListeScreen.h"
-#include "SidemenuMinimapScreen.h"
 #include "SeaBattle.h"
 #include "SideMenuScreen.h"
+#include "SidemenuKonvoiScreen.h"
+#include "SidemenuMinimapScreen.h"
 #include "StadttorScreen.h"
 #include "TemplateZentraleScreen.h"
-#include "TownBuilding.h"
-#include "TopMenusFrameCheck.h"
-#include "TownViewScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
+#include "TopMenusFrameCheck.h"
+#include "TopmenuStadtInfosScreen.h"
+#include "TownBuilding.h"
+#include "TownViewScreen.h"
 #include "VideoPlaylist.h"
 #include "WarenHandelScreen.h"
 #include "WerftSchiff.h"
@@ -1039,12 +1041,20 @@ protected:
         // Wares 0, 3 and 12 are made in the town.
         town.productionMask = 0x1009;
     }
+    // Into the town, with the side minimap where display mode 0 puts it: without the game's application it would
+    // stay at its layout's place over the town's top left and the centres' rails.
+    void Enter()
+    {
+        controller->EnterTown(kTown);
+        if (CSidemenuMinimapScreen* minimap = controller->GetSideMinimap())
+            minimap->MoveTo({768, 0});
+    }
 };
 } // namespace
 
 // The bar of the town's three symbol buttons stands packed at the top left over the town's picture, also when the
-// bar is older than the picture because the game came from the chart. Without the game's application the side
-// minimap would stay at its layout's place over the bar; it goes where display mode 0 puts it.
+// bar is older than the picture because the game came from the chart, the town-info menu below it and the side
+// menu's convoy panel over the picture.
 TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
 {
     for (const bool fromChart : {false, true})
@@ -1056,14 +1066,15 @@ TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
             controller->Update();
             Frame();
         }
-        controller->EnterTown(kTown);
+        Enter();
         ASSERT_NE(controller->GetTownView(), nullptr);
         CTopMenusScreen* top = controller->GetTopMenus();
         ASSERT_NE(top, nullptr);
         ASSERT_NE(top->GetScreen(), nullptr);
         ASSERT_EQ(top->GetShownButtons(), (std::vector<int>{0, 1, 6}));
         ASSERT_NE(controller->GetSideMinimap(), nullptr);
-        controller->GetSideMinimap()->MoveTo({768, 0});
+        ASSERT_NE(controller->GetTownInfoMenu(), nullptr);
+        controller->GetTownInfoMenu()->MoveTo({10, 10});
         controller->Update();
         Frame();
         Frame();
@@ -1071,6 +1082,20 @@ TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
         KeepWhole(fromChart ? "town_top_menus_from_chart" : "town_top_menus");
         ExpectTopMenusPacked(*top, [this](const SRect& rect, bool checked)
                              { return Count(rect, LookColour(checked ? ELook::ButtonPressed : ELook::ButtonNeutral)); });
+        // The town-info menu, at display mode 0's place, stands below the bar: its ground shows where the bar's
+        // first button would cover it.
+        const NK2dLib::CDrawable* info = controller->GetTownInfoMenu()->FindControl("TM_StadtInfos_BG");
+        ASSERT_NE(info, nullptr);
+        NK2dLib::CScreenPoint corner{0, 0};
+        info->LocalToScreen(corner);
+        EXPECT_GE(corner.y, top->GetShownButton(0)->GetRect().Height()) << "below the bar";
+        EXPECT_EQ(At(corner.x + 30, corner.y + 4), LookColour(ELook::Frame) & 0xFFFFFFu) << "the menu's ground";
+        // The side menu's convoy panel, whose screen hangs under the strip's, stands over the town view too.
+        const CSidemenuKonvoiScreen* panel = controller->GetSideMenu()->GetConvoyPanel();
+        ASSERT_NE(panel, nullptr);
+        NK2dLib::CScreenPoint panelCorner{0, 0};
+        panel->GetScreen()->LocalToScreen(panelCorner);
+        EXPECT_EQ(At(panelCorner.x + 3, panelCorner.y + 3), LookColour(ELook::Panel) & 0xFFFFFFu) << "the convoy panel";
         controller->SetMode(0);
         controller->Update();
         Frame();
@@ -1079,7 +1104,7 @@ TEST_F(TownEndToEndTest, TheTownsTopMenusStandOverTheTownView)
 
 TEST_F(TownEndToEndTest, TheTownViewLightsTheMarketAndItsFlagOpensTheGate)
 {
-    controller->EnterTown(kTown);
+    Enter();
     CTownViewScreen* view = controller->GetTownView();
     ASSERT_NE(view, nullptr) << "the player's convoy lies in the town";
     ASSERT_NE(view->GetScreen(), nullptr);
@@ -1132,7 +1157,7 @@ TEST_F(TownEndToEndTest, TheShipyardsSalePageStepsThroughTheConvoysShipsOnThePan
     World::GetSchiff(pinnace)->maxHull = 100 << 16;
     World::GetSchiff(pinnace)->hull = 60 << 16;
     World::GetKonvoi(m_convoy)->AddSchiff(pinnace);
-    controller->EnterTown(kTown);
+    Enter();
     ASSERT_NE(controller->GetTownView(), nullptr);
     controller->Update();
     Frame();

@@ -314,6 +314,23 @@ TEST_F(SeaChartTest, AChartMadeWhileTheClockStandsShowsTheTownsAtOnce)
     EXPECT_EQ(TownEntry(chart, 3).x, 2200 - CSeekarteStadt::GetPictureCentre().x);
 }
 
+// A loaded game starts paused: its chart shows the convoys at sea before the clock moves, the player's own
+// marked as chosen.
+TEST_F(SeaChartTest, AChartMadeWhileTheClockStandsShowsTheConvoysAtOnce)
+{
+    const SWorld w = BuildWorld(false);
+    LoadFormattingTexts();
+    const std::uint16_t other = Convoy(w.computer, World::None8, 4000, 3000);
+    for (std::uint16_t convoy : {w.atSea, other})
+        World::GetKonvoi(convoy)->visible = true;
+    controller->SetMode(0);
+    ASSERT_NE(controller->GetSeaChart(), nullptr);
+    const CGrosseSeekarteScreen& chart = *controller->GetSeaChart();
+    EXPECT_EQ(ConvoyIds(chart), (std::vector<std::uint16_t>{w.atSea, other}));
+    ASSERT_NE(chart.FindConvoyMarker(w.atSea), nullptr);
+    EXPECT_TRUE(chart.FindConvoyMarker(w.atSea)->IsSelected()) << "the player's own";
+}
+
 TEST_F(SeaChartTest, TownMarkersFollowTheTownsSituation)
 {
     const SWorld w = BuildWorld(false);

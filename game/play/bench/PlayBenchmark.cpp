@@ -1,16 +1,22 @@
 // The whole frame of the program (CApplication::RunFrame with the engine's present) at 1024 x 768 through the
 // offscreen window, in the program's own loop (WinMain on the sample data in a working folder of its own): the
 // title menu; then a new game's home town with the trading centre and the goods trade open, and the sea chart once
-// the convoy has sailed out; and as the baseline an empty frame (clear and present) in the same run. Each reports
-// its mean and its 95th percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
+// 30 game days have passed and the convoy has sailed out; and as the baseline an empty frame (clear and present) in
+// the same run. The program's clock is a simulated one that moves 17 ms a frame, so that the 30 days pass in
+// seconds. Each reports its mean and its 95th percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on
+// one core.
 #include "ProgramBenchmark.h"
 
 #include "Application.h"
+#include "CommandRecord.h"
+#include "CommandType.h"
 #include "CInGameController.h"
+#include "GameTime.h"
 #include "Graphics.h"
 #include "Haendler.h"
 #include "Konvoi.h"
 #include "LibraryGlobals.h"
+#include "ManualClock.h"
 #include "MenuNavigator.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
@@ -25,6 +31,10 @@
 namespace
 {
 using NProgramBenchmark::TimeFrames;
+
+// The program's clock; a measured frame moves it by a frame at 60 frames a second before it runs.
+NWin32::CManualClock g_clock(100000);
+constexpr DWORD kFrameMilliseconds = 17;
 
 void BM_EmptyFrame(benchmark::State& state)
 {
@@ -44,7 +54,7 @@ void BM_EmptyFrame(benchmark::State& state)
 void BM_ProgramFrame(benchmark::State& state)
 {
     TimeFrames(
-        state, [] {},
+        state, [] { g_clock.Advance(kFrameMilliseconds); },
         []
         {
             NK2dLib::g_pApplication->SetClearRequest(true);
@@ -82,17 +92,22 @@ int main(int argc, char** argv)
         Title,
         Start,
         Town,
+        Days,
         Chart,
         Done
     };
     EStep step = EStep::Title;
     int frames = 0;
     int waited = 0;
+    std::uint32_t daysEnd = 0;
+    NWin32::SetClock(&g_clock);
     const int status = NProgramBenchmark::CProgramFolder::Run(
         [&]
         {
             CInGameController* controller = CInGameController::Get();
             ++frames;
+            // While the days pass, a second of the clock a frame: the most ticks the game takes in a frame.
+            g_clock.Advance(step == EStep::Days ? 1000 : kFrameMilliseconds);
             if (frames == 2)
             {
                 // The rebuild opens the front end again on the title menu.
@@ -133,6 +148,25 @@ int main(int argc, char** argv)
                 {
                     Measure({{"BM_TownTradeFrame_1024x768", BM_ProgramFrame}});
                     controller->CloseHandelZentrale();
+                    daysEnd = World::GetGameTime() + 30 * TicksPerDay;
+                    step = EStep::Days;
+                }
+                break;
+            case EStep::Days:
+                // The convoy waits in its town; what the days bring is answered as Escape answers it.
+                if (!GetNetGame().GetNotifications().IsEmpty())
+                    GetNetGame().GetNotifications().OnEscape();
+                else if (!GetNetGame().IsRunning())
+                {
+                    // The town's screens run paused; the clock is set running as the headless game sets it.
+                    CommandRecord running;
+                    running.Reset();
+                    running.type = SysCmdSetRunning;
+                    running.a1 = 1;
+                    IssueCommand(running);
+                }
+                else if (World::GetGameTime() >= daysEnd)
+                {
                     // Out of the town, as Backspace sends the convoy.
                     controller->IssueTownTraderOrder();
                     waited = 0;
@@ -152,12 +186,15 @@ int main(int argc, char** argv)
             case EStep::Done:
                 break;
             }
-            if (step == EStep::Done || frames > 5000)
+            if (step == EStep::Done || frames > 8000)
                 controller->SetMenuMode(6);
         });
+    NWin32::SetClock(nullptr);
     benchmark::Shutdown();
     if (step != EStep::Done)
         std::fprintf(stderr, "vendral_play_benchmark: the run stopped before the %s was measured\n",
-                     step == EStep::Title ? "title menu" : step == EStep::Chart ? "sea chart" : "town");
+                     step == EStep::Title                          ? "title menu"
+                     : step == EStep::Start || step == EStep::Town ? "town"
+                                                                   : "sea chart after 30 days");
     return status == 0 && step == EStep::Done ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // and each measured frame's mean and 95th percentile in milliseconds.
 #include "Modules.h"
 #include "ProgramEntry.h"
+#include "ProgramFolder.h"
 #include "Win32Window.h"
 
 #include <benchmark/benchmark.h>
@@ -46,46 +47,4 @@ template <class Before, class Frame> void TimeFrames(benchmark::State& state, Be
     Percentiles(state, times);
 }
 
-// The program's folder for one run: "<temp>/<name>_<pid>" with the sample world's archives, made current until it
-// goes.
-class CProgramFolder
-{
-public:
-    explicit CProgramFolder(const std::string& name)
-        : m_caller(std::filesystem::current_path()),
-          m_folder(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid())))
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        std::filesystem::create_directories(m_folder / "scripts");
-        for (const char* archive : {"smain.cpr", "sloca.cpr"})
-            std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive, m_folder / archive,
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::current_path(m_folder);
-        NWin32::SetScreenSize(1024, 768);
-    }
-    ~CProgramFolder()
-    {
-        std::filesystem::current_path(m_caller);
-        std::filesystem::remove_all(m_folder);
-    }
-    CProgramFolder(const CProgramFolder&) = delete;
-    CProgramFolder& operator=(const CProgramFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_folder; }
-
-    // The program's loop with the observer called every frame; its exit status.
-    static int Run(std::function<void()> observer)
-    {
-        SetFrameObserver(std::move(observer));
-        std::string commandLine = "/nointro";
-        const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
-        SetFrameObserver(nullptr);
-        return status;
-    }
-
-private:
-    std::filesystem::path m_caller;
-    std::filesystem::path m_folder;
-};
 } // namespace NProgramBenchmark

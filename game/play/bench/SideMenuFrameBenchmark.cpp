@@ -23,7 +23,6 @@
 #include "World.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace
 {
@@ -103,8 +102,6 @@ int main(int argc, char** argv)
                          game.GetError().c_str());
             return 1;
         }
-        // The program reads its saves from "save".
-        std::filesystem::rename(folder.Path() / "Save", folder.Path() / "save");
     }
 
     int frames = 0;

@@ -1,10 +1,13 @@
 // The game played as the player does: a new game from the title menu, a look into the log book and trade in the
-// home town, sailing out towards the next town until a pirate attacks, with a screenshot of every screen it passes.
+// home town, the game saved and loaded again there, sailing out towards the next town until a pirate attacks, the
+// sea battle with it, and the way out through the in-game menu to the title and its quit, with a screenshot of every
+// screen it passes.
 #include "k2d/Src/Messages.h"
 
 #include "PlayFixture.h"
 
 #include "Drawable.h"
+#include "ListBox.h"
 #include "WindowManager.h"
 #include "LibraryGlobals.h"
 
@@ -13,15 +16,24 @@
 #include "Haendler.h"
 #include "CommandType.h"
 #include "Konvoi.h"
+#include "MenuNavigator.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
+#include "RunSummary.h"
+#include "SaveGameInfo.h"
+#include "BattleShip.h"
+#include "SeaBattle.h"
+#include "SeaBattleView.h"
 #include "SampleScreens.h"
 #include "SidemenuMinimapScreen.h"
+#include "SpielstandLadenMenuScreen.h"
 #include "Stadt.h"
 #include "World.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -156,7 +168,122 @@ void Trade(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Check("10 more units of the ware",
                [before] { return PlayerConvoy()->cargo[before->ware] == before->cargo + 10000; })
         .Check("the money fell by the town's price for them",
-               [before] { return before->price > 0 && Player()->money == before->money - before->price; });
+               [before] { return before->price > 0 && Player()->money == before->money - before->price; })
+        .Click("ZC_Verlassen")
+        .WaitGone("WarenHandel");
+}
+
+// The save the run writes and loads again, and what it held when it was written.
+constexpr const char* kSaveName = "Hafen";
+
+struct SSaved
+{
+    std::uint32_t worldCrc = 0;
+    std::int32_t money = 0;
+    std::vector<std::int32_t> cargo;
+};
+
+std::vector<std::int32_t> PlayerCargo()
+{
+    const CKonvoi* convoy = PlayerConvoy();
+    return convoy ? std::vector<std::int32_t>(convoy->cargo.begin(), convoy->cargo.end()) : std::vector<std::int32_t>();
+}
+
+CSpielstandLadenMenuScreen* LoadSaveMenu()
+{
+    const CInGameController* controller = CInGameController::Get();
+    const MenuNavigator* navigator = controller ? controller->GetMenuNavigator() : nullptr;
+    return navigator ? navigator->GetLoadSave() : nullptr;
+}
+
+// The load menu's row of the run's save, or -1.
+std::int32_t SaveRow()
+{
+    const CSpielstandLadenMenuScreen* menu = LoadSaveMenu();
+    if (!menu || menu->IsSaving())
+        return -1;
+    for (std::size_t row = 0; row < menu->GetEntries().size(); ++row)
+        if (menu->GetEntries()[row].fileName == kSaveName)
+            return static_cast<std::int32_t>(row);
+    return -1;
+}
+
+// The centre of a row's first cell in the load menu's list.
+bool SaveRowCentre(std::int32_t row, POINT& point)
+{
+    const CSpielstandLadenMenuScreen* menu = LoadSaveMenu();
+    const NK2dLib::CListBox* list = menu ? menu->GetList() : nullptr;
+    const NK2dLib::CDrawable* cell = list && row < list->GetRowCount() ? list->GetEntry(0, row) : nullptr;
+    return cell && cell->IsVisible() && NPlay::DrawableCentre(cell, point);
+}
+
+// The in-game menu opens over the town with the options; the game is saved under a typed name and loaded again
+// from the load menu, and the loaded world is the saved one.
+void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& saved)
+{
+    script.Press(SDL_SCANCODE_ESCAPE)
+        .WaitFor("Optionen")
+        .WaitFrames(3)
+        .Click("OP_Speichern")
+        .WaitFor("SpielstandLaden")
+        .Click("LM_SpielName");
+    // The field holds the game's date: it goes before the name is typed, wherever the click put the caret.
+    for (int i = 0; i < 24; ++i)
+        script.Press(SDL_SCANCODE_DELETE).Press(SDL_SCANCODE_BACKSPACE);
+    script.Type(kSaveName)
+        .WaitFrames(3)
+        .Check("the typed name",
+               [] { return LoadSaveMenu()->GetTypedName() == std::u16string(kSaveName, kSaveName + std::strlen(kSaveName)); })
+        .Screenshot("save_menu", {{"LM_DescField", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
+                                  {"LM_SpielnameBG", 360, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
+                                  {"LM_NavBar", 200, 4, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
+        // The menu holds the game: the world now is the one the save writes.
+        .Do("what is saved",
+            [saved]
+            {
+                saved->worldCrc = CRunSummary::WorldCrc();
+                saved->money = Player()->money;
+                saved->cargo = PlayerCargo();
+            })
+        .Click("LM_Bereit")
+        .WaitGone("SpielstandLaden")
+        .WaitUntil("back in the town", InGame, 60)
+        .Check("the save reads back",
+               []
+               {
+                   SaveGameInfo block;
+                   return ReadSaveGameInfo(kSaveName, block, 0);
+               })
+        .Press(SDL_SCANCODE_ESCAPE)
+        .WaitFor("Optionen")
+        .WaitFrames(3)
+        .Click("OP_Laden")
+        .WaitFor("SpielstandLaden")
+        .WaitFrames(3)
+        .Check("the save is listed", [] { return SaveRow() >= 0; })
+        .ClickAt("the save's row", [](POINT& point) { return SaveRowCentre(SaveRow(), point); })
+        .WaitUntil("the row selected", [] { return LoadSaveMenu()->GetSelectedRow() == SaveRow(); }, 10)
+        .WaitFrames(3)
+        .Screenshot("load_menu", {{"LM_DescField", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
+                                  {"LM_NavBar", 200, 4, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
+        .Click("LM_Bereit")
+        .WaitUntil("the loaded game", InGame, 600)
+        .Check("the loaded world is the saved one", [saved] { return CRunSummary::WorldCrc() == saved->worldCrc; })
+        .Check("the money as saved", [saved] { return Player()->money == saved->money; })
+        .Check("the cargo as saved", [saved] { return PlayerCargo() == saved->cargo; })
+        .WaitFrames(30)
+        .Screenshot("loaded", {{"SI_Btn_Bg", 4, 2, NPlay::LookColour(NSampleWorld::ELook::Field)}});
+}
+
+// The pirate is left behind: the convoy sails on, back on the chart.
+// The way out: the in-game menu, leaving the game, the title menu and quitting it.
+void LeaveAndQuit(NPlay::CPlayScript& script)
+{
+    NPlay::LeaveTheGame(script);
+    script.WaitFrames(10)
+        .Screenshot("title", {{"HM_Back", 200, 20, NPlay::LookColour(NSampleWorld::ELook::Panel)},
+                              {"HM_Back", 600, 580, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
+        .Click("HM_BT_Quit");
 }
 
 // The display point of a point of the sea, through the chart's view.
@@ -197,25 +324,15 @@ std::uint8_t NearestTown(std::uint8_t home)
 void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
 {
     const auto target = std::make_shared<std::uint8_t>(255);
-    script.Click("ZC_Verlassen")
-        .WaitGone("WarenHandel")
-        // The convoy sails out of the town, and the view goes to the chart.
-        .Press(SDL_SCANCODE_BACKSPACE)
+    // The convoy sails out of the town, and the view goes to the chart.
+    script.Press(SDL_SCANCODE_BACKSPACE)
         .WaitUntil("the chart", [] { return CInGameController::Get()->GetMode() == 0 && PlayerConvoy()->town == 255; },
                    60)
         // Sailing out, some of the crew deserted: the notification's parchment stands over the chart.
         .WaitFor("Pergament")
         .WaitFrames(20)
         .Screenshot("chart", {{"S0000_Pergament_Allgemein_BG", 40, 120, NPlay::LookColour(NSampleWorld::ELook::Field)}})
-        .ClickAt("the parchment's answer",
-                 [](POINT& point)
-                 {
-                     for (const char* button : {"S0000_Pergament_Allgemein_Sub_Ok_Btn_Ok",
-                                                "S0000_Pergament_Allgemein_Sub_1Buttons_Btn"})
-                         if (NPlay::ControlCentre(button, point))
-                             return true;
-                     return false;
-                 })
+        .ClickAt("the parchment's answer", NPlay::ParchmentAnswerCentre)
         .WaitGone("Pergament")
         .WaitUntil("the clock running", [] { return GetNetGame().IsRunning(); }, 30)
         .Do("the town to sail to", [before, target] { *target = NearestTown(before->town); })
@@ -271,9 +388,135 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});
 }
 
-// What the run opens that the sample data does not have yet: the chart's target cross, and the island map's bump
-// environment, which the map view reads from the disk beside the archives.
-const std::vector<std::string> kNotInTheSampleYet = {"Seekarte_Kreuz.anim", "Env.raw"};
+// The battle the view shows, while it is in the world.
+SeaBattle* ShownBattle()
+{
+    return g_pSeaBattleView ? dynamic_cast<SeaBattle*>(World::GetSeaBattle(g_pSeaBattleView->GetBattleIndex()))
+                            : nullptr;
+}
+
+// The player's side in the shown battle: the second when its first party is not the local trader.
+std::uint8_t PlayerSide(const SeaBattle& battle)
+{
+    return battle.GetFirstPartyTrader() != GetNetGame().GetLocalTraderIndex() ? 1 : 0;
+}
+
+// The first ship of a side still in the fight, by its slot.
+const BattleShip* SideShip(const SeaBattle& battle, bool enemy)
+{
+    const std::uint8_t side = enemy ? 1 - PlayerSide(battle) : PlayerSide(battle);
+    for (std::uint32_t slot = 0; slot < SeaBattleBase::SlotCount; ++slot)
+        if (const BattleShip* ship = battle.GetShip(slot);
+            ship && ship->side == side && (ship->flags & (BATTLESHIP_GONE | BATTLESHIP_SINKING)) == 0)
+            return ship;
+    return nullptr;
+}
+
+// A ship's place on the display, through the battle view's transform, when it is on the display.
+bool ShipPoint(bool enemy, POINT& point)
+{
+    const SeaBattle* battle = ShownBattle();
+    const BattleShip* ship = battle ? SideShip(*battle, enemy) : nullptr;
+    if (!ship)
+        return false;
+    float x = 0.0f;
+    float y = 0.0f;
+    g_pSeaBattleView->BattleToScreen(*ship, x, y);
+    point = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+    return point.x >= 0 && point.y >= 0 && point.x < 768 && point.y < 768;
+}
+
+// A point of the display on the way from the player's ship to the enemy.
+bool SteerPoint(POINT& point)
+{
+    const SeaBattle* battle = ShownBattle();
+    const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
+    const BattleShip* enemy = battle ? SideShip(*battle, true) : nullptr;
+    if (!own || !enemy)
+        return false;
+    float ox = 0.0f, oy = 0.0f, ex = 0.0f, ey = 0.0f;
+    g_pSeaBattleView->BattleToScreen(*own, ox, oy);
+    g_pSeaBattleView->BattleToScreen(*enemy, ex, ey);
+    const float length = std::max(1.0f, std::hypot(ex - ox, ey - oy));
+    const float step = std::min(length, 250.0f);
+    point = {static_cast<LONG>(std::lround(ox + (ex - ox) * step / length)),
+             static_cast<LONG>(std::lround(oy + (ey - oy) * step / length))};
+    return point.x >= 0 && point.y >= 0 && point.x < 768 && point.y < 768;
+}
+
+void Battle(NPlay::CPlayScript& script)
+{
+    // What an escape keeps.
+    struct SKept
+    {
+        std::uint8_t ships = 0;
+        decltype(CKonvoi::cargo) cargo{};
+    };
+    const auto kept = std::make_shared<SKept>();
+    script
+        .Do("what the convoy takes into the battle",
+            [kept]
+            {
+                kept->ships = PlayerConvoy()->shipCount;
+                kept->cargo = PlayerConvoy()->cargo;
+            })
+        .Click("PR_Angreifen")
+        .WaitGone("PrepareSeabattle")
+        .WaitUntil(
+            "the battle view", [] { return ShownBattle() != nullptr; }, 100)
+        // The battle opens paused, for the player's first orders.
+        .WaitFrames(60)
+        .Press(SDL_SCANCODE_PAUSE)
+        .WaitUntil(
+            "the battle running", [] { return GetNetGame().IsRunning(); }, 30)
+        .WaitFrames(30)
+        .Check("both convoys in the battle, the player's ships under its orders",
+               []
+               {
+                   const SeaBattle* battle = ShownBattle();
+                   const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
+                   return PlayerConvoy() && own && own->selectedLocal && SideShip(*battle, true);
+               })
+        .Screenshot("battle", {{"SMEB_Back", 150, 20, NPlay::LookColour(NSampleWorld::ELook::Panel)},
+                               {"S0000_SM_Minimap_BG", 4, 100, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
+        .ClickAt("the sea towards the enemy, to steer there", SteerPoint, SDL_BUTTON_RIGHT)
+        .Hold(SDL_SCANCODE_SPACE)
+        .WaitUntil(
+            "the enemy on the display",
+            []
+            {
+                POINT point;
+                return ShipPoint(true, point);
+            },
+            3000)
+        .ClickAt("the enemy ship, to fire", [](POINT& point) { return ShipPoint(true, point); })
+        .WaitFrames(10)
+        .Screenshot("battle_fire", {{"SMEB_Back", 150, 20, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
+        // The player's ship sails on out of the arena and so escapes: the battle ends with the escape's parchment.
+        .WaitFor("Pergament", 2000)
+        .Release(SDL_SCANCODE_SPACE)
+        .WaitFrames(20)
+        .Check("the battle ended",
+               []
+               {
+                   const SeaBattle* battle = ShownBattle();
+                   return battle && battle->GetState() == SEABATTLE_STATE_ENDED;
+               })
+        .Screenshot("battle_result",
+                    {{"S0000_Pergament_Allgemein_BG", 40, 120, NPlay::LookColour(NSampleWorld::ELook::Field)}})
+        .ClickAt("the parchment's answer", NPlay::ParchmentAnswerCentre)
+        .WaitUntil(
+            "back on the chart",
+            [] { return InGame() && !g_pSeaBattleView && CInGameController::Get()->GetMode() == 0; }, 120)
+        .WaitFrames(20)
+        .Screenshot("after_battle", {})
+        .Check("the convoy escaped with its ships and its cargo",
+               [kept]
+               {
+                   const CKonvoi* convoy = PlayerConvoy();
+                   return convoy && convoy->shipCount == kept->ships && convoy->cargo == kept->cargo;
+               });
+}
 
 class GamePlay : public NPlay::PlayTest
 {
@@ -288,10 +531,14 @@ TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
     const auto before = std::make_shared<SBefore>();
     NewGame(script);
     Logbook(script);
+    const auto saved = std::make_shared<SSaved>();
     Trade(script, before);
+    SaveAndLoad(script, saved);
     Sail(script, before);
-    script.Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
+    Battle(script);
+    LeaveAndQuit(script);
     EXPECT_EQ(run.Run(script), 0);
     EXPECT_TRUE(run.Finished());
-    ExpectCleanRun(audit, kNotInTheSampleYet);
+    ExpectCleanRun(audit);
+    CSpielstandLadenMenuScreen::lastSaveName.clear();
 }

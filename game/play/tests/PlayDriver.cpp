@@ -10,6 +10,7 @@
 #include "LibraryGlobals.h"
 #include "MainWindow.h"
 #include "ManualClock.h"
+#include "Paths.h"
 #include "NetGame.h"
 #include "Options.h"
 #include "PngReader.h"
@@ -47,35 +48,6 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
 };
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VENDRAL_PLAY_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VENDRAL_PLAY_SANITIZED 1
-#endif
-
-#ifdef VENDRAL_PLAY_SANITIZED
-// Under the sanitizers the engine that the sea-scene extension loads through the processor probe does not share
-// its device with the engine this process links, so the run starts that one directly, without a sea scene.
-CGantrovaExtension* EnterLinkedEngine(std::uint32_t, CErrorDataBase** errorTable, CGraphics** graphics,
-                                      CRenderer2D** renderer2D, CRenderer3D** renderer3D, CResrcManager** resrcManager,
-                                      CWorldManager** worldManager, CGantrovaExtension** extension, std::uint32_t)
-{
-    *extension = nullptr;
-    EnterGantrova(1, NGantrova::kFlagSilent, errorTable, graphics, renderer2D, renderer3D, resrcManager, worldManager,
-                  nullptr, NGantrova::kEngineVersionTag);
-    return nullptr;
-}
-
-int ExitLinkedEngine()
-{
-    ExitGantrova();
-    return 1;
-}
-#endif
 
 NK2dLib::CDrawable* ShownDrawable(const std::string& name)
 {
@@ -352,9 +324,8 @@ bool IsOpen(const std::string& name)
     return ShownDrawable(name) != nullptr;
 }
 
-bool ControlCentre(const std::string& control, POINT& point)
+bool DrawableCentre(const NK2dLib::CDrawable* drawable, POINT& point)
 {
-    const NK2dLib::CDrawable* drawable = ShownDrawable(control);
     if (!drawable)
         return false;
     NK2dLib::CScreenPoint centre(drawable->GetRect().left + drawable->GetRect().Width() / 2,
@@ -362,6 +333,30 @@ bool ControlCentre(const std::string& control, POINT& point)
     drawable->LocalToScreen(centre);
     point = {centre.x, centre.y};
     return true;
+}
+
+bool ControlCentre(const std::string& control, POINT& point)
+{
+    return DrawableCentre(ShownDrawable(control), point);
+}
+
+bool ParchmentAnswerCentre(POINT& point)
+{
+    for (const char* button : {"S0000_Pergament_Allgemein_Sub_Ok_Btn_Ok", "S0000_Pergament_Allgemein_Sub_1Buttons_Btn"})
+        if (ControlCentre(button, point))
+            return true;
+    return false;
+}
+
+void LeaveTheGame(CPlayScript& script)
+{
+    script.Press(SDL_SCANCODE_ESCAPE)
+        .WaitFor("Optionen")
+        .WaitFrames(3)
+        .Click("OP_Beenden")
+        .WaitFor("Pergament")
+        .Click("S0000_Pergament_Allgemein_Sub_JaNein_Btn_Ja")
+        .WaitFor("Hauptmenu", 300);
 }
 
 SComparison Compare(int width, int height, const std::vector<std::uint8_t>& actual,
@@ -399,7 +394,8 @@ class CPlayRun::CState
 {
 public:
     CFrameClock clock;
-    NWin32::CManualCalendarClock calendar{SYSTEMTIME{1600, 5, 0, 17, 12, 0, 0, 0}};
+    // After 1970, so that the files the run writes can note it as their time.
+    NWin32::CManualCalendarClock calendar{SYSTEMTIME{2026, 5, 0, 17, 12, 0, 0, 0}};
     std::optional<std::string> oldTimeZone;
     Options optionsBefore;
 };
@@ -415,7 +411,8 @@ CPlayRun::CPlayRun(SRunSettings settings) : m_settings(std::move(settings)), m_s
     NWin32::SRand(1);
     m_state->optionsBefore = Options::Get();
     // Display mode 0 for the game, the defaults for the rest, as a player's first start leaves them.
-    std::filesystem::create_directories("save");
+    // Through the path layer: beside a "Save" of the run's own, no second folder.
+    std::filesystem::create_directories(NWin32::ResolvePath("save"));
     Options prepared;
     prepared.viewSwitch = 0;
     EXPECT_TRUE(prepared.Save()) << "the prepared options file";
@@ -446,9 +443,6 @@ int CPlayRun::Run(const CPlayScript& script)
     m_failed = false;
     m_shots.clear();
     SetFrameObserver([this, &script] { OnFrame(script); });
-#ifdef VENDRAL_PLAY_SANITIZED
-    SetEngineEntry(&EnterLinkedEngine, &ExitLinkedEngine);
-#endif
     std::string commandLine = m_settings.commandLine;
     const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
     SetFrameObserver(nullptr);

@@ -20,6 +20,11 @@
 #include <string>
 #include <vector>
 
+namespace NK2dLib
+{
+class CDrawable;
+}
+
 namespace NPlay
 {
 // A point of a stored picture that must hold the colour of the layout: the control's display position plus the
@@ -100,6 +105,12 @@ private:
 
 // The display point of a shown control's centre, or false.
 bool ControlCentre(const std::string& control, POINT& point);
+// The display point of a drawable's centre, or false for none.
+bool DrawableCentre(const NK2dLib::CDrawable* drawable, POINT& point);
+// The centre of the one answer of an open parchment notice (its "Ok" row or its one-button row), or false.
+bool ParchmentAnswerCentre(POINT& point);
+// The way out of a running game: the in-game menu's options, leaving the game and its question, to the title.
+void LeaveTheGame(CPlayScript& script);
 // Whether a screen or dialog of that name is open now.
 bool IsOpen(const std::string& name);
 

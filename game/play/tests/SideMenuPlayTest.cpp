@@ -1,15 +1,21 @@
 // A game of the sample world, saved by the headless game and loaded through the title's load menu as the player
 // loads it, in the 1024 x 768 display: the side menu's strip at the right edge with the convoy panel, the ship list
 // and the game goal, the date and money bar above it with the game's date and the house's money, a click on a ship
-// entry that shows the ship's panel and a second click that gives the convoy back.
+// entry that shows the ship's panel and a second click that gives the convoy back; and the chart's sea when the
+// loaded convoy sails out.
 #include "PlayFixture.h"
 
 #include "CInGameController.h"
 #include "DateGoldBarScreen.h"
+#include "GrosseSeekarteScreen.h"
+#include "Konvoi.h"
 #include "HeadlessGame.h"
 #include "HeadlessOptions.h"
 #include "WindowManager.h"
+#include "MenuNavigator.h"
 #include "NetGame.h"
+#include "SpielstandLadenMenuScreen.h"
+#include "ListBox.h"
 #include "World.h"
 #include "SampleScreens.h"
 #include "SchiffListeSchiff.h"
@@ -19,6 +25,11 @@
 #include "TextBox.h"
 #include "TextFormatting.h"
 #include "Haendler.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -65,6 +76,18 @@ bool FirstSaveRow(POINT& point)
     return true;
 }
 
+// The title's load menu, a save's row there and the menu's ready button.
+void LoadFromTheTitle(NPlay::CPlayScript& script, const std::string& what, std::function<bool(POINT&)> row)
+{
+    script.WaitFor("Hauptmenu")
+        .Click("HM_BT_LADEN")
+        .WaitFor("SpielstandLaden")
+        .WaitFrames(3)
+        .ClickAt(what, std::move(row))
+        .WaitFrames(2)
+        .Click("LM_Bereit");
+}
+
 // The bar's date holds the world's year and its money is the local house's.
 bool DateBarShowsTheGame()
 {
@@ -94,8 +117,6 @@ protected:
         options.saveName = "sidemenu";
         CHeadlessGame game(options);
         ASSERT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
-        // The program makes its "save" folder in that spelling, beside a "Save" of another spelling.
-        std::filesystem::rename(m_folder.Path() / "Save", m_folder.Path() / "save");
     }
 };
 } // namespace
@@ -105,14 +126,8 @@ TEST_F(SideMenuPlay, TheStripShowsTheConvoyItsShipsAndTheDateAndAShipEntryShowsI
     using NSampleWorld::ELook;
     NPlay::CPlayScript script;
     std::int32_t firstShip = -1;
-    script.WaitFor("Hauptmenu")
-        .Click("HM_BT_LADEN")
-        .WaitFor("SpielstandLaden")
-        .WaitFrames(3)
-        .ClickAt("the first save", FirstSaveRow)
-        .WaitFrames(2)
-        .Click("LM_Bereit")
-        .WaitFor("SideMenu", 600)
+    LoadFromTheTitle(script, "the first save", FirstSaveRow);
+    script.WaitFor("SideMenu", 600)
         .WaitFrames(20)
         .WaitUntil("the money rolled to the house's", DateBarShowsTheGame, 300)
         .Screenshot("side_menu_convoy", {{"SMK_Back", 250, 4, SideMenuLook(ELook::Panel)},
@@ -177,4 +192,96 @@ TEST_F(SideMenuPlay, TheStripShowsTheConvoyItsShipsAndTheDateAndAShipEntryShowsI
             EXPECT_EQ(problem.find(layout), std::string::npos) << problem;
     for (const CBoxSink::SBox& box : m_sink.boxes)
         ADD_FAILURE() << "a message box: " << box.caption << ": " << box.text;
+}
+
+namespace
+{
+// The chart's sea left of the strip, away from the notice and the top menus: blue water, not a black area.
+void ExpectTheSea(const NPlay::CPlayRun& run, const std::string& picture)
+{
+    for (const auto& [name, shot] : run.Shots())
+    {
+        if (name != picture)
+            continue;
+        for (const auto& [x, y] : {std::pair{100, 200}, std::pair{650, 100}, std::pair{100, 700}})
+        {
+            const std::uint8_t* pixel = &shot.bgra[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+            EXPECT_GT(pixel[0], 60) << picture << " at " << x << ", " << y << ": the sea's blue";
+            EXPECT_GT(pixel[0], pixel[2]) << picture << " at " << x << ", " << y;
+        }
+        return;
+    }
+    ADD_FAILURE() << "no picture " << picture;
+}
+
+bool OnTheChart()
+{
+    const CInGameController* controller = CInGameController::Get();
+    return controller && !controller->GetMenuNavigator() && controller->GetMode() == 0 && controller->GetSeaChart();
+}
+
+// The local house's first convoy, in sight, has its marker on the chart.
+bool PlayerConvoyOnTheChart()
+{
+    const CInGameController* controller = CInGameController::Get();
+    const std::uint32_t trader = GetNetGame().GetLocalTraderIndex();
+    const CHaendler* player =
+        trader < World::GetHaendlerCount() ? World::GetHaendler(static_cast<std::uint16_t>(trader)) : nullptr;
+    const CKonvoi* convoy = player ? World::GetLiveKonvoi(player->firstKonvoi) : nullptr;
+    return convoy && convoy->visible && controller && controller->GetSeaChart() &&
+           controller->GetSeaChart()->FindConvoyRecord(player->firstKonvoi);
+}
+
+// A save chosen by name in the load menu: the middle of its row.
+bool SaveRowNamed(const std::string& wanted, POINT& point)
+{
+    const CInGameController* controller = CInGameController::Get();
+    const MenuNavigator* navigator = controller ? controller->GetMenuNavigator() : nullptr;
+    const CSpielstandLadenMenuScreen* menu = navigator ? navigator->GetLoadSave() : nullptr;
+    if (!menu || !menu->GetList())
+        return false;
+    for (std::size_t row = 0; row < menu->GetEntries().size(); ++row)
+        if (menu->GetEntries()[row].fileName == wanted)
+        {
+            const NK2dLib::CDrawable* cell = menu->GetList()->GetEntry(0, static_cast<std::int32_t>(row));
+            return cell && cell->IsVisible() && NPlay::DrawableCentre(cell, point);
+        }
+    return false;
+}
+} // namespace
+
+// The same save loaded through the title: sailing out of the town shows the chart's sea, as in a new game; and a
+// game saved at sea and loaded through the title again opens on the chart with its sea and, paused, its convoy.
+TEST_F(SideMenuPlay, AGameLoadedFromTheTitleShowsTheSeaOnTheChart)
+{
+    NPlay::CPlayScript script;
+    LoadFromTheTitle(script, "the first save", FirstSaveRow);
+    script.WaitFor("SideMenu", 600)
+        .WaitFrames(20)
+        .Press(SDL_SCANCODE_BACKSPACE)
+        .WaitUntil("the chart", OnTheChart, 120)
+        .WaitFrames(30)
+        .Screenshot("loaded_chart", {})
+        .ClickAt("the notice's answer", NPlay::ParchmentAnswerCentre)
+        .WaitGone("Pergament")
+        .WaitUntil("the convoy in sight on the chart", [] { return PlayerConvoyOnTheChart(); }, 300)
+        // The player saves in a town only; the test saves at sea.
+        .Check("the game saved at sea", [] { return SaveGame("atsea"); });
+    NPlay::LeaveTheGame(script);
+    script.WaitFrames(3);
+    LoadFromTheTitle(script, "the save made at sea", [](POINT& point) { return SaveRowNamed("atsea", point); });
+    script.WaitUntil("the chart of the loaded game", OnTheChart, 600)
+        .WaitFrames(30)
+        .Check("the paused game's convoy on the chart",
+               [] { return !GetNetGame().IsRunning() && PlayerConvoyOnTheChart(); })
+        .Screenshot("loaded_at_sea", {})
+        .Do("quit", [] { CInGameController::Get()->SetMenuMode(6); });
+    SaveAGame();
+    if (HasFatalFailure())
+        return;
+    NPlay::CPlayRun run(Settings("side_menu", false));
+    EXPECT_EQ(run.Run(script), 0);
+    EXPECT_TRUE(run.Finished());
+    ExpectTheSea(run, "loaded_chart");
+    ExpectTheSea(run, "loaded_at_sea");
 }

@@ -199,6 +199,7 @@ TEST_F(LoadSaveMenuTest, TheListShowsReadableSavesNewestFirst)
 {
     WriteSaveFile("early.brq", Block(), 10, 0);
     WriteSaveFile("same.brq", Block(), 10, 0);
+    WriteSaveFile("Fort.brq", Block(), 10, 0);
     WriteSaveFile("late.brq", Block(), 10, 1);
     WriteSaveFile("A.BRQ", Block(), 9, 0);
     WriteSaveFile("older.brq", Block(), 10, 2, 501);
@@ -215,11 +216,14 @@ TEST_F(LoadSaveMenuTest, TheListShowsReadableSavesNewestFirst)
         for (const char* skipped : {"older", "cut", "foreign", "empty"})
             EXPECT_EQ(m_sink.LinesWith(std::string("\"") + skipped + "\" is not listed").size(), 1u) << skipped;
         const std::vector<std::string> names = Names(*screen);
-        ASSERT_EQ(names.size(), 4u) << "version 501, a cut block, a foreign file and a folder are not listed";
+        ASSERT_EQ(names.size(), 5u) << "version 501, a cut block, a foreign file and a folder are not listed";
         EXPECT_EQ(names[0], "late");
-        EXPECT_TRUE((names[1] == "early" && names[2] == "same") || (names[1] == "same" && names[2] == "early"));
-        EXPECT_EQ(names[3], "A") << "the extension in capitals";
-        ASSERT_EQ(screen->GetList()->GetRowCount(), 4);
+        // Whatever order the folder lists them in, saves of one minute come by name, capitals or not.
+        EXPECT_EQ(names[1], "early");
+        EXPECT_EQ(names[2], "Fort");
+        EXPECT_EQ(names[3], "same");
+        EXPECT_EQ(names[4], "A") << "the extension in capitals";
+        ASSERT_EQ(screen->GetList()->GetRowCount(), 5);
         EXPECT_EQ(Cell(*screen, 0, 0), u"late");
         EXPECT_EQ(Cell(*screen, 1, 0), u"7241(07,03,24)");
         EXPECT_EQ(Cell(*screen, 2, 0), u"7243(10,01)");

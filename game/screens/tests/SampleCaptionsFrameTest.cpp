@@ -60,7 +60,14 @@ const SCaptionedLayout kCaptionedLayouts[] = {
       {"PR_Gruessen", u"Greet"},
       {"PR_Weitersegeln", u"Sail on"},
       {"PR_Angreifen2", u"Attack"},
-      {"PR_Fluechten", u"Flee"}}},
+      {"PR_Fluechten", u"Flee"},
+      {"PR_Ok", u"OK"}}},
+    {"seabattleend_800x600.screen", {{"BE_Ok", u"OK"}}},
+    {"SchiffsListe_800x600.screen", {{"SL_Close", u"Close"}}},
+    {"SIDEMENU_EIGENES_SCHIFF_SEESCHLACHT_800x600.screen",
+     {{"S0000_SM_ESchiff_Seeschlacht_KettenKugeln_Check", u"Chain"},
+      {"S0000_SM_ESchiff_Seeschlacht_Streukugeln_Check", u"Grape"},
+      {"S0000_SM_ESchiff_Seeschlacht_NormalKugeln_Check", u"Ball"}}},
 };
 
 class SampleTextsFrameTest : public ScreenFrameKit

@@ -1,6 +1,6 @@
 // The side strip's panels on the device of the offscreen driver, over the sample world's layouts: the minimap panel
 // with the sea and the battle area under their markers, the convoy panel with its figures and fill gauge, and the
-// ship and goods lists.
+// ship and goods lists with the wares' icons.
 
 #include "ScreenFrameKit.h"
 
@@ -52,6 +52,8 @@ TEST_F(SideStripFrameTest, TheMinimapShowsTheSeaWithThePlayersMarkerThenTheBattl
     KeepWhole("side_strip_minimap_sea");
     EXPECT_GT(Lit(kSeaMap), kSeaMap.width * kSeaMap.height * 9 / 10) << "the sea's picture";
     EXPECT_GE(Count(kSeaMap, 0xFFF0C830u), 4) << "the player's marker";
+    // No black band is left between the panel and the date and money bar, which stands at row 221 of the strip.
+    EXPECT_EQ(Count({0, 200, 256, 21}, 0xFF000000u), 0) << "the panel down to the date bar";
 
     minimap.SetMapMode(3, 0);
     minimap.AddBattleMarker(7, 4000, 4000, 2);
@@ -110,5 +112,15 @@ TEST_F(SideStripFrameTest, TheListsShowTheShipsAndTheWares)
     Frame();
     Grab();
     KeepWhole("side_strip_goods_list");
+    // Each ware's icon in its place: the carried ware's in its own colour, the others' in grey, and
+    // none the bare panel.
+    const auto middle = [this](std::int32_t ware) { return At(8 + 49 * (ware % 5) + 12, 8 + 60 * (ware / 5) + 8); };
+    const auto grey = [](std::uint32_t c)
+    { return (c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF) == ((c >> 16) & 0xFF); };
+    for (std::int32_t ware = 0; ware < 20; ++ware)
+    {
+        EXPECT_NE(middle(ware), LookColour(ELook::Panel) & 0xFFFFFFu) << "ware " << ware;
+        EXPECT_EQ(grey(middle(ware)), ware != 3) << "ware " << ware;
+    }
     goods.Close();
 }

@@ -1,6 +1,6 @@
 // The town view of the sample world on the device of the offscreen driver: each nation's town with its buildings,
-// the highlight of the building under the pointer, which takes the mouse only inside its outline, and the town
-// gate and the town entrance over the sample's looks.
+// its picture down to the wide display's last row, the highlight of the building under the pointer, which takes the
+// mouse only inside its outline, and the town gate and the town entrance over the sample's looks.
 
 #include "ScreenFrameKit.h"
 
@@ -103,6 +103,24 @@ TEST_F(TownViewFrameTest, EachNationsTownShowsItsBuildings)
             EXPECT_EQ(drawn->HasMask(), building.highlight != 9) << look.folder << " " << building.element;
         }
     }
+}
+
+// The 1024 x 768 display shows the view 126 rows up: its picture reaches the display's last row left of the side
+// strip, where no black band is left under the harbour. The frame here shows the display's lowest 600 rows.
+TEST_F(TownViewFrameTest, TheTownFillsTheWideDisplayDownToItsLastRow)
+{
+    constexpr int kDisplayHeight = 768;
+    constexpr int kStripLeft = 768;
+    CTownViewScreen& view = Open(1);
+    ASSERT_NE(view.GetScreen(), nullptr);
+    view.MoveTo({0, -126 - (kDisplayHeight - kBackBufferHeight)});
+    Frame();
+    Grab();
+    KeepWhole("town_view_wide_foot");
+    for (int y = 0; y < kBackBufferHeight; y += 25)
+        EXPECT_EQ(Count({0, y, kStripLeft, 1}, 0xFF000000u), 0)
+            << "display row " << y + kDisplayHeight - kBackBufferHeight;
+    EXPECT_EQ(Count({0, kBackBufferHeight - 1, kStripLeft, 1}, 0xFF000000u), 0) << "the display's last row";
 }
 
 TEST_F(TownViewFrameTest, TheBuildingUnderThePointerLightsUpInsideItsOutline)

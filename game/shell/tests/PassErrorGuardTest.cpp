@@ -126,7 +126,10 @@ TEST_F(PassErrorGuardTest, EachCaughtTypeGivesItsBoxAndEndsWithTheSettingsRestor
     const SCase cases[] = {
         {"part mapper", [&] { throw partMapper; }, partMapperText, partMapperText, MB_OK},
         {"file not open", [] { throw CExceptionFileNotOpen(); }, "1", "1", MB_OK},
-        {"panel list index", [] { throw CGKSExceptionIdxOOB(4, 9); }, "2", "2", MB_OK},
+        // The panel list's box names the index and the entries it lay outside of.
+        {"panel list index", [] { throw CGKSExceptionIdxOOB(4, 9); }, "2: panel list index 9 of 4 entries", "2", MB_OK},
+        {"panel list index below", [] { throw CGKSExceptionIdxOOB(0, -1); }, "2: panel list index -1 of 0 entries", "2",
+         MB_OK},
         {"button group index", [] { throw CExRadioButtonGroupOOR(3, 3); }, "3", "3", MB_OK},
         {"no intersection", [] { throw CExceptionNoIntersection(); }, "4", "4", MB_OK},
         {"creation failed", [&] { throw creation; }, "6", "6", MB_OK},

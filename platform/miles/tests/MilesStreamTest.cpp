@@ -127,6 +127,23 @@ TEST_F(MilesStreamTest, AFileOfTheArchivesPlaysToItsEnd)
     }
 }
 
+// The process's end after a crash report runs the static destructors with a stream still open: the sound system,
+// made before the stream's render listener, closes the stream after the listeners' own static would be gone.
+TEST_F(MilesStreamTest, AStreamStillOpenAtTheProcessEndClosesCleanly)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    // A child of its own from the start, so that the statics are made in this test's order.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Mount({{"music/short.wav", Tone(250)}});
+    EXPECT_EXIT(
+        {
+            AIL_start_stream(AIL_open_stream(m_driver, "music/short.wav", 0));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST_F(MilesStreamTest, ALoopCountOfZeroPlaysWithoutEnd)
 {
     Mount({{"music/short.wav", Tone(250)}});

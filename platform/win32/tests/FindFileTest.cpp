@@ -95,3 +95,15 @@ TEST_F(FindFileTest, RefusesHandlesThatAreNotRunningSearches)
     EXPECT_EQ(FindFirstFileA(nullptr, &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(FindFirstFileA("*.brq", nullptr), INVALID_HANDLE_VALUE);
 }
+
+// The load menu lists "save\*.brq" while the game writes "Save\<name>.brq": where both folders lie side by side,
+// the listing shows what either holds, each name once.
+TEST_F(FindFileTest, ListsEveryFolderThatDiffersOnlyInLetterCase)
+{
+    m_folder.Write("save/early.brq", "");
+    m_folder.Write("save/both.brq", "");
+    m_folder.Write("Save/game.brq", "");
+    m_folder.Write("Save/both.brq", "");
+    for (const char* pattern : {"save\\*.brq", "Save\\*.brq", "SAVE/*.brq"})
+        EXPECT_EQ(Names(pattern), (std::vector<std::string>{"both.brq", "early.brq", "game.brq"})) << pattern;
+}

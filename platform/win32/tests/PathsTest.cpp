@@ -77,3 +77,22 @@ TEST_F(PathsTest, AbsolutePathsResolveToo)
     const std::string abs = (m_folder.Path() / "DATA" / "StadtDaten.INI").string();
     EXPECT_TRUE(NWin32::FileExists(abs));
 }
+
+// Two folders whose names differ only in case, as one folder of Windows: every spelling finds a file in whichever
+// of them it lies, and a new file goes where its own spelling says.
+TEST_F(PathsTest, EverySpellingOfANameFindsItsFileInEitherOfTwoFolders)
+{
+    fs::create_directories(m_folder.Path() / "save");
+    m_folder.Write("Save/game.brq", "x");
+    m_folder.Write("save/options.sav", "y");
+    for (const char* name : {"save\\game.brq", "Save/game.brq", "SAVE\\GAME.BRQ", "./sAvE/game.brq"})
+        EXPECT_EQ(NWin32::ResolvePath(name), fs::path("Save/game.brq")) << name;
+    for (const char* name : {"save\\options.sav", "Save/options.sav", "SAVE\\OPTIONS.SAV"})
+        EXPECT_EQ(NWin32::ResolvePath(name), fs::path("save/options.sav")) << name;
+    EXPECT_TRUE(NWin32::FileExists("Save\\options.sav"));
+    EXPECT_EQ(NWin32::ResolveWritePath("Save\\new.brq", NWin32::EFileKind::Kept), fs::path("Save/new.brq"));
+    EXPECT_EQ(NWin32::ResolveWritePath("save\\new.brq", NWin32::EFileKind::Kept), fs::path("save/new.brq"));
+    EXPECT_EQ(NWin32::ResolvePath("sAVE\\new.brq"), fs::path("Save/new.brq")) << "a new name takes the first in byte order";
+    const std::vector<fs::path> folders = NWin32::FoldersBelow({}, "SAVE");
+    EXPECT_EQ(folders, (std::vector<fs::path>{"Save", "save"}));
+}

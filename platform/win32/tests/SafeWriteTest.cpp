@@ -1,10 +1,13 @@
 #include "SafeWrite.h"
 
+#include "FileCalls.h"
+#include "ManualClock.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -84,4 +87,63 @@ TEST(SafeWrite, AFailureLeavesItsCauseInErrno)
     EXPECT_FALSE(NWin32::WriteFileSafely("Save/" + std::string(250, 'n') + ".brq", "a", 1));
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(FilesIn(folder.Path() / "Save"), 0u);
+}
+
+namespace
+{
+// The last write of a file as the load menu reads it: through the file's handle, in local time.
+bool LocalWriteTime(const char* name, SYSTEMTIME& time)
+{
+    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    FILETIME written{};
+    FILETIME local{};
+    const bool read = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
+                      FileTimeToSystemTime(&local, &time);
+    CloseHandle(file);
+    return read;
+}
+
+struct CCalendarGuard
+{
+    ~CCalendarGuard() { NWin32::SetCalendarClock(nullptr); }
+};
+} // namespace
+
+TEST(SafeWrite, AWrittenFileNotesTheSetCalendarsTime)
+{
+    CCurrentTempFolder folder("safewrite");
+    folder.Write("Save/old.brq", "");
+    CCalendarGuard guard;
+    NWin32::CManualCalendarClock calendar(SYSTEMTIME{2026, 5, 0, 17, 12, 34, 56, 0});
+    NWin32::SetCalendarClock(&calendar);
+    ASSERT_TRUE(NWin32::WriteFileSafely("Save/old.brq", "abc", 3));
+    calendar.Set(SYSTEMTIME{1999, 12, 5, 31, 23, 59, 0, 0});
+    ASSERT_TRUE(NWin32::WriteFileSafely("Save/new.brq", "x", 1));
+    const struct
+    {
+        const char* name;
+        WORD year, month, day, hour, minute;
+    } cases[] = {{"Save/old.brq", 2026, 5, 17, 12, 34}, {"Save/new.brq", 1999, 12, 31, 23, 59}};
+    for (const auto& c : cases)
+    {
+        SYSTEMTIME time{};
+        ASSERT_TRUE(LocalWriteTime(c.name, time)) << c.name;
+        EXPECT_EQ(time.wYear, c.year) << c.name;
+        EXPECT_EQ(time.wMonth, c.month) << c.name;
+        EXPECT_EQ(time.wDay, c.day) << c.name;
+        EXPECT_EQ(time.wHour, c.hour) << c.name;
+        EXPECT_EQ(time.wMinute, c.minute) << c.name;
+    }
+}
+
+TEST(SafeWrite, WithoutASetCalendarAFileNotesTheMachinesTime)
+{
+    CCurrentTempFolder folder("safewrite");
+    const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+    ASSERT_TRUE(NWin32::WriteFileSafely("now.brq", "abc", 3));
+    const auto written = std::filesystem::last_write_time(folder.Path() / "now.brq");
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2));
 }

@@ -65,9 +65,18 @@ struct SLayer
     int cursorCount = 0;
     std::uintptr_t nextRegion = 1;
     std::map<HRGN, RECT> regions;
-    // The text SDL's text input gave for the last press of each key, in the player's layout; a key pressed
-    // through SDL without text has an empty one. The last key pressed waits for its text.
+    // The text SDL's text input gave for the press of each key whose key message was taken last, in the player's
+    // layout; a key pressed through SDL without text has an empty one. The presses whose key messages still wait
+    // keep their own texts in order, so two presses of one key between two takes each type their own; the last
+    // key pressed waits for its text.
     std::map<UINT, std::u16string> pressTexts;
+    struct SPressText
+    {
+        UINT key;
+        std::u16string text;
+        bool taken;
+    };
+    std::deque<SPressText> waitingPresses;
     int textPending = -1;
 };
 
@@ -291,10 +300,39 @@ void ConvertKey(const SDL_KeyboardEvent& event)
     const UINT posted = static_cast<UINT>(NWin32::GenericVirtualKey(key.virtualKey));
     if (down)
     {
-        Layer().pressTexts[posted].clear();
+        // Key messages a program never takes leave their presses here; the oldest go first.
+        std::deque<SLayer::SPressText>& waiting = Layer().waitingPresses;
+        // A press taken before its text came and followed by none typed nothing more.
+        if (!waiting.empty() && waiting.back().taken)
+            waiting.pop_back();
+        if (waiting.size() >= 256)
+            waiting.pop_front();
+        waiting.push_back({posted, {}, false});
         Layer().textPending = static_cast<int>(posted);
     }
     Post(window, message, static_cast<WPARAM>(posted), static_cast<LPARAM>(lParam));
+}
+
+// A key message taken: its press's text becomes the one ToUnicode gives for the key.
+void TakePressText(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
+        return;
+    SLayer& layer = Layer();
+    const UINT key = static_cast<UINT>(message.wParam);
+    for (auto it = layer.waitingPresses.begin(); it != layer.waitingPresses.end(); ++it)
+    {
+        if (it->key != key || it->taken)
+            continue;
+        layer.pressTexts[key] = it->text;
+        const bool awaitsText =
+            std::next(it) == layer.waitingPresses.end() && layer.textPending == static_cast<int>(key);
+        if (awaitsText)
+            it->taken = true;
+        else
+            layer.waitingPresses.erase(it);
+        return;
+    }
 }
 
 void ConvertText(const SDL_TextInputEvent& event)
@@ -307,8 +345,17 @@ void ConvertText(const SDL_TextInputEvent& event)
     Layer().textPending = -1;
     if (NWin32::ImeTextInput(window, event.text))
         return;
-    if (pressed >= 0)
-        Layer().pressTexts[static_cast<UINT>(pressed)] = NText::Utf8ToUtf16(event.text);
+    std::deque<SLayer::SPressText>& waiting = Layer().waitingPresses;
+    if (pressed >= 0 && !waiting.empty() && waiting.back().key == static_cast<UINT>(pressed))
+    {
+        waiting.back().text = NText::Utf8ToUtf16(event.text);
+        // Its key message was taken before the text came.
+        if (waiting.back().taken)
+        {
+            Layer().pressTexts[waiting.back().key] = waiting.back().text;
+            waiting.pop_back();
+        }
+    }
     // An ANSI window gets its characters in Windows-1252; what that code page lacks arrives as '?'.
     for (unsigned char c : NText::Utf8ToCp1252(event.text))
         Post(window, WM_CHAR, c, 1);
@@ -817,7 +864,10 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
         if (message)
             *message = *it;
         if (removeMessage & PM_REMOVE)
+        {
+            TakePressText(*it);
             layer.queue.erase(it);
+        }
         return TRUE;
     }
     // The quit message comes once the queue holds nothing else that was asked for.

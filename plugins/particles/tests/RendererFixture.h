@@ -80,12 +80,7 @@ protected:
     void AddImage(const std::string& name, unsigned w, unsigned h,
                   const std::function<std::uint32_t(unsigned, unsigned)>& colour)
     {
-        if (!m_vyr)
-        {
-            ASSERT_EQ(1, VyrInitialize(&m_vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
-            m_savedVyr = EngineState().vyrClient;
-            EngineState().vyrClient = m_vyr;
-        }
+        UseImageLibrary();
         auto image = CRef<CBgra32Image>::Adopt(m_vyr->CreateBgra32Image(w, h));
         for (unsigned y = 0; y < h; ++y)
             for (unsigned x = 0; x < w; ++x)
@@ -102,23 +97,7 @@ protected:
 
     // One pass: no lighting, culling or depth; the texture of T0 times the vertex colour, alpha likewise; with
     // blending, over what the target holds.
-    static std::string Pass(bool blend)
-    {
-        std::string pass = "pass P0\n"
-                           "render LIGHTING 0\n"
-                           "render CULLMODE 1\n"
-                           "render ZENABLE 0\n"
-                           "texture 0 T0\n"
-                           "stage 0 COLOROP 4\n"
-                           "stage 0 COLORARG1 2\n"
-                           "stage 0 COLORARG2 0\n"
-                           "stage 0 ALPHAOP 4\n"
-                           "stage 0 ALPHAARG1 2\n"
-                           "stage 0 ALPHAARG2 0\n";
-        if (blend)
-            pass += "render ALPHABLENDENABLE 1\nrender SRCBLEND 5\nrender DESTBLEND 6\n";
-        return pass;
-    }
+    static std::string Pass(bool blend) { return NEffectWriter::UnlitPass(blend); }
 
     // The effects "plain.fx" and "blend.fx" and the images "white.vyr" and "tiles.vyr" (2 x 2 tiles of 4 x 4
     // pixels: red, green on top, blue, white below), mounted.

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -971,29 +972,35 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     ASSERT_EQ(NSampleWorld::Run(Caribbean(), second.Path(), err), 0) << err.str();
     const auto a = Tree(first.Path());
     const auto b = Tree(second.Path());
-    // Collision maps, navigation files, town and hideout files, the 72 town squares, menu, start worlds, distances, the video, the
-    // sound catalogue's two files, ten sounds and seven clicks, the font list with its three fonts' two files
-    // each, the texture page's image with six page files and seven part maps (the 2D library's own among them), the
-    // symbols' image, page and 28 animations, the bars' page with its image, the entries' page with its image, the
-    // controls' looks' image, page and seven animations, the sea chart markers' image, page and arrow, the twelve ship
-    // pages with their images, the experience bar's flash, the soldiers' two pictures and twelve ships, text table,
-    // archives and the list of what was written; the front end's twenty-seven layouts (three of them the ships'
-    // overlays, one the input-method screen, two the help and pause screens), its font, its two credits logos, its two options backgrounds, its five
-    // player logos and its music; the battle's water, bump map, environment data, six clouds and the sail map; the building
-    // screens' five layouts, the 50 portrait pairs and the rank-up and wedding videos; the trading screens' five
-    // layouts and the wares' icons' image, page and animation; the minimap's town symbols' page with its image, the
-    // sea's minimap, the sea battle's and the sixty towns' maps, the chart's 38 x 30 tiles and the map view's six files, the treasure map's six
-    // pictures and "game.ini"; the side strip's eleven layouts; the sea dialogs' two layouts; the encounter's four
-    // layouts; the sea chart's two layouts; the log book's six layouts, the seventeen graphics of its overview's
-    // mark-up, its symbols' image, page and thirteen animations and the wealth page's eleven pictures; the
-    // shipyard's three pages and the two building panels; the top menus', the console's, its chat line's and the
-    // tutorial's layouts; the town's seven layouts, the wares' nineteen single icons and, for each of the four
-    // nations, the town's picture and the buildings' image with their two pages, the town's animation, the twenty
-    // buildings' animations and four extra animations (five for Holland and Spain).
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 +
-                            24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 + 1 + 1 +
-                            60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 17 + 2 + 13 + 11 + 5 + 4 + 7 + 19 +
-                            4 * (4 + 1 + 20 + 4) + 2);
+    // Collision maps, navigation files, town and hideout files, the 72 town squares, menu, start worlds, distances, the
+    // video, the sound catalogue's two files, ten sounds and seven clicks, the font list with its three fonts' two
+    // files each, the texture page's image with six page files and seven part maps (the 2D library's own among them),
+    // the symbols' image, page and 28 animations, the bars' page with its image, the entries' page with its image, the
+    // controls' looks' image, page and seven animations, the sea chart markers' image, page and arrow, the chart's
+    // target cross's image, page and animation, the twelve ship pages with their images, the experience bar's flash,
+    // the soldiers' two pictures and twelve ships, text table, archives and the list of what was written; the front
+    // end's twenty-seven layouts (three of them the ships' overlays, one the input-method screen, two the help and
+    // pause screens), its font, its two credits logos, its two options backgrounds, its five player logos and its
+    // music; the battle's water, bump map, environment data, six clouds and the sail map; the building screens' five
+    // layouts, the 50 portrait pairs and the rank-up and wedding videos; the trading screens' five layouts and the
+    // wares' icons' image, page and animation; the minimap's town symbols' page with its image, the sea's minimap, the
+    // sea battle's and the sixty towns' maps, the chart's 38 x 30 tiles and the map view's six files, the treasure
+    // map's six pictures and "game.ini"; the side strip's eleven layouts; the sea dialogs' two layouts; the encounter's
+    // four layouts; the sea chart's two layouts; the log book's six layouts, its overview's map, the seventeen graphics
+    // of its overview's mark-up, its symbols' image, page and thirteen animations and the wealth page's eleven
+    // pictures; the shipyard's three pages and the two building panels; the top menus', the console's, its chat line's
+    // and the tutorial's layouts; the town's seven layouts, the wares' nineteen single icons, the goods list's forty
+    // ware icons (each ware carried and not) and, for each of the four nations, the town's picture and the buildings'
+    // image with their two pages, the town's animation, the twenty buildings' animations and four extra animations
+    // (five for Holland and Spain); the sea battle's scene: twelve ships' scenes with three meshes each, their two
+    // effects, five hull looks, wood and cannon, the crates' scene with four meshes, the ships' eleven parts, seventeen
+    // sails and eight emblems, the wake's two textures, the battle's five effects and seventeen textures, and the
+    // coast's six meshes and pictures, twelve patterns and the towers' cannon.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 +
+                            3 + 3 + 24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 +
+                            2 + 1 + 1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 +
+                            7 + 19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 6 +
+                            12 + 1);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})
@@ -1008,6 +1015,35 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     }
 }
 } // namespace
+
+// Every letter of the world's names and texts has its own glyph in each font; a letter left out draws as the
+// blank of glyph 0 ("R o de la Hacha").
+TEST(SampleWorldFonts, EveryLetterOfTheNamesAndTextsHasAGlyph)
+{
+    const SDescription& d = Caribbean();
+    std::string letters;
+    for (const STown& town : d.towns)
+        letters += NText::Utf8ToCp1252(town.name);
+    for (const SCaptain& captain : d.captains)
+        letters += NText::Utf8ToCp1252(captain.name);
+    for (const SText& text : d.texts)
+        letters += NText::Utf8ToCp1252(text.text);
+    ASSERT_NE(letters.find('\xED'), std::string::npos); // the í of Río de la Hacha
+    for (const char* size : {"12", "13", "16"})
+    {
+        const auto description = ReadFile(Generated / "smain" / "fonts" / (std::string("black") + size + ".fnt"));
+        constexpr std::size_t kMap = 44; // after the header, the format block and the map's tag
+        ASSERT_GE(description.size(), kMap + 256) << size;
+        ASSERT_EQ(std::memcmp(&description[kMap - 4], "BATF", 4), 0) << size; // "FTAB" as a little-endian word
+        for (const unsigned char code : std::set<unsigned char>(letters.begin(), letters.end()))
+        {
+            if (code > ' ')
+            {
+                EXPECT_NE(description[kMap + code], 0) << "font " << size << " has no glyph for " << int(code);
+            }
+        }
+    }
+}
 
 TEST(SampleWorldVideo, SizesAndLengthsTheCodecCannotTakeAreRefused)
 {

@@ -249,15 +249,26 @@ protected:
     {
         Files().Add(name, NEffectWriter::Write(effect));
     }
+    // The image library's client as the engine's, from the first picture on.
+    void UseImageLibrary()
+    {
+        if (m_vyr)
+            return;
+        ASSERT_EQ(1, VyrInitialize(&m_vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
+        m_savedVyr = EngineState().vyrClient;
+        EngineState().vyrClient = m_vyr;
+    }
+    // A file a writer left on the disk, into the archive under its name there.
+    void AddFileFrom(const std::filesystem::path& folder, const std::string& name)
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        ASSERT_TRUE(in) << (folder / name);
+        Files().Add(name, NMeshWriter::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
     // A small picture file of the image library.
     void AddTexture(const std::string& name)
     {
-        if (!m_vyr)
-        {
-            ASSERT_EQ(1, VyrInitialize(&m_vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24));
-            m_savedVyr = EngineState().vyrClient;
-            EngineState().vyrClient = m_vyr;
-        }
+        UseImageLibrary();
         auto image = CRef<CBgra32Image>::Adopt(m_vyr->CreateBgra32Image(4, 4));
         std::memset(image->WritableData(), 0x80, image->Pitch() * 4);
         auto resource = CRef<CVyrResource>::Adopt(m_vyr->ResourceFromImage(image.Get()));

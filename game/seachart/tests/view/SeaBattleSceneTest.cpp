@@ -83,6 +83,13 @@ protected:
         for (const char* archive : {"smain.cpr", "sloca.cpr"})
             ASSERT_EQ(1, arc_AppendArchive(Files().Archive(),
                                            (std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive).c_str()));
+        // The fixture's ships over the sample world's of the same names and other sizes: appended after it, as a
+        // patch is.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder() / "ships"))
+            if (entry.is_regular_file())
+                ASSERT_NO_FATAL_FAILURE(
+                    AddFileFrom(Folder(), entry.path().lexically_relative(Folder()).generic_string()));
+        ASSERT_NO_FATAL_FAILURE(Mount());
         // The application's archive first: the manager would refuse it with the fixture's resources open, and
         // the start of the library reads the sample world's texts from it.
         m_savedResources = std::exchange(NK2dLib::g_pResrcManager, nullptr);
@@ -93,9 +100,6 @@ protected:
         m_started = true;
         RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
         ASSERT_TRUE(NK2dLib::g_pPartMap->LoadPartMap("scripts\\menu\\partmap.007"));
-        // The sample world has no ship models and so no sail map: one of plain canvas beside the fixture's ships.
-        NSeaSceneWriter::WriteTexture(Folder(), "ships\\segelmap.vyr", 16, 16,
-                                      [](unsigned, unsigned) { return 0xFFF0E6D2u; });
         // The sample world's fonts, compiled into the test's folder under the names the layouts give.
         std::filesystem::create_directories(Folder() / "scripts");
         const std::string fonts = NK2dLib::g_pResourceFileNames->GetFontBaseName();

@@ -81,6 +81,15 @@ protected:
         ASSERT_EQ(1, SDL_PushEvent(&event));
     }
 
+    void PushText(const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = Id(m_window);
+        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+    }
+
     void PushButton(Uint8 button, bool down, int x, int y, Uint8 clicks = 1, HWND window = nullptr)
     {
         SDL_Event event{};
@@ -422,14 +431,6 @@ namespace
 // the layer never saw pressed gives the US English character.
 TEST_F(WindowLayerTest, KeysGiveTheTextTheirPressTyped)
 {
-    const auto pushText = [this](const char* text)
-    {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = Id(m_window);
-        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-    };
     struct SCase
     {
         const char* name;
@@ -455,7 +456,7 @@ TEST_F(WindowLayerTest, KeysGiveTheTextTheirPressTyped)
             PushKey(SDL_SCANCODE_LSHIFT, true);
         PushKey(c.scancode, true);
         if (c.text)
-            pushText(c.text);
+            PushText(c.text);
         PushKey(c.scancode, false);
         if (c.shift)
             PushKey(SDL_SCANCODE_LSHIFT, false);
@@ -497,5 +498,62 @@ TEST_F(WindowLayerTest, KeysGiveTheTextTheirPressTyped)
         EXPECT_EQ(ToUnicode(i.virtualKey, 0, keys, out, 2, 0), 1) << i.virtualKey;
         EXPECT_EQ(out[0], i.character) << i.virtualKey << " " << i.shift << " " << i.capsLock;
     }
+}
+
+// Presses typed faster than the program takes its messages: each key message, taken one after the other, gives
+// the text of its own press, so "Anna" typed within one frame keeps its capital even though a later press of the
+// same key typed a small letter before the first message was taken; so does a press whose text comes only after
+// its message was taken.
+TEST_F(WindowLayerTest, EachKeyMessageGivesTheTextOfItsOwnPressWhenPressesOfOneKeyQueueUp)
+{
+    const auto typeKey = [this](SDL_Scancode scancode, const char* text, bool shift)
+    {
+        if (shift)
+            PushKey(SDL_SCANCODE_LSHIFT, true);
+        PushKey(scancode, true);
+        PushText(text);
+        PushKey(scancode, false);
+        if (shift)
+            PushKey(SDL_SCANCODE_LSHIFT, false);
+    };
+    // Each key message's text read while it is handled, as an edit box reads it.
+    const auto typed = []
+    {
+        std::u16string text;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (msg.message != WM_KEYDOWN || msg.wParam == VK_SHIFT)
+                continue;
+            BYTE state[256] = {};
+            GetKeyboardState(state);
+            char16_t buffer[2] = {};
+            if (ToUnicode(static_cast<UINT>(msg.wParam), 0, state, buffer, 2, 0) == 1)
+                text += buffer[0];
+        }
+        return text;
+    };
+    typeKey(SDL_SCANCODE_A, "A", true);
+    typeKey(SDL_SCANCODE_N, "n", false);
+    typeKey(SDL_SCANCODE_N, "n", false);
+    typeKey(SDL_SCANCODE_A, "a", false);
+    EXPECT_EQ(typed(), u"Anna");
+
+    typeKey(SDL_SCANCODE_B, "b", false);
+    typeKey(SDL_SCANCODE_B, "B", true);
+    typeKey(SDL_SCANCODE_B, "\xc3\xa9", false);
+    EXPECT_EQ(typed(), u"bB\u00E9");
+
+    // The key message taken first, its text after it.
+    PushKey(SDL_SCANCODE_C, true);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    PushText("C");
+    PushKey(SDL_SCANCODE_C, false);
+    Drain();
+    BYTE state[256] = {};
+    char16_t buffer[2] = {};
+    EXPECT_EQ(ToUnicode('C', 0, state, buffer, 2, 0), 1);
+    EXPECT_EQ(buffer[0], u'C');
 }
 } // namespace
