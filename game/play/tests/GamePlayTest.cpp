@@ -393,6 +393,8 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
             [pirate, aim]
             {
                 const CKonvoi* convoy = PlayerConvoy();
+                // Pirates sail on: the nearest is sought again as the convoy goes.
+                *pirate = NearestPirate();
                 const CKonvoi* hunter = World::GetLiveKonvoi(*pirate);
                 if (hunter == nullptr)
                     return false;
@@ -503,7 +505,7 @@ void Battle(NPlay::CPlayScript& script)
                 kept->ships = PlayerConvoy()->shipCount;
                 kept->cargo = PlayerConvoy()->cargo;
             })
-        .Click("PR_Angreifen")
+        .Click("PR_Angreifen2")
         .WaitGone("PrepareSeabattle")
         .WaitUntil(
             "the battle view", [] { return ShownBattle() != nullptr; }, 100)
