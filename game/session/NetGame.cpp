@@ -411,6 +411,11 @@ void NetGame::CloseSession()
         CPacketLock::CGuard guard(m_handedOnLock, true);
         m_handedOn.Clear();
     }
+    {
+        // Commands still queued belong to the closed game; the next game must not carry them out.
+        CPacketLock::CGuard guard(m_outgoingLock, true);
+        m_outgoing.Clear();
+    }
     m_lanGameCount = 0;
     m_runningClients = 0;
     m_infoBlock.clear();

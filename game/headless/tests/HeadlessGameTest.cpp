@@ -192,6 +192,29 @@ TEST(HeadlessProgramData, AFolderWithoutNavigationFilesNamesTheMissingFileAndEnd
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
+namespace
+{
+// The player's newest log-book entries at the summary's end, at least `fewest` of them, in the sample world's
+// English with every placeholder filled.
+void ExpectNewestLogBookEntries(const std::string& out, const std::string& months, std::size_t fewest)
+{
+    const std::vector<std::string> lines = Lines(out);
+    const auto count = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.rfind("Log-book entries: ", 0) == 0; });
+    ASSERT_NE(count, lines.end()) << out;
+    ASSERT_TRUE(std::regex_match(*count, std::regex("Log-book entries: [0-9]+"))) << out;
+    std::size_t entries = 0;
+    if (count + 1 != lines.end() && count[1] == "Your log book, newest first:")
+        for (auto line = count + 2; line != lines.end() && line->rfind("  ", 0) == 0; ++line, ++entries)
+        {
+            EXPECT_TRUE(std::regex_match(*line, std::regex("  [0-9]{1,2} " + months + "[,:] [A-Z].*[.]"))) << *line;
+            EXPECT_EQ(line->find('%'), std::string::npos) << *line;
+        }
+    EXPECT_GE(entries, fewest) << out;
+    EXPECT_LE(entries, 5u) << out;
+}
+} // namespace
+
 TEST(HeadlessProgramData, TheRunCommandPlaysThirtyDaysThenFiveMoreFromItsSave)
 {
     CTempFolder folder("headless_run");
@@ -206,20 +229,12 @@ TEST(HeadlessProgramData, TheRunCommandPlaysThirtyDaysThenFiveMoreFromItsSave)
         << played.out;
     EXPECT_NE(played.out.find("\nSaved as: Save/headless.brq\n"), std::string::npos) << played.out;
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / "Save" / "headless.brq"));
-    // The player's newest log-book entries, in the sample world's English, every placeholder filled.
-    const std::vector<std::string> lines = Lines(played.out);
-    const auto heading = std::find(lines.begin(), lines.end(), "Your log book, newest first:");
-    ASSERT_NE(heading, lines.end()) << played.out;
-    ASSERT_TRUE(std::regex_match(heading[-1], std::regex("Log-book entries: [0-9]+"))) << played.out;
-    std::size_t entries = 0;
-    for (auto line = heading + 1; line != lines.end() && line->rfind("  ", 0) == 0; ++line, ++entries)
-    {
-        EXPECT_TRUE(std::regex_match(*line, std::regex("  [0-9]{1,2} (January|February|March) 1570[,:] [A-Z].*[.]")))
-            << *line;
-        EXPECT_EQ(line->find('%'), std::string::npos) << *line;
-    }
-    EXPECT_GE(entries, 1u);
-    EXPECT_LE(entries, 5u);
+    ExpectNewestLogBookEntries(played.out, "(January|February|March) 1570", 0);
+    // With its towns in their places the first set-up's home town lacks nothing in its first month, so the log
+    // book's words are read from the last set-up's month, in which towns near the home town suffer want.
+    const SProgramRun wanting = RunHeadlessProgram({"--setup", "12", "--days", "30"}, folder.Path());
+    EXPECT_EQ(wanting.exitCode, 0) << wanting.err;
+    ExpectNewestLogBookEntries(wanting.out, "(January|February|March) 1630", 1);
 
     const SProgramRun loaded = RunHeadlessProgram({"--load", "headless", "--days", "5"}, folder.Path());
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err;

@@ -196,14 +196,15 @@ TEST_F(SideMenuPlay, TheStripShowsTheConvoyItsShipsAndTheDateAndAShipEntryShowsI
 
 namespace
 {
-// The chart's sea left of the strip, away from the notice and the top menus: blue water, not a black area.
+// The chart's sea left of the strip, away from the notice, the top menus and the home town's coast below it:
+// blue water, not a black area.
 void ExpectTheSea(const NPlay::CPlayRun& run, const std::string& picture)
 {
     for (const auto& [name, shot] : run.Shots())
     {
         if (name != picture)
             continue;
-        for (const auto& [x, y] : {std::pair{100, 200}, std::pair{650, 100}, std::pair{100, 700}})
+        for (const auto& [x, y] : {std::pair{100, 200}, std::pair{650, 100}, std::pair{100, 400}})
         {
             const std::uint8_t* pixel = &shot.bgra[(static_cast<std::size_t>(y) * shot.width + x) * 4];
             EXPECT_GT(pixel[0], 60) << picture << " at " << x << ", " << y << ": the sea's blue";

@@ -67,3 +67,18 @@ TEST(ResetGame, TwiceInARowIsTheSameAsOnce)
     ExpectReset(session);
     World::Reset();
 }
+
+// A command queued in a game that is then closed is dropped, so the next game started does not carry it out.
+TEST(ResetGame, AClosedGamesQueuedCommandsAreDropped)
+{
+    CTestNetGame session;
+    ASSERT_EQ(session.HostGame(1, u"SinglePlayerGame"), 1u);
+    CommandRecord left;
+    left.Reset();
+    left.type = CmdScheduleDummyBattle;
+    session.EnqueueCommand(left);
+    ASSERT_FALSE(session.GetOutgoing().ChainEmpty());
+    session.CloseSession();
+    EXPECT_TRUE(session.GetOutgoing().ChainEmpty());
+    World::Reset();
+}

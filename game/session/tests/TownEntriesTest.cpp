@@ -1,5 +1,7 @@
 #include "NetGame.h"
 
+#include "ArchiveFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,4 +99,31 @@ TEST_F(TownEntries, AtMost64)
     NetGame session;
     session.LoadTownEntries();
     EXPECT_EQ(session.GetTownEntryCount(), 64u);
+}
+
+// The game's data lie in its archives: the town file is read from there before the disk, so that the towns stand at
+// their own places and not at the hideouts that a game without the file gives them.
+class TownEntriesInTheArchive : public ArchiveFixture
+{
+};
+
+TEST_F(TownEntriesInTheArchive, TheArchivesFileIsReadBeforeTheDisks)
+{
+    WriteFile("Data/StadtDaten.ini", "[Stadt0]\nStadtposition=1,1\n");
+    Mount({{"Data/StadtDaten.ini", "[Stadt0]\nStadtposition=100,200\nAnfahrt=110,190\nMeerAusrichtung=3\n"
+                                   "NameAusrichtung=r\nName=Havanna\n[stadt1]\nSTADTPOSITION=5,6\n"}});
+    NetGame session;
+    session.LoadTownEntries();
+    ASSERT_EQ(session.GetTownEntryCount(), 2u);
+    std::uint16_t x = 0, y = 0;
+    ASSERT_TRUE(session.GetTownApproach(0, x, y));
+    EXPECT_EQ(x, 220);
+    EXPECT_EQ(y, 380);
+    EXPECT_EQ(session.GetTownSeaSide(0), 3);
+    session.GetTownPosition(1, x, y);
+    EXPECT_EQ(x, 10) << "sections and keys without regard to case";
+    TownMapEntry entry;
+    ASSERT_TRUE(TownMapEntry::Read(entry, 0));
+    EXPECT_STREQ(entry.name.data(), "Havanna");
+    EXPECT_EQ(entry.nameAlignment, 'r');
 }
