@@ -1,9 +1,9 @@
 // The whole frame of the program (CApplication::RunFrame with the engine's present) at 1024 x 768 through the
 // offscreen window, in the program's own loop (WinMain on the sample data in a working folder of its own): the
 // title menu; then a new game's home town with the trading centre and the goods trade open, and the sea chart once
-// 30 game days have passed and the convoy has sailed out; the sea battle's view of six ships, three a side, once
-// the convoy, given two more ships in the town, has met a pirate, each pirate at sea given two more too, the nearest
-// told to follow it; and as the baseline an empty frame (clear and present) in the same run. The program's clock is a
+// 30 game days have passed and the convoy has sailed out; the sea battle's view once the convoy, filled to three
+// ships in the town, has met a pirate, each pirate at sea filled to three too and the nearest told to follow it (the
+// run says how many ships the battle holds); and as the baseline an empty frame (clear and present) in the same run. The program's clock is a
 // simulated one that moves 17 ms a frame, so that the 30 days pass in seconds. Each reports its mean and its 95th
 // percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
 #include "ProgramBenchmark.h"
@@ -31,6 +31,7 @@
 #include "World.h"
 #include "d3d8.h"
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -75,13 +76,11 @@ const CKonvoi* PlayerConvoy()
     return player ? World::GetLiveKonvoi(player->firstKonvoi) : nullptr;
 }
 
-// Two more ships of the convoy's first ship's type and state, where the convoy lies.
-void AddTwoShips(CKonvoi& convoy)
+// Ships of the convoy's first ship's type and state added where the convoy lies, until it has three.
+void FillToThreeShips(CKonvoi& convoy)
 {
     const CSchiff* first = World::GetLiveSchiff(convoy.firstShip);
-    if (!first)
-        return;
-    for (int k = 0; k < 2; ++k)
+    while (first && convoy.shipCount < 3)
     {
         const std::uint16_t added = World::AddSchiff(convoy.town, convoy.owner, first->type);
         CSchiff* ship = World::GetLiveSchiff(added);
@@ -122,34 +121,46 @@ CKonvoi* NearestPirate(const CKonvoi& player)
     return best;
 }
 
+// Who the convoy chases and where it last aimed.
+struct SChase
+{
+    std::uint16_t hunter = 0xFFFF;
+    std::int32_t aimX = 0;
+    std::int32_t aimY = 0;
+};
+
 // The player's convoy sails for the nearest pirate at sea; once it is within the pirate's sight, the pirate is told
 // to follow it, as a hunter is, and meets it.
-void MeetNearestPirate(std::uint16_t& hunter)
+void MeetNearestPirate(SChase& chase)
 {
     const CKonvoi* player = PlayerConvoy();
-    CKonvoi* pirate = hunter != 0xFFFF ? World::GetLiveKonvoi(hunter) : NearestPirate(*player);
-    if (!player || !pirate)
+    const CKonvoi* pirate = player && chase.hunter == 0xFFFF ? NearestPirate(*player) : nullptr;
+    if (!pirate)
         return;
     const std::int64_t dx = pirate->WholeX() - player->WholeX();
     const std::int64_t dy = pirate->WholeY() - player->WholeY();
     CommandRecord command;
     command.Reset();
-    if (hunter == 0xFFFF && dx * dx + dy * dy <= kPirateSightSquared)
+    if (dx * dx + dy * dy <= kPirateSightSquared)
     {
-        hunter = pirate->index;
-        AddTwoShips(*pirate);
+        chase.hunter = pirate->index;
         command.type = CmdConvoyFollow;
         command.a1 = pirate->index;
         command.SetU16(8, player->index);
     }
-    else
+    else if (std::hypot(double(pirate->WholeX() - chase.aimX), double(pirate->WholeY() - chase.aimY)) > 40.0)
     {
+        // A new course only once the pirate is well away from the last aim: each one sets out anew.
+        chase.aimX = pirate->WholeX();
+        chase.aimY = pirate->WholeY();
         command.type = CmdConvoySetCourse;
         command.a1 = player->index;
         command.a2 = 255;
-        command.a3 = static_cast<std::uint32_t>(pirate->WholeX());
-        command.a4 = static_cast<std::uint32_t>(pirate->WholeY());
+        command.a3 = static_cast<std::uint32_t>(chase.aimX);
+        command.a4 = static_cast<std::uint32_t>(chase.aimY);
     }
+    else
+        return;
     GetNetGame().EnqueueCommand(command);
 }
 
@@ -200,7 +211,7 @@ int main(int argc, char** argv)
     int waited = 0;
     std::uint32_t daysEnd = 0;
     NWin32::SetClock(&g_clock);
-    std::uint16_t hunter = 0xFFFF;
+    SChase chase;
     const int status = NProgramBenchmark::CProgramFolder::Run(
         [&]
         {
@@ -236,7 +247,7 @@ int main(int argc, char** argv)
                 if (!navigator && PlayerConvoy() && controller->GetMode() == 1 && ++waited > 30)
                 {
                     CKonvoi* convoy = World::GetLiveKonvoi(GetNetGame().GetPlayerTrader()->firstKonvoi);
-                    AddTwoShips(*convoy);
+                    FillToThreeShips(*convoy);
                     controller->OpenHandelZentrale(GetNetGame().GetPlayerTrader()->firstKonvoi, convoy->town,
                                                    GetNetGame().GetLocalTraderIndex());
                     controller->OpenGoodsTradePage();
@@ -281,11 +292,6 @@ int main(int argc, char** argv)
                 else if (controller->GetMode() == 0 && PlayerConvoy()->town == 255 && ++waited > 30)
                 {
                     Measure({{"BM_SeaChartFrame_1024x768", BM_ProgramFrame}});
-                    // Whichever pirate meets the convoy first brings three ships.
-                    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
-                        if (CKonvoi* convoy = World::GetLiveKonvoi(k);
-                            convoy && convoy->GetBattleKind() == CONVOY_PIRATE && convoy->town == 255)
-                            AddTwoShips(*convoy);
                     controller->SetFastForward(true);
                     waited = 0;
                     step = EStep::Pirate;
@@ -303,7 +309,14 @@ int main(int argc, char** argv)
                     step = EStep::Battle;
                 }
                 else if (++waited % 25 == 0)
-                    MeetNearestPirate(hunter);
+                {
+                    // Whichever pirate meets the convoy brings three ships.
+                    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
+                        if (CKonvoi* convoy = World::GetLiveKonvoi(k);
+                            convoy && convoy->GetBattleKind() == CONVOY_PIRATE && convoy->town == 255)
+                            FillToThreeShips(*convoy);
+                    MeetNearestPirate(chase);
+                }
                 break;
             case EStep::Battle:
                 // With three ships the player chooses the one to fight with: the first.
