@@ -401,7 +401,8 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
                 if (SquaredDistance(*convoy, *hunter) <= 300 * 300)
                     return true;
                 // The pirate moves: the course is set again once it is well away from where the convoy aims.
-                if (std::hypot(hunter->WholeX() - aim->first, hunter->WholeY() - aim->second) > 40.0)
+                if (std::hypot(static_cast<double>(hunter->WholeX()) - aim->first,
+                               static_cast<double>(hunter->WholeY()) - aim->second) > 40.0)
                 {
                     *aim = {hunter->WholeX(), hunter->WholeY()};
                     CommandRecord course;
