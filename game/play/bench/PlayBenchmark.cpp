@@ -2,9 +2,10 @@
 // offscreen window, in the program's own loop (WinMain on the sample data in a working folder of its own): the
 // title menu; then a new game's home town with the trading centre and the goods trade open, and the sea chart once
 // 30 game days have passed and the convoy has sailed out; the view of a sea battle of six ships once the convoy,
-// filled to three ships in the town, has met a pirate: the player fights with one chosen ship, so each pirate at sea
-// is filled to five and the nearest told to follow the convoy (the run says how many ships the battle holds); and
-// as the baseline an empty frame (clear and present) in the same run. The program's clock is a simulated one that moves 17 ms a frame, so that the 30 days pass in seconds. Each reports its mean and its 95th
+// filled to three ships in the town, has met the nearest pirate, told to follow it: the player fights with one
+// chosen ship, so whoever meets the convoy is filled to five at the preparation (the run says how many ships the
+// battle holds); and as the baseline an empty frame (clear and present) in the same run. The program's clock is a
+// simulated one that moves 17 ms a frame, so that the 30 days pass in seconds. Each reports its mean and its 95th
 // percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
 #include "ProgramBenchmark.h"
 #include "PirateChase.h"
@@ -107,6 +108,20 @@ void MeetNearestPirate(NPlay::CPirateChase& chase, bool& told)
     {
         chase.TellToFollow(*player);
         told = true;
+    }
+}
+
+// The other party of each sea battle the player's convoy is in, filled to five ships.
+void FillOpponentToFive()
+{
+    const CKonvoi* player = PlayerConvoy();
+    for (std::uint16_t slot = 0; player && slot < World::GetBattleCount(); ++slot)
+    {
+        const auto* battle = dynamic_cast<const SeaBattle*>(World::GetSeaBattle(slot));
+        for (std::uint8_t party = 0; battle && party < 2; ++party)
+            if (battle->GetPartyConvoy(party) == player->index)
+                if (CKonvoi* other = World::GetLiveKonvoi(battle->GetPartyConvoy(1 - party)))
+                    FillToShips(*other, 5);
     }
 }
 
@@ -250,20 +265,16 @@ int main(int argc, char** argv)
                     GetNetGame().GetNotifications().OnEscape();
                 if (controller->GetPrepareSeabattle())
                 {
+                    // The player fights with one chosen ship: whoever meets the convoy (a pirate, or another
+                    // hostile convoy on the way) brings five, before the fight sets its ships out.
+                    FillOpponentToFive();
                     controller->SetFastForward(false);
                     controller->OnPrepareSeabattleChoice(0);
                     waited = 0;
                     step = EStep::Battle;
                 }
                 else if (++waited % 25 == 0)
-                {
-                    // The player fights with one chosen ship: whichever pirate meets the convoy brings five.
-                    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
-                        if (CKonvoi* convoy = World::GetLiveKonvoi(k);
-                            convoy && convoy->GetBattleKind() == CONVOY_PIRATE && convoy->town == 255)
-                            FillToShips(*convoy, 5);
                     MeetNearestPirate(chase, told);
-                }
                 break;
             case EStep::Battle:
                 // With three ships the player chooses the one to fight with: the first.
