@@ -644,6 +644,16 @@ bool CXMLONode::AddAttribute(const char* name, const CQuaternion& value, const C
     return !WrittenAlike(value, defaultValue) && AppendAttribute(name, FourText(value, true));
 }
 
+bool CXMLONode::AddAttribute(const char* name, int value)
+{
+    return AppendAttribute(name, std::to_string(value));
+}
+
+bool CXMLONode::AddAttribute(const char* name, float value)
+{
+    return AppendAttribute(name, FloatText(value));
+}
+
 bool CXMLONode::AddAttribute(const char* name, const char* value, const char* defaultValue)
 {
     const std::string text = value ? value : "";

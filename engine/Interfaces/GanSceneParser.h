@@ -139,6 +139,10 @@ public:
     bool AddAttribute(const char* name, const CVector& value, const CVector& defaultValue);
     bool AddAttribute(const char* name, const CQuaternion& value, const CQuaternion& defaultValue);
     bool AddAttribute(const char* name, const char* value, const char* defaultValue);
+    // Writes the value whatever it is: for a number whose reader takes, without it, another value than the one
+    // the format leaves out.
+    bool AddAttribute(const char* name, int value);
+    bool AddAttribute(const char* name, float value);
     // Whether the two, written and read back, are the same numbers.
     static bool WrittenAlike(float a, float b);
     static bool WrittenAlike(const CVector& a, const CVector& b);

@@ -285,6 +285,15 @@ TEST_F(SceneWriterTest, ValuesWrittenAsTheDefaultAreLeftOut)
               Saved(root));
 }
 
+TEST_F(SceneWriterTest, NumbersWithoutADefaultAreAlwaysWritten)
+{
+    CXMLONode root("A");
+    EXPECT_TRUE(root.AddAttribute("i", 0));
+    EXPECT_TRUE(root.AddAttribute("f", 0.0f));
+    EXPECT_EQ(kDeclaration + "\r\n<A i=\"0\" f=\"+0.000000\"/>\r\n", Saved(root));
+    EXPECT_EQ(NGantrova::INVALIDPARAM, ErrorOf([&] { root.AddAttribute("i", 1); }));
+}
+
 TEST_F(SceneWriterTest, UnsignedRoundTripsThroughItsSignedText)
 {
     CXMLONode root("A");

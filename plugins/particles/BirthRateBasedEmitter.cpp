@@ -32,7 +32,8 @@ bool CBirthRateBasedEmitter::WhoAreYou(NGantrova::RTTI kind) const
 void CBirthRateBasedEmitter::Save(CXMLONode& element) const
 {
     CBaseEmitter::Save(element);
-    element.AddAttribute("BirtRate", BirthRate(), 0.0f);
+    // Always: left out, it would read back as the default rate, not as the 0 that the format leaves out.
+    element.AddAttribute("BirtRate", BirthRate());
 }
 
 void CBirthRateBasedEmitter::BirthRate(float perSecond)

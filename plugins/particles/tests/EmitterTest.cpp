@@ -350,6 +350,20 @@ TEST_F(EmitterTest, SavedEmitterReadsBackAndAClonesStartsAfresh)
     EXPECT_EQ(3u, m_animator->Emitters().size());
 }
 
+// A reader without a rate takes the default of 30, so a rate of 0 is written too.
+TEST_F(EmitterTest, EveryBirthRateReadsBackAsSaved)
+{
+    CTransformationNode* other = DynamicNode("other");
+    for (float rate : {0.0f, 30.0f, 12.5f})
+    {
+        SCOPED_TRACE(rate);
+        CPointEmitter emitter("spout", SCreateEmitter{m_node, m_animator});
+        emitter.BirthRate(rate);
+        CPointEmitter read(SavedAndRead(emitter), other);
+        EXPECT_EQ(rate, read.BirthRate());
+    }
+}
+
 TEST_F(EmitterTest, UserEmitterHandsTheStepToItsCallback)
 {
     CRecordingUserEmitter callback;

@@ -13,7 +13,8 @@ CTextureOp::CTextureOp(CXMLINode& element)
 void CTextureOp::Save(CXMLONode& element) const
 {
     CXMLONode& op = element.AddNode("TextureOp");
-    op.AddAttribute("Op", m_op, 0);
+    // Always: left out, it would read back as modulate, not as the 0 that the format leaves out.
+    op.AddAttribute("Op", m_op);
     op.AddAttribute("Factor", m_factor, 0u);
 }
 

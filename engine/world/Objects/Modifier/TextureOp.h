@@ -28,7 +28,7 @@ public:
     virtual void SetOp(int op) { m_op = op; }
     virtual int Op() const { return m_op; }
 
-    // Adds the child "TextureOp" with "Op" and "Factor", each left out when 0.
+    // Adds the child "TextureOp" with "Op", and "Factor" unless 0.
     void Save(CXMLONode& element) const;
     // Stage 0 passes the texture through, blending on, depth writes off, and the blend of the operation; an
     // operation without a blend of its own keeps the blend factors the device has.

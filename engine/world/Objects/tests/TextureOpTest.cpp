@@ -120,4 +120,22 @@ TEST_F(TextureOpTest, AProjectorKeepsItsOperationThroughSaveAndLoadAndReadsOldFi
         EXPECT_EQ(c.factor, loaded.TextureOp()->_Factor());
     }
 }
+
+// A reader without "Op" takes modulate, so every operation is written, 0 included.
+TEST_F(TextureOpTest, EveryOperationReadsBackAsSaved)
+{
+    auto* node = Node("Lamp", 0, 0, 0);
+    for (int op : {0, 4, 7, -3})
+    {
+        SCOPED_TRACE("Op " + std::to_string(op));
+        auto* projector = new CProjector("Slide", node, CFloat(10.0f), CFloat(1.0f));
+        projector->TextureOp()->SetOp(op);
+        const std::string saved = ObjectsSavedText(*projector);
+        delete projector;
+        EXPECT_NE(std::string::npos, saved.find(" Op=\"" + std::to_string(op) + "\"")) << saved;
+        SObjectsElement element(saved);
+        CProjector loaded(*element.node, node);
+        EXPECT_EQ(op, loaded.TextureOp()->Op());
+    }
+}
 } // namespace
