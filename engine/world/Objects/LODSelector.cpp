@@ -70,8 +70,11 @@ CLODSelector::CLODSelector(CXMLINode& element, CTransformationNode* parent) : CB
             int active = 0;
             CFloat detail = 0.0f;
             child.ReadText(path, sizeof path) >> active >> detail;
-            IBaseObject* found = world && path[0] ? world->_FindObject(path, m_parent, NGantrova::RTTI_BASEOBJECT)
-                                                  : nullptr;
+            // The count comes from the file: the records end with the element's text, where the markup after it
+            // begins, or at the latest with the document.
+            if (!path[0] || path[0] == '<')
+                break;
+            IBaseObject* found = world ? world->_FindObject(path, m_parent, NGantrova::RTTI_BASEOBJECT) : nullptr;
             // A record without an object would be dereferenced by the next change of level.
             if (found)
                 level.AddClient(SLODClient{found, static_cast<unsigned char>(active != 0), detail});

@@ -252,6 +252,22 @@ TEST_F(LODSelectorTest, AClientPathThatNamesNothingIsDropped)
     World().DeleteObject(read);
 }
 
+// The count comes from the file: the records end with the level's text, so a billion of them is read at once,
+// and a level does not take the next one's records.
+TEST_F(LODSelectorTest, AClientCountPastTheRecordsEndsWithTheLevelsText)
+{
+    new CRecordingClient("Mast", m_node, nullptr);
+    new CRecordingClient("Keel", m_node, nullptr);
+    SObjectsElement element("<Object Type=\".?AVCLODSelector@@\" Name=\"Sel\">\r\n"
+                            "<LODDesc Clients=\"1073741824\">Mast 1 0.5\r\n</LODDesc>\r\n"
+                            "<LODDesc Clients=\"1\">Keel 0 1\r\n</LODDesc>\r\n</Object>\r\n");
+    auto* read = new CLODSelector(*element.node, m_node);
+    ASSERT_EQ(2u, read->LODNumber());
+    EXPECT_EQ(1u, read->LODDesc(0)->ClientNumber());
+    EXPECT_EQ(1u, read->LODDesc(1)->ClientNumber());
+    World().DeleteObject(read);
+}
+
 TEST_F(LODSelectorTest, TheLoaderMakesASelector)
 {
     const CWorldManager::Loader loader = World()._FindLoader(CLODSelector::kTypeText);
