@@ -486,6 +486,11 @@ HRESULT CDirect3DDevice8::Open(D3DDEVTYPE type, HWND focusWindow, DWORD behavior
             return ND3D8Log::Fail(D3DERR_NOTAVAILABLE, call, std::string("OpenGL lacks ") + needed);
     if (const char* lacking = LackingProgramLimit())
         return ND3D8Log::Fail(D3DERR_NOTAVAILABLE, call, std::string("OpenGL offers too few ") + lacking);
+    // A software rasterizer decodes a compressed texel at every read: held decoded, such textures draw several
+    // times faster, at four to eight times their memory.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    CTextureCore::HoldCompressedDecoded(renderer &&
+                                        (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")));
     SDL_GL_SetSwapInterval(adjusted.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
     m_creation = {0, type, focusWindow, behaviorFlags};
