@@ -1,12 +1,14 @@
 // The whole frame of the program (CApplication::RunFrame with the engine's present) at 1024 x 768 through the
 // offscreen window, in the program's own loop (WinMain on the sample data in a working folder of its own): the
 // title menu; then a new game's home town with the trading centre and the goods trade open, and the sea chart once
-// 30 game days have passed and the convoy has sailed out; the sea battle's view once the convoy, filled to three
-// ships in the town, has met a pirate, each pirate at sea filled to three too and the nearest told to follow it (the
-// run says how many ships the battle holds); and as the baseline an empty frame (clear and present) in the same run. The program's clock is a
+// 30 game days have passed and the convoy has sailed out; the view of a sea battle of six ships once the convoy,
+// filled to three ships in the town, has met the nearest pirate, told to follow it: the player fights with one
+// chosen ship, so whoever meets the convoy is filled to five at the preparation (the run says how many ships the
+// battle holds); and as the baseline an empty frame (clear and present) in the same run. The program's clock is a
 // simulated one that moves 17 ms a frame, so that the 30 days pass in seconds. Each reports its mean and its 95th
 // percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
 #include "ProgramBenchmark.h"
+#include "PirateChase.h"
 
 #include "Application.h"
 #include "CommandRecord.h"
@@ -76,11 +78,11 @@ const CKonvoi* PlayerConvoy()
     return player ? World::GetLiveKonvoi(player->firstKonvoi) : nullptr;
 }
 
-// Ships of the convoy's first ship's type and state added where the convoy lies, until it has three.
-void FillToThreeShips(CKonvoi& convoy)
+// Ships of the convoy's first ship's type and state added where the convoy lies, until it has the count.
+void FillToShips(CKonvoi& convoy, std::uint32_t count)
 {
     const CSchiff* first = World::GetLiveSchiff(convoy.firstShip);
-    while (first && convoy.shipCount < 3)
+    while (first && convoy.shipCount < count)
     {
         const std::uint16_t added = World::AddSchiff(convoy.town, convoy.owner, first->type);
         CSchiff* ship = World::GetLiveSchiff(added);
@@ -97,71 +99,30 @@ void FillToThreeShips(CKonvoi& convoy)
     }
 }
 
-// A follower keeps its target while this near (the square of 300).
-constexpr std::int64_t kPirateSightSquared = 90000;
-
-// The pirate convoy at sea nearest to the player's convoy, by the world's tables.
-CKonvoi* NearestPirate(const CKonvoi& player)
-{
-    CKonvoi* best = nullptr;
-    std::int64_t bestDistance = INT64_MAX;
-    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
-    {
-        CKonvoi* convoy = World::GetLiveKonvoi(k);
-        if (!convoy || convoy->GetBattleKind() != CONVOY_PIRATE || convoy->town != 255)
-            continue;
-        const std::int64_t dx = convoy->WholeX() - player.WholeX();
-        const std::int64_t dy = convoy->WholeY() - player.WholeY();
-        if (dx * dx + dy * dy < bestDistance)
-        {
-            bestDistance = dx * dx + dy * dy;
-            best = convoy;
-        }
-    }
-    return best;
-}
-
-// Who the convoy chases and where it last aimed.
-struct SChase
-{
-    std::uint16_t hunter = 0xFFFF;
-    std::int32_t aimX = 0;
-    std::int32_t aimY = 0;
-};
-
-// The player's convoy sails for the nearest pirate at sea; once it is within the pirate's sight, the pirate is told
-// to follow it, as a hunter is, and meets it.
-void MeetNearestPirate(SChase& chase)
+// The player's convoy sails for the nearest pirate at sea; once the pirate is within reach, it is told to follow the
+// convoy and meets it.
+void MeetNearestPirate(NPlay::CPirateChase& chase, bool& told)
 {
     const CKonvoi* player = PlayerConvoy();
-    const CKonvoi* pirate = player && chase.hunter == 0xFFFF ? NearestPirate(*player) : nullptr;
-    if (!pirate)
-        return;
-    const std::int64_t dx = pirate->WholeX() - player->WholeX();
-    const std::int64_t dy = pirate->WholeY() - player->WholeY();
-    CommandRecord command;
-    command.Reset();
-    if (dx * dx + dy * dy <= kPirateSightSquared)
+    if (player && !told && chase.Step(*player))
     {
-        chase.hunter = pirate->index;
-        command.type = CmdConvoyFollow;
-        command.a1 = pirate->index;
-        command.SetU16(8, player->index);
+        chase.TellToFollow(*player);
+        told = true;
     }
-    else if (std::hypot(double(pirate->WholeX() - chase.aimX), double(pirate->WholeY() - chase.aimY)) > 40.0)
+}
+
+// The other party of each sea battle the player's convoy is in, filled to five ships.
+void FillOpponentToFive()
+{
+    const CKonvoi* player = PlayerConvoy();
+    for (std::uint16_t slot = 0; player && slot < World::GetBattleCount(); ++slot)
     {
-        // A new course only once the pirate is well away from the last aim: each one sets out anew.
-        chase.aimX = pirate->WholeX();
-        chase.aimY = pirate->WholeY();
-        command.type = CmdConvoySetCourse;
-        command.a1 = player->index;
-        command.a2 = 255;
-        command.a3 = static_cast<std::uint32_t>(chase.aimX);
-        command.a4 = static_cast<std::uint32_t>(chase.aimY);
+        const auto* battle = dynamic_cast<const SeaBattle*>(World::GetSeaBattle(slot));
+        for (std::uint8_t party = 0; battle && party < 2; ++party)
+            if (battle->GetPartyConvoy(party) == player->index)
+                if (CKonvoi* other = World::GetLiveKonvoi(battle->GetPartyConvoy(1 - party)))
+                    FillToShips(*other, 5);
     }
-    else
-        return;
-    GetNetGame().EnqueueCommand(command);
 }
 
 // The ships of the viewed battle still in the fight.
@@ -211,7 +172,8 @@ int main(int argc, char** argv)
     int waited = 0;
     std::uint32_t daysEnd = 0;
     NWin32::SetClock(&g_clock);
-    SChase chase;
+    NPlay::CPirateChase chase;
+    bool told = false;
     const int status = NProgramBenchmark::CProgramFolder::Run(
         [&]
         {
@@ -247,7 +209,7 @@ int main(int argc, char** argv)
                 if (!navigator && PlayerConvoy() && controller->GetMode() == 1 && ++waited > 30)
                 {
                     CKonvoi* convoy = World::GetLiveKonvoi(GetNetGame().GetPlayerTrader()->firstKonvoi);
-                    FillToThreeShips(*convoy);
+                    FillToShips(*convoy, 3);
                     controller->OpenHandelZentrale(GetNetGame().GetPlayerTrader()->firstKonvoi, convoy->town,
                                                    GetNetGame().GetLocalTraderIndex());
                     controller->OpenGoodsTradePage();
@@ -303,20 +265,16 @@ int main(int argc, char** argv)
                     GetNetGame().GetNotifications().OnEscape();
                 if (controller->GetPrepareSeabattle())
                 {
+                    // The player fights with one chosen ship: whoever meets the convoy (a pirate, or another
+                    // hostile convoy on the way) brings five, before the fight sets its ships out.
+                    FillOpponentToFive();
                     controller->SetFastForward(false);
                     controller->OnPrepareSeabattleChoice(0);
                     waited = 0;
                     step = EStep::Battle;
                 }
                 else if (++waited % 25 == 0)
-                {
-                    // Whichever pirate meets the convoy brings three ships.
-                    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
-                        if (CKonvoi* convoy = World::GetLiveKonvoi(k);
-                            convoy && convoy->GetBattleKind() == CONVOY_PIRATE && convoy->town == 255)
-                            FillToThreeShips(*convoy);
-                    MeetNearestPirate(chase);
-                }
+                    MeetNearestPirate(chase, told);
                 break;
             case EStep::Battle:
                 // With three ships the player chooses the one to fight with: the first.

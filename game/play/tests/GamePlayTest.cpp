@@ -5,6 +5,7 @@
 #include "k2d/Src/Messages.h"
 
 #include "PlayFixture.h"
+#include "PirateChase.h"
 
 #include "Drawable.h"
 #include "ListBox.h"
@@ -322,39 +323,10 @@ std::uint8_t NearestTown(std::uint8_t home)
     return best;
 }
 
-// The squared distance between two convoys in whole units.
-std::int64_t SquaredDistance(const CKonvoi& a, const CKonvoi& b)
-{
-    const std::int64_t dx = a.WholeX() - b.WholeX();
-    const std::int64_t dy = a.WholeY() - b.WholeY();
-    return dx * dx + dy * dy;
-}
-
-// The computer's pirate at sea nearest to the player's convoy, by the world's tables.
-std::uint16_t NearestPirate()
-{
-    const CKonvoi* convoy = PlayerConvoy();
-    std::uint16_t nearest = 0xFFFF;
-    std::int64_t best = INT64_MAX;
-    for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
-    {
-        const CKonvoi* pirate = World::GetLiveKonvoi(k);
-        if (!pirate || pirate->GetBattleKind() != CONVOY_PIRATE || pirate->town != 255)
-            continue;
-        if (SquaredDistance(*pirate, *convoy) < best)
-        {
-            best = SquaredDistance(*pirate, *convoy);
-            nearest = k;
-        }
-    }
-    return nearest;
-}
-
 void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
 {
     const auto target = std::make_shared<std::uint8_t>(255);
-    const auto pirate = std::make_shared<std::uint16_t>(0xFFFF);
-    const auto aim = std::make_shared<std::pair<std::int32_t, std::int32_t>>(INT32_MIN, INT32_MIN);
+    const auto chase = std::make_shared<NPlay::CPirateChase>();
     // The convoy sails out of the town, and the view goes to the chart.
     script.Press(SDL_SCANCODE_BACKSPACE)
         .WaitUntil("the chart", [] { return CInGameController::Get()->GetMode() == 0 && PlayerConvoy()->town == 255; },
@@ -383,50 +355,12 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
             SDL_BUTTON_RIGHT)
         .WaitFrames(5)
         .Screenshot("chart_course", {})
-        // The battle forced as the computer forces one: the convoy sails at the pirate nearest to it, and once within
-        // the reach a follower keeps its target in, the pirate is told to follow the convoy, as a hunter does.
-        .Do("the nearest pirate", [pirate] { *pirate = NearestPirate(); })
-        .Check("a pirate at sea", [pirate] { return World::GetLiveKonvoi(*pirate) != nullptr; })
+        // The battle forced as the computer forces one: the convoy sails at the pirate nearest to it, which is told
+        // to follow the convoy once it is within reach.
+        .Check("a pirate at sea", [] { return NPlay::NearestPirate(*PlayerConvoy()) != nullptr; })
         .Hold(SDL_SCANCODE_SPACE)
-        .WaitUntil(
-            "the pirate within reach",
-            [pirate, aim]
-            {
-                const CKonvoi* convoy = PlayerConvoy();
-                // Pirates sail on: the nearest is sought again as the convoy goes.
-                *pirate = NearestPirate();
-                const CKonvoi* hunter = World::GetLiveKonvoi(*pirate);
-                if (hunter == nullptr)
-                    return false;
-                if (SquaredDistance(*convoy, *hunter) <= 300 * 300)
-                    return true;
-                // The pirate moves: the course is set again once it is well away from where the convoy aims.
-                if (std::hypot(static_cast<double>(hunter->WholeX()) - aim->first,
-                               static_cast<double>(hunter->WholeY()) - aim->second) > 40.0)
-                {
-                    *aim = {hunter->WholeX(), hunter->WholeY()};
-                    CommandRecord course;
-                    course.Reset();
-                    course.type = CmdConvoySetCourse;
-                    course.a1 = static_cast<std::uint32_t>(Player()->firstKonvoi);
-                    course.a2 = 255;
-                    course.a3 = static_cast<std::uint32_t>(aim->first);
-                    course.a4 = static_cast<std::uint32_t>(aim->second);
-                    GetNetGame().EnqueueCommand(course);
-                }
-                return false;
-            },
-            6000)
-        .Do("the pirate follows the convoy",
-            [pirate]
-            {
-                CommandRecord follow;
-                follow.Reset();
-                follow.type = CmdConvoyFollow;
-                follow.a1 = *pirate;
-                follow.SetU16(8, static_cast<std::uint16_t>(Player()->firstKonvoi));
-                GetNetGame().EnqueueCommand(follow);
-            })
+        .WaitUntil("the pirate within reach", [chase] { return chase->Step(*PlayerConvoy()); }, 6000)
+        .Do("the pirate follows the convoy", [chase] { chase->TellToFollow(*PlayerConvoy()); })
         // The pirate comes up with the convoy: the battle's preparation dialog opens.
         .WaitFor("PrepareSeabattle", 3000)
         .Release(SDL_SCANCODE_SPACE)

@@ -148,6 +148,25 @@ std::uintptr_t LoadResourceHandle(const char* call, std::uintptr_t tag, HINSTANC
 }
 
 // Quiet: the reason is SDL's.
+// Whether the comma-separated driver list names the driver, in any letter case.
+bool ListNamesDriver(const char* list, const std::string& driver)
+{
+    std::string name;
+    for (const char* c = list;; ++c)
+    {
+        if (*c == ',' || *c == '\0')
+        {
+            if (SDL_strcasecmp(name.c_str(), driver.c_str()) == 0)
+                return true;
+            if (*c == '\0')
+                return false;
+            name.clear();
+        }
+        else
+            name += *c;
+    }
+}
+
 bool StartVideo(std::string* reason)
 {
     SLayer& layer = Layer();
@@ -157,6 +176,17 @@ bool StartVideo(std::string* reason)
         {
             if (reason)
                 *reason = SDL_GetError();
+            return false;
+        }
+        // Where no display answers, SDL falls back on a driver that shows nothing: that is a display only when
+        // asked for by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if ((driver == "offscreen" || driver == "dummy") && (named == nullptr || !ListNamesDriver(named, driver)))
+        {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (reason)
+                *reason = "no display answered; SDL offers only its " + driver + " driver, which shows nothing";
             return false;
         }
         layer.videoReady = true;

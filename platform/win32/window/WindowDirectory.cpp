@@ -91,8 +91,10 @@ std::optional<SWindowEntry> ReadEntry(int fd)
     long pid = 0;
     unsigned long classLength = 0;
     unsigned long titleLength = 0;
+    // Each length is checked against what is left, as their sum can wrap.
+    const std::size_t rest = bytes.size() - newline - 1;
     if (std::sscanf(bytes.substr(0, newline).c_str(), "%ld %lu %lu", &pid, &classLength, &titleLength) != 3 ||
-        bytes.size() - newline - 1 != classLength + titleLength)
+        classLength > rest || titleLength != rest - classLength)
         return std::nullopt;
     return SWindowEntry{pid, bytes.substr(newline + 1, classLength), bytes.substr(newline + 1 + classLength)};
 }
