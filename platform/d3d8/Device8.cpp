@@ -547,8 +547,8 @@ HRESULT CDirect3DDevice8::MakeSwapSurfaces(const D3DPRESENT_PARAMETERS& paramete
     // The back buffer's own format: the copy into it is then a plain copy of memory, not a drawn quad.
     const bool converted = back->glFormat == 0;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(back->glInternal),
-                 static_cast<GLsizei>(parameters.BackBufferWidth), static_cast<GLsizei>(parameters.BackBufferHeight),
-                 0, converted ? GL_BGRA : back->glFormat, converted ? GL_UNSIGNED_BYTE : back->glType, nullptr);
+                 static_cast<GLsizei>(parameters.BackBufferWidth), static_cast<GLsizei>(parameters.BackBufferHeight), 0,
+                 converted ? GL_BGRA : back->glFormat, converted ? GL_UNSIGNED_BYTE : back->glType, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -969,8 +969,8 @@ bool CDirect3DDevice8::DrawUpright(int width, int height)
     // Everything the quad sets comes back as the device left it; the window's framebuffer is bound already.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glViewport(0, 0, width, height);
-    for (GLenum test : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_CULL_FACE,
-                        GL_POLYGON_OFFSET_FILL, GL_COLOR_LOGIC_OP})
+    for (GLenum test : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL,
+                        GL_COLOR_LOGIC_OP})
         glDisable(test);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

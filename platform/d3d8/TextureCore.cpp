@@ -226,8 +226,8 @@ void CTextureCore::UploadDecoded(UINT face, UINT level)
         GLuint scratch = 0;
         glGenTextures(1, &scratch);
         glBindTexture(GL_TEXTURE_2D, scratch);
-        g_gl.glCompressedTexImage2D(GL_TEXTURE_2D, 0, m_format->glInternal, w, h, 0,
-                                    static_cast<GLsizei>(bytes.size()), bytes.data());
+        g_gl.glCompressedTexImage2D(GL_TEXTURE_2D, 0, m_format->glInternal, w, h, 0, static_cast<GLsizei>(bytes.size()),
+                                    bytes.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, decoded.data());
         glDeleteTextures(1, &scratch);
@@ -235,8 +235,7 @@ void CTextureCore::UploadDecoded(UINT face, UINT level)
     CKeepBinding keep(Target());
     glBindTexture(Target(), m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(FaceTarget(face), static_cast<GLint>(level), 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
-                    decoded.data());
+    glTexSubImage2D(FaceTarget(face), static_cast<GLint>(level), 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, decoded.data());
 }
 
 void CTextureCore::UsePalette(const PALETTEENTRY* palette, std::uint64_t generation)
