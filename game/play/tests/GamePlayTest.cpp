@@ -1,7 +1,7 @@
 // The game played as the player does: a new game from the title menu, a look into the log book and trade in the
-// home town, the game saved and loaded again there, sailing out towards the next town until a pirate attacks, the
-// sea battle with it, and the way out through the in-game menu to the title and its quit, with a screenshot of every
-// screen it passes.
+// home town, sailing out towards the next town until a pirate attacks, the sea battle with it, sailing on into
+// that town, the game saved and loaded again there, and the way out through the in-game menu to the title and its
+// quit, with a screenshot of every screen it passes.
 #include "k2d/Src/Messages.h"
 
 #include "PlayFixture.h"
@@ -277,7 +277,6 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
         .Screenshot("loaded", {{"SI_Btn_Bg", 4, 2, NPlay::LookColour(NSampleWorld::ELook::Field)}});
 }
 
-// The pirate is left behind: the convoy sails on, back on the chart.
 // The way out: the in-game menu, leaving the game, the title menu and quitting it.
 void LeaveAndQuit(NPlay::CPlayScript& script)
 {
@@ -323,9 +322,9 @@ std::uint8_t NearestTown(std::uint8_t home)
     return best;
 }
 
-void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
+void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
+          const std::shared_ptr<std::uint8_t>& target)
 {
-    const auto target = std::make_shared<std::uint8_t>(255);
     const auto chase = std::make_shared<NPlay::CPirateChase>();
     // The convoy sails out of the town, and the view goes to the chart.
     script.Press(SDL_SCANCODE_BACKSPACE)
@@ -490,12 +489,52 @@ void Battle(NPlay::CPlayScript& script)
             [] { return InGame() && !g_pSeaBattleView && CInGameController::Get()->GetMode() == 0; }, 120)
         .WaitFrames(20)
         .Screenshot("after_battle", {})
-        .Check("the convoy escaped with its ships and its cargo",
+        // Hits on the hull cost a share of the cargo; none is ever added.
+        .Check("the convoy escaped with its ships and at most its cargo",
                [kept]
                {
                    const CKonvoi* convoy = PlayerConvoy();
-                   return convoy && convoy->shipCount == kept->ships && convoy->cargo == kept->cargo;
+                   bool held = convoy && convoy->shipCount == kept->ships;
+                   for (std::size_t ware = 0; held && ware < convoy->cargo.size(); ++ware)
+                       held = convoy->cargo[ware] >= 0 && convoy->cargo[ware] <= kept->cargo[ware];
+                   return held;
                });
+}
+
+// The convoy sails on into the town Sail chose: a course at the town, with fast-forward held, until the town
+// view opens.
+bool TownCourse(std::uint8_t town, POINT& point)
+{
+    const CKonvoi* convoy = PlayerConvoy();
+    const CStadt* to = World::GetStadt(town);
+    if (!convoy || !to || !ChartPoint(to->WholeX(), to->WholeY(), point))
+        return false;
+    if (point.x >= 40 && point.y >= 60 && point.x < 728 && point.y < 728)
+        return true;
+    const double dx = to->WholeX() - convoy->WholeX();
+    const double dy = to->WholeY() - convoy->WholeY();
+    const double length = std::max(1.0, std::hypot(dx, dy));
+    const double step = std::min(length, 300.0);
+    return ChartPoint(convoy->WholeX() + static_cast<std::int32_t>(dx * step / length),
+                      convoy->WholeY() + static_cast<std::int32_t>(dy * step / length), point);
+}
+
+void SailOn(NPlay::CPlayScript& script, const std::shared_ptr<std::uint8_t>& target)
+{
+    const auto inTown = [target]
+    {
+        const CKonvoi* convoy = PlayerConvoy();
+        return InGame() && convoy && convoy->town == *target && CInGameController::Get()->GetMode() == 1;
+    };
+    NPlay::CPlayScript round;
+    round.ClickAt("a course at the other town", [target](POINT& point) { return TownCourse(*target, point); },
+                  SDL_BUTTON_RIGHT)
+        .WaitFrames(60);
+    script.Hold(SDL_SCANCODE_SPACE)
+        .Repeat("in the other town", inTown, 40, round)
+        .Release(SDL_SCANCODE_SPACE)
+        .WaitFrames(30)
+        .Screenshot("other_town", {});
 }
 
 class GamePlay : public NPlay::PlayTest
@@ -513,9 +552,11 @@ TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
     Logbook(script);
     const auto saved = std::make_shared<SSaved>();
     Trade(script, before);
-    SaveAndLoad(script, saved);
-    Sail(script, before);
+    const auto target = std::make_shared<std::uint8_t>(255);
+    Sail(script, before, target);
     Battle(script);
+    SailOn(script, target);
+    SaveAndLoad(script, saved);
     LeaveAndQuit(script);
     EXPECT_EQ(run.Run(script), 0);
     EXPECT_TRUE(run.Finished());
