@@ -521,18 +521,25 @@ bool TownCourse(std::uint8_t town, POINT& point)
 
 void SailOn(NPlay::CPlayScript& script, const std::shared_ptr<std::uint8_t>& target)
 {
-    const auto inTown = [target]
-    {
-        const CKonvoi* convoy = PlayerConvoy();
-        return InGame() && convoy && convoy->town == *target && CInGameController::Get()->GetMode() == 1;
-    };
     NPlay::CPlayScript round;
     round.ClickAt("a course at the other town", [target](POINT& point) { return TownCourse(*target, point); },
                   SDL_BUTTON_RIGHT)
         .WaitFrames(60);
+    // The convoy meets the town once it is near: the town entrance asks what it is to do.
     script.Hold(SDL_SCANCODE_SPACE)
-        .Repeat("in the other town", inTown, 40, round)
+        .Repeat("at the other town", [] { return NPlay::IsOpen("OpenTownEntrance"); }, 40, round)
         .Release(SDL_SCANCODE_SPACE)
+        .WaitFrames(10)
+        .Screenshot("town_entrance", {})
+        .Click("TE_Btn_01")
+        .WaitUntil(
+            "the other town's view",
+            [target]
+            {
+                const CKonvoi* convoy = PlayerConvoy();
+                return InGame() && convoy && convoy->town == *target && CInGameController::Get()->GetMode() == 1;
+            },
+            120)
         .WaitFrames(30)
         .Screenshot("other_town", {});
 }
