@@ -205,9 +205,11 @@ void CopyText(const char* text, char* value, std::size_t size)
     value[length] = '\0';
 }
 
-template <class T> bool SameFour(const T& a, const T& b)
+// Number by number, as a negative zero beside a zero and another number a hair off reads back alike.
+template <class T> bool FourWrittenAlike(const T& a, const T& b)
 {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    return CXMLONode::WrittenAlike(a.x, b.x) && CXMLONode::WrittenAlike(a.y, b.y) &&
+           CXMLONode::WrittenAlike(a.z, b.z) && CXMLONode::WrittenAlike(a.w, b.w);
 }
 } // namespace
 
@@ -620,9 +622,11 @@ bool CXMLONode::AddAttribute(const char* name, unsigned value, unsigned defaultV
     return value != defaultValue && AppendAttribute(name, std::to_string(static_cast<int>(value)));
 }
 
+// A value that differs from the default by less than the text shows would read back as the default: it is
+// left out like the default, so a saved scene read and saved again gives the same text.
 bool CXMLONode::AddAttribute(const char* name, float value, float defaultValue)
 {
-    return value != defaultValue && AppendAttribute(name, FloatText(value));
+    return !WrittenAlike(value, defaultValue) && AppendAttribute(name, FloatText(value));
 }
 
 bool CXMLONode::AddAttribute(const char* name, CFloat value, CFloat defaultValue)
@@ -632,12 +636,12 @@ bool CXMLONode::AddAttribute(const char* name, CFloat value, CFloat defaultValue
 
 bool CXMLONode::AddAttribute(const char* name, const CVector& value, const CVector& defaultValue)
 {
-    return !SameFour(value, defaultValue) && AppendAttribute(name, FourText(value, true));
+    return !WrittenAlike(value, defaultValue) && AppendAttribute(name, FourText(value, true));
 }
 
 bool CXMLONode::AddAttribute(const char* name, const CQuaternion& value, const CQuaternion& defaultValue)
 {
-    return !SameFour(value, defaultValue) && AppendAttribute(name, FourText(value, true));
+    return !WrittenAlike(value, defaultValue) && AppendAttribute(name, FourText(value, true));
 }
 
 bool CXMLONode::AddAttribute(const char* name, const char* value, const char* defaultValue)
@@ -649,6 +653,22 @@ bool CXMLONode::AddAttribute(const char* name, const char* value, const char* de
     if (text.find_first_of("\"\r") != std::string::npos)
         RefuseValue(__LINE__, "Attribute value holds a double quote or a carriage return: ", name);
     return AppendAttribute(name, text);
+}
+
+// Compared as read back, where a negative zero (as "-0.000000" is read) equals a zero.
+bool CXMLONode::WrittenAlike(float a, float b)
+{
+    return a == b || ParseFloat(FloatText(a).c_str()) == ParseFloat(FloatText(b).c_str());
+}
+
+bool CXMLONode::WrittenAlike(const CVector& a, const CVector& b)
+{
+    return FourWrittenAlike(a, b);
+}
+
+bool CXMLONode::WrittenAlike(const CQuaternion& a, const CQuaternion& b)
+{
+    return FourWrittenAlike(a, b);
 }
 
 CXMLONode& CXMLONode::AddNode(const char* name)

@@ -128,10 +128,10 @@ public:
     CXMLONode(const CXMLONode&) = delete;
     CXMLONode& operator=(const CXMLONode&) = delete;
 
-    // Writes nothing and returns false when the value equals the default that a reader assumes, so files
-    // hold only what differs from it. A name the header already has, or a text value holding a double
-    // quote or a carriage return (it would not read back the same), throws CGenericException INVALIDPARAM
-    // and leaves the node as it was.
+    // Writes nothing and returns false when the value equals the default that a reader assumes, or numbers
+    // would be written as the default's text, so files hold only what differs from it. A name the header
+    // already has, or a text value holding a double quote or a carriage return (it would not read back the
+    // same), throws CGenericException INVALIDPARAM and leaves the node as it was.
     bool AddAttribute(const char* name, int value, int defaultValue);
     bool AddAttribute(const char* name, unsigned value, unsigned defaultValue);
     bool AddAttribute(const char* name, float value, float defaultValue);
@@ -139,6 +139,10 @@ public:
     bool AddAttribute(const char* name, const CVector& value, const CVector& defaultValue);
     bool AddAttribute(const char* name, const CQuaternion& value, const CQuaternion& defaultValue);
     bool AddAttribute(const char* name, const char* value, const char* defaultValue);
+    // Whether the two, written and read back, are the same numbers.
+    static bool WrittenAlike(float a, float b);
+    static bool WrittenAlike(const CVector& a, const CVector& b);
+    static bool WrittenAlike(const CQuaternion& a, const CQuaternion& b);
 
     // The parent owns the new child, appended after the others.
     CXMLONode& AddNode(const char* name);

@@ -266,6 +266,25 @@ TEST_F(SceneWriterTest, EmptyElementsAndDefaults)
     EXPECT_EQ(kDeclaration + "\r\n<A/>\r\n", Saved(root));
 }
 
+// A value nearer the default than the six places show would read back as the default, so a second save would
+// leave out what the first wrote.
+TEST_F(SceneWriterTest, ValuesWrittenAsTheDefaultAreLeftOut)
+{
+    CXMLONode root("A");
+    EXPECT_FALSE(root.AddAttribute("f", 2.5e-7f, 0.0f));
+    EXPECT_FALSE(root.AddAttribute("c", CFloat(1.0000001f), CFloat(1.0f)));
+    EXPECT_FALSE(root.AddAttribute("v", CVector(0, 2.5e-7f, 0, 1), CVector(0, 0, 0, 1)));
+    EXPECT_FALSE(root.AddAttribute("q", CQuaternion(-1e-7f, 0, 0, 1), CQuaternion()));
+    EXPECT_FALSE(root.AddAttribute("m", CVector(-0.0f, 2.5e-7f, 0, 0), CVector()));
+    EXPECT_EQ(kDeclaration + "\r\n<A/>\r\n", Saved(root));
+    // One place away from the default is written, and a negative zero as before.
+    EXPECT_TRUE(root.AddAttribute("g", 1e-6f, 0.0f));
+    EXPECT_TRUE(root.AddAttribute("w", CVector(0, 0, 0, 0.999999f), CVector(0, 0, 0, 1)));
+    EXPECT_FALSE(root.AddAttribute("z", -0.0f, 0.0f));
+    EXPECT_EQ(kDeclaration + "\r\n<A g=\"+0.000001\" w=\"+0.000000 +0.000000 +0.000000 +0.999999 \"/>\r\n",
+              Saved(root));
+}
+
 TEST_F(SceneWriterTest, UnsignedRoundTripsThroughItsSignedText)
 {
     CXMLONode root("A");

@@ -233,8 +233,13 @@ bool CBaseObject::WhoAreYou(NGantrova::RTTI kind) const
 
 void CBaseObject::Save(CXMLONode& element) const
 {
+    _SaveWithFlags(element, m_flags);
+}
+
+void CBaseObject::_SaveWithFlags(CXMLONode& element, std::uint32_t flags) const
+{
     element.AddAttribute("Type", _TypeText(), "");
-    element.AddAttribute("Flags", static_cast<unsigned>(m_flags), 0u);
+    element.AddAttribute("Flags", static_cast<unsigned>(flags), 0u);
     char text[kBaseObjectNameText];
     m_name.GetString(text);
     element.AddAttribute("Name", text, "");

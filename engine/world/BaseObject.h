@@ -87,6 +87,8 @@ protected:
 
     // Appends the object to its parent's list.
     void _AttachToParentNode(CBaseObject* object);
+    // What Save writes, with the flags given in place of the object's.
+    void _SaveWithFlags(CXMLONode& element, std::uint32_t flags) const;
     // The type text of the most derived class, written as "Type".
     virtual const char* _TypeText() const { return kTypeText; }
 

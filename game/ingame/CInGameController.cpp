@@ -1461,13 +1461,15 @@ void CInGameController::CenterDialogScreen(ScreenController& screen)
         screen.CenterOnDisplay();
         return;
     }
-    // The free part of the display: below the top menu in front, from the display mode's dialog column on.
+    // The free part of the display: below the top menu in front, and, in the display modes that move the side menu
+    // into its column at the right, left of that column, so that no dialog stands under the side menu. A dialog
+    // wider than that view takes the whole width, as every dialog does in 800 x 600, where screens stay as laid out.
     const CGameApplication* application = GameApplication();
-    const std::int32_t originX = application ? LayoutTable::GetDialogPos(*application).x : 0;
-    const std::int32_t width = NK2dLib::g_pApplication->GetScreenWidth();
+    const std::int32_t sideMenuX = application ? LayoutTable::GetPopupPos(*application).x : 0;
+    const std::int32_t dialogWidth = dialog->GetRect().Width();
+    const std::int32_t width = sideMenuX > dialogWidth ? sideMenuX : NK2dLib::g_pApplication->GetScreenWidth();
     std::int32_t height = NK2dLib::g_pApplication->GetScreenHeight();
     std::int32_t top = 0;
-    const std::int32_t dialogWidth = dialog->GetRect().Width();
     const std::int32_t dialogHeight = dialog->GetRect().Height();
     const ScreenController* menu = m_townInfoMenu ? static_cast<const ScreenController*>(m_townInfoMenu.get())
                                                   : static_cast<const ScreenController*>(m_topMenus.get());
@@ -1477,7 +1479,7 @@ void CInGameController::CenterDialogScreen(ScreenController& screen)
         height -= menuHeight;
         top = menuHeight;
     }
-    dialog->SetPosition(originX + (width - dialogWidth) / 2, top + (height - dialogHeight) / 2);
+    dialog->SetPosition((width - dialogWidth) / 2, top + (height - dialogHeight) / 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -224,10 +224,11 @@ void CInGameController::SyncTownMarkers()
     m_townsPlaced = 1;
     const std::uint8_t towns = World::GetTownCount();
     const std::uint32_t names = CNamensregister::Get().GetNameCount(5);
+    // A marker stands on its town, on the land, not on the anchorage off it where convoys come in.
     for (std::uint8_t t = 0; t < towns; ++t)
         if (const CStadt* town = World::GetStadt(t))
-            m_seaChart->AddTownMarker(ChartTownName(t), t, town->WholeX(), town->WholeY(), 0, 5, t < names,
-                                      town->nation);
+            m_seaChart->AddTownMarker(ChartTownName(t), t, town->GetPositionX(), town->GetPositionY(), 0, 5,
+                                      t < names, town->nation);
     for (std::uint8_t t = 0; t < towns; ++t)
     {
         ApplyTownSituation(t);
@@ -302,7 +303,7 @@ void CInGameController::OnTownAdded(std::uint8_t town)
     const CStadt* t = town < World::GetTownCount() ? World::GetStadt(town) : nullptr;
     if (!m_seaChart || !t)
         return;
-    m_seaChart->AddTownMarker(ChartTownName(town), town, t->WholeX(), t->WholeY(), 0, 8,
+    m_seaChart->AddTownMarker(ChartTownName(town), town, t->GetPositionX(), t->GetPositionY(), 0, 8,
                               town < CNamensregister::Get().GetNameCount(5), 255);
 }
 

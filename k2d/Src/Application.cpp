@@ -186,15 +186,6 @@ bool CApplication::FormatString(std::uint32_t id, char16_t* buffer, std::uint32_
     return CopyOut(text, buffer, size);
 }
 
-bool CApplication::FormatString(std::uint32_t id, std::u16string& text, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, text);
-    const bool found = FormatString(id, text, arguments);
-    va_end(arguments);
-    return found;
-}
-
 bool CApplication::FormatString(std::uint32_t id, std::u16string& text, std::va_list arguments)
 {
     text.clear();

@@ -80,7 +80,13 @@ public:
     virtual bool LoadString(std::uint32_t id, std::u16string& text);
     // The arguments are UTF-16 texts, the last one followed by a null pointer.
     virtual bool FormatString(std::uint32_t id, char16_t* buffer, std::uint32_t size, ...);
-    virtual bool FormatString(std::uint32_t id, std::u16string& text, ...);
+    // Not variadic in the C way: va_start cannot start after a reference parameter.
+    template <typename... Texts>
+    bool FormatString(std::uint32_t id, std::u16string& text, Texts... arguments)
+    {
+        text = FormatString(id, arguments...);
+        return !text.empty();
+    }
     virtual bool FormatString(std::uint32_t id, std::u16string& text, std::va_list arguments);
     virtual std::u16string FormatString(std::uint32_t id, ...);
     // "<script folder><name>.res" from the archives, kept under its lower-cased path; an empty name, a file

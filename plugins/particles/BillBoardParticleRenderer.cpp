@@ -168,8 +168,7 @@ bool CBillBoardParticleRenderer::WhoAreYou(NGantrova::RTTI kind) const
 void CBillBoardParticleRenderer::Save(CXMLONode& element) const
 {
     CDynamicParticleAnimator::Save(element);
-    if (!(m_container == CEffectContainer()))
-        m_container.Save(element.AddNode("EffectContainer"));
+    m_container.SaveUnlessDefault(element);
     element.AddAttribute("ParticleCount", m_pool ? m_pool->_ParticleCount() : 0u, 0u);
     element.AddAttribute("RenderFlags", unsigned(m_renderFlags), unsigned(kDefaultRenderFlags));
     element.AddAttribute("UpVector", m_up, CVector(0, 0, 1, 0));

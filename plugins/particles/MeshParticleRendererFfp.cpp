@@ -179,8 +179,7 @@ bool CMeshParticleRendererFfp::WhoAreYou(NGantrova::RTTI kind) const
 void CMeshParticleRendererFfp::Save(CXMLONode& element) const
 {
     CDynamicParticleAnimator::Save(element);
-    if (!(m_container == CEffectContainer()))
-        m_container.Save(element.AddNode("EffectContainer"));
+    m_container.SaveUnlessDefault(element);
     element.AddAttribute("ParticleCount", m_pool ? m_pool->_ParticleCount() : 0u, 0u);
     // The count a reader takes names by: one a compiled fragment.
     CXMLONode& fragments = element.AddNode("MeshFragments");

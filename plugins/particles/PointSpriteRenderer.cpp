@@ -173,8 +173,7 @@ bool CPointSpriteRenderer::WhoAreYou(NGantrova::RTTI kind) const
 void CPointSpriteRenderer::Save(CXMLONode& element) const
 {
     CDynamicParticleAnimator::Save(element);
-    if (!(m_container == CEffectContainer()))
-        m_container.Save(element.AddNode("EffectContainer"));
+    m_container.SaveUnlessDefault(element);
     element.AddAttribute("ParticleCount", m_pool ? m_pool->_ParticleCount() : 0u, 0u);
     const std::string prefix = kShadePrefix;
     const std::string name = m_shade ? m_shade->ResrcName() : "";

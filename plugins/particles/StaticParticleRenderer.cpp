@@ -220,8 +220,7 @@ bool CStaticParticleRenderer::WhoAreYou(NGantrova::RTTI kind) const
 void CStaticParticleRenderer::Save(CXMLONode& element) const
 {
     CBaseParticleAnimator::Save(element);
-    if (!(m_container == CEffectContainer()))
-        m_container.Save(element.AddNode("EffectContainer"));
+    m_container.SaveUnlessDefault(element);
     element.AddAttribute("PoolResrc", m_pool ? m_pool->ResrcName() : "", "");
     // Not "Type": that attribute of the element holds the class text.
     element.AddAttribute("ShapeType", m_shape == SHAPE_TRIANGLE ? kTriangleText : "", "");

@@ -14,6 +14,10 @@ using namespace NLayout;
 
 // The game's own text of the dice game's first roll.
 constexpr std::int32_t kFirstRollCaption = 5570;
+// The drawn palms of the dialogs' corners, by their sizes.
+constexpr const char* kPalm = "scripts\\menu\\Palme_20x60.anim";
+constexpr const char* kTallPalm = "scripts\\menu\\Palme_60x120.anim";
+constexpr const char* kBigPalm = "scripts\\menu\\Palme_80x140.anim";
 
 SScreenDrawable Unshown(SScreenDrawable drawable)
 {
@@ -71,7 +75,7 @@ SScreenLayout PersonConvoyChoice()
     return {"Kneipe_Person_Konvoiauswahl_800x600.screen",
             Screen("KneipePersonKonvoiauswahl", 560, h,
                    {Picture("S0000_Kneipe_Person_Konvoi_BG", {0, 0, 560, h}, ELook::Panel),
-                    Picture("S0000_KN_Person_Palme_Rechts", {500, h - 120, 60, 120}, ELook::Frame),
+                    Picture("S0000_KN_Person_Palme_Rechts", {500, h - 120, 60, 120}, kTallPalm),
                     Text("S0000_KN_Person_Ueberschrift", {20, 10, 460, 24}, -1, 16),
                     Unshown(Picture("S0000_KN_Person_Portrait_Rahmen", {16, 40, 128, 128}, ELook::Frame)),
                     Unshown(Video("S0000_KN_Person_Icon", {20, 44, 120, 120})),
@@ -91,7 +95,7 @@ SScreenLayout WantedList()
     return {"GOUVERNEUR_VENDRALLISTE_800x600.screen",
             Screen("GouverneurVendralliste", 560, 400,
                    {Picture("S0000_Gouverneur_Pirat_BG", {0, 0, 560, 400}, ELook::Panel),
-                    Picture("S0000_Gouverneur_Pirat_Palme", {480, 260, 80, 140}, ELook::Frame),
+                    Picture("S0000_Gouverneur_Pirat_Palme", {480, 260, 80, 140}, kBigPalm),
                     Text("S0000_Gouverneur_Pirat_Ueberschrift", {160, 12, 380, 20}, -1, 13),
                     Text("S0000_Gouverneur_Pirat_Ueberschrift_Big", {20, 12, 520, 24}, CaptionTexts::kWantedHeadline,
                          16, 0xFF000000u, 2),
@@ -149,8 +153,8 @@ std::vector<SScreenLayout> ParchmentScreens()
         {"Pergament_Allgemein_800x600.screen",
          Screen("Pergament", 400, 300,
                 {Picture("S0000_Pergament_Allgemein_BG", {0, 0, 400, 300}, ELook::Field),
-                 Picture("S0000_Pergament_Allgemein_Palme", {0, 240, 20, 60}, ELook::Frame),
-                 Unshown(Picture("S0000_Pergament_Allgemein_Palme_Rechts", {380, 240, 20, 60}, ELook::Frame)),
+                 Picture("S0000_Pergament_Allgemein_Palme", {0, 240, 20, 60}, kPalm),
+                 Unshown(Picture("S0000_Pergament_Allgemein_Palme_Rechts", {380, 240, 20, 60}, kPalm)),
                  Unshown(Picture("S0000_PA_Portrait_Rahmen", {16, 46, 118, 118}, ELook::Frame)),
                  Unshown(Video("S0000_Pergament_Allgemein_Portrait", {20, 50, 110, 110})),
                  Unshown(Picture("S0000_PA_Portrait2_Rahmen", {16, 186, 118, 118}, ELook::Frame)),

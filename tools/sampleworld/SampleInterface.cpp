@@ -437,6 +437,8 @@ public:
     {
         m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     }
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
     void Set(std::int32_t x, std::int32_t y, std::uint32_t colour)
     {
         if (x >= 0 && y >= 0 && x < m_width && y < m_height)
@@ -1109,6 +1111,82 @@ void AddChartCross(std::map<std::string, std::string>& files, std::vector<SPartM
     files["scripts/seekarte/Seekarte_Kreuz.anim"] = compiled.front();
 }
 
+// A drawn picture on a page of its own in a folder, "imagesSD/<folder>/<name>.vyr", with a one-frame animation
+// "scripts/<folder>/<name>.anim" that shows it at its own size; its part joins the folder's part map.
+void AddDrawnPicture(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& folderParts,
+                     const std::string& folder, const std::string& name, const CCanvas& picture)
+{
+    const std::string image = "imagesSD\\" + folder + "\\" + name + ".vyr";
+    const std::string page = "scripts\\" + folder + "\\" + name + ".page";
+    const std::vector<SPagePart> parts = {{0, 0, picture.Width(), picture.Height()}};
+    files["imagesSD/" + folder + "/" + name + ".vyr"] = picture.Vyr();
+    files["scripts/" + folder + "/" + name + ".page"] = TexturePage(image, parts);
+    folderParts.push_back({PagePartName(image, 0), page, 0});
+    const std::vector<std::string> animation = PartAnimations(name, image.c_str(), parts, 1);
+    if (animation.size() != 1)
+        throw std::runtime_error("cannot compile the animation of " + name);
+    files["scripts/" + folder + "/" + name + ".anim"] = animation.front();
+}
+
+// A disc of a colour, for the thick strokes of the drawn pictures.
+void Dot(CCanvas& canvas, double cx, double cy, double radius, std::uint32_t colour)
+{
+    for (auto y = static_cast<std::int32_t>(std::floor(cy - radius)); y <= static_cast<std::int32_t>(cy + radius); ++y)
+        for (auto x = static_cast<std::int32_t>(std::floor(cx - radius)); x <= static_cast<std::int32_t>(cx + radius);
+             ++x)
+            if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= radius * radius)
+                canvas.Set(x, y, colour);
+}
+
+// The chart's wave sign: two white crests on the clear sea, the lower one shorter.
+CCanvas WavePicture()
+{
+    CCanvas picture(48, 32);
+    const struct
+    {
+        double from, to, base;
+    } crests[] = {{4, 44, 12}, {12, 38, 22}};
+    for (const auto& crest : crests)
+        for (double x = crest.from; x <= crest.to; x += 0.25)
+        {
+            const double y = crest.base - 3.0 * std::sin((x - crest.from) * 2.0 * 3.14159265 / 16.0);
+            Dot(picture, x, y + 1.0, 1.3, 0xFF9AB4D0u);
+            Dot(picture, x, y, 1.3, 0xFFF4F8FFu);
+        }
+    return picture;
+}
+
+// A palm for the parchments' and the dialogs' corners: a bent brown trunk under a crown of green fronds, clear
+// around them, drawn at a size of 40 by 120 scaled to fit the picture, standing on its foot.
+CCanvas PalmPicture(std::int32_t width, std::int32_t height)
+{
+    CCanvas picture(width, height);
+    const double scale = std::min(width / 40.0, height / 120.0);
+    const double left = (width - 40.0 * scale) / 2;
+    const double top = height - 120.0 * scale;
+    const auto dot = [&](double x, double y, double radius, std::uint32_t colour)
+    { Dot(picture, left + x * scale, top + y * scale, std::max(0.6, radius * scale), colour); };
+    for (double y = 118; y >= 34; y -= 0.25)
+    {
+        const double t = (118 - y) / 84.0;
+        const bool ring = static_cast<std::int32_t>(y) % 7 == 0;
+        dot(18 + 8 * t * t, y, 3.2 - 1.2 * t, ring ? 0xFF4A3018u : 0xFF7A5630u);
+    }
+    const struct
+    {
+        double dx, rise, droop;
+    } fronds[] = {{-17, 10, 26}, {-14, 18, 14}, {-4, 22, 8}, {6, 22, 10}, {14, 16, 16}, {16, 8, 26}};
+    for (const auto& frond : fronds)
+        for (double t = 0; t <= 1.0; t += 0.01)
+        {
+            const double x = 26 + frond.dx * t;
+            const double y = 34 - frond.rise * t + frond.droop * t * t;
+            dot(x, y, 2.6 * (1.0 - 0.6 * t), 0xFF2E7A2Eu);
+            dot(x, y, 0.8 * (1.0 - 0.6 * t), 0xFF5AA84Au);
+        }
+    return picture;
+}
+
 void AddChartFiles(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& seekarte)
 {
     const std::vector<SChartPicture> pictures = ChartPictures();
@@ -1467,6 +1545,12 @@ std::map<std::string, std::string> InterfaceFiles()
     for (std::size_t i = 0; i < looks.size(); ++i)
         files["scripts/menu/Look_" + std::string(LookParts()[i].name) + ".anim"] = lookAnimations[i];
     AddLogbookFiles(files, menu);
+    // The chart's wave sign, known to the menu's part map, which every screen's loads.
+    AddDrawnPicture(files, menu, "seekarte", "Seekarte_Welle", WavePicture());
+    // A palm for each size the layouts give one.
+    for (const auto& [width, height] : {std::pair{20, 60}, std::pair{60, 120}, std::pair{80, 140}})
+        AddDrawnPicture(files, menu, "menu", "Palme_" + std::to_string(width) + "x" + std::to_string(height),
+                        PalmPicture(width, height));
     files["scripts/menu/bars.page"] = TexturePage(kBarsImage, bars);
     const std::vector<SPagePart> townSymbols = TownSymbolRects();
     for (std::uint32_t i = 0; i < townSymbols.size(); ++i)

@@ -23,7 +23,7 @@ std::vector<SScreenLayout> SeaChartScreens()
         Picture("S0000_Seekarte_Schiffbruch_Tmpl", {0, 0, 64, 64}, ELook::Panel),
         Picture("S0000_Seekarte_Wal_Tmpl", {0, 0, 96, 64}, ELook::Panel),
         Picture("S0000_Seekarte_Seeschlacht_Tmpl", {0, 0, 10, 10}, ELook::Panel),
-        Picture("S0000_Seekarte_Welle_Tmpl", {0, 0, 48, 32}, ELook::Panel),
+        Picture("S0000_Seekarte_Welle_Tmpl", {0, 0, 48, 32}, "scripts\\seekarte\\Seekarte_Welle.anim"),
         Picture("S0000_Seekarte_Schatzkiste", {0, 0, 64, 64}, ELook::Panel),
         Picture("S0000_Seekarte_Flasche", {0, 0, 64, 64}, ELook::Panel),
     };

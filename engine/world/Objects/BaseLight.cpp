@@ -17,11 +17,6 @@ const CVector kLightDefaultSpecular(1, 1, 1, 0);
 // Indices are never given back: a destroyed light's index stays unused, and a copy takes a new one.
 std::atomic<std::uint32_t> g_lightCounter{0};
 
-bool LightSameColour(const CVector& a, const CVector& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
-
 D3DCOLORVALUE LightColour(const CVector& v)
 {
     return {v.x, v.y, v.z, v.w};
@@ -70,8 +65,10 @@ bool CBaseLight::WhoAreYou(NGantrova::RTTI kind) const
 void CBaseLight::Save(CXMLONode& element) const
 {
     CBase3DObject::Save(element);
-    if (LightSameColour(m_ambient, kLightDefaultAmbient) && LightSameColour(m_diffuse, kLightDefaultDiffuse) &&
-        LightSameColour(m_specular, kLightDefaultSpecular))
+    // Colours a hair off the defaults would read back as them.
+    if (CXMLONode::WrittenAlike(m_ambient, kLightDefaultAmbient) &&
+        CXMLONode::WrittenAlike(m_diffuse, kLightDefaultDiffuse) &&
+        CXMLONode::WrittenAlike(m_specular, kLightDefaultSpecular))
         return;
     element.AddNode("Color") << m_ambient << "\r\n" << m_diffuse << "\r\n" << m_specular << "\r\n";
 }

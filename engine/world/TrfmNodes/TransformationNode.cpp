@@ -12,6 +12,22 @@ constexpr const char* kTransformationNodeSource = "World\\TrfmNodes\\Transformat
 constexpr unsigned kMostNestedLevels = 1000;
 unsigned s_loadLevel = 0;
 
+// Whether the matrix is written as one that reads back as an identity: the elements that the identity test looks
+// at each written as the identity's.
+bool NodeWrittenAsIdentity(const CMatrix4x3& matrix)
+{
+    if (matrix.IsIdentity())
+        return true;
+    const auto& m = matrix.m;
+    for (int i = 0; i < 4; ++i)
+        if (!CXMLONode::WrittenAlike(m[i][i], 1.0f))
+            return false;
+    for (int column = 0; column < 3; ++column)
+        if (!CXMLONode::WrittenAlike(m[3][column], 0.0f))
+            return false;
+    return true;
+}
+
 class CLoadLevel
 {
 public:
@@ -205,11 +221,19 @@ bool CTransformationNode::WhoAreYou(NGantrova::RTTI kind) const
 
 void CTransformationNode::Save(CXMLONode& element) const
 {
-    CBaseObject::Save(element);
+    // A matrix a hair off the identity would read back as it, and so would the flags that say so.
+    const bool pivotShown = !NodeWrittenAsIdentity(m_pivot);
+    const bool localShown = !NodeWrittenAsIdentity(m_local);
+    std::uint32_t flags = m_flags | FLAG_PIVOT_IDENTITY | FLAG_LOCAL_IDENTITY;
+    if (pivotShown)
+        flags &= ~FLAG_PIVOT_IDENTITY;
+    if (localShown)
+        flags &= ~FLAG_LOCAL_IDENTITY;
+    _SaveWithFlags(element, flags);
     element.AddAttribute("SpcExt", m_spcExt, CVector(0, 0, 0, 0));
-    if (!m_pivot.IsIdentity())
+    if (pivotShown)
         element.AddNode("PivotTransform") << m_pivot;
-    if (!m_local.IsIdentity())
+    if (localShown)
         element.AddNode("LocalTransform") << m_local;
     if (!m_firstObject)
         return;

@@ -198,6 +198,28 @@ TEST_F(SceneFileTest, ASavedWorldReadsBackUnderTheNewRootAsTheSameText)
     EXPECT_EQ(0x4000u, loadedMast->_NextObj()->_Flags());
 }
 
+// A matrix a hair off the identity is written as the identity's numbers, which read back as the identity: it is
+// saved as an identity, flags and all, so the text read back saves the same.
+TEST_F(SceneFileTest, AMatrixWrittenAsTheIdentityIsSavedAsIt)
+{
+    CMatrix4x3 hairOff;
+    hairOff.m[1][1] = 1.0000001f;
+    Node("Hair", Root(), SceneTranslation(0, 2e-7f, 0), hairOff);
+    Node("Step", Root(), SceneTranslation(0, 1e-6f, 0));
+    const std::string first = Saved("hair.xml", Root());
+    const std::string identityFlags =
+        std::to_string(CBaseObject::FLAG_PIVOT_IDENTITY | CBaseObject::FLAG_LOCAL_IDENTITY);
+    EXPECT_NE(std::string::npos, first.find("Flags=\"" + identityFlags + "\" Name=\"Hair\"/>")) << first;
+    EXPECT_NE(std::string::npos, first.find("Name=\"Step\">")) << first;
+    EXPECT_EQ(std::string::npos, first.find("PivotTransform")) << first;
+    EXPECT_EQ(first.find("<LocalTransform>"), first.rfind("<LocalTransform>")) << "only the step's: " << first;
+    m_world->Reset();
+    m_world->LoadScene("hair.xml", Root());
+    EXPECT_EQ(first, Saved("again.xml", Root()));
+    auto* step = static_cast<CTransformationNode*>(Root()->FirstObj()->_NextObj());
+    EXPECT_EQ(1e-6f, step->LocalTrfm().m[3][1]);
+}
+
 TEST_F(SceneFileTest, TheSavedFileIsTheFormatWrittenOutByHand)
 {
     CTransformationNode* deck = Node("Deck", Root(), {}, SceneTranslation(0, 0, 5));

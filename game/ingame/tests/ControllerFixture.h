@@ -67,6 +67,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,20 @@ public:
     }
     using NetGame::SetSessionMode;
 
+    // A town's place on the land as a town map would give it; towns not set are the session's own.
+    void SetTownPosition(std::uint32_t town, std::uint16_t x, std::uint16_t y) { m_townPositions[town] = {x, y}; }
+    void GetTownPosition(std::uint32_t town, std::uint16_t& x, std::uint16_t& y) override
+    {
+        const auto found = m_townPositions.find(town);
+        if (found == m_townPositions.end())
+        {
+            NetGame::GetTownPosition(town, x, y);
+            return;
+        }
+        x = found->second.first;
+        y = found->second.second;
+    }
+
     // Running set as the session's own command sets it, without a step of the world; stopping is a pause.
     void SetRunning(bool on)
     {
@@ -243,6 +258,7 @@ public:
 
 private:
     CSessionWorld m_world;
+    std::map<std::uint32_t, std::pair<std::uint16_t, std::uint16_t>> m_townPositions;
 };
 
 // A single-player game of one local player hosted over a clean world, the game's commands registered when the

@@ -369,7 +369,15 @@ TEST_F(ParchmentTest, DialogsStandInTheFreePartOfTheDisplay)
     UseDisplay(1024, 768, 0);
     controller->CloseTownInfoMenu();
     controller->CloseTopMenus();
-    EXPECT_EQ(place(300), (NK2dLib::CScreenPoint{160 + (1024 - 400) / 2, (768 - 300) / 2}));
+    // The view left of the side menu's column: a dialog reaching under the side menu would be cut by it.
+    EXPECT_EQ(place(300), (NK2dLib::CScreenPoint{(768 - 400) / 2, (768 - 300) / 2})) << "in the view";
+    dialog.GetScreen()->SetSize(800, 300);
+    controller->CenterDialogScreen(dialog);
+    EXPECT_EQ(Position(dialog), (NK2dLib::CScreenPoint{(1024 - 800) / 2, (768 - 300) / 2}))
+        << "wider than the view: on the whole display";
+    UseDisplay(1280, 1024, 1);
+    EXPECT_EQ(place(300), (NK2dLib::CScreenPoint{(1024 - 400) / 2, (1024 - 300) / 2})) << "in the larger view";
+    UseDisplay(1024, 768, 0);
 
     controller->OpenTownInfoMenu();
     controller->OpenMenuNavigator();

@@ -308,10 +308,11 @@ TEST_F(SeaChartTest, AChartMadeWhileTheClockStandsShowsTheTownsAtOnce)
 {
     BuildWorld(false);
     LoadFormattingTexts();
+    session.SetTownPosition(3, 2230, 1064);
     const CGrosseSeekarteScreen& chart = Chart();
     EXPECT_EQ(chart.GetLayer(CGrosseSeekarteScreen::LAYER_TOWNS).items.size(), 6u);
     ASSERT_NE(chart.FindTownMarker(3), nullptr);
-    EXPECT_EQ(TownEntry(chart, 3).x, 2200 - CSeekarteStadt::GetPictureCentre().x);
+    EXPECT_EQ(TownEntry(chart, 3).x, 2230 - CSeekarteStadt::GetPictureCentre().x);
 }
 
 // A loaded game starts paused: its chart shows the convoys at sea before the clock moves, the player's own
@@ -338,12 +339,16 @@ TEST_F(SeaChartTest, TownMarkersFollowTheTownsSituation)
     CHaendler& player = *World::GetHaendler(w.player);
     for (std::uint8_t t = 0; t < 5; ++t)
         player.knownTowns |= std::uint64_t{1} << t;
+    // Town 3 anchors its convoys at (2200, 1000); the town itself stands on the land beside it.
+    session.SetTownPosition(3, 2230, 1064);
     CGrosseSeekarteScreen& chart = Chart();
     Connect();
     controller->SyncTownMarkers();
     ASSERT_EQ(chart.GetLayer(CGrosseSeekarteScreen::LAYER_TOWNS).items.size(), 6u);
     EXPECT_EQ(chart.FindTownMarker(5)->GetGroup(), 5) << "placed in group 5; the player does not know it";
-    EXPECT_EQ(TownEntry(chart, 3).x, 2200 - CSeekarteStadt::GetPictureCentre().x);
+    EXPECT_EQ(TownEntry(chart, 3), NK2dLib::CScreenPoint(2230 - CSeekarteStadt::GetPictureCentre().x,
+                                                         1064 - CSeekarteStadt::GetPictureCentre().y))
+        << "the marker on the town, not on its anchorage";
 
     struct SCase
     {

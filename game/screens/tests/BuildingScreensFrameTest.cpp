@@ -68,7 +68,9 @@ TEST_F(BuildingScreensFrameTest, AParchmentWithTheYesNoRowAndItsFirstPortraitSta
     const NK2dLib::CDrawable* palm = parchment.GetPalmRight();
     ASSERT_TRUE(palm->IsVisible());
     EXPECT_EQ(palm->GetPosition().y + palm->GetRect().Height(), height);
-    EXPECT_EQ(Count({place.x + 385, place.y + height - 10, 10, 10}, LookColour(ELook::Frame)), 100);
+    // The palm: a brown trunk in the middle of its foot, the parchment's ground showing beside it.
+    EXPECT_GT(CountNear({place.x + 385, place.y + height - 10, 10, 10}, 0xFF7A5630u, 16), 10);
+    EXPECT_EQ(Count({place.x + 380, place.y + height - 10, 3, 10}, field), 30) << "clear left of the trunk";
     parchment.Close();
     Frame();
 }

@@ -58,11 +58,12 @@ protected:
         g_pSeekarteShipIcons = nullptr;
     }
 
-    // The two looks of the sample layouts' sign templates, as one solid frame each.
+    // The two looks and the wave picture of the sample layouts' sign templates, as one solid frame each.
     static void WriteLooks()
     {
         NChartPictures::WriteChartAnimation("scripts/menu/Look_Frame.anim", "look_frame", 32, 32, 0xFF6A5030u);
         NChartPictures::WriteChartAnimation("scripts/menu/Look_Panel.anim", "look_panel", 32, 32, 0xFFE8D8A8u);
+        NChartPictures::WriteChartAnimation("scripts/seekarte/Seekarte_Welle.anim", "wave", 48, 32, 0xFFF4F8FFu);
     }
 
     // A drawable of the fixture's, created at (x, y) and taken into the window manager's order.

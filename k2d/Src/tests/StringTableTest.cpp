@@ -245,6 +245,11 @@ TEST(ApplicationStringsTest, TablesAreAskedInKeyOrderAndTheFirstNonEmptyTextIsTa
     EXPECT_TRUE(application.FormatString(2, buffer, 3, u"x", nullptr));
     EXPECT_EQ(std::u16string(buffer), u"a2");
     EXPECT_FALSE(application.LoadString(3, nullptr, 3));
+    // Into a text: its arguments reach the table whole, and an unknown id empties it.
+    EXPECT_TRUE(application.FormatString(4, text, u"x", u"y", nullptr));
+    EXPECT_EQ(text, u"y-x");
+    EXPECT_FALSE(application.FormatString(99, text, u"x", nullptr));
+    EXPECT_EQ(text, u"");
 
     application.UnloadStringTableFromMemory("b");
     EXPECT_EQ(application.GetString(1), u"");

@@ -953,6 +953,55 @@ TEST(SampleWorldScreens, LayoutsAreWrittenUnderTheScriptFolder)
     EXPECT_TRUE(errors.empty());
 }
 
+// The chart's wave sign and the dialogs' palms are drawn shapes on clear ground, not blocks of one colour over
+// their whole drawable, and every layout's palm has its picture.
+TEST(SampleWorldScreens, TheWaveAndThePalmsAreShapesOnClearGround)
+{
+    IVyrClient* vyr = nullptr;
+    ASSERT_EQ(VyrInitialize(&vyr, '2' | '0' << 8 | '2' << 16 | '0' << 24), 1);
+    const auto interface = InterfaceFiles();
+    struct SCase
+    {
+        const char* picture;
+        const char* animation;
+        int width, height;
+    };
+    const SCase cases[] = {{"imagesSD/seekarte/Seekarte_Welle.vyr", "scripts/seekarte/Seekarte_Welle.anim", 48, 32},
+                           {"imagesSD/menu/Palme_20x60.vyr", "scripts/menu/Palme_20x60.anim", 20, 60},
+                           {"imagesSD/menu/Palme_60x120.vyr", "scripts/menu/Palme_60x120.anim", 60, 120},
+                           {"imagesSD/menu/Palme_80x140.vyr", "scripts/menu/Palme_80x140.anim", 80, 140}};
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(interface.count(c.animation), 1u) << c.animation;
+        ASSERT_EQ(interface.count(c.picture), 1u) << c.picture;
+        const std::string& bytes = interface.at(c.picture);
+        CRef<CBgra32Image> pixels;
+        try
+        {
+            auto decoded = CRef<CImageBase>::Adopt(vyr->LoadImage(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), nullptr));
+            pixels = CRef<CBgra32Image>::Adopt(vyr->ConvertBgra32Image(decoded.Get()));
+        }
+        catch (IVyrException* e)
+        {
+            e->Release();
+        }
+        ASSERT_TRUE(pixels) << c.picture;
+        ASSERT_EQ(pixels->Width(), static_cast<std::uint32_t>(c.width)) << c.picture;
+        ASSERT_EQ(pixels->Height(), static_cast<std::uint32_t>(c.height)) << c.picture;
+        const auto alpha = [&](int x, int y)
+        { return pixels->Data()[static_cast<std::size_t>(y) * pixels->Pitch() + 4u * static_cast<std::size_t>(x) + 3]; };
+        int drawn = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                drawn += alpha(x, y) == 0xFF ? 1 : 0;
+        EXPECT_GT(drawn, c.width * c.height / 20) << c.picture;
+        EXPECT_LT(drawn, c.width * c.height / 2) << c.picture;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{c.width - 1, 0}, std::pair{0, c.height - 1}})
+            EXPECT_EQ(alpha(x, y), 0) << c.picture << " at " << x << ", " << y;
+    }
+}
+
 // Two runs ----------------------------------------------------------------------------------------------------
 
 std::map<std::string, std::vector<std::uint8_t>> Tree(const fs::path& root)
@@ -995,12 +1044,13 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // (five for Holland and Spain); the sea battle's scene: twelve ships' scenes with three meshes each, their two
     // effects, five hull looks, wood and cannon, the crates' scene with four meshes, the ships' eleven parts, seventeen
     // sails and eight emblems, the wake's two textures, the battle's five effects and seventeen textures, and the
-    // coast's six meshes and pictures, twelve patterns and the towers' cannon.
+    // coast's six meshes and pictures, twelve patterns and the towers' cannon; the chart's drawn wave and the dialogs'
+    // three drawn palms, each an image, a page and an animation.
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 +
                             3 + 3 + 24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 +
                             2 + 1 + 1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 +
                             7 + 19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 6 +
-                            12 + 1);
+                            12 + 1 + 4 * 3);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})

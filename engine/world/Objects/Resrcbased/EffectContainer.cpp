@@ -43,6 +43,11 @@ bool ContainerSameColour(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
+
+bool ContainerColourWrittenAlike(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b)
+{
+    return CXMLONode::WrittenAlike(ContainerVector(a), ContainerVector(b));
+}
 } // namespace
 
 CEffectContainer::CEffectContainer()
@@ -266,4 +271,16 @@ void CEffectContainer::Save(CXMLONode& element) const
             textures << "none";
         textures << "\r\n";
     }
+}
+
+void CEffectContainer::SaveUnlessDefault(CXMLONode& parent) const
+{
+    const D3DMATERIAL8& a = m_material;
+    const CEffectContainer defaults;
+    const D3DMATERIAL8& b = defaults.m_material;
+    if (!m_effect && ContainerColourWrittenAlike(a.Diffuse, b.Diffuse) &&
+        ContainerColourWrittenAlike(a.Ambient, b.Ambient) && ContainerColourWrittenAlike(a.Specular, b.Specular) &&
+        ContainerColourWrittenAlike(a.Emissive, b.Emissive) && CXMLONode::WrittenAlike(a.Power, b.Power))
+        return;
+    Save(parent.AddNode("EffectContainer"));
 }

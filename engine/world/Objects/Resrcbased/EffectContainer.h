@@ -35,6 +35,9 @@ public:
 
     // "Path" with an effect, "Material", and "Textures" with "none" for an empty slot.
     void Save(CXMLONode& element) const;
+    // An "EffectContainer" element below the parent, unless the container would read back as a default one: no
+    // effect (so no textures are written) and a material written as the default's.
+    void SaveUnlessDefault(CXMLONode& parent) const;
     // The material on the device and each texture bound to its effect parameter, loaded first when it has no
     // device texture yet.
     void _ApplyToEffect() const;
