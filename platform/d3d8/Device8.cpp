@@ -486,6 +486,11 @@ HRESULT CDirect3DDevice8::Open(D3DDEVTYPE type, HWND focusWindow, DWORD behavior
             return ND3D8Log::Fail(D3DERR_NOTAVAILABLE, call, std::string("OpenGL lacks ") + needed);
     if (const char* lacking = LackingProgramLimit())
         return ND3D8Log::Fail(D3DERR_NOTAVAILABLE, call, std::string("OpenGL offers too few ") + lacking);
+    // A software rasterizer decodes a compressed texel at every read: held decoded, such textures draw several
+    // times faster, at four to eight times their memory.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    CTextureCore::HoldCompressedDecoded(renderer &&
+                                        (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")));
     SDL_GL_SetSwapInterval(adjusted.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
     m_creation = {0, type, focusWindow, behaviorFlags};
@@ -539,8 +544,11 @@ HRESULT CDirect3DDevice8::MakeSwapSurfaces(const D3DPRESENT_PARAMETERS& paramete
         m_depthStencil->AddRef();
     glGenTextures(1, &m_frontBuffer);
     glBindTexture(GL_TEXTURE_2D, m_frontBuffer);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(parameters.BackBufferWidth),
-                 static_cast<GLsizei>(parameters.BackBufferHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    // The back buffer's own format: the copy into it is then a plain copy of memory, not a drawn quad.
+    const bool converted = back->glFormat == 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(back->glInternal),
+                 static_cast<GLsizei>(parameters.BackBufferWidth), static_cast<GLsizei>(parameters.BackBufferHeight), 0,
+                 converted ? GL_BGRA : back->glFormat, converted ? GL_UNSIGNED_BYTE : back->glType, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -665,6 +673,9 @@ CDirect3DDevice8::~CDirect3DDevice8()
         g_gl.glDeleteFramebuffers(1, &m_drawFbo);
         g_gl.glDeleteFramebuffers(1, &m_readFbo);
         g_gl.glDeleteFramebuffers(1, &m_writeFbo);
+        for (GLuint& program : m_presentPrograms)
+            if (program)
+                g_gl.glDeleteProgramsARB(1, &program);
         if (m_overlayTexture)
         {
             glDeleteTextures(1, &m_overlayTexture);
@@ -916,11 +927,14 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     SDL_GL_GetDrawableSize(m_window, &ww, &wh);
     const RECT s = source ? *source : RECT{0, 0, bw, bh};
     const RECT d = dest ? *dest : RECT{0, 0, ww, wh};
+    const bool whole = s.left == 0 && s.top == 0 && s.right == bw && s.bottom == bh && d.left == 0 && d.top == 0 &&
+                       d.right == ww && d.bottom == wh && ww == bw && wh == bh;
     g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
     g_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    g_gl.glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
-                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (!whole || !DrawUpright(ww, wh))
+        g_gl.glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
     DrawOverlays(s, d, wh);
     if (m_keepPresented)
     {
@@ -934,6 +948,54 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     SDL_GL_SwapWindow(m_window);
     g_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
     return D3D_OK;
+}
+
+// The back buffer as one quad over the whole window, texel for pixel, turned upright on the way: a software
+// rasterizer draws that in about two thirds of the time of a blit that turns the rows over.
+bool CDirect3DDevice8::DrawUpright(int width, int height)
+{
+    if (!m_presentPrograms[0])
+    {
+        m_presentPrograms[0] = CFixedFunction::Build(
+            GL_VERTEX_PROGRAM_ARB,
+            "!!ARBvp1.0\nMOV result.position, vertex.position;\nMOV result.texcoord[0], vertex.texcoord[0];\nEND\n");
+        m_presentPrograms[1] = CFixedFunction::Build(
+            GL_FRAGMENT_PROGRAM_ARB, "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], 2D;\nEND\n");
+        g_gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_vertexProgram);
+        g_gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, m_fragmentProgram);
+    }
+    if (!m_presentPrograms[0] || !m_presentPrograms[1])
+        return false;
+    // Everything the quad sets comes back as the device left it; the window's framebuffer is bound already.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, width, height);
+    for (GLenum test : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL,
+                        GL_COLOR_LOGIC_OP})
+        glDisable(test);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    g_gl.glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_backBuffer->Core()->Name());
+    // The back buffer's own filter is the nearest texel; the stage's sampler would override it.
+    g_gl.glBindSampler(0, 0);
+    g_gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_presentPrograms[0]);
+    g_gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, m_presentPrograms[1]);
+    // The back buffer's first row is the top one, the window's the bottom one.
+    glBegin(GL_TRIANGLE_STRIP);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, 1.0f);
+    glEnd();
+    g_gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_vertexProgram);
+    g_gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, m_fragmentProgram);
+    g_gl.glBindSampler(0, m_samplers[0]);
+    glPopAttrib();
+    return true;
 }
 
 void CDirect3DDevice8::DrawOverlays(const RECT& source, const RECT& dest, int windowHeight)

@@ -8,6 +8,7 @@
 namespace
 {
 constexpr DWORD kNotLocked = ~0u;
+bool g_holdDecoded = false;
 
 // The device caches what each unit has bound; work on a texture here leaves that binding as it was.
 class CKeepBinding
@@ -83,7 +84,13 @@ void CTextureCore::Create(const SFormatInfo& format, UINT width, UINT height, UI
     for (UINT f = 0; f < faces; ++f)
         for (UINT l = 0; l < levels; ++l)
         {
-            if (NFormat::IsCompressed(format))
+            if (NFormat::IsCompressed(format) && g_holdDecoded)
+            {
+                glTexImage2D(FaceTarget(f), static_cast<GLint>(l), GL_RGBA8, static_cast<GLsizei>(Width(l)),
+                             static_cast<GLsizei>(Height(l)), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+                UploadDecoded(f, l);
+            }
+            else if (NFormat::IsCompressed(format))
             {
                 const std::vector<BYTE>& bytes = Shadow(f, l);
                 g_gl.glCompressedTexImage2D(FaceTarget(f), static_cast<GLint>(l), format.glInternal,
@@ -162,7 +169,11 @@ void CTextureCore::Upload(UINT face, UINT level)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const GLsizei w = static_cast<GLsizei>(Width(level));
     const GLsizei h = static_cast<GLsizei>(Height(level));
-    if (NFormat::IsCompressed(*m_format))
+    if (NFormat::IsCompressed(*m_format) && g_holdDecoded)
+    {
+        UploadDecoded(face, level);
+    }
+    else if (NFormat::IsCompressed(*m_format))
     {
         g_gl.glCompressedTexImage2D(FaceTarget(face), static_cast<GLint>(level), m_format->glInternal, w, h, 0,
                                     static_cast<GLsizei>(bytes.size()), bytes.data());
@@ -195,6 +206,36 @@ void CTextureCore::Upload(UINT face, UINT level)
         glTexSubImage2D(FaceTarget(face), static_cast<GLint>(level), 0, 0, w, h, m_format->glFormat, m_format->glType,
                         bytes.data());
     }
+}
+
+void CTextureCore::HoldCompressedDecoded(bool decoded)
+{
+    g_holdDecoded = decoded;
+}
+
+// The driver decodes the level itself, through a texture of its own, so the texels are those it would have read
+// from the compressed one.
+void CTextureCore::UploadDecoded(UINT face, UINT level)
+{
+    const std::vector<BYTE>& bytes = Shadow(face, level);
+    const GLsizei w = static_cast<GLsizei>(Width(level));
+    const GLsizei h = static_cast<GLsizei>(Height(level));
+    std::vector<BYTE> decoded(static_cast<size_t>(w) * h * 4);
+    {
+        CKeepBinding keep(GL_TEXTURE_2D);
+        GLuint scratch = 0;
+        glGenTextures(1, &scratch);
+        glBindTexture(GL_TEXTURE_2D, scratch);
+        g_gl.glCompressedTexImage2D(GL_TEXTURE_2D, 0, m_format->glInternal, w, h, 0, static_cast<GLsizei>(bytes.size()),
+                                    bytes.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, decoded.data());
+        glDeleteTextures(1, &scratch);
+    }
+    CKeepBinding keep(Target());
+    glBindTexture(Target(), m_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(FaceTarget(face), static_cast<GLint>(level), 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, decoded.data());
 }
 
 void CTextureCore::UsePalette(const PALETTEENTRY* palette, std::uint64_t generation)

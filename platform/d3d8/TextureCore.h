@@ -45,6 +45,10 @@ public:
     // Palettised textures are expanded with the palette in use when drawn; a new palette re-expands them.
     void UsePalette(const PALETTEENTRY* palette, std::uint64_t generation);
 
+    // Whether compressed textures are held decoded (on a software rasterizer, which would decode every texel it
+    // reads); for every device of the process, set when one opens.
+    static void HoldCompressedDecoded(bool decoded);
+
     // The largest level drawn from (D3DTSS_MAXMIPLEVEL): a texture's own state in OpenGL, unlike the
     // filters and addressing that each stage's sampler keeps.
     DWORD& AppliedBaseLevel() { return m_baseLevel; }
@@ -52,6 +56,7 @@ public:
 private:
     std::vector<BYTE>& Shadow(UINT face, UINT level) { return m_shadow[face * m_levels + level]; }
     void Upload(UINT face, UINT level);
+    void UploadDecoded(UINT face, UINT level);
 
     const SFormatInfo* m_format = nullptr;
     UINT m_width = 0;

@@ -124,3 +124,40 @@ TEST_F(COverlayTest, LaterSourcesLieOverEarlierOnesAndOtherWindowsGetNone)
     ND3D8Overlay::Unregister(&elsewhere);
     ND3D8Test::DestroyWindow(other);
 }
+
+// The window shows the back buffer upright, and the drawing after Present goes on with the state set before it.
+TEST_F(COverlayTest, PresentShowsTheBackBufferUprightAndLeavesTheDrawingStateAsItWas)
+{
+    ASSERT_TRUE(ND3D8Test::KeepPresentedImage(m_device, true));
+    IDirect3DTexture8* texture = QuadrantTexture(m_device);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    m_device->BeginScene();
+    DrawRect(0, 0, kSize, kSize, 0xFFFFFFFF);
+    m_device->EndScene();
+    ASSERT_EQ(D3D_OK, m_device->Present(nullptr, nullptr, nullptr, nullptr));
+    ExpectPixel(8, 8, 0xFFFF0000, "top left");
+    ExpectPixel(56, 8, 0xFF00FF00, "top right");
+    ExpectPixel(8, 56, 0xFF0000FF, "bottom left");
+    ExpectPixel(56, 56, 0xFFFFFFFF, "bottom right");
+
+    // The same texture, filter and blend once more, added onto grey.
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kGrey, 1.0f, 0);
+    m_device->BeginScene();
+    DrawRect(0, 0, kSize, kSize, 0xFFFFFFFF);
+    m_device->EndScene();
+    EXPECT_TRUE(PixelNear(8, 8, 0xFF4040, 0));
+    EXPECT_TRUE(PixelNear(56, 8, 0x40FF40, 0));
+    EXPECT_TRUE(PixelNear(8, 56, 0x4040FF, 0));
+    EXPECT_TRUE(PixelNear(56, 56, 0xFFFFFF, 0));
+    EXPECT_TRUE(PixelNear(31, 31, 0xFF4040, 0)) << "the nearest texel, not a blend of four";
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}

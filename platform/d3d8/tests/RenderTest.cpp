@@ -924,3 +924,53 @@ TEST_F(CDeviceTest, GeneratedCoordinatesLookUpACubeMap)
     m_device->SetTexture(0, nullptr);
     cube->Release();
 }
+
+// A compressed texture draws the texels its blocks decode to, four colours or three and a transparent one, and
+// again after a lock has changed its blocks.
+TEST_F(CDeviceTest, ACompressedTextureDrawsItsDecodedTexelsAndItsChangedBlocks)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(8, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), D3D_OK);
+    // Red then blue: four colours, the two between them; blue then red: the middle and a transparent one. Every row
+    // holds the indices 0, 1, 2, 3.
+    const std::uint8_t blocks[16] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4,
+                                     0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::memcpy(locked.pBits, blocks, sizeof blocks);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    const auto draw = [&]
+    {
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040, 1.0f, 0);
+        m_device->BeginScene();
+        DrawRect(0, 0, kSize, kSize, 0xFFFFFFFF);
+        m_device->EndScene();
+    };
+    draw();
+    // Each texel is 8 pixels wide.
+    const D3DCOLOR expected[8] = {0xFF0000, 0x0000FF, 0xAA0055, 0x5500AA, 0x0000FF, 0xFF0000, 0x800080, 0x404040};
+    for (int texel = 0; texel < 8; ++texel)
+        EXPECT_TRUE(PixelNear(8 * texel + 4, 24, expected[texel])) << "texel " << texel;
+
+    // The first block all green.
+    const std::uint8_t green[8] = {0xE0, 0x07, 0xE0, 0x07, 0x00, 0x00, 0x00, 0x00};
+    const RECT first = {0, 0, 4, 4};
+    ASSERT_EQ(texture->LockRect(0, &locked, &first, 0), D3D_OK);
+    std::memcpy(locked.pBits, green, sizeof green);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    draw();
+    EXPECT_TRUE(PixelNear(4, 24, 0x00FF00)) << "the changed block";
+    EXPECT_TRUE(PixelNear(28, 24, 0x00FF00));
+    EXPECT_TRUE(PixelNear(36, 24, 0x0000FF)) << "the other block as it was";
+    EXPECT_TRUE(PixelNear(60, 24, 0x404040));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
