@@ -372,9 +372,12 @@ constexpr NLayout::SRect kRollSlider{502, 66, 16, 340};
 // A card's header block, W x H.
 constexpr NLayout::SRect kRollHeader{20, 300, 400, 60};
 constexpr std::int32_t kRollButtonWidth = 100;
-// The overview's map at 1/18 of the sea map over the whole page, and its markers of the nations' colours (the
-// fifth for the unknown).
-constexpr NLayout::SRect kOverviewMap{0, 0, 540, 426};
+// The overview's map at 7/128 of the sea map (a scale exact in binary) over the whole page, and its markers of the
+// nations' colours (the fifth for the unknown).
+constexpr std::int32_t kOverviewScaleNumerator = 7;
+constexpr std::int32_t kOverviewScaleDenominator = 128;
+constexpr NLayout::SRect kOverviewMap{0, 0, 9728 * kOverviewScaleNumerator / kOverviewScaleDenominator,
+                                      7680 * kOverviewScaleNumerator / kOverviewScaleDenominator};
 // The overview's picture of the Caribbean, drawn from the chart's land at the map's size.
 constexpr const char* kOverviewPicture = "images/logbuch/Karibik_Uebersicht.vyr";
 constexpr std::int32_t kMarkerSize = 12;
