@@ -96,24 +96,23 @@ void NewGame(NPlay::CPlayScript& script)
         .Screenshot("town", {});
 }
 
-// The log book opened by its key over the town's screens: the page's top right end lies over the view's mini map
-// in the right-hand column, and shows the page there.
+// The log book opened by its key over the town's screens: its page ends left of the side menu's column, whose
+// mini map stays in sight.
 constexpr int kPageEndX = NSampleWorld::LogbookLayout::kRollWidth - 4;
 constexpr int kPageEndY = 20;
 
-bool PageEndOnTheMiniMap()
+bool PageEndsLeftOfTheSideMenu()
 {
     const NK2dLib::CDrawable* page = NK2dLib::g_pWindowManager->FindDrawable("NR_Back");
     const CSidemenuMinimapScreen* minimap = CInGameController::Get()->GetSideMinimap();
     const NK2dLib::CDrawable* map = minimap ? minimap->GetScreen() : nullptr;
     if (!page || !map || !map->IsVisible())
         return false;
-    NK2dLib::CScreenPoint end(kPageEndX, kPageEndY);
+    NK2dLib::CScreenPoint end(page->GetRect().Width(), kPageEndY);
     page->LocalToScreen(end);
     NK2dLib::CScreenPoint corner(0, 0);
     map->LocalToScreen(corner);
-    return end.x >= corner.x && end.x < corner.x + map->GetRect().Width() && end.y >= corner.y &&
-           end.y < corner.y + map->GetRect().Height();
+    return end.x <= corner.x;
 }
 
 void Logbook(NPlay::CPlayScript& script)
@@ -121,7 +120,7 @@ void Logbook(NPlay::CPlayScript& script)
     script.Press(SDL_SCANCODE_L)
         .WaitFor("OpenLogbuchZentrale")
         .WaitFrames(3)
-        .Check("the page's end over the mini map", PageEndOnTheMiniMap)
+        .Check("the page ends left of the side menu", PageEndsLeftOfTheSideMenu)
         .Screenshot("logbook", {{"NR_Back", kPageEndX, kPageEndY, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
         .Press(SDL_SCANCODE_L)
         .WaitGone("OpenLogbuchZentrale");
