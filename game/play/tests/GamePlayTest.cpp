@@ -299,6 +299,21 @@ bool ChartPoint(std::int32_t x, std::int32_t y, POINT& point)
     return true;
 }
 
+// The display point of the sea on the way from the convoy to a town, at most 300 units off the convoy.
+bool SeaTowardsTown(std::uint8_t town, POINT& point)
+{
+    const CKonvoi* convoy = PlayerConvoy();
+    const CStadt* to = World::GetStadt(town);
+    if (!convoy || !to)
+        return false;
+    const double dx = to->WholeX() - convoy->WholeX();
+    const double dy = to->WholeY() - convoy->WholeY();
+    const double length = std::max(1.0, std::hypot(dx, dy));
+    const double step = std::min(length, 300.0);
+    return ChartPoint(convoy->WholeX() + static_cast<std::int32_t>(dx * step / length),
+                      convoy->WholeY() + static_cast<std::int32_t>(dy * step / length), point);
+}
+
 // The town nearest to the home town, by the world's positions.
 std::uint8_t NearestTown(std::uint8_t home)
 {
@@ -339,18 +354,7 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
         .Do("the town to sail to", [before, target] { *target = NearestTown(before->town); })
         .ClickAt(
             "the sea towards the other town",
-            [target](POINT& point)
-            {
-                const CKonvoi* convoy = PlayerConvoy();
-                const CStadt* town = World::GetStadt(*target);
-                const double dx = town->WholeX() - convoy->WholeX();
-                const double dy = town->WholeY() - convoy->WholeY();
-                const double length = std::max(1.0, std::hypot(dx, dy));
-                const double step = std::min(length, 300.0);
-                return ChartPoint(convoy->WholeX() + static_cast<std::int32_t>(dx * step / length),
-                                  convoy->WholeY() + static_cast<std::int32_t>(dy * step / length), point);
-            },
-            SDL_BUTTON_RIGHT)
+            [target](POINT& point) { return SeaTowardsTown(*target, point); }, SDL_BUTTON_RIGHT)
         .WaitFrames(5)
         .Screenshot("chart_course", {})
         // The battle forced as the computer forces one: the convoy sails at the pirate nearest to it, which is told
@@ -508,14 +512,7 @@ bool TownCourse(std::uint8_t town, POINT& point)
     const CStadt* to = World::GetStadt(town);
     if (!convoy || !to || !ChartPoint(to->WholeX(), to->WholeY(), point))
         return false;
-    if (point.x >= 40 && point.y >= 60 && point.x < 728 && point.y < 728)
-        return true;
-    const double dx = to->WholeX() - convoy->WholeX();
-    const double dy = to->WholeY() - convoy->WholeY();
-    const double length = std::max(1.0, std::hypot(dx, dy));
-    const double step = std::min(length, 300.0);
-    return ChartPoint(convoy->WholeX() + static_cast<std::int32_t>(dx * step / length),
-                      convoy->WholeY() + static_cast<std::int32_t>(dy * step / length), point);
+    return (point.x >= 40 && point.y >= 60 && point.x < 728 && point.y < 728) || SeaTowardsTown(town, point);
 }
 
 void SailOn(NPlay::CPlayScript& script, const std::shared_ptr<std::uint8_t>& target)
