@@ -370,6 +370,10 @@ constexpr std::uint32_t NoteNewShip = 4629;
 constexpr std::uint32_t NoteNewShipHead = 4630;
 constexpr std::uint32_t NoteTown = 4635;
 constexpr std::uint32_t NoteTownHead = 4636;
+// The town entrance's answers.
+constexpr std::uint32_t TownEntranceEnter = 5690;
+constexpr std::uint32_t TownEntranceSailOn = 5691;
+constexpr std::uint32_t TownEntranceAttack = 5692;
 constexpr std::uint32_t NoteConvoy = 4631;
 constexpr std::uint32_t NoteConvoyHead = 4632;
 constexpr std::uint32_t NoteMutiny = 4633; // %1 and %2 numbers, %3 an amount
@@ -730,6 +734,7 @@ inline constexpr STextRun Catalogue[] = {
     {NoteNewShipHead, 1, 0, "NoteNewShipHead"},
     {NoteTown, 1, 0, "NoteTown"},
     {NoteTownHead, 1, 0, "NoteTownHead"},
+    {TownEntranceEnter, 3, 0, "TownEntranceAnswers"},
     {NoteConvoy, 1, 0, "NoteConvoy"},
     {NoteConvoyHead, 1, 0, "NoteConvoyHead"},
     {NoteMutiny, 1, 3, "NoteMutiny"},

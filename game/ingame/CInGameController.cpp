@@ -47,6 +47,7 @@
 #include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
 #include "PrepareSeabattleScreen.h"
+#include "StadteingangScreen.h"
 #include "SceneFacade.h"
 #include "SchatzkisteScreen.h"
 #include "Schiff.h"
@@ -1320,6 +1321,22 @@ void CInGameController::ShowPauseScreen()
         text->SetTooltipId(0);
 }
 
+std::u16string CInGameController::TownInfoText(const CStadt& town)
+{
+    std::u16string text;
+    if ((town.situation & STADT_SITUATION_FOUNDED) != 0)
+    {
+        FormatPirateTownGeneralInfo(text, town.moodLevel, town.population);
+        return text;
+    }
+    std::u16string description;
+    if (const CNPC* governor = town.governor < World::GetNPCTableSize() ? World::GetNPC(town.governor) : nullptr)
+        governor->FormatName(description);
+    FormatTownGeneralInfo(text, town.moodLevel, static_cast<std::int16_t>(town.population),
+                          static_cast<std::uint8_t>(town.strengthLevel), description);
+    return text;
+}
+
 void CInGameController::ClosePauseScreen()
 {
     CloseScreen(m_pauseScreen);
@@ -2219,19 +2236,7 @@ void CInGameController::RefreshStadttor()
     if (town->population != shown.population || town->extraPopulation != shown.populationChange ||
         town->strengthLevel != shown.strength || town->governor != shown.governor)
     {
-        std::u16string text;
-        if (pirateTown)
-            FormatPirateTownGeneralInfo(text, town->moodLevel, town->population);
-        else
-        {
-            std::u16string description;
-            if (const CNPC* governor =
-                    town->governor < World::GetNPCTableSize() ? World::GetNPC(town->governor) : nullptr)
-                governor->FormatName(description);
-            FormatTownGeneralInfo(text, town->moodLevel, static_cast<std::int16_t>(town->population),
-                                  static_cast<std::uint8_t>(town->strengthLevel), description);
-        }
-        m_stadttor->SetGeneralInfo(text);
+        m_stadttor->SetGeneralInfo(TownInfoText(*town));
         m_stadttor->ShowNation(town->nation);
         shown.population = town->population;
         shown.populationChange = town->extraPopulation;

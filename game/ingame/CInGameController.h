@@ -23,6 +23,8 @@ class BattleShip;
 class CKonvoi;
 class CGameApplication;
 class CPrepareSeabattleScreen;
+class CStadteingangScreen;
+class CStadt;
 class SeaBattle;
 class CAufstiegsVideoScreen;
 class CDateGoldBarScreen;
@@ -661,6 +663,13 @@ public:
     // 0 to 3 the opening choices (command 72), 4 going on (command 71); others nothing.
     void OnPrepareSeabattleChoice(std::int32_t choice);
     CPrepareSeabattleScreen* GetPrepareSeabattle() const { return m_prepareSeabattle.get(); }
+    // A convoy's arrival at a town (notification 47): the town entrance with its answers entering the harbour,
+    // sailing on and attacking the town, given to the notification queue.
+    void OpenTownEntrance(std::uint16_t battle, std::uint8_t town);
+    // What the town gate and the town entrance say of a town: size, population, strength and governor.
+    static std::u16string TownInfoText(const CStadt& town);
+    void CloseTownEntrance() override;
+    CStadteingangScreen* GetTownEntrance() const { return m_townEntrance.get(); }
 
     // ---- The town's people and the shipyard (InGameControllerTown.cpp, InGameControllerShipyard.cpp)
 
@@ -1076,6 +1085,8 @@ private:
     std::uint8_t m_sailLevel = 0;
     SigC::ScopedConnection m_ammunitionConnection;
     std::unique_ptr<CPrepareSeabattleScreen> m_prepareSeabattle;
+    std::unique_ptr<CStadteingangScreen> m_townEntrance;
+    std::uint16_t m_townEntranceBattle = 0xFFFF;
     std::uint16_t m_prepareBattle = 0xFFFF;
     // The town's people and the shipyard.
     std::unique_ptr<CMarktplatzZentraleScreen> m_marketCentre;

@@ -326,6 +326,9 @@ void CInGameController::DispatchNotification(std::uint8_t kind, std::uint32_t a,
         OpenPrepareSeabattleControl(2, NTextTable::Get(text), battle, convoy);
         return;
     }
+    case 47:
+        OpenTownEntrance(battle, static_cast<std::uint8_t>(b));
+        return;
     case 41:
     {
         // One connection at a time, and it serves one choice.

@@ -28,6 +28,7 @@
 #include "SeaBattleView.h"
 #include "ShipSelectionOverlays.h"
 #include "SideMenuScreen.h"
+#include "StadteingangScreen.h"
 #include "SidemenuKonvoiScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "Stadt.h"
@@ -43,6 +44,7 @@
 namespace
 {
 constexpr const char* kPrepareSeabattleDialog = "OpenPrepareSeabattleControl";
+constexpr const char* kTownEntranceDialog = "OpenTownEntrance";
 constexpr std::int32_t kHighlight = 0x2000;
 constexpr std::uint32_t kSailStep = 50;
 constexpr std::uint8_t kTopSailLevel = 4;
@@ -763,6 +765,47 @@ void CInGameController::ClosePrepareSeabattleControl()
     RetireScreen(m_prepareSeabattle);
     EndBlockingDialog();
     UnregisterDialog(kPrepareSeabattleDialog);
+}
+
+void CInGameController::OpenTownEntrance(std::uint16_t battle, std::uint8_t town)
+{
+    if (m_townEntrance)
+        return;
+    RegisterDialog(kTownEntranceDialog);
+    BeginBlockingDialog();
+    CloseTransientDialogs();
+    m_townEntrance = std::make_unique<CStadteingangScreen>(1);
+    CStadteingangScreen& screen = *m_townEntrance;
+    screen.Init(nullptr);
+    screen.SetModal(true);
+    CenterDialogScreen(screen);
+    const CStadt* stadt = town < World::GetTownCount() ? World::GetStadt(town) : nullptr;
+    std::u16string name;
+    CNamensregister::Get().GetName(5, town, name);
+    screen.SetTownName(name);
+    screen.SetNation(stadt ? stadt->nation : 255);
+    screen.SetDescription(NTextTable::Get(NTextIds::NoteTown), u"");
+    screen.SetTownDescription(stadt ? TownInfoText(*stadt) : std::u16string());
+    NotificationQueue& queue = GetNetGame().GetNotifications();
+    // The answers in the queue's order: accept, decline, the third.
+    const std::uint32_t captions[] = {NTextIds::TownEntranceEnter, NTextIds::TownEntranceSailOn,
+                                      NTextIds::TownEntranceAttack};
+    const SigC::Slot0<void> answers[] = {SigC::slot(queue, &NotificationQueue::OnAccept),
+                                         SigC::slot(queue, &NotificationQueue::OnDecline),
+                                         SigC::slot(queue, &NotificationQueue::OnThirdAnswer)};
+    for (std::size_t i = 0; i < 3; ++i)
+        screen.ConnectButton(screen.AddButton(NTextTable::Get(captions[i])), answers[i]);
+    m_townEntranceBattle = battle;
+}
+
+void CInGameController::CloseTownEntrance()
+{
+    if (!m_townEntrance)
+        return;
+    // A button's own signal may be closing it: the screen waits for the next frame to go.
+    RetireScreen(m_townEntrance);
+    EndBlockingDialog();
+    UnregisterDialog(kTownEntranceDialog);
 }
 
 void CInGameController::OnPrepareSeabattleChoice(std::int32_t choice)

@@ -93,6 +93,8 @@ void NotificationQueue::Finish()
     {
         if (kind >= 37 && kind <= 40)
             g_pInGameController->ClosePrepareSeabattleControl();
+        else if (kind == 47)
+            g_pInGameController->CloseTownEntrance();
         else
             g_pInGameController->CloseEreignisPergament();
     }
@@ -149,6 +151,13 @@ void NotificationQueue::Answered(Answer answer)
     {
         // The opening orders: attack, the kind's second answer, and the third answer.
         const std::uint32_t order = accept ? 1 : answer == Answer::Third ? 2 : e.kind == 37 ? 4 : 3;
+        IssueNotificationCommand(CmdBattleSideChoice, e.a & 0xFFFF, trader, order);
+        break;
+    }
+    case 47:
+    {
+        // At a town: into its harbour, on out to sea, or the attack on it.
+        const std::uint32_t order = accept ? 9 : answer == Answer::Third ? 1 : 2;
         IssueNotificationCommand(CmdBattleSideChoice, e.a & 0xFFFF, trader, order);
         break;
     }

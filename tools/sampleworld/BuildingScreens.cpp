@@ -36,7 +36,7 @@ std::string ControlNumber(const char* format, int n)
 SScreenLayout TemplateCentre()
 {
     return {"templatezentrale_800x600.screen",
-            Screen("TemplateZentrale", 618, 480,
+            Screen("TemplateZentrale", 598, 480,
                    {Picture("ZC_Schiene", {0, 0, 58, 184}, ELook::Frame),
                     WithClass(Button("ZC_Verlassen", {4, 10, 50, 40}), "CCenterButton"),
                     WithClass(CheckButton("ZC_TemplateBtn", {4, 10, 50, 40}), "CCenterButton")})};
@@ -46,10 +46,10 @@ SScreenLayout TemplateCentre()
 SScreenLayout DiceGame()
 {
     std::vector<SScreenDrawable> children = {
-        Picture("S0000_Kneipe_Wuerfeln_BG", {0, 0, 560, 400}, ELook::Panel),
+        Picture("S0000_Kneipe_Wuerfeln_BG", {0, 0, 540, 400}, ELook::Panel),
         Picture("S0000_Kneipe_Wuerfeln_Portrait_Rahmen", {16, 16, 128, 128}, ELook::Frame),
         Video("S0000_Kneipe_Wuerfeln_Portrait", {20, 20, 120, 120}),
-        RichText("S0000_Kneipe_Wuerfeln_Txt", {160, 20, 380, 80}, -1, 13),
+        RichText("S0000_Kneipe_Wuerfeln_Txt", {160, 20, 360, 80}, -1, 13),
         Text("S0000_Kneipe_Wuerfeln_Geld_Txt", {160, 110, 180, 20}, -1, 13),
         Button("S0000_Kneipe_Wuerfeln_Einsatz_Links_Btn", {160, 140, 28, 24}, CaptionTexts::kPrevious, 13),
         Text("S0000_Kneipe_Wuerfeln_Einsatz_Txt", {196, 140, 100, 24}, -1, 13, 0xFF000000u, 2),
@@ -65,7 +65,7 @@ SScreenLayout DiceGame()
     }
     // The first roll's caption, until the game gives the button the caption of its next roll.
     children.push_back(Button("S0000_Kneipe_Wuerfeln_Wuerfel_Btn", {200, 320, 160, 32}, kFirstRollCaption, 13));
-    return {"KNEIPE_HOSEN_RUNTER_800x600.screen", Screen("KneipeHosenRunter", 560, 400, std::move(children))};
+    return {"KNEIPE_HOSEN_RUNTER_800x600.screen", Screen("KneipeHosenRunter", 540, 400, std::move(children))};
 }
 
 // The person's panel: its height follows the text, so the controls of its foot are laid out from its bottom.
@@ -73,40 +73,40 @@ SScreenLayout PersonConvoyChoice()
 {
     constexpr std::int32_t h = 302;
     return {"Kneipe_Person_Konvoiauswahl_800x600.screen",
-            Screen("KneipePersonKonvoiauswahl", 560, h,
-                   {Picture("S0000_Kneipe_Person_Konvoi_BG", {0, 0, 560, h}, ELook::Panel),
-                    Picture("S0000_KN_Person_Palme_Rechts", {500, h - 120, 60, 120}, kTallPalm),
-                    Text("S0000_KN_Person_Ueberschrift", {20, 10, 460, 24}, -1, 16),
+            Screen("KneipePersonKonvoiauswahl", 540, h,
+                   {Picture("S0000_Kneipe_Person_Konvoi_BG", {0, 0, 540, h}, ELook::Panel),
+                    Picture("S0000_KN_Person_Palme_Rechts", {480, h - 120, 60, 120}, kTallPalm),
+                    Text("S0000_KN_Person_Ueberschrift", {20, 10, 440, 24}, -1, 16),
                     Unshown(Picture("S0000_KN_Person_Portrait_Rahmen", {16, 40, 128, 128}, ELook::Frame)),
                     Unshown(Video("S0000_KN_Person_Icon", {20, 44, 120, 120})),
-                    Unshown(RichText("S0000_KN_Person_Konvoi_Text", {156, 44, 330, 100}, -1, 13)),
-                    RichText("S0000_KN_Person_Konvoi_Text_Big", {20, 44, 470, 100}, -1, 13),
-                    RichText("S0000_KN_Person_Konvoi_Text_Unten", {20, h - 110, 460, 20}, -1, 12),
-                    RichText("S0000_KN_Person_Text_No_List", {20, h - 110, 460, 20}, -1, 12),
+                    Unshown(RichText("S0000_KN_Person_Konvoi_Text", {156, 44, 310, 100}, -1, 13)),
+                    RichText("S0000_KN_Person_Konvoi_Text_Big", {20, 44, 450, 100}, -1, 13),
+                    RichText("S0000_KN_Person_Konvoi_Text_Unten", {20, h - 110, 440, 20}, -1, 12),
+                    RichText("S0000_KN_Person_Text_No_List", {20, h - 110, 440, 20}, -1, 12),
                     Picture("S0000_KN_Person_Konvoi_Liste_PH", {20, h - 84, 200, 40}, ELook::Field),
                     Button("S0000_KN_Person_Konvoi_Links_Btn", {230, h - 76, 24, 24}, CaptionTexts::kPrevious, 13),
                     Button("S0000_KN_Person_Konvoi_Rechts_Btn", {262, h - 76, 24, 24}, CaptionTexts::kNext, 13),
-                    Button("S0000_KN_Person_Konvoi_Ok", {380, h - 40, 100, 28}, CaptionTexts::kOk, 13)})};
+                    Button("S0000_KN_Person_Konvoi_Ok", {360, h - 40, 100, 28}, CaptionTexts::kOk, 13)})};
 }
 
 // The governor's wanted list: the pirate's portrait and his five texts, the arrows and the no-pirate text.
 SScreenLayout WantedList()
 {
     return {"GOUVERNEUR_VENDRALLISTE_800x600.screen",
-            Screen("GouverneurVendralliste", 560, 400,
-                   {Picture("S0000_Gouverneur_Pirat_BG", {0, 0, 560, 400}, ELook::Panel),
-                    Picture("S0000_Gouverneur_Pirat_Palme", {480, 260, 80, 140}, kBigPalm),
-                    Text("S0000_Gouverneur_Pirat_Ueberschrift", {160, 12, 380, 20}, -1, 13),
-                    Text("S0000_Gouverneur_Pirat_Ueberschrift_Big", {20, 12, 520, 24}, CaptionTexts::kWantedHeadline,
+            Screen("GouverneurVendralliste", 540, 400,
+                   {Picture("S0000_Gouverneur_Pirat_BG", {0, 0, 540, 400}, ELook::Panel),
+                    Picture("S0000_Gouverneur_Pirat_Palme", {460, 260, 80, 140}, kBigPalm),
+                    Text("S0000_Gouverneur_Pirat_Ueberschrift", {160, 12, 360, 20}, -1, 13),
+                    Text("S0000_Gouverneur_Pirat_Ueberschrift_Big", {20, 12, 500, 24}, CaptionTexts::kWantedHeadline,
                          16, 0xFF000000u, 2),
                     Picture("S0000_Gouverneur_Pirat_Portrait_Rahmen", {16, 40, 128, 128}, ELook::Frame),
                     Video("S0000_Gouverneur_Pirat_Icon", {20, 44, 120, 120}),
-                    Text("S0000_Gouverneur_Pirat_Name", {160, 44, 380, 20}, -1, 16),
-                    Text("S0000_Gouverneur_Pirat_Rating", {160, 72, 380, 16}, -1, 12),
-                    Text("S0000_Gouverneur_Pirat_Schiffe", {160, 92, 380, 16}, -1, 12),
-                    Text("S0000_Gouverneur_Pirat_Ort", {160, 112, 380, 16}, -1, 12),
+                    Text("S0000_Gouverneur_Pirat_Name", {160, 44, 360, 20}, -1, 16),
+                    Text("S0000_Gouverneur_Pirat_Rating", {160, 72, 360, 16}, -1, 12),
+                    Text("S0000_Gouverneur_Pirat_Schiffe", {160, 92, 360, 16}, -1, 12),
+                    Text("S0000_Gouverneur_Pirat_Ort", {160, 112, 360, 16}, -1, 12),
                     Text("S0000_Gouverneur_Pirat_Belohnung_Heading", {160, 140, 120, 16}, -1, 12),
-                    Text("S0000_Gouverneur_Pirat_Belohnung", {290, 140, 250, 16}, -1, 12),
+                    Text("S0000_Gouverneur_Pirat_Belohnung", {290, 140, 230, 16}, -1, 12),
                     Unshown(RichText("S0000_Gouverneur_Pirat_No_Pirat_Text", {20, 60, 440, 60},
                                      CaptionTexts::kNoPirates, 13)),
                     Button("S0000_Gouverneur_Pirat_Prev", {160, 200, 60, 24}, CaptionTexts::kPrevious, 13),

@@ -798,6 +798,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[NoteNewShipHead] = "A new ship";
     t[NoteTown] = "Your convoy has reached the town.";
     t[NoteTownHead] = "In the harbour";
+    t[TownEntranceEnter] = "Enter the harbour";
+    t[TownEntranceSailOn] = "Sail on";
+    t[TownEntranceAttack] = "Attack the town";
     t[NoteConvoy] = "Your convoy's morale is low.";
     t[NoteConvoyHead] = "Low morale";
     t[NoteMutiny] = "%1 sailors have mutinied, %2 are lost, and they took %3.";

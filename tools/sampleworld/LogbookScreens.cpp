@@ -62,8 +62,8 @@ SScreenLayout LogbookRoll()
 SScreenLayout LogbookPopulation()
 {
     std::vector<SScreenDrawable> children = {
-        Picture("LE_Back", {0, 0, 560, 440}, ELook::Panel),
-        Text("S0000_LB_Einwohnerzahl_Ueberschrift", {20, 10, 520, 24}, -1, 16, kLogbookInk, 2),
+        Picture("LE_Back", {0, 0, 540, 440}, ELook::Panel),
+        Text("S0000_LB_Einwohnerzahl_Ueberschrift", {20, 10, 500, 24}, -1, 16, kLogbookInk, 2),
         Plain("CStormhelmDiagramm", "S0000_LB_Einwohnerzahl_Diagramm", {20, 40, 400, 260}),
         Text("S0000_LB_Einwohnerzahl_Keine_Daten_Txt", {40, 150, 360, 20}, kPopulationNoData, 13, kLogbookInk, 2),
         CheckButton("S0000_LB_Einwohnerzahl_12Monate_Btn", {40, 400, 200, 26}, kPopulationMonths, 13),
@@ -75,7 +75,7 @@ SScreenLayout LogbookPopulation()
         children.push_back(Text(LogbookName("S0000_LB_Einwohnerzahl_Einwohner_Txt_%02d", i),
                                 {280, 310 + 22 * i, 140, 20}, -1, 13, kLogbookInk, 1));
     }
-    return {"LOGBUCH_EINWOHNERZAHL_800x600.screen", Screen("Logbuch_Einwohnerzahl", 560, 440, std::move(children))};
+    return {"LOGBUCH_EINWOHNERZAHL_800x600.screen", Screen("Logbuch_Einwohnerzahl", 540, 440, std::move(children))};
 }
 
 SScreenLayout LogbookOverview()
@@ -102,7 +102,7 @@ SScreenLayout LogbookOverview()
 
 SScreenLayout LogbookPersonal()
 {
-    std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 560, 460}, ELook::Panel)};
+    std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 540, 460}, ELook::Panel)};
     const char* const rows[] = {"LP_Name",      "LP_Rang",     "LP_Ruf",          "LP_Ehefrau",
                                 "LP_Missionen", "LP_Versenkt", "LP_VendralWesch", "LP_Annektionen"};
     // Each field beside the label that says what it counts; the labels leave the page's corner to its colour.
@@ -112,38 +112,38 @@ SScreenLayout LogbookPersonal()
                                 LogbookTexts::kPersonalLabels + i, 13));
         children.push_back(Text(rows[i], {160, 14 + 22 * i, i == 0 ? kPersonalNameWidth : 260, 20}, -1, 13));
     }
-    children.push_back(Text("LP_Label_Kriege", {160, 194, 200, 16}, LogbookTexts::kPersonalWars, 12));
-    children.push_back(Text("LP_Label_Kaper", {370, 194, 180, 16}, LogbookTexts::kPersonalLetters, 12));
+    children.push_back(Text("LP_Label_Kriege", {160, 194, 190, 16}, LogbookTexts::kPersonalWars, 12));
+    children.push_back(Text("LP_Label_Kaper", {360, 194, 170, 16}, LogbookTexts::kPersonalLetters, 12));
     // Under each nation's name the player's standing with it.
     for (int n = 1; n <= 4; ++n)
     {
         const int y = 214 + 40 * (n - 1);
         children.push_back(Text(LogbookName("LP_Nation_%02i", n), {20, y, 130, 18}, kLogbookNationNames + n - 1, 12));
         children.push_back(Text(LogbookName("LP_Verhaeltnis_%02i", n), {20, y + 18, 130, 20}, -1, 12));
-        children.push_back(RichText(LogbookName("LP_Nation_Kriege_%02i", n), {160, y, 200, 36}, -1, 12));
-        children.push_back(RichText(LogbookName("LP_Nation_Kaper_%02i", n), {370, y, 180, 36}, -1, 12));
+        children.push_back(RichText(LogbookName("LP_Nation_Kriege_%02i", n), {160, y, 190, 36}, -1, 12));
+        children.push_back(RichText(LogbookName("LP_Nation_Kaper_%02i", n), {360, y, 170, 36}, -1, 12));
     }
     children.push_back(Text("LP_Label_Staedte", {20, 374, 130, 16}, LogbookTexts::kPersonalTowns, 12));
     for (int i = 1; i <= 5; ++i)
     {
         const int y = 374 + 16 * (i - 1);
-        children.push_back(Text(LogbookName("LP_GroessteStadt_%02i", i), {160, y, 200, 16}, -1, 12));
+        children.push_back(Text(LogbookName("LP_GroessteStadt_%02i", i), {160, y, 190, 16}, -1, 12));
         children.push_back(
-            Text(LogbookName("LP_GroessteStadt_Einwohner_%02i", i), {370, y, 100, 16}, -1, 12, kLogbookInk, 1));
+            Text(LogbookName("LP_GroessteStadt_Einwohner_%02i", i), {360, y, 100, 16}, -1, 12, kLogbookInk, 1));
     }
-    return {"logbuch_persoenliches_800x600.screen", Screen("Logbuch_Persoenliches", 560, 460, std::move(children))};
+    return {"logbuch_persoenliches_800x600.screen", Screen("Logbuch_Persoenliches", 540, 460, std::move(children))};
 }
 
 SScreenLayout LogbookWealth()
 {
-    std::vector<SScreenDrawable> children = {Picture("LV_Back", {0, 0, 560, 400}, ELook::Panel)};
+    std::vector<SScreenDrawable> children = {Picture("LV_Back", {0, 0, 540, 400}, ELook::Panel)};
     const char* const amounts[] = {"LV_AktuelleBeute", "LV_MatrosenAnteil", "LV_EigenerAnteil", "LV_Privatvermoegen"};
     // Each amount under the label that names it.
     for (int i = 0; i < 4; ++i)
     {
         children.push_back(
-            Text(LogbookName("LV_Label_%02i", i + 1), {24, 22 + 40 * i, 196, 16}, LogbookTexts::kWealthLabels + i, 12));
-        children.push_back(Text(amounts[i], {20, 40 + 40 * i, 200, 22}, -1, 13, kLogbookInk, 1));
+            Text(LogbookName("LV_Label_%02i", i + 1), {24, 22 + 40 * i, 176, 16}, LogbookTexts::kWealthLabels + i, 12));
+        children.push_back(Text(amounts[i], {20, 40 + 40 * i, 180, 22}, -1, 13, kLogbookInk, 1));
     }
     SStaticImgRecord picture;
     picture.right = kWealthPicture.width;
@@ -151,19 +151,19 @@ SScreenLayout LogbookWealth()
     SScreenDrawable image = Plain("CStaticImg", "LV_Image", kWealthPicture);
     image.ownData = WriteStaticImgRecord(picture);
     children.push_back(image);
-    return {"logbuch_vermoegen_800x600.screen", Screen("Logbuch_Vermoegen", 560, 400, std::move(children))};
+    return {"logbuch_vermoegen_800x600.screen", Screen("Logbuch_Vermoegen", 540, 400, std::move(children))};
 }
 
 SScreenLayout LogbookTreasureMap()
 {
     std::vector<SScreenDrawable> children = {
-        Picture("TM_Back", {0, 0, 560, 440}, ELook::Panel),
-        Text("S0000_TreasureMap_Headline", {20, 10, 520, 24}, -1, 16, kLogbookInk, 2),
-        Text("S0000_TreasureMap_NoMaps_Text", {40, 200, 480, 20}, kTreasureNoMaps, 13, kLogbookInk, 2),
-        Plain("CTreasureMap", "S0000_TreasureMap_Map", {80, 40, 400, 320}),
-        Text("KSK_SchatzLokalisation", {20, 370, 520, 20}, -1, 13, kLogbookInk, 2),
-        Button("S0000_TreasureMap_Next_Btn", {400, 400, 140, 28}, kTreasureNext, 13)};
-    return {"TREASURE_MAP_800x600.screen", Screen("Treasure_Map", 560, 440, std::move(children))};
+        Picture("TM_Back", {0, 0, 540, 440}, ELook::Panel),
+        Text("S0000_TreasureMap_Headline", {20, 10, 500, 24}, -1, 16, kLogbookInk, 2),
+        Text("S0000_TreasureMap_NoMaps_Text", {30, 200, 480, 20}, kTreasureNoMaps, 13, kLogbookInk, 2),
+        Plain("CTreasureMap", "S0000_TreasureMap_Map", {70, 40, 400, 320}),
+        Text("KSK_SchatzLokalisation", {20, 370, 500, 20}, -1, 13, kLogbookInk, 2),
+        Button("S0000_TreasureMap_Next_Btn", {380, 400, 140, 28}, kTreasureNext, 13)};
+    return {"TREASURE_MAP_800x600.screen", Screen("Treasure_Map", 540, 440, std::move(children))};
 }
 
 // A small graphic of the mark-up: one picture of a look over the whole screen.

@@ -254,7 +254,7 @@ constexpr NLayout::SRect kLeftPanel{25, 110, 150, 470};
 constexpr NLayout::SRect kRightPanel{230, 110, 150, 470};
 } // namespace SeaLayout
 
-// The shipyard's pages (sale, repair and naming, each 560 x 480 beside the centre's rail) and the building
+// The shipyard's pages (sale, repair and naming, each 540 x 480 beside the centre's rail) and the building
 // panels of a convoy and of a ship that the pages show at their list anchors.
 std::vector<SScreenLayout> ShipyardScreens();
 namespace ShipyardTexts
@@ -272,14 +272,14 @@ namespace ShipyardLayout
 {
 // In each page: where the panel pair stands, the ship picture, the arrows, the price and the action button.
 constexpr NLayout::SRect kListAnchor{20, 20, 240, 100};
-constexpr NLayout::SRect kShipPicture{270, 140, 270, 160};
+constexpr NLayout::SRect kShipPicture{260, 140, 260, 160};
 constexpr NLayout::SRect kLeftArrow{20, 130, 40, 28};
 constexpr NLayout::SRect kRightArrow{220, 130, 40, 28};
-constexpr NLayout::SRect kPriceGround{280, 330, 260, 44};
-constexpr NLayout::SRect kGold{290, 340, 24, 24};
-constexpr NLayout::SRect kPrice{324, 342, 206, 20};
-constexpr NLayout::SRect kActionButton{380, 420, 160, 32};
-constexpr NLayout::SRect kEmptyText{20, 170, 520, 40};
+constexpr NLayout::SRect kPriceGround{260, 330, 260, 44};
+constexpr NLayout::SRect kGold{270, 340, 24, 24};
+constexpr NLayout::SRect kPrice{304, 342, 206, 20};
+constexpr NLayout::SRect kActionButton{360, 420, 160, 32};
+constexpr NLayout::SRect kEmptyText{20, 170, 500, 40};
 // The panels, both of this size: the type's name or the convoy's name, the type pictures, the figures, the bar.
 constexpr std::int32_t kPanelWidth = 240;
 constexpr std::int32_t kPanelHeight = 100;
@@ -364,23 +364,26 @@ std::uint32_t Lighter(std::uint32_t colour);
 std::vector<SScreenLayout> LogbookScreens();
 namespace LogbookLayout
 {
-constexpr std::int32_t kRollWidth = 560;
+constexpr std::int32_t kRollWidth = 540;
 constexpr std::int32_t kRollHeight = 480;
 // The roll's window and its slider: the cards show between the window's top and the slider's height.
-constexpr NLayout::SRect kRollWindow{20, 66, 500, 340};
-constexpr NLayout::SRect kRollSlider{522, 66, 16, 340};
+constexpr NLayout::SRect kRollWindow{20, 66, 480, 340};
+constexpr NLayout::SRect kRollSlider{502, 66, 16, 340};
 // A card's header block, W x H.
 constexpr NLayout::SRect kRollHeader{20, 300, 400, 60};
 constexpr std::int32_t kRollButtonWidth = 100;
-// The overview's map at 1/16 of the sea map over the whole page, and its markers of the nations' colours (the
-// fifth for the unknown).
-constexpr NLayout::SRect kOverviewMap{0, 0, 608, 480};
+// The overview's map at 7/128 of the sea map (a scale exact in binary) over the whole page, and its markers of the
+// nations' colours (the fifth for the unknown).
+constexpr std::int32_t kOverviewScaleNumerator = 7;
+constexpr std::int32_t kOverviewScaleDenominator = 128;
+constexpr NLayout::SRect kOverviewMap{0, 0, 9728 * kOverviewScaleNumerator / kOverviewScaleDenominator,
+                                      7680 * kOverviewScaleNumerator / kOverviewScaleDenominator};
 // The overview's picture of the Caribbean, drawn from the chart's land at the map's size.
 constexpr const char* kOverviewPicture = "images/logbuch/Karibik_Uebersicht.vyr";
 constexpr std::int32_t kMarkerSize = 12;
 constexpr std::uint32_t kMarkerColours[5] = {0xFFFAFAFAu, 0xFF0D33FDu, 0xFFF0230Au, 0xFFFFFF58u, 0xFF808080u};
 constexpr std::int32_t kPersonalNameWidth = 200;
-constexpr NLayout::SRect kWealthPicture{240, 40, 300, 300};
+constexpr NLayout::SRect kWealthPicture{220, 40, 300, 300};
 } // namespace LogbookLayout
 namespace LogbookTexts
 {

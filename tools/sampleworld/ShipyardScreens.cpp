@@ -14,7 +14,7 @@ namespace
 using namespace NLayout;
 using namespace ShipyardLayout;
 
-constexpr std::int32_t kPageWidth = 560;
+constexpr std::int32_t kPageWidth = 540;
 constexpr std::int32_t kPageHeight = 480;
 
 SScreenDrawable Hidden(SScreenDrawable drawable)

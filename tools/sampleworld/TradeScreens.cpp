@@ -47,8 +47,8 @@ constexpr std::uint32_t kHeading = 0xFF6A5030u;
 SScreenLayout GoodsTrade()
 {
     std::vector<SScreenDrawable> children = {
-        Picture("WH_Back", {0, 0, 600, 560}, ELook::Panel),
-        Text("S0000_TB000_Ueberschrift", {20, 6, 560, 20}, -1, 16, 0xFF000000u, 2),
+        Picture("WH_Back", {0, 0, 540, 560}, ELook::Panel),
+        Text("S0000_TB000_Ueberschrift", {20, 6, 500, 20}, -1, 16, 0xFF000000u, 2),
         FilledText("WarenhandelStadtLinks", {50, 30, 130, 22}, kHeading, TradeTexts::kTown, 13, kWhite, 2),
         FilledText("WarenhandelSchiffLinks", {50, 30, 130, 22}, kHeading, TradeTexts::kConvoy, 13, kWhite, 2),
         FilledText("WarenhandelSchiffRechts", {252, 30, 130, 22}, kHeading, TradeTexts::kConvoy, 13, kWhite, 2)};
@@ -72,7 +72,7 @@ SScreenLayout GoodsTrade()
     children.push_back(Text("S0000_Warenhandel_Kapazitaet", {20, 530, 280, 18}, -1, 13));
     children.push_back(
         FilledText("S0000_Warenhandel_Betrag", money, TradeColours::kMoneyBox, -1, 13, kWhite, 2));
-    return {"WarenHandel_800x600.screen", Screen("WarenHandel", 600, 560, std::move(children))};
+    return {"WarenHandel_800x600.screen", Screen("WarenHandel", 540, 560, std::move(children))};
 }
 
 SScreenLayout HarbourTrade()

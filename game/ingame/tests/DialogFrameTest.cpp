@@ -33,6 +33,7 @@
 #include "SideMenuScreen.h"
 #include "SidemenuKonvoiScreen.h"
 #include "SidemenuMinimapScreen.h"
+#include "StadteingangScreen.h"
 #include "StadttorScreen.h"
 #include "TemplateZentraleScreen.h"
 #include "TextBox.h"
@@ -854,6 +855,54 @@ TEST_F(EncounterFrameTest, TheDispatchedPreparationShowsTheShipsInColumnsAndItsA
     EXPECT_EQ(sent, (std::vector<std::array<std::uint32_t, 4>>{{CmdBattleSideChoice, slot, 0, 1}}));
     Frame();
     EXPECT_EQ(controller->GetPrepareSeabattle(), nullptr) << "closed by the choice";
+}
+
+// A convoy's arrival at a town was an empty parchment whose answer issued nothing: the player could never sail
+// into a town.
+TEST_F(EncounterFrameTest, TheArrivalAtATownAsksOnTheTownEntranceAndEachAnswerIssuesItsOpeningOrder)
+{
+    auto* battle = new SeaBattle();
+    const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
+    battle->battleIndex = slot;
+    battle->onePlayer = 1;
+    battle->parties[0] = m_mine;
+    // Into the harbour, on out to sea, the attack on the town.
+    const std::uint32_t orders[] = {9, 2, 1};
+    for (std::int32_t answer = 0; answer < 3; ++answer)
+    {
+        SCOPED_TRACE(answer);
+        m_session->PostNotification(47, slot, 0, 1);
+        CStadteingangScreen* entrance = controller->GetTownEntrance();
+        ASSERT_NE(entrance, nullptr);
+        const auto open = [&]
+        {
+            const std::list<std::string>& dialogs = controller->GetOpenDialogs();
+            return std::find(dialogs.begin(), dialogs.end(), "OpenTownEntrance") != dialogs.end();
+        };
+        EXPECT_TRUE(open());
+        ASSERT_EQ(entrance->GetButtonCount(), 3);
+        EXPECT_FALSE(m_session->IsRunning()) << "the game waits for the answer";
+        Frame();
+        if (answer == 0)
+        {
+            Grab();
+            KeepWhole("encounter_town_entrance");
+            const auto* desc = dynamic_cast<const NK2dLib::CTextBox*>(entrance->FindControl("TE_Desc"));
+            ASSERT_NE(desc, nullptr);
+            EXPECT_EQ(desc->GetText(), NTextTable::Get(NTextIds::NoteTown));
+        }
+        m_session->TakeCommands();
+        const auto [x, y] = MiddleOf(*entrance->GetButton(answer));
+        Click(x, y);
+        std::vector<std::array<std::uint32_t, 4>> sent;
+        for (const CommandRecord& r : m_session->TakeCommands())
+            sent.push_back({r.type, r.a1, r.a2, r.a3});
+        EXPECT_EQ(sent, (std::vector<std::array<std::uint32_t, 4>>{{CmdBattleSideChoice, slot, 0, orders[answer]}}));
+        Frame();
+        EXPECT_EQ(controller->GetTownEntrance(), nullptr) << "closed by the answer";
+        EXPECT_FALSE(open());
+        EXPECT_TRUE(m_session->GetNotifications().IsEmpty());
+    }
 }
 
 TEST_F(EncounterFrameTest, TheShipListOfAThreeShipConvoyShowsTheHoveredRowAndReportsTheShipReleasedOn)

@@ -267,8 +267,10 @@ TEST_F(LogbookFrameTest, TheOverviewsMarkersStandOnTheirTownsInTheirNationsColou
     const SRect map = RectOf(*overview->FindControl("KK_Karte"));
     for (std::size_t i = 0; i < std::size(towns); ++i)
     {
-        const int x = map.x + towns[i].x / 16 - L::kMarkerSize / 2;
-        const int y = map.y + towns[i].y / 16 - L::kMarkerSize / 2;
+        const int x = map.x + towns[i].x * L::kOverviewScaleNumerator / L::kOverviewScaleDenominator -
+                      L::kMarkerSize / 2;
+        const int y = map.y + towns[i].y * L::kOverviewScaleNumerator / L::kOverviewScaleDenominator -
+                      L::kMarkerSize / 2;
         const std::uint32_t colour = L::kMarkerColours[towns[i].known ? towns[i].nation : 4];
         EXPECT_EQ(Count({x, y, L::kMarkerSize, L::kMarkerSize}, colour), L::kMarkerSize * L::kMarkerSize) << i;
         EXPECT_EQ(Count({x - 2, y - 2, 2, L::kMarkerSize}, colour), 0) << "nothing of it left of its place: " << i;

@@ -1,7 +1,7 @@
 // The game played as the player does: a new game from the title menu, a look into the log book and trade in the
-// home town, the game saved and loaded again there, sailing out towards the next town until a pirate attacks, the
-// sea battle with it, and the way out through the in-game menu to the title and its quit, with a screenshot of every
-// screen it passes.
+// home town, sailing out towards the next town until a pirate attacks, the sea battle with it, sailing on into
+// that town, the game saved and loaded again there, and the way out through the in-game menu to the title and its
+// quit, with a screenshot of every screen it passes.
 #include "k2d/Src/Messages.h"
 
 #include "PlayFixture.h"
@@ -96,24 +96,23 @@ void NewGame(NPlay::CPlayScript& script)
         .Screenshot("town", {});
 }
 
-// The log book opened by its key over the town's screens: the page's top right end lies over the view's mini map
-// in the right-hand column, and shows the page there.
+// The log book opened by its key over the town's screens: its page ends left of the side menu's column, whose
+// mini map stays in sight.
 constexpr int kPageEndX = NSampleWorld::LogbookLayout::kRollWidth - 4;
 constexpr int kPageEndY = 20;
 
-bool PageEndOnTheMiniMap()
+bool PageEndsLeftOfTheSideMenu()
 {
     const NK2dLib::CDrawable* page = NK2dLib::g_pWindowManager->FindDrawable("NR_Back");
     const CSidemenuMinimapScreen* minimap = CInGameController::Get()->GetSideMinimap();
     const NK2dLib::CDrawable* map = minimap ? minimap->GetScreen() : nullptr;
     if (!page || !map || !map->IsVisible())
         return false;
-    NK2dLib::CScreenPoint end(kPageEndX, kPageEndY);
+    NK2dLib::CScreenPoint end(page->GetRect().Width(), kPageEndY);
     page->LocalToScreen(end);
     NK2dLib::CScreenPoint corner(0, 0);
     map->LocalToScreen(corner);
-    return end.x >= corner.x && end.x < corner.x + map->GetRect().Width() && end.y >= corner.y &&
-           end.y < corner.y + map->GetRect().Height();
+    return end.x <= corner.x;
 }
 
 void Logbook(NPlay::CPlayScript& script)
@@ -121,7 +120,7 @@ void Logbook(NPlay::CPlayScript& script)
     script.Press(SDL_SCANCODE_L)
         .WaitFor("OpenLogbuchZentrale")
         .WaitFrames(3)
-        .Check("the page's end over the mini map", PageEndOnTheMiniMap)
+        .Check("the page ends left of the side menu", PageEndsLeftOfTheSideMenu)
         .Screenshot("logbook", {{"NR_Back", kPageEndX, kPageEndY, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
         .Press(SDL_SCANCODE_L)
         .WaitGone("OpenLogbuchZentrale");
@@ -277,7 +276,6 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
         .Screenshot("loaded", {{"SI_Btn_Bg", 4, 2, NPlay::LookColour(NSampleWorld::ELook::Field)}});
 }
 
-// The pirate is left behind: the convoy sails on, back on the chart.
 // The way out: the in-game menu, leaving the game, the title menu and quitting it.
 void LeaveAndQuit(NPlay::CPlayScript& script)
 {
@@ -299,6 +297,21 @@ bool ChartPoint(std::int32_t x, std::int32_t y, POINT& point)
     screen->LocalToScreen(at);
     point = {at.x, at.y};
     return true;
+}
+
+// The display point of the sea on the way from the convoy to a town, at most 300 units off the convoy.
+bool SeaTowardsTown(std::uint8_t town, POINT& point)
+{
+    const CKonvoi* convoy = PlayerConvoy();
+    const CStadt* to = World::GetStadt(town);
+    if (!convoy || !to)
+        return false;
+    const double dx = to->WholeX() - convoy->WholeX();
+    const double dy = to->WholeY() - convoy->WholeY();
+    const double length = std::max(1.0, std::hypot(dx, dy));
+    const double step = std::min(length, 300.0);
+    return ChartPoint(convoy->WholeX() + static_cast<std::int32_t>(dx * step / length),
+                      convoy->WholeY() + static_cast<std::int32_t>(dy * step / length), point);
 }
 
 // The town nearest to the home town, by the world's positions.
@@ -323,9 +336,9 @@ std::uint8_t NearestTown(std::uint8_t home)
     return best;
 }
 
-void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
+void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
+          const std::shared_ptr<std::uint8_t>& target)
 {
-    const auto target = std::make_shared<std::uint8_t>(255);
     const auto chase = std::make_shared<NPlay::CPirateChase>();
     // The convoy sails out of the town, and the view goes to the chart.
     script.Press(SDL_SCANCODE_BACKSPACE)
@@ -341,18 +354,7 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
         .Do("the town to sail to", [before, target] { *target = NearestTown(before->town); })
         .ClickAt(
             "the sea towards the other town",
-            [target](POINT& point)
-            {
-                const CKonvoi* convoy = PlayerConvoy();
-                const CStadt* town = World::GetStadt(*target);
-                const double dx = town->WholeX() - convoy->WholeX();
-                const double dy = town->WholeY() - convoy->WholeY();
-                const double length = std::max(1.0, std::hypot(dx, dy));
-                const double step = std::min(length, 300.0);
-                return ChartPoint(convoy->WholeX() + static_cast<std::int32_t>(dx * step / length),
-                                  convoy->WholeY() + static_cast<std::int32_t>(dy * step / length), point);
-            },
-            SDL_BUTTON_RIGHT)
+            [target](POINT& point) { return SeaTowardsTown(*target, point); }, SDL_BUTTON_RIGHT)
         .WaitFrames(5)
         .Screenshot("chart_course", {})
         // The battle forced as the computer forces one: the convoy sails at the pirate nearest to it, which is told
@@ -490,12 +492,52 @@ void Battle(NPlay::CPlayScript& script)
             [] { return InGame() && !g_pSeaBattleView && CInGameController::Get()->GetMode() == 0; }, 120)
         .WaitFrames(20)
         .Screenshot("after_battle", {})
-        .Check("the convoy escaped with its ships and its cargo",
+        // Hits on the hull cost a share of the cargo; none is ever added.
+        .Check("the convoy escaped with its ships and at most its cargo",
                [kept]
                {
                    const CKonvoi* convoy = PlayerConvoy();
-                   return convoy && convoy->shipCount == kept->ships && convoy->cargo == kept->cargo;
+                   bool held = convoy && convoy->shipCount == kept->ships;
+                   for (std::size_t ware = 0; held && ware < convoy->cargo.size(); ++ware)
+                       held = convoy->cargo[ware] >= 0 && convoy->cargo[ware] <= kept->cargo[ware];
+                   return held;
                });
+}
+
+// The convoy sails on into the town Sail chose: a course at the town, with fast-forward held, until the town
+// view opens.
+bool TownCourse(std::uint8_t town, POINT& point)
+{
+    const CKonvoi* convoy = PlayerConvoy();
+    const CStadt* to = World::GetStadt(town);
+    if (!convoy || !to || !ChartPoint(to->WholeX(), to->WholeY(), point))
+        return false;
+    return (point.x >= 40 && point.y >= 60 && point.x < 728 && point.y < 728) || SeaTowardsTown(town, point);
+}
+
+void SailOn(NPlay::CPlayScript& script, const std::shared_ptr<std::uint8_t>& target)
+{
+    NPlay::CPlayScript round;
+    round.ClickAt("a course at the other town", [target](POINT& point) { return TownCourse(*target, point); },
+                  SDL_BUTTON_RIGHT)
+        .WaitFrames(60);
+    // The convoy meets the town once it is near: the town entrance asks what it is to do.
+    script.Hold(SDL_SCANCODE_SPACE)
+        .Repeat("at the other town", [] { return NPlay::IsOpen("OpenTownEntrance"); }, 40, round)
+        .Release(SDL_SCANCODE_SPACE)
+        .WaitFrames(10)
+        .Screenshot("town_entrance", {})
+        .Click("TE_Btn_01")
+        .WaitUntil(
+            "the other town's view",
+            [target]
+            {
+                const CKonvoi* convoy = PlayerConvoy();
+                return InGame() && convoy && convoy->town == *target && CInGameController::Get()->GetMode() == 1;
+            },
+            120)
+        .WaitFrames(30)
+        .Screenshot("other_town", {});
 }
 
 class GamePlay : public NPlay::PlayTest
@@ -513,9 +555,11 @@ TEST_F(GamePlay, ANewGameTradesInItsTownAndSailsIntoABattle)
     Logbook(script);
     const auto saved = std::make_shared<SSaved>();
     Trade(script, before);
-    SaveAndLoad(script, saved);
-    Sail(script, before);
+    const auto target = std::make_shared<std::uint8_t>(255);
+    Sail(script, before, target);
     Battle(script);
+    SailOn(script, target);
+    SaveAndLoad(script, saved);
     LeaveAndQuit(script);
     EXPECT_EQ(run.Run(script), 0);
     EXPECT_TRUE(run.Finished());

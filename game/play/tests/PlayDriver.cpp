@@ -203,9 +203,9 @@ CPlayScript& CPlayScript::WaitGone(const std::string& name, int frameLimit)
 
 CPlayScript& CPlayScript::WaitFrames(int frames)
 {
-    auto left = std::make_shared<int>(frames);
-    // The condition runs once a frame, from the step's first frame on.
-    return WaitUntil(std::to_string(frames) + " frames", [left] { return (*left)-- <= 0; }, frames + 1);
+    WaitUntil(std::to_string(frames) + " frames", nullptr, frames + 1);
+    m_steps.back().frames = frames;
+    return *this;
 }
 
 CPlayScript& CPlayScript::ClickAt(const std::string& what, std::function<bool(POINT&)> point, std::uint8_t button)
@@ -310,6 +310,30 @@ CPlayScript& CPlayScript::Issue(const std::string& what, const CommandRecord& co
     step.what = what;
     step.command = command;
     m_steps.push_back(std::move(step));
+    return *this;
+}
+
+CPlayScript& CPlayScript::Repeat(const std::string& what, std::function<bool()> until, int rounds,
+                                 const CPlayScript& round)
+{
+    const std::size_t start = m_steps.size();
+    SStep begin;
+    begin.kind = SStep::EKind::Repeat;
+    begin.what = what;
+    begin.condition = std::move(until);
+    begin.frameLimit = rounds;
+    begin.jump = start + round.Steps().size() + 2;
+    m_steps.push_back(std::move(begin));
+    for (const SStep& step : round.Steps())
+    {
+        EXPECT_TRUE(step.kind != SStep::EKind::Repeat && step.kind != SStep::EKind::EndRepeat) << what;
+        m_steps.push_back(step);
+    }
+    SStep end;
+    end.kind = SStep::EKind::EndRepeat;
+    end.what = what;
+    end.jump = start;
+    m_steps.push_back(std::move(end));
     return *this;
 }
 
@@ -441,6 +465,8 @@ int CPlayRun::Run(const CPlayScript& script)
     m_frames = 0;
     m_stepFrames = 0;
     m_failed = false;
+    m_repeat = SIZE_MAX;
+    m_rounds = 0;
     m_shots.clear();
     SetFrameObserver([this, &script] { OnFrame(script); });
     std::string commandLine = m_settings.commandLine;
@@ -470,7 +496,39 @@ void CPlayRun::OnFrame(const CPlayScript& script)
     const std::vector<SStep>& steps = script.Steps();
     while (m_next < steps.size())
     {
+        // Inside a repeat block whose condition holds, the rest of the block is left out.
+        if (m_repeat != SIZE_MAX && steps[m_repeat].condition())
+        {
+            m_next = steps[m_repeat].jump;
+            m_repeat = SIZE_MAX;
+            m_stepFrames = 0;
+            continue;
+        }
         const SStep& step = steps[m_next];
+        if (step.kind == SStep::EKind::Repeat)
+        {
+            if (step.condition())
+                m_next = step.jump;
+            else
+            {
+                m_repeat = m_next++;
+                m_rounds = 0;
+            }
+            m_stepFrames = 0;
+            continue;
+        }
+        if (step.kind == SStep::EKind::EndRepeat)
+        {
+            if (++m_rounds >= steps[step.jump].frameLimit)
+            {
+                Fail(step.what + " did not happen within " + std::to_string(m_rounds) + " rounds");
+                return;
+            }
+            m_next = step.jump + 1;
+            m_stepFrames = 0;
+            // A round takes at least a frame.
+            return;
+        }
         ++m_stepFrames;
         if (!RunStep(step))
         {
@@ -497,7 +555,7 @@ bool CPlayRun::RunStep(const SStep& step)
     switch (step.kind)
     {
     case SStep::EKind::Wait:
-        return step.condition();
+        return step.frames >= 0 ? m_stepFrames > step.frames : step.condition();
     case SStep::EKind::Check:
         if (!step.condition())
             Fail("check failed: " + step.what);
@@ -560,6 +618,9 @@ bool CPlayRun::RunStep(const SStep& step)
         return true;
     case SStep::EKind::Screenshot:
         return TakeScreenshot(step);
+    case SStep::EKind::Repeat:
+    case SStep::EKind::EndRepeat:
+        break;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,12 +51,18 @@ struct SStep
         Check,
         Do,
         Issue,
+        // A block of steps run again and again until its condition holds: the condition is looked at before each
+        // of its steps, and the block fails after its number of rounds.
+        Repeat,
+        EndRepeat,
     };
     EKind kind = EKind::Wait;
     std::string what;
     // Wait: true once the step is done; Check: the value that must hold.
     std::function<bool()> condition;
     int frameLimit = 0;
+    // WaitFrames: the frames to wait, counted afresh each time the step runs (in a repeat block too).
+    int frames = -1;
     // Click and drag: the display points, worked out when the step runs (a control's centre, or a sea or battle
     // point through the view's transform).
     std::function<bool(POINT&)> from;
@@ -68,6 +75,8 @@ struct SStep
     std::vector<SColourProbe> probes;
     CommandRecord command{};
     std::function<void()> action;
+    // Repeat: the index after its block's end; EndRepeat: the index of its block's start.
+    std::size_t jump = 0;
 };
 
 class CPlayScript
@@ -94,6 +103,9 @@ public:
     CPlayScript& Issue(const std::string& what, const CommandRecord& command);
     // What the player cannot do by input, such as opening a screen for an audit.
     CPlayScript& Do(const std::string& what, std::function<void()> action);
+    // The round's steps again and again until the condition holds, at most that many rounds; the condition is
+    // looked at before every step, so a round is left as soon as it holds. Blocks do not nest.
+    CPlayScript& Repeat(const std::string& what, std::function<bool()> until, int rounds, const CPlayScript& round);
 
     const std::vector<SStep>& Steps() const { return m_steps; }
 
@@ -174,5 +186,8 @@ private:
     int m_frames = 0;
     int m_stepFrames = 0;
     bool m_failed = false;
+    // The open repeat block: its start's index (none: SIZE_MAX) and its rounds so far.
+    std::size_t m_repeat = SIZE_MAX;
+    int m_rounds = 0;
 };
 } // namespace NPlay

@@ -310,12 +310,12 @@ TEST_F(LogbookPagesTest, AMarkerSitsOnItsTownAtTheMapsScale)
         std::int16_t x, y;
         CScreenPoint at;
     } cases[] = {
-        {4864, 3840, {304 - 6, 240 - 6}}, {0, 0, {-6, -6}}, {9728, 7680, {608 - 6, 480 - 6}}, {100, 31, {0, -5}}};
+        {4864, 3840, {266 - 6, 210 - 6}}, {0, 0, {-6, -6}}, {9728, 7680, {532 - 6, 420 - 6}}, {100, 31, {-1, -5}}};
     for (const auto& c : cases)
         Town(100, 1, c.x, c.y);
     OpenOverview();
-    EXPECT_FLOAT_EQ(overview->GetScaleX(), 1.0f / 16);
-    EXPECT_FLOAT_EQ(overview->GetScaleY(), 1.0f / 16);
+    EXPECT_FLOAT_EQ(overview->GetScaleX(), 7.0f / 128);
+    EXPECT_FLOAT_EQ(overview->GetScaleY(), 7.0f / 128);
     overview->BuildTownMarkers();
     ASSERT_EQ(overview->GetMarkers().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i)

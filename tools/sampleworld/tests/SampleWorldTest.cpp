@@ -953,6 +953,125 @@ TEST(SampleWorldScreens, LayoutsAreWrittenUnderTheScriptFolder)
     EXPECT_TRUE(errors.empty());
 }
 
+namespace
+{
+// Where a drawable's children reach, below and right of its own corner, hidden templates included.
+NLayout::SRect Reach(const SScreenDrawable& drawable)
+{
+    NLayout::SRect reach{0, 0, drawable.width, drawable.height};
+    for (const SScreenDrawable& child : drawable.children)
+    {
+        const NLayout::SRect inner = Reach(child);
+        reach.width = std::max(reach.width, child.x + inner.width);
+        reach.height = std::max(reach.height, child.y + inner.height);
+    }
+    return reach;
+}
+} // namespace
+
+// The town's centres and their pages stand left of the side menu's column, and above the display's foot, in each
+// display mode the game's views run in (the options switch between the two larger ones only): at the game's
+// fixed places of the trading centre and the other centres, or centred in the part of the view left of the column.
+TEST(SampleWorldScreens, TheTownCentresAndTheirPagesStandLeftOfTheSideMenu)
+{
+    enum class EPlace
+    {
+        Dialog,
+        TradeCentre,
+        Centred,
+    };
+    struct SDisplay
+    {
+        const char* name;
+        std::int32_t height;
+        // Where the side menu's column starts.
+        std::int32_t column;
+        NLayout::SRect dialog;
+        NLayout::SRect tradeCentre;
+    };
+    const SDisplay displays[] = {
+        {"1024 x 768", 768, 768, {160, 150}, {160, 127}},
+        {"1280 x 1024", 1024, 1024, {288, 250}, {288, 227}},
+    };
+    struct SCase
+    {
+        const char* centre;
+        EPlace place;
+        // The page's file, at the offset inside the centre; none for the centre alone.
+        const char* page;
+        std::int32_t x;
+        std::int32_t y;
+    };
+    constexpr const char* kTemplate = "templatezentrale_800x600.screen";
+    constexpr const char* kMarket = "Marktplatz_Zentrale_800x600.screen";
+    // Pages stand beside the template centre's rail.
+    constexpr std::int32_t kRail = 58;
+    const SCase cases[] = {
+        {kTemplate, EPlace::TradeCentre, nullptr, 0, 0},
+        {kTemplate, EPlace::TradeCentre, "WarenHandel_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::TradeCentre, "HafenHandel_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Centred, nullptr, 0, 0},
+        {kTemplate, EPlace::Centred, "WarenHandel_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Centred, "HafenHandel_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Centred, "SchiffsTransfer_800x600.screen", kRail, 0},
+        {kMarket, EPlace::Dialog, nullptr, 0, 0},
+        {kMarket, EPlace::Dialog, "Marktplatz_Waren_800x600.screen", 19, 50},
+        {kMarket, EPlace::Dialog, "Pergament_Allgemein_800x600.screen", 50, 0},
+        {kTemplate, EPlace::Dialog, nullptr, 0, 0},
+        {kTemplate, EPlace::Dialog, "KNEIPE_HOSEN_RUNTER_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "Kneipe_Person_Konvoiauswahl_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "Pergament_Allgemein_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "GOUVERNEUR_VENDRALLISTE_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "Werft_Schiff_Verkaufen_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "Werft_Schiff_Reparatur_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "Werft_Schiff_Name_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "Nachrichten_Rolle_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "LOGBUCH_EINWOHNERZAHL_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "LOGBUCH_KARIBIKUEBERSICHT_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "logbuch_persoenliches_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "logbuch_vermoegen_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "TREASURE_MAP_800x600.screen", kRail, 0},
+        {kTemplate, EPlace::Dialog, "schatzkiste_800x600.screen", kRail, 0},
+        {"STADTTOR_800x600.screen", EPlace::Centred, nullptr, 0, 0},
+    };
+    const SDescription& world = Caribbean();
+    const auto layout = [&world](const std::string& file) -> const SScreenDrawable*
+    {
+        for (const SScreenLayout& screen : world.screens)
+            if (screen.file == file)
+                return &screen.root;
+        ADD_FAILURE() << "no layout " << file;
+        return nullptr;
+    };
+    for (const SDisplay& display : displays)
+        for (const SCase& c : cases)
+        {
+            const SScreenDrawable* centre = layout(c.centre);
+            const SScreenDrawable* page = c.page ? layout(c.page) : centre;
+            if (!centre || !page)
+                continue;
+            const NLayout::SRect reach = Reach(*page);
+            std::int32_t x = (display.column - centre->width) / 2;
+            std::int32_t y = 0;
+            if (c.place != EPlace::Centred)
+            {
+                const NLayout::SRect& at = c.place == EPlace::Dialog ? display.dialog : display.tradeCentre;
+                x = at.x;
+                y = at.y;
+            }
+            const char* const places[] = {"at the dialogs' place", "at the trading centre's place", "centred"};
+            const std::string what = std::string(display.name) + ": " + c.centre + " " +
+                                     places[static_cast<int>(c.place)] + (c.page ? " with " : "") +
+                                     (c.page ? c.page : "");
+            EXPECT_LE(x + c.x + reach.width, display.column) << what;
+            // A centred centre stands in the middle of the view's height, which the test leaves to the game.
+            if (c.place != EPlace::Centred)
+            {
+                EXPECT_LE(y + c.y + reach.height, display.height) << what;
+            }
+        }
+}
+
 // The chart's wave sign and the dialogs' palms are drawn shapes on clear ground, not blocks of one colour over
 // their whole drawable, and every layout's palm has its picture.
 TEST(SampleWorldScreens, TheWaveAndThePalmsAreShapesOnClearGround)
