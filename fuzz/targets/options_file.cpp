@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::NoteAccepted();
     if (size < Options::FileSize)
         NFuzz::Check(options.reserved15 == 0xEE, "a short file changed a field beyond its end");
+    NFuzz::Check(options.viewSwitch <= 1 && options.musicVolume <= 9 && options.gameSpeed <= 2 &&
+                     options.detailLevel <= 2,
+                 "a field was taken past its range");
     NFuzz::Check(options.Save(), "the options cannot be written");
     Options again;
     NFuzz::Check(again.Load() && again.musicVolume == options.musicVolume && again.autoSave == options.autoSave &&

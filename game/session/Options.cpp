@@ -32,8 +32,12 @@ bool Options::Load()
     std::fclose(file);
     std::uint8_t* fields[] = {&viewSwitch, &reserved5,   &musicVolume,    &sampleVolume,   &effectVolume, &gameSpeed,
                               &tooltips,   &detailLevel, &detailSetting2, &detailSetting3, &autoSave,     &reserved15};
+    // A value past its field's range (a broken or edited file) keeps the field as it was: a view switch of 2
+    // would name the menus' display mode, and a new game would wait for a rebuild into it that never comes.
+    constexpr std::uint8_t kHighest[] = {1, 0xFF, 9, 9, 9, 2, 1, 2, 2, 2, 1, 0xFF};
     for (std::size_t i = FieldOffset; i < read; ++i)
-        *fields[i - FieldOffset] = image[i];
+        if (image[i] <= kHighest[i - FieldOffset])
+            *fields[i - FieldOffset] = image[i];
     return true;
 }
 

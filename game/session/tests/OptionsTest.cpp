@@ -83,6 +83,34 @@ TEST_F(OptionsTest, AShortFileKeepsTheFieldsBeyondItsEnd)
     EXPECT_EQ(options.autoSave, 1);
 }
 
+TEST_F(OptionsTest, AValuePastItsFieldsRangeKeepsTheField)
+{
+    // Every ranged field one past its highest value; the reserved bytes take any.
+    m_folder.Write("save/options.sav", OptionBytes({0, 0, 0, 0, 2, 200, 10, 10, 10, 3, 2, 3, 3, 3, 2, 201}));
+    Options options;
+    ASSERT_TRUE(options.Load());
+    const Options defaults;
+    EXPECT_EQ(options.viewSwitch, defaults.viewSwitch) << "2 is the menus' display mode, not a game's";
+    EXPECT_EQ(options.musicVolume, defaults.musicVolume);
+    EXPECT_EQ(options.sampleVolume, defaults.sampleVolume);
+    EXPECT_EQ(options.effectVolume, defaults.effectVolume);
+    EXPECT_EQ(options.gameSpeed, defaults.gameSpeed);
+    EXPECT_EQ(options.tooltips, defaults.tooltips);
+    EXPECT_EQ(options.detailLevel, defaults.detailLevel);
+    EXPECT_EQ(options.detailSetting2, defaults.detailSetting2);
+    EXPECT_EQ(options.detailSetting3, defaults.detailSetting3);
+    EXPECT_EQ(options.autoSave, defaults.autoSave);
+    EXPECT_EQ(options.reserved5, 200);
+    EXPECT_EQ(options.reserved15, 201);
+    // The highest values themselves are taken.
+    m_folder.Write("save/options.sav", OptionBytes({0, 0, 0, 0, 1, 0, 9, 9, 9, 2, 0, 2, 2, 2, 0, 0}));
+    ASSERT_TRUE(options.Load());
+    EXPECT_EQ(options.viewSwitch, 1);
+    EXPECT_EQ(options.musicVolume, 9);
+    EXPECT_EQ(options.gameSpeed, 2);
+    EXPECT_EQ(options.autoSave, 0);
+}
+
 TEST_F(OptionsTest, AMissingFileKeepsTheDefaults)
 {
     Options options;
