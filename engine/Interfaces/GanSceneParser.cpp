@@ -666,6 +666,12 @@ bool CXMLONode::AddAttribute(const char* name, const char* value, const char* de
 }
 
 // Compared as read back, where a negative zero (as "-0.000000" is read) equals a zero.
+CVector CXMLONode::AsWritten(const CVector& value)
+{
+    const auto written = [](float v) { return ParseFloat(FloatText(v).c_str()); };
+    return CVector(written(value.x), written(value.y), written(value.z), written(value.w));
+}
+
 bool CXMLONode::WrittenAlike(float a, float b)
 {
     return a == b || ParseFloat(FloatText(a).c_str()) == ParseFloat(FloatText(b).c_str());

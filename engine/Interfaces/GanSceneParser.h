@@ -143,6 +143,8 @@ public:
     // the format leaves out.
     bool AddAttribute(const char* name, int value);
     bool AddAttribute(const char* name, float value);
+    // The value as a saved file holds it, its places past the sixth gone.
+    static CVector AsWritten(const CVector& value);
     // Whether the two, written and read back, are the same numbers.
     static bool WrittenAlike(float a, float b);
     static bool WrittenAlike(const CVector& a, const CVector& b);

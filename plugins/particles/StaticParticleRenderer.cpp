@@ -177,6 +177,10 @@ void CStaticParticleRenderer::ReadElement(CXMLINode& element)
     {
         dim->ExactAttribute(m_extend, "Extend");
         dim->ExactAttribute(m_centre, "Center");
+        // The box is worked out from these: from places the file cannot keep, a saved box would read back as
+        // another.
+        m_extend = CXMLONode::AsWritten(m_extend);
+        m_centre = CXMLONode::AsWritten(m_centre);
     }
 }
 
