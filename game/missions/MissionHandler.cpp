@@ -72,6 +72,7 @@ std::uint32_t MissionHandler::Init()
 void MissionHandler::Clear()
 {
     m_instances.clear();
+    m_starting.clear();
     m_slotCount = 0;
     m_runningCount = 0;
     m_freeHead = 0;
@@ -206,8 +207,22 @@ std::uint16_t MissionHandler::StartMission(std::uint16_t giver, std::uint8_t tra
     World::ClearEntityFlags(AllFlags, s);
     m_instances[s]->slotId = s;
     // Nested starts may grow the table, so the instance is looked up again after each of them.
-    if (!m_instances[s]->Start(static_cast<std::int16_t>(giver), static_cast<std::int8_t>(trader), programId, block,
-                               false))
+    m_starting[s] = false;
+    bool started = false;
+    try
+    {
+        started = m_instances[s]->Start(static_cast<std::int16_t>(giver), static_cast<std::int8_t>(trader),
+                                        programId, block, false);
+    }
+    catch (...)
+    {
+        m_starting.erase(s);
+        throw;
+    }
+    const bool endedInStart = m_starting[s];
+    m_starting.erase(s);
+    // An instance ended by its own start event is not running: it is on no list and counts for nothing yet.
+    if (!started || endedInStart)
     {
         ReleaseFailedStart(s);
         return None;
@@ -299,6 +314,12 @@ bool MissionHandler::EndInstance(std::uint16_t slot)
     MissionInstance* instance = GetInstance(slot);
     if (instance == nullptr)
         return false;
+    if (const auto starting = m_starting.find(slot); starting != m_starting.end())
+    {
+        // Its start is still running on it: the start releases it when it returns.
+        starting->second = true;
+        return true;
+    }
     CEreignisListe::Get().RemoveMissionEvents(slot);
     if (auto found = m_runningPerProgram.find(instance->programId); found != m_runningPerProgram.end())
         found->second = found->second > 0 ? static_cast<std::uint16_t>(found->second - 1) : 0;

@@ -175,6 +175,8 @@ private:
     std::vector<MissionProgram> m_programs;
     std::vector<std::unique_ptr<MissionInstance>> m_instances;
     std::uint16_t m_runningCount = 0;
+    // Slots whose start event runs, and those of them that an end reached in it.
+    std::map<std::uint16_t, bool> m_starting;
     std::uint16_t m_slotCount = 0;
     std::uint16_t m_freeHead = 0;
     std::uint16_t m_activeHead = None;
