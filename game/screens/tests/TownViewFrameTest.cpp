@@ -1,6 +1,7 @@
 // The town view of the sample world on the device of the offscreen driver: each nation's town with its buildings,
-// its picture down to the wide display's last row, the highlight of the building under the pointer, which takes the
-// mouse only inside its outline, and the town gate and the town entrance over the sample's looks.
+// its picture down to the wide display's last row and out to the largest display's side menu, the highlight of the
+// building under the pointer, which takes the mouse only inside its outline, and the town gate and the town
+// entrance over the sample's looks.
 
 #include "ScreenFrameKit.h"
 
@@ -121,6 +122,27 @@ TEST_F(TownViewFrameTest, TheTownFillsTheWideDisplayDownToItsLastRow)
         EXPECT_EQ(Count({0, y, kStripLeft, 1}, 0xFF000000u), 0)
             << "display row " << y + kDisplayHeight - kBackBufferHeight;
     EXPECT_EQ(Count({0, kBackBufferHeight - 1, kStripLeft, 1}, 0xFF000000u), 0) << "the display's last row";
+}
+
+// The 1280 x 1024 display shows the view where it stands, and its side menu's column starts at 1024: the picture
+// reaches that column and the display's last row. The frame here shows the display's lowest 600 rows of the 800
+// columns left of the column.
+TEST_F(TownViewFrameTest, TheTownFillsTheLargestDisplayUpToTheSideMenusColumn)
+{
+    constexpr int kDisplayHeight = 1024;
+    constexpr int kColumnLeft = 1024;
+    CTownViewScreen& view = Open(3);
+    ASSERT_NE(view.GetScreen(), nullptr);
+    view.MoveTo({kBackBufferWidth - kColumnLeft, kBackBufferHeight - kDisplayHeight});
+    Frame();
+    Grab();
+    KeepWhole("town_view_largest_corner");
+    for (int y = 0; y < kBackBufferHeight; y += 25)
+        EXPECT_EQ(Count({0, y, kBackBufferWidth, 1}, 0xFF000000u), 0)
+            << "display row " << y + kDisplayHeight - kBackBufferHeight;
+    EXPECT_EQ(Count({0, kBackBufferHeight - 1, kBackBufferWidth, 1}, 0xFF000000u), 0) << "the display's last row";
+    EXPECT_EQ(Count({kBackBufferWidth - 1, 0, 1, kBackBufferHeight}, 0xFF000000u), 0)
+        << "the column left of the side menu";
 }
 
 TEST_F(TownViewFrameTest, TheBuildingUnderThePointerLightsUpInsideItsOutline)
