@@ -11,6 +11,7 @@
 #include "EngineRenderers.h"
 #include "ExceptionResNotAdded.h"
 #include "ExceptionTexIdxOOB.h"
+#include "ExceptionTimeScale.h"
 #include "FakeRenderer2D.h"
 #include "IBaseException.h"
 #include "LibraryGlobals.h"
@@ -125,6 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         catch (const CExceptionTexIdxOOB&)
         {
             // An animation frame naming a part its texture page does not have.
+        }
+        catch (const CExceptionTimeScale&)
+        {
+            // An animation step that does not fit the time it is started at, which the program reports as such.
         }
         catch (NGantrova::IBaseException* exception)
         {
