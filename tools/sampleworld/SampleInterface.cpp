@@ -1341,8 +1341,8 @@ void DrawBuilding(CCanvas& canvas, const SPagePart& at, const TownView::SNation&
         }
 }
 
-// Sky over the hills, a path up from the harbour, and the sea along the foot, down to where the 1024 x 768
-// display, which shows the view 126 rows higher, ends.
+// Sky over the hills, a path up from the harbour, and the sea along the foot, across and down to where the larger
+// displays end.
 std::string TownPicture(const TownView::SNation& nation)
 {
     CCanvas town(TownView::kWidth, TownView::kHeight);
@@ -1357,10 +1357,10 @@ std::string TownPicture(const TownView::SNation& nation)
             colour = CCanvas::Shade(0xFF2A5A90u, 100 - 30 * (std::min(y, 600) - 470) / 130);
         town.Fill({0, y, TownView::kWidth, 1}, colour);
     }
-    town.Fill({0, 440, 800, 30}, 0xFFD8C090u);
+    town.Fill({0, 440, TownView::kWidth, 30}, 0xFFD8C090u);
     town.Fill({440, 200, 24, 240}, 0xFFC8B080u);
     // The hills behind the town, in the nation's roof colour faded.
-    for (std::int32_t x = 0; x < 800; ++x)
+    for (std::int32_t x = 0; x < TownView::kWidth; ++x)
     {
         const std::int32_t top = 170 + static_cast<std::int32_t>(25.0 * std::sin(x / 90.0));
         town.Fill({x, top, 1, 200 - top + 10}, CCanvas::Shade(Over(nation.roof, 200), 90));

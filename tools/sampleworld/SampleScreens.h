@@ -250,8 +250,11 @@ constexpr std::uint32_t kHelp = 0xFF303030u;
 namespace SeaLayout
 {
 // The transfer's two convoy panels: their bottom centres are the panels' anchors.
-constexpr NLayout::SRect kLeftPanel{25, 110, 150, 470};
-constexpr NLayout::SRect kRightPanel{230, 110, 150, 470};
+// The page stands 580 high, so that its foot stays inside the 1024 x 768 display when its 480-high centre is centred
+// in a town's view below the town-info menu.
+constexpr std::int32_t kPageHeight = 580;
+constexpr NLayout::SRect kLeftPanel{25, 110, 150, 460};
+constexpr NLayout::SRect kRightPanel{230, 110, 150, 460};
 } // namespace SeaLayout
 
 // The shipyard's pages (sale, repair and naming, each 540 x 480 beside the centre's rail) and the building
@@ -299,10 +302,11 @@ constexpr std::int32_t kConsumption = 9969;
 } // namespace TownTexts
 namespace TownView
 {
-// The view's picture and layout: 800 x 600 as every layout, and as much more below as the 1024 x 768 display shows
-// of the view it moves 126 rows up.
-constexpr std::int32_t kWidth = 800;
-constexpr std::int32_t kHeight = 768 + 126;
+// The view's picture and layout: the buildings in the top left 800 x 600 as in every layout, and as much more
+// right and below as the larger displays show left of the side menu's column: 1280 x 1024 shows the view where it
+// stands, 1024 wide and high; 1024 x 768 shows it 126 rows up, down to row 894, and its column starts at 768.
+constexpr std::int32_t kWidth = 1024;
+constexpr std::int32_t kHeight = 1024;
 enum class EBuildingShape
 {
     House,

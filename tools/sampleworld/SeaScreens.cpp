@@ -34,7 +34,7 @@ SScreenLayout ShipTransfer()
 {
     using namespace SeaLayout;
     std::vector<SScreenDrawable> children = {
-        Picture("ST_Back", {0, 0, 400, 600}, ELook::Panel),
+        Picture("ST_Back", {0, 0, 400, kPageHeight}, ELook::Panel),
         FilledText("Schiff_Transfer_Help", {20, 16, 360, 40}, SeaColours::kHelp, SeaTexts::kHelp, 13, kSeaWhite, 2),
         FilledText("Schif_Konvoi_Links", kLeftPanel, SeaColours::kConvoyPanel),
         FilledText("Schif_Konvoi_Rechts", kRightPanel, SeaColours::kConvoyPanel),
@@ -43,7 +43,7 @@ SScreenLayout ShipTransfer()
         Text("Schif_SchTrans_Konvoi_Name_Rechts", {230, 84, 150, 20}, -1, 13, 0xFF000000u, 2),
         Plain("CDrawable", "DropTarget_Left", {30, 120, 140, 420}),
         Plain("CDrawable", "DropTarget_Rechts", {235, 120, 140, 420})};
-    return {"SchiffsTransfer_800x600.screen", Screen("SchiffsTransfer", 400, 600, std::move(children))};
+    return {"SchiffsTransfer_800x600.screen", Screen("SchiffsTransfer", 400, kPageHeight, std::move(children))};
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The town view of the sample world on the device of the offscreen driver: each nation's town with its buildings,
-// its picture down to the wide display's last row, the highlight of the building under the pointer, which takes the
-// mouse only inside its outline, and the town gate and the town entrance over the sample's looks.
+// its picture down to the wide display's last row and out to the largest display's side menu, the highlight of the
+// building under the pointer, which takes the mouse only inside its outline, and the town gate and the town
+// entrance over the sample's looks.
 
 #include "ScreenFrameKit.h"
 
@@ -14,6 +15,7 @@
 #include "TownViewScreen.h"
 #include "World.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -71,6 +73,30 @@ protected:
         return {building.rect.x + building.rect.width / 8, building.rect.y + building.rect.height * 9 / 10};
     }
 
+    struct SDisplay
+    {
+        int height;
+        // Where the side menu's column starts.
+        int column;
+        // How many rows the view stands higher than the display's top.
+        int rise;
+    };
+    // The frame shows the display's lowest rows and, of those left of the side menu's column, the rightmost: none of
+    // them is left black, the last row and the column just left of the side menu's included.
+    void ExpectFilledFoot(CTownViewScreen& view, const SDisplay& display, const std::string& frame)
+    {
+        const int shown = std::min(display.column, kBackBufferWidth);
+        view.MoveTo({shown - display.column, kBackBufferHeight - display.height - display.rise});
+        Frame();
+        Grab();
+        KeepWhole(frame);
+        for (int y = 0; y < kBackBufferHeight; y += 25)
+            EXPECT_EQ(Count({0, y, shown, 1}, 0xFF000000u), 0)
+                << "display row " << y + display.height - kBackBufferHeight;
+        EXPECT_EQ(Count({0, kBackBufferHeight - 1, shown, 1}, 0xFF000000u), 0) << "the display's last row";
+        EXPECT_EQ(Count({shown - 1, 0, 1, kBackBufferHeight}, 0xFF000000u), 0) << "the column left of the side menu";
+    }
+
     std::unique_ptr<CTownViewScreen> m_view;
     std::uint32_t m_savedTrader = 0;
 };
@@ -106,21 +132,21 @@ TEST_F(TownViewFrameTest, EachNationsTownShowsItsBuildings)
 }
 
 // The 1024 x 768 display shows the view 126 rows up: its picture reaches the display's last row left of the side
-// strip, where no black band is left under the harbour. The frame here shows the display's lowest 600 rows.
+// strip, where no black band is left under the harbour.
 TEST_F(TownViewFrameTest, TheTownFillsTheWideDisplayDownToItsLastRow)
 {
-    constexpr int kDisplayHeight = 768;
-    constexpr int kStripLeft = 768;
     CTownViewScreen& view = Open(1);
     ASSERT_NE(view.GetScreen(), nullptr);
-    view.MoveTo({0, -126 - (kDisplayHeight - kBackBufferHeight)});
-    Frame();
-    Grab();
-    KeepWhole("town_view_wide_foot");
-    for (int y = 0; y < kBackBufferHeight; y += 25)
-        EXPECT_EQ(Count({0, y, kStripLeft, 1}, 0xFF000000u), 0)
-            << "display row " << y + kDisplayHeight - kBackBufferHeight;
-    EXPECT_EQ(Count({0, kBackBufferHeight - 1, kStripLeft, 1}, 0xFF000000u), 0) << "the display's last row";
+    ExpectFilledFoot(view, {768, 768, 126}, "town_view_wide_foot");
+}
+
+// The 1280 x 1024 display shows the view where it stands, and its side menu's column starts at 1024: the picture
+// reaches that column and the display's last row.
+TEST_F(TownViewFrameTest, TheTownFillsTheLargestDisplayUpToTheSideMenusColumn)
+{
+    CTownViewScreen& view = Open(3);
+    ASSERT_NE(view.GetScreen(), nullptr);
+    ExpectFilledFoot(view, {1024, 1024, 0}, "town_view_largest_corner");
 }
 
 TEST_F(TownViewFrameTest, TheBuildingUnderThePointerLightsUpInsideItsOutline)

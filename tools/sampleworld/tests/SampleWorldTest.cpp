@@ -971,7 +971,8 @@ NLayout::SRect Reach(const SScreenDrawable& drawable)
 
 // The town's centres and their pages stand left of the side menu's column, and above the display's foot, in each
 // display mode the game's views run in (the options switch between the two larger ones only): at the game's
-// fixed places of the trading centre and the other centres, or centred in the part of the view left of the column.
+// fixed places of the trading centre and the other centres, or centred in the part of the view left of the column
+// and below the town-info menu.
 TEST(SampleWorldScreens, TheTownCentresAndTheirPagesStandLeftOfTheSideMenu)
 {
     enum class EPlace
@@ -1043,6 +1044,8 @@ TEST(SampleWorldScreens, TheTownCentresAndTheirPagesStandLeftOfTheSideMenu)
         ADD_FAILURE() << "no layout " << file;
         return nullptr;
     };
+    const SScreenDrawable* townInfo = layout("Topmenu_StadtInfos_800x600.screen");
+    ASSERT_NE(townInfo, nullptr);
     for (const SDisplay& display : displays)
         for (const SCase& c : cases)
         {
@@ -1052,7 +1055,8 @@ TEST(SampleWorldScreens, TheTownCentresAndTheirPagesStandLeftOfTheSideMenu)
                 continue;
             const NLayout::SRect reach = Reach(*page);
             std::int32_t x = (display.column - centre->width) / 2;
-            std::int32_t y = 0;
+            // The game centres a dialog by its own height, its page's left out, in the room below the menu.
+            std::int32_t y = townInfo->height + (display.height - townInfo->height - centre->height) / 2;
             if (c.place != EPlace::Centred)
             {
                 const NLayout::SRect& at = c.place == EPlace::Dialog ? display.dialog : display.tradeCentre;
@@ -1064,11 +1068,7 @@ TEST(SampleWorldScreens, TheTownCentresAndTheirPagesStandLeftOfTheSideMenu)
                                      places[static_cast<int>(c.place)] + (c.page ? " with " : "") +
                                      (c.page ? c.page : "");
             EXPECT_LE(x + c.x + reach.width, display.column) << what;
-            // A centred centre stands in the middle of the view's height, which the test leaves to the game.
-            if (c.place != EPlace::Centred)
-            {
-                EXPECT_LE(y + c.y + reach.height, display.height) << what;
-            }
+            EXPECT_LE(y + c.y + reach.height, display.height) << what;
         }
 }
 
