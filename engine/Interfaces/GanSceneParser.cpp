@@ -665,13 +665,13 @@ bool CXMLONode::AddAttribute(const char* name, const char* value, const char* de
     return AppendAttribute(name, text);
 }
 
-// Compared as read back, where a negative zero (as "-0.000000" is read) equals a zero.
 CVector CXMLONode::AsWritten(const CVector& value)
 {
     const auto written = [](float v) { return ParseFloat(FloatText(v).c_str()); };
     return CVector(written(value.x), written(value.y), written(value.z), written(value.w));
 }
 
+// Compared as read back, where a negative zero (as "-0.000000" is read) equals a zero.
 bool CXMLONode::WrittenAlike(float a, float b)
 {
     return a == b || ParseFloat(FloatText(a).c_str()) == ParseFloat(FloatText(b).c_str());

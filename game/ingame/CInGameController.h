@@ -665,7 +665,7 @@ public:
     CPrepareSeabattleScreen* GetPrepareSeabattle() const { return m_prepareSeabattle.get(); }
     // A convoy's arrival at a town (notification 47): the town entrance with its answers entering the harbour,
     // sailing on and attacking the town, given to the notification queue.
-    void OpenTownEntrance(std::uint16_t battle, std::uint8_t town);
+    void OpenTownEntrance(std::uint8_t town);
     // What the town gate and the town entrance say of a town: size, population, strength and governor.
     static std::u16string TownInfoText(const CStadt& town);
     void CloseTownEntrance() override;
@@ -1086,7 +1086,6 @@ private:
     SigC::ScopedConnection m_ammunitionConnection;
     std::unique_ptr<CPrepareSeabattleScreen> m_prepareSeabattle;
     std::unique_ptr<CStadteingangScreen> m_townEntrance;
-    std::uint16_t m_townEntranceBattle = 0xFFFF;
     std::uint16_t m_prepareBattle = 0xFFFF;
     // The town's people and the shipyard.
     std::unique_ptr<CMarktplatzZentraleScreen> m_marketCentre;

@@ -327,7 +327,7 @@ void CInGameController::DispatchNotification(std::uint8_t kind, std::uint32_t a,
         return;
     }
     case 47:
-        OpenTownEntrance(battle, static_cast<std::uint8_t>(b));
+        OpenTownEntrance(static_cast<std::uint8_t>(b));
         return;
     case 41:
     {

@@ -767,7 +767,7 @@ void CInGameController::ClosePrepareSeabattleControl()
     UnregisterDialog(kPrepareSeabattleDialog);
 }
 
-void CInGameController::OpenTownEntrance(std::uint16_t battle, std::uint8_t town)
+void CInGameController::OpenTownEntrance(std::uint8_t town)
 {
     if (m_townEntrance)
         return;
@@ -795,7 +795,6 @@ void CInGameController::OpenTownEntrance(std::uint16_t battle, std::uint8_t town
                                          SigC::slot(queue, &NotificationQueue::OnThirdAnswer)};
     for (std::size_t i = 0; i < 3; ++i)
         screen.ConnectButton(screen.AddButton(NTextTable::Get(captions[i])), answers[i]);
-    m_townEntranceBattle = battle;
 }
 
 void CInGameController::CloseTownEntrance()

@@ -27,13 +27,10 @@
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
 #include "BattleShip.h"
-#include "CommandRecord.h"
-#include "CommandType.h"
 #include "Schiff.h"
 #include "World.h"
 #include "d3d8.h"
 
-#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -88,7 +85,6 @@ void FillToShips(CKonvoi& convoy, std::uint32_t count)
         CSchiff* ship = World::GetLiveSchiff(added);
         if (!ship)
             return;
-        ship->type = first->type;
         ship->maxHull = first->maxHull;
         ship->hull = first->hull;
         ship->sails = first->sails;

@@ -18,13 +18,10 @@ public:
     // A follower keeps its target while this near (the square of 300).
     static constexpr std::int64_t kReachSquared = 300 * 300;
 
-    // One step of the chase for the convoy: true once the nearest pirate is within reach (Pirate() names it).
+    // One step of the chase for the convoy: true once the nearest pirate is within reach.
     // Before that the convoy is given a course at the pirate each time the pirate is well away from the last aim,
     // as each course sets out anew.
     bool Step(const CKonvoi& convoy);
-
-    // The pirate of the last step; 0xFFFF before one was at sea.
-    std::uint16_t Pirate() const { return m_pirate; }
 
     // The pirate of the last step is told to follow the convoy.
     void TellToFollow(const CKonvoi& convoy) const;

@@ -526,7 +526,7 @@ void SailOn(NPlay::CPlayScript& script, const std::shared_ptr<std::uint8_t>& tar
         .Repeat("at the other town", [] { return NPlay::IsOpen("OpenTownEntrance"); }, 40, round)
         .Release(SDL_SCANCODE_SPACE)
         .WaitFrames(10)
-        .Screenshot("town_entrance", {})
+        .Screenshot("town_entrance", {{"TE_BG", 300, 335, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
         .Click("TE_Btn_01")
         .WaitUntil(
             "the other town's view",
