@@ -509,7 +509,12 @@ void CShips::AddShip(std::uint32_t key, std::int32_t type, std::int32_t x, std::
 void CShips::RemoveShip(std::uint32_t key)
 {
     CWorldManager* world = NShipsParts::World();
-    if (key >= kFirstTowerKey)
+    // Only a key that names a tower disables one: side-1 ships, wrecks and the rest above the towers' first key
+    // are removed as ships are.
+    bool tower = false;
+    for (const SShipRecord* record = m_records; record && !tower; record = record->next)
+        tower = record->tower && record->key == int(key);
+    if (key >= kFirstTowerKey && tower)
     {
         // A tower keeps its record and can no longer be drawn or hit.
         for (SShipRecord* record = m_records; record; record = record->next)

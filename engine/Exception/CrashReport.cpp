@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "Paths.h"
 #include "ReportLines.h"
+#include "SafeWrite.h"
 #include "StartupInfo.h"
 
 #include <cstdio>
@@ -26,20 +27,20 @@ void AddElement(std::string& report, const char* tag, const std::string& content
     report += std::string("  <") + tag + ">\n    " + NWin32::EscapeReportText(content) + "\n  </" + tag + ">\n";
 }
 
-// A text-mode file: every line end, those inside the texts too, becomes a carriage return and a line feed.
+// A text-mode file: every line end, those inside the texts too, becomes a carriage return and a line feed. The
+// report replaces the previous one whole or not at all: a full disk or a kill while writing leaves the older
+// report, never a cut one that reads as valid.
 bool WriteReport(const std::string& report)
 {
-    std::FILE* file = NWin32::OpenFile(kReportName, "wb");
-    if (file == nullptr)
-        return false;
-    bool written = true;
+    std::string bytes;
+    bytes.reserve(report.size() + report.size() / 8);
     for (const char c : report)
     {
         if (c == '\n')
-            written = written && std::fputc('\r', file) != EOF;
-        written = written && std::fputc(c, file) != EOF;
+            bytes.push_back('\r');
+        bytes.push_back(c);
     }
-    return std::fclose(file) == 0 && written;
+    return NWin32::WriteFileSafely(kReportName, bytes.data(), bytes.size());
 }
 
 void StartFaultReporter()

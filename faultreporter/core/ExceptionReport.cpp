@@ -150,5 +150,6 @@ bool IsPlainMailAddress(std::string_view address)
             return false;
         ats += c == '@';
     }
-    return ats == 1 && address.front() != '@' && address.back() != '@';
+    // A leading '-' would make the address an option of the mail command.
+    return ats == 1 && address.front() != '@' && address.front() != '-' && address.back() != '@';
 }

@@ -1,5 +1,6 @@
 #include "MapiMailer.h"
 
+#include "BinaryNames.h"
 #include "Directory.h"
 #include "Messages.h"
 #include "Modules.h"
@@ -7,6 +8,7 @@
 #include "mapi.h"
 
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -39,7 +41,11 @@ MapiMailer::MapiMailer(const char* moduleName)
 {
     if (!IsMailAvailable())
         return;
-    m_module = LoadLibraryA(moduleName);
+    // Only the program's own folder: a library of that name in the folder a report is opened from would
+    // otherwise run in the reporter.
+    const std::filesystem::path name(moduleName);
+    const std::string path = name.is_absolute() ? name.string() : (NWin32::ProgramDirectory() / name).string();
+    m_module = LoadLibraryA(path.c_str());
     if (m_module == nullptr)
     {
         OutputDebugStringA(

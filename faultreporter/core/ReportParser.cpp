@@ -65,6 +65,7 @@ void ReportParser::Parse(const char* data, std::size_t size)
 
     BaseTagHandler root(m_report);
     TagHandler* current = &root;
+    std::size_t depth = 0;
     while (at < size)
     {
         const std::string line = readLine();
@@ -85,11 +86,17 @@ void ReportParser::Parse(const char* data, std::size_t size)
                 TagHandler* parent = current->Parent();
                 current->End();
                 current = parent;
+                --depth;
             }
+            else if (depth == kMaxDepth)
+                return;
             else if (word[close - 1] == '/')
                 current->CreateChild(name).End();
             else
+            {
                 current = &current->CreateChild(name);
+                ++depth;
+            }
             continue;
         }
         current->Text(line);

@@ -12,6 +12,10 @@ class ReportParser
 public:
     static constexpr std::size_t kMaxLine = 1023;
     static constexpr std::size_t kMaxWord = 255;
+    // The deepest element opened below the root: a report nests three levels (Exception, an element, perhaps
+    // an element of its own); an opening tag deeper than this stops the reading, as a mismatched closing tag
+    // does, and what was stored stays.
+    static constexpr std::size_t kMaxDepth = 32;
 
     explicit ReportParser(ExceptionReport& report) : m_report(report) {}
     void Parse(const char* data, std::size_t size);

@@ -7,7 +7,18 @@
 
 TagHandler::TagHandler(std::string name, TagHandler* parent) : m_name(std::move(name)), m_parent(parent) {}
 
-TagHandler::~TagHandler() = default;
+// The open children are freed from the outermost inwards, each after its own child was taken from it, so the
+// chain's depth never becomes the stack's.
+TagHandler::~TagHandler()
+{
+    std::unique_ptr<TagHandler> child = std::move(m_child);
+    while (child)
+    {
+        std::unique_ptr<TagHandler> grandchild = std::move(child->m_child);
+        child.reset();
+        child = std::move(grandchild);
+    }
+}
 
 TagHandler& TagHandler::CreateChild(const std::string& name)
 {

@@ -1,3 +1,4 @@
+#include "BinaryNames.h"
 #include "ExceptionReport.h"
 #include "MapiMailer.h"
 #include "ReporterStrings.h"
@@ -107,6 +108,26 @@ TEST_F(MailTest, TheMailerFindsAllElevenFunctionsInTheLayersModule)
     EXPECT_FALSE(unavailable.IsLoaded());
     EXPECT_FALSE(unavailable.SendMail("a@b.c", "s", "b", nullptr));
     EXPECT_TRUE(m_launcher.starts.empty());
+}
+
+// A mail library was looked for in the working folder too, so one planted where a report is opened ran in the
+// reporter.
+TEST_F(MailTest, TheMailLibraryComesOnlyFromTheProgramsFolder)
+{
+    const fs::path real = NWin32::ProgramDirectory() / "libMAPI32.so";
+    ASSERT_TRUE(fs::is_regular_file(real));
+    fs::copy_file(real, fs::current_path() / "libPlantedMapi.so", fs::copy_options::overwrite_existing);
+    const MapiMailer planted("PlantedMapi.DLL");
+    EXPECT_FALSE(planted.IsLoaded());
+    EXPECT_EQ(planted.Function("MAPISendMail"), nullptr);
+    fs::remove(fs::current_path() / "libPlantedMapi.so");
+
+    // The program's own library is found whatever the working folder holds.
+    std::ofstream(fs::current_path() / "libMAPI32.so", std::ios::binary) << "not a library";
+    const MapiMailer own;
+    EXPECT_TRUE(own.IsLoaded());
+    EXPECT_NE(own.Function("MAPISendMail"), nullptr);
+    fs::remove(fs::current_path() / "libMAPI32.so");
 }
 
 TEST_F(MailTest, TheOtherTenFunctionsAreNotSupported)

@@ -1,3 +1,4 @@
+#include "ReportParser.h"
 #include "CrashReport.h"
 #include "ErrorDataBase.h"
 #include "ErrorLog.h"
@@ -275,4 +276,36 @@ TEST_F(ReportParserTest, TheSupportAddressComesFromTheSettingsWhenTheyHoldOne)
     EXPECT_EQ(report.SupportAddress(), "help@example.org");
     WriteRegistry("[HKLM\\SOFTWARE\\Keltrim\\Gantrova]\nSupportAddress=\"a@b.c, x@y.z\"\n");
     EXPECT_EQ(ExceptionReport().Mail(), "support@vendral.invalid") << "a list of addresses is not an address";
+}
+
+// Every opening tag made a handler with no bound on the depth, and the chain was freed recursively: a mebibyte of
+// "<>" lines, inside the reader's own size limit, overflowed the stack before any dialog.
+TEST_F(ReportParserTest, AReportNestedPastItsDepthStopsTheReadingAndKeepsWhatCameBefore)
+{
+    std::string flood = "<?xml?>\n<Exception>\n<Source>\nearly\n</Source>\n";
+    while (flood.size() < ExceptionReport::kMaxFileSize)
+        flood += "<>\n";
+    ExpectFields(
+        Read(flood),
+        []
+        {
+            SReportFields fields;
+            fields.source = "early";
+            return fields;
+        }(),
+        "a mebibyte of empty opening tags");
+
+    // Exception and one element below it are two levels; the deepest a report may go still reads on after its
+    // closing tags, one level more stops the reading there.
+    const auto nested = [](std::size_t levels)
+    {
+        std::string text = "<?xml?>\n<Exception>\n";
+        for (std::size_t i = 1; i < levels; ++i)
+            text += "<Extra>\n";
+        for (std::size_t i = 1; i < levels; ++i)
+            text += "</Extra>\n";
+        return text + "<Source>\nlate\n</Source>\n</Exception>\n";
+    };
+    EXPECT_EQ(Read(nested(ReportParser::kMaxDepth)).Source(), "late");
+    EXPECT_EQ(Read(nested(ReportParser::kMaxDepth + 1)).Source(), "");
 }

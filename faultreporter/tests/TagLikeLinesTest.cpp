@@ -105,3 +105,45 @@ TEST_F(TagLikeLinesTest, TheTwoDLibrarysMailTextIsEscapedToo)
     EXPECT_EQ(report.Mail(), "<x@example.org>");
     EXPECT_EQ(report.RecipientAddress(), ExceptionReport::kBuiltInSupportAddress);
 }
+
+// The reader ends a line at every zero byte as well as at a line feed, while the escape looked only at each
+// line feed's line: a text holding zero bytes was written unescaped, and its tags rewrote the report.
+TEST_F(TagLikeLinesTest, ZeroBytesSplitLinesForTheEscapeAsForTheReader)
+{
+    using namespace std::string_literals;
+    const std::string info = "x\0</Info>\0<Mail>\0someone@example.invalid\0</Mail>\0<Module>\0Planted"s;
+    EXPECT_EQ(NWin32::EscapeReportText(info),
+              "x\0\\</Info>\0\\<Mail>\0someone@example.invalid\0\\</Mail>\0\\<Module>\0Planted"s);
+
+    NK2dLib::CErrorLog log;
+    ASSERT_TRUE(log.FillCatalogue());
+    ASSERT_TRUE(log.WriteReportFile("", "T\n", "", "", "", "", "D", info, "", ""));
+    const ExceptionReport library("K2DLibTemp.txt");
+    EXPECT_EQ(library.Mail(), ExceptionReport::kBuiltInSupportAddress);
+    EXPECT_EQ(library.RecipientAddress(), ExceptionReport::kBuiltInSupportAddress);
+    EXPECT_EQ(library.Module(), "Unknown");
+    EXPECT_EQ(library.Info(),
+              "x\r\n</Info>\r\n<Mail>\r\nsomeone@example.invalid\r\n</Mail>\r\n<Module>\r\nPlanted\r\n");
+}
+
+// An address that starts with '-' passed the check and reached the mail command as one of its options.
+TEST_F(TagLikeLinesTest, OnlyAPlainAddressIsTakenFromTheReport)
+{
+    const struct
+    {
+        const char* address;
+        bool plain;
+    } cases[] = {
+        {"support@example.org", true},
+        {"a.b-c@example.org", true},
+        {"-support@example.org", false},
+        {"--attach=/etc/passwd@x", false},
+        {"@example.org", false},
+        {"a@", false},
+        {"a@b@c", false},
+        {"a b@c", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPlainMailAddress(c.address), c.plain) << c.address;
+}

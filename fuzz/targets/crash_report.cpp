@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "GenericException.h"
 #include "MessageSink.h"
+#include "ReportParser.h"
 
 #include <fstream>
 #include <iterator>
@@ -51,7 +52,26 @@ void NFuzz::Seeds(CSeeds& seeds)
         seeds.Add(std::string("2D library report") + (*mail ? " with mail" : ""),
                   std::string(std::istreambuf_iterator<char>(in), {}));
     }
+    // A text whose zero bytes split it into lines that look like tags, as the escape must see them.
+    {
+        NK2dLib::CErrorLog log;
+        Check(log.FillCatalogue(), "the 2D library's catalogue is not filled");
+        const std::string info("x\0</Info>\0<Mail>\0someone@example.invalid\0</Mail>", 48);
+        Check(log.WriteReportFile("", "K2DLib Exception\n", "", "", "", "", "D", info, "", ""),
+              "the 2D library's report is not written");
+        std::ifstream in("K2DLibTemp.txt", std::ios::binary);
+        seeds.Add("2D library report with zero bytes", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     SetCurrentDirectoryA(folder);
+    // Nested past the reader's depth, and a flood of empty opening tags.
+    std::string nested = "<?xml?>\n<Exception>\n";
+    for (std::size_t i = 0; i < ReportParser::kMaxDepth + 2; ++i)
+        nested += "<Extra>\n";
+    seeds.Add("nested past the depth", nested + "<Source>\nlate\n</Source>\n");
+    std::string flood = "<?xml?>\n<Exception>\n<Source>\nearly\n</Source>\n";
+    while (flood.size() < 64 * 1024)
+        flood += "<>\n";
+    seeds.Add("empty opening tags", flood);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -73,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 2;
     }
     NFuzz::Check(report.CallStack().size() <= size / 2 + 1, "the call stack holds more entries than lines");
+    // Whatever the report held, the address mail goes to is one the check takes.
+    NFuzz::Check(IsPlainMailAddress(report.RecipientAddress()), "the recipient is no plain address");
     for (const std::string& entry : report.CallStack())
         CheckReportLine(entry);
     NWin32::SetMessageSink(nullptr);

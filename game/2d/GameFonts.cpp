@@ -16,6 +16,22 @@ void ReportMissingGameFont(std::int32_t id)
 {
     OutputDebugStringA(("The font " + std::to_string(id) + " of scripts/fonts.ini cannot be loaded\n").c_str());
 }
+
+// The game's fonts are named in their own list; the library's list is put back however the naming ends.
+class CGameFontList
+{
+public:
+    CGameFontList() : m_before(NK2dLib::g_pResourceFileNames->GetFontBaseName())
+    {
+        NK2dLib::g_pResourceFileNames->SetFontBaseName("scripts/fonts.ini");
+    }
+    ~CGameFontList() { NK2dLib::g_pResourceFileNames->SetFontBaseName(m_before.c_str()); }
+    CGameFontList(const CGameFontList&) = delete;
+    CGameFontList& operator=(const CGameFontList&) = delete;
+
+private:
+    const std::string m_before;
+};
 } // namespace
 
 bool CompileGameFonts()
@@ -23,8 +39,7 @@ bool CompileGameFonts()
     using namespace NK2dLib;
     if (!g_pResourceFileNames)
         return false;
-    const std::string before = g_pResourceFileNames->GetFontBaseName();
-    g_pResourceFileNames->SetFontBaseName("scripts/fonts.ini");
+    const CGameFontList list;
     bool compiled = true;
     for (const std::int32_t id : {kGameFont12, kGameFont13, kGameFont16})
     {
@@ -34,7 +49,6 @@ bool CompileGameFonts()
             compiled = false;
         }
     }
-    g_pResourceFileNames->SetFontBaseName(before.c_str());
     return compiled;
 }
 
@@ -47,10 +61,11 @@ NK2dLib::CResourceRef AcquireGameFont(std::int32_t id)
         return {};
     }
     char path[CResourceFileNames::kPathSize] = {};
-    const std::string before = g_pResourceFileNames->GetFontBaseName();
-    g_pResourceFileNames->SetFontBaseName("scripts/fonts.ini");
-    const bool named = g_pResourceFileNames->GetFontFileName(id, path);
-    g_pResourceFileNames->SetFontBaseName(before.c_str());
+    bool named = false;
+    {
+        const CGameFontList list;
+        named = g_pResourceFileNames->GetFontFileName(id, path);
+    }
     if (!named)
     {
         ReportMissingGameFont(id);

@@ -227,7 +227,7 @@ public:
     std::uint8_t GetMoraleLevel() const;
     // The stops of the treasure fleet, from its start to its end.
     static constexpr std::array<std::uint8_t, 21> TreasureRoute = {0,  1,  2,  21, 22, 23, 24, 27, 26, 55, 54,
-                                                                    53, 52, 51, 50, 49, 48, 47, 45, 46, 43};
+                                                                   53, 52, 51, 50, 49, 48, 47, 45, 46, 43};
     // A beaten buccaneer's captain comes aboard as a captive for 30 to 49 days.
     void TakeCaptive(std::uint16_t captainIndex);
     void ReleaseCaptives();
@@ -240,8 +240,10 @@ public:
     std::int32_t TakeCargo(std::uint32_t ware, std::int32_t amount);
     void RemoveCargo(std::uint32_t ware, std::int32_t amount);
     void GetCargoPrice(std::uint32_t ware, std::uint32_t& out) const;
+    // The average purchase price of one unit, rounded; 0 for a ware beyond the settlers. What the trade shows.
     std::uint16_t GetUnitPrice(std::uint32_t ware) const;
-    // The whole coins of the average purchase price per unit; 0 for a ware beyond the settlers.
+    // The whole part of the recorded price, which is per thousandth of a unit in 16.16: a thousandth of the
+    // price of a unit, 0 below 1,000 a unit. 0 for a ware beyond the settlers.
     std::uint16_t GetAveragePrice(std::uint32_t ware) const;
     std::int32_t BuyGoods(std::uint32_t ware, std::int32_t amount);
     std::int32_t SellGoods(std::uint32_t ware, std::int32_t amount, bool release);

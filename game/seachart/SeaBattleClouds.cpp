@@ -88,7 +88,8 @@ void CSeaBattleClouds::Draw(CRenderer2D* renderer, std::int32_t cameraX, std::in
         return;
     renderer->SetRenderMode(kRenderMode);
     renderer->SetColor(kColour);
-    renderer->SetTextureFilter(1);
+    // The 2D drawables after the sky get the filter they had, as after the chart's clouds.
+    const int previousFilter = renderer->SetTextureFilter(1);
     const auto cx = static_cast<float>(cameraX);
     const auto cy = static_cast<float>(cameraY);
     const float originX = 0.375f * static_cast<float>(displayWidth);
@@ -105,4 +106,5 @@ void CSeaBattleClouds::Draw(CRenderer2D* renderer, std::int32_t cameraX, std::in
                            static_cast<int>(cloud.height / zoom), 0, 0, static_cast<int>(image->Width()),
                            static_cast<int>(image->Height()));
     }
+    renderer->SetTextureFilter(previousFilter);
 }

@@ -20,12 +20,6 @@ CSeekarteKreuz::CSeekarteKreuz(const std::string& name, CObject* parent, std::in
 
 CSeekarteKreuz::~CSeekarteKreuz() = default;
 
-const std::string& CSeekarteKreuz::GetClassName() const
-{
-    static const std::string name = "CSeekarteKreuz";
-    return name;
-}
-
 void CSeekarteKreuz::OnCreate(CCreateMessage& message)
 {
     CDrawable::OnCreate(message);

@@ -21,7 +21,6 @@ public:
     CSeekarteKreuz(const std::string& name, NK2dLib::CObject* parent, std::int32_t definitionId);
     ~CSeekarteKreuz() override;
 
-    const std::string& GetClassName() const override;
     void OnDraw(NK2dLib::CDrawMessage& message) override;
     // Takes the animation's frame size and plays it forwards.
     void OnCreate(NK2dLib::CCreateMessage& message) override;

@@ -9,6 +9,7 @@
 #include "EngineRenderers.h"
 #include "ErrorLog.h"
 #include "ExceptionCreationFailed.h"
+#include "ExceptionHashValCollision.h"
 #include "ExceptionResNotAdded.h"
 #include "FixedField.h"
 #include "Font.h"
@@ -256,6 +257,11 @@ bool CEditBox::LoadProperties(const char* iniFile)
             SetFont(AcquireSharedFont(fontFile));
         }
         catch (const CExceptionResNotAdded&)
+        {
+            DebugPrint(g_pErrorLog, kEditBoxSource, __LINE__, "(%s): Couldn't load font %s\n", m_windowName.c_str(),
+                       fontFile);
+        }
+        catch (const CExceptionHashValCollision&)
         {
             DebugPrint(g_pErrorLog, kEditBoxSource, __LINE__, "(%s): Couldn't load font %s\n", m_windowName.c_str(),
                        fontFile);

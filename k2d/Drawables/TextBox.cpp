@@ -6,6 +6,7 @@
 #include "ControlResources.h"
 #include "EngineRenderers.h"
 #include "ErrorLog.h"
+#include "ExceptionHashValCollision.h"
 #include "ExceptionResNotAdded.h"
 #include "FixedField.h"
 #include "Font.h"
@@ -193,6 +194,11 @@ bool CTextBox::LoadProperties(const char* iniFile)
                     SetFont(font);
             }
             catch (const CExceptionResNotAdded&)
+            {
+                DebugPrint(g_pErrorLog, kTextBoxSource, __LINE__, "(%s): Couldn't load font %s\n", m_windowName.c_str(),
+                           fontFile);
+            }
+            catch (const CExceptionHashValCollision&)
             {
                 DebugPrint(g_pErrorLog, kTextBoxSource, __LINE__, "(%s): Couldn't load font %s\n", m_windowName.c_str(),
                            fontFile);

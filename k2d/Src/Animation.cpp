@@ -131,7 +131,8 @@ std::uint8_t* CAnimation::BuildAnimationData(const char* iniName, std::int32_t i
     if (!durations.Load(FirstAnimationToken(timers).c_str(), timerId))
         return nullptr;
     const std::int32_t count = reader->GetInt(section, "Count", -1);
-    if (count < 0)
+    // No frame is sized before the count is one the description can hold.
+    if (count < 0 || (count > 0 && !IsDescribedCount(*reader, count)))
         return nullptr;
 
     CAnimationController timeline;
@@ -250,6 +251,10 @@ bool CAnimation::ParseData(const std::uint8_t* data, std::size_t size)
     m_header = m_cells = m_sets = nullptr;
     m_data = nullptr;
     m_dataSize = 0;
+    // The new layout is the cells' natural one, so the display size it was made for goes with the old data: a
+    // later SetSize to the old size lays the new cells out.
+    m_displayWidth = 0;
+    m_displayHeight = 0;
 
     const auto fail = [this]
     {
@@ -487,9 +492,8 @@ bool CAnimation::SetSize(std::int32_t width, std::int32_t height)
         const std::int32_t top = std::max({layout.h[0], layout.h[1], layout.h[2]});
         const std::int32_t bottom = std::max({layout.h[6], layout.h[7], layout.h[8]});
         // Cell sizes come from the file: differences are taken in 64 bits and kept in range.
-        const auto difference = [](std::int64_t value) {
-            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-        };
+        const auto difference = [](std::int64_t value)
+        { return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); };
         const std::int32_t middleWidth = difference(std::int64_t(width) - left - right);
         const std::int32_t middleHeight = difference(std::int64_t(height) - top - bottom);
         for (int c = 0; c < 9; ++c)

@@ -56,9 +56,59 @@ std::size_t CAnimationController::GetStepCount() const
     return count;
 }
 
+void CAnimationController::FindAppendPoint()
+{
+    m_appendAt = &m_end;
+    m_appendStart = 0;
+    m_appendPassed = 0;
+    m_finiteTotal = 0;
+    bool found = false;
+    for (SAnimationStep* s = m_first; s && s != &m_end; s = s->next)
+    {
+        if (s->duration == SAnimationStep::kEndless)
+        {
+            if (!found)
+                m_appendAt = s;
+            found = true;
+            continue;
+        }
+        m_finiteTotal += s->duration;
+        if (!found)
+        {
+            m_appendStart += s->duration;
+            ++m_appendPassed;
+        }
+    }
+    m_appendKnown = true;
+}
+
 SAnimationStep* CAnimationController::AddStep(std::uint32_t duration, std::uint32_t value, SAnimationStep* jump)
 {
-    return InsertStep(TotalDuration(), duration, value, jump);
+    if (!m_appendKnown)
+        FindAppendPoint();
+    // Past 32 bits the walk's sums wrap, and only the walk itself says where the step goes.
+    if (m_finiteTotal > 0xFFFFFFFFu)
+        return InsertStep(TotalDuration(), duration, value, jump);
+    // The walk from the first step at the total time passes every finite step in front of the first endless one.
+    const auto time = static_cast<std::uint32_t>(m_finiteTotal);
+    const auto start = static_cast<std::uint32_t>(m_appendStart);
+    SAnimationStep* step = PlaceStep(m_appendAt, start, m_appendPassed, time, duration, value, jump);
+    const std::uint32_t gap = time - start;
+    if (gap > 0)
+    {
+        m_appendStart += gap;
+        m_finiteTotal += gap;
+        ++m_appendPassed;
+    }
+    if (duration == SAnimationStep::kEndless)
+        m_appendAt = step;
+    else
+    {
+        m_appendStart += duration;
+        m_finiteTotal += duration;
+        ++m_appendPassed;
+    }
+    return step;
 }
 
 SAnimationStep* CAnimationController::InsertStep(std::uint32_t time, std::uint32_t duration, std::uint32_t value,
@@ -73,6 +123,14 @@ SAnimationStep* CAnimationController::InsertStep(std::uint32_t time, std::uint32
         n = n->next;
         ++passed;
     }
+    m_appendKnown = false;
+    return PlaceStep(n, start, passed, time, duration, value, jump);
+}
+
+SAnimationStep* CAnimationController::PlaceStep(SAnimationStep* n, std::uint32_t start, std::uint32_t passed,
+                                                std::uint32_t time, std::uint32_t duration, std::uint32_t value,
+                                                SAnimationStep* jump)
+{
     const auto refuse = [&](std::uint32_t stepDuration)
     {
         CExceptionTimeScale refused;
@@ -126,6 +184,7 @@ void CAnimationController::Clear()
     m_first = &m_end;
     m_end.previous = nullptr;
     m_end.next = nullptr;
+    m_appendKnown = false;
     m_forward = true;
     m_loop = false;
     m_paused = false;
@@ -186,6 +245,7 @@ const std::uint8_t* CAnimationController::LoadTimeline(const std::uint8_t* block
         record.Skip(4);
         step->hidden = record.U32() == 1 ? 1 : 0;
         LinkBefore(step, &m_end);
+        m_appendKnown = false;
         steps.push_back(step);
     }
     for (std::uint32_t i = 0; i < count; ++i)
@@ -219,6 +279,7 @@ void CAnimationController::Assign(const CAnimationController& other)
         step->value = s->value;
         step->hidden = s->hidden;
         LinkBefore(step, &m_end);
+        m_appendKnown = false;
         copies[s] = step;
     }
     for (const SAnimationStep* s = other.m_first; s && s != &other.m_end; s = s->next)
@@ -356,7 +417,8 @@ bool CTimerDurations::Load(const char* iniName, std::int32_t id)
     char section[32];
     std::snprintf(section, sizeof section, "TIMER%d", id);
     const std::int32_t count = reader->GetInt(section, "Count", -1);
-    if (count == -1)
+    // A count the library does not take fails as a missing one does; no durations are sized for it.
+    if (count == -1 || count > kMaxDescribedEntries)
         return false;
     std::vector<char> times(4096);
     reader->GetString(section, "Times", "1", times.data(), static_cast<std::uint32_t>(times.size()));

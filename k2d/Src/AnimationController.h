@@ -80,6 +80,10 @@ public:
 
 private:
     void LinkBefore(SAnimationStep* step, SAnimationStep* before);
+    // InsertStep once the walk has found the step n where the time falls, its start and the steps before it.
+    SAnimationStep* PlaceStep(SAnimationStep* n, std::uint32_t start, std::uint32_t passed, std::uint32_t time,
+                              std::uint32_t duration, std::uint32_t value, SAnimationStep* jump);
+    void FindAppendPoint();
     bool Owns(const SAnimationStep* step) const;
     void KillStepTimer();
     void StartStepTimer(std::uint32_t duration);
@@ -93,6 +97,14 @@ private:
     bool m_paused = false;
     bool m_running = false;
     CTimerEntry* m_timer = nullptr;
+    // Where AddStep places its step, so that a timeline built step by step takes linear time: the first endless
+    // step (or the end marker), the finite time and the number of steps in front of it, and the sum of every
+    // finite duration. Found again after any other change of the chain.
+    bool m_appendKnown = false;
+    SAnimationStep* m_appendAt = nullptr;
+    std::uint64_t m_appendStart = 0;
+    std::uint32_t m_appendPassed = 0;
+    std::uint64_t m_finiteTotal = 0;
     SigC::Signal<void, std::int32_t, bool> m_stepChanged;
     SigC::Signal<void> m_endSignal;
 };

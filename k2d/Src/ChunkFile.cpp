@@ -4,6 +4,7 @@
 #include "Archiver.h"
 #include "LibraryGlobals.h"
 #include "Paths.h"
+#include "SafeWrite.h"
 #include "VersionedFileException.h"
 
 #include <cstring>
@@ -46,33 +47,43 @@ bool CChunkFile::Open(const char* path, int mode)
     }
     if (mode != MODE_WRITE)
         return false;
-    std::FILE* file = NWin32::OpenFile(path, "wb", m_writeKind);
-    if (!file)
-        return false;
     unsigned char header[kHeaderSize] = {};
     std::memcpy(header, kMagic, sizeof kMagic);
     const std::uint32_t words[2] = {kHeaderSize, kCurrentVersion};
     for (int w = 0; w < 2; ++w)
         for (int b = 0; b < 4; ++b)
             header[8 + 4 * w + b] = static_cast<unsigned char>(words[w] >> (8 * b));
-    if (std::fwrite(header, 1, kHeaderSize, file) != kHeaderSize)
-    {
-        std::fclose(file);
-        return false;
-    }
-    m_writeFile = file;
+    m_writeBytes.assign(header, header + kHeaderSize);
+    m_writePath = path;
     m_writing = 1;
     SetVersion(kCurrentVersion);
     return true;
 }
 
+bool CChunkFile::Finish()
+{
+    if (!m_writing)
+        return false;
+    m_writing = 0;
+    const bool written = NWin32::WriteFileSafely(m_writePath, m_writeBytes.data(), m_writeBytes.size(), m_writeKind);
+    Abandon();
+    return written;
+}
+
+void CChunkFile::Abandon()
+{
+    m_writing = 0;
+    m_writeBytes.clear();
+    m_writeBytes.shrink_to_fit();
+    m_writePath.clear();
+}
+
 void CChunkFile::Close()
 {
-    if (m_writeFile)
-        std::fclose(m_writeFile);
+    if (m_writing)
+        Finish();
     if (m_readFile)
         arc_ReleaseFile(m_readFile);
-    m_writeFile = nullptr;
     m_readFile = nullptr;
 }
 
@@ -96,9 +107,9 @@ std::uint32_t CChunkFile::Remaining() const
 
 void CChunkFile::Write(const void* buffer, std::uint32_t count)
 {
-    if (!m_writeFile)
+    if (!m_writing)
         throw CExceptionFileNotOpen();
-    if (count > 0 && std::fwrite(buffer, count, 1, m_writeFile) != 1)
-        throw CExceptionEof();
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    m_writeBytes.insert(m_writeBytes.end(), bytes, bytes + count);
 }
 } // namespace NK2dLib

@@ -4,7 +4,8 @@
 #include "Paths.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
+#include <vector>
 
 struct ArcFile;
 
@@ -21,13 +22,18 @@ public:
     ~CChunkFile() override;
 
     // Mode 0 reads (a missing file, a short header or another magic: false, nothing kept open); mode 1
-    // creates or truncates the file and writes a header of the current version.
+    // starts a file of the current version. A written file is kept in memory and replaces the one on disk only
+    // whole, when it is closed: a full disk or a kill while writing leaves the older file as it was.
     bool Open(const char* path, int mode) override;
     void Close() override;
+    // Closes a file open for writing and says whether every byte reached the disk (false for any other state).
+    bool Finish();
+    // Drops a file open for writing unwritten: what the disk holds stays.
+    void Abandon();
     void Read(void* buffer, std::uint32_t count) override;
     void Write(const void* buffer, std::uint32_t count) override;
 
-    bool IsOpen() const { return m_writeFile || m_readFile; }
+    bool IsOpen() const { return m_writing || m_readFile; }
     // The bytes a reader has not read yet (0 while nothing is open for reading), so that a count from the
     // file can be checked before it sizes anything.
     std::uint32_t Remaining() const;
@@ -36,11 +42,11 @@ public:
     void SetWriteKind(NWin32::EFileKind kind) { m_writeKind = kind; }
 
 private:
-    std::FILE* m_writeFile = nullptr;
+    std::vector<std::uint8_t> m_writeBytes;
+    std::string m_writePath;
     ArcFile* m_readFile = nullptr;
     std::uint32_t m_readPosition = 0;
     std::uint8_t m_writing = 0;
-    std::uint8_t m_appending = 0;
     NWin32::EFileKind m_writeKind = NWin32::EFileKind::Kept;
 };
 } // namespace NK2dLib

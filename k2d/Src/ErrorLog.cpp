@@ -181,8 +181,10 @@ void CErrorLog::WriteFullLog()
 
 bool CErrorLog::WriteLog(const char* name, const std::string& text)
 {
-    if (m_startupFolder[0])
-        SetCurrentDirectoryA(m_startupFolder);
+    // The logs belong in the start-up folder; one that is gone takes no log, rather than whatever folder is
+    // current at shutdown.
+    if (m_startupFolder[0] && !SetCurrentDirectoryA(m_startupFolder))
+        return false;
     // Written as a text file of the system: every line end is a carriage return and a line feed.
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 8);

@@ -168,14 +168,24 @@ bool CFont::WriteFontFile(const char* iniName, std::int32_t id, const char* path
         result = false;
     else if (result && g_pResrcManager)
     {
-        CEngineResrcRef font;
-        auto* bitmapFont = static_cast<CResrcBitmapFont*>(
-            font.Acquire(record.metricFileName.c_str(), 7, const_cast<char*>(record.imageName.c_str())));
-        record.type = TYPE_BITMAP;
-        record.characterWidth = bitmapFont ? bitmapFont->CellWidth() : 0;
-        record.height = bitmapFont ? bitmapFont->CellHeight() : 0;
-        record.ascent = (3 * record.height) / 4;
-        record.descent = -(record.height / 4);
+        // A missing or broken ".fnt" or font image is the description's failure, not the program's: the
+        // record stays without a font and the caller hears false.
+        try
+        {
+            CEngineResrcRef font;
+            auto* bitmapFont = static_cast<CResrcBitmapFont*>(
+                font.Acquire(record.metricFileName.c_str(), 7, const_cast<char*>(record.imageName.c_str())));
+            record.type = TYPE_BITMAP;
+            record.characterWidth = bitmapFont ? bitmapFont->CellWidth() : 0;
+            record.height = bitmapFont ? bitmapFont->CellHeight() : 0;
+            record.ascent = (3 * record.height) / 4;
+            record.descent = -(record.height / 4);
+        }
+        catch (NGantrova::IBaseException* exception)
+        {
+            exception->Delete();
+            result = false;
+        }
     }
 
     CChunkFile file;
@@ -188,10 +198,10 @@ bool CFont::WriteFontFile(const char* iniName, std::int32_t id, const char* path
     }
     catch (const CVersionedFileException&)
     {
-        result = false;
+        file.Abandon();
+        return false;
     }
-    file.Close();
-    return result;
+    return file.Finish() && result;
 }
 
 bool CFont::Load(const char* name, std::uint32_t)

@@ -43,6 +43,8 @@ public:
     // Copies the value into out (at most size - 1 characters); false when the section or key is absent.
     bool Lookup(const char* section, const char* key, char* out, std::uint32_t size) const;
 
+    // The bytes of the mapped file: a description cannot list more entries than its file has bytes.
+    std::uint32_t GetLength() const { return m_length > 0 ? static_cast<std::uint32_t>(m_length) : 0; }
     // The file name as it was mapped, and as it was asked for.
     const std::string& GetEntryName() const { return m_entryName; }
     const std::string& GetPath() const { return m_path; }
@@ -59,6 +61,16 @@ private:
     // The container the image came from, so that it goes back to the same one.
     ArcContainer* m_container = nullptr;
 };
+
+// The most entries one description may count (a page's parts, an animation's frames, a timer's times): far
+// past anything a screen draws, while a damaged count would size gigabytes before a single entry is read.
+constexpr std::int32_t kMaxDescribedEntries = 16384;
+
+// Whether a count read from the description lies between 1 and what its file can hold.
+inline bool IsDescribedCount(const CIniReader& reader, std::int32_t count)
+{
+    return count > 0 && count <= kMaxDescribedEntries && static_cast<std::uint32_t>(count) <= reader.GetLength();
+}
 
 // The shared reader of the file with one count for the caller (registered when absent); null when the file
 // cannot be read or there is no registry.

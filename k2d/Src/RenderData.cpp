@@ -5,6 +5,8 @@
 #include "LibraryGlobals.h"
 #include "Renderer2D.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace NK2dLib
@@ -52,6 +54,9 @@ std::int32_t SetRenderTarget2D(std::int32_t value)
 void SetClipRect2D(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
 {
     SetRenderTarget2D(1);
-    GameRenderer2D().SetClipRect(x, y, x + width, y + height);
+    // The far edges in 64 bits: a rectangle reaching past the coordinates' range is clipped at their end.
+    const auto edge = [](std::int64_t value)
+    { return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); };
+    GameRenderer2D().SetClipRect(x, y, edge(std::int64_t{x} + width), edge(std::int64_t{y} + height));
 }
 } // namespace NK2dLib

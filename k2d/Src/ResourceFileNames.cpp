@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace NK2dLib
 {
@@ -40,6 +41,17 @@ void FormatIdPath(char (&path)[CResourceFileNames::kPathSize], const char* forma
 {
     std::snprintf(path, sizeof path, format, base.c_str(), id);
 }
+
+bool FileHoldsBytes(const char* path, const std::uint8_t* bytes, std::uint32_t size)
+{
+    std::FILE* file = NWin32::OpenFile(path, "rb");
+    if (!file)
+        return false;
+    std::vector<std::uint8_t> held(static_cast<std::size_t>(size) + 1);
+    const std::size_t read = std::fread(held.data(), 1, held.size(), file);
+    std::fclose(file);
+    return read == size && std::memcmp(held.data(), bytes, size) == 0;
+}
 } // namespace
 
 bool CResourceFileNames::GetTexturePageFileName(std::int32_t id, char* out)
@@ -70,12 +82,15 @@ bool CResourceFileNames::EnsureAnimationFile(const char* base, std::int32_t id, 
     FormatIdPath(path, "%s_anim.%08d", base ? base : "", id);
     if (out)
         std::memcpy(out, path, std::strlen(path) + 1);
-    if (NWin32::FileExists(path))
-        return true;
+    // Built from the description at every request, as pages and fonts are, so that a changed description never
+    // leaves an old animation in the cache; a file that already holds these bytes is left alone, and one that
+    // no description builds (shipped compiled) is taken as it is.
     std::uint32_t size = 0;
     const std::unique_ptr<std::uint8_t[]> block(CAnimation::BuildAnimationData(base, id, size));
     if (!block)
-        return false;
+        return NWin32::FileExists(path);
+    if (FileHoldsBytes(path, block.get(), size))
+        return true;
     return NWin32::WriteFileSafely(path, block.get(), size, NWin32::EFileKind::Rebuildable);
 }
 } // namespace NK2dLib

@@ -29,9 +29,9 @@ public:
     // least 260 bytes) when given; false, out untouched, when the file cannot be written.
     bool GetTexturePageFileName(std::int32_t id, char* out);
     bool GetFontFileName(std::int32_t id, char* out);
-    // The animation file of the id (its name copied to out first): an existing file is taken as it is;
-    // otherwise the block is built and then written whole, so a failed build or write leaves no file (the
-    // build's exceptions pass on).
+    // The animation file of the id (its name copied to out first), built from its description and written
+    // whole when the file does not hold that build yet; without a description that builds, an existing file is
+    // taken as it is and a missing one stays missing (the build's exceptions pass on).
     static bool EnsureAnimationFile(const char* base, std::int32_t id, char* out);
 
 private:

@@ -202,7 +202,7 @@ bool CTexturePage::WriteTexturePageFile(const char* iniName, std::int32_t id, co
     if (!bitmap[0])
         return false;
     const std::int32_t count = reader->GetInt(section, "Count", -1);
-    if (count == -1 || count == 0)
+    if (!IsDescribedCount(*reader, count))
         return false;
 
     CByteWriter out;
@@ -254,10 +254,10 @@ bool CTexturePage::WriteTexturePageFile(const char* iniName, std::int32_t id, co
     }
     catch (const CVersionedFileException&)
     {
+        file.Abandon();
         return false;
     }
-    file.Close();
-    return true;
+    return file.Finish();
 }
 
 void DrawTextureRect(CTexturePage* page, std::int32_t index, CRenderer2D* renderer, std::int32_t x, std::int32_t y,

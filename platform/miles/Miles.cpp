@@ -4,10 +4,12 @@
 #include "FileStream.h"
 #include "OpenAl.h"
 #include "Paths.h"
+#include "RegularFile.h"
 
 #include <AL/al.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,10 @@ namespace NMiles
 namespace
 {
 std::function<ArcContainer*()> s_streamContainer;
+
+// The largest sound file read whole, and how long its reading may take.
+constexpr std::size_t kMaxSoundFileBytes = 256u << 20;
+constexpr std::chrono::milliseconds kSoundFileReadTime{10000};
 
 // A file image in memory, read by libsndfile as if it were a file.
 struct SMemoryFile
@@ -394,15 +400,10 @@ public:
     {
         if (!fileName || dest)
             return nullptr;
-        std::FILE* file = NWin32::OpenFile(fileName, "rb");
-        if (!file)
-            return nullptr;
-        std::vector<unsigned char> bytes;
-        unsigned char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(file);
-        if (bytes.empty() || bytes.size() > 0xFFFFFFFFu)
+        // A sound is a regular file of a sensible size: a device or a FIFO of that name is no sound, and would
+        // fill memory or wait for ever.
+        std::vector<std::uint8_t> bytes;
+        if (!NWin32::ReadRegularFile(fileName, kMaxSoundFileBytes, kSoundFileReadTime, bytes) || bytes.empty())
             return nullptr;
         void* block = MemAllocLock(static_cast<U32>(bytes.size()));
         if (block)

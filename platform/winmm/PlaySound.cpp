@@ -2,8 +2,11 @@
 
 #include "Messages.h"
 #include "Miles.h"
+#include "Paths.h"
+#include "RegularFile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -17,6 +20,9 @@ struct SPlaySoundOutput
 };
 
 SPlaySoundOutput g_playSoundOutput;
+
+// A minute and a half of CD-quality sound.
+constexpr std::size_t kMaxPlaySoundBytes = 16u << 20;
 
 void PlaySoundDebugLine(const std::string& text)
 {
@@ -63,6 +69,15 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE /*module*/, DWORD flags)
     if (sound == nullptr || *sound == '\0')
     {
         PlaySoundDebugLine("no file is named");
+        return FALSE;
+    }
+    // The name comes from outside (a crash report names its sound): only a regular file of a few seconds'
+    // worth is read.
+    if (!NWin32::IsRegularFileWithin(sound, kMaxPlaySoundBytes))
+    {
+        std::error_code ec;
+        if (std::filesystem::exists(NWin32::ResolveReadPath(sound), ec))
+            PlaySoundDebugLine(std::string("\"") + sound + "\" is no sound file that can be played");
         return FALSE;
     }
     if (!StartPlaySoundOutput())

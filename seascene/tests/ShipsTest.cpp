@@ -350,6 +350,26 @@ TEST_F(ShipsSetUpTest, ARemovedShipTakesBothNodesAndRecordsAndFreesItsSlot)
     EXPECT_EQ(2u, Records().size());
 }
 
+// Every key of 100 and more was taken for a cannon tower, so a wreck (the battle view's keys 0x40000000 + n) was
+// never removed before Clear and the listener never heard of it.
+TEST_F(ShipsSetUpTest, AWreckIsRemovedAsAShipIs)
+{
+    Load({0});
+    Ships().SetListener(&m_listener);
+    Ships().Anchorage()->SetCount(4);
+    // A type without a file of its own: the records alone show what happens to the key.
+    const std::uint32_t wreck = 0x40000003u;
+    Ships().AddShip(wreck, 20, 10, 20, 0, 0, 0);
+    ASSERT_EQ(2u, RecordsOf(static_cast<std::int32_t>(wreck)).size());
+
+    Ships().RemoveShip(wreck);
+    EXPECT_TRUE(RecordsOf(static_cast<std::int32_t>(wreck)).empty());
+    EXPECT_EQ(2u, RecordsOf(0).size()) << "the other ship stays";
+    EXPECT_NE(nullptr, NodeAt("Normal|Ship0"));
+    EXPECT_EQ((std::vector<std::pair<std::string, std::uint32_t>>{{"ShipAdded", wreck}, {"ShipRemoved", wreck}}),
+              m_listener.heard);
+}
+
 TEST_F(ShipsSetUpTest, ATypeWithoutAFileMakesRecordsWithoutSceneObjects)
 {
     Load();

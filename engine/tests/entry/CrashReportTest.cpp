@@ -6,6 +6,7 @@
 #include "FaultReporterLaunch.h"
 #include "Launcher.h"
 #include "MessageSink.h"
+#include "SafeWrite.h"
 #include "TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -256,6 +257,27 @@ TEST_F(CrashReportTest, ReportThatCannotBeCreatedStartsNoReporter)
                 AllOf(Not(HasSubstr("launcher asked")), Not(HasSubstr("[MessageBox]"))));
     NWin32::SetLauncher(nullptr);
     EXPECT_TRUE(fs::is_directory(ReportFile()));
+}
+
+// A full disk while the report is written leaves the older report whole and starts no reporter on a cut one.
+TEST_F(CrashReportTest, AFullDiskLeavesTheOlderReport)
+{
+    m_folder.AddProgram(FAULTREPORTER_FILE, "FaultReporter.exe");
+    std::ofstream(ReportFile(), std::ios::binary) << "the older report";
+    CTellingLauncher launcher;
+    NWin32::SetLauncher(&launcher);
+    EXPECT_EXIT(
+        {
+            NWin32::SetWriteFailureAfter(100);
+            Report();
+        },
+        ::testing::ExitedWithCode(1), AllOf(Not(HasSubstr("launcher asked")), Not(HasSubstr("[MessageBox]"))));
+    NWin32::SetLauncher(nullptr);
+    EXPECT_EQ("the older report", ReadFile(ReportFile()));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder.Path()))
+        files += entry.path().filename().string().rfind("GanException.txt", 0) == 0;
+    EXPECT_EQ(files, 1u) << "no temporary report is left behind";
 }
 
 // Without its folder the report would land in the game's folder, where nobody looks for it.

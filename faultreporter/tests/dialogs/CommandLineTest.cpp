@@ -6,8 +6,18 @@
 
 #include <QLabel>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -215,4 +225,73 @@ TEST_F(CommandLineTest, TheBuiltProgramWithoutTheSwitchEndsAtOnceWithoutAToolkit
         EXPECT_EQ(result.exitCode, 0) << arguments.size();
         EXPECT_TRUE(fs::exists("GanException.txt")) << arguments.size();
     }
+}
+
+namespace
+{
+// The built program on a report, left to run: whether it is still up (showing its dialog) after the time given,
+// when the check given is made on it. It is ended afterwards either way.
+bool BuiltProgramStaysUp(const std::string& report, std::chrono::milliseconds window,
+                         const std::function<void()>& whileUp = {})
+{
+    const CEnvironmentSetting platform("QT_QPA_PLATFORM", "offscreen");
+    const CEnvironmentSetting sound("ALSOFT_DRIVERS", "null");
+    std::vector<std::string> arguments = {FAULTREPORTER_PROGRAM, kSwitch, "-nd", report};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, FAULTREPORTER_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0)
+    {
+        ADD_FAILURE() << "the program does not start";
+        return false;
+    }
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + window;
+    bool up = true;
+    while (up && std::chrono::steady_clock::now() < end)
+    {
+        up = ::waitpid(pid, &status, WNOHANG) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (up)
+    {
+        if (whileUp)
+            whileUp();
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    else
+        ADD_FAILURE() << report << ": the program ended before its dialog was closed, status " << status;
+    return up;
+}
+} // namespace
+
+// The program itself on reports a crafted text or a damaged file can make: a mebibyte of opening tags ended it
+// with SIGSEGV, a FIFO named as its sound held it before the dialog for ever.
+TEST_F(CommandLineTest, TheBuiltProgramReachesItsDialogOnHostileReports)
+{
+    std::string flood = ReportFileText(SReportFields{});
+    flood.resize(flood.rfind("</Exception>"));
+    while (flood.size() < ExceptionReport::kMaxFileSize)
+        flood += "<>\n";
+    m_folder.Write("Flood.txt", flood);
+    EXPECT_TRUE(BuiltProgramStaysUp("Flood.txt", std::chrono::seconds(3)));
+
+    const fs::path pipe = m_folder.Path() / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    SReportFields fields;
+    fields.playWave = pipe.string();
+    m_folder.Write("Pipe.txt", ReportFileText(fields));
+    EXPECT_TRUE(BuiltProgramStaysUp("Pipe.txt", std::chrono::seconds(3),
+                                    [&]
+                                    {
+                                        // The dialog is up and nobody holds the FIFO open for reading: a writer
+                                        // finds no reader.
+                                        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                                        EXPECT_EQ(writer, -1);
+                                        if (writer >= 0)
+                                            ::close(writer);
+                                    }));
 }

@@ -4,6 +4,8 @@
 #include "RecordingSoundSystem.h"
 #include "WaveImage.h"
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -62,8 +64,25 @@ TEST_F(SoundTest, AMissingSoundPlaysNothingAndTheDialogStillShows)
         m_sound.filesRead.clear();
         m_shown.clear();
         RunOnReport(playWave);
-        EXPECT_EQ(m_sound.filesRead, std::vector<std::string>{*playWave ? playWave : "Exception.wav"});
+        EXPECT_TRUE(m_sound.filesRead.empty()) << "a file that is not there is not read";
         EXPECT_TRUE(m_sound.started.empty());
         EXPECT_EQ(m_shown, "102");
+    }
+}
+
+// The sound a report names was read whole before the dialog: "/dev/zero" took memory until the program died, a
+// FIFO held it for ever.
+TEST_F(SoundTest, ADeviceOrAFifoNamedAsTheSoundIsNotReadAndTheDialogShows)
+{
+    const fs::path pipe = m_folder.Path() / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& playWave : {std::string("/dev/zero"), pipe.string(), std::string("/dev/stdin")})
+    {
+        m_sound.filesRead.clear();
+        m_shown.clear();
+        RunOnReport(playWave);
+        EXPECT_TRUE(m_sound.filesRead.empty()) << playWave;
+        EXPECT_TRUE(m_sound.started.empty()) << playWave;
+        EXPECT_EQ(m_shown, "102") << playWave;
     }
 }

@@ -15,6 +15,7 @@
 #include "VersionedFileException.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace NK2dLib;
@@ -221,7 +222,8 @@ TEST_F(GameDrawablesTest, TheGameFontsAreCompiledUnderTheNamesTheLayoutsLoad)
     const std::string before = g_pResourceFileNames->GetFontBaseName();
     ASSERT_TRUE(CompileGameFonts());
     EXPECT_EQ(g_pResourceFileNames->GetFontBaseName(), before) << "the library's list is put back";
-    for (const char* compiled : {"scripts/fonts.ini.00000012", "scripts/fonts.ini.00000013", "scripts/fonts.ini.00000016"})
+    for (const char* compiled :
+         {"scripts/fonts.ini.00000012", "scripts/fonts.ini.00000013", "scripts/fonts.ini.00000016"})
     {
         EXPECT_TRUE(std::filesystem::is_regular_file(compiled)) << compiled;
         const CResourceRef held(g_pNamedObjectRegistry->AcquireAs<CFont>(compiled, 0));
@@ -229,4 +231,27 @@ TEST_F(GameDrawablesTest, TheGameFontsAreCompiledUnderTheNamesTheLayoutsLoad)
         ASSERT_NE(font, nullptr) << compiled;
         EXPECT_GT(font->GetHeight(), 0) << compiled;
     }
+}
+
+// A list naming a ".fnt" that is not there loses that font only: the others are compiled, the library's list is
+// put back and nothing leaves the compilation as the engine's exception.
+TEST_F(GameDrawablesTest, AFontWhoseMetricFileIsMissingIsLeftOut)
+{
+    WriteGameFonts();
+    std::ofstream("scripts/fonts.ini", std::ios::binary)
+        << ("[Font12]\nFont=fonts\\block12.vyr\nFntFile=fonts\\block12.fnt\n"
+            "[Font13]\nFont=fonts\\block13.vyr\nFntFile=fonts\\gone.fnt\n"
+            "[Font16]\nFont=fonts\\block16.vyr\nFntFile=fonts\\block16.fnt\n");
+    const std::string before = g_pResourceFileNames->GetFontBaseName();
+    bool compiled = true;
+    EXPECT_NO_THROW(compiled = CompileGameFonts());
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(g_pResourceFileNames->GetFontBaseName(), before);
+    EXPECT_TRUE(std::filesystem::is_regular_file("scripts/fonts.ini.00000012"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("scripts/fonts.ini.00000016"));
+    CResourceRef missing;
+    EXPECT_NO_THROW(missing = AcquireGameFont(kGameFont13));
+    EXPECT_EQ(missing.Get(), nullptr);
+    EXPECT_EQ(g_pResourceFileNames->GetFontBaseName(), before);
+    EXPECT_NE(AcquireGameFont(kGameFont16).Get(), nullptr);
 }

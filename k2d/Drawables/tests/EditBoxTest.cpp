@@ -429,6 +429,21 @@ TEST_F(EditBoxTest, ACraftedRecordWithoutZeroBytesLoadsItsNamesToTheirFieldEnds)
     EXPECT_FALSE(box->GetAnimation().IsLoaded());
 }
 
+// A list naming a ".fnt" that is not there leaves the box without that font; the rest of its section loads.
+TEST_F(EditBoxTest, AFontWhoseMetricFileIsMissingIsLeftOut)
+{
+    WriteFile("scripts/fonts.ini", "[Font7]\nFont=fonts\\small.vyr\nFntFile=fonts\\gone.fnt\n");
+    WriteFile("scripts/edit.ini", "[TextBox1]\nSize=60 30\nFont=7\nTextColor0=0xFF112233\n");
+    m_names.SetFontBaseName("scripts/fonts.ini");
+    std::unique_ptr<CEditBox> box;
+    EXPECT_NO_THROW(
+        box.reset(static_cast<CEditBox*>(CEditBox::CreateWithProperties("one", nullptr, 1, "scripts/edit.ini"))));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetFont(), nullptr);
+    EXPECT_EQ(box->GetRect(), CScreenRect(0, 0, 60, 30));
+    EXPECT_EQ(box->normalColour, 0xFF112233u);
+}
+
 TEST_F(EditBoxTest, IniSectionsSizePlaceAndAlign)
 {
     WriteFile("scripts/fonts.ini", "[Font3]\nFont=fonts\\small.vyr\nFntFile=fonts\\small.fnt\n");

@@ -286,23 +286,24 @@ TEST_F(ListBoxTest, LineStepsAfterTheVisibleRowsWereRemoved)
     EXPECT_EQ(listBox->GetVerticalSlider()->GetMaximum(), 0);
 }
 
-// Sizes from a file may lie at the ends of the range: their sums saturate instead of overflowing.
+// A cell whose size lies past what a display can show is refused with its list box; a spacing at the end of the
+// range makes sums that saturate instead of overflowing.
 TEST_F(ListBoxTest, HugeCellsSaturateTheSumsOfTheirSizes)
 {
+    SListBoxRecord refused = Example(3);
+    refused.entries = {Cell(0, 0, "a", 0x7FFFFFFF, 0x7FFFFFFF), Cell(1, 0, "b", -0x7FFFFFFF, 10),
+                       Cell(0, 1, "c", 10, 0x7FFFFFFF)};
+    EXPECT_EQ(Load(refused), nullptr);
+
     SListBoxRecord record = Example(3);
     record.spacingY = 0x7FFFFFFF;
-    record.entries = {Cell(0, 0, "a", 0x7FFFFFFF, 0x7FFFFFFF), Cell(1, 0, "b", -0x7FFFFFFF, 10),
-                      Cell(0, 1, "c", 10, 0x7FFFFFFF)};
+    record.entries = {Cell(0, 0, "a", 32767, 32767), Cell(1, 0, "b", -32767, 10), Cell(0, 1, "c", 10, 32767)};
     auto listBox = Load(record);
     ASSERT_NE(listBox, nullptr);
     EXPECT_EQ(listBox->GetColumnContentHeight(0), 0x7FFFFFFF);
-    EXPECT_EQ(listBox->GetRowOffset(0, 2), 0x7FFFFFFF);
     Draw(*listBox);
     Draw(*listBox);
-    EXPECT_EQ(listBox->GetColumnWidths()[1], 0x7FFFFFFF);
-    EXPECT_EQ(listBox->GetEntry(1, 0)->GetPosition().x, 0x7FFFFFFF);
     EXPECT_EQ(listBox->GetEntry(0, 1)->GetPosition().y, 0x7FFFFFFF);
-    EXPECT_EQ(listBox->GetVerticalSlider()->GetMaximum(), 0x7FFFFFFF - 100 - 1);
     EXPECT_EQ(listBox->GetFirstVisibleRow(), 0);
     EXPECT_EQ(listBox->GetLastVisibleRow(), 0);
 }

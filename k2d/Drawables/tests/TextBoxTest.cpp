@@ -121,6 +121,19 @@ TEST_F(TextBoxTest, TheFontListLiesBesideThePropertyFile)
     EXPECT_EQ(m_names.GetFontBaseName(), "other.ini");
 }
 
+// A list naming a ".fnt" that is not there leaves the box without that font; the rest of its section loads.
+TEST_F(TextBoxTest, AFontWhoseMetricFileIsMissingIsLeftOut)
+{
+    WriteFile("scripts/menu/box.ini", "[TEXTBOX1]\nFont=7\nTextColor0=0xFF123456\n");
+    WriteFile("scripts/menu/fonts.ini", "[Font7]\nFont=fonts\\small.vyr\nFntFile=fonts\\gone.fnt\n");
+    CTextBox box("t", nullptr, 1);
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = box.LoadProperties("scripts/menu/box.ini"));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(box.GetFont(), nullptr);
+    EXPECT_EQ(box.GetTextColor(), 0xFF123456u);
+}
+
 TEST_F(TextBoxTest, RecordsOfEveryVersion)
 {
     LoadTexts("texts", {{7, u"seven"}});

@@ -35,6 +35,9 @@ public:
     static constexpr std::uint32_t kSoundNameSize = 256;
     // Format version from which the long record is read.
     static constexpr std::uint32_t kLongRecordVersion = 13;
+    // The largest position or size a record may give, either sign: far past any display, and small enough that
+    // positions, sizes and the origins of nested drawables add up without leaving 32 bits.
+    static constexpr std::int32_t kMaxRecordGeometry = 32767;
 
     CDrawable(const std::string& name, CObject* parent, std::int32_t definitionId);
     ~CDrawable() override;

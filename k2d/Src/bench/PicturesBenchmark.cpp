@@ -263,6 +263,21 @@ void DrawOnePrintW(benchmark::State& state)
         Frame([&] { font->DrawText(renderData, kForty, CScreenPoint(10, 10), 0xFFFFFFFFu, true); });
 }
 BENCHMARK(DrawOnePrintW)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// An animation's timeline built frame by frame, as a compiled animation is: the time per step stays the same
+// however many frames there are.
+void BuildTimeline(benchmark::State& state)
+{
+    const auto steps = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state)
+    {
+        CAnimationController timeline;
+        for (std::uint32_t i = 0; i < steps; ++i)
+            timeline.AddStep(100, i, nullptr);
+        benchmark::DoNotOptimize(timeline.GetFirstStep());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BuildTimeline)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity()->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -354,7 +354,9 @@ TEST_F(AnimationControllerTest, AssignCopiesStepsJumpsAndFlagsStopped)
 TEST_F(AnimationControllerTest, TimerDurationsAreTheDifferencesOfTheTimes)
 {
     WriteFile("timers.ini", "[TIMER1]\nCount=3\nTimes=100 250 400\n[TIMER2]\nCount=4\nTimes=100\t250 400\n"
-                            "[TIMER3]\nTimes=100\n[TIMER4]\nCount=2\nTimes=\n[TIMER5]\nCount=2\n");
+                            "[TIMER3]\nTimes=100\n[TIMER4]\nCount=2\nTimes=\n[TIMER5]\nCount=2\n"
+                            "[TIMER6]\nCount=16384\nTimes=7\n[TIMER7]\nCount=16385\nTimes=7\n"
+                            "[TIMER8]\nCount=2000000000\nTimes=7\n");
     struct SCase
     {
         std::int32_t id;
@@ -367,6 +369,10 @@ TEST_F(AnimationControllerTest, TimerDurationsAreTheDifferencesOfTheTimes)
         {4, false, {}},
         {5, true, {1, 1}},
         {-1, false, {}},
+        // The last time repeats, up to the library's bound on a count.
+        {6, true, std::vector<std::uint32_t>(16384, 7)},
+        {7, false, {}},
+        {8, false, {}},
     };
     for (const SCase& c : cases)
     {
@@ -378,5 +384,45 @@ TEST_F(AnimationControllerTest, TimerDurationsAreTheDifferencesOfTheTimes)
             EXPECT_EQ(durations.GetDurations(), c.durations);
         }
     }
+}
+
+// Adding a step finds its place without walking the chain (the benchmark shows the time); the place is the one
+// the walk finds: in front of the endless step, behind a step inserted by time, in a loaded timeline too.
+TEST_F(AnimationControllerTest, AddedStepsGoWhereTheWalkWouldPutThem)
+{
+    const auto values = [](const CAnimationController& timeline)
+    {
+        std::vector<std::uint32_t> found;
+        for (const SAnimationStep* s = timeline.GetFirstStep(); s != timeline.GetEndMarker(); s = s->next)
+            found.push_back(s->value);
+        return found;
+    };
+    CAnimationController timeline;
+    timeline.AddStep(100, 0, nullptr);
+    timeline.AddStep(SAnimationStep::kEndless, 1, nullptr);
+    timeline.AddStep(50, 2, nullptr);
+    timeline.AddStep(25, 3, nullptr);
+    EXPECT_EQ(values(timeline), (std::vector<std::uint32_t>{0, 2, 3, 1}));
+    EXPECT_EQ(timeline.TotalDuration(), 175u);
+    EXPECT_THROW(timeline.AddStep(SAnimationStep::kEndless, 4, nullptr), CExceptionTimeScale);
+    EXPECT_EQ(timeline.GetStepCount(), 4u) << "a refused step changes nothing";
+    timeline.InsertStep(175, 5, 5, nullptr);
+    timeline.AddStep(5, 6, nullptr);
+    EXPECT_EQ(values(timeline), (std::vector<std::uint32_t>{0, 2, 3, 5, 6, 1}));
+
+    std::uint8_t* block = nullptr;
+    std::uint32_t size = 0;
+    {
+        CAnimationController written;
+        written.AddStep(SAnimationStep::kEndless, 7, nullptr);
+        written.SaveTimeline(block, size);
+    }
+    const std::unique_ptr<std::uint8_t[]> held(block);
+    CAnimationController loaded;
+    ASSERT_NE(loaded.LoadTimeline(block, size), nullptr);
+    loaded.InsertStep(0, 30, 8, nullptr);
+    loaded.AddStep(10, 9, nullptr);
+    EXPECT_EQ(values(loaded), (std::vector<std::uint32_t>{8, 9, 7}));
+    EXPECT_EQ(loaded.TotalDuration(), 40u);
 }
 } // namespace

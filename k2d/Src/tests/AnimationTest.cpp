@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -336,16 +338,79 @@ TEST_F(AnimationTest, TheTimelineReachesADerivedFrameHandler)
     EXPECT_EQ(animation.calls, 2);
 }
 
-TEST_F(AnimationTest, AnExistingAnimationFileIsNotRewrittenAndStillNamed)
+// A compiled animation was taken as it stood once it existed, so a changed description never reached the game.
+TEST_F(AnimationTest, ACompiledAnimationFollowsItsDescription)
 {
-    WriteFile("scripts/anim.ini_anim.00000001", "kept");
+    const std::vector<std::uint8_t> built = Build(1);
+    ASSERT_FALSE(built.empty());
+    WriteFile("scripts/anim.ini_anim.00000001", "an animation of an older description");
     char path[260] = {};
     EXPECT_TRUE(CResourceFileNames::EnsureAnimationFile("scripts/anim.ini", 1, path));
     EXPECT_STREQ(path, "scripts/anim.ini_anim.00000001");
-    EXPECT_EQ(ReadFile("scripts/anim.ini_anim.00000001"), "kept");
+    EXPECT_EQ(ReadFile(path), std::string(built.begin(), built.end()));
+
+    // A file that holds the build already is left alone.
+    const fs::file_time_type written = fs::last_write_time(path);
+    const auto inode = [&]
+    {
+        struct stat s
+        {
+        };
+        ::stat(path, &s);
+        return s.st_ino;
+    };
+    const auto before = inode();
+    EXPECT_TRUE(CResourceFileNames::EnsureAnimationFile("scripts/anim.ini", 1, path));
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(fs::last_write_time(path), written);
+
+    // An animation that no description builds, shipped compiled, is taken as it is.
+    WriteFile("scripts/anim.ini_anim.00000009", "shipped");
+    char shipped[260] = {};
+    EXPECT_TRUE(CResourceFileNames::EnsureAnimationFile("scripts/anim.ini", 9, shipped));
+    EXPECT_STREQ(shipped, "scripts/anim.ini_anim.00000009");
+    EXPECT_EQ(ReadFile(shipped), "shipped");
     char negative[260] = {};
-    CResourceFileNames::EnsureAnimationFile("scripts/anim.ini", -3, negative);
+    EXPECT_FALSE(CResourceFileNames::EnsureAnimationFile("scripts/anim.ini", -3, negative));
     EXPECT_STREQ(negative, "scripts/anim.ini_anim.-0000003");
+}
+
+// A loaded-again animation kept the size it had been given but not the layout made for it, so the same size
+// asked again answered at once and the cells drew at their natural size.
+TEST_F(AnimationTest, AnAnimationLoadedAgainIsLaidOutForTheSizeAskedAgain)
+{
+    std::unique_ptr<CAnimation> animation = Loaded(1);
+    ASSERT_TRUE(animation->SetSize(100, 50));
+    ASSERT_EQ(animation->GetLayout()[1].w[1], 80);
+    char path[260] = {};
+    ASSERT_TRUE(CResourceFileNames::EnsureAnimationFile("scripts/anim.ini", 1, path));
+    ASSERT_TRUE(animation->Load(path));
+    EXPECT_EQ(animation->GetLayout()[1].w[1], 10) << "the new data is laid out at its natural size";
+    ASSERT_TRUE(animation->SetSize(100, 50));
+    const CAnimation::SFrameLayout& layout = animation->GetLayout()[1];
+    EXPECT_EQ(layout.w[1], 80);
+    EXPECT_EQ(layout.x[2], 90);
+    EXPECT_EQ(layout.h[4], 30);
+    EXPECT_EQ(layout.y[8], 40);
+}
+
+// Counts of the description sized gigabytes before a single frame was read.
+TEST_F(AnimationTest, AFrameCountPastWhatTheDescriptionHoldsIsRefused)
+{
+    WriteFile("scripts/big.ini", "[ANIM1]\nTimers=timers.ini\nTimerIDs=1\nCount=2000000000\n"
+                                 "[ANIM2]\nTimers=timers.ini\nTimerIDs=1\nCount=16385\n"
+                                 "[ANIM3]\nTimers=timers.ini\nTimerIDs=1\nCount=2\nFrame0=1 0 0 0 0 10 10 0\n");
+    for (const std::int32_t id : {1, 2})
+    {
+        std::uint32_t size = 7;
+        EXPECT_EQ(std::unique_ptr<std::uint8_t[]>(CAnimation::BuildAnimationData("scripts/big.ini", id, size)), nullptr)
+            << id;
+        char path[260] = {};
+        EXPECT_FALSE(CResourceFileNames::EnsureAnimationFile("scripts/big.ini", id, path)) << id;
+        EXPECT_FALSE(fs::exists(path)) << id;
+    }
+    std::uint32_t size = 0;
+    EXPECT_NE(std::unique_ptr<std::uint8_t[]>(CAnimation::BuildAnimationData("scripts/big.ini", 3, size)), nullptr);
 }
 
 // The file was created before its block was built: a failed build left a file every later request accepted.

@@ -1,7 +1,8 @@
-#include "Application.h"
 #include "ChunkFile.h"
+#include "Application.h"
 #include "K2dFileWriter.h"
 #include "LibraryGlobals.h"
+#include "SafeWrite.h"
 #include "TempFolder.h"
 #include "VersionedFileException.h"
 #include "ZipFixture.h"
@@ -97,7 +98,8 @@ TEST_F(ChunkFileTest, TheWrittenHeaderAndValues)
         CChunkFile file;
         ASSERT_TRUE(file.Open("out.screen", CChunkStream::MODE_WRITE));
         EXPECT_EQ(file.GetVersion(), 13u);
-        file << std::uint32_t{0x01020304} << std::uint16_t{0xA1B2} << std::int32_t{-1} << "ab" << "";
+        file << std::uint32_t{0x01020304} << std::uint16_t{0xA1B2} << std::int32_t{-1} << "ab"
+             << "";
     }
     const std::string expected = std::string("K2DFILE\0", 8) + std::string("\x1c\0\0\0\x0d\0\0\0", 8) +
                                  std::string(12, '\0') + std::string("\x04\x03\x02\x01\xb2\xa1\xff\xff\xff\xff", 10) +
@@ -110,7 +112,8 @@ TEST_F(ChunkFileTest, StringsAndPointsRoundTrip)
     {
         CChunkFile file;
         ASSERT_TRUE(file.Open("round.screen", CChunkStream::MODE_WRITE));
-        file << "" << "Button_7";
+        file << ""
+             << "Button_7";
         file << std::int32_t{-3} << std::int32_t{640};
     }
     CChunkFile file;
@@ -196,4 +199,46 @@ TEST_F(ChunkFileTest, EachDirectionNeedsItsOwnFile)
     writing.Close();
     writing.Close();
     EXPECT_THROW(writing << std::uint32_t{1}, CExceptionFileNotOpen);
+}
+
+namespace
+{
+struct SChunkWriteFailureGuard
+{
+    ~SChunkWriteFailureGuard() { NWin32::ClearWriteFailure(); }
+};
+} // namespace
+
+// The file was written in place and its close not looked at: a full disk left a cut file, destroyed the older
+// one and still reported success.
+TEST_F(ChunkFileTest, AWriteThatFailsLeavesTheOlderFileAndSaysSo)
+{
+    m_folder.Write("kept.screen", "the older file");
+    {
+        const SChunkWriteFailureGuard guard;
+        NWin32::SetWriteFailureAfter(20);
+        CChunkFile file;
+        ASSERT_TRUE(file.Open("kept.screen", CChunkStream::MODE_WRITE));
+        file << "a text long enough to pass the room there is";
+        EXPECT_FALSE(file.Finish());
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(m_folder.Read("kept.screen"), "the older file");
+
+    // Nothing reaches the disk before the file is finished, and an abandoned one never does.
+    CChunkFile abandoned;
+    ASSERT_TRUE(abandoned.Open("kept.screen", CChunkStream::MODE_WRITE));
+    abandoned << std::uint32_t{7};
+    EXPECT_EQ(m_folder.Read("kept.screen"), "the older file");
+    abandoned.Abandon();
+    abandoned.Close();
+    EXPECT_EQ(m_folder.Read("kept.screen"), "the older file");
+
+    CChunkFile finished;
+    ASSERT_TRUE(finished.Open("kept.screen", CChunkStream::MODE_WRITE));
+    finished << std::uint32_t{7};
+    EXPECT_TRUE(finished.Finish());
+    EXPECT_EQ(m_folder.Read("kept.screen").size(), CChunkFile::kHeaderSize + 4);
+    EXPECT_FALSE(finished.Finish()) << "nothing is open any more";
+    EXPECT_FALSE(CChunkFile().Finish());
 }

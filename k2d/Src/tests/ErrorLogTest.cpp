@@ -125,8 +125,8 @@ TEST_F(ErrorLogTest, AFatalEntryMakesTheReportAndStartsTheReporterOnIt)
     ASSERT_EQ(m_launcher.starts.size(), 1u);
     const NWin32::CProcessStart& start = m_launcher.starts[0];
     EXPECT_EQ(start.program, NWin32::kFaultReporterProgram);
-    EXPECT_EQ(start.arguments,
-              (std::vector<std::string>{NWin32::kFaultReporterProgram, NWin32::kFaultReporterSwitch, "K2DLibTemp.txt"}));
+    EXPECT_EQ(start.arguments, (std::vector<std::string>{NWin32::kFaultReporterProgram, NWin32::kFaultReporterSwitch,
+                                                         "K2DLibTemp.txt"}));
     EXPECT_FALSE(start.wait);
     EXPECT_EQ(std::string(NWin32::kFaultReporterSwitch).size(), 14u);
     for (const char* name : kLogs)
@@ -181,6 +181,37 @@ TEST_F(ErrorLogTest, ALogWithEntriesIsWrittenWithSystemLineEnds)
     EXPECT_EQ(m_folder.Read("2D_WARN.2DL"), "a warning\r\n");
     EXPECT_EQ(m_folder.Read("2D_FULL.2DL"), "a warning\r\n");
     EXPECT_EQ(m_launcher.starts.size(), 1u);
+}
+
+TEST_F(ErrorLogTest, AStartupFolderThatIsGoneTakesNoLogs)
+{
+    fs::create_directories("start");
+    fs::create_directories("elsewhere");
+    fs::current_path("start");
+    {
+        CLogWithWarningAndFatalEntry log;
+        ASSERT_TRUE(log.FillCatalogue());
+        fs::current_path(m_folder.Path() / "elsewhere");
+        fs::remove(m_folder.Path() / "start");
+    }
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), m_folder.Path() / "elsewhere"));
+    EXPECT_TRUE(fs::is_empty(m_folder.Path() / "elsewhere")) << "no log and no report in the folder current at exit";
+    EXPECT_TRUE(m_launcher.starts.empty()) << "no reporter without a report";
+}
+
+// The reader ends a line at every line feed and at every zero byte, so a text that holds either cannot smuggle
+// a tag past the escape.
+TEST_F(ErrorLogTest, EveryLineTheReaderSeesIsEscaped)
+{
+    CErrorLog log;
+    ASSERT_TRUE(log.FillCatalogue());
+    using namespace std::string_literals;
+    const std::string info = "x\0</Info>\0<Mail>\0someone@example.invalid\0</Mail>\n \r<Help>"s;
+    ASSERT_TRUE(log.WriteReportFile("", "T\n", "", "", "", "", "", info, "", ""));
+    const std::string report = m_folder.Read("K2DLibTemp.txt");
+    const std::string expected =
+        "<Info>\r\nx\0\\</Info>\0\\<Mail>\0someone@example.invalid\0\\</Mail>\r\n \r\\<Help>\r\n</Info>\r\n"s;
+    EXPECT_NE(report.find(expected), std::string::npos);
 }
 
 TEST(LibraryExceptionsTest, TheyCarryWhatTheirThrowersGive)

@@ -7,6 +7,7 @@
 #include "RenderData.h"
 #include "ResourceFixture.h"
 #include "ResrcTrueTypeFontFace.h"
+#include "SafeWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,52 @@ TEST_F(FontTest, RefusedDescriptions)
     EXPECT_FALSE(m_names.GetFontFileName(-3, path));
     EXPECT_STREQ(path, "");
     EXPECT_TRUE(fs::exists("scripts/fonts.ini.-0000003"));
+}
+
+// The engine's exception for a missing metric file or image left the compilation, where every caller expects
+// false.
+TEST_F(FontTest, AMissingMetricFileOrImageIsADescriptionThatFails)
+{
+    WriteFile("scripts/lost.ini", "[Font1]\nFont=fonts\\small.vyr\nFntFile=fonts\\gone.fnt\n"
+                                  "[Font2]\nFont=fonts\\gone.vyr\nFntFile=fonts\\small.fnt\n");
+    m_names.SetFontBaseName("scripts/lost.ini");
+    for (const std::int32_t id : {1, 2})
+    {
+        char path[260] = "untouched";
+        bool named = true;
+        EXPECT_NO_THROW(named = m_names.GetFontFileName(id, path)) << id;
+        EXPECT_FALSE(named) << id;
+        EXPECT_STREQ(path, "untouched") << id;
+    }
+    EXPECT_EQ(m_names.GetFontBaseName(), "scripts/lost.ini");
+}
+
+namespace
+{
+struct SFontWriteFailureGuard
+{
+    ~SFontWriteFailureGuard() { NWin32::ClearWriteFailure(); }
+};
+} // namespace
+
+// A full disk made the font and page writers report a compiled file that held nothing, in place of the older.
+TEST_F(FontTest, AFullDiskKeepsTheOlderCompiledFilesAndFails)
+{
+    WriteFile("scripts/fonts.ini.00000003", "older font");
+    WriteFile("scripts/pages.ini", "[TEX1]\nTextureFile=a.tga\nCount=1\nOffsetNSize0=0 0 4 4\n");
+    WriteFile("scripts/pages.ini.00000001", "older page");
+    m_names.SetTextureBaseName("scripts/pages.ini");
+    {
+        const SFontWriteFailureGuard guard;
+        NWin32::SetWriteFailureAfter(10);
+        EXPECT_FALSE(m_names.GetFontFileName(3, nullptr));
+        EXPECT_FALSE(m_names.GetTexturePageFileName(1, nullptr));
+    }
+    EXPECT_EQ(ReadFile("scripts/fonts.ini.00000003"), "older font");
+    EXPECT_EQ(ReadFile("scripts/pages.ini.00000001"), "older page");
+    EXPECT_TRUE(m_names.GetFontFileName(3, nullptr));
+    EXPECT_TRUE(m_names.GetTexturePageFileName(1, nullptr));
+    EXPECT_NE(ReadFile("scripts/fonts.ini.00000003"), "older font");
 }
 
 TEST_F(FontTest, MetricsFromTheFile)

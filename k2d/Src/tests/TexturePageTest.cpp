@@ -90,9 +90,15 @@ TEST_F(TexturePageTest, RefusedDescriptionsWriteNoFile)
         const char* section;
         std::int32_t id;
     } cases[] = {
-        {"[TEX1]\nTextureFile=a.tga\nCount=-1\n", 1}, {"[TEX1]\nTextureFile=a.tga\nCount=0\n", 1},
-        {"[TEX1]\nTextureFile=a.tga\n", 1},           {"[TEX1]\nTextureFile=\nCount=2\n", 1},
+        {"[TEX1]\nTextureFile=a.tga\nCount=-1\n", 1},
+        {"[TEX1]\nTextureFile=a.tga\nCount=0\n", 1},
+        {"[TEX1]\nTextureFile=a.tga\n", 1},
+        {"[TEX1]\nTextureFile=\nCount=2\n", 1},
         {"[TEX1]\nTextureFile=a.tga\nCount=2\n", -1},
+        // Counts past what the description can hold, which sized gigabytes before a part was read.
+        {"[TEX1]\nTextureFile=a.tga\nCount=200000000\n", 1},
+        {"[TEX1]\nTextureFile=a.tga\nCount=-7\n", 1},
+        {"[TEX1]\nTextureFile=a.tga\nCount=100\nOffsetNSize0=0 0 1 1\n", 1},
     };
     for (const SCase& c : cases)
     {

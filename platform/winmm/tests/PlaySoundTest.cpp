@@ -6,8 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -96,4 +104,31 @@ TEST_F(PlaySoundTest, OtherFormsOfTheCallFailLoudlyAndTouchNothing)
     }
     EXPECT_EQ(m_sound.startups, 0);
     EXPECT_TRUE(m_sound.filesRead.empty());
+}
+
+// A name from a report may be a device or a FIFO: neither fills memory nor holds the caller, and a file past the
+// size bound is not read at all.
+TEST_F(PlaySoundTest, OnlyARegularFileOfASensibleSizeIsRead)
+{
+    ASSERT_EQ(::mkfifo((m_folder.Path() / "pipe.wav").c_str(), 0600), 0);
+    fs::create_directories(m_folder.Path() / "folder.wav");
+    {
+        std::ofstream large(m_folder.Path() / "large.wav", std::ios::binary);
+        large.seekp((16 << 20) + 1);
+        large.put('\0');
+    }
+    for (const std::string& name :
+         {std::string("/dev/zero"), std::string("pipe.wav"), std::string("folder.wav"), std::string("large.wav")})
+    {
+        m_sound.filesRead.clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(PlaySoundA(name.c_str(), nullptr, SND_ASYNC | SND_FILENAME), FALSE) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << name;
+        EXPECT_TRUE(m_sound.started.empty()) << name;
+        EXPECT_EQ(m_sound.blocksHeld, 0) << name;
+    }
+    EXPECT_EQ(m_debug.lines.size(), 4u) << "each names a file that is there but is no sound";
+    // The sound system's own read refuses them too, whoever asks it.
+    for (const std::string& name : {std::string("/dev/zero"), std::string("pipe.wav"), std::string("folder.wav")})
+        EXPECT_EQ(AIL_file_read(name.c_str(), nullptr), nullptr) << name;
 }

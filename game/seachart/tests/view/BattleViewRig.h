@@ -394,7 +394,9 @@ public:
     int SetTextureFilter(int filter) override
     {
         Note(m_log, "r2d.SetTextureFilter", filter);
-        return 0;
+        const int previous = m_filter;
+        m_filter = filter;
+        return previous;
     }
     void SetSourceTexture(CResrcStaticTexture* texture) override
     {
@@ -428,6 +430,7 @@ public:
 
 private:
     Log& m_log;
+    int m_filter = 0;
 };
 
 class CRecResources : public CResrcManager

@@ -308,7 +308,7 @@ TEST_F(SeaBattleViewTest, AFrameFollowsItsStepsInOrder)
         expected.insert(expected.end(),
                         {"r2d.Begin", "r2d.End", "r2d.Begin", "r2d.End", "ships.SetMatrices identity none",
                          "r3d.SetViewMatrix", "ships.RenderShips", "r2d.Begin", "r2d.SetRenderMode 7.0000",
-                         "r2d.SetColor B4FFFFFF", "r2d.SetTextureFilter 1.0000"});
+                         "r2d.SetColor B4FFFFFF", "r2d.SetTextureFilter 1.0000", "r2d.SetTextureFilter 0.0000"});
         EXPECT_EQ(expected, m_log);
         ASSERT_EQ(40u, m_facade.ships.keys.size());
         for (std::uint32_t i = 0; i < 20; ++i)

@@ -703,6 +703,7 @@ TEST_F(SeaBattleWaterTest, CloudsAreDrawnTranslucentAndScaledByTheZoom)
         cloud = {-100000.0f, -100000.0f, 300.0f, 300.0f, 0};
     clouds.Clouds()[0] = {1000.0f, 800.0f, 300.0f, 300.0f, 2};
     CRecRenderer2D recording(m_log);
+    recording.SetTextureFilter(2);
     m_log.clear();
     clouds.Draw(&recording, 900, 600, 1024, 768, 2.0f);
     ASSERT_GE(m_log.size(), 6u);
@@ -712,7 +713,8 @@ TEST_F(SeaBattleWaterTest, CloudsAreDrawnTranslucentAndScaledByTheZoom)
     EXPECT_EQ("r2d.SetSourceImage image", m_log[3]);
     // ((1000 - 900) / 2 + 384, (800 - 600) / 2 + 384), 150 wide.
     EXPECT_EQ("r2d.BlitRect 434 484 150 150 from 0 0 64 64", m_log[4]);
-    EXPECT_EQ(m_log.end(), std::find(m_log.begin(), m_log.end(), "r2d.SetTextureFilter 0.0000")) << "left at 1";
+    // The drawables after the sky get the filter they had.
+    EXPECT_EQ("r2d.SetTextureFilter 2.0000", m_log.back());
 
     // On the screen: white at alpha 180 over black.
     clouds.Clouds()[0] = {100.0f, 100.0f, 64.0f, 64.0f, 2};
@@ -807,7 +809,8 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
             {
                 const int px = x + dx;
                 const int py = y + dy;
-                if (px >= 0 && py >= 0 && px < 320 && py < 240 && added(static_cast<std::size_t>(py * 320 + px), colour))
+                if (px >= 0 && py >= 0 && px < 320 && py < 240 &&
+                    added(static_cast<std::size_t>(py * 320 + px), colour))
                     return true;
             }
         return false;
@@ -815,8 +818,8 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
     float ox = 0.0f;
     float oy = 0.0f;
     m_view->BattleToScreen(own, ox, oy);
-    bool failed = (frame[static_cast<std::size_t>(static_cast<int>(oy) * 320 + static_cast<int>(ox))] & 0xFFFFFF) !=
-                  0xFFFFFF;
+    bool failed =
+        (frame[static_cast<std::size_t>(static_cast<int>(oy) * 320 + static_cast<int>(ox))] & 0xFFFFFF) != 0xFFFFFF;
     EXPECT_FALSE(failed) << "the ship at (" << ox << ", " << oy << ")";
     // Both sides of the shaft, 15 pixels either side of the line from the ship to the mouse.
     const float length = std::hypot(40.0f - ox, 40.0f - oy);
@@ -825,8 +828,8 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
     for (float t : {10.0f, 20.0f, 30.0f})
         for (float side : {-15.0f, 15.0f})
         {
-            const bool grey = near(static_cast<int>(ox + t * ux - side * uy), static_cast<int>(oy + t * uy + side * ux),
-                                   0x646464, 1);
+            const bool grey =
+                near(static_cast<int>(ox + t * ux - side * uy), static_cast<int>(oy + t * uy + side * ux), 0x646464, 1);
             EXPECT_TRUE(grey) << "the shaft at " << t << ", " << side;
             failed = failed || !grey;
         }

@@ -62,7 +62,11 @@ public:
     {
         seen = {message.GetWidth(), message.GetHeight(), GetRect().Width(), GetRect().Height()};
     }
-    void OnMove(CPositionMessage& message) override { moveSeenOld = GetPosition().x; (void)message; }
+    void OnMove(CPositionMessage& message) override
+    {
+        moveSeenOld = GetPosition().x;
+        (void)message;
+    }
     std::vector<int> seen;
     int moveSeenOld = -1;
 };
@@ -93,8 +97,8 @@ TEST_F(DrawableTest, RecordFlagsLayoutsAndSizeChecks)
         bool visible;
         bool enabled;
     } cases[] = {
-        {13, 1, false, true, false, true},  {13, 2, false, true, true, false}, {12, 3, false, true, true, true},
-        {12, 0, true, false, true, true},   {13, 0, true, false, true, true},
+        {13, 1, false, true, false, true}, {13, 2, false, true, true, false}, {12, 3, false, true, true, true},
+        {12, 0, true, false, true, true},  {13, 0, true, false, true, true},
     };
     for (const auto& c : cases)
     {
@@ -122,6 +126,56 @@ TEST_F(DrawableTest, RecordFlagsLayoutsAndSizeChecks)
         EXPECT_EQ(drawable.GetRect().Width(), c.loads ? 50 : 0);
         // A render mode outside 0 to 14 is not taken.
         EXPECT_EQ(drawable.GetRenderMode(), 7);
+    }
+}
+
+// A record's geometry reached the clipping and drawing sums unchecked: x + width overflowed in the clip rectangle.
+TEST_F(DrawableTest, GeometryOutsideTheDisplaysRangeIsRefused)
+{
+    CTempFolder temp("drawable_geometry");
+    const std::string path = temp.Path().string() + "/g.k2d";
+    const struct
+    {
+        std::int32_t x, y, width, height;
+        bool loads;
+    } cases[] = {
+        {2147483647, 0, 1, 1, false},
+        {0, -2147483647 - 1, 1, 1, false},
+        {0, 0, 2147483647, 1, false},
+        {0, 0, 1, -40000, false},
+        {32768, 0, 1, 1, false},
+        {0, 0, 1, 32768, false},
+        {32767, -32767, 32767, 32767, true},
+        {-5, 7, 640, 480, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.width << " " << c.height);
+        SScreenDrawable spec;
+        spec.x = c.x;
+        spec.y = c.y;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.flags = 3;
+        std::vector<std::uint8_t> bytes = WriteScreenHeader(13);
+        const std::vector<std::uint8_t> record = WriteDrawableRecord(spec, 13);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        WriteFile(path, bytes);
+        CChunkFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CChunkStream::MODE_READ));
+        CDrawable drawable("D", nullptr, -1);
+        drawable.SetSize(9, 8);
+        drawable.SetPosition(1, 2);
+        EXPECT_EQ(drawable.Load(file), c.loads);
+        if (c.loads)
+        {
+            EXPECT_EQ(drawable.GetPosition(), CScreenPoint(c.x, c.y));
+            continue;
+        }
+        EXPECT_EQ(drawable.GetPosition(), CScreenPoint(1, 2)) << "a refused record changes nothing";
+        EXPECT_EQ(drawable.GetRect().Width(), 9);
+        EXPECT_EQ(drawable.GetRect().Height(), 8);
+        EXPECT_TRUE(drawable.IsVisible());
     }
 }
 
