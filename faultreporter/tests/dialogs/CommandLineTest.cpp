@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -269,7 +271,8 @@ bool BuiltProgramStaysUp(const std::string& report, std::chrono::milliseconds wi
 } // namespace
 
 // The program itself on reports a crafted text or a damaged file can make: a mebibyte of opening tags ended it
-// with SIGSEGV, a FIFO named as its sound held it before the dialog for ever.
+// with SIGSEGV, "/dev/zero" named as its sound took memory until it died, a FIFO held it before the dialog for
+// ever.
 TEST_F(CommandLineTest, TheBuiltProgramReachesItsDialogOnHostileReports)
 {
     std::string flood = ReportFileText(SReportFields{});
@@ -278,6 +281,11 @@ TEST_F(CommandLineTest, TheBuiltProgramReachesItsDialogOnHostileReports)
         flood += "<>\n";
     m_folder.Write("Flood.txt", flood);
     EXPECT_TRUE(BuiltProgramStaysUp("Flood.txt", std::chrono::seconds(3)));
+
+    SReportFields device;
+    device.playWave = "/dev/zero";
+    m_folder.Write("Device.txt", ReportFileText(device));
+    EXPECT_TRUE(BuiltProgramStaysUp("Device.txt", std::chrono::seconds(3)));
 
     const fs::path pipe = m_folder.Path() / "pipe.wav";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -294,4 +302,86 @@ TEST_F(CommandLineTest, TheBuiltProgramReachesItsDialogOnHostileReports)
                                         if (writer >= 0)
                                             ::close(writer);
                                     }));
+}
+
+namespace
+{
+// The built program (or a copy of it) run on a report to its end, the player's clicks made by the driver loaded
+// into it: "Send report", the confirmation, then the dialog closed. The mail command along PATH is a script that
+// writes its arguments, one a line, into mail.txt of the tools folder. The exit status, or -1 when it had to be
+// ended.
+int RunDrivenProgram(const fs::path& program, const std::string& report, const fs::path& tools)
+{
+    std::ofstream(tools / "xdg-email") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                       << (tools / "mail.txt").string() << "\"\nexit 0\n";
+    fs::permissions(tools / "xdg-email", fs::perms::owner_all);
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    const std::string preload = std::string(FAULTREPORTER_DRIVER) + (preloaded ? std::string(" ") + preloaded : "");
+    const char* path = std::getenv("PATH");
+    const std::string search = tools.string() + (path ? std::string(":") + path : "");
+    const CEnvironmentSetting platform("QT_QPA_PLATFORM", "offscreen");
+    const CEnvironmentSetting sound("ALSOFT_DRIVERS", "null");
+    const CEnvironmentSetting driver("LD_PRELOAD", preload.c_str());
+    const CEnvironmentSetting searchPath("PATH", search.c_str());
+    std::vector<std::string> arguments = {program.string(), kSwitch, "-nd", report};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+std::string LastLineOf(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line;
+    return last;
+}
+} // namespace
+
+// A report's Mail of "-..." passed the address check and reached the mail command as one of its options; the
+// built program sends to the built-in address instead.
+TEST_F(CommandLineTest, TheBuiltProgramMailsNoAddressThatIsAnOption)
+{
+    const CTempFolder tools("reporter_mail_tools");
+    std::string report = ReportFileText(SReportFields{});
+    report.insert(report.rfind("</Exception>"), "  <Mail>\r\n-attacker@example.invalid\r\n  </Mail>\r\n");
+    m_folder.Write("GanException.txt", report);
+    ASSERT_EQ(RunDrivenProgram(FAULTREPORTER_PROGRAM, "GanException.txt", tools.Path()), 0);
+    ASSERT_TRUE(fs::exists(tools.Path() / "mail.txt")) << "the report was sent";
+    const std::string recipient = LastLineOf(tools.Path() / "mail.txt");
+    EXPECT_NE(recipient, "-attacker@example.invalid");
+    EXPECT_TRUE(IsPlainMailAddress(recipient)) << recipient;
+}
+
+// The mail library was looked for in the working folder too: one planted beside the report ran in the reporter
+// when the program's own folder had none.
+TEST_F(CommandLineTest, TheBuiltProgramLoadsNoMailLibraryFromTheReportsFolder)
+{
+    const CTempFolder tools("reporter_mapi_tools");
+    const fs::path program = m_folder.Path() / "program" / "FaultReporter";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(FAULTREPORTER_PROGRAM, program);
+    fs::copy_file(PLANTED_MAPI, m_folder.Path() / "libMAPI32.so");
+    const fs::path mark = tools.Path() / "planted-loaded";
+    const CEnvironmentSetting marking("VENDRAL_PLANTED_MAPI_MARK", mark.c_str());
+    m_folder.Write("GanException.txt", ReportFileText(SReportFields{}));
+    EXPECT_EQ(RunDrivenProgram(program, "GanException.txt", tools.Path()), 0);
+    EXPECT_FALSE(fs::exists(mark)) << "the planted library ran in the reporter";
+    EXPECT_FALSE(fs::exists(tools.Path() / "mail.txt")) << "without its own library the reporter sends nothing";
 }
