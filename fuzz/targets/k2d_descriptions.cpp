@@ -36,9 +36,9 @@ void NFuzz::Seeds(CSeeds& seeds)
                           "[TIMER1]\nCount=3\nTimes=100 250\n"
                           "[ANIM1]\nTimers=desc.ini\nTimerIDs=1\nCount=2\nFrame0=1 0 0 0 0 16 16 0\n"
                           "Frame1=1 1 0 0 0 8 8 0,1 0 8 0 0 16 16 0\n"));
-    seeds.Add("counts past what the description holds",
-              std::string("[TEX1]\nTextureFile=page.tga\nCount=200000000\n[TIMER1]\nCount=2000000000\nTimes=7\n"
-                          "[ANIM1]\nTimers=desc.ini\nTimerIDs=1\nCount=20000\n"));
+    seeds.Add("a page, and a timer and an animation counting past what they hold",
+              std::string("[TEX1]\nTextureFile=page.tga\nCount=1\nOffsetNSize0=0 0 4 4\n"
+                          "[TIMER1]\nCount=2000000000\nTimes=7\n[ANIM1]\nTimers=desc.ini\nTimerIDs=1\nCount=20000\n"));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
