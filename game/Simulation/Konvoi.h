@@ -227,7 +227,7 @@ public:
     std::uint8_t GetMoraleLevel() const;
     // The stops of the treasure fleet, from its start to its end.
     static constexpr std::array<std::uint8_t, 21> TreasureRoute = {0,  1,  2,  21, 22, 23, 24, 27, 26, 55, 54,
-                                                                   53, 52, 51, 50, 49, 48, 47, 45, 46, 43};
+                                                                    53, 52, 51, 50, 49, 48, 47, 45, 46, 43};
     // A beaten buccaneer's captain comes aboard as a captive for 30 to 49 days.
     void TakeCaptive(std::uint16_t captainIndex);
     void ReleaseCaptives();

@@ -11,13 +11,13 @@
 #include "CommandType.h"
 #include "Drawable.h"
 #include "GameApplication.h"
-#include "Haendler.h"
 #include "HafenHandelScreen.h"
+#include "Haendler.h"
 #include "InGameFunctions.h"
 #include "Konvoi.h"
 #include "LayoutTable.h"
-#include "Namensregister.h"
 #include "NetGame.h"
+#include "Namensregister.h"
 #include "SchatzkisteScreen.h"
 #include "Schiff.h"
 #include "SchiffsTransferScreen.h"
@@ -83,8 +83,7 @@ CStadt* TradeTown(std::uint32_t town)
 void CargoRow(CHafenHandelScreen& screen, std::int32_t row, std::int32_t left, std::int32_t right,
               std::int32_t leftPrice, std::int32_t rightPrice)
 {
-    const auto number = [](std::int32_t value)
-    {
+    const auto number = [](std::int32_t value) {
         std::u16string text;
         FormatInteger(text, value);
         return text;
@@ -194,8 +193,8 @@ bool CInGameController::MakeCentre(std::unique_ptr<CTemplateZentraleScreen>& cen
 // ---------------------------------------------------------------------------------------------------------------
 // The goods-trade dialog
 
-void CInGameController::OpenSchiffHandel(std::int32_t mode, std::uint16_t left, std::uint16_t right, std::uint32_t town,
-                                         std::uint8_t trader)
+void CInGameController::OpenSchiffHandel(std::int32_t mode, std::uint16_t left, std::uint16_t right,
+                                         std::uint32_t town, std::uint8_t trader)
 {
     m_goodsLeft = left;
     m_goodsRight = right;
@@ -285,8 +284,7 @@ void CInGameController::FillTownRow(std::int32_t ware)
     const std::int32_t stock = town->stock.amount[w] / 1000;
     const std::uint16_t average = convoy->GetUnitPrice(w);
     // The price of what one click moves, and per unit; one unit's price when there is nothing to move.
-    const auto side = [&](std::int32_t have, auto price, std::int32_t& total, std::int32_t& unit)
-    {
+    const auto side = [&](std::int32_t have, auto price, std::int32_t& total, std::int32_t& unit) {
         if (have > 0)
         {
             const std::int32_t n = step == Everything || have < step ? have : step;
@@ -303,7 +301,8 @@ void CInGameController::FillTownRow(std::int32_t ware)
     side(ship, &CStadt::GetGoodsSellPrice, saleTotal, saleUnit);
     side(stock, &CStadt::GetGoodsBuyPrice, purchaseTotal, purchaseUnit);
     const std::uint32_t colour = town->GetStockClass(w) == 0 ? kShortColour : kRowColour;
-    screen.SetWareRow(ware, stock, ship, saleUnit, purchaseUnit, saleTotal, purchaseTotal, average, colour, kRowColour);
+    screen.SetWareRow(ware, stock, ship, saleUnit, purchaseUnit, saleTotal, purchaseTotal, average, colour,
+                      kRowColour);
     screen.ShowRowAmounts(ware, true, true);
     screen.SetRowButtonsEnabled(ware, ship > 0, stock > 0);
     screen.SetRowIconEnabled(ware, ship > 0 || stock > 0);
@@ -370,8 +369,8 @@ void CInGameController::OnTradeStepChanged(std::int32_t step)
 // ---------------------------------------------------------------------------------------------------------------
 // The cargo dialog
 
-void CInGameController::OpenLadungsHandel(std::int32_t mode, std::uint16_t left, std::uint16_t right, std::int32_t town,
-                                          std::uint8_t trader)
+void CInGameController::OpenLadungsHandel(std::int32_t mode, std::uint16_t left, std::uint16_t right,
+                                          std::int32_t town, std::uint8_t trader)
 {
     if (m_cargoScreen)
     {
@@ -444,9 +443,8 @@ void CInGameController::RefreshCrewRow()
     if (left)
     {
         CargoRow(screen, kCrewRow, left->crew, crew, left->GetMinCrew(), minimum);
-        CargoButtons(screen, kCrewRow,
-                     left->crew > left->GetMinCrew() && crew<right->GetMaxCrew(), crew> minimum &&
-                         left->crew < left->GetMaxCrew());
+        CargoButtons(screen, kCrewRow, left->crew > left->GetMinCrew() && crew < right->GetMaxCrew(),
+                                  crew > minimum && left->crew < left->GetMaxCrew());
         std::u16string note;
         FormatNumberInParens(note, left->GetMinCrew());
         screen.SetSailorsAvailableText(note);
@@ -485,7 +483,7 @@ void CInGameController::RefreshWeaponRow(std::uint32_t kind)
         const std::int32_t l = left->GetWeaponCount(kind) / scale;
         CargoRow(screen, row, l, r, 0, 0);
         CargoButtons(screen, row, l > 0 && (!cannons || HasCannonRoom(*right)),
-                     r > 0 && (!cannons || HasCannonRoom(*left)));
+                                  r > 0 && (!cannons || HasCannonRoom(*left)));
     }
     else
     {
@@ -494,7 +492,7 @@ void CInGameController::RefreshWeaponRow(std::uint32_t kind)
         const std::int32_t l = town->weapons[kind] / scale;
         const auto k = static_cast<std::uint8_t>(kind);
         CargoRow(screen, row, l, r, CStadt::GetWeaponSellPrice(t, k, step * scale) / step,
-                 CStadt::GetWeaponBuyPrice(t, k, step * scale) / step);
+                          CStadt::GetWeaponBuyPrice(t, k, step * scale) / step);
         CargoButtons(screen, row, l > 0 && (!cannons || HasCannonRoom(*right)), r > 0);
     }
     screen.ShowRowAmounts(row, true, true);
@@ -522,8 +520,8 @@ void CInGameController::RefreshSettlersRow()
     }
     else
     {
-        const CHaendler* trader =
-            m_cargoTrader < World::GetHaendlerCount() ? World::GetHaendler(m_cargoTrader) : nullptr;
+        const CHaendler* trader = m_cargoTrader < World::GetHaendlerCount() ? World::GetHaendler(m_cargoTrader)
+                                                                             : nullptr;
         const std::int32_t step = std::max(screen.GetAmountStep(), 1);
         const std::int32_t price =
             trader ? trader->GetSettlerBonus(static_cast<std::uint32_t>(m_cargoTown), static_cast<std::uint32_t>(step))
@@ -564,7 +562,8 @@ void CInGameController::MoveCargo(std::int32_t button, bool toRight)
         {
             const std::int32_t count = std::min<std::int32_t>(a, giver->crew - giver->GetMinCrew());
             if (count > 0)
-                IssueCrewCommand(CmdConvoyTransferCrew, giver->index, taker->index, static_cast<std::uint32_t>(count));
+                IssueCrewCommand(CmdConvoyTransferCrew, giver->index, taker->index,
+                                 static_cast<std::uint32_t>(count));
         }
         else
             IssueCrewCommand(toRight ? CmdConvoyHireCrew : CmdConvoyDismissCrew, m_cargoRight,
@@ -799,15 +798,14 @@ void CInGameController::CloseTransferZentrale()
     RetireScreen(m_transferCentre);
 }
 
-void CInGameController::OpenTransfer(std::int32_t mode, std::uint16_t convoyA, std::uint16_t convoyB, std::uint16_t,
-                                     std::uint8_t trader, std::uint16_t battle)
+void CInGameController::OpenTransfer(std::int32_t mode, std::uint16_t convoyA, std::uint16_t convoyB,
+                                     std::uint16_t, std::uint8_t trader, std::uint16_t battle)
 {
     // A transfer still open is left as its leave button leaves it: every hold it put is released.
     if (m_transferMode != 0)
         CloseTransfer();
     RegisterDialog(kTransferDialog);
-    const auto hold = [](std::uint16_t convoy) -> std::uint16_t
-    {
+    const auto hold = [](std::uint16_t convoy) -> std::uint16_t {
         if (convoy >= World::GetKonvoiTableSize())
             return 0xFFFF;
         IssueTradeCommand(CmdConvoySetKeepEmpty, convoy, 0);
@@ -969,7 +967,8 @@ void CInGameController::OnTransferShipDroppedOnShip(std::uint16_t p, std::uint16
     const std::uint16_t b = m_shipTransferB;
     const std::uint16_t inP = ConvoyOfShip(p);
     const std::uint16_t inQ = ConvoyOfShip(q);
-    if (!m_shipTransfer || inP == kNoConvoy || inQ == kNoConvoy || (inP != a && inP != b) || (inQ != a && inQ != b))
+    if (!m_shipTransfer || inP == kNoConvoy || inQ == kNoConvoy || (inP != a && inP != b) ||
+        (inQ != a && inQ != b))
         return;
     std::uint16_t giver = 0, taker = 0;
     std::int32_t qSide = 0;

@@ -492,8 +492,9 @@ bool CAnimation::SetSize(std::int32_t width, std::int32_t height)
         const std::int32_t top = std::max({layout.h[0], layout.h[1], layout.h[2]});
         const std::int32_t bottom = std::max({layout.h[6], layout.h[7], layout.h[8]});
         // Cell sizes come from the file: differences are taken in 64 bits and kept in range.
-        const auto difference = [](std::int64_t value)
-        { return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); };
+        const auto difference = [](std::int64_t value) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+        };
         const std::int32_t middleWidth = difference(std::int64_t(width) - left - right);
         const std::int32_t middleHeight = difference(std::int64_t(height) - top - bottom);
         for (int c = 0; c < 9; ++c)

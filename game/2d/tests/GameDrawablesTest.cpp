@@ -222,8 +222,7 @@ TEST_F(GameDrawablesTest, TheGameFontsAreCompiledUnderTheNamesTheLayoutsLoad)
     const std::string before = g_pResourceFileNames->GetFontBaseName();
     ASSERT_TRUE(CompileGameFonts());
     EXPECT_EQ(g_pResourceFileNames->GetFontBaseName(), before) << "the library's list is put back";
-    for (const char* compiled :
-         {"scripts/fonts.ini.00000012", "scripts/fonts.ini.00000013", "scripts/fonts.ini.00000016"})
+    for (const char* compiled : {"scripts/fonts.ini.00000012", "scripts/fonts.ini.00000013", "scripts/fonts.ini.00000016"})
     {
         EXPECT_TRUE(std::filesystem::is_regular_file(compiled)) << compiled;
         const CResourceRef held(g_pNamedObjectRegistry->AcquireAs<CFont>(compiled, 0));

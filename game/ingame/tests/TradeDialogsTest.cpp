@@ -238,8 +238,10 @@ TEST_F(TradeDialogsTest, TownRowsShowWhatOneClickMovesAtTheTownsStagedPrices)
         std::int32_t saleN, buyN;
     };
     const SCase cases[] = {
-        {"a ware the convoy lacks", 0, 40, 100, 0, 40},  {"a ware the town lacks", 25, 0, 10, 10, 0},
-        {"less aboard than the step", 5, 50, 10, 5, 10}, {"everything", 30, 70, -1, 30, 70},
+        {"a ware the convoy lacks", 0, 40, 100, 0, 40},
+        {"a ware the town lacks", 25, 0, 10, 10, 0},
+        {"less aboard than the step", 5, 50, 10, 5, 10},
+        {"everything", 30, 70, -1, 30, 70},
         {"neither side has any", 0, 0, 1, 0, 0},
     };
     OpenGoodsInTown();
@@ -252,7 +254,9 @@ TEST_F(TradeDialogsTest, TownRowsShowWhatOneClickMovesAtTheTownsStagedPrices)
         const SGoodsRow row = GoodsRow(Ware);
         EXPECT_EQ(row.right, c.cargo) << c.name;
         EXPECT_EQ(row.left, c.stock) << c.name;
-        const auto price = [](auto function, std::int32_t n) { return function(Ware, Town, n * 1000, 0, 0); };
+        const auto price = [](auto function, std::int32_t n) {
+            return function(Ware, Town, n * 1000, 0, 0);
+        };
         const std::int32_t saleTotal = c.saleN > 0 ? price(&CStadt::GetGoodsSellPrice, c.saleN) : 0;
         const std::int32_t buyTotal = c.buyN > 0 ? price(&CStadt::GetGoodsBuyPrice, c.buyN) : 0;
         EXPECT_EQ(row.saleTotal, saleTotal) << c.name;
@@ -314,8 +318,7 @@ TEST_F(TradeDialogsTest, ArrowsIssueTradeCommandsAndEverythingCarriesTheCargoAsS
     TheTown().stock.amount[Ware] = 40500;
     OpenGoodsInTown();
     session.TakeCommands();
-    const auto expect = [&](auto issue)
-    {
+    const auto expect = [&](auto issue) {
         std::vector<CommandRecord> issued = session.TakeCommands();
         issue();
         EXPECT_EQ(issued, session.TakeCommands());
@@ -419,7 +422,8 @@ TEST_F(TradeDialogsTest, TheCargoRowsMapsWeaponKindsToRowsAndButtonsToKinds)
     for (std::uint32_t kind = 0; kind < 6; ++kind)
         Second().AddWeapons(kind, 10 * static_cast<std::int32_t>(kind + 1) * (kind >= 2 && kind <= 4 ? 10 : 1));
     Mine().cannonSlots = 100;
-    controller->OpenLadungsHandel(0, second, w.inTown, static_cast<std::int32_t>(CInGameController::NoTown), w.player);
+    controller->OpenLadungsHandel(0, second, w.inTown, static_cast<std::int32_t>(CInGameController::NoTown),
+                                  w.player);
     const std::array<std::int32_t, 6> rows = {1, 6, 3, 5, 4, 2};
     for (std::uint32_t kind = 0; kind < 6; ++kind)
         EXPECT_EQ(CargoRow(rows[kind]).left, 10 * static_cast<std::int32_t>(kind + 1))
@@ -587,13 +591,11 @@ TEST_F(TradeDialogsTest, TheCentresHaveTheirButtonsAndSelections)
         std::vector<std::uint32_t> buttons;
         std::uint32_t selected;
     } cases[] = {
-        {"OpenSteckbriefZentrale",
-         &CInGameController::OpenSteckbriefZentrale,
-         &CInGameController::GetSteckbriefCentre,
-         {0},
-         0},
+        {"OpenSteckbriefZentrale", &CInGameController::OpenSteckbriefZentrale,
+         &CInGameController::GetSteckbriefCentre, {0}, 0},
         {"OpenWifeZentrale", &CInGameController::OpenWifeZentrale, &CInGameController::GetWifeCentre, {0}, 0},
-        {"OpenWerftZentrale", &CInGameController::OpenWerftZentrale, &CInGameController::GetShipyardCentre, {1, 0}, 1},
+        {"OpenWerftZentrale", &CInGameController::OpenWerftZentrale, &CInGameController::GetShipyardCentre, {1, 0},
+         1},
     };
     for (const auto& c : cases)
     {
@@ -658,8 +660,7 @@ TEST_F(TradeDialogsTest, ShipTransferKeepsItsLimitsAndPacksCommand56)
     const std::uint16_t onlyOfB = Mine().firstShip;
     controller->OpenKonvoiTransfer(1, a, b, Battle);
     const CSchiffsTransferScreen& screen = *controller->GetKonvoiTransfer();
-    const auto ships = [&screen](std::int32_t side)
-    {
+    const auto ships = [&screen](std::int32_t side) {
         std::vector<std::uint16_t> numbers;
         for (const auto& entry : screen.Column(side))
             numbers.push_back(entry.ship);
@@ -768,10 +769,11 @@ TEST_F(TradeDialogsTest, TheAfterBattleTransferHoldsBothConvoysAndLeavingConfirm
     // A transfer opened over an open one leaves it first.
     session.TakeCommands();
     controller->OpenTransfer(3, 0xFFF0, second, 0xFFFF, w.player, battle);
-    EXPECT_EQ(Types(), (std::vector<std::uint32_t>{CmdConvoySetKeepEmpty, CmdConvoySetKeepEmpty, CmdBattleDialogChoice,
-                                                   CmdConvoySetKeepEmpty}))
+    EXPECT_EQ(Types(), (std::vector<std::uint32_t>{CmdConvoySetKeepEmpty, CmdConvoySetKeepEmpty,
+                                                   CmdBattleDialogChoice, CmdConvoySetKeepEmpty}))
         << "both released, the battle confirmed, only the convoy of the table held";
-    EXPECT_EQ(std::count(controller->GetOpenDialogs().begin(), controller->GetOpenDialogs().end(), "OpenTransfer"), 1);
+    EXPECT_EQ(std::count(controller->GetOpenDialogs().begin(), controller->GetOpenDialogs().end(), "OpenTransfer"),
+              1);
     controller->CloseTransfer();
     EXPECT_EQ(Types(), (std::vector<std::uint32_t>{CmdConvoySetKeepEmpty, CmdBattleDialogChoice}));
     EXPECT_TRUE(controller->NoDialogOpen());
@@ -784,8 +786,9 @@ TEST_F(TradeDialogsTest, TheTreasureBoxGivesItsChestToTheCurrentConvoy)
     controller->OpenTownTreasureBox();
     CTemplateZentraleScreen* centre = controller->GetTreasureCentre();
     ASSERT_NE(centre, nullptr);
-    EXPECT_EQ(
-        std::count(controller->GetOpenDialogs().begin(), controller->GetOpenDialogs().end(), "OpenTownTreasureBox"), 1);
+    EXPECT_EQ(std::count(controller->GetOpenDialogs().begin(), controller->GetOpenDialogs().end(),
+                         "OpenTownTreasureBox"),
+              1);
     EXPECT_EQ(ButtonIds(*centre), std::vector<std::uint32_t>{0});
     ASSERT_NE(controller->GetTreasureChest(), nullptr);
     const std::uint16_t current = controller->GetPlayerConvoy();

@@ -4,29 +4,29 @@
 // quit, with a screenshot of every screen it passes.
 #include "k2d/Src/Messages.h"
 
-#include "PirateChase.h"
 #include "PlayFixture.h"
+#include "PirateChase.h"
 
 #include "Drawable.h"
-#include "LibraryGlobals.h"
 #include "ListBox.h"
 #include "TextBox.h"
 #include "WindowManager.h"
+#include "LibraryGlobals.h"
 
-#include "BattleShip.h"
 #include "CInGameController.h"
-#include "CommandType.h"
 #include "GrosseSeekarteScreen.h"
 #include "Haendler.h"
+#include "CommandType.h"
 #include "Konvoi.h"
 #include "MenuNavigator.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
 #include "RunSummary.h"
-#include "SampleScreens.h"
 #include "SaveGameInfo.h"
+#include "BattleShip.h"
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
+#include "SampleScreens.h"
 #include "SidemenuMinimapScreen.h"
 #include "SpielstandLadenMenuScreen.h"
 #include "Stadt.h"
@@ -34,9 +34,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -164,8 +164,7 @@ void Trade(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before)
                      std::snprintf(name, sizeof name, "Warenhandel_Rechts_%02u", before->ware + 1);
                      return NPlay::ControlCentre(name, point);
                  })
-        .WaitUntil(
-            "the purchase", [before] { return PlayerConvoy()->cargo[before->ware] != before->cargo; }, 20)
+        .WaitUntil("the purchase", [before] { return PlayerConvoy()->cargo[before->ware] != before->cargo; }, 20)
         .WaitFrames(3)
         .Screenshot("goods_trade", {})
         .Check("10 more units of the ware",
@@ -250,9 +249,8 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
         script.Press(SDL_SCANCODE_DELETE).Press(SDL_SCANCODE_BACKSPACE);
     script.Type(kSaveName)
         .WaitFrames(3)
-        .Check(
-            "the typed name", []
-            { return LoadSaveMenu()->GetTypedName() == std::u16string(kSaveName, kSaveName + std::strlen(kSaveName)); })
+        .Check("the typed name",
+               [] { return LoadSaveMenu()->GetTypedName() == std::u16string(kSaveName, kSaveName + std::strlen(kSaveName)); })
         .Screenshot("save_menu", {{"LM_DescField", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
                                   {"LM_SpielnameBG", 360, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
                                   {"LM_NavBar", 200, 4, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
@@ -281,8 +279,7 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
         .WaitFrames(3)
         .Check("the save is listed", [] { return SaveRow() >= 0; })
         .ClickAt("the save's row", [](POINT& point) { return SaveRowCentre(SaveRow(), point); })
-        .WaitUntil(
-            "the row selected", [] { return LoadSaveMenu()->GetSelectedRow() == SaveRow(); }, 10)
+        .WaitUntil("the row selected", [] { return LoadSaveMenu()->GetSelectedRow() == SaveRow(); }, 10)
         .WaitFrames(3)
         .Screenshot("load_menu", {{"LM_DescField", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Field)},
                                   {"LM_NavBar", 200, 4, NPlay::LookColour(NSampleWorld::ELook::Frame)}})
@@ -361,28 +358,26 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
     const auto chase = std::make_shared<NPlay::CPirateChase>();
     // The convoy sails out of the town, and the view goes to the chart.
     script.Press(SDL_SCANCODE_BACKSPACE)
-        .WaitUntil(
-            "the chart", [] { return CInGameController::Get()->GetMode() == 0 && PlayerConvoy()->town == 255; }, 60)
+        .WaitUntil("the chart", [] { return CInGameController::Get()->GetMode() == 0 && PlayerConvoy()->town == 255; },
+                   60)
         // Sailing out, some of the crew deserted: the notification's parchment stands over the chart.
         .WaitFor("Pergament")
         .WaitFrames(20)
         .Screenshot("chart", {{"S0000_Pergament_Allgemein_BG", 40, 120, NPlay::LookColour(NSampleWorld::ELook::Field)}})
         .ClickAt("the parchment's answer", NPlay::ParchmentAnswerCentre)
         .WaitGone("Pergament")
-        .WaitUntil(
-            "the clock running", [] { return GetNetGame().IsRunning(); }, 30)
+        .WaitUntil("the clock running", [] { return GetNetGame().IsRunning(); }, 30)
         .Do("the town to sail to", [before, target] { *target = NearestTown(before->town); })
         .ClickAt(
-            "the sea towards the other town", [target](POINT& point) { return SeaTowardsTown(*target, point); },
-            SDL_BUTTON_RIGHT)
+            "the sea towards the other town",
+            [target](POINT& point) { return SeaTowardsTown(*target, point); }, SDL_BUTTON_RIGHT)
         .WaitFrames(5)
         .Screenshot("chart_course", {})
         // The battle forced as the computer forces one: the convoy sails at the pirate nearest to it, which is told
         // to follow the convoy once it is within reach.
         .Check("a pirate at sea", [] { return NPlay::NearestPirate(*PlayerConvoy()) != nullptr; })
         .Hold(SDL_SCANCODE_SPACE)
-        .WaitUntil(
-            "the pirate within reach", [chase] { return chase->Step(*PlayerConvoy()); }, 6000)
+        .WaitUntil("the pirate within reach", [chase] { return chase->Step(*PlayerConvoy()); }, 6000)
         .Do("the pirate follows the convoy", [chase] { chase->TellToFollow(*PlayerConvoy()); })
         // The pirate comes up with the convoy: the battle's preparation dialog opens.
         .WaitFor("PrepareSeabattle", 3000)
@@ -539,15 +534,12 @@ bool TownCourse(std::uint8_t town, POINT& point)
 void SailOn(NPlay::CPlayScript& script, const std::shared_ptr<std::uint8_t>& target)
 {
     NPlay::CPlayScript round;
-    round
-        .ClickAt(
-            "a course at the other town", [target](POINT& point) { return TownCourse(*target, point); },
-            SDL_BUTTON_RIGHT)
+    round.ClickAt("a course at the other town", [target](POINT& point) { return TownCourse(*target, point); },
+                  SDL_BUTTON_RIGHT)
         .WaitFrames(60);
     // The convoy meets the town once it is near: the town entrance asks what it is to do.
     script.Hold(SDL_SCANCODE_SPACE)
-        .Repeat(
-            "at the other town", [] { return NPlay::IsOpen("OpenTownEntrance"); }, 40, round)
+        .Repeat("at the other town", [] { return NPlay::IsOpen("OpenTownEntrance"); }, 40, round)
         .Release(SDL_SCANCODE_SPACE)
         .WaitFrames(10)
         .Screenshot("town_entrance", {{"TE_BG", 300, 335, NPlay::LookColour(NSampleWorld::ELook::Panel)}})

@@ -82,144 +82,53 @@ bool CDrawable::HandleMessage(CMessage& message)
         return false;
     switch (type)
     {
-    case MSG_TIMER:
-        OnTimer(static_cast<CTimerMessage&>(message));
-        return true;
-    case MSG_MOUSEMOVE:
-        OnMouseMove(static_cast<CMouseMessage&>(message));
-        return true;
-    case MSG_MOUSEWHEEL:
-        OnMouseWheel(static_cast<CMouseMessage&>(message));
-        return true;
-    case MSG_BUTTONDOWN:
-        OnMouseDown(static_cast<CMouseMessage&>(message));
-        return true;
-    case MSG_BUTTONUP:
-        OnMouseUp(static_cast<CMouseMessage&>(message));
-        return true;
-    case MSG_DOUBLECLICK:
-        OnMouseDoubleClick(static_cast<CMouseMessage&>(message));
-        return true;
-    case MSG_KEYDOWN:
-        OnKeyDown(static_cast<CKeyMessage&>(message));
-        break;
-    case MSG_KEYUP:
-        OnKeyUp(static_cast<CKeyMessage&>(message));
-        break;
-    case MSG_MOUSEENTER:
-        OnMouseEnter(message);
-        break;
-    case MSG_MOUSELEAVE:
-        OnMouseLeave(message);
-        break;
-    case MSG_PREDRAW:
-        OnPreDraw(static_cast<CDrawMessage&>(message));
-        break;
-    case MSG_DRAW:
-        OnDraw(static_cast<CDrawMessage&>(message));
-        break;
-    case MSG_SETFOCUS:
-        OnSetFocus(static_cast<CFocusMessage&>(message));
-        break;
-    case MSG_KILLFOCUS:
-        OnKillFocus(static_cast<CFocusMessage&>(message));
-        break;
-    case MSG_RESERVED15:
-        OnMessage15(message);
-        break;
-    case MSG_CREATE:
-        OnCreate(static_cast<CCreateMessage&>(message));
-        break;
-    case MSG_DESTROY:
-        OnDestroy(static_cast<CDestroyMessage&>(message));
-        break;
-    case MSG_SIZE:
-        OnSize(static_cast<CSizeMessage&>(message));
-        break;
-    case MSG_MOVE:
-        OnMove(static_cast<CPositionMessage&>(message));
-        break;
-    case MSG_RESERVED20:
-        OnMessage20(message);
-        break;
-    case MSG_SHOW:
-        OnShow(message);
-        break;
-    case MSG_HIDE:
-        OnHide(message);
-        break;
-    case MSG_ENABLE:
-        OnEnable(message);
-        break;
-    case MSG_DISABLE:
-        OnDisable(message);
-        break;
-    case MSG_DRAGOVER:
-        OnDragMessage25(static_cast<CDragMessage&>(message));
-        break;
-    case MSG_RESERVED26:
-        OnMessage26(message);
-        break;
-    case MSG_DRAGLEAVE:
-        OnDragMessage27(static_cast<CDragMessage&>(message));
-        break;
-    case MSG_DROP:
-        OnDragMessage28(static_cast<CDragMessage&>(message));
-        break;
+    case MSG_TIMER: OnTimer(static_cast<CTimerMessage&>(message)); return true;
+    case MSG_MOUSEMOVE: OnMouseMove(static_cast<CMouseMessage&>(message)); return true;
+    case MSG_MOUSEWHEEL: OnMouseWheel(static_cast<CMouseMessage&>(message)); return true;
+    case MSG_BUTTONDOWN: OnMouseDown(static_cast<CMouseMessage&>(message)); return true;
+    case MSG_BUTTONUP: OnMouseUp(static_cast<CMouseMessage&>(message)); return true;
+    case MSG_DOUBLECLICK: OnMouseDoubleClick(static_cast<CMouseMessage&>(message)); return true;
+    case MSG_KEYDOWN: OnKeyDown(static_cast<CKeyMessage&>(message)); break;
+    case MSG_KEYUP: OnKeyUp(static_cast<CKeyMessage&>(message)); break;
+    case MSG_MOUSEENTER: OnMouseEnter(message); break;
+    case MSG_MOUSELEAVE: OnMouseLeave(message); break;
+    case MSG_PREDRAW: OnPreDraw(static_cast<CDrawMessage&>(message)); break;
+    case MSG_DRAW: OnDraw(static_cast<CDrawMessage&>(message)); break;
+    case MSG_SETFOCUS: OnSetFocus(static_cast<CFocusMessage&>(message)); break;
+    case MSG_KILLFOCUS: OnKillFocus(static_cast<CFocusMessage&>(message)); break;
+    case MSG_RESERVED15: OnMessage15(message); break;
+    case MSG_CREATE: OnCreate(static_cast<CCreateMessage&>(message)); break;
+    case MSG_DESTROY: OnDestroy(static_cast<CDestroyMessage&>(message)); break;
+    case MSG_SIZE: OnSize(static_cast<CSizeMessage&>(message)); break;
+    case MSG_MOVE: OnMove(static_cast<CPositionMessage&>(message)); break;
+    case MSG_RESERVED20: OnMessage20(message); break;
+    case MSG_SHOW: OnShow(message); break;
+    case MSG_HIDE: OnHide(message); break;
+    case MSG_ENABLE: OnEnable(message); break;
+    case MSG_DISABLE: OnDisable(message); break;
+    case MSG_DRAGOVER: OnDragMessage25(static_cast<CDragMessage&>(message)); break;
+    case MSG_RESERVED26: OnMessage26(message); break;
+    case MSG_DRAGLEAVE: OnDragMessage27(static_cast<CDragMessage&>(message)); break;
+    case MSG_DROP: OnDragMessage28(static_cast<CDragMessage&>(message)); break;
     case MSG_CHILD_ADDED:
-    case MSG_CHILD_REMOVED:
-        OnChildChanged(static_cast<CChildMessage&>(message));
-        return true;
-    case MSG_EDIT:
-        OnEditEnd(static_cast<CEditMessage&>(message));
-        break;
-    case MSG_RESERVED32:
-        OnMessage32(message);
-        break;
-    case MSG_DRAWBEGIN:
-        OnDrawBegin(static_cast<CDrawMessage&>(message));
-        break;
-    case MSG_DRAWEND:
-        OnDrawEnd(static_cast<CDrawMessage&>(message));
-        break;
-    case MSG_TOOLTIP:
-        OnTooltipQuery(static_cast<CTooltipMessage&>(message));
-        break;
-    case MSG_HITTEST:
-        OnHitTest(static_cast<CHitTestMessage&>(message));
-        break;
-    case MSG_CAPTUREBEGIN:
-        OnCaptureBegin(message);
-        break;
-    case MSG_CAPTUREEND:
-        OnCaptureEnd(message);
-        break;
-    case MSG_ZORDER:
-        OnZOrderChanged(static_cast<CZOrderMessage&>(message));
-        break;
-    case MSG_IME_STARTCOMPOSITION:
-        OnImeStartComposition(static_cast<CImeMessage&>(message));
-        break;
-    case MSG_IME_COMPOSITION:
-        OnImeComposition(static_cast<CImeMessage&>(message));
-        break;
-    case MSG_IME_ENDCOMPOSITION:
-        OnImeEndComposition(static_cast<CImeMessage&>(message));
-        break;
-    case MSG_IME_OPENCANDIDATE:
-        OnImeOpenCandidate(static_cast<CImeMessage&>(message));
-        break;
-    case MSG_IME_CHANGECANDIDATE:
-        OnImeChangeCandidate(static_cast<CImeMessage&>(message));
-        break;
-    case MSG_IME_CLOSECANDIDATE:
-        OnImeCloseCandidate(static_cast<CImeMessage&>(message));
-        break;
-    case MSG_USER:
-        OnUserMessage(message);
-        break;
-    default:
-        break;
+    case MSG_CHILD_REMOVED: OnChildChanged(static_cast<CChildMessage&>(message)); return true;
+    case MSG_EDIT: OnEditEnd(static_cast<CEditMessage&>(message)); break;
+    case MSG_RESERVED32: OnMessage32(message); break;
+    case MSG_DRAWBEGIN: OnDrawBegin(static_cast<CDrawMessage&>(message)); break;
+    case MSG_DRAWEND: OnDrawEnd(static_cast<CDrawMessage&>(message)); break;
+    case MSG_TOOLTIP: OnTooltipQuery(static_cast<CTooltipMessage&>(message)); break;
+    case MSG_HITTEST: OnHitTest(static_cast<CHitTestMessage&>(message)); break;
+    case MSG_CAPTUREBEGIN: OnCaptureBegin(message); break;
+    case MSG_CAPTUREEND: OnCaptureEnd(message); break;
+    case MSG_ZORDER: OnZOrderChanged(static_cast<CZOrderMessage&>(message)); break;
+    case MSG_IME_STARTCOMPOSITION: OnImeStartComposition(static_cast<CImeMessage&>(message)); break;
+    case MSG_IME_COMPOSITION: OnImeComposition(static_cast<CImeMessage&>(message)); break;
+    case MSG_IME_ENDCOMPOSITION: OnImeEndComposition(static_cast<CImeMessage&>(message)); break;
+    case MSG_IME_OPENCANDIDATE: OnImeOpenCandidate(static_cast<CImeMessage&>(message)); break;
+    case MSG_IME_CHANGECANDIDATE: OnImeChangeCandidate(static_cast<CImeMessage&>(message)); break;
+    case MSG_IME_CLOSECANDIDATE: OnImeCloseCandidate(static_cast<CImeMessage&>(message)); break;
+    case MSG_USER: OnUserMessage(message); break;
+    default: break;
     }
     return false;
 }

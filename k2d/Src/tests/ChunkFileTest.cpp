@@ -98,8 +98,7 @@ TEST_F(ChunkFileTest, TheWrittenHeaderAndValues)
         CChunkFile file;
         ASSERT_TRUE(file.Open("out.screen", CChunkStream::MODE_WRITE));
         EXPECT_EQ(file.GetVersion(), 13u);
-        file << std::uint32_t{0x01020304} << std::uint16_t{0xA1B2} << std::int32_t{-1} << "ab"
-             << "";
+        file << std::uint32_t{0x01020304} << std::uint16_t{0xA1B2} << std::int32_t{-1} << "ab" << "";
     }
     const std::string expected = std::string("K2DFILE\0", 8) + std::string("\x1c\0\0\0\x0d\0\0\0", 8) +
                                  std::string(12, '\0') + std::string("\x04\x03\x02\x01\xb2\xa1\xff\xff\xff\xff", 10) +
@@ -112,8 +111,7 @@ TEST_F(ChunkFileTest, StringsAndPointsRoundTrip)
     {
         CChunkFile file;
         ASSERT_TRUE(file.Open("round.screen", CChunkStream::MODE_WRITE));
-        file << ""
-             << "Button_7";
+        file << "" << "Button_7";
         file << std::int32_t{-3} << std::int32_t{640};
     }
     CChunkFile file;

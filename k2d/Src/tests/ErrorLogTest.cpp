@@ -125,8 +125,8 @@ TEST_F(ErrorLogTest, AFatalEntryMakesTheReportAndStartsTheReporterOnIt)
     ASSERT_EQ(m_launcher.starts.size(), 1u);
     const NWin32::CProcessStart& start = m_launcher.starts[0];
     EXPECT_EQ(start.program, NWin32::kFaultReporterProgram);
-    EXPECT_EQ(start.arguments, (std::vector<std::string>{NWin32::kFaultReporterProgram, NWin32::kFaultReporterSwitch,
-                                                         "K2DLibTemp.txt"}));
+    EXPECT_EQ(start.arguments,
+              (std::vector<std::string>{NWin32::kFaultReporterProgram, NWin32::kFaultReporterSwitch, "K2DLibTemp.txt"}));
     EXPECT_FALSE(start.wait);
     EXPECT_EQ(std::string(NWin32::kFaultReporterSwitch).size(), 14u);
     for (const char* name : kLogs)

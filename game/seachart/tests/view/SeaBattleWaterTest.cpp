@@ -809,8 +809,7 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
             {
                 const int px = x + dx;
                 const int py = y + dy;
-                if (px >= 0 && py >= 0 && px < 320 && py < 240 &&
-                    added(static_cast<std::size_t>(py * 320 + px), colour))
+                if (px >= 0 && py >= 0 && px < 320 && py < 240 && added(static_cast<std::size_t>(py * 320 + px), colour))
                     return true;
             }
         return false;
@@ -818,8 +817,8 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
     float ox = 0.0f;
     float oy = 0.0f;
     m_view->BattleToScreen(own, ox, oy);
-    bool failed =
-        (frame[static_cast<std::size_t>(static_cast<int>(oy) * 320 + static_cast<int>(ox))] & 0xFFFFFF) != 0xFFFFFF;
+    bool failed = (frame[static_cast<std::size_t>(static_cast<int>(oy) * 320 + static_cast<int>(ox))] & 0xFFFFFF) !=
+                  0xFFFFFF;
     EXPECT_FALSE(failed) << "the ship at (" << ox << ", " << oy << ")";
     // Both sides of the shaft, 15 pixels either side of the line from the ship to the mouse.
     const float length = std::hypot(40.0f - ox, 40.0f - oy);
@@ -828,8 +827,8 @@ TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
     for (float t : {10.0f, 20.0f, 30.0f})
         for (float side : {-15.0f, 15.0f})
         {
-            const bool grey =
-                near(static_cast<int>(ox + t * ux - side * uy), static_cast<int>(oy + t * uy + side * ux), 0x646464, 1);
+            const bool grey = near(static_cast<int>(ox + t * ux - side * uy), static_cast<int>(oy + t * uy + side * ux),
+                                   0x646464, 1);
             EXPECT_TRUE(grey) << "the shaft at " << t << ", " << side;
             failed = failed || !grey;
         }

@@ -62,11 +62,7 @@ public:
     {
         seen = {message.GetWidth(), message.GetHeight(), GetRect().Width(), GetRect().Height()};
     }
-    void OnMove(CPositionMessage& message) override
-    {
-        moveSeenOld = GetPosition().x;
-        (void)message;
-    }
+    void OnMove(CPositionMessage& message) override { moveSeenOld = GetPosition().x; (void)message; }
     std::vector<int> seen;
     int moveSeenOld = -1;
 };
@@ -97,8 +93,8 @@ TEST_F(DrawableTest, RecordFlagsLayoutsAndSizeChecks)
         bool visible;
         bool enabled;
     } cases[] = {
-        {13, 1, false, true, false, true}, {13, 2, false, true, true, false}, {12, 3, false, true, true, true},
-        {12, 0, true, false, true, true},  {13, 0, true, false, true, true},
+        {13, 1, false, true, false, true},  {13, 2, false, true, true, false}, {12, 3, false, true, true, true},
+        {12, 0, true, false, true, true},   {13, 0, true, false, true, true},
     };
     for (const auto& c : cases)
     {
