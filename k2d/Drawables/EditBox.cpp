@@ -40,6 +40,8 @@ const char kEditBoxSource[] = "K2d\\EditBox.cpp";
 const char kEditBoxNoFont[] = "-none-";
 const char kEditBoxCandidateTemplate[] = "System_IMECandidateTemplate";
 constexpr std::size_t kEditBoxValueSize = 8192;
+// Where the record keeps the caret's corners (top, left, bottom, right).
+constexpr std::size_t kCaretOffset = 292;
 
 constexpr std::uint32_t kEditKeyBackspace = 0x08;
 constexpr std::uint32_t kEditKeyEnter = 0x0D;
@@ -321,6 +323,14 @@ bool CEditBox::Load(CChunkStream& stream)
     if (reader.U32() != size)
         DebugPrint(g_pErrorLog, kEditBoxSource, __LINE__, "Loaded datatag has invalid size. Drawable(%s)",
                    m_windowName.c_str());
+    // The caret's corners are geometry of the record as well: past the display's range their differences and
+    // sums overflow. They are looked at before anything of the box's own part is taken.
+    for (std::size_t corner = kCaretOffset; corner < kCaretOffset + 16; corner += 4)
+    {
+        CByteReader value(record + corner, 4);
+        if (const std::int32_t v = value.I32(); v < -kMaxRecordGeometry || v > kMaxRecordGeometry)
+            return false;
+    }
     reader.Seek(8);
     m_textOffset.x = reader.I32();
     m_textOffset.y = reader.I32();
@@ -345,6 +355,7 @@ bool CEditBox::Load(CChunkStream& stream)
     effectColour = reader.U32();
     reader.U32();
     caretColour = reader.U32();
+    reader.Seek(kCaretOffset);
     m_caretRect.top = reader.I32();
     m_caretRect.left = reader.I32();
     m_caretRect.bottom = reader.I32();

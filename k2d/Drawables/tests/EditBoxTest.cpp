@@ -5,6 +5,7 @@
 #include "NamedObjectRegistry.h"
 #include "TimerEntry.h"
 
+#include <array>
 #include <functional>
 #include <string_view>
 
@@ -412,6 +413,25 @@ TEST_F(EditBoxTest, ARecordThatEndsEarlyIsRefusedAndAWrongSizeIsOnlyReported)
     std::unique_ptr<CEditBox> box = LoadRecord(odd);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->maxLength, 4u);
+}
+
+// The caret's corners came from the record unchecked, and their difference overflowed (found by the screen
+// file fuzz target).
+TEST_F(EditBoxTest, ACaretPastTheDisplaysRangeRefusesTheRecord)
+{
+    const std::array<std::int32_t, 4> refused[] = {
+        {-1606270650, 0, 1392508928, 1}, {0, 0, 32768, 1}, {0, -32768, 20, 1}};
+    for (const auto& caret : refused)
+    {
+        SEditBoxRecord record;
+        record.caretRect = caret;
+        EXPECT_EQ(LoadRecord(record), nullptr) << caret[0] << " " << caret[2];
+    }
+    SEditBoxRecord kept;
+    kept.caretRect = {-32767, 0, 32767, 2};
+    std::unique_ptr<CEditBox> box = LoadRecord(kept);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetCaretRect().Height(), 65534);
 }
 
 // Names that fill their whole field end there, not in the bytes after them.
