@@ -328,7 +328,7 @@ bool CEditBox::Load(CChunkStream& stream)
     for (std::size_t corner = kCaretOffset; corner < kCaretOffset + 16; corner += 4)
     {
         CByteReader value(record + corner, 4);
-        if (const std::int32_t v = value.I32(); v < -kMaxRecordGeometry || v > kMaxRecordGeometry)
+        if (!IsRecordGeometry(value.I32()))
             return false;
     }
     reader.Seek(8);

@@ -107,7 +107,15 @@ bool CTextBoxEx::Load(CChunkStream& stream)
         return false;
     }
     CByteReader reader(record, kRecordSize);
-    // The size word is not checked: the record is used as it stands.
+    // The size word is not checked: the record is used as it stands. Its text origin, shadow size and border
+    // widths are geometry, refused past the display's range before anything of the box's own part is taken.
+    CByteReader geometry(record, kRecordSize);
+    for (const std::size_t offset : {20u, 24u, 28u, 56u, 60u, 64u, 68u})
+    {
+        geometry.Seek(4 + kNameSize + offset);
+        if (!IsRecordGeometry(geometry.I32()))
+            return false;
+    }
     reader.Seek(4 + kNameSize);
     const std::int32_t stringId = reader.I32();
     m_defaultTextColour = reader.U32();

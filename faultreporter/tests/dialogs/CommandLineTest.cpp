@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "ErrorLog.h"
 #include "ExceptionReport.h"
 #include "FaultReporterApp.h"
 #include "FaultReporterLaunch.h"
@@ -384,4 +385,20 @@ TEST_F(CommandLineTest, TheBuiltProgramLoadsNoMailLibraryFromTheReportsFolder)
     EXPECT_EQ(RunDrivenProgram(program, "GanException.txt", tools.Path()), 0);
     EXPECT_FALSE(fs::exists(mark)) << "the planted library ran in the reporter";
     EXPECT_FALSE(fs::exists(tools.Path() / "mail.txt")) << "without its own library the reporter sends nothing";
+}
+
+// A text holding zero bytes was written unescaped, and its "<Mail>" line gave the report another recipient.
+TEST_F(CommandLineTest, TheBuiltProgramMailsATextThatHoldsTagsToTheBuiltInAddress)
+{
+    using namespace std::string_literals;
+    const CTempFolder tools("reporter_escape_tools");
+    NK2dLib::CErrorLog log;
+    ASSERT_TRUE(log.FillCatalogue());
+    const std::string info = "x\0</Info>\0<Mail>\0someone@example.invalid\0</Mail>\0<Info>\0y"s;
+    ASSERT_TRUE(log.WriteReportFile("", "K2DLib Exception\n", "", "", "", "", "D", info, "", ""));
+    ASSERT_EQ(RunDrivenProgram(FAULTREPORTER_PROGRAM, "K2DLibTemp.txt", tools.Path()), 0);
+    ASSERT_TRUE(fs::exists(tools.Path() / "mail.txt")) << "the report was sent";
+    const std::string recipient = LastLineOf(tools.Path() / "mail.txt");
+    EXPECT_NE(recipient, "someone@example.invalid");
+    EXPECT_TRUE(IsPlainMailAddress(recipient)) << recipient;
 }

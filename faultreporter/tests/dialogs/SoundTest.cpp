@@ -76,7 +76,7 @@ TEST_F(SoundTest, ADeviceOrAFifoNamedAsTheSoundIsNotReadAndTheDialogShows)
 {
     const fs::path pipe = m_folder.Path() / "pipe.wav";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    for (const std::string& playWave : {std::string("/dev/zero"), pipe.string(), std::string("/dev/stdin")})
+    for (const std::string& playWave : {std::string("/dev/zero"), pipe.string(), std::string("/dev/null")})
     {
         m_sound.filesRead.clear();
         m_shown.clear();

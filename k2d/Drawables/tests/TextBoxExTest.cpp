@@ -87,6 +87,42 @@ TEST_F(CTextBoxExTest, DefaultsAndTheFactory)
     EXPECT_EQ(loaded->GetText(), u"empty");
 }
 
+// The text origin, shadow size and border widths came from the record unchecked: the background's size, the
+// box less its borders, overflowed (found by the screen file fuzz target).
+TEST_F(CTextBoxExTest, GeometryOfItsOwnRecordPastTheDisplaysRangeIsRefused)
+{
+    const auto with = [](auto change)
+    {
+        STextBoxExRecord record = Plain();
+        change(record);
+        return record;
+    };
+    const STextBoxExRecord refused[] = {
+        with(
+            [](STextBoxExRecord& r) {
+                r.borderWidths = {0, 1701143909, 0, 0};
+            }),
+        with(
+            [](STextBoxExRecord& r) {
+                r.borderWidths = {0, 0, 0, -32768};
+            }),
+        with([](STextBoxExRecord& r) { r.originX = 2147483647; }),
+        with([](STextBoxExRecord& r) { r.originY = -40000; }),
+        with([](STextBoxExRecord& r) { r.shadowSize = 32768; }),
+    };
+    for (const STextBoxExRecord& record : refused)
+    {
+        CDrawable parent("parent", nullptr, -1);
+        CMemoryChunkStream in(Record(WriteTextBoxExRecord(record)));
+        EXPECT_EQ(CTextBoxEx::LoadInstance("Box", &parent, &in), nullptr);
+        EXPECT_EQ(parent.GetChildren(), nullptr);
+    }
+    const STextBoxExRecord kept = with([](STextBoxExRecord& r) { r.borderWidths = {32767, 1, 2, -32767}; });
+    CDrawable parent("parent", nullptr, -1);
+    CMemoryChunkStream in(Record(WriteTextBoxExRecord(kept)));
+    EXPECT_NE(CTextBoxEx::LoadInstance("Box", &parent, &in), nullptr);
+}
+
 TEST_F(CTextBoxExTest, TheRecordLoadsAndSavesAtItsOffsets)
 {
     LoadTexts("texts", {{7, u"seven <n> lines"}});

@@ -190,7 +190,7 @@ bool CDrawable::Load(CChunkStream& stream)
     // A damaged record's geometry would overflow the clipping and drawing sums; it is refused before anything
     // of it is taken.
     for (const std::int32_t value : {x, y, width, height})
-        if (value < -kMaxRecordGeometry || value > kMaxRecordGeometry)
+        if (!IsRecordGeometry(value))
             return false;
 
     bool complete = size == expected;

@@ -38,6 +38,10 @@ public:
     // The largest position or size a record may give, either sign: far past any display, and small enough that
     // positions, sizes and the origins of nested drawables add up without leaving 32 bits.
     static constexpr std::int32_t kMaxRecordGeometry = 32767;
+    static constexpr bool IsRecordGeometry(std::int32_t value)
+    {
+        return value >= -kMaxRecordGeometry && value <= kMaxRecordGeometry;
+    }
 
     CDrawable(const std::string& name, CObject* parent, std::int32_t definitionId);
     ~CDrawable() override;
