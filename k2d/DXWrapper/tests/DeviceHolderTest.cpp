@@ -121,7 +121,9 @@ TEST(DeviceHolderTest, NotificationIsHandedOverUnacquiredAndTheAcquisitionComesB
 
 TEST(DeviceHolderTest, ACopySharesTheDeviceButOnlyTheHolderThatAskedClosesTheEvent)
 {
+    // Both logs outlive both devices.
     std::vector<std::string> calls;
+    std::vector<std::string> otherCalls;
     const int eventsBefore = NWin32::LiveEvents();
     CDXAutoPtrDirectInputDevice8 holder(new CRecordingDevice(calls, false));
     const HANDLE event = holder.EnableEventNotification();
@@ -137,7 +139,6 @@ TEST(DeviceHolderTest, ACopySharesTheDeviceButOnlyTheHolderThatAskedClosesTheEve
     EXPECT_EQ(eventsBefore + 1, NWin32::LiveEvents());
 
     // Assigning another device first takes the event back from the old one.
-    std::vector<std::string> otherCalls;
     CDXAutoPtrDirectInputDevice8 other(new CRecordingDevice(otherCalls, false));
     calls.clear();
     holder = other;
