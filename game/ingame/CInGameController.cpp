@@ -47,7 +47,6 @@
 #include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
 #include "PrepareSeabattleScreen.h"
-#include "StadteingangScreen.h"
 #include "SceneFacade.h"
 #include "SchatzkisteScreen.h"
 #include "Schiff.h"
@@ -55,6 +54,7 @@
 #include "SchiffsTransferScreen.h"
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
+#include "SeabattleEndScreen.h"
 #include "SeekarteShipIcons.h"
 #include "SeekarteTownIcons.h"
 #include "ShipSelectionOverlays.h"
@@ -63,6 +63,7 @@
 #include "SituationSounds.h"
 #include "SoundSample.h"
 #include "Stadt.h"
+#include "StadteingangScreen.h"
 #include "StadttorScreen.h"
 #include "StateCheckCommands.h"
 #include "TemplateZentraleScreen.h"
@@ -799,6 +800,7 @@ void CInGameController::CloseAllDialogs()
     CloseMessage();
     CloseKonvoiListe();
     ClosePrepareSeabattleControl();
+    CloseSeabattleLostControl();
     CloseEreignisPergament();
     ClosePauseScreen();
     CloseWerftSchiffVerkaufen();
