@@ -178,6 +178,18 @@ void CNachricht::SetU16(std::size_t offset, std::uint16_t value)
     parameters[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+CNachricht CNachricht::RelationNews(std::uint8_t a, std::uint8_t b, std::uint8_t relation)
+{
+    CNachricht message;
+    message.type = 304;
+    message.senderKind = 3;
+    message.senderA = a;
+    message.parameters[0] = a;
+    message.parameters[1] = b;
+    message.parameters[2] = relation;
+    return message;
+}
+
 void CNachricht::SetConvoySender(std::uint16_t convoy)
 {
     const CKonvoi* c = World::GetLiveKonvoi(convoy);

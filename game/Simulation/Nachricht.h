@@ -14,6 +14,8 @@ public:
     static constexpr std::uint8_t UnreadMark = 0x80;
 
     static bool IsTextType(std::uint16_t type) { return type >= 100 && type <= 102; }
+    // The news of two nations' new relation (1 war), sent by the first of them.
+    static CNachricht RelationNews(std::uint8_t a, std::uint8_t b, std::uint8_t relation);
 
     // Empty, the texts freed; the link stays.
     void Clear();

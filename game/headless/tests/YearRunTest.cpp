@@ -10,6 +10,7 @@
 #include "Stadt.h"
 #include "World.h"
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string>
@@ -136,8 +137,9 @@ private:
 
 // A year of play, recorded on the code before the world's day was made faster: every change that is meant to keep
 // what the world computes keeps these words (the summary's text was re-recorded once its wording changed, the two
-// checks kept; the world check once new ship slots were marked unused, the generator check kept). A change meant to alter it re-records them with game/headless/tests/record_year_runs.sh, which
-// prints the rows from the program's own runs.
+// checks kept; the world check once new ship slots were marked unused, the generator check kept). A change meant to
+// alter it re-records them with game/headless/tests/record_year_runs.sh, which prints the rows from the program's own
+// runs.
 struct SYearRun
 {
     std::uint8_t setup;
@@ -168,6 +170,94 @@ std::string SummaryLine(const std::string& summary, const std::string& label)
     return summary.substr(from, summary.find('\n', from) - from);
 }
 
+// What the summary's chronicle gets wrong about the towns and nations its entries concern. The towns and their
+// nations are the summary's own lists; an entry sent by a town names that town and words it for the town's
+// nation only, one sent by a nation names no other nation in its place, and a relation names two nations.
+std::vector<std::string> ChronicleNamingFaults(const std::string& summary, std::size_t& entries)
+{
+    const std::array<std::string, 4> nations = {"England", "France", "Holland", "Spain"};
+    const std::array<std::string, 4> adjectives = {"English", "French", "Dutch", "Spanish"};
+    std::vector<std::pair<std::string, int>> towns; // longest names first, so that no name hides in another
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < summary.size();)
+    {
+        const std::size_t end = summary.find('\n', from);
+        lines.push_back(summary.substr(from, end - from));
+        from = end == std::string::npos ? summary.size() : end + 1;
+    }
+    for (const std::string& line : lines)
+        for (int n = 0; n < 4; ++n)
+            if (line.rfind("  " + nations[n] + " (", 0) == 0 && line.find("): ") != std::string::npos)
+                for (std::size_t at = line.find("): ") + 3; at < line.size();)
+                {
+                    const std::size_t comma = line.find(", ", at);
+                    towns.emplace_back(line.substr(at, comma - at), n);
+                    at = comma == std::string::npos ? line.size() : comma + 2;
+                }
+    std::sort(towns.begin(), towns.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    const auto mentioned = [](const std::string& text, const std::string& word)
+    { return text.find(word) != std::string::npos; };
+
+    std::vector<std::string> faults;
+    entries = 0;
+    bool inChronicle = false;
+    for (const std::string& line : lines)
+    {
+        if (line == "The chronicle, newest first:")
+        {
+            inChronicle = true;
+            continue;
+        }
+        if (!inChronicle || line.rfind("    ", 0) == 0 || line.rfind("  ", 0) != 0)
+        {
+            inChronicle = inChronicle && line.rfind("  ", 0) == 0;
+            continue;
+        }
+        ++entries;
+        // "  date, sender[, headline]: body"
+        const std::size_t comma = line.find(", ");
+        const std::size_t colon = line.find(": ");
+        if (comma == std::string::npos || colon == std::string::npos || colon < comma)
+        {
+            faults.push_back(line + ": no sender or no text");
+            continue;
+        }
+        const std::string sender = line.substr(
+            comma + 2, line.find(", ", comma + 2) < colon ? line.find(", ", comma + 2) - comma - 2 : colon - comma - 2);
+        const std::string body = line.substr(colon + 2);
+        std::vector<int> worded; // the nations whose adjective the text uses
+        for (int n = 0; n < 4; ++n)
+            if (mentioned(body, adjectives[n]))
+                worded.push_back(n);
+        const auto town = std::find_if(towns.begin(), towns.end(), [&](const auto& t) { return t.first == sender; });
+        const auto nation = std::find(nations.begin(), nations.end(), sender);
+        if (town != towns.end())
+        {
+            if (!mentioned(body, sender))
+                faults.push_back(line + ": the text does not name the town that sent it");
+            for (int n : worded)
+                if (n != town->second)
+                    faults.push_back(line + ": the text words it for " + nations[n] + ", the town is " +
+                                     nations[town->second] + "'s");
+        }
+        else if (nation != nations.end())
+        {
+            const int n = static_cast<int>(nation - nations.begin());
+            std::size_t named = 0;
+            for (const std::string& other : nations)
+                named += mentioned(body, other) ? 1 : 0;
+            if ((named != 0 || !worded.empty()) && !mentioned(body, sender) &&
+                std::find(worded.begin(), worded.end(), n) == worded.end())
+                faults.push_back(line + ": the text names other nations than the one that sent it");
+            if (mentioned(body, " and ") && named != 2)
+                faults.push_back(line + ": a relation that does not name two nations");
+        }
+        else if (sender != "The Crown")
+            faults.push_back(line + ": sent by \"" + sender + "\", neither a town, a nation nor the world");
+    }
+    return faults;
+}
+
 class YearRunTest : public ::testing::TestWithParam<SYearRun>
 {
 protected:
@@ -196,6 +286,9 @@ TEST_P(YearRunTest, AYearOfPlayKeepsTheWorldWhole)
     EXPECT_EQ(watch.Faults(), std::vector<std::string>{});
     EXPECT_GT(watch.ComputerTrades(), 0u) << "the computer houses' convoys bought or sold in a town";
     EXPECT_GT(watch.DummyBattles(), 0u) << "two computer sides met and fought";
+    std::size_t entries = 0;
+    EXPECT_EQ(ChronicleNamingFaults(summary, entries), std::vector<std::string>{});
+    EXPECT_GT(entries, 20u) << "a year's chronicle";
     EXPECT_EQ(SummaryLine(summary, "World check: "), run.worldCheck);
     EXPECT_EQ(SummaryLine(summary, "Generator check: "), run.generatorCheck);
     EXPECT_EQ(Crc32(summary.data(), summary.size()), run.summaryCrc) << summary;
