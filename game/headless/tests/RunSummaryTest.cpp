@@ -179,10 +179,12 @@ TEST_F(RunSummaryTest, TheHousesNewestLogBookEntriesAndTheChronicleFollowTheCoun
     CNachricht news;
     news.type = 302;
     news.senderKind = 4;
-    news.day = 15;
-    news.month = 3;
-    news.year = 1571;
-    pool.Add(CNachrichtenListe::Chronicle, news);
+    // The chronicle dates its news by the world's calendar, which a world made here does not keep.
+    CNachricht* dated = pool.GetRecord(pool.Add(CNachrichtenListe::Chronicle, news));
+    ASSERT_NE(dated, nullptr);
+    dated->day = 15;
+    dated->month = 3;
+    dated->year = 1571;
 
     const std::vector<std::string> lines = Lines(CRunSummary::Format({}, 1));
     const std::vector<std::string> expected = {"Log-book entries: 8",

@@ -137,9 +137,10 @@ private:
 
 // A year of play, recorded on the code before the world's day was made faster: every change that is meant to keep
 // what the world computes keeps these words (the summary's text was re-recorded once its wording changed, the two
-// checks kept; the world check once new ship slots were marked unused, the generator check kept). A change meant to
-// alter it re-records them with game/headless/tests/record_year_runs.sh, which prints the rows from the program's own
-// runs.
+// checks kept; the world check once new ship slots were marked unused, the generator check kept; all three once a
+// lone small ship's damage counted, a lost notorious pirate was credited, a player's house kept its picture and
+// the summary printed the chronicle). A change meant to alter it re-records them with
+// game/headless/tests/record_year_runs.sh, which prints the rows from the program's own runs.
 struct SYearRun
 {
     std::uint8_t setup;
@@ -150,10 +151,10 @@ struct SYearRun
 };
 
 constexpr SYearRun kYearRuns[] = {
-    {0, 1, "85D2F82D", "E5FB246B", 0x4408129Bu}, {4, 1, "B3AF41F9", "CD102305", 0xF2B5B19Au},
-    {8, 1, "CFA51E19", "59BA4542", 0x37667285u}, {12, 1, "2096DA36", "1DEF2C9A", 0x90301C9Du},
-    {0, 7, "2A228A4A", "586F0614", 0x32226CE2u}, {4, 7, "A8CA735E", "CAB71E0C", 0x8F6E8093u},
-    {8, 7, "8CB6D5C0", "32350FCD", 0x16598575u}, {12, 7, "593DAB22", "F83D1C5A", 0x485DBDE8u},
+    {0, 1, "AE741AE4", "473C298C", 0x31F43F70u}, {4, 1, "8407002B", "EEC8ADC0", 0x63FD5B02u},
+    {8, 1, "2ACCF1FB", "17C3D9EA", 0xBEFAD04Bu}, {12, 1, "9BDFC6C0", "F3AA951F", 0xD0D9FF29u},
+    {0, 7, "50A83761", "D0BAAF3D", 0x17D293FFu}, {4, 7, "2C835270", "B1CF9C14", 0x865FC314u},
+    {8, 7, "FEACF109", "5CB00C18", 0x8EAC807Fu}, {12, 7, "D4555DD0", "B49BB0F1", 0xFCDD886Eu},
 };
 
 void PrintTo(const SYearRun& run, std::ostream* out)
