@@ -543,6 +543,8 @@ public:
     void OnTownMarkerClicked(std::uint8_t town, std::uint32_t flags);
     void OnSeaChartListPick(std::uint32_t button, std::uint16_t convoy);
     void OnMinimapCentre(std::int32_t x, std::int32_t y);
+    // The chart's view origin moved: the situation sounds hear of its new centre.
+    void OnChartViewMoved(std::int32_t x, std::int32_t y);
     // The world's signals for the chart.
     void OnTownSituation(std::uint8_t town);
     void OnConvoyAtTown(std::uint32_t town, std::uint32_t convoy);

@@ -803,21 +803,37 @@ std::vector<std::string> WriteBattleEffects(const std::filesystem::path& folder)
                                                                                     "stage 1 ALPHAOP 2\n"
                                                                                     "stage 1 ALPHAARG1 1\n")));
     names.emplace_back("CannonSmoke.bsd");
+    // The balls, a few pixels across at the battle's zoom, show as a pale ball in a dark ring, seen on the dark sea
+    // and on a white cloud alike; each shot of its own tint.
+    const struct
+    {
+        const char* name;
+        Colour colour;
+    } balls[] = {{"rumpf.vyr", 0xE8E8E8}, {"Deck.vyr", 0xF0D890}, {"Segel.vyr", 0xF0B0A0}};
+    for (const auto& ball : balls)
+    {
+        WriteTexture(folder, ball.name, 16, 16,
+                     [&ball](unsigned x, unsigned y)
+                     {
+                         const float dx = (float(x) - 7.5f) / 8, dy = (float(y) - 7.5f) / 8;
+                         const float r = std::sqrt(dx * dx + dy * dy);
+                         return r >= 0.95f ? Colour(0) : r >= 0.6f ? 0xFF101010u : 0xFF000000u | ball.colour;
+                     });
+        names.emplace_back(ball.name);
+    }
     const struct
     {
         const char* name;
         Colour colour;
         unsigned tilesX, tilesY;
     } textures[] = {
-        {"rumpf.vyr", 0x202020, 1, 1},          {"Deck.vyr", 0x202020, 1, 1},
-        {"Segel.vyr", 0x202020, 1, 1},          {"fitz2.vyr", 0xFFE000, 1, 1},
-        {"splashpage3.vyr", 0xE0F0FF, 8, 4},    {"splashshade2.vyr", 0xFFFFFF, 1, 1},
-        {"Explosion1.vyr", 0xFF6000, 4, 4},     {"explosionshade1.vyr", 0xFFFFFF, 1, 1},
-        {"Explosion2.vyr", 0xFF6000, 4, 4},     {"explosionshade2.vyr", 0xFFFFFF, 1, 1},
-        {"wreckage.vyr", 0x604020, 4, 4},       {"wreckageshade.vyr", 0xFFFFFF, 1, 1},
-        {"gischt2.vyr", 0x00FFFF, 1, 1},        {"gischtaddshade.vyr", 0xFFFFFF, 1, 1},
-        {"KanonenRauch05.vyr", 0xFFFFFF, 1, 1}, {"shade.vyr", 0xB0B0B0, 1, 1},
-        {"fireshade.vyr", 0xFF4000, 1, 1},
+        {"fitz2.vyr", 0xFFE000, 1, 1},           {"splashpage3.vyr", 0xE0F0FF, 8, 4},
+        {"splashshade2.vyr", 0xFFFFFF, 1, 1},    {"Explosion1.vyr", 0xFF6000, 4, 4},
+        {"explosionshade1.vyr", 0xFFFFFF, 1, 1}, {"Explosion2.vyr", 0xFF6000, 4, 4},
+        {"explosionshade2.vyr", 0xFFFFFF, 1, 1}, {"wreckage.vyr", 0x604020, 4, 4},
+        {"wreckageshade.vyr", 0xFFFFFF, 1, 1},   {"gischt2.vyr", 0x00FFFF, 1, 1},
+        {"gischtaddshade.vyr", 0xFFFFFF, 1, 1},  {"KanonenRauch05.vyr", 0xFFFFFF, 1, 1},
+        {"shade.vyr", 0xB0B0B0, 1, 1},           {"fireshade.vyr", 0xFF4000, 1, 1},
     };
     for (const auto& t : textures)
     {

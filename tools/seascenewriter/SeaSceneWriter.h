@@ -219,7 +219,7 @@ void WriteSampleShip(const std::filesystem::path& folder, const std::string& nam
 // The files of the battle's effects under the folder: the effects "balls.bsd", "Splash.bsd", "Wreckage.bsd",
 // "RingeAdd.bsd" and "CannonSmoke.bsd" (smoke and fire tell apart by their shade, the second texture) and their
 // textures, each a round spot fading out towards its rim in every tile, in a colour of its own so that a frame
-// shows which is which. Returns the names written.
+// shows which is which; the balls' are a pale disc in a dark ring. Returns the names written.
 std::vector<std::string> WriteBattleEffects(const std::filesystem::path& folder);
 
 // Every file above, with the first ship, the second ship, the crates and the coast.
