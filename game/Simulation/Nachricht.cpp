@@ -2,6 +2,7 @@
 
 #include "Captain.h"
 #include "GameTime.h"
+#include "Haendler.h"
 #include "Konvoi.h"
 #include "Namensregister.h"
 #include "Stadt.h"
@@ -187,6 +188,19 @@ CNachricht CNachricht::RelationNews(std::uint8_t a, std::uint8_t b, std::uint8_t
     message.parameters[0] = a;
     message.parameters[1] = b;
     message.parameters[2] = relation;
+    return message;
+}
+
+CNachricht CNachricht::ReportCreditNews(std::uint8_t report, const CHaendler& house)
+{
+    CNachricht message;
+    message.type = 306;
+    message.senderKind = 3;
+    message.senderA = house.homeNation;
+    message.parameters[0] = report;
+    message.parameters[1] = house.GetRank();
+    message.parameters[2] = house.firstName;
+    message.parameters[3] = house.familyName;
     return message;
 }
 

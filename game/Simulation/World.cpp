@@ -927,14 +927,7 @@ void CreditLostPirate(const CKonvoi& c)
     if (trader == nullptr)
         return;
     record->trader = static_cast<std::uint8_t>(credited);
-    CNachricht message;
-    message.type = 306;
-    message.senderKind = 3;
-    message.senderA = trader->homeNation;
-    message.parameters[0] = report;
-    message.parameters[1] = trader->GetRank();
-    message.parameters[2] = trader->firstName;
-    message.parameters[3] = trader->familyName;
+    CNachricht message = CNachricht::ReportCreditNews(report, *trader);
     CNachrichtenListe::Get().Add(CNachrichtenListe::AllTraders, message);
 }
 
