@@ -55,6 +55,7 @@
 #include "SchiffsTransferScreen.h"
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
+#include "SeabattleEndScreen.h"
 #include "SeekarteShipIcons.h"
 #include "SeekarteTownIcons.h"
 #include "ShipSelectionOverlays.h"
@@ -800,6 +801,7 @@ void CInGameController::CloseAllDialogs()
     CloseMessage();
     CloseKonvoiListe();
     ClosePrepareSeabattleControl();
+    CloseSeabattleLostControl();
     CloseEreignisPergament();
     ClosePauseScreen();
     CloseWerftSchiffVerkaufen();

@@ -1231,13 +1231,14 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // (five for Holland and Spain); the sea battle's scene: twelve ships' scenes with three meshes each, their two
     // effects, five hull looks, wood and cannon, the crates' scene with four meshes, the ships' eleven parts, seventeen
     // sails and eight emblems, the wake's two textures, the battle's five effects and seventeen textures, and the
-    // coast's six meshes and pictures, twelve patterns and the towers' cannon; the chart's drawn wave and the dialogs'
-    // three drawn palms, each an image, a page and an animation; and beside the archives the three films.
+    // coast's seven meshes and pictures, twenty patterns (five in each slot), the towers' cannon and the surf's
+    // picture; the chart's drawn wave and the dialogs' three drawn palms, each an image, a page and an animation; and
+    // beside the archives the three films.
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 +
                             3 + 24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 +
                             1 + 1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 + 7 +
-                            19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 6 + 12 +
-                            1 + 4 * 3 + 3);
+                            19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 7 + 20 +
+                            1 + 1 + 4 * 3 + 3);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})

@@ -28,12 +28,15 @@
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
+#include "SampleWorld.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
+#include "SeaSceneWriter.h"
 #include "SeeschlachtEffekt.h"
 #include "Ships.h"
 #include "SimRandom.h"
+#include "Stadt.h"
 #include "WindowManager.h"
 #include "World.h"
 #include "game/Simulation/tests/NullController.h"
@@ -699,3 +702,51 @@ TEST_F(SeaBattleSceneTest, ABroadsideWithTheEnemyAbeamHitsItAndOneWithTheEnemyAh
     }
 }
 } // namespace
+
+// A town battle asks for coast patterns 1 to 5 in each of its four slots, by the town's number; a pattern the
+// sample world lacked ended the game at most towns. Every town of the sample world loads its battle's scene from the
+// sample world's own patterns, with the most towers a town raises, each standing where its pattern puts it.
+TEST_F(SeaBattleSceneTest, TheBattleSceneOfEveryTownOfTheSampleWorldLoads)
+{
+    // The fixture's own coast goes, so that each pattern comes from the sample world.
+    for (int pattern = 1; pattern <= NSeaSceneWriter::NFixtureCoast::kPatterns; ++pattern)
+        for (int slot = 1; slot <= 4; ++slot)
+            std::filesystem::remove(Folder() / "terrain" /
+                                    ("Pattern" + std::to_string(pattern) + "_" + std::to_string(slot) + ".xml"));
+    const std::size_t towns = NSampleWorld::TownCount;
+    for (std::size_t t = 0; t < towns; ++t)
+    {
+        auto* town = new CStadt();
+        town->strengthLevel = 10;
+        ASSERT_EQ(World::AddStadt(town), t);
+    }
+    m_view = new CSeaBattleView("SeaBattleView", nullptr, -1);
+    m_view->Create();
+    m_view->SetSize(kWidth, kHeight);
+    g_pSeaBattleView = m_view;
+    for (std::size_t t = 0; t < towns; ++t)
+    {
+        SCOPED_TRACE(t);
+        SeaBattle& battle = NBattleViewRig::MakeSeaBattle(2, static_cast<std::uint8_t>(t));
+        ASSERT_TRUE(battle.IsTownBattle());
+        bool shown = false;
+        std::vector<bool> slots;
+        int towers = 0;
+        const SCaught caught = Catch(
+            [&]
+            {
+                shown = m_view->SetBattle(battle.battleIndex);
+                for (int slot = 1; slot <= 4; ++slot)
+                    slots.push_back(NodeAt(("Terrain" + std::to_string(slot) + "|Land").c_str()) != nullptr);
+                for (SShipRecord* record = Ships().Records(); record; record = record->next)
+                    towers += record->tower;
+            });
+        ASSERT_FALSE(caught.thrown) << caught.info << caught.thrower << caught.callers;
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(slots, std::vector<bool>(4, true)) << "each slot's pattern";
+        EXPECT_GT(towers, 0) << "the coast's towers";
+    }
+    m_view->Destroy();
+    m_view = nullptr;
+    g_pSeaBattleView = nullptr;
+}
