@@ -474,8 +474,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[ConvoyListB] = "%1 ships";
     t[PirateCount] = "%1 pirates";
     t[PirateCountNone] = "no pirates";
-    t[Sailors] = "%1 sailors";
-    t[Cannons] = "%1 cannons";
+    t[Sailors] = "%1 men";
+    t[Cannons] = "%1 guns";
     t[InfoNumber] = "%1";
     t[InfoNoNumber] = "none";
     t[InfoPlainA] = "in port";
@@ -606,12 +606,16 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[LogGovernor] = "%1 has a new governor. In %2, %3 %4 now rules over %5.";
     t[LogInterestHead] = "Interest";
     t[LogInterest] = "Your savings earned %1.";
-    const char* const newsA[] = {"%1 is growing.", "%1 is shrinking.", "%1 lacks goods.", "%1 has plenty.",
-                                 "%1 builds a church."};
+    // The town news come in one wording for each nation of the town.
+    const char* const newsA[] = {"A crisis shakes the English town of %1.", "A crisis shakes the French town of %1.",
+                                 "A crisis shakes the Dutch town of %1.", "A crisis shakes the Spanish town of %1.",
+                                 "A crisis shakes %1."};
     Run(t, NewsTownA, newsA);
-    const char* const newsB[] = {"%1 builds a fort.", "%1 builds a wharf.", "%1 builds a market.", "%1 builds a wall."};
+    const char* const newsB[] = {
+        "The settlers of the English town of %1 ask for more.", "The settlers of the French town of %1 ask for more.",
+        "The settlers of the Dutch town of %1 ask for more.", "The settlers of the Spanish town of %1 ask for more."};
     Run(t, NewsTownB, newsB);
-    t[NewsTownC] = "%1 has been founded.";
+    t[NewsTownC] = "The Spanish treasure fleet gathers in %1.";
     // A new house, by the nation it trades for.
     const char* const promotions[] = {"%2 %3, %1, has opened a house in %4 under the English flag.",
                                       "%2 %3, %1, has opened a house in %4 under the French flag.",
@@ -622,8 +626,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[NewsWar] = "%1 and %2 are at war.";
     t[NewsRank] = "%1 %2 now ranks as %3.";
     t[NewsUniquePirate] = "%3 %4 (%2) has beaten %1.";
-    const char* const pirates[] = {"%1 has been seen again.", "%1 has struck once more.", "%1 has been hanged.",
-                                   "%1 has vanished."};
+    const char* const pirates[] = {"%1 has taken an English convoy.", "%1 has taken a French convoy.",
+                                   "%1 has taken a Dutch convoy.", "%1 has taken a Spanish convoy."};
     Run(t, NewsUniquePirates, pirates);
     const char* const want[] = {"%1 suffers want under English rule.", "%1 suffers want under French rule.",
                                 "%1 suffers want under Dutch rule.", "%1 suffers want under Spanish rule."};
@@ -633,10 +637,14 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, NewsTownNation, changes);
     t[NewsTownFallen] = "%1 has fallen.";
     t[NewsTownHeld] = "%1 has held out.";
-    const char* const newsD[] = {"%1 is raided.", "%1 is blockaded.", "%1 is relieved.", "%1 is spared."};
+    const char* const newsD[] = {"Thieves empty the warehouses of the English town of %1.",
+                                 "Thieves empty the warehouses of the French town of %1.",
+                                 "Thieves empty the warehouses of the Dutch town of %1.",
+                                 "Thieves empty the warehouses of the Spanish town of %1."};
     Run(t, NewsTownD, newsD);
-    const char* const newsE[] = {"%1 pays tribute.", "%1 refuses tribute.", "%1 arms its ships.",
-                                 "%1 disarms its ships."};
+    const char* const newsE[] = {
+        "The English town of %1 pays tribute to pirates.", "The French town of %1 pays tribute to pirates.",
+        "The Dutch town of %1 pays tribute to pirates.", "The Spanish town of %1 pays tribute to pirates."};
     Run(t, NewsTownE, newsE);
     t[NewsPirateTown] = "%1 has attacked %2.";
     t[NewsTownF] = "The defences of %1 are weakened.";
@@ -658,8 +666,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const scenarios[] = {"1570: The first traders", "1600: The new colonies", "1630: The years of war",
                                      "1660: The golden age"};
     Run(t, ScenarioNames, scenarios);
-    const char* const goals[] = {"Found %1 English towns within %2 years.", "Found %1 French towns within %2 years.",
-                                 "Found %1 Dutch towns within %2 years.", "Found %1 Spanish towns within %2 years."};
+    const char* const goals[] = {
+        "Win %1 towns for England within %2 years.", "Win %1 towns for France within %2 years.",
+        "Win %1 towns for Holland within %2 years.", "Win %1 towns for Spain within %2 years."};
     Run(t, ScenarioGoals, goals);
     const char* const descriptions[] = {
         "The Caribbean of 1570 is a sea of few harbours.%1Whoever trades here trades alone.",
@@ -711,6 +720,27 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TreasureChestLoot] = "Divide the loot on this ship: your fortune stands at %1, with your own share at %2.";
     const char* const stripLabels[] = {"Ships", "Goods", "Divide the loot", "Chain", "Grape", "Ball"};
     Run(t, SampleStripLabels, stripLabels);
+    const char* const stripTooltips[] = {"Sailors aboard",
+                                         "Cannons aboard",
+                                         "Speed",
+                                         "Chain shot in the hold: it tears the sails",
+                                         "Round shot in the hold: it holes the hull",
+                                         "Grape shot in the hold: it thins the crew",
+                                         "Cargo loaded"};
+    Run(t, SampleStripTooltips, stripTooltips);
+    const char* const labels[] = {"The New World is being made ready...",
+                                  "Period",
+                                  "Nation",
+                                  "Difficulty",
+                                  "The period",
+                                  "Your goal",
+                                  "First name",
+                                  "Family name",
+                                  "Your manner",
+                                  "Your house's flag",
+                                  "Goods trade",
+                                  "Unread:"};
+    Run(t, SampleLabels, labels);
     t[TopMenuEncounterTooltip] = "Meet other convoys peacefully or under the flag of attack";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
                                         "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",
@@ -841,7 +871,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[NoteLoserEscapedHead] = "You have escaped the enemy";
     t[NoteLoserShip] = "The enemy has lost a ship.";
     t[NoteLoserShipHead] = "A ship lost";
-    t[NoteRecruits] = "New settlers cost %1.";
+    t[NoteRepairCost] = "The repairs would cost %1, more than your house can pay.";
     t[NoteLoot] = "The loot of %1 leaves %2 for you: %3.";
     t[NoteLootHead] = "The loot is shared";
     const char* const lootClasses[] = {"a poor share", "a fair share", "a good share", "a rich share"};
