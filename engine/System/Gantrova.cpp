@@ -124,7 +124,7 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
         LibraryFailed(flags, "Initializing of GanType.dll failed");
 
     engine.errorDataBase = new CErrorDataBase();
-    engine.scratchPad = new CScratchPad(512);
+    engine.scratchPad = new CScratchPad(CScratchPad::kEngineKilobytes);
     engine.graphics = new CGraphics();
     engine.resrcManager = new CResrcManager(2, 0x0A000000);
     engine.renderer2D = new CRenderer2D();

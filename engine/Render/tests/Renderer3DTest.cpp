@@ -200,6 +200,55 @@ TEST_F(Renderer3DTest, AFullBatchOpensAnotherForTheSameModifier)
     EXPECT_EQ(objects, reached);
 }
 
+// The frame's lists grow with the objects in view, and with the engine's own pad a crowded view still draws:
+// every object, its lights, and each modifier's batches sized by the objects that meet it.
+TEST_F(Renderer3DTest, TwentyThousandObjectsInViewDrawWithTheEnginesPad)
+{
+    ASSERT_EQ(CScratchPad::kEngineKilobytes * 1024u, m_pad.Capacity());
+    constexpr int kColumns = 200, kRows = 100;
+    for (int n = 0; n < kColumns * kRows; ++n)
+    {
+        const float x = float(n % kColumns) * 0.4f - 40.0f, y = float(n / kColumns) * 0.4f - 20.0f;
+        new CSceneQuad(NumberedName("Q", n).c_str(),
+                       SceneNode(NumberedName("N", n).c_str(), m_world->WorldRoot(), x, y, 60), 0xFFFFFFFF, &m_draws,
+                       n % 2 == 0, 0, CVector(0.1f, 0.1f, 0.1f, 0));
+    }
+    // One modifier over the whole view, one over a corner, and a light that reaches every object.
+    auto* everywhere =
+        new CSceneModifier("All", SceneNode("AllNode", m_world->WorldRoot(), 0, 0, 60), CVector(50, 50, 5, 0));
+    auto* corner = new CSceneModifier("Corner", SceneNode("CornerNode", m_world->WorldRoot(), -40, -20, 60),
+                                      CVector(1.8f, 1.8f, 5, 0));
+    auto* lamp = new CSceneLight("Lamp", SceneNode("LampNode", m_world->WorldRoot(), 0, 0, 60), CVector(50, 50, 5, 0));
+    m_world->Update();
+    for (std::uint32_t flags : {0u, unsigned(CRenderer3D::RENDER_OCCLUSION)})
+    {
+        SCOPED_TRACE(flags);
+        m_renderer->SetRenderFlags(flags);
+        m_draws.clear();
+        everywhere->calls.clear();
+        corner->calls.clear();
+        ASSERT_NO_THROW(Frame());
+        EXPECT_EQ(0u, m_pad.Used());
+        // The boxes are smaller than a pixel of the occlusion buffer, which drops them; the tree nodes it is
+        // handed as well take room in the pad all the same.
+        if (flags & CRenderer3D::RENDER_OCCLUSION)
+            continue;
+        ASSERT_EQ(std::size_t(kColumns * kRows), DrawOrder().size());
+        EXPECT_EQ(std::vector<CBaseLight*>{lamp}, m_draws.front().lights);
+        std::size_t all = 0;
+        for (const auto& call : everywhere->calls)
+        {
+            EXPECT_LE(call.size(), std::size_t(CRenderer3D::BATCH_OBJECTS));
+            all += call.size();
+        }
+        EXPECT_EQ(std::size_t(kColumns * kRows), all);
+        ASSERT_EQ(1u, corner->calls.size());
+        // The corner's box reaches x from -41.8 to -38.2 and y from -21.8 to -18.2: 5 columns and 5 rows.
+        EXPECT_EQ(25u, corner->calls[0].size());
+    }
+    m_renderer->SetRenderFlags(0);
+}
+
 TEST_F(Renderer3DTest, BeyondThirtyTwoBatchesAnObjectJoinsNoBatch)
 {
     CSceneQuad* quad = Quad("Q", 0, 0, 20, 0xFFFFFFFF, true);
@@ -358,6 +407,29 @@ TEST_F(Renderer3DTest, TextureFilterAmbientAndTheMatrices)
     m_renderer->SetViewMatrix(view);
     CMatrix4x4::Multiply(view, projection, expectedVP);
     EXPECT_EQ(0, std::memcmp(&expectedVP, &m_renderer->ViewProjectionMatrix(), sizeof expectedVP));
+}
+
+// Effects bind the inverse view by its storage's address when they are loaded, and may be loaded while one
+// renderer lives and animated under the next: the storage is the interpreter's, and each renderer writes into it.
+TEST_F(Renderer3DTest, TheInverseViewVariableOutlivesTheRendererThatSetIt)
+{
+    float* bound = nullptr;
+    ASSERT_TRUE(m_interpreter->GetVariable(CRenderer3D::kInverseViewVariable, &bound));
+    delete m_renderer;
+    m_renderer = nullptr;
+    float* kept = nullptr;
+    ASSERT_TRUE(m_interpreter->GetVariable(CRenderer3D::kInverseViewVariable, &kept));
+    EXPECT_EQ(bound, kept);
+    m_renderer = new CRenderer3D();
+    CMatrix4x4 view;
+    view.m[3][0] = 5, view.m[3][1] = -2;
+    m_renderer->SetViewMatrix(view);
+    // The inverse of a move by (5, -2, 0) is the move back.
+    EXPECT_EQ(-5.0f, bound[12]);
+    EXPECT_EQ(2.0f, bound[13]);
+    EXPECT_EQ(1.0f, bound[15]);
+    ASSERT_TRUE(m_interpreter->GetVariable(CRenderer3D::kInverseViewVariable, &kept));
+    EXPECT_EQ(bound, kept);
 }
 
 TEST_F(Renderer3DTest, LevelOfDetailSelectors)

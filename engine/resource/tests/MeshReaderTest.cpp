@@ -415,6 +415,29 @@ TEST_F(MeshReaderTest, FilesThatWouldSendTheWalksAstrayAreRefused)
              o.levels[0].attributes[1].range.vertexStart = 4;
              return o;
          }},
+        // The compiled mesh would rebase the face by 0 - 3 in 16 bits, onto 65533 to 65535.
+        {"a record's face on vertices outside the record",
+         []
+         {
+             SObject o = SamplePlainMesh();
+             o.levels[0].attributes[1].range.faceStart = 0;
+             return o;
+         }},
+        {"a record's face on the vertex past its last",
+         []
+         {
+             SObject o = SamplePlainMesh();
+             o.levels[0].attributes[0].range.vertexCount = 2;
+             return o;
+         }},
+        {"a fragment's face on vertices outside the fragment",
+         []
+         {
+             SObject o = SampleSkinnedMesh();
+             o.levels[0].fragments[1].range.vertexStart = 1;
+             o.levels[0].fragments[1].range.vertexCount = 2;
+             return o;
+         }},
         {"index past the vertices",
          []
          {

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -556,10 +557,11 @@ TEST_F(EntryTest, The3DPartBringsTheRendererAndTheWorldToTheGameAndThePlugIns)
     std::snprintf(managers, sizeof managers, "%p %p", static_cast<void*>(m.renderer3D),
                   static_cast<void*>(m.worldManager));
     EXPECT_EQ(2u, Count(std::string("3d ") + managers).size());
-    // The renderer registered its inverse view with the interpreter, and the world has its root.
+    // The renderer registered its inverse view with the interpreter, which holds a copy, and the world has its
+    // root.
     float* inverseView = nullptr;
     EXPECT_TRUE(m.resrcManager->EffectInterpreter()->GetVariable(0x45495649, &inverseView));
-    EXPECT_EQ(static_cast<const void*>(m.renderer3D->InverseViewMatrix()), static_cast<const void*>(inverseView));
+    EXPECT_EQ(0, std::memcmp(m.renderer3D->InverseViewMatrix(), inverseView, 16 * sizeof(float)));
     ASSERT_NE(nullptr, m.worldManager->WorldRoot());
     EXPECT_EQ(0u, m.renderer3D->RenderFlags());
 

@@ -343,8 +343,8 @@ unsigned CSoftShadow::Apply(unsigned count, CVisible3DObject* const* objects)
         for (const CBaseLight* light : m_lights)
             for (const CVisible3DObject* caster : m_casters)
             {
-                // A hidden object casts no shadow.
-                if (caster->_Flags() & FLAG_INACTIVE)
+                // A hidden object casts no shadow, nor one or a light that has ended.
+                if (!light || !caster || (caster->_Flags() & FLAG_INACTIVE))
                     continue;
                 CDXAutoPtrDirect3DSurface8 surfaceA;
                 CheckHResult(mapA->GetSurfaceLevel(0, surfaceA.Out()), kSoftShadowSource, __LINE__);

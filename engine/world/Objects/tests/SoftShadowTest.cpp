@@ -348,6 +348,32 @@ TEST_F(SoftShadowTest, EachCastersPassDrawsTheReceiversButTheCaster)
     EXPECT_TRUE(bystander->records.empty());
 }
 
+// A caster or a light deleted after the shadow found it casts nothing more; the others go on.
+TEST_F(SoftShadowTest, ACasterOrALightThatEndsIsPassedOver)
+{
+    CSoftWatchedObject* first = Object("First", Node("FirstNode", -1, 0, 5), CBaseObject::FLAG_CASTS_SHADOWS);
+    CTransformationNode* secondNode = Node("SecondNode", 1, 0, 5);
+    Object("Second", secondNode, CBaseObject::FLAG_CASTS_SHADOWS);
+    CSoftWatchedObject* wall = Object("Wall", Node("WallNode", 0, 0, 8), CBaseObject::FLAG_RECEIVES_SHADOWS);
+    CSoftShadow* shadow = Shadow("Shade", CVector(0, 0, 5, 1), CVector(3, 1, 1, 0));
+    CDirectionalLight* moon = Sun("Moon", CVector(0, 0, 1, 0));
+    shadow->AddLight(Sun("Sun", CVector(0, 0, 1, 0)));
+    shadow->AddLight(moon);
+    World().Update();
+    shadow->Update(nullptr);
+    ASSERT_EQ(2u, shadow->_Casters().size());
+
+    World().DeleteObject(secondNode);
+    World().DeleteObject(moon);
+    CVisible3DObject* objects[] = {first, wall};
+    // One light, one caster: the caster into the map, then the wall with it.
+    EXPECT_EQ(4u, shadow->Apply(2, objects));
+    std::vector<std::pair<const CVisible3DObject*, bool>> seen;
+    for (const SSoftShadowDraw& d : m_draws)
+        seen.emplace_back(d.object, d.receiving);
+    EXPECT_EQ((std::vector<std::pair<const CVisible3DObject*, bool>>{{first, false}, {wall, true}}), seen);
+}
+
 // With one sample the map drawn from the light is projected as it is; with more, the softened one.
 TEST_F(SoftShadowTest, OneSampleProjectsTextureAAndMoreProjectTextureB)
 {
