@@ -628,7 +628,10 @@ void CRenderer3D::ViewportChanged(const D3DVIEWPORT8& viewport)
 {
     if (!(m_renderFlags & RENDER_OCCLUSION))
         return;
-    m_culler.Create(static_cast<int>(viewport.Width / 4), static_cast<int>(viewport.Height / 4), 4, 1);
+    // The culler takes 1 to 2047 pixels a side: a viewport smaller or much larger still gets one.
+    const auto side = [](DWORD pixels)
+    { return static_cast<int>(std::clamp<DWORD>(pixels / 4, 1, COcclusionCuller::RECIPROCALS - 1)); };
+    m_culler.Create(side(viewport.Width), side(viewport.Height), 4, 1);
     CMatrix4x4::Multiply(m_projection, *m_culler.ViewportMatrix(), m_projectionViewport);
 }
 

@@ -14,9 +14,9 @@ namespace
 {
 const char* const kResrcBitmapFontSource = "Resource\\Font\\ResrcBitmapFont";
 
-constexpr std::uint32_t kFileTag = 0x53464E54; // "TNFS"
-constexpr std::uint32_t kInfoTag = 0x46494E46; // "FINF"
-constexpr std::uint32_t kMapTag = 0x46544142;  // "FTAB"
+constexpr std::uint32_t kFileTag = 0x53464E54;  // "TNFS"
+constexpr std::uint32_t kInfoTag = 0x46494E46;  // "FINF"
+constexpr std::uint32_t kMapTag = 0x46544142;   // "FTAB"
 constexpr std::uint32_t kWidthTag = 0x53544142; // "STAB"
 constexpr std::uint32_t kPairTag = 0x4B544142;  // "KTAB"
 constexpr std::uint32_t kStopTag = 0x53544F50;  // "STOP"
@@ -89,7 +89,8 @@ unsigned ReadBitmapFontDescription(const void* data, std::uint32_t size, SBitmap
             break;
         case kStopTag:
         {
-            if (!haveInfo || !read.map)
+            // A cell of no pixels, or a "negative" one from a word past 2^31, has no place on any sheet.
+            if (!haveInfo || !read.map || read.cellWidth <= 0 || read.cellHeight <= 0)
                 return NGantrova::INVALID_FORMAT;
             const auto glyphs = static_cast<std::uint64_t>(read.glyphCount);
             if ((read.widths && widthCount != glyphs) || (read.pairs && pairCount != glyphs))
@@ -131,7 +132,8 @@ CResrcBitmapFont::CResrcBitmapFont(const char* name, const char* imageName)
         throw e;
     }
     int pool = 1;
-    m_image = static_cast<CResrcStaticImage*>(manager->GetResource(imageName, CResrcStaticImage::kTypeId, &pool, false));
+    m_image =
+        static_cast<CResrcStaticImage*>(manager->GetResource(imageName, CResrcStaticImage::kTypeId, &pool, false));
     unsigned error = NGantrova::RESRC_NOT_FOUND;
     SBitmapFontTables tables;
     {
@@ -140,6 +142,10 @@ CResrcBitmapFont::CResrcBitmapFont(const char* name, const char* imageName)
         if (description.Data())
             error = ReadBitmapFontDescription(description.Data(), description.Size(), tables);
     }
+    // The cells are cut from the sheet: one larger than the sheet is no font of it.
+    if (error == 0 && m_image &&
+        (unsigned(tables.cellWidth) > m_image->Width() || unsigned(tables.cellHeight) > m_image->Height()))
+        error = NGantrova::INVALID_FORMAT;
     if (error != 0)
     {
         manager->Release(m_image);

@@ -40,7 +40,10 @@ protected:
         const std::string sheet = WriteSheet("sheet.vyr", 4, 6, 10);
         const std::string path = WriteFile("broken.fnt", description.bytes);
         const SCaught caught = Catch(
-            [&] { m_manager->GetResource(path.c_str(), CResrcBitmapFont::kTypeId, const_cast<char*>(sheet.c_str()), false); });
+            [&] {
+                m_manager->GetResource(path.c_str(), CResrcBitmapFont::kTypeId, const_cast<char*>(sheet.c_str()),
+                                       false);
+            });
         EXPECT_FALSE(m_manager->IsLoaded(sheet.c_str())) << "the glyph sheet goes again";
         EXPECT_FALSE(m_manager->IsLoaded(path.c_str()));
         EXPECT_EQ(0, arc_ReleaseMemMapped(m_archive, path.c_str())) << "the description is no longer mapped";
@@ -70,8 +73,8 @@ TEST_F(FontResrcTest, BitmapFontReadsItsDescriptionAndAdvancesByItsTables)
     EXPECT_TRUE(m_manager->IsLoaded(sheet.c_str()));
 
     // An STAB of odd length puts the STOP at an odd offset; the info block may come after the map.
-    auto* narrow = BitmapFont("narrow.fnt", CFontDescription().Header().Map(map).Info(3, 10, 6).Widths({5, 3, 4}).Stop(),
-                              sheet);
+    auto* narrow =
+        BitmapFont("narrow.fnt", CFontDescription().Header().Map(map).Info(3, 10, 6).Widths({5, 3, 4}).Stop(), sheet);
     EXPECT_EQ(3, narrow->GlyphWidth('A'));
     EXPECT_EQ(4, narrow->GlyphWidth('B'));
     EXPECT_EQ(5, narrow->GlyphWidth('x'));
@@ -79,9 +82,8 @@ TEST_F(FontResrcTest, BitmapFontReadsItsDescriptionAndAdvancesByItsTables)
 
     std::vector<std::uint8_t> pairs(9, 7);
     pairs[1 * 3 + 2] = 1;
-    auto* kerned = BitmapFont("kerned.fnt",
-                              CFontDescription().Header().Info(3, 10, 6).Widths({5, 3, 4}).Pairs(pairs).Map(map).Stop(),
-                              sheet);
+    auto* kerned = BitmapFont(
+        "kerned.fnt", CFontDescription().Header().Info(3, 10, 6).Widths({5, 3, 4}).Pairs(pairs).Map(map).Stop(), sheet);
     EXPECT_EQ(1, kerned->PairAdvance('A', 'B'));
     EXPECT_EQ(7, kerned->PairAdvance('B', 'A'));
     EXPECT_EQ(3, kerned->GlyphWidth('A'));
@@ -116,14 +118,17 @@ TEST_F(FontResrcTest, BaselineIsKeptWithinTheCell)
 TEST_F(FontResrcTest, WrongTagVersionOrMissingDescriptionAreRefused)
 {
     const auto map = MapOf({});
-    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Word(0x53464E55).Word(1).Info(1, 10, 6).Map(map).Stop()).id);
+    EXPECT_EQ(NGantrova::INVALID_FORMAT,
+              Refused(CFontDescription().Word(0x53464E55).Word(1).Info(1, 10, 6).Map(map).Stop()).id);
     EXPECT_EQ(NGantrova::INVALID_VERSION, Refused(CFontDescription().Header(2).Info(1, 10, 6).Map(map).Stop()).id);
     const std::string sheet = WriteSheet("sheet.vyr", 1, 6, 10);
     const std::string missing = (m_folder / "missing.fnt").string();
-    EXPECT_EQ(NGantrova::RESRC_NOT_FOUND, Catch([&] {
-                  m_manager->GetResource(missing.c_str(), CResrcBitmapFont::kTypeId, const_cast<char*>(sheet.c_str()),
-                                         false);
-              }).id);
+    EXPECT_EQ(NGantrova::RESRC_NOT_FOUND, Catch(
+                                              [&] {
+                                                  m_manager->GetResource(missing.c_str(), CResrcBitmapFont::kTypeId,
+                                                                         const_cast<char*>(sheet.c_str()), false);
+                                              })
+                                              .id);
 }
 
 TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
@@ -139,12 +144,15 @@ TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
         {"unknown block", CFontDescription().Header().Info(3, 10, 6).Map(map).Tag("XTAB").Stop()},
         {"no STOP", CFontDescription().Header().Info(3, 10, 6).Map(map)},
         {"STOP cut short", CFontDescription().Header().Info(3, 10, 6).Map(map).Bytes({'P', 'O'})},
-        {"map past the end", CFontDescription().Header().Info(3, 10, 6).Tag("FTAB").Bytes(std::vector<std::uint8_t>(255))},
+        {"map past the end",
+         CFontDescription().Header().Info(3, 10, 6).Tag("FTAB").Bytes(std::vector<std::uint8_t>(255))},
         {"info past the end", CFontDescription().Header().Tag("FINF").Word(28).Word(3).Word(10)},
         {"widths past the end", CFontDescription().Header().Info(300, 10, 6).Map(map).Widths({1, 2, 3})},
-        {"pairs past the end", CFontDescription().Header().Info(3, 10, 6).Map(map).Widths({1, 2, 3}).Pairs({1, 2, 3}).Stop()},
+        {"pairs past the end",
+         CFontDescription().Header().Info(3, 10, 6).Map(map).Widths({1, 2, 3}).Pairs({1, 2, 3}).Stop()},
         {"widths before FINF", CFontDescription().Header().Map(map).Widths({1, 2, 3}).Info(3, 10, 6).Stop()},
-        {"pairs before FINF", CFontDescription().Header().Map(map).Pairs({1, 2, 3, 4, 5, 6, 7, 8, 9}).Info(3, 10, 6).Stop()},
+        {"pairs before FINF",
+         CFontDescription().Header().Map(map).Pairs({1, 2, 3, 4, 5, 6, 7, 8, 9}).Info(3, 10, 6).Stop()},
         {"pairs without widths",
          CFontDescription().Header().Info(3, 10, 6).Map(map).Pairs({1, 2, 3, 4, 5, 6, 7, 8, 9}).Stop()},
         {"N × N overflows", CFontDescription().Header().Info(0x10000, 10, 6).Map(map).Widths({}).Pairs({}).Stop()},
@@ -152,6 +160,10 @@ TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
         {"FINF changes N under the widths",
          CFontDescription().Header().Info(3, 10, 6).Map(map).Widths({1, 2, 3}).Info(4, 10, 6).Stop()},
         {"no FINF", CFontDescription().Header().Map(map).Stop()},
+        {"cells of no width", CFontDescription().Header().Info(3, 10, 0).Map(map).Stop()},
+        {"cells of no height", CFontDescription().Header().Info(3, 0, 6).Map(map).Stop()},
+        {"cells of a negative width", CFontDescription().Header().Info(3, 10, 0x80000006u).Map(map).Stop()},
+        {"cells of a negative height", CFontDescription().Header().Info(3, 0xFFFFFFFFu, 6).Map(map).Stop()},
         {"no map", CFontDescription().Header().Info(3, 10, 6).Stop()},
         {"header only", CFontDescription().Header()},
         {"tag only", CFontDescription().Word(0x53464E54)},
@@ -163,12 +175,28 @@ TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
         std::vector<std::uint8_t> exact(c.description.bytes);
         SBitmapFontTables tables;
         tables.cellWidth = 77;
-        EXPECT_EQ(NGantrova::INVALID_FORMAT, ReadBitmapFontDescription(exact.data(), std::uint32_t(exact.size()), tables))
+        EXPECT_EQ(NGantrova::INVALID_FORMAT,
+                  ReadBitmapFontDescription(exact.data(), std::uint32_t(exact.size()), tables))
             << c.what;
         EXPECT_EQ(77, tables.cellWidth) << c.what << ": a refusal changes nothing";
         EXPECT_EQ(nullptr, tables.map) << c.what;
         EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(c.description).id) << c.what;
     }
+}
+
+// The sheet of Refused is 24 × 10: a cell wider or taller than it is refused, one of the sheet's size taken.
+TEST_F(FontResrcTest, CellsLargerThanTheSheetAreRefused)
+{
+    const auto map = MapOf({{'A', 0}});
+    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Header().Info(1, 10, 25).Map(map).Stop()).id);
+    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Header().Info(1, 11, 6).Map(map).Stop()).id);
+    EXPECT_EQ(NGantrova::INVALID_FORMAT,
+              Refused(CFontDescription().Header().Info(1, 10, 0x7FFFFFFFu).Map(map).Stop()).id);
+    const std::string sheet = WriteSheet("sheet.vyr", 4, 6, 10);
+    auto* whole = BitmapFont("whole.fnt", CFontDescription().Header().Info(1, 10, 24).Map(map).Stop(), sheet);
+    ASSERT_NE(nullptr, whole);
+    EXPECT_EQ(24, whole->CellWidth());
+    m_manager->Release(whole);
 }
 
 TEST_F(FontResrcTest, TrueTypeFontAnswersFromItsFace)
@@ -361,8 +389,8 @@ TEST_F(FontResrcTest, PrintedGlyphsCoverTheirDestinationsOnly)
 TEST_F(FontResrcTest, BitmapGlyphsArePutOnTheScreenFromTheirCells)
 {
     const std::string sheet = WriteSheet("cells.vyr", 3, 6, 10);
-    auto* font =
-        BitmapFont("cells.fnt", CFontDescription().Header().Info(3, 10, 6).Map(MapOf({{'A', 1}, {'B', 2}})).Stop(), sheet);
+    auto* font = BitmapFont("cells.fnt",
+                            CFontDescription().Header().Info(3, 10, 6).Map(MapOf({{'A', 1}, {'B', 2}})).Stop(), sheet);
     m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
     m_renderer->Begin();
     m_renderer->SetRenderMode(1);

@@ -645,6 +645,32 @@ TEST_F(Renderer3DTest, TheViewportResizesTheCullerOnlyWithOcclusionCulling)
     EXPECT_EQ(0, std::memcmp(&expected, &m_renderer->ProjectionViewportMatrix(), sizeof expected));
     m_renderer->SetRenderFlags(0);
 
+    // Viewports of fewer than four pixels, or of more than the culler's 2047 a side four times over, keep a
+    // culler of one pixel or 2047 in that direction; the device takes the viewport and nothing is refused.
+    m_renderer->SetRenderFlags(CRenderer3D::RENDER_OCCLUSION);
+    const struct
+    {
+        DWORD width, height;
+        int cullerWidth, cullerHeight;
+    } sizes[] = {{3, 480, 1, 120}, {640, 1, 160, 1}, {1, 2, 1, 1}, {8192, 300, 2047, 75}, {5, 40000, 1, 2047}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const D3DVIEWPORT8 viewport{0, 0, size.width, size.height, 0, 1};
+        if (size.width <= 640 && size.height <= 480)
+        {
+            EXPECT_NO_THROW(m_graphics->Viewport(viewport));
+            D3DVIEWPORT8 set{};
+            RenderDevice()->GetViewport(&set);
+            EXPECT_EQ(size.width, set.Width);
+        }
+        else
+            EXPECT_NO_THROW(m_renderer->ViewportChanged(viewport));
+        EXPECT_EQ(size.cullerWidth, m_renderer->OcclusionCuller().Width());
+        EXPECT_EQ(size.cullerHeight, m_renderer->OcclusionCuller().Height());
+    }
+    m_renderer->SetRenderFlags(0);
+
     // Without a renderer the graphics object has nothing to tell.
     delete m_world;
     m_world = nullptr;
