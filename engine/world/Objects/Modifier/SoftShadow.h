@@ -30,6 +30,9 @@ public:
     // A caster that ends stays as an empty entry until the next Update.
     const std::vector<CObjectLink<CVisible3DObject>>& _Casters() const { return m_casters; }
 
+    // What one of that many samples takes off a shadowed pixel, of 255, for the texture factor that the map's
+    // complement makes the sample's grey: the samples together keep intensity/255 of the pixel.
+    static unsigned _SampleDarkening(unsigned intensity, unsigned samples);
     // The sample count Apply spreads the darkening over: the offset table holds rows for 1, 2, 4 and 8 samples
     // only, so a count in between takes the next lower one.
     static unsigned _SampleCount(unsigned antialiasing);
