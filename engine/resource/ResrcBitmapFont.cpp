@@ -21,6 +21,8 @@ constexpr std::uint32_t kWidthTag = 0x53544142; // "STAB"
 constexpr std::uint32_t kPairTag = 0x4B544142;  // "KTAB"
 constexpr std::uint32_t kStopTag = 0x53544F50;  // "STOP"
 constexpr std::uint32_t kInfoSize = 28;
+// The largest side a glyph sheet has: a static image's sides are 16-bit values, 0xFFFF meaning unknown.
+constexpr std::int32_t kLargestSheet = 0xFFFE;
 
 std::uint32_t Word(const std::uint8_t* at)
 {
@@ -89,8 +91,10 @@ unsigned ReadBitmapFontDescription(const void* data, std::uint32_t size, SBitmap
             break;
         case kStopTag:
         {
-            // A cell of no pixels, or a "negative" one from a word past 2^31, has no place on any sheet.
-            if (!haveInfo || !read.map || read.cellWidth <= 0 || read.cellHeight <= 0)
+            // A cell of no pixels, a "negative" one from a word past 2^31, or one larger than a sheet can be has no
+            // place on any sheet; the sheet itself is read only when the font draws.
+            if (!haveInfo || !read.map || read.cellWidth <= 0 || read.cellHeight <= 0 ||
+                read.cellWidth > kLargestSheet || read.cellHeight > kLargestSheet)
                 return NGantrova::INVALID_FORMAT;
             const auto glyphs = static_cast<std::uint64_t>(read.glyphCount);
             if ((read.widths && widthCount != glyphs) || (read.pairs && pairCount != glyphs))
@@ -142,10 +146,6 @@ CResrcBitmapFont::CResrcBitmapFont(const char* name, const char* imageName)
         if (description.Data())
             error = ReadBitmapFontDescription(description.Data(), description.Size(), tables);
     }
-    // The cells are cut from the sheet: one larger than the sheet is no font of it.
-    if (error == 0 && m_image &&
-        (unsigned(tables.cellWidth) > m_image->Width() || unsigned(tables.cellHeight) > m_image->Height()))
-        error = NGantrova::INVALID_FORMAT;
     if (error != 0)
     {
         manager->Release(m_image);

@@ -5,6 +5,7 @@
 #include "Bgra32Image.h"
 #include "BmpResource.h"
 #include "ImageSupport.h"
+#include "JpegCodec.h"
 #include "JpgResource.h"
 #include "Pal8Image.h"
 #include "TgaResource.h"
@@ -123,9 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::NoteAccepted();
     const std::uint32_t width = resource->Width();
     const std::uint32_t height = resource->Height();
-    // A JPEG header claims its size in four bytes and the decoder fills in what the data does not hold; a BMP
-    // or TGA file must hold its picture, but a run-length one still stands for far more than its bytes.
-    // Decoding or writing a huge picture only measures the machine's memory, past the fuzzer's limits.
+    // A JPEG file is taken only up to the ceiling and, Huffman-coded, with a bit for each block it claims; the
+    // decoder fills in what the data does not hold all the same, as a BMP or TGA file must hold its picture but a
+    // run-length one still stands for far more than its bytes. Decoding or writing a huge picture only measures
+    // the machine's memory, past the fuzzer's limits.
+    NFuzz::Check(kind != 2 || std::uint64_t(width) * height <= NJpeg::kMostPixels, "a JPEG past the ceiling was taken");
     constexpr std::uint64_t kLargestPicture = 1u << 22;
     constexpr std::uint64_t kLargestJpeg = 1u << 20;
     if (std::uint64_t(width) * height > (kind == 2 ? kLargestJpeg : kLargestPicture))

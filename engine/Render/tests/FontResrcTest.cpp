@@ -184,19 +184,20 @@ TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
     }
 }
 
-// The sheet of Refused is 24 × 10: a cell wider or taller than it is refused, one of the sheet's size taken.
-TEST_F(FontResrcTest, CellsLargerThanTheSheetAreRefused)
+// A cell larger than any sheet can be (a static image's sides are below 0xFFFF) is refused when the font is made,
+// without reading the sheet; the largest one is taken.
+TEST_F(FontResrcTest, CellsLargerThanAnySheetAreRefused)
 {
     const auto map = MapOf({{'A', 0}});
-    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Header().Info(1, 10, 25).Map(map).Stop()).id);
-    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Header().Info(1, 11, 6).Map(map).Stop()).id);
+    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Header().Info(1, 10, 0xFFFF).Map(map).Stop()).id);
+    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Header().Info(1, 0x10000, 6).Map(map).Stop()).id);
     EXPECT_EQ(NGantrova::INVALID_FORMAT,
               Refused(CFontDescription().Header().Info(1, 10, 0x7FFFFFFFu).Map(map).Stop()).id);
     const std::string sheet = WriteSheet("sheet.vyr", 4, 6, 10);
-    auto* whole = BitmapFont("whole.fnt", CFontDescription().Header().Info(1, 10, 24).Map(map).Stop(), sheet);
-    ASSERT_NE(nullptr, whole);
-    EXPECT_EQ(24, whole->CellWidth());
-    m_manager->Release(whole);
+    auto* wide = BitmapFont("wide.fnt", CFontDescription().Header().Info(1, 0xFFFE, 0xFFFE).Map(map).Stop(), sheet);
+    ASSERT_NE(nullptr, wide);
+    EXPECT_EQ(0xFFFE, wide->CellWidth());
+    m_manager->Release(wide);
 }
 
 TEST_F(FontResrcTest, TrueTypeFontAnswersFromItsFace)
