@@ -1,8 +1,10 @@
 #include "Archiver.h"
+#include "DemoScreen.h"
 #include "ErrorId.h"
 #include "FontFixture.h"
 #include "GanTypeTextPrinter.h"
 #include "GlyphCache.h"
+#include "PngWriter.h"
 #include "ResrcDynamicTexture.h"
 
 #include <cstring>
@@ -416,4 +418,57 @@ TEST(BitmapFontWithoutManager, IsRefusedAsNotInitialized)
 {
     ASSERT_EQ(nullptr, CResrcManager::EngineManager());
     EXPECT_EQ(NGantrova::NOT_INITIALIZED, Catch([] { CResrcBitmapFont font("cells.fnt", "cells.vyr"); }).id);
+}
+
+namespace
+{
+// The demo's screen size.
+class DemoTextTest : public FontTest
+{
+protected:
+    DemoTextTest()
+    {
+        m_backBufferWidth = 640;
+        m_backBufferHeight = 480;
+    }
+};
+} // namespace
+
+// The demo's two lines of text on a dark ground: printed as the game prints text, each glyph's shape leaves the
+// ground around it, where glyphs drawn without blending would cover their whole cells in white.
+TEST_F(DemoTextTest, TheDemosTextShowsGlyphsOnTheGround)
+{
+    SDemoFonts fonts = LoadDemoFonts(*m_manager);
+    ASSERT_NE(nullptr, fonts.face);
+    ASSERT_NE(nullptr, fonts.bitmap);
+    const D3DCOLOR ground = 0x000040;
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000 | ground, 1.0f, 0);
+    m_renderer->Begin();
+    m_renderer->Forget();
+    DrawDemoText(*m_renderer, fonts);
+    const std::vector<CRecordingRenderer::SBlit> glyphs = m_renderer->blits;
+    m_renderer->End();
+    ASSERT_FALSE(glyphs.empty());
+    const std::vector<D3DCOLOR> pixels = BackBufferPixels();
+    std::vector<std::uint8_t> png(640 * 480 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        std::memcpy(&png[i * 4], &pixels[i], 4);
+        png[i * 4 + 3] = 0xFF;
+    }
+    NPngWriter::Write(::testing::TempDir() + "demo-text.png", 640, 480, png);
+    // Within the glyphs' cells: some pixels white, many still the ground.
+    std::size_t white = 0, groundLeft = 0, inCells = 0;
+    for (const CRecordingRenderer::SBlit& g : glyphs)
+        for (int y = g.y; y < g.y + g.height; ++y)
+            for (int x = g.x; x < g.x + g.width; ++x)
+            {
+                const D3DCOLOR p = pixels[std::size_t(y) * 640 + std::size_t(x)] & 0xFFFFFF;
+                ++inCells;
+                white += p == 0xFFFFFF;
+                groundLeft += p == ground;
+            }
+    EXPECT_GT(white, inCells / 20) << "white of " << inCells;
+    EXPECT_GT(groundLeft, inCells / 3) << "ground of " << inCells;
+    ReleaseDemoFonts(*m_manager, fonts);
 }
