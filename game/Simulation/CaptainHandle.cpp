@@ -8,6 +8,7 @@
 #include "NpcCommands.h"
 #include "Schiff.h"
 #include "Stadt.h"
+#include "TextIds.h"
 #include "TextTable.h"
 #include "World.h"
 
@@ -73,11 +74,11 @@ bool CaptainHandle::GetTitle(std::u16string& out)
     if (p == nullptr)
         return false;
     if (p->type == NPC_TYPE_GOVERNOR)
-        out = NTextTable::Format(5406, HandleName(5, town));
+        out = NTextTable::Format(NTextIds::GovernorTitle, HandleName(5, town));
     else if (p->type == NPC_TYPE_DAUGHTER)
-        out = NTextTable::Format(4096, HandleName(8, p->firstName));
+        out = NTextTable::Format(NTextIds::DaughterTitle, HandleName(8, p->firstName));
     else
-        out = NTextTable::Format(6220, HandleName(8, p->firstName), HandleName(9, p->familyName));
+        out = NTextTable::Format(NTextIds::FittedName, HandleName(8, p->firstName), HandleName(9, p->familyName));
     return true;
 }
 
@@ -88,14 +89,16 @@ void CaptainHandle::GetAnswerText(std::uint8_t which, std::u16string& out)
         return;
     std::uint32_t id = 0;
     if (p->type == NPC_TYPE_DAUGHTER)
-        id = which == 0 ? 5114 : 5106;
+        id = which == 0 ? NTextIds::AnswerGoOn : NTextIds::AnswerDecline;
     else if (p->type == NPC_TYPE_GOVERNOR)
     {
         std::u16string scratch;
-        id = which == 1 || p->GetDialogLine(scratch) == 1 ? 5114 : 5115;
+        id = which == 1 || p->GetDialogLine(scratch) == 1 ? NTextIds::AnswerGoOn : NTextIds::AnswerAccept;
     }
     else
-        id = which == 1 ? 5106 : p->missionHead == 300 ? 5114 : 5115;
+        id = which == 1              ? NTextIds::AnswerDecline
+             : p->missionHead == 300 ? NTextIds::AnswerGoOn
+                                     : NTextIds::AnswerAccept;
     out = NTextTable::Get(id);
 }
 

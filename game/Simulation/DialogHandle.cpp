@@ -1,5 +1,6 @@
 #include "DialogHandle.h"
 
+#include "TextIds.h"
 #include "TextTable.h"
 
 DialogHandle::~DialogHandle() = default;
@@ -11,7 +12,7 @@ void DialogHandle::GetNote(std::u16string& out)
 
 void DialogHandle::GetDefaultText(std::u16string& out)
 {
-    out = NTextTable::Get(7181);
+    out = NTextTable::Get(NTextIds::ChoiceNothingToOffer);
 }
 
 void DialogHandle::GetDealSlot(std::uint8_t, std::uint8_t* item, std::int32_t* progress, std::int32_t* target,

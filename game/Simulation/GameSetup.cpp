@@ -1,4 +1,5 @@
 #include "GameSetup.h"
+#include "TextIds.h"
 
 #include "SaveGameInfo.h"
 
@@ -10,22 +11,22 @@ constexpr GameSetup Make(std::uint8_t era, std::uint8_t nation, std::uint8_t tow
                          std::uint8_t years, std::uint8_t difficulty)
 {
     // The two texts of the selection screens follow the nation alone.
-    std::uint32_t first = 6466, second = 6465;
+    std::uint32_t first = NTextIds::SetupSpanienFirst, second = NTextIds::SetupSpanienSecond;
     if (nation == England)
-        first = 7210, second = 7209;
+        first = NTextIds::SetupEnglandFirst, second = NTextIds::SetupEnglandSecond;
     else if (nation == Frankreich)
-        first = 7212, second = 7211;
+        first = NTextIds::SetupFrankreichFirst, second = NTextIds::SetupFrankreichSecond;
     else if (nation == Holland)
-        first = 7217, second = 7216;
+        first = NTextIds::SetupHollandFirst, second = NTextIds::SetupHollandSecond;
     return GameSetup{era, nation, town, first, second, target, years, difficulty, era};
 }
 
 constexpr std::array<GameSetup, GameSetupTable::Count> Table = {
-    Make(0, Spanien, 29, 3, 10, 0),    Make(0, England, 56, 6, 10, 2),   Make(0, Frankreich, 4, 8, 10, 3),
-    Make(0, Holland, 11, 8, 10, 3),    Make(1, Spanien, 29, 3, 10, 1),   Make(1, England, 56, 8, 10, 3),
-    Make(1, Frankreich, 4, 6, 10, 2),  Make(1, Holland, 11, 8, 10, 3),   Make(2, Spanien, 45, 6, 10, 2),
-    Make(2, England, 28, 6, 10, 2),    Make(2, Frankreich, 4, 8, 8, 4),  Make(2, Holland, 11, 8, 8, 4),
-    Make(3, Spanien, 45, 8, 6, 5),     Make(3, England, 28, 8, 6, 5),    Make(3, Frankreich, 4, 8, 10, 3),
+    Make(0, Spanien, 29, 3, 10, 0),   Make(0, England, 56, 6, 10, 2),  Make(0, Frankreich, 4, 8, 10, 3),
+    Make(0, Holland, 11, 8, 10, 3),   Make(1, Spanien, 29, 3, 10, 1),  Make(1, England, 56, 8, 10, 3),
+    Make(1, Frankreich, 4, 6, 10, 2), Make(1, Holland, 11, 8, 10, 3),  Make(2, Spanien, 45, 6, 10, 2),
+    Make(2, England, 28, 6, 10, 2),   Make(2, Frankreich, 4, 8, 8, 4), Make(2, Holland, 11, 8, 8, 4),
+    Make(3, Spanien, 45, 8, 6, 5),    Make(3, England, 28, 8, 6, 5),   Make(3, Frankreich, 4, 8, 10, 3),
     Make(3, Holland, 11, 8, 10, 3)};
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "ScenarioFile.h"
 #include "Schiff.h"
 #include "Stadt.h"
+#include "TextIds.h"
 #include "Value32.h"
 #include "World.h"
 
@@ -23,7 +24,8 @@
 namespace
 {
 // The snapshot's worth figure and size order of each ship type.
-constexpr std::array<std::uint32_t, 14> SnapshotShipFigure = {25, 25, 40, 40, 60, 90, 100, 100, 120, 140, 100, 60, 1, 1};
+constexpr std::array<std::uint32_t, 14> SnapshotShipFigure = {25,  25,  40,  40,  60, 90, 100,
+                                                              100, 120, 140, 100, 60, 1,  1};
 constexpr std::array<std::uint8_t, 14> ShipSizeOrder = {0, 1, 2, 3, 4, 6, 8, 9, 10, 11, 5, 7, 0, 5};
 
 constexpr GameTime CourtshipPause = 30 * TicksPerDay;
@@ -34,8 +36,7 @@ std::uint8_t SizeOrder(std::uint8_t type)
 }
 
 // The first level up to the rank whose counter falls short of its threshold; levels 0 to 9 only.
-template <class Counter, class Threshold>
-int FirstShortLevel(std::uint8_t rank, Counter counter, Threshold threshold)
+template <class Counter, class Threshold> int FirstShortLevel(std::uint8_t rank, Counter counter, Threshold threshold)
 {
     for (int level = 0; level <= rank && level < 10; ++level)
     {
@@ -61,7 +62,8 @@ void CHaendler::TakeSnapshot()
     std::array<std::uint32_t, 8> sums{};
     std::uint32_t posts = 0;
     const std::uint16_t postTable = World::GetKontorTableSize();
-    for (std::uint16_t k = firstKontor; k < postTable && posts < postTable; k = World::GetKontorByIndex(k)->nextOfTrader)
+    for (std::uint16_t k = firstKontor; k < postTable && posts < postTable;
+         k = World::GetKontorByIndex(k)->nextOfTrader)
     {
         const CKontor& post = *World::GetKontorByIndex(k);
         ++posts;
@@ -165,8 +167,9 @@ bool CHaendler::CanCourtDaughter(std::uint32_t town) const
 
 void CHaendler::GetAdviceText(std::u16string& out) const
 {
-    constexpr std::uint32_t GoalReached = 5027, FirstDay = 5024, MissionOver = 4988, Promoted = 5026,
-                            PromotionAhead = 5025;
+    constexpr std::uint32_t GoalReached = NTextIds::AdviceGoalReached, FirstDay = NTextIds::AdviceStart,
+                            MissionOver = NTextIds::AdviceMissionEnded, Promoted = NTextIds::AdviceNoShortfall,
+                            PromotionAhead = NTextIds::AdviceShortfall;
     constexpr std::uint32_t AdviceMode = 6;
     out = u"ERROR";
     auto text = [&out](std::uint32_t id)

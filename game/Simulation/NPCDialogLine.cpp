@@ -14,6 +14,7 @@
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "TextTable.h"
 #include "UPReport.h"
 #include "World.h"
@@ -42,7 +43,7 @@ std::u16string Title(std::uint8_t trader)
 std::u16string Amount(std::int32_t amount)
 {
     std::u16string text;
-    FormatTextWithNumber(5368, text, amount);
+    FormatTextWithNumber(NTextIds::AmountA, text, amount);
     return text;
 }
 
@@ -88,14 +89,14 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
             std::u16string trader;
             FormatName(name);
             other->FormatDisplayName(trader);
-            out = Format(5413, name, trader);
+            out = Format(NTextIds::TwoNames, name, trader);
         }
         else if (boundTrader < World::GetHaendlerCount())
         {
             if (type != NPC_TYPE_CELEB)
                 out = L::TooLate;
             else if (pending != nullptr)
-                out = Format(6344, L::Date(pending->due), L::Title(boundTrader));
+                out = Format(NTextIds::TalkCelebrationTaken, L::Date(pending->due), L::Title(boundTrader));
         }
         return 0;
     }
@@ -108,45 +109,51 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
     switch (dialogState)
     {
     case NPC_TOPIC_PIRATE_KILLED:
-        out = Format(6401, L::Title(currentTrader), L::Name(4, loopCursor), L::Amount(proposalAmount));
+        out = Format(NTextIds::TalkBounty, L::Title(currentTrader), L::Name(4, loopCursor), L::Amount(proposalAmount));
         return 1;
     case NPC_TOPIC_CAPTIVE:
     {
         const CCaptain* captive =
             captiveCursor < captives.size() ? World::GetLiveCaptain(captives[captiveCursor]) : nullptr;
-        out = Format(6363, L::Amount(proposalAmount), L::Name(3, captive != nullptr ? captive->familyName : 255));
+        out = Format(NTextIds::TalkRansom, L::Amount(proposalAmount),
+                     L::Name(3, captive != nullptr ? captive->familyName : 255));
         return 3;
     }
     case NPC_TOPIC_BAD_NATION_REP:
-        out = Format(6362, L::Title(currentTrader), L::Name(10, townNation), L::Amount(proposalAmount));
+        out = Format(NTextIds::TalkStandingOffer, L::Title(currentTrader), L::Name(10, townNation),
+                     L::Amount(proposalAmount));
         return 3;
     case NPC_DIALOG_REP_UNAFFORDABLE:
-        out = Format(4989, L::Title(currentTrader), L::Name(10, townNation), L::Amount(proposalAmount));
+        out = Format(NTextIds::TalkStandingTooDear, L::Title(currentTrader), L::Name(10, townNation),
+                     L::Amount(proposalAmount));
         return 1;
     case NPC_TOPIC_NEW_NATION_REP:
-        out = NTextTable::Get(4996);
+        out = NTextTable::Get(NTextIds::TalkStandingBought);
         return 1;
     case NPC_TOPIC_LOM:
         if (dialogEnds == 0)
-            out = Format(4992, {L::Name(10, loopCursor), L::Amount(proposalAmount), L::Name(10, townNation),
-                                L::Name(10, townNation), L::Name(10, loopCursor)});
+            out = Format(NTextIds::TalkLetterOffer,
+                         {L::Name(10, loopCursor), L::Amount(proposalAmount), L::Name(10, townNation),
+                          L::Name(10, townNation), L::Name(10, loopCursor)});
         else
-            out = Format(6369, L::Name(10, loopCursor), L::Amount(proposalAmount), L::Name(10, townNation));
+            out = Format(NTextIds::TalkLetterOfferLast, L::Name(10, loopCursor), L::Amount(proposalAmount),
+                         L::Name(10, townNation));
         return 3;
     case NPC_TOPIC_LOM_FEEDB:
-        out = Format(6365u + loopCursor, L::Name(10, townNation)) +
-              Format(4223, L::Name(10, townNation), L::Name(10, loopCursor));
+        out = Format(NTextIds::TalkLetterBought + loopCursor, L::Name(10, townNation)) +
+              Format(NTextIds::TalkLetterBoughtEnd, L::Name(10, townNation), L::Name(10, loopCursor));
         return 1;
     case NPC_DIALOG_LOM_LOST:
-        out = NTextTable::Get(6370);
+        out = NTextTable::Get(NTextIds::TalkLetterLost);
         return 1;
     case NPC_TOPIC_MISSION:
     case NPC_DIALOG_GLOBAL_MISSION:
     {
         if (type == NPC_TYPE_CELEB)
         {
-            out = Format(6347, {L::Title(currentTrader), L::Date(celebrationDate), L::Amount(celebrationCost),
-                                L::Number(stadt != nullptr ? stadt->population / 50 : 0)});
+            out = Format(NTextIds::TalkCelebrationOffer,
+                         {L::Title(currentTrader), L::Date(celebrationDate), L::Amount(celebrationCost),
+                          L::Number(stadt != nullptr ? stadt->population / 50 : 0)});
             return 1;
         }
         MissionInstance* instance = L::Running(instanceCursor);
@@ -156,7 +163,9 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
         const auto kind = static_cast<std::uint8_t>(instance->GetDialogText(0, index, currentTrader, text));
         if (type == NPC_TYPE_GOVERNOR)
         {
-            const std::uint32_t lead = dialogState == NPC_DIALOG_GLOBAL_MISSION ? 4990 : answerCount > 0 ? 6390 : 4995;
+            const std::uint32_t lead = dialogState == NPC_DIALOG_GLOBAL_MISSION ? NTextIds::TalkGlobalMissionLead
+                                       : answerCount > 0                        ? NTextIds::TalkNextMissionLead
+                                                                                : NTextIds::TalkMissionLead;
             text = NTextTable::Get(lead) + text;
         }
         out = text;
@@ -182,10 +191,10 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
                 return 1;
             if (offerTaken != 0)
             {
-                out = NTextTable::Get(6115);
+                out = NTextTable::Get(NTextIds::TalkDealOver);
                 return 0;
             }
-            out = NTextTable::Get(6345);
+            out = NTextTable::Get(NTextIds::TalkCelebrationDeal);
             return 4;
         }
         MissionInstance* instance = L::Running(instanceCursor);
@@ -195,10 +204,11 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
         {
             if (World::GetGameTime() >= endDate - 10)
             {
-                out = NTextTable::Get(6115);
+                out = NTextTable::Get(NTextIds::TalkDealOver);
                 return 0;
             }
-            out = Format(dealMode == DealGives ? 6116 : 6113, L::Title(currentTrader));
+            out = Format(dealMode == DealGives ? NTextIds::TalkDealGives : NTextIds::TalkDealAsks,
+                         L::Title(currentTrader));
             return 4;
         }
         return instance->BuildDialogText(static_cast<std::int16_t>(index), static_cast<std::int8_t>(currentTrader),
@@ -213,21 +223,23 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
                                          out);
     }
     case NPC_DIALOG_PROMOTION:
-        out = NTextTable::Get(4997);
+        out = NTextTable::Get(NTextIds::TalkPromotion);
         return 1;
     case NPC_DIALOG_PROMOTION_MISSING:
-        out = NTextTable::Get(4998);
+        out = NTextTable::Get(NTextIds::TalkPromotionMissing);
         return 1;
     case NPC_TOPIC_NOTHING:
         if (type == NPC_TYPE_GOVERNOR)
         {
-            const std::uint32_t after[] = {4999, 4999, 6397, 6395};
-            const std::uint32_t before[] = {5000, 5000, 6400, 6398};
+            const std::uint32_t after[] = {NTextIds::TalkGovernorDoneLow, NTextIds::TalkGovernorDoneLow,
+                                           NTextIds::TalkGovernorDoneLevel2, NTextIds::TalkGovernorDoneLevel3};
+            const std::uint32_t before[] = {NTextIds::TalkGovernorNothingLow, NTextIds::TalkGovernorNothingLow,
+                                            NTextIds::TalkGovernorNothingLevel2, NTextIds::TalkGovernorNothingLevel3};
             const std::uint8_t row = level < 3 ? level : 3;
             out = NTextTable::Get(answerCount > 0 ? after[row] : before[row]);
         }
         else if (type == NPC_TYPE_DAUGHTER)
-            out = NTextTable::Get(answerCount > 0 ? 6356 : 6355);
+            out = NTextTable::Get(answerCount > 0 ? NTextIds::TalkDaughterDone : NTextIds::TalkDaughterNothing);
         return 0;
     case NPC_TOPIC_INFO_PIRATE:
     {
@@ -236,17 +248,18 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
                                       : nullptr;
         if (report == nullptr)
             return 0;
-        out = Format(6348, L::Name(4, report->state), L::Name(5, World::NearestTownToConvoy(report->konvoi)));
+        out = Format(NTextIds::TalkPirateSeen, L::Name(4, report->state),
+                     L::Name(5, World::NearestTownToConvoy(report->konvoi)));
         return 1;
     }
     case NPC_TOPIC_INFO_STARVATION:
-        out = Format(6352, L::Name(5, currentGossip.value));
+        out = Format(NTextIds::TalkStarvation, L::Name(5, currentGossip.value));
         return 1;
     case NPC_TOPIC_INFO_SETTLERS:
-        out = Format(6350, L::Name(5, currentGossip.value));
+        out = Format(NTextIds::TalkSettlers, L::Name(5, currentGossip.value));
         return 1;
     case NPC_TOPIC_INFO_RECESSION:
-        out = Format(6349, L::Name(5, currentGossip.value));
+        out = Format(NTextIds::TalkRecession, L::Name(5, currentGossip.value));
         return 1;
     case NPC_TOPIC_END:
         if (type == NPC_TYPE_DAUGHTER)
@@ -258,14 +271,16 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
                 return 1;
             }
             const std::uint32_t days = (World::GetGameTime() - h.timeStamp) / 512;
-            const std::uint32_t id = days > 20 ? 6360 : days > 10 ? 6359 : days > 5 ? 6358 : 6357;
+            const std::uint32_t id = NTextIds::TalkWifeGreeting + (days > 20 ? 3 : days > 10 ? 2 : days > 5 ? 1 : 0);
             out = Format(id, L::Name(0, h.firstName));
         }
         else if (type == NPC_TYPE_GOVERNOR)
         {
-            std::uint32_t id = 5001u + level;
+            std::uint32_t id = NTextIds::TalkGovernorGreeting + level;
             if (level >= 3)
-                id = h.GetDaysSinceVisit(town) != 255 ? 5004 : (h.eventFlags & 4u) != 0 ? 5005 : 5006;
+                id = h.GetDaysSinceVisit(town) != 255 ? NTextIds::TalkGovernorGreetingAgain
+                     : (h.eventFlags & 4u) != 0       ? NTextIds::TalkGovernorGreetingKnown
+                                                      : NTextIds::TalkGovernorGreetingFirst;
             out = Format(id, L::Title(currentTrader));
         }
         return 1;
@@ -274,11 +289,11 @@ std::uint8_t CNPC::GetDialogLine(std::u16string& out) const
         // Seeded with the tick, so that the line stays one while the screen asks again and again.
         SimRandom line;
         line.Seed(World::GetGameTime());
-        out = Format(6371 + line.Next() % 10, L::Title(currentTrader));
+        out = Format(NTextIds::TalkProposal + line.Next() % 10, L::Title(currentTrader));
         return 3;
     }
     case NPC_DIALOG_MARRIED:
-        out = NTextTable::Get(4993);
+        out = NTextTable::Get(NTextIds::TalkMarried);
         return 1;
     default:
         return 1;

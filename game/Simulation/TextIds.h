@@ -68,11 +68,16 @@ constexpr std::uint32_t DateNumeric = 5334;       // %1 day, %2 month, %3 year
 constexpr std::uint32_t DateWithMonthName = 5335; // %1 day, %2 month name, %3 year
 constexpr std::uint32_t MonthNamesAlt = 6131;     // 12, in the order of the month table
 constexpr std::uint32_t MonthNames = 6143;        // 12, in the order of the month table
-constexpr std::uint32_t LevelNames = 6674;        // 10
-constexpr std::uint32_t LevelNumber = 6534;       // %1 the level above 9
-constexpr std::uint32_t TraderTitle = 6219;       // %1 rank, %2 first name, %3 family name
-constexpr std::uint32_t FittedName = 6220;        // %1, %2 the two names
-constexpr std::uint32_t MissionEndAppendix = 6112;
+// Where months 1 to 12 stand in each run of month names.
+inline constexpr std::uint32_t MonthIndex[12] = {4, 3, 7, 0, 8, 6, 5, 1, 11, 10, 9, 2};
+constexpr std::uint32_t LevelNames = 6674;  // 10
+constexpr std::uint32_t LevelNumber = 6534; // %1 the level above 9
+constexpr std::uint32_t TraderTitle = 6219; // %1 rank, %2 first name, %3 family name
+constexpr std::uint32_t FittedName = 6220;  // %1, %2 the two names
+// What a mission's log-book message gains at its end: its success, its failure, a sum of money.
+constexpr std::uint32_t MissionSucceeded = 6111;
+constexpr std::uint32_t MissionFailed = 6112;
+constexpr std::uint32_t MissionAmount = 6118; // %1 the amount
 // Stands for the empty text in the missions' texts; never looked up, so the catalogue leaves it out.
 constexpr std::uint32_t EmptyText = 4982;
 
@@ -82,7 +87,7 @@ constexpr std::uint32_t DateWithMonthNameAlt = 5334; // %1 day, %2 month name, %
 constexpr std::uint32_t TimeHms = 7241;              // %1, %2, %3 two digits each
 constexpr std::uint32_t MoneySeparator = 7242;       // between groups of three digits
 constexpr std::uint32_t TimeHm = 7243;               // %1, %2 two digits each
-constexpr std::uint32_t NameText = 5406;             // %1 a town
+constexpr std::uint32_t GovernorTitle = 5406;        // %1 the governor's town
 constexpr std::uint32_t PirateTownHeading = 4425;    // %1 the town
 constexpr std::uint32_t PirateListTown = 6435;       // %1 the town
 constexpr std::uint32_t PirateListNoTown = 5012;
@@ -91,7 +96,7 @@ constexpr std::uint32_t InvalidShipType = 6665;
 constexpr std::uint32_t ReputationLevels = 5116;  // 6
 constexpr std::uint32_t ReputationLevelsB = 5387; // 4
 constexpr std::uint32_t BattleNationLine = 5053;  // %1 the nation, %2 the standing with it
-constexpr std::uint32_t ThreeStates = 6468;       // 3
+constexpr std::uint32_t AttributeNames = 6468;    // 3, by the player's attribute value
 constexpr std::uint32_t FittedNameInitial = 6221; // %1 the first name's initial, %2 family name
 constexpr std::uint32_t NoCaptainName = 7054;
 constexpr std::uint32_t ConvoyNoCourse = 4126;
@@ -125,8 +130,8 @@ constexpr std::uint32_t TownViewMissionTrader = 4691;
 constexpr std::uint32_t TownViewWantedPosters = 7050;
 constexpr std::uint32_t TownViewLeave = 5067;
 constexpr std::uint32_t TownViewTownGate = 5066;
-constexpr std::uint32_t ConvoyListB = 6779;        // %1 the number
-constexpr std::uint32_t PirateCount = 6663;        // %1 the number
+constexpr std::uint32_t ConvoyListB = 6779; // %1 the number
+constexpr std::uint32_t PirateCount = 6663; // %1 the number
 constexpr std::uint32_t PirateCountNone = 6669;
 constexpr std::uint32_t Sailors = 6664;    // %1 the number
 constexpr std::uint32_t Cannons = 6666;    // %1 the number
@@ -144,18 +149,19 @@ constexpr std::uint32_t DiceNotes = 5562;     // 5
 constexpr std::uint32_t DiceLoss = 5568;      // %1 the stake
 constexpr std::uint32_t DiceNoteA = 5570;
 constexpr std::uint32_t DiceNoteB = 5571;
-constexpr std::uint32_t NationLogNumber = 5597; // %1 the number
-constexpr std::uint32_t NationLogPlain = 5598;
+constexpr std::uint32_t PopulationYears = 5597;  // the population page's caption, %1 the years shown
+constexpr std::uint32_t PopulationMonths = 5598; // its caption over the last twelve months
 constexpr std::uint32_t TransferPlain = 5589;
-constexpr std::uint32_t TradeMoney = 7170; // %1 the money
-constexpr std::uint32_t TradeLoad = 7171;  // %1 the load, %2 the capacity
-constexpr std::uint32_t TradeSailorsOffered = 4690; // %1 the sailors
-constexpr std::uint32_t TradeMoveCaptions = 6431;   // 2: the arrows between two convoys, left and right
-constexpr std::uint32_t TradeArrowTooltips = 6836;  // 2: buy, sell
-constexpr std::uint32_t TradeCargoTooltips = 6913;  // 5: move, sell and buy settlers, hire and dismiss sailors
+constexpr std::uint32_t TradeMoney = 7170;              // %1 the money
+constexpr std::uint32_t TradeLoad = 7171;               // %1 the load, %2 the capacity
+constexpr std::uint32_t TradeSailorsOffered = 4690;     // %1 the sailors
+constexpr std::uint32_t TradeMoveCaptions = 6431;       // 2: the arrows between two convoys, left and right
+constexpr std::uint32_t TradeArrowTooltips = 6836;      // 2: buy, sell
+constexpr std::uint32_t TradeCargoTooltips = 6913;      // 5: move, sell and buy settlers, hire and dismiss sailors
 constexpr std::uint32_t PirateListRewardHeading = 5013; // beside the shown pirate's reward
-constexpr std::uint32_t PirateListStates = 6459; // 5: values 0 to 3, then every other value
-constexpr std::uint32_t CaptainHandles = 7181;
+constexpr std::uint32_t PirateListStates = 6459;        // 5: values 0 to 3, then every other value
+// What a person's choice of convoys or ships says when the player has none to offer.
+constexpr std::uint32_t ChoiceNothingToOffer = 7181;
 constexpr std::uint32_t ShipyardRefuses = 7208;
 constexpr std::uint32_t BattleStartFlag = 6517; // 2: flag 0, flag set
 constexpr std::uint32_t WareTooltips = 6782;    // 18: wares 0 to 17
@@ -232,7 +238,7 @@ constexpr std::uint32_t LogPirateKinds = 5602; // 4, %1 the pirate
 constexpr std::uint32_t LogHuntHead = 5608;
 constexpr std::uint32_t LogHunt = 5607; // %1 the pirate, %2 town
 constexpr std::uint32_t LogRouteHead = 5611;
-constexpr std::uint32_t LogRoutes = 5612; // 6, %1 town
+constexpr std::uint32_t LogRoutes = 5612; // 6, %1 town from the third on
 constexpr std::uint32_t LogGovernorHead = 5648;
 constexpr std::uint32_t LogGovernor = 5649; // %1 and %2 town, %3 first, %4 family, %5 town
 constexpr std::uint32_t LogInterestHead = 7226;
@@ -266,29 +272,31 @@ constexpr std::uint32_t LogOrderReport = 5494; // %1 number, %2 to %4 amounts
 // The front end's menus.
 constexpr std::uint32_t MenuBack = 5112;
 constexpr std::uint32_t MenuContinue = 5113;
-constexpr std::uint32_t ScenarioNames = 5353;        // 4
-constexpr std::uint32_t ScenarioGoals = 4549;        // 4 by nation, %1 and %2 the two goal numbers
-constexpr std::uint32_t ScenarioDescriptions = 4557; // 4 by scenario, %1 the nation's paragraph
-constexpr std::uint32_t NationParagraphs = 4561;     // 16: 4 a nation, by scenario
-constexpr std::uint32_t AttributeDescriptions = 6472; // 2
+constexpr std::uint32_t ScenarioNames = 5353;         // 4
+constexpr std::uint32_t ScenarioGoals = 4549;         // 4 by nation, %1 and %2 the two goal numbers
+constexpr std::uint32_t ScenarioDescriptions = 4557;  // 4 by scenario, %1 the nation's paragraph
+constexpr std::uint32_t NationParagraphs = 4561;      // 16: 4 a nation, by scenario
+constexpr std::uint32_t AttributeDescriptions = 6471; // by the attribute value, which is 1 or 2
 constexpr std::uint32_t RefusedNameCharacters = 6673;
-constexpr std::uint32_t DifficultyBetween = 6676; // the levels' texts lie around them
+// A nation's difficulty by its level 0 to 5: level names of the fame levels.
+inline constexpr std::uint32_t DifficultyLevels[6] = {LevelNames + 1, LevelNames + 3, LevelNames + 5,
+                                                      LevelNames + 7, LevelNames + 8, LevelNames + 9};
 constexpr std::uint32_t VersionLabel = 7229;
 constexpr std::uint32_t GameStartErrorTitle = 5476;
-constexpr std::uint32_t GameStartErrors = 5477; // 3
+constexpr std::uint32_t GameStartErrors = 5477;  // 3
 constexpr std::uint32_t TitleMenuButtons = 9901; // 6
 constexpr std::uint32_t CreditsLogoText = 9910;
-constexpr std::uint32_t CreditLines = 9911; // 12
-constexpr std::uint32_t GameEndLabels = 9923;      // 6, the sample game end's row labels
-constexpr std::uint32_t HallOfFameHeadings = 9929; // 4, the sample hall of fame's column headings
-constexpr std::uint32_t OptionLabels = 9933;      // 18, the sample options' and details panel's captions
-constexpr std::uint32_t SampleTradeLabels = 9970; // 13, the sample trading screens' captions and labels
-constexpr std::uint32_t SampleSeaLabels = 9990;   // 4, the sample sea dialogs' button captions and help
+constexpr std::uint32_t CreditLines = 9911;          // 12
+constexpr std::uint32_t GameEndLabels = 9923;        // 6, the sample game end's row labels
+constexpr std::uint32_t HallOfFameHeadings = 9929;   // 4, the sample hall of fame's column headings
+constexpr std::uint32_t OptionLabels = 9933;         // 18, the sample options' and details panel's captions
+constexpr std::uint32_t SampleTradeLabels = 9970;    // 13, the sample trading screens' captions and labels
+constexpr std::uint32_t SampleSeaLabels = 9990;      // 4, the sample sea dialogs' button captions and help
 constexpr std::uint32_t SampleShipyardLabels = 9960; // 7, the sample shipyard pages' captions and empty texts
 constexpr std::uint32_t SampleCaptions = 9850;       // 10, the sample dialogs' button captions, the wanted list's texts
-constexpr std::uint32_t SamplePauseText = 9811;   // the sample pause screen's text
-constexpr std::uint32_t SampleHelpLines = 9800;   // 11, the sample help screen's caption and key lines
-constexpr std::uint32_t SampleTownLabels = 9967;  // 3, the sample town gate's headings
+constexpr std::uint32_t SamplePauseText = 9811;      // the sample pause screen's text
+constexpr std::uint32_t SampleHelpLines = 9800;      // 11, the sample help screen's caption and key lines
+constexpr std::uint32_t SampleTownLabels = 9967;     // 3, the sample town gate's headings
 constexpr std::uint32_t GameEndGoalReached = 5040;
 constexpr std::uint32_t GameEndGoalMissed = 5041;
 constexpr std::uint32_t HallOfFameCaption = 4622;
@@ -319,6 +327,90 @@ constexpr std::uint32_t SampleLogbookLabels = 9740;  // 24, the sample log book'
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
 constexpr std::uint32_t TavernDiceButton = 5567;
+// The centres' page buttons.
+constexpr std::uint32_t CentreCargoTrade = 5055;
+constexpr std::uint32_t CentreGoodsTrade = 5069;
+constexpr std::uint32_t CentrePirateList = 5050;
+constexpr std::uint32_t CentreWife = 4543;
+constexpr std::uint32_t CentreShipRepair = 7184;
+constexpr std::uint32_t CentreShipSale = 7186;
+constexpr std::uint32_t CentreTransferShips = 7052;
+constexpr std::uint32_t CentreTransferGoods = 7053;
+constexpr std::uint32_t CentreTransferCargo = 5504;
+constexpr std::uint32_t CentreTreasureBox = 4538;
+constexpr std::uint32_t CentreGovernor = 4467;
+// The harbour trade's notes: the least crew of the convoy, and the heading over its cannons' room.
+constexpr std::uint32_t TradeLeastCrew = 5490; // %1 the least crew
+constexpr std::uint32_t TradeCannonRoom = 5524;
+
+// The log book's page buttons, the orders page's caption of its unread tab and the chronicle's button.
+constexpr std::uint32_t LogbookOrders = 4135;
+constexpr std::uint32_t LogbookNews = 4136;
+constexpr std::uint32_t LogbookPersonal = 4138;
+constexpr std::uint32_t LogbookWealth = 6632;
+constexpr std::uint32_t LogbookOverview = 4646;
+constexpr std::uint32_t LogbookPopulation = 5028;
+constexpr std::uint32_t LogbookUnreadOrders = 4670;
+constexpr std::uint32_t LogbookChronicle = 6861;
+
+// The console's line while the game is paused.
+constexpr std::uint32_t ConsolePaused = 5042;
+
+// The convoy panel's morale icons: the tooltip with the morale's name, and the names from high to low.
+constexpr std::uint32_t MoraleTooltip = 5048; // %1 the morale's name
+constexpr std::uint32_t MoraleHigh = 5043;
+constexpr std::uint32_t MoraleFair = 5044;
+constexpr std::uint32_t MoraleLow = 5045;
+
+// A conversation with a person in a town: its title, the answers and the lines by the dialog's state.
+constexpr std::uint32_t DaughterTitle = 4096; // %1 her first name
+constexpr std::uint32_t AnswerGoOn = 5114;
+constexpr std::uint32_t AnswerAccept = 5115;
+constexpr std::uint32_t AnswerDecline = 5106;
+constexpr std::uint32_t TalkCelebrationTaken = 6344; // %1 the festival's date, %2 the title of the trader who holds it
+constexpr std::uint32_t TalkBounty = 6401;           // %1 the trader's title, %2 the pirate, %3 the bounty
+constexpr std::uint32_t TalkRansom = 6363;           // %1 the ransom, %2 the captive
+constexpr std::uint32_t TalkStandingOffer = 6362;    // %1 the trader's title, %2 the nation, %3 the price
+constexpr std::uint32_t TalkStandingTooDear = 4989;  // the same
+constexpr std::uint32_t TalkStandingBought = 4996;
+// %1 the enemy, %2 the price, %3 and %4 the town's nation, %5 the enemy again.
+constexpr std::uint32_t TalkLetterOffer = 4992;
+constexpr std::uint32_t TalkLetterOfferLast = 6369; // %1 the enemy, %2 the price, %3 the town's nation
+constexpr std::uint32_t TalkLetterBought = 6365;    // 4 by the enemy, %1 the town's nation
+constexpr std::uint32_t TalkLetterBoughtEnd = 4223; // %1 the town's nation, %2 the enemy
+constexpr std::uint32_t TalkLetterLost = 6370;
+constexpr std::uint32_t TalkCelebrationOffer = 6347; // %1 the trader's title, %2 the date, %3 the cost, %4 the guests
+// What a governor says before a mission's text: a task of the nation, another task, the first.
+constexpr std::uint32_t TalkGlobalMissionLead = 4990;
+constexpr std::uint32_t TalkNextMissionLead = 6390;
+constexpr std::uint32_t TalkMissionLead = 4995;
+constexpr std::uint32_t TalkDealOver = 6115;
+constexpr std::uint32_t TalkCelebrationDeal = 6345;
+constexpr std::uint32_t TalkDealGives = 6116; // %1 the trader's title
+constexpr std::uint32_t TalkDealAsks = 6113;  // %1 the trader's title
+constexpr std::uint32_t TalkPromotion = 4997;
+constexpr std::uint32_t TalkPromotionMissing = 4998;
+// A governor's and a daughter's last word, after an answer of this conversation and before any, by the level.
+constexpr std::uint32_t TalkGovernorDoneLow = 4999;
+constexpr std::uint32_t TalkGovernorDoneLevel2 = 6397;
+constexpr std::uint32_t TalkGovernorDoneLevel3 = 6395;
+constexpr std::uint32_t TalkGovernorNothingLow = 5000;
+constexpr std::uint32_t TalkGovernorNothingLevel2 = 6400;
+constexpr std::uint32_t TalkGovernorNothingLevel3 = 6398;
+constexpr std::uint32_t TalkDaughterDone = 6356;
+constexpr std::uint32_t TalkDaughterNothing = 6355;
+constexpr std::uint32_t TalkPirateSeen = 6348;       // %1 the pirate, %2 the town near it
+constexpr std::uint32_t TalkStarvation = 6352;       // %1 the town
+constexpr std::uint32_t TalkSettlers = 6350;         // %1 the town
+constexpr std::uint32_t TalkRecession = 6349;        // %1 the town
+constexpr std::uint32_t TalkWifeGreeting = 6357;     // 4 by the days away: 5 or less, 10, 20, more; %1 his first name
+constexpr std::uint32_t TalkGovernorGreeting = 5001; // 3 by the level 0 to 2, %1 the trader's title
+// At level 3: a town visited before; a first visit, of a trader who has met a governor before or of one who has not.
+constexpr std::uint32_t TalkGovernorGreetingAgain = 5004; // %1 the trader's title
+constexpr std::uint32_t TalkGovernorGreetingKnown = 5005; // %1 the trader's title
+constexpr std::uint32_t TalkGovernorGreetingFirst = 5006; // %1 the trader's title
+constexpr std::uint32_t TalkProposal = 6371;              // 10, %1 the trader's title
+constexpr std::uint32_t TalkMarried = 4993;
 
 // The side strip's game goal and the treasure chest.
 constexpr std::uint32_t GameGoalProgress = 5052;  // %1 the towns taken of those asked, %2 the year of the end
@@ -477,13 +569,15 @@ inline constexpr STextRun Catalogue[] = {
     {LevelNumber, 1, 1, "LevelNumber"},
     {TraderTitle, 1, 3, "TraderTitle"},
     {FittedName, 1, 2, "FittedName"},
-    {MissionEndAppendix, 1, 0, "MissionEndAppendix"},
+    {MissionSucceeded, 1, 0, "MissionSucceeded"},
+    {MissionFailed, 1, 0, "MissionFailed"},
+    {MissionAmount, 1, 1, "MissionAmount"},
     {PlayTime, 1, 3, "PlayTime"},
     {DateWithMonthNameAlt, 1, 3, "DateWithMonthNameAlt"},
     {TimeHms, 1, 3, "TimeHms"},
     {MoneySeparator, 1, 0, "MoneySeparator"},
     {TimeHm, 1, 2, "TimeHm"},
-    {NameText, 1, 1, "NameText"},
+    {GovernorTitle, 1, 1, "GovernorTitle"},
     {PirateTownHeading, 1, 1, "PirateTownHeading"},
     {PirateListTown, 1, 1, "PirateListTown"},
     {PirateListNoTown, 1, 0, "PirateListNoTown"},
@@ -492,7 +586,7 @@ inline constexpr STextRun Catalogue[] = {
     {ReputationLevels, 6, 0, "ReputationLevels"},
     {ReputationLevelsB, 4, 0, "ReputationLevelsB"},
     {BattleNationLine, 1, 2, "BattleNationLine"},
-    {ThreeStates, 3, 0, "ThreeStates"},
+    {AttributeNames, 3, 0, "AttributeNames"},
     {FittedNameInitial, 1, 2, "FittedNameInitial"},
     {NoCaptainName, 1, 0, "NoCaptainName"},
     {ConvoyNoCourse, 1, 0, "ConvoyNoCourse"},
@@ -544,8 +638,8 @@ inline constexpr STextRun Catalogue[] = {
     {DiceLoss, 1, 1, "DiceLoss"},
     {DiceNoteA, 1, 0, "DiceNoteA"},
     {DiceNoteB, 1, 0, "DiceNoteB"},
-    {NationLogNumber, 1, 1, "NationLogNumber"},
-    {NationLogPlain, 1, 0, "NationLogPlain"},
+    {PopulationYears, 1, 1, "PopulationYears"},
+    {PopulationMonths, 1, 0, "PopulationMonths"},
     {TransferPlain, 1, 0, "TransferPlain"},
     {TradeMoney, 1, 1, "TradeMoney"},
     {TradeLoad, 1, 2, "TradeLoad"},
@@ -555,7 +649,7 @@ inline constexpr STextRun Catalogue[] = {
     {TradeCargoTooltips, 5, 0, "TradeCargoTooltips"},
     {PirateListRewardHeading, 1, 0, "PirateListRewardHeading"},
     {PirateListStates, 5, 0, "PirateListStates"},
-    {CaptainHandles, 1, 0, "CaptainHandles"},
+    {ChoiceNothingToOffer, 1, 0, "ChoiceNothingToOffer"},
     {ShipyardRefuses, 1, 0, "ShipyardRefuses"},
     {BattleStartFlag, 2, 0, "BattleStartFlag"},
     {WareTooltips, 18, 0, "WareTooltips"},
@@ -627,7 +721,8 @@ inline constexpr STextRun Catalogue[] = {
     {LogHuntHead, 1, 0, "LogHuntHead"},
     {LogHunt, 1, 2, "LogHunt"},
     {LogRouteHead, 1, 0, "LogRouteHead"},
-    {LogRoutes, 6, 1, "LogRoutes"},
+    {LogRoutes, 2, 0, "LogRoutes"},
+    {LogRoutes + 2, 4, 1, "LogRoutes"},
     {LogGovernorHead, 1, 0, "LogGovernorHead"},
     {LogGovernor, 1, 5, "LogGovernor"},
     {LogInterestHead, 1, 0, "LogInterestHead"},
@@ -663,11 +758,8 @@ inline constexpr STextRun Catalogue[] = {
     {ScenarioGoals, 4, 2, "ScenarioGoals"},
     {ScenarioDescriptions, 4, 1, "ScenarioDescriptions"},
     {NationParagraphs, 16, 0, "NationParagraphs"},
-    {AttributeDescriptions, 2, 0, "AttributeDescriptions"},
+    {AttributeDescriptions + 1, 2, 0, "AttributeDescriptions"},
     {RefusedNameCharacters, 1, 0, "RefusedNameCharacters"},
-    {DifficultyBetween, 1, 0, "DifficultyBetween"},
-    {DifficultyBetween + 2, 1, 0, "DifficultyBetween"},
-    {DifficultyBetween + 4, 1, 0, "DifficultyBetween"},
     {VersionLabel, 1, 0, "VersionLabel"},
     {GameStartErrorTitle, 1, 0, "GameStartErrorTitle"},
     {GameStartErrors, 3, 0, "GameStartErrors"},
@@ -775,6 +867,76 @@ inline constexpr STextRun Catalogue[] = {
     {LoadMenuLabels, 6, 0, "LoadMenuLabels"},
     {CentreLeaveTooltip, 1, 0, "CentreLeaveTooltip"},
     {TavernDiceButton, 1, 0, "TavernDiceButton"},
+    {CentreCargoTrade, 1, 0, "CentreCargoTrade"},
+    {CentreGoodsTrade, 1, 0, "CentreGoodsTrade"},
+    {CentrePirateList, 1, 0, "CentrePirateList"},
+    {CentreWife, 1, 0, "CentreWife"},
+    {CentreShipRepair, 1, 0, "CentreShipRepair"},
+    {CentreShipSale, 1, 0, "CentreShipSale"},
+    {CentreTransferShips, 1, 0, "CentreTransferShips"},
+    {CentreTransferGoods, 1, 0, "CentreTransferGoods"},
+    {CentreTransferCargo, 1, 0, "CentreTransferCargo"},
+    {CentreTreasureBox, 1, 0, "CentreTreasureBox"},
+    {CentreGovernor, 1, 0, "CentreGovernor"},
+    {TradeLeastCrew, 1, 1, "TradeLeastCrew"},
+    {TradeCannonRoom, 1, 0, "TradeCannonRoom"},
+    {LogbookOrders, 1, 0, "LogbookOrders"},
+    {LogbookNews, 1, 0, "LogbookNews"},
+    {LogbookPersonal, 1, 0, "LogbookPersonal"},
+    {LogbookWealth, 1, 0, "LogbookWealth"},
+    {LogbookOverview, 1, 0, "LogbookOverview"},
+    {LogbookPopulation, 1, 0, "LogbookPopulation"},
+    {LogbookUnreadOrders, 1, 0, "LogbookUnreadOrders"},
+    {LogbookChronicle, 1, 0, "LogbookChronicle"},
+    {ConsolePaused, 1, 0, "ConsolePaused"},
+    {MoraleTooltip, 1, 1, "MoraleTooltip"},
+    {MoraleHigh, 1, 0, "MoraleHigh"},
+    {MoraleFair, 1, 0, "MoraleFair"},
+    {MoraleLow, 1, 0, "MoraleLow"},
+    {DaughterTitle, 1, 1, "DaughterTitle"},
+    {AnswerGoOn, 1, 0, "AnswerGoOn"},
+    {AnswerAccept, 1, 0, "AnswerAccept"},
+    {AnswerDecline, 1, 0, "AnswerDecline"},
+    {TalkCelebrationTaken, 1, 2, "TalkCelebrationTaken"},
+    {TalkBounty, 1, 3, "TalkBounty"},
+    {TalkRansom, 1, 2, "TalkRansom"},
+    {TalkStandingOffer, 1, 3, "TalkStandingOffer"},
+    {TalkStandingTooDear, 1, 3, "TalkStandingTooDear"},
+    {TalkStandingBought, 1, 0, "TalkStandingBought"},
+    {TalkLetterOffer, 1, 5, "TalkLetterOffer"},
+    {TalkLetterOfferLast, 1, 3, "TalkLetterOfferLast"},
+    {TalkLetterBought, 4, 1, "TalkLetterBought"},
+    {TalkLetterBoughtEnd, 1, 2, "TalkLetterBoughtEnd"},
+    {TalkLetterLost, 1, 0, "TalkLetterLost"},
+    {TalkCelebrationOffer, 1, 4, "TalkCelebrationOffer"},
+    {TalkGlobalMissionLead, 1, 0, "TalkGlobalMissionLead"},
+    {TalkNextMissionLead, 1, 0, "TalkNextMissionLead"},
+    {TalkMissionLead, 1, 0, "TalkMissionLead"},
+    {TalkDealOver, 1, 0, "TalkDealOver"},
+    {TalkCelebrationDeal, 1, 0, "TalkCelebrationDeal"},
+    {TalkDealGives, 1, 1, "TalkDealGives"},
+    {TalkDealAsks, 1, 1, "TalkDealAsks"},
+    {TalkPromotion, 1, 0, "TalkPromotion"},
+    {TalkPromotionMissing, 1, 0, "TalkPromotionMissing"},
+    {TalkGovernorDoneLow, 1, 0, "TalkGovernorDoneLow"},
+    {TalkGovernorDoneLevel2, 1, 0, "TalkGovernorDoneLevel2"},
+    {TalkGovernorDoneLevel3, 1, 0, "TalkGovernorDoneLevel3"},
+    {TalkGovernorNothingLow, 1, 0, "TalkGovernorNothingLow"},
+    {TalkGovernorNothingLevel2, 1, 0, "TalkGovernorNothingLevel2"},
+    {TalkGovernorNothingLevel3, 1, 0, "TalkGovernorNothingLevel3"},
+    {TalkDaughterDone, 1, 0, "TalkDaughterDone"},
+    {TalkDaughterNothing, 1, 0, "TalkDaughterNothing"},
+    {TalkPirateSeen, 1, 2, "TalkPirateSeen"},
+    {TalkStarvation, 1, 1, "TalkStarvation"},
+    {TalkSettlers, 1, 1, "TalkSettlers"},
+    {TalkRecession, 1, 1, "TalkRecession"},
+    {TalkWifeGreeting, 4, 1, "TalkWifeGreeting"},
+    {TalkGovernorGreeting, 3, 1, "TalkGovernorGreeting"},
+    {TalkGovernorGreetingAgain, 1, 1, "TalkGovernorGreetingAgain"},
+    {TalkGovernorGreetingKnown, 1, 1, "TalkGovernorGreetingKnown"},
+    {TalkGovernorGreetingFirst, 1, 1, "TalkGovernorGreetingFirst"},
+    {TalkProposal, 10, 1, "TalkProposal"},
+    {TalkMarried, 1, 0, "TalkMarried"},
     {GameGoalProgress, 1, 2, "GameGoalProgress"},
     {TreasureChestLoot, 1, 2, "TreasureChestLoot"},
     {SampleStripLabels, 6, 0, "SampleStripLabels"},

@@ -47,7 +47,6 @@
 #include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
 #include "PrepareSeabattleScreen.h"
-#include "StadteingangScreen.h"
 #include "SceneFacade.h"
 #include "SchatzkisteScreen.h"
 #include "Schiff.h"
@@ -63,6 +62,7 @@
 #include "SituationSounds.h"
 #include "SoundSample.h"
 #include "Stadt.h"
+#include "StadteingangScreen.h"
 #include "StadttorScreen.h"
 #include "StateCheckCommands.h"
 #include "TemplateZentraleScreen.h"
@@ -381,19 +381,19 @@ void CInGameController::OnRunStateChanged()
         m_console->RemoveTimedLines();
     if (!session.IsRunning())
     {
-        AddChatLine(Text(5042), 1);
+        AddChatLine(Text(NTextIds::ConsolePaused), 1);
         return;
     }
     switch (session.GetNormalTickLength())
     {
     case 120:
-        AddChatLine(Text(6633), 0);
+        AddChatLine(Text(NTextIds::GameSpeeds), 0);
         break;
     case 45:
-        AddChatLine(Text(6634), 0);
+        AddChatLine(Text(NTextIds::GameSpeeds + 1), 0);
         break;
     case 15:
-        AddChatLine(Text(6635), 0);
+        AddChatLine(Text(NTextIds::GameSpeeds + 2), 0);
         break;
     default:
         break;
@@ -2076,7 +2076,8 @@ void CInGameController::OpenKonvoiListe(std::uint8_t trader, std::int32_t kind)
     m_shipList->SetModal(true);
     // The list reports a signed 32-bit value; its low 16 bits are the ship, -1 arriving as 65535: none.
     m_shipList->ConnectShipChosen(
-        [this](std::int32_t ship) { OnShipChosen(static_cast<std::uint16_t>(static_cast<std::uint32_t>(ship) & 0xFFFFu)); });
+        [this](std::int32_t ship)
+        { OnShipChosen(static_cast<std::uint16_t>(static_cast<std::uint32_t>(ship) & 0xFFFFu)); });
     m_shipList->ConnectClosed(SigC::slot(*this, &CInGameController::CloseKonvoiListe));
     m_shipList->SetKonvoi(convoy, record);
     if (kind == 2)

@@ -57,23 +57,23 @@ struct SLogbookButton
 };
 // In the order of the centre's column; a button's id is the page it opens.
 constexpr std::array<SLogbookButton, 7> kLogbookButtons = {{
-    {0, 4135, 17, VK_F1 + 1},
-    {3, 4136, 11, VK_F1 + 2},
-    {2, 4133, 20, VK_F1 + 3},
-    {1, 4138, 15, VK_F1 + 4},
-    {6, 6632, 0, VK_F1 + 5},
-    {5, 4646, 19, VK_F1 + 6},
-    {4, 5028, 27, VK_F1 + 7},
+    {0, NTextIds::LogbookOrders, 17, VK_F1 + 1},
+    {3, NTextIds::LogbookNews, 11, VK_F1 + 2},
+    {2, NTextIds::LogbookNoMaps, 20, VK_F1 + 3},
+    {1, NTextIds::LogbookPersonal, 15, VK_F1 + 4},
+    {6, NTextIds::LogbookWealth, 0, VK_F1 + 5},
+    {5, NTextIds::LogbookOverview, 19, VK_F1 + 6},
+    {4, NTextIds::LogbookPopulation, 27, VK_F1 + 7},
 }};
 
 enum : std::uint32_t
 {
-    LogbookTextNews = 4136,
-    LogbookTextOrders = 4135,
-    LogbookTextUnreadOrders = 4670,
-    LogbookTextYears = NTextIds::NationLogNumber,
-    LogbookTextMonths = NTextIds::NationLogPlain,
-    LogbookTextChronicle = 6861,
+    LogbookTextNews = NTextIds::LogbookNews,
+    LogbookTextOrders = NTextIds::LogbookOrders,
+    LogbookTextUnreadOrders = NTextIds::LogbookUnreadOrders,
+    LogbookTextYears = NTextIds::PopulationYears,
+    LogbookTextMonths = NTextIds::PopulationMonths,
+    LogbookTextChronicle = NTextIds::LogbookChronicle,
 };
 constexpr std::int32_t kChronicleSymbol = 7;
 constexpr std::array<std::uint32_t, 4> kPopulationColours = {0xFFFAFAFA, 0xFF0D33FD, 0xFFF0230A, 0xFFFFFF58};

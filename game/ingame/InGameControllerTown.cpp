@@ -32,6 +32,7 @@
 #include "Stadt.h"
 #include "TemplateZentraleScreen.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "UPReport.h"
 #include "World.h"
 
@@ -50,7 +51,7 @@ constexpr const char* kGoodsDialog = "OpenNPCWarenTransfer";
 
 constexpr std::int32_t kPersonNameWidth = 125;
 constexpr std::uint32_t kGovernorButton = 99;
-constexpr std::uint32_t kGovernorCaption = 4467;
+constexpr std::uint32_t kGovernorCaption = NTextIds::CentreGovernor;
 constexpr std::int32_t kGovernorSymbol = 22;
 // The wanted list's own portrait.
 constexpr std::int32_t kPirateListPortrait = 49;
@@ -207,7 +208,7 @@ void CInGameController::TryOpenWerftZentrale()
          trader->GetReputationInTown(m_currentTown) >= 0);
     if (!allowed)
     {
-        OpenMessage(0, TownText(7208), std::u16string(), 0);
+        OpenMessage(0, TownText(NTextIds::ShipyardRefuses), std::u16string(), 0);
         return;
     }
     OpenWerftZentrale();
@@ -528,11 +529,11 @@ void CInGameController::ShowVendralReport()
         std::u16string town;
         FormatPirateListTownText(town, report->town);
         m_pirateList->SetPlace(town);
-        m_pirateList->SetRewardHeading(TownText(5013));
+        m_pirateList->SetRewardHeading(TownText(NTextIds::PirateListRewardHeading));
         if (m_shownReport.amount != report->reward || m_shownReport.index != index)
         {
             std::u16string text;
-            FormatTextWithNumber(5385, text, static_cast<std::int32_t>(report->reward));
+            FormatTextWithNumber(NTextIds::AmountB, text, static_cast<std::int32_t>(report->reward));
             m_pirateList->SetReward(text);
         }
         if (m_shownReport.caption == 0)
@@ -752,7 +753,8 @@ void CInGameController::OpenNPCGespraech(NK2dLib::CDrawable* parent, CaptainHand
     ShowPergament(false);
     ShowNPCKonvoiAuswahl(false);
     ShowNPCWarenTransfer(false);
-    const auto answer = [this](std::int32_t a) { return sigc::bind(SigC::slot(*this, &CInGameController::OnNPCAnswer), a); };
+    const auto answer = [this](std::int32_t a)
+    { return sigc::bind(SigC::slot(*this, &CInGameController::OnNPCAnswer), a); };
     ConnectPergamentButton(0, answer(-1));
     ConnectPergamentButton(2, answer(-1));
     ConnectPergamentButton(1, SigC::slot(*this, &CInGameController::OnNPCLeave));

@@ -11,13 +11,13 @@
 #include "CommandType.h"
 #include "Drawable.h"
 #include "GameApplication.h"
-#include "HafenHandelScreen.h"
 #include "Haendler.h"
+#include "HafenHandelScreen.h"
 #include "InGameFunctions.h"
 #include "Konvoi.h"
 #include "LayoutTable.h"
-#include "NetGame.h"
 #include "Namensregister.h"
+#include "NetGame.h"
 #include "SchatzkisteScreen.h"
 #include "Schiff.h"
 #include "SchiffsTransferScreen.h"
@@ -25,6 +25,7 @@
 #include "Stadt.h"
 #include "TemplateZentraleScreen.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "WarenHandelScreen.h"
 #include "World.h"
 
@@ -449,7 +450,7 @@ void CInGameController::RefreshCrewRow()
         FormatNumberInParens(note, left->GetMinCrew());
         screen.SetSailorsAvailableText(note);
         std::u16string info;
-        FormatTextWithNumber(5490, info, minimum);
+        FormatTextWithNumber(NTextIds::TradeLeastCrew, info, minimum);
         screen.SetInfoText(info);
     }
     else
@@ -530,11 +531,11 @@ void CInGameController::RefreshSettlersRow()
         CargoRow(screen, kSettlersRow, surplus, r, price, 0);
         CargoButtons(screen, kSettlersRow, surplus >= 1, r > 0 && town->GetSettlerRoom() != 0);
         std::u16string info;
-        FormatTextWithNumber(5490, info, right->GetMinCrew());
+        FormatTextWithNumber(NTextIds::TradeLeastCrew, info, right->GetMinCrew());
         screen.SetInfoText(info);
         std::u16string cannons;
         FormatInteger(cannons, right->cannonSlots);
-        screen.SetMaxCannonsText(TradeText(5524) + u"<n>" + cannons);
+        screen.SetMaxCannonsText(TradeText(NTextIds::TradeCannonRoom) + u"<n>" + cannons);
     }
     screen.ShowRowAmounts(kSettlersRow, true, true);
 }
@@ -620,8 +621,8 @@ void CInGameController::OpenHandelZentrale(std::uint16_t convoy, std::uint32_t t
     m_tradeTown = town;
     m_tradeTrader = static_cast<std::uint8_t>(trader);
     m_tradeSecondConvoy = 0xFFFF;
-    m_tradeCentre->AddButton(1, TradeText(5055), 2, -1);
-    m_tradeCentre->AddButton(0, TradeText(5069), 5, -1);
+    m_tradeCentre->AddButton(1, TradeText(NTextIds::CentreCargoTrade), 2, -1);
+    m_tradeCentre->AddButton(0, TradeText(NTextIds::CentreGoodsTrade), 5, -1);
     m_tradeCentre->ConnectButton(1, SigC::slot(*this, &CInGameController::OpenCargoTradePage));
     m_tradeCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::OpenGoodsTradePage));
     m_tradeCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseHandelZentrale));
@@ -674,7 +675,7 @@ void CInGameController::OpenSteckbriefZentrale()
 {
     if (!MakeCentre(m_posterCentre, kPosterCentreDialog, true, &LayoutTable::GetDialogPos))
         return;
-    m_posterCentre->AddButton(0, TradeText(5050), 17, -1);
+    m_posterCentre->AddButton(0, TradeText(NTextIds::CentrePirateList), 17, -1);
     m_posterCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::StartPosterList));
     m_posterCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseSteckbriefZentrale));
     m_posterCentre->SelectButton(0);
@@ -700,7 +701,7 @@ void CInGameController::OpenWifeZentrale()
 {
     if (!MakeCentre(m_wifeCentre, kWifeCentreDialog, false, &LayoutTable::GetDialogPos))
         return;
-    m_wifeCentre->AddButton(0, TradeText(4543), 21, -1);
+    m_wifeCentre->AddButton(0, TradeText(NTextIds::CentreWife), 21, -1);
     m_wifeCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::OpenWifeConversation));
     m_wifeCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseWifeZentrale));
     m_wifeCentre->SelectButton(0);
@@ -729,8 +730,8 @@ void CInGameController::OpenWerftZentrale()
 {
     if (!MakeCentre(m_shipyardCentre, kShipyardCentreDialog, true, &LayoutTable::GetDialogPos))
         return;
-    m_shipyardCentre->AddButton(1, TradeText(7184), 9, -1);
-    m_shipyardCentre->AddButton(0, TradeText(7186), 0, -1);
+    m_shipyardCentre->AddButton(1, TradeText(NTextIds::CentreShipRepair), 9, -1);
+    m_shipyardCentre->AddButton(0, TradeText(NTextIds::CentreShipSale), 0, -1);
     m_shipyardCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::ShowShipSalePage));
     m_shipyardCentre->ConnectButton(1, SigC::slot(*this, &CInGameController::ShowShipRepairPage));
     m_shipyardCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseWerftZentrale));
@@ -777,14 +778,14 @@ void CInGameController::OpenTransferZentrale(std::int32_t mode)
     m_transferCentre->Init(nullptr);
     m_transferCentre->SetModal(true);
     CenterDialogScreen(*m_transferCentre);
-    m_transferCentre->AddButton(kGoodsButton, TradeText(7053), 5, -1);
+    m_transferCentre->AddButton(kGoodsButton, TradeText(NTextIds::CentreTransferGoods), 5, -1);
     m_transferCentre->ConnectButton(kGoodsButton, SigC::slot(*this, &CInGameController::OnTransferGoodsTab));
-    m_transferCentre->AddButton(kCargoButton, TradeText(5504), 2, -1);
+    m_transferCentre->AddButton(kCargoButton, TradeText(NTextIds::CentreTransferCargo), 2, -1);
     m_transferCentre->ConnectButton(kCargoButton, SigC::slot(*this, &CInGameController::OnTransferCargoTab));
     m_transferCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseTransfer));
     if (mode == 2)
     {
-        m_transferCentre->AddButton(kShipsButton, TradeText(7052), 16, -1);
+        m_transferCentre->AddButton(kShipsButton, TradeText(NTextIds::CentreTransferShips), 16, -1);
         m_transferCentre->ConnectButton(kShipsButton, SigC::slot(*this, &CInGameController::OnTransferShipsTab));
     }
 }
@@ -1002,7 +1003,7 @@ void CInGameController::OpenTownTreasureBox()
     if (!MakeCentre(m_treasureCentre, kTownTreasureDialog, true, &LayoutTable::GetDialogPos))
         return;
     m_treasureCentre->ConnectLeave(SigC::slot(*this, &CInGameController::CloseTownTreasureBox));
-    m_treasureCentre->AddButton(0, TradeText(4538), 6, -1);
+    m_treasureCentre->AddButton(0, TradeText(NTextIds::CentreTreasureBox), 6, -1);
     m_treasureCentre->ConnectButton(0, SigC::slot(*this, &CInGameController::ReopenTreasureBox));
     m_treasureCentre->SelectButton(0);
 }

@@ -66,14 +66,11 @@ std::int32_t TextWidth(NK2dLib::CFont& font, const std::u16string& text)
     return font.GetTextWidth(NK2dLib::g_pRenderer2D, text.c_str());
 }
 
-// The months' names in calendar order, as indexes into each set's run of texts.
-constexpr std::array<std::uint32_t, 12> MonthOffsets = {4, 3, 7, 0, 8, 6, 5, 1, 11, 10, 9, 2};
-
 std::u16string MonthName(std::uint32_t set, std::uint32_t month)
 {
     if (month < 1 || month > 12)
         return {};
-    return NTextTable::Get(set + MonthOffsets[month - 1]);
+    return NTextTable::Get(set + NTextIds::MonthIndex[month - 1]);
 }
 
 constexpr const char16_t* Invalid = u"Invalid";
@@ -181,7 +178,7 @@ void FormatDateNumeric(std::u16string& out, std::int32_t day, std::int32_t month
 void FormatMonthNameChecked(std::u16string& out, std::uint32_t month)
 {
     if (month >= 1 && month <= 12)
-        CopyText(NTextIds::MonthNamesAlt + MonthOffsets[month - 1], out);
+        CopyText(NTextIds::MonthNamesAlt + NTextIds::MonthIndex[month - 1], out);
 }
 
 void FormatTimeHms(std::u16string& out, std::int32_t hours, std::int32_t minutes, std::int32_t seconds)
@@ -211,7 +208,7 @@ void GetNameText(std::u16string& out, std::uint32_t town)
 
 void FormatNameText5406(std::u16string& out, std::uint32_t town)
 {
-    out = NTextTable::Format(NTextIds::NameText, Name(5, town));
+    out = NTextTable::Format(NTextIds::GovernorTitle, Name(5, town));
 }
 
 void FormatPirateTownHeading(std::u16string& out, std::uint32_t town)
@@ -336,7 +333,7 @@ void FormatReputationLevelTextB(std::u16string& out, std::uint32_t level)
 
 void FormatThreeStateText(std::u16string& out, std::uint32_t value)
 {
-    out = value <= 2 ? NTextTable::Get(NTextIds::ThreeStates + value) : Error;
+    out = value <= 2 ? NTextTable::Get(NTextIds::AttributeNames + value) : Error;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -41,9 +41,9 @@ constexpr std::uint8_t PlainMapKind = 5;
 constexpr std::uint16_t AllPieces = 511;
 constexpr std::uint16_t MissionMessageKind = 100;
 constexpr std::uint8_t FailedBit = 0x40;
-constexpr std::uint32_t SuccessText = 6111;
-constexpr std::uint32_t FailureText = 6112;
-constexpr std::uint32_t AmountText = 6118;
+constexpr std::uint32_t SuccessText = NTextIds::MissionSucceeded;
+constexpr std::uint32_t FailureText = NTextIds::MissionFailed;
+constexpr std::uint32_t AmountText = NTextIds::MissionAmount;
 
 CSeamarker* MapAt(std::uint16_t index)
 {
@@ -281,9 +281,8 @@ std::int32_t MissionHandler::AddMissionShip(std::uint16_t convoy, std::uint8_t t
     return ship;
 }
 
-std::uint16_t MissionHandler::CreateMissionFleet(std::uint8_t town, std::int16_t x, std::int16_t y,
-                                                 std::uint8_t nation, std::uint16_t captainArgument,
-                                                 std::uint8_t strength)
+std::uint16_t MissionHandler::CreateMissionFleet(std::uint8_t town, std::int16_t x, std::int16_t y, std::uint8_t nation,
+                                                 std::uint16_t captainArgument, std::uint8_t strength)
 {
     // A fleet of no ships is no fleet: no convoy and no captain either.
     const std::uint32_t n = std::min<std::uint32_t>(strength, 9);
@@ -331,8 +330,8 @@ std::uint16_t MissionHandler::CreateMissionFleet(std::uint8_t town, std::int16_t
 
 std::uint16_t MissionHandler::CreateConvoyOfKind(std::uint8_t kind, std::int16_t x, std::int16_t y, std::uint8_t last)
 {
-    const std::uint32_t position = static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) << 16 |
-                                   static_cast<std::uint16_t>(y);
+    const std::uint32_t position =
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) << 16 | static_cast<std::uint16_t>(y);
     return World::CreateKonvoi(kind, last, position, 1, 1);
 }
 

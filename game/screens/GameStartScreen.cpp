@@ -3,15 +3,16 @@
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
 
-#include "LibraryGlobals.h"
 #include "CInGameController.h"
 #include "Haendler.h"
+#include "LibraryGlobals.h"
 #include "MenuNavigator.h"
 #include "MusicPlayer.h"
 #include "NetGame.h"
 #include "Options.h"
 #include "SaveGameInfo.h"
 #include "Static.h"
+#include "TextIds.h"
 #include "TimerManager.h"
 #include "World.h"
 
@@ -19,8 +20,8 @@
 
 namespace
 {
-constexpr std::uint32_t kErrorTitleId = 5476;
-constexpr std::uint32_t kErrorTextBaseId = 5477;
+constexpr std::uint32_t kErrorTitleId = NTextIds::GameStartErrorTitle;
+constexpr std::uint32_t kErrorTextBaseId = NTextIds::GameStartErrors;
 // While the counter waits for the game-loaded command, the session is still watched.
 constexpr std::uint32_t kWaitInterval = 200;
 

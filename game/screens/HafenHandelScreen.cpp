@@ -7,6 +7,7 @@
 #include "Drawable.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
+#include "TextIds.h"
 #include "TextTable.h"
 
 #include <cstdio>
@@ -48,23 +49,23 @@ void HarbourTooltips(std::int32_t mode, std::int32_t row, std::uint32_t& left, s
 {
     left = right = 0;
     if (mode == 0 || mode == 2)
-        left = right = 6913;
+        left = right = NTextIds::TradeCargoTooltips;
     else if (mode == 1 || mode == 3)
     {
         if (row == 0)
         {
-            left = 6917;
-            right = 6916;
+            left = NTextIds::TradeCargoTooltips + 4;
+            right = NTextIds::TradeCargoTooltips + 3;
         }
         else if (row == 7)
         {
-            left = 6914;
-            right = 6915;
+            left = NTextIds::TradeCargoTooltips + 1;
+            right = NTextIds::TradeCargoTooltips + 2;
         }
         else
         {
-            left = 6837;
-            right = 6836;
+            left = NTextIds::TradeArrowTooltips + 1;
+            right = NTextIds::TradeArrowTooltips;
         }
     }
 }

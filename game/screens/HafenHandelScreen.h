@@ -2,6 +2,7 @@
 
 #include "ButtonGroup.h"
 #include "ScreenController.h"
+#include "TextIds.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     static constexpr std::int32_t RowCount = 8;
     static constexpr std::uint16_t RepeatDelay = 70;
     static constexpr std::uint16_t RepeatStartDelay = 250;
-    static constexpr std::uint32_t OfferText = 4690;
+    static constexpr std::uint32_t OfferText = NTextIds::TradeSailorsOffered;
     // The crew row's controls and the sailor fields, which the page hides when two convoys exchange cargo.
     static const std::array<const char*, 8> CrewRowControls;
 

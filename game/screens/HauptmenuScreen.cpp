@@ -12,13 +12,14 @@
 #include "Options.h"
 #include "PolyTextButton.h"
 #include "TextBox.h"
+#include "TextIds.h"
 
 #include <string>
 
 namespace
 {
 constexpr std::uint32_t kBarShade = 0x7D000000u;
-constexpr std::uint32_t kVersionTextId = 7229;
+constexpr std::uint32_t kVersionTextId = NTextIds::VersionLabel;
 } // namespace
 
 void CHauptmenuScreen::Init(NK2dLib::CDrawable* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TemplateZentraleScreen.h"
+#include "TextIds.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,7 @@ class CKneipeZentraleScreen : public CTemplateZentraleScreen
 {
 public:
     static constexpr std::int32_t DiceButton = 99;
-    static constexpr std::uint32_t DiceCaption = 5567;
+    static constexpr std::uint32_t DiceCaption = NTextIds::TavernDiceButton;
     static constexpr std::int32_t DiceSymbol = 4;
     static constexpr std::int32_t PersonSymbol = 15;
     static constexpr std::size_t MaxEntries = 3;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScreenController.h"
+#include "TextIds.h"
 
 #include <array>
 #include <cstdint>
@@ -25,10 +26,10 @@ public:
     static constexpr std::int32_t SeaMapHeight = 7680;
     static constexpr std::uint32_t MapTooltipDelay = 100;
     static constexpr std::uint32_t TooltipDelay = 1000;
-    static constexpr std::uint32_t UnknownTownText = 6212;
-    static constexpr std::uint32_t NationTexts = 6232;
-    static constexpr std::uint32_t StandingTexts = 7191;
-    static constexpr std::uint32_t WaresText = 4260;
+    static constexpr std::uint32_t UnknownTownText = NTextIds::LogbookUnknownTown;
+    static constexpr std::uint32_t NationTexts = NTextIds::LogbookNations;
+    static constexpr std::uint32_t StandingTexts = NTextIds::TownSizeClasses;
+    static constexpr std::uint32_t WaresText = NTextIds::LogbookWares;
 
     explicit CLogbuchKaribikUebersichtScreen(int argument = 1);
     ~CLogbuchKaribikUebersichtScreen() override;

@@ -3,6 +3,7 @@
 #include "ButtonGroup.h"
 #include "ScreenController.h"
 #include "ScreenRect.h"
+#include "TextIds.h"
 #include "ViewportItemList.h"
 
 #include <array>
@@ -81,8 +82,8 @@ class CLogbuchNachrichtenScreen : public ScreenController
 public:
     static constexpr std::int32_t WheelNotch = 120;
     static constexpr std::int32_t WheelStep = 30;
-    static constexpr std::uint32_t NothingUnreadText = 6764;
-    static constexpr std::uint32_t NothingReadText = 6765;
+    static constexpr std::uint32_t NothingUnreadText = NTextIds::LogbookNothingUnread;
+    static constexpr std::uint32_t NothingReadText = NTextIds::LogbookNothingRead;
 
     explicit CLogbuchNachrichtenScreen(int argument = 1);
     // Clears every card first.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScreenController.h"
+#include "TextIds.h"
 
 #include <cstdint>
 #include <string>
@@ -12,11 +13,11 @@ class CLogbuchPersoenlichesScreen : public ScreenController
 {
 public:
     static constexpr std::int32_t NoTrader = -1;
-    static constexpr std::uint32_t ReputationTexts = 5014;
-    static constexpr std::uint32_t WifeText = 4255;
-    static constexpr std::uint32_t UnnamedWifeText = 4256;
-    static constexpr std::uint32_t RelationTexts = 5387;
-    static constexpr std::uint32_t NationTexts = 6232;
+    static constexpr std::uint32_t ReputationTexts = NTextIds::LogbookReputations;
+    static constexpr std::uint32_t WifeText = NTextIds::LogbookWife;
+    static constexpr std::uint32_t UnnamedWifeText = NTextIds::LogbookUnnamedWife;
+    static constexpr std::uint32_t RelationTexts = NTextIds::ReputationLevelsB;
+    static constexpr std::uint32_t NationTexts = NTextIds::LogbookNations;
 
     explicit CLogbuchPersoenlichesScreen(int argument = 1);
     // "logbuch_persoenliches_800x600.screen" under the parent, then a refresh.

@@ -3,10 +3,10 @@
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
 
-#include "LibraryGlobals.h"
 #include "Button.h"
 #include "CInGameController.h"
 #include "GameSetup.h"
+#include "LibraryGlobals.h"
 #include "ListBox.h"
 #include "MenuNavigator.h"
 #include "MusicPlayer.h"
@@ -15,17 +15,18 @@
 #include "ScreenText.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
+#include "TextIds.h"
 
 #include <string>
 
 namespace
 {
-constexpr std::uint32_t kScenarioTextId = 5353;
-constexpr std::uint32_t kNationTextId = 6222;
-constexpr std::uint32_t kDescriptionTextId = 4557;
-constexpr std::uint32_t kGoalTextId = 4549;
-constexpr std::uint32_t kNationParagraphIds[4] = {4561, 4565, 4569, 4573};
-constexpr std::uint32_t kDifficultyTextIds[6] = {6675, 6677, 6679, 6681, 6682, 6683};
+constexpr std::uint32_t kScenarioTextId = NTextIds::ScenarioNames;
+constexpr std::uint32_t kNationTextId = NTextIds::NationNames;
+constexpr std::uint32_t kDescriptionTextId = NTextIds::ScenarioDescriptions;
+constexpr std::uint32_t kGoalTextId = NTextIds::ScenarioGoals;
+constexpr std::uint32_t kNationParagraphIds[4] = {NTextIds::NationParagraphs, NTextIds::NationParagraphs + 4,
+                                                  NTextIds::NationParagraphs + 8, NTextIds::NationParagraphs + 12};
 constexpr std::int32_t kTemplateNormal = 0;
 constexpr std::int32_t kTemplateSelected = 1;
 constexpr std::int32_t kTemplateLocked = 2;
@@ -68,8 +69,7 @@ bool CMenuPublicSpielEinstellungenScreen::IsNationAvailable(std::int32_t nation)
 {
     if (m_scenario < 0 || m_scenario > 3 || nation < 0 || nation > 3)
         return false;
-    return m_unlockLevel >=
-           nationUnlockLevels[static_cast<std::size_t>(m_scenario)][static_cast<std::size_t>(nation)];
+    return m_unlockLevel >= nationUnlockLevels[static_cast<std::size_t>(m_scenario)][static_cast<std::size_t>(nation)];
 }
 
 void CMenuPublicSpielEinstellungenScreen::Init(NK2dLib::CDrawable* parent)
@@ -211,7 +211,7 @@ void CMenuPublicSpielEinstellungenScreen::SelectNation(std::int32_t nation)
     const std::int32_t level =
         nationUnlockLevels[static_cast<std::size_t>(m_scenario)][static_cast<std::size_t>(nation)];
     const std::u16string difficulty =
-        level >= 0 && level <= 5 ? SettingsText(kDifficultyTextIds[level]) : std::u16string();
+        level >= 0 && level <= 5 ? SettingsText(NTextIds::DifficultyLevels[level]) : std::u16string();
     ShowScreenText(FindControl<NK2dLib::CDrawable>("EM_Schwierigkeitsgrad"),
                    difficulty + u" (" + DecimalText(level + 1) + u")");
 }
@@ -229,9 +229,8 @@ void CMenuPublicSpielEinstellungenScreen::UpdateTexts()
     const GameSetup& record = GameSetupTable::Get(RecordIndex(m_scenario, m_nation));
     const std::u16string first = DecimalText(record.targetTowns);
     const std::u16string second = DecimalText(record.years);
-    ShowScreenText(m_goalText,
-                   NK2dLib::g_pApplication->FormatString(kGoalTextId + static_cast<std::uint32_t>(m_nation),
-                                                         first.c_str(), second.c_str(), nullptr));
+    ShowScreenText(m_goalText, NK2dLib::g_pApplication->FormatString(kGoalTextId + static_cast<std::uint32_t>(m_nation),
+                                                                     first.c_str(), second.c_str(), nullptr));
 }
 
 void CMenuPublicSpielEinstellungenScreen::UpdateContinueButton()

@@ -20,16 +20,17 @@
 #include "ScreenText.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
+#include "TextIds.h"
 #include "WindowManager.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr std::uint32_t kContinueCaptionId = 5113;
-constexpr std::uint32_t kRefusedCharactersId = 6673;
-constexpr std::uint32_t kAttributeNameId = 6468;
-constexpr std::uint32_t kAttributeDescriptionId = 6471;
+constexpr std::uint32_t kContinueCaptionId = NTextIds::MenuContinue;
+constexpr std::uint32_t kRefusedCharactersId = NTextIds::RefusedNameCharacters;
+constexpr std::uint32_t kAttributeNameId = NTextIds::AttributeNames;
+constexpr std::uint32_t kAttributeDescriptionId = NTextIds::AttributeDescriptions;
 constexpr std::uint32_t kTabKey = 9;
 
 std::u16string PlayerText(std::uint32_t id)
@@ -50,7 +51,7 @@ NK2dLib::CDrawable* FocusedDrawable()
     const std::int32_t index = NK2dLib::g_pWindowManager->GetFocusIndex();
     const std::vector<NK2dLib::CDrawable*>& order = NK2dLib::g_pWindowManager->GetZOrder();
     return index >= 0 && static_cast<std::size_t>(index) < order.size() ? order[static_cast<std::size_t>(index)]
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 // 64 x 64 pixels, read by the image library; a file it refuses is no logo.

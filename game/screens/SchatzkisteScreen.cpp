@@ -14,6 +14,7 @@
 #include "ScreenText.h"
 #include "SideMenuScreen.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "WerftSchiff.h"
 #include "World.h"
 
@@ -22,7 +23,7 @@
 
 namespace
 {
-constexpr std::uint32_t kLootTextId = 4535;
+constexpr std::uint32_t kLootTextId = NTextIds::TreasureChestLoot;
 
 // The ship list's rank of the ship's type: the highest is shown first.
 std::uint8_t ChestRank(std::uint32_t ship)
@@ -177,7 +178,8 @@ void CSchatzkisteScreen::Show()
     const std::u16string a = ChestAmount(score);
     const std::u16string b = ChestAmount(ownShare + score);
     if (NK2dLib::g_pApplication)
-        ShowScreenText(m_textElement, NK2dLib::g_pApplication->FormatString(kLootTextId, a.c_str(), b.c_str(), nullptr));
+        ShowScreenText(m_textElement,
+                       NK2dLib::g_pApplication->FormatString(kLootTextId, a.c_str(), b.c_str(), nullptr));
 
     EnableArrow(m_nextButton, m_current != static_cast<std::int32_t>(m_ships.size()) - 1);
     EnableArrow(m_prevButton, m_current != 0);

@@ -25,6 +25,7 @@
 #include "TextBox.h"
 #include "TextBoxEx.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "WideText.h"
 #include "World.h"
 
@@ -38,20 +39,18 @@ std::u16string CSpielstandLadenMenuScreen::lastSaveName;
 namespace
 {
 constexpr const char* kLayout = "SPIELSTANDLADENMENU_800x600.screen";
-constexpr std::uint32_t kPlayTimeText = 4545;
-constexpr std::uint32_t kGoalText = 4548;
-constexpr std::uint32_t kSaveFailedTitle = 5715;
-constexpr std::uint32_t kDeleteTitle = 5719;
-constexpr std::uint32_t kSaveFailedText = 5723;
-constexpr std::uint32_t kDeleteQuestion = 5724;
-constexpr std::uint32_t kSaveCaption = 5725;
-constexpr std::uint32_t kSaveMenuTitle = 5730;
-constexpr std::uint32_t kOverwriteQuestion = 5731;
-constexpr std::uint32_t kLoadFailedTitle = 5476;
-constexpr std::uint32_t kLoadFailedText = 5479;
-constexpr std::uint32_t kRefusedCharacters = 6673;
-// Months 1 to 12.
-constexpr std::uint32_t kMonthNames[12] = {6147, 6146, 6150, 6143, 6151, 6149, 6148, 6144, 6154, 6153, 6152, 6145};
+constexpr std::uint32_t kPlayTimeText = NTextIds::PlayTimeHoursMinutes;
+constexpr std::uint32_t kGoalText = NTextIds::SaveGoal;
+constexpr std::uint32_t kSaveFailedTitle = NTextIds::LoadMenuTexts;
+constexpr std::uint32_t kDeleteTitle = NTextIds::LoadMenuTexts + 4;
+constexpr std::uint32_t kSaveFailedText = NTextIds::LoadMenuTexts + 8;
+constexpr std::uint32_t kDeleteQuestion = NTextIds::LoadMenuTexts + 9;
+constexpr std::uint32_t kSaveCaption = NTextIds::LoadMenuTexts + 10;
+constexpr std::uint32_t kSaveMenuTitle = NTextIds::LoadMenuTexts + 15;
+constexpr std::uint32_t kOverwriteQuestion = NTextIds::LoadMenuTexts + 16;
+constexpr std::uint32_t kLoadFailedTitle = NTextIds::GameStartErrorTitle;
+constexpr std::uint32_t kLoadFailedText = NTextIds::GameStartErrors + 2;
+constexpr std::uint32_t kRefusedCharacters = NTextIds::RefusedNameCharacters;
 constexpr std::int32_t kSaveTemplateHeader = 0;
 constexpr std::int32_t kSaveTemplateNormal = 1;
 constexpr std::int32_t kSaveTemplateSelected = 2;
@@ -143,7 +142,9 @@ std::string CSpielstandLadenMenuScreen::NarrowName(const std::u16string& name, s
 std::u16string CSpielstandLadenMenuScreen::DefaultName()
 {
     const std::uint32_t month = World::GetMonth();
-    std::u16string monthName = month >= 1 && month <= 12 ? LoadSaveText(kMonthNames[month - 1]) : std::u16string();
+    std::u16string monthName = month >= 1 && month <= 12
+                                   ? LoadSaveText(NTextIds::MonthNames + NTextIds::MonthIndex[month - 1])
+                                   : std::u16string();
     return Digits(World::GetDay()) + u"." + monthName.substr(0, 3) + Digits(World::GetYear());
 }
 
@@ -268,10 +269,12 @@ void CSpielstandLadenMenuScreen::ScanSaveGames()
                      {
                          if (a.MinuteKey() != b.MinuteKey())
                              return a.IsNewerThan(b);
-                         return std::lexicographical_compare(
-                             a.fileName.begin(), a.fileName.end(), b.fileName.begin(), b.fileName.end(),
-                             [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) <
-                                                         std::tolower(static_cast<unsigned char>(y)); });
+                         return std::lexicographical_compare(a.fileName.begin(), a.fileName.end(), b.fileName.begin(),
+                                                             b.fileName.end(),
+                                                             [](char x, char y) {
+                                                                 return std::tolower(static_cast<unsigned char>(x)) <
+                                                                        std::tolower(static_cast<unsigned char>(y));
+                                                             });
                      });
 }
 

@@ -7,6 +7,7 @@
 #include "HaendlerStatistik.h"
 #include "NetGame.h"
 #include "ScreenText.h"
+#include "TextIds.h"
 #include "World.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@
 
 namespace
 {
-constexpr std::uint32_t kGoalTextId = 5052;
+constexpr std::uint32_t kGoalTextId = NTextIds::GameGoalProgress;
 
 std::u16string GoalPanelText(const char* text)
 {

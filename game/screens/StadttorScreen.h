@@ -2,6 +2,7 @@
 
 #include "ScreenController.h"
 #include "ScreenPoint.h"
+#include "TextIds.h"
 
 #include <array>
 #include <cstdint>
@@ -18,7 +19,7 @@ public:
     // The wares that have an icon to copy.
     static constexpr std::uint8_t kModelCount = 15;
     static constexpr std::size_t kPointsPerPage = 10;
-    static constexpr std::uint32_t kWareTooltips = 5449;
+    static constexpr std::uint32_t kWareTooltips = NTextIds::WareNames;
 
     // How often each setter was called.
     struct SSetterCalls

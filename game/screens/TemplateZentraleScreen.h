@@ -2,6 +2,7 @@
 
 #include "ButtonGroup.h"
 #include "ScreenController.h"
+#include "TextIds.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,7 @@ public:
     static constexpr std::int32_t SubScreenX = 58;
     static constexpr std::int32_t SubScreenY = 0;
     static constexpr std::int32_t LeaveSymbol = 10;
-    static constexpr std::uint32_t LeaveTooltip = 4422;
+    static constexpr std::uint32_t LeaveTooltip = NTextIds::CentreLeaveTooltip;
     // The rail's height is 170 plus a whole number of steps of 7, plus 14.
     static constexpr std::int32_t RailBase = 170;
     static constexpr std::int32_t RailStep = 7;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScreenController.h"
+#include "TextIds.h"
 
 #include <array>
 #include <cstdint>
@@ -12,8 +13,8 @@
 class CTopmenuStadtInfosScreen : public ScreenController
 {
 public:
-    static constexpr std::uint32_t kTooltipText = 5053;
-    static constexpr std::uint32_t kLevelNames = 5387;
+    static constexpr std::uint32_t kTooltipText = NTextIds::BattleNationLine;
+    static constexpr std::uint32_t kLevelNames = NTextIds::ReputationLevelsB;
 
     explicit CTopmenuStadtInfosScreen(int argument = 1);
 

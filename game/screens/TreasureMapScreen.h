@@ -2,6 +2,7 @@
 
 #include "ScreenController.h"
 #include "SigC.h"
+#include "TextIds.h"
 
 #include <cstdint>
 #include <list>
@@ -20,8 +21,8 @@ class CTreasureMapScreen : public ScreenController
 {
 public:
     static constexpr std::uint16_t NoMessage = 65535;
-    static constexpr std::uint32_t NoMapsHeadline = 4133;
-    static constexpr std::uint32_t PlaceTextId = 7234;
+    static constexpr std::uint32_t NoMapsHeadline = NTextIds::LogbookNoMaps;
+    static constexpr std::uint32_t PlaceTextId = NTextIds::LogbookTreasurePlace;
     static constexpr std::int32_t NextRepeat = 70;
 
     explicit CTreasureMapScreen(int argument = 1);

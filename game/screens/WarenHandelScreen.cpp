@@ -8,6 +8,7 @@
 #include "LibraryGlobals.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "TextTable.h"
 
 #include <cstdio>
@@ -20,11 +21,11 @@ constexpr const char* kGoodsLayout = "scripts/WarenHandel_800x600.screen";
 constexpr const char* kGoodsStepButtons[] = {"S0000_Warenhandel_Anzahl_1_Btn", "S0000_Warenhandel_Anzahl_10_Btn",
                                              "S0000_Warenhandel_Anzahl_100_Btn"};
 constexpr std::int32_t kGoodsSteps[] = {1, 10, 100};
-constexpr std::uint32_t kGoodsSellTip = 6837;
-constexpr std::uint32_t kGoodsBuyTip = 6836;
-constexpr std::uint32_t kGoodsMoveTip = 6913;
-constexpr std::uint32_t kGoodsLeftCaption = 6431;
-constexpr std::uint32_t kGoodsRightCaption = 6432;
+constexpr std::uint32_t kGoodsSellTip = NTextIds::TradeArrowTooltips + 1;
+constexpr std::uint32_t kGoodsBuyTip = NTextIds::TradeArrowTooltips;
+constexpr std::uint32_t kGoodsMoveTip = NTextIds::TradeCargoTooltips;
+constexpr std::uint32_t kGoodsLeftCaption = NTextIds::TradeMoveCaptions;
+constexpr std::uint32_t kGoodsRightCaption = NTextIds::TradeMoveCaptions + 1;
 
 std::string GoodsRowName(const char* format, std::int32_t row)
 {
@@ -87,7 +88,8 @@ void CWarenHandelScreen::Init(CDrawable* parent)
     for (std::int32_t row = 0; row < RowCount; ++row)
     {
         SRow& r = m_rows[static_cast<std::size_t>(row)];
-        const auto arrow = [&](const char* format, void (CWarenHandelScreen::*handler)(std::int32_t)) {
+        const auto arrow = [&](const char* format, void (CWarenHandelScreen::*handler)(std::int32_t))
+        {
             auto* button = FindControl<CButton>(GoodsRowName(format, row));
             if (!button)
                 return button;
@@ -200,7 +202,8 @@ bool CWarenHandelScreen::SetWareRow(std::int32_t row, std::int32_t leftAmount, s
     SRow* r = Row(row);
     if (!r)
         return false;
-    const auto amount = [](CTextBox* box, std::int32_t value, std::uint32_t colour) {
+    const auto amount = [](CTextBox* box, std::int32_t value, std::uint32_t colour)
+    {
         if (!box)
             return;
         box->SetText(value < 1 ? std::u16string() : GoodsNumber("%d", value));

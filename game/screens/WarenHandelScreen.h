@@ -2,6 +2,7 @@
 
 #include "ButtonGroup.h"
 #include "ScreenController.h"
+#include "TextIds.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     static constexpr std::int32_t RowCount = 19;
     static constexpr std::uint16_t RepeatDelay = 70;
     static constexpr std::uint16_t RepeatStartDelay = 250;
-    static constexpr std::uint32_t IconTooltipBase = 5449;
+    static constexpr std::uint32_t IconTooltipBase = NTextIds::WareNames;
 
     // What a row keeps for display: the money shown while the pointer rests on an arrow, and the numbers on the
     // arrows.

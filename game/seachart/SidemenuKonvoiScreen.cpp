@@ -18,6 +18,7 @@
 #include "Static.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
 #include "TextTable.h"
 #include "World.h"
 
@@ -76,11 +77,11 @@ constexpr SKonvoiNames kKonvoiNames[4] = {
 constexpr const char* kAmmunitionButtons[3] = {"S0000_SM_ESchiff_Seeschlacht_KettenKugeln_Check",
                                                "S0000_SM_ESchiff_Seeschlacht_Streukugeln_Check",
                                                "S0000_SM_ESchiff_Seeschlacht_NormalKugeln_Check"};
-// The morale icons' tooltips: text 5048 with the level's name, icon 1 first.
-constexpr std::uint32_t kMoraleTooltip = 5048;
-constexpr std::uint32_t kMoraleNames[3] = {5045, 5044, 5043};
-constexpr std::uint32_t kCannonsText = 6666;
-constexpr std::uint32_t kCrewText = 6664;
+// The morale icons' tooltips: the tooltip text with the level's name, icon 1 first.
+constexpr std::uint32_t kMoraleTooltip = NTextIds::MoraleTooltip;
+constexpr std::uint32_t kMoraleNames[3] = {NTextIds::MoraleLow, NTextIds::MoraleFair, NTextIds::MoraleHigh};
+constexpr std::uint32_t kCannonsText = NTextIds::Cannons;
+constexpr std::uint32_t kCrewText = NTextIds::Sailors;
 // The weapon kinds of the chain, normal and scatter shot stocks.
 constexpr std::uint32_t kChainShot = 4;
 constexpr std::uint32_t kNormalShot = 2;

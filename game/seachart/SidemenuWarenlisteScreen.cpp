@@ -5,6 +5,7 @@
 
 #include "Button.h"
 #include "TextBox.h"
+#include "TextIds.h"
 
 #include <cstdio>
 
@@ -13,7 +14,7 @@ using namespace NK2dLib;
 namespace
 {
 // The wares' names, ware 0 first.
-constexpr std::uint32_t kWareNames = 5449;
+constexpr std::uint32_t kWareNames = NTextIds::WareNames;
 
 std::string Numbered(const char* pattern, std::int32_t ware)
 {

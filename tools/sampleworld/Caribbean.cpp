@@ -315,8 +315,15 @@ const char* const RankList[] = {"Pedlar",     "Shopkeeper",       "Merchant", "T
 const char* const WareList[] = {"Grain",  "Fish",   "Meat", "Potatoes", "Rum",      "Cloth",   "Salt",
                                 "Bricks", "Timber", "Hemp", "Tobacco",  "Dyes",     "Cocoa",   "Sugar",
                                 "Cotton", "Wine",   "Iron", "Pottery",  "Clothing", "Settlers"};
-const char* const LevelList[] = {"Unknown",  "Noticed",  "Known",  "Respected",  "Esteemed",
-                                 "Honoured", "Renowned", "Famous", "Celebrated", "Legendary"};
+// The fame levels, which also tell a nation's difficulty in the new game.
+const char* const LevelList[] = {"Newcomer",        "Apprentice",         "Journeyman",      "Trader",
+                                 "Merchant",        "Shipowner",          "Master merchant", "Magnate",
+                                 "Merchant prince", "Legend of the trade"};
+// The women's first names, which the name numbers from 134 on give wives and daughters.
+const char* const WomenNameList[] = {
+    "Mary",   "Elizabeth", "Anne",    "Margaret", "Joan",     "Alice",     "Agnes",  "Dorothy",   "Marie", "Catherine",
+    "Jeanne", "Madeleine", "Louise",  "Claire",   "Margriet", "Geertruyd", "Aleida", "Cornelia",  "Maria", "Johanna",
+    "Isabel", "Leonor",    "Beatriz", "Inés",     "Catalina", "Juana",     "Ana",    "Francisca", "Luisa", "Mencía"};
 // In the order of the month table of the date texts: April, August, December, February, January, July, June,
 // March, May, November, October, September.
 const char* const MonthList[] = {"April", "August", "December", "February", "January", "July",
@@ -328,6 +335,7 @@ static_assert(std::size(FirstNameList) == 111 && std::size(FamilyNameList) == 10
 static_assert(std::size(BuccaneerNameList) == 50 && std::size(UniquePirateList) == 20);
 static_assert(std::size(ShipTypeList) == 14 && std::size(RankList) == 10 && std::size(WareList) == 20);
 static_assert(std::size(LevelList) == 10 && std::size(MonthList) == 12 && std::size(MonthShortList) == 12);
+static_assert(std::size(WomenNameList) == 30);
 
 template <std::size_t N>
 void Run(std::map<std::uint32_t, std::string>& t, std::uint32_t first, const char* const (&list)[N])
@@ -347,6 +355,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
         t[FirstNamesFrom130 + i] = FirstNameList[i];
         t[FamilyNamesFrom130 + i] = FamilyNameList[i];
     }
+    for (std::uint32_t i = 0; i < std::size(WomenNameList); ++i)
+        t[FirstNamesFrom130 + 4 + i] = WomenNameList[i];
     Run(t, FirstNames, FirstNameList);
     Run(t, FamilyNames, FamilyNameList);
     Run(t, BuccaneerNames, BuccaneerNameList);
@@ -363,13 +373,14 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, WareNames, WareList);
     t[TraderFamilyName] = "%1's Landing";
 
-    const char* const grades[] = {"", "Captain ", "Commodore ", "Admiral "};
+    // A convoy's grade is how full its hold is.
+    const char* const grades[] = {"", "lightly laden ", "laden ", "heavily laden "};
     for (std::uint32_t g = 0; g < 4; ++g)
     {
         const std::string grade = grades[g];
-        t[ConvoyCaptainLong + g] = grade + "%1's squadron";
+        t[ConvoyCaptainLong + g] = "%1's " + grade + "squadron";
         t[ConvoyCaptainShort + g] = grade + "squadron";
-        t[ConvoyNamedLong + g] = grade + "%1's convoy";
+        t[ConvoyNamedLong + g] = "%1's " + grade + "convoy";
         t[ConvoyNamedShort + g] = grade + "convoy";
         t[ConvoyTraderLong + g] = grade + "merchant convoy";
         t[ConvoyTraderShort + g] = grade + "merchant";
@@ -402,7 +413,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[SetupHollandSecond] = "van Dijk";
 
     t[AmountA] = "%1 gold";
-    t[AmountB] = "%1 pieces";
+    t[AmountB] = "%1 gold";
     t[NumberI] = "%1";
     t[NumberA] = "%1 units";
     t[DateNumeric] = "%1.%2.%3";
@@ -410,17 +421,19 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, MonthNamesAlt, MonthShortList);
     Run(t, MonthNames, MonthList);
     Run(t, LevelNames, LevelList);
-    t[LevelNumber] = "Legendary %1";
+    t[LevelNumber] = "Legend of the trade %1";
     t[TraderTitle] = "%2 %3, %1";
     t[FittedName] = "%1 %2";
-    t[MissionEndAppendix] = " The task is over.";
+    t[MissionSucceeded] = " The task is done.";
+    t[MissionFailed] = " The task has failed.";
+    t[MissionAmount] = " It brought you %1.";
 
     t[PlayTime] = "%1 h %2 min %3 s";
     // The load menu's file date: day, month and year.
     t[TimeHms] = "%1.%2.%3";
     t[MoneySeparator] = ",";
     t[TimeHm] = "%1:%2";
-    t[NameText] = "Harbour of %1";
+    t[GovernorTitle] = "The governor of %1";
     t[PirateTownHeading] = "The hideout of %1";
     t[PirateListTown] = "last seen near %1";
     t[PirateListNoTown] = "whereabouts unknown";
@@ -431,8 +444,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const reputationB[] = {"enemy", "wary", "friendly", "ally"};
     Run(t, ReputationLevelsB, reputationB);
     t[BattleNationLine] = "Sails of %1, who hold you %2";
-    const char* const threeStates[] = {"none", "some", "many"};
-    Run(t, ThreeStates, threeStates);
+    // The player's attribute: the new game offers the careful and the bold trader.
+    const char* const attributes[] = {"Undecided", "Careful", "Bold"};
+    Run(t, AttributeNames, attributes);
     t[FittedNameInitial] = "%1. %2";
     t[NoCaptainName] = "no captain";
     t[ConvoyNoCourse] = "drifting";
@@ -446,7 +460,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[BattleSignTooltipEmpty] = "A battle";
     t[BattleSignTooltip] = "A battle: %1";
     t[PersonName] = "I am %1.";
-    t[TwoNames] = "%1 and %2";
+    t[TwoNames] = "%1 is talking with %2 just now.";
     t[TownGateGreeting] = "Welcome, %1. %2";
     t[TownGateGreetingNo] = "The gates stay shut to you.";
     t[TownGateGreetingYes] = "The gates are open to you.";
@@ -483,8 +497,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[DiceLoss] = "You lose %1.";
     t[DiceNoteA] = "Roll the dice";
     t[DiceNoteB] = "Roll again";
-    t[NationLogNumber] = "%1 inhabitants";
-    t[NationLogPlain] = "No figures yet.";
+    t[PopulationYears] = "The nations' people over %1 years";
+    t[PopulationMonths] = "The nations' people over the last twelve months";
     t[TransferPlain] = "Drag the goods across.";
     t[TradeMoney] = "%1 gold";
     t[TradeLoad] = "%1 of %2 loaded";
@@ -493,13 +507,13 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, TradeMoveCaptions, moveCaptions);
     const char* const arrowTooltips[] = {"Buy", "Sell"};
     Run(t, TradeArrowTooltips, arrowTooltips);
-    const char* const cargoTooltips[] = {"Move across", "Take settlers back", "Give settlers to the town",
+    const char* const cargoTooltips[] = {"Move across", "Let the settlers off in the town", "Take settlers aboard",
                                          "Hire sailors", "Dismiss sailors"};
     Run(t, TradeCargoTooltips, cargoTooltips);
     t[PirateListRewardHeading] = "Reward";
     const char* const pirateStates[] = {"wanted", "sighted", "hunted", "caught", "gone"};
     Run(t, PirateListStates, pirateStates);
-    t[CaptainHandles] = "Drag a captain onto a ship.";
+    t[ChoiceNothingToOffer] = "You have nothing here that would do.";
     t[ShipyardRefuses] = "The shipyard will not deal with you.";
     const char* const battleStart[] = {"Fight", "Flee"};
     Run(t, BattleStartFlag, battleStart);
@@ -513,10 +527,10 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[SettlersNeeded] = "The town needs settlers.";
     t[SettlersAvailable] = "Settlers are waiting here.";
 
-    t[MessageKind0] = "A convoy has reached %1.";
-    t[MessageKind2] = "A sea marker has been found.";
-    t[MessageKind3] = "A sea marker has been lost.";
-    t[MessageKind4] = "%1 has reached the marked place.";
+    t[MessageKind0] = "A convoy in %1 finds no next stop on its route.";
+    t[MessageKind2] = "You have done your task.";
+    t[MessageKind3] = "Your task has failed.";
+    t[MessageKind4] = "%1 has dug up the treasure.";
     t[MessageKind5] = "You are not welcome in %1.";
     t[MessageKind6] = "News from %1.";
     t[MessageKind7] = "Trouble in %1: %2";
@@ -525,9 +539,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, MessageKind7Reasons, reasons);
     t[MessageKind8] = "%1 has joined your house.";
     t[MessageKind9] = "%1 has left your house.";
-    t[MessageKind10] = "A rival has arrived in %1: %2.";
+    t[MessageKind10] = "%2 has put in at %1.";
     t[MessageKind11] = "A route ends at sea off %1.";
-    t[MessageKind12] = "%1 has married in %2.";
+    t[MessageKind12] = "You have married %1 in %2.";
     t[MessageKind14] = "The crew of a convoy near %1 is restless.";
     t[MessageKind15] = "Your soldiers have landed at %1.";
     t[MessageKind18] = "%1 celebrates.";
@@ -538,7 +552,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[MessageKind21Rank7] = "You are now a magnate.";
     t[MessageKind21Rank8] = "You are now a merchant prince.";
     t[MessageKind21Rank9] = "You are now a lord of the trade.";
-    t[MessageKind24] = "A treasure marker has been sighted.";
+    t[MessageKind24] = "Your settlers have founded a town at the hideout.";
     t[PlayerInfo] = "%1 plays from %2";
     const char* const speeds[] = {"Game speed: slow", "Game speed: normal", "Game speed: fast"};
     Run(t, GameSpeeds, speeds);
@@ -598,13 +612,16 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const newsB[] = {"%1 builds a fort.", "%1 builds a wharf.", "%1 builds a market.", "%1 builds a wall."};
     Run(t, NewsTownB, newsB);
     t[NewsTownC] = "%1 has been founded.";
-    const char* const promotions[] = {"As %1, %2 %3 sails from %4.", "As %1, %2 %3 returns to %4.",
-                                      "As %1, %2 %3 defends %4.", "As %1, %2 %3 attacks %4."};
+    // A new house, by the nation it trades for.
+    const char* const promotions[] = {"%2 %3, %1, has opened a house in %4 under the English flag.",
+                                      "%2 %3, %1, has opened a house in %4 under the French flag.",
+                                      "%2 %3, %1, has opened a house in %4 under the Dutch flag.",
+                                      "%2 %3, %1, has opened a house in %4 under the Spanish flag."};
     Run(t, NewsPromotion, promotions);
     t[NewsPeace] = "%1 and %2 have made peace.";
     t[NewsWar] = "%1 and %2 are at war.";
-    t[NewsRank] = "%1 %2 is now %3.";
-    t[NewsUniquePirate] = "%1, %2, was beaten by %3 %4.";
+    t[NewsRank] = "%1 %2 now ranks as %3.";
+    t[NewsUniquePirate] = "%3 %4 (%2) has beaten %1.";
     const char* const pirates[] = {"%1 has been seen again.", "%1 has struck once more.", "%1 has been hanged.",
                                    "%1 has vanished."};
     Run(t, NewsUniquePirates, pirates);
@@ -657,15 +674,13 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                               std::to_string(1570 + 30 * s) + "s.";
     const char* const attributeDescriptions[] = {"A careful trader who keeps his ships whole.",
                                                  "A bold trader who takes every chance."};
-    Run(t, AttributeDescriptions, attributeDescriptions);
+    Run(t, AttributeDescriptions + 1, attributeDescriptions);
     t[RefusedNameCharacters] = "0123456789-'!\"#$%&()*+,./:;<=>?@[\\]^_`{|}~";
-    t[DifficultyBetween] = "Easy";
-    t[DifficultyBetween + 2] = "Fair";
-    t[DifficultyBetween + 4] = "Hard";
     t[VersionLabel] = "Version";
     t[GameStartErrorTitle] = "The game cannot start";
-    const char* const startErrors[] = {"The session has failed.", "The saved game cannot be loaded.",
-                                       "Something went wrong."};
+    // By the error: any, a failed session, a failed load.
+    const char* const startErrors[] = {"Something went wrong.", "The session has failed.",
+                                       "The saved game cannot be loaded."};
     Run(t, GameStartErrors, startErrors);
     const char* const titleButtons[] = {"Load game", "Single player", "Options", "Credits", "Hall of fame", "Quit"};
     Run(t, TitleMenuButtons, titleButtons);
@@ -849,7 +864,104 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TownViewLeave] = "Back to the ships";
     t[TownViewTownGate] = "The town gate";
 
-    // The log book's pages; a text the game's runs already hold keeps its wording.
+    // The centres' page buttons and the harbour trade's notes.
+    t[CentreCargoTrade] = "Sailors, settlers and cannons";
+    t[CentreGoodsTrade] = "Goods";
+    t[CentrePirateList] = "Wanted pirates";
+    t[CentreWife] = "Talk to your wife";
+    t[CentreShipRepair] = "Repair ships";
+    t[CentreShipSale] = "Sell ships";
+    t[CentreTransferShips] = "Ships";
+    t[CentreTransferGoods] = "Goods";
+    t[CentreTransferCargo] = "Sailors and cannons";
+    t[CentreTreasureBox] = "Divide the loot";
+    t[CentreGovernor] = "Talk to the governor";
+    t[TradeLeastCrew] = "The convoy needs at least %1 sailors.";
+    t[TradeCannonRoom] = "Room for cannons:";
+    t[LogbookOrders] = "Orders";
+    t[LogbookNews] = "News";
+    t[LogbookPersonal] = "Your house";
+    t[LogbookWealth] = "Wealth";
+    t[LogbookOverview] = "Map of the Caribbean";
+    t[LogbookPopulation] = "The nations' people";
+    t[LogbookUnreadOrders] = "Unread";
+    t[LogbookChronicle] = "Chronicle";
+    t[ConsolePaused] = "The game is paused.";
+    t[MoraleTooltip] = "The crew's morale: %1";
+    t[MoraleHigh] = "high";
+    t[MoraleFair] = "fair";
+    t[MoraleLow] = "low";
+
+    // A conversation in a town: what the person says, by the state of the conversation.
+    t[DaughterTitle] = "%1, the governor's daughter";
+    t[AnswerGoOn] = "Go on";
+    t[AnswerAccept] = "Agreed";
+    t[AnswerDecline] = "No, thank you";
+    t[TalkCelebrationTaken] = "The festival on %1 is already promised to %2.";
+    t[TalkBounty] = "%1, the bounty on %2 is yours: %3.";
+    t[TalkRansom] = "I will pay you %1 for your captive %2. Will you hand him over?";
+    t[TalkStandingOffer] = "%1, %2 thinks little of you. For %3 I can put in a good word for you.";
+    t[TalkStandingTooDear] = "%1, %2 thinks little of you. A good word would cost %3, and you do not have it.";
+    t[TalkStandingBought] = "It is done. Your name is good again in this colony.";
+    t[TalkLetterOffer] = "%3 is at war with %1. For %2 I can give you a letter of marque: %4 will then reward "
+                         "every ship of %5 that you take.";
+    t[TalkLetterOfferLast] = "My offer stands: a letter of marque against %1 for %2, in the name of %3.";
+    const char* const lettersBought[] = {"Here is your letter of marque. %1 is glad of you against the English.",
+                                         "Here is your letter of marque. %1 is glad of you against the French.",
+                                         "Here is your letter of marque. %1 is glad of you against the Dutch.",
+                                         "Here is your letter of marque. %1 is glad of you against the Spanish."};
+    Run(t, TalkLetterBought, lettersBought);
+    t[TalkLetterBoughtEnd] = " Bring in the ships of %2 and %1 will not forget it.";
+    t[TalkLetterLost] = "The war is over. There is no letter of marque to be had now.";
+    t[TalkCelebrationOffer] =
+        "%1, the town would hold a festival in your honour on %2. It costs %3, and %4 guests would come.";
+    t[TalkGlobalMissionLead] = "The Crown has a task for a trader of its own nation: ";
+    t[TalkNextMissionLead] = "There is more to be done: ";
+    t[TalkMissionLead] = "I have a task for you: ";
+    t[TalkDealOver] = "Our business is done.";
+    t[TalkCelebrationDeal] = "Bring what the festival needs: the town will pay for it.";
+    t[TalkDealGives] = "%1, here is what I promised you. Take it aboard.";
+    t[TalkDealAsks] = "%1, have you brought what we agreed on?";
+    t[TalkPromotion] = "You have done well. The Crown raises you to the next rank.";
+    t[TalkPromotionMissing] = "You still lack what the next rank asks of you. Trade more and serve the Crown.";
+    t[TalkGovernorDoneLow] = "That is all. Good day.";
+    t[TalkGovernorDoneLevel2] = "That is all for today. My door is open to you.";
+    t[TalkGovernorDoneLevel3] = "That is all, my friend. Come back soon.";
+    t[TalkGovernorNothingLow] = "I have nothing for you. Good day.";
+    t[TalkGovernorNothingLevel2] = "I have nothing for you today. Come again.";
+    t[TalkGovernorNothingLevel3] = "I have nothing for you today, my friend. Come back soon.";
+    t[TalkDaughterDone] = "It was a pleasure to talk with you.";
+    t[TalkDaughterNothing] = "My father is busy. I have nothing to tell you.";
+    t[TalkPirateSeen] = "They say %1 was seen near %2. Shall I mark the place on your chart?";
+    t[TalkStarvation] = "People are starving in %1.";
+    t[TalkSettlers] = "%1 is looking for settlers.";
+    t[TalkRecession] = "Trade is poor in %1 these days.";
+    const char* const wifeGreetings[] = {"Welcome home, %1.", "Welcome home, %1. I missed you.",
+                                         "%1! You have been away so long.",
+                                         "%1, at last! I thought you would never come back."};
+    Run(t, TalkWifeGreeting, wifeGreetings);
+    const char* const governorGreetings[] = {"What do you want, %1?", "Good day, %1. What brings you here?",
+                                             "Welcome, %1. It is good to see you."};
+    Run(t, TalkGovernorGreeting, governorGreetings);
+    t[TalkGovernorGreetingAgain] = "Welcome back, %1, my friend.";
+    t[TalkGovernorGreetingKnown] = "Welcome to my town, %1. The other governors speak well of you.";
+    t[TalkGovernorGreetingFirst] = "Welcome to my town, %1. I have heard much of you.";
+    const char* const proposals[] = {
+        "%1, my daughter has taken a liking to you. Will you marry her?",
+        "%1, you would make my daughter a fine husband. Will you take her hand?",
+        "%1, my daughter speaks of no one else. Will you marry her?",
+        "%1, a man of your standing should have a wife. Will you marry my daughter?",
+        "%1, my daughter is of age, and she likes you. Will you ask for her hand?",
+        "%1, I would be proud to call you my son. Will you marry my daughter?",
+        "%1, my daughter has refused every suitor but you. Will you marry her?",
+        "%1, a wedding would bind our houses. Will you marry my daughter?",
+        "%1, my daughter waits for your answer. Will you marry her?",
+        "%1, I give you my daughter's hand, if you will take it.",
+    };
+    Run(t, TalkProposal, proposals);
+    t[TalkMarried] = "You are my son now. Take good care of my daughter.";
+
+    // The log book's pages; a text of the name runs that shares their id gives way.
     const std::pair<std::uint32_t, const char*> logbook[] = {
         {4133, "Treasure maps"},
         {4255, "%2 %1"},
@@ -899,7 +1011,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
         {LogbookTexts::kWealthLabels + 3, "Private fortune"},
     };
     for (const auto& [id, text] : logbook)
-        t.emplace(id, text);
+        t[id] = text;
 
     std::vector<SText> texts;
     for (auto& [id, text] : t)

@@ -31,7 +31,7 @@ SScreenLayout LogbookRoll()
     const SRect& size = kRollHeader;
     std::vector<SScreenDrawable> children = {
         Picture("NR_Back", {0, 0, kRollWidth, kRollHeight}, ELook::Panel),
-        Text("Nachrichten_Caption", {20, 6, 400, 22}, -1, 16),
+        Text("Nachrichten_Caption", {30, 6, 400, 22}, -1, 16),
         CheckButton("S0000_Nachrichten_Btn_Ungelesen", {20, 34, 120, 26}, -1, 13),
         CheckButton("S0000_Nachrichten_Btn_Gelesen", {150, 34, 120, 26}, kRollReadTab, 13),
         CheckButton("S0000_Nachrichten_Btn_Handelsrouten", {20, 34, 120, 26}, kRollRoutesTab, 13),

@@ -269,10 +269,16 @@ bool IsCp1252(const std::string& utf8)
     return NText::Cp1252ToUtf8(NText::Utf8ToCp1252(utf8)) == utf8;
 }
 
-// The highest placeholder number in a text ("%1", "%2", ...), 0 without one.
-unsigned HighestPlaceholder(const std::u16string& text)
+// The placeholder numbers of a text ("%1", "%2", ...), one bit each below 32, and the highest of them.
+struct SPlaceholders
 {
+    std::uint32_t used = 0;
     unsigned highest = 0;
+};
+
+SPlaceholders TextPlaceholders(const std::u16string& text)
+{
+    SPlaceholders found;
     for (std::size_t i = 0; i + 1 < text.size(); ++i)
     {
         if (text[i] != u'%' || text[i + 1] < u'0' || text[i + 1] > u'9')
@@ -281,9 +287,11 @@ unsigned HighestPlaceholder(const std::u16string& text)
         std::size_t j = i + 1;
         while (j < text.size() && text[j] >= u'0' && text[j] <= u'9' && k < 1000)
             k = k * 10 + (text[j++] - u'0');
-        highest = std::max(highest, k);
+        found.highest = std::max(found.highest, k);
+        if (k < 32)
+            found.used |= 1u << k;
     }
-    return highest;
+    return found;
 }
 
 void CheckTowns(const SDescription& d, const SChart& chart, std::vector<SPlacedTown>& placed,
@@ -455,11 +463,23 @@ void CheckTexts(const SDescription& d, std::vector<std::string>& errors)
             errors.push_back(file + ": text " + std::to_string(t.id) + " is no id of the game");
             continue;
         }
-        const unsigned highest = HighestPlaceholder(NText::Utf8ToUtf16(t.text));
-        if (highest > w->second.first)
-            errors.push_back(file + ": text " + std::to_string(t.id) + " (" + w->second.second + ") has %" +
-                             std::to_string(highest) + ", but is filled with " + std::to_string(w->second.first) +
-                             " arguments");
+        const std::string label = file + ": text " + std::to_string(t.id) + " (" + w->second.second + ")";
+        if (t.text.empty())
+        {
+            errors.push_back(label + " is empty");
+            continue;
+        }
+        // A placeholder the game does not fill stands on the screen; one the text leaves out drops what the
+        // game tells there.
+        const SPlaceholders found = TextPlaceholders(NText::Utf8ToUtf16(t.text));
+        const unsigned filled = w->second.first;
+        if (found.highest > filled)
+            errors.push_back(label + " has %" + std::to_string(found.highest) + ", but is filled with " +
+                             std::to_string(filled) + " arguments");
+        for (unsigned k = 1; k <= filled && k < 32; ++k)
+            if ((found.used & (1u << k)) == 0)
+                errors.push_back(label + " leaves out %" + std::to_string(k) + " of its " + std::to_string(filled) +
+                                 " arguments");
     }
     for (const auto& [id, w] : wanted)
         if (!given.count(id))

@@ -458,11 +458,62 @@ TEST_P(SampleWorldFiles, MenuHoldsTheHallOfFameAndTheGraphicsLevels)
 // One way to look a text up by id: the image read field by field, or the game's text table.
 using Lookup = std::function<std::optional<std::u16string>(std::int32_t)>;
 
+// The numbers of a text's placeholders: "%" and a number not followed by a further digit.
+std::set<unsigned> Placeholders(const std::u16string& text)
+{
+    std::set<unsigned> numbers;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    {
+        if (text[i] != u'%' || text[i + 1] < u'0' || text[i + 1] > u'9')
+            continue;
+        unsigned number = 0;
+        std::size_t j = i + 1;
+        for (; j < text.size() && text[j] >= u'0' && text[j] <= u'9'; ++j)
+            number = number * 10 + static_cast<unsigned>(text[j] - u'0');
+        numbers.insert(number);
+        i = j - 1;
+    }
+    return numbers;
+}
+
+TEST(SampleWorldTexts, PlaceholdersAreTheNumbersAfterAPercentSign)
+{
+    EXPECT_EQ(Placeholders(u"%1 of %2, %12"), (std::set<unsigned>{1, 2, 12}));
+    EXPECT_EQ(Placeholders(u"100% sure, %x and a % at the end %"), std::set<unsigned>{});
+    EXPECT_EQ(Placeholders(u"%2%1"), (std::set<unsigned>{1, 2}));
+}
+
+// Every text the game asks for says something, and uses exactly the placeholders the game fills: a missing one
+// drops a name or a number, one too many stands on the screen as "%3". An id that runs share takes the
+// placeholders of the run that fills the most.
 void CheckTexts(const Lookup& lookup, const std::string& townText)
 {
+    std::map<std::uint32_t, std::pair<unsigned, const char*>> arguments;
     for (const NTextIds::STextRun& run : NTextIds::Catalogue)
         for (std::uint32_t k = 0; k < run.count; ++k)
-            EXPECT_TRUE(lookup(static_cast<std::int32_t>(run.first + k)).has_value()) << run.name << " + " << k;
+        {
+            auto& [count, name] = arguments.try_emplace(run.first + k, 0u, run.name).first->second;
+            if (run.arguments >= count)
+            {
+                count = run.arguments;
+                name = run.name;
+            }
+        }
+    for (const auto& [id, filled] : arguments)
+    {
+        const auto text = lookup(static_cast<std::int32_t>(id));
+        if (!text)
+        {
+            ADD_FAILURE() << id << " (" << filled.second << ") is missing";
+            continue;
+        }
+        EXPECT_FALSE(text->empty()) << id << " (" << filled.second << ") is empty";
+        std::set<unsigned> expected;
+        for (unsigned a = 1; a <= filled.first; ++a)
+            expected.insert(a);
+        EXPECT_EQ(Placeholders(*text), expected)
+            << id << " (" << filled.second << "): \"" << NText::Utf16ToUtf8(*text) << "\"";
+    }
     for (int n = 0; n < 60; ++n)
     {
         const auto text = lookup(static_cast<std::int32_t>(NTextIds::TownNames) + n);
@@ -856,6 +907,22 @@ const SBroken BrokenDescriptions[] = {
                  t.text = "You are not welcome in %1, %2.";
      },
      "Scripts\\Global.res: text 6757 (MessageKind5) has %2, but is filled with 1 arguments"},
+    {"PlaceholderLeftOut",
+     [](SDescription& d)
+     {
+         for (SText& t : d.texts)
+             if (t.id == NTextIds::TownGeneralInfo)
+                 t.text = "%1 of %2 souls. %4";
+     },
+     "Scripts\\Global.res: text 4241 (TownGeneralInfo) leaves out %3 of its 4 arguments"},
+    {"EmptyText",
+     [](SDescription& d)
+     {
+         for (SText& t : d.texts)
+             if (t.id == NTextIds::LogbookNews)
+                 t.text.clear();
+     },
+     "Scripts\\Global.res: text 4136 (LogbookNews) is empty"},
     {"MissingText",
      [](SDescription& d)
      {
