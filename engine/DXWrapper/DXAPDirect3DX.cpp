@@ -7,8 +7,8 @@ namespace
 const char* const kDXAPDirect3DXFile = "DXWrapper\\DXAPDirect3DX";
 const char* const kNotOffered = "D3DX fonts, sprites and matrix stacks are not offered\n";
 const char* const kMeshNotOffered =
-    "D3DX meshes other than boxes and empty meshes (X files, spheres, polygons, tori, teapots, progressive, "
-    "simplification and skin meshes) are not offered\n";
+    "D3DX meshes other than boxes, empty meshes and progressive meshes from a stream (X files, spheres, polygons, "
+    "tori, teapots, generated progressive, simplification and skin meshes) are not offered\n";
 } // namespace
 
 CDXAutoPtrD3DXBuffer::CDXAutoPtrD3DXBuffer(DWORD size)
@@ -104,9 +104,12 @@ CDXAutoPtrD3DXMesh::CDXAutoPtrD3DXMesh(bool)
     NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirect3DXFile, __LINE__, kMeshNotOffered);
 }
 
-CDXAutoPtrD3DXPMesh::CDXAutoPtrD3DXPMesh(IStream*, CDXAutoPtrD3DXBuffer&, DWORD*, DWORD)
+CDXAutoPtrD3DXPMesh::CDXAutoPtrD3DXPMesh(IStream* stream, CDXAutoPtrD3DXBuffer& materials, DWORD* materialCount,
+                                         DWORD options)
 {
-    NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirect3DXFile, __LINE__, kMeshNotOffered);
+    NDXAPCheck::Check(D3DXLoadPMeshFromStream(stream, options, NDXAPCheck::Device(kDXAPDirect3DXFile, __LINE__),
+                                              materials.Out(), materialCount, Out()),
+                      kDXAPDirect3DXFile, __LINE__);
 }
 
 CDXAutoPtrD3DXPMesh::CDXAutoPtrD3DXPMesh(const CDXAutoPtrD3DXMesh&, const DWORD*, const D3DXATTRIBUTEWEIGHTS*,

@@ -7,7 +7,7 @@
 #include "BaseDXAutoPtr.h"
 #include "d3dx8.h"
 
-struct IStream;
+class IStream;
 struct HFONT__;
 struct LOGFONTA;
 struct D3DXATTRIBUTEWEIGHTS;

@@ -1,6 +1,8 @@
 #include "DXAPDirectInput.h"
 
 #include "DXAPCheck.h"
+#include "Events.h"
+#include "FileCalls.h"
 
 namespace
 {
@@ -18,6 +20,58 @@ CDXAutoPtrDirectInput8::CDXAutoPtrDirectInput8(HINSTANCE instance, REFIID riid, 
 CDXAutoPtrDirectInputDevice8::CDXAutoPtrDirectInputDevice8(REFGUID, const void*, DWORD)
 {
     NDXAPCheck::Refuse(E_NOTIMPL, kDXAPDirectInputFile, __LINE__, kDirectInputNone);
+}
+
+CDXAutoPtrDirectInputDevice8::CDXAutoPtrDirectInputDevice8(const CDXAutoPtrDirectInputDevice8& other)
+    : CBaseDXAutoPtr(other)
+{
+}
+
+CDXAutoPtrDirectInputDevice8& CDXAutoPtrDirectInputDevice8::operator=(const CDXAutoPtrDirectInputDevice8& other)
+{
+    if (this != &other)
+    {
+        DisableEventNotification();
+        CBaseDXAutoPtr::operator=(other);
+    }
+    return *this;
+}
+
+CDXAutoPtrDirectInputDevice8::~CDXAutoPtrDirectInputDevice8()
+{
+    DisableEventNotification();
+    if (m_object)
+        m_object->Unacquire();
+}
+
+HANDLE CDXAutoPtrDirectInputDevice8::EnableEventNotification()
+{
+    if (m_event || !m_object)
+        return m_event;
+    // The device takes a new event only while it is not acquired.
+    const bool wasAcquired = m_object->Unacquire() == DI_OK;
+    m_event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (m_event)
+        m_object->SetEventNotification(m_event);
+    if (wasAcquired)
+        m_object->Acquire();
+    return m_event;
+}
+
+void CDXAutoPtrDirectInputDevice8::DisableEventNotification()
+{
+    if (!m_event)
+        return;
+    bool wasAcquired = false;
+    if (m_object)
+    {
+        wasAcquired = m_object->Unacquire() == DI_OK;
+        m_object->SetEventNotification(nullptr);
+    }
+    CloseHandle(m_event);
+    m_event = nullptr;
+    if (wasAcquired)
+        m_object->Acquire();
 }
 
 CDXAutoPtrDID8Keyboard::CDXAutoPtrDID8Keyboard(DWORD)

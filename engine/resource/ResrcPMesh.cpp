@@ -1,8 +1,11 @@
 #include "ResrcPMesh.h"
 
+#include "BaseDXAutoPtr.h"
 #include "BaseException.h"
 #include "ErrorId.h"
+#include "HRException.h"
 #include "ResrcChunk.h"
+#include "objidl.h"
 
 namespace
 {
@@ -20,9 +23,16 @@ CResrcPMesh::CResrcPMesh(CByteReader& cursor) : CResrcDataType(cursor.Current())
     NResrcChunk::Require(cursor, length, kPMeshSource, __LINE__);
     try
     {
+        // D3DX reads a progressive mesh from a stream: the chunk's bytes go into one of memory first.
+        CBaseDXAutoPtr<IStream> stream;
+        CheckHResult(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), kPMeshSource, __LINE__);
+        ULONG written = 0;
+        CheckHResult(stream->Write(cursor.Current(), length, &written), kPMeshSource, __LINE__);
+        LARGE_INTEGER start{};
+        CheckHResult(stream->Seek(start, STREAM_SEEK_SET, nullptr), kPMeshSource, __LINE__);
         CDXAutoPtrD3DXBuffer materials;
         DWORD materialCount = 0;
-        m_pmesh = CDXAutoPtrD3DXPMesh(nullptr, materials, &materialCount, D3DXMESH_SYSTEMMEM);
+        m_pmesh = CDXAutoPtrD3DXPMesh(stream.Get(), materials, &materialCount, D3DXMESH_SYSTEMMEM);
     }
     catch (CBaseException* e)
     {

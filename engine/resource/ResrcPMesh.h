@@ -4,12 +4,12 @@
 #include "DXAPDirect3DX.h"
 #include "ResrcDataType.h"
 
-// A "  PM" chunk: a progressive mesh in D3DX's own stream form, held through its DirectX holder.
+// A "  PM" chunk: a progressive mesh in the Direct3D layer's stream form (platform/d3d8/PMeshFormat.md), loaded
+// in system memory through its DirectX holder. No scene object draws one; it is held while its 3D object lives.
 class CResrcPMesh : public CResrcDataType
 {
 public:
-    // The Direct3D layer loads no progressive meshes: a chunk that is otherwise sound fails with the
-    // holder's E_NOTIMPL.
+    // A stream the layer refuses, or no device, arrives as the holder's CHRException with this reader's position.
     explicit CResrcPMesh(CByteReader& cursor);
 
     const CDXAutoPtrD3DXPMesh& PMesh() const { return m_pmesh; }

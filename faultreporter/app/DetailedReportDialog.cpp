@@ -3,6 +3,7 @@
 #include "DialogTemplate.h"
 #include "ExceptionReport.h"
 #include "ReporterIcon.h"
+#include "ReporterStrings.h"
 #include "ReporterWidgets.h"
 
 #include <QComboBox>
@@ -29,8 +30,8 @@ const SControlTemplate kDetailedReportControls[] = {
     {IDC_SEND_REPORT, EControlKind::Button, "&Send report", 188, 214, 63, 14},
     {1, EControlKind::DefaultButton, "E&xit", 258, 214, 63, 14},
 };
-const SDialogTemplate kDetailedReportTemplate = {
-    132, "Exception", 328, 237, kDetailedReportControls, std::size(kDetailedReportControls)};
+const SDialogTemplate kDetailedReportTemplate = {132, kReporterDefaultTitle,   328,
+                                                 237, kDetailedReportControls, std::size(kDetailedReportControls)};
 } // namespace
 
 DetailedReportDialog::DetailedReportDialog(ExceptionReport& report, QWidget* owner)

@@ -20,7 +20,8 @@ const SControlTemplate kReportControls[] = {
     {IDC_SEND_REPORT, EControlKind::Button, "&Send report", 270, 257, 63, 14},
     {1, EControlKind::DefaultButton, "OK", 340, 257, 63, 14},
 };
-const SDialogTemplate kReportTemplate = {102, "Exception", 410, 278, kReportControls, std::size(kReportControls)};
+const SDialogTemplate kReportTemplate = {102, kReporterDefaultTitle, 410,
+                                         278, kReportControls,       std::size(kReportControls)};
 } // namespace
 
 ReportDialog::ReportDialog(ExceptionReport& report, QWidget* owner) : ReportDialogBase(report, kReportTemplate, owner)

@@ -24,7 +24,9 @@ bool ReportDialogBase::SendReport()
     QPushButton* send = Button(IDC_SEND_REPORT);
     send->setEnabled(false);
     const bool sent = m_report.SendReport(WindowHandleOf(this));
-    send->setEnabled(!sent);
+    // A sent report only means that the mail program took the message: whether the player then sent it from
+    // there or closed it unsent, the desktop's mail command does not tell, so Send stays offered.
+    send->setEnabled(true);
     return sent;
 }
 

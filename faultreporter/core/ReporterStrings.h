@@ -14,5 +14,8 @@ constexpr UINT IDS_PRIVACY_HOW = 113;
 constexpr UINT IDS_PRIVACY_CONFIRMED = 114;
 constexpr UINT IDS_DESCRIBE_PROBLEM = 115;
 
+// The caption of the report dialogs' templates: the title of a report that names none, as a mail's subject.
+constexpr char kReporterDefaultTitle[] = "Exception";
+
 // The text of a string, or null for an id the table does not hold.
 const char* ReporterString(UINT id);

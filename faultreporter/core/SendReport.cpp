@@ -64,7 +64,11 @@ bool ExceptionReport::SendReport(HWND owner)
         return false;
     }
 
+    // A mail program takes no message without a subject.
+    std::string subject = TrimReportBlanks(m_dialogTitle);
+    if (subject.empty())
+        subject = kReporterDefaultTitle;
     const MapiMailer mailer;
     const CBusyNoteOnly note(Ui(), kBusyNoteSending, owner);
-    return mailer.SendMail(RecipientAddress(), TrimReportBlanks(m_dialogTitle), body, owner, attachment.string());
+    return mailer.SendMail(RecipientAddress(), subject, body, owner, attachment.string());
 }

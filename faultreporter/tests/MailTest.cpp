@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -226,6 +227,70 @@ TEST_F(MailTest, OnlyOnePlainAddressIsTakenFromTheReport)
     withoutMail.SetUi(&ui);
     ASSERT_TRUE(withoutMail.SendReport(nullptr));
     EXPECT_EQ(MailStart()->arguments.back(), ExceptionReport::kBuiltInSupportAddress);
+}
+
+TEST_F(MailTest, AReportWithoutATitleIsMailedUnderTheReportersOwn)
+{
+    const struct
+    {
+        const char* title;
+        const char* subject;
+    } cases[] = {{nullptr, "Exception"},
+                 {"", "Exception"},
+                 {" \t ", "Exception"},
+                 {" Gantrova Exception ", "Gantrova Exception"}};
+    Answer(0);
+    CReporterUiLog ui;
+    for (const auto& c : cases)
+    {
+        m_launcher.starts.clear();
+        ExceptionReport report;
+        report.SetUi(&ui);
+        if (c.title)
+            *report.Field("DialogTitle") = c.title;
+        ASSERT_TRUE(report.SendReport(nullptr)) << c.subject;
+        ASSERT_NE(MailStart(), nullptr);
+        const std::vector<std::string>& arguments = MailStart()->arguments;
+        const auto subject = std::find(arguments.begin(), arguments.end(), "--subject");
+        ASSERT_NE(subject, arguments.end());
+        ASSERT_NE(subject + 1, arguments.end());
+        EXPECT_EQ(*(subject + 1), c.subject);
+    }
+}
+
+// The mail command ends with 1 on an empty --subject or --body, so a message without one must not name it.
+TEST_F(MailTest, TheLayerPassesNoEmptySubjectOrBody)
+{
+    Answer(0);
+    char address[] = "SMTP:support@example.org";
+    MapiRecipDesc recipient{};
+    recipient.ulRecipClass = MAPI_TO;
+    recipient.lpszAddress = address;
+    char empty[] = "";
+    char text[] = "T";
+    const struct
+    {
+        char* subject;
+        char* body;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {nullptr, nullptr, {"xdg-email", "--utf8", "support@example.org"}},
+        {empty, empty, {"xdg-email", "--utf8", "support@example.org"}},
+        {text, empty, {"xdg-email", "--utf8", "--subject", "T", "support@example.org"}},
+        {empty, text, {"xdg-email", "--utf8", "--body", "T", "support@example.org"}},
+    };
+    for (const auto& c : cases)
+    {
+        m_launcher.starts.clear();
+        MapiMessage message{};
+        message.lpszSubject = c.subject;
+        message.lpszNoteText = c.body;
+        message.nRecipCount = 1;
+        message.lpRecips = &recipient;
+        EXPECT_EQ(MAPISendMail(0, 0, &message, MAPI_DIALOG, 0), SUCCESS_SUCCESS);
+        ASSERT_NE(MailStart(), nullptr);
+        EXPECT_EQ(MailStart()->arguments, c.arguments);
+    }
 }
 
 TEST_F(MailTest, WithoutTheMailCommandTheSendFails)

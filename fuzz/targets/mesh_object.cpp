@@ -1,7 +1,7 @@
 // A 3D object file as the 3D object resource reads it, over exactly the input's bytes. A refusal is error 3 or
-// 4 (or the layer's E_NOTIMPL for a progressive mesh) and leaves nothing behind; a taken file has every
-// pointer, range, fragment, BSP walk and blend block inside the image, and every record's faces on its own
-// vertices, as the compiled mesh rebases them.
+// 4 (or, for a progressive mesh, which is made on a device, the holder's E_POINTER without one: pmesh_stream
+// fuzzes its stream) and leaves nothing behind; a taken file has every pointer, range, fragment, BSP walk and
+// blend block inside the image, and every record's faces on its own vertices, as the compiled mesh rebases them.
 #include "BaseException.h"
 #include "FuzzSupport.h"
 #include "GenericException.h"
@@ -232,10 +232,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto* generic = dynamic_cast<CGenericException*>(e);
         const auto* hr = dynamic_cast<CHRException*>(e);
         const bool known = (generic && (generic->ErrorCode() == 3 || generic->ErrorCode() == 4)) ||
-                           (hr && hr->HResult() == static_cast<long>(E_NOTIMPL));
+                           (hr && hr->HResult() == static_cast<long>(E_POINTER));
         const bool named = e->InfoText().find("File: fuzz.3do\n") != std::string::npos;
         e->Delete();
-        NFuzz::Check(known, "a refusal is neither error 3 nor 4 nor the layer's E_NOTIMPL");
+        NFuzz::Check(known, "a refusal is neither error 3 nor 4 nor the holder's E_POINTER");
         NFuzz::Check(named, "a refusal does not name the file");
         NFuzz::Check(!object, "a refused file left an object");
         return 0;

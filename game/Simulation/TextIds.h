@@ -495,13 +495,17 @@ constexpr std::uint32_t NoteLootHead = 4537;
 constexpr std::uint32_t NoteLootClasses = 4539; // 4
 constexpr std::uint32_t NoteUnready = 4626;
 constexpr std::uint32_t NoteUnreadyHead = 4620;
-constexpr std::uint32_t NoteTreasure = 4645; // %1 the amount
+constexpr std::uint32_t NoteHostileTownHead = 4623;
+constexpr std::uint32_t NoteHostileTownLanding = 4624;   // %1 the town
+constexpr std::uint32_t NoteHostileTownNoLanding = 4625; // %1 the town
+constexpr std::uint32_t NoteTreasure = 4645;             // %1 the amount
 
-// The result screen after a sea battle.
-constexpr std::uint32_t BattleEndWon = 4471;
-constexpr std::uint32_t BattleEndDraw = 4478;
-constexpr std::uint32_t BattleEndLost = 4476;
+// The result screen after a lost sea battle.
+constexpr std::uint32_t BattleEndSunk = 4471;
+constexpr std::uint32_t BattleEndReleased = 4478;
+constexpr std::uint32_t BattleEndTaken = 4476;
 constexpr std::uint32_t BattleEndBarrels = 4469; // %1 the count with the barrel's mark-up
+constexpr std::uint32_t BattleEndMoney = 4470;   // %1 the amount
 
 // One run of consecutive ids, and how many arguments fill each of its texts.
 struct STextRun
@@ -856,11 +860,15 @@ inline constexpr STextRun Catalogue[] = {
     {NoteLootClasses, 4, 0, "NoteLootClasses"},
     {NoteUnready, 1, 0, "NoteUnready"},
     {NoteUnreadyHead, 1, 0, "NoteUnreadyHead"},
+    {NoteHostileTownHead, 1, 0, "NoteHostileTownHead"},
+    {NoteHostileTownLanding, 1, 1, "NoteHostileTownLanding"},
+    {NoteHostileTownNoLanding, 1, 1, "NoteHostileTownNoLanding"},
     {NoteTreasure, 1, 1, "NoteTreasure"},
-    {BattleEndWon, 1, 0, "BattleEndWon"},
-    {BattleEndDraw, 1, 0, "BattleEndDraw"},
-    {BattleEndLost, 1, 0, "BattleEndLost"},
+    {BattleEndSunk, 1, 0, "BattleEndSunk"},
+    {BattleEndReleased, 1, 0, "BattleEndReleased"},
+    {BattleEndTaken, 1, 0, "BattleEndTaken"},
     {BattleEndBarrels, 1, 1, "BattleEndBarrels"},
+    {BattleEndMoney, 1, 1, "BattleEndMoney"},
     {PlayTimeHoursMinutes, 1, 2, "PlayTimeHoursMinutes"},
     {SaveGoal, 1, 2, "SaveGoal"},
     {LoadMenuTexts, 17, 0, "LoadMenuTexts"},

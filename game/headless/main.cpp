@@ -1,7 +1,7 @@
 // VendralHeadless: the game without window, sound or screens, alone or as one machine of a LAN game.
 #include "HeadlessGame.h"
 #include "HeadlessOptions.h"
-#include "HeadlessTraceSink.h"
+#include "TraceSink.h"
 
 #include <chrono>
 #include <csignal>
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         std::fputs(HeadlessUsage(VENDRAL_SAMPLE_WORLD).c_str(), stdout);
         return 0;
     }
-    CHeadlessTraceSink trace;
+    NWin32::CTraceSink trace;
     if (options.traceFile.empty())
         trace.Discard();
     else if (!trace.Open(options.traceFile))

@@ -47,6 +47,7 @@
 #include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
 #include "PrepareSeabattleScreen.h"
+#include "SaveGameInfo.h"
 #include "SceneFacade.h"
 #include "SchatzkisteScreen.h"
 #include "Schiff.h"
@@ -54,6 +55,7 @@
 #include "SchiffsTransferScreen.h"
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
+#include "SeabattleEndScreen.h"
 #include "SeekarteShipIcons.h"
 #include "SeekarteTownIcons.h"
 #include "ShipSelectionOverlays.h"
@@ -799,6 +801,7 @@ void CInGameController::CloseAllDialogs()
     CloseMessage();
     CloseKonvoiListe();
     ClosePrepareSeabattleControl();
+    CloseSeabattleLostControl();
     CloseEreignisPergament();
     ClosePauseScreen();
     CloseWerftSchiffVerkaufen();
@@ -885,6 +888,8 @@ void CInGameController::ResetSession()
         m_navigator->ClearReturnFlags();
     NetGame& session = GetNetGame();
     session.SetLocalTraderIndex(0);
+    // The next game's first automatic save is "AutoSave_1" again.
+    g_SaveGameInfo.autoSaveCounter = 0;
     for (int picture = 0; picture < 8; ++picture)
     {
         char name[32];
@@ -892,6 +897,10 @@ void CInGameController::ResetSession()
         DeleteFileA(name);
     }
     session.CloseSession();
+    // The bar of the next game counts its money from nothing, from its first frame on.
+    m_shownMoney = 0;
+    m_nextMoneyStep = 0;
+    m_moneyStepInterval = 100;
     m_shownDate = 0;
     m_lastMoney = 0;
     m_inBattle = 0;

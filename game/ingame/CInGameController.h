@@ -23,6 +23,7 @@ class BattleShip;
 class CKonvoi;
 class CGameApplication;
 class CPrepareSeabattleScreen;
+class CSeabattleEndScreen;
 class CStadteingangScreen;
 class CStadt;
 class SeaBattle;
@@ -543,6 +544,8 @@ public:
     void OnTownMarkerClicked(std::uint8_t town, std::uint32_t flags);
     void OnSeaChartListPick(std::uint32_t button, std::uint16_t convoy);
     void OnMinimapCentre(std::int32_t x, std::int32_t y);
+    // The chart's view origin moved: the situation sounds hear of its new centre.
+    void OnChartViewMoved(std::int32_t x, std::int32_t y);
     // The world's signals for the chart.
     void OnTownSituation(std::uint8_t town);
     void OnConvoyAtTown(std::uint32_t town, std::uint32_t convoy);
@@ -670,6 +673,12 @@ public:
     static std::u16string TownInfoText(const CStadt& town);
     void CloseTownEntrance() override;
     CStadteingangScreen* GetTownEntrance() const { return m_townEntrance.get(); }
+    // A lost battle (notification 45): its outcome (0 or 1 the ship sunk, 2 plundered and released, 3 taken), the
+    // player's ship with the sailors and cannons the battle gives, the wares, barrels and money the victor took.
+    // Its close, Enter and Escape answer the notification.
+    void OpenSeabattleLostControl(std::uint16_t battle, std::uint16_t ship, std::uint32_t outcome);
+    void CloseSeabattleLostControl() override;
+    CSeabattleEndScreen* GetSeabattleLost() const { return m_seabattleLost.get(); }
 
     // ---- The town's people and the shipyard (InGameControllerTown.cpp, InGameControllerShipyard.cpp)
 
@@ -1086,6 +1095,7 @@ private:
     SigC::ScopedConnection m_ammunitionConnection;
     std::unique_ptr<CPrepareSeabattleScreen> m_prepareSeabattle;
     std::unique_ptr<CStadteingangScreen> m_townEntrance;
+    std::unique_ptr<CSeabattleEndScreen> m_seabattleLost;
     std::uint16_t m_prepareBattle = 0xFFFF;
     // The town's people and the shipyard.
     std::unique_ptr<CMarktplatzZentraleScreen> m_marketCentre;

@@ -27,6 +27,7 @@ namespace
 {
 // The Windows virtual-key codes the window layer delivers.
 constexpr std::uint32_t kKeyBackspace = 0x08;
+constexpr std::uint32_t kKeyReturn = 0x0D;
 constexpr std::uint32_t kKeyAlt = 0x12;
 constexpr std::uint32_t kKeyPause = 0x13;
 constexpr std::uint32_t kKeyEscape = 0x1B;
@@ -204,6 +205,9 @@ void CInGameController::OnKeyReleased(std::uint32_t key)
     case kKeyPause:
         if (NoDialogOpen())
             SetPaused(session.IsRunning(), true);
+        break;
+    case kKeyReturn:
+        session.GetNotifications().OnEnter();
         break;
     case kKeyEscape:
         if (GetActiveScreen())

@@ -168,6 +168,12 @@ void ComposeNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, st
     case 5:
         p.body = NTextTable::Format(NoteSuitor, NoteTraderTitle(a), NoteName(0, (b >> 8) & 0xFF), NoteName(1, b & 0xFF));
         break;
+    case 11:
+        Notice(p, NoteHostileTownHead, NTextTable::Format(NoteHostileTownLanding, NoteName(5, b)));
+        break;
+    case 12:
+        Notice(p, NoteHostileTownHead, NTextTable::Format(NoteHostileTownNoLanding, NoteName(5, b)));
+        break;
     case 9:
         p.mode = kModeTwoCaptions;
         p.headlineShown = true;
@@ -292,7 +298,7 @@ void ComposeNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, st
         p.body = NTextTable::Format(NoteTreasure, NoteAmount(a));
         break;
     default:
-        // Kind 36, and any kind the table does not know: an empty parchment that either button ends.
+        // The queue shows no kind that has no dialog.
         break;
     }
 }
@@ -305,6 +311,10 @@ void CInGameController::DispatchNotification(std::uint8_t kind, std::uint32_t a,
     const auto convoy = static_cast<std::uint16_t>(b);
     switch (kind)
     {
+    case 36:
+        // Two players meet: each decides as at any encounter.
+        OpenPrepareSeabattleControl(0, NTextTable::Get(NTextIds::NotePrepareBattle), battle, convoy);
+        return;
     case 37:
         OpenPrepareSeabattleControl(1, NTextTable::Get(NTextIds::NotePrepareAttacked), battle, convoy);
         return;
@@ -326,6 +336,9 @@ void CInGameController::DispatchNotification(std::uint8_t kind, std::uint32_t a,
         OpenPrepareSeabattleControl(2, NTextTable::Get(text), battle, convoy);
         return;
     }
+    case 45:
+        OpenSeabattleLostControl(battle, convoy, c);
+        return;
     case 47:
         OpenTownEntrance(static_cast<std::uint8_t>(b));
         return;

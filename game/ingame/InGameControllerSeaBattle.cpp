@@ -14,9 +14,9 @@
 #include "GameApplication.h"
 #include "GantrovaExtension.h"
 #include "Haendler.h"
-#include "LibraryGlobals.h"
 #include "Konvoi.h"
 #include "LayoutTable.h"
+#include "LibraryGlobals.h"
 #include "Namensregister.h"
 #include "NetGame.h"
 #include "NotificationQueue.h"
@@ -26,12 +26,13 @@
 #include "SeaBattle.h"
 #include "SeaBattleScreen.h"
 #include "SeaBattleView.h"
+#include "SeabattleEndScreen.h"
 #include "ShipSelectionOverlays.h"
 #include "SideMenuScreen.h"
-#include "StadteingangScreen.h"
 #include "SidemenuKonvoiScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "Stadt.h"
+#include "StadteingangScreen.h"
 #include "TextFormatting.h"
 #include "TextIds.h"
 #include "TextTable.h"
@@ -45,6 +46,7 @@ namespace
 {
 constexpr const char* kPrepareSeabattleDialog = "OpenPrepareSeabattleControl";
 constexpr const char* kTownEntranceDialog = "OpenTownEntrance";
+constexpr const char* kSeabattleLostDialog = "OpenSeabattleLostControl";
 constexpr std::int32_t kHighlight = 0x2000;
 constexpr std::uint32_t kSailStep = 50;
 constexpr std::uint8_t kTopSailLevel = 4;
@@ -805,6 +807,44 @@ void CInGameController::CloseTownEntrance()
     RetireScreen(m_townEntrance);
     EndBlockingDialog();
     UnregisterDialog(kTownEntranceDialog);
+}
+
+void CInGameController::OpenSeabattleLostControl(std::uint16_t battle, std::uint16_t ship, std::uint32_t outcome)
+{
+    if (m_seabattleLost)
+        return;
+    RegisterDialog(kSeabattleLostDialog);
+    BeginBlockingDialog();
+    m_seabattleLost = std::make_unique<CSeabattleEndScreen>(1);
+    CSeabattleEndScreen& screen = *m_seabattleLost;
+    screen.Init(nullptr);
+    screen.SetModal(true);
+    NotificationQueue& queue = GetNetGame().GetNotifications();
+    screen.ConnectClosed(SigC::slot(queue, &NotificationQueue::OnAccept));
+
+    // The battle waits in its end state for this answer: its record still holds what was lost.
+    const auto* entry = dynamic_cast<const SeaBattle*>(World::GetSeaBattle(battle));
+    screen.SetResult(outcome <= 1 ? 0 : outcome == 2 ? 1 : 2);
+    if (const CSchiff* record = World::GetLiveSchiff(ship); record && entry)
+        screen.SetShip(record->type, entry->GetLoserShipCrew(), entry->GetLoserShipCannons());
+    std::vector<std::pair<std::int32_t, std::int32_t>> goods;
+    if (entry)
+        for (std::uint8_t i = 0; i < entry->loot.count && i < entry->loot.wares.size(); ++i)
+            goods.emplace_back(entry->loot.wares[i], entry->loot.amounts[i] / 1000);
+    screen.SetGoods(goods, entry ? entry->loot.extra : 0);
+    screen.SetMoney(entry ? entry->loot.money : 0);
+    screen.FinalLayout();
+    CenterDialogScreen(screen);
+}
+
+void CInGameController::CloseSeabattleLostControl()
+{
+    if (!m_seabattleLost)
+        return;
+    // Its own closed signal may be closing it: the screen waits for the next frame to go.
+    RetireScreen(m_seabattleLost);
+    EndBlockingDialog();
+    UnregisterDialog(kSeabattleLostDialog);
 }
 
 void CInGameController::OnPrepareSeabattleChoice(std::int32_t choice)

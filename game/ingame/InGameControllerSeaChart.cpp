@@ -135,6 +135,10 @@ void CInGameController::CreateSeaChart()
     chart.miniSelectionChosen.connect(SigC::slot(*this, &CInGameController::OnSeaChartListPick));
     chart.minimapCentre.connect(SigC::slot(*this, &CInGameController::OnMinimapCentre));
     chart.seaSignAnimationFinished.connect(SigC::slot(*this, &CInGameController::OnSeaSignFinished));
+    // The other ships on the chart are heard by their distance from the view's centre.
+    chart.viewMoved.connect(SigC::slot(*this, &CInGameController::OnChartViewMoved));
+    const NK2dLib::CScreenPoint origin = chart.GetViewOrigin();
+    OnChartViewMoved(origin.x, origin.y);
 
     WorldSignals& world = World::Signals();
     m_chartConnections.push_back(world.stormShown.connect(SigC::slot(*this, &CInGameController::OnStormAdded)));
@@ -179,8 +183,21 @@ void CInGameController::CloseSeaChart()
     m_townsPlaced = 0;
     if (!m_seaChart)
         return;
+    CSituationSoundPlayer::Get().SetChartCentre(std::nullopt);
     m_seaChart->Close();
     m_seaChart.reset();
+}
+
+void CInGameController::OnChartViewMoved(std::int32_t x, std::int32_t y)
+{
+    if (!m_seaChart)
+        return;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    m_seaChart->GetVisibleArea(left, top, width, height);
+    CSituationSoundPlayer::Get().SetChartCentre(std::pair<double, double>(x + width / 2.0, y + height / 2.0));
 }
 
 void CInGameController::StopSeaChartTimers()
@@ -332,7 +349,10 @@ void CInGameController::SyncConvoyMarkers()
             m_seaChart->UpdateConvoyMarker(id, k, -1, flagKind);
             if (m_mode == 0)
             {
-                sounds.PlayOtherShipSound(id, x, y);
+                // The player's own convoys are heard through the own-ship sound: reported here, the one the view
+                // follows would hold the other ships' channel for itself, always at the centre.
+                if (k->owner != GetNetGame().GetLocalTraderIndex())
+                    sounds.PlayOtherShipSound(id, x, y);
                 if (m_sideMinimap)
                     m_sideMinimap->SetMarkerPosition(id, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
             }

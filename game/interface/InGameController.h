@@ -61,6 +61,7 @@ public:
     // The dialogs a finished notification closes; each does nothing when its dialog is not open.
     virtual void ClosePrepareSeabattleControl() {}
     virtual void CloseTownEntrance() {}
+    virtual void CloseSeabattleLostControl() {}
     virtual void CloseEreignisPergament() {}
     virtual void CloseKonvoiListe() {}
     // The ship the last ship choice list reported, 0xFFFF for none.

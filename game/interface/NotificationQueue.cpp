@@ -12,6 +12,7 @@
 #include "ScenarioFile.h"
 #include "World.h"
 
+#include <algorithm>
 
 namespace
 {
@@ -65,9 +66,28 @@ void NotificationQueue::Push(std::uint8_t kind, std::uint32_t a, std::uint32_t b
         Dispatch();
 }
 
+void NotificationQueue::DropWithoutDialog()
+{
+    // An entry that no dialog shows would stand as an empty dialog over a paused game.
+    while (!m_entries.empty() && !HasDialog(m_entries.front()))
+        m_entries.pop_front();
+}
+
+bool NotificationQueue::HasDialog(const Entry& e)
+{
+    if (std::find(Kinds.begin(), Kinds.end(), e.kind) == Kinds.end())
+        return false;
+    // A question whose mission has gone asks nothing, and nothing waits for its answer.
+    std::u16string text;
+    return e.kind != UrgentKind || BuildQuestion(e, text) != 0;
+}
+
 void NotificationQueue::Dispatch()
 {
     if (m_entries.empty() || m_showing || m_session.GetTimeMode() == 1 || !g_pInGameController)
+        return;
+    DropWithoutDialog();
+    if (m_entries.empty())
         return;
     if (!m_slotsConnected)
     {
@@ -91,8 +111,10 @@ void NotificationQueue::Finish()
     const std::uint8_t kind = m_entries.front().kind;
     if (g_pInGameController)
     {
-        if (kind >= 37 && kind <= 40)
+        if (kind >= 36 && kind <= 40)
             g_pInGameController->ClosePrepareSeabattleControl();
+        else if (kind == 45)
+            g_pInGameController->CloseSeabattleLostControl();
         else if (kind == 47)
             g_pInGameController->CloseTownEntrance();
         else
@@ -100,6 +122,7 @@ void NotificationQueue::Finish()
     }
     m_showing = 0;
     m_entries.pop_front();
+    DropWithoutDialog();
     if (m_entries.empty())
         m_session.Resume();
     else
@@ -146,6 +169,7 @@ void NotificationQueue::Answered(Answer answer)
         if (answer == Answer::Decline)
             ContinueAfterGameEnd(e);
         break;
+    case 36:
     case 37:
     case 38:
     {
@@ -165,6 +189,7 @@ void NotificationQueue::Answered(Answer answer)
     case 40:
     case 43:
     case 44:
+    case 45:
     case 46:
         if (accept)
             IssueNotificationCommand(CmdBattleDialogChoice, e.a & 0xFFFF, trader, 0);
@@ -237,13 +262,29 @@ void NotificationQueue::OnEscape()
     const Entry& e = m_entries.front();
     switch (e.kind)
     {
-    case 4: case 5: case 31: case 32: case 33: case 34: case 35: case 39: case 40: case 43: case 44: case 46:
-    case 48: case 50:
+    case 4:
+    case 5:
+    case 11:
+    case 12:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 39:
+    case 40:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 48:
+    case 50:
         OnAccept();
         return;
     case 37:
         OnDecline();
         return;
+    case 36:
     case 38:
         OnThirdAnswer();
         return;
@@ -269,6 +310,13 @@ void NotificationQueue::OnEscape()
         // Answered with the dialog's buttons only.
         return;
     }
+}
+
+void NotificationQueue::OnEnter()
+{
+    // Only the lost battle's screen, whose one answer is its OK.
+    if (m_showing && !m_entries.empty() && m_entries.front().kind == 45)
+        OnAccept();
 }
 
 void NotificationQueue::Reshow()

@@ -2,6 +2,7 @@
 
 #include "SigC.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -27,6 +28,12 @@ public:
     // The mission question's body: 1 for a question with one answer, 3 for one with two; 0, and the text left
     // as it was, when its mission instance is gone.
     static std::uint8_t BuildQuestion(const Entry& e, std::u16string& text);
+    // Every kind the game posts; each has its dialog and its answer.
+    static constexpr std::array<std::uint8_t, 31> Kinds = {0,  4,  5,  9,  10, 11, 12, 23, 24, 25, 31,
+                                                           32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+                                                           43, 44, 45, 46, 47, 48, 50, 52, 53};
+    // Whether the entry has a dialog to show: a known kind, and a question whose mission instance is there.
+    static bool HasDialog(const Entry& e);
 
     explicit NotificationQueue(NetGame& session) : m_session(session) {}
 
@@ -40,8 +47,8 @@ public:
     // the head; every other kind is appended. A new head is dispatched at once.
     void Push(std::uint8_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c);
     // Shows the head and pauses the game; nothing when empty, when the head is already shown, while
-    // fast-forward runs or without a controller. The controller calls it every frame, so that a head held
-    // back by fast-forward is shown once it ends.
+    // fast-forward runs or without a controller. Entries without a dialog are dropped on the way. The controller calls
+    // it every frame, so that a head held back by fast-forward is shown once it ends.
     void Dispatch();
     // Closes the head's dialog, drops the head and shows the next entry, or lets the game run again.
     void Finish();
@@ -49,10 +56,12 @@ public:
     void OnAccept();
     void OnDecline();
     void OnThirdAnswer();
-    // The sea-battle preparation dialog's own choice ends an automatic notification (kinds 36 to 40).
+    // The sea-battle preparation dialog's own choice ends the notification that opened it (kinds 36 to 40).
     void CloseIfAutomatic();
     // What Escape does while a notification is shown.
     void OnEscape();
+    // What Enter does: it closes the lost battle's screen as its OK does.
+    void OnEnter();
     // The rebuilt application's teardown closed the shown head's dialog: it is opened again.
     void Reshow();
 
@@ -75,6 +84,7 @@ private:
         Third
     };
     void Answered(Answer answer);
+    void DropWithoutDialog();
 
     // The commands of kind 24's answers.
     void EndGame();

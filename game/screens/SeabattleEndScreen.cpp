@@ -53,7 +53,7 @@ void CSeabattleEndScreen::Init(NK2dLib::CDrawable* parent)
     if (auto* ok = FindControl<NK2dLib::CButton>("BE_Ok"))
         ok->ConnectClicked(SigC::slot(*this, &CSeabattleEndScreen::EmitClosed), false);
     for (const char* name : {"BE_WareTxt", "BE_AddWaren", "BE_KanonenIcn", "BE_Besatzung_Icn", "BE_LineShip",
-                             "BE_LineGoods", "BE_GoodFrame"})
+                             "BE_LineGoods", "BE_GoodFrame", "BE_GeldTxt"})
         ShowDrawable(FindControl(name), false);
 }
 
@@ -70,9 +70,12 @@ void CSeabattleEndScreen::Close()
 void CSeabattleEndScreen::SetResult(std::int32_t result)
 {
     m_result = result;
-    constexpr std::uint32_t messages[] = {NTextIds::BattleEndWon, NTextIds::BattleEndDraw, NTextIds::BattleEndLost};
-    if (result >= 0 && result <= 2)
-        ShowScreenText(FindControl("BE_Message"), NTextTable::Get(messages[result]));
+    constexpr std::uint32_t messages[] = {NTextIds::BattleEndSunk, NTextIds::BattleEndReleased,
+                                          NTextIds::BattleEndTaken};
+    if (result < 0 || result > 2)
+        return;
+    m_message = NTextTable::Get(messages[result]);
+    ShowScreenText(FindControl("BE_Message"), m_message);
 }
 
 void CSeabattleEndScreen::SetShip(std::int32_t type, std::int32_t sailors, std::int32_t cannons)
@@ -106,6 +109,17 @@ void CSeabattleEndScreen::SetShip(std::int32_t type, std::int32_t sailors, std::
         picture->SetVisible(true);
         m_shipDrawables.push_back(picture);
     }
+}
+
+void CSeabattleEndScreen::SetMoney(std::int32_t money)
+{
+    NK2dLib::CDrawable* line = FindControl("BE_GeldTxt");
+    if (!line)
+        return;
+    std::u16string amount;
+    FormatMoney(amount, money);
+    ShowScreenText(line, NTextTable::Format(NTextIds::BattleEndMoney, NTextTable::Format(NTextIds::AmountA, amount)));
+    line->SetVisible(money > 0);
 }
 
 NK2dLib::CDrawable* CSeabattleEndScreen::CloneControl(const std::string& name, std::uint32_t slot)
@@ -206,9 +220,9 @@ void CSeabattleEndScreen::FinalLayout()
                 MoveDrawableBy(drawable, 0, -25);
         for (NK2dLib::CDrawable* frame : m_emptyFrames)
             MoveDrawableBy(frame, 0, -25);
-        NK2dLib::CDrawable* barrelLine = FindControl("BE_AddWaren");
-        if (barrelLine && barrelLine->IsVisible())
-            MoveDrawableBy(barrelLine, 0, -25);
+        for (const char* name : {"BE_AddWaren", "BE_GeldTxt"})
+            if (NK2dLib::CDrawable* line = FindControl(name); line && line->IsVisible())
+                MoveDrawableBy(line, 0, -25);
         MoveDrawableBy(FindControl("BE_LineGoods"), 0, -25);
     }
     else

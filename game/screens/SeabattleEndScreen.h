@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 // The screen after a sea battle: the outcome, the player's ship with its cannons and sailors, and up to four
-// captured wares with a line for the captured barrels. "BE_Ok" emits the closed signal. The opener fills it in
-// the order SetResult, SetShip, SetGoods, FinalLayout.
+// captured wares with a line for the captured barrels and one for the money taken. "BE_Ok" emits the closed
+// signal. The opener fills it in the order SetResult, SetShip, SetGoods, SetMoney, FinalLayout.
 class CSeabattleEndScreen : public ScreenController
 {
 public:
@@ -29,12 +30,16 @@ public:
     void Init(NK2dLib::CDrawable* parent) override;
     void Close() override;
 
-    // 0, 1 and 2 show their message (texts 4471, 4478, 4476); any value is kept, and 2 has no ship line.
+    // 0 the ship sunk, 1 plundered and released, 2 taken, each with its message; any value is kept, and 2 has
+    // no ship line.
     void SetResult(std::int32_t result);
     std::int32_t GetResult() const { return m_result; }
+    const std::u16string& GetMessage() const { return m_message; }
     void SetShip(std::int32_t type, std::int32_t sailors, std::int32_t cannons);
     // (ware, units) pairs, of which the first four fill the slots, and the captured barrels.
     void SetGoods(const std::vector<std::pair<std::int32_t, std::int32_t>>& goods, std::int32_t barrels);
+    // The money the victor took from the player, on its line below the goods; none hides the line.
+    void SetMoney(std::int32_t money);
     // Once: the goods move up without a ship line, the ship line down without goods, and the frames fit.
     void FinalLayout();
 
@@ -49,6 +54,7 @@ private:
 
     std::vector<std::unique_ptr<EndGoodsRow>> m_goodsRows;
     std::int32_t m_result = -1;
+    std::u16string m_message;
     std::vector<NK2dLib::CDrawable*> m_shipDrawables;
     // The frames of the slots left empty.
     std::vector<NK2dLib::CDrawable*> m_emptyFrames;

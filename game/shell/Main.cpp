@@ -1,6 +1,7 @@
 // The windowed game program: its arguments, joined with blanks, are the command line of the program entry.
 #include "Modules.h"
 #include "ProgramEntry.h"
+#include "SdlMessageSink.h"
 #include "Win32Window.h"
 
 #include <cstdio>
@@ -39,5 +40,8 @@ int main(int argc, char** argv)
         }
         commandLine += argv[i];
     }
+    // A message box waits for the player in a window of its own where a display shows one.
+    static NWin32::CSdlMessageSink boxes(NWin32::CurrentMessageSink());
+    NWin32::SetMessageSink(&boxes);
     return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

@@ -78,9 +78,9 @@ CSituationSoundPlayer& CSituationSoundPlayer::Get()
 
 void CSituationSoundPlayer::Init()
 {
-    auto chartCentre = std::move(m_chartCentre);
+    const std::optional<std::pair<double, double>> chartCentre = m_chartCentre;
     Reset();
-    m_chartCentre = std::move(chartCentre);
+    m_chartCentre = chartCentre;
     CMusicPlayer& music = Mixer();
     m_connections[0] =
         music.StreamFadeFinished.connect(SigC::slot(*this, &CSituationSoundPlayer::OnStreamFadeFinished));
@@ -126,7 +126,7 @@ void CSituationSoundPlayer::Reset()
     m_scriptFile.clear();
     m_baseVolume.fill(0);
     m_playedVolume.fill(0);
-    m_chartCentre = nullptr;
+    m_chartCentre.reset();
 }
 
 std::uint32_t CSituationSoundPlayer::Now() const
@@ -620,7 +620,7 @@ bool CSituationSoundPlayer::PlaySfx(std::int32_t channel, std::int32_t kind, std
 
 std::int32_t CSituationSoundPlayer::DistanceFromChartCentre(std::int32_t x, std::int32_t y) const
 {
-    const std::optional<std::pair<double, double>> centre = m_chartCentre ? m_chartCentre() : std::nullopt;
+    const std::optional<std::pair<double, double>>& centre = m_chartCentre;
     if (!centre)
         return 200;
     const double dx = x - centre->first;

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -98,11 +97,9 @@ public:
     // The rounded distance of the point from the centre of the sea chart's visible area, negative left of it;
     // 200 while no chart can be asked.
     std::int32_t DistanceFromChartCentre(std::int32_t x, std::int32_t y) const;
-    // Where the sea chart's visible area has its centre, in the points' units; nothing while no chart is shown.
-    void SetChartCentre(std::function<std::optional<std::pair<double, double>>()> centre)
-    {
-        m_chartCentre = std::move(centre);
-    }
+    // Where the sea chart's visible area has its centre, in the points' units, as the chart tells it whenever its
+    // view moves; nothing while there is no chart.
+    void SetChartCentre(std::optional<std::pair<double, double>> centre) { m_chartCentre = centre; }
 
     void OnStreamFadeFinished(std::int32_t slot, bool fadedOut);
     void OnStreamFinished(std::int32_t slot);
@@ -179,6 +176,6 @@ private:
     std::array<std::int32_t, 16> m_baseVolume = {};
     std::array<std::int32_t, 16> m_playedVolume = {};
 
-    std::function<std::optional<std::pair<double, double>>()> m_chartCentre;
+    std::optional<std::pair<double, double>> m_chartCentre;
     std::array<SigC::Connection, 3> m_connections;
 };

@@ -41,17 +41,23 @@ std::string ReadPlayerSetting()
     }
 }
 
-// The player file as the launcher will find it: in the current folder unless the name holds a folder.
+// The player file: in the current folder, else beside the program (where Windows would start a program named
+// without a folder from first), unless the name holds a folder.
 std::filesystem::path PlayerPath(const std::string& name)
 {
     const std::string linuxName = NWin32::LinuxProgramName(name);
     if (linuxName.empty())
         return {};
-    const std::filesystem::path path = NWin32::ResolvePath(linuxName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return {};
-    return std::filesystem::absolute(path, ec);
+    std::vector<std::filesystem::path> candidates{NWin32::ResolvePath(linuxName)};
+    if (linuxName.find('/') == std::string::npos)
+        candidates.push_back(NWin32::ProgramDirectory() / linuxName);
+    for (const std::filesystem::path& path : candidates)
+    {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec))
+            return std::filesystem::absolute(path, ec);
+    }
+    return {};
 }
 } // namespace
 

@@ -2,7 +2,8 @@
 
 // Pictures that lie over a window, as a DirectShow video window lies over its owner: Present asks every
 // source registered on the window it presents to for its picture, after the back buffer is on the window
-// and before the swap, in the order they were registered, and draws each one stretched to its rectangle.
+// and before the swap, in the order they were registered, and draws each one stretched to its rectangle, or
+// letterboxed over the whole window for a source that covers it.
 
 #include "WinTypes.h"
 
@@ -17,6 +18,9 @@ public:
     // pixels stay valid until the next call or until the source is unregistered. Called on the presenting
     // thread.
     virtual bool Frame(RECT& where, int& width, int& height, const std::uint32_t*& bgra) = 0;
+    // Asked after a frame: true when the picture covers the whole window in place of its rectangle, as large
+    // as its aspect lets it and centred, on black.
+    virtual bool CoversWindow() { return false; }
 
 protected:
     ~IOverlaySource() = default;

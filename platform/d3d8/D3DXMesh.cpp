@@ -94,8 +94,8 @@ HRESULT CD3DXMesh::Create(IDirect3DDevice8* device, DWORD faces, DWORD vertices,
         made->Release();
         return buffers;
     }
-    made->m_faces = faces;
-    made->m_vertexCount = vertices;
+    made->m_faces = made->m_faceRoom = faces;
+    made->m_vertexCount = made->m_vertexRoom = vertices;
     made->m_attributes.assign(faces, 0);
     *mesh = made;
     return D3D_OK;
@@ -184,7 +184,7 @@ HRESULT CD3DXMesh::Replace(const SContent& content, const char* call)
     const DWORD vertices = static_cast<DWORD>(content.vertices.size() / m_stride);
     IDirect3DVertexBuffer8* vertexBuffer = m_vertices;
     IDirect3DIndexBuffer8* indexBuffer = m_indices;
-    if (faces != m_faces || vertices != m_vertexCount)
+    if (faces != m_faceRoom || vertices != m_vertexRoom)
     {
         const HRESULT made = MakeBuffers(faces, vertices, &vertexBuffer, &indexBuffer, call);
         if (FAILED(made))
@@ -200,16 +200,7 @@ HRESULT CD3DXMesh::Replace(const SContent& content, const char* call)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "the index buffer is locked");
     }
     std::memcpy(vertexBytes, content.vertices.data(), content.vertices.size());
-    for (size_t i = 0; i < content.indices.size(); ++i)
-    {
-        if (m_options & D3DXMESH_32BIT)
-            std::memcpy(indexBytes + i * 4, &content.indices[i], 4);
-        else
-        {
-            const WORD index = static_cast<WORD>(content.indices[i]);
-            std::memcpy(indexBytes + i * 2, &index, 2);
-        }
-    }
+    PutIndices(indexBytes, content.indices);
     indexBuffer->Unlock();
     vertexBuffer->Unlock();
     if (vertexBuffer != m_vertices)
@@ -219,9 +210,40 @@ HRESULT CD3DXMesh::Replace(const SContent& content, const char* call)
         m_vertices = vertexBuffer;
         m_indices = indexBuffer;
     }
+    m_faces = m_faceRoom = faces;
+    m_vertexCount = m_vertexRoom = vertices;
+    m_attributes = content.attributes;
+    return D3D_OK;
+}
+
+void CD3DXMesh::PutIndices(BYTE* bytes, const std::vector<DWORD>& indices) const
+{
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        if (m_options & D3DXMESH_32BIT)
+            std::memcpy(bytes + i * 4, &indices[i], 4);
+        else
+        {
+            const WORD index = static_cast<WORD>(indices[i]);
+            std::memcpy(bytes + i * 2, &index, 2);
+        }
+    }
+}
+
+HRESULT CD3DXMesh::ShowLevel(const std::vector<DWORD>& indices, const std::vector<DWORD>& attributes, DWORD vertices,
+                             const char* call)
+{
+    const DWORD faces = static_cast<DWORD>(attributes.size());
+    if (indices.size() != static_cast<size_t>(faces) * 3 || faces > m_faceRoom || vertices > m_vertexRoom)
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "a level larger than the mesh's buffers");
+    BYTE* indexBytes = nullptr;
+    if (FAILED(m_indices->Lock(0, 0, &indexBytes, 0)))
+        return ND3D8Log::Fail(D3DERR_INVALIDCALL, call, "the index buffer is locked");
+    PutIndices(indexBytes, indices);
+    m_indices->Unlock();
     m_faces = faces;
     m_vertexCount = vertices;
-    m_attributes = content.attributes;
+    m_attributes = attributes;
     return D3D_OK;
 }
 

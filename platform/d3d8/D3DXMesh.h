@@ -37,6 +37,10 @@ public:
     bool Read(SContent& content, const char* call);
     // Takes the content, with new buffers when the counts change; the mesh stays as it was on failure.
     HRESULT Replace(const SContent& content, const char* call);
+    // Shows only the first vertices of its buffers and these faces, written at the start of its index buffer; for a
+    // progressive mesh, whose buffers have the room of its finest level. The counts stay within that room.
+    HRESULT ShowLevel(const std::vector<DWORD>& indices, const std::vector<DWORD>& attributes, DWORD vertices,
+                      const char* call);
 
     IDirect3DDevice8* Device() const { return m_device; }
     DWORD Options() const { return m_options; }
@@ -48,6 +52,8 @@ private:
     ~CD3DXMesh() override;
     HRESULT MakeBuffers(DWORD faces, DWORD vertices, IDirect3DVertexBuffer8** vertexBuffer,
                         IDirect3DIndexBuffer8** indexBuffer, const char* call) const;
+    // The indices in the index buffer's width, from `bytes` on.
+    void PutIndices(BYTE* bytes, const std::vector<DWORD>& indices) const;
 
     IDirect3DDevice8* m_device; // holds a reference
     DWORD m_options;
@@ -56,6 +62,9 @@ private:
     std::vector<bool> m_colourWords;
     DWORD m_faces = 0;
     DWORD m_vertexCount = 0;
+    // What the buffers hold room for.
+    DWORD m_faceRoom = 0;
+    DWORD m_vertexRoom = 0;
     IDirect3DVertexBuffer8* m_vertices = nullptr;
     IDirect3DIndexBuffer8* m_indices = nullptr;
     std::vector<DWORD> m_attributes;

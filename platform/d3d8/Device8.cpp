@@ -935,7 +935,7 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     if (!whole || !DrawUpright(ww, wh))
         g_gl.glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
                                GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    DrawOverlays(s, d, wh);
+    DrawOverlays(s, d, ww, wh);
     if (m_keepPresented)
     {
         m_presentedWidth = ww;
@@ -998,7 +998,7 @@ bool CDirect3DDevice8::DrawUpright(int width, int height)
     return true;
 }
 
-void CDirect3DDevice8::DrawOverlays(const RECT& source, const RECT& dest, int windowHeight)
+void CDirect3DDevice8::DrawOverlays(const RECT& source, const RECT& dest, int windowWidth, int windowHeight)
 {
     const double sx =
         source.right != source.left ? static_cast<double>(dest.right - dest.left) / (source.right - source.left) : 1.0;
@@ -1029,15 +1029,38 @@ void CDirect3DDevice8::DrawOverlays(const RECT& source, const RECT& dest, int wi
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+            // The picture's place in window pixels, rows counted from the top.
+            GLint left = 0, top = 0, right = 0, bottom = 0;
+            if (overlay.CoversWindow())
+            {
+                const double scale =
+                    std::min(static_cast<double>(windowWidth) / width, static_cast<double>(windowHeight) / height);
+                const auto shownWidth = static_cast<GLint>(std::lround(width * scale));
+                const auto shownHeight = static_cast<GLint>(std::lround(height * scale));
+                left = (windowWidth - shownWidth) / 2;
+                top = (windowHeight - shownHeight) / 2;
+                right = left + shownWidth;
+                bottom = top + shownHeight;
+                // The bars: the window black, whatever the device's own clear state.
+                glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+                glDisable(GL_SCISSOR_TEST);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glPopAttrib();
+            }
+            else
+            {
+                left = dest.left + static_cast<GLint>(std::lround((where.left - source.left) * sx));
+                right = dest.left + static_cast<GLint>(std::lround((where.right - source.left) * sx));
+                top = dest.top + static_cast<GLint>(std::lround((where.top - source.top) * sy));
+                bottom = dest.top + static_cast<GLint>(std::lround((where.bottom - source.top) * sy));
+            }
             g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_overlayFbo);
             g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_overlayTexture, 0);
-            const auto mapX = [&](LONG x)
-            { return dest.left + static_cast<GLint>(std::lround((x - source.left) * sx)); };
-            const auto mapY = [&](LONG y) { return dest.top + static_cast<GLint>(std::lround((y - source.top) * sy)); };
             // Rows come top first; the window's are bottom first.
-            g_gl.glBlitFramebuffer(0, 0, width, height, mapX(where.left), windowHeight - mapY(where.top),
-                                   mapX(where.right), windowHeight - mapY(where.bottom), GL_COLOR_BUFFER_BIT,
-                                   GL_LINEAR);
+            g_gl.glBlitFramebuffer(0, 0, width, height, left, windowHeight - top, right, windowHeight - bottom,
+                                   GL_COLOR_BUFFER_BIT, GL_LINEAR);
         });
 }
 

@@ -155,7 +155,7 @@ public:
 
 private:
     // The registered overlays of the window, after the back buffer's blit.
-    void DrawOverlays(const RECT& source, const RECT& dest, int windowHeight);
+    void DrawOverlays(const RECT& source, const RECT& dest, int windowWidth, int windowHeight);
     enum class ECooperation
     {
         Ok,

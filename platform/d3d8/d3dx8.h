@@ -1,10 +1,11 @@
 #pragma once
 
 // The D3DX 8 calls the layer offers: texture requirements, mip filtering, buffers, error texts, the
-// vertex shader assembler, effects in the layer's own format (EffectFormat.md), and meshes made in memory
-// or as boxes with their adjacency, welding, simplification and vertex-cache ordering. Fonts, sprites,
-// matrix stacks, progressive, simplification and skin meshes are not offered; their interfaces are
-// declared so that holders can name them.
+// vertex shader assembler, effects in the layer's own format (EffectFormat.md), meshes made in memory
+// or as boxes with their adjacency, welding, simplification and vertex-cache ordering, and progressive
+// meshes read from a stream in the layer's own form (PMeshFormat.md). Fonts, sprites, matrix stacks,
+// generated progressive, simplification and skin meshes are not offered; their interfaces are declared so
+// that holders can name them.
 
 #include "d3d8.h"
 
@@ -136,8 +137,18 @@ public:
     virtual HRESULT OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
                                     ID3DXBuffer** vertexRemap) = 0;
 };
+// A mesh between its coarsest and its finest level; the base mesh's calls work on the current level.
 class ID3DXPMesh : public ID3DXBaseMesh
 {
+public:
+    // The level of that many vertices, kept between the ends.
+    virtual HRESULT SetNumVertices(DWORD vertices) = 0;
+    // The finest level of at most that many faces; the coarsest for fewer than it has.
+    virtual HRESULT SetNumFaces(DWORD faces) = 0;
+    virtual DWORD GetMinFaces() = 0;
+    virtual DWORD GetMaxFaces() = 0;
+    virtual DWORD GetMinVertices() = 0;
+    virtual DWORD GetMaxVertices() = 0;
 };
 class ID3DXSPMesh : public IUnknown
 {
@@ -148,6 +159,8 @@ class ID3DXSkinMesh : public IUnknown
 class ID3DXSprite : public IUnknown
 {
 };
+
+class IStream;
 
 // A buffer of that many zeroed bytes.
 HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer);
@@ -172,6 +185,12 @@ HRESULT D3DXAssembleShader(const void* source, UINT length, DWORD flags, ID3DXBu
 // An effect from its body in the layer's effect format; D3DXERR_INVALIDDATA, with nothing read past
 // `length` bytes, for a malformed one. Usage 0 or D3DUSAGE_SOFTWAREPROCESSING.
 HRESULT D3DXCreateEffect(IDirect3DDevice8* device, const void* data, UINT length, DWORD usage, ID3DXEffect** effect);
+
+// A progressive mesh in the layer's stream form, read from the stream's position, which then stands after it;
+// D3DXERR_INVALIDDATA for a malformed one, with the stream where it was. The form holds no materials: the count
+// is 0 and the buffer null.
+HRESULT D3DXLoadPMeshFromStream(IStream* stream, DWORD options, IDirect3DDevice8* device, ID3DXBuffer** materials,
+                                DWORD* materialCount, ID3DXPMesh** mesh);
 
 // An empty mesh of that many faces and vertices.
 HRESULT D3DXCreateMeshFVF(DWORD faces, DWORD vertices, DWORD options, DWORD fvf, IDirect3DDevice8* device,

@@ -3,7 +3,7 @@
 // DirectInput 8 as far as the system uses it: the programs create the shared DirectInput 8 object and
 // never open a device through it (keyboard and mouse come through the window layer). The object counts
 // its references and offers nothing beyond IUnknown; the device and effect interfaces exist for the
-// holders that name them.
+// holders that name them, the device with the calls its holder's notification and teardown make.
 
 #include "WinTypes.h"
 
@@ -15,6 +15,12 @@ class IDirectInput8 : public IUnknown
 using IDirectInput8A = IDirectInput8;
 class IDirectInputDevice8 : public IUnknown
 {
+public:
+    virtual HRESULT Acquire() = 0;
+    // DI_OK, or DI_NOEFFECT when the device was not acquired.
+    virtual HRESULT Unacquire() = 0;
+    // The event the device signals when its data changes; null takes it back.
+    virtual HRESULT SetEventNotification(HANDLE event) = 0;
 };
 class IDirectInputEffect : public IUnknown
 {
@@ -22,6 +28,8 @@ class IDirectInputEffect : public IUnknown
 
 extern const IID IID_IDirectInput8A;
 
+constexpr HRESULT DI_OK = 0;
+constexpr HRESULT DI_NOEFFECT = 1;
 constexpr HRESULT DIERR_OLDDIRECTINPUTVERSION = static_cast<HRESULT>(0x8007047Eu);
 constexpr HRESULT DIERR_BETADIRECTINPUTVERSION = static_cast<HRESULT>(0x80070481u);
 

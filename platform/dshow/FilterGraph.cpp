@@ -398,20 +398,14 @@ HRESULT CFilterGraph::put_BorderColor(LONG colour)
 HRESULT CFilterGraph::get_FullScreenMode(LONG* fullScreen)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const HRESULT hr = WindowCall(fullScreen);
-    if (hr == S_OK)
-        *fullScreen = OAFALSE;
-    return hr;
+    return ReadWindowValue(WindowCall(fullScreen), m_fullScreen, fullScreen);
 }
 
 HRESULT CFilterGraph::put_FullScreenMode(LONG fullScreen)
 {
+    // The rectangle stays as it was set, for the way back.
     std::lock_guard<std::mutex> guard(m_lock);
-    const HRESULT hr = WindowCall(this);
-    if (hr != S_OK)
-        return hr;
-    // The video is drawn only inside its owner; a screen of its own is not offered.
-    return fullScreen != OAFALSE ? E_NOTIMPL : S_OK;
+    return StoreWindowValue(WindowCall(this), m_fullScreen, AsOaBool(fullScreen));
 }
 
 HRESULT CFilterGraph::SetWindowForeground(LONG)
@@ -482,6 +476,12 @@ bool CFilterGraph::Frame(RECT& where, int& width, int& height, const std::uint32
     height = m_video->Height();
     bgra = m_shown.data();
     return true;
+}
+
+bool CFilterGraph::CoversWindow()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_fullScreen != OAFALSE;
 }
 
 bool CFilterGraph::WaitUntilDecoded(double seconds)

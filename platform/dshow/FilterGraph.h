@@ -15,7 +15,8 @@ namespace NDShow
 {
 // The filter graph manager: one object behind all five interfaces, as DirectShow's is. It renders one file;
 // its sound plays on a file stream of the sound layer, its video is decoded ahead and drawn over the owner
-// window by the Direct3D layer. State changes finish before a call returns.
+// window by the Direct3D layer, in its rectangle or, in full-screen mode, over the whole window. State changes
+// finish before a call returns.
 class CFilterGraph final : public IGraphBuilder,
                            public IMediaControl,
                            public IMediaPosition,
@@ -76,6 +77,8 @@ public:
     HRESULT GetMinIdealImageSize(LONG* width, LONG* height) override;
 
     bool Frame(RECT& where, int& width, int& height, const std::uint32_t*& bgra) override;
+    // In full-screen mode the picture covers the owner's whole window, letterboxed; out of it, its rectangle again.
+    bool CoversWindow() override;
 
     bool WaitUntilDecoded(double seconds);
 
@@ -110,6 +113,7 @@ private:
     LONG m_width = 0;
     LONG m_height = 0;
     LONG m_visible = OAFALSE;
+    LONG m_fullScreen = OAFALSE;
     LONG m_autoShow = OATRUE;
     LONG m_borderColour = 0;
     LONG m_windowState = 0;

@@ -40,10 +40,11 @@ extern "C"
         NWin32::CProcessStart start;
         start.program = command.string();
         start.arguments = {"xdg-email", "--utf8"};
-        start.arguments.insert(start.arguments.end(),
-                               {"--subject", NText::Cp1252ToUtf8(message->lpszSubject ? message->lpszSubject : "")});
-        start.arguments.insert(start.arguments.end(),
-                               {"--body", NText::Cp1252ToUtf8(message->lpszNoteText ? message->lpszNoteText : "")});
+        // The command refuses an empty subject or body; a message without one simply has none.
+        if (message->lpszSubject != nullptr && *message->lpszSubject != 0)
+            start.arguments.insert(start.arguments.end(), {"--subject", NText::Cp1252ToUtf8(message->lpszSubject)});
+        if (message->lpszNoteText != nullptr && *message->lpszNoteText != 0)
+            start.arguments.insert(start.arguments.end(), {"--body", NText::Cp1252ToUtf8(message->lpszNoteText)});
         for (ULONG i = 0; message->lpFiles != nullptr && i < message->nFileCount; ++i)
             if (message->lpFiles[i].lpszPathName != nullptr)
                 start.arguments.insert(start.arguments.end(), {"--attach", message->lpFiles[i].lpszPathName});

@@ -76,6 +76,8 @@ extern "C"
     ULONG MAPILogoff(LHANDLE session, ULONG_PTR uiParam, FLAGS flags, ULONG reserved);
     // Hands the message to the desktop's mail command (xdg-email), which opens the player's mail program on it
     // with the subject, the body, the attached files and the first recipient's address; waits for the command.
+    // Success means that the mail program took the message, not that it went: the command cannot tell whether
+    // the player sent it or closed its compose window unsent.
     ULONG MAPISendMail(LHANDLE session, ULONG_PTR uiParam, lpMapiMessage message, FLAGS flags, ULONG reserved);
     ULONG MAPISendDocuments(ULONG_PTR uiParam, LPSTR delimChar, LPSTR filePaths, LPSTR fileNames, ULONG reserved);
     ULONG MAPIFindNext(LHANDLE session, ULONG_PTR uiParam, LPSTR messageType, LPSTR seedMessageId, FLAGS flags,

@@ -1,5 +1,6 @@
 #include "FileCalls.h"
 
+#include "Events.h"
 #include "LastError.h"
 #include "Messages.h"
 #include "Paths.h"
@@ -167,6 +168,8 @@ BOOL CloseHandle(HANDLE object)
     }
     if (handle == nullptr)
     {
+        if (NWin32::CloseEventHandle(object))
+            return TRUE;
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -27,7 +27,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, SECURITY_ATTR
                    DWORD flags, HANDLE templateFile);
 // The creation time is the file's birth time where the file system keeps one, else its modification time.
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
-// Only handles of CreateFileA.
+// Handles of CreateFileA and CreateEventA (Events.h).
 BOOL CloseHandle(HANDLE object);
 
 // The local time zone's offset at that moment (daylight saving included), from the C library's zone rules.

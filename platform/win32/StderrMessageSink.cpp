@@ -20,22 +20,20 @@ void CStderrMessageSink::DebugOutput(std::string_view text)
     std::fputs(NText::Cp1252ToUtf8(text).c_str(), stderr);
 }
 
-int CStderrMessageSink::DefaultButton(UINT type)
+std::vector<int> CStderrMessageSink::Buttons(UINT type)
 {
-    struct SButtons
-    {
-        int ids[3];
-        int count;
-    };
-    static const SButtons buttons[] = {
-        {{IDOK}, 1},        {{IDOK, IDCANCEL}, 2},    {{IDABORT, IDRETRY, IDIGNORE}, 3}, {{IDYES, IDNO, IDCANCEL}, 3},
-        {{IDYES, IDNO}, 2}, {{IDRETRY, IDCANCEL}, 2},
+    static const std::vector<int> buttons[] = {
+        {IDOK},        {IDOK, IDCANCEL},    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO}, {IDRETRY, IDCANCEL},
     };
     const UINT kind = type & MB_TYPEMASK;
-    if (kind >= sizeof buttons / sizeof buttons[0])
-        return IDOK;
-    const int index = static_cast<int>((type & MB_DEFMASK) >> 8);
-    const SButtons& row = buttons[kind];
-    return row.ids[index < row.count ? index : 0];
+    return kind < sizeof buttons / sizeof buttons[0] ? buttons[kind] : std::vector<int>{IDOK};
+}
+
+int CStderrMessageSink::DefaultButton(UINT type)
+{
+    const std::vector<int> row = Buttons(type);
+    const std::size_t index = (type & MB_DEFMASK) >> 8;
+    return row[index < row.size() ? index : 0];
 }
 } // namespace NWin32

@@ -2,6 +2,8 @@
 
 #include "MessageSink.h"
 
+#include <vector>
+
 namespace NWin32
 {
 // The default sink: a message box becomes a line on standard error and is answered at once with its
@@ -14,5 +16,7 @@ public:
 
     // The button that Enter chooses for a box of that type (MB_DEFBUTTON bits, first button when absent).
     static int DefaultButton(UINT type);
+    // The buttons of a box of that type, in the order Windows shows them (an unknown type shows OK alone).
+    static std::vector<int> Buttons(UINT type);
 };
 } // namespace NWin32

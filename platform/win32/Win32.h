@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CriticalSection.h"
 #include "Directory.h"
+#include "Events.h"
 #include "FaultReporterLaunch.h"
 #include "FileCalls.h"
 #include "LastError.h"

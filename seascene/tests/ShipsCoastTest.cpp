@@ -202,7 +202,6 @@ TEST_F(ShipsCoastTest, TheTowersFarAlongTheNumberingAreClosedUpToo)
 TEST_F(ShipsCoastTest, AnEmptySlotLeavesItsPartAboveTheWaterMissing)
 {
     // Pattern 5 of slot 1 alone.
-    std::filesystem::copy_file(Folder() / "terrain" / "Pattern2_1.xml", Folder() / "terrain" / "Pattern5_1.xml");
     EXPECT_EQ(unsigned(NGantrova::OBJECT_NOT_FOUND), CoastErrorId([&] { LoadCoast(5, 0); }));
     EXPECT_NE(nullptr, NodeAt((Slot(1) + "|Land").c_str())) << "the slot was loaded";
     EXPECT_EQ(nullptr, NodeAt(Slot(2).c_str()));

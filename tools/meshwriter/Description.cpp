@@ -36,6 +36,11 @@ unless they hold a '.', which makes them floats; lists are separated by commas.
   leaf                                 a leaf of the BSP level
   group slot=E indices=I,I,I,...       a group of the last leaf: effect slot E, three indices a face
   stream XX XX ...                     the progressive mesh's stream bytes, in hex
+  progressive fvf=F size=S             the progressive mesh (type 3) in the Direct3D layer's stream form; its
+                                       vertices follow, the base mesh's first, then one a split
+  face I,I,I attribute=A               a face of the base mesh, or of the split above it
+  split parent=V moves=F:C,F:C         a vertex split: the next vertex comes off vertex V, corner C (0 to 2) of
+                                       each face F that names V names it from then on; its faces follow
 )";
 
 bool IsFloat(const std::string& token)
@@ -213,7 +218,7 @@ private:
         if (statement == "level")
         {
             m_object.levels.emplace_back();
-            m_vertexLevel = false;
+            m_vertexTarget = EVertexTarget::Level;
             SLevel& level = m_object.levels.back();
             return Number(keys, "fvf", level.fvf) && Number(keys, "size", level.vertexSize) &&
                    Number(keys, "param", level.param);
@@ -236,7 +241,12 @@ private:
         {
             Bytes* vertices = nullptr;
             std::uint32_t* size = nullptr;
-            if (m_vertexLevel && !m_object.bspLevels.empty())
+            if (m_vertexTarget == EVertexTarget::Progressive)
+            {
+                vertices = &m_object.progressive->vertices;
+                size = &m_object.progressive->vertexSize;
+            }
+            else if (m_vertexTarget == EVertexTarget::Bsp && !m_object.bspLevels.empty())
             {
                 vertices = &m_object.bspLevels.back().vertices;
                 size = &m_object.bspLevels.back().vertexSize;
@@ -353,7 +363,7 @@ private:
         if (statement == "bsp")
         {
             m_object.bspLevels.emplace_back();
-            m_vertexLevel = true;
+            m_vertexTarget = EVertexTarget::Bsp;
             SBspLevel& level = m_object.bspLevels.back();
             return Number(keys, "fvf", level.fvf) && Number(keys, "size", level.vertexSize) &&
                    Number(keys, "param1", level.param1) && Number(keys, "param2", level.param2);
@@ -390,6 +400,50 @@ private:
             m_object.bspLevels.back().records.back().groups.push_back(group);
             return true;
         }
+        if (statement == "progressive")
+        {
+            m_object.progressive.emplace();
+            m_vertexTarget = EVertexTarget::Progressive;
+            return Number(keys, "fvf", m_object.progressive->fvf) &&
+                   Number(keys, "size", m_object.progressive->vertexSize);
+        }
+        if (statement == "face" || statement == "split")
+        {
+            if (!m_object.progressive)
+                return Fail("a " + statement + " outside a progressive mesh");
+            SProgressive& mesh = *m_object.progressive;
+            if (statement == "split")
+            {
+                SProgressiveSplit split;
+                if (!Number(keys, "parent", split.parent))
+                    return false;
+                const auto moves = keys.find("moves");
+                if (moves != keys.end())
+                    for (const std::string& move : Split(moves->second, ','))
+                    {
+                        const auto colon = move.find(':');
+                        std::uint32_t face = 0, corner = 0;
+                        if (colon == std::string::npos || !ParseWord(move.substr(0, colon), face) ||
+                            !ParseWord(move.substr(colon + 1), corner))
+                            return Fail("a move wants its face and corner as F:C");
+                        split.moves.push_back({face, corner});
+                    }
+                mesh.splits.push_back(split);
+                return true;
+            }
+            SProgressiveFace face;
+            std::vector<std::uint32_t> indices;
+            if (words.empty() || words[0].find('=') != std::string::npos)
+                return Fail("a face wants its three indices");
+            std::map<std::string, std::string> corners{{"i", words[0]}};
+            if (!Words(corners, "i", indices) || !Number(keys, "attribute", face.attribute))
+                return false;
+            if (indices.size() != 3)
+                return Fail("a face wants three indices");
+            face.indices = {indices[0], indices[1], indices[2]};
+            (mesh.splits.empty() ? mesh.faces : mesh.splits.back().faces).push_back(face);
+            return true;
+        }
         if (statement == "stream")
         {
             for (const std::string& word : words)
@@ -405,9 +459,17 @@ private:
         return false;
     }
 
+    // Where "vertex" lines go: the last level, the last BSP level or the progressive mesh.
+    enum class EVertexTarget
+    {
+        Level,
+        Bsp,
+        Progressive,
+    };
+
     SObject& m_object;
     std::string m_error;
-    bool m_vertexLevel = false;
+    EVertexTarget m_vertexTarget = EVertexTarget::Level;
 };
 } // namespace
 

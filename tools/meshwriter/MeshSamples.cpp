@@ -161,7 +161,21 @@ SObject SampleProgressiveMesh()
     SObject object;
     object.dataType = 3;
     object.name = "Rock";
-    object.stream = {'x', 'o', 'f', ' ', '0', '3', '0', '3'};
+    SProgressive mesh;
+    mesh.fvf = 0x002;
+    mesh.vertexSize = 12;
+    const float positions[6][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 1.5f, 0}, {-0.5f, 0, 0}};
+    for (const auto& position : positions)
+        for (float value : position)
+        {
+            std::uint32_t word = 0;
+            std::memcpy(&word, &value, 4);
+            for (int shift = 0; shift < 32; shift += 8)
+                mesh.vertices.push_back(static_cast<std::uint8_t>(word >> shift));
+        }
+    mesh.faces = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}};
+    mesh.splits = {{2, {{1, 1}}, {{{0, 2, 4}, 0}}}, {0, {{0, 0}}, {{{5, 0, 3}, 1}}}};
+    object.progressive = mesh;
     return object;
 }
 } // namespace NMeshWriter

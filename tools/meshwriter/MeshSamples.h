@@ -19,7 +19,9 @@ SObject SampleBspMesh();
 // A level of 200 vertices with two targets in batches of 128 and 72 vertices; the second target moves
 // nothing in the second batch.
 SObject SampleBlendShape();
-// A progressive-mesh chunk with a few stream bytes.
+// A progressive mesh of positions: the base mesh of 4 vertices with the faces (0, 1, 2) and (0, 2, 3); the first
+// split comes off vertex 2 (its vertex 4 takes corner 1 of face 1) and adds (0, 2, 4); the second comes off
+// vertex 0 (its vertex 5 takes corner 0 of face 0) and adds (5, 0, 3) of attribute 1.
 SObject SampleProgressiveMesh();
 
 } // namespace NMeshWriter

@@ -14,6 +14,13 @@ void PadWriterTo(CByteWriter& out, std::size_t alignment)
     out.Zeros((alignment - out.Size() % alignment) % alignment);
 }
 
+void WriteProgressiveFace(CByteWriter& out, const SProgressiveFace& face)
+{
+    for (std::uint32_t index : face.indices)
+        out.U32(index);
+    out.U32(face.attribute);
+}
+
 void WriteRange(CByteWriter& out, const SRange& range)
 {
     out.U32(range.attributeId);
@@ -197,6 +204,36 @@ std::vector<std::uint32_t> BspOffsets(const SBspLevel& level)
     return offsets;
 }
 
+Bytes WriteProgressive(const SProgressive& mesh)
+{
+    CByteWriter out;
+    out.Bytes(reinterpret_cast<const std::uint8_t*>("VPMS"), 4);
+    out.U32(mesh.version);
+    out.U32(mesh.fvf);
+    out.U32(mesh.vertexSize);
+    out.U32(mesh.vertexCount.value_or(
+        mesh.vertexSize ? static_cast<std::uint32_t>(mesh.vertices.size() / mesh.vertexSize) : 0));
+    out.U32(static_cast<std::uint32_t>(mesh.splits.size()));
+    out.U32(static_cast<std::uint32_t>(mesh.faces.size()));
+    out.Bytes(mesh.vertices.data(), mesh.vertices.size());
+    for (const SProgressiveFace& face : mesh.faces)
+        WriteProgressiveFace(out, face);
+    for (const SProgressiveSplit& split : mesh.splits)
+    {
+        out.U32(split.parent);
+        out.U32(static_cast<std::uint32_t>(split.moves.size()));
+        for (const auto& [face, corner] : split.moves)
+        {
+            out.U32(face);
+            out.U32(corner);
+        }
+        out.U32(static_cast<std::uint32_t>(split.faces.size()));
+        for (const SProgressiveFace& face : split.faces)
+            WriteProgressiveFace(out, face);
+    }
+    return out.Data();
+}
+
 Bytes WriteObject(const SObject& object)
 {
     CByteWriter out;
@@ -231,8 +268,9 @@ Bytes WriteObject(const SObject& object)
         out.U32(object.headerParam);
         if (pm)
         {
-            out.U32(object.streamLength.value_or(static_cast<std::uint32_t>(object.stream.size())));
-            out.Bytes(object.stream.data(), object.stream.size());
+            const Bytes stream = object.progressive ? WriteProgressive(*object.progressive) : object.stream;
+            out.U32(object.streamLength.value_or(static_cast<std::uint32_t>(stream.size())));
+            out.Bytes(stream.data(), stream.size());
         }
         else if (bsp)
         {

@@ -132,6 +132,38 @@ struct SBspLevel
     std::optional<std::uint32_t> blockLength;
 };
 
+// A face of a progressive mesh: three vertex indices and its attribute id.
+struct SProgressiveFace
+{
+    std::array<std::uint32_t, 3> indices{0, 0, 0};
+    std::uint32_t attribute = 0;
+};
+
+// A vertex split: the next vertex comes off `parent`, the corners (face, corner 0 to 2) that named the parent name
+// it, and the faces are added.
+struct SProgressiveSplit
+{
+    std::uint32_t parent = 0;
+    std::vector<std::array<std::uint32_t, 2>> moves;
+    std::vector<SProgressiveFace> faces;
+};
+
+// A progressive mesh in the Direct3D layer's stream form (platform/d3d8/PMeshFormat.md): the vertices of the finest
+// level, the base mesh's first, the base faces and the splits.
+struct SProgressive
+{
+    std::uint32_t version = 1;
+    std::uint32_t fvf = 0;
+    std::uint32_t vertexSize = 0;
+    Bytes vertices;
+    std::vector<SProgressiveFace> faces;
+    std::vector<SProgressiveSplit> splits;
+    std::optional<std::uint32_t> vertexCount; // vertices / vertexSize
+};
+
+// The stream of a progressive mesh.
+Bytes WriteProgressive(const SProgressive& mesh);
+
 // A whole 3D object file. The chunk written is the one the data type names: 1 and 5 MESH, 2 SKIN, 3 "  PM",
 // 4 " BSP", 6 BMES; any other data type gets none.
 struct SObject
@@ -155,7 +187,8 @@ struct SObject
     std::optional<std::uint32_t> boneCount;
     std::uint32_t targetCount = 0;    // BMES
     std::vector<SBspLevel> bspLevels; // " BSP"
-    Bytes stream;                     // "  PM"
+    Bytes stream;                     // "  PM", unless `progressive` gives it
+    std::optional<SProgressive> progressive;
     std::optional<std::uint32_t> streamLength;
     Bytes trailing; // after the chunk
 };

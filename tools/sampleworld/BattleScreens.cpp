@@ -48,13 +48,13 @@ SScreenLayout PrepareSeabattle()
     return {"prepare_seabattle_800x600.screen", Screen("PrepareSeabattle", 600, 400, std::move(children))};
 }
 
-// 500 x 400: the ship line above, the four goods slots of 90 pixels below it.
+// 500 x 400: the ship line above, the four goods slots of 90 pixels below it and the money taken under them.
 SScreenLayout SeabattleEnd()
 {
     std::vector<SScreenDrawable> children = {Picture("BE_Back", {0, 0, 500, 400}, ELook::Panel),
                                              Picture("BE_Frame1", {10, 10, 480, 150}, ELook::Frame),
                                              Picture("BE_Frame2", {10, 170, 480, 170}, ELook::Frame),
-                                             Text("BE_Message", {20, 18, 460, 20}, -1, 16, 0xFFFFFFFFu, 2)};
+                                             Text("BE_Message", {20, 28, 460, 20}, -1, 16, 0xFFFFFFFFu, 2)};
     for (int type = 1; type <= 14; ++type)
         children.push_back(Picture(BattleNumbered("BE_SchiffsTyp_%02i", type), {30, 50, 120, 60}, ELook::Field));
     children.push_back(Picture("BE_KanonenIcn", {180, 60, 20, 16}, ELook::ButtonNeutral));
@@ -70,6 +70,7 @@ SScreenLayout SeabattleEnd()
     children.push_back(Text("BE_WareTxt", {35, 230, 60, 16}, -1, 12, 0xFF000000u, 2));
     children.push_back(RichText("BE_AddWaren", {20, 265, 460, 24}, -1, 13, 0xFFFFFFFFu));
     children.push_back(Picture("BE_LineGoods", {20, 300, 460, 3}, ELook::Field));
+    children.push_back(Text("BE_GeldTxt", {20, 308, 460, 16}, -1, 13, 0xFFFFFFFFu, 2));
     children.push_back(Button("BE_Ok", {190, 355, 120, 32}, CaptionTexts::kOk, 13));
     return {"seabattleend_800x600.screen", Screen("SeabattleEnd", 500, 400, std::move(children))};
 }

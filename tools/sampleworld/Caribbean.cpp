@@ -740,10 +740,10 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                      "Pause: stops the game and lets it go on",
                                      "Esc: the game menu, or closes a dialog",
                                      "F2 to F8: the pages of the log book",
-                                     "C: the chronicle",
-                                     "L: the log book's open orders",
+                                     "C: the chronicle; L: the log book's open orders",
                                      "+ and -: faster and slower; in a battle, more and less sail",
                                      "1, 2 and 3: in a battle, the ammunition",
+                                     "Click in a battle: fire the guns; turn the ship's side to the enemy",
                                      "Print: a screenshot into the screenshot folder"};
     Run(t, SampleHelpLines, helpLines);
     const char* const townLabels[] = {"Goods made here", "Goods of the hideout", "Used each day"};
@@ -848,11 +848,15 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, NoteLootClasses, lootClasses);
     t[NoteUnready] = "The convoy is not ready to sail.";
     t[NoteUnreadyHead] = "Not ready";
+    t[NoteHostileTownHead] = "A hostile town";
+    t[NoteHostileTownLanding] = "%1 is hostile to you. Your convoy lies off the town, ready to put armed men ashore.";
+    t[NoteHostileTownNoLanding] = "%1 is hostile to you. Your convoy lies off the town and cannot put anyone ashore.";
     t[NoteTreasure] = "You have found a treasure worth %1.";
-    t[BattleEndWon] = "The battle is won.";
-    t[BattleEndDraw] = "The battle ends undecided.";
-    t[BattleEndLost] = "The battle is lost.";
+    t[BattleEndSunk] = "Your ship has gone down.";
+    t[BattleEndReleased] = "The enemy plundered your ship and let her go.";
+    t[BattleEndTaken] = "The enemy has taken your ship.";
     t[BattleEndBarrels] = "Captured barrels: %1";
+    t[BattleEndMoney] = "The enemy took %1 from you.";
     t[TownViewWife] = "Your wife's house";
     t[TownViewMarket] = "The market place";
     t[TownViewShipyard] = "The shipyard";

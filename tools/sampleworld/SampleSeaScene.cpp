@@ -1,7 +1,7 @@
 // The sea battle's 3D scene for the sample world, written by the sea scene's own writer: a ship of boxes for every
 // ship type at the length the battle gives the type, with a gun a side for every two of its gun ports, the parts a
 // ship's set-up loads, sails, flags, emblems and damage looks, the wakes, the battle's effects, and the coast's
-// patterns and the towers' cannon where the battle looks for them.
+// patterns with their surf and the towers' cannon where the battle looks for them.
 #include "SampleWorld.h"
 
 #include "BattleShip.h"
@@ -32,5 +32,9 @@ void WriteSeaSceneFiles(const std::filesystem::path& main)
     NSeaSceneWriter::WriteBattleEffects(main);
     // Found as the battle names them, before the engine tries them in its type folder.
     NSeaSceneWriter::WriteCoast(main, "");
+    // The surf about a town's coast, in the folder the town battle looks in: foam in tiles, bluer between them.
+    NSeaSceneWriter::WriteTexture(main, "towns\\kuesten\\surf.vyr", 64, 64,
+                                  [](unsigned x, unsigned y)
+                                  { return (x / 4 + y / 4) % 3 == 0 ? 0xC0E8F0F0u : 0x90B0D0E0u; });
 }
 } // namespace NSampleWorld

@@ -109,9 +109,12 @@ void Encode(SVideoWriter& w, AVCodecContext* c, AVStream* stream, AVFrame* frame
         Check(av_interleaved_write_frame(w.format, w.packet), "writing a packet");
     }
 }
-} // namespace
+// Frame f of the picture, width × height BGRA words, rows top first.
+using FramePainter = std::function<void(int frame, std::vector<std::uint32_t>& picture)>;
 
-void WriteVideo(const std::filesystem::path& path, int seconds, int width, int height, bool tone)
+// WMV2 at the fixed quantiser (smaller is finer) and, with `tone`, a 440 Hz tone in WMAv2, in an ASF container.
+void WriteAsf(const std::filesystem::path& path, int seconds, int width, int height, bool tone, int quantiser,
+              const FramePainter& paint)
 {
     if (seconds < 1 || width < 16 || height < 16 || width % 2 || height % 2)
         VideoFails("the size or length is outside what the codec takes");
@@ -129,9 +132,8 @@ void WriteVideo(const std::filesystem::path& path, int seconds, int width, int h
                               c->framerate = AVRational{kVideoFramesPerSecond, 1};
                               c->gop_size = kVideoFramesPerSecond;
                               c->max_b_frames = 0;
-                              // A fixed, fine quantiser keeps the solid colours close to their values.
                               c->flags |= AV_CODEC_FLAG_QSCALE;
-                              c->global_quality = FF_QP2LAMBDA * 2;
+                              c->global_quality = FF_QP2LAMBDA * quantiser;
                           });
     if (tone)
         w.audio = OpenEncoder(AV_CODEC_ID_WMAV2, w, w.audioStream,
@@ -150,19 +152,17 @@ void WriteVideo(const std::filesystem::path& path, int seconds, int width, int h
     if (!w.frame || !w.packet)
         VideoFails("out of memory");
 
-    // Solid red, green and blue, one second each, then round again.
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     w.scale = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
                              SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     if (!w.scale)
         VideoFails("no colour conversion");
-    const std::uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
     const int frames = seconds * kVideoFramesPerSecond;
     const int samples = seconds * kToneRate;
     int sampleAt = 0;
     for (int f = 0; f < frames; ++f)
     {
-        std::fill(picture.begin(), picture.end(), colours[(f / kVideoFramesPerSecond) % 3]);
+        paint(f, picture);
         av_frame_unref(w.frame);
         w.frame->format = AV_PIX_FMT_YUV420P;
         w.frame->width = width;
@@ -196,6 +196,87 @@ void WriteVideo(const std::filesystem::path& path, int seconds, int width, int h
     if (w.audio)
         Encode(w, w.audio, w.audioStream, nullptr);
     Check(av_write_trailer(w.format), "writing the trailer");
+}
+
+struct SFilmLook
+{
+    const char* name;
+    int seconds;
+    std::uint32_t skyTop;
+    std::uint32_t horizon;
+    std::uint32_t sun;
+};
+
+std::uint32_t Blend(std::uint32_t from, std::uint32_t to, double t)
+{
+    std::uint32_t mixed = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const double a = (from >> shift) & 0xFF;
+        const double b = (to >> shift) & 0xFF;
+        mixed |= static_cast<std::uint32_t>(std::lround(a + (b - a) * t)) << shift;
+    }
+    return mixed;
+}
+
+// A sky of the film's colours over a sea whose waves roll, and a sun that rises across it.
+void PaintFilmFrame(const SFilmLook& look, int width, int height, int frame, int frames,
+                    std::vector<std::uint32_t>& picture)
+{
+    const int horizon = height * 3 / 5;
+    const double t = frames > 1 ? static_cast<double>(frame) / (frames - 1) : 0.0;
+    const double sunX = width * (0.25 + 0.5 * t);
+    const double sunY = horizon - (horizon * 0.7) * t;
+    const double radius = height / 12.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            std::uint32_t colour = 0;
+            if (y < horizon)
+            {
+                colour = Blend(look.skyTop, look.horizon, static_cast<double>(y) / horizon);
+                const double dx = x - sunX;
+                const double dy = y - sunY;
+                if (dx * dx + dy * dy <= radius * radius)
+                    colour = look.sun;
+            }
+            else
+            {
+                const double depth = static_cast<double>(y - horizon) / (height - horizon);
+                colour = Blend(0xFF1E4E79u, 0xFF0B1F3Au, depth);
+                if (((y - horizon) / 4 + (x + frame * 2) / 24) % 5 == 0)
+                    colour = Blend(colour, look.horizon, 0.35);
+            }
+            picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                colour;
+        }
+}
+} // namespace
+
+void WriteVideo(const std::filesystem::path& path, int seconds, int width, int height, bool tone)
+{
+    // Solid red, green and blue, one second each, then round again; a fixed, fine quantiser keeps the solid
+    // colours close to their values.
+    const std::uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    WriteAsf(path, seconds, width, height, tone, 2,
+             [&](int frame, std::vector<std::uint32_t>& picture)
+             { std::fill(picture.begin(), picture.end(), colours[(frame / kVideoFramesPerSecond) % 3]); });
+}
+
+void WriteFilms(const std::filesystem::path& folder)
+{
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 180;
+    const SFilmLook looks[] = {{"trailer.bik", 3, 0xFF1A2A6Cu, 0xFFF8A65Bu, 0xFFFFE08Au},
+                               {"intro.bik", 2, 0xFF2B6CB0u, 0xFFA8D8F0u, 0xFFFFF6C0u},
+                               {"sound.cp0", 2, 0xFF2E1A47u, 0xFFC0587Au, 0xFFFF9A5Au}};
+    for (const SFilmLook& look : looks)
+    {
+        const int frames = look.seconds * kVideoFramesPerSecond;
+        WriteAsf(folder / look.name, look.seconds, kWidth, kHeight, true, 6,
+                 [&](int frame, std::vector<std::uint32_t>& picture)
+                 { PaintFilmFrame(look, kWidth, kHeight, frame, frames, picture); });
+    }
 }
 } // namespace NSampleWorld
 

@@ -913,6 +913,8 @@ bool Generate(const SDescription& d, const fs::path& folder, std::vector<std::st
                 return false;
             }
         }
+        // The films lie beside the archives, where the game looks for them.
+        WriteFilms(folder);
     }
     catch (const std::exception& e)
     {

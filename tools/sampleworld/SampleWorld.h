@@ -145,6 +145,13 @@ bool Generate(const SDescription& description, const std::filesystem::path& fold
 // file cannot be written.
 void WriteVideo(const std::filesystem::path& path, int seconds, int width, int height, bool tone);
 
+// The game's start-up and restart films, loose in the folder the game runs in, as the film player reads them:
+// "trailer.bik" (3 seconds), "intro.bik" and "sound.cp0" (2 seconds each), 320 × 180 at 25 frames a second with
+// the 440 Hz tone, in the sample video's form (WMV2 and WMAv2 in an ASF container) under the game's names; each a
+// sea under a sky of its own colours with a sun rising across it. Throws std::runtime_error when a file cannot
+// be written.
+void WriteFilms(const std::filesystem::path& folder);
+
 // The sound catalogue ("music/music.ini", "sfx/sound.ini") and the short tones it names as WAV files, by their
 // paths in the main archive: the main menu's, town and sea-chart music, their atmospheres and a jingle, the
 // interface sounds, two battle sounds and the seven clicks of the sound buttons ("sfx/Clicks/Soundbutton1.wav" ...).

@@ -137,6 +137,48 @@ NMeshWriter::SObject BoxMesh(const char* name, SPoint half, int slots = 1)
     return object;
 }
 
+// A flat ring of quads just above the water, from the inner to the outer radius: the surf about a coast pattern.
+NMeshWriter::SObject SurfRing(const char* name, float inner, float outer)
+{
+    constexpr int kSegments = 8;
+    NMeshWriter::SLevel level;
+    level.fvf = 0x112;
+    level.vertexSize = 32;
+    for (int k = 0; k < kSegments; ++k)
+    {
+        const float a0 = 6.2831853f * float(k) / kSegments;
+        const float a1 = 6.2831853f * float(k + 1) / kSegments;
+        const float corners[4][3] = {{inner * std::cos(a0), 0.2f, inner * std::sin(a0)},
+                                     {outer * std::cos(a0), 0.2f, outer * std::sin(a0)},
+                                     {outer * std::cos(a1), 0.2f, outer * std::sin(a1)},
+                                     {inner * std::cos(a1), 0.2f, inner * std::sin(a1)}};
+        const auto first = static_cast<std::uint16_t>(level.vertexCount);
+        for (int c = 0; c < 4; ++c)
+        {
+            for (float f : corners[c])
+                PutFloat(level.vertices, f);
+            for (float f : {0.0f, 1.0f, 0.0f})
+                PutFloat(level.vertices, f);
+            PutFloat(level.vertices, c == 1 || c == 2 ? 1.0f : 0.0f);
+            PutFloat(level.vertices, c >= 2 ? 1.0f : 0.0f);
+            ++level.vertexCount;
+        }
+        for (std::uint16_t i : {0, 1, 2, 0, 2, 3})
+            level.indices.push_back(static_cast<std::uint16_t>(first + i));
+    }
+    NMeshWriter::SAttribute range;
+    range.range = {21, 0, 2 * kSegments, 0, level.vertexCount};
+    level.attributes = {range};
+    NMeshWriter::SObject object;
+    object.effects = {21};
+    object.dataType = 1;
+    object.name = name;
+    object.center = {0, 0, 0, 1};
+    object.extent = {outer, 0.2f, outer, 0};
+    object.levels = {level};
+    return object;
+}
+
 // A textured one-pass effect lit by the fixed-function lights.
 NEffectWriter::SEffect TexturedEffect()
 {
@@ -520,12 +562,14 @@ void WriteCoast(const std::filesystem::path& folder, const std::string& scenes)
     const char* const hill = "terrain\\Huegel.3do";
     const char* const tower = "terrain\\Turm.3do";
     const char* const barrel = "terrain\\Rohr.3do";
+    const char* const surf = "terrain\\Brandung.3do";
     const char* const ground = "terrain\\Erde.vyr";
     const char* const stone = "terrain\\Stein.vyr";
     WriteBytes(folder, land, NMeshWriter::WriteObject(BoxMesh("Land", {40.0f, 1.0f, 40.0f})));
     WriteBytes(folder, hill, NMeshWriter::WriteObject(BoxMesh("Huegel", {25.0f, 6.0f, 25.0f})));
     WriteBytes(folder, tower, NMeshWriter::WriteObject(BoxMesh("Turm", {3.0f, C::kStandHeight / 2.0f, 3.0f})));
     WriteBytes(folder, barrel, NMeshWriter::WriteObject(BoxMesh("Rohr", {0.6f, 0.6f, 3.0f})));
+    WriteBytes(folder, surf, NMeshWriter::WriteObject(SurfRing("Brandung", 40.0f, 48.0f)));
     WriteTexture(folder, ground, 16, 16, [](unsigned, unsigned) { return 0xFF40A030u; });
     WriteTexture(folder, stone, 16, 16, [](unsigned, unsigned) { return 0xFFB0A090u; });
 
@@ -540,7 +584,7 @@ void WriteCoast(const std::filesystem::path& folder, const std::string& scenes)
         }
         return node;
     };
-    for (int pattern = 1; pattern <= 3; ++pattern)
+    for (int pattern = 1; pattern <= C::kPatterns; ++pattern)
         for (int slot = 1; slot <= 4; ++slot)
         {
             const SPoint at = C::kSlots[static_cast<std::size_t>(slot - 1)];
@@ -561,13 +605,21 @@ void WriteCoast(const std::filesystem::path& folder, const std::string& scenes)
                 for (int n = 1; n <= C::kPattern3Towers; ++n)
                     towers.push_back(
                         towerNode("Turm" + std::to_string(n), {0.0f, 0.0f, C::kPattern3Spacing * float(n - 13)}, true));
+            else if (pattern == 4)
+            {
+                towers.push_back(towerNode("Turm1", C::kPattern4Towers[0], true));
+                towers.push_back(towerNode("Turm2", C::kPattern4Towers[1], true));
+            }
+            else if (pattern == 5)
+                towers.push_back(towerNode("Turm1", C::kPattern5Tower, true));
             SSceneObject below =
                 Node("Land", at,
                      {Node("Boden", {0, -1.0f, 0}, {Mesh("LandMesh", land, ground)}), Node("Collider", {0, 0, 0})});
             for (SSceneObject& t : towers)
                 below.children.push_back(std::move(t));
-            SSceneObject above =
-                Node("Ueberwasser", at, {Node("Kuppe", {0, 6.0f, 0}, {Mesh("HuegelMesh", hill, ground)})});
+            SSceneObject above = Node(
+                "Ueberwasser", at,
+                {Node("Kuppe", {0, 6.0f, 0}, {Mesh("HuegelMesh", hill, ground)}), Mesh("KuesteShape", surf, stone)});
             WriteText(folder, scenes + "Pattern" + std::to_string(pattern) + "_" + std::to_string(slot) + ".xml",
                       SceneText({below, above}));
         }
@@ -803,21 +855,37 @@ std::vector<std::string> WriteBattleEffects(const std::filesystem::path& folder)
                                                                                     "stage 1 ALPHAOP 2\n"
                                                                                     "stage 1 ALPHAARG1 1\n")));
     names.emplace_back("CannonSmoke.bsd");
+    // The balls, a few pixels across at the battle's zoom, show as a pale ball in a dark ring, seen on the dark sea
+    // and on a white cloud alike; each shot of its own tint.
+    const struct
+    {
+        const char* name;
+        Colour colour;
+    } balls[] = {{"rumpf.vyr", 0xE8E8E8}, {"Deck.vyr", 0xF0D890}, {"Segel.vyr", 0xF0B0A0}};
+    for (const auto& ball : balls)
+    {
+        WriteTexture(folder, ball.name, 16, 16,
+                     [&ball](unsigned x, unsigned y)
+                     {
+                         const float dx = (float(x) - 7.5f) / 8, dy = (float(y) - 7.5f) / 8;
+                         const float r = std::sqrt(dx * dx + dy * dy);
+                         return r >= 0.95f ? Colour(0) : r >= 0.6f ? 0xFF101010u : 0xFF000000u | ball.colour;
+                     });
+        names.emplace_back(ball.name);
+    }
     const struct
     {
         const char* name;
         Colour colour;
         unsigned tilesX, tilesY;
     } textures[] = {
-        {"rumpf.vyr", 0x202020, 1, 1},          {"Deck.vyr", 0x202020, 1, 1},
-        {"Segel.vyr", 0x202020, 1, 1},          {"fitz2.vyr", 0xFFE000, 1, 1},
-        {"splashpage3.vyr", 0xE0F0FF, 8, 4},    {"splashshade2.vyr", 0xFFFFFF, 1, 1},
-        {"Explosion1.vyr", 0xFF6000, 4, 4},     {"explosionshade1.vyr", 0xFFFFFF, 1, 1},
-        {"Explosion2.vyr", 0xFF6000, 4, 4},     {"explosionshade2.vyr", 0xFFFFFF, 1, 1},
-        {"wreckage.vyr", 0x604020, 4, 4},       {"wreckageshade.vyr", 0xFFFFFF, 1, 1},
-        {"gischt2.vyr", 0x00FFFF, 1, 1},        {"gischtaddshade.vyr", 0xFFFFFF, 1, 1},
-        {"KanonenRauch05.vyr", 0xFFFFFF, 1, 1}, {"shade.vyr", 0xB0B0B0, 1, 1},
-        {"fireshade.vyr", 0xFF4000, 1, 1},
+        {"fitz2.vyr", 0xFFE000, 1, 1},           {"splashpage3.vyr", 0xE0F0FF, 8, 4},
+        {"splashshade2.vyr", 0xFFFFFF, 1, 1},    {"Explosion1.vyr", 0xFF6000, 4, 4},
+        {"explosionshade1.vyr", 0xFFFFFF, 1, 1}, {"Explosion2.vyr", 0xFF6000, 4, 4},
+        {"explosionshade2.vyr", 0xFFFFFF, 1, 1}, {"wreckage.vyr", 0x604020, 4, 4},
+        {"wreckageshade.vyr", 0xFFFFFF, 1, 1},   {"gischt2.vyr", 0x00FFFF, 1, 1},
+        {"gischtaddshade.vyr", 0xFFFFFF, 1, 1},  {"KanonenRauch05.vyr", 0xFFFFFF, 1, 1},
+        {"shade.vyr", 0xB0B0B0, 1, 1},           {"fireshade.vyr", 0xFF4000, 1, 1},
     };
     for (const auto& t : textures)
     {

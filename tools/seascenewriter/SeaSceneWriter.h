@@ -101,8 +101,9 @@ inline const char* const kCrateFile = "ships\\13_Kisten_x.xml";
 // The hull looks "ships\\Z0.vyr" (clean) to "ships\\Z4.vyr" (the most damaged), greys from white to dark.
 Colour HullLook(int level);
 
-// The coast: "terrain\\Pattern%d_%d.xml" for the patterns 1 to 3 in each of the four slots. Every slot's pattern
-// has "Land" (below the water) with "Collider", and "Ueberwasser" (the hill above it), placed around the coast's
+// The coast: "terrain\\Pattern%d_%d.xml" for the patterns 1 to 5 in each of the four slots, every pattern a
+// town's coast can ask for. Every slot's pattern has "Land" (below the water) with "Collider", and "Ueberwasser"
+// (the hill above it, with the surf's ring "KuesteShape" about it at the water), placed around the coast's
 // origin: slot 1 on -x, slot 2 on +z, slot 3 on +x, slot 4 on -z. The towers are nodes with a "Turm" mesh and,
 // where a cannon can stand, "KLokShape" on top.
 namespace NFixtureCoast
@@ -118,6 +119,10 @@ constexpr std::array<SPoint, 2> kPattern2Towers{{{-20.0f, 0.0f, -30.0f}, {-20.0f
 // Pattern 3, slot 1: "Turm1" to "Turm26", each with "KLokShape", tower n at z = kPattern3Spacing * (n - 13).
 constexpr int kPattern3Towers = 26;
 constexpr float kPattern3Spacing = 12.0f;
+// Pattern 4: "Turm1" and "Turm2" in every slot; pattern 5: "Turm1" in every slot; each with "KLokShape".
+constexpr std::array<SPoint, 2> kPattern4Towers{{{-20.0f, 0.0f, -25.0f}, {-20.0f, 0.0f, 25.0f}}};
+constexpr SPoint kPattern5Tower{-15.0f, 0.0f, 0.0f};
+constexpr int kPatterns = 5;
 // "KLokShape" stands this high on its tower, turned half round, which the battle's aim of a tower allows for;
 // "Kanone.xml" holds the cannon "KanoneTurm", its one gun "KanoneLShape1" on the side a tower fires, and its flag
 // pole "FQ1_Shape1" kTowerPole above it, which gives the tower's hit zone its reach.
@@ -219,7 +224,7 @@ void WriteSampleShip(const std::filesystem::path& folder, const std::string& nam
 // The files of the battle's effects under the folder: the effects "balls.bsd", "Splash.bsd", "Wreckage.bsd",
 // "RingeAdd.bsd" and "CannonSmoke.bsd" (smoke and fire tell apart by their shade, the second texture) and their
 // textures, each a round spot fading out towards its rim in every tile, in a colour of its own so that a frame
-// shows which is which. Returns the names written.
+// shows which is which; the balls' are a pale disc in a dark ring. Returns the names written.
 std::vector<std::string> WriteBattleEffects(const std::filesystem::path& folder);
 
 // Every file above, with the first ship, the second ship, the crates and the coast.

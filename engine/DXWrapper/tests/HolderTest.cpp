@@ -315,7 +315,8 @@ TEST_F(CDirect3DHolderTest, MeshHoldersMakeEmptyMeshesAndBoxesAndRefuseTheRest)
     ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXMesh polygon(1.0f, 6u); });
     ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXMesh torus(0.5f, 1.0f, 8u, 8u); });
     ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXMesh teapot(true); });
-    ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrD3DXPMesh stream(nullptr, materials, &count, D3DXMESH_SYSTEMMEM); });
+    ExpectHResult(D3DERR_INVALIDCALL,
+                  [&] { CDXAutoPtrD3DXPMesh stream(nullptr, materials, &count, D3DXMESH_SYSTEMMEM); });
     ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrD3DXPMesh generated(box, nullptr, nullptr, nullptr, 1, 0); });
     ExpectHResult(E_NOTIMPL, [&] { CDXAutoPtrD3DXSPMesh simplification(box, nullptr, nullptr, nullptr); });
     ExpectHResult(E_NOTIMPL, [] { CDXAutoPtrD3DXSkinMesh skin(1, 3, 1, D3DFVF_XYZ, 0); });

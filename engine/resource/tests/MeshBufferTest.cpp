@@ -8,6 +8,7 @@
 #include "Resrc3DObject.h"
 #include "ResrcBspMesh.h"
 #include "ResrcMesh.h"
+#include "ResrcPMesh.h"
 #include "ResrcSkinnedMesh.h"
 
 #include <cstring>
@@ -231,4 +232,72 @@ TEST_F(MeshBufferTest, LevelDrawsItsRangesFromItsBuffers)
     device->SetStreamSource(0, nullptr, 0);
     device->SetIndices(nullptr, 0);
     level->ReleaseBuffers();
+}
+
+// A file of data type 3 loads on the device and holds its progressive mesh between the sample's two ends: its base
+// mesh of 4 vertices and 2 faces, its finest level of 6 vertices and 4 faces (MeshSamples.h lists them).
+TEST_F(MeshBufferTest, AProgressiveMeshLoadsAndHoldsItsMeshAtBothEndsOfItsRange)
+{
+    InitializeDevice();
+    CResrc3DObject& object = Load("rock.3do", SampleProgressiveMesh());
+    EXPECT_EQ(3u, object.MeshType());
+    auto* data = dynamic_cast<CResrcPMesh*>(object.MeshData());
+    ASSERT_NE(nullptr, data);
+    ID3DXPMesh* mesh = data->PMesh().Get();
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(4u, mesh->GetMinVertices());
+    EXPECT_EQ(6u, mesh->GetMaxVertices());
+    EXPECT_EQ(2u, mesh->GetMinFaces());
+    EXPECT_EQ(4u, mesh->GetMaxFaces());
+    const auto indices = [&]
+    {
+        BYTE* bytes = nullptr;
+        EXPECT_EQ(D3D_OK, mesh->LockIndexBuffer(D3DLOCK_READONLY, &bytes));
+        std::vector<WORD> read(mesh->GetNumFaces() * 3);
+        std::memcpy(read.data(), bytes, read.size() * 2);
+        mesh->UnlockIndexBuffer();
+        return read;
+    };
+    const struct
+    {
+        const char* what;
+        bool byFaces;
+        DWORD count;
+        DWORD vertices;
+        std::vector<WORD> indices;
+    } levels[] = {
+        {"as loaded, the finest", false, 6, 6, {5, 1, 2, 0, 4, 3, 0, 2, 4, 5, 0, 3}},
+        {"the base mesh", false, 4, 4, {0, 1, 2, 0, 2, 3}},
+        {"three faces", true, 3, 5, {0, 1, 2, 0, 4, 3, 0, 2, 4}},
+        {"the finest again", true, 4, 6, {5, 1, 2, 0, 4, 3, 0, 2, 4, 5, 0, 3}},
+        {"below the base mesh", true, 1, 4, {0, 1, 2, 0, 2, 3}},
+    };
+    for (const auto& l : levels)
+    {
+        ASSERT_EQ(D3D_OK, l.byFaces ? mesh->SetNumFaces(l.count) : mesh->SetNumVertices(l.count)) << l.what;
+        EXPECT_EQ(l.vertices, mesh->GetNumVertices()) << l.what;
+        EXPECT_EQ(l.indices.size() / 3, mesh->GetNumFaces()) << l.what;
+        EXPECT_EQ(l.indices, indices()) << l.what;
+    }
+    // The vertices are the stream's, the finest level's six in order.
+    BYTE* vertices = nullptr;
+    ASSERT_EQ(D3D_OK, mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices));
+    float last[3] = {};
+    std::memcpy(last, vertices + 5 * 12, 12);
+    mesh->UnlockVertexBuffer();
+    EXPECT_EQ(-0.5f, last[0]);
+    EXPECT_EQ(0.0f, last[1]);
+}
+
+TEST_F(MeshBufferTest, AProgressiveMeshTheLayerRefusesArrivesWithTheReadersPositionAndTheFile)
+{
+    InitializeDevice();
+    SObject broken = SampleProgressiveMesh();
+    broken.progressive->splits[0].moves = {{1, 0}};
+    m_files->Add("broken.3do", WriteObject(broken));
+    m_files->Mount();
+    const SResrcError error = CatchResrcError([&] { m_files->Manager().GetResource("broken.3do", 1, nullptr, false); });
+    EXPECT_EQ(static_cast<long>(D3DXERR_INVALIDDATA), error.result);
+    EXPECT_NE(std::string::npos, error.info.find("File: broken.3do\n")) << error.info;
+    EXPECT_FALSE(m_files->Manager().IsLoaded("broken.3do"));
 }

@@ -328,17 +328,19 @@ TEST_F(MeshReaderTest, TwoSpellingsShareOneResourceOverOneMapping)
     EXPECT_FALSE(manager.IsLoaded("Ships\\Hull.3do"));
 }
 
-TEST_F(MeshReaderTest, ProgressiveMeshIsRefusedByTheLayer)
+// A progressive mesh is made on the device (MeshBufferTest loads one there).
+TEST_F(MeshReaderTest, WithoutADeviceAProgressiveMeshIsRefusedWithTheHoldersResult)
 {
     const SResrcError error = LoadError("rock.3do", WriteObject(SampleProgressiveMesh()));
     EXPECT_EQ(-1, error.id);
-    EXPECT_EQ(static_cast<long>(E_NOTIMPL), error.result);
+    EXPECT_EQ(static_cast<long>(E_POINTER), error.result);
+    EXPECT_NE(std::string::npos, error.info.find("No Direct3D device")) << error.info;
     EXPECT_NE(std::string::npos, error.info.find("File: rock.3do\n")) << error.info;
     EXPECT_FALSE(m_files.Manager().IsLoaded("rock.3do"));
     EXPECT_FALSE(m_files.Mapped("rock.3do"));
     // A stream longer than the file is a broken file, not a progressive mesh.
     SObject longer = SampleProgressiveMesh();
-    longer.streamLength = 9;
+    longer.streamLength = static_cast<std::uint32_t>(WriteProgressive(*longer.progressive).size() + 1);
     EXPECT_EQ(4, LoadError("longer.3do", WriteObject(longer)).id);
 }
 

@@ -336,8 +336,10 @@ TEST_F(CStreamResrcTest, CallsTheFileCannotServeThrowTheirDirectShowCodes)
 
     auto* video = Stream<CResrcVideoStream>("video/silent.wmv");
     video->Ping();
-    EXPECT_EQ(E_NOTIMPL, HResultOf([&] { video->SetFullScreenMode(true); }));
+    EXPECT_EQ(0, HResultOf([&] { video->SetFullScreenMode(true); }));
+    EXPECT_TRUE(video->FullScreenMode());
     EXPECT_EQ(0, HResultOf([&] { video->SetFullScreenMode(false); }));
+    EXPECT_FALSE(video->FullScreenMode());
     const struct
     {
         const char* what;

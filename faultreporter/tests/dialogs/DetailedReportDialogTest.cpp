@@ -201,7 +201,7 @@ TEST_F(DetailedReportDialogTest, TheConfirmationExplainsTheDetailsAndSendsOnlyOn
     }
 }
 
-TEST_F(DetailedReportDialogTest, ASentReportKeepsSendDisabledAndExitAsItWas)
+TEST_F(DetailedReportDialogTest, ASentReportKeepsSendOfferedAndExitAsItWas)
 {
     EnableMail();
     DetailedReportDialog& dialog = Dialog();
@@ -209,8 +209,11 @@ TEST_F(DetailedReportDialogTest, ASentReportKeepsSendDisabledAndExitAsItWas)
     WhenDialog(129, [](QDialog& confirmation) { Click(confirmation, 1); });
     Click(dialog, 1005);
     EXPECT_EQ(MailRuns(), 1);
-    EXPECT_FALSE(ButtonOf(dialog, 1005)->isEnabled());
+    EXPECT_TRUE(ButtonOf(dialog, 1005)->isEnabled()) << "the player may have closed the mail unsent";
     EXPECT_EQ(ButtonOf(dialog, 1)->text().toStdString(), "E&xit");
+    WhenDialog(129, [](QDialog& confirmation) { Click(confirmation, 1); });
+    Click(dialog, 1005);
+    EXPECT_EQ(MailRuns(), 2) << "and sends again";
 
     WriteWinIni("[MAIL]\nMAPI=0\n");
     EXPECT_FALSE(ButtonOf(Dialog(), 1005)->isEnabled()) << "without mail Send is disabled from the start";

@@ -85,7 +85,9 @@ TEST_F(ReportDialogTest, SendIsOfferedOnlyWhenMailIsAvailable)
     EXPECT_FALSE(Dialog().findChild<QPushButton*>("1005")->isEnabled());
 }
 
-TEST_F(ReportDialogTest, ASendThatDoesNotGoLeavesSendOfferedAndOneThatGoesOffersOnlyExit)
+// The mail command answers once the mail program has the message, not whether the player sent it from there:
+// Send stays offered after every send.
+TEST_F(ReportDialogTest, SendStaysOfferedAndAMailHandedOverTurnsDontSendIntoExit)
 {
     const struct
     {
@@ -115,7 +117,7 @@ TEST_F(ReportDialogTest, ASendThatDoesNotGoLeavesSendOfferedAndOneThatGoesOffers
         Click(dialog, 1005);
         EXPECT_EQ(MailRuns(), c.confirmButton == 1 ? 1 : 0) << c.what;
         EXPECT_TRUE(sendDisabledMeanwhile) << c.what;
-        EXPECT_EQ(SendEnabled(), !c.sent) << c.what;
+        EXPECT_TRUE(SendEnabled()) << c.what;
         EXPECT_EQ(OkText(), c.sent ? "E&xit" : "&Don't send") << c.what;
     }
 }

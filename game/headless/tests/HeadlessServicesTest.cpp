@@ -71,7 +71,7 @@ TEST_F(HeadlessServices, ControllerShowsTheSeaChartAndDropsTheNotifications)
 
     g_pInGameController = &controller;
     NetGame& session = GetNetGame();
-    session.PostNotification(3, 1, 2, 3);
+    session.PostNotification(31, 1, 2, 3);
     ASSERT_FALSE(session.GetNotifications().IsEmpty());
     controller.EndFrame(session);
     EXPECT_TRUE(session.GetNotifications().IsEmpty());

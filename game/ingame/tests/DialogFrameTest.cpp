@@ -30,6 +30,7 @@
 #include "Rand.h"
 #include "SchiffsListeScreen.h"
 #include "SeaBattle.h"
+#include "SeabattleEndScreen.h"
 #include "SideMenuScreen.h"
 #include "SidemenuKonvoiScreen.h"
 #include "SidemenuMinimapScreen.h"
@@ -38,6 +39,8 @@
 #include "TemplateZentraleScreen.h"
 #include "TextBox.h"
 #include "TextFormatting.h"
+#include "TextIds.h"
+#include "TextTable.h"
 #include "TopMenusFrameCheck.h"
 #include "TopmenuStadtInfosScreen.h"
 #include "TownBuilding.h"
@@ -472,7 +475,7 @@ TEST_F(DialogFrameTest, ANotificationAnsweredByItsOwnButtonOpensTheNextWithoutTo
 {
     controller->SetMode(0);
     m_session->SetRunning(true);
-    m_session->PostNotification(36, 1, 2, 3);
+    m_session->PostNotification(52, 1, 0, 0);
     m_session->PostNotification(31, 0, 0, 0);
     CPergamentAllgemeinScreen* first = controller->GetEreignisPergament();
     ASSERT_NE(first, nullptr);
@@ -902,6 +905,109 @@ TEST_F(EncounterFrameTest, TheArrivalAtATownAsksOnTheTownEntranceAndEachAnswerIs
         EXPECT_EQ(controller->GetTownEntrance(), nullptr) << "closed by the answer";
         EXPECT_FALSE(open());
         EXPECT_TRUE(m_session->GetNotifications().IsEmpty());
+    }
+}
+
+// A lost battle had left the game paused for ever behind an empty parchment with one "Yes": its end screen shows
+// the outcome, the player's ship and what the victor took, and its OK, Enter or Escape answers it with the order that
+// dissolves the battle, which brings the chart back.
+TEST_F(EncounterFrameTest, ALostBattleShowsItsEndScreenAndEachWayOfClosingItDissolvesTheBattle)
+{
+    enum class EWay
+    {
+        Ok,
+        Enter,
+        Escape
+    };
+    for (const EWay way : {EWay::Ok, EWay::Enter, EWay::Escape})
+    {
+        SCOPED_TRACE(static_cast<int>(way));
+        // The player's brig with cargo and money, beaten by the computer house's pinnace, which takes it.
+        const std::uint16_t mine = ConvoyOf(0, {SCHIFF_BRIGG});
+        const std::uint16_t theirs = ConvoyOf(1, {SCHIFF_PINASSE});
+        CKonvoi& convoy = *World::GetKonvoi(mine);
+        convoy.AddCargo(3, 20000);
+        convoy.AddCargo(7, 5000);
+        World::GetHaendler(0)->money = 10000;
+        World::GetHaendler(1)->kind = HAENDLER_KIND_NATION_HOUSE;
+        const std::uint16_t ship = convoy.firstShip;
+        World::GetSchiff(ship)->state = BESIEGT;
+        auto* battle = new SeaBattle();
+        const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
+        battle->battleIndex = slot;
+        battle->onePlayer = 1;
+        battle->parties = {mine, theirs};
+        battle->firstParty = 0;
+        battle->choice = {1, 2};
+        battle->chosenShip[0] = ship;
+        battle->chosenShipCrew[0] = World::GetSchiff(ship)->crew;
+        battle->chosenShipCannons[0] = World::GetSchiff(ship)->cannons;
+        battle->state = SEABATTLE_STATE_RESULTS;
+        battle->winner = 1;
+        m_session->SetRunning(true);
+        battle->Conclude();
+
+        ASSERT_EQ(battle->GetState(), SEABATTLE_STATE_ENDED) << "the battle waits for the beaten player";
+        CSeabattleEndScreen* screen = controller->GetSeabattleLost();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(controller->GetOpenDialogs(), std::list<std::string>{"OpenSeabattleLostControl"});
+        EXPECT_FALSE(m_session->IsRunning());
+        const auto text = [&](const char* name)
+        {
+            const auto* box = dynamic_cast<const NK2dLib::CTextBox*>(screen->FindControl(name));
+            return box ? box->GetText() : u"(no text box)";
+        };
+        EXPECT_EQ(text("BE_Message"), NTextTable::Get(NTextIds::BattleEndTaken));
+        EXPECT_TRUE(screen->GetShipDrawables().empty()) << "a taken ship shows no ship line";
+        ASSERT_GT(battle->loot.money, 0) << "the booty rule takes a share of the money";
+        EXPECT_EQ(World::GetHaendler(0)->money, 10000 - battle->loot.money);
+        std::u16string money;
+        FormatMoney(money, battle->loot.money);
+        EXPECT_EQ(text("BE_GeldTxt"),
+                  NTextTable::Format(NTextIds::BattleEndMoney, NTextTable::Format(NTextIds::AmountA, money)));
+        EXPECT_TRUE(screen->FindControl("BE_GeldTxt")->IsVisible());
+        ASSERT_EQ(screen->GetGoodsRows().size(), battle->loot.count);
+        for (std::size_t row = 0; row < screen->GetGoodsRows().size(); ++row)
+        {
+            const std::string units = std::to_string(battle->loot.amounts[row] / 1000);
+            EXPECT_EQ(dynamic_cast<const NK2dLib::CTextBox*>(screen->GetGoodsRows()[row]->amount)->GetText(),
+                      std::u16string(units.begin(), units.end()));
+        }
+        Frame();
+        Grab();
+        if (way == EWay::Ok)
+            KeepWhole("encounter_battle_lost");
+        const NK2dLib::CScreenPoint at = Corner(*screen->GetScreen());
+        EXPECT_EQ(Count({at.x + 20, at.y + 390, 460, 8}, LookColour(ELook::Panel)), 460 * 8) << "the screen's panel";
+
+        m_session->TakeCommands();
+        if (way == EWay::Ok)
+        {
+            const auto [x, y] = MiddleOf(*screen->FindControl("BE_Ok"));
+            Click(x, y);
+        }
+        else
+            // The key's release, as the game's message filter hands it on.
+            controller->OnKeyReleased(way == EWay::Enter ? 0x0D : 0x1B);
+        std::vector<CommandRecord> sent = m_session->TakeCommands();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].type, static_cast<std::uint32_t>(CmdBattleDialogChoice));
+        EXPECT_EQ(sent[0].a1, slot);
+        EXPECT_EQ(sent[0].a2, 0u) << "the local trader";
+        EXPECT_TRUE(m_session->GetNotifications().IsEmpty());
+        EXPECT_FALSE(m_session->IsRunning()) << "the battle holds the game until it is dissolved";
+        ExecuteCommand(sent[0]);
+        EXPECT_EQ(battle->GetState(), 13) << "dissolved";
+        Frame();
+        EXPECT_EQ(controller->GetSeabattleLost(), nullptr);
+        // The house that lost its last ship is given a new one, and told so.
+        ASSERT_EQ(m_session->GetNotifications().Size(), 1u);
+        EXPECT_EQ(m_session->GetNotifications().Front().kind, 31);
+        EXPECT_EQ(World::GetKonvoi(mine)->shipCount, 1);
+        m_session->GetNotifications().OnAccept();
+        EXPECT_TRUE(controller->GetOpenDialogs().empty());
+        EXPECT_TRUE(m_session->IsRunning()) << "the game runs on";
+        World::DeleteBattle(slot);
     }
 }
 

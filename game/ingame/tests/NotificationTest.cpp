@@ -3,6 +3,7 @@
 
 #include "ControllerFixture.h"
 
+#include "Button.h"
 #include "Captain.h"
 #include "GameSetup.h"
 #include "GameTime.h"
@@ -14,12 +15,16 @@
 #include "PrepareSeabattleScreen.h"
 #include "SchiffsListeScreen.h"
 #include "ScenarioFile.h"
+#include "SeabattleEndScreen.h"
+#include "StadteingangScreen.h"
 #include "TempFolder.h"
 #include "TextFormatting.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace
 {
@@ -51,6 +56,12 @@ protected:
         WriteScreen(
             "SchiffsListe_800x600.screen", "SchiffsListe", 300, 200,
             {Control("SL_Caption", "CDrawable", 10, 10, 200, 20), Control("SL_Close", "CButton", 250, 10, 40, 20)});
+        // The answer buttons of the lost battle's screen and of the town entrance.
+        WriteScreen("seabattleend_800x600.screen", "SeabattleEnd", 500, 400,
+                    {Control("BE_Ok", "CButton", 190, 355, 120, 32)});
+        WriteScreen("STADTEINGANG_800x600.screen", "Stadteingang", 600, 400,
+                    {Control("TE_Btn_01", "CButton", 0, 346, 150, 30), Control("TE_Btn_02", "CButton", 0, 346, 150, 30),
+                     Control("TE_Btn_03", "CButton", 0, 346, 150, 30)});
         world = BuildWorld(false);
         CHaendler* player = World::GetHaendler(world.player);
         if (!player->GetStatistics())
@@ -61,6 +72,7 @@ protected:
     {
         controller->CloseEreignisPergament();
         controller->ClosePrepareSeabattleControl();
+        controller->CloseSeabattleLostControl();
         controller->CloseKonvoiListe();
         ControllerTest::TearDown();
     }
@@ -147,6 +159,10 @@ TEST_F(NotificationTest, EachKindComposesItsParchmentFromTheTextsAndTheWorld)
          T(5510, {title, u"", u""}), {}},
         {"5: the packed name", 5, world.player, 3 * 256 + 4, 0, {}, 2, false, u"",
          T(5514, {title, T(NTextIds::FirstNames + 3), T(NTextIds::FamilyNames + 4)}), {}},
+        {"11: the town it may land at", 11, world.atSea, 2, 0, {}, 4, true, T(4623),
+         T(4624, {T(NTextIds::TownNames + 2)}), {ok, u"", u""}},
+        {"12: the town it may not land at", 12, world.atSea, 3, 0, {}, 4, true, T(4623),
+         T(4625, {T(NTextIds::TownNames + 3)}), {ok, u"", u""}},
         {"9 with one ship", 9, 1, 1, 0, {}, 5, true, T(6563), T(6562), {T(6566), T(6568), u""}},
         {"9 with seven", 9, 1, 7, 0, {}, 5, true, T(6565), T(6569, {u"7"}), {T(6566), T(6568), u""}},
         {"10 captain kind 0", 10, 1, captain, 0, [captain] { World::GetCaptain(captain)->nation = 0; }, 5, true,
@@ -162,7 +178,6 @@ TEST_F(NotificationTest, EachKindComposesItsParchmentFromTheTextsAndTheWorld)
         {"23 with one answer and a headline", 23, 5, 1, 4630, {}, 2, true, T(4630), u"", {}},
         {"23 with two answers", 23, 5, 3, 4630, {}, 3, true, T(4630), u"", {}},
         {"23 with headline -1", 23, 5, 1, 0xFFFFFFFF, {}, 2, false, u"", u"", {}},
-        {"23 without its instance", 23, 6, 3, 4630, {}, 2, false, u"", u"", {}},
         {"24 time up, goal reached", 24, world.player, 0, 0, [&statistics] { statistics.goalFlag = true; }, 4, true,
          T(4586), T(4581), {T(4582), u"", u""}},
         {"24 time up, goal missed", 24, world.player, 0, 0, [&statistics] { statistics.goalFlag = false; }, 4, true,
@@ -178,7 +193,6 @@ TEST_F(NotificationTest, EachKindComposesItsParchmentFromTheTextsAndTheWorld)
         {"33", 33, 0, 0, 0, {}, 4, true, T(4632), T(4631), {ok, u"", u""}},
         {"34", 34, 12, 3, 250, {}, 4, true, T(4634), T(4633, {u"12", u"3", Amount(250)}), {ok, u"", u""}},
         {"35", 35, 9, 40, 0, {}, 4, true, T(4638), T(4637, {u"9", Amount(40)}), {ok, u"", u""}},
-        {"36: empty", 36, 1, 2, 3, {}, 2, false, u"", u"", {}},
         {"42: the local nation", 42, 1, 3, 0, {}, 5, true, T(5087), T(5086, {T(NTextIds::NationNames + 1)}),
          {T(5097), T(5098), u""}},
         {"43", 43, 1, 800, 0, {}, 4, true, T(5085), T(5084, {Amount(800)}), {ok, u"", u""}},
@@ -228,7 +242,8 @@ TEST_F(NotificationTest, TheBattleKindsOpenThePreparationDialogOrTheShipChoiceLi
         std::u16string text;
         bool flashed;
     } cases[] = {
-        {37, 0, 1, T(5029), false}, {38, 0, 0, T(5029), false},       {39, 0, 2, T(4523), false},
+        {36, 0, 0, T(4523), false},     {37, 0, 1, T(5029), false}, {38, 0, 0, T(5029), false},
+        {39, 0, 2, T(4523), false},
         {40, 65535, 2, T(4526), false}, {40, 0, 2, T(4525), false}, {40, 3, 2, T(4524), true},
     };
     for (const auto& c : cases)
@@ -291,7 +306,9 @@ TEST_F(NotificationTest, EachAnswerIssuesTheCommandOfItsKindAndShowsTheNextNotif
         {10, 4, 9, 0, Second, {{CmdBattleCaptureChoice, 4, 0, 0}}},
         {23, 5, 3, 0xFFFFFFFF, First, {{CmdMissionEvent, 5 | 65534u << 16, p | 1u << 8, 0}}},
         {23, 5, 3, 0xFFFFFFFF, Second, {{CmdMissionEvent, 5 | 65534u << 16, p, 0}}},
-        {23, 6, 3, 0xFFFFFFFF, First, {}},
+        {36, 4, 2, 0, First, {{CmdBattleSideChoice, 4, p, 1}}},
+        {36, 4, 2, 0, Second, {{CmdBattleSideChoice, 4, p, 3}}},
+        {36, 4, 2, 0, Third, {{CmdBattleSideChoice, 4, p, 2}}},
         {37, 4, 2, 0, First, {{CmdBattleSideChoice, 4, p, 1}}},
         {37, 4, 2, 0, Second, {{CmdBattleSideChoice, 4, p, 4}}},
         {37, 4, 2, 0, Third, {{CmdBattleSideChoice, 4, p, 2}}},
@@ -302,14 +319,14 @@ TEST_F(NotificationTest, EachAnswerIssuesTheCommandOfItsKindAndShowsTheNextNotif
         {40, 4, 2, 0, First, {{CmdBattleDialogChoice, 4, p, 0}}},
         {43, 4, 2, 0, First, {{CmdBattleDialogChoice, 4, p, 0}}},
         {44, 4, p, 0, First, {{CmdBattleDialogChoice, 4, p, 0}}},
+        {45, 4, 2, 0, First, {{CmdBattleDialogChoice, 4, p, 0}}},
         {46, 4, 2, 1, First, {{CmdBattleDialogChoice, 4, p, 0}}},
         {42, 4, 3, 0, First, {{CmdBattleApplyResult, 4, 0, 5}}},
         {42, 4, 3, 0, Second, {{CmdBattleApplyResult, 4, 0, 6}}},
         {4, p, 1, 0, First, {}},
+        {11, 0, 2, 0, First, {}},
         {25, 0, 3, 0, Second, {}},
         {31, 0, 0, 0, First, {}},
-        {36, 4, 1, 1, First, {}},
-        {36, 4, 1, 1, Second, {}},
         {53, 100, 0, 0, First, {}},
     };
     for (const auto& c : cases)
@@ -318,11 +335,16 @@ TEST_F(NotificationTest, EachAnswerIssuesTheCommandOfItsKindAndShowsTheNextNotif
         session.TakeCommands();
         session.PostNotification(c.kind, c.a, c.b, c.c);
         session.PostNotification(31, 0, 0, 0);
-        const bool ownDialog = c.kind >= 37 && c.kind <= 40;
+        const bool ownDialog = c.kind >= 36 && c.kind <= 40;
         if (c.answer == Third)
             Queue().OnThirdAnswer();
         else if (ownDialog)
             c.answer == First ? Queue().OnAccept() : Queue().OnDecline();
+        else if (c.kind == 45)
+        {
+            ASSERT_NE(controller->GetSeabattleLost(), nullptr);
+            Click(*controller->GetSeabattleLost(), "BE_Ok");
+        }
         else
             Press(c.answer == First ? 0 : 1);
         std::vector<SCommand> sent;
@@ -340,6 +362,153 @@ TEST_F(NotificationTest, EachAnswerIssuesTheCommandOfItsKindAndShowsTheNextNotif
         EXPECT_TRUE(session.IsRunning()) << name << ": the last answer lets the game run";
         session.SetRunning(false);
     }
+}
+
+// Every kind the game posts shows words in its dialog, and the dialog's own first answer issues the command that
+// the posting code waits for, closes the dialog and lets the game run. A kind that fell into an empty parchment
+// had left a lost battle paused for ever.
+TEST_F(NotificationTest, EveryKindShowsItsWordsAndItsAnswerEndsWhatItWaitsFor)
+{
+    CQuestionHandler missions;
+    CKonvoi& convoy = *World::GetKonvoi(world.atSea);
+    const std::uint16_t ship = convoy.firstShip;
+    const std::uint16_t person = World::AddNPC();
+    const std::uint16_t captain = World::AddCaptain();
+    const std::uint32_t p = world.player;
+    struct SCase
+    {
+        std::uint32_t a, b, c;
+        // The command of the first answer; none for a notice that waits for nothing.
+        std::optional<std::uint32_t> command;
+    };
+    const std::map<std::uint8_t, SCase> cases = {
+        {0, {world.atSea, 1, 0, CmdConvoyLandingChoice}},
+        {4, {p, person, 0, {}}},
+        {5, {p, 3 * 256 + 4, 0, {}}},
+        {9, {4, 1, 0, CmdBattleResultChoice}},
+        {10, {4, captain, 0, CmdBattleCaptureChoice}},
+        {11, {world.atSea, 2, 0, {}}},
+        {12, {world.atSea, 2, 0, {}}},
+        {23, {5, 1, 4630, CmdMissionEvent}},
+        // Its first answer ends the game: playing on answers the battle that reached the goal.
+        {24, {p, 1, 4, CmdBattleDialogChoice}},
+        {25, {world.atSea, 1, 0, {}}},
+        {31, {world.atSea, 0, 0, {}}},
+        {32, {p, 2, 0, {}}},
+        {33, {0, 0, 0, {}}},
+        {34, {3, 1, 40, {}}},
+        {35, {2, 30, 0, {}}},
+        {36, {4, world.atSea, 0, CmdBattleSideChoice}},
+        {37, {4, world.atSea, 0, CmdBattleSideChoice}},
+        {38, {4, world.atSea, 0, CmdBattleSideChoice}},
+        {39, {4, world.atSea, 0, CmdBattleDialogChoice}},
+        {40, {4, world.atSea, 0, CmdBattleDialogChoice}},
+        {41, {4, world.atSea, 1, CmdBattleSelectShip}},
+        {42, {4, 2, 0, CmdBattleApplyResult}},
+        {43, {4, 500, 0, CmdBattleDialogChoice}},
+        {44, {4, p, 0, CmdBattleDialogChoice}},
+        {45, {4, ship, 0, CmdBattleDialogChoice}},
+        {46, {4, ship, 1, CmdBattleDialogChoice}},
+        {47, {4, 2, 0, CmdBattleSideChoice}},
+        {48, {70, 0, 0, {}}},
+        {50, {600, 300, 2, {}}},
+        {52, {world.atSea, 0, 0, {}}},
+        {53, {900, 0, 0, {}}},
+    };
+    for (const std::uint8_t kind : NotificationQueue::Kinds)
+    {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const auto found = cases.find(kind);
+        ASSERT_NE(found, cases.end()) << "a kind without its case";
+        const SCase& c = found->second;
+        session.TakeCommands();
+        session.SetRunning(true);
+        session.PostNotification(kind, c.a, c.b, c.c);
+        ASSERT_TRUE(Queue().IsShowing());
+        EXPECT_FALSE(session.IsRunning()) << "the game waits for the answer";
+        ASSERT_EQ(controller->GetOpenDialogs().size(), 1u);
+        const std::string dialog = controller->GetOpenDialogs().front();
+
+        // The words it shows, and its first answer given as its dialog gives it.
+        std::u16string words;
+        if (dialog == "OpenEreignisPergament")
+        {
+            words = Parchment()->GetText() + Parchment()->GetHeadline();
+            Press(kind == 24 ? 1 : 0);
+        }
+        else if (dialog == "OpenPrepareSeabattleControl")
+        {
+            words = controller->GetPrepareSeabattle()->GetText();
+            controller->OnPrepareSeabattleChoice(kind <= 38 ? 0 : 4);
+        }
+        else if (dialog == "OpenKonvoiListe")
+        {
+            ASSERT_NE(controller->GetShipList(), nullptr);
+            ASSERT_FALSE(controller->GetShipList()->GetShips().empty());
+            words = u"the convoy's ships";
+            controller->GetShipList()->ChooseShip(ship);
+        }
+        else if (dialog == "OpenTownEntrance")
+        {
+            const auto* button = dynamic_cast<const NK2dLib::CButton*>(controller->GetTownEntrance()->GetButton(0));
+            ASSERT_NE(button, nullptr);
+            words = button->GetText(0);
+            Click(*controller->GetTownEntrance(), "TE_Btn_01");
+        }
+        else if (dialog == "OpenSeabattleLostControl")
+        {
+            words = controller->GetSeabattleLost()->GetMessage();
+            Click(*controller->GetSeabattleLost(), "BE_Ok");
+        }
+        else
+            ADD_FAILURE() << "the dialog " << dialog;
+        EXPECT_FALSE(words.empty()) << dialog;
+
+        const std::vector<CommandRecord> sent = session.TakeCommands();
+        if (c.command)
+        {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].type, *c.command);
+        }
+        else
+            EXPECT_TRUE(sent.empty());
+        EXPECT_TRUE(Queue().IsEmpty());
+        EXPECT_TRUE(session.IsRunning());
+        EXPECT_TRUE(controller->GetOpenDialogs().empty()) << dialog << " stays open";
+    }
+    session.SetRunning(false);
+    std::filesystem::remove("scenario.dat");
+}
+
+// A kind that no dialog shows, and a question whose mission has gone, are dropped: no empty dialog stands over the
+// game, and the next notification is shown.
+TEST_F(NotificationTest, AnEntryWithoutADialogIsDroppedAndTheNextOneShown)
+{
+    session.SetRunning(true);
+    session.PostNotification(7, 1, 2, 3);
+    session.PostNotification(23, 6, 3, 4630);
+    EXPECT_TRUE(Queue().IsEmpty());
+    EXPECT_FALSE(Queue().IsShowing());
+    EXPECT_TRUE(session.IsRunning()) << "nothing paused the game";
+    EXPECT_TRUE(controller->GetOpenDialogs().empty());
+
+    session.PostNotification(31, 0, 0, 0);
+    session.PostNotification(23, 6, 3, 4630);
+    session.PostNotification(33, 0, 0, 0);
+    ASSERT_EQ(Queue().Size(), 3u);
+    Press(0);
+    ASSERT_EQ(Queue().Size(), 1u) << "the question without its mission goes with the answer before it";
+    EXPECT_EQ(Parchment()->GetHeadline(), T(4632));
+    Press(0);
+    EXPECT_TRUE(Queue().IsEmpty());
+    EXPECT_TRUE(session.IsRunning());
+    session.PostNotification(31, 0, 0, 0);
+    session.PostNotification(7, 0, 0, 0);
+    Press(0);
+    EXPECT_TRUE(Queue().IsEmpty());
+    EXPECT_TRUE(session.IsRunning())
+        << "the last dialog's answer lets the game run though the entry behind it had none";
+    session.SetRunning(false);
 }
 
 TEST_F(NotificationTest, TheEndOfTheGameScoresTheHousesAndOpensTheGameEndMenu)

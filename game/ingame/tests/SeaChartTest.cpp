@@ -510,6 +510,50 @@ TEST_F(SeaChartTest, ConvoyMarkersFollowTheVisibleConvoys)
     EXPECT_EQ(ConvoyIds(chart), std::vector<std::uint16_t>{w.atSea});
 }
 
+TEST_F(SeaChartTest, AnotherConvoyNearTheViewsCentreIsHeardAndOneFarOffIsNot)
+{
+    CCatalogue catalogue;
+    for (int index = 0; index < 8; ++index)
+        catalogue.Sfx(42 + index, {InterfaceSoundFile(index)});
+    catalogue.Sfx(20, {"sfx/othership.wav"});
+    Load(catalogue);
+    m_system.sampleLengths["sfx/othership.wav"] = 100000;
+    const SWorld w = BuildWorld(false);
+    const std::uint16_t far = Convoy(w.computer, World::None8, 3500, 3000);
+    const std::uint16_t near = Convoy(w.computer, World::None8, 3100, 3050);
+    for (std::uint16_t convoy : {w.atSea, far, near})
+        World::GetKonvoi(convoy)->visible = true;
+    EXPECT_EQ(200, Situation().DistanceFromChartCentre(3000, 3000)) << "no chart yet";
+
+    controller->SetMode(0);
+    CGrosseSeekarteScreen& chart = *controller->GetSeaChart();
+    // The view follows the player's convoy at (3000, 3000).
+    chart.UpdateFrame();
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    chart.GetVisibleArea(x, y, width, height);
+    ASSERT_EQ(3000, x + width / 2);
+    ASSERT_EQ(3000, y + height / 2);
+    EXPECT_EQ(0, Situation().DistanceFromChartCentre(3000, 3000));
+    m_system.TakeCalls();
+    controller->SyncConvoyMarkers();
+    // 112 from the centre: factor 1 - 12 / 700, times 80 is 78 of the entry's 100; pan 64 + 112 × 31 / 700.
+    EXPECT_EQ(near, Situation().GetShipSoundId()) << "neither the player's own convoy nor the far one";
+    ASSERT_NE(nullptr, ChannelSample(1));
+    EXPECT_EQ(78, ChannelSample(1)->volume);
+    EXPECT_EQ(68, ChannelSample(1)->pan);
+
+    // Alone, the convoy 500 from the centre starts no sound.
+    Music().StopSample(1);
+    World::GetKonvoi(near)->visible = false;
+    m_system.TakeCalls();
+    controller->SyncConvoyMarkers();
+    for (const std::string& call : m_system.TakeCalls())
+        EXPECT_EQ(std::string::npos, call.find("othership")) << call;
+
+    controller->CloseSeaChart();
+    EXPECT_EQ(200, Situation().DistanceFromChartCentre(3000, 3000)) << "the chart has gone";
+}
+
 TEST_F(SeaChartTest, OccasionalSignsTakeIdentifiersOneToSixty)
 {
     BuildWorld(false);

@@ -5,6 +5,7 @@
 
 #include "AufstiegsVideoScreen.h"
 #include "DateGoldBarScreen.h"
+#include "SaveGameInfo.h"
 #include "SchiffsListeScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "StadttorScreen.h"
@@ -424,6 +425,35 @@ TEST_F(DateGoldBarTest, TheDateChangesOnlyWithTheDateOrWhenForced)
     controller->Update();
     EXPECT_EQ(controller->GetDateGoldBar(), nullptr);
     EXPECT_EQ(controller->GetShownMoney(), 0);
+}
+
+// A game left for the title menu leaves the bar a shown amount and a next step time; the next game's bar starts
+// from nothing, as its automatic saves start from the first name.
+TEST_F(DateGoldBarTest, ANewGameAfterALeftOneStartsItsBarAndItsAutomaticSavesFromNothing)
+{
+    const SWorld w = BuildWorld(false);
+    Frame(10000);
+    CHaendler& trader = *World::GetHaendler(w.player);
+    trader.money = 12345;
+    controller->SetMode(0);
+    controller->UpdateDateGoldBar(1);
+    EXPECT_EQ(controller->GetShownMoney(), 12345);
+    g_SaveGameInfo.autoSaveCounter = 2;
+
+    controller->ResetSession();
+    EXPECT_EQ(g_SaveGameInfo.autoSaveCounter, 0);
+    EXPECT_EQ(controller->GetShownMoney(), 0);
+
+    // The next game, a moment later, just past the left bar's next step time: its player has 500 coins.
+    controller->CloseDateGoldBar();
+    session.SetLocalTraderIndex(w.player);
+    trader.money = 500;
+    Frame(110);
+    controller->ShowDateGoldBar();
+    // Counted from 0 with the next step long past: 107, 214, 321, 428 and 500 in the one fill. The left game's
+    // bar would have had one interval to count, one step from 12,345: 2,338.
+    EXPECT_EQ(controller->GetDateGoldBar()->GetMoney(), u"500");
+    EXPECT_EQ(controller->GetShownMoney(), 500);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -75,7 +75,8 @@ protected:
         ScreenTestKit::SetUp();
         if (HasFatalFailure())
             return;
-        std::vector<STestText> texts = {{4469, 1}, {4471}, {4476}, {4478}, {5112}, {6664, 1}, {6666, 1}};
+        std::vector<STestText> texts = {{4469, 1}, {4470, 1}, {4471},    {4476},   {4478},
+                                        {5112},    {5368, 1}, {6664, 1}, {6666, 1}};
         for (std::uint32_t id = 6549; id <= 6558; ++id)
             texts.push_back({id});
         for (std::uint32_t id = 4225; id <= 4229; ++id)
@@ -334,6 +335,7 @@ TEST_F(SeabattleEndTest, EachResultShowsItsMessageAndAnyOtherLeavesIt)
         std::int32_t result;
         std::u16string message;
     };
+    // Sunk, plundered and released, taken; other values leave the message.
     const SCase cases[] = {{0, u"4471"}, {1, u"4478"}, {2, u"4476"}, {3, u"4476"}, {-1, u"4476"}};
     CSeabattleEndScreen& screen = Open<CSeabattleEndScreen>();
     EXPECT_EQ(TextOf(screen.FindControl("BE_Message")), u"");
@@ -428,6 +430,17 @@ TEST_F(SeabattleEndTest, TheBarrelLineShowsOnlyForCapturedBarrels)
     EXPECT_EQ(screen.GetGoodsRows().size(), 1u) << "the old rows replaced";
 }
 
+TEST_F(SeabattleEndTest, TheMoneyLineShowsOnlyMoneyTaken)
+{
+    CSeabattleEndScreen& screen = Open<CSeabattleEndScreen>();
+    EXPECT_FALSE(screen.FindControl("BE_GeldTxt")->IsVisible()) << "hidden until money is given";
+    screen.SetMoney(6950);
+    EXPECT_TRUE(screen.FindControl("BE_GeldTxt")->IsVisible());
+    EXPECT_EQ(TextOf(screen.FindControl("BE_GeldTxt")), u"4470(5368(6950))");
+    screen.SetMoney(0);
+    EXPECT_FALSE(screen.FindControl("BE_GeldTxt")->IsVisible()) << "nothing taken, no line";
+}
+
 TEST_F(SeabattleEndTest, TheFinalLayoutMovesWhatStandsAloneOnce)
 {
     struct SCase
@@ -450,9 +463,11 @@ TEST_F(SeabattleEndTest, TheFinalLayoutMovesWhatStandsAloneOnce)
         screen.SetShip(1, 10, 4);
         if (c.goods)
             screen.SetGoods({{2, 7}}, 5);
+        screen.SetMoney(40);
         const auto y = [&](const char* name) { return screen.FindControl(name)->GetPosition().y; };
         const std::int32_t lineGoods = y("BE_LineGoods");
         const std::int32_t barrels = y("BE_AddWaren");
+        const std::int32_t money = y("BE_GeldTxt");
         const std::int32_t cannons = y("BE_KanonenTxt");
         const std::int32_t frame1 = y("BE_Frame1");
         const std::int32_t frame2Height = Height(screen.FindControl("BE_Frame2"));
@@ -466,6 +481,7 @@ TEST_F(SeabattleEndTest, TheFinalLayoutMovesWhatStandsAloneOnce)
             {
                 EXPECT_EQ(y("BE_LineGoods"), lineGoods + c.goodsDy);
                 EXPECT_EQ(y("BE_AddWaren"), barrels + c.goodsDy);
+                EXPECT_EQ(y("BE_GeldTxt"), money + c.goodsDy) << "the money line stays under the goods";
                 EXPECT_EQ(screen.GetGoodsRows()[0]->icon->GetPosition().y, icon + c.goodsDy);
             }
             EXPECT_EQ(y("BE_KanonenTxt"), cannons + c.shipDy);

@@ -107,13 +107,35 @@ TEST(Notifications, NothingIsQueuedWithoutAController)
     EXPECT_TRUE(session.GetNotifications().IsEmpty());
 }
 
+namespace
+{
+// A mission handler with one instance in slot 5 and no program: its question's text reports the low byte of
+// the notification's second argument.
+class CQuestionMissions : public MissionHandler
+{
+public:
+    CQuestionMissions()
+    {
+        m_instance.slotId = 5;
+        m_instance.variables.assign(20, 0);
+        SetInstance(this);
+    }
+    ~CQuestionMissions() override { SetInstance(nullptr); }
+    MissionInstance* GetInstance(std::uint16_t slot) override { return slot == 5 ? &m_instance : nullptr; }
+
+private:
+    MissionInstance m_instance;
+};
+} // namespace
+
 TEST(Notifications, FrontIsDispatchedAndKind23GoesBehindIt)
 {
     CTestNetGame session;
     CFakeController controller;
+    CQuestionMissions missions;
     session.PostNotification(11, 1, 2, 3);
     session.PostNotification(12, 4, 5, 6);
-    session.PostNotification(23, 7, 8, 9);
+    session.PostNotification(23, 5, 8, 9);
     EXPECT_EQ(controller.dispatched, std::vector<std::uint8_t>{11});
     NotificationQueue& queue = session.GetNotifications();
     ASSERT_EQ(queue.Size(), 3u);
@@ -168,6 +190,7 @@ struct QueueCase
 
 TEST_F(PauseResume, NotificationsAreShownOneAtATimeWithTheGamePausedUntilTheLastAnswer)
 {
+    CQuestionMissions missions;
     // Kinds 11 and 12 answer without a command.
     const QueueCase cases[] = {
         {"23 into an empty queue is shown at once", {{'p', 23}}, {23}, {23}, false},
@@ -210,7 +233,8 @@ TEST_F(PauseResume, NotificationsAreShownOneAtATimeWithTheGamePausedUntilTheLast
             switch (step.op)
             {
             case 'p':
-                session.PostNotification(step.kind, 1, 2, 3);
+                // A question names its mission's instance.
+                session.PostNotification(step.kind, step.kind == 23 ? 5 : 1, 2, 3);
                 break;
             case 'a':
                 queue.OnAccept();
@@ -242,13 +266,13 @@ TEST_F(PauseResume, FinishClosesTheHeadsDialogAndOnlyAutomaticKindsCloseThemselv
 {
     CFakeController controller;
     NotificationQueue& queue = session.GetNotifications();
-    // Kinds 36 to 40 end with the preparation dialog's choice; 37 to 40 close that dialog, the rest the parchment.
+    // Kinds 36 to 40 end with the preparation dialog's choice, which they close.
     const struct
     {
         std::uint8_t kind;
         bool automatic;
         const char* closed;
-    } cases[] = {{35, false, ""}, {36, true, "E"}, {37, true, "P"}, {40, true, "P"}, {41, false, ""}, {0, false, ""}};
+    } cases[] = {{35, false, ""}, {36, true, "P"}, {37, true, "P"}, {40, true, "P"}, {41, false, ""}, {0, false, ""}};
     for (const auto& c : cases)
     {
         controller.closed.clear();
@@ -266,27 +290,6 @@ TEST_F(PauseResume, FinishClosesTheHeadsDialogAndOnlyAutomaticKindsCloseThemselv
     session.SetTimeMode(0);
     queue.Clear();
 }
-
-namespace
-{
-// A mission handler with one instance in slot 5 and no program: its question's text reports the low byte of
-// the notification's second argument.
-class CQuestionMissions : public MissionHandler
-{
-public:
-    CQuestionMissions()
-    {
-        m_instance.slotId = 5;
-        m_instance.variables.assign(20, 0);
-        SetInstance(this);
-    }
-    ~CQuestionMissions() override { SetInstance(nullptr); }
-    MissionInstance* GetInstance(std::uint16_t slot) override { return slot == 5 ? &m_instance : nullptr; }
-
-private:
-    MissionInstance m_instance;
-};
-} // namespace
 
 TEST_F(PauseResume, EscapeAnswersOnlyTheKindsThatHaveAnEscapeRule)
 {
@@ -314,14 +317,15 @@ TEST_F(PauseResume, EscapeAnswersOnlyTheKindsThatHaveAnEscapeRule)
         {40, 1, 2, 0, true, CmdBattleDialogChoice, 0, "P"},
         {43, 1, 2, 0, true, CmdBattleDialogChoice, 0, "E"},
         {44, 1, 2, 0, true, CmdBattleDialogChoice, 0, "E"},
+        {45, 1, 2, 0, true, CmdBattleDialogChoice, 0, "L"},
         {46, 1, 2, 0, true, CmdBattleDialogChoice, 0, "E"},
+        {12, 1, 2, 0, true, 0, 0, "E"},
+        {36, 1, 2, 0, true, CmdBattleSideChoice, 2, "P"},
         {37, 1, 2, 0, true, CmdBattleSideChoice, 4, "P"},
         {38, 1, 2, 0, true, CmdBattleSideChoice, 2, "P"},
         {23, 5, 1, 0xFFFFFFFF, true, CmdMissionEvent, 0, "E"},
         {23, 5, 3, 0xFFFFFFFF, false, 0, 0, ""},
-        {23, 6, 1, 0xFFFFFFFF, false, 0, 0, ""},
         {0, 1, 2, 0, false, 0, 0, ""},
-        {36, 1, 2, 0, false, 0, 0, ""},
         {41, 1, 2, 0, false, 0, 0, ""},
         {42, 1, 2, 0, false, 0, 0, ""},
         {9, 1, 2, 0, false, 0, 0, ""},

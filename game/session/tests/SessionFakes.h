@@ -143,9 +143,11 @@ public:
     {
         dispatched.push_back(kind);
     }
-    // The dialogs closed, in order: 'P' the preparation dialog, 'E' the event parchment, 'K' the ship list.
+    // The dialogs closed, in order: 'P' the preparation dialog, 'E' the event parchment, 'K' the ship list, 'L' the
+    // lost battle's screen.
     std::string closed;
     void ClosePrepareSeabattleControl() override { closed += 'P'; }
+    void CloseSeabattleLostControl() override { closed += 'L'; }
     void CloseEreignisPergament() override { closed += 'E'; }
     void CloseKonvoiListe() override { closed += 'K'; }
     void SetStatusHint(std::uint32_t kind, std::uint8_t flag) override { statusHints.push_back({kind, flag}); }

@@ -149,7 +149,7 @@ TEST_F(SituationSoundsTest, AnotherShipSoundsByItsDistanceFromTheChartCentre)
     EXPECT_EQ(200, Situation().DistanceFromChartCentre(0, 0)) << "no chart yet";
     Situation().PlayOtherShipSound(1, 5000, 3000);
     EXPECT_EQ(nullptr, Music().GetChannel(1).sample) << "200 is not near";
-    Situation().SetChartCentre([] { return std::optional<std::pair<double, double>>({5000.0, 3000.0}); });
+    Situation().SetChartCentre(std::pair<double, double>(5000.0, 3000.0));
     EXPECT_EQ(50, Situation().DistanceFromChartCentre(5030, 3040));
     EXPECT_EQ(-450, Situation().DistanceFromChartCentre(4550, 3000));
 
@@ -203,7 +203,7 @@ TEST_F(SituationSoundsTest, AShipFarOffTheCentreIsPannedToTheEdge)
     Load(CCatalogue().Sfx(20, {"sfx/ship.wav"}, 100));
     InitSituation(3);
     m_system.sampleLengths["sfx/ship.wav"] = 100000;
-    Situation().SetChartCentre([] { return std::optional<std::pair<double, double>>({0.0, 0.0}); });
+    Situation().SetChartCentre(std::pair<double, double>(0.0, 0.0));
     Situation().PlayOtherShipSound(4, 10, 0);
     ASSERT_NE(nullptr, ChannelSample(1));
     const std::pair<std::int32_t, std::int32_t> far[] = {{10000, 127}, {-10000, 0}, {2000, 127}, {-2000, 0}};

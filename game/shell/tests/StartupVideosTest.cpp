@@ -1,6 +1,7 @@
 // The films through the outside player: which films and switches reach it, and the main window afterwards.
-#include "ShellWindowFixture.h"
 #include "StartupVideos.h"
+#include "BinaryNames.h"
+#include "ShellWindowFixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -131,12 +132,27 @@ TEST_F(StartupVideosTest, ThePlayerGetsTheFilmsThatExistAndTheDisplaySwitch)
 TEST_F(StartupVideosTest, NothingStartsWithoutThePlayer)
 {
     m_folder.Write("intro.bik", "film");
-    // The system's name of the player: a file of that very name is not the Linux program.
-    m_folder.Write("binkplay.exe", "player");
+    m_folder.Write("game.ini", "[APP]\nVideoPlayer=noplayer.exe %films\n");
+    // The system's name of the player: a file of that very name is not the Linux program; nor is a folder.
+    m_folder.Write("noplayer.exe", "player");
     EXPECT_FALSE(PlayVideos("", true, true, false, g_hMainWindow));
-    fs::create_directories(m_folder.Path() / "binkplay");
+    fs::create_directories(m_folder.Path() / "noplayer");
     EXPECT_FALSE(PlayVideos("", true, true, false, g_hMainWindow));
+    m_folder.Write("game.ini", "[APP]\nVideoPlayer=tools/binkplay.exe %films\n");
+    EXPECT_FALSE(PlayVideos("", true, true, false, g_hMainWindow)) << "a folder of its own is not the program's";
     EXPECT_TRUE(m_launcher.starts.empty());
+}
+
+// The game runs in the folder of its data; its own player lies beside the program.
+TEST_F(StartupVideosTest, APlayerNotInTheCurrentFolderIsTakenFromBesideTheProgram)
+{
+    m_folder.Write("intro.bik", "film");
+    fs::create_directories(m_folder.Path() / "binkplay");
+    ASSERT_TRUE(fs::is_regular_file(NWin32::ProgramDirectory() / "binkplay")) << "the build puts the player there";
+    ASSERT_TRUE(PlayVideos("", true, true, false, g_hMainWindow));
+    ASSERT_EQ(1u, m_launcher.starts.size());
+    EXPECT_EQ((NWin32::ProgramDirectory() / "binkplay").string(), m_launcher.starts[0].program);
+    EXPECT_EQ(PlayerArguments({"intro.bik"}, "/d508"), m_launcher.starts[0].arguments);
 }
 
 // The player opens the films itself: it gets them as the folder spells them, and only those of the current folder.
@@ -188,6 +204,33 @@ TEST_F(StartupVideosTest, GameIniNamesThePlayerAndItsArguments)
     m_folder.Write("game.ini", "[APP]\nVideoPlayer=\n");
     EXPECT_EQ(PlayerArguments({"%films"}, "%display").size(), VideoPlayerTemplate().size());
     EXPECT_EQ("binkplay.exe", VideoPlayerTemplate().front());
+}
+
+// The game's own player on the sample world's films, in real time on the offscreen driver: the trailer, then the
+// intro, each to its end, and the game's window in front again afterwards.
+TEST_F(StartupVideosTest, TheFilmPlayerPlaysTheTrailerAndTheIntroAndTheWindowComesBack)
+{
+    NWin32::SetLauncher(nullptr);
+    for (const char* film : {"trailer.bik", "intro.bik", "sound.cp0"})
+        fs::copy_file(fs::path(VENDRAL_SAMPLE_WORLD) / film, m_folder.Path() / film);
+    const fs::path trace = m_folder.Path() / "films.txt";
+    m_folder.Write("game.ini", "[APP]\nVideoPlayer=binkplay.exe %films /b2 /k /r /c /z /i101 /x0 /y0 /w-1 /h-1 /u1 "
+                               "/e10000000 %display --trace " +
+                                   trace.string() + "\n");
+    ShowWindow(g_hMainWindow, SW_MINIMIZE);
+    SetFocus(nullptr);
+    const bool played = PlayVideos("", true, true, false, g_hMainWindow);
+    NWin32::SetLauncher(&m_launcher);
+    ASSERT_TRUE(played);
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("binkplay: "))
+            lines.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"binkplay: trailer.bik: playing", "binkplay: trailer.bik: played to its end",
+                                        "binkplay: intro.bik: playing", "binkplay: intro.bik: played to its end"}),
+              lines);
+    ExpectWindowBack();
 }
 
 // The player's command line was formatted into 1,024 bytes: a long folder or film list was cut and the player got

@@ -377,6 +377,40 @@ TEST_F(CVideoWindowTest, TheVideoIsDrawnInsideItsRectangleAtTheCurrentFrame)
     EXPECT_EQ(kGrey, Shown(28, 32)) << "without an owner";
 }
 
+// The sample video is 160 × 120: over the 64 × 64 window it is 64 × 48, from row 8 to row 55, on black bars.
+TEST_F(CVideoWindowTest, InFullScreenModeTheVideoCoversTheWindowLetterboxedAndComesBackToItsRectangle)
+{
+    SGraph g;
+    ASSERT_EQ(S_OK, g.Make(u"video\\Sample.wmv"));
+    ASSERT_EQ(S_OK, g.window->put_Owner(reinterpret_cast<OAHWND>(ND3D8Test::HandleOf(m_window))));
+    ASSERT_EQ(S_OK, g.window->SetWindowPosition(8, 16, 40, 32));
+    LONG fullScreen = OATRUE;
+    ASSERT_EQ(S_OK, g.window->get_FullScreenMode(&fullScreen));
+    EXPECT_EQ(OAFALSE, fullScreen);
+    ASSERT_EQ(S_OK, g.window->put_FullScreenMode(1));
+    ASSERT_EQ(S_OK, g.window->get_FullScreenMode(&fullScreen));
+    EXPECT_EQ(OATRUE, fullScreen) << "any true value is OATRUE";
+    ASSERT_EQ(S_OK, g.control->Run());
+    m_clock.Advance(500);
+    ASSERT_TRUE(NDShowTest::WaitUntilDecoded(g.builder, 0.5));
+    PresentGrey();
+    SaveShown("video_full_screen");
+    for (const auto& p : {std::pair{0, 8}, std::pair{63, 8}, std::pair{32, 32}, std::pair{2, 55}, std::pair{61, 55}})
+        EXPECT_TRUE(Near(0xFFFF0000, Shown(p.first, p.second), 24)) << "the picture at " << p.first << ", " << p.second;
+    for (const auto& p : {std::pair{0, 0}, std::pair{32, 7}, std::pair{63, 3}, std::pair{0, 56}, std::pair{32, 63}})
+        EXPECT_EQ(0xFF000000, Shown(p.first, p.second)) << "a bar at " << p.first << ", " << p.second;
+    LONG left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(S_OK, g.window->GetWindowPosition(&left, &top, &width, &height));
+    EXPECT_EQ((std::vector<LONG>{8, 16, 40, 32}), (std::vector<LONG>{left, top, width, height})) << "kept";
+
+    ASSERT_EQ(S_OK, g.window->put_FullScreenMode(OAFALSE));
+    PresentGrey();
+    EXPECT_TRUE(Near(0xFFFF0000, Shown(28, 32), 24)) << "in its rectangle again";
+    for (const auto& p : {std::pair{2, 32}, std::pair{32, 4}, std::pair{32, 60}})
+        EXPECT_EQ(kGrey, Shown(p.first, p.second)) << "the back buffer again at " << p.first << ", " << p.second;
+    ASSERT_EQ(S_OK, g.window->put_Owner(0));
+}
+
 TEST_F(CVideoWindowTest, TheToneOfTheVideoRendersWhileItRuns)
 {
     SGraph g;
@@ -390,17 +424,13 @@ TEST_F(CVideoWindowTest, TheToneOfTheVideoRendersWhileItRuns)
     EXPECT_EQ(0.0, NToneFiles::Rms(RenderSound(1000), 1, 0));
 }
 
-TEST_F(CVideoWindowTest, TheWindowStoresWhatItDoesNotUseAndRefusesAScreenOfItsOwn)
+TEST_F(CVideoWindowTest, TheWindowStoresWhatItDoesNotUse)
 {
     SGraph g;
     ASSERT_EQ(S_OK, g.Make(u"video\\Silent.wmv"));
     LONG value = 0;
     EXPECT_EQ(E_NOTIMPL, g.audio->put_Volume(-600)) << "a video without sound";
     EXPECT_EQ(E_NOTIMPL, g.audio->get_Volume(&value));
-    EXPECT_EQ(E_NOTIMPL, g.window->put_FullScreenMode(OATRUE));
-    EXPECT_EQ(S_OK, g.window->put_FullScreenMode(OAFALSE));
-    ASSERT_EQ(S_OK, g.window->get_FullScreenMode(&value));
-    EXPECT_EQ(OAFALSE, value);
     const struct
     {
         const char* what;

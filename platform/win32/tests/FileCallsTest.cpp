@@ -1,5 +1,6 @@
-// DeleteFileA through the path layer, and a file's dates through a handle.
+// DeleteFileA through the path layer, a file's dates through a handle, and closing events.
 #include "FileCalls.h"
+#include "Events.h"
 #include "LastError.h"
 #include "Paths.h"
 #include "TempFolder.h"
@@ -153,6 +154,25 @@ TEST_F(FileCallsTest, GetFileTimeGivesTheModificationAndABirthTimeNotAfterIt)
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
     int local = 0;
     EXPECT_FALSE(CloseHandle(&local));
+}
+
+TEST_F(FileCallsTest, AnEventIsClosedOnceAndANamedOneIsNotMade)
+{
+    const int before = NWin32::LiveEvents();
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(nullptr, event);
+    EXPECT_EQ(before + 1, NWin32::LiveEvents());
+    FILETIME time{};
+    EXPECT_FALSE(GetFileTime(event, &time, nullptr, nullptr)) << "an event is no file";
+    EXPECT_TRUE(CloseHandle(event));
+    EXPECT_EQ(before, NWin32::LiveEvents());
+    SetLastError(0);
+    EXPECT_FALSE(CloseHandle(event));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+    SetLastError(0);
+    EXPECT_EQ(nullptr, CreateEventA(nullptr, TRUE, FALSE, "Vendral"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), GetLastError());
+    EXPECT_EQ(before, NWin32::LiveEvents());
 }
 
 TEST_F(FileCallsTest, FileTimeToSystemTimeGivesTheCalendarDate)

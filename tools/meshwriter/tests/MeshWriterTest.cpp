@@ -234,6 +234,44 @@ TEST_F(MeshWriterProgram, UnknownDataTypeAndProgressiveStream)
     EXPECT_EQ(0xFF, bytes[80 + 19]);
 }
 
+// The progressive form of the Direct3D layer's stream (platform/d3d8/PMeshFormat.md), its example written out: the
+// stream is the format's words in the order of its tables.
+TEST_F(MeshWriterProgram, ProgressiveStatementsWriteTheLayersStream)
+{
+    ASSERT_EQ(0, Run("object type=3 name=Roof\n"
+                     "progressive fvf=0x2 size=12\n"
+                     "vertex 0.0 0.0 0.0\nvertex 1.0 0.0 0.0\nvertex 1.0 1.0 0.0\nvertex 0.0 1.0 0.0\n"
+                     "vertex 0.5 1.5 0.0\n"
+                     "face 0,1,2 attribute=0\nface 0,2,3 attribute=0\n"
+                     "split parent=2 moves=1:1\n"
+                     "face 0,2,4 attribute=7\n"));
+    std::ifstream in(m_folder / "mesh.3do", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint32_t> words = {0x534D5056, 1, 2, 12, 5, 1, 2};
+    const float positions[15] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.5f, 1.5f, 0};
+    for (float value : positions)
+    {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &value, 4);
+        words.push_back(word);
+    }
+    words.insert(words.end(), {0, 1, 2, 0, 0, 2, 3, 0, 2, 1, 1, 1, 1, 0, 2, 4, 7});
+    // 72 header bytes padded to 80, then the chunk head with the stream's length.
+    ASSERT_EQ(80u + 16 + 4 * words.size(), bytes.size());
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 80 + 12, 4);
+    EXPECT_EQ(4 * words.size(), length);
+    std::vector<std::uint32_t> written(words.size());
+    std::memcpy(written.data(), bytes.data() + 96, 4 * words.size());
+    EXPECT_EQ(words, written);
+
+    const char* refused[] = {"object type=3\nface 0,1,2\n", "object type=3\nprogressive fvf=2 size=12\nface 0,1\n",
+                             "object type=3\nprogressive fvf=2 size=12\nsplit parent=1 moves=1.1\n",
+                             "object type=3\nsplit parent=1\n"};
+    for (const char* description : refused)
+        EXPECT_EQ(1, Run(description)) << description;
+}
+
 TEST_F(MeshWriterProgram, HelpAndWrongArguments)
 {
     const std::string program = std::string("'") + MESHWRITER_PROGRAM + "'";

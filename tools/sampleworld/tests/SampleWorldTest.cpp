@@ -30,10 +30,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -1230,13 +1231,14 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // (five for Holland and Spain); the sea battle's scene: twelve ships' scenes with three meshes each, their two
     // effects, five hull looks, wood and cannon, the crates' scene with four meshes, the ships' eleven parts, seventeen
     // sails and eight emblems, the wake's two textures, the battle's five effects and seventeen textures, and the
-    // coast's six meshes and pictures, twelve patterns and the towers' cannon; the chart's drawn wave and the dialogs'
-    // three drawn palms, each an image, a page and an animation.
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 +
-                            3 + 3 + 24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 +
-                            2 + 1 + 1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 +
-                            7 + 19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 6 +
-                            12 + 1 + 4 * 3);
+    // coast's seven meshes and pictures, twenty patterns (five in each slot), the towers' cannon and the surf's
+    // picture; the chart's drawn wave and the dialogs' three drawn palms, each an image, a page and an animation; and
+    // beside the archives the three films.
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 +
+                            3 + 24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 +
+                            1 + 1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 + 7 +
+                            19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 7 + 20 +
+                            1 + 1 + 4 * 3 + 3);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})
@@ -1298,6 +1300,26 @@ TEST(SampleWorldVideo, SizesAndLengthsTheCodecCannotTakeAreRefused)
     // A writable place is needed.
     EXPECT_THROW(NSampleWorld::WriteVideo(folder.Path() / "no" / "such" / "folder.wmv", 1, 32, 32, false),
                  std::runtime_error);
+}
+
+// The game's films lie loose beside the archives, where the game looks for them, in the container the film player
+// reads (ASF, which opens with its header object's identifier).
+TEST(SampleWorldVideo, TheFilmsLieBesideTheArchivesAsAsfFiles)
+{
+    const std::uint8_t asfHeader[] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                      0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    std::vector<std::vector<std::uint8_t>> films;
+    for (const char* name : {"trailer.bik", "intro.bik", "sound.cp0"})
+    {
+        std::ifstream in(Generated / name, std::ios::binary);
+        films.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_GT(films.back().size(), sizeof asfHeader) << name;
+        EXPECT_TRUE(std::equal(std::begin(asfHeader), std::end(asfHeader), films.back().begin())) << name;
+        // Small, so that the world's build stays quick.
+        EXPECT_LT(films.back().size(), 200u * 1024u) << name;
+    }
+    EXPECT_NE(films[0], films[1]);
+    EXPECT_NE(films[1], films[2]);
 }
 
 TEST(SampleWorldBattleSea, TheBattlesWaterBumpEnvironmentCloudsAndSailMapAreThere)

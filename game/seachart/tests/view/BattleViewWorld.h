@@ -1,14 +1,15 @@
 #pragma once
 
 // A sea battle in the world for the battle view's tests and benchmark: past its fly-in, at the town or in the open
-// sea, its first ship the local trader's (0) and the others another house's, each side in one convoy.
+// sea, its first ship the local trader's (0) and the others another house's, each side in one convoy, all of one
+// type (frigates unless told otherwise).
 
 #include "Application.h"
 #include "BattleShip.h"
-#include "CommandRecord.h"
 #include "CommandPacket.h"
-#include "NetGame.h"
+#include "CommandRecord.h"
 #include "Konvoi.h"
+#include "NetGame.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "World.h"
@@ -65,7 +66,7 @@ public:
     std::uint8_t side = 0;
 };
 
-inline SeaBattle& MakeSeaBattle(int ships, std::uint8_t town = 255)
+inline SeaBattle& MakeSeaBattle(int ships, std::uint8_t town = 255, std::uint8_t type = SCHIFF_FREGATTE)
 {
     auto* battle = new SeaBattle();
     const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
@@ -76,7 +77,7 @@ inline SeaBattle& MakeSeaBattle(int ships, std::uint8_t town = 255)
     for (int s = 0; s < ships; ++s)
     {
         const std::uint8_t owner = s == 0 ? 0 : 1;
-        const std::uint16_t ship = World::AddSchiff(World::None8, owner, SCHIFF_FREGATTE);
+        const std::uint16_t ship = World::AddSchiff(World::None8, owner, type);
         if (convoys[owner] == World::None16)
             convoys[owner] = World::AddKonvoi(500, 500, World::None8, owner, ship, CONVOY_PLAYER);
         else

@@ -1,7 +1,8 @@
 // The battle view over the real sea scene on a 1024 × 768 offscreen device, with the library started over it, the
 // sample world's three overlay screens and the game's drawables: an open-sea battle of the fixture writer's ships,
-// drawn by the window manager's frame, view and overlays together. A failed comparison (or VENDRAL_KEEP_FRAMES)
-// keeps the frames as PNGs in "seabattle_scene_<pid>" of the temp folder.
+// drawn by the window manager's frame, view and overlays together, and a broadside fought between two of the sample
+// world's brigs. A failed comparison (or VENDRAL_KEEP_FRAMES) keeps the frames as PNGs in "seabattle_scene_<pid>" of
+// the temp folder.
 
 // The library's messages before its drawables: the platform layer has a Messages.h too.
 #include "k2d/Src/Messages.h"
@@ -9,12 +10,17 @@
 #include "SeaBattleSceneStage.h"
 
 #include "Archiver.h"
+#include "BattleCommands.h"
 #include "BattleShip.h"
 #include "BattleViewWorld.h"
+#include "ByteAngle.h"
+#include "CommandRecord.h"
+#include "CommandTable.h"
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "EngineState.h"
 #include "GameDrawables.h"
+#include "GameSetup.h"
 #include "K2dLibrary.h"
 #include "Options.h"
 #include "PartMap.h"
@@ -22,17 +28,25 @@
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
 #include "ResrcManager.h"
+#include "SampleWorld.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "SeaBattleView.h"
+#include "SeaSceneWriter.h"
+#include "SeeschlachtEffekt.h"
+#include "Ships.h"
+#include "SimRandom.h"
+#include "Stadt.h"
 #include "WindowManager.h"
 #include "World.h"
+#include "game/Simulation/tests/NullController.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -133,9 +147,9 @@ protected:
     // The own ship at (1000, 1000) in side 0, which the player steers, and a foreign one at (1300, 1010) in side 1,
     // both with their overlays' selection arrows; the overlays are switched on for the battle before the view registers
     // the ships, as the controller does.
-    void ShowBattle()
+    void ShowBattle(std::uint8_t type = SCHIFF_FREGATTE)
     {
-        m_battle = &NBattleViewRig::MakeSeaBattle(2);
+        m_battle = &NBattleViewRig::MakeSeaBattle(2, 255, type);
         m_battle->firstParty = 0;
         m_battle->choice = {1, 0};
         m_battle->GetShip(0)->selectedLocal = 1;
@@ -168,6 +182,11 @@ protected:
     std::vector<D3DCOLOR> DrawFrame()
     {
         Frame();
+        return DrawWorld();
+    }
+    // The application's frame over the world as it stands.
+    std::vector<D3DCOLOR> DrawWorld()
+    {
         m_application.BeginDrawingSection();
         RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         ShipSelectionOverlays::Get().Update();
@@ -432,4 +451,302 @@ TEST_F(SeaBattleSceneTest, TheOrderArrowRunsFromTheDrawnShipTowardsTheHeldRightB
     if (failed || Keeping())
         std::printf("frames kept beside %s\n", Keep("arrow", frame).c_str());
 }
+
+// The battle shown in the in-game controller's battle mode, so that the ships fire into the scene and take its hits.
+class CShowingController : public CNullController
+{
+public:
+    explicit CShowingController(std::uint16_t battle) : m_battle(battle) { mode = 2; }
+    std::uint16_t GetBattleIndex() const override { return m_battle; }
+
+private:
+    std::uint16_t m_battle;
+};
+
+// The session of the test while it lives, with the battle's commands in the command table: what the ships issue
+// is taken from the session and carried out as every machine carries it out.
+class CSessionSwap
+{
+public:
+    explicit CSessionSwap(NetGame& restore) : m_restore(restore)
+    {
+        for (std::uint32_t type = 0; type < GameCommandTypeCount; ++type)
+            m_handlers[type] = CCommandTable::Instance().Get(static_cast<CommandType>(type));
+        RegisterBattleCommands(CCommandTable::Instance());
+        net.SetLocalTraderIndex(0);
+        SetNetGame(&net);
+    }
+    ~CSessionSwap()
+    {
+        SetNetGame(&m_restore);
+        for (std::uint32_t type = 0; type < GameCommandTypeCount; ++type)
+            CCommandTable::Instance().Set(static_cast<CommandType>(type), m_handlers[type]);
+    }
+    NBattleViewRig::CViewNetGame net;
+
+private:
+    NetGame& m_restore;
+    std::array<CCommandTable::Handler, GameCommandTypeCount> m_handlers{};
+};
+
+// The world's generator seeded while it lives, and put back as it was.
+class CWorldDraws
+{
+public:
+    explicit CWorldDraws(std::uint32_t seed) : m_saved(SimRandom::GetWorld()) { SimRandom::GetWorld().Seed(seed); }
+    ~CWorldDraws() { SimRandom::GetWorld() = m_saved; }
+    CWorldDraws(const CWorldDraws&) = delete;
+    CWorldDraws& operator=(const CWorldDraws&) = delete;
+
+private:
+    SimRandom m_saved;
+};
+
+// Whether a pixel within `reach` of the point passes the test.
+template <typename Test> bool DrawnNear(const std::vector<D3DCOLOR>& frame, float x, float y, int reach, Test test)
+{
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+        {
+            const int px = static_cast<int>(x) + dx;
+            const int py = static_cast<int>(y) + dy;
+            if (px < 0 || py < 0 || px >= kWidth || py >= kHeight)
+                continue;
+            const D3DCOLOR p = frame[static_cast<std::size_t>(py * kWidth + px)];
+            if (test(int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)))
+                return true;
+        }
+    return false;
+}
+
+// A ball's pale core; nothing of the sea is as light.
+bool Pale(int r, int g, int b)
+{
+    return r >= 0xC0 && g >= 0xC0 && b >= 0xC0;
+}
+// The smoke's grey, which neither the sea's blue nor the sails' cream is.
+bool SmokeGrey(int r, int g, int b)
+{
+    return std::max({r, g, b}) - std::min({r, g, b}) <= 16 && r >= 0x80 && r <= 0xC8;
+}
+// The orange of an explosion where a ball struck.
+bool Fiery(int r, int g, int b)
+{
+    return r >= 0xC0 && g >= 0x20 && g <= 0xA0 && b <= 0x50;
+}
+
+TEST_F(SeaBattleSceneTest, ABroadsideWithTheEnemyAbeamHitsItAndOneWithTheEnemyAheadFallsIntoTheSea)
+{
+    const struct
+    {
+        const char* name;
+        // The enemy's bearing from the own heading in byte angles: 64 is starboard, 0 along the keel.
+        std::int32_t bearing;
+        bool hits;
+    } cases[] = {{"abeam", 64, true}, {"ahead", 0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The shots' spread draws from the world's generator: each case from the same draws.
+        const CWorldDraws draws(1571);
+        const SCaught caught = Catch([&] { ShowBattle(SCHIFF_BRIGG); });
+        ASSERT_FALSE(caught.thrown) << caught.info << caught.thrower << caught.callers;
+        if (HasFatalFailure())
+            return;
+        CSessionSwap session(m_net);
+        CShowingController controller(m_battle->battleIndex);
+        BattleShip& own = *m_battle->GetShip(0);
+        BattleShip& enemy = *m_battle->GetShip(1);
+        m_battle->stepCounter = 100;
+        CSchiff& ownRecord = *World::GetSchiff(static_cast<std::uint16_t>(own.shipIndex));
+        CSchiff& enemyRecord = *World::GetSchiff(static_cast<std::uint16_t>(enemy.shipIndex));
+        // A fully manned brig of eight guns a side; the enemy holds its fire, so that every hit is the broadside's.
+        ownRecord.crew = CSchiff::TypeValues(SCHIFF_BRIGG).maxCrew;
+        ownRecord.cannons = static_cast<std::uint8_t>(BattleShipType::Of(SCHIFF_BRIGG).gunPorts);
+        own.LayOutGuns();
+        enemyRecord.cannons = 0;
+        enemy.LayOutGuns();
+        const std::int32_t a = own.GetHeadingByte() + c.bearing - 64;
+        enemy.SetPosition(1000 + ((ByteSin(a + 64) * 200) >> 16), 1000 + ((ByteSin(a) * 200) >> 16), 64);
+        for (std::uint32_t slot = 0; slot < 2; ++slot)
+            ShipSelectionOverlays::Get().MarkShip(slot, false);
+        std::vector<D3DCOLOR> frame;
+        for (int f = 0; f < 4; ++f)
+            ASSERT_NO_FATAL_FAILURE(Draw(frame));
+        float ox = 0.0f, oy = 0.0f;
+        m_view->BattleToScreen(own, ox, oy);
+        // The sea beside the ships before the broadside: nothing there passes for a ball.
+        bool paleSea = false;
+        for (int y = 0; y < kHeight; y += 2)
+            paleSea = paleSea || DrawnNear(frame, ox - 200.0f, static_cast<float>(y), 1, Pale);
+        EXPECT_FALSE(paleSea) << "the sea itself is as light as a ball";
+
+        const std::int32_t hull = enemyRecord.hull;
+        const std::int32_t sails = enemy.sailPoints;
+        own.FireAtWill(1);
+        ASSERT_TRUE(own.reload[0] != 0 || own.reload[1] != 0) << "the fire order starts a broadside";
+        CShips& ships = *g_pSceneFacade->Ships();
+        CBillBoardParticleRenderer* smoke =
+            Renderer(CCannonSmoke::kRenderer,
+                     GanAutoPtr<CTransformationNode>::Find(ships.Effekt().Ship(0)->Name().c_str(), nullptr));
+        ASSERT_NE(smoke, nullptr);
+        CBillBoardParticleRenderer* splash = Renderer("SplashRenderer");
+        CBillBoardParticleRenderer* explosion = Renderer("ExplosionRenderer1");
+        ASSERT_TRUE(splash && explosion);
+        // The damage the scene's hits came to, and what the enemy's rigging then loses: the units of each
+        // step's hits taken at the party's factor, five units a point.
+        std::int32_t hullUnits = 0;
+        std::int32_t riggingUnits = 0;
+        std::int32_t riggingLost = 0;
+        const std::int32_t q = 105 - (GameSetupTable::Chosen().difficulty + 1) * 5;
+        int ballsSeen = 0, ballsShown = 0, puffsSeen = 0, puffsShown = 0, burstsSeen = 0, burstsShown = 0;
+        // Where the balls were after the last step.
+        std::vector<std::array<float, 3>> flown;
+        const auto shown =
+            [&](CBillBoardParticleRenderer* renderer, int reach, bool (*test)(int, int, int), int& seen, int& drawn)
+        {
+            for (const SParticle& p : Particles(renderer))
+            {
+                float sx = 0.0f, sy = 0.0f;
+                m_view->SceneToScreen(p.previousPosition.x, p.previousPosition.y, p.previousPosition.z, sx, sy);
+                ++seen;
+                drawn += DrawnNear(frame, sx, sy, reach, test) ? 1 : 0;
+            }
+        };
+        for (int step = 0; step < 90; ++step)
+        {
+            // The battle's step as the program runs it: the engine's world, the scene, then the ships.
+            World().Step();
+            World().BeginFrame();
+            ships.Update();
+            own.Update();
+            enemy.Update();
+            for (CommandRecord& command : session.net.TakeCommands())
+            {
+                if (command.type == CmdBattleShipDamage)
+                {
+                    hullUnits += static_cast<std::int32_t>(command.a2);
+                    riggingUnits += static_cast<std::int32_t>(command.a3);
+                    std::int32_t scaled = static_cast<std::int32_t>(command.a3) * q / 100;
+                    if (GameSetupTable::GetSettingsFirstByte() == 1)
+                        scaled = scaled * 110 / 100;
+                    riggingLost += scaled / 5;
+                }
+                ExecuteCommand(command);
+            }
+            const SCaught drawn = Catch([&] { frame = DrawWorld(); });
+            ASSERT_FALSE(drawn.thrown) << drawn.info << drawn.thrower << drawn.callers;
+            // Each ball in flight where the frame draws it, between the last two steps' places, once it has left
+            // its gun's flash and smoke: from its second step on.
+            int balls = 0;
+            const CCannonBalls::SBallSample* live = ships.Effekt().GetLiveBalls(0, balls);
+            std::vector<std::array<float, 3>> places;
+            for (int b = 0; b < balls; ++b)
+            {
+                const float* from = live[b].previous;
+                const float* to = live[b].current;
+                if (from[0] != to[0] || from[2] != to[2])
+                    places.push_back({to[0], to[1], to[2]});
+                const bool flying = std::any_of(flown.begin(), flown.end(),
+                                                [from](const std::array<float, 3>& p)
+                                                { return p[0] == from[0] && p[1] == from[1] && p[2] == from[2]; });
+                if (!flying)
+                    continue;
+                bool seen = false;
+                for (float t : {0.0f, 0.5f, 1.0f})
+                {
+                    float sx = 0.0f, sy = 0.0f;
+                    m_view->SceneToScreen(from[0] + t * (to[0] - from[0]), from[1] + t * (to[1] - from[1]),
+                                          from[2] + t * (to[2] - from[2]), sx, sy);
+                    seen = seen || DrawnNear(frame, sx, sy, 2, Pale);
+                }
+                ++ballsSeen;
+                ballsShown += seen ? 1 : 0;
+            }
+            flown = std::move(places);
+            if (step == 20)
+                shown(smoke, 3, SmokeGrey, puffsSeen, puffsShown);
+            if (step == 60)
+                shown(c.hits ? explosion : splash, 12, c.hits ? Fiery : Pale, burstsSeen, burstsShown);
+            if (Keeping() && step % 3 == 0)
+                Keep(std::string(c.name) + "_" + std::to_string(step), frame);
+        }
+        EXPECT_GT(ballsSeen, 0);
+        EXPECT_EQ(ballsShown, ballsSeen) << "balls in flight drawn as pale dots";
+        // The puffs under the sails are hidden: most of the smoke shows.
+        EXPECT_GT(puffsSeen, 40) << "the smoke of the broadside's guns";
+        EXPECT_GT(2 * puffsShown, puffsSeen) << "smoke drawn";
+        EXPECT_GT(burstsSeen, 0) << (c.hits ? "explosions where the balls struck" : "splashes where they fell");
+        EXPECT_EQ(burstsShown, burstsSeen) << (c.hits ? "explosions drawn" : "splashes drawn");
+        if (c.hits)
+        {
+            EXPECT_LT(enemyRecord.hull, hull) << "the broadside hit";
+            // Round shot: 75 hull and 10 rigging units a hit, the rigging lost as the party's factor takes it.
+            EXPECT_GT(hullUnits, 0);
+            EXPECT_EQ(riggingUnits * 75, hullUnits * 10);
+            EXPECT_EQ(enemy.sailPoints, sails - riggingLost);
+            EXPECT_GT(riggingLost, 0);
+        }
+        else
+        {
+            EXPECT_EQ(enemyRecord.hull, hull) << "the broadside missed";
+            EXPECT_EQ(enemy.sailPoints, sails);
+            EXPECT_EQ(hullUnits, 0);
+        }
+        if (HasFailure() || Keeping())
+            std::printf("frames kept beside %s\n", Keep(std::string(c.name) + "_last", frame).c_str());
+        m_view->Destroy();
+        m_view = nullptr;
+        g_pSeaBattleView = nullptr;
+        World::Reset();
+    }
+}
 } // namespace
+
+// A town battle asks for coast patterns 1 to 5 in each of its four slots, by the town's number; a pattern the
+// sample world lacked ended the game at most towns. Every town of the sample world loads its battle's scene from the
+// sample world's own patterns, with the most towers a town raises, each standing where its pattern puts it.
+TEST_F(SeaBattleSceneTest, TheBattleSceneOfEveryTownOfTheSampleWorldLoads)
+{
+    // The fixture's own coast goes, so that each pattern comes from the sample world.
+    for (int pattern = 1; pattern <= NSeaSceneWriter::NFixtureCoast::kPatterns; ++pattern)
+        for (int slot = 1; slot <= 4; ++slot)
+            std::filesystem::remove(Folder() / "terrain" /
+                                    ("Pattern" + std::to_string(pattern) + "_" + std::to_string(slot) + ".xml"));
+    const std::size_t towns = NSampleWorld::TownCount;
+    for (std::size_t t = 0; t < towns; ++t)
+    {
+        auto* town = new CStadt();
+        town->strengthLevel = 10;
+        ASSERT_EQ(World::AddStadt(town), t);
+    }
+    m_view = new CSeaBattleView("SeaBattleView", nullptr, -1);
+    m_view->Create();
+    m_view->SetSize(kWidth, kHeight);
+    g_pSeaBattleView = m_view;
+    for (std::size_t t = 0; t < towns; ++t)
+    {
+        SCOPED_TRACE(t);
+        SeaBattle& battle = NBattleViewRig::MakeSeaBattle(2, static_cast<std::uint8_t>(t));
+        ASSERT_TRUE(battle.IsTownBattle());
+        bool shown = false;
+        std::vector<bool> slots;
+        int towers = 0;
+        const SCaught caught = Catch(
+            [&]
+            {
+                shown = m_view->SetBattle(battle.battleIndex);
+                for (int slot = 1; slot <= 4; ++slot)
+                    slots.push_back(NodeAt(("Terrain" + std::to_string(slot) + "|Land").c_str()) != nullptr);
+                for (SShipRecord* record = Ships().Records(); record; record = record->next)
+                    towers += record->tower;
+            });
+        ASSERT_FALSE(caught.thrown) << caught.info << caught.thrower << caught.callers;
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(slots, std::vector<bool>(4, true)) << "each slot's pattern";
+        EXPECT_GT(towers, 0) << "the coast's towers";
+    }
+    m_view->Destroy();
+    m_view = nullptr;
+    g_pSeaBattleView = nullptr;
+}

@@ -1,26 +1,28 @@
-#include "HeadlessTraceSink.h"
+#include "TraceSink.h"
 
 #include "Text.h"
 
-CHeadlessTraceSink::~CHeadlessTraceSink()
+namespace NWin32
+{
+CTraceSink::~CTraceSink()
 {
     if (!m_installed)
         return;
-    NWin32::SetMessageSink(m_previous);
+    SetMessageSink(m_previous);
     if (m_file != nullptr)
         std::fclose(m_file);
 }
 
-void CHeadlessTraceSink::Discard()
+void CTraceSink::Discard()
 {
     if (m_installed)
         return;
-    m_previous = &NWin32::CurrentMessageSink();
-    NWin32::SetMessageSink(this);
+    m_previous = &CurrentMessageSink();
+    SetMessageSink(this);
     m_installed = true;
 }
 
-bool CHeadlessTraceSink::Open(const std::string& path)
+bool CTraceSink::Open(const std::string& path)
 {
     if (m_installed)
         return false;
@@ -28,18 +30,18 @@ bool CHeadlessTraceSink::Open(const std::string& path)
     if (file == nullptr)
         return false;
     m_file = file;
-    m_previous = &NWin32::CurrentMessageSink();
-    NWin32::SetMessageSink(this);
+    m_previous = &CurrentMessageSink();
+    SetMessageSink(this);
     m_installed = true;
     return true;
 }
 
-int CHeadlessTraceSink::MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type)
+int CTraceSink::MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type)
 {
     return m_previous->MessageBox(owner, text, caption, type);
 }
 
-void CHeadlessTraceSink::DebugOutput(std::string_view text)
+void CTraceSink::DebugOutput(std::string_view text)
 {
     if (m_file == nullptr)
         return;
@@ -49,3 +51,4 @@ void CHeadlessTraceSink::DebugOutput(std::string_view text)
     // Flushed at once: a run that ends badly still leaves its trace up to the fault.
     std::fflush(m_file);
 }
+} // namespace NWin32

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <string>
 
-// Debugger output into a file, for --trace: one run's trace that a test or the player reads afterwards. Message
-// boxes still go to the sink that was current when this one was made. Installs itself while it lives.
-class CHeadlessTraceSink : public NWin32::IMessageSink
+namespace NWin32
+{
+// Debugger output into a file, for a program's --trace: one run's trace that a test or the player reads
+// afterwards. Message boxes still go to the sink that was current when this one was made. Installs itself while
+// it lives.
+class CTraceSink : public IMessageSink
 {
 public:
-    CHeadlessTraceSink() = default;
-    ~CHeadlessTraceSink() override;
-    CHeadlessTraceSink(const CHeadlessTraceSink&) = delete;
-    CHeadlessTraceSink& operator=(const CHeadlessTraceSink&) = delete;
+    CTraceSink() = default;
+    ~CTraceSink() override;
+    CTraceSink(const CTraceSink&) = delete;
+    CTraceSink& operator=(const CTraceSink&) = delete;
 
     // Creates (or empties) the file and becomes the current sink. False, with nothing installed, when the file
     // cannot be written.
@@ -26,6 +29,7 @@ public:
 
 private:
     std::FILE* m_file = nullptr;
-    NWin32::IMessageSink* m_previous = nullptr;
+    IMessageSink* m_previous = nullptr;
     bool m_installed = false;
 };
+} // namespace NWin32

@@ -1,4 +1,4 @@
-#include "HeadlessTraceSink.h"
+#include "TraceSink.h"
 #include "Messages.h"
 #include "TempFolder.h"
 
@@ -34,14 +34,14 @@ std::string ReadAll(const std::filesystem::path& path)
 }
 } // namespace
 
-TEST(HeadlessTraceSink, DebugOutputGoesIntoTheFileAndBoxesToThePreviousSink)
+TEST(TraceSink, DebugOutputGoesIntoTheFileAndBoxesToThePreviousSink)
 {
-    CTempFolder folder("headless_trace");
+    CTempFolder folder("trace_sink");
     const std::filesystem::path file = folder.Path() / "trace.txt";
     CAnsweringSink before;
     NWin32::SetMessageSink(&before);
     {
-        CHeadlessTraceSink trace;
+        NWin32::CTraceSink trace;
         ASSERT_TRUE(trace.Open(file.string()));
         OutputDebugStringA("Stormhelm: Waren ungleich\n");
         OutputDebugStringA("&&& second\n");
@@ -57,13 +57,13 @@ TEST(HeadlessTraceSink, DebugOutputGoesIntoTheFileAndBoxesToThePreviousSink)
     NWin32::SetMessageSink(nullptr);
 }
 
-TEST(HeadlessTraceSink, AFileThatCannotBeWrittenInstallsNothing)
+TEST(TraceSink, AFileThatCannotBeWrittenInstallsNothing)
 {
     CAnsweringSink before;
     NWin32::SetMessageSink(&before);
     {
-        CHeadlessTraceSink trace;
-        CTempFolder folder("headless_trace");
+        NWin32::CTraceSink trace;
+        CTempFolder folder("trace_sink");
         EXPECT_FALSE(trace.Open((folder.Path() / "no" / "such" / "trace.txt").string()));
         OutputDebugStringA("still here");
     }
@@ -72,14 +72,14 @@ TEST(HeadlessTraceSink, AFileThatCannotBeWrittenInstallsNothing)
 }
 
 // The system's 8-bit trace is Windows-1252; the file holds it as UTF-8, as the terminal shows it.
-TEST(HeadlessTraceSink, TheTraceFileIsUtf8)
+TEST(TraceSink, TheTraceFileIsUtf8)
 {
-    CTempFolder folder("headless_trace");
+    CTempFolder folder("trace_sink");
     const std::filesystem::path file = folder.Path() / "trace.txt";
     CAnsweringSink before;
     NWin32::SetMessageSink(&before);
     {
-        CHeadlessTraceSink trace;
+        NWin32::CTraceSink trace;
         ASSERT_TRUE(trace.Open(file.string()));
         OutputDebugStringA("Ladefehler in Simulation\\Stadt: Problem St\xE4"
                            "dte \n");
@@ -89,13 +89,13 @@ TEST(HeadlessTraceSink, TheTraceFileIsUtf8)
     NWin32::SetMessageSink(nullptr);
 }
 
-// Without --trace the trace is kept nowhere: the player sees none of it, and message boxes still go on.
-TEST(HeadlessTraceSink, DiscardedTraceShowsNothing)
+// Without a trace file the trace is kept nowhere: the player sees none of it, and message boxes still go on.
+TEST(TraceSink, DiscardedTraceShowsNothing)
 {
     CAnsweringSink before;
     NWin32::SetMessageSink(&before);
     {
-        CHeadlessTraceSink trace;
+        NWin32::CTraceSink trace;
         trace.Discard();
         OutputDebugStringA("Stormhelm: NetzCommunication Thread gestartet\n");
         EXPECT_EQ(MessageBoxA(nullptr, "Fehler", "Vendral", MB_OK), IDCANCEL);
