@@ -5,9 +5,11 @@
 #include "EngineLinks.h"
 #include "Graphics.h"
 #include "IVyrClient.h"
+#include "IVyrException.h"
 #include "ImageTiler.h"
 #include "MipMapContainer.h"
 #include "NumberedName.h"
+#include "Paths.h"
 #include "ResrcManager.h"
 #include "ResrcStaticTexture.h"
 #include "VyrResource.h"
@@ -75,10 +77,10 @@ void CFlagger::RebuildTextures()
 
 void CFlagger::Reserved1() {}
 
-void CFlagger::LoadSailGroup(int group, int player)
+void CFlagger::LoadSailGroup(int group, int player, bool plain)
 {
     std::string names[kSailRows];
-    if (group < kPlayers)
+    if (group < kPlayers && !plain)
     {
         names[0] = NumberedName("Run\\Player%dL0.vyr", player);
         names[1] = NumberedName("Run\\Player%dL1.vyr", player);
@@ -104,9 +106,8 @@ IDirect3DTexture8* CFlagger::SailTexture(int row, int player)
     const int group = player >= 0 && player < kPlayers ? player : player == kPirate ? kPirate : kPlain;
     if (!m_sails[group][row])
     {
-        if (group < kPlayers)
-            ComposePlayer(player);
-        LoadSailGroup(group, player);
+        const bool composed = group < kPlayers && ComposePlayer(player);
+        LoadSailGroup(group, player, group < kPlayers && !composed);
     }
     return DeviceTexture(m_sails[group][row]);
 }
@@ -123,20 +124,33 @@ IDirect3DTexture8* CFlagger::DamageTexture(int row, int level)
     return DeviceTexture(reference);
 }
 
-void CFlagger::ComposePlayer(int player)
+bool CFlagger::ComposePlayer(int player)
 {
     if (player < 0 || player >= kPlayers)
-        return;
+        return false;
     for (auto& group : m_damage)
         ReleaseGroup(group, kDamageLevels);
     ReleaseGroup(m_sails[player], kSailRows);
     const std::string emblem = NumberedName("run\\%d.bmp", player);
-    ComposeEmblem("Run\\SegelL0.vyr", emblem.c_str(), NumberedName("Run\\Player%dL0.vyr", player).c_str());
-    ComposeEmblem("Run\\SegelL1.vyr", emblem.c_str(), NumberedName("Run\\Player%dL1.vyr", player).c_str());
+    try
+    {
+        return ComposeEmblem("Run\\SegelL0.vyr", emblem.c_str(), NumberedName("Run\\Player%dL0.vyr", player).c_str()) &&
+               ComposeEmblem("Run\\SegelL1.vyr", emblem.c_str(), NumberedName("Run\\Player%dL1.vyr", player).c_str());
+    }
+    catch (IVyrException* e)
+    {
+        // A picture that is no picture: the plain sails, as without one.
+        e->Release();
+        return false;
+    }
 }
 
-void CFlagger::ComposeEmblem(const char* sailFile, const char* emblemFile, const char* outputFile)
+bool CFlagger::ComposeEmblem(const char* sailFile, const char* emblemFile, const char* outputFile)
 {
+    // A player who chose no picture has no emblem; and the image library reads files from the disk only, so a
+    // sail packed into an archive cannot be composed. Neither is asked for when it is not there.
+    if (!NWin32::FileExists(sailFile) || !NWin32::FileExists(emblemFile))
+        return false;
     IVyrClient* vyr = NGantrovaExtension::EngineLinks().graphics->VyrInterface();
     auto sailPicture = CRef<CImageBase>::Adopt(vyr->LoadImageFile(sailFile));
     auto emblemPicture = CRef<CImageBase>::Adopt(vyr->LoadImageFile(emblemFile));
@@ -176,4 +190,5 @@ void CFlagger::ComposeEmblem(const char* sailFile, const char* emblemFile, const
     auto resource = CRef<CVyrResource>::Adopt(vyr->ResourceFromMipMap(container.Get()));
     NGantrovaExtension::MakeFolderOf(outputFile);
     resource->Save(outputFile);
+    return true;
 }

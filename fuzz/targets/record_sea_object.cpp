@@ -10,7 +10,7 @@ class CPlainSeaObject : public SeaObject
 {
 public:
     void TickInHarbour() override {}
-    std::uint16_t GetSpeed() override { return 0; }
+    std::int32_t GetSpeed() override { return 0; }
     void HitByStorm(std::uint16_t, std::uint32_t) override {}
     bool IsKonvoi() const override { return false; }
     void TickAtSea() override {}

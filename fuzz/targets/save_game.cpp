@@ -31,13 +31,6 @@ NFuzz::Bytes Sections(const NFuzz::Bytes& image)
                                  : NFuzz::Bytes();
 }
 
-NFuzz::Bytes Names()
-{
-    CByteWriter out;
-    CNamensregister::Get().Save(out);
-    return out.Take();
-}
-
 NFuzz::Bytes Packed(const NFuzz::Bytes& image)
 {
     NFuzz::Bytes packed(image.size() + 4);
@@ -102,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const NFuzz::Bytes file = asFile ? input.RestBytes() : Stored(input.RestBytes());
     WriteSave(file);
     const NFuzz::Bytes before = Image();
-    const NFuzz::Bytes namesBefore = Names();
     const std::size_t announced = LoadedAnnouncements();
     std::vector<std::uint8_t> unpacked;
     const bool unpacks = LzBlockPacker().UnpackAll(file.data(), static_cast<std::uint32_t>(file.size()), unpacked);
@@ -116,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             NFuzz::Check(after == before, "a save the unpacker refuses changed the game");
             return 0;
         }
-        // A refused image leaves the game reset; the name registry goes only with a load that succeeds.
-        NFuzz::Check(Names() == namesBefore, "a refused save changed the name registry");
+        // A refused image leaves the game reset, its name registry with every other section: names kept from
+        // the game before would number a next game's names apart from another machine's.
         // Cut while the refused load's game information is still the one whose size the image holds.
         const NFuzz::Bytes afterSections = Sections(after);
         Prepare();

@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "Haendler.h"
 #include "Konvoi.h"
+#include "Seamarker.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -47,6 +48,18 @@ NFuzz::Bytes SmallWorld()
     return Saved();
 }
 
+// The small world with two sea markers, the second named by the first's slot as a damaged image would name it.
+NFuzz::Bytes WorldWithMarkers()
+{
+    SmallWorld();
+    const std::uint16_t first = World::AddSeamarker();
+    World::GetSeamarker(first)->Init(9, 300, 300, 900000);
+    const std::uint16_t second = World::AddSeamarker();
+    World::GetSeamarker(second)->Init(3, 320, 300, 900000);
+    World::GetSeamarker(second)->id = first;
+    return Saved();
+}
+
 // The small world's convoy on a route of two stops, beside a freed record.
 NFuzz::Bytes WorldWithRoute()
 {
@@ -70,6 +83,7 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("empty world", WithOptions({0}, Saved()));
     seeds.Add("two towns, a house, a convoy", WithOptions({0}, SmallWorld()));
     seeds.Add("a convoy on an automatic route", WithOptions({0}, WorldWithRoute()));
+    seeds.Add("sea markers, one named by another's slot", WithOptions({0}, WorldWithMarkers()));
     World::Reset();
 }
 
@@ -90,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     NFuzz::NoteAccepted();
+    // A sea marker is named by its slot whatever the image gives it, or its removal would take another.
+    for (std::uint16_t m = 0; m < World::GetSeamarkerTableSize(); ++m)
+        NFuzz::Check(World::GetSeamarker(m) == nullptr || World::GetSeamarker(m)->id == m,
+                     "a loaded sea marker is named by another slot than its own");
     const NFuzz::Bytes saved = Saved();
     NFuzz::Check(saved.size() == World::GetSaveSize(), "the saved world is not its size");
     // A load turns the flag list round, so the image comes back after two loads.

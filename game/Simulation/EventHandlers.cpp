@@ -1,13 +1,13 @@
 #include "EventHandlers.h"
 
 #include "Autoorder.h"
+#include "Captain.h"
 #include "CommandRecord.h"
 #include "EreignisListe.h"
 #include "GameSetup.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
 #include "HarbourListHead.h"
-#include "Captain.h"
 #include "Kontor.h"
 #include "Konvoi.h"
 #include "MissionEvent.h"
@@ -20,8 +20,8 @@
 #include "NetGame.h"
 #include "Rand.h"
 #include "RoutePoints.h"
-#include "SeaListHead.h"
 #include "Schiff.h"
+#include "SeaListHead.h"
 #include "SimRandom.h"
 #include "Stadt.h"
 #include "UPReport.h"
@@ -55,21 +55,14 @@ std::uint32_t Draw()
     return SimRandom::GetWorld().Next();
 }
 
-// The chronicle takes only messages of a sender kind it knows: the world's news come from nobody (kind 0).
-CNachricht ChronicleMessage(std::uint16_t type)
+// The pool takes only messages of a sender kind it knows: a town (kind 0), a nation (3) or the world (4).
+CNachricht ChronicleMessage(std::uint16_t type, std::uint8_t senderKind = 0, std::uint8_t senderA = 255)
 {
     CNachricht message;
     message.type = type;
-    message.senderKind = 0;
-    return message;
-}
-
-void Chronicle(std::uint16_t type, std::uint8_t senderA, std::uint8_t senderB)
-{
-    CNachricht message = ChronicleMessage(type);
+    message.senderKind = senderKind;
     message.senderA = senderA;
-    message.senderB = senderB;
-    CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
+    return message;
 }
 
 // ---- Type 0
@@ -842,9 +835,15 @@ Outcome DummyBattle(CEreignis& e, std::uint16_t)
         if (a->kind == CONVOY_UNIQUE_PIRATE && (a->flags & KONVOI_FLAG_OWNER_CLASS_8) == 0)
         {
             const CCaptain* captain = World::GetCaptain(a->captain);
-            CNachricht message = ChronicleMessage(307);
-            message.parameters[0] = std::min<std::uint8_t>(b->flagNation, 3);
-            message.parameters[1] = captain != nullptr ? captain->familyName : 255;
+            // The pirate's report name, and the words for the nation of the convoy it beat.
+            std::uint8_t nation = 0;
+            if (b->flagNation < NationCount)
+                nation = b->flagNation;
+            else if (const CHaendler* owner = World::GetHaendler(b->owner))
+                nation = owner->homeNation & 3;
+            CNachricht message = ChronicleMessage(307, 3, nation);
+            message.parameters[0] = captain != nullptr ? captain->familyName : 255;
+            message.parameters[1] = nation;
             CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
         }
         TellPrize(*a, loot);
@@ -1005,7 +1004,8 @@ Outcome CreatePeace(CEreignis& e, std::uint16_t)
     if (a < NationCount && b < NationCount && !World::IsAllied(a, b))
     {
         World::SetNationRelation(a, b, e.GetU8(2));
-        Chronicle(304, a, b);
+        CNachricht message = CNachricht::RelationNews(a, b, e.GetU8(2));
+        CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
     }
     std::vector<std::pair<std::uint8_t, std::uint8_t>> pairs;
     for (std::uint8_t i = 0; i < NationCount; ++i)
@@ -1150,14 +1150,15 @@ Outcome WorldNews(CEreignis& e, std::uint16_t)
         {
             town->TakeCash();
             town->SetStrengthLevel(static_cast<std::int8_t>(town->strengthLevel / 2));
-            CNachricht message = ChronicleMessage(315);
-            message.parameters[0] = static_cast<std::uint8_t>(r % count);
+            const auto struck = static_cast<std::uint8_t>(r % count);
+            CNachricht message = ChronicleMessage(315, 0, struck);
+            message.parameters[0] = struck;
             CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
         }
     }
     else
     {
-        CNachricht message = ChronicleMessage(316);
+        CNachricht message = ChronicleMessage(316, 4);
         message.parameters[0] = static_cast<std::uint8_t>(r & 3);
         CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
     }

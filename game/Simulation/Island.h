@@ -25,7 +25,7 @@ public:
     void Load(CByteReader& in, std::uint32_t version);
 
     void TickInHarbour() override {}
-    std::uint16_t GetSpeed() override { return 0; }
+    std::int32_t GetSpeed() override { return 0; }
     void HitByStorm(std::uint16_t, std::uint32_t) override {}
     bool IsKonvoi() const override { return false; }
     void TickAtSea() override {}

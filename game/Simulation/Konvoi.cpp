@@ -442,15 +442,15 @@ void CKonvoi::RecalcCapacity()
         if (values.rank > CSchiff::TypeValues(flagshipType).rank)
             flagshipType = schiff->type;
         baseSpeed = std::min(baseSpeed, schiff->GetSpeed());
-        hullSum += schiff->hull >> 16;
-        maxSum += schiff->maxHull >> 16;
+        hullSum += schiff->hull;
+        maxSum += schiff->maxHull;
     }
     crew = static_cast<std::uint16_t>(crewSum);
     weapons[CannonKind] = cannonStock;
-    // In percent of the whole maximum: dividing by the truncated hundredth of the maximum first would read up
-    // to half again too high (260 of 260 points as 130).
+    // The hulls are summed in 16.16 as they are kept, so that a small ship's hundredth is no whole point; only a
+    // convoy without ships has no maximum to measure by.
     if (maxSum >= 100)
-        condition = static_cast<std::uint8_t>(std::min<std::int64_t>(hullSum * 100 / maxSum, 255));
+        condition = static_cast<std::uint8_t>(std::clamp<std::int64_t>(hullSum / (maxSum / 100), 0, 255));
     else
     {
         condition = 100;

@@ -161,7 +161,7 @@ public:
     // The step of a convoy on the harbour list: waiting, leaving, entering, landing.
     void TickInHarbour() override;
     // The slowest ship's speed, a tenth less at full load; 0xFFFF without ships.
-    std::uint16_t GetSpeed() override;
+    std::int32_t GetSpeed() override;
     void HitByStorm(std::uint16_t stormIndex, std::uint32_t damage) override;
     bool IsKonvoi() const override { return true; }
     void TickAtSea() override;

@@ -366,7 +366,7 @@ void CKonvoi::StowForDeparture()
     }
 }
 
-std::uint16_t CKonvoi::GetSpeed()
+std::int32_t CKonvoi::GetSpeed()
 {
     std::uint32_t slowest = 0x7FFFFFFF;
     for (const CSchiff* s : GetShips())
@@ -375,7 +375,7 @@ std::uint16_t CKonvoi::GetSpeed()
     // A full hold costs a tenth of the speed; a small hold nothing.
     if (capacity > 1024)
         speed -= ((static_cast<std::uint32_t>(load) / 1024) * slowest) / ((capacity / 1024) * 10);
-    return static_cast<std::uint16_t>(speed);
+    return static_cast<std::int32_t>(speed);
 }
 
 void CKonvoi::CalcArrivalTime()
@@ -401,7 +401,9 @@ void CKonvoi::CalcArrivalTime()
         // Unsigned: two steps across the whole 16-bit range square past the signed range.
         const std::uint32_t length = FloorSqrt(static_cast<std::uint32_t>(dx2) * static_cast<std::uint32_t>(dx2) +
                                                static_cast<std::uint32_t>(dy2) * static_cast<std::uint32_t>(dy2));
-        t += static_cast<std::uint32_t>(static_cast<std::int32_t>(length * 65536) / (speedNow * 39) + 1);
+        // Widened: a convoy without ships sails at 0x7FFFFFFF, whose 39-fold leaves 32 bits.
+        t += static_cast<std::uint32_t>(
+            std::int64_t{static_cast<std::int32_t>(length * 65536)} / (std::int64_t{speedNow} * 39) + 1);
     }
     arrivalTime = t;
 }

@@ -2,6 +2,7 @@
 
 #include "Captain.h"
 #include "GameTime.h"
+#include "Haendler.h"
 #include "Konvoi.h"
 #include "Namensregister.h"
 #include "Stadt.h"
@@ -176,6 +177,31 @@ void CNachricht::SetU16(std::size_t offset, std::uint16_t value)
 {
     parameters[offset] = static_cast<std::uint8_t>(value);
     parameters[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+CNachricht CNachricht::RelationNews(std::uint8_t a, std::uint8_t b, std::uint8_t relation)
+{
+    CNachricht message;
+    message.type = 304;
+    message.senderKind = 3;
+    message.senderA = a;
+    message.parameters[0] = a;
+    message.parameters[1] = b;
+    message.parameters[2] = relation;
+    return message;
+}
+
+CNachricht CNachricht::ReportCreditNews(std::uint8_t report, const CHaendler& house)
+{
+    CNachricht message;
+    message.type = 306;
+    message.senderKind = 3;
+    message.senderA = house.homeNation;
+    message.parameters[0] = report;
+    message.parameters[1] = house.GetRank();
+    message.parameters[2] = house.firstName;
+    message.parameters[3] = house.familyName;
+    return message;
 }
 
 void CNachricht::SetConvoySender(std::uint16_t convoy)

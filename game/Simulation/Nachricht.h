@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class CHaendler;
+
 // One record of the log-book pool: a dated message of a type with its sender and sixteen parameter bytes. The
 // types 100 to 102 carry two texts of their own in place of the parameters.
 class CNachricht
@@ -14,6 +16,10 @@ public:
     static constexpr std::uint8_t UnreadMark = 0x80;
 
     static bool IsTextType(std::uint16_t type) { return type >= 100 && type <= 102; }
+    // The news of two nations' new relation (1 war), sent by the first of them.
+    static CNachricht RelationNews(std::uint8_t a, std::uint8_t b, std::uint8_t relation);
+    // The news of a notorious pirate's report credited to a house, sent by the house's nation.
+    static CNachricht ReportCreditNews(std::uint8_t report, const CHaendler& house);
 
     // Empty, the texts freed; the link stays.
     void Clear();

@@ -5,8 +5,8 @@
 #include "Konvoi.h"
 #include "RecordGuard.h"
 #include "Schiff.h"
-#include "Stadt.h"
 #include "SeaListHead.h"
+#include "Stadt.h"
 #include "Stadtplatz.h"
 #include "Verstecke.h"
 #include "World.h"
@@ -151,11 +151,9 @@ void CPirateIsland::Load(CByteReader& in, std::uint32_t version)
     ReadRecordOrThrow(PirateIslandSourceFile, PirateIslandSection,
                       [&]
                       {
+                          // The island's own part keeps the layout of its save's version.
                           CPirateIsland probe;
-                          probe.SeaObject::Load(in, version);
-                          probe.slotByte = in.U8();
-                          probe.commandByte = in.U8();
-                          probe.visitorChain = in.U16();
+                          probe.CIsland::Load(in, version);
                           probe.repairChain = in.U16();
                           const std::uint16_t count = in.U16();
                           probe.entryCount2 = in.U16();
@@ -178,11 +176,8 @@ void CPirateIsland::Load(CByteReader& in, std::uint32_t version)
                               throw CExeptInfo(PirateIslandSourceFile, PirateIslandSection);
                           const std::size_t end = in.Offset();
                           in.Seek(start);
-                          SeaObject::Load(in, version);
+                          CIsland::Load(in, version);
                           in.Seek(end);
-                          slotByte = probe.slotByte;
-                          commandByte = probe.commandByte;
-                          visitorChain = probe.visitorChain;
                           repairChain = probe.repairChain;
                           entryCount2 = probe.entryCount2;
                           islandWordA = probe.islandWordA;

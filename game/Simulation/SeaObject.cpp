@@ -428,7 +428,8 @@ void SeaObject::AddEventWatch(std::uint32_t mask, std::uint16_t instance)
     {
         return;
     }
-    for (SeaEventWatch* w = eventWatches; w; w = w->next)
+    std::size_t count = 0;
+    for (SeaEventWatch* w = eventWatches; w; w = w->next, ++count)
     {
         if (w->instance == instance)
         {
@@ -436,6 +437,9 @@ void SeaObject::AddEventWatch(std::uint32_t mask, std::uint16_t instance)
             return;
         }
     }
+    // The saved record counts its watches in a byte: one more would leave a save that cannot be written.
+    if (count >= MaxEventWatches)
+        return;
     eventWatches = new SeaEventWatch{mask, instance, eventWatches};
     ++eventWatchCount;
 }
@@ -835,7 +839,7 @@ void SeaObject::MoveAlongRoute()
     ++routeIndex;
     if (routeIndex < route->Count())
     {
-        speed = GetSpeed();
+        speed = static_cast<std::uint16_t>(GetSpeed());
         SetHeading((*route)[routeIndex].x, (*route)[routeIndex].y);
         return;
     }
@@ -910,7 +914,7 @@ void SeaObject::SetRoute(CRoutePoints& points)
     }
     else
     {
-        speed = GetSpeed();
+        speed = static_cast<std::uint16_t>(GetSpeed());
         if (IsKonvoi() && world.KonvoiKind(*this) == KIND_PLAYER && world.GetAutoRouteFlag())
         {
             // Sails straight and relies on the grounding test.
@@ -1202,7 +1206,7 @@ void SeaObject::SetInterceptRoute(const SeaObject& target)
     routeOwned = owned;
     if (speed == 0)
     {
-        speed = GetSpeed();
+        speed = static_cast<std::uint16_t>(GetSpeed());
     }
     if (route->Count() > 1)
     {

@@ -29,7 +29,8 @@ public:
 
     virtual void MarkVisible() { visible = true; }
     virtual void TickInHarbour() = 0;
-    virtual std::uint16_t GetSpeed() = 0;
+    // The speed of the next leg; the leg keeps its low 16 bits.
+    virtual std::int32_t GetSpeed() = 0;
     virtual void HitByStorm(std::uint16_t stormIndex, std::uint32_t value) = 0;
     virtual bool IsKonvoi() const = 0;
     // Whether this is one of the game's convoys, without the virtual call: a convoy's look at its neighbours asks
@@ -43,7 +44,8 @@ public:
     void InsertSorted(SeaObject* anchor);
     bool CheckNearby() const;
 
-    // Mission event watches
+    // Mission event watches: at most this many instances watch one object.
+    static constexpr std::size_t MaxEventWatches = 255;
     void AddEventWatch(std::uint32_t mask, std::uint16_t instance);
     void RemoveEventWatch(std::uint32_t mask, std::uint16_t instance);
     void ClearEventWatches();

@@ -333,7 +333,7 @@ void CStadt::TickInHarbour()
     InsertSorted(&g_SeaList);
 }
 
-std::uint16_t CStadt::GetSpeed()
+std::int32_t CStadt::GetSpeed()
 {
     return 0;
 }

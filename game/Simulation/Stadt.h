@@ -132,7 +132,7 @@ public:
     // SeaObject
     void MarkVisible() override;
     void TickInHarbour() override;
-    std::uint16_t GetSpeed() override;
+    std::int32_t GetSpeed() override;
     void HitByStorm(std::uint16_t, std::uint32_t) override {}
     bool IsKonvoi() const override { return false; }
     void TickAtSea() override {}

@@ -17,8 +17,8 @@
 #include "Schiff.h"
 #include "SeaListHead.h"
 #include "SimRandom.h"
-#include "WatchEvents.h"
 #include "Ware.h"
+#include "WatchEvents.h"
 #include "World.h"
 
 #include <algorithm>
@@ -205,8 +205,10 @@ bool CStadt::RepairConvoy(std::uint16_t konvoi)
     std::int32_t second = 0;
     if (!GetRepairCost(cost, second, konvoi, false))
     {
-        if (c->owner < World::GetHaendlerCount() && IsLocalTrader(c->owner))
-            GetNetGame().PostNotification(48, konvoi, 0, 0);
+        // The dialog shows the price the house could not pay, the convoy after it; a convoy that is not waiting
+        // in the harbour has no price and is not told it cannot afford one.
+        if (cost > 0 && c->owner < World::GetHaendlerCount() && IsLocalTrader(c->owner))
+            GetNetGame().PostNotification(48, static_cast<std::uint32_t>(cost), konvoi, 0);
         return false;
     }
     if (cost > 0)

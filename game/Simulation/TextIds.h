@@ -243,21 +243,21 @@ constexpr std::uint32_t LogGovernorHead = 5648;
 constexpr std::uint32_t LogGovernor = 5649; // %1 and %2 town, %3 first, %4 family, %5 town
 constexpr std::uint32_t LogInterestHead = 7226;
 constexpr std::uint32_t LogInterest = 7227;       // %1 amount
-constexpr std::uint32_t NewsTownA = 5210;         // 5, %1 town
-constexpr std::uint32_t NewsTownB = 5200;         // 4, %1 town
+constexpr std::uint32_t NewsTownA = 5210;         // 5, by nation, %1 town
+constexpr std::uint32_t NewsTownB = 5200;         // 4, by nation, %1 town
 constexpr std::uint32_t NewsTownC = 5219;         // %1 town
-constexpr std::uint32_t NewsPromotion = 5220;     // 4, %1 level, %2 first, %3 family, %4 town
+constexpr std::uint32_t NewsPromotion = 5220;     // 4, by nation, %1 level, %2 first, %3 family, %4 town
 constexpr std::uint32_t NewsPeace = 5208;         // %1, %2 nations
 constexpr std::uint32_t NewsWar = 5209;           // %1, %2 nations
 constexpr std::uint32_t NewsRank = 5224;          // %1 first, %2 family, %3 level
 constexpr std::uint32_t NewsUniquePirate = 4486;  // %1 pirate, %2 level, %3 first, %4 family
-constexpr std::uint32_t NewsUniquePirates = 5215; // 4, %1 pirate
+constexpr std::uint32_t NewsUniquePirates = 5215; // 4, by the beaten nation, %1 pirate
 constexpr std::uint32_t NewsWant = 5204;          // 4, by nation, %1 town
 constexpr std::uint32_t NewsTownNation = 5227;    // 4, by the old nation, %1 town, %2 new nation
 constexpr std::uint32_t NewsTownFallen = 5225;    // %1 town
 constexpr std::uint32_t NewsTownHeld = 5226;      // %1 town
-constexpr std::uint32_t NewsTownD = 4661;         // 4, %1 town
-constexpr std::uint32_t NewsTownE = 4665;         // 4, %1 town
+constexpr std::uint32_t NewsTownD = 4661;         // 4, by nation, %1 town
+constexpr std::uint32_t NewsTownE = 4665;         // 4, by nation, %1 town
 constexpr std::uint32_t NewsPirateTown = 4669;    // %1 pirate, %2 town
 constexpr std::uint32_t NewsTownF = 4660;         // %1 town
 constexpr std::uint32_t NewsWorldHead = 4654;
@@ -489,8 +489,8 @@ constexpr std::uint32_t NoteTownTakenCount = 5074; // %1 towns taken, %2 the goa
 constexpr std::uint32_t NoteLoserEscapedHead = 4472;
 constexpr std::uint32_t NoteLoserShip = 5080;
 constexpr std::uint32_t NoteLoserShipHead = 5081;
-constexpr std::uint32_t NoteRecruits = 4628; // %1 the amount
-constexpr std::uint32_t NoteLoot = 4536;     // %1 and %2 amounts, %3 the share's class
+constexpr std::uint32_t NoteRepairCost = 4628; // %1 the repair price
+constexpr std::uint32_t NoteLoot = 4536;       // %1 and %2 amounts, %3 the share's class
 constexpr std::uint32_t NoteLootHead = 4537;
 constexpr std::uint32_t NoteLootClasses = 4539; // 4
 constexpr std::uint32_t NoteUnready = 4626;
@@ -854,7 +854,7 @@ inline constexpr STextRun Catalogue[] = {
     {NoteLoserEscapedHead, 1, 0, "NoteLoserEscapedHead"},
     {NoteLoserShip, 1, 0, "NoteLoserShip"},
     {NoteLoserShipHead, 1, 0, "NoteLoserShipHead"},
-    {NoteRecruits, 1, 1, "NoteRecruits"},
+    {NoteRepairCost, 1, 1, "NoteRepairCost"},
     {NoteLoot, 1, 3, "NoteLoot"},
     {NoteLootHead, 1, 0, "NoteLootHead"},
     {NoteLootClasses, 4, 0, "NoteLootClasses"},

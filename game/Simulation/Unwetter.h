@@ -25,7 +25,7 @@ public:
     void Load(CByteReader& in, std::uint32_t version);
 
     void TickInHarbour() override { Dissolve(); }
-    std::uint16_t GetSpeed() override { return stormSpeed; }
+    std::int32_t GetSpeed() override { return stormSpeed; }
     void HitByStorm(std::uint16_t stormIndex, std::uint32_t value) override;
     bool IsKonvoi() const override { return false; }
     void TickAtSea() override;

@@ -12,6 +12,8 @@
 #include "Konvoi.h"
 #include "MissionHandler.h"
 #include "NPC.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NationStatistics.h"
 #include "NetGame.h"
@@ -22,6 +24,7 @@
 #include "SeaListHead.h"
 #include "SeaMap.h"
 #include "Seamarker.h"
+#include "SimRandom.h"
 #include "Stadt.h"
 #include "TownLanding.h"
 #include "UPReport.h"
@@ -910,6 +913,24 @@ std::uint16_t* OwnChainOf(WorldState& w, const CKonvoi& c, std::uint8_t kind)
         return nullptr;
     }
 }
+// A notorious pirate that leaves the sea without anyone credited with it goes on a house's account after all:
+// else its report stays open and, with four such, no new one would ever sail.
+void CreditLostPirate(const CKonvoi& c)
+{
+    const CCaptain* captain = World::GetLiveCaptain(c.captain);
+    const std::uint8_t report = captain != nullptr ? captain->familyName : World::None8;
+    CUPReport* record = report < 20 ? World::GetUPReportRecord(report) : nullptr;
+    if (record == nullptr || record->trader != World::None8 || World::GetTownCount() == 0)
+        return;
+    const auto credited = static_cast<std::uint16_t>(SimRandom::GetWorld().Next() % World::GetTownCount());
+    const CHaendler* trader = World::GetHaendler(credited);
+    if (trader == nullptr)
+        return;
+    record->trader = static_cast<std::uint8_t>(credited);
+    CNachricht message = CNachricht::ReportCreditNews(report, *trader);
+    CNachrichtenListe::Get().Add(CNachrichtenListe::AllTraders, message);
+}
+
 // A new ownerless convoy of kind 6 or 8 heads its chain at once; the makers of the other kinds link theirs.
 void PushOnOwnChain(WorldState& w, CKonvoi& c, std::uint8_t kind)
 {
@@ -1143,6 +1164,10 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
     if (formerOwner < w.haendlerCount)
     {
         c.owner = None8;
+    }
+    else if (c.kind == CONVOY_UNIQUE_PIRATE)
+    {
+        CreditLostPirate(c);
     }
     c.flagNation = None8;
     if (ownerChain != nullptr)
@@ -1942,6 +1967,11 @@ void World::SetEntityFlags(std::uint32_t bits, std::uint16_t entity)
             entry->flags |= bits;
             return;
         }
+    }
+    // The save counts the list in a byte: one entry more would leave a game that can no longer be saved.
+    if (w.flagCount >= MaxFlagEntries)
+    {
+        return;
     }
     w.flagList = new WorldFlagEntry{bits, entity, w.flagList};
     ++w.flagCount;

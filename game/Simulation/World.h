@@ -247,7 +247,9 @@ public:
     // drift from the others'. Null for an index of 20 or more.
     static const CUPReport* PeekUPReport(std::uint8_t report);
 
-    // World flags
+    // World flags: one entry per mission instance, at most this many (a new instance's first flags are refused
+    // once the list is full).
+    static constexpr std::uint8_t MaxFlagEntries = 255;
     static void SetEntityFlags(std::uint32_t bits, std::uint16_t entity);
     static void ClearEntityFlags(std::uint32_t bits, std::uint16_t entity);
     static const WorldFlagEntry* GetFlagListHead();

@@ -4,8 +4,8 @@
 
 #include "Captain.h"
 #include "Ereignis.h"
-#include "FixedPoint32.h"
 #include "EreignisListe.h"
+#include "FixedPoint32.h"
 #include "GameSetup.h"
 #include "Haendler.h"
 #include "HarbourListHead.h"
@@ -812,7 +812,11 @@ bool World::SetTownNation(std::uint8_t town, std::uint8_t nation)
     message.parameters[2] = nation;
     CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
     MoveTownToNation(town, nation);
-    SetHaendlerNation(town, nation, false);
+    // The town's own house, set up with the town's index, goes over with it; any other house at that index is
+    // no concern of the town, and a founded town has no house of its own.
+    const CHaendler* house = GetHaendler(town);
+    if (house != nullptr && house->kind == HAENDLER_KIND_TOWN_HOUSE && house->startTown == town)
+        SetHaendlerNation(town, nation, false);
     return true;
 }
 

@@ -330,6 +330,8 @@ void ReadSections(CByteReader& in, std::uint32_t version, SLoadedWorld& l)
     {
         auto marker = std::make_unique<CSeamarker>();
         ReadSection("Seamarker", [&] { marker->Load(in, version); });
+        // A marker names itself by its slot wherever it goes, whatever the file says.
+        marker->id = m;
         l.seamarkers.push_back(std::move(marker));
     }
     ExpectClosing(in, "Seamarker");

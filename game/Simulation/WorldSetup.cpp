@@ -13,8 +13,8 @@
 #include "Konvoi.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
-#include "NavData.h"
 #include "Nation.h"
+#include "NavData.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
 #include "RoutePoints.h"
@@ -42,14 +42,18 @@ std::uint32_t WholeSqrt(std::uint64_t n)
     return static_cast<std::uint32_t>(r);
 }
 
-void MessageToAll(std::uint16_t type, std::uint8_t senderKind, std::uint8_t town, std::uint8_t senderB)
+// News of a town for every house: the text names the town and its nation; the sender is the town (kind 0) or
+// its nation (kind 3).
+void TownNewsToAll(std::uint16_t type, std::uint8_t senderKind, std::uint8_t town)
 {
+    const std::uint8_t nation = World::GetStadt(town)->nation;
     CNachricht message;
     message.type = type;
     message.senderKind = senderKind;
-    message.senderA = town;
-    message.senderB = senderB;
-    CNachrichtenListe::Get().Add(-1, message);
+    message.senderA = senderKind == 3 ? nation : town;
+    message.parameters[0] = town;
+    message.parameters[1] = nation;
+    CNachrichtenListe::Get().Add(CNachrichtenListe::AllTraders, message);
 }
 
 // The step of each sea direction, north first, clockwise.
@@ -292,7 +296,7 @@ std::uint16_t World::StartTownCrisis(std::uint8_t town, std::uint8_t days)
     const std::uint16_t index = ScheduleReset(*stadt, town, days, false);
     if (CEreignis* entry = CEreignisListe::Get().GetEntry(index))
         entry->SetU32(0, entry->GetU32(0) | STADT_SITUATION_EVENT_2);
-    MessageToAll(300, 3, town, stadt->nation);
+    TownNewsToAll(300, 3, town);
     return index;
 }
 
@@ -409,7 +413,7 @@ void World::CreateTreasureFleet()
     fleet->arrivalTime = 0;
     fleet->SetFlagNation(3);
     fleet->HarbourStay();
-    MessageToAll(302, 0, candidate, None8);
+    TownNewsToAll(302, 0, candidate);
 }
 
 void World::AddFinalScores()

@@ -243,35 +243,46 @@ std::int64_t MessageDay(const CNachricht& m)
     return (std::int64_t{m.year} * 16 + (m.month & 0x0F)) * 32 + m.day;
 }
 
-// The house's newest log-book messages as the log book words them, newest first.
-void AddNewestMessages(std::string& out, std::uint32_t localTrader)
+// A chain's messages as the log book words them, newest first, under the heading; at most the given number.
+void AddMessages(std::string& out, std::uint16_t head, std::size_t most, const char* heading, bool sender)
 {
-    if (localTrader >= World::GetHaendlerCount())
-        return;
     const CNachrichtenListe& log = CNachrichtenListe::Get();
     std::vector<const CNachricht*> messages;
-    for (std::uint16_t m = World::GetHaendler(static_cast<std::uint16_t>(localTrader))->logBookHead;
-         m < log.GetCapacity() && messages.size() < log.GetCapacity(); m = log.GetRecord(m)->next)
+    for (std::uint16_t m = head; m < log.GetCapacity() && messages.size() < log.GetCapacity();
+         m = log.GetRecord(m)->next)
         messages.push_back(log.GetRecord(m));
     std::stable_sort(messages.begin(), messages.end(),
                      [](const CNachricht* a, const CNachricht* b) { return MessageDay(*a) > MessageDay(*b); });
-    if (messages.size() > NewestMessages)
-        messages.resize(NewestMessages);
+    if (messages.size() > most)
+        messages.resize(most);
     if (!messages.empty())
-        AddLine(out, "Your log book, newest first:");
+        AddLine(out, heading);
     for (const CNachricht* m : messages)
     {
-        std::u16string date, headline, body;
+        std::u16string date, from, headline, body;
         FormatDateWithMonthName(date, m->day, m->month & 0x0F, static_cast<std::uint16_t>(m->year));
+        m->FormatSender(from);
         m->FormatHeadline(headline);
         m->FormatText(body);
         std::string line = "  " + Utf8(date);
+        if (sender && !from.empty())
+            line += ", " + Utf8(from);
         if (!headline.empty())
             line += ", " + Utf8(headline);
         if (!body.empty())
             line += ": " + Utf8(body);
         AddLine(out, line);
     }
+}
+
+// The house's newest log-book messages, and the chronicle of the year with who sent each entry.
+void AddNewestMessages(std::string& out, std::uint32_t localTrader)
+{
+    if (localTrader < World::GetHaendlerCount())
+        AddMessages(out, World::GetHaendler(static_cast<std::uint16_t>(localTrader))->logBookHead, NewestMessages,
+                    "Your log book, newest first:", false);
+    AddMessages(out, CNachrichtenListe::Get().GetChronicleHead(), CNachrichtenListe::Get().GetCapacity(),
+                "The chronicle, newest first:", true);
 }
 } // namespace
 

@@ -1,8 +1,8 @@
 // The in-game controller's side of the player notifications: the dialog that the front notification opens, with
 // the texts composed for its kind, and the answer buttons that give the queue its answers.
 
-#include "Captain.h"
 #include "CInGameController.h"
+#include "Captain.h"
 #include "GameSetup.h"
 #include "GameTime.h"
 #include "Haendler.h"
@@ -281,7 +281,7 @@ void ComposeNotification(std::uint8_t kind, std::uint32_t a, std::uint32_t b, st
     case 48:
         p.mode = kModeOneCaption;
         p.captions[0] = NoteText(NoteOk);
-        p.body = NTextTable::Format(NoteRecruits, NoteAmount(a));
+        p.body = NTextTable::Format(NoteRepairCost, NoteAmount(a));
         break;
     case 50:
         Notice(p, NoteLootHead,

@@ -158,6 +158,9 @@ void CInGameController::CreateSeaChart()
     m_townsPlaced = 0;
     m_roamingSigns = 0;
 
+    // The storms the old chart was told of tell the new one on their next tick; the markers the world shows on
+    // the chart are placed at once, as they tell a chart only when they come into sight.
+    World::ResetStormsShown();
     const std::uint16_t size = World::GetSeamarkerTableSize();
     std::uint16_t marker = World::GetSeamarkerUsedChain();
     for (std::uint32_t steps = 0; marker < size && steps < size; ++steps)
@@ -165,7 +168,7 @@ void CInGameController::CreateSeaChart()
         const CSeamarker* m = World::GetSeamarker(marker);
         if (!m)
             break;
-        if (m->kind == 1)
+        if (m->kind == 1 || (m->shown && m->kind >= 7 && m->kind <= 10))
             AddSeamarkerSign(marker);
         marker = m->nextMarker;
     }

@@ -180,12 +180,7 @@ void SetRelation(std::int32_t a, std::int32_t b, std::int32_t relation, std::int
     {
         const auto value = static_cast<std::uint8_t>(static_cast<std::uint32_t>(relation) % 3);
         World::SetNationRelation(na, nb, value);
-        CNachricht message;
-        message.type = 304;
-        message.senderKind = 0;
-        message.parameters[0] = na;
-        message.parameters[1] = nb;
-        message.parameters[2] = value;
+        CNachricht message = CNachricht::RelationNews(na, nb, value);
         CNachrichtenListe::Get().Add(CNachrichtenListe::AllTraders, message);
     }
     World::SetAlliance(na, nb, lock == 1);

@@ -36,7 +36,6 @@ constexpr std::uint8_t MessageDefeated = 20;
 
 // Log-book and chronicle messages.
 constexpr std::uint16_t MessageTreasure = 19;
-constexpr std::uint16_t MessageUniquePirateBeaten = 306;
 constexpr std::uint16_t MessagePirateVictory = 307;
 constexpr std::uint16_t MessageTownRaid = 310;
 
@@ -390,14 +389,7 @@ void SeaBattle::Conclude()
         if (l->kind == CONVOY_UNIQUE_PIRATE && (l->flags & KONVOI_FLAG_OWNER_CLASS_8) == 0 && t != nullptr)
         {
             const std::uint8_t report = ReportNumber(*l);
-            CNachricht message;
-            message.type = MessageUniquePirateBeaten;
-            message.senderKind = 3;
-            message.senderA = t->homeNation;
-            message.parameters[0] = report;
-            message.parameters[1] = t->GetRank();
-            message.parameters[2] = t->firstName;
-            message.parameters[3] = t->familyName;
+            CNachricht message = CNachricht::ReportCreditNews(report, *t);
             AddChronicle(message);
             t->ClaimReport(report);
         }

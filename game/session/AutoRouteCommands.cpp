@@ -237,9 +237,9 @@ void KontorTradeGoods(CommandRecord& r)
     const std::uint8_t item = r.GetU8(6);
     const bool weapons = (r.GetU8(7) & 1) != 0;
     if (amount > 0)
-        weapons ? post->BuyWeaponsFromTown(item, amount) : post->BuyFromTown(item, amount, true);
+        weapons ? post->BuyWeaponsFromTown(item, amount) : post->BuyFromTown(item, amount, false);
     else
-        weapons ? post->SellWeaponsToTown(item, -amount) : post->SellToTown(item, -amount, true);
+        weapons ? post->SellWeaponsToTown(item, -amount) : post->SellToTown(item, -amount, false);
 }
 
 std::array<std::int32_t, CKontor::TradeTableSize>& TradeTable(CKontor& post)
@@ -286,12 +286,12 @@ void KontorSetSellOrder(CommandRecord& r)
     SetKontorOrder(r, 0, 0);
 }
 
-// ---- Type 102
+// ---- Type 102: the bit number counts round the 32 bits of the flag word.
 void KontorSetFlag(CommandRecord& r)
 {
     CKontor* post = World::GetKontor(r.GetU8(5), r.GetU8(4), false);
-    const std::uint8_t bit = r.GetU8(6);
-    if (post == nullptr || bit >= 32)
+    const std::uint8_t bit = r.GetU8(6) % 32;
+    if (post == nullptr)
         return;
     if (r.GetU8(7) != 0)
         post->flags |= 1u << bit;
@@ -299,13 +299,12 @@ void KontorSetFlag(CommandRecord& r)
         post->flags &= ~(1u << bit);
 }
 
-// ---- Type 103: modes 0 to 3 are the ones the post's day knows.
+// ---- Type 103: the mode is read in the two bits of the modes 0 to 3 the post's day knows.
 void KontorSetMode(CommandRecord& r)
 {
     CKontor* post = World::GetKontor(r.GetU8(4), r.GetU8(8), false);
-    const std::uint8_t mode = r.GetU8(12);
-    if (post != nullptr && mode <= 3)
-        post->mode = mode;
+    if (post != nullptr)
+        post->mode = r.GetU8(12) & 3;
 }
 
 // ---- Type 104: a business is named by its kind; its share is the output percentage.

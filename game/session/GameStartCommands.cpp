@@ -128,6 +128,8 @@ void CreatePlayerTrader(CommandRecord& r)
     trader.ResetRankProgress();
     trader.RecalculateAssets();
     trader.clientNumber = r.GetU8(4);
+    // The house's picture and flag are its player's: the client number names both.
+    trader.settingC = trader.clientNumber;
 
     // In a network game the names are the ones that client's machine sent, so every machine names it alike.
     std::u16string firstName, houseName;

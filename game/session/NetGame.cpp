@@ -10,6 +10,7 @@
 #include "MessageTexts.h"
 #include "MissionHandler.h"
 #include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "NationStatistics.h"
 #include "NavData.h"
 #include "NetworkLibrary.h"
@@ -898,6 +899,9 @@ void NetGame::ResetGame()
     CNachrichtenListe::Get().Reset();
     g_Verstecke.ResetUsed();
     NationStatistics::Get().Reset();
+    // A save holds the registry's names: a new game or a load that kept the last game's would run out of the
+    // players' name slots and number the names apart from a machine that played nothing before.
+    CNamensregister::Get().Clear();
     MissionHandler::Get().Clear();
     if (m_townEntries.empty())
         LoadTownEntries();

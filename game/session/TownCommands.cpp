@@ -55,7 +55,7 @@ CHaendler* HumanTraderAt(std::uint32_t trader)
     return h != nullptr && h->IsPlayerHouse() ? h : nullptr;
 }
 
-// A chronicle entry of a town and its nation.
+// A chronicle entry of a town and its nation: the town sends it, and its text names both.
 CNachricht TownMessage(std::uint16_t type, std::uint8_t town)
 {
     CNachricht message;
@@ -63,6 +63,8 @@ CNachricht TownMessage(std::uint16_t type, std::uint8_t town)
     message.senderKind = 0;
     message.senderA = town;
     message.senderB = World::GetStadt(town)->nation;
+    message.parameters[0] = town;
+    message.parameters[1] = message.senderB;
     return message;
 }
 
@@ -337,14 +339,7 @@ void SetNationRelation(CommandRecord& r)
     const std::uint8_t b = r.GetU8(7) & 3;
     const auto relation = static_cast<std::uint8_t>(r.a2 % 3);
     World::SetNationRelation(a, b, relation);
-    CNachricht message;
-    message.type = 304;
-    message.senderKind = 0;
-    message.senderA = a;
-    message.senderB = b;
-    message.parameters[0] = a;
-    message.parameters[1] = b;
-    message.parameters[2] = relation;
+    CNachricht message = CNachricht::RelationNews(a, b, relation);
     CNachrichtenListe::Get().Add(CNachrichtenListe::Chronicle, message);
 }
 

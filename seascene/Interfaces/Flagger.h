@@ -33,11 +33,13 @@ public:
     // The damage texture of a row for damage level 1 to 4; null for level 0 or above 4.
     IDirect3DTexture8* DamageTexture(int row, int level);
     // Composes the player's sail textures of rows 0 and 1 from the plain sails and the player's emblem, after
-    // dropping the damage textures and the player's own.
-    void ComposePlayer(int player);
+    // dropping the damage textures and the player's own; false when a picture could not be read (a player who
+    // chose none), and the player sails under the plain sails.
+    bool ComposePlayer(int player);
     // The sail picture with the emblem's non-white pixels in its part from (0, 0) to (64, 64), its alpha kept,
-    // written to the output file; the output's folder is made when it does not exist.
-    void ComposeEmblem(const char* sailFile, const char* emblemFile, const char* outputFile);
+    // written to the output file; the output's folder is made when it does not exist. False, and nothing written,
+    // when either picture is no file on the disk.
+    bool ComposeEmblem(const char* sailFile, const char* emblemFile, const char* outputFile);
 
     // The references as they stand, for the tests: sail group 0 to 9 (players, pirate, plain) by row, damage
     // group by level 1 to 4.
@@ -46,7 +48,8 @@ public:
 
 private:
     void ReleaseGroup(CBaseResrc** group, int count);
-    void LoadSailGroup(int group, int player);
+    // The group's files: the player's own, or the plain sails for a player whose own could not be composed.
+    void LoadSailGroup(int group, int player, bool plain);
 
     CBaseResrc* m_damage[kDamageGroups][kDamageLevels] = {};
     CBaseResrc* m_sails[kPlain + 1][kSailRows] = {};

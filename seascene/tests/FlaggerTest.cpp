@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -92,6 +93,30 @@ TEST_F(FlaggerTest, APlayersFirstSailTextureComposesBothFilesWhichThenLoadAsText
     EXPECT_EQ(Composed(NSeaSceneWriter::kPlainSail, emblem), TexturePixel(middle, 47, 47));
     EXPECT_EQ(NSeaSceneWriter::kPlainSail, TexturePixel(middle, 70, 20));
     EXPECT_EQ(64u, Width(m_flagger.SailTexture(3, 3)));
+}
+
+// A player who chose no picture, or whose picture is no picture, has no emblem to compose: the player sails under
+// the plain sails, and nothing is thrown at the ships being drawn.
+TEST_F(FlaggerTest, APlayerWithoutAPictureSailsUnderThePlainSails)
+{
+    for (const bool broken : {false, true})
+    {
+        SCOPED_TRACE(broken ? "a file that is no picture" : "no picture");
+        m_flagger.RebuildTextures();
+        const std::filesystem::path picture = NWin32::ResolvePath("run\\6.bmp");
+        std::filesystem::remove(picture);
+        if (broken)
+            std::ofstream(picture, std::ios::binary) << "no bitmap";
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_NO_THROW(texture = m_flagger.SailTexture(0, 6));
+        ASSERT_NE(nullptr, texture);
+        EXPECT_FALSE(std::filesystem::exists("Run/Player6L0.vyr"));
+        const char* names[4] = {"Run\\SegelL0.vyr", "Run\\SegelL1.vyr", "Run\\SegelL3.vyr", "Run\\SegelL3.vyr"};
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(names[row], NameOf(m_flagger.SailReference(6, row))) << row;
+        EXPECT_EQ(NSeaSceneWriter::kPlainSail, TexturePixel(texture, 20, 20)) << "no emblem in the square";
+        EXPECT_NE(nullptr, m_flagger.SailTexture(1, 6));
+    }
 }
 
 TEST_F(FlaggerTest, AReadOnlyInstallComposesIntoThePlayersOwnFolder)

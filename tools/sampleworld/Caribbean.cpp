@@ -606,12 +606,16 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[LogGovernor] = "%1 has a new governor. In %2, %3 %4 now rules over %5.";
     t[LogInterestHead] = "Interest";
     t[LogInterest] = "Your savings earned %1.";
-    const char* const newsA[] = {"%1 is growing.", "%1 is shrinking.", "%1 lacks goods.", "%1 has plenty.",
-                                 "%1 builds a church."};
+    // The town news come in one wording for each nation of the town.
+    const char* const newsA[] = {"A crisis shakes the English town of %1.", "A crisis shakes the French town of %1.",
+                                 "A crisis shakes the Dutch town of %1.", "A crisis shakes the Spanish town of %1.",
+                                 "A crisis shakes %1."};
     Run(t, NewsTownA, newsA);
-    const char* const newsB[] = {"%1 builds a fort.", "%1 builds a wharf.", "%1 builds a market.", "%1 builds a wall."};
+    const char* const newsB[] = {
+        "The settlers of the English town of %1 ask for more.", "The settlers of the French town of %1 ask for more.",
+        "The settlers of the Dutch town of %1 ask for more.", "The settlers of the Spanish town of %1 ask for more."};
     Run(t, NewsTownB, newsB);
-    t[NewsTownC] = "%1 has been founded.";
+    t[NewsTownC] = "The Spanish treasure fleet gathers in %1.";
     // A new house, by the nation it trades for.
     const char* const promotions[] = {"%2 %3, %1, has opened a house in %4 under the English flag.",
                                       "%2 %3, %1, has opened a house in %4 under the French flag.",
@@ -622,8 +626,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[NewsWar] = "%1 and %2 are at war.";
     t[NewsRank] = "%1 %2 now ranks as %3.";
     t[NewsUniquePirate] = "%3 %4 (%2) has beaten %1.";
-    const char* const pirates[] = {"%1 has been seen again.", "%1 has struck once more.", "%1 has been hanged.",
-                                   "%1 has vanished."};
+    const char* const pirates[] = {"%1 has taken an English convoy.", "%1 has taken a French convoy.",
+                                   "%1 has taken a Dutch convoy.", "%1 has taken a Spanish convoy."};
     Run(t, NewsUniquePirates, pirates);
     const char* const want[] = {"%1 suffers want under English rule.", "%1 suffers want under French rule.",
                                 "%1 suffers want under Dutch rule.", "%1 suffers want under Spanish rule."};
@@ -633,10 +637,14 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, NewsTownNation, changes);
     t[NewsTownFallen] = "%1 has fallen.";
     t[NewsTownHeld] = "%1 has held out.";
-    const char* const newsD[] = {"%1 is raided.", "%1 is blockaded.", "%1 is relieved.", "%1 is spared."};
+    const char* const newsD[] = {"Thieves empty the warehouses of the English town of %1.",
+                                 "Thieves empty the warehouses of the French town of %1.",
+                                 "Thieves empty the warehouses of the Dutch town of %1.",
+                                 "Thieves empty the warehouses of the Spanish town of %1."};
     Run(t, NewsTownD, newsD);
-    const char* const newsE[] = {"%1 pays tribute.", "%1 refuses tribute.", "%1 arms its ships.",
-                                 "%1 disarms its ships."};
+    const char* const newsE[] = {
+        "The English town of %1 pays tribute to pirates.", "The French town of %1 pays tribute to pirates.",
+        "The Dutch town of %1 pays tribute to pirates.", "The Spanish town of %1 pays tribute to pirates."};
     Run(t, NewsTownE, newsE);
     t[NewsPirateTown] = "%1 has attacked %2.";
     t[NewsTownF] = "The defences of %1 are weakened.";
@@ -841,7 +849,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[NoteLoserEscapedHead] = "You have escaped the enemy";
     t[NoteLoserShip] = "The enemy has lost a ship.";
     t[NoteLoserShipHead] = "A ship lost";
-    t[NoteRecruits] = "New settlers cost %1.";
+    t[NoteRepairCost] = "The repairs would cost %1, more than your house can pay.";
     t[NoteLoot] = "The loot of %1 leaves %2 for you: %3.";
     t[NoteLootHead] = "The loot is shared";
     const char* const lootClasses[] = {"a poor share", "a fair share", "a good share", "a rich share"};

@@ -353,6 +353,38 @@ TEST_F(EventHandlersTest, CreatePeaceChangesTheRelationAndDrawsAnotherPair)
     EXPECT_FALSE((a == 0 && b == 1) || (a == 1 && b == 0));
 }
 
+// The chronicle's news of war and peace names both nations and comes from the first.
+TEST_F(EventHandlersTest, TheNewsOfARelationNamesBothNations)
+{
+    CFakeTextApplication texts;
+    const struct
+    {
+        std::uint8_t a, b, relation;
+        const char16_t* body;
+        const char16_t* sender;
+    } cases[] = {{2, 1, 1, u"T5209(T6224(),T6223())", u"T6224()"}, {3, 0, 0, u"T5208(T6225(),T6222())", u"T6225()"}};
+    for (const auto& c : cases)
+    {
+        CNachrichtenListe::Get().Reset();
+        Queue(EREIGNIS_CREATEPEACE, World::GetGameTime() + 1,
+              [&c](CEreignis& x)
+              {
+                  x.SetU8(0, c.a);
+                  x.SetU8(1, c.b);
+                  x.SetU8(2, c.relation);
+              });
+        RunTo(World::GetGameTime() + 1);
+        EXPECT_EQ(World::GetNation(c.a)->relations[c.b], c.relation);
+        const CNachricht* news = CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
+        ASSERT_NE(news, nullptr);
+        std::u16string body, sender;
+        news->FormatText(body);
+        news->FormatSender(sender);
+        EXPECT_EQ(body, c.body);
+        EXPECT_EQ(sender, c.sender);
+    }
+}
+
 TEST_F(EventHandlersTest, APrivateerWithAFullHoldOrNoFreeHideoutSailsForEurope)
 {
     struct Case
@@ -859,6 +891,31 @@ TEST_F(EventHandlersTest, ADummyBattleOfCrewsOfAHundredAndTenDamagesOnlyBAndLoot
     EXPECT_EQ(World::GetLiveKonvoi(s.copyB), nullptr);
 }
 
+// A notorious pirate that wins a battle out of sight is named in the chronicle by its report, in the words for
+// the nation of the convoy it beat, and the beaten nation is the sender.
+TEST_F(EventHandlersTest, ADummyBattleWonByANotoriousPirateNamesItAndTheBeatenNation)
+{
+    CFakeTextApplication texts;
+    const DummyBattleSides s = SetUpDummyBattle(CONVOY_AI_TRADER);
+    CKonvoi& a = *World::GetKonvoi(s.a);
+    a.kind = CONVOY_UNIQUE_PIRATE;
+    const std::uint16_t captain = World::AddCaptain();
+    World::GetCaptain(captain)->familyName = 3; // its report number
+    World::GetCaptain(captain)->SetConvoy(s.a);
+    a.captain = captain;
+    World::GetKonvoi(s.b)->flagNation = 2;
+    Queue(EREIGNIS_DUMMYBATTLE, Start + 1, DummyBattleBytes(s, 0x1234));
+    RunTo(Start + 1);
+    const CNachricht* m = CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->type, 307);
+    std::u16string body, sender;
+    m->FormatText(body);
+    m->FormatSender(sender);
+    EXPECT_EQ(body, u"T5217(T6442())");
+    EXPECT_EQ(sender, u"T6224()");
+}
+
 TEST_F(EventHandlersTest, ADummyBattleWithASideNoLongerFightingOnlyDeletesTheCopies)
 {
     const DummyBattleSides s = SetUpDummyBattle(CONVOY_AI_TRADER);
@@ -948,6 +1005,60 @@ TEST_F(EventHandlersTest, TheNewsOfAStruckTownTakesItsMoneyAndHalvesItsStrength)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->type, 315);
     EXPECT_EQ(m->parameters[0], 0);
+}
+
+// The struck town is the one that lost its money: the news names it and its nation's raiders and comes from it.
+TEST_F(EventHandlersTest, TheNewsOfAStruckTownNamesItAndComesFromIt)
+{
+    CFakeTextApplication texts;
+    for (std::uint8_t nation : {1, 3, 0, 2, 1})
+        AddTown(nation).cash = 4000;
+    // A seed whose first draw strikes another town than town 0, whose name a sender of no town would give too.
+    const SimRandom kept = SimRandom::GetWorld();
+    for (std::uint32_t seed = 1;; ++seed)
+    {
+        SimRandom probe;
+        probe.Seed(seed);
+        if (probe.Next() % 5 != 0)
+        {
+            SimRandom::GetWorld().Seed(seed);
+            break;
+        }
+    }
+    Queue(EREIGNIS_WORLD_NEWS, Start + 1); // an odd tick
+    RunTo(Start + 1);
+    SimRandom::GetWorld() = kept;
+    std::uint8_t struck = 255;
+    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+        if (World::GetStadt(t)->cash == 0)
+            struck = t;
+    ASSERT_NE(struck, 255);
+    ASSERT_NE(struck, 0);
+    const CNachricht* m = CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->type, 315);
+    std::u16string body, sender;
+    m->FormatText(body);
+    m->FormatSender(sender);
+    const std::string town = "T" + std::to_string(6927 + struck) + "()";
+    EXPECT_EQ(sender, CFakeTextApplication::Ascii(town));
+    EXPECT_EQ(body, CFakeTextApplication::Ascii("T" + std::to_string(4655 + World::GetStadt(struck)->nation) + "(" +
+                                                town + ")T4659()"));
+}
+
+// News of the wide world come from the world, not from any town.
+TEST_F(EventHandlersTest, TheNewsOfTheWorldComeFromTheWorld)
+{
+    CFakeTextApplication texts;
+    AddTown(1);
+    Queue(EREIGNIS_WORLD_NEWS, Start + 2); // an even tick
+    RunTo(Start + 2);
+    const CNachricht* m = CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->type, 316);
+    std::u16string sender;
+    m->FormatSender(sender);
+    EXPECT_EQ(sender, u"T4956()");
 }
 
 namespace

@@ -278,8 +278,9 @@ TEST_F(KonvoiMovementTest, SpeedOfTheSlowestShipAndItsLoad)
     k.capacity = 1024;
     k.load = 1024;
     EXPECT_EQ(k.GetSpeed(), slowest) << "a small hold costs nothing";
+    // Without ships nothing slows the convoy: the speed is the largest 32-bit value, not cut to 16 bits.
     CKonvoi& empty = *World::GetKonvoi(World::AddKonvoi(5, 5, 255, 0, 0xFFFF, CONVOY_PLAYER));
-    EXPECT_EQ(empty.GetSpeed(), 0xFFFF);
+    EXPECT_EQ(empty.GetSpeed(), 0x7FFFFFFF);
 }
 
 TEST_F(KonvoiMovementTest, ArrivalTimeAlongTheRoute)
@@ -307,6 +308,16 @@ TEST_F(KonvoiMovementTest, ArrivalTimeAlongTheRoute)
     setRoute({{0, 0}, {300, 400}, {300, 1000}}, 0);
     k.CalcArrivalTime();
     EXPECT_EQ(k.arrivalTime, 1001u + (500 * 65536) / (v * 39) + 1 + (600 * 65536) / (v * 39) + 1);
+
+    // A convoy without ships covers a leg of 500 in no time at its speed of 0x7FFFFFFF: one tick a leg.
+    CKonvoi& empty = *World::GetKonvoi(World::AddKonvoi(5, 5, 255, 0, 0xFFFF, CONVOY_PLAYER));
+    empty.route = new CRoutePoints(4);
+    empty.routeOwned = true;
+    for (SeaPoint p : {SeaPoint{0, 0}, SeaPoint{300, 400}, SeaPoint{300, 1000}})
+        empty.route->Append(p);
+    empty.toTown = 255;
+    empty.CalcArrivalTime();
+    EXPECT_EQ(empty.arrivalTime, 1000u + 1 + 1);
 
     // A computer house's convoy gets no estimate.
     AddComputerHouse(0);

@@ -337,6 +337,41 @@ TEST_F(KonvoiShipsTest, RecalcCapacityFromTheShips)
     EXPECT_EQ(k->load, 5000 + 40 * 1000);
 }
 
+// A convoy of one small ship, of fewer than 100 hull points, reports its damage like any other: the hulls are
+// measured in their 16.16 values. Only a convoy without ships has no measure and reads as whole.
+TEST_F(KonvoiShipsTest, ASmallShipAloneReportsItsDamage)
+{
+    const struct
+    {
+        std::uint8_t type;
+        std::int32_t percentLeft;
+    } cases[] = {
+        {SCHIFF_PINASSE, 50}, {SCHIFF_SCHALUPPE, 25}, {SCHIFF_BRIGG, 1}, {SCHIFF_BARKE, 99}, {SCHIFF_BRIGG, 100}};
+    for (const auto& c : cases)
+    {
+        const std::uint16_t index = World::AddKonvoi(10, 10, 255, 255, 65535, CONVOY_CLONE);
+        CKonvoi& lone = *World::GetKonvoi(index);
+        const std::uint16_t ship = World::AddSchiff(0, 255, c.type);
+        CSchiff& s = *World::GetSchiff(ship);
+        ASSERT_LT(s.maxHull, 100 << 16) << int(c.type) << ": a small ship";
+        World::GetStadt(0)->firstShip = s.next;
+        s.next = 65535;
+        s.convoy = index;
+        lone.firstShip = ship;
+        s.hull = static_cast<std::int32_t>(std::int64_t{s.maxHull} * c.percentLeft / 100);
+        lone.RecalcCapacity();
+        EXPECT_EQ(lone.condition, c.percentLeft) << int(c.type);
+        EXPECT_EQ(lone.capacity % 2, 0u) << int(c.type) << ": the capacity carries no mark of a convoy without ships";
+        EXPECT_EQ(lone.capacity, CSchiff::TypeValues(c.type).capacityFactor * 2000u) << int(c.type);
+    }
+    const std::uint16_t none = World::AddKonvoi(10, 10, 255, 255, 65535, CONVOY_CLONE);
+    CKonvoi& shipless = *World::GetKonvoi(none);
+    shipless.condition = 7;
+    shipless.RecalcCapacity();
+    EXPECT_EQ(shipless.condition, 100);
+    EXPECT_EQ(shipless.capacity, 1u);
+}
+
 // A ship taken out goes to the town's idle ships with its guns and sailors left to the convoy.
 TEST_F(KonvoiShipsTest, RemoveSchiffLeavesItInTheTown)
 {
@@ -353,7 +388,7 @@ TEST_F(KonvoiShipsTest, RemoveSchiffLeavesItInTheTown)
     EXPECT_EQ(k->spareCannons, 30);
     EXPECT_EQ(k->spareCrew, 60);
     EXPECT_EQ(k->crew, 80);
-    EXPECT_EQ(k->capacity, 40u * 2000u | 1u) << "less than 100 hull points in all";
+    EXPECT_EQ(k->capacity, 40u * 2000u) << "a hull of under 100 points is measured like any other";
     EXPECT_EQ(k->condition, 100);
 
     k->RemoveSchiff(fregatte); // no longer in the convoy

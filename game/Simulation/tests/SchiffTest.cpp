@@ -13,7 +13,7 @@ class CTestKonvoi : public SeaObject
 {
 public:
     void TickInHarbour() override {}
-    std::uint16_t GetSpeed() override { return 0; }
+    std::int32_t GetSpeed() override { return 0; }
     void HitByStorm(std::uint16_t, std::uint32_t) override {}
     bool IsKonvoi() const override { return true; }
     void TickAtSea() override {}

@@ -1,21 +1,21 @@
 #include "ByteReader.h"
-#include "Captain.h"
 #include "ByteWriter.h"
+#include "Captain.h"
 #include "CommandRecord.h"
 #include "CommandTable.h"
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "ExeptInfo.h"
+#include "GameCommands.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
 #include "NavTestWorld.h"
+#include "PirateIsland.h"
 #include "Rand.h"
 #include "RecordingNetGame.h"
 #include "RoutePoints.h"
-#include "GameCommands.h"
-#include "PirateIsland.h"
 #include "SeaListHead.h"
 #include "Seamarker.h"
 #include "Stadt.h"
@@ -59,7 +59,7 @@ class CHitRecorder : public SeaObject
 {
 public:
     void TickInHarbour() override {}
-    std::uint16_t GetSpeed() override { return 0; }
+    std::int32_t GetSpeed() override { return 0; }
     void HitByStorm(std::uint16_t storm, std::uint32_t value) override { hits.push_back({storm, value}); }
     bool IsKonvoi() const override { return false; }
     void TickAtSea() override {}
@@ -520,6 +520,10 @@ TEST_F(SeaElementsTest, IslandRecordsWithAndWithoutSquareAndOfVersion102)
 {
     CPirateIsland island;
     island.hideoutIndex = 9;
+    island.slotByte = 4;
+    island.commandByte = 5;
+    island.visitorChain = 6;
+    island.repairChain = 7;
     island.entries.push_back({1, 2, 3, 4, 5, 6, 7, 8});
     island.entryCount2 = 3;
     island.islandWordA = 0xAABBCCDD;
@@ -540,16 +544,31 @@ TEST_F(SeaElementsTest, IslandRecordsWithAndWithoutSquareAndOfVersion102)
     ASSERT_NE(squared.square, nullptr);
     EXPECT_EQ(Saved(squared), withSquare);
 
-    // Version 102 has no hideout byte: drop it from the plain record.
-    std::vector<std::uint8_t> old = plain;
-    const std::size_t hideoutAt = island.SeaObject::GetSaveSize() + 4 + 16;
-    old.erase(old.begin() + static_cast<std::ptrdiff_t>(hideoutAt));
+    // Version 102 keeps the island's own part as its plain islands had it, padded by a byte before it, three in
+    // it and 208 after it, and has no hideout byte.
+    const std::size_t islandAt = island.SeaObject::GetSaveSize();
+    const auto from = [&](std::size_t at, std::size_t count)
+    {
+        return std::vector<std::uint8_t>(plain.begin() + static_cast<std::ptrdiff_t>(at),
+                                         plain.begin() + static_cast<std::ptrdiff_t>(at + count));
+    };
+    std::vector<std::uint8_t> old = from(0, islandAt);
+    for (const std::vector<std::uint8_t>& piece :
+         {std::vector<std::uint8_t>(1, 0xEE), from(islandAt, 2), std::vector<std::uint8_t>(3, 0xEE),
+          from(islandAt + 2, 2), std::vector<std::uint8_t>(208, 0xEE), from(islandAt + 4, 16),
+          from(islandAt + 4 + 17, plain.size() - islandAt - 4 - 17)})
+        old.insert(old.end(), piece.begin(), piece.end());
     CPirateIsland legacy;
     CByteReader ro(old);
     legacy.Load(ro, 102);
+    EXPECT_EQ(ro.Remaining(), 0u);
+    EXPECT_EQ(legacy.slotByte, 4);
+    EXPECT_EQ(legacy.commandByte, 5);
+    EXPECT_EQ(legacy.visitorChain, 6);
+    EXPECT_EQ(legacy.repairChain, 7);
+    EXPECT_EQ(legacy.islandWordA, 0xAABBCCDDu);
     EXPECT_EQ(legacy.hideoutIndex, 255);
     EXPECT_EQ(legacy.entries.size(), 1u);
-    EXPECT_EQ(ro.Remaining(), 0u);
 
     std::vector<std::uint8_t> bad = plain;
     bad[island.SeaObject::GetSaveSize() + 4 + 2] = 0xFF; // entries past the data

@@ -27,7 +27,7 @@ public:
             Unlink();
         }
     }
-    std::uint16_t GetSpeed() override
+    std::int32_t GetSpeed() override
     {
         ++speedAsked;
         return nextSpeed;
@@ -861,6 +861,38 @@ TEST_F(SeaObjectTest, EventWatches)
     o.RemoveEventWatch(0x1000, 2);
     EXPECT_EQ(o.eventWatchCount, 1);
     EXPECT_EQ(o.eventWatches->next, nullptr);
+}
+
+// The record counts its watches in a byte: the 256th instance to watch one object is refused, so that the object
+// can still be saved, and 255 watches save and load back whole.
+TEST_F(SeaObjectTest, TheTwoHundredAndFiftySixthWatchIsRefusedAndAFullListSavesAndLoads)
+{
+    world.missionInstances = 300;
+    CTestObject o;
+    for (std::uint16_t instance = 0; instance < 256; ++instance)
+        o.AddEventWatch(0x10, instance);
+    EXPECT_EQ(o.eventWatchCount, 255);
+    std::size_t listed = 0;
+    bool lastRefused = true;
+    for (const SeaEventWatch* w = o.eventWatches; w != nullptr; w = w->next, ++listed)
+        lastRefused = lastRefused && w->instance != 255;
+    EXPECT_EQ(listed, 255u);
+    EXPECT_TRUE(lastRefused) << "instance 255 came too late";
+    o.AddEventWatch(0x20, 7);
+    EXPECT_EQ(o.eventWatchCount, 255) << "a watcher already listed still adds its bits";
+
+    CByteWriter saved;
+    o.Save(saved);
+    ASSERT_EQ(saved.Size(), o.GetSaveSize());
+    EXPECT_EQ(saved.Size(), 35u + 6 * 255);
+    CTestObject loaded;
+    CByteReader in(saved.Data());
+    loaded.Load(in, 30);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(loaded.eventWatchCount, 255);
+    CByteWriter again;
+    loaded.Save(again);
+    EXPECT_EQ(again.Data(), saved.Data());
 }
 
 // ---- placement ----

@@ -1,14 +1,14 @@
+#include "../../missions/tests/MissionAssembler.h"
 #include "Captain.h"
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "Haendler.h"
-#include "NullController.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
-#include "../../missions/tests/MissionAssembler.h"
 #include "NPC.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
+#include "NullController.h"
 #include "RecordingNetGame.h"
 #include "Schiff.h"
 #include "SeaWorld.h"
@@ -187,7 +187,8 @@ TEST_F(StadtServicesTest, ARepairTheOwnerCannotPayChargesNothing)
     EXPECT_EQ(c.state, WARTEND);
     ASSERT_EQ(net.notifications.size(), 1u);
     EXPECT_EQ(net.notifications[0][0], 48u);
-    EXPECT_EQ(net.notifications[0][1], c.index);
+    EXPECT_EQ(net.notifications[0][1], 300u) << "the price the house could not pay";
+    EXPECT_EQ(net.notifications[0][2], c.index);
 
     h.money = 1000;
     EXPECT_TRUE(town.RepairConvoy(c.index));

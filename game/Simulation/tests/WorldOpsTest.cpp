@@ -2,18 +2,18 @@
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "GameSetup.h"
-#include "SaveGameInfo.h"
 #include "Haendler.h"
 #include "HarbourListHead.h"
 #include "Konvoi.h"
 #include "NPC.h"
-#include "Namensregister.h"
 #include "Nachricht.h"
 #include "NachrichtenListe.h"
+#include "Namensregister.h"
 #include "Nation.h"
-#include "RecordingNetGame.h"
-#include "Schiff.h"
 #include "NullController.h"
+#include "RecordingNetGame.h"
+#include "SaveGameInfo.h"
+#include "Schiff.h"
 #include "ScopedConnection.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
@@ -347,6 +347,49 @@ TEST_F(WorldOpsTest, ATownChangesHandsOnlyToAnotherNationAndNotAsAColony)
     EXPECT_EQ(message->parameters[2], 2);
 }
 
+// The house that goes over with a town is the town's own, set up with the town's index; whatever other house
+// holds that index, a player's own among them, keeps its nation and its convoys.
+TEST_F(WorldOpsTest, ATownThatChangesHandsTakesOnlyItsOwnHouseAlong)
+{
+    const struct
+    {
+        const char* what;
+        std::uint16_t kind;
+        std::uint8_t startTown;
+        bool goesAlong;
+    } cases[] = {
+        {"the town's own house", HAENDLER_KIND_TOWN_HOUSE, 1, true},
+        {"a player's house at the town's index", HAENDLER_KIND_PLAYER, 0, false},
+        {"a nation's house at the town's index", HAENDLER_KIND_NATION_HOUSE, 1, false},
+        {"another town's house at the index", HAENDLER_KIND_TOWN_HOUSE, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        World::Reset();
+        CNachrichtenListe::Get().Reset();
+        AddTown(1);
+        AddTown(1);
+        World::MoveTownToNation(0, 1);
+        World::MoveTownToNation(1, 1);
+        World::AddHaendler();
+        CHaendler& house = *World::GetHaendler(World::AddHaendler());
+        house.kind = c.kind;
+        house.startTown = c.startTown;
+        World::SetHaendlerNation(house.ownIndex, 1, false);
+        CKonvoi& convoy = AddConvoy(1, static_cast<std::uint8_t>(house.ownIndex), {SCHIFF_BRIGG}, CONVOY_PLAYER);
+        const std::uint8_t kindBefore = convoy.kind;
+        const std::uint8_t flagBefore = convoy.flagNation;
+
+        ASSERT_TRUE(World::SetTownNation(1, 3)) << c.what;
+        EXPECT_EQ(World::GetStadt(1)->nation, 3) << c.what;
+        EXPECT_EQ(house.homeNation, c.goesAlong ? 3 : 1) << c.what;
+        EXPECT_EQ(convoy.flagNation, c.goesAlong ? 3 : flagBefore) << c.what;
+        if (!c.goesAlong)
+            EXPECT_EQ(convoy.kind, kindBefore) << c.what << ": the convoy stays its owner's kind";
+        EXPECT_EQ(World::GetNation(3)->firstHaendler == house.ownIndex, c.goesAlong) << c.what;
+    }
+}
+
 TEST_F(WorldOpsTest, NearestTowns)
 {
     EXPECT_EQ(World::FindNearestTown(0, 0, 100), 0) << "no towns";
@@ -508,6 +551,7 @@ TEST_F(WorldOpsTest, ConvoyStateAndChains)
     EXPECT_FALSE(World::RemoveSchiffFromOwner(a));
 }
 
+
 TEST_F(WorldOpsTest, ActivationCheckCoversEveryTownAndLeavesScheduledConvoysAlone)
 {
     AddTownAt(10, 10);
@@ -550,7 +594,6 @@ TEST_F(WorldOpsTest, ActivationCheckCoversEveryTownAndLeavesScheduledConvoysAlon
     EXPECT_EQ(activated, (std::multiset<std::uint16_t>{captainless.index, treasure.index}));
     EXPECT_EQ(repairing.state, WARTEND);
     EXPECT_EQ(repairing.GetShips()[0]->hull, repairing.GetShips()[0]->maxHull);
-
 }
 
 TEST_F(WorldOpsTest, AGuardPatrolFollowsTheConvoyWithANamedCaptain)

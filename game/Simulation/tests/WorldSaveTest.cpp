@@ -350,6 +350,73 @@ TEST_F(WorldSaveTest, FlagListLoadsInTheReverseOrder)
     EXPECT_EQ(World::GetFlagCount(), 3);
 }
 
+// A sea marker names itself by its slot: a file that gives it another id loads it with its slot's, so that its
+// removal takes it and no other marker off the sea.
+TEST_F(WorldSaveTest, ALoadedSeaMarkerIsNamedByItsSlot)
+{
+    BuildWorld();
+    const std::uint16_t first = World::AddSeamarker();
+    ASSERT_TRUE(World::GetSeamarker(first)->Init(9, 700, 800, 900000));
+    const std::uint16_t second = World::AddSeamarker();
+    ASSERT_TRUE(World::GetSeamarker(second)->Init(3, 720, 800, 900000));
+    World::GetSeamarker(second)->id = first;
+    LoadAsAGame(SaveWorld());
+    ASSERT_NE(World::GetSeamarker(second), nullptr);
+    EXPECT_EQ(World::GetSeamarker(first)->id, first);
+    EXPECT_EQ(World::GetSeamarker(second)->id, second);
+    World::GetSeamarker(second)->Remove();
+    std::vector<std::uint16_t> used;
+    for (std::uint16_t m = World::GetSeamarkerUsedChain(); m < World::GetSeamarkerTableSize() && used.size() < 10;
+         m = World::GetSeamarker(m)->nextMarker)
+        used.push_back(m);
+    EXPECT_NE(std::find(used.begin(), used.end(), first), used.end()) << "the other marker stays";
+    EXPECT_EQ(std::find(used.begin(), used.end(), second), used.end()) << "the removed one goes";
+}
+
+// Enough mission instances for a full flag list.
+class CManyMissionInstances : public MissionHandler
+{
+public:
+    std::uint16_t GetInstanceCount() const override { return 300; }
+};
+
+// The save counts the flag list in a byte: the 256th instance to set flags is refused, so that the game can still
+// be saved, and a full list of 255 saves and loads back whole.
+TEST_F(WorldSaveTest, TheTwoHundredAndFiftySixthFlagEntryIsRefusedAndAFullListSavesAndLoads)
+{
+    CManyMissionInstances missions;
+    MissionHandler::SetInstance(&missions);
+    BuildWorld();
+    while (World::GetFlagListHead() != nullptr)
+        World::ClearEntityFlags(0xFFFFFFFFu, World::GetFlagListHead()->entity);
+    for (std::uint16_t entity = 0; entity < 256; ++entity)
+        World::SetEntityFlags(0x10, entity);
+    EXPECT_EQ(World::GetFlagCount(), 255);
+    std::vector<std::uint16_t> listed;
+    for (const WorldFlagEntry* f = World::GetFlagListHead(); f; f = f->next)
+        listed.push_back(f->entity);
+    ASSERT_EQ(listed.size(), 255u);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), 255), listed.end()) << "instance 255 came too late";
+    World::SetEntityFlags(0x20, 3);
+    EXPECT_EQ(World::GetFlagCount(), 255) << "an instance already listed still adds its bits";
+
+    const Bytes image = SaveWorld();
+    EXPECT_EQ(image.size(), World::GetSaveSize());
+    World::Reset();
+    LoadWorld(image);
+    EXPECT_EQ(World::GetFlagCount(), 255);
+    std::size_t loaded = 0;
+    for (const WorldFlagEntry* f = World::GetFlagListHead(); f; f = f->next, ++loaded)
+        EXPECT_EQ(f->flags, f->entity == 3 ? 0x30u : 0x10u) << f->entity;
+    EXPECT_EQ(loaded, 255u);
+    // The list loads turned round: a second save and load gives the first image again.
+    const Bytes turned = SaveWorld();
+    World::Reset();
+    LoadWorld(turned);
+    EXPECT_EQ(SaveWorld(), image);
+    MissionHandler::SetInstance(nullptr);
+}
+
 TEST_F(WorldSaveTest, SavedBattlesAreReadAndNoneSurvivesTheLoad)
 {
     TheWorldState().battles.assign(3, nullptr);

@@ -1,8 +1,8 @@
 #include "Captain.h"
 #include "Ereignis.h"
 #include "EreignisListe.h"
+#include "FakeTextApplication.h"
 #include "GameSetup.h"
-#include "SaveGameInfo.h"
 #include "GameTime.h"
 #include "Haendler.h"
 #include "Konvoi.h"
@@ -12,6 +12,7 @@
 #include "Nation.h"
 #include "NotBuiltYet.h"
 #include "RecordingNetGame.h"
+#include "SaveGameInfo.h"
 #include "Schiff.h"
 #include "SimRandom.h"
 #include "TradeWorld.h"
@@ -206,6 +207,56 @@ TEST_F(WorldSetupTest, ATownCrisisLowersTheMoodAndIsResetLater)
         EXPECT_EQ(news->type, 300);
     }
     EXPECT_EQ(World::StartTownCrisis(9, 3), 65535);
+}
+
+// The crisis's news for every house names the town, in its nation's words, and its nation sends it.
+TEST_F(WorldSetupTest, ATownCrisisIsNewsOfThatTownAndItsNation)
+{
+    CFakeTextApplication texts;
+    AddTown(1);
+    AddTown(2);
+    CHaendler& player = AddPlayer(0);
+    ASSERT_NE(World::StartTownCrisis(1, 3), 65535);
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(player.logBookHead);
+    ASSERT_NE(news, nullptr);
+    std::u16string body, sender;
+    news->FormatText(body);
+    news->FormatSender(sender);
+    EXPECT_EQ(body, u"T5212(T6928())");
+    EXPECT_EQ(sender, u"T6224()");
+    CNachrichtenListe::Get().Reset();
+}
+
+// The treasure fleet's news names the town the fleet gathers in.
+TEST_F(WorldSetupTest, TheTreasureFleetsNewsNamesItsTown)
+{
+    CFakeTextApplication texts;
+    for (int i = 0; i < 60; ++i)
+        AddTown(3);
+    // The fleet sails for a colonial town of Spain's.
+    World::GetNation(3)->firstTown = 5;
+    World::GetStadt(5)->nextOfNation = 255;
+    World::GetStadt(5)->situation |= STADT_SITUATION_COLONIAL;
+    CHaendler& player = AddPlayer(0);
+    CNachrichtenListe::Get().Reset();
+    const SimRandom kept = SimRandom::GetWorld();
+    SimRandom::GetWorld().Seed(3);
+    World::CreateTreasureFleet();
+    SimRandom::GetWorld() = kept;
+    const CKonvoi* fleet = World::GetLiveKonvoi(World::GetKind7Chain());
+    ASSERT_NE(fleet, nullptr);
+    ASSERT_LT(fleet->town, 60);
+    ASSERT_NE(fleet->town, 0) << "a town other than town 0 tells a right name from a missing one";
+    const CNachricht* news = CNachrichtenListe::Get().GetRecord(player.logBookHead);
+    ASSERT_NE(news, nullptr);
+    ASSERT_EQ(news->type, 302);
+    std::u16string body, sender;
+    news->FormatText(body);
+    news->FormatSender(sender);
+    const std::string town = "T" + std::to_string(6927 + fleet->town) + "()";
+    EXPECT_EQ(body, CFakeTextApplication::Ascii("T5219(" + town + ")"));
+    EXPECT_EQ(sender, CFakeTextApplication::Ascii(town));
+    CNachrichtenListe::Get().Reset();
 }
 
 TEST_F(WorldSetupTest, AScheduledResetCapsTheMoodAt15)

@@ -1,14 +1,20 @@
 #include "Autoorder.h"
 #include "ByteWriter.h"
 #include "Captain.h"
+#include "FakeTextApplication.h"
 #include "Haendler.h"
 #include "Kontor.h"
 #include "Konvoi.h"
+#include "Nachricht.h"
+#include "NachrichtenListe.h"
 #include "Nation.h"
 #include "NotBuiltYet.h"
 #include "Schiff.h"
 #include "ScopedConnection.h"
 #include "Seamarker.h"
+#include "SimRandom.h"
+#include "Stadt.h"
+#include "UPReport.h"
 #include "WorldTestSupport.h"
 
 #include <algorithm>
@@ -710,4 +716,125 @@ TEST_F(WorldTablesTest, AStaleOrderLinkIsDroppedNotFollowed)
     EXPECT_EQ(World::GetKonvoi(k)->autoorder, 65535);
     EXPECT_EQ(World::AddAutoorder(), order) << "the free order is still free, once";
     EXPECT_NE(World::AddAutoorder(), order);
+}
+
+namespace
+{
+// The log book and the world generator are the process's: a test of the pirate's credit puts both back.
+class LostPirateCreditTest : public WorldTestBase
+{
+protected:
+    void SetUp() override
+    {
+        WorldTestBase::SetUp();
+        m_random = SimRandom::GetWorld();
+        CNachrichtenListe::Get().Reset();
+    }
+    void TearDown() override
+    {
+        CNachrichtenListe::Get().Reset();
+        SimRandom::GetWorld() = m_random;
+        WorldTestBase::TearDown();
+    }
+
+    SimRandom m_random;
+};
+
+bool SameGenerator(const SimRandom& a, const SimRandom& b)
+{
+    return a.GetUnusedCount() == b.GetUnusedCount() &&
+           std::equal(a.GetStateWords().begin(), a.GetStateWords().end(), b.GetStateWords().begin());
+}
+} // namespace
+
+// A notorious pirate that leaves the sea with nobody credited goes on the account of house r mod the town count,
+// r from the world generator, and every player reads of it; one already credited, a house's own or one without a
+// report is deleted with nothing more.
+TEST_F(LostPirateCreditTest, AnUncreditedNotoriousPirateIsCreditedToAHouseWhenItIsDeleted)
+{
+    const struct
+    {
+        const char* what;
+        std::uint8_t towns;
+        std::uint8_t houses;     // house 0 is the player's, the others computer houses
+        std::uint8_t report;     // the captain's report number; 255 for no captain
+        std::uint8_t creditedTo; // the record's trader before the deletion
+        bool owned;
+        std::uint8_t wantCredit; // the record's trader after it
+        bool wantDraw;
+    } cases[] = {
+        {"one town: house 0", 1, 1, 2, 255, false, 0, true},
+        {"five towns: house r mod 5", 5, 5, 7, 255, false, 254, true},
+        {"the drawn house does not exist", 3, 1, 2, 255, false, 255, true},
+        {"already credited", 1, 1, 2, 0, false, 0, false},
+        {"a house's own", 1, 1, 2, 255, true, 255, false},
+        {"no report of its own", 1, 1, 20, 255, false, 255, false},
+        {"no captain", 1, 1, 255, 255, false, 255, false},
+        {"no towns", 0, 1, 2, 255, false, 255, false},
+    };
+    CFakeTextApplication texts;
+    for (const auto& c : cases)
+    {
+        World::Reset();
+        CNachrichtenListe::Get().Reset();
+        SimRandom::GetWorld().Seed(11);
+        if (c.towns == 3)
+        {
+            // A seed whose first draw names house 2 of the three.
+            for (std::uint32_t seed = 12;; ++seed)
+            {
+                SimRandom probe;
+                probe.Seed(seed);
+                if (probe.Next() % 3 == 2)
+                {
+                    SimRandom::GetWorld().Seed(seed);
+                    break;
+                }
+            }
+        }
+        for (std::uint8_t t = 0; t < c.towns; ++t)
+            World::AddStadt(new CStadt());
+        for (std::uint8_t h = 0; h < c.houses; ++h)
+        {
+            CHaendler& house = *World::GetHaendler(World::AddHaendler());
+            house.kind = h == 0 ? HAENDLER_KIND_PLAYER : HAENDLER_KIND_NATION_HOUSE;
+            house.homeNation = static_cast<std::uint8_t>((h + 2) % 4);
+            house.firstName = static_cast<std::uint8_t>(5 + h);
+            house.familyName = static_cast<std::uint8_t>(7 + h);
+        }
+        const std::uint16_t k = World::AddKonvoi(10, 10, 255, c.owned ? 0 : 255, 65535, CONVOY_UNIQUE_PIRATE);
+        if (c.report != 255)
+        {
+            const std::uint16_t captain = World::AddCaptain();
+            World::GetCaptain(captain)->familyName = c.report;
+            World::GetCaptain(captain)->SetConvoy(k);
+            World::GetKonvoi(k)->captain = captain;
+        }
+        const std::uint8_t report = c.report < 20 ? c.report : 2;
+        World::GetUPReportRecord(report)->trader = c.creditedTo;
+        SimRandom expected = SimRandom::GetWorld();
+        const std::uint8_t drawn =
+            c.wantDraw && c.towns != 0 ? static_cast<std::uint8_t>(expected.Next() % c.towns) : 0;
+        const std::uint8_t want = c.wantCredit == 254 ? drawn : c.wantCredit;
+
+        World::DeleteKonvoi(k);
+        EXPECT_TRUE(World::IsKonvoiFree(k)) << c.what;
+        EXPECT_TRUE(SameGenerator(SimRandom::GetWorld(), expected)) << c.what << ": one draw or none";
+        EXPECT_EQ(World::GetUPReportRecord(report)->trader, want) << c.what;
+        const CNachricht* news = CNachrichtenListe::Get().GetRecord(World::GetHaendler(0)->logBookHead);
+        const bool credited = want != c.creditedTo;
+        ASSERT_EQ(news != nullptr, credited) << c.what << ": the players read of a new credit only";
+        if (!credited)
+            continue;
+        const CHaendler& house = *World::GetHaendler(want);
+        std::u16string body, sender;
+        news->FormatText(body);
+        news->FormatSender(sender);
+        EXPECT_EQ(news->type, 306) << c.what;
+        EXPECT_EQ(sender, FakeText(6222 + house.homeNation)) << c.what;
+        EXPECT_EQ(body, CFakeTextApplication::Ascii("T4486(T" + std::to_string(6439 + report) + "(),T6674(),T" +
+                                                    std::to_string(7060 + house.firstName) + "(),T" +
+                                                    std::to_string(6241 + house.familyName) + "())"))
+            << c.what;
+    }
 }

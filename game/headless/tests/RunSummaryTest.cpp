@@ -145,8 +145,9 @@ TEST_F(RunSummaryTest, MoneyIsGroupedByThousands)
 }
 
 // The house's five newest messages follow the count, newest first whatever their order in the log book, each as
-// its date, headline and body in the world's own words; the chronicle's news is not the house's.
-TEST_F(RunSummaryTest, TheHousesNewestLogBookEntriesFollowTheCountInWords)
+// its date, headline and body in the world's own words; the chronicle's news is not the house's, and follows the
+// log book with who sent each entry.
+TEST_F(RunSummaryTest, TheHousesNewestLogBookEntriesAndTheChronicleFollowTheCountInWords)
 {
     CSampleWorldApplication sample;
     ASSERT_TRUE(sample.Application().Startup());
@@ -178,10 +179,12 @@ TEST_F(RunSummaryTest, TheHousesNewestLogBookEntriesFollowTheCountInWords)
     CNachricht news;
     news.type = 302;
     news.senderKind = 4;
-    news.day = 15;
-    news.month = 3;
-    news.year = 1571;
-    pool.Add(CNachrichtenListe::Chronicle, news);
+    // The chronicle dates its news by the world's calendar, which a world made here does not keep.
+    CNachricht* dated = pool.GetRecord(pool.Add(CNachrichtenListe::Chronicle, news));
+    ASSERT_NE(dated, nullptr);
+    dated->day = 15;
+    dated->month = 3;
+    dated->year = 1571;
 
     const std::vector<std::string> lines = Lines(CRunSummary::Format({}, 1));
     const std::vector<std::string> expected = {"Log-book entries: 8",
@@ -190,7 +193,10 @@ TEST_F(RunSummaryTest, TheHousesNewestLogBookEntriesFollowTheCountInWords)
                                                "  12 March 1571, A letter: Deliver it to San Juan.",
                                                "  10 March 1571: England and Spain are at war.",
                                                "  20 February 1571, A storm has struck your convoy.",
-                                               "  3 February 1571: San Juan has been founded.",
+                                               "  3 February 1571: The Spanish treasure fleet gathers in San Juan.",
+                                               "The chronicle, newest first:",
+                                               "  15 March 1571, The Crown: The Spanish treasure fleet gathers in "
+                                               "Santo Domingo.",
                                                "Battles between computer sides in this run: 0"};
     const auto count = std::find(lines.begin(), lines.end(), expected[0]);
     ASSERT_NE(count, lines.end());

@@ -10,6 +10,7 @@
 #include "Stadt.h"
 #include "World.h"
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string>
@@ -136,8 +137,10 @@ private:
 
 // A year of play, recorded on the code before the world's day was made faster: every change that is meant to keep
 // what the world computes keeps these words (the summary's text was re-recorded once its wording changed, the two
-// checks kept; the world check once new ship slots were marked unused, the generator check kept). A change meant to alter it re-records them with game/headless/tests/record_year_runs.sh, which
-// prints the rows from the program's own runs.
+// checks kept; the world check once new ship slots were marked unused, the generator check kept; all three once a
+// lone small ship's damage counted, a lost notorious pirate was credited, a player's house kept its picture and
+// the summary printed the chronicle). A change meant to alter it re-records them with
+// game/headless/tests/record_year_runs.sh, which prints the rows from the program's own runs.
 struct SYearRun
 {
     std::uint8_t setup;
@@ -148,10 +151,10 @@ struct SYearRun
 };
 
 constexpr SYearRun kYearRuns[] = {
-    {0, 1, "85D2F82D", "E5FB246B", 0x4408129Bu}, {4, 1, "B3AF41F9", "CD102305", 0xF2B5B19Au},
-    {8, 1, "CFA51E19", "59BA4542", 0x37667285u}, {12, 1, "2096DA36", "1DEF2C9A", 0x90301C9Du},
-    {0, 7, "2A228A4A", "586F0614", 0x32226CE2u}, {4, 7, "A8CA735E", "CAB71E0C", 0x8F6E8093u},
-    {8, 7, "8CB6D5C0", "32350FCD", 0x16598575u}, {12, 7, "593DAB22", "F83D1C5A", 0x485DBDE8u},
+    {0, 1, "AE741AE4", "473C298C", 0x31F43F70u}, {4, 1, "8407002B", "EEC8ADC0", 0x63FD5B02u},
+    {8, 1, "2ACCF1FB", "17C3D9EA", 0xBEFAD04Bu}, {12, 1, "9BDFC6C0", "F3AA951F", 0xD0D9FF29u},
+    {0, 7, "50A83761", "D0BAAF3D", 0x17D293FFu}, {4, 7, "2C835270", "B1CF9C14", 0x865FC314u},
+    {8, 7, "FEACF109", "5CB00C18", 0x8EAC807Fu}, {12, 7, "D4555DD0", "B49BB0F1", 0xFCDD886Eu},
 };
 
 void PrintTo(const SYearRun& run, std::ostream* out)
@@ -166,6 +169,94 @@ std::string SummaryLine(const std::string& summary, const std::string& label)
         return "";
     const std::size_t from = at + 1 + label.size();
     return summary.substr(from, summary.find('\n', from) - from);
+}
+
+// What the summary's chronicle gets wrong about the towns and nations its entries concern. The towns and their
+// nations are the summary's own lists; an entry sent by a town names that town and words it for the town's
+// nation only, one sent by a nation names no other nation in its place, and a relation names two nations.
+std::vector<std::string> ChronicleNamingFaults(const std::string& summary, std::size_t& entries)
+{
+    const std::array<std::string, 4> nations = {"England", "France", "Holland", "Spain"};
+    const std::array<std::string, 4> adjectives = {"English", "French", "Dutch", "Spanish"};
+    std::vector<std::pair<std::string, int>> towns; // longest names first, so that no name hides in another
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < summary.size();)
+    {
+        const std::size_t end = summary.find('\n', from);
+        lines.push_back(summary.substr(from, end - from));
+        from = end == std::string::npos ? summary.size() : end + 1;
+    }
+    for (const std::string& line : lines)
+        for (int n = 0; n < 4; ++n)
+            if (line.rfind("  " + nations[n] + " (", 0) == 0 && line.find("): ") != std::string::npos)
+                for (std::size_t at = line.find("): ") + 3; at < line.size();)
+                {
+                    const std::size_t comma = line.find(", ", at);
+                    towns.emplace_back(line.substr(at, comma - at), n);
+                    at = comma == std::string::npos ? line.size() : comma + 2;
+                }
+    std::sort(towns.begin(), towns.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    const auto mentioned = [](const std::string& text, const std::string& word)
+    { return text.find(word) != std::string::npos; };
+
+    std::vector<std::string> faults;
+    entries = 0;
+    bool inChronicle = false;
+    for (const std::string& line : lines)
+    {
+        if (line == "The chronicle, newest first:")
+        {
+            inChronicle = true;
+            continue;
+        }
+        if (!inChronicle || line.rfind("    ", 0) == 0 || line.rfind("  ", 0) != 0)
+        {
+            inChronicle = inChronicle && line.rfind("  ", 0) == 0;
+            continue;
+        }
+        ++entries;
+        // "  date, sender[, headline]: body"
+        const std::size_t comma = line.find(", ");
+        const std::size_t colon = line.find(": ");
+        if (comma == std::string::npos || colon == std::string::npos || colon < comma)
+        {
+            faults.push_back(line + ": no sender or no text");
+            continue;
+        }
+        const std::string sender = line.substr(
+            comma + 2, line.find(", ", comma + 2) < colon ? line.find(", ", comma + 2) - comma - 2 : colon - comma - 2);
+        const std::string body = line.substr(colon + 2);
+        std::vector<int> worded; // the nations whose adjective the text uses
+        for (int n = 0; n < 4; ++n)
+            if (mentioned(body, adjectives[n]))
+                worded.push_back(n);
+        const auto town = std::find_if(towns.begin(), towns.end(), [&](const auto& t) { return t.first == sender; });
+        const auto nation = std::find(nations.begin(), nations.end(), sender);
+        if (town != towns.end())
+        {
+            if (!mentioned(body, sender))
+                faults.push_back(line + ": the text does not name the town that sent it");
+            for (int n : worded)
+                if (n != town->second)
+                    faults.push_back(line + ": the text words it for " + nations[n] + ", the town is " +
+                                     nations[town->second] + "'s");
+        }
+        else if (nation != nations.end())
+        {
+            const int n = static_cast<int>(nation - nations.begin());
+            std::size_t named = 0;
+            for (const std::string& other : nations)
+                named += mentioned(body, other) ? 1 : 0;
+            if ((named != 0 || !worded.empty()) && !mentioned(body, sender) &&
+                std::find(worded.begin(), worded.end(), n) == worded.end())
+                faults.push_back(line + ": the text names other nations than the one that sent it");
+            if (mentioned(body, " and ") && named != 2)
+                faults.push_back(line + ": a relation that does not name two nations");
+        }
+        else if (sender != "The Crown")
+            faults.push_back(line + ": sent by \"" + sender + "\", neither a town, a nation nor the world");
+    }
+    return faults;
 }
 
 class YearRunTest : public ::testing::TestWithParam<SYearRun>
@@ -196,6 +287,9 @@ TEST_P(YearRunTest, AYearOfPlayKeepsTheWorldWhole)
     EXPECT_EQ(watch.Faults(), std::vector<std::string>{});
     EXPECT_GT(watch.ComputerTrades(), 0u) << "the computer houses' convoys bought or sold in a town";
     EXPECT_GT(watch.DummyBattles(), 0u) << "two computer sides met and fought";
+    std::size_t entries = 0;
+    EXPECT_EQ(ChronicleNamingFaults(summary, entries), std::vector<std::string>{});
+    EXPECT_GT(entries, 20u) << "a year's chronicle";
     EXPECT_EQ(SummaryLine(summary, "World check: "), run.worldCheck);
     EXPECT_EQ(SummaryLine(summary, "Generator check: "), run.generatorCheck);
     EXPECT_EQ(Crc32(summary.data(), summary.size()), run.summaryCrc) << summary;

@@ -482,6 +482,42 @@ TEST_F(SeaChartTest, BattleStormAndSeaMarkerSignsFollowTheWorld)
     }
 }
 
+// A chart made anew, after a display-mode or video restart, shows what the old one showed: the markers in sight
+// at once, the storms in sight as soon as they next tell a chart of themselves.
+TEST_F(SeaChartTest, ARebuiltChartShowsTheStormsAndMarkersAlreadyInSight)
+{
+    BuildWorld(false);
+    LoadFormattingTexts();
+    Chart();
+    const std::uint32_t stormArguments[] = {0, 2000, 2000, 0, 0, 0, 0, 0};
+    const std::uint16_t storm = World::AddUnwetter(stormArguments);
+    CUnwetter& s = *World::GetUnwetter(storm);
+    s.visible = true;
+    s.TickAtSea();
+    const std::uint16_t index = World::AddSeamarker();
+    CSeamarker& marker = *World::GetSeamarker(index);
+    marker.kind = 7;
+    marker.radius = 40;
+    marker.expiry = 0xFFFFFFFFu;
+    marker.x = FixedPoint16::FromInt(1500);
+    marker.y = FixedPoint16::FromInt(1600);
+    marker.visible = true;
+    marker.TickAtSea();
+    ASSERT_NE(Sign(Chart(), CInGameController::SignStorm, storm), nullptr);
+    ASSERT_NE(Sign(Chart(), CInGameController::SignMarker7, index), nullptr);
+
+    controller->CreateSeaChart();
+    const CGrosseSeekarteScreen& rebuilt = *controller->GetSeaChart();
+    const CTaggedPoint* placed = Sign(rebuilt, CInGameController::SignMarker7, index);
+    ASSERT_NE(placed, nullptr) << "the marker in sight is on the new chart at once";
+    EXPECT_EQ(placed->position, NK2dLib::CScreenPoint(1500 - 20, 1600 - 20));
+    marker.TickAtSea();
+    EXPECT_EQ(CountSigns(rebuilt, CInGameController::SignMarker7), 1u) << "and only once";
+    s.TickAtSea();
+    EXPECT_NE(Sign(rebuilt, CInGameController::SignStorm, storm), nullptr)
+        << "the storm tells the new chart on its next tick";
+}
+
 TEST_F(SeaChartTest, ConvoyMarkersFollowTheVisibleConvoys)
 {
     const SWorld w = BuildWorld(false);

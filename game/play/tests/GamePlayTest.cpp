@@ -35,6 +35,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -249,12 +250,14 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
         .Click("LM_Bereit")
         .WaitGone("SpielstandLaden")
         .WaitUntil("back in the town", InGame, 60)
-        .Check("the save reads back",
+        .Check("the save reads back with its player's picture",
                []
                {
                    SaveGameInfo block;
-                   return ReadSaveGameInfo(kSaveName, block, 0);
+                   return ReadSaveGameInfo(kSaveName, block, 0) && block.pictureName == "0";
                })
+        // The player's picture comes with the game's files: the load writes the save's copy beside the program.
+        .Check("no picture file of the player yet", [] { return !std::filesystem::exists("run/0.bmp"); })
         .Press(SDL_SCANCODE_ESCAPE)
         .WaitFor("Optionen")
         .WaitFrames(3)
@@ -270,6 +273,8 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
         .Click("LM_Bereit")
         .WaitUntil("the loaded game", InGame, 600)
         .Check("the loaded world is the saved one", [saved] { return CRunSummary::WorldCrc() == saved->worldCrc; })
+        .Check("the save's picture of the player written back",
+               [] { return std::filesystem::file_size("run/0.bmp") > 54; })
         .Check("the money as saved", [saved] { return Player()->money == saved->money; })
         .Check("the cargo as saved", [saved] { return PlayerCargo() == saved->cargo; })
         .WaitFrames(30)

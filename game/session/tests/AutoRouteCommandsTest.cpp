@@ -405,9 +405,12 @@ TEST_F(KontorCommandsTest, OrdersWithoutAPostOrWareAreIgnored)
     EXPECT_EQ(World::GetKontor(trader->ownIndex, 2, false), nullptr);
 }
 
+// The post's own trade with its town is booked as ordinary trade, not as an automatic order's.
 TEST_F(KontorCommandsTest, TradeGoodsGoesBothWaysAndIgnoresTheMostNegativeAmount)
 {
     World::GetStadt(1)->stock.amount[GETREIDE] = 5000;
+    trader->CreateStatistics();
+    const CHaendlerStatistik& booked = *trader->GetStatistics();
     auto trade = [this](std::int32_t amount)
     {
         CommandRecord r = Make(CmdKontorTradeGoods, 0, static_cast<std::uint32_t>(amount));
@@ -419,9 +422,13 @@ TEST_F(KontorCommandsTest, TradeGoodsGoesBothWaysAndIgnoresTheMostNegativeAmount
     EXPECT_EQ(post->stock.amount[GETREIDE], 2000);
     const std::int32_t money = trader->money;
     EXPECT_LT(money, 100000);
+    EXPECT_EQ(booked.CounterAt(CHaendlerStatistik::TradeAExpense), 100000 - money);
+    EXPECT_EQ(booked.CounterAt(CHaendlerStatistik::TradeBExpense), 0);
     trade(-1000);
     EXPECT_EQ(post->stock.amount[GETREIDE], 1000);
     EXPECT_GT(trader->money, money);
+    EXPECT_EQ(booked.CounterAt(CHaendlerStatistik::TradeAIncome), trader->money - money);
+    EXPECT_EQ(booked.CounterAt(CHaendlerStatistik::TradeBIncome), 0);
     const std::int32_t before = trader->money;
     trade(std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(post->stock.amount[GETREIDE], 1000);
@@ -429,13 +436,16 @@ TEST_F(KontorCommandsTest, TradeGoodsGoesBothWaysAndIgnoresTheMostNegativeAmount
     EXPECT_EQ(World::GetStadt(1)->stock.amount[GETREIDE], 4000);
 }
 
-TEST_F(KontorCommandsTest, FlagModeAndPercentCheckTheirRanges)
+// The flag's bit counts round the word's 32 bits and the mode keeps its two bits, whatever the byte holds.
+TEST_F(KontorCommandsTest, FlagAndModeFoldTheirValuesAndPercentsWrap)
 {
     struct
     {
         std::uint8_t bit, set;
         std::uint32_t want;
-    } flags[] = {{0, 1, 1}, {31, 1, 0x80000001u}, {32, 1, 0x80000001u}, {255, 1, 0x80000001u}, {0, 0, 0x80000000u}};
+    } flags[] = {
+        {0, 1, 1},          {31, 1, 0x80000001u}, {33, 1, 0x80000003u}, {255, 0, 0x00000003u}, {64, 0, 0x00000002u},
+        {0, 0, 0x00000002u}};
     for (auto f : flags)
     {
         CommandRecord r = Make(CmdKontorSetFlag);
@@ -449,7 +459,7 @@ TEST_F(KontorCommandsTest, FlagModeAndPercentCheckTheirRanges)
     struct
     {
         std::uint8_t mode, want;
-    } modes[] = {{3, 3}, {4, 3}, {255, 3}, {0, 0}};
+    } modes[] = {{3, 3}, {4, 0}, {255, 3}, {6, 2}, {0, 0}};
     for (auto m : modes)
     {
         CommandRecord r = Make(CmdKontorSetMode);

@@ -142,7 +142,8 @@ TEST_F(ConvoyServiceCommandsTest, AWaitingConvoyIsRepairedWhenItsOwnerCanPay)
         if (c.told)
         {
             EXPECT_EQ(told.At(0).kind, 48) << c.name;
-            EXPECT_EQ(told.At(0).a, k.index) << c.name;
+            EXPECT_EQ(told.At(0).a, 150u) << c.name << ": the price the house could not pay";
+            EXPECT_EQ(told.At(0).b, k.index) << c.name;
         }
         told.Clear();
     }

@@ -285,12 +285,14 @@ TEST_F(GameStartCommandsTest, TheHouseGetsItsNamesItsMachineAndItsChronicleEntry
     const CHaendler& house = *World::GetHaendler(index);
     EXPECT_EQ(house.clientNumber, 3);
     EXPECT_EQ(World::GetHaendler(0)->clientNumber, 0);
+    EXPECT_EQ(house.settingC, 3) << "the house's picture and flag are its player's";
     EXPECT_EQ(house.rankPoints.Raw(), 0);
     EXPECT_EQ(Name(0, house.firstName), u"Ana");
     EXPECT_EQ(Name(1, house.familyName), u"Lopez");
     const CKonvoi* convoy = World::GetLiveKonvoi(house.firstKonvoi);
     ASSERT_NE(convoy, nullptr);
     EXPECT_EQ(Name(2, convoy->name), u"6220(Ana,Lopez)");
+    EXPECT_EQ(convoy->GetOwnerFlag(), 3) << "the convoy flies its player's flag";
 
     const CNachricht* news = CNachrichtenListe::Get().GetRecord(CNachrichtenListe::Get().GetChronicleHead());
     ASSERT_NE(news, nullptr);
@@ -316,6 +318,7 @@ TEST_F(GameStartCommandsTest, TheHouseGetsItsNamesItsMachineAndItsChronicleEntry
     World::Load(in, 502);
     ASSERT_EQ(World::GetHaendlerCount(), index + 1);
     EXPECT_EQ(World::GetHaendler(index)->clientNumber, 3);
+    EXPECT_EQ(World::GetHaendler(index)->settingC, 3);
     EXPECT_EQ(World::GetHaendler(0)->clientNumber, 0);
 }
 

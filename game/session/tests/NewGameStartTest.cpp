@@ -16,8 +16,8 @@
 #include "Namensregister.h"
 #include "NavData.h"
 #include "NavWriter.h"
-#include "RoutePoints.h"
 #include "Rand.h"
+#include "RoutePoints.h"
 #include "SaveGameInfo.h"
 #include "SeaWorld.h"
 #include "SessionFakes.h"
@@ -331,5 +331,51 @@ TEST_F(SampleWorldNewGameTest, TheHostsStartEndsWithThePlayersHouseAfterThePreru
     for (std::uint16_t h = 0; h < World::GetHaendlerCount(); ++h)
         players += World::GetHaendler(h)->IsPlayerHouse() ? 1 : 0;
     EXPECT_EQ(players, 1u) << "one machine, one house";
+}
+
+// Each new game starts with an empty name registry, as every other part of a save starts empty: the ninth game of
+// one program run names its player's house as the first did, with the ids a machine that never played gives.
+TEST_F(SampleWorldNewGameTest, NineNewGamesInOneRunEachNameThePlayersHouse)
+{
+    CCommandTable::Instance().Clear();
+    RegisterGameCommands(CCommandTable::Instance());
+    session.SetWorld(nullptr);
+    g_SaveGameInfo.setupRecord = 2;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> ids;
+    for (int game = 1; game <= 9; ++game)
+    {
+        SCOPED_TRACE(testing::Message() << "game " << game);
+        const std::u16string first = u"Anne";
+        const std::u16string house = u"Bonny" + std::u16string(1, static_cast<char16_t>(u'0' + game));
+        g_SaveGameInfo.firstName = first;
+        g_SaveGameInfo.houseName = house;
+        NWin32::SRand(static_cast<unsigned>(game));
+        CommandRecord start = Make(SysCmdStartGame);
+        session.EnqueueCommand(start);
+        session.PumpCommands();
+        session.PumpCommands();
+        // The game-start screen asks for the pre-run's progress every frame, which steps it on.
+        std::uint32_t frames = 0;
+        while (!(session.PrerunProgress() == 50 && session.GetPlayerTrader() != nullptr) && frames++ < 200)
+            session.PumpCommands();
+        const CHaendler* player = session.GetPlayerTrader();
+        ASSERT_NE(player, nullptr) << "after " << frames << " frames";
+        std::u16string name;
+        CNamensregister::Get().GetName(0, player->firstName, name);
+        EXPECT_EQ(name, first);
+        CNamensregister::Get().GetName(1, player->familyName, name);
+        EXPECT_EQ(name, house);
+        const CKonvoi* convoy = World::GetLiveKonvoi(player->firstKonvoi);
+        ASSERT_NE(convoy, nullptr);
+        CNamensregister::Get().GetName(2, convoy->name, name);
+        EXPECT_NE(name.find(house), std::u16string::npos) << "the convoy carries the house's name";
+        ids.emplace_back(player->firstName, player->familyName);
+    }
+    ASSERT_EQ(ids.size(), 9u);
+    for (const auto& id : ids)
+        EXPECT_EQ(id, ids.front()) << "every game numbers its names as the first";
+    // The first two of the sixteen custom slots, which first and family names share: first name 111 + 0, family
+    // name 103 + 1.
+    EXPECT_EQ(ids.front(), (std::pair<std::uint8_t, std::uint8_t>{111, 104}));
 }
 } // namespace

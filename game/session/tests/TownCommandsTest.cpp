@@ -17,6 +17,7 @@
 #include "SessionFakes.h"
 #include "Ware.h"
 
+#include "../../Simulation/tests/FakeTextApplication.h"
 #include "../../Simulation/tests/TradeWorld.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +415,42 @@ TEST_F(TownCommandsTest, TownEventsMoveTheMoodAndQueueTheirEnd)
     }
 }
 
+// Every entry of a town event names the town it befell, in the words for the town's nation, and the town sends
+// it: town 2, French, here.
+TEST_F(TownCommandsTest, TownEventEntriesNameTheirTownAndItsNation)
+{
+    CFakeTextApplication texts;
+    AddTown(1);
+    const struct
+    {
+        std::uint8_t kind;
+        std::uint16_t type;
+        const char16_t* body;
+    } cases[] = {
+        {0, 301, u"T5201(T6929())"},
+        {1, 300, u"T5211(T6929())"},
+        {3, 311, u"T4662(T6929())"},
+        {4, 312, u"T4666(T6929())"},
+    };
+    for (const auto& c : cases)
+    {
+        CEreignisListe::Get().Clear();
+        CNachrichtenListe::Get().Reset();
+        CommandRecord r = Make(CmdScheduleTownEvent, 9000, 700);
+        r.SetU8(12, c.kind);
+        r.SetU8(13, 2);
+        Exec(r);
+        const CNachricht* m = LastChronicle();
+        ASSERT_NE(m, nullptr) << int(c.kind);
+        EXPECT_EQ(m->type, c.type);
+        std::u16string body, sender;
+        m->FormatText(body);
+        m->FormatSender(sender);
+        EXPECT_EQ(body, c.body) << int(c.kind);
+        EXPECT_EQ(sender, u"T6929()") << int(c.kind);
+    }
+}
+
 TEST_F(TownCommandsTest, ARaidHalvesTheStrengthAndTakesTheCashAndTheRum)
 {
     town->strengthLevel = 9;
@@ -449,6 +486,13 @@ TEST_F(TownCommandsTest, NationRelationTakesTheRemainderAndTheLowBits)
     EXPECT_EQ(m->parameters[0], 1);
     EXPECT_EQ(m->parameters[1], 2);
     EXPECT_EQ(m->parameters[2], 2);
+    // Peace between France and Holland, which France sends.
+    CFakeTextApplication texts;
+    std::u16string body, sender;
+    m->FormatText(body);
+    m->FormatSender(sender);
+    EXPECT_EQ(body, u"T5208(T6223(),T6224())");
+    EXPECT_EQ(sender, u"T6223()");
 }
 
 TEST_F(TownCommandsTest, AFiveCharacterNameEndsAtItsZero)
