@@ -413,9 +413,12 @@ constexpr std::uint32_t TalkProposal = 6371;              // 10, %1 the trader's
 constexpr std::uint32_t TalkMarried = 4993;
 
 // The side strip's game goal and the treasure chest.
-constexpr std::uint32_t GameGoalProgress = 5052;  // %1 the towns taken of those asked, %2 the year of the end
-constexpr std::uint32_t TreasureChestLoot = 4535; // %1 the fortune, %2 the fortune with the own share
-constexpr std::uint32_t SampleStripLabels = 9870; // 6, the sample strip's tabs, the chest's button, the shots
+constexpr std::uint32_t GameGoalProgress = 5052;    // %1 the towns taken of those asked, %2 the year of the end
+constexpr std::uint32_t TreasureChestLoot = 4535;   // %1 the fortune, %2 the fortune with the own share
+constexpr std::uint32_t SampleStripLabels = 9870;   // 6, the sample strip's tabs, the chest's button, the shots
+constexpr std::uint32_t SampleStripTooltips = 9876; // 7, the sample strip's figures: crew to load
+// 12, the sample layouts' own labels: the new game's headings, the game start's note, the goods trade's heading
+constexpr std::uint32_t SampleLabels = 9700;
 // The top menus: the encounter toggle's tooltip.
 constexpr std::uint32_t TopMenuEncounterTooltip = 4621;
 
@@ -948,6 +951,8 @@ inline constexpr STextRun Catalogue[] = {
     {GameGoalProgress, 1, 2, "GameGoalProgress"},
     {TreasureChestLoot, 1, 2, "TreasureChestLoot"},
     {SampleStripLabels, 6, 0, "SampleStripLabels"},
+    {SampleStripTooltips, 7, 0, "SampleStripTooltips"},
+    {SampleLabels, 12, 0, "SampleLabels"},
     {LogbookNoMaps, 1, 0, "LogbookNoMaps"},
     {LogbookWife, 1, 2, "LogbookWife"},
     {LogbookUnnamedWife, 1, 0, "LogbookUnnamedWife"},

@@ -27,15 +27,16 @@ SScreenLayout PrepareSeabattle()
                                              Text("PR_Angreifer", {70, 12, 460, 20}, -1, 16, 0xFF000000u, 2)};
     for (int k = 1; k <= 5; ++k)
     {
-        children.push_back(Picture(BattleNumbered("PR_NAT_%i", k), {20, 10, 40, 28}, ELook::Frame));
-        children.push_back(Picture(BattleNumbered("PR_NAT_%i_%i", k, k), {540, 10, 40, 28}, ELook::Frame));
+        children.push_back(Picture(BattleNumbered("PR_NAT_%i", k), {20, 10, 40, 28}, FlagAnimation(k - 1)));
+        children.push_back(Picture(BattleNumbered("PR_NAT_%i_%i", k, k), {540, 10, 40, 28}, FlagAnimation(k - 1)));
     }
     children.push_back(Text("PR_ShipType_Tmpl", {0, 50, 180, 16}, -1, 13, 0xFF000000u, 2));
     for (int type = 1; type <= 14; ++type)
-        children.push_back(Picture(BattleNumbered("PR_SchiffsTyp_%02i", type), {0, 70, 120, 60}, ELook::Frame));
-    children.push_back(Picture("PR_Kanonen", {0, 140, 20, 16}, ELook::ButtonNeutral));
+        children.push_back(Picture(BattleNumbered("PR_SchiffsTyp_%02i", type), {0, 70, 120, 60},
+                                   ShipTypeAnimation(type - 1, kShipPictureSizes[0])));
+    children.push_back(Picture("PR_Kanonen", {0, 140, 16, 16}, IconAnimation(EIcon::Cannon)));
     children.push_back(Text("PR_KanonenCnt", {0, 140, 70, 16}, -1, 12));
-    children.push_back(Picture("PR_Besatzung_Icn", {0, 162, 20, 16}, ELook::ButtonPressed));
+    children.push_back(Picture("PR_Besatzung_Icn", {0, 162, 16, 16}, IconAnimation(EIcon::Crew)));
     children.push_back(Text("PR_MatrosenCnt", {0, 162, 70, 16}, -1, 12));
     children.push_back(RichText("PR_Text", {20, 200, 560, 90}, -1, 13));
     children.push_back(Text("PR_Verhaeltnis", {20, 300, 560, 20}, -1, 13, 0xFF000000u, 2));
@@ -56,17 +57,19 @@ SScreenLayout SeabattleEnd()
                                              Picture("BE_Frame2", {10, 170, 480, 170}, ELook::Frame),
                                              Text("BE_Message", {20, 28, 460, 20}, -1, 16, 0xFFFFFFFFu, 2)};
     for (int type = 1; type <= 14; ++type)
-        children.push_back(Picture(BattleNumbered("BE_SchiffsTyp_%02i", type), {30, 50, 120, 60}, ELook::Field));
-    children.push_back(Picture("BE_KanonenIcn", {180, 60, 20, 16}, ELook::ButtonNeutral));
+        children.push_back(Picture(BattleNumbered("BE_SchiffsTyp_%02i", type), {30, 50, 120, 60},
+                                   ShipTypeAnimation(type - 1, kShipPictureSizes[0])));
+    children.push_back(Picture("BE_KanonenIcn", {180, 60, 16, 16}, IconAnimation(EIcon::Cannon)));
     children.push_back(Text("BE_KanonenTxt", {205, 60, 100, 16}, -1, 12, 0xFFFFFFFFu));
-    children.push_back(Picture("BE_Besatzung_Icn", {180, 85, 20, 16}, ELook::ButtonPressed));
+    children.push_back(Picture("BE_Besatzung_Icn", {180, 85, 16, 16}, IconAnimation(EIcon::Crew)));
     children.push_back(Text("BE_BesatzungTxt", {205, 85, 100, 16}, -1, 12, 0xFFFFFFFFu));
     children.push_back(Picture("BE_LineShip", {20, 125, 460, 3}, ELook::Field));
     // The goods' frame takes a tint: a colour static.
     children.push_back(Picture("BE_GoodFrame", {20, 180, 90, 70}, ELook::Field));
     children.back().className = "CColorStatic";
     for (int ware = 1; ware <= 20; ++ware)
-        children.push_back(Picture(BattleNumbered("BE_Ware_%02i_Icon", ware), {35, 185, 60, 40}, ELook::ButtonHover));
+        children.push_back(
+            Picture(BattleNumbered("BE_Ware_%02i_Icon", ware), {55, 195, 20, 20}, WareListAnimation(ware - 1, true)));
     children.push_back(Text("BE_WareTxt", {35, 230, 60, 16}, -1, 12, 0xFF000000u, 2));
     children.push_back(RichText("BE_AddWaren", {20, 265, 460, 24}, -1, 13, 0xFFFFFFFFu));
     children.push_back(Picture("BE_LineGoods", {20, 300, 460, 3}, ELook::Field));
@@ -87,7 +90,8 @@ SScreenLayout ShipChoiceList()
     children.push_back(Picture("S0000_Konvoiliste_Konvoi_BG_Hover_Tmpl", {10, 40, 500, 50}, ELook::ButtonHover));
     children.push_back(Picture("S0000_Konvoiliste_Konvoi_BG_Pressed_Tmpl", {10, 40, 500, 50}, ELook::ButtonPressed));
     for (int type = 1; type <= 14; ++type)
-        children.push_back(Picture(BattleNumbered("S0000_Schif_SchiffsTyp_%02d", type), {16, 44, 80, 42}, ELook::Frame));
+        children.push_back(Picture(BattleNumbered("S0000_Schif_SchiffsTyp_%02d", type), {16, 44, 80, 42},
+                                   ShipTypeAnimation(type - 1, kShipPictureSizes[1])));
     children.push_back(SScreenDrawable{});
     SScreenDrawable& bar = children.back();
     bar.className = "CKonvoiZustand";
@@ -101,9 +105,9 @@ SScreenLayout ShipChoiceList()
     children.push_back(Text("SL_Schiff_Knoten", {256, 56, 40, 16}, -1, 12, 0xFF000000u, 1));
     children.push_back(Text("SL_Schiff_Wendigkeit", {300, 56, 40, 16}, -1, 12, 0xFF000000u, 1));
     children.push_back(Picture("S0000_KopieAuf_TZ", {346, 44, 2, 42}, ELook::Frame));
-    children.push_back(Picture("S0000_Schif_KanonenIcon_Tmpl", {354, 56, 16, 16}, ELook::ButtonNeutral));
+    children.push_back(Picture("S0000_Schif_KanonenIcon_Tmpl", {354, 56, 16, 16}, IconAnimation(EIcon::Cannon)));
     children.push_back(Text("SL_Schiff_Kanonen", {372, 56, 50, 16}, -1, 12));
-    children.push_back(Picture("S0000_Schif_BesatzungIcon_Tmpl", {426, 56, 16, 16}, ELook::ButtonPressed));
+    children.push_back(Picture("S0000_Schif_BesatzungIcon_Tmpl", {426, 56, 16, 16}, IconAnimation(EIcon::Crew)));
     children.push_back(Text("SL_Schiff_Matrosen", {444, 56, 60, 16}, -1, 12));
     children.push_back(Picture("SL_Stripe", {10, 88, 500, 2}, ELook::Frame));
     children.push_back(Button("SL_Close", {200, 0, 120, 30}, CaptionTexts::kClose, 13));

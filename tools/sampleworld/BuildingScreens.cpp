@@ -19,12 +19,6 @@ constexpr const char* kPalm = "scripts\\menu\\Palme_20x60.anim";
 constexpr const char* kTallPalm = "scripts\\menu\\Palme_60x120.anim";
 constexpr const char* kBigPalm = "scripts\\menu\\Palme_80x140.anim";
 
-SScreenDrawable Unshown(SScreenDrawable drawable)
-{
-    drawable.flags &= ~2u;
-    return drawable;
-}
-
 std::string ControlNumber(const char* format, int n)
 {
     char name[96];
@@ -77,9 +71,9 @@ SScreenLayout PersonConvoyChoice()
                    {Picture("S0000_Kneipe_Person_Konvoi_BG", {0, 0, 540, h}, ELook::Panel),
                     Picture("S0000_KN_Person_Palme_Rechts", {480, h - 120, 60, 120}, kTallPalm),
                     Text("S0000_KN_Person_Ueberschrift", {20, 10, 440, 24}, -1, 16),
-                    Unshown(Picture("S0000_KN_Person_Portrait_Rahmen", {16, 40, 128, 128}, ELook::Frame)),
-                    Unshown(Video("S0000_KN_Person_Icon", {20, 44, 120, 120})),
-                    Unshown(RichText("S0000_KN_Person_Konvoi_Text", {156, 44, 310, 100}, -1, 13)),
+                    Hidden(Picture("S0000_KN_Person_Portrait_Rahmen", {16, 40, 128, 128}, ELook::Frame)),
+                    Hidden(Video("S0000_KN_Person_Icon", {20, 44, 120, 120})),
+                    Hidden(RichText("S0000_KN_Person_Konvoi_Text", {156, 44, 310, 100}, -1, 13)),
                     RichText("S0000_KN_Person_Konvoi_Text_Big", {20, 44, 450, 100}, -1, 13),
                     RichText("S0000_KN_Person_Konvoi_Text_Unten", {20, h - 110, 440, 20}, -1, 12),
                     RichText("S0000_KN_Person_Text_No_List", {20, h - 110, 440, 20}, -1, 12),
@@ -107,8 +101,8 @@ SScreenLayout WantedList()
                     Text("S0000_Gouverneur_Pirat_Ort", {160, 112, 360, 16}, -1, 12),
                     Text("S0000_Gouverneur_Pirat_Belohnung_Heading", {160, 140, 120, 16}, -1, 12),
                     Text("S0000_Gouverneur_Pirat_Belohnung", {290, 140, 230, 16}, -1, 12),
-                    Unshown(RichText("S0000_Gouverneur_Pirat_No_Pirat_Text", {20, 60, 440, 60},
-                                     CaptionTexts::kNoPirates, 13)),
+                    Hidden(RichText("S0000_Gouverneur_Pirat_No_Pirat_Text", {20, 60, 440, 60}, CaptionTexts::kNoPirates,
+                                    13)),
                     Button("S0000_Gouverneur_Pirat_Prev", {160, 200, 60, 24}, CaptionTexts::kPrevious, 13),
                     Button("S0000_Gouverneur_Pirat_Next", {230, 200, 60, 24}, CaptionTexts::kNext, 13)})};
 }
@@ -154,11 +148,11 @@ std::vector<SScreenLayout> ParchmentScreens()
          Screen("Pergament", 400, 300,
                 {Picture("S0000_Pergament_Allgemein_BG", {0, 0, 400, 300}, ELook::Field),
                  Picture("S0000_Pergament_Allgemein_Palme", {0, 240, 20, 60}, kPalm),
-                 Unshown(Picture("S0000_Pergament_Allgemein_Palme_Rechts", {380, 240, 20, 60}, kPalm)),
-                 Unshown(Picture("S0000_PA_Portrait_Rahmen", {16, 46, 118, 118}, ELook::Frame)),
-                 Unshown(Video("S0000_Pergament_Allgemein_Portrait", {20, 50, 110, 110})),
-                 Unshown(Picture("S0000_PA_Portrait2_Rahmen", {16, 186, 118, 118}, ELook::Frame)),
-                 Unshown(Video("S0000_Pergament_Allgemein_Portrait2", {20, 190, 110, 110})),
+                 Hidden(Picture("S0000_Pergament_Allgemein_Palme_Rechts", {380, 240, 20, 60}, kPalm)),
+                 Hidden(Picture("S0000_PA_Portrait_Rahmen", {16, 46, 118, 118}, ELook::Frame)),
+                 Hidden(Video("S0000_Pergament_Allgemein_Portrait", {20, 50, 110, 110})),
+                 Hidden(Picture("S0000_PA_Portrait2_Rahmen", {16, 186, 118, 118}, ELook::Frame)),
+                 Hidden(Video("S0000_Pergament_Allgemein_Portrait2", {20, 190, 110, 110})),
                  Text("S0000_Pergament_Allgemein_Ueberschrift", {140, 12, 240, 24}, -1, 16, 0xFF000000u, 2),
                  Plain("CDrawable", "S0000_Pergament_Allgemein_Ueberschrift_Big", {20, 12, 360, 24}),
                  RichText("S0000_Pergament_Allgemein_Text", {140, 50, 240, 180}),

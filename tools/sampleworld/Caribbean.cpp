@@ -474,8 +474,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[ConvoyListB] = "%1 ships";
     t[PirateCount] = "%1 pirates";
     t[PirateCountNone] = "no pirates";
-    t[Sailors] = "%1 sailors";
-    t[Cannons] = "%1 cannons";
+    t[Sailors] = "%1 men";
+    t[Cannons] = "%1 guns";
     t[InfoNumber] = "%1";
     t[InfoNoNumber] = "none";
     t[InfoPlainA] = "in port";
@@ -666,8 +666,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const scenarios[] = {"1570: The first traders", "1600: The new colonies", "1630: The years of war",
                                      "1660: The golden age"};
     Run(t, ScenarioNames, scenarios);
-    const char* const goals[] = {"Found %1 English towns within %2 years.", "Found %1 French towns within %2 years.",
-                                 "Found %1 Dutch towns within %2 years.", "Found %1 Spanish towns within %2 years."};
+    const char* const goals[] = {
+        "Win %1 towns for England within %2 years.", "Win %1 towns for France within %2 years.",
+        "Win %1 towns for Holland within %2 years.", "Win %1 towns for Spain within %2 years."};
     Run(t, ScenarioGoals, goals);
     const char* const descriptions[] = {
         "The Caribbean of 1570 is a sea of few harbours.%1Whoever trades here trades alone.",
@@ -719,6 +720,27 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[TreasureChestLoot] = "Divide the loot on this ship: your fortune stands at %1, with your own share at %2.";
     const char* const stripLabels[] = {"Ships", "Goods", "Divide the loot", "Chain", "Grape", "Ball"};
     Run(t, SampleStripLabels, stripLabels);
+    const char* const stripTooltips[] = {"Sailors aboard",
+                                         "Cannons aboard",
+                                         "Speed",
+                                         "Chain shot in the hold: it tears the sails",
+                                         "Round shot in the hold: it holes the hull",
+                                         "Grape shot in the hold: it thins the crew",
+                                         "Cargo loaded"};
+    Run(t, SampleStripTooltips, stripTooltips);
+    const char* const labels[] = {"The New World is being made ready...",
+                                  "Period",
+                                  "Nation",
+                                  "Difficulty",
+                                  "The period",
+                                  "Your goal",
+                                  "First name",
+                                  "Family name",
+                                  "Your manner",
+                                  "Your house's flag",
+                                  "Goods trade",
+                                  "Unread:"};
+    Run(t, SampleLabels, labels);
     t[TopMenuEncounterTooltip] = "Meet other convoys peacefully or under the flag of attack";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
                                         "Sounds",     "Videos",  "Game speed", "More",      "Save game", "Load game",

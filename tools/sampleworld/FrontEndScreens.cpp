@@ -44,12 +44,11 @@ SScreenLayout MainMenu()
     std::vector<SScreenDrawable> children = {Backdrop("HM_Back"),
                                              Plain("CColorGradient", "HM_Balken_left", {0, 0, 160, 600}),
                                              Plain("CColorGradient", "HM_Balken_right", {640, 0, 160, 600})};
-    const char* const buttons[] = {"HM_BT_LADEN",  "HM_BT_SinglePlayer", "HM_BT_Optionen",
-                                   "HM_BT_Credits", "HM_BT_Ruhm",        "HM_BT_Quit"};
+    const char* const buttons[] = {"HM_BT_LADEN",   "HM_BT_SinglePlayer", "HM_BT_Optionen",
+                                   "HM_BT_Credits", "HM_BT_Ruhm",         "HM_BT_Quit"};
     for (std::int32_t i = 0; i < 6; ++i)
-        children.push_back(WithClass(Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i,
-                                          16),
-                                   "CPolyTextButton"));
+        children.push_back(WithClass(
+            Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i, 16), "CPolyTextButton"));
     children.push_back(Text("HM_VERSION", {560, 570, 230, 20}, -1, 12, 0xFF000000u, 1));
     return {"hauptmenu_800x600.screen", Screen("Hauptmenu", 800, 600, std::move(children))};
 }
@@ -77,25 +76,35 @@ SScreenLayout CreditsPage()
 
 SScreenLayout ScenarioAndNation()
 {
-    return {"MenuPublicSpielEinstellungen_800x600.screen",
-            Screen("PublicSettings", 800, 600,
-                   {Backdrop("EM_Back"), ChoiceList("EM_AvailSzenarios", {40, 60, 220, 110}),
-                    ChoiceList("EM_Nation", {40, 200, 220, 110}),
-                    Picture("EM_DescField", {300, 60, 460, 300}, ELook::Field),
-                    RichText("EM_SzenarioDesc", {310, 70, 440, 280}),
-                    Picture("EM_GoalField", {300, 380, 460, 80}, ELook::Field),
-                    RichText("EM_Spielziel", {310, 390, 440, 60}),
-                    RichText("EM_Schwierigkeitsgrad", {40, 340, 220, 40}),
-                    Button("EM_Zurueck", {40, 530, 140, 36}, 5112, 13),
-                    Button("EM_WeiterDisabled", {620, 530, 140, 36}, 5113, 13),
-                    Button("EM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
+    return {
+        "MenuPublicSpielEinstellungen_800x600.screen",
+        Screen("PublicSettings", 800, 600,
+               {Backdrop("EM_Back"), Text("EM_Szenario_Label", {40, 36, 220, 20}, LabelTexts::kScenario, 13),
+                ChoiceList("EM_AvailSzenarios", {40, 60, 220, 110}),
+                Text("EM_Nation_Label", {40, 176, 220, 20}, LabelTexts::kNation, 13),
+                ChoiceList("EM_Nation", {40, 200, 220, 110}),
+                Text("EM_Schwierigkeit_Label", {40, 320, 220, 20}, LabelTexts::kDifficulty, 13),
+                Text("EM_Beschreibung_Label", {300, 36, 460, 20}, LabelTexts::kDescription, 13),
+                Text("EM_Spielziel_Label", {300, 362, 460, 18}, LabelTexts::kGoal, 13),
+                Picture("EM_DescField", {300, 60, 460, 300}, ELook::Field),
+                RichText("EM_SzenarioDesc", {310, 70, 440, 280}),
+                Picture("EM_GoalField", {300, 380, 460, 80}, ELook::Field),
+                RichText("EM_Spielziel", {310, 390, 440, 60}), RichText("EM_Schwierigkeitsgrad", {40, 340, 220, 40}),
+                Button("EM_Zurueck", {40, 530, 140, 36}, 5112, 13),
+                Button("EM_WeiterDisabled", {620, 530, 140, 36}, 5113, 13),
+                Button("EM_Weiter", {620, 530, 140, 36}, 5113, 13)})};
 }
 
 SScreenLayout PlayerSettings()
 {
     return {"PrivateSpielEinstellungen_800x600.screen",
             Screen("PrivateSettings", 800, 600,
-                   {Backdrop("PM_Back"), Picture("PM_VornameField", {60, 80, 300, 28}, ELook::Field),
+                   {Backdrop("PM_Back"),
+                    Text("PM_Vorname_Label", {60, 58, 300, 20}, LabelTexts::kFirstName, 13),
+                    Text("PM_Nachname_Label", {60, 118, 300, 20}, LabelTexts::kFamilyName, 13),
+                    Text("PM_Eigenschaft_Label", {60, 198, 300, 20}, LabelTexts::kAttribute, 13),
+                    Text("PM_Logo_Label", {460, 76, 224, 20}, LabelTexts::kLogo, 13, 0xFF000000u, 2),
+                    Picture("PM_VornameField", {60, 80, 300, 28}, ELook::Field),
                     Edit("PM_VornameEdit", {60, 80, 300, 28}, 16),
                     Picture("PM_NachnameField", {60, 140, 300, 28}, ELook::Field),
                     Edit("PM_NachnameEdit", {60, 140, 300, 28}, 16),
@@ -116,7 +125,8 @@ SScreenLayout GameStart()
 {
     return {"GAMESTART_800x600.screen",
             Screen("GameStart", 800, 600,
-                   {Backdrop("GS_Back"), Picture("GS_Steruerad", {336, 236, 128, 128}, ELook::Frame)})};
+                   {Backdrop("GS_Back"), Picture("GS_Steruerad", {336, 236, kWheelSize, kWheelSize}, kWheelAnimation),
+                    Text("GS_Text", {200, 380, 400, 24}, LabelTexts::kWorldInTheMaking, 16, 0xFF000000u, 2)})};
 }
 
 SScreenLayout DemoEnd()
@@ -127,10 +137,10 @@ SScreenLayout DemoEnd()
 // The game end: the verdict, the house's balance in five output texts and the money box, and the one button.
 SScreenLayout GameEnd()
 {
-    std::vector<SScreenDrawable> children = {
-        Backdrop("SE_Back"), Text("SE_ZielErreicht", {100, 60, 600, 40}, -1, 16, 0xFF000000u, 2),
-        Picture("SE_Field", {160, 130, 480, 320}, ELook::Field)};
-    const std::int32_t labels[] = {FrontEndTexts::kGameEndLabels, FrontEndTexts::kGameEndLabels + 1,
+    std::vector<SScreenDrawable> children = {Backdrop("SE_Back"),
+                                             Text("SE_ZielErreicht", {100, 60, 600, 40}, -1, 16, 0xFF000000u, 2),
+                                             Picture("SE_Field", {160, 130, 480, 320}, ELook::Field)};
+    const std::int32_t labels[] = {FrontEndTexts::kGameEndLabels,     FrontEndTexts::kGameEndLabels + 1,
                                    FrontEndTexts::kGameEndLabels + 2, FrontEndTexts::kGameEndLabels + 3,
                                    FrontEndTexts::kGameEndLabels + 4, FrontEndTexts::kGameEndLabels + 5};
     for (std::int32_t i = 0; i < 6; ++i)
@@ -163,8 +173,8 @@ SScreenLayout HallOfFameScreen()
         for (std::int32_t c = 0; c < 4; ++c)
         {
             const std::string number = (row < 10 ? "0" : "") + std::to_string(row);
-            SScreenDrawable box = Filled(patterns[c] + number, {columns[c].x, 80 + 38 * row, columns[c].width, 32},
-                                         0, -1, c == 1 ? 0xFF6A3A10u : 0xFF000000u, c == 0 ? 0 : 1);
+            SScreenDrawable box = Filled(patterns[c] + number, {columns[c].x, 80 + 38 * row, columns[c].width, 32}, 0,
+                                         -1, c == 1 ? 0xFF6A3A10u : 0xFF000000u, c == 0 ? 0 : 1);
             children.push_back(std::move(box));
         }
     children.push_back(Button("RH_Zurueck", {320, 530, 160, 36}, 5112, 13));
@@ -175,10 +185,10 @@ SScreenLayout HallOfFameScreen()
 // buttons or its slider, the details button, and at the foot save, load, leave and back.
 SScreenLayout OptionsScreen()
 {
-    std::vector<SScreenDrawable> children = {Plain("CDynamicImg", "OP_Bg", {0, 0, 640, 400}),
-                                             Picture("OP_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
-                                             Text("OP_Caption", {20, 8, 600, 24}, FrontEndTexts::kOptionTexts, 16, 0xFFF4F0E0u, 2),
-                                             Picture("OP_NavBar", {0, 340, 640, 60}, ELook::Frame)};
+    std::vector<SScreenDrawable> children = {
+        Plain("CDynamicImg", "OP_Bg", {0, 0, 640, 400}), Picture("OP_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
+        Text("OP_Caption", {20, 8, 600, 24}, FrontEndTexts::kOptionTexts, 16, 0xFFF4F0E0u, 2),
+        Picture("OP_NavBar", {0, 340, 640, 60}, ELook::Frame)};
     const struct
     {
         const char* label;
@@ -197,13 +207,16 @@ SScreenLayout OptionsScreen()
         children.push_back(Text(toggles[i].value, {336, y, 200, 28}, -1, 13, 0xFF000000u, 2));
         children.push_back(Button(toggles[i].inc, {544, y, 28, 28}, CaptionTexts::kNext, 13));
     }
-    const std::pair<const char*, std::int32_t> sliders[] = {{"OP_SliderGrafik", 2}, {"OP_SliderMusik", 9},
-                                                            {"OP_SliderSound", 9},  {"OP_SliderVideos", 9},
+    const std::pair<const char*, std::int32_t> sliders[] = {{"OP_SliderGrafik", 2},
+                                                            {"OP_SliderMusik", 9},
+                                                            {"OP_SliderSound", 9},
+                                                            {"OP_SliderVideos", 9},
                                                             {"OP_SliderSpiel", 2}};
     for (std::int32_t i = 0; i < 5; ++i)
     {
         const std::int32_t y = 160 + 34 * i;
-        children.push_back(Text(std::string("OP_Label") + std::to_string(i), {40, y, 200, 28}, FrontEndTexts::kOptionTexts + 4 + i, 13));
+        children.push_back(Text(std::string("OP_Label") + std::to_string(i), {40, y, 200, 28},
+                                FrontEndTexts::kOptionTexts + 4 + i, 13));
         children.push_back(Slider(sliders[i].first, {300, y + 4, 272, 20}, sliders[i].second));
     }
     children.push_back(Button("OP_Details", {580, 160, 50, 28}, FrontEndTexts::kOptionTexts + 9, 12));
@@ -222,7 +235,8 @@ SScreenLayout GraphicDetails()
     for (std::int32_t i = 0; i < 3; ++i)
     {
         const std::int32_t y = 6 + 30 * i;
-        children.push_back(Text(std::string("GD_Label") + std::to_string(i), {40, y, 200, 24}, FrontEndTexts::kOptionTexts + 14 + i, 13));
+        children.push_back(Text(std::string("GD_Label") + std::to_string(i), {40, y, 200, 24},
+                                FrontEndTexts::kOptionTexts + 14 + i, 13));
         children.push_back(Slider(sliders[i], {300, y + 2, 240, 20}, 2));
     }
     children.push_back(Button("GD_Close", {560, 62, 60, 28}, FrontEndTexts::kOptionTexts + 17, 12));
@@ -245,11 +259,11 @@ SScreenDrawable SaveList(const std::string& name, const SRect& rect)
     const std::uint32_t colours[] = {0xFFF4F0E0u, 0xFF000000u, 0xFFF4F0E0u};
     for (std::int32_t row = 0; row < 3; ++row)
         for (std::int32_t column = 0; column < 3; ++column)
-            list.templates.push_back({column, row,
-                                      Filled(name + "_T" + std::to_string(row) + std::to_string(column),
-                                             {0, 0, widths[column], 24}, backgrounds[row],
-                                             row == 0 ? FrontEndTexts::kLoadMenuTexts + 5 + column : -1,
-                                             colours[row], column == 0 ? 0 : 2)});
+            list.templates.push_back(
+                {column, row,
+                 Filled(name + "_T" + std::to_string(row) + std::to_string(column), {0, 0, widths[column], 24},
+                        backgrounds[row], row == 0 ? FrontEndTexts::kLoadMenuTexts + 5 + column : -1, colours[row],
+                        column == 0 ? 0 : 2)});
     list.verticalSlider.x = rect.width - kBar;
     list.verticalSlider.width = kBar;
     list.verticalSlider.height = rect.height;
@@ -276,14 +290,14 @@ SScreenDrawable SaveList(const std::string& name, const SRect& rect)
 // them, the name field below and the delete, back and ready buttons at the foot.
 SScreenLayout LoadSaveMenu()
 {
-    std::vector<SScreenDrawable> children = {Picture("LM_Back", {0, 0, 640, 480}, ELook::Panel),
-                                             Plain("CDynamicImg", "LM_Bg", {0, 0, 640, 480}),
-                                             Picture("LM_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
-                                             Text("LM_Caption", {20, 8, 600, 24}, FrontEndTexts::kLoadMenuTexts + 1, 16,
-                                                  0xFFF4F0E0u, 2),
-                                             SaveList("LM_SpielstandListe", {20, 56, 370, 300}),
-                                             SaveList("LM_SpielstandListeSave", {20, 56, 370, 300}),
-                                             Picture("LM_DescField", {404, 56, 222, 300}, ELook::Field)};
+    std::vector<SScreenDrawable> children = {
+        Picture("LM_Back", {0, 0, 640, 480}, ELook::Panel),
+        Plain("CDynamicImg", "LM_Bg", {0, 0, 640, 480}),
+        Picture("LM_CaptionBg", {0, 0, 640, 40}, ELook::Frame),
+        Text("LM_Caption", {20, 8, 600, 24}, FrontEndTexts::kLoadMenuTexts + 1, 16, 0xFFF4F0E0u, 2),
+        SaveList("LM_SpielstandListe", {20, 56, 370, 300}),
+        SaveList("LM_SpielstandListeSave", {20, 56, 370, 300}),
+        Picture("LM_DescField", {404, 56, 222, 300}, ELook::Field)};
     const std::int32_t labels[] = {FrontEndTexts::kLoadMenuTexts + 11, FrontEndTexts::kLoadMenuTexts + 12,
                                    FrontEndTexts::kLoadMenuTexts + 13, FrontEndTexts::kLoadMenuTexts + 14,
                                    FrontEndTexts::kLoadMenuLabels,     FrontEndTexts::kLoadMenuLabels + 1,
@@ -298,8 +312,8 @@ SScreenLayout LoadSaveMenu()
             children.push_back(Text("LM_Ort", value, -1, 12));
         else if (i >= 7)
             // The mark-up box sets its line from the top: a few pixels down it stands on the labels' line.
-            children.push_back(RichText("LM_SpielDesc_" + std::to_string(i + 1), {value.x, y + 5, value.width, 24},
-                                        -1, 12));
+            children.push_back(
+                RichText("LM_SpielDesc_" + std::to_string(i + 1), {value.x, y + 5, value.width, 24}, -1, 12));
         else
             children.push_back(Text("LM_SpielDesc_" + std::to_string(i + 1), value, -1, 12));
     }
@@ -356,8 +370,7 @@ std::vector<SScreenLayout> OverlayScreens()
              Screen("SchiffSelektion_Seeschlacht", 80, 50,
                     {Filled("S0000_Schiffselektion_Seeschlacht_Text_BG", {0, 0, 80, 30}, 0x78FFFFFFu),
                      Filled("S0000_Schiffselektion_Eigen_Seeschlacht_Kanonen", {2, 0, 76, 15}, 0, -1, 0xFF000000u, 2),
-                     Filled("S0000_Schiffselektion_Eigen_Seeschlacht_Matrosen", {2, 15, 76, 15}, 0, -1, 0xFF000000u,
-                            2),
+                     Filled("S0000_Schiffselektion_Eigen_Seeschlacht_Matrosen", {2, 15, 76, 15}, 0, -1, 0xFF000000u, 2),
                      Picture("S0000_Schiffselektion_Eigen_Seeschlacht_Pfeil", {34, 32, 12, 18}, ELook::ButtonHover)})}};
 }
 
@@ -372,8 +385,8 @@ SScreenLayout HelpScreen()
         Picture("HI_Back", {0, 0, 520, 330}, ELook::Panel), Picture("HI_Field", {16, 48, 488, 266}, ELook::Field),
         Text("HI_Caption", {20, 12, 480, 24}, FrontEndTexts::kHelpLines, 16, 0xFF000000u, 2)};
     for (std::int32_t i = 1; i < 11; ++i)
-        children.push_back(Text("HI_Line" + std::to_string(i), {32, 32 + 26 * i, 460, 20},
-                                FrontEndTexts::kHelpLines + i, 13));
+        children.push_back(
+            Text("HI_Line" + std::to_string(i), {32, 32 + 26 * i, 460, 20}, FrontEndTexts::kHelpLines + i, 13));
     return {"HILFE_800x600.screen", Screen("Hilfe", 520, 330, std::move(children))};
 }
 
@@ -388,22 +401,10 @@ SScreenLayout PauseScreen()
 
 std::vector<SScreenLayout> FrontEndScreens()
 {
-    std::vector<SScreenLayout> layouts = {MainMenu(),
-            Credits(),
-            CreditsPage(),
-            ScenarioAndNation(),
-            PlayerSettings(),
-            GameStart(),
-            DemoEnd(),
-            OptionsScreen(),
-            GraphicDetails(),
-            LoadSaveMenu(),
-            GoldCoin(),
-            GameEnd(),
-            HallOfFameScreen(),
-            InputMethodScreen(),
-            HelpScreen(),
-            PauseScreen()};
+    std::vector<SScreenLayout> layouts = {MainMenu(),         Credits(),           CreditsPage(), ScenarioAndNation(),
+                                          PlayerSettings(),   GameStart(),         DemoEnd(),     OptionsScreen(),
+                                          GraphicDetails(),   LoadSaveMenu(),      GoldCoin(),    GameEnd(),
+                                          HallOfFameScreen(), InputMethodScreen(), HelpScreen(),  PauseScreen()};
     for (SScreenLayout& layout : OverlayScreens())
         layouts.push_back(std::move(layout));
     return layouts;

@@ -15,6 +15,7 @@
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
 #include "ResourceFileNames.h"
+#include "SamplePainting.h"
 
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -225,10 +227,11 @@ std::uint32_t Over(std::uint32_t colour, std::uint32_t coverage)
     return mixed;
 }
 
-// Each symbol a disc of its own hue with its name's first letter in white; the repair icon a green square with a
-// white cross, the other a red one with a white diagonal cross.
+// Each symbol a pictogram of what its button does on a disc of its own hue; the repair icon a green square with
+// a white cross, the other a red one with a white diagonal cross.
 SBitmapFontCells SymbolPicture()
 {
+    static_assert(kSymbolCount == kPaintedSymbols);
     const std::vector<SPagePart> parts = SymbolParts();
     SBitmapFontCells picture;
     picture.cellWidth = static_cast<std::uint32_t>(parts.back().x + parts.back().width);
@@ -237,36 +240,12 @@ SBitmapFontCells SymbolPicture()
     picture.sheet.assign(static_cast<std::size_t>(picture.cellWidth) * kSymbol, 0);
     const auto at = [&picture](std::int32_t x, std::int32_t y) -> std::uint32_t&
     { return picture.sheet[static_cast<std::size_t>(y) * picture.cellWidth + static_cast<std::size_t>(x)]; };
-    const SBitmapFontCells letters = RasterizeBitmapFont(kFontFace, 16, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    const std::uint32_t letterRow = letters.cellWidth * letters.glyphCount;
     for (std::size_t i = 0; i < kSymbolCount; ++i)
     {
-        const std::int32_t left = parts[i].x;
-        const char initial = static_cast<char>(std::toupper(static_cast<unsigned char>(kSymbolNames[i][7])));
-        const std::uint32_t glyph = letters.map[static_cast<unsigned char>(initial)];
-        const std::int32_t glyphWidth =
-            letters.widths.empty() ? static_cast<std::int32_t>(letters.cellWidth) : letters.widths[glyph];
-        const std::int32_t glyphLeft = (static_cast<std::int32_t>(kSymbol) - glyphWidth) / 2;
-        const std::int32_t glyphTop =
-            (static_cast<std::int32_t>(kSymbol) - static_cast<std::int32_t>(letters.cellHeight)) / 2;
-        const std::uint32_t colour = Hue(static_cast<double>(i) / kSymbolCount);
-        for (std::int32_t y = 0; y < static_cast<std::int32_t>(kSymbol); ++y)
-            for (std::int32_t x = 0; x < static_cast<std::int32_t>(kSymbol); ++x)
-            {
-                const double dx = x - 11.5;
-                const double dy = y - 11.5;
-                if (dx * dx + dy * dy > 11.5 * 11.5)
-                    continue;
-                std::uint32_t coverage = 0;
-                const std::int32_t gx = x - glyphLeft;
-                const std::int32_t gy = y - glyphTop;
-                if (gx >= 0 && gy >= 0 && gx < static_cast<std::int32_t>(letters.cellWidth) &&
-                    gy < static_cast<std::int32_t>(letters.cellHeight))
-                    coverage = letters.sheet[static_cast<std::size_t>(gy) * letterRow + glyph * letters.cellWidth +
-                                             static_cast<std::uint32_t>(gx)] >>
-                               24;
-                at(left + x, y) = Over(colour, coverage);
-            }
+        const CPainting symbol = PaintSymbol(i, kSymbol, Hue(static_cast<double>(i) / kSymbolCount));
+        for (std::int32_t y = 0; y < symbol.Height(); ++y)
+            for (std::int32_t x = 0; x < symbol.Width(); ++x)
+                at(parts[i].x + x, y) = symbol.At(x, y);
     }
     for (std::size_t i = 0; i < std::size(kRouteIcons); ++i)
     {
@@ -462,6 +441,12 @@ public:
                 const std::int32_t edge = std::min(across, extent - 1 - across);
                 Set(x, y, Shade(colour, 60 + 40 * std::min(edge, 3) / 3));
             }
+    }
+    void Paint(const CPainting& picture, std::int32_t x, std::int32_t y)
+    {
+        for (std::int32_t row = 0; row < picture.Height(); ++row)
+            for (std::int32_t column = 0; column < picture.Width(); ++column)
+                Set(x + column, y + row, picture.At(column, row));
     }
     // A bottom-up 24-bit Windows bitmap, as the game's logos are.
     std::string Bmp() const
@@ -1336,8 +1321,7 @@ void DrawBuilding(CCanvas& canvas, const SPagePart& at, const TownView::SNation&
             bool edge = false;
             for (std::int32_t d = 1; d <= 2 && !edge; ++d)
                 edge = !covers(x - d, y) || !covers(x + d, y) || !covers(x, y - d) || !covers(x, y + d);
-            canvas.Set(at.x + x, at.y + y,
-                       !highlight ? colour : edge ? TownView::kOutline : TownView::Lighter(colour));
+            canvas.Set(at.x + x, at.y + y, !highlight ? colour : edge ? TownView::kOutline : TownView::Lighter(colour));
         }
 }
 
@@ -1487,6 +1471,76 @@ void AddLogbookFiles(std::map<std::string, std::string>& files, std::vector<SPar
     }
 }
 
+// The painted pictures on a page of the menu's, shelf by shelf: the ship types at each size the layouts give them,
+// the figures' icons, the flags and the wheel's frames; a one-frame animation each but the wheel's, and the flags
+// and the wheel's frames as one animation each, of a frame a flag or a turn.
+void AddPaintedFiles(std::map<std::string, std::string>& files, std::vector<SPartMapEntry>& menu)
+{
+    constexpr const char* kImage = "imagesSD\\menu\\painted.vyr";
+    constexpr const char* kPage = "scripts\\menu\\painted.page";
+    std::vector<CPainting> pictures;
+    std::vector<std::string> names;
+    for (const SPictureSize& size : kShipPictureSizes)
+        for (std::int32_t type = 0; type < 14; ++type)
+        {
+            pictures.push_back(PaintShip(type, size.width, size.height));
+            names.push_back(ShipTypeAnimation(type, size));
+        }
+    for (EIcon icon : kIcons)
+    {
+        pictures.push_back(PaintIcon(icon, kIconSize.width, kIconSize.height));
+        names.push_back(IconAnimation(icon));
+    }
+    for (std::int32_t nation = 0; nation < kFlags; ++nation)
+    {
+        pictures.push_back(PaintFlag(nation, kFlagSize.width, kFlagSize.height));
+        names.push_back(FlagAnimation(nation));
+    }
+    const std::size_t firstFlag = pictures.size();
+    for (std::int32_t nation = 0; nation < kFlags; ++nation)
+        pictures.push_back(PaintFlag(nation, kFlagsSize.width, kFlagsSize.height));
+    const std::size_t firstWheel = pictures.size();
+    for (std::int32_t frame = 0; frame < kWheelFrames; ++frame)
+        pictures.push_back(PaintWheel(frame, kWheelSize));
+    std::vector<std::pair<std::int32_t, std::int32_t>> sizes;
+    for (const CPainting& picture : pictures)
+        sizes.emplace_back(picture.Width(), picture.Height());
+    std::int32_t height = 0;
+    const std::vector<SPagePart> parts = Shelves(sizes, height);
+    CCanvas page(kTownPageWidth, height);
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        page.Paint(pictures[i], parts[i].x, parts[i].y);
+    files["imagesSD/menu/painted.vyr"] = page.Vyr();
+    files["scripts/menu/painted.page"] = TexturePage(kImage, parts);
+    for (std::uint32_t i = 0; i < parts.size(); ++i)
+        menu.push_back({PagePartName(kImage, i), kPage, i});
+    const std::vector<std::string> single = PartAnimations("painted", kImage, parts, names.size());
+    if (single.size() != names.size())
+        throw std::runtime_error("cannot compile the animation of " + names[single.size()]);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        files[EntryName(names[i])] = single[i];
+    const auto frames = [&parts](std::size_t first, std::size_t count)
+    {
+        std::string animation =
+            "[ANIM1]\nTimers=painted_frames_timers.ini\nTimerIDs=1\nCount=" + std::to_string(count) + "\n";
+        for (std::size_t i = 0; i < count; ++i)
+            animation += "Frame" + std::to_string(i) + "=1 " + std::to_string(first + i) + " 0 0 0 " +
+                         std::to_string(parts[first + i].width) + " " + std::to_string(parts[first + i].height) +
+                         " 0\n";
+        return animation;
+    };
+    for (const auto& [name, first, count] :
+         {std::tuple{kFlagsAnimation, firstFlag, static_cast<std::size_t>(kFlags)},
+          std::tuple{kWheelAnimation, firstWheel, static_cast<std::size_t>(kWheelFrames)}})
+    {
+        const std::vector<std::string> compiled =
+            CompileAnimations("painted_frames", kImage, parts, frames(first, count), 1, count);
+        if (compiled.size() != 1)
+            throw std::runtime_error(std::string("cannot compile the animation ") + name);
+        files[EntryName(name)] = compiled.front();
+    }
+}
+
 // The printable ASCII characters and the Windows-1252 letters of the sample's names ("Río de la Hacha").
 std::string FontCharacters()
 {
@@ -1545,6 +1599,7 @@ std::map<std::string, std::string> InterfaceFiles()
     for (std::size_t i = 0; i < looks.size(); ++i)
         files["scripts/menu/Look_" + std::string(LookParts()[i].name) + ".anim"] = lookAnimations[i];
     AddLogbookFiles(files, menu);
+    AddPaintedFiles(files, menu);
     // The chart's wave sign, known to the menu's part map, which every screen's loads.
     AddDrawnPicture(files, menu, "seekarte", "Seekarte_Welle", WavePicture());
     // A palm for each size the layouts give one.
@@ -1597,7 +1652,7 @@ std::map<std::string, std::string> InterfaceFiles()
     std::vector<SPartMapEntry> seekarte;
     AddChartFiles(files, seekarte);
 
-    // The front end: the title face, the credits' two pictures and the player's logos (one of the wrong size).
+    // The front end: the title face and the credits' two pictures.
     {
         std::ifstream face(kFontFace, std::ios::binary);
         files["fonts/DejaVuSans.ttf"] = std::string(std::istreambuf_iterator<char>(face), {});
@@ -1621,20 +1676,6 @@ std::map<std::string, std::string> InterfaceFiles()
         picture.Fill({0, 0, 640, 40}, 0xFF6A5030u);
         files[name] = picture.Vyr();
     }
-    const std::pair<const char*, std::uint32_t> logos[] = {{"logos/anchor.bmp", 0xFF1A3A8Au},
-                                                           {"logos/compass.bmp", 0xFF8A1A1Au},
-                                                           {"logos/crown.bmp", 0xFFC0A020u},
-                                                           {"logos/dolphin.bmp", 0xFF1A8A6Au}};
-    for (const auto& [name, colour] : logos)
-    {
-        CCanvas logo(64, 64);
-        logo.Fill({0, 0, 64, 64}, colour);
-        logo.Fill({16, 16, 32, 32}, 0xFFFFFFFFu);
-        files[name] = logo.Bmp();
-    }
-    CCanvas banner(64, 32);
-    banner.Fill({0, 0, 64, 32}, 0xFF404040u);
-    files["logos/banner.bmp"] = banner.Bmp();
 
     std::map<std::string, std::vector<SPartMapEntry>> townFolders;
     AddTownViewFiles(files, townFolders);
@@ -1642,16 +1683,33 @@ std::map<std::string, std::string> InterfaceFiles()
     {
         const std::string name(folder);
         files["scripts/" + name + "/sample.page"] = TexturePage(kPageImage, squares);
-        files["scripts/" + name + "/partmap.007"] =
-            PartMap(folder, name == "menu"       ? menu
-                            : name == "seekarte" ? seekarte
-                                                 : townFolders[name]);
+        files["scripts/" + name + "/partmap.007"] = PartMap(folder, name == "menu"       ? menu
+                                                                    : name == "seekarte" ? seekarte
+                                                                                         : townFolders[name]);
     }
     // The 2D library's own part map, which its start loads: the game's parts all lie in the six maps above.
     CByteWriter none;
     LibraryFileHeader(none);
     none.U32(0);
     files["scripts/Partmap.007"] = Text(none.Take());
+    return files;
+}
+
+std::map<std::string, std::string> LogoFiles()
+{
+    static const char* const names[] = {"anchor.bmp", "compass.bmp", "crown.bmp", "dolphin.bmp"};
+    static_assert(std::size(names) == kPaintedLogos);
+    std::map<std::string, std::string> files;
+    for (std::int32_t logo = 0; logo < kPaintedLogos; ++logo)
+    {
+        const CPainting painting = PaintLogo(logo);
+        CCanvas picture(painting.Width(), painting.Height());
+        picture.Paint(painting, 0, 0);
+        files[names[logo]] = picture.Bmp();
+    }
+    CCanvas banner(64, 32);
+    banner.Fill({0, 0, 64, 32}, 0xFF404040u);
+    files["banner.bmp"] = banner.Bmp();
     return files;
 }
 

@@ -78,8 +78,32 @@ std::string GameFont(std::int32_t pixels)
     return name;
 }
 
+std::string ShipTypeAnimation(std::int32_t type, const SPictureSize& size)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "scripts\\menu\\Schiff_%dx%d_%02d.anim", static_cast<int>(size.width),
+                  static_cast<int>(size.height), static_cast<int>(type + 1));
+    return name;
+}
+
+std::string IconAnimation(EIcon icon)
+{
+    return "scripts\\menu\\Icon_" + std::to_string(static_cast<int>(icon) + 1) + ".anim";
+}
+
+std::string FlagAnimation(std::int32_t nation)
+{
+    return "scripts\\menu\\Flagge_" + std::to_string(nation + 1) + ".anim";
+}
+
 namespace NLayout
 {
+SScreenDrawable Hidden(SScreenDrawable drawable)
+{
+    drawable.flags &= ~2u;
+    return drawable;
+}
+
 SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t height,
                        std::vector<SScreenDrawable> children)
 {

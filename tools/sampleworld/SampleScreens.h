@@ -11,6 +11,7 @@
 //
 // Generate writes each under "scripts/" of the main archive, where the screens load it by its name.
 
+#include "SamplePainting.h"
 #include "ScreenWriter.h"
 
 #include <cstdint>
@@ -55,6 +56,29 @@ std::string LookAnimation(ELook look);
 // The file the 2D library compiles the font of that pixel size (12, 13 or 16) of "scripts/fonts.ini" into.
 std::string GameFont(std::int32_t pixels);
 
+// The painted pictures' animations in the menu's folder: a ship type's side view (types 0 to 13) at each size the
+// layouts give one, the figures' icons, a nation's flag (nations 0 to 3, then the pirates'), all the flags as one
+// animation of a frame a nation (for the statics whose screens pick the frame), and the game start's wheel.
+struct SPictureSize
+{
+    std::int32_t width;
+    std::int32_t height;
+};
+constexpr SPictureSize kShipPictureSizes[] = {{120, 60}, {80, 42}, {40, 24}};
+std::string ShipTypeAnimation(std::int32_t type, const SPictureSize& size);
+constexpr SPictureSize kIconSize{16, 16};
+constexpr EIcon kIcons[] = {EIcon::Crew,      EIcon::Cannon,     EIcon::Speed,      EIcon::ChainShot, EIcon::Ball,
+                            EIcon::GrapeShot, EIcon::Cargo,      EIcon::Barrel,     EIcon::Coin,      EIcon::People,
+                            EIcon::MoraleLow, EIcon::MoraleFair, EIcon::MoraleHigh, EIcon::Fed,       EIcon::Hungry};
+std::string IconAnimation(EIcon icon);
+constexpr SPictureSize kFlagSize{40, 28};
+constexpr std::int32_t kFlags = 5;
+std::string FlagAnimation(std::int32_t nation);
+constexpr SPictureSize kFlagsSize{24, 16};
+constexpr const char* kFlagsAnimation = "scripts\\menu\\Flaggen.anim";
+constexpr std::int32_t kWheelSize = 128;
+constexpr const char* kWheelAnimation = "scripts\\menu\\Steuerrad.anim";
+
 namespace NLayout
 {
 // Relative to the parent.
@@ -70,6 +94,8 @@ struct SRect
 SScreenDrawable WithClass(SScreenDrawable drawable, const char* className);
 SScreenDrawable Screen(const std::string& name, std::int32_t width, std::int32_t height,
                        std::vector<SScreenDrawable> children = {});
+// The same drawable, not shown until its screen shows it.
+SScreenDrawable Hidden(SScreenDrawable drawable);
 // A drawable of the class at the rectangle, without a record of its class's own.
 SScreenDrawable Plain(const char* className, const std::string& name, const SRect& rect);
 // A static showing the look over its rectangle.
@@ -129,6 +155,14 @@ constexpr std::int32_t kDivide = 9872;
 constexpr std::int32_t kChainShot = 9873;
 constexpr std::int32_t kScatterShot = 9874;
 constexpr std::int32_t kNormalShot = 9875;
+// The figures' tooltips: crew, cannons, speed, the three shot stocks and the load.
+constexpr std::int32_t kCrewTip = 9876;
+constexpr std::int32_t kCannonsTip = 9877;
+constexpr std::int32_t kSpeedTip = 9878;
+constexpr std::int32_t kChainShotTip = 9879;
+constexpr std::int32_t kBallTip = 9880;
+constexpr std::int32_t kGrapeShotTip = 9881;
+constexpr std::int32_t kLoadTip = 9882;
 } // namespace SideStripTexts
 // The overlays of the 3D scenes' ships (one of the front end's screens too).
 std::vector<SScreenLayout> OverlayScreens();
@@ -141,6 +175,23 @@ constexpr std::uint32_t kRowLocked = 0xFF808080u;
 // The load menu's list header.
 constexpr std::uint32_t kHeader = 0xFF6A5030u;
 } // namespace FrontEndColours
+// The labels the sample layouts add of their own: the new game's headings, the game start's note, the goods
+// trade's heading and the log book's unread tabs.
+namespace LabelTexts
+{
+constexpr std::int32_t kWorldInTheMaking = 9700;
+constexpr std::int32_t kScenario = 9701;
+constexpr std::int32_t kNation = 9702;
+constexpr std::int32_t kDifficulty = 9703;
+constexpr std::int32_t kDescription = 9704;
+constexpr std::int32_t kGoal = 9705;
+constexpr std::int32_t kFirstName = 9706;
+constexpr std::int32_t kFamilyName = 9707;
+constexpr std::int32_t kAttribute = 9708;
+constexpr std::int32_t kLogo = 9709;
+constexpr std::int32_t kGoodsTrade = 9710;
+constexpr std::int32_t kUnread = 9711;
+} // namespace LabelTexts
 namespace FrontEndTexts
 {
 // The title menu's six captions, from load to quit.

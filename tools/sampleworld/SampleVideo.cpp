@@ -11,6 +11,7 @@ extern "C"
 
 #include "PortraitVideoTable.h"
 #include "QvmWriter.h"
+#include "SamplePainting.h"
 
 #include <cmath>
 #include <functional>
@@ -296,15 +297,32 @@ std::vector<std::uint8_t> QvmTone()
     return block;
 }
 
-std::string QvmFile(std::uint32_t rgb)
+std::string QvmVideo(std::uint32_t size, const NQvmWriter::CBytes& picture)
 {
-    NQvmWriter::SVideo video = NQvmWriter::SolidVideo(kQvmFrames, rgb);
-    video.width = 32;
-    video.height = 32;
-    video.frames.assign(kQvmFrames, {NQvmWriter::SolidJpeg(32, 32, rgb), QvmTone()});
+    NQvmWriter::SVideo video;
+    video.width = size;
+    video.height = size;
+    video.frames.assign(kQvmFrames, {picture, QvmTone()});
     video.soundWord = NQvmWriter::ImaSoundWord(kQvmSamplesPerBlock, false);
     const std::vector<std::uint8_t> bytes = NQvmWriter::Write(video);
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::string QvmFile(std::uint32_t rgb)
+{
+    return QvmVideo(32, NQvmWriter::SolidJpeg(32, 32, rgb));
+}
+
+// A portrait's face over the ground of its video's colour.
+std::string QvmPortrait(std::int32_t portrait, std::uint32_t rgb)
+{
+    constexpr std::int32_t kSize = 64;
+    const CPainting face = PaintFace(portrait, kSize, 0xFF000000u | rgb);
+    return QvmVideo(
+        kSize,
+        NQvmWriter::Jpeg(kSize, kSize,
+                         [&face](unsigned x, unsigned y)
+                         { return face.At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) & 0xFFFFFFu; }));
 }
 } // namespace
 
@@ -313,8 +331,8 @@ std::map<std::string, std::string> QvmVideoFiles()
     std::map<std::string, std::string> files;
     for (std::int32_t pair = 0; pair < PortraitVideoTable::PairCount; ++pair)
     {
-        files[PortraitVideoTable::StartVideo(pair)] = QvmFile(PortraitStartColour(pair));
-        files[PortraitVideoTable::LoopVideo(pair)] = QvmFile(PortraitLoopColour(pair));
+        files[PortraitVideoTable::StartVideo(pair)] = QvmPortrait(pair, PortraitStartColour(pair));
+        files[PortraitVideoTable::LoopVideo(pair)] = QvmPortrait(pair, PortraitLoopColour(pair));
     }
     files["video/Aufstieg/Matrose.qvm"] = QvmFile(kRankUpVideoColour);
     files["video/Ereignisse/Hochzeit.qvm"] = QvmFile(kWeddingVideoColour);

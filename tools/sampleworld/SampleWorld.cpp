@@ -813,7 +813,7 @@ std::vector<std::string> ReadManifest(const fs::path& folder)
 
 // Writes the world into the staging folders main and loca.
 void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, const SNav& nav, const fs::path& main,
-                const fs::path& loca)
+                const fs::path& loca, const fs::path& logos)
 {
     CNavWriter::Write(nav.files, main.string());
     WriteBytes(main / "Data" / "StadtDaten.ini", TownIni(d, towns));
@@ -852,6 +852,8 @@ void WriteWorld(const SDescription& d, const std::vector<SPlacedTown>& towns, co
     for (const auto& [name, bytes] : QvmVideoFiles())
         WriteBytes(main / name, bytes);
     WriteBytes(loca / "Scripts" / "Global.res", TextTable(d));
+    for (const auto& [name, bytes] : LogoFiles())
+        WriteBytes(logos / name, bytes);
 }
 } // namespace
 
@@ -870,10 +872,11 @@ bool Generate(const SDescription& d, const fs::path& folder, std::vector<std::st
     try
     {
         fs::remove_all(stage, ignored);
-        const char* const parts[] = {"smain", "sloca"};
+        // The two archives' folders, and the logos, which the program finds on the disk beside them.
+        const char* const parts[] = {"smain", "sloca", "logos"};
         for (const char* part : parts)
             fs::create_directories(stage / part);
-        WriteWorld(d, towns, nav, stage / "smain", stage / "sloca");
+        WriteWorld(d, towns, nav, stage / "smain", stage / "sloca", stage / "logos");
         std::vector<std::string> own = ReadManifest(folder);
         std::vector<std::string> written;
         for (const char* part : parts)
@@ -890,7 +893,7 @@ bool Generate(const SDescription& d, const fs::path& folder, std::vector<std::st
                 if (!std::binary_search(own.begin(), own.end(), std::string(part) + "/" + name))
                     throw std::runtime_error("\"" + (place / name).string() +
                                              "\" is not the sample world's, so nothing was written: give a folder "
-                                             "whose smain/ and sloca/ hold only what sampleworld wrote");
+                                             "whose smain/, sloca/ and logos/ hold only what sampleworld wrote");
         }
         for (const char* part : parts)
         {

@@ -165,6 +165,10 @@ std::map<std::string, std::string> SoundFiles();
 // an animation cannot be compiled.
 std::map<std::string, std::string> InterfaceFiles();
 
+// The players' logos, which the new game offers from the folder "logos\\" beside the program: four painted emblems
+// of 64 x 64 and a banner of the wrong size, by their names in that folder.
+std::map<std::string, std::string> LogoFiles();
+
 // The sea battle's water texture and its bump map ("Images/Water/water.vyr", "waterbump.vyr"), the bump
 // environment data "Images/Water/env.raw" (512 × 512 signed U, V byte pairs) and the six cloud images
 // "images/clouds/Wolke01.vyr" to "Wolke06.vyr", by their paths in the main archive.
@@ -174,10 +178,10 @@ std::map<std::string, std::string> BattleSeaFiles();
 // parts, sails, flags, emblems, damage looks and wakes, the battle's effects and the coast's patterns.
 void WriteSeaSceneFiles(const std::filesystem::path& main);
 
-// The QVM videos by their paths in the main archive: the 50 portrait pairs under "video/Portraits/", each start
-// video one solid colour and its loop video another, the rank-up video "video/Aufstieg/Matrose.qvm" and the wedding
-// "video/Ereignisse/Hochzeit.qvm"; every one a few frames with a short tone.
-// Their colours are SampleScreens.h's.
+// The QVM videos by their paths in the main archive: the 50 portrait pairs under "video/Portraits/", each a face
+// by its portrait number, the start video over one colour and its loop video over another, the rank-up video
+// "video/Aufstieg/Matrose.qvm" and the wedding "video/Ereignisse/Hochzeit.qvm"; every one a few frames with a short
+// tone. Their colours are SampleScreens.h's.
 std::map<std::string, std::string> QvmVideoFiles();
 
 // The program: 0 when the world is written, 1 with one line per broken rule or failure on err.

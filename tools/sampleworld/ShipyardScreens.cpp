@@ -17,12 +17,6 @@ using namespace ShipyardLayout;
 constexpr std::int32_t kPageWidth = 540;
 constexpr std::int32_t kPageHeight = 480;
 
-SScreenDrawable Hidden(SScreenDrawable drawable)
-{
-    drawable.flags &= ~2u;
-    return drawable;
-}
-
 std::string TypePictureName(const char* pattern, int number)
 {
     char name[96];
@@ -67,8 +61,8 @@ SScreenLayout NamePage()
                     Button("S0000_Werft_Name_Links_Btn", kLeftArrow, TradeTexts::kLeftArrow, 13),
                     Button("S0000_Werft_Name_Rechts_Btn", kRightArrow, TradeTexts::kRightArrow, 13),
                     Plain("CWerftSchiff", "S0000_Werft_Name_Schiff_Icn", kShipPicture),
-                    Text("S0000_Werft_Name_Info", {kPriceGround.x, 310, kPriceGround.width, 16}, ShipyardTexts::kNameInfo,
-                         12),
+                    Text("S0000_Werft_Name_Info", {kPriceGround.x, 310, kPriceGround.width, 16},
+                         ShipyardTexts::kNameInfo, 12),
                     Picture("S0000_Werft_Name_Edit_BG", kPriceGround, ELook::Field),
                     Edit("S0000_Werft_Name_Edit", {kPriceGround.x + 8, kPrice.y, kPriceGround.width - 16, 20}, 16),
                     Button("S0000_Wert_Name_Aendern_Btn", kActionButton, ShipyardTexts::kRename, 13),
@@ -81,12 +75,11 @@ SScreenLayout BuildingPanel(const char* file, const char* name, const char* pref
                             std::vector<std::pair<const char*, SRect>> figures)
 {
     const std::string p = prefix;
-    std::vector<SScreenDrawable> children = {
-        Picture(p + "_BG", {0, 0, kPanelWidth, kPanelHeight}, ELook::Field),
-        Text(headline, {8, 6, kPanelWidth - 16, 18}, -1, 13)};
+    std::vector<SScreenDrawable> children = {Picture(p + "_BG", {0, 0, kPanelWidth, kPanelHeight}, ELook::Field),
+                                             Text(headline, {8, 6, kPanelWidth - 16, 18}, -1, 13)};
     for (int type = 1; type <= 14; ++type)
-        children.push_back(
-            Picture(TypePictureName((p + "_Schiffstyp_%02d").c_str(), type), kPanelTypePicture, ELook::ButtonNeutral));
+        children.push_back(Picture(TypePictureName((p + "_Schiffstyp_%02d").c_str(), type), kPanelTypePicture,
+                                   ShipTypeAnimation(type - 1, kShipPictureSizes[2])));
     for (const auto& [figure, rect] : figures)
         children.push_back(Text(figure, rect, -1, 12));
     children.push_back(Plain("CKonvoiZustand", p + "_Zustand", kPanelBar));

@@ -24,30 +24,46 @@ std::string Numbered(const char* pattern, int number)
     return name;
 }
 
-// The figures every mode shows: the name over the nation's flag, then crew, cannons and speed in a row.
+// A figure: its icon, then its value, both with the tooltip that says what the value counts.
+void Figure(std::vector<SScreenDrawable>& children, const std::string& name, EIcon icon, std::int32_t tooltip,
+            std::int32_t x, std::int32_t y)
+{
+    SScreenDrawable picture = Picture(name + "_Bild", {x, y, kIconSize.width, kIconSize.height}, IconAnimation(icon));
+    picture.tooltipId = static_cast<std::uint32_t>(tooltip);
+    children.push_back(std::move(picture));
+    SScreenDrawable value = Text(name, {x + 20, y, 56, 16}, -1, 12);
+    value.tooltipId = static_cast<std::uint32_t>(tooltip);
+    children.push_back(std::move(value));
+}
+
+// The figures every mode shows: the name beside the nation's flag, then crew, cannons and speed in a row.
 void Figures(std::vector<SScreenDrawable>& children, const char* name, const char* nation, const char* crew,
              const char* cannons, const char* speed)
 {
     children.push_back(Text(name, {40, 8, 200, 16}, -1, 13));
-    children.push_back(Picture(nation, {10, 8, 24, 16}, ELook::Frame));
-    children.push_back(Text(crew, {10, 32, 70, 16}, -1, 12));
-    children.push_back(Text(cannons, {90, 32, 70, 16}, -1, 12));
-    children.push_back(Text(speed, {170, 32, 70, 16}, -1, 12));
+    children.push_back(Picture(nation, {10, 8, 24, 16}, kFlagsAnimation));
+    Figure(children, crew, EIcon::Crew, SideStripTexts::kCrewTip, 6, 32);
+    Figure(children, cannons, EIcon::Cannon, SideStripTexts::kCannonsTip, 88, 32);
+    Figure(children, speed, EIcon::Speed, SideStripTexts::kSpeedTip, 170, 32);
 }
 
 void Stocks(std::vector<SScreenDrawable>& children, const char* prefix)
 {
     const char* kinds[] = {"Kettenkugeln", "Normalkugeln", "Streukugeln"};
+    const EIcon icons[] = {EIcon::ChainShot, EIcon::Ball, EIcon::GrapeShot};
+    const std::int32_t tips[] = {SideStripTexts::kChainShotTip, SideStripTexts::kBallTip,
+                                 SideStripTexts::kGrapeShotTip};
     for (int i = 0; i < 3; ++i)
-        children.push_back(Text(std::string(prefix) + "SM_ESchiff_Seeschlacht_" + kinds[i] + "_Txt",
-                                {10 + 80 * i, 56, 70, 16}, -1, 12));
+        Figure(children, std::string(prefix) + "SM_ESchiff_Seeschlacht_" + kinds[i] + "_Txt", icons[i], tips[i],
+               6 + 82 * i, 56);
 }
 
 void ShipTypeIcons(std::vector<SScreenDrawable>& children, const char* pattern)
 {
-    // One icon a type, all at one place: the panel shows the ship's own.
+    // One picture a type, all at one place: the panel shows the ship's own.
     for (int type = 1; type <= 14; ++type)
-        children.push_back(Picture(Numbered(pattern, type), {200, 80, 40, 24}, ELook::ButtonNeutral));
+        children.push_back(
+            Picture(Numbered(pattern, type), {200, 80, 40, 24}, ShipTypeAnimation(type - 1, kShipPictureSizes[2])));
 }
 
 SScreenDrawable StateBar(const char* name)
@@ -60,17 +76,15 @@ SScreenLayout ConvoyPanel()
     std::vector<SScreenDrawable> children = {Picture("SMK_Back", {0, 0, kStrip, 130}, ELook::Panel)};
     Figures(children, "S0000_Name", "SMEK_Nation", "SM_Konvoi_Besatzung", "SM_Konvoi_Kanonen", "SM_Konvoi_Speed");
     Stocks(children, "");
-    children.push_back(Text("S0000_SM_Konvoi_Ladung_Txt", {60, 104, 60, 16}, -1, 12));
+    Figure(children, "S0000_SM_Konvoi_Ladung_Txt", EIcon::Cargo, SideStripTexts::kLoadTip, 56, 104);
+    const EIcon morale[] = {EIcon::MoraleLow, EIcon::MoraleFair, EIcon::MoraleHigh};
     for (int i = 1; i <= 3; ++i)
-        children.push_back(Picture(Numbered("SM_Moral_%i", i), {130, 80, 16, 16},
-                                   i == 1   ? ELook::ButtonNeutral
-                                   : i == 2 ? ELook::ButtonHover
-                                            : ELook::ButtonPressed));
+        children.push_back(Picture(Numbered("SM_Moral_%i", i), {130, 80, 16, 16}, IconAnimation(morale[i - 1])));
     children.push_back(Plain("CKonvoiZustand", "SM_MoralBalken", {150, 84, 100, 8}));
     children.push_back(Picture("S0000_SM_Konvoi_Fuellstand_Dummy", {30, 80, 20, 40}, ELook::ButtonPressed));
     children.push_back(StateBar("S0000_SM_Konvoi_Zustand"));
-    children.push_back(Picture("SM_Konvoi_Happa", {130, 104, 16, 16}, ELook::ButtonPressed));
-    children.push_back(Picture("SM_Konvoi_NoHappa", {130, 104, 16, 16}, ELook::ButtonNeutral));
+    children.push_back(Picture("SM_Konvoi_Happa", {130, 104, 16, 16}, IconAnimation(EIcon::Fed)));
+    children.push_back(Picture("SM_Konvoi_NoHappa", {130, 104, 16, 16}, IconAnimation(EIcon::Hungry)));
     return {"Sidemenu_Konvoi_800x600.screen", Screen("SidemenuKonvoi", kStrip, 130, std::move(children))};
 }
 
@@ -189,8 +203,7 @@ SScreenLayout GameGoal()
     return {"Spielziel_800x600.screen",
             Screen("Spielziel", kStrip, 116,
                    {Picture("SZ_Back", {0, 0, kStrip, 116}, ELook::Field),
-                    RichText("SZ_Naechstes_Ziel", {8, 6, 240, 62}),
-                    RichText("SZ_Ziel", {8, 72, 240, 40})})};
+                    RichText("SZ_Naechstes_Ziel", {8, 6, 240, 62}), RichText("SZ_Ziel", {8, 72, 240, 40})})};
 }
 
 SScreenLayout DateGoldBar()
@@ -209,8 +222,7 @@ SScreenLayout TreasureChest()
             Screen("Schatzkiste", 400, 300,
                    {Picture("SK_Back", {0, 0, 400, 300}, ELook::Panel),
                     Text("SK_Typ", {20, 12, 360, 20}, -1, 16, 0xFF000000u, 2),
-                    Plain("CWerftSchiff", "SK_Ship", {100, 36, 200, 120}),
-                    RichText("SK_Text", {20, 164, 360, 76}),
+                    Plain("CWerftSchiff", "SK_Ship", {100, 36, 200, 120}), RichText("SK_Text", {20, 164, 360, 76}),
                     Button("SK_Prev", {20, 252, 60, 32}, TradeTexts::kLeftArrow),
                     Button("SK_BtnAufteilen", {110, 252, 180, 32}, SideStripTexts::kDivide, 13),
                     Button("SK_Next", {320, 252, 60, 32}, TradeTexts::kRightArrow)})};

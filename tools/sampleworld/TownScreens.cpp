@@ -213,7 +213,8 @@ SScreenLayout TownViewLayout(const TownView::SNation& nation)
                                         TownView::BuildingAnimation(nation, building.highlight),
                                         TownView::HighlightAnimation(nation, building.highlight)));
     for (const TownView::SAnimation& animation : nation.animations)
-        children.push_back(Picture(prefix + animation.name, animation.rect, TownView::ExtraAnimation(nation, animation.name)));
+        children.push_back(
+            Picture(prefix + animation.name, animation.rect, TownView::ExtraAnimation(nation, animation.name)));
     return {nation.layout, Screen(std::string("TownView") + nation.shortName, TownView::kWidth, TownView::kHeight,
                                   std::move(children))};
 }
@@ -254,8 +255,8 @@ SScreenLayout TownGate()
         Button("S0000_Stadttor_Verlassen", {440, 396, 100, 28}, TradeTexts::kLeave, 13)};
     for (int ware = 1; ware <= 15; ++ware)
     {
-        SScreenDrawable model = Picture(TownName("S0000_ST_Produktrion_%02d", ware), {20, 236, 20, 20},
-                                        WareAnimation(ware - 1));
+        SScreenDrawable model =
+            Picture(TownName("S0000_ST_Produktrion_%02d", ware), {20, 236, 20, 20}, WareAnimation(ware - 1));
         children.push_back(model);
     }
     for (int k = 1; k <= 10; ++k)
@@ -263,15 +264,15 @@ SScreenLayout TownGate()
         const SRect point{20 + 28 * (k - 1), 236, 20, 20};
         children.push_back(Plain("CDrawable", TownName("S0000_ST_Produktrion_Effektiv_%02d_PH", k), point));
         children.push_back(Plain("CDrawable", TownName("S0000_ST_Produktrion_Versteck_Effektiv_%02d_PH", k), point));
-        children.push_back(Plain("CDrawable", TownName("S0000_ST_Produktrion_Normal_%02d_PH", k),
-                                 {point.x, point.y + 30, 20, 20}));
+        children.push_back(
+            Plain("CDrawable", TownName("S0000_ST_Produktrion_Normal_%02d_PH", k), {point.x, point.y + 30, 20, 20}));
     }
     for (int ware = 1; ware <= 19; ++ware)
     {
         const std::int32_t x = ware <= 10 ? 340 : 450;
         const std::int32_t y = 70 + 26 * ((ware - 1) % 10);
-        children.push_back(Picture(TownName("S0000_ST_Tagesverbrauch_Icn_%02d", ware), {x, y, 20, 20},
-                                   WareAnimation(ware - 1)));
+        children.push_back(
+            Picture(TownName("S0000_ST_Tagesverbrauch_Icn_%02d", ware), {x, y, 20, 20}, WareAnimation(ware - 1)));
         children.push_back(Text(TownName("S0000_ST_Tagesverbrauch_Txt_%02d", ware), {x + 26, y + 2, 70, 16}, -1, 12));
     }
     NationFlags(children, "ST_NAT_", 20, 300);
@@ -298,11 +299,10 @@ SScreenLayout TownInfoMenu()
 // whose places the screen computes.
 SScreenLayout TownEntrance()
 {
-    std::vector<SScreenDrawable> children = {Picture("TE_BG", {0, 0, 600, 400}, ELook::Panel),
-                                             Text("TE_Stadt", {20, 14, 560, 24}, -1, 16, 0xFF000000u, 2),
-                                             Text("TE_Desc", {180, 56, 400, 18}, -1, 13),
-                                             Text("TE_Verhaeltnis", {180, 80, 400, 18}, -1, 12),
-                                             RichText("TE_TownDesc", {20, 120, 560, 200}, -1, 12)};
+    std::vector<SScreenDrawable> children = {
+        Picture("TE_BG", {0, 0, 600, 400}, ELook::Panel), Text("TE_Stadt", {20, 14, 560, 24}, -1, 16, 0xFF000000u, 2),
+        Text("TE_Desc", {180, 56, 400, 18}, -1, 13), Text("TE_Verhaeltnis", {180, 80, 400, 18}, -1, 12),
+        RichText("TE_TownDesc", {20, 120, 560, 200}, -1, 12)};
     NationFlags(children, "TE_NAT_", 20, 56);
     for (int button = 1; button <= 3; ++button)
     {

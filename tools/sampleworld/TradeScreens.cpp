@@ -48,30 +48,32 @@ SScreenLayout GoodsTrade()
 {
     std::vector<SScreenDrawable> children = {
         Picture("WH_Back", {0, 0, 540, 560}, ELook::Panel),
-        Text("S0000_TB000_Ueberschrift", {20, 6, 500, 20}, -1, 16, 0xFF000000u, 2),
+        // The screen's own heading stays hidden: the game names the page in German, the layout in English.
+        Hidden(Text("S0000_TB000_Ueberschrift", {20, 6, 500, 20}, -1, 16, 0xFF000000u, 2)),
+        Text("WH_Ueberschrift", {20, 6, 500, 20}, LabelTexts::kGoodsTrade, 16, 0xFF000000u, 2),
         FilledText("WarenhandelStadtLinks", {50, 30, 130, 22}, kHeading, TradeTexts::kTown, 13, kWhite, 2),
         FilledText("WarenhandelSchiffLinks", {50, 30, 130, 22}, kHeading, TradeTexts::kConvoy, 13, kWhite, 2),
         FilledText("WarenhandelSchiffRechts", {252, 30, 130, 22}, kHeading, TradeTexts::kConvoy, 13, kWhite, 2)};
     for (int row = 1; row <= 19; ++row)
     {
         const std::int32_t y = TradeLayout::kGoodsFirstRow + TradeLayout::kGoodsRowHeight * (row - 1);
-        Append(children,
-               {Picture(TradeName("S0000_Warenhandel_WarenIcon_Disabled_%02d", row), {20, y, 20, 20},
-                        ELook::ButtonDisabled),
-                Picture(TradeName("Warenhandel_WarenIcon_%02d", row), {20, y, 20, 20}, ELook::Field),
-                Text(TradeName("Warenhandel_Anzahl_Links_%02d", row), {50, y + 2, 60, 16}, -1, 12, 0xFF000000u, 1),
-                Button(TradeName("Warenhandel_Links_%02d", row), {116, y, 64, 20}),
-                Text(TradeName("Warenhandel_Durchschnitt_%02d", row), {186, y + 2, 60, 16}, -1, 12, 0xFF000000u, 2),
-                Button(TradeName("Warenhandel_Rechts_%02d", row), {252, y, 64, 20}),
-                Text(TradeName("Warenhandel_Anzahl_Rechts_%02d", row), {322, y + 2, 60, 16})});
+        Append(
+            children,
+            {Picture(TradeName("S0000_Warenhandel_WarenIcon_Disabled_%02d", row), {20, y, 20, 20},
+                     WareListAnimation(row - 1, false)),
+             Picture(TradeName("Warenhandel_WarenIcon_%02d", row), {20, y, 20, 20}, WareListAnimation(row - 1, true)),
+             Text(TradeName("Warenhandel_Anzahl_Links_%02d", row), {50, y + 2, 60, 16}, -1, 12, 0xFF000000u, 1),
+             Button(TradeName("Warenhandel_Links_%02d", row), {116, y, 64, 20}),
+             Text(TradeName("Warenhandel_Durchschnitt_%02d", row), {186, y + 2, 60, 16}, -1, 12, 0xFF000000u, 2),
+             Button(TradeName("Warenhandel_Rechts_%02d", row), {252, y, 64, 20}),
+             Text(TradeName("Warenhandel_Anzahl_Rechts_%02d", row), {322, y + 2, 60, 16})});
     }
     const char* const steps[] = {"S0000_Warenhandel_Anzahl_1_Btn", "S0000_Warenhandel_Anzahl_10_Btn",
                                  "S0000_Warenhandel_Anzahl_100_Btn"};
     Append(children, StepButtons(steps, 420, TradeLayout::kGoodsFirstRow, false));
     const SRect& money = TradeLayout::kGoodsMoneyBox;
     children.push_back(Text("S0000_Warenhandel_Kapazitaet", {20, 530, 280, 18}, -1, 13));
-    children.push_back(
-        FilledText("S0000_Warenhandel_Betrag", money, TradeColours::kMoneyBox, -1, 13, kWhite, 2));
+    children.push_back(FilledText("S0000_Warenhandel_Betrag", money, TradeColours::kMoneyBox, -1, 13, kWhite, 2));
     return {"WarenHandel_800x600.screen", Screen("WarenHandel", 540, 560, std::move(children))};
 }
 
@@ -87,21 +89,21 @@ SScreenLayout HarbourTrade()
     for (int row = 1; row <= 8; ++row)
     {
         const std::int32_t y = 60 + 28 * (row - 1);
-        Append(children, {Picture(TradeName("S0000_Hafen_Ware_Disabled_%02d", row), {20, y, 24, 24},
-                                  ELook::ButtonDisabled),
-                          Picture(TradeName("Hafen_Ware_%02d", row), {20, y, 24, 24}, ELook::Field),
-                          Text(TradeName("Hafen_Anzahl_Links_%02d", row), {60, y + 4, 60, 16}, -1, 12, 0xFF000000u, 1),
-                          Button(TradeName("Hafen_Handel_Links_%02d", row), {130, y, 70, 22}, TradeTexts::kLeftArrow),
-                          Button(TradeName("Hafen_Handel_Rechts_%02d", row), {220, y, 70, 22}, TradeTexts::kRightArrow),
-                          Text(TradeName("Hafen_Anzahl_Rechts_%02d", row), {300, y + 4, 60, 16})});
+        Append(children,
+               {Picture(TradeName("S0000_Hafen_Ware_Disabled_%02d", row), {20, y, 24, 24}, ELook::ButtonDisabled),
+                Picture(TradeName("Hafen_Ware_%02d", row), {20, y, 24, 24}, ELook::Field),
+                Text(TradeName("Hafen_Anzahl_Links_%02d", row), {60, y + 4, 60, 16}, -1, 12, 0xFF000000u, 1),
+                Button(TradeName("Hafen_Handel_Links_%02d", row), {130, y, 70, 22}, TradeTexts::kLeftArrow),
+                Button(TradeName("Hafen_Handel_Rechts_%02d", row), {220, y, 70, 22}, TradeTexts::kRightArrow),
+                Text(TradeName("Hafen_Anzahl_Rechts_%02d", row), {300, y + 4, 60, 16})});
     }
     const char* const steps[] = {"S0000_Hafenhandel_Anzahl_1_Btn", "S0000_Hafenhandel_Anzahl_10_Btn",
                                  "S0000_Hafenhandel_Anzahl_100_Btn"};
     Append(children, StepButtons(steps, 420, 60, false));
-    Append(children, {Text("S0000_Hafenhandel_Matrosen_Vorhanden", {20, 290, 240, 16}),
-                      Text("S0000_Hafenhandel_MinBesatzung", {20, 310, 240, 16}),
-                      RichText("Hafen_MaxKanonen", {270, 290, 230, 40}),
-                      RichText("Hafen_OfferingMatroses", {20, 332, 480, 20})});
+    Append(children,
+           {Text("S0000_Hafenhandel_Matrosen_Vorhanden", {20, 290, 240, 16}),
+            Text("S0000_Hafenhandel_MinBesatzung", {20, 310, 240, 16}),
+            RichText("Hafen_MaxKanonen", {270, 290, 230, 40}), RichText("Hafen_OfferingMatroses", {20, 332, 480, 20})});
     return {"HafenHandel_800x600.screen", Screen("HafenHandel", 520, 360, std::move(children))};
 }
 

@@ -845,8 +845,8 @@ TEST_F(EncounterFrameTest, TheDispatchedPreparationShowsTheShipsInColumnsAndItsA
         SCOPED_TRACE(i);
         const int x = at.x + 100 + 200 * i;
         // Most of it: the pointer may stand over a picture.
-        EXPECT_GT(Count({x - 60, at.y + 70, 120, 60}, LookColour(ELook::Frame)), 120 * 60 * 9 / 10) << "the picture";
-        EXPECT_EQ(Count({x - 20, at.y + 140, 20, 16}, LookColour(ELook::ButtonNeutral)), 20 * 16) << "cannons";
+        EXPECT_GT(CountNear({x - 60, at.y + 70, 120, 60}, NSampleWorld::kPaintedHull), 120 * 60 / 10) << "the picture";
+        EXPECT_GT(CountNear({x - 16, at.y + 140, 16, 16}, NSampleWorld::kPaintedIron), 16) << "cannons";
         EXPECT_LT(Count({x, at.y + 140, 60, 16}, LookColour(ELook::Panel)), 60 * 16) << "the count written";
     }
     m_session->TakeCommands();
@@ -1128,7 +1128,9 @@ TEST_F(TavernFrameTest, TheDiceButtonOpensTheGameWhosePortraitStartsThenLoopsAnd
     const std::int32_t pair = 30 + kTown % 4;
     const NK2dLib::CDrawable* portrait = dice->FindControl("S0000_Kneipe_Wuerfeln_Portrait");
     ASSERT_NE(portrait, nullptr);
-    const SRect face = RectOf(*portrait);
+    // The face over the pair's ground, which shows down the picture's left edge.
+    const SRect whole = RectOf(*portrait);
+    const SRect face{whole.x, whole.y, whole.width / 9, whole.height / 2};
     const int area = face.width * face.height;
     Frame();
     Grab();

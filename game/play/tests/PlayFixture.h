@@ -36,10 +36,12 @@ protected:
     {
         ShellWindowTest::SetUp();
         NWin32::SetMessageSink(&m_sink);
-        // What ./build.sh run starts the game on: the sample world's archives, and nothing else.
+        // What ./build.sh run starts the game on: the sample world's archives and the players' logos beside them,
+        // and nothing else.
         for (const char* archive : {"smain.cpr", "sloca.cpr"})
             std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive,
                                        m_folder.Path() / archive);
+        std::filesystem::copy(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "logos", m_folder.Path() / "logos");
     }
 
     // The stored pictures of the run; VENDRAL_PLAY_RECORD=1 makes them anew (look at each before committing).

@@ -71,15 +71,16 @@ TEST_F(BattleScreensFrameTest, ThePreparationShowsTheShipsInColumnsAndTheAttackB
     {
         SCOPED_TRACE(x);
         // The picture of 120 centred on the column, the icons ending and the counts starting on its centre.
-        EXPECT_EQ(Count({x - 60, 70, 120, 60}, LookColour(ELook::Frame)), 120 * 60);
-        EXPECT_EQ(Count({x - 20, 140, 20, 16}, LookColour(ELook::ButtonNeutral)), 20 * 16);
-        EXPECT_EQ(Count({x - 20, 162, 20, 16}, LookColour(ELook::ButtonPressed)), 20 * 16);
+        EXPECT_GT(CountNear({x - 60, 70, 120, 60}, NSampleWorld::kPaintedHull), 120 * 60 / 8) << "the ship";
+        EXPECT_GT(CountNear({x - 16, 140, 16, 16}, NSampleWorld::kPaintedIron), 16) << "the cannon";
+        EXPECT_EQ(CountNear({x - 32, 140, 16, 16}, NSampleWorld::kPaintedIron), 0) << "the cannon ends at the centre";
+        EXPECT_GT(CountNear({x - 16, 162, 16, 16}, NSampleWorld::kPaintedShirt), 16) << "the sailor";
         EXPECT_LT(Count({x, 140, 70, 16}, LookColour(ELook::Panel)), 70 * 16) << "the cannon count written";
         EXPECT_LT(Count({x - 90, 50, 180, 16}, LookColour(ELook::Panel)), 180 * 16) << "the type name written";
     }
-    // The flags' look is drawn 32 pixels wide.
-    EXPECT_EQ(Count({20, 10, 32, 28}, LookColour(ELook::Frame)), 32 * 28) << "the first ship's flag";
-    EXPECT_EQ(Count({540, 10, 32, 28}, LookColour(ELook::Frame)), 32 * 28) << "its second flag";
+    // The first ship flies no nation's flag: the pirates' black one.
+    EXPECT_GT(Count({20, 10, 40, 28}, NSampleWorld::kPaintedPirateFlag), 40 * 28 / 2) << "the first ship's flag";
+    EXPECT_GT(Count({540, 10, 40, 28}, NSampleWorld::kPaintedPirateFlag), 40 * 28 / 2) << "its second flag";
     const SRect attack{40, 350, 140, 32};
     EXPECT_EQ(Count(attack, LookColour(ELook::ButtonNeutral)), Area(attack));
     Click(110, 366);
@@ -100,8 +101,8 @@ TEST_F(BattleScreensFrameTest, TheResultShowsTheShipLineAndTwoFilledAndTwoEmptyG
     Frame();
     Grab();
     KeepWhole("battle_end_won_two_wares");
-    EXPECT_EQ(Count({30, 50, 120, 60}, LookColour(ELook::Field)), 120 * 60) << "the ship's picture";
-    EXPECT_EQ(Count({180, 60, 20, 16}, LookColour(ELook::ButtonNeutral)), 20 * 16) << "the cannon icon";
+    EXPECT_GT(CountNear({30, 50, 120, 60}, NSampleWorld::kPaintedHull), 120 * 60 / 8) << "the ship's picture";
+    EXPECT_GT(CountNear({180, 60, 16, 16}, NSampleWorld::kPaintedIron), 16) << "the cannon icon";
     for (int slot = 0; slot < 4; ++slot)
     {
         SCOPED_TRACE(slot);
@@ -109,7 +110,9 @@ TEST_F(BattleScreensFrameTest, TheResultShowsTheShipLineAndTwoFilledAndTwoEmptyG
         // The frame's top rows above the ware's icon: the field look for a ware, the dark tint for none.
         const int field = Count({x, 180, 90, 5}, LookColour(ELook::Field));
         EXPECT_EQ(field, slot < 2 ? 90 * 5 : 0);
-        EXPECT_EQ(Count({x + 15, 185, 60, 40}, LookColour(ELook::ButtonHover)), slot < 2 ? 60 * 40 : 0) << "icon";
+        // The ware's icon in the middle of the slot; an empty slot keeps its tint there.
+        EXPECT_EQ(Count({x + 35, 195, 20, 20}, LookColour(ELook::Field)), 0) << "icon";
+        EXPECT_EQ(Count({x + 35, 192, 20, 2}, LookColour(ELook::Field)), slot < 2 ? 20 * 2 : 0) << "above the icon";
     }
     EXPECT_LT(Count({20, 18, 460, 20}, LookColour(ELook::Frame)), 460 * 20) << "the message written";
     std::vector<std::string> closed;
@@ -142,7 +145,7 @@ TEST_F(BattleScreensFrameTest, TheShipListShowsTheHoveredRowAndReportsTheShipRel
     EXPECT_EQ(Count({10, 92, 5, 40}, LookColour(ELook::ButtonHover)), 5 * 40);
     EXPECT_EQ(Count({10, 42, 5, 40}, LookColour(ELook::Field)), 5 * 40);
     EXPECT_EQ(Count({10, 142, 5, 40}, LookColour(ELook::Field)), 5 * 40);
-    EXPECT_EQ(Count({16, 94, 80, 42}, LookColour(ELook::Frame)), 80 * 42) << "the type picture";
+    EXPECT_GT(CountNear({16, 94, 80, 42}, NSampleWorld::kPaintedHull), 80 * 42 / 8) << "the type picture";
     EXPECT_EQ(list.GetBackground()->GetWindowName(), "S0000_Background_06");
     Click(300, 40 + 100 + 25);
     EXPECT_EQ(chosen, std::vector<std::int32_t>{ships[2]});

@@ -63,8 +63,11 @@ TEST_F(BuildingScreensFrameTest, AParchmentWithTheYesNoRowAndItsFirstPortraitSta
         EXPECT_GT(Count({place.x + left, rowTop, 100, 26}, LookColour(ELook::ButtonNeutral)), 100 * 26 / 2) << left;
         EXPECT_EQ(Count({place.x + left, rowTop - 1, 100, 1}, field), 100) << left;
     }
-    // The portrait plays its pair's start video in its frame, the right palm stands on the foot.
-    EXPECT_GT(CountNear({place.x + 30, place.y + 60, 90, 90}, NSampleWorld::PortraitStartColour(1)), 90 * 90 * 9 / 10);
+    // The portrait plays its pair's start video in its frame: a face over the pair's ground, which shows down its left
+    // edge; the right palm stands on the foot.
+    EXPECT_GT(CountNear({place.x + 20, place.y + 50, 12, 60}, NSampleWorld::PortraitStartColour(1)), 12 * 60 * 9 / 10);
+    EXPECT_LT(CountNear({place.x + 55, place.y + 85, 40, 40}, NSampleWorld::PortraitStartColour(1)), 40 * 40 / 2)
+        << "the face";
     const NK2dLib::CDrawable* palm = parchment.GetPalmRight();
     ASSERT_TRUE(palm->IsVisible());
     EXPECT_EQ(palm->GetPosition().y + palm->GetRect().Height(), height);

@@ -4,11 +4,16 @@
 
 #include "ScreenFrameKit.h"
 
+#include "ByteWriter.h"
 #include "CInGameController.h"
 #include "CreditsScreen.h"
 #include "DynamicImg.h"
+#include "EditBox.h"
 #include "GameStartScreen.h"
+#include "GameTime.h"
 #include "GraphicDetailsScreen.h"
+#include "Haendler.h"
+#include "HaendlerStatistik.h"
 #include "HallOfFame.h"
 #include "HauptmenuScreen.h"
 #include "MenuNavigator.h"
@@ -16,19 +21,14 @@
 #include "NetGame.h"
 #include "OptionenScreen.h"
 #include "Options.h"
+#include "Paths.h"
 #include "PrivateSpielEinstellungenScreen.h"
 #include "SampleScreens.h"
 #include "SaveFileWriter.h"
-#include "Haendler.h"
-#include "HaendlerStatistik.h"
-#include "EditBox.h"
-#include "ByteWriter.h"
-#include "Paths.h"
-#include "game/session/tests/ArchiveFixture.h"
 #include "SaveGameInfo.h"
 #include "SpielstandLadenMenuScreen.h"
 #include "World.h"
-#include "GameTime.h"
+#include "game/session/tests/ArchiveFixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -142,8 +142,7 @@ TEST_F(FrontEndFrameTest, ThePlayerSettingsOfferTheSquareLogosInOrderAndCopyTheC
     // The sample data's logos on the disk, with one the image library cannot read.
     const std::filesystem::path logos = std::filesystem::current_path() / "logos";
     std::filesystem::create_directories(logos);
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "smain" / "logos"))
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "logos"))
         std::filesystem::copy_file(entry.path(), logos / entry.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
     std::ofstream(logos / "broken.bmp") << "not a picture";
@@ -164,8 +163,9 @@ TEST_F(FrontEndFrameTest, ThePlayerSettingsOfferTheSquareLogosInOrderAndCopyTheC
     for (int frame = 0; frame < 60; ++frame)
         Frame(16);
     Shot("frontend_player_settings");
-    const SRect logoRing{540, 110, 64, 8};
-    EXPECT_EQ(Count(logoRing, kAnchorBlue), Area(logoRing)) << "the anchor logo's ring";
+    // The anchor's ground in the corner outside its ring.
+    const SRect logoCorner{540, 110, 8, 8};
+    EXPECT_EQ(Count(logoCorner, kAnchorBlue), Area(logoCorner)) << "the anchor logo's ground";
     const SRect firstName{60, 80, 300, 28};
     EXPECT_GT(Count(firstName, LookColour(ELook::Field)), Area(firstName) / 2);
 
@@ -183,7 +183,8 @@ TEST_F(FrontEndFrameTest, TheGameStartShowsItsWheelAndTheCreditsTheirBox)
     ASSERT_NE(navigator->GetGameStart(), nullptr);
     Shot("frontend_game_start");
     const SRect wheel{340, 240, 120, 120};
-    EXPECT_EQ(Count(wheel, LookColour(ELook::Frame)), Area(wheel));
+    EXPECT_GT(CountNear(wheel, NSampleWorld::kPaintedHull), Area(wheel) / 8) << "the wheel's wood";
+    EXPECT_GT(Count(wheel, LookColour(ELook::Panel)), Area(wheel) / 4) << "the page between its spokes";
     // The failure's parchment over it, centred.
     navigator->GetGameStart()->ShowError(1);
     Shot("frontend_game_start_failed");

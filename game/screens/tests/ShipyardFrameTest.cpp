@@ -69,7 +69,7 @@ TEST_F(ShipyardFrameTest, TheSalePageShowsTheShipPanelAtTheListAnchorWithThePict
     EXPECT_GT(Count(panel, LookColour(ELook::Field)), Area(panel) / 2) << "the ship panel at the anchor";
     const SRect picture{kPanelTypePicture.x + panel.x, kPanelTypePicture.y + panel.y, kPanelTypePicture.width,
                         kPanelTypePicture.height};
-    EXPECT_EQ(Count(picture, LookColour(ELook::ButtonNeutral)), Area(picture)) << "its type picture";
+    EXPECT_GT(CountNear(picture, NSampleWorld::kPaintedHull), Area(picture) / 8) << "its type picture";
     EXPECT_GT(Count(kShipPicture, kMast), 50) << "the ship";
     EXPECT_GT(Area(kPrice) - Count(kPrice, LookColour(ELook::Field)), 30) << "the price";
     // The buttons' looks under their captions.

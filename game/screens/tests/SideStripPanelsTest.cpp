@@ -667,7 +667,9 @@ TEST_F(SideStripPanelsTest, APanelLackingAControlSkipsIt)
             g_pWindowManager->DrawDrawable(context, panel.GetScreen());
             panel.Close();
             Frame(0);
-            if (missing.find("Back") == std::string::npos)
+            // The backgrounds and the pictures beside the figures are the layout's own: no panel asks for them.
+            const bool ownPicture = missing.size() > 5 && missing.compare(missing.size() - 5, 5, "_Bild") == 0;
+            if (missing.find("Back") == std::string::npos && !ownPicture)
                 EXPECT_FALSE(m_sink.LinesWith(missing + " missing").empty());
         }
     }

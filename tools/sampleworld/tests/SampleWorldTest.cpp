@@ -1165,8 +1165,8 @@ TEST(SampleWorldScreens, TheWaveAndThePalmsAreShapesOnClearGround)
         CRef<CBgra32Image> pixels;
         try
         {
-            auto decoded = CRef<CImageBase>::Adopt(vyr->LoadImage(
-                reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), nullptr));
+            auto decoded = CRef<CImageBase>::Adopt(vyr->LoadImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                                  static_cast<std::uint32_t>(bytes.size()), nullptr));
             pixels = CRef<CBgra32Image>::Adopt(vyr->ConvertBgra32Image(decoded.Get()));
         }
         catch (IVyrException* e)
@@ -1176,8 +1176,9 @@ TEST(SampleWorldScreens, TheWaveAndThePalmsAreShapesOnClearGround)
         ASSERT_TRUE(pixels) << c.picture;
         ASSERT_EQ(pixels->Width(), static_cast<std::uint32_t>(c.width)) << c.picture;
         ASSERT_EQ(pixels->Height(), static_cast<std::uint32_t>(c.height)) << c.picture;
-        const auto alpha = [&](int x, int y)
-        { return pixels->Data()[static_cast<std::size_t>(y) * pixels->Pitch() + 4u * static_cast<std::size_t>(x) + 3]; };
+        const auto alpha = [&](int x, int y) {
+            return pixels->Data()[static_cast<std::size_t>(y) * pixels->Pitch() + 4u * static_cast<std::size_t>(x) + 3];
+        };
         int drawn = 0;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
@@ -1232,13 +1233,15 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // effects, five hull looks, wood and cannon, the crates' scene with four meshes, the ships' eleven parts, seventeen
     // sails and eight emblems, the wake's two textures, the battle's five effects and seventeen textures, and the
     // coast's seven meshes and pictures, twenty patterns (five in each slot), the towers' cannon and the surf's
-    // picture; the chart's drawn wave and the dialogs' three drawn palms, each an image, a page and an animation; and
+    // picture; the chart's drawn wave and the dialogs' three drawn palms, each an image, a page and an animation; the
+    // painted pictures' image and page with the fourteen ship types at three sizes, the fifteen icons, the five flags
+    // alone and together, and the wheel; and
     // beside the archives the three films.
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 +
                             3 + 24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 +
                             1 + 1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 + 7 +
                             19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 7 + 20 +
-                            1 + 1 + 4 * 3 + 3);
+                            1 + 1 + 4 * 3 + 2 + 14 * 3 + 15 + 5 + 1 + 1 + 3);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})
