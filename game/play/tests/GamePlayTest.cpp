@@ -256,8 +256,10 @@ void SaveAndLoad(NPlay::CPlayScript& script, const std::shared_ptr<SSaved>& save
                    SaveGameInfo block;
                    return ReadSaveGameInfo(kSaveName, block, 0) && block.pictureName == "0";
                })
-        // The player's picture comes with the game's files: the load writes the save's copy beside the program.
-        .Check("no picture file of the player yet", [] { return !std::filesystem::exists("run/0.bmp"); })
+        // The player's picture comes with the game's files: the load writes the save's copy beside the program. The
+        // new game copied the chosen logo there; it goes, so that the load has to bring it back.
+        .Do("the player's picture file removed", [] { std::filesystem::remove("run/0.bmp"); })
+        .Check("no picture file of the player", [] { return !std::filesystem::exists("run/0.bmp"); })
         .Press(SDL_SCANCODE_ESCAPE)
         .WaitFor("Optionen")
         .WaitFrames(3)
