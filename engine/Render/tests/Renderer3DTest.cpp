@@ -1,6 +1,17 @@
 #include "Renderer3DFixture.h"
 #include "WorldRoot.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RENDERER3D_CROWD_ROWS 30
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RENDERER3D_CROWD_ROWS 30
+#endif
+#endif
+#ifndef RENDERER3D_CROWD_ROWS
+#define RENDERER3D_CROWD_ROWS 100
+#endif
+
 namespace
 {
 TEST_F(Renderer3DTest, SolidObjectsNearToFarTheRestFarToNearHigherPriorityFirst)
@@ -200,18 +211,44 @@ TEST_F(Renderer3DTest, AFullBatchOpensAnotherForTheSameModifier)
     EXPECT_EQ(objects, reached);
 }
 
+// An object at its own place under its node that writes its draw down and leaves the device alone: twenty
+// thousand draws through the device, or nodes of their own, cost more than the lists the test is about.
+class CListedQuad : public CVisible3DObject
+{
+public:
+    CListedQuad(const char* name, CTransformationNode* parent, float x, bool solid, std::vector<SSceneDraw>* log)
+        : CVisible3DObject(name, parent, solid ? std::uint32_t(FLAG_SOLID) : 0u, CVector(x, 0, 0, 1),
+                           CVector(0.1f, 0.1f, 0.1f, 0), nullptr),
+          m_log(log)
+    {
+    }
+    unsigned _Render(const scratchvector<CBaseLight*>& lights, CFloat lod) const override
+    {
+        m_log->push_back({this, std::vector<CBaseLight*>(lights.begin(), lights.end()), float(lod), false});
+        return 2;
+    }
+    unsigned _Render(const SRenderModifier&) const override { return 0; }
+
+private:
+    std::vector<SSceneDraw>* m_log;
+};
+
 // The frame's lists grow with the objects in view, and with the engine's own pad a crowded view still draws:
 // every object, its lights, and each modifier's batches sized by the objects that meet it.
 TEST_F(Renderer3DTest, TwentyThousandObjectsInViewDrawWithTheEnginesPad)
 {
     ASSERT_EQ(CScratchPad::kEngineKilobytes * 1024u, m_pad.Capacity());
-    constexpr int kColumns = 200, kRows = 100;
-    for (int n = 0; n < kColumns * kRows; ++n)
+    // The world's update merges the boxes pair by pair, which under the sanitizers takes half a minute for
+    // 20,000: there 6,000, still past the 5,000 that overflowed the pad before.
+    constexpr int kColumns = 200, kRows = RENDERER3D_CROWD_ROWS;
+    // A row a node, every other object transparent and drawn in the second pass.
+    for (int row = 0; row < kRows; ++row)
     {
-        const float x = float(n % kColumns) * 0.4f - 40.0f, y = float(n / kColumns) * 0.4f - 20.0f;
-        new CSceneQuad(NumberedName("Q", n).c_str(),
-                       SceneNode(NumberedName("N", n).c_str(), m_world->WorldRoot(), x, y, 60), 0xFFFFFFFF, &m_draws,
-                       n % 2 == 0, 0, CVector(0.1f, 0.1f, 0.1f, 0));
+        CTransformationNode* node =
+            SceneNode(NumberedName("Row", row).c_str(), m_world->WorldRoot(), 0, float(row) * 0.4f - 20.0f, 60);
+        for (int column = 0; column < kColumns; ++column)
+            new CListedQuad(NumberedName("Q", column).c_str(), node, float(column) * 0.4f - 40.0f, column % 2 == 0,
+                            &m_draws);
     }
     // One modifier over the whole view, one over a corner, and a light that reaches every object.
     auto* everywhere =
