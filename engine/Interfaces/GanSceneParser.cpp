@@ -573,6 +573,54 @@ CXMLINode& CXMLINode::ReadText(char* value, std::size_t size)
     return *this;
 }
 
+CXMLINode& CXMLINode::ReadLine(char* value, std::size_t size, unsigned itemsLeft)
+{
+    const char* text = m_tokens[1];
+    const char* start = nullptr;
+    std::size_t length = 0;
+    if (text != nullptr)
+    {
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        const char* at = text + m_readPosition;
+        start = at;
+        while (at != m_end && *at != '\r' && *at != '\n' && *at != '<')
+            ++at;
+        const char* last = at;
+        while (last != start && blank(last[-1]))
+            --last;
+        // Item by item from the end, while one is left before them.
+        const char* cut = last;
+        for (unsigned left = 0; left < itemsLeft; ++left)
+        {
+            const char* item = cut;
+            while (item != start && blank(item[-1]))
+                --item;
+            const char* begin = item;
+            while (begin != start && !blank(begin[-1]))
+                --begin;
+            const char* before = begin;
+            while (before != start && blank(before[-1]))
+                --before;
+            if (before == start)
+                break;
+            cut = before;
+        }
+        length = static_cast<std::size_t>(cut - start);
+        if (cut != last)
+            at = SkipSpace(cut, m_end);
+        else if (at != m_end && *at != '<')
+            at = SkipSpace(at, m_end);
+        m_readPosition = static_cast<unsigned>(at - text);
+    }
+    if (value == nullptr || size == 0)
+        return *this;
+    length = std::min(length, size - 1);
+    if (length > 0)
+        std::memcpy(value, start, length);
+    value[length] = '\0';
+    return *this;
+}
+
 // ---- writing ---------------------------------------------------------------------------------------------
 
 CXMLONode::CXMLONode(const char* name) : m_header(name ? name : "") {}

@@ -86,6 +86,11 @@ public:
     template <std::size_t N> CXMLINode& operator>>(char (&value)[N]) { return ReadText(value, N); }
     // Keeps at most size - 1 characters of the next item and terminates.
     CXMLINode& ReadText(char* value, std::size_t size);
+    // The rest of the text's current line, blanks inside it kept and those at its end dropped: for texts that
+    // hold names, which may have blanks. It ends at a line end or at the markup after the text, where every
+    // further line reads as empty. The line's last items, as many as asked for but never its first, are left
+    // for the reads that follow. Keeps at most size - 1 characters and terminates.
+    CXMLINode& ReadLine(char* value, std::size_t size, unsigned itemsLeft = 0);
 
 private:
     struct SChild

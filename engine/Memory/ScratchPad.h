@@ -6,6 +6,9 @@
 class CScratchPad
 {
 public:
+    // The size of the pad the engine makes, which its tests use too.
+    static constexpr unsigned kEngineKilobytes = 512;
+
     explicit CScratchPad(unsigned kilobytes);
     virtual ~CScratchPad();
     CScratchPad(const CScratchPad&) = delete;

@@ -6,6 +6,7 @@
 #include "ResrcManager.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace
 {
@@ -120,8 +121,10 @@ void CBitmapTextPrinter::Walk(CRenderer2D* renderer, unsigned flags, RECT* bound
         const int advance = m_font->AdvanceOfGlyphs(glyph, map[next & 0xFF]);
         const int left = m_x, top = m_y - baseline;
         box.Grow(left, top, left + width, top + height);
-        if ((flags & kPrintDraw) && width > 0 && height > 0)
-            renderer->Blit(left, top, static_cast<int>(glyph) * cellWidth, 0, width, height);
+        // Glyphs past a sheet as wide as an int reaches have no place on it.
+        const std::int64_t cellLeft = std::int64_t{glyph} * cellWidth;
+        if ((flags & kPrintDraw) && width > 0 && height > 0 && cellLeft <= INT32_MAX)
+            renderer->Blit(left, top, static_cast<int>(cellLeft), 0, width, height);
         m_x += advance;
         more = ReadNext();
     }

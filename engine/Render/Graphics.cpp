@@ -450,15 +450,18 @@ void CGraphics::BackBufferDimensions(int& width, int& height) const
     }
 }
 
+std::string CGraphics::NVLinkerPath()
+{
+    const std::string& engine = EngineState().modulePath;
+    const std::size_t cut = engine.find_last_of("\\/");
+    return (cut == std::string::npos ? std::string() : engine.substr(0, cut + 1)) + "nvlinker.dll";
+}
+
 INVLink* CGraphics::InitNVLinker(unsigned arg)
 {
     if (!m_linkerModule)
     {
-        const std::string& engine = EngineState().modulePath;
-        const std::size_t cut = engine.find_last_of("\\/");
-        const std::string name =
-            (cut == std::string::npos ? std::string() : engine.substr(0, cut + 1)) + "nvlinker.dll";
-        m_linkerModule = LoadLibraryA(name.c_str());
+        m_linkerModule = LoadLibraryA(NVLinkerPath().c_str());
         if (!m_linkerModule)
             FailGraphics(NGantrova::INVALID_FILE, __LINE__, "Unable to open nvlinker.dll\n");
     }

@@ -10,6 +10,7 @@
 #include "d3d8.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CBaseResrc;
@@ -107,6 +108,8 @@ public:
     bool Initialized() const { return m_initialized; }
     unsigned SceneFlags() const { return m_sceneFlags; }
     unsigned StencilClearBit() const { return m_stencilClearBit; }
+    // Where InitNVLinker looks for the shader linker: beside the engine.
+    static std::string NVLinkerPath();
 
 protected:
     D3DPRESENT_PARAMETERS PresentParams(const D3DPRESENT_PARAMETERS& in);

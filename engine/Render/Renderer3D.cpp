@@ -18,7 +18,6 @@
 #include "ResrcDynVertexBuffer.h"
 #include "ResrcManager.h"
 #include "ResrcUserMesh.h"
-#include "ScratchBlock.h"
 #include "ScratchPad.h"
 #include "TextureStageStateSaver.h"
 #include "TransformationNode.h"
@@ -35,28 +34,6 @@ namespace
 const char* const kRenderer3DSource = "Render\\Renderer3D";
 
 std::atomic<CRenderer3D*> s_currentRenderer3D{nullptr};
-
-// The modifier batches of one call: all of them are taken at once, before any per-object list, so that the
-// pad is given back in the order it was taken. No batch can hold more objects than the call draws.
-class CRenderer3DBatches
-{
-public:
-    explicit CRenderer3DBatches(unsigned objects)
-        : m_headers(CRenderer3D::MAX_BATCHES),
-          m_objects(CRenderer3D::MAX_BATCHES * std::min<unsigned>(objects, CRenderer3D::BATCH_OBJECTS)),
-          list{m_headers.Data(), 0, std::min<unsigned>(objects, CRenderer3D::BATCH_OBJECTS)}
-    {
-        for (unsigned i = 0; i < CRenderer3D::MAX_BATCHES; ++i)
-            list.batches[i].objects = m_objects.Data() + i * list.capacity;
-    }
-
-private:
-    CScratchBlock<CRenderer3D::SModifierBatch> m_headers;
-    CScratchBlock<CVisible3DObject*> m_objects;
-
-public:
-    CRenderer3D::SBatchList list;
-};
 
 const CMatrix4x4& Renderer3DIdentity()
 {
@@ -114,24 +91,44 @@ const std::uint16_t kRenderer3DBoxIndices[36] = {0, 1, 2, 2, 1, 3, 1, 5, 3, 3, 5
                                                  4, 0, 6, 6, 0, 2, 0, 4, 1, 1, 4, 5, 6, 2, 3, 6, 3, 7};
 } // namespace
 
+class CRenderer3D::CCall
+{
+public:
+    explicit CCall(CRenderer3D& renderer) : m_renderer(renderer)
+    {
+        if (renderer.m_callDepth == renderer.m_callLists.size())
+            renderer.m_callLists.push_back(std::make_unique<SCallLists>());
+        lists = renderer.m_callLists[renderer.m_callDepth++].get();
+        lists->batchCount = 0;
+    }
+    ~CCall() { --m_renderer.m_callDepth; }
+    CCall(const CCall&) = delete;
+    CCall& operator=(const CCall&) = delete;
+
+    SCallLists* lists;
+
+private:
+    CRenderer3D& m_renderer;
+};
+
 CRenderer3D::CRenderer3D() : m_culler(256, 256, 4, 1)
 {
     CMatrix4x4::Multiply(m_projection, *m_culler.ViewportMatrix(), m_projectionViewport);
+    // The interpreter keeps the variable's storage, which effects bind by address and may read after this
+    // renderer is gone; the renderer copies its inverse view into it.
     if (CREAInterpreter* interpreter = EngineState().effectInterpreter)
-        interpreter->RegisterVariable(kInverseViewVariable, CREAInterpreter::TYPE_MATRIX, &m_inverseView.m[0][0]);
+    {
+        const EffectVariable* held = interpreter->FindVariable(kInverseViewVariable);
+        if (!held || !held->ownsStorage || (held->flags & CREAInterpreter::TYPE_MASK) != CREAInterpreter::TYPE_MATRIX)
+            interpreter->RegisterVariable(kInverseViewVariable, CREAInterpreter::TYPE_MATRIX, nullptr);
+        interpreter->SetVariable(kInverseViewVariable, &m_inverseView.m[0][0]);
+    }
     CRenderer3D* none = nullptr;
     s_currentRenderer3D.compare_exchange_strong(none, this);
 }
 
 CRenderer3D::~CRenderer3D()
 {
-    // The variable would point into this renderer: it gets storage of its own.
-    if (CREAInterpreter* interpreter = EngineState().effectInterpreter)
-    {
-        float* storage = nullptr;
-        if (interpreter->GetVariable(kInverseViewVariable, &storage) && storage == &m_inverseView.m[0][0])
-            interpreter->RegisterVariable(kInverseViewVariable, CREAInterpreter::TYPE_MATRIX, nullptr);
-    }
     if (CResrcManager* manager = CResrcManager::EngineManager())
     {
         if (m_shadowIndexBuffer)
@@ -221,6 +218,8 @@ void CRenderer3D::UpdateViewDerived()
 {
     CMatrix4x3::AffineInverse(m_view, m_inverseView);
     CMatrix4x4::Multiply(m_view, m_projection, m_viewProjection);
+    if (CREAInterpreter* interpreter = EngineState().effectInterpreter)
+        interpreter->SetVariable(kInverseViewVariable, &m_inverseView.m[0][0]);
 }
 
 void CRenderer3D::SetViewMatrix(const CMatrix4x4& matrix)
@@ -353,30 +352,32 @@ unsigned CRenderer3D::BuildRenderList(const scratchvector<CBaseAABB*>& visible, 
     return count;
 }
 
-void CRenderer3D::JoinBatch(SBatchList& batches, CBaseModifier* modifier, CVisible3DObject* object)
+void CRenderer3D::JoinBatch(SCallLists& lists, CBaseModifier* modifier, CVisible3DObject* object)
 {
     // The last batch of the modifier takes the object while it has room; a full one opens another.
-    for (unsigned i = batches.count; i-- > 0;)
+    for (unsigned i = lists.batchCount; i-- > 0;)
     {
-        SModifierBatch& batch = batches.batches[i];
+        SModifierBatch& batch = lists.batches[i];
         if (batch.modifier != modifier)
             continue;
-        if (batch.count < batches.capacity)
+        if (batch.objects.size() < BATCH_OBJECTS)
         {
-            batch.objects[batch.count++] = object;
+            batch.objects.push_back(object);
             return;
         }
         break;
     }
-    if (batches.count >= MAX_BATCHES || batches.capacity == 0)
+    if (lists.batchCount >= MAX_BATCHES)
         return;
-    SModifierBatch& batch = batches.batches[batches.count++];
+    if (lists.batchCount == lists.batches.size())
+        lists.batches.emplace_back();
+    SModifierBatch& batch = lists.batches[lists.batchCount++];
     batch.modifier = modifier;
-    batch.count = 1;
-    batch.objects[0] = object;
+    batch.objects.clear();
+    batch.objects.push_back(object);
 }
 
-void CRenderer3D::DrawWithLights(SBatchList& batches, CVisible3DObject& object)
+void CRenderer3D::DrawWithLights(SCallLists& lists, CVisible3DObject& object)
 {
     scratchvector<CBaseLight*> lights(static_cast<unsigned>(m_lights.size()) + MAX_LOCAL_LIGHTS);
     for (CBaseLight* light : m_lights)
@@ -384,7 +385,8 @@ void CRenderer3D::DrawWithLights(SBatchList& batches, CVisible3DObject& object)
     CAABBTree* tree = Renderer3DTree();
     if (!(m_renderFlags & RENDER_GLOBAL_ONLY) && tree)
     {
-        scratchvector<void*> found(Renderer3DObjectCount());
+        // An object meets few others: the list grows in the pad, where it is the last block, as they are found.
+        scratchvector<void*> found(std::min(Renderer3DObjectCount(), 64u));
         tree->Traverse(found, object._AABB());
         for (void* data : found)
         {
@@ -392,7 +394,7 @@ void CRenderer3D::DrawWithLights(SBatchList& batches, CVisible3DObject& object)
             if (!object._IsLight() || !thing->_IsActive() || !thing->WhoAreYou(NGantrova::RTTI_BASELIGHT))
             {
                 if (thing->WhoAreYou(NGantrova::RTTI_BASEMODIFIER))
-                    JoinBatch(batches, static_cast<CBaseModifier*>(thing), &object);
+                    JoinBatch(lists, static_cast<CBaseModifier*>(thing), &object);
             }
             else if (lights.size() < MAX_LOCAL_LIGHTS)
                 lights.push_back(static_cast<CBaseLight*>(thing));
@@ -401,20 +403,21 @@ void CRenderer3D::DrawWithLights(SBatchList& batches, CVisible3DObject& object)
     m_primitiveCount += static_cast<int>(object._Render(lights, CFloat(m_lodScale)));
 }
 
-void CRenderer3D::RunBatches(const SBatchList& batches)
+void CRenderer3D::RunBatches(const SCallLists& lists)
 {
-    for (unsigned i = 0; i < batches.count; ++i)
+    for (unsigned i = 0; i < lists.batchCount; ++i)
     {
-        const SModifierBatch& batch = batches.batches[i];
-        m_primitiveCount += static_cast<int>(batch.modifier->Apply(batch.count, batch.objects));
+        const SModifierBatch& batch = lists.batches[i];
+        m_primitiveCount +=
+            static_cast<int>(batch.modifier->Apply(static_cast<unsigned>(batch.objects.size()), batch.objects.data()));
     }
 }
 
 void CRenderer3D::DrawAlone(CVisible3DObject& object)
 {
-    CRenderer3DBatches batches(1);
-    DrawWithLights(batches.list, object);
-    RunBatches(batches.list);
+    const CCall call(*this);
+    DrawWithLights(*call.lists, object);
+    RunBatches(*call.lists);
 }
 
 void CRenderer3D::Render(CCamera* camera)
@@ -425,38 +428,44 @@ void CRenderer3D::Render(CCamera* camera)
     SetViewMatrix(view);
 
     CAABBTree* tree = Renderer3DTree();
-    scratchvector<CBaseAABB*> visible(2 * Renderer3DObjectCount());
+    // The camera hands over the tree nodes too only for occlusion culling; the list is the pad's last block
+    // while it is filled, so a larger collection still fits.
+    const unsigned objects = Renderer3DObjectCount();
+    scratchvector<CBaseAABB*> visible((m_renderFlags & RENDER_OCCLUSION) ? 2 * objects : objects);
     if (tree)
         camera->_CullTree(visible, *tree);
 
-    CScratchBlock<SSortEntry> entries(visible.size());
-    const unsigned count = BuildRenderList(visible, entries.Data());
+    const CCall call(*this);
+    SCallLists& lists = *call.lists;
+    lists.entries.resize(visible.size());
+    const unsigned count = BuildRenderList(visible, lists.entries.data());
 
-    CRenderer3DBatches batches(count);
-    scratchvector<CVisible3DObject*> drawn(count);
-    scratchvector<CVisible3DObject*> putAside(count);
+    std::vector<CVisible3DObject*>& drawn = lists.drawn;
+    std::vector<CVisible3DObject*>& putAside = lists.putAside;
+    drawn.clear();
+    putAside.clear();
     for (unsigned i = 0; i < count; ++i)
     {
-        auto* object = static_cast<CVisible3DObject*>(static_cast<CBase3DObject*>(entries.Data()[i].box->UserData()));
+        auto* object = static_cast<CVisible3DObject*>(static_cast<CBase3DObject*>(lists.entries[i].box->UserData()));
         drawn.push_back(object);
         if (object->_IsSolid())
-            DrawWithLights(batches.list, *object);
+            DrawWithLights(lists, *object);
         else
             putAside.push_back(object);
     }
     // Each run of one priority back to front.
-    for (unsigned start = 0; start < putAside.size();)
+    for (std::size_t start = 0; start < putAside.size();)
     {
-        unsigned end = start + 1;
+        std::size_t end = start + 1;
         while (end < putAside.size() && putAside[end]->_Priority() == putAside[start]->_Priority())
             ++end;
-        for (unsigned i = end; i-- > start;)
-            DrawWithLights(batches.list, *putAside[i]);
+        for (std::size_t i = end; i-- > start;)
+            DrawWithLights(lists, *putAside[i]);
         start = end;
     }
-    RunBatches(batches.list);
+    RunBatches(lists);
     for (CBaseModifier* modifier : m_modifiers)
-        m_primitiveCount += static_cast<int>(modifier->Apply(drawn.size(), drawn.data()));
+        m_primitiveCount += static_cast<int>(modifier->Apply(static_cast<unsigned>(drawn.size()), drawn.data()));
 
     const CVector& plane = camera->DistanceRecord();
     for (CLODSelector* selector : m_lodSelectors)
@@ -619,7 +628,10 @@ void CRenderer3D::ViewportChanged(const D3DVIEWPORT8& viewport)
 {
     if (!(m_renderFlags & RENDER_OCCLUSION))
         return;
-    m_culler.Create(static_cast<int>(viewport.Width / 4), static_cast<int>(viewport.Height / 4), 4, 1);
+    // The culler takes 1 to 2047 pixels a side: a viewport smaller or much larger still gets one.
+    const auto side = [](DWORD pixels)
+    { return static_cast<int>(std::clamp<DWORD>(pixels / 4, 1, COcclusionCuller::RECIPROCALS - 1)); };
+    m_culler.Create(side(viewport.Width), side(viewport.Height), 4, 1);
     CMatrix4x4::Multiply(m_projection, *m_culler.ViewportMatrix(), m_projectionViewport);
 }
 

@@ -9,6 +9,7 @@
 #include "d3d8.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CBaseAABB;
@@ -103,19 +104,11 @@ public:
 
     static CRenderer3D* Current();
 
-    // A modifier with the objects it meets, gathered while drawing.
+    // A modifier with the objects it meets, gathered while drawing: at most BATCH_OBJECTS of them.
     struct SModifierBatch
     {
-        CBaseModifier* modifier;
-        unsigned count;
-        CVisible3DObject** objects;
-    };
-    // A batch holds at most capacity objects: BATCH_OBJECTS, or fewer when the call draws fewer objects.
-    struct SBatchList
-    {
-        SModifierBatch* batches;
-        unsigned count;
-        unsigned capacity;
+        CBaseModifier* modifier = nullptr;
+        std::vector<CVisible3DObject*> objects;
     };
 
 private:
@@ -125,14 +118,27 @@ private:
         float key;
         unsigned order;
     };
+    // The lists of one drawing call that grow with the objects it draws. The renderer keeps them from call to
+    // call, so that after the first frames nothing is allocated, and keeps one set for each call made inside
+    // another (a modifier's pass may render the scene again). The batches in use are the first batchCount.
+    struct SCallLists
+    {
+        std::vector<SSortEntry> entries;
+        std::vector<CVisible3DObject*> drawn;
+        std::vector<CVisible3DObject*> putAside;
+        std::vector<SModifierBatch> batches;
+        unsigned batchCount = 0;
+    };
+    // Holds the lists of its depth for one call.
+    class CCall;
 
     void UpdateViewDerived();
     // The entries to draw, sorted; returns their number.
     unsigned BuildRenderList(const scratchvector<CBaseAABB*>& visible, SSortEntry* entries);
     bool PassesOcclusion(CBaseAABB& box);
-    void DrawWithLights(SBatchList& batches, CVisible3DObject& object);
-    void JoinBatch(SBatchList& batches, CBaseModifier* modifier, CVisible3DObject* object);
-    void RunBatches(const SBatchList& batches);
+    void DrawWithLights(SCallLists& lists, CVisible3DObject& object);
+    void JoinBatch(SCallLists& lists, CBaseModifier* modifier, CVisible3DObject* object);
+    void RunBatches(const SCallLists& lists);
     void DrawAlone(CVisible3DObject& object);
 
     std::uint32_t m_renderFlags = 0;
@@ -151,4 +157,6 @@ private:
     std::vector<CLODSelector*> m_lodSelectors;
     CResrcDynVertexBuffer* m_shadowVertexBuffer = nullptr;
     CResrcDynIndexBuffer* m_shadowIndexBuffer = nullptr;
+    std::vector<std::unique_ptr<SCallLists>> m_callLists;
+    unsigned m_callDepth = 0;
 };

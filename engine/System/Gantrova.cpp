@@ -1,5 +1,6 @@
 #include "Gantrova.h"
 
+#include "BinaryNames.h"
 #include "CurrentFolder.h"
 #include "DirectX.h"
 #include "EndProcess.h"
@@ -77,6 +78,21 @@ bool BindImageLibrary(IVyrClient** client)
     return false;
 }
 
+// Without the shader linker beside the engine the particle plug-in's billboards and point sprites draw nothing;
+// the player is told at the start, on the error stream, by the name of the file that is missing.
+void NameMissingShaderLinker()
+{
+    if (HMODULE linker = LoadLibraryA(CGraphics::NVLinkerPath().c_str()))
+    {
+        FreeLibrary(linker);
+        return;
+    }
+    std::fprintf(stderr,
+                 "Gantrova: %s is missing beside the engine, so billboard and point-sprite particles are "
+                 "not drawn\n",
+                 NWin32::LinuxModuleName("nvlinker.dll").c_str());
+}
+
 // Takes down whatever exists, in the order of the last stop; also undoes a start that failed half way.
 void StopEngine(SEngineState& engine)
 {
@@ -124,7 +140,7 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
         LibraryFailed(flags, "Initializing of GanType.dll failed");
 
     engine.errorDataBase = new CErrorDataBase();
-    engine.scratchPad = new CScratchPad(512);
+    engine.scratchPad = new CScratchPad(CScratchPad::kEngineKilobytes);
     engine.graphics = new CGraphics();
     engine.resrcManager = new CResrcManager(2, 0x0A000000);
     engine.renderer2D = new CRenderer2D();
@@ -143,6 +159,8 @@ void StartEngine(SEngineState& engine, unsigned create3D, unsigned flags)
     }
 
     engine.resrcManager->LoadStandardExtensions();
+    if ((create3D & 0xFF) != 0)
+        NameMissingShaderLinker();
 }
 } // namespace
 

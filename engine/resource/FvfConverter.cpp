@@ -20,9 +20,10 @@ unsigned TextureSetCount(std::uint32_t fvf)
     return (fvf >> 8) & 0xF;
 }
 
+// Sets 8 and up have no size bits in the word, which reads as their bits being 0: two floats.
 unsigned TextureSetFloats(std::uint32_t fvf, unsigned set)
 {
-    return kTextureFloats[(fvf >> (16 + 2 * set)) & 3];
+    return kTextureFloats[set < 8 ? (fvf >> (16 + 2 * set)) & 3 : 0];
 }
 
 [[noreturn]] void RefuseLayout(unsigned id, const std::string& reason)

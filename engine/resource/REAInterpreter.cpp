@@ -299,6 +299,8 @@ CREAInterpreter::~CREAInterpreter()
     for (auto& [name, variable] : m_variables)
         if (variable.ownsStorage)
             delete[] variable.value;
+    for (float* storage : m_replacedStorage)
+        delete[] storage;
 }
 
 unsigned CREAInterpreter::TypeSize(unsigned type)
@@ -342,8 +344,9 @@ bool CREAInterpreter::RegisterVariable(std::uint32_t name, std::uint32_t type, v
     auto it = m_variables.find(name);
     if (it != m_variables.end())
     {
+        // Effects loaded before bound the old storage by its address and read it until they go.
         if (it->second.ownsStorage)
-            delete[] it->second.value;
+            m_replacedStorage.push_back(it->second.value);
         it->second = entry;
     }
     else

@@ -56,7 +56,8 @@ public:
 
     CREAInterpreter();
     virtual bool SetUserInstruction(unsigned index, UserInstructionFunction function);
-    // A null storage makes the interpreter own storage of the type's size; a name registered before is replaced.
+    // A null storage makes the interpreter own storage of the type's size; a name registered before is replaced,
+    // and storage it owned stays until the interpreter ends, as effects bound to it keep its address.
     virtual bool RegisterVariable(std::uint32_t name, std::uint32_t type, void* storage);
     virtual bool SetVariable(std::uint32_t name, const void* value);
     // Leaves the out value alone when no variable has that name.
@@ -94,4 +95,5 @@ private:
     float m_time = 0.0f;
     std::vector<UserInstructionFunction> m_userInstructions;
     std::map<std::uint32_t, EffectVariable> m_variables;
+    std::vector<float*> m_replacedStorage;
 };

@@ -45,6 +45,17 @@ void CResrcBaseMeshLOD::CheckRange(const std::uint8_t* range, const char* source
                             "A range of faces " + std::to_string(faceStart) + "+" + std::to_string(faceCount) +
                                 " and vertices " + std::to_string(vertexStart) + "+" + std::to_string(vertexCount) +
                                 " lies outside its level");
+    // The compiled mesh rebases a record's faces onto its vertices alone: a face naming a vertex outside them
+    // would land outside the buffer it is drawn from.
+    const std::uint8_t* face = m_indices + 6 * faceStart;
+    for (std::uint64_t i = 0; i < 3 * faceCount; ++i)
+    {
+        const std::uint64_t index = NResrcChunk::HalfAt(face + 2 * i);
+        if (index < vertexStart || index >= vertexStart + vertexCount)
+            NResrcChunk::Refuse(NGantrova::INVALID_FILE, source, line,
+                                "A range of vertices " + std::to_string(vertexStart) + "+" +
+                                    std::to_string(vertexCount) + " has a face naming vertex " + std::to_string(index));
+    }
 }
 
 std::uint32_t CResrcBaseMeshLOD::AttributeRangeNumber() const

@@ -47,7 +47,8 @@ protected:
     // Reads the record head with the tag, the indices and the vertices; the caller reads what follows.
     CResrcBaseMeshLOD(CByteReader& cursor, std::uint32_t tag, EPlacement placement);
 
-    // Refuses a record whose range (from its byte 4 on) reaches past the level's faces or vertices.
+    // Refuses a record whose range (from its byte 4 on) reaches past the level's faces or vertices, or whose
+    // faces name vertices outside its own.
     void CheckRange(const std::uint8_t* range, const char* source, unsigned line) const;
 
     const std::uint8_t* m_head;

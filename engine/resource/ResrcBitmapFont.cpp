@@ -14,13 +14,15 @@ namespace
 {
 const char* const kResrcBitmapFontSource = "Resource\\Font\\ResrcBitmapFont";
 
-constexpr std::uint32_t kFileTag = 0x53464E54; // "TNFS"
-constexpr std::uint32_t kInfoTag = 0x46494E46; // "FINF"
-constexpr std::uint32_t kMapTag = 0x46544142;  // "FTAB"
+constexpr std::uint32_t kFileTag = 0x53464E54;  // "TNFS"
+constexpr std::uint32_t kInfoTag = 0x46494E46;  // "FINF"
+constexpr std::uint32_t kMapTag = 0x46544142;   // "FTAB"
 constexpr std::uint32_t kWidthTag = 0x53544142; // "STAB"
 constexpr std::uint32_t kPairTag = 0x4B544142;  // "KTAB"
 constexpr std::uint32_t kStopTag = 0x53544F50;  // "STOP"
 constexpr std::uint32_t kInfoSize = 28;
+// The largest side a glyph sheet has: a static image's sides are 16-bit values, 0xFFFF meaning unknown.
+constexpr std::int32_t kLargestSheet = 0xFFFE;
 
 std::uint32_t Word(const std::uint8_t* at)
 {
@@ -89,7 +91,10 @@ unsigned ReadBitmapFontDescription(const void* data, std::uint32_t size, SBitmap
             break;
         case kStopTag:
         {
-            if (!haveInfo || !read.map)
+            // A cell of no pixels, a "negative" one from a word past 2^31, or one larger than a sheet can be has no
+            // place on any sheet; the sheet itself is read only when the font draws.
+            if (!haveInfo || !read.map || read.cellWidth <= 0 || read.cellHeight <= 0 ||
+                read.cellWidth > kLargestSheet || read.cellHeight > kLargestSheet)
                 return NGantrova::INVALID_FORMAT;
             const auto glyphs = static_cast<std::uint64_t>(read.glyphCount);
             if ((read.widths && widthCount != glyphs) || (read.pairs && pairCount != glyphs))
@@ -131,7 +136,8 @@ CResrcBitmapFont::CResrcBitmapFont(const char* name, const char* imageName)
         throw e;
     }
     int pool = 1;
-    m_image = static_cast<CResrcStaticImage*>(manager->GetResource(imageName, CResrcStaticImage::kTypeId, &pool, false));
+    m_image =
+        static_cast<CResrcStaticImage*>(manager->GetResource(imageName, CResrcStaticImage::kTypeId, &pool, false));
     unsigned error = NGantrova::RESRC_NOT_FOUND;
     SBitmapFontTables tables;
     {

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -34,9 +36,9 @@ CResrcBspMeshLOD::CResrcBspMeshLOD(CByteReader& cursor, std::uint32_t effectCoun
 }
 
 // The BSP mesh walks the tree from its root and draws every group it meets, without checks of its own: each
-// record must lie inside the block and be reached once (so every walk ends), and every group must name an
-// effect slot and vertices that exist. The faces of all groups fill the level's index buffer, so together
-// they are at most the level's face count.
+// record must lie inside the block and no path may come back onto itself (so every walk ends), and every group
+// must name an effect slot and vertices that exist. Nodes may share a subtree, which the walk then visits once
+// for every path to it. The faces of the distinct leaves are at most the level's face count.
 void CResrcBspMeshLOD::CheckTree(std::uint32_t effectCount) const
 {
     const std::uint8_t* block = static_cast<const std::uint8_t*>(BspData());
@@ -45,59 +47,108 @@ void CResrcBspMeshLOD::CheckTree(std::uint32_t effectCount) const
     const std::uint64_t faceLimit = NResrcChunk::WordAt(m_head + 8);
     if (size < 4)
         RefuseTree(__LINE__, 0, "the block holds no root");
-    std::vector<bool> reached(size, false);
-    std::vector<std::uint64_t> pending{0};
-    reached[0] = true;
-    std::uint64_t faces = 0;
-    while (!pending.empty())
+    struct SRecord
     {
-        const std::uint64_t at = pending.back();
-        pending.pop_back();
+        std::uint64_t at;
+        std::uint64_t children[2];
+        bool onPath;
+    };
+    // Depth first, the records on the path marked: a child on the path closes a loop, one seen before is shared.
+    std::vector<SRecord> records;
+    std::unordered_map<std::uint64_t, std::size_t> indexOf;
+    std::vector<std::pair<std::size_t, unsigned>> path;
+    std::vector<std::size_t> finished;
+    std::uint64_t faces = 0;
+    const auto enter = [&](std::uint64_t at)
+    {
         if (at + 4 > size)
             RefuseTree(__LINE__, at, "a record past the block's end");
+        SRecord record{at, {0, 0}, true};
         const std::int32_t first = SignedAt(block + at);
         if (first >= 0)
         {
             if (at + 24 > size)
                 RefuseTree(__LINE__, at, "a node past the block's end");
-            for (const std::int64_t child : {std::int64_t{first}, std::int64_t{SignedAt(block + at + 4)}})
+            const std::int64_t children[2] = {first, SignedAt(block + at + 4)};
+            for (int c = 0; c < 2; ++c)
             {
-                if (child == 0)
-                    continue;
-                if (child < 0 || static_cast<std::uint64_t>(child) >= size)
+                if (children[c] < 0 || static_cast<std::uint64_t>(children[c]) >= size)
                     RefuseTree(__LINE__, at, "a child outside the block");
-                if (reached[child])
-                    RefuseTree(__LINE__, at, "a child reached twice");
-                reached[child] = true;
-                pending.push_back(static_cast<std::uint64_t>(child));
+                record.children[c] = static_cast<std::uint64_t>(children[c]);
             }
+        }
+        else
+            faces +=
+                CheckLeaf(block, size, at, static_cast<std::uint64_t>(-std::int64_t{first}), vertices, effectCount);
+        indexOf.emplace(at, records.size());
+        records.push_back(record);
+        path.emplace_back(records.size() - 1, 0u);
+    };
+    enter(0);
+    while (!path.empty())
+    {
+        auto& [index, next] = path.back();
+        if (next == 2)
+        {
+            records[index].onPath = false;
+            finished.push_back(index);
+            path.pop_back();
             continue;
         }
-        const std::uint64_t leafFaces = static_cast<std::uint64_t>(-std::int64_t{first});
-        std::uint64_t covered = 0;
-        std::uint64_t group = at + 4;
-        while (covered < leafFaces)
-        {
-            if (group + 4 > size)
-                RefuseTree(__LINE__, at, "a leaf's groups run past the block's end");
-            const std::uint16_t slot = NResrcChunk::HalfAt(block + group);
-            const std::uint64_t count = NResrcChunk::HalfAt(block + group + 2);
-            if (slot >= effectCount)
-                RefuseTree(__LINE__, group,
-                           "a group of effect slot " + std::to_string(slot) + " of " + std::to_string(effectCount));
-            if (group + 4 + 6 * count > size)
-                RefuseTree(__LINE__, group, "a group past the block's end");
-            for (std::uint64_t i = 0; i < 3 * count; ++i)
-                if (NResrcChunk::HalfAt(block + group + 4 + 2 * i) >= vertices)
-                    RefuseTree(__LINE__, group, "a group names a vertex past the level's " + std::to_string(vertices));
-            covered += count;
-            faces += count;
-            group += 4 + 6 * count;
-        }
+        const std::uint64_t child = records[index].children[next++];
+        // Offset 0 is the root, which no node can name as a child: it means none.
+        if (child == 0)
+            continue;
+        const auto seen = indexOf.find(child);
+        if (seen == indexOf.end())
+            enter(child);
+        else if (records[seen->second].onPath)
+            RefuseTree(__LINE__, records[index].at, "a child that leads back onto its own path");
     }
     if (faces > faceLimit)
         RefuseTree(__LINE__, 0,
                    "the groups hold " + std::to_string(faces) + " faces of the level's " + std::to_string(faceLimit));
+    // Parents come before their children in the reverse of the finishing order: each record is visited once
+    // for every path to it. A walk of more visits than this would stall every frame that draws the mesh.
+    constexpr std::uint64_t kMostVisits = std::uint64_t{1} << 20;
+    std::vector<std::uint64_t> visits(records.size(), 0);
+    visits[0] = 1;
+    std::uint64_t total = 0;
+    for (auto it = finished.rbegin(); it != finished.rend(); ++it)
+    {
+        total += visits[*it];
+        if (total > kMostVisits)
+            RefuseTree(__LINE__, 0, "a walk of the tree visits more than " + std::to_string(kMostVisits) + " records");
+        for (const std::uint64_t child : records[*it].children)
+            if (child != 0)
+                visits[indexOf.at(child)] += visits[*it];
+    }
+}
+
+// The groups of a leaf of that many faces; returns the faces.
+std::uint64_t CResrcBspMeshLOD::CheckLeaf(const std::uint8_t* block, std::uint64_t size, std::uint64_t at,
+                                          std::uint64_t leafFaces, std::uint64_t vertices, std::uint32_t effectCount)
+{
+    std::uint64_t covered = 0;
+    std::uint64_t group = at + 4;
+    while (covered < leafFaces)
+    {
+        if (group + 4 > size)
+            RefuseTree(__LINE__, at, "a leaf's groups run past the block's end");
+        const std::uint16_t slot = NResrcChunk::HalfAt(block + group);
+        const std::uint64_t count = NResrcChunk::HalfAt(block + group + 2);
+        if (slot >= effectCount)
+            RefuseTree(__LINE__, group,
+                       "a group of effect slot " + std::to_string(slot) + " of " + std::to_string(effectCount));
+        if (group + 4 + 6 * count > size)
+            RefuseTree(__LINE__, group, "a group past the block's end");
+        for (std::uint64_t i = 0; i < 3 * count; ++i)
+            if (NResrcChunk::HalfAt(block + group + 4 + 2 * i) >= vertices)
+                RefuseTree(__LINE__, group, "a group names a vertex past the level's " + std::to_string(vertices));
+        covered += count;
+        group += 4 + 6 * count;
+    }
+    return covered;
 }
 
 CResrcBspMeshLOD::~CResrcBspMeshLOD() = default;

@@ -38,6 +38,8 @@ public:
 
 private:
     void CheckTree(std::uint32_t effectCount) const;
+    static std::uint64_t CheckLeaf(const std::uint8_t* block, std::uint64_t size, std::uint64_t at,
+                                   std::uint64_t leafFaces, std::uint64_t vertices, std::uint32_t effectCount);
 
     const std::uint8_t* m_head;
     std::uint32_t m_useCount = 0;

@@ -370,7 +370,16 @@ void CResrcCompiledMesh::CompileSteps(std::uint32_t flags)
                 ++k;
             }
         }
-        target.BoundingBox(m_centre, m_halfExtents);
+        // The box bounds what the ranges draw: vertices of a level that no record names stay zero in the
+        // buffer and would pull the box to the origin.
+        std::uint32_t written = 0;
+        for (const SAttributeRange& range : m_ranges)
+            written = std::max(written, range.vertexStart + range.vertexCount);
+        if (written > 0)
+        {
+            target.count = written;
+            target.BoundingBox(m_centre, m_halfExtents);
+        }
     }
     catch (CBaseException*)
     {

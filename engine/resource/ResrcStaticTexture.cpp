@@ -13,6 +13,7 @@
 #include "VyrResource.h"
 
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 namespace
@@ -119,6 +120,13 @@ unsigned CResrcStaticTexture::MakeDeviceObjects()
     catch (IVyrException* e)
     {
         ThrowVyrError(e, kResrcStaticTextureSource, __LINE__, name, true);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A picture too large for the memory is a texture that cannot be made, not the end of the game.
+        auto* e = new CGenericException(NGantrova::VYR_EXCEPTION, kResrcStaticTextureSource, __LINE__);
+        e->InfoStream() << "Image Name: " << (name ? name : "") << "\nErrorstring Out of memory\n";
+        throw e;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "GanSceneParser.h"
 #include "GenericException.h"
+#include "ObjectLink.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
 
@@ -99,6 +100,8 @@ CBaseObject::CBaseObject(CXMLINode& element, CTransformationNode* parent, std::u
 
 CBaseObject::~CBaseObject()
 {
+    while (m_links)
+        m_links->Cut();
     Unlink();
     if (CWorldManager* world = CWorldManager::Current())
         world->_UnregisterObject(this);
@@ -243,4 +246,30 @@ void CBaseObject::_SaveWithFlags(CXMLONode& element, std::uint32_t flags) const
     char text[kBaseObjectNameText];
     m_name.GetString(text);
     element.AddAttribute("Name", text, "");
+}
+
+void CObjectLinkBase::Attach(CBaseObject* watched, void* object)
+{
+    if (m_watched)
+    {
+        (m_previous ? m_previous->m_next : m_watched->m_links) = m_next;
+        if (m_next)
+            m_next->m_previous = m_previous;
+    }
+    m_watched = watched;
+    m_object = object;
+    m_previous = nullptr;
+    m_next = nullptr;
+    if (m_watched)
+    {
+        m_next = m_watched->m_links;
+        if (m_next)
+            m_next->m_previous = this;
+        m_watched->m_links = this;
+    }
+}
+
+void CObjectLinkBase::Cut()
+{
+    Attach(nullptr, nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CObjectLinkBase;
 class CTransformationNode;
 class CXMLINode;
 
@@ -51,7 +52,7 @@ public:
     // Objects that take part in the world's box tree bring their world box up to date.
     void Transform() override {}
     bool WhoAreYou(NGantrova::RTTI kind) const override;
-    // Leaves the parent node's list and the name registry.
+    // Leaves the parent node's list and the name registry, and clears every link that names it.
     ~CBaseObject() override;
     void PostLoad() override {}
     // "Type", "Flags" unless 0, "Name" unless blank.
@@ -99,10 +100,14 @@ protected:
 
     friend class CTransformationNode;
     friend class CCamera;
+    friend class CObjectLinkBase;
 
 private:
     void Unlink();
     void Register();
+
+    // The first of the links that name this object (ObjectLink.h).
+    CObjectLinkBase* m_links = nullptr;
 };
 
 // The name of an object with a blank name: all twenty places blank, which is what a missing "Name" reads as.

@@ -1,6 +1,6 @@
 // A bitmap font's description file ("TNFS"), read as the bitmap-font resource reads it: a refused file
-// leaves the tables as they were; a taken one has every table inside the file and every character on a
-// glyph of the tables.
+// leaves the tables as they were; a taken one has cells of at least a pixel, every table inside the file and
+// every character on a glyph of the tables.
 #include "FontWriter.h"
 #include "FuzzSupport.h"
 #include "ResrcBitmapFont.h"
@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NFuzz::NoteAccepted();
     const auto n = static_cast<std::uint64_t>(tables.glyphCount);
     NFuzz::Check(tables.glyphCount >= 0, "a negative glyph count");
+    NFuzz::Check(tables.cellWidth > 0 && tables.cellHeight > 0, "cells of no pixels or a negative size");
     NFuzz::Check(tables.map && Inside(tables.map, 256, begin, bytes.size()), "the character map lies outside the file");
     NFuzz::Check(!tables.widths || Inside(tables.widths, n, begin, bytes.size()), "the widths lie outside the file");
     NFuzz::Check(!tables.pairs || (tables.widths && Inside(tables.pairs, n * n, begin, bytes.size())),

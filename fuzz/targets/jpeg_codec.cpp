@@ -1,6 +1,7 @@
 // The library's JPEG codec in memory: a stream's parameters, then the whole stream decoded into rows of the
-// chosen layout. A stream that is refused, or rows of another size than the stream's, leave the rows as
-// they were; what decodes codes and decodes again at its size.
+// chosen layout. Parameters that are taken are of no more pixels than the ceiling; rows of another size than the
+// stream's are left as they were, a stream that fails part way writes nothing past the rows' width, and what
+// decodes codes and decodes again at its size.
 #include "ImageSupport.h"
 #include "JpegCodec.h"
 
@@ -48,13 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (NFuzz::ErrorOf([&] { parameters = NJpeg::ReadParameters(stream, length); }) != -1)
         return 0;
     const std::uint64_t pixels = std::uint64_t(parameters.width) * parameters.height;
+    NFuzz::Check(pixels <= NJpeg::kMostPixels, "a stream past the ceiling was taken");
     if (pixels == 0 || pixels > kMostPixels)
         return 0;
     const std::uint32_t pitch = parameters.width * (layout == NJpeg::ELayout::Bgr ? 3 : 4) + 1;
     std::vector<std::uint8_t> rows(std::size_t(pitch) * (parameters.height + 1), 0xA5);
     NFuzz::Check(NFuzz::ErrorOf(
-                     [&]
-                     {
+                     [&] {
                          NJpeg::Decode(stream, length, layout, rows.data(), pitch, parameters.width + 1,
                                        parameters.height);
                      }) != -1 &&
@@ -64,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&] { NJpeg::Decode(stream, length, layout, rows.data(), pitch, parameters.width, parameters.height); });
     if (error != -1)
     {
-        NFuzz::Check(Untouched(rows), "a refused stream wrote some rows");
+        for (std::uint32_t y = 0; y < parameters.height; ++y)
+            NFuzz::Check(rows[std::size_t(y) * pitch + pitch - 1] == 0xA5, "a refused stream wrote past a row's width");
+        NFuzz::Check(Untouched(std::vector<std::uint8_t>(rows.end() - pitch, rows.end())),
+                     "a refused stream wrote past its last row");
         return 0;
     }
     NFuzz::NoteAccepted();
@@ -75,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // 32-bit rows of a colour stream are not a layout the coder takes
     CRef<CBuffer> again;
     NFuzz::ErrorOf(
-        [&] { again = NFuzz::Own(NJpeg::Encode(rows.data(), pitch, parameters.width, parameters.height, coding, 90)); });
+        [&]
+        { again = NFuzz::Own(NJpeg::Encode(rows.data(), pitch, parameters.width, parameters.height, coding, 90)); });
     NFuzz::Check(again.Get() != nullptr, "decoded rows do not code again");
     const NJpeg::SParameters back = NJpeg::ReadParameters(again->Data(), again->Size());
     NFuzz::Check(back.width == parameters.width && back.height == parameters.height,

@@ -1,7 +1,7 @@
 // A 3D object file as the 3D object resource reads it, over exactly the input's bytes. A refusal is error 3 or
 // 4 (or, for a progressive mesh, which is made on a device, the holder's E_POINTER without one: pmesh_stream
 // fuzzes its stream) and leaves nothing behind; a taken file has every pointer, range, fragment, BSP walk and
-// blend block inside the image.
+// blend block inside the image, and every record's faces on its own vertices, as the compiled mesh rebases them.
 #include "BaseException.h"
 #include "FuzzSupport.h"
 #include "GenericException.h"
@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace
@@ -50,9 +51,18 @@ void CheckRange(const SImage& image, const SAttributeRange* range, const CResrcB
 {
     NFuzz::Check(image.Holds(range, 20), "a range lies outside the image");
     const auto* words = reinterpret_cast<const std::uint8_t*>(range);
-    NFuzz::Check(std::uint64_t{WordOf(words + 4)} + WordOf(words + 8) <= level.IndexNumber() / 3 &&
-                     std::uint64_t{WordOf(words + 12)} + WordOf(words + 16) <= level.VertexNumber(),
+    const std::uint64_t faceStart = WordOf(words + 4), faceCount = WordOf(words + 8);
+    const std::uint64_t vertexStart = WordOf(words + 12), vertexCount = WordOf(words + 16);
+    NFuzz::Check(faceStart + faceCount <= level.IndexNumber() / 3 && vertexStart + vertexCount <= level.VertexNumber(),
                  "a range lies outside its level");
+    // The compiled mesh's rebase, index - vertex start + the range's place, in 16 bits.
+    const auto* indices = reinterpret_cast<const std::uint8_t*>(level.IndexData()) + 6 * faceStart;
+    for (std::uint64_t i = 0; i < 3 * faceCount; ++i)
+    {
+        const std::uint64_t index = HalfOf(indices + 2 * i);
+        NFuzz::Check(index >= vertexStart && index - vertexStart < vertexCount,
+                     "a range's face names a vertex outside the range");
+    }
 }
 
 void CheckLevel(const SImage& image, const CResrcBaseMeshLOD& level)
@@ -71,12 +81,14 @@ void CheckBsp(const SImage& image, CResrcBspMeshLOD& level, unsigned effects)
     const std::uint64_t size = level.BspDataSize();
     NFuzz::Check(image.Holds(level.VertexData(), level.VertexDataSize()) && image.Holds(block, size),
                  "a BSP level lies outside the image");
-    // The walk the BSP mesh makes, bounded by the records the block can hold.
+    // The walk the BSP mesh makes, which visits a shared subtree once for each path to it, and so more records
+    // than the block holds, but never more than the reader's bound.
     std::vector<std::uint64_t> pending{0};
+    std::set<std::uint64_t> leaves;
     std::uint64_t visits = 0, faces = 0;
     while (!pending.empty())
     {
-        NFuzz::Check(++visits <= size / 4 + 1, "a BSP walk does not end");
+        NFuzz::Check(++visits <= (std::uint64_t{1} << 20), "a BSP walk does not end");
         const std::uint64_t at = pending.back();
         pending.pop_back();
         NFuzz::Check(at + 4 <= size, "a BSP record lies outside the block");
@@ -89,6 +101,7 @@ void CheckBsp(const SImage& image, CResrcBspMeshLOD& level, unsigned effects)
                     pending.push_back(static_cast<std::uint32_t>(child));
             continue;
         }
+        const bool firstVisit = leaves.insert(at).second;
         std::uint64_t covered = 0, group = at + 4;
         while (covered < static_cast<std::uint64_t>(-std::int64_t{first}))
         {
@@ -100,7 +113,8 @@ void CheckBsp(const SImage& image, CResrcBspMeshLOD& level, unsigned effects)
                 NFuzz::Check(HalfOf(block + group + 4 + 2 * i) < level.VertexNumber(),
                              "a BSP group names a missing vertex");
             covered += n;
-            faces += n;
+            if (firstVisit)
+                faces += n;
             group += 4 + 6 * n;
         }
     }
@@ -192,6 +206,9 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("bump-mapped mesh", WriteObject(bump));
     seeds.Add("skinned mesh", WriteObject(SampleSkinnedMesh()));
     seeds.Add("bsp mesh", WriteObject(SampleBspMesh()));
+    SObject shared = SampleBspMesh();
+    shared.bspLevels[0].records[0].back = 1;
+    seeds.Add("bsp mesh whose root's sides share a leaf", WriteObject(shared));
     seeds.Add("blend shape", WriteObject(SampleBlendShape()));
     SObject odd = SamplePlainMesh();
     odd.dataType = 7;

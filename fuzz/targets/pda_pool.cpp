@@ -41,6 +41,8 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("quoted, lower case and CR LF",
               std::string("attributes\r\n\"position\"\r\ntypes\r\nv\r\nnumber_of_particles: 2\r\nbegin data\r\n"
                           "1 \"2\" 3\r\n4\t5 6\r\n"));
+    seeds.Add("lines of blanks",
+              std::string("ATTRIBUTES\n  \nposition\nTYPES\nV\nNUMBER_OF_PARTICLES: 1\nBEGIN DATA\n \n7 8 9\n"));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

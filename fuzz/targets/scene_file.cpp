@@ -78,6 +78,9 @@ const char* const kSceneFuzzSkin = "meshes\\sailor.3do";
 const char* const kSceneFuzzBsp = "meshes\\keel.3do";
 const char* const kSceneFuzzBlend = "meshes\\flag.3do";
 const char* const kSceneFuzzStars = "particles\\stars.pda";
+// Names may hold blanks; the seed of such names checks that they read back.
+const char* const kSceneFuzzBlankKeys = "ships\\main mast.kfr";
+const char* const kSceneFuzzBlankSound = "sounds\\ship bell.wav";
 
 NKeyWriter::Bytes SceneFuzzKeyFile()
 {
@@ -107,8 +110,10 @@ ArcContainer* SceneFuzzArchive()
     const std::filesystem::path packed = NFuzz::WorkFolder() / "packed";
     const std::vector<std::uint8_t> wave = PcmWaveFile(std::vector<std::int16_t>(800, 1000), 1, 8000);
     NFuzz::WriteFile(packed / "sounds" / "bell.wav", wave.data(), wave.size());
+    NFuzz::WriteFile(packed / "sounds" / "ship bell.wav", wave.data(), wave.size());
     const NKeyWriter::Bytes keys = SceneFuzzKeyFile();
     NFuzz::WriteFile(packed / "ships" / "mast.kfr", keys.data(), keys.size());
+    NFuzz::WriteFile(packed / "ships" / "main mast.kfr", keys.data(), keys.size());
     const std::vector<std::uint8_t> mesh = NMeshWriter::WriteObject(NMeshWriter::SamplePlainMesh(1));
     NFuzz::WriteFile(packed / "meshes" / "crate.3do", mesh.data(), mesh.size());
     const std::vector<std::uint8_t> skin = NMeshWriter::WriteObject(NMeshWriter::SampleSkinnedMesh());
@@ -405,6 +410,45 @@ NFuzz::Bytes SceneFuzzShadowSeed()
     fuzz.world->Reset();
     return NFuzz::BytesOf(SceneFuzzRead(fuzz.saved));
 }
+// Lights, level-of-detail clients, a key file and a sound whose names hold blanks. The seed is the world saved,
+// and it must read back as saved.
+NFuzz::Bytes SceneFuzzBlankNamesSeed()
+{
+    SSceneFuzzWorld& fuzz = SceneFuzzWorld();
+    fuzz.world->Reset();
+    CTransformationNode* root = fuzz.world->WorldRoot();
+    auto* evening = new CDirectionalLight("Evening Sun", root, CVector(0, 10, 0, 1), CVector(20, 20, 20, 0));
+    auto* moon = new CDirectionalLight("Moon", root, CVector(0, 10, 0, 1), CVector(20, 20, 20, 0));
+    auto* shade = new CPlanarShadow("Long Shade", root, CVector(0, 2, 0, 1), CVector(10, 10, 10, 0));
+    shade->AddLight(evening);
+    shade->AddLight(moon);
+    auto* ship = new CTransformationNode("Flag Ship", root, {}, {});
+    auto* rig = new CTransformationNode("Fore Rig", ship, {}, {});
+    auto* mast = new CTransformationNode("Main Mast", rig, {}, {});
+    auto* flag = new CTransformationNode("Flag", ship, {}, {});
+    const NGantrova::SCreateLODSelector near{ship};
+    auto* selector =
+        dynamic_cast<CLODSelector*>(fuzz.world->CreateObject("Near Sight", NGantrova::RTTI_LODSELECTOR, &near));
+    NFuzz::Check(selector != nullptr, "the seed's selector is not made");
+    selector->LODNumber(2);
+    selector->LODDesc(1)->Distance(CFloat(40.0f));
+    selector->LODDesc(0)->AddClient({mast, 1, CFloat(0.5f)});
+    selector->LODDesc(0)->AddClient({flag, 1, CFloat(0.0f)});
+    selector->LODDesc(1)->AddClient({mast, 0, CFloat(1.0f)});
+    (new CKeyframeAnimator("Sway", mast))->TrackName(kSceneFuzzBlankKeys);
+    const std::string bellText = std::string("<?xml version=\"1.0\"?>\r\n<Object Name=\"Ship Bell\">\r\n") +
+                                 kSceneFuzzBlankSound + "\r\n16\r\n2\r\n</Object>\r\n";
+    CXMLINode bellElement(bellText.c_str(), bellText.size());
+    new C3DSoundSource(bellElement, ship);
+    fuzz.world->SaveScene(fuzz.saved.c_str(), root);
+    const std::string saved = SceneFuzzRead(fuzz.saved);
+    fuzz.world->Reset();
+    fuzz.world->LoadScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
+    NFuzz::Check(SceneFuzzRead(fuzz.saved) == saved, "a world of names with blanks reads back as another");
+    fuzz.world->Reset();
+    return NFuzz::BytesOf(saved);
+}
 } // namespace
 
 void NFuzz::Seeds(CSeeds& seeds)
@@ -416,6 +460,7 @@ void NFuzz::Seeds(CSeeds& seeds)
     seeds.Add("special meshes", SceneFuzzSpecialMeshSeed());
     seeds.Add("particles", SceneFuzzParticleSeed());
     seeds.Add("shadows", SceneFuzzShadowSeed());
+    seeds.Add("names with blanks", SceneFuzzBlankNamesSeed());
     SSceneFuzzWorld& fuzz = SceneFuzzWorld();
     fuzz.world->SaveScene(fuzz.saved.c_str(), fuzz.world->WorldRoot());
     seeds.Add("empty world", BytesOf(SceneFuzzRead(fuzz.saved)));

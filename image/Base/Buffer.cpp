@@ -4,6 +4,7 @@
 #include "ImageException.h"
 
 #include <cstring>
+#include <new>
 
 VYR_DEFINE_POOL(CBuffer)
 VYR_DEFINE_POOL(CDynamicBuffer)
@@ -16,8 +17,15 @@ std::uint8_t* NewMemory(std::uint32_t size)
 {
     // Never a null data pointer, so even an empty buffer has an address to view. Zeroed, so that the bytes
     // of a picture that carry no meaning (row ends, block padding) are stored and compressed the same every
-    // time.
-    return new std::uint8_t[size != 0 ? size : 1]();
+    // time. Memory that is not there is an error of the library, which its callers catch, not one of C++.
+    try
+    {
+        return new std::uint8_t[size != 0 ? size : 1]();
+    }
+    catch (const std::bad_alloc&)
+    {
+        NVyr::ThrowImageError(NVyr::kErrorUndefined);
+    }
 }
 
 std::uint8_t* SubWindow(CBuffer* parent, std::uint32_t offset, std::uint32_t length)

@@ -70,10 +70,10 @@ void FromYcc(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width)
     }
 }
 
-// The work of Decode; false when libjpeg reported an error. Nothing with a destructor lives here, as the
-// error handler jumps out of libjpeg's frames and over this one's.
+// The work of Decode, straight into the rows; false when libjpeg reported an error. Nothing with a destructor
+// lives here, as the error handler jumps out of libjpeg's frames and over this one's.
 bool RunDecode(jpeg_decompress_struct& codec, SErrors& errors, const std::uint8_t* stream, std::uint32_t size,
-               ELayout layout, std::uint8_t* work, std::uint32_t workPitch, std::uint32_t width, std::uint32_t height,
+               ELayout layout, std::uint8_t* rows, std::uint32_t pitch, std::uint32_t width, std::uint32_t height,
                bool& sizeDiffers)
 {
     if (setjmp(errors.jump))
@@ -98,8 +98,11 @@ bool RunDecode(jpeg_decompress_struct& codec, SErrors& errors, const std::uint8_
     jpeg_start_decompress(&codec);
     while (codec.output_scanline < codec.output_height)
     {
-        JSAMPROW row = work + std::size_t(codec.output_scanline) * workPitch;
+        JSAMPROW row = rows + std::size_t(codec.output_scanline) * pitch;
         jpeg_read_scanlines(&codec, &row, 1);
+        // The row holds the four coded components; they turn into colour and alpha in place.
+        if (layout == ELayout::Raw4)
+            FromYcc(row, row, width);
     }
     jpeg_finish_decompress(&codec);
     return true;
@@ -163,17 +166,23 @@ SParameters ReadParameters(const std::uint8_t* stream, std::uint32_t size)
     SErrors errors{};
     Install(errors, *reinterpret_cast<jpeg_common_struct*>(&codec));
     SParameters parameters{};
-    bool read = false;
+    bool read = false, huffman = true;
+    std::uint64_t blocks = 0;
     if (!setjmp(errors.jump))
     {
         jpeg_create_decompress(&codec);
         jpeg_mem_src(&codec, stream, size);
         jpeg_read_header(&codec, TRUE);
         parameters = {codec.image_width, codec.image_height, codec.num_components};
+        for (int c = 0; c < codec.num_components; ++c)
+            blocks += std::uint64_t(codec.comp_info[c].width_in_blocks) * codec.comp_info[c].height_in_blocks;
+        huffman = !codec.arith_code;
         read = true;
     }
     jpeg_destroy_decompress(&codec);
-    if (!read)
+    // The decoder fills in what the data lacks, so a damaged header's size would be decoded in full. A Huffman
+    // code is at least a bit, and every block of every component has its own: the bytes bound the blocks.
+    if (!read || std::uint64_t(parameters.width) * parameters.height > kMostPixels || (huffman && blocks > 8ull * size))
         ThrowImageError(kErrorFileFormat);
     return parameters;
 }
@@ -183,29 +192,18 @@ void Decode(const std::uint8_t* stream, std::uint32_t size, ELayout layout, std:
 {
     if (stream == nullptr || size == 0 || (rows == nullptr && width != 0 && height != 0))
         ThrowImageError(kErrorJpegData);
-    const std::uint32_t pixelBytes = layout == ELayout::Bgr ? 3 : 4;
-    const std::uint32_t workPitch = width * pixelBytes;
-    std::vector<std::uint8_t> work(std::size_t(workPitch) * height);
+    if (pitch < std::uint64_t(width) * (layout == ELayout::Bgr ? 3 : 4))
+        ThrowImageError(kErrorInvalidParams);
     jpeg_decompress_struct codec{};
     SErrors errors{};
     Install(errors, *reinterpret_cast<jpeg_common_struct*>(&codec));
     bool sizeDiffers = false;
-    const bool done =
-        RunDecode(codec, errors, stream, size, layout, work.data(), workPitch, width, height, sizeDiffers);
+    const bool done = RunDecode(codec, errors, stream, size, layout, rows, pitch, width, height, sizeDiffers);
     jpeg_destroy_decompress(&codec);
     if (sizeDiffers)
         ThrowImageError(kErrorIncompatible);
     if (!done)
         ThrowImageError(kErrorJpegData);
-    for (std::uint32_t y = 0; y < height; ++y)
-    {
-        const std::uint8_t* in = work.data() + std::size_t(y) * workPitch;
-        std::uint8_t* out = rows + std::size_t(y) * pitch;
-        if (layout == ELayout::Raw4)
-            FromYcc(in, out, width);
-        else
-            std::memcpy(out, in, workPitch);
-    }
 }
 
 CBuffer* Encode(const std::uint8_t* rows, std::uint32_t pitch, std::uint32_t width, std::uint32_t height,

@@ -15,7 +15,11 @@ struct SParameters
     int components;
 };
 
-// The stream's size and component count; code 3 when they cannot be read.
+// The most pixels a stream may have: 8192 × 8192.
+constexpr std::uint64_t kMostPixels = std::uint64_t{1} << 26;
+
+// The stream's size and component count; code 3 when they cannot be read, when the size is past kMostPixels, or
+// when a Huffman-coded stream has fewer bits than its blocks (the decoder would make up the rest).
 SParameters ReadParameters(const std::uint8_t* stream, std::uint32_t size);
 
 enum class ELayout
@@ -26,7 +30,8 @@ enum class ELayout
 };
 
 // Decodes the whole stream into rows of pitch bytes, first row first; code 4 when it cannot, code 5 when the
-// stream's size is not width × height. Nothing is written unless the whole stream decodes.
+// stream's size is not width × height, and then nothing is written. A stream that fails part way leaves the rows
+// it reached written, never a byte past the width's.
 void Decode(const std::uint8_t* stream, std::uint32_t size, ELayout layout, std::uint8_t* rows, std::uint32_t pitch,
             std::uint32_t width, std::uint32_t height);
 

@@ -40,7 +40,7 @@ std::uint32_t CappedColours(std::uint32_t used)
     return used == 0 || used > 256 ? 256 : used;
 }
 
-// Where the rows start: after the two-entry table, the colour table or the masks.
+// Where the rows start when nothing else is said: after the two-entry table, the colour table or the masks.
 std::uint32_t RowsAt(std::uint32_t bitCount, std::uint32_t colours)
 {
     switch (bitCount)
@@ -54,6 +54,36 @@ std::uint32_t RowsAt(std::uint32_t bitCount, std::uint32_t colours)
     default:
         return 54;
     }
+}
+
+// The rows start at the file header's data offset, which image programs write after a colour table that a 16-
+// or 24-bit file may carry as well; an offset inside what comes before the rows, or one that leaves too few
+// bytes for them, is not believed.
+std::uint64_t RowsStart(const std::uint8_t* p, std::uint64_t size, std::uint32_t bitCount, std::uint64_t pixels)
+{
+    const std::uint32_t usual = RowsAt(bitCount, bitCount == 8 ? CappedColours(FileU32(p + 46)) : 0);
+    const std::uint64_t offset = FileU32(p + 10);
+    return offset >= usual && offset + pixels <= size ? offset : usual;
+}
+
+// The 16-bit masks after the info header: 5-6-5 and 5-5-5 are read.
+constexpr std::uint32_t kMasks565[3] = {0xF800, 0x07E0, 0x001F};
+constexpr std::uint32_t kMasks555[3] = {0x7C00, 0x03E0, 0x001F};
+
+bool HasMasks(const std::uint8_t* p, const std::uint32_t (&masks)[3])
+{
+    return FileU32(p + 54) == masks[0] && FileU32(p + 58) == masks[1] && FileU32(p + 62) == masks[2];
+}
+
+// A 5-5-5 pixel's top bit is no alpha: every pixel is opaque.
+void MakeOpaque(CBgra32Image& image)
+{
+    std::uint8_t* rows = image.WritableData();
+    if (rows == nullptr)
+        return;
+    for (std::uint32_t y = 0; y < image.Height(); ++y)
+        for (std::uint32_t x = 0; x < image.Width(); ++x)
+            rows[std::size_t(y) * image.Pitch() + 4 * std::size_t(x) + 3] = 0xFF;
 }
 
 // The header of a new file; the rows follow at offBits.
@@ -191,6 +221,8 @@ void CBmpResource::CheckFile(const CBuffer& bytes, std::uint32_t& width, std::ui
     const std::uint64_t before = RowsAt(bitCount, CappedColours(std::uint32_t(used))) - kHeaderSize;
     if ((pixels == 0 && bitCount != 8) || bytes.Size() < kHeaderSize + before + pixels)
         ThrowImageError(kErrorFileFormat);
+    if (bitCount == 16 && !HasMasks(p, kMasks565) && !HasMasks(p, kMasks555))
+        ThrowImageError(kErrorFileFormat);
 }
 
 std::uint32_t CBmpResource::BitCount() const
@@ -208,10 +240,18 @@ std::uint32_t CBmpResource::RowBytes() const
     return static_cast<std::uint32_t>(RowBytesOf(BitCount(), Width()));
 }
 
+bool CBmpResource::Is555() const
+{
+    return BitCount() == 16 && HasMasks(RequireFile().Data(), kMasks555);
+}
+
 CImageBase* CBmpResource::NewView() const
 {
     const std::uint32_t bits = BitCount();
-    const auto rows = CRef<CBuffer>::Adopt(FileFrom(RowsAt(bits, bits == 8 ? ColourCount() : 0)));
+    const CBuffer& file = RequireFile();
+    const std::uint64_t pixels = std::uint64_t(RowBytes()) * Height();
+    const auto rows =
+        CRef<CBuffer>::Adopt(FileFrom(static_cast<std::uint32_t>(RowsStart(file.Data(), file.Size(), bits, pixels))));
     switch (bits)
     {
     case 1:
@@ -222,7 +262,8 @@ CImageBase* CBmpResource::NewView() const
         return CPal8Image::OverBuffer(rows.Get(), Width(), Height(), RowBytes(), 1, palette.Get());
     }
     case 16:
-        return CPixelImage::OverBuffer(NPixel::EFormat::Bgr565, rows.Get(), Width(), Height(), RowBytes(), 1);
+        return CPixelImage::OverBuffer(Is555() ? NPixel::EFormat::Bgra1555 : NPixel::EFormat::Bgr565, rows.Get(),
+                                       Width(), Height(), RowBytes(), 1);
     case 24:
         return CPixelImage::OverBuffer(NPixel::EFormat::Bgr24, rows.Get(), Width(), Height(), RowBytes(), 1);
     default:
@@ -235,6 +276,8 @@ void CBmpResource::WriteToBgra32(CBgra32Image* target)
     CheckSameSize(target, Width(), Height());
     const auto view = CRef<CImageBase>::Adopt(NewView());
     view->WriteToBgra32(target);
+    if (Is555())
+        MakeOpaque(*target);
 }
 
 CPal8Image* CBmpResource::ConvertToPal8() const
@@ -252,6 +295,8 @@ CPal8Image* CBmpResource::ConvertToPal8() const
         return image.Detach();
     }
     const auto wide = CRef<CBgra32Image>::Adopt(view->NewBgra32());
+    if (Is555())
+        MakeOpaque(*wide);
     return CPalOctree::Quantise(*wide);
 }
 

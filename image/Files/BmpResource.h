@@ -7,9 +7,9 @@
 
 class CPal8Image;
 
-// A Windows BMP file (1-, 8-, 16- with bit fields, or 24-bit, bottom row first) kept whole. Its pixels are
-// reached through views over the file's rows; writing makes an 8-bit file of a palettised picture and a
-// 24-bit file of anything else.
+// A Windows BMP file (1-, 8-, 16- with 5-6-5 or 5-5-5 bit fields, or 24-bit, bottom row first) kept whole. Its
+// pixels are reached through views over the file's rows; writing makes an 8-bit file of a palettised picture and
+// a 24-bit file of anything else.
 class CBmpResource final : public CFileResource
 {
     VYR_POOLED
@@ -44,7 +44,9 @@ protected:
     void CheckFile(const CBuffer& bytes, std::uint32_t& width, std::uint32_t& height) const override;
 
 private:
-    // The view over the file's rows: bit-field, palettised, 565 or 24-bit, bottom row first (counted).
+    // The view over the file's rows: bit-field, palettised, 5-6-5, 1-5-5-5 or 24-bit, bottom row first (counted).
     CImageBase* NewView() const;
     std::uint32_t RowBytes() const;
+    // A 16-bit file of 5-5-5 masks, whose pixels the 1-5-5-5 view reads with their top bit as no alpha.
+    bool Is555() const;
 };

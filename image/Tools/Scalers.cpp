@@ -108,14 +108,25 @@ CBgra32Image* CBilinearScaler::Scaled(CImageBase* source, std::uint32_t width, s
 
 namespace
 {
-// Nearest-pixel positions: target i takes source ((i × step) + 32768) >> 16; code 12 when the last one falls
-// outside the source.
-std::uint64_t NearestStep(std::uint32_t from, std::uint32_t to)
+// Nearest-pixel positions: target i takes source ((i × step) + 32768) >> 16. Rounding to the nearest lets the
+// last target of an exact enlargement (64 to 128: 127 × 0.5 + 0.5) land on the pixel past the source's last,
+// which is then the last: the nearest one there is. Code 12 only for a source of no pixels.
+struct SNearestAxis
 {
-    const std::uint64_t step = (std::uint64_t(from) << 16) / to;
-    if (((to - 1) * step + 32768) >> 16 >= from)
+    std::uint64_t step;
+    std::uint32_t last;
+
+    std::uint32_t operator()(std::uint32_t i) const
+    {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>((i * step + 32768) >> 16, last));
+    }
+};
+
+SNearestAxis NearestAxis(std::uint32_t from, std::uint32_t to)
+{
+    if (from == 0)
         ThrowImageError(kErrorOverflow);
-    return step;
+    return {(std::uint64_t(from) << 16) / to, from - 1};
 }
 
 // A palettised picture scales its indices and keeps its palette; its rows are the width rounded up to 4.
@@ -127,14 +138,14 @@ CImageBase* ScaledIndices(CImageBase& source, std::uint32_t width, std::uint32_t
         CPal8Image::CreateWithPitch(width, height, static_cast<std::uint32_t>(AlignUp(width, 4)), palette.Get()));
     if (width == 0 || height == 0)
         return target.Detach();
-    const SSteps step{NearestStep(indices->Width(), width), NearestStep(indices->Height(), height)};
-    const SRowWalk rows = indices->RowsFor(0);
+    const SNearestAxis columns = NearestAxis(indices->Width(), width), rows = NearestAxis(indices->Height(), height);
+    const SRowWalk walk = indices->RowsFor(0);
     std::uint8_t* out = target->WritableData();
     for (std::uint32_t j = 0; j < height; ++j)
     {
-        const std::uint8_t* in = rows.Row(std::uint32_t((j * step.y + 32768) >> 16));
+        const std::uint8_t* in = walk.Row(rows(j));
         for (std::uint32_t i = 0; i < width; ++i)
-            out[std::size_t(j) * target->Pitch() + i] = in[(i * step.x + 32768) >> 16];
+            out[std::size_t(j) * target->Pitch() + i] = in[columns(i)];
     }
     return target.Detach();
 }
@@ -154,20 +165,18 @@ void CNearestScaler::ScaleInto(CBgra32Image* targetImage, CImageBase* sourceImag
     const std::uint32_t dW = target.Width(), dH = target.Height();
     if (dW == 0 || dH == 0)
         return;
-    const SSteps step{(std::uint64_t(sW) << 16) / dW, (std::uint64_t(sH) << 16) / dH};
-    if (((dW - 1) * step.x + 32768) >> 16 >= sW || ((dH - 1) * step.y + 32768) >> 16 >= sH)
-        ThrowImageError(kErrorOverflow);
+    const SNearestAxis columns = NearestAxis(sW, dW), rows = NearestAxis(sH, dH);
 
-    const SRowWalk rows = source->RowsFor(target.BottomUp());
+    const SRowWalk walk = source->RowsFor(target.BottomUp());
     std::uint8_t* out = target.WritableData();
     if (out == nullptr)
         ThrowImageError(kErrorNullPointer);
     for (std::uint32_t j = 0; j < dH; ++j)
     {
-        const std::uint8_t* in = rows.Row(std::uint32_t((j * step.y + 32768) >> 16));
+        const std::uint8_t* in = walk.Row(rows(j));
         std::uint8_t* row = out + std::size_t(j) * target.Pitch();
         for (std::uint32_t i = 0; i < dW; ++i)
-            std::memcpy(Pixel(row, i), Pixel(in, std::uint32_t((i * step.x + 32768) >> 16)), 4);
+            std::memcpy(Pixel(row, i), Pixel(in, columns(i)), 4);
     }
 }
 

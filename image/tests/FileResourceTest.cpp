@@ -9,6 +9,8 @@
 #include "VyrTestSupport.h"
 
 #include <fstream>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -156,6 +158,125 @@ TEST(BmpTest, SixteenBitFilesAre565AfterTheirMasks)
     EXPECT_EQ((SBgra{8, 4, 8, 255}), PixelAt(*Decoded(*bmp), 0, 0));
 }
 
+namespace
+{
+// The picture the files below were made from, 5 × 3: red, with green at (1, 0), blue at (2, 1), #102030 at (0, 2)
+// and #FFFF80 at (4, 2); and the rows ImageMagick 6.9's convert writes of it, bottom row first: 24-bit, and 16-bit
+// with the subtypes RGB565 and RGB555 (whose files it writes with a longer header, here replaced by the 40-byte one,
+// the masks after it).
+SBgra ConvertSource(std::uint32_t x, std::uint32_t y)
+{
+    if (x == 1 && y == 0)
+        return {0, 255, 0, 255};
+    if (x == 2 && y == 1)
+        return {255, 0, 0, 255};
+    if (x == 0 && y == 2)
+        return {0x30, 0x20, 0x10, 255};
+    if (x == 4 && y == 2)
+        return {0x80, 0xFF, 0xFF, 255};
+    return {0, 0, 255, 255};
+}
+
+Bytes FromHex(const char* hex)
+{
+    Bytes bytes;
+    for (; hex[0] && hex[1]; hex += 2)
+        bytes.push_back(std::uint8_t(std::stoi(std::string(hex, 2), nullptr, 16)));
+    return bytes;
+}
+
+const char* const kConvertRows24 = "3020100000ff0000ff0000ff80ffff000000ff0000ffff00000000ff0000ff000000ff00ff000000ff"
+                                   "0000ff0000ff00";
+const char* const kConvertRows565 = "e50800f800f800f8efff000000f800f81f0000f800f8000000f8e00700f800f800f80000";
+const char* const kConvertRows555 = "6504007c007c007cef7f0000007c007c1f00007c007c0000007ce003007c007c007c0000";
+
+// The 16-bit words as the rows hold them, top row first, and their colours by the expansion v × 255 / max.
+std::uint32_t ConvertWord(const char* rows, std::uint32_t x, std::uint32_t y)
+{
+    const Bytes bytes = FromHex(rows);
+    const std::size_t at = std::size_t(2 - y) * 12 + 2 * x;
+    return bytes[at] | std::uint32_t(bytes[at + 1]) << 8;
+}
+
+SBgra Expanded565(std::uint32_t w)
+{
+    return {std::uint8_t((w & 31) * 255 / 31), std::uint8_t((w >> 5 & 63) * 255 / 63),
+            std::uint8_t((w >> 11 & 31) * 255 / 31), 255};
+}
+
+SBgra Expanded555(std::uint32_t w)
+{
+    return {std::uint8_t((w & 31) * 255 / 31), std::uint8_t((w >> 5 & 31) * 255 / 31),
+            std::uint8_t((w >> 10 & 31) * 255 / 31), 255};
+}
+
+// A file of those rows: the header, then the masks, then a colour table of that many entries, then the rows,
+// which the data offset names.
+Bytes ConvertFile(std::uint32_t bitCount, const std::vector<std::uint32_t>& masks, std::uint32_t tableEntries,
+                  const char* rows)
+{
+    Bytes file = BmpHeader(bitCount, 5, 3, masks.empty() ? 0 : 3, std::int32_t(tableEntries));
+    for (std::uint32_t mask : masks)
+        PutU32(file, mask);
+    for (std::uint32_t i = 0; i < tableEntries; ++i)
+        PutU32(file, 0x00C08040u + i);
+    const std::uint32_t offset = std::uint32_t(file.size());
+    for (int i = 0; i < 4; ++i)
+        file[10 + i] = std::uint8_t(offset >> (8 * i));
+    const Bytes pixels = FromHex(rows);
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return file;
+}
+} // namespace
+
+// Image programs write a colour table into 16- and 24-bit files too, and name where the rows start in the file
+// header; 16-bit files are 5-6-5 or 5-5-5 by their masks.
+TEST(BmpTest, FilesOfImageProgramsDecodeAsTheirPictures)
+{
+    const struct
+    {
+        const char* what;
+        Bytes file;
+        std::function<SBgra(std::uint32_t, std::uint32_t)> pixel;
+    } cases[] = {
+        {"24-bit", ConvertFile(24, {}, 0, kConvertRows24), ConvertSource},
+        {"24-bit with a colour table", ConvertFile(24, {}, 4, kConvertRows24), ConvertSource},
+        {"5-6-5 with a colour table", ConvertFile(16, {0xF800, 0x07E0, 0x001F}, 3, kConvertRows565),
+         [](std::uint32_t x, std::uint32_t y) { return Expanded565(ConvertWord(kConvertRows565, x, y)); }},
+        {"5-5-5", ConvertFile(16, {0x7C00, 0x03E0, 0x001F}, 0, kConvertRows555),
+         [](std::uint32_t x, std::uint32_t y) { return Expanded555(ConvertWord(kConvertRows555, x, y)); }},
+        {"5-5-5 with a colour table", ConvertFile(16, {0x7C00, 0x03E0, 0x001F}, 2, kConvertRows555),
+         [](std::uint32_t x, std::uint32_t y) { return Expanded555(ConvertWord(kConvertRows555, x, y)); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto bmp = Own(CBmpResource::FromMemory(c.file.data(), std::uint32_t(c.file.size())));
+        const auto picture = Decoded(*bmp);
+        for (std::uint32_t y = 0; y < 3; ++y)
+            for (std::uint32_t x = 0; x < 5; ++x)
+                EXPECT_EQ(c.pixel(x, y), PixelAt(*picture, x, y)) << x << ", " << y;
+        // The 16- and 24-bit kinds are quantised into a palettised picture of the same colours.
+        const auto indices = Own(bmp->ConvertToPal8());
+        const auto again = Own(indices->NewBgra32());
+        EXPECT_EQ(c.pixel(4, 2), PixelAt(*again, 4, 2));
+    }
+}
+
+// A data offset that lies inside what comes before the rows, or leaves too few bytes for them, is not believed:
+// the rows are taken where they follow the headers, as before.
+TEST(BmpTest, ADataOffsetOutsideTheRowsPlaceIsPassedOver)
+{
+    for (const std::uint32_t offset : {0u, 30u, 53u, 60u, 0xFFFFFFF0u})
+    {
+        Bytes file = ConvertFile(24, {}, 0, kConvertRows24);
+        for (int i = 0; i < 4; ++i)
+            file[10 + i] = std::uint8_t(offset >> (8 * i));
+        auto bmp = Own(CBmpResource::FromMemory(file.data(), std::uint32_t(file.size())));
+        EXPECT_EQ(ConvertSource(0, 2), PixelAt(*Decoded(*bmp), 0, 2)) << offset;
+    }
+}
+
 TEST(BmpTest, RefusedFiles)
 {
     const std::pair<const char*, Bytes> cases[] = {
@@ -164,6 +285,12 @@ TEST(BmpTest, RefusedFiles)
         {"RLE", WithZeros(BmpHeader(8, 2, 2, 1), 1024 + 8)},
         {"no rows of a width past 32-bit pictures", WithZeros(BmpHeader(8, 0x42000005, 0, 0), 1024)},
         {"16-bit without bit fields", WithZeros(BmpHeader(16, 2, 2, 0), 12 + 8)},
+        {"16-bit of 4-4-4 masks", ConvertFile(16, {0x0F00, 0x00F0, 0x000F}, 0, kConvertRows565)},
+        {"16-bit of no masks", ConvertFile(16, {0, 0, 0}, 0, kConvertRows565)},
+        // convert writes its 16-bit files of the 40-byte header without the masks, the rows at 54.
+        {"16-bit whose masks are left out", FromHex("424d5a000000000000003600000028000000050000000300000001001000030000"
+                                                    "00240000000000000000000000000000000000000000e50800f800f800f8efff"
+                                                    "000000f800f81f0000f800f8000000f8e00700f800f800f80000")},
         {"negative width", WithZeros(BmpHeader(24, -2, 2, 0), 64)},
         {"negative height", WithZeros(BmpHeader(24, 2, -2, 0), 64)},
         {"negative colour count", WithZeros(BmpHeader(8, 2, 2, 0, -1), 1024 + 8)},

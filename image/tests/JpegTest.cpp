@@ -56,7 +56,55 @@ Bytes Coded(CImageBase& image, std::uint32_t quality)
     auto resource = Own(CJpgResource::FromImage(&image, quality));
     return BytesOf(*resource->FileData());
 }
+
+// The stream with the frame header's height and width (big-endian, after the length and the precision) changed.
+Bytes WithFrameSize(Bytes stream, std::uint32_t width, std::uint32_t height)
+{
+    for (std::size_t i = 2; i + 9 < stream.size(); ++i)
+        if (stream[i] == 0xFF && stream[i + 1] == 0xC0)
+        {
+            stream[i + 5] = std::uint8_t(height >> 8), stream[i + 6] = std::uint8_t(height);
+            stream[i + 7] = std::uint8_t(width >> 8), stream[i + 8] = std::uint8_t(width);
+            return stream;
+        }
+    ADD_FAILURE() << "no frame header";
+    return stream;
+}
 } // namespace
+
+// A damaged frame header can claim a size its data cannot hold; the decoder would make up the rest, a picture of
+// gigabytes from some hundred bytes. Each block of a Huffman-coded stream takes a bit at least: with 4:2:0
+// sampling, 16 × 16 pixels are 6 blocks, so a stream of n bytes holds at most 8n / 6 × 256 pixels. Beyond
+// 8192 × 8192 no stream is taken.
+TEST(JpegTest, AFrameSizeItsDataCannotHoldIsRefused)
+{
+    const Bytes small = Coded(*Smooth(16, 16), 80);
+    ASSERT_LT(small.size(), 1000u);
+    const struct
+    {
+        std::uint32_t width, height;
+        std::size_t padding;
+        int code;
+    } cases[] = {
+        {16384, 16384, 0, 3},
+        {1000, 1000, 0, 3},
+        // 128 × 128 is 384 blocks, which fewer than 100 bytes could hold.
+        {128, 128, 0, -1},
+        // Bytes enough for the blocks, but past the ceiling.
+        {8200, 8192, 400000, 3},
+        {8192, 8192, 400000, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Bytes file = WithFrameSize(small, c.width, c.height);
+        file.resize(file.size() + c.padding, 0);
+        const int code = CodeOf([&] { Own(CJpgResource::FromMemory(file.data(), std::uint32_t(file.size()))); });
+        EXPECT_EQ(c.code, code);
+        if (c.code == -1)
+            EXPECT_EQ(c.width, NJpeg::ReadParameters(file.data(), std::uint32_t(file.size())).width);
+    }
+}
 
 TEST(JpegTest, ColourStreamsAreYCbCrWithOneChromaSampleForFourLuma)
 {

@@ -1,7 +1,9 @@
 #include "Bgra1555Image.h"
+#include "BgraPalette.h"
 #include "BilinearScaler.h"
 #include "HalfScaler.h"
 #include "NearestScaler.h"
+#include "Pal8Image.h"
 #include "VyrTestSupport.h"
 
 namespace
@@ -68,11 +70,37 @@ TEST(ScalerTest, NearestTakesEveryOtherPixelFromFourToTwo)
     for (std::uint32_t y = 0; y < 2; ++y)
         for (std::uint32_t x = 0; x < 2; ++x)
             EXPECT_EQ(PixelAt(*source, 2 * x, 2 * y), PixelAt(*bgra, x, y));
-    // Eight columns from four: stepX = 32768, and the last sample (7 × 32768 + 32768) >> 16 = 4 lies outside.
-    EXPECT_EQ(12, CodeOf([&] { CNearestScaler::Instance().Scaled(source.Get(), 8, 1); }));
 }
 
-TEST(ScalerTest, NearestRefusesASampleOutsideTheSource)
+// Exact enlargements round the last samples past the source's last pixel, which is then the nearest: eight
+// columns from four have stepX = 32768, column i takes (i × 32768 + 32768) >> 16 = (i + 1) / 2, and column 7's 4
+// is the last pixel, 3. The same for rows, and for palettised pictures.
+TEST(ScalerTest, NearestEnlargesTwiceAndFourTimesOver)
+{
+    auto source = MakeBgra32(4, 4,
+                             [](std::uint32_t x, std::uint32_t y) {
+                                 return SBgra{std::uint8_t(x), std::uint8_t(y), 1, 2};
+                             });
+    const std::uint32_t twice[8] = {0, 1, 1, 2, 2, 3, 3, 3};
+    auto scaled = Own(static_cast<CBgra32Image*>(CNearestScaler::Instance().Scaled(source.Get(), 8, 8)));
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(PixelAt(*source, twice[x], twice[y]), PixelAt(*scaled, x, y)) << x << ", " << y;
+    // Sixteen from four: stepX = 16384, column i takes (i + 2) / 4, columns 14 and 15 the last.
+    auto four = Own(static_cast<CBgra32Image*>(CNearestScaler::Instance().Scaled(source.Get(), 16, 1)));
+    for (std::uint32_t x = 0; x < 16; ++x)
+        EXPECT_EQ(PixelAt(*source, std::min(3u, (x + 2) / 4), 0), PixelAt(*four, x, 0)) << x;
+
+    CRef<CBgraPalette> palette(new CBgraPalette());
+    auto indices = Own(CPal8Image::Create(4, 1, palette.Get()));
+    for (std::uint32_t x = 0; x < 4; ++x)
+        indices->WritableData()[x] = std::uint8_t(10 + x);
+    auto wide = Own(static_cast<CPal8Image*>(CNearestScaler::Instance().Scaled(indices.Get(), 8, 1)));
+    for (std::uint32_t x = 0; x < 8; ++x)
+        EXPECT_EQ(10 + twice[x], wide->Data()[x]) << x;
+}
+
+TEST(ScalerTest, NearestRefusesOnlyASourceWithoutPixels)
 {
     auto source = MakeBgra32(3, 1, [](auto, auto) { return SBgra{}; });
     // stepX = 3 × 65536 / 5 = 39321; the last column (4 × 39321 + 32768) >> 16 = 2 is inside.

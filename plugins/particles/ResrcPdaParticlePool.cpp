@@ -123,6 +123,9 @@ void CResrcPdaParticlePool::Parse(const char* text, std::size_t size)
     auto takeLine = [&](std::string_view line)
     {
         const std::vector<std::string> tokens = PdaTokens(line);
+        // A line of blanks alone is an empty line.
+        if (tokens.empty())
+            return;
         const std::string& first = PdaToken(tokens, 0);
         switch (state)
         {

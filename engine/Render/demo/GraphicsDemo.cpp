@@ -7,6 +7,7 @@
 #include "BaseException.h"
 #include "Bgra32Image.h"
 #include "CountedRef.h"
+#include "DemoScreen.h"
 #include "DirectX.h"
 #include "EngineState.h"
 #include "FontFactory.h"
@@ -35,8 +36,6 @@ extern "C" int Initialize(FontFactory** factory, std::uint32_t tag);
 
 namespace
 {
-const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 const char* const kDemoUsage = "usage: GraphicsDemo [--frames N]\n"
                                "  shows the engine's demo screen in a window until the window is closed, Escape is\n"
                                "  pressed, SIGINT or SIGTERM arrives, or N frames (1 or more) have been shown\n";
@@ -48,15 +47,6 @@ void StopDemo(int /*signal*/)
 {
     g_demoStop = 1;
 }
-
-// The fonts of the demo's text; null when the DejaVu face is not installed.
-struct SDemoFonts
-{
-    CResrcTrueTypeFontFace* face = nullptr;
-    CResrcBitmapFont* bitmap = nullptr;
-    std::string description;
-    std::string sheet;
-};
 
 LRESULT CALLBACK DemoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -141,81 +131,6 @@ std::string WritePicture(IVyrClient* vyr)
     return path;
 }
 
-SDemoFonts LoadFonts(CResrcManager& manager)
-{
-    SDemoFonts fonts;
-    if (!EngineState().fontFactory || !std::filesystem::exists(kDejaVuSans))
-    {
-        std::printf("GraphicsDemo: no font library or no %s, so no text\n", kDejaVuSans);
-        return fonts;
-    }
-    STrueTypeFaceParams params{20, 20, NGanType::kSizeAntiAliased | NGanType::kSizeKerning, kDejaVuSans, 0};
-    fonts.face = static_cast<CResrcTrueTypeFontFace*>(
-        manager.GetResource("DemoSans20", CResrcTrueTypeFontFace::kTypeId, &params, false));
-    const std::string base =
-        (std::filesystem::temp_directory_path() / ("GraphicsDemo-font-" + std::to_string(::getpid()))).string();
-    fonts.description = base + ".fnt";
-    fonts.sheet = base + ".vyr";
-    const SBitmapFontCells cells = RasterizeBitmapFont(kDejaVuSans, 16, DefaultCharacters());
-    const std::vector<std::uint8_t> bytes = WriteBitmapFontDescription(cells);
-    if (std::FILE* file = std::fopen(fonts.description.c_str(), "wb"))
-    {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-    WriteGlyphSheet(cells, fonts.sheet);
-    fonts.bitmap = static_cast<CResrcBitmapFont*>(manager.GetResource(
-        fonts.description.c_str(), CResrcBitmapFont::kTypeId, const_cast<char*>(fonts.sheet.c_str()), false));
-    return fonts;
-}
-
-void ReleaseFonts(CResrcManager& manager, SDemoFonts& fonts)
-{
-    manager.Release(fonts.bitmap);
-    manager.Release(fonts.face);
-    std::error_code ignored;
-    if (!fonts.description.empty())
-        std::filesystem::remove(fonts.description, ignored);
-    if (!fonts.sheet.empty())
-        std::filesystem::remove(fonts.sheet, ignored);
-    fonts = SDemoFonts{};
-}
-
-void DrawText(CRenderer2D& renderer, const SDemoFonts& fonts)
-{
-    renderer.SetRenderMode(1);
-    renderer.SetColor(0xFFFFFFFFu);
-    if (fonts.face)
-    {
-        renderer.SetTrueTypeFont(fonts.face);
-        renderer.SetTextPosition(40, 250);
-        renderer.Print("Port Royal, 1570: sugar 12, rum 31, cloth 45", 1, nullptr, 0);
-    }
-    if (fonts.bitmap)
-    {
-        renderer.SetBitmapFont(fonts.bitmap);
-        renderer.SetTextPosition(40, 280);
-        renderer.Print("A bitmap font cut from the same face", 1, nullptr, 0);
-    }
-    renderer.SetFont(nullptr);
-}
-
-void DrawScreen(CRenderer2D& renderer, CResrcStaticImage* picture, const SDemoFonts& fonts, long frame)
-{
-    renderer.Begin();
-    renderer.SetSourceImage(picture);
-    renderer.BlitAll(20 + static_cast<int>(frame % 40), 20);
-    renderer.SetSource(nullptr);
-    renderer.SetRenderMode(1);
-    renderer.SetColor(0xFFE0C040u);
-    renderer.DrawRect(360, 40, 200, 120);
-    const POINT strip[] = {{40, 400}, {160, 300}, {280, 420}, {400, 280}, {600, 440}};
-    renderer.SetColor(0xFFFFFFFFu);
-    renderer.DrawLineStrip(strip, 5);
-    DrawText(renderer, fonts);
-    renderer.End();
-}
-
 int Present(HWND window, long frames)
 {
     SEngineState& engine = EngineState();
@@ -270,7 +185,7 @@ int Present(HWND window, long frames, const std::string& picturePath)
     CResrcManager* manager = CResrcManager::EngineManager();
     auto* picture = static_cast<CResrcStaticImage*>(
         manager->GetResource(picturePath.c_str(), CResrcStaticImage::kTypeId, nullptr, false));
-    SDemoFonts fonts = LoadFonts(*manager);
+    SDemoFonts fonts = LoadDemoFonts(*manager);
     {
         CRenderer2D renderer;
         // Glyph pages flush the engine's renderer before they change.
@@ -282,13 +197,13 @@ int Present(HWND window, long frames, const std::string& picturePath)
             graphics.BeginScene();
             const unsigned shade = static_cast<unsigned>(frame * 8) & 0xFF;
             graphics.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, nullptr, 0xFF000000u | (shade << 16) | 0x40, 1.0f, 0);
-            DrawScreen(renderer, picture, fonts, frame);
+            DrawDemoScreen(renderer, picture, fonts, frame);
             graphics.EndScene();
             graphics.Present(nullptr, nullptr, nullptr);
         }
         EngineState().renderer2D = nullptr;
     }
-    ReleaseFonts(*manager, fonts);
+    ReleaseDemoFonts(*manager, fonts);
     manager->Release(picture);
     EngineState().graphics = nullptr;
     std::printf("GraphicsDemo: done\n");

@@ -1,8 +1,10 @@
 #include "Archiver.h"
+#include "DemoScreen.h"
 #include "ErrorId.h"
 #include "FontFixture.h"
 #include "GanTypeTextPrinter.h"
 #include "GlyphCache.h"
+#include "PngWriter.h"
 #include "ResrcDynamicTexture.h"
 
 #include <cstring>
@@ -40,7 +42,10 @@ protected:
         const std::string sheet = WriteSheet("sheet.vyr", 4, 6, 10);
         const std::string path = WriteFile("broken.fnt", description.bytes);
         const SCaught caught = Catch(
-            [&] { m_manager->GetResource(path.c_str(), CResrcBitmapFont::kTypeId, const_cast<char*>(sheet.c_str()), false); });
+            [&] {
+                m_manager->GetResource(path.c_str(), CResrcBitmapFont::kTypeId, const_cast<char*>(sheet.c_str()),
+                                       false);
+            });
         EXPECT_FALSE(m_manager->IsLoaded(sheet.c_str())) << "the glyph sheet goes again";
         EXPECT_FALSE(m_manager->IsLoaded(path.c_str()));
         EXPECT_EQ(0, arc_ReleaseMemMapped(m_archive, path.c_str())) << "the description is no longer mapped";
@@ -70,8 +75,8 @@ TEST_F(FontResrcTest, BitmapFontReadsItsDescriptionAndAdvancesByItsTables)
     EXPECT_TRUE(m_manager->IsLoaded(sheet.c_str()));
 
     // An STAB of odd length puts the STOP at an odd offset; the info block may come after the map.
-    auto* narrow = BitmapFont("narrow.fnt", CFontDescription().Header().Map(map).Info(3, 10, 6).Widths({5, 3, 4}).Stop(),
-                              sheet);
+    auto* narrow =
+        BitmapFont("narrow.fnt", CFontDescription().Header().Map(map).Info(3, 10, 6).Widths({5, 3, 4}).Stop(), sheet);
     EXPECT_EQ(3, narrow->GlyphWidth('A'));
     EXPECT_EQ(4, narrow->GlyphWidth('B'));
     EXPECT_EQ(5, narrow->GlyphWidth('x'));
@@ -79,9 +84,8 @@ TEST_F(FontResrcTest, BitmapFontReadsItsDescriptionAndAdvancesByItsTables)
 
     std::vector<std::uint8_t> pairs(9, 7);
     pairs[1 * 3 + 2] = 1;
-    auto* kerned = BitmapFont("kerned.fnt",
-                              CFontDescription().Header().Info(3, 10, 6).Widths({5, 3, 4}).Pairs(pairs).Map(map).Stop(),
-                              sheet);
+    auto* kerned = BitmapFont(
+        "kerned.fnt", CFontDescription().Header().Info(3, 10, 6).Widths({5, 3, 4}).Pairs(pairs).Map(map).Stop(), sheet);
     EXPECT_EQ(1, kerned->PairAdvance('A', 'B'));
     EXPECT_EQ(7, kerned->PairAdvance('B', 'A'));
     EXPECT_EQ(3, kerned->GlyphWidth('A'));
@@ -116,14 +120,17 @@ TEST_F(FontResrcTest, BaselineIsKeptWithinTheCell)
 TEST_F(FontResrcTest, WrongTagVersionOrMissingDescriptionAreRefused)
 {
     const auto map = MapOf({});
-    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Word(0x53464E55).Word(1).Info(1, 10, 6).Map(map).Stop()).id);
+    EXPECT_EQ(NGantrova::INVALID_FORMAT,
+              Refused(CFontDescription().Word(0x53464E55).Word(1).Info(1, 10, 6).Map(map).Stop()).id);
     EXPECT_EQ(NGantrova::INVALID_VERSION, Refused(CFontDescription().Header(2).Info(1, 10, 6).Map(map).Stop()).id);
     const std::string sheet = WriteSheet("sheet.vyr", 1, 6, 10);
     const std::string missing = (m_folder / "missing.fnt").string();
-    EXPECT_EQ(NGantrova::RESRC_NOT_FOUND, Catch([&] {
-                  m_manager->GetResource(missing.c_str(), CResrcBitmapFont::kTypeId, const_cast<char*>(sheet.c_str()),
-                                         false);
-              }).id);
+    EXPECT_EQ(NGantrova::RESRC_NOT_FOUND, Catch(
+                                              [&] {
+                                                  m_manager->GetResource(missing.c_str(), CResrcBitmapFont::kTypeId,
+                                                                         const_cast<char*>(sheet.c_str()), false);
+                                              })
+                                              .id);
 }
 
 TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
@@ -139,12 +146,15 @@ TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
         {"unknown block", CFontDescription().Header().Info(3, 10, 6).Map(map).Tag("XTAB").Stop()},
         {"no STOP", CFontDescription().Header().Info(3, 10, 6).Map(map)},
         {"STOP cut short", CFontDescription().Header().Info(3, 10, 6).Map(map).Bytes({'P', 'O'})},
-        {"map past the end", CFontDescription().Header().Info(3, 10, 6).Tag("FTAB").Bytes(std::vector<std::uint8_t>(255))},
+        {"map past the end",
+         CFontDescription().Header().Info(3, 10, 6).Tag("FTAB").Bytes(std::vector<std::uint8_t>(255))},
         {"info past the end", CFontDescription().Header().Tag("FINF").Word(28).Word(3).Word(10)},
         {"widths past the end", CFontDescription().Header().Info(300, 10, 6).Map(map).Widths({1, 2, 3})},
-        {"pairs past the end", CFontDescription().Header().Info(3, 10, 6).Map(map).Widths({1, 2, 3}).Pairs({1, 2, 3}).Stop()},
+        {"pairs past the end",
+         CFontDescription().Header().Info(3, 10, 6).Map(map).Widths({1, 2, 3}).Pairs({1, 2, 3}).Stop()},
         {"widths before FINF", CFontDescription().Header().Map(map).Widths({1, 2, 3}).Info(3, 10, 6).Stop()},
-        {"pairs before FINF", CFontDescription().Header().Map(map).Pairs({1, 2, 3, 4, 5, 6, 7, 8, 9}).Info(3, 10, 6).Stop()},
+        {"pairs before FINF",
+         CFontDescription().Header().Map(map).Pairs({1, 2, 3, 4, 5, 6, 7, 8, 9}).Info(3, 10, 6).Stop()},
         {"pairs without widths",
          CFontDescription().Header().Info(3, 10, 6).Map(map).Pairs({1, 2, 3, 4, 5, 6, 7, 8, 9}).Stop()},
         {"N × N overflows", CFontDescription().Header().Info(0x10000, 10, 6).Map(map).Widths({}).Pairs({}).Stop()},
@@ -152,6 +162,10 @@ TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
         {"FINF changes N under the widths",
          CFontDescription().Header().Info(3, 10, 6).Map(map).Widths({1, 2, 3}).Info(4, 10, 6).Stop()},
         {"no FINF", CFontDescription().Header().Map(map).Stop()},
+        {"cells of no width", CFontDescription().Header().Info(3, 10, 0).Map(map).Stop()},
+        {"cells of no height", CFontDescription().Header().Info(3, 0, 6).Map(map).Stop()},
+        {"cells of a negative width", CFontDescription().Header().Info(3, 10, 0x80000006u).Map(map).Stop()},
+        {"cells of a negative height", CFontDescription().Header().Info(3, 0xFFFFFFFFu, 6).Map(map).Stop()},
         {"no map", CFontDescription().Header().Info(3, 10, 6).Stop()},
         {"header only", CFontDescription().Header()},
         {"tag only", CFontDescription().Word(0x53464E54)},
@@ -163,12 +177,29 @@ TEST_F(FontResrcTest, BrokenDescriptionsAreRefusedWithoutReadingPastTheFile)
         std::vector<std::uint8_t> exact(c.description.bytes);
         SBitmapFontTables tables;
         tables.cellWidth = 77;
-        EXPECT_EQ(NGantrova::INVALID_FORMAT, ReadBitmapFontDescription(exact.data(), std::uint32_t(exact.size()), tables))
+        EXPECT_EQ(NGantrova::INVALID_FORMAT,
+                  ReadBitmapFontDescription(exact.data(), std::uint32_t(exact.size()), tables))
             << c.what;
         EXPECT_EQ(77, tables.cellWidth) << c.what << ": a refusal changes nothing";
         EXPECT_EQ(nullptr, tables.map) << c.what;
         EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(c.description).id) << c.what;
     }
+}
+
+// A cell larger than any sheet can be (a static image's sides are below 0xFFFF) is refused when the font is made,
+// without reading the sheet; the largest one is taken.
+TEST_F(FontResrcTest, CellsLargerThanAnySheetAreRefused)
+{
+    const auto map = MapOf({{'A', 0}});
+    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Header().Info(1, 10, 0xFFFF).Map(map).Stop()).id);
+    EXPECT_EQ(NGantrova::INVALID_FORMAT, Refused(CFontDescription().Header().Info(1, 0x10000, 6).Map(map).Stop()).id);
+    EXPECT_EQ(NGantrova::INVALID_FORMAT,
+              Refused(CFontDescription().Header().Info(1, 10, 0x7FFFFFFFu).Map(map).Stop()).id);
+    const std::string sheet = WriteSheet("sheet.vyr", 4, 6, 10);
+    auto* wide = BitmapFont("wide.fnt", CFontDescription().Header().Info(1, 0xFFFE, 0xFFFE).Map(map).Stop(), sheet);
+    ASSERT_NE(nullptr, wide);
+    EXPECT_EQ(0xFFFE, wide->CellWidth());
+    m_manager->Release(wide);
 }
 
 TEST_F(FontResrcTest, TrueTypeFontAnswersFromItsFace)
@@ -361,8 +392,8 @@ TEST_F(FontResrcTest, PrintedGlyphsCoverTheirDestinationsOnly)
 TEST_F(FontResrcTest, BitmapGlyphsArePutOnTheScreenFromTheirCells)
 {
     const std::string sheet = WriteSheet("cells.vyr", 3, 6, 10);
-    auto* font =
-        BitmapFont("cells.fnt", CFontDescription().Header().Info(3, 10, 6).Map(MapOf({{'A', 1}, {'B', 2}})).Stop(), sheet);
+    auto* font = BitmapFont("cells.fnt",
+                            CFontDescription().Header().Info(3, 10, 6).Map(MapOf({{'A', 1}, {'B', 2}})).Stop(), sheet);
     m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
     m_renderer->Begin();
     m_renderer->SetRenderMode(1);
@@ -387,4 +418,57 @@ TEST(BitmapFontWithoutManager, IsRefusedAsNotInitialized)
 {
     ASSERT_EQ(nullptr, CResrcManager::EngineManager());
     EXPECT_EQ(NGantrova::NOT_INITIALIZED, Catch([] { CResrcBitmapFont font("cells.fnt", "cells.vyr"); }).id);
+}
+
+namespace
+{
+// The demo's screen size.
+class DemoTextTest : public FontTest
+{
+protected:
+    DemoTextTest()
+    {
+        m_backBufferWidth = 640;
+        m_backBufferHeight = 480;
+    }
+};
+} // namespace
+
+// The demo's two lines of text on a dark ground: printed as the game prints text, each glyph's shape leaves the
+// ground around it, where glyphs drawn without blending would cover their whole cells in white.
+TEST_F(DemoTextTest, TheDemosTextShowsGlyphsOnTheGround)
+{
+    SDemoFonts fonts = LoadDemoFonts(*m_manager);
+    ASSERT_NE(nullptr, fonts.face);
+    ASSERT_NE(nullptr, fonts.bitmap);
+    const D3DCOLOR ground = 0x000040;
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000 | ground, 1.0f, 0);
+    m_renderer->Begin();
+    m_renderer->Forget();
+    DrawDemoText(*m_renderer, fonts);
+    const std::vector<CRecordingRenderer::SBlit> glyphs = m_renderer->blits;
+    m_renderer->End();
+    ASSERT_FALSE(glyphs.empty());
+    const std::vector<D3DCOLOR> pixels = BackBufferPixels();
+    std::vector<std::uint8_t> png(640 * 480 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        std::memcpy(&png[i * 4], &pixels[i], 4);
+        png[i * 4 + 3] = 0xFF;
+    }
+    NPngWriter::Write(::testing::TempDir() + "demo-text.png", 640, 480, png);
+    // Within the glyphs' cells: some pixels white, many still the ground.
+    std::size_t white = 0, groundLeft = 0, inCells = 0;
+    for (const CRecordingRenderer::SBlit& g : glyphs)
+        for (int y = g.y; y < g.y + g.height; ++y)
+            for (int x = g.x; x < g.x + g.width; ++x)
+            {
+                const D3DCOLOR p = pixels[std::size_t(y) * 640 + std::size_t(x)] & 0xFFFFFF;
+                ++inCells;
+                white += p == 0xFFFFFF;
+                groundLeft += p == ground;
+            }
+    EXPECT_GT(white, inCells / 20) << "white of " << inCells;
+    EXPECT_GT(groundLeft, inCells / 3) << "ground of " << inCells;
+    ReleaseDemoFonts(*m_manager, fonts);
 }

@@ -161,7 +161,7 @@ protected:
         sy = static_cast<int>((1.0f - py) * 120.0f);
     }
 
-    CScratchPad m_pad{1024};
+    CScratchPad m_pad{CScratchPad::kEngineKilobytes};
     CScratchPad* m_savedPad = nullptr;
     CResrcManager* m_manager = nullptr;
     CREAInterpreter* m_interpreter = nullptr;

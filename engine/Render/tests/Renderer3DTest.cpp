@@ -1,6 +1,17 @@
 #include "Renderer3DFixture.h"
 #include "WorldRoot.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RENDERER3D_CROWD_ROWS 30
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RENDERER3D_CROWD_ROWS 30
+#endif
+#endif
+#ifndef RENDERER3D_CROWD_ROWS
+#define RENDERER3D_CROWD_ROWS 100
+#endif
+
 namespace
 {
 TEST_F(Renderer3DTest, SolidObjectsNearToFarTheRestFarToNearHigherPriorityFirst)
@@ -200,6 +211,81 @@ TEST_F(Renderer3DTest, AFullBatchOpensAnotherForTheSameModifier)
     EXPECT_EQ(objects, reached);
 }
 
+// An object at its own place under its node that writes its draw down and leaves the device alone: twenty
+// thousand draws through the device, or nodes of their own, cost more than the lists the test is about.
+class CListedQuad : public CVisible3DObject
+{
+public:
+    CListedQuad(const char* name, CTransformationNode* parent, float x, bool solid, std::vector<SSceneDraw>* log)
+        : CVisible3DObject(name, parent, solid ? std::uint32_t(FLAG_SOLID) : 0u, CVector(x, 0, 0, 1),
+                           CVector(0.1f, 0.1f, 0.1f, 0), nullptr),
+          m_log(log)
+    {
+    }
+    unsigned _Render(const scratchvector<CBaseLight*>& lights, CFloat lod) const override
+    {
+        m_log->push_back({this, std::vector<CBaseLight*>(lights.begin(), lights.end()), float(lod), false});
+        return 2;
+    }
+    unsigned _Render(const SRenderModifier&) const override { return 0; }
+
+private:
+    std::vector<SSceneDraw>* m_log;
+};
+
+// The frame's lists grow with the objects in view, and with the engine's own pad a crowded view still draws:
+// every object, its lights, and each modifier's batches sized by the objects that meet it.
+TEST_F(Renderer3DTest, TwentyThousandObjectsInViewDrawWithTheEnginesPad)
+{
+    ASSERT_EQ(CScratchPad::kEngineKilobytes * 1024u, m_pad.Capacity());
+    // The world's update merges the boxes pair by pair, which under the sanitizers takes half a minute for
+    // 20,000: there 6,000, still past the 5,000 that overflowed the pad before.
+    constexpr int kColumns = 200, kRows = RENDERER3D_CROWD_ROWS;
+    // A row a node, every other object transparent and drawn in the second pass.
+    for (int row = 0; row < kRows; ++row)
+    {
+        CTransformationNode* node =
+            SceneNode(NumberedName("Row", row).c_str(), m_world->WorldRoot(), 0, float(row) * 0.4f - 20.0f, 60);
+        for (int column = 0; column < kColumns; ++column)
+            new CListedQuad(NumberedName("Q", column).c_str(), node, float(column) * 0.4f - 40.0f, column % 2 == 0,
+                            &m_draws);
+    }
+    // One modifier over the whole view, one over a corner, and a light that reaches every object.
+    auto* everywhere =
+        new CSceneModifier("All", SceneNode("AllNode", m_world->WorldRoot(), 0, 0, 60), CVector(50, 50, 5, 0));
+    auto* corner = new CSceneModifier("Corner", SceneNode("CornerNode", m_world->WorldRoot(), -40, -20, 60),
+                                      CVector(1.8f, 1.8f, 5, 0));
+    auto* lamp = new CSceneLight("Lamp", SceneNode("LampNode", m_world->WorldRoot(), 0, 0, 60), CVector(50, 50, 5, 0));
+    m_world->Update();
+    for (std::uint32_t flags : {0u, unsigned(CRenderer3D::RENDER_OCCLUSION)})
+    {
+        SCOPED_TRACE(flags);
+        m_renderer->SetRenderFlags(flags);
+        m_draws.clear();
+        everywhere->calls.clear();
+        corner->calls.clear();
+        ASSERT_NO_THROW(Frame());
+        EXPECT_EQ(0u, m_pad.Used());
+        // The boxes are smaller than a pixel of the occlusion buffer, which drops them; the tree nodes it is
+        // handed as well take room in the pad all the same.
+        if (flags & CRenderer3D::RENDER_OCCLUSION)
+            continue;
+        ASSERT_EQ(std::size_t(kColumns * kRows), DrawOrder().size());
+        EXPECT_EQ(std::vector<CBaseLight*>{lamp}, m_draws.front().lights);
+        std::size_t all = 0;
+        for (const auto& call : everywhere->calls)
+        {
+            EXPECT_LE(call.size(), std::size_t(CRenderer3D::BATCH_OBJECTS));
+            all += call.size();
+        }
+        EXPECT_EQ(std::size_t(kColumns * kRows), all);
+        ASSERT_EQ(1u, corner->calls.size());
+        // The corner's box reaches x from -41.8 to -38.2 and y from -21.8 to -18.2: 5 columns and 5 rows.
+        EXPECT_EQ(25u, corner->calls[0].size());
+    }
+    m_renderer->SetRenderFlags(0);
+}
+
 TEST_F(Renderer3DTest, BeyondThirtyTwoBatchesAnObjectJoinsNoBatch)
 {
     CSceneQuad* quad = Quad("Q", 0, 0, 20, 0xFFFFFFFF, true);
@@ -358,6 +444,29 @@ TEST_F(Renderer3DTest, TextureFilterAmbientAndTheMatrices)
     m_renderer->SetViewMatrix(view);
     CMatrix4x4::Multiply(view, projection, expectedVP);
     EXPECT_EQ(0, std::memcmp(&expectedVP, &m_renderer->ViewProjectionMatrix(), sizeof expectedVP));
+}
+
+// Effects bind the inverse view by its storage's address when they are loaded, and may be loaded while one
+// renderer lives and animated under the next: the storage is the interpreter's, and each renderer writes into it.
+TEST_F(Renderer3DTest, TheInverseViewVariableOutlivesTheRendererThatSetIt)
+{
+    float* bound = nullptr;
+    ASSERT_TRUE(m_interpreter->GetVariable(CRenderer3D::kInverseViewVariable, &bound));
+    delete m_renderer;
+    m_renderer = nullptr;
+    float* kept = nullptr;
+    ASSERT_TRUE(m_interpreter->GetVariable(CRenderer3D::kInverseViewVariable, &kept));
+    EXPECT_EQ(bound, kept);
+    m_renderer = new CRenderer3D();
+    CMatrix4x4 view;
+    view.m[3][0] = 5, view.m[3][1] = -2;
+    m_renderer->SetViewMatrix(view);
+    // The inverse of a move by (5, -2, 0) is the move back.
+    EXPECT_EQ(-5.0f, bound[12]);
+    EXPECT_EQ(2.0f, bound[13]);
+    EXPECT_EQ(1.0f, bound[15]);
+    ASSERT_TRUE(m_interpreter->GetVariable(CRenderer3D::kInverseViewVariable, &kept));
+    EXPECT_EQ(bound, kept);
 }
 
 TEST_F(Renderer3DTest, LevelOfDetailSelectors)
@@ -571,6 +680,32 @@ TEST_F(Renderer3DTest, TheViewportResizesTheCullerOnlyWithOcclusionCulling)
     CMatrix4x4 expected;
     CMatrix4x4::Multiply(*m_renderer->ProjectionMatrix(), *m_renderer->OcclusionCuller().ViewportMatrix(), expected);
     EXPECT_EQ(0, std::memcmp(&expected, &m_renderer->ProjectionViewportMatrix(), sizeof expected));
+    m_renderer->SetRenderFlags(0);
+
+    // Viewports of fewer than four pixels, or of more than the culler's 2047 a side four times over, keep a
+    // culler of one pixel or 2047 in that direction; the device takes the viewport and nothing is refused.
+    m_renderer->SetRenderFlags(CRenderer3D::RENDER_OCCLUSION);
+    const struct
+    {
+        DWORD width, height;
+        int cullerWidth, cullerHeight;
+    } sizes[] = {{3, 480, 1, 120}, {640, 1, 160, 1}, {1, 2, 1, 1}, {8192, 300, 2047, 75}, {5, 40000, 1, 2047}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const D3DVIEWPORT8 viewport{0, 0, size.width, size.height, 0, 1};
+        if (size.width <= 640 && size.height <= 480)
+        {
+            EXPECT_NO_THROW(m_graphics->Viewport(viewport));
+            D3DVIEWPORT8 set{};
+            RenderDevice()->GetViewport(&set);
+            EXPECT_EQ(size.width, set.Width);
+        }
+        else
+            EXPECT_NO_THROW(m_renderer->ViewportChanged(viewport));
+        EXPECT_EQ(size.cullerWidth, m_renderer->OcclusionCuller().Width());
+        EXPECT_EQ(size.cullerHeight, m_renderer->OcclusionCuller().Height());
+    }
     m_renderer->SetRenderFlags(0);
 
     // Without a renderer the graphics object has nothing to tell.

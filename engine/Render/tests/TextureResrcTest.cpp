@@ -1,10 +1,13 @@
 #include "ErrorId.h"
 #include "ImageFixture.h"
+#include "JpgResource.h"
 #include "ResrcDynamicImage.h"
 #include "ResrcDynamicTexture.h"
 #include "ResrcRenderTarget.h"
 #include "ResrcStaticTexture.h"
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -63,6 +66,47 @@ TEST_F(TextureResrcTest, FilesWithoutTheContainerHeaderAreRefused)
         EXPECT_EQ(NGantrova::RESRC_NOT_FOUND,
                   Catch([&] { m_manager->GetResource(path.c_str(), type, nullptr, false); }).id)
             << type;
+}
+
+// A texture file whose JPEG picture claims 2000 × 2000 pixels over the few hundred bytes of a 16 × 16 one would
+// be decoded in full from made-up data (16384 × 16384 would be 2 GB). The image library refuses the picture, and
+// the texture is the blank 64 × 64 picture of a file it cannot read: the game goes on.
+TEST_F(TextureResrcTest, AJpegWhoseFrameItsDataCannotHoldLoadsAsTheBlankPicture)
+{
+    auto coded = CRef<CJpgResource>::Adopt(CJpgResource::FromImage(Picture(16, 16, Gradient).Get(), 80));
+    const std::string path = WriteVyr("sails.vyr", coded.Get());
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The first level's stream: the chunk's width and height come before its byte count, the frame header after
+    // its start.
+    std::size_t soi = 0;
+    while (soi + 2 < bytes.size() && !(bytes[soi] == 0xFF && bytes[soi + 1] == 0xD8))
+        ++soi;
+    ASSERT_GE(soi, 12u);
+    for (const std::size_t at : {soi - 12, soi - 8})
+        bytes[at] = 2000 & 0xFF, bytes[at + 1] = 2000 >> 8;
+    for (std::size_t i = soi; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+        {
+            bytes[i + 5] = 2000 >> 8, bytes[i + 6] = 2000 & 0xFF, bytes[i + 7] = 2000 >> 8, bytes[i + 8] = 2000 & 0xFF;
+            break;
+        }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto* texture = static_cast<CResrcStaticTexture*>(
+        m_manager->GetResource(path.c_str(), CResrcStaticTexture::kTypeId, nullptr, false));
+    ASSERT_NE(nullptr, texture);
+    const SCaught caught = Catch(
+        [&]
+        {
+            EXPECT_EQ(64u, texture->Width());
+            EXPECT_EQ(64u, texture->Height());
+        });
+    EXPECT_FALSE(caught.thrown) << caught.info;
+    m_manager->Release(texture);
 }
 
 TEST_F(TextureResrcTest, DynamicTexturesTakeTheirRecord)

@@ -39,6 +39,25 @@ TEST_F(TextureUploadTest, AnImageOfAnotherSizeIsScaledOntoTheLevel)
             << x << "," << y;
 }
 
+// Twice and four times over: 64 × 64 and 32 × 32 into 128 × 128. Pixel i takes (i × step + 32768) >> 16, the
+// last ones, past the image's edge, its last pixel.
+TEST_F(TextureUploadTest, ExactEnlargementsAreScaledOntoTheLevel)
+{
+    for (unsigned side : {64u, 32u})
+    {
+        UINT levels = 1;
+        D3DFORMAT format = D3DFMT_A8R8G8B8;
+        unsigned size = 0;
+        CDXAutoPtrDirect3DTexture8 texture = CreateTextureEvicting(128, 128, levels, D3DPOOL_MANAGED, format, size, -1);
+        auto image = Picture(side, side, Gradient);
+        ASSERT_FALSE(Catch([&] { UploadTextureLevel(texture, image.Get(), 0); }).thrown) << side;
+        const unsigned step = side * 65536 / 128;
+        const auto source = [&](unsigned i) { return std::min(side - 1, (i * step + 32768) >> 16); };
+        for (auto [x, y] : {std::pair{0u, 0u}, {1u, 2u}, {77u, 40u}, {126u, 127u}, {127u, 127u}})
+            EXPECT_EQ(Gradient(source(x), source(y)), TexturePixel(texture, 0, x, y)) << side << ": " << x << "," << y;
+    }
+}
+
 TEST_F(TextureUploadTest, LevelsTheTextureDoesNotHaveAreSkipped)
 {
     UINT levels = 2;

@@ -224,6 +224,30 @@ TEST_F(CompiledMeshTest, KeysBeyondTheAttributeRecordsMakeEmptyRanges)
     EXPECT_EQ(6u, Mesh().VertexNumber());
 }
 
+// The box bounds what the ranges draw: a level vertex that no record names stays out of the buffer's used part
+// and out of the box.
+TEST_F(CompiledMeshTest, TheBoxBoundsTheVerticesTheRangesDraw)
+{
+    SObject object = PlacedMesh(1, {0}, 7.0f);
+    SLevel& level = object.levels[0];
+    const SPlacedVertex unused{3, 7, 0, 0xFF000003};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&unused);
+    level.vertices.insert(level.vertices.end(), bytes, bytes + 16);
+    level.vertexCount = 4;
+    const auto& loaded = Load("a.3do", object);
+    CMatrix4x4 moved;
+    moved.m[3][0] = 100.0f;
+    Mesh().AddMesh(loaded, moved, nullptr);
+    Mesh().Compile(kPlacedFvf, 0, 0);
+    EXPECT_EQ(4u, Mesh().VertexNumber());
+    // x over 100..102, y at 7, z at 0.
+    float centre[4], half[4];
+    CCapturedDebugOutput output;
+    Mesh().CalcSpaceExtends(centre, half);
+    EXPECT_EQ((std::vector<float>{101, 7, 0, 1}), std::vector<float>(centre, centre + 4));
+    EXPECT_EQ((std::vector<float>{1, 0, 0, 0}), std::vector<float>(half, half + 4));
+}
+
 TEST_F(CompiledMeshTest, SingleRangeFlagCoversEverything)
 {
     const auto& a = Load("a.3do", PlacedMesh(2, {0, 1}, 0.0f));

@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // four sets of 1, 2, 3 and 4 floats after a diffuse colour
                       SSizeCase{D3DFVF_XYZB3 | D3DFVF_DIFFUSE | 0x400 | (3u << 16) | (0u << 18) | (1u << 20) |
                                     (2u << 22),
-                                24 + 4 + 4 + 8 + 12 + 16}));
+                                24 + 4 + 4 + 8 + 12 + 16},
+                      // Sets past the eighth have no size bits in the word: two floats each. Nine sets, the first
+                      // eight of one float, then fifteen of two.
+                      SSizeCase{D3DFVF_XYZ | 0x900 | 0xFFFF0000u, 12 + 8 * 4 + 8},
+                      SSizeCase{D3DFVF_XYZ | 0xF00, 12 + 15 * 8}));
 
 CFvfConverter Layout(std::uint32_t fvf, void* base, std::uint32_t count, std::uint32_t stride = 0)
 {

@@ -207,6 +207,28 @@ TEST_F(MeshReaderTest, BspLeafEndsWhenItsFacesAreCovered)
     EXPECT_EQ(OffsetIn(*read.object, level->VertexData()) + 72, OffsetIn(*read.object, level->BspData()));
 }
 
+// Nodes may share a child: only a child that leads back onto its own path is refused, and the shared leaf's
+// faces count once against the level's.
+TEST_F(MeshReaderTest, BspNodesMayShareASubtree)
+{
+    SObject both = SampleBspMesh();
+    both.bspLevels[0].records[0].back = 1;
+    SObject diamond = SampleBspMesh();
+    SBspRecord inner;
+    inner.front = 2;
+    diamond.bspLevels[0].records = {SBspRecord{}, inner, diamond.bspLevels[0].records[1]};
+    diamond.bspLevels[0].records[0].front = 1;
+    diamond.bspLevels[0].records[0].back = 2;
+    for (const SObject& object : {both, diamond})
+    {
+        SDirectRead read(WriteObject(object));
+        const SResrcError error = read.Read();
+        EXPECT_FALSE(error.thrown) << error.info;
+        ASSERT_NE(nullptr, read.object);
+        EXPECT_EQ(15u, static_cast<CResrcBspMesh*>(read.object->MeshData())->LOD(0)->IndexNumber());
+    }
+}
+
 TEST_F(MeshReaderTest, BlendBatchesOf128WithEmptySections)
 {
     SDirectRead read(WriteObject(SampleBlendShape()));
@@ -417,6 +439,29 @@ TEST_F(MeshReaderTest, FilesThatWouldSendTheWalksAstrayAreRefused)
              o.levels[0].attributes[1].range.vertexStart = 4;
              return o;
          }},
+        // The compiled mesh would rebase the face by 0 - 3 in 16 bits, onto 65533 to 65535.
+        {"a record's face on vertices outside the record",
+         []
+         {
+             SObject o = SamplePlainMesh();
+             o.levels[0].attributes[1].range.faceStart = 0;
+             return o;
+         }},
+        {"a record's face on the vertex past its last",
+         []
+         {
+             SObject o = SamplePlainMesh();
+             o.levels[0].attributes[0].range.vertexCount = 2;
+             return o;
+         }},
+        {"a fragment's face on vertices outside the fragment",
+         []
+         {
+             SObject o = SampleSkinnedMesh();
+             o.levels[0].fragments[1].range.vertexStart = 1;
+             o.levels[0].fragments[1].range.vertexCount = 2;
+             return o;
+         }},
         {"index past the vertices",
          []
          {
@@ -499,6 +544,22 @@ TEST_F(MeshReaderTest, FilesThatWouldSendTheWalksAstrayAreRefused)
          {
              SObject o = SampleBspMesh();
              o.bspLevels[0].records[0].frontOffset = 50;
+             return o;
+         }},
+        {"a walk of more than a million visits",
+         []
+         {
+             // 21 nodes, each with both children the next: the leaf is reached by 2^21 paths.
+             SObject o = SampleBspMesh();
+             std::vector<SBspRecord> records;
+             for (unsigned n = 0; n < 21; ++n)
+             {
+                 SBspRecord node;
+                 node.front = node.back = n + 1;
+                 records.push_back(node);
+             }
+             records.push_back(o.bspLevels[0].records[1]);
+             o.bspLevels[0].records = records;
              return o;
          }},
         {"child back on its path",

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,6 +119,14 @@ protected:
         return std::any_of(m_boxes.begin(), m_boxes.end(), [&](const SBox& box) { return box.caption == caption; });
     }
 
+    static std::size_t Occurrences(const std::string& text, const std::string& line)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
     // The font library of the engine folder, while it is loaded.
     HMODULE FontLibrary() const { return GetModuleHandleA((m_folder.Path() / "GanType.dll").string().c_str()); }
 
@@ -128,6 +137,35 @@ protected:
     std::string& m_debug = m_sink.debug;
 };
 } // namespace
+
+// Without the shader linker beside the engine the particles' billboards and point sprites draw nothing: the start
+// with the 3D part says so once, on the error stream, naming the file; a second entry while bound adds nothing, and
+// a folder with the linker gets no line.
+TEST_F(EntryTest, TheStartNamesAMissingShaderLinkerOnce)
+{
+    const std::string line = "Gantrova: libnvlinker.so is missing beside the engine, so billboard and point-sprite "
+                             "particles are not drawn\n";
+    Populate();
+    m_folder.LoadEngine();
+    SManagers m;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(1, Enter(m));
+    SManagers again;
+    ASSERT_EQ(1, Enter(again));
+    const std::string missing = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1u, Occurrences(missing, line)) << missing;
+    m_folder.exit();
+    m_folder.exit();
+    m_folder.UnloadEngine();
+
+    m_folder.Add(NVLINKER_FILE, "nvlinker.dll");
+    m_folder.LoadEngine();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(1, Enter(m));
+    const std::string present = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0u, Occurrences(present, line)) << present;
+    m_folder.exit();
+}
 
 TEST_F(EntryTest, WrongTagReportsAndLeavesEverythingAlone)
 {
@@ -556,10 +594,11 @@ TEST_F(EntryTest, The3DPartBringsTheRendererAndTheWorldToTheGameAndThePlugIns)
     std::snprintf(managers, sizeof managers, "%p %p", static_cast<void*>(m.renderer3D),
                   static_cast<void*>(m.worldManager));
     EXPECT_EQ(2u, Count(std::string("3d ") + managers).size());
-    // The renderer registered its inverse view with the interpreter, and the world has its root.
+    // The renderer registered its inverse view with the interpreter, which holds a copy, and the world has its
+    // root.
     float* inverseView = nullptr;
     EXPECT_TRUE(m.resrcManager->EffectInterpreter()->GetVariable(0x45495649, &inverseView));
-    EXPECT_EQ(static_cast<const void*>(m.renderer3D->InverseViewMatrix()), static_cast<const void*>(inverseView));
+    EXPECT_EQ(0, std::memcmp(m.renderer3D->InverseViewMatrix(), inverseView, 16 * sizeof(float)));
     ASSERT_NE(nullptr, m.worldManager->WorldRoot());
     EXPECT_EQ(0u, m.renderer3D->RenderFlags());
 

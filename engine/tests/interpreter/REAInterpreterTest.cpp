@@ -435,6 +435,32 @@ TEST_F(REAInterpreterTest, RegisteredVariablesWithAndWithoutStorage)
     EXPECT_FALSE(m_interpreter.SetVariable(0x58495466, vector));
 }
 
+// An effect binds an engine variable by its storage's address when it is loaded: a later registration of the
+// name gives later effects new storage, and the effects loaded before go on reading the old one, which stays.
+TEST_F(REAInterpreterTest, AReplacedRegistrationLeavesTheStorageOfEffectsLoadedBefore)
+{
+    const std::uint32_t name = 0x45495649; // IVIE
+    ASSERT_TRUE(m_interpreter.RegisterVariable(name, V, nullptr));
+    EffectVariable bound;
+    bound.name = name;
+    bound.flags = V | 0x20000000;
+    ASSERT_TRUE(m_interpreter.GetVariable(name, &bound.value));
+    m_table.push_back(bound);
+    const unsigned engine = static_cast<unsigned>(m_table.size() - 1), copy = Add(V);
+    const float first[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(m_interpreter.SetVariable(name, first));
+
+    ASSERT_TRUE(m_interpreter.RegisterVariable(name, V, nullptr));
+    float* fresh = nullptr;
+    ASSERT_TRUE(m_interpreter.GetVariable(name, &fresh));
+    EXPECT_NE(bound.value, fresh);
+    const float second[4] = {5, 6, 7, 8};
+    ASSERT_TRUE(m_interpreter.SetVariable(name, second));
+    Run({Op(2, 4, 4), copy, engine});
+    ExpectNear(first, Value(copy), 4, 0, "the storage the effect was loaded with");
+    ExpectNear(second, fresh, 4, 0, "the new storage");
+}
+
 TEST_F(REAInterpreterTest, BuiltInInstructionsByValue)
 {
     const float pi = 3.14159265358979f;

@@ -91,8 +91,9 @@ CKeyframeAnimator::CKeyframeAnimator(const CKeyframeAnimator& source, CTransform
 {
     for (const auto& [code, track] : source.m_tracks)
     {
-        const float* input = track.input == &source.m_localTime ? &m_localTime : track.input;
-        m_tracks[code] = STrack{std::make_unique<CKeyCurve>(*track.curve), input, track.source, track.sourceId};
+        const bool own = track.input == &source.m_localTime;
+        m_tracks[code] = STrack{std::make_unique<CKeyCurve>(*track.curve), own ? &m_localTime : track.input,
+                                track.source, track.sourceId, own ? nullptr : track.inputOwner.Get()};
     }
 }
 
@@ -128,11 +129,9 @@ void CKeyframeAnimator::Read(CXMLINode& element)
     }
     if (CXMLINode* trackName = element.ExactNode("TrackName"))
     {
+        // The whole line: a file name may hold blanks.
         char name[1024] = {};
-        trackName->ReadText(name, sizeof name);
-        // An item runs to a blank or a line end, so a name written on the line of its tags brings the end tag.
-        if (char* tag = std::strchr(name, '<'))
-            *tag = '\0';
+        trackName->ReadLine(name, sizeof name);
         if (name[0] != '\0')
             TrackName(name);
     }
@@ -184,7 +183,7 @@ void CKeyframeAnimator::TrackName(const char* name)
                                    static_cast<std::uint32_t>(record[7]) << 24;
         if (m_tracks.count(code) || added.count(code))
             continue;
-        added[code] = STrack{std::make_unique<CKeyCurve>(record), &m_localTime, std::string(), 0};
+        added[code] = STrack{std::make_unique<CKeyCurve>(record), &m_localTime, std::string(), 0, nullptr};
     }
     m_tracks.merge(added);
 }
@@ -208,6 +207,7 @@ void CKeyframeAnimator::Evaluator(unsigned code, const char* name, unsigned trac
     if (name == nullptr || *name == '\0')
     {
         track.input = &m_localTime;
+        track.inputOwner = nullptr;
         track.source.clear();
         track.sourceId = trackId;
         return;
@@ -225,6 +225,7 @@ void CKeyframeAnimator::Evaluator(unsigned code, const char* name, unsigned trac
     else if (source)
         return;
     track.input = input;
+    track.inputOwner = input == &m_localTime ? nullptr : source;
     track.source = name;
     track.sourceId = trackId;
 }
@@ -303,8 +304,12 @@ void CKeyframeAnimator::Transform()
     // A start that lies ahead is the animation's beginning.
     m_localTime = static_cast<float>((now >= m_startTime ? now - m_startTime : 0u) * 0.001);
     for (auto& [code, track] : m_tracks)
+    {
+        if (track.input != &m_localTime && !track.inputOwner)
+            track.input = &m_localTime;
         if (float* channel = Channel(code))
             *channel = track.curve->Evaluate(*track.input);
+    }
     ApplyVisibility();
     CMatrix4x3 scale;
     scale.m[0][0] = m_scale.x, scale.m[1][1] = m_scale.y, scale.m[2][2] = m_scale.z;

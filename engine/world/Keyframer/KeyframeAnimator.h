@@ -2,6 +2,7 @@
 
 #include "BaseAnimator.h"
 #include "KeyCurve.h"
+#include "ObjectLink.h"
 #include "Vector.h"
 
 #include <cstdint>
@@ -62,12 +63,15 @@ public:
     // Null for a code that is no channel.
     virtual float* Channel(unsigned code);
 
+    // The input is the animator's own local time or a channel of the source object, which the link names: a
+    // source that ends puts the track back on the local time.
     struct STrack
     {
         std::unique_ptr<CKeyCurve> curve;
         const float* input;
         std::string source;
         std::uint32_t sourceId;
+        CObjectLink<CBaseObject> inputOwner;
     };
     const std::map<std::uint32_t, STrack>& _Tracks() const { return m_tracks; }
     float _LocalTime() const { return m_localTime; }

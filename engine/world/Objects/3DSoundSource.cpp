@@ -26,12 +26,13 @@ DWORD SourceConeDegrees(CFloat radians)
     return static_cast<DWORD>(std::lround(degrees));
 }
 
-// The sound the element's text names with its two creation numbers, or none for a text without a name.
+// The sound the element's text names with its two creation numbers, or none for a text without a name. The name
+// has a line of its own, as it may hold blanks.
 C3DSoundSource::CSoundHandle SourceSoundOf(CXMLINode& element)
 {
     char name[1024];
     unsigned creation[2] = {0, 0};
-    element.ReadText(name, sizeof name) >> creation[0] >> creation[1];
+    element.ReadLine(name, sizeof name) >> creation[0] >> creation[1];
     if (name[0] == '\0')
         return C3DSoundSource::CSoundHandle();
     DWORD parameters[2] = {creation[0], creation[1]};

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "Float.h"
+#include "ObjectLink.h"
 
 #include <vector>
 
-class IBaseObject;
-
-// One client of one level: the state it is switched to and, for a resource-based client, its detail factor.
+// One client of one level: the state it is switched to and, for a resource-based client, its detail factor. A
+// client that ends reads as null and is passed over.
 struct SLODClient
 {
-    IBaseObject* object = nullptr;
+    CObjectLink<IBaseObject> object;
     unsigned char active = 0;
     CFloat detail = 0.0f;
 };

@@ -66,13 +66,14 @@ CLODSelector::CLODSelector(CXMLINode& element, CTransformationNode* parent) : CB
         level.Distance(distance);
         for (unsigned c = 0; c < clients; ++c)
         {
+            // The count comes from the file: the records end with the element's text, where the markup after it
+            // begins, or at the latest with the document.
+            // A line: the path, which may hold blanks, then the state and the detail.
             char path[1024] = {};
             int active = 0;
             CFloat detail = 0.0f;
-            child.ReadText(path, sizeof path) >> active >> detail;
-            // The count comes from the file: the records end with the element's text, where the markup after it
-            // begins, or at the latest with the document.
-            if (!path[0] || path[0] == '<')
+            child.ReadLine(path, sizeof path, 2) >> active >> detail;
+            if (!path[0])
                 break;
             IBaseObject* found = world ? world->_FindObject(path, m_parent, NGantrova::RTTI_BASEOBJECT) : nullptr;
             // A record without an object would be dereferenced by the next change of level.
@@ -109,11 +110,17 @@ void CLODSelector::Save(CXMLONode& element) const
     {
         CXMLONode& child = element.AddNode("LODDesc");
         child.AddAttribute("Distance", level.Distance(), CFloat(0.0f));
-        child.AddAttribute("Clients", level.ClientNumber(), 0u);
+        // A client that has ended is not written.
+        unsigned kept = 0;
+        for (unsigned c = 0; c < level.ClientNumber(); ++c)
+            kept += level.Client(c).object != nullptr;
+        child.AddAttribute("Clients", kept, 0u);
         for (unsigned c = 0; c < level.ClientNumber(); ++c)
         {
             const SLODClient& client = level.Client(c);
-            const auto* object = dynamic_cast<const CBaseObject*>(client.object);
+            if (!client.object)
+                continue;
+            const auto* object = dynamic_cast<const CBaseObject*>(client.object.Get());
             std::string path = ClientPathBelow(m_parent, object);
             // A client elsewhere is reached as the world manager's paths reach it.
             if (path.empty() && world)
@@ -174,7 +181,7 @@ void CLODSelector::ChangeTo(unsigned level)
     {
         const SLODClient& client = chosen.Client(c);
         if (client.object && client.object->WhoAreYou(NGantrova::RTTI_3DOBJECT))
-            if (auto* object = dynamic_cast<C3DObject*>(client.object))
+            if (auto* object = dynamic_cast<C3DObject*>(client.object.Get()))
                 object->_DetailFactor(float(client.detail));
     }
 }

@@ -79,6 +79,7 @@ protected:
         EngineState().scratchPad = &m_pad;
         m_files.Add("sounds/hum.wav", SoundTestTone(1));
         m_files.Add("sounds/long.wav", SoundTestTone(20));
+        m_files.Add("sounds/ship bell.wav", SoundTestTone(1));
         m_files.Mount();
         m_world = new CWorldManager();
         ASSERT_EQ(m_world, CWorldManager::Current());
@@ -260,6 +261,20 @@ TEST_F(SoundTest, TheTextNamesTheSoundWithoutItsBaseFolder)
     EXPECT_EQ(std::string::npos, text.find("sounds/")) << text;
     EXPECT_NE(std::string::npos, text.find("hum.wav\r\n")) << text;
     EXPECT_EQ(sound, copy->Sound());
+    delete copy;
+}
+
+// The sound's name has a line of its own, and may hold blanks.
+TEST_F(SoundTest, ASoundWhoseNameHoldsBlanksReadsBack)
+{
+    Opened();
+    CTransformationNode* node = Node("Ship");
+    CResrcSound* sound = Sound("sounds/ship bell.wav");
+    C3DSoundSource source("Bell", node, sound, 0, CVector(0, 0, 0, 1), CVector(1, 1, 1, 0));
+    std::string text;
+    C3DSoundSource* copy = SavedAndLoaded(source, &text);
+    ASSERT_NE(nullptr, copy) << text;
+    EXPECT_EQ(sound, copy->Sound()) << text;
     delete copy;
 }
 

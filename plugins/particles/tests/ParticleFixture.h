@@ -66,7 +66,7 @@ protected:
 
     std::unique_ptr<CCurrentTempFolder> m_folder;
     CDebugLines m_debug;
-    CScratchPad m_pad{512};
+    CScratchPad m_pad{CScratchPad::kEngineKilobytes};
     CScratchPad* m_savedPad = nullptr;
     ArcContainer* m_archive = nullptr;
     CResrcManager* m_manager = nullptr;

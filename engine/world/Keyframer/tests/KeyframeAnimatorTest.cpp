@@ -193,6 +193,49 @@ TEST_F(KeyframeAnimatorTest, ATrackCanFollowAnotherAnimatorsChannelOrAKeyDriver)
     EXPECT_TRUE(follower->_Tracks().at(Code("TnlY")).source.empty());
 }
 
+// A source deleted while a track follows it puts the track back on its own time; the name stays for the file.
+TEST_F(KeyframeAnimatorTest, ASourceThatEndsLeavesTheTrackOnItsTime)
+{
+    KeyFile("leader.kfr", {KeyLine("TnlX", {{0, 0}, {1, 10}})});
+    KeyFile("follower.kfr", {KeyLine("TnlY", {{0, 0}, {20, 40}}), KeyLine("TnlZ", {{0, 0}, {20, -20}})});
+    CTransformationNode* node = Node("Ship");
+    CKeyframeAnimator* leader = Animator("Leader", node, "leader.kfr");
+    auto* wind = new CKeyDriver("Wind", node);
+    wind->AddChannel(MemoryCode("Gust"), 0, 10);
+    wind->Value(MemoryCode("Gust"), 3);
+    CKeyframeAnimator* follower = Animator("Follower", Node("Sail", node), "follower.kfr");
+    follower->Evaluator(Code("TnlY"), "..|Leader", Code("TnlX"));
+    follower->Evaluator(Code("TnlZ"), "..|Wind", MemoryCode("Gust"));
+    StepTo(300);
+    EXPECT_NEAR(6.0f, *follower->Channel(Code("TnlY")), 1e-5);
+    EXPECT_NEAR(-3.0f, *follower->Channel(Code("TnlZ")), 1e-5);
+
+    m_world->DeleteObject(leader);
+    m_world->DeleteObject(wind);
+    StepTo(1000);
+    EXPECT_NEAR(2.0f, *follower->Channel(Code("TnlY")), 1e-5) << "the local time, 1 s";
+    EXPECT_NEAR(-1.0f, *follower->Channel(Code("TnlZ")), 1e-5);
+    EXPECT_EQ("..|Leader", follower->_Tracks().at(Code("TnlY")).source);
+    EXPECT_EQ(nullptr, follower->_Tracks().at(Code("TnlY")).inputOwner);
+}
+
+// A key file whose name holds blanks is read by its whole name.
+TEST_F(KeyframeAnimatorTest, ATrackNameWithBlanksReadsBack)
+{
+    KeyFile("main mast.kfr", {KeyLine("TnlY", {{0, 0}, {1, 2}})});
+    CTransformationNode* ship = Node("Ship");
+    Animator("Mast", ship, "main mast.kfr");
+    const std::string saved = Saved("ship.xml", ship);
+    EXPECT_NE(std::string::npos, saved.find("main mast.kfr\r\n")) << saved;
+    delete ship;
+    m_world->LoadScene("ship.xml", Root());
+    auto* loaded =
+        static_cast<CKeyframeAnimator*>(m_world->_FindObject("Ship|Mast", nullptr, NGantrova::RTTI_KEYFRAMEANIMATOR));
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(1u, loaded->_Tracks().size());
+    EXPECT_EQ(saved, Saved("again.xml", Root()->FirstObj()));
+}
+
 // A source that is not there used to leave nothing to read; the track stays on its time and keeps the name.
 TEST_F(KeyframeAnimatorTest, AMissingSourceOrChannelLeavesTheTrackOnItsTime)
 {

@@ -10,15 +10,14 @@
 #include <algorithm>
 #include <cstring>
 
-CBaseShadow::CBaseShadow(const char* name, CTransformationNode* parent, const CVector& center,
-                         const CVector& extent)
+CBaseShadow::CBaseShadow(const char* name, CTransformationNode* parent, const CVector& center, const CVector& extent)
     : CBaseModifier(name, parent, 0, center, extent)
 {
 }
 
 CBaseShadow::CBaseShadow(const CBaseShadow& source, CTransformationNode* parent, const char* name)
-    : CBaseModifier(source, parent, name), m_intensity(source.m_intensity),
-      m_antialiasing(source.m_antialiasing), m_lights(source.m_lights)
+    : CBaseModifier(source, parent, name), m_intensity(source.m_intensity), m_antialiasing(source.m_antialiasing),
+      m_lights(source.m_lights)
 {
 }
 
@@ -30,20 +29,13 @@ CBaseShadow::CBaseShadow(CXMLINode& element, CTransformationNode* parent) : CBas
     CWorldManager* world = CWorldManager::Current();
     if (!names || !world)
         return;
-    // The count comes from the file: the text decides how many names there are, and a name too long for the
-    // buffer names no light.
+    // The count comes from the file: the text decides how many names there are, one a line, as names may hold
+    // blanks; a name too long for the buffer names no light.
     constexpr std::size_t kNameBuffer = 32;
     char name[1024];
-    bool textEnded = false;
-    for (unsigned i = 0; i < count && !textEnded; ++i)
+    for (unsigned i = 0; i < count; ++i)
     {
-        names->ReadText(name, sizeof name);
-        // The last name runs on into the end tag, and what follows it is markup.
-        if (char* markup = std::strchr(name, '<'))
-        {
-            *markup = '\0';
-            textEnded = true;
-        }
+        names->ReadLine(name, sizeof name);
         if (name[0] == '\0')
             break;
         if (std::strlen(name) >= kNameBuffer)
@@ -67,20 +59,22 @@ void CBaseShadow::Save(CXMLONode& element) const
     if (m_lights.empty())
         return;
     CXMLONode& names = element.AddNode("Lights");
+    unsigned written = 0;
     for (const CBaseLight* light : m_lights)
     {
+        if (!light)
+            continue;
         char name[32];
         light->DumpName(name);
         names << name << "\n";
+        ++written;
     }
-    element.AddAttribute("LightNumber", _LightNumber(), 0u);
+    element.AddAttribute("LightNumber", written, 0u);
 }
 
-void CBaseShadow::Update(const CVisible3DObject*)
-{
-}
+void CBaseShadow::Update(const CVisible3DObject*) {}
 
-void CBaseShadow::_FindCasters(std::vector<CVisible3DObject*>& casters) const
+void CBaseShadow::_FindCasters(std::vector<CObjectLink<CVisible3DObject>>& casters) const
 {
     casters.clear();
     CWorldManager* world = CWorldManager::Current();
@@ -99,13 +93,15 @@ void CBaseShadow::_FindCasters(std::vector<CVisible3DObject*>& casters) const
 
 void CBaseShadow::_AddLight(const CBaseLight* light)
 {
-    if (std::find(m_lights.begin(), m_lights.end(), light) == m_lights.end())
+    const auto same = [light](const CBaseLight* held) { return held == light; };
+    if (light && std::find_if(m_lights.begin(), m_lights.end(), same) == m_lights.end())
         m_lights.push_back(light);
 }
 
 void CBaseShadow::_RemoveLight(const CBaseLight* light)
 {
-    const auto found = std::find(m_lights.begin(), m_lights.end(), light);
+    const auto found =
+        std::find_if(m_lights.begin(), m_lights.end(), [light](const CBaseLight* held) { return held == light; });
     if (found != m_lights.end())
         m_lights.erase(found);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "BaseModifier.h"
+#include "ObjectLink.h"
 
 #include <vector>
 
 class CBaseLight;
 
 // The common part of the shadow techniques: the lights that cast the shadow, its darkening and the number of
-// passes a soft shadow spreads it over. Lights are not owned and not watched: whoever destroys a light removes it
-// from every shadow first.
+// passes a soft shadow spreads it over. Lights are not owned; a light that ends stays in the list as an empty
+// entry, which casts nothing and is not saved.
 class CBaseShadow : public CBaseModifier
 {
 public:
@@ -22,12 +23,12 @@ public:
 
     virtual void Antialiasing(unsigned count) { _Antialiasing(count); }
     virtual unsigned Antialiasing() const { return _Antialiasing(); }
-    // A light already in the list is not added again.
+    // A light already in the list, or none, is not added.
     virtual void AddLight(const CBaseLight* light) { _AddLight(light); }
     // The low byte darkens: shadowed pixels take i/255 of their colour.
     virtual void Intensity(unsigned intensity) { _Intensity(intensity); }
     virtual unsigned Intensity() const { return _Intensity(); }
-    // No range check.
+    // No range check; null for a light that has ended.
     virtual CBaseLight* Light(unsigned index) const { return _Light(index); }
     virtual unsigned LightNumber() const { return _LightNumber(); }
     // The first entry of that light; the others keep their order.
@@ -40,7 +41,7 @@ public:
     void _AddLight(const CBaseLight* light);
     void _Intensity(unsigned intensity) { m_intensity = intensity; }
     unsigned _Intensity() const { return m_intensity; }
-    CBaseLight* _Light(unsigned index) const { return const_cast<CBaseLight*>(m_lights[index]); }
+    CBaseLight* _Light(unsigned index) const { return const_cast<CBaseLight*>(m_lights[index].Get()); }
     unsigned _LightNumber() const { return static_cast<unsigned>(m_lights.size()); }
     void _RemoveLight(const CBaseLight* light);
 
@@ -53,9 +54,9 @@ protected:
     CBaseShadow(CXMLINode& element, CTransformationNode* parent);
 
     // The objects whose world boxes meet the shadow's and that cast shadows, in the order the box tree finds them.
-    void _FindCasters(std::vector<CVisible3DObject*>& casters) const;
+    void _FindCasters(std::vector<CObjectLink<CVisible3DObject>>& casters) const;
 
     unsigned m_intensity = 128;
     unsigned m_antialiasing = 1;
-    std::vector<const CBaseLight*> m_lights;
+    std::vector<CObjectLink<const CBaseLight>> m_lights;
 };

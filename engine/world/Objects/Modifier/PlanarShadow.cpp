@@ -15,9 +15,7 @@ CPlanarShadow::CPlanarShadow(const char* name, CTransformationNode* parent, cons
 {
 }
 
-CPlanarShadow::CPlanarShadow(CXMLINode& element, CTransformationNode* parent) : CBaseShadow(element, parent)
-{
-}
+CPlanarShadow::CPlanarShadow(CXMLINode& element, CTransformationNode* parent) : CBaseShadow(element, parent) {}
 
 CPlanarShadow::CPlanarShadow(const CPlanarShadow& source, CTransformationNode* parent, const char* name)
     : CBaseShadow(source, parent, name), m_plane(source.m_plane)
@@ -94,6 +92,8 @@ unsigned CPlanarShadow::Apply(unsigned, CVisible3DObject* const*)
     {
         for (const CBaseLight* light : m_lights)
         {
+            if (!light)
+                continue;
             CVector direction;
             if (light->WhoAreYou(NGantrova::RTTI_DIRECTIONALLIGHT))
             {
@@ -101,8 +101,8 @@ unsigned CPlanarShadow::Apply(unsigned, CVisible3DObject* const*)
                 const D3DMATRIX& world = _ParentWorld(*light);
                 float turned[4];
                 for (int j = 0; j < 4; ++j)
-                    turned[j] = own.x * world.m[0][j] + own.y * world.m[1][j] + own.z * world.m[2][j] +
-                                own.w * world.m[3][j];
+                    turned[j] =
+                        own.x * world.m[0][j] + own.y * world.m[1][j] + own.z * world.m[2][j] + own.w * world.m[3][j];
                 direction = CVector(turned[0], turned[1], turned[2], turned[3]);
             }
             else
@@ -111,7 +111,7 @@ unsigned CPlanarShadow::Apply(unsigned, CVisible3DObject* const*)
             _ShadowMatrix(m_plane, direction, shadow);
             for (const CVisible3DObject* caster : m_casters)
             {
-                if ((caster->_Flags() & FLAG_INACTIVE) || !(caster->_Flags() & FLAG_CASTS_SHADOWS))
+                if (!caster || (caster->_Flags() & FLAG_INACTIVE) || !(caster->_Flags() & FLAG_CASTS_SHADOWS))
                     continue;
                 CMatrix4x4::Multiply(_ParentWorld(*caster), shadow, record.worldMatrix);
                 primitives += caster->_Render(record);

@@ -28,7 +28,8 @@ public:
     // casters come out with a negative w and are clipped.
     void Plane(const CVector& plane) { m_plane = plane; }
     const CVector& Plane() const { return m_plane; }
-    const std::vector<CVisible3DObject*>& _Casters() const { return m_casters; }
+    // A caster that ends stays as an empty entry until the next Update.
+    const std::vector<CObjectLink<CVisible3DObject>>& _Casters() const { return m_casters; }
 
     // The projection along the light (w taken as 0, so every light is at infinity) onto the plane, for points
     // as rows.
@@ -40,5 +41,5 @@ protected:
 
 private:
     CVector m_plane = CVector(0, 0, 0, 0);
-    std::vector<CVisible3DObject*> m_casters;
+    std::vector<CObjectLink<CVisible3DObject>> m_casters;
 };

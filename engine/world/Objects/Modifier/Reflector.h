@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseModifier.h"
+#include "ObjectLink.h"
 #include "TextureOp.h"
 
 class CResrcRenderTarget;
@@ -67,7 +68,8 @@ protected:
 private:
     CResrcRenderTarget* m_cubeMap = nullptr;
     CTextureOp m_textureOp;
-    CVisible3DObject* m_target = nullptr;
+    // Cleared when the target ends: the reflector then does nothing.
+    CObjectLink<CVisible3DObject> m_target;
     // Set while the cube map is rendered: the scene drawn then reaches this reflector again.
     bool m_rendering = false;
 };

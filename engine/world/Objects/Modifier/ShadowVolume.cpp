@@ -255,11 +255,15 @@ unsigned CShadowVolume::Apply(unsigned count, CVisible3DObject* const* objects)
     {
         if (full)
             break;
+        if (!light)
+            continue;
         const CVector direction = light->WhoAreYou(NGantrova::RTTI_DIRECTIONALLIGHT)
                                       ? static_cast<const CDirectionalLight*>(light)->Direction()
                                       : CVector(0, 0, 0, 0);
         for (const SCaster& entry : m_casters)
         {
+            if (!entry.caster)
+                continue;
             CMatrix4x4 inverse;
             if (entry.caster->WhoAreYou(NGantrova::RTTI_SKINNEDMESH))
                 running.world.SetIdentity();

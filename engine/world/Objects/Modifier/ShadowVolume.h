@@ -19,11 +19,12 @@ public:
     static constexpr const char* kTypeText = ".?AVCShadowVolume@@";
     static constexpr float kDefaultLength = 50.0f;
 
-    // One registered caster. The entry holds one reference to the mesh; the caster is not owned.
+    // One registered caster. The entry holds one reference to the mesh; the caster is not owned, and one that
+    // ends leaves an entry that casts nothing.
     struct SCaster
     {
         CResrcUserMesh* mesh;
-        const CVisible3DObject* caster;
+        CObjectLink<const CVisible3DObject> caster;
         std::uint32_t reserved;
     };
 
@@ -54,7 +55,7 @@ public:
     // the triangles drawn, the volumes' counted twice.
     unsigned Apply(unsigned count, CVisible3DObject* const* objects) override;
     // Registers the caster with the shadow mesh named by its own and its ancestors' names up to the world root;
-    // a caster registered twice is extruded twice. The caster must outlive the volume: none is ever removed.
+    // a caster registered twice is extruded twice. None is ever removed.
     void Update(const CVisible3DObject* caster) override;
     // Does nothing: a volume keeps its casters until it ends.
     virtual void Ignore(const CVisible3DObject* object);

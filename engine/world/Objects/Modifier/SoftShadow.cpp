@@ -82,6 +82,12 @@ void CSoftShadow::Update(const CVisible3DObject*)
     _FindCasters(m_casters);
 }
 
+unsigned CSoftShadow::_SampleDarkening(unsigned intensity, unsigned samples)
+{
+    const double kept = std::pow(double(intensity & 0xFF) / 255.0, 1.0 / double(samples ? samples : 1));
+    return 255u - static_cast<unsigned>(std::lround(255.0 * kept));
+}
+
 unsigned CSoftShadow::_SampleCount(unsigned antialiasing)
 {
     for (unsigned count : {8u, 4u, 2u})
@@ -316,8 +322,9 @@ unsigned CSoftShadow::Apply(unsigned count, CVisible3DObject* const* objects)
     depthWrite.Set(FALSE);
     alphaReference.Set(255);
     alphaFunction.Set(D3DCMP_NOTEQUAL);
-    // Each sample darkens by its share, so the samples together darken by about the whole intensity.
-    factor.Set(((m_intensity / samples) & 0xFF) * 65793u);
+    // The intensity is what a shadowed pixel keeps, i/255 (0 black, 255 no change), as for the other shadows.
+    // The samples multiply: each keeps the n-th root of it, so that all n together keep the whole.
+    factor.Set(_SampleDarkening(m_intensity, samples) * 65793u);
     lighting.Set(FALSE);
     addressU.Set(D3DTADDRESS_CLAMP);
     addressV.Set(D3DTADDRESS_CLAMP);
@@ -343,8 +350,8 @@ unsigned CSoftShadow::Apply(unsigned count, CVisible3DObject* const* objects)
         for (const CBaseLight* light : m_lights)
             for (const CVisible3DObject* caster : m_casters)
             {
-                // A hidden object casts no shadow.
-                if (caster->_Flags() & FLAG_INACTIVE)
+                // A hidden object casts no shadow, nor one or a light that has ended.
+                if (!light || !caster || (caster->_Flags() & FLAG_INACTIVE))
                     continue;
                 CDXAutoPtrDirect3DSurface8 surfaceA;
                 CheckHResult(mapA->GetSurfaceLevel(0, surfaceA.Out()), kSoftShadowSource, __LINE__);

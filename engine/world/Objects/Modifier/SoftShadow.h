@@ -27,8 +27,12 @@ public:
     // The casters anew, found as the planar shadow finds them.
     void Update(const CVisible3DObject* object) override;
 
-    const std::vector<CVisible3DObject*>& _Casters() const { return m_casters; }
+    // A caster that ends stays as an empty entry until the next Update.
+    const std::vector<CObjectLink<CVisible3DObject>>& _Casters() const { return m_casters; }
 
+    // What one of that many samples takes off a shadowed pixel, of 255, for the texture factor that the map's
+    // complement makes the sample's grey: the samples together keep intensity/255 of the pixel.
+    static unsigned _SampleDarkening(unsigned intensity, unsigned samples);
     // The sample count Apply spreads the darkening over: the offset table holds rows for 1, 2, 4 and 8 samples
     // only, so a count in between takes the next lower one.
     static unsigned _SampleCount(unsigned antialiasing);
@@ -50,5 +54,5 @@ private:
     // Spreads texture A over texture B with the n samples' offsets; the map the receivers take.
     IDirect3DTexture8* Soften(unsigned samples, IDirect3DTexture8* mapA, IDirect3DTexture8* mapB) const;
 
-    std::vector<CVisible3DObject*> m_casters;
+    std::vector<CObjectLink<CVisible3DObject>> m_casters;
 };

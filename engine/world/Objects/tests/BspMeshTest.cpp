@@ -75,9 +75,10 @@ NMeshWriter::SBspGroup BspGroup(std::uint16_t slot, unsigned count)
 }
 
 // A tree of records under a root node on the plane z = 0 (front: z > 0), over four vertices.
-NMeshWriter::SObject BspObject(const char* name, std::vector<NMeshWriter::SBspRecord> records,
-                               std::vector<SBspVertex> vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}},
-                               std::vector<std::uint32_t> effects = {21, 22, 23, 24})
+NMeshWriter::SObject
+BspObject(const char* name, std::vector<NMeshWriter::SBspRecord> records,
+          std::vector<SBspVertex> vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}},
+          std::vector<std::uint32_t> effects = {21, 22, 23, 24})
 {
     NMeshWriter::SObject object;
     object.dataType = 4;
@@ -130,15 +131,26 @@ protected:
         // The back child is a record of value 0: an empty leaf, which reads as a node without children.
         AddMesh("empty.3do", BspObject("Empty", {BspRoot(1, 2), BspLeaf({BspGroup(1, 2)}), BspRoot(0, 0)}));
         NMeshWriter::SObject loop = BspObject("Loop", {BspRoot(1, 0), BspRoot(2, 0), BspLeaf({BspGroup(0, 1)})});
-        loop.bspLevels[0].records[1].frontOffset = static_cast<std::int32_t>(NMeshWriter::BspOffsets(loop.bspLevels[0])[1]);
+        loop.bspLevels[0].records[1].frontOffset =
+            static_cast<std::int32_t>(NMeshWriter::BspOffsets(loop.bspLevels[0])[1]);
         AddMesh("loop.3do", loop);
+        // Both sides of the root lead to one leaf of 2 faces in slot 1; a second node shares a leaf of slot 3
+        // with the root's back side.
+        AddMesh("shared.3do", BspObject("Shared", {BspRoot(1, 1), BspLeaf({BspGroup(1, 2)})}));
+        AddMesh("diamond.3do", BspObject("Diamond", {BspRoot(1, 2), BspRoot(2, 0), BspLeaf({BspGroup(3, 1)})}));
         // Two quads across the view, red behind the plane at z = −1 and blue before it at z = 1, half opaque.
         const std::uint32_t red = 0x80FF0000, blue = 0x800000FF;
         NMeshWriter::SBspGroup redQuad{0, {0, 1, 2, 2, 1, 3}, {}};
         NMeshWriter::SBspGroup blueQuad{1, {4, 5, 6, 6, 5, 7}, {}};
         AddMesh("quads.3do", BspObject("Quads", {BspRoot(1, 2), BspLeaf({blueQuad}), BspLeaf({redQuad})},
-                                       {{-1, -1, -1, red}, {-1, 1, -1, red}, {1, -1, -1, red}, {1, 1, -1, red},
-                                        {-1, -1, 1, blue}, {-1, 1, 1, blue}, {1, -1, 1, blue}, {1, 1, 1, blue}},
+                                       {{-1, -1, -1, red},
+                                        {-1, 1, -1, red},
+                                        {1, -1, -1, red},
+                                        {1, 1, -1, red},
+                                        {-1, -1, 1, blue},
+                                        {-1, 1, 1, blue},
+                                        {1, -1, 1, blue},
+                                        {1, 1, 1, blue}},
                                        {21, 22}));
         Mount();
     }
@@ -263,13 +275,27 @@ TEST_F(BspMeshTest, AFileWhoseTreeLoopsMakesNoObject)
 {
     const unsigned objects = World()._ObjectCount();
     const NGantrova::SCreate3DObject record{Root(), "loop.3do", "Loop"};
-    const SResrcError error =
-        CatchResrcError([&] { World().CreateObject("Loop", NGantrova::RTTI_3DOBJECT, &record); });
+    const SResrcError error = CatchResrcError([&] { World().CreateObject("Loop", NGantrova::RTTI_3DOBJECT, &record); });
     EXPECT_TRUE(error.thrown);
     EXPECT_EQ(NGantrova::INVALID_FILE, error.id);
-    EXPECT_NE(std::string::npos, error.info.find("reached twice")) << error.info;
+    EXPECT_NE(std::string::npos, error.info.find("back onto its own path")) << error.info;
     EXPECT_EQ(objects, World()._ObjectCount());
     EXPECT_EQ(nullptr, World()._FindObject("Loop", nullptr, NGantrova::RTTI_BASEOBJECT));
+}
+
+// Nodes may share a subtree: the walk draws it once for every path to it.
+TEST_F(BspMeshTest, ASharedSubtreeIsDrawnForEachPathToIt)
+{
+    m_renderer->SetViewMatrix(BspView(5));
+    CBspMesh* shared = Bsp("shared.3do", "Shared");
+    ASSERT_NE(nullptr, shared);
+    unsigned submitted = 0;
+    EXPECT_EQ((SDraws{{0, 4, 0, 4}}), Draws(*shared, &submitted));
+    EXPECT_EQ(4u, submitted);
+    CBspMesh* diamond = Bsp("diamond.3do", "Diamond");
+    ASSERT_NE(nullptr, diamond);
+    EXPECT_EQ((SDraws{{0, 4, 0, 2}}), Draws(*diamond, &submitted));
+    EXPECT_EQ(2u, submitted);
 }
 
 TEST_F(BspMeshTest, BlendedQuadsShowTheNearerOverTheFartherFromEitherSide)

@@ -77,7 +77,7 @@ TEST_F(LODSelectorTest, AutomaticSelectionStopsAtTheFirstThresholdAboveTheDistan
         float distance;
         unsigned level;
     } cases[] = {
-        {{0, 50, 200}, 120, 1}, {{0, 50, 200}, 200, 2}, {{0, 50, 200}, -5, 0},
+        {{0, 50, 200}, 120, 1},  {{0, 50, 200}, 200, 2}, {{0, 50, 200}, -5, 0},
         {{0, 300, 100}, 150, 0}, {{10, 20}, 5, 0},       {{0, 50, 200}, 1e9f, 2},
     };
     for (const auto& c : cases)
@@ -232,6 +232,69 @@ TEST_F(LODSelectorTest, ASavedSelectorReadsBackWithItsLevelsAndClients)
     ASSERT_EQ(3u, copy->LODNumber());
     EXPECT_EQ(read->LODDesc(2)->Client(0).object, copy->LODDesc(2)->Client(0).object);
     World().DeleteObject(copy);
+    World().DeleteObject(read);
+}
+
+// Names may hold blanks: each client has a line of its own, whose last two items are its state and detail.
+TEST_F(LODSelectorTest, ClientsWhoseNamesHoldBlanksReadBack)
+{
+    CLODSelector* selector = Selector();
+    Levels(*selector, {0, 20});
+    auto* mast = new CRecordingClient("Main Mast", m_node, nullptr);
+    auto* rigging = new CTransformationNode("Fore Rig", m_node, CMatrix4x3(), CMatrix4x3());
+    auto* flag = new CRecordingClient("Flag", rigging, nullptr);
+    auto* numbered = new CRecordingClient("Gun 1 2", m_node, nullptr);
+    selector->LODDesc(0)->AddClient({mast, 1, 0.0f});
+    selector->LODDesc(0)->AddClient({flag, 0, 0.75f});
+    selector->LODDesc(1)->AddClient({numbered, 1, 0.5f});
+    const std::string text = ObjectsSavedText(*selector);
+    EXPECT_NE(std::string::npos, text.find("Main Mast 1 +0.000000\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Fore Rig|Flag 0 +0.750000\r\n")) << text;
+
+    World().DeleteObject(selector);
+    SObjectsElement element(text);
+    auto* read = new CLODSelector(*element.node, m_node);
+    ASSERT_EQ(2u, read->LODNumber());
+    ASSERT_EQ(2u, read->LODDesc(0)->ClientNumber());
+    EXPECT_EQ(static_cast<IBaseObject*>(mast), read->LODDesc(0)->Client(0).object);
+    EXPECT_EQ(1, read->LODDesc(0)->Client(0).active);
+    EXPECT_EQ(static_cast<IBaseObject*>(flag), read->LODDesc(0)->Client(1).object);
+    EXPECT_EQ(0, read->LODDesc(0)->Client(1).active);
+    EXPECT_EQ(0.75f, float(read->LODDesc(0)->Client(1).detail));
+    ASSERT_EQ(1u, read->LODDesc(1)->ClientNumber());
+    EXPECT_EQ(static_cast<IBaseObject*>(numbered), read->LODDesc(1)->Client(0).object);
+    EXPECT_EQ(0.5f, float(read->LODDesc(1)->Client(0).detail));
+    World().DeleteObject(read);
+}
+
+// A client deleted while a selector names it is passed over by every change of level and left out of the file.
+TEST_F(LODSelectorTest, AClientThatEndsIsPassedOver)
+{
+    CLODSelector* selector = Selector();
+    Levels(*selector, {0, 20});
+    auto* keel = new CRecordingClient("Keel", m_node, &m_log);
+    auto* mast = new CRecordingClient("Mast", m_node, &m_log);
+    selector->LODDesc(0)->AddClient({keel, 1, 0.0f});
+    selector->LODDesc(0)->AddClient({mast, 1, 0.0f});
+    selector->LODDesc(1)->AddClient({mast, 0, 0.0f});
+    World().DeleteObject(mast);
+    EXPECT_EQ(nullptr, selector->LODDesc(0)->Client(1).object);
+    EXPECT_EQ(nullptr, selector->LODDesc(1)->Client(0).object);
+    selector->LOD(1);
+    selector->LOD(0);
+    EXPECT_EQ((std::vector<std::pair<std::string, bool>>{{"Keel", true}, {"Keel", true}}), m_log);
+    selector->Automatic(true);
+    selector->Select(30.0f);
+
+    const std::string text = ObjectsSavedText(*selector);
+    EXPECT_EQ(std::string::npos, text.find("Mast")) << text;
+    EXPECT_NE(std::string::npos, text.find("Clients=\"1\"")) << text;
+    World().DeleteObject(selector);
+    SObjectsElement element(text);
+    auto* read = new CLODSelector(*element.node, m_node);
+    ASSERT_EQ(2u, read->LODNumber());
+    EXPECT_EQ(1u, read->LODDesc(0)->ClientNumber());
+    EXPECT_EQ(0u, read->LODDesc(1)->ClientNumber());
     World().DeleteObject(read);
 }
 

@@ -64,7 +64,7 @@ public:
     CTransformationNode* Root() { return m_world->WorldRoot(); }
 
 private:
-    CScratchPad m_pad{512};
+    CScratchPad m_pad{CScratchPad::kEngineKilobytes};
     CScratchPad* m_savedPad;
     CArchiveFiles m_files;
     CWorldManager* m_world;

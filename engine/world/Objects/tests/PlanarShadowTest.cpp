@@ -1,13 +1,14 @@
 // The shadow base and the planar shadow over the real Direct3D layer: the light list and its file form, the
 // casters found in the box tree, the shadow matrix, the pass's states and records, and the darkened pixels.
+#include "PlanarShadow.h"
 #include "CreationRecords.h"
 #include "DirectionalLight.h"
 #include "ModifierFixture.h"
-#include "PlanarShadow.h"
 #include "PointLight.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,8 @@ protected:
         const int want = static_cast<int>(((lit >> shift) & 0xFF) * intensity / 255);
         const int got = static_cast<int>((actual >> shift) & 0xFF);
         if (std::abs(want - got) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << actual << " is not " << lit << " darkened by "
-                                                 << std::dec << intensity;
+            return ::testing::AssertionFailure()
+                   << std::hex << actual << " is not " << lit << " darkened by " << std::dec << intensity;
     }
     return ::testing::AssertionSuccess();
 }
@@ -84,7 +85,8 @@ TEST_F(PlanarShadowTest, TheLightListHoldsEachLightOnceInTheOrderGiven)
     shadow->AddLight(b);
     shadow->AddLight(a);
     shadow->_AddLight(c);
-    const auto list = [&] {
+    const auto list = [&]
+    {
         std::vector<CBaseLight*> lights;
         for (unsigned i = 0; i < shadow->LightNumber(); ++i)
             lights.push_back(shadow->Light(i));
@@ -145,12 +147,14 @@ TEST_F(PlanarShadowTest, TheLightsAreSavedByNameAndFoundAgainWhenRead)
     EXPECT_TRUE(VectorNear(loaded->Plane(), CVector(0, 0, 0, 0)));
 }
 
-// The count comes from the file and the names from the text: whichever ends first ends the list, a name too long
-// for the reader's buffer names no light, and a name that finds no light is passed over.
+// The count comes from the file and the names from the text, one a line, as names may hold blanks: whichever
+// ends first ends the list, a name too long for the reader's buffer names no light, and a name that finds no
+// light is passed over.
 TEST_F(PlanarShadowTest, TheNamesAreReadAsTheTextHoldsThem)
 {
     Sun("A", CVector(0, -1, 0, 0));
     Sun("B", CVector(0, -1, 0, 0));
+    Sun("Evening Sun", CVector(0, -1, 0, 0));
     new CDirectionalLight("Lamp", Node("Post", 0, 0, 0), CVector(0, 0, 0, 1), CVector(1, 1, 1, 0));
     new CRecordingObject("Box", Root(), 0xFFFFFFFF, CVector(1, 1, 1, 0));
     const std::string longName(40, 'A');
@@ -161,14 +165,27 @@ TEST_F(PlanarShadowTest, TheNamesAreReadAsTheTextHoldsThem)
         std::vector<std::string> lights;
     } cases[] = {
         {"count above the names", "<Object Name=\"S\" LightNumber=\"5\"><Lights>A\nB\n</Lights></Object>", {"A", "B"}},
-        {"count below the names", "<Object Name=\"S\" LightNumber=\"1\"><Lights>B A</Lights></Object>", {"B"}},
-        {"a name too long", "<Object Name=\"S\" LightNumber=\"2\"><Lights>" + longName + " B</Lights></Object>", {"B"}},
-        {"a name of no light", "<Object Name=\"S\" LightNumber=\"3\"><Lights>A\tNobody\r\nBox</Lights></Object>", {"A"}},
-        {"a light below a node", "<Object Name=\"S\" LightNumber=\"2\"><Lights>Lamp A</Lights></Object>", {"Lamp", "A"}},
-        {"a name twice", "<Object Name=\"S\" LightNumber=\"2\"><Lights>A A</Lights></Object>", {"A"}},
-        {"markup after the last name", "<Object Name=\"S\" LightNumber=\"4\"><Lights>B A</Lights><X Name=\"B\"/></Object>",
+        {"count below the names", "<Object Name=\"S\" LightNumber=\"1\"><Lights>B\nA</Lights></Object>", {"B"}},
+        {"a name too long",
+         "<Object Name=\"S\" LightNumber=\"2\"><Lights>" + longName + "\nB</Lights></Object>",
+         {"B"}},
+        {"a name of no light",
+         "<Object Name=\"S\" LightNumber=\"3\"><Lights>A\r\nNobody\r\nBox</Lights></Object>",
+         {"A"}},
+        {"a light below a node",
+         "<Object Name=\"S\" LightNumber=\"2\"><Lights>Lamp\n\t\tA</Lights></Object>",
+         {"Lamp", "A"}},
+        {"a name twice", "<Object Name=\"S\" LightNumber=\"2\"><Lights>A\nA</Lights></Object>", {"A"}},
+        {"a name with a blank",
+         "<Object Name=\"S\" LightNumber=\"2\"><Lights>Evening Sun  \nB</Lights></Object>",
+         {"Evening Sun", "B"}},
+        {"two names on a line are one name",
+         "<Object Name=\"S\" LightNumber=\"2\"><Lights>A B\nB</Lights></Object>",
+         {"B"}},
+        {"markup after the last name",
+         "<Object Name=\"S\" LightNumber=\"4\"><Lights>B\nA</Lights><X Name=\"B\"/></Object>",
          {"B", "A"}},
-        {"no count", "<Object Name=\"S\"><Lights>A B</Lights></Object>", {}},
+        {"no count", "<Object Name=\"S\"><Lights>A\nB</Lights></Object>", {}},
         {"no names", "<Object Name=\"S\" LightNumber=\"2\"/>", {}},
     };
     for (const auto& c : cases)
@@ -187,6 +204,55 @@ TEST_F(PlanarShadowTest, TheNamesAreReadAsTheTextHoldsThem)
         EXPECT_EQ(128u, shadow.Intensity());
         EXPECT_EQ(1u, shadow.Antialiasing());
     }
+}
+
+TEST_F(PlanarShadowTest, LightsWhoseNamesHoldBlanksReadBack)
+{
+    CPlanarShadow* shadow = Shadow("Shade", CVector(0, 0, 0, 1), CVector(1, 1, 1, 0));
+    CDirectionalLight* evening = Sun("Evening Sun", CVector(0, -1, 0, 0));
+    CDirectionalLight* moon = Sun("Moon", CVector(0, -1, 0, 0));
+    shadow->AddLight(evening);
+    shadow->AddLight(moon);
+    const std::string saved = ObjectsSavedText(*shadow);
+    delete shadow;
+    SObjectsElement element(saved);
+    CPlanarShadow loaded(*element.node, Root());
+    ASSERT_EQ(2u, loaded.LightNumber()) << saved;
+    EXPECT_EQ(evening, loaded.Light(0));
+    EXPECT_EQ(moon, loaded.Light(1));
+}
+
+// Lights and casters are not owned: one deleted while the shadow names it casts nothing more, is not saved,
+// and the others go on.
+TEST_F(PlanarShadowTest, ALightOrACasterThatEndsIsPassedOver)
+{
+    CPlanarShadow* shadow = Shadow("Shade", CVector(0, 0, 5, 1), CVector(5, 5, 5, 0));
+    shadow->Plane(CVector(0, 0, -1, 10));
+    CDirectionalLight* gone = Sun("Gone", CVector(0, 0, 1, 0));
+    CDirectionalLight* kept = Sun("Kept", CVector(0, 0, 1, 0));
+    shadow->AddLight(gone);
+    shadow->AddLight(kept);
+    CRecordingObject* first = Caster("First", Node("FirstNode", 1, 0, 4));
+    CTransformationNode* secondNode = Node("SecondNode", -1, 1, 6);
+    Caster("Second", secondNode);
+    World().Update();
+    shadow->Update(nullptr);
+    ASSERT_EQ(2u, shadow->_Casters().size());
+
+    World().DeleteObject(gone);
+    World().DeleteObject(secondNode);
+    EXPECT_EQ(2u, shadow->LightNumber());
+    EXPECT_EQ(nullptr, shadow->Light(0));
+    EXPECT_EQ(kept, shadow->Light(1));
+    EXPECT_EQ(1, std::count(shadow->_Casters().begin(), shadow->_Casters().end(), nullptr));
+    EXPECT_EQ(2u, shadow->Apply(0, nullptr));
+    EXPECT_EQ(1u, first->records.size());
+    const std::string saved = ObjectsSavedText(*shadow);
+    EXPECT_NE(std::string::npos, saved.find("<Lights>\r\n\t\tKept\n\t</Lights>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("LightNumber=\"1\"")) << saved;
+    // No light is no entry.
+    shadow->AddLight(nullptr);
+    EXPECT_EQ(2u, shadow->LightNumber());
 }
 
 TEST_F(PlanarShadowTest, MadeByTypeIdAndLoadedFromAScene)
@@ -262,7 +328,8 @@ TEST_F(PlanarShadowTest, NothingIsDrawnWithoutCastersWhenInactiveOrForCastersTha
     shadow->Plane(CVector(0, 0, -1, 10));
     shadow->AddLight(Sun("Sun", CVector(0, 0, 1, 0)));
     // Without casters, or inactive, the pass does not even set its states.
-    const auto applyDraws = [&](unsigned expected, bool statesWritten = true) {
+    const auto applyDraws = [&](unsigned expected, bool statesWritten = true)
+    {
         const std::size_t draws = Device().draws.size(), writes = Device().writes.size();
         EXPECT_EQ(expected, shadow->Apply(0, nullptr));
         if (expected == 0)
@@ -315,19 +382,27 @@ TEST_F(PlanarShadowTest, EachCasterIsDrawnForEachLightWithItsWorldTimesTheShadow
     const std::size_t writes = Device().writes.size();
     EXPECT_EQ(8u, shadow->Apply(0, nullptr));
     const std::vector<SStateWrite> all(Device().writes.begin() + writes, Device().writes.end());
-    const std::vector<SStateWrite> set = {
-        {0, D3DTSS_COLORARG1, D3DTA_TFACTOR},         {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
-        {kRender, D3DRS_SRCBLEND, D3DBLEND_ZERO},     {kRender, D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR},
-        {kRender, D3DRS_TEXTUREFACTOR, 0xC0C0C0},     {kRender, D3DRS_STENCILREF, 128},
-        {kRender, D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE}, {kRender, D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL},
-        {kRender, D3DRS_ALPHABLENDENABLE, TRUE},      {kRender, D3DRS_STENCILENABLE, TRUE},
-        {kRender, D3DRS_ZWRITEENABLE, FALSE},         {kRender, D3DRS_ZBIAS, 1}};
-    const std::vector<SStateWrite> restored = {
-        {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},         {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
-        {kRender, D3DRS_STENCILREF, 0},               {kRender, D3DRS_STENCILPASS, D3DSTENCILOP_KEEP},
-        {kRender, D3DRS_STENCILFUNC, D3DCMP_ALWAYS},  {kRender, D3DRS_ALPHABLENDENABLE, FALSE},
-        {kRender, D3DRS_STENCILENABLE, FALSE},        {kRender, D3DRS_ZWRITEENABLE, TRUE},
-        {kRender, D3DRS_ZBIAS, 0}};
+    const std::vector<SStateWrite> set = {{0, D3DTSS_COLORARG1, D3DTA_TFACTOR},
+                                          {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+                                          {kRender, D3DRS_SRCBLEND, D3DBLEND_ZERO},
+                                          {kRender, D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR},
+                                          {kRender, D3DRS_TEXTUREFACTOR, 0xC0C0C0},
+                                          {kRender, D3DRS_STENCILREF, 128},
+                                          {kRender, D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE},
+                                          {kRender, D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL},
+                                          {kRender, D3DRS_ALPHABLENDENABLE, TRUE},
+                                          {kRender, D3DRS_STENCILENABLE, TRUE},
+                                          {kRender, D3DRS_ZWRITEENABLE, FALSE},
+                                          {kRender, D3DRS_ZBIAS, 1}};
+    const std::vector<SStateWrite> restored = {{0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                                               {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                                               {kRender, D3DRS_STENCILREF, 0},
+                                               {kRender, D3DRS_STENCILPASS, D3DSTENCILOP_KEEP},
+                                               {kRender, D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+                                               {kRender, D3DRS_ALPHABLENDENABLE, FALSE},
+                                               {kRender, D3DRS_STENCILENABLE, FALSE},
+                                               {kRender, D3DRS_ZWRITEENABLE, TRUE},
+                                               {kRender, D3DRS_ZBIAS, 0}};
     ASSERT_GE(all.size(), set.size() + restored.size());
     EXPECT_EQ(set, std::vector<SStateWrite>(all.begin(), all.begin() + set.size()));
     EXPECT_EQ(restored, std::vector<SStateWrite>(all.end() - restored.size(), all.end()));
@@ -362,7 +437,8 @@ TEST_F(PlanarShadowTest, EachCasterIsDrawnForEachLightWithItsWorldTimesTheShadow
 
 // A card between the camera and a wall, lit along (0.5, 0, 1): its shadow falls on the wall 1.5 to the right for
 // every unit of depth between them. The plane's normal faces the light: with it turned away, w would come out
-// negative and the flattened card would be clipped. The wall is seen at x from 1.43 (the card's edge seen from the eye) to 2.5.
+// negative and the flattened card would be clipped. The wall is seen at x from 1.43 (the card's edge seen from the eye)
+// to 2.5.
 TEST_F(PlanarShadowTest, TheWallIsDarkenedInsideTheFootprintByTheIntensity)
 {
     const D3DCOLOR wallColour = 0xFFC0A060;
@@ -386,7 +462,7 @@ TEST_F(PlanarShadowTest, TheWallIsDarkenedInsideTheFootprintByTheIntensity)
         {
             float x, y;
             bool shadowed;
-        } points[] = {{2.0f, 0.0f, true}, {2.3f, 0.8f, true}, {1.6f, -0.8f, true}, {2.7f, 0.0f, false},
+        } points[] = {{2.0f, 0.0f, true},  {2.3f, 0.8f, true},   {1.6f, -0.8f, true},  {2.7f, 0.0f, false},
                       {2.0f, 1.3f, false}, {2.0f, -1.3f, false}, {-2.0f, 0.0f, false}, {4.0f, 3.0f, false}};
         for (const auto& p : points)
         {

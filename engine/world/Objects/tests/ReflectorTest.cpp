@@ -1,11 +1,11 @@
 // The reflector: its face bits, its cube map, which faces it renders for the frame's camera, what it puts back
 // after rendering them (also when the scene throws), the temporary camera's name, the picture in a face, and
 // its creator, element and file.
+#include "Reflector.h"
 #include "CreationRecords.h"
 #include "Graphics.h"
 #include "Mesh.h"
 #include "ModifierFixture.h"
-#include "Reflector.h"
 #include "ResrcRenderTarget.h"
 #include "VolumeFog.h"
 
@@ -186,13 +186,36 @@ TEST_F(ReflectorTest, WithoutItsTargetAmongTheObjectsItDrawsNothing)
     EXPECT_TRUE(m_target->records.empty());
 }
 
+// A target deleted while the reflector names it leaves a reflector that follows and draws nothing, and saves no
+// target.
+TEST_F(ReflectorTest, ATargetThatEndsLeavesItDoingNothing)
+{
+    CReflector* mirror = Mirror();
+    CRecordingObject* other = Quad("Other", Node("OtherNode", 2, 0, 5));
+    Frame();
+    const CVector centre = mirror->_AABB().Center();
+    // The reflector hangs under the target's node, which stays.
+    World().DeleteObject(m_target);
+    m_target = nullptr;
+    EXPECT_EQ(nullptr, mirror->_Target());
+    World().Update();
+    EXPECT_TRUE(VectorNear(centre, mirror->_AABB().Center()));
+    other->records.clear();
+    const int changes = Device().targetChanges;
+    Frame();
+    CVisible3DObject* objects[] = {other};
+    EXPECT_EQ(0u, mirror->Apply(1, objects));
+    EXPECT_EQ(changes, Device().targetChanges);
+    EXPECT_EQ(std::string::npos, ObjectsSavedText(*mirror).find("Target")) << ObjectsSavedText(*mirror);
+}
+
 // A face is rendered when its bit is set and the frame's camera, a quarter turn wide, does not look into it:
 // one render-target change for each, and one more to put the frame's target back.
 TEST_F(ReflectorTest, TheFacesTheCameraLooksIntoAreLeftOut)
 {
     CReflector* mirror = Mirror();
-    auto* sideways = new CCamera("Sideways", Node("SideEye", 0, 0, 0, nullptr, ReflectorLooking(1, 0)), 100.0f,
-                                 0.75f, kQuarterTurn);
+    auto* sideways =
+        new CCamera("Sideways", Node("SideEye", 0, 0, 0, nullptr, ReflectorLooking(1, 0)), 100.0f, 0.75f, kQuarterTurn);
     using R = CReflector;
     struct SCase
     {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,31 @@ TEST_F(ShadowVolumeTest, EachLightAndCasterIsABatchAndSkinnedCastersAreInWorldSp
             for (int k = 0; k < 4; ++k)
                 EXPECT_FLOAT_EQ(wanted[b]->m[r][k], batches[b].world.m[r][k]) << b << " " << r << k;
     }
+}
+
+// A caster or a light deleted while the volume holds it extrudes nothing more; the others go on.
+TEST_F(ShadowVolumeTest, ACasterOrALightThatEndsIsPassedOver)
+{
+    CRecordingObject* cube = Quad("Cube", Node("CubeNode", 3, -1, 7));
+    ShadowMesh("CubeCubeNode", ShadowCubeCorners(1.0f), ShadowCubeTriangles());
+    CTransformationNode* otherNode = Node("OtherNode", -2, 0, 4);
+    CRecordingObject* other = Quad("Other", otherNode);
+    ShadowMesh("OtherOtherNode", ShadowCubeCorners(1.0f), ShadowCubeTriangles());
+    CShadowVolume* volume = Volume();
+    CDirectionalLight* moon = Sun("Moon", CVector(1, -1, 1, 0));
+    volume->AddLight(Sun("Sun", CVector(-1, -1, -1, 0)));
+    volume->AddLight(moon);
+    volume->Update(cube);
+    volume->Update(other);
+    EXPECT_EQ(4u * 24u, volume->Apply(0, nullptr));
+
+    World().DeleteObject(otherNode);
+    World().DeleteObject(moon);
+    ASSERT_EQ(2u, volume->_Casters().size());
+    EXPECT_EQ(nullptr, volume->_Casters()[1].caster);
+    EXPECT_EQ(24u, volume->Apply(0, nullptr));
+    ASSERT_EQ(1u, volume->_LastBatches().size());
+    EXPECT_EQ(0, std::memcmp(&cube->_ParentNode()->FinalTrfm(), &volume->_LastBatches()[0].world, sizeof(D3DMATRIX)));
 }
 
 TEST_F(ShadowVolumeTest, ReceiversGetBoxesAndTheResultCountsVolumesTwice)

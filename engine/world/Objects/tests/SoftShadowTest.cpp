@@ -153,20 +153,17 @@ protected:
 
 // Each channel of the colour times the product of the samples, each (255 - g) / 255 with g the intensity's
 // share of one sample, within tolerance.
-::testing::AssertionResult SoftShaded(D3DCOLOR actual, D3DCOLOR lit, unsigned intensity, unsigned samples,
-                                      int tolerance = 4)
+// The field's meaning, as for every shadow: a shadowed pixel keeps intensity/255 of its colour, 255 none darkened.
+::testing::AssertionResult SoftShaded(D3DCOLOR actual, D3DCOLOR lit, unsigned intensity, int tolerance = 4)
 {
-    const unsigned g = (intensity / samples) & 0xFF;
-    double factor = 1.0;
-    for (unsigned i = 0; i < samples; ++i)
-        factor *= (255.0 - g) / 255.0;
+    const double factor = (intensity & 0xFF) / 255.0;
     for (int shift : {0, 8, 16})
     {
         const int want = static_cast<int>(((lit >> shift) & 0xFF) * factor + 0.5);
         const int got = static_cast<int>((actual >> shift) & 0xFF);
         if (std::abs(want - got) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << actual << " is not " << lit << " shaded by " << std::dec
-                                                 << intensity << " over " << samples;
+            return ::testing::AssertionFailure()
+                   << std::hex << actual << " is not " << lit << " shaded by " << std::dec << intensity;
     }
     return ::testing::AssertionSuccess();
 }
@@ -348,6 +345,32 @@ TEST_F(SoftShadowTest, EachCastersPassDrawsTheReceiversButTheCaster)
     EXPECT_TRUE(bystander->records.empty());
 }
 
+// A caster or a light deleted after the shadow found it casts nothing more; the others go on.
+TEST_F(SoftShadowTest, ACasterOrALightThatEndsIsPassedOver)
+{
+    CSoftWatchedObject* first = Object("First", Node("FirstNode", -1, 0, 5), CBaseObject::FLAG_CASTS_SHADOWS);
+    CTransformationNode* secondNode = Node("SecondNode", 1, 0, 5);
+    Object("Second", secondNode, CBaseObject::FLAG_CASTS_SHADOWS);
+    CSoftWatchedObject* wall = Object("Wall", Node("WallNode", 0, 0, 8), CBaseObject::FLAG_RECEIVES_SHADOWS);
+    CSoftShadow* shadow = Shadow("Shade", CVector(0, 0, 5, 1), CVector(3, 1, 1, 0));
+    CDirectionalLight* moon = Sun("Moon", CVector(0, 0, 1, 0));
+    shadow->AddLight(Sun("Sun", CVector(0, 0, 1, 0)));
+    shadow->AddLight(moon);
+    World().Update();
+    shadow->Update(nullptr);
+    ASSERT_EQ(2u, shadow->_Casters().size());
+
+    World().DeleteObject(secondNode);
+    World().DeleteObject(moon);
+    CVisible3DObject* objects[] = {first, wall};
+    // One light, one caster: the caster into the map, then the wall with it.
+    EXPECT_EQ(4u, shadow->Apply(2, objects));
+    std::vector<std::pair<const CVisible3DObject*, bool>> seen;
+    for (const SSoftShadowDraw& d : m_draws)
+        seen.emplace_back(d.object, d.receiving);
+    EXPECT_EQ((std::vector<std::pair<const CVisible3DObject*, bool>>{{first, false}, {wall, true}}), seen);
+}
+
 // With one sample the map drawn from the light is projected as it is; with more, the softened one.
 TEST_F(SoftShadowTest, OneSampleProjectsTextureAAndMoreProjectTextureB)
 {
@@ -436,15 +459,17 @@ TEST_F(SoftShadowTest, TheSofteningPassesFollowTheDevicesTextureCount)
     Device().capsMaxSimultaneousTextures.reset();
 }
 
-// Each sample darkens by its share of the intensity: a grey with alpha 0 in the texture factor.
+// The samples multiply, and the map's grey is the complement of the texture factor: each sample's factor is
+// 255 - round(255 × (i/255)^(1/n)), a grey with alpha 0, so that the n samples keep i/255. By hand: 128 over 4
+// keeps 0.8417 of 255, 215, factor 40; 100 over 2 (3 takes the next lower count) keeps 0.6262, 160, factor 95.
 TEST_F(SoftShadowTest, TheTextureFactorIsTheIntensitysShareOfOneSample)
 {
     const struct
     {
         unsigned intensity, antialiasing;
         DWORD factor;
-    } cases[] = {{128, 4, 0x202020}, {128, 1, 0x808080}, {128, 0, 0x808080}, {0x1C0, 1, 0xC0C0C0},
-                 {255, 8, 0x1F1F1F}, {100, 3, 0x323232}, {0, 4, 0}};
+    } cases[] = {{128, 4, 0x282828}, {128, 1, 0x7F7F7F}, {128, 0, 0x7F7F7F}, {0x1C0, 1, 0x3F3F3F},
+                 {255, 8, 0},        {100, 3, 0x5F5F5F}, {0, 4, 0xFFFFFF}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.intensity) + " over " + std::to_string(c.antialiasing));
@@ -478,7 +503,7 @@ TEST_F(SoftShadowTest, TheStatesGoBackAndOnlyChangedOnesAreWritten)
         {kSoftRenderState, D3DRS_ZWRITEENABLE, TRUE, true},
         {kSoftRenderState, D3DRS_ALPHAREF, 255, false},
         {kSoftRenderState, D3DRS_ALPHAFUNC, D3DCMP_GREATER, true},
-        {kSoftRenderState, D3DRS_TEXTUREFACTOR, 0x202020, false},
+        {kSoftRenderState, D3DRS_TEXTUREFACTOR, 0x282828, false},
         {kSoftRenderState, D3DRS_LIGHTING, FALSE, false},
         {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP, true},
         {0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP, false},
@@ -737,7 +762,7 @@ TEST_F(SoftShadowTest, TheWallIsDarkenedInsideTheSilhouette)
         std::vector<std::pair<float, float>> inside, outside;
     } cases[] = {
         {"sun", sun, 128, 1, {{-6, 0}, {-3, 3}, {-7, -4}, {-2, -4.5f}}, {{0, 0}, {4, 3}, {-6, 5.5f}, {6, -5}}},
-        {"sun, dark", sun, 230, 1, {{-6, 0}, {-3, 3}}, {{0, 0}, {4, 3}}},
+        {"sun, dark", sun, 25, 1, {{-6, 0}, {-3, 3}}, {{0, 0}, {4, 3}}},
         {"sun, 4 samples", sun, 128, 4, {{-6, 0}, {-3, 3}, {-7, -4}}, {{0, 0}, {4, 3}, {-6, 5.5f}}},
         {"sun, 8 samples", sun, 200, 8, {{-6, 0}, {-3, 3}}, {{0, 0}, {4, 3}}},
         {"lamp", lamp, 128, 1, {{-6, 0}, {-4, 2}, {-7, -2}, {0.5f, 0}}, {{3, 0}, {5, 3}, {2.5f, -4}}},
@@ -757,13 +782,13 @@ TEST_F(SoftShadowTest, TheWallIsDarkenedInsideTheSilhouette)
         for (const auto& p : c.inside)
         {
             const ::testing::AssertionResult ok =
-                SoftShaded(PixelAt(pixels, p.first, p.second, 6), wallColour, c.intensity, c.antialiasing);
+                SoftShaded(PixelAt(pixels, p.first, p.second, 6), wallColour, c.intensity);
             EXPECT_TRUE(ok) << "inside " << p.first << ", " << p.second;
             failed |= !ok;
         }
         for (const auto& p : c.outside)
         {
-            const ::testing::AssertionResult ok = SoftShaded(PixelAt(pixels, p.first, p.second, 6), wallColour, 0, 1);
+            const ::testing::AssertionResult ok = SoftShaded(PixelAt(pixels, p.first, p.second, 6), wallColour, 255);
             EXPECT_TRUE(ok) << "outside " << p.first << ", " << p.second;
             failed |= !ok;
         }
@@ -783,7 +808,7 @@ TEST_F(SoftShadowTest, WithFourSamplesTheEdgeLiesBetweenShadowAndLight)
     Object("Card", Node("CardNode", -11, 0, 1), CBaseObject::FLAG_CASTS_SHADOWS, 0xFF2040FF, CVector(5, 5, 0.1f, 0));
     CSoftShadow* shadow = Shadow("Shade", CVector(-11, 0, 1, 1), CVector(6, 6, 1, 0));
     shadow->AddLight(Sun("Sun", CVector(1, 0, 1, 0)));
-    shadow->Intensity(192);
+    shadow->Intensity(64);
     World().Update();
     shadow->Update(nullptr);
     m_renderer->AddModifier(shadow);
@@ -797,7 +822,7 @@ TEST_F(SoftShadowTest, WithFourSamplesTheEdgeLiesBetweenShadowAndLight)
         SCOPED_TRACE(samples);
         shadow->Antialiasing(samples);
         const std::vector<D3DCOLOR> pixels = ShadowFrame();
-        const int dark = static_cast<int>(0xE0 * std::pow((255.0 - 192 / samples) / 255.0, samples) + 0.5);
+        const int dark = static_cast<int>(0xE0 * 64 / 255.0 + 0.5);
         std::string seen;
         int between = 0;
         int last = 0;
