@@ -469,8 +469,10 @@ void SeaBattle::Continue(std::uint8_t trader)
             break;
         }
         {
+            // The conclusion takes the sunk ships out of the chain without counting them off: the chain tells.
             const CKonvoi* player = World::GetLiveKonvoi(parties[0]);
-            if (IsTownBattle() && winner == 1 && player != nullptr && player->shipCount > 0)
+            if (IsTownBattle() && winner == 1 && player != nullptr &&
+                World::GetLiveSchiff(player->firstShip) != nullptr)
             {
                 Restart();
                 break;

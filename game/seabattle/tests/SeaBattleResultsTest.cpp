@@ -534,6 +534,31 @@ TEST_F(SeaBattleTownResultsTest, ALostAttackWithShipsLeftStartsAgainAtTheShipCho
     EXPECT_EQ(b.GetState(), SEABATTLE_STATE_SELECT) << "only a concluded battle restarts";
 }
 
+// The conclusion takes sunk ships out of the chain but leaves the convoy's count of them: a battle that asked the
+// count started again with no ship to fight.
+TEST_F(SeaBattleTownResultsTest, ALostAttackWhoseShipsAllSankEndsWhenItsResultsAreClosed)
+{
+    SeaBattle& b = *Battle(slot);
+    // The chain's last ship fought; the conclusion takes the sunk ships off the chain up to it.
+    std::uint16_t chosen = World::GetKonvoi(mine)->firstShip;
+    for (std::uint16_t ship = chosen; World::GetLiveSchiff(ship) != nullptr; ship = World::GetSchiff(ship)->next)
+    {
+        Beaten(ship, true);
+        chosen = ship;
+    }
+    b.chosenShip[0] = chosen;
+    Fought(b, 1);
+    net.notifications.clear();
+    b.Conclude();
+    ASSERT_EQ(b.GetState(), SEABATTLE_STATE_ENDED) << "the loser's results are open";
+    EXPECT_EQ(net.notifications.back(), (CBattleNetGame::Sent{45, slot, chosen, 1, 0}));
+    EXPECT_EQ(World::GetLiveSchiff(World::GetKonvoi(mine)->firstShip), nullptr);
+    b.Continue(player);
+    EXPECT_EQ(b.GetState(), SEABATTLE_STATE_DISSOLVED);
+    EXPECT_EQ(b.restarted, 0);
+    EXPECT_NE(net.notifications.back().kind, 41) << "no new ship choice";
+}
+
 TEST_F(SeaBattleTownResultsTest, TheTownKeepsTheTowersItDidNotLose)
 {
     struct Case
