@@ -593,6 +593,8 @@ void CInGameController::EnterMode(std::int32_t mode)
         ShowSideMenu();
         m_sideMenu->Rebuild(0);
         m_sideMenu->SetConvoy(World::GetLiveKonvoi(CurrentConvoy()));
+        // The rebuilt panel is empty until filled: the chart's first frame shows it filled.
+        m_sideMenu->Update();
         sceneState.Activate(ShipSelectionOverlays::Off, 0, 0, 0, 0);
         ShowTopMenus();
         for (int button : {0, 1, 5, 6})

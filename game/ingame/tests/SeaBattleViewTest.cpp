@@ -15,6 +15,7 @@
 #include "SideMenuScreen.h"
 #include "SidemenuKonvoiScreen.h"
 #include "SidemenuMinimapScreen.h"
+#include "TextBox.h"
 #include "TextFormatting.h"
 #include "TopMenusScreen.h"
 
@@ -487,6 +488,27 @@ TEST_F(SeaBattleViewTest, TheFightStartEntersTheViewAndTheEndLeavesIt)
     EXPECT_EQ(controller->GetSeaBattleScreen(), nullptr);
     EXPECT_EQ(controller->GetMode(), 0u);
     EXPECT_FALSE(controller->IsInBattle());
+}
+
+// A battle that ends by itself (the enemy flees) goes back to the chart with no word: the chart's first frame
+// already shows the convoy's panel filled, not a panel waiting for the next update.
+TEST_F(SeaBattleViewTest, TheChartAfterTheBattleShowsTheConvoyPanelFilledBeforeAnyFrame)
+{
+    SScreenDrawable crewField = Control("SM_Konvoi_Besatzung", "CTextBox", 10, 10, 60, 20);
+    crewField.ownData = WriteTextBoxRecord(STextBoxRecord{}, 13);
+    WriteScreen("Sidemenu_Konvoi_800x600.screen", "SidemenuKonvoi", 256, 130, {crewField});
+    const SBattle b = PlayerBattle();
+    controller->EnterSeaBattle(b.battle->battleIndex);
+    ASSERT_TRUE(controller->IsInBattle());
+    World::GetKonvoi(b.own)->crew = 37;
+    b.battle->Dissolve(false);
+    ASSERT_EQ(controller->GetMode(), 0u);
+    const CSidemenuKonvoiScreen* panel = controller->GetSideMenu()->GetConvoyPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetMode(), 0) << "the chart's convoy panel";
+    const auto* crew = dynamic_cast<const NK2dLib::CTextBox*>(panel->FindControl("SM_Konvoi_Besatzung"));
+    ASSERT_NE(crew, nullptr);
+    EXPECT_EQ(crew->GetText(), u"37");
 }
 
 TEST_F(SeaBattleViewTest, AnIndexThatNamesNoBattleDoesNothing)
