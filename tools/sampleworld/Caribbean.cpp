@@ -770,11 +770,11 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                      "Pause: stops the game and lets it go on",
                                      "Esc: the game menu, or closes a dialog",
                                      "F2 to F8: the pages of the log book",
-                                     "C: the chronicle; L: the log book's open orders",
+                                     "C: the chronicle; L: the log book; M: its open orders",
                                      "+ and -: faster and slower; in a battle, more and less sail",
                                      "1, 2 and 3: in a battle, the ammunition",
                                      "Click in a battle: fire the guns; turn the ship's side to the enemy",
-                                     "Print: a screenshot into the screenshot folder"};
+                                     "Print: a screenshot into the game's folder"};
     Run(t, SampleHelpLines, helpLines);
     const char* const townLabels[] = {"Goods made here", "Goods of the hideout", "Used each day"};
     Run(t, SampleTownLabels, townLabels);
