@@ -14,7 +14,6 @@
 #include "MessageTexts.h"
 #include "NPC.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 
 #include <string>
 #include <vector>
@@ -138,18 +137,6 @@ inline void ValidateConvoyChains()
     {
         const CStadt& town = *World::GetStadt(t);
         WalkChain(town.firstCaptain, World::GetCaptainTableSize(), liveCaptain, nextCaptain, "a town's captains");
-    }
-}
-
-// Runs one command as the pump does; the handlers of parts the game does not have yet refuse loudly.
-template <class Run> void RunCommand(Run&& run)
-{
-    try
-    {
-        run();
-    }
-    catch (const CNotBuiltYet&)
-    {
     }
 }
 } // namespace NFuzz

@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             SetCommandSender(LiarClient);
             // As every machine runs it: checked again on its own world, then executed.
             if (CheckClientCommand(record, LiarClient, world) == EClientVerdict::Accepted)
-                NFuzz::RunCommand([&] { ExecuteCommand(record); });
+                ExecuteCommand(record);
             SetCommandSender(0);
         }
         NFuzz::Check(Others(liar) == before, "a client's command changed what another house owns");

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (in.Remaining() >= CommandRecord::Size)
     {
         CommandRecord record = CommandRecord::Read(in);
-        NFuzz::RunCommand([&] { ExecuteCommand(record); });
+        ExecuteCommand(record);
         NFuzz::ValidateConvoyChains();
     }
     NFuzz::NoteAccepted();

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < count; ++i)
         NFuzz::Check(incoming.Append(CommandRecord::Read(in)), "the incoming packet is full");
     NFuzz::NoteAccepted();
-    NFuzz::RunCommand([&] { session.PumpCommands(); });
+    session.PumpCommands();
     NFuzz::Check(incoming.ChainEmpty(), "the pump left commands in the incoming packet");
     NFuzz::ValidateConvoyChains();
     return 0;

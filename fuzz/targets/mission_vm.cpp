@@ -5,7 +5,6 @@
 #include "FuzzSupport.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
-#include "NotBuiltYet.h"
 #include "World.h"
 
 #include "../../game/missions/tests/MissionAssembler.h"
@@ -90,25 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MissionHandler::SetInstance(&handler);
     handler.Init();
     handler.AddProgram(program);
-    try
+    const std::uint16_t slot = handler.StartMission(0, 0, 1);
+    for (std::uint32_t bits : {0x8u, 0x1000000u, 0x4000000u})
     {
-        const std::uint16_t slot = handler.StartMission(0, 0, 1);
-        for (std::uint32_t bits : {0x8u, 0x1000000u, 0x4000000u})
-        {
-            MissionEvent event;
-            event.words[0] = MissionEvent::KindWorldEvent;
-            event.words[1] = bits;
-            event.words[2] = 3;
-            handler.SendEvent(slot, event);
-        }
-        handler.AnswerOffer(slot, 0, 1, 0);
-        if (MissionInstance* instance = handler.GetInstance(slot))
-            NFuzz::Check(instance->busy == 0, "an instance stayed busy after its entries");
+        MissionEvent event;
+        event.words[0] = MissionEvent::KindWorldEvent;
+        event.words[1] = bits;
+        event.words[2] = 3;
+        handler.SendEvent(slot, event);
     }
-    catch (const CNotBuiltYet&)
-    {
-        // A call into a part of the game that is not built yet stops the run before it changes anything.
-    }
+    handler.AnswerOffer(slot, 0, 1, 0);
+    if (MissionInstance* instance = handler.GetInstance(slot))
+        NFuzz::Check(instance->busy == 0, "an instance stayed busy after its entries");
     NFuzz::Check(ListsHold(handler), "the handler's lists broke");
     MissionHandler::SetInstance(nullptr);
     handler.Clear();

@@ -19,7 +19,7 @@ const CKonvoi& AsKonvoi(const SeaObject& o)
     return static_cast<const CKonvoi&>(o);
 }
 
-// The running game's world. What the parts of the world that are not built yet would answer fails loudly.
+// The running game's world: its answers come from the world's tables, its generator and the mission handler.
 class CWorldSea : public ISeaWorld
 {
 public:

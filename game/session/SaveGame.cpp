@@ -42,7 +42,7 @@ constexpr std::uint32_t SaveVersion = 502;
 constexpr std::uint8_t Separator = '{';
 constexpr const char* SaveGameSourceFile = "Session\\SaveGame";
 
-// A section of the image and its owner's operations; an owner whose operations are not built yet has none.
+// A section of the image and its owner's operations.
 struct SSection
 {
     const char* owner;

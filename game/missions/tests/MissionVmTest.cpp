@@ -2,7 +2,6 @@
 #include "MissionOpcodes.h"
 #include "MissionTestSupport.h"
 #include "NPC.h"
-#include "NotBuiltYet.h"
 #include "SimRandom.h"
 
 #include <optional>
@@ -294,17 +293,7 @@ TEST_F(MissionVmTest, EveryOpcodeOfTheSetHasItsRow)
         // A scratch instance of no slot, so that no row can end the one that asks.
         MissionInstance scratch;
         scratch.variables.assign(32, 0);
-        NMissionOpcodes::Outcome outcome = NMissionOpcodes::Outcome::Unknown;
-        try
-        {
-            outcome = NMissionOpcodes::DispatchFamilies(op, {scratch, zeros});
-        }
-        catch (const CNotBuiltYet& e)
-        {
-            // Only a call into a part that is missing, never the opcode itself.
-            EXPECT_EQ(std::string(e.what()).find("mission opcode"), std::string::npos) << op;
-            continue;
-        }
+        const NMissionOpcodes::Outcome outcome = NMissionOpcodes::DispatchFamilies(op, {scratch, zeros});
         EXPECT_NE(outcome, NMissionOpcodes::Outcome::Unknown) << "opcode " << op;
     }
 }

@@ -7,7 +7,6 @@
 #include "CommandTestSupport.h"
 #include "EreignisListe.h"
 #include "HaendlerStatistik.h"
-#include "NotBuiltYet.h"
 #include "RoutePoints.h"
 #include "SaveGameInfo.h"
 #include "SessionFakes.h"
@@ -642,8 +641,7 @@ TEST_F(ConvoyCommandsTest, PlanningARoute)
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(h.routePoints.Count(), 0);
 }
-// Whatever the arguments, a convoy command leaves a world whose chains still hold together; only work that is
-// not built yet may refuse, loudly.
+// Whatever the arguments, a convoy command leaves a world whose chains still hold together.
 TEST_F(ConvoyCommandsTest, ArbitraryArgumentsNeverBreakTheWorld)
 {
     CStadt& town = AddTown();
@@ -669,13 +667,7 @@ TEST_F(ConvoyCommandsTest, ArbitraryArgumentsNeverBreakTheWorld)
     for (int i = 0; i < 3000; ++i)
     {
         CommandRecord record = Make(types[random.Next() % std::size(types)], pick(), pick(), pick(), pick());
-        try
-        {
-            ExecuteCommand(record);
-        }
-        catch (const CNotBuiltYet&)
-        {
-        }
+        ExecuteCommand(record);
         // Every live convoy's ship chain ends, names the convoy, and holds at most ten ships.
         for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
         {
