@@ -3,6 +3,7 @@
 #include "ExceptionHashValCollision.h"
 #include "ExceptionResNotAdded.h"
 #include "Font.h"
+#include "IniReader.h"
 #include "LibraryGlobals.h"
 #include "Messages.h"
 #include "NamedObjectRegistry.h"
@@ -32,9 +33,34 @@ public:
 private:
     const std::string m_before;
 };
+
+// Where in the list the font's entry is, so that the player can find what to mend or reinstall.
+std::string FontEntryReport(std::int32_t id)
+{
+    using namespace NK2dLib;
+    const std::string section = "Font" + std::to_string(id);
+    std::string report = "the font " + std::to_string(id) + " of the list scripts/fonts.ini";
+    CIniReader* reader = AcquireIniReader("scripts/fonts.ini");
+    if (!reader)
+        return report + ", which cannot be read";
+    char value[260];
+    bool named = false;
+    for (const char* key : {"Font", "FntFile"})
+    {
+        const std::int32_t line = reader->GetLineNumber(section.c_str(), key);
+        if (line == 0 || !reader->Lookup(section.c_str(), key, value, sizeof value))
+            continue;
+        report += std::string(named ? " and" : ":") + " line " + std::to_string(line) + " names \"" + value + "\"";
+        named = true;
+    }
+    if (!named)
+        report += ": it has no entry [" + section + "] naming the font's files";
+    ReleaseIniReader(reader);
+    return report;
+}
 } // namespace
 
-bool CompileGameFonts()
+bool CompileGameFonts(std::string* report)
 {
     using namespace NK2dLib;
     if (!g_pResourceFileNames)
@@ -46,6 +72,8 @@ bool CompileGameFonts()
         if (!g_pResourceFileNames->GetFontFileName(id, nullptr))
         {
             ReportMissingGameFont(id);
+            if (report)
+                *report += (report->empty() ? std::string() : std::string("; ")) + FontEntryReport(id);
             compiled = false;
         }
     }

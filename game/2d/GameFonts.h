@@ -3,6 +3,7 @@
 #include "ResourceRef.h"
 
 #include <cstdint>
+#include <string>
 
 // The game's three black bitmap fonts, by their ids in "scripts/fonts.ini".
 constexpr std::int32_t kGameFont12 = 12;
@@ -16,5 +17,5 @@ NK2dLib::CResourceRef AcquireGameFont(std::int32_t id);
 
 // Compiles the three fonts beside "scripts/fonts.ini" under the names the layouts load them by: a layout names the
 // compiled file, not the list, so the first screen of a pass needs them there. False, with a debugger line for
-// each, when one cannot be compiled.
-bool CompileGameFonts();
+// each, when one cannot be compiled; the report, when given, gets where the list names each of those.
+bool CompileGameFonts(std::string* report = nullptr);

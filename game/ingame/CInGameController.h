@@ -143,6 +143,9 @@ public:
     void SetMenuMode(std::int32_t mode) { m_menuMode = mode; }
     std::int32_t GetMenuMode() const { return m_menuMode; }
     bool IsMenuModeHalted() const { return m_menuMode == 6; }
+    // A screen the program cannot go on without failed: the program ends after this frame, whatever the menus do.
+    void AskProgramEnd() { m_programEndAsked = true; }
+    bool IsProgramEndAsked() const { return m_programEndAsked; }
 
     // The display mode the player wants (0 = 1024 x 768, 1 = 1280 x 1024, 2 = 800 x 600).
     std::int32_t GetLayoutMode() const { return m_layoutMode; }
@@ -994,6 +997,7 @@ private:
     std::int32_t m_previousMode = -2;
     std::int32_t m_interfaceState = -2;
     std::int32_t m_menuMode = 0;
+    bool m_programEndAsked = false;
     std::int32_t m_layoutMode = 0;
     std::uint8_t m_layoutChangePending = 0;
     std::uint32_t m_currentTown = NoTown;

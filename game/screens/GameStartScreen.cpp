@@ -7,10 +7,13 @@
 #include "Haendler.h"
 #include "LibraryGlobals.h"
 #include "MenuNavigator.h"
+#include "Messages.h"
 #include "MusicPlayer.h"
+#include "NavData.h"
 #include "NetGame.h"
 #include "Options.h"
 #include "SaveGameInfo.h"
+#include "SeaWorld.h"
 #include "Static.h"
 #include "TextIds.h"
 #include "TimerManager.h"
@@ -140,6 +143,11 @@ void CGameStartScreen::OnTimer(NK2dLib::CTimerMessage& message)
 {
     if (!m_timer || message.GetTimer() != m_timer)
         return;
+    if (m_startKind == 1 && !GetNetGame().GetStartFailure().empty())
+    {
+        ShowDataFailure(GetNetGame().GetStartFailure());
+        return;
+    }
     if (m_waitingForLoad)
     {
         // The counter stands until the game-loaded command; a session that fails meanwhile is reported.
@@ -190,6 +198,12 @@ void CGameStartScreen::OnTimer(NK2dLib::CTimerMessage& message)
             if (!loaded)
             {
                 ShowError(2);
+                return;
+            }
+            // The save holds the world but not the sea's navigation data, which comes from the installed files.
+            if (!NSeaWorld::Nav().IsLoaded())
+            {
+                ShowDataFailure(NSeaWorld::Nav().LastError());
                 return;
             }
         }
@@ -260,6 +274,36 @@ void CGameStartScreen::ShowError(std::int32_t code)
     }
     m_errorShown = true;
     ShowParchmentMessage(text, title, SigC::slot(*this, &CGameStartScreen::OnErrorConfirmed));
+}
+
+void CGameStartScreen::ShowDataFailure(const std::string& why)
+{
+    if (m_errorShown)
+        return;
+    KillTimer();
+    m_waitingForLoad = false;
+    m_errorShown = true;
+    const std::string text = "The game cannot start: " + why + ". Please reinstall the game.";
+    MessageBoxA(nullptr, text.c_str(), "Vendral", MB_OK | MB_ICONERROR);
+    CInGameController* controller = CInGameController::Get();
+    MenuNavigator* navigator = controller ? controller->GetMenuNavigator() : nullptr;
+    if (!navigator)
+        return;
+    // Whatever game there was is gone with the reset of the start: the title menu comes back.
+    GetNetGame().CloseSession();
+    controller->ResetSession();
+    if (navigator->IsInGame())
+    {
+        controller->SetInterfaceState(5);
+        navigator->SetNextMenu(0);
+        CloseByNavigator();
+        controller->SetMenuMode(1);
+        controller->SetLayoutMode(2);
+        return;
+    }
+    navigator->SetNextMenu(1);
+    // This screen is deleted here.
+    CloseByNavigator();
 }
 
 void CGameStartScreen::OnErrorConfirmed()

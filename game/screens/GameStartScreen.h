@@ -32,6 +32,8 @@ public:
     void ShowError(std::int32_t code);
     // The parchment's button.
     void OnErrorConfirmed();
+    // A data file the game cannot start without: a box names it and the title menu comes back.
+    void ShowDataFailure(const std::string& why);
 
     // The music's stream volume at the options' music step (0 to 9) while the counter stands at progress.
     static std::uint32_t MusicFadeVolume(std::uint8_t step, std::int32_t progress);

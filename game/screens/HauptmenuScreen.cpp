@@ -8,6 +8,7 @@
 #include "FileVersionInfo.h"
 #include "LibraryGlobals.h"
 #include "MenuNavigator.h"
+#include "Messages.h"
 #include "NetGame.h"
 #include "Options.h"
 #include "PolyTextButton.h"
@@ -25,7 +26,16 @@ constexpr std::uint32_t kVersionTextId = NTextIds::VersionLabel;
 void CHauptmenuScreen::Init(NK2dLib::CDrawable* parent)
 {
     if (!LoadScreen(parent, "hauptmenu_800x600.screen"))
+    {
+        // The title is the one screen the player cannot pass: without it the game ends, saying what to reinstall.
+        MessageBoxA(nullptr,
+                    "The title layout scripts\\hauptmenu_800x600.screen is missing or damaged and cannot be loaded. "
+                    "Please reinstall the game.",
+                    "Vendral", MB_OK | MB_ICONERROR);
+        if (CInGameController* controller = CInGameController::Get())
+            controller->AskProgramEnd();
         return;
+    }
     if (CInGameController* controller = CInGameController::Get())
         controller->ResetSession();
     Options::Get().ApplyVolumes();

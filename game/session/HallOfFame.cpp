@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 HallOfFame& HallOfFame::Get()
 {
@@ -118,16 +119,27 @@ void HallOfFame::LoadDefaults()
     }
     if (CIniReader* ini = dynamic_cast<CIniReader*>(found))
     {
+        // The count is only what the file says: the entries end at the first that has neither key, so that a
+        // count beyond them neither holds the start nor fills memory with empty entries.
         const std::int32_t count = ini->GetInt("Ruhmeshalle", "Count", 0);
+        constexpr const char* kAbsent = "\x01";
         for (std::int32_t i = 1; i <= count; ++i)
         {
             char key[24];
             char name[64];
             std::snprintf(key, sizeof key, "Name_%02i", i);
-            ini->GetString("Ruhmeshalle", key, "", name, sizeof name);
+            ini->GetString("Ruhmeshalle", key, kAbsent, name, sizeof name);
             char values[64];
             std::snprintf(key, sizeof key, "Werte_%02i", i);
-            ini->GetString("Ruhmeshalle", key, "0,0,0", values, sizeof values);
+            ini->GetString("Ruhmeshalle", key, kAbsent, values, sizeof values);
+            const bool hasName = std::strcmp(name, kAbsent) != 0;
+            const bool hasValues = std::strcmp(values, kAbsent) != 0;
+            if (!hasName && !hasValues)
+                break;
+            if (!hasName)
+                name[0] = '\0';
+            if (!hasValues)
+                std::strcpy(values, "0,0,0");
             int score = 0, a = 0, b = 0;
             std::sscanf(values, "%d,%d,%d", &score, &a, &b);
             m_entries.push_back(

@@ -931,6 +931,7 @@ void NetGame::LoadTownEntries()
 
 void NetGame::PrepareStart()
 {
+    m_startFailure.clear();
     m_running = 0;
     ResetGame();
     delete m_startWorld;
@@ -940,6 +941,10 @@ void NetGame::PrepareStart()
         delete m_startWorld;
         m_startWorld = nullptr;
     }
+    // Without it no new game comes: the player hears which file it was.
+    if (m_startWorld == nullptr)
+        m_startFailure = std::string("the start world ") + StartWorld::FileName(GameSetupTable::Chosen().era) +
+                         " is missing or damaged";
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -159,6 +159,8 @@ public:
     // NSeaWorld::Nav().LastError() names the missing file).
     bool StartNewGame(std::uint32_t seed);
     const StartWorld* GetStartWorld() const { return m_startWorld; }
+    // Why the last new game stopped (the file that is missing or damaged), for the player; empty while none did.
+    const std::string& GetStartFailure() const { return m_startFailure; }
 
     // Network mode: the network thread, the connection table and the join role.
 
@@ -376,6 +378,7 @@ private:
     std::uint32_t m_reservedTime = ReservedTimeDefault;
     std::uint32_t m_playTime = 0;
     StartWorld* m_startWorld = nullptr; // owned; made by the new-game set-up
+    std::string m_startFailure;
     std::uint32_t m_playTimeStamp = 0;
     std::vector<TownMapEntry> m_townEntries;
     std::atomic<std::uint32_t> m_sessionMode{SessionNone};

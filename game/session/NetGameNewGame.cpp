@@ -1,5 +1,6 @@
 #include "NetGame.h"
 
+#include "GameSetup.h"
 #include "MissionHandler.h"
 #include "Nation.h"
 #include "NationStatistics.h"
@@ -29,7 +30,14 @@ bool NetGame::StartNewGame(std::uint32_t seed)
     // Towns placed and routes computed over empty navigation data would make a world nobody can sail in: without
     // its files the new game stops here, as without a start world.
     if (m_startWorld == nullptr || !navigation)
+    {
+        m_startFailure = m_startWorld == nullptr
+                             ? std::string("the start world ") + StartWorld::FileName(GameSetupTable::Chosen().era) +
+                                   " is missing or damaged"
+                             : NSeaWorld::Nav().LastError();
         return false;
+    }
+    m_startFailure.clear();
 
     SimRandom::GetWorld().Seed(random.Next());
     MissionHandler::Get().Init();

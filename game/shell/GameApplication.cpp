@@ -32,7 +32,11 @@ CGameApplication::~CGameApplication()
 bool CGameApplication::MountArchives()
 {
     ArcContainer* container = arc_CreateContainerEx("Sarnoth", 4);
-    if (arc_AppendArchive(container, "smain.cpr") == 1 && arc_AppendArchive(container, "sloca.cpr") == 1)
+    m_refusedArchive.clear();
+    for (const char* archive : {"smain.cpr", "sloca.cpr"})
+        if (m_refusedArchive.empty() && arc_AppendArchive(container, archive) != 1)
+            m_refusedArchive = archive;
+    if (m_refusedArchive.empty())
     {
         for (int patch = 0; arc_AppendArchive(container, ("spatch" + std::to_string(patch) + ".cpr").c_str()) != 0;
              ++patch)

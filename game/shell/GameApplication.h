@@ -3,6 +3,7 @@
 #include "W32Application.h"
 
 #include <cstdint>
+#include <string>
 
 struct ArcContainer;
 
@@ -27,8 +28,9 @@ public:
 
     // "smain.cpr", "sloca.cpr" and the patches "spatch0.cpr" on up to the first missing one, from the working
     // folder; true when the container is held (and handed to the library). Without the main or the localisation
-    // archive nothing is held.
+    // archive nothing is held, and the refused one is named.
     bool MountArchives();
+    const std::string& GetRefusedArchive() const { return m_refusedArchive; }
     void ReleaseArchives();
     ArcContainer* GetArchiveContainer() const { return m_archiveContainer; }
 
@@ -45,6 +47,7 @@ private:
 
     std::int32_t m_displayMode = 0;
     ArcContainer* m_archiveContainer = nullptr;
+    std::string m_refusedArchive;
     std::uint8_t m_tooltipMargin = 2;
     std::uint32_t m_tooltipTextColor = 0xFF000000;
     std::uint32_t m_tooltipFillColor = 0xC8DCDCDC;

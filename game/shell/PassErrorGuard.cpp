@@ -86,9 +86,12 @@ int RunCatchingPassErrors(const std::function<int()>& passes, const std::functio
     {
         ShowBox("9", "9");
     }
-    catch (const CExceptionEof&)
+    catch (const CExceptionEof& error)
     {
-        ShowBox("10", "10");
+        // The number alone does not tell the player which file to reinstall.
+        const std::string text =
+            error.GetFile().empty() ? std::string("10") : "10: the file " + error.GetFile() + " ends too soon";
+        ShowBox(text.c_str(), "10");
     }
     catch (const CExeptInfo& error)
     {

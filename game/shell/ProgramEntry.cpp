@@ -31,6 +31,7 @@
 #include "Options.h"
 #include "PartMap.h"
 #include "PassErrorGuard.h"
+#include "SafeWrite.h"
 #include "GantrovaExtension.h"
 #include "SceneFacade.h"
 #include "SeaBattleView.h"
@@ -75,6 +76,7 @@ struct SLoopState
     bool notificationsWaiting = false;
     bool firstPass = true;
     bool fpsLine = false;
+    bool fontsReported = false;
 };
 
 // The session's timing calls reach the engine's world manager of the pass.
@@ -197,7 +199,16 @@ bool CPass::Run(const char* commandLine, std::unique_ptr<CInGameController>& con
         return false;
     }
     PlaceMainWindow(m_window, m_loop.displayMode);
-    m_application->MountArchives();
+    if (!m_application->MountArchives())
+    {
+        // Without either archive every screen, text and map is missing: the player can only reinstall it.
+        const std::string text = "The archive " + m_application->GetRefusedArchive() +
+                                 " is missing or damaged and cannot be read. Please reinstall the game.";
+        TearDown(kTeardownFromEngine);
+        MessageBoxA(nullptr, text.c_str(), "Vendral", MB_OK | MB_ICONERROR);
+        status = 1;
+        return false;
+    }
     m_reached = kTeardownFrom2dLibrary;
     if (!NK2dLib::InitK2dLibrary(m_window, m_application.get()))
     {
@@ -212,8 +223,10 @@ bool CPass::Run(const char* commandLine, std::unique_ptr<CInGameController>& con
     {
         if (!NK2dLib::g_pPartMap->LoadPartMap(partMap))
         {
-            OutputDebugStringA((std::string("The part map ") + partMap + " cannot be loaded\n").c_str());
             TearDown(kTeardownFrom2dLibrary);
+            const std::string text = std::string("The part map ") + partMap +
+                                     " is missing or damaged and cannot be loaded. Please reinstall the game.";
+            MessageBoxA(nullptr, text.c_str(), "Vendral", MB_OK | MB_ICONERROR);
             status = 1;
             return false;
         }
@@ -238,7 +251,14 @@ bool CPass::Run(const char* commandLine, std::unique_ptr<CInGameController>& con
     m_loop.fpsLine = false;
     RegisterGameDrawables(*NK2dLib::g_pDrawableFactory);
     // The layouts load the fonts by their compiled files, which the list is compiled into only on request.
-    CompileGameFonts();
+    std::string fontReport;
+    if (!CompileGameFonts(&fontReport) && !m_loop.fontsReported)
+    {
+        // Without its fonts every text of the game is blank: the player hears once where the list fails.
+        m_loop.fontsReported = true;
+        const std::string text = "The game's texts cannot be shown: " + fontReport + ". Please reinstall the game.";
+        MessageBoxA(nullptr, text.c_str(), "Vendral", MB_OK | MB_ICONWARNING);
+    }
     BuildTooltip();
     LoadInputMethodScreen();
 
@@ -330,7 +350,7 @@ void CPass::RunFrame(CInGameController& controller)
     m_application->SetClearRequest(true);
 
     const DWORD t2 = timeGetTime();
-    m_loop.quit = controller.IsMenuModeHalted();
+    m_loop.quit = controller.IsMenuModeHalted() || controller.IsProgramEndAsked();
     if (m_loop.quit)
         return;
     m_loop.displayModeChanged = controller.GetLayoutMode() != m_loop.displayMode;
@@ -513,6 +533,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
     {
         RegisterSystemHotKeys(window);
     }
+    // A kill while the options, the hall of fame or a save was written left its temporary file for good.
+    NWin32::RemoveStaleTemporaryFiles("save");
     if (hasSwitch("/clearoptions"))
     {
         DeleteFileA(Options::FileName);

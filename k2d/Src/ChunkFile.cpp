@@ -39,6 +39,7 @@ bool CChunkFile::Open(const char* path, int mode)
             return false;
         }
         m_readFile = file;
+        m_readPath = path;
         m_readPosition = kHeaderSize;
         m_writing = 0;
         SetVersion(static_cast<std::uint32_t>(header[12]) | static_cast<std::uint32_t>(header[13]) << 8 |
@@ -85,6 +86,7 @@ void CChunkFile::Close()
     if (m_readFile)
         arc_ReleaseFile(m_readFile);
     m_readFile = nullptr;
+    m_readPath.clear();
 }
 
 void CChunkFile::Read(void* buffer, std::uint32_t count)
@@ -94,7 +96,7 @@ void CChunkFile::Read(void* buffer, std::uint32_t count)
     const std::uint32_t read = arc_Read(m_readFile, buffer, count);
     m_readPosition += read;
     if (read != count)
-        throw CExceptionEof();
+        throw CExceptionEof(m_readPath);
 }
 
 std::uint32_t CChunkFile::Remaining() const

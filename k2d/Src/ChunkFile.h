@@ -33,6 +33,8 @@ public:
     void Read(void* buffer, std::uint32_t count) override;
     void Write(const void* buffer, std::uint32_t count) override;
 
+    const char* GetSourceName() const override { return m_readPath.c_str(); }
+
     bool IsOpen() const { return m_writing || m_readFile; }
     // The bytes a reader has not read yet (0 while nothing is open for reading), so that a count from the
     // file can be checked before it sizes anything.
@@ -44,6 +46,7 @@ public:
 private:
     std::vector<std::uint8_t> m_writeBytes;
     std::string m_writePath;
+    std::string m_readPath;
     ArcFile* m_readFile = nullptr;
     std::uint32_t m_readPosition = 0;
     std::uint8_t m_writing = 0;

@@ -93,7 +93,7 @@ CChunkStream& operator>>(CChunkStream& stream, SStringBuffer buffer)
     // The length comes from the file: it must fit the caller's buffer with its terminator, or the string is
     // refused as a file that ends too soon would be.
     if (!buffer.data || buffer.size == 0 || length > buffer.size - 1)
-        throw CExceptionEof();
+        throw CExceptionEof(stream.GetSourceName());
     std::vector<char> text(length);
     if (length > 0)
     {

@@ -33,6 +33,9 @@ public:
     virtual void Read(void* buffer, std::uint32_t count) = 0;
     virtual void Write(const void* buffer, std::uint32_t count) = 0;
 
+    // The name of what is read, for the error of a file that ends too soon; empty when it has none.
+    virtual const char* GetSourceName() const { return ""; }
+
     std::uint32_t GetVersion() const { return m_version; }
     void SetVersion(std::uint32_t version) { m_version = version; }
 

@@ -126,7 +126,8 @@ void CIniReader::BuildSectionIndex()
     }
 }
 
-bool CIniReader::Lookup(const char* section, const char* key, char* out, std::uint32_t size) const
+bool CIniReader::FindKey(const char* section, const char* key, std::int32_t& lineStart, std::int32_t& equals,
+                         std::int32_t& lineEnd) const
 {
     if (!m_text || !section || !key)
         return false;
@@ -147,16 +148,16 @@ bool CIniReader::Lookup(const char* section, const char* key, char* out, std::ui
         if (p >= limit)
             break;
         const std::int32_t s = p;
-        std::int32_t lineEnd = s;
-        while (lineEnd < limit && !IsLineEnd(t[lineEnd]))
-            ++lineEnd;
-        p = lineEnd;
+        std::int32_t end = s;
+        while (end < limit && !IsLineEnd(t[end]))
+            ++end;
+        p = end;
         if (t[s] == ';')
             continue;
-        const void* equals = std::memchr(t + s, '=', static_cast<std::size_t>(lineEnd - s));
-        if (!equals)
+        const void* at = std::memchr(t + s, '=', static_cast<std::size_t>(end - s));
+        if (!at)
             continue;
-        const std::int32_t eq = static_cast<std::int32_t>(static_cast<const char*>(equals) - t);
+        const std::int32_t eq = static_cast<std::int32_t>(static_cast<const char*>(at) - t);
         std::int32_t keyEnd = eq;
         while (keyEnd > s && IsBlank(t[keyEnd - 1]))
             --keyEnd;
@@ -167,17 +168,45 @@ bool CIniReader::Lookup(const char* section, const char* key, char* out, std::ui
             same = Lower(t[s + static_cast<std::int32_t>(k)]) == Lower(key[k]);
         if (!same)
             continue;
-        if (out && size > 0)
-        {
-            std::size_t n = static_cast<std::size_t>(lineEnd - (eq + 1));
-            if (n > size - 1)
-                n = size - 1;
-            std::memcpy(out, t + eq + 1, n);
-            out[n] = '\0';
-        }
+        lineStart = s;
+        equals = eq;
+        lineEnd = end;
         return true;
     }
     return false;
+}
+
+bool CIniReader::Lookup(const char* section, const char* key, char* out, std::uint32_t size) const
+{
+    std::int32_t lineStart = 0;
+    std::int32_t eq = 0;
+    std::int32_t lineEnd = 0;
+    if (!FindKey(section, key, lineStart, eq, lineEnd))
+        return false;
+    if (out && size > 0)
+    {
+        std::size_t n = static_cast<std::size_t>(lineEnd - (eq + 1));
+        if (n > size - 1)
+            n = size - 1;
+        std::memcpy(out, m_text + eq + 1, n);
+        out[n] = '\0';
+    }
+    return true;
+}
+
+std::int32_t CIniReader::GetLineNumber(const char* section, const char* key) const
+{
+    std::int32_t lineStart = 0;
+    std::int32_t eq = 0;
+    std::int32_t lineEnd = 0;
+    if (!FindKey(section, key, lineStart, eq, lineEnd))
+        return 0;
+    // "\r\n" ends a line once, as do a lone "\n" and a lone "\r".
+    std::int32_t line = 1;
+    for (std::int32_t i = 0; i < lineStart; ++i)
+        if (m_text[i] == '\n' || (m_text[i] == '\r' && (i + 1 >= m_length || m_text[i + 1] != '\n')))
+            ++line;
+    return line;
 }
 
 std::uint32_t CIniReader::GetString(const char* section, const char* key, const char* defaultValue, char* out,

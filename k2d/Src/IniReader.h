@@ -42,6 +42,8 @@ public:
     void ListSections(const char* prefix, std::vector<std::string>& list) const;
     // Copies the value into out (at most size - 1 characters); false when the section or key is absent.
     bool Lookup(const char* section, const char* key, char* out, std::uint32_t size) const;
+    // The line (from 1) of the key in the section, for a report that sends the reader to it; 0 when absent.
+    std::int32_t GetLineNumber(const char* section, const char* key) const;
 
     // The bytes of the mapped file: a description cannot list more entries than its file has bytes.
     std::uint32_t GetLength() const { return m_length > 0 ? static_cast<std::uint32_t>(m_length) : 0; }
@@ -51,6 +53,9 @@ public:
 
 private:
     void BuildSectionIndex();
+    // The offsets of the key's line, its '=' and the line's end.
+    bool FindKey(const char* section, const char* key, std::int32_t& lineStart, std::int32_t& equals,
+                 std::int32_t& lineEnd) const;
 
     std::string m_entryName;
     const char* m_text = nullptr;

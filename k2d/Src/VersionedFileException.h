@@ -1,8 +1,10 @@
 #pragma once
 
 #include <exception>
+#include <string>
+#include <utility>
 
-// The chunk-file exceptions, caught by their base. They carry no data.
+// The chunk-file exceptions, caught by their base.
 class CVersionedFileException : public std::exception
 {
 public:
@@ -13,7 +15,14 @@ public:
 class CExceptionEof : public CVersionedFileException
 {
 public:
+    CExceptionEof() = default;
+    // The file that ended, so that the player hears which one to reinstall.
+    explicit CExceptionEof(std::string file) : m_file(std::move(file)) {}
     const char* what() const noexcept override;
+    const std::string& GetFile() const { return m_file; }
+
+private:
+    std::string m_file;
 };
 
 // No file is open for the direction asked.

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +24,13 @@ namespace
 {
 constexpr std::size_t NoFailure = static_cast<std::size_t>(-1);
 std::atomic<std::size_t> g_failAfter{NoFailure};
+std::atomic<SafeWriteInterruption> g_interruption{nullptr};
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
+// Writes bytes [from, size) of the file's data.
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t from, std::size_t size)
 {
     const std::size_t limit = g_failAfter.load();
-    std::size_t done = 0;
+    std::size_t done = from;
     while (done < size)
     {
         std::size_t chunk = size - done;
@@ -92,7 +98,13 @@ bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, 
             *failure = ESafeWriteFailure::Create;
         return false;
     }
-    bool written = WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0;
+    // Held until the file is renamed or removed: a sweep at another start tells a live write from a killed one.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    bool written = WriteAll(fd, bytes, 0, size / 2);
+    if (const SafeWriteInterruption interruption = g_interruption.load())
+        interruption(target);
+    written = written && WriteAll(fd, bytes, size / 2, size) && ::fsync(fd) == 0;
     // The first failure's cause is what the caller reports; cleaning up must not overwrite it.
     int cause = written ? 0 : errno;
     // mkstemp makes the file private; a replaced file gets the usual permissions.
@@ -116,6 +128,53 @@ bool WriteFileSafely(std::string_view name, const void* data, std::size_t size, 
     return false;
 }
 
+namespace
+{
+// "<stem>.<ext>.XXXXXX": mkstemp's six letters and digits after the name of a file the game writes.
+bool IsTemporaryName(const std::string& name)
+{
+    constexpr std::size_t kSuffix = 6;
+    if (name.size() < kSuffix + 3 || name[name.size() - kSuffix - 1] != '.')
+        return false;
+    for (std::size_t i = name.size() - kSuffix; i < name.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!(std::isalnum(c) && c < 0x80))
+            return false;
+    }
+    // Only beside the kinds of file the game writes there, so that a player's "notes.txt.backup" stays.
+    const std::string target = name.substr(0, name.size() - kSuffix - 1);
+    const std::size_t dot = target.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return false;
+    std::string extension = target.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "dat" || extension == "sav" || extension == "brq" || extension == "bmp";
+}
+} // namespace
+
+std::size_t RemoveStaleTemporaryFiles(std::string_view folder, EFileKind kind)
+{
+    const std::filesystem::path place = ResolveDeletePath(folder, kind);
+    std::error_code error;
+    std::size_t removed = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(place, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (!IsTemporaryName(name) || !entry.is_regular_file(error))
+            continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer's lock means the write still runs.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
 void SetWriteFailureAfter(std::size_t bytes)
 {
     g_failAfter = bytes;
@@ -124,5 +183,10 @@ void SetWriteFailureAfter(std::size_t bytes)
 void ClearWriteFailure()
 {
     g_failAfter = NoFailure;
+}
+
+void SetSafeWriteInterruption(SafeWriteInterruption interruption)
+{
+    g_interruption = interruption;
 }
 } // namespace NWin32

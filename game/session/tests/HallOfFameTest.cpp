@@ -86,6 +86,31 @@ TEST_F(HallOfFameTest, DefaultsComeFromMenuIniSorted)
     EXPECT_EQ(hall.GetHighlight(), -1);
 }
 
+// A count beyond the entries the section holds once hung the start, filling memory with empty entries.
+TEST_F(HallOfFameTest, TheDefaultsEndAtTheFirstEntryWithNeitherKey)
+{
+    const struct
+    {
+        const char* name;
+        std::string menu;
+        std::vector<std::int32_t> scores;
+    } cases[] = {
+        {"largest count",
+         "[Ruhmeshalle]\r\nCount=2147483647\r\nName_01=A\r\nWerte_01=10,0,0\r\nWerte_02=20\r\n",
+         {20, 10}},
+        {"gap", "[Ruhmeshalle]\r\nCount=5\r\nName_01=A\r\nName_02=B\r\nWerte_04=40,0,0\r\n", {0, 0}},
+        {"empty name counts", "[Ruhmeshalle]\r\nCount=3\r\nName_01=\r\nName_02=\r\nWerte_03=7,0,0\r\n", {7, 0, 0}},
+        {"negative count", "[Ruhmeshalle]\r\nCount=-4\r\nName_01=A\r\n", {}},
+    };
+    for (const auto& c : cases)
+    {
+        WriteMenu(c.menu);
+        HallOfFame hall;
+        hall.Load();
+        EXPECT_EQ(Scores(hall), c.scores) << c.name;
+    }
+}
+
 TEST_F(HallOfFameTest, TwelveDefaultsStayUntilTheNextAddCutsToTen)
 {
     std::string menu = "[Ruhmeshalle]\r\nCount=12\r\n";

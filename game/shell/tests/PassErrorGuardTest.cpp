@@ -141,6 +141,8 @@ TEST_F(PassErrorGuardTest, EachCaughtTypeGivesItsBoxAndEndsWithTheSettingsRestor
          "scripts/fonts.ini", MB_OK},
         {"time scale", [] { throw NK2dLib::CExceptionTimeScale(); }, "9", "9", MB_OK},
         {"end of file", [] { throw CExceptionEof(); }, "10", "10", MB_OK},
+        {"end of a named file", [] { throw CExceptionEof("scripts\\seekarte_800x600.screen"); },
+         "10: the file scripts\\seekarte_800x600.screen ends too soon", "10", MB_OK},
         {"loader", [] { throw CExeptInfo("Simulation\\Welt", "Nationen"); }, "Exception in Simulation\\Welt : Nationen",
          "Exception", MB_ICONERROR},
         // Not named by the table: shown last with their text, so the settings are still restored.

@@ -984,8 +984,9 @@ TEST_F(ProgramLoopTest, AnEngineExceptionIsReportedWithTheProgramsVersionAfterTh
     ExpectSettingsRestored();
 }
 
-// A part map that cannot be loaded, an engine that does not start and a 2D library that fails: the pass is torn
-// down as far as it was built, a line or a box says why, and the program ends with 1 instead of another pass.
+// A part map or an archive that cannot be loaded, an engine that does not start and a 2D library that fails: the
+// pass is torn down as far as it was built, a box names what failed, and the program ends with 1 instead of
+// another pass.
 TEST_F(ProgramLoopTest, AFailedBuildEndsTheProgramWithOne)
 {
     CLoopTestWorld rootless;
@@ -998,8 +999,19 @@ TEST_F(ProgramLoopTest, AFailedBuildEndsTheProgramWithOne)
         const char* line;
     };
     const SCase cases[] = {
-        {"missing part map", [this] { RemoveFromMainArchive("scripts/england/partmap.007"); }, nullptr,
-         "scripts\\england\\partmap.007"},
+        {"missing part map", [this] { RemoveFromMainArchive("scripts/england/partmap.007"); },
+         "The part map scripts\\england\\partmap.007 is missing or damaged and cannot be loaded. Please reinstall "
+         "the game.",
+         nullptr},
+        {"empty main archive", [this] { std::filesystem::resize_file(m_folder.Path() / "smain.cpr", 0); },
+         "The archive smain.cpr is missing or damaged and cannot be read. Please reinstall the game.", nullptr},
+        {"cut localisation archive",
+         [this]
+         {
+             const std::filesystem::path archive = m_folder.Path() / "sloca.cpr";
+             std::filesystem::resize_file(archive, std::filesystem::file_size(archive) / 2);
+         },
+         "The archive sloca.cpr is missing or damaged and cannot be read. Please reinstall the game.", nullptr},
         {"no engine", [this] { m_engine.starts = false; }, "The 3D engine could not be started.", nullptr},
         {"no 2D library", [this, &rootless] { m_engine.world = &rootless; }, "The 2D interface could not be started.",
          nullptr},
@@ -1011,8 +1023,9 @@ TEST_F(ProgramLoopTest, AFailedBuildEndsTheProgramWithOne)
         m_log.clear();
         m_engine = SLoopEngine{};
         m_engine.log = &m_log;
-        std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / "smain.cpr",
-                                   m_folder.Path() / "smain.cpr", std::filesystem::copy_options::overwrite_existing);
+        for (const char* archive : {"smain.cpr", "sloca.cpr"})
+            std::filesystem::copy_file(std::filesystem::path(VENDRAL_SAMPLE_WORLD) / archive,
+                                       m_folder.Path() / archive, std::filesystem::copy_options::overwrite_existing);
         SetStickyKeys();
         c.prepare();
         Observe(

@@ -133,7 +133,15 @@ TEST_F(ChunkFileTest, AStoredLengthBeyondTheBufferIsRefusedBeforeAnythingIsStore
     CChunkFile file;
     ASSERT_TRUE(file.Open("crafted.screen", CChunkStream::MODE_READ));
     char buffer[8] = {'k', 'e', 'e', 'p', '\0', '\0', '\0', '\0'};
-    EXPECT_THROW(file >> buffer, CExceptionEof);
+    try
+    {
+        file >> buffer;
+        ADD_FAILURE() << "a length beyond the buffer taken";
+    }
+    catch (const CExceptionEof& error)
+    {
+        EXPECT_EQ(error.GetFile(), "crafted.screen");
+    }
     EXPECT_STREQ(buffer, "keep");
 
     CChunkFile exact;
@@ -148,7 +156,15 @@ TEST_F(ChunkFileTest, ARecordLongerThanWhatIsLeftThrowsEof)
     CChunkFile file;
     ASSERT_TRUE(file.Open("short.screen", CChunkStream::MODE_READ));
     unsigned char record[0x130];
-    EXPECT_THROW(file.Read(record, sizeof record), CExceptionEof);
+    try
+    {
+        file.Read(record, sizeof record);
+        ADD_FAILURE() << "a short file read whole";
+    }
+    catch (const CExceptionEof& error)
+    {
+        EXPECT_EQ(error.GetFile(), "short.screen") << "the error names the file that ended";
+    }
     EXPECT_TRUE(file.IsOpen()) << "the stream stays open for the caller to close";
 }
 

@@ -264,3 +264,24 @@ TEST_F(IniReaderTest, ReloadingAfterUnloadReadsTheFileAgain)
     EXPECT_FALSE(reader.Load("a.ini", 0));
     EXPECT_EQ(reader.GetInt("s", "k", 0), 0);
 }
+
+// A report of a broken entry sends the reader to its line, whatever ends the lines before it.
+TEST_F(IniReaderTest, AKeysLineIsCountedFromOne)
+{
+    m_folder.Write("scripts/lines.ini",
+                   "; list\r\n[Font12]\r\nFont=a.vyr\r\n\r\nFntFile=a.fnt\n[Font13]\rFont=b\n\nX=1");
+    CIniReader* reader = Acquire("scripts/lines.ini");
+    ASSERT_NE(reader, nullptr);
+    const struct
+    {
+        const char* section;
+        const char* key;
+        std::int32_t line;
+    } cases[] = {
+        {"font12", "FONT", 3}, {"Font12", "FntFile", 5}, {"Font13", "Font", 7},
+        {"Font13", "X", 9},    {"Font13", "FntFile", 0}, {"Font16", "Font", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reader->GetLineNumber(c.section, c.key), c.line) << "[" << c.section << "] " << c.key;
+    Release(reader);
+}

@@ -10,6 +10,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -146,4 +151,33 @@ TEST(SafeWrite, WithoutASetCalendarAFileNotesTheMachinesTime)
     const auto written = std::filesystem::last_write_time(folder.Path() / "now.brq");
     EXPECT_GE(written, before);
     EXPECT_LE(written, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2));
+}
+
+// A kill during a safe write leaves its temporary file; the next start removes it, but not one that a write of
+// another running program still holds, nor a player's file of another form.
+TEST(SafeWrite, TheTemporaryFilesOfKilledWritesAreRemovedAndLiveOnesKept)
+{
+    CCurrentTempFolder folder("safewrite");
+    const std::vector<std::string> stale = {"HallOfFame.dat.Ab12Cd", "options.sav.x9Y8z7", "Kapitaen.brq.000000",
+                                            "0.BMP.backup"};
+    const std::vector<std::string> kept = {"HallOfFame.dat",       "Kapitaen.brq",   "Spielstand.Ab12Cd",
+                                           "notes.txt.old",        "run.bmp.Ab1-Cd", "notes.txt.backup",
+                                           "Kapitaen.brq.earlier", "live.brq.Qw3rTy"};
+    for (const std::string& name : stale)
+        folder.Write("Save/" + name, "partial");
+    for (const std::string& name : kept)
+        folder.Write("Save/" + name, "whole");
+    const std::filesystem::path live = folder.Path() / "Save/live.brq.Qw3rTy";
+    const int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(NWin32::RemoveStaleTemporaryFiles("save"), stale.size());
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Save" / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(folder.Read("Save/" + name), "whole") << name;
+    ::close(held);
+    EXPECT_EQ(NWin32::RemoveStaleTemporaryFiles("save"), 1u) << "once its writer is gone";
+    EXPECT_EQ(NWin32::RemoveStaleTemporaryFiles("no such folder"), 0u);
 }
