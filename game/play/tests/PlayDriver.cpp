@@ -9,6 +9,7 @@
 #include "Graphics.h"
 #include "LibraryGlobals.h"
 #include "MainWindow.h"
+#include "Modules.h"
 #include "ManualClock.h"
 #include "Paths.h"
 #include "NetGame.h"
@@ -36,19 +37,6 @@ namespace NPlay
 {
 namespace
 {
-// The frame's clock: 20 ms a frame, moved by the run alone, so that a sleep of the program (or of another thread)
-// changes nothing of what the run sees.
-class CFrameClock : public NWin32::CManualClock
-{
-public:
-    CFrameClock() : CManualClock(100000) {}
-    void Sleep(DWORD milliseconds) override
-    {
-        if (milliseconds)
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-};
-
 NK2dLib::CDrawable* ShownDrawable(const std::string& name)
 {
     if (!NK2dLib::g_pWindowManager)
@@ -61,75 +49,6 @@ NK2dLib::CDrawable* ShownDrawable(const std::string& name)
             return nullptr;
     }
     return drawable;
-}
-
-Uint32 WindowId()
-{
-    return SDL_GetWindowID(NWin32::SdlWindowFromHwnd(g_hMainWindow));
-}
-
-bool Push(SDL_Event& event)
-{
-    return SDL_PushEvent(&event) == 1;
-}
-
-bool PushMotion(const POINT& point, Uint32 buttons)
-{
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.windowID = WindowId();
-    motion.motion.state = buttons;
-    motion.motion.x = point.x;
-    motion.motion.y = point.y;
-    return Push(motion);
-}
-
-bool PushButton(const POINT& point, std::uint8_t button, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = WindowId();
-    event.button.button = button;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = point.x;
-    event.button.y = point.y;
-    return Push(event);
-}
-
-bool PushKey(SDL_Scancode scancode, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.windowID = WindowId();
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    return Push(event);
-}
-
-bool PushText(char character)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = WindowId();
-    event.text.text[0] = character;
-    return Push(event);
-}
-
-SDL_Scancode ScancodeOf(char character)
-{
-    if (character >= 'a' && character <= 'z')
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (character - 'a'));
-    if (character >= 'A' && character <= 'Z')
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (character - 'A'));
-    if (character >= '1' && character <= '9')
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (character - '1'));
-    if (character == '0')
-        return SDL_SCANCODE_0;
-    if (character == ' ')
-        return SDL_SCANCODE_SPACE;
-    return SDL_SCANCODE_UNKNOWN;
 }
 
 // A 24-bit BMP of the screen grabber, bottom-up or top-down, as B, G, R, A bytes.
@@ -177,6 +96,93 @@ std::string Hex(std::uint32_t colour)
     return text;
 }
 } // namespace
+
+void CFrameClock::Sleep(DWORD milliseconds)
+{
+    if (milliseconds)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+Uint32 WindowId()
+{
+    return SDL_GetWindowID(NWin32::SdlWindowFromHwnd(g_hMainWindow));
+}
+
+bool PushEvent(SDL_Event& event)
+{
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PushMotion(const POINT& point, Uint32 buttons)
+{
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = WindowId();
+    motion.motion.state = buttons;
+    motion.motion.x = point.x;
+    motion.motion.y = point.y;
+    return PushEvent(motion);
+}
+
+bool PushButton(const POINT& point, std::uint8_t button, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = WindowId();
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = point.x;
+    event.button.y = point.y;
+    return PushEvent(event);
+}
+
+bool PushKey(SDL_Scancode scancode, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = WindowId();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    return PushEvent(event);
+}
+
+bool PushText(char character)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = WindowId();
+    event.text.text[0] = character;
+    return PushEvent(event);
+}
+
+SDL_Scancode ScancodeOf(char character)
+{
+    if (character >= 'a' && character <= 'z')
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (character - 'a'));
+    if (character >= 'A' && character <= 'Z')
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (character - 'A'));
+    if (character >= '1' && character <= '9')
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (character - '1'));
+    if (character == '0')
+        return SDL_SCANCODE_0;
+    if (character == ' ')
+        return SDL_SCANCODE_SPACE;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+bool PushWheel(const POINT& point, int turns)
+{
+    if (!PushMotion(point, 0))
+        return false;
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = WindowId();
+    event.wheel.y = turns;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return PushEvent(event);
+}
 
 // ---- The script
 

@@ -10,6 +10,7 @@
 
 #include "Win32Types.h"
 #include "CommandRecord.h"
+#include "ManualClock.h"
 
 #include <SDL.h>
 
@@ -114,6 +115,27 @@ private:
 
     std::vector<SStep> m_steps;
 };
+
+// The frame's clock: 20 ms a frame, moved by the run alone, so that a sleep of the program (or of another thread)
+// changes nothing of what the run sees.
+class CFrameClock : public NWin32::CManualClock
+{
+public:
+    CFrameClock() : CManualClock(100000) {}
+    void Sleep(DWORD milliseconds) override;
+};
+
+// Input as the window layer takes it from SDL, into the program's main window; false when SDL refused it.
+Uint32 WindowId();
+bool PushEvent(SDL_Event& event);
+bool PushMotion(const POINT& point, Uint32 buttons);
+bool PushButton(const POINT& point, std::uint8_t button, bool down);
+bool PushKey(SDL_Scancode scancode, bool down);
+bool PushText(char character);
+// Turns of the wheel over the point, away from the player for positive ones.
+bool PushWheel(const POINT& point, int turns);
+// The key a character is typed with, unknown for those without their own key.
+SDL_Scancode ScancodeOf(char character);
 
 // The display point of a shown control's centre, or false.
 bool ControlCentre(const std::string& control, POINT& point);
