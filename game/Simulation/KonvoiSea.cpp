@@ -517,7 +517,9 @@ void CKonvoi::SeekPrey(std::uint8_t rankLimit)
         HuntOrderTarget();
         return;
     }
-    const std::uint64_t ownStrength = GetFightingStrength();
+    // Asked once, and only of a hunter that finds prey near enough to weigh.
+    std::uint64_t ownStrength = 0;
+    bool ownStrengthKnown = false;
     std::int32_t best = 90001;
     WalkNear(
         *this,
@@ -526,14 +528,24 @@ void CKonvoi::SeekPrey(std::uint8_t rankLimit)
             if (!o.IsGameConvoy())
                 return;
             CKonvoi& prey = static_cast<CKonvoi&>(o);
-            if (!prey.IsReadyToAct() || !prey.IsTracked(index) || (prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 ||
-                prey.kind == CONVOY_MISSION || prey.kind == CONVOY_PIRATE || !SeaHuntsNation(hostility, prey.flagNation))
+            // Most neighbours fail on their own fields or on the distance, which cost nothing to ask; a neighbour
+            // beyond sight can neither stir the hunter's hostility nor beat the best.
+            if ((prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 || prey.kind == CONVOY_MISSION ||
+                prey.kind == CONVOY_PIRATE || !SeaHuntsNation(hostility, prey.flagNation))
                 return;
             const std::int32_t d = SeaSquaredDistance(*this, prey);
-            if (prey.flagNation == PlayerFlagNation && d <= SightSquared && GetHaendler() == nullptr &&
-                (hostility & 0x0F) != 0)
+            if (d > SightSquared || !prey.IsReadyToAct() || !prey.IsTracked(index))
+                return;
+            if (prey.flagNation == PlayerFlagNation && GetHaendler() == nullptr && (hostility & 0x0F) != 0)
                 UpdateHostility();
-            if (d >= best || 5ull * prey.GetFightingStrength() > 4ull * ownStrength ||
+            if (d >= best)
+                return;
+            if (!ownStrengthKnown)
+            {
+                ownStrength = GetFightingStrength();
+                ownStrengthKnown = true;
+            }
+            if (5ull * prey.GetFightingStrength() > 4ull * ownStrength ||
                 (prey.baseSpeed > baseSpeed && !IsApproaching(prey)))
                 return;
             const CHaendler* owner = prey.GetHaendler();
