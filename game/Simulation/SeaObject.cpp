@@ -316,7 +316,7 @@ void SeaObject::SetNextInList(SeaObject* next)
     }
 }
 
-void SeaObject::StepEach(SeaObject* first, void (SeaObject::*step)())
+void SeaObject::StepEach(SeaObject* first, void (SeaObject::*step)(), bool skipResting)
 {
     // A walk inside another one cannot trust the notes, which the outer walk keeps as they were at its start: it
     // notes the successors itself.
@@ -357,7 +357,10 @@ void SeaObject::StepEach(SeaObject* first, void (SeaObject::*step)())
         {
             __builtin_prefetch(next->walkNext);
         }
-        (o->*step)();
+        if (!skipResting || o->route != nullptr || !o->m_restsWithoutRoute)
+        {
+            (o->*step)();
+        }
         o = next;
     }
 }
@@ -369,7 +372,7 @@ void HarbourListHead::TickAll()
 
 void SeaListHead::MoveAll()
 {
-    StepEach(nextInList, &SeaObject::MoveAlongRoute);
+    StepEach(nextInList, &SeaObject::MoveAlongRoute, true);
 }
 
 void SeaListHead::UpdateVisibility()
@@ -752,7 +755,9 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
 void SeaObject::MoveAlongRoute()
 {
     ISeaWorld& world = CurrentSeaWorld();
-    if (IsKonvoi() && world.KonvoiState(*this) != STATE_AUF_SEE)
+    // A game convoy answers without the virtual call.
+    const bool konvoi = IsGameConvoy() || IsKonvoi();
+    if (konvoi && world.KonvoiState(*this) != STATE_AUF_SEE)
     {
         return;
     }
@@ -786,7 +791,7 @@ void SeaObject::MoveAlongRoute()
     y = FixedPoint16::FromRaw(y.Raw() + dy.Raw());
 
     const bool stepping = dx.Raw() != 0 || dy.Raw() != 0;
-    if (stepping && IsKonvoi() && world.KonvoiKind(*this) == KIND_PLAYER && world.GetAutoRouteFlag() &&
+    if (stepping && konvoi && world.KonvoiKind(*this) == KIND_PLAYER && world.GetAutoRouteFlag() &&
         !world.Nav().IsWaterXY(WholeX(), WholeY(), 1))
     {
         bool aground = true;

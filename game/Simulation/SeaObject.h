@@ -86,13 +86,22 @@ public:
     // The successor as a list walk sees it: the same as nextInList except during a walk, where it stays as it
     // was when the walk began.
     SeaObject* walkNext = nullptr;
+    // Beside the successor, so that the walk of the sea list can pass an object at rest without a second cache
+    // line.
+    CRoutePoints* route = nullptr;
+    std::uint8_t eventWatchCount = 0;
+    std::uint8_t fromTown = 255;
+    std::uint8_t toTown = 255;
+
+protected:
+    // An object whose step at sea does nothing while it has no route (a town): the walk passes it by.
+    bool m_restsWithoutRoute = false;
+
+public:
     // Read freely; changed only by the list operations, which keep walkNext with them.
     SeaObject* nextInList = nullptr;
     SeaObject* prevInList = nullptr;
     SeaEventWatch* eventWatches = nullptr;
-    std::uint8_t eventWatchCount = 0;
-    std::uint8_t fromTown = 255;
-    std::uint8_t toTown = 255;
     FixedPoint16 x;
     FixedPoint16 y;
     std::int16_t prevX = 0;
@@ -105,7 +114,6 @@ public:
     bool routeOwned = false;
     std::uint16_t routeWord = 0;
     std::uint16_t routeIndex = 0;
-    CRoutePoints* route = nullptr;
     bool routeToSearch = false;
     bool visible = false;
     bool repeatRoute = false;
@@ -117,7 +125,8 @@ protected:
 
     // Steps each object of a list from first on, so that a step may move its own object within the list, or take
     // it out, without the walk losing its way.
-    static void StepEach(SeaObject* first, void (SeaObject::*step)());
+    // With skipResting, an object at rest without a route is passed by.
+    static void StepEach(SeaObject* first, void (SeaObject::*step)(), bool skipResting = false);
 
 private:
     bool m_gameConvoy = false;

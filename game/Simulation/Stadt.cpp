@@ -32,7 +32,11 @@ constexpr std::int32_t SeaSideOffsetX[8] = {0, -15, -15, -15, 0, 15, 15, 15};
 constexpr std::int32_t SeaSideOffsetY[8] = {15, 15, 0, -15, -15, -15, 0, 15};
 } // namespace
 
-CStadt::CStadt() = default;
+// A town never sails: its step at sea does nothing.
+CStadt::CStadt()
+{
+    m_restsWithoutRoute = true;
+}
 
 CStadt::~CStadt() = default;
 
