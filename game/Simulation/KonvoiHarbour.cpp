@@ -243,16 +243,21 @@ std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, 
     const std::int32_t sum = static_cast<std::int32_t>(quotient) / 512 + 32768;
     const auto days = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) >> 16);
 
+    // Most wares are offered by neither town: those weigh 0 without the whole reckoning.
+    const std::uint32_t offeredHere = CStadt::WaresToOffer(self);
+    const std::uint32_t offeredThere = CStadt::WaresToOffer(other);
     std::uint32_t best = NoTrade;
     for (std::uint32_t w = 0; w < 19; ++w)
     {
         TradeOption& entry = plan[w];
         FixedPoint32 margin;
         std::uint8_t reverse = 0;
-        std::int32_t amount = CStadt::EvaluateTrade(self, other, w, margin, days, free, owner);
+        std::int32_t amount =
+            (offeredHere >> w & 1) != 0 ? CStadt::EvaluateTrade(self, other, w, margin, days, free, owner) : 0;
         if (amount < 1)
         {
-            amount = CStadt::EvaluateTrade(other, self, w, margin, days, free, owner);
+            amount =
+                (offeredThere >> w & 1) != 0 ? CStadt::EvaluateTrade(other, self, w, margin, days, free, owner) : 0;
             reverse = 1;
         }
         if (amount < 5000)

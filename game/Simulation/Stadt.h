@@ -155,6 +155,9 @@ public:
                                    std::int32_t& amount, std::uint16_t trader, std::uint32_t bargain);
     static void GetAffordableWeapons(std::uint8_t town, std::uint8_t kind, std::int32_t money, std::int32_t& pieces,
                                      std::int32_t& price);
+    // The wares (bit w for ware w) of which the town holds enough to offer another town: a trade from it of any
+    // other ware weighs 0. 0 for a town that is not there.
+    static std::uint32_t WaresToOffer(std::uint32_t town);
     static std::int32_t EvaluateTrade(std::uint32_t source, std::uint32_t destination, std::uint32_t ware,
                                       FixedPoint32& margin, std::int32_t days, std::int32_t largest,
                                       std::uint16_t trader);

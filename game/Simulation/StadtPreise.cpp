@@ -434,6 +434,27 @@ void CStadt::GetAffordableWeapons(std::uint8_t town, std::uint8_t kind, std::int
         pieces);
 }
 
+namespace
+{
+// Whether the source holds more than a reserve of the ware, and by enough to make a cargo.
+bool OffersWare(const CStadt& from, std::uint32_t ware)
+{
+    const std::int64_t q = static_cast<std::int64_t>(from.thresholds[ware][1]) * 8 / 10;
+    return q < std::int64_t{from.stock.amount[ware]} - 5000;
+}
+} // namespace
+
+std::uint32_t CStadt::WaresToOffer(std::uint32_t town)
+{
+    const CStadt* from = PriceTownAt(town);
+    if (from == nullptr)
+        return 0;
+    std::uint32_t wares = 0;
+    for (std::uint32_t w = 0; w < 19; ++w)
+        wares |= OffersWare(*from, w) ? 1u << w : 0u;
+    return wares;
+}
+
 std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destination, std::uint32_t ware,
                                    FixedPoint32& margin, std::int32_t days, std::int32_t largest, std::uint16_t trader)
 {
@@ -446,10 +467,10 @@ std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destinati
     const std::array<std::int32_t, 4>& ts = from->thresholds[ware];
     const std::array<std::int32_t, 4>& td = to->thresholds[ware];
 
+    if (!OffersWare(*from, ware))
+        return 0;
     std::int64_t sS = from->stock.amount[ware];
     const std::int64_t q = static_cast<std::int64_t>(ts[1]) * 8 / 10;
-    if (q >= sS - 5000)
-        return 0;
 
     const std::int64_t drain =
         static_cast<std::int64_t>(to->stock.dailyUse[ware]) - to->stock.dailyOutput[ware] + to->popConsumption[ware];
