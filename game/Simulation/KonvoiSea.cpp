@@ -71,7 +71,8 @@ void CKonvoi::TickAtSea()
 {
     if (encounterDelay > 0)
         --encounterDelay;
-    if (!IsOrderValid())
+    // Without an order there is none to lapse.
+    if (order.kind != OrderNone && !IsOrderValid())
     {
         RecomputeRoute(true);
         SetFollowTarget(0xFFFF);
