@@ -390,6 +390,7 @@ const WorldHotFields& World::MakeHotFields()
     s_hot.konvoiFree = &w.konvoiFree;
     s_hot.towns = w.towns.data();
     s_hot.townCount = &w.townCount;
+    s_hot.schiffe = &w.schiffe;
     // Last: it marks the fields as set.
     s_hot.clock = &w.clock;
     return s_hot;
@@ -1243,11 +1244,6 @@ void World::SetConvoyNation(std::uint16_t konvoi, std::uint8_t nation)
 std::uint16_t World::GetSchiffTableSize()
 {
     return static_cast<std::uint16_t>(S().schiffe.size());
-}
-
-CSchiff* World::GetSchiff(std::uint16_t ship)
-{
-    return ship < S().schiffe.size() ? &S().schiffe[ship] : nullptr;
 }
 
 std::uint16_t World::GetSchiffFreeHead()

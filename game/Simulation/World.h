@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameTime.h"
+#include "Schiff.h"
 #include "WorldSignals.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct WorldHotFields
     const std::vector<std::uint8_t>* konvoiFree = nullptr;
     CStadt* const* towns = nullptr;
     const std::uint8_t* townCount = nullptr;
+    std::vector<CSchiff>* schiffe = nullptr;
 };
 
 // The work a tick hands out, one call per step. The world's own forwards to the parts that do the work; tests
@@ -377,6 +379,12 @@ inline CKonvoi* World::GetKonvoi(std::uint16_t konvoi)
 {
     const std::vector<CKonvoi*>& table = *Hot().konvois;
     return konvoi < table.size() ? table[konvoi] : nullptr;
+}
+
+inline CSchiff* World::GetSchiff(std::uint16_t ship)
+{
+    std::vector<CSchiff>& table = *Hot().schiffe;
+    return ship < table.size() ? &table[ship] : nullptr;
 }
 
 inline CKonvoi* World::GetLiveKonvoi(std::uint32_t konvoi)
