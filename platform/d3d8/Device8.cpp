@@ -673,9 +673,6 @@ CDirect3DDevice8::~CDirect3DDevice8()
         g_gl.glDeleteFramebuffers(1, &m_drawFbo);
         g_gl.glDeleteFramebuffers(1, &m_readFbo);
         g_gl.glDeleteFramebuffers(1, &m_writeFbo);
-        for (GLuint& program : m_presentPrograms)
-            if (program)
-                g_gl.glDeleteProgramsARB(1, &program);
         if (m_overlayTexture)
         {
             glDeleteTextures(1, &m_overlayTexture);
@@ -919,7 +916,6 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     if (m_inScene)
         return ND3D8Log::Fail(D3DERR_INVALIDCALL, "IDirect3DDevice8::Present", "a scene is open");
     BlitToFront();
-    // Rows are kept top first; the window's are bottom first.
     const LONG bw = static_cast<LONG>(m_backBuffer->Width());
     const LONG bh = static_cast<LONG>(m_backBuffer->Height());
     int ww = 0;
@@ -927,14 +923,13 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     SDL_GL_GetDrawableSize(m_window, &ww, &wh);
     const RECT s = source ? *source : RECT{0, 0, bw, bh};
     const RECT d = dest ? *dest : RECT{0, 0, ww, wh};
-    const bool whole = s.left == 0 && s.top == 0 && s.right == bw && s.bottom == bh && d.left == 0 && d.top == 0 &&
-                       d.right == ww && d.bottom == wh && ww == bw && wh == bh;
     g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
     g_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    if (!whole || !DrawUpright(ww, wh))
-        g_gl.glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
-                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // One blit turns the rows over on the way: they are kept top first, the window's are bottom first. On one
+    // software rasterizer thread it takes less time than a quad drawn upside down over the window.
+    g_gl.glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
+                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     DrawOverlays(s, d, ww, wh);
     if (m_keepPresented)
     {
@@ -948,54 +943,6 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     SDL_GL_SwapWindow(m_window);
     g_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
     return D3D_OK;
-}
-
-// The back buffer as one quad over the whole window, texel for pixel, turned upright on the way: a software
-// rasterizer draws that in about two thirds of the time of a blit that turns the rows over.
-bool CDirect3DDevice8::DrawUpright(int width, int height)
-{
-    if (!m_presentPrograms[0])
-    {
-        m_presentPrograms[0] = CFixedFunction::Build(
-            GL_VERTEX_PROGRAM_ARB,
-            "!!ARBvp1.0\nMOV result.position, vertex.position;\nMOV result.texcoord[0], vertex.texcoord[0];\nEND\n");
-        m_presentPrograms[1] = CFixedFunction::Build(
-            GL_FRAGMENT_PROGRAM_ARB, "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], 2D;\nEND\n");
-        g_gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_vertexProgram);
-        g_gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, m_fragmentProgram);
-    }
-    if (!m_presentPrograms[0] || !m_presentPrograms[1])
-        return false;
-    // Everything the quad sets comes back as the device left it; the window's framebuffer is bound already.
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glViewport(0, 0, width, height);
-    for (GLenum test : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL,
-                        GL_COLOR_LOGIC_OP})
-        glDisable(test);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    g_gl.glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_backBuffer->Core()->Name());
-    // The back buffer's own filter is the nearest texel; the stage's sampler would override it.
-    g_gl.glBindSampler(0, 0);
-    g_gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_presentPrograms[0]);
-    g_gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, m_presentPrograms[1]);
-    // The back buffer's first row is the top one, the window's the bottom one.
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glEnd();
-    g_gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, m_vertexProgram);
-    g_gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, m_fragmentProgram);
-    g_gl.glBindSampler(0, m_samplers[0]);
-    glPopAttrib();
-    return true;
 }
 
 void CDirect3DDevice8::DrawOverlays(const RECT& source, const RECT& dest, int windowWidth, int windowHeight)

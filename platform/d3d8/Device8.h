@@ -289,7 +289,6 @@ private:
     UINT TargetWidth() const;
     UINT TargetHeight() const;
     void BlitToFront();
-    bool DrawUpright(int width, int height);
 
     ULONG m_references = 1;
     CDirect3D8* m_d3d;
@@ -309,7 +308,6 @@ private:
     GLuint m_drawFbo = 0;
     GLuint m_readFbo = 0;
     GLuint m_writeFbo = 0;
-    GLuint m_presentPrograms[2] = {}; // vertex and fragment program of the quad that draws the back buffer
     GLuint m_overlayTexture = 0; // the pictures drawn over the window, one after the other
     GLuint m_overlayFbo = 0;
     bool m_keepPresented = false;
