@@ -3,10 +3,11 @@
 // title menu; then a new game's home town with the trading centre and the goods trade open, and the sea chart once
 // 30 game days have passed and the convoy has sailed out; the view of a sea battle of six ships once the convoy,
 // filled to three ships in the town, has met the nearest pirate, told to follow it: the player fights with one
-// chosen ship, so whoever meets the convoy is filled to five at the preparation (the run says how many ships the
-// battle holds); and as the baseline an empty frame (clear and present) in the same run. The program's clock is a
-// simulated one that moves 17 ms a frame, so that the 30 days pass in seconds. Each reports its mean and its 95th
-// percentile in milliseconds; run with LP_NUM_THREADS=1 for llvmpipe on one core.
+// chosen ship, so whoever meets the convoy is filled to five at the preparation, or to N with --opponent_ships=N (up
+// to the most a convoy holds; the run says how many ships the battle holds); and as the baseline an empty frame
+// (clear and present) in the same run. The program's clock is a simulated one that moves 17 ms a frame, so that the
+// 30 days pass in seconds. Each reports its mean and its 95th percentile in milliseconds, and its processor time of
+// all threads; run with LP_NUM_THREADS=1 for llvmpipe on one core.
 #include "ProgramBenchmark.h"
 #include "PirateChase.h"
 
@@ -32,7 +33,9 @@
 #include "d3d8.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace
@@ -107,8 +110,8 @@ void MeetNearestPirate(NPlay::CPirateChase& chase, bool& told)
     }
 }
 
-// The other party of each sea battle the player's convoy is in, filled to five ships.
-void FillOpponentToFive()
+// The other party of each sea battle the player's convoy is in, filled to the given ships.
+void FillOpponentTo(std::uint32_t ships)
 {
     const CKonvoi* player = PlayerConvoy();
     for (std::uint16_t slot = 0; player && slot < World::GetBattleCount(); ++slot)
@@ -117,7 +120,7 @@ void FillOpponentToFive()
         for (std::uint8_t party = 0; battle && party < 2; ++party)
             if (battle->GetPartyConvoy(party) == player->index)
                 if (CKonvoi* other = World::GetLiveKonvoi(battle->GetPartyConvoy(1 - party)))
-                    FillToShips(*other, 5);
+                    FillToShips(*other, ships);
     }
 }
 
@@ -148,6 +151,27 @@ void Measure(std::initializer_list<std::pair<const char*, void (*)(benchmark::St
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The opponent's ships in the battle: five by default, up to the most a convoy holds, which with the player's
+    // one ship is the largest battle the game sets out.
+    std::uint32_t opponentShips = 5;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        const std::string prefix = "--opponent_ships=";
+        char* end = nullptr;
+        const long value =
+            argument.rfind(prefix, 0) == 0 ? std::strtol(argument.c_str() + prefix.size(), &end, 10) : -1;
+        if (value < 1 || value > static_cast<long>(CKonvoi::MaxShips) || end == nullptr || *end != '\0')
+        {
+            std::fprintf(stderr, "vendral_play_benchmark: \"%s\" is no option; --opponent_ships=N takes 1 to %u\n",
+                         argv[i], static_cast<unsigned>(CKonvoi::MaxShips));
+            return 2;
+        }
+        opponentShips = static_cast<std::uint32_t>(value);
+    }
+    const std::string battleName = opponentShips == 5 ? std::string("BM_SeaBattleFrame_1024x768")
+                                                      : "BM_SeaBattleFrame_" + std::to_string(opponentShips + 1) +
+                                                            "Ships_1024x768";
     NProgramBenchmark::CProgramFolder folder("vendral_play_benchmark");
 
     // The front end opens in 800 x 600; the title menu is measured after the rebuild in 1024 x 768, then a new game
@@ -262,8 +286,9 @@ int main(int argc, char** argv)
                 if (controller->GetPrepareSeabattle())
                 {
                     // The player fights with one chosen ship: whoever meets the convoy (a pirate, or another
-                    // hostile convoy on the way) brings five, before the fight sets its ships out.
-                    FillOpponentToFive();
+                    // hostile convoy on the way) brings five, or the ships asked for, before the fight sets its
+                    // ships out.
+                    FillOpponentTo(opponentShips);
                     controller->SetFastForward(false);
                     controller->OnPrepareSeabattleChoice(0);
                     waited = 0;
@@ -284,7 +309,7 @@ int main(int argc, char** argv)
                     {
                         std::fprintf(stderr, "vendral_play_benchmark: the sea battle holds %d ships\n",
                                      BattleShips());
-                        Measure({{"BM_SeaBattleFrame_1024x768", BM_ProgramFrame}});
+                        Measure({{battleName.c_str(), BM_ProgramFrame}});
                         step = EStep::Done;
                     }
                 }
