@@ -528,14 +528,15 @@ void CKonvoi::SeekPrey(std::uint8_t rankLimit)
         {
             if (!o.IsGameConvoy())
                 return;
-            CKonvoi& prey = static_cast<CKonvoi&>(o);
-            // Most neighbours fail on their own fields or on the distance, which cost nothing to ask; a neighbour
+            // Most neighbours fail on the distance or on their own fields, which cost nothing to ask; a neighbour
             // beyond sight can neither stir the hunter's hostility nor beat the best.
-            if ((prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 || prey.kind == CONVOY_MISSION ||
-                prey.kind == CONVOY_PIRATE || !SeaHuntsNation(hostility, prey.flagNation))
+            const std::int32_t d = SeaSquaredDistance(*this, o);
+            if (d > SightSquared)
                 return;
-            const std::int32_t d = SeaSquaredDistance(*this, prey);
-            if (d > SightSquared || !prey.IsReadyToAct() || !prey.IsTracked(index))
+            CKonvoi& prey = static_cast<CKonvoi&>(o);
+            if ((prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 || prey.kind == CONVOY_MISSION ||
+                prey.kind == CONVOY_PIRATE || !SeaHuntsNation(hostility, prey.flagNation) || !prey.IsReadyToAct() ||
+                !prey.IsTracked(index))
                 return;
             if (prey.flagNation == PlayerFlagNation && GetHaendler() == nullptr && (hostility & 0x0F) != 0)
                 UpdateHostility();

@@ -511,8 +511,10 @@ void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std
     outA = 0;
     outB = 0;
     const std::uint64_t pairKey = std::uint64_t{NavCellKey(s)} | std::uint64_t{NavCellKey(g)} << 32;
+    ++m_pairSearches;
     if (const auto known = m_bestPairs.find(pairKey); known != m_bestPairs.end())
     {
+        ++m_pairSearchesKept;
         outA = static_cast<std::uint16_t>(known->second);
         outB = static_cast<std::uint16_t>(known->second >> 16);
         return;

@@ -61,6 +61,9 @@ public:
     SeaPoint Node(std::int32_t i) const { return nodes[i]; }
     const NavNodePair& Pair(std::int32_t a, std::int32_t b) const { return nodeMatrix[a][b]; }
     const CRoutePoints* CachedTownRoute(std::uint32_t i, std::uint32_t j) const;
+    // How often the node-pair search was asked, and how often it answered from what it kept: both only count up.
+    std::uint64_t NodePairSearches() const { return m_pairSearches; }
+    std::uint64_t NodePairSearchesKept() const { return m_pairSearchesKept; }
 
     NavNodePair** nodeMatrix = nullptr;
     SeaPoint* nodes = nullptr;
@@ -105,6 +108,8 @@ private:
     static constexpr std::size_t MaxRememberedCells = 2048;
     mutable std::unordered_map<std::uint32_t, std::vector<SNodeCandidate>> m_cellNodes;
     mutable std::unordered_map<std::uint64_t, std::uint32_t> m_bestPairs;
+    mutable std::uint64_t m_pairSearches = 0;
+    mutable std::uint64_t m_pairSearchesKept = 0;
 
     std::string m_lastError;
 };

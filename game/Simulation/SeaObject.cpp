@@ -210,7 +210,7 @@ void SeaObject::InsertSorted(SeaObject* anchor)
     at->SetNextInList(this);
 }
 
-void SeaObject::MoveInListUntilOrdered(bool towardLarger)
+void SeaObject::MoveInListWhileOutOfOrder(bool towardLarger)
 {
     if (towardLarger)
     {
@@ -316,7 +316,7 @@ void SeaObject::SetNextInList(SeaObject* next)
     }
 }
 
-void SeaObject::StepEach(SeaObject* first, void (SeaObject::*step)(), bool skipResting)
+template <class Step> void SeaObject::StepEach(SeaObject* first, Step step)
 {
     // A walk inside another one cannot trust the notes, which the outer walk keeps as they were at its start: it
     // notes the successors itself.
@@ -357,22 +357,24 @@ void SeaObject::StepEach(SeaObject* first, void (SeaObject::*step)(), bool skipR
         {
             __builtin_prefetch(next->walkNext);
         }
-        if (!skipResting || o->route != nullptr || !o->m_restsWithoutRoute)
-        {
-            (o->*step)();
-        }
+        step(*o);
         o = next;
     }
 }
 
 void HarbourListHead::TickAll()
 {
-    StepEach(nextInList, &SeaObject::TickInHarbour);
+    StepEach(nextInList, [](SeaObject& o) { o.TickInHarbour(); });
 }
 
 void SeaListHead::MoveAll()
 {
-    StepEach(nextInList, &SeaObject::MoveAlongRoute, true);
+    StepEach(nextInList,
+             [](SeaObject& o)
+             {
+                 if (!o.RestsAtSea())
+                     o.MoveAlongRoute();
+             });
 }
 
 void SeaListHead::UpdateVisibility()

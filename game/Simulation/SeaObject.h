@@ -36,6 +36,8 @@ public:
     // Whether this is one of the game's convoys, without the virtual call: a convoy's look at its neighbours asks
     // it of every object within sight on every tick. IsKonvoi also answers for stand-ins.
     bool IsGameConvoy() const { return m_gameConvoy; }
+    // Whether a step at sea would do nothing: the walk of the sea list passes the object by.
+    bool RestsAtSea() const { return route == nullptr && m_restsWithoutRoute; }
     virtual void TickAtSea() = 0;
     virtual void OnRouteEnd() = 0;
 
@@ -125,8 +127,8 @@ protected:
 
     // Steps each object of a list from first on, so that a step may move its own object within the list, or take
     // it out, without the walk losing its way.
-    // With skipResting, an object at rest without a route is passed by.
-    static void StepEach(SeaObject* first, void (SeaObject::*step)(), bool skipResting = false);
+    // Step is called with each object; it is a template so that the step of the sea list is a plain call.
+    template <class Step> static void StepEach(SeaObject* first, Step step);
 
 private:
     bool m_gameConvoy = false;
@@ -140,7 +142,13 @@ private:
 
     bool HasRouteStepNote() const { return stepRoute == route && stepIndex == routeIndex; }
     void SetNextInList(SeaObject* next);
-    void MoveInListUntilOrdered(bool towardLarger);
+    // Asked after every step of every object at sea, which mostly keeps its place: that much is asked inline.
+    void MoveInListUntilOrdered(bool towardLarger)
+    {
+        if (towardLarger ? nextInList && nextInList->x < x : prevInList && prevInList->prevInList && x < prevInList->x)
+            MoveInListWhileOutOfOrder(towardLarger);
+    }
+    void MoveInListWhileOutOfOrder(bool towardLarger);
     bool RoutePointsAreWritten() const;
 };
 

@@ -7,8 +7,10 @@
 #include "HeadlessTexts.h"
 #include "Konvoi.h"
 #include "LibraryGlobals.h"
+#include "NavData.h"
 #include "NetGame.h"
 #include "Schiff.h"
+#include "SeaWorld.h"
 #include "Stadt.h"
 #include "World.h"
 
@@ -130,6 +132,9 @@ void MeasureDays(benchmark::State& state, std::uint32_t daysPlayed, std::uint32_
                 playDay();
         }
         const std::uint32_t convoysBefore = LiveConvoys();
+        const CNavData& nav = NSeaWorld::Nav();
+        const std::uint64_t searchesBefore = nav.NodePairSearches();
+        const std::uint64_t keptBefore = nav.NodePairSearchesKept();
         for (auto _ : state)
         {
             World::Tick(World::GetGameTime() + 512, 0, 0);
@@ -140,6 +145,13 @@ void MeasureDays(benchmark::State& state, std::uint32_t daysPlayed, std::uint32_
         state.SetItemsProcessed(state.iterations() * 512);
         state.counters["convoys"] = convoysBefore;
         state.counters["convoysAfter"] = LiveConvoys();
+        // The node-pair searches of the measured days a day, and the share answered from the search's store.
+        const std::uint64_t searches = nav.NodePairSearches() - searchesBefore;
+        state.counters["nodePairSearches"] =
+            benchmark::Counter(static_cast<double>(searches), benchmark::Counter::kAvgIterations);
+        state.counters["nodePairKept"] = searches == 0 ? 0.0
+                                                       : static_cast<double>(nav.NodePairSearchesKept() - keptBefore) /
+                                                             static_cast<double>(searches);
         // Both in seconds: a tick, and a tick shared out over the convoys the measured days began with.
         state.counters["perTick"] =
             benchmark::Counter(512, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
