@@ -149,7 +149,21 @@ TEST(FixedPoint32Test, SqrtIsTheFloorOfTheExactRoot)
     {
         EXPECT_EQ(FixedPoint32::Sqrt(FixedPoint32::FromRaw(c.a)).Raw(), c.expected) << c.name;
     }
-    const std::int64_t values[] = {3, 9 * One32 + 12345, 0x123456789ABCDEF, std::numeric_limits<std::int64_t>::max()};
+    // Besides, raw m^2 is the square of m * 2^16: the roots on either side of such squares, up to the largest.
+    constexpr std::int64_t m = 3037000499;
+    const std::int64_t values[] = {3,
+                                   9 * One32 + 12345,
+                                   0x123456789ABCDEF,
+                                   std::numeric_limits<std::int64_t>::max(),
+                                   m * m,
+                                   m * m - 1,
+                                   m * m + 1,
+                                   (m - 1) * (m - 1),
+                                   (m - 1) * (m - 1) - 1,
+                                   std::int64_t{99999999} * 99999999,
+                                   std::int64_t{99999999} * 99999999 - 1,
+                                   (std::int64_t{1} << 52) + 1,
+                                   (std::int64_t{1} << 52) - 1};
     for (std::int64_t raw : values)
     {
         EXPECT_EQ(FixedPoint32::Sqrt(FixedPoint32::FromRaw(raw)).Raw(), ReferenceSqrt(raw)) << raw;
