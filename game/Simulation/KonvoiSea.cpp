@@ -94,42 +94,46 @@ void CKonvoi::TickAtSea()
         return;
     }
 
-    if (World::GetLiveKonvoi(followTarget) != nullptr && IsReadyToAct())
+    // Most convoys follow none: they ask the table once.
+    if (World::GetLiveKonvoi(followTarget) != nullptr)
     {
-        CKonvoi& target = *World::GetKonvoi(followTarget);
-        const std::int32_t d = DistanceSquaredTo(followTarget);
-        if (d >= 0 && d <= 90601 && (flags & KONVOI_FLAG_SHIPWRECKED) == 0)
+        if (IsReadyToAct())
         {
-            if (d <= 2500)
+            CKonvoi& target = *World::GetKonvoi(followTarget);
+            const std::int32_t d = DistanceSquaredTo(followTarget);
+            if (d >= 0 && d <= 90601 && (flags & KONVOI_FLAG_SHIPWRECKED) == 0)
             {
-                if (target.IsReadyToAct() && target.IsTracked(index))
-                    World::CreateSeaBattle(index, followTarget, 0xFFFF);
+                if (d <= 2500)
+                {
+                    if (target.IsReadyToAct() && target.IsTracked(index))
+                        World::CreateSeaBattle(index, followTarget, 0xFFFF);
+                    else
+                        SetFollowTarget(0xFFFF);
+                }
+                else if (IsInOrderArea())
+                {
+                    SetInterceptRoute(target);
+                }
                 else
+                {
                     SetFollowTarget(0xFFFF);
-            }
-            else if (IsInOrderArea())
-            {
-                SetInterceptRoute(target);
+                    RecomputeRoute(true);
+                    ResetDepartureTime();
+                    ResumeOrder();
+                }
             }
             else
             {
                 SetFollowTarget(0xFFFF);
                 RecomputeRoute(true);
-                ResetDepartureTime();
+                if (kind == CONVOY_MISSION)
+                    ResetDepartureTime();
                 ResumeOrder();
             }
         }
-        else
-        {
-            SetFollowTarget(0xFFFF);
-            RecomputeRoute(true);
-            if (kind == CONVOY_MISSION)
-                ResetDepartureTime();
-            ResumeOrder();
-        }
+        if (World::GetLiveKonvoi(followTarget) != nullptr)
+            return;
     }
-    if (World::GetLiveKonvoi(followTarget) != nullptr)
-        return;
 
     const bool onTheMove = route != nullptr;
     const GameTime now = World::GetGameTime();
