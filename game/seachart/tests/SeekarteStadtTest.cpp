@@ -282,6 +282,8 @@ TEST_F(SeekarteStadtTest, TheHoveredPartFollowsThePointAndRefreshesTheTooltipOnc
         }
         int count = 0;
     };
+    // The parts' texts come from the table; an empty one would show no box.
+    m_application.namesEveryText = true;
     CTip tip;
     tip.Create();
     g_pWindowManager->UpdateFrame();
@@ -329,6 +331,7 @@ TEST_F(SeekarteStadtTest, TheHoveredPartFollowsThePointAndRefreshesTheTooltipOnc
     }
     town->RemoveMessageFilter(&queries);
     g_pWindowManager->SetTooltip(nullptr);
+    m_application.namesEveryText = false;
 }
 
 TEST_F(SeekarteStadtTest, EveryPartHitsOnItsEdgesAndNotOnePixelOutside)

@@ -296,6 +296,8 @@ void CWindowManager::RemoveAt(std::size_t position)
         return;
     const std::int32_t p = static_cast<std::int32_t>(position);
     CDrawable* removed = m_zOrder[position];
+    if (m_hoveredIndex == p && removed != static_cast<CDrawable*>(m_tooltip))
+        HideTooltip();
     for (std::int32_t* index :
          {&m_focusIndex, &m_imeTargetIndex, &m_hoveredIndex, &m_leftPressedIndex, &m_rightPressedIndex})
         *index = *index > p ? *index - 1 : (*index == p ? -1 : *index);
@@ -329,6 +331,8 @@ void CWindowManager::UpdateFrame()
         const std::int32_t hit = HitTest(m_mousePosition, false, 0);
         if (hit != m_hoveredIndex)
         {
+            // A control hidden, moved away or covered by a window above it takes its tooltip along.
+            HideTooltip();
             if (CDrawable* old = At(m_hoveredIndex))
                 SendPlain(MSG_MOUSELEAVE, old);
             if (CDrawable* now = At(hit))
@@ -364,6 +368,12 @@ void CWindowManager::UpdateFrame()
     for (const SZOrderChange& change : changes)
         if (change.kind != ZORDER_ADDED)
             ApplyZOrderChange(change.drawable, change.reference, change.kind);
+    // A window that opened over the pointer covers the control whose tooltip shows.
+    if (m_tooltip && m_tooltip->IsVisible() && m_captureIndex < 0 && HoverCovered())
+    {
+        HideTooltip();
+        m_hoverStale = true;
+    }
 }
 
 void CWindowManager::DrawFrame()
@@ -871,11 +881,25 @@ void CWindowManager::HideTooltip()
     m_tooltip->SetVisible(false);
 }
 
+// Whether another drawable than the hovered one now lies under the pointer; the tooltip's own box covers nothing.
+bool CWindowManager::HoverCovered()
+{
+    const std::int32_t hit = HitTest(m_mousePosition, false, 0);
+    return hit != m_hoveredIndex && !(m_tooltip && At(hit) == static_cast<CDrawable*>(m_tooltip));
+}
+
 void CWindowManager::ShowTooltip()
 {
     CDrawable* hovered = At(m_hoveredIndex);
     if (!hovered || !m_tooltip)
         return;
+    // A control covered by a window opened since the pointer came to it shows no tooltip over that window.
+    if (m_captureIndex < 0 && HoverCovered())
+    {
+        HideTooltip();
+        m_hoverStale = true;
+        return;
+    }
     CTooltipMessage query;
     SendLibraryMessage(hovered, query);
     if (!query.GetResult())
@@ -885,6 +909,12 @@ void CWindowManager::ShowTooltip()
     }
     const std::u16string text =
         query.lookUp ? (g_pApplication ? g_pApplication->GetString(query.stringId) : std::u16string()) : query.text;
+    // An empty text shows no box.
+    if (text.empty())
+    {
+        HideTooltip();
+        return;
+    }
     m_tooltip->SetText(text);
     m_tooltip->UpdateLayout();
     CScreenPoint position(0, 0);

@@ -146,6 +146,7 @@ public:
 private:
     CDrawable* At(std::int32_t index) const;
     std::int32_t IndexOf(const CObject* object) const;
+    bool HoverCovered();
     void DrawFrame();
     enum EOffset
     {

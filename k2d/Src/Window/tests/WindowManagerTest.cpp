@@ -6,6 +6,7 @@
 #include "RenderData.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace NK2dLib;
 
@@ -296,6 +297,58 @@ TEST_F(WindowManagerTest, TooltipAfterTheDelayPlacedAtTheEdges)
     Wm().DisableTooltips();
     g_pTimerManager->Update(5000);
     EXPECT_FALSE(tooltip.IsVisible());
+    Wm().SetTooltip(nullptr);
+}
+
+// Each way a control can stop being the one under the mouse while its tooltip shows; the box goes with it, and
+// shows again for nothing until the mouse finds a control with a text.
+TEST_F(WindowManagerTest, ATooltipGoesWithItsControlAndAnEmptyTextShowsNone)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(CLoggingDrawable* panel, CLoggingDrawable* button)> act;
+    };
+    const SCase cases[] = {
+        {"the control is removed", [](CLoggingDrawable*, CLoggingDrawable* button) { delete button; }},
+        {"the control is destroyed", [](CLoggingDrawable*, CLoggingDrawable* button) { button->Destroy(); }},
+        {"the control is hidden", [](CLoggingDrawable*, CLoggingDrawable* button) { button->SetVisible(false); }},
+        {"its window is hidden", [](CLoggingDrawable* panel, CLoggingDrawable*) { panel->SetVisible(false); }},
+        {"a window opens above it", [this](CLoggingDrawable*, CLoggingDrawable*) { Make("Dialog", 0, 0, 400, 300); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestTooltip tooltip;
+        Wm().SetTooltip(&tooltip);
+        CLoggingDrawable* panel = Make("Panel", 100, 100, 200, 100);
+        CLoggingDrawable* button = Make("Button", 10, 10, 50, 20, panel);
+        button->SetTooltipText(u"Back to the ships");
+        NextFrame();
+        Wm().OnMouseMove(CScreenPoint(120, 120));
+        g_pTimerManager->Update(2000);
+        ASSERT_TRUE(tooltip.IsVisible());
+        ASSERT_EQ(tooltip.GetText(), u"Back to the ships");
+        c.act(panel, button);
+        NextFrame();
+        NextFrame();
+        EXPECT_FALSE(tooltip.IsVisible());
+        g_pTimerManager->Update(5000);
+        EXPECT_FALSE(tooltip.IsVisible());
+        Wm().SetTooltip(nullptr);
+        m_owned.clear();
+        NextFrame();
+    }
+
+    CTestTooltip tooltip;
+    Wm().SetTooltip(&tooltip);
+    CLoggingDrawable* silent = Make("Silent", 0, 0, 50, 50);
+    silent->SetTooltipText(u"");
+    NextFrame();
+    Wm().OnMouseMove(CScreenPoint(10, 10));
+    g_pTimerManager->Update(2000);
+    EXPECT_FALSE(tooltip.IsVisible());
+    EXPECT_EQ(tooltip.layouts, 0);
     Wm().SetTooltip(nullptr);
 }
 

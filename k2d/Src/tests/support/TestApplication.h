@@ -45,8 +45,18 @@ public:
     void HideSystemCursor() override { calls.push_back("HideSystemCursor"); }
 
     bool HasTable(const std::string& key) const { return HasStringTable(key); }
+    // With namesEveryText, every id reads as a text of its own ("text 6782") where no table has one.
+    std::u16string GetString(std::uint32_t id) override
+    {
+        std::u16string text = CApplication::GetString(id);
+        if (text.empty() && namesEveryText)
+            for (char c : "text " + std::to_string(id))
+                text.push_back(static_cast<char16_t>(c));
+        return text;
+    }
 
     std::vector<std::string> calls;
     bool beginSucceeds = true;
     std::int32_t screenWidth = 800;
+    bool namesEveryText = false;
 };
