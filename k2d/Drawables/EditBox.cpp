@@ -806,6 +806,8 @@ void CEditBox::OnMouseUp(CMouseMessage& message)
 void CEditBox::SetCaretFromX(std::int32_t x)
 {
     const std::int32_t relative = static_cast<std::int16_t>(x - ScreenPosition().x);
+    // The widths are measured while the caret is drawn; a text not yet drawn in editing has none of its own.
+    GetTextWidthUpTo(static_cast<std::uint32_t>(text.size()));
     const std::int32_t textX = m_textPosition.x;
     const std::int32_t textWidth = std::abs(m_textRect.Width());
     if (relative < textX)

@@ -6,6 +6,7 @@
 #include "TimerEntry.h"
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -603,6 +604,36 @@ TEST_F(EditBoxTest, TheCaretFollowsClicksAndStaysInsideTheBox)
     full->SetHorizontalAlignment(CEditBox::ALIGN_LEFT);
     Focus(*full, true);
     EXPECT_EQ(CaretFills(*full), (std::vector<std::string>{"DrawRect 23 0 1 20"}));
+}
+
+// The save name as the player meets it: drawn, not editing, then clicked in the middle and typed into.
+TEST_F(EditBoxTest, AClickIntoATextNeverDrawnInEditingPutsTheCaretAtTheClickedCharacter)
+{
+    struct SCase
+    {
+        const char* text;
+        std::int32_t x;
+        std::uint32_t caret;
+        const char16_t* typed;
+    };
+    // Characters are 8 pixels wide from x = 10: a click in the fourth character puts the caret before it.
+    for (const SCase c : {SCase{"abc1.Mar1570", 10 + 8 * 3 + 4, 3, u"abcx1.Mar1570"},
+                          SCase{"abc1.Mar1570", 10 + 8 * 12 + 20, 12, u"abc1.Mar1570x"},
+                          SCase{"abc1.Mar1570", 4, 0, u"xabc1.Mar1570"}, SCase{"ab", 10 + 9, 1, u"axb"}})
+    {
+        SCOPED_TRACE(c.text + std::string(" at ") + std::to_string(c.x));
+        std::unique_ptr<CEditBox> box = Make(std::u16string(c.text, c.text + std::strlen(c.text)), 200, 20);
+        box->SetPosition(10, 0);
+        box->SetHorizontalAlignment(CEditBox::ALIGN_LEFT);
+        Draw(*box, 10, 0);
+        ASSERT_TRUE(box->GetCharacterWidths().empty()) << "no width is measured before the editing draw";
+        Focus(*box, true);
+        CMouseMessage up(MSG_BUTTONUP, 1, static_cast<std::int16_t>(c.x), 5, 0, 0, 0, 1);
+        box->HandleMessage(up);
+        EXPECT_EQ(box->caretIndex, c.caret);
+        Type(*box, "x");
+        EXPECT_EQ(box->text, std::u16string(c.typed));
+    }
 }
 
 TEST_F(EditBoxTest, TheDrawClipsToTheBoxAndABoxPartlyOffTheScreenDrawsNothing)
