@@ -440,6 +440,9 @@ void CInGameController::Update()
     GetNetGame().GetNotifications().Dispatch();
     if (m_topMenus)
         m_topMenus->Update();
+    // The stake and the payout are commands: the tavern's panel shows the money once they have run.
+    if (m_diceScreen)
+        ShowDiceMoney();
     if (GetActiveScreen())
         return;
 

@@ -12,6 +12,7 @@
 #include "Rand.h"
 #include "SimRandom.h"
 #include "TavernDice.h"
+#include "TextFormatting.h"
 
 #include <bit>
 #include <map>
@@ -250,7 +251,8 @@ TEST_F(DiceGame, TooLittleMoneyLocksEveryButton)
     CKneipeHosenRunterScreen& dice = Open(1);
     EXPECT_EQ(dice.GetInfoText(), T(5564));
     EXPECT_TRUE(controller->IsDiceLocked());
-    EXPECT_FALSE(dice.IsRollEnabled() || dice.IsStakeUpEnabled() || dice.IsStakeDownEnabled() || dice.IsDoubleEnabled());
+    EXPECT_FALSE(dice.IsRollEnabled() || dice.IsStakeUpEnabled() || dice.IsStakeDownEnabled() ||
+                 dice.IsDoubleEnabled());
     for (std::size_t die = 0; die < 5; ++die)
         EXPECT_FALSE(dice.IsCheckEnabled(die));
     EXPECT_EQ(dice.GetMoneyText(), u"99");
@@ -301,6 +303,49 @@ TEST_F(DiceGame, WinningTooMuchBansTheGameForTenDays)
     ExpectBanLiftedAfterTenDays(100000);
     EXPECT_EQ(controller->GetDiceNetWinnings(), 0);
     EXPECT_EQ(controller->GetDiceBanStart(), 0u);
+}
+
+// The stake and the payout reach the trader as commands that run after the click: the panel's money follows
+// them, not the money as it stood when the command was issued.
+TEST_F(DiceGame, ThePanelShowsTheMoneyAgainWhenThePayoutHasRun)
+{
+    struct SCommands
+    {
+        SCommands()
+        {
+            CCommandTable::Instance().Clear();
+            RegisterGameCommands(CCommandTable::Instance());
+        }
+        ~SCommands() { CCommandTable::Instance().Clear(); }
+    } commands;
+    const auto run = [this]
+    {
+        for (CommandRecord& r : Issued(CmdTraderAddMoney))
+            CCommandTable::Instance().Execute(r);
+        controller->Update();
+    };
+    const auto shown = [](std::int32_t amount)
+    {
+        std::u16string text;
+        FormatMoney(text, amount);
+        return text;
+    };
+    // Seed 1 rolls a full house, held whole: it pays 200 for the stake of 100.
+    CKneipeHosenRunterScreen& dice = Open(1);
+    EXPECT_EQ(dice.GetMoneyText(), shown(10000));
+    dice.RollClicked.emit();
+    run();
+    EXPECT_EQ(Trader().money, 9900);
+    EXPECT_EQ(dice.GetMoneyText(), shown(9900)) << "the stake";
+    Settle(dice, 5);
+    for (std::size_t die = 0; die < 5; ++die)
+        Hold(dice, die);
+    dice.RollClicked.emit();
+    ASSERT_EQ(controller->GetDiceState(), 3);
+    run();
+    EXPECT_EQ(Trader().money, 10100);
+    EXPECT_EQ(dice.GetMoneyText(), shown(10100)) << "the payout";
+    controller->CloseKneipeZentrale();
 }
 
 // A client's dice fall in the world as its command 96 runs on every machine: its screen rolls them until the
