@@ -8,6 +8,7 @@
 #include "NpcCommands.h"
 #include "Schiff.h"
 #include "Stadt.h"
+#include "TextFormatting.h"
 #include "TextIds.h"
 #include "TextTable.h"
 #include "World.h"
@@ -87,6 +88,14 @@ void CaptainHandle::GetAnswerText(std::uint8_t which, std::u16string& out)
     const CNPC* p = Person();
     if (p == nullptr || which > 1)
         return;
+    // A yes that costs money says how much before it is clicked.
+    if (const std::int32_t cost = which == 0 ? p->AcceptCost() : 0; cost > 0)
+    {
+        std::u16string amount;
+        FormatTextWithNumber(NTextIds::AmountA, amount, cost);
+        out = NTextTable::Format(NTextIds::AnswerPay, amount);
+        return;
+    }
     std::uint32_t id = 0;
     if (p->type == NPC_TYPE_DAUGHTER)
         id = which == 0 ? NTextIds::AnswerGoOn : NTextIds::AnswerDecline;

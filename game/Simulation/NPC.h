@@ -135,6 +135,8 @@ public:
     void BuildTopics();
     void StartCelebration(std::uint8_t trader);
     std::int32_t GetCelebrationCost() const;
+    // What a yes in the current state takes from the trader's money; 0 for a yes that costs nothing.
+    std::int32_t AcceptCost() const;
     std::uint32_t GetCelebrationDate() const;
     std::uint32_t GetDate() const;
     // What the person says to the local player now (NPCDialogLine.cpp); the answer kind. Only reads.

@@ -814,6 +814,20 @@ void CNPC::AnswerNo()
 
 // ---- Celebrations
 
+std::int32_t CNPC::AcceptCost() const
+{
+    switch (dialogState)
+    {
+    case NPC_TOPIC_BAD_NATION_REP:
+    case NPC_TOPIC_LOM:
+        return proposalAmount;
+    case NPC_TOPIC_MISSION:
+        return NpcTalkIsCelebrity(*this) ? celebrationCost : 0;
+    default:
+        return 0;
+    }
+}
+
 std::int32_t CNPC::GetCelebrationCost() const
 {
     const CStadt* stadt = World::GetStadt(town);

@@ -367,6 +367,7 @@ constexpr std::uint32_t DaughterTitle = 4096; // %1 her first name
 constexpr std::uint32_t AnswerGoOn = 5114;
 constexpr std::uint32_t AnswerAccept = 5115;
 constexpr std::uint32_t AnswerDecline = 5106;
+constexpr std::uint32_t AnswerPay = 9845;            // %1 the amount, the caption of a yes that costs money
 constexpr std::uint32_t TalkCelebrationTaken = 6344; // %1 the festival's date, %2 the title of the trader who holds it
 constexpr std::uint32_t TalkBounty = 6401;           // %1 the trader's title, %2 the pirate, %3 the bounty
 constexpr std::uint32_t TalkRansom = 6363;           // %1 the ransom, %2 the captive
@@ -908,6 +909,7 @@ inline constexpr STextRun Catalogue[] = {
     {AnswerGoOn, 1, 0, "AnswerGoOn"},
     {AnswerAccept, 1, 0, "AnswerAccept"},
     {AnswerDecline, 1, 0, "AnswerDecline"},
+    {AnswerPay, 1, 1, "AnswerPay"},
     {TalkCelebrationTaken, 1, 2, "TalkCelebrationTaken"},
     {TalkBounty, 1, 3, "TalkBounty"},
     {TalkRansom, 1, 2, "TalkRansom"},

@@ -930,6 +930,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[DaughterTitle] = "%1, the governor's daughter";
     t[AnswerGoOn] = "Go on";
     t[AnswerAccept] = "Agreed";
+    t[AnswerPay] = "Pay %1";
     t[AnswerDecline] = "No, thank you";
     t[TalkCelebrationTaken] = "The festival on %1 is already promised to %2.";
     t[TalkBounty] = "%1, the bounty on %2 is yours: %3.";

@@ -1145,6 +1145,55 @@ TEST_F(ConversationTest, AnswerLabelsByPersonType)
     net.sent.clear();
 }
 
+// A yes that takes money names the price on its button before it is clicked; one that costs nothing keeps its
+// word, and the no never changes.
+TEST_F(ConversationTest, AYesThatCostsMoneySaysItsPriceInItsCaption)
+{
+    MakeWorld(29);
+    CHaendler& h = *World::GetHaendler(0);
+    h.rankPoints = FixedPoint16::FromInt(80);
+    CNPC& governor = AddPerson(NPC_TYPE_GOVERNOR);
+    CNPC& celebrity = AddPerson(NPC_TYPE_CELEB);
+    // The governor's own way to his offer of standing: 2 × 3 × 1,000.
+    governor.Bind(0);
+    governor.AnswerYes(0);
+    ASSERT_EQ(governor.dialogState, NPC_TOPIC_BAD_NATION_REP);
+    ASSERT_EQ(governor.proposalAmount, 6000);
+    struct Case
+    {
+        const char* what;
+        CNPC* person;
+        std::uint8_t state;
+        std::int32_t price;
+        std::uint8_t which;
+        std::u16string label;
+    };
+    const Case cases[] = {
+        {"standing", &governor, NPC_TOPIC_BAD_NATION_REP, 6000, 0, u"T9845(" + AmountOf(6000) + u")"},
+        {"standing, declined", &governor, NPC_TOPIC_BAD_NATION_REP, 6000, 1, u"T5114()"},
+        {"letter of marque", &governor, NPC_TOPIC_LOM, 11000, 0, u"T9845(" + AmountOf(11000) + u")"},
+        {"standing too dear", &governor, NPC_DIALOG_REP_UNAFFORDABLE, 6000, 0, u"T5114()"},
+        {"nothing to sell", &governor, NPC_TOPIC_NOTHING, 0, 0, u"T5115()"},
+        {"celebration", &celebrity, NPC_TOPIC_MISSION, 2500, 0, u"T9845(" + AmountOf(2500) + u")"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaptainHandle handle;
+        ASSERT_TRUE(handle.Bind(0, 0, c.person->index));
+        c.person->dialogState = c.state;
+        if (c.person == &celebrity)
+            celebrity.celebrationCost = c.price;
+        else
+            governor.proposalAmount = c.price;
+        std::u16string label;
+        handle.GetAnswerText(c.which, label);
+        EXPECT_EQ(Narrow(label), Narrow(c.label));
+        handle.Reset(0);
+    }
+    net.sent.clear();
+}
+
 // Answer kinds that only mission programs give, through a text of their own.
 class CKindInstance : public MissionInstance
 {
