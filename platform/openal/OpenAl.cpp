@@ -1,12 +1,20 @@
 #include "OpenAl.h"
 
+#include "Messages.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
+
+#include <dlfcn.h>
+#include <stdlib.h>
 
 namespace NOpenAl
 {
@@ -21,6 +29,7 @@ struct SSharedDevice
     int loopbackRate = 0;
     int loopbackChannels = 0;
     bool loopbackOpen = false;
+    bool saidSilent = false;
     LPALCRENDERSAMPLESSOFT render = nullptr;
 };
 
@@ -52,6 +61,36 @@ constexpr int kRenderSlice = 512;
 // of 256 is shared by both.
 constexpr ALCint kSources = 1024;
 
+// ALSA's own complaints (no card, no default device) are a developer's matter: they go into the trace.
+void AlsaLine(const char* file, int line, const char* function, int, const char* format, ...)
+{
+    char text[512];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format ? format : "", arguments);
+    va_end(arguments);
+    OutputDebugStringA((std::string("ALSA ") + (file ? file : "") + ":" + std::to_string(line) + " " +
+                        (function ? function : "") + ": " + text + "\n")
+                           .c_str());
+}
+
+// Before the first device opens: OpenAL Soft's log stays off unless a developer asks for it, and ALSA, which
+// OpenAL Soft loads for its device, speaks into the trace. The library stays loaded, so OpenAL opens the same one.
+void QuietBackends()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+                       using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+                       if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
+                           if (auto set =
+                                   reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler")))
+                               set(&AlsaLine);
+                   });
+}
+
 bool Open(SSharedDevice& shared)
 {
     const bool loopback = shared.loopbackRate != 0;
@@ -67,7 +106,10 @@ bool Open(SSharedDevice& shared)
         device = open(nullptr);
     }
     else
+    {
+        QuietBackends();
         device = alcOpenDevice(nullptr);
+    }
     if (!device)
         return false;
     // A test compares levels: no limiter and no virtual headphones between the buffers and the samples.
@@ -118,8 +160,15 @@ bool Acquire()
 {
     SSharedDevice& shared = Shared();
     std::lock_guard<std::mutex> guard(shared.lock);
+    const bool loopback = shared.loopbackRate != 0;
     if (shared.users == 0 && !Open(shared))
+    {
+        // The player can act on this one (plug in or free a device), so it goes to the terminal, once a run.
+        if (!loopback && !shared.saidSilent)
+            std::fputs("no sound device: the game plays silently\n", stderr);
+        shared.saidSilent = shared.saidSilent || !loopback;
         return false;
+    }
     ++shared.users;
     return true;
 }
