@@ -504,15 +504,17 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand)
     LoadWindowNames(instance);
     if (IsAlreadyRunning())
     {
-        return 0;
+        std::fputs("Vendral: the game is already running; only one can play at a time\n", stderr);
+        return 1;
     }
     // Without a display the window's start would fail deep inside the device's; the headless game still plays.
     std::string noVideo;
     if (!NWin32::OpenVideoDevice(&noVideo))
     {
-        OutputDebugStringA(("Vendral: no display, SDL cannot open a video device (" + noVideo +
-                            "); ./build.sh headless plays the game without a window\n")
-                               .c_str());
+        std::fprintf(stderr,
+                     "Vendral: no display, SDL cannot open a video device (%s); ./build.sh headless plays the game "
+                     "without a window\n",
+                     noVideo.c_str());
         return 1;
     }
     DetectWindowsVersion();

@@ -133,11 +133,16 @@ TEST_F(ProgramEntryTest, StopsAtTheEngineStart)
     }
 }
 
+// A second start says so in one line and ends with 1, having changed nothing.
 TEST_F(ProgramEntryTest, SecondInstanceChangesNothing)
 {
     ASSERT_NE(MakeMainWindow(), nullptr);
     GetNetGame().SetVersionNumber(1000);
-    EXPECT_EQ(Run("/nointro /clearoptions"), 0);
+    testing::internal::CaptureStderr();
+    const int status = Run("/nointro /clearoptions");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Vendral: the game is already running; only one can play at a time\n");
+    EXPECT_EQ(status, 1);
     EXPECT_TRUE(m_sink.boxes.empty());
     EXPECT_FALSE(g_bStickyKeysRead);
     EXPECT_FALSE(g_bForegroundLockTimeoutRead);

@@ -302,8 +302,11 @@ protected:
     }
 
     // A left click at the display point, as the player's pointer events; handled in the next frame.
-    void PushClick(int x, int y)
+    void PushClick(int pictureX, int pictureY)
     {
+        const POINT at = PointerOverPicture(pictureX, pictureY);
+        const int x = at.x;
+        const int y = at.y;
         const Uint32 window = SDL_GetWindowID(NWin32::SdlWindowFromHwnd(g_hMainWindow));
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
