@@ -49,6 +49,9 @@ std::filesystem::path CPosixLauncher::FindProgram(const CProcessStart& start)
     else
     {
         candidates.push_back("./" + name);
+        // Windows starts a program named without a folder from the starting program's folder first: the
+        // game's helpers are built beside it, whatever folder it plays in.
+        candidates.push_back((ProgramDirectory() / name).string());
         if (start.searchPath)
             if (const char* path = std::getenv("PATH"))
             {

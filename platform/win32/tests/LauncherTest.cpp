@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -61,6 +62,20 @@ TEST(Launcher, MissingProgramIsAClearFailure)
     start.program = "true";
     start.searchPath = true;
     EXPECT_EQ(NWin32::StartProcess(start).exitCode, 0);
+}
+
+// The game plays in its world's folder and starts its crash reporter by name alone: a program beside the one that
+// starts it is found from any working folder.
+TEST(Launcher, AProgramBesideTheStartingOneIsFoundByItsNameAlone)
+{
+    CTempFolder folder("launcher_beside");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    const NWin32::CProcessResult result = StartAndWait(self, {self, "--gtest_filter=-*"});
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(result.started) << result.error;
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST(Launcher, ArgumentsArriveWhole)
