@@ -7,6 +7,7 @@
 #include "GLFunctions.h"
 #include "HwndAdapter.h"
 #include "IndexBuffer8.h"
+#include "PictureFit.h"
 #include "Surface8.h"
 #include "Texture8.h"
 #include "VertexBuffer8.h"
@@ -649,6 +650,8 @@ void CDirect3DDevice8::SetDefaultState()
 
 CDirect3DDevice8::~CDirect3DDevice8()
 {
+    if (m_window && SDL_GetWindowData(m_window, NWin32::kPictureSizeKey) == &m_pictureSize)
+        SDL_SetWindowData(m_window, NWin32::kPictureSizeKey, nullptr);
     if (m_context)
         SDL_GL_MakeCurrent(m_window, m_context);
     for (IDirect3DBaseTexture8*& texture : m_textures)
@@ -922,14 +925,25 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     int wh = 0;
     SDL_GL_GetDrawableSize(m_window, &ww, &wh);
     const RECT s = source ? *source : RECT{0, 0, bw, bh};
-    const RECT d = dest ? *dest : RECT{0, 0, ww, wh};
+    const RECT d = dest ? *dest : FitIntoWindow(s, ww, wh);
     g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
     g_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
+    if (!dest && (d.left > 0 || d.top > 0 || d.right < ww || d.bottom < wh))
+    {
+        // The bars: black, whatever the device's own clear state.
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPopAttrib();
+    }
     // One blit turns the rows over on the way: they are kept top first, the window's are bottom first. On one
-    // software rasterizer thread it takes less time than a quad drawn upside down over the window.
+    // software rasterizer thread it takes less time than a quad drawn upside down over the window. A picture
+    // scaled into a window of another size is filtered.
+    const bool sameSize = d.right - d.left == s.right - s.left && d.bottom - d.top == s.bottom - s.top;
     g_gl.glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
-                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     DrawOverlays(s, d, ww, wh);
     if (m_keepPresented)
     {
@@ -943,6 +957,15 @@ HRESULT CDirect3DDevice8::Present(const RECT* source, const RECT* dest, HWND win
     SDL_GL_SwapWindow(m_window);
     g_gl.glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
     return D3D_OK;
+}
+
+// A window of another size than the picture (a full screen of another aspect) shows it at its own aspect between
+// black bars, and the window layer learns the picture's size to map the mouse back into it.
+RECT CDirect3DDevice8::FitIntoWindow(const RECT& source, int windowWidth, int windowHeight)
+{
+    m_pictureSize = {static_cast<int>(source.right - source.left), static_cast<int>(source.bottom - source.top)};
+    SDL_SetWindowData(m_window, NWin32::kPictureSizeKey, &m_pictureSize);
+    return NWin32::FitPicture(m_pictureSize.width, m_pictureSize.height, windowWidth, windowHeight);
 }
 
 void CDirect3DDevice8::DrawOverlays(const RECT& source, const RECT& dest, int windowWidth, int windowHeight)

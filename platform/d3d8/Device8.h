@@ -4,6 +4,7 @@
 // values; OpenGL state follows lazily at the next draw, only for what changed. Internal to the layer.
 
 #include "FixedFunction.h"
+#include "PictureFit.h"
 #include "Resource8.h"
 #include "VertexShader8.h"
 
@@ -289,10 +290,12 @@ private:
     UINT TargetWidth() const;
     UINT TargetHeight() const;
     void BlitToFront();
+    RECT FitIntoWindow(const RECT& source, int windowWidth, int windowHeight);
 
     ULONG m_references = 1;
     CDirect3D8* m_d3d;
     SDL_Window* m_window = nullptr;
+    NWin32::SPictureSize m_pictureSize;
     void* m_context = nullptr;
     D3DPRESENT_PARAMETERS m_parameters = {};
     D3DDEVICE_CREATION_PARAMETERS m_creation = {};

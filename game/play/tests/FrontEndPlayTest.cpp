@@ -4,6 +4,9 @@
 #include "PlayFixture.h"
 
 #include "SampleScreens.h"
+#include "Win32Window.h"
+
+#include <SDL.h>
 
 namespace
 {
@@ -13,12 +16,13 @@ NPlay::CPlayScript FrontEndScript()
     NPlay::CPlayScript script;
     script.WaitFor("Hauptmenu")
         .WaitFrames(3)
-        .Screenshot("title", {{"HM_Back", 200, 20, NPlay::LookColour(ELook::Panel)}, {"HM_Back", 600, 580, NPlay::LookColour(ELook::Panel)}})
+        .Screenshot("title", {{"HM_Back", 200, 20, NPlay::LookColour(ELook::Panel)},
+                              {"HM_Back", 600, 580, NPlay::LookColour(ELook::Panel)}})
         .Click("HM_BT_Optionen")
         .WaitFor("Optionen")
         .WaitFrames(3)
-        .Screenshot("options",
-                    {{"OP_CaptionBg", 4, 4, NPlay::LookColour(ELook::Frame)}, {"OP_AkResField", 4, 4, NPlay::LookColour(ELook::Field)}})
+        .Screenshot("options", {{"OP_CaptionBg", 4, 4, NPlay::LookColour(ELook::Frame)},
+                                {"OP_AkResField", 4, 4, NPlay::LookColour(ELook::Field)}})
         .Click("OP_Back")
         .WaitFor("Hauptmenu")
         .Click("HM_BT_Credits")
@@ -31,7 +35,8 @@ NPlay::CPlayScript FrontEndScript()
         .Click("HM_BT_Ruhm")
         .WaitFor("Ruhmeshalle")
         .WaitFrames(3)
-        .Screenshot("hall_of_fame", {{"RH_Back", 20, 20, NPlay::LookColour(ELook::Panel)}, {"RH_Field", 4, 4, NPlay::LookColour(ELook::Field)}})
+        .Screenshot("hall_of_fame", {{"RH_Back", 20, 20, NPlay::LookColour(ELook::Panel)},
+                                     {"RH_Field", 4, 4, NPlay::LookColour(ELook::Field)}})
         .Click("RH_Zurueck")
         .WaitFor("Hauptmenu")
         .Click("HM_BT_Quit");
@@ -72,4 +77,36 @@ TEST_F(FrontEndPlay, TwoRunsGiveTheSameScreenshots)
         EXPECT_EQ(run.Shots()[i].first, first[i].first);
         EXPECT_TRUE(run.Shots()[i].second.bgra == first[i].second.bgra) << first[i].first;
     }
+}
+
+// A display of another aspect than the picture (5:4 for 4:3): the picture is shown between bars and the player's
+// clicks, made where the controls are seen, land on them.
+TEST_F(FrontEndPlay, OnADisplayOfAnotherSizeAClickLandsOnTheControlUnderIt)
+{
+    NPlay::SRunSettings settings = Settings("frontend", false);
+    settings.screenWidth = 1280;
+    settings.screenHeight = 1024;
+    NPlay::CPlayScript script;
+    script.WaitFor("Hauptmenu")
+        .Do("the window covers the display",
+            []
+            {
+                int width = 0;
+                int height = 0;
+                SDL_GetWindowSize(NWin32::SdlWindowFromHwnd(g_hMainWindow), &width, &height);
+                EXPECT_EQ(width, 1280);
+                EXPECT_EQ(height, 1024);
+            })
+        .Click("HM_BT_Optionen")
+        .WaitFor("Optionen")
+        .Click("OP_Back")
+        .WaitFor("Hauptmenu")
+        .Click("HM_BT_Credits")
+        .WaitFor("Credits")
+        .Click("CR_Zurueck")
+        .WaitFor("Hauptmenu")
+        .Click("HM_BT_Quit");
+    NPlay::CPlayRun run(settings);
+    EXPECT_EQ(run.Run(script), 0);
+    EXPECT_TRUE(run.Finished());
 }

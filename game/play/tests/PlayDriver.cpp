@@ -113,8 +113,9 @@ bool PushEvent(SDL_Event& event)
     return SDL_PushEvent(&event) == 1;
 }
 
-bool PushMotion(const POINT& point, Uint32 buttons)
+bool PushMotion(const POINT& picture, Uint32 buttons)
 {
+    const POINT point = NWin32::WindowPointOverPicture(g_hMainWindow, picture.x, picture.y);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = WindowId();
@@ -124,8 +125,9 @@ bool PushMotion(const POINT& point, Uint32 buttons)
     return PushEvent(motion);
 }
 
-bool PushButton(const POINT& point, std::uint8_t button, bool down)
+bool PushButton(const POINT& picture, std::uint8_t button, bool down)
 {
+    const POINT point = NWin32::WindowPointOverPicture(g_hMainWindow, picture.x, picture.y);
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.windowID = WindowId();
@@ -446,7 +448,7 @@ CPlayRun::CPlayRun(SRunSettings settings) : m_settings(std::move(settings)), m_s
     Options prepared;
     prepared.viewSwitch = 0;
     EXPECT_TRUE(prepared.Save()) << "the prepared options file";
-    NWin32::SetScreenSize(1024, 768);
+    NWin32::SetScreenSize(m_settings.screenWidth, m_settings.screenHeight);
 }
 
 CPlayRun::~CPlayRun()

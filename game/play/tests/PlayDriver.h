@@ -168,6 +168,9 @@ struct SRunSettings
     // Makes the stored pictures instead of comparing (VENDRAL_PLAY_RECORD=1).
     bool record = false;
     std::string commandLine = "/nointro";
+    // The display the full-screen window covers; the game's picture is 800 × 600 whatever its size.
+    int screenWidth = 1024;
+    int screenHeight = 768;
 };
 
 // One run of the program. The test's fixture owns the working folder, the window layer and the sinks; the run

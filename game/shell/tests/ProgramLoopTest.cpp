@@ -29,10 +29,10 @@
 #include "PartMap.h"
 #include "PngWriter.h"
 #include "ProgramEntry.h"
-#include "ScreenWriter.h"
-#include "SimRandom.h"
 #include "ScreenController.h"
+#include "ScreenWriter.h"
 #include "SeaBattleView.h"
+#include "SimRandom.h"
 #include "StadtSchlachtAnim.h"
 #include "TTipSimple.h"
 #include "WerftSchiff.h"
@@ -304,7 +304,7 @@ protected:
     // A left click at the display point, as the player's pointer events; handled in the next frame.
     void PushClick(int pictureX, int pictureY)
     {
-        const POINT at = PointerOverPicture(pictureX, pictureY);
+        const POINT at = NWin32::WindowPointOverPicture(g_hMainWindow, pictureX, pictureY);
         const int x = at.x;
         const int y = at.y;
         const Uint32 window = SDL_GetWindowID(NWin32::SdlWindowFromHwnd(g_hMainWindow));
@@ -503,8 +503,7 @@ TEST_F(ProgramLoopTest, TheProgramOpensOnTheTitleMenuWhoseControlsLeadToTheCredi
         });
     EXPECT_EQ(Run(), 0);
     // The quit finishes the navigator; the loop ends before the frame after it is drawn.
-    EXPECT_EQ(shown,
-              (std::vector<std::string>{"title", "title", "credits", "credits", "title", "title", "none"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"title", "title", "credits", "credits", "title", "title", "none"}));
     EXPECT_EQ(m_pass, 1);
     ExpectSettingsRestored();
 }
@@ -579,8 +578,9 @@ TEST_F(ProgramLoopTest, ADisplayModeChangeRebuildsInTheNewModeWithTheSameControl
     for (UINT y = 0; y < height; ++y)
         for (UINT x = 0; x < width; ++x)
         {
-            const bool inPause = static_cast<std::int32_t>(x) >= pause.left && static_cast<std::int32_t>(x) < pause.right &&
-                                 static_cast<std::int32_t>(y) >= pause.top && static_cast<std::int32_t>(y) < pause.bottom;
+            const bool inPause =
+                static_cast<std::int32_t>(x) >= pause.left && static_cast<std::int32_t>(x) < pause.right &&
+                static_cast<std::int32_t>(y) >= pause.top && static_cast<std::int32_t>(y) < pause.bottom;
             notBlack += !inPause && pixels[y * width + x] != 0xFF000000u ? 1 : 0;
         }
     EXPECT_EQ(notBlack, 0u) << "every pixel but the pause screen's opaque black";
@@ -894,7 +894,10 @@ TEST_F(ProgramLoopTest, ASecondInstanceEndsAtOnceAndChangesNoSetting)
             ADD_FAILURE() << "no frame runs";
             PostQuitMessage(0);
         });
-    EXPECT_EQ(Run(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Vendral: the game is already running; only one can play at a time\n");
     EXPECT_TRUE(m_log.empty());
     EXPECT_FALSE(g_bStickyKeysRead);
     EXPECT_TRUE(m_sink.boxes.empty());

@@ -2,6 +2,9 @@
 #include "D3D8Overlay.h"
 #include "D3D8Testing.h"
 #include "DeviceFixture.h"
+#include "PictureFit.h"
+
+#include <SDL.h>
 
 #include <vector>
 
@@ -158,6 +161,61 @@ TEST_F(COverlayTest, PresentShowsTheBackBufferUprightAndLeavesTheDrawingStateAsI
     EXPECT_TRUE(PixelNear(8, 56, 0x4040FF, 0));
     EXPECT_TRUE(PixelNear(56, 56, 0xFFFFFF, 0));
     EXPECT_TRUE(PixelNear(31, 31, 0xFF4040, 0)) << "the nearest texel, not a blend of four";
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// A full screen of another aspect than the back buffer: the picture as large as the window holds at its own aspect,
+// centred between black bars, and the window told the picture's size for the mouse.
+TEST_F(COverlayTest, AWindowOfAnotherSizeShowsTheBackBufferAtItsAspectBetweenBlackBars)
+{
+    // The device again, on a window of its own size: the offscreen driver's surface keeps its first size.
+    ASSERT_EQ(m_device->Release(), 0u);
+    m_device = nullptr;
+    ND3D8Test::DestroyWindow(m_window);
+    m_window = ND3D8Test::CreateWindow(160, 96);
+    ASSERT_NE(m_window, nullptr);
+    D3DPRESENT_PARAMETERS pp = Parameters();
+    ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, ND3D8Test::HandleOf(m_window), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                  &pp, &m_device),
+              D3D_OK);
+    ASSERT_TRUE(ND3D8Test::KeepPresentedImage(m_device, true));
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    ASSERT_EQ(width, 160);
+    ASSERT_EQ(height, 96);
+    IDirect3DTexture8* texture = QuadrantTexture(m_device);
+    TextureOnly(m_device);
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kGrey, 1.0f, 0);
+    m_device->BeginScene();
+    DrawRect(0, 0, kSize, kSize, 0xFFFFFFFF);
+    m_device->EndScene();
+    ASSERT_EQ(D3D_OK, m_device->Present(nullptr, nullptr, nullptr, nullptr));
+    // 64 × 64 in 160 × 96: 96 × 96 from x = 32.
+    struct SCase
+    {
+        int x, y;
+        D3DCOLOR expected;
+        const char* what;
+    };
+    const SCase cases[] = {
+        {10, 48, 0xFF000000, "the left bar"},   {150, 48, 0xFF000000, "the right bar"},
+        {31, 10, 0xFF000000, "the bar's edge"}, {40, 10, 0xFFFF0000, "top left"},
+        {120, 10, 0xFF00FF00, "top right"},     {40, 86, 0xFF0000FF, "bottom left"},
+        {120, 86, 0xFFFFFFFF, "bottom right"},
+    };
+    for (const SCase& c : cases)
+        ExpectPixel(c.x, c.y, c.expected, c.what);
+    const auto* picture =
+        static_cast<const NWin32::SPictureSize*>(SDL_GetWindowData(m_window, NWin32::kPictureSizeKey));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, kSize);
+    EXPECT_EQ(picture->height, kSize);
     m_device->SetTexture(0, nullptr);
     texture->Release();
 }

@@ -4,6 +4,7 @@
 #include "Imm.h"
 #include "LastError.h"
 #include "Messages.h"
+#include "PictureFit.h"
 #include "ProgramResources.h"
 #include "Text.h"
 #include "VirtualKeys.h"
@@ -391,6 +392,21 @@ void ConvertText(const SDL_TextInputEvent& event)
         Post(window, WM_CHAR, c, 1);
 }
 
+// A window pixel as the pixel of the picture shown there: a device that presents a picture of another size than
+// the window shows it fitted between bars, and the program hears of the pixel it drew under the pointer.
+POINT PicturePosition(HWND window, int x, int y)
+{
+    SDL_Window* sdl = Sdl(window);
+    const auto* picture = static_cast<const NWin32::SPictureSize*>(SDL_GetWindowData(sdl, NWin32::kPictureSizeKey));
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdl, &width, &height);
+    if (!picture || picture->width <= 0 || picture->height <= 0 ||
+        (picture->width == width && picture->height == height))
+        return POINT{x, y};
+    return NWin32::PicturePoint(picture->width, picture->height, width, height, x, y);
+}
+
 void ConvertButton(const SDL_MouseButtonEvent& event)
 {
     HWND window = WindowOfEvent(event.windowID);
@@ -418,7 +434,8 @@ void ConvertButton(const SDL_MouseButtonEvent& event)
     UINT message = down ? base : base + 1;
     if (down && event.clicks == 2 && (Find(window)->classStyle & CS_DBLCLKS))
         message = base + 2;
-    Post(window, message, MouseKeyFlags(), MAKELPARAM(event.x, event.y));
+    const POINT at = PicturePosition(window, event.x, event.y);
+    Post(window, message, MouseKeyFlags(), MAKELPARAM(at.x, at.y));
 }
 
 void ConvertMotion(const SDL_MouseMotionEvent& event)
@@ -427,7 +444,8 @@ void ConvertMotion(const SDL_MouseMotionEvent& event)
     if (!window || event.which == SDL_TOUCH_MOUSEID)
         return;
     TrackCursor(window, event.x, event.y);
-    Post(window, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(event.x, event.y));
+    const POINT at = PicturePosition(window, event.x, event.y);
+    Post(window, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(at.x, at.y));
 }
 
 void ConvertWheel(const SDL_MouseWheelEvent& event)
@@ -1041,6 +1059,20 @@ BOOL SetCursorPos(int x, int y)
     SDL_WarpMouseGlobal(x, y);
     Layer().cursor = {x, y};
     return TRUE;
+}
+
+POINT NWin32::WindowPointOverPicture(HWND window, int x, int y)
+{
+    SDL_Window* sdl = Find(window) ? Sdl(window) : nullptr;
+    const auto* size = static_cast<const SPictureSize*>(sdl ? SDL_GetWindowData(sdl, kPictureSizeKey) : nullptr);
+    if (!size || size->width <= 0 || size->height <= 0)
+        return POINT{x, y};
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdl, &width, &height);
+    const RECT shown = FitPicture(size->width, size->height, width, height);
+    return POINT{shown.left + (2 * x + 1) * (shown.right - shown.left) / (2 * size->width),
+                 shown.top + (2 * y + 1) * (shown.bottom - shown.top) / (2 * size->height)};
 }
 
 SDL_Window* NWin32::SdlWindowFromHwnd(HWND window)

@@ -96,6 +96,10 @@ void SetScreenSize(int width, int height);
 // false when the key was never pressed through SDL.
 bool KeyPressText(UINT virtualKey, std::u16string& text);
 
+// Where a pointer goes to hit a pixel of the picture a device shows in the window: the window pixel over that pixel's
+// middle, the mouse messages' mapping turned round (the same point where the picture fills the window).
+POINT WindowPointOverPicture(HWND window, int x, int y);
+
 // Starts SDL's video as the first window would; false, with SDL's reason and no line of its own, when SDL cannot
 // open a video device (no display, or a driver that does not start).
 bool OpenVideoDevice(std::string* reason);

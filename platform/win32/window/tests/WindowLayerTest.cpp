@@ -1,3 +1,4 @@
+#include "PictureFit.h"
 #include "Win32Window.h"
 
 #include <SDL.h>
@@ -278,6 +279,59 @@ TEST_F(WindowLayerTest, MouseButtonsBecomeButtonMessagesWithClientPositions)
         EXPECT_EQ(MAKELPARAM(10 + i, 20 + i), messages[i].lParam) << i;
     }
     EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+}
+
+// A full screen of another size than the picture shows it between bars: the program hears of the picture's pixel
+// under the pointer, and a window showing its picture at its own size of the window's pixel.
+TEST_F(WindowLayerTest, MousePositionsAreInThePicturesPixelsInAWindowOfAnotherSize)
+{
+    ASSERT_TRUE(MoveWindow(m_window, 0, 0, 1280, 1024, FALSE));
+    SDL_Window* sdl = NWin32::SdlWindowFromHwnd(m_window);
+    NWin32::SPictureSize picture{800, 600};
+    SDL_SetWindowData(sdl, NWin32::kPictureSizeKey, &picture);
+    struct SCase
+    {
+        int x, y;
+        LPARAM expected;
+    };
+    // 800 × 600 in 1280 × 1024: 1280 × 960 from y = 32, 1.6 window pixels a picture pixel.
+    const SCase cases[] = {
+        {0, 32, MAKELPARAM(0, 0)},       {1279, 991, MAKELPARAM(799, 599)}, {640, 512, MAKELPARAM(400, 300)},
+        {160, 112, MAKELPARAM(100, 50)}, {500, 0, MAKELPARAM(312, 0)},      {500, 1023, MAKELPARAM(312, 599)},
+    };
+    for (const SCase& c : cases)
+    {
+        PushButton(SDL_BUTTON_LEFT, true, c.x, c.y);
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = Id(m_window);
+        motion.motion.x = c.x;
+        motion.motion.y = c.y;
+        ASSERT_EQ(1, SDL_PushEvent(&motion));
+        PushButton(SDL_BUTTON_LEFT, false, c.x, c.y);
+        const std::vector<MSG> messages = Drain();
+        ASSERT_EQ(3u, messages.size());
+        for (const MSG& m : messages)
+            EXPECT_EQ(m.lParam, c.expected) << c.x << ", " << c.y << " message " << m.message;
+        POINT cursor{};
+        ASSERT_TRUE(GetCursorPos(&cursor));
+        EXPECT_EQ(cursor.x, c.x) << "the pointer itself stays where it is on the screen";
+    }
+    // The pointer put over a picture pixel lands on that pixel, to the picture's edges.
+    for (const POINT pixel : {POINT{0, 0}, POINT{799, 599}, POINT{400, 300}, POINT{123, 457}, POINT{1, 598}})
+    {
+        const POINT at = NWin32::WindowPointOverPicture(m_window, pixel.x, pixel.y);
+        PushButton(SDL_BUTTON_LEFT, true, at.x, at.y);
+        const std::vector<MSG> messages = Drain();
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ(messages[0].lParam, MAKELPARAM(pixel.x, pixel.y)) << pixel.x << ", " << pixel.y;
+    }
+    picture = {1280, 1024};
+    PushButton(SDL_BUTTON_LEFT, true, 100, 200);
+    std::vector<MSG> same = Drain();
+    ASSERT_EQ(1u, same.size());
+    EXPECT_EQ(same[0].lParam, MAKELPARAM(100, 200));
+    SDL_SetWindowData(sdl, NWin32::kPictureSizeKey, nullptr);
 }
 
 TEST_F(WindowLayerTest, DoubleClicksNeedTheClassStyle)
