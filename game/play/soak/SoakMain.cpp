@@ -29,8 +29,8 @@ namespace
 {
 struct SOptions
 {
-    std::uint32_t firstSeed = 1;
-    std::uint32_t lastSeed = 1;
+    // The seeds in their order; with --seconds and none given, from 1 upwards.
+    std::vector<std::uint32_t> seeds;
     bool seedsGiven = false;
     int frames = 2000;
     double seconds = 0;
@@ -47,13 +47,13 @@ struct SOptions
 void PrintUsage(std::FILE* out)
 {
     std::fprintf(out,
-                 "usage: vendral_soak [--seeds A-B | --seed N] [--frames N] [--seconds N] [--jobs N] [--damaged]\n"
+                 "usage: vendral_soak [--seeds A-B,C,...] [--frames N] [--seconds N] [--jobs N] [--damaged]\n"
                  "                    [--kills] [--replay FILE] [--out DIR] [--data DIR] [--frame-seconds S]\n"
                  "                    [--hang-seconds S]\n"
                  "Plays Vendral offscreen from each seed with random clicks, drags, wheel turns, keys and text, one\n"
                  "process a seed, on a copy of the sample world in DIR/seed-N (default soak_output).\n"
                  "  --frames N      frames a seed plays (default 2000; 50 frames are a second of game time)\n"
-                 "  --seconds N     stop starting seeds after N seconds (from A upwards when B is not given)\n"
+                 "  --seconds N     stop starting seeds after N seconds (seeds from 1 up when none are given)\n"
                  "  --jobs N        seeds played at once (default 1)\n"
                  "  --damaged       first damage one file of the copy (cut, flipped bytes or emptied)\n"
                  "  --kills         kill the program inside a write of the options, the hall of fame or a save,\n"
@@ -88,15 +88,25 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.kills = true;
         else if ((argument == "--seeds" || argument == "--seed") && hasValue)
         {
-            const std::string range = argv[++i];
-            const std::size_t dash = range.find('-');
-            char* end = nullptr;
-            options.firstSeed = static_cast<std::uint32_t>(std::strtoul(range.c_str(), &end, 10));
-            options.lastSeed = dash == std::string::npos
-                                   ? options.firstSeed
-                                   : static_cast<std::uint32_t>(std::strtoul(range.c_str() + dash + 1, nullptr, 10));
-            if (options.lastSeed < options.firstSeed)
-                return false;
+            // Ranges and single seeds, separated by commas: "1-4,9,20-22".
+            const std::string list = argv[++i];
+            std::size_t at = 0;
+            while (at <= list.size())
+            {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                const std::string range = list.substr(at, comma - at);
+                const std::size_t dash = range.find('-');
+                const std::uint32_t first = static_cast<std::uint32_t>(std::strtoul(range.c_str(), nullptr, 10));
+                const std::uint32_t last =
+                    dash == std::string::npos
+                        ? first
+                        : static_cast<std::uint32_t>(std::strtoul(range.c_str() + dash + 1, nullptr, 10));
+                if (range.empty() || last < first || last - first > 1000000)
+                    return false;
+                for (std::uint32_t seed = first; seed <= last; ++seed)
+                    options.seeds.push_back(seed);
+                at = comma + 1;
+            }
             options.seedsGiven = true;
         }
         else if (argument == "--frames" && hasValue && ParseNumber(argv[++i], number) && number >= 1)
@@ -121,8 +131,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             return false;
         }
     }
-    if (options.seconds > 0 && !options.seedsGiven)
-        options.lastSeed = UINT32_MAX;
+    if (!options.seedsGiven && options.seconds <= 0)
+        options.seeds = {1};
     return true;
 }
 
@@ -194,7 +204,8 @@ std::string DamageOneFile(const std::filesystem::path& folder, std::uint32_t see
         const std::string bytes = ReadText(folder / archive);
         std::ofstream(folder / archive, std::ios::binary | std::ios::trunc) << Damage(bytes, random, how);
         how = std::string(archive) + " " + how;
-        return archive;
+        // Bytes of any of its members may be hit: a box naming any file is the answer.
+        return NSoak::kAnyFileNamed;
     }
     if (choice == 2 || choice == 3)
     {
@@ -356,9 +367,10 @@ int main(int argc, char** argv)
         }
         // The seed and the damage of the run it came from.
         const std::size_t seedAt = text.find("# vendral_soak seed ");
-        if (seedAt != std::string::npos)
-            options.firstSeed = options.lastSeed =
-                static_cast<std::uint32_t>(std::strtoul(text.c_str() + seedAt + 20, nullptr, 10));
+        options.seeds = {seedAt != std::string::npos
+                             ? static_cast<std::uint32_t>(std::strtoul(text.c_str() + seedAt + 20, nullptr, 10))
+                             : 1u};
+        options.seedsGiven = true;
         options.damaged = text.find("\n# damaged ") != std::string::npos;
         base.replay = replay;
         base.replaying = true;
@@ -368,7 +380,8 @@ int main(int argc, char** argv)
     const auto begun = std::chrono::steady_clock::now();
     const auto elapsed = [begun]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(); };
-    std::uint32_t next = options.firstSeed;
+    std::size_t nextIndex = 0;
+    std::uint32_t upwards = 1;
     bool exhausted = false;
     std::vector<SChild> running;
     int failures = 0;
@@ -379,18 +392,15 @@ int main(int argc, char** argv)
     {
         while (!exhausted && static_cast<int>(running.size()) < options.jobs)
         {
-            if ((options.seconds > 0 && elapsed() >= options.seconds) || next > options.lastSeed)
+            if ((options.seconds > 0 && elapsed() >= options.seconds) ||
+                (options.seedsGiven && nextIndex >= options.seeds.size()))
             {
                 exhausted = true;
                 break;
             }
             SChild child;
-            child.seed = next;
-            child.folder = options.out / ((options.replay.empty() ? "seed-" : "replay-") + std::to_string(next));
-            if (next == UINT32_MAX)
-                exhausted = true;
-            else
-                ++next;
+            child.seed = options.seedsGiven ? options.seeds[nextIndex++] : upwards++;
+            child.folder = options.out / ((options.replay.empty() ? "seed-" : "replay-") + std::to_string(child.seed));
             std::filesystem::remove_all(child.folder, error);
             if (!NSoak::PrepareSoakFolder(options.data, child.folder))
             {

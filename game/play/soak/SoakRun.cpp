@@ -127,6 +127,16 @@ std::string Lower(std::string text)
     return text;
 }
 
+// A box that names the damaged file, or tells the player to reinstall where the damage may lie in any file.
+bool NamesTheDamage(const std::string& box, const std::string& damaged)
+{
+    if (damaged.empty())
+        return false;
+    if (damaged == kAnyFileNamed)
+        return Lower(box).find("reinstall") != std::string::npos;
+    return Lower(box).find(Lower(damaged)) != std::string::npos;
+}
+
 // ---- The run
 
 class CSoak
@@ -326,7 +336,7 @@ std::string CSoak::Run()
         ResetSystemSettingsGlobals();
         ResetMainWindowGlobals();
         for (const std::string& box : m_sink.TakeBoxes())
-            if (m_settings.damagedName.empty() || Lower(box).find(Lower(m_settings.damagedName)) == std::string::npos)
+            if (!NamesTheDamage(box, m_settings.damagedName))
                 Failed("a message box: " + box);
         // The player quit before the run was done: the next start goes on with the same seed's draws. A program
         // that ends before its first frame (a file it cannot start without) would do so again.
@@ -378,7 +388,7 @@ bool CSoak::Check()
 {
     for (const std::string& box : m_sink.TakeBoxes())
     {
-        if (m_settings.damagedName.empty() || Lower(box).find(Lower(m_settings.damagedName)) == std::string::npos)
+        if (!NamesTheDamage(box, m_settings.damagedName))
         {
             Failed("a message box: " + box);
             return false;

@@ -9,6 +9,9 @@
 
 namespace NSoak
 {
+// The damaged name of a run whose damage may hit any file (an archive's bytes).
+constexpr const char* kAnyFileNamed = "*";
+
 struct SSoakSettings
 {
     std::uint32_t seed = 1;
@@ -19,7 +22,8 @@ struct SSoakSettings
     // When given, the steps played instead of random ones.
     std::vector<SSoakStep> replay;
     bool replaying = false;
-    // The base name of the file damaged before the run: a box that names it is the sound answer, not a fault.
+    // The base name of the file damaged before the run: a box that names it is the sound answer, not a fault
+    // (kAnyFileNamed: any box that asks for the game to be reinstalled).
     std::string damagedName;
     // Bounds: the wall time of one frame, no frame at all (a hang), frames of a screen of one colour, and terminal
     // lines in one simulated second.
