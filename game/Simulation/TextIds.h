@@ -322,7 +322,7 @@ constexpr std::uint32_t LogbookNations = 6232; // 4
 constexpr std::uint32_t LogbookNothingUnread = 6764;
 constexpr std::uint32_t LogbookNothingRead = 6765;
 constexpr std::uint32_t LogbookTreasurePlace = 7234; // %1 the town
-constexpr std::uint32_t SampleLogbookLabels = 9740;  // 24, the sample log book's captions and labels
+constexpr std::uint32_t SampleLogbookLabels = 9740;  // 27, the sample log book's captions, labels and tooltips
 
 // The town buildings' centres.
 constexpr std::uint32_t CentreLeaveTooltip = 4422;
@@ -965,7 +965,7 @@ inline constexpr STextRun Catalogue[] = {
     {LogbookNothingUnread, 1, 0, "LogbookNothingUnread"},
     {LogbookNothingRead, 1, 0, "LogbookNothingRead"},
     {LogbookTreasurePlace, 1, 1, "LogbookTreasurePlace"},
-    {SampleLogbookLabels, 24, 0, "SampleLogbookLabels"},
+    {SampleLogbookLabels, 27, 0, "SampleLogbookLabels"},
     {TopMenuEncounterTooltip, 1, 0, "TopMenuEncounterTooltip"},
 };
 } // namespace NTextIds

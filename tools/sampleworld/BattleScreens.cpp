@@ -87,8 +87,9 @@ SScreenLayout ShipChoiceList()
             Picture(BattleNumbered("S0000_Background_%02d", k), {0, 0, 520, 140 + 70 * (7 - k)}, ELook::Panel));
     children.push_back(Text("SL_Caption", {20, 10, 480, 20}, -1, 16));
     children.push_back(Picture("S0000_Konvoiliste_Konvoi_BG_Tmpl", {10, 40, 500, 50}, ELook::Field));
-    children.push_back(Picture("S0000_Konvoiliste_Konvoi_BG_Hover_Tmpl", {10, 40, 500, 50}, ELook::ButtonHover));
-    children.push_back(Picture("S0000_Konvoiliste_Konvoi_BG_Pressed_Tmpl", {10, 40, 500, 50}, ELook::ButtonPressed));
+    // Light grounds, as the row's dark texts stand on them.
+    children.push_back(Picture("S0000_Konvoiliste_Konvoi_BG_Hover_Tmpl", {10, 40, 500, 50}, ELook::Panel));
+    children.push_back(Picture("S0000_Konvoiliste_Konvoi_BG_Pressed_Tmpl", {10, 40, 500, 50}, ELook::Chosen));
     for (int type = 1; type <= 14; ++type)
         children.push_back(Picture(BattleNumbered("S0000_Schif_SchiffsTyp_%02d", type), {16, 44, 80, 42},
                                    ShipTypeAnimation(type - 1, kShipPictureSizes[1])));
@@ -117,8 +118,10 @@ SScreenLayout ShipChoiceList()
 // The barrel the result's mark-up shows after the number.
 SScreenLayout BarrelGraphic()
 {
-    return {"INTEXT_BARREL_800x600.screen",
-            Screen("IntextBarrel", 14, 14, {Picture("IntextBarrel_Pic", {0, 0, 14, 14}, ELook::Frame)})};
+    return {
+        "INTEXT_BARREL_800x600.screen",
+        Screen("IntextBarrel", kIconSize.width, kIconSize.height,
+               {Picture("IntextBarrel_Pic", {0, 0, kIconSize.width, kIconSize.height}, IconAnimation(EIcon::Barrel))})};
 }
 } // namespace
 

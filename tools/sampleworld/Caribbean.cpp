@@ -452,8 +452,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[ConvoyNoCourse] = "drifting";
     t[CostHighlighted] = "Repairs: %1 gold";
     t[CostPlain] = "Repairs: %1 gold";
-    t[TownGeneralInfo] = "%1 of %2 souls, strength %3. %4";
-    t[TownGeneralInfoShort] = "%1 of %2 souls, strength %3.";
+    t[TownGeneralInfo] = "%1 of %2 souls, its defences at strength %3, governed by %4.";
+    t[TownGeneralInfoShort] = "%1 of %2 souls, its defences at strength %3, without a governor.";
     const char* const sizes[] = {"A hamlet", "A village", "A small town", "A town", "A city"};
     Run(t, TownSizeClasses, sizes);
     t[PirateTownGeneralInfo] = "%1 of %2 cut-throats.";
@@ -731,7 +731,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     const char* const labels[] = {"The New World is being made ready...",
                                   "Period",
                                   "Nation",
-                                  "Difficulty",
+                                  "Difficulty (1 mild to 6 hard)",
                                   "The period",
                                   "Your goal",
                                   "First name",
@@ -739,7 +739,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                   "Your manner",
                                   "Your house's flag",
                                   "Goods trade",
-                                  "Unread:"};
+                                  "The orders you have not read yet"};
     Run(t, SampleLabels, labels);
     t[TopMenuEncounterTooltip] = "Meet other convoys peacefully or under the flag of attack";
     const char* const optionLabels[] = {"Options",    "Display", "Tooltips",   "Autosave",  "Graphics",  "Music",
@@ -918,7 +918,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[LogbookWealth] = "Wealth";
     t[LogbookOverview] = "Map of the Caribbean";
     t[LogbookPopulation] = "The nations' people";
-    t[LogbookUnreadOrders] = "Unread";
+    t[LogbookUnreadOrders] = "Unread orders";
     t[LogbookChronicle] = "Chronicle";
     t[ConsolePaused] = "The game is paused.";
     t[MoraleTooltip] = "The crew's morale: %1";
@@ -1044,6 +1044,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
         {LogbookTexts::kWealthLabels + 1, "The crew's share"},
         {LogbookTexts::kWealthLabels + 2, "Your share"},
         {LogbookTexts::kWealthLabels + 3, "Private fortune"},
+        {LogbookTexts::kPersonalShipsTip, "Ships plundered / ships taken / ships sunk"},
+        {LogbookTexts::kPersonalPiratesTip, "Pirates beaten / pirate reports made"},
+        {LogbookTexts::kPersonalTownsTip, "Towns taken / towns the goal asks for"},
     };
     for (const auto& [id, text] : logbook)
         t[id] = text;

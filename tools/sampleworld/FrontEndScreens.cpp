@@ -306,8 +306,8 @@ SScreenLayout LoadSaveMenu()
     for (std::int32_t i = 0; i < 10; ++i)
     {
         const std::int32_t y = 62 + 29 * i;
-        children.push_back(Text("LM_Label_" + std::to_string(i), {410, y, 66, 24}, labels[i], 12));
-        const SRect value{478, y, 144, 24};
+        children.push_back(Text("LM_Label_" + std::to_string(i), {410, y, 70, 24}, labels[i], 12));
+        const SRect value{482, y, 144, 24};
         if (i == 9)
             children.push_back(Text("LM_Ort", value, -1, 12));
         else if (i >= 7)
@@ -330,7 +330,8 @@ SScreenLayout LoadSaveMenu()
 SScreenLayout GoldCoin()
 {
     return {"INTEXT_GOLD_800x600.screen",
-            Screen("IntextGold", 12, 12, {Picture("IG_Coin", {0, 0, 12, 12}, ELook::ButtonHover)})};
+            Screen("IntextGold", kIconSize.width, kIconSize.height,
+                   {Picture("IG_Coin", {0, 0, kIconSize.width, kIconSize.height}, IconAnimation(EIcon::Coin))})};
 }
 
 } // namespace

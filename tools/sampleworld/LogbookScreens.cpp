@@ -3,6 +3,7 @@
 #include "ControlRecords.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,8 @@ constexpr std::uint32_t kLogbookInk = 0xFF000000u;
 constexpr std::uint32_t kLogbookWhite = 0xFFFFFFFFu;
 // The game's own names of the nations, England to Spain.
 constexpr std::int32_t kLogbookNationNames = 6232;
+// "not visited yet", the town the player has not seen.
+constexpr std::int32_t kLogbookUnvisited = 6212;
 
 std::string LogbookName(const char* format, int n)
 {
@@ -26,13 +29,20 @@ std::string LogbookName(const char* format, int n)
     return name;
 }
 
+// The unread tab, whose caption the game sets to the count alone: its tooltip says what the count counts.
+SScreenDrawable UnreadTab()
+{
+    SScreenDrawable tab = CheckButton("S0000_Nachrichten_Btn_Ungelesen", {20, 34, 120, 26}, -1, 13);
+    tab.tooltipId = static_cast<std::uint32_t>(LabelTexts::kUnread);
+    return tab;
+}
+
 SScreenLayout LogbookRoll()
 {
     const SRect& size = kRollHeader;
     std::vector<SScreenDrawable> children = {
         Picture("NR_Back", {0, 0, kRollWidth, kRollHeight}, ELook::Panel),
-        Text("Nachrichten_Caption", {30, 6, 400, 22}, -1, 16),
-        CheckButton("S0000_Nachrichten_Btn_Ungelesen", {20, 34, 120, 26}, -1, 13),
+        Text("Nachrichten_Caption", {30, 6, 400, 22}, -1, 16), UnreadTab(),
         CheckButton("S0000_Nachrichten_Btn_Gelesen", {150, 34, 120, 26}, kRollReadTab, 13),
         CheckButton("S0000_Nachrichten_Btn_Handelsrouten", {20, 34, 120, 26}, kRollRoutesTab, 13),
         CheckButton("S0000_Nachrichten_Btn_Vendral", {150, 34, 120, 26}, kRollPiratesTab, 13),
@@ -64,14 +74,23 @@ SScreenLayout LogbookPopulation()
     std::vector<SScreenDrawable> children = {
         Picture("LE_Back", {0, 0, 540, 440}, ELook::Panel),
         Text("S0000_LB_Einwohnerzahl_Ueberschrift", {20, 10, 500, 24}, -1, 16, kLogbookInk, 2),
-        Plain("CStormhelmDiagramm", "S0000_LB_Einwohnerzahl_Diagramm", {20, 40, 400, 260}),
-        Text("S0000_LB_Einwohnerzahl_Keine_Daten_Txt", {40, 150, 360, 20}, kPopulationNoData, 13, kLogbookInk, 2),
+        // The diagram writes its scale's numbers left of itself: room for five digits there.
+        Plain("CStormhelmDiagramm", "S0000_LB_Einwohnerzahl_Diagramm", {56, 40, 400, 260}),
+        Text("S0000_LB_Einwohnerzahl_Keine_Daten_Txt", {76, 150, 360, 20}, kPopulationNoData, 13, kLogbookInk, 2),
         CheckButton("S0000_LB_Einwohnerzahl_12Monate_Btn", {40, 400, 200, 26}, kPopulationMonths, 13),
         CheckButton("S0000_LB_Einwohnerzahl_Spielbeginn_Btn", {300, 400, 200, 26}, kPopulationYears, 13)};
     for (int i = 0; i < 4; ++i)
     {
+        // The key: a swatch of the nation's curve, framed, before its name.
+        const int y = 310 + 22 * i;
+        // Boxes without a text, each with an ink that would stand out on it.
+        const std::uint32_t swatch = kMarkerColours[static_cast<std::size_t>(i)];
+        children.push_back(FilledText(LogbookName("S0000_LB_Einwohnerzahl_Farbrahmen_%02d", i + 1), {20, y + 3, 20, 14},
+                                      kLogbookInk, -1, 12, kLogbookWhite));
+        children.push_back(FilledText(LogbookName("S0000_LB_Einwohnerzahl_Farbe_%02d", i + 1), {21, y + 4, 18, 12},
+                                      swatch, -1, 12, i == 1 ? kLogbookWhite : kLogbookInk));
         children.push_back(
-            Text(LogbookName("S0000_LB_Einwohnerzahl_Nation_%02d_Name", i + 1), {20, 310 + 22 * i, 250, 20}, -1, 13));
+            Text(LogbookName("S0000_LB_Einwohnerzahl_Nation_%02d_Name", i + 1), {48, y, 222, 20}, -1, 13));
         children.push_back(Text(LogbookName("S0000_LB_Einwohnerzahl_Einwohner_Txt_%02d", i),
                                 {280, 310 + 22 * i, 140, 20}, -1, 13, kLogbookInk, 1));
     }
@@ -91,10 +110,27 @@ SScreenLayout LogbookOverview()
                                              RichText("KK_ToolTipLayout", {20, 20, 220, 40}, -1, 12, kLogbookWhite)};
     for (int n = 0; n < 5; ++n)
     {
-        SScreenDrawable marker = FilledText(LogbookName("KK_TmplBtn_%02i", n + 1), {0, 0, kMarkerSize, kMarkerSize},
-                                            kMarkerColours[static_cast<std::size_t>(n)]);
+        SScreenDrawable marker =
+            FilledText(LogbookName("KK_TmplBtn_%02i", n + 1), {0, 0, kMarkerSize, kMarkerSize},
+                       kMarkerColours[static_cast<std::size_t>(n)], -1, 12, n == 1 ? kLogbookWhite : kLogbookInk);
         marker.flags = 1;
         children.push_back(marker);
+    }
+    // The markers' key in the map's foot, over the land below the southern towns: each nation's colour, then the
+    // towns not visited yet, in two columns.
+    const std::int32_t keyTop = kOverviewMap.height - 8 - 3 * 14 - 6;
+    children.push_back(Picture("KK_Legende", {8, keyTop, 232, 3 * 14 + 6}, ELook::Panel));
+    for (int n = 0; n < 5; ++n)
+    {
+        const std::int32_t x = 112 * (n / 3);
+        const std::int32_t y = keyTop + 3 + 14 * (n % 3);
+        const std::uint32_t colour = kMarkerColours[static_cast<std::size_t>(n)];
+        children.push_back(FilledText(LogbookName("KK_Legende_Rahmen_%02i", n + 1), {x + 13, y + 1, 12, 12},
+                                      kLogbookInk, -1, 12, kLogbookWhite));
+        children.push_back(FilledText(LogbookName("KK_Legende_Farbe_%02i", n + 1), {x + 14, y + 2, 10, 10}, colour, -1,
+                                      12, n == 1 ? kLogbookWhite : kLogbookInk));
+        children.push_back(Text(LogbookName("KK_Legende_Text_%02i", n + 1), {x + 30, y, n < 3 ? 80 : 124, 14},
+                                n < 4 ? kLogbookNationNames + n : kLogbookUnvisited, 12));
     }
     return {"LOGBUCH_KARIBIKUEBERSICHT_800x600.screen",
             Screen("Logbuch_KaribikUebersicht", kOverviewMap.width, kOverviewMap.height, std::move(children))};
@@ -105,12 +141,20 @@ SScreenLayout LogbookPersonal()
     std::vector<SScreenDrawable> children = {Picture("LP_Back", {0, 0, 540, 460}, ELook::Panel)};
     const char* const rows[] = {"LP_Name",      "LP_Rang",     "LP_Ruf",          "LP_Ehefrau",
                                 "LP_Missionen", "LP_Versenkt", "LP_VendralWesch", "LP_Annektionen"};
-    // Each field beside the label that says what it counts; the labels leave the page's corner to its colour.
+    // Each field beside the label that says what it counts; the labels leave the page's corner to its colour. A row
+    // of several numbers says in its tooltip what each of them counts.
+    std::map<int, std::int32_t> tips = {{5, LogbookTexts::kPersonalShipsTip},
+                                        {6, LogbookTexts::kPersonalPiratesTip},
+                                        {7, LogbookTexts::kPersonalTownsTip}};
     for (int i = 0; i < 8; ++i)
     {
-        children.push_back(Text(LogbookName("LP_Label_%02i", i + 1), {24, 14 + 22 * i, 126, 20},
-                                LogbookTexts::kPersonalLabels + i, 13));
-        children.push_back(Text(rows[i], {160, 14 + 22 * i, i == 0 ? kPersonalNameWidth : 260, 20}, -1, 13));
+        SScreenDrawable label = Text(LogbookName("LP_Label_%02i", i + 1), {24, 14 + 22 * i, 126, 20},
+                                     LogbookTexts::kPersonalLabels + i, 13);
+        SScreenDrawable field = Text(rows[i], {160, 14 + 22 * i, i == 0 ? kPersonalNameWidth : 260, 20}, -1, 13);
+        if (tips.count(i))
+            label.tooltipId = field.tooltipId = static_cast<std::uint32_t>(tips[i]);
+        children.push_back(std::move(label));
+        children.push_back(std::move(field));
     }
     children.push_back(Text("LP_Label_Kriege", {160, 194, 190, 16}, LogbookTexts::kPersonalWars, 12));
     children.push_back(Text("LP_Label_Kaper", {360, 194, 170, 16}, LogbookTexts::kPersonalLetters, 12));
@@ -166,10 +210,11 @@ SScreenLayout LogbookTreasureMap()
     return {"TREASURE_MAP_800x600.screen", Screen("Treasure_Map", 540, 440, std::move(children))};
 }
 
-// A small graphic of the mark-up: one picture of a look over the whole screen.
-SScreenLayout LogbookGraphic(const std::string& name, ELook look, std::int32_t width)
+// A small graphic of the mark-up: one picture over the whole screen.
+SScreenLayout LogbookGraphic(const std::string& name, const std::string& animation, const SPictureSize& size)
 {
-    return {name + "_800x600.screen", Screen(name, width, 14, {Picture(name + "_Bild", {0, 0, width, 14}, look)})};
+    return {name + "_800x600.screen", Screen(name, size.width, size.height,
+                                             {Picture(name + "_Bild", {0, 0, size.width, size.height}, animation)})};
 }
 } // namespace
 
@@ -181,11 +226,11 @@ std::vector<SScreenLayout> LogbookScreens()
                                           LogbookPersonal(),
                                           LogbookWealth(),
                                           LogbookTreasureMap(),
-                                          LogbookGraphic("INTEXT_EINWOHNER", ELook::ButtonPressed, 14),
-                                          LogbookGraphic("INTEXT_KANONE", ELook::Frame, 14)};
+                                          LogbookGraphic("INTEXT_EINWOHNER", IconAnimation(EIcon::People), kIconSize),
+                                          LogbookGraphic("INTEXT_KANONE", IconAnimation(EIcon::Cannon), kIconSize)};
+    // The wares a town makes, by the bits of its production.
     for (int ware = 0; ware < 15; ++ware)
-        screens.push_back(LogbookGraphic(LogbookName("INTEXT_SCREEN_WARE_%02i", ware),
-                                         ware % 2 ? ELook::ButtonHover : ELook::ButtonNeutral, 14));
+        screens.push_back(LogbookGraphic(LogbookName("INTEXT_SCREEN_WARE_%02i", ware), WareAnimation(ware), {20, 20}));
     return screens;
 }
 } // namespace NSampleWorld

@@ -16,6 +16,7 @@
 #include "PartMap.h"
 #include "ResourceFileNames.h"
 #include "SamplePainting.h"
+#include "Text.h"
 
 #include <unistd.h>
 
@@ -1548,6 +1549,29 @@ std::string FontCharacters()
     for (int c = 0xA0; c <= 0xFF; ++c)
         characters += static_cast<char>(c);
     return characters;
+}
+
+std::int32_t SampleTextWidth(std::int32_t pixels, const std::string& text)
+{
+    static std::map<std::int32_t, SBitmapFontCells> fonts;
+    auto found = fonts.find(pixels);
+    if (found == fonts.end())
+        found = fonts.emplace(pixels, RasterizeBitmapFont(kFontFace, pixels, FontCharacters())).first;
+    const SBitmapFontCells& font = found->second;
+    const std::string bytes = NText::Utf8ToCp1252(text);
+    const auto glyph = [&font](char c) { return std::uint32_t{font.map[static_cast<unsigned char>(c)]}; };
+    const auto width = [&font](std::uint32_t g)
+    { return font.widths.empty() ? std::int32_t(font.cellWidth) : std::int32_t{font.widths[g]}; };
+    std::int32_t pen = 0;
+    std::int32_t right = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        const std::uint32_t g = glyph(bytes[i]);
+        right = std::max(right, pen + width(g));
+        if (i + 1 < bytes.size())
+            pen += font.pairs.empty() ? width(g) : std::int32_t{font.pairs[g * font.glyphCount + glyph(bytes[i + 1])]};
+    }
+    return right;
 }
 
 std::map<std::string, std::string> InterfaceFiles()

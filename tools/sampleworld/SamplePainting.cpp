@@ -480,6 +480,14 @@ std::uint32_t Tinted(std::uint32_t colour, std::int32_t percent)
 CPainting PaintSymbol(std::size_t symbol, std::int32_t size, std::uint32_t disc)
 {
     CPainting picture(size, size);
+    if (symbol == kFoldArrowSymbol)
+    {
+        // The bar's next button covers all but the picture's left edge: a small arrow there, outlined.
+        const double s = size / 24.0;
+        picture.Polygon({{5.0 * s, 5.0 * s}, {0.0, 12.0 * s}, {5.0 * s, 19.0 * s}}, Tinted(disc, 50));
+        picture.Polygon({{4.0 * s, 7.5 * s}, {1.2 * s, 12.0 * s}, {4.0 * s, 16.5 * s}}, kPaintWhite);
+        return picture;
+    }
     const double r = size / 2.0;
     picture.Ellipse(r, r, r - 0.25, r - 0.25, disc);
     picture.Ring(r, r, r - 1.0, 1.2, Tinted(disc, 60));
@@ -792,6 +800,24 @@ CPainting PaintIcon(EIcon icon, std::int32_t width, std::int32_t height)
         const double bend = icon == EIcon::MoraleLow ? -0.1 : icon == EIcon::MoraleFair ? 0.0 : 0.1;
         p.Stroke(cx - s * 0.2, cy + s * 0.18, cx, cy + s * (0.18 + bend), std::max(1.0, s * 0.07), kPaintInk);
         p.Stroke(cx, cy + s * (0.18 + bend), cx + s * 0.2, cy + s * 0.18, std::max(1.0, s * 0.07), kPaintInk);
+        break;
+    }
+    case EIcon::StandingEnemy:
+    case EIcon::StandingWary:
+    case EIcon::StandingFriendly:
+    case EIcon::StandingAlly:
+    {
+        // A shield of the standing's colour with as many bars as the standing's rank.
+        const int level = static_cast<int>(icon) - static_cast<int>(EIcon::StandingEnemy);
+        const std::uint32_t colours[] = {0xFFC02020u, 0xFFD07020u, 0xFF90B830u, 0xFF30A040u};
+        const std::vector<SSpot> shield = {
+            {w * 0.1, h * 0.06}, {w * 0.9, h * 0.06}, {w * 0.9, h * 0.5}, {cx, h * 0.96}, {w * 0.1, h * 0.5}};
+        p.Polygon(shield, kPaintInk);
+        p.Polygon(
+            {{w * 0.18, h * 0.13}, {w * 0.82, h * 0.13}, {w * 0.82, h * 0.48}, {cx, h * 0.85}, {w * 0.18, h * 0.48}},
+            colours[level]);
+        for (int bar = 0; bar <= level; ++bar)
+            p.Box(w * 0.3, h * (0.2 + 0.14 * bar), w * 0.4, std::max(1.0, h * 0.08), kPaintWhite);
         break;
     }
     case EIcon::Fed:    // a full bowl

@@ -57,6 +57,8 @@ std::uint32_t Tinted(std::uint32_t colour, std::int32_t percent);
 // on a disc of the colour.
 CPainting PaintSymbol(std::size_t symbol, std::int32_t size, std::uint32_t disc);
 constexpr std::size_t kPaintedSymbols = 28;
+// The top bar's fold arrow: no disc, only the arrow at the picture's left edge.
+constexpr std::size_t kFoldArrowSymbol = 13;
 
 // A ship of a type 0 to 13 seen from the side, filling the picture, on a clear ground.
 CPainting PaintShip(std::int32_t type, std::int32_t width, std::int32_t height);
@@ -89,6 +91,11 @@ enum class EIcon
     MoraleHigh,
     Fed,
     Hungry,
+    // A nation's four standings with the player: enemy, wary, friendly, ally.
+    StandingEnemy,
+    StandingWary,
+    StandingFriendly,
+    StandingAlly,
 };
 CPainting PaintIcon(EIcon icon, std::int32_t width, std::int32_t height);
 

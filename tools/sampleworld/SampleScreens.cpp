@@ -11,6 +11,7 @@ namespace NSampleWorld
 namespace
 {
 constexpr std::uint32_t kVersion = ScreenFormatNewest;
+constexpr std::uint32_t kButtonInk = 0xFFF4F0E0u;
 
 SScreenDrawable Control(const char* className, const std::string& name, const NLayout::SRect& rect)
 {
@@ -31,6 +32,8 @@ SScreenDrawable AnyButton(const std::string& name, const NLayout::SRect& rect, s
     record.type = check ? 1 : 0;
     record.font = GameFont(fontPixels);
     record.textIds = {textId, textId, textId, textId};
+    // Black on the grey of a disabled button, cream on the dark looks of the others.
+    record.textColours = {0xFF000000u, kButtonInk, kButtonInk, kButtonInk, kButtonInk};
     const ELook looks[] = {ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonPressed, ELook::ButtonHover};
     for (std::size_t state = 0; state < std::size(looks); ++state)
         record.images[state] = LookAnimation(looks[state]);
@@ -56,9 +59,10 @@ const std::vector<SLookPart>& LookParts()
         {ELook::Frame, "Frame", 32, 32, 0xFF6A5030u},
         {ELook::ButtonDisabled, "ButtonDisabled", 32, 16, 0xFF808080u},
         {ELook::ButtonNeutral, "ButtonNeutral", 32, 16, 0xFF8A3A1Au},
-        {ELook::ButtonPressed, "ButtonPressed", 32, 16, 0xFF3A8A1Au},
-        {ELook::ButtonHover, "ButtonHover", 32, 16, 0xFFC05A2Au},
+        {ELook::ButtonPressed, "ButtonPressed", 32, 16, 0xFF2E6E14u},
+        {ELook::ButtonHover, "ButtonHover", 32, 16, 0xFFA04A22u},
         {ELook::Field, "Field", 32, 16, 0xFFF4F0E0u},
+        {ELook::Chosen, "Chosen", 32, 16, 0xFFC8E0B0u},
     };
     return parts;
 }

@@ -39,6 +39,8 @@ enum class ELook
     ButtonPressed,
     ButtonHover,
     Field,
+    // A chosen row's light ground.
+    Chosen,
 };
 
 struct SLookPart
@@ -67,9 +69,13 @@ struct SPictureSize
 constexpr SPictureSize kShipPictureSizes[] = {{120, 60}, {80, 42}, {40, 24}};
 std::string ShipTypeAnimation(std::int32_t type, const SPictureSize& size);
 constexpr SPictureSize kIconSize{16, 16};
-constexpr EIcon kIcons[] = {EIcon::Crew,      EIcon::Cannon,     EIcon::Speed,      EIcon::ChainShot, EIcon::Ball,
-                            EIcon::GrapeShot, EIcon::Cargo,      EIcon::Barrel,     EIcon::Coin,      EIcon::People,
-                            EIcon::MoraleLow, EIcon::MoraleFair, EIcon::MoraleHigh, EIcon::Fed,       EIcon::Hungry};
+constexpr EIcon kIcons[] = {EIcon::Crew,          EIcon::Cannon,       EIcon::Speed,
+                            EIcon::ChainShot,     EIcon::Ball,         EIcon::GrapeShot,
+                            EIcon::Cargo,         EIcon::Barrel,       EIcon::Coin,
+                            EIcon::People,        EIcon::MoraleLow,    EIcon::MoraleFair,
+                            EIcon::MoraleHigh,    EIcon::Fed,          EIcon::Hungry,
+                            EIcon::StandingEnemy, EIcon::StandingWary, EIcon::StandingFriendly,
+                            EIcon::StandingAlly};
 std::string IconAnimation(EIcon icon);
 constexpr SPictureSize kFlagSize{40, 28};
 constexpr std::int32_t kFlags = 5;
@@ -170,13 +176,13 @@ namespace FrontEndColours
 {
 // The backgrounds of the choice lists' template rows: normal, selected, locked.
 constexpr std::uint32_t kRowNormal = 0xFFF4F0E0u;
-constexpr std::uint32_t kRowSelected = 0xFF3A8A1Au;
+constexpr std::uint32_t kRowSelected = 0xFF2E6E14u;
 constexpr std::uint32_t kRowLocked = 0xFF808080u;
 // The load menu's list header.
 constexpr std::uint32_t kHeader = 0xFF6A5030u;
 } // namespace FrontEndColours
 // The labels the sample layouts add of their own: the new game's headings, the game start's note, the goods
-// trade's heading and the log book's unread tabs.
+// trade's heading and the unread tab's tooltip.
 namespace LabelTexts
 {
 constexpr std::int32_t kWorldInTheMaking = 9700;
@@ -457,6 +463,10 @@ constexpr std::int32_t kPersonalWars = 9757;
 constexpr std::int32_t kPersonalLetters = 9758;
 constexpr std::int32_t kPersonalTowns = 9759;
 constexpr std::int32_t kWealthLabels = 9760;
+// The personal page's counts, each a row of numbers: what each number of the row counts.
+constexpr std::int32_t kPersonalShipsTip = 9764;
+constexpr std::int32_t kPersonalPiratesTip = 9765;
+constexpr std::int32_t kPersonalTownsTip = 9766;
 } // namespace LogbookTexts
 
 // The in-game frame's top menus ("TOPMENUS_800x600.screen"), the console ("scripts/KONSOLE_800x600.screen") with

@@ -168,6 +168,9 @@ std::map<std::string, std::string> InterfaceFiles();
 // The players' logos, which the new game offers from the folder "logos\\" beside the program: four painted emblems
 // of 64 x 64 and a banner of the wrong size, by their names in that folder.
 std::map<std::string, std::string> LogoFiles();
+// How wide a text (UTF-8) draws in the sample's font of that pixel size (12, 13 or 16), as the game's bitmap font
+// measures it: each glyph's advance to the next, kerning included, and the last glyph's own width.
+std::int32_t SampleTextWidth(std::int32_t pixels, const std::string& text);
 
 // The sea battle's water texture and its bump map ("Images/Water/water.vyr", "waterbump.vyr"), the bump
 // environment data "Images/Water/env.raw" (512 × 512 signed U, V byte pairs) and the six cloud images

@@ -10,6 +10,8 @@ namespace
 using namespace NLayout;
 
 constexpr std::uint32_t kSeaWhite = 0xFFFFFFFFu;
+// What would stand on the convoy panels.
+constexpr std::uint32_t kPanelInk = kSeaWhite;
 
 SScreenLayout BattleStart()
 {
@@ -36,8 +38,8 @@ SScreenLayout ShipTransfer()
     std::vector<SScreenDrawable> children = {
         Picture("ST_Back", {0, 0, 400, kPageHeight}, ELook::Panel),
         FilledText("Schiff_Transfer_Help", {20, 16, 360, 40}, SeaColours::kHelp, SeaTexts::kHelp, 13, kSeaWhite, 2),
-        FilledText("Schif_Konvoi_Links", kLeftPanel, SeaColours::kConvoyPanel),
-        FilledText("Schif_Konvoi_Rechts", kRightPanel, SeaColours::kConvoyPanel),
+        FilledText("Schif_Konvoi_Links", kLeftPanel, SeaColours::kConvoyPanel, -1, 13, kPanelInk),
+        FilledText("Schif_Konvoi_Rechts", kRightPanel, SeaColours::kConvoyPanel, -1, 13, kPanelInk),
         FilledText("S0000_Schif_Stadt", {240, 100, 130, 200}, SeaColours::kTownPanel),
         Text("Schif_SchTrans_Konvoi_Name_Links", {25, 84, 150, 20}, -1, 13, 0xFF000000u, 2),
         Text("Schif_SchTrans_Konvoi_Name_Rechts", {230, 84, 150, 20}, -1, 13, 0xFF000000u, 2),

@@ -16,6 +16,8 @@ namespace
 using namespace NLayout;
 
 constexpr std::int32_t kStrip = 256;
+// Light on the bar's dark red.
+constexpr std::uint32_t kStripInk = 0xFFF4F0E0u;
 
 std::string Numbered(const char* pattern, int number)
 {
@@ -31,7 +33,7 @@ void Figure(std::vector<SScreenDrawable>& children, const std::string& name, EIc
     SScreenDrawable picture = Picture(name + "_Bild", {x, y, kIconSize.width, kIconSize.height}, IconAnimation(icon));
     picture.tooltipId = static_cast<std::uint32_t>(tooltip);
     children.push_back(std::move(picture));
-    SScreenDrawable value = Text(name, {x + 20, y, 56, 16}, -1, 12);
+    SScreenDrawable value = Text(name, {x + 18, y, 64, 16}, -1, 12);
     value.tooltipId = static_cast<std::uint32_t>(tooltip);
     children.push_back(std::move(value));
 }
@@ -43,8 +45,8 @@ void Figures(std::vector<SScreenDrawable>& children, const char* name, const cha
     children.push_back(Text(name, {40, 8, 200, 16}, -1, 13));
     children.push_back(Picture(nation, {10, 8, 24, 16}, kFlagsAnimation));
     Figure(children, crew, EIcon::Crew, SideStripTexts::kCrewTip, 6, 32);
-    Figure(children, cannons, EIcon::Cannon, SideStripTexts::kCannonsTip, 88, 32);
-    Figure(children, speed, EIcon::Speed, SideStripTexts::kSpeedTip, 170, 32);
+    Figure(children, cannons, EIcon::Cannon, SideStripTexts::kCannonsTip, 90, 32);
+    Figure(children, speed, EIcon::Speed, SideStripTexts::kSpeedTip, 174, 32);
 }
 
 void Stocks(std::vector<SScreenDrawable>& children, const char* prefix)
@@ -55,7 +57,7 @@ void Stocks(std::vector<SScreenDrawable>& children, const char* prefix)
                                  SideStripTexts::kGrapeShotTip};
     for (int i = 0; i < 3; ++i)
         Figure(children, std::string(prefix) + "SM_ESchiff_Seeschlacht_" + kinds[i] + "_Txt", icons[i], tips[i],
-               6 + 82 * i, 56);
+               6 + 84 * i, 56);
 }
 
 void ShipTypeIcons(std::vector<SScreenDrawable>& children, const char* pattern)
@@ -186,13 +188,15 @@ SScreenLayout GoodsList()
     }
     return {"Sidemenu_Warenliste_800x600.screen", Screen("SidemenuWarenliste", kStrip, 250, std::move(children))};
 }
-// The strip itself, as high as the 1024 x 768 display: below the minimap and the date bar its ground, where the
-// convoy panel, the two tabs between it and the list, the list and the game goal stand.
+// The strip itself, as high as the 1280 x 1024 display (the 1024 x 768 one shows its top): below the minimap and
+// the date bar its ground, where the convoy panel, the two tabs between it and the list, the list and the game goal
+// stand.
 SScreenLayout SideMenu()
 {
+    constexpr std::int32_t kHeight = 1024;
     return {"side_Menu_800x600.screen",
-            Screen("SideMenu", kStrip, 768,
-                   {Picture("SI_Back", {0, 245, kStrip, 523}, ELook::Frame),
+            Screen("SideMenu", kStrip, kHeight,
+                   {Picture("SI_Back", {0, 245, kStrip, kHeight - 245}, ELook::Frame),
                     Picture("SI_Btn_Bg", {0, 375, kStrip, 30}, ELook::Field),
                     CheckButton("SI_Btn_Warenliste", {8, 378, 116, 24}, SideStripTexts::kShipsTab),
                     CheckButton("SI_Btn_Schiffsliste", {132, 378, 116, 24}, SideStripTexts::kGoodsTab)})};
@@ -211,8 +215,8 @@ SScreenLayout DateGoldBar()
     return {"DateGoldBar_800x600.screen",
             Screen("DateGoldBar", kStrip, 24,
                    {Picture("DG_Back", {0, 0, kStrip, 24}, ELook::ButtonNeutral),
-                    Text("S0000_TM_Chronik_Datum", {8, 4, 130, 16}, -1, 13),
-                    Text("S0000_TM_Logbuch_Kapital", {140, 4, 108, 16}, -1, 13, 0xFF000000u, 1)})};
+                    Text("S0000_TM_Chronik_Datum", {8, 4, 130, 16}, -1, 13, kStripInk),
+                    Text("S0000_TM_Logbuch_Kapital", {140, 4, 108, 16}, -1, 13, kStripInk, 1)})};
 }
 
 // The chest: the ship's type over its picture, the loot's text, and the divide button between the two arrows.

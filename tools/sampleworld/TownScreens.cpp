@@ -219,7 +219,6 @@ SScreenLayout TownViewLayout(const TownView::SNation& nation)
                                   std::move(children))};
 }
 
-constexpr std::uint32_t kNationColours[] = {0xFFC02020u, 0xFF2040B0u, 0xFFE06020u, 0xFFF0C020u};
 constexpr std::int32_t kNationNames = 6222;
 
 // The flags of the four nations: a box of the nation's colour and its name beside it, both hidden.
@@ -227,13 +226,13 @@ void NationFlags(std::vector<SScreenDrawable>& children, const char* prefix, std
 {
     for (int n = 1; n <= 4; ++n)
     {
-        SScreenDrawable flag =
-            FilledText(TownName((std::string(prefix) + "%i").c_str(), n), {x, y, 36, 24}, kNationColours[n - 1]);
+        SScreenDrawable flag = Picture(TownName((std::string(prefix) + "%i").c_str(), n),
+                                       {x, y, kFlagSize.width, kFlagSize.height}, FlagAnimation(n - 1));
         flag.flags &= ~2u;
         children.push_back(flag);
         char label[40];
         std::snprintf(label, sizeof label, "%s%i_%i", prefix, n, n);
-        SScreenDrawable name = Text(label, {x + 44, y + 4, 100, 16}, kNationNames + n - 1, 13);
+        SScreenDrawable name = Text(label, {x + kFlagSize.width + 8, y + 6, 100, 16}, kNationNames + n - 1, 13);
         name.flags &= ~2u;
         children.push_back(name);
     }
@@ -284,15 +283,16 @@ SScreenLayout TownGate()
 SScreenLayout TownInfoMenu()
 {
     constexpr std::int32_t top = TopMenuLayout::kHeight - 8;
+    constexpr std::int32_t width = 360;
     std::vector<SScreenDrawable> children = {
-        Picture("TM_StadtInfos_BG", {0, top, 300, 40}, ELook::Frame),
-        Text("S0000_TM_StadtInfos_Arbeiter_Txt", {8, top + 12, 110, 16}, -1, 12, 0xFFFFFFFFu)};
-    const ELook levels[] = {ELook::ButtonPressed, ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonHover};
+        Picture("TM_StadtInfos_BG", {0, top, width, 40}, ELook::Frame),
+        Text("S0000_TM_StadtInfos_Arbeiter_Txt", {8, top + 12, 124, 16}, -1, 12, 0xFFFFFFFFu)};
+    const EIcon levels[] = {EIcon::StandingEnemy, EIcon::StandingWary, EIcon::StandingFriendly, EIcon::StandingAlly};
     for (int level = 0; level < 4; ++level)
-        children.push_back(
-            Picture(TownName("TM_StadtInfos_Ansehen_Icn_%02i", level), {124, top + 10, 20, 20}, levels[level]));
-    children.push_back(Button("TM_BtnStadttor", {152, top + 6, 140, 28}, -1, 13));
-    return {"Topmenu_StadtInfos_800x600.screen", Screen("TopmenuStadtInfos", 300, top + 40, std::move(children))};
+        children.push_back(Picture(TownName("TM_StadtInfos_Ansehen_Icn_%02i", level), {136, top + 12, 16, 16},
+                                   IconAnimation(levels[level])));
+    children.push_back(Button("TM_BtnStadttor", {158, top + 6, 194, 28}, -1, 13));
+    return {"Topmenu_StadtInfos_800x600.screen", Screen("TopmenuStadtInfos", width, top + 40, std::move(children))};
 }
 
 // The town entrance: 600 wide, the name over the flags, the descriptions, and the row of answers at the foot,

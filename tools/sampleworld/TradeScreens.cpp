@@ -81,9 +81,9 @@ SScreenLayout HarbourTrade()
 {
     std::vector<SScreenDrawable> children = {
         Picture("HH_Back", {0, 0, 520, 360}, ELook::Panel),
-        FilledText("Hafen_Ware_Stadt", {60, 28, 130, 4}, kHeading),
-        FilledText("Hafen_Ware_Schiff_Links", {60, 28, 130, 4}, kHeading),
-        FilledText("Hafen_Ware_Schiff_Rechts", {220, 28, 130, 4}, kHeading),
+        FilledText("Hafen_Ware_Stadt", {60, 28, 130, 4}, kHeading, -1, 13, kWhite),
+        FilledText("Hafen_Ware_Schiff_Links", {60, 28, 130, 4}, kHeading, -1, 13, kWhite),
+        FilledText("Hafen_Ware_Schiff_Rechts", {220, 28, 130, 4}, kHeading, -1, 13, kWhite),
         Text("S0000_Hafen_Links_Text", {60, 8, 130, 18}, -1, 13, 0xFF000000u, 2),
         Text("S0000_Hafen_Rechts_Text", {220, 8, 130, 18}, -1, 13, 0xFF000000u, 2)};
     for (int row = 1; row <= 8; ++row)

@@ -1027,7 +1027,7 @@ TEST_F(EncounterFrameTest, TheShipListOfAThreeShipConvoyShowsTheHoveredRowAndRep
     Grab();
     KeepWhole("encounter_ship_list_hovered");
     const NK2dLib::CScreenPoint corner = Corner(row);
-    EXPECT_EQ(Count({corner.x, corner.y + 2, 5, 40}, LookColour(ELook::ButtonHover)), 5 * 40) << "the hovered row";
+    EXPECT_EQ(Count({corner.x, corner.y + 2, 5, 40}, LookColour(ELook::Panel)), 5 * 40) << "the hovered row";
     const NK2dLib::CScreenPoint other = Corner(*list->GetRows()[0]->parts[CSchiffsListeScreen::PartBackground]);
     EXPECT_EQ(Count({other.x, other.y + 2, 5, 40}, LookColour(ELook::Field)), 5 * 40) << "a row not hovered";
     Click(x, y);

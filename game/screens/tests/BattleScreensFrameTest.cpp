@@ -142,7 +142,7 @@ TEST_F(BattleScreensFrameTest, TheShipListShowsTheHoveredRowAndReportsTheShipRel
     Grab();
     KeepWhole("battle_ship_list_row_1_hovered");
     // The rows' left margins, which no other part covers: row 1 hovered, rows 0 and 2 normal.
-    EXPECT_EQ(Count({10, 92, 5, 40}, LookColour(ELook::ButtonHover)), 5 * 40);
+    EXPECT_EQ(Count({10, 92, 5, 40}, LookColour(ELook::Panel)), 5 * 40);
     EXPECT_EQ(Count({10, 42, 5, 40}, LookColour(ELook::Field)), 5 * 40);
     EXPECT_EQ(Count({10, 142, 5, 40}, LookColour(ELook::Field)), 5 * 40);
     EXPECT_GT(CountNear({16, 94, 80, 42}, NSampleWorld::kPaintedHull), 80 * 42 / 8) << "the type picture";

@@ -279,7 +279,8 @@ TEST_F(FrontEndFrameTest, TheLoadAndSaveMenusShowTheirRowsDescriptionAndButtons)
         const SRect normal{list.x + 120, list.y + 24 + 2, 60, 4};
         EXPECT_EQ(Count(normal, 0xFFF4F0E0u), Area(normal)) << "row 0 from template 1";
         const SRect selected{list.x + 120, list.y + 48 + 2, 60, 4};
-        EXPECT_EQ(Count(selected, 0xFF3A8A1Au), Area(selected)) << "row 1 from template 2";
+        EXPECT_EQ(Count(selected, NSampleWorld::FrontEndColours::kRowSelected), Area(selected))
+            << "row 1 from template 2";
         const SRect bar{80 + 20 + 350 + 2, 60 + 56 + 24, 16, 200};
         EXPECT_GT(Count(bar, LookColour(ELook::Field)) + Count(bar, LookColour(ELook::ButtonNeutral)),
                   Area(bar) * 3 / 4)

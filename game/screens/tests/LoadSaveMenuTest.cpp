@@ -11,6 +11,7 @@
 #include "Paths.h"
 #include "PergamentAllgemeinScreen.h"
 #include "SafeWrite.h"
+#include "SampleScreens.h"
 #include "SaveFileWriter.h"
 #include "SaveGameInfo.h"
 #include "Slider.h"
@@ -32,8 +33,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kNormalRow = 0xFFF4F0E0u;
-constexpr std::uint32_t kSelectedRow = 0xFF3A8A1Au;
+constexpr std::uint32_t kNormalRow = NSampleWorld::FrontEndColours::kRowNormal;
+constexpr std::uint32_t kSelectedRow = NSampleWorld::FrontEndColours::kRowSelected;
 
 class LoadSaveMenuTest : public FrontEndFixture
 {

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -1140,6 +1142,362 @@ TEST(SampleWorldScreens, TheTownCentresAndTheirPagesStandLeftOfTheSideMenu)
         }
 }
 
+namespace
+{
+// A control record's word and name at their places in the newest format.
+std::uint32_t RecordWord(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    if (at + 4 > bytes.size())
+        return 0;
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
+std::string RecordName(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t size)
+{
+    std::string name;
+    for (std::size_t i = at; i < at + size && i < bytes.size() && bytes[i] != 0; ++i)
+        name += static_cast<char>(bytes[i]);
+    return name;
+}
+
+// "scripts/fonts.ini.00000013" is the font of 13 pixels.
+std::int32_t FontPixels(const std::string& font)
+{
+    const std::size_t dot = font.find_last_of('.');
+    return dot == std::string::npos ? 0 : std::atoi(font.c_str() + dot + 1);
+}
+
+// The relative luminance and contrast ratio by which a text is told readable on its ground.
+double Luminance(std::uint32_t colour)
+{
+    const auto channel = [colour](int shift)
+    {
+        const double c = ((colour >> shift) & 0xFF) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+}
+
+double Contrast(std::uint32_t a, std::uint32_t b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of a look's animation; 0 for an animation of no look.
+std::uint32_t LookOf(const std::string& animation)
+{
+    for (const SLookPart& part : LookParts())
+        if (LookAnimation(part.look) == animation)
+            return part.colour;
+    return 0;
+}
+
+// A text of a layout as the player sees it: its box in its screen, its font, the texts it shows, and each colour
+// it draws in with the colour below it (0 where nothing of one colour lies below).
+struct SLabel
+{
+    std::string where;
+    NLayout::SRect box;
+    std::int32_t pixels = 0;
+    std::vector<std::string> texts;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> inks;
+    bool button = false;
+    // The mark-up box breaks its lines itself.
+    bool wraps = false;
+};
+
+struct SGround
+{
+    NLayout::SRect rect;
+    std::uint32_t colour;
+};
+
+std::uint32_t GroundAt(const std::vector<SGround>& grounds, std::int32_t x, std::int32_t y)
+{
+    for (auto ground = grounds.rbegin(); ground != grounds.rend(); ++ground)
+        if (x >= ground->rect.x && y >= ground->rect.y && x < ground->rect.x + ground->rect.width &&
+            y < ground->rect.y + ground->rect.height)
+            return ground->colour;
+    return 0;
+}
+
+// The labels of a screen in drawing order, each over the grounds drawn before it; a hidden picture is no ground.
+void CollectLabels(const SScreenDrawable& drawable, std::int32_t x, std::int32_t y, const std::string& file,
+                   const std::map<std::uint32_t, std::string>& table, std::vector<SGround>& grounds,
+                   std::vector<SLabel>& labels)
+{
+    const NLayout::SRect rect{x + drawable.x, y + drawable.y, drawable.width, drawable.height};
+    const std::vector<std::uint8_t>& data = drawable.ownData;
+    const bool shown = (drawable.flags & 2u) != 0;
+    const auto text = [&table](std::uint32_t id)
+    {
+        const auto found = table.find(id);
+        return found == table.end() ? std::vector<std::string>{} : std::vector<std::string>{found->second};
+    };
+    SLabel label;
+    label.where = file + ": " + drawable.windowName;
+    label.box = rect;
+    const std::uint32_t below = GroundAt(grounds, rect.x + rect.width / 2, rect.y + rect.height / 2);
+    if ((drawable.className == "CStatic" || drawable.className == "CColorStatic") && shown)
+    {
+        if (const std::uint32_t look = LookOf(RecordName(data, 4, 264)); look != 0)
+            grounds.push_back({rect, look});
+    }
+    else if (drawable.className == "CTextBox")
+    {
+        label.pixels = FontPixels(RecordName(data, 4, 256));
+        label.texts = text(RecordWord(data, 516));
+        const std::uint32_t background = RecordWord(data, 540);
+        label.inks.push_back({RecordWord(data, 532), background >> 24 ? background : below});
+        if (background >> 24 && shown)
+            grounds.push_back({rect, background});
+        labels.push_back(label);
+    }
+    else if (drawable.className == "CTextBoxEx")
+    {
+        label.pixels = FontPixels(RecordName(data, 4, 512));
+        label.texts = text(RecordWord(data, 516));
+        const std::uint32_t background = RecordWord(data, 528);
+        label.inks.push_back({RecordWord(data, 520), background >> 24 ? background : below});
+        label.wraps = true;
+        labels.push_back(label);
+    }
+    else if ((drawable.className == "CButton" || drawable.className == "CPolyTextButton") &&
+             data.size() > 1336 + 4 * 256)
+    {
+        label.pixels = FontPixels(RecordName(data, 1080, 256));
+        label.button = true;
+        // Disabled, neutral, pressed and hover: each state's text on its own look.
+        for (std::size_t state = 0; state < 4; ++state)
+        {
+            for (const std::string& shownText : text(RecordWord(data, 16 + 4 * state)))
+                if (std::find(label.texts.begin(), label.texts.end(), shownText) == label.texts.end())
+                    label.texts.push_back(shownText);
+            const std::uint32_t look = LookOf(RecordName(data, 1336 + 256 * state, 256));
+            label.inks.push_back({RecordWord(data, 1056 + 4 * state), look ? look : below});
+        }
+        if (label.pixels > 0)
+            labels.push_back(label);
+        // What the button holds stands on its neutral look.
+        if (const std::uint32_t look = LookOf(RecordName(data, 1336 + 256, 256)); look != 0 && shown)
+            grounds.push_back({rect, look});
+    }
+    for (const SScreenDrawable& child : drawable.children)
+        CollectLabels(child, rect.x, rect.y, file, table, grounds, labels);
+}
+
+// What the game writes into labels that the layouts leave empty, at the longest the sample world makes them.
+std::map<std::string, std::vector<std::string>> RuntimeTexts(const SDescription& world,
+                                                             const std::map<std::uint32_t, std::string>& table)
+{
+    std::vector<std::string> towns;
+    for (const STown& town : world.towns)
+        towns.push_back(town.name);
+    const auto run = [&table](std::uint32_t first, std::uint32_t count)
+    {
+        std::vector<std::string> texts;
+        for (std::uint32_t id = first; id < first + count; ++id)
+            if (const auto found = table.find(id); found != table.end())
+                texts.push_back(found->second);
+        return texts;
+    };
+    const auto with = [&table](std::uint32_t id, const std::string& value)
+    {
+        std::string text = table.count(id) ? table.at(id) : std::string();
+        if (const std::size_t at = text.find("%1"); at != std::string::npos)
+            text.replace(at, 2, value);
+        return std::vector<std::string>{text};
+    };
+    const std::vector<std::string> date = {"28.Sep.1580"};
+    std::map<std::string, std::vector<std::string>> texts = {
+        {"S0000_TM_Chronik_Datum", date},
+        {"S0000_TM_Logbuch_Kapital", {"1,234,567"}},
+        {"S0000_TM_StadtInfos_Arbeiter_Txt", with(NTextIds::TownInfoPopulation, "12,345")},
+        {"TM_BtnStadttor", towns},
+        {"LM_Ort", towns},
+        {"S0000_Minimap_Text", towns},
+        {"LM_SpielDesc_1", date},
+        {"LM_SpielDesc_3", {"999 h 59 min"}},
+        {"LM_SpielDesc_5", run(NTextIds::RankNames, 10)},
+        {"LP_Rang", run(NTextIds::RankNames, 10)},
+        {"SM_Konvoi_Besatzung", {"1,250"}},
+        {"SM_Konvoi_Kanonen", {"480"}},
+        {"SM_Konvoi_Speed", {"100"}},
+        {"S0000_SM_Konvoi_Ladung_Txt", {"1,200"}},
+        {"SM_Besatzung", {"120 / 250"}},
+        {"SM_Canons", with(NTextIds::Cannons, "48")},
+        {"S0000_SM_ESchiff_Seeschlacht_Besatzung", with(NTextIds::Sailors, "250")},
+        {"S0000_SM_ESchiff_Seeschlacht_Kanonen", with(NTextIds::Cannons, "48")},
+        {"S0000_SM_GSchiff_Seeschlacht_Besatzung", with(NTextIds::Sailors, "250")},
+        {"S0000_SM_GSchiff_Seeschlacht__Kanonen", with(NTextIds::Cannons, "48")},
+    };
+    for (const char* prefix : {"", "S0000_"})
+        for (const char* kind : {"Kettenkugeln", "Normalkugeln", "Streukugeln"})
+            texts[std::string(prefix) + "SM_ESchiff_Seeschlacht_" + kind + "_Txt"] = {"999"};
+    for (int ware = 1; ware <= 20; ++ware)
+    {
+        char name[48];
+        std::snprintf(name, sizeof name, "S0000_SM_Warenliste_Anzahl_%02d", ware);
+        texts[name] = {"9,999"};
+    }
+    return texts;
+}
+
+// Every label of every layout: each text it shows fits its box at its font (a label but a button's with 4 pixels
+// to spare), and each colour it is drawn in stands out from the ground below it by a contrast of 4.5 to 1 at least.
+TEST(SampleWorldLegibility, EveryLabelFitsItsBoxAndStandsOutFromItsGround)
+{
+    const SDescription& world = Caribbean();
+    std::map<std::uint32_t, std::string> table;
+    for (const SText& text : world.texts)
+        table[text.id] = text.text;
+    // The walk reads a label's font, texts and colours over the ground drawn before it, and the rules refuse a box
+    // too narrow and black on the frame's brown.
+    {
+        const std::uint32_t frame = LookOf(LookAnimation(ELook::Frame));
+        const SScreenDrawable fixture =
+            NLayout::Screen("Fixture", 200, 100,
+                            {NLayout::Picture("F_Back", {0, 0, 200, 100}, ELook::Frame),
+                             NLayout::Text("F_Label", {10, 10, 50, 20}, 9999, 13, 0xFF000000u)});
+        std::vector<SGround> grounds;
+        std::vector<SLabel> labels;
+        CollectLabels(fixture, 0, 0, "fixture", {{9999, "Game date"}}, grounds, labels);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0].pixels, 13);
+        EXPECT_EQ(labels[0].texts, std::vector<std::string>{"Game date"});
+        EXPECT_EQ(labels[0].inks, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0xFF000000u, frame}}));
+        EXPECT_GT(SampleTextWidth(13, "Game date") + 4, 50);
+        EXPECT_GT(SampleTextWidth(13, "Game date"), SampleTextWidth(13, "Game"));
+        EXPECT_LT(Contrast(0xFF000000u, frame), 4.5);
+        EXPECT_DOUBLE_EQ(Contrast(0xFF000000u, 0xFFFFFFFFu), 21.0);
+    }
+    const auto runtime = RuntimeTexts(world, table);
+    std::size_t measured = 0;
+    std::size_t grounded = 0;
+    for (const SScreenLayout& screen : world.screens)
+    {
+        std::vector<SGround> grounds;
+        std::vector<SLabel> labels;
+        CollectLabels(screen.root, -screen.root.x, -screen.root.y, screen.file, table, grounds, labels);
+        for (SLabel& label : labels)
+        {
+            const std::string name = label.where.substr(label.where.find(": ") + 2);
+            if (const auto found = runtime.find(name); found != runtime.end())
+                label.texts.insert(label.texts.end(), found->second.begin(), found->second.end());
+            const std::int32_t room = label.button ? 0 : 4;
+            for (const std::string& text : label.texts)
+            {
+                if (label.wraps || label.pixels <= 0)
+                    continue;
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);)
+                {
+                    ++measured;
+                    const std::int32_t width = SampleTextWidth(label.pixels, line);
+                    EXPECT_LE(width + room, label.box.width)
+                        << label.where << ": \"" << line << "\" is " << width << " px wide at " << label.pixels
+                        << " px, its box " << label.box.width;
+                }
+            }
+            for (const auto& [ink, ground] : label.inks)
+            {
+                if (ground == 0)
+                    continue;
+                ++grounded;
+                EXPECT_GE(Contrast(ink, ground), 4.5) << label.where << ": text " << std::hex << ink << " on " << ground
+                                                      << std::dec << " (" << Contrast(ink, ground) << " : 1)";
+            }
+        }
+    }
+    // The walk read the records: the layouts hold hundreds of each.
+    EXPECT_GT(measured, 200u);
+    EXPECT_GT(grounded, 200u);
+}
+} // namespace
+
+namespace
+{
+// The visible drawables that paint every pixel of their rectangle, at their places in the display.
+void CollectCover(const SScreenDrawable& drawable, std::int32_t x, std::int32_t y, std::vector<NLayout::SRect>& cover)
+{
+    if ((drawable.flags & 2u) == 0)
+        return;
+    const NLayout::SRect rect{x + drawable.x, y + drawable.y, drawable.width, drawable.height};
+    const std::string& kind = drawable.className;
+    const bool filledText = kind == "CTextBox" && RecordWord(drawable.ownData, 540) >> 24 == 0xFF;
+    if (kind == "CStatic" || kind == "CStaticImg" || kind == "CVideoQVM" || kind == "CColorGradient" || filledText)
+        cover.push_back(rect);
+    for (const SScreenDrawable& child : drawable.children)
+        CollectCover(child, rect.x, rect.y, cover);
+}
+} // namespace
+
+// Each display mode the game offers is filled to its edges: the front end's full-screen menus at 800 x 600, and in
+// the two larger modes the side menu's column (the strip with the minimap and the date bar at the game's places)
+// down to the display's foot, with the town view left of it.
+TEST(SampleWorldLegibility, TheScreensFillEachDisplayMode)
+{
+    struct SPlaced
+    {
+        std::string file;
+        std::int32_t x;
+        std::int32_t y;
+    };
+    struct SCase
+    {
+        std::string what;
+        std::vector<SPlaced> layouts;
+        NLayout::SRect area;
+    };
+    std::vector<SCase> cases;
+    for (const char* menu :
+         {"hauptmenu_800x600.screen", "Credits_800x600.screen", "MenuPublicSpielEinstellungen_800x600.screen",
+          "PrivateSpielEinstellungen_800x600.screen", "GAMESTART_800x600.screen",
+          "DEMO_ABSCHLUSS_SCREEN_800x600.screen", "Spielende_800x600.screen", "RUHMESHALLE_800x600.screen"})
+        cases.push_back({std::string("800 x 600: ") + menu, {{menu, 0, 0}}, {0, 0, 800, 600}});
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1280, 1024}})
+    {
+        const std::string mode = std::to_string(width) + " x " + std::to_string(height) + ": ";
+        const std::int32_t column = width - 256;
+        cases.push_back({mode + "the side menu's column",
+                         {{"side_Menu_800x600.screen", column, 0},
+                          {"Sidemenu_Minimap_800x600.screen", column, 0},
+                          {"DateGoldBar_800x600.screen", column, 221}},
+                         {column, 0, 256, height}});
+        for (const TownView::SNation& nation : TownView::Nations())
+            cases.push_back({mode + nation.layout, {{nation.layout, 0, 0}}, {0, 0, column, height}});
+    }
+    const SDescription& world = Caribbean();
+    for (const SCase& c : cases)
+    {
+        std::vector<NLayout::SRect> cover;
+        for (const SPlaced& placed : c.layouts)
+        {
+            const auto layout = std::find_if(world.screens.begin(), world.screens.end(),
+                                             [&placed](const SScreenLayout& s) { return s.file == placed.file; });
+            ASSERT_NE(layout, world.screens.end()) << placed.file;
+            CollectCover(layout->root, placed.x - layout->root.x, placed.y - layout->root.y, cover);
+        }
+        // Every fourth pixel of the area and its last row and column.
+        std::vector<std::string> bare;
+        for (std::int32_t y = c.area.y; y < c.area.y + c.area.height; y += 4)
+            for (std::int32_t x = c.area.x; x < c.area.x + c.area.width; x += 4)
+                for (const auto& [px, py] : {std::pair{x, y}, std::pair{c.area.x + c.area.width - 1, y},
+                                             std::pair{x, c.area.y + c.area.height - 1}})
+                {
+                    const bool covered =
+                        std::any_of(cover.begin(), cover.end(),
+                                    [px = px, py = py](const NLayout::SRect& r)
+                                    { return px >= r.x && py >= r.y && px < r.x + r.width && py < r.y + r.height; });
+                    if (!covered && bare.size() < 3)
+                        bare.push_back("(" + std::to_string(px) + ", " + std::to_string(py) + ")");
+                }
+        EXPECT_TRUE(bare.empty()) << c.what << ": nothing drawn at " << ::testing::PrintToString(bare);
+    }
+}
+
 // The chart's wave sign and the dialogs' palms are drawn shapes on clear ground, not blocks of one colour over
 // their whole drawable, and every layout's palm has its picture.
 TEST(SampleWorldScreens, TheWaveAndThePalmsAreShapesOnClearGround)
@@ -1213,7 +1571,7 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // video, the sound catalogue's two files, ten sounds and seven clicks, the font list with its three fonts' two
     // files each, the texture page's image with six page files and seven part maps (the 2D library's own among them),
     // the symbols' image, page and 28 animations, the bars' page with its image, the entries' page with its image, the
-    // controls' looks' image, page and seven animations, the sea chart markers' image, page and arrow, the chart's
+    // controls' looks' image, page and eight animations, the sea chart markers' image, page and arrow, the chart's
     // target cross's image, page and animation, the twelve ship pages with their images, the experience bar's flash,
     // the soldiers' two pictures and twelve ships, text table, archives and the list of what was written; the front
     // end's twenty-seven layouts (three of them the ships' overlays, one the input-method screen, two the help and
@@ -1234,14 +1592,14 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // sails and eight emblems, the wake's two textures, the battle's five effects and seventeen textures, and the
     // coast's seven meshes and pictures, twenty patterns (five in each slot), the towers' cannon and the surf's
     // picture; the chart's drawn wave and the dialogs' three drawn palms, each an image, a page and an animation; the
-    // painted pictures' image and page with the fourteen ship types at three sizes, the fifteen icons, the five flags
+    // painted pictures' image and page with the fourteen ship types at three sizes, the nineteen icons, the five flags
     // alone and together, and the wheel; and
     // beside the archives the three films.
-    EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 7 + 3 +
+    EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 8 + 3 +
                             3 + 24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 +
                             1 + 1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 + 7 +
                             19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 7 + 20 +
-                            1 + 1 + 4 * 3 + 2 + 14 * 3 + 15 + 5 + 1 + 1 + 3);
+                            1 + 1 + 4 * 3 + 2 + 14 * 3 + 19 + 5 + 1 + 1 + 3);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());
     for (const char* id : {"[Font12]\nFont=fonts\\black12.vyr\nFntFile=fonts\\black12.fnt\n", "[Font13]", "[Font16]"})
