@@ -442,11 +442,11 @@ CPlayRun::CPlayRun(SRunSettings settings) : m_settings(std::move(settings)), m_s
     ::tzset();
     NWin32::SRand(1);
     m_state->optionsBefore = Options::Get();
-    // Display mode 0 for the game, the defaults for the rest, as a player's first start leaves them.
+    // The run's display mode for the game, the defaults for the rest, as a player's first start leaves them.
     // Through the path layer: beside a "Save" of the run's own, no second folder.
     std::filesystem::create_directories(NWin32::ResolvePath("save"));
     Options prepared;
-    prepared.viewSwitch = 0;
+    prepared.viewSwitch = m_settings.displayMode;
     EXPECT_TRUE(prepared.Save()) << "the prepared options file";
     NWin32::SetScreenSize(m_settings.screenWidth, m_settings.screenHeight);
 }

@@ -171,6 +171,8 @@ struct SRunSettings
     // The display the full-screen window covers; the game's picture is 800 × 600 whatever its size.
     int screenWidth = 1024;
     int screenHeight = 768;
+    // The options' display mode of the game: 0 1024 x 768, 1 1280 x 1024.
+    std::uint8_t displayMode = 0;
 };
 
 // One run of the program. The test's fixture owns the working folder, the window layer and the sinks; the run
