@@ -47,8 +47,7 @@ SScreenLayout MainMenu()
     const char* const buttons[] = {"HM_BT_LADEN",   "HM_BT_SinglePlayer", "HM_BT_Optionen",
                                    "HM_BT_Credits", "HM_BT_Ruhm",         "HM_BT_Quit"};
     for (std::int32_t i = 0; i < 6; ++i)
-        children.push_back(WithClass(
-            Button(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i, 16), "CPolyTextButton"));
+        children.push_back(TextButton(buttons[i], {280, 140 + 60 * i, 240, 44}, FrontEndTexts::kTitleButtons + i, 16));
     children.push_back(Text("HM_VERSION", {560, 570, 230, 20}, -1, 12, 0xFF000000u, 1));
     return {"hauptmenu_800x600.screen", Screen("Hauptmenu", 800, 600, std::move(children))};
 }

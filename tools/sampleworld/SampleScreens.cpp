@@ -26,14 +26,14 @@ SScreenDrawable Control(const char* className, const std::string& name, const NL
 }
 
 SScreenDrawable AnyButton(const std::string& name, const NLayout::SRect& rect, std::int32_t textId,
-                          std::int32_t fontPixels, bool check)
+                          std::int32_t fontPixels, bool check, std::uint32_t ink = kButtonInk)
 {
     SButtonRecord record;
     record.type = check ? 1 : 0;
     record.font = GameFont(fontPixels);
     record.textIds = {textId, textId, textId, textId};
     // Black on the grey of a disabled button, cream on the dark looks of the others.
-    record.textColours = {0xFF000000u, kButtonInk, kButtonInk, kButtonInk, kButtonInk};
+    record.textColours = {0xFF000000u, ink, ink, ink, ink};
     const ELook looks[] = {ELook::ButtonDisabled, ELook::ButtonNeutral, ELook::ButtonPressed, ELook::ButtonHover};
     for (std::size_t state = 0; state < std::size(looks); ++state)
         record.images[state] = LookAnimation(looks[state]);
@@ -174,6 +174,11 @@ SScreenDrawable Slider(const std::string& name, const SRect& rect, std::int32_t 
 SScreenDrawable VerticalSlider(const std::string& name, const SRect& rect, std::int32_t maximum)
 {
     return AnySlider(name, rect, maximum, true);
+}
+
+SScreenDrawable TextButton(const std::string& name, const SRect& rect, std::int32_t textId, std::int32_t fontPixels)
+{
+    return WithClass(AnyButton(name, rect, textId, fontPixels, false, 0xFF000000u), "CPolyTextButton");
 }
 
 SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int32_t textId, std::int32_t fontPixels)

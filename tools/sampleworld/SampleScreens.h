@@ -111,6 +111,9 @@ SScreenDrawable Picture(const std::string& name, const SRect& rect, const std::s
 // A push button with the button looks and the text of the id (-1 none) in the font.
 SScreenDrawable Button(const std::string& name, const SRect& rect, std::int32_t textId = -1,
                        std::int32_t fontPixels = 12);
+// A button that draws its text alone, in black, over what lies below it (the title menu's glowing captions).
+SScreenDrawable TextButton(const std::string& name, const SRect& rect, std::int32_t textId = -1,
+                           std::int32_t fontPixels = 12);
 // The same as a check button: pressed while checked.
 SScreenDrawable CheckButton(const std::string& name, const SRect& rect, std::int32_t textId = -1,
                             std::int32_t fontPixels = 12);

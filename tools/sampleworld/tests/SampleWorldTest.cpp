@@ -1269,19 +1269,21 @@ void CollectLabels(const SScreenDrawable& drawable, std::int32_t x, std::int32_t
     {
         label.pixels = FontPixels(RecordName(data, 1080, 256));
         label.button = true;
-        // Disabled, neutral, pressed and hover: each state's text on its own look.
+        // Disabled, neutral, pressed and hover: each state's text on its own look, but for the button that draws its
+        // text alone.
+        const bool looks = drawable.className != "CPolyTextButton";
         for (std::size_t state = 0; state < 4; ++state)
         {
             for (const std::string& shownText : text(RecordWord(data, 16 + 4 * state)))
                 if (std::find(label.texts.begin(), label.texts.end(), shownText) == label.texts.end())
                     label.texts.push_back(shownText);
-            const std::uint32_t look = LookOf(RecordName(data, 1336 + 256 * state, 256));
+            const std::uint32_t look = looks ? LookOf(RecordName(data, 1336 + 256 * state, 256)) : 0;
             label.inks.push_back({RecordWord(data, 1056 + 4 * state), look ? look : below});
         }
         if (label.pixels > 0)
             labels.push_back(label);
         // What the button holds stands on its neutral look.
-        if (const std::uint32_t look = LookOf(RecordName(data, 1336 + 256, 256)); look != 0 && shown)
+        if (const std::uint32_t look = LookOf(RecordName(data, 1336 + 256, 256)); look != 0 && shown && looks)
             grounds.push_back({rect, look});
     }
     for (const SScreenDrawable& child : drawable.children)
