@@ -11,6 +11,7 @@
 #include "MenuNavigator.h"
 #include "NetGame.h"
 #include "SampleScreens.h"
+#include "SaveGameInfo.h"
 #include "World.h"
 
 #include <string>
@@ -48,6 +49,9 @@ class LargeDisplayPlay : public NPlay::PlayTest
 TEST_F(LargeDisplayPlay, TheTownTheGovernorAndTheLogBookFillTheLargeDisplay)
 {
     using NSampleWorld::ELook;
+    // The new game starts from a first start's names and flag, whatever an earlier run of this process chose.
+    const SaveGameInfo before = g_SaveGameInfo;
+    g_SaveGameInfo = SaveGameInfo();
     NPlay::CAssetAudit audit;
     NPlay::SRunSettings settings = Settings("large");
     settings.displayMode = 1;
@@ -107,4 +111,5 @@ TEST_F(LargeDisplayPlay, TheTownTheGovernorAndTheLogBookFillTheLargeDisplay)
     EXPECT_EQ(run.Run(script), 0);
     EXPECT_TRUE(run.Finished());
     ExpectCleanRun(audit);
+    g_SaveGameInfo = before;
 }
