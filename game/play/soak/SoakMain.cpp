@@ -292,6 +292,8 @@ pid_t StartChild(const SOptions& options, const NSoak::SSoakSettings& settings, 
     ::chmod((settings.folder / "home").c_str(), 0700);
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
+    // The DXT compressor's idle OpenMP threads would spin on the cores the other seeds play on.
+    ::setenv("OMP_WAIT_POLICY", "passive", 0);
     NSoak::SSoakSettings run = settings;
     run.folder = std::filesystem::absolute(".");
     if (damage)
@@ -446,7 +448,10 @@ int main(int argc, char** argv)
         std::string why;
         NSoak::ReadSoakScript(ReadText(child.folder / "run.soak"), steps, why);
         // The child's count of every frame it played; a child that did not end by itself played to its last step.
-        int frames = std::atoi(ReadText(child.folder / "frames.txt").c_str());
+        const std::string played = ReadText(child.folder / "frames.txt");
+        int frames = std::atoi(played.c_str());
+        const std::size_t blank = played.find(' ');
+        const double longest = blank == std::string::npos ? 0.0 : std::atof(played.c_str() + blank + 1);
         for (const NSoak::SSoakStep& step : steps)
             frames = std::max(frames, step.frame);
         std::filesystem::remove(child.folder / "frames.txt", error);
@@ -484,8 +489,8 @@ int main(int argc, char** argv)
         framesRun += frames;
         if (failure.empty())
         {
-            std::printf("seed %u: ok, %d frames, %.0f s%s\n", child.seed, frames, seconds,
-                        child.kill.empty() ? "" : (", killed inside the write of " + child.kill).c_str());
+            std::printf("seed %u: ok, %d frames, %.0f s, longest frame %.2f s%s\n", child.seed, frames, seconds,
+                        longest, child.kill.empty() ? "" : (", killed inside the write of " + child.kill).c_str());
             std::fflush(stdout);
             continue;
         }

@@ -194,6 +194,7 @@ private:
     std::mutex m_failureLock;
     std::string m_failure;
     SoakClock::time_point m_lastFrameAt = SoakClock::now();
+    double m_longestFrame = 0;
     std::atomic<std::int64_t> m_lastFrameTicks{0};
     std::atomic<bool> m_running{false};
     // What the last frame saw of the player.
@@ -343,7 +344,7 @@ std::string CSoak::Run()
         if (!m_failure.empty() || m_frame == 0)
             break;
     }
-    std::ofstream(m_settings.folder / "frames.txt") << m_totalFrames << "\n";
+    std::ofstream(m_settings.folder / "frames.txt") << m_totalFrames << " " << m_longestFrame << "\n";
     m_running = false;
     watchdog.join();
     NWin32::SetLauncher(nullptr);
@@ -365,6 +366,8 @@ void CSoak::OnFrame()
     m_lastFrameTicks = now.time_since_epoch().count();
     if (m_quitting)
         return;
+    if (m_frame > 1)
+        m_longestFrame = std::max(m_longestFrame, seconds);
     if (m_frame > 1 && seconds > m_settings.frameSeconds)
     {
         Failed("a frame took " + std::to_string(seconds) + " s of wall time");
