@@ -497,7 +497,7 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[DiceLoss] = "You lose %1.";
     t[DiceNoteA] = "Roll the dice";
     t[DiceNoteB] = "Roll again";
-    t[PopulationYears] = "The nations' people over %1 years";
+    t[PopulationYears] = "The nations' people since the start, years shown: %1";
     t[PopulationMonths] = "The nations' people over the last twelve months";
     t[TransferPlain] = "Drag the goods across.";
     t[TradeMoney] = "%1 gold";

@@ -22,6 +22,15 @@ constexpr std::int32_t kLogbookNationNames = 6232;
 // "not visited yet", the town the player has not seen.
 constexpr std::int32_t kLogbookUnvisited = 6212;
 
+// The panel look's colour, which the pages stand on.
+std::uint32_t LogbookPageColour()
+{
+    for (const SLookPart& part : LookParts())
+        if (part.look == ELook::Panel)
+            return part.colour;
+    return 0;
+}
+
 std::string LogbookName(const char* format, int n)
 {
     char name[96];
@@ -76,7 +85,9 @@ SScreenLayout LogbookPopulation()
         Text("S0000_LB_Einwohnerzahl_Ueberschrift", {20, 10, 500, 24}, -1, 16, kLogbookInk, 2),
         // The diagram writes its scale's numbers left of itself: room for five digits there.
         Plain("CStormhelmDiagramm", "S0000_LB_Einwohnerzahl_Diagramm", {56, 40, 400, 260}),
-        Text("S0000_LB_Einwohnerzahl_Keine_Daten_Txt", {76, 150, 360, 20}, kPopulationNoData, 13, kLogbookInk, 2),
+        // While it shows, the note covers the diagram's empty grid with the page's colour.
+        FilledText("S0000_LB_Einwohnerzahl_Keine_Daten_Txt", {76, 48, 380, 240}, LogbookPageColour(), kPopulationNoData,
+                   13, kLogbookInk, 2),
         CheckButton("S0000_LB_Einwohnerzahl_12Monate_Btn", {40, 400, 200, 26}, kPopulationMonths, 13),
         CheckButton("S0000_LB_Einwohnerzahl_Spielbeginn_Btn", {300, 400, 200, 26}, kPopulationYears, 13)};
     for (int i = 0; i < 4; ++i)
