@@ -86,6 +86,8 @@ TEST_F(LargeDisplayPlay, TheTownTheGovernorAndTheLogBookFillTheLargeDisplay)
         script.Do(std::string("the page ") + name, [page = page] { LargeController().SelectLogbuchPage(page); })
             .WaitFrames(10)
             .Screenshot(name, {});
+    // The population since the start of the game, which has no year of figures yet.
+    script.Click("S0000_LB_Einwohnerzahl_Spielbeginn_Btn").WaitFrames(5).Screenshot("population_start", {});
     // The unread tab's count and the personal page's rows of several numbers say what they count.
     script.Do("the orders page", [] { LargeController().SelectLogbuchPage(0); })
         .WaitFrames(3)
