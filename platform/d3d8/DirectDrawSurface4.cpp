@@ -111,8 +111,25 @@ HRESULT CDirectDrawSurface4::Blt(RECT* destRect, IDirectDrawSurface4* source, RE
         }
     }
     const int kind = m_fourCC == D3DFMT_DXT1 ? squish::kDxt1 : m_fourCC == D3DFMT_DXT3 ? squish::kDxt3 : squish::kDxt5;
-    squish::CompressImage(rgba.data(), static_cast<int>(w), static_cast<int>(h), m_blocks.data(),
-                          kind | squish::kColourClusterFit);
+    const int encoding = kind | squish::kColourClusterFit;
+    // A picture of one colour (every texture made before its contents come) is one block repeated: encoded once,
+    // it costs one block, not a run of the encoder's threads over every block, which a busy machine makes slow.
+    bool oneColour = w > 0 && h > 0 && w % 4 == 0 && h % 4 == 0;
+    for (size_t at = 4; oneColour && at < rgba.size(); at += 4)
+        oneColour = std::memcmp(rgba.data() + at, rgba.data(), 4) == 0;
+    if (oneColour)
+    {
+        squish::u8 picture[16 * 4];
+        for (int i = 0; i < 16; ++i)
+            std::memcpy(picture + i * 4, rgba.data(), 4);
+        squish::u8 block[16];
+        squish::Compress(picture, block, encoding);
+        const size_t blockSize = BlockBytes(m_fourCC);
+        for (size_t at = 0; at + blockSize <= m_blocks.size(); at += blockSize)
+            std::memcpy(m_blocks.data() + at, block, blockSize);
+        return DD_OK;
+    }
+    squish::CompressImage(rgba.data(), static_cast<int>(w), static_cast<int>(h), m_blocks.data(), encoding);
     return DD_OK;
 }
 

@@ -3,6 +3,7 @@
 #include "ddraw.h"
 
 #include <gtest/gtest.h>
+#include <squish.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -209,4 +210,42 @@ TEST(DirectDrawTest, RefusesWhatItDoesNotEncode)
     EXPECT_EQ(DirectDrawCreate(&driver, &second, nullptr), DDERR_INVALIDPARAMS);
     EXPECT_EQ(encoder.directDraw->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_NORMAL), DDERR_INVALIDPARAMS);
     ND3D8Log::SetSink(previous);
+}
+
+// A picture of one colour (every texture before its contents come) is encoded block by block as the encoder itself
+// would: the same bytes as the encoder's whole run over it, for every format, colour and alpha.
+TEST(DirectDrawTest, APictureOfOneColourGivesTheEncodersOwnBlocks)
+{
+    SEncoder encoder;
+    struct SCase
+    {
+        DWORD width, height, fourCC;
+        std::uint8_t b, g, r, a;
+    };
+    const SCase cases[] = {
+        {256, 256, D3DFMT_DXT1, 0, 0, 0, 0},     {256, 256, D3DFMT_DXT1, 40, 90, 200, 255},
+        {4, 4, D3DFMT_DXT1, 13, 200, 77, 255},   {64, 8, D3DFMT_DXT3, 40, 90, 200, 128},
+        {32, 32, D3DFMT_DXT5, 255, 255, 255, 7}, {16, 64, D3DFMT_DXT5, 1, 2, 3, 255},
+        {6, 6, D3DFMT_DXT1, 40, 90, 200, 255},   {10, 4, D3DFMT_DXT5, 40, 90, 200, 60},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + std::to_string(c.fourCC) + " " +
+                     std::to_string(c.a));
+        std::vector<std::uint8_t> bgra;
+        std::vector<squish::u8> rgba;
+        for (DWORD i = 0; i < c.width * c.height; ++i)
+        {
+            bgra.insert(bgra.end(), {c.b, c.g, c.r, c.a});
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+        const int kind = c.fourCC == D3DFMT_DXT1   ? squish::kDxt1
+                         : c.fourCC == D3DFMT_DXT3 ? squish::kDxt3
+                                                   : squish::kDxt5;
+        std::vector<std::uint8_t> expected(
+            static_cast<size_t>(squish::GetStorageRequirements(int(c.width), int(c.height), kind)));
+        squish::CompressImage(rgba.data(), int(c.width), int(c.height), expected.data(),
+                              kind | squish::kColourClusterFit);
+        EXPECT_EQ(encoder.Encode(bgra, c.width, c.height, c.fourCC), expected);
+    }
 }
