@@ -82,6 +82,22 @@ void CApplication::EndDrawingSection()
         EndFrame();
 }
 
+void CApplication::BeginMeasuringSection()
+{
+    const bool outermost = m_frameDepth == 0;
+    m_measuring = m_measuring || outermost;
+    BeginDrawingSection();
+    if (outermost && m_frameDepth == 0)
+        m_measuring = false;
+}
+
+void CApplication::EndMeasuringSection()
+{
+    EndDrawingSection();
+    if (m_frameDepth == 0)
+        m_measuring = false;
+}
+
 namespace
 {
 CRenderer2D& GameRenderer2D(const char* operation)

@@ -47,6 +47,11 @@ public:
     void BeginDrawingSection();
     void EndDrawingSection();
     std::int32_t GetFrameDepth() const { return m_frameDepth; }
+    // A section opened only to measure (a font's text outside a frame): no frame is shown, so its end keeps no
+    // frame's pause. Inside a frame it is the frame's.
+    void BeginMeasuringSection();
+    void EndMeasuringSection();
+    bool IsMeasuringSection() const { return m_measuring; }
 
     // The game's 2D renderer's block, shared by the window manager's drawing and the fonts.
     void Begin2DBlock();
@@ -81,8 +86,7 @@ public:
     // The arguments are UTF-16 texts, the last one followed by a null pointer.
     virtual bool FormatString(std::uint32_t id, char16_t* buffer, std::uint32_t size, ...);
     // Not variadic in the C way: va_start cannot start after a reference parameter.
-    template <typename... Texts>
-    bool FormatString(std::uint32_t id, std::u16string& text, Texts... arguments)
+    template <typename... Texts> bool FormatString(std::uint32_t id, std::u16string& text, Texts... arguments)
     {
         text = FormatString(id, arguments...);
         return !text.empty();
@@ -114,6 +118,7 @@ protected:
     std::uint8_t m_blockClosed = 0;
     std::uint8_t m_blockReopen = 1;
     std::int32_t m_frameDepth = 0;
+    bool m_measuring = false;
     ArcContainer* m_archive = nullptr;
     std::int32_t m_systemCursorCount = 1;
     SigC::Signal_ m_hideAll;

@@ -68,7 +68,7 @@ public:
         if (!m_application)
             return;
         const bool outermost = m_application->GetFrameDepth() == 0;
-        m_application->BeginDrawingSection();
+        m_application->BeginMeasuringSection();
         m_opened = m_application->GetFrameDepth() > 0;
         if (m_opened && g_pRenderer2D)
             m_application->Begin2DBlock();
@@ -80,7 +80,7 @@ public:
             return;
         if (m_opened && g_pRenderer2D)
             m_application->End2DBlock();
-        m_application->EndDrawingSection();
+        m_application->EndMeasuringSection();
     }
     CMeasuringSection(const CMeasuringSection&) = delete;
     CMeasuringSection& operator=(const CMeasuringSection&) = delete;

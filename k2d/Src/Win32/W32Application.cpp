@@ -110,7 +110,10 @@ bool CW32Application::EndFrame()
         exception->AddCaller(kW32ApplicationSource, __LINE__);
         exception->ReportError();
     }
-    Sleep(1);
+    // The pause gives the other threads their time once a frame. A section opened only to measure a text is no
+    // frame: a screen that measures a few hundred texts would otherwise stand still for as many pauses.
+    if (!IsMeasuringSection())
+        Sleep(1);
     return true;
 }
 

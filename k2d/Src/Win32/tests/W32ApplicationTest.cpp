@@ -189,6 +189,31 @@ TEST_F(W32ApplicationTest, BeginFrameClearsOnlyOnRequestAndEndFrameSleepsOneMill
     EXPECT_EQ(std::vector<DWORD>{1}, m_clock.sleeps);
 }
 
+// A text measured outside a frame opens the scene for itself but is no frame: no pause, however many are measured;
+// measured inside a frame it changes nothing of the frame, which pauses once at its end.
+TEST_F(W32ApplicationTest, AMeasuringSectionOutsideAFrameEndsItsSceneWithoutTheFramesPause)
+{
+    Bind();
+    for (int i = 0; i < 300; ++i)
+    {
+        m_app->BeginMeasuringSection();
+        EXPECT_EQ(m_app->GetFrameDepth(), 1);
+        m_app->EndMeasuringSection();
+    }
+    EXPECT_EQ(m_graphics->calls.size(), 600u) << "a scene for each";
+    EXPECT_TRUE(m_clock.sleeps.empty());
+    EXPECT_FALSE(m_app->IsMeasuringSection());
+
+    m_graphics->calls.clear();
+    m_app->BeginDrawingSection();
+    m_app->BeginMeasuringSection();
+    EXPECT_FALSE(m_app->IsMeasuringSection()) << "inside a frame it is the frame's";
+    m_app->EndMeasuringSection();
+    m_app->EndDrawingSection();
+    EXPECT_EQ(m_graphics->calls, (std::vector<std::string>{"BeginScene", "EndScene"}));
+    EXPECT_EQ(m_clock.sleeps, std::vector<DWORD>{1});
+}
+
 TEST_F(W32ApplicationTest, APresentThatThrowsResetsAtOnceAndTheNextFrameDrawsAgain)
 {
     Bind();
