@@ -200,6 +200,7 @@ private:
     // What the last frame saw of the player.
     bool m_seen = false;
     std::int64_t m_money = 0;
+    std::uint32_t m_trader = 0;
     int m_ships = 0;
     std::uint64_t m_commands = 0;
     GameTime m_time{};
@@ -404,14 +405,18 @@ bool CSoak::Check()
     const GameTime time = World::GetGameTime();
     if (money != INT64_MIN)
     {
-        if (m_seen && commands == m_commands && time == m_time && (money != m_money || ships != m_ships))
+        // Another house as the player's (the title's reset makes it house 0) is no change of the player's money.
+        const std::uint32_t trader = GetNetGame().GetLocalTraderIndex();
+        if (m_seen && trader == m_trader && commands == m_commands && time == m_time &&
+            (money != m_money || ships != m_ships))
         {
-            Failed("the player's money went from " + std::to_string(m_money) + " to " + std::to_string(money) +
-                   " and the ships from " + std::to_string(m_ships) + " to " + std::to_string(ships) +
-                   " with no command and no time passing");
+            Failed("the player's (house " + std::to_string(trader) + ") money went from " + std::to_string(m_money) +
+                   " to " + std::to_string(money) + " and the ships from " + std::to_string(m_ships) + " to " +
+                   std::to_string(ships) + " with no command and no time passing");
             return false;
         }
         m_seen = true;
+        m_trader = trader;
         m_money = money;
         m_ships = ships;
     }
