@@ -128,6 +128,38 @@ TEST_F(COverlayTest, LaterSourcesLieOverEarlierOnesAndOtherWindowsGetNone)
     ND3D8Test::DestroyWindow(other);
 }
 
+// Every row and column of the back buffer lands in its own place in the window, the outermost ones included: a
+// turn of the rows one off would show the top row's colour one row down, or lose it.
+TEST_F(COverlayTest, PresentPutsEachRowOfTheBackBufferInItsPlace)
+{
+    ASSERT_TRUE(ND3D8Test::KeepPresentedImage(m_device, true));
+    ASSERT_EQ(D3D_OK, m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kGrey, 1.0f, 0));
+    const struct
+    {
+        D3DRECT rect;
+        D3DCOLOR colour;
+    } edges[] = {
+        {{1, 0, kSize - 1, 1}, 0xFFFF0000},             // the top row
+        {{1, kSize - 1, kSize - 1, kSize}, 0xFF0000FF}, // the bottom row
+        {{0, 1, 1, kSize - 1}, 0xFF00FF00},             // the left column
+        {{kSize - 1, 1, kSize, kSize - 1}, 0xFFFFFFFF}, // the right column
+        {{20, 10, 21, 11}, 0xFFFFFF00},                 // one pixel off the middle
+    };
+    for (const auto& edge : edges)
+        ASSERT_EQ(D3D_OK, m_device->Clear(1, &edge.rect, D3DCLEAR_TARGET, edge.colour, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, m_device->Present(nullptr, nullptr, nullptr, nullptr));
+    for (const auto& edge : edges)
+        for (LONG y = edge.rect.y1; y < edge.rect.y2; ++y)
+            for (LONG x = edge.rect.x1; x < edge.rect.x2; ++x)
+                ExpectPixel(x, y, edge.colour, "the edge");
+    const struct
+    {
+        int x, y;
+    } inside[] = {{32, 1}, {32, kSize - 2}, {1, 32}, {kSize - 2, 32}, {20, 9}, {20, 11}, {19, 10}, {21, 10}, {0, 0}};
+    for (const auto& p : inside)
+        ExpectPixel(p.x, p.y, kGrey, "beside an edge");
+}
+
 // The window shows the back buffer upright, and the drawing after Present goes on with the state set before it.
 TEST_F(COverlayTest, PresentShowsTheBackBufferUprightAndLeavesTheDrawingStateAsItWas)
 {
