@@ -222,6 +222,8 @@ public:
     void PlanTradeVoyage();
     // Fills the plan for a voyage from town self to town other; the best ware, or NoTrade.
     std::uint32_t EvaluateTradeTown(std::uint8_t self, std::uint8_t other, TradePlan& plan);
+    // The same, with the wares town self has to offer (CStadt::WaresToOffer) asked once for every other town.
+    std::uint32_t EvaluateTradeTown(std::uint8_t self, std::uint8_t other, TradePlan& plan, std::uint32_t offeredHere);
     std::uint32_t GetTravelSpeed() const { return baseSpeed * 39u; }
     // 0 to 4, from the whole points of the morale taken as a signed byte.
     std::uint8_t GetMoraleLevel() const;

@@ -231,6 +231,12 @@ void CKonvoi::HarbourStay()
 
 std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, TradePlan& plan)
 {
+    return EvaluateTradeTown(self, other, plan, CStadt::WaresToOffer(self));
+}
+
+std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, TradePlan& plan,
+                                         std::uint32_t offeredHere)
+{
     const std::int32_t free = WholeThousands(GetFreeCapacity());
     const std::uint32_t speed = GetTravelSpeed();
     // A convoy that cannot move has no voyage to weigh.
@@ -244,7 +250,6 @@ std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, 
     const auto days = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) >> 16);
 
     // Most wares are offered by neither town: those weigh 0 without the whole reckoning.
-    const std::uint32_t offeredHere = CStadt::WaresToOffer(self);
     const std::uint32_t offeredThere = CStadt::WaresToOffer(other);
     std::uint32_t best = NoTrade;
     for (std::uint32_t w = 0; w < 19; ++w)
@@ -312,6 +317,7 @@ void CKonvoi::PlanTradeVoyage()
     else
     {
         const CNation* home = World::GetNation(trader->homeNation);
+        const std::uint32_t offeredHere = CStadt::WaresToOffer(town);
         for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
         {
             const CStadt* there = World::GetStadt(t);
@@ -319,7 +325,7 @@ void CKonvoi::PlanTradeVoyage()
                 continue;
             if (home != nullptr && home->IsAtWarWith(there->nation) && World::GetKontor(owner, t, false) == nullptr)
                 continue;
-            const std::uint32_t best = EvaluateTradeTown(town, t, *current);
+            const std::uint32_t best = EvaluateTradeTown(town, t, *current, offeredHere);
             if ((*current)[best].score > bestScore)
             {
                 destination = t;
