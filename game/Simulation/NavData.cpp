@@ -83,6 +83,9 @@ std::uint32_t NodeDistance(SeaPoint a, SeaPoint b)
     return static_cast<std::uint32_t>(r);
 }
 
+// A coarse cell in 16.16: more than the rounding of any sum of rounded distances between the nodes.
+constexpr std::uint64_t StraightSlack = 65536;
+
 std::uint32_t NavCellKey(SeaPoint p)
 {
     return static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.x)) |
@@ -122,6 +125,7 @@ void CNavData::FreeGrids()
     delete[] fineWaterBits;
     fineWaterBits = nullptr;
     gridWidth = gridHeight = nodeCount = 0;
+    m_straightPaths = EStraightPaths::NotChecked;
     junctionRows = junctionCols = 0;
 }
 
@@ -506,6 +510,26 @@ bool CNavData::InSight(SeaPoint p, SNodeCandidate& candidate) const
     return candidate.sight != 0;
 }
 
+bool CNavData::PathsAtLeastStraight() const
+{
+    if (m_straightPaths == EStraightPaths::NotChecked)
+    {
+        m_straightPaths = nodeMatrix != nullptr && nodes != nullptr ? EStraightPaths::Hold : EStraightPaths::Fail;
+        for (std::int32_t a = 0; a < nodeCount && m_straightPaths == EStraightPaths::Hold; ++a)
+        {
+            for (std::int32_t b = 0; b < nodeCount; ++b)
+            {
+                if (std::uint64_t{nodeMatrix[a][b].cost} + StraightSlack < NodeDistance(nodes[a], nodes[b]))
+                {
+                    m_straightPaths = EStraightPaths::Fail;
+                    break;
+                }
+            }
+        }
+    }
+    return m_straightPaths == EStraightPaths::Hold;
+}
+
 void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std::uint16_t& outB) const
 {
     outA = 0;
@@ -530,6 +554,7 @@ void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std
     }
     std::vector<SNodeCandidate>& listA = NodesByDistance(s);
     std::vector<SNodeCandidate>& listB = NodesByDistance(g);
+    const bool straightPaths = PathsAtLeastStraight();
     // The answer is the pair of nodes in sight of least cost, of least path cost among those, and of those the
     // one whose start node is nearest (of two as near, the higher index), then likewise its goal node. The pairs
     // are tried nearest first, which finds a low cost early: a pair whose two legs alone cost more than the best
@@ -556,6 +581,13 @@ void CNavData::FindBestNodePair(SeaPoint s, SeaPoint g, std::uint16_t& outA, std
         if (nearestB == nullptr || (any && std::uint64_t{a.distance} + nearestB->distance > best))
         {
             break;
+        }
+        // Any goal node's leg and the path from a are together no shorter than the straight line from a to the
+        // goal, less the rounding of the distances.
+        if (any && straightPaths &&
+            std::uint64_t{a.distance} + NodeDistance(g, nodes[a.node]) > best + 2 * StraightSlack)
+        {
+            continue;
         }
         if (!InSight(s, a))
         {

@@ -108,6 +108,17 @@ private:
     static constexpr std::size_t MaxRememberedCells = 2048;
     mutable std::unordered_map<std::uint32_t, std::vector<SNodeCandidate>> m_cellNodes;
     mutable std::unordered_map<std::uint64_t, std::uint32_t> m_bestPairs;
+    // Whether no pair's path costs less than the straight line between its nodes, by more than a coarse cell:
+    // then a start node whose leg and straight line to the goal alone cost more than the best pair so far cannot
+    // win, and its line of sight need not be asked. Every pair is checked at the first search after a load.
+    enum class EStraightPaths : std::uint8_t
+    {
+        NotChecked,
+        Hold,
+        Fail
+    };
+    mutable EStraightPaths m_straightPaths = EStraightPaths::NotChecked;
+    bool PathsAtLeastStraight() const;
     mutable std::uint64_t m_pairSearches = 0;
     mutable std::uint64_t m_pairSearchesKept = 0;
 

@@ -204,6 +204,38 @@ TEST_F(NavDataTest, BestNodePairGoesRoundTheShortSide)
     EXPECT_EQ(b, 0);
 }
 
+// From (2,10) to (17,10) under the island: nodes 2 and 3 lie 3 from the ends, node 0 9.49 from the start and 15 from
+// the goal. As written, (2,2) costs 3 + 12 + 0 and ties (2,3) at 3 + 3 + 9, winning on its pair cost. A file may
+// make a pair's path cheaper than the straight line between its nodes; then the far start node 0 still wins with
+// (0,3) at 9.49 + 3 + 0, though its leg and straight line to the goal alone cost more than the best before it.
+TEST(NavDataBestPair, APathCheaperThanItsStraightLineIsStillFound)
+{
+    const struct
+    {
+        const char* name;
+        bool cheapPair;
+        std::uint16_t a, b;
+    } cases[] = {{"the written costs", false, 2, 2}, {"pair (0,3) costs nothing", true, 0, 3}};
+    for (const auto& c : cases)
+    {
+        FileMap files = IslandFiles();
+        if (c.cheapPair)
+        {
+            // Four nodes; each pair a cost (4 bytes) and a next node (2 bytes), row by row.
+            std::vector<std::uint8_t>& matrix = files["NavData/matrix_int.dat"];
+            ASSERT_GE(matrix.size(), 16u * 6u);
+            std::fill_n(matrix.begin() + (0 * 4 + 3) * 6, 4, std::uint8_t{0});
+        }
+        CTestWorld world;
+        ASSERT_TRUE(world.nav.LoadFrom(SourceOf(files))) << world.nav.LastError();
+        std::uint16_t a = 99;
+        std::uint16_t b = 99;
+        world.nav.FindBestNodePair(SeaPoint{2, 10}, SeaPoint{17, 10}, a, b);
+        EXPECT_EQ(a, c.a) << c.name;
+        EXPECT_EQ(b, c.b) << c.name;
+    }
+}
+
 TEST_F(NavDataTest, NoNodeInSightGivesNodeZero)
 {
     CTestWorld w2;
