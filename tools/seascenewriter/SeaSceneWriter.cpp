@@ -557,6 +557,11 @@ void WriteCoast(const std::filesystem::path& folder)
 
 void WriteCoast(const std::filesystem::path& folder, const std::string& scenes)
 {
+    WriteCoast(folder, scenes, 0);
+}
+
+void WriteCoast(const std::filesystem::path& folder, const std::string& scenes, int towersPerSlot)
+{
     namespace C = NFixtureCoast;
     const char* const land = "terrain\\Land.3do";
     const char* const hill = "terrain\\Huegel.3do";
@@ -612,6 +617,11 @@ void WriteCoast(const std::filesystem::path& folder, const std::string& scenes)
             }
             else if (pattern == 5)
                 towers.push_back(towerNode("Turm1", C::kPattern5Tower, true));
+            // Along the slot's shore, between and beyond the pattern's own towers.
+            static constexpr SPoint kMoreTowers[] = {
+                {-22.0f, 0.0f, -10.0f}, {-22.0f, 0.0f, 10.0f}, {-22.0f, 0.0f, -38.0f}, {-22.0f, 0.0f, 38.0f}};
+            for (int n = static_cast<int>(towers.size()) + 1; n <= towersPerSlot && n <= 4; ++n)
+                towers.push_back(towerNode("Turm" + std::to_string(n), kMoreTowers[n - 1], true));
             SSceneObject below =
                 Node("Land", at,
                      {Node("Boden", {0, -1.0f, 0}, {Mesh("LandMesh", land, ground)}), Node("Collider", {0, 0, 0})});

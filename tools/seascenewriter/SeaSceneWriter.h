@@ -173,6 +173,9 @@ void WriteCoast(const std::filesystem::path& folder);
 // The same with the pattern scenes and the towers' cannon under another prefix of their names ("terrain\\" above,
 // the folder the engine's resources try a name in when it is not found as it stands; "" where it is).
 void WriteCoast(const std::filesystem::path& folder, const std::string& scenes);
+// The same, every slot of every pattern filled up to that many towers (at most 4) with a cannon's stand, numbered on
+// after its own: a town of any strength finds a tower at each place its tower word marks.
+void WriteCoast(const std::filesystem::path& folder, const std::string& scenes, int towersPerSlot);
 // The island map of the map view under a base path (a prefix of every name, as "maps\\"): "%smap.vyr", whose
 // 64 x 64 pixels carry each map tile's flag in blue (bit 0: an island tile exists; 0 in bits 1-7: sea pattern,
 // 126: bush pattern), the sea and bush patterns, the shading and the normal map in their colours, one island

@@ -1589,8 +1589,9 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     // and the tutorial's layouts; the town's seven layouts, the wares' nineteen single icons, the goods list's forty
     // ware icons (each ware carried and not) and, for each of the four nations, the town's picture and the buildings'
     // image with their two pages, the town's animation, the twenty buildings' animations and four extra animations
-    // (five for Holland and Spain); the sea battle's scene: twelve ships' scenes with three meshes each, their two
-    // effects, five hull looks, wood and cannon, the crates' scene with four meshes, the ships' eleven parts, seventeen
+    // (five for Holland and Spain); the sea battle's scene: twelve ships' and the cannon tower's scenes with three
+    // meshes each, their two effects, five hull looks, wood and cannon, the crates' scene with four meshes, the ships'
+    // eleven parts, seventeen
     // sails and eight emblems, the wake's two textures, the battle's five effects and seventeen textures, and the
     // coast's seven meshes and pictures, twenty patterns (five in each slot), the towers' cannon and the surf's
     // picture; the chart's drawn wave and the dialogs' three drawn palms, each an image, a page and an animation; the
@@ -1600,7 +1601,7 @@ TEST(SampleWorldRuns, TwoRunsWriteTheSameBytes)
     EXPECT_EQ(a.size(), 60u + 5 + 2 + 72 + 1 + 4 + 1 + 1 + 2 + 10 + 7 + 1 + 6 + 1 + 6 + 7 + 2 + 28 + 2 + 2 + 2 + 8 + 3 +
                             3 + 24 + 1 + 2 + 12 + 1 + 2 + 1 + 27 + 1 + 2 + 2 + 5 + 1 + 10 + 5 + 100 + 2 + 5 + 3 + 2 +
                             1 + 1 + 60 + 38 * 30 + 6 + 6 + 1 + 11 + 2 + 4 + 2 + 6 + 1 + 17 + 2 + 13 + 11 + 5 + 4 + 7 +
-                            19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 12 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 7 + 20 +
+                            19 + 40 + 4 * (4 + 1 + 20 + 4) + 2 + 13 * 4 + 9 + 5 + 11 + 17 + 8 + 2 + 5 + 17 + 7 + 20 +
                             1 + 1 + 4 * 3 + 2 + 14 * 3 + 19 + 5 + 1 + 1 + 3);
     const std::vector<std::uint8_t>& fonts = a.at("smain/scripts/fonts.ini");
     const std::string fontList(fonts.begin(), fonts.end());

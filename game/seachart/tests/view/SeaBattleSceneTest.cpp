@@ -704,8 +704,9 @@ TEST_F(SeaBattleSceneTest, ABroadsideWithTheEnemyAbeamHitsItAndOneWithTheEnemyAh
 } // namespace
 
 // A town battle asks for coast patterns 1 to 5 in each of its four slots, by the town's number; a pattern the
-// sample world lacked ended the game at most towns. Every town of the sample world loads its battle's scene from the
-// sample world's own patterns, with the most towers a town raises, each standing where its pattern puts it.
+// sample world lacked ended the game at most towns, and so did the scene of the cannon tower, the town's side of the
+// battle. Every town of the sample world loads its battle's scene from the sample world's own patterns, with the
+// most towers a town raises, each standing where its pattern puts it, and the battle's ships and towers join it.
 TEST_F(SeaBattleSceneTest, TheBattleSceneOfEveryTownOfTheSampleWorldLoads)
 {
     // The fixture's own coast goes, so that each pattern comes from the sample world.
@@ -729,6 +730,8 @@ TEST_F(SeaBattleSceneTest, TheBattleSceneOfEveryTownOfTheSampleWorldLoads)
         SCOPED_TRACE(t);
         SeaBattle& battle = NBattleViewRig::MakeSeaBattle(2, static_cast<std::uint8_t>(t));
         ASSERT_TRUE(battle.IsTownBattle());
+        // The town's side is its cannon towers, which join the scene as ships of their own type.
+        World::GetSchiff(static_cast<std::uint16_t>(battle.GetShip(1)->shipIndex))->type = SCHIFF_KANONENTURM;
         bool shown = false;
         std::vector<bool> slots;
         int towers = 0;
@@ -736,6 +739,8 @@ TEST_F(SeaBattleSceneTest, TheBattleSceneOfEveryTownOfTheSampleWorldLoads)
             [&]
             {
                 shown = m_view->SetBattle(battle.battleIndex);
+                for (std::uint32_t slot = 0; slot < 2; ++slot)
+                    battle.GetShip(slot)->AddToScene();
                 for (int slot = 1; slot <= 4; ++slot)
                     slots.push_back(NodeAt(("Terrain" + std::to_string(slot) + "|Land").c_str()) != nullptr);
                 for (SShipRecord* record = Ships().Records(); record; record = record->next)
@@ -744,7 +749,7 @@ TEST_F(SeaBattleSceneTest, TheBattleSceneOfEveryTownOfTheSampleWorldLoads)
         ASSERT_FALSE(caught.thrown) << caught.info << caught.thrower << caught.callers;
         EXPECT_TRUE(shown);
         EXPECT_EQ(slots, std::vector<bool>(4, true)) << "each slot's pattern";
-        EXPECT_GT(towers, 0) << "the coast's towers";
+        EXPECT_EQ(towers, 10) << "a tower of the coast for each the town raises";
     }
     m_view->Destroy();
     m_view = nullptr;
