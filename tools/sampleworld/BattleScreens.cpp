@@ -49,12 +49,14 @@ SScreenLayout PrepareSeabattle()
     return {"prepare_seabattle_800x600.screen", Screen("PrepareSeabattle", 600, 400, std::move(children))};
 }
 
-// 500 x 400: the ship line above, the four goods slots of 90 pixels below it and the money taken under them.
+// 500 x 400: the ship line above, the four goods slots of 90 pixels below it and the money taken under them. The
+// final layout moves the goods up 25 when no ship is shown and both frames down 15, 30 shorter, when only one of
+// the two is: the goods stand low enough in the lower frame for that, and the money's line high enough.
 SScreenLayout SeabattleEnd()
 {
     std::vector<SScreenDrawable> children = {Picture("BE_Back", {0, 0, 500, 400}, ELook::Panel),
                                              Picture("BE_Frame1", {10, 10, 480, 150}, ELook::Frame),
-                                             Picture("BE_Frame2", {10, 170, 480, 170}, ELook::Frame),
+                                             Picture("BE_Frame2", {10, 170, 480, 185}, ELook::Frame),
                                              Text("BE_Message", {20, 28, 460, 20}, -1, 16, 0xFFFFFFFFu, 2)};
     for (int type = 1; type <= 14; ++type)
         children.push_back(Picture(BattleNumbered("BE_SchiffsTyp_%02i", type), {30, 50, 120, 60},
@@ -65,16 +67,16 @@ SScreenLayout SeabattleEnd()
     children.push_back(Text("BE_BesatzungTxt", {205, 85, 100, 16}, -1, 12, 0xFFFFFFFFu));
     children.push_back(Picture("BE_LineShip", {20, 125, 460, 3}, ELook::Field));
     // The goods' frame takes a tint: a colour static.
-    children.push_back(Picture("BE_GoodFrame", {20, 180, 90, 70}, ELook::Field));
+    children.push_back(Picture("BE_GoodFrame", {20, 212, 90, 70}, ELook::Field));
     children.back().className = "CColorStatic";
     for (int ware = 1; ware <= 20; ++ware)
         children.push_back(
-            Picture(BattleNumbered("BE_Ware_%02i_Icon", ware), {55, 195, 20, 20}, WareListAnimation(ware - 1, true)));
-    children.push_back(Text("BE_WareTxt", {35, 230, 60, 16}, -1, 12, 0xFF000000u, 2));
-    children.push_back(RichText("BE_AddWaren", {20, 265, 460, 24}, -1, 13, 0xFFFFFFFFu));
-    children.push_back(Picture("BE_LineGoods", {20, 300, 460, 3}, ELook::Field));
-    children.push_back(Text("BE_GeldTxt", {20, 308, 460, 16}, -1, 13, 0xFFFFFFFFu, 2));
-    children.push_back(Button("BE_Ok", {190, 355, 120, 32}, CaptionTexts::kOk, 13));
+            Picture(BattleNumbered("BE_Ware_%02i_Icon", ware), {55, 227, 20, 20}, WareListAnimation(ware - 1, true)));
+    children.push_back(Text("BE_WareTxt", {35, 262, 60, 16}, -1, 12, 0xFF000000u, 2));
+    children.push_back(RichText("BE_AddWaren", {20, 290, 460, 24}, -1, 13, 0xFFFFFFFFu));
+    children.push_back(Picture("BE_LineGoods", {20, 318, 460, 3}, ELook::Field));
+    children.push_back(Text("BE_GeldTxt", {20, 324, 460, 16}, -1, 13, 0xFFFFFFFFu, 2));
+    children.push_back(Button("BE_Ok", {190, 358, 120, 32}, CaptionTexts::kOk, 13));
     return {"seabattleend_800x600.screen", Screen("SeabattleEnd", 500, 400, std::move(children))};
 }
 

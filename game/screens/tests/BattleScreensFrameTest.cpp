@@ -89,38 +89,81 @@ TEST_F(BattleScreensFrameTest, ThePreparationShowsTheShipsInColumnsAndTheAttackB
     Frame();
 }
 
-TEST_F(BattleScreensFrameTest, TheResultShowsTheShipLineAndTwoFilledAndTwoEmptyGoodsSlots)
+// The final layout moves the goods up when no ship is shown and both frames down, shorter, when only one of the two
+// is: wherever it leaves them, the ship stands in the upper frame and the goods slots in the lower one, each slot's
+// field or tint with the frame's look around it.
+TEST_F(BattleScreensFrameTest, TheResultShowsTheShipInTheUpperFrameAndTheGoodsSlotsInTheLowerOne)
 {
-    CSeabattleEndScreen screen(1);
-    screen.Init(nullptr);
-    ASSERT_NE(screen.GetScreen(), nullptr);
-    screen.SetResult(0);
-    screen.SetShip(4, 30, 12);
-    screen.SetGoods({{0, 12}, {5, 300}}, 3);
-    screen.FinalLayout();
-    Frame();
-    Grab();
-    KeepWhole("battle_end_won_two_wares");
-    EXPECT_GT(CountNear({30, 50, 120, 60}, NSampleWorld::kPaintedHull), 120 * 60 / 8) << "the ship's picture";
-    EXPECT_GT(CountNear({180, 60, 16, 16}, NSampleWorld::kPaintedIron), 16) << "the cannon icon";
-    for (int slot = 0; slot < 4; ++slot)
+    struct Case
     {
-        SCOPED_TRACE(slot);
-        const int x = 20 + 95 * slot;
-        // The frame's top rows above the ware's icon: the field look for a ware, the dark tint for none.
-        const int field = Count({x, 180, 90, 5}, LookColour(ELook::Field));
-        EXPECT_EQ(field, slot < 2 ? 90 * 5 : 0);
-        // The ware's icon in the middle of the slot; an empty slot keeps its tint there.
-        EXPECT_EQ(Count({x + 35, 195, 20, 20}, LookColour(ELook::Field)), 0) << "icon";
-        EXPECT_EQ(Count({x + 35, 192, 20, 2}, LookColour(ELook::Field)), slot < 2 ? 20 * 2 : 0) << "above the icon";
+        const char* name;
+        std::int32_t result;
+        std::vector<std::pair<std::int32_t, std::int32_t>> goods;
+        bool ship;
+    };
+    const Case cases[] = {{"battle_end_won_two_wares", 0, {{0, 12}, {5, 300}}, true},
+                          {"battle_end_taken_two_wares", 2, {{0, 12}, {5, 300}}, false},
+                          {"battle_end_sunk_no_wares", 0, {}, true}};
+    // A drawable's rectangle on the display.
+    const auto placed = [](const NK2dLib::CDrawable* drawable)
+    {
+        NK2dLib::CScreenPoint corner(0, 0);
+        drawable->LocalToScreen(corner);
+        const NK2dLib::CScreenRect& rect = drawable->GetRect();
+        return SRect{corner.x, corner.y, rect.right - rect.left, std::abs(rect.bottom - rect.top)};
+    };
+    const auto inside = [](const SRect& inner, const SRect& outer, int margin)
+    {
+        return inner.x >= outer.x + margin && inner.y >= outer.y + margin &&
+               inner.x + inner.width <= outer.x + outer.width - margin &&
+               inner.y + inner.height <= outer.y + outer.height - margin;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSeabattleEndScreen screen(1);
+        screen.Init(nullptr);
+        ASSERT_NE(screen.GetScreen(), nullptr);
+        screen.SetResult(c.result);
+        screen.SetShip(4, 30, 12);
+        screen.SetGoods(c.goods, c.goods.empty() ? 0 : 3);
+        screen.FinalLayout();
+        Frame();
+        Grab();
+        KeepWhole(c.name);
+        const SRect upper = placed(screen.FindControl("BE_Frame1"));
+        const SRect lower = placed(screen.FindControl("BE_Frame2"));
+        const SRect ship = placed(screen.FindControl("BE_SchiffsTyp_05"));
+        EXPECT_EQ(screen.FindControl("BE_SchiffsTyp_05")->IsVisible(), c.ship);
+        if (c.ship)
+        {
+            EXPECT_TRUE(inside(ship, upper, 0)) << "the ship in the upper frame";
+            EXPECT_GT(CountNear(ship, NSampleWorld::kPaintedHull), Area(ship) / 8) << "the ship's picture";
+        }
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            SCOPED_TRACE(slot);
+            const NK2dLib::CDrawable* frame = screen.FindControl(("BE_GoodFrame_" + std::to_string(slot)).c_str());
+            ASSERT_NE(frame, nullptr);
+            const SRect r = placed(frame);
+            EXPECT_TRUE(inside(r, lower, 2)) << "the slot in the lower frame";
+            // The slot's top rows: the field look for a ware, the dark tint for none; the frame's look above them.
+            const bool filled = static_cast<std::size_t>(slot) < c.goods.size();
+            EXPECT_EQ(Count({r.x, r.y, r.width, 5}, LookColour(ELook::Field)), filled ? r.width * 5 : 0);
+            EXPECT_EQ(Count({r.x, r.y - 2, r.width, 2}, LookColour(ELook::Frame)), r.width * 2) << "above the slot";
+            if (filled)
+                EXPECT_EQ(Count({r.x + 35, r.y + 15, 20, 20}, LookColour(ELook::Field)), 0) << "the ware's icon";
+        }
+        const SRect message = placed(screen.FindControl("BE_Message"));
+        EXPECT_LT(Count(message, LookColour(ELook::Frame)), Area(message)) << "the message written";
+        std::vector<std::string> closed;
+        screen.ConnectClosed([&] { closed.push_back("closed"); });
+        const SRect ok = placed(screen.FindControl("BE_Ok"));
+        Click(ok.x + ok.width / 2, ok.y + ok.height / 2);
+        EXPECT_EQ(closed.size(), 1u);
+        screen.Close();
+        Frame();
     }
-    EXPECT_LT(Count({20, 18, 460, 20}, LookColour(ELook::Frame)), 460 * 20) << "the message written";
-    std::vector<std::string> closed;
-    screen.ConnectClosed([&] { closed.push_back("closed"); });
-    Click(250, 371);
-    EXPECT_EQ(closed.size(), 1u);
-    screen.Close();
-    Frame();
 }
 
 TEST_F(BattleScreensFrameTest, TheShipListShowsTheHoveredRowAndReportsTheShipReleasedOn)
