@@ -5,6 +5,7 @@
 #include "k2d/Src/Messages.h"
 
 #include "PlayFixture.h"
+#include "PlayGame.h"
 #include "PirateChase.h"
 
 #include "Drawable.h"
@@ -45,22 +46,15 @@
 
 namespace
 {
-CHaendler* Player()
-{
-    return GetNetGame().GetPlayerTrader();
-}
-
-CKonvoi* PlayerConvoy()
-{
-    const CHaendler* player = Player();
-    return player ? World::GetLiveKonvoi(player->firstKonvoi) : nullptr;
-}
-
-bool InGame()
-{
-    const CInGameController* controller = CInGameController::Get();
-    return controller && !controller->GetMenuNavigator() && PlayerConvoy();
-}
+using NPlay::ChartPoint;
+using NPlay::InGame;
+using NPlay::NearestTown;
+using NPlay::Player;
+using NPlay::PlayerConvoy;
+using NPlay::ShipPoint;
+using NPlay::ShownBattle;
+using NPlay::SideShip;
+using NPlay::SteerPoint;
 
 // What a check compares with: the values before a step.
 struct SBefore
@@ -309,19 +303,6 @@ void LeaveAndQuit(NPlay::CPlayScript& script)
         .Click("HM_BT_Quit");
 }
 
-// The display point of a point of the sea, through the chart's view.
-bool ChartPoint(std::int32_t x, std::int32_t y, POINT& point)
-{
-    const CGrosseSeekarteScreen* chart = CInGameController::Get()->GetSeaChart();
-    const NK2dLib::CDrawable* screen = chart ? chart->GetScreen() : nullptr;
-    if (!screen)
-        return false;
-    NK2dLib::CScreenPoint at(x - chart->GetViewOrigin().x, y - chart->GetViewOrigin().y);
-    screen->LocalToScreen(at);
-    point = {at.x, at.y};
-    return true;
-}
-
 // The display point of the sea on the way from the convoy to a town, at most 300 units off the convoy.
 bool SeaTowardsTown(std::uint8_t town, POINT& point)
 {
@@ -335,28 +316,6 @@ bool SeaTowardsTown(std::uint8_t town, POINT& point)
     const double step = std::min(length, 300.0);
     return ChartPoint(convoy->WholeX() + static_cast<std::int32_t>(dx * step / length),
                       convoy->WholeY() + static_cast<std::int32_t>(dy * step / length), point);
-}
-
-// The town nearest to the home town, by the world's positions.
-std::uint8_t NearestTown(std::uint8_t home)
-{
-    const CStadt* from = World::GetStadt(home);
-    std::uint8_t best = 255;
-    std::int64_t bestDistance = INT64_MAX;
-    for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
-    {
-        const CStadt* town = World::GetStadt(t);
-        if (t == home || !town)
-            continue;
-        const std::int64_t dx = town->WholeX() - from->WholeX();
-        const std::int64_t dy = town->WholeY() - from->WholeY();
-        if (dx * dx + dy * dy < bestDistance)
-        {
-            bestDistance = dx * dx + dy * dy;
-            best = t;
-        }
-    }
-    return best;
 }
 
 void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
@@ -391,62 +350,6 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
         .Release(SDL_SCANCODE_SPACE)
         .WaitFrames(10)
         .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});
-}
-
-// The battle the view shows, while it is in the world.
-SeaBattle* ShownBattle()
-{
-    return g_pSeaBattleView ? dynamic_cast<SeaBattle*>(World::GetSeaBattle(g_pSeaBattleView->GetBattleIndex()))
-                            : nullptr;
-}
-
-// The player's side in the shown battle: the second when its first party is not the local trader.
-std::uint8_t PlayerSide(const SeaBattle& battle)
-{
-    return battle.GetFirstPartyTrader() != GetNetGame().GetLocalTraderIndex() ? 1 : 0;
-}
-
-// The first ship of a side still in the fight, by its slot.
-const BattleShip* SideShip(const SeaBattle& battle, bool enemy)
-{
-    const std::uint8_t side = enemy ? 1 - PlayerSide(battle) : PlayerSide(battle);
-    for (std::uint32_t slot = 0; slot < SeaBattleBase::SlotCount; ++slot)
-        if (const BattleShip* ship = battle.GetShip(slot);
-            ship && ship->side == side && (ship->flags & (BATTLESHIP_GONE | BATTLESHIP_SINKING)) == 0)
-            return ship;
-    return nullptr;
-}
-
-// A ship's place on the display, through the battle view's transform, when it is on the display.
-bool ShipPoint(bool enemy, POINT& point)
-{
-    const SeaBattle* battle = ShownBattle();
-    const BattleShip* ship = battle ? SideShip(*battle, enemy) : nullptr;
-    if (!ship)
-        return false;
-    float x = 0.0f;
-    float y = 0.0f;
-    g_pSeaBattleView->BattleToScreen(*ship, x, y);
-    point = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
-    return point.x >= 0 && point.y >= 0 && point.x < 768 && point.y < 768;
-}
-
-// A point of the display on the way from the player's ship to the enemy.
-bool SteerPoint(POINT& point)
-{
-    const SeaBattle* battle = ShownBattle();
-    const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
-    const BattleShip* enemy = battle ? SideShip(*battle, true) : nullptr;
-    if (!own || !enemy)
-        return false;
-    float ox = 0.0f, oy = 0.0f, ex = 0.0f, ey = 0.0f;
-    g_pSeaBattleView->BattleToScreen(*own, ox, oy);
-    g_pSeaBattleView->BattleToScreen(*enemy, ex, ey);
-    const float length = std::max(1.0f, std::hypot(ex - ox, ey - oy));
-    const float step = std::min(length, 250.0f);
-    point = {static_cast<LONG>(std::lround(ox + (ex - ox) * step / length)),
-             static_cast<LONG>(std::lround(oy + (ey - oy) * step / length))};
-    return point.x >= 0 && point.y >= 0 && point.x < 768 && point.y < 768;
 }
 
 void Battle(NPlay::CPlayScript& script)
@@ -512,7 +415,7 @@ void Battle(NPlay::CPlayScript& script)
         .ClickAt("the parchment's answer", NPlay::ParchmentAnswerCentre)
         .WaitUntil(
             "back on the chart",
-            [] { return InGame() && !g_pSeaBattleView && CInGameController::Get()->GetMode() == 0; }, 120)
+            NPlay::BackOnTheChart, 120)
         .WaitFrames(20)
         .Screenshot("after_battle", {})
         // Hits on the hull cost a share of the cargo; none is ever added.

@@ -4,6 +4,7 @@
 // entry that shows the ship's panel and a second click that gives the convoy back; and the chart's sea when the
 // loaded convoy sails out.
 #include "PlayFixture.h"
+#include "PlayGame.h"
 
 #include "CInGameController.h"
 #include "DateGoldBarScreen.h"
@@ -33,6 +34,9 @@
 
 namespace
 {
+using NPlay::FirstSaveRow;
+using NPlay::LoadFromTheTitle;
+
 std::uint32_t SideMenuLook(NSampleWorld::ELook look)
 {
     for (const NSampleWorld::SLookPart& part : NSampleWorld::LookParts())
@@ -62,32 +66,6 @@ bool FirstShipEntry(POINT& point)
     return true;
 }
 
-// The display point of the load menu's first row.
-bool FirstSaveRow(POINT& point)
-{
-    const NK2dLib::CDrawable* list =
-        NK2dLib::g_pWindowManager ? NK2dLib::g_pWindowManager->FindDrawable("LM_SpielstandListe") : nullptr;
-    if (!list || !list->IsVisible())
-        return false;
-    NK2dLib::CScreenPoint row{60, 34};
-    list->LocalToScreen(row);
-    point.x = row.x;
-    point.y = row.y;
-    return true;
-}
-
-// The title's load menu, a save's row there and the menu's ready button.
-void LoadFromTheTitle(NPlay::CPlayScript& script, const std::string& what, std::function<bool(POINT&)> row)
-{
-    script.WaitFor("Hauptmenu")
-        .Click("HM_BT_LADEN")
-        .WaitFor("SpielstandLaden")
-        .WaitFrames(3)
-        .ClickAt(what, std::move(row))
-        .WaitFrames(2)
-        .Click("LM_Bereit");
-}
-
 // The bar's date holds the world's year and its money is the local house's.
 bool DateBarShowsTheGame()
 {
@@ -109,15 +87,7 @@ class SideMenuPlay : public NPlay::PlayTest
 {
 protected:
     // A game of the sample world a day old, saved by the headless game into the run's folder as the player's.
-    void SaveAGame()
-    {
-        SHeadlessOptions options;
-        options.dataFolder = m_folder.Path().string();
-        options.days = 1;
-        options.saveName = "sidemenu";
-        CHeadlessGame game(options);
-        ASSERT_EQ(game.Run(), CHeadlessGame::Played) << game.GetError();
-    }
+    void SaveAGame() { NPlay::SaveANewGame(m_folder.Path(), "sidemenu", 1); }
 };
 } // namespace
 
