@@ -3,7 +3,6 @@
 #include "3DObject.h"
 #include "EngineLinks.h"
 #include "GanAutoPtr.h"
-#include "Messages.h"
 #include "NumberedName.h"
 #include "Rand.h"
 #include "ResrcBaseMesh.h"
@@ -12,6 +11,7 @@
 #include "ResrcUser.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "GanAutoPtr.h"
 #include "Gantrova.h"
 #include "IBaseException.h"
-#include "Messages.h"
 #include "Modules.h"
+#include "platform/win32/Messages.h"
 
 #include <filesystem>
 #include <string>

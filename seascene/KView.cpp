@@ -7,7 +7,6 @@
 #include "IBaseException.h"
 #include "IVyrClient.h"
 #include "ImageTiler.h"
-#include "Messages.h"
 #include "NumberedName.h"
 #include "Renderer2D.h"
 #include "Renderer3D.h"
@@ -19,6 +18,7 @@
 #include "Timer.h"
 #include "VyrResource.h"
 #include "WriteFolder.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cmath>

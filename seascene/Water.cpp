@@ -1,6 +1,6 @@
 #include "Water.h"
 
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,7 +5,7 @@
 #include "HRException.h"
 #include "MappedFile.h"
 #include "Paths.h"
-#include "WaveImage.h"
+#include "engine/DXWrapper/WaveImage.h"
 
 #include <algorithm>
 #include <cstring>

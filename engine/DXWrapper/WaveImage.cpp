@@ -1,4 +1,4 @@
-#include "WaveImage.h"
+#include "engine/DXWrapper/WaveImage.h"
 
 #include "ByteReader.h"
 

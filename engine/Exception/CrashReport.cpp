@@ -7,11 +7,11 @@
 #include "EngineState.h"
 #include "FaultReporterLaunch.h"
 #include "Launcher.h"
-#include "Messages.h"
 #include "Paths.h"
 #include "ReportLines.h"
 #include "SafeWrite.h"
 #include "StartupInfo.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <string>

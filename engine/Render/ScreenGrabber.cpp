@@ -12,13 +12,13 @@
 #include "IVyrClient.h"
 #include "IVyrException.h"
 #include "JpgResource.h"
-#include "Messages.h"
 #include "Pal8Image.h"
 #include "RenderDevice.h"
 #include "TgaResource.h"
 #include "TiledImage.h"
 #include "VyrParams.h"
 #include "VyrResource.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <string>

@@ -9,15 +9,15 @@
 #include "ExtensionInfo.h"
 #include "Graphics.h"
 #include "IVyrClient.h"
-#include "Messages.h"
 #include "Modules.h"
 #include "REAInterpreter.h"
 #include "Renderer2D.h"
 #include "Renderer3D.h"
 #include "ResrcManager.h"
 #include "ScratchPad.h"
-#include "SoundManager.h"
 #include "WorldManager.h"
+#include "engine/world/SoundManager.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdarg>
 #include <cstdio>

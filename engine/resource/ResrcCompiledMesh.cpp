@@ -5,10 +5,10 @@
 #include "FvfConverter.h"
 #include "GenericException.h"
 #include "HRException.h"
-#include "Messages.h"
 #include "Resrc3DObject.h"
 #include "ResrcManager.h"
 #include "ResrcMesh.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,6 @@
 #include "ErrorId.h"
 #include "ExtensionInfo.h"
 #include "GenericException.h"
-#include "Messages.h"
 #include "Modules.h"
 #include "Paths.h"
 #include "Resrc3DObject.h"
@@ -31,6 +30,7 @@
 #include "ResrcUserMesh.h"
 #include "ResrcVideoStream.h"
 #include "Timer.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <atomic>

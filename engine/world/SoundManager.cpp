@@ -1,4 +1,4 @@
-#include "SoundManager.h"
+#include "engine/world/SoundManager.h"
 
 #include "3DSoundSource.h"
 #include "AABBTree.h"

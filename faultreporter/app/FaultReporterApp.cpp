@@ -3,13 +3,13 @@
 #include "DetailedReportDialog.h"
 #include "ExceptionReport.h"
 #include "FaultReporterLaunch.h"
-#include "Messages.h"
 #include "Paths.h"
 #include "PlaySound.h"
 #include "QtMessageSink.h"
 #include "QtReporterUi.h"
 #include "QtSaveFileChooser.h"
 #include "ReportDialog.h"
+#include "platform/win32/Messages.h"
 
 #include <QApplication>
 

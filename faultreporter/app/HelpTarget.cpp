@@ -3,8 +3,8 @@
 #include "BinaryNames.h"
 #include "ExceptionReport.h"
 #include "Launcher.h"
-#include "Messages.h"
 #include "Paths.h"
+#include "platform/win32/Messages.h"
 
 #include <filesystem>
 #include <system_error>

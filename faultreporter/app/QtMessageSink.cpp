@@ -1,7 +1,7 @@
 #include "QtMessageSink.h"
 
-#include "Messages.h"
 #include "ReporterWidgets.h"
+#include "platform/win32/Messages.h"
 
 #include <QMessageBox>
 

@@ -1,7 +1,7 @@
 #include "QtSaveFileChooser.h"
 
-#include "Messages.h"
 #include "ReporterWidgets.h"
+#include "platform/win32/Messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "ExceptionReport.h"
 
-#include "Messages.h"
 #include "Paths.h"
 #include "ProfileText.h"
 #include "Registry.h"
 #include "ReportParser.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <cstring>

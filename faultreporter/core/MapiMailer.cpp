@@ -2,10 +2,10 @@
 
 #include "BinaryNames.h"
 #include "Directory.h"
-#include "Messages.h"
 #include "Modules.h"
 #include "WinIni.h"
 #include "mapi.h"
+#include "platform/win32/Messages.h"
 
 #include <cstring>
 #include <filesystem>

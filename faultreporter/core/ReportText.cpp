@@ -3,11 +3,11 @@
 #include "BinaryNames.h"
 #include "Directory.h"
 #include "Launcher.h"
-#include "Messages.h"
 #include "Paths.h"
 #include "Registry.h"
 #include "SaveFileChooser.h"
 #include "TempFiles.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "ExceptionReport.h"
 
 #include "MapiMailer.h"
-#include "Messages.h"
 #include "ReporterStrings.h"
 #include "TempFiles.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 

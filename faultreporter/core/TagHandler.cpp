@@ -1,9 +1,9 @@
 #include "TagHandler.h"
 
 #include "ExceptionReport.h"
-#include "Messages.h"
 #include "ProfileText.h"
 #include "ReportLines.h"
+#include "platform/win32/Messages.h"
 
 TagHandler::TagHandler(std::string name, TagHandler* parent) : m_name(std::move(name)), m_parent(parent) {}
 

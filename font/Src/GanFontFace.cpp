@@ -1,7 +1,7 @@
 #include "GanFontFace.h"
 
-#include "Messages.h"
 #include "Paths.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cstdio>

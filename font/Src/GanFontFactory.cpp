@@ -3,7 +3,7 @@
 #include "GanFontFace.h"
 #include "GanGlyphCache.h"
 #include "GanTextCursor.h"
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <cstdlib>

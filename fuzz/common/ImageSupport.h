@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 #include "IVyrException.h"
 #include "MessageSink.h"
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "GanFontFace.h"
 #include "MessageSink.h"
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <cstring>
 #include <string>

@@ -1,12 +1,12 @@
 // A media file as the stream layer's filter graph renders it: libsndfile's formats first, then FFmpeg's.
 #include "DShowLayer.h"
-#include "FileStream.h"
 #include "FilterGraph.h"
 #include "FuzzSupport.h"
 #include "OpenAl.h"
 #include "SampleWorld.h"
 #include "ToneFiles.h"
 #include "dshow.h"
+#include "platform/openal/FileStream.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // a valid file whose sets must come through whatever the input holds.
 #include "FuzzSupport.h"
 #include "IniFolder.h"
-#include "SoundManager.h"
+#include "game/interface/SoundManager.h"
 
 #include <cstring>
 #include <string>

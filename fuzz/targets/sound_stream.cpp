@@ -1,11 +1,11 @@
 // A file opened as a stream of the sound system on the null device: libsndfile's formats play, anything else is
 // refused, and a refusal keeps neither a stream, nor a source, nor the file's image.
 #include "Archiver.h"
-#include "FileStream.h"
 #include "FuzzSupport.h"
 #include "Miles.h"
 #include "OpenAl.h"
 #include "ToneFiles.h"
+#include "platform/openal/FileStream.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // A WAV image as the engine's sound holders check it before making a sound buffer.
 #include "ByteWriter.h"
 #include "FuzzSupport.h"
-#include "WaveImage.h"
+#include "engine/DXWrapper/WaveImage.h"
 
 #include <cstring>
 #include <memory>

@@ -5,9 +5,9 @@
 #include "Font.h"
 #include "IniReader.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
 #include "NamedObjectRegistry.h"
 #include "ResourceFileNames.h"
+#include "platform/win32/Messages.h"
 
 #include <string>
 

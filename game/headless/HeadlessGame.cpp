@@ -11,7 +11,6 @@
 #include "Haendler.h"
 #include "InGameController.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
 #include "NamedObjectRegistry.h"
 #include "NavData.h"
 #include "NetGame.h"
@@ -27,6 +26,7 @@
 #include "TextFormatting.h"
 #include "Verstecke.h"
 #include "World.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <exception>

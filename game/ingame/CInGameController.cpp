@@ -37,11 +37,11 @@
 #include "MarktplatzWarenScreen.h"
 #include "MarktplatzZentraleScreen.h"
 #include "MenuNavigator.h"
-#include "Messages.h"
 #include "NPC.h"
 #include "NamedObjectRegistry.h"
 #include "NetGame.h"
 #include "NotBuiltYet.h"
+#include "NotificationQueue.h"
 #include "OptionFlag.h"
 #include "Options.h"
 #include "PanelPairController.h"
@@ -81,6 +81,8 @@
 #include "WerftSchiffVerkaufenScreen.h"
 #include "WindowManager.h"
 #include "World.h"
+#include "k2d/Src/Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cstdio>

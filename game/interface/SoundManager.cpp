@@ -1,4 +1,4 @@
-#include "SoundManager.h"
+#include "game/interface/SoundManager.h"
 
 #include "Application.h"
 #include "Archiver.h"

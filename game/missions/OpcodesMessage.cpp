@@ -16,9 +16,9 @@
 #include "NetGame.h"
 #include "Seamarker.h"
 #include "SituationSoundPlayer.h"
-#include "SoundManager.h"
 #include "Stadt.h"
 #include "World.h"
+#include "game/interface/SoundManager.h"
 
 namespace NMissionOpcodes
 {

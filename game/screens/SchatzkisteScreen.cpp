@@ -8,6 +8,7 @@
 #include "Haendler.h"
 #include "InGameController.h"
 #include "Konvoi.h"
+#include "LibraryGlobals.h"
 #include "NetGame.h"
 #include "Schiff.h"
 #include "SchiffsListeScreen.h"

@@ -6,8 +6,9 @@
 #include "Drawable.h"
 #include "DrawableFactory.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
 #include "WindowManager.h"
+#include "k2d/Src/Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <cxxabi.h>
 

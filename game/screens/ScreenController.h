@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "ScreenPoint.h"
 #include "SigC.h"
+#include "k2d/Src/Window/Drawable.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -11,6 +11,7 @@
 #include "InGameFunctions.h"
 #include "Konvoi.h"
 #include "LayoutTable.h"
+#include "LibraryGlobals.h"
 #include "Schiff.h"
 #include "SidemenuKonvoiScreen.h"
 #include "SidemenuSchiffslisteScreen.h"

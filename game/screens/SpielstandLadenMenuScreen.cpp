@@ -28,6 +28,7 @@
 #include "TextIds.h"
 #include "WideText.h"
 #include "World.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cctype>

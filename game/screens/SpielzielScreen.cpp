@@ -5,6 +5,7 @@
 #include "GameTime.h"
 #include "Haendler.h"
 #include "HaendlerStatistik.h"
+#include "LibraryGlobals.h"
 #include "NetGame.h"
 #include "ScreenText.h"
 #include "TextIds.h"

@@ -2,11 +2,11 @@
 
 #include "ByteWriter.h"
 #include "ClientCommandRules.h"
-#include "Messages.h"
 #include "Network.h"
 #include "NetworkLibrary.h"
 #include "Timer.h"
 #include "WireMessage.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <new>

@@ -4,11 +4,11 @@
 #include "CommandTable.h"
 #include "GameSetup.h"
 #include "MessageTexts.h"
-#include "Messages.h"
 #include "SaveGameInfo.h"
 #include "SessionWorld.h"
 #include "StateCheckCommands.h"
 #include "TextIds.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -13,7 +13,6 @@
 #include "LibraryGlobals.h"
 #include "LocalPlayerInBattle.h"
 #include "LzBlockPacker.h"
-#include "Messages.h"
 #include "MissionHandler.h"
 #include "NachrichtenListe.h"
 #include "Namensregister.h"
@@ -28,6 +27,7 @@
 #include "SeaWorld.h"
 #include "Verstecke.h"
 #include "World.h"
+#include "platform/win32/Messages.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,9 +3,10 @@
 #include "Directory.h"
 #include "GameResources.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
 #include "PrivateProfile.h"
+#include "ProgramResources.h"
 #include "W32Application.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,9 +12,9 @@
 #include "FileVersionInfo.h"
 #include "GKSExceptionIdxOOB.h"
 #include "IBaseException.h"
-#include "Messages.h"
 #include "PartMapperException.h"
 #include "VersionedFileException.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <string>

@@ -5,8 +5,8 @@
 #include "FrameCounter.h"
 #include "LibraryGlobals.h"
 #include "Music.h"
-#include "SoundManager.h"
 #include "Timer.h"
+#include "game/interface/SoundManager.h"
 
 #include <algorithm>
 #include <cmath>

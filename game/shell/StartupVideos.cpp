@@ -2,9 +2,9 @@
 
 #include "BinaryNames.h"
 #include "Launcher.h"
-#include "Messages.h"
 #include "Paths.h"
 #include "PrivateProfile.h"
+#include "platform/win32/Messages.h"
 
 #include <cstring>
 #include <filesystem>

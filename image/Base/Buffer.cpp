@@ -1,7 +1,7 @@
 #include "Buffer.h"
 
-#include "FileStream.h"
 #include "ImageException.h"
+#include "image/Base/FileStream.h"
 
 #include <cstring>
 #include <new>

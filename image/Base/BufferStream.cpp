@@ -1,8 +1,8 @@
 #include "BufferStream.h"
 
 #include "Buffer.h"
-#include "FileStream.h"
 #include "ImageException.h"
+#include "image/Base/FileStream.h"
 
 #include <algorithm>
 #include <cstring>

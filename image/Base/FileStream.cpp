@@ -1,4 +1,4 @@
-#include "FileStream.h"
+#include "image/Base/FileStream.h"
 
 #include "ImageException.h"
 #include "Paths.h"

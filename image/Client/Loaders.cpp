@@ -6,11 +6,11 @@
 #include "ImageException.h"
 #include "JpgResource.h"
 #include "LegacyConverter.h"
-#include "Messages.h"
 #include "MipMapContainer.h"
 #include "TgaResource.h"
 #include "TiledImage.h"
 #include "VyrResource.h"
+#include "platform/win32/Messages.h"
 
 #include <cctype>
 #include <cstring>

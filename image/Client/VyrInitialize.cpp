@@ -1,6 +1,6 @@
 #include "IVyrClient.h"
-#include "Messages.h"
 #include "VyrClient.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 #include "VyrResource.h"
 
 #include "BufferStream.h"
-#include "FileStream.h"
 #include "ImageBase.h"
 #include "ImageException.h"
 #include "MipMapContainer.h"
 #include "TagRegistry.h"
 #include "TiledImage.h"
+#include "image/Base/FileStream.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "FileResource.h"
 
 #include "BufferStream.h"
-#include "FileStream.h"
 #include "ImageException.h"
+#include "image/Base/FileStream.h"
 
 #include <cstring>
 

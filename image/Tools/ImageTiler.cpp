@@ -2,9 +2,9 @@
 
 #include "Bgra32Image.h"
 #include "ImageException.h"
-#include "Messages.h"
 #include "Pal8Image.h"
 #include "SldImages.h"
+#include "platform/win32/Messages.h"
 
 using namespace NVyr;
 

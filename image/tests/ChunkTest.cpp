@@ -1,10 +1,10 @@
 #include "BgraPalette.h"
-#include "FileStream.h"
 #include "MipMapContainer.h"
 #include "TagRegistry.h"
 #include "TempFile.h"
 #include "TempFolder.h"
 #include "VyrTestSupport.h"
+#include "image/Base/FileStream.h"
 
 #include <cstdlib>
 #include <filesystem>

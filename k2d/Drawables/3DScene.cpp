@@ -12,6 +12,7 @@
 #include "LibraryGlobals.h"
 #include "RenderData.h"
 #include "Renderer3D.h"
+#include "TransformationNode.h"
 #include "WorldManager.h"
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "ControlResources.h"
+#include "EngineRenderers.h"
 #include "ErrorLog.h"
 #include "ExceptionResNotAdded.h"
 #include "FixedField.h"

@@ -2,9 +2,9 @@
 
 #include "AnimationController.h"
 #include "EngineResrcRef.h"
-#include "Object.h"
 #include "ScreenPoint.h"
 #include "ScreenRect.h"
+#include "k2d/Src/Object.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "ExceptionTimeScale.h"
 #include "IniReader.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
 #include "ResourceRef.h"
 #include "TimerManager.h"
+#include "k2d/Src/Messages.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Archiver.h"
-#include "Object.h"
 #include "ScreenRect.h"
 #include "SigC.h"
+#include "k2d/Src/Object.h"
 
 #include <cstdarg>
 #include <cstdint>

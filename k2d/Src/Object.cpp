@@ -1,9 +1,9 @@
-#include "Object.h"
+#include "k2d/Src/Object.h"
 
 #include "Application.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
 #include "TimerManager.h"
+#include "k2d/Src/Messages.h"
 
 #include <algorithm>
 

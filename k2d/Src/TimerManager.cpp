@@ -1,7 +1,7 @@
 #include "TimerManager.h"
 
-#include "Messages.h"
-#include "Object.h"
+#include "k2d/Src/Messages.h"
+#include "k2d/Src/Object.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "D3D8Overlay.h"
 #include "FfmpegMedia.h"
-#include "FileStream.h"
 #include "dshow.h"
+#include "platform/openal/FileStream.h"
 
 #include <atomic>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "mapi.h"
 
 #include "Launcher.h"
-#include "Messages.h"
 #include "ProfileText.h"
 #include "Text.h"
+#include "platform/win32/Messages.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "Miles.h"
 
 #include "Archiver.h"
-#include "FileStream.h"
 #include "OpenAl.h"
 #include "Paths.h"
 #include "RegularFile.h"
+#include "platform/openal/FileStream.h"
 
 #include <AL/al.h>
 #include <sndfile.h>

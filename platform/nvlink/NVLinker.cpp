@@ -1,7 +1,7 @@
 #include "NVLinker.h"
 
-#include "Messages.h"
 #include "d3dx8.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cstring>

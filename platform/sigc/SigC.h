@@ -12,10 +12,10 @@
 // that were disconnected on the way are skipped, and a signal destroyed by one of its own slots calls
 // nothing more.
 
-#include "Object.h"
 #include "ObjectScoped.h"
 #include "ScopedConnection.h"
 #include "Signal.h"
+#include "platform/sigc/Object.h"
 
 #include <sigc++/sigc++.h>
 

@@ -2,8 +2,8 @@
 
 #include "Events.h"
 #include "LastError.h"
-#include "Messages.h"
 #include "Paths.h"
+#include "platform/win32/Messages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include "Replaceable.h"
 #include "StderrMessageSink.h"

@@ -1,9 +1,9 @@
 #include "ProgramResources.h"
 
 #include "LastError.h"
-#include "Messages.h"
 #include "Modules.h"
 #include "ProfileText.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <cstring>

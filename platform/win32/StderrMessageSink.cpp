@@ -1,7 +1,7 @@
 #include "StderrMessageSink.h"
 
-#include "Messages.h"
 #include "Text.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 #include "SystemParameters.h"
 
 #include "LastError.h"
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdint>
 #include <mutex>

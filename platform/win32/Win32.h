@@ -11,7 +11,6 @@
 #include "LastError.h"
 #include "Launcher.h"
 #include "ManualClock.h"
-#include "Messages.h"
 #include "Modules.h"
 #include "OsVersion.h"
 #include "Paths.h"
@@ -24,3 +23,4 @@
 #include "TempFiles.h"
 #include "Timer.h"
 #include "Win32Types.h"
+#include "platform/win32/Messages.h"

@@ -1,9 +1,9 @@
 #include "PlaySound.h"
 
-#include "Messages.h"
 #include "Miles.h"
 #include "Paths.h"
 #include "RegularFile.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <filesystem>

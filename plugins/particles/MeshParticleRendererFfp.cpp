@@ -6,7 +6,6 @@
 #include "GanSceneParser.h"
 #include "Matrix4x4.h"
 #include "MeshParticleShader.h"
-#include "Messages.h"
 #include "ParticleObjects.h"
 #include "ParticlePlugIn.h"
 #include "RenderDevice.h"
@@ -14,7 +13,10 @@
 #include "ResrcBaseParticlePool.h"
 #include "ResrcButtler.h"
 #include "ResrcCompiledMesh.h"
+#include "ResrcDynamicParticlePool.h"
 #include "ResrcEffect.h"
+#include "TransformationNode.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -3,9 +3,9 @@
 #include "BaseException.h"
 #include "ErrorId.h"
 #include "Graphics.h"
-#include "Messages.h"
 #include "ParticlePlugIn.h"
 #include "RenderDevice.h"
+#include "platform/win32/Messages.h"
 
 #include <string>
 

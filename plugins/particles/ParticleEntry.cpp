@@ -8,7 +8,6 @@
 #include "GravityForce.h"
 #include "MeshParticleRendererFfp.h"
 #include "MeshParticleShader.h"
-#include "Messages.h"
 #include "PlaneCollider.h"
 #include "PointEmitter.h"
 #include "PointSpriteRenderer.h"
@@ -21,6 +20,7 @@
 #include "UserEmitter.h"
 #include "UserForce.h"
 #include "WorldManager.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 

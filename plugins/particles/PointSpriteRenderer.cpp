@@ -3,7 +3,6 @@
 #include "ErrorId.h"
 #include "GanSceneParser.h"
 #include "Matrix4x4.h"
-#include "Messages.h"
 #include "ParticleObjects.h"
 #include "ParticlePlugIn.h"
 #include "RenderDevice.h"
@@ -13,6 +12,7 @@
 #include "ResrcEffect.h"
 #include "ScratchPad.h"
 #include "TransformationNode.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cmath>

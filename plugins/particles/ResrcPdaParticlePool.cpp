@@ -1,8 +1,8 @@
 #include "ResrcPdaParticlePool.h"
 
 #include "ErrorId.h"
-#include "Messages.h"
 #include "ParticlePlugIn.h"
+#include "platform/win32/Messages.h"
 
 #include <locale.h>
 

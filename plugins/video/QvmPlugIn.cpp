@@ -3,10 +3,10 @@
 #include "Archiver.h"
 #include "ErrorId.h"
 #include "GenericException.h"
-#include "Messages.h"
 #include "QvmFile.h"
 #include "ResrcQvmImage.h"
 #include "ResrcQvmTexture.h"
+#include "platform/win32/Messages.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "QvmSound.h"
 
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <array>

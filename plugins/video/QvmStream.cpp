@@ -6,10 +6,10 @@
 #include "IVyrException.h"
 #include "ImageBase.h"
 #include "JpgResource.h"
-#include "Messages.h"
 #include "QvmFile.h"
 #include "QvmSound.h"
 #include "Timer.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cstdio>

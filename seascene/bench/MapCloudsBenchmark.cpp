@@ -2,7 +2,6 @@
 // same picture; and a frame of the flat map view with all its tiles cached, on the offscreen device, against the
 // same source changes and blits issued directly to the 2D renderer, in the same run. Reports frame times and the
 // ratios. Run by hand.
-#include "BenchDevice.h"
 #include "Clouds.h"
 #include "EngineLinks.h"
 #include "EngineState.h"
@@ -17,6 +16,7 @@
 #include "ResrcStaticTexture.h"
 #include "ScratchPad.h"
 #include "SeaSceneWriter.h"
+#include "engine/tests/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,6 @@
 // triangle sails at detail 5 and BuildFlags of five flags, against a baseline in the same run that writes the same
 // number of vertices and indices into the same buffers without shaping. Sails are rebuilt for every ship when the
 // detail changes, flags every frame. Run by hand.
-#include "BenchDevice.h"
 #include "EngineState.h"
 #include "ErrorDataBase.h"
 #include "GanAutoPtr.h"
@@ -11,6 +10,7 @@
 #include "ShipRecord.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
+#include "engine/tests/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 

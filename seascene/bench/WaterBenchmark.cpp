@@ -2,10 +2,10 @@
 // of every vertex and the draw, as in every battle frame) against the same grid at an unchanged time (the draw
 // alone), in the same run, without and with the DOT3 pass (the argument). Each frame is presented, so the
 // drawing is done inside the frame. Reports frame times and the ratio. Run by hand.
-#include "BenchDevice.h"
 #include "Graphics.h"
 #include "RenderDevice.h"
 #include "Water.h"
+#include "engine/tests/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 

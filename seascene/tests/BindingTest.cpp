@@ -7,7 +7,7 @@
 #include "Gantrova.h"
 #include "GantrovaExtension.h"
 #include "MessageSink.h"
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <gtest/gtest.h>
 

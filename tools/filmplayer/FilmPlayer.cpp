@@ -1,10 +1,10 @@
 #include "FilmPlayer.h"
 
-#include "Messages.h"
 #include "Text.h"
 #include "Timer.h"
 #include "d3d8.h"
 #include "dshow.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,7 +1,7 @@
 #include "ByteWriter.h"
 #include "DirectX.h"
 #include "HRException.h"
-#include "WaveImage.h"
+#include "engine/DXWrapper/WaveImage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // drawn directly in a loop; then the same world with a wall that hides four fifths of the view, with occlusion
 // culling on and off.
 
-#include "BenchDevice.h"
 #include "AABBTree.h"
 #include "Camera.h"
 #include "EngineState.h"
@@ -16,6 +15,7 @@
 #include "ScratchPad.h"
 #include "Win32Window.h"
 #include "WorldManager.h"
+#include "engine/tests/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 #include "D3D8Types.h"
 #include "FvfConverter.h"
 #include "MeshWriter.h"
-#include "Messages.h"
 #include "RenderDevice.h"
 #include "Resrc3DObject.h"
 #include "ResrcCompiledMesh.h"
 #include "ResrcManager.h"
 #include "Win32Window.h"
+#include "platform/win32/Messages.h"
 
 #include <benchmark/benchmark.h>
 

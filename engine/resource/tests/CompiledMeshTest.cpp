@@ -3,11 +3,11 @@
 #include "EngineState.h"
 #include "MeshFixture.h"
 #include "MeshSamples.h"
-#include "Messages.h"
 #include "PngWriter.h"
 #include "RenderFixture.h"
 #include "Resrc3DObject.h"
 #include "ResrcCompiledMesh.h"
+#include "platform/win32/Messages.h"
 
 #include <cstring>
 #include <list>

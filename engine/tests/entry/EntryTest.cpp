@@ -14,10 +14,10 @@
 #include "Renderer3D.h"
 #include "ResrcManager.h"
 #include "ResrcSound.h"
-#include "SoundManager.h"
 #include "StandInCounted.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
+#include "engine/world/SoundManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "SpotLight.h"
 
 #include "GanSceneParser.h"
+#include "TransformationNode.h"
 
 #include <new>
 

@@ -1,5 +1,7 @@
 #include "User3DObject.h"
 
+#include "TransformationNode.h"
+
 #include <new>
 
 CUser3DObject::CUser3DObject(const char* name, CTransformationNode* parent, const CVector& center,

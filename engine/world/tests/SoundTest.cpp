@@ -12,9 +12,9 @@
 #include "PcmWave.h"
 #include "ResrcSound.h"
 #include "ScratchPad.h"
-#include "SoundManager.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
+#include "engine/world/SoundManager.h"
 
 #include <gtest/gtest.h>
 

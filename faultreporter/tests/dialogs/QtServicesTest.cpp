@@ -1,8 +1,8 @@
 #include "DialogTestSupport.h"
-#include "Messages.h"
 #include "QtMessageSink.h"
 #include "QtSaveFileChooser.h"
 #include "ReporterIcon.h"
+#include "platform/win32/Messages.h"
 
 #include <QFileDialog>
 #include <QImage>

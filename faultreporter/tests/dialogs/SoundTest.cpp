@@ -1,8 +1,8 @@
 #include "BinaryNames.h"
 #include "DialogTestSupport.h"
 #include "FaultReporterApp.h"
-#include "RecordingSoundSystem.h"
-#include "WaveImage.h"
+#include "platform/miles/tests/WaveImage.h"
+#include "platform/winmm/tests/RecordingSoundSystem.h"
 
 #include <sys/stat.h>
 

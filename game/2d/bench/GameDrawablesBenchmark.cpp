@@ -10,7 +10,6 @@
 
 #include "Application.h"
 #include "Archiver.h"
-#include "BenchDevice.h"
 #include "Bgra32Image.h"
 #include "ColorGradient.h"
 #include "CountedRef.h"
@@ -52,6 +51,7 @@
 #include "Win32Window.h"
 #include "WindowManager.h"
 #include "World.h"
+#include "game/2d/tests/support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>

@@ -1,6 +1,7 @@
 // The world's timetable: each event type's handler, run by the queue inside the world tick on small worlds.
 #include "EventHandlers.h"
 #include "ByteWriter.h"
+#include "Captain.h"
 #include "ClockOnlyTickWork.h"
 #include "CommandTable.h"
 #include "CommandType.h"

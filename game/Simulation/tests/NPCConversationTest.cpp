@@ -10,6 +10,7 @@
 #include "GameCommands.h"
 #include "GameTime.h"
 #include "HaendlerStatistik.h"
+#include "Kontor.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
 #include "NPC.h"

@@ -3,6 +3,7 @@
 #include "ControllerFixture.h"
 
 #include "PergamentAllgemeinScreen.h"
+#include "TopMenusScreen.h"
 #include "TopmenuStadtInfosScreen.h"
 
 namespace

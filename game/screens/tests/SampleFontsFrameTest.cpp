@@ -2,6 +2,7 @@
 // every glyph pixel lies between the panel and the box's text colour, and the glyphs' solid pixels are the text
 // colour itself. A failed frame is kept as a PNG beside the test folder.
 
+#include "ScreenController.h"
 #include "ScreenFrameKit.h"
 
 #include "TextBox.h"

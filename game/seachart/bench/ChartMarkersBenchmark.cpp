@@ -5,7 +5,6 @@
 #include "k2d/Src/Messages.h"
 
 #include "Application.h"
-#include "BenchDevice.h"
 #include "ChartPictures.h"
 #include "DXAPDirect3D.h"
 #include "DirectX.h"
@@ -30,6 +29,7 @@
 #include "TimerManager.h"
 #include "TownMarkerLayout.h"
 #include "Win32Window.h"
+#include "game/2d/tests/support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 

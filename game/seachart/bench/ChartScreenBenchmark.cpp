@@ -5,7 +5,6 @@
 #include "k2d/Src/Messages.h"
 
 #include "Application.h"
-#include "BenchDevice.h"
 #include "ChartPictures.h"
 #include "DXAPDirect3D.h"
 #include "DirectX.h"
@@ -40,6 +39,7 @@
 #include "Win32Window.h"
 #include "WindowManager.h"
 #include "World.h"
+#include "game/2d/tests/support/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 

@@ -24,6 +24,7 @@
 #include "SeekarteShipIcons.h"
 #include "SeekarteStadt.h"
 #include "SeekarteTownIcons.h"
+#include "TexturePage.h"
 
 #include <filesystem>
 #include <memory>

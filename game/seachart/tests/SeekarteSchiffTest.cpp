@@ -10,6 +10,7 @@
 #include "GrosseSeekarteScreen.h"
 #include "SampleScreens.h"
 #include "ScreenWriter.h"
+#include "Seekarte.h"
 #include "SeekarteShipIcons.h"
 
 using namespace NK2dLib;

@@ -4,8 +4,8 @@
 #include "ByteWriter.h"
 #include "FakeWire.h"
 #include "MessageSink.h"
-#include "Messages.h"
 #include "SessionFakes.h"
+#include "platform/win32/Messages.h"
 
 #include <chrono>
 #include <functional>

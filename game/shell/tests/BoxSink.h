@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MessageSink.h"
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <string>
 #include <string_view>

@@ -17,7 +17,6 @@
 #include "GameResources.h"
 #include "IBaseException.h"
 #include "MessageSink.h"
-#include "Messages.h"
 #include "Modules.h"
 #include "Nation.h"
 #include "PartMapperException.h"
@@ -25,6 +24,7 @@
 #include "Stadt.h"
 #include "VersionedFileException.h"
 #include "World.h"
+#include "platform/win32/Messages.h"
 
 #include <gtest/gtest.h>
 

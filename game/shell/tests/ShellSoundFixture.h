@@ -11,12 +11,12 @@
 #include "Music.h"
 #include "NamedObjectRegistry.h"
 #include "SituationSounds.h"
-#include "SoundManager.h"
 #include "SoundSample.h"
 #include "TempFolder.h"
 #include "Timer.h"
 #include "W32Application.h"
 #include "ZipFixture.h"
+#include "game/interface/SoundManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,14 @@
 #include "k2d/Src/Messages.h"
 
 #include "ApplicationFixture.h"
+#include "FrameCounter.h"
 #include "K2dDirectX.h"
 #include "K2dLibrary.h"
 #include "Music.h"
 #include "ScriptedInputMethod.h"
 #include "SituationSounds.h"
-#include "SoundManager.h"
 #include "TempFolder.h"
+#include "game/interface/SoundManager.h"
 #include "platform/miles/tests/ForwardingSoundSystem.h"
 #include "platform/openal/FileStream.h"
 

@@ -9,12 +9,12 @@
 #include "FontWriter.h"
 #include "K2dFileWriter.h"
 #include "MemoryChunkStream.h"
-#include "Messages.h"
 #include "RenderData.h"
 #include "ResourceFixture.h"
 #include "ScreenWriter.h"
 #include "VersionedFileException.h"
 #include "WindowManager.h"
+#include "k2d/Src/Messages.h"
 
 #include <gtest/gtest.h>
 

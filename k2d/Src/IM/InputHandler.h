@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImeRecords.h"
-#include "Object.h"
+#include "k2d/Src/Object.h"
 
 #include <cstdint>
 #include <string>

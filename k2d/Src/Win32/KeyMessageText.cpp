@@ -1,6 +1,6 @@
 // The key translation needs the window layer's keyboard state, so it lives with the graphical library.
 
-#include "Messages.h"
+#include "k2d/Src/Messages.h"
 
 #include "Win32Window.h"
 

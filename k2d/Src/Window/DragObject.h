@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Object.h"
 #include "ScreenPoint.h"
+#include "k2d/Src/Object.h"
 
 #include <cstdint>
 #include <string>

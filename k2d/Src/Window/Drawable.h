@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ChunkStream.h"
-#include "Messages.h"
-#include "Object.h"
 #include "ResourceRef.h"
 #include "ScreenPoint.h"
 #include "ScreenRect.h"
+#include "k2d/Src/Messages.h"
+#include "k2d/Src/Object.h"
 
 #include <cstdint>
 #include <map>

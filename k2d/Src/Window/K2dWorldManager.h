@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Object.h"
+#include "k2d/Src/Object.h"
 
 #include <string>
 #include <vector>

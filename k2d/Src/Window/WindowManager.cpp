@@ -6,10 +6,10 @@
 #include "EngineRenderers.h"
 #include "ErrorLog.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
 #include "RenderData.h"
 #include "TTipDrawable.h"
 #include "TimerManager.h"
+#include "k2d/Src/Messages.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include "CriticalSection.h"
 #include "ImeRecords.h"
-#include "Object.h"
 #include "ScreenPoint.h"
+#include "k2d/Src/Object.h"
 
 #include <cstdint>
 #include <list>

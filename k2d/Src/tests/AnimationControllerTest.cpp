@@ -1,7 +1,7 @@
 #include "AnimationController.h"
 #include "ExceptionTimeScale.h"
-#include "Messages.h"
 #include "ResourceFixture.h"
+#include "k2d/Src/Messages.h"
 
 #include <gtest/gtest.h>
 

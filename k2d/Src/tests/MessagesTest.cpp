@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "k2d/Src/Messages.h"
 
 #include <gtest/gtest.h>
 

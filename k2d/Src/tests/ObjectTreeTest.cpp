@@ -1,9 +1,9 @@
 #include "Application.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
-#include "Object.h"
 #include "TestApplication.h"
 #include "TimerManager.h"
+#include "k2d/Src/Messages.h"
+#include "k2d/Src/Object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "LibraryGlobals.h"
-#include "Messages.h"
-#include "Object.h"
 #include "TimerManager.h"
+#include "LibraryGlobals.h"
+#include "k2d/Src/Messages.h"
+#include "k2d/Src/Object.h"
 
 #include <gtest/gtest.h>
 

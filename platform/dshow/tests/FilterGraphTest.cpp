@@ -4,7 +4,6 @@
 #include "D3D8Testing.h"
 #include "DShowLayer.h"
 #include "DeviceFixture.h"
-#include "FileStream.h"
 #include "ManualClock.h"
 #include "OpenAl.h"
 #include "PngWriter.h"
@@ -12,6 +11,7 @@
 #include "TempFolder.h"
 #include "Text.h"
 #include "dshow.h"
+#include "platform/openal/FileStream.h"
 
 #include <gtest/gtest.h>
 

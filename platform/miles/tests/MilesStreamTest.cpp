@@ -1,9 +1,9 @@
-#include "FileStream.h"
 #include "Miles.h"
 #include "OpenAl.h"
 #include "TempFolder.h"
 #include "ToneFiles.h"
 #include "ZipFixture.h"
+#include "platform/openal/FileStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Miles.h"
 #include "TempFolder.h"
-#include "WaveImage.h"
+#include "platform/miles/tests/WaveImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FileStream.h"
+#include "platform/openal/FileStream.h"
 #include "OpenAl.h"
 #include "ToneFiles.h"
 

@@ -1,6 +1,6 @@
 #include "TraceSink.h"
-#include "Messages.h"
 #include "TempFolder.h"
+#include "platform/win32/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "SdlMessageSink.h"
 
-#include "Messages.h"
 #include "StderrMessageSink.h"
 #include "Text.h"
 #include "Win32Window.h"
+#include "platform/win32/Messages.h"
 
 #include <SDL.h>
 

@@ -3,12 +3,12 @@
 #include "Clock.h"
 #include "Imm.h"
 #include "LastError.h"
-#include "Messages.h"
 #include "PictureFit.h"
 #include "ProgramResources.h"
 #include "Text.h"
 #include "VirtualKeys.h"
 #include "WindowDirectory.h"
+#include "platform/win32/Messages.h"
 
 #include <SDL.h>
 

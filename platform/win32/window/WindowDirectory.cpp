@@ -1,7 +1,7 @@
 #include "WindowDirectory.h"
 
-#include "Messages.h"
 #include "Paths.h"
+#include "platform/win32/Messages.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,8 +1,8 @@
 #include "PlaySound.h"
 #include "MessageSink.h"
-#include "RecordingSoundSystem.h"
 #include "TempFolder.h"
-#include "WaveImage.h"
+#include "platform/miles/tests/WaveImage.h"
+#include "platform/winmm/tests/RecordingSoundSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // Frame time of the billboard renderer on the offscreen device: four systems of 1,000 particles each, two of them
 // sorted back to front, against the same 4,000 quads drawn pre-transformed from one vertex buffer through the
 // layer in the same run. Reports frame times, particles per second and the ratio. Run by hand.
-#include "BenchDevice.h"
 #include "BillBoardParticleRenderer.h"
 #include "BillBoardVertexShader.h"
 #include "CprPack.h"
@@ -18,6 +17,7 @@
 #include "TransformationNode.h"
 #include "Win32Window.h"
 #include "WorldManager.h"
+#include "engine/tests/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,6 +8,7 @@
 #include "MeshParticleShader.h"
 #include "ParticleCreationRecords.h"
 #include "RendererFixture.h"
+#include "ResrcCompiledMesh.h"
 #include "ResrcDynamicParticlePool.h"
 #include "StaticParticleRenderer.h"
 #include "StaticParticleShader.h"

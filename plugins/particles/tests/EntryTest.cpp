@@ -9,6 +9,7 @@
 #include "ResrcDynamicParticlePool.h"
 #include "ResrcManager.h"
 #include "StaticParticleRenderer.h"
+#include "TransformationNode.h"
 #include "WorldManager.h"
 
 #include <gtest/gtest.h>

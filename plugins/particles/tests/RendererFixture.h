@@ -11,6 +11,7 @@
 #include "DebugLines.h"
 #include "GenericException.h"
 #include "MeshParticleShader.h"
+#include "Particle.h"
 #include "ParticlePlugIn.h"
 #include "PngWriter.h"
 #include "QuietLayer.h"

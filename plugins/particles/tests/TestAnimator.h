@@ -4,6 +4,7 @@
 // helper and keeps what the draw operations were handed.
 
 #include "DynamicParticleAnimator.h"
+#include "ParticleBatch.h"
 #include "ParticlePlugIn.h"
 #include "ResrcDynamicParticlePool.h"
 #include "RotatingParticleAnimator.h"

@@ -1,6 +1,6 @@
 #include "VideoFixture.h"
 
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 TEST_F(VideoTest, WrongTagShowsItsBoxAndRegistersNothing)
 {

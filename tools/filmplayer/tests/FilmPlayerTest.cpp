@@ -3,11 +3,11 @@
 #include "FilmPlayer.h"
 #include "D3D8Testing.h"
 #include "ManualClock.h"
-#include "Messages.h"
 #include "PngWriter.h"
 #include "SampleWorld.h"
 #include "TempFolder.h"
 #include "Timer.h"
+#include "platform/win32/Messages.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

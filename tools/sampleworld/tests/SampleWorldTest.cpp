@@ -15,7 +15,6 @@
 #include "NetGame.h"
 #include "ResourceRef.h"
 #include "RoutePoints.h"
-#include "SoundManager.h"
 #include "Stadt.h"
 #include "StringTable.h"
 #include "TempFolder.h"
@@ -23,6 +22,7 @@
 #include "TextIds.h"
 #include "Verstecke.h"
 #include "World.h"
+#include "game/interface/SoundManager.h"
 
 #include <gtest/gtest.h>
 

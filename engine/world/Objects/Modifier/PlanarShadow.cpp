@@ -4,6 +4,7 @@
 #include "DirectionalLight.h"
 #include "RenderDevice.h"
 #include "RenderModifier.h"
+#include "TransformationNode.h"
 #include "Visible3DObject.h"
 
 #include <cmath>

@@ -11,6 +11,7 @@
 #include "RenderStateSaver.h"
 #include "Renderer3D.h"
 #include "TextureStageStateSaver.h"
+#include "TransformationNode.h"
 #include "Visible3DObject.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "ResrcManager.h"
 #include "ResrcStaticTexture.h"
+#include "TransformationNode.h"
 
 #include <new>
 

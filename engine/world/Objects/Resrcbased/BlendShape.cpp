@@ -5,7 +5,6 @@
 #include "FvfConverter.h"
 #include "GenericException.h"
 #include "HRException.h"
-#include "Messages.h"
 #include "PackedData.h"
 #include "RenderDevice.h"
 #include "ResrcBlendShape.h"
@@ -13,6 +12,7 @@
 #include "ResrcChunk.h"
 #include "ScratchBlock.h"
 #include "TransformationNode.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "ResrcEffect.h"
 #include "ResrcManager.h"
 #include "ResrcStaticTexture.h"
+#include "Vector.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -5,7 +5,6 @@
 // the box meshes and one-pass lit effects the scenes are made of.
 
 #include "Archiver.h"
-#include "BenchDevice.h"
 #include "CprPack.h"
 #include "EffectWriter.h"
 #include "EngineState.h"
@@ -17,6 +16,7 @@
 #include "ScratchPad.h"
 #include "Win32Window.h"
 #include "WorldManager.h"
+#include "engine/tests/BenchDevice.h"
 
 #include <cstdlib>
 #include <cstring>

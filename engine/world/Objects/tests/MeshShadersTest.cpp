@@ -1,6 +1,7 @@
 // The meshes' shared shaders live with the device: made after the caps are read, deleted before a reset or
 // release, and made again after it, so that every mesh kind draws the same after a reset.
 #include "BumpedMesh.h"
+#include "CreationRecords.h"
 #include "DeviceResetListener.h"
 #include "DirectionalLight.h"
 #include "MeshFamilyFixture.h"

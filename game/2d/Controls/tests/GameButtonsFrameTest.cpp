@@ -11,8 +11,10 @@
 #include "FontWriter.h"
 #include "GameScreenRig.h"
 #include "MessageSink.h"
+#include "NamedObjectRegistry.h"
 #include "PartMap.h"
 #include "PictureFiles.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,9 +9,9 @@
 #include "ButtonFixture.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
-#include "RecordingSoundSystem.h"
 #include "SoundSample.h"
 #include "TexturePage.h"
+#include "k2d/Src/tests/support/RecordingSoundSystem.h"
 
 #include <memory>
 

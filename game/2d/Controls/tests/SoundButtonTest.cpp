@@ -6,8 +6,8 @@
 #include "ButtonFixture.h"
 #include "NamedObjectRegistry.h"
 #include "PcmWave.h"
-#include "RecordingSoundSystem.h"
 #include "SoundSample.h"
+#include "k2d/Src/tests/support/RecordingSoundSystem.h"
 
 #include <algorithm>
 #include <filesystem>

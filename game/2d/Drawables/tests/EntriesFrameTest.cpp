@@ -14,6 +14,7 @@
 #include "GameScreenRig.h"
 #include "NamedObjectRegistry.h"
 #include "PartMap.h"
+#include "WindowManager.h"
 
 #include <memory>
 

@@ -11,6 +11,7 @@
 #include "FakeEngine.h"
 #include "FakeRenderer2D.h"
 #include "GameScreenRig.h"
+#include "WindowManager.h"
 #include "ZipFixture.h"
 
 #include <map>

@@ -10,8 +10,10 @@
 #include "GameRecords.h"
 #include "GameScreenRig.h"
 #include "NachrichtContainer.h"
+#include "Resource.h"
 #include "StretchBg.h"
 #include "TextBoxEx.h"
+#include "WindowManager.h"
 
 #include <array>
 #include <memory>

@@ -8,6 +8,7 @@
 #include "GameBarsRig.h"
 #include "NamedObjectRegistry.h"
 #include "Renderer2D.h"
+#include "WindowManager.h"
 
 #include <memory>
 

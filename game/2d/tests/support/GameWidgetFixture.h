@@ -11,11 +11,11 @@
 #include "GameTestPictures.h"
 #include "LibraryGlobals.h"
 #include "MemoryChunkStream.h"
-#include "Messages.h"
 #include "RenderData.h"
 #include "ResourceFixture.h"
 #include "ScreenWriter.h"
 #include "WindowManager.h"
+#include "k2d/Src/Messages.h"
 
 #include <gtest/gtest.h>
 

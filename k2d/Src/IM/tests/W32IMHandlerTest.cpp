@@ -1,12 +1,12 @@
+#include "W32IMHandler.h"
 #include "LibraryGlobals.h"
-#include "Messages.h"
 #include "NamedObjectRegistry.h"
 #include "ScriptedInputMethod.h"
 #include "TestApplication.h"
 #include "TimerManager.h"
-#include "W32IMHandler.h"
-#include "WindowManager.h"
 #include "Win32Window.h"
+#include "WindowManager.h"
+#include "k2d/Src/Messages.h"
 
 #include <gtest/gtest.h>
 

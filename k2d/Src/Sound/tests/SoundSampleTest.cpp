@@ -4,9 +4,9 @@
 #include "LibraryGlobals.h"
 #include "Miles.h"
 #include "NamedObjectRegistry.h"
-#include "RecordingSoundSystem.h"
 #include "TempFolder.h"
 #include "ZipFixture.h"
+#include "k2d/Src/tests/support/RecordingSoundSystem.h"
 
 #include <gtest/gtest.h>
 

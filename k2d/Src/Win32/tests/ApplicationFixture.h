@@ -5,10 +5,10 @@
 #include "LibraryGlobals.h"
 #include "ManualClock.h"
 #include "MessageSink.h"
-#include "Messages.h"
 #include "W32Application.h"
-#include "Win32Window.h"
 #include "WatchedWorld.h"
+#include "Win32Window.h"
+#include "k2d/Src/Messages.h"
 
 #include <gtest/gtest.h>
 

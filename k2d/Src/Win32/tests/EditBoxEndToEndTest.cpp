@@ -73,9 +73,15 @@ SEditBoxRecord EntryRecord()
     return record;
 }
 
+// A suite of this file's own: the screen fixture is file-local to each file that includes it, and one suite name
+// over two files' fixtures is refused when the files do not share a unity batch.
+class EditBoxEndToEndTest : public ScreenEndToEndTest
+{
+};
+
 // A click on the box gives it the focus; three keys typed through SDL put the caret behind three 8-pixel cells,
 // and a composition of two characters lies behind the composition colour over exactly their cells.
-TEST_F(ScreenEndToEndTest, AnEditBoxTakesTheFocusShowsItsCaretAfterTypedTextAndHighlightsAComposition)
+TEST_F(EditBoxEndToEndTest, AnEditBoxTakesTheFocusShowsItsCaretAfterTypedTextAndHighlightsAComposition)
 {
     ASSERT_TRUE(UseEngineImages());
     WriteBlockFont("block");
@@ -148,7 +154,7 @@ TEST_F(ScreenEndToEndTest, AnEditBoxTakesTheFocusShowsItsCaretAfterTypedTextAndH
 
 // The candidate list cloned from the screen's template opens above the box with the selected candidate in the
 // template's last row; the spinner beside it shows its value between its buttons.
-TEST_F(ScreenEndToEndTest, ACandidateListOpensBesideTheEditBoxAndASpinnerShowsItsValue)
+TEST_F(EditBoxEndToEndTest, ACandidateListOpensBesideTheEditBoxAndASpinnerShowsItsValue)
 {
     ASSERT_TRUE(UseEngineImages());
     WriteBlockFont("block");

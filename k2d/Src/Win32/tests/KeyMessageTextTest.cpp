@@ -1,5 +1,5 @@
-#include "Messages.h"
 #include "Win32Window.h"
+#include "k2d/Src/Messages.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // shows it, the sink below it where none does.
 
 #include "SdlMessageSink.h"
-#include "Messages.h"
 #include "Win32Window.h"
+#include "platform/win32/Messages.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

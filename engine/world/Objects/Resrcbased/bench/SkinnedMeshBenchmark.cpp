@@ -2,7 +2,6 @@
 // the shared skinning program in every frame, against the same geometry drawn as 40 plain meshes by the fixed
 // pipeline in the same run; both lit by four directional lights.
 
-#include "BenchDevice.h"
 #include "Archiver.h"
 #include "CprPack.h"
 #include "CreationRecords.h"
@@ -20,6 +19,7 @@
 #include "TransformationNode.h"
 #include "Win32Window.h"
 #include "WorldManager.h"
+#include "engine/tests/BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
