@@ -1,7 +1,7 @@
 #include "ResrcAudioStream.h"
 
-#include "BaseException.h"
 #include "HRException.h"
+#include "ResrcUtil.h"
 
 namespace
 {
@@ -19,43 +19,13 @@ CResrcAudioStream::~CResrcAudioStream()
 
 CBaseResrc* CResrcAudioStream::Create(ArchiveHandle archive, const char* name, void*)
 {
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
-    try
-    {
-        return new CResrcAudioStream(mapped);
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NMappedResrc::Create(
+        archive, name, [](const char* mapped, const void*, std::uint32_t) { return new CResrcAudioStream(mapped); });
 }
 
 void CResrcAudioStream::Ping()
 {
-    if (!_IsSuspended())
-        return;
-    try
-    {
-        BuildGraph();
-    }
-    catch (CBaseException* e)
-    {
-        e->AddCaller(kAudioStreamSource, __LINE__);
-        throw;
-    }
-    const HRESULT hr = Graph()->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&m_audio));
-    if (hr != S_OK)
-    {
-        m_audio = nullptr;
-        ReleaseGraph();
-        CheckHResult(hr, kAudioStreamSource, __LINE__);
-    }
-    ClearFlag(FLAG_SUSPENDED);
+    PingGraph(IID_IBasicAudio, reinterpret_cast<void**>(&m_audio), kAudioStreamSource, __LINE__);
 }
 
 void CResrcAudioStream::SetVolume(LONG volume)

@@ -88,6 +88,29 @@ void CResrcBaseStream::BuildGraph()
     }
 }
 
+void CResrcBaseStream::PingGraph(REFIID iid, void** face, const char* source, unsigned line)
+{
+    if (!_IsSuspended())
+        return;
+    try
+    {
+        BuildGraph();
+    }
+    catch (CBaseException* e)
+    {
+        e->AddCaller(source, line);
+        throw;
+    }
+    const HRESULT hr = m_graph->QueryInterface(iid, face);
+    if (hr != S_OK)
+    {
+        *face = nullptr;
+        ReleaseGraph();
+        CheckHResult(hr, source, line);
+    }
+    ClearFlag(FLAG_SUSPENDED);
+}
+
 float CResrcBaseStream::Duration()
 {
     REFTIME length = 0.0;

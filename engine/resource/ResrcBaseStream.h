@@ -32,6 +32,10 @@ protected:
     void BuildGraph();
     // The graph's interfaces, released in reverse order of their making.
     void ReleaseGraph();
+    // A suspended stream's ping: builds the graph and takes the graph's interface iid into *face; the stream is
+    // then awake. On a failure nothing of the graph stays, the stream stays suspended, and the exception names
+    // the caller's source and line.
+    void PingGraph(REFIID iid, void** face, const char* source, unsigned line);
 
 private:
     IGraphBuilder* m_graph = nullptr;

@@ -166,20 +166,9 @@ CBaseResrc* CResrcBitmapFont::Create(ArchiveHandle archive, const char* name, vo
 {
     if (!parameters)
         return nullptr;
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
-    try
-    {
-        return new CResrcBitmapFont(mapped, static_cast<const char*>(parameters));
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NMappedResrc::Create(archive, name,
+                                [parameters](const char* mapped, const void*, std::uint32_t)
+                                { return new CResrcBitmapFont(mapped, static_cast<const char*>(parameters)); });
 }
 
 CResrcBitmapFont::~CResrcBitmapFont()

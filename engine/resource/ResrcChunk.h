@@ -5,6 +5,7 @@
 
 #include "Archiver.h"
 #include "ByteReader.h"
+#include "ResrcUtil.h"
 
 #include <cstdint>
 #include <string>
@@ -41,20 +42,11 @@ std::uint16_t HalfAt(const std::uint8_t* at);
 // null when no image has that name. A refused image goes back to the archive.
 template <class T> T* CreateMapped(ArcContainer* archive, const char* name)
 {
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
-    try
-    {
-        CByteReader cursor(data, size);
-        return new T(mapped, cursor);
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NMappedResrc::Create(archive, name,
+                                [](const char* mapped, const void* data, std::uint32_t size)
+                                {
+                                    CByteReader cursor(data, size);
+                                    return new T(mapped, cursor);
+                                });
 }
 } // namespace NResrcChunk

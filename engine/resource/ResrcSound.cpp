@@ -21,20 +21,9 @@ CResrcSound::~CResrcSound() = default;
 CBaseResrc* CResrcSound::Create(ArchiveHandle archive, const char* name, void* parameters)
 {
     const auto* words = static_cast<const DWORD*>(parameters);
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
-    try
-    {
-        return new CResrcSound(mapped, words ? words[0] : 0, words ? words[1] : 0);
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NMappedResrc::Create(archive, name,
+                                [words](const char* mapped, const void*, std::uint32_t)
+                                { return new CResrcSound(mapped, words ? words[0] : 0, words ? words[1] : 0); });
 }
 
 const GUID& CResrcSound::AlgorithmGuid(DWORD algorithm3D)

@@ -5,6 +5,7 @@
 #include "ErrorId.h"
 #include "FontFactory.h"
 #include "GenericException.h"
+#include "ResrcUtil.h"
 
 namespace
 {
@@ -26,21 +27,10 @@ CResrcTrueTypeFont::~CResrcTrueTypeFont()
 
 CBaseResrc* CResrcTrueTypeFont::Create(ArchiveHandle archive, const char* name, void* parameters)
 {
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
     const std::int32_t faceIndex = parameters ? *static_cast<const std::int32_t*>(parameters) : 0;
-    try
-    {
-        return new CResrcTrueTypeFont(mapped, data, size, faceIndex);
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NMappedResrc::Create(archive, name,
+                                [faceIndex](const char* mapped, const void* data, std::uint32_t size)
+                                { return new CResrcTrueTypeFont(mapped, data, size, faceIndex); });
 }
 
 void CResrcTrueTypeFont::Ping()

@@ -1,7 +1,8 @@
 #include "ResrcUser.h"
 
-#include "Messages.h"
+#include "ResrcUtil.h"
 #include "SafeWrite.h"
+#include "platform/win32/Messages.h"
 
 #include <cstring>
 #include <string>
@@ -52,20 +53,9 @@ CBaseResrc* CResrcUser::Create(ArchiveHandle archive, const char* name, void* pa
     const std::uint32_t count = parameters ? *static_cast<const std::uint32_t*>(parameters) : 0;
     if (count != 0)
         return new CResrcUser(name, count);
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
-    try
-    {
-        return new CResrcUser(mapped, const_cast<void*>(data), size);
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NMappedResrc::Create(archive, name,
+                                [](const char* mapped, const void* data, std::uint32_t size)
+                                { return new CResrcUser(mapped, const_cast<void*>(data), size); });
 }
 
 const void* CResrcUser::Data() const

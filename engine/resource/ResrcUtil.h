@@ -39,6 +39,31 @@ private:
     std::uint32_t m_size = 0;
 };
 
+namespace NMappedResrc
+{
+// A resource creator's common part: make(mapped name, image, size) builds the resource over the archive's memory
+// image of the file, which the resource keeps by that name; null when the archive has no such file. When make
+// throws, the image goes back to the archive.
+template <class TMake>
+auto Create(ArcContainer* archive, const char* name, TMake make) -> decltype(make(name, nullptr, std::uint32_t{}))
+{
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
+    if (!mapped)
+        return nullptr;
+    try
+    {
+        return make(mapped, data, size);
+    }
+    catch (...)
+    {
+        arc_ReleaseMemMapped(archive, mapped);
+        throw;
+    }
+}
+} // namespace NMappedResrc
+
 // For the creators of resources read from ".vyr" containers: the mapped name that the new resource keeps,
 // or null, with nothing left mapped, when the file is missing or holds no container.
 const char* MapVyrContainer(ArcContainer* archive, const char* name);

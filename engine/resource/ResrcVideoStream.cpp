@@ -1,7 +1,7 @@
 #include "ResrcVideoStream.h"
 
-#include "BaseException.h"
 #include "HRException.h"
+#include "ResrcUtil.h"
 
 namespace
 {
@@ -24,43 +24,13 @@ CResrcVideoStream::~CResrcVideoStream()
 
 CBaseResrc* CResrcVideoStream::Create(ArchiveHandle archive, const char* name, void*)
 {
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-    const char* mapped = arc_CreateMemMapped(archive, name, &data, &size);
-    if (!mapped)
-        return nullptr;
-    try
-    {
-        return new CResrcVideoStream(mapped);
-    }
-    catch (...)
-    {
-        arc_ReleaseMemMapped(archive, mapped);
-        throw;
-    }
+    return NMappedResrc::Create(
+        archive, name, [](const char* mapped, const void*, std::uint32_t) { return new CResrcVideoStream(mapped); });
 }
 
 void CResrcVideoStream::Ping()
 {
-    if (!_IsSuspended())
-        return;
-    try
-    {
-        BuildGraph();
-    }
-    catch (CBaseException* e)
-    {
-        e->AddCaller(kVideoStreamSource, __LINE__);
-        throw;
-    }
-    const HRESULT hr = Graph()->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&m_window));
-    if (hr != S_OK)
-    {
-        m_window = nullptr;
-        ReleaseGraph();
-        CheckHResult(hr, kVideoStreamSource, __LINE__);
-    }
-    ClearFlag(FLAG_SUSPENDED);
+    PingGraph(IID_IVideoWindow, reinterpret_cast<void**>(&m_window), kVideoStreamSource, __LINE__);
 }
 
 IVideoWindow& CResrcVideoStream::Window(unsigned line) const
