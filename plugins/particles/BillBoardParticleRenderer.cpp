@@ -5,7 +5,7 @@
 #include "ErrorId.h"
 #include "GanSceneParser.h"
 #include "Graphics.h"
-#include "Messages.h"
+#include "ParticleDrawSetUp.h"
 #include "ParticleObjects.h"
 #include "ParticlePlugIn.h"
 #include "RenderDevice.h"
@@ -15,6 +15,7 @@
 #include "ResrcDynamicParticlePool.h"
 #include "ResrcEffect.h"
 #include "TransformationNode.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,31 +33,6 @@ struct SBillBoardVertex
     float corner;
 };
 static_assert(sizeof(SBillBoardVertex) == 32);
-
-// Render state 153 as it was before the draw, put back on every way out.
-class CSoftwareProcessingState
-{
-public:
-    CSoftwareProcessingState(IDirect3DDevice8* device, bool software) : m_device(device)
-    {
-        m_device->GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, &m_saved);
-        m_changed = m_saved != DWORD(software);
-        if (m_changed)
-            m_device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, DWORD(software));
-    }
-    ~CSoftwareProcessingState()
-    {
-        if (m_changed)
-            m_device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, m_saved);
-    }
-    CSoftwareProcessingState(const CSoftwareProcessingState&) = delete;
-    CSoftwareProcessingState& operator=(const CSoftwareProcessingState&) = delete;
-
-private:
-    IDirect3DDevice8* m_device;
-    DWORD m_saved = 0;
-    bool m_changed = false;
-};
 
 CVector ReadVector(const std::uint8_t* record, unsigned offset)
 {
@@ -297,7 +273,7 @@ unsigned CBillBoardParticleRenderer::Draw(const SParticleTiming& timing, const S
     const DWORD shader = NBillBoardVertexShader::Link(device, CBillBoardShader::Fragments(settings), shared.software);
     if (!shader)
         return 0;
-    CSoftwareProcessingState software(device, shared.software);
+    NParticleDrawSetUp::CSoftwareProcessingState software(device, shared.software);
     m_container._PingResrc();
     CResrcEffect* effect = m_container._ResrcEffect();
     CDXAutoPtrD3DXTechnique technique(effect->EffectHolder(), effect->Technique());

@@ -1,10 +1,7 @@
 #include "BillBoardVertexShader.h"
 
-#include "BaseException.h"
-#include "Graphics.h"
-#include "Messages.h"
-#include "ParticlePlugIn.h"
-#include "RenderDevice.h"
+#include "ParticleDrawSetUp.h"
+#include "platform/win32/Messages.h"
 
 #include <string>
 
@@ -49,23 +46,11 @@ void Init(const char* block, std::size_t length)
     Kill();
     SState& state = State();
     state.reported = 0;
-    CGraphics* graphics = NParticleSystem::EngineLinks().graphics;
-    if (!graphics)
+    std::string problem;
+    state.linker = NParticleDrawSetUp::AcquireLinker(problem);
+    if (!state.linker)
     {
-        ReportOnce(kNoLinker, "no graphics object to get the shader linker from");
-        return;
-    }
-    try
-    {
-        state.linker = graphics->InitNVLinker(16);
-    }
-    catch (CBaseException* e)
-    {
-        std::string info = e->InfoText();
-        while (!info.empty() && info.back() == '\n')
-            info.pop_back();
-        ReportOnce(kNoLinker, "no shader linker: " + info);
-        e->Delete();
+        ReportOnce(kNoLinker, problem);
         return;
     }
     if (state.linker->AddFragments(block, static_cast<DWORD>(length)) != S_OK)
@@ -81,16 +66,7 @@ void Init(const char* block, std::size_t length)
 void Kill()
 {
     SState& state = State();
-    if (state.linker)
-    {
-        if (state.linked)
-            if (IDirect3DDevice8* device = RenderDevice())
-                state.linker->ReleaseShader(device, state.linked);
-        state.linker->TearDown();
-        state.linker->Release();
-    }
-    state.linker = nullptr;
-    state.linked = 0;
+    NParticleDrawSetUp::ReleaseLinker(state.linker, state.linked);
     for (DWORD& id : state.ids)
         id = 0;
 }

@@ -7,7 +7,7 @@
 #include "Graphics.h"
 #include "Matrix4x3.h"
 #include "Matrix4x4.h"
-#include "Messages.h"
+#include "ParticleDrawSetUp.h"
 #include "ParticleObjects.h"
 #include "ParticlePlugIn.h"
 #include "PointLight.h"
@@ -22,6 +22,7 @@
 #include "StaticParticleShader.h"
 #include "TransformationNode.h"
 #include "WorldManager.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,31 +40,6 @@ struct SStaticVertex
     float corner;
 };
 static_assert(sizeof(SStaticVertex) == 16);
-
-// Render state 153 as it was before the draw, put back on every way out.
-class CStaticSoftwareState
-{
-public:
-    CStaticSoftwareState(IDirect3DDevice8* device, bool software) : m_device(device)
-    {
-        m_device->GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, &m_saved);
-        m_changed = m_saved != DWORD(software);
-        if (m_changed)
-            m_device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, DWORD(software));
-    }
-    ~CStaticSoftwareState()
-    {
-        if (m_changed)
-            m_device->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, m_saved);
-    }
-    CStaticSoftwareState(const CStaticSoftwareState&) = delete;
-    CStaticSoftwareState& operator=(const CStaticSoftwareState&) = delete;
-
-private:
-    IDirect3DDevice8* m_device;
-    DWORD m_saved = 0;
-    bool m_changed = false;
-};
 
 // Scenes written before the shape had an attribute of its own keep it in a second "Type" after the class text.
 bool SecondTypeIsTriangle(const CXMLINode& node)
@@ -344,7 +320,7 @@ unsigned CStaticParticleRenderer::Draw(const scratchvector<CBaseLight*>& lights,
         return 0;
     CreateBuffers();
     const bool software = NBillBoardVertexShader::State().software;
-    CStaticSoftwareState softwareState(device, software);
+    NParticleDrawSetUp::CSoftwareProcessingState softwareState(device, software);
 
     // Directional lights first, then as many point lights as leave the four slots.
     scratchvector<CBaseLight*> directional(4);

@@ -1,11 +1,9 @@
 #include "StaticParticleShader.h"
 
-#include "BaseException.h"
 #include "ErrorId.h"
-#include "Graphics.h"
-#include "Messages.h"
+#include "ParticleDrawSetUp.h"
 #include "ParticlePlugIn.h"
-#include "RenderDevice.h"
+#include "platform/win32/Messages.h"
 
 #include <algorithm>
 #include <string>
@@ -59,23 +57,11 @@ void Init(const char* block, std::size_t length)
     Kill();
     SState& state = State();
     state.reported = 0;
-    CGraphics* graphics = NParticleSystem::EngineLinks().graphics;
-    if (!graphics)
+    std::string problem;
+    state.linker = NParticleDrawSetUp::AcquireLinker(problem);
+    if (!state.linker)
     {
-        ReportStaticShaderOnce(kStaticNoLinker, "no graphics object to get the shader linker from");
-        return;
-    }
-    try
-    {
-        state.linker = graphics->InitNVLinker(16);
-    }
-    catch (CBaseException* e)
-    {
-        std::string info = e->InfoText();
-        while (!info.empty() && info.back() == '\n')
-            info.pop_back();
-        ReportStaticShaderOnce(kStaticNoLinker, "no shader linker: " + info);
-        e->Delete();
+        ReportStaticShaderOnce(kStaticNoLinker, problem);
         return;
     }
     bool ready = state.linker->AddFragments(block, static_cast<DWORD>(length)) == S_OK;
@@ -92,16 +78,7 @@ void Init(const char* block, std::size_t length)
 void Kill()
 {
     SState& state = State();
-    if (state.linker)
-    {
-        if (state.linked)
-            if (IDirect3DDevice8* device = RenderDevice())
-                state.linker->ReleaseShader(device, state.linked);
-        state.linker->TearDown();
-        state.linker->Release();
-    }
-    state.linker = nullptr;
-    state.linked = 0;
+    NParticleDrawSetUp::ReleaseLinker(state.linker, state.linked);
     state.key = kNoKey;
     state.fragments.clear();
     for (DWORD& id : state.ids)
