@@ -277,13 +277,37 @@ void CRenderer2D::End()
 
 // ---- Pending state
 
-template <typename T> void CRenderer2D::SetValue(T& pending, const T& applied, T value, std::uint32_t bit)
+void CRenderer2D::MarkDirty(std::uint32_t bit, bool differs)
 {
-    pending = value;
-    if (pending != applied)
+    if (differs)
         m_dirty |= bit;
     else
         m_dirty &= ~bit;
+}
+
+template <typename T>
+T CRenderer2D::Exchange(T SState::*field, std::type_identity_t<T> value, std::uint32_t bit, unsigned line)
+{
+    CheckInBlock(line);
+    const T previous = m_pending.*field;
+    m_pending.*field = value;
+    MarkDirty(bit, m_pending.*field != m_applied.*field);
+    return previous;
+}
+
+template <typename T> T CRenderer2D::Pending(T SState::*field, unsigned line) const
+{
+    CheckInBlock(line);
+    return m_pending.*field;
+}
+
+template <typename TApply> void CRenderer2D::ApplyIfDirty(std::uint32_t bit, TApply apply)
+{
+    if (m_dirty & bit)
+    {
+        apply();
+        m_dirty &= ~bit;
+    }
 }
 
 void CRenderer2D::SetPendingSource(CBaseResrc* resource, EVia via)
@@ -291,10 +315,7 @@ void CRenderer2D::SetPendingSource(CBaseResrc* resource, EVia via)
     CheckInBlock(__LINE__);
     HoldRenderer2D(m_pending.source, resource);
     m_pending.sourceVia = via;
-    if (m_pending.source != m_applied.source || m_pending.sourceVia != m_applied.sourceVia)
-        m_dirty |= DIRTY_SOURCE;
-    else
-        m_dirty &= ~DIRTY_SOURCE;
+    MarkDirty(DIRTY_SOURCE, m_pending.source != m_applied.source || m_pending.sourceVia != m_applied.sourceVia);
 }
 
 void CRenderer2D::SetSourceTexture(CResrcStaticTexture* texture)
@@ -319,22 +340,17 @@ void CRenderer2D::SetSource(CBaseResrc* resource)
 
 CBaseResrc* CRenderer2D::Source() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.source;
+    return Pending(&SState::source, __LINE__);
 }
 
 std::uint32_t CRenderer2D::SetColor(std::uint32_t colour)
 {
-    CheckInBlock(__LINE__);
-    const std::uint32_t previous = m_pending.colour;
-    SetValue(m_pending.colour, m_applied.colour, colour, DIRTY_COLOUR);
-    return previous;
+    return Exchange(&SState::colour, colour, DIRTY_COLOUR, __LINE__);
 }
 
 std::uint32_t CRenderer2D::Color() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.colour;
+    return Pending(&SState::colour, __LINE__);
 }
 
 CFloat CRenderer2D::SetZValue(CFloat z)
@@ -347,88 +363,64 @@ CFloat CRenderer2D::SetZValue(CFloat z)
         e->InfoStream() << "ZValue is invalid:" << value << "\n";
         throw e;
     }
-    CheckInBlock(__LINE__);
-    const float previous = m_pending.z;
-    SetValue(m_pending.z, m_applied.z, value, DIRTY_Z);
-    return previous;
+    return Exchange(&SState::z, value, DIRTY_Z, __LINE__);
 }
 
 CFloat CRenderer2D::ZValue() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.z;
+    return Pending(&SState::z, __LINE__);
 }
 
 int CRenderer2D::SetClipMode(int mode)
 {
-    CheckInBlock(__LINE__);
-    const int previous = m_pending.clipMode;
-    SetValue(m_pending.clipMode, m_applied.clipMode, mode, DIRTY_CLIP_MODE);
-    return previous;
+    return Exchange(&SState::clipMode, mode, DIRTY_CLIP_MODE, __LINE__);
 }
 
 int CRenderer2D::ClipMode() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.clipMode;
+    return Pending(&SState::clipMode, __LINE__);
 }
 
 int CRenderer2D::SetRenderMode(int mode)
 {
-    CheckInBlock(__LINE__);
-    const int previous = m_pending.renderMode;
-    SetValue(m_pending.renderMode, m_applied.renderMode, mode, DIRTY_RENDER_MODE);
-    return previous;
+    return Exchange(&SState::renderMode, mode, DIRTY_RENDER_MODE, __LINE__);
 }
 
 int CRenderer2D::RenderMode() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.renderMode;
+    return Pending(&SState::renderMode, __LINE__);
 }
 
 int CRenderer2D::SetTextureFilter(int filter)
 {
-    CheckInBlock(__LINE__);
-    const int previous = m_pending.filter;
-    SetValue(m_pending.filter, m_applied.filter, filter, DIRTY_FILTER);
-    return previous;
+    return Exchange(&SState::filter, filter, DIRTY_FILTER, __LINE__);
 }
 
 int CRenderer2D::TextureFilter() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.filter;
+    return Pending(&SState::filter, __LINE__);
 }
 
 void CRenderer2D::SetBitmapTextFont(CResrcBitmapFont* font)
 {
     CheckInBlock(__LINE__);
     HoldRenderer2D(m_pending.bitmapTextFont, font);
-    if (m_pending.bitmapTextFont != m_applied.bitmapTextFont)
-        m_dirty |= DIRTY_BITMAP_TEXT_FONT;
-    else
-        m_dirty &= ~DIRTY_BITMAP_TEXT_FONT;
+    MarkDirty(DIRTY_BITMAP_TEXT_FONT, m_pending.bitmapTextFont != m_applied.bitmapTextFont);
 }
 
 CResrcBitmapFont* CRenderer2D::BitmapTextFont() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.bitmapTextFont;
+    return Pending(&SState::bitmapTextFont, __LINE__);
 }
 
 int CRenderer2D::SetTextAlign(int align)
 {
-    CheckInBlock(__LINE__);
-    const int previous = m_pending.align;
-    SetValue(m_pending.align, m_applied.align, align, DIRTY_ALIGN);
-    return previous;
+    return Exchange(&SState::align, align, DIRTY_ALIGN, __LINE__);
 }
 
 int CRenderer2D::TextAlign() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.align;
+    return Pending(&SState::align, __LINE__);
 }
 
 void CRenderer2D::SetPendingFont(CBaseResrc* font, EVia via)
@@ -436,10 +428,7 @@ void CRenderer2D::SetPendingFont(CBaseResrc* font, EVia via)
     CheckInBlock(__LINE__);
     HoldRenderer2D(m_pending.font, font);
     m_pending.fontVia = via;
-    if (m_pending.font != m_applied.font || m_pending.fontVia != m_applied.fontVia)
-        m_dirty |= DIRTY_FONT;
-    else
-        m_dirty &= ~DIRTY_FONT;
+    MarkDirty(DIRTY_FONT, m_pending.font != m_applied.font || m_pending.fontVia != m_applied.fontVia);
 }
 
 void CRenderer2D::SetFont(CBaseResrc* font)
@@ -459,8 +448,7 @@ void CRenderer2D::SetTrueTypeFont(CResrcTrueTypeFontFace* face)
 
 CBaseResrc* CRenderer2D::Font() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.font;
+    return Pending(&SState::font, __LINE__);
 }
 
 POINT CRenderer2D::SetTextPosition(int x, int y)
@@ -489,10 +477,7 @@ void CRenderer2D::SetClipRect(const RECT& rect)
 {
     CheckInBlock(__LINE__);
     m_pending.clip = rect;
-    if (m_pending.clip != m_applied.clip)
-        m_dirty |= DIRTY_CLIP_RECT;
-    else
-        m_dirty &= ~DIRTY_CLIP_RECT;
+    MarkDirty(DIRTY_CLIP_RECT, m_pending.clip != m_applied.clip);
 }
 
 void CRenderer2D::SetClipRect(int left, int top, int right, int bottom)
@@ -507,44 +492,32 @@ RECT CRenderer2D::ClipRect() const
 
 int CRenderer2D::SetDepthMode(int mode)
 {
-    CheckInBlock(__LINE__);
-    const int previous = m_pending.depth;
-    SetValue(m_pending.depth, m_applied.depth, mode, DIRTY_DEPTH);
-    return previous;
+    return Exchange(&SState::depth, mode, DIRTY_DEPTH, __LINE__);
 }
 
 int CRenderer2D::DepthMode() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.depth;
+    return Pending(&SState::depth, __LINE__);
 }
 
 int CRenderer2D::SetAlphaFunc(int function)
 {
-    CheckInBlock(__LINE__);
-    const int previous = m_pending.alphaFunc;
-    SetValue(m_pending.alphaFunc, m_applied.alphaFunc, function, DIRTY_ALPHA_FUNC);
-    return previous;
+    return Exchange(&SState::alphaFunc, function, DIRTY_ALPHA_FUNC, __LINE__);
 }
 
 int CRenderer2D::AlphaFunc() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.alphaFunc;
+    return Pending(&SState::alphaFunc, __LINE__);
 }
 
 int CRenderer2D::SetAlphaRef(int reference)
 {
-    CheckInBlock(__LINE__);
-    const int previous = m_pending.alphaRef;
-    SetValue(m_pending.alphaRef, m_applied.alphaRef, reference, DIRTY_ALPHA_REF);
-    return previous;
+    return Exchange(&SState::alphaRef, reference, DIRTY_ALPHA_REF, __LINE__);
 }
 
 int CRenderer2D::AlphaRef() const
 {
-    CheckInBlock(__LINE__);
-    return m_pending.alphaRef;
+    return Pending(&SState::alphaRef, __LINE__);
 }
 
 // ---- The flush
@@ -561,76 +534,54 @@ void CRenderer2D::ApplyState()
 {
     if (m_dirty == 0)
         return;
-    if (m_dirty & DIRTY_SOURCE)
-    {
-        ApplySource();
-        m_dirty &= ~DIRTY_SOURCE;
-    }
-    if (m_dirty & DIRTY_RENDER_MODE)
-    {
-        m_applied.renderMode = m_pending.renderMode;
-        m_record.renderMode = static_cast<std::uint32_t>(m_applied.renderMode);
-        m_recordDirty = true;
-        m_dirty &= ~DIRTY_RENDER_MODE;
-    }
-    if (m_dirty & DIRTY_COLOUR)
-    {
-        m_applied.colour = m_pending.colour;
-        m_dirty &= ~DIRTY_COLOUR;
-    }
-    if (m_dirty & DIRTY_FONT)
-    {
-        ApplyFont();
-        m_dirty &= ~DIRTY_FONT;
-    }
-    if (m_dirty & DIRTY_BITMAP_TEXT_FONT)
-    {
-        HoldRenderer2D(m_applied.bitmapTextFont, m_pending.bitmapTextFont);
-        m_dirty &= ~DIRTY_BITMAP_TEXT_FONT;
-    }
-    if (m_dirty & DIRTY_Z)
-    {
-        m_applied.z = m_pending.z;
-        m_dirty &= ~DIRTY_Z;
-    }
-    if (m_dirty & DIRTY_CLIP_MODE)
-    {
-        m_applied.clipMode = m_pending.clipMode;
-        Viewport(m_applied.clipMode == 1 ? m_applied.clip : m_fullTarget);
-        m_dirty &= ~DIRTY_CLIP_MODE;
-    }
-    if (m_dirty & DIRTY_FILTER)
-    {
-        ByteCommand(CDynamicRenderer::OP_FILTER, static_cast<std::uint8_t>(m_pending.filter));
-        m_applied.filter = m_pending.filter;
-        m_dirty &= ~DIRTY_FILTER;
-    }
-    if (m_dirty & DIRTY_CLIP_RECT)
-    {
-        m_applied.clip = m_pending.clip;
-        Viewport(m_applied.clipMode == 1 ? m_applied.clip : m_fullTarget);
-        m_dirty &= ~DIRTY_CLIP_RECT;
-    }
-    if (m_dirty & DIRTY_ALIGN)
-    {
-        m_applied.align = m_pending.align;
-        m_dirty &= ~DIRTY_ALIGN;
-    }
-    if (m_dirty & DIRTY_DEPTH)
-    {
-        ByteCommand(CDynamicRenderer::OP_DEPTH, static_cast<std::uint8_t>(m_pending.depth));
-        m_applied.depth = m_pending.depth;
-        m_dirty &= ~DIRTY_DEPTH;
-    }
-    if (m_dirty & (DIRTY_ALPHA_FUNC | DIRTY_ALPHA_REF))
-    {
-        m_record.alphaFunction = static_cast<std::uint32_t>(m_pending.alphaFunc);
-        m_record.alphaReference = static_cast<std::uint32_t>(m_pending.alphaRef);
-        m_recordDirty = true;
-        m_applied.alphaFunc = m_pending.alphaFunc;
-        m_applied.alphaRef = m_pending.alphaRef;
-        m_dirty &= ~(DIRTY_ALPHA_FUNC | DIRTY_ALPHA_REF);
-    }
+    ApplyIfDirty(DIRTY_SOURCE, [this] { ApplySource(); });
+    ApplyIfDirty(DIRTY_RENDER_MODE,
+                 [this]
+                 {
+                     m_applied.renderMode = m_pending.renderMode;
+                     m_record.renderMode = static_cast<std::uint32_t>(m_applied.renderMode);
+                     m_recordDirty = true;
+                 });
+    ApplyIfDirty(DIRTY_COLOUR, [this] { m_applied.colour = m_pending.colour; });
+    ApplyIfDirty(DIRTY_FONT, [this] { ApplyFont(); });
+    ApplyIfDirty(DIRTY_BITMAP_TEXT_FONT,
+                 [this] { HoldRenderer2D(m_applied.bitmapTextFont, m_pending.bitmapTextFont); });
+    ApplyIfDirty(DIRTY_Z, [this] { m_applied.z = m_pending.z; });
+    ApplyIfDirty(DIRTY_CLIP_MODE,
+                 [this]
+                 {
+                     m_applied.clipMode = m_pending.clipMode;
+                     Viewport(m_applied.clipMode == 1 ? m_applied.clip : m_fullTarget);
+                 });
+    ApplyIfDirty(DIRTY_FILTER,
+                 [this]
+                 {
+                     ByteCommand(CDynamicRenderer::OP_FILTER, static_cast<std::uint8_t>(m_pending.filter));
+                     m_applied.filter = m_pending.filter;
+                 });
+    ApplyIfDirty(DIRTY_CLIP_RECT,
+                 [this]
+                 {
+                     m_applied.clip = m_pending.clip;
+                     Viewport(m_applied.clipMode == 1 ? m_applied.clip : m_fullTarget);
+                 });
+    ApplyIfDirty(DIRTY_ALIGN, [this] { m_applied.align = m_pending.align; });
+    ApplyIfDirty(DIRTY_DEPTH,
+                 [this]
+                 {
+                     ByteCommand(CDynamicRenderer::OP_DEPTH, static_cast<std::uint8_t>(m_pending.depth));
+                     m_applied.depth = m_pending.depth;
+                 });
+    // The pair goes into the state record together.
+    ApplyIfDirty(DIRTY_ALPHA_FUNC | DIRTY_ALPHA_REF,
+                 [this]
+                 {
+                     m_record.alphaFunction = static_cast<std::uint32_t>(m_pending.alphaFunc);
+                     m_record.alphaReference = static_cast<std::uint32_t>(m_pending.alphaRef);
+                     m_recordDirty = true;
+                     m_applied.alphaFunc = m_pending.alphaFunc;
+                     m_applied.alphaRef = m_pending.alphaRef;
+                 });
 }
 
 void CRenderer2D::ApplySource()

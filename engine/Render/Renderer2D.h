@@ -9,6 +9,7 @@
 #include "d3d8.h"
 
 #include <cstdint>
+#include <type_traits>
 
 class CBaseResrc;
 class CResrcBitmapFont;
@@ -179,7 +180,14 @@ private:
     void CheckInBlock(unsigned line) const;
     [[noreturn]] void Fail(unsigned id, unsigned line, const char* text = nullptr) const;
     void Assign(CBaseResrc*& slot, CBaseResrc* value);
-    template <typename T> void SetValue(T& pending, const T& applied, T value, std::uint32_t bit);
+    // Marks bit dirty while the pending state differs there from the applied one.
+    void MarkDirty(std::uint32_t bit, bool differs);
+    // A setter of the pending state inside a block: the value set, its bit marked, the value before it returned.
+    template <typename T> T Exchange(T SState::*field, std::type_identity_t<T> value, std::uint32_t bit, unsigned line);
+    // A getter of the pending state inside a block.
+    template <typename T> T Pending(T SState::*field, unsigned line) const;
+    // Runs apply while bit is dirty, and clears it.
+    template <typename TApply> void ApplyIfDirty(std::uint32_t bit, TApply apply);
     void SetPendingSource(CBaseResrc* resource, EVia via);
     void SetPendingFont(CBaseResrc* font, EVia via);
     void SelectDestination();
