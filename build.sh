@@ -13,6 +13,7 @@
 #                                go to ctest in place of that choice (none: -LE single)
 # WARNINGS_AS_ERRORS=ON builds the product code with warnings as errors, as CI does.
 # LINE_TABLES_ONLY=ON keeps only line tables as debug information, as CI does: a faster build.
+# TEST_JOBS=N runs N tests at once (default JOBS, else one a core).
 # Each step prints its wall and processor time.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -103,6 +104,6 @@ case "$mode" in
         # A test program's start costs more than most of its tests, so each runs once whole (its tests one a
         # process are labelled single; plain ctest runs those too).
         [ $# -gt 0 ] || set -- -LE single
-        step tests env -u STEP_TIMES ctest --output-on-failure -j "$jobs" "$@"
+        step tests env -u STEP_TIMES ctest --output-on-failure -j "${TEST_JOBS:-$jobs}" "$@"
         ;;
 esac
