@@ -7,7 +7,6 @@
 #include "Haendler.h"
 #include "LibraryGlobals.h"
 #include "MenuNavigator.h"
-#include "Messages.h"
 #include "MusicPlayer.h"
 #include "NavData.h"
 #include "NetGame.h"
@@ -18,6 +17,7 @@
 #include "TextIds.h"
 #include "TimerManager.h"
 #include "World.h"
+#include "platform/win32/Messages.h"
 
 #include <utility>
 

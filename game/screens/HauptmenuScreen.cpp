@@ -8,12 +8,12 @@
 #include "FileVersionInfo.h"
 #include "LibraryGlobals.h"
 #include "MenuNavigator.h"
-#include "Messages.h"
 #include "NetGame.h"
 #include "Options.h"
 #include "PolyTextButton.h"
 #include "TextBox.h"
 #include "TextIds.h"
+#include "platform/win32/Messages.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "Archiver.h"
 #include "D3D8Log.h"
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 namespace
 {

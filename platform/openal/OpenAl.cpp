@@ -1,6 +1,6 @@
 #include "OpenAl.h"
 
-#include "Messages.h"
+#include "platform/win32/Messages.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -5,8 +5,8 @@
 #include "Archiver.h"
 #include "BoxSink.h"
 #include "D3D8Log.h"
-#include "Messages.h"
 #include "TempFolder.h"
+#include "platform/win32/Messages.h"
 
 #include <gtest/gtest.h>
 
