@@ -28,6 +28,7 @@
 #include "Win32Window.h"
 #include "WindowManager.h"
 #include "World.h"
+#include "platform/win32/Messages.h"
 
 #include <SDL.h>
 
