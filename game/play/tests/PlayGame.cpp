@@ -7,6 +7,7 @@
 #include "HeadlessGame.h"
 #include "HeadlessOptions.h"
 #include "Konvoi.h"
+#include "LibraryGlobals.h"
 #include "MenuNavigator.h"
 #include "NetGame.h"
 #include "SeaBattle.h"
