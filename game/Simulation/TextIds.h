@@ -418,6 +418,8 @@ constexpr std::uint32_t GameGoalProgress = 5052;    // %1 the towns taken of tho
 constexpr std::uint32_t TreasureChestLoot = 4535;   // %1 the fortune, %2 the fortune with the own share
 constexpr std::uint32_t SampleStripLabels = 9870;   // 6, the sample strip's tabs, the chest's button, the shots
 constexpr std::uint32_t SampleStripTooltips = 9876; // 7, the sample strip's figures: crew to load
+constexpr std::uint32_t SampleCrewNeeded = 9883;    // the sample own-ship panel's label of its type's crew
+constexpr std::uint32_t NoCourseThere = 9885;       // the sample world's own: a course no way by water leads to
 // 12, the sample layouts' own labels: the new game's headings, the game start's note, the goods trade's heading
 constexpr std::uint32_t SampleLabels = 9700;
 // The top menus: the encounter toggle's tooltip.
@@ -476,11 +478,13 @@ constexpr std::uint32_t NoteMutiny = 4633; // %1 and %2 numbers, %3 an amount
 constexpr std::uint32_t NoteMutinyHead = 4634;
 constexpr std::uint32_t NoteDesertion = 4637; // %1 a number, %2 an amount
 constexpr std::uint32_t NoteDesertionHead = 4638;
-constexpr std::uint32_t NotePrepareAttacked = 5029;
+constexpr std::uint32_t NotePrepareMet = 5029;
+constexpr std::uint32_t NotePrepareAttacked = 9884; // the sample world's own: the other side attacks
 constexpr std::uint32_t NotePrepareBattle = 4523;
-constexpr std::uint32_t NotePrepareTownMany = 4524;
-constexpr std::uint32_t NotePrepareTownNone = 4525;
-constexpr std::uint32_t NotePrepareTownUnknown = 4526;
+// What a greeting brings back: news in the log book, no news, no answer.
+constexpr std::uint32_t NoteGreetingNews = 4524;
+constexpr std::uint32_t NoteGreetingNoNews = 4525;
+constexpr std::uint32_t NoteGreetingUnanswered = 4526;
 constexpr std::uint32_t NoteTownAttack = 5086; // %1 the player's nation
 constexpr std::uint32_t NoteTownAttackHead = 5087;
 constexpr std::uint32_t NoteTownAttackYes = 5097;
@@ -841,11 +845,12 @@ inline constexpr STextRun Catalogue[] = {
     {NoteMutinyHead, 1, 0, "NoteMutinyHead"},
     {NoteDesertion, 1, 2, "NoteDesertion"},
     {NoteDesertionHead, 1, 0, "NoteDesertionHead"},
+    {NotePrepareMet, 1, 0, "NotePrepareMet"},
     {NotePrepareAttacked, 1, 0, "NotePrepareAttacked"},
     {NotePrepareBattle, 1, 0, "NotePrepareBattle"},
-    {NotePrepareTownMany, 1, 0, "NotePrepareTownMany"},
-    {NotePrepareTownNone, 1, 0, "NotePrepareTownNone"},
-    {NotePrepareTownUnknown, 1, 0, "NotePrepareTownUnknown"},
+    {NoteGreetingNews, 1, 0, "NoteGreetingNews"},
+    {NoteGreetingNoNews, 1, 0, "NoteGreetingNoNews"},
+    {NoteGreetingUnanswered, 1, 0, "NoteGreetingUnanswered"},
     {NoteTownAttack, 1, 1, "NoteTownAttack"},
     {NoteTownAttackHead, 1, 0, "NoteTownAttackHead"},
     {NoteTownAttackYes, 1, 0, "NoteTownAttackYes"},
@@ -954,6 +959,8 @@ inline constexpr STextRun Catalogue[] = {
     {TreasureChestLoot, 1, 2, "TreasureChestLoot"},
     {SampleStripLabels, 6, 0, "SampleStripLabels"},
     {SampleStripTooltips, 7, 0, "SampleStripTooltips"},
+    {SampleCrewNeeded, 1, 0, "SampleCrewNeeded"},
+    {NoCourseThere, 1, 0, "NoCourseThere"},
     {SampleLabels, 12, 0, "SampleLabels"},
     {LogbookNoMaps, 1, 0, "LogbookNoMaps"},
     {LogbookWife, 1, 2, "LogbookWife"},

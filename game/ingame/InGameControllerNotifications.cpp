@@ -319,18 +319,18 @@ void CInGameController::DispatchNotification(std::uint8_t kind, std::uint32_t a,
         OpenPrepareSeabattleControl(1, NTextTable::Get(NTextIds::NotePrepareAttacked), battle, convoy);
         return;
     case 38:
-        OpenPrepareSeabattleControl(0, NTextTable::Get(NTextIds::NotePrepareAttacked), battle, convoy);
+        OpenPrepareSeabattleControl(0, NTextTable::Get(NTextIds::NotePrepareMet), battle, convoy);
         return;
     case 39:
         OpenPrepareSeabattleControl(2, NTextTable::Get(NTextIds::NotePrepareBattle), battle, convoy);
         return;
     case 40:
     {
-        std::uint32_t text = NTextIds::NotePrepareTownMany;
+        std::uint32_t text = NTextIds::NoteGreetingNews;
         if (c == 0xFFFF)
-            text = NTextIds::NotePrepareTownUnknown;
+            text = NTextIds::NoteGreetingUnanswered;
         else if (c == 0)
-            text = NTextIds::NotePrepareTownNone;
+            text = NTextIds::NoteGreetingNoNews;
         else
             FlashFirstTopMenu();
         OpenPrepareSeabattleControl(2, NTextTable::Get(text), battle, convoy);

@@ -728,6 +728,8 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
                                          "Grape shot in the hold: it thins the crew",
                                          "Cargo loaded"};
     Run(t, SampleStripTooltips, stripTooltips);
+    t[SampleCrewNeeded] = "Crew needed: fewest / most";
+    t[NoCourseThere] = "No course by water leads there.";
     const char* const labels[] = {"The New World is being made ready...",
                                   "Period",
                                   "Nation",
@@ -852,11 +854,12 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     t[NoteMutinyHead] = "Mutiny";
     t[NoteDesertion] = "%1 sailors have deserted and taken %2.";
     t[NoteDesertionHead] = "Desertion";
+    t[NotePrepareMet] = "Your convoy meets another convoy.";
     t[NotePrepareAttacked] = "Your convoy is attacked!";
     t[NotePrepareBattle] = "A battle is about to begin.";
-    t[NotePrepareTownMany] = "The town's guns are ready for you.";
-    t[NotePrepareTownNone] = "The town has no guns.";
-    t[NotePrepareTownUnknown] = "Nobody knows how well the town is defended.";
+    t[NoteGreetingNews] = "They return your greeting and tell their news: it is in your log book.";
+    t[NoteGreetingNoNews] = "They return your greeting, but have no news for you.";
+    t[NoteGreetingUnanswered] = "They do not answer your greeting.";
     t[NoteTownAttack] = "The town is taken. Will you give it to %1?";
     t[NoteTownAttackHead] = "A town taken";
     t[NoteTownAttackYes] = "Give it";

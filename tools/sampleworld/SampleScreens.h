@@ -172,6 +172,8 @@ constexpr std::int32_t kChainShotTip = 9879;
 constexpr std::int32_t kBallTip = 9880;
 constexpr std::int32_t kGrapeShotTip = 9881;
 constexpr std::int32_t kLoadTip = 9882;
+// The own ship's panel shows its type's crew, fewest and most: the label says so.
+constexpr std::int32_t kCrewNeeded = 9883;
 } // namespace SideStripTexts
 // The overlays of the 3D scenes' ships (one of the front end's screens too).
 std::vector<SScreenLayout> OverlayScreens();

@@ -103,11 +103,13 @@ std::vector<SScreenDrawable> ShipPanel(const char* back, const char* name, const
 
 SScreenLayout OwnShipPanel()
 {
+    std::vector<SScreenDrawable> children =
+        ShipPanel("SMES_Back", "SE_SchiffTyp", "S0000_SM_ESchiff_Konvoi_Nation", "SM_Besatzung", "SM_Canons",
+                  "SM_ESchiff_Konvoi_Speed", "S0000_SM_ESchiff_Konvoi_SchiffsTyp_%02i", "SM_ESchiff_Konvoi_Zustand");
+    // Its crew figure is the type's, not the sailors aboard.
+    children.push_back(Text("SMES_Besatzung_Label", {6, 50, 180, 14}, SideStripTexts::kCrewNeeded, 12));
     return {"SIDEMENU_EIGENES_SCHIFF_KONVOI_800x600.screen",
-            Screen("SidemenuEigenesSchiff", kStrip, 130,
-                   ShipPanel("SMES_Back", "SE_SchiffTyp", "S0000_SM_ESchiff_Konvoi_Nation", "SM_Besatzung", "SM_Canons",
-                             "SM_ESchiff_Konvoi_Speed", "S0000_SM_ESchiff_Konvoi_SchiffsTyp_%02i",
-                             "SM_ESchiff_Konvoi_Zustand"))};
+            Screen("SidemenuEigenesSchiff", kStrip, 130, std::move(children))};
 }
 
 SScreenLayout OwnBattleShipPanel()

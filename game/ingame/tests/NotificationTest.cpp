@@ -242,7 +242,7 @@ TEST_F(NotificationTest, TheBattleKindsOpenThePreparationDialogOrTheShipChoiceLi
         std::u16string text;
         bool flashed;
     } cases[] = {
-        {36, 0, 0, T(4523), false},     {37, 0, 1, T(5029), false}, {38, 0, 0, T(5029), false},
+        {36, 0, 0, T(4523), false},     {37, 0, 1, T(9884), false}, {38, 0, 0, T(5029), false},
         {39, 0, 2, T(4523), false},
         {40, 65535, 2, T(4526), false}, {40, 0, 2, T(4525), false}, {40, 3, 2, T(4524), true},
     };

@@ -667,8 +667,13 @@ TEST_F(SideStripPanelsTest, APanelLackingAControlSkipsIt)
             g_pWindowManager->DrawDrawable(context, panel.GetScreen());
             panel.Close();
             Frame(0);
-            // The backgrounds and the pictures beside the figures are the layout's own: no panel asks for them.
-            const bool ownPicture = missing.size() > 5 && missing.compare(missing.size() - 5, 5, "_Bild") == 0;
+            // The backgrounds, the pictures beside the figures and the labels are the layout's own: no panel asks
+            // for them.
+            auto endsWith = [&missing](const std::string& end) {
+                return missing.size() > end.size() &&
+                       missing.compare(missing.size() - end.size(), end.size(), end) == 0;
+            };
+            const bool ownPicture = endsWith("_Bild") || endsWith("_Label");
             if (missing.find("Back") == std::string::npos && !ownPicture)
                 EXPECT_FALSE(m_sink.LinesWith(missing + " missing").empty());
         }
